@@ -1,0 +1,2 @@
+#pragma once
+#define VELMORA_VERSION "0.1.0"

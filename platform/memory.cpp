@@ -1,0 +1,353 @@
+// The handle table: one vector of entries, a free list of indexes reused
+// last-freed-first, and per-entry generations that catch stale handles.
+#include "platform/memory.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+namespace memory_detail {
+Entry* entries = nullptr;
+std::uint32_t entrycount = 0;
+} // namespace memory_detail
+
+using memory_detail::Entry;
+
+namespace {
+
+constexpr std::uint8_t flagLocked = 0x80;
+constexpr std::uint8_t flagPurgeable = 0x40;
+constexpr std::uint8_t flagResource = 0x20;
+constexpr std::uint32_t minimumCapacity = 16;
+constexpr std::uint32_t maximumBlock = 0x7FFFFFF0u;
+constexpr std::uint32_t generationMask = (1u << (32 - memory_detail::indexbits)) - 1;
+
+struct Table {
+    std::vector<Entry> entries;
+    std::vector<std::uint32_t> freelist;
+    std::uint64_t inuse = 0;
+    std::uint64_t limit = 0;
+    std::size_t live = 0;
+    OSErr lasterror = noErr;
+};
+
+Table& table() {
+    static Table t;
+    return t;
+}
+
+void publish(Table& t) {
+    memory_detail::entries = t.entries.data();
+    memory_detail::entrycount = static_cast<std::uint32_t>(t.entries.size());
+}
+
+bool budgetallows(const Table& t, std::uint64_t extra) {
+    return t.limit == 0 || t.inuse + extra <= t.limit;
+}
+
+std::uint32_t roundcapacity(std::uint32_t size) {
+    return std::max(size, minimumCapacity);
+}
+
+Handle allocate(Size byteCount, bool clear) {
+    Table& t = table();
+    if (byteCount < 0 || static_cast<std::uint32_t>(byteCount) > maximumBlock) {
+        t.lasterror = memFullErr;
+        return {};
+    }
+    std::uint32_t size = static_cast<std::uint32_t>(byteCount);
+    std::uint32_t capacity = roundcapacity(size);
+    if (!budgetallows(t, capacity)) {
+        t.lasterror = memFullErr;
+        return {};
+    }
+    auto* data = static_cast<std::uint8_t*>(clear ? std::calloc(capacity, 1) : std::malloc(capacity));
+    if (!data) {
+        t.lasterror = memFullErr;
+        return {};
+    }
+    std::uint32_t index;
+    if (!t.freelist.empty()) {
+        index = t.freelist.back();
+        t.freelist.pop_back();
+    } else {
+        if (t.entries.size() >= memory_detail::indexmask - memory_detail::firstindex) {
+            std::free(data);
+            t.lasterror = memFullErr;
+            return {};
+        }
+        index = static_cast<std::uint32_t>(t.entries.size());
+        t.entries.push_back(Entry{nullptr, 0, 0, 0, 0, 0});
+        publish(t);
+    }
+    Entry& e = t.entries[index];
+    e.data = data;
+    e.size = size;
+    e.capacity = capacity;
+    e.flags = 0;
+    e.inuse = 1;
+    t.inuse += capacity;
+    ++t.live;
+    t.lasterror = noErr;
+    return Handle((std::uint32_t(e.generation) << memory_detail::indexbits) |
+                  (index + memory_detail::firstindex));
+}
+
+// Grows or shrinks a block's storage; keeps the data. Fails for a locked
+// block that would have to move.
+bool resize(Table& t, Entry& e, std::uint32_t size) {
+    if (size <= e.capacity) {
+        e.size = size;
+        return true;
+    }
+    if (e.flags & flagLocked) return false;
+    std::uint64_t wanted = std::max<std::uint64_t>(size, std::uint64_t(e.capacity) + e.capacity / 2);
+    wanted = std::min<std::uint64_t>(wanted, maximumBlock);
+    if (!budgetallows(t, wanted - e.capacity)) {
+        wanted = size;
+        if (!budgetallows(t, wanted - e.capacity)) return false;
+    }
+    auto* data = static_cast<std::uint8_t*>(std::realloc(e.data, wanted));
+    if (!data) return false;
+    t.inuse += wanted - e.capacity;
+    e.data = data;
+    e.capacity = static_cast<std::uint32_t>(wanted);
+    e.size = size;
+    return true;
+}
+
+Entry* entryfor(Handle h) {
+    Entry* e = memory_detail::lookup(h);
+    table().lasterror = e ? noErr : nilHandleErr;
+    return e;
+}
+
+} // namespace
+
+Handle NewHandle(Size byteCount) { return allocate(byteCount, false); }
+Handle NewHandleClear(Size byteCount) { return allocate(byteCount, true); }
+
+void DisposeHandle(Handle h) {
+    Table& t = table();
+    Entry* e = memory_detail::lookup(h);
+    if (!e) {
+        t.lasterror = h ? nilHandleErr : noErr;
+        return;
+    }
+    std::free(e->data);
+    t.inuse -= e->capacity;
+    --t.live;
+    e->data = nullptr;
+    e->size = e->capacity = 0;
+    e->inuse = 0;
+    e->flags = 0;
+    e->generation = static_cast<std::uint16_t>((e->generation + 1) & generationMask);
+    t.freelist.push_back(static_cast<std::uint32_t>(e - t.entries.data()));
+    t.lasterror = noErr;
+}
+
+bool IsValidHandle(Handle h) { return memory_detail::lookup(h) != nullptr; }
+
+Size GetHandleSize(Handle h) {
+    Entry* e = entryfor(h);
+    return e ? static_cast<Size>(e->size) : 0;
+}
+
+void SetHandleSize(Handle h, Size newSize) {
+    Table& t = table();
+    Entry* e = entryfor(h);
+    if (!e) return;
+    if (newSize < 0 || static_cast<std::uint32_t>(newSize) > maximumBlock) {
+        t.lasterror = memFullErr;
+        return;
+    }
+    t.lasterror = resize(t, *e, static_cast<std::uint32_t>(newSize)) ? noErr : memFullErr;
+}
+
+OSErr MemError() { return table().lasterror; }
+
+void HLock(Handle h) {
+    if (Entry* e = entryfor(h)) e->flags |= flagLocked;
+}
+void HUnlock(Handle h) {
+    if (Entry* e = entryfor(h)) e->flags &= std::uint8_t(~flagLocked);
+}
+SInt8 HGetState(Handle h) {
+    Entry* e = entryfor(h);
+    return e ? static_cast<SInt8>(e->flags) : 0;
+}
+void HSetState(Handle h, SInt8 flags) {
+    if (Entry* e = entryfor(h))
+        e->flags = static_cast<std::uint8_t>(flags) & (flagLocked | flagPurgeable | flagResource);
+}
+void HPurge(Handle h) {
+    if (Entry* e = entryfor(h)) e->flags |= flagPurgeable;
+}
+void HNoPurge(Handle h) {
+    if (Entry* e = entryfor(h)) e->flags &= std::uint8_t(~flagPurgeable);
+}
+void HSetRBit(Handle h) {
+    if (Entry* e = entryfor(h)) e->flags |= flagResource;
+}
+void HClrRBit(Handle h) {
+    if (Entry* e = entryfor(h)) e->flags &= std::uint8_t(~flagResource);
+}
+
+OSErr PtrToHand(const void* src, Handle* dst, Size count) {
+    *dst = NewHandle(count);
+    if (!*dst) return MemError();
+    if (count > 0) std::memcpy(deref(*dst), src, static_cast<std::size_t>(count));
+    return noErr;
+}
+
+OSErr PtrToXHand(const void* src, Handle dst, Size count) {
+    SetHandleSize(dst, count);
+    if (OSErr err = MemError()) return err;
+    if (count > 0) std::memmove(deref(dst), src, static_cast<std::size_t>(count));
+    return noErr;
+}
+
+OSErr HandToHand(Handle* h) {
+    Handle source = *h;
+    Size size = GetHandleSize(source);
+    if (OSErr err = MemError()) return err;
+    Handle copy = NewHandle(size);
+    if (!copy) return MemError();
+    if (size > 0) std::memcpy(deref(copy), deref(source), static_cast<std::size_t>(size));
+    *h = copy;
+    return noErr;
+}
+
+OSErr PtrAndHand(const void* src, Handle dst, Size count) {
+    Size old = GetHandleSize(dst);
+    if (OSErr err = MemError()) return err;
+    if (count <= 0) return noErr;
+    SetHandleSize(dst, old + count);
+    if (OSErr err = MemError()) return err;
+    std::memmove(deref(dst) + old, src, static_cast<std::size_t>(count));
+    return noErr;
+}
+
+OSErr HandAndHand(Handle src, Handle dst) {
+    Size count = GetHandleSize(src);
+    if (OSErr err = MemError()) return err;
+    Size old = GetHandleSize(dst);
+    if (OSErr err = MemError()) return err;
+    if (count <= 0) return noErr;
+    SetHandleSize(dst, old + count);
+    if (OSErr err = MemError()) return err;
+    // src may be dst: read the source after the resize.
+    std::memmove(deref(dst) + old, deref(src), static_cast<std::size_t>(count));
+    return noErr;
+}
+
+long Munger(Handle h, long offset, const void* ptr1, long len1, const void* ptr2, long len2) {
+    Size size = GetHandleSize(h);
+    if (MemError() || offset < 0 || offset > size) return -1;
+    long start = offset;
+    long length = len1;
+    if (ptr1) {
+        if (len1 < 0) return -1;
+        if (len1 > 0) {
+            const std::uint8_t* base = deref(h);
+            const auto* pat = static_cast<const std::uint8_t*>(ptr1);
+            const std::uint8_t* found = std::search(base + offset, base + size, pat, pat + len1);
+            if (found == base + size) return -1;
+            start = found - base;
+        }
+    } else if (len1 < 0 || offset + len1 > size) {
+        length = size - offset;
+    }
+    if (!ptr2) return start;
+    if (len2 < 0) return -1;
+    Size newsize = static_cast<Size>(size - length + len2);
+    if (len2 > length) {
+        SetHandleSize(h, newsize);
+        if (MemError()) return -1;
+    }
+    std::uint8_t* base = deref(h);
+    std::memmove(base + start + len2, base + start + length, static_cast<std::size_t>(size - start - length));
+    std::memcpy(base + start, ptr2, static_cast<std::size_t>(len2));
+    if (len2 < length) SetHandleSize(h, newsize);
+    return start + len2;
+}
+
+// Plain blocks carry their size in a 16-byte header before the data.
+namespace {
+constexpr std::size_t ptrheader = 16;
+}
+
+static Ptr allocateptr(Size byteCount, bool clear) {
+    Table& t = table();
+    if (byteCount < 0 || static_cast<std::uint32_t>(byteCount) > maximumBlock ||
+        !budgetallows(t, std::uint64_t(byteCount) + ptrheader)) {
+        t.lasterror = memFullErr;
+        return nullptr;
+    }
+    std::size_t total = static_cast<std::size_t>(byteCount) + ptrheader;
+    auto* block = static_cast<std::uint8_t*>(clear ? std::calloc(total, 1) : std::malloc(total));
+    if (!block) {
+        t.lasterror = memFullErr;
+        return nullptr;
+    }
+    std::memcpy(block, &byteCount, sizeof byteCount);
+    t.inuse += total;
+    t.lasterror = noErr;
+    return block + ptrheader;
+}
+
+Ptr NewPtr(Size byteCount) { return allocateptr(byteCount, false); }
+Ptr NewPtrClear(Size byteCount) { return allocateptr(byteCount, true); }
+
+Size GetPtrSize(Ptr p) {
+    if (!p) return 0;
+    Size size;
+    std::memcpy(&size, p - ptrheader, sizeof size);
+    return size;
+}
+
+void DisposePtr(Ptr p) {
+    if (!p) return;
+    Table& t = table();
+    t.inuse -= static_cast<std::uint64_t>(GetPtrSize(p)) + ptrheader;
+    std::free(p - ptrheader);
+    t.lasterror = noErr;
+}
+
+void BlockMove(const void* src, void* dst, Size count) {
+    if (count > 0) std::memmove(dst, src, static_cast<std::size_t>(count));
+}
+void BlockMoveData(const void* src, void* dst, Size count) { BlockMove(src, dst, count); }
+void BlockZero(void* dst, Size count) {
+    if (count > 0) std::memset(dst, 0, static_cast<std::size_t>(count));
+}
+
+static std::uint64_t hostavailable() {
+    std::FILE* f = std::fopen("/proc/meminfo", "r");
+    if (!f) return std::uint64_t(1) << 31;
+    char line[256];
+    std::uint64_t kb = 0;
+    while (std::fgets(line, sizeof line, f)) {
+        unsigned long long value;
+        if (std::sscanf(line, "MemAvailable: %llu kB", &value) == 1) {
+            kb = value;
+            break;
+        }
+    }
+    std::fclose(f);
+    return kb ? kb * 1024 : std::uint64_t(1) << 31;
+}
+
+std::uint64_t AvailableMemory() {
+    const Table& t = table();
+    std::uint64_t host = hostavailable();
+    if (t.limit == 0) return host;
+    std::uint64_t left = t.limit > t.inuse ? t.limit - t.inuse : 0;
+    return std::min(host, left);
+}
+
+void SetMemoryLimitForTesting(std::uint64_t bytes) { table().limit = bytes; }
+std::uint64_t MemoryInUse() { return table().inuse; }
+std::size_t HandleCount() { return table().live; }

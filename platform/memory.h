@@ -1,0 +1,135 @@
+// Relocatable memory blocks named by 32-bit handle ids, and plain pointers.
+//
+// A Handle names an entry of one handle table. Ids are issued from 0x10000
+// upward and carry a generation in their top bits, so a handle used after it
+// was disposed is caught (it dereferences to null and its size reads as 0).
+// Blocks keep the classic semantics the player relies on: a block may move
+// when it grows unless it is locked; a locked block that cannot grow in place
+// fails with memFullErr. MemError() reports the result of the last call.
+#pragma once
+
+#include "platform/mactypes.h"
+
+#include <cstdint>
+#include <utility>
+
+// --- handles -------------------------------------------------------------
+Handle NewHandle(Size byteCount);
+Handle NewHandleClear(Size byteCount);
+void DisposeHandle(Handle h);
+Size GetHandleSize(Handle h);
+void SetHandleSize(Handle h, Size newSize);
+OSErr MemError();
+bool IsValidHandle(Handle h);
+
+void HLock(Handle h);
+void HUnlock(Handle h);
+SInt8 HGetState(Handle h);            // bit 7 locked, bit 6 purgeable, bit 5 resource
+void HSetState(Handle h, SInt8 flags);
+void HPurge(Handle h);
+void HNoPurge(Handle h);
+void HSetRBit(Handle h);
+void HClrRBit(Handle h);
+
+// Copying and appending (results are noErr or memFullErr / nilHandleErr).
+OSErr PtrToHand(const void* src, Handle* dst, Size count);  // new handle holding a copy
+OSErr PtrToXHand(const void* src, Handle dst, Size count);  // resize dst and copy in
+OSErr HandToHand(Handle* h);                                // replace *h by a new copy
+OSErr PtrAndHand(const void* src, Handle dst, Size count);  // append bytes
+OSErr HandAndHand(Handle src, Handle dst);                  // append a handle's bytes
+
+// Searches from offset for ptr1 (len1 bytes) and replaces it by ptr2 (len2);
+// see the classic rules: a null ptr1 replaces len1 bytes at offset, a null ptr2
+// only searches. Returns the offset after the replacement, or a negative value.
+long Munger(Handle h, long offset, const void* ptr1, long len1, const void* ptr2, long len2);
+
+// --- plain blocks --------------------------------------------------------
+Ptr NewPtr(Size byteCount);
+Ptr NewPtrClear(Size byteCount);
+void DisposePtr(Ptr p);
+Size GetPtrSize(Ptr p);
+void BlockMove(const void* src, void* dst, Size count);
+void BlockMoveData(const void* src, void* dst, Size count);
+void BlockZero(void* dst, Size count);
+
+// --- memory available ----------------------------------------------------
+// Bytes that can still be allocated: the smaller of the host's available
+// memory and the testing limit, if one is set. Never wraps.
+std::uint64_t AvailableMemory();
+// Tests make allocations fail by capping the bytes held in handles and pointers;
+// 0 removes the cap.
+void SetMemoryLimitForTesting(std::uint64_t bytes);
+std::uint64_t MemoryInUse();
+std::size_t HandleCount();
+
+// --- dereferencing -------------------------------------------------------
+namespace memory_detail {
+struct Entry {
+    std::uint8_t* data;
+    std::uint32_t size;
+    std::uint32_t capacity;
+    std::uint16_t generation;
+    std::uint8_t flags;
+    std::uint8_t inuse;
+};
+extern Entry* entries;
+extern std::uint32_t entrycount;
+constexpr std::uint32_t firstindex = 0x10000;
+constexpr int indexbits = 22;
+constexpr std::uint32_t indexmask = (1u << indexbits) - 1;
+
+inline Entry* lookup(Handle h) {
+    std::uint32_t index = (h.id & indexmask) - firstindex;
+    if (index >= entrycount) return nullptr;
+    Entry* e = &entries[index];
+    if (!e->inuse || e->generation != (h.id >> indexbits)) return nullptr;
+    return e;
+}
+} // namespace memory_detail
+
+// Address of the block's first byte; null for a null or stale handle. Valid
+// until the block is resized (unless locked) or disposed.
+inline std::uint8_t* deref(Handle h) {
+    memory_detail::Entry* e = memory_detail::lookup(h);
+    return e ? e->data : nullptr;
+}
+template <class T> inline T* derefas(Handle h) { return reinterpret_cast<T*>(deref(h)); }
+
+// Owns a handle for the length of a scope and disposes of it on exit.
+class HandleGuard {
+public:
+    HandleGuard() = default;
+    explicit HandleGuard(Handle h) : handle_(h) {}
+    ~HandleGuard() { reset(); }
+    HandleGuard(const HandleGuard&) = delete;
+    HandleGuard& operator=(const HandleGuard&) = delete;
+    HandleGuard(HandleGuard&& other) noexcept : handle_(other.release()) {}
+    HandleGuard& operator=(HandleGuard&& other) noexcept {
+        if (this != &other) reset(other.release());
+        return *this;
+    }
+    Handle get() const { return handle_; }
+    Handle* out() { reset(); return &handle_; }
+    Handle release() { return std::exchange(handle_, Handle{}); }
+    void reset(Handle h = {}) {
+        if (handle_) DisposeHandle(handle_);
+        handle_ = h;
+    }
+    explicit operator bool() const { return bool(handle_); }
+
+private:
+    Handle handle_;
+};
+
+// Keeps a handle locked for the length of a scope, restoring its state after.
+class HandleLock {
+public:
+    explicit HandleLock(Handle h) : handle_(h), state_(HGetState(h)) { HLock(h); }
+    ~HandleLock() { HSetState(handle_, state_); }
+    HandleLock(const HandleLock&) = delete;
+    HandleLock& operator=(const HandleLock&) = delete;
+
+private:
+    Handle handle_;
+    SInt8 state_;
+};

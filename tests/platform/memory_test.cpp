@@ -1,0 +1,129 @@
+#include "platform/memory.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+
+namespace {
+
+std::string text(Handle h) {
+    return std::string(reinterpret_cast<const char*>(deref(h)), static_cast<size_t>(GetHandleSize(h)));
+}
+
+Handle make(const std::string& s) {
+    Handle h;
+    EXPECT_EQ(PtrToHand(s.data(), &h, static_cast<Size>(s.size())), noErr);
+    return h;
+}
+
+TEST(Memory, HandlesStartAboveTheReservedRangeAndStaleOnesAreCaught) {
+    Handle h = NewHandle(10);
+    ASSERT_TRUE(h);
+    EXPECT_GE(h.id, 0x10000u);
+    EXPECT_EQ(GetHandleSize(h), 10);
+    DisposeHandle(h);
+    EXPECT_FALSE(IsValidHandle(h));
+    EXPECT_EQ(deref(h), nullptr);
+    EXPECT_EQ(GetHandleSize(h), 0);
+    EXPECT_EQ(MemError(), nilHandleErr);
+    // The slot is reused with a new generation: the old id stays stale.
+    Handle again = NewHandle(4);
+    EXPECT_NE(again, h);
+    EXPECT_FALSE(IsValidHandle(h));
+    DisposeHandle(again);
+}
+
+TEST(Memory, GrowingKeepsTheBytesAndLockedBlocksDoNotMove) {
+    Handle h = make("abc");
+    SetHandleSize(h, 100000);
+    ASSERT_EQ(MemError(), noErr);
+    EXPECT_EQ(std::memcmp(deref(h), "abc", 3), 0);
+    SetHandleSize(h, 2);
+    EXPECT_EQ(text(h), "ab");
+
+    HLock(h);
+    std::uint8_t* before = deref(h);
+    SetHandleSize(h, 50000000);
+    EXPECT_EQ(MemError(), memFullErr);
+    EXPECT_EQ(deref(h), before);
+    EXPECT_EQ(GetHandleSize(h), 2);
+    HUnlock(h);
+    DisposeHandle(h);
+}
+
+TEST(Memory, AppendAndCopy) {
+    Handle a = make("hello ");
+    Handle b = make("world");
+    EXPECT_EQ(HandAndHand(b, a), noErr);
+    EXPECT_EQ(text(a), "hello world");
+    EXPECT_EQ(HandAndHand(a, a), noErr);  // appending a block to itself
+    EXPECT_EQ(text(a), "hello worldhello world");
+    Handle c = a;
+    EXPECT_EQ(HandToHand(&c), noErr);
+    EXPECT_NE(c, a);
+    EXPECT_EQ(text(c), text(a));
+    EXPECT_EQ(PtrAndHand("!", c, 1), noErr);
+    EXPECT_EQ(text(c), "hello worldhello world!");
+    for (Handle h : {a, b, c}) DisposeHandle(h);
+}
+
+TEST(Memory, MungerReplacesSearchesAndDeletes) {
+    struct Case {
+        const char* start;
+        long offset;
+        const char* find;
+        const char* put;
+        const char* result;
+        long answer;
+    } cases[] = {
+        {"one two one", 0, "one", "three", "three two one", 5},
+        {"one two one", 1, "one", "1", "one two 1", 9},
+        {"abc", 0, "x", "y", "abc", -1},
+        {"abcdef", 0, "cd", "", "abef", 2},
+        {"abcdef", 0, "cd", nullptr, "abcdef", 2},
+    };
+    for (const Case& c : cases) {
+        Handle h = make(c.start);
+        long answer = Munger(h, c.offset, c.find, static_cast<long>(std::strlen(c.find)), c.put,
+                             c.put ? static_cast<long>(std::strlen(c.put)) : 0);
+        EXPECT_EQ(answer, c.answer) << c.start;
+        EXPECT_EQ(text(h), c.result) << c.start;
+        DisposeHandle(h);
+    }
+}
+
+TEST(Memory, TheTestingLimitMakesAllocationsFail) {
+    SetMemoryLimitForTesting(MemoryInUse() + 1000);
+    Handle small = NewHandle(100);
+    EXPECT_TRUE(small);
+    Handle big = NewHandle(5000);
+    EXPECT_FALSE(big);
+    EXPECT_EQ(MemError(), memFullErr);
+    SetHandleSize(small, 5000);
+    EXPECT_EQ(MemError(), memFullErr);
+    EXPECT_EQ(GetHandleSize(small), 100);
+    EXPECT_LE(AvailableMemory(), 1000u);
+    SetMemoryLimitForTesting(0);
+    DisposeHandle(small);
+}
+
+TEST(Memory, GuardsDisposeAndRestoreState) {
+    Handle kept;
+    {
+        HandleGuard guard(NewHandle(8));
+        kept = guard.get();
+        EXPECT_TRUE(IsValidHandle(kept));
+        HandleLock lock(kept);
+        EXPECT_EQ(HGetState(kept) & 0x80, 0x80);
+    }
+    EXPECT_FALSE(IsValidHandle(kept));
+
+    Ptr p = NewPtrClear(24);
+    ASSERT_NE(p, nullptr);
+    EXPECT_EQ(GetPtrSize(p), 24);
+    EXPECT_EQ(p[23], 0);
+    DisposePtr(p);
+}
+
+} // namespace

@@ -1,0 +1,31 @@
+// Helpers shared by the unit tests: where the sources are, private temporary
+// folders, and reading whole files.
+#pragma once
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace testsupport {
+std::filesystem::path sourcedir();   // the repository's top folder
+std::filesystem::path binarydir();   // the build folder
+
+// A fresh empty folder, removed with everything in it when the object goes.
+class TempDir {
+public:
+    TempDir();
+    ~TempDir();
+    TempDir(const TempDir&) = delete;
+    TempDir& operator=(const TempDir&) = delete;
+    const std::filesystem::path& path() const { return path_; }
+    std::filesystem::path operator/(const std::string& name) const { return path_ / name; }
+
+private:
+    std::filesystem::path path_;
+};
+
+std::vector<unsigned char> readfile(const std::filesystem::path& path);
+void writefile(const std::filesystem::path& path, const std::vector<unsigned char>& bytes);
+// Runs a shell command and returns what it printed on standard output.
+std::string runcommand(const std::string& command);
+} // namespace testsupport
