@@ -34,10 +34,12 @@ void setaltdata(Handle list, Handle data, UInt32 type);
 void deletealt(Handle list, UInt32 type);
 Size countalttype(Handle list, UInt32 type);
 Size numberalthandles(Handle list);
-// destination becomes a copy whose entries own copies of the data.
-void copyalt(Handle list, Handle destination);
-// destination becomes a copy of the well-formed entries, with own texts.
-void copyprop(Handle list, Handle destination);
+// destination becomes a copy whose entries own copies of the data (an entry
+// whose data could not be copied gets none); the first memory error.
+OSErr copyalt(Handle list, Handle destination);
+// destination becomes a copy of the well-formed entries, with own texts; on
+// a memory error it holds the entries copied so far (its caller frees them).
+OSErr copyprop(Handle list, Handle destination);
 
 // --- memory measures ------------------------------------------------------
 UInt32 sizealt(Handle list);

@@ -41,6 +41,17 @@ enum : OSErr {
 
 #pragma pack(push, 1)
 
+// A handle slot inside a packed record: a 32-bit handle id aligned to one
+// byte, so that it may sit at any offset. Converts to and from Handle.
+struct hslot {
+    UInt32 id;
+    hslot() = default;
+    constexpr hslot(Handle h) : id(h.id) {}
+    constexpr operator Handle() const { return Handle(id); }
+    constexpr explicit operator bool() const { return id != 0; }
+};
+static_assert(sizeof(hslot) == 4 && alignof(hslot) == 1);
+
 // The project file header (file position 0).
 struct starhead {
     UInt32 version;        // 0x20006
@@ -105,13 +116,13 @@ struct headrec {
     UInt16 kind;
     Rect rect;
     UInt32 long10;
-    Handle script;    // always
-    Handle patterns;  // always
-    Handle brushes;   // always
-    Handle blob26;
-    Handle uprops;
-    Handle blob34;
-    Handle blob38;
+    hslot script;    // always
+    hslot patterns;  // always
+    hslot brushes;   // always
+    hslot blob26;
+    hslot uprops;
+    hslot blob34;
+    hslot blob38;
 };
 static_assert(sizeof(headrec) == 42);
 
@@ -136,12 +147,12 @@ struct windrec {
     UInt16 transparency;
     Rect rect;
     Rect rect32;
-    Handle name;    // always
-    Handle script;  // always
-    Handle blob48;
-    Handle uprops;
-    Handle blob56;
-    Handle blob60;
+    hslot name;    // always
+    hslot script;  // always
+    hslot blob48;
+    hslot uprops;
+    hslot blob56;
+    hslot blob60;
     UInt16 pagecount;
     // pagecount dirref entries follow
 };
@@ -152,13 +163,13 @@ struct menurec {
     UInt32 long2;
     Rect rect;
     UInt32 long14;
-    Handle name;    // always
-    Handle script;  // always
-    Handle items;   // always: itemrec entries
-    Handle blob30;
-    Handle uprops;
-    Handle blob38;
-    Handle blob42;
+    hslot name;    // always
+    hslot script;  // always
+    hslot items;   // always: itemrec entries
+    hslot blob30;
+    hslot uprops;
+    hslot blob38;
+    hslot blob42;
 };
 static_assert(sizeof(menurec) == 46);
 
@@ -169,20 +180,20 @@ struct itemrec {
     UInt32 long6;
     UInt32 flags;
     UInt32 long14;
-    Handle name;    // always
-    Handle script;  // always
-    Handle blob26;
-    Handle uprops;
-    Handle blob34;
-    Handle blob38;
+    hslot name;    // always
+    hslot script;  // always
+    hslot blob26;
+    hslot uprops;
+    hslot blob34;
+    hslot blob38;
 };
 static_assert(sizeof(itemrec) == 42);
 
 struct xresrec {
     UInt16 kind;
     UInt32 long2;
-    Handle name;  // always
-    Handle data;  // always
+    hslot name;  // always
+    hslot data;  // always
 };
 static_assert(sizeof(xresrec) == 14);
 
@@ -193,14 +204,14 @@ struct cardrec {
     UInt16 short14;
     UInt32 long16;
     UInt32 long20;
-    Handle name;      // always
-    Handle script;    // always
-    Handle spots;     // always: part list
-    Handle backtext;  // always
-    Handle blob40;
-    Handle uprops;
-    Handle alts;      // alternate-data list
-    Handle blob52;
+    hslot name;      // always
+    hslot script;    // always
+    hslot spots;     // always: part list
+    hslot backtext;  // always
+    hslot blob40;
+    hslot uprops;
+    hslot alts;      // alternate-data list
+    hslot blob52;
 };
 static_assert(sizeof(cardrec) == 56);
 
@@ -212,13 +223,13 @@ struct backrec {
     UInt16 words10[3];
     UInt32 long16;
     UInt32 long20;
-    Handle name;    // always
-    Handle script;  // always
-    Handle spots;   // always: part list
-    Handle blob36;
-    Handle uprops;
-    Handle blob44;
-    Handle blob48;  // plain data
+    hslot name;    // always
+    hslot script;  // always
+    hslot spots;   // always: part list
+    hslot blob36;
+    hslot uprops;
+    hslot blob44;
+    hslot blob48;  // plain data
 };
 static_assert(sizeof(backrec) == 52);
 
@@ -234,30 +245,30 @@ struct spot {
     UInt8 fillpat[8];   // +34; version-4 buttons: value, minimum, maximum, view size
     UInt8 penpat[8];    // +42; version-4 buttons: settings, and the native control at +46
     SInt16 pen[4];      // +50
-    Handle name;
-    Handle contents;    // field text, paint image, a group's child list, other data
-    Handle script;
+    hslot name;
+    hslot contents;    // field text, paint image, a group's child list, other data
+    hslot script;
     UInt8 classwords[8];  // +70; a bitmap's u16 at +70 non-zero: 8-bit colour
     UInt32 textrec;       // +78 a field's live styled-text record
-    Handle blob82;
-    Handle uprops;
-    Handle blob90;
-    Handle alts;
+    hslot blob82;
+    hslot uprops;
+    hslot blob90;
+    hslot alts;
 };
 static_assert(sizeof(spot) == 98);
 
 // One user property.
 struct upropentry {
     UInt32 key;  // name key of the name
-    Handle name;
-    Handle value;
+    hslot name;
+    hslot value;
 };
 static_assert(sizeof(upropentry) == 12);
 
 // One alternate-data entry.
 struct altentry {
     UInt32 type;
-    Handle data;
+    hslot data;
 };
 static_assert(sizeof(altentry) == 8);
 
@@ -266,17 +277,18 @@ struct iotarec {
     UInt32 tag;  // 'Iota', or 'iota' for the older kind
     UInt32 id;
     UInt32 kind;  // 'HLnk', 'PICT' ...
-    Handle data;
-    Handle text;
-    Handle extra;
-    Handle alts;
-    Handle uprops;
+    hslot data;
+    hslot text;
+    hslot extra;
+    hslot alts;
+    hslot uprops;
 };
 static_assert(sizeof(iotarec) == 32);
 
 #pragma pack(pop)
 
 static_assert(std::is_trivially_copyable_v<spot> && std::is_trivially_copyable_v<cardrec>);
+static_assert(std::is_trivially_default_constructible_v<spot>);
 
 // Spot field masks.
 enum : UInt32 {
