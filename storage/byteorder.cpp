@@ -474,7 +474,7 @@ OSErr endianswapackedstarBtoL(Handle h) { return endianswapackedstar(h, tonative
 OSErr endianswapreadable(Handle h, int direction) {
     UInt8* p = deref(h);
     Size size = GetHandleSize(h);
-    if (p && size >= 2 && !knownkind(peek16(p, direction))) return noErr;
+    if (!p || size < 2 || !knownkind(peek16(p, direction))) return noErr;
     return convertas(h, direction, -1);
 }
 

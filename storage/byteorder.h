@@ -30,8 +30,8 @@ enum : int {
 OSErr endianswapackedstar(Handle h, int direction);
 OSErr endianswapackedstarLtoB(Handle h);
 OSErr endianswapackedstarBtoL(Handle h);
-// Like endianswapackedstar, but 0 for an unknown kind: a malformed record
-// still gives 105. The container uses it, since an unknown kind is reported
+// Like endianswapackedstar, but 0 for an unknown kind or data too short to
+// have one: a malformed record still gives 105. The container uses it, since an unknown kind is reported
 // by the unpacker, not by reading.
 OSErr endianswapreadable(Handle h, int direction);
 
