@@ -1583,8 +1583,10 @@ std::int16_t findkeyword(const unsigned char* lower, int length, std::uint32_t h
     for (int slot = static_cast<int>(hash % keywordbuckets) * keywordbucketslots;
          slot < keywordslotsused && slots[slot]; ++slot) {
         const unsigned char* word = slots[slot]->word;
-        if (word[0] == length && std::memcmp(word + 1, lower, static_cast<std::size_t>(length)) == 0)
-            return slots[slot]->token;
+        if (word[0] != length) continue;
+        int i = 0;
+        while (i < length && word[i + 1] == lower[i]) ++i;
+        if (i == length) return slots[slot]->token;
     }
     return 4;
 }

@@ -35,8 +35,12 @@ public:
     OSErr run();
 
 private:
-    bool append(std::uint16_t token, std::size_t length, std::size_t offset);
-    bool grow();
+    bool append(std::uint16_t token, std::size_t length, std::size_t offset) {
+        if (count_ + 1 >= capacity_ && !grow()) return false;
+        atoms_[count_++] = atom{token, clamplength(length), -1, static_cast<std::int32_t>(offset), nullptr, 0.0};
+        return true;
+    }
+    [[gnu::noinline]] bool grow();
     OSErr finish(OSErr status, std::size_t at);
 
     atom& last() { return atoms_[count_ - 1]; }
@@ -69,12 +73,6 @@ bool atomizer::grow() {
     if (MemError() != noErr) return false;
     capacity_ += atomgrowth;
     atoms_ = derefas<atom>(handle_);
-    return true;
-}
-
-bool atomizer::append(std::uint16_t token, std::size_t length, std::size_t offset) {
-    if (count_ + 1 >= capacity_ && !grow()) return false;
-    atoms_[count_++] = atom{token, clamplength(length), -1, static_cast<std::int32_t>(offset), nullptr, 0.0};
     return true;
 }
 
