@@ -108,6 +108,7 @@ TEST_F(Tokenizer, LinesWordsNumbersStringsAndOperators) {
          {2077, tkto, tkthis, tkwindow, 0, 1}},
         {"cd wd too", "cd wd", "cd wd ; $", {tkthis, tkwindow, 0, 1}},
         {"a NUL ends the text", std::string("x b\0c d", 7), "x b $", {4, 4, 1}},
+        {"also inside a string", std::string("x \"b\0c\"", 7), "x \"b $", {4, tkstring, 1}},
         {"empty", "", "; $", {0, 1}},
     };
     for (const Case& c : cases) {
@@ -180,6 +181,16 @@ TEST_F(Tokenizer, HandlersAreChainedOnlyWithAHier) {
     EXPECT_EQ(show(run(script)), "; on mouseUp ; put on x ; end mouseUp ; function abs n ; end abs ; "
                                  "on myMessage ; end myMessage ; function f ; on 3 ; $");
     EXPECT_EQ(mainglobals.comdefined[2110 - 2001], 0);
+}
+
+TEST_F(Tokenizer, AtomsLongerThanTheirLengthFieldCoverAsMuchAsItHolds) {
+    // Wrapped, the length would cover only the first 4466 characters.
+    std::vector<atom> atoms = run("\"" + std::string(70000, 'x') + "\" y");
+    ASSERT_EQ(atoms.size(), 4u);
+    EXPECT_EQ(atoms[0].token, tkstring);
+    EXPECT_EQ(atoms[0].length, 65535);
+    EXPECT_EQ(atoms[1].offset, 70003);
+    EXPECT_EQ(atoms[1].length, 1);
 }
 
 TEST_F(Tokenizer, ArraysGrowFromAnyRoomAndEndTrimmed) {
