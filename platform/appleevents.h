@@ -1,5 +1,6 @@
 // Inter-application events of the desktop layer.
-// Stand-in: only the descriptor record; the inter-application event module of the desktop layer replaces this header.
+// Stand-in: only the descriptor record; the inter-application event module of the desktop layer
+// replaces this header.
 #pragma once
 
 #include "platform/mactypes.h"
@@ -14,5 +15,3 @@ struct AEDesc {
 };
 #pragma pack(pop)
 static_assert(sizeof(AEDesc) == 8);
-
-using AppleEvent = AEDesc;

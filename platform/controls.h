@@ -1,5 +1,6 @@
 // Control Manager of the desktop layer.
-// Stand-in: only the control reference type; the control manager of the desktop layer replaces this header.
+// Stand-in: only the control reference type; the control manager of the desktop layer replaces this
+// header.
 #pragma once
 
 #include "platform/mactypes.h"

@@ -1,5 +1,6 @@
 // Drag Manager of the desktop layer.
-// Stand-in: only the drag reference type; the drag module of the desktop layer replaces this header.
+// Stand-in: only the drag reference type; the drag module of the desktop layer replaces this
+// header.
 #pragma once
 
 #include "platform/mactypes.h"

@@ -1,5 +1,6 @@
 // File Manager of the desktop layer.
-// Stand-in: only the file specification record; the file module of the desktop layer replaces this header.
+// Stand-in: only the file record (volume, folder, name); the file module of the desktop layer
+// replaces this header.
 #pragma once
 
 #include "platform/mactypes.h"

@@ -1,5 +1,6 @@
 // Icon services of the desktop layer.
-// Stand-in: only the icon reference type; the icons module of the desktop layer replaces this header.
+// Stand-in: only the icon reference type; the icons module of the desktop layer replaces this
+// header.
 #pragma once
 
 #include "platform/mactypes.h"

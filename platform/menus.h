@@ -1,5 +1,6 @@
 // Menu Manager of the desktop layer.
-// Stand-in: only the menu reference type; the menu manager of the desktop layer replaces this header.
+// Stand-in: only the menu reference type; the menu manager of the desktop layer replaces this
+// header.
 #pragma once
 
 #include "platform/mactypes.h"

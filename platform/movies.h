@@ -1,5 +1,6 @@
 // Movies, tunes and their components in the desktop layer.
-// Stand-in: only the component instance type; the movies module of the desktop layer replaces this header.
+// Stand-in: only the component instance type; the movies module of the desktop layer replaces this
+// header.
 #pragma once
 
 #include "platform/mactypes.h"

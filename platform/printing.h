@@ -1,5 +1,6 @@
 // Printing sessions of the desktop layer.
-// Stand-in: only the reference types the global record holds; the printing module of the desktop layer replaces this header.
+// Stand-in: only the reference types the global record holds; the printing module of the desktop
+// layer replaces this header.
 #pragma once
 
 #include "platform/mactypes.h"

@@ -1,5 +1,6 @@
 // Process queries of the desktop layer.
-// Stand-in: only the process serial number; the process module of the desktop layer replaces this header.
+// Stand-in: only the process serial number; the process module of the desktop layer replaces this
+// header.
 #pragma once
 
 #include "platform/mactypes.h"

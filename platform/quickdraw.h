@@ -1,5 +1,6 @@
 // Ports, offscreen worlds and colour of the desktop layer.
-// Stand-in: only the reference types the global record holds; the graphics core replaces this header.
+// Stand-in: only the reference types the global record holds; the graphics core replaces this
+// header.
 #pragma once
 
 #include "platform/mactypes.h"

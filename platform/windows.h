@@ -1,5 +1,6 @@
 // Window Manager of the desktop layer.
-// Stand-in: only the window reference type; the window manager of the desktop layer replaces this header.
+// Stand-in: only the window reference type; the window manager of the desktop layer replaces this
+// header.
 #pragma once
 
 #include "platform/mactypes.h"

@@ -11,8 +11,9 @@ namespace {
 // and 2600) and the 20 procedure slots of metalprocs (3190 to 3266).
 constexpr auto kPointerSlots = [] {
     std::array<int, kMainGlobalsPointerSlots> slots{};
-    constexpr int fields[] = {60,   64,   76,   80,   594,  952,  1280, 1314, 1498, 1502, 1710, 1714,
-                              1752, 1792, 1820, 2392, 2524, 2556, 2572, 2600, 2950, 3080, 3182};
+    constexpr int fields[] = {60,   64,   76,   80,   594,  952,  1280, 1314,
+                              1498, 1502, 1710, 1714, 1752, 1792, 1820, 2392,
+                              2524, 2556, 2572, 2600, 2950, 3080, 3182};
     constexpr int after[] = {3274, 3278, 3286, 3326};
     std::size_t n = 0;
     for (int f : fields) slots[n++] = f;
@@ -31,7 +32,9 @@ constexpr std::size_t hostoffset(int classic) {
 }
 static_assert(hostoffset(static_cast<int>(kMainGlobalsClassicSize)) == sizeof(mainglobalsrec));
 
-#define CHECK(field, classic) static_assert(offsetof(mainglobalsrec, field) == hostoffset(classic), #field)
+#define CHECK(field, classic)                                                                      \
+    static_assert(offsetof(mainglobalsrec, field) == hostoffset(classic), #field)
+// clang-format off
 CHECK(menubar, 0); CHECK(restoring, 2); CHECK(menuset, 4); CHECK(startup, 6);
 CHECK(word8, 8); CHECK(appresfile, 10); CHECK(shareresfile, 12); CHECK(menubarshown, 14);
 CHECK(colorworld, 16); CHECK(hiercount, 18); CHECK(windcount, 20); CHECK(pluginhost, 22);
@@ -162,15 +165,18 @@ CHECK(condemned, 3338); CHECK(condemned2, 3342); CHECK(capturerect, 3346); CHECK
 CHECK(marker3356, 3356); CHECK(long3358, 3358); CHECK(marker3362, 3362); CHECK(reserved3364, 3364);
 CHECK(marker3366, 3366); CHECK(reserved3368, 3368); CHECK(marker3370, 3370); CHECK(comdefined, 3372);
 CHECK(fundefined, 3595); CHECK(reserved3798, 3798);
+// clang-format on
 #undef CHECK
 
 // The embedded records keep their classic order too.
-static_assert(offsetof(windloc, head) == 8 && offsetof(windloc, window) == 76 && offsetof(windloc, cardstamp) == 88 &&
-              offsetof(windloc, tool) == 96 && offsetof(windloc, plugin) == 104 && offsetof(windloc, hilitecolor) == 108);
-static_assert(offsetof(menuline, index) == 8 && offsetof(menuline, items) == 28 && offsetof(menuline, refproject) == 32 &&
-              offsetof(menuline, refnumber) == 40 && offsetof(menuline, kind) == 44 && offsetof(menuline, extra) == 46);
+static_assert(offsetof(windloc, head) == 8 && offsetof(windloc, window) == 76 &&
+              offsetof(windloc, cardstamp) == 88 && offsetof(windloc, tool) == 96 &&
+              offsetof(windloc, plugin) == 104 && offsetof(windloc, hilitecolor) == 108);
+static_assert(offsetof(menuline, index) == 8 && offsetof(menuline, items) == 28 &&
+              offsetof(menuline, refproject) == 32 && offsetof(menuline, refnumber) == 40 &&
+              offsetof(menuline, kind) == 44 && offsetof(menuline, extra) == 46);
 
-}  // namespace
+} // namespace
 
 void initmainglobaldefaults() {
     mainglobalsrec& g = mainglobals;
@@ -207,7 +213,7 @@ void initmainglobaldefaults() {
     g.startup = 1;
     g.colorworld = 1;
     g.creator = kPlayerCreator;
-    g.growlimit.top = 20;  // minimum height and width; the maxima come from the screen
+    g.growlimit.top = 20; // minimum height and width; the maxima come from the screen
     g.growlimit.left = 20;
     g.flag1660 = 1;
     g.flag2428 = 1;
@@ -224,7 +230,7 @@ void initmainglobaldefaults() {
     g.paintidx = -1;
     g.graphidx = -1;
     g.mousespot = -1;
-    g.foundrect = Rect{32767, 32767, -32768, -32768};  // empty: nothing found yet
+    g.foundrect = Rect{32767, 32767, -32768, -32768}; // empty: nothing found yet
 
     // Properties.
     g.allowpalettes = 1;

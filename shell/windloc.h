@@ -14,7 +14,7 @@
 #include "platform/mactypes.h"
 #include "platform/windows.h"
 
-struct starfile;  // an open project (storage/)
+struct starfile; // an open project (storage/)
 
 #pragma pack(push, 2)
 struct windloc {
@@ -46,8 +46,8 @@ struct windloc {
     // Taken at the same times as cardstamp and also on every card change;
     // message senders compare it before and after a message.
     UInt32 windstamp;
-    SInt16 tool;        // current tool of the window (100 browse)
-    SInt16 editback;    // background editing is on: new parts go to the background
+    SInt16 tool;     // current tool of the window (100 browse)
+    SInt16 editback; // background editing is on: new parts go to the background
     UInt8 reserved[4];
     SInt16 plugin;      // the window runs in restricted (plug-in) mode
     UInt16 flags;       // bit 0: the window is shown as a sheet

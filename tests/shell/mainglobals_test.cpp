@@ -39,23 +39,35 @@ TEST(MainGlobals, FieldsBeforeTheFirstPointerKeepTheirClassicOffsets) {
 TEST(MainGlobals, LaterFieldsMoveByFourBytesPerPointerBetween) {
     const Place distances[] = {
         // no pointer between: the classic distance
-        {"hierlist..windlist", offsetof(mainglobalsrec, windlist) - offsetof(mainglobalsrec, hierlist), 4},
-        {"event..curwind", offsetof(mainglobalsrec, curwind) - offsetof(mainglobalsrec, event), 498},
-        {"word700..marker950", offsetof(mainglobalsrec, marker950) - offsetof(mainglobalsrec, word700), 250},
-        {"msgstatus..fieldchanged", offsetof(mainglobalsrec, fieldchanged) - offsetof(mainglobalsrec, msgstatus), 262},
-        {"printname..appspec", offsetof(mainglobalsrec, appspec) - offsetof(mainglobalsrec, printname), 272},
-        {"intltables..carbonevent", offsetof(mainglobalsrec, carbonevent) - offsetof(mainglobalsrec, intltables), 278},
+        {"hierlist..windlist",
+         offsetof(mainglobalsrec, windlist) - offsetof(mainglobalsrec, hierlist), 4},
+        {"event..curwind", offsetof(mainglobalsrec, curwind) - offsetof(mainglobalsrec, event),
+         498},
+        {"word700..marker950",
+         offsetof(mainglobalsrec, marker950) - offsetof(mainglobalsrec, word700), 250},
+        {"msgstatus..fieldchanged",
+         offsetof(mainglobalsrec, fieldchanged) - offsetof(mainglobalsrec, msgstatus), 262},
+        {"printname..appspec",
+         offsetof(mainglobalsrec, appspec) - offsetof(mainglobalsrec, printname), 272},
+        {"intltables..carbonevent",
+         offsetof(mainglobalsrec, carbonevent) - offsetof(mainglobalsrec, intltables), 278},
         // pointers between: projlist, shareproj, curhiers, printvar80
-        {"suspended..sharehead", offsetof(mainglobalsrec, sharehead) - offsetof(mainglobalsrec, suspended), 26 + 16},
-        {"hierlist..sharehead", offsetof(mainglobalsrec, sharehead) - offsetof(mainglobalsrec, hierlist), 16 + 8},
+        {"suspended..sharehead",
+         offsetof(mainglobalsrec, sharehead) - offsetof(mainglobalsrec, suspended), 26 + 16},
+        {"hierlist..sharehead",
+         offsetof(mainglobalsrec, sharehead) - offsetof(mainglobalsrec, hierlist), 16 + 8},
         // the project of curwind
-        {"leveltop..word700", offsetof(mainglobalsrec, word700) - offsetof(mainglobalsrec, leveltop), 108 + 4},
+        {"leveltop..word700",
+         offsetof(mainglobalsrec, word700) - offsetof(mainglobalsrec, leveltop), 108 + 4},
         // the two projects of dockline
-        {"dockmenu..intlword2618", offsetof(mainglobalsrec, intlword2618) - offsetof(mainglobalsrec, dockmenu), 50 + 8},
+        {"dockmenu..intlword2618",
+         offsetof(mainglobalsrec, intlword2618) - offsetof(mainglobalsrec, dockmenu), 50 + 8},
         // the 20 procedure slots of metalprocs
-        {"drawingfield..volumelist", offsetof(mainglobalsrec, volumelist) - offsetof(mainglobalsrec, drawingfield), 82 + 80},
+        {"drawingfield..volumelist",
+         offsetof(mainglobalsrec, volumelist) - offsetof(mainglobalsrec, drawingfield), 82 + 80},
         // queuehead, queuetail, mainbundle, xcmdinfo
-        {"volumelist..ignoredkeys", offsetof(mainglobalsrec, ignoredkeys) - offsetof(mainglobalsrec, volumelist), 60 + 16},
+        {"volumelist..ignoredkeys",
+         offsetof(mainglobalsrec, ignoredkeys) - offsetof(mainglobalsrec, volumelist), 60 + 16},
         // the last field to the end of the record
         {"marker3370..end", sizeof(mainglobalsrec) - offsetof(mainglobalsrec, marker3370), 430},
     };
@@ -72,7 +84,7 @@ TEST(MainGlobals, LaterFieldsMoveByFourBytesPerPointerBetween) {
 }
 
 class MainGlobalsDefaults : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         mainglobals = mainglobalsrec{};
         initmainglobaldefaults();
@@ -82,17 +94,20 @@ protected:
 
 TEST_F(MainGlobalsDefaults, VersionMarkersReadTheirWordsInAddressOrder) {
     const SInt16 markers[] = {
-        mainglobals.marker950,  mainglobals.marker1340, mainglobals.marker1362, mainglobals.marker1424,
-        mainglobals.marker1442, mainglobals.marker1486, mainglobals.marker1562, mainglobals.marker1602,
-        mainglobals.marker1634, mainglobals.marker1638, mainglobals.marker1658, mainglobals.marker2462,
-        mainglobals.marker2562, mainglobals.marker3114, mainglobals.marker3138, mainglobals.marker3146,
-        mainglobals.marker3172, mainglobals.marker3292, mainglobals.marker3304, mainglobals.marker3336,
-        mainglobals.marker3356, mainglobals.marker3362, mainglobals.marker3366, mainglobals.marker3370,
+        mainglobals.marker950,  mainglobals.marker1340, mainglobals.marker1362,
+        mainglobals.marker1424, mainglobals.marker1442, mainglobals.marker1486,
+        mainglobals.marker1562, mainglobals.marker1602, mainglobals.marker1634,
+        mainglobals.marker1638, mainglobals.marker1658, mainglobals.marker2462,
+        mainglobals.marker2562, mainglobals.marker3114, mainglobals.marker3138,
+        mainglobals.marker3146, mainglobals.marker3172, mainglobals.marker3292,
+        mainglobals.marker3304, mainglobals.marker3336, mainglobals.marker3356,
+        mainglobals.marker3362, mainglobals.marker3366, mainglobals.marker3370,
     };
-    const SInt16 expected[] = {10, 15, 16, 17, 25, 30, 35, 36, 361, 362, 363, 40,
-                               41, 45, 45, 451, 452, 46, 462, 463, 464, 47, 471, 48};
+    const SInt16 expected[] = {10, 15, 16, 17,  25,  30, 35,  36,  361, 362, 363, 40,
+                               41, 45, 45, 451, 452, 46, 462, 463, 464, 47,  471, 48};
     static_assert(std::size(markers) == std::size(expected));
-    for (std::size_t i = 0; i < std::size(expected); ++i) EXPECT_EQ(markers[i], expected[i]) << "marker " << i;
+    for (std::size_t i = 0; i < std::size(expected); ++i)
+        EXPECT_EQ(markers[i], expected[i]) << "marker " << i;
     EXPECT_EQ(mainglobals.marker72, 72);
 
     // The first and last marker, read as raw words where external code finds them.
@@ -171,4 +186,4 @@ TEST_F(MainGlobalsDefaults, LeavesReservedStretchesAndHandlerFlagsClear) {
     EXPECT_FALSE(mainglobals.result);
 }
 
-}  // namespace
+} // namespace
