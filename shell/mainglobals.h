@@ -18,11 +18,12 @@
 // record is 3800 + 4 * kMainGlobalsPointerSlots bytes. mainglobals.cpp checks
 // the offset of every field against the classic table.
 //
-// Packing leaves 4- and 8-byte fields at unaligned addresses. Read and assign
-// them by name (the compiler handles the alignment); never pass the address of
-// such a field, nor bind a reference to it: copy it into a local, hand that on,
-// and store the result back. Embedded records (windloc, menuline, Rect, Point,
-// EventRecord, Str255 ...) are themselves packed and may be passed by address.
+// Packing leaves 32-bit numbers and pointers at unaligned addresses. Read and
+// assign them by name (the compiler handles the alignment); never pass the
+// address of such a field, nor bind a reference to it: copy it into a local,
+// hand that on and store the result back. Handles and the embedded records
+// (windloc, menuline, Rect, Point, EventRecord, Str255 ...) have an alignment
+// of 2 and may be passed by address or reference.
 //
 // Defaults: the record starts cleared; initmainglobaldefaults() sets every
 // documented start value that does not depend on the running system; start-up
