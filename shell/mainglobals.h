@@ -9,14 +9,16 @@
 // Layout. The record is exported to external code, so its fields keep the
 // classic order and widths: 3800 bytes with 32-bit addresses, packed to 2
 // bytes, fields at fixed offsets with no gaps but the reserved stretches. The
-// number in front of each field's comment is that classic offset. On 64-bit
-// Linux we keep the order and every width except one: fields that hold an
-// address (and the address fields inside curwind, dockline and metalprocs) are
-// host pointers of 8 bytes. Handles, windows, controls, ports, worlds, menus,
-// drags and the other platform references are 32-bit ids, so they keep their
-// widths. Each pointer slot thus moves everything after it by 4 bytes, and the
-// record is 3800 + 4 * kMainGlobalsPointerSlots bytes. mainglobals.cpp checks
-// the offset of every field against the classic table.
+// number in front of each field's comment is that classic offset; a value in
+// brackets at its end is the start value when it is not 0 ("every pass": the
+// event loop resets the field before each event). On 64-bit Linux we keep the
+// order and every width except one: fields that hold an address (and the
+// address fields inside curwind, dockline and metalprocs) are host pointers of
+// 8 bytes. Handles, windows, controls, ports, worlds, menus, drags and the
+// other platform references are 32-bit ids, so they keep their widths. Each
+// pointer slot thus moves everything after it by 4 bytes, and the record is
+// 3800 + 4 * kMainGlobalsPointerSlots bytes. mainglobals.cpp checks the offset
+// of every field against the classic table.
 //
 // Packing leaves 32-bit numbers and pointers at unaligned addresses. Read and
 // assign them by name (the compiler handles the alignment); never pass the
