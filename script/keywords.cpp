@@ -6,7 +6,7 @@
 #include "foundation/texthand_standin.h"
 #include "platform/memory.h"
 #include "script/chartables.h"
-#include "shell/mainglobals_standin.h"
+#include "shell/mainglobals.h"
 
 #include <array>
 #include <cstring>
