@@ -22,20 +22,6 @@ void copybytes(void* to, const void* from, std::size_t count) {
     if (count) std::memmove(to, from, count);
 }
 
-// A new handle of count bytes after the memory check; null on failure.
-Handle newchecked(SInt32 count) {
-    if (nomemory(count)) return {};
-    return NewHandle(count);
-}
-
-// Grows or shrinks an existing handle after the memory check on the growth.
-bool resizechecked(Handle h, SInt32 size) {
-    Size old = GetHandleSize(h);
-    if (size > old && nomemory(size - old)) return false;
-    SetHandleSize(h, size);
-    return MemError() == noErr;
-}
-
 // Reads a decimal integer as the C library's atoi does, without overflow.
 SInt32 readint(const char* p) {
     while (*p == ' ' || (*p >= '\t' && *p <= '\r')) ++p;
@@ -76,6 +62,18 @@ int localeseparator() {
 }
 
 } // namespace
+
+Handle newcheckedhandle(SInt32 count) {
+    if (nomemory(count)) return {};
+    return NewHandle(count);
+}
+
+bool resizecheckedhandle(Handle h, SInt32 size) {
+    Size old = GetHandleSize(h);
+    if (size > old && nomemory(size - old)) return false;
+    SetHandleSize(h, size);
+    return MemError() == noErr;
+}
 
 UInt8 decimalseparator() {
     if (separatorcache < 0) separatorcache = localeseparator();
@@ -170,7 +168,7 @@ StringPtr upstrsrc(SInt16 n) {
 
 SInt16 stringtohand(ConstStr255Param s, Handle h) {
     if (!h) return errnullhandle;
-    if (!resizechecked(h, s[0])) return errnomemory;
+    if (!resizecheckedhandle(h, s[0])) return errnomemory;
     copybytes(deref(h), s + 1, s[0]);
     return 0;
 }
@@ -193,7 +191,7 @@ SInt16 appendcharhand(Handle h, UInt8 c) {
 SInt16 ptrtonewh(const void* address, SInt32 count, Handle* out) {
     *out = Handle();
     count = std::max<SInt32>(count, 0);
-    Handle h = newchecked(count);
+    Handle h = newcheckedhandle(count);
     if (!h) return errnomemory;
     copybytes(deref(h), address, std::size_t(count));
     *out = h;
@@ -211,7 +209,7 @@ SInt16 handtohand(Handle source, Handle destination) {
     if (!destination) return errnullhandle;
     Size size = deref(source) ? GetHandleSize(source) : 0;
     if (source == destination) return 0;
-    if (!resizechecked(destination, size)) return errnomemory;
+    if (!resizecheckedhandle(destination, size)) return errnomemory;
     copybytes(deref(destination), deref(source), std::size_t(size));
     return 0;
 }
@@ -258,7 +256,7 @@ SInt16 doinsert(const void* source, SInt32 count, Handle h, SInt32 start, SInt32
 
 SInt16 stringtonewstoph(ConstStr255Param s, Handle* out) {
     *out = Handle();
-    Handle h = newchecked(s[0] + 2);
+    Handle h = newcheckedhandle(s[0] + 2);
     if (!h) return errnomemory;
     std::uint8_t* p = deref(h);
     copybytes(p, s + 1, s[0]);
@@ -271,7 +269,7 @@ SInt16 handtonewstoph(Handle h, Handle* out) {
     *out = Handle();
     const std::uint8_t* text = deref(h);
     Size size = text ? GetHandleSize(h) : 0;
-    Handle copy = newchecked(size + 2);
+    Handle copy = newcheckedhandle(size + 2);
     if (!copy) return errnomemory;
     std::uint8_t* p = deref(copy);
     copybytes(p, deref(h), std::size_t(size));
@@ -292,7 +290,7 @@ SInt16 cfconvert(CFStringRef str, Handle* out, CFIndex extra, int keep) {
     *out = Handle();
     CFIndex room = CFStringGetMaximumSizeForEncoding(CFStringGetLength(str),
                                                      kCFStringEncodingMacRoman) + extra;
-    Handle h = newchecked(static_cast<SInt32>(room));
+    Handle h = newcheckedhandle(static_cast<SInt32>(room));
     if (!h) return errnomemory;
     char* buffer = reinterpret_cast<char*>(deref(h));
     if (!CFStringGetCString(str, buffer, room, kCFStringEncodingMacRoman)) {
@@ -310,7 +308,7 @@ SInt16 cfstrtohand(CFStringRef str, Handle h) {
     if (!str || !h) return 0;
     CFIndex room =
         CFStringGetMaximumSizeForEncoding(CFStringGetLength(str), kCFStringEncodingMacRoman) + 10;
-    if (!resizechecked(h, static_cast<Size>(room))) return errnomemory;
+    if (!resizecheckedhandle(h, static_cast<Size>(room))) return errnomemory;
     char* buffer = reinterpret_cast<char*>(deref(h));
     if (!CFStringGetCString(str, buffer, room, kCFStringEncodingMacRoman)) {
         SetHandleSize(h, 0);

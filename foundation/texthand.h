@@ -13,6 +13,14 @@
 
 #include <cstdint>
 
+// --- allocation behind the memory check ----------------------------------
+// A new handle of count bytes, or null when the memory check or the
+// allocator refuses.
+Handle newcheckedhandle(SInt32 count);
+// Resizes an existing handle, asking the memory check about the growth first;
+// false when refused (the handle is then unchanged).
+bool resizecheckedhandle(Handle h, SInt32 size);
+
 // --- length-prefixed strings --------------------------------------------
 void longtostring(SInt32 n, StringPtr s);
 void stringtostring(ConstStr255Param source, StringPtr destination);
