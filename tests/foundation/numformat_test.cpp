@@ -1,6 +1,6 @@
 #include "foundation/numformat.h"
 
-#include "shell/mainglobals_standin.h"
+#include "shell/mainglobals.h"
 #include "testtext.h"
 
 #include <gtest/gtest.h>

@@ -1,4 +1,0 @@
-// Stand-in: defines the partial global record until shell/mainglobals replaces it.
-#include "shell/mainglobals_standin.h"
-
-mainglobalsrec mainglobals;
