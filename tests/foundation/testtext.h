@@ -39,7 +39,10 @@ inline std::string text(Handle h) {
 
 // Lifts any memory limit when the test ends, also when an expectation fails.
 struct MemoryLimit {
-    explicit MemoryLimit(std::uint64_t extra) { SetMemoryLimitForTesting(MemoryInUse() + extra); }
+    // A limit of 0 would mean none: at least one byte is always set.
+    explicit MemoryLimit(std::uint64_t extra) {
+        SetMemoryLimitForTesting(MemoryInUse() + extra > 0 ? MemoryInUse() + extra : 1);
+    }
     ~MemoryLimit() { SetMemoryLimitForTesting(0); }
 };
 
