@@ -2,8 +2,8 @@
 #include "script/keywords.h"
 
 #include "files/fileutils_standin.h"
-#include "foundation/namekey_standin.h"
-#include "foundation/texthand_standin.h"
+#include "foundation/namekey.h"
+#include "foundation/texthand.h"
 #include "platform/memory.h"
 #include "script/chartables.h"
 #include "shell/mainglobals.h"
