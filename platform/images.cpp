@@ -146,21 +146,61 @@ OSErr write(const PixelView& image, Format format, std::vector<UInt8>& out, cons
 
 // --- PNG ---------------------------------------------------------------------
 
+namespace {
+struct PngSource {
+    std::span<const UInt8> data;
+    size_t pos = 0;
+};
+void pngread(png_structp png, png_bytep buffer, png_size_t count) {
+    auto* src = static_cast<PngSource*>(png_get_io_ptr(png));
+    if (count > src->data.size() - src->pos) png_error(png, "truncated");
+    std::memcpy(buffer, src->data.data() + src->pos, count);
+    src->pos += count;
+}
+void pngwarning(png_structp, png_const_charp) {}
+[[noreturn]] void pngfail(png_structp png, png_const_charp) { png_longjmp(png, 1); }
+} // namespace
+
 OSErr readpng(std::span<const UInt8> data, PixelBuffer& out) {
-    png_image image;
-    std::memset(&image, 0, sizeof image);
-    image.version = PNG_IMAGE_VERSION;
-    if (!png_image_begin_read_from_memory(&image, data.data(), data.size())) return fail(out, imageDataErr);
-    image.format = littleendian ? PNG_FORMAT_BGRA : PNG_FORMAT_ARGB;
-    OSErr err = allocate(out, image.width, image.height);
-    if (err != noErr) {
-        png_image_free(&image);
-        return err;
+    // Everything that must survive a jump back from the library lives above
+    // the setjmp.
+    PngSource src{data};
+    png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, pngfail, pngwarning);
+    if (!png) return fail(out, memFullErr);
+    png_infop info = png_create_info_struct(png);
+    std::vector<png_bytep> rows;
+    volatile OSErr status = imageDataErr;
+    if (!info || setjmp(png_jmpbuf(png))) {
+        png_destroy_read_struct(&png, info ? &info : nullptr, nullptr);
+        return fail(out, status);
     }
-    if (!png_image_finish_read(&image, nullptr, out.pixels.data(), 0, nullptr)) {
-        png_image_free(&image);
-        return fail(out, imageDataErr);
+    png_set_read_fn(png, &src, pngread);
+    png_set_user_limits(png, UInt32(maxside), UInt32(maxside));
+    png_read_info(png, info);
+    const UInt32 w = png_get_image_width(png, info), h = png_get_image_height(png, info);
+    const int type = png_get_color_type(png, info);
+    // Everything becomes 8-bit B G R A bytes (A R G B on big-endian hosts).
+    png_set_expand(png);
+    png_set_strip_16(png);
+    if (type == PNG_COLOR_TYPE_GRAY || type == PNG_COLOR_TYPE_GRAY_ALPHA) png_set_gray_to_rgb(png);
+    if (littleendian) {
+        png_set_bgr(png);
+        png_set_filler(png, 0xFF, PNG_FILLER_AFTER);
+    } else {
+        png_set_swap_alpha(png);
+        png_set_filler(png, 0xFF, PNG_FILLER_BEFORE);
     }
+    png_set_interlace_handling(png);
+    png_read_update_info(png, info);
+    if (png_get_rowbytes(png, info) != size_t(w) * 4) png_error(png, "unexpected row size");
+    status = allocate(out, w, h);
+    if (status != noErr) png_error(png, "too large");
+    status = imageDataErr;
+    rows.resize(h);
+    for (UInt32 y = 0; y < h; ++y) rows[y] = reinterpret_cast<png_bytep>(&out.pixels[size_t(y) * w]);
+    png_read_image(png, rows.data());
+    png_read_end(png, nullptr);
+    png_destroy_read_struct(&png, &info, nullptr);
     return noErr;
 }
 

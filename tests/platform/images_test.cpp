@@ -260,3 +260,23 @@ TEST(Images, FileTypes) {
 }
 
 } // namespace
+
+// Every variant among the fuzz seeds (palette, grey, 16-bit, interlaced,
+// progressive, CMYK, RLE, OS/2 headers ...) reads as ImageMagick reads it.
+TEST(Images, SeedVariantsReadAsImageMagickReadsThem) {
+    if (!havemagick()) GTEST_SKIP() << "ImageMagick is not installed (tools/setup.sh installs it)";
+    testsupport::TempDir dir;
+    int seen = 0;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(testsupport::sourcedir() / "fuzz/seeds")) {
+        if (!entry.is_regular_file()) continue;
+        std::vector<UInt8> bytes = testsupport::readfile(entry.path());
+        Format format = images::sniff(bytes);
+        if (format == Format::unknown) continue;
+        PixelBuffer ours;
+        ASSERT_EQ(images::read(bytes, ours), noErr) << entry.path();
+        PixelBuffer theirs = fromrgba(magickrgba(entry.path(), dir / "seed.rgba"), ours.width, ours.height);
+        EXPECT_TRUE(samepixels(theirs, ours, format == Format::jpeg ? 3 : 1)) << entry.path();
+        ++seen;
+    }
+    EXPECT_GT(seen, 0);
+}
