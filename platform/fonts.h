@@ -19,24 +19,13 @@
 #pragma once
 
 #include "platform/mactypes.h"
+#include "platform/quickdraw.h"  // the port's text state and the face bits (Style)
 #include "platform/textlayout.h"
 
 #include <memory>
 #include <span>
 #include <string>
 #include <vector>
-
-// Face bits of the text style.
-enum StyleItem : UInt8 {
-    normal = 0,
-    bold = 1,
-    italic = 2,
-    underline = 4,
-    outline = 8,
-    shadow = 16,
-    condense = 32,
-    extend = 64,
-};
 
 struct FontInfo {
     SInt16 ascent;
@@ -63,6 +52,79 @@ SInt16 GetDefFontSize();
 ScriptCode FontToScript(SInt16 fontNumber);
 // Metrics of a family at a size and face without a port (size 0 means 12).
 OSErr FetchFontInfo(SInt16 fontID, SInt16 fontSize, SInt16 fontStyle, FontInfo* info);
+
+// --- text in the current port -------------------------------------------------
+// Every call below measures with the strike of the current port's text font,
+// size and face (the system font at 12 points without a port). Text is Mac
+// Roman bytes. The port's space and character extra are not applied.
+
+// Draws text at the pen on the baseline with the port's fore colour and text
+// mode, through its clip, and moves the pen right by the text's width.
+void DrawText(const void* textBuf, SInt16 firstByte, SInt16 byteCount);
+void DrawString(ConstStr255Param s);
+void DrawChar(SInt16 ch);
+// The standard text drawing that DrawText goes through (scaling is not
+// applied to drawing).
+void StdText(SInt16 count, const void* textAddr, Point numer, Point denom);
+SInt16 TextWidth(const void* textBuf, SInt16 firstByte, SInt16 byteCount);
+SInt16 StringWidth(ConstStr255Param s);
+SInt16 CharWidth(SInt16 ch);
+void GetFontInfo(FontInfo* info);
+
+// Layout primitives of styled text. A style run position tells where a piece
+// lies on its line; single-direction Roman text does not need it.
+using JustStyleCode = SInt16;
+enum : JustStyleCode { onlyStyleRun = 0, leftStyleRun = 1, rightStyleRun = 2, middleStyleRun = 3 };
+
+// The offset of the character boundary nearest pixelWidth (16.16 from the
+// text's start): leadingEdge is true on the left half of the character at the
+// offset, false on the right half of the one before it. widthRemaining is -1.0
+// inside the text, else the distance beyond its end. slop (16.16) is spread
+// over the blanks as DrawJustified spreads it.
+SInt16 PixelToChar(const void* textBuf, SInt32 textLength, Fixed slop, Fixed pixelWidth, Boolean* leadingEdge,
+                   Fixed* widthRemaining, JustStyleCode styleRunPosition, Point numer, Point denom);
+// Pixels from the text's start to the boundary before offset.
+SInt16 CharToPixel(const void* textBuf, SInt32 textLength, Fixed slop, SInt32 offset, SInt16 direction,
+                   JustStyleCode styleRunPosition, Point numer, Point denom);
+// The length without trailing white space.
+SInt32 VisibleLength(const void* textPtr, SInt32 textLength);
+// The share of a line's slop that the text takes: 1.0 per blank.
+Fixed PortionLine(const void* textPtr, SInt32 textLen, JustStyleCode styleRunPosition, Point numer, Point denom);
+void DrawJustified(const void* textPtr, SInt32 textLength, Fixed slop, JustStyleCode styleRunPosition, Point numer,
+                   Point denom);
+// Fills charLocs (textLength + 1 16-bit pixel positions) with the boundaries.
+void MeasureJustified(const void* textPtr, SInt32 textLength, Fixed slop, void* charLocs,
+                      JustStyleCode styleRunPosition, Point numer, Point denom);
+
+using StyledLineBreakCode = SInt8;
+enum : StyledLineBreakCode { smBreakWord = 0, smBreakChar = 1, smBreakOverflow = 2 };
+// Where the line breaks within textPtr[textStart, textEnd), given the width
+// still free (16.16, lowered by what fits); see textlayout::styledlinebreak.
+StyledLineBreakCode StyledLineBreak(const void* textPtr, SInt32 textLen, SInt32 textStart, SInt32 textEnd,
+                                    SInt32 flags, Fixed* textWidth, SInt32* textOffset);
+
+struct OffPair {
+    SInt16 offFirst;
+    SInt16 offSecond;
+};
+using OffsetTable = OffPair[3];
+// The word around offset (leadingEdge: the character at it decides, else the
+// one before it) in offsets[0]; offsets[1] and [2] are cleared. No break
+// table is needed for Roman text (breaks may be null).
+void FindWordBreaks(const void* textPtr, SInt16 textLength, SInt16 offset, Boolean leadingEdge, const void* breaks,
+                    OffsetTable offsets, ScriptCode script);
+
+// Character classes (see textlayout::charactertype for the encoding).
+enum : SInt16 {
+    smCharPunct = 0x0000, smCharAscii = 0x0001, smCharEuro = 0x0007,
+    smPunctNormal = 0x0000, smPunctNumber = 0x0100, smPunctSymbol = 0x0200, smPunctBlank = 0x0300,
+    smCharLower = 0x0000, smCharUpper = 0x4000,
+    smcTypeMask = 0x000F, smcClassMask = 0x0F00, smcUpperMask = 0x4000, smcDoubleMask = (SInt16)0x8000,
+};
+enum : SInt16 { smSingleByte = 0, smFirstByte = -1, smLastByte = 1 };
+SInt16 CharacterType(const void* textBuf, SInt16 textOffset, ScriptCode script);
+// Always smSingleByte: Roman text has one byte per character.
+SInt16 CharacterByteType(const void* textBuf, SInt16 textOffset, ScriptCode script);
 
 namespace fonts {
 
@@ -112,6 +174,8 @@ protected:
 // application font. Never null: with no font file at all, a strike of empty
 // glyphs with fixed metrics stands in.
 std::shared_ptr<Strike> strike(SInt16 font, SInt16 size, SInt16 face);
+// The strike of the current port's text font, size and face.
+std::shared_ptr<Strike> portstrike();
 
 // Coverage of a run of text, the mask that drawing composites into a port.
 // The mask covers the run's line box (ascent above the baseline to descent
