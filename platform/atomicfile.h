@@ -1,0 +1,12 @@
+// Replacing a file's contents atomically: the bytes go to a new file in the
+// same folder, are flushed, and the new file is renamed over the old one, so
+// a reader sees either the old or the new contents, never a mix.
+#pragma once
+
+#include "platform/mactypes.h"
+
+#include <filesystem>
+#include <span>
+
+// noErr, or ioErr / dskFulErr / permErr / dirNFErr from the host's failure.
+OSErr WriteFileAtomically(const std::filesystem::path& path, std::span<const UInt8> bytes);
