@@ -25,15 +25,15 @@ OSErr hosterror(int err) {
 
 } // namespace
 
-OSErr WriteFileAtomically(const std::filesystem::path& path, std::span<const UInt8> bytes) {
+OSErr WriteFileAtomically(const std::filesystem::path& path, std::span<const UInt8> bytes, unsigned newFileMode) {
     std::filesystem::path folder = path.parent_path();
     if (folder.empty()) folder = ".";
     std::string temp = (folder / ("." + path.filename().string() + ".XXXXXX")).string();
     int fd = mkstemp(temp.data());
     if (fd < 0) return hosterror(errno);
-    // Keep the permissions of the file being replaced; new files get the usual ones.
+    // Keep the permissions of the file being replaced.
     struct stat old {};
-    mode_t mode = 0644;
+    mode_t mode = mode_t(newFileMode);
     if (stat(path.c_str(), &old) == 0) mode = old.st_mode & 07777;
     fchmod(fd, mode);
     size_t done = 0;

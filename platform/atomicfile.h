@@ -9,4 +9,6 @@
 #include <span>
 
 // noErr, or ioErr / dskFulErr / permErr / dirNFErr from the host's failure.
-OSErr WriteFileAtomically(const std::filesystem::path& path, std::span<const UInt8> bytes);
+// A file that exists keeps its permissions; a new one gets newFileMode.
+OSErr WriteFileAtomically(const std::filesystem::path& path, std::span<const UInt8> bytes,
+                          unsigned newFileMode = 0644);

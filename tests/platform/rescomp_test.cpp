@@ -18,7 +18,9 @@ struct Compiled {
 Compiled compile(const std::string& source) {
     testsupport::TempDir dir;
     std::ofstream(dir / "in.res") << source;
-    std::string tool = (testsupport::binarydir() / "resources" / "velmora_rescomp").string();
+    // The compiler is built beside the tests: build/resources and build/tests.
+    auto builddir = std::filesystem::read_symlink("/proc/self/exe").parent_path().parent_path();
+    std::string tool = (builddir / "resources" / "velmora_rescomp").string();
     std::string command = tool + " --fork " + (dir / "out.rsrc").string() + " " + (dir / "in.res").string() +
                           " 2>&1; echo \"status $?\"";
     std::string output = testsupport::runcommand(command);
