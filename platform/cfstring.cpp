@@ -106,7 +106,7 @@ std::optional<std::u16string> decode(const UInt8* p, CFIndex n, CFStringEncoding
     switch (encoding) {
     case kCFStringEncodingMacRoman:
         out.resize(static_cast<std::size_t>(n));
-        for (CFIndex i = 0; i < n; ++i) out[i] = macromantounichar(p[i]);
+        for (CFIndex i = 0; i < n; ++i) out[i] = MacRomanToUnicode(p[i]);
         return out;
     case kCFStringEncodingASCII:
         for (CFIndex i = 0; i < n; ++i)
@@ -171,7 +171,11 @@ CFIndex encode(const std::u16string& text, CFIndex from, CFIndex to, CFStringEnc
         }
         int single = -1;  // the byte of a one-byte encoding, -1 when missing
         switch (encoding) {
-        case kCFStringEncodingMacRoman: single = unichartomacroman(u); break;
+        case kCFStringEncodingMacRoman: {
+            UInt8 byte;
+            if (!ishigh(u) && !islow(u) && UnicodeToMacRoman(u, &byte)) single = byte;
+            break;
+        }
         case kCFStringEncodingASCII: single = u < 0x80 ? u : -1; break;
         case kCFStringEncodingISOLatin1: single = u < 0x100 ? u : -1; break;
         default: break;

@@ -1,10 +1,13 @@
+// Stand-in: the two character conversions until the full text utilities replace this module.
 #include "platform/textutils.h"
 
 #include <algorithm>
 #include <array>
 #include <utility>
 
-const UniChar macromantounicode[256] = {
+namespace {
+
+const char16_t table[256] = {
     0x0000, 0x0001, 0x0002, 0x0003, 0x0004, 0x0005, 0x0006, 0x0007,
     0x0008, 0x0009, 0x000A, 0x000B, 0x000C, 0x000D, 0x000E, 0x000F,
     0x0010, 0x0011, 0x0012, 0x0013, 0x0014, 0x0015, 0x0016, 0x0017,
@@ -35,31 +38,51 @@ const UniChar macromantounicode[256] = {
     0x00FF, 0x0178, 0x2044, 0x20AC, 0x2039, 0x203A, 0xFB01, 0xFB02,
     0x2021, 0x00B7, 0x201A, 0x201E, 0x2030, 0x00C2, 0x00CA, 0x00C1,
     0x00CB, 0x00C8, 0x00CD, 0x00CE, 0x00CF, 0x00CC, 0x00D3, 0x00D4,
-    0xF8FF, 0x00D2, 0x00DA, 0x00DB, 0x00D9, 0x0131, 0x02C6, 0x02DC,
+    0xE01E, 0x00D2, 0x00DA, 0x00DB, 0x00D9, 0x0131, 0x02C6, 0x02DC,
     0x00AF, 0x02D8, 0x02D9, 0x02DA, 0x00B8, 0x02DD, 0x02DB, 0x02C7,
 };
 
-namespace {
+// Other Unicode characters that mean a Mac Roman byte.
+constexpr std::pair<char32_t, UInt8> aliases[] = {
+    {0x2206, 0xC6},  // increment
+    {0xF8FF, 0xF0},  // the private-use form of 0xF0 other systems use
+    {0x2126, 0xBD},  // ohm sign
+    {0x03BC, 0xB5},  // Greek small mu
+    {0x00A4, 0xDB},  // currency sign, the older meaning of 0xDB
+};
 
 // The upper half of the table sorted by Unicode value, for the reverse lookup.
-using Pair = std::pair<UniChar, UInt8>;
+using Pair = std::pair<char32_t, UInt8>;
 const std::array<Pair, 128>& reversetable() {
-    static const std::array<Pair, 128> table = [] {
+    static const std::array<Pair, 128> sorted = [] {
         std::array<Pair, 128> t{};
-        for (int i = 0; i < 128; ++i)
-            t[i] = {macromantounicode[128 + i], static_cast<UInt8>(128 + i)};
+        for (int i = 0; i < 128; ++i) t[i] = {table[128 + i], static_cast<UInt8>(128 + i)};
         std::sort(t.begin(), t.end());
         return t;
     }();
-    return table;
+    return sorted;
 }
 
 } // namespace
 
-int unichartomacroman(UniChar u) {
-    if (u < 0x80) return u;
-    const auto& table = reversetable();
-    auto it = std::lower_bound(table.begin(), table.end(), Pair{u, 0});
-    if (it != table.end() && it->first == u) return it->second;
-    return -1;
+char16_t MacRomanToUnicode(UInt8 c) { return table[c]; }
+
+bool UnicodeToMacRoman(char32_t u, UInt8* out) {
+    if (u < 0x80) {
+        *out = static_cast<UInt8>(u);
+        return true;
+    }
+    const auto& sorted = reversetable();
+    auto it = std::lower_bound(sorted.begin(), sorted.end(), Pair{u, 0});
+    if (it != sorted.end() && it->first == u) {
+        *out = it->second;
+        return true;
+    }
+    for (const auto& [unicode, byte] : aliases) {
+        if (unicode == u) {
+            *out = byte;
+            return true;
+        }
+    }
+    return false;
 }

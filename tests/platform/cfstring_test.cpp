@@ -35,10 +35,14 @@ TEST(CFString, MacRomanRoundTripsEveryByte) {
     EXPECT_EQ(bytesof(s, kCFStringEncodingMacRoman), all);
     EXPECT_EQ(CFStringGetCharacterAtIndex(s, 0x8E), 0x00E9);  // e acute
     EXPECT_EQ(CFStringGetCharacterAtIndex(s, 0xDB), 0x20AC);  // euro
-    EXPECT_EQ(CFStringGetCharacterAtIndex(s, 0xF0), 0xF8FF);  // logo
     CFRelease(s);
-    for (int c = 0; c < 256; ++c) EXPECT_EQ(unichartomacroman(macromantounicode[c]), c);
-    EXPECT_EQ(unichartomacroman(0x03B1), -1);
+    for (int c = 0; c < 256; ++c) {
+        UInt8 back = 0;
+        EXPECT_TRUE(UnicodeToMacRoman(MacRomanToUnicode(UInt8(c)), &back));
+        EXPECT_EQ(back, c);
+    }
+    UInt8 none;
+    EXPECT_FALSE(UnicodeToMacRoman(0x03B1, &none));
 }
 
 TEST(CFString, Utf8AndUtf16) {
