@@ -173,7 +173,7 @@ CFIndex encode(const std::u16string& text, CFIndex from, CFIndex to, CFStringEnc
         switch (encoding) {
         case kCFStringEncodingMacRoman: {
             UInt8 byte;
-            if (!ishigh(u) && !islow(u) && UnicodeToMacRoman(u, &byte)) single = byte;
+            single = UnicodeToMacRoman(u, &byte) ? byte : -1;
             break;
         }
         case kCFStringEncodingASCII: single = u < 0x80 ? u : -1; break;

@@ -35,14 +35,15 @@ TEST(CFString, MacRomanRoundTripsEveryByte) {
     EXPECT_EQ(bytesof(s, kCFStringEncodingMacRoman), all);
     EXPECT_EQ(CFStringGetCharacterAtIndex(s, 0x8E), 0x00E9);  // e acute
     EXPECT_EQ(CFStringGetCharacterAtIndex(s, 0xDB), 0x20AC);  // euro
+    EXPECT_EQ(CFStringGetCharacterAtIndex(s, 0xF0), 0xE01E);  // logo, as iconv has it
     CFRelease(s);
     for (int c = 0; c < 256; ++c) {
-        UInt8 back = 0;
-        EXPECT_TRUE(UnicodeToMacRoman(MacRomanToUnicode(UInt8(c)), &back));
-        EXPECT_EQ(back, c);
+        UInt8 byte = 0;
+        EXPECT_TRUE(UnicodeToMacRoman(MacRomanToUnicode(static_cast<UInt8>(c)), &byte));
+        EXPECT_EQ(byte, c);
     }
-    UInt8 none;
-    EXPECT_FALSE(UnicodeToMacRoman(0x03B1, &none));
+    UInt8 byte;
+    EXPECT_FALSE(UnicodeToMacRoman(0x03B1, &byte));
 }
 
 TEST(CFString, Utf8AndUtf16) {
