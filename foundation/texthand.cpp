@@ -4,7 +4,9 @@
 #include "platform/memory.h"
 #include "platform/quickdraw_text_standin.h"
 #include "platform/resources_standin.h"
+#include "script/atom.h"
 #include "script/chartables.h"
+#include "script/tokenizer.h"
 #include "storage/nomemory.h"
 
 #include <algorithm>
@@ -252,6 +254,31 @@ SInt16 doinsert(const void* source, SInt32 count, Handle h, SInt32 start, SInt32
     return 0;
 }
 
+// --- tokens -------------------------------------------------------------------
+
+SInt32 atomchars(const atom* a, const UInt8* script, const UInt8** chars) {
+    if (a->string) {
+        *chars = a->string + 1;
+        return a->string[0];
+    }
+    *chars = script + a->offset;
+    return a->length;
+}
+
+SInt16 atomtonewh(const atom* a, const UInt8* script, Handle* out) {
+    const UInt8* chars;
+    SInt32 count = atomchars(a, script, &chars);
+    return ptrtonewh(chars, count, out);
+}
+
+SInt16 quotetonewh(const atom* a, const UInt8* script, Handle* out) {
+    *out = Handle();
+    const UInt8* chars;
+    SInt32 count = atomchars(a, script, &chars);
+    if (count < 2 || chars[count - 1] != '"') return errnoclosequote;
+    return ptrtonewh(chars + 1, count - 2, out);
+}
+
 // --- stop handles -----------------------------------------------------------
 
 SInt16 stringtonewstoph(ConstStr255Param s, Handle* out) {
@@ -279,6 +306,25 @@ SInt16 handtonewstoph(Handle h, Handle* out) {
 }
 
 OSErr appendstop(Handle h) { return PtrAndHand(stop, h, 2); }
+
+SInt16 tokenize(Handle text, Handle* atoms) {
+    *atoms = Handle();
+    if (!text) return errnullhandle;
+    // Without its return and NUL the tokenizer would read past the text.
+    if (appendstop(text) != noErr) return errnomemory;
+    return atomizenew(text, atoms);
+}
+
+SInt16 atomizenew(Handle stoptext, Handle* atoms) {
+    *atoms = newcheckedhandle(32 * SInt32(sizeof(atom)));
+    if (!*atoms) return errnomemory;
+    SInt16 err = atomize(stoptext, *atoms, nullptr);
+    if (err) {
+        DisposeHandle(*atoms);
+        *atoms = Handle();
+    }
+    return err;
+}
 
 // --- platform strings ------------------------------------------------------
 

@@ -2,6 +2,8 @@
 
 #include "foundation/errors.h"
 #include "platform/quickdraw_text_standin.h"
+#include "script/atom.h"
+#include "script/tokens.h"
 #include "testtext.h"
 
 #include <gtest/gtest.h>
@@ -376,6 +378,67 @@ TEST(TextHand, FixTextReadsTheTailOfShortStyles) {
     fixtext(h);
     EXPECT_EQ(currenttextsettings().font, 22);
     DisposeHandle(h);
+}
+
+} // namespace
+
+namespace {
+
+atom tokenat(std::int32_t offset, std::uint16_t length, unsigned char* cached = nullptr) {
+    atom a{};
+    a.token = 4;
+    a.length = length;
+    a.link = -1;
+    a.offset = offset;
+    a.string = cached;
+    return a;
+}
+
+TEST(TextHand, TokenTexts) {
+    const auto* script = reinterpret_cast<const UInt8*>("put \"abc\" into x \"\" \"open");
+    Handle h;
+    atom word = tokenat(0, 3);
+    EXPECT_EQ(atomtonewh(&word, script, &h), 0);
+    EXPECT_EQ(text(h), "put");
+    DisposeHandle(h);
+    PStr cached("cached");
+    atom withstring = tokenat(0, 3, cached.s);
+    EXPECT_EQ(atomtonewh(&withstring, script, &h), 0);
+    EXPECT_EQ(text(h), "cached");
+    DisposeHandle(h);
+
+    atom quoted = tokenat(4, 5);
+    EXPECT_EQ(quotetonewh(&quoted, script, &h), 0);
+    EXPECT_EQ(text(h), "abc");
+    DisposeHandle(h);
+    atom empty = tokenat(17, 2);
+    EXPECT_EQ(quotetonewh(&empty, script, &h), 0);
+    EXPECT_EQ(text(h), "");
+    DisposeHandle(h);
+    atom open = tokenat(20, 5);  // a quote and four letters, no closing quote
+    h = Handle(0x12345u);
+    EXPECT_EQ(quotetonewh(&open, script, &h), errnoclosequote);
+    EXPECT_FALSE(h);
+    atom lone = tokenat(20, 1);
+    EXPECT_EQ(quotetonewh(&lone, script, &h), errnoclosequote);
+}
+
+TEST(TextHand, TokenizeMakesAStopHandle) {
+    Handle script = make("put 1 into x");
+    Handle atoms;
+    EXPECT_EQ(tokenize(script, &atoms), 0);
+    EXPECT_EQ(text(script), std::string("put 1 into x\r\0", 14));
+    ASSERT_TRUE(atoms);
+    Size count = GetHandleSize(atoms) / Size(sizeof(atom));
+    ASSERT_GE(count, 2);
+    const atom* list = derefas<atom>(atoms);
+    EXPECT_EQ(list[1].token, tknumber);
+    EXPECT_EQ(list[count - 1].token, tkendoftext);
+    DisposeHandle(atoms);
+    DisposeHandle(script);
+    atoms = Handle(0x12345u);
+    EXPECT_EQ(tokenize(Handle(), &atoms), errnullhandle);
+    EXPECT_FALSE(atoms);
 }
 
 } // namespace
