@@ -6,7 +6,11 @@
 #include "foundation/namekey.h"
 #include "foundation/numformat.h"
 #include "foundation/texthand.h"
+#include "foundation/variables.h"
 #include "platform/memory.h"
+#include "script/atom.h"
+#include "script/keywords.h"
+#include "script/tokens.h"
 #include "shell/mainglobals.h"
 
 #include <benchmark/benchmark.h>
@@ -134,6 +138,41 @@ void SearchText(benchmark::State& state) {
     state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(text.size()));
 }
 BENCHMARK(SearchText)->Arg(0)->Arg(1);
+
+// Reading a variable of a handler's table of range(0) variables through its
+// marked token, as the evaluator does for every variable operand.
+void VariableLookup(benchmark::State& state) {
+    hashtokens();
+    Handle table = NewHandle(0);
+    std::string script;
+    std::vector<atom> atoms;
+    for (int i = 0; i < state.range(0); ++i) {
+        std::string name = "localValue" + std::to_string(i);
+        atom a{};
+        a.token = tkunknown;
+        a.offset = static_cast<std::int32_t>(script.size());
+        a.length = static_cast<std::uint16_t>(name.size());
+        script += name + " ";
+        atoms.push_back(a);
+    }
+    const auto* text = reinterpret_cast<const UInt8*>(script.data());
+    for (atom& a : atoms) {
+        varentry e;
+        createvars(&a, text, table, &e);
+        findvars(&a, text, table, &e);  // marks the token
+    }
+    std::size_t i = 0;
+    for (auto _ : state) {
+        const atom& a = atoms[i++ % atoms.size()];
+        fred copy;
+        fastfindvars(&a, text, table, &copy);
+        disposfred(&copy);
+        benchmark::DoNotOptimize(copy.format);
+    }
+    state.SetItemsProcessed(state.iterations());
+    dumpvars(table);
+}
+BENCHMARK(VariableLookup)->Arg(4)->Arg(32);
 
 } // namespace
 
