@@ -6,6 +6,7 @@
 #include "script/atom.h"
 #include "script/keywords.h"
 #include "script/tokens.h"
+#include "shell/mainglobals.h"
 #include "testtext.h"
 
 #include <gtest/gtest.h>
@@ -44,6 +45,8 @@ protected:
     void TearDown() override {
         dumpvars(table_);
         EXPECT_EQ(HandleCount(), before_);
+        DisposeHandle(mainglobals.tokenhash);
+        mainglobals.tokenhash = Handle();
     }
     Handle table_;
     Size entries() const { return GetHandleSize(table_) / Size(sizeof(varentry)); }
