@@ -2,7 +2,7 @@
 
 #include "foundation/errors.h"
 #include "platform/memory.h"
-#include "platform/quickdraw_text_standin.h"
+#include "platform/quickdraw.h"
 #include "platform/resources_standin.h"
 #include "script/atom.h"
 #include "script/chartables.h"

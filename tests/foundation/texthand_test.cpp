@@ -1,7 +1,7 @@
 #include "foundation/texthand.h"
 
 #include "foundation/errors.h"
-#include "platform/quickdraw_text_standin.h"
+#include "platform/quickdraw.h"
 #include "script/atom.h"
 #include "script/tokens.h"
 #include "testtext.h"
@@ -359,25 +359,33 @@ TEST(TextHand, BytesPerChar) {
 }
 
 TEST(TextHand, FixTextReadsTheTailOfShortStyles) {
+    GrafPtr saved;
+    GetPort(&saved);
+    GWorldPtr world;
+    Rect bounds{0, 0, 2, 2};
+    ASSERT_EQ(NewGWorld(&world, 32, &bounds, nullptr, nullptr, 0), noErr);
+    SetPort(world);
     // alignment, line height, font, size, style, colour
     SInt16 tail[7] = {0, -1, 22, 14, 3, 0, 0};
     Handle h = NewHandle(14);
     std::memcpy(deref(h), tail, 14);
     fixtext(h);
-    EXPECT_EQ(currenttextsettings().font, 22);
-    EXPECT_EQ(currenttextsettings().size, 14);
-    EXPECT_EQ(currenttextsettings().face, 3);
+    EXPECT_EQ(GetPortTextFont(world), 22);
+    EXPECT_EQ(GetPortTextSize(world), 14);
+    EXPECT_EQ(GetPortTextFace(world), 3);
 
     // Larger texts carry their own runs; shorter ones have no tail.
     SetHandleSize(h, 17);
     tail[2] = 99;
     std::memcpy(deref(h) + 3, tail, 14);
     fixtext(h);
-    EXPECT_EQ(currenttextsettings().font, 22);
+    EXPECT_EQ(GetPortTextFont(world), 22);
     SetHandleSize(h, 13);
     fixtext(h);
-    EXPECT_EQ(currenttextsettings().font, 22);
+    EXPECT_EQ(GetPortTextFont(world), 22);
     DisposeHandle(h);
+    SetPort(saved);
+    DisposeGWorld(world);
 }
 
 } // namespace
