@@ -38,8 +38,8 @@ SInt32 readint(const char* p) {
 }
 
 // Splits at commas as the C library's token splitter does (runs of commas are
-// one separator, empty pieces are skipped) and reads up to max pieces.
-int readpieces(const char* s, SInt32* values, int max) {
+// one separator, empty fields are skipped) and reads up to max fields.
+int readfields(const char* s, SInt32* values, int max) {
     int count = 0;
     const char* p = s;
     while (count < max) {
@@ -442,7 +442,7 @@ int textorect(const char* s, Rect* r) {
     *r = Rect{};
     if (std::strlen(s) < 7) return 0;
     SInt32 v[4];
-    if (readpieces(s, v, 4) < 4) return 0;
+    if (readfields(s, v, 4) < 4) return 0;
     r->left = static_cast<SInt16>(v[0]);
     r->top = static_cast<SInt16>(v[1]);
     r->right = static_cast<SInt16>(v[2]);
@@ -454,7 +454,7 @@ int textopoint(const char* s, Point* p) {
     *p = Point{};
     if (std::strlen(s) < 3) return 0;
     SInt32 v[2];
-    if (readpieces(s, v, 2) < 2) return 0;
+    if (readfields(s, v, 2) < 2) return 0;
     p->h = static_cast<SInt16>(v[0]);
     p->v = static_cast<SInt16>(v[1]);
     return 1;
@@ -467,13 +467,13 @@ int Sscanf(const char* source, const char* format, ...) {
     const char* s = source;
     for (const char* f = format; *f;) {
         if (*f == '%') {
-            const char* spec = f + 1;
-            if (*spec == 'l') ++spec;
-            if (*spec != 'd') {
+            const char* conversion = f + 1;
+            if (*conversion == 'l') ++conversion;
+            if (*conversion != 'd') {
                 count = -1;
                 break;
             }
-            f = spec + 1;
+            f = conversion + 1;
             const char* p = s;
             while (*p == ' ' || (*p >= '\t' && *p <= '\r')) ++p;
             const char* digits = (*p == '-' || *p == '+') ? p + 1 : p;

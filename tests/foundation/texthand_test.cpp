@@ -324,7 +324,7 @@ TEST(TextHand, RectanglesAndPoints) {
     EXPECT_EQ(textorect("1,2,3", &r), 0);  // too short
     EXPECT_EQ(textorect(" -5, 6,7,8,99", &r), 1);
     EXPECT_EQ(r, (Rect{6, -5, 8, 7}));
-    EXPECT_EQ(textorect("a,b,c,d,e", &r), 1);  // pieces without digits read as 0
+    EXPECT_EQ(textorect("a,b,c,d,e", &r), 1);  // fields without digits read as 0
     EXPECT_EQ(r, Rect{});
 
     Point p{1, 1};
