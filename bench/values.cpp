@@ -130,10 +130,11 @@ void SearchText(benchmark::State& state) {
     text += "Needle In The Haystack";
     std::string pattern = state.range(0) ? "needle in the haystack" : "needle";
     for (auto _ : state) {
-        benchmark::DoNotOptimize(domeststringoff(
-            reinterpret_cast<const std::uint8_t*>(text.data()), static_cast<std::int32_t>(text.size()),
-            reinterpret_cast<const std::uint8_t*>(pattern.data()),
-            static_cast<std::int32_t>(pattern.size())));
+        benchmark::DoNotOptimize(
+            domeststringoff(reinterpret_cast<const std::uint8_t*>(text.data()),
+                            static_cast<std::int32_t>(text.size()),
+                            reinterpret_cast<const std::uint8_t*>(pattern.data()),
+                            static_cast<std::int32_t>(pattern.size())));
     }
     state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(text.size()));
 }
@@ -159,7 +160,7 @@ void VariableLookup(benchmark::State& state) {
     for (atom& a : atoms) {
         varentry e;
         createvars(&a, text, table, &e);
-        findvars(&a, text, table, &e);  // marks the token
+        findvars(&a, text, table, &e); // marks the token
     }
     std::size_t i = 0;
     for (auto _ : state) {

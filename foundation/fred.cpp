@@ -15,7 +15,9 @@
 
 namespace {
 
-void clear(fred* f) { *f = fred{}; }
+void clear(fred* f) {
+    *f = fred{};
+}
 
 void setinline(fred* f, const void* chars, int length) {
     f->format = fredstring;
@@ -58,7 +60,7 @@ SInt16 newtext(fred* f, const void* chars, SInt32 count, bool alwayshandle) {
 
 // Texts of numbers joined by commas, as the coordinate routines write them.
 class NumberList {
-public:
+  public:
     void add(SInt32 n) {
         Str255 s;
         longtostring(n, s);
@@ -71,7 +73,7 @@ public:
     const UInt8* data() const { return text_.data(); }
     SInt32 size() const { return static_cast<SInt32>(text_.size()); }
 
-private:
+  private:
     std::vector<UInt8> text_;
 };
 
@@ -83,7 +85,9 @@ fred* heldfred(Handle holder) {
 }
 
 // The working copy's variable: its own fred inside the link handle.
-fred* variableof(const fred* f) { return heldfred(f->link); }
+fred* variableof(const fred* f) {
+    return heldfred(f->link);
+}
 
 } // namespace
 
@@ -180,7 +184,7 @@ SInt16 copyfred(fred* f) {
         if (f->text) {
             Handle copy;
             err = handtonewh(f->text, &copy);
-            f->text = copy;  // null when memory is short: the text then reads as empty
+            f->text = copy; // null when memory is short: the text then reads as empty
         }
         f->kind = fredowned;
         f->link = Handle();

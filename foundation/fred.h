@@ -15,20 +15,20 @@ struct atom;
 
 // Who owns the text handle.
 enum fredkind : UInt16 {
-    fredcopy = 6,      // working copy of a variable: shares its text; release writes it back
-    fredowned = 7,     // owned temporary: release frees the text
-    fredborrowed = 8,  // a container's own text (field, message box): never freed here
+    fredcopy = 6,     // working copy of a variable: shares its text; release writes it back
+    fredowned = 7,    // owned temporary: release frees the text
+    fredborrowed = 8, // a container's own text (field, message box): never freed here
     fredreleased = 9,
 };
 
 // Which value field is valid.
 enum fredformat : SInt16 {
-    fredlong = 0,    // integer
-    freddouble = 1,  // dbl
-    fredbool = 2,    // integer 0/1 shown as false/true
-    fredfool = 3,    // integer 0/1 shown as up/down
-    fredhand = 4,    // text handle
-    fredstring = 5,  // inline length-prefixed text of at most 31 characters
+    fredlong = 0,   // integer
+    freddouble = 1, // dbl
+    fredbool = 2,   // integer 0/1 shown as false/true
+    fredfool = 3,   // integer 0/1 shown as up/down
+    fredhand = 4,   // text handle
+    fredstring = 5, // inline length-prefixed text of at most 31 characters
 };
 
 constexpr int fredinlinemax = 31;
@@ -38,9 +38,9 @@ struct fred {
     SInt16 format;
     SInt32 integer;
     double dbl;
-    Handle text;  // the characters only; a spare buffer while another format is held
-    Handle link;  // working copies: the handle holding the variable's own fred
-    Str31 str;    // inline text: length byte and up to 31 characters
+    Handle text; // the characters only; a spare buffer while another format is held
+    Handle link; // working copies: the handle holding the variable's own fred
+    Str31 str;   // inline text: length byte and up to 31 characters
 };
 static_assert(sizeof(fred) == 56);
 static_assert(offsetof(fred, dbl) == 8 && offsetof(fred, text) == 16 &&

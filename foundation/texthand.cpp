@@ -82,7 +82,9 @@ UInt8 decimalseparator() {
     return static_cast<UInt8>(separatorcache);
 }
 
-void setdecimalseparator(UInt8 c) { separatorcache = c; }
+void setdecimalseparator(UInt8 c) {
+    separatorcache = c;
+}
 
 // --- length-prefixed strings ----------------------------------------------
 
@@ -200,7 +202,9 @@ SInt16 ptrtonewh(const void* address, SInt32 count, Handle* out) {
     return 0;
 }
 
-SInt16 stringtonewh(ConstStr255Param s, Handle* out) { return ptrtonewh(s + 1, s[0], out); }
+SInt16 stringtonewh(ConstStr255Param s, Handle* out) {
+    return ptrtonewh(s + 1, s[0], out);
+}
 
 SInt16 handtonewh(Handle h, Handle* out) {
     const std::uint8_t* text = deref(h);
@@ -305,7 +309,9 @@ SInt16 handtonewstoph(Handle h, Handle* out) {
     return 0;
 }
 
-OSErr appendstop(Handle h) { return PtrAndHand(stop, h, 2); }
+OSErr appendstop(Handle h) {
+    return PtrAndHand(stop, h, 2);
+}
 
 SInt16 tokenize(Handle text, Handle* atoms) {
     *atoms = Handle();
@@ -334,8 +340,9 @@ namespace {
 // it after the text, keeping keep bytes of the terminator.
 SInt16 cfconvert(CFStringRef str, Handle* out, CFIndex extra, int keep) {
     *out = Handle();
-    CFIndex room = CFStringGetMaximumSizeForEncoding(CFStringGetLength(str),
-                                                     kCFStringEncodingMacRoman) + extra;
+    CFIndex room =
+        CFStringGetMaximumSizeForEncoding(CFStringGetLength(str), kCFStringEncodingMacRoman) +
+        extra;
     Handle h = newcheckedhandle(static_cast<SInt32>(room));
     if (!h) return errnomemory;
     char* buffer = reinterpret_cast<char*>(deref(h));
@@ -399,11 +406,13 @@ int textispath(const UInt8* bytes, SInt32 count) {
     return std::memchr(bytes, ':', std::size_t(count)) ? 1 : 0;
 }
 
-int cstringispath(const char* s) { return std::strchr(s, ':') ? 1 : 0; }
+int cstringispath(const char* s) {
+    return std::strchr(s, ':') ? 1 : 0;
+}
 
 SInt16 stringisnumber(ConstStr255Param s) {
     int first = 1;
-    int last = s[0];  // inclusive
+    int last = s[0]; // inclusive
     while (last >= first && s[last] == ' ') --last;
     while (first <= last && s[first] == ' ') ++first;
     if (first > last) return 0;
@@ -414,8 +423,10 @@ SInt16 stringisnumber(ConstStr255Param s) {
     if (first == last && isseparator(s[first])) return 0;
     int separators = 0;
     for (int i = first; i <= last; ++i) {
-        if (isseparator(s[i])) ++separators;
-        else if (s[i] < '0' || s[i] > '9') return 0;
+        if (isseparator(s[i]))
+            ++separators;
+        else if (s[i] < '0' || s[i] > '9')
+            return 0;
     }
     return separators < 2 ? static_cast<SInt16>(1 + separators) : 0;
 }

@@ -66,15 +66,17 @@ Name tokenname(const atom* a, const UInt8* script) {
     return {chars, length};
 }
 
-Name pstringname(ConstStr255Param s) { return {s + 1, s[0]}; }
+Name pstringname(ConstStr255Param s) {
+    return {s + 1, s[0]};
+}
 
 bool reserved(SInt16 token) {
     struct Range {
         int first, last;
     };
-    constexpr Range ranges[] = {{0, 1028},     {2000, 2224},   {3000, 3204},
-                                {4000, 4317},  {5000, 5038},   {7000, 7014},
-                                {8000, 8005},  {9000, 9004},   {10000, 10025}};
+    constexpr Range ranges[] = {{0, 1028},    {2000, 2224}, {3000, 3204},
+                                {4000, 4317}, {5000, 5038}, {7000, 7014},
+                                {8000, 8005}, {9000, 9004}, {10000, 10025}};
     for (const Range& r : ranges)
         if (token >= r.first && token <= r.last) return true;
     return false;
@@ -115,7 +117,7 @@ SInt16 lowcreate(ConstStr255Param name, varentry* out) {
     if (name) {
         std::uint32_t key;
         out->key = *getkey(name, &key);
-        stringtonewh(name, &out->name);  // a null name handle when memory is short
+        stringtonewh(name, &out->name); // a null name handle when memory is short
     } else {
         out->name = NewHandle(0);
     }

@@ -14,15 +14,15 @@
 struct atom;
 
 enum : SInt16 {
-    varlocal = -1,   // a variable of this table alone: owns its name and value
-    varglobal = -2,  // a global, or a handler's reference to one: the global table owns it
+    varlocal = -1,  // a variable of this table alone: owns its name and value
+    varglobal = -2, // a global, or a handler's reference to one: the global table owns it
 };
 
 struct varentry {
-    SInt16 type;   // varlocal or varglobal
-    UInt32 key;    // name key; 0 for an entry made without a name
-    Handle name;   // the characters as first written, no length byte
-    Handle value;  // holds the variable's own fred
+    SInt16 type;  // varlocal or varglobal
+    UInt32 key;   // name key; 0 for an entry made without a name
+    Handle name;  // the characters as first written, no length byte
+    Handle value; // holds the variable's own fred
 };
 static_assert(sizeof(varentry) == 16 && offsetof(varentry, key) == 4 &&
               offsetof(varentry, name) == 8 && offsetof(varentry, value) == 12);

@@ -24,7 +24,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     stringtobool(s, &b);
 
     std::string c(reinterpret_cast<const char*>(data), size);
-    c = c.c_str();  // up to the first NUL
+    c = c.c_str(); // up to the first NUL
     Rect r;
     Point p;
     textorect(c.c_str(), &r);
@@ -38,7 +38,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     for (CFStringEncoding e : {kCFStringEncodingMacRoman, kCFStringEncodingUTF8,
                                kCFStringEncodingUTF16, kCFStringEncodingASCII}) {
-        CFStringRef str = CFStringCreateWithBytes(nullptr, data, static_cast<CFIndex>(size), e, true);
+        CFStringRef str =
+            CFStringCreateWithBytes(nullptr, data, static_cast<CFIndex>(size), e, true);
         if (!str) continue;
         fred f{};
         if (cfstrtonewfred(str, &f) == 0) {
