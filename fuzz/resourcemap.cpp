@@ -17,7 +17,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         std::vector<UInt8> written;
         if (WriteResourceFork(contents, written) == noErr) {
             ResourceForkContents again;
-            if (ParseResourceFork(written, again) != noErr || again.items.size() != contents.items.size()) std::abort();
+            if (ParseResourceFork(written, again) != noErr ||
+                again.items.size() != contents.items.size())
+                std::abort();
         }
     }
 

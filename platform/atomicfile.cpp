@@ -13,19 +13,24 @@ namespace {
 OSErr hosterror(int err) {
     switch (err) {
     case ENOSPC:
-    case EDQUOT: return dskFulErr;
+    case EDQUOT:
+        return dskFulErr;
     case EACCES:
     case EPERM:
-    case EROFS: return permErr;
+    case EROFS:
+        return permErr;
     case ENOENT:
-    case ENOTDIR: return dirNFErr;
-    default: return ioErr;
+    case ENOTDIR:
+        return dirNFErr;
+    default:
+        return ioErr;
     }
 }
 
 } // namespace
 
-OSErr WriteFileAtomically(const std::filesystem::path& path, std::span<const UInt8> bytes, unsigned newFileMode) {
+OSErr WriteFileAtomically(const std::filesystem::path& path, std::span<const UInt8> bytes,
+                          unsigned newFileMode) {
     std::filesystem::path folder = path.parent_path();
     if (folder.empty()) folder = ".";
     std::string temp = (folder / ("." + path.filename().string() + ".XXXXXX")).string();

@@ -37,16 +37,23 @@ bool floattype(CFNumberType t) {
 int integersize(CFNumberType t) {
     switch (t) {
     case kCFNumberSInt8Type:
-    case kCFNumberCharType: return 1;
+    case kCFNumberCharType:
+        return 1;
     case kCFNumberSInt16Type:
-    case kCFNumberShortType: return 2;
+    case kCFNumberShortType:
+        return 2;
     case kCFNumberSInt32Type:
-    case kCFNumberIntType: return 4;
+    case kCFNumberIntType:
+        return 4;
     case kCFNumberSInt64Type:
-    case kCFNumberLongLongType: return 8;
-    case kCFNumberLongType: return int(sizeof(long));
-    case kCFNumberCFIndexType: return int(sizeof(CFIndex));
-    default: return 0;
+    case kCFNumberLongLongType:
+        return 8;
+    case kCFNumberLongType:
+        return int(sizeof(long));
+    case kCFNumberCFIndexType:
+        return int(sizeof(CFIndex));
+    default:
+        return 0;
     }
 }
 
@@ -73,18 +80,30 @@ bool cfscalarequal(const CFObjectBase* a, const CFObjectBase* b) {
 CFTypeID CFGetTypeID(CFTypeRef object) {
     if (!object) return 0;
     switch (cfbase(object)->kind) {
-    case CFObjectBase::string: return stringid;
-    case CFObjectBase::data: return dataid;
-    case CFObjectBase::number: return numberid;
-    case CFObjectBase::boolean: return booleanid;
+    case CFObjectBase::string:
+        return stringid;
+    case CFObjectBase::data:
+        return dataid;
+    case CFObjectBase::number:
+        return numberid;
+    case CFObjectBase::boolean:
+        return booleanid;
     }
     return 0;
 }
 
-CFTypeID CFStringGetTypeID() { return stringid; }
-CFTypeID CFDataGetTypeID() { return dataid; }
-CFTypeID CFNumberGetTypeID() { return numberid; }
-CFTypeID CFBooleanGetTypeID() { return booleanid; }
+CFTypeID CFStringGetTypeID() {
+    return stringid;
+}
+CFTypeID CFDataGetTypeID() {
+    return dataid;
+}
+CFTypeID CFNumberGetTypeID() {
+    return numberid;
+}
+CFTypeID CFBooleanGetTypeID() {
+    return booleanid;
+}
 
 CFNumberRef CFNumberCreate(CFAllocatorRef, CFNumberType type, const void* valuePtr) {
     if (!valuePtr) return nullptr;
@@ -104,20 +123,47 @@ CFNumberRef CFNumberCreate(CFAllocatorRef, CFNumberType type, const void* valueP
         std::memcpy(&n->real, valuePtr, sizeof n->real);
         n->isfloat = true;
         return n;
-    default: break;
+    default:
+        break;
     }
     switch (integersize(type)) {
-    case 1: { SInt8 v; std::memcpy(&v, valuePtr, 1); n->integer = v; return n; }
-    case 2: { SInt16 v; std::memcpy(&v, valuePtr, 2); n->integer = v; return n; }
-    case 4: { SInt32 v; std::memcpy(&v, valuePtr, 4); n->integer = v; return n; }
-    case 8: { SInt64 v; std::memcpy(&v, valuePtr, 8); n->integer = v; return n; }
-    default: delete n; return nullptr;
+    case 1: {
+        SInt8 v;
+        std::memcpy(&v, valuePtr, 1);
+        n->integer = v;
+        return n;
+    }
+    case 2: {
+        SInt16 v;
+        std::memcpy(&v, valuePtr, 2);
+        n->integer = v;
+        return n;
+    }
+    case 4: {
+        SInt32 v;
+        std::memcpy(&v, valuePtr, 4);
+        n->integer = v;
+        return n;
+    }
+    case 8: {
+        SInt64 v;
+        std::memcpy(&v, valuePtr, 8);
+        n->integer = v;
+        return n;
+    }
+    default:
+        delete n;
+        return nullptr;
     }
 }
 
-CFNumberType CFNumberGetType(CFNumberRef number) { return number ? number->type : 0; }
+CFNumberType CFNumberGetType(CFNumberRef number) {
+    return number ? number->type : 0;
+}
 
-Boolean CFNumberIsFloatType(CFNumberRef number) { return number && number->isfloat; }
+Boolean CFNumberIsFloatType(CFNumberRef number) {
+    return number && number->isfloat;
+}
 
 Boolean CFNumberGetValue(CFNumberRef number, CFNumberType type, void* valuePtr) {
     if (!number || !valuePtr) return false;
@@ -153,10 +199,18 @@ Boolean CFNumberGetValue(CFNumberRef number, CFNumberType type, void* valuePtr) 
     }
     bool fits;
     switch (size) {
-    case 1: fits = storeint<SInt8>(v, valuePtr); break;
-    case 2: fits = storeint<SInt16>(v, valuePtr); break;
-    case 4: fits = storeint<SInt32>(v, valuePtr); break;
-    default: fits = storeint<SInt64>(v, valuePtr); break;
+    case 1:
+        fits = storeint<SInt8>(v, valuePtr);
+        break;
+    case 2:
+        fits = storeint<SInt16>(v, valuePtr);
+        break;
+    case 4:
+        fits = storeint<SInt32>(v, valuePtr);
+        break;
+    default:
+        fits = storeint<SInt64>(v, valuePtr);
+        break;
     }
     return exact && fits;
 }
@@ -164,4 +218,6 @@ Boolean CFNumberGetValue(CFNumberRef number, CFNumberType type, void* valuePtr) 
 const CFBooleanRef kCFBooleanTrue = &trueobject;
 const CFBooleanRef kCFBooleanFalse = &falseobject;
 
-Boolean CFBooleanGetValue(CFBooleanRef boolean) { return boolean && boolean->value; }
+Boolean CFBooleanGetValue(CFBooleanRef boolean) {
+    return boolean && boolean->value;
+}

@@ -33,7 +33,7 @@ enum : CFNumberType {
     kCFNumberCFIndexType = 14,
 };
 
-CFTypeID CFGetTypeID(CFTypeRef object);   // 0 for null
+CFTypeID CFGetTypeID(CFTypeRef object); // 0 for null
 CFTypeID CFStringGetTypeID();
 CFTypeID CFDataGetTypeID();
 CFTypeID CFNumberGetTypeID();

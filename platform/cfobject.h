@@ -8,7 +8,7 @@
 struct CFObjectBase {
     enum Kind { string, data, number, boolean } kind;
     CFIndex retaincount = 1;
-    bool immortal = false;   // shared constants (the two booleans) are never freed
+    bool immortal = false; // shared constants (the two booleans) are never freed
     explicit CFObjectBase(Kind k) : kind(k) {}
     virtual ~CFObjectBase() = default;
 };

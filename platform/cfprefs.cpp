@@ -14,8 +14,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-const CFStringRef kCFPreferencesCurrentApplication =
-    CFStringCreateWithCString(kCFAllocatorDefault, "kCFPreferencesCurrentApplication", kCFStringEncodingASCII);
+const CFStringRef kCFPreferencesCurrentApplication = CFStringCreateWithCString(
+    kCFAllocatorDefault, "kCFPreferencesCurrentApplication", kCFStringEncodingASCII);
 
 namespace prefs {
 
@@ -59,11 +59,21 @@ void quote(std::string& out, const std::string& text) {
     out += '"';
     for (unsigned char c : text) {
         switch (c) {
-        case '"': out += "\\\""; break;
-        case '\\': out += "\\\\"; break;
-        case '\n': out += "\\n"; break;
-        case '\r': out += "\\r"; break;
-        case '\t': out += "\\t"; break;
+        case '"':
+            out += "\\\"";
+            break;
+        case '\\':
+            out += "\\\\";
+            break;
+        case '\n':
+            out += "\\n";
+            break;
+        case '\r':
+            out += "\\r";
+            break;
+        case '\t':
+            out += "\\t";
+            break;
         default:
             if (c < 0x20 || c == 0x7F) {
                 out += "\\x";
@@ -103,11 +113,21 @@ struct Reader {
             if (i >= s.size()) return false;
             char e = s[i++];
             switch (e) {
-            case '"': out += '"'; break;
-            case '\\': out += '\\'; break;
-            case 'n': out += '\n'; break;
-            case 'r': out += '\r'; break;
-            case 't': out += '\t'; break;
+            case '"':
+                out += '"';
+                break;
+            case '\\':
+                out += '\\';
+                break;
+            case 'n':
+                out += '\n';
+                break;
+            case 'r':
+                out += '\r';
+                break;
+            case 't':
+                out += '\t';
+                break;
             case 'x': {
                 if (i + 2 > s.size()) return false;
                 int hi = hexvalue(s[i]), lo = hexvalue(s[i + 1]);
@@ -116,7 +136,8 @@ struct Reader {
                 i += 2;
                 break;
             }
-            default: return false;
+            default:
+                return false;
             }
         }
         if (i >= s.size()) return false;
@@ -155,8 +176,10 @@ std::optional<Value> parsevalue(Reader& r) {
             if (err != std::errc() || end != last) return std::nullopt;
         } else if (kind == "boolean") {
             v.kind = Value::boolean;
-            if (text == "true") v.number = 1;
-            else if (text != "false") return std::nullopt;
+            if (text == "true")
+                v.number = 1;
+            else if (text != "false")
+                return std::nullopt;
         } else if (kind == "data") {
             v.kind = Value::data;
             if (text.size() % 2) return std::nullopt;
@@ -182,7 +205,9 @@ std::string format(const std::vector<std::pair<std::string, Value>>& values) {
         quote(out, key);
         out += " = ";
         switch (v.kind) {
-        case Value::integer: out += "integer " + std::to_string(v.number); break;
+        case Value::integer:
+            out += "integer " + std::to_string(v.number);
+            break;
         case Value::real: {
             char buf[64];
             auto [end, err] = std::to_chars(buf, buf + sizeof buf, v.floating);
@@ -190,7 +215,9 @@ std::string format(const std::vector<std::pair<std::string, Value>>& values) {
             out.append(buf, err == std::errc() ? end : buf);
             break;
         }
-        case Value::boolean: out += v.number ? "boolean true" : "boolean false"; break;
+        case Value::boolean:
+            out += v.number ? "boolean true" : "boolean false";
+            break;
         case Value::string:
             out += "string ";
             quote(out, v.bytes);
@@ -266,8 +293,10 @@ std::optional<Value> get(const std::string& domain, const std::string& key) {
 
 void set(const std::string& domain, const std::string& key, std::optional<Value> value) {
     Domain& d = domainof(domain);
-    if (value) d.values[key] = *value;
-    else d.values.erase(key);
+    if (value)
+        d.values[key] = *value;
+    else
+        d.values.erase(key);
     d.pending[key] = std::move(value);
 }
 
@@ -279,8 +308,10 @@ bool synchronize(const std::string& domain) {
         return true;
     }
     for (auto& [key, value] : d.pending) {
-        if (value) merged[key] = *value;
-        else merged.erase(key);
+        if (value)
+            merged[key] = *value;
+        else
+            merged.erase(key);
     }
     std::error_code ec;
     std::filesystem::path dir = folder();
@@ -290,15 +321,17 @@ bool synchronize(const std::string& domain) {
         chmod(dir.c_str(), 0700);
     }
     std::string text = format({merged.begin(), merged.end()});
-    OSErr err = WriteFileAtomically(fileof(domain),
-                                    {reinterpret_cast<const UInt8*>(text.data()), text.size()}, 0600);
+    OSErr err = WriteFileAtomically(
+        fileof(domain), {reinterpret_cast<const UInt8*>(text.data()), text.size()}, 0600);
     if (err != noErr) return false;
     d.values = std::move(merged);
     d.pending.clear();
     return true;
 }
 
-void resetfortesting() { domains().clear(); }
+void resetfortesting() {
+    domains().clear();
+}
 
 } // namespace prefs
 
@@ -310,7 +343,8 @@ std::string utf8of(CFStringRef s) {
     if (!s) return {};
     CFIndex length = CFStringGetLength(s);
     CFIndex needed = 0;
-    CFStringGetBytes(s, CFRangeMake(0, length), kCFStringEncodingUTF8, '?', false, nullptr, 0, &needed);
+    CFStringGetBytes(s, CFRangeMake(0, length), kCFStringEncodingUTF8, '?', false, nullptr, 0,
+                     &needed);
     std::string out(size_t(needed), '\0');
     CFStringGetBytes(s, CFRangeMake(0, length), kCFStringEncodingUTF8, '?', false,
                      reinterpret_cast<UInt8*>(out.data()), needed, &needed);
@@ -334,7 +368,8 @@ std::optional<prefs::Value> valueof(CFTypeRef object) {
     } else if (type == CFDataGetTypeID()) {
         auto data = static_cast<CFDataRef>(object);
         v.kind = prefs::Value::data;
-        v.bytes.assign(reinterpret_cast<const char*>(CFDataGetBytePtr(data)), size_t(CFDataGetLength(data)));
+        v.bytes.assign(reinterpret_cast<const char*>(CFDataGetBytePtr(data)),
+                       size_t(CFDataGetLength(data)));
     } else if (type == CFNumberGetTypeID()) {
         auto number = static_cast<CFNumberRef>(object);
         if (CFNumberIsFloatType(number)) {
@@ -362,10 +397,13 @@ CFTypeRef objectof(const prefs::Value& v) {
         }
         return CFNumberCreate(kCFAllocatorDefault, kCFNumberSInt64Type, &v.number);
     }
-    case prefs::Value::real: return CFNumberCreate(kCFAllocatorDefault, kCFNumberFloat64Type, &v.floating);
-    case prefs::Value::boolean: return CFRetain(v.number ? kCFBooleanTrue : kCFBooleanFalse);
+    case prefs::Value::real:
+        return CFNumberCreate(kCFAllocatorDefault, kCFNumberFloat64Type, &v.floating);
+    case prefs::Value::boolean:
+        return CFRetain(v.number ? kCFBooleanTrue : kCFBooleanFalse);
     case prefs::Value::string:
-        return CFStringCreateWithBytes(kCFAllocatorDefault, reinterpret_cast<const UInt8*>(v.bytes.data()),
+        return CFStringCreateWithBytes(kCFAllocatorDefault,
+                                       reinterpret_cast<const UInt8*>(v.bytes.data()),
                                        CFIndex(v.bytes.size()), kCFStringEncodingUTF8, false);
     case prefs::Value::data:
         return CFDataCreate(kCFAllocatorDefault, reinterpret_cast<const UInt8*>(v.bytes.data()),
@@ -416,26 +454,33 @@ Boolean CFPreferencesAppSynchronize(CFStringRef applicationID) {
     return prefs::synchronize(domainname(applicationID));
 }
 
-CFIndex CFPreferencesGetAppIntegerValue(CFStringRef key, CFStringRef applicationID, Boolean* valid) {
+CFIndex CFPreferencesGetAppIntegerValue(CFStringRef key, CFStringRef applicationID,
+                                        Boolean* valid) {
     if (valid) *valid = false;
     if (!key) return 0;
     auto v = prefs::get(domainname(applicationID), utf8of(key));
     if (!v) return 0;
     std::optional<std::int64_t> n;
     switch (v->kind) {
-    case prefs::Value::integer: n = v->number; break;
+    case prefs::Value::integer:
+        n = v->number;
+        break;
     case prefs::Value::real:
         if (v->floating >= -9.2e18 && v->floating <= 9.2e18) n = std::int64_t(v->floating);
         break;
-    case prefs::Value::string: n = integerin(v->bytes); break;
-    default: break;
+    case prefs::Value::string:
+        n = integerin(v->bytes);
+        break;
+    default:
+        break;
     }
     if (!n) return 0;
     if (valid) *valid = true;
     return CFIndex(*n);
 }
 
-Boolean CFPreferencesGetAppBooleanValue(CFStringRef key, CFStringRef applicationID, Boolean* valid) {
+Boolean CFPreferencesGetAppBooleanValue(CFStringRef key, CFStringRef applicationID,
+                                        Boolean* valid) {
     if (valid) *valid = false;
     if (!key) return false;
     auto v = prefs::get(domainname(applicationID), utf8of(key));
@@ -443,16 +488,24 @@ Boolean CFPreferencesGetAppBooleanValue(CFStringRef key, CFStringRef application
     std::optional<bool> b;
     switch (v->kind) {
     case prefs::Value::boolean:
-    case prefs::Value::integer: b = v->number != 0; break;
-    case prefs::Value::real: b = v->floating != 0; break;
+    case prefs::Value::integer:
+        b = v->number != 0;
+        break;
+    case prefs::Value::real:
+        b = v->floating != 0;
+        break;
     case prefs::Value::string: {
         std::string word = lowered(v->bytes);
-        if (word == "true" || word == "yes") b = true;
-        else if (word == "false" || word == "no") b = false;
-        else if (auto n = integerin(v->bytes)) b = *n != 0;
+        if (word == "true" || word == "yes")
+            b = true;
+        else if (word == "false" || word == "no")
+            b = false;
+        else if (auto n = integerin(v->bytes))
+            b = *n != 0;
         break;
     }
-    default: break;
+    default:
+        break;
     }
     if (!b) return false;
     if (valid) *valid = true;

@@ -37,9 +37,9 @@ namespace prefs {
 
 struct Value {
     enum Kind : std::uint8_t { integer, real, boolean, string, data } kind = integer;
-    std::int64_t number = 0;     // integer, and boolean as 0 or 1
-    double floating = 0;         // real
-    std::string bytes;           // string (UTF-8) or data
+    std::int64_t number = 0; // integer, and boolean as 0 or 1
+    double floating = 0;     // real
+    std::string bytes;       // string (UTF-8) or data
     friend bool operator==(const Value&, const Value&) = default;
 };
 

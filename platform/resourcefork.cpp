@@ -10,12 +10,18 @@ constexpr size_t headersize = 16;
 constexpr size_t mapheadersize = 28; // header copy, next map, file ref, attributes, two offsets
 constexpr size_t typeentrysize = 8;
 constexpr size_t refentrysize = 12;
-constexpr size_t datastart = 256;    // header plus the reserved system and application areas
+constexpr size_t datastart = 256; // header plus the reserved system and application areas
 constexpr UInt32 maxdataoffset = 0xFFFFFF;
 
-UInt16 get16(const UInt8* p) { return UInt16((p[0] << 8) | p[1]); }
-UInt32 get24(const UInt8* p) { return (UInt32(p[0]) << 16) | (UInt32(p[1]) << 8) | p[2]; }
-UInt32 get32(const UInt8* p) { return (UInt32(p[0]) << 24) | (UInt32(p[1]) << 16) | (UInt32(p[2]) << 8) | p[3]; }
+UInt16 get16(const UInt8* p) {
+    return UInt16((p[0] << 8) | p[1]);
+}
+UInt32 get24(const UInt8* p) {
+    return (UInt32(p[0]) << 16) | (UInt32(p[1]) << 8) | p[2];
+}
+UInt32 get32(const UInt8* p) {
+    return (UInt32(p[0]) << 24) | (UInt32(p[1]) << 16) | (UInt32(p[2]) << 8) | p[3];
+}
 
 void put16(std::vector<UInt8>& v, size_t at, UInt16 x) {
     v[at] = UInt8(x >> 8);
@@ -29,7 +35,9 @@ void put32(std::vector<UInt8>& v, size_t at, UInt32 x) {
 }
 
 // A range [offset, offset + length) lies within size, without overflow.
-bool within(UInt64 offset, UInt64 length, UInt64 size) { return offset <= size && length <= size - offset; }
+bool within(UInt64 offset, UInt64 length, UInt64 size) {
+    return offset <= size && length <= size - offset;
+}
 
 } // namespace
 
@@ -43,7 +51,8 @@ OSErr ParseResourceFork(std::span<const UInt8> bytes, ResourceForkContents& out)
     if (size < headersize) return mapReadErr;
     const UInt32 dataoffset = get32(base), mapoffset = get32(base + 4);
     const UInt32 datalength = get32(base + 8), maplength = get32(base + 12);
-    if (!within(dataoffset, datalength, size) || !within(mapoffset, maplength, size)) return mapReadErr;
+    if (!within(dataoffset, datalength, size) || !within(mapoffset, maplength, size))
+        return mapReadErr;
     if (maplength < mapheadersize + 2) return mapReadErr;
 
     const UInt8* map = base + mapoffset;
@@ -59,7 +68,8 @@ OSErr ParseResourceFork(std::span<const UInt8> bytes, ResourceForkContents& out)
 
     // count - 1, so 0xFFFF is an empty list.
     const UInt32 typecount = UInt16(get16(typelist) + 1);
-    if (!within(typelistoffset + 2, UInt64(typecount) * typeentrysize, maplength)) return mapReadErr;
+    if (!within(typelistoffset + 2, UInt64(typecount) * typeentrysize, maplength))
+        return mapReadErr;
 
     // Reference lists may not claim more entries than the map can hold, nor
     // resources more bytes than the data area has: lists or data shared
@@ -82,7 +92,8 @@ OSErr ParseResourceFork(std::span<const UInt8> bytes, ResourceForkContents& out)
             item.attributes = ref[4];
             const UInt32 itemoffset = get24(ref + 5);
             if (nameoffset != -1) {
-                if (nameoffset < 0 || !within(UInt32(nameoffset), 1, namelistlength)) return mapReadErr;
+                if (nameoffset < 0 || !within(UInt32(nameoffset), 1, namelistlength))
+                    return mapReadErr;
                 const UInt8* name = namelist + nameoffset;
                 if (!within(UInt32(nameoffset) + 1, name[0], namelistlength)) return mapReadErr;
                 item.hasname = true;

@@ -41,7 +41,7 @@ struct ResourceItem {
     ResType type = 0;
     SInt16 id = 0;
     bool hasname = false;
-    std::string name;          // Mac Roman, at most 255 bytes
+    std::string name; // Mac Roman, at most 255 bytes
     UInt8 attributes = 0;
     std::vector<UInt8> data;
 };

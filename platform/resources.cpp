@@ -26,16 +26,16 @@ struct Res {
     bool hasname = false;
     std::string name;
     UInt8 attributes = 0;
-    std::vector<UInt8> data;  // the bytes as stored in the file
-    Handle handle;            // given out, or null
-    bool loaded = false;      // the handle holds the bytes (not so after SetResLoad(false))
+    std::vector<UInt8> data; // the bytes as stored in the file
+    Handle handle;           // given out, or null
+    bool loaded = false;     // the handle holds the bytes (not so after SetResLoad(false))
 };
 
 struct ResFile {
     SInt16 refnum = 0;
     UInt16 attributes = 0;
     bool writable = false;
-    bool dirty = false;       // something to write at the next update
+    bool dirty = false; // something to write at the next update
     std::filesystem::path path;
     ResourceWriteBack writeback;
     std::vector<std::unique_ptr<Res>> items;
@@ -78,9 +78,13 @@ Chain& chain() {
     return c;
 }
 
-OSErr& lasterror() { return chain().lasterror; }
+OSErr& lasterror() {
+    return chain().lasterror;
+}
 
-OSErr seterr(OSErr err) { return lasterror() = err; }
+OSErr seterr(OSErr err) {
+    return lasterror() = err;
+}
 
 ResFile* findfile(Chain& c, SInt16 refnum) {
     if (refnum == 0) refnum = c.application;
@@ -150,7 +154,8 @@ SInt16 openbytes(Chain& c, std::span<const UInt8> bytes, bool writable, Resource
     }
     auto f = std::make_unique<ResFile>();
     // Reference numbers are positive and not in use.
-    while (findfile(c, c.nextrefnum) || c.nextrefnum <= 0) c.nextrefnum = SInt16(c.nextrefnum <= 0 ? 1 : c.nextrefnum + 1);
+    while (findfile(c, c.nextrefnum) || c.nextrefnum <= 0)
+        c.nextrefnum = SInt16(c.nextrefnum <= 0 ? 1 : c.nextrefnum + 1);
     f->refnum = c.nextrefnum++;
     f->attributes = contents.fileattributes & ~mapChanged;
     f->writable = writable;
@@ -282,7 +287,8 @@ std::vector<ResType> typesof(Chain& c, bool onlycurrent) {
     long bottom = onlycurrent ? top : 0;
     for (long i = top; i >= bottom && i >= 0; --i)
         for (auto& r : c.files[size_t(i)]->items)
-            if (std::find(types.begin(), types.end(), r->type) == types.end()) types.push_back(r->type);
+            if (std::find(types.begin(), types.end(), r->type) == types.end())
+                types.push_back(r->type);
     return types;
 }
 
@@ -327,8 +333,10 @@ OSErr writefile(Chain& c, ResFile& f) {
     ResourceForkContents contents = contentsof(f);
     if (OSErr err = WriteResourceFork(contents, bytes)) return err;
     OSErr err = noErr;
-    if (f.writeback) err = f.writeback(bytes);
-    else if (!f.path.empty()) err = WriteFileAtomically(f.path, bytes);
+    if (f.writeback)
+        err = f.writeback(bytes);
+    else if (!f.path.empty())
+        err = WriteFileAtomically(f.path, bytes);
     if (err == noErr) {
         f.dirty = false;
         f.attributes &= ~mapChanged;
@@ -347,7 +355,8 @@ void closefile(Chain& c, ResFile& f, bool write) {
     long index = it - c.files.begin();
     bool wascurrent = f.refnum == c.current;
     c.files.erase(it);
-    if (wascurrent) c.current = c.files.empty() ? 0 : c.files[size_t(std::max(0L, index - 1))]->refnum;
+    if (wascurrent)
+        c.current = c.files.empty() ? 0 : c.files[size_t(std::max(0L, index - 1))]->refnum;
     c.lasterror = err;
 }
 
@@ -367,7 +376,8 @@ void marked(ResFile& f) {
 
 // --- the chain -----------------------------------------------------------------
 
-SInt16 OpenResFileFromBytes(std::span<const UInt8> bytes, SInt8 permission, ResourceWriteBack writeback) {
+SInt16 OpenResFileFromBytes(std::span<const UInt8> bytes, SInt8 permission,
+                            ResourceWriteBack writeback) {
     Chain& c = chain();
     return openbytes(c, bytes, permission != fsRdPerm, std::move(writeback), {});
 }
@@ -399,7 +409,8 @@ SInt16 OpenResFileFromPath(const std::filesystem::path& path, SInt8 permission) 
 
 OSErr CreateResFileAtPath(const std::filesystem::path& path) {
     std::error_code ec;
-    if (std::filesystem::exists(path, ec) && std::filesystem::file_size(path, ec) > 0) return seterr(dupFNErr);
+    if (std::filesystem::exists(path, ec) && std::filesystem::file_size(path, ec) > 0)
+        return seterr(dupFNErr);
     std::vector<UInt8> bytes;
     WriteResourceFork(ResourceForkContents{}, bytes);
     return seterr(WriteFileAtomically(path, bytes));
@@ -473,9 +484,13 @@ OSErr GetNextResourceFile(SInt16 refNum, SInt16* nextRefNum) {
     return c.lasterror = resFNotFound;
 }
 
-SInt16 CountResFiles() { return SInt16(chain().files.size()); }
+SInt16 CountResFiles() {
+    return SInt16(chain().files.size());
+}
 
-SInt16 ApplicationResFile() { return chain().application; }
+SInt16 ApplicationResFile() {
+    return chain().application;
+}
 
 SInt16 GetResFileAttrs(SInt16 refNum) {
     Chain& c = chain();
@@ -501,20 +516,44 @@ void SetResFileAttrs(SInt16 refNum, SInt16 attrs) {
 
 // --- finding -------------------------------------------------------------------
 
-OSErr ResError() { return lasterror(); }
+OSErr ResError() {
+    return lasterror();
+}
 
-void SetResLoad(bool load) { chain().resload = load; }
+void SetResLoad(bool load) {
+    chain().resload = load;
+}
 
-Handle GetResource(ResType type, SInt16 id) { return get(false, type, id); }
-Handle Get1Resource(ResType type, SInt16 id) { return get(true, type, id); }
-Handle GetNamedResource(ResType type, ConstStr255Param name) { return getnamed(false, type, name); }
-Handle Get1NamedResource(ResType type, ConstStr255Param name) { return getnamed(true, type, name); }
-SInt16 CountResources(ResType type) { return count(false, type); }
-SInt16 Count1Resources(ResType type) { return count(true, type); }
-Handle GetIndResource(ResType type, SInt16 index) { return getind(false, type, index); }
-Handle Get1IndResource(ResType type, SInt16 index) { return getind(true, type, index); }
-SInt16 UniqueID(ResType type) { return unique(false, type); }
-SInt16 Unique1ID(ResType type) { return unique(true, type); }
+Handle GetResource(ResType type, SInt16 id) {
+    return get(false, type, id);
+}
+Handle Get1Resource(ResType type, SInt16 id) {
+    return get(true, type, id);
+}
+Handle GetNamedResource(ResType type, ConstStr255Param name) {
+    return getnamed(false, type, name);
+}
+Handle Get1NamedResource(ResType type, ConstStr255Param name) {
+    return getnamed(true, type, name);
+}
+SInt16 CountResources(ResType type) {
+    return count(false, type);
+}
+SInt16 Count1Resources(ResType type) {
+    return count(true, type);
+}
+Handle GetIndResource(ResType type, SInt16 index) {
+    return getind(false, type, index);
+}
+Handle Get1IndResource(ResType type, SInt16 index) {
+    return getind(true, type, index);
+}
+SInt16 UniqueID(ResType type) {
+    return unique(false, type);
+}
+SInt16 Unique1ID(ResType type) {
+    return unique(true, type);
+}
 
 SInt16 CountTypes() {
     Chain& c = chain();
@@ -526,8 +565,12 @@ SInt16 Count1Types() {
     c.lasterror = noErr;
     return SInt16(typesof(c, true).size());
 }
-void GetIndType(ResType* type, SInt16 index) { getindtype(false, type, index); }
-void Get1IndType(ResType* type, SInt16 index) { getindtype(true, type, index); }
+void GetIndType(ResType* type, SInt16 index) {
+    getindtype(false, type, index);
+}
+void Get1IndType(ResType* type, SInt16 index) {
+    getindtype(true, type, index);
+}
 
 // --- one resource ----------------------------------------------------------------
 
@@ -629,7 +672,9 @@ SInt32 GetResourceSizeOnDisk(Handle h) {
     return SInt32(r->data.size());
 }
 
-SInt32 SizeResource(Handle h) { return GetResourceSizeOnDisk(h); }
+SInt32 SizeResource(Handle h) {
+    return GetResourceSizeOnDisk(h);
+}
 
 SInt32 GetMaxResourceSize(Handle h) {
     Res* r = resourceof(h);
@@ -697,14 +742,16 @@ void WriteResource(Handle h) {
 void RemoveResource(Handle h) {
     Chain& c = chain();
     Res* r = ownerof(h);
-    if (!r || r->file->refnum != c.current || (r->attributes & resProtected) || r->file->readonly()) {
+    if (!r || r->file->refnum != c.current || (r->attributes & resProtected) ||
+        r->file->readonly()) {
         c.lasterror = rmvResFailed;
         return;
     }
     ResFile& f = *r->file;
     forgethandle(c, *r);
     HClrRBit(h);
-    f.items.erase(std::find_if(f.items.begin(), f.items.end(), [r](auto& p) { return p.get() == r; }));
+    f.items.erase(
+        std::find_if(f.items.begin(), f.items.end(), [r](auto& p) { return p.get() == r; }));
     marked(f);
     c.lasterror = noErr;
 }
@@ -730,7 +777,9 @@ void GetIndString(Str255 out, SInt16 strListID, SInt16 index) {
     std::memcpy(out, p + at, 1 + size_t(p[at]));
 }
 
-Handle GetString(SInt16 stringID) { return GetResource(FOUR_CHAR_CODE("STR "), stringID); }
+Handle GetString(SInt16 stringID) {
+    return GetResource(FOUR_CHAR_CODE("STR "), stringID);
+}
 
 void ResetResourcesForTesting() {
     Chain& c = chain();

@@ -32,7 +32,8 @@ using ResourceWriteBack = std::function<OSErr(std::span<const UInt8>)>;
 // write-back function, UpdateResFile and CloseResFile hand it the new bytes
 // when anything changed. The new file becomes the current one. A damaged fork
 // gives mapReadErr and -1.
-SInt16 OpenResFileFromBytes(std::span<const UInt8> bytes, SInt8 permission, ResourceWriteBack writeback = {});
+SInt16 OpenResFileFromBytes(std::span<const UInt8> bytes, SInt8 permission,
+                            ResourceWriteBack writeback = {});
 // Opens the fork stored in a file (the whole file is the fork). A missing file
 // gives fnfErr; an empty file is a fork without resources. A path already open
 // gives its reference number again and makes it current.
@@ -66,7 +67,7 @@ void SetResLoad(bool load);
 Handle GetResource(ResType type, SInt16 id);
 Handle GetNamedResource(ResType type, ConstStr255Param name);
 SInt16 CountResources(ResType type);
-Handle GetIndResource(ResType type, SInt16 index);       // 1-based
+Handle GetIndResource(ResType type, SInt16 index); // 1-based
 SInt16 CountTypes();
 void GetIndType(ResType* type, SInt16 index);
 // Search the current file only.
@@ -83,16 +84,16 @@ SInt16 Unique1ID(ResType type);
 
 // --- one resource ------------------------------------------------------------
 
-void LoadResource(Handle h);          // fills a handle got while SetResLoad(false)
+void LoadResource(Handle h); // fills a handle got while SetResLoad(false)
 // Both refuse a resource changed and not yet written (resAttrErr), so that
 // no change is lost by accident.
-void ReleaseResource(Handle h);       // disposes of the handle
-void DetachResource(Handle h);        // the handle becomes the caller's plain handle
+void ReleaseResource(Handle h); // disposes of the handle
+void DetachResource(Handle h);  // the handle becomes the caller's plain handle
 void GetResInfo(Handle h, SInt16* id, ResType* type, StringPtr name);
-void SetResInfo(Handle h, SInt16 id, ConstStr255Param name);  // null name keeps it
+void SetResInfo(Handle h, SInt16 id, ConstStr255Param name); // null name keeps it
 SInt16 GetResAttrs(Handle h);
 void SetResAttrs(Handle h, SInt16 attrs);
-SInt16 HomeResFile(Handle h);         // -1 when the handle is no resource
+SInt16 HomeResFile(Handle h); // -1 when the handle is no resource
 SInt32 GetResourceSizeOnDisk(Handle h);
 SInt32 SizeResource(Handle h);
 SInt32 GetMaxResourceSize(Handle h);
@@ -103,8 +104,8 @@ SInt32 GetMaxResourceSize(Handle h);
 // one, or the file is read-only).
 void AddResource(Handle h, ResType type, SInt16 id, ConstStr255Param name);
 void ChangedResource(Handle h);
-void WriteResource(Handle h);         // stores a changed resource's bytes into its file
-void RemoveResource(Handle h);        // from the current file; the handle becomes the caller's
+void WriteResource(Handle h);  // stores a changed resource's bytes into its file
+void RemoveResource(Handle h); // from the current file; the handle becomes the caller's
 
 // --- strings -------------------------------------------------------------------
 

@@ -12,7 +12,9 @@ namespace {
 
 namespace fs = std::filesystem;
 
-CFStringRef str(const char* s) { return CFStringCreateWithCString(nullptr, s, kCFStringEncodingUTF8); }
+CFStringRef str(const char* s) {
+    return CFStringCreateWithCString(nullptr, s, kCFStringEncodingUTF8);
+}
 
 std::string textof(CFStringRef s) {
     char buf[512];
@@ -26,7 +28,7 @@ std::string readtext(const fs::path& p) {
 
 // Every test gets its own configuration folder and an empty cache.
 class Preferences : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         const char* old = std::getenv("XDG_CONFIG_HOME");
         if (old) saved_ = old;
@@ -35,8 +37,10 @@ protected:
         prefs::resetfortesting();
     }
     void TearDown() override {
-        if (hadold_) setenv("XDG_CONFIG_HOME", saved_.c_str(), 1);
-        else unsetenv("XDG_CONFIG_HOME");
+        if (hadold_)
+            setenv("XDG_CONFIG_HOME", saved_.c_str(), 1);
+        else
+            unsetenv("XDG_CONFIG_HOME");
         prefs::resetfortesting();
     }
     fs::path prefsfile() const { return dir_.path() / "velmora" / "org.velmora.player.prefs"; }
@@ -50,7 +54,8 @@ TEST_F(Preferences, ValuesOfEveryKindSurviveAWriteAndARead) {
     CFStringRef app = kCFPreferencesCurrentApplication;
     CFStringRef name = str("Runtime Editor Name"), when = str("trantime"), ratio = str("ratio"),
                 flag = str("flag"), file = str("tranfile");
-    CFStringRef editor = str("Velmora \xE2\x80\x9C" "Editor\xE2\x80\x9D \"2\"\n");
+    CFStringRef editor = str("Velmora \xE2\x80\x9C"
+                             "Editor\xE2\x80\x9D \"2\"\n");
     SInt32 seconds = -123456;
     double half = 0.5;
     const UInt8 alias[] = {0, 1, 0xFF, '\n'};
@@ -98,8 +103,9 @@ TEST_F(Preferences, ValuesOfEveryKindSurviveAWriteAndARead) {
     ASSERT_TRUE(CFPreferencesAppSynchronize(app));
     EXPECT_EQ(readtext(prefsfile()).find("tranfile"), std::string::npos);
 
-    for (CFTypeRef o : {CFTypeRef(name), CFTypeRef(when), CFTypeRef(ratio), CFTypeRef(flag), CFTypeRef(file),
-                        CFTypeRef(editor), CFTypeRef(n), CFTypeRef(r), CFTypeRef(d)})
+    for (CFTypeRef o :
+         {CFTypeRef(name), CFTypeRef(when), CFTypeRef(ratio), CFTypeRef(flag), CFTypeRef(file),
+          CFTypeRef(editor), CFTypeRef(n), CFTypeRef(r), CFTypeRef(d)})
         CFRelease(o);
 }
 
@@ -126,7 +132,8 @@ TEST_F(Preferences, ChangesMergeWithWhatAnotherProgramWrote) {
     EXPECT_NE(text.find("\"mine\" = integer 1"), std::string::npos) << text;
     EXPECT_NE(text.find("\"theirs\""), std::string::npos) << text;
     EXPECT_EQ(text.find("\"gone\""), std::string::npos) << text;
-    for (CFTypeRef o : {CFTypeRef(domain), CFTypeRef(mine), CFTypeRef(theirs), CFTypeRef(gone), CFTypeRef(n)})
+    for (CFTypeRef o :
+         {CFTypeRef(domain), CFTypeRef(mine), CFTypeRef(theirs), CFTypeRef(gone), CFTypeRef(n)})
         CFRelease(o);
 }
 
@@ -170,7 +177,8 @@ TEST_F(Preferences, DomainNamesStayInsideTheFolder) {
 
 TEST(PreferencesFile, ReadsWhatItWritesAndSkipsDamagedLines) {
     std::vector<std::pair<std::string, prefs::Value>> values;
-    auto add = [&](std::string key, prefs::Value::Kind kind, std::int64_t n, double f, std::string bytes) {
+    auto add = [&](std::string key, prefs::Value::Kind kind, std::int64_t n, double f,
+                   std::string bytes) {
         prefs::Value v;
         v.kind = kind;
         v.number = n;
@@ -178,7 +186,8 @@ TEST(PreferencesFile, ReadsWhatItWritesAndSkipsDamagedLines) {
         v.bytes = std::move(bytes);
         values.emplace_back(std::move(key), v);
     };
-    add("a \"quoted\" key = yes", prefs::Value::string, 0, 0, "line\nbreak\ttab\\ \x01 caf\xC3\xA9");
+    add("a \"quoted\" key = yes", prefs::Value::string, 0, 0,
+        "line\nbreak\ttab\\ \x01 caf\xC3\xA9");
     add("n", prefs::Value::integer, -9000000000LL, 0, "");
     add("r", prefs::Value::real, 0, 0.1, "");
     add("b", prefs::Value::boolean, 0, 0, "");
@@ -186,18 +195,17 @@ TEST(PreferencesFile, ReadsWhatItWritesAndSkipsDamagedLines) {
     add("empty", prefs::Value::string, 0, 0, "");
     EXPECT_EQ(prefs::parse(prefs::format(values)), values);
 
-    std::string damaged =
-        "# comment\n"
-        "\"ok\" = integer 5\n"
-        "\"bad escape\" = string \"a\\q\"\n"
-        "\"unknown kind\" = colour red\n"
-        "\"odd data\" = data abc\n"
-        "\"not a number\" = integer 5x\n"
-        "\"extra words\" = boolean true false\n"
-        "\"no close = integer 1\n"
-        "no quotes = integer 1\n"
-        "\"no value\" =\n"
-        "   \"spaced\"   =   boolean   false   \n";
+    std::string damaged = "# comment\n"
+                          "\"ok\" = integer 5\n"
+                          "\"bad escape\" = string \"a\\q\"\n"
+                          "\"unknown kind\" = colour red\n"
+                          "\"odd data\" = data abc\n"
+                          "\"not a number\" = integer 5x\n"
+                          "\"extra words\" = boolean true false\n"
+                          "\"no close = integer 1\n"
+                          "no quotes = integer 1\n"
+                          "\"no value\" =\n"
+                          "   \"spaced\"   =   boolean   false   \n";
     auto got = prefs::parse(damaged);
     ASSERT_EQ(got.size(), 2u);
     EXPECT_EQ(got[0].first, "ok");
@@ -209,13 +217,13 @@ TEST(PreferencesFile, ReadsWhatItWritesAndSkipsDamagedLines) {
 TEST_F(Preferences, IntegerAndBooleanReadersAcceptTheUsualForms) {
     fs::create_directories(dir_.path() / "velmora");
     std::ofstream(dir_.path() / "velmora" / "forms.prefs") << "\"int\" = integer 42\n"
-                                                               "\"real\" = real -2.75\n"
-                                                               "\"text int\" = string \" 17 \"\n"
-                                                               "\"text yes\" = string \"YES\"\n"
-                                                               "\"text no\" = string \"false\"\n"
-                                                               "\"text other\" = string \"maybe\"\n"
-                                                               "\"bool\" = boolean true\n"
-                                                               "\"data\" = data 01\n";
+                                                              "\"real\" = real -2.75\n"
+                                                              "\"text int\" = string \" 17 \"\n"
+                                                              "\"text yes\" = string \"YES\"\n"
+                                                              "\"text no\" = string \"false\"\n"
+                                                              "\"text other\" = string \"maybe\"\n"
+                                                              "\"bool\" = boolean true\n"
+                                                              "\"data\" = data 01\n";
     CFStringRef domain = str("forms");
     struct Case {
         const char* key;
@@ -224,10 +232,10 @@ TEST_F(Preferences, IntegerAndBooleanReadersAcceptTheUsualForms) {
         bool boolean;
         bool booleanvalid;
     } cases[] = {
-        {"int", 42, true, true, true},          {"real", -2, true, true, true},
-        {"text int", 17, true, true, true},     {"text yes", 0, false, true, true},
-        {"text no", 0, false, false, true},     {"text other", 0, false, false, false},
-        {"bool", 0, false, true, true},         {"data", 0, false, false, false},
+        {"int", 42, true, true, true},       {"real", -2, true, true, true},
+        {"text int", 17, true, true, true},  {"text yes", 0, false, true, true},
+        {"text no", 0, false, false, true},  {"text other", 0, false, false, false},
+        {"bool", 0, false, true, true},      {"data", 0, false, false, false},
         {"missing", 0, false, false, false},
     };
     for (const Case& c : cases) {

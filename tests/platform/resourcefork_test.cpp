@@ -7,16 +7,27 @@
 
 namespace {
 
-std::vector<UInt8> bytesof(const std::string& s) { return {s.begin(), s.end()}; }
+std::vector<UInt8> bytesof(const std::string& s) {
+    return {s.begin(), s.end()};
+}
 
 // Big-endian byte writer for hand-built forks.
 struct Builder {
     std::vector<UInt8> b;
-    Builder& u8(unsigned v) { b.push_back(UInt8(v)); return *this; }
+    Builder& u8(unsigned v) {
+        b.push_back(UInt8(v));
+        return *this;
+    }
     Builder& u16(unsigned v) { return u8(v >> 8).u8(v); }
     Builder& u32(unsigned long v) { return u16(unsigned(v >> 16)).u16(unsigned(v)); }
-    Builder& text(const std::string& s) { b.insert(b.end(), s.begin(), s.end()); return *this; }
-    Builder& zeros(size_t n) { b.insert(b.end(), n, 0); return *this; }
+    Builder& text(const std::string& s) {
+        b.insert(b.end(), s.begin(), s.end());
+        return *this;
+    }
+    Builder& zeros(size_t n) {
+        b.insert(b.end(), n, 0);
+        return *this;
+    }
 };
 
 // A fork laid out by hand: data at 16, map right after it.
@@ -31,12 +42,12 @@ std::vector<UInt8> handbuilt() {
     const unsigned maplen = 28 + 18 + 36 + 6;
     map.u32(16).u32(16 + datalen).u32(datalen).u32(maplen); // header copy
     map.zeros(6).u16(0x0040 /*compact*/).u16(28).u16(28 + 18 + 36);
-    map.u16(1);                                   // two types
-    map.text("STR ").u16(1).u16(18);              // two resources, refs at type list + 18
+    map.u16(1);                      // two types
+    map.text("STR ").u16(1).u16(18); // two resources, refs at type list + 18
     map.text("ICON").u16(0).u16(18 + 24);
-    map.u16(128).u16(0).u8(0x20).u8(0).u8(0).u8(0).u32(0);        // named, purgeable, data 0
-    map.u16(0xFFFF).u16(0xFFFF).u8(0).u8(0).u8(0).u8(7).u32(0);   // id -1, no name, data 7
-    map.u16(5).u16(0xFFFF).u8(0).u8(0).u8(0).u8(11).u32(0);       // data 11
+    map.u16(128).u16(0).u8(0x20).u8(0).u8(0).u8(0).u32(0);      // named, purgeable, data 0
+    map.u16(0xFFFF).u16(0xFFFF).u8(0).u8(0).u8(0).u8(7).u32(0); // id -1, no name, data 7
+    map.u16(5).u16(0xFFFF).u8(0).u8(0).u8(0).u8(11).u32(0);     // data 11
     map.u8(5).text("Hello");
     Builder fork;
     fork.u32(16).u32(16 + datalen).u32(datalen).u32(maplen);
@@ -66,9 +77,11 @@ TEST(ResourceFork, ReadsAHandBuiltFork) {
 TEST(ResourceFork, WritingAndReadingGiveTheSameContents) {
     ResourceForkContents c;
     c.fileattributes = 0x0080;
-    c.items.push_back({FOUR_CHAR_CODE("TEXT"), 1000, true, "Read me", resPreload, bytesof("some text")});
+    c.items.push_back(
+        {FOUR_CHAR_CODE("TEXT"), 1000, true, "Read me", resPreload, bytesof("some text")});
     c.items.push_back({FOUR_CHAR_CODE("PICT"), 128, false, "", 0, std::vector<UInt8>(70000, 0xAB)});
-    c.items.push_back({FOUR_CHAR_CODE("TEXT"), -5, true, "", resProtected | resChanged, {}}); // empty name
+    c.items.push_back(
+        {FOUR_CHAR_CODE("TEXT"), -5, true, "", resProtected | resChanged, {}}); // empty name
     c.items.push_back({FOUR_CHAR_CODE("TEXT"), 1001, true, std::string(255, 'n'), 0, bytesof("x")});
 
     std::vector<UInt8> bytes;
@@ -117,8 +130,8 @@ TEST(ResourceFork, EmptyForksAreValid) {
 
 TEST(ResourceFork, DamagedForksGiveAnErrorAndLeaveTheOutputAlone) {
     const std::vector<UInt8> good = handbuilt();
-    const size_t map = 16 + 18;     // where the map starts
-    const size_t types = map + 28;  // the type list
+    const size_t map = 16 + 18;    // where the map starts
+    const size_t types = map + 28; // the type list
     struct Damage {
         const char* name;
         size_t at;
@@ -149,7 +162,8 @@ TEST(ResourceFork, DamagedForksGiveAnErrorAndLeaveTheOutputAlone) {
     }
     for (size_t n = 1; n < good.size(); ++n) {
         ResourceForkContents c;
-        EXPECT_EQ(ParseResourceFork(std::span(good.data(), n), c), mapReadErr) << "truncated to " << n;
+        EXPECT_EQ(ParseResourceFork(std::span(good.data(), n), c), mapReadErr)
+            << "truncated to " << n;
     }
 }
 

@@ -15,11 +15,17 @@ namespace {
 constexpr ResType TEXT = FOUR_CHAR_CODE("TEXT");
 constexpr ResType STRS = FOUR_CHAR_CODE("STR#");
 
-std::vector<UInt8> bytesof(const std::string& s) { return {s.begin(), s.end()}; }
+std::vector<UInt8> bytesof(const std::string& s) {
+    return {s.begin(), s.end()};
+}
 
-std::string text(Handle h) { return std::string(reinterpret_cast<const char*>(deref(h)), size_t(GetHandleSize(h))); }
+std::string text(Handle h) {
+    return std::string(reinterpret_cast<const char*>(deref(h)), size_t(GetHandleSize(h)));
+}
 
-std::string pascal(const unsigned char* s) { return std::string(reinterpret_cast<const char*>(s + 1), s[0]); }
+std::string pascal(const unsigned char* s) {
+    return std::string(reinterpret_cast<const char*>(s + 1), s[0]);
+}
 
 struct P {
     Str255 s;
@@ -37,12 +43,13 @@ std::vector<UInt8> forkof(std::vector<ResourceItem> items) {
     return bytes;
 }
 
-ResourceItem item(ResType type, SInt16 id, const std::string& data, const char* name = nullptr, UInt8 attrs = 0) {
+ResourceItem item(ResType type, SInt16 id, const std::string& data, const char* name = nullptr,
+                  UInt8 attrs = 0) {
     return {type, id, name != nullptr, name ? name : "", attrs, bytesof(data)};
 }
 
 class Resources : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override { ResetResourcesForTesting(); }
     void TearDown() override { ResetResourcesForTesting(); }
 };
@@ -50,7 +57,8 @@ protected:
 TEST_F(Resources, TheChainIsSearchedFromTheCurrentFileDown) {
     SInt16 app = CurResFile();
     EXPECT_EQ(app, ApplicationResFile());
-    SInt16 lower = OpenResFileFromBytes(forkof({item(TEXT, 1, "lower one"), item(TEXT, 2, "lower two")}), fsRdPerm);
+    SInt16 lower = OpenResFileFromBytes(
+        forkof({item(TEXT, 1, "lower one"), item(TEXT, 2, "lower two")}), fsRdPerm);
     SInt16 upper = OpenResFileFromBytes(forkof({item(TEXT, 1, "upper one", "First")}), fsRdPerm);
     ASSERT_GT(lower, 0);
     ASSERT_GT(upper, 0);
@@ -177,8 +185,8 @@ TEST_F(Resources, InfoAndAttributes) {
 TEST_F(Resources, ChangesAreWrittenBackWhenTheFileIsUpdated) {
     std::vector<UInt8> written;
     int writes = 0;
-    SInt16 ref = OpenResFileFromBytes(forkof({item(TEXT, 1, "one"), item(TEXT, 2, "two")}), fsRdWrPerm,
-                                      [&](std::span<const UInt8> bytes) {
+    SInt16 ref = OpenResFileFromBytes(forkof({item(TEXT, 1, "one"), item(TEXT, 2, "two")}),
+                                      fsRdWrPerm, [&](std::span<const UInt8> bytes) {
                                           written.assign(bytes.begin(), bytes.end());
                                           ++writes;
                                           return noErr;
@@ -269,8 +277,12 @@ TEST_F(Resources, ForksInFilesAreCreatedOpenedAndRewritten) {
 
 TEST_F(Resources, StringListsAreReadByItem) {
     // count 3: "alpha", "", "gamma"; then a list that claims more than it holds.
-    std::string list = std::string("\x00\x03\x05" "alpha\x00\x05gamma", 15);
-    std::string broken = std::string("\x00\x09\x05" "alpha\x09gam", 12);
+    std::string list = std::string("\x00\x03\x05"
+                                   "alpha\x00\x05gamma",
+                                   15);
+    std::string broken = std::string("\x00\x09\x05"
+                                     "alpha\x09gam",
+                                     12);
     OpenResFileFromBytes(forkof({item(STRS, 500, list), item(STRS, 501, broken),
                                  item(FOUR_CHAR_CODE("STR "), 500, "\x03one")}),
                          fsRdPerm);
@@ -281,7 +293,7 @@ TEST_F(Resources, StringListsAreReadByItem) {
         const char* want;
     } cases[] = {
         {500, 1, "alpha"}, {500, 2, ""}, {500, 3, "gamma"}, {500, 4, ""}, {500, 0, ""},
-        {501, 1, "alpha"}, {501, 2, ""}, {501, 9, ""}, {502, 1, ""},
+        {501, 1, "alpha"}, {501, 2, ""}, {501, 9, ""},      {502, 1, ""},
     };
     for (const Case& c : cases) {
         std::memset(s, 'x', sizeof s);

@@ -49,7 +49,9 @@ struct Failure {
     std::string message;
 };
 
-[[noreturn]] void fail(const std::string& where, const std::string& what) { throw Failure{where + ": " + what}; }
+[[noreturn]] void fail(const std::string& where, const std::string& what) {
+    throw Failure{where + ": " + what};
+}
 
 std::string trim(const std::string& s) {
     size_t a = s.find_first_not_of(" \t\r");
@@ -71,7 +73,8 @@ std::string macroman(const std::string& where, const std::string& text) {
     std::string pending; // UTF-8 not yet converted
     auto flush = [&] {
         std::string converted;
-        if (!Utf8ToMacRoman(pending, converted)) fail(where, "text that Mac Roman cannot express: " + pending);
+        if (!Utf8ToMacRoman(pending, converted))
+            fail(where, "text that Mac Roman cannot express: " + pending);
         out += converted;
         pending.clear();
     };
@@ -83,11 +86,21 @@ std::string macroman(const std::string& where, const std::string& text) {
         if (++i >= text.size()) fail(where, "a backslash ends the text");
         char e = text[i];
         switch (e) {
-        case '\\': pending.push_back('\\'); break;
-        case 'r': pending.push_back('\r'); break;
-        case 'n': pending.push_back('\n'); break;
-        case 't': pending.push_back('\t'); break;
-        case 's': pending.push_back(' '); break;
+        case '\\':
+            pending.push_back('\\');
+            break;
+        case 'r':
+            pending.push_back('\r');
+            break;
+        case 'n':
+            pending.push_back('\n');
+            break;
+        case 't':
+            pending.push_back('\t');
+            break;
+        case 's':
+            pending.push_back(' ');
+            break;
         case 'x': {
             int hi = i + 1 < text.size() ? hexdigit(text[i + 1]) : -1;
             int lo = i + 2 < text.size() ? hexdigit(text[i + 2]) : -1;
@@ -97,7 +110,8 @@ std::string macroman(const std::string& where, const std::string& text) {
             i += 2;
             break;
         }
-        default: fail(where, std::string("unknown escape \\") + e);
+        default:
+            fail(where, std::string("unknown escape \\") + e);
         }
     }
     flush();
@@ -115,8 +129,8 @@ long number(const std::string& where, const std::string& word, long low, long hi
 ResType fourcc(const std::string& where, const std::string& text) {
     std::string code = macroman(where, text);
     if (code.size() != 4) fail(where, "a type is four characters: '" + text + "'");
-    return (ResType(UInt8(code[0])) << 24) | (ResType(UInt8(code[1])) << 16) | (ResType(UInt8(code[2])) << 8) |
-           ResType(UInt8(code[3]));
+    return (ResType(UInt8(code[0])) << 24) | (ResType(UInt8(code[1])) << 16) |
+           (ResType(UInt8(code[2])) << 8) | ResType(UInt8(code[3]));
 }
 
 void append(std::vector<UInt8>& data, unsigned long value, int bytes) {
@@ -130,7 +144,8 @@ struct Pending {
     std::map<long, std::string> items; // 'STR#' items by number
 };
 
-void field(Pending& res, const std::string& where, const std::string& kind, const std::string& rest) {
+void field(Pending& res, const std::string& where, const std::string& kind,
+           const std::string& rest) {
     std::vector<UInt8>& data = res.item.data;
     struct Width {
         const char* name;
@@ -139,15 +154,16 @@ void field(Pending& res, const std::string& where, const std::string& kind, cons
         long high;
     };
     static const Width widths[] = {
-        {"u8", 1, 0, 0xFF},          {"s8", 1, -128, 127},
-        {"u16", 2, 0, 0xFFFF},       {"s16", 2, -32768, 32767},
-        {"u32", 4, 0, 0xFFFFFFFFL},  {"s32", 4, -2147483648L, 2147483647L},
+        {"u8", 1, 0, 0xFF},         {"s8", 1, -128, 127},
+        {"u16", 2, 0, 0xFFFF},      {"s16", 2, -32768, 32767},
+        {"u32", 4, 0, 0xFFFFFFFFL}, {"s32", 4, -2147483648L, 2147483647L},
     };
     for (const Width& w : widths) {
         if (kind != w.name) continue;
         std::istringstream words(rest);
         std::string word;
-        while (words >> word) append(data, static_cast<unsigned long>(number(where, word, w.low, w.high)), w.bytes);
+        while (words >> word)
+            append(data, static_cast<unsigned long>(number(where, word, w.low, w.high)), w.bytes);
         return;
     }
     if (kind == "hex") {
@@ -165,7 +181,8 @@ void field(Pending& res, const std::string& where, const std::string& kind, cons
     } else if (kind == "pstring" || kind == "cstring" || kind == "chars") {
         std::string text = macroman(where, rest);
         if (kind == "pstring") {
-            if (text.size() > 255) fail(where, "a length-prefixed text holds at most 255 characters");
+            if (text.size() > 255)
+                fail(where, "a length-prefixed text holds at most 255 characters");
             data.push_back(UInt8(text.size()));
         }
         data.insert(data.end(), text.begin(), text.end());
@@ -206,7 +223,7 @@ Pending header(const std::string& where, const std::string& line) {
     std::istringstream words(line.substr(i));
     std::string word;
     static const std::pair<const char*, UInt8> attributes[] = {
-        {"sysheap", resSysHeap}, {"purgeable", resPurgeable}, {"locked", resLocked},
+        {"sysheap", resSysHeap},     {"purgeable", resPurgeable}, {"locked", resLocked},
         {"protected", resProtected}, {"preload", resPreload},
     };
     while (words >> word) {
@@ -233,7 +250,8 @@ void finish(Pending& res, ResourceForkContents& fork) {
         }
     }
     for (const ResourceItem& other : fork.items)
-        if (other.type == res.item.type && other.id == res.item.id) fail(res.where, "the same type and ID again");
+        if (other.type == res.item.type && other.id == res.item.id)
+            fail(res.where, "the same type and ID again");
     fork.items.push_back(std::move(res.item));
 }
 
@@ -250,7 +268,8 @@ void compilefile(const std::string& path, ResourceForkContents& fork) {
         std::string line = trim(raw);
         if (line.empty() || line[0] == '#') continue;
         if (!open) {
-            if (line.rfind("resource", 0) != 0 || line.size() < 9 || (line[8] != ' ' && line[8] != '\t'))
+            if (line.rfind("resource", 0) != 0 || line.size() < 9 ||
+                (line[8] != ' ' && line[8] != '\t'))
                 fail(where, "expected a resource header");
             res = header(where, line.substr(8));
             open = true;
@@ -262,7 +281,8 @@ void compilefile(const std::string& path, ResourceForkContents& fork) {
             continue;
         }
         size_t colon = line.find(':');
-        if (colon == std::string::npos) fail(where, "expected \"kind: value\", \"N: text\" or \"end\"");
+        if (colon == std::string::npos)
+            fail(where, "expected \"kind: value\", \"N: text\" or \"end\"");
         std::string kind = trim(line.substr(0, colon));
         std::string rest = trim(line.substr(colon + 1));
         if (res.strings) {
@@ -279,18 +299,18 @@ void compilefile(const std::string& path, ResourceForkContents& fork) {
 }
 
 std::string cppsource(const std::vector<UInt8>& bytes) {
-    std::string out =
-        "// Generated by rescomp from the files under resources/. Do not edit.\n"
-        "#include \"platform/appresources.h\"\n\n"
-        "namespace {\nalignas(4) const UInt8 forkbytes[] = {\n";
+    std::string out = "// Generated by rescomp from the files under resources/. Do not edit.\n"
+                      "#include \"platform/appresources.h\"\n\n"
+                      "namespace {\nalignas(4) const UInt8 forkbytes[] = {\n";
     char buf[8];
     for (size_t i = 0; i < bytes.size(); ++i) {
         std::snprintf(buf, sizeof buf, "%u,", unsigned(bytes[i]));
         out += buf;
         if (i % 24 == 23) out += '\n';
     }
-    out += "\n};\n} // namespace\n\n"
-           "std::span<const UInt8> appresources::bytes() { return {forkbytes, sizeof forkbytes}; }\n";
+    out +=
+        "\n};\n} // namespace\n\n"
+        "std::span<const UInt8> appresources::bytes() { return {forkbytes, sizeof forkbytes}; }\n";
     return out;
 }
 
@@ -313,9 +333,12 @@ int main(int argc, char** argv) {
     std::vector<std::string> inputs;
     for (int i = 1; i < argc; ++i) {
         std::string a = argv[i];
-        if (a == "-o" && i + 1 < argc) output = argv[++i];
-        else if (a == "--fork" && i + 1 < argc) forkpath = argv[++i];
-        else inputs.push_back(a);
+        if (a == "-o" && i + 1 < argc)
+            output = argv[++i];
+        else if (a == "--fork" && i + 1 < argc)
+            forkpath = argv[++i];
+        else
+            inputs.push_back(a);
     }
     if (output.empty() && forkpath.empty()) {
         std::fprintf(stderr, "usage: rescomp -o out.cpp [--fork out.rsrc] file.res ...\n");
@@ -325,8 +348,10 @@ int main(int argc, char** argv) {
         ResourceForkContents fork;
         for (const std::string& input : inputs) compilefile(input, fork);
         std::vector<UInt8> bytes;
-        if (WriteResourceFork(fork, bytes) != noErr) fail("rescomp", "the resources do not fit in one fork");
-        if (!output.empty() && !writeif(output, cppsource(bytes))) fail(output, "cannot be written");
+        if (WriteResourceFork(fork, bytes) != noErr)
+            fail("rescomp", "the resources do not fit in one fork");
+        if (!output.empty() && !writeif(output, cppsource(bytes)))
+            fail(output, "cannot be written");
         if (!forkpath.empty() && !writeif(forkpath, std::string(bytes.begin(), bytes.end())))
             fail(forkpath, "cannot be written");
     } catch (const Failure& f) {
