@@ -22,6 +22,7 @@
 
 #include "platform/mactypes.h"
 #include "platform/memory.h"
+#include "platform/quickdraw/modes.h"
 
 #include <cstdint>
 
@@ -90,16 +91,6 @@ constexpr int colorTableHeaderSize = 8;
 using Style = UInt8;
 enum : Style { normal = 0, bold = 1, italic = 2, underline = 4, outline = 8, shadow = 16, condense = 32, extend = 64 };
 
-// Transfer modes.
-enum : SInt16 {
-    srcCopy = 0, srcOr = 1, srcXor = 2, srcBic = 3,
-    notSrcCopy = 4, notSrcOr = 5, notSrcXor = 6, notSrcBic = 7,
-    patCopy = 8, patOr = 9, patXor = 10, patBic = 11,
-    notPatCopy = 12, notPatOr = 13, notPatXor = 14, notPatBic = 15,
-    blend = 32, addPin = 33, addOver = 34, subPin = 35, transparent = 36,
-    addMax = 37, subOver = 38, adMin = 39, grayishTextOr = 49, hilite = 50,
-    ditherCopy = 64,
-};
 
 // Classic colour constants of ForeColor and BackColor.
 enum : SInt32 {
@@ -324,3 +315,132 @@ public:
     HiddenPen(const HiddenPen&) = delete;
     HiddenPen& operator=(const HiddenPen&) = delete;
 };
+
+// --- pen -------------------------------------------------------------------------
+// Lines are drawn by a pen of pnSize that hangs right of and below the points
+// it passes: LineTo covers both end points.
+void LineTo(SInt16 h, SInt16 v);
+void Line(SInt16 dh, SInt16 dv);
+void PenSize(SInt16 width, SInt16 height);
+void PenMode(SInt16 mode);  // copy modes 0-7 act as the pattern modes 8-15
+void PenPat(const Pattern* pat);
+void BackPat(const Pattern* pat);
+void PenNormal();  // size 1x1, patCopy, black pattern
+void GetPenState(PenState* state);
+void SetPenState(const PenState* state);
+// Saves the pen of the current port and restores it at the end of a scope.
+class PenStateGuard {
+public:
+    PenStateGuard() { GetPenState(&saved_); }
+    ~PenStateGuard() { SetPenState(&saved_); }
+    PenStateGuard(const PenStateGuard&) = delete;
+    PenStateGuard& operator=(const PenStateGuard&) = delete;
+private:
+    PenState saved_;
+};
+
+// --- shapes ------------------------------------------------------------------------
+// Frame outlines with the pen, Paint fills with the pen's pattern and mode,
+// Erase with the background pattern, Invert inverts, Fill uses the pattern
+// given, in patCopy mode.
+enum GrafVerb : SInt16 { kQDGrafVerbFrame = 0, kQDGrafVerbPaint = 1, kQDGrafVerbErase = 2,
+                         kQDGrafVerbInvert = 3, kQDGrafVerbFill = 4 };
+void FrameRect(const Rect* r);
+void PaintRect(const Rect* r);
+void EraseRect(const Rect* r);
+void InvertRect(const Rect* r);
+void FillRect(const Rect* r, const Pattern* pat);
+void FrameOval(const Rect* r);
+void PaintOval(const Rect* r);
+void EraseOval(const Rect* r);
+void InvertOval(const Rect* r);
+void FillOval(const Rect* r, const Pattern* pat);
+void FrameRoundRect(const Rect* r, SInt16 ovalWidth, SInt16 ovalHeight);
+void PaintRoundRect(const Rect* r, SInt16 ovalWidth, SInt16 ovalHeight);
+void EraseRoundRect(const Rect* r, SInt16 ovalWidth, SInt16 ovalHeight);
+void InvertRoundRect(const Rect* r, SInt16 ovalWidth, SInt16 ovalHeight);
+void FillRoundRect(const Rect* r, SInt16 ovalWidth, SInt16 ovalHeight, const Pattern* pat);
+// Angles in degrees, 0 at 12 o'clock, clockwise, as if r were a square.
+void FrameArc(const Rect* r, SInt16 startAngle, SInt16 arcAngle);
+void PaintArc(const Rect* r, SInt16 startAngle, SInt16 arcAngle);
+void EraseArc(const Rect* r, SInt16 startAngle, SInt16 arcAngle);
+void InvertArc(const Rect* r, SInt16 startAngle, SInt16 arcAngle);
+void FillArc(const Rect* r, SInt16 startAngle, SInt16 arcAngle, const Pattern* pat);
+void FramePoly(PolyHandle poly);
+void PaintPoly(PolyHandle poly);
+void ErasePoly(PolyHandle poly);
+void InvertPoly(PolyHandle poly);
+void FillPoly(PolyHandle poly, const Pattern* pat);
+void FrameRgn(RgnHandle rgn);
+void PaintRgn(RgnHandle rgn);
+void EraseRgn(RgnHandle rgn);
+void InvertRgn(RgnHandle rgn);
+void FillRgn(RgnHandle rgn, const Pattern* pat);
+
+// --- polygons ---------------------------------------------------------------------
+// A PolyHandle holds polySize (bytes, at most 32767), polyBBox and the points.
+struct Polygon {
+    SInt16 polySize;
+    Rect polyBBox;
+    Point polyPoints[1];
+};
+constexpr int polygonHeaderSize = 10;
+// Starts recording the lines drawn in the current port (the pen is hidden
+// meanwhile); ClosePoly ends it. The first line adds the pen position too.
+PolyHandle OpenPoly();
+void ClosePoly();
+void KillPoly(PolyHandle poly);
+void OffsetPoly(PolyHandle poly, SInt16 dh, SInt16 dv);
+void MapPoly(PolyHandle poly, const Rect* src, const Rect* dst);
+
+// --- recorded regions ----------------------------------------------------------------
+// Between OpenRgn and CloseRgn the pen is hidden and the outlines framed in
+// the current port (rectangles, ovals, rounded rectangles, regions) and the
+// lines drawn (polygons, LineTo) make a region: the areas they enclose, where
+// overlapping enclosures cancel (even-odd).
+void OpenRgn();
+void CloseRgn(RgnHandle dst);
+
+// --- bottleneck procedures ------------------------------------------------------------
+// Every drawing call goes through the port's procedures; callers may replace
+// some and keep the standard ones for the rest.
+using QDTextProcPtr = void (*)(SInt16 byteCount, const void* textBuf, Point numer, Point denom);
+using QDLineProcPtr = void (*)(Point newPt);
+using QDRectProcPtr = void (*)(GrafVerb verb, const Rect* r);
+using QDRRectProcPtr = void (*)(GrafVerb verb, const Rect* r, SInt16 ovalWidth, SInt16 ovalHeight);
+using QDOvalProcPtr = void (*)(GrafVerb verb, const Rect* r);
+using QDArcProcPtr = void (*)(GrafVerb verb, const Rect* r, SInt16 startAngle, SInt16 arcAngle);
+using QDPolyProcPtr = void (*)(GrafVerb verb, PolyHandle poly);
+using QDRgnProcPtr = void (*)(GrafVerb verb, RgnHandle rgn);
+using QDBitsProcPtr = void (*)(const BitMap* srcBits, const Rect* srcRect, const Rect* dstRect, SInt16 mode,
+                               RgnHandle maskRgn);
+using QDCommentProcPtr = void (*)(SInt16 kind, SInt16 dataSize, Handle dataHandle);
+
+struct QDProcs {
+    QDTextProcPtr textProc;
+    QDLineProcPtr lineProc;
+    QDRectProcPtr rectProc;
+    QDRRectProcPtr rRectProc;
+    QDOvalProcPtr ovalProc;
+    QDArcProcPtr arcProc;
+    QDPolyProcPtr polyProc;
+    QDRgnProcPtr rgnProc;
+    QDBitsProcPtr bitsProc;
+    QDCommentProcPtr commentProc;
+};
+void SetStdCProcs(QDProcs* procs);
+void SetStdProcs(QDProcs* procs);
+// The port keeps the pointer: the record must outlive its use.
+void SetPortGrafProcs(GrafPtr port, const QDProcs* procs);
+const QDProcs* GetPortGrafProcs(GrafPtr port);
+void StdLine(Point newPt);
+void StdRect(GrafVerb verb, const Rect* r);
+void StdRRect(GrafVerb verb, const Rect* r, SInt16 ovalWidth, SInt16 ovalHeight);
+void StdOval(GrafVerb verb, const Rect* r);
+void StdArc(GrafVerb verb, const Rect* r, SInt16 startAngle, SInt16 arcAngle);
+void StdPoly(GrafVerb verb, PolyHandle poly);
+void StdRgn(GrafVerb verb, RgnHandle rgn);
+// The text drawing routine of the font manager, which the standard procedures
+// and picture playback use; until one is installed text is not drawn.
+void QDSetStandardTextProc(QDTextProcPtr proc);
+QDTextProcPtr QDGetStandardTextProc();
