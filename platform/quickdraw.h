@@ -444,3 +444,15 @@ void StdRgn(GrafVerb verb, RgnHandle rgn);
 // and picture playback use; until one is installed text is not drawn.
 void QDSetStandardTextProc(QDTextProcPtr proc);
 QDTextProcPtr QDGetStandardTextProc();
+
+// --- patterns -------------------------------------------------------------------------
+// Patterns are 8x8 bits, top row first, most significant bit leftmost, aligned
+// with the port's local coordinates; set bits draw the fore colour.
+Pattern* GetQDGlobalsBlack(Pattern* pat);
+Pattern* GetQDGlobalsWhite(Pattern* pat);
+Pattern* GetQDGlobalsGray(Pattern* pat);
+Pattern* GetQDGlobalsLightGray(Pattern* pat);
+Pattern* GetQDGlobalsDarkGray(Pattern* pat);
+// Pattern number index (from 1) of a pattern list held in a handle (the form
+// of 'PAT#' and 'BRUS' resources); false when out of range or damaged.
+Boolean GetPatternFromList(Handle list, SInt16 index, Pattern* pat);

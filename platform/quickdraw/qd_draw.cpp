@@ -1,6 +1,7 @@
 // Pens, shapes, polygons, recorded regions and the bottleneck procedures.
 #include "platform/quickdraw/internal.h"
 #include "platform/quickdraw/record.h"
+#include "platform/quickdraw/pattern.h"
 #include "platform/quickdraw/shapes.h"
 
 #include <algorithm>
@@ -370,4 +371,25 @@ void CloseRgn(RgnHandle dst) {
     setregion(dst, exclusive(p->region->shapes, edgeregion(p->region->edges)));
     p->region.reset();
     ShowPen();
+}
+
+// --- patterns -------------------------------------------------------------------------
+
+namespace {
+Pattern* setpattern(Pattern* pat, std::uint8_t even, std::uint8_t odd) {
+    if (pat)
+        for (int i = 0; i < 8; ++i) pat->pat[i] = (i & 1) ? odd : even;
+    return pat;
+}
+} // namespace
+
+Pattern* GetQDGlobalsBlack(Pattern* pat) { return setpattern(pat, 0xFF, 0xFF); }
+Pattern* GetQDGlobalsWhite(Pattern* pat) { return setpattern(pat, 0x00, 0x00); }
+Pattern* GetQDGlobalsGray(Pattern* pat) { return setpattern(pat, 0xAA, 0x55); }
+Pattern* GetQDGlobalsLightGray(Pattern* pat) { return setpattern(pat, 0x88, 0x22); }
+Pattern* GetQDGlobalsDarkGray(Pattern* pat) { return setpattern(pat, 0x77, 0xDD); }
+
+Boolean GetPatternFromList(Handle list, SInt16 index, Pattern* pat) {
+    if (!pat || !deref(list)) return false;
+    return indexedpattern(std::span<const std::uint8_t>(deref(list), std::size_t(GetHandleSize(list))), index, *pat);
 }
