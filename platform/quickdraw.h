@@ -456,3 +456,38 @@ Pattern* GetQDGlobalsDarkGray(Pattern* pat);
 // Pattern number index (from 1) of a pattern list held in a handle (the form
 // of 'PAT#' and 'BRUS' resources); false when out of range or damaged.
 Boolean GetPatternFromList(Handle list, SInt16 index, Pattern* pat);
+
+// --- copying bits -------------------------------------------------------------------------
+// Copies srcRect of srcBits onto dstRect of dstBits, scaling (nearest pixel)
+// when the sizes differ, in a transfer mode, through maskRgn (destination
+// coordinates; null for none). A copy into the current port's pixels goes
+// through its bits procedure and its clip and visible regions. One-bit
+// sources draw the fore colour for set bits and the back colour for clear
+// ones; deeper sources are coloured by fore and back when those are not black
+// and white. Overlapping copies within one map are safe.
+void CopyBits(const BitMap* srcBits, const BitMap* dstBits, const Rect* srcRect, const Rect* dstRect, SInt16 mode,
+              RgnHandle maskRgn);
+void StdBits(const BitMap* srcBits, const Rect* srcRect, const Rect* dstRect, SInt16 mode, RgnHandle maskRgn);
+// Copies where the one-bit mask (over maskRect) is set, in srcCopy.
+void CopyMask(const BitMap* srcBits, const BitMap* maskBits, const BitMap* dstBits, const Rect* srcRect,
+              const Rect* maskRect, const Rect* dstRect);
+// As CopyMask with a mode and a mask region; a deeper mask blends: black takes
+// all of the source, white none, greys in between.
+void CopyDeepMask(const BitMap* srcBits, const BitMap* maskBits, const BitMap* dstBits, const Rect* srcRect,
+                  const Rect* maskRect, const Rect* dstRect, SInt16 mode, RgnHandle maskRgn);
+// Colour search procedures decide for CalcCMask and SeedCFill which colours
+// paint may run over: returning true with *position 0 lets it, with 1 stops
+// it; returning false leaves the decision to the colour comparison.
+using ColorSearchProcPtr = Boolean (*)(RGBColor* rgb, SInt32* position);
+// One-bit masks of what paint poured in from the edges cannot reach: CalcMask
+// over one-bit rows (words 16-bit words wide) pouring over clear bits,
+// CalcCMask over any map pouring over seedRGB (4-connected).
+void CalcMask(const void* srcPtr, void* dstPtr, SInt16 srcRow, SInt16 dstRow, SInt16 height, SInt16 words);
+void CalcCMask(const BitMap* srcBits, const BitMap* dstBits, const Rect* srcRect, const Rect* dstRect,
+               const RGBColor* seedRGB, ColorSearchProcPtr matchProc, SInt32 matchData);
+// One-bit mask of the 4-connected area of exactly the seed pixel's colour.
+void SeedCFill(const BitMap* srcBits, const BitMap* dstBits, const Rect* srcRect, const Rect* dstRect, SInt16 seedH,
+               SInt16 seedV, ColorSearchProcPtr matchProc, SInt32 matchData);
+// Moves the bits of r (within the clip and visible regions) by dh, dv in the
+// current port, erases what is uncovered and returns it in updateRgn.
+void ScrollRect(const Rect* r, SInt16 dh, SInt16 dv, RgnHandle updateRgn);
