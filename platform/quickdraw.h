@@ -491,3 +491,23 @@ void SeedCFill(const BitMap* srcBits, const BitMap* dstBits, const Rect* srcRect
 // Moves the bits of r (within the clip and visible regions) by dh, dv in the
 // current port, erases what is uncovered and returns it in updateRgn.
 void ScrollRect(const Rect* r, SInt16 dh, SInt16 dv, RgnHandle updateRgn);
+
+// --- colour tables --------------------------------------------------------------------------
+// The standard tables: 1, 2, 4 and 8 are the default tables of those depths,
+// 34, 36 and 40 grey ramps of 4, 16 and 256 levels; white is entry 0 and
+// black the last. Null for other ids. The caller disposes of the copy.
+CTabHandle GetCTable(SInt16 id);
+void DisposeCTable(CTabHandle table);
+// A table from the bytes of a 'clut' resource (big-endian); null when damaged.
+CTabHandle NewCTableFromResourceData(const void* data, Size size);
+SInt32 GetCTSeed();          // a seed no table has had yet
+void CTabChanged(CTabHandle table);  // gives the table a new seed after its entries change
+// Colours and pixel values of the current port: for indexed ports the index
+// of the nearest colour of its table, for direct ports the pixel value.
+SInt32 Color2Index(const RGBColor* color);
+void Index2Color(SInt32 index, RGBColor* color);
+void RealColor(const RGBColor* color, Boolean* exact);  // whether the port shows it exactly
+void InvertColor(RGBColor* color);
+// Sets count + 1 entries of the current port's colour table from start (-1:
+// at each entry's own value) and gives the table a new seed.
+void SetEntries(SInt16 start, SInt16 count, const ColorSpec* table);
