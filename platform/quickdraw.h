@@ -511,3 +511,27 @@ void InvertColor(RGBColor* color);
 // Sets count + 1 entries of the current port's colour table from start (-1:
 // at each entry's own value) and gives the table a new seed.
 void SetEntries(SInt16 start, SInt16 count, const ColorSpec* table);
+
+// --- pictures ------------------------------------------------------------------------------
+// A PicHandle holds picture data as stored in files (after their 512-byte
+// header): the low 16 bits of its size, the frame, and version 1 or 2 opcodes,
+// all big-endian.
+// Starts recording the drawing of the current port into a new picture (the
+// pen is hidden meanwhile; drawing goes through the bottleneck procedures).
+PicHandle OpenPicture(const Rect* picFrame);
+void ClosePicture();
+// Plays a picture into the current port, its frame scaled onto dstRect,
+// through the port's bottleneck procedures. Damaged data stops the playback
+// at the damage; QDError reports it.
+void DrawPicture(PicHandle pic, const Rect* dstRect);
+void KillPicture(PicHandle pic);
+Rect* QDGetPictureBounds(PicHandle pic, Rect* frame);
+void QDSetPictureBounds(PicHandle pic, const Rect* frame);
+// A comment in the picture being recorded (through the comment procedure).
+void PicComment(SInt16 kind, SInt16 dataSize, Handle dataHandle);
+void StdComment(SInt16 kind, SInt16 dataSize, Handle dataHandle);
+// For the font manager's text drawing: records count bytes of text drawn at
+// the pen with the port's text settings when a picture is open.
+void QDRecordPictureText(const void* text, SInt16 count);
+// The result of the last picture call: noErr, or paramErr for damaged data.
+OSErr QDError();

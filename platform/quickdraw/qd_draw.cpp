@@ -231,7 +231,7 @@ QDTextProcPtr QDGetStandardTextProc() { return standardtext; }
 
 void SetStdCProcs(QDProcs* procs) {
     if (!procs) return;
-    *procs = QDProcs{standardtext, StdLine, StdRect, StdRRect, StdOval, StdArc, StdPoly, StdRgn, StdBits, nullptr};
+    *procs = QDProcs{standardtext, StdLine, StdRect, StdRRect, StdOval, StdArc, StdPoly, StdRgn, StdBits, StdComment};
 }
 
 void SetStdProcs(QDProcs* procs) { SetStdCProcs(procs); }
