@@ -59,12 +59,15 @@ OSErr FetchFontInfo(SInt16 fontID, SInt16 fontSize, SInt16 fontStyle, FontInfo* 
 // Roman bytes. The port's space and character extra are not applied.
 
 // Draws text at the pen on the baseline with the port's fore colour and text
-// mode, through its clip, and moves the pen right by the text's width.
+// mode, through its clip, and moves the pen right by the text's width. It
+// goes through the port's text procedure (StdText unless a caller replaced
+// it) and is recorded into the picture being recorded.
 void DrawText(const void* textBuf, SInt16 firstByte, SInt16 byteCount);
 void DrawString(ConstStr255Param s);
 void DrawChar(SInt16 ch);
-// The standard text drawing that DrawText goes through (scaling is not
-// applied to drawing).
+// The standard text procedure, also used by picture playback: records and
+// draws count bytes at the pen; scaled by numer/denom, the text is drawn in
+// its size times numer.v / denom.v.
 void StdText(SInt16 count, const void* textAddr, Point numer, Point denom);
 SInt16 TextWidth(const void* textBuf, SInt16 firstByte, SInt16 byteCount);
 SInt16 StringWidth(ConstStr255Param s);
