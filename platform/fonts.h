@@ -35,7 +35,7 @@ struct FontInfo {
 };
 
 enum : SInt16 { systemFont = 0, applFont = 1 };
-enum : ScriptCode { smRoman = 0 };
+enum : ScriptCode { smRoman = 0, smJapanese = 1 };
 
 // --- families --------------------------------------------------------------
 // The family number of a name (case does not matter); 0 when there is none.
@@ -126,7 +126,9 @@ enum : SInt16 {
 };
 enum : SInt16 { smSingleByte = 0, smFirstByte = -1, smLastByte = 1 };
 SInt16 CharacterType(const void* textBuf, SInt16 textOffset, ScriptCode script);
-// Always smSingleByte: Roman text has one byte per character.
+// The byte at textOffset: smSingleByte for Roman text; for smJapanese
+// (Shift-JIS, read from the start of textBuf) the first or last byte of a
+// two-byte character.
 SInt16 CharacterByteType(const void* textBuf, SInt16 textOffset, ScriptCode script);
 
 namespace fonts {

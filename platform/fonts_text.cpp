@@ -180,4 +180,14 @@ SInt16 CharacterType(const void* textBuf, SInt16 textOffset, ScriptCode) {
     return textlayout::charactertype(static_cast<const UInt8*>(textBuf)[textOffset]);
 }
 
-SInt16 CharacterByteType(const void*, SInt16, ScriptCode) { return smSingleByte; }
+SInt16 CharacterByteType(const void* textBuf, SInt16 textOffset, ScriptCode script) {
+    if (script != smJapanese || !textBuf || textOffset < 0) return smSingleByte;
+    // Shift-JIS: a lead byte and the byte after it form one character. Walk
+    // from the start, since a byte alone cannot tell which it is.
+    const auto* t = static_cast<const UInt8*>(textBuf);
+    auto islead = [](UInt8 b) { return (b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b <= 0xFC); };
+    SInt32 i = 0;
+    while (i < textOffset) i += islead(t[i]) ? 2 : 1;
+    if (i > textOffset) return smLastByte;
+    return islead(t[i]) ? smFirstByte : smSingleByte;
+}

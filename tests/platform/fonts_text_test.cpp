@@ -191,7 +191,12 @@ TEST_F(FontText, LineBreaksWordsAndTypesThroughThePort) {
     EXPECT_EQ(VisibleLength("ab  \r", 5), 2);
     EXPECT_EQ(PortionLine("a b c", 5, onlyStyleRun, one, one), Fixed(2) << 16);
     EXPECT_EQ(CharacterType("A", 0, smRoman), smCharAscii | smCharUpper);
-    EXPECT_EQ(CharacterByteType("A", 0, smRoman), smSingleByte);
+    EXPECT_EQ(CharacterByteType("\x82\xA0", 0, smRoman), smSingleByte);
+    // Shift-JIS: a two-byte character, a single byte, and a lead byte's
+    // value used as a trail byte.
+    const char sjis[] = "\x82\xA0" "A" "\x88\x82";
+    const SInt16 want[] = {smFirstByte, smLastByte, smSingleByte, smFirstByte, smLastByte};
+    for (SInt16 o = 0; o < 5; ++o) EXPECT_EQ(CharacterByteType(sjis, o, smJapanese), want[o]) << o;
 }
 
 } // namespace
