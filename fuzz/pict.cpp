@@ -5,18 +5,16 @@
 #include <cstdint>
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    static GWorldPtr world = [] {
-        GWorldPtr w;
-        Rect r{0, 0, 64, 64};
-        NewGWorld(&w, 32, &r, nullptr, nullptr, 0);
-        return w;
-    }();
     if (size > 1 << 20) return 0;
     Handle pic;
     if (PtrToHand(data, &pic, Size(size)) != noErr) return 0;
-    SetPort(world);
-    Rect dst{0, 0, 64, 64};
-    DrawPicture(pic, &dst);
+    GWorldPtr world;
+    Rect r{0, 0, 64, 64};
+    if (NewGWorld(&world, 32, &r, nullptr, nullptr, 0) == noErr) {
+        SetPort(world);
+        DrawPicture(pic, &r);
+        DisposeGWorld(world);
+    }
     DisposeHandle(pic);
     return 0;
 }
