@@ -7,7 +7,7 @@
 #include "foundation/numformat.h"
 #include "foundation/putting.h"
 #include "foundation/resulttext_standin.h"
-#include "foundation/variables_standin.h"
+#include "foundation/variables.h"
 #include "platform/memory.h"
 #include "properties/globals_standin.h"
 #include "script/atom.h"

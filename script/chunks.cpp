@@ -10,7 +10,7 @@
 #include "foundation/miscutil_standin.h"
 #include "foundation/numformat.h"
 #include "foundation/texthand.h"
-#include "foundation/variables_standin.h"
+#include "foundation/variables.h"
 #include "platform/memory.h"
 #include "script/atom.h"
 #include "script/eval_standin.h"
@@ -470,8 +470,8 @@ SInt16 destination(hier* path, atom* tokens, Handle text, Handle vars, SInt32* c
     } else {
         varentry e;
         if (create && !mainglobals.explicitvars) {
-            if (SInt16 err = createvars(a, text, vars, &e)) return err;
-        } else if (findvars(a, text, vars, &e)) {
+            if (SInt16 err = createvars(a, deref(text), vars, &e)) return err;
+        } else if (findvars(a, deref(text), vars, &e)) {
             return errnotwritable;
         }
         usevariable(r, e);

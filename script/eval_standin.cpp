@@ -7,7 +7,7 @@
 #include "foundation/namekey.h"
 #include "foundation/numformat.h"
 #include "foundation/texthand.h"
-#include "foundation/variables_standin.h"
+#include "foundation/variables.h"
 #include "platform/memory.h"
 #include "script/atom.h"
 #include "script/chunks.h"
@@ -109,7 +109,7 @@ SInt16 factor(hier* path, atom* tokens, Handle text, Handle vars, SInt32* count,
     int t1 = t0 == tkendofline || t0 == tkendoftext ? 0 : a[1].token;
     *count = 1;
     if (t0 == tkvariable) {
-        if (fastfindvars(a, text, vars, value) == 0) return 0;
+        if (fastfindvars(a, deref(text), vars, value) == 0) return 0;
     }
     if (t0 == tkminus) {
         SInt32 c;
@@ -169,7 +169,7 @@ SInt16 factor(hier* path, atom* tokens, Handle text, Handle vars, SInt32* count,
     }
     if (vars) {
         varentry e;
-        if (findvars(a, text, vars, &e)) return errnovariable;
+        if (findvars(a, deref(text), vars, &e)) return errnovariable;
         *value = *derefas<fred>(e.value);
     }
     return 0;
@@ -218,7 +218,7 @@ SInt16 miniexpression(hier*, atom* tokens, Handle text, Handle vars, SInt32* cou
         atom* a = tokens + 2 * i;
         fred f{};
         if (a->token == tknumber) numberliteral(a, text, &f);
-        else if (a->token != tkvariable || fastfindvars(a, text, vars, &f)) return 1;
+        else if (a->token != tkvariable || fastfindvars(a, deref(text), vars, &f)) return 1;
         if (SInt16 err = fredtodouble(&f, &x[i])) return err;
     }
     double r = op == tkplus ? x[0] + x[1] : op == tkminus ? x[0] - x[1] : op == tkmult ? x[0] * x[1] : x[0] / x[1];

@@ -7,7 +7,7 @@
 #include "foundation/convert.h"
 #include "foundation/numformat.h"
 #include "foundation/texthand.h"
-#include "foundation/variables_standin.h"
+#include "foundation/variables.h"
 #include "platform/memory.h"
 #include "script/atom.h"
 #include "script/chunks.h"
@@ -86,7 +86,7 @@ public:
     void set(const std::string& name, const std::string& text) {
         Tokens t(name);
         varentry e;
-        ASSERT_EQ(createvars(t.atoms(), t.text(), vars_, &e), 0);
+        ASSERT_EQ(createvars(t.atoms(), deref(t.text()), vars_, &e), 0);
         fred* f = derefas<fred>(e.value);
         fred copy = *f;
         Handle h;
@@ -127,7 +127,7 @@ private:
     bool find(const std::string& name, fred* out) {
         Tokens t(name);
         varentry e;
-        if (findvars(t.atoms(), t.text(), vars_, &e)) return false;
+        if (findvars(t.atoms(), deref(t.text()), vars_, &e)) return false;
         *out = *derefas<fred>(e.value);
         return true;
     }
