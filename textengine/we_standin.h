@@ -12,3 +12,10 @@ void WESetSelection(SInt32 selStart, SInt32 selEnd, WEReference we);
 SInt16 WEFeatureFlag(SInt16 feature, SInt16 action, WEReference we);
 OSErr WEDelete(WEReference we);
 void WEUpdate(Handle updateRgn, WEReference we);
+SInt32 WECountLines(WEReference we);
+// Start of the line and start of the next one.
+void WEGetLineRange(SInt32 index, SInt32* start, SInt32* end, WEReference we);
+// Sets the indent level of a line; answers its previous level.
+SInt16 _WESetLineIndentLevel(SInt32 index, SInt16 level, WEReference we);
+// Invalidates the record's view region in its window so that it is redrawn.
+void _WEInvalidateView(WEReference we);
