@@ -2,7 +2,7 @@
 // Each command succeeds without effect until then.
 #include "commands/syscom.h"
 
-SInt16 compop(hier*, atom*, Handle, Handle) { return 0; }
-SInt16 compush(hier*, atom*, Handle, Handle) { return 0; }
-SInt16 comrevert(hier*, atom*, Handle, Handle) { return 0; }
-SInt16 comsave(hier*, atom*, Handle, Handle) { return 0; }
+SInt16 compop(hier*, atom*, const UInt8*, Handle) { return 0; }
+SInt16 compush(hier*, atom*, const UInt8*, Handle) { return 0; }
+SInt16 comrevert(hier*, atom*, const UInt8*, Handle) { return 0; }
+SInt16 comsave(hier*, atom*, const UInt8*, Handle) { return 0; }

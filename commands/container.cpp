@@ -12,12 +12,12 @@
 #include "properties/globals_standin.h"
 #include "script/atom.h"
 #include "script/chunks.h"
-#include "script/eval_standin.h"
-#include "script/send_standin.h"
+#include "script/eval.h"
+#include "script/path.h"
 #include "script/tokens.h"
 #include "shell/mainglobals.h"
-#include "shell/message_standin.h"
-#include "storage/objread_standin.h"
+#include "shell/shellservices.h"
+#include "storage/objread.h"
 
 #include <algorithm>
 #include <cmath>
@@ -53,7 +53,7 @@ void release(objread* r) {
 
 // The value at the atoms: the three-token fast path when the tokens allow it
 // and the word after them is one the caller accepts, else the evaluator.
-SInt16 evaluate(hier* path, atom* a, Handle text, Handle vars, SInt32* count, fred* value, bool put) {
+SInt16 evaluate(hier* path, atom* a, const UInt8* text, Handle vars, SInt32* count, fred* value, bool put) {
     if (isoperand(a[0].token) && isarith(a[1].token) && isoperand(a[2].token) &&
         (atend(a[3].token) || (put && isprep(a[3].token)))) {
         *count = 0;
@@ -73,7 +73,7 @@ SInt16 putmessagebox(fred* value) {
     return cardsend(putmessage, 2, mainglobals.curwind.window);
 }
 
-SInt16 deletepath(hier* path, atom* atoms, Handle text, Handle vars, bool folder) {
+SInt16 deletepath(hier* path, atom* atoms, const UInt8* text, Handle vars, bool folder) {
     if (mainglobals.curwind.plugin) return errrestrictedcommand;
     fred value{};
     SInt32 used = 0;
@@ -97,7 +97,7 @@ SInt16 deletepath(hier* path, atom* atoms, Handle text, Handle vars, bool folder
 
 } // namespace
 
-SInt16 comget(hier* path, atom* atoms, Handle text, Handle vars) {
+SInt16 comget(hier* path, atom* atoms, const UInt8* text, Handle vars) {
     atom* a = atoms + 1;
     fred value{};
     SInt32 used = 0;
@@ -118,7 +118,7 @@ SInt16 comget(hier* path, atom* atoms, Handle text, Handle vars) {
     return pututil(&r, &value, putinto);
 }
 
-SInt16 comput(hier* path, atom* atoms, Handle text, Handle vars) {
+SInt16 comput(hier* path, atom* atoms, const UInt8* text, Handle vars) {
     fred value{};
     SInt32 used = 0;
     if (SInt16 err = evaluate(path, atoms + 1, text, vars, &used, &value, true)) return err;
@@ -143,15 +143,15 @@ SInt16 comput(hier* path, atom* atoms, Handle text, Handle vars) {
     return pututil(&r, &value, static_cast<UInt16>(prep));
 }
 
-SInt16 computmsg(hier*, atom*, Handle, Handle) {
+SInt16 computmsg(hier*, atom*, const UInt8*, Handle) {
     fred shown;
-    newfred(&shown, fredborrowed, fredhand, 0);
-    shown.text = mainglobals.msgtext;
+    if (SInt16 err = handtonewfred(mainglobals.msgtext, &shown)) return err;
     drawmessage(&shown, 0);
+    disposfred(&shown);
     return 0;
 }
 
-SInt16 comarith(hier* path, atom* atoms, Handle text, Handle vars) {
+SInt16 comarith(hier* path, atom* atoms, const UInt8* text, Handle vars) {
     const int command = atoms->token;
     objread r{};
     fred operand{};
@@ -205,8 +205,8 @@ SInt16 comarith(hier* path, atom* atoms, Handle text, Handle vars) {
         if (c.format == fredhand || c.format == fredstring) {
             const UInt8* p = fredaddr(&c);
             const SInt32 size = getfredsize(&c);
-            const SInt32 start = std::min<SInt32>(static_cast<SInt32>(r.contstart), size);
-            const SInt32 end = std::max(start, std::min<SInt32>(static_cast<SInt32>(r.contend), size));
+            const SInt32 start = std::min<SInt32>(static_cast<SInt32>(r.start), size);
+            const SInt32 end = std::max(start, std::min<SInt32>(static_cast<SInt32>(r.end), size));
             Str255 s;
             s[0] = static_cast<UInt8>(std::min<SInt32>(end - start, 255));
             std::memcpy(s + 1, p + start, s[0]);
@@ -231,7 +231,7 @@ SInt16 comarith(hier* path, atom* atoms, Handle text, Handle vars) {
     return pututil(&r, &result, putinto);
 }
 
-SInt16 comdelete(hier* path, atom* atoms, Handle text, Handle vars) {
+SInt16 comdelete(hier* path, atom* atoms, const UInt8* text, Handle vars) {
     atom* a = atoms + 1;
     const int t0 = a[0].token, t1 = atend(t0) ? int(tkendofline) : a[1].token;
     const bool chunk = ischunkword(t0) || (isordinal(t0) && ischunkword(t1)) ||
@@ -245,10 +245,10 @@ SInt16 comdelete(hier* path, atom* atoms, Handle text, Handle vars) {
             return errtoomuch;
         }
         r.addlines = r.additems = 0;
-        if (r.delimcount < 0)
-            r.contstart = r.contstart > UInt32(-r.delimcount) ? r.contstart - UInt32(-r.delimcount) : 0;
+        if (r.delcount < 0)
+            r.start = r.start > UInt32(-r.delcount) ? r.start - UInt32(-r.delcount) : 0;
         else
-            r.contend += UInt32(r.delimcount);
+            r.end += UInt32(r.delcount);
         fred empty;
         newfred(&empty, fredowned, fredstring, 0);
         return pututil(&r, &empty, putinto);

@@ -4,7 +4,7 @@
 
 #include "platform/memory.h"
 #include "script/atom.h"
-#include "script/scripterror_standin.h"
+#include "script/scripterrors.h"
 #include "script/tokens.h"
 #include "shell/mainglobals.h"
 
@@ -179,7 +179,7 @@ comproc enableproc(const atom* atoms) {
 
 } // namespace
 
-SInt32 syscom(hier* path, atom* atoms, Handle text, Handle vars) {
+SInt16 syscom(hier* path, atom* atoms, const UInt8* text, Handle vars) {
     const int token = atoms->token;
     if (token == tkedit) return errrestrictedcommand;
     const int slot = slotof(token);
@@ -195,7 +195,7 @@ SInt32 syscom(hier* path, atom* atoms, Handle text, Handle vars) {
     return status;
 }
 
-SInt16 comothers(hier*, atom* atoms, Handle, Handle) {
+SInt16 comothers(hier*, atom* atoms, const UInt8*, Handle) {
     const int token = atoms->token;
     return token == tkendofline || (token >= tkfirstcommand && token <= tklastcommand) ? 0 : 1;
 }

@@ -14,7 +14,7 @@
 struct atom;
 struct hier;
 
-using comproc = SInt16 (*)(hier* path, atom* atoms, Handle text, Handle vars);
+using comproc = SInt16 (*)(hier* path, atom* atoms, const UInt8* text, Handle vars);
 
 // Restricted mode refuses a command, a function or a property with these.
 constexpr SInt16 errrestrictedcommand = 175;
@@ -25,13 +25,13 @@ constexpr SInt16 errrestrictedproperty = 177;
 // commands refused while the current window is restricted; 1 for a word
 // that is no command; positive errors of handlers have their position
 // recorded as the run's first error.
-SInt32 syscom(hier* path, atom* atoms, Handle text, Handle vars);
+SInt16 syscom(hier* path, atom* atoms, const UInt8* text, Handle vars);
 // Words without a handler: 0 for the end of the line and every command and
 // message word, 1 for anything else.
-SInt16 comothers(hier* path, atom* atoms, Handle text, Handle vars);
+SInt16 comothers(hier* path, atom* atoms, const UInt8* text, Handle vars);
 
 // --- command handlers, by family -------------------------------------------------
-#define VELMORA_COMMAND(name) SInt16 name(hier* path, atom* atoms, Handle text, Handle vars)
+#define VELMORA_COMMAND(name) SInt16 name(hier* path, atom* atoms, const UInt8* text, Handle vars)
 // Container and arithmetic commands (commands/container.h)
 VELMORA_COMMAND(comarith);
 VELMORA_COMMAND(comdelete);

@@ -4,7 +4,7 @@
 
 #include "commands/syscom.h"
 #include "script/atom.h"
-#include "script/scripterror_standin.h"
+#include "script/scripterrors.h"
 #include "script/textsearch.h"
 #include "script/tokens.h"
 #include "shell/mainglobals.h"
@@ -254,7 +254,7 @@ constexpr auto table = maketable();
 
 } // namespace
 
-SInt32 sysfun(hier* path, atom* atoms, Handle text, Handle vars, SInt32* count, fred* value) {
+SInt16 sysfun(hier* path, atom* atoms, const UInt8* text, Handle vars, SInt32* count, fred* value) {
     int token = atoms->token;
     if (token == tkthe) token = atoms[1].token;
     const int slot = slotof(token);
@@ -266,4 +266,4 @@ SInt32 sysfun(hier* path, atom* atoms, Handle text, Handle vars, SInt32* count, 
     return status;
 }
 
-SInt16 neverfunproc(hier*, atom*, Handle, Handle, SInt32*, fred*) { return 41; }
+SInt16 neverfunproc(hier*, atom*, const UInt8*, Handle, SInt32*, fred*) { return 41; }

@@ -14,18 +14,18 @@
 struct atom;
 struct hier;
 
-using funproc = SInt16 (*)(hier* path, atom* atoms, Handle text, Handle vars, SInt32* count, fred* value);
+using funproc = SInt16 (*)(hier* path, atom* atoms, const UInt8* text, Handle vars, SInt32* count, fred* value);
 
 // Runs the built-in function at the atoms. 176 for the functions refused
 // while the current window is restricted; 41 for a word that is no
 // function; positive errors of handlers have their position recorded.
-SInt32 sysfun(hier* path, atom* atoms, Handle text, Handle vars, SInt32* count, fred* value);
+SInt16 sysfun(hier* path, atom* atoms, const UInt8* text, Handle vars, SInt32* count, fred* value);
 // Function words without a handler: 41.
-SInt16 neverfunproc(hier* path, atom* atoms, Handle text, Handle vars, SInt32* count, fred* value);
+SInt16 neverfunproc(hier* path, atom* atoms, const UInt8* text, Handle vars, SInt32* count, fred* value);
 
 // --- function handlers and families ---------------------------------------------------
 #define VELMORA_FUNCTION(name) \
-    SInt16 name(hier* path, atom* atoms, Handle text, Handle vars, SInt32* count, fred* value)
+    SInt16 name(hier* path, atom* atoms, const UInt8* text, Handle vars, SInt32* count, fred* value)
 VELMORA_FUNCTION(funmath);     // numeric functions of one operand
 VELMORA_FUNCTION(fundual);     // financial functions
 VELMORA_FUNCTION(funlist);     // average, max, min, sum
@@ -61,3 +61,6 @@ VELMORA_FUNCTION(funspellcheck); // text services: spellCheck
 VELMORA_FUNCTION(funscript);     // externals: script
 #undef VELMORA_FUNCTION
 // offset and lineOffset: funoffs in script/textsearch.h.
+
+// The names of all global variables separated by commas, as a new owned text.
+SInt16 globaltofred(fred* value);

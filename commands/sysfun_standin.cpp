@@ -3,11 +3,14 @@
 #include "commands/sysfun_standin.h"
 
 #include "commands/sysfun.h"
+#include "foundation/variables.h"
+#include "platform/memory.h"
 #include "script/atom.h"
-#include "script/eval_standin.h"
+#include "script/eval.h"
 #include "script/tokens.h"
+#include "shell/mainglobals.h"
 
-SInt16 funstandin(hier* path, atom* atoms, Handle text, Handle vars, SInt32* count, fred* value) {
+SInt16 funstandin(hier* path, atom* atoms, const UInt8* text, Handle vars, SInt32* count, fred* value) {
     SInt32 c = atoms->token == tkthe ? 2 : 1;
     if (atoms[c].token == tkleftparen) {
         for (int depth = 0;; ++c) {
@@ -30,7 +33,7 @@ SInt16 funstandin(hier* path, atom* atoms, Handle text, Handle vars, SInt32* cou
 }
 
 #define STANDIN(name)                                                                                  \
-    SInt16 name(hier* path, atom* atoms, Handle text, Handle vars, SInt32* count, fred* value) {       \
+    SInt16 name(hier* path, atom* atoms, const UInt8* text, Handle vars, SInt32* count, fred* value) {       \
         return funstandin(path, atoms, text, vars, count, value);                                      \
     }
 STANDIN(funmath)
@@ -41,7 +44,6 @@ STANDIN(funquads)
 STANDIN(funlocs)
 STANDIN(fungraph)
 STANDIN(funsing)
-STANDIN(funzero)
 STANDIN(funcurr)
 STANDIN(fundate)
 STANDIN(funtime)
@@ -62,3 +64,25 @@ STANDIN(funtextmargins)
 STANDIN(funtextwidthmax)
 STANDIN(fundragdata)
 #undef STANDIN
+
+// Answers "the result"; every other function without argument gives the empty text.
+SInt16 funzero(hier* path, atom* atoms, const UInt8* text, Handle vars, SInt32* count, fred* value) {
+    constexpr int tkresult = 3146;
+    const SInt32 at = atoms->token == tkthe ? 1 : 0;
+    if (atoms[at].token == tkresult && atoms[at + 1].token != tkleftparen) {
+        *count = at + 1;
+        return handtonewfred(mainglobals.result, value);
+    }
+    return funstandin(path, atoms, text, vars, count, value);
+}
+
+SInt16 globaltofred(fred* value) {
+    newfred(value, fredowned, fredhand, 0);
+    const int n = mainglobals.globals ? int(GetHandleSize(mainglobals.globals) / Size(sizeof(varentry))) : 0;
+    for (int i = 0; i < n; ++i) {
+        if (i > 0) appendcharfred(value, ',');
+        Handle name = derefas<varentry>(mainglobals.globals)[i].name;
+        if (deref(name)) HandAndHand(name, value->text);
+    }
+    return 0;
+}

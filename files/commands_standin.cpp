@@ -4,11 +4,11 @@
 #include "commands/sysfun_standin.h"
 #include "commands/sysfun.h"
 
-SInt16 comalert(hier*, atom*, Handle, Handle) { return 0; }
-SInt16 comanswer(hier*, atom*, Handle, Handle) { return 0; }
-SInt16 comask(hier*, atom*, Handle, Handle) { return 0; }
-SInt16 comsetdialogitem(hier*, atom*, Handle, Handle) { return 0; }
+SInt16 comalert(hier*, atom*, const UInt8*, Handle) { return 0; }
+SInt16 comanswer(hier*, atom*, const UInt8*, Handle) { return 0; }
+SInt16 comask(hier*, atom*, const UInt8*, Handle) { return 0; }
+SInt16 comsetdialogitem(hier*, atom*, const UInt8*, Handle) { return 0; }
 
-SInt16 fundialog(hier* path, atom* atoms, Handle text, Handle vars, SInt32* count, fred* value) {
+SInt16 fundialog(hier* path, atom* atoms, const UInt8* text, Handle vars, SInt32* count, fred* value) {
     return funstandin(path, atoms, text, vars, count, value);
 }

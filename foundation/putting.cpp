@@ -3,19 +3,20 @@
 
 #include "card/fieldedit_standin.h"
 #include "foundation/convert.h"
+#include "script/chunks.h"
 #include "foundation/errors.h"
 #include "foundation/numformat.h"
 #include "foundation/texthand.h"
 #include "platform/memory.h"
 #include "script/atom.h"
-#include "script/eval_standin.h"
+#include "script/eval.h"
 #include "script/keywords.h"
-#include "script/send_standin.h"
+#include "script/path.h"
 #include "script/tokenizer.h"
 #include "script/tokens.h"
 #include "shell/mainglobals.h"
 #include "storage/nomemory.h"
-#include "storage/objread_standin.h"
+#include "storage/objread.h"
 #include "textengine/we_standin.h"
 
 #include <algorithm>
@@ -61,7 +62,7 @@ SInt16 putfieldtext(objread* r, const UInt8* t, SInt32 n, SInt32 start, SInt32 e
 } // namespace
 
 SInt16 pututil(objread* r, fred* v, UInt16 preposition) {
-    if (preposition == putinto && r->contkind == contvariable && !r->chunk) {
+    if (preposition == putinto && r->contkind == contvariable && !r->chunkflag) {
         SInt16 err = fredtofred(v, &r->contvalue);
         disposfred(v);
         disposfred(&r->contvalue);
@@ -96,8 +97,8 @@ SInt16 pututil(objread* r, fred* v, UInt16 preposition) {
         return errnomemory;
     }
     const SInt32 n = static_cast<SInt32>(GetHandleSize(c.text));
-    SInt32 start = static_cast<SInt32>(std::min<UInt32>(r->contstart, UInt32(n)));
-    SInt32 end = wasnumber ? n : static_cast<SInt32>(std::min<UInt32>(r->contend, UInt32(n)));
+    SInt32 start = static_cast<SInt32>(std::min<UInt32>(r->start, UInt32(n)));
+    SInt32 end = wasnumber ? n : static_cast<SInt32>(std::min<UInt32>(r->end, UInt32(n)));
     end = std::max(end, start);
     if (preposition == putbefore) end = start;
     else if (preposition == putafter) start = end;
@@ -140,7 +141,7 @@ SInt16 pututil(objread* r, fred* v, UInt16 preposition) {
     return result;
 }
 
-SInt16 getoken(hier* path, atom* tokens, Handle text, Handle vars, SInt32* count) {
+SInt16 getoken(hier* path, atom* tokens, const UInt8* text, Handle vars, SInt32* count) {
     const int t = tokens->token;
     *count = 1;
     if (t == tkendofline || (t >= tkfirstproperty && t <= tklastproperty) ||
@@ -156,7 +157,7 @@ SInt16 getoken(hier* path, atom* tokens, Handle text, Handle vars, SInt32* count
     return stringtotoken(s + 1, s[0]);
 }
 
-SInt16 listonewh(hier* path, atom* tokens, Handle text, Handle vars, SInt32* count, Handle* out) {
+SInt16 listonewh(hier* path, atom* tokens, const UInt8* text, Handle vars, SInt32* count, Handle* out) {
     *out = Handle();
     *count = 0;
     HandleGuard list(newcheckedhandle(0));
@@ -181,7 +182,7 @@ SInt16 listonewh(hier* path, atom* tokens, Handle text, Handle vars, SInt32* cou
     return 0;
 }
 
-SInt16 listonewfred(hier* path, atom* tokens, Handle text, Handle vars, SInt32* count, fred* out) {
+SInt16 listonewfred(hier* path, atom* tokens, const UInt8* text, Handle vars, SInt32* count, fred* out) {
     Handle h;
     SInt16 err = listonewh(path, tokens, text, vars, count, &h);
     if (err) {
@@ -193,7 +194,7 @@ SInt16 listonewfred(hier* path, atom* tokens, Handle text, Handle vars, SInt32* 
     return 0;
 }
 
-SInt16 getRGBColor(hier* path, atom* tokens, Handle text, Handle vars, SInt32* count, RGBColor* out) {
+SInt16 getRGBColor(hier* path, atom* tokens, const UInt8* text, Handle vars, SInt32* count, RGBColor* out) {
     Handle list;
     if (SInt16 err = listonewh(path, tokens, text, vars, count, &list)) return err;
     HandleGuard listguard(list);
@@ -214,7 +215,7 @@ SInt16 getRGBColor(hier* path, atom* tokens, Handle text, Handle vars, SInt32* c
         }
         fred v{};
         SInt32 used = 0;
-        if (SInt16 err = expression(path, a + at, list, vars, &used, &v)) return err;
+        if (SInt16 err = expression(path, a + at, deref(list), vars, &used, &v)) return err;
         at += used;
         SInt32 n;
         SInt16 err = fredtolong(&v, &n);

@@ -27,13 +27,13 @@ SInt16 pututil(objread* r, fred* value, UInt16 preposition);
 // The keyword a word of a statement stands for: a property, constant, name
 // form or other word is taken as it is (count 1); anything else is evaluated
 // and its text looked up. 4 when that fails or names no keyword.
-SInt16 getoken(hier* path, atom* tokens, Handle text, Handle vars, SInt32* count);
+SInt16 getoken(hier* path, atom* tokens, const UInt8* text, Handle vars, SInt32* count);
 // Expressions separated by commas, their texts joined by commas into a new
 // handle (null on an error); count includes the commas.
-SInt16 listonewh(hier* path, atom* tokens, Handle text, Handle vars, SInt32* count, Handle* out);
+SInt16 listonewh(hier* path, atom* tokens, const UInt8* text, Handle vars, SInt32* count, Handle* out);
 // The same list as a new owned text value (empty on an error).
-SInt16 listonewfred(hier* path, atom* tokens, Handle text, Handle vars, SInt32* count, fred* out);
+SInt16 listonewfred(hier* path, atom* tokens, const UInt8* text, Handle vars, SInt32* count, fred* out);
 // A colour written as three values from 0 to 255: 2 without exactly three,
 // 39 without a comma between them, 209 for a value out of range. Each
 // component is max(value x 256 - 1, 0).
-SInt16 getRGBColor(hier* path, atom* tokens, Handle text, Handle vars, SInt32* count, RGBColor* out);
+SInt16 getRGBColor(hier* path, atom* tokens, const UInt8* text, Handle vars, SInt32* count, RGBColor* out);

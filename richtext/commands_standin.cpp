@@ -4,8 +4,8 @@
 #include "commands/sysfun_standin.h"
 #include "commands/sysfun.h"
 
-SInt16 comexport(hier*, atom*, Handle, Handle) { return 0; }
+SInt16 comexport(hier*, atom*, const UInt8*, Handle) { return 0; }
 
-SInt16 funspellcheck(hier* path, atom* atoms, Handle text, Handle vars, SInt32* count, fred* value) {
+SInt16 funspellcheck(hier* path, atom* atoms, const UInt8* text, Handle vars, SInt32* count, fred* value) {
     return funstandin(path, atoms, text, vars, count, value);
 }

@@ -5,6 +5,7 @@
 // value.
 #include "script/chunks.h"
 
+#include "foundation/atomtext.h"
 #include "foundation/convert.h"
 #include "foundation/errors.h"
 #include "foundation/miscutil_standin.h"
@@ -13,13 +14,13 @@
 #include "foundation/variables.h"
 #include "platform/memory.h"
 #include "script/atom.h"
-#include "script/eval_standin.h"
+#include "script/eval.h"
 #include "script/textsearch.h"
 #include "script/tokenizer.h"
 #include "script/tokens.h"
 #include "shell/mainglobals.h"
 #include "shell/statrec.h"
-#include "storage/objread_standin.h"
+#include "storage/objread.h"
 #include "textengine/we_standin.h"
 
 #include <algorithm>
@@ -142,7 +143,7 @@ SInt32 countbyte(const UInt8* p, SInt32 s, SInt32 e, UInt8 d) {
 
 // Reads a chunk number: a cached or plain integer literal followed by "to"
 // or "of" directly, else an expression converted to an integer.
-SInt16 chunknumber(hier* path, atom* tokens, Handle text, Handle vars, SInt32* count, SInt32* n) {
+SInt16 chunknumber(hier* path, atom* tokens, const UInt8* text, Handle vars, SInt32* count, SInt32* n) {
     atom* a = tokens;
     int next = nexttoken(a);
     if (a->token == tknumber && (next == tkto || next == tkof)) {
@@ -152,7 +153,7 @@ SInt16 chunknumber(hier* path, atom* tokens, Handle text, Handle vars, SInt32* c
             return 0;
         }
         Str255 s;
-        const UInt8* base = deref(text);
+        const UInt8* base = text;
         int length = std::min<int>(a->length, 255);
         if (base && length > 0) {
             std::memcpy(s + 1, base + a->offset, std::size_t(length));
@@ -177,7 +178,7 @@ SInt16 chunknumber(hier* path, atom* tokens, Handle text, Handle vars, SInt32* c
 // Reads the chunk specifications at the tokens into the set (indexed by kind
 // - 8001); count = tokens used. 4 when there is none. A "the" in front of an
 // ordinal chunk is part of the specification.
-SInt16 readchunks(hier* path, atom* tokens, Handle text, Handle vars, SInt32* count, chunkdesc set[4]) {
+SInt16 readchunks(hier* path, atom* tokens, const UInt8* text, Handle vars, SInt32* count, chunkdesc set[4]) {
     SInt32 c = 0;
     bool any = false;
     for (;;) {
@@ -205,8 +206,8 @@ void usevariable(objread* r, const varentry& e) {
     if (chunkflag && r->contvalue.format < fredhand) formatfred(&r->contvalue, fredstring);
     SInt32 size = 0;
     if (r->contvalue.format >= fredhand) textbytes(&r->contvalue, &size);
-    r->contstart = 0;
-    r->contend = static_cast<UInt32>(size);
+    r->start = 0;
+    r->end = static_cast<UInt32>(size);
 }
 
 bool isfieldword(const atom* a) {
@@ -217,14 +218,12 @@ bool isfieldword(const atom* a) {
 
 // The object named by a reference text, as a field container.
 SInt16 referencedfield(hier* path, Handle reference, objread* r) {
-    Handle text;
-    if (handtonewstoph(reference, &text)) return errnomemory;
-    HandleGuard textguard(text);
-    HandleGuard atoms(NewHandle(16 * sizeof(atom)));
-    if (!atoms.get()) return errnomemory;
-    if (OSErr err = atomize(text, atoms.get(), nullptr)) return static_cast<SInt16>(err);
+    HandleGuard text;
+    if (handtonewh(reference, text.out())) return errnomemory;
+    HandleGuard atoms;
+    if (SInt16 err = tokenize(text.get(), atoms.out())) return err;
     SInt32 used;
-    return destobject(path, derefas<atom>(atoms.get()), text, Handle(), &used, r);
+    return destobject(path, derefas<atom>(atoms.get()), deref(text.get()), Handle(), &used, r);
 }
 
 } // namespace
@@ -244,7 +243,7 @@ void choosechunkmode() {
 
 // --- parsing ----------------------------------------------------------------------
 
-SInt16 buildchunk(hier* path, atom* tokens, Handle text, Handle vars, SInt32* count, chunkdesc* d) {
+SInt16 buildchunk(hier* path, atom* tokens, const UInt8* text, Handle vars, SInt32* count, chunkdesc* d) {
     *count = 0;
     d->mode = chunkrange;
     const int t0 = tokens->token;
@@ -281,7 +280,7 @@ SInt16 buildchunk(hier* path, atom* tokens, Handle text, Handle vars, SInt32* co
     return 0;
 }
 
-SInt16 sourcechunk(hier* path, atom* tokens, Handle text, Handle vars, SInt32* count, fred* value) {
+SInt16 sourcechunk(hier* path, atom* tokens, const UInt8* text, Handle vars, SInt32* count, fred* value) {
     chunkdesc set[4] = {};
     SInt32 c = 0, used = 0;
     if (SInt16 err = readchunks(path, tokens, text, vars, &c, set)) return err;
@@ -425,10 +424,10 @@ bool domestoneword(const UInt8* text, SInt32 length, SInt32* advance, SInt32* sk
 
 // --- write targets --------------------------------------------------------------------
 
-SInt16 destination(hier* path, atom* tokens, Handle text, Handle vars, SInt32* count, objread* r,
+SInt16 destination(hier* path, atom* tokens, const UInt8* text, Handle vars, SInt32* count, objread* r,
                    SInt16 create, SInt16 literal) {
     *count = 0;
-    r->chunk = 0;
+    r->chunkflag = 0;
     atom* a = tokens;
     const int t0 = a->token, t1 = nexttoken(a);
     if (t0 >= tkfirstconstant && t0 <= tklastconstant) return errnotwritable;
@@ -446,8 +445,8 @@ SInt16 destination(hier* path, atom* tokens, Handle text, Handle vars, SInt32* c
         r->contkind = contmessage;
         newfred(&r->contvalue, fredborrowed, fredhand, 0);
         r->contvalue.text = mainglobals.msgtext;
-        r->contstart = 0;
-        r->contend = deref(mainglobals.msgtext) ? static_cast<UInt32>(GetHandleSize(mainglobals.msgtext)) : 0;
+        r->start = 0;
+        r->end = deref(mainglobals.msgtext) ? static_cast<UInt32>(GetHandleSize(mainglobals.msgtext)) : 0;
     } else if (word == tkselection) {
         used = the ? 2 : 1;
         if (!mainglobals.fieldwe) return errnoselection;
@@ -456,8 +455,8 @@ SInt16 destination(hier* path, atom* tokens, Handle text, Handle vars, SInt32* c
         r->contkind = contselection;
         newfred(&r->contvalue, fredborrowed, fredhand, 0);
         r->contvalue.text = WEGetText(mainglobals.fieldwe);
-        r->contstart = static_cast<UInt32>(s);
-        r->contend = static_cast<UInt32>(e);
+        r->start = static_cast<UInt32>(s);
+        r->end = static_cast<UInt32>(e);
     } else if (word == tktarget) {
         SInt16 err = referencedfield(path, mainglobals.mehand, r);
         *count = the ? 2 : 1;
@@ -470,18 +469,18 @@ SInt16 destination(hier* path, atom* tokens, Handle text, Handle vars, SInt32* c
     } else {
         varentry e;
         if (create && !mainglobals.explicitvars) {
-            if (SInt16 err = createvars(a, deref(text), vars, &e)) return err;
-        } else if (findvars(a, deref(text), vars, &e)) {
+            if (SInt16 err = createvars(a, text, vars, &e)) return err;
+        } else if (findvars(a, text, vars, &e)) {
             return errnotwritable;
         }
         usevariable(r, e);
     }
-    r->addlines = r->additems = r->delimcount = 0;
+    r->addlines = r->additems = r->delcount = 0;
     *count = used;
     return 0;
 }
 
-SInt16 destchunk(hier* path, atom* tokens, Handle text, Handle vars, SInt32* count, objread* r,
+SInt16 destchunk(hier* path, atom* tokens, const UInt8* text, Handle vars, SInt32* count, objread* r,
                  SInt16 create, SInt16 literal) {
     chunkdesc set[4] = {};
     SInt32 c = 0, used = 0;
@@ -491,9 +490,9 @@ SInt16 destchunk(hier* path, atom* tokens, Handle text, Handle vars, SInt32* cou
     chunkflag = 0;
     if (err) return err;
     *count = c + used;
-    r->chunk = 1;
+    r->chunkflag = 1;
     delcount = addcount = 0;
-    SInt32 start = static_cast<SInt32>(r->contstart), end = static_cast<SInt32>(r->contend);
+    SInt32 start = static_cast<SInt32>(r->start), end = static_cast<SInt32>(r->end);
     const SInt32 first = start;
     chunkset(&r->contvalue, &set[0], tkline, &start, &end);
     r->addlines = addcount;
@@ -502,16 +501,14 @@ SInt16 destchunk(hier* path, atom* tokens, Handle text, Handle vars, SInt32* cou
     r->additems = addcount;
     chunkset(&r->contvalue, &set[2], tkword, &start, &end);
     chunkset(&r->contvalue, &set[3], tkchar, &start, &end);
-    r->contstart = static_cast<UInt32>(start);
-    r->contend = static_cast<UInt32>(end);
-    r->delimcount = (start == first && delcount < 1) ? 0 : delcount;
+    r->start = static_cast<UInt32>(start);
+    r->end = static_cast<UInt32>(end);
+    r->delcount = (start == first && delcount < 1) ? 0 : delcount;
     return 0;
 }
 
-SInt16 destobject(hier* path, atom* tokens, Handle text, Handle vars, SInt32* count, objread* r) {
-    UInt32 used = 0;
-    SInt16 err = readobj(path, tokens, text, vars, &used, r);
-    *count = static_cast<SInt32>(used);
+SInt16 destobject(hier* path, atom* tokens, const UInt8* text, Handle vars, SInt32* count, objread* r) {
+    SInt16 err = readobj(path, tokens, text, vars, count, r);
     if (err) return err;
     if (r->kind != objpart) {
         writeobj(r);

@@ -26,6 +26,14 @@ enum : SInt16 {
     chunkrange = 6,  // from..to
 };
 
+// Kinds of container a write target names (objread.contkind).
+enum : SInt16 {
+    contfield = 0,
+    contvariable = 1,
+    contmessage = 2,
+    contselection = 3,
+};
+
 struct chunkdesc {
     SInt16 mode;
     SInt32 from;  // 1-based chunk numbers
@@ -44,9 +52,9 @@ extern SInt16 chunkflag;
 
 // Parses one chunk specification (*line 3 of*, *char 2 to 5 of*, *the last
 // word of* without "the"); count = tokens used.
-SInt16 buildchunk(hier* path, atom* tokens, Handle text, Handle vars, SInt32* count, chunkdesc* d);
+SInt16 buildchunk(hier* path, atom* tokens, const UInt8* text, Handle vars, SInt32* count, chunkdesc* d);
 // Evaluates a whole chunk expression into a new owned text value.
-SInt16 sourcechunk(hier* path, atom* tokens, Handle text, Handle vars, SInt32* count, fred* value);
+SInt16 sourcechunk(hier* path, atom* tokens, const UInt8* text, Handle vars, SInt32* count, fred* value);
 
 // Narrows [start, end) of the value's text by one descriptor of a kind
 // (8001 line, 8002 item, 8003 word, 8004 char). The value must hold text.
@@ -65,13 +73,13 @@ bool domestoneword(const UInt8* text, SInt32 length, SInt32* advance, SInt32* sk
 // Resolves the target of a writing command into the objread's container
 // fields. create: a missing variable is made; literal: a quoted literal
 // stands for "it".
-SInt16 destination(hier* path, atom* tokens, Handle text, Handle vars, SInt32* count, objread* r,
+SInt16 destination(hier* path, atom* tokens, const UInt8* text, Handle vars, SInt32* count, objread* r,
                    SInt16 create, SInt16 literal);
 // A chunk of a container as the target.
-SInt16 destchunk(hier* path, atom* tokens, Handle text, Handle vars, SInt32* count, objread* r,
+SInt16 destchunk(hier* path, atom* tokens, const UInt8* text, Handle vars, SInt32* count, objread* r,
                  SInt16 create, SInt16 literal);
 // A field as the target.
-SInt16 destobject(hier* path, atom* tokens, Handle text, Handle vars, SInt32* count, objread* r);
+SInt16 destobject(hier* path, atom* tokens, const UInt8* text, Handle vars, SInt32* count, objread* r);
 
 // True in double-byte text mode: word 1 of the settings record, read at the
 // first chunk operation of the run. choosechunkmode reads it again (start-up

@@ -9,7 +9,7 @@
 #include "script/atom.h"
 #include "script/chartables.h"
 #include "script/chunks.h"
-#include "script/eval_standin.h"
+#include "script/eval.h"
 #include "script/tokens.h"
 #include "shell/mainglobals.h"
 #include "textengine/we_standin.h"
@@ -260,7 +260,7 @@ SInt16 stringinstring(const UInt8* text, SInt32 textlength, const UInt8* pattern
     return 0;
 }
 
-SInt16 funoffs(hier* path, atom* tokens, Handle text, Handle vars, SInt32* count, fred* value) {
+SInt16 funoffs(hier* path, atom* tokens, const UInt8* text, Handle vars, SInt32* count, fred* value) {
     SInt32 c = tokens->token == tkthe ? 1 : 0;
     const bool lines = tokens[c].token == 3077;
     if (tokens[c + 1].token != tkleftparen) return errnoparen;

@@ -2,9 +2,9 @@
 // Each command succeeds without effect until then.
 #include "commands/syscom.h"
 
-SInt16 comdomenu(hier*, atom*, Handle, Handle) { return 0; }
-SInt16 comenabdisab(hier*, atom*, Handle, Handle) { return 0; }
-SInt16 compopup(hier*, atom*, Handle, Handle) { return 0; }
-SInt16 comprotect(hier*, atom*, Handle, Handle) { return 0; }
-SInt16 comunprotect(hier*, atom*, Handle, Handle) { return 0; }
-SInt16 comsend(hier*, atom*, Handle, Handle) { return 0; }
+SInt16 comdomenu(hier*, atom*, const UInt8*, Handle) { return 0; }
+SInt16 comenabdisab(hier*, atom*, const UInt8*, Handle) { return 0; }
+SInt16 compopup(hier*, atom*, const UInt8*, Handle) { return 0; }
+SInt16 comprotect(hier*, atom*, const UInt8*, Handle) { return 0; }
+SInt16 comunprotect(hier*, atom*, const UInt8*, Handle) { return 0; }
+SInt16 comsend(hier*, atom*, const UInt8*, Handle) { return 0; }

@@ -2,5 +2,5 @@
 // Each command succeeds without effect until then.
 #include "commands/syscom.h"
 
-SInt16 compact(hier*, atom*, Handle, Handle) { return 0; }
-SInt16 comnew(hier*, atom*, Handle, Handle) { return 0; }
+SInt16 compact(hier*, atom*, const UInt8*, Handle) { return 0; }
+SInt16 comnew(hier*, atom*, const UInt8*, Handle) { return 0; }

@@ -1,10 +1,26 @@
-// Stand-in: the object-reference parser of the object model replaces this file.
-#include "storage/objread_standin.h"
+// Stand-in: the object-reference module replaces this file. No reference
+// resolves until the object model exists.
+#include "storage/objread.h"
 
-// No project objects exist yet: every reference fails as a missing word.
-SInt16 readobj(hier*, atom*, Handle, Handle, UInt32* count, objread*) {
+namespace {
+constexpr SInt16 errnoobject = 2;
+}
+
+SInt16 readobj(hier*, atom*, const UInt8*, Handle, SInt32* count, objread*) {
     *count = 0;
-    return 2;
+    return errnoobject;
+}
+
+SInt16 scanobj(hier*, atom*, const UInt8*, Handle, SInt32* count, objread*) {
+    *count = 0;
+    return errnoobject;
 }
 
 void writeobj(objread*) {}
+
+void safewriteobj(objread*, UInt32, UInt32, SInt32) {}
+
+SInt16 sourceobject(hier*, atom*, const UInt8*, Handle, SInt32* count, fred*) {
+    *count = 0;
+    return errnoobject;
+}

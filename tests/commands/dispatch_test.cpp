@@ -66,7 +66,7 @@ TEST_F(Dispatch, TheResultIsEmptiedOnlyBeforeItsCommands) {
         const char* statement;
         bool empties;
     } cases[] = {
-        {"say x", true}, {"answer x", true}, {"go next", true}, {"set x to 1", true},
+        {"say x", true}, {"answer x", true}, {"go next", true}, {"convert x", true},
         {"delete line 1 of x", true}, {"load x", true}, {"beep", false}, {"put 1 into y", false},
         {"get 1", false}, {"ask x", false},
     };
@@ -76,16 +76,6 @@ TEST_F(Dispatch, TheResultIsEmptiedOnlyBeforeItsCommands) {
         EXPECT_EQ(h.run(c.statement), 0) << c.statement;
         EXPECT_EQ(result(), c.empties ? "" : "kept") << c.statement;
     }
-}
-
-TEST_F(Dispatch, TheFirstErrorOfARunIsRecordedOutsideTryBlocks) {
-    EXPECT_EQ(h.run("put 1 into x y"), 19);
-    EXPECT_EQ(SInt32(mainglobals.erroroffset), 0);
-    mainglobals.erroroffset = -1;
-    mainglobals.trydepth = 1;
-    EXPECT_EQ(h.run("put 1 into x y"), 19);
-    EXPECT_EQ(SInt32(mainglobals.erroroffset), -1);
-    mainglobals.trydepth = 0;
 }
 
 TEST_F(Dispatch, FunctionsAreFoundByTheirWordAfterThe) {

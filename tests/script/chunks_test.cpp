@@ -1,7 +1,7 @@
 #include "script/chunks.h"
 
 #include "foundation/putting.h"
-#include "storage/objread_standin.h"
+#include "storage/objread.h"
 #include "tests/support/scriptharness.h"
 
 #include <gtest/gtest.h>
@@ -122,7 +122,7 @@ TEST_F(Chunks, CountsChunks) {
 struct Target {
     SInt32 status;
     UInt32 start, end;
-    SInt32 addlines, additems, delimcount;
+    SInt32 addlines, additems, delcount;
 };
 
 Target target(ScriptHarness& h, const std::string& words) {
@@ -131,7 +131,7 @@ Target target(ScriptHarness& h, const std::string& words) {
     SInt32 used = 0;
     Target out{destination(nullptr, t.atoms(), t.text(), h.vars(), &used, &r, 1, 0), 0, 0, 0, 0, 0};
     if (out.status == 0) {
-        out = {0, r.contstart, r.contend, r.addlines, r.additems, r.delimcount};
+        out = {0, r.start, r.end, r.addlines, r.additems, r.delcount};
         disposfred(&r.contvalue);
     }
     return out;
@@ -161,7 +161,7 @@ TEST_F(Chunks, WriteTargetsCarryTheirRangeAndDelimiters) {
         EXPECT_EQ(t.end, c.expected.end) << c.words << " of \"" << c.text << "\"";
         EXPECT_EQ(t.addlines, c.expected.addlines) << c.words << " of \"" << c.text << "\"";
         EXPECT_EQ(t.additems, c.expected.additems) << c.words << " of \"" << c.text << "\"";
-        EXPECT_EQ(t.delimcount, c.expected.delimcount) << c.words << " of \"" << c.text << "\"";
+        EXPECT_EQ(t.delcount, c.expected.delcount) << c.words << " of \"" << c.text << "\"";
     }
 }
 

@@ -1,6 +1,6 @@
 // A small fixture that runs single statements through the command dispatcher
-// and evaluates expressions, with one variable table, the message box and
-// "the result" set up as start-up leaves them.
+// and evaluates expressions with one variable table; the handles it makes
+// are given back at the end of each test.
 #pragma once
 
 #include "commands/syscom.h"
@@ -11,35 +11,39 @@
 #include "platform/memory.h"
 #include "script/atom.h"
 #include "script/chunks.h"
-#include "script/eval_standin.h"
+#include "script/eval.h"
 #include "script/keywords.h"
 #include "script/tokenizer.h"
 #include "script/tokens.h"
 #include "shell/mainglobals.h"
+#include "script/level.h"
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cstring>
 #include <string>
 
 class ScriptHarness {
 public:
     ScriptHarness() {
-        if (!mainglobals.tokenhash) {
-            EXPECT_EQ(hashtokens(), 0);
-        }
-        Handle hash = mainglobals.tokenhash;
         initmainglobaldefaults();
-        mainglobals.tokenhash = hash;
-        for (Handle* h : {&mainglobals.msgtext, &mainglobals.result, &mainglobals.numberformat, &mainglobals.mehand})
-            *h = NewHandle(0);
+        mainglobals.stacklimit = 256u << 10;
+        for (Handle* h : owned()) *h = NewHandle(0);
+        DisposeHandle(mainglobals.tokenhash);
+        mainglobals.tokenhash = Handle();
+        EXPECT_EQ(hashtokens(), 0);
+        SetHandleSize(mainglobals.levels, Size(mainglobals.levelcap) * Size(sizeof(level)));
+        mainglobals.exprstack = NewPtrClear(Size(exprstackentries * sizeof(exprentry)));
         initformat();
         choosechunkmode();
         vars_ = NewHandle(0);
     }
     ~ScriptHarness() {
         dumpvars(vars_);
-        for (Handle* h : {&mainglobals.msgtext, &mainglobals.result, &mainglobals.numberformat, &mainglobals.mehand}) {
+        DisposePtr(mainglobals.exprstack);
+        mainglobals.exprstack = nullptr;
+        for (Handle* h : owned()) {
             DisposeHandle(*h);
             *h = Handle();
         }
@@ -86,7 +90,7 @@ public:
     void set(const std::string& name, const std::string& text) {
         Tokens t(name);
         varentry e;
-        ASSERT_EQ(createvars(t.atoms(), deref(t.text()), vars_, &e), 0);
+        ASSERT_EQ(createvars(t.atoms(), t.text(), vars_, &e), 0);
         fred* f = derefas<fred>(e.value);
         fred copy = *f;
         Handle h;
@@ -116,7 +120,7 @@ public:
         Tokens(const Tokens&) = delete;
         Tokens& operator=(const Tokens&) = delete;
         atom* atoms() const { return derefas<atom>(atoms_); }
-        Handle text() const { return text_; }
+        const UInt8* text() const { return deref(text_); }
 
     private:
         Handle text_{};
@@ -124,10 +128,16 @@ public:
     };
 
 private:
+    // What the statements here use of start-up's allocations.
+    static std::array<Handle*, 6> owned() {
+        return {&mainglobals.tokenhash, &mainglobals.result, &mainglobals.msgtext, &mainglobals.numberformat,
+                &mainglobals.globals, &mainglobals.levels};
+    }
+
     bool find(const std::string& name, fred* out) {
         Tokens t(name);
         varentry e;
-        if (findvars(t.atoms(), deref(t.text()), vars_, &e)) return false;
+        if (findvars(t.atoms(), t.text(), vars_, &e)) return false;
         *out = *derefas<fred>(e.value);
         return true;
     }
