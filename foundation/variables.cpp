@@ -64,7 +64,7 @@ SInt16 lowcreate(ConstStr255Param name, varentry* entry) {
     entry->type = -1;
     entry->value = value;
     if (name) {
-        getkey(name, &entry->key);
+        entry->key = namekey(name + 1, name[0]);
         PtrToHand(name + 1, &entry->name, name[0]);
     } else {
         entry->name = NewHandle(0);

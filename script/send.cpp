@@ -190,7 +190,7 @@ SInt16 bindnames(hier* element, SInt32 nameindex, Handle table) {
             if (SInt16 err = stringtonewh(name, &h)) return err;
             e = derefas<varentry>(table) + position;
             e->name = h;
-            getkey(name, &e->key);
+            e->key = namekey(name + 1, name[0]);
         } else {
             varentry e;
             if (SInt16 err = lowcreate(name, &e)) return err;

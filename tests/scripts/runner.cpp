@@ -17,6 +17,7 @@
 // Values are compared as text, exactly; "\r" and "\t" stand for a return and
 // a tab, "\\" for a backslash. Every test starts with no global variables.
 #include "foundation/convert.h"
+#include "foundation/numformat.h"
 #include "foundation/variables.h"
 #include "platform/memory.h"
 #include "script/hier.h"
@@ -152,6 +153,23 @@ void resetrun() {
     mainglobals.switchtop = -1;
     mainglobals.exprdepth = -1;
     SetHandleSize(mainglobals.msgtext, 0);
+    initformat();
+    mainglobals.itemdel = ',';
+    mainglobals.linedel = '\r';
+    mainglobals.worddel = ' ';
+    mainglobals.localdelims = 1;
+    mainglobals.lockmessages = 0;
+    mainglobals.explicitvars = 0;
+}
+
+// A value's text under the number format.
+std::string valuetext(fred f) {
+    if (f.format != fredhand) f.text = Handle();
+    Handle own = f.text;
+    formatfred(&f, fredhand);
+    std::string s = textof(f.text);
+    if (f.text != own) DisposeHandle(f.text);
+    return s;
 }
 
 // The text of a global, or null when there is none.
@@ -160,12 +178,7 @@ bool globaltext(const std::string& name, std::string* out) {
     for (int i = 0; i < n; ++i) {
         varentry e = derefas<varentry>(mainglobals.globals)[i];
         if (lower(textof(e.name)) != lower(name)) continue;
-        fred f = *derefas<fred>(e.value);
-        f.kind = fredborrowed;
-        Handle h;
-        fredtonewh(&f, &h);
-        *out = textof(h);
-        DisposeHandle(h);
+        *out = valuetext(*derefas<fred>(e.value));
         return true;
     }
     return false;
@@ -329,6 +342,7 @@ void suite::runfile(const fs::path& path) {
     }
 
     // A fresh engine with the generated scripts at their levels.
+    dumpglobs();
     initglobs();
     standinworld::reset();
     for (auto& [name, s] : scripts_) bytext_[s.text] = name;
@@ -389,6 +403,7 @@ int main(int argc, char** argv) {
     std::sort(files.begin(), files.end());
     suite s;
     for (const fs::path& f : files) s.runfile(f);
+    dumpglobs();
     std::printf("%d passed, %d failed\n", s.passed, s.failed);
     return s.failed == 0 && s.passed > 0 ? 0 : 1;
 }
