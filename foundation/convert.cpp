@@ -19,8 +19,10 @@ void setpstring(StringPtr out, std::string_view s) {
 
 // The text of a fred in text form, read as a short string.
 void textof(const fred* f, StringPtr out) {
-    if (f->format == fredstring) stringtostring(f->str, out);
-    else handtostring(f->text, out);
+    if (f->format == fredstring)
+        stringtostring(f->str, out);
+    else
+        handtostring(f->text, out);
 }
 
 } // namespace
@@ -285,6 +287,10 @@ SInt16 loctonewh(SInt16 h, SInt16 v, Handle* out) {
     return stringtonewh(s, out);
 }
 
-void booltostring(UInt16 b, StringPtr out) { setpstring(out, b ? "true" : "false"); }
+void booltostring(UInt16 b, StringPtr out) {
+    setpstring(out, b ? "true" : "false");
+}
 
-void fooltostring(UInt16 b, StringPtr out) { setpstring(out, b ? "down" : "up"); }
+void fooltostring(UInt16 b, StringPtr out) {
+    setpstring(out, b ? "down" : "up");
+}

@@ -5,6 +5,7 @@
 #include "foundation/texthand.h"
 #include "media/speech_standin.h"
 #include "platform/memory.h"
+#include "script/atom.h"
 #include "storage/nomemory.h"
 
 #include <algorithm>
@@ -14,7 +15,9 @@
 
 namespace {
 
-void clear(fred* f) { *f = fred{}; }
+void clear(fred* f) {
+    *f = fred{};
+}
 
 void setinline(fred* f, const void* chars, int length) {
     f->format = fredstring;
@@ -57,7 +60,7 @@ SInt16 newtext(fred* f, const void* chars, SInt32 count, bool alwayshandle) {
 
 // Texts of numbers joined by commas, as the coordinate routines write them.
 class NumberList {
-public:
+  public:
     void add(SInt32 n) {
         Str255 s;
         longtostring(n, s);
@@ -70,7 +73,7 @@ public:
     const UInt8* data() const { return text_.data(); }
     SInt32 size() const { return static_cast<SInt32>(text_.size()); }
 
-private:
+  private:
     std::vector<UInt8> text_;
 };
 
@@ -82,7 +85,9 @@ fred* heldfred(Handle holder) {
 }
 
 // The working copy's variable: its own fred inside the link handle.
-fred* variableof(const fred* f) { return heldfred(f->link); }
+fred* variableof(const fred* f) {
+    return heldfred(f->link);
+}
 
 } // namespace
 
@@ -164,13 +169,22 @@ SInt16 givehandtofred(Handle h, fred* f) {
     return 0;
 }
 
+SInt16 atomtofred(const atom* a, const UInt8* script, fred* f) {
+    const UInt8* chars;
+    SInt32 count = std::min<SInt32>(atomchars(a, script, &chars), 255);
+    Str255 s;
+    s[0] = static_cast<UInt8>(count);
+    std::memcpy(s + 1, chars, std::size_t(count));
+    return stringtofred(s, f);
+}
+
 SInt16 copyfred(fred* f) {
     SInt16 err = 0;
     if (f->kind != fredowned) {
         if (f->text) {
             Handle copy;
             err = handtonewh(f->text, &copy);
-            f->text = copy;  // null when memory is short: the text then reads as empty
+            f->text = copy; // null when memory is short: the text then reads as empty
         }
         f->kind = fredowned;
         f->link = Handle();
@@ -271,6 +285,19 @@ SInt16 textonewfred(const char* s, fred* f) {
 SInt16 charstonewfred(const void* address, UInt32 count, fred* f) {
     if (count > 0x7FFFFFF0u) return errnomemory;
     return newtext(f, address, static_cast<SInt32>(count), true);
+}
+
+SInt16 atomtonewfred(const atom* a, const UInt8* script, fred* f) {
+    const UInt8* chars;
+    SInt32 count = atomchars(a, script, &chars);
+    return newtext(f, chars, count, true);
+}
+
+SInt16 quotetonewfred(const atom* a, const UInt8* script, fred* f) {
+    const UInt8* chars;
+    SInt32 count = atomchars(a, script, &chars);
+    if (count < 2 || chars[count - 1] != '"') return errnoclosequote;
+    return newtext(f, chars + 1, count - 2, true);
 }
 
 SInt16 restypetonewfred(UInt32 code, fred* f) {
@@ -496,6 +523,15 @@ SInt32 replacefred(fred* f, const char* from, const char* to) {
         return 0;
     std::memcpy(deref(f->text), result.data(), result.size());
     return count;
+}
+
+SInt16 tokenizefred(fred* f, Handle* atoms) {
+    *atoms = Handle();
+    formatfred(f, fredhand);
+    Handle copy;
+    if (handtonewstoph(f->text, &copy)) return errnomemory;
+    HandleGuard text(copy);
+    return atomizenew(copy, atoms);
 }
 
 SInt16 hfs2posixfred(fred* f) {

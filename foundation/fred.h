@@ -11,22 +11,24 @@
 
 #include <cstdint>
 
+struct atom;
+
 // Who owns the text handle.
 enum fredkind : UInt16 {
-    fredcopy = 6,      // working copy of a variable: shares its text; release writes it back
-    fredowned = 7,     // owned temporary: release frees the text
-    fredborrowed = 8,  // a container's own text (field, message box): never freed here
+    fredcopy = 6,     // working copy of a variable: shares its text; release writes it back
+    fredowned = 7,    // owned temporary: release frees the text
+    fredborrowed = 8, // a container's own text (field, message box): never freed here
     fredreleased = 9,
 };
 
 // Which value field is valid.
 enum fredformat : SInt16 {
-    fredlong = 0,    // integer
-    freddouble = 1,  // dbl
-    fredbool = 2,    // integer 0/1 shown as false/true
-    fredfool = 3,    // integer 0/1 shown as up/down
-    fredhand = 4,    // text handle
-    fredstring = 5,  // inline length-prefixed text of at most 31 characters
+    fredlong = 0,   // integer
+    freddouble = 1, // dbl
+    fredbool = 2,   // integer 0/1 shown as false/true
+    fredfool = 3,   // integer 0/1 shown as up/down
+    fredhand = 4,   // text handle
+    fredstring = 5, // inline length-prefixed text of at most 31 characters
 };
 
 constexpr int fredinlinemax = 31;
@@ -36,9 +38,9 @@ struct fred {
     SInt16 format;
     SInt32 integer;
     double dbl;
-    Handle text;  // the characters only; a spare buffer while another format is held
-    Handle link;  // working copies: the handle holding the variable's own fred
-    Str31 str;    // inline text: length byte and up to 31 characters
+    Handle text; // the characters only; a spare buffer while another format is held
+    Handle link; // working copies: the handle holding the variable's own fred
+    Str31 str;   // inline text: length byte and up to 31 characters
 };
 static_assert(sizeof(fred) == 56);
 static_assert(offsetof(fred, dbl) == 8 && offsetof(fred, text) == 16 &&
@@ -53,6 +55,8 @@ SInt16 stringtofred(ConstStr255Param s, fred* f);
 SInt16 handtofred(Handle h, fred* f);
 // Takes over the handle (only for freds owning their text or cleared ones).
 SInt16 givehandtofred(Handle h, fred* f);
+// The token's text (at most 255 characters) through stringtofred.
+SInt16 atomtofred(const atom* a, const UInt8* script, fred* f);
 // Makes the fred an owned temporary with its own copy of its text.
 SInt16 copyfred(fred* f);
 SInt16 fredtofred(const fred* source, fred* destination);
@@ -66,6 +70,9 @@ SInt16 stringtonewfred(ConstStr255Param s, fred* f);
 SInt16 handtonewfred(Handle h, fred* f);
 SInt16 textonewfred(const char* s, fred* f);
 SInt16 charstonewfred(const void* address, UInt32 count, fred* f);
+SInt16 atomtonewfred(const atom* a, const UInt8* script, fred* f);
+// A quoted literal without its quotes; 58 when the closing quote is missing.
+SInt16 quotetonewfred(const atom* a, const UInt8* script, fred* f);
 SInt16 restypetonewfred(UInt32 code, fred* f);
 SInt16 cfstrtonewfred(CFStringRef str, fred* f);
 SInt16 CFStringtonewfred(CFStringRef str, fred* f);
@@ -92,4 +99,7 @@ SInt16 fredandfred(fred* a, fred* b);
 SInt16 appendcharfred(fred* f, UInt8 c);
 // Replaces every occurrence of from by to; answers the number of replacements.
 SInt32 replacefred(fred* f, const char* from, const char* to);
+// Tokenizes the fred's text (made format 4) into a new atom handle.
+SInt16 tokenizefred(fred* f, Handle* atoms);
+// A colon path becomes "/Volumes/" and the path with colons as slashes.
 SInt16 hfs2posixfred(fred* f);

@@ -3,42 +3,34 @@
 #include "platform/memory.h"
 #include "script/chartables.h"
 
-#include <array>
 #include <cstring>
+
+// Letters of either case 1-26; digits 27-31, then 17, 24, 26, 10, 22 (the values
+// of Q, X, Z, J, V); accented forms of a, c, e, i, n, o, u their letter's value.
+const std::uint8_t transformtable[256] = {
+    0,  0,  0,  0,  0,  0,  0,  0,  0,  0,  0,  0,  0,  0,  0,  0,  // 00
+    0,  0,  0,  0,  0,  0,  0,  0,  0,  0,  0,  0,  0,  0,  0,  0,  // 10
+    0,  0,  0,  0,  0,  0,  0,  0,  0,  0,  0,  0,  0,  0,  0,  0,  // 20
+    27, 28, 29, 30, 31, 17, 24, 26, 10, 22, 0,  0,  0,  0,  0,  0,  // 30
+    0,  1,  2,  3,  4,  5,  6,  7,  8,  9,  10, 11, 12, 13, 14, 15, // 40
+    16, 17, 18, 19, 20, 21, 22, 23, 24, 25, 26, 0,  0,  0,  0,  0,  // 50
+    0,  1,  2,  3,  4,  5,  6,  7,  8,  9,  10, 11, 12, 13, 14, 15, // 60
+    16, 17, 18, 19, 20, 21, 22, 23, 24, 25, 26, 0,  0,  0,  0,  0,  // 70
+    1,  1,  3,  5,  14, 15, 21, 1,  1,  1,  1,  1,  1,  3,  5,  5,  // 80
+    5,  5,  9,  9,  9,  9,  14, 15, 15, 15, 15, 15, 21, 21, 21, 21, // 90
+    0,  0,  0,  0,  0,  0,  0,  0,  0,  0,  0,  0,  0,  0,  1,  15, // A0
+    0,  0,  0,  0,  0,  0,  0,  0,  0,  0,  0,  1,  15, 0,  1,  15, // B0
+    0,  0,  0,  0,  0,  0,  0,  0,  0,  0,  0,  1,  1,  15, 15, 15, // C0
+    0,  0,  0,  0,  0,  0,  0,  0,  0,  0,  0,  0,  0,  0,  0,  0,  // D0
+    0,  0,  0,  0,  0,  0,  0,  0,  0,  0,  0,  0,  0,  0,  0,  0,  // E0
+    0,  0,  0,  0,  0,  0,  0,  0,  0,  0,  0,  0,  0,  0,  0,  0,  // F0
+};
 
 namespace {
 
-constexpr std::array<std::uint8_t, 256> buildtransform() {
-    std::array<std::uint8_t, 256> t{};
-    for (int c = 0; c < 26; ++c) {
-        t['A' + c] = static_cast<std::uint8_t>(c + 1);
-        t['a' + c] = static_cast<std::uint8_t>(c + 1);
-    }
-    // Digits 5-9 share their values with Q, X, Z, J and V.
-    constexpr std::uint8_t digits[10] = {27, 28, 29, 30, 31, 17, 24, 26, 10, 22};
-    for (int d = 0; d < 10; ++d) t['0' + d] = digits[d];
-    struct Forms {
-        std::uint8_t value;
-        std::uint8_t codes[13];
-    };
-    constexpr Forms forms[] = {
-        {1, {0x80, 0x81, 0x87, 0x88, 0x89, 0x8A, 0x8B, 0x8C, 0xAE, 0xBB, 0xBE, 0xCB, 0xCC}},
-        {3, {0x82, 0x8D}},
-        {5, {0x83, 0x8E, 0x8F, 0x90, 0x91}},
-        {9, {0x92, 0x93, 0x94, 0x95}},
-        {14, {0x84, 0x96}},
-        {15, {0x85, 0x97, 0x98, 0x99, 0x9A, 0x9B, 0xAF, 0xBC, 0xBF, 0xCD, 0xCE, 0xCF}},
-        {21, {0x86, 0x9C, 0x9D, 0x9E, 0x9F}},
-    };
-    for (const Forms& f : forms)
-        for (std::uint8_t code : f.codes)
-            if (code) t[code] = f.value;
-    return t;
+constexpr std::uint32_t rotl(std::uint32_t x, int n) {
+    return (x << n) | (x >> (32 - n));
 }
-
-constexpr std::array<std::uint8_t, 256> transform = buildtransform();
-
-constexpr std::uint32_t rotl(std::uint32_t x, int n) { return (x << n) | (x >> (32 - n)); }
 
 inline bool sameletter(std::uint8_t a, std::uint8_t b) {
     return a == b || lowertable[a] == lowertable[b];
@@ -74,20 +66,9 @@ std::int32_t horspool(const std::uint8_t* text, std::int32_t n, const std::uint8
 
 } // namespace
 
-const std::uint8_t transformtable[256] = {
-#define ROW(r)                                                                                     \
-    transform[r], transform[r + 1], transform[r + 2], transform[r + 3], transform[r + 4],          \
-        transform[r + 5], transform[r + 6], transform[r + 7]
-    ROW(0),   ROW(8),   ROW(16),  ROW(24),  ROW(32),  ROW(40),  ROW(48),  ROW(56),
-    ROW(64),  ROW(72),  ROW(80),  ROW(88),  ROW(96),  ROW(104), ROW(112), ROW(120),
-    ROW(128), ROW(136), ROW(144), ROW(152), ROW(160), ROW(168), ROW(176), ROW(184),
-    ROW(192), ROW(200), ROW(208), ROW(216), ROW(224), ROW(232), ROW(240), ROW(248),
-#undef ROW
-};
-
 std::uint32_t namekey(const std::uint8_t* text, int length) {
     std::uint32_t h = rotl(static_cast<std::uint32_t>(length), 7);
-    for (int i = 0; i < length; ++i) h = rotl(h ^ transform[text[i]], 5);
+    for (int i = 0; i < length; ++i) h = rotl(h ^ transformtable[text[i]], 5);
     return h;
 }
 
@@ -133,7 +114,9 @@ std::int32_t domeststringoff(const std::uint8_t* text, std::int32_t textlength,
     return scanfor(text, textlength, pattern, patternlength);
 }
 
-void hash(void* mask, const std::uint8_t*, std::int32_t) { std::memset(mask, 0, hintmaskbytes); }
+void hash(void* mask, const std::uint8_t*, std::int32_t) {
+    std::memset(mask, 0, hintmaskbytes);
+}
 
 int goodhint(const void* searchmask, const void* cardmask) {
     std::uint32_t search[8];

@@ -21,7 +21,7 @@ namespace {
 
 constexpr std::string_view defaultpicture = "0.######";
 constexpr int maxdecimals = 15;
-constexpr int fixedsignificant = 36;  // digits the fixed conversion can give
+constexpr int fixedsignificant = 36; // digits the fixed conversion can give
 
 // A text being built, at most 600 characters, later cut to 255.
 struct TextBuffer {
@@ -168,7 +168,9 @@ void storeinline(fred* f, const UInt8* chars, int length) {
 
 } // namespace
 
-void initformat() { restoredefault(); }
+void initformat() {
+    restoredefault();
+}
 
 void decodeformat() {
     Str255 picture;
@@ -183,9 +185,12 @@ void decodeformat() {
             point = true;
             break;
         case '0':
-            if (!point) ++lead;
-            else if (pound) valid = false;
-            else ++trail;
+            if (!point)
+                ++lead;
+            else if (pound)
+                valid = false;
+            else
+                ++trail;
             break;
         case '#':
             if (point) {
@@ -223,8 +228,10 @@ SInt16 formatfred(fred* f, SInt16 target) {
         TextBuffer text;
         numbertext(f, text);
         const auto* chars = reinterpret_cast<const UInt8*>(text.chars);
-        if (text.length <= fredinlinemax) storeinline(f, chars, text.length);
-        else storeinhandle(f, chars, text.length);
+        if (text.length <= fredinlinemax)
+            storeinline(f, chars, text.length);
+        else
+            storeinhandle(f, chars, text.length);
         break;
     }
     default:
@@ -276,4 +283,6 @@ void dbl2string(StringPtr out, SInt16 style, SInt16 digits, double x) {
     b.topstring(out);
 }
 
-void doubletostring(double x, StringPtr out) { dbl2string(out, dblfloating, 15, x); }
+void doubletostring(double x, StringPtr out) {
+    dbl2string(out, dblfloating, 15, x);
+}

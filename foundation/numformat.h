@@ -12,10 +12,10 @@
 #include "platform/mactypes.h"
 
 // The decoded picture, read by every conversion.
-extern SInt16 formlead;   // "0"s before the point: least integer digits
-extern SInt16 formdeci;   // 1 when the picture has a point
-extern SInt16 formtrail;  // "0"s after the point: decimals always shown
-extern SInt16 formpound;  // "#"s after the point: decimals shown when not zero
+extern SInt16 formlead;  // "0"s before the point: least integer digits
+extern SInt16 formdeci;  // 1 when the picture has a point
+extern SInt16 formtrail; // "0"s after the point: decimals always shown
+extern SInt16 formpound; // "#"s after the point: decimals shown when not zero
 
 // Sets the numberFormat text (mainglobals.numberformat) to "0.######" and
 // the counts to 1, 1, 0, 6.

@@ -2,9 +2,11 @@
 
 #include "foundation/errors.h"
 #include "platform/memory.h"
-#include "platform/quickdraw_text_standin.h"
-#include "platform/resources_standin.h"
+#include "platform/quickdraw.h"
+#include "platform/resources.h"
+#include "script/atom.h"
 #include "script/chartables.h"
+#include "script/tokenizer.h"
 #include "storage/nomemory.h"
 
 #include <algorithm>
@@ -36,8 +38,8 @@ SInt32 readint(const char* p) {
 }
 
 // Splits at commas as the C library's token splitter does (runs of commas are
-// one separator, empty pieces are skipped) and reads up to max pieces.
-int readpieces(const char* s, SInt32* values, int max) {
+// one separator, empty fields are skipped) and reads up to max fields.
+int readfields(const char* s, SInt32* values, int max) {
     int count = 0;
     const char* p = s;
     while (count < max) {
@@ -80,7 +82,9 @@ UInt8 decimalseparator() {
     return static_cast<UInt8>(separatorcache);
 }
 
-void setdecimalseparator(UInt8 c) { separatorcache = c; }
+void setdecimalseparator(UInt8 c) {
+    separatorcache = c;
+}
 
 // --- length-prefixed strings ----------------------------------------------
 
@@ -198,7 +202,9 @@ SInt16 ptrtonewh(const void* address, SInt32 count, Handle* out) {
     return 0;
 }
 
-SInt16 stringtonewh(ConstStr255Param s, Handle* out) { return ptrtonewh(s + 1, s[0], out); }
+SInt16 stringtonewh(ConstStr255Param s, Handle* out) {
+    return ptrtonewh(s + 1, s[0], out);
+}
 
 SInt16 handtonewh(Handle h, Handle* out) {
     const std::uint8_t* text = deref(h);
@@ -252,6 +258,31 @@ SInt16 doinsert(const void* source, SInt32 count, Handle h, SInt32 start, SInt32
     return 0;
 }
 
+// --- tokens -------------------------------------------------------------------
+
+SInt32 atomchars(const atom* a, const UInt8* script, const UInt8** chars) {
+    if (a->string) {
+        *chars = a->string + 1;
+        return a->string[0];
+    }
+    *chars = script + a->offset;
+    return a->length;
+}
+
+SInt16 atomtonewh(const atom* a, const UInt8* script, Handle* out) {
+    const UInt8* chars;
+    SInt32 count = atomchars(a, script, &chars);
+    return ptrtonewh(chars, count, out);
+}
+
+SInt16 quotetonewh(const atom* a, const UInt8* script, Handle* out) {
+    *out = Handle();
+    const UInt8* chars;
+    SInt32 count = atomchars(a, script, &chars);
+    if (count < 2 || chars[count - 1] != '"') return errnoclosequote;
+    return ptrtonewh(chars + 1, count - 2, out);
+}
+
 // --- stop handles -----------------------------------------------------------
 
 SInt16 stringtonewstoph(ConstStr255Param s, Handle* out) {
@@ -278,7 +309,28 @@ SInt16 handtonewstoph(Handle h, Handle* out) {
     return 0;
 }
 
-OSErr appendstop(Handle h) { return PtrAndHand(stop, h, 2); }
+OSErr appendstop(Handle h) {
+    return PtrAndHand(stop, h, 2);
+}
+
+SInt16 tokenize(Handle text, Handle* atoms) {
+    *atoms = Handle();
+    if (!text) return errnullhandle;
+    // Without its return and NUL the tokenizer would read past the text.
+    if (appendstop(text) != noErr) return errnomemory;
+    return atomizenew(text, atoms);
+}
+
+SInt16 atomizenew(Handle stoptext, Handle* atoms) {
+    *atoms = newcheckedhandle(32 * SInt32(sizeof(atom)));
+    if (!*atoms) return errnomemory;
+    SInt16 err = atomize(stoptext, *atoms, nullptr);
+    if (err) {
+        DisposeHandle(*atoms);
+        *atoms = Handle();
+    }
+    return err;
+}
 
 // --- platform strings ------------------------------------------------------
 
@@ -288,8 +340,9 @@ namespace {
 // it after the text, keeping keep bytes of the terminator.
 SInt16 cfconvert(CFStringRef str, Handle* out, CFIndex extra, int keep) {
     *out = Handle();
-    CFIndex room = CFStringGetMaximumSizeForEncoding(CFStringGetLength(str),
-                                                     kCFStringEncodingMacRoman) + extra;
+    CFIndex room =
+        CFStringGetMaximumSizeForEncoding(CFStringGetLength(str), kCFStringEncodingMacRoman) +
+        extra;
     Handle h = newcheckedhandle(static_cast<SInt32>(room));
     if (!h) return errnomemory;
     char* buffer = reinterpret_cast<char*>(deref(h));
@@ -353,11 +406,13 @@ int textispath(const UInt8* bytes, SInt32 count) {
     return std::memchr(bytes, ':', std::size_t(count)) ? 1 : 0;
 }
 
-int cstringispath(const char* s) { return std::strchr(s, ':') ? 1 : 0; }
+int cstringispath(const char* s) {
+    return std::strchr(s, ':') ? 1 : 0;
+}
 
 SInt16 stringisnumber(ConstStr255Param s) {
     int first = 1;
-    int last = s[0];  // inclusive
+    int last = s[0]; // inclusive
     while (last >= first && s[last] == ' ') --last;
     while (first <= last && s[first] == ' ') ++first;
     if (first > last) return 0;
@@ -368,8 +423,10 @@ SInt16 stringisnumber(ConstStr255Param s) {
     if (first == last && isseparator(s[first])) return 0;
     int separators = 0;
     for (int i = first; i <= last; ++i) {
-        if (isseparator(s[i])) ++separators;
-        else if (s[i] < '0' || s[i] > '9') return 0;
+        if (isseparator(s[i]))
+            ++separators;
+        else if (s[i] < '0' || s[i] > '9')
+            return 0;
     }
     return separators < 2 ? static_cast<SInt16>(1 + separators) : 0;
 }
@@ -396,7 +453,7 @@ int textorect(const char* s, Rect* r) {
     *r = Rect{};
     if (std::strlen(s) < 7) return 0;
     SInt32 v[4];
-    if (readpieces(s, v, 4) < 4) return 0;
+    if (readfields(s, v, 4) < 4) return 0;
     r->left = static_cast<SInt16>(v[0]);
     r->top = static_cast<SInt16>(v[1]);
     r->right = static_cast<SInt16>(v[2]);
@@ -408,7 +465,7 @@ int textopoint(const char* s, Point* p) {
     *p = Point{};
     if (std::strlen(s) < 3) return 0;
     SInt32 v[2];
-    if (readpieces(s, v, 2) < 2) return 0;
+    if (readfields(s, v, 2) < 2) return 0;
     p->h = static_cast<SInt16>(v[0]);
     p->v = static_cast<SInt16>(v[1]);
     return 1;
@@ -421,13 +478,13 @@ int Sscanf(const char* source, const char* format, ...) {
     const char* s = source;
     for (const char* f = format; *f;) {
         if (*f == '%') {
-            const char* spec = f + 1;
-            if (*spec == 'l') ++spec;
-            if (*spec != 'd') {
+            const char* conversion = f + 1;
+            if (*conversion == 'l') ++conversion;
+            if (*conversion != 'd') {
                 count = -1;
                 break;
             }
-            f = spec + 1;
+            f = conversion + 1;
             const char* p = s;
             while (*p == ' ' || (*p >= '\t' && *p <= '\r')) ++p;
             const char* digits = (*p == '-' || *p == '+') ? p + 1 : p;

@@ -13,6 +13,8 @@
 
 #include <cstdint>
 
+struct atom;
+
 // --- allocation behind the memory check ----------------------------------
 // A new handle of count bytes, or null when the memory check or the
 // allocator refuses.
@@ -52,10 +54,23 @@ void stripnullterminator(Handle h);
 // Offsets outside the text are brought inside it.
 SInt16 doinsert(const void* source, SInt32 count, Handle h, SInt32 start, SInt32 end);
 
+// --- tokens ----------------------------------------------------------------
+// The characters of a token: its cached string when the atom has one, else
+// its length in bytes of the script text at its offset. Answers the count.
+SInt32 atomchars(const atom* a, const UInt8* script, const UInt8** chars);
+SInt16 atomtonewh(const atom* a, const UInt8* script, Handle* out);
+// A quoted literal without its quotes; 58 when the closing quote is missing.
+SInt16 quotetonewh(const atom* a, const UInt8* script, Handle* out);
+
 // --- stop handles --------------------------------------------------------
 SInt16 stringtonewstoph(ConstStr255Param s, Handle* out);
 SInt16 handtonewstoph(Handle h, Handle* out);
 OSErr appendstop(Handle h);
+// Makes the text a stop handle in place and tokenizes it into a new atom
+// handle; the tokenizer's result, or 37.
+SInt16 tokenize(Handle text, Handle* atoms);
+// Tokenizes a stop handle into a new atom handle (room for 32 atoms to start).
+SInt16 atomizenew(Handle stoptext, Handle* atoms);
 
 // --- platform strings (Mac Roman) ----------------------------------------
 SInt16 cfstrtohand(CFStringRef str, Handle h);

@@ -1,5 +1,6 @@
 #include "platform/cfstring.h"
 
+#include "platform/cfobject.h"
 #include "platform/textutils.h"
 
 #include <algorithm>
@@ -9,15 +10,9 @@
 #include <string>
 #include <vector>
 
-struct CFObjectBase {
-    enum Kind { string, data } kind;
-    CFIndex retaincount = 1;
-    explicit CFObjectBase(Kind k) : kind(k) {}
-};
-
 struct CFStringObject : CFObjectBase {
     std::u16string text;
-    CFIndex maxlength = 0;  // 0: no limit
+    CFIndex maxlength = 0; // 0: no limit
     CFStringObject() : CFObjectBase(string) {}
 };
 
@@ -28,14 +23,18 @@ struct CFDataObject : CFObjectBase {
 
 namespace {
 
-CFObjectBase* base(CFTypeRef object) {
-    return const_cast<CFObjectBase*>(static_cast<const CFObjectBase*>(object));
+CFObjectBase* base(CFTypeRef object) { return cfbase(object); }
+
+bool hostislittle() {
+    return std::endian::native == std::endian::little;
 }
 
-bool hostislittle() { return std::endian::native == std::endian::little; }
-
-bool ishigh(char16_t u) { return u >= 0xD800 && u <= 0xDBFF; }
-bool islow(char16_t u) { return u >= 0xDC00 && u <= 0xDFFF; }
+bool ishigh(char16_t u) {
+    return u >= 0xD800 && u <= 0xDBFF;
+}
+bool islow(char16_t u) {
+    return u >= 0xDC00 && u <= 0xDFFF;
+}
 
 void appendcodepoint(std::u16string& out, char32_t c) {
     if (c < 0x10000) {
@@ -88,8 +87,10 @@ std::optional<std::u16string> decodeutf16(const UInt8* p, CFIndex n, bool little
     if (n % 2) return std::nullopt;
     CFIndex i = 0;
     if (bomallowed && n >= 2) {
-        if (p[0] == 0xFE && p[1] == 0xFF) little = false, i = 2;
-        else if (p[0] == 0xFF && p[1] == 0xFE) little = true, i = 2;
+        if (p[0] == 0xFE && p[1] == 0xFF)
+            little = false, i = 2;
+        else if (p[0] == 0xFF && p[1] == 0xFE)
+            little = true, i = 2;
     }
     std::u16string out;
     out.reserve(static_cast<std::size_t>((n - i) / 2));
@@ -153,8 +154,10 @@ CFIndex encode(const std::u16string& text, CFIndex from, CFIndex to, CFStringEnc
     bool little = encoding == kCFStringEncodingUTF16LE ||
                   (encoding == kCFStringEncodingUnicode && hostislittle());
     auto put16 = [&](char16_t u) {
-        if (little) out.insert(out.end(), {UInt8(u & 0xFF), UInt8(u >> 8)});
-        else out.insert(out.end(), {UInt8(u >> 8), UInt8(u & 0xFF)});
+        if (little)
+            out.insert(out.end(), {UInt8(u & 0xFF), UInt8(u >> 8)});
+        else
+            out.insert(out.end(), {UInt8(u >> 8), UInt8(u & 0xFF)});
     };
     if (utf16 && external && encoding == kCFStringEncodingUnicode) {
         if (!fits(2)) return 0;
@@ -169,16 +172,21 @@ CFIndex encode(const std::u16string& text, CFIndex from, CFIndex to, CFStringEnc
             ++i;
             continue;
         }
-        int single = -1;  // the byte of a one-byte encoding, -1 when missing
+        int single = -1; // the byte of a one-byte encoding, -1 when missing
         switch (encoding) {
         case kCFStringEncodingMacRoman: {
             UInt8 byte;
             single = UnicodeToMacRoman(u, &byte) ? byte : -1;
             break;
         }
-        case kCFStringEncodingASCII: single = u < 0x80 ? u : -1; break;
-        case kCFStringEncodingISOLatin1: single = u < 0x100 ? u : -1; break;
-        default: break;
+        case kCFStringEncodingASCII:
+            single = u < 0x80 ? u : -1;
+            break;
+        case kCFStringEncodingISOLatin1:
+            single = u < 0x100 ? u : -1;
+            break;
+        default:
+            break;
         }
         if (encoding != kCFStringEncodingUTF8) {
             if (single < 0) {
@@ -248,19 +256,22 @@ CFTypeRef CFRetain(CFTypeRef object) {
 void CFRelease(CFTypeRef object) {
     if (!object) return;
     CFObjectBase* b = base(object);
-    if (--b->retaincount > 0) return;
-    if (b->kind == CFObjectBase::string) delete static_cast<CFStringObject*>(b);
-    else delete static_cast<CFDataObject*>(b);
+    if (b->immortal || --b->retaincount > 0) return;
+    delete b;
 }
 
-CFIndex CFGetRetainCount(CFTypeRef object) { return object ? base(object)->retaincount : 0; }
+CFIndex CFGetRetainCount(CFTypeRef object) {
+    return object ? base(object)->retaincount : 0;
+}
 
 bool CFEqual(CFTypeRef a, CFTypeRef b) {
     if (a == b) return true;
     if (!a || !b || base(a)->kind != base(b)->kind) return false;
     if (base(a)->kind == CFObjectBase::string)
         return static_cast<CFStringRef>(a)->text == static_cast<CFStringRef>(b)->text;
-    return static_cast<CFDataRef>(a)->bytes == static_cast<CFDataRef>(b)->bytes;
+    if (base(a)->kind == CFObjectBase::data)
+        return static_cast<CFDataRef>(a)->bytes == static_cast<CFDataRef>(b)->bytes;
+    return cfscalarequal(base(a), base(b));
 }
 
 CFStringRef CFStringCreateWithBytes(CFAllocatorRef, const UInt8* bytes, CFIndex numBytes,
@@ -309,9 +320,9 @@ CFIndex CFStringGetBytes(CFStringRef str, CFRange range, CFStringEncoding encodi
         range.location + range.length > CFIndex(str->text.size()))
         return 0;
     std::vector<UInt8> out;
-    CFIndex converted = encode(str->text, range.location, range.location + range.length,
-                               encoding, lossByte, isExternalRepresentation != 0, out,
-                               buffer ? maxBufLen : -1);
+    CFIndex converted =
+        encode(str->text, range.location, range.location + range.length, encoding, lossByte,
+               isExternalRepresentation != 0, out, buffer ? maxBufLen : -1);
     if (buffer && !out.empty()) std::memcpy(buffer, out.data(), out.size());
     if (usedBufLen) *usedBufLen = static_cast<CFIndex>(out.size());
     return converted;
@@ -369,7 +380,7 @@ CFMutableStringRef CFStringCreateMutableCopy(CFAllocatorRef alloc, CFIndex maxLe
 
 void CFStringAppend(CFMutableStringRef str, CFStringRef appended) {
     if (!appended) return;
-    std::u16string copy = appended->text;  // the string may be appended to itself
+    std::u16string copy = appended->text; // the string may be appended to itself
     appendlimited(str, copy.data(), static_cast<CFIndex>(copy.size()));
 }
 
@@ -411,7 +422,9 @@ CFMutableDataRef CFDataCreateMutable(CFAllocatorRef, CFIndex capacity) {
     return d;
 }
 
-CFIndex CFDataGetLength(CFDataRef data) { return data ? CFIndex(data->bytes.size()) : 0; }
+CFIndex CFDataGetLength(CFDataRef data) {
+    return data ? CFIndex(data->bytes.size()) : 0;
+}
 
 const UInt8* CFDataGetBytePtr(CFDataRef data) {
     return data && !data->bytes.empty() ? data->bytes.data() : nullptr;

@@ -20,7 +20,9 @@ struct CFRange {
     CFIndex location;
     CFIndex length;
 };
-inline CFRange CFRangeMake(CFIndex location, CFIndex length) { return {location, length}; }
+inline CFRange CFRangeMake(CFIndex location, CFIndex length) {
+    return {location, length};
+}
 
 struct CFStringObject;
 struct CFDataObject;
@@ -34,7 +36,7 @@ constexpr CFIndex kCFNotFound = -1;
 
 enum : CFStringEncoding {
     kCFStringEncodingMacRoman = 0,
-    kCFStringEncodingUnicode = 0x0100,  // UTF-16 in host order (a byte-order mark is honoured)
+    kCFStringEncodingUnicode = 0x0100, // UTF-16 in host order (a byte-order mark is honoured)
     kCFStringEncodingUTF16 = 0x0100,
     kCFStringEncodingISOLatin1 = 0x0201,
     kCFStringEncodingASCII = 0x0600,
@@ -51,8 +53,8 @@ enum : CFComparisonResult {
 };
 
 // --- every object -------------------------------------------------------
-CFTypeRef CFRetain(CFTypeRef object);       // null is returned as it is
-void CFRelease(CFTypeRef object);           // null is ignored
+CFTypeRef CFRetain(CFTypeRef object); // null is returned as it is
+void CFRelease(CFTypeRef object);     // null is ignored
 CFIndex CFGetRetainCount(CFTypeRef object);
 // Strings equal character for character, or data equal byte for byte.
 bool CFEqual(CFTypeRef a, CFTypeRef b);
@@ -68,7 +70,7 @@ CFStringRef CFStringCreateWithCharacters(CFAllocatorRef alloc, const UniChar* ch
                                          CFIndex numChars);
 CFStringRef CFStringCreateCopy(CFAllocatorRef alloc, CFStringRef str);
 
-CFIndex CFStringGetLength(CFStringRef str);  // UTF-16 code units
+CFIndex CFStringGetLength(CFStringRef str); // UTF-16 code units
 UniChar CFStringGetCharacterAtIndex(CFStringRef str, CFIndex index);
 void CFStringGetCharacters(CFStringRef str, CFRange range, UniChar* buffer);
 

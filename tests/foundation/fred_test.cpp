@@ -2,6 +2,8 @@
 
 #include "foundation/errors.h"
 #include "foundation/numformat.h"
+#include "script/atom.h"
+#include "script/tokens.h"
 #include "testtext.h"
 
 #include <gtest/gtest.h>
@@ -503,6 +505,66 @@ TEST_F(Fred, KillfredFreesTextAndHolder) {
     derefas<fred>(holder)->text = make("value");
     killfred(holder);
     killfred(Handle());
+    expectnoleak();
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(Fred, TokensAsValues) {
+    const auto* script = reinterpret_cast<const UInt8*>("go \"\" \"abc");
+    atom word{};
+    word.length = 2;
+    atom quotes{};
+    quotes.offset = 3;
+    quotes.length = 2;
+    atom open{};
+    open.offset = 6;
+    open.length = 4;
+    fred f{};
+    EXPECT_EQ(atomtonewfred(&word, script, &f), 0);
+    EXPECT_EQ(f.format, fredhand);
+    EXPECT_EQ(fredtext(f), "go");
+    disposfred(&f);
+    f = fred{};
+    f.kind = fredowned;
+    EXPECT_EQ(atomtofred(&word, script, &f), 0);
+    EXPECT_EQ(f.format, fredstring);
+    EXPECT_EQ(fredtext(f), "go");
+    EXPECT_EQ(quotetonewfred(&quotes, script, &f), 0);
+    EXPECT_EQ(f.format, fredhand);
+    EXPECT_EQ(fredtext(f), "");
+    disposfred(&f);
+    EXPECT_EQ(quotetonewfred(&open, script, &f), errnoclosequote);
+
+    // A cached string wins over the script text; atomtofred keeps 255 of it.
+    std::string longtext(300, 'w');
+    atom longword{};
+    longword.length = 300;
+    fred g{};
+    g.kind = fredowned;
+    EXPECT_EQ(atomtofred(&longword, reinterpret_cast<const UInt8*>(longtext.data()), &g), 0);
+    EXPECT_EQ(getfredsize(&g), 255);
+    PStr cached("cached");
+    longword.string = cached.s;
+    EXPECT_EQ(atomtofred(&longword, reinterpret_cast<const UInt8*>(longtext.data()), &g), 0);
+    EXPECT_EQ(fredtext(g), "cached");
+    disposfred(&g);
+    expectnoleak();
+}
+
+TEST_F(Fred, TokenizefredLeavesTheValueAlone) {
+    fred f{};
+    longtonewfred(42, &f);
+    Handle atoms;
+    EXPECT_EQ(tokenizefred(&f, &atoms), 0);
+    EXPECT_EQ(f.format, fredhand);
+    EXPECT_EQ(fredtext(f), "42");
+    ASSERT_TRUE(atoms);
+    EXPECT_EQ(derefas<atom>(atoms)[0].token, tknumber);
+    DisposeHandle(atoms);
+    disposfred(&f);
     expectnoleak();
 }
 

@@ -70,10 +70,10 @@ TEST(NameKey, TransformTableFoldsAccentsAndIgnoresPunctuation) {
     EXPECT_EQ(transformtable[0x96], 14);  // n tilde
     EXPECT_EQ(transformtable[0xBF], 15);  // o slash
     EXPECT_EQ(transformtable[0x9F], 21);  // u diaeresis
-    EXPECT_EQ(transformtable['0'], 27);
-    EXPECT_EQ(transformtable['9'], 22);
-    EXPECT_EQ(transformtable[' '], 0);
-    EXPECT_EQ(transformtable['_'], 0);
+    EXPECT_EQ(transformtable[UInt8('0')], 27);
+    EXPECT_EQ(transformtable[UInt8('9')], 22);
+    EXPECT_EQ(transformtable[UInt8(' ')], 0);
+    EXPECT_EQ(transformtable[UInt8('_')], 0);
     EXPECT_EQ(transformtable[0xA7], 0);
     EXPECT_EQ(transformtable[0xFF], 0);
 }

@@ -1,7 +1,9 @@
 #include "foundation/texthand.h"
 
 #include "foundation/errors.h"
-#include "platform/quickdraw_text_standin.h"
+#include "platform/quickdraw.h"
+#include "script/atom.h"
+#include "script/tokens.h"
 #include "testtext.h"
 
 #include <gtest/gtest.h>
@@ -322,7 +324,7 @@ TEST(TextHand, RectanglesAndPoints) {
     EXPECT_EQ(textorect("1,2,3", &r), 0);  // too short
     EXPECT_EQ(textorect(" -5, 6,7,8,99", &r), 1);
     EXPECT_EQ(r, (Rect{6, -5, 8, 7}));
-    EXPECT_EQ(textorect("a,b,c,d,e", &r), 1);  // pieces without digits read as 0
+    EXPECT_EQ(textorect("a,b,c,d,e", &r), 1);  // fields without digits read as 0
     EXPECT_EQ(r, Rect{});
 
     Point p{1, 1};
@@ -357,25 +359,94 @@ TEST(TextHand, BytesPerChar) {
 }
 
 TEST(TextHand, FixTextReadsTheTailOfShortStyles) {
+    GrafPtr saved;
+    GetPort(&saved);
+    GWorldPtr world;
+    Rect bounds{0, 0, 2, 2};
+    ASSERT_EQ(NewGWorld(&world, 32, &bounds, nullptr, nullptr, 0), noErr);
+    SetPort(world);
     // alignment, line height, font, size, style, colour
     SInt16 tail[7] = {0, -1, 22, 14, 3, 0, 0};
     Handle h = NewHandle(14);
     std::memcpy(deref(h), tail, 14);
     fixtext(h);
-    EXPECT_EQ(currenttextsettings().font, 22);
-    EXPECT_EQ(currenttextsettings().size, 14);
-    EXPECT_EQ(currenttextsettings().face, 3);
+    EXPECT_EQ(GetPortTextFont(world), 22);
+    EXPECT_EQ(GetPortTextSize(world), 14);
+    EXPECT_EQ(GetPortTextFace(world), 3);
 
     // Larger texts carry their own runs; shorter ones have no tail.
     SetHandleSize(h, 17);
     tail[2] = 99;
     std::memcpy(deref(h) + 3, tail, 14);
     fixtext(h);
-    EXPECT_EQ(currenttextsettings().font, 22);
+    EXPECT_EQ(GetPortTextFont(world), 22);
     SetHandleSize(h, 13);
     fixtext(h);
-    EXPECT_EQ(currenttextsettings().font, 22);
+    EXPECT_EQ(GetPortTextFont(world), 22);
     DisposeHandle(h);
+    SetPort(saved);
+    DisposeGWorld(world);
+}
+
+} // namespace
+
+namespace {
+
+atom tokenat(std::int32_t offset, std::uint16_t length, unsigned char* cached = nullptr) {
+    atom a{};
+    a.token = 4;
+    a.length = length;
+    a.link = -1;
+    a.offset = offset;
+    a.string = cached;
+    return a;
+}
+
+TEST(TextHand, TokenTexts) {
+    const auto* script = reinterpret_cast<const UInt8*>("put \"abc\" into x \"\" \"open");
+    Handle h;
+    atom word = tokenat(0, 3);
+    EXPECT_EQ(atomtonewh(&word, script, &h), 0);
+    EXPECT_EQ(text(h), "put");
+    DisposeHandle(h);
+    PStr cached("cached");
+    atom withstring = tokenat(0, 3, cached.s);
+    EXPECT_EQ(atomtonewh(&withstring, script, &h), 0);
+    EXPECT_EQ(text(h), "cached");
+    DisposeHandle(h);
+
+    atom quoted = tokenat(4, 5);
+    EXPECT_EQ(quotetonewh(&quoted, script, &h), 0);
+    EXPECT_EQ(text(h), "abc");
+    DisposeHandle(h);
+    atom empty = tokenat(17, 2);
+    EXPECT_EQ(quotetonewh(&empty, script, &h), 0);
+    EXPECT_EQ(text(h), "");
+    DisposeHandle(h);
+    atom open = tokenat(20, 5);  // a quote and four letters, no closing quote
+    h = Handle(0x12345u);
+    EXPECT_EQ(quotetonewh(&open, script, &h), errnoclosequote);
+    EXPECT_FALSE(h);
+    atom lone = tokenat(20, 1);
+    EXPECT_EQ(quotetonewh(&lone, script, &h), errnoclosequote);
+}
+
+TEST(TextHand, TokenizeMakesAStopHandle) {
+    Handle script = make("put 1 into x");
+    Handle atoms;
+    EXPECT_EQ(tokenize(script, &atoms), 0);
+    EXPECT_EQ(text(script), std::string("put 1 into x\r\0", 14));
+    ASSERT_TRUE(atoms);
+    Size count = GetHandleSize(atoms) / Size(sizeof(atom));
+    ASSERT_GE(count, 2);
+    const atom* list = derefas<atom>(atoms);
+    EXPECT_EQ(list[1].token, tknumber);
+    EXPECT_EQ(list[count - 1].token, tkendoftext);
+    DisposeHandle(atoms);
+    DisposeHandle(script);
+    atoms = Handle(0x12345u);
+    EXPECT_EQ(tokenize(Handle(), &atoms), errnullhandle);
+    EXPECT_FALSE(atoms);
 }
 
 } // namespace
