@@ -55,11 +55,11 @@ TEST_F(InternalQueue, EventsComeOutInPostingOrderAndEachPostWakesTheLoop) {
     EXPECT_EQ(out.what, mouseDown);
     EXPECT_EQ(out.where, (Point{3, 4}));
     ASSERT_EQ(FetchEventFromInternalQueue(&out), 1);
-    EXPECT_EQ(out.message, 2u);
+    EXPECT_EQ(UInt32(out.message), 2u);
 
     out.message = 99;
     EXPECT_EQ(FetchEventFromInternalQueue(&out), 0);
-    EXPECT_EQ(out.message, 99u);  // left alone
+    EXPECT_EQ(UInt32(out.message), 99u);  // left alone
     EXPECT_EQ(mainglobals.queuehead, nullptr);
     EXPECT_EQ(mainglobals.queuetail, nullptr);
 
@@ -67,7 +67,7 @@ TEST_F(InternalQueue, EventsComeOutInPostingOrderAndEachPostWakesTheLoop) {
     for (int i = 0; i < 2; ++i) {
         ASSERT_TRUE(GetNextEvent(everyEvent, &out));
         EXPECT_EQ(out.what, keyUp);
-        EXPECT_EQ(out.message, internalqueuewakeup);
+        EXPECT_EQ(UInt32(out.message), internalqueuewakeup);
     }
     EXPECT_FALSE(GetNextEvent(everyEvent, &out));
 
@@ -75,7 +75,7 @@ TEST_F(InternalQueue, EventsComeOutInPostingOrderAndEachPostWakesTheLoop) {
     const EventRecord third = event(keyDown, 3);
     PostEventToInternalQueue(&third);
     ASSERT_EQ(FetchEventFromInternalQueue(&out), 1);
-    EXPECT_EQ(out.message, 3u);
+    EXPECT_EQ(UInt32(out.message), 3u);
 }
 
 TEST_F(InternalQueue, AbortPollIsThrottledToOnceIn30Ticks) {
@@ -113,7 +113,7 @@ TEST_F(InternalQueue, WithInterruptsNotAllowedTheCancelIsOnlyRecorded) {
     EXPECT_FALSE(CheckEventQueueForUserCancel());
     EventRecord e;
     ASSERT_TRUE(GetNextEvent(everyEvent, &e));
-    EXPECT_EQ(e.message, 7u);
+    EXPECT_EQ(UInt32(e.message), 7u);
 }
 
 TEST_F(InternalQueue, OptionCancelTurnsTracingOnInstead) {

@@ -23,7 +23,7 @@ protected:
     static std::vector<UInt32> drain(EventMask mask) {
         std::vector<UInt32> messages;
         EventRecord e;
-        while (GetNextEvent(mask, &e)) messages.push_back(e.message);
+        while (GetNextEvent(mask, &e)) messages.push_back(UInt32(e.message));
         return messages;
     }
 };
@@ -41,17 +41,17 @@ TEST_F(Events, PostedEventsCarryTheStateAtPostingAndComeOutInOrder) {
     EventRecord e;
     ASSERT_TRUE(GetNextEvent(everyEvent, &e));
     EXPECT_EQ(e.what, mouseDown);
-    EXPECT_EQ(e.when, 1000u);
+    EXPECT_EQ(UInt32(e.when), 1000u);
     EXPECT_EQ(e.where, (Point{20, 30}));
     EXPECT_EQ(e.modifiers, shiftKey);  // button down: btnState clear
     ASSERT_TRUE(GetNextEvent(everyEvent, &e));
-    EXPECT_EQ(e.message, 2u);
-    EXPECT_EQ(e.when, 1005u);
+    EXPECT_EQ(UInt32(e.message), 2u);
+    EXPECT_EQ(UInt32(e.when), 1005u);
     EXPECT_EQ(e.modifiers, btnState);
 
     EXPECT_FALSE(GetNextEvent(everyEvent, &e));
     EXPECT_EQ(e.what, nullEvent);
-    EXPECT_EQ(e.when, 1005u);
+    EXPECT_EQ(UInt32(e.when), 1005u);
 }
 
 TEST_F(Events, MasksSelectWithoutDisturbingTheRest) {
@@ -63,7 +63,7 @@ TEST_F(Events, MasksSelectWithoutDisturbingTheRest) {
 
     EventRecord e;
     ASSERT_TRUE(EventAvail(mDownMask, &e));
-    EXPECT_EQ(e.message, 2u);
+    EXPECT_EQ(UInt32(e.message), 2u);
     EXPECT_FALSE(EventAvail(updateMask, &e));
     EXPECT_EQ(drain(mDownMask), (std::vector<UInt32>{2, 4}));
     EXPECT_EQ(drain(everyEvent), (std::vector<UInt32>{1, 3, 5}));
