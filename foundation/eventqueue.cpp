@@ -1,7 +1,7 @@
 #include "foundation/eventqueue.h"
 
 #include "platform/clock.h"
-#include "shell/mainglobals_standin.h"
+#include "shell/mainglobals.h"
 #include "storage/nomemory.h"
 
 #include <new>

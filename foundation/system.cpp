@@ -5,7 +5,7 @@
 #include "platform/gestalt.h"
 #include "platform/sound_standin.h"
 #include "script/chartables.h"
-#include "shell/mainglobals_standin.h"
+#include "shell/mainglobals.h"
 
 #include <pthread.h>
 #include <sys/resource.h>

@@ -2,7 +2,7 @@
 
 #include "platform/clock.h"
 #include "platform/memory.h"
-#include "shell/mainglobals_standin.h"
+#include "shell/mainglobals.h"
 
 #include <gtest/gtest.h>
 
@@ -55,13 +55,13 @@ TEST_F(InternalQueue, EventsComeOutInPostingOrderAndEachPostWakesTheLoop) {
     EXPECT_EQ(out.what, mouseDown);
     EXPECT_EQ(out.where, (Point{3, 4}));
     ASSERT_EQ(FetchEventFromInternalQueue(&out), 1);
-    EXPECT_EQ(UInt32(out.message), 2u);
+    EXPECT_EQ(UInt32(out.message), 2u);  // packed field: compare a copy
 
     out.message = 99;
     EXPECT_EQ(FetchEventFromInternalQueue(&out), 0);
     EXPECT_EQ(UInt32(out.message), 99u);  // left alone
-    EXPECT_EQ(mainglobals.queuehead, nullptr);
-    EXPECT_EQ(mainglobals.queuetail, nullptr);
+    EXPECT_TRUE(mainglobals.queuehead == nullptr);
+    EXPECT_TRUE(mainglobals.queuetail == nullptr);
 
     // The two wake-up events wait in the system queue.
     for (int i = 0; i < 2; ++i) {

@@ -3,7 +3,7 @@
 #include "platform/clock.h"
 #include "platform/events.h"
 #include "platform/gestalt.h"
-#include "shell/mainglobals_standin.h"
+#include "shell/mainglobals.h"
 
 #include <gtest/gtest.h>
 

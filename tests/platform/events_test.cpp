@@ -41,7 +41,7 @@ TEST_F(Events, PostedEventsCarryTheStateAtPostingAndComeOutInOrder) {
     EventRecord e;
     ASSERT_TRUE(GetNextEvent(everyEvent, &e));
     EXPECT_EQ(e.what, mouseDown);
-    EXPECT_EQ(UInt32(e.when), 1000u);
+    EXPECT_EQ(UInt32(e.when), 1000u);  // packed field: compare a copy
     EXPECT_EQ(e.where, (Point{20, 30}));
     EXPECT_EQ(e.modifiers, shiftKey);  // button down: btnState clear
     ASSERT_TRUE(GetNextEvent(everyEvent, &e));

@@ -1,0 +1,328 @@
+// QuickDraw: ports and offscreen worlds, regions, pens, patterns, transfer
+// modes, shapes, bit copying, colour tables, pictures and image matrices,
+// drawn by our own code into pixel buffers in memory.
+//
+// Ports (GrafPtr, CGrafPtr and GWorldPtr are one type) are 32-bit ids of port
+// objects owned by this module; regions, pictures, polygons, colour tables and
+// pixel maps are Handles of platform/memory. Coordinates are 16-bit local
+// coordinates of the current port. A port draws into a pixel buffer, its own or
+// one given, through its clip and visible regions; its pixel map's bounds place
+// the buffer in local coordinates (the buffer's top-left pixel is at
+// bounds.left, bounds.top), and global coordinates are local ones less that
+// corner.
+//
+// Pixels: depth 32 stores native 32-bit words 0xAARRGGBB (drawing writes alpha
+// 0xFF); depth 16 native 16-bit x1555 words; depths 1, 2, 4 and 8 store
+// indexes into the pixel map's colour table, most significant bits first. The
+// standard tables put white at index 0 and black at the last index.
+//
+// Text is drawn by the font manager (platform/fonts) through QDDrawCoverage,
+// which composites glyph coverage with the port's colours and text mode.
+#pragma once
+
+#include "platform/mactypes.h"
+#include "platform/memory.h"
+
+#include <cstdint>
+
+// --- handles and ids ---------------------------------------------------------
+using RgnHandle = Handle;
+using PicHandle = Handle;
+using PolyHandle = Handle;
+using CTabHandle = Handle;
+using PixMapHandle = Handle;
+using GDHandle = Handle;
+using PaletteHandle = Handle;
+
+// Alignment 2, like every field of the packed records that hold a port.
+struct __attribute__((packed, aligned(2))) GrafPtr {
+    std::uint32_t id = 0;
+    constexpr GrafPtr() = default;
+    constexpr GrafPtr(std::nullptr_t) {}
+    constexpr explicit GrafPtr(std::uint32_t value) : id(value) {}
+    constexpr explicit operator bool() const { return id != 0; }
+    friend constexpr bool operator==(GrafPtr, GrafPtr) = default;
+};
+static_assert(sizeof(GrafPtr) == 4 && alignof(GrafPtr) == 2);
+using CGrafPtr = GrafPtr;
+using GWorldPtr = GrafPtr;
+
+// --- records -----------------------------------------------------------------
+// A plain bit map; a PixMap starts with the same fields and has the top bit of
+// rowBytes set, so either can be passed where a BitMap is expected.
+struct BitMap {
+    Ptr baseAddr;
+    SInt16 rowBytes;
+    Rect bounds;
+};
+
+struct PixMap {
+    Ptr baseAddr;
+    SInt16 rowBytes;  // 0x8000 marks a pixel map; the low 14 bits are the row length
+    Rect bounds;
+    SInt16 pmVersion;
+    SInt16 packType;
+    SInt32 packSize;
+    Fixed hRes;
+    Fixed vRes;
+    SInt16 pixelType;  // 0 indexed, 16 direct
+    SInt16 pixelSize;
+    SInt16 cmpCount;
+    SInt16 cmpSize;
+    OSType pixelFormat;
+    CTabHandle pmTable;
+    UInt32 pmExt;
+};
+
+struct ColorSpec {
+    SInt16 value;
+    RGBColor rgb;
+};
+static_assert(sizeof(ColorSpec) == 8);
+
+// The bytes of a CTabHandle, in host byte order.
+struct ColorTable {
+    SInt32 ctSeed;
+    UInt16 ctFlags;
+    SInt16 ctSize;  // number of entries less one
+    ColorSpec ctTable[1];
+};
+constexpr int colorTableHeaderSize = 8;
+
+using Style = UInt8;
+enum : Style { normal = 0, bold = 1, italic = 2, underline = 4, outline = 8, shadow = 16, condense = 32, extend = 64 };
+
+// Transfer modes.
+enum : SInt16 {
+    srcCopy = 0, srcOr = 1, srcXor = 2, srcBic = 3,
+    notSrcCopy = 4, notSrcOr = 5, notSrcXor = 6, notSrcBic = 7,
+    patCopy = 8, patOr = 9, patXor = 10, patBic = 11,
+    notPatCopy = 12, notPatOr = 13, notPatXor = 14, notPatBic = 15,
+    blend = 32, addPin = 33, addOver = 34, subPin = 35, transparent = 36,
+    addMax = 37, subOver = 38, adMin = 39, grayishTextOr = 49, hilite = 50,
+    ditherCopy = 64,
+};
+
+// Classic colour constants of ForeColor and BackColor.
+enum : SInt32 {
+    blackColor = 33, whiteColor = 30, redColor = 205, greenColor = 341,
+    blueColor = 409, cyanColor = 273, magentaColor = 137, yellowColor = 69,
+};
+
+struct PenState {
+    Point pnLoc;
+    Point pnSize;
+    SInt16 pnMode;
+    Pattern pnPat;
+};
+
+struct QDProcs;
+
+// The state of a port. Read it through GetPortRecord; change it through the
+// calls below, which keep the pixel map, regions and pictures in step.
+struct GrafPortRecord {
+    PixMapHandle portPixMap;
+    Rect portRect;
+    RgnHandle visRgn;
+    RgnHandle clipRgn;
+    Pattern bkPat;
+    Pattern fillPat;
+    Pattern pnPat;
+    Point pnLoc;
+    Point pnSize;
+    SInt16 pnMode;
+    SInt16 pnVis;  // drawing happens only while 0 or more
+    SInt16 txFont;
+    Style txFace;
+    SInt16 txMode;
+    SInt16 txSize;
+    Fixed spExtra;
+    Fixed chExtra;
+    RGBColor rgbFgColor;
+    RGBColor rgbBkColor;
+    RGBColor rgbOpColor;
+    RGBColor rgbHiliteColor;
+    SInt32 fgColor;  // pixel value of the fore colour
+    SInt32 bkColor;
+    const QDProcs* grafProcs;  // null: the standard procedures
+};
+
+// --- ports -------------------------------------------------------------------
+void SetPort(GrafPtr port);
+void GetPort(GrafPtr* port);
+GrafPtr GetQDPort();  // the current port (null before any SetPort)
+bool IsValidPort(GrafPtr port);
+// The record of a port, or null for an invalid one. Valid until the port goes.
+GrafPortRecord* GetPortRecord(GrafPtr port);
+// Swaps in a port for the length of a scope and puts the previous one back.
+class PortGuard {
+public:
+    explicit PortGuard(GrafPtr port) { GetPort(&saved_); SetPort(port); }
+    ~PortGuard() { SetPort(saved_); }
+    PortGuard(const PortGuard&) = delete;
+    PortGuard& operator=(const PortGuard&) = delete;
+private:
+    GrafPtr saved_;
+};
+
+void SetOrigin(SInt16 h, SInt16 v);  // moves the local coordinates; the clip stays put
+void GlobalToLocal(Point* pt);
+void LocalToGlobal(Point* pt);
+// Places the port's top-left corner at a global position, and sizes its rectangle.
+void MovePortTo(SInt16 leftGlobal, SInt16 topGlobal);
+void PortSize(SInt16 width, SInt16 height);
+Rect* GetPortBounds(GrafPtr port, Rect* rect);
+void SetPortBounds(GrafPtr port, const Rect* rect);
+PixMapHandle GetPortPixMap(GrafPtr port);
+const BitMap* GetPortBitMapForCopyBits(GrafPtr port);
+RgnHandle GetPortVisibleRegion(GrafPtr port, RgnHandle rgn);  // copies into rgn
+RgnHandle GetPortClipRegion(GrafPtr port, RgnHandle rgn);
+void SetPortVisibleRegion(GrafPtr port, RgnHandle rgn);
+void SetPortClipRegion(GrafPtr port, RgnHandle rgn);
+SInt16 GetPortTextFont(GrafPtr port);
+Style GetPortTextFace(GrafPtr port);
+SInt16 GetPortTextSize(GrafPtr port);
+SInt16 GetPortTextMode(GrafPtr port);
+SInt16 GetPortPenMode(GrafPtr port);
+Point* GetPortPenSize(GrafPtr port, Point* size);
+Point* GetPortPenLocation(GrafPtr port, Point* pt);
+SInt16 GetPortPenVisibility(GrafPtr port);
+RGBColor* GetPortForeColor(GrafPtr port, RGBColor* color);
+RGBColor* GetPortBackColor(GrafPtr port, RGBColor* color);
+
+// --- offscreen worlds ----------------------------------------------------------
+enum : UInt32 {
+    pixPurge = 1u << 0, noNewDevice = 1u << 1, useTempMem = 1u << 2, keepLocal = 1u << 3,
+    pixelsPurgeable = 1u << 6, pixelsLocked = 1u << 7, kNativeEndianPixMap = 1u << 8,
+    clipPix = 1u << 0, stretchPix = 1u << 1, ditherPix = 1u << 2, gwFlagErr = 1u << 3,
+};
+using GWorldFlags = UInt32;
+enum : OSErr { cDepthErr = -157, pixmapTooDeepErr = -148, rgnOverflowErr = -147, noMemForPictPlaybackErr = -145 };
+
+// Makes a world of the given depth (1, 2, 4, 8, 16 or 32; 0 takes 32) over
+// boundsRect, its pixels white. Indexed depths use cTable (copied) or the
+// standard table. Fails with cDepthErr for other depths or a row too long for
+// the 14 bits of rowBytes, memFullErr when memory runs out.
+OSErr NewGWorld(GWorldPtr* world, SInt16 depth, const Rect* boundsRect, CTabHandle cTable, GDHandle device,
+                GWorldFlags flags);
+// The same over pixels the caller owns (rowBytes without flag bits).
+OSErr NewGWorldFromPtr(GWorldPtr* world, UInt32 depth, const Rect* boundsRect, CTabHandle cTable, GDHandle device,
+                       GWorldFlags flags, Ptr baseAddr, SInt32 rowBytes);
+// Re-makes the world at a new size, depth or colour table; with clipPix or
+// stretchPix the old pixels are copied over (clipped or scaled).
+GWorldFlags UpdateGWorld(GWorldPtr* world, SInt16 depth, const Rect* boundsRect, CTabHandle cTable,
+                         GDHandle device, GWorldFlags flags);
+void DisposeGWorld(GWorldPtr world);
+void GetGWorld(CGrafPtr* port, GDHandle* device);
+void SetGWorld(CGrafPtr port, GDHandle device);
+PixMapHandle GetGWorldPixMap(GWorldPtr world);
+Boolean LockPixels(PixMapHandle pm);
+void UnlockPixels(PixMapHandle pm);
+GWorldFlags GetPixelsState(PixMapHandle pm);
+void SetPixelsState(PixMapHandle pm, GWorldFlags state);
+Ptr GetPixBaseAddr(PixMapHandle pm);
+SInt32 GetPixRowBytes(PixMapHandle pm);
+SInt16 GetPixDepth(PixMapHandle pm);
+Rect* GetPixBounds(PixMapHandle pm, Rect* bounds);
+
+// --- colours -----------------------------------------------------------------
+void RGBForeColor(const RGBColor* color);
+void RGBBackColor(const RGBColor* color);
+void GetForeColor(RGBColor* color);
+void GetBackColor(RGBColor* color);
+void ForeColor(SInt32 color);  // one of the classic colour constants
+void BackColor(SInt32 color);
+void OpColor(const RGBColor* color);
+void HiliteColor(const RGBColor* color);
+void GetHiliteColor(RGBColor* color);
+
+// --- text state (drawing itself is in platform/fonts) ---------------------------
+void TextFont(SInt16 font);
+void TextFace(SInt16 face);
+void TextMode(SInt16 mode);
+void TextSize(SInt16 size);
+void SpaceExtra(Fixed extra);
+void CharExtra(Fixed extra);
+
+// Composites an 8-bit coverage mask (0 nothing, 255 full) whose top-left pixel
+// is at (left, top) in local coordinates into the current port: the fore colour
+// where covered, with the port's text mode (srcOr blends over what is there,
+// srcCopy puts the back colour behind, srcXor inverts, srcBic paints the back
+// colour; other modes combine the fore colour like a pattern of that mode),
+// through the clip and visible regions, at every depth (depth 1 covers a pixel
+// from 128 up). Nothing is drawn while the pen is hidden.
+void QDDrawCoverage(const std::uint8_t* coverage, int width, int height, int rowBytes, int left, int top);
+
+// --- pen -----------------------------------------------------------------------
+void MoveTo(SInt16 h, SInt16 v);
+void Move(SInt16 dh, SInt16 dv);
+void GetPen(Point* pt);
+
+// --- single pixels ---------------------------------------------------------------
+// The colour of a pixel of the current port (white outside its pixels).
+void GetCPixel(SInt16 h, SInt16 v, RGBColor* color);
+// Sets one pixel, through the clip and visible regions.
+void SetCPixel(SInt16 h, SInt16 v, const RGBColor* color);
+
+// --- points and rectangles -------------------------------------------------------
+void SetPt(Point* pt, SInt16 h, SInt16 v);
+void AddPt(Point src, Point* dst);
+void SubPt(Point src, Point* dst);
+Boolean EqualPt(Point a, Point b);
+void SetRect(Rect* r, SInt16 left, SInt16 top, SInt16 right, SInt16 bottom);
+void OffsetRect(Rect* r, SInt16 dh, SInt16 dv);
+void InsetRect(Rect* r, SInt16 dh, SInt16 dv);
+Boolean SectRect(const Rect* a, const Rect* b, Rect* dst);  // false (and dst all 0) when they miss
+void UnionRect(const Rect* a, const Rect* b, Rect* dst);
+Boolean PtInRect(Point pt, const Rect* r);  // the bottom and right edges are outside
+void Pt2Rect(Point a, Point b, Rect* dst);
+Boolean EqualRect(const Rect* a, const Rect* b);
+Boolean EmptyRect(const Rect* r);
+// The angle of pt seen from the centre of r, in degrees clockwise from 12
+// o'clock, measured as if r were a square (so its corners are at 45, 135 ...).
+void PtToAngle(const Rect* r, Point pt, SInt16* angle);
+// Map from rectangle src onto rectangle dst, scaling.
+void MapPt(Point* pt, const Rect* src, const Rect* dst);
+void MapRect(Rect* r, const Rect* src, const Rect* dst);
+
+// --- regions ---------------------------------------------------------------------
+// A RgnHandle holds a 16-bit size, the bounding box (a Rect at offset 2) and,
+// unless the region is a rectangle, its bands.
+RgnHandle NewRgn();
+void DisposeRgn(RgnHandle rgn);
+void CopyRgn(RgnHandle src, RgnHandle dst);
+void SetEmptyRgn(RgnHandle rgn);
+void SetRectRgn(RgnHandle rgn, SInt16 left, SInt16 top, SInt16 right, SInt16 bottom);
+void RectRgn(RgnHandle rgn, const Rect* r);
+void OffsetRgn(RgnHandle rgn, SInt16 dh, SInt16 dv);
+void InsetRgn(RgnHandle rgn, SInt16 dh, SInt16 dv);
+void SectRgn(RgnHandle a, RgnHandle b, RgnHandle dst);
+void UnionRgn(RgnHandle a, RgnHandle b, RgnHandle dst);
+void DiffRgn(RgnHandle a, RgnHandle b, RgnHandle dst);
+void XorRgn(RgnHandle a, RgnHandle b, RgnHandle dst);
+Boolean PtInRgn(Point pt, RgnHandle rgn);
+Boolean RectInRgn(const Rect* r, RgnHandle rgn);  // true when they share a pixel
+Boolean EqualRgn(RgnHandle a, RgnHandle b);
+Boolean EmptyRgn(RgnHandle rgn);
+Rect* GetRegionBounds(RgnHandle rgn, Rect* bounds);
+Boolean IsRegionRectangular(RgnHandle rgn);
+void MapRgn(RgnHandle rgn, const Rect* src, const Rect* dst);
+// The set pixels of a 1-bit map (pixmapTooDeepErr for a deeper pixel map).
+OSErr BitMapToRegion(RgnHandle rgn, const BitMap* bits);
+
+// --- clipping and pen visibility --------------------------------------------------
+void SetClip(RgnHandle rgn);
+void GetClip(RgnHandle rgn);
+void ClipRect(const Rect* r);
+// The pen level: HidePen lowers it, ShowPen raises it, and nothing is drawn
+// while it is below 0. Pictures, polygons and regions still record.
+void HidePen();
+void ShowPen();
+// Hides the pen of the current port for the length of a scope.
+class HiddenPen {
+public:
+    HiddenPen() { HidePen(); }
+    ~HiddenPen() { ShowPen(); }
+    HiddenPen(const HiddenPen&) = delete;
+    HiddenPen& operator=(const HiddenPen&) = delete;
+};
