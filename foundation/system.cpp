@@ -1,8 +1,10 @@
 #include "foundation/system.h"
 
+#include "platform/cfprefs.h"
 #include "platform/clock.h"
 #include "platform/events.h"
 #include "platform/gestalt.h"
+#include "platform/memory.h"
 #include "platform/sound_standin.h"
 #include "script/chartables.h"
 #include "shell/mainglobals.h"
@@ -283,3 +285,28 @@ int isPressed(UInt16 keycode) {
 }
 
 Boolean isalphachar(UInt8 c) { return tokentable[c] == ccword; }
+
+// --- preference values held as handles -----------------------------------------------
+
+Handle CFPreferencesGetAppHandleValue(CFStringRef key, CFStringRef applicationID) {
+    CFTypeRef value = CFPreferencesCopyAppValue(key, applicationID);
+    if (!value) return nullptr;
+    Handle h;
+    if (CFGetTypeID(value) == CFDataGetTypeID()) {
+        auto data = static_cast<CFDataRef>(value);
+        if (PtrToHand(CFDataGetBytePtr(data), &h, Size(CFDataGetLength(data))) != noErr) h = nullptr;
+    } else {
+        CFPreferencesSetAppValue(key, nullptr, applicationID);
+    }
+    CFRelease(value);
+    return h;
+}
+
+Boolean CFPreferencesSetAppHandleValue(CFStringRef key, Handle value, CFStringRef applicationID) {
+    if (!IsValidHandle(value)) return false;
+    CFDataRef data = CFDataCreate(kCFAllocatorDefault, deref(value), GetHandleSize(value));
+    if (!data) return false;
+    CFPreferencesSetAppValue(key, data, applicationID);
+    CFRelease(data);
+    return CFPreferencesAppSynchronize(applicationID);
+}

@@ -3,6 +3,7 @@
 // logging, beeps and the raw key test.
 #pragma once
 
+#include "platform/cfstring.h"
 #include "platform/mactypes.h"
 
 #include <span>
@@ -82,3 +83,12 @@ void delay(UInt32 ticks);      // beeps, then waits
 int isPressed(UInt16 keycode);
 // True for a word character of the script tokenizer.
 Boolean isalphachar(UInt8 c);
+
+// --- preference values held as handles -------------------------------------------
+// A new handle with the bytes of the application's data value for the key;
+// null when there is none or the handle cannot be made. A value of another
+// kind is removed from the preferences.
+Handle CFPreferencesGetAppHandleValue(CFStringRef key, CFStringRef applicationID);
+// Stores the handle's bytes as a data value and writes the preferences out:
+// true when that worked; false for a null handle.
+Boolean CFPreferencesSetAppHandleValue(CFStringRef key, Handle value, CFStringRef applicationID);

@@ -2,8 +2,11 @@
 
 #include "platform/clock.h"
 #include "platform/events.h"
+#include "platform/cfprefs.h"
 #include "platform/gestalt.h"
+#include "platform/memory.h"
 #include "shell/mainglobals.h"
+#include "tests/support/testsupport.h"
 
 #include <gtest/gtest.h>
 
@@ -170,6 +173,57 @@ TEST(System, KeysCharactersAndWaiting) {
     delay(20);
     DebugBeep(10);
     EXPECT_EQ(TickCount(), 530u);
+}
+
+} // namespace
+
+namespace {
+
+// Preference handles, each test in its own configuration folder.
+class PreferenceHandles : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (const char* old = std::getenv("XDG_CONFIG_HOME")) saved = old;
+        setenv("XDG_CONFIG_HOME", dir.path().c_str(), 1);
+        prefs::resetfortesting();
+        key = CFStringCreateWithCString(nullptr, "saved bytes", kCFStringEncodingUTF8);
+    }
+    void TearDown() override {
+        CFRelease(key);
+        if (saved.empty())
+            unsetenv("XDG_CONFIG_HOME");
+        else
+            setenv("XDG_CONFIG_HOME", saved.c_str(), 1);
+        prefs::resetfortesting();
+    }
+
+    testsupport::TempDir dir;
+    std::string saved;
+    CFStringRef key = nullptr;
+    CFStringRef app = kCFPreferencesCurrentApplication;
+};
+
+TEST_F(PreferenceHandles, BytesSurviveAWriteAndARead) {
+    const std::string bytes("\x00\x01zz\xFF", 5);
+    Handle h;
+    ASSERT_EQ(PtrToHand(bytes.data(), &h, Size(bytes.size())), noErr);
+    EXPECT_TRUE(CFPreferencesSetAppHandleValue(key, h, app));
+    DisposeHandle(h);
+
+    prefs::resetfortesting();  // read back from the file
+    HandleGuard back(CFPreferencesGetAppHandleValue(key, app));
+    ASSERT_TRUE(back);
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(deref(back.get())), GetHandleSize(back.get())), bytes);
+
+    EXPECT_FALSE(CFPreferencesSetAppHandleValue(key, Handle{}, app));
+}
+
+TEST_F(PreferenceHandles, AValueOfAnotherKindIsRemoved) {
+    EXPECT_FALSE(CFPreferencesGetAppHandleValue(key, app));  // nothing there
+
+    prefs::set(kVelmoraPreferencesDomain, "saved bytes", prefs::Value{prefs::Value::string, 0, 0, "text"});
+    EXPECT_FALSE(CFPreferencesGetAppHandleValue(key, app));
+    EXPECT_FALSE(prefs::get(kVelmoraPreferencesDomain, "saved bytes").has_value());
 }
 
 } // namespace
