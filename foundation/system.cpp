@@ -310,3 +310,19 @@ Boolean CFPreferencesSetAppHandleValue(CFStringRef key, Handle value, CFStringRe
     CFRelease(data);
     return CFPreferencesAppSynchronize(applicationID);
 }
+
+// --- bundles -------------------------------------------------------------------------
+
+void LoadPrivateFrameworkBundle(CFStringRef name, CFBundleRef* bundle) {
+    if (!bundle) return;
+    *bundle = nullptr;
+    char file[256];
+    if (!name || !CFStringGetCString(name, file, sizeof file, kCFStringEncodingUTF8)) return;
+    CFBundleRef made = CFBundleCreateWithFile(privateframeworkfile(file));
+    if (!made) return;
+    if (!CFBundleLoadExecutable(made)) {
+        CFRelease(made);
+        return;
+    }
+    *bundle = made;
+}

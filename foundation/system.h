@@ -3,6 +3,7 @@
 // logging, beeps and the raw key test.
 #pragma once
 
+#include "platform/cfbundle.h"
 #include "platform/cfstring.h"
 #include "platform/mactypes.h"
 
@@ -92,3 +93,9 @@ Handle CFPreferencesGetAppHandleValue(CFStringRef key, CFStringRef applicationID
 // Stores the handle's bytes as a data value and writes the preferences out:
 // true when that worked; false for a null handle.
 Boolean CFPreferencesSetAppHandleValue(CFStringRef key, Handle value, CFStringRef applicationID);
+
+// --- bundles ---------------------------------------------------------------------
+// Sets *bundle to null, then makes a bundle for the file of that name in the
+// private plug-in folder and loads its code; *bundle gets it only when both
+// work. A null slot does nothing.
+void LoadPrivateFrameworkBundle(CFStringRef name, CFBundleRef* bundle);

@@ -10,9 +10,11 @@
 
 #include <gtest/gtest.h>
 
+#include <dlfcn.h>
 #include <sys/resource.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <ctime>
 #include <string>
 #include <vector>
@@ -224,6 +226,59 @@ TEST_F(PreferenceHandles, AValueOfAnotherKindIsRemoved) {
     prefs::set(kVelmoraPreferencesDomain, "saved bytes", prefs::Value{prefs::Value::string, 0, 0, "text"});
     EXPECT_FALSE(CFPreferencesGetAppHandleValue(key, app));
     EXPECT_FALSE(prefs::get(kVelmoraPreferencesDomain, "saved bytes").has_value());
+}
+
+} // namespace
+
+namespace {
+
+// A plug-in folder holding a copy of the system's maths library under a
+// bundle's file name, and one file that is no shared object.
+class PrivateBundles : public ::testing::Test {
+protected:
+    void SetUp() override {
+        void* math = dlopen("libm.so.6", RTLD_NOW | RTLD_LOCAL);
+        ASSERT_NE(math, nullptr);
+        Dl_info info{};
+        ASSERT_NE(dladdr(dlsym(math, "cos"), &info), 0);
+        std::filesystem::copy_file(info.dli_fname, dir / "maths.so");
+        dlclose(math);
+        testsupport::writefile(dir / "broken.so", {'n', 'o', 't', ' ', 'c', 'o', 'd', 'e'});
+        setenv("VELMORA_PLUGIN_DIR", dir.path().c_str(), 1);
+    }
+    void TearDown() override { unsetenv("VELMORA_PLUGIN_DIR"); }
+
+    static CFStringRef str(const char* s) { return CFStringCreateWithCString(nullptr, s, kCFStringEncodingUTF8); }
+
+    testsupport::TempDir dir;
+};
+
+TEST_F(PrivateBundles, LoadsByFileNameAndBindsFunctions) {
+    CFStringRef name = str("maths.bundle"), cosname = str("cos"), nothing = str("no_such_function");
+    CFBundleRef bundle = nullptr;
+    LoadPrivateFrameworkBundle(name, &bundle);
+    ASSERT_NE(bundle, nullptr);
+    EXPECT_TRUE(CFBundleIsExecutableLoaded(bundle));
+    EXPECT_EQ(CFGetTypeID(bundle), CFBundleGetTypeID());
+    auto cosine = reinterpret_cast<double (*)(double)>(CFBundleGetFunctionPointerForName(bundle, cosname));
+    ASSERT_NE(cosine, nullptr);
+    EXPECT_EQ(cosine(0.0), 1.0);
+    EXPECT_EQ(CFBundleGetFunctionPointerForName(bundle, nothing), nullptr);
+    CFRelease(bundle);
+    for (CFStringRef s : {name, cosname, nothing}) CFRelease(s);
+}
+
+TEST_F(PrivateBundles, FailuresLeaveTheSlotNull) {
+    for (const char* name : {"missing.bundle", "broken.bundle", "../maths.so", "", "."}) {
+        CFStringRef s = str(name);
+        CFBundleRef bundle = reinterpret_cast<CFBundleRef>(&bundle);  // anything but null
+        LoadPrivateFrameworkBundle(s, &bundle);
+        EXPECT_EQ(bundle, nullptr) << name;
+        CFRelease(s);
+    }
+    CFStringRef s = str("maths.bundle");
+    LoadPrivateFrameworkBundle(s, nullptr);  // nothing to fill: nothing done
+    CFRelease(s);
 }
 
 } // namespace
