@@ -154,6 +154,7 @@ enum TokenNumber : std::int16_t {
     tkscript = 4239,
     // Other words named by the engine
     tkbox = 11024,
+    tkbw = 11030,
     tkcard = 11037,
     tkextension = 11106,
     tkfield = 11111,
