@@ -70,7 +70,7 @@ TEST(System, StackGuardStopsDeepRecursion) {
     const UInt32 saved = mainglobals.stacklimit;
     mainglobals.stacklimit = 0;
     EXPECT_GT(myStackSpace(), 0);  // the budget is taken on first use
-    EXPECT_EQ(mainglobals.stacklimit, stackbudget());
+    EXPECT_EQ(UInt32(mainglobals.stacklimit), stackbudget());  // packed field: compare a copy
 
     mainglobals.stacklimit = 512 * 1024;
     EXPECT_EQ(nostack(0), 0);
