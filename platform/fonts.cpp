@@ -420,7 +420,7 @@ private:
 
 class FaceStrike final : public Strike {
 public:
-    FaceStrike(FT_Library lib, const Resolved& r, SInt16 size, SInt16 face) : lib_(lib), r_(r), size_(size) {
+    FaceStrike(const Resolved& r, SInt16 size, SInt16 face) : r_(r), size_(size) {
         face_ = face;
         FT_Face f = r.file->face;
         if (FT_New_Size(f, &ftsize_) != 0) ftsize_ = nullptr;
@@ -522,7 +522,6 @@ private:
         return g;
     }
 
-    FT_Library lib_;
     Resolved r_;
     SInt16 size_;
     FT_Size ftsize_ = nullptr;
@@ -546,7 +545,7 @@ std::shared_ptr<Strike> Library::getstrike(SInt16 font, SInt16 size, SInt16 face
     std::shared_ptr<Strike> s;
     if (family) {
         Resolved r = resolve(family->target, (face & bold) != 0, (face & italic) != 0);
-        if (r.file) s = std::make_shared<FaceStrike>(library_, r, size, face);
+        if (r.file) s = std::make_shared<FaceStrike>(r, size, face);
     }
     if (!s) s = std::make_shared<EmptyStrike>(size, face);
     lru_.emplace_front(key, s);

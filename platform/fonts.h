@@ -35,7 +35,7 @@ struct FontInfo {
 };
 
 enum : SInt16 { systemFont = 0, applFont = 1 };
-enum : ScriptCode { smRoman = 0 };
+enum : ScriptCode { smRoman = 0, smJapanese = 1 };
 
 // --- families --------------------------------------------------------------
 // The family number of a name (case does not matter); 0 when there is none.
@@ -59,12 +59,15 @@ OSErr FetchFontInfo(SInt16 fontID, SInt16 fontSize, SInt16 fontStyle, FontInfo* 
 // Roman bytes. The port's space and character extra are not applied.
 
 // Draws text at the pen on the baseline with the port's fore colour and text
-// mode, through its clip, and moves the pen right by the text's width.
+// mode, through its clip, and moves the pen right by the text's width. It
+// goes through the port's text procedure (StdText unless a caller replaced
+// it) and is recorded into the picture being recorded.
 void DrawText(const void* textBuf, SInt16 firstByte, SInt16 byteCount);
 void DrawString(ConstStr255Param s);
 void DrawChar(SInt16 ch);
-// The standard text drawing that DrawText goes through (scaling is not
-// applied to drawing).
+// The standard text procedure, also used by picture playback: records and
+// draws count bytes at the pen; scaled by numer/denom, the text is drawn in
+// its size times numer.v / denom.v.
 void StdText(SInt16 count, const void* textAddr, Point numer, Point denom);
 SInt16 TextWidth(const void* textBuf, SInt16 firstByte, SInt16 byteCount);
 SInt16 StringWidth(ConstStr255Param s);
@@ -123,7 +126,9 @@ enum : SInt16 {
 };
 enum : SInt16 { smSingleByte = 0, smFirstByte = -1, smLastByte = 1 };
 SInt16 CharacterType(const void* textBuf, SInt16 textOffset, ScriptCode script);
-// Always smSingleByte: Roman text has one byte per character.
+// The byte at textOffset: smSingleByte for Roman text; for smJapanese
+// (Shift-JIS, read from the start of textBuf) the first or last byte of a
+// two-byte character.
 SInt16 CharacterByteType(const void* textBuf, SInt16 textOffset, ScriptCode script);
 
 namespace fonts {

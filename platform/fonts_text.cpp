@@ -27,13 +27,32 @@ textlayout::Scale scaleof(Point numer, Point denom) { return {numer.h, denom.h};
 
 SInt16 pinned(SInt64 v) { return SInt16(std::clamp<SInt64>(v, -32768, 32767)); }
 
-// Draws a run justified by slop at the pen and moves the pen by its width.
-void drawrun(std::span<const UInt8> text, Fixed slop) {
-    GrafPtr port = GetQDPort();
-    if (!IsValidPort(port) || text.empty()) return;
-    auto s = fonts::portstrike();
+// Records text drawn at the pen into the picture being recorded, if any, in
+// pieces of at most 255 bytes (the most one text record holds).
+void recordtext(std::span<const UInt8> text, const fonts::Strike& s) {
+    if (text.size() <= 255) {
+        QDRecordPictureText(text.data(), SInt16(text.size()));
+        return;
+    }
+    Point pen;
+    GetPen(&pen);
+    SInt64 x = pen.h;
+    for (size_t start = 0; start < text.size(); start += 255) {
+        auto piece = text.subspan(start, std::min<size_t>(255, text.size() - start));
+        MoveTo(pinned(x), pen.v);
+        QDRecordPictureText(piece.data(), SInt16(piece.size()));
+        x += textlayout::roundfixed(textlayout::textwidth(s.advances(), piece));
+    }
+    MoveTo(pen.h, pen.v);
+}
+
+// Draws a run justified by slop at the pen with a strike and moves the pen
+// by its width.
+void drawrun(std::span<const UInt8> text, Fixed slop, fonts::Strike& s) {
+    if (!IsValidPort(GetQDPort()) || text.empty()) return;
+    recordtext(text, s);
     static fonts::RunMask mask;  // kept between calls so its buffer is reused
-    fonts::rendertext(*s, text, slop, mask);
+    fonts::rendertext(s, text, slop, mask);
     Point pen;
     GetPen(&pen);
     if (!mask.coverage.empty())
@@ -41,13 +60,38 @@ void drawrun(std::span<const UInt8> text, Fixed slop) {
     MoveTo(pinned(SInt64(pen.h) + mask.advance), pen.v);
 }
 
+// Installs StdText as the text drawing of the standard procedures and of
+// picture playback as soon as this module is part of the program.
+const bool installed = [] {
+    QDSetStandardTextProc(StdText);
+    return true;
+}();
+
 } // namespace
 
-void StdText(SInt16 count, const void* textAddr, Point, Point) { drawrun(textspan(textAddr, count), 0); }
+// Draws text at the pen. Scaled (as picture playback scales), the text is
+// drawn in the size scaled by numer.v / denom.v.
+void StdText(SInt16 count, const void* textAddr, Point numer, Point denom) {
+    (void)installed;
+    GrafPtr port = GetQDPort();
+    if (!IsValidPort(port)) return;
+    std::shared_ptr<fonts::Strike> s;
+    if (numer.v > 0 && denom.v > 0 && numer.v != denom.v) {
+        SInt64 size = fonts::effectivesize(GetPortTextSize(port));
+        s = fonts::strike(GetPortTextFont(port), pinned(std::max<SInt64>(1, size * numer.v / denom.v)),
+                          GetPortTextFace(port));
+    } else {
+        s = fonts::portstrike();
+    }
+    drawrun(textspan(textAddr, count), 0, *s);
+}
 
 void DrawText(const void* textBuf, SInt16 firstByte, SInt16 byteCount) {
     if (!textBuf || byteCount <= 0) return;
-    StdText(byteCount, static_cast<const UInt8*>(textBuf) + firstByte, Point{1, 1}, Point{1, 1});
+    // Through the port's text procedure when a caller replaced it.
+    const QDProcs* procs = GetPortGrafProcs(GetQDPort());
+    QDTextProcPtr proc = procs && procs->textProc ? procs->textProc : StdText;
+    proc(byteCount, static_cast<const UInt8*>(textBuf) + firstByte, Point{1, 1}, Point{1, 1});
 }
 
 void DrawString(ConstStr255Param s) {
@@ -99,7 +143,7 @@ Fixed PortionLine(const void* textPtr, SInt32 textLen, JustStyleCode, Point, Poi
 }
 
 void DrawJustified(const void* textPtr, SInt32 textLength, Fixed slop, JustStyleCode, Point, Point) {
-    drawrun(textspan(textPtr, textLength), slop);
+    drawrun(textspan(textPtr, textLength), slop, *fonts::portstrike());
 }
 
 void MeasureJustified(const void* textPtr, SInt32 textLength, Fixed slop, void* charLocs, JustStyleCode, Point numer,
@@ -136,4 +180,14 @@ SInt16 CharacterType(const void* textBuf, SInt16 textOffset, ScriptCode) {
     return textlayout::charactertype(static_cast<const UInt8*>(textBuf)[textOffset]);
 }
 
-SInt16 CharacterByteType(const void*, SInt16, ScriptCode) { return smSingleByte; }
+SInt16 CharacterByteType(const void* textBuf, SInt16 textOffset, ScriptCode script) {
+    if (script != smJapanese || !textBuf || textOffset < 0) return smSingleByte;
+    // Shift-JIS: a lead byte and the byte after it form one character. Walk
+    // from the start, since a byte alone cannot tell which it is.
+    const auto* t = static_cast<const UInt8*>(textBuf);
+    auto islead = [](UInt8 b) { return (b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b <= 0xFC); };
+    SInt32 i = 0;
+    while (i < textOffset) i += islead(t[i]) ? 2 : 1;
+    if (i > textOffset) return smLastByte;
+    return islead(t[i]) ? smFirstByte : smSingleByte;
+}

@@ -176,6 +176,13 @@ OSErr readpng(std::span<const UInt8> data, PixelBuffer& out) {
     }
     png_set_read_fn(png, &src, pngread);
     png_set_user_limits(png, UInt32(maxside), UInt32(maxside));
+    // Only the pixels matter: every chunk that does not shape them is
+    // skipped unread, so a damaged length in one costs nothing.
+    static const png_byte skipped[] = "bKGD\0cHRM\0eXIf\0gAMA\0hIST\0iCCP\0iTXt\0oFFs\0pCAL\0pHYs\0sBIT\0"
+                                      "sCAL\0sPLT\0sRGB\0tEXt\0tIME\0zTXt";
+    png_set_keep_unknown_chunks(png, PNG_HANDLE_CHUNK_NEVER, nullptr, 0);
+    png_set_keep_unknown_chunks(png, PNG_HANDLE_CHUNK_NEVER, skipped, int(sizeof skipped / 5));
+    png_set_chunk_malloc_max(png, 64u << 20);
     png_read_info(png, info);
     const UInt32 w = png_get_image_width(png, info), h = png_get_image_height(png, info);
     const int type = png_get_color_type(png, info);

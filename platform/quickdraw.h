@@ -537,3 +537,40 @@ void StdComment(SInt16 kind, SInt16 dataSize, Handle dataHandle);
 void QDRecordPictureText(const void* text, SInt16 count);
 // The result of the last picture call: noErr, or paramErr for damaged data.
 OSErr QDError();
+
+// --- image matrices -------------------------------------------------------------------------
+// Points are row vectors [x y 1] times the matrix: entries [i][0] and [i][1]
+// are Fixed (16.16), [i][2] Fract (2.30); [2][0] and [2][1] translate.
+struct MatrixRecord {
+    Fixed matrix[3][3];
+};
+struct FixedPoint {
+    Fixed x;
+    Fixed y;
+};
+enum : SInt16 { identityMatrixType = 0, translateMatrixType = 1, scaleMatrixType = 2,
+                scaleTranslateMatrixType = 3, linearMatrixType = 4, linearTranslateMatrixType = 5,
+                perspectiveMatrixType = 6 };
+void SetIdentityMatrix(MatrixRecord* m);
+void CopyMatrix(const MatrixRecord* src, MatrixRecord* dst);
+Boolean EqualMatrix(const MatrixRecord* a, const MatrixRecord* b);
+SInt16 GetMatrixType(const MatrixRecord* m);
+// Each of these applies a further transformation after what m already does.
+void TranslateMatrix(MatrixRecord* m, Fixed dx, Fixed dy);
+void ScaleMatrix(MatrixRecord* m, Fixed sx, Fixed sy, Fixed aboutX, Fixed aboutY);
+void RotateMatrix(MatrixRecord* m, Fixed degrees, Fixed aboutX, Fixed aboutY);  // clockwise on screen
+void SkewMatrix(MatrixRecord* m, Fixed skewX, Fixed skewY, Fixed aboutX, Fixed aboutY);
+void ConcatMatrix(const MatrixRecord* a, MatrixRecord* b);  // b becomes a followed by b
+Boolean InverseMatrix(const MatrixRecord* m, MatrixRecord* inverse);  // false when singular
+OSErr TransformPoints(const MatrixRecord* m, Point* points, SInt32 count);
+OSErr TransformFixedPoints(const MatrixRecord* m, FixedPoint* points, SInt32 count);
+// The bounding box of a transformed rectangle; points (4, optional) get its corners.
+Boolean TransformRect(const MatrixRecord* m, Rect* r, FixedPoint* points);
+// The matrix mapping the quadrilateral src (four Fixed x, y pairs) onto dst.
+OSErr QuadToQuadMatrix(const Fixed* src, const Fixed* dst, MatrixRecord* m);
+// Draws srcRect of a pixel map through a matrix into the current port with a
+// transfer mode or one of the alpha graphics modes (opColor weighs
+// graphicsModeStraightAlphaBlend and blend), within the clip, visible and
+// mask regions. paramErr for a singular matrix.
+OSErr QDDrawImageWithMatrix(const BitMap* srcBits, const Rect* srcRect, const MatrixRecord* matrix, SInt16 mode,
+                            const RGBColor* opColor, RgnHandle maskRgn);

@@ -1,6 +1,7 @@
 #include "platform/quickdraw/copy.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 
 namespace qd {
@@ -208,6 +209,49 @@ std::vector<int> edgeseeds(const std::vector<std::uint8_t>& open, int width, int
             if (open[std::size_t(c)]) seeds.push_back(c);
         }
     return seeds;
+}
+
+} // namespace qd
+
+namespace qd {
+
+void drawtransformed(const PlacedPixels& src, const Rect& srcrect, const double m[3][3], const PlacedPixels& dst,
+                     const Region& area, int mode, const DrawColors& colors) {
+    Rect valid = sectrect(srcrect, makerect(src.bounds.top, src.bounds.left, src.bounds.top + src.pixels.height,
+                                            src.bounds.left + src.pixels.width));
+    if (emptyrect(valid) || !src.pixels.base || !dst.pixels.base) return;
+    std::vector<std::uint32_t> colours;
+    std::vector<std::uint8_t> weights;
+    area.forbands([&](int top, int bottom, std::span<const SInt16> xs) {
+        for (int y = top; y < bottom; ++y) {
+            for (std::size_t k = 0; k + 1 < xs.size(); k += 2) {
+                int x1 = xs[k], n = xs[k + 1] - xs[k];
+                colours.assign(std::size_t(n), 0);
+                weights.assign(std::size_t(n), 0);
+                for (int i = 0; i < n; ++i) {
+                    double px = x1 + i + 0.5, py = y + 0.5;
+                    double sx = px * m[0][0] + py * m[1][0] + m[2][0];
+                    double sy = px * m[0][1] + py * m[1][1] + m[2][1];
+                    double w = px * m[0][2] + py * m[1][2] + m[2][2];
+                    if (w != 1) {
+                        if (w <= 0) continue;
+                        sx /= w;
+                        sy /= w;
+                    }
+                    double fx = std::floor(sx), fy = std::floor(sy);
+                    if (fx < valid.left || fx >= valid.right || fy < valid.top || fy >= valid.bottom) continue;
+                    int bx = int(fx) - src.bounds.left, by = int(fy) - src.bounds.top;
+                    std::uint32_t c;
+                    readrow(src.pixels, bx, by, 1, &c);
+                    if (src.pixels.depth == 1) c = (c & white) == black ? colors.fore : colors.back;
+                    colours[std::size_t(i)] = c;
+                    weights[std::size_t(i)] = 255;
+                }
+                alphaspan(dst.pixels, x1 - dst.bounds.left, y - dst.bounds.top, n, colours.data(), weights.data(), mode,
+                          colors);
+            }
+        }
+    });
 }
 
 } // namespace qd

@@ -38,3 +38,12 @@ std::vector<std::uint8_t> floodfill(const std::vector<std::uint8_t>& open, int w
 std::vector<int> edgeseeds(const std::vector<std::uint8_t>& open, int width, int height);
 
 } // namespace qd
+
+namespace qd {
+// Draws srcrect of src through the inverse of a 3x3 matrix (row vectors,
+// source to destination) into dst wherever area allows, sampling the nearest
+// source pixel for each destination pixel's centre, in a transfer or alpha
+// graphics mode.
+void drawtransformed(const PlacedPixels& src, const Rect& srcrect, const double inverse[3][3], const PlacedPixels& dst,
+                     const Region& area, int mode, const DrawColors& colors);
+} // namespace qd

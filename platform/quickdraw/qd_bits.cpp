@@ -222,3 +222,27 @@ void ScrollRect(const Rect* r, SInt16 dh, SInt16 dv, RgnHandle updateRgn) {
     }
     if (updateRgn) setregion(updateRgn, uncovered);
 }
+
+GWorldFlags UpdateGWorld(GWorldPtr* world, SInt16 depth, const Rect* boundsRect, CTabHandle cTable, GDHandle device,
+                         GWorldFlags flags) {
+    Port* old = world ? portof(*world) : nullptr;
+    if (!old || !boundsRect) return gwFlagErr;
+    const PixMap* pm = pixmapof(*old);
+    if (depth == 0) depth = pm->pixelSize;
+    GWorldPtr fresh;
+    if (NewGWorld(&fresh, depth, boundsRect, cTable ? cTable : (pm->pixelSize <= 8 ? pm->pmTable : CTabHandle()),
+                  device, 0) != noErr)
+        return gwFlagErr;
+    if (flags & (clipPix | stretchPix)) {
+        const BitMap* from = reinterpret_cast<const BitMap*>(pm);
+        Rect src = pm->bounds, dst = *boundsRect;
+        if (!(flags & stretchPix)) dst = Rect{boundsRect->top, boundsRect->left, SInt16(boundsRect->top + src.bottom - src.top),
+                                              SInt16(boundsRect->left + src.right - src.left)};
+        copyinto(from, GetPortBitMapForCopyBits(fresh), src, dst, srcCopy, nullptr, nullptr, DrawColors{});
+    }
+    bool wascurrent = GetQDPort() == *world;
+    DisposeGWorld(*world);
+    *world = fresh;
+    if (wascurrent) SetPort(fresh);
+    return flags & (clipPix | stretchPix);
+}

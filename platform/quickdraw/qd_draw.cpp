@@ -193,8 +193,11 @@ void StdArc(GrafVerb verb, const Rect* r, SInt16 startAngle, SInt16 arcAngle) {
     Port* p = current();
     if (!p || !r) return;
     picarc(*p, verb, *r, startAngle, arcAngle);
-    if (verb == kQDGrafVerbFrame) drawverb(*p, verb, arcframe(*r, startAngle, arcAngle, p->rec.pnSize.h, p->rec.pnSize.v));
-    else drawverb(*p, verb, arcregion(*r, startAngle, arcAngle));
+    if (p->rec.pnVis < 0) return;
+    const Region& area = drawarea(*p);
+    if (verb == kQDGrafVerbFrame)
+        drawverb(*p, verb, arcframe(*r, startAngle, arcAngle, p->rec.pnSize.h, p->rec.pnSize.v, area));
+    else drawverb(*p, verb, arcregion(*r, startAngle, arcAngle, area));
 }
 
 void StdPoly(GrafVerb verb, PolyHandle poly) {

@@ -43,7 +43,6 @@ void ovalrow(int w, int h, int j, int& a, int& b) {
 // Rows of single intervals, collected by row and built into a region.
 class Rows {
 public:
-    explicit Rows(int top = 0) : top_(top) {}
     void add(int y, int x1, int x2) {
         if (x2 <= x1) return;
         rows_[y].push_back({x1, x2});
@@ -68,7 +67,6 @@ public:
     }
 
 private:
-    int top_;
     std::map<int, std::vector<std::pair<int, int>>> rows_;
 };
 
@@ -183,8 +181,12 @@ Region rrectframe(const Rect& r, int ovalwidth, int ovalheight, int penwidth, in
                 rrectregion(insetrect(r, penwidth, penheight), ovalwidth - 2 * penwidth, ovalheight - 2 * penheight));
 }
 
-Region arcframe(const Rect& r, int startangle, int arcangle, int penwidth, int penheight) {
-    return wedge(ovalframe(r, penwidth, penheight), r, startangle, arcangle);
+Region arcframe(const Rect& r, int startangle, int arcangle, int penwidth, int penheight, const Region& within) {
+    return wedge(sect(ovalframe(r, penwidth, penheight), within), r, startangle, arcangle);
+}
+
+Region arcregion(const Rect& r, int startangle, int arcangle, const Region& within) {
+    return wedge(sect(ovalregion(r), within), r, startangle, arcangle);
 }
 
 Region regionframe(const Region& r, int penwidth, int penheight) {
@@ -240,10 +242,24 @@ namespace {
 void linerows(Rows& rows, Point a, Point b, int pw, int ph) {
     int dx = b.h - a.h, dy = b.v - a.v;
     int n = std::max(std::abs(dx), std::abs(dy));
+    // The leftmost and rightmost point of the line on each of its rows.
+    int ytop = std::min(a.v, b.v), ybottom = std::max(a.v, b.v);
+    std::vector<std::pair<int, int>> span(std::size_t(ybottom - ytop + 1), {INT_MAX, INT_MIN});
     for (int i = 0; i <= n; ++i) {
         int x = a.h + (n ? int(floordiv(2 * i64(dx) * i + n, 2 * i64(n))) : 0);
         int y = a.v + (n ? int(floordiv(2 * i64(dy) * i + n, 2 * i64(n))) : 0);
-        for (int k = 0; k < ph; ++k) rows.add(y + k, x, x + pw);
+        auto& s = span[std::size_t(y - ytop)];
+        s.first = std::min(s.first, x);
+        s.second = std::max(s.second, x);
+    }
+    // The pen covers rows y .. y + ph - 1 below each point; x moves one way
+    // only, so the points reaching a row span from one end of their rows to
+    // the other.
+    for (int y = ytop; y < ybottom + ph; ++y) {
+        int first = std::max(ytop, y - ph + 1), last = std::min(ybottom, y);
+        const auto& p = span[std::size_t(first - ytop)];
+        const auto& q = span[std::size_t(last - ytop)];
+        rows.add(y, std::min(p.first, q.first), std::max(p.second, q.second) + pw);
     }
 }
 } // namespace

@@ -16,12 +16,14 @@ Region rrectregion(const Rect& r, int ovalwidth, int ovalheight);
 // The wedge of the oval from startangle, arcangle degrees (clockwise when
 // positive) with angles measured as if r were a square, 0 at 12 o'clock.
 Region arcregion(const Rect& r, int startangle, int arcangle);
+// Only the part within a region: arcs test each pixel, so callers clip first.
+Region arcregion(const Rect& r, int startangle, int arcangle, const Region& within);
 
 // Frames: the shape less the same shape inset by the pen size.
 Region rectframe(const Rect& r, int penwidth, int penheight);
 Region ovalframe(const Rect& r, int penwidth, int penheight);
 Region rrectframe(const Rect& r, int ovalwidth, int ovalheight, int penwidth, int penheight);
-Region arcframe(const Rect& r, int startangle, int arcangle, int penwidth, int penheight);
+Region arcframe(const Rect& r, int startangle, int arcangle, int penwidth, int penheight, const Region& within);
 Region regionframe(const Region& r, int penwidth, int penheight);
 
 struct Edge {

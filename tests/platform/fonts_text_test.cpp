@@ -191,7 +191,68 @@ TEST_F(FontText, LineBreaksWordsAndTypesThroughThePort) {
     EXPECT_EQ(VisibleLength("ab  \r", 5), 2);
     EXPECT_EQ(PortionLine("a b c", 5, onlyStyleRun, one, one), Fixed(2) << 16);
     EXPECT_EQ(CharacterType("A", 0, smRoman), smCharAscii | smCharUpper);
-    EXPECT_EQ(CharacterByteType("A", 0, smRoman), smSingleByte);
+    EXPECT_EQ(CharacterByteType("\x82\xA0", 0, smRoman), smSingleByte);
+    // Shift-JIS: a two-byte character, a single byte, and a lead byte's
+    // value used as a trail byte.
+    const char sjis[] = "\x82\xA0" "A" "\x88\x82";
+    const SInt16 want[] = {smFirstByte, smLastByte, smSingleByte, smFirstByte, smLastByte};
+    for (SInt16 o = 0; o < 5; ++o) EXPECT_EQ(CharacterByteType(sjis, o, smJapanese), want[o]) << o;
+}
+
+} // namespace
+
+namespace {
+
+int textcalls = 0;
+void countingtext(SInt16 count, const void* text, Point numer, Point denom) {
+    ++textcalls;
+    StdText(count, text, numer, denom);
+}
+
+// Text recorded into a picture plays back as it was drawn, in its font, size
+// and face, also when it is longer than one text record holds; a replaced
+// text procedure sees every DrawText.
+TEST_F(FontText, PicturesRecordAndPlayText) {
+    std::string longtext(300, 'x');
+    longtext.replace(0, 5, "Start");
+    auto drawscene = [&] {
+        TextFont(20);
+        TextSize(14);
+        TextFace(bold);
+        MoveTo(3, 15);
+        DrawText("Picture text", 0, 12);
+        TextFont(22);
+        TextSize(9);
+        TextFace(0);
+        MoveTo(3, 35);
+        DrawText(longtext.data(), 0, SInt16(longtext.size()));
+    };
+    const int w = 2000, h = 45;
+    qdtest::World direct(w, h), played(w, h);
+    SetPort(direct.get());
+    drawscene();
+    EXPECT_GT(inkof(direct, w, h).right, 1500);  // the long text reaches far right
+    SetPort(played.get());
+    Rect frame{0, 0, SInt16(h), SInt16(w)};
+    PicHandle pic = OpenPicture(&frame);
+    ASSERT_TRUE(pic);
+    drawscene();
+    ClosePicture();
+    EXPECT_EQ(inkof(played, w, h).right, -1);  // recording draws nothing
+    DrawPicture(pic, &frame);
+    KillPicture(pic);
+    for (int v = 0; v < h; ++v)
+        for (int x = 0; x < w; ++x) ASSERT_EQ(played.pixel(x, v), direct.pixel(x, v)) << x << "," << v;
+
+    QDProcs procs;
+    SetStdProcs(&procs);
+    procs.textProc = countingtext;
+    SetPortGrafProcs(played.get(), &procs);
+    textcalls = 0;
+    DrawChar('a');
+    DrawString(reinterpret_cast<const unsigned char*>("\x02hi"));
+    EXPECT_EQ(textcalls, 2);
+    SetPortGrafProcs(played.get(), nullptr);
 }
 
 } // namespace

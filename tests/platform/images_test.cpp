@@ -262,7 +262,8 @@ TEST(Images, FileTypes) {
 } // namespace
 
 // Every variant among the fuzz seeds (palette, grey, 16-bit, interlaced,
-// progressive, CMYK, RLE, OS/2 headers ...) reads as ImageMagick reads it.
+// progressive, CMYK, RLE, OS/2 headers ...) reads as ImageMagick reads it;
+// damaged seeds (found by fuzzing) only have to be refused or read safely.
 TEST(Images, SeedVariantsReadAsImageMagickReadsThem) {
     if (!havemagick()) GTEST_SKIP() << "ImageMagick is not installed (tools/setup.sh installs it)";
     testsupport::TempDir dir;
@@ -273,6 +274,10 @@ TEST(Images, SeedVariantsReadAsImageMagickReadsThem) {
         Format format = images::sniff(bytes);
         if (format == Format::unknown) continue;
         PixelBuffer ours;
+        if (entry.path().filename().string().starts_with("damaged")) {
+            images::read(bytes, ours);
+            continue;
+        }
         ASSERT_EQ(images::read(bytes, ours), noErr) << entry.path();
         PixelBuffer theirs = fromrgba(magickrgba(entry.path(), dir / "seed.rgba"), ours.width, ours.height);
         EXPECT_TRUE(samepixels(theirs, ours, format == Format::jpeg ? 3 : 1)) << entry.path();

@@ -208,3 +208,24 @@ TEST(Masks, PaintFromTheEdgesAndSeedFill) {
 }
 
 } // namespace
+
+namespace {
+TEST(GWorldUpdate, KeepsOrStretchesThePixels) {
+    for (GWorldFlags flags : {GWorldFlags(clipPix), GWorldFlags(stretchPix)}) {
+        GWorldPtr world;
+        Rect r{0, 0, 2, 2};
+        ASSERT_EQ(NewGWorld(&world, 32, &r, nullptr, nullptr, 0), noErr);
+        SetPort(world);
+        Rect dot{0, 0, 1, 1};
+        PaintRect(&dot);
+        Rect bigger{0, 0, 4, 4};
+        EXPECT_EQ(UpdateGWorld(&world, 8, &bigger, nullptr, nullptr, flags), flags);
+        EXPECT_EQ(GetQDPort(), world);
+        EXPECT_EQ(GetPixDepth(GetGWorldPixMap(world)), 8);
+        RGBColor c;
+        GetCPixel(1, 1, &c);
+        EXPECT_EQ(c.red, flags == stretchPix ? 0 : 0xFFFF);
+        DisposeGWorld(world);
+    }
+}
+} // namespace
