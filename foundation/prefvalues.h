@@ -8,6 +8,7 @@
 #include "platform/cfstring.h"
 #include "platform/files.h"
 #include "platform/mactypes.h"
+#include "platform/quickdraw.h"
 
 #include <string>
 #include <string_view>

@@ -76,14 +76,6 @@ struct Rect {
 };
 static_assert(sizeof(Rect) == 8);
 
-// A point of 16.16 fixed-point coordinates, horizontal first.
-struct FixedPoint {
-    Fixed x;
-    Fixed y;
-    friend constexpr bool operator==(const FixedPoint&, const FixedPoint&) = default;
-};
-static_assert(sizeof(FixedPoint) == 8);
-
 struct RGBColor {
     UInt16 red;
     UInt16 green;

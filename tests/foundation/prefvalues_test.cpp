@@ -267,8 +267,10 @@ TEST(Converters, RectanglesAndQuadrilaterals) {
     const FixedPoint corners[4] = {{20 << 16, 10 << 16}, {40 << 16, 10 << 16}, {40 << 16, 30 << 16},
                                    {20 << 16, 30 << 16}};
     for (int i = 0; i < 4; ++i) {
-        EXPECT_EQ(source[i], corners[i]) << i;
-        EXPECT_EQ(destination[i], (FixedPoint{Fixed(quad[i].h) << 16, Fixed(quad[i].v) << 16})) << i;
+        EXPECT_EQ(source[i].x, corners[i].x) << i;
+        EXPECT_EQ(source[i].y, corners[i].y) << i;
+        EXPECT_EQ(destination[i].x, Fixed(quad[i].h) << 16) << i;
+        EXPECT_EQ(destination[i].y, Fixed(quad[i].v) << 16) << i;
     }
 }
 
