@@ -8,7 +8,7 @@
 #include "foundation/atomtostring.h"
 #include "foundation/convert.h"
 #include "foundation/errors.h"
-#include "foundation/miscutil_standin.h"
+#include "foundation/misc.h"
 #include "foundation/numformat.h"
 #include "foundation/texthand.h"
 #include "foundation/variables.h"
