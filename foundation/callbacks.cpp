@@ -1,6 +1,6 @@
 #include "foundation/callbacks.h"
 
-#include "shell/mainglobals_standin.h"
+#include "shell/mainglobals.h"
 
 #include <cstdio>
 
@@ -27,4 +27,9 @@ int mysscanf(const char* text, const char* format, ...) {
 int myvsprintf(char* buffer, const char* format, va_list arguments) { return std::vsprintf(buffer, format, arguments); }
 int myvsscanf(const char* text, const char* format, va_list arguments) { return std::vsscanf(text, format, arguments); }
 
-int theyMustDie(UInt32 mask) { return (mainglobals.mustdie & mask) ? 1 : 0; }
+// The flag word that would drop stored parts of the given kinds; nothing in the
+// player sets it, so every part is kept.
+namespace {
+UInt32 mustdie = 0;
+}
+int theyMustDie(UInt32 mask) { return (mustdie & mask) ? 1 : 0; }

@@ -1,5 +1,6 @@
-// The classic event record and event kinds. The event queue and the calls on
-// it are added by the desktop layer.
+// The classic event record, event kinds, and the system event queue with the
+// keyboard and mouse state behind it. The host layer feeds input through the
+// setters of namespace velevents; the player reads it through the classic calls.
 #pragma once
 
 #include "platform/mactypes.h"
@@ -54,3 +55,57 @@ enum : UInt16 {
     optionKey = 0x0800,
     controlKey = 0x1000,
 };
+
+// Virtual key codes of the modifier keys (bit positions in the key map).
+enum : UInt8 {
+    kKeyCommand = 0x37,
+    kKeyShift = 0x38,
+    kKeyCapsLock = 0x39,
+    kKeyOption = 0x3A,
+    kKeyControl = 0x3B,
+    kKeyRightShift = 0x3C,
+    kKeyRightOption = 0x3D,
+    kKeyRightControl = 0x3E,
+};
+
+using EventKind = UInt16;
+using EventMask = UInt16;
+// 128 keys, one bit each: key code k is bit (k mod 8) of byte k / 8.
+using KeyMap = UInt8[16];
+
+// --- the system event queue ----------------------------------------------
+// Appends an event of the kind with the message; its time, mouse position and
+// modifiers are taken from the current state. When the queue is full the
+// oldest event is dropped. Every kind is enabled: answers noErr.
+OSErr PostEvent(EventKind eventNum, UInt32 eventMsg);
+// Removes and returns the oldest event whose kind is in the mask. Without one
+// it fills a null event (time, mouse, modifiers) and answers false.
+Boolean GetNextEvent(EventMask eventMask, EventRecord* theEvent);
+// The same without removing the event.
+Boolean EventAvail(EventMask eventMask, EventRecord* theEvent);
+// Removes the events whose kind is in whichMask, from the oldest on, stopping
+// at the first event whose kind is in stopMask.
+void FlushEvents(EventMask whichMask, EventMask stopMask);
+// True when a command-period key press is waiting (a key-down or auto-key
+// with the command key and the character "."); that event is removed.
+Boolean CheckEventQueueForUserCancel();
+
+// --- keyboard and mouse state --------------------------------------------
+void GetKeys(KeyMap theKeys);
+// The modifier bits of an event record for the current keys and button:
+// btnState is set while the button is up.
+UInt16 GetCurrentKeyModifiers();
+// True while the mouse button is down.
+Boolean Button();
+// The mouse position in global coordinates.
+void GetMouse(Point* mouseLoc);
+
+namespace velevents {
+// Called by the host layer as input arrives.
+void setmouse(Point where);
+void setbutton(bool down);
+void setkey(UInt8 keycode, bool down);
+// Empties the queue and releases every key and the button (start and tests).
+void reset();
+std::size_t queuecapacity();
+} // namespace velevents

@@ -47,7 +47,10 @@ constexpr FourCharCode FOUR_CHAR_CODE(const char (&s)[5]) {
 // A relocatable memory block, named by a 32-bit id into the handle table of
 // platform/memory (never a host pointer), so that records with a fixed byte
 // layout can hold one in four bytes. Ids start at 0x10000; 0 is the null handle.
-struct Handle {
+// Its alignment is 2, like every field of those records (packed to 2 bytes), so
+// that a handle at any even offset can be constructed, tested and passed by
+// reference without a misaligned access.
+struct __attribute__((packed, aligned(2))) Handle {
     std::uint32_t id = 0;
     constexpr Handle() = default;
     constexpr Handle(std::nullptr_t) {}
@@ -55,7 +58,7 @@ struct Handle {
     constexpr explicit operator bool() const { return id != 0; }
     friend constexpr bool operator==(Handle, Handle) = default;
 };
-static_assert(sizeof(Handle) == 4);
+static_assert(sizeof(Handle) == 4 && alignof(Handle) == 2);
 
 struct Point {
     SInt16 v;

@@ -1,0 +1,81 @@
+#include "foundation/eventqueue.h"
+
+#include "platform/clock.h"
+#include "shell/mainglobals.h"
+#include "storage/nomemory.h"
+
+#include <new>
+
+namespace {
+
+constexpr UInt32 pollinterval = 30;  // ticks between two polls
+constexpr SInt16 userabort = 48;
+constexpr SInt16 memoryshort = 37;
+constexpr std::int64_t tracingmemory = 14000;
+
+InternalQueueEntry* head() { return reinterpret_cast<InternalQueueEntry*>(mainglobals.queuehead); }
+InternalQueueEntry* tail() { return reinterpret_cast<InternalQueueEntry*>(mainglobals.queuetail); }
+void sethead(InternalQueueEntry* e) {
+    mainglobals.queuehead = reinterpret_cast<decltype(mainglobals.queuehead)>(e);
+}
+void settail(InternalQueueEntry* e) {
+    mainglobals.queuetail = reinterpret_cast<decltype(mainglobals.queuetail)>(e);
+}
+
+// Tracing takes over from the abort: the mode keeps bits 5-9 and gets bit 0.
+void starttracing() {
+    mainglobals.tracing = 1;
+    mainglobals.abortcount = SInt16((mainglobals.abortcount & 0x03E0) | 1);
+}
+
+} // namespace
+
+OSErr PostEventToInternalQueue(const EventRecord* event) {
+    if (!event) return noErr;
+    auto* node = new (std::nothrow) InternalQueueEntry{*event, nullptr};
+    if (!node) return noErr;
+    if (InternalQueueEntry* last = tail())
+        last->next = node;
+    else
+        sethead(node);
+    settail(node);
+    return PostEvent(keyUp, internalqueuewakeup);
+}
+
+int FetchEventFromInternalQueue(EventRecord* event) {
+    InternalQueueEntry* first = head();
+    if (!first) return 0;
+    if (event) *event = first->event;
+    sethead(first->next);
+    if (!first->next) settail(nullptr);
+    delete first;
+    return 1;
+}
+
+SInt16 isabort(UInt32 now) {
+    static UInt32 nextcheck = 0;
+    UInt32 t = now ? now : TickCount();
+    if (t <= nextcheck) return 0;
+    nextcheck = t + pollinterval;
+
+    if (!CheckEventQueueForUserCancel()) return 0;
+    mainglobals.interrupted = 1;
+    if (!mainglobals.allowinterrupts) return 0;  // the cancel is only recorded
+    FlushEvents(everyEvent, 0);
+    if (!(GetCurrentKeyModifiers() & optionKey)) return userabort;
+
+    // Option held: the cancel turns script tracing on instead of aborting.
+    if (!mainglobals.tracing && nomemory(tracingmemory)) return memoryshort;
+    starttracing();
+    return 0;
+}
+
+SInt16 isclick() {
+    static UInt32 nextcheck = 0;
+    if (mainglobals.suspended) return userabort;
+    UInt32 now = TickCount();
+    if (now <= nextcheck) return 0;
+    nextcheck = now + pollinterval;
+    if (mainglobals.curdrag) return 0;
+    return EventAvail(mDownMask, nullptr) ? userabort : 0;
+}

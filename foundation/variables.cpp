@@ -1,0 +1,209 @@
+#include "foundation/variables.h"
+
+#include "foundation/errors.h"
+#include "foundation/namekey.h"
+#include "foundation/texthand.h"
+#include "platform/memory.h"
+#include "script/atom.h"
+#include "script/chartables.h"
+#include "script/keywords.h"
+#include "script/tokens.h"
+#include "storage/nomemory.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace {
+
+// One entry of a user-property list.
+struct propentry {
+    UInt32 key;
+    Handle name;
+    Handle value;
+};
+static_assert(sizeof(propentry) == 12);
+
+// Entries are read and written by copy: a table's bytes carry no alignment promise.
+template <class Entry> Size entrycount(Handle table) {
+    return deref(table) ? GetHandleSize(table) / Size(sizeof(Entry)) : 0;
+}
+
+template <class Entry> Entry entryat(Handle table, Size i) {
+    Entry e;
+    std::memcpy(&e, deref(table) + i * Size(sizeof(Entry)), sizeof e);
+    return e;
+}
+
+// A name: counted characters, at most 255.
+struct Name {
+    const UInt8* chars;
+    int length;
+};
+
+// A name handle read as a short string (its first 255 bytes less trailing
+// NULs) compared with the wanted name, A-Z folded.
+bool samename(Handle handle, Name wanted) {
+    const UInt8* chars = deref(handle);
+    int length = chars ? std::min<Size>(GetHandleSize(handle), 255) : 0;
+    while (length > 0 && chars[length - 1] == 0) --length;
+    return length == wanted.length && equalchars(chars, wanted.chars, length);
+}
+
+// Index of the first entry whose key and name match, or -1.
+template <class Entry> Size findentry(Handle table, UInt32 key, Name name) {
+    Size count = entrycount<Entry>(table);
+    for (Size i = 0; i < count; ++i) {
+        Entry e = entryat<Entry>(table, i);
+        if (e.key == key && samename(e.name, name)) return i;
+    }
+    return -1;
+}
+
+// The token's text, at most 255 characters.
+Name tokenname(const atom* a, const UInt8* script) {
+    const UInt8* chars;
+    int length = std::min<SInt32>(atomchars(a, script, &chars), 255);
+    return {chars, length};
+}
+
+Name pstringname(ConstStr255Param s) {
+    return {s + 1, s[0]};
+}
+
+bool reserved(SInt16 token) {
+    struct Range {
+        int first, last;
+    };
+    constexpr Range ranges[] = {{0, 1028},    {2000, 2224}, {3000, 3204},
+                                {4000, 4317}, {5000, 5038}, {7000, 7014},
+                                {8000, 8005}, {9000, 9004}, {10000, 10025}};
+    for (const Range& r : ranges)
+        if (token >= r.first && token <= r.last) return true;
+    return false;
+}
+
+fred* ownfred(Handle value) {
+    if (!deref(value) || GetHandleSize(value) < Size(sizeof(fred))) return nullptr;
+    return derefas<fred>(value);
+}
+
+const unsigned char itname[] = "\002it";
+
+} // namespace
+
+SInt16 badname(ConstStr255Param name) {
+    if (name[0] == 0) return errbadname;
+    if (tokentable[name[1]] != ccword) return errbadname;
+    if (name[0] >= 2 && name[1] == '_' && name[2] == '_') return errbadname;
+    SInt16 token = stringtotoken(name + 1, name[0]);
+    if (token != tkunknown && reserved(token)) return errreservedname;
+    return 0;
+}
+
+SInt16 lowcreate(ConstStr255Param name, varentry* out) {
+    *out = varentry{};
+    if (name) {
+        if (SInt16 err = badname(name)) return err;
+    }
+    Handle value = newcheckedhandle(sizeof(fred));
+    if (!value) return errnomemory;
+    fred* own = derefas<fred>(value);
+    *own = fred{};
+    own->kind = fredcopy;
+    own->format = fredstring;
+    own->link = value;
+    out->type = varlocal;
+    out->value = value;
+    if (name) {
+        std::uint32_t key;
+        out->key = *getkey(name, &key);
+        stringtonewh(name, &out->name); // a null name handle when memory is short
+    } else {
+        out->name = NewHandle(0);
+    }
+    return 0;
+}
+
+SInt16 addvars(Handle table, const varentry* entry) {
+    if (nomemory(sizeof(varentry))) return errnomemory;
+    return PtrAndHand(entry, table, sizeof(varentry));
+}
+
+SInt16 findvars(atom* a, const UInt8* script, Handle table, varentry* out) {
+    Name name = tokenname(a, script);
+    std::uint32_t key = a->token == tkvariable ? static_cast<std::uint32_t>(a->link)
+                                               : namekey(name.chars, name.length);
+    Size i = findentry<varentry>(table, key, name);
+    if (i < 0) return errnovariable;
+    *out = entryat<varentry>(table, i);
+    a->token = tkvariable;
+    a->link = static_cast<std::int32_t>(key);
+    return 0;
+}
+
+SInt16 fastfindvars(const atom* a, const UInt8* script, Handle table, fred* out) {
+    Size i = findentry<varentry>(table, static_cast<std::uint32_t>(a->link), tokenname(a, script));
+    if (i < 0) return errnovariable;
+    const fred* own = ownfred(entryat<varentry>(table, i).value);
+    if (!own) return errnovariable;
+    *out = *own;
+    return 0;
+}
+
+SInt16 createvars(atom* a, const UInt8* script, Handle table, varentry* out) {
+    SInt16 err = findvars(a, script, table, out);
+    if (err != errnovariable) return err;
+    Name token = tokenname(a, script);
+    Str255 name;
+    name[0] = static_cast<UInt8>(token.length);
+    std::memcpy(name + 1, token.chars, std::size_t(token.length));
+    if ((err = lowcreate(name, out))) return err;
+    // When the table cannot grow the new variable still serves this statement.
+    addvars(table, out);
+    return 0;
+}
+
+SInt16 getitvars(Handle table, varentry* out) {
+    static std::uint32_t itkey = namekey(itname + 1, 2);
+    Size i = findentry<varentry>(table, itkey, pstringname(itname));
+    if (i >= 0) {
+        *out = entryat<varentry>(table, i);
+        return 0;
+    }
+    if (lowcreate(itname, out) == 0) addvars(table, out);
+    return 0;
+}
+
+SInt16 handtoit(Handle h, Handle table) {
+    varentry it;
+    getitvars(table, &it);
+    fred* own = ownfred(it.value);
+    return own ? handtofred(h, own) : errnomemory;
+}
+
+SInt16 stringtoit(ConstStr255Param s, Handle table) {
+    varentry it;
+    getitvars(table, &it);
+    fred* own = ownfred(it.value);
+    return own ? stringtofred(s, own) : errnomemory;
+}
+
+void dumpvars(Handle table) {
+    Size count = entrycount<varentry>(table);
+    for (Size i = 0; i < count; ++i) {
+        varentry e = entryat<varentry>(table, i);
+        if (e.type <= varglobal) continue;
+        if (e.name) DisposeHandle(e.name);
+        killfred(e.value);
+    }
+    if (table) DisposeHandle(table);
+}
+
+int findprop(Handle list, SInt16* index, ConstStr255Param name) {
+    std::uint32_t key;
+    getkey(name, &key);
+    Size i = findentry<propentry>(list, key, pstringname(name));
+    if (i < 0) return 0;
+    *index = static_cast<SInt16>(i);
+    return 1;
+}

@@ -1,0 +1,53 @@
+// Script variables. A variable table is a handle of 16-byte entries, in order
+// of creation, only ever appended to and thrown away whole. Each entry names
+// a variable by key and text and holds the handle of the variable's own fred
+// (kind 6, its link pointing to that very handle). Names compare without
+// regard to the case of A-Z; names differing in an accented letter share a
+// key but are different variables.
+#pragma once
+
+#include "foundation/fred.h"
+#include "platform/mactypes.h"
+
+#include <cstddef>
+
+struct atom;
+
+enum : SInt16 {
+    varlocal = -1,  // a variable of this table alone: owns its name and value
+    varglobal = -2, // a global, or a handler's reference to one: the global table owns it
+};
+
+struct varentry {
+    SInt16 type;  // varlocal or varglobal
+    UInt32 key;   // name key; 0 for an entry made without a name
+    Handle name;  // the characters as first written, no length byte
+    Handle value; // holds the variable's own fred
+};
+static_assert(sizeof(varentry) == 16 && offsetof(varentry, key) == 4 &&
+              offsetof(varentry, name) == 8 && offsetof(varentry, value) == 12);
+
+// A new entry (type -1, key, name handle, value handle with an empty text);
+// a null name gives an empty name and key 0. 0, 18, 97 or 37; the table is not touched.
+SInt16 lowcreate(ConstStr255Param name, varentry* out);
+SInt16 addvars(Handle table, const varentry* entry);
+// Finds the variable the token names and marks the token as a variable
+// (token 7, its key in the link); 16 when there is none.
+SInt16 findvars(atom* a, const UInt8* script, Handle table, varentry* out);
+// For a marked token: copies the variable's own fred into out (a working copy).
+SInt16 fastfindvars(const atom* a, const UInt8* script, Handle table, fred* out);
+// findvars, else creates the variable from the token's text and appends it.
+SInt16 createvars(atom* a, const UInt8* script, Handle table, varentry* out);
+// The entry of "it", created and appended when missing.
+SInt16 getitvars(Handle table, varentry* out);
+SInt16 handtoit(Handle h, Handle table);
+SInt16 stringtoit(ConstStr255Param s, Handle table);
+// Frees the table and every entry it owns (entries of globals are skipped).
+void dumpvars(Handle table);
+// 0 for a valid variable name, 18 for a malformed one, 97 for a keyword.
+SInt16 badname(ConstStr255Param name);
+
+// The user-property list of an object: entries {u32 name key, name handle,
+// value handle}. 1 and the 0-based index of the first entry with the name,
+// else 0.
+int findprop(Handle list, SInt16* index, ConstStr255Param name);

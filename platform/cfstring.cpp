@@ -1,0 +1,436 @@
+#include "platform/cfstring.h"
+
+#include "platform/cfobject.h"
+#include "platform/textutils.h"
+
+#include <algorithm>
+#include <bit>
+#include <cstring>
+#include <optional>
+#include <string>
+#include <vector>
+
+struct CFStringObject : CFObjectBase {
+    std::u16string text;
+    CFIndex maxlength = 0; // 0: no limit
+    CFStringObject() : CFObjectBase(string) {}
+};
+
+struct CFDataObject : CFObjectBase {
+    std::vector<UInt8> bytes;
+    CFDataObject() : CFObjectBase(data) {}
+};
+
+namespace {
+
+CFObjectBase* base(CFTypeRef object) { return cfbase(object); }
+
+bool hostislittle() {
+    return std::endian::native == std::endian::little;
+}
+
+bool ishigh(char16_t u) {
+    return u >= 0xD800 && u <= 0xDBFF;
+}
+bool islow(char16_t u) {
+    return u >= 0xDC00 && u <= 0xDFFF;
+}
+
+void appendcodepoint(std::u16string& out, char32_t c) {
+    if (c < 0x10000) {
+        out.push_back(static_cast<char16_t>(c));
+    } else {
+        c -= 0x10000;
+        out.push_back(static_cast<char16_t>(0xD800 + (c >> 10)));
+        out.push_back(static_cast<char16_t>(0xDC00 + (c & 0x3FF)));
+    }
+}
+
+// Strict UTF-8: no overlong forms, no surrogates, nothing above U+10FFFF.
+std::optional<std::u16string> decodeutf8(const UInt8* p, CFIndex n) {
+    std::u16string out;
+    out.reserve(static_cast<std::size_t>(n));
+    CFIndex i = 0;
+    while (i < n) {
+        UInt8 b = p[i];
+        if (b < 0x80) {
+            out.push_back(b);
+            ++i;
+            continue;
+        }
+        int extra;
+        char32_t c;
+        char32_t least;
+        if ((b & 0xE0) == 0xC0) {
+            extra = 1, c = b & 0x1F, least = 0x80;
+        } else if ((b & 0xF0) == 0xE0) {
+            extra = 2, c = b & 0x0F, least = 0x800;
+        } else if ((b & 0xF8) == 0xF0) {
+            extra = 3, c = b & 0x07, least = 0x10000;
+        } else {
+            return std::nullopt;
+        }
+        if (i + extra >= n) return std::nullopt;
+        for (int k = 1; k <= extra; ++k) {
+            UInt8 cont = p[i + k];
+            if ((cont & 0xC0) != 0x80) return std::nullopt;
+            c = (c << 6) | (cont & 0x3F);
+        }
+        if (c < least || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) return std::nullopt;
+        appendcodepoint(out, c);
+        i += extra + 1;
+    }
+    return out;
+}
+
+std::optional<std::u16string> decodeutf16(const UInt8* p, CFIndex n, bool little, bool bomallowed) {
+    if (n % 2) return std::nullopt;
+    CFIndex i = 0;
+    if (bomallowed && n >= 2) {
+        if (p[0] == 0xFE && p[1] == 0xFF)
+            little = false, i = 2;
+        else if (p[0] == 0xFF && p[1] == 0xFE)
+            little = true, i = 2;
+    }
+    std::u16string out;
+    out.reserve(static_cast<std::size_t>((n - i) / 2));
+    for (; i < n; i += 2)
+        out.push_back(little ? static_cast<char16_t>(p[i] | (p[i + 1] << 8))
+                             : static_cast<char16_t>((p[i] << 8) | p[i + 1]));
+    return out;
+}
+
+std::optional<std::u16string> decode(const UInt8* p, CFIndex n, CFStringEncoding encoding,
+                                     bool external) {
+    if (n < 0 || (n > 0 && !p)) return std::nullopt;
+    std::u16string out;
+    switch (encoding) {
+    case kCFStringEncodingMacRoman:
+        out.resize(static_cast<std::size_t>(n));
+        for (CFIndex i = 0; i < n; ++i) out[i] = MacRomanToUnicode(p[i]);
+        return out;
+    case kCFStringEncodingASCII:
+        for (CFIndex i = 0; i < n; ++i)
+            if (p[i] >= 0x80) return std::nullopt;
+        return std::u16string(p, p + n);
+    case kCFStringEncodingISOLatin1:
+        return std::u16string(p, p + n);
+    case kCFStringEncodingUTF8:
+        if (external && n >= 3 && p[0] == 0xEF && p[1] == 0xBB && p[2] == 0xBF) p += 3, n -= 3;
+        return decodeutf8(p, n);
+    case kCFStringEncodingUnicode:
+        return decodeutf16(p, n, hostislittle(), true);
+    case kCFStringEncodingUTF16BE:
+        return decodeutf16(p, n, false, false);
+    case kCFStringEncodingUTF16LE:
+        return decodeutf16(p, n, true, false);
+    default:
+        return std::nullopt;
+    }
+}
+
+bool knownencoding(CFStringEncoding encoding) {
+    switch (encoding) {
+    case kCFStringEncodingMacRoman:
+    case kCFStringEncodingASCII:
+    case kCFStringEncodingISOLatin1:
+    case kCFStringEncodingUTF8:
+    case kCFStringEncodingUnicode:
+    case kCFStringEncodingUTF16BE:
+    case kCFStringEncodingUTF16LE:
+        return true;
+    default:
+        return false;
+    }
+}
+
+// Encodes units [from, to) of the text; appends bytes to out while they fit in
+// max (max < 0: no limit). Returns the number of units converted.
+CFIndex encode(const std::u16string& text, CFIndex from, CFIndex to, CFStringEncoding encoding,
+               UInt8 lossbyte, bool external, std::vector<UInt8>& out, CFIndex max) {
+    auto fits = [&](std::size_t more) { return max < 0 || CFIndex(out.size() + more) <= max; };
+    bool utf16 = encoding == kCFStringEncodingUnicode || encoding == kCFStringEncodingUTF16BE ||
+                 encoding == kCFStringEncodingUTF16LE;
+    bool little = encoding == kCFStringEncodingUTF16LE ||
+                  (encoding == kCFStringEncodingUnicode && hostislittle());
+    auto put16 = [&](char16_t u) {
+        if (little)
+            out.insert(out.end(), {UInt8(u & 0xFF), UInt8(u >> 8)});
+        else
+            out.insert(out.end(), {UInt8(u >> 8), UInt8(u & 0xFF)});
+    };
+    if (utf16 && external && encoding == kCFStringEncodingUnicode) {
+        if (!fits(2)) return 0;
+        put16(0xFEFF);
+    }
+    CFIndex i = from;
+    while (i < to) {
+        char16_t u = text[static_cast<std::size_t>(i)];
+        if (utf16) {
+            if (!fits(2)) break;
+            put16(u);
+            ++i;
+            continue;
+        }
+        int single = -1; // the byte of a one-byte encoding, -1 when missing
+        switch (encoding) {
+        case kCFStringEncodingMacRoman: {
+            UInt8 byte;
+            single = UnicodeToMacRoman(u, &byte) ? byte : -1;
+            break;
+        }
+        case kCFStringEncodingASCII:
+            single = u < 0x80 ? u : -1;
+            break;
+        case kCFStringEncodingISOLatin1:
+            single = u < 0x100 ? u : -1;
+            break;
+        default:
+            break;
+        }
+        if (encoding != kCFStringEncodingUTF8) {
+            if (single < 0) {
+                if (!lossbyte) break;
+                single = lossbyte;
+            }
+            if (!fits(1)) break;
+            out.push_back(static_cast<UInt8>(single));
+            ++i;
+            continue;
+        }
+        // UTF-8: a surrogate pair is one character of four bytes.
+        char32_t c = u;
+        CFIndex units = 1;
+        if (ishigh(u) && i + 1 < to && islow(text[static_cast<std::size_t>(i + 1)])) {
+            c = 0x10000 + ((char32_t(u) - 0xD800) << 10) +
+                (char32_t(text[static_cast<std::size_t>(i + 1)]) - 0xDC00);
+            units = 2;
+        } else if (ishigh(u) || islow(u)) {
+            if (!lossbyte || !fits(1)) break;
+            out.push_back(lossbyte);
+            ++i;
+            continue;
+        }
+        UInt8 buf[4];
+        int len;
+        if (c < 0x80) {
+            buf[0] = UInt8(c), len = 1;
+        } else if (c < 0x800) {
+            buf[0] = UInt8(0xC0 | (c >> 6)), buf[1] = UInt8(0x80 | (c & 0x3F)), len = 2;
+        } else if (c < 0x10000) {
+            buf[0] = UInt8(0xE0 | (c >> 12)), buf[1] = UInt8(0x80 | ((c >> 6) & 0x3F));
+            buf[2] = UInt8(0x80 | (c & 0x3F)), len = 3;
+        } else {
+            buf[0] = UInt8(0xF0 | (c >> 18)), buf[1] = UInt8(0x80 | ((c >> 12) & 0x3F));
+            buf[2] = UInt8(0x80 | ((c >> 6) & 0x3F)), buf[3] = UInt8(0x80 | (c & 0x3F)), len = 4;
+        }
+        if (!fits(static_cast<std::size_t>(len))) break;
+        out.insert(out.end(), buf, buf + len);
+        i += units;
+    }
+    return i - from;
+}
+
+CFStringObject* newstring(std::u16string text) {
+    auto* s = new CFStringObject;
+    s->text = std::move(text);
+    return s;
+}
+
+void appendlimited(CFStringObject* s, const char16_t* chars, CFIndex count) {
+    if (!s || count <= 0) return;
+    if (s->maxlength > 0) {
+        CFIndex room = s->maxlength - static_cast<CFIndex>(s->text.size());
+        count = std::min(count, std::max<CFIndex>(room, 0));
+    }
+    s->text.append(chars, static_cast<std::size_t>(count));
+}
+
+} // namespace
+
+CFTypeRef CFRetain(CFTypeRef object) {
+    if (object) ++base(object)->retaincount;
+    return object;
+}
+
+void CFRelease(CFTypeRef object) {
+    if (!object) return;
+    CFObjectBase* b = base(object);
+    if (b->immortal || --b->retaincount > 0) return;
+    delete b;
+}
+
+CFIndex CFGetRetainCount(CFTypeRef object) {
+    return object ? base(object)->retaincount : 0;
+}
+
+bool CFEqual(CFTypeRef a, CFTypeRef b) {
+    if (a == b) return true;
+    if (!a || !b || base(a)->kind != base(b)->kind) return false;
+    if (base(a)->kind == CFObjectBase::string)
+        return static_cast<CFStringRef>(a)->text == static_cast<CFStringRef>(b)->text;
+    if (base(a)->kind == CFObjectBase::data)
+        return static_cast<CFDataRef>(a)->bytes == static_cast<CFDataRef>(b)->bytes;
+    return cfscalarequal(base(a), base(b));
+}
+
+CFStringRef CFStringCreateWithBytes(CFAllocatorRef, const UInt8* bytes, CFIndex numBytes,
+                                    CFStringEncoding encoding, Boolean isExternalRepresentation) {
+    auto text = decode(bytes, numBytes, encoding, isExternalRepresentation != 0);
+    return text ? newstring(std::move(*text)) : nullptr;
+}
+
+CFStringRef CFStringCreateWithCString(CFAllocatorRef alloc, const char* cStr,
+                                      CFStringEncoding encoding) {
+    if (!cStr) return nullptr;
+    return CFStringCreateWithBytes(alloc, reinterpret_cast<const UInt8*>(cStr),
+                                   static_cast<CFIndex>(std::strlen(cStr)), encoding, false);
+}
+
+CFStringRef CFStringCreateWithCharacters(CFAllocatorRef, const UniChar* chars, CFIndex numChars) {
+    if (numChars < 0 || (numChars > 0 && !chars)) return nullptr;
+    return newstring(std::u16string(chars, chars + numChars));
+}
+
+CFStringRef CFStringCreateCopy(CFAllocatorRef, CFStringRef str) {
+    return str ? newstring(str->text) : nullptr;
+}
+
+CFIndex CFStringGetLength(CFStringRef str) {
+    return str ? static_cast<CFIndex>(str->text.size()) : 0;
+}
+
+UniChar CFStringGetCharacterAtIndex(CFStringRef str, CFIndex index) {
+    if (!str || index < 0 || index >= CFIndex(str->text.size())) return 0;
+    return str->text[static_cast<std::size_t>(index)];
+}
+
+void CFStringGetCharacters(CFStringRef str, CFRange range, UniChar* buffer) {
+    if (!str || !buffer || range.location < 0 || range.length <= 0 ||
+        range.location + range.length > CFIndex(str->text.size()))
+        return;
+    std::copy_n(str->text.begin() + range.location, range.length, buffer);
+}
+
+CFIndex CFStringGetBytes(CFStringRef str, CFRange range, CFStringEncoding encoding, UInt8 lossByte,
+                         Boolean isExternalRepresentation, UInt8* buffer, CFIndex maxBufLen,
+                         CFIndex* usedBufLen) {
+    if (usedBufLen) *usedBufLen = 0;
+    if (!str || !knownencoding(encoding) || range.location < 0 || range.length < 0 ||
+        range.location + range.length > CFIndex(str->text.size()))
+        return 0;
+    std::vector<UInt8> out;
+    CFIndex converted =
+        encode(str->text, range.location, range.location + range.length, encoding, lossByte,
+               isExternalRepresentation != 0, out, buffer ? maxBufLen : -1);
+    if (buffer && !out.empty()) std::memcpy(buffer, out.data(), out.size());
+    if (usedBufLen) *usedBufLen = static_cast<CFIndex>(out.size());
+    return converted;
+}
+
+Boolean CFStringGetCString(CFStringRef str, char* buffer, CFIndex bufferSize,
+                           CFStringEncoding encoding) {
+    if (!buffer || bufferSize <= 0) return false;
+    buffer[0] = 0;
+    if (!str || !knownencoding(encoding)) return false;
+    std::vector<UInt8> out;
+    CFIndex length = static_cast<CFIndex>(str->text.size());
+    if (encode(str->text, 0, length, encoding, 0, false, out, bufferSize - 1) != length)
+        return false;
+    if (!out.empty()) std::memcpy(buffer, out.data(), out.size());
+    buffer[out.size()] = 0;
+    return true;
+}
+
+CFIndex CFStringGetMaximumSizeForEncoding(CFIndex length, CFStringEncoding encoding) {
+    switch (encoding) {
+    case kCFStringEncodingMacRoman:
+    case kCFStringEncodingASCII:
+    case kCFStringEncodingISOLatin1:
+        return length;
+    case kCFStringEncodingUTF8:
+        return length * 3;
+    case kCFStringEncodingUnicode:
+    case kCFStringEncodingUTF16BE:
+    case kCFStringEncodingUTF16LE:
+        return length * 2;
+    default:
+        return -1;
+    }
+}
+
+CFComparisonResult CFStringCompare(CFStringRef a, CFStringRef b, CFOptionFlags) {
+    const std::u16string empty;
+    int c = (a ? a->text : empty).compare(b ? b->text : empty);
+    return c < 0 ? kCFCompareLessThan : c > 0 ? kCFCompareGreaterThan : kCFCompareEqualTo;
+}
+
+CFMutableStringRef CFStringCreateMutable(CFAllocatorRef, CFIndex maxLength) {
+    CFStringObject* s = newstring({});
+    s->maxlength = std::max<CFIndex>(maxLength, 0);
+    return s;
+}
+
+CFMutableStringRef CFStringCreateMutableCopy(CFAllocatorRef alloc, CFIndex maxLength,
+                                             CFStringRef str) {
+    CFMutableStringRef s = CFStringCreateMutable(alloc, maxLength);
+    if (str) appendlimited(s, str->text.data(), static_cast<CFIndex>(str->text.size()));
+    return s;
+}
+
+void CFStringAppend(CFMutableStringRef str, CFStringRef appended) {
+    if (!appended) return;
+    std::u16string copy = appended->text; // the string may be appended to itself
+    appendlimited(str, copy.data(), static_cast<CFIndex>(copy.size()));
+}
+
+void CFStringAppendCharacters(CFMutableStringRef str, const UniChar* chars, CFIndex numChars) {
+    if (!chars || numChars <= 0) return;
+    std::u16string copy(chars, chars + numChars);
+    appendlimited(str, copy.data(), numChars);
+}
+
+void CFStringAppendCString(CFMutableStringRef str, const char* cStr, CFStringEncoding encoding) {
+    if (!cStr) return;
+    auto text = decode(reinterpret_cast<const UInt8*>(cStr),
+                       static_cast<CFIndex>(std::strlen(cStr)), encoding, false);
+    if (text) appendlimited(str, text->data(), static_cast<CFIndex>(text->size()));
+}
+
+CFDataRef CFStringCreateExternalRepresentation(CFAllocatorRef, CFStringRef str,
+                                               CFStringEncoding encoding, UInt8 lossByte) {
+    if (!str || !knownencoding(encoding)) return nullptr;
+    auto* d = new CFDataObject;
+    CFIndex length = static_cast<CFIndex>(str->text.size());
+    if (encode(str->text, 0, length, encoding, lossByte, true, d->bytes, -1) != length) {
+        delete d;
+        return nullptr;
+    }
+    return d;
+}
+
+CFDataRef CFDataCreate(CFAllocatorRef, const UInt8* bytes, CFIndex length) {
+    if (length < 0 || (length > 0 && !bytes)) return nullptr;
+    auto* d = new CFDataObject;
+    d->bytes.assign(bytes, bytes + length);
+    return d;
+}
+
+CFMutableDataRef CFDataCreateMutable(CFAllocatorRef, CFIndex capacity) {
+    auto* d = new CFDataObject;
+    if (capacity > 0) d->bytes.reserve(static_cast<std::size_t>(capacity));
+    return d;
+}
+
+CFIndex CFDataGetLength(CFDataRef data) {
+    return data ? CFIndex(data->bytes.size()) : 0;
+}
+
+const UInt8* CFDataGetBytePtr(CFDataRef data) {
+    return data && !data->bytes.empty() ? data->bytes.data() : nullptr;
+}
+
+void CFDataAppendBytes(CFMutableDataRef data, const UInt8* bytes, CFIndex length) {
+    if (!data || !bytes || length <= 0) return;
+    data->bytes.insert(data->bytes.end(), bytes, bytes + length);
+}

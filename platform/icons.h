@@ -1,0 +1,9 @@
+// Icon services of the desktop layer.
+// Stand-in: only the icon reference type; the icons module of the desktop layer replaces this
+// header.
+#pragma once
+
+#include "platform/mactypes.h"
+
+// A registered icon family, named by a 32-bit id (0 = none).
+using IconRef = UInt32;

@@ -1,0 +1,63 @@
+// Shared state of the QuickDraw glue: port objects, regions in handles, the
+// clip of a port and its pixels as a blit target. Only platform/quickdraw
+// includes this.
+#pragma once
+
+#include "platform/quickdraw.h"
+#include "platform/quickdraw/blit.h"
+#include "platform/quickdraw/region.h"
+
+#include <memory>
+#include <vector>
+
+namespace qd {
+
+struct PictureRecorder;
+struct RegionRecorder;
+struct PolyRecorder;
+
+struct Port {
+    GrafPortRecord rec{};
+    std::uint32_t id = 0;
+    Ptr ownpixels = nullptr;  // pixels allocated by NewGWorld
+    GWorldFlags pixelstate = 0;
+    // Recording in progress (pictures, regions and polygons of this port).
+    std::unique_ptr<PictureRecorder> picture;
+    std::unique_ptr<RegionRecorder> region;
+    std::unique_ptr<PolyRecorder> poly;
+    // The cached drawable area: clip, visible region and pixel bounds.
+    Region clipcache;
+    std::uint64_t clipstamp = ~0ull;
+    Port();
+    ~Port();
+};
+
+Port* portof(GrafPtr port);
+Port* current();
+
+// Regions in handles: a 16-bit size, the bounding box, then the band data.
+Region getregion(RgnHandle h);
+void setregion(RgnHandle h, const Region& r);
+RgnHandle newregion(const Region& r);
+Rect regionbounds(RgnHandle h);
+std::uint64_t regionstamp();  // changes whenever any region or port geometry changes
+void touchgeometry();
+
+PixMap* pixmapof(const Port& p);
+// Pixel bounds of the port in local coordinates.
+Rect pixelbounds(const Port& p);
+// The port's pixels as a target in buffer coordinates (local less the pixel
+// bounds' corner).
+PixelTarget targetof(const Port& p);
+// Where drawing may land, in local coordinates.
+const Region& drawarea(Port& p);
+DrawColors colorsof(const Port& p);
+const ColorLookup* lookupfor(CTabHandle table);
+const ColorLookup* lookupfor(const PixMap& pm);
+PixelTarget targetof(const BitMap* bits);  // null base for unusable maps
+
+// Fills a region given in local coordinates with a pattern and mode through
+// the port's drawing area.
+void fillregion(Port& p, const Region& shape, const Pattern& pat, int mode, const DrawColors& colors);
+
+} // namespace qd

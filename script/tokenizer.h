@@ -1,0 +1,17 @@
+// The tokenizer: turns a script text into its atom array.
+#pragma once
+
+#include "platform/mactypes.h"
+
+struct hier;
+
+// Tokenizes the text of a stop handle (the text, a return and a NUL; a NUL
+// ends the text) into the atom array handle, which may come with any room
+// and is left sized to exactly the atoms written, the last being the end of
+// text. With the script's hier (its first-handler fields -1), the "on" and
+// "function" handlers are chained and the handler-present flags of the
+// built-in commands and functions they override are set. Answers 0; 37 when
+// the array cannot grow or be given its final size (the atoms written so
+// far then end with an end-of-text atom where there was room for one); 1
+// for a null handle. The text is only read.
+OSErr atomize(Handle text, Handle atoms, hier* level);

@@ -1,0 +1,240 @@
+#include "foundation/variables.h"
+
+#include "foundation/convert.h"
+#include "foundation/errors.h"
+#include "foundation/namekey.h"
+#include "script/atom.h"
+#include "script/keywords.h"
+#include "script/tokens.h"
+#include "shell/mainglobals.h"
+#include "testtext.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace {
+
+using testtext::make;
+using testtext::MemoryLimit;
+using testtext::PStr;
+using testtext::text;
+
+// A script text and atoms over its words, as the tokenizer would leave them.
+struct Words {
+    std::string script;
+    explicit Words(std::string s) : script(std::move(s)) {}
+    const UInt8* text() const { return reinterpret_cast<const UInt8*>(script.data()); }
+    atom word(const std::string& w) const {
+        atom a{};
+        a.token = tkunknown;
+        a.link = -1;
+        a.offset = static_cast<std::int32_t>(script.find(w));
+        a.length = static_cast<std::uint16_t>(w.size());
+        return a;
+    }
+};
+
+class Variables : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_EQ(hashtokens(), 0);
+        before_ = HandleCount();
+        table_ = NewHandle(0);
+    }
+    void TearDown() override {
+        dumpvars(table_);
+        EXPECT_EQ(HandleCount(), before_);
+        DisposeHandle(mainglobals.tokenhash);
+        mainglobals.tokenhash = Handle();
+    }
+    Handle table_;
+    Size entries() const { return GetHandleSize(table_) / Size(sizeof(varentry)); }
+
+    // Reads a variable through a working copy, as the evaluator does.
+    std::string read(Handle table, atom a, const Words& w) {
+        fred copy{};
+        if (fastfindvars(&a, w.text(), table, &copy)) return "<none>";
+        Str255 s;
+        fredtostring(&copy, s);
+        disposfred(&copy);
+        return std::string(reinterpret_cast<char*>(s + 1), s[0]);
+    }
+
+private:
+    std::size_t before_ = 0;
+};
+
+TEST_F(Variables, NamesFoldCaseButNotAccents) {
+    Words w("Total total TOTAL Tot\x87l");
+    atom made = w.word("Total");
+    varentry e;
+    ASSERT_EQ(createvars(&made, w.text(), table_, &e), 0);
+    EXPECT_EQ(entries(), 1);
+    EXPECT_EQ(text(e.name), "Total");
+    EXPECT_EQ(e.type, varlocal);
+
+    for (const char* spelling : {"total", "TOTAL"}) {
+        atom a = w.word(spelling);
+        varentry found;
+        EXPECT_EQ(findvars(&a, w.text(), table_, &found), 0) << spelling;
+        EXPECT_EQ(found.value, e.value);
+        EXPECT_EQ(a.token, tkvariable);
+        EXPECT_EQ(static_cast<std::uint32_t>(a.link), e.key);
+    }
+    atom accented = w.word("Tot\x87l");
+    varentry other;
+    EXPECT_EQ(findvars(&accented, w.text(), table_, &other), errnovariable);
+    EXPECT_EQ(accented.token, tkunknown);
+    EXPECT_EQ(createvars(&accented, w.text(), table_, &other), 0);
+    EXPECT_NE(other.value, e.value);
+    EXPECT_EQ(other.key, e.key);  // same key, different name
+    EXPECT_EQ(entries(), 2);
+}
+
+TEST_F(Variables, EmptyTablesHaveNoVariables) {
+    Words w("x");
+    atom a = w.word("x");
+    varentry e;
+    fred f{};
+    EXPECT_EQ(findvars(&a, w.text(), table_, &e), errnovariable);
+    EXPECT_EQ(findvars(&a, w.text(), Handle(), &e), errnovariable);
+    a.token = tkvariable;
+    a.link = 0;
+    EXPECT_EQ(fastfindvars(&a, w.text(), table_, &f), errnovariable);
+}
+
+TEST_F(Variables, NewVariablesAreEmptyAndReadAsZero) {
+    Words w("fresh");
+    atom a = w.word("fresh");
+    varentry e;
+    ASSERT_EQ(createvars(&a, w.text(), table_, &e), 0);
+    ASSERT_EQ(findvars(&a, w.text(), table_, &e), 0);
+    EXPECT_EQ(read(table_, a, w), "");
+    fred copy{};
+    ASSERT_EQ(fastfindvars(&a, w.text(), table_, &copy), 0);
+    EXPECT_EQ(copy.kind, fredcopy);
+    EXPECT_EQ(copy.link, e.value);
+    SInt32 n = 99;
+    EXPECT_EQ(fredtolong(&copy, &n), 0);
+    EXPECT_EQ(n, 0);
+    disposfred(&copy);
+}
+
+TEST_F(Variables, WritesThroughAWorkingCopyReachEveryTableSharingTheVariable) {
+    Words w("g");
+    atom a = w.word("g");
+    varentry global;
+    Handle globals = NewHandle(0);
+    ASSERT_EQ(createvars(&a, w.text(), globals, &global), 0);
+    // The handler's table refers to the global: same handles, type -2.
+    varentry ref = global;
+    ref.type = varglobal;
+    ASSERT_EQ(addvars(table_, &ref), 0);
+    ASSERT_EQ(findvars(&a, w.text(), table_, &ref), 0);
+
+    fred copy{};
+    ASSERT_EQ(fastfindvars(&a, w.text(), table_, &copy), 0);
+    stringtofred(PStr(std::string(40, 'v')), &copy);
+    disposfred(&copy);
+    EXPECT_EQ(read(globals, a, w), std::string(40, 'v'));
+
+    // Throwing the handler's table away leaves the global intact.
+    dumpvars(table_);
+    table_ = NewHandle(0);
+    EXPECT_TRUE(IsValidHandle(global.name));
+    EXPECT_TRUE(IsValidHandle(global.value));
+    EXPECT_EQ(read(globals, a, w), std::string(40, 'v'));
+    dumpvars(globals);
+}
+
+TEST_F(Variables, ValidNames) {
+    struct Case {
+        const char* name;
+        SInt16 error;
+    } cases[] = {
+        {"_tmp", 0},     {"__tmp", errbadname},    {"2x", errbadname},
+        {"", errbadname}, {"put", errreservedname}, {"empty", errreservedname},
+        {"line", errreservedname}, {"first", errreservedname}, {"result", errreservedname},
+        {"sqrt", errreservedname}, {"and", errreservedname}, {"it", 0},
+        {"me", 0},       {"field", 0},             {"x2", 0},
+        {"\x87t\x8E", 0}, {"-x", errbadname},
+    };
+    for (const Case& c : cases) EXPECT_EQ(badname(PStr(c.name)), c.error) << c.name;
+
+    Words w("sqrt");
+    atom a = w.word("sqrt");
+    varentry e;
+    EXPECT_EQ(createvars(&a, w.text(), table_, &e), errreservedname);
+    EXPECT_EQ(entries(), 0);
+}
+
+TEST_F(Variables, It) {
+    varentry it;
+    EXPECT_EQ(getitvars(table_, &it), 0);
+    EXPECT_EQ(entries(), 1);
+    varentry again;
+    EXPECT_EQ(getitvars(table_, &again), 0);
+    EXPECT_EQ(entries(), 1);
+    EXPECT_EQ(again.value, it.value);
+
+    EXPECT_EQ(stringtoit(PStr("short"), table_), 0);
+    Words w("IT");
+    atom a = w.word("IT");
+    varentry e;
+    ASSERT_EQ(findvars(&a, w.text(), table_, &e), 0);
+    EXPECT_EQ(read(table_, a, w), "short");
+    Handle h = make(std::string(50, 'h'));
+    EXPECT_EQ(handtoit(h, table_), 0);
+    EXPECT_EQ(read(table_, a, w), std::string(50, 'h'));
+    DisposeHandle(h);
+}
+
+TEST_F(Variables, UnnamedEntries) {
+    varentry e;
+    EXPECT_EQ(lowcreate(nullptr, &e), 0);
+    EXPECT_EQ(e.key, 0u);
+    EXPECT_EQ(text(e.name), "");
+    EXPECT_EQ(addvars(table_, &e), 0);
+}
+
+TEST_F(Variables, MemoryShort) {
+    varentry e;
+    {
+        MemoryLimit limit(0);
+        EXPECT_EQ(lowcreate(PStr("x"), &e), errnomemory);
+        EXPECT_FALSE(e.value);
+    }
+    ASSERT_EQ(lowcreate(PStr("x"), &e), 0);
+    {
+        MemoryLimit limit(0);
+        EXPECT_EQ(addvars(table_, &e), errnomemory);
+    }
+    EXPECT_EQ(entries(), 0);
+    ASSERT_EQ(addvars(table_, &e), 0);
+}
+
+TEST_F(Variables, FindProp) {
+    struct propentry {
+        UInt32 key;
+        Handle name;
+        Handle value;
+    };
+    SInt16 index = -5;
+    EXPECT_EQ(findprop(Handle(), &index, PStr("color")), 0);
+    auto entry = [](const char* name) {
+        std::uint32_t key;
+        PStr p(name);
+        return propentry{*getkey(p.s, &key), make(name), Handle()};
+    };
+    propentry list[] = {entry("size"), entry("Color"), entry("COLOR")};
+    Handle h = NewHandle(sizeof list + 5);  // trailing bytes that make no whole entry
+    std::memcpy(deref(h), list, sizeof list);
+    EXPECT_EQ(findprop(h, &index, PStr("color")), 1);
+    EXPECT_EQ(index, 1);
+    EXPECT_EQ(findprop(h, &index, PStr("colour")), 0);
+    for (const propentry& p : list) DisposeHandle(p.name);
+    DisposeHandle(h);
+}
+
+} // namespace

@@ -1,0 +1,137 @@
+#include "platform/events.h"
+
+#include "platform/clock.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+namespace {
+
+class Events : public ::testing::Test {
+protected:
+    void SetUp() override {
+        velclock::setmode(velclock::Mode::manual);
+        velclock::set(1000);
+        velevents::reset();
+    }
+    void TearDown() override {
+        velevents::reset();
+        velclock::setmode(velclock::Mode::real);
+    }
+
+    static std::vector<UInt32> drain(EventMask mask) {
+        std::vector<UInt32> messages;
+        EventRecord e;
+        while (GetNextEvent(mask, &e)) messages.push_back(UInt32(e.message));
+        return messages;
+    }
+};
+
+TEST_F(Events, PostedEventsCarryTheStateAtPostingAndComeOutInOrder) {
+    velevents::setmouse({20, 30});
+    velevents::setbutton(true);
+    velevents::setkey(kKeyShift, true);
+    PostEvent(mouseDown, 1);
+    velclock::advance(5);
+    velevents::setbutton(false);
+    velevents::setkey(kKeyShift, false);
+    PostEvent(keyDown, 2);
+
+    EventRecord e;
+    ASSERT_TRUE(GetNextEvent(everyEvent, &e));
+    EXPECT_EQ(e.what, mouseDown);
+    EXPECT_EQ(UInt32(e.when), 1000u);  // packed field: compare a copy
+    EXPECT_EQ(e.where, (Point{20, 30}));
+    EXPECT_EQ(e.modifiers, shiftKey);  // button down: btnState clear
+    ASSERT_TRUE(GetNextEvent(everyEvent, &e));
+    EXPECT_EQ(UInt32(e.message), 2u);
+    EXPECT_EQ(UInt32(e.when), 1005u);
+    EXPECT_EQ(e.modifiers, btnState);
+
+    EXPECT_FALSE(GetNextEvent(everyEvent, &e));
+    EXPECT_EQ(e.what, nullEvent);
+    EXPECT_EQ(UInt32(e.when), 1005u);
+}
+
+TEST_F(Events, MasksSelectWithoutDisturbingTheRest) {
+    PostEvent(keyDown, 1);
+    PostEvent(mouseDown, 2);
+    PostEvent(keyUp, 3);
+    PostEvent(mouseDown, 4);
+    PostEvent(wheelEvt, 5);
+
+    EventRecord e;
+    ASSERT_TRUE(EventAvail(mDownMask, &e));
+    EXPECT_EQ(UInt32(e.message), 2u);
+    EXPECT_FALSE(EventAvail(updateMask, &e));
+    EXPECT_EQ(drain(mDownMask), (std::vector<UInt32>{2, 4}));
+    EXPECT_EQ(drain(everyEvent), (std::vector<UInt32>{1, 3, 5}));
+}
+
+TEST_F(Events, FlushStopsAtTheFirstEventOfTheStopMask) {
+    for (UInt32 i = 1; i <= 5; ++i) PostEvent(i == 3 ? mouseUp : keyDown, i);
+    FlushEvents(keyDownMask, mUpMask);
+    EXPECT_EQ(drain(everyEvent), (std::vector<UInt32>{3, 4, 5}));
+
+    PostEvent(keyDown, 1);
+    PostEvent(wheelEvt, 2);
+    FlushEvents(everyEvent, 0);
+    EXPECT_FALSE(EventAvail(everyEvent, nullptr));
+}
+
+TEST_F(Events, AFullQueueDropsTheOldestEvent) {
+    const UInt32 n = UInt32(velevents::queuecapacity());
+    for (UInt32 i = 0; i <= n; ++i) PostEvent(keyDown, i);
+    std::vector<UInt32> got = drain(everyEvent);
+    ASSERT_EQ(got.size(), n);
+    EXPECT_EQ(got.front(), 1u);
+    EXPECT_EQ(got.back(), n);
+}
+
+TEST_F(Events, UserCancelIsCommandPeriodAndIsConsumed) {
+    PostEvent(keyDown, '.');  // no command key
+    velevents::setkey(kKeyCommand, true);
+    PostEvent(keyDown, 'x');
+    PostEvent(mouseDown, 0);
+    PostEvent(keyDown, (0x2F << 8) | '.');
+    velevents::setkey(kKeyCommand, false);
+
+    EXPECT_TRUE(CheckEventQueueForUserCancel());
+    EXPECT_FALSE(CheckEventQueueForUserCancel());
+    EXPECT_EQ(drain(everyEvent), (std::vector<UInt32>{'.', 'x', 0}));
+}
+
+TEST_F(Events, KeyMapBitsAndModifiers) {
+    struct Case {
+        UInt8 key;
+        UInt16 modifier;
+    };
+    const Case cases[] = {
+        {kKeyCommand, cmdKey},       {kKeyShift, shiftKey},           {kKeyRightShift, shiftKey},
+        {kKeyCapsLock, alphaLock},   {kKeyOption, optionKey},         {kKeyRightOption, optionKey},
+        {kKeyControl, controlKey},   {kKeyRightControl, controlKey},  {0x00, 0},
+        {0x7F, 0},
+    };
+    for (const Case& c : cases) {
+        velevents::setkey(c.key, true);
+        KeyMap keys;
+        GetKeys(keys);
+        EXPECT_EQ(keys[c.key / 8], 1 << (c.key % 8)) << int(c.key);
+        EXPECT_EQ(GetCurrentKeyModifiers(), c.modifier | btnState) << int(c.key);
+        velevents::setkey(c.key, false);
+    }
+    velevents::setkey(200, true);  // outside the map: ignored
+    KeyMap keys;
+    GetKeys(keys);
+    for (UInt8 b : keys) EXPECT_EQ(b, 0);
+
+    velevents::setbutton(true);
+    velevents::setmouse({-5, 7});
+    EXPECT_TRUE(Button());
+    Point p;
+    GetMouse(&p);
+    EXPECT_EQ(p, (Point{-5, 7}));
+}
+
+} // namespace

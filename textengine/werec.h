@@ -1,0 +1,8 @@
+// The styled-text record of a field.
+// Stand-in: only the reference type; the styled text engine's record replaces this header.
+#pragma once
+
+#include "platform/mactypes.h"
+
+// A styled-text record lives in a relocatable block; it is named by its handle.
+using WEReference = Handle;
