@@ -4,10 +4,11 @@
 // project) until enough is free or nothing more can be freed.
 #include "storage/nomemory.h"
 
-#include "foundation/systemstandin.h"
+#include "foundation/system.h"
+#include "platform/memory.h"
 #include "render/renderstandin.h"
-#include "script/hierstandin.h"
-#include "shell/mainglobals_standin.h"
+#include "script/hier.h"
+#include "shell/mainglobals.h"
 #include "shell/shellstandin.h"
 #include "storage/vir.h"
 
@@ -22,6 +23,11 @@ constexpr std::int64_t checkevery = 5000000;
 // Starts at the threshold, so that the first request is checked at once.
 std::int64_t delta = checkevery;
 
+// Free memory as the check sees it. The process's free address space alone is
+// never short on a 64-bit host; what the allocator can still give (the host's
+// available memory, or a test's limit) is.
+std::int64_t freememory() { return std::int64_t(std::min<std::uint64_t>(FreeVMem(), AvailableMemory())); }
+
 bool freesomething() {
     bool freed = cleanhier() != 0;
     freed |= cleanpicts() != 0;
@@ -31,6 +37,8 @@ bool freesomething() {
 
 } // namespace
 
+void nomemoryreset() { delta = checkevery; }
+
 int nomemory(std::int64_t bytes) {
     if (bytes <= 0) return 0;
     delta += bytes;
@@ -39,7 +47,7 @@ int nomemory(std::int64_t bytes) {
     delta = 0;
     bool purged = false;
     while (true) {
-        if (std::int64_t(FreeVMem()) >= needed) return 0;
+        if (freememory() >= needed) return 0;
         if (freesomething()) continue;
         // Nothing left in the caches: the allocator has nothing more to give back
         // either (its blocks are freed when disposed), so one more look, then stop.

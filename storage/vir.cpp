@@ -2,7 +2,7 @@
 
 #include "externals/externalsstandin.h"
 #include "files/filestandin.h"
-#include "shell/mainglobals_standin.h"
+#include "shell/mainglobals.h"
 #include "shell/shellstandin.h"
 #include "storage/byteorder.h"
 #include "storage/dupe.h"

@@ -3,7 +3,7 @@
 #include "fixtures.h"
 #include "projectfile.h"
 
-#include "shell/mainglobals_standin.h"
+#include "shell/mainglobals.h"
 #include "storage/dupe.h"
 #include "storage/nomemory.h"
 #include "storage/packing.h"
@@ -23,8 +23,10 @@ struct cachedproject {
     projectfile file;
     starfile* sf = nullptr;
     SInt32 card = -1, wind = -1, head = -1, lib = -1;
+    SInt32 objectcache = mainglobals.objectcache;
 
     cachedproject() {
+        mainglobals.objectcache = 40;  // the property's value at start
         EXPECT_EQ(file.create(), noErr);
         sf = new starfile();
         EXPECT_EQ(openvir(file.vref, file.dirid, file.name, sf), noErr);
@@ -38,6 +40,7 @@ struct cachedproject {
         if (sf) {
             EXPECT_EQ(closevir(sf), noErr);
         }
+        mainglobals.objectcache = objectcache;
     }
     // The record as the file holds it.
     std::string stored(SInt32 id) {
@@ -229,8 +232,6 @@ TEST(RecordCache, UnusedRecordsAreDroppedLeastRecentlyUsedFirst) {
         ASSERT_EQ(addvir(p.sf, &id, richrecord(kindxres)), noErr);
         ids.push_back(id);
     }
-    SInt32 saved = mainglobals.objectcache;
-    mainglobals.objectcache = 40;
     // 40 cached and unused; taking the 41st drops the least recently used.
     for (int i = 0; i < 40; ++i) {
         RecordRef r;
@@ -253,7 +254,6 @@ TEST(RecordCache, UnusedRecordsAreDroppedLeastRecentlyUsedFirst) {
     taken.clear();
     EXPECT_EQ(cleanold(p.sf), 1);
     EXPECT_EQ(killold(p.sf), 1);
-    mainglobals.objectcache = saved;
 }
 
 TEST(RecordCache, LockedProjectsDropTheirChanges) {
@@ -306,6 +306,7 @@ TEST(RecordCache, ClosingFreesEverythingAndUnlinksTheProject) {
 TEST(RecordCache, MemoryCheck) {
     // The first request is checked at once; then requests are counted until
     // they add up to 5000000 bytes.
+    nomemoryreset();
     std::uint64_t used = MemoryInUse();
     SetMemoryLimitForTesting(used + 1000);
     EXPECT_EQ(nomemory(10), 1);
