@@ -5,7 +5,7 @@
 // value.
 #include "script/chunks.h"
 
-#include "foundation/atomtext.h"
+#include "foundation/texthand.h"
 #include "foundation/convert.h"
 #include "foundation/errors.h"
 #include "foundation/miscutil_standin.h"

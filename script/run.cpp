@@ -6,7 +6,7 @@
 #include "script/run.h"
 
 #include "commands/sysfun.h"
-#include "foundation/atomtext.h"
+#include "foundation/atomtostring.h"
 #include "foundation/convert.h"
 #include "foundation/errors.h"
 #include "foundation/eventqueue.h"

@@ -4,7 +4,7 @@
 #include "commands/syscom.h"
 #include "commands/sysfun.h"
 #include "externals/xlookup.h"
-#include "foundation/atomtext.h"
+#include "foundation/atomtostring.h"
 #include "foundation/errors.h"
 #include "foundation/namekey.h"
 #include "foundation/system.h"
@@ -190,7 +190,7 @@ SInt16 bindnames(hier* element, SInt32 nameindex, Handle table) {
             if (SInt16 err = stringtonewh(name, &h)) return err;
             e = derefas<varentry>(table) + position;
             e->name = h;
-            getkey(name, &e->key);
+            e->key = namekey(name + 1, name[0]);
         } else {
             varentry e;
             if (SInt16 err = lowcreate(name, &e)) return err;

@@ -32,6 +32,8 @@ int isdockmenuline(const void* line);
 // script, the message box text, the number format, the keyword hash, the
 // script cache and the target-name buffer).
 void initglobs();
+// Releases everything initglobs made, the script cache and the window list.
+void dumpglobs();
 
 // Flushes the buffered ports of the open windows when a flush is pending
 // and a tick has passed since the last one.

@@ -11,6 +11,8 @@
 #include "script/level.h"
 #include "script/path.h"
 #include "script/run.h"
+#include "foundation/variables.h"
+#include "storage/objects_standin.h"
 #include "shell/mainglobals.h"
 
 #include <cstring>
@@ -67,6 +69,34 @@ WindowRef topwindow() { return mainglobals.windcount > 0 && windows() ? windows(
 Handle currentline() { return Handle(); }
 SInt16 currentnumlines() { return 0; }
 int isdockmenuline(const void*) { return 0; }
+
+void dumpglobs() {
+    mainglobalsrec& g = mainglobals;
+    if (g.globals) {
+        int n = int(GetHandleSize(g.globals) / Size(sizeof(varentry)));
+        for (int i = 0; i < n; ++i) {
+            varentry e = derefas<varentry>(g.globals)[i];
+            if (e.name) DisposeHandle(e.name);
+            killfred(e.value);
+        }
+    }
+    while (cleanhier()) {}
+    for (SInt16 i = 0; i < g.hiercount; ++i) {
+        hier* h = hierentry(i);
+        DisposeHandle(h->script);
+        DisposeHandle(h->atoms);
+        DisposeHandle(h->name);
+    }
+    for (Handle h : {g.globals, g.result, g.msgtext, g.emptyscript, g.numberformat, g.levels, g.repeatstack,
+                     g.switchstack, g.tokenhash, g.errscript, g.hierlist, targhand, emptyhier.script,
+                     emptyhier.atoms, emptyhier.name})
+        if (h) DisposeHandle(h);
+    targhand = Handle();
+    emptyhier = hier{};
+    if (g.exprstack) DisposePtr(g.exprstack);
+    standinworld::clear();
+    std::memset(static_cast<void*>(&mainglobals), 0, sizeof mainglobals);
+}
 
 void initglobs() {
     std::memset(static_cast<void*>(&mainglobals), 0, sizeof mainglobals);

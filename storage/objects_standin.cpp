@@ -22,6 +22,22 @@ Handle textcopy(const char* text) {
     return h;
 }
 
+void disposerecord(Handle record) {
+    auto* r = derefas<standinrecord>(record);
+    if (!r) return;
+    if (r->script) DisposeHandle(r->script);
+    if (r->name) DisposeHandle(r->name);
+    DisposeHandle(record);
+}
+
+void disposeparts(Handle list) {
+    for (SInt16 i = 0; standinspot* s = spotat(list, i); ++i) {
+        if (s->script) DisposeHandle(s->script);
+        if (s->name) DisposeHandle(s->name);
+    }
+    if (list) DisposeHandle(list);
+}
+
 starfile project{};
 starfile shared{};
 
@@ -57,7 +73,28 @@ standinspot* spotat(Handle partlist, SInt16 index) {
 
 namespace standinworld {
 
+void clear() {
+    if (mainglobals.windlist && mainglobals.windcount > 0) {
+        windloc w = derefas<windloc>(mainglobals.windlist)[0];
+        for (Handle r : {w.head, w.wind, w.card, w.back}) disposerecord(r);
+        disposeparts(w.cardspots);
+        disposeparts(w.backspots);
+    }
+    if (mainglobals.windlist) DisposeHandle(mainglobals.windlist);
+    mainglobals.windlist = Handle();
+    mainglobals.windcount = 0;
+    disposerecord(mainglobals.sharehead);
+    mainglobals.sharehead = Handle();
+    mainglobals.shareproj = nullptr;
+    for (starfile* p : {&project, &shared}) {
+        if (p->name) DisposeHandle(p->name);
+        if (p->longname) DisposeHandle(p->longname);
+        *p = starfile{};
+    }
+}
+
 void reset() {
+    clear();
     setname(&project.name, "Test");
     setname(&project.longname, "/test/Test.vl45");
     windloc w{};

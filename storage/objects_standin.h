@@ -41,6 +41,8 @@ namespace standinworld {
 // with window ID 1 (window reference 1) on card ID 2051 of background ID 2050.
 // The window becomes the current window.
 void reset();
+// Releases the project, its records and parts, and the window list.
+void clear();
 // Sets the script of a level: 3 card, 4 background, 5 window, 6 project,
 // 7 a shared project (opened on first use).
 void setscript(SInt32 kind, const char* text);

@@ -24,6 +24,7 @@ protected:
         initglobs();
         standinworld::reset();
     }
+    void TearDown() override { dumpglobs(); }
 
     static std::string pstring(const std::string& s) {
         std::string p(1, char(s.size()));
@@ -50,11 +51,10 @@ protected:
             Size size = GetHandleSize(e.name);
             if (size != Size(std::strlen(name)) || std::memcmp(deref(e.name), name, std::size_t(size)) != 0) continue;
             fred f = *derefas<fred>(e.value);
-            f.kind = fredborrowed;
-            Handle text;
-            fredtonewh(&f, &text);
-            std::string s(reinterpret_cast<const char*>(deref(text)), std::size_t(GetHandleSize(text)));
-            DisposeHandle(text);
+            if (f.format != fredhand) f.text = Handle();
+            formatfred(&f, fredhand);
+            std::string s = handletext(f.text);
+            if (f.text != derefas<fred>(e.value)->text) DisposeHandle(f.text);
             return s;
         }
         return "<none>";
