@@ -6,7 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -115,6 +117,38 @@ TEST_F(Chunks, CountsChunks) {
             << "kind " << c.kind << " of \"" << c.text << "\"";
         disposfred(&v);
     }
+}
+
+// Long texts are scanned in blocks of many bytes at a time: every line of a
+// text whose lines cross block boundaries at all offsets is the one a plain
+// split gives, and so is the count.
+TEST_F(Chunks, LongTextsAgreeWithAPlainSplit) {
+    std::vector<std::string> lines;
+    std::string text;
+    std::uint32_t seed = 7;
+    for (int i = 0; i < 3000; ++i) {
+        seed = seed * 1103515245u + 12345u;
+        std::string line(std::size_t(seed >> 16) % 97, char('a' + i % 26));
+        if (i % 11 == 0) line.clear();
+        lines.push_back(line);
+        text += line;
+        if (i + 1 < 3000) text += '\r';
+    }
+    fred v{};
+    charstonewfred(text.data(), static_cast<UInt32>(text.size()), &v);
+    const auto size = static_cast<SInt32>(text.size());
+    EXPECT_EQ(countchar(&v, 0, size, tkline), 3000);
+    for (SInt32 k = 1; k <= 3001; ++k) {
+        SInt32 start = 0, end = size;
+        domestchunkchar(&v, k, k, &start, &end, tkline);
+        const std::string expected = k <= 3000 ? lines[std::size_t(k - 1)] : "";
+        ASSERT_EQ(text.substr(std::size_t(start), std::size_t(end - start)), expected) << "line " << k;
+    }
+    SInt32 start = 0, end = size;
+    domestchunkchar(&v, 700, 2100, &start, &end, tkline);
+    SInt32 count = countchar(&v, start, end, tkline);
+    EXPECT_EQ(count, 1401);
+    disposfred(&v);
 }
 
 // The objread of a write target: its range, the delimiters to add and the
