@@ -5,10 +5,9 @@
 // value.
 #include "script/chunks.h"
 
-#include "foundation/texthand.h"
 #include "foundation/convert.h"
 #include "foundation/errors.h"
-#include "foundation/miscutil_standin.h"
+#include "foundation/misc.h"
 #include "foundation/numformat.h"
 #include "foundation/texthand.h"
 #include "foundation/variables.h"

@@ -6,7 +6,7 @@
 #include "script/indent.h"
 
 #include "foundation/autoindent_standin.h"
-#include "foundation/beep_standin.h"
+#include "foundation/system.h"
 #include "platform/memory.h"
 #include "script/chartables.h"
 #include "storage/nomemory.h"
@@ -351,7 +351,7 @@ namespace {
 Handle indenttext(Handle text, SInt32* start, SInt32* end, SInt16 tabsize, SInt16 inplace) {
     const UInt8* t = deref(text);
     if (!t) {
-        VLBeep(2);
+        VLBeep();
         return Handle();
     }
     const SInt32 size = static_cast<SInt32>(GetHandleSize(text));
@@ -395,18 +395,18 @@ Handle indenttext(Handle text, SInt32* start, SInt32* end, SInt16 tabsize, SInt1
     Handle result = text;
     if (inplace) {
         if (outsize > size && nomemory(outsize - size)) {
-            VLBeep(2);
+            VLBeep();
             return Handle();
         }
         SetHandleSize(text, outsize);
         if (MemError() != noErr) {
-            VLBeep(2);
+            VLBeep();
             return Handle();
         }
     } else {
         result = nomemory(outsize) ? Handle() : NewHandle(outsize);
         if (!result) {
-            VLBeep(2);
+            VLBeep();
             return Handle();
         }
     }
@@ -424,7 +424,7 @@ Handle indent(Handle text, SInt32* start, SInt32* end, SInt16 tabsize, SInt16 in
     try {
         return indenttext(text, start, end, tabsize, inplace);
     } catch (const std::bad_alloc&) {
-        VLBeep(2);
+        VLBeep();
         return Handle();
     }
 }

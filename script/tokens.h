@@ -155,6 +155,7 @@ enum TokenNumber : std::int16_t {
     // Other words named by the engine
     tkbackground = 11018,
     tkbox = 11024,
+    tkbw = 11030,
     tkby = 11031,
     tkcard = 11037,
     tkchars = 11040,
