@@ -13,6 +13,7 @@
 #include "foundation/variables.h"
 #include "platform/memory.h"
 #include "script/atom.h"
+#include "script/hier.h"
 #include "script/eval.h"
 #include "script/textsearch.h"
 #include "script/tokenizer.h"
@@ -526,6 +527,10 @@ SInt16 destination(hier* path, atom* tokens, const UInt8* text, Handle vars, SIn
         r->contvalue.text = WEGetText(mainglobals.fieldwe);
         r->start = static_cast<UInt32>(s);
         r->end = static_cast<UInt32>(e);
+    } else if (t0 == tkme && path && path->kind == hierpart) {
+        SInt16 err = referencedfield(path, path->name, r);
+        *count = 1;
+        return err;
     } else if (word == tktarget) {
         SInt16 err = referencedfield(path, mainglobals.mehand, r);
         *count = the ? 2 : 1;

@@ -1,6 +1,7 @@
 #include "script/chunks.h"
 
 #include "foundation/putting.h"
+#include "script/hier.h"
 #include "storage/objread.h"
 #include "tests/support/scriptharness.h"
 
@@ -211,6 +212,20 @@ TEST_F(Chunks, WriteTargetErrors) {
     mainglobals.explicitvars = 1;
     EXPECT_EQ(target(h, "undeclared").status, 45);
     mainglobals.explicitvars = 0;
+}
+
+// "me" names the object only in the script of a part; elsewhere it is a
+// variable like any other word.
+TEST_F(Chunks, MeIsTheObjectOnlyAtAPartLevel) {
+    EXPECT_EQ(target(h, "me").status, 0);
+    hier part{};
+    part.kind = hierpart;
+    part.name = NewHandle(0);
+    ScriptHarness::Tokens t("me");
+    objread r{};
+    SInt32 used = 0;
+    EXPECT_EQ(destination(&part, t.atoms(), t.text(), h.vars(), &used, &r, 1, 0), 2); // no object resolves yet
+    DisposeHandle(part.name);
 }
 
 } // namespace
