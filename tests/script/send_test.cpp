@@ -31,7 +31,8 @@ TEST_F(Senders, EverySendRestoresThePathTargetAndDepth) {
     EXPECT_EQ(before, mainglobals.mehand);
     EXPECT_EQ(0, mainglobals.sending);
     EXPECT_EQ(-1, mainglobals.leveltop);
-    EXPECT_EQ(2051, mainglobals.curwind.cardid);
+    SInt32 card = mainglobals.curwind.cardid;
+    EXPECT_EQ(2051, card);
 }
 
 TEST_F(Senders, LockedMessagesAreRefusedUnlessMode2) {
@@ -44,17 +45,19 @@ TEST_F(Senders, LockedMessagesAreRefusedUnlessMode2) {
 }
 
 TEST_F(Senders, RefusedTargets) {
+    const SInt16 reported = lastreportederror();
     EXPECT_EQ(118, cardsend(p("hit"), 0, 99));  // no such window
     EXPECT_EQ(0, mainglobals.sending);
     EXPECT_EQ(79, sharesend(p("hit")));  // no shared project
-    EXPECT_EQ(0, lastreportederror());
+    EXPECT_EQ(reported, lastreportederror());
 }
 
 TEST_F(Senders, ErrorsAreReportedOnceByTheOutermostSend) {
     standinworld::setscript(hiercard, "on outer\rinner\rend outer\ron inner\rthrow 321\rend inner\r");
     EXPECT_EQ(321, send("outer"));
     EXPECT_EQ(321, lastreportederror());
-    EXPECT_GE(mainglobals.erroroffset, 0);
+    SInt32 offset = mainglobals.erroroffset;
+    EXPECT_GE(offset, 0);
     EXPECT_EQ("card ID 2051 of window ID 1 of project \"/test/Test.vl45\"", handletext(mainglobals.errscript));
 }
 
