@@ -1,6 +1,7 @@
 #include "platform/clock.h"
 
 #include <chrono>
+#include <thread>
 
 namespace {
 struct ClockState {
@@ -20,6 +21,21 @@ UInt32 TickCount() {
     auto elapsed = std::chrono::steady_clock::now() - s.start;
     auto micro = std::chrono::duration_cast<std::chrono::microseconds>(elapsed).count();
     return static_cast<UInt32>(micro * 60 / 1000000);
+}
+
+void Delay(UInt32 numTicks, UInt32* finalTicks) {
+    ClockState& s = state();
+    if (s.mode == velclock::Mode::manual) {
+        s.manualticks += numTicks;
+    } else {
+        UInt32 end = TickCount() + numTicks;
+        for (;;) {
+            SInt32 left = SInt32(end - TickCount());
+            if (left <= 0) break;
+            std::this_thread::sleep_for(std::chrono::microseconds(UInt64(left) * 1000000 / 60 + 1));
+        }
+    }
+    if (finalTicks) *finalTicks = TickCount();
 }
 
 namespace velclock {

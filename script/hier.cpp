@@ -4,7 +4,7 @@
 
 #include "foundation/namekey.h"
 #include "foundation/objtext.h"
-#include "foundation/securescript.h"
+#include "foundation/misc.h"
 #include "foundation/texthand.h"
 #include "platform/memory.h"
 #include "script/path.h"

@@ -13,7 +13,7 @@
 #include "foundation/namekey.h"
 #include "foundation/numformat.h"
 #include "foundation/texthand.h"
-#include "foundation/pututil.h"
+#include "foundation/putting.h"
 #include "foundation/system.h"
 #include "foundation/variables.h"
 #include "media/sound_standin.h"

@@ -1,7 +1,7 @@
 // Stand-in: the script-error report and its alert replace this file.
 #include "script/scripterrors.h"
 
-#include "foundation/securescript.h"
+#include "foundation/misc.h"
 #include "foundation/texthand.h"
 #include "platform/memory.h"
 #include "script/hier.h"

@@ -148,7 +148,7 @@ end notbroken
 
 --@ test functionwithoutparens
 put f into x -- expect x: f
-put shared 1 into y -- expect error: 19
+put shared 1 into y -- expect error: 2
 
 --@ test badargumentlist
 put twice(1 2) into x -- expect error: 2

@@ -1,0 +1,4 @@
+// Stand-in: field text storage replaces this file.
+#include "storage/fieldtextstandin.h"
+
+void wenewpacktext(spot*, UInt32) {}
