@@ -3,7 +3,7 @@
 #include "foundation/errors.h"
 #include "platform/memory.h"
 #include "platform/quickdraw.h"
-#include "platform/resources_standin.h"
+#include "platform/resources.h"
 #include "script/atom.h"
 #include "script/chartables.h"
 #include "script/tokenizer.h"

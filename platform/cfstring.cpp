@@ -1,5 +1,6 @@
 #include "platform/cfstring.h"
 
+#include "platform/cfobject.h"
 #include "platform/textutils.h"
 
 #include <algorithm>
@@ -8,12 +9,6 @@
 #include <optional>
 #include <string>
 #include <vector>
-
-struct CFObjectBase {
-    enum Kind { string, data } kind;
-    CFIndex retaincount = 1;
-    explicit CFObjectBase(Kind k) : kind(k) {}
-};
 
 struct CFStringObject : CFObjectBase {
     std::u16string text;
@@ -28,9 +23,7 @@ struct CFDataObject : CFObjectBase {
 
 namespace {
 
-CFObjectBase* base(CFTypeRef object) {
-    return const_cast<CFObjectBase*>(static_cast<const CFObjectBase*>(object));
-}
+CFObjectBase* base(CFTypeRef object) { return cfbase(object); }
 
 bool hostislittle() {
     return std::endian::native == std::endian::little;
@@ -263,11 +256,8 @@ CFTypeRef CFRetain(CFTypeRef object) {
 void CFRelease(CFTypeRef object) {
     if (!object) return;
     CFObjectBase* b = base(object);
-    if (--b->retaincount > 0) return;
-    if (b->kind == CFObjectBase::string)
-        delete static_cast<CFStringObject*>(b);
-    else
-        delete static_cast<CFDataObject*>(b);
+    if (b->immortal || --b->retaincount > 0) return;
+    delete b;
 }
 
 CFIndex CFGetRetainCount(CFTypeRef object) {
@@ -279,7 +269,9 @@ bool CFEqual(CFTypeRef a, CFTypeRef b) {
     if (!a || !b || base(a)->kind != base(b)->kind) return false;
     if (base(a)->kind == CFObjectBase::string)
         return static_cast<CFStringRef>(a)->text == static_cast<CFStringRef>(b)->text;
-    return static_cast<CFDataRef>(a)->bytes == static_cast<CFDataRef>(b)->bytes;
+    if (base(a)->kind == CFObjectBase::data)
+        return static_cast<CFDataRef>(a)->bytes == static_cast<CFDataRef>(b)->bytes;
+    return cfscalarequal(base(a), base(b));
 }
 
 CFStringRef CFStringCreateWithBytes(CFAllocatorRef, const UInt8* bytes, CFIndex numBytes,

@@ -22,6 +22,7 @@
 
 #include "platform/mactypes.h"
 #include "platform/memory.h"
+#include "platform/quickdraw/modes.h"
 
 #include <cstdint>
 
@@ -92,16 +93,6 @@ constexpr int colorTableHeaderSize = 8;
 using Style = UInt8;
 enum : Style { normal = 0, bold = 1, italic = 2, underline = 4, outline = 8, shadow = 16, condense = 32, extend = 64 };
 
-// Transfer modes.
-enum : SInt16 {
-    srcCopy = 0, srcOr = 1, srcXor = 2, srcBic = 3,
-    notSrcCopy = 4, notSrcOr = 5, notSrcXor = 6, notSrcBic = 7,
-    patCopy = 8, patOr = 9, patXor = 10, patBic = 11,
-    notPatCopy = 12, notPatOr = 13, notPatXor = 14, notPatBic = 15,
-    blend = 32, addPin = 33, addOver = 34, subPin = 35, transparent = 36,
-    addMax = 37, subOver = 38, adMin = 39, grayishTextOr = 49, hilite = 50,
-    ditherCopy = 64,
-};
 
 // Classic colour constants of ForeColor and BackColor.
 enum : SInt32 {
@@ -335,3 +326,260 @@ public:
     HiddenPen(const HiddenPen&) = delete;
     HiddenPen& operator=(const HiddenPen&) = delete;
 };
+
+// --- pen -------------------------------------------------------------------------
+// Lines are drawn by a pen of pnSize that hangs right of and below the points
+// it passes: LineTo covers both end points.
+void LineTo(SInt16 h, SInt16 v);
+void Line(SInt16 dh, SInt16 dv);
+void PenSize(SInt16 width, SInt16 height);
+void PenMode(SInt16 mode);  // copy modes 0-7 act as the pattern modes 8-15
+void PenPat(const Pattern* pat);
+void BackPat(const Pattern* pat);
+void PenNormal();  // size 1x1, patCopy, black pattern
+void GetPenState(PenState* state);
+void SetPenState(const PenState* state);
+// Saves the pen of the current port and restores it at the end of a scope.
+class PenStateGuard {
+public:
+    PenStateGuard() { GetPenState(&saved_); }
+    ~PenStateGuard() { SetPenState(&saved_); }
+    PenStateGuard(const PenStateGuard&) = delete;
+    PenStateGuard& operator=(const PenStateGuard&) = delete;
+private:
+    PenState saved_;
+};
+
+// --- shapes ------------------------------------------------------------------------
+// Frame outlines with the pen, Paint fills with the pen's pattern and mode,
+// Erase with the background pattern, Invert inverts, Fill uses the pattern
+// given, in patCopy mode.
+enum GrafVerb : SInt16 { kQDGrafVerbFrame = 0, kQDGrafVerbPaint = 1, kQDGrafVerbErase = 2,
+                         kQDGrafVerbInvert = 3, kQDGrafVerbFill = 4 };
+void FrameRect(const Rect* r);
+void PaintRect(const Rect* r);
+void EraseRect(const Rect* r);
+void InvertRect(const Rect* r);
+void FillRect(const Rect* r, const Pattern* pat);
+void FrameOval(const Rect* r);
+void PaintOval(const Rect* r);
+void EraseOval(const Rect* r);
+void InvertOval(const Rect* r);
+void FillOval(const Rect* r, const Pattern* pat);
+void FrameRoundRect(const Rect* r, SInt16 ovalWidth, SInt16 ovalHeight);
+void PaintRoundRect(const Rect* r, SInt16 ovalWidth, SInt16 ovalHeight);
+void EraseRoundRect(const Rect* r, SInt16 ovalWidth, SInt16 ovalHeight);
+void InvertRoundRect(const Rect* r, SInt16 ovalWidth, SInt16 ovalHeight);
+void FillRoundRect(const Rect* r, SInt16 ovalWidth, SInt16 ovalHeight, const Pattern* pat);
+// Angles in degrees, 0 at 12 o'clock, clockwise, as if r were a square.
+void FrameArc(const Rect* r, SInt16 startAngle, SInt16 arcAngle);
+void PaintArc(const Rect* r, SInt16 startAngle, SInt16 arcAngle);
+void EraseArc(const Rect* r, SInt16 startAngle, SInt16 arcAngle);
+void InvertArc(const Rect* r, SInt16 startAngle, SInt16 arcAngle);
+void FillArc(const Rect* r, SInt16 startAngle, SInt16 arcAngle, const Pattern* pat);
+void FramePoly(PolyHandle poly);
+void PaintPoly(PolyHandle poly);
+void ErasePoly(PolyHandle poly);
+void InvertPoly(PolyHandle poly);
+void FillPoly(PolyHandle poly, const Pattern* pat);
+void FrameRgn(RgnHandle rgn);
+void PaintRgn(RgnHandle rgn);
+void EraseRgn(RgnHandle rgn);
+void InvertRgn(RgnHandle rgn);
+void FillRgn(RgnHandle rgn, const Pattern* pat);
+
+// --- polygons ---------------------------------------------------------------------
+// A PolyHandle holds polySize (bytes, at most 32767), polyBBox and the points.
+struct Polygon {
+    SInt16 polySize;
+    Rect polyBBox;
+    Point polyPoints[1];
+};
+constexpr int polygonHeaderSize = 10;
+// Starts recording the lines drawn in the current port (the pen is hidden
+// meanwhile); ClosePoly ends it. The first line adds the pen position too.
+PolyHandle OpenPoly();
+void ClosePoly();
+void KillPoly(PolyHandle poly);
+void OffsetPoly(PolyHandle poly, SInt16 dh, SInt16 dv);
+void MapPoly(PolyHandle poly, const Rect* src, const Rect* dst);
+
+// --- recorded regions ----------------------------------------------------------------
+// Between OpenRgn and CloseRgn the pen is hidden and the outlines framed in
+// the current port (rectangles, ovals, rounded rectangles, regions) and the
+// lines drawn (polygons, LineTo) make a region: the areas they enclose, where
+// overlapping enclosures cancel (even-odd).
+void OpenRgn();
+void CloseRgn(RgnHandle dst);
+
+// --- bottleneck procedures ------------------------------------------------------------
+// Every drawing call goes through the port's procedures; callers may replace
+// some and keep the standard ones for the rest.
+using QDTextProcPtr = void (*)(SInt16 byteCount, const void* textBuf, Point numer, Point denom);
+using QDLineProcPtr = void (*)(Point newPt);
+using QDRectProcPtr = void (*)(GrafVerb verb, const Rect* r);
+using QDRRectProcPtr = void (*)(GrafVerb verb, const Rect* r, SInt16 ovalWidth, SInt16 ovalHeight);
+using QDOvalProcPtr = void (*)(GrafVerb verb, const Rect* r);
+using QDArcProcPtr = void (*)(GrafVerb verb, const Rect* r, SInt16 startAngle, SInt16 arcAngle);
+using QDPolyProcPtr = void (*)(GrafVerb verb, PolyHandle poly);
+using QDRgnProcPtr = void (*)(GrafVerb verb, RgnHandle rgn);
+using QDBitsProcPtr = void (*)(const BitMap* srcBits, const Rect* srcRect, const Rect* dstRect, SInt16 mode,
+                               RgnHandle maskRgn);
+using QDCommentProcPtr = void (*)(SInt16 kind, SInt16 dataSize, Handle dataHandle);
+
+struct QDProcs {
+    QDTextProcPtr textProc;
+    QDLineProcPtr lineProc;
+    QDRectProcPtr rectProc;
+    QDRRectProcPtr rRectProc;
+    QDOvalProcPtr ovalProc;
+    QDArcProcPtr arcProc;
+    QDPolyProcPtr polyProc;
+    QDRgnProcPtr rgnProc;
+    QDBitsProcPtr bitsProc;
+    QDCommentProcPtr commentProc;
+};
+void SetStdCProcs(QDProcs* procs);
+void SetStdProcs(QDProcs* procs);
+// The port keeps the pointer: the record must outlive its use.
+void SetPortGrafProcs(GrafPtr port, const QDProcs* procs);
+const QDProcs* GetPortGrafProcs(GrafPtr port);
+void StdLine(Point newPt);
+void StdRect(GrafVerb verb, const Rect* r);
+void StdRRect(GrafVerb verb, const Rect* r, SInt16 ovalWidth, SInt16 ovalHeight);
+void StdOval(GrafVerb verb, const Rect* r);
+void StdArc(GrafVerb verb, const Rect* r, SInt16 startAngle, SInt16 arcAngle);
+void StdPoly(GrafVerb verb, PolyHandle poly);
+void StdRgn(GrafVerb verb, RgnHandle rgn);
+// The text drawing routine of the font manager, which the standard procedures
+// and picture playback use; until one is installed text is not drawn.
+void QDSetStandardTextProc(QDTextProcPtr proc);
+QDTextProcPtr QDGetStandardTextProc();
+
+// --- patterns -------------------------------------------------------------------------
+// Patterns are 8x8 bits, top row first, most significant bit leftmost, aligned
+// with the port's local coordinates; set bits draw the fore colour.
+Pattern* GetQDGlobalsBlack(Pattern* pat);
+Pattern* GetQDGlobalsWhite(Pattern* pat);
+Pattern* GetQDGlobalsGray(Pattern* pat);
+Pattern* GetQDGlobalsLightGray(Pattern* pat);
+Pattern* GetQDGlobalsDarkGray(Pattern* pat);
+// Pattern number index (from 1) of a pattern list held in a handle (the form
+// of 'PAT#' and 'BRUS' resources); false when out of range or damaged.
+Boolean GetPatternFromList(Handle list, SInt16 index, Pattern* pat);
+
+// --- copying bits -------------------------------------------------------------------------
+// Copies srcRect of srcBits onto dstRect of dstBits, scaling (nearest pixel)
+// when the sizes differ, in a transfer mode, through maskRgn (destination
+// coordinates; null for none). A copy into the current port's pixels goes
+// through its bits procedure and its clip and visible regions. One-bit
+// sources draw the fore colour for set bits and the back colour for clear
+// ones; deeper sources are coloured by fore and back when those are not black
+// and white. Overlapping copies within one map are safe.
+void CopyBits(const BitMap* srcBits, const BitMap* dstBits, const Rect* srcRect, const Rect* dstRect, SInt16 mode,
+              RgnHandle maskRgn);
+void StdBits(const BitMap* srcBits, const Rect* srcRect, const Rect* dstRect, SInt16 mode, RgnHandle maskRgn);
+// Copies where the one-bit mask (over maskRect) is set, in srcCopy.
+void CopyMask(const BitMap* srcBits, const BitMap* maskBits, const BitMap* dstBits, const Rect* srcRect,
+              const Rect* maskRect, const Rect* dstRect);
+// As CopyMask with a mode and a mask region; a deeper mask blends: black takes
+// all of the source, white none, greys in between.
+void CopyDeepMask(const BitMap* srcBits, const BitMap* maskBits, const BitMap* dstBits, const Rect* srcRect,
+                  const Rect* maskRect, const Rect* dstRect, SInt16 mode, RgnHandle maskRgn);
+// Colour search procedures decide for CalcCMask and SeedCFill which colours
+// paint may run over: returning true with *position 0 lets it, with 1 stops
+// it; returning false leaves the decision to the colour comparison.
+using ColorSearchProcPtr = Boolean (*)(RGBColor* rgb, SInt32* position);
+// One-bit masks of what paint poured in from the edges cannot reach: CalcMask
+// over one-bit rows (words 16-bit words wide) pouring over clear bits,
+// CalcCMask over any map pouring over seedRGB (4-connected).
+void CalcMask(const void* srcPtr, void* dstPtr, SInt16 srcRow, SInt16 dstRow, SInt16 height, SInt16 words);
+void CalcCMask(const BitMap* srcBits, const BitMap* dstBits, const Rect* srcRect, const Rect* dstRect,
+               const RGBColor* seedRGB, ColorSearchProcPtr matchProc, SInt32 matchData);
+// One-bit mask of the 4-connected area of exactly the seed pixel's colour.
+void SeedCFill(const BitMap* srcBits, const BitMap* dstBits, const Rect* srcRect, const Rect* dstRect, SInt16 seedH,
+               SInt16 seedV, ColorSearchProcPtr matchProc, SInt32 matchData);
+// Moves the bits of r (within the clip and visible regions) by dh, dv in the
+// current port, erases what is uncovered and returns it in updateRgn.
+void ScrollRect(const Rect* r, SInt16 dh, SInt16 dv, RgnHandle updateRgn);
+
+// --- colour tables --------------------------------------------------------------------------
+// The standard tables: 1, 2, 4 and 8 are the default tables of those depths,
+// 34, 36 and 40 grey ramps of 4, 16 and 256 levels; white is entry 0 and
+// black the last. Null for other ids. The caller disposes of the copy.
+CTabHandle GetCTable(SInt16 id);
+void DisposeCTable(CTabHandle table);
+// A table from the bytes of a 'clut' resource (big-endian); null when damaged.
+CTabHandle NewCTableFromResourceData(const void* data, Size size);
+SInt32 GetCTSeed();          // a seed no table has had yet
+void CTabChanged(CTabHandle table);  // gives the table a new seed after its entries change
+// Colours and pixel values of the current port: for indexed ports the index
+// of the nearest colour of its table, for direct ports the pixel value.
+SInt32 Color2Index(const RGBColor* color);
+void Index2Color(SInt32 index, RGBColor* color);
+void RealColor(const RGBColor* color, Boolean* exact);  // whether the port shows it exactly
+void InvertColor(RGBColor* color);
+// Sets count + 1 entries of the current port's colour table from start (-1:
+// at each entry's own value) and gives the table a new seed.
+void SetEntries(SInt16 start, SInt16 count, const ColorSpec* table);
+
+// --- pictures ------------------------------------------------------------------------------
+// A PicHandle holds picture data as stored in files (after their 512-byte
+// header): the low 16 bits of its size, the frame, and version 1 or 2 opcodes,
+// all big-endian.
+// Starts recording the drawing of the current port into a new picture (the
+// pen is hidden meanwhile; drawing goes through the bottleneck procedures).
+PicHandle OpenPicture(const Rect* picFrame);
+void ClosePicture();
+// Plays a picture into the current port, its frame scaled onto dstRect,
+// through the port's bottleneck procedures. Damaged data stops the playback
+// at the damage; QDError reports it.
+void DrawPicture(PicHandle pic, const Rect* dstRect);
+void KillPicture(PicHandle pic);
+Rect* QDGetPictureBounds(PicHandle pic, Rect* frame);
+void QDSetPictureBounds(PicHandle pic, const Rect* frame);
+// A comment in the picture being recorded (through the comment procedure).
+void PicComment(SInt16 kind, SInt16 dataSize, Handle dataHandle);
+void StdComment(SInt16 kind, SInt16 dataSize, Handle dataHandle);
+// For the font manager's text drawing: records count bytes of text drawn at
+// the pen with the port's text settings when a picture is open.
+void QDRecordPictureText(const void* text, SInt16 count);
+// The result of the last picture call: noErr, or paramErr for damaged data.
+OSErr QDError();
+
+// --- image matrices -------------------------------------------------------------------------
+// Points are row vectors [x y 1] times the matrix: entries [i][0] and [i][1]
+// are Fixed (16.16), [i][2] Fract (2.30); [2][0] and [2][1] translate.
+struct MatrixRecord {
+    Fixed matrix[3][3];
+};
+struct FixedPoint {
+    Fixed x;
+    Fixed y;
+};
+enum : SInt16 { identityMatrixType = 0, translateMatrixType = 1, scaleMatrixType = 2,
+                scaleTranslateMatrixType = 3, linearMatrixType = 4, linearTranslateMatrixType = 5,
+                perspectiveMatrixType = 6 };
+void SetIdentityMatrix(MatrixRecord* m);
+void CopyMatrix(const MatrixRecord* src, MatrixRecord* dst);
+Boolean EqualMatrix(const MatrixRecord* a, const MatrixRecord* b);
+SInt16 GetMatrixType(const MatrixRecord* m);
+// Each of these applies a further transformation after what m already does.
+void TranslateMatrix(MatrixRecord* m, Fixed dx, Fixed dy);
+void ScaleMatrix(MatrixRecord* m, Fixed sx, Fixed sy, Fixed aboutX, Fixed aboutY);
+void RotateMatrix(MatrixRecord* m, Fixed degrees, Fixed aboutX, Fixed aboutY);  // clockwise on screen
+void SkewMatrix(MatrixRecord* m, Fixed skewX, Fixed skewY, Fixed aboutX, Fixed aboutY);
+void ConcatMatrix(const MatrixRecord* a, MatrixRecord* b);  // b becomes a followed by b
+Boolean InverseMatrix(const MatrixRecord* m, MatrixRecord* inverse);  // false when singular
+OSErr TransformPoints(const MatrixRecord* m, Point* points, SInt32 count);
+OSErr TransformFixedPoints(const MatrixRecord* m, FixedPoint* points, SInt32 count);
+// The bounding box of a transformed rectangle; points (4, optional) get its corners.
+Boolean TransformRect(const MatrixRecord* m, Rect* r, FixedPoint* points);
+// The matrix mapping the quadrilateral src (four Fixed x, y pairs) onto dst.
+OSErr QuadToQuadMatrix(const Fixed* src, const Fixed* dst, MatrixRecord* m);
+// Draws srcRect of a pixel map through a matrix into the current port with a
+// transfer mode or one of the alpha graphics modes (opColor weighs
+// graphicsModeStraightAlphaBlend and blend), within the clip, visible and
+// mask regions. paramErr for a singular matrix.
+OSErr QDDrawImageWithMatrix(const BitMap* srcBits, const Rect* srcRect, const MatrixRecord* matrix, SInt16 mode,
+                            const RGBColor* opColor, RgnHandle maskRgn);

@@ -122,7 +122,9 @@ const Reverse& reverse() {
     return r;
 }
 
-bool iscombining(char32_t u) { return u >= 0x0300 && u <= 0x036F; }
+bool iscombining(char32_t u) {
+    return u >= 0x0300 && u <= 0x036F;
+}
 
 // Composes a base character and a combining mark, when Mac Roman has the result.
 bool compose(UInt8 base, char32_t mark, UInt8* out) {
@@ -165,10 +167,20 @@ long decodeutf8(std::string_view s, size_t& i) {
     int extra;
     char32_t u;
     char32_t least;
-    if ((c & 0xE0) == 0xC0) { extra = 1; u = c & 0x1F; least = 0x80; }
-    else if ((c & 0xF0) == 0xE0) { extra = 2; u = c & 0x0F; least = 0x800; }
-    else if ((c & 0xF8) == 0xF0) { extra = 3; u = c & 0x07; least = 0x10000; }
-    else return -1;
+    if ((c & 0xE0) == 0xC0) {
+        extra = 1;
+        u = c & 0x1F;
+        least = 0x80;
+    } else if ((c & 0xF0) == 0xE0) {
+        extra = 2;
+        u = c & 0x0F;
+        least = 0x800;
+    } else if ((c & 0xF8) == 0xF0) {
+        extra = 3;
+        u = c & 0x07;
+        least = 0x10000;
+    } else
+        return -1;
     for (int k = 0; k < extra; ++k) {
         if (i >= s.size() || (UInt8(s[i]) & 0xC0) != 0x80) return -1;
         u = (u << 6) | (UInt8(s[i++]) & 0x3F);
@@ -188,13 +200,17 @@ int compareweights(const UInt8* a, const UInt8* b, long alen, long blen, const U
     return 0;
 }
 
-long clamplen(SInt16 len) { return len < 0 ? 0 : len; }
+long clamplen(SInt16 len) {
+    return len < 0 ? 0 : len;
+}
 
 } // namespace
 
 // --- Mac Roman and Unicode -----------------------------------------------
 
-char16_t MacRomanToUnicode(UInt8 c) { return c < 0x80 ? char16_t(c) : hightable[c - 0x80]; }
+char16_t MacRomanToUnicode(UInt8 c) {
+    return c < 0x80 ? char16_t(c) : hightable[c - 0x80];
+}
 
 bool UnicodeToMacRoman(char32_t u, UInt8* out) {
     if (u < 0x80) {
@@ -203,7 +219,8 @@ bool UnicodeToMacRoman(char32_t u, UInt8* out) {
     }
     if (u > 0xFFFF) return false;
     const auto& pairs = reverse().pairs;
-    auto it = std::lower_bound(pairs.begin(), pairs.end(), std::pair<char16_t, UInt8>{char16_t(u), 0});
+    auto it =
+        std::lower_bound(pairs.begin(), pairs.end(), std::pair<char16_t, UInt8>{char16_t(u), 0});
     if (it == pairs.end() || it->first != u) return false;
     *out = it->second;
     return true;
@@ -242,7 +259,8 @@ bool Utf16ToMacRoman(std::u16string_view utf16, std::string& out, int substitute
     for (size_t i = 0; i < utf16.size();) {
         char32_t u = utf16[i++];
         bool good = true;
-        if (u >= 0xD800 && u <= 0xDBFF && i < utf16.size() && utf16[i] >= 0xDC00 && utf16[i] <= 0xDFFF)
+        if (u >= 0xD800 && u <= 0xDBFF && i < utf16.size() && utf16[i] >= 0xDC00 &&
+            utf16[i] <= 0xDFFF)
             u = 0x10000 + ((u - 0xD800) << 10) + (utf16[i++] - 0xDC00);
         else if (u >= 0xD800 && u <= 0xDFFF)
             good = false;
@@ -255,9 +273,15 @@ bool Utf16ToMacRoman(std::u16string_view utf16, std::string& out, int substitute
 
 // --- case and diacritics -------------------------------------------------
 
-const UInt8* MacRomanUpperTable() { return tables().upper.data(); }
-const UInt8* MacRomanLowerTable() { return tables().lower.data(); }
-const UInt8* MacRomanStripTable() { return tables().strip.data(); }
+const UInt8* MacRomanUpperTable() {
+    return tables().upper.data();
+}
+const UInt8* MacRomanLowerTable() {
+    return tables().lower.data();
+}
+const UInt8* MacRomanStripTable() {
+    return tables().strip.data();
+}
 
 namespace {
 void mapinplace(void* text, SInt16 len, const UInt8* map) {
@@ -266,9 +290,15 @@ void mapinplace(void* text, SInt16 len, const UInt8* map) {
 }
 } // namespace
 
-void UppercaseText(void* text, SInt16 len, ScriptCode) { mapinplace(text, len, tables().upper.data()); }
-void LowercaseText(void* text, SInt16 len, ScriptCode) { mapinplace(text, len, tables().lower.data()); }
-void StripDiacritics(void* text, SInt16 len, ScriptCode) { mapinplace(text, len, tables().strip.data()); }
+void UppercaseText(void* text, SInt16 len, ScriptCode) {
+    mapinplace(text, len, tables().upper.data());
+}
+void LowercaseText(void* text, SInt16 len, ScriptCode) {
+    mapinplace(text, len, tables().lower.data());
+}
+void StripDiacritics(void* text, SInt16 len, ScriptCode) {
+    mapinplace(text, len, tables().strip.data());
+}
 void UppercaseStripDiacritics(void* text, SInt16 len, ScriptCode) {
     mapinplace(text, len, tables().upperstrip.data());
 }
@@ -338,7 +368,9 @@ void civilfromdays(SInt64 z, SInt64& y, SInt64& m, SInt64& d) {
 
 const SInt64 epoch1904 = daysfromcivil(1904, 1, 1); // in days since 1970
 
-SInt64 floordiv(SInt64 a, SInt64 b) { return a / b - ((a % b != 0) && ((a < 0) != (b < 0))); }
+SInt64 floordiv(SInt64 a, SInt64 b) {
+    return a / b - ((a % b != 0) && ((a < 0) != (b < 0)));
+}
 
 struct Civil {
     SInt64 year, month, day, hour, minute, second, dayofweek, dayofyear;
@@ -369,9 +401,11 @@ SInt64 assemble(SInt64 year, SInt64 month, SInt64 day, SInt64 hour, SInt64 minut
 constexpr SInt64 unixto1904 = 2082844800; // seconds from 1904 to 1970
 UInt32 fixeddatetime = 0;
 
-const char* const daynames[] = {"Sunday", "Monday", "Tuesday", "Wednesday", "Thursday", "Friday", "Saturday"};
-const char* const monthnames[] = {"January", "February", "March",     "April",   "May",      "June",
-                                  "July",    "August",   "September", "October", "November", "December"};
+const char* const daynames[] = {"Sunday",   "Monday", "Tuesday", "Wednesday",
+                                "Thursday", "Friday", "Saturday"};
+const char* const monthnames[] = {"January",   "February", "March",    "April",
+                                  "May",       "June",     "July",     "August",
+                                  "September", "October",  "November", "December"};
 
 void topascal(const char* text, Str255 out) {
     size_t n = std::min<size_t>(std::strlen(text), 255);
@@ -386,13 +420,16 @@ void formatdate(SInt64 secs, DateForm form, Str255 out) {
     const char* month = monthnames[c.month - 1];
     switch (form) {
     case longDate:
-        std::snprintf(buf, sizeof buf, "%s, %s %d, %lld", day, month, int(c.day), (long long)c.year);
+        std::snprintf(buf, sizeof buf, "%s, %s %d, %lld", day, month, int(c.day),
+                      (long long)c.year);
         break;
     case abbrevDate:
-        std::snprintf(buf, sizeof buf, "%.3s, %.3s %d, %lld", day, month, int(c.day), (long long)c.year);
+        std::snprintf(buf, sizeof buf, "%.3s, %.3s %d, %lld", day, month, int(c.day),
+                      (long long)c.year);
         break;
     default:
-        std::snprintf(buf, sizeof buf, "%d/%d/%02d", int(c.month), int(c.day), int((c.year % 100 + 100) % 100));
+        std::snprintf(buf, sizeof buf, "%d/%d/%02d", int(c.month), int(c.day),
+                      int((c.year % 100 + 100) % 100));
         break;
     }
     topascal(buf, out);
@@ -427,7 +464,9 @@ SInt64 MacToUnixSeconds(SInt64 macSeconds) {
     return guess - second;
 }
 
-void SetDateTimeForTesting(UInt32 secs) { fixeddatetime = secs; }
+void SetDateTimeForTesting(UInt32 secs) {
+    fixeddatetime = secs;
+}
 
 void GetDateTime(UInt32* secs) {
     if (fixeddatetime) {
@@ -439,7 +478,7 @@ void GetDateTime(UInt32* secs) {
 
 void SecondsToDate(UInt32 secs, DateTimeRec* d) {
     Civil c = breakdown(secs);
-    *d = DateTimeRec{SInt16(c.year), SInt16(c.month),  SInt16(c.day),      SInt16(c.hour),
+    *d = DateTimeRec{SInt16(c.year),   SInt16(c.month),  SInt16(c.day),      SInt16(c.hour),
                      SInt16(c.minute), SInt16(c.second), SInt16(c.dayofweek)};
 }
 
@@ -466,9 +505,15 @@ void LongDateToSeconds(const LongDateRec* d, LongDateTime* secs) {
     *secs = assemble(d->year, d->month, d->day, d->hour, d->minute, d->second);
 }
 
-void DateString(UInt32 secs, DateForm form, Str255 out, Handle) { formatdate(secs, form, out); }
-void LongDateString(const LongDateTime* secs, DateForm form, Str255 out, Handle) { formatdate(*secs, form, out); }
-void TimeString(UInt32 secs, bool wantSeconds, Str255 out, Handle) { formattime(secs, wantSeconds, out); }
+void DateString(UInt32 secs, DateForm form, Str255 out, Handle) {
+    formatdate(secs, form, out);
+}
+void LongDateString(const LongDateTime* secs, DateForm form, Str255 out, Handle) {
+    formatdate(*secs, form, out);
+}
+void TimeString(UInt32 secs, bool wantSeconds, Str255 out, Handle) {
+    formattime(secs, wantSeconds, out);
+}
 void LongTimeString(const LongDateTime* secs, bool wantSeconds, Str255 out, Handle) {
     formattime(*secs, wantSeconds, out);
 }

@@ -68,12 +68,12 @@ bool EqualString(ConstStr255Param a, ConstStr255Param b, bool caseSensitive, boo
 
 struct DateTimeRec {
     SInt16 year;
-    SInt16 month;      // 1-12
-    SInt16 day;        // 1-31
+    SInt16 month; // 1-12
+    SInt16 day;   // 1-31
     SInt16 hour;
     SInt16 minute;
     SInt16 second;
-    SInt16 dayOfWeek;  // 1 Sunday ... 7 Saturday
+    SInt16 dayOfWeek; // 1 Sunday ... 7 Saturday
 };
 
 // The long form: the same fields over 64-bit seconds (the classic record also

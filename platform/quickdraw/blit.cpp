@@ -353,20 +353,20 @@ void alphaspan(const PixelTarget& t, int x, int y, int n, const std::uint32_t* s
             int a = int(s >> 24);
             std::uint32_t r;
             switch (mode) {
-            case straightAlpha:
-            case composition:
+            case graphicsModeStraightAlpha:
+            case graphicsModeComposition:
                 r = lerp(dv, sv, a);
                 break;
-            case straightAlphaBlend: {
+            case graphicsModeStraightAlphaBlend: {
                 int opw = c.op.red >> 8;
                 r = lerp(dv, sv, (a * opw + 127) / 255);
                 break;
             }
-            case preMulWhiteAlpha:
-            case preMulBlackAlpha: {
+            case graphicsModePreWhiteAlpha:
+            case graphicsModePreBlackAlpha: {
                 // The source was multiplied onto white (or black): undo that
                 // while blending, d + s - base * a.
-                int base = mode == preMulWhiteAlpha ? 255 : 0;
+                int base = mode == graphicsModePreWhiteAlpha ? 255 : 0;
                 auto one = [&](int shift) {
                     int v = ch(dv, shift) * (255 - a) / 255 + ch(sv, shift) - base * (255 - a) / 255;
                     return std::clamp(v, 0, 255);

@@ -9,25 +9,13 @@
 #pragma once
 
 #include "platform/mactypes.h"
+#include "platform/quickdraw/modes.h"
 
 #include <cstdint>
 #include <vector>
 
 namespace qd {
 
-// Transfer modes.
-enum : int {
-    srcCopy = 0, srcOr = 1, srcXor = 2, srcBic = 3,
-    notSrcCopy = 4, notSrcOr = 5, notSrcXor = 6, notSrcBic = 7,
-    patCopy = 8, patOr = 9, patXor = 10, patBic = 11,
-    notPatCopy = 12, notPatOr = 13, notPatXor = 14, notPatBic = 15,
-    blend = 32, addPin = 33, addOver = 34, subPin = 35, transparent = 36,
-    addMax = 37, subOver = 38, adMin = 39, grayishTextOr = 49, hilite = 50,
-    ditherCopy = 64,
-    // Graphics modes of image drawing that use the source's alpha channel.
-    straightAlpha = 256, preMulWhiteAlpha = 257, preMulBlackAlpha = 258,
-    composition = 259, straightAlphaBlend = 260,
-};
 
 constexpr std::uint32_t white = 0xFFFFFF;
 constexpr std::uint32_t black = 0x000000;

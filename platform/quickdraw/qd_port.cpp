@@ -184,8 +184,6 @@ OSErr makeworld(GWorldPtr* world, int depth, const Rect* bounds, CTabHandle ctab
 
 } // namespace
 
-Port::Port() = default;
-Port::~Port() = default;
 
 Port* portof(GrafPtr port) {
     std::uint32_t index = port.id & ((1u << portindexbits) - 1);
@@ -370,7 +368,7 @@ void SetOrigin(SInt16 h, SInt16 v) {
     move(p->rec.portRect);
     if (PixMap* pm = pixmapof(*p)) move(pm->bounds);
     setregion(p->rec.visRgn, offset(getregion(p->rec.visRgn), dh, dv));
-    recordorigin(*p, dh, dv);
+    picorigin(*p, dh, dv);
 }
 
 void GlobalToLocal(Point* pt) {
@@ -511,7 +509,7 @@ OSErr NewGWorldFromPtr(GWorldPtr* world, UInt32 depth, const Rect* boundsRect, C
 void DisposeGWorld(GWorldPtr world) {
     Port* p = portof(world);
     if (!p) return;
-    if (p->picture) DisposeHandle(p->picture->pic);
+    disposepicture(*p);
     if (PixMap* pm = pixmapof(*p)) DisposeHandle(pm->pmTable);
     DisposeHandle(p->rec.portPixMap);
     DisposeHandle(p->rec.visRgn);

@@ -15,7 +15,9 @@ std::string allbytes() {
     return s;
 }
 
-std::string pascal(const unsigned char* s) { return std::string(reinterpret_cast<const char*>(s + 1), s[0]); }
+std::string pascal(const unsigned char* s) {
+    return std::string(reinterpret_cast<const char*>(s + 1), s[0]);
+}
 
 struct P {
     Str255 s;
@@ -29,13 +31,15 @@ TEST(MacRoman, EveryByteConvertsAsTheHostConverterDoes) {
     testsupport::TempDir dir;
     std::string bytes = allbytes();
     testsupport::writefile(dir / "bytes", std::vector<unsigned char>(bytes.begin(), bytes.end()));
-    std::string utf16be = testsupport::runcommand("iconv -f MACINTOSH -t UTF-16BE " + (dir / "bytes").string());
+    std::string utf16be =
+        testsupport::runcommand("iconv -f MACINTOSH -t UTF-16BE " + (dir / "bytes").string());
     ASSERT_EQ(utf16be.size(), 512u);
     for (int c = 0; c < 256; ++c) {
         char16_t want = char16_t((UInt8(utf16be[2 * c]) << 8) | UInt8(utf16be[2 * c + 1]));
         EXPECT_EQ(MacRomanToUnicode(UInt8(c)), want) << "byte " << c;
     }
-    std::string utf8 = testsupport::runcommand("iconv -f MACINTOSH -t UTF-8 " + (dir / "bytes").string());
+    std::string utf8 =
+        testsupport::runcommand("iconv -f MACINTOSH -t UTF-8 " + (dir / "bytes").string());
     std::string ours = MacRomanToUtf8(bytes);
     EXPECT_EQ(ours, utf8);
     // And every byte comes back unchanged, through UTF-8 and UTF-16.
@@ -52,7 +56,10 @@ TEST(MacRoman, TextOutsideMacRomanIsReportedOrSubstituted) {
         std::string utf8;
         const char* substituted;
     } cases[] = {
-        {"CJK", "a\xE6\x97\xA5" "b", "a?b"},
+        {"CJK",
+         "a\xE6\x97\xA5"
+         "b",
+         "a?b"},
         {"emoji", "\xF0\x9F\x98\x80", "?"},
         {"lone continuation byte", "a\x80", "a?"},
         {"overlong slash", "\xC0\xAF", "?"},
@@ -78,12 +85,12 @@ TEST(MacRoman, DecomposedLettersAndOtherFormsAreAccepted) {
         std::string utf8;
         std::string macroman;
     } cases[] = {
-        {"e\xCC\x81t\xC3\xA9", "\x8Et\x8E"},     // e + combining acute, and precomposed
-        {"A\xCC\x8A", "\x81"},                   // A + ring above
-        {"\xE2\x88\x86", "\xC6"},                // increment sign
-        {"\xEF\xA3\xBF", "\xF0"},                // private-use form of 0xF0
-        {"\xE2\x84\xA6", "\xBD"},                // ohm sign
-        {"\xC3\xBF\xC5\xB8", "\xD8\xD9"},        // y and Y with diaeresis
+        {"e\xCC\x81t\xC3\xA9", "\x8Et\x8E"}, // e + combining acute, and precomposed
+        {"A\xCC\x8A", "\x81"},               // A + ring above
+        {"\xE2\x88\x86", "\xC6"},            // increment sign
+        {"\xEF\xA3\xBF", "\xF0"},            // private-use form of 0xF0
+        {"\xE2\x84\xA6", "\xBD"},            // ohm sign
+        {"\xC3\xBF\xC5\xB8", "\xD8\xD9"},    // y and Y with diaeresis
     };
     for (const Case& c : cases) {
         std::string out;
@@ -101,8 +108,8 @@ TEST(MacRomanCase, UpperLowerAndStripMapAccentedLetters) {
     } cases[] = {
         {"abcXYZ 09!", "ABCXYZ 09!", "abcxyz 09!", "abcXYZ 09!"},
         // a-umlaut, e-acute, n-tilde, o-slash, ae, oe, y-diaeresis
-        {"\x8A\x8E\x96\xBF\xBE\xCF\xD8", "\x80\x83\x84\xAF\xAE\xCE\xD9", "\x8A\x8E\x96\xBF\xBE\xCF\xD8",
-         "aeno\xBE\xCFy"},
+        {"\x8A\x8E\x96\xBF\xBE\xCF\xD8", "\x80\x83\x84\xAF\xAE\xCE\xD9",
+         "\x8A\x8E\x96\xBF\xBE\xCF\xD8", "aeno\xBE\xCFy"},
         // capitals A-grave, E-circumflex, U-grave, O-slash
         {"\xCB\xE6\xF4\xAF", "\xCB\xE6\xF4\xAF", "\x88\x90\x9D\xBF", "AEUO"},
         // sharp s, dotless i, pi and the division sign have no other case
@@ -123,8 +130,12 @@ TEST(MacRomanCase, UpperLowerAndStripMapAccentedLetters) {
     const UInt8* up = MacRomanUpperTable();
     const UInt8* low = MacRomanLowerTable();
     for (int c = 0; c < 256; ++c) {
-        if (up[c] != c) { EXPECT_EQ(low[up[c]], c) << c; }
-        if (low[c] != c) { EXPECT_EQ(up[low[c]], c) << c; }
+        if (up[c] != c) {
+            EXPECT_EQ(low[up[c]], c) << c;
+        }
+        if (low[c] != c) {
+            EXPECT_EQ(up[low[c]], c) << c;
+        }
     }
     std::string s = "\x8A\x8E";
     UppercaseStripDiacritics(s.data(), 2);
@@ -138,10 +149,12 @@ TEST(TextComparison, CompareStringOrdersByLetterThenAccentThenCase) {
         int result;
     } cases[] = {
         {"apple", "apple", 0},
-        {"apple", "Banana", -1},       // case does not decide before the letters do
-        {"\x8E" "clair", "ecluse", -1}, // e-acute sorts as e
+        {"apple", "Banana", -1}, // case does not decide before the letters do
+        {"\x8E"
+         "clair",
+         "ecluse", -1},                 // e-acute sorts as e
         {"resume", "r\x8Esum\x8E", -1}, // the plain letter first when all else is equal
-        {"Abc", "abc", -1},            // upper case first when only case differs
+        {"Abc", "abc", -1},             // upper case first when only case differs
         {"abc", "abcd", -1},
         {"", "", 0},
         {"b", "A", 1},
@@ -165,15 +178,13 @@ TEST(TextComparison, IdenticalAndRelStringHonourTheirFlags) {
         bool diacsens;
         int result;
     } cases[] = {
-        {"Velmora", "velmora", false, true, 0},
-        {"Velmora", "velmora", true, true, -1},
-        {"caf\x8E", "CAFE", false, false, 0},
-        {"caf\x8E", "CAFE", false, true, 1},
-        {"caf\x8E", "cafe", true, false, 0},
-        {"abc", "ab", false, false, 1},
+        {"Velmora", "velmora", false, true, 0}, {"Velmora", "velmora", true, true, -1},
+        {"caf\x8E", "CAFE", false, false, 0},   {"caf\x8E", "CAFE", false, true, 1},
+        {"caf\x8E", "cafe", true, false, 0},    {"abc", "ab", false, false, 1},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(RelString(P(c.a).s, P(c.b).s, c.casesens, c.diacsens), c.result) << c.a << " " << c.b;
+        EXPECT_EQ(RelString(P(c.a).s, P(c.b).s, c.casesens, c.diacsens), c.result)
+            << c.a << " " << c.b;
         EXPECT_EQ(EqualString(P(c.a).s, P(c.b).s, c.casesens, c.diacsens), c.result == 0);
     }
 }
@@ -191,9 +202,9 @@ TEST(Dates, SecondsAndCalendarConvertBothWays) {
     for (const Case& c : cases) {
         DateTimeRec d{};
         SecondsToDate(c.secs, &d);
-        EXPECT_EQ(std::memcmp(&d, &c.date, sizeof d), 0) << c.secs << ": " << d.year << "-" << d.month << "-" << d.day
-                                                        << " " << d.hour << ":" << d.minute << ":" << d.second
-                                                        << " dow " << d.dayOfWeek;
+        EXPECT_EQ(std::memcmp(&d, &c.date, sizeof d), 0)
+            << c.secs << ": " << d.year << "-" << d.month << "-" << d.day << " " << d.hour << ":"
+            << d.minute << ":" << d.second << " dow " << d.dayOfWeek;
         UInt32 back = 0;
         DateToSeconds(&c.date, &back);
         EXPECT_EQ(back, c.secs);

@@ -1,0 +1,68 @@
+// Atomic replacement of a file: temporary file, flush, rename.
+#include "platform/atomicfile.h"
+
+#include <cerrno>
+#include <cstdlib>
+#include <fcntl.h>
+#include <string>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+OSErr hosterror(int err) {
+    switch (err) {
+    case ENOSPC:
+    case EDQUOT:
+        return dskFulErr;
+    case EACCES:
+    case EPERM:
+    case EROFS:
+        return permErr;
+    case ENOENT:
+    case ENOTDIR:
+        return dirNFErr;
+    default:
+        return ioErr;
+    }
+}
+
+} // namespace
+
+OSErr WriteFileAtomically(const std::filesystem::path& path, std::span<const UInt8> bytes,
+                          unsigned newFileMode) {
+    std::filesystem::path folder = path.parent_path();
+    if (folder.empty()) folder = ".";
+    std::string temp = (folder / ("." + path.filename().string() + ".XXXXXX")).string();
+    int fd = mkstemp(temp.data());
+    if (fd < 0) return hosterror(errno);
+    // Keep the permissions of the file being replaced.
+    struct stat old {};
+    mode_t mode = mode_t(newFileMode);
+    if (stat(path.c_str(), &old) == 0) mode = old.st_mode & 07777;
+    fchmod(fd, mode);
+    size_t done = 0;
+    while (done < bytes.size()) {
+        ssize_t n = write(fd, bytes.data() + done, bytes.size() - done);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            OSErr err = hosterror(errno);
+            close(fd);
+            unlink(temp.c_str());
+            return err;
+        }
+        done += size_t(n);
+    }
+    int synced = fsync(fd) == 0 ? 0 : errno;
+    int closed = close(fd) == 0 ? 0 : errno;
+    if (synced || closed) {
+        unlink(temp.c_str());
+        return hosterror(synced ? synced : closed);
+    }
+    if (rename(temp.c_str(), path.c_str()) != 0) {
+        OSErr err = hosterror(errno);
+        unlink(temp.c_str());
+        return err;
+    }
+    return noErr;
+}

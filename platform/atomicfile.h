@@ -1,0 +1,14 @@
+// Replacing a file's contents atomically: the bytes go to a new file in the
+// same folder, are flushed, and the new file is renamed over the old one, so
+// a reader sees either the old or the new contents, never a mix.
+#pragma once
+
+#include "platform/mactypes.h"
+
+#include <filesystem>
+#include <span>
+
+// noErr, or ioErr / dskFulErr / permErr / dirNFErr from the host's failure.
+// A file that exists keeps its permissions; a new one gets newFileMode.
+OSErr WriteFileAtomically(const std::filesystem::path& path, std::span<const UInt8> bytes,
+                          unsigned newFileMode = 0644);

@@ -1,0 +1,207 @@
+#include "platform/fonts.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <numeric>
+#include <string>
+
+namespace {
+
+class Fonts : public ::testing::Test {
+protected:
+    void SetUp() override { fonts::settestmode(true); }
+};
+
+std::span<const UInt8> bytes(const std::string& s) {
+    return {reinterpret_cast<const UInt8*>(s.data()), s.size()};
+}
+
+void pstring(const char* s, Str255 out) {
+    out[0] = UInt8(std::strlen(s));
+    std::memcpy(out + 1, s, out[0]);
+}
+
+std::string fontname(SInt16 id) {
+    Str255 name;
+    GetFontName(id, name);
+    return std::string(reinterpret_cast<const char*>(name + 1), name[0]);
+}
+
+SInt16 fontnumber(const char* name) {
+    Str255 p;
+    pstring(name, p);
+    SInt16 id = -1;
+    GetFNum(p, &id);
+    return id;
+}
+
+int width(fonts::Strike& s, const std::string& text) {
+    return textlayout::roundfixed(textlayout::textwidth(s.advances(), bytes(text)));
+}
+
+TEST_F(Fonts, ClassicFamiliesKeepTheirNumbersAndNames) {
+    struct Case {
+        const char* name;
+        SInt16 id;
+    } cases[] = {{"Chicago", 0}, {"New York", 2}, {"Geneva", 3}, {"Monaco", 4}, {"Times", 20},
+                 {"Helvetica", 21}, {"Courier", 22}, {"Symbol", 23}, {"helvetica", 21}, {"GENEVA", 3}};
+    for (const Case& c : cases) EXPECT_EQ(fontnumber(c.name), c.id) << c.name;
+    EXPECT_EQ(fontname(21), "Helvetica");
+    EXPECT_EQ(fontname(systemFont), "Chicago");
+    EXPECT_EQ(fontname(applFont), "Geneva");
+    EXPECT_EQ(fontnumber("No Such Family"), 0);
+    EXPECT_EQ(fontname(999), "");
+    EXPECT_FALSE(RealFont(999, 12));
+    EXPECT_TRUE(RealFont(20, 9));
+}
+
+TEST_F(Fonts, InstalledFamiliesHaveStableNumbersOfTheirOwn) {
+    SInt16 id = fontnumber("Liberation Sans");
+    EXPECT_GE(id, 1024);
+    EXPECT_EQ(fontname(id), "Liberation Sans");
+    EXPECT_NE(fontnumber("Arial"), fontnumber("Liberation Sans"));
+    // The same family is found by every name a caller may use, and the list
+    // holds each name once.
+    auto names = fonts::familynames();
+    EXPECT_EQ(std::count(names.begin(), names.end(), "Helvetica"), 1);
+    for (const std::string& n : names) EXPECT_EQ(fontname(fontnumber(n.c_str())), n);
+}
+
+// Test mode reads the fixed files, so these numbers hold on every machine.
+TEST_F(Fonts, TestModeMetricsAreFixed) {
+    struct Case {
+        SInt16 font, size, face;
+        FontInfo info;
+    } cases[] = {
+        {21, 12, 0, {11, 3, 0, 0}},
+        {20, 24, 0, {22, 6, 0, 1}},
+        {22, 10, 0, {9, 4, 0, 0}},
+    };
+    for (const Case& c : cases) {
+        FontInfo info;
+        ASSERT_EQ(FetchFontInfo(c.font, c.size, c.face, &info), noErr);
+        EXPECT_EQ(info.ascent, c.info.ascent) << c.font;
+        EXPECT_EQ(info.descent, c.info.descent) << c.font;
+        EXPECT_EQ(info.leading, c.info.leading) << c.font;
+        EXPECT_GT(info.widMax, 0);
+    }
+    auto courier = fonts::strike(22, 10, 0);
+    EXPECT_EQ(width(*courier, "Hello, world"), 12 * 6);  // monospaced, 6 pixels at 10
+    EXPECT_EQ(FetchFontInfo(21, 12, 0, nullptr), paramErr);
+}
+
+TEST_F(Fonts, FacesChangeAdvancesAsDocumented) {
+    const std::string text = "Face test";  // 8 visible characters and a space
+    auto plain = fonts::strike(3, 12, 0);
+    int base = width(*plain, text);
+    EXPECT_EQ(width(*fonts::strike(3, 12, condense), text), base - 9);
+    EXPECT_EQ(width(*fonts::strike(3, 12, extend), text), base + 9);
+    EXPECT_EQ(width(*fonts::strike(3, 12, outline), text), base + 9);
+    EXPECT_EQ(width(*fonts::strike(3, 12, shadow), text), base + 18);
+    EXPECT_EQ(width(*fonts::strike(3, 12, underline), text), base);
+    EXPECT_EQ(width(*fonts::strike(3, 12, italic), text), base);  // DejaVu's oblique keeps the advances
+    EXPECT_GT(width(*fonts::strike(3, 12, bold), text), base);
+    // Zapf Chancery has only an italic file: bold is synthesised on top of it.
+    EXPECT_EQ(width(*fonts::strike(18, 16, bold), "abc"), width(*fonts::strike(18, 16, 0), "abc") + 3);
+}
+
+TEST_F(Fonts, MacRomanBytesReachTheirGlyphs) {
+    auto s = fonts::strike(21, 14, 0);
+    // Accented letters have the width of their base letter in this family.
+    struct Case {
+        UInt8 accented;
+        char base;
+    } cases[] = {{0x8E, 'e'}, {0x80, 'A'}, {0x9F, 'u'}, {0x96, 'n'}, {0xE7, 'A'}};
+    for (const Case& c : cases) EXPECT_EQ(s->advance(c.accented), s->advance(UInt8(c.base))) << int(c.accented);
+    EXPECT_EQ(s->advance('\r'), 0);
+    EXPECT_EQ(s->advance('\t'), s->advance(' '));
+    EXPECT_TRUE(s->glyph(0x8E).coverage.size() > 0);
+    // The symbol family draws its own glyph for a letter byte.
+    auto symbol = fonts::strike(23, 14, 0);
+    EXPECT_FALSE(symbol->glyph('a').coverage.empty());
+    EXPECT_GT(symbol->advance('a'), 0);
+}
+
+// Measuring and hit testing agree for every offset in several fonts, sizes and faces.
+TEST_F(Fonts, MeasuringAndHitTestingAgree) {
+    const std::string samples[] = {"The quick brown fox", "Wij, illi \x8E\x9F !", "tab\there 1234"};
+    const SInt16 fontsused[] = {0, 3, 20, 21, 22};
+    const SInt16 sizes[] = {9, 12, 18};
+    const SInt16 faces[] = {0, bold, italic, bold | italic | underline, condense, extend | shadow};
+    for (SInt16 font : fontsused)
+        for (SInt16 size : sizes)
+            for (SInt16 face : faces) {
+                auto s = fonts::strike(font, size, face);
+                for (const std::string& text : samples) {
+                    auto t = bytes(text);
+                    int sum = 0;
+                    for (UInt8 c : t) sum += s->advance(c);
+                    ASSERT_EQ(textlayout::chartopixel(s->advances(), t, 0, SInt32(t.size())), sum);
+                    for (size_t o = 0; o < t.size(); ++o) {
+                        int left = textlayout::chartopixel(s->advances(), t, 0, SInt32(o));
+                        int right = textlayout::chartopixel(s->advances(), t, 0, SInt32(o + 1));
+                        ASSERT_EQ(right - left, s->advance(t[o]));
+                        if (right - left < 2) continue;
+                        auto hit = textlayout::pixeltochar(s->advances(), t, 0, Fixed(left) << 16);
+                        ASSERT_EQ(hit.offset, SInt32(o)) << font << "/" << size << "/" << face << " " << text;
+                        ASSERT_TRUE(hit.leadingEdge);
+                        hit = textlayout::pixeltochar(s->advances(), t, 0, Fixed(right - 1) << 16);
+                        ASSERT_EQ(hit.offset, SInt32(o + 1));
+                        ASSERT_FALSE(hit.leadingEdge);
+                    }
+                    fonts::RunMask mask;
+                    fonts::rendertext(*s, t, 0, mask);
+                    ASSERT_EQ(mask.advance, sum);
+                }
+            }
+}
+
+TEST_F(Fonts, RenderedRunsCoverTheLineBoxAndAreRepeatable) {
+    auto s = fonts::strike(21, 12, underline);
+    fonts::RunMask a, b;
+    fonts::rendertext(*s, bytes("Hi_"), 0, a);
+    fonts::rendertext(*s, bytes("Hi_"), 0, b);
+    EXPECT_EQ(a.coverage, b.coverage);
+    EXPECT_LE(a.left, 0);
+    EXPECT_GE(a.left + a.width, a.advance);
+    EXPECT_GE(a.top, s->info().ascent);
+    EXPECT_GE(a.height - a.top, s->info().descent);
+    // The underline row is full from the pen to the end of the text.
+    int row = a.top + s->underlineoffset();
+    for (int x = -a.left; x < -a.left + a.advance; ++x) EXPECT_EQ(a.coverage[size_t(row * a.width + x)], 255) << x;
+    // Ink lies above the baseline for 'H'.
+    int ink = std::accumulate(a.coverage.begin(), a.coverage.begin() + a.top * a.width, 0);
+    EXPECT_GT(ink, 0);
+}
+
+TEST_F(Fonts, OutlinedTextIsHollow) {
+    auto plain = fonts::strike(21, 48, 0);
+    auto hollow = fonts::strike(21, 48, outline);
+    fonts::RunMask p, h;
+    fonts::rendertext(*plain, bytes("I"), 0, p);
+    fonts::rendertext(*hollow, bytes("I"), 0, h);
+    auto at = [](const fonts::RunMask& m, int penx, int up) -> int {
+        int x = penx - m.left, y = m.top - up;
+        if (x < 0 || y < 0 || x >= m.width || y >= m.height) return 0;
+        return m.coverage[size_t(y * m.width + x)];
+    };
+    // Inside the stem (full with full neighbours) outlined text is empty;
+    // around it, it has ink.
+    int inside = 0, ink = 0;
+    for (int y = 0; y < p.height; ++y)
+        for (int x = 0; x < p.width; ++x) {
+            int penx = x + p.left, up = p.top - y;
+            bool full = true;
+            for (int dy = -1; dy <= 1; ++dy)
+                for (int dx = -1; dx <= 1; ++dx) full = full && at(p, penx + dx, up + dy) == 255;
+            if (!full) continue;
+            ++inside;
+            EXPECT_EQ(at(h, penx, up), 0);
+        }
+    for (UInt8 v : h.coverage) ink += v;
+    EXPECT_GT(inside, 0);
+    EXPECT_GT(ink, 0);
+}
+
+} // namespace
