@@ -32,9 +32,7 @@ public:
     virtual void setclipboardtext(std::string_view utf8) = 0;
     // The title of the host window (UTF-8).
     virtual void settitle(std::string_view utf8) = 0;
-    // True while the host window has the focus: the player is the front process.
-    virtual bool front() const = 0;
-    // Asks for the focus.
+    // Asks for the focus (the host reports it through velinput::focus).
     virtual void bringtofront() = 0;
 };
 

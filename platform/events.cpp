@@ -74,16 +74,13 @@ bool mouseupwaiting() {
 } // namespace
 
 OSErr PostEvent(EventKind eventNum, UInt32 eventMsg) {
-    EventState& s = state();
-    if (s.queue.size() >= capacity) s.queue.pop_front();
     EventRecord e;
     e.what = eventNum;
     e.message = eventMsg;
     e.when = TickCount();
-    e.where = s.mouse;
+    e.where = state().mouse;
     e.modifiers = GetCurrentKeyModifiers();
-    s.queue.push_back(e);
-    if (velhost::Host* host = velhost::current()) host->wake();
+    velevents::postrecord(e);
     return noErr;
 }
 
@@ -184,10 +181,8 @@ Boolean StillDown() {
 
 Boolean WaitMouseUp() {
     velevents::pump(0);
-    if (state().button && !mouseupwaiting()) return true;
-    auto& q = state().queue;
-    auto it = std::find_if(q.begin(), q.end(), [](const EventRecord& e) { return e.what == mouseUp; });
-    if (it != q.end()) q.erase(it);
+    if (velevents::tracking()) return true;
+    velevents::endtracking();
     return false;
 }
 
@@ -215,6 +210,23 @@ void reset() {
 }
 
 std::size_t queuecapacity() { return capacity; }
+
+void postrecord(const EventRecord& event) {
+    EventState& s = state();
+    if (s.queue.size() >= capacity) s.queue.pop_front();
+    s.queue.push_back(event);
+    if (velhost::Host* host = velhost::current()) host->wake();
+}
+
+bool tracking() { return state().button && !mouseupwaiting(); }
+
+void endtracking() {
+    auto& q = state().queue;
+    auto it = std::find_if(q.begin(), q.end(), [](const EventRecord& e) { return e.what == mouseUp; });
+    if (it != q.end()) q.erase(it);
+}
+
+bool waiting(EventMask mask) { return findevent(mask) != state().queue.end(); }
 
 void setsources(EventSource activate, EventSource update) {
     state().activate = activate;

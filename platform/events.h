@@ -134,6 +134,9 @@ namespace velevents {
 void setmouse(Point where);
 void setbutton(bool down);
 void setkey(UInt8 keycode, bool down);
+// Appends an event as it is given (the input layer's events carry the time,
+// place and modifiers of their input). The oldest goes when the queue is full.
+void postrecord(const EventRecord& event);
 // Empties the queue and releases every key and the button (start and tests).
 void reset();
 std::size_t queuecapacity();
@@ -144,6 +147,13 @@ std::size_t queuecapacity();
 // consuming it when remove is set.
 using EventSource = Boolean (*)(EventMask mask, EventRecord* event, bool remove);
 void setsources(EventSource activate, EventSource update);
+
+// For tracking loops that take in input themselves (pump): true while the
+// button is down and no mouse-up waits; endtracking removes the mouse-up.
+bool tracking();
+void endtracking();
+// True when an event of the mask is queued (input is not taken in).
+bool waiting(EventMask mask);
 
 // Takes in waiting input and fires due timers; with a timeout (ticks) waits
 // up to that long for input, less when a timer falls due first.

@@ -74,7 +74,8 @@ struct Canvas {
 };
 
 // A layer of pixels on the screen. Layers paint back to front within their
-// band: the desktop, windows, the menu bar, open menus, then the cursor.
+// band: the desktop, windows, the menu bar, open menus, outlines of tracking
+// loops, then the cursor.
 class Layer {
 public:
     virtual ~Layer() = default;
@@ -84,7 +85,7 @@ public:
     virtual Rect extent() const = 0;
 };
 
-enum class Band { windows, menubar, menus, cursor, count };
+enum class Band { windows, menubar, menus, overlay, cursor, count };
 // The layers of a band, back to front; what they cover is repainted.
 void setlayers(Band band, std::vector<const Layer*> layers);
 
