@@ -1,6 +1,8 @@
 #include "platform/clock.h"
 
 #include <chrono>
+#include <cstdint>
+#include <ctime>
 #include <thread>
 
 namespace {
@@ -15,12 +17,18 @@ ClockState& state() {
 }
 } // namespace
 
+// Ticks come from the coarse monotonic clock (the same clock as steady_clock,
+// read without the cycle counter): its resolution of a few milliseconds is
+// finer than a tick, and reading it is cheap enough for the interpreter,
+// which asks at every loop pass.
 UInt32 TickCount() {
     ClockState& s = state();
     if (s.mode == velclock::Mode::manual) return s.manualticks;
-    auto elapsed = std::chrono::steady_clock::now() - s.start;
-    auto micro = std::chrono::duration_cast<std::chrono::microseconds>(elapsed).count();
-    return static_cast<UInt32>(micro * 60 / 1000000);
+    timespec now{};
+    clock_gettime(CLOCK_MONOTONIC_COARSE, &now);
+    const std::int64_t nanos = std::int64_t(now.tv_sec) * 1000000000 + now.tv_nsec;
+    const std::int64_t elapsed = nanos - std::chrono::duration_cast<std::chrono::nanoseconds>(s.start.time_since_epoch()).count();
+    return elapsed > 0 ? static_cast<UInt32>(elapsed * 3 / 50000000) : 0;
 }
 
 void Delay(UInt32 numTicks, UInt32* finalTicks) {
