@@ -115,8 +115,9 @@ struct textview {
 };
 textview textof(fred* f) {
     if (f->format == fredstring) return {f->str + 1, f->str[0]};
-    const UInt8* t = deref(f->text);
-    return {t, t ? SInt32(GetHandleSize(f->text)) : 0};
+    Size size = 0;
+    const UInt8* t = derefsize(f->text, &size);
+    return {t, SInt32(size)};
 }
 
 // Turns a value into text in place under the number format.
@@ -127,8 +128,26 @@ textview astext(fred* f) {
 
 bool emptytext(const fred* f) {
     if (f->format == fredstring) return f->str[0] == 0;
-    if (f->format == fredhand) return GetHandleSize(f->text) == 0;
+    if (f->format == fredhand) {
+        Size size = 0;
+        derefsize(f->text, &size);
+        return size == 0;
+    }
     return false;
+}
+
+// A quoted literal's text without its quotes: kept inside the value when it
+// is short, as every short text is.
+SInt16 quotedliteral(const atom* a, const UInt8* text, fred* value) {
+    const UInt8* chars = nullptr;
+    const SInt32 length = atomchars(a, text, &chars);
+    if (length < 2 || chars[length - 1] != '"' || length - 2 > fredinlinemax) return quotetonewfred(a, text, value);
+    *value = fred{};
+    value->kind = fredowned;
+    value->format = fredstring;
+    value->str[0] = UInt8(length - 2);
+    std::memcpy(value->str + 1, chars + 1, std::size_t(length - 2));
+    return 0;
 }
 
 // Reads a value as a double without changing it; false when it is no number.
@@ -408,7 +427,7 @@ OSErr factor(hier* h, atom* tokens, const UInt8* text, Handle vars, SInt32* coun
         return booltonewfred(exists != negate, value);
     }
     if (t0 >= tkfirstconstant && t0 <= tklastconstant) return constant(tokens, count, value);
-    if (t0 == tkstring) return quotetonewfred(tokens, text, value);
+    if (t0 == tkstring) return quotedliteral(tokens, text, value);
     if (t0 == tknumber) return numberliteral(tokens, text, value);
     if (t0 == tkleftparen) {
         SInt32 used = 0;
