@@ -151,7 +151,7 @@ int nostack(SInt64 n) {
     static UInt32 limit = 0;
     static const char* top = nullptr;
     static const char* lowest = nullptr;
-    if (mainglobals.stacklimit == 0 || mainglobals.stacklimit != limit || topofstack() != top) {
+    if (mainglobals.stacklimit == 0 || mainglobals.stacklimit != limit || !stacktop || stacktop != top) {
         if (mainglobals.stacklimit == 0) mainglobals.stacklimit = stackbudget();
         limit = mainglobals.stacklimit;
         top = topofstack();

@@ -25,7 +25,9 @@
 #include "shell/shellservices.h"
 #include "storage/objects_standin.h"
 #include "storage/objread.h"
+#include "textengine/we_standin.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstring>
@@ -287,8 +289,18 @@ SInt16 referencetext(hier* h, Handle reference, Handle vars, fred* value) {
 // The message box's text as a new owned value.
 SInt16 messagebox(fred* value) { return handtonewfred(mainglobals.msgtext, value); }
 
-// The selection of the open field; empty while no field is open.
-SInt16 selection(fred* value) { return stringtonewfred(reinterpret_cast<const unsigned char*>("\0"), value); }
+// The selected text of the open field; empty while no field is open.
+SInt16 selection(fred* value) {
+    if (mainglobals.fieldidx < 0 || !mainglobals.fieldwe)
+        return stringtonewfred(reinterpret_cast<const unsigned char*>("\0"), value);
+    SInt32 start = 0, end = 0;
+    WEGetSelection(&start, &end, mainglobals.fieldwe);
+    Size size = 0;
+    const UInt8* text = derefsize(WEGetText(mainglobals.fieldwe), &size);
+    start = std::clamp<SInt32>(start, 0, SInt32(size));
+    end = std::clamp<SInt32>(end, start, SInt32(size));
+    return charstonewfred(text ? text + start : nullptr, UInt32(end - start), value);
+}
 
 // The shared project's script less its editor trailer.
 SInt16 sharedscript(fred* value) {

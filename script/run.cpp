@@ -86,6 +86,9 @@ atom* afterline(atom* a) {
     return a->token == tkendofline ? a + 1 : a;
 }
 
+// The step of the animated busy cursor.
+UInt32 busystep = 0;
+
 repeatrec* repeats() { return derefas<repeatrec>(mainglobals.repeatstack); }
 atom** switches() { return derefas<atom*>(mainglobals.switchstack); }
 
@@ -248,7 +251,11 @@ OSErr blockrun::run(atom* first) {
     const SInt16 repeattop = mainglobals.repeattop;
     atom* current = first;
     for (;;) {
-        if (mainglobals.busycursor) mainglobals.busycursor = 0;
+        if (mainglobals.busycursor) {
+            // The busy cursor turns one step per setting of the cursor.
+            ++busystep;
+            mainglobals.busycursor = 0;
+        }
         if (soundisplaying()) {
             tick_ = TickCount();
             checksound(tick_);
