@@ -55,15 +55,21 @@ bool remapbitmap(spot& s, const Rect& newrect, bool scale) {
     GWorldPtr from = nullptr, to = nullptr;
     HLock(s.contents);
     HLock(buffer);
-    bool ok = NewGWorldFromPtr(&from, depth, &old, table, {}, 0, Ptr(deref(s.contents)), oldrow) == noErr &&
-              NewGWorldFromPtr(&to, depth, &newrect, table, {}, 0, Ptr(deref(buffer)), newrow) == noErr;
-    if (ok) {
+    // One-bit rows are whole 16-bit words, which plain bit maps take;
+    // eight-bit rows are whole 32-bit words, which worlds take.
+    BitMap oldbits{Ptr(deref(s.contents)), oldrow, old}, newbits{Ptr(deref(buffer)), newrow, newrect};
+    bool ok = !colour ||
+              (NewGWorldFromPtr(&from, depth, &old, table, {}, 0, Ptr(deref(s.contents)), oldrow) == noErr &&
+               NewGWorldFromPtr(&to, depth, &newrect, table, {}, 0, Ptr(deref(buffer)), newrow) == noErr);
+    if (ok && colour) {
         PortGuard port(to);
         ForeColor(blackColor);
         BackColor(whiteColor);
         EraseRect(&newrect);
         CopyBits(GetPortBitMapForCopyBits(from), GetPortBitMapForCopyBits(to), &old, scale ? &newrect : &old, srcCopy,
                  RgnHandle{});
+    } else if (ok) {
+        CopyBits(&oldbits, &newbits, &old, scale ? &newrect : &old, srcCopy, RgnHandle{});
     }
     if (from) DisposeGWorld(from);
     if (to) DisposeGWorld(to);

@@ -254,13 +254,15 @@ OSErr LowDrawPaintGrc(spot* part) {
 
     GWorldPtr world = nullptr;
     CTabHandle table = colour ? (mainglobals.curclut ? Handle(mainglobals.curclut) : defaultclut()) : CTabHandle{};
-    if (OSErr err = NewGWorldFromPtr(&world, colour ? 8 : 1, &r, table, {}, 0, Ptr(deref(s.contents)), row))
-        return err;
+    // One-bit rows are whole 16-bit words, which plain bit maps take.
+    BitMap onebit{Ptr(deref(s.contents)), row, r};
+    if (colour)
+        if (OSErr err = NewGWorldFromPtr(&world, 8, &r, table, {}, 0, Ptr(deref(s.contents)), row)) return err;
     PenNormal();
     Pattern white;
     BackPat(GetQDGlobalsWhite(&white));
     restcolor();
-    const BitMap* source = GetPortBitMapForCopyBits(world);
+    const BitMap* source = colour ? GetPortBitMapForCopyBits(world) : &onebit;
     if (ink == -1) {
         // White is transparent: clear what paint poured in from the edges
         // cannot reach, then lay the pixels over it.
@@ -277,7 +279,7 @@ OSErr LowDrawPaintGrc(spot* part) {
     } else {
         CopyBits(source, dest, &r, &r, ink, RgnHandle{});
     }
-    DisposeGWorld(world);
+    if (world) DisposeGWorld(world);
     if (bgShouldBeGrayed(&s)) GrayOutBox(&r);
     return noErr;
 }
