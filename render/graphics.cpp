@@ -35,8 +35,6 @@ void shapegraphic(spot& s, SInt16 mode, SInt16 depth, const std::function<void(b
         fill(framed);
         mode = outlinenone;
     }
-    PenNormal();
-    restcolor();
     DrawPictureInfo(&s);
     if (framed) {
         framesetup(s, depth);
@@ -44,8 +42,6 @@ void shapegraphic(spot& s, SInt16 mode, SInt16 depth, const std::function<void(b
         mode = outlinenone;
     }
     if (outlines(mode, classgraphic)) {
-        PenNormal();
-        restcolor();
         PenPat(&mainglobals.graypat);
         frame();
     }
@@ -140,8 +136,6 @@ void LowDrawLineGrc(spot* part, SInt16 mode) {
         mode = outlinenone;
     }
     if (outlines(mode, classgraphic)) {
-        PenNormal();
-        restcolor();
         PenPat(&mainglobals.graypat);
         line();
     }
