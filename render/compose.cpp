@@ -21,12 +21,18 @@
 
 namespace {
 
-// The two regions that keep the visible region while a card or a list draws.
-RgnHandle keptregion(RgnHandle& slot) {
-    if (!slot) slot = NewRgn();
-    return slot;
-}
-RgnHandle backspotregion, drawspotregion;
+// A region for the length of a scope.
+class ScopedRgn {
+public:
+    ScopedRgn() : rgn_(NewRgn()) {}
+    ~ScopedRgn() { DisposeRgn(rgn_); }
+    ScopedRgn(const ScopedRgn&) = delete;
+    ScopedRgn& operator=(const ScopedRgn&) = delete;
+    operator RgnHandle() const { return rgn_; }
+
+private:
+    RgnHandle rgn_;
+};
 
 // The capture procedures: the standard ones with inverted rectangles ignored.
 QDProcs captureprocs() {
@@ -90,7 +96,7 @@ void backspot(SInt16 settheme) {
     const QDProcs* savedprocs = GetPortGrafProcs(port);
     static QDProcs capture = captureprocs();
     if (mainglobals.capturing) SetPortGrafProcs(port, &capture);
-    RgnHandle vis = keptregion(backspotregion);
+    ScopedRgn vis;
     GetPortVisibleRegion(port, vis);
     PixMapHandle pm = GetPortPixMap(port);
     LockPixels(pm);
@@ -120,11 +126,8 @@ void backspot(SInt16 settheme) {
 void drawspot(Handle list) {
     GrafPtr port = GetQDPort();
     if (!port || !list) return;
-    RgnHandle vis = keptregion(drawspotregion);
-    // A group drawn inside a card keeps the card's saved region.
-    RgnHandle saved = NewRgn();
+    ScopedRgn saved;
     GetPortVisibleRegion(port, saved);
-    CopyRgn(saved, vis);
     const QDProcs* savedprocs = GetPortGrafProcs(port);
     static QDProcs capture = captureprocs();
     if (mainglobals.capturing) SetPortGrafProcs(port, &capture);
@@ -136,7 +139,6 @@ void drawspot(Handle list) {
     }
     if (mainglobals.capturing) SetPortGrafProcs(port, savedprocs);
     SetPortVisibleRegion(port, saved);
-    DisposeRgn(saved);
 }
 
 void lowdrawspots(SInt16 mode, Handle list, SInt16 index, RgnHandle clip, SInt16) {

@@ -247,7 +247,7 @@ OSErr LowDrawPaintGrc(spot* part) {
     }
 
     GWorldPtr world = nullptr;
-    CTabHandle table = colour ? (mainglobals.curclut ? Handle(mainglobals.curclut) : defaultclut()) : CTabHandle{};
+    CTabHandle table = colour ? Handle(mainglobals.curclut) : CTabHandle{};
     // One-bit rows are whole 16-bit words, which plain bit maps take.
     BitMap onebit{Ptr(deref(s.contents)), row, r};
     if (colour)
@@ -299,7 +299,7 @@ void drawbmap() {
     HandleLock lock(s.contents);
     CTabHandle table = spotcolorflag(s) ? Handle(offscreenclut()) : CTabHandle{};
     GWorldPtr world = nullptr;
-    if (NewGWorldFromPtr(&world, 8, &s.rect, table ? table : defaultclut(), {}, 0, Ptr(deref(s.contents)), row))
+    if (NewGWorldFromPtr(&world, 8, &s.rect, table, {}, 0, Ptr(deref(s.contents)), row))
         return;
     restcolor();
     CopyBits(GetPortBitMapForCopyBits(world), GetPortBitMapForCopyBits(port), &s.rect, &s.rect, srcCopy,

@@ -17,13 +17,18 @@ namespace {
 // Records the outlines framed by draw into a region and answers whether the
 // point lies in it. Works in the current port, or a small one of its own.
 bool inrecorded(Point pt, const std::function<void()>& draw) {
-    static GWorldPtr scratch = [] {
-        GWorldPtr world = nullptr;
-        Rect r{0, 0, 1, 1};
-        NewGWorld(&world, 1, &r, CTabHandle{}, GDHandle{}, 0);
-        return world;
-    }();
     GrafPtr port = GetQDPort();
+    GWorldPtr scratch = nullptr;
+    if (!port) {
+        Rect r{0, 0, 1, 1};
+        if (NewGWorld(&scratch, 1, &r, CTabHandle{}, GDHandle{}, 0) != noErr) return false;
+    }
+    struct Disposer {
+        GWorldPtr world;
+        ~Disposer() {
+            if (world) DisposeGWorld(world);
+        }
+    } disposer{scratch};
     PortGuard guard(port ? port : scratch);
     PenStateGuard pen;
     PenNormal();

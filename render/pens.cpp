@@ -8,6 +8,7 @@
 #include "shell/mainglobals.h"
 
 #include <algorithm>
+#include <array>
 
 namespace {
 
@@ -53,20 +54,22 @@ int portdepth() {
 
 } // namespace
 
-CTabHandle defaultclut() {
-    static CTabHandle table = GetCTable(8);
-    return table;
-}
-
 RGBColor clutcolor(int index) {
-    for (CTabHandle table : {Handle(mainglobals.curclut), defaultclut()}) {
-        if (!table || GetHandleSize(table) < colorTableHeaderSize) continue;
+    // The standard 256-entry table, copied once.
+    static const std::array<RGBColor, 256> standard = [] {
+        std::array<RGBColor, 256> colours{};
+        CTabHandle table = GetCTable(8);
+        for (int i = 0; i < 256; ++i) colours[size_t(i)] = derefas<ColorTable>(table)->ctTable[i].rgb;
+        DisposeCTable(table);
+        return colours;
+    }();
+    if (CTabHandle table = mainglobals.curclut; table && GetHandleSize(table) >= colorTableHeaderSize) {
         const auto* t = derefas<ColorTable>(table);
         Size entries = (GetHandleSize(table) - colorTableHeaderSize) / Size(sizeof(ColorSpec));
         entries = std::min<Size>(entries, Size(t->ctSize) + 1);
         if (index >= 0 && index < entries) return t->ctTable[index].rgb;
     }
-    return index == 0 ? grey(65535) : grey(0);
+    return index >= 0 && index < 256 ? standard[size_t(index)] : grey(0);
 }
 
 void penmode(SInt16 ink) {

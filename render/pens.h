@@ -10,8 +10,6 @@
 
 // The colour of entry index of the table in force.
 RGBColor clutcolor(int index);
-// The table used when none is in force (entry 0 white, 255 black); owned here.
-CTabHandle defaultclut();
 
 // Sets the pen's transfer mode for an object's ink.
 void penmode(SInt16 ink);

@@ -114,15 +114,14 @@ public:
         windloc& w = mainglobals.curwind;
         w.window = testwindow;
         w.tool = 100;
-        w.cardspots = NewHandle(0);
-        w.backspots = NewHandle(0);
-        w.wind = NewHandleClear(sizeof(windrec));
+        w.cardspots = card_ = NewHandle(0);
+        w.backspots = back_ = NewHandle(0);
+        w.wind = wind_ = NewHandleClear(sizeof(windrec));
     }
     ~CardWindow() {
-        windloc& w = mainglobals.curwind;
-        freelist(w.cardspots);
-        freelist(w.backspots);
-        DisposeHandle(w.wind);
+        freelist(card_);
+        freelist(back_);
+        DisposeHandle(wind_);
         SetPort(saved_);
         DisposeGWorld(world_);
     }
@@ -131,8 +130,8 @@ public:
 
     GWorldPtr world() const { return world_; }
     OSErr error() const { return err_; }
-    Handle card() const { return mainglobals.curwind.cardspots; }
-    Handle back() const { return mainglobals.curwind.backspots; }
+    Handle card() const { return card_; }
+    Handle back() const { return back_; }
     SInt16 add(Handle list, const spot& s) {
         PtrAndHand(&s, list, spotsize);
         return SInt16(entrycount<spot>(list) - 1);
@@ -165,6 +164,7 @@ public:
 
 private:
     GrafPtr saved_;
+    Handle card_, back_, wind_;
     GWorldPtr world_ = nullptr;
     OSErr err_ = noErr;
 };
