@@ -4,7 +4,8 @@
 #include "foundation/misc.h"
 #include "platform/appearance_standin.h"
 #include "platform/quickdraw/modes.h"
-#include "platform/windows_standin.h"
+#include "platform/controls.h"
+#include "platform/windows.h"
 #include "render/buttons.h"
 #include "render/controls_standin.h"
 #include "render/fields.h"
@@ -14,7 +15,7 @@
 #include "render/spot.h"
 #include "shell/mainglobals.h"
 #include "shell/shellutils_standin.h"
-#include "storage/changevir_standin.h"
+#include "storage/vir.h"
 #include "textengine/plaintext_standin.h"
 
 #include <cstring>

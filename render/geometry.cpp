@@ -2,7 +2,8 @@
 
 #include "card/fieldgeom_standin.h"
 #include "platform/quickdraw.h"
-#include "platform/windows_standin.h"
+#include "platform/controls.h"
+#include "platform/windows.h"
 #include "render/pictinfo_standin.h"
 #include "render/spot.h"
 #include "shell/mainglobals.h"

@@ -4,7 +4,8 @@
 
 #include "externals/windowkind_standin.h"
 #include "platform/quickdraw/modes.h"
-#include "platform/windows_standin.h"
+#include "platform/controls.h"
+#include "platform/windows.h"
 #include "shell/mainglobals.h"
 
 #include <algorithm>

@@ -2,7 +2,8 @@
 // fields' scroll bars, the drawing procedures; and the gallery card of
 // every style compared with its golden image.
 #include "foundation/callbacks.h"
-#include "platform/windows_standin.h"
+#include "platform/controls.h"
+#include "platform/windows.h"
 #include "render/compose.h"
 #include "render/pens.h"
 #include "render/selection.h"
@@ -69,9 +70,9 @@ TEST(Compose, PensOfShapeGraphics) {
     // autoDim in an inactive window: the black frame turns grey 42767.
     CardWindow dim(60, 60);
     dim.add(dim.card(), filled(part(100, rect(10, 10, 40, 40)), false, true));
-    HiliteWindow(testwindow, false);
+    HiliteWindow(testwindow(), false);
     backspot(0);
-    HiliteWindow(testwindow, true);
+    HiliteWindow(testwindow(), true);
     EXPECT_EQ(dim.pixel(10, 20), 0xA7A7A7u);
 }
 
@@ -87,7 +88,7 @@ TEST(Compose, OpenFieldIsDrawnOnceAfterTheCard) {
     window.add(window.card(), cover);
     mainglobals.fieldspots = window.card();
     mainglobals.fieldidx = index;
-    mainglobals.fieldwind = testwindow;
+    mainglobals.fieldwind = testwindow();
     mainglobals.fieldwe = Handle(1);
     backspot(0);
     EXPECT_EQ(window.pixel(50, 60), white);  // the field's inside, erased over the cover

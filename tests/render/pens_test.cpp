@@ -1,6 +1,7 @@
 // Inks, shadows, grey forms of colours and dimmed objects.
 #include "platform/quickdraw/modes.h"
-#include "platform/windows_standin.h"
+#include "platform/controls.h"
+#include "platform/windows.h"
 #include "render/compose.h"
 #include "render/pens.h"
 #include "tests/render/renderfixture.h"
@@ -79,14 +80,14 @@ TEST(Pens, AutoDimFollowsTheWindow) {
     setpenforeback(255, 0);
     GetForeColor(&fore);
     EXPECT_EQ(fore.red, 0);  // the plain table colour in the front window
-    HiliteWindow(testwindow, false);
+    HiliteWindow(testwindow(), false);
     setpenforeback(255, 0);
     GetForeColor(&fore);
     EXPECT_EQ(fore.red, 42767);
     setextforeback(255, 0);
     GetForeColor(&fore);
     EXPECT_EQ(fore.red, 35767);
-    HiliteWindow(testwindow, true);
+    HiliteWindow(testwindow(), true);
 }
 
 TEST(Pens, TextGreyedOnlyForDimmedObjects) {

@@ -4,6 +4,7 @@
 
 #include "platform/memory.h"
 #include "platform/quickdraw.h"
+#include "platform/windows.h"
 #include "render/spot.h"
 #include "shell/mainglobals.h"
 #include "storage/partlists.h"
@@ -18,7 +19,15 @@
 
 namespace rendertest {
 
-constexpr WindowRef testwindow = 7;
+// A real, visible document window that the card windows of the tests stand for.
+inline WindowRef testwindow() {
+    static WindowRef window = [] {
+        Rect bounds{40, 40, 200, 240};
+        Str255 title = {4, 'T', 'e', 's', 't'};
+        return NewCWindow(nullptr, &bounds, title, true, 0, kFirstWindowOfClass, false, 0);
+    }();
+    return window;
+}
 
 inline Rect rect(int left, int top, int right, int bottom) {
     return Rect{SInt16(top), SInt16(left), SInt16(bottom), SInt16(right)};
@@ -112,7 +121,7 @@ public:
         err_ = NewGWorld(&world_, 32, &r, CTabHandle{}, GDHandle{}, 0);
         SetPort(world_);
         windloc& w = mainglobals.curwind;
-        w.window = testwindow;
+        w.window = testwindow();
         w.tool = 100;
         w.cardspots = card_ = NewHandle(0);
         w.backspots = back_ = NewHandle(0);
