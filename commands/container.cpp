@@ -6,7 +6,7 @@
 #include "foundation/errors.h"
 #include "foundation/numformat.h"
 #include "foundation/putting.h"
-#include "foundation/resulttext_standin.h"
+#include "foundation/prefvalues.h"
 #include "foundation/variables.h"
 #include "platform/memory.h"
 #include "properties/globals_standin.h"
@@ -31,7 +31,6 @@ constexpr SInt16 errnoto = 7;
 constexpr SInt16 errtoomuch = 19;
 constexpr SInt16 errnoby = 47;
 constexpr int tkadd = 2002;
-constexpr int tkdivideword = 2047;
 constexpr int tkmultiply = 2117;
 constexpr int tksubtract = 2198;
 

@@ -2,7 +2,7 @@
 
 #include "foundation/errors.h"
 #include "foundation/texthand.h"
-#include "platform/devices_standin.h"
+#include "platform/screen.h"
 #include "platform/memory.h"
 #include "platform/random.h"
 #include "shell/mainglobals.h"
@@ -128,8 +128,7 @@ Boolean indextodevice(SInt16 n, GDHandle* device) {
 // --- scripts in another language ---------------------------------------------------
 
 SInt16 doscript(const char*) {
-    // No scripting component named "AppleScript" exists on this system, so
-    // the component can never be found or opened.
+    // This system has no scripting component, so it can never be found or opened.
     return 1;
 }
 

@@ -62,8 +62,8 @@ void UpdateWatchCursor();
 Boolean indextodevice(SInt16 n, GDHandle* device);
 
 // --- scripts in another language ---------------------------------------------------
-// Runs the text with the scripting component "AppleScript": 1 when the
-// component cannot be found, else 0. This system has no such component.
+// Runs the text as a program of the system's scripting component: 1 when the
+// component cannot be found, else 0. This system has no scripting component.
 SInt16 doscript(const char* text);
 
 // --- stored data -------------------------------------------------------------------

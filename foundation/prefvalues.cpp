@@ -159,9 +159,9 @@ std::string formatwithnumber(std::string_view format, long number) {
         while (j < format.size() && (format[j] == 'l' || format[j] == 'h')) ++j;
         if (!done && j < format.size() && (format[j] == 'd' || format[j] == 'i')) {
             flags.erase(std::remove(flags.begin(), flags.end(), '#'), flags.end());
-            std::string spec = "%" + flags + (width ? std::to_string(width) : "") + "ld";
+            std::string conversion = "%" + flags + (width ? std::to_string(width) : "") + "ld";
             char buffer[1100];
-            std::snprintf(buffer, sizeof buffer, spec.c_str(), number);
+            std::snprintf(buffer, sizeof buffer, conversion.c_str(), number);
             out += buffer;
             done = true;
             i = j;

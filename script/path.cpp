@@ -33,7 +33,6 @@ constexpr SInt16 errleftover = 19;
 constexpr SInt16 erruserprop = 2;
 constexpr int messageatoms = 16;
 constexpr int targetroom = 4096;
-constexpr int frontslots = editprehiercount + prehiercount;
 
 // Removes the first n words of the target name: everything up to and
 // including its n-th blank.

@@ -2,7 +2,8 @@
 #pragma once
 
 #include "storage/records.h"
+#include "textengine/werec.h"
 
 // Stand-in: field text storage replaces this. Packs a field's live text
 // record into the part's contents and flavors; no live records exist yet.
-void wenewpacktext(spot* part, UInt32 record);
+void wenewpacktext(spot* part, WEReference record);
