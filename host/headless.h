@@ -80,6 +80,9 @@ public:
     // screenshot paths are taken from base. False with a message in error.
     bool load(std::string_view text, const std::filesystem::path& base, std::string* error);
 
+    // Where the screen is written as PNG when the host goes (empty: nowhere).
+    void setfinalscreenshot(std::string path) { finalshot_ = std::move(path); }
+
     // True when every step was delivered.
     bool finished() const { return script_.empty(); }
     std::size_t stepsleft() const { return script_.size(); }
@@ -94,6 +97,7 @@ private:
     std::string clipboard_;
     std::string title_;
     std::vector<Rect> presented_;
+    std::string finalshot_;
 };
 
 // The composed screen as a PNG file; false when it cannot be written.

@@ -7,6 +7,8 @@
 #include "platform/timemanager.h"
 
 #include <algorithm>
+#include <chrono>
+#include <thread>
 #include <cstring>
 #include <deque>
 
@@ -219,6 +221,7 @@ void postrecord(const EventRecord& event) {
 }
 
 bool tracking() { return state().button && !mouseupwaiting(); }
+bool buttondown() { return state().button; }
 
 void endtracking() {
     auto& q = state().queue;
@@ -235,15 +238,21 @@ void setsources(EventSource activate, EventSource update) {
 
 void pump(UInt32 timeoutticks) {
     veltimers::firedue();
-    velhost::Host* host = velhost::current();
-    if (!host) return;
     UInt32 wait = timeoutticks;
     if (auto due = veltimers::nextdue()) {
         AbsoluteTime now = UpTime();
         UInt64 ticks = *due <= now ? 0 : (*due - now + ticknanoseconds - 1) / ticknanoseconds;
         wait = UInt32(std::min<UInt64>(wait, ticks));
     }
-    host->pump(wait);
+    if (velhost::Host* host = velhost::current()) {
+        host->pump(wait);
+    } else if (wait > 0) {
+        // No host, no input: the wait passes as time.
+        if (velclock::mode() == velclock::Mode::manual)
+            velclock::advance(wait);
+        else
+            std::this_thread::sleep_for(std::chrono::nanoseconds(UInt64(wait) * ticknanoseconds));
+    }
     veltimers::firedue();
 }
 
