@@ -240,9 +240,11 @@ void pump(UInt32 timeoutticks) {
     veltimers::firedue();
     UInt32 wait = timeoutticks;
     if (auto due = veltimers::nextdue()) {
-        AbsoluteTime now = UpTime();
-        UInt64 ticks = *due <= now ? 0 : (*due - now + ticknanoseconds - 1) / ticknanoseconds;
-        wait = UInt32(std::min<UInt64>(wait, ticks));
+        // The tick at which the timer falls due, rounded up.
+        constexpr UInt64 second = 1000000000ull;
+        UInt64 dueticks = (*due / second) * 60 + ((*due % second) * 60 + second - 1) / second;
+        UInt64 now = TickCount();
+        wait = UInt32(std::min<UInt64>(wait, dueticks > now ? dueticks - now : 0));
     }
     if (velhost::Host* host = velhost::current()) {
         host->pump(wait);
