@@ -47,6 +47,7 @@ public:
     void setclipboardtext(std::string_view utf8) override { clipboard_ = std::string(utf8); }
     void settitle(std::string_view utf8) override { title_ = std::string(utf8); }
     void bringtofront() override;
+    bool inputended() const override { return script_.empty(); }
 
     // --- the script -----------------------------------------------------------------
     void add(Step step) { script_.push_back(std::move(step)); }

@@ -34,6 +34,9 @@ public:
     virtual void settitle(std::string_view utf8) = 0;
     // Asks for the focus (the host reports it through velinput::focus).
     virtual void bringtofront() = 0;
+    // True when no input will ever come again (a headless script that ran
+    // out): loops that wait for a click give up.
+    virtual bool inputended() const { return false; }
 };
 
 // The host the platform talks to; null before one is installed (unit tests

@@ -34,8 +34,10 @@ EventState& state() {
     return s;
 }
 
-// everyEvent also takes the player's own kinds above 15.
+// everyEvent also takes the player's own kinds above 15; high-level events
+// answer to their own bit.
 inline bool inmask(EventMask mask, EventKind what) {
+    if (what == kHighLevelEvent) return mask & highLevelEventMask;
     return mask == everyEvent || (what < 16 && (mask & (1u << what)));
 }
 
