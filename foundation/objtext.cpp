@@ -29,8 +29,8 @@ public:
         PtrAndHand(pstring + 1, h_, pstring[0]);
         return *this;
     }
-    // A name between double quotes.
-    textout& quoted(const UInt8* pstring) { return *this << "\"" << pstring << "\""; }
+    // A name between double quotes, after its words.
+    textout& quoted(const UInt8* pstring, const char* words = "") { return *this << words << "\"" << pstring << "\""; }
 
 private:
     Handle h_;
@@ -189,8 +189,9 @@ void builditemid(const objread* ref, SInt16 form, Handle out) {
 }
 
 // --- name forms ---------------------------------------------------------------
-// An unnamed object is written by its ID builder, so a chain may mix names
-// and IDs ("card ID 12 of window "Tools" of ...").
+// An unnamed object is written by its ID words; its containers still by their
+// name builders, so a chain may mix names and IDs ("card ID 12 of window
+// "Tools" of ...").
 
 void buildwindname(const objread* ref, SInt16 form, Handle out) {
     Str255 name;
@@ -200,9 +201,10 @@ void buildwindname(const objread* ref, SInt16 form, Handle out) {
         o << name;
         return;
     }
-    if (name[0] == 0) return buildwindid(ref, form, out);
-    o << "window ";
-    o.quoted(name);
+    if (name[0] == 0)
+        o << "window ID " << ref->location.windidnum;
+    else
+        o.quoted(name, "window ");
     if (!chained(form)) return;
     o << " of ";
     buildfilename(ref->location.proj, form, out);
@@ -216,9 +218,10 @@ void buildbackname(const objread* ref, SInt16 form, Handle out) {
         o << name;
         return;
     }
-    if (name[0] == 0) return buildbackid(ref, form, out);
-    o << "bkgnd ";
-    o.quoted(name);
+    if (name[0] == 0)
+        o << "bkgnd ID " << ref->location.backid;
+    else
+        o.quoted(name, "bkgnd ");
     if (!chained(form)) return;
     o << " of ";
     buildwindname(ref, form, out);
@@ -232,9 +235,10 @@ void buildcardname(const objread* ref, SInt16 form, Handle out) {
         o << name;
         return;
     }
-    if (name[0] == 0) return buildcardid(ref, form, out);
-    o << "card ";
-    o.quoted(name);
+    if (name[0] == 0)
+        o << "card ID " << ref->location.cardid;
+    else
+        o.quoted(name, "card ");
     if (!chained(form)) return;
     o << " of ";
     buildwindname(ref, form, out);
@@ -250,9 +254,12 @@ void buildspotname(const objread* ref, SInt16 form, Handle out) {
         o << name;
         return;
     }
-    if (name[0] == 0) return buildspotid(ref, form, out);
-    o << (oncard(ref) ? "card " : "bkgnd ") << classwords(part.cls, false);
-    o.quoted(name);
+    if (name[0] == 0) {
+        spotidwords(ref, part, o);
+    } else {
+        o << (oncard(ref) ? "card " : "bkgnd ") << classwords(part.cls, false);
+        o.quoted(name);
+    }
     if (!chained(form)) return;
     o << " of ";
     ownername(ref, form, out);
@@ -268,9 +275,10 @@ void buildiotaname(const objread* ref, SInt16 form, Handle out) {
         o << name;
         return;
     }
-    if (name[0] == 0) return buildiotaid(ref, form, out);
-    o << "object ";
-    o.quoted(name);
+    if (name[0] == 0)
+        o << "object id " << SInt32(id);
+    else
+        o.quoted(name, "object ");
     o << " of ";
     Str255 field;
     handtostring(part.name, field);
@@ -290,9 +298,10 @@ void buildmenuname(const objread* ref, SInt16 form, Handle out) {
         o << name;
         return;
     }
-    if (name[0] == 0) return buildmenuid(ref, form, out);
-    o << "menu ";
-    o.quoted(name);
+    if (name[0] == 0)
+        o << "menu ID " << SInt32(ref->menu.idnum);
+    else
+        o.quoted(name, "menu ");
     if (!chained(form)) return;
     o << " of ";
     buildfilename(ref->menu.project, form, out);
@@ -308,9 +317,10 @@ void builditemname(const objread* ref, SInt16 form, Handle out) {
         o << name;
         return;
     }
-    if (name[0] == 0) return builditemid(ref, form, out);
-    o << "item ";
-    o.quoted(name);
+    if (name[0] == 0)
+        o << "item ID " << SInt32(item.id);
+    else
+        o.quoted(name, "item ");
     if (!chained(form)) return;
     o << " of ";
     buildmenuname(ref, form, out);

@@ -53,6 +53,8 @@ constexpr UInt32 menudiskroom = 40000;
 
 objbalance balance{};
 
+void failed(objread* ref);
+
 bool isordinal(UInt16 t) { return t >= tkfirstordinal && t <= tklastordinal; }
 bool isend(UInt16 t) { return t == tkendofline || t == tkendoftext; }
 bool ispartword(UInt16 t) { return t == tkbutton || t == tkfield || t == tkgraphic || t == tkpartword; }
@@ -117,7 +119,7 @@ SInt16 readpart(hier* h, atom* t, const UInt8* text, Handle vars, SInt32* count,
         ref->partlist = card ? ref->location.cardspots : ref->location.backspots;
         ref->partowner = UInt32(card ? ref->location.cardrec : ref->location.backrec);
         err = getspotoff(ref->partlist, cls, &selector, &ref->partindex);
-        if (err) writeobj(ref);
+        if (err) failed(ref);
     }
     if (selector.name) DisposeHandle(selector.name);
     if (!err) *count = i;
@@ -170,7 +172,7 @@ SInt16 readitem(hier* h, atom* t, const UInt8* text, Handle vars, SInt32* count,
         default: index = n > 0 ? ref->itemindex : -1; break;
         }
         if (n < 1 || index < 0 || index >= n) {
-            writeobj(ref);
+            failed(ref);
             return done(errnoitem);
         }
         ref->itemindex = SInt16(index);
@@ -201,7 +203,7 @@ SInt16 readiota(hier* h, atom* t, const UInt8* text, Handle vars, SInt32* count,
         if (!err) err = getiotaoff(ref, &selector, &ref->itemindex);
         if (selector.name) DisposeHandle(selector.name);
         if (err) {
-            writeobj(ref);
+            failed(ref);
             return err;
         }
         ref->barflag = 1;
@@ -256,12 +258,13 @@ void releasecard(objread* ref, bool checkcluts) {
 }
 
 void release(objread* ref, bool checkcluts) {
-    if (ref->kind == objnone) return;
-    ++balance.writes;
     if (ref->held & heldmenu) releasemenu(ref);
     if (ref->held & heldcard) releasecard(ref, checkcluts);
     ref->held = 0;
 }
+
+// A read that fails after it took records gives them back itself.
+void failed(objread* ref) { release(ref, true); }
 
 } // namespace
 
@@ -368,12 +371,18 @@ SInt16 scanobj(hier* h, atom* tokens, const UInt8* text, Handle vars, SInt32* co
     return err;
 }
 
-void writeobj(objread* ref) { release(ref, true); }
+void writeobj(objread* ref) {
+    if (ref->kind == objnone) return;
+    ++balance.writes;
+    release(ref, true);
+}
 
 void safewriteobj(objread* ref, UInt32, UInt32, SInt32) {
     // Whatever the evaluation did meanwhile, the reference gives back exactly
     // what it took; releasecard decides from the window's own stamp whether
     // its background texts may be reloaded.
+    if (ref->kind == objnone) return;
+    ++balance.writes;
     release(ref, false);
 }
 

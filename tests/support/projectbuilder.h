@@ -12,8 +12,12 @@
 #include "platform/memory.h"
 #include "shell/mainglobals.h"
 #include "storage/records.h"
+#include "storage/directory_standin.h"
+#include "storage/fieldtextstandin.h"
+#include "storage/recfields.h"
 #include "storage/star.h"
 #include "storage/vir.h"
+#include "platform/windows.h"
 
 #include <algorithm>
 #include <cstring>
@@ -106,12 +110,10 @@ inline UInt32 key(const std::string& name) {
 // A field text: no style runs, the text, and the tail (left aligned, line
 // height from the font, font 0, size 12, plain, black).
 inline std::vector<UInt8> packed(const std::string& s) {
-    std::vector<UInt8> b(2, 0);
-    b.insert(b.end(), s.begin(), s.end());
-    const SInt16 tail[5] = {-2, -1, 0, 12, 0};
-    const UInt8* t = reinterpret_cast<const UInt8*>(tail);
-    b.insert(b.end(), t, t + sizeof tail);
-    b.insert(b.end(), 4, 0);
+    const SInt16 tail[7] = {-2, -1, 0, 12, 0, 0, 0};
+    std::vector<UInt8> b(2 + s.size() + sizeof tail, 0);
+    std::memcpy(b.data() + 2, s.data(), s.size());
+    std::memcpy(b.data() + 2 + s.size(), tail, sizeof tail);
     return b;
 }
 
@@ -345,6 +347,75 @@ inline OSErr write(const std::filesystem::path& path, const project& p) {
     if (OSErr err = detail::writeindex(sf, 1, windows)) return fail(err);
     if (OSErr err = detail::writeindex(sf, 2, menus)) return fail(err);
     return closevir(sf);
+}
+
+// Opens a project file with its record cache; null when it cannot be opened.
+inline starfile* openproject(const std::filesystem::path& path) {
+    SInt16 vref;
+    SInt32 dirid;
+    Str255 name;
+    if (locate(path, &vref, &dirid, name)) return nullptr;
+    auto* sf = new starfile{};
+    if (openvir(vref, dirid, name, sf) != noErr) {
+        delete sf;
+        return nullptr;
+    }
+    return sf;
+}
+
+// Shows window windnum of the project on card position cardpos, as the
+// shell's window opening leaves it: the window's records taken, a system
+// window made, the entry appended to the window list and made current.
+inline OSErr showwindow(starfile* sf, SInt32 windnum, SInt32 cardpos) {
+    windloc w{};
+    w.proj = sf;
+    if (OSErr err = getvir(sf, 0, &w.head)) return err;
+    if (OSErr err = getvir(sf, 1, &w.lib)) return err;
+    book b;
+    if (getbook(sf, w.lib, windnum, &b)) return errbadid;
+    if (OSErr err = getvir(sf, SInt32(b.record), &w.wind)) return err;
+    word wd;
+    if (getword(sf, w.wind, cardpos, &wd)) return errbadid;
+    if (OSErr err = getvir(sf, SInt32(wd.card), &w.card)) return err;
+    if (OSErr err = getvir(sf, SInt32(wd.back), &w.back)) return err;
+    w.windid = windnum;
+    w.windrec = SInt32(b.record);
+    w.windidnum = SInt32(b.id);
+    w.cardpos = cardpos;
+    w.cardrec = SInt32(wd.card);
+    w.cardid = SInt32(wd.cardid);
+    w.cardspots = partlistof(w.card);
+    w.backrec = SInt32(wd.back);
+    w.backid = SInt32(wd.backid);
+    w.backspots = partlistof(w.back);
+    const Rect bounds{40, 0, 340, 400};
+    w.window = NewCWindow(nullptr, &bounds, reinterpret_cast<const unsigned char*>("\0"), false, 0, kFirstWindowOfClass,
+                          false, 0);
+    w.cardstamp = w.windstamp = ++mainglobals.usestamp;
+    w.tool = 100;
+    putbacktext(w.backspots, loadrec<cardrec>(deref(w.card)).backtext);
+    if (!mainglobals.windlist) mainglobals.windlist = NewHandle(0);
+    PtrAndHand(&w, mainglobals.windlist, sizeof w);
+    mainglobals.windcount = SInt16(mainglobals.windcount + 1);
+    mainglobals.curwind = w;
+    return noErr;
+}
+
+// Gives back the records of every window of the list, disposes the system
+// windows and closes the projects; the list is left empty.
+inline void closewindows() {
+    std::vector<starfile*> projects;
+    const SInt16 n = mainglobals.windcount;
+    for (SInt16 i = 0; i < n; ++i) {
+        windloc w = derefas<windloc>(mainglobals.windlist)[i];
+        for (SInt32 id : {w.cardrec, w.backrec, w.windrec, SInt32(0), SInt32(1)}) putvir(w.proj, id);
+        if (w.window) DisposeWindow(w.window);
+        if (std::find(projects.begin(), projects.end(), w.proj) == projects.end()) projects.push_back(w.proj);
+    }
+    if (mainglobals.windlist) SetHandleSize(mainglobals.windlist, 0);
+    mainglobals.windcount = 0;
+    mainglobals.curwind = windloc{};
+    for (starfile* p : projects) closevir(p);
 }
 
 } // namespace projectbuilder
