@@ -23,3 +23,9 @@ void SetPictInfoHandle(spot* part, Handle data, int) {
 int cleanpicts() { return 0; }
 
 void disposespotcontrol(spot* part) { setspotcontrol(*part, 0); }
+
+void forcelistload(spot*, int) {}
+
+void invalspot(Handle, SInt16) {}
+
+void setspotcontrolstate(const spot*, SInt16, SInt16) {}
