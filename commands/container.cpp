@@ -6,7 +6,7 @@
 #include "foundation/errors.h"
 #include "foundation/numformat.h"
 #include "foundation/putting.h"
-#include "foundation/resulttext_standin.h"
+#include "foundation/prefvalues.h"
 #include "foundation/variables.h"
 #include "platform/memory.h"
 #include "properties/globals_standin.h"

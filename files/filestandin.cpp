@@ -67,6 +67,8 @@ OSErr fsitempath(SInt16 vref, SInt32 dirid, ConstStr255Param name, std::string* 
 }
 
 void domessage(SInt16, SInt16, SInt16) { ++messages; }
+
+void doresources(starfile*, bool) {}
 int fsmessagecount() { return messages; }
 
 void VLDebugMsg(ConstStr255Param message) {

@@ -21,5 +21,10 @@ OSErr fsfolderid(const std::string& folder, SInt16* vref, SInt32* dirid);
 void domessage(SInt16 list, SInt16 item, SInt16 icon);
 int fsmessagecount();
 
+// Stand-in: the file layer's resource forks replace this. With opening set,
+// opens the project's resource fork and activates its fonts; nothing yet.
+struct starfile;
+void doresources(starfile* project, bool opening);
+
 // Writes the message and a line feed to the standard error output.
 void VLDebugMsg(ConstStr255Param message);

@@ -2,7 +2,7 @@
 
 #include "foundation/errors.h"
 #include "foundation/texthand.h"
-#include "platform/devices_standin.h"
+#include "platform/screen.h"
 #include "platform/memory.h"
 #include "platform/random.h"
 #include "shell/mainglobals.h"

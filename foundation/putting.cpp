@@ -170,7 +170,7 @@ SInt16 listonewh(hier* path, atom* tokens, const UInt8* text, Handle vars, SInt3
         c += used;
         SInt32 size;
         const UInt8* p = textof(&v, &size);
-        OSErr err = PtrAndHand(p, list.get(), size);
+        OSErr err = nomemory(size + 1) ? OSErr(memFullErr) : PtrAndHand(p, list.get(), size);
         disposfred(&v);
         if (err != noErr) return errnomemory;
         if (tokens[c].token != tkcomma) break;

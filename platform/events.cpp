@@ -1,6 +1,10 @@
 #include "platform/events.h"
 
+#include "host/host.h"
 #include "platform/clock.h"
+#include "platform/quickdraw.h"
+#include "platform/screen.h"
+#include "platform/timemanager.h"
 
 #include <algorithm>
 #include <cstring>
@@ -10,11 +14,17 @@ namespace {
 
 constexpr std::size_t capacity = 64;
 
+constexpr UInt32 doubleclickticks = 30;
+constexpr UInt32 caretticks = 32;
+constexpr UInt64 ticknanoseconds = 1000000000ull / 60;
+
 struct EventState {
     std::deque<EventRecord> queue;
     KeyMap keys = {};
     Point mouse = {0, 0};
     bool button = false;
+    velevents::EventSource activate = nullptr;
+    velevents::EventSource update = nullptr;
 };
 
 EventState& state() {
@@ -43,40 +53,78 @@ std::deque<EventRecord>::iterator findevent(EventMask mask) {
     return std::find_if(q.begin(), q.end(), [mask](const EventRecord& e) { return inmask(mask, e.what); });
 }
 
+// The next event of the mask: activate events, the queue, then updates.
+bool take(EventMask mask, EventRecord* e, bool remove) {
+    EventState& s = state();
+    if (s.activate && s.activate(mask, e, remove)) return true;
+    auto it = findevent(mask);
+    if (it != s.queue.end()) {
+        if (e) *e = *it;
+        if (remove) s.queue.erase(it);
+        return true;
+    }
+    return s.update && s.update(mask, e, remove);
+}
+
+bool mouseupwaiting() {
+    const auto& q = state().queue;
+    return std::any_of(q.begin(), q.end(), [](const EventRecord& e) { return e.what == mouseUp; });
+}
+
 } // namespace
 
 OSErr PostEvent(EventKind eventNum, UInt32 eventMsg) {
-    EventState& s = state();
-    if (s.queue.size() >= capacity) s.queue.pop_front();
     EventRecord e;
     e.what = eventNum;
     e.message = eventMsg;
     e.when = TickCount();
-    e.where = s.mouse;
+    e.where = state().mouse;
     e.modifiers = GetCurrentKeyModifiers();
-    s.queue.push_back(e);
+    velevents::postrecord(e);
     return noErr;
 }
 
 Boolean GetNextEvent(EventMask eventMask, EventRecord* theEvent) {
-    auto it = findevent(eventMask);
-    if (it == state().queue.end()) {
-        if (theEvent) fillnull(theEvent);
-        return false;
-    }
-    if (theEvent) *theEvent = *it;
-    state().queue.erase(it);
-    return true;
+    EventRecord scratch;
+    EventRecord* e = theEvent ? theEvent : &scratch;
+    if (take(eventMask, e, true)) return true;
+    velevents::pump(0);
+    if (take(eventMask, e, true)) return true;
+    fillnull(e);
+    return false;
 }
 
 Boolean EventAvail(EventMask eventMask, EventRecord* theEvent) {
-    auto it = findevent(eventMask);
-    if (it == state().queue.end()) {
-        if (theEvent) fillnull(theEvent);
-        return false;
+    EventRecord scratch;
+    EventRecord* e = theEvent ? theEvent : &scratch;
+    if (take(eventMask, e, false)) return true;
+    velevents::pump(0);
+    if (take(eventMask, e, false)) return true;
+    fillnull(e);
+    return false;
+}
+
+Boolean WaitNextEvent(EventMask eventMask, EventRecord* theEvent, UInt32 sleep, RgnHandle mouseRgn) {
+    EventRecord scratch;
+    EventRecord* e = theEvent ? theEvent : &scratch;
+    UInt32 start = TickCount();
+    bool pumped = false;
+    for (;;) {
+        if (take(eventMask, e, true)) return true;
+        if (mouseRgn && !PtInRgn(state().mouse, mouseRgn) && (eventMask & osMask)) {
+            fillnull(e);
+            e->what = osEvt;
+            e->message = UInt32(mouseMovedMessage) << 24;
+            return true;
+        }
+        UInt32 waited = TickCount() - start;
+        if (pumped && waited >= sleep) break;
+        velscreen::update();
+        velevents::pump(pumped ? sleep - waited : 0);
+        pumped = true;
     }
-    if (theEvent) *theEvent = *it;
-    return true;
+    fillnull(e);
+    return false;
 }
 
 void FlushEvents(EventMask whichMask, EventMask stopMask) {
@@ -111,11 +159,35 @@ UInt16 GetCurrentKeyModifiers() {
     return mods;
 }
 
-Boolean Button() { return state().button; }
+Boolean Button() {
+    velevents::pump(0);
+    return state().button;
+}
 
 void GetMouse(Point* mouseLoc) {
-    if (mouseLoc) *mouseLoc = state().mouse;
+    if (!mouseLoc) return;
+    *mouseLoc = state().mouse;
+    if (GetQDPort()) GlobalToLocal(mouseLoc);
 }
+
+void GetGlobalMouse(Point* globalMouse) {
+    if (globalMouse) *globalMouse = state().mouse;
+}
+
+Boolean StillDown() {
+    velevents::pump(0);
+    return state().button && !mouseupwaiting();
+}
+
+Boolean WaitMouseUp() {
+    velevents::pump(0);
+    if (velevents::tracking()) return true;
+    velevents::endtracking();
+    return false;
+}
+
+UInt32 GetDblTime() { return doubleclickticks; }
+UInt32 GetCaretTime() { return caretticks; }
 
 namespace velevents {
 
@@ -138,5 +210,41 @@ void reset() {
 }
 
 std::size_t queuecapacity() { return capacity; }
+
+void postrecord(const EventRecord& event) {
+    EventState& s = state();
+    if (s.queue.size() >= capacity) s.queue.pop_front();
+    s.queue.push_back(event);
+    if (velhost::Host* host = velhost::current()) host->wake();
+}
+
+bool tracking() { return state().button && !mouseupwaiting(); }
+
+void endtracking() {
+    auto& q = state().queue;
+    auto it = std::find_if(q.begin(), q.end(), [](const EventRecord& e) { return e.what == mouseUp; });
+    if (it != q.end()) q.erase(it);
+}
+
+bool waiting(EventMask mask) { return findevent(mask) != state().queue.end(); }
+
+void setsources(EventSource activate, EventSource update) {
+    state().activate = activate;
+    state().update = update;
+}
+
+void pump(UInt32 timeoutticks) {
+    veltimers::firedue();
+    velhost::Host* host = velhost::current();
+    if (!host) return;
+    UInt32 wait = timeoutticks;
+    if (auto due = veltimers::nextdue()) {
+        AbsoluteTime now = UpTime();
+        UInt64 ticks = *due <= now ? 0 : (*due - now + ticknanoseconds - 1) / ticknanoseconds;
+        wait = UInt32(std::min<UInt64>(wait, ticks));
+    }
+    host->pump(wait);
+    veltimers::firedue();
+}
 
 } // namespace velevents

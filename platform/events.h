@@ -69,6 +69,7 @@ enum : UInt8 {
 };
 
 using EventKind = UInt16;
+using RgnHandle = Handle;  // as QuickDraw has it
 using EventMask = UInt16;
 // 128 keys, one bit each: key code k is bit (k mod 8) of byte k / 8.
 using KeyMap = UInt8[16];
@@ -95,17 +96,66 @@ void GetKeys(KeyMap theKeys);
 // The modifier bits of an event record for the current keys and button:
 // btnState is set while the button is up.
 UInt16 GetCurrentKeyModifiers();
-// True while the mouse button is down.
+// True while the mouse button is down (input waiting is taken in first).
 Boolean Button();
-// The mouse position in global coordinates.
+// The mouse position in the local coordinates of the current port (global
+// without one); GetGlobalMouse gives it in global coordinates.
 void GetMouse(Point* mouseLoc);
+void GetGlobalMouse(Point* globalMouse);
+// True while the button is down and no mouse-up is waiting; WaitMouseUp also
+// removes a waiting mouse-up. Tracking loops call these: they take in the
+// host's input first.
+Boolean StillDown();
+Boolean WaitMouseUp();
+
+// --- waiting -----------------------------------------------------------------
+// osEvt messages: the top byte tells which.
+enum : UInt32 {
+    suspendResumeMessage = 0x01,
+    mouseMovedMessage = 0xFA,
+    resumeFlag = 1,            // bit 0 of a suspend/resume message: a resume
+    convertClipboardFlag = 2,  // bit 1: the clipboard changed meanwhile
+};
+// Takes the next event of the mask as GetNextEvent does (activate events
+// first, then the queue, then window updates). Without one it brings the
+// screen up to date and lets the host wait for input for up to sleep ticks:
+// timers fire meanwhile and a posted event ends the wait. With mouseRgn (a
+// global region, may be null) an osEvt with mouseMovedMessage comes when the
+// mouse is outside it. False, with a null event, when nothing came in time.
+// The headless host never waits: its clock jumps instead.
+Boolean WaitNextEvent(EventMask eventMask, EventRecord* theEvent, UInt32 sleep, RgnHandle mouseRgn);
+// The longest interval between the clicks of a double click, and the caret's
+// blink interval, in ticks.
+UInt32 GetDblTime();
+UInt32 GetCaretTime();
 
 namespace velevents {
-// Called by the host layer as input arrives.
+// Called by the input layer as input arrives.
 void setmouse(Point where);
 void setbutton(bool down);
 void setkey(UInt8 keycode, bool down);
+// Appends an event as it is given (the input layer's events carry the time,
+// place and modifiers of their input). The oldest goes when the queue is full.
+void postrecord(const EventRecord& event);
 // Empties the queue and releases every key and the button (start and tests).
 void reset();
 std::size_t queuecapacity();
+
+// Events made when asked rather than queued: the window manager gives
+// activate events (taken before the queue) and update events (after it).
+// Each answers whether it has an event of the mask, filling the record and
+// consuming it when remove is set.
+using EventSource = Boolean (*)(EventMask mask, EventRecord* event, bool remove);
+void setsources(EventSource activate, EventSource update);
+
+// For tracking loops that take in input themselves (pump): true while the
+// button is down and no mouse-up waits; endtracking removes the mouse-up.
+bool tracking();
+void endtracking();
+// True when an event of the mask is queued (input is not taken in).
+bool waiting(EventMask mask);
+
+// Takes in waiting input and fires due timers; with a timeout (ticks) waits
+// up to that long for input, less when a timer falls due first.
+void pump(UInt32 timeoutticks);
 } // namespace velevents

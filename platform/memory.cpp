@@ -340,9 +340,19 @@ static std::uint64_t hostavailable() {
     return kb ? kb * 1024 : std::uint64_t(1) << 31;
 }
 
+// The host's free memory, read again every 1024 asks: the memory check runs
+// before every allocation that grows with script data, and reading the
+// system's figure costs a file read.
+static std::uint64_t cachedhostavailable() {
+    static std::uint64_t host = 0;
+    static unsigned asks = 0;
+    if (host == 0 || ++asks % 1024 == 0) host = hostavailable();
+    return host;
+}
+
 std::uint64_t AvailableMemory() {
     const Table& t = table();
-    std::uint64_t host = hostavailable();
+    std::uint64_t host = cachedhostavailable();
     if (t.limit == 0) return host;
     std::uint64_t left = t.limit > t.inuse ? t.limit - t.inuse : 0;
     return std::min(host, left);

@@ -1,9 +1,11 @@
-// Process queries of the desktop layer.
-// Stand-in: only the process serial number; the process module of the desktop layer replaces this
-// header.
+// Processes of the desktop layer: the player is one process whose window on
+// the host is its whole desktop; it is the front process while that window
+// has the focus.
 #pragma once
 
 #include "platform/mactypes.h"
+
+#include <string>
 
 // Identifies a running process (8 bytes).
 struct ProcessSerialNumber {
@@ -11,3 +13,24 @@ struct ProcessSerialNumber {
     UInt32 lowLongOfPSN;
 };
 static_assert(sizeof(ProcessSerialNumber) == 8);
+
+enum : UInt32 { kNoProcess = 0, kSystemProcess = 1, kCurrentProcess = 2 };
+enum : OSErr { procNotFound = -600 };
+
+// The player's own number: high 0, low the Linux process id.
+OSErr GetCurrentProcess(ProcessSerialNumber* psn);
+// The player while its host window has the focus, else the system's number.
+OSErr GetFrontProcess(ProcessSerialNumber* psn);
+OSErr SameProcess(const ProcessSerialNumber* a, const ProcessSerialNumber* b, Boolean* result);
+// Asks the host for the focus when psn is the player (or kCurrentProcess).
+OSErr SetFrontProcess(const ProcessSerialNumber* psn);
+// The name of a process, Mac Roman (the player's is "Velmora Player").
+OSErr GetProcessName(const ProcessSerialNumber* psn, Str255 name);
+
+namespace velprocess {
+// The host reports the focus; true while the player is in front.
+void setfront(bool front);
+bool front();
+// The player's name, UTF-8 ("Velmora Player").
+std::string name();
+} // namespace velprocess

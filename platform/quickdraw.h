@@ -162,6 +162,15 @@ void LocalToGlobal(Point* pt);
 // Places the port's top-left corner at a global position, and sizes its rectangle.
 void MovePortTo(SInt16 leftGlobal, SInt16 topGlobal);
 void PortSize(SInt16 width, SInt16 height);
+// Windows keep their pixels in buffers of their own. QDSetPortScreenPosition
+// places the top-left pixel of a port's pixel map at a global position, which
+// LocalToGlobal and GlobalToLocal then follow (0,0 unless set).
+void QDSetPortScreenPosition(GrafPtr port, SInt16 h, SInt16 v);
+// Points a world made by NewGWorldFromPtr at other pixels of its depth:
+// width x height of them from the port's top-left corner (its origin is kept);
+// the port rectangle and the visible region become that area. paramErr for a
+// world that owns its pixels or rows too short.
+OSErr QDSetPortPixels(GrafPtr port, Ptr baseAddr, SInt32 rowBytes, SInt16 width, SInt16 height);
 Rect* GetPortBounds(GrafPtr port, Rect* rect);
 void SetPortBounds(GrafPtr port, const Rect* rect);
 PixMapHandle GetPortPixMap(GrafPtr port);

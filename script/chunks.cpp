@@ -5,7 +5,6 @@
 // value.
 #include "script/chunks.h"
 
-#include "foundation/atomtostring.h"
 #include "foundation/convert.h"
 #include "foundation/errors.h"
 #include "foundation/misc.h"
@@ -14,6 +13,7 @@
 #include "foundation/variables.h"
 #include "platform/memory.h"
 #include "script/atom.h"
+#include "script/hier.h"
 #include "script/eval.h"
 #include "script/textsearch.h"
 #include "script/tokenizer.h"
@@ -24,7 +24,13 @@
 #include "textengine/we_standin.h"
 
 #include <algorithm>
+#include <bit>
+#include <cstdint>
 #include <cstring>
+
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
 
 SInt32 addcount = 0;
 SInt32 delcount = 0;
@@ -63,9 +69,76 @@ const UInt8* textbytes(fred* v, SInt32* size) {
     return p;
 }
 
-// Bytes from a position up to a limit, as a pointer pair for memchr.
-const UInt8* findbyte(const UInt8* from, const UInt8* limit, UInt8 c) {
-    return from < limit ? static_cast<const UInt8*>(std::memchr(from, c, std::size_t(limit - from))) : nullptr;
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+// Skips 512-byte blocks that hold fewer than n bytes equal to c, lowering n
+// by the number skipped; answers where the wanted byte's block begins.
+__attribute__((target("avx2"))) const UInt8* skipblocks(const UInt8* at, const UInt8* limit, UInt8 c, SInt32* n) {
+    const __m256i wanted = _mm256_set1_epi8(static_cast<char>(c));
+    const __m256i zero = _mm256_setzero_si256();
+    while (limit - at >= 512) {
+        __m256i counts = zero;
+        for (int k = 0; k < 16; ++k) {
+            const __m256i block = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(at + 32 * k));
+            counts = _mm256_sub_epi8(counts, _mm256_cmpeq_epi8(block, wanted));
+        }
+        const __m256i sums = _mm256_sad_epu8(counts, zero);
+        const SInt32 found = static_cast<SInt32>(_mm256_extract_epi64(sums, 0) + _mm256_extract_epi64(sums, 1) +
+                                                 _mm256_extract_epi64(sums, 2) + _mm256_extract_epi64(sums, 3));
+        if (found >= *n) break;
+        *n -= found;
+        at += 512;
+    }
+    return at;
+}
+const bool wideblocks = __builtin_cpu_supports("avx2");
+#endif
+
+// The n-th byte equal to c in [at, limit) (n >= 1), or null with n lowered
+// by the number of them found. Long runs are counted 256 bytes at a time,
+// the block holding the wanted byte then 64 bytes at a time.
+const UInt8* nthbyte(const UInt8* at, const UInt8* limit, UInt8 c, SInt32* n) {
+    if (*n == 1) {
+        const void* q = at < limit ? std::memchr(at, c, std::size_t(limit - at)) : nullptr;
+        if (q) return static_cast<const UInt8*>(q);
+        *n = 1;
+        return nullptr;
+    }
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+    if (wideblocks) at = skipblocks(at, limit, c, n);
+#endif
+#if defined(__SSE2__)
+    const __m128i wanted = _mm_set1_epi8(static_cast<char>(c));
+    const __m128i zero = _mm_setzero_si128();
+    while (limit - at >= 256) {
+        __m128i counts = zero;  // each byte lane counts up to 16 matches
+        for (int k = 0; k < 16; ++k) {
+            const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at + 16 * k));
+            counts = _mm_sub_epi8(counts, _mm_cmpeq_epi8(block, wanted));
+        }
+        const __m128i sums = _mm_sad_epu8(counts, zero);
+        const SInt32 found = _mm_cvtsi128_si32(sums) + _mm_extract_epi16(sums, 4);
+        if (found >= *n) break;
+        *n -= found;
+        at += 256;
+    }
+    while (limit - at >= 64) {
+        std::uint64_t mask = 0;
+        for (int k = 0; k < 4; ++k) {
+            const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at + 16 * k));
+            mask |= std::uint64_t(std::uint32_t(_mm_movemask_epi8(_mm_cmpeq_epi8(block, wanted)))) << (16 * k);
+        }
+        const int found = std::popcount(mask);
+        if (found >= *n) {
+            for (SInt32 k = 1; k < *n; ++k) mask &= mask - 1;
+            return at + std::countr_zero(mask);
+        }
+        *n -= found;
+        at += 64;
+    }
+#endif
+    for (; at < limit; ++at)
+        if (*at == c && --*n == 0) return at;
+    return nullptr;
 }
 
 void cutdelimited(const UInt8* p, UInt8 d, SInt32 from, SInt32 to, SInt32* start, SInt32* end) {
@@ -77,8 +150,8 @@ void cutdelimited(const UInt8* p, UInt8 d, SInt32 from, SInt32 to, SInt32* start
     }
     const UInt8* limit = p + e;
     const UInt8* at = p + s;
-    for (SInt32 need = from - 1; need > 0; --need) {
-        const UInt8* q = findbyte(at, limit, d);
+    if (SInt32 need = from - 1; need > 0) {
+        const UInt8* q = nthbyte(at, limit, d, &need);
         if (!q) {
             *start = e;
             addcount = need;
@@ -88,15 +161,10 @@ void cutdelimited(const UInt8* p, UInt8 d, SInt32 from, SInt32 to, SInt32* start
     }
     *start = static_cast<SInt32>(at - p);
     delcount = -1;
-    for (SInt32 n = std::max<SInt32>(to - from, 0) + 1;; --n) {
-        const UInt8* q = findbyte(at, limit, d);
-        if (!q) return;
-        if (n == 1) {
-            *end = static_cast<SInt32>(q - p);
-            delcount = 1;
-            return;
-        }
-        at = q + 1;
+    SInt32 n = std::max<SInt32>(to - from, 0) + 1;
+    if (const UInt8* q = nthbyte(at, limit, d, &n)) {
+        *end = static_cast<SInt32>(q - p);
+        delcount = 1;
     }
 }
 
@@ -138,7 +206,9 @@ void cutchars(SInt32 from, SInt32 to, SInt32* start, SInt32* end) {
 }
 
 SInt32 countbyte(const UInt8* p, SInt32 s, SInt32 e, UInt8 d) {
-    return static_cast<SInt32>(std::count(p + s, p + e, d));
+    SInt32 all = e - s + 1;  // more than there can be: nthbyte counts them all
+    nthbyte(p + s, p + e, d, &all);
+    return e - s + 1 - all;
 }
 
 // Reads a chunk number: a cached or plain integer literal followed by "to"
@@ -457,6 +527,10 @@ SInt16 destination(hier* path, atom* tokens, const UInt8* text, Handle vars, SIn
         r->contvalue.text = WEGetText(mainglobals.fieldwe);
         r->start = static_cast<UInt32>(s);
         r->end = static_cast<UInt32>(e);
+    } else if (t0 == tkme && path && path->kind == hierpart) {
+        SInt16 err = referencedfield(path, path->name, r);
+        *count = 1;
+        return err;
     } else if (word == tktarget) {
         SInt16 err = referencedfield(path, mainglobals.mehand, r);
         *count = the ? 2 : 1;

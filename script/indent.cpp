@@ -6,7 +6,7 @@
 #include "script/indent.h"
 
 #include "foundation/partpredicates.h"
-#include "foundation/beep_standin.h"
+#include "foundation/system.h"
 #include "platform/memory.h"
 #include "script/chartables.h"
 #include "storage/nomemory.h"
@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <new>
 #include <string_view>
 
 namespace {
@@ -345,10 +346,12 @@ std::vector<SInt16> indentlevels(const UInt8* text, SInt32 size, SInt16* last) {
     return structure(text, s).run(last);
 }
 
-Handle indent(Handle text, SInt32* start, SInt32* end, SInt16 tabsize, SInt16 inplace) {
+namespace {
+
+Handle indenttext(Handle text, SInt32* start, SInt32* end, SInt16 tabsize, SInt16 inplace) {
     const UInt8* t = deref(text);
     if (!t) {
-        VLBeep(2);
+        VLBeep();
         return Handle();
     }
     const SInt32 size = static_cast<SInt32>(GetHandleSize(text));
@@ -392,18 +395,18 @@ Handle indent(Handle text, SInt32* start, SInt32* end, SInt16 tabsize, SInt16 in
     Handle result = text;
     if (inplace) {
         if (outsize > size && nomemory(outsize - size)) {
-            VLBeep(2);
+            VLBeep();
             return Handle();
         }
         SetHandleSize(text, outsize);
         if (MemError() != noErr) {
-            VLBeep(2);
+            VLBeep();
             return Handle();
         }
     } else {
         result = nomemory(outsize) ? Handle() : NewHandle(outsize);
         if (!result) {
-            VLBeep(2);
+            VLBeep();
             return Handle();
         }
     }
@@ -411,6 +414,19 @@ Handle indent(Handle text, SInt32* start, SInt32* end, SInt16 tabsize, SInt16 in
     *start = newstart;
     *end = newend;
     return inplace ? Handle() : result;
+}
+
+} // namespace
+
+// The line and word lists grow with the text: when memory runs out the text
+// is left as it is.
+Handle indent(Handle text, SInt32* start, SInt32* end, SInt16 tabsize, SInt16 inplace) {
+    try {
+        return indenttext(text, start, end, tabsize, inplace);
+    } catch (const std::bad_alloc&) {
+        VLBeep();
+        return Handle();
+    }
 }
 
 void xvl4indent(Handle text, SInt32* start, SInt32* end, SInt16 tabsize) { indent(text, start, end, tabsize, 1); }
@@ -422,7 +438,7 @@ void xvl3indent(Handle text, SInt16* start, SInt16* end, SInt16 tabsize) {
     *end = static_cast<SInt16>(e);
 }
 
-void PscriRTautoindentproc(SInt32, SInt32, WEReference we) {
+void PscriRTautoindentproc(SInt32, SInt32, WEReference we) try {
     Handle text = WEGetText(we);
     const UInt8* t = deref(text);
     if (!t) return;
@@ -442,6 +458,8 @@ void PscriRTautoindentproc(SInt32, SInt32, WEReference we) {
         if (_WESetLineIndentLevel(index, level, we) != level) changed = true;
     }
     if (changed) _WEInvalidateView(we);
+} catch (const std::bad_alloc&) {
+    // The levels stay as they were.
 }
 
 SInt16 editscript() { return 0; }

@@ -6,6 +6,7 @@
 #include "platform/quickdraw.h"
 #include "platform/quickdraw/blit.h"
 #include "platform/quickdraw/region.h"
+#include "platform/quickdraw/regionhandle.h"
 
 #include <memory>
 #include <vector>
@@ -28,6 +29,9 @@ struct Port {
     // The cached drawable area: clip, visible region and pixel bounds.
     Region clipcache;
     std::uint64_t clipstamp = ~0ull;
+    // Where the top-left pixel of the pixel map lies on the screen, for ports
+    // whose pixels are a window's own buffer (QDSetPortScreenPosition).
+    Point screenposition{0, 0};
     Port();
     ~Port();
 };
@@ -35,11 +39,6 @@ struct Port {
 Port* portof(GrafPtr port);
 Port* current();
 
-// Regions in handles: a 16-bit size, the bounding box, then the band data.
-Region getregion(RgnHandle h);
-void setregion(RgnHandle h, const Region& r);
-RgnHandle newregion(const Region& r);
-Rect regionbounds(RgnHandle h);
 std::uint64_t regionstamp();  // changes whenever any region or port geometry changes
 void touchgeometry();
 

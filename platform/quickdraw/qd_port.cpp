@@ -375,14 +375,35 @@ void GlobalToLocal(Point* pt) {
     Port* p = current();
     if (!p || !pt) return;
     Rect b = pixelbounds(*p);
-    *pt = Point{SInt16(pt->v + b.top), SInt16(pt->h + b.left)};
+    Point s = p->screenposition;
+    *pt = Point{SInt16(pt->v - s.v + b.top), SInt16(pt->h - s.h + b.left)};
 }
 
 void LocalToGlobal(Point* pt) {
     Port* p = current();
     if (!p || !pt) return;
     Rect b = pixelbounds(*p);
-    *pt = Point{SInt16(pt->v - b.top), SInt16(pt->h - b.left)};
+    Point s = p->screenposition;
+    *pt = Point{SInt16(pt->v - b.top + s.v), SInt16(pt->h - b.left + s.h)};
+}
+
+void QDSetPortScreenPosition(GrafPtr port, SInt16 h, SInt16 v) {
+    if (Port* p = portof(port)) p->screenposition = Point{v, h};
+}
+
+OSErr QDSetPortPixels(GrafPtr port, Ptr baseAddr, SInt32 rowBytes, SInt16 width, SInt16 height) {
+    Port* p = portof(port);
+    PixMap* pm = p ? pixmapof(*p) : nullptr;
+    if (!pm || p->ownpixels || !baseAddr || width < 0 || height < 0) return paramErr;
+    if (rowBytes < rowbytesfor(pm->pixelSize, width) || rowBytes > 0x3FFE) return paramErr;
+    Rect& r = p->rec.portRect;
+    r = makerect(r.top, r.left, r.top + height, r.left + width);
+    pm->baseAddr = baseAddr;
+    pm->rowBytes = SInt16(0x8000 | rowBytes);
+    pm->bounds = r;
+    setregion(p->rec.visRgn, Region(r));
+    touchgeometry();
+    return noErr;
 }
 
 void MovePortTo(SInt16 leftGlobal, SInt16 topGlobal) {

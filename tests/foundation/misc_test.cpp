@@ -6,6 +6,8 @@
 #include "shell/statrec.h"
 #include "testtext.h"
 
+#include "platform/screen.h"
+
 #include <gtest/gtest.h>
 
 #include <set>
@@ -163,7 +165,9 @@ TEST(Devices, IndexBeyondTheListGivesNull) {
     GDHandle device = GDHandle(0x12345);
     EXPECT_FALSE(indextodevice(0, &device));
     EXPECT_EQ(device, GDHandle(0x12345));  // left alone
-    EXPECT_FALSE(indextodevice(1, &device));
+    EXPECT_TRUE(indextodevice(1, &device));  // the main screen
+    EXPECT_TRUE(device == GetDeviceList());
+    EXPECT_FALSE(indextodevice(2, &device));
     EXPECT_FALSE(device);
     EXPECT_EQ(doscript("beep"), 1);
 }

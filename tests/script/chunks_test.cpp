@@ -1,12 +1,15 @@
 #include "script/chunks.h"
 
 #include "foundation/putting.h"
+#include "script/hier.h"
 #include "storage/objread.h"
 #include "tests/support/scriptharness.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -117,6 +120,38 @@ TEST_F(Chunks, CountsChunks) {
     }
 }
 
+// Long texts are scanned in blocks of many bytes at a time: every line of a
+// text whose lines cross block boundaries at all offsets is the one a plain
+// split gives, and so is the count.
+TEST_F(Chunks, LongTextsAgreeWithAPlainSplit) {
+    std::vector<std::string> lines;
+    std::string text;
+    std::uint32_t seed = 7;
+    for (int i = 0; i < 3000; ++i) {
+        seed = seed * 1103515245u + 12345u;
+        std::string line(std::size_t(seed >> 16) % 97, char('a' + i % 26));
+        if (i % 11 == 0) line.clear();
+        lines.push_back(line);
+        text += line;
+        if (i + 1 < 3000) text += '\r';
+    }
+    fred v{};
+    charstonewfred(text.data(), static_cast<UInt32>(text.size()), &v);
+    const auto size = static_cast<SInt32>(text.size());
+    EXPECT_EQ(countchar(&v, 0, size, tkline), 3000);
+    for (SInt32 k = 1; k <= 3001; ++k) {
+        SInt32 start = 0, end = size;
+        domestchunkchar(&v, k, k, &start, &end, tkline);
+        const std::string expected = k <= 3000 ? lines[std::size_t(k - 1)] : "";
+        ASSERT_EQ(text.substr(std::size_t(start), std::size_t(end - start)), expected) << "line " << k;
+    }
+    SInt32 start = 0, end = size;
+    domestchunkchar(&v, 700, 2100, &start, &end, tkline);
+    SInt32 count = countchar(&v, start, end, tkline);
+    EXPECT_EQ(count, 1401);
+    disposfred(&v);
+}
+
 // The objread of a write target: its range, the delimiters to add and the
 // delimiter count.
 struct Target {
@@ -177,6 +212,20 @@ TEST_F(Chunks, WriteTargetErrors) {
     mainglobals.explicitvars = 1;
     EXPECT_EQ(target(h, "undeclared").status, 45);
     mainglobals.explicitvars = 0;
+}
+
+// "me" names the object only in the script of a part; elsewhere it is a
+// variable like any other word.
+TEST_F(Chunks, MeIsTheObjectOnlyAtAPartLevel) {
+    EXPECT_EQ(target(h, "me").status, 0);
+    hier part{};
+    part.kind = hierpart;
+    part.name = NewHandle(0);
+    ScriptHarness::Tokens t("me");
+    objread r{};
+    SInt32 used = 0;
+    EXPECT_EQ(destination(&part, t.atoms(), t.text(), h.vars(), &used, &r, 1, 0), 2); // no object resolves yet
+    DisposeHandle(part.name);
 }
 
 } // namespace

@@ -159,6 +159,8 @@ TEST(ContainerModel, RandomOperationsAgreeWithTheModel) {
         } else if (op < 96) {
             ASSERT_EQ(compactstar(sf.get()), noErr);
             EXPECT_EQ(sf->head.freecount, 0u);
+            sf->changed = 1;
+            ASSERT_EQ(flushstar(sf.get()), noErr);
             committed = m;
         } else if (op < 98) {
             sf->changed = 1;
@@ -224,8 +226,11 @@ struct message {
             if (flushstar(sf.get())) _exit(7);
             tell('C');
         } else {
+            // Compacting, then committing what it left.
             tell('F');
             if (compactstar(sf.get())) _exit(8);
+            sf->changed = 1;
+            if (flushstar(sf.get())) _exit(9);
             tell('C');
         }
         sf->changed = 1;

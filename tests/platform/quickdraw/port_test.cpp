@@ -69,6 +69,40 @@ TEST(GWorld, OverCallerPixels) {
     EXPECT_EQ(pixels[5], 0xFFFF0000u);  // the caller's pixels survive
 }
 
+// A window's port: its pixels are a buffer of its own placed on the screen,
+// and it is pointed at a larger buffer when the window grows.
+TEST(GWorld, WindowBufferPlacedOnTheScreenAndRepointed) {
+    std::vector<std::uint32_t> small(2 * 3, 0xFFFFFFFFu), large(4 * 5, 0xFFFFFFFFu);
+    Rect r{0, 0, 2, 3};
+    GWorldPtr world;
+    ASSERT_EQ(NewGWorldFromPtr(&world, 32, &r, nullptr, nullptr, 0, reinterpret_cast<Ptr>(small.data()), 12), noErr);
+    PortGuard guard(world);
+    QDSetPortScreenPosition(world, 100, 40);
+    SetOrigin(5, 7);  // local (5,7) is the buffer's first pixel and global (100,40)
+    Point p{8, 6};
+    LocalToGlobal(&p);
+    EXPECT_EQ(p, (Point{41, 101}));
+    GlobalToLocal(&p);
+    EXPECT_EQ(p, (Point{8, 6}));
+
+    ASSERT_EQ(QDSetPortPixels(world, reinterpret_cast<Ptr>(large.data()), 20, 5, 4), noErr);
+    Rect bounds;
+    GetPortBounds(world, &bounds);
+    EXPECT_EQ(bounds, (Rect{7, 5, 11, 10}));  // the origin stays
+    RGBColor black{0, 0, 0};
+    SetCPixel(9, 10, &black);  // the far corner of the new buffer
+    EXPECT_EQ(large[19], 0xFF000000u);
+    EXPECT_EQ(small[5], 0xFFFFFFFFu);
+
+    EXPECT_EQ(QDSetPortPixels(world, reinterpret_cast<Ptr>(large.data()), 16, 5, 4), paramErr);  // rows too short
+    GWorldPtr own;
+    ASSERT_EQ(NewGWorld(&own, 32, &r, nullptr, nullptr, 0), noErr);
+    EXPECT_EQ(QDSetPortPixels(own, reinterpret_cast<Ptr>(large.data()), 20, 5, 4), paramErr);
+    DisposeGWorld(own);
+    SetPort(GrafPtr());
+    DisposeGWorld(world);
+}
+
 TEST(Port, CurrentPortGuardAndStaleIds) {
     World a(2, 2), b(2, 2);
     SetPort(a.get());

@@ -1,0 +1,5 @@
+// Stand-in: the externals subsystem replaces this file.
+#include "externals/externalsstandin.h"
+
+void xinit(starfile*) {}
+void xdump(starfile*) {}

@@ -1,0 +1,340 @@
+#include "host/headless.h"
+
+#include "platform/clock.h"
+#include "platform/events.h"
+#include "platform/images.h"
+#include "platform/input.h"
+#include "platform/keyboard.h"
+#include "platform/screen.h"
+
+#include <charconv>
+#include <fstream>
+#include <sstream>
+
+namespace velhost {
+
+namespace {
+
+// The modifier keys held for each modifier bit.
+constexpr std::pair<UInt16, UInt8> modifierkeys[] = {
+    {cmdKey, kKeyCommand}, {shiftKey, kKeyShift}, {optionKey, kKeyOption}, {controlKey, kKeyControl}};
+
+void holdmodifiers(UInt16 modifiers) {
+    KeyMap keys;
+    GetKeys(keys);
+    for (auto [bit, code] : modifierkeys) {
+        bool held = (keys[code >> 3] >> (code & 7)) & 1;
+        bool want = modifiers & bit;
+        if (held != want) velinput::key(code, 0, want);
+    }
+}
+
+std::vector<std::string_view> words(std::string_view line) {
+    std::vector<std::string_view> out;
+    std::size_t i = 0;
+    while (i < line.size()) {
+        while (i < line.size() && (line[i] == ' ' || line[i] == '\t')) ++i;
+        std::size_t start = i;
+        while (i < line.size() && line[i] != ' ' && line[i] != '\t') ++i;
+        if (i > start) out.push_back(line.substr(start, i - start));
+    }
+    return out;
+}
+
+bool number(std::string_view word, int& out) {
+    auto [end, err] = std::from_chars(word.data(), word.data() + word.size(), out);
+    return err == std::errc() && end == word.data() + word.size();
+}
+
+} // namespace
+
+HeadlessHost::HeadlessHost(UInt32 ticksperstep) : step_(ticksperstep ? ticksperstep : 1) {
+    velclock::setmode(velclock::Mode::manual);
+}
+
+HeadlessHost::~HeadlessHost() {
+    if (current() == this) install(nullptr);
+}
+
+void HeadlessHost::present(std::span<const Rect> rects) { presented_.insert(presented_.end(), rects.begin(), rects.end()); }
+
+bool HeadlessHost::pump(UInt32 timeoutticks) {
+    if (script_.empty()) {
+        if (Button()) {
+            velclock::advance(step_);
+            velinput::mousebutton(false, 1);
+            return true;
+        }
+        velclock::advance(std::max(step_, timeoutticks));
+        return false;
+    }
+    Step s = std::move(script_.front());
+    script_.pop_front();
+    velclock::advance(s.kind == Step::Kind::wait ? UInt32(std::max(0, s.amount)) : step_);
+    deliver(s);
+    return true;
+}
+
+void HeadlessHost::bringtofront() {
+    velinput::focus(true);
+}
+
+void HeadlessHost::deliver(Step& s) {
+    using K = Step::Kind;
+    if (s.kind == K::move || s.kind == K::down || s.kind == K::up || s.kind == K::keydown || s.kind == K::keyup ||
+        s.kind == K::wheel)
+        holdmodifiers(s.modifiers);
+    switch (s.kind) {
+    case K::move:
+        velinput::mousemoved(s.where);
+        break;
+    case K::down:
+        velinput::mousemoved(s.where);
+        velinput::mousebutton(true, s.button);
+        break;
+    case K::up:
+        velinput::mousebutton(false, s.button);
+        break;
+    case K::keydown:
+        velinput::key(s.code, s.character, true);
+        break;
+    case K::keyup:
+        velinput::key(s.code, s.character, false);
+        break;
+    case K::wheel:
+        velinput::mousemoved(s.where);
+        velinput::wheel(s.axis, s.amount);
+        break;
+    case K::wait:
+        break;
+    case K::screenshot:
+        velscreen::update();
+        writescreenshot(s.text);
+        break;
+    case K::focus:
+        velinput::focus(s.amount != 0);
+        break;
+    case K::drop:
+        velinput::openfiles(std::move(s.paths));
+        break;
+    case K::quit:
+        velinput::quit();
+        break;
+    case K::call:
+        if (s.call) s.call();
+        break;
+    }
+}
+
+void HeadlessHost::move(Point where) {
+    Step s;
+    s.kind = Step::Kind::move;
+    s.where = where;
+    add(std::move(s));
+}
+
+void HeadlessHost::down(Point where, UInt16 modifiers, UInt16 button) {
+    Step s;
+    s.kind = Step::Kind::down;
+    s.where = where;
+    s.modifiers = modifiers;
+    s.button = button;
+    add(std::move(s));
+}
+
+void HeadlessHost::up(UInt16 modifiers) {
+    Step s;
+    s.kind = Step::Kind::up;
+    s.modifiers = modifiers;
+    add(std::move(s));
+}
+
+void HeadlessHost::click(Point where, UInt16 modifiers, UInt16 button) {
+    down(where, modifiers, button);
+    Step s;
+    s.kind = Step::Kind::up;
+    s.modifiers = modifiers;
+    s.button = button;
+    add(std::move(s));
+}
+
+void HeadlessHost::drag(Point from, Point to, int steps, UInt16 modifiers) {
+    if (steps < 1) steps = 1;
+    down(from, modifiers);
+    for (int i = 1; i <= steps; ++i) {
+        Step s;
+        s.kind = Step::Kind::move;
+        s.modifiers = modifiers;
+        s.where = Point{SInt16(from.v + (to.v - from.v) * i / steps), SInt16(from.h + (to.h - from.h) * i / steps)};
+        add(std::move(s));
+    }
+    up(modifiers);
+}
+
+bool HeadlessHost::key(std::string_view name, UInt16 modifiers) {
+    auto k = keyboard::keynamed(name);
+    if (!k) return false;
+    if (k->shift) modifiers |= shiftKey;
+    Step s;
+    s.kind = Step::Kind::keydown;
+    s.code = k->code;
+    s.character = k->character;
+    s.modifiers = modifiers;
+    add(s);
+    s.kind = Step::Kind::keyup;
+    add(std::move(s));
+    return true;
+}
+
+void HeadlessHost::type(std::string_view macroman) {
+    for (char c : macroman) key(std::string_view(&c, 1));
+}
+
+void HeadlessHost::wheel(Point where, SInt32 delta, UInt16 axis) {
+    Step s;
+    s.kind = Step::Kind::wheel;
+    s.where = where;
+    s.amount = delta;
+    s.axis = axis;
+    add(std::move(s));
+}
+
+void HeadlessHost::wait(UInt32 ticks) {
+    Step s;
+    s.kind = Step::Kind::wait;
+    s.amount = SInt32(std::min<UInt32>(ticks, 0x7FFFFFFF));
+    add(std::move(s));
+}
+
+void HeadlessHost::screenshot(std::string path) {
+    Step s;
+    s.kind = Step::Kind::screenshot;
+    s.text = std::move(path);
+    add(std::move(s));
+}
+
+void HeadlessHost::focus(bool front) {
+    Step s;
+    s.kind = Step::Kind::focus;
+    s.amount = front ? 1 : 0;
+    add(std::move(s));
+}
+
+void HeadlessHost::drop(std::vector<std::string> paths) {
+    Step s;
+    s.kind = Step::Kind::drop;
+    s.paths = std::move(paths);
+    add(std::move(s));
+}
+
+void HeadlessHost::quit() {
+    Step s;
+    s.kind = Step::Kind::quit;
+    add(std::move(s));
+}
+
+void HeadlessHost::call(std::function<void()> fn) {
+    Step s;
+    s.kind = Step::Kind::call;
+    s.call = std::move(fn);
+    add(std::move(s));
+}
+
+bool HeadlessHost::load(std::string_view text, const std::filesystem::path& base, std::string* error) {
+    std::deque<Step> saved = std::exchange(script_, {});
+    int lineno = 0;
+    auto fail = [&](const std::string& why) {
+        if (error) *error = "line " + std::to_string(lineno) + ": " + why;
+        script_ = std::move(saved);
+        return false;
+    };
+    std::size_t pos = 0;
+    while (pos <= text.size()) {
+        std::size_t end = text.find('\n', pos);
+        if (end == std::string_view::npos) end = text.size();
+        std::string_view line = text.substr(pos, end - pos);
+        pos = end + 1;
+        ++lineno;
+        if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+        auto w = words(line);
+        if (w.empty() || w[0][0] == '#') continue;
+        std::string_view verb = w[0];
+        // Trailing modifier words.
+        UInt16 mods = 0, button = 1;
+        std::size_t n = w.size();
+        while (n > 1) {
+            std::string_view m = w[n - 1];
+            if (m == "cmd") mods |= cmdKey;
+            else if (m == "shift") mods |= shiftKey;
+            else if (m == "option") mods |= optionKey;
+            else if (m == "control") mods |= controlKey;
+            else if (m == "right") button = 2;
+            else break;
+            --n;
+        }
+        std::vector<int> nums;
+        auto numbers = [&](std::size_t from, std::size_t count) {
+            nums.clear();
+            if (n < from + count) return false;
+            for (std::size_t i = from; i < from + count; ++i) {
+                int v;
+                if (!number(w[i], v)) return false;
+                nums.push_back(v);
+            }
+            return true;
+        };
+        auto pt = [](int h, int v) { return Point{SInt16(v), SInt16(h)}; };
+        if (verb == "move" && n == 3 && numbers(1, 2)) {
+            move(pt(nums[0], nums[1]));
+        } else if (verb == "click" && n == 3 && numbers(1, 2)) {
+            click(pt(nums[0], nums[1]), mods, button);
+        } else if (verb == "down" && n == 3 && numbers(1, 2)) {
+            down(pt(nums[0], nums[1]), mods, button);
+        } else if (verb == "up" && n == 1) {
+            up(mods);
+        } else if (verb == "drag" && (n == 5 || n == 7) && numbers(1, 4)) {
+            std::vector<int> p = nums;
+            int steps = 8;
+            if (n == 7 && (w[5] != "steps" || !number(w[6], steps))) return fail("bad drag");
+            drag(pt(p[0], p[1]), pt(p[2], p[3]), steps, mods);
+        } else if (verb == "key" && n == 2) {
+            if (!key(w[1], mods)) return fail("unknown key " + std::string(w[1]));
+        } else if (verb == "type") {
+            std::size_t at = line.find("type") + 4;
+            if (at < line.size() && line[at] == ' ') ++at;
+            type(line.substr(at));
+        } else if (verb == "wheel" && (n == 4 || n == 5) && numbers(1, 3)) {
+            if (n == 5 && w[4] != "horizontal") return fail("bad wheel");
+            wheel(pt(nums[0], nums[1]), nums[2], n == 5 ? 0 : 1);
+        } else if (verb == "wait" && n == 2 && numbers(1, 1) && nums[0] >= 0) {
+            wait(UInt32(nums[0]));
+        } else if (verb == "screenshot" && n == 2) {
+            std::filesystem::path p(w[1]);
+            screenshot((p.is_relative() ? base / p : p).string());
+        } else if (verb == "focus" && n == 2 && (w[1] == "on" || w[1] == "off")) {
+            focus(w[1] == "on");
+        } else if (verb == "drop" && n >= 2) {
+            std::vector<std::string> paths;
+            for (std::size_t i = 1; i < n; ++i) paths.emplace_back(w[i]);
+            drop(std::move(paths));
+        } else if (verb == "quit" && n == 1) {
+            quit();
+        } else {
+            return fail("cannot read \"" + std::string(line) + "\"");
+        }
+    }
+    for (auto& s : script_) saved.push_back(std::move(s));
+    script_ = std::move(saved);
+    return true;
+}
+
+bool writescreenshot(const std::filesystem::path& path) {
+    images::PixelView view(velscreen::pixels(), velscreen::width(), velscreen::height());
+    std::vector<UInt8> bytes;
+    if (images::writepng(view, bytes) != noErr) return false;
+    std::ofstream out(path, std::ios::binary);
+    out.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+    return bool(out);
+}
+
+} // namespace velhost

@@ -1,0 +1,102 @@
+// The headless host: the screen lives in memory only, input comes from a
+// script, and the clock is the manual clock: each pump delivers at most one
+// step of the script and moves the clock one step (a tick by default); a pump
+// that would wait for input when none is left moves the clock by the whole
+// wait instead. Runs are therefore the same every time. When the script runs
+// out while the mouse button is down, the button is released, so that no
+// tracking loop waits for ever.
+#pragma once
+
+#include "host/host.h"
+
+#include <deque>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace velhost {
+
+// One step of scripted input. Points are global (h, v). Modifiers are the
+// classic bits (cmdKey, shiftKey, optionKey, controlKey) held during the step.
+struct Step {
+    enum class Kind { move, down, up, keydown, keyup, wheel, wait, screenshot, focus, drop, quit, call };
+    Kind kind = Kind::wait;
+    Point where{0, 0};
+    UInt16 modifiers = 0;
+    UInt16 button = 1;
+    UInt8 code = 0;       // key code
+    UInt8 character = 0;  // key character (Mac Roman)
+    SInt32 amount = 0;    // wheel delta; wait ticks; focus 1 in front, 0 behind
+    UInt16 axis = 1;      // wheel axis: 1 vertical
+    std::string text;     // screenshot file
+    std::vector<std::string> paths;
+    std::function<void()> call;
+};
+
+class HeadlessHost : public Host {
+public:
+    // Sets the clock to manual mode; ticksperstep is how far one step moves it.
+    explicit HeadlessHost(UInt32 ticksperstep = 1);
+    ~HeadlessHost() override;
+
+    void present(std::span<const Rect> rects) override;
+    bool pump(UInt32 timeoutticks) override;
+    std::string clipboardtext() override { return clipboard_; }
+    void setclipboardtext(std::string_view utf8) override { clipboard_ = std::string(utf8); }
+    void settitle(std::string_view utf8) override { title_ = std::string(utf8); }
+    void bringtofront() override;
+
+    // --- the script -----------------------------------------------------------------
+    void add(Step step) { script_.push_back(std::move(step)); }
+    void move(Point where);
+    // Button down and up at a point (a double click: two clicks).
+    void click(Point where, UInt16 modifiers = 0, UInt16 button = 1);
+    void down(Point where, UInt16 modifiers = 0, UInt16 button = 1);
+    void up(UInt16 modifiers = 0);
+    // Down at from, moves in steps straight to to, up there.
+    void drag(Point from, Point to, int steps = 8, UInt16 modifiers = 0);
+    // A key by name or character (see keyboard::keynamed), down and up.
+    bool key(std::string_view name, UInt16 modifiers = 0);
+    // Every character of Mac Roman text as a key press.
+    void type(std::string_view macroman);
+    void wheel(Point where, SInt32 delta, UInt16 axis = 1);
+    void wait(UInt32 ticks);
+    // Writes the screen as PNG when the script reaches it.
+    void screenshot(std::string path);
+    void focus(bool front);
+    void drop(std::vector<std::string> paths);
+    void quit();
+    // Runs a function when reached (tests look at the state mid-script).
+    void call(std::function<void()> fn);
+
+    // A script as text, one step a line: "move H V", "click H V [mods]",
+    // "down H V [mods]", "up", "drag H1 V1 H2 V2 [steps N] [mods]",
+    // "key NAME [mods]", "type TEXT", "wheel H V DELTA [horizontal]",
+    // "wait TICKS", "screenshot FILE", "focus on|off", "drop PATH...", "quit";
+    // mods are words cmd, shift, option, control, right (the secondary
+    // button). Blank lines and lines starting with # are skipped. Relative
+    // screenshot paths are taken from base. False with a message in error.
+    bool load(std::string_view text, const std::filesystem::path& base, std::string* error);
+
+    // True when every step was delivered.
+    bool finished() const { return script_.empty(); }
+    std::size_t stepsleft() const { return script_.size(); }
+    const std::string& title() const { return title_; }
+    // The rectangles presented since the last call.
+    std::vector<Rect> takepresented() { return std::exchange(presented_, {}); }
+
+private:
+    void deliver(Step& step);
+    UInt32 step_;
+    std::deque<Step> script_;
+    std::string clipboard_;
+    std::string title_;
+    std::vector<Rect> presented_;
+};
+
+// The composed screen as a PNG file; false when it cannot be written.
+bool writescreenshot(const std::filesystem::path& path);
+
+} // namespace velhost

@@ -1,0 +1,155 @@
+#include "platform/input.h"
+
+#include "platform/clock.h"
+#include "platform/eventhandlers.h"
+#include "platform/events.h"
+#include "platform/process.h"
+#include "platform/screen.h"
+#include "platform/windows.h"
+
+#include <cstdlib>
+
+namespace {
+
+struct InputState {
+    UInt32 lastdown = 0;
+    Point lastdownwhere{-32768, -32768};
+    UInt32 clicks = 0;
+    std::vector<std::string> openfiles;
+};
+
+InputState& state() {
+    static InputState s;
+    return s;
+}
+
+bool ismodifier(UInt8 code) { return code >= kKeyCommand && code <= kKeyRightControl; }
+
+EventRecord record(UInt16 what, UInt32 message) {
+    EventRecord e{};
+    e.what = what;
+    e.message = message;
+    e.when = TickCount();
+    GetGlobalMouse(&e.where);
+    e.modifiers = GetCurrentKeyModifiers();
+    return e;
+}
+
+// The target of mouse events: the window under the mouse, else the application.
+EventTargetRef mousetarget(Point where, WindowRef* window) {
+    *window = 0;
+    FindWindow(where, window);
+    return *window ? GetWindowEventTarget(*window) : GetApplicationEventTarget();
+}
+
+void posthighlevel(UInt32 id) {
+    EventRecord e = record(kHighLevelEvent, velinput::kCoreEventClass);
+    e.where = Point{SInt16(id >> 16), SInt16(id & 0xFFFF)};
+    velevents::postrecord(e);
+}
+
+} // namespace
+
+namespace velinput {
+
+void mousemoved(Point where) {
+    Rect screen = velscreen::bounds();
+    where.h = std::clamp<SInt16>(where.h, screen.left, SInt16(screen.right - 1));
+    where.v = std::clamp<SInt16>(where.v, screen.top, SInt16(screen.bottom - 1));
+    velevents::setmouse(where);
+}
+
+void mousebutton(bool down, UInt16 button) {
+    InputState& s = state();
+    Point where;
+    GetGlobalMouse(&where);
+    velevents::setbutton(down);
+    WindowRef window = 0;
+    EventTargetRef target = mousetarget(where, &window);
+    UInt32 modifiers = GetCurrentKeyModifiers();
+    if (down && button == kEventMouseButtonSecondary) modifiers |= controlKey;
+    if (down) {
+        UInt32 now = TickCount();
+        bool near = std::abs(where.h - s.lastdownwhere.h) <= 4 && std::abs(where.v - s.lastdownwhere.v) <= 4;
+        s.clicks = near && now - s.lastdown <= GetDblTime() ? s.clicks + 1 : 1;
+        s.lastdown = now;
+        s.lastdownwhere = where;
+    }
+    OSStatus taken = velhandlers::send(target, kEventClassMouse, down ? kEventMouseDown : kEventMouseUp,
+                                       [&](EventRef e) {
+                                           SetEventParameter(e, kEventParamMouseLocation, typeQDPoint, sizeof where,
+                                                             &where);
+                                           SetEventParameter(e, kEventParamKeyModifiers, typeUInt32, 4, &modifiers);
+                                           SetEventParameter(e, kEventParamMouseButton, typeMouseButton, 2, &button);
+                                           SetEventParameter(e, kEventParamClickCount, typeUInt32, 4, &s.clicks);
+                                           if (window)
+                                               SetEventParameter(e, kEventParamWindowRef, typeWindowRef, 4, &window);
+                                       });
+    if (taken == noErr) return;
+    EventRecord e = record(down ? mouseDown : mouseUp, 0);
+    e.modifiers = UInt16(modifiers);
+    velevents::postrecord(e);
+    // The collapse box works by itself; the program still sees the click.
+    if (down && button == kEventMouseButtonPrimary && FindWindow(where, &window) == inCollapseBox)
+        velwindows::collapseclick(window, where);
+}
+
+void key(UInt8 code, UInt8 character, bool down, bool repeat) {
+    if (ismodifier(code)) {
+        velevents::setkey(code, down);
+        return;
+    }
+    velevents::setkey(code, down);
+    UInt32 kind = !down ? kEventRawKeyUp : repeat ? kEventRawKeyRepeat : kEventRawKeyDown;
+    UInt32 modifiers = GetCurrentKeyModifiers();
+    UInt32 keycode = code;
+    char ch = char(character);
+    WindowRef focus = GetUserFocusWindow();
+    EventTargetRef target = focus ? GetWindowEventTarget(focus) : GetApplicationEventTarget();
+    OSStatus taken = velhandlers::send(target, kEventClassKeyboard, kind, [&](EventRef e) {
+        SetEventParameter(e, kEventParamKeyCode, typeUInt32, 4, &keycode);
+        SetEventParameter(e, kEventParamKeyMacCharCodes, typeChar, 1, &ch);
+        SetEventParameter(e, kEventParamKeyModifiers, typeUInt32, 4, &modifiers);
+    });
+    if (taken == noErr || !down) return;
+    velevents::postrecord(record(repeat ? autoKey : keyDown, (UInt32(code) << 8) | character));
+}
+
+void wheel(UInt16 axis, SInt32 delta) {
+    Point where;
+    GetGlobalMouse(&where);
+    WindowRef window = 0;
+    EventTargetRef target = mousetarget(where, &window);
+    UInt32 modifiers = GetCurrentKeyModifiers();
+    velhandlers::send(target, kEventClassMouse, kEventMouseWheelMoved, [&](EventRef e) {
+        SetEventParameter(e, kEventParamMouseLocation, typeQDPoint, sizeof where, &where);
+        SetEventParameter(e, kEventParamMouseWheelAxis, typeMouseWheelAxis, 2, &axis);
+        SetEventParameter(e, kEventParamMouseWheelDelta, typeSInt32, 4, &delta);
+        SetEventParameter(e, kEventParamKeyModifiers, typeUInt32, 4, &modifiers);
+        if (window) SetEventParameter(e, kEventParamWindowRef, typeWindowRef, 4, &window);
+    });
+}
+
+void focus(bool front) {
+    if (front == velprocess::front()) return;
+    velprocess::setfront(front);
+    velwindows::setfront(front);
+    velhandlers::send(GetApplicationEventTarget(), kEventClassApplication,
+                      front ? kEventAppActivated : kEventAppDeactivated, [](EventRef) {});
+    UInt32 message = (UInt32(suspendResumeMessage) << 24) | (front ? UInt32(resumeFlag) : 0);
+    velevents::postrecord(record(osEvt, message));
+}
+
+void openfiles(std::vector<std::string> paths) {
+    if (paths.empty()) return;
+    for (auto& p : paths) state().openfiles.push_back(std::move(p));
+    posthighlevel(kAEOpenDocuments);
+}
+
+void quit() { posthighlevel(kAEQuitApplication); }
+
+std::vector<std::string> takeopenfiles() { return std::exchange(state().openfiles, {}); }
+
+void reset() { state() = InputState{}; }
+
+} // namespace velinput

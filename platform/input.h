@@ -1,0 +1,47 @@
+// Input from the host, turned into what the player sees: the mouse and key
+// state, handler-style events to the window under the mouse or the focus
+// (mouse down, raw keys, the wheel), classic events in the system queue
+// when no handler took them, suspend and resume when the host window gains
+// or loses the focus, and high-level events for dropped files and quitting.
+// Hosts call these on the main thread, in the order the input came.
+#pragma once
+
+#include "platform/mactypes.h"
+
+#include <string>
+#include <vector>
+
+namespace velinput {
+
+// The mouse moved to a global position (kept within the screen).
+void mousemoved(Point where);
+// A button went down or up where the mouse is: 1 the primary button, 2 the
+// secondary (a contextual click: the control-key bit is added), 3 others.
+void mousebutton(bool down, UInt16 button);
+// A key went down (repeat: held down) or up. Modifier keys (command, shift,
+// option, control, caps lock) only change the modifier state. character is
+// Mac Roman (0 when the key gives none).
+void key(UInt8 code, UInt8 character, bool down, bool repeat = false);
+// The wheel turned: axis 1 vertical, 0 horizontal; delta positive up or left.
+void wheel(UInt16 axis, SInt32 delta);
+// The host window gained (front) or lost the focus.
+void focus(bool front);
+// Files dropped on the host window (POSIX paths): an open-documents request.
+void openfiles(std::vector<std::string> paths);
+// The host window is being closed: a quit request.
+void quit();
+
+// The documents of the open-documents requests so far, oldest first; taking
+// them empties the list.
+std::vector<std::string> takeopenfiles();
+
+// High-level events carry the event class in the message and the event id
+// in the where field (v the high half).
+constexpr UInt32 kCoreEventClass = FOUR_CHAR_CODE("aevt");
+constexpr UInt32 kAEOpenDocuments = FOUR_CHAR_CODE("odoc");
+constexpr UInt32 kAEQuitApplication = FOUR_CHAR_CODE("quit");
+
+// Forgets pending documents and click counting (tests).
+void reset();
+
+} // namespace velinput

@@ -1,0 +1,60 @@
+#include "platform/process.h"
+
+#include "host/host.h"
+
+#include <cstring>
+#include <unistd.h>
+
+namespace {
+bool isfront = true;
+const char playername[] = "Velmora Player";
+
+bool isplayer(const ProcessSerialNumber* psn) {
+    if (!psn || psn->highLongOfPSN != 0) return false;
+    return psn->lowLongOfPSN == kCurrentProcess || psn->lowLongOfPSN == UInt32(getpid());
+}
+} // namespace
+
+OSErr GetCurrentProcess(ProcessSerialNumber* psn) {
+    if (!psn) return paramErr;
+    *psn = ProcessSerialNumber{0, UInt32(getpid())};
+    return noErr;
+}
+
+OSErr GetFrontProcess(ProcessSerialNumber* psn) {
+    if (!psn) return paramErr;
+    *psn = isfront ? ProcessSerialNumber{0, UInt32(getpid())} : ProcessSerialNumber{0, kSystemProcess};
+    return noErr;
+}
+
+OSErr SameProcess(const ProcessSerialNumber* a, const ProcessSerialNumber* b, Boolean* result) {
+    if (!a || !b || !result) return paramErr;
+    auto normal = [](ProcessSerialNumber p) {
+        if (p.highLongOfPSN == 0 && p.lowLongOfPSN == kCurrentProcess) p.lowLongOfPSN = UInt32(getpid());
+        return p;
+    };
+    ProcessSerialNumber x = normal(*a), y = normal(*b);
+    *result = x.highLongOfPSN == y.highLongOfPSN && x.lowLongOfPSN == y.lowLongOfPSN;
+    return noErr;
+}
+
+OSErr SetFrontProcess(const ProcessSerialNumber* psn) {
+    if (!isplayer(psn)) return procNotFound;
+    if (velhost::Host* host = velhost::current()) host->bringtofront();
+    return noErr;
+}
+
+OSErr GetProcessName(const ProcessSerialNumber* psn, Str255 name) {
+    if (!name) return paramErr;
+    if (!isplayer(psn)) return procNotFound;
+    std::size_t n = std::strlen(playername);
+    name[0] = UInt8(n);
+    std::memcpy(name + 1, playername, n);
+    return noErr;
+}
+
+namespace velprocess {
+void setfront(bool front) { isfront = front; }
+bool front() { return isfront; }
+std::string name() { return playername; }
+} // namespace velprocess

@@ -1,0 +1,254 @@
+#include "platform/screen.h"
+
+#include "host/host.h"
+#include "platform/memory.h"
+
+#include <algorithm>
+#include <array>
+#include <cstdlib>
+#include <cstring>
+
+namespace {
+
+constexpr SInt16 defaultwidth = 1024;
+constexpr SInt16 defaultheight = 768;
+// More rectangles than this are presented as their bounding box.
+constexpr std::size_t presentlimit = 32;
+
+struct ScreenState {
+    SInt16 width = 0;
+    SInt16 height = 0;
+    std::vector<UInt32> pixels;
+    GWorldPtr world;  // a port over the pixels, for the device's pixel map
+    GDHandle device = 0;
+    std::array<std::vector<const velscreen::Layer*>, std::size_t(velscreen::Band::count)> bands;
+    qd::Region dirty;
+    int holds = 0;
+    std::vector<std::function<void()>> flushers;
+    bool updating = false;
+};
+
+ScreenState& rawstate() {
+    static ScreenState s;
+    return s;
+}
+
+void teardown(ScreenState& s) {
+    if (s.world) DisposeGWorld(s.world);
+    if (s.device) DisposeHandle(s.device);
+    s.world = GWorldPtr();
+    s.device = 0;
+}
+
+void build(ScreenState& s, SInt16 width, SInt16 height) {
+    teardown(s);
+    s.width = std::clamp<SInt16>(width, 64, 4094);
+    s.height = std::clamp<SInt16>(height, 64, 4094);
+    s.pixels.assign(std::size_t(s.width) * std::size_t(s.height), velscreen::desktopcolor);
+    Rect r{0, 0, s.height, s.width};
+    NewGWorldFromPtr(&s.world, 32, &r, 0, 0, 0, reinterpret_cast<Ptr>(s.pixels.data()), SInt32(s.width) * 4);
+    s.device = NewHandleClear(sizeof(GDevice));
+    if (s.device) {
+        GDevice* gd = derefas<GDevice>(s.device);
+        gd->gdType = directType;
+        gd->gdFlags = SInt16((1 << mainScreen) | (1 << screenDevice) | (1 << screenActive) | (1 << ramInit) |
+                             (1 << allInit) | (1 << noDriver));
+        gd->gdPMap = GetGWorldPixMap(s.world);
+        gd->gdRect = r;
+    }
+    s.dirty = qd::Region(r);
+}
+
+// The size from VELMORA_SCREEN ("WIDTHxHEIGHT") or the default.
+void defaultsize(SInt16& width, SInt16& height) {
+    width = defaultwidth;
+    height = defaultheight;
+    if (const char* env = std::getenv("VELMORA_SCREEN")) {
+        int w = 0, h = 0;
+        if (std::sscanf(env, "%dx%d", &w, &h) == 2 && w >= 64 && h >= 64 && w <= 4094 && h <= 4094) {
+            width = SInt16(w);
+            height = SInt16(h);
+        }
+    }
+}
+
+ScreenState& state() {
+    ScreenState& s = rawstate();
+    if (s.width == 0) {
+        SInt16 w, h;
+        defaultsize(w, h);
+        build(s, w, h);
+    }
+    return s;
+}
+
+void compose(ScreenState& s, const Rect& area) {
+    velscreen::Canvas canvas{s.pixels.data(), s.width};
+    velscreen::fillpixels(canvas, area, velscreen::desktopcolor);
+    for (const auto& band : s.bands) {
+        for (const velscreen::Layer* layer : band) {
+            Rect part = qd::sectrect(area, layer->extent());
+            if (!qd::emptyrect(part)) layer->paint(part, canvas);
+        }
+    }
+}
+
+inline UInt32 blendpixel(UInt32 src, UInt32 dst, unsigned alpha) {
+    unsigned inv = 255 - alpha;
+    auto mix = [&](int shift) {
+        unsigned a = (src >> shift) & 0xFF, b = (dst >> shift) & 0xFF;
+        return ((a * alpha + b * inv + 127) / 255) << shift;
+    };
+    return 0xFF000000u | mix(16) | mix(8) | mix(0);
+}
+
+} // namespace
+
+// --- devices ---------------------------------------------------------------------
+
+GDHandle GetMainDevice() { return state().device; }
+GDHandle GetDeviceList() { return state().device; }
+GDHandle GetNextDevice(GDHandle) { return 0; }
+GDHandle GetGDevice() { return state().device; }
+void SetGDevice(GDHandle) {}
+
+Boolean TestDeviceAttribute(GDHandle device, SInt16 attribute) {
+    if (!device || device != state().device || attribute < 0 || attribute > 15) return false;
+    return (derefas<GDevice>(device)->gdFlags >> attribute) & 1;
+}
+
+SInt16 HasDepth(GDHandle device, SInt16 depth, SInt16, SInt16) {
+    return device && device == state().device && depth == 32 ? 1 : 0;
+}
+
+Boolean GetGray(GDHandle, const RGBColor* backGround, RGBColor* foreGround) {
+    if (!backGround || !foreGround) return false;
+    RGBColor mid{UInt16((backGround->red + foreGround->red) / 2), UInt16((backGround->green + foreGround->green) / 2),
+                 UInt16((backGround->blue + foreGround->blue) / 2)};
+    // The screen shows 8 bits a component: the middle must differ there.
+    auto same = [](const RGBColor& a, const RGBColor& b) {
+        return (a.red >> 8) == (b.red >> 8) && (a.green >> 8) == (b.green >> 8) && (a.blue >> 8) == (b.blue >> 8);
+    };
+    bool distinct = !same(mid, *backGround) && !same(mid, *foreGround);
+    *foreGround = mid;
+    return distinct;
+}
+
+BitMap* GetQDGlobalsScreenBits(BitMap* screenBits) {
+    if (screenBits) *screenBits = BitMap{nullptr, 0, velscreen::bounds()};
+    return screenBits;
+}
+
+OSStatus DisableScreenUpdates() {
+    ++state().holds;
+    return noErr;
+}
+
+OSStatus EnableScreenUpdates() {
+    ScreenState& s = state();
+    if (s.holds > 0 && --s.holds == 0) velscreen::update();
+    return noErr;
+}
+
+namespace velscreen {
+
+void configure(SInt16 width, SInt16 height) {
+    ScreenState& s = rawstate();
+    for (auto& band : s.bands) band.clear();
+    s.holds = 0;
+    build(s, width, height);
+}
+
+SInt16 width() { return state().width; }
+SInt16 height() { return state().height; }
+Rect bounds() { return Rect{0, 0, state().height, state().width}; }
+const UInt32* pixels() { return state().pixels.data(); }
+
+void setlayers(Band band, std::vector<const Layer*> layers) {
+    ScreenState& s = state();
+    auto& slot = s.bands[std::size_t(band)];
+    for (const Layer* l : slot) invalidate(l->extent());
+    slot = std::move(layers);
+    for (const Layer* l : slot) invalidate(l->extent());
+}
+
+void invalidate(const Rect& area) {
+    ScreenState& s = state();
+    Rect r = qd::sectrect(area, bounds());
+    if (!qd::emptyrect(r)) s.dirty = qd::unite(s.dirty, qd::Region(r));
+}
+
+void invalidate(const qd::Region& area) {
+    ScreenState& s = state();
+    s.dirty = qd::unite(s.dirty, qd::sect(area, qd::Region(bounds())));
+}
+
+void addflusher(std::function<void()> flusher) { state().flushers.push_back(std::move(flusher)); }
+
+void update() {
+    ScreenState& s = state();
+    if (s.holds > 0 || s.updating) return;
+    s.updating = true;
+    for (auto& f : s.flushers) f();
+    s.updating = false;
+    if (s.dirty.empty()) return;
+    std::vector<Rect> rects;
+    s.dirty.forbands([&](int top, int bottom, std::span<const SInt16> xs) {
+        for (std::size_t i = 0; i + 1 < xs.size(); i += 2) {
+            Rect r = qd::makerect(top, xs[i], bottom, xs[i + 1]);
+            // Rows that share their columns join the rectangle above them.
+            if (!rects.empty() && rects.back().bottom == r.top && rects.back().left == r.left &&
+                rects.back().right == r.right)
+                rects.back().bottom = r.bottom;
+            else
+                rects.push_back(r);
+        }
+    });
+    s.dirty = qd::Region();
+    for (const Rect& r : rects) compose(s, r);
+    if (velhost::Host* host = velhost::current()) {
+        if (rects.size() > presentlimit) {
+            Rect all = rects.front();
+            for (const Rect& r : rects) all = qd::unionrect(all, r);
+            rects.assign(1, all);
+        }
+        host->present(rects);
+    }
+}
+
+void copypixels(Canvas& out, const Rect& area, const UInt32* src, SInt32 srcrowpixels, int left, int top,
+                const qd::Region* shape, UInt8 alpha) {
+    auto run = [&](int v, int h1, int h2) {
+        const UInt32* from = src + std::ptrdiff_t(v - top) * srcrowpixels + (h1 - left);
+        UInt32* to = &out.at(h1, v);
+        if (alpha == 255) {
+            std::memcpy(to, from, std::size_t(h2 - h1) * 4);
+        } else {
+            for (int i = 0; i < h2 - h1; ++i) to[i] = blendpixel(from[i], to[i], alpha);
+        }
+    };
+    if (!shape) {
+        for (int v = area.top; v < area.bottom; ++v) run(v, area.left, area.right);
+        return;
+    }
+    qd::Region part = qd::sect(*shape, qd::Region(area));
+    part.forbands([&](int t, int b, std::span<const SInt16> xs) {
+        for (int v = t; v < b; ++v)
+            for (std::size_t i = 0; i + 1 < xs.size(); i += 2) run(v, xs[i], xs[i + 1]);
+    });
+}
+
+void fillpixels(Canvas& out, const Rect& area, UInt32 color, const qd::Region* shape) {
+    auto run = [&](int v, int h1, int h2) { std::fill_n(&out.at(h1, v), h2 - h1, color); };
+    if (!shape) {
+        for (int v = area.top; v < area.bottom; ++v) run(v, area.left, area.right);
+        return;
+    }
+    qd::Region part = qd::sect(*shape, qd::Region(area));
+    part.forbands([&](int t, int b, std::span<const SInt16> xs) {
+        for (int v = t; v < b; ++v)
+            for (std::size_t i = 0; i + 1 < xs.size(); i += 2) run(v, xs[i], xs[i + 1]);
+    });
+}
+
+} // namespace velscreen

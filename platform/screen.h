@@ -1,0 +1,109 @@
+// The emulated screen: one main graphics device of 32 bits whose pixels are
+// what the host shows. Nobody draws into them directly: windows, the menu bar
+// and open menus keep pixels of their own in layers, and the screen composes
+// the layers over the desktop into its pixels wherever something changed,
+// then asks the host to present those rectangles. The cursor is composed last.
+#pragma once
+
+#include "platform/mactypes.h"
+#include "platform/quickdraw.h"
+#include "platform/quickdraw/region.h"
+
+#include <functional>
+#include <vector>
+
+// A graphics device (the bytes of a GDHandle). The screen is the only one.
+struct GDevice {
+    SInt16 gdRefNum;
+    SInt16 gdID;
+    SInt16 gdType;  // 2: direct colour
+    SInt16 gdFlags;
+    PixMapHandle gdPMap;
+    SInt32 gdRefCon;
+    GDHandle gdNextGD;  // 0: the last device
+    Rect gdRect;        // global bounds
+    SInt32 gdMode;
+};
+
+enum : SInt16 { clutType = 0, fixedType = 1, directType = 2 };
+// Device attribute bits of TestDeviceAttribute.
+enum : SInt16 { gdDevType = 0, ramInit = 10, mainScreen = 11, allInit = 12, screenDevice = 13, noDriver = 14,
+                screenActive = 15 };
+
+GDHandle GetMainDevice();
+GDHandle GetDeviceList();
+GDHandle GetNextDevice(GDHandle device);  // 0 after the last
+// The current device: the main device unless SetGDevice chose another (there
+// is no other).
+GDHandle GetGDevice();
+void SetGDevice(GDHandle device);
+Boolean TestDeviceAttribute(GDHandle device, SInt16 attribute);
+// 1 when the device shows the depth: only 32 here.
+SInt16 HasDepth(GDHandle device, SInt16 depth, SInt16 whichFlags, SInt16 flags);
+// The colour half way between foreGround and backGround, in foreGround; true
+// when it differs from both.
+Boolean GetGray(GDHandle device, const RGBColor* backGround, RGBColor* foreGround);
+// The screen's bounds (global coordinates) in a bit map without pixels: its
+// pixels are those of the main device's pixel map.
+BitMap* GetQDGlobalsScreenBits(BitMap* screenBits);
+// Screen updates stay on hold (nesting) until as many EnableScreenUpdates
+// calls; then every change shows at once.
+OSStatus DisableScreenUpdates();
+OSStatus EnableScreenUpdates();
+
+namespace velscreen {
+
+// The main screen's size; set before the first use (the command line's
+// --screen option), 1024 x 768 by default. Setting it again starts a new
+// empty screen (for tests).
+void configure(SInt16 width, SInt16 height);
+SInt16 width();
+SInt16 height();
+Rect bounds();
+
+// The composed pixels, native 0xAARRGGBB words, rows of width() pixels.
+const UInt32* pixels();
+// The colour of the desktop behind every window.
+constexpr UInt32 desktopcolor = 0xFF586C80;
+
+// Where layers paint: the screen's pixels in global coordinates.
+struct Canvas {
+    UInt32* pixels;
+    SInt32 rowpixels;
+    UInt32& at(int h, int v) { return pixels[std::ptrdiff_t(v) * rowpixels + h]; }
+};
+
+// A layer of pixels on the screen. Layers paint back to front within their
+// band: the desktop, windows, the menu bar, open menus, outlines of tracking
+// loops, then the cursor.
+class Layer {
+public:
+    virtual ~Layer() = default;
+    // Paints what of the layer lies in area (global, inside the screen).
+    virtual void paint(const Rect& area, Canvas& out) const = 0;
+    // Global bounds of what the layer may paint.
+    virtual Rect extent() const = 0;
+};
+
+enum class Band { windows, menubar, menus, overlay, cursor, count };
+// The layers of a band, back to front; what they cover is repainted.
+void setlayers(Band band, std::vector<const Layer*> layers);
+
+// Marks a global area for composing at the next update.
+void invalidate(const Rect& area);
+void invalidate(const qd::Region& area);
+// Composes every marked area (after the flushers have marked theirs) and
+// presents it through the host, unless screen updates are on hold.
+void update();
+// Called by update() first: lets the window manager mark what its buffered
+// ports drew since the last update.
+void addflusher(std::function<void()> flusher);
+
+// Copies pixels of a buffer whose top-left pixel lies at global (left, top)
+// onto the canvas within area, through the shape (global; all of area when
+// null), blended by alpha (255 opaque).
+void copypixels(Canvas& out, const Rect& area, const UInt32* src, SInt32 srcrowpixels, int left, int top,
+                const qd::Region* shape = nullptr, UInt8 alpha = 255);
+void fillpixels(Canvas& out, const Rect& area, UInt32 color, const qd::Region* shape = nullptr);
+
+} // namespace velscreen

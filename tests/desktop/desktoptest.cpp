@@ -1,0 +1,62 @@
+#include "tests/desktop/desktoptest.h"
+
+#include "platform/clock.h"
+#include "platform/eventhandlers.h"
+#include "platform/events.h"
+#include "platform/input.h"
+#include "platform/menus.h"
+#include "platform/process.h"
+#include "platform/screen.h"
+#include "platform/timemanager.h"
+#include "platform/windows.h"
+
+#include <cstring>
+
+namespace desktoptest {
+
+namespace {
+void clear() {
+    velwindows::reset();
+    velmenus::reset();
+    velhandlers::reset();
+    veltimers::reset();
+    velevents::reset();
+    velinput::reset();
+    velprocess::setfront(true);
+    velwindows::setfront(true);
+}
+} // namespace
+
+void Desktop::SetUp() {
+    velscreen::configure(640, 480);
+    clear();
+    host = std::make_unique<velhost::HeadlessHost>();
+    velhost::install(host.get());
+    velclock::set(1000);
+}
+
+void Desktop::TearDown() {
+    clear();
+    velhost::install(nullptr);
+    host.reset();
+    velclock::setmode(velclock::Mode::real);
+}
+
+PString::PString(const char* text) {
+    std::size_t n = std::min<std::size_t>(std::strlen(text), 255);
+    bytes[0] = UInt8(n);
+    std::memcpy(bytes + 1, text, n);
+}
+
+Rect rect(int left, int top, int right, int bottom) {
+    return Rect{SInt16(top), SInt16(left), SInt16(bottom), SInt16(right)};
+}
+
+Point pt(int h, int v) { return Point{SInt16(v), SInt16(h)}; }
+
+UInt32 screenpixel(int h, int v) {
+    velscreen::update();
+    return velscreen::pixels()[std::size_t(v) * velscreen::width() + h] & 0xFFFFFF;
+}
+
+} // namespace desktoptest
