@@ -290,7 +290,7 @@ TEST(RecordCache, ClosingFreesEverythingAndUnlinksTheProject) {
     std::size_t before = HandleCount();
     {
         cachedproject p;
-        EXPECT_EQ(mainglobals.projlist, p.sf);
+        EXPECT_EQ(static_cast<starfile*>(mainglobals.projlist), p.sf);
         RecordRef card, wind;
         ASSERT_EQ(card.take(p.sf, p.card), noErr);
         ASSERT_EQ(wind.take(p.sf, p.wind), noErr);
@@ -298,7 +298,7 @@ TEST(RecordCache, ClosingFreesEverythingAndUnlinksTheProject) {
         wind.release();
         starfile* sf = std::exchange(p.sf, nullptr);
         ASSERT_EQ(closevir(sf), noErr);
-        EXPECT_EQ(mainglobals.projlist, nullptr);
+        EXPECT_EQ(static_cast<starfile*>(mainglobals.projlist), nullptr);
     }
     EXPECT_EQ(HandleCount(), before);
 }
