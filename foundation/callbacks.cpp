@@ -5,6 +5,7 @@
 #include "foundation/callbacks.h"
 
 #include "foundation/convert.h"
+#include "foundation/partpredicates.h"
 #include "foundation/numformat.h"
 #include "script/indent.h"
 #include "script/keywords.h"
@@ -121,6 +122,8 @@ const slot filled[] = {
     {166, proc(std::ctime)},
     {167, proc(std::gmtime)},
     {168, proc(std::strftime)},
+    {174, proc(dumpfield)},
+    {183, proc(wepacktext)},
     // Styled text engine.
     {185, proc(WEDispose)},
     {186, proc(WEUpdate)},
@@ -142,6 +145,8 @@ const slot filled[] = {
     {339, proc(WEFeatureFlag)},
     {351, proc(PscriRTautoindentproc)},
     {397, proc(wenewpacktext)},
+    {398, proc(GetWERecDirtyFlag)},
+    {399, proc(SetWERecDirtyFlag)},
     // C library strings.
     {441, proc(std::strtok)},
     {442, proc(std::strlen)},

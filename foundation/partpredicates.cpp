@@ -2,6 +2,7 @@
 #include "foundation/partpredicates.h"
 
 #include "card/fieldedit_standin.h"
+#include "foundation/geometry.h"
 #include "platform/memory.h"
 #include "platform/quickdraw.h"
 #include "shell/mainglobals.h"
@@ -98,7 +99,7 @@ bool fldrecthaschanged(const spot* part) {
     LongRect dest, view, current;
     ldestview(part, &dest, &view);
     WEGetViewRect(&current, WEReference(part->textrec));
-    return !(view == current);
+    return !EqualLongRect(&view, &current);
 }
 
 void resyncwerects(const spot* part) {
@@ -108,7 +109,7 @@ void resyncwerects(const spot* part) {
     LongRect dest, view, oldview, olddest;
     ldestview(part, &dest, &view);
     WEGetViewRect(&oldview, we);
-    if (view == oldview) return;
+    if (EqualLongRect(&view, &oldview)) return;
     WEGetDestRect(&olddest, we);
     SInt16 margins[4];
     fldmargins(part, margins);

@@ -224,7 +224,7 @@ void unpackreserve(UInt32 packed, RGBColor* colour) {
     colour->blue = UInt16(((packed >> 20) & 0x3FF) << 6);
 }
 
-WEReference createwerec(spot* part, const LongRect* dest, const LongRect* view) {
+WEReference createwerec(const spot* part, const LongRect* dest, const LongRect* view) {
     packedview stored{};
     const bool hastail = readpacked(part->contents, &stored);
     const portstyle saved = portstyle::current();
@@ -253,7 +253,6 @@ WEReference createwerec(spot* part, const LongRect* dest, const LongRect* view) 
     } else {
         Handle uprops = part->uprops;
         weunpacktext(part->contents, &uprops, we);
-        part->uprops = uprops;
     }
     if (hastail && WEGetTextLength(we) == 0 && !(part->alts && getaltdata(part->alts, altwecf))) {
         const TextStyle typing = tailstyle(stored.tail);
@@ -263,7 +262,7 @@ WEReference createwerec(spot* part, const LongRect* dest, const LongRect* view) 
     return we;
 }
 
-void wenewunpacktext(spot* part, WEReference we) {
+void wenewunpacktext(const spot* part, WEReference we) {
     const SInt16 readonly = WEFeatureFlag(weFReadOnly, weBitTest, we);
     if (!part->contents) return;
     const SInt32 kind = (part->flags & spotobjects) ? 2 : 1;

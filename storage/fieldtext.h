@@ -63,9 +63,9 @@ void unpackreserve(UInt32 packed, RGBColor* colour);
 
 // A new text record filled from the part's stored text; null when it cannot
 // be made. dest and view are the record's rectangles.
-WEReference createwerec(spot* part, const LongRect* dest, const LongRect* view);
+WEReference createwerec(const spot* part, const LongRect* dest, const LongRect* view);
 // Loads the stored text (contents and flavors) of a styled field.
-void wenewunpacktext(spot* part, WEReference we);
+void wenewunpacktext(const spot* part, WEReference we);
 // Loads a packed text of the older form; uprops is the part's property list
 // (its "__textFont" and "__fontTable" name the fonts).
 void weunpacktext(Handle contents, Handle* uprops, WEReference we);

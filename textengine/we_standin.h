@@ -15,15 +15,6 @@
 #include "platform/textedit.h"
 #include "textengine/werec.h"
 
-// A rectangle with 32-bit sides.
-struct LongRect {
-    SInt32 top;
-    SInt32 left;
-    SInt32 bottom;
-    SInt32 right;
-    friend constexpr bool operator==(const LongRect&, const LongRect&) = default;
-};
-
 // The style run at an offset.
 struct WERunInfo {
     SInt32 runStart;
