@@ -210,3 +210,8 @@ UInt32 uniqueid(Handle partlist, UInt32 wanted) {
     if (wanted && !used) return wanted;
     return std::max<UInt32>(highest + 1, 100);
 }
+
+void getinterior(Rect* interior) {
+    *interior = Rect{};
+    if (mainglobals.curwind.window) GetWindowPortBounds(mainglobals.curwind.window, interior);
+}

@@ -5,6 +5,7 @@
 #include "foundation/callbacks.h"
 
 #include "foundation/convert.h"
+#include "foundation/flush.h"
 #include "foundation/partpredicates.h"
 #include "foundation/numformat.h"
 #include "script/indent.h"
@@ -147,6 +148,8 @@ const slot filled[] = {
     {397, proc(wenewpacktext)},
     {398, proc(GetWERecDirtyFlag)},
     {399, proc(SetWERecDirtyFlag)},
+    {437, proc(PobjRTmetaleraserectproc)},
+    {438, proc(PobjRTmetalerasergnproc)},
     // C library strings.
     {441, proc(std::strtok)},
     {442, proc(std::strlen)},

@@ -50,3 +50,9 @@ Handle newscript(SInt16 kind) {
     std::memcpy(deref(h) + text[0], trailer, sizeof trailer);
     return h;
 }
+
+bool IsMetalWindow(WindowRef window) {
+    WindowAttributes attributes = 0;
+    return window && IsValidWindowPtr(window) && GetWindowAttributes(window, &attributes) == noErr &&
+           (attributes & kWindowMetalAttribute);
+}

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "platform/mactypes.h"
+#include "platform/windows.h"
 
 // Stand-in: the shell's fatal error alert replaces this. 0 returns 0; any
 // other status is fatal: it is reported on standard error and the program ends.
@@ -24,3 +25,7 @@ void setdefaultail(fieldtail* tail);
 // 0, settings words 2, 3 and 4, insertion offset, six zero bytes, editor
 // rectangle 60, 20, 322, 492}. Null when memory is short.
 Handle newscript(SInt16 kind);
+
+// Stand-in: the shell's window utilities replace this. True when the window
+// has the textured (metal) look; false for no window.
+bool IsMetalWindow(WindowRef window);
