@@ -3,6 +3,7 @@
 
 #include "foundation/partpredicates.h"
 #include "storage/fieldtext.h"
+#include "storage/objread.h"
 #include "storage/records.h"
 
 namespace {
@@ -57,7 +58,13 @@ void setfieldscroll(spot* part, SInt32 scroll) {
 
 int readisfield(const objread*) { return 0; }
 
-bool readhaswerec(const objread*) { return false; }
+bool readhaswerec(const objread* ref) {
+    if (ref->kind != objpart || !ref->location.window || ref->partindex < 0 ||
+        ref->partindex >= entrycount<spot>(ref->partlist))
+        return false;
+    const spot part = loadentry<spot>(ref->partlist, ref->partindex);
+    return usesnewtext(&part) && !islist(&part) && part.textrec != 0;
+}
 
 void putdownspotwerec(spot* part, int dispose) {
     if (!usesnewtext(part) || !part->textrec) return;
@@ -79,5 +86,7 @@ void putdownwerecs(Handle partlist, int dispose) {
 }
 
 SInt16 putdownfield() { return 0; }
+
+void recalcfldscroll(Handle, SInt16, WEReference) {}
 
 void drawread(const objread*) {}

@@ -30,9 +30,10 @@ void WEInstallScrollCallbackHook(WEReference we);
 SInt32 getfieldscroll(const spot* part);
 void setfieldscroll(spot* part, SInt32 scroll);
 
-// 1 when the reference names the field open for editing; none is.
+// 1 when the reference names the field open for editing; none is yet.
 int readisfield(const objread* ref);
-// True when the part the reference names has a live text record; none has.
+// True when the reference names a styled field (not acting as a list) on a
+// card of an open window, and the field has a live text record.
 bool readhaswerec(const objread* ref);
 // Packs a text field's live record back into the part; with dispose set the
 // record is freed and the part's reference cleared.
@@ -41,5 +42,8 @@ void putdownspotwerec(spot* part, int dispose);
 void putdownwerecs(Handle partlist, int dispose);
 // Closes the open field: 0, none is open.
 SInt16 putdownfield();
+// Recomputes and redraws a field's scroll bar after its text changed; there
+// are no scroll bars yet.
+void recalcfldscroll(Handle partlist, SInt16 index, WEReference we);
 // Redraws the object the reference names; nothing is drawn yet.
 void drawread(const objread* ref);
