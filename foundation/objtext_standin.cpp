@@ -3,7 +3,8 @@
 
 #include "foundation/texthand.h"
 #include "platform/memory.h"
-#include "storage/objects_standin.h"
+#include "storage/records.h"
+#include "storage/star.h"
 #include "storage/objread.h"
 
 #include <cstring>
@@ -29,11 +30,11 @@ void addhandle(Handle out, Handle h) {
 void buildfilename(starfile* project, SInt16 form, Handle out) {
     if (!project) return;
     if (form == formshort) {
-        addhandle(out, project->name);
+        addhandle(out, project->namehandle);
         return;
     }
     add(out, "project \"");
-    addhandle(out, form == formlong ? project->longname : project->name);
+    addhandle(out, form == formlong ? project->pathhandle : project->namehandle);
     add(out, "\"");
 }
 
@@ -62,14 +63,14 @@ void buildcardid(const objread* ref, SInt16 form, Handle out) {
 }
 
 void buildspotid(const objread* ref, SInt16 form, Handle out) {
-    const standinspot* s = spotat(ref->partlist, ref->partindex);
-    if (!s) return;
+    if (ref->partindex < 0 || ref->partindex >= entrycount<spot>(ref->partlist)) return;
+    const spot s = loadentry<spot>(ref->partlist, ref->partindex);
     bool oncard = ref->partlist == ref->location.cardspots;
     if (form != formshort) {
         add(out, oncard ? "card " : "bkgnd ");
-        add(out, s->cls == 1 ? "button ID " : s->cls == 2 ? "field ID " : "graphic ID ");
+        add(out, s.cls == 1 ? "button ID " : s.cls == 2 ? "field ID " : "graphic ID ");
     }
-    addnumber(out, s->id);
+    addnumber(out, SInt32(s.id));
     if (form == formshort || form == formabbrev) return;
     add(out, " of ");
     if (oncard)

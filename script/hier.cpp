@@ -11,7 +11,7 @@
 #include "script/tokenizer.h"
 #include "shell/mainglobals.h"
 #include "storage/nomemory.h"
-#include "storage/objects_standin.h"
+#include "script/recordscripts.h"
 #include "storage/objread.h"
 
 #include <climits>
@@ -276,7 +276,7 @@ OSErr buildback(hier* destination) {
     appendstringtohand(number, name);
     appendstringtohand(reinterpret_cast<const unsigned char*>("\004 of "), name);
     HandAndHand(targhand, name);
-    Handle script = recordscript(w.back);
+    Handle script = recordscript<backrec>(w.back);
     OSErr err = makehier(script ? script : mainglobals.emptyscript, hierback, name, destination);
     DisposeHandle(name);
     return err;
@@ -294,7 +294,7 @@ OSErr buildhome(hier* destination) {
         return 37;
     }
     buildfilename(share, 9002, name);
-    Handle script = recordscript(mainglobals.sharehead);
+    Handle script = recordscript<headrec>(mainglobals.sharehead);
     OSErr err = makehier(script ? script : mainglobals.emptyscript, hiershare, name, destination);
     DisposeHandle(name);
     return err;

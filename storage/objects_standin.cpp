@@ -1,20 +1,19 @@
-// Stand-in: the project container, the stored record kinds and their part lists replace this file.
+// Stand-in: the object model replaces this table.
 #include "storage/objects_standin.h"
 
 #include "foundation/texthand.h"
 #include "platform/memory.h"
-#include "script/hier.h"  // level kinds
+#include "script/hier.h"
 #include "shell/mainglobals.h"
+#include "storage/records.h"
+#include "storage/star.h"
 
 #include <cstring>
 
 namespace {
 
-Handle newrecord(SInt32 id) {
-    Handle h = NewHandleClear(sizeof(standinrecord));
-    derefas<standinrecord>(h)->id = id;
-    return h;
-}
+starfile* project = nullptr;
+starfile* shared = nullptr;
 
 Handle textcopy(const char* text) {
     Handle h;
@@ -22,136 +21,128 @@ Handle textcopy(const char* text) {
     return h;
 }
 
-void disposerecord(Handle record) {
-    auto* r = derefas<standinrecord>(record);
-    if (!r) return;
-    if (r->script) DisposeHandle(r->script);
-    if (r->name) DisposeHandle(r->name);
+template <class Record> Handle newrecord(UInt16 kind) {
+    Handle h = NewHandleClear(sizeof(Record));
+    if (h) std::memcpy(deref(h), &kind, sizeof kind);
+    return h;
+}
+
+starfile* newproject(const char* name, const char* path) {
+    auto* p = new starfile{};
+    p->name[0] = UInt8(std::strlen(name));
+    std::memcpy(p->name + 1, name, p->name[0]);
+    p->path = path;
+    p->namehandle = textcopy(name);
+    p->pathhandle = textcopy(path);
+    return p;
+}
+
+void disposeproject(starfile*& p) {
+    if (!p) return;
+    if (p->namehandle) DisposeHandle(p->namehandle);
+    if (p->pathhandle) DisposeHandle(p->pathhandle);
+    delete p;
+    p = nullptr;
+}
+
+// The record's script slot, read and written through a copy of the record.
+template <class Record> void setrecordscript(Handle record, const char* text) {
+    if (!deref(record)) return;
+    Record r = loadrec<Record>(deref(record));
+    if (Handle old = r.script) DisposeHandle(old);
+    r.script = textcopy(text);
+    storerec(deref(record), r);
+}
+
+template <class Record> void disposerecord(Handle record) {
+    if (!deref(record)) return;
+    Record r = loadrec<Record>(deref(record));
+    if (Handle script = r.script) DisposeHandle(script);
     DisposeHandle(record);
 }
 
 void disposeparts(Handle list) {
-    for (SInt16 i = 0; standinspot* s = spotat(list, i); ++i) {
-        if (s->script) DisposeHandle(s->script);
-        if (s->name) DisposeHandle(s->name);
-    }
+    for (Size i = 0; i < entrycount<spot>(list); ++i)
+        if (Handle script = loadentry<spot>(list, i).script) DisposeHandle(script);
     if (list) DisposeHandle(list);
 }
 
-starfile project{};
-starfile shared{};
-
-void setname(Handle* slot, const char* text) {
-    if (*slot) DisposeHandle(*slot);
-    *slot = textcopy(text);
-}
-
 } // namespace
-
-Handle recordscript(Handle record) {
-    auto* r = derefas<standinrecord>(record);
-    return r ? r->script : Handle();
-}
-
-SInt32 recordid(Handle record) {
-    auto* r = derefas<standinrecord>(record);
-    return r ? r->id : 0;
-}
-
-Handle recordname(Handle record) {
-    auto* r = derefas<standinrecord>(record);
-    return r ? r->name : Handle();
-}
-
-Handle itemscript(Handle, SInt16) { return Handle(); }
-
-standinspot* spotat(Handle partlist, SInt16 index) {
-    auto* spots = derefas<standinspot>(partlist);
-    if (!spots || index < 0 || Size(index + 1) * Size(sizeof(standinspot)) > GetHandleSize(partlist)) return nullptr;
-    return &spots[index];
-}
 
 namespace standinworld {
 
 void clear() {
     if (mainglobals.windlist && mainglobals.windcount > 0) {
         windloc w = derefas<windloc>(mainglobals.windlist)[0];
-        for (Handle r : {w.head, w.wind, w.card, w.back}) disposerecord(r);
+        disposerecord<headrec>(w.head);
+        disposerecord<windrec>(w.wind);
+        disposerecord<cardrec>(w.card);
+        disposerecord<backrec>(w.back);
         disposeparts(w.cardspots);
         disposeparts(w.backspots);
     }
     if (mainglobals.windlist) DisposeHandle(mainglobals.windlist);
     mainglobals.windlist = Handle();
     mainglobals.windcount = 0;
-    disposerecord(mainglobals.sharehead);
+    disposerecord<headrec>(mainglobals.sharehead);
     mainglobals.sharehead = Handle();
     mainglobals.shareproj = nullptr;
-    for (starfile* p : {&project, &shared}) {
-        if (p->name) DisposeHandle(p->name);
-        if (p->longname) DisposeHandle(p->longname);
-        *p = starfile{};
-    }
+    disposeproject(project);
+    disposeproject(shared);
 }
 
 void reset() {
     clear();
-    setname(&project.name, "Test");
-    setname(&project.longname, "/test/Test.vl45");
+    project = newproject("Test", "/test/Test.vl45");
     windloc w{};
-    w.proj = &project;
-    w.head = newrecord(0);
+    w.proj = project;
+    w.head = newrecord<headrec>(kindhead);
     w.windid = 1;
     w.windidnum = 1;
-    w.wind = newrecord(1);
+    w.wind = newrecord<windrec>(kindwind);
     w.cardpos = 1;
     w.cardid = 2051;
-    w.card = newrecord(2051);
+    w.card = newrecord<cardrec>(kindcard);
     w.cardspots = NewHandle(0);
     w.backid = 2050;
-    w.back = newrecord(2050);
+    w.back = newrecord<backrec>(kindback);
     w.backspots = NewHandle(0);
     w.window = 1;
     w.cardstamp = ++mainglobals.usestamp;
     w.windstamp = w.cardstamp;
     w.tool = 100;
-    if (mainglobals.windlist) DisposeHandle(mainglobals.windlist);
     PtrToHand(&w, &mainglobals.windlist, sizeof w);
     mainglobals.windcount = 1;
     mainglobals.curwind = w;
-    mainglobals.shareproj = nullptr;
-    mainglobals.sharehead = Handle();
 }
 
 void setscript(SInt32 kind, const char* text) {
-    Handle record;
-    windloc& w = mainglobals.curwind;
+    const windloc& w = mainglobals.curwind;
     switch (kind) {
-    case hiercard: record = w.card; break;
-    case hierback: record = w.back; break;
-    case hierwind: record = w.wind; break;
-    case hierproj: record = w.head; break;
+    case hiercard: setrecordscript<cardrec>(w.card, text); break;
+    case hierback: setrecordscript<backrec>(w.back, text); break;
+    case hierwind: setrecordscript<windrec>(w.wind, text); break;
+    case hierproj: setrecordscript<headrec>(w.head, text); break;
     case hiershare:
         if (!mainglobals.shareproj) {
-            setname(&shared.name, "Home");
-            setname(&shared.longname, "/test/Home.vl45");
-            mainglobals.shareproj = &shared;
-            mainglobals.sharehead = newrecord(0);
+            shared = newproject("Home", "/test/Home.vl45");
+            mainglobals.shareproj = shared;
+            mainglobals.sharehead = newrecord<headrec>(kindhead);
         }
-        record = mainglobals.sharehead;
+        setrecordscript<headrec>(mainglobals.sharehead, text);
         break;
-    default: return;
+    default: break;
     }
-    auto* r = derefas<standinrecord>(record);
-    setname(&r->script, text);
 }
 
 SInt16 addpart(bool background, SInt16 cls, const char* script) {
     Handle list = background ? mainglobals.curwind.backspots : mainglobals.curwind.cardspots;
-    SInt16 index = SInt16(GetHandleSize(list) / Size(sizeof(standinspot)));
-    standinspot s{};
+    const SInt16 index = SInt16(entrycount<spot>(list));
+    spot s{};
+    s.cls = UInt16(cls);
+    s.style = UInt16(cls == 0 ? 100 : cls == 1 ? 200 : 300);
+    s.id = UInt32(index + 1);
     s.script = textcopy(script);
-    s.id = index + 1;
-    s.cls = cls;
     PtrAndHand(&s, list, sizeof s);
     return index;
 }
