@@ -613,6 +613,8 @@ OSErr blockrun::ifcrawl(atom* ifatom, SInt32* extent) {
         *extent = ifatom->link;
         return 0;
     }
+    // Nested if statements are measured recursively.
+    if (nostack(stackneeded)) return 50;
     atom* thenatom = ifatom + 1;
     while (thenatom->token != tkthen) {
         if (islineend(thenatom->token)) return fail(errnothen, thenatom);

@@ -117,6 +117,13 @@ void reset() {
 }
 
 void setscript(SInt32 kind, const char* text) {
+    // The world has one object of each kind: every cached script of the kind
+    // is that object's, and it has changed.
+    for (SInt16 i = mainglobals.hiercount - 1; i >= 0; --i)
+        if (hier* h = hierentry(i); h && h->kind == kind) {
+            Handle name = h->name;
+            markhier(kind, name);
+        }
     const windloc& w = mainglobals.curwind;
     switch (kind) {
     case hiercard: setrecordscript<cardrec>(w.card, text); break;

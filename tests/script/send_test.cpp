@@ -164,6 +164,19 @@ TEST_F(Senders, ExpressionStackHoldsFortyNineOperators) {
     EXPECT_EQ(-1, mainglobals.exprdepth);
 }
 
+TEST_F(Senders, DeepNestingInOneLineMeetsTheStackGuard) {
+    // Hostile scripts nest on a single line: signs, parentheses and if
+    // statements each recurse, and each stops with error 50.
+    std::string signs, opens(100000, '('), ifs;
+    for (int i = 0; i < 100000; ++i) {
+        signs += "- ";
+        ifs += "if true then ";
+    }
+    EXPECT_EQ(50, run("global x\rput " + signs + "1 into x"));
+    EXPECT_EQ(50, run("global x\rput " + opens + "1 into x"));
+    EXPECT_EQ(50, run(ifs + "put 1 into y"));
+}
+
 TEST_F(Senders, MiniExpression) {
     struct row {
         const char* text;
