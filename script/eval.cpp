@@ -23,7 +23,7 @@
 #include "script/tokens.h"
 #include "shell/mainglobals.h"
 #include "shell/shellservices.h"
-#include "script/recordscripts.h"
+#include "storage/recfields.h"
 #include "storage/objread.h"
 #include "textengine/we_standin.h"
 
@@ -305,7 +305,7 @@ SInt16 selection(fred* value) {
 // The shared project's script less its editor trailer.
 SInt16 sharedscript(fred* value) {
     if (!mainglobals.shareproj) return errnoshared;
-    Handle script = recordscript<headrec>(mainglobals.sharehead);
+    Handle script = recordscript(mainglobals.sharehead);
     const UInt8* t = deref(script);
     SInt32 size = t ? SInt32(GetHandleSize(script)) - editortrailer : 0;
     return charstonewfred(t, UInt32(size > 0 ? size : 0), value);

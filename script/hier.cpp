@@ -11,7 +11,7 @@
 #include "script/tokenizer.h"
 #include "shell/mainglobals.h"
 #include "storage/nomemory.h"
-#include "script/recordscripts.h"
+#include "storage/recfields.h"
 #include "storage/objread.h"
 
 #include <climits>
@@ -108,7 +108,7 @@ OSErr makehier(Handle script, SInt32 kind, Handle name, hier* destination) {
     hier* e = entries();
     for (int i = 0; i < mainglobals.hiercount; ++i) {
         hier& h = e[i];
-        if (h.kind != kind || !equalmehands(h.name, name)) continue;
+        if (h.kind != kind || !equalhands(h.name, name)) continue;
         if (h.uses == 0) {
             h.text = deref(h.script);
             h.tokens = derefas<atom>(h.atoms);
@@ -276,7 +276,7 @@ OSErr buildback(hier* destination) {
     appendstringtohand(number, name);
     appendstringtohand(reinterpret_cast<const unsigned char*>("\004 of "), name);
     HandAndHand(targhand, name);
-    Handle script = recordscript<backrec>(w.back);
+    Handle script = recordscript(w.back);
     OSErr err = makehier(script ? script : mainglobals.emptyscript, hierback, name, destination);
     DisposeHandle(name);
     return err;
@@ -294,7 +294,7 @@ OSErr buildhome(hier* destination) {
         return 37;
     }
     buildfilename(share, 9002, name);
-    Handle script = recordscript<headrec>(mainglobals.sharehead);
+    Handle script = recordscript(mainglobals.sharehead);
     OSErr err = makehier(script ? script : mainglobals.emptyscript, hiershare, name, destination);
     DisposeHandle(name);
     return err;

@@ -18,7 +18,7 @@
 #include "shell/mainglobals.h"
 #include "shell/shellservices.h"
 #include "storage/nomemory.h"
-#include "script/recordscripts.h"
+#include "storage/recfields.h"
 #include "storage/objread.h"
 
 #include <cstring>
@@ -81,12 +81,12 @@ public:
     // with the card's long name in targhand.
     void cardlevels() {
         const windloc& w = mainglobals.curwind;
-        level(recordscript<cardrec>(w.card), hiercard, targhand);
+        level(recordscript(w.card), hiercard, targhand);
         dropwords(targhand, 4);
         background();
-        level(recordscript<windrec>(w.wind), hierwind, targhand);
+        level(recordscript(w.wind), hierwind, targhand);
         dropwords(targhand, 4);
-        level(recordscript<headrec>(w.head), hierproj, targhand);
+        level(recordscript(w.head), hierproj, targhand);
     }
     // Skips the element used for the run-handler level.
     hier* next() { return &path_[at_++]; }
@@ -226,7 +226,7 @@ OSErr lowpath(Handle menu, SInt16 item, bool withitem, atom* atoms, const UInt8*
         b.level(itemscript(menu, item), hieritem, targhand);
         dropwords(targhand, 4);
     }
-    b.level(recordscript<menurec>(menu), hierpart, targhand);
+    b.level(recordscript(menu), hierpart, targhand);
     cleartarget();
     objread card = locationref(objcard);
     buildcardid(&card, formlong, targhand);
@@ -352,7 +352,8 @@ OSErr spoteval(Handle partlist, SInt16 index, atom* atoms, const UInt8* text, Ha
     setranloctoread(&ref);
     scope.settarget();
     b.front();
-    b.level(spotscript(partlist, index), hierpart, targhand);
+    spot part{};
+    b.level(getspot(partlist, index, &part) ? Handle(part.script) : Handle(), hierpart, targhand);
     if (GetHandleSize(targhand) > 0 && deref(targhand)[0] == 'c') {
         dropwords(targhand, 5);
     } else {
@@ -384,9 +385,9 @@ OSErr backeval(atom* atoms, const UInt8* text, Handle vars, fred* result, Window
     buildwindid(&ref, formlong, targhand);
     b.front();
     b.background();
-    b.level(recordscript<windrec>(mainglobals.curwind.wind), hierwind, targhand);
+    b.level(recordscript(mainglobals.curwind.wind), hierwind, targhand);
     dropwords(targhand, 4);
-    b.level(recordscript<headrec>(mainglobals.curwind.head), hierproj, targhand);
+    b.level(recordscript(mainglobals.curwind.head), hierproj, targhand);
     b.back();
     b.home();
     return finish(b, path, scope, atoms, text, vars, result, mode, true);
@@ -406,9 +407,9 @@ OSErr windeval(atom* atoms, const UInt8* text, Handle vars, fred* result, Window
     setranloctoread(&ref);
     scope.settarget();
     b.front();
-    b.level(recordscript<windrec>(mainglobals.curwind.wind), hierwind, targhand);
+    b.level(recordscript(mainglobals.curwind.wind), hierwind, targhand);
     dropwords(targhand, 4);
-    b.level(recordscript<headrec>(mainglobals.curwind.head), hierproj, targhand);
+    b.level(recordscript(mainglobals.curwind.head), hierproj, targhand);
     b.back();
     b.home();
     return finish(b, path, scope, atoms, text, vars, result, mode, true);
@@ -428,7 +429,7 @@ OSErr fileval(atom* atoms, const UInt8* text, Handle vars, fred* result, WindowR
     setranloctoread(&ref);
     scope.settarget();
     b.front();
-    b.level(recordscript<headrec>(mainglobals.curwind.head), hierproj, targhand);
+    b.level(recordscript(mainglobals.curwind.head), hierproj, targhand);
     b.back();
     b.home();
     return finish(b, path, scope, atoms, text, vars, result, mode, true);
@@ -444,7 +445,7 @@ OSErr shareval(atom* atoms, const UInt8* text, Handle vars, fred* result, SInt16
     buildfilename(mainglobals.shareproj, formlong, targhand);
     setranloctoread(nullptr);
     scope.settarget();
-    b.level(recordscript<headrec>(mainglobals.sharehead), hiershare, targhand);
+    b.level(recordscript(mainglobals.sharehead), hiershare, targhand);
     return finish(b, path, scope, atoms, text, vars, result, mode, true);
 }
 

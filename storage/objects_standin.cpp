@@ -1,11 +1,13 @@
-// Stand-in: the object model replaces this table.
+// Stand-in: test worlds built as real project files through the record cache replace this file.
 #include "storage/objects_standin.h"
 
 #include "foundation/texthand.h"
 #include "platform/memory.h"
 #include "script/hier.h"
 #include "shell/mainglobals.h"
-#include "storage/records.h"
+#include "storage/dupe.h"
+#include "storage/partlists.h"
+#include "storage/recfields.h"
 #include "storage/star.h"
 
 #include <cstring>
@@ -21,50 +23,67 @@ Handle textcopy(const char* text) {
     return h;
 }
 
-template <class Record> Handle newrecord(UInt16 kind) {
-    Handle h = NewHandleClear(sizeof(Record));
-    if (h) std::memcpy(deref(h), &kind, sizeof kind);
+template <class T> Handle newrecord(UInt16 kind) {
+    T fixed{};
+    fixed.kind = kind;
+    Handle h;
+    if (PtrToHand(&fixed, &h, sizeof fixed) != noErr) return Handle();
     return h;
 }
 
+Handle newpartrecord(UInt16 kind) {
+    Handle h = kind == kindcard ? newrecord<cardrec>(kind) : newrecord<backrec>(kind);
+    if (kind == kindcard) {
+        cardrec c = loadrec<cardrec>(deref(h));
+        c.spots = NewHandle(0);
+        storerec(deref(h), c);
+    } else {
+        backrec b = loadrec<backrec>(deref(h));
+        b.spots = NewHandle(0);
+        storerec(deref(h), b);
+    }
+    return h;
+}
+
+Handle partsof(Handle record) {
+    if (recordkind(record) == kindcard) return loadrec<cardrec>(deref(record)).spots;
+    return loadrec<backrec>(deref(record)).spots;
+}
+
 starfile* newproject(const char* name, const char* path) {
-    auto* p = new starfile{};
-    p->name[0] = UInt8(std::strlen(name));
-    std::memcpy(p->name + 1, name, p->name[0]);
-    p->path = path;
-    p->namehandle = textcopy(name);
-    p->pathhandle = textcopy(path);
-    return p;
+    auto* sf = new starfile{};
+    sf->name[0] = UInt8(std::strlen(name));
+    std::memcpy(sf->name + 1, name, sf->name[0]);
+    sf->path = path;
+    sf->namehandle = textcopy(name);
+    sf->pathhandle = textcopy(path);
+    return sf;
 }
 
-void disposeproject(starfile*& p) {
+void disposeproject(starfile*& sf) {
+    if (!sf) return;
+    DisposeHandle(sf->namehandle);
+    DisposeHandle(sf->pathhandle);
+    delete sf;
+    sf = nullptr;
+}
+
+// Replaces the script slot of a record of any kind that has one.
+void replacescript(Handle record, const char* text) {
+    UInt8* p = deref(record);
     if (!p) return;
-    if (p->namehandle) DisposeHandle(p->namehandle);
-    if (p->pathhandle) DisposeHandle(p->pathhandle);
-    delete p;
-    p = nullptr;
-}
-
-// The record's script slot, read and written through a copy of the record.
-template <class Record> void setrecordscript(Handle record, const char* text) {
-    if (!deref(record)) return;
-    Record r = loadrec<Record>(deref(record));
-    if (Handle old = r.script) DisposeHandle(old);
-    r.script = textcopy(text);
-    storerec(deref(record), r);
-}
-
-template <class Record> void disposerecord(Handle record) {
-    if (!deref(record)) return;
-    Record r = loadrec<Record>(deref(record));
-    if (Handle script = r.script) DisposeHandle(script);
-    DisposeHandle(record);
-}
-
-void disposeparts(Handle list) {
-    for (Size i = 0; i < entrycount<spot>(list); ++i)
-        if (Handle script = loadentry<spot>(list, i).script) DisposeHandle(script);
-    if (list) DisposeHandle(list);
+    auto swap = [&](auto fixed) {
+        if (fixed.script) DisposeHandle(fixed.script);
+        fixed.script = textcopy(text);
+        storerec(p, fixed);
+    };
+    switch (recordkind(record)) {
+    case kindhead: swap(loadrec<headrec>(p)); break;
+    case kindwind: swap(loadrec<windrec>(p)); break;
+    case kindcard: swap(loadrec<cardrec>(p)); break;
+    case kindback: swap(loadrec<backrec>(p)); break;
+    default: break;
+    }
 }
 
 } // namespace
@@ -74,17 +93,12 @@ namespace standinworld {
 void clear() {
     if (mainglobals.windlist && mainglobals.windcount > 0) {
         windloc w = derefas<windloc>(mainglobals.windlist)[0];
-        disposerecord<headrec>(w.head);
-        disposerecord<windrec>(w.wind);
-        disposerecord<cardrec>(w.card);
-        disposerecord<backrec>(w.back);
-        disposeparts(w.cardspots);
-        disposeparts(w.backspots);
+        for (Handle r : {w.head, w.wind, w.card, w.back}) dump(r);
     }
     if (mainglobals.windlist) DisposeHandle(mainglobals.windlist);
     mainglobals.windlist = Handle();
     mainglobals.windcount = 0;
-    disposerecord<headrec>(mainglobals.sharehead);
+    dump(mainglobals.sharehead);
     mainglobals.sharehead = Handle();
     mainglobals.shareproj = nullptr;
     disposeproject(project);
@@ -102,52 +116,55 @@ void reset() {
     w.wind = newrecord<windrec>(kindwind);
     w.cardpos = 1;
     w.cardid = 2051;
-    w.card = newrecord<cardrec>(kindcard);
-    w.cardspots = NewHandle(0);
+    w.card = newpartrecord(kindcard);
+    w.cardspots = partsof(w.card);
     w.backid = 2050;
-    w.back = newrecord<backrec>(kindback);
-    w.backspots = NewHandle(0);
+    w.back = newpartrecord(kindback);
+    w.backspots = partsof(w.back);
     w.window = 1;
     w.cardstamp = ++mainglobals.usestamp;
     w.windstamp = w.cardstamp;
     w.tool = 100;
+    if (mainglobals.windlist) DisposeHandle(mainglobals.windlist);
     PtrToHand(&w, &mainglobals.windlist, sizeof w);
     mainglobals.windcount = 1;
     mainglobals.curwind = w;
+    mainglobals.shareproj = nullptr;
+    mainglobals.sharehead = Handle();
 }
 
 void setscript(SInt32 kind, const char* text) {
-    // The world has one object of each kind: every cached script of the kind
-    // is that object's, and it has changed.
-    for (SInt16 i = mainglobals.hiercount - 1; i >= 0; --i)
-        if (hier* h = hierentry(i); h && h->kind == kind) {
-            Handle name = h->name;
-            markhier(kind, name);
-        }
-    const windloc& w = mainglobals.curwind;
+    Handle record;
+    windloc& w = mainglobals.curwind;
     switch (kind) {
-    case hiercard: setrecordscript<cardrec>(w.card, text); break;
-    case hierback: setrecordscript<backrec>(w.back, text); break;
-    case hierwind: setrecordscript<windrec>(w.wind, text); break;
-    case hierproj: setrecordscript<headrec>(w.head, text); break;
+    case hiercard: record = w.card; break;
+    case hierback: record = w.back; break;
+    case hierwind: record = w.wind; break;
+    case hierproj: record = w.head; break;
     case hiershare:
         if (!mainglobals.shareproj) {
             shared = newproject("Home", "/test/Home.vl45");
             mainglobals.shareproj = shared;
             mainglobals.sharehead = newrecord<headrec>(kindhead);
         }
-        setrecordscript<headrec>(mainglobals.sharehead, text);
+        record = mainglobals.sharehead;
         break;
-    default: break;
+    default: return;
     }
+    replacescript(record, text);
+    // The world has one object of each kind: every cached script of the kind
+    // is that object's, and it has changed.
+    for (SInt16 i = SInt16(mainglobals.hiercount - 1); i >= 0; --i)
+        if (hier* h = hierentry(i); h && h->kind == kind) markhier(kind, h->name);
 }
 
 SInt16 addpart(bool background, SInt16 cls, const char* script) {
     Handle list = background ? mainglobals.curwind.backspots : mainglobals.curwind.cardspots;
-    const SInt16 index = SInt16(entrycount<spot>(list));
+    SInt16 index = SInt16(spotcount(list));
     spot s{};
+    defaultspot(&s);
+    s.style = cls == 1 ? 201 : cls == 2 ? 300 : 100;
     s.cls = UInt16(cls);
-    s.style = UInt16(cls == 0 ? 100 : cls == 1 ? 200 : 300);
     s.id = UInt32(index + 1);
     s.script = textcopy(script);
     PtrAndHand(&s, list, sizeof s);
