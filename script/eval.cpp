@@ -4,7 +4,7 @@
 #include "script/eval.h"
 
 #include "commands/sysfun.h"
-#include "foundation/atomtostring.h"
+#include "foundation/prefvalues.h"
 #include "foundation/convert.h"
 #include "foundation/errors.h"
 #include "foundation/namekey.h"

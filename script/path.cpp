@@ -1,7 +1,7 @@
 // Building message paths and sending along them.
 #include "script/path.h"
 
-#include "foundation/atomtostring.h"
+#include "foundation/prefvalues.h"
 #include "foundation/errors.h"
 #include "foundation/objtext.h"
 #include "foundation/texthand.h"

@@ -6,7 +6,7 @@
 #include "script/run.h"
 
 #include "commands/sysfun.h"
-#include "foundation/atomtostring.h"
+#include "foundation/prefvalues.h"
 #include "foundation/convert.h"
 #include "foundation/errors.h"
 #include "foundation/eventqueue.h"
