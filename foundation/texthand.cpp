@@ -260,15 +260,6 @@ SInt16 doinsert(const void* source, SInt32 count, Handle h, SInt32 start, SInt32
 
 // --- tokens -------------------------------------------------------------------
 
-SInt32 atomchars(const atom* a, const UInt8* script, const UInt8** chars) {
-    if (a->string) {
-        *chars = a->string + 1;
-        return a->string[0];
-    }
-    *chars = script + a->offset;
-    return a->length;
-}
-
 SInt16 atomtonewh(const atom* a, const UInt8* script, Handle* out) {
     const UInt8* chars;
     SInt32 count = atomchars(a, script, &chars);

@@ -36,6 +36,9 @@ SInt16 addvars(Handle table, const varentry* entry);
 SInt16 findvars(atom* a, const UInt8* script, Handle table, varentry* out);
 // For a marked token: copies the variable's own fred into out (a working copy).
 SInt16 fastfindvars(const atom* a, const UInt8* script, Handle table, fred* out);
+// For a marked token: the value handle of its variable (heldfred gives the
+// variable's own fred), or a null handle when the table has no such variable.
+Handle findvalue(const atom* a, const UInt8* script, Handle table);
 // findvars, else creates the variable from the token's text and appends it.
 SInt16 createvars(atom* a, const UInt8* script, Handle table, varentry* out);
 // The entry of "it", created and appended when missing.

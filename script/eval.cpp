@@ -488,6 +488,12 @@ OSErr anyfact(hier* h, atom* tokens, const UInt8* text, Handle vars, SInt32* cou
     return atomtonewfred(tokens, text, value);
 }
 
+namespace {
+OSErr operandsandoperators(hier* h, atom* tokens, const UInt8* text, Handle vars, SInt32* count, fred* value);
+OSErr operatorchain(hier* h, atom* tokens, const UInt8* text, Handle vars, SInt32* count, fred* value,
+                    const fred& first, SInt32 at);
+}
+
 OSErr expression(hier* h, atom* tokens, const UInt8* text, Handle vars, SInt32* count, fred* value) {
     *count = 0;
     if (nostack(stackneeded)) return errstack;
@@ -496,9 +502,21 @@ OSErr expression(hier* h, atom* tokens, const UInt8* text, Handle vars, SInt32* 
     // The commonest expression is one number literal whose value its atom holds.
     if (tokens[0].token == tknumber && tokens[0].link == 0 && !isoperator(tokens[1].token)) {
         *count = 1;
-        return doubletonewfred(tokens[0].number, value);
+        *value = fred{};
+        value->kind = fredowned;
+        value->format = freddouble;
+        value->dbl = tokens[0].number;
+        return 0;
     }
+    return operandsandoperators(h, tokens, text, vars, count, value);
+}
 
+namespace {
+
+// An expression past the checks of its start: its first operand, then any
+// operators that follow it.
+[[gnu::noinline]] OSErr operandsandoperators(hier* h, atom* tokens, const UInt8* text, Handle vars, SInt32* count,
+                                             fred* value) {
     fred first{};
     SInt32 used = 0;
     SInt16 err = factor(h, tokens, text, vars, &used, &first);
@@ -512,13 +530,21 @@ OSErr expression(hier* h, atom* tokens, const UInt8* text, Handle vars, SInt32* 
         disposfred(&first);
         return err;
     }
-    SInt32 at = used;
-    if (!isoperator(tokens[at].token)) {
-        *count = at;
+    if (!isoperator(tokens[used].token)) {
+        *count = used;
         *value = first;
         return 0;
     }
+    return operatorchain(h, tokens, text, vars, count, value, first, used);
+}
 
+// The rest of an expression whose first operand is read: every operand onto
+// the expression stack, then the operators applied by binding level. Kept
+// apart so that an expression of one operand needs none of its room.
+[[gnu::noinline]] OSErr operatorchain(hier* h, atom* tokens, const UInt8* text, Handle vars, SInt32* count,
+                                       fred* value, const fred& first, SInt32 at) {
+    SInt16 err = 0;
+    SInt32 used = 0;
     const int depth = mainglobals.exprdepth;
     const int base = depth + 1;
     int top = base;
@@ -610,6 +636,8 @@ OSErr expression(hier* h, atom* tokens, const UInt8* text, Handle vars, SInt32* 
     *count = at;
     return 0;
 }
+
+} // namespace
 
 OSErr operate(fred* left, UInt16 op, fred* right) {
     switch (op) {

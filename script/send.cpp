@@ -48,6 +48,11 @@ bool noted = false;
 
 level* levels() { return derefas<level>(mainglobals.levels); }
 
+inline level* currentlevel() {
+    level* all = levels();
+    return mainglobals.leveltop < 0 || !all ? nullptr : all + mainglobals.leveltop;
+}
+
 // Services update events at most once per poll interval while scripts run.
 void pollevents() {
     UInt32 now = noted ? notedtick : TickCount();
@@ -274,8 +279,8 @@ void restoretops(SInt16 repeattop, SInt16 switchtop) {
 
 // Runs the handler whose name atom is at nameindex of the element. Answers
 // the handler's mapped status.
-SInt16 runhandler(hier* element, SInt32 nameindex, hier* path, atom* message, const UInt8* text, Handle vars,
-                  fred* value, bool* valueset) {
+[[gnu::noinline]] SInt16 runhandler(hier* element, SInt32 nameindex, hier* path, atom* message, const UInt8* text,
+                                    Handle vars, fred* value, bool* valueset) {
     headernames header;
     readheader(element, nameindex, &header);
     // Room for the message, the arguments and the names without growing.
@@ -351,7 +356,7 @@ SInt16 runhandler(hier* element, SInt32 nameindex, hier* path, atom* message, co
 // Walks the path from its first element for a handler of the message and
 // runs it; a handler that passes lets the search go on. Answers statpass
 // when no handler took the message.
-SInt16 searchpath(hier* path, atom* message, const UInt8* text, Handle vars, fred* value) {
+[[gnu::noinline]] SInt16 searchpath(hier* path, atom* message, const UInt8* text, Handle vars, fred* value) {
     const bool function = value != nullptr;
     bool valueset = false;
     for (hier* element = path; element < path + pathlength; ++element) {
@@ -405,16 +410,13 @@ void deletelevel(SInt16 flag) {
     if (flag && mainglobals.leveltop >= 0) --mainglobals.leveltop;
 }
 
-level* toplevel() {
-    if (mainglobals.leveltop < 0 || !mainglobals.levels) return nullptr;
-    return &levels()[mainglobals.leveltop];
-}
+level* toplevel() { return currentlevel(); }
 
 OSErr sendmes(hier* path, atom* message, const UInt8* text, Handle vars, fred* value, SInt16 mode) {
     pollevents();
     if (nostack(stackneeded)) return errstack;
     const bool pushed = mode != sendstatement;
-    level* top = pushed ? addlevel(1) : toplevel();
+    level* top = pushed ? addlevel(1) : currentlevel();
     if (!top) return errnomemory;
     top->variables = vars;
     top->text = text;
