@@ -101,6 +101,14 @@ bool reserved(SInt16 token) {
 
 const unsigned char itname[] = "\002it";
 
+// A variable's own fred as a new variable has it: the empty text.
+void emptyvariable(fred* own, Handle holder) {
+    *own = fred{};
+    own->kind = fredcopy;
+    own->format = fredstring;
+    own->link = holder;
+}
+
 } // namespace
 
 SInt16 badname(ConstStr255Param name) {
@@ -119,11 +127,7 @@ SInt16 lowcreate(ConstStr255Param name, varentry* out) {
     }
     Handle value = newcheckedhandle(sizeof(fred));
     if (!value) return errnomemory;
-    fred* own = derefas<fred>(value);
-    *own = fred{};
-    own->kind = fredcopy;
-    own->format = fredstring;
-    own->link = value;
+    emptyvariable(derefas<fred>(value), value);
     out->type = varlocal;
     out->value = value;
     if (name) {
@@ -214,6 +218,68 @@ void dumpvars(Handle table) {
         killfred(e.value);
     }
     if (table) DisposeHandle(table);
+}
+
+// --- the parameter tables of handler calls ----------------------------------
+
+namespace {
+
+// Handles of thrown-away parameter tables, kept for the next handler calls:
+// value handles holding an empty fred, empty name handles, empty tables.
+constexpr int sparesmost = 32;
+struct spares {
+    Handle handles[sparesmost];
+    int count = 0;
+    Handle take() { return count > 0 ? handles[--count] : Handle(); }
+    bool keep(Handle h) {
+        if (count == sparesmost) return false;
+        handles[count++] = h;
+        return true;
+    }
+};
+spares sparevalues, sparenames, sparetables;
+
+} // namespace
+
+Handle newparametertable(Size capacity) {
+    if (Handle table = sparetables.take()) return table;
+    Handle table = NewHandle(capacity);
+    if (table) SetHandleSize(table, 0);
+    return table;
+}
+
+SInt16 newparameter(varentry* out) {
+    if (sparevalues.count > 0 && sparenames.count > 0) {
+        *out = varentry{};
+        out->type = varlocal;
+        out->value = sparevalues.take();
+        out->name = sparenames.take();
+        return 0;
+    }
+    return lowcreate(nullptr, out);
+}
+
+void dumpparameters(Handle table) {
+    const Size count = entrycount<varentry>(table);
+    for (Size i = 0; i < count; ++i) {
+        varentry e = entryat<varentry>(table, i);
+        if (e.type <= varglobal) continue;
+        if (e.name) {
+            Size size = 0;
+            if (derefsize(e.name, &size) && size > 0) SetHandleSize(e.name, 0);
+            if (!sparenames.keep(e.name)) DisposeHandle(e.name);
+        }
+        fred* own = heldfred(e.value);
+        if (own && own->link == e.value) {
+            if (own->text) DisposeHandle(own->text);
+            emptyvariable(own, e.value);
+            if (sparevalues.keep(e.value)) continue;
+        }
+        killfred(e.value);
+    }
+    if (!table) return;
+    SetHandleSize(table, 0);
+    if (!sparetables.keep(table)) DisposeHandle(table);
 }
 
 int findprop(Handle list, SInt16* index, ConstStr255Param name) {

@@ -47,6 +47,16 @@ SInt16 handtoit(Handle h, Handle table);
 SInt16 stringtoit(ConstStr255Param s, Handle table);
 // Frees the table and every entry it owns (entries of globals are skipped).
 void dumpvars(Handle table);
+
+// The parameter tables of handler calls. A handler's table is thrown away
+// when the handler ends; dumpparameters does what dumpvars does but keeps a
+// few of the handles it frees, each emptied, for the tables and parameters
+// of the next calls, so that a call need not allocate.
+// An empty table with room for capacity bytes of entries; null when memory is short.
+Handle newparametertable(Size capacity);
+// As lowcreate with no name: a new unnamed variable with an empty value.
+SInt16 newparameter(varentry* out);
+void dumpparameters(Handle table);
 // 0 for a valid variable name, 18 for a malformed one, 97 for a keyword.
 SInt16 badname(ConstStr255Param name);
 

@@ -210,10 +210,19 @@ Size GetHandleSize(Handle h) {
 
 void SetHandleSize(Handle h, Size newSize) {
     Table& t = table();
-    Entry* e = entryfor(h);
-    if (!e) return;
+    Entry* e = memory_detail::lookup(h);
+    if (!e) {
+        t.lasterror = nilHandleErr;
+        return;
+    }
     if (newSize < 0 || static_cast<std::uint32_t>(newSize) > maximumBlock) {
         t.lasterror = memFullErr;
+        return;
+    }
+    if (static_cast<std::uint32_t>(newSize) <= e->capacity) {
+        // Within the block's room: nothing moves.
+        e->size = static_cast<std::uint32_t>(newSize);
+        t.lasterror = noErr;
         return;
     }
     t.lasterror = resize(t, *e, static_cast<std::uint32_t>(newSize)) ? noErr : memFullErr;
@@ -274,12 +283,17 @@ OSErr HandToHand(Handle* h) {
 }
 
 OSErr PtrAndHand(const void* src, Handle dst, Size count) {
-    Size old = GetHandleSize(dst);
-    if (OSErr err = MemError()) return err;
+    Table& t = table();
+    Entry* e = entryfor(dst);
+    if (!e) return nilHandleErr;
     if (count <= 0) return noErr;
-    SetHandleSize(dst, old + count);
-    if (OSErr err = MemError()) return err;
-    std::memmove(deref(dst) + old, src, static_cast<std::size_t>(count));
+    const std::uint32_t old = e->size;
+    if (static_cast<std::uint64_t>(old) + static_cast<std::uint64_t>(count) > maximumBlock ||
+        !resize(t, *e, old + static_cast<std::uint32_t>(count))) {
+        t.lasterror = memFullErr;
+        return memFullErr;
+    }
+    std::memmove(e->data + old, src, static_cast<std::size_t>(count));
     return noErr;
 }
 

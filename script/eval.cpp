@@ -538,6 +538,30 @@ namespace {
     return operatorchain(h, tokens, text, vars, count, value, first, used);
 }
 
+// Reads the operator at the tokens: "is not", "is in", "is not in", "is
+// within", "is not within", "starts with" and "ends with" take more than one
+// token. Answers the operator's token and sets width to the tokens it took.
+UInt16 readoperator(const atom* tokens, SInt32* width) {
+    UInt16 op = tokens[0].token;
+    const UInt16 next = tokens[1].token;
+    *width = 1;
+    if (op == tkis) {
+        if (next == tknot) {
+            op = tknotequal;
+            *width = 2;
+            if (tokens[2].token == tkin) op = tkisnotin, *width = 3;
+            else if (tokens[2].token == tkwithin) op = tknotwithin, *width = 3;
+        } else if (next == tkin) {
+            op = tkisin, *width = 2;
+        } else if (next == tkwithin) {
+            op = tkiswithin, *width = 2;
+        }
+    } else if ((op == tkstarts || op == tkends) && next == tkwith) {
+        *width = 2;
+    }
+    return op;
+}
+
 // The rest of an expression whose first operand is read: every operand onto
 // the expression stack, then the operators applied by binding level. Kept
 // apart so that an expression of one operand needs none of its room.
@@ -549,26 +573,52 @@ namespace {
     const int base = depth + 1;
     int top = base;
     mainglobals.exprdepth = SInt16(top);
-    *stackentry(top) = exprentry{0, first};
-    int operators = 0;
-    do {
-        UInt16 op = tokens[at].token;
-        SInt32 width = 1;
-        const UInt16 next = tokens[at + 1].token;
-        if (op == tkis) {
-            if (next == tknot) {
-                op = tknotequal;
-                width = 2;
-                if (tokens[at + 2].token == tkin) op = tkisnotin, width = 3;
-                else if (tokens[at + 2].token == tkwithin) op = tknotwithin, width = 3;
-            } else if (next == tkin) {
-                op = tkisin, width = 2;
-            } else if (next == tkwithin) {
-                op = tkiswithin, width = 2;
-            }
-        } else if ((op == tkstarts || op == tkends) && next == tkwith) {
-            width = 2;
+
+    // The first operator and its operand. An expression of one operator, the
+    // commonest, is applied here with its two operands kept in this frame;
+    // the depth of the expression stack rises and falls as if they stood on
+    // it, so that evaluations nested in the right operand see the same depth.
+    fred left = first;
+    SInt32 width = 0;
+    const UInt16 firstop = readoperator(tokens + at, &width);
+    at += width;
+    if (top + 1 > maxdepth) {
+        disposfred(&left);
+        mainglobals.exprdepth = SInt16(depth);
+        return errnesting;
+    }
+    mainglobals.exprdepth = SInt16(++top);
+    fred right{};
+    err = factor(h, tokens + at, text, vars, &used, &right);
+    if (!err) err = ownvalue(&right);
+    if (!err && top + 1 > maxdepth) err = errnesting;
+    if (err) {
+        disposfred(&right);
+        disposfred(&left);
+        mainglobals.exprdepth = SInt16(depth);
+        return err;
+    }
+    at += used;
+    mainglobals.exprdepth = SInt16(++top);
+    if (!isoperator(tokens[at].token)) {
+        err = operate(&left, firstop, &right);
+        disposfred(&right);
+        mainglobals.exprdepth = SInt16(depth);
+        if (err) {
+            disposfred(&left);
+            return err;
         }
+        *value = left;
+        *count = at;
+        return 0;
+    }
+    *stackentry(base) = exprentry{0, left};
+    *stackentry(base + 1) = exprentry{firstop, fred{}};
+    stackentry(base + 1)->value.kind = fredreleased;
+    *stackentry(base + 2) = exprentry{firstop, right};
+    int operators = 1;
+    do {
+        const UInt16 op = readoperator(tokens + at, &width);
         at += width;
         if (top + 1 > maxdepth) {
             unwind(base, top, depth);

@@ -109,9 +109,10 @@ bool stackroom(Handle* stack, int top, std::size_t record, int step) {
 }
 
 void trimstack(Handle stack, int top, std::size_t record, int step) {
-    if (!stack) return;
+    Size size = 0;
+    if (!derefsize(stack, &size)) return;
     Size wanted = Size(((top < 0 ? 0 : top) / step + 1) * step) * Size(record);
-    if (GetHandleSize(stack) != wanted) SetHandleSize(stack, wanted);
+    if (size != wanted) SetHandleSize(stack, wanted);
 }
 
 // Compares an atom with the running handler's name.

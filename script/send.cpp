@@ -148,7 +148,7 @@ bool checkedname(const atom* a) { return a && a->token == tkvariable; }
 // checked before.
 SInt16 addargument(Handle table, fred* value, SInt16 position, const atom* name, const UInt8* nametext) {
     varentry e;
-    if (SInt16 err = lowcreate(nullptr, &e)) return err;
+    if (SInt16 err = newparameter(&e)) return err;
     SInt16 err = 0;
     if (checkedname(name)) {
         // The name was checked by an earlier call: it goes into the entry's
@@ -239,11 +239,14 @@ SInt16 bindnames(hier* element, SInt32 nameindex, Handle table) {
             a->link = SInt32(namekey(name + 1, name[0]));
         }
         const UInt32 key = UInt32(a->link);
-        SInt32 count = SInt32(GetHandleSize(table) / Size(sizeof(varentry)));
+        Size tablesize = 0;
+        derefsize(table, &tablesize);
+        const SInt32 count = SInt32(tablesize / Size(sizeof(varentry)));
         if (position < count) {
             varentry* e = derefas<varentry>(table) + position;
             if (e->type != position) return errargument;
-            if (!checked || !e->name || GetHandleSize(e->name) == 0) {
+            Size namesize = 0;
+            if (!checked || !derefsize(e->name, &namesize) || namesize == 0) {
                 if (e->name) DisposeHandle(e->name);
                 Handle h;
                 if (SInt16 err = stringtonewh(name, &h)) return err;
@@ -284,11 +287,10 @@ void restoretops(SInt16 repeattop, SInt16 switchtop) {
     headernames header;
     readheader(element, nameindex, &header);
     // Room for the message, the arguments and the names without growing.
-    Handle table = NewHandle(Size(sizeof(varentry)) * (2 + header.count));
+    Handle table = newparametertable(Size(sizeof(varentry)) * (2 + header.count));
     if (!table) return errnomemory;
-    SetHandleSize(table, 0);
     varentry first;
-    SInt16 err = lowcreate(nullptr, &first);
+    SInt16 err = newparameter(&first);
     if (!err) {
         first.type = 0;
         atomtofred(message, text, derefas<fred>(first.value));
@@ -297,7 +299,7 @@ void restoretops(SInt16 repeattop, SInt16 switchtop) {
     }
     if (!err) err = bindarguments(path, message, text, vars, value != nullptr, table, header, element->text);
     if (err) {
-        dumpvars(table);
+        dumpparameters(table);
         if (err > 0) posterror(path, message, text);
         return err;
     }
@@ -306,7 +308,7 @@ void restoretops(SInt16 repeattop, SInt16 switchtop) {
     err = bindnames(element, nameindex, table);
     if (!err) err = findend(element, nameindex, &bodystart, &bodyend);
     if (err) {
-        dumpvars(table);
+        dumpparameters(table);
         posterror(element, name, element->text);
         return err;
     }
@@ -320,7 +322,7 @@ void restoretops(SInt16 repeattop, SInt16 switchtop) {
     }
     level* l = addlevel(1);
     if (!l) {
-        dumpvars(table);
+        dumpparameters(table);
         return errnomemory;
     }
     *l = dummylevl;
@@ -348,7 +350,7 @@ void restoretops(SInt16 repeattop, SInt16 switchtop) {
     else if (err == statnextrepeat) err = errnextrepeat;
     else if (err == statdone) err = 0;
     if (err > 0) posterror(element, &element->tokens[bodystart], element->text);
-    dumpvars(table);
+    dumpparameters(table);
     if (err > 0) posterror(element, name, element->text);
     return err;
 }
