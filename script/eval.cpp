@@ -612,10 +612,13 @@ UInt16 readoperator(const atom* tokens, SInt32* width) {
         *count = at;
         return 0;
     }
-    *stackentry(base) = exprentry{0, left};
-    *stackentry(base + 1) = exprentry{firstop, fred{}};
-    stackentry(base + 1)->value.kind = fredreleased;
-    *stackentry(base + 2) = exprentry{firstop, right};
+    // The expression stack is allocated once and never moves.
+    exprentry* const stack = stackentry(0);
+    stack[base] = exprentry{0, left};
+    // An operator's own entry holds no value: only its kind is ever read.
+    stack[base + 1].op = firstop;
+    stack[base + 1].value.kind = fredreleased;
+    stack[base + 2] = exprentry{firstop, right};
     int operators = 1;
     do {
         const UInt16 op = readoperator(tokens + at, &width);
@@ -626,9 +629,8 @@ UInt16 readoperator(const atom* tokens, SInt32* width) {
         }
         ++top;
         mainglobals.exprdepth = SInt16(top);
-        stackentry(top)->op = op;
-        stackentry(top)->value = fred{};
-        stackentry(top)->value.kind = fredreleased;
+        stack[top].op = op;
+        stack[top].value.kind = fredreleased;
         fred operand{};
         err = factor(h, tokens + at, text, vars, &used, &operand);
         if (!err) err = ownvalue(&operand);
@@ -645,7 +647,7 @@ UInt16 readoperator(const atom* tokens, SInt32* width) {
         }
         ++top;
         mainglobals.exprdepth = SInt16(top);
-        *stackentry(top) = exprentry{op, operand};
+        stack[top] = exprentry{op, operand};
         ++operators;
     } while (isoperator(tokens[at].token));
 
@@ -657,12 +659,12 @@ UInt16 readoperator(const atom* tokens, SInt32* width) {
     operand[operands++] = base;
     for (int k = 1; k <= operators; ++k) {
         int entry = base + 2 * k;
-        UInt16 op = stackentry(entry)->op;
+        UInt16 op = stack[entry].op;
         int lvl = bindinglevel(op);
         while (ops > 0 && oplevel[ops - 1] >= lvl && !(lvl == 8 && oplevel[ops - 1] == 8)) {
             int right = operand[--operands];
             int left = operand[operands - 1];
-            err = operate(&stackentry(left)->value, UInt16(opstack[--ops]), &stackentry(right)->value);
+            err = operate(&stack[left].value, UInt16(opstack[--ops]), &stack[right].value);
             if (err) {
                 unwind(base, top, depth);
                 return err;
@@ -675,13 +677,13 @@ UInt16 readoperator(const atom* tokens, SInt32* width) {
     while (ops > 0) {
         int right = operand[--operands];
         int left = operand[operands - 1];
-        err = operate(&stackentry(left)->value, UInt16(opstack[--ops]), &stackentry(right)->value);
+        err = operate(&stack[left].value, UInt16(opstack[--ops]), &stack[right].value);
         if (err) {
             unwind(base, top, depth);
             return err;
         }
     }
-    *value = stackentry(base)->value;
+    *value = stack[base].value;
     unwind(base + 1, top, depth);
     *count = at;
     return 0;

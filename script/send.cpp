@@ -42,9 +42,6 @@ constexpr SInt16 errexitrepeat = 31;
 constexpr SInt16 errnextrepeat = 35;
 
 UInt32 polltime = 0;
-// A tick count read by the executor since the last send, and whether there is one.
-UInt32 notedtick = 0;
-bool noted = false;
 
 level* levels() { return derefas<level>(mainglobals.levels); }
 
@@ -55,8 +52,8 @@ inline level* currentlevel() {
 
 // Services update events at most once per poll interval while scripts run.
 void pollevents() {
-    UInt32 now = noted ? notedtick : TickCount();
-    noted = false;
+    UInt32 now = notedtick.noted ? notedtick.ticks : TickCount();
+    notedtick.noted = false;
     if (now <= polltime) return;
     SInt32 interval = mainglobals.suspended ? mainglobals.bgscripttime : mainglobals.fgscripttime;
     if (!mainglobals.redrawn && !mainglobals.dropping) {
@@ -382,10 +379,7 @@ void restoretops(SInt16 repeattop, SInt16 switchtop) {
 
 } // namespace
 
-void notetick(UInt32 ticks) {
-    notedtick = ticks;
-    noted = true;
-}
+notedclock notedtick{};
 
 level* addlevel(SInt16 flag) {
     if (flag) {
