@@ -89,8 +89,9 @@ SInt16 phrasestonewfred(fred* f);
 // --- releasing ----------------------------------------------------------------
 void releasefred(fred* f);
 inline void disposfred(fred* f) {
-    // An owned value without a text handle has nothing to give back.
-    if (f->kind == fredowned && !f->text) {
+    // A released value, or an owned one without a text handle, has nothing
+    // to give back.
+    if (f->kind == fredreleased || (f->kind == fredowned && !f->text)) {
         f->kind = fredreleased;
         return;
     }

@@ -82,14 +82,23 @@ __attribute__((target("avx2"))) const UInt8* skipblocks(const UInt8* at, const U
     const __m256i zero = _mm256_setzero_si256();
     while (limit - at >= 512) {
         // Four independent counts, each byte lane counting at most four matches.
-        __m256i c0 = zero, c1 = zero, c2 = zero, c3 = zero;
-        for (const UInt8* p = at; p < at + 512; p += 128) {
-            const auto* v = reinterpret_cast<const __m256i*>(p);
-            c0 = _mm256_sub_epi8(c0, _mm256_cmpeq_epi8(_mm256_loadu_si256(v), wanted));
-            c1 = _mm256_sub_epi8(c1, _mm256_cmpeq_epi8(_mm256_loadu_si256(v + 1), wanted));
-            c2 = _mm256_sub_epi8(c2, _mm256_cmpeq_epi8(_mm256_loadu_si256(v + 2), wanted));
-            c3 = _mm256_sub_epi8(c3, _mm256_cmpeq_epi8(_mm256_loadu_si256(v + 3), wanted));
-        }
+        const auto* v = reinterpret_cast<const __m256i*>(at);
+        __m256i c0 = _mm256_sub_epi8(zero, _mm256_cmpeq_epi8(_mm256_loadu_si256(v), wanted));
+        __m256i c1 = _mm256_sub_epi8(zero, _mm256_cmpeq_epi8(_mm256_loadu_si256(v + 1), wanted));
+        __m256i c2 = _mm256_sub_epi8(zero, _mm256_cmpeq_epi8(_mm256_loadu_si256(v + 2), wanted));
+        __m256i c3 = _mm256_sub_epi8(zero, _mm256_cmpeq_epi8(_mm256_loadu_si256(v + 3), wanted));
+        c0 = _mm256_sub_epi8(c0, _mm256_cmpeq_epi8(_mm256_loadu_si256(v + 4), wanted));
+        c1 = _mm256_sub_epi8(c1, _mm256_cmpeq_epi8(_mm256_loadu_si256(v + 5), wanted));
+        c2 = _mm256_sub_epi8(c2, _mm256_cmpeq_epi8(_mm256_loadu_si256(v + 6), wanted));
+        c3 = _mm256_sub_epi8(c3, _mm256_cmpeq_epi8(_mm256_loadu_si256(v + 7), wanted));
+        c0 = _mm256_sub_epi8(c0, _mm256_cmpeq_epi8(_mm256_loadu_si256(v + 8), wanted));
+        c1 = _mm256_sub_epi8(c1, _mm256_cmpeq_epi8(_mm256_loadu_si256(v + 9), wanted));
+        c2 = _mm256_sub_epi8(c2, _mm256_cmpeq_epi8(_mm256_loadu_si256(v + 10), wanted));
+        c3 = _mm256_sub_epi8(c3, _mm256_cmpeq_epi8(_mm256_loadu_si256(v + 11), wanted));
+        c0 = _mm256_sub_epi8(c0, _mm256_cmpeq_epi8(_mm256_loadu_si256(v + 12), wanted));
+        c1 = _mm256_sub_epi8(c1, _mm256_cmpeq_epi8(_mm256_loadu_si256(v + 13), wanted));
+        c2 = _mm256_sub_epi8(c2, _mm256_cmpeq_epi8(_mm256_loadu_si256(v + 14), wanted));
+        c3 = _mm256_sub_epi8(c3, _mm256_cmpeq_epi8(_mm256_loadu_si256(v + 15), wanted));
         const __m256i counts = _mm256_add_epi8(_mm256_add_epi8(c0, c1), _mm256_add_epi8(c2, c3));
         const __m256i sums = _mm256_sad_epu8(counts, zero);
         __m128i total = _mm_add_epi64(_mm256_castsi256_si128(sums), _mm256_extracti128_si256(sums, 1));

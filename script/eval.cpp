@@ -396,12 +396,28 @@ void unwind(int from, int to, int depth) {
 
 bool isfieldcont(const atom* tokens) { return isfieldword(tokens); }
 
+namespace {
+OSErr otherfactor(hier* h, atom* tokens, const UInt8* text, Handle vars, SInt32* count, fred* value);
+}
+
 OSErr factor(hier* h, atom* tokens, const UInt8* text, Handle vars, SInt32* count, fred* value) {
+    // The commonest operands first, each told by its first token alone.
     *count = 1;
     const UInt16 t0 = tokens[0].token;
-    const UInt16 t1 = tokens[1].token;
-
     if (t0 == tkvariable) return fastfindvars(tokens, text, vars, value);
+    if (t0 >= tkfirstconstant && t0 <= tklastconstant) return constant(tokens, count, value);
+    if (t0 == tkstring) return quotedliteral(tokens, text, value);
+    if (t0 == tknumber) return numberliteral(tokens, text, value);
+    return otherfactor(h, tokens, text, vars, count, value);
+}
+
+namespace {
+
+// The operands that take more than their first token to tell.
+[[gnu::noinline]] OSErr otherfactor(hier* h, atom* tokens, const UInt8* text, Handle vars, SInt32* count,
+                                    fred* value) {
+    const UInt16 t0 = tokens[0].token;
+    const UInt16 t1 = tokens[1].token;
     if (t0 == tkminus || t0 == tknot) {
         // A chain of signs recurses once per sign.
         if (nostack(stackneeded)) return errstack;
@@ -440,9 +456,6 @@ OSErr factor(hier* h, atom* tokens, const UInt8* text, Handle vars, SInt32* coun
         *count = at + used;
         return booltonewfred(exists != negate, value);
     }
-    if (t0 >= tkfirstconstant && t0 <= tklastconstant) return constant(tokens, count, value);
-    if (t0 == tkstring) return quotedliteral(tokens, text, value);
-    if (t0 == tknumber) return numberliteral(tokens, text, value);
     if (t0 == tkleftparen) {
         SInt32 used = 0;
         if (SInt16 err = expression(h, tokens + 1, text, vars, &used, value)) return err;
@@ -480,6 +493,8 @@ OSErr factor(hier* h, atom* tokens, const UInt8* text, Handle vars, SInt32* coun
     *value = *derefas<fred>(e.value);
     return 0;
 }
+
+} // namespace
 
 OSErr anyfact(hier* h, atom* tokens, const UInt8* text, Handle vars, SInt32* count, fred* value) {
     SInt16 err = factor(h, tokens, text, vars, count, value);
