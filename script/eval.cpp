@@ -23,7 +23,7 @@
 #include "script/tokens.h"
 #include "shell/mainglobals.h"
 #include "shell/shellservices.h"
-#include "storage/objects_standin.h"
+#include "storage/recfields.h"
 #include "storage/objread.h"
 #include "textengine/we_standin.h"
 

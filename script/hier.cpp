@@ -11,7 +11,7 @@
 #include "script/tokenizer.h"
 #include "shell/mainglobals.h"
 #include "storage/nomemory.h"
-#include "storage/objects_standin.h"
+#include "storage/recfields.h"
 #include "storage/objread.h"
 
 #include <climits>
