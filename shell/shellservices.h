@@ -13,6 +13,14 @@
 int getwind(WindowRef window, windloc* destination);
 // Copies the window-list entry whose cardstamp is the stamp: 1 when found.
 int getflip(UInt32 stamp, windloc* destination);
+// Copies the record over the window-list entry of the window: 1 when found.
+int putwind(WindowRef window, const windloc* source);
+// Replaces the window reference of the window's entry: 1 when found.
+int putwindowref(WindowRef window, WindowRef replacement);
+// Appends a copy of the record to the window list.
+void addwind(const windloc* record);
+// Removes the window's entry, keeping the order of the others: 1 when found.
+int dumpwind(WindowRef window);
 // Shows the value in the message box: flag 0 puts its first line into the
 // contents, flag 1 only draws it. The caller releases the value.
 void drawmessage(fred* value, UInt16 flag);

@@ -45,6 +45,45 @@ int getflip(UInt32 stamp, windloc* destination) {
     return 0;
 }
 
+int putwind(WindowRef window, const windloc* source) {
+    if (!window || !windows()) return 0;
+    for (int i = 0; i < mainglobals.windcount; ++i)
+        if (windows()[i].window == window) {
+            windows()[i] = *source;
+            return 1;
+        }
+    return 0;
+}
+
+int putwindowref(WindowRef window, WindowRef replacement) {
+    if (!window || !windows()) return 0;
+    for (int i = 0; i < mainglobals.windcount; ++i)
+        if (windows()[i].window == window) {
+            windows()[i].window = replacement;
+            return 1;
+        }
+    return 0;
+}
+
+void addwind(const windloc* record) {
+    if (!mainglobals.windlist) mainglobals.windlist = NewHandle(0);
+    const windloc copy = *record;
+    if (PtrAndHand(&copy, mainglobals.windlist, Size(sizeof copy)) == noErr) ++mainglobals.windcount;
+}
+
+int dumpwind(WindowRef window) {
+    if (!window || !windows()) return 0;
+    for (int i = 0; i < mainglobals.windcount; ++i)
+        if (windows()[i].window == window) {
+            std::memmove(static_cast<void*>(windows() + i), windows() + i + 1,
+                         sizeof(windloc) * size_t(mainglobals.windcount - i - 1));
+            --mainglobals.windcount;
+            SetHandleSize(mainglobals.windlist, Size(sizeof(windloc)) * mainglobals.windcount);
+            return 1;
+        }
+    return 0;
+}
+
 void drawmessage(fred* value, UInt16 flag) {
     if (flag != 0) return;
     fred copy = *value;

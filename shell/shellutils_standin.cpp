@@ -1,7 +1,13 @@
 // Stand-in: the shell utilities replace this file.
 #include "shell/shellutils_standin.h"
 
+#include "platform/controls.h"
 #include "platform/quickdraw.h"
+#include "platform/resources.h"
+#include "platform/screen.h"
+#include "shell/mainglobals.h"
+#include "shell/shellservices.h"
+#include "shell/windows_standin.h"
 
 #include <algorithm>
 #include <cmath>
@@ -23,3 +29,36 @@ void restcolor() {
     ForeColor(blackColor);
     BackColor(whiteColor);
 }
+
+void checkname(StringPtr name) {
+    if (name[0] == 0) GetIndString(name, 1000, 4);
+}
+
+SInt16 defclutid() {
+    PixMapHandle pm = GetGDevice() ? derefas<GDevice>(GetGDevice())->gdPMap : PixMapHandle{};
+    SInt16 depth = pm ? GetPixDepth(pm) : 32;
+    return depth == 2 ? 1002 : depth == 4 ? 1001 : 1000;
+}
+
+void modeup(WindowRef window) {
+    if (mainglobals.pluginhost) return;
+    windloc w;
+    if (!getwind(window, &w)) return;
+    SetOrigin(SInt16(GetControl32BitValue(w.hscroll)), SInt16(GetControl32BitValue(w.vscroll)));
+    Rect r;
+    GetPortBounds(GetQDPort(), &r);
+    if (w.hscroll && IsControlVisible(w.hscroll)) {
+        r.bottom = SInt16(r.bottom - mainglobals.sbarwidth);
+        r.right = SInt16(r.right - mainglobals.sbarwidth);
+    }
+    ClipRect(&r);
+}
+
+void modedown(WindowRef) {
+    if (mainglobals.pluginhost) return;
+    SetOrigin(0, 0);
+    Rect b = GetOffScreenBounds();
+    ClipRect(&b);
+}
+
+void hilitemoovs(WindowRef) {}

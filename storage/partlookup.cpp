@@ -137,7 +137,7 @@ bool fieldobjects(const objread* ref, std::vector<embedded>* out) {
         }
         out->push_back(e);
     }
-    if (temporary) WEDispose(we.id);
+    if (temporary) WEDispose(we);
     return true;
 }
 

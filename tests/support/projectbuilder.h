@@ -12,7 +12,7 @@
 #include "platform/memory.h"
 #include "shell/mainglobals.h"
 #include "storage/records.h"
-#include "storage/directory_standin.h"
+#include "storage/directory.h"
 #include "storage/fieldtextstandin.h"
 #include "storage/recfields.h"
 #include "storage/star.h"
