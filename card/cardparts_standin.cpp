@@ -34,9 +34,7 @@ SInt16 sendmous(SInt16 token) {
 void objectcursor(SInt16) {}
 void curscase(Point) {}
 void resizespots(windloc*, SInt16, SInt16, SInt16) {}
-SInt16 putdownfield() { return 0; }
 void putdownfieldutil() {}
-void putdownwerecs(Handle, SInt16) {}
 void putdowngraph() {}
 SInt16 putdownmodes() { return 0; }
 SInt16 putdownbmap() { return 0; }

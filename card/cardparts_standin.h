@@ -4,6 +4,7 @@
 #pragma once
 
 #include "platform/mactypes.h"
+#include "card/fieldedit_standin.h"
 #include "shell/windloc.h"
 
 // Mouse-message tokens of sendmous and objectcursor.
@@ -21,13 +22,10 @@ void objectcursor(SInt16 token);
 void curscase(Point where);
 // Records or applies the anchoring of the window's parts; nothing is anchored yet.
 void resizespots(windloc* location, SInt16 mode, SInt16 record, SInt16 flag);
-// Putting away what is open in a card: the open field, its text record, the
-// live text records of a part list, the edited graphic text, the paint
-// session and all the tool modes. No field, graphic text or paint session is
-// ever open yet: each succeeds at once.
-SInt16 putdownfield();
+// Putting away what is open in a card: the open field's text record, the
+// edited graphic text, the paint session and all the tool modes. No field,
+// graphic text or paint session is ever open yet: each succeeds at once.
 void putdownfieldutil();
-void putdownwerecs(Handle parts, SInt16 flag);
 void putdowngraph();
 SInt16 putdownmodes();
 SInt16 putdownbmap();

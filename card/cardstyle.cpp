@@ -2,7 +2,9 @@
 
 #include "card/cardwindow.h"
 #include "card/scrollbars.h"
-#include "foundation/screenlock_standin.h"
+#include "foundation/flush.h"
+#include "foundation/geometry.h"
+#include "foundation/partpredicates.h"
 #include "foundation/texthand.h"
 #include "platform/controls.h"
 #include "platform/events.h"

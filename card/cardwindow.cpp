@@ -3,7 +3,9 @@
 #include "card/cardparts_standin.h"
 #include "card/scrollbars.h"
 #include "foundation/callbacks.h"
-#include "foundation/screenlock_standin.h"
+#include "foundation/flush.h"
+#include "foundation/geometry.h"
+#include "foundation/partpredicates.h"
 #include "media/movies_standin.h"
 #include "platform/appearance_standin.h"
 #include "platform/clock.h"
@@ -19,6 +21,7 @@
 #include "script/scripterrors.h"
 #include "shell/mainglobals.h"
 #include "shell/shellservices.h"
+#include "shell/shellstandin.h"
 #include "shell/shellutils_standin.h"
 #include "shell/windows_standin.h"
 #include "storage/objread.h"
@@ -228,12 +231,6 @@ Point backgroundsize(const windloc& location) {
     return Point{SInt16(b.height), SInt16(b.width)};
 }
 
-bool ismetalwindow(WindowRef window) {
-    WindowAttributes attributes = 0;
-    return IsValidWindowPtr(window) && GetWindowAttributes(window, &attributes) == noErr &&
-           (attributes & kWindowMetalAttribute);
-}
-
 void runedit(SInt16 code, SInt32 arg, WindowRef window) {
     if (code < editredraw || code > editmouse) return;
     if (!getwind(window, &mainglobals.curwind)) return;
@@ -277,7 +274,7 @@ void drawcase(SInt16 flush) {
         ClipRect(&interior);
         drawbeyondcard(&interior, size.h, size.v);
     }
-    if (!ismetalwindow(w.window)) ClipRect(&interior);
+    if (!IsMetalWindow(w.window)) ClipRect(&interior);
     SquashControls(&w);
     if (flush) EconomyFlush(port, RgnHandle{});
     {
@@ -440,7 +437,7 @@ void drawmovies(WindowRef window) {
 void drawgrow(const windloc* location) {
     if (!location || !IsValidWindowPtr(location->window)) return;
     const SInt16 style = SInt16(windowrecord(*location).short2);
-    const bool metal = ismetalwindow(location->window);
+    const bool metal = IsMetalWindow(location->window);
     if (style != windstylestandard && style != windstylescrolling && style != windstylepalette && !metal) return;
     GrafPtr port = GetQDPort();
     if (!port || GetWindowFromPort(port) != location->window) return;
@@ -456,7 +453,7 @@ void lowclipup() {
     Rect interior;
     lowgetinterior(&interior);
     GrafPtr port = GetQDPort();
-    if (!ismetalwindow(w.window)) {
+    if (!IsMetalWindow(w.window)) {
         ClipRect(&interior);
         return;
     }

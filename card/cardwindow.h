@@ -70,8 +70,6 @@ windrec windowrecord(const windloc& location);
 void storewindowrecord(const windloc& location, const windrec& record);
 // The background's size (height, width) of a location; 0, 0 without one.
 Point backgroundsize(const windloc& location);
-// Whether the platform window has the metal look.
-bool ismetalwindow(WindowRef window);
 
 // The handler of every card window: copies the window's record into
 // mainglobals.curwind (a window not in the window list is ignored) and acts

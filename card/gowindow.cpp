@@ -9,7 +9,9 @@
 #include "card/sequence.h"
 #include "externals/externalsstandin.h"
 #include "foundation/menubar.h"
-#include "foundation/screenlock_standin.h"
+#include "foundation/flush.h"
+#include "foundation/geometry.h"
+#include "foundation/partpredicates.h"
 #include "media/movies_standin.h"
 #include "platform/appearance_standin.h"
 #include "platform/memory.h"
@@ -20,10 +22,11 @@
 #include "shell/mainglobals.h"
 #include "shell/project.h"
 #include "shell/shellservices.h"
+#include "shell/shellstandin.h"
 #include "shell/windows_standin.h"
 #include "storage/destination.h"
 #include "storage/directory.h"
-#include "storage/fieldtextstandin.h"
+#include "storage/fieldtext.h"
 #include "storage/packing.h"
 #include "storage/vir.h"
 
@@ -353,7 +356,7 @@ SInt16 gotosecond(starfile* project, SInt32 cardpos, SInt32 windnum) {
     freshcard(c, true);
     putwind(c.window, &c);
     if (IsValidWindowPtr(c.window)) SetPort(GetWindowPort(c.window));
-    draweffect(ismetalwindow(c.window) ? 1 : 0, RgnHandle{});
+    draweffect(IsMetalWindow(c.window) ? 1 : 0, RgnHandle{});
     addrecent();
     if (wasediting) sendcard("editBackgroundChange false", mainglobals.curwind.window, 2);
     return 0;

@@ -9,7 +9,9 @@
 #include "clipboard/clipboard_standin.h"
 #include "externals/externalsstandin.h"
 #include "foundation/menubar.h"
-#include "foundation/screenlock_standin.h"
+#include "foundation/flush.h"
+#include "foundation/geometry.h"
+#include "foundation/partpredicates.h"
 #include "platform/appearance_standin.h"
 #include "properties/windowprops_standin.h"
 #include "render/cardrender_standin.h"
@@ -18,6 +20,7 @@
 #include "shell/mainglobals.h"
 #include "shell/project.h"
 #include "shell/shellservices.h"
+#include "shell/shellstandin.h"
 #include "shell/windows_standin.h"
 #include "storage/destination.h"
 #include "storage/directory.h"
@@ -177,7 +180,7 @@ SInt16 bringforward(SInt16 invisible, SInt16 wasediting) {
     freshcard(c, true);
     putwind(c.window, &c);
     SetPort(GetWindowPort(c.window));
-    draweffect(ismetalwindow(c.window) ? 1 : 0, RgnHandle{});
+    draweffect(IsMetalWindow(c.window) ? 1 : 0, RgnHandle{});
     addrecent();
     if (wasediting) sendcard("editBackgroundChange false", c.window, 2);
     return 0;
@@ -218,7 +221,7 @@ SInt16 changecard(SInt32 cardpos, SInt16 invisible, SInt16 wasediting) {
         resizespots(&mainglobals.curwind, 0, 0, 0);
     }
     SetThemeBackground(getheme(&mainglobals.curwind), 32, true);
-    draweffect(sameback ? (ismetalwindow(mainglobals.curwind.window) ? 1 : 0) : 1, RgnHandle{});
+    draweffect(sameback ? (IsMetalWindow(mainglobals.curwind.window) ? 1 : 0) : 1, RgnHandle{});
     addrecent();
     if (sameback && islocked(project)) clearvir(project);
     checkerr(putvir(project, oldcard));

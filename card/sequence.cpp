@@ -4,7 +4,9 @@
 #include "card/scrollbars.h"
 #include "foundation/convert.h"
 #include "foundation/fred.h"
-#include "foundation/screenlock_standin.h"
+#include "foundation/flush.h"
+#include "foundation/geometry.h"
+#include "foundation/partpredicates.h"
 #include "platform/controls.h"
 #include "platform/memory.h"
 #include "properties/windowprops_standin.h"
@@ -14,7 +16,7 @@
 #include "shell/project.h"
 #include "shell/windows_standin.h"
 #include "storage/destination.h"
-#include "storage/fieldtextstandin.h"
+#include "storage/fieldtext.h"
 #include "storage/nomemory.h"
 #include "storage/recfields.h"
 #include "storage/vir.h"
@@ -107,7 +109,7 @@ void putbacktexts(const windloc& w) {
     putbacktext(w.backspots, c.backtext);
     putbacktextextras(w.backspots, c.alts);
     mainglobals.curwind = saved;
-    resetbgfields();
+    resetbgfields(w.backspots);
 }
 
 void freshcard(windloc& w, bool browse) {

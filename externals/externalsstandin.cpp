@@ -5,3 +5,5 @@ void xinit(starfile*) {}
 void xdump(starfile*) {}
 
 SInt32 sendxrtnevent(WindowRef, SInt16, void*) { return 0; }
+
+void notify(SInt32) {}

@@ -491,6 +491,11 @@ OSErr expression(hier* h, atom* tokens, const UInt8* text, Handle vars, SInt32* 
     if (nostack(stackneeded)) return errstack;
     if (mainglobals.exprdepth > maxdepth - 1) return errnesting;
     if (tokens[0].token == tkendofline) return errempty;
+    // The commonest expression is one number literal whose value its atom holds.
+    if (tokens[0].token == tknumber && tokens[0].link == 0 && !isoperator(tokens[1].token)) {
+        *count = 1;
+        return doubletonewfred(tokens[0].number, value);
+    }
 
     fred first{};
     SInt32 used = 0;

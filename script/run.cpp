@@ -945,6 +945,7 @@ OSErr blockrun::doendrepeat(atom* a, atom** next) {
     // A loop iteration reads the clock afresh, so that the abort poll after
     // this statement can see a cancel even in a loop of built-in commands.
     tick_ = TickCount();
+    notetick(tick_);
     repeatrec& r = repeats()[mainglobals.repeattop];
     if (r.step == 0) {
         --mainglobals.repeattop;

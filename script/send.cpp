@@ -42,12 +42,16 @@ constexpr SInt16 errexitrepeat = 31;
 constexpr SInt16 errnextrepeat = 35;
 
 UInt32 polltime = 0;
+// A tick count read by the executor since the last send, and whether there is one.
+UInt32 notedtick = 0;
+bool noted = false;
 
 level* levels() { return derefas<level>(mainglobals.levels); }
 
 // Services update events at most once per poll interval while scripts run.
 void pollevents() {
-    UInt32 now = TickCount();
+    UInt32 now = noted ? notedtick : TickCount();
+    noted = false;
     if (now <= polltime) return;
     SInt32 interval = mainglobals.suspended ? mainglobals.bgscripttime : mainglobals.fgscripttime;
     if (!mainglobals.redrawn && !mainglobals.dropping) {
@@ -370,6 +374,11 @@ SInt16 searchpath(hier* path, atom* message, const UInt8* text, Handle vars, fre
 }
 
 } // namespace
+
+void notetick(UInt32 ticks) {
+    notedtick = ticks;
+    noted = true;
+}
 
 level* addlevel(SInt16 flag) {
     if (flag) {

@@ -8,7 +8,9 @@
 #include "externals/externalsstandin.h"
 #include "files/forms.h"
 #include "foundation/menubar.h"
-#include "foundation/screenlock_standin.h"
+#include "foundation/flush.h"
+#include "foundation/geometry.h"
+#include "foundation/partpredicates.h"
 #include "media/movies_standin.h"
 #include "platform/controls.h"
 #include "platform/memory.h"
@@ -18,7 +20,9 @@
 #include "script/run.h"
 #include "shell/mainglobals.h"
 #include "shell/shellservices.h"
+#include "shell/statrec.h"
 #include "shell/windows_standin.h"
+#include "platform/cfprefs.h"
 #include "storage/destination.h"
 #include "storage/star.h"
 #include "storage/vir.h"
@@ -26,6 +30,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <string>
 
 namespace {
@@ -33,7 +38,7 @@ namespace {
 constexpr SInt16 hookquit = 2017;
 constexpr SInt16 hooklastwindow = 2037;
 
-quithook ending = nullptr;
+processend ending = nullptr;
 
 [[noreturn]] void endprocess(int status) {
     if (ending) ending(status);
@@ -53,12 +58,23 @@ std::string itemtext(SInt16 list, SInt16 item, ConstStr255Param parameter) {
     return text;
 }
 
+bool standalone() {
+    return mainglobals.stat && GetHandleSize(mainglobals.stat) >= Size(sizeof(statrec)) &&
+           derefas<statrec>(mainglobals.stat)->word[statStandalone] != 0;
+}
+
+// The editor application's preferences domain.
+constexpr const char* editordomain = "org.velmora.editor";
+
+// Seconds since the start of 1904, as the classic clock counts them.
+std::int64_t datetime() { return std::int64_t(std::time(nullptr)) + 2082844800; }
+
 bool fieldopenin(WindowRef window) { return mainglobals.fieldidx >= 0 && mainglobals.fieldwind == window; }
 
 
 } // namespace
 
-void setquithook(quithook hook) { ending = hook; }
+void setprocessend(processend hook) { ending = hook; }
 
 SInt16 fatalitem(OSErr status) {
     switch (status) {
@@ -138,6 +154,7 @@ SInt16 closewindow() {
     if (SInt16 err = closefirst()) return err;
     if (last) {
         sendxrtnevent(0, hookquit, nullptr);
+        if (mainglobals.restoring && !standalone()) setuptran(0);
         dumpcurrent();
         quitfile();
     }
@@ -262,6 +279,26 @@ void dumpglobs(SInt16 all) {
     mainglobals.stat = Handle();
     if (mainglobals.dirqueue) DisposeHandle(mainglobals.dirqueue);
     mainglobals.dirqueue = Handle();
+}
+
+void setuptran(SInt16 keepplace) {
+    const windloc& c = mainglobals.curwind;
+    // The project's file stands where the classic hand-over kept an alias of it.
+    if (!c.proj || c.proj->path.empty()) return;
+    auto number = [](std::int64_t n) {
+        prefs::Value v;
+        v.kind = prefs::Value::integer;
+        v.number = n;
+        return v;
+    };
+    prefs::Value file;
+    file.kind = prefs::Value::data;
+    file.bytes = c.proj->path;
+    prefs::set(editordomain, "trantime", number(datetime() & 0xFFFFFFFF));
+    prefs::set(editordomain, "tranwind", number(keepplace ? c.windid : 0));
+    prefs::set(editordomain, "trancard", number(keepplace ? c.cardpos : 0));
+    prefs::set(editordomain, "tranfile", file);
+    prefs::synchronize(editordomain);
 }
 
 void purgescriptbuffer() {

@@ -2,6 +2,7 @@
 #include "shell/shellutils_standin.h"
 
 #include "platform/controls.h"
+#include "platform/events.h"
 #include "platform/quickdraw.h"
 #include "platform/resources.h"
 #include "platform/screen.h"
@@ -62,3 +63,5 @@ void modedown(WindowRef) {
 }
 
 void hilitemoovs(WindowRef) {}
+
+int option() { return (GetCurrentKeyModifiers() & optionKey) != 0; }

@@ -20,3 +20,5 @@ void modeup(WindowRef window);
 void modedown(WindowRef window);
 // Brings the window's movie controllers in line with its highlight; no movies yet.
 void hilitemoovs(WindowRef window);
+// 1 while the Option key is held.
+int option();

@@ -1,6 +1,5 @@
 #include "storage/destination.h"
 
-#include "card/history.h"
 #include "card/navigation.h"
 #include "card/scrollbars.h"
 #include "files/forms.h"
@@ -15,9 +14,9 @@
 #include "script/tokens.h"
 #include "shell/mainglobals.h"
 #include "shell/shellservices.h"
-#include "shell/project.h"
+#include "shell/shellstandin.h"
 #include "storage/directory.h"
-#include "storage/fieldtextstandin.h"
+#include "storage/fieldtext.h"
 #include "storage/nomemory.h"
 #include "storage/objtake.h"
 #include "storage/packing.h"

@@ -63,7 +63,7 @@ protected:
         initglobs();
         for (Handle* list : {&mainglobals.recent, &mainglobals.forthcards, &mainglobals.pushed})
             if (!*list) *list = NewHandle(0);
-        setquithook([](int status) { throw ended{status}; });
+        setprocessend([](int status) { throw ended{status}; });
         tour = tourproject();
         other = otherproject();
     }
@@ -71,7 +71,7 @@ protected:
     void TearDown() override {
         releaseall();
         EXPECT_TRUE(mainglobals.projlist == nullptr) << "a project file was left open";
-        setquithook(nullptr);
+        setprocessend(nullptr);
         for (Handle* list : {&mainglobals.recent, &mainglobals.forthcards, &mainglobals.pushed}) {
             if (*list) DisposeHandle(*list);
             *list = Handle();

@@ -13,7 +13,7 @@
 #include "shell/mainglobals.h"
 #include "storage/records.h"
 #include "storage/directory.h"
-#include "storage/fieldtextstandin.h"
+#include "storage/fieldtext.h"
 #include "storage/recfields.h"
 #include "storage/star.h"
 #include "storage/vir.h"
