@@ -33,6 +33,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <functional>
 #include <map>
 #include <string>
 #include <utility>
@@ -102,6 +103,40 @@ protected:
         Str255 name;
         EXPECT_EQ(pb::locate(path, &vref, &dirid, name), noErr);
         return lowopen(name, vref, dirid, 0);
+    }
+
+    // Changes the stored window record of window windnum of a written file,
+    // and the record of every background its cards use.
+    static void patch(const std::filesystem::path& path, SInt32 windnum, const std::function<void(windrec&)>& wind,
+                      const std::function<void(backrec&)>& back = {}) {
+        starfile* sf = pb::openproject(path);
+        ASSERT_TRUE(sf);
+        Handle lib, w;
+        ASSERT_EQ(getvir(sf, 1, &lib), noErr);
+        book b{};
+        ASSERT_EQ(getbook(sf, lib, windnum, &b), 0);
+        ASSERT_EQ(getvir(sf, SInt32(b.record), &w), noErr);
+        windrec r = loadrec<windrec>(deref(w));
+        if (wind) wind(r);
+        storerec(deref(w), r);
+        changevir(sf, SInt32(b.record));
+        std::vector<UInt32> backs;
+        word entry{};
+        for (SInt32 n = 1; back && getword(sf, w, n, &entry) == 0; ++n) {
+            if (std::find(backs.begin(), backs.end(), entry.back) != backs.end()) continue;
+            backs.push_back(entry.back);
+            Handle bh;
+            ASSERT_EQ(getvir(sf, SInt32(entry.back), &bh), noErr);
+            backrec br = loadrec<backrec>(deref(bh));
+            back(br);
+            storerec(deref(bh), br);
+            changevir(sf, SInt32(entry.back));
+            putvir(sf, SInt32(entry.back));
+        }
+        putvir(sf, SInt32(b.record));
+        putvir(sf, 1);
+        flushstar(sf);
+        closevir(sf);
     }
 
     std::filesystem::path tourpath() const { return dir / "Tour.vl45"; }
