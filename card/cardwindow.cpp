@@ -75,7 +75,8 @@ SInt16 portdepth(GrafPtr port) {
 
 bool penvisible(GrafPtr port) { return port && GetPortPenVisibility(port) >= 0; }
 
-Point pointof(SInt32 arg) { return Point{SInt16(arg & 0xFFFF), SInt16(UInt32(arg) >> 16)}; }
+// A point packed in an action's argument: vertical in the high half, as the shell packs it.
+Point pointof(SInt32 arg) { return Point{SInt16(UInt32(arg) >> 16), SInt16(arg & 0xFFFF)}; }
 
 // The part under a point of the card area: the card's parts from the topmost
 // down (unless the background is edited), then the background's, and the

@@ -20,11 +20,11 @@ struct objread;
 // Event codes of runedit (and of the message box's handler).
 enum : SInt16 {
     editredraw = 0,
-    editclick = 1,  // arg: the point, vertical in the low half
+    editclick = 1,  // arg: the point, vertical in the high half
     editresize = 2, // arg 1: send "presizeWindow" and anchor; other non-zero: anchor only
     editidle = 3,
     editkey = 4,    // arg: the key event's message
-    editmouse = 5,  // arg: the mouse point, vertical in the low half
+    editmouse = 5,  // arg: the mouse point, vertical in the high half
 };
 
 // Window styles of the window record (windrec.short2).

@@ -270,8 +270,10 @@ ControlPartCode TrackControl(ControlRef control, Point where, ControlActionProcP
     }
     // Arrows and pages: one step at once, then more while the button stays down over the part.
     Point mouse = where;
+    bool first = true;
     do {
-        GetMouse(&mouse);
+        if (!first) GetMouse(&mouse);
+        first = false;
         if (partat(*b, mouse) == part && action) action(control, part);
         b = find(control);
         if (!b) return kControlNoPart;

@@ -85,6 +85,8 @@ protected:
     void addtohandler(const std::string& object, const std::string& message, const std::string& lines) {
         extras[{object, message}] = lines;
     }
+    // A handler of its own for an object (a card, background, window or "project").
+    void addhandler(const std::string& object, const std::string& handler) { own[object] += handler; }
 
     // Writes both projects and opens window 1 of Tour on card 1.
     SInt16 opentour() {
@@ -273,10 +275,11 @@ protected:
     // The project with the logging scripts (and the test's extra lines).
     pb::project scripted(pb::project p) const {
         auto handlers = [&](const std::string& object, std::initializer_list<const char*> messages) {
-            std::string s;
+            auto it = own.find(object);
+            std::string s = it == own.end() ? "" : it->second;
             for (const char* m : messages) {
-                auto it = extras.find({object, m});
-                s += logger(m, object == "project" ? "" : object, it == extras.end() ? "" : it->second);
+                auto extra = extras.find({object, m});
+                s += logger(m, object == "project" ? "" : object, extra == extras.end() ? "" : extra->second);
             }
             return s;
         };
@@ -292,6 +295,7 @@ protected:
     testsupport::TempDir dir;
     pb::project tour, other;
     std::map<std::pair<std::string, std::string>, std::string> extras;
+    std::map<std::string, std::string> own;
     std::size_t logged = 0;
 };
 
