@@ -60,7 +60,8 @@ void HeadlessHost::present(std::span<const Rect> rects) { presented_.insert(pres
 
 bool HeadlessHost::pump(UInt32 timeoutticks) {
     if (script_.empty()) {
-        if (Button()) {
+        // The button's state as it stands: Button() would pump again.
+        if (!(GetCurrentKeyModifiers() & btnState)) {
             velclock::advance(step_);
             velinput::mousebutton(false, 1);
             return true;

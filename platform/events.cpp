@@ -34,7 +34,10 @@ EventState& state() {
 
 // everyEvent also takes the player's own kinds above 15.
 inline bool inmask(EventMask mask, EventKind what) {
-    return mask == everyEvent || (what < 16 && (mask & (1u << what)));
+    if (mask == everyEvent) return true;
+    // High-level events have a bit of their own below their kind's number.
+    if (what == kHighLevelEvent) return (mask & highLevelEventMask) != 0;
+    return what < 16 && (mask & (1u << what));
 }
 
 bool keydown(const KeyMap keys, UInt8 code) { return code < 128 && (keys[code >> 3] >> (code & 7)) & 1; }

@@ -22,7 +22,8 @@
 #include "script/textsearch.h"
 #include "script/tokens.h"
 #include "shell/mainglobals.h"
-#include "shell/shellservices.h"
+#include "shell/layering.h"
+#include "shell/menubar.h"
 #include "storage/objects_standin.h"
 #include "storage/objread.h"
 

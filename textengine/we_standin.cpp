@@ -11,3 +11,5 @@ SInt32 WECountLines(WEReference) { return 0; }
 void WEGetLineRange(SInt32, SInt32* start, SInt32* end, WEReference) { *start = *end = 0; }
 SInt16 _WESetLineIndentLevel(SInt32, SInt16, WEReference) { return 0; }
 void _WEInvalidateView(WEReference) {}
+void WEActivate(WEReference) {}
+void WEDeactivate(WEReference) {}

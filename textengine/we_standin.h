@@ -19,3 +19,6 @@ void WEGetLineRange(SInt32 index, SInt32* start, SInt32* end, WEReference we);
 SInt16 _WESetLineIndentLevel(SInt32 index, SInt16 level, WEReference we);
 // Invalidates the record's view region in its window so that it is redrawn.
 void _WEInvalidateView(WEReference we);
+// Makes a record active (selection drawn active) or inactive.
+void WEActivate(WEReference we);
+void WEDeactivate(WEReference we);

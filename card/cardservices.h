@@ -1,0 +1,35 @@
+// What the shell asks of the card windows: their actions, drawing, the mouse
+// leave message and tooltips, putting down the open field and tool modes, and
+// the posted wheel event.
+#pragma once
+
+#include "platform/mactypes.h"
+#include "platform/windows.h"
+#include "shell/windloc.h"
+
+// The actions of a card window (the message box takes the same codes).
+enum : SInt16 {
+    actionredraw = 0,
+    actionclick = 1,     // parameter: the local point
+    actionmoved = 2,     // moved or resized; parameter 0 after a drag
+    actionidle = 3,      // parameter: the event message
+    actionkey = 4,       // parameter: the event message
+    actionmouse = 5,     // mouse moved; parameter: the local point
+};
+void runedit(SInt16 action, UInt32 parameter, WindowRef window);
+// Draws a card window.
+void drawedit(windloc* window, SInt16 flag);
+// Redraws every card window.
+void draweditall();
+// Sends the mouse message of the token to the part that had the mouse
+// (2106: "mouseLeave", which also forgets that part).
+OSErr sendmous(SInt16 token);
+// Tooltips: shows one when due, takes it away, draws it.
+void checktooltip(UInt32 now);
+void cleartooltip();
+void updatetooltip();
+// Closes the open field; ends painting and text-graphic editing.
+OSErr putdownfield();
+OSErr putdownmodes();
+// Turns a posted mouse-wheel event into scrolling and messages.
+void HandleFakeMouseWheelEvent();
