@@ -77,8 +77,7 @@ OSStatus PappRTDockMenuHandlerProc(EventHandlerCallRef call, EventRef event, voi
 OSStatus PeditRTHandleMouseDownEvent(EventHandlerCallRef call, EventRef event, void* userdata) {
     Recorded recorded(call, event, userdata);
     EventRecord click{};
-    if (!ConvertEventRefToEventRecord(event, &click) || !IsShowContextualMenuClick(&click))
-        return eventNotHandledErr;
+    if (!ConvertEventRefToEventRecord(event, &click) || !IsShowContextualMenuEvent(event)) return eventNotHandledErr;
     click.message = contextclickmessage;
     PostEventToInternalQueue(&click);
     return noErr;
