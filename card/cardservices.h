@@ -5,17 +5,10 @@
 
 #include "platform/mactypes.h"
 #include "platform/windows.h"
+#include "shell/eventloop.h"
 #include "shell/windloc.h"
 
-// The actions of a card window (the message box takes the same codes).
-enum : SInt16 {
-    actionredraw = 0,
-    actionclick = 1,     // parameter: the local point
-    actionmoved = 2,     // moved or resized; parameter 0 after a drag
-    actionidle = 3,      // parameter: the event message
-    actionkey = 4,       // parameter: the event message
-    actionmouse = 5,     // mouse moved; parameter: the local point
-};
+// An action of a card window (the codes of runmain).
 void runedit(SInt16 action, UInt32 parameter, WindowRef window);
 // Draws a card window.
 void drawedit(windloc* window, SInt16 flag);

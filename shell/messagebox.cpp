@@ -142,13 +142,22 @@ void replaceselection(const UInt8* bytes, SInt32 count) {
     select(start + count, start + count);
 }
 
-// Runs the text line: its value is shown, or it is sent as a statement.
+// Runs the text line against the current card: an expression shows its
+// value, anything else runs as a statement.
 void runline() {
     Handle copy;
     if (handtonewh(mainglobals.msgtext, &copy) != 0) return;
-    cardsendlong(copy, 1, mainglobals.curwind.window);
-    DisposeHandle(copy);
+    HandleGuard guard(copy);
     mainglobals.msgselect = 1;
+    // Statements run against the current card: none without a window.
+    if (GetHandleSize(copy) == 0 || mainglobals.windcount <= 0) return;
+    fred value{};
+    if (evalsendlong(copy, &value) == 0) {
+        drawmessage(&value, 0);
+        disposfred(&value);
+        return;
+    }
+    cardsendlong(copy, 2, mainglobals.curwind.window);
 }
 
 // A key in the text line.

@@ -1,0 +1,52 @@
+// The player program run headless, as a user or a test harness runs it.
+#include "tests/support/testsupport.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+class Player : public ::testing::Test {
+protected:
+    // Runs the player with the arguments; its standard output and exit status.
+    std::string run(const std::string& arguments) {
+        fs::path player = testsupport::binarydir() / "app" / "velmoraplayer";
+        return testsupport::runcommand("cd '" + dir.path().string() + "' && '" + player.string() + "' " + arguments +
+                                       " 2>/dev/null; echo \"exit $?\"");
+    }
+    void write(const std::string& name, const std::string& text) { std::ofstream(dir / name) << text; }
+    testsupport::TempDir dir;
+};
+
+TEST_F(Player, RunsTheStatementsAfterTheWindowOpensUntilOneFails) {
+    write("Demo.vl45", "project");
+    EXPECT_EQ(run("--headless --quit --messages Demo.vl45 'put 1 + 2' 'put \"two\" && 2' 'put 1 +' 'put 4'"),
+              "3\n"
+              "two 2\n"
+              "exit 0\n");
+}
+
+TEST_F(Player, QuitsOnAScriptedQuit) {
+    write("input.txt", "wait 10\nkey a\nwait 5\nquit\n");
+    EXPECT_EQ(run("--headless --input input.txt --screenshot shot.png"), "exit 0\n");
+    EXPECT_TRUE(fs::file_size(dir / "shot.png") > 0);
+}
+
+TEST_F(Player, WithoutAProjectItWaitsForOne) {
+    // Not a file: a statement, which never runs without a window.
+    EXPECT_EQ(run("--headless --quit --messages missing.vl45 'put 1'"), "exit 0\n");
+}
+
+TEST_F(Player, RefusesWhatItDoesNotKnow) {
+    EXPECT_EQ(run("--frobnicate"), "exit 2\n");
+    EXPECT_EQ(run("--screen 12"), "exit 2\n");
+    EXPECT_EQ(run("--input"), "exit 2\n");
+    EXPECT_EQ(run("--version").rfind("velmoraplayer ", 0), 0u);
+}
+
+} // namespace
