@@ -146,8 +146,11 @@ int main(int argc, char** argv) {
     velscreen::configure(o.width, o.height);
     const char* chosen = std::getenv("VELMORA_HOST");
     bool headless = o.headless || (chosen && std::strcmp(chosen, "headless") == 0) || !displayavailable();
-    if (!headless)
+    if (!headless) {
+        // Nobody can give a headless player input but a script: without one it ends.
         std::fprintf(stderr, "velmoraplayer: this build has no windowed host yet; running headless\n");
+        if (o.input.empty()) o.quit = true;
+    }
     auto host = std::make_unique<velhost::HeadlessHost>();
     velhost::install(host.get());
     if (!o.input.empty()) {
