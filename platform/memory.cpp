@@ -33,9 +33,12 @@ struct Table {
     OSErr lasterror = noErr;
 };
 
+// The table lives until the process ends: blocks still allocated when the
+// program exits (it may end from anywhere, as quitting does) stay reachable
+// instead of being orphaned by the table's destruction.
 Table& table() {
-    static Table t;
-    return t;
+    static Table* t = new Table;
+    return *t;
 }
 
 void publish(Table& t) {
