@@ -33,6 +33,16 @@ TEST_F(Player, RunsTheStatementsAfterTheWindowOpensUntilOneFails) {
               "exit 0\n");
 }
 
+TEST_F(Player, RunsWhatIsTypedIntoTheMessageBox) {
+    write("Demo.vl45", "project");
+    write("input.txt", "wait 5\ntype 2 * 21\nkey return\ntype put \"done\"\nkey return\n");
+    EXPECT_EQ(run("--headless --quit --messages --input input.txt Demo.vl45 'put \"ready\"'"),
+              "ready\n"
+              "42\n"
+              "done\n"
+              "exit 0\n");
+}
+
 TEST_F(Player, QuitsOnAScriptedQuit) {
     write("input.txt", "wait 10\nkey a\nwait 5\nquit\n");
     EXPECT_EQ(run("--headless --input input.txt --screenshot shot.png"), "exit 0\n");
