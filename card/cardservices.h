@@ -1,17 +1,17 @@
-// What the shell asks of the card windows: their actions, drawing, the mouse
-// leave message and tooltips, putting down the open field and tool modes, and
-// the posted wheel event.
+// What the shell asks of the card windows: their actions, drawing (drawedit),
+// the mouse leave message and tooltips, putting down the open field
+// (putdownfield) and tool modes, and the posted wheel event.
 #pragma once
 
 #include "platform/mactypes.h"
 #include "platform/windows.h"
+#include "card/fieldedit_standin.h"
+#include "card/navigation_standin.h"
 #include "shell/eventloop.h"
 #include "shell/windloc.h"
 
 // An action of a card window (the codes of runmain).
 void runedit(SInt16 action, UInt32 parameter, WindowRef window);
-// Draws a card window.
-void drawedit(windloc* window, SInt16 flag);
 // Redraws every card window.
 void draweditall();
 // Sends the mouse message of the token to the part that had the mouse
@@ -21,8 +21,7 @@ OSErr sendmous(SInt16 token);
 void checktooltip(UInt32 now);
 void cleartooltip();
 void updatetooltip();
-// Closes the open field; ends painting and text-graphic editing.
-OSErr putdownfield();
+// Ends painting and text-graphic editing.
 OSErr putdownmodes();
 // Turns a posted mouse-wheel event into scrolling and messages.
 void HandleFakeMouseWheelEvent();

@@ -11,7 +11,6 @@ void runedit(SInt16 action, UInt32 parameter, WindowRef) {
     if (action == actionkey && mainglobals.msgwind && IsWindowVisible(mainglobals.msgwind))
         runmess(actionkey, parameter);
 }
-void drawedit(windloc*, SInt16) {}
 void draweditall() {}
 OSErr sendmous(SInt16) {
     mainglobals.mousespot = -1;
@@ -20,6 +19,5 @@ OSErr sendmous(SInt16) {
 void checktooltip(UInt32) {}
 void cleartooltip() {}
 void updatetooltip() {}
-OSErr putdownfield() { return noErr; }
 OSErr putdownmodes() { return noErr; }
 void HandleFakeMouseWheelEvent() {}

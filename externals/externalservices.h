@@ -1,20 +1,16 @@
 // What the shell asks of the externals and inter-application layer: resident
-// externals' hooks, the window classes, inter-application events and the
-// set-up at start.
+// externals' hooks (sendxrtnevent), the window classes (windowkind),
+// inter-application events and the set-up at start.
 #pragma once
 
 #include "platform/events.h"
 #include "platform/mactypes.h"
 #include "platform/windows.h"
+#include "externals/externalsstandin.h"
+#include "externals/windowkind_standin.h"
 
-// Calls every resident external registered for the hook code (for the window
-// or any window): non-zero when one took the event.
-SInt16 sendxrtnevent(WindowRef window, SInt16 code, const EventRecord* event);
 // Delivers the events that resident externals posted.
 void sendxrtnposted();
-// Non-zero when the window is valid and its kind fits the class code (100:
-// card window or message box, 101 document card window, 107 floating ...).
-SInt16 windowkind(WindowRef window, SInt16 classcode);
 // Hands a high-level event to the inter-application event handling.
 OSErr doapplevent(const EventRecord* event);
 // Unloads the externals whose unloading was deferred.

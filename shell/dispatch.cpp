@@ -3,7 +3,7 @@
 #include "card/cardservices.h"
 #include "commands/findservices.h"
 #include "externals/externalservices.h"
-#include "foundation/screenlock.h"
+#include "foundation/flush.h"
 #include "foundation/system.h"
 #include "media/mediaservices.h"
 #include "platform/menus.h"

@@ -5,7 +5,7 @@
 #include "files/fileservices.h"
 #include "foundation/eventqueue.h"
 #include "foundation/numformat.h"
-#include "foundation/screenlock.h"
+#include "foundation/flush.h"
 #include "media/mediaservices.h"
 #include "media/sound_standin.h"
 #include "platform/clock.h"

@@ -2,7 +2,7 @@
 
 #include "card/cardservices.h"
 #include "foundation/convert.h"
-#include "foundation/screenlock.h"
+#include "foundation/flush.h"
 #include "foundation/texthand.h"
 #include "platform/clock.h"
 #include "platform/fonts.h"

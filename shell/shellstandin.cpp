@@ -2,7 +2,6 @@
 #include "shell/shellstandin.h"
 
 #include "platform/memory.h"
-
 #include <cstdio>
 #include <cstdlib>
 
@@ -17,4 +16,10 @@ SInt32 availmem() {
     if (free <= 120000) return 0;
     free -= 120000;
     return free > 0x7fffffff ? 0x7fffffff : SInt32(free);
+}
+
+bool IsMetalWindow(WindowRef window) {
+    WindowAttributes attributes = 0;
+    return window && IsValidWindowPtr(window) && GetWindowAttributes(window, &attributes) == noErr &&
+           (attributes & kWindowMetalAttribute);
 }

@@ -522,13 +522,13 @@ int startplayer(int argc, char** argv) {
     SInt32 version = getenviron();
     if (version < oldestsystem || (version >= 0x1000 && version <= newestrefused)) {
         domessage(startupmessages, 1, 0);
-        std::exit(0);
+        std::quick_exit(0);
     }
     if (version < 0x1000) {
         SInt32 carbon = 0;
         if (Gestalt(FOUR_CHAR_CODE("cbon"), &carbon) != noErr || carbon <= oldestcarbonlibrary) {
             domessage(startupmessages, 22, 0);
-            std::exit(0);
+            std::quick_exit(0);
         }
     }
     logstep("version");

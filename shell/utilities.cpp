@@ -10,6 +10,7 @@
 #include "shell/startup.h"
 #include "shell/statrec.h"
 #include "shell/windowlist.h"
+#include "storage/fieldtext.h"
 
 #include <cmath>
 #include <cstring>
@@ -44,7 +45,7 @@ int compat(const Pattern* a, const Pattern* b) { return std::memcmp(a->pat, b->p
 void setdefaultail(fieldtail* tail) {
     tail->font = mainglobals.textfont;
     tail->size = mainglobals.textsize;
-    tail->style = mainglobals.textstyle;
+    tail->style = UInt16(mainglobals.textstyle);
 }
 
 void setRTFSizeScaleFactor(float factor) { mainglobals.rtfscale = factor; }

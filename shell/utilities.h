@@ -23,20 +23,9 @@ void copypat(const Pattern* source, Pattern* destination);
 void initpat(UInt32 first, UInt32 second, Pattern* destination);
 int compat(const Pattern* a, const Pattern* b);
 
-// The 14-byte tail of packed field text: alignment, line height, the default
-// font, size and style, and the packed colour.
-#pragma pack(push, 2)
-struct fieldtail {
-    SInt16 align;
-    SInt16 lineheight;
-    SInt16 font;
-    SInt16 size;
-    SInt16 style;
-    UInt32 color;
-};
-#pragma pack(pop)
-static_assert(sizeof(fieldtail) == 14);
-// Writes the current text properties into the tail's font, size and style.
+struct fieldtail;  // the tail of packed field text (storage/fieldtext.h)
+// Writes the current text properties into the tail's font, size and style;
+// its other words stay.
 void setdefaultail(fieldtail* tail);
 
 // --- rich-text size scale ------------------------------------------------------------

@@ -1,4 +1,6 @@
 // The player program run headless, as a user or a test harness runs it.
+#include "shell/startup.h"
+#include "tests/shell/shellfixture.h"
 #include "tests/support/testsupport.h"
 
 #include <gtest/gtest.h>
@@ -22,11 +24,16 @@ protected:
                                        " 2>/dev/null; echo \"exit $?\"");
     }
     void write(const std::string& name, const std::string& text) { std::ofstream(dir / name) << text; }
+    void project(const std::string& name) {
+        prepareglobals(0, nullptr);
+        shelltest::writeproject(dir / name);
+        releaseglobals();
+    }
     testsupport::TempDir dir;
 };
 
 TEST_F(Player, RunsTheStatementsAfterTheWindowOpensUntilOneFails) {
-    write("Demo.vl45", "project");
+    project("Demo.vl45");
     EXPECT_EQ(run("--headless --quit --messages Demo.vl45 'put 1 + 2' 'put \"two\" && 2' 'put 1 +' 'put 4'"),
               "3\n"
               "two 2\n"
@@ -34,9 +41,9 @@ TEST_F(Player, RunsTheStatementsAfterTheWindowOpensUntilOneFails) {
 }
 
 TEST_F(Player, RunsWhatIsTypedIntoTheMessageBox) {
-    write("Demo.vl45", "project");
+    project("Demo.vl45");
     write("input.txt", "wait 5\ntype 2 * 21\nkey return\ntype put \"done\"\nkey return\n");
-    EXPECT_EQ(run("--headless --quit --messages --input input.txt Demo.vl45 'put \"ready\"'"),
+    EXPECT_EQ(run("--headless --quit --messages --script input.txt Demo.vl45 'put \"ready\"'"),
               "ready\n"
               "42\n"
               "done\n"
@@ -45,7 +52,7 @@ TEST_F(Player, RunsWhatIsTypedIntoTheMessageBox) {
 
 TEST_F(Player, QuitsOnAScriptedQuit) {
     write("input.txt", "wait 10\nkey a\nwait 5\nquit\n");
-    EXPECT_EQ(run("--headless --input input.txt --screenshot shot.png"), "exit 0\n");
+    EXPECT_EQ(run("--headless --script input.txt --screenshot shot.png"), "exit 0\n");
     EXPECT_TRUE(fs::file_size(dir / "shot.png") > 0);
 }
 
@@ -57,7 +64,7 @@ TEST_F(Player, WithoutAProjectItWaitsForOne) {
 TEST_F(Player, RefusesWhatItDoesNotKnow) {
     EXPECT_EQ(run("--frobnicate"), "exit 2\n");
     EXPECT_EQ(run("--screen 12"), "exit 2\n");
-    EXPECT_EQ(run("--input"), "exit 2\n");
+    EXPECT_EQ(run("--script"), "exit 2\n");
     EXPECT_EQ(run("--version").rfind("velmoraplayer ", 0), 0u);
 }
 

@@ -14,7 +14,9 @@
 #include "shell/offscreen.h"
 #include "shell/startup.h"
 #include "shell/windowlist.h"
+#include "card/navigation_standin.h"
 #include "storage/objects_standin.h"
+#include "tests/support/projectbuilder.h"
 
 namespace shelltest {
 
@@ -68,6 +70,22 @@ WindowRef Shell::openwindow() {
     ShowWindow(window);
     SelectWindow(window);
     return window;
+}
+
+void writeproject(const std::filesystem::path& path) {
+    namespace pb = projectbuilder;
+    pb::project p;
+    pb::window w;
+    w.id = 100;
+    w.name = "Demo";
+    w.backs = {{200, "", "", {}}};
+    w.cards = {{300, "", "", 0, {}, {}}};
+    p.windows = {w};
+    ASSERT_EQ(pb::write(path, p), noErr);
+}
+
+void closeprojects() {
+    while (mainglobals.windcount > 0) dumpcurrent();
 }
 
 std::basic_string<unsigned char> pstring(const std::string& text) {

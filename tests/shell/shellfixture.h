@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <memory>
 #include <string>
 
@@ -26,6 +27,12 @@ protected:
     WindowRef openwindow();
     std::unique_ptr<velhost::HeadlessHost> host;
 };
+
+// Writes a small project file (one window named "Demo" on one card); needs
+// the global record made.
+void writeproject(const std::filesystem::path& path);
+// Releases every window a project file opened.
+void closeprojects();
 
 // A length-prefixed copy of text (at most 255 characters).
 std::basic_string<unsigned char> pstring(const std::string& text);

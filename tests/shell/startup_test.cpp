@@ -168,16 +168,18 @@ TEST_F(Launch, NothingRunsWhenLaunchArgumentsAreNotAllowed) {
 TEST_F(Shell, TheFirstWindowComesFromTheOpenDocumentsRequest) {
     ASSERT_EQ(start(), 1);
     testsupport::TempDir dir;
-    std::ofstream(dir / "Demo.vl45") << "project";
+    shelltest::writeproject(dir / "Demo.vl45");
     velinput::openfiles({(dir / "Demo.vl45").string()});
     waitforfirstwindow();
     ASSERT_EQ(mainglobals.windcount, 1);
     WindowRef window = mainglobals.curwind.window;
     ASSERT_TRUE(IsValidWindowPtr(window));
+    EXPECT_TRUE(IsWindowVisible(window));
     Str255 title;
     GetWTitle(window, title);
-    EXPECT_EQ(std::string(reinterpret_cast<char*>(title + 1), title[0]), "Demo.vl45");
+    EXPECT_EQ(std::string(reinterpret_cast<char*>(title + 1), title[0]), "Demo");
     EXPECT_EQ(mainglobals.inloop, 0);
+    shelltest::closeprojects();
 }
 
 } // namespace

@@ -1,4 +1,0 @@
-// Stand-in: field text storage replaces this file.
-#include "storage/fieldtextstandin.h"
-
-void wenewpacktext(spot*, UInt32) {}

@@ -1,8 +1,0 @@
-// Field text storage calls used by copying before that module exists.
-#pragma once
-
-#include "storage/records.h"
-
-// Stand-in: field text storage replaces this. Packs a field's live text
-// record into the part's contents and flavors; no live records exist yet.
-void wenewpacktext(spot* part, UInt32 record);
