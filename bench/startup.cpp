@@ -13,13 +13,14 @@
 #include "platform/windows.h"
 #include "shell/eventloop.h"
 #include "shell/startup.h"
+#include "card/navigation_standin.h"
 #include "storage/objects_standin.h"
+#include "tests/support/projectbuilder.h"
 
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
 
 namespace {
 
@@ -58,14 +59,25 @@ BENCHMARK(StartUpToTheEventLoop)->Unit(benchmark::kMillisecond);
 
 void StartUpToTheFirstWindow(benchmark::State& state) {
     static Headless headless;
+    namespace pb = projectbuilder;
     std::filesystem::path project = std::filesystem::temp_directory_path() / "velmora-bench-start.vl45";
-    std::ofstream(project) << "project";
+    std::filesystem::remove(project);
+    prepareglobals(0, nullptr);
+    pb::project p;
+    pb::window w;
+    w.id = 100;
+    w.backs = {{200, "", "", {}}};
+    w.cards = {{300, "", "", 0, {{1, 1, "Go", "on mouseUp\rgo next\rend mouseUp"}}, {}}};
+    p.windows = {w};
+    if (pb::write(project, p) != noErr) state.SkipWithError("the project cannot be written");
+    end();
     for (auto _ : state) {
         if (!startplayer(1, arguments)) state.SkipWithError("start-up failed");
         velinput::openfiles({project.string()});
         waitforfirstwindow();
         runlaunchargs();
         state.PauseTiming();
+        while (mainglobals.windcount > 0) dumpcurrent();
         end();
         state.ResumeTiming();
     }
