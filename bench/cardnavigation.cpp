@@ -6,7 +6,10 @@
 #include "platform/fonts.h"
 #include "shell/mainglobals.h"
 #include "shell/project.h"
-#include "shell/shellservices.h"
+#include "platform/screen.h"
+#include "shell/offscreen.h"
+#include "shell/startup.h"
+#include "shell/windowlist.h"
 #include "storage/destination.h"
 #include "tests/support/projectbuilder.h"
 
@@ -42,7 +45,10 @@ pb::project thousandcards() {
 
 void BM_GoNextCard(benchmark::State& state) {
     fonts::settestmode(true);
-    initglobs();
+    prepareglobals(0, nullptr);
+    const Rect screen = velscreen::bounds();
+    SetOffScreenBounds(&screen);
+    CreateOffScreen(32);
     for (Handle* list : {&mainglobals.recent, &mainglobals.forthcards, &mainglobals.pushed})
         if (!*list) *list = NewHandle(0);
     const std::filesystem::path folder =
@@ -71,6 +77,7 @@ void BM_GoNextCard(benchmark::State& state) {
         mainglobals.curwind = derefas<windloc>(mainglobals.windlist)[0];
         dumpcurrent();
     }
+    releaseglobals();
     std::filesystem::remove_all(folder);
 }
 BENCHMARK(BM_GoNextCard)->Iterations(1000)->Unit(benchmark::kMicrosecond);

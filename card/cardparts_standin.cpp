@@ -5,6 +5,9 @@
 #include "render/hittest.h"
 #include "script/path.h"
 #include "shell/mainglobals.h"
+#include "shell/eventloop.h"
+#include "shell/messagebox.h"
+#include "platform/windows.h"
 
 namespace {
 
@@ -12,7 +15,10 @@ const UInt8* pstr(const char* text) { return reinterpret_cast<const UInt8*>(text
 
 } // namespace
 
+void checktooltip(UInt32) {}
 void cleartooltip() {}
+void updatetooltip() {}
+void HandleFakeMouseWheelEvent() {}
 
 SInt16 sendmous(SInt16 token) {
     if (mainglobals.mousespot < 0) return 0;
@@ -39,7 +45,9 @@ void putdowngraph() {}
 SInt16 putdownmodes() { return 0; }
 SInt16 putdownbmap() { return 0; }
 void bmapidle() {}
-void charcase(SInt32) {}
+void charcase(SInt32 message) {
+    if (mainglobals.msgwind && IsWindowVisible(mainglobals.msgwind)) runmess(actionkey, UInt32(message));
+}
 
 SInt16 handletools(Point start, Point, SInt16) {
     const windloc& w = mainglobals.curwind;

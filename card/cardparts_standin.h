@@ -10,8 +10,12 @@
 // Mouse-message tokens of sendmous and objectcursor.
 enum : SInt16 { mouseentertoken = 2105, mouseleavetoken = 2106, mousewithintoken = 2113 };
 
-// Removes the tooltip shown; none is ever shown yet.
+// Tooltips: shows one when due, takes it away, draws it; none is ever shown yet.
+void checktooltip(UInt32 now);
 void cleartooltip();
+void updatetooltip();
+// Turns a posted mouse-wheel event into scrolling and messages; nothing yet.
+void HandleFakeMouseWheelEvent();
 // Sends "mouseEnter", "mouseWithin" or "mouseLeave" to the tracked part
 // (mainglobals.mousespot of mouselist in mousewind); after "mouseLeave" no
 // part is tracked. The status of the handler.
@@ -30,7 +34,8 @@ void putdowngraph();
 SInt16 putdownmodes();
 SInt16 putdownbmap();
 void bmapidle();
-// A key typed in the current card window: nothing yet.
+// A key typed in the current card window: it goes to the message box while
+// that is visible, else nowhere yet.
 void charcase(SInt32 message);
 // A mouse-down in the current card window at the point (card coordinates).
 // The browse tool: the topmost part under the point (card parts first, then

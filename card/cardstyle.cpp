@@ -12,7 +12,10 @@
 #include "platform/screen.h"
 #include "render/cardrender_standin.h"
 #include "shell/mainglobals.h"
-#include "shell/shellutils_standin.h"
+#include "shell/utilities.h"
+#include "shell/eventloop.h"
+#include "shell/layering.h"
+#include "shell/offscreen.h"
 #include "shell/windows_standin.h"
 
 #include <algorithm>

@@ -6,7 +6,7 @@
 #include "foundation/flush.h"
 #include "foundation/geometry.h"
 #include "foundation/partpredicates.h"
-#include "media/movies_standin.h"
+#include "media/mediaservices.h"
 #include "platform/appearance_standin.h"
 #include "platform/clock.h"
 #include "platform/controls.h"
@@ -20,9 +20,11 @@
 #include "script/path.h"
 #include "script/scripterrors.h"
 #include "shell/mainglobals.h"
-#include "shell/shellservices.h"
+#include "shell/layering.h"
+#include "shell/offscreen.h"
+#include "shell/windowlist.h"
 #include "shell/shellstandin.h"
-#include "shell/shellutils_standin.h"
+#include "shell/utilities.h"
 #include "shell/windows_standin.h"
 #include "storage/objread.h"
 #include "storage/vir.h"
@@ -74,9 +76,6 @@ SInt16 portdepth(GrafPtr port) {
 }
 
 bool penvisible(GrafPtr port) { return port && GetPortPenVisibility(port) >= 0; }
-
-// A point packed in an action's argument: vertical in the high half, as the shell packs it.
-Point pointof(SInt32 arg) { return Point{SInt16(UInt32(arg) >> 16), SInt16(arg & 0xFFFF)}; }
 
 // The part under a point of the card area: the card's parts from the topmost
 // down (unless the background is edited), then the background's, and the
@@ -179,7 +178,7 @@ void click(Point where) {
     mainglobals.sending = 0;
 }
 
-void resize(SInt32 arg) {
+void resize(UInt32 arg) {
     windloc& w = mainglobals.curwind;
     lowrectbar();
     lowfixbar();
@@ -232,12 +231,12 @@ Point backgroundsize(const windloc& location) {
     return Point{SInt16(b.height), SInt16(b.width)};
 }
 
-void runedit(SInt16 code, SInt32 arg, WindowRef window) {
-    if (code < editredraw || code > editmouse) return;
+void runedit(SInt16 code, UInt32 arg, WindowRef window) {
+    if (code < actionredraw || code > actionmouse) return;
     if (!getwind(window, &mainglobals.curwind)) return;
     SetPort(GetWindowPort(window));
     switch (code) {
-        case editredraw:
+        case actionredraw:
             lowfixbar();
             UnsquashDefaults(&mainglobals.curwind, 0);
             drawcase(1);
@@ -251,11 +250,11 @@ void runedit(SInt16 code, SInt32 arg, WindowRef window) {
                 FrameRect(&found);
             }
             break;
-        case editclick: click(pointof(arg)); break;
-        case editresize: resize(arg); break;
-        case editidle: idle(); break;
-        case editkey: charcase(arg); break;
-        case editmouse: mousemoved(pointof(arg)); break;
+        case actionclick: click(parampoint(arg)); break;
+        case actionmoved: resize(arg); break;
+        case actionidle: idle(); break;
+        case actionkey: charcase(SInt32(arg)); break;
+        case actionmouse: mousemoved(parampoint(arg)); break;
         default: break;
     }
 }
@@ -359,7 +358,7 @@ void minidrawedit(const windloc* location, const Rect* rect) {
     WindowRef window = location->window;
     if (!getwind(window, &mainglobals.curwind) || !IsValidWindowPtr(window)) return;
     SavedPort portguard;
-    runedit(editresize, 1, window);
+    runedit(actionmoved, 1, window);
     if (!getwind(window, &mainglobals.curwind)) return;
     GrafPtr port = GetWindowPort(window);
     SetPort(port);

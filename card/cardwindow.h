@@ -12,20 +12,11 @@
 #include "platform/mactypes.h"
 #include "platform/quickdraw.h"
 #include "platform/windows.h"
+#include "shell/eventloop.h"
 #include "shell/windloc.h"
 #include "storage/records.h"
 
 struct objread;
-
-// Event codes of runedit (and of the message box's handler).
-enum : SInt16 {
-    editredraw = 0,
-    editclick = 1,  // arg: the point, vertical in the high half
-    editresize = 2, // arg 1: send "presizeWindow" and anchor; other non-zero: anchor only
-    editidle = 3,
-    editkey = 4,    // arg: the key event's message
-    editmouse = 5,  // arg: the mouse point, vertical in the high half
-};
 
 // Window styles of the window record (windrec.short2).
 enum : SInt16 {
@@ -73,8 +64,11 @@ Point backgroundsize(const windloc& location);
 
 // The handler of every card window: copies the window's record into
 // mainglobals.curwind (a window not in the window list is ignored) and acts
-// by the code; codes above 5 do nothing.
-void runedit(SInt16 code, SInt32 arg, WindowRef window);
+// by the code (the actions of shell/eventloop.h; a click's or mouse move's
+// point packed by pointparam; a resize's argument 1 sends "presizeWindow"
+// and anchors the parts, another non-zero one only anchors); codes above 5
+// do nothing.
+void runedit(SInt16 code, UInt32 arg, WindowRef window);
 
 // Redraws the card of the window named by the location (or only the
 // rectangle, grown by 3 on every side), from anywhere: the current record

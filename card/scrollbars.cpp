@@ -5,7 +5,7 @@
 #include "platform/quickdraw.h"
 #include "platform/resources.h"
 #include "shell/mainglobals.h"
-#include "shell/shellutils_standin.h"
+#include "shell/utilities.h"
 #include "storage/directory.h"
 #include "storage/resbyteorder.h"
 #include "storage/vir.h"

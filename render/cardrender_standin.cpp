@@ -11,7 +11,6 @@ void UnsquashDefaults(const windloc*, SInt16) {}
 void putdowncontrols(Handle) {}
 void setcontrolidle(Handle, SInt16) {}
 void cleanlist() {}
-void purgepictbuffer() {}
 
 void purgeold(starfile* project) {
     if (!project) return;
@@ -31,8 +30,6 @@ SInt16 getheme(const windloc* location) {
         default: return 15;
     }
 }
-
-void cleareffect(SInt16) {}
 
 void draweffect(SInt16 full, RgnHandle region) {
     const windloc& w = mainglobals.curwind;

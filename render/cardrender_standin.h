@@ -7,6 +7,7 @@
 
 #include "platform/mactypes.h"
 #include "platform/quickdraw.h"
+#include "render/renderservices.h"
 #include "shell/windloc.h"
 
 struct starfile;
@@ -22,16 +23,12 @@ void putdowncontrols(Handle parts);
 void setcontrolidle(Handle parts, SInt16 on);
 // Scrolls the live lists of the current window's list fields back to the top: none are live yet.
 void cleanlist();
-// Empties the picture cache: there is none yet.
-void purgepictbuffer();
 // Frees every unused cached record of the project.
 void purgeold(starfile* project);
 // The theme brush of the window's background: the theme word of the window
 // record (a non-zero high byte is the brush; 1 to 8 name a background), else
 // the style's brush; 1 without a window record.
 SInt16 getheme(const windloc* location);
-// Empties the queue of visual effects; none are queued yet.
-void cleareffect(SInt16 restore);
 // Shows the current window's card after a change: with full, the whole card
 // area (and the scroll bars) is drawn and validated, else the region's part.
 void draweffect(SInt16 full, RgnHandle region);

@@ -12,9 +12,11 @@
 #include "script/hier.h"
 #include "script/path.h"
 #include "shell/mainglobals.h"
+#include "shell/layering.h"
+#include "shell/menubar.h"
 #include "shell/project.h"
-#include "shell/shellutils_standin.h"
-#include "shell/shellservices.h"
+#include "shell/utilities.h"
+#include "shell/windowlist.h"
 #include "shell/statrec.h"
 #include "storage/objread.h"
 

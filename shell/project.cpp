@@ -4,14 +4,14 @@
 #include "card/cardwindow.h"
 #include "card/navigation.h"
 #include "card/sequence.h"
-#include "clipboard/clipboard_standin.h"
+#include "clipboard/clipboardservices.h"
 #include "externals/externalsstandin.h"
 #include "files/forms.h"
 #include "foundation/menubar.h"
 #include "foundation/flush.h"
 #include "foundation/geometry.h"
 #include "foundation/partpredicates.h"
-#include "media/movies_standin.h"
+#include "media/mediaservices.h"
 #include "platform/controls.h"
 #include "platform/memory.h"
 #include "platform/resources.h"
@@ -19,8 +19,11 @@
 #include "script/hier.h"
 #include "script/run.h"
 #include "shell/mainglobals.h"
-#include "shell/shellservices.h"
+#include "shell/windowlist.h"
 #include "shell/statrec.h"
+#include "shell/eventloop.h"
+#include "shell/layering.h"
+#include "shell/offscreen.h"
 #include "shell/windows_standin.h"
 #include "platform/cfprefs.h"
 #include "storage/destination.h"
@@ -40,9 +43,13 @@ constexpr SInt16 hooklastwindow = 2037;
 
 processend ending = nullptr;
 
+// The process ends without running the destructors of static objects, whose
+// order nothing here controls; what must happen at the end (the headless
+// host's screenshot) is registered with std::at_quick_exit.
 [[noreturn]] void endprocess(int status) {
     if (ending) ending(status);
-    std::exit(status);
+    std::fflush(nullptr);
+    std::quick_exit(status);
 }
 
 // A string-list item with ^0 replaced by the parameter.

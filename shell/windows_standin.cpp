@@ -1,40 +1,13 @@
-// Stand-in: the shell's window layering, geometry, palettes, front-process check and offscreen buffer replace
-// this file.
+// Stand-in: the shell's window geometry and colour palettes replace this file.
 #include "shell/windows_standin.h"
 
-#include "platform/screen.h"
 #include "shell/mainglobals.h"
+#include "shell/offscreen.h"
 #include "storage/records.h"
 
 #include <algorithm>
 
-namespace {
-
-GWorldPtr offscreen = nullptr;
-
-} // namespace
-
-SInt16 checkfront() { return 0; }
-
-void selectwindow(WindowRef window) {
-    if (IsValidWindowPtr(window)) SelectWindow(window);
-}
-
-void orderwindows() {}
-
-void hilitewindows() {
-    if (mainglobals.windstyled) return;
-    WindowRef front = FrontNonFloatingWindow();
-    for (WindowRef w = GetWindowList(); w; w = GetNextWindow(w)) {
-        WindowClass c = 0;
-        GetWindowClass(w, &c);
-        if (c == kDocumentWindowClass) HiliteWindow(w, w == front && !mainglobals.suspended);
-    }
-}
-
 void buildpalette() {}
-
-Rect GetOffScreenBounds() { return velscreen::bounds(); }
 
 void limitrect(Rect* r) {
     Rect b = GetOffScreenBounds();
@@ -62,17 +35,4 @@ void rectowind(Rect* r, WindowRef window) {
     if (!IsValidWindowPtr(window)) return;
     MoveWindow(window, r->left, r->top, false);
     SizeWindow(window, SInt16(r->right - r->left), SInt16(r->bottom - r->top), true);
-}
-
-GWorldPtr GetOffScreenWorld() {
-    if (!offscreen) {
-        Rect b = GetOffScreenBounds();
-        if (NewGWorld(&offscreen, 32, &b, CTabHandle{}, GDHandle{}, 0) != noErr) offscreen = nullptr;
-    }
-    return offscreen;
-}
-
-void DisposeOffScreen() {
-    if (offscreen) DisposeGWorld(offscreen);
-    offscreen = nullptr;
 }

@@ -24,6 +24,7 @@
 #include "shell/mainglobals.h"
 #include "shell/project.h"
 #include "shell/shellstandin.h"
+#include "shell/utilities.h"
 #include "shell/statrec.h"
 #include "storage/byteorder.h"
 #include "storage/directory.h"

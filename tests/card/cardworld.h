@@ -21,12 +21,16 @@
 #include "foundation/variables.h"
 #include "platform/fonts.h"
 #include "platform/memory.h"
+#include "platform/screen.h"
 #include "script/path.h"
 #include "script/run.h"
 #include "shell/mainglobals.h"
 #include "shell/project.h"
-#include "shell/shellservices.h"
+#include "shell/offscreen.h"
+#include "shell/startup.h"
+#include "shell/windowlist.h"
 #include "storage/destination.h"
+#include "tests/support/cardnavigation.h"
 #include "tests/support/projectbuilder.h"
 #include "tests/support/testsupport.h"
 
@@ -61,7 +65,8 @@ class CardWorld : public ::testing::Test {
 protected:
     void SetUp() override {
         fonts::settestmode(true);
-        initglobs();
+        prepareglobals(0, nullptr);
+        cardnavigation::makeoffscreen();
         for (Handle* list : {&mainglobals.recent, &mainglobals.forthcards, &mainglobals.pushed})
             if (!*list) *list = NewHandle(0);
         setprocessend([](int status) { throw ended{status}; });
@@ -77,7 +82,7 @@ protected:
             if (*list) DisposeHandle(*list);
             *list = Handle();
         }
-        dumpglobs();
+        releaseglobals();
     }
 
     // Extra lines run by an object's handler of a message after it logged it

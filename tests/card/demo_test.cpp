@@ -29,7 +29,7 @@ protected:
 
     // Clicks at a point of the card (card coordinates).
     void click(int h, int v) {
-        runedit(editclick, SInt32((UInt32(UInt16(v)) << 16) | UInt16(h)), mainglobals.curwind.window);
+        runedit(actionclick, SInt32((UInt32(UInt16(v)) << 16) | UInt16(h)), mainglobals.curwind.window);
     }
 
     // The text of a card field of the current card, by name.

@@ -37,7 +37,7 @@ TEST_F(Events, AClickOnAButtonRunsItsMouseUp) {
     addhandler("One", logger("mouseUp", "One"));
     ASSERT_EQ(opentour(), 0);
     takelog();
-    event(editclick, at(40, 10));
+    event(actionclick, at(40, 10));
     EXPECT_EQ(takelog(), "closeCard One;openCard Two;");
     EXPECT_EQ(mainglobals.curwind.cardpos, 2);
     EXPECT_EQ(mainglobals.sending, 0);
@@ -45,7 +45,7 @@ TEST_F(Events, AClickOnAButtonRunsItsMouseUp) {
     // Outside every part the card gets the click.
     ASSERT_EQ(go("card 1"), 0);
     takelog();
-    event(editclick, at(200, 100));
+    event(actionclick, at(200, 100));
     EXPECT_EQ(takelog(), "mouseUp One;");
     EXPECT_EQ(mainglobals.curwind.cardpos, 1);
 }
@@ -64,11 +64,11 @@ TEST_F(Events, AClickInACardScrollBarScrollsAndRunsNoTool) {
     ASSERT_EQ(open(tourpath()), 0);
     takelog();
     // The down arrow at the bottom of the vertical bar (window 150 x 100).
-    event(editclick, at(142, 78));
+    event(actionclick, at(142, 78));
     EXPECT_EQ(GetControl32BitValue(mainglobals.curwind.vscroll), 20);
     EXPECT_EQ(takelog(), "scrollWindow Tour;");
     // The same point, now in card coordinates of the scrolled card, lies in the card area.
-    event(editclick, at(100, 40));
+    event(actionclick, at(100, 40));
     EXPECT_EQ(takelog(), "mouseUp One;");
 }
 
@@ -78,16 +78,16 @@ TEST_F(Events, IdleFollowsIdleTicks) {
     takelog();
     mainglobals.idleticks = 0;
     mainglobals.nextidle = 0;
-    for (int i = 0; i < 3; ++i) event(editidle, 0);
+    for (int i = 0; i < 3; ++i) event(actionidle, 0);
     EXPECT_EQ(takelog(), "idle One;idle One;idle One;");
     mainglobals.idleticks = 60;
-    event(editidle, 0);
+    event(actionidle, 0);
     EXPECT_EQ(takelog(), "idle One;");
     const UInt32 ticks[] = {1, 30, 28, 1, 59, 1};
     std::string sent;
     for (UInt32 t : ticks) {
         advance(t);
-        event(editidle, 0);
+        event(actionidle, 0);
         sent += takelog().empty() ? "-" : "I";
     }
     EXPECT_EQ(sent, "---I-I");
@@ -111,14 +111,14 @@ TEST_F(Events, MouseMovementOverParts) {
     };
     for (const auto& s : steps) {
         advance(s.ticks);
-        event(editmouse, at(s.h, s.v));
+        event(actionmouse, at(s.h, s.v));
         EXPECT_EQ(takelog(), s.log) << s.h << "," << s.v;
     }
     // Other tools send no mouse messages.
     mainglobals.curwind.tool = 601;
     putwind(mainglobals.curwind.window, &mainglobals.curwind);
     advance(1);
-    event(editmouse, at(40, 10));
+    event(actionmouse, at(40, 10));
     EXPECT_EQ(takelog(), "");
 }
 

@@ -5,10 +5,20 @@
 #include "card/navigation.h"
 #include "files/forms.h"
 #include "platform/memory.h"
+#include "platform/screen.h"
 #include "shell/mainglobals.h"
+#include "shell/offscreen.h"
 #include "storage/destination.h"
 
 namespace cardnavigation {
+
+// The offscreen buffer of the main screen's size that start-up makes; card
+// windows are kept within it.
+inline void makeoffscreen() {
+    const Rect screen = velscreen::bounds();
+    SetOffScreenBounds(&screen);
+    CreateOffScreen(32);
+}
 
 // Opens window windnum of the file onto card cardpos (hidden or shown) with
 // the open message sequence; the window becomes current.

@@ -7,7 +7,7 @@
 #include "platform/textutils.h"
 #include "render/spot.h"
 #include "shell/mainglobals.h"
-#include "shell/shellstandin.h"
+#include "shell/utilities.h"
 #include "storage/create.h"
 #include "storage/directory.h"
 #include "storage/fieldtext.h"
