@@ -3,6 +3,7 @@
 // clicked.
 #include "tests/card/cardworld.h"
 
+#include "platform/images.h"
 #include "storage/fieldtext.h"
 #include "tests/support/golden.h"
 #include "tools/makedemo/demobuilder.h"
@@ -104,6 +105,30 @@ TEST_F(Demo, ItsButtonsGoBetweenCardsAndPutText) {
     click(250, 312);  // "Home"
     EXPECT_EQ(mainglobals.curwind.cardpos, 1);
     EXPECT_EQ(global("visits"), "5");
+}
+
+} // namespace
+
+namespace {
+
+// The player program itself runs the demo headless: a scripted click on
+// "Start the tour" runs its "mouseUp" and the next card is shown.
+TEST_F(Demo, ThePlayerRunsItHeadless) {
+    const std::filesystem::path script = dir / "run.txt";
+    std::ofstream(script) << "wait 30\nmove 600 600\nwait 10\nmove 610 600\nwait 30\nscreenshot welcome.png\n"
+                             "click 512 390\nwait 30\nscreenshot tour.png\n";
+    const std::filesystem::path player = testsupport::binarydir() / "app" / "velmoraplayer";
+    const std::string out = testsupport::runcommand("cd '" + dir.path().string() + "' && ASAN_OPTIONS=detect_leaks=0 '" +
+                                                    player.string() + "' --headless --quit --script run.txt Demo.vl45" +
+                                                    " 2>&1; echo \"exit $?\"");
+    EXPECT_EQ(out, "exit 0\n");
+    for (const char* shot : {"welcome", "tour"}) {
+        images::PixelBuffer image;
+        std::vector<UInt8> bytes = testsupport::readfile(dir / (std::string(shot) + ".png"));
+        ASSERT_EQ(images::readpng(bytes, image), noErr) << shot;
+        EXPECT_TRUE(testsupport::matchesgolden(std::string("card/demo-player-") + shot, image,
+                                               {.channel = 8, .differingfraction = 0.002}));
+    }
 }
 
 } // namespace
