@@ -69,8 +69,12 @@ void makebars(windloc& w) {
     GetWindowPortBounds(w.window, &b);
     Rect horizontal{SInt16(b.bottom - 15), b.left, SInt16(b.bottom + 1), SInt16(b.right - 14)};
     Rect vertical{SInt16(b.top - 1), SInt16(b.right - 15), SInt16(b.bottom - 14), SInt16(b.right + 1)};
-    CreateScrollBarControl(w.window, &horizontal, 0, 0, 0, 0, true, PeditRTscrollcard, &w.hscroll);
-    CreateScrollBarControl(w.window, &vertical, 0, 0, 0, 0, true, PeditRTscrollcard, &w.vscroll);
+    // The record is packed: the bars are made into locals and stored.
+    ControlRef h = 0, v = 0;
+    CreateScrollBarControl(w.window, &horizontal, 0, 0, 0, 0, true, PeditRTscrollcard, &h);
+    CreateScrollBarControl(w.window, &vertical, 0, 0, 0, 0, true, PeditRTscrollcard, &v);
+    w.hscroll = h;
+    w.vscroll = v;
 }
 
 void showbars(const windloc& w, SInt16 style) {
