@@ -64,9 +64,15 @@ void HeadlessHost::present(std::span<const Rect> rects) { presented_.insert(pres
 
 bool HeadlessHost::pump(UInt32 timeoutticks) {
     if (script_.empty()) {
+        // What the script left held is let go.
         if (velevents::buttondown()) {
             velclock::advance(step_);
             velinput::mousebutton(false, 1);
+            return true;
+        }
+        if (GetCurrentKeyModifiers() & (cmdKey | shiftKey | optionKey | controlKey)) {
+            velclock::advance(step_);
+            holdmodifiers(0);
             return true;
         }
         velclock::advance(std::max(step_, timeoutticks));
@@ -77,6 +83,11 @@ bool HeadlessHost::pump(UInt32 timeoutticks) {
     velclock::advance(s.kind == Step::Kind::wait ? UInt32(std::max(0, s.amount)) : step_);
     deliver(s);
     return true;
+}
+
+bool HeadlessHost::finished() const {
+    return script_.empty() && !velevents::buttondown() &&
+           !(GetCurrentKeyModifiers() & (cmdKey | shiftKey | optionKey | controlKey));
 }
 
 void HeadlessHost::bringtofront() {
