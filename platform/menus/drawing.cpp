@@ -97,6 +97,7 @@ struct Bar final : velscreen::Layer {
 };
 
 Bar& bar() {
+    MemError();  // the handle table outlives the bar's world
     static Bar b;
     if (b.width != velscreen::width()) {
         if (b.world) DisposeGWorld(b.world);

@@ -138,7 +138,7 @@ TEST_F(Input, WheelAndRawKeysAsHandlerEvents) {
     host->key("a");
     std::vector<UInt32> messages;
     for (const EventRecord& e : events())
-        if (e.what == keyDown) messages.push_back(e.message);
+        if (e.what == keyDown) messages.push_back(UInt32(e.message));
     EXPECT_EQ(delta, -3);
     EXPECT_EQ(axis, kEventMouseWheelAxisY);
     EXPECT_EQ(under, w);
