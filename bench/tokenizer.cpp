@@ -57,7 +57,8 @@ void tokenize(benchmark::State& state, bool withhier) {
     PtrToHand(script.data(), text.out(), static_cast<Size>(script.size()));
     for (auto _ : state) {
         HandleGuard atoms(NewHandle(state.range(0) * sizeof(atom)));
-        hier level{-1, -1};
+        hier level{};
+        level.firston = level.firstfunc = -1;
         benchmark::DoNotOptimize(atomize(text.get(), atoms.get(), withhier ? &level : nullptr));
     }
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * script.size()));

@@ -132,7 +132,7 @@ int COBSDecode(const UInt8** input, UInt32 inputcount, UInt8** output, UInt32 ou
 std::vector<UInt8> cobsframe(std::span<const UInt8> record) {
     std::vector<UInt8> frame(cobsmaxsize(record.size()) + 1);
     UInt8* out = frame.data();
-    // Pieces of at most 4 GB, continuing one frame.
+    // Chunks of at most 4 GB, continuing one frame.
     UInt8* code = nullptr;
     std::size_t at = 0;
     do {

@@ -2,7 +2,7 @@
 // stream: consistent overhead byte stuffing with zero-pair and zero-run
 // elimination, so that a single 0 byte can end each frame. The encoder and the
 // decoders stop and resume at any byte, so a frame may be produced or consumed
-// in pieces.
+// in chunks.
 //
 // Code bytes (each block starts with one):
 //   0x00        end of frame (written by the caller after the stuffed record)

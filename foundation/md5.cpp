@@ -102,10 +102,10 @@ void MD5Final(MD5Context* context) {
 std::array<UInt8, 16> md5digest(std::span<const UInt8> bytes) {
     MD5Context context;
     MD5Init(&context);
-    // Feed in pieces so that runs longer than the 32-bit count still hash whole.
-    constexpr std::size_t piece = 1u << 30;
-    for (std::size_t at = 0; at < bytes.size(); at += piece) {
-        std::size_t n = std::min(piece, bytes.size() - at);
+    // Feed in chunks so that runs longer than the 32-bit count still hash whole.
+    constexpr std::size_t chunk = 1u << 30;
+    for (std::size_t at = 0; at < bytes.size(); at += chunk) {
+        std::size_t n = std::min(chunk, bytes.size() - at);
         MD5Update(&context, bytes.data() + at, static_cast<UInt32>(n));
     }
     MD5Final(&context);

@@ -1,5 +1,5 @@
 // Unstuffing of hostile streams: stays inside its buffers, decodes the same
-// whole or in pieces, and any record survives a round trip.
+// whole or in chunks, and any record survives a round trip.
 #include "foundation/cobs.h"
 
 #include <algorithm>
@@ -9,7 +9,7 @@
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size < 2) return 0;
     const std::size_t room = data[0] * 4u;
-    const std::size_t piece = 1 + data[1] % 7;
+    const std::size_t chunk = 1 + data[1] % 7;
     const UInt8* stream = data + 2;
     const std::size_t length = size - 2;
 
@@ -23,9 +23,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     whole.resize(std::size_t(out - whole.data()));
 
     // The same stream fed a few bytes at a time, into the same room.
-    std::vector<UInt8> pieces(room);
+    std::vector<UInt8> chunks(room);
     const UInt8* pin = stream;
-    UInt8* pout = pieces.data();
+    UInt8* pout = chunks.data();
     UInt16 pstate = 0;
     int pdone = 0;
     while (pin && !pdone) {
@@ -33,13 +33,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         if (left == 0) break;
         const UInt8* before = pin;
         UInt8* outbefore = pout;
-        pdone = COBSDecode(&pin, UInt32(std::min(piece, left)), &pout,
-                           UInt32(pieces.data() + room - pout), &pstate);
+        pdone = COBSDecode(&pin, UInt32(std::min(chunk, left)), &pout,
+                           UInt32(chunks.data() + room - pout), &pstate);
         if (pin == before && pout == outbefore && !pdone) break;  // output full
     }
     if (in && pin) {
-        pieces.resize(std::size_t(pout - pieces.data()));
-        if (done != pdone || pieces != whole) std::abort();
+        chunks.resize(std::size_t(pout - chunks.data()));
+        if (done != pdone || chunks != whole) std::abort();
     }
 
     std::vector<UInt8> record(data, data + size);

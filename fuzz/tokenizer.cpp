@@ -48,7 +48,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     HandleGuard text;
     if (PtrToHand(data, text.out(), static_cast<Size>(size)) != noErr) return 0;
     tokenize(text.get(), size, nullptr);
-    hier level{-1, -1};
+    hier level{};
+    level.firston = level.firstfunc = -1;
     tokenize(text.get(), size, &level);
     return 0;
 }

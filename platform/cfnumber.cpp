@@ -1,6 +1,7 @@
 // Platform numbers, booleans and type identifiers.
 #include "platform/cfnumber.h"
 
+#include "platform/cfbundle.h"
 #include "platform/cfobject.h"
 
 #include <cmath>
@@ -68,7 +69,7 @@ template <class T> bool storeint(SInt64 v, void* out) {
 } // namespace
 
 bool cfscalarequal(const CFObjectBase* a, const CFObjectBase* b) {
-    if (a->kind == CFObjectBase::boolean) return a == b;
+    if (a->kind != CFObjectBase::number) return a == b;  // booleans and bundles: the same object
     auto* x = static_cast<const CFNumberObject*>(a);
     auto* y = static_cast<const CFNumberObject*>(b);
     double dx = x->isfloat ? x->real : double(x->integer);
@@ -88,6 +89,8 @@ CFTypeID CFGetTypeID(CFTypeRef object) {
         return numberid;
     case CFObjectBase::boolean:
         return booleanid;
+    case CFObjectBase::bundle:
+        return CFBundleGetTypeID();
     }
     return 0;
 }

@@ -337,7 +337,7 @@ Boolean CFStringGetCString(CFStringRef str, char* buffer, CFIndex bufferSize,
     CFIndex length = static_cast<CFIndex>(str->text.size());
     if (encode(str->text, 0, length, encoding, 0, false, out, bufferSize - 1) != length)
         return false;
-    std::memcpy(buffer, out.data(), out.size());
+    if (!out.empty()) std::memcpy(buffer, out.data(), out.size());
     buffer[out.size()] = 0;
     return true;
 }

@@ -7,6 +7,10 @@
 
 UInt32 TickCount();
 
+// Waits the given number of ticks (in manual mode the clock is moved forward
+// instead) and stores the tick count at the end in *finalTicks when given.
+void Delay(UInt32 numTicks, UInt32* finalTicks);
+
 namespace velclock {
 enum class Mode { real, manual };
 void setmode(Mode mode);

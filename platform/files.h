@@ -14,3 +14,10 @@ struct FSSpec {
 };
 #pragma pack(pop)
 static_assert(sizeof(FSSpec) == 70);
+
+// A file name of at most 255 UTF-16 units, as the catalog gives it.
+struct HFSUniStr255 {
+    UInt16 length;
+    UniChar unicode[255];
+};
+static_assert(sizeof(HFSUniStr255) == 512);

@@ -38,16 +38,6 @@ Nanoseconds AbsoluteToNanoseconds(AbsoluteTime time) { return time; }
 AbsoluteTime NanosecondsToAbsolute(Nanoseconds time) { return time; }
 UInt64 Microseconds() { return UpTime() / 1000; }
 
-void Delay(UInt32 numTicks, UInt32* finalTicks) {
-    if (velclock::mode() == velclock::Mode::manual) {
-        velclock::advance(numTicks);
-    } else {
-        UInt32 end = TickCount() + numTicks;
-        while (TickCount() < end)
-            std::this_thread::sleep_for(std::chrono::microseconds(1000000 / 60 / 4));
-    }
-    if (finalTicks) *finalTicks = TickCount();
-}
 
 void InsTime(TMTask* task) {
     if (!task) return;

@@ -6,6 +6,8 @@
 // clock drives them too.
 #pragma once
 
+#include "platform/clock.h"  // TickCount, Delay
+
 #include "platform/mactypes.h"
 
 #include <functional>
@@ -20,9 +22,6 @@ AbsoluteTime NanosecondsToAbsolute(Nanoseconds time);
 // Microseconds since start.
 UInt64 Microseconds();
 
-// Waits the given number of ticks and gives the tick count at its end. The
-// headless host's clock moves forward instead of waiting.
-void Delay(UInt32 numTicks, UInt32* finalTicks);
 
 // A timer task: tmAddr is called once per PrimeTime, after tmCount
 // milliseconds (positive) or microseconds (negative, as a count), with the

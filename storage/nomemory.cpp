@@ -1,9 +1,70 @@
-// Stand-in: checks free memory only; the record cache replaces it with the full check that frees caches first.
+// The check costs nothing until requests add up to 5000000 bytes; then it
+// asks for the free memory, and while that is short it frees one entry of
+// each cache per round (scripts, pictures, unused records of every open
+// project) until enough is free or nothing more can be freed.
 #include "storage/nomemory.h"
 
+#include "foundation/system.h"
 #include "platform/memory.h"
+#include "platform/resources.h"
+#include "render/renderstandin.h"
+#include "script/hier.h"
+#include "shell/mainglobals.h"
+#include "shell/shellstandin.h"
+#include "storage/vir.h"
+
+#include <algorithm>
+
+SInt32 lastmemreq = 0;
+SInt32 lastmemavail = 0;
+
+namespace {
+
+constexpr std::int64_t checkevery = 5000000;
+// Starts at the threshold, so that the first request is checked at once.
+std::int64_t delta = checkevery;
+
+// Free memory as the check sees it. The process's free address space alone is
+// never short on a 64-bit host; what the allocator can still give (the host's
+// available memory, or a test's limit) is.
+std::int64_t freememory() { return std::int64_t(std::min<std::uint64_t>(FreeVMem(), AvailableMemory())); }
+
+// The error texts are read again when an error is shown.
+void releaseerrortexts() {
+    SetResLoad(false);
+    Handle texts = GetResource(FOUR_CHAR_CODE("STR#"), 1002);
+    SetResLoad(true);
+    if (texts) ReleaseResource(texts);
+}
+
+bool freesomething() {
+    bool freed = cleanhier() != 0;
+    freed |= cleanpicts() != 0;
+    for (starfile* sf = mainglobals.projlist; sf; sf = sf->next) freed |= cleanold(sf) != 0;
+    return freed;
+}
+
+} // namespace
+
+void nomemoryreset() { delta = checkevery; }
 
 int nomemory(std::int64_t bytes) {
     if (bytes <= 0) return 0;
-    return AvailableMemory() < static_cast<std::uint64_t>(bytes) ? 1 : 0;
+    delta += bytes;
+    if (delta < checkevery) return 0;
+    std::int64_t needed = delta + bytes;
+    delta = 0;
+    bool purged = false;
+    while (true) {
+        if (freememory() >= needed) return 0;
+        if (freesomething()) continue;
+        // Nothing left in the caches: the error texts go, and one more look
+        // (the allocator keeps nothing to purge: its blocks go when disposed).
+        if (purged) break;
+        releaseerrortexts();
+        purged = true;
+    }
+    lastmemreq = SInt32(std::min<std::int64_t>((needed + 1023) / 1024, 0x7FFFFFFF));
+    lastmemavail = std::max<SInt32>(availmem(), 0);
+    return 1;
 }

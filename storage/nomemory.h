@@ -3,6 +3,16 @@
 // caller then reports error 37).
 #pragma once
 
+#include "platform/mactypes.h"
+
 #include <cstdint>
 
 int nomemory(std::int64_t bytes);
+// Puts the check back in its start-up state: the next request is checked at
+// once, whatever came before (tests that limit memory call it).
+void nomemoryreset();
+
+// What the last failing check needed, in kilobytes rounded up, and the
+// memory available then; exported for external code.
+extern SInt32 lastmemreq;
+extern SInt32 lastmemavail;

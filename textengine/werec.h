@@ -6,3 +6,8 @@
 
 // A styled-text record lives in a relocatable block; it is named by its handle.
 using WEReference = Handle;
+
+// A rectangle of 32-bit sides, top, left, bottom, right.
+struct LongRect {
+    SInt32 top, left, bottom, right;
+};

@@ -76,7 +76,7 @@ TEST(COBS, RandomRecordsRoundTripWithoutZerosInside) {
     }
 }
 
-TEST(COBS, EncodingInPiecesContinuesTheFrame) {
+TEST(COBS, EncodingInChunksContinuesTheFrame) {
     std::mt19937 random(7);
     for (int i = 0; i < 50; ++i) {
         Bytes record = randomrecord(random, 1 + random() % 500);

@@ -4,6 +4,8 @@
 #include "platform/memory.h"
 #include "shell/mainglobals.h"
 
+#include "storage/nomemory.h"
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -135,7 +137,10 @@ TEST_F(InternalQueue, OptionCancelTurnsTracingOnInstead) {
         mainglobals.abortcount = 0x7FFE;
         postcancel();
         velevents::setkey(kKeyOption, true);
-        if (c.memoryshort) SetMemoryLimitForTesting(MemoryInUse() + 100);
+        if (c.memoryshort) {
+            SetMemoryLimitForTesting(MemoryInUse() + 100);
+            nomemoryreset();
+        }
         EXPECT_EQ(isabort(now), c.answer);
         SetMemoryLimitForTesting(0);
         velevents::setkey(kKeyOption, false);

@@ -34,20 +34,20 @@ TEST(MD5, ReferenceSuite) {
     for (const Case& c : cases) EXPECT_EQ(md5hex(bytes(c.message)), c.digest) << c.message;
 }
 
-TEST(MD5, PiecewiseFeedingMatchesOneCall) {
+TEST(MD5, ChunkedFeedingMatchesOneCall) {
     std::mt19937 random(1321);
     std::vector<UInt8> message(1000);
     for (UInt8& b : message) b = UInt8(random());
     const auto whole = md5digest(message);
-    for (UInt32 piece : {1u, 63u, 64u, 65u}) {
+    for (UInt32 chunk : {1u, 63u, 64u, 65u}) {
         MD5Context context;
         MD5Init(&context);
-        for (std::size_t at = 0; at < message.size(); at += piece) {
-            UInt32 n = UInt32(std::min<std::size_t>(piece, message.size() - at));
+        for (std::size_t at = 0; at < message.size(); at += chunk) {
+            UInt32 n = UInt32(std::min<std::size_t>(chunk, message.size() - at));
             MD5Update(&context, message.data() + at, n);
         }
         MD5Final(&context);
-        EXPECT_TRUE(std::equal(whole.begin(), whole.end(), context.digest)) << "piece " << piece;
+        EXPECT_TRUE(std::equal(whole.begin(), whole.end(), context.digest)) << "chunk " << chunk;
     }
 }
 

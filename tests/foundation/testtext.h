@@ -2,6 +2,8 @@
 // handles from std::string and back.
 #pragma once
 
+#include "storage/nomemory.h"
+
 #include "platform/memory.h"
 
 #include <gtest/gtest.h>
@@ -42,6 +44,7 @@ struct MemoryLimit {
     // A limit of 0 would mean none: at least one byte is always set.
     explicit MemoryLimit(std::uint64_t extra) {
         SetMemoryLimitForTesting(MemoryInUse() + extra > 0 ? MemoryInUse() + extra : 1);
+        nomemoryreset();  // the memory check looks at once, not after 5000000 bytes
     }
     ~MemoryLimit() { SetMemoryLimitForTesting(0); }
 };

@@ -163,7 +163,8 @@ TEST_F(Tokenizer, HandlersAreChainedOnlyWithAHier) {
     const std::string script =
         "\r\ron mouseUp\rput on x\rend mouseUp\rfunction abs n\rend abs\r"
         "on myMessage\rend myMessage\rfunction f\r on 3\r";
-    hier level{-1, -1};
+    hier level{};
+    level.firston = level.firstfunc = -1;
     std::vector<atom> atoms = run(script, &level);
     EXPECT_EQ(show(atoms), "; on mouseUp>19 ; put on x ; end mouseUp ; function abs>25 n ; end abs ; "
                            "on myMessage ; end myMessage ; function f ; on 3 ; $");

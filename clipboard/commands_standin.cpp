@@ -1,0 +1,13 @@
+// Stand-in: the clipboard commands replace these.
+// Each command succeeds without effect until then.
+#include "commands/syscom.h"
+
+SInt16 combring(hier*, atom*, const UInt8*, Handle) { return 0; }
+SInt16 comclone(hier*, atom*, const UInt8*, Handle) { return 0; }
+SInt16 comcopy(hier*, atom*, const UInt8*, Handle) { return 0; }
+SInt16 comcut(hier*, atom*, const UInt8*, Handle) { return 0; }
+SInt16 compaste(hier*, atom*, const UInt8*, Handle) { return 0; }
+SInt16 comredo(hier*, atom*, const UInt8*, Handle) { return 0; }
+SInt16 comshuffle(hier*, atom*, const UInt8*, Handle) { return 0; }
+SInt16 comundo(hier*, atom*, const UInt8*, Handle) { return 0; }
+SInt16 comclear(hier*, atom*, const UInt8*, Handle) { return 0; }

@@ -1,0 +1,257 @@
+// Container and arithmetic commands.
+#include "commands/container.h"
+
+#include "files/fileref_standin.h"
+#include "foundation/convert.h"
+#include "foundation/errors.h"
+#include "foundation/numformat.h"
+#include "foundation/putting.h"
+#include "foundation/prefvalues.h"
+#include "foundation/variables.h"
+#include "platform/memory.h"
+#include "properties/globals_standin.h"
+#include "script/atom.h"
+#include "script/chunks.h"
+#include "script/eval.h"
+#include "script/path.h"
+#include "script/tokens.h"
+#include "shell/mainglobals.h"
+#include "shell/shellservices.h"
+#include "storage/objread.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <string>
+
+namespace {
+
+constexpr SInt16 errunexpected = 2;
+constexpr SInt16 errnoto = 7;
+constexpr SInt16 errtoomuch = 19;
+constexpr SInt16 errnoby = 47;
+constexpr int tkadd = 2002;
+constexpr int tkmultiply = 2117;
+constexpr int tksubtract = 2198;
+
+constexpr int filenotfound = 56;
+constexpr int foldernotfound = 114;
+
+bool atend(int t) { return t == tkendofline || t == tkendoftext; }
+bool ischunkword(int t) { return t >= 8000 && t <= 8005; }
+bool isordinal(int t) { return t >= tkfirstordinal && t <= tklastordinal; }
+bool isoperand(int t) { return t == tknumber || t == tkvariable; }
+bool isarith(int t) { return t == tkplus || t == tkminus || t == tkmult || t == tkdivide; }
+bool isprep(int t) { return t == putinto || t == putafter || t == putbefore; }
+
+// Gives back what a resolved container holds.
+void release(objread* r) {
+    if (r->contkind == contfield) writeobj(r);
+    disposfred(&r->contvalue);
+}
+
+// The value at the atoms: the three-token fast path when the tokens allow it
+// and the word after them is one the caller accepts, else the evaluator.
+SInt16 evaluate(hier* path, atom* a, const UInt8* text, Handle vars, SInt32* count, fred* value, bool put) {
+    if (isoperand(a[0].token) && isarith(a[1].token) && isoperand(a[2].token) &&
+        (atend(a[3].token) || (put && isprep(a[3].token)))) {
+        *count = 0;
+        if (miniexpression(path, a, text, vars, count, value) == 0) return 0;
+    }
+    return expression(path, a, text, vars, count, value);
+}
+
+// The message box shows the value's text: "putMessage" goes to the current
+// card even while messages are locked.
+SInt16 putmessagebox(fred* value) {
+    SInt16 err = 0;
+    if (mainglobals.msgtext) err = fredtohand(value, mainglobals.msgtext);
+    disposfred(value);
+    if (err) return err;
+    static const UInt8 putmessage[] = "\x0AputMessage";
+    return cardsend(putmessage, 2, mainglobals.curwind.window);
+}
+
+SInt16 deletepath(hier* path, atom* atoms, const UInt8* text, Handle vars, bool folder) {
+    if (mainglobals.curwind.plugin) return errrestrictedcommand;
+    fred value{};
+    SInt32 used = 0;
+    if (SInt16 err = expression(path, atoms, text, vars, &used, &value)) return err;
+    Handle name;
+    SInt16 err = fredtonewcstrh(&value, &name);
+    disposfred(&value);
+    if (err) return err;
+    HandleGuard guard(name);
+    const char* p = reinterpret_cast<const char*>(deref(name));
+    FSRef ref;
+    if ((folder && std::strstr(p, "::")) || hfspath2fsref(p, &ref))
+        return resultfilesystemerr(folder ? foldernotfound : filenotfound);
+    if (folder) {
+        if (OSErr oserr = FSDeleteContainer(&ref)) return resultfilesystemerr(oserr);
+    } else if (SInt16 failure = fsrefdeletefile(&ref)) {
+        return resultfilesystemerr(failure);
+    }
+    return 0;
+}
+
+} // namespace
+
+SInt16 comget(hier* path, atom* atoms, const UInt8* text, Handle vars) {
+    atom* a = atoms + 1;
+    fred value{};
+    SInt32 used = 0;
+    const int t = a[0].token;
+    if (t >= tkfirstproperty && t <= tklastproperty && atend(a[1].token) && lowglobal(static_cast<SInt16>(t), &value) == 0)
+        used = 1;
+    else if (SInt16 err = evaluate(path, a, text, vars, &used, &value, false))
+        return err;
+    if (!atend(a[used].token)) {
+        disposfred(&value);
+        return errtoomuch;
+    }
+    varentry it;
+    getitvars(vars, &it);
+    objread r{};
+    r.contkind = contvariable;
+    r.contvalue = *derefas<fred>(it.value);
+    return pututil(&r, &value, putinto);
+}
+
+SInt16 comput(hier* path, atom* atoms, const UInt8* text, Handle vars) {
+    fred value{};
+    SInt32 used = 0;
+    if (SInt16 err = evaluate(path, atoms + 1, text, vars, &used, &value, true)) return err;
+    SInt32 at = 1 + used;
+    const int prep = atoms[at].token;
+    if (atend(prep)) return putmessagebox(&value);
+    if (!isprep(prep)) {
+        disposfred(&value);
+        return errunexpected;
+    }
+    ++at;
+    objread r{};
+    if (SInt16 err = destination(path, atoms + at, text, vars, &used, &r, 1, 0)) {
+        disposfred(&value);
+        return err;
+    }
+    if (!atend(atoms[at + used].token)) {
+        release(&r);
+        disposfred(&value);
+        return errtoomuch;
+    }
+    return pututil(&r, &value, static_cast<UInt16>(prep));
+}
+
+SInt16 computmsg(hier*, atom*, const UInt8*, Handle) {
+    fred shown;
+    if (SInt16 err = handtonewfred(mainglobals.msgtext, &shown)) return err;
+    drawmessage(&shown, 0);
+    disposfred(&shown);
+    return 0;
+}
+
+SInt16 comarith(hier* path, atom* atoms, const UInt8* text, Handle vars) {
+    const int command = atoms->token;
+    objread r{};
+    fred operand{};
+    SInt32 at = 1, used = 0;
+    if (command == tkadd || command == tksubtract) {
+        if (SInt16 err = expression(path, atoms + at, text, vars, &used, &operand)) return err;
+        at += used;
+        if (atoms[at].token != (command == tkadd ? tkto : tkfrom)) {
+            disposfred(&operand);
+            return errnoto;
+        }
+        ++at;
+        if (SInt16 err = destination(path, atoms + at, text, vars, &used, &r, 0, 0)) {
+            disposfred(&operand);
+            return err;
+        }
+        at += used;
+    } else {
+        const SInt32 target = at;
+        if (SInt16 err = destination(path, atoms + at, text, vars, &used, &r, 0, 0)) return err;
+        at += used;
+        if (atoms[at].token != tkby) {
+            release(&r);
+            return errnoby;
+        }
+        ++at;
+        // The operand may touch the records of a field: resolve it again after.
+        const bool again = r.contkind == contfield;
+        if (again) release(&r);
+        SInt16 err = expression(path, atoms + at, text, vars, &used, &operand);
+        if (err) {
+            if (!again) release(&r);
+            return err;
+        }
+        at += used;
+        if (again) {
+            r = objread{};
+            SInt32 c;
+            if ((err = destination(path, atoms + target, text, vars, &c, &r, 0, 0))) {
+                disposfred(&operand);
+                return err;
+            }
+        }
+    }
+    SInt16 err = atend(atoms[at].token) ? 0 : errtoomuch;
+    double x = 0, y = 0;
+    if (!err) err = fredtodouble(&operand, &x);
+    disposfred(&operand);
+    if (!err) {
+        fred& c = r.contvalue;
+        if (c.format == fredhand || c.format == fredstring) {
+            const UInt8* p = fredaddr(&c);
+            const SInt32 size = getfredsize(&c);
+            const SInt32 start = std::min<SInt32>(static_cast<SInt32>(r.start), size);
+            const SInt32 end = std::max(start, std::min<SInt32>(static_cast<SInt32>(r.end), size));
+            Str255 s;
+            s[0] = static_cast<UInt8>(std::min<SInt32>(end - start, 255));
+            std::memcpy(s + 1, p + start, s[0]);
+            err = stringtodouble(s, &y);
+        } else {
+            fred copy = c;
+            err = fredtodouble(&copy, &y);
+        }
+    }
+    if (err) {
+        release(&r);
+        return err;
+    }
+    switch (command) {
+    case tkadd: y += x; break;
+    case tksubtract: y -= x; break;
+    case tkmultiply: y *= x; break;
+    default: y /= x; break;
+    }
+    fred result;
+    doubletonewfred(y, &result);
+    return pututil(&r, &result, putinto);
+}
+
+SInt16 comdelete(hier* path, atom* atoms, const UInt8* text, Handle vars) {
+    atom* a = atoms + 1;
+    const int t0 = a[0].token, t1 = atend(t0) ? int(tkendofline) : a[1].token;
+    const bool chunk = ischunkword(t0) || (isordinal(t0) && ischunkword(t1)) ||
+                       (t0 == tkthe && isordinal(t1) && ischunkword(a[2].token));
+    if (chunk) {
+        objread r{};
+        SInt32 used = 0;
+        if (SInt16 err = destination(path, a, text, vars, &used, &r, 1, 0)) return err;
+        if (!atend(a[used].token)) {
+            release(&r);
+            return errtoomuch;
+        }
+        r.addlines = r.additems = 0;
+        if (r.delcount < 0)
+            r.start = r.start > UInt32(-r.delcount) ? r.start - UInt32(-r.delcount) : 0;
+        else
+            r.end += UInt32(r.delcount);
+        fred empty;
+        newfred(&empty, fredowned, fredstring, 0);
+        return pututil(&r, &empty, putinto);
+    }
+    if (t0 == tkfile || t0 == tkfolder) return deletepath(path, a + 1, text, vars, t0 == tkfolder);
+    return comclear(path, a, text, vars);
+}

@@ -1,0 +1,96 @@
+// Stand-in: the function families of the later command and function work
+// replace these; each takes its call's atoms and answers the empty text.
+#include "commands/sysfun_standin.h"
+#include "script/usings.h"
+
+#include "commands/sysfun.h"
+#include "foundation/variables.h"
+#include "platform/memory.h"
+#include "script/atom.h"
+#include "script/eval.h"
+#include "script/tokens.h"
+#include "shell/mainglobals.h"
+
+SInt16 funstandin(hier* path, atom* atoms, const UInt8* text, Handle vars, SInt32* count, fred* value) {
+    SInt32 c = atoms->token == tkthe ? 2 : 1;
+    if (atoms[c].token == tkleftparen) {
+        for (int depth = 0;; ++c) {
+            const int t = atoms[c].token;
+            if (t == tkendofline || t == tkendoftext) return 8;
+            if (t == tkleftparen) ++depth;
+            if (t == tkrightparen && --depth == 0) break;
+        }
+        ++c;
+    } else if (atoms[c].token == tkof) {
+        fred argument{};
+        SInt32 used = 0;
+        if (SInt16 err = factor(path, atoms + c + 1, text, vars, &used, &argument)) return err;
+        disposfred(&argument);
+        c += 1 + used;
+    }
+    *count = c;
+    newfred(value, fredowned, fredstring, 0);
+    return 0;
+}
+
+#define STANDIN(name)                                                                                  \
+    SInt16 name(hier* path, atom* atoms, const UInt8* text, Handle vars, SInt32* count, fred* value) {       \
+        return funstandin(path, atoms, text, vars, count, value);                                      \
+    }
+STANDIN(funmath)
+STANDIN(fundual)
+STANDIN(funlist)
+STANDIN(funrects)
+STANDIN(funquads)
+STANDIN(funlocs)
+STANDIN(fungraph)
+STANDIN(funsing)
+STANDIN(funcurr)
+STANDIN(fundate)
+STANDIN(funtime)
+STANDIN(funcase)
+STANDIN(fundescribe)
+STANDIN(fundisk)
+STANDIN(fundoasmsg)
+STANDIN(funerrortext)
+STANDIN(listlevels)
+STANDIN(funexists)
+STANDIN(funhasmemory)
+STANDIN(funshell)
+STANDIN(getselected)
+STANDIN(funreplace)
+STANDIN(funumbr)
+STANDIN(funtextheightsum)
+STANDIN(funtextmargins)
+STANDIN(funtextwidthmax)
+STANDIN(fundragdata)
+#undef STANDIN
+
+// Answers "the result"; every other function without argument gives the empty text.
+SInt16 funzero(hier* path, atom* atoms, const UInt8* text, Handle vars, SInt32* count, fred* value) {
+    constexpr int tkresult = 3146;
+    constexpr int tkbackscripts = 3014;
+    constexpr int tkfrontscripts = 3059;
+    const SInt32 at = atoms->token == tkthe ? 1 : 0;
+    if (atoms[at].token == tkresult && atoms[at + 1].token != tkleftparen) {
+        *count = at + 1;
+        return handtonewfred(mainglobals.result, value);
+    }
+    if ((atoms[at].token == tkfrontscripts || atoms[at].token == tkbackscripts) &&
+        atoms[at + 1].token != tkleftparen) {
+        *count = at + 1;
+        return hiertofred(atoms[at].token == tkfrontscripts ? 1 : 0, value);
+    }
+    return funstandin(path, atoms, text, vars, count, value);
+}
+
+SInt16 globaltofred(fred* value) {
+    newfred(value, fredowned, fredhand, 0);
+    const int n = mainglobals.globals ? int(GetHandleSize(mainglobals.globals) / Size(sizeof(varentry))) : 0;
+    for (int i = 0; i < n; ++i) {
+        if (i > 0) appendcharfred(value, ',');
+        Handle name = derefas<varentry>(mainglobals.globals)[i].name;
+        if (deref(name)) HandAndHand(name, value->text);
+    }
+    return 0;
+}

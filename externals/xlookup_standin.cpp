@@ -1,0 +1,7 @@
+// Stand-in: the external code modules replace this file.
+#include "externals/xlookup.h"
+
+OSErr xlookup(hier*, atom*, const UInt8*, Handle, SInt16* handled, fred*, SInt16) {
+    *handled = 0;
+    return 0;
+}

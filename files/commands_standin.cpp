@@ -1,0 +1,14 @@
+// Stand-in: the dialog commands and functions of the file layer replace these.
+// Each command succeeds without effect until then.
+#include "commands/syscom.h"
+#include "commands/sysfun_standin.h"
+#include "commands/sysfun.h"
+
+SInt16 comalert(hier*, atom*, const UInt8*, Handle) { return 0; }
+SInt16 comanswer(hier*, atom*, const UInt8*, Handle) { return 0; }
+SInt16 comask(hier*, atom*, const UInt8*, Handle) { return 0; }
+SInt16 comsetdialogitem(hier*, atom*, const UInt8*, Handle) { return 0; }
+
+SInt16 fundialog(hier* path, atom* atoms, const UInt8* text, Handle vars, SInt32* count, fred* value) {
+    return funstandin(path, atoms, text, vars, count, value);
+}

@@ -1,0 +1,39 @@
+// Putting values into containers, and the small statement helpers that turn
+// tokens into a keyword, a comma-joined text or a colour.
+//
+// pututil writes a value into, before or after a container that destination
+// (script/chunks.h) has resolved: a variable, the message box, the selection
+// of the field being edited, a field, or a chunk of any of them.
+#pragma once
+
+#include "foundation/fred.h"
+#include "platform/mactypes.h"
+
+struct atom;
+struct hier;
+struct objread;
+
+// Prepositions (token numbers).
+enum : UInt16 { putafter = 10001, putbefore = 10003, putinto = 10013 };
+
+// Largest text an unstyled field reaches through a put.
+constexpr SInt32 fieldtextlimit = 600000000;
+
+// Writes the value into the container. Releases the value and the
+// container's value on every path but a memory failure before anything was
+// written (37), where the container's value is left alone.
+SInt16 pututil(objread* r, fred* value, UInt16 preposition);
+
+// The keyword a word of a statement stands for: a property, constant, name
+// form or other word is taken as it is (count 1); anything else is evaluated
+// and its text looked up. 4 when that fails or names no keyword.
+SInt16 getoken(hier* path, atom* tokens, const UInt8* text, Handle vars, SInt32* count);
+// Expressions separated by commas, their texts joined by commas into a new
+// handle (null on an error); count includes the commas.
+SInt16 listonewh(hier* path, atom* tokens, const UInt8* text, Handle vars, SInt32* count, Handle* out);
+// The same list as a new owned text value (empty on an error).
+SInt16 listonewfred(hier* path, atom* tokens, const UInt8* text, Handle vars, SInt32* count, fred* out);
+// A colour written as three values from 0 to 255: 2 without exactly three,
+// 39 without a comma between them, 209 for a value out of range. Each
+// component is max(value x 256 - 1, 0).
+SInt16 getRGBColor(hier* path, atom* tokens, const UInt8* text, Handle vars, SInt32* count, RGBColor* out);

@@ -1,0 +1,15 @@
+// Stand-in: the multimedia, user-file and printing commands replace these.
+// Each command succeeds without effect until then.
+#include "commands/syscom.h"
+#include "commands/sysfun_standin.h"
+#include "commands/sysfun.h"
+
+SInt16 comdial(hier*, atom*, const UInt8*, Handle) { return 0; }
+SInt16 comprint(hier*, atom*, const UInt8*, Handle) { return 0; }
+SInt16 comread(hier*, atom*, const UInt8*, Handle) { return 0; }
+SInt16 comrecord(hier*, atom*, const UInt8*, Handle) { return 0; }
+SInt16 comwrite(hier*, atom*, const UInt8*, Handle) { return 0; }
+
+SInt16 funmovie(hier* path, atom* atoms, const UInt8* text, Handle vars, SInt32* count, fred* value) {
+    return funstandin(path, atoms, text, vars, count, value);
+}

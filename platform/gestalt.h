@@ -1,0 +1,14 @@
+// The system feature queries: a selector gives a 32-bit answer. The player
+// runs on an emulated system of version 10.6; every query below answers for
+// that system, and a selector not listed is undefined.
+#pragma once
+
+#include "platform/mactypes.h"
+
+constexpr OSErr gestaltUndefSelectorErr = -5551;
+
+constexpr SInt32 emulatedsystemversion = 0x1060;
+
+// Fills *response and answers noErr, or gestaltUndefSelectorErr for a
+// selector this system does not know (the response is then left alone).
+OSErr Gestalt(OSType selector, SInt32* response);

@@ -1,0 +1,155 @@
+// Stand-in: the property dispatcher and the script constants replace this file.
+#include "properties/properties.h"
+
+#include "foundation/convert.h"
+#include "foundation/numformat.h"
+#include "foundation/texthand.h"
+#include "platform/memory.h"
+#include "script/eval.h"
+#include "script/tokens.h"
+#include "shell/mainglobals.h"
+
+namespace {
+
+constexpr SInt16 errnoproperty = 2;
+constexpr SInt16 errsyntax = 19;
+
+enum : SInt16 {
+    propexplicitvars = 4110,
+    propitemdel = 4150,
+    proplinedel = 4157,
+    proplocaldelims = 4164,
+    proplockmessages = 4171,
+    propnumberformat = 4191,
+    propworddel = 4314,
+};
+
+const unsigned char* constanttext(SInt16 t) {
+    static const unsigned char* texts[] = {
+        nullptr, nullptr, nullptr, nullptr,
+        reinterpret_cast<const unsigned char*>("\0"),
+        reinterpret_cast<const unsigned char*>("\1\""),
+        reinterpret_cast<const unsigned char*>("\1\r"),
+        reinterpret_cast<const unsigned char*>("\1 "),
+        reinterpret_cast<const unsigned char*>("\1\t"),
+        reinterpret_cast<const unsigned char*>("\1\f"),
+        reinterpret_cast<const unsigned char*>("\1\n"),
+        reinterpret_cast<const unsigned char*>("\0263.14159265358979323846"),
+        reinterpret_cast<const unsigned char*>("\0010"),
+        reinterpret_cast<const unsigned char*>("\0011"),
+        reinterpret_cast<const unsigned char*>("\0012"),
+        reinterpret_cast<const unsigned char*>("\0013"),
+        reinterpret_cast<const unsigned char*>("\0014"),
+        reinterpret_cast<const unsigned char*>("\0015"),
+        reinterpret_cast<const unsigned char*>("\0016"),
+        reinterpret_cast<const unsigned char*>("\0017"),
+        reinterpret_cast<const unsigned char*>("\0018"),
+        reinterpret_cast<const unsigned char*>("\0019"),
+        reinterpret_cast<const unsigned char*>("\00210"),
+        reinterpret_cast<const unsigned char*>("\1,"),
+        reinterpret_cast<const unsigned char*>("\1:"),
+        reinterpret_cast<const unsigned char*>("\1\0"),
+        reinterpret_cast<const unsigned char*>("\1\x08"),
+        reinterpret_cast<const unsigned char*>("\1\x7f"),
+        reinterpret_cast<const unsigned char*>("\1\x1c"),
+        reinterpret_cast<const unsigned char*>("\1\x1d"),
+        reinterpret_cast<const unsigned char*>("\1\x1e"),
+        reinterpret_cast<const unsigned char*>("\1\x1f"),
+        reinterpret_cast<const unsigned char*>("\1\x0b"),
+        reinterpret_cast<const unsigned char*>("\1\x0c"),
+        reinterpret_cast<const unsigned char*>("\1\x01"),
+        reinterpret_cast<const unsigned char*>("\1\x04"),
+        reinterpret_cast<const unsigned char*>("\1\x1b"),
+    };
+    return texts[t - tkfirstconstant];
+}
+
+// The property word at the tokens, past an optional "the"; count covers it.
+SInt16 propertyword(atom* tokens, SInt32* count) {
+    *count = tokens[0].token == tkthe ? 1 : 0;
+    SInt16 t = SInt16(tokens[*count].token);
+    ++*count;
+    return t;
+}
+
+void delimtofred(UInt16 c, fred* value) {
+    Str255 s = {1, UInt8(c)};
+    stringtonewfred(s, value);
+}
+
+} // namespace
+
+SInt16 constant(atom* tokens, SInt32* count, fred* value) {
+    *count = 1;
+    SInt16 t = SInt16(tokens[0].token);
+    switch (t) {
+    case tktrue: return booltonewfred(1, value);
+    case tkfalse: return booltonewfred(0, value);
+    case tkup: return fooltonewfred(0, value);
+    case tkdown: return fooltonewfred(1, value);
+    default:
+        if (t < tkfirstconstant || t > tklastconstant) return errnoproperty;
+        return stringtonewfred(constanttext(t), value);
+    }
+}
+
+SInt16 property(hier*, atom* tokens, const UInt8*, Handle, SInt32* count, fred* value) {
+    switch (propertyword(tokens, count)) {
+    case propitemdel: delimtofred(mainglobals.itemdel, value); return 0;
+    case proplinedel: delimtofred(mainglobals.linedel, value); return 0;
+    case propworddel: delimtofred(mainglobals.worddel, value); return 0;
+    case propnumberformat: return handtonewfred(mainglobals.numberformat, value);
+    case proplocaldelims: return booltonewfred(UInt16(mainglobals.localdelims), value);
+    case propexplicitvars: return booltonewfred(UInt16(mainglobals.explicitvars), value);
+    case proplockmessages: return booltonewfred(UInt16(mainglobals.lockmessages), value);
+    default: return errnoproperty;
+    }
+}
+
+SInt16 userprop(hier*, atom*, const UInt8*, Handle, SInt32* count, fred*) {
+    *count = 0;
+    return errnoproperty;
+}
+
+SInt16 comset(hier* h, atom* tokens, const UInt8* text, Handle vars) {
+    SInt32 count = 0;
+    SInt16 which = propertyword(tokens + 1, &count);
+    atom* to = tokens + 1 + count;
+    if (to->token != tkto) return errsyntax;
+    fred value{};
+    SInt32 used = 0;
+    if (SInt16 err = expression(h, to + 1, text, vars, &used, &value)) return err;
+    SInt16 err = 0;
+    UInt16 flag = 0;
+    Str255 s;
+    switch (which) {
+    case propitemdel:
+    case proplinedel:
+    case propworddel: {
+        fredtostring(&value, s);
+        UInt16 c = s[0] ? s[1] : 0;
+        if (which == propitemdel) mainglobals.itemdel = c;
+        if (which == proplinedel) mainglobals.linedel = c;
+        if (which == propworddel) mainglobals.worddel = c;
+        break;
+    }
+    case propnumberformat:
+        fredtostring(&value, s);
+        stringtohand(s, mainglobals.numberformat);
+        decodeformat();
+        break;
+    case proplocaldelims:
+    case propexplicitvars:
+    case proplockmessages:
+        err = fredtobool(&value, &flag);
+        if (err) break;
+        if (which == proplocaldelims) mainglobals.localdelims = SInt16(flag);
+        if (which == propexplicitvars) mainglobals.explicitvars = SInt16(flag);
+        if (which == proplockmessages) mainglobals.lockmessages = SInt16(flag);
+        break;
+    default:
+        err = errnoproperty;
+    }
+    disposfred(&value);
+    return err;
+}

@@ -1,0 +1,11 @@
+// Stand-in: the export command and text-service functions replace these.
+// Each command succeeds without effect until then.
+#include "commands/syscom.h"
+#include "commands/sysfun_standin.h"
+#include "commands/sysfun.h"
+
+SInt16 comexport(hier*, atom*, const UInt8*, Handle) { return 0; }
+
+SInt16 funspellcheck(hier* path, atom* atoms, const UInt8* text, Handle vars, SInt32* count, fred* value) {
+    return funstandin(path, atoms, text, vars, count, value);
+}

@@ -1,0 +1,635 @@
+// Chunk expressions: parsing, cutting, counting and write targets.
+//
+// Every scan runs once over the bytes it needs, with memchr for line and
+// item delimiters, and allocates nothing; only the result of a read is a new
+// value.
+#include "script/chunks.h"
+#include "card/fieldrecords_standin.h"
+
+#include "foundation/convert.h"
+#include "foundation/errors.h"
+#include "foundation/misc.h"
+#include "foundation/numformat.h"
+#include "foundation/texthand.h"
+#include "foundation/variables.h"
+#include "platform/memory.h"
+#include "script/atom.h"
+#include "script/hier.h"
+#include "script/eval.h"
+#include "script/textsearch.h"
+#include "script/tokenizer.h"
+#include "script/tokens.h"
+#include "shell/mainglobals.h"
+#include "shell/statrec.h"
+#include "storage/objread.h"
+#include "storage/fieldtext.h"
+#include "storage/records.h"
+#include "card/fieldedit_standin.h"
+#include "foundation/partpredicates.h"
+#include "textengine/we_standin.h"
+
+#include <algorithm>
+#include <bit>
+#include <cstdint>
+#include <cstring>
+
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
+
+SInt32 addcount = 0;
+SInt32 delcount = 0;
+SInt16 chunkflag = 0;
+
+namespace {
+
+constexpr SInt16 errnochunk = 4;
+constexpr SInt16 errnoof = 5;
+constexpr SInt16 errnegative = 6;
+constexpr SInt16 errnoto = 7;
+constexpr SInt16 errnotwritable = 45;
+constexpr SInt16 errnoselection = 52;
+constexpr SInt16 errnotfield = 10;
+constexpr SInt16 errnotpart = 11;
+
+bool ischunk(int t) { return t >= tkfirstchunk && t <= tklastchunk; }
+bool isordinal(int t) { return t >= tkfirstordinal && t <= tklastordinal; }
+
+// The token after the atom, or the end of the text when the atom ends it.
+int nexttoken(const atom* a) { return a->token == tkendoftext ? int(tkendoftext) : a[1].token; }
+
+signed char chunkmode = -1;  // -1 not chosen yet, 0 single-byte, 1 double-byte
+
+UInt8 lowbyte(UInt16 delimiter) { return static_cast<UInt8>(delimiter & 0xFF); }
+
+// The bytes of a text value; a number or boolean is written as text first.
+const UInt8* textbytes(fred* v, SInt32* size) {
+    if (v->format < fredhand) formatfred(v, fredstring);
+    if (v->format == fredstring) {
+        *size = v->str[0];
+        return v->str + 1;
+    }
+    const UInt8* p = deref(v->text);
+    *size = p ? static_cast<SInt32>(GetHandleSize(v->text)) : 0;
+    return p;
+}
+
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+// Skips 512-byte blocks that hold fewer than n bytes equal to c, lowering n
+// by the number skipped; answers where the wanted byte's block begins.
+__attribute__((target("avx2"))) const UInt8* skipblocks(const UInt8* at, const UInt8* limit, UInt8 c, SInt32* n) {
+    const __m256i wanted = _mm256_set1_epi8(static_cast<char>(c));
+    const __m256i zero = _mm256_setzero_si256();
+    while (limit - at >= 512) {
+        __m256i counts = zero;
+        for (int k = 0; k < 16; ++k) {
+            const __m256i block = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(at + 32 * k));
+            counts = _mm256_sub_epi8(counts, _mm256_cmpeq_epi8(block, wanted));
+        }
+        const __m256i sums = _mm256_sad_epu8(counts, zero);
+        const SInt32 found = static_cast<SInt32>(_mm256_extract_epi64(sums, 0) + _mm256_extract_epi64(sums, 1) +
+                                                 _mm256_extract_epi64(sums, 2) + _mm256_extract_epi64(sums, 3));
+        if (found >= *n) break;
+        *n -= found;
+        at += 512;
+    }
+    return at;
+}
+const bool wideblocks = __builtin_cpu_supports("avx2");
+#endif
+
+// The n-th byte equal to c in [at, limit) (n >= 1), or null with n lowered
+// by the number of them found. Long runs are counted 256 bytes at a time,
+// the block holding the wanted byte then 64 bytes at a time.
+const UInt8* nthbyte(const UInt8* at, const UInt8* limit, UInt8 c, SInt32* n) {
+    if (*n == 1) {
+        const void* q = at < limit ? std::memchr(at, c, std::size_t(limit - at)) : nullptr;
+        if (q) return static_cast<const UInt8*>(q);
+        *n = 1;
+        return nullptr;
+    }
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+    if (wideblocks) at = skipblocks(at, limit, c, n);
+#endif
+#if defined(__SSE2__)
+    const __m128i wanted = _mm_set1_epi8(static_cast<char>(c));
+    const __m128i zero = _mm_setzero_si128();
+    while (limit - at >= 256) {
+        __m128i counts = zero;  // each byte lane counts up to 16 matches
+        for (int k = 0; k < 16; ++k) {
+            const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at + 16 * k));
+            counts = _mm_sub_epi8(counts, _mm_cmpeq_epi8(block, wanted));
+        }
+        const __m128i sums = _mm_sad_epu8(counts, zero);
+        const SInt32 found = _mm_cvtsi128_si32(sums) + _mm_extract_epi16(sums, 4);
+        if (found >= *n) break;
+        *n -= found;
+        at += 256;
+    }
+    while (limit - at >= 64) {
+        std::uint64_t mask = 0;
+        for (int k = 0; k < 4; ++k) {
+            const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at + 16 * k));
+            mask |= std::uint64_t(std::uint32_t(_mm_movemask_epi8(_mm_cmpeq_epi8(block, wanted)))) << (16 * k);
+        }
+        const int found = std::popcount(mask);
+        if (found >= *n) {
+            for (SInt32 k = 1; k < *n; ++k) mask &= mask - 1;
+            return at + std::countr_zero(mask);
+        }
+        *n -= found;
+        at += 64;
+    }
+#endif
+    for (; at < limit; ++at)
+        if (*at == c && --*n == 0) return at;
+    return nullptr;
+}
+
+void cutdelimited(const UInt8* p, UInt8 d, SInt32 from, SInt32 to, SInt32* start, SInt32* end) {
+    SInt32 s = *start, e = *end;
+    if (s >= e) {
+        *start = e;
+        addcount = from - 1;
+        return;
+    }
+    const UInt8* limit = p + e;
+    const UInt8* at = p + s;
+    if (SInt32 need = from - 1; need > 0) {
+        const UInt8* q = nthbyte(at, limit, d, &need);
+        if (!q) {
+            *start = e;
+            addcount = need;
+            return;
+        }
+        at = q + 1;
+    }
+    *start = static_cast<SInt32>(at - p);
+    delcount = -1;
+    SInt32 n = std::max<SInt32>(to - from, 0) + 1;
+    if (const UInt8* q = nthbyte(at, limit, d, &n)) {
+        *end = static_cast<SInt32>(q - p);
+        delcount = 1;
+    }
+}
+
+void cutwords(const UInt8* p, SInt32 from, SInt32 to, SInt32* start, SInt32* end) {
+    SInt32 s = *start, e = *end;
+    if (s >= e) {
+        *start = e;
+        return;
+    }
+    SInt32 pos = s, advance, skip;
+    for (SInt32 k = 0; k < from; ++k) {
+        if (!oneword(p + pos, e - pos, &advance, &skip)) {
+            *start = e;
+            return;
+        }
+        if (k + 1 == from) s = pos + skip;
+        pos += advance;
+    }
+    *start = s;
+    for (SInt32 k = from; k < to; ++k) {
+        if (!oneword(p + pos, e - pos, &advance, &skip)) return;
+        pos += advance;
+    }
+    *end = pos;
+    const UInt8 w = lowbyte(mainglobals.worddel);
+    SInt32 n = 0;
+    while (pos + n < e && p[pos + n] == w) ++n;
+    delcount = n;
+}
+
+void cutchars(SInt32 from, SInt32 to, SInt32* start, SInt32* end) {
+    SInt32 n = *end - *start;
+    if (from <= n) {
+        *end = *start + std::max(std::min(to, n), from - 1);
+        *start += from - 1;
+    } else {
+        *start = *end;
+    }
+}
+
+SInt32 countbyte(const UInt8* p, SInt32 s, SInt32 e, UInt8 d) {
+    SInt32 all = e - s + 1;  // more than there can be: nthbyte counts them all
+    nthbyte(p + s, p + e, d, &all);
+    return e - s + 1 - all;
+}
+
+// Reads a chunk number: a cached or plain integer literal followed by "to"
+// or "of" directly, else an expression converted to an integer.
+SInt16 chunknumber(hier* path, atom* tokens, const UInt8* text, Handle vars, SInt32* count, SInt32* n) {
+    atom* a = tokens;
+    int next = nexttoken(a);
+    if (a->token == tknumber && (next == tkto || next == tkof)) {
+        if (a->link == 0 && a->number >= 1 && a->number <= 2147483647.0 && a->number == SInt32(a->number)) {
+            *n = static_cast<SInt32>(a->number);
+            *count = 1;
+            return 0;
+        }
+        Str255 s;
+        const UInt8* base = text;
+        int length = std::min<int>(a->length, 255);
+        if (base && length > 0) {
+            std::memcpy(s + 1, base + a->offset, std::size_t(length));
+            s[0] = static_cast<UInt8>(length);
+            SInt32 value;
+            if (stringtolong(s, &value) == 0 && value != 0) {
+                a->number = value;
+                a->link = 0;
+                *n = value;
+                *count = 1;
+                return 0;
+            }
+        }
+    }
+    fred v{};
+    if (SInt16 err = expression(path, tokens, text, vars, count, &v)) return err;
+    SInt16 err = fredtolong(&v, n);
+    disposfred(&v);
+    return err;
+}
+
+// Reads the chunk specifications at the tokens into the set (indexed by kind
+// - 8001); count = tokens used. 4 when there is none. A "the" in front of an
+// ordinal chunk is part of the specification.
+SInt16 readchunks(hier* path, atom* tokens, const UInt8* text, Handle vars, SInt32* count, chunkdesc set[4]) {
+    SInt32 c = 0;
+    bool any = false;
+    for (;;) {
+        atom* a = tokens + c;
+        SInt32 the = 0;
+        if (a->token == tkthe && isordinal(nexttoken(a)) && ischunk(a[2].token)) the = 1;
+        atom* k = a + the;
+        int kind = isordinal(k->token) ? nexttoken(k) : k->token;
+        if (!ischunk(kind)) break;
+        SInt32 used = 0;
+        chunkdesc d;
+        if (SInt16 err = buildchunk(path, k, text, vars, &used, &d)) return err;
+        set[kind - tkfirstchunk] = d;
+        c += the + used;
+        any = true;
+    }
+    *count = c;
+    return any ? 0 : errnochunk;
+}
+
+// Sets the container to a variable's working copy.
+void usevariable(objread* r, const varentry& e) {
+    r->contkind = contvariable;
+    r->contvalue = *derefas<fred>(e.value);
+    if (chunkflag && r->contvalue.format < fredhand) formatfred(&r->contvalue, fredstring);
+    SInt32 size = 0;
+    if (r->contvalue.format >= fredhand) textbytes(&r->contvalue, &size);
+    r->start = 0;
+    r->end = static_cast<UInt32>(size);
+}
+
+bool isfieldword(const atom* a) {
+    int t = a->token;
+    if (isordinal(t)) t = (++a)->token;
+    return t == tkfield || ((t == tkcard || t == tkbackground) && nexttoken(a) == tkfield);
+}
+
+// The object named by a reference text, as a field container.
+SInt16 referencedfield(hier* path, Handle reference, objread* r) {
+    HandleGuard text;
+    if (handtonewh(reference, text.out())) return errnomemory;
+    HandleGuard atoms;
+    if (SInt16 err = tokenize(text.get(), atoms.out())) return err;
+    SInt32 used;
+    return destobject(path, derefas<atom>(atoms.get()), deref(text.get()), Handle(), &used, r);
+}
+
+} // namespace
+
+bool twobytemode() {
+    if (chunkmode < 0) choosechunkmode();
+    return chunkmode > 0;
+}
+
+void choosechunkmode() {
+    const statrec* settings = derefas<statrec>(mainglobals.stat);
+    chunkmode = settings && GetHandleSize(mainglobals.stat) >= Size(sizeof(statrec)) &&
+                        settings->word[statIntlText] != 0
+                    ? 1
+                    : 0;
+}
+
+// --- parsing ----------------------------------------------------------------------
+
+SInt16 buildchunk(hier* path, atom* tokens, const UInt8* text, Handle vars, SInt32* count, chunkdesc* d) {
+    *count = 0;
+    d->mode = chunkrange;
+    const int t0 = tokens->token;
+    if (isordinal(t0)) {
+        if (!ischunk(nexttoken(tokens))) return errnochunk;
+        if (tokens[2].token != tkof) return errnoof;
+        *count = 3;
+        d->from = d->to = t0 - 7000;
+        if (t0 == tklast) d->mode = chunklast;
+        else if (t0 == tkmiddle) d->mode = chunkmiddle;
+        else if (t0 == tkany) d->mode = chunkany;
+        return 0;
+    }
+    if (!ischunk(t0)) return errnochunk;
+    SInt32 c = 1, used = 0, first, second;
+    if (SInt16 err = chunknumber(path, tokens + c, text, vars, &used, &first)) return err;
+    c += used;
+    if (first < 0) return errnegative;
+    if (tokens[c].token == tkof) {
+        d->from = d->to = first;
+        *count = c + 1;
+        return 0;
+    }
+    if (tokens[c].token != tkto) return errnoto;
+    ++c;
+    if (SInt16 err = chunknumber(path, tokens + c, text, vars, &used, &second)) return err;
+    c += used;
+    if (second < 0) return errnegative;
+    if (tokens[c].token != tkof) return errnoof;
+    *count = c + 1;
+    if (second < first) second = t0 == tkchar ? first - 1 : first;
+    d->from = first;
+    d->to = second;
+    return 0;
+}
+
+SInt16 sourcechunk(hier* path, atom* tokens, const UInt8* text, Handle vars, SInt32* count, fred* value) {
+    chunkdesc set[4] = {};
+    SInt32 c = 0, used = 0;
+    if (SInt16 err = readchunks(path, tokens, text, vars, &c, set)) return err;
+    fred container{};
+    if (SInt16 err = factor(path, tokens + c, text, vars, &used, &container)) return err;
+    *count = c + used;
+    if (container.format < fredhand && container.kind == fredcopy) {
+        // A number in a variable is cut as its text without changing the variable.
+        container.kind = fredowned;
+        container.text = Handle();
+        container.link = Handle();
+    }
+    SInt32 size;
+    textbytes(&container, &size);
+    SInt32 start = 0, end = size;
+    for (SInt16 kind = tkline; kind <= tkchar; ++kind)
+        chunkset(&container, &set[kind - tkline], kind, &start, &end);
+    const UInt8* p = textbytes(&container, &size);
+    SInt16 err;
+    if (end - start <= fredinlinemax) {
+        Str31 s;
+        s[0] = static_cast<UInt8>(end - start);
+        if (s[0]) std::memcpy(s + 1, p + start, s[0]);
+        err = stringtonewfred(s, value);
+    } else {
+        err = charstonewfred(p + start, static_cast<UInt32>(end - start), value);
+    }
+    disposfred(&container);
+    return err;
+}
+
+// --- cutting and counting -----------------------------------------------------------
+
+void chunkset(fred* value, const chunkdesc* d, SInt16 kind, SInt32* start, SInt32* end) {
+    SInt32 n;
+    switch (d->mode) {
+    case chunklast:
+        n = countchar(value, *start, *end, kind);
+        break;
+    case chunkmiddle:
+        n = countchar(value, *start, *end, kind) / 2 + 1;
+        break;
+    case chunkany:
+        randomrange(countchar(value, *start, *end, kind), &n);
+        break;
+    case chunkrange:
+        chunkchar(value, d->from, d->to, start, end, kind);
+        return;
+    default:
+        return;
+    }
+    chunkchar(value, n, n, start, end, kind);
+}
+
+void domestchunkchar(fred* value, SInt32 from, SInt32 to, SInt32* start, SInt32* end, SInt16 kind) {
+    if (from == 0) {
+        *end = *start;
+        return;
+    }
+    SInt32 size;
+    const UInt8* p = textbytes(value, &size);
+    *end = std::clamp(*end, SInt32(0), size);
+    *start = std::clamp(*start, SInt32(0), *end);
+    switch (kind) {
+    case tkline:
+        cutdelimited(p, lowbyte(mainglobals.linedel), from, to, start, end);
+        break;
+    case tkitem:
+        cutdelimited(p, lowbyte(mainglobals.itemdel), from, to, start, end);
+        break;
+    case tkword:
+        cutwords(p, from, to, start, end);
+        break;
+    case tkchar:
+        cutchars(from, to, start, end);
+        break;
+    default:
+        break;
+    }
+}
+
+void chunkchar(fred* value, SInt32 from, SInt32 to, SInt32* start, SInt32* end, SInt16 kind) {
+    if (twobytemode()) intlchunkchar(value, from, to, start, end, kind);
+    else domestchunkchar(value, from, to, start, end, kind);
+}
+
+SInt32 domestcountchar(fred* value, SInt32 start, SInt32 end, SInt16 kind) {
+    SInt32 size;
+    const UInt8* p = textbytes(value, &size);
+    end = std::clamp(end, SInt32(0), size);
+    start = std::clamp(start, SInt32(0), end);
+    if (start == end) return 0;
+    switch (kind) {
+    case tkline: {
+        const UInt8 l = lowbyte(mainglobals.linedel);
+        return countbyte(p, start, end, l) + (p[end - 1] == l ? 0 : 1);
+    }
+    case tkitem: {
+        const UInt8 d = lowbyte(mainglobals.itemdel);
+        const UInt8 w = lowbyte(mainglobals.worddel), l = lowbyte(mainglobals.linedel);
+        SInt32 n = countbyte(p, start, end, d);
+        SInt32 i = end;
+        while (i > start && p[i - 1] != d && (p[i - 1] == w || p[i - 1] == l)) --i;
+        return n + (i > start && p[i - 1] != d ? 1 : 0);
+    }
+    case tkword: {
+        SInt32 n = 0, advance, skip;
+        for (SInt32 pos = start; oneword(p + pos, end - pos, &advance, &skip); pos += advance) ++n;
+        return n;
+    }
+    case tkchar:
+        return end - start;
+    default:
+        return 0;
+    }
+}
+
+SInt32 countchar(fred* value, SInt32 start, SInt32 end, SInt16 kind) {
+    return twobytemode() ? intlcountchar(value, start, end, kind) : domestcountchar(value, start, end, kind);
+}
+
+bool domestoneword(const UInt8* text, SInt32 length, SInt32* advance, SInt32* skip) {
+    const UInt8 w = lowbyte(mainglobals.worddel), l = lowbyte(mainglobals.linedel);
+    SInt32 i = 0;
+    while (i < length && (text[i] == w || text[i] == l)) ++i;
+    *skip = i;
+    if (i == length) {
+        *advance = length;
+        return false;
+    }
+    SInt32 j = i + 1;
+    if (text[i] == '"') {
+        while (j < length && text[j] != '"' && text[j] != l) ++j;
+        if (j < length && text[j] == '"') ++j;
+    } else {
+        while (j < length && text[j] != w && text[j] != l) ++j;
+    }
+    *advance = j;
+    return true;
+}
+
+// --- write targets --------------------------------------------------------------------
+
+SInt16 destination(hier* path, atom* tokens, const UInt8* text, Handle vars, SInt32* count, objread* r,
+                   SInt16 create, SInt16 literal) {
+    *count = 0;
+    r->chunkflag = 0;
+    atom* a = tokens;
+    const int t0 = a->token, t1 = nexttoken(a);
+    if (t0 >= tkfirstconstant && t0 <= tklastconstant) return errnotwritable;
+    if (ischunk(t0) || (isordinal(t0) && ischunk(t1)) ||
+        (t0 == tkthe && isordinal(t1) && ischunk(a[2].token)))
+        return destchunk(path, tokens, text, vars, count, r, create, literal);
+    if (isfieldword(a)) return destobject(path, tokens, text, vars, count, r);
+
+    SInt32 used = 1;
+    const bool the = t0 == tkthe;
+    const int word = the ? t1 : t0;
+    if (word == tkmessage) {
+        used = the ? 2 : 1;
+        if (tokens[used].token == tkbox || tokens[used].token == tkwindow) ++used;
+        r->contkind = contmessage;
+        newfred(&r->contvalue, fredborrowed, fredhand, 0);
+        r->contvalue.text = mainglobals.msgtext;
+        r->start = 0;
+        r->end = deref(mainglobals.msgtext) ? static_cast<UInt32>(GetHandleSize(mainglobals.msgtext)) : 0;
+    } else if (word == tkselection) {
+        used = the ? 2 : 1;
+        if (!mainglobals.fieldwe) return errnoselection;
+        SInt32 s = 0, e = 0;
+        WEGetSelection(&s, &e, mainglobals.fieldwe);
+        r->contkind = contselection;
+        newfred(&r->contvalue, fredborrowed, fredhand, 0);
+        r->contvalue.text = WEGetText(mainglobals.fieldwe);
+        r->start = static_cast<UInt32>(s);
+        r->end = static_cast<UInt32>(e);
+    } else if (t0 == tkme && path && path->kind == hierpart) {
+        SInt16 err = referencedfield(path, path->name, r);
+        *count = 1;
+        return err;
+    } else if (word == tktarget) {
+        SInt16 err = referencedfield(path, mainglobals.mehand, r);
+        *count = the ? 2 : 1;
+        return err;
+    } else if (t0 == tkstring) {
+        if (!literal) return errnotwritable;
+        varentry e;
+        getitvars(vars, &e);
+        usevariable(r, e);
+    } else {
+        varentry e;
+        if (create && !mainglobals.explicitvars) {
+            if (SInt16 err = createvars(a, text, vars, &e)) return err;
+        } else if (findvars(a, text, vars, &e)) {
+            return errnotwritable;
+        }
+        usevariable(r, e);
+    }
+    r->addlines = r->additems = r->delcount = 0;
+    *count = used;
+    return 0;
+}
+
+SInt16 destchunk(hier* path, atom* tokens, const UInt8* text, Handle vars, SInt32* count, objread* r,
+                 SInt16 create, SInt16 literal) {
+    chunkdesc set[4] = {};
+    SInt32 c = 0, used = 0;
+    if (SInt16 err = readchunks(path, tokens, text, vars, &c, set)) return err;
+    chunkflag = 1;
+    SInt16 err = destination(path, tokens + c, text, vars, &used, r, create, literal);
+    chunkflag = 0;
+    if (err) return err;
+    *count = c + used;
+    r->chunkflag = 1;
+    delcount = addcount = 0;
+    SInt32 start = static_cast<SInt32>(r->start), end = static_cast<SInt32>(r->end);
+    const SInt32 first = start;
+    chunkset(&r->contvalue, &set[0], tkline, &start, &end);
+    r->addlines = addcount;
+    addcount = 0;
+    chunkset(&r->contvalue, &set[1], tkitem, &start, &end);
+    r->additems = addcount;
+    chunkset(&r->contvalue, &set[2], tkword, &start, &end);
+    chunkset(&r->contvalue, &set[3], tkchar, &start, &end);
+    r->start = static_cast<UInt32>(start);
+    r->end = static_cast<UInt32>(end);
+    r->delcount = (start == first && delcount < 1) ? 0 : delcount;
+    return 0;
+}
+
+SInt16 destobject(hier* path, atom* tokens, const UInt8* text, Handle vars, SInt32* count, objread* r) {
+    SInt16 err = readobj(path, tokens, text, vars, count, r);
+    if (err) return err;
+    return destfieldpart(r);
+}
+
+SInt16 destfieldpart(objread* r) {
+    if (r->kind != objpart) {
+        writeobj(r);
+        return errnotpart;
+    }
+    r->addlines = r->additems = r->delcount = 0;
+    r->contkind = contfield;
+    if (readisfield(r)) {
+        // The field open for editing: its record's text, as it is now.
+        newfred(&r->contvalue, fredborrowed, fredhand, 0);
+        r->contvalue.text = WEGetText(mainglobals.fieldwe);
+        r->start = 0;
+        r->end = UInt32(WEGetTextLength(mainglobals.fieldwe));
+        return 0;
+    }
+    const Size parts = entrycount<spot>(r->partlist);
+    if (r->partindex < 0 || r->partindex >= parts) {
+        writeobj(r);
+        return errnotpart;
+    }
+    spot part = loadentry<spot>(r->partlist, r->partindex);
+    if (part.cls != 2) {
+        writeobj(r);
+        return errnotfield;
+    }
+    if (readhaswerec(r)) putdownspotwerec(&part, 0);
+    else if (usesnewtext(&part)) part.textrec = 0;
+    if (!part.contents) part.contents = newfieldtext();
+    storeentry(r->partlist, r->partindex, part);
+    packedview v;
+    if (!readpacked(part.contents, &v)) {
+        // A stored text whose counts do not fit its size.
+        writeobj(r);
+        return errrecord;
+    }
+    newfred(&r->contvalue, fredborrowed, fredhand, 0);
+    r->contvalue.text = part.contents;
+    r->start = UInt32(2 + fieldrunsize * v.runs);
+    r->end = UInt32(GetHandleSize(part.contents) - Size(sizeof(fieldtail)));
+    return 0;
+}

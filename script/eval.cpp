@@ -1,0 +1,749 @@
+// The expression evaluator. An expression is read in one flat pass: every
+// operand is evaluated, left to right, onto the expression stack with the
+// operator before it; then the operators are applied by binding level.
+#include "script/eval.h"
+
+#include "commands/sysfun.h"
+#include "foundation/prefvalues.h"
+#include "foundation/convert.h"
+#include "foundation/errors.h"
+#include "foundation/namekey.h"
+#include "foundation/numformat.h"
+#include "foundation/system.h"
+#include "foundation/texthand.h"
+#include "foundation/variables.h"
+#include "platform/memory.h"
+#include "platform/textutils.h"
+#include "properties/properties.h"
+#include "script/chunks.h"
+#include "script/hier.h"
+#include "script/path.h"
+#include "script/send.h"
+#include "script/textsearch.h"
+#include "script/tokens.h"
+#include "shell/mainglobals.h"
+#include "shell/shellservices.h"
+#include "storage/recfields.h"
+#include "storage/objread.h"
+#include "textengine/we_standin.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <cstring>
+
+namespace {
+
+constexpr std::int64_t stackneeded = 32768;
+constexpr SInt16 errstack = 50;
+constexpr SInt16 errnesting = 111;
+constexpr SInt16 errempty = 3;
+constexpr SInt16 errnoclose = 88;
+constexpr SInt16 errcallopen = 8;
+constexpr SInt16 errnoshared = 2;
+constexpr SInt16 errnoobject = 79;
+constexpr SInt16 errnotpoint = 3;
+constexpr int maxdepth = exprstackentries - 1;  // the last entry index
+constexpr int maxoperators = exprstackentries / 2;
+constexpr double equaltolerance = 1e-13;
+constexpr int editortrailer = 24;
+
+enum : UInt16 {
+    tkis = tkequal,
+    tksharedscript = 11305,
+    tkbackground = 11018,
+    tkcontainsword = tkcontains,
+};
+
+inline bool isoperator(UInt16 t) { return t >= tkminus && t <= tkends; }
+inline bool ischunk(UInt16 t) { return t >= tkfirstchunk && t <= tklastchunk; }
+inline bool isordinal(UInt16 t) { return t >= tkfirstordinal && t <= tklastordinal; }
+inline bool isproperty(UInt16 t) { return t >= tkfirstproperty && t <= tklastproperty; }
+inline bool isfunction(UInt16 t) { return t >= tkfirstfunction && t <= tklastfunction; }
+inline bool isnameform(UInt16 t) { return t >= tkfirstnameform && t <= tklastnameform; }
+inline bool isfieldword(const atom* a) {
+    return a[0].token == tkfield || ((a[0].token == tkcard || a[0].token == tkbackground) && a[1].token == tkfield);
+}
+
+exprentry* stackentry(int index) { return reinterpret_cast<exprentry*>(mainglobals.exprstack) + index; }
+
+// Binding level of an operator: higher binds tighter.
+int bindinglevel(UInt16 op) {
+    switch (op) {
+    case tkpower: return 8;
+    case tkmult:
+    case tkdivide:
+    case tkdiv:
+    case tkmod: return 7;
+    case tkplus:
+    case tkminus: return 6;
+    case tkconcat:
+    case tkcatspace: return 5;
+    case tklessthan:
+    case tkgreaterthan:
+    case tklessequal:
+    case tkgreaterequal:
+    case tkcontains:
+    case tkisnotin:
+    case tkisin:
+    case tkstarts:
+    case tkends: return 4;
+    case tkequal:
+    case tknotequal: return 3;
+    case tkiswithin:
+    case tknotwithin: return 2;
+    case tkand: return 1;
+    default: return 0;
+    }
+}
+
+// Makes a value an owned temporary. Only a text in a handle needs a copy;
+// any other format drops the handle it may carry as a spare buffer.
+SInt16 ownvalue(fred* f) {
+    if (f->kind == fredowned) return 0;
+    if (f->format != fredhand) {
+        f->text = Handle();
+        f->link = Handle();
+        f->kind = fredowned;
+        return 0;
+    }
+    return copyfred(f);
+}
+
+// The text of a value in text form: its address and length.
+struct textview {
+    const UInt8* chars;
+    SInt32 length;
+};
+textview textof(fred* f) {
+    if (f->format == fredstring) return {f->str + 1, f->str[0]};
+    Size size = 0;
+    const UInt8* t = derefsize(f->text, &size);
+    return {t, SInt32(size)};
+}
+
+// Turns a value into text in place under the number format.
+textview astext(fred* f) {
+    if (f->format != fredhand && f->format != fredstring) formatfred(f, fredstring);
+    return textof(f);
+}
+
+bool emptytext(const fred* f) {
+    if (f->format == fredstring) return f->str[0] == 0;
+    if (f->format == fredhand) {
+        Size size = 0;
+        derefsize(f->text, &size);
+        return size == 0;
+    }
+    return false;
+}
+
+// A quoted literal's text without its quotes: kept inside the value when it
+// is short, as every short text is.
+SInt16 quotedliteral(const atom* a, const UInt8* text, fred* value) {
+    const UInt8* chars = nullptr;
+    const SInt32 length = atomchars(a, text, &chars);
+    if (length < 2 || chars[length - 1] != '"' || length - 2 > fredinlinemax) return quotetonewfred(a, text, value);
+    *value = fred{};
+    value->kind = fredowned;
+    value->format = fredstring;
+    value->str[0] = UInt8(length - 2);
+    std::memcpy(value->str + 1, chars + 1, std::size_t(length - 2));
+    return 0;
+}
+
+// Reads a value as a double without changing it; false when it is no number.
+bool asdouble(const fred* f, double* out) {
+    fred probe = *f;
+    return fredtodouble(&probe, out) == 0;
+}
+
+// Rounds a result with a fractional part to 15 decimal places, as printing
+// it with 15 decimals and reading it back does.
+double roundresult(double x) {
+    if (!std::isfinite(x) || x == std::trunc(x)) return x;
+    char buffer[400];
+    auto printed = std::to_chars(buffer, buffer + sizeof buffer, x, std::chars_format::fixed, 15);
+    if (printed.ec != std::errc()) return x;
+    double back = x;
+    std::from_chars(buffer, printed.ptr, back);
+    return back;
+}
+
+// L & R, or L && R: the result replaces L.
+SInt16 concatenate(fred* left, fred* right, bool space) {
+    textview r = astext(right);
+    textview l = astext(left);
+    SInt32 total = l.length + r.length + (space ? 1 : 0);
+    if (left->format == fredstring && total <= fredinlinemax) {
+        UInt8* s = left->str;
+        if (space) s[++s[0]] = ' ';
+        std::memcpy(s + 1 + s[0], r.chars, std::size_t(r.length));
+        s[0] = UInt8(total);
+        return 0;
+    }
+    if (left->format == fredstring) formatfred(left, fredhand);
+    if (!left->text) return errnomemory;
+    SInt32 old = SInt32(GetHandleSize(left->text));
+    // The right text may live in the right value's handle, which never moves here.
+    if (!resizecheckedhandle(left->text, total)) return errnomemory;
+    UInt8* out = deref(left->text) + old;
+    if (space) *out++ = ' ';
+    if (r.length) std::memcpy(out, r.chars, std::size_t(r.length));
+    return 0;
+}
+
+// "<", ">", "<=", ">=": numeric when both sides are numbers, else textual.
+SInt16 compare(fred* left, UInt16 op, fred* right) {
+    int order;
+    double a, b;
+    if (!emptytext(left) && !emptytext(right) && asdouble(left, &a) && asdouble(right, &b)) {
+        order = a < b ? -1 : a > b ? 1 : 0;
+    } else {
+        Str255 l, r;
+        fredtostring(left, l);
+        fredtostring(right, r);
+        order = mainglobals.intlcompare ? CompareString(l, r) : RelString(l, r, false, true);
+    }
+    bool result = false;
+    switch (op) {
+    case tklessthan: result = order < 0; break;
+    case tkgreaterthan: result = order > 0; break;
+    case tklessequal: result = order <= 0; break;
+    default: result = order >= 0; break;
+    }
+    booltofred(result, left);
+    return 0;
+}
+
+bool contains(fred* text, fred* pattern) {
+    textview p = astext(pattern);
+    textview t = astext(text);
+    return stringoff(t.chars, t.length, p.chars, p.length) > 0;
+}
+
+bool startsorends(fred* left, fred* right, bool ends) {
+    textview r = astext(right);
+    textview l = astext(left);
+    if (r.length == 0) return l.length == 0;
+    if (r.length > l.length) return false;
+    const UInt8* at = ends ? l.chars + (l.length - r.length) : l.chars;
+    return equalchars(at, r.chars, r.length) != 0;
+}
+
+// Reads count integers from a value's text, commas read as spaces.
+bool readintegers(fred* f, SInt16* out, int count) {
+    Str255 s;
+    fredtostring(f, s);
+    char text[256];
+    for (int i = 0; i < s[0]; ++i) text[i] = s[i + 1] == ',' ? ' ' : char(s[i + 1]);
+    text[s[0]] = 0;
+    SInt32 v[4] = {};
+    int read = count == 2 ? Sscanf(text, "%ld %ld", &v[0], &v[1]) : Sscanf(text, "%ld %ld %ld %ld", &v[0], &v[1], &v[2], &v[3]);
+    if (read != count) return false;
+    for (int i = 0; i < count; ++i) out[i] = SInt16(v[i]);
+    return true;
+}
+
+SInt16 within(fred* left, fred* right, bool negate) {
+    SInt16 point[2], rect[4];
+    if (!readintegers(left, point, 2) || !readintegers(right, rect, 4)) return errnotpoint;
+    SInt16 h = point[0], v = point[1];
+    bool inside = rect[0] <= h && h < rect[2] && rect[1] <= v && v < rect[3];
+    booltofred(inside != negate, left);
+    return 0;
+}
+
+// The value of a number literal: its cached double, else its text converted
+// once and cached in the atom (a literal that does not convert stays text).
+SInt16 numberliteral(atom* a, const UInt8* text, fred* value) {
+    if (a->link == 0) return doubletonewfred(a->number, value);
+    if (SInt16 err = atomtonewfred(a, text, value)) return err;
+    double x;
+    fred probe = *value;
+    if (fredtodouble(&probe, &x) == 0) {
+        disposfred(value);
+        a->number = x;
+        a->link = 0;
+        return doubletonewfred(x, value);
+    }
+    return 0;
+}
+
+// Tokenizes a reference text (a level's name, the target) and evaluates it
+// as a field's text.
+SInt16 referencetext(hier* h, Handle reference, Handle vars, fred* value) {
+    Handle copy;
+    if (SInt16 err = handtonewh(reference, &copy)) return err;
+    Handle atoms;
+    SInt16 err = tokenize(copy, &atoms);
+    if (!err) {
+        SInt32 used = 0;
+        err = sourceobject(h, derefas<atom>(atoms), deref(copy), vars, &used, value);
+    }
+    if (atoms) DisposeHandle(atoms);
+    DisposeHandle(copy);
+    return err;
+}
+
+// The message box's text as a new owned value.
+SInt16 messagebox(fred* value) { return handtonewfred(mainglobals.msgtext, value); }
+
+// The selected text of the open field; empty while no field is open.
+SInt16 selection(fred* value) {
+    if (mainglobals.fieldidx < 0 || !mainglobals.fieldwe)
+        return stringtonewfred(reinterpret_cast<const unsigned char*>("\0"), value);
+    SInt32 start = 0, end = 0;
+    WEGetSelection(&start, &end, mainglobals.fieldwe);
+    Size size = 0;
+    const UInt8* text = derefsize(WEGetText(mainglobals.fieldwe), &size);
+    start = std::clamp<SInt32>(start, 0, SInt32(size));
+    end = std::clamp<SInt32>(end, start, SInt32(size));
+    return charstonewfred(text ? text + start : nullptr, UInt32(end - start), value);
+}
+
+// The shared project's script less its editor trailer.
+SInt16 sharedscript(fred* value) {
+    if (!mainglobals.shareproj) return errnoshared;
+    Handle script = recordscript(mainglobals.sharehead);
+    const UInt8* t = deref(script);
+    SInt32 size = t ? SInt32(GetHandleSize(script)) - editortrailer : 0;
+    return charstonewfred(t, UInt32(size > 0 ? size : 0), value);
+}
+
+// A function call written with parentheses, optionally sent "via" an object.
+SInt16 functioncall(hier* h, atom* tokens, const UInt8* text, Handle vars, SInt32* count, fred* value) {
+    int nesting = 0;
+    SInt32 i = 1;
+    for (;; ++i) {
+        UInt16 t = tokens[i].token;
+        if (t == tkendofline || t == tkendoftext) return errcallopen;
+        if (t == tkleftparen) ++nesting;
+        if (t == tkrightparen && --nesting == 0) break;
+    }
+    *count = i + 1;
+    if (tokens[*count].token != tkvia) return sendmes(h, tokens, text, vars, value, sendvia);
+
+    objread ref{};
+    SInt32 used = 0;
+    if (SInt16 err = scanobj(h, tokens + *count + 1, text, vars, &used, &ref)) return err;
+    *count += 1 + used;
+    UInt32 windstamp = ref.location.windstamp, cardstamp = ref.location.cardstamp;
+    SInt32 cardpos = ref.location.cardpos;
+    SInt16 err = loweval(tokens, text, vars, value, &ref);
+    safewriteobj(&ref, windstamp, cardstamp, cardpos);
+    return err;
+}
+
+// The forms that begin with "the".
+bool thefactor(hier* h, atom* tokens, const UInt8* text, Handle vars, SInt32* count, fred* value, SInt16* err) {
+    const atom* t = tokens;
+    UInt16 t1 = t[1].token, t2 = t[2].token;
+    if (t1 == tkmessage) {
+        *count = (t2 == tkbox || t2 == tkwindow) ? 3 : 2;
+        *err = messagebox(value);
+        return true;
+    }
+    if (t1 == tkselection) {
+        *count = 2;
+        *err = selection(value);
+        return true;
+    }
+    if ((t1 == tkunknown || t1 == tkvariable) && t2 == tkin) {
+        *err = userprop(h, tokens, text, vars, count, value);
+        return true;
+    }
+    if (isproperty(t1)) {
+        *err = property(h, tokens, text, vars, count, value);
+        return true;
+    }
+    if (isfunction(t1)) {
+        *err = sysfun(h, tokens, text, vars, count, value);
+        return true;
+    }
+    if (isnameform(t1)) {
+        if (t2 == tkdate || t2 == tktime) {
+            *err = sysfun(h, tokens, text, vars, count, value);
+            return true;
+        }
+        if (t2 == tkname || t2 == tkid) {
+            *err = property(h, tokens, text, vars, count, value);
+            return true;
+        }
+    }
+    if (t1 == tksharedscript) {
+        *count = 2;
+        *err = sharedscript(value);
+        return true;
+    }
+    if (isordinal(t1) && (ischunk(t2) || isfieldword(tokens + 2))) {
+        SInt32 used = 0;
+        *err = ischunk(t2) ? sourcechunk(h, tokens + 1, text, vars, &used, value)
+                           : sourceobject(h, tokens + 1, text, vars, &used, value);
+        *count = used + 1;
+        return true;
+    }
+    return false;
+}
+
+// Releases the values of entries [from, to] and restores the depth.
+void unwind(int from, int to, int depth) {
+    for (int i = from; i <= to; ++i) disposfred(&stackentry(i)->value);
+    mainglobals.exprdepth = SInt16(depth);
+}
+
+} // namespace
+
+bool isfieldcont(const atom* tokens) { return isfieldword(tokens); }
+
+OSErr factor(hier* h, atom* tokens, const UInt8* text, Handle vars, SInt32* count, fred* value) {
+    *count = 1;
+    const UInt16 t0 = tokens[0].token;
+    const UInt16 t1 = tokens[1].token;
+
+    if (t0 == tkvariable) return fastfindvars(tokens, text, vars, value);
+    if (t0 == tkminus || t0 == tknot) {
+        // A chain of signs recurses once per sign.
+        if (nostack(stackneeded)) return errstack;
+        fred operand{};
+        SInt32 used = 0;
+        if (SInt16 err = factor(h, tokens + 1, text, vars, &used, &operand)) return err;
+        *count = 1 + used;
+        SInt16 err;
+        if (t0 == tkminus) {
+            double x = 0;
+            err = fredtodouble(&operand, &x);
+            if (!err) {
+                disposfred(&operand);
+                return doubletonewfred(-x, value);
+            }
+        } else {
+            UInt16 b = 0;
+            err = fredtobool(&operand, &b);
+            if (!err) {
+                disposfred(&operand);
+                return booltonewfred(!b, value);
+            }
+        }
+        disposfred(&operand);
+        return err;
+    }
+    if (t0 == tkthere && t1 == tkis) {
+        SInt32 at = 2;
+        bool negate = tokens[at].token == tknot;
+        if (negate) ++at;
+        if (tokens[at].token == 11003) ++at;
+        objread ref{};
+        SInt32 used = 0;
+        bool exists = readobj(h, tokens + at, text, vars, &used, &ref) == 0;
+        if (exists) writeobj(&ref);
+        *count = at + used;
+        return booltonewfred(exists != negate, value);
+    }
+    if (t0 >= tkfirstconstant && t0 <= tklastconstant) return constant(tokens, count, value);
+    if (t0 == tkstring) return quotedliteral(tokens, text, value);
+    if (t0 == tknumber) return numberliteral(tokens, text, value);
+    if (t0 == tkleftparen) {
+        SInt32 used = 0;
+        if (SInt16 err = expression(h, tokens + 1, text, vars, &used, value)) return err;
+        if (tokens[1 + used].token != tkrightparen) {
+            disposfred(value);
+            return errnoclose;
+        }
+        *count = used + 2;
+        return 0;
+    }
+    if (ischunk(t0) || (isordinal(t0) && ischunk(t1))) return sourcechunk(h, tokens, text, vars, count, value);
+    if (isfieldword(tokens) || (isordinal(t0) && isfieldword(tokens + 1)))
+        return sourceobject(h, tokens, text, vars, count, value);
+    if (t0 == tkmessage) {
+        if (t1 == tkbox || t1 == tkwindow) *count = 2;
+        return messagebox(value);
+    }
+    if (t0 == tkselection) return selection(value);
+    if (t0 == tkthe) {
+        SInt16 err = 0;
+        if (thefactor(h, tokens, text, vars, count, value, &err)) return err;
+    }
+    if (t1 == tkin && isproperty(t0)) return property(h, tokens, text, vars, count, value);
+    if (t1 == tkin && isfunction(t0)) return sysfun(h, tokens, text, vars, count, value);
+    if (isnameform(t0) && (t1 == tkname || t1 == tkid)) return property(h, tokens, text, vars, count, value);
+    if (t1 == tkleftparen) return functioncall(h, tokens, text, vars, count, value);
+    if (t0 == tkme && h && h->kind == hierpart) return referencetext(h, h->name, vars, value);
+    if (t0 == tktarget) {
+        if (referencetext(h, mainglobals.mehand, vars, value) == 0) return 0;
+        return handtonewfred(mainglobals.mehand, value);
+    }
+    if (!vars) return 0;
+    varentry e;
+    if (SInt16 err = findvars(tokens, text, vars, &e)) return err;
+    *value = *derefas<fred>(e.value);
+    return 0;
+}
+
+OSErr anyfact(hier* h, atom* tokens, const UInt8* text, Handle vars, SInt32* count, fred* value) {
+    SInt16 err = factor(h, tokens, text, vars, count, value);
+    if (err != errnovariable) return err;
+    *count = 1;
+    return atomtonewfred(tokens, text, value);
+}
+
+OSErr expression(hier* h, atom* tokens, const UInt8* text, Handle vars, SInt32* count, fred* value) {
+    *count = 0;
+    if (nostack(stackneeded)) return errstack;
+    if (mainglobals.exprdepth > maxdepth - 1) return errnesting;
+    if (tokens[0].token == tkendofline) return errempty;
+    // The commonest expression is one number literal whose value its atom holds.
+    if (tokens[0].token == tknumber && tokens[0].link == 0 && !isoperator(tokens[1].token)) {
+        *count = 1;
+        return doubletonewfred(tokens[0].number, value);
+    }
+
+    fred first{};
+    SInt32 used = 0;
+    SInt16 err = factor(h, tokens, text, vars, &used, &first);
+    if (err == errnovariable) {
+        *count = 1;
+        ++mainglobals.upropserial;
+        return atomtonewfred(tokens, text, value);
+    }
+    if (err) return err;
+    if ((err = ownvalue(&first))) {
+        disposfred(&first);
+        return err;
+    }
+    SInt32 at = used;
+    if (!isoperator(tokens[at].token)) {
+        *count = at;
+        *value = first;
+        return 0;
+    }
+
+    const int depth = mainglobals.exprdepth;
+    const int base = depth + 1;
+    int top = base;
+    mainglobals.exprdepth = SInt16(top);
+    *stackentry(top) = exprentry{0, first};
+    int operators = 0;
+    do {
+        UInt16 op = tokens[at].token;
+        SInt32 width = 1;
+        const UInt16 next = tokens[at + 1].token;
+        if (op == tkis) {
+            if (next == tknot) {
+                op = tknotequal;
+                width = 2;
+                if (tokens[at + 2].token == tkin) op = tkisnotin, width = 3;
+                else if (tokens[at + 2].token == tkwithin) op = tknotwithin, width = 3;
+            } else if (next == tkin) {
+                op = tkisin, width = 2;
+            } else if (next == tkwithin) {
+                op = tkiswithin, width = 2;
+            }
+        } else if ((op == tkstarts || op == tkends) && next == tkwith) {
+            width = 2;
+        }
+        at += width;
+        if (top + 1 > maxdepth) {
+            unwind(base, top, depth);
+            return errnesting;
+        }
+        ++top;
+        mainglobals.exprdepth = SInt16(top);
+        stackentry(top)->op = op;
+        stackentry(top)->value = fred{};
+        stackentry(top)->value.kind = fredreleased;
+        fred operand{};
+        err = factor(h, tokens + at, text, vars, &used, &operand);
+        if (!err) err = ownvalue(&operand);
+        if (err) {
+            disposfred(&operand);
+            unwind(base, top, depth);
+            return err;
+        }
+        at += used;
+        if (top + 1 > maxdepth) {
+            disposfred(&operand);
+            unwind(base, top, depth);
+            return errnesting;
+        }
+        ++top;
+        mainglobals.exprdepth = SInt16(top);
+        *stackentry(top) = exprentry{op, operand};
+        ++operators;
+    } while (isoperator(tokens[at].token));
+
+    // Operator-precedence reduction over the operand entries.
+    int opstack[maxoperators];
+    int oplevel[maxoperators];
+    int operand[maxoperators + 1];
+    int ops = 0, operands = 0;
+    operand[operands++] = base;
+    for (int k = 1; k <= operators; ++k) {
+        int entry = base + 2 * k;
+        UInt16 op = stackentry(entry)->op;
+        int lvl = bindinglevel(op);
+        while (ops > 0 && oplevel[ops - 1] >= lvl && !(lvl == 8 && oplevel[ops - 1] == 8)) {
+            int right = operand[--operands];
+            int left = operand[operands - 1];
+            err = operate(&stackentry(left)->value, UInt16(opstack[--ops]), &stackentry(right)->value);
+            if (err) {
+                unwind(base, top, depth);
+                return err;
+            }
+        }
+        opstack[ops] = op;
+        oplevel[ops++] = lvl;
+        operand[operands++] = entry;
+    }
+    while (ops > 0) {
+        int right = operand[--operands];
+        int left = operand[operands - 1];
+        err = operate(&stackentry(left)->value, UInt16(opstack[--ops]), &stackentry(right)->value);
+        if (err) {
+            unwind(base, top, depth);
+            return err;
+        }
+    }
+    *value = stackentry(base)->value;
+    unwind(base + 1, top, depth);
+    *count = at;
+    return 0;
+}
+
+OSErr operate(fred* left, UInt16 op, fred* right) {
+    switch (op) {
+    case tkminus:
+    case tkpower:
+    case tkmult:
+    case tkdivide:
+    case tkdiv:
+    case tkmod:
+    case tkplus: {
+        double a, b;
+        if (SInt16 err = fredtodouble(left, &a)) return err;
+        if (SInt16 err = fredtodouble(right, &b)) return err;
+        double r;
+        switch (op) {
+        case tkplus: r = a + b; break;
+        case tkminus: r = a - b; break;
+        case tkmult: r = a * b; break;
+        case tkdivide: r = a / b; break;
+        case tkpower: r = std::pow(a, b); break;
+        case tkdiv: r = std::trunc(a / b); break;
+        default: r = std::fmod(a, b); break;
+        }
+        doubletofred(roundresult(r), left);
+        return 0;
+    }
+    case tkconcat: return concatenate(left, right, false);
+    case tkcatspace: return concatenate(left, right, true);
+    case tklessthan:
+    case tkgreaterthan:
+    case tklessequal:
+    case tkgreaterequal: return compare(left, op, right);
+    case tkcontains: booltofred(contains(left, right), left); return 0;
+    case tkisin: booltofred(contains(right, left), left); return 0;
+    case tkisnotin: booltofred(!contains(right, left), left); return 0;
+    case tkstarts: booltofred(startsorends(left, right, false), left); return 0;
+    case tkends: booltofred(startsorends(left, right, true), left); return 0;
+    case tkequal: booltofred(fredisfred(left, right), left); return 0;
+    case tknotequal: booltofred(!fredisfred(left, right), left); return 0;
+    case tkand:
+    case tkor: {
+        UInt16 a, b;
+        if (SInt16 err = fredtobool(left, &a)) return err;
+        if (SInt16 err = fredtobool(right, &b)) return err;
+        booltofred(op == tkand ? (a && b) : (a || b), left);
+        return 0;
+    }
+    case tkiswithin: return within(left, right, false);
+    case tknotwithin: return within(left, right, true);
+    default: return 0;
+    }
+}
+
+bool fredisfred(fred* a, fred* b) {
+    const bool atext = a->format == fredhand || a->format == fredstring;
+    if (a->format == b->format && !atext) {
+        if (a->format == freddouble) return std::fabs(a->dbl - b->dbl) <= equaltolerance;
+        return a->integer == b->integer;
+    }
+    double x, y;
+    if (!emptytext(a) && !emptytext(b) && asdouble(a, &x) && asdouble(b, &y))
+        return std::fabs(x - y) <= equaltolerance;
+    textview s = astext(a);
+    textview t = astext(b);
+    return s.length == t.length && equalchars(s.chars, t.chars, s.length);
+}
+
+OSErr miniexpression(hier*, atom* tokens, const UInt8* text, Handle vars, SInt32* count, fred* value) {
+    const UInt16 op = tokens[1].token;
+    if (op != tkplus && op != tkminus && op != tkmult && op != tkdivide) return 1;
+    double operands[2];
+    for (int i = 0; i < 2; ++i) {
+        atom* a = &tokens[2 * i];
+        if (a->token == tknumber) {
+            if (a->link != 0) {
+                Str255 s;
+                atomtostring(a, text, s);
+                double x;
+                if (SInt16 err = stringtodouble(s, &x)) return err;
+                a->number = x;
+                a->link = 0;
+            }
+            operands[i] = a->number;
+        } else if (a->token == tkvariable) {
+            fred f{};
+            if (SInt16 err = fastfindvars(a, text, vars, &f)) return err;
+            if (SInt16 err = fredtodouble(&f, &operands[i])) return err;
+        } else {
+            return 1;
+        }
+    }
+    double r;
+    switch (op) {
+    case tkplus: r = operands[0] + operands[1]; break;
+    case tkminus: r = operands[0] - operands[1]; break;
+    case tkmult: r = operands[0] * operands[1]; break;
+    default: r = operands[0] / operands[1]; break;
+    }
+    doubletonewfred(r, value);
+    *count += 3;
+    return 0;
+}
+
+OSErr loweval(atom* tokens, const UInt8* text, Handle vars, fred* value, objread* ref) {
+    WindowRef window = ref->location.window;
+    switch (ref->kind) {
+    case objnone:
+    case objapp: return errnoshared;
+    case objitem:
+        if (!ref->menu.menu) return errnoobject;
+        if (isdockmenuline(&ref->menu))
+            return dockitemeval(ref->menu.menu, ref->itemindex, tokens, text, vars, value, topwindow(), sendvia);
+        return itemeval(ref->menu.menu, ref->itemindex, tokens, text, vars, value, topwindow(), sendvia);
+    case objmenu:
+        if (!ref->menu.menu) return errnoobject;
+        if (isdockmenuline(&ref->menu))
+            return dockmenueval(ref->menu.menu, tokens, text, vars, value, topwindow(), sendvia);
+        return menueval(ref->menu.menu, tokens, text, vars, value, topwindow(), sendvia);
+    case objpart:
+        if (!ref->partlist) return errnoobject;
+        return spoteval(ref->partlist, ref->partindex, tokens, text, vars, value, window, sendvia);
+    case objcard:
+        if (!ref->location.card) return errnoobject;
+        return cardeval(tokens, text, vars, value, window, sendvia, 0);
+    case objback:
+        if (!ref->location.back) return errnoobject;
+        return backeval(tokens, text, vars, value, window, sendvia);
+    case objwind:
+        if (!ref->location.wind) return errnoobject;
+        return windeval(tokens, text, vars, value, window, sendvia);
+    case objproj:
+        if (!ref->location.head) return errnoobject;
+        return fileval(tokens, text, vars, value, window, sendvia);
+    case objshare: return shareval(tokens, text, vars, value, sendvia);
+    default: return 0;
+    }
+}

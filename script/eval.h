@@ -1,0 +1,50 @@
+// The expression evaluator: every value of a statement is computed here.
+//
+// Callers hand a position in a tokenized script and get back a script value
+// and the number of tokens the expression used. The common arguments:
+//   h       the hier record of the level whose script runs (may be null for
+//           a statement built at run time)
+//   tokens  the first atom of the expression or operand
+//   text    the script text that the atoms' offsets refer to
+//   vars    the variable table of the running handler (may be null)
+//   count   out: the tokens used
+//   value   out: the value, written only on success
+// Results are 0 or a script error number.
+#pragma once
+
+#include "foundation/fred.h"
+#include "platform/mactypes.h"
+#include "script/atom.h"
+
+struct hier;
+struct objread;
+
+// One entry of the expression stack (mainglobals.exprstack): the operator
+// standing before the operand (0 for the first) and the operand.
+struct exprentry {
+    UInt16 op;
+    fred value;
+};
+constexpr int exprstackentries = 100;
+
+// A whole expression: operands and operators up to the first token that is
+// not an operator.
+OSErr expression(hier* h, atom* tokens, const UInt8* text, Handle vars, SInt32* count, fred* value);
+// One operand. A plain word that is no variable gives 16.
+OSErr factor(hier* h, atom* tokens, const UInt8* text, Handle vars, SInt32* count, fred* value);
+// One operand, an unknown word giving its own text.
+OSErr anyfact(hier* h, atom* tokens, const UInt8* text, Handle vars, SInt32* count, fred* value);
+// Applies a two-operand operator: the result replaces left; right stays for
+// the caller to release.
+OSErr operate(fred* left, UInt16 op, fred* right);
+// Equality of two values: numbers within 1e-13, else text ignoring case.
+// A number or boolean compared as text becomes its text in place.
+bool fredisfred(fred* a, fred* b);
+// The fast path for "a op b" (a and b number literals or variables, op one
+// of + - * /): 0 when done (count raised by 3, value a new double); any
+// other answer means the caller evaluates the tokens with expression.
+OSErr miniexpression(hier* h, atom* tokens, const UInt8* text, Handle vars, SInt32* count, fred* value);
+// Sends the function call at the tokens to the referenced object's path.
+OSErr loweval(atom* tokens, const UInt8* text, Handle vars, fred* value, objread* ref);
+// True when the tokens begin a field reference used as a container.
+bool isfieldcont(const atom* tokens);

@@ -1,0 +1,1140 @@
+// The statement executor: runs a block of a tokenized script statement by
+// statement. Structure words run here (control structures, declarations,
+// exits, loops and switches); every other statement is sent as a message.
+// Loops are not compiled: a running loop is a record on the repeat stack,
+// and leaving a loop or a switch early scans forward to its end line.
+#include "script/run.h"
+
+#include "commands/sysfun.h"
+#include "foundation/prefvalues.h"
+#include "foundation/convert.h"
+#include "foundation/errors.h"
+#include "foundation/eventqueue.h"
+#include "foundation/namekey.h"
+#include "foundation/numformat.h"
+#include "foundation/texthand.h"
+#include "foundation/putting.h"
+#include "foundation/system.h"
+#include "foundation/variables.h"
+#include "media/sound_standin.h"
+#include "platform/clock.h"
+#include "platform/memory.h"
+#include "script/chunks.h"
+#include "script/eval.h"
+#include "script/hier.h"
+#include "script/scripterrors.h"
+#include "script/send.h"
+#include "script/textsearch.h"
+#include "script/tokens.h"
+#include "shell/mainglobals.h"
+#include "shell/shellservices.h"
+#include "storage/nomemory.h"
+#include "storage/objread.h"
+
+#include <cstring>
+
+namespace {
+
+constexpr std::int64_t stackneeded = 32768;
+
+// Error numbers of the executor.
+enum : SInt16 {
+    errnotglobal = 2,
+    errnochunktype = 4,
+    errnoin = 5,
+    errnoto = 7,
+    errnamebad = 18,
+    errsyntax = 19,
+    errrepeatpush = 20,
+    errnoendrepeat = 21,
+    errnoequal = 22,
+    errnegativecount = 24,
+    errnothen = 25,
+    errnoendif = 26,
+    errbadelse = 28,
+    errbadend = 29,
+    errbadpass = 30,
+    errnoloopexit = 31,
+    errbadexit = 33,
+    errnorepeatword = 34,
+    errnoloopnext = 35,
+    errloopopen = 36,
+    errlistcomma = 39,
+    errlocalexists = 40,
+    errnoswitchend = 142,
+    errnotryend = 143,
+    errswitchpush = 144,
+    errnoswitch = 214,
+};
+
+enum : UInt16 {
+    tkfor = 11119,
+    tkforever = 11120,
+    tkwhile = 11368,
+    tkuntil = 11350,
+    tktimes = 11336,
+    tkdrop = 11084,
+    tkproductword = 11144,
+    tkglobalsword = 3062,
+};
+
+inline bool islineend(UInt16 t) { return t == tkendofline || t == tkendoftext; }
+
+// The atom after the line end that ends the line of the atom at a.
+atom* afterline(atom* a) {
+    while (!islineend(a->token)) ++a;
+    return a->token == tkendofline ? a + 1 : a;
+}
+
+// The step of the animated busy cursor.
+UInt32 busystep = 0;
+
+repeatrec* repeats() { return derefas<repeatrec>(mainglobals.repeatstack); }
+atom** switches() { return derefas<atom*>(mainglobals.switchstack); }
+
+// Makes room for entry top of a stack grown in steps.
+bool stackroom(Handle* stack, int top, std::size_t record, int step) {
+    Size needed = Size((top / step + 1) * step) * Size(record);
+    if (*stack && GetHandleSize(*stack) >= needed) return true;
+    if (nomemory(needed)) return false;
+    if (!*stack) {
+        *stack = NewHandle(needed);
+        return bool(*stack);
+    }
+    SetHandleSize(*stack, needed);
+    return MemError() == noErr;
+}
+
+void trimstack(Handle stack, int top, std::size_t record, int step) {
+    if (!stack) return;
+    Size wanted = Size(((top < 0 ? 0 : top) / step + 1) * step) * Size(record);
+    if (GetHandleSize(stack) != wanted) SetHandleSize(stack, wanted);
+}
+
+// Compares an atom with the running handler's name.
+bool sameasname(const atom* x, const UInt8* text, const atom* name) {
+    if (!name) return false;
+    if (name->token > 2000 && x->token == name->token) return true;
+    int a = x->string ? x->string[0] : x->length;
+    int b = name->string ? name->string[0] : name->length;
+    const UInt8* xs = x->string ? x->string + 1 : text + x->offset;
+    const UInt8* ns = name->string ? name->string + 1 : text + name->offset;
+    return a == b && equalchars(xs, ns, a);
+}
+
+// Stores a piece of text into a variable's own fred: inline up to 31
+// characters, else in its text handle.
+SInt16 storetext(Handle variable, const UInt8* chars, SInt32 length) {
+    fred* f = derefas<fred>(variable);
+    if (!f) return 0;
+    if (length <= fredinlinemax) {
+        std::memmove(f->str + 1, chars, std::size_t(length));
+        f->str[0] = UInt8(length);
+        f->format = fredstring;
+        return 0;
+    }
+    if (!f->text) {
+        Handle h;
+        if (SInt16 err = ptrtonewh(chars, length, &h)) return err;
+        f = derefas<fred>(variable);
+        f->text = h;
+    } else {
+        const UInt8* base = deref(f->text);
+        bool inside = chars >= base && chars < base + GetHandleSize(f->text);
+        if (inside) {
+            std::memmove(deref(f->text), chars, std::size_t(length));
+            SetHandleSize(f->text, length);
+        } else {
+            if (!resizecheckedhandle(f->text, length)) return errnomemory;
+            std::memcpy(deref(f->text), chars, std::size_t(length));
+        }
+    }
+    f->format = fredhand;
+    return 0;
+}
+
+// The text of a for-each loop's container, as a text in a handle.
+struct containertext {
+    const UInt8* chars;
+    SInt32 length;
+};
+containertext containerof(Handle container) {
+    fred* f = derefas<fred>(container);
+    if (!f) return {nullptr, 0};
+    if (f->format != fredhand) formatfred(f, fredhand);
+    const UInt8* t = deref(f->text);
+    return {t, t ? SInt32(GetHandleSize(f->text)) : 0};
+}
+
+UInt8 delimiterfor(SInt32 chunk) {
+    switch (chunk) {
+    case tkline: return UInt8(mainglobals.linedel);
+    case tkitem: return UInt8(mainglobals.itemdel);
+    default: return UInt8(mainglobals.worddel);
+    }
+}
+
+bool isworddelimiter(UInt8 c) { return c == UInt8(mainglobals.worddel) || c == UInt8(mainglobals.linedel); }
+
+class blockrun {
+public:
+    blockrun(hier* h, atom* name, atom* end, Handle vars, fred* value)
+        : h_(h), copy_(*h), text_(copy_.text), name_(name), end_(end), vars_(vars), value_(value) {}
+
+    OSErr run(atom* first);
+
+private:
+    OSErr fail(SInt16 err, const atom* at) {
+        if (err > 0) posterror(&copy_, at, text_);
+        return err;
+    }
+    OSErr statement(atom* a, atom** next);
+
+    // Statements
+    OSErr dothrow(atom* a, atom** next);
+    OSErr doreturn(atom* a);
+    OSErr dotry(atom* a, atom** next);
+    OSErr docatch(atom* a, atom** next);
+    OSErr doend(atom* a, atom** next);
+    OSErr doexit(atom* a, atom** next);
+    OSErr dopass(atom* a);
+    OSErr doverdict(atom* a, atom** next);
+    OSErr doglobal(atom* a, atom** next);
+    OSErr doglobals(atom* a, atom** next);
+    OSErr dodeclare(atom* a, atom** next, bool isenum);
+    OSErr doif(atom* a, atom** next);
+    OSErr runpart(atom* from, atom* to, atom** next, bool* handled);
+
+    // Loops and switches
+    OSErr dorepeat(atom* a, atom** next);
+    OSErr doforeach(atom* a, atom* each, atom** next);
+    OSErr doendrepeat(atom* a, atom** next);
+    OSErr doexitrepeat(atom* a, atom** next);
+    OSErr donextrepeat(atom* a, atom** next);
+    OSErr doswitch(atom* a, atom** next);
+    OSErr docase(atom* a, atom** next);
+    OSErr doendswitch(atom* a, atom** next);
+    OSErr doexitswitch(atom* a, atom** next);
+    bool findloopend(atom* from, atom** endatom, int* switchespassed);
+    OSErr skiploop(atom* body, atom** next);
+    OSErr pushrepeat(const repeatrec& record, const atom* at);
+    void popswitches(int count);
+    OSErr leaveloop(atom* from, bool exiting, atom** next);
+    OSErr leaveswitch(atom* target, atom** next);
+    bool nextchunk(repeatrec& r, SInt32 limit, bool first);
+
+    // If statements
+    OSErr thencrawl(atom* thenatom, SInt32* count, bool* block);
+    OSErr ifcrawl(atom* ifatom, SInt32* extent);
+    OSErr elsecrawl(atom* elseatom, SInt32* count, bool* block);
+
+    OSErr evaluate(atom* a, SInt32* used, fred* value) { return expression(h_, a, text_, vars_, used, value); }
+
+    hier* h_;
+    hier copy_;
+    const UInt8* text_;
+    atom* name_;
+    atom* end_;
+    Handle vars_;
+    fred* value_;
+    UInt32 tick_ = 0;
+    UInt32 polled_ = UInt32(-1);
+    SInt16 trystatus_ = 0;
+    bool declassigns_ = false;
+    bool dispatching_ = false;
+    SInt16 pending_ = 0;
+};
+
+// --- the block run --------------------------------------------------------
+
+OSErr blockrun::run(atom* first) {
+    const SInt16 repeattop = mainglobals.repeattop;
+    atom* current = first;
+    for (;;) {
+        if (mainglobals.busycursor) {
+            // The busy cursor turns one step per setting of the cursor.
+            ++busystep;
+            mainglobals.busycursor = 0;
+        }
+        if (soundisplaying()) {
+            tick_ = TickCount();
+            checksound(tick_);
+        }
+        if (mainglobals.flushpending) {
+            if (tick_ == 0) tick_ = TickCount();
+            checkflush(tick_);
+        }
+        atom* next = nullptr;
+        if (OSErr err = statement(current, &next)) return err;
+        if (tick_ == 0) tick_ = TickCount();
+        // A poll with the tick of the last poll would find the poll throttled.
+        if (tick_ != polled_) {
+            polled_ = tick_;
+            if (SInt16 err = isabort(tick_)) return fail(err, next);
+        }
+        if (next < end_) {
+            current = next;
+            continue;
+        }
+        if (mainglobals.repeattop == repeattop) return pending_;
+        return fail(errloopopen, next);
+    }
+}
+
+OSErr blockrun::statement(atom* a, atom** next) {
+    switch (a->token) {
+    case tkendofline:
+        *next = a + 1;
+        return 0;
+    case tkreturn: return doreturn(a);
+    case tkcatch: return docatch(a, next);
+    case tkelse: return fail(errbadelse, a);
+    case tkend: return doend(a, next);
+    case tkenum: return dodeclare(a, next, true);
+    case tkexit: return doexit(a, next);
+    case tkglobal: return doglobal(a, next);
+    case tkif: return doif(a, next);
+    case tklocal: return dodeclare(a, next, false);
+    case tknext: return donextrepeat(a, next);
+    case tkpass: return dopass(a);
+    case tkrepeat: return dorepeat(a, next);
+    case tkswitch: return doswitch(a, next);
+    case tkthrow: return dothrow(a, next);
+    case tktry: return dotry(a, next);
+    case tkaccept:
+    case tkignore:
+    case tkrefuse: return doverdict(a, next);
+    case tkglobalsword: return doglobals(a, next);
+    case tkcase: return docase(a, next);
+    default: {
+        SInt16 err = sendmes(h_, a, text_, vars_, nullptr, sendstatement);
+        if (err) return fail(err, a);
+        *next = afterline(a);
+        return 0;
+    }
+    }
+}
+
+// --- return, throw, exit, pass, drop verdicts -------------------------------
+
+OSErr blockrun::doreturn(atom* a) {
+    fred v{};
+    SInt32 used = 0;
+    if (SInt16 err = evaluate(a + 1, &used, &v)) return fail(err, a);
+    if (value_) {
+        disposfred(value_);
+        *value_ = v;
+    } else {
+        SInt16 err = fredtohand(&v, mainglobals.result);
+        disposfred(&v);
+        if (err) return fail(err, a);
+    }
+    return statdone;
+}
+
+OSErr blockrun::dothrow(atom* a, atom** next) {
+    if (islineend(a[1].token)) {
+        *next = afterline(a);
+        return 0;
+    }
+    fred v{};
+    SInt32 used = 0;
+    if (SInt16 err = evaluate(a + 1, &used, &v)) return fail(err, a);
+    SInt32 n = 0;
+    SInt16 err = fredtolong(&v, &n);
+    disposfred(&v);
+    if (err) return fail(err, a);
+    const SInt16 status = SInt16(UInt16(n & 0xFFFF));
+    if (status > 0) return fail(status, a);
+    if (status < 0) return status;
+    *next = a + 1 + used + 1;
+    return 0;
+}
+
+OSErr blockrun::doexit(atom* a, atom** next) {
+    const atom& x = a[1];
+    if (x.token == tkrepeat) return doexitrepeat(a, next);
+    if (x.token == tkswitch) return doexitswitch(a, next);
+    if (x.token == tkscript) return statdone;
+    if (x.token == tkto) {
+        if (a[2].token != tkproductword) return fail(errbadexit, a);
+        if (!islineend(a[3].token)) return fail(errsyntax, a);
+        return statexittop;
+    }
+    if (!islineend(x.token) && sameasname(&x, text_, name_)) return statdone;
+    return fail(errbadexit, a);
+}
+
+OSErr blockrun::dopass(atom* a) {
+    if (!islineend(a[1].token) && sameasname(&a[1], text_, name_)) return statpass;
+    return fail(errbadpass, a);
+}
+
+OSErr blockrun::doverdict(atom* a, atom** next) {
+    atom* at = a + 1;
+    if (at->token == tkdrop) ++at;
+    if (!islineend(at->token)) return fail(errsyntax, a);
+    if (mainglobals.dropping) {
+        mainglobals.dropflag3128 = SInt16(a->token);
+        return statexittop;
+    }
+    *next = afterline(a);
+    return 0;
+}
+
+// --- try, catch, end ---------------------------------------------------------
+
+OSErr blockrun::dotry(atom* a, atom** next) {
+    if (a->link == -1) return fail(errnotryend, a);
+    if (a[1].token != tkendofline) return fail(errsyntax, a);
+    atom* linked = &copy_.tokens[a->link];
+    // The depth counts running try blocks: raised for the block's run and
+    // lowered once when it ends, whatever follows it.
+    ++mainglobals.trydepth;
+    trystatus_ = runblock(h_, name_, a + 2, linked, vars_, value_);
+    if (mainglobals.trydepth > 0) --mainglobals.trydepth;
+    *next = linked;
+    return 0;
+}
+
+OSErr blockrun::docatch(atom* a, atom** next) {
+    if (a->link == -1) return fail(errnotryend, a);
+    atom* linked = &copy_.tokens[a->link];
+    atom* lineend = a + 1;
+    if (!islineend(lineend->token)) {
+        objread ref{};
+        SInt32 used = 0;
+        if (SInt16 err = destination(h_, a + 1, text_, vars_, &used, &ref, 1, 0)) return fail(err, a);
+        fred status{};
+        longtonewfred(trystatus_, &status);
+        if (SInt16 err = pututil(&ref, &status, tkinto)) return fail(err, a);
+        lineend = a + 1 + used;
+        if (!islineend(lineend->token)) return fail(errsyntax, a);
+    }
+    if (trystatus_ > 0) {
+        trystatus_ = 0;
+        if (OSErr err = runblock(h_, name_, lineend + 1, linked, vars_, value_)) return fail(err, a);
+    }
+    trystatus_ = 0;
+    *next = linked;
+    return 0;
+}
+
+OSErr blockrun::doend(atom* a, atom** next) {
+    switch (a[1].token) {
+    case tktry:
+        if (!islineend(a[2].token)) return fail(errsyntax, a);
+        *next = afterline(a);
+        return 0;
+    case tkswitch: return doendswitch(a, next);
+    case tkrepeat: return doendrepeat(a, next);
+    default: return fail(errbadend, a);
+    }
+}
+
+// --- declarations -------------------------------------------------------------
+
+OSErr blockrun::doglobal(atom* a, atom** next) {
+    atom* at = a + 1;
+    for (;;) {
+        if (SInt16 err = globalutil(at, text_, vars_)) return fail(err, at);
+        ++at;
+        if (islineend(at->token)) break;
+        if (at->token != tkcomma) return fail(errlistcomma, at);
+        ++at;
+    }
+    *next = afterline(a);
+    return 0;
+}
+
+OSErr blockrun::doglobals(atom* a, atom** next) {
+    if (!islineend(a[1].token)) return fail(errsyntax, a);
+    fred names{};
+    globaltofred(&names);
+    HandleGuard list;
+    SInt16 err = fredtonewh(&names, list.out());
+    disposfred(&names);
+    Handle atoms;
+    if (!err) err = tokenize(list.get(), &atoms);
+    if (!err) {
+        const UInt8* listtext = deref(list.get());
+        for (atom* at = derefas<atom>(atoms);; at += 2) {
+            if ((err = globalutil(at, listtext, vars_))) break;
+            if (islineend(at[1].token)) break;
+        }
+    }
+    if (atoms) DisposeHandle(atoms);
+    if (err) return fail(err, a);
+    *next = afterline(a);
+    return 0;
+}
+
+OSErr blockrun::dodeclare(atom* a, atom** next, bool isenum) {
+    atom* at = a + 1;
+    bool globals = false;
+    if (at->token == tkglobal) {
+        globals = isenum;
+        ++at;
+    }
+    if (isenum) declassigns_ = true;
+    SInt32 counter = 1;
+    for (;;) {
+        atom* name = at;
+        SInt32 itemvalue = 0;
+        ++at;
+        if (at->token == tkequal) {
+            fred v{};
+            SInt32 used = 0;
+            if (SInt16 err = evaluate(at + 1, &used, &v)) return fail(err, name);
+            if (isenum) {
+                SInt16 err = fredtolong(&v, &counter);
+                disposfred(&v);
+                if (err) return fail(err, name);
+            } else {
+                disposfred(&v);
+            }
+            at += 1 + used;
+        }
+        if (isenum) itemvalue = counter++;
+
+        varentry local{}, global{};
+        const bool inlocal = findvars(name, text_, vars_, &local) == 0;
+        if (globals && inlocal && local.type == -1) return fail(errlocalexists, name);
+        const bool inglobal = findvars(name, text_, mainglobals.globals, &global) == 0;
+        if (inglobal && inlocal && !globals) return fail(errnotglobal, name);
+        varentry e;
+        if ((!globals && !inlocal) || (globals && !inglobal)) {
+            Str255 s;
+            atomtostring(name, text_, s);
+            if (SInt16 err = lowcreate(s, &e)) return fail(err, name);
+        } else {
+            e = globals ? global : local;
+        }
+        if (declassigns_) longtofred(itemvalue, derefas<fred>(e.value));
+        if (globals && !inglobal) {
+            e.type = -2;
+            if (SInt16 err = addvars(mainglobals.globals, &e)) return fail(err, name);
+        }
+        if (!inlocal)
+            if (SInt16 err = addvars(vars_, &e)) return fail(err, name);
+
+        if (islineend(at->token)) break;
+        if (at->token != tkcomma) return fail(errlistcomma, at);
+        ++at;
+    }
+    *next = afterline(a);
+    return 0;
+}
+
+// --- if statements --------------------------------------------------------------
+
+OSErr blockrun::thencrawl(atom* thenatom, SInt32* count, bool* block) {
+    atom* first = thenatom + 1;
+    *block = first->token == tkendofline;
+    if (thenatom->link != -1) {
+        *count = thenatom->link;
+        return 0;
+    }
+    atom* stop;
+    if (*block) {
+        atom* s = first + 1;
+        for (;;) {
+            if (s >= end_) return fail(errnoendif, s);
+            if (s->token == tkelse) break;
+            if (s->token == tkend && s[1].token == tkif) break;
+            if (s->token == tkif) {
+                SInt32 extent = 0;
+                if (OSErr err = ifcrawl(s, &extent)) return err;
+                s += extent;
+            } else {
+                s = afterline(s);
+            }
+        }
+        stop = s;
+    } else if (first->token == tkif) {
+        SInt32 extent = 0;
+        if (OSErr err = ifcrawl(first, &extent)) return err;
+        stop = first + extent;
+    } else if (first->token == tkrepeat) {
+        int nesting = 1;
+        atom* s = afterline(first);
+        for (;;) {
+            if (s >= end_) return errnoendrepeat;
+            if (s->token == tkrepeat) ++nesting;
+            if (s->token == tkend && s[1].token == tkrepeat && --nesting == 0) break;
+            s = afterline(s);
+        }
+        stop = afterline(s);
+    } else {
+        stop = afterline(first);
+    }
+    *count = SInt32(stop - first);
+    thenatom->link = *count;
+    return 0;
+}
+
+OSErr blockrun::elsecrawl(atom* elseatom, SInt32* count, bool* block) {
+    atom* first = elseatom + 1;
+    *block = first->token == tkendofline;
+    if (elseatom->link != -1) {
+        *count = elseatom->link;
+        return 0;
+    }
+    atom* stop;
+    if (*block) {
+        atom* s = first + 1;
+        for (;;) {
+            if (s >= end_) return fail(errnoendif, s);
+            if (s->token == tkelse) return fail(errbadelse, s);
+            if (s->token == tkend && s[1].token == tkif) break;
+            if (s->token == tkif) {
+                SInt32 extent = 0;
+                if (OSErr err = ifcrawl(s, &extent)) return err;
+                s += extent;
+            } else {
+                s = afterline(s);
+            }
+        }
+        stop = s;
+    } else if (first->token == tkif) {
+        SInt32 extent = 0;
+        if (OSErr err = ifcrawl(first, &extent)) return err;
+        stop = first + extent;
+    } else {
+        stop = afterline(first);
+    }
+    *count = SInt32(stop - first);
+    elseatom->link = *count;
+    return 0;
+}
+
+OSErr blockrun::ifcrawl(atom* ifatom, SInt32* extent) {
+    if (ifatom->link != -1) {
+        *extent = ifatom->link;
+        return 0;
+    }
+    // Nested if statements are measured recursively.
+    if (nostack(stackneeded)) return 50;
+    atom* thenatom = ifatom + 1;
+    while (thenatom->token != tkthen) {
+        if (islineend(thenatom->token)) return fail(errnothen, thenatom);
+        ++thenatom;
+    }
+    SInt32 count = 0;
+    bool block = false;
+    if (OSErr err = thencrawl(thenatom, &count, &block)) return err;
+    atom* t = thenatom + 1 + count;
+    atom* stop = t;
+    if (block && t->token == tkend) {
+        if (t[2].token != tkendofline) return fail(errsyntax, t);
+        stop = t + 3;
+    } else if (t->token == tkelse) {
+        SInt32 ecount = 0;
+        bool eblock = false;
+        if (OSErr err = elsecrawl(t, &ecount, &eblock)) return err;
+        atom* e = t + 1 + ecount;
+        stop = e;
+        if (eblock) {
+            if (e[2].token != tkendofline) return fail(errsyntax, e);
+            stop = e + 3;
+        }
+    }
+    *extent = SInt32(stop - ifatom);
+    ifatom->link = *extent;
+    return 0;
+}
+
+// Runs one part of an if statement as a nested block. A pending exit or next
+// repeat, or exit switch, is carried on from the atom after the part.
+OSErr blockrun::runpart(atom* from, atom* to, atom** next, bool* handled) {
+    *handled = false;
+    OSErr err = runblock(h_, name_, from, to, vars_, value_);
+    switch (err) {
+    case 0: return 0;
+    case statexitrepeat:
+    case statnextrepeat:
+        *handled = true;
+        return leaveloop(to, err == statexitrepeat, next);
+    case statexitswitch:
+        *handled = true;
+        return leaveswitch(switches()[mainglobals.switchtop], next);
+    default: return fail(err, from);
+    }
+}
+
+OSErr blockrun::doif(atom* a, atom** next) {
+    fred v{};
+    SInt32 used = 0;
+    if (SInt16 err = evaluate(a + 1, &used, &v)) return fail(err, a);
+    UInt16 condition = 0;
+    SInt16 err = fredtobool(&v, &condition);
+    disposfred(&v);
+    if (err) return fail(err, a);
+    atom* thenatom = a + 1 + used;
+    if (thenatom->token != tkthen) return errnothen;
+    SInt32 count = 0;
+    bool block = false;
+    if (OSErr e = thencrawl(thenatom, &count, &block)) return e;
+    atom* t = thenatom + 1 + count;
+    bool handled = false;
+    if (condition) {
+        if (OSErr e = runpart(block ? thenatom + 2 : thenatom + 1, t, next, &handled)) return e;
+        if (handled) return 0;
+    }
+    if (block && t->token == tkend) {
+        if (t[2].token != tkendofline) return fail(errsyntax, t);
+        *next = t + 3;
+        return 0;
+    }
+    if (t->token == tkelse) {
+        SInt32 ecount = 0;
+        bool eblock = false;
+        if (OSErr e = elsecrawl(t, &ecount, &eblock)) return e;
+        atom* e = t + 1 + ecount;
+        if (!condition) {
+            if (OSErr r = runpart(eblock ? t + 2 : t + 1, e, next, &handled)) return r;
+            if (handled) return 0;
+        }
+        if (eblock) {
+            if (e[2].token != tkendofline) return fail(errsyntax, e);
+            *next = e + 3;
+        } else {
+            *next = e;
+        }
+        return 0;
+    }
+    *next = t;
+    return 0;
+}
+
+// --- repeat loops ------------------------------------------------------------------
+
+// Scans statement by statement for the "end repeat" that closes the loop
+// whose body starts at from. Counts the "end switch" lines that close
+// switches entered before the scan.
+bool blockrun::findloopend(atom* from, atom** endatom, int* switchespassed) {
+    int nesting = 1;
+    int innerswitches = 0;
+    *switchespassed = 0;
+    for (atom* s = from; s < end_; s = afterline(s)) {
+        if (s->token == tkendoftext) return false;
+        if (s->token == tkrepeat) ++nesting;
+        if (s->token == tkswitch) ++innerswitches;
+        if (s->token == tkend) {
+            if (s[1].token == tkrepeat && --nesting == 0) {
+                *endatom = s;
+                return true;
+            }
+            if (s[1].token == tkswitch) {
+                if (innerswitches > 0)
+                    --innerswitches;
+                else
+                    ++*switchespassed;
+            }
+        }
+    }
+    return false;
+}
+
+OSErr blockrun::skiploop(atom* body, atom** next) {
+    atom* endatom;
+    int switchespassed;
+    if (!findloopend(body, &endatom, &switchespassed)) return errnoendrepeat;
+    *next = afterline(endatom);
+    return 0;
+}
+
+OSErr blockrun::pushrepeat(const repeatrec& record, const atom* at) {
+    int top = mainglobals.repeattop + 1;
+    if (!stackroom(&mainglobals.repeatstack, top, sizeof(repeatrec), repeatstep)) return fail(errrepeatpush, at);
+    mainglobals.repeattop = SInt16(top);
+    repeats()[top] = record;
+    return 0;
+}
+
+void blockrun::popswitches(int count) {
+    int top = mainglobals.switchtop - count;
+    mainglobals.switchtop = SInt16(top < -1 ? -1 : top);
+}
+
+OSErr blockrun::dorepeat(atom* a, atom** next) {
+    atom* at = a + 1;
+    if (at->token == tkfor) {
+        ++at;
+        if (at->token == tkeach) return doforeach(a, at, next);
+    }
+    repeatrec r{};
+    switch (at->token) {
+    case tkendofline:
+        r.resume = a;
+        if (OSErr err = pushrepeat(r, a)) return err;
+        *next = at + 1;
+        return 0;
+    case tkforever:
+        if (at[1].token != tkendofline) return fail(errsyntax, a);
+        r.resume = a;
+        if (OSErr err = pushrepeat(r, a)) return err;
+        *next = at + 2;
+        return 0;
+    case tkwhile:
+    case tkuntil: {
+        fred v{};
+        SInt32 used = 0;
+        if (SInt16 err = evaluate(at + 1, &used, &v)) return fail(err, a);
+        UInt16 condition = 0;
+        SInt16 err = fredtobool(&v, &condition);
+        disposfred(&v);
+        if (err) return fail(err, a);
+        atom* lineend = at + 1 + used;
+        if (lineend->token != tkendofline) return fail(errsyntax, a);
+        if ((condition != 0) == (at->token == tkwhile)) {
+            r.resume = a;
+            if (OSErr e = pushrepeat(r, a)) return e;
+            *next = lineend + 1;
+            return 0;
+        }
+        return skiploop(lineend + 1, next);
+    }
+    case tkwith: {
+        varentry v;
+        if (SInt16 err = createvars(at + 1, text_, vars_, &v)) return fail(err, a);
+        if (at[2].token != tkequal) return fail(errnoequal, a);
+        fred f{};
+        SInt32 used = 0;
+        if (SInt16 err = evaluate(at + 3, &used, &f)) return fail(err, a);
+        SInt32 from = 0;
+        SInt16 err = fredtolong(&f, &from);
+        disposfred(&f);
+        if (err) return fail(err, a);
+        atom* t = at + 3 + used;
+        SInt32 step = 1;
+        if (t->token == tkdown) {
+            step = -1;
+            ++t;
+        }
+        if (t->token != tkto) return fail(errnoto, a);
+        if ((err = evaluate(t + 1, &used, &f))) return fail(err, a);
+        SInt32 to = 0;
+        err = fredtolong(&f, &to);
+        disposfred(&f);
+        if (err) return fail(err, a);
+        atom* body = t + 1 + used + 1;
+        r.step = step;
+        r.low = step > 0 ? from : to;
+        r.high = step > 0 ? to : from;
+        r.current = from;
+        if (r.current < r.low || r.current > r.high) return skiploop(body, next);
+        r.variable = v.value;
+        r.resume = body;
+        if (OSErr e = pushrepeat(r, a)) return e;
+        longtofred(r.current, derefas<fred>(v.value));
+        *next = body;
+        return 0;
+    }
+    default: {
+        fred f{};
+        SInt32 used = 0;
+        if (SInt16 err = evaluate(at, &used, &f)) return fail(err, a);
+        SInt32 n = 0;
+        SInt16 err = fredtolong(&f, &n);
+        disposfred(&f);
+        if (err) return fail(err, a);
+        atom* t = at + used;
+        if (t->token == tktimes) ++t;
+        if (t->token != tkendofline) return fail(errsyntax, a);
+        if (n < 0) return fail(errnegativecount, a);
+        if (n == 0) return skiploop(t + 1, next);
+        r.step = 1;
+        r.low = 1;
+        r.high = n;
+        r.current = 1;
+        r.resume = t + 1;
+        if (OSErr e = pushrepeat(r, a)) return e;
+        *next = t + 1;
+        return 0;
+    }
+    }
+}
+
+// Takes the next chunk of a for-each loop into its variable; false when the
+// text is done. limit is the end of the text to look at.
+bool blockrun::nextchunk(repeatrec& r, SInt32 limit, bool first) {
+    containertext c = containerof(r.container);
+    if (limit > c.length) limit = c.length;
+    SInt32 pos = r.current;
+    const UInt8* t = c.chars;
+    switch (r.chunk) {
+    case tkline:
+    case tkitem: {
+        if (pos >= limit && !(first && pos == 0)) return false;
+        const UInt8 d = delimiterfor(r.chunk);
+        SInt32 stop = pos;
+        if (pos < limit) {
+            const void* found = std::memchr(t + pos, d, std::size_t(limit - pos));
+            stop = found ? SInt32(static_cast<const UInt8*>(found) - t) : limit;
+        }
+        r.current = stop + 1;
+        storetext(r.variable, t + pos, stop - pos);
+        return true;
+    }
+    case tkword: {
+        if (first)
+            while (pos < limit && isworddelimiter(t[pos])) ++pos;
+        if (pos >= limit) return false;
+        SInt32 advance = 0, skip = 0;
+        if (!oneword(t + pos, limit - pos, &advance, &skip)) return false;
+        SInt32 start = pos + skip, stop = pos + advance;
+        pos = stop;
+        if (!first)
+            while (pos < c.length && isworddelimiter(t[pos])) ++pos;
+        r.current = pos;
+        storetext(r.variable, t + start, stop - start);
+        return true;
+    }
+    default:
+        if (pos >= limit) return false;
+        r.current = pos + 1;
+        storetext(r.variable, t + pos, 1);
+        return true;
+    }
+}
+
+OSErr blockrun::doforeach(atom* a, atom* each, atom** next) {
+    const SInt32 chunk = each[1].token;
+    if (chunk < tkfirstchunk || chunk > tklastchunk) return fail(errnochunktype, a);
+    varentry v;
+    if (SInt16 err = createvars(each + 2, text_, vars_, &v)) return fail(err, a);
+    if (each[3].token != tkin) return fail(errnoin, a);
+    varentry c;
+    if (SInt16 err = findvars(each + 4, text_, vars_, &c)) return fail(err, a);
+    if (each[5].token != tkendofline) return fail(errsyntax, a);
+    atom* body = each + 6;
+    containertext text = containerof(c.value);
+    SInt32 limit = text.length;
+    if (chunk == tkline || chunk == tkitem) {
+        while (limit > 0 && (text.chars[limit - 1] == ' ' || text.chars[limit - 1] == '\t' || text.chars[limit - 1] == 13))
+            --limit;
+        if (chunk == tkitem && limit > 0 && text.chars[limit - 1] == UInt8(mainglobals.itemdel)) {
+            --limit;
+            fred* f = derefas<fred>(c.value);
+            SetHandleSize(f->text, limit);
+            text = containerof(c.value);
+        }
+        if (limit == 0) return skiploop(body, next);
+    } else if (limit == 0) {
+        return skiploop(body, next);
+    }
+    repeatrec r{};
+    r.step = 1;
+    r.variable = v.value;
+    r.container = c.value;
+    r.chunk = chunk;
+    r.current = 0;
+    r.resume = body;
+    if (OSErr err = pushrepeat(r, a)) return err;
+    repeatrec& top = repeats()[mainglobals.repeattop];
+    if (!nextchunk(top, limit, true)) {
+        --mainglobals.repeattop;
+        return skiploop(body, next);
+    }
+    *next = body;
+    return 0;
+}
+
+OSErr blockrun::doendrepeat(atom* a, atom** next) {
+    if (a[2].token != tkendofline) return fail(errsyntax, a);
+    if (mainglobals.repeattop < 0) return fail(errbadend, a);
+    // A loop iteration reads the clock afresh, so that the abort poll after
+    // this statement can see a cancel even in a loop of built-in commands.
+    tick_ = TickCount();
+    notetick(tick_);
+    repeatrec& r = repeats()[mainglobals.repeattop];
+    if (r.step == 0) {
+        --mainglobals.repeattop;
+        *next = r.resume;
+        return 0;
+    }
+    if (r.chunk != 0) {
+        if (nextchunk(r, containerof(r.container).length, false)) {
+            *next = r.resume;
+            return 0;
+        }
+    } else {
+        r.current += r.step;
+        if (r.current >= r.low && r.current <= r.high) {
+            if (fred* v = derefas<fred>(r.variable)) {
+                v->format = fredlong;
+                v->integer = r.current;
+            }
+            *next = r.resume;
+            return 0;
+        }
+    }
+    --mainglobals.repeattop;
+    *next = afterline(a);
+    return 0;
+}
+
+// Leaves the innermost loop from the atom at from onwards: to after its
+// "end repeat" line (exiting), or onto that line (next pass).
+OSErr blockrun::leaveloop(atom* from, bool exiting, atom** next) {
+    atom* endatom;
+    int switchespassed;
+    if (!findloopend(from, &endatom, &switchespassed)) return exiting ? statexitrepeat : statnextrepeat;
+    popswitches(switchespassed);
+    if (exiting) {
+        --mainglobals.repeattop;
+        *next = afterline(endatom);
+    } else {
+        *next = endatom;
+    }
+    return 0;
+}
+
+OSErr blockrun::doexitrepeat(atom* a, atom** next) {
+    if (a[2].token != tkendofline) return fail(errsyntax, a);
+    if (mainglobals.repeattop < 0) return fail(errnoloopexit, a);
+    return leaveloop(a + 3, true, next);
+}
+
+OSErr blockrun::donextrepeat(atom* a, atom** next) {
+    if (a[1].token != tkrepeat) return fail(errnorepeatword, a);
+    if (a[2].token != tkendofline) return fail(errsyntax, a);
+    if (mainglobals.repeattop < 0) return fail(errnoloopnext, a);
+    return leaveloop(a + 3, false, next);
+}
+
+// --- switch statements ---------------------------------------------------------------
+
+OSErr blockrun::doswitch(atom* a, atom** next) {
+    if (a->link == -1) return fail(errnoswitchend, a);
+    atom* endatom = a;
+    while (endatom->link != -1) endatom = &copy_.tokens[endatom->link];
+    int top = mainglobals.switchtop + 1;
+    if (!stackroom(&mainglobals.switchstack, top, sizeof(atom*), switchstep)) return fail(errswitchpush, a);
+    mainglobals.switchtop = SInt16(top);
+    switches()[top] = endatom;
+    dispatching_ = true;
+    if (a[1].token == tkendofline) {
+        *next = &copy_.tokens[a->link];
+        return 0;
+    }
+    fred value{};
+    SInt32 used = 0;
+    if (SInt16 err = evaluate(a + 1, &used, &value)) return fail(err, a);
+    if (a[1 + used].token != tkendofline) {
+        disposfred(&value);
+        return fail(errsyntax, a);
+    }
+    for (atom* c = &copy_.tokens[a->link]; c != endatom; c = &copy_.tokens[c->link]) {
+        fred option{};
+        SInt16 err = evaluate(c + 1, &used, &option);
+        if (err) {
+            disposfred(&value);
+            return fail(err, c);
+        }
+        bool equal = fredisfred(&value, &option);
+        disposfred(&option);
+        if (equal) {
+            disposfred(&value);
+            dispatching_ = false;
+            *next = afterline(c);
+            return 0;
+        }
+        if (c->link == -1) break;
+    }
+    disposfred(&value);
+    dispatching_ = false;
+    *next = endatom;
+    return 0;
+}
+
+OSErr blockrun::docase(atom* a, atom** next) {
+    fred v{};
+    SInt32 used = 0;
+    if (SInt16 err = evaluate(a + 1, &used, &v)) return fail(err, a);
+    UInt16 condition = 0;
+    SInt16 boolerr = fredtobool(&v, &condition);
+    disposfred(&v);
+    if (a[1 + used].token != tkendofline) return fail(errsyntax, a);
+    if (!dispatching_) {
+        *next = afterline(a);
+        return 0;
+    }
+    if (boolerr) return fail(boolerr, a);
+    if (condition) {
+        dispatching_ = false;
+        *next = afterline(a);
+        return 0;
+    }
+    if (a->link == -1) return fail(errnoswitchend, a);
+    *next = &copy_.tokens[a->link];
+    return 0;
+}
+
+OSErr blockrun::doendswitch(atom* a, atom** next) {
+    if (a[2].token != tkendofline) return fail(errsyntax, a);
+    if (mainglobals.switchtop < 0) return fail(errbadend, a);
+    --mainglobals.switchtop;
+    dispatching_ = false;
+    *next = afterline(a);
+    return 0;
+}
+
+OSErr blockrun::leaveswitch(atom* target, atom** next) {
+    if (target >= end_) {
+        pending_ = statexitswitch;
+        *next = end_;
+        return 0;
+    }
+    *next = target;
+    return 0;
+}
+
+OSErr blockrun::doexitswitch(atom* a, atom** next) {
+    if (mainglobals.switchtop < 0) return fail(errnoswitch, a);
+    atom* target = switches()[mainglobals.switchtop];
+    if (target > a && target < end_) {
+        *next = target;
+        return 0;
+    }
+    pending_ = statexitswitch;
+    *next = end_;
+    return 0;
+}
+
+} // namespace
+
+OSErr runblock(hier* h, atom* name, atom* first, atom* end, Handle vars, fred* value) {
+    if (first >= end) return 0;
+    if (nostack(stackneeded)) return 50;
+    blockrun run(h, name, end, vars, value);
+    return run.run(first);
+}
+
+OSErr globalutil(atom* name, const UInt8* text, Handle vars) {
+    varentry e;
+    if (findvars(name, text, vars, &e) == 0) return e.type == -2 ? 0 : errlocalexists;
+    if (findvars(name, text, mainglobals.globals, &e) != 0) {
+        Str255 s;
+        atomtostring(name, text, s);
+        if (SInt16 err = lowcreate(s, &e)) return err;
+        e.type = -2;
+        if (SInt16 err = addvars(mainglobals.globals, &e)) return err;
+    }
+    e.type = -2;
+    return addvars(vars, &e);
+}
+
+OSErr addrepeat() {
+    int top = mainglobals.repeattop + 1;
+    if (!stackroom(&mainglobals.repeatstack, top, sizeof(repeatrec), repeatstep)) {
+        mainglobals.repeattop = SInt16(top);
+        return errrepeatpush;
+    }
+    mainglobals.repeattop = SInt16(top);
+    return 0;
+}
+
+void trimrepeatque() { trimstack(mainglobals.repeatstack, mainglobals.repeattop, sizeof(repeatrec), repeatstep); }
+void trimswitchque() { trimstack(mainglobals.switchstack, mainglobals.switchtop, sizeof(atom*), switchstep); }

@@ -1,0 +1,449 @@
+// Message sending and the level stack.
+#include "script/send.h"
+
+#include "commands/syscom.h"
+#include "commands/sysfun.h"
+#include "externals/xlookup.h"
+#include "foundation/prefvalues.h"
+#include "foundation/errors.h"
+#include "foundation/namekey.h"
+#include "foundation/system.h"
+#include "foundation/texthand.h"
+#include "foundation/variables.h"
+#include "media/sound_standin.h"
+#include "platform/clock.h"
+#include "platform/events.h"
+#include "platform/memory.h"
+#include "script/eval.h"
+#include "script/hier.h"
+#include "script/level.h"
+#include "script/path.h"
+#include "script/run.h"
+#include "script/scripterrors.h"
+#include "script/tokens.h"
+#include "shell/mainglobals.h"
+#include "shell/shellservices.h"
+#include "storage/nomemory.h"
+
+#include <algorithm>
+#include <cstring>
+
+const level dummylevl = {Handle(), nullptr, nullptr, nullptr, 0, 13, ',', ' '};
+
+namespace {
+
+constexpr std::int64_t stackneeded = 32768;
+constexpr SInt16 errstack = 50;
+constexpr SInt16 errnoparen = 49;
+constexpr SInt16 errargument = 2;
+constexpr SInt16 errnoend = 17;
+constexpr SInt16 errsyntax = 19;
+constexpr SInt16 errexitrepeat = 31;
+constexpr SInt16 errnextrepeat = 35;
+
+UInt32 polltime = 0;
+// A tick count read by the executor since the last send, and whether there is one.
+UInt32 notedtick = 0;
+bool noted = false;
+
+level* levels() { return derefas<level>(mainglobals.levels); }
+
+// Services update events at most once per poll interval while scripts run.
+void pollevents() {
+    UInt32 now = noted ? notedtick : TickCount();
+    noted = false;
+    if (now <= polltime) return;
+    SInt32 interval = mainglobals.suspended ? mainglobals.bgscripttime : mainglobals.fgscripttime;
+    if (!mainglobals.redrawn && !mainglobals.dropping) {
+        EventRecord event{};
+        if (getnextevent(updateMask, &event)) updatewindow(WindowRef(event.message), 1);
+    }
+    if (!mainglobals.curdrag && !mainglobals.dropping) EventAvail(everyEvent, nullptr);
+    polltime = now + UInt32(interval);
+}
+
+inline bool islineend(UInt16 t) { return t == tkendofline || t == tkendoftext; }
+
+// The text of an atom: address and length.
+const UInt8* atomchars(const atom* a, const UInt8* text, int* length) {
+    if (a->string) {
+        *length = a->string[0];
+        return a->string + 1;
+    }
+    *length = a->length;
+    return text + a->offset;
+}
+
+// True when the handler name (in its own script) names the message.
+bool namesmessage(const atom* name, const UInt8* nametext, const atom* message, const UInt8* messagetext) {
+    if (name->token > 2000 && name->token == message->token) return true;
+    int a, b;
+    const UInt8* x = atomchars(name, nametext, &a);
+    const UInt8* y = atomchars(message, messagetext, &b);
+    return a == b && equalchars(x, y, a);
+}
+
+// Index of the atom after the line end that ends the statement at i.
+SInt32 nextline(const atom* tokens, SInt32 i) {
+    while (tokens[i].token != tkendofline && tokens[i].token != tkendoftext) ++i;
+    return tokens[i].token == tkendofline ? i + 1 : i;
+}
+
+// Finds the "end" line of the handler whose name atom is at nameindex: the
+// body runs from the atom after the header line up to the line end before
+// the "end". The result is kept in the link of the header's line end.
+SInt16 findend(hier* element, SInt32 nameindex, SInt32* bodystart, SInt32* bodyend) {
+    atom* tokens = element->tokens;
+    SInt32 header = nameindex;
+    while (tokens[header].token != tkendofline && tokens[header].token != tkendoftext) ++header;
+    if (tokens[header].token == tkendoftext) return errnoend;
+    *bodystart = header + 1;
+    if (tokens[header].link > 0) {
+        *bodyend = tokens[header].link - 1;
+        return 0;
+    }
+    for (SInt32 i = header + 1;;) {
+        UInt16 t = tokens[i].token;
+        if (t == tkendoftext) return errnoend;
+        if (t == tkend) {
+            UInt16 x = tokens[i + 1].token;
+            if (x != tkif && x != tkswitch && x != tktry && x != tkrepeat) {
+                if (!namesmessage(&tokens[i + 1], element->text, &tokens[nameindex], element->text)) return errnoend;
+                tokens[header].link = i;
+                *bodyend = i - 1;
+                return 0;
+            }
+        }
+        i = nextline(tokens, i);
+    }
+}
+
+// The parameter names of a handler's header line: name atoms in order,
+// whatever the validity of the list (bindnames reports its faults).
+constexpr int knownnames = 16;
+struct headernames {
+    atom* names[knownnames];
+    int count = 0;
+};
+void readheader(hier* element, SInt32 nameindex, headernames* header) {
+    atom* a = &element->tokens[nameindex + 1];
+    while (header->count < knownnames && !islineend(a->token)) {
+        header->names[header->count++] = a;
+        if (a[1].token != tkcomma) break;
+        a += 2;
+    }
+}
+
+// A parameter name once checked keeps its key in its atom (token 7), as a
+// variable's token does, so that later calls need not check it again.
+bool checkedname(const atom* a) { return a && a->token == tkvariable; }
+
+// Appends one argument value to the parameter table as entry number
+// position, taking over the value's text; named at once when its name was
+// checked before.
+SInt16 addargument(Handle table, fred* value, SInt16 position, const atom* name, const UInt8* nametext) {
+    varentry e;
+    if (SInt16 err = lowcreate(nullptr, &e)) return err;
+    SInt16 err = 0;
+    if (checkedname(name)) {
+        // The name was checked by an earlier call: it goes into the entry's
+        // empty name handle as it is.
+        const UInt8* chars = nullptr;
+        SInt32 length = std::min<SInt32>(atomchars(name, nametext, &chars), 255);
+        if (resizecheckedhandle(e.name, length)) {
+            std::memcpy(deref(e.name), chars, std::size_t(length));
+            e.key = UInt32(name->link);
+        }
+    }
+    e.type = position;
+    fred* held = derefas<fred>(e.value);
+    if (value->kind == fredowned) {
+        // An owned value moves into the variable with its text.
+        const fred moved = *value;
+        *held = moved;
+        held->kind = fredcopy;
+        held->link = e.value;
+        value->text = Handle();
+    } else {
+        err = fredtofred(value, held);
+    }
+    if (!err) err = addvars(table, &e);
+    if (err) {
+        if (e.name) DisposeHandle(e.name);
+        killfred(e.value);
+    }
+    return err;
+}
+
+// Evaluates the arguments that follow the message atom into the table.
+SInt16 bindarguments(hier* path, atom* message, const UInt8* text, Handle vars, bool function, Handle table,
+                     const headernames& header, const UInt8* headertext) {
+    atom* at = message + 1;
+    SInt16 position = 1;
+    auto add = [&](fred* value) {
+        const atom* name = position <= header.count ? header.names[position - 1] : nullptr;
+        return addargument(table, value, position++, name, headertext);
+    };
+    if (function) {
+        if (at->token != tkleftparen) return errnoparen;
+        ++at;
+        if (at->token == tkrightparen) return 0;
+        for (;;) {
+            fred value{};
+            SInt32 used = 0;
+            if (SInt16 err = expression(path, at, text, vars, &used, &value)) return err;
+            SInt16 err = add(&value);
+            disposfred(&value);
+            if (err) return err;
+            at += used;
+            if (at->token == tkrightparen) return 0;
+            if (at->token != tkcomma) return errargument;
+            ++at;
+        }
+    }
+    while (!islineend(at->token)) {
+        if (at->token == tkcomma) {
+            ++at;
+            continue;
+        }
+        fred value{};
+        SInt32 used = 0;
+        if (SInt16 err = expression(path, at, text, vars, &used, &value)) return err;
+        SInt16 err = add(&value);
+        disposfred(&value);
+        if (err) return err;
+        at += used;
+    }
+    return 0;
+}
+
+// Names the parameter entries from the handler's header; new names become
+// ordinary empty variables.
+SInt16 bindnames(hier* element, SInt32 nameindex, Handle table) {
+    atom* tokens = element->tokens;
+    SInt32 i = nameindex + 1;
+    if (tokens[i].token == tkendofline) return 0;
+    for (SInt16 position = 1;; ++position) {
+        atom* a = &tokens[i];
+        Str255 name;
+        atomtostring(a, element->text, name);
+        const bool checked = checkedname(a);
+        if (!checked) {
+            if (SInt16 err = badname(name)) return err;
+            a->token = tkvariable;
+            a->link = SInt32(namekey(name + 1, name[0]));
+        }
+        const UInt32 key = UInt32(a->link);
+        SInt32 count = SInt32(GetHandleSize(table) / Size(sizeof(varentry)));
+        if (position < count) {
+            varentry* e = derefas<varentry>(table) + position;
+            if (e->type != position) return errargument;
+            if (!checked || !e->name || GetHandleSize(e->name) == 0) {
+                if (e->name) DisposeHandle(e->name);
+                Handle h;
+                if (SInt16 err = stringtonewh(name, &h)) return err;
+                e = derefas<varentry>(table) + position;
+                e->name = h;
+                e->key = key;
+            }
+        } else {
+            varentry e;
+            if (SInt16 err = lowcreate(name, &e)) return err;
+            if (SInt16 err = addvars(table, &e)) {
+                DisposeHandle(e.name);
+                killfred(e.value);
+                return err;
+            }
+        }
+        ++i;
+        UInt16 t = tokens[i].token;
+        if (t == tkendofline) return 0;
+        if (t != tkcomma) return errsyntax;
+        ++i;
+        if (tokens[i].token == tkendofline) return 0;
+    }
+}
+
+// Shrinks the repeat and switch stacks back to their tops after a handler.
+void restoretops(SInt16 repeattop, SInt16 switchtop) {
+    mainglobals.repeattop = repeattop;
+    mainglobals.switchtop = switchtop;
+    trimrepeatque();
+    trimswitchque();
+}
+
+// Runs the handler whose name atom is at nameindex of the element. Answers
+// the handler's mapped status.
+SInt16 runhandler(hier* element, SInt32 nameindex, hier* path, atom* message, const UInt8* text, Handle vars,
+                  fred* value, bool* valueset) {
+    headernames header;
+    readheader(element, nameindex, &header);
+    // Room for the message, the arguments and the names without growing.
+    Handle table = NewHandle(Size(sizeof(varentry)) * (2 + header.count));
+    if (!table) return errnomemory;
+    SetHandleSize(table, 0);
+    varentry first;
+    SInt16 err = lowcreate(nullptr, &first);
+    if (!err) {
+        first.type = 0;
+        atomtofred(message, text, derefas<fred>(first.value));
+        err = addvars(table, &first);
+        if (err) killfred(first.value);
+    }
+    if (!err) err = bindarguments(path, message, text, vars, value != nullptr, table, header, element->text);
+    if (err) {
+        dumpvars(table);
+        if (err > 0) posterror(path, message, text);
+        return err;
+    }
+    atom* name = &element->tokens[nameindex];
+    SInt32 bodystart = 0, bodyend = 0;
+    err = bindnames(element, nameindex, table);
+    if (!err) err = findend(element, nameindex, &bodystart, &bodyend);
+    if (err) {
+        dumpvars(table);
+        posterror(element, name, element->text);
+        return err;
+    }
+
+    const SInt16 repeattop = mainglobals.repeattop;
+    const SInt16 switchtop = mainglobals.switchtop;
+    if (value) {
+        if (*valueset) disposfred(value);
+        newfred(value, fredowned, fredstring, 0);
+        *valueset = true;
+    }
+    level* l = addlevel(1);
+    if (!l) {
+        dumpvars(table);
+        return errnomemory;
+    }
+    *l = dummylevl;
+    l->variables = table;
+    l->text = element->text;
+    l->hierarchy = element;
+    l->atoms = &element->tokens[bodystart];
+    l->mode = sendstatement;
+    const bool local = mainglobals.localdelims != 0;
+    const UInt16 linedel = mainglobals.linedel, itemdel = mainglobals.itemdel, worddel = mainglobals.worddel;
+    if (local) {
+        mainglobals.linedel = l->linedel;
+        mainglobals.itemdel = l->itemdel;
+        mainglobals.worddel = l->worddel;
+    }
+    err = runblock(element, name, &element->tokens[bodystart], &element->tokens[bodyend], table, value);
+    deletelevel(1);
+    if (local) {
+        mainglobals.linedel = linedel;
+        mainglobals.itemdel = itemdel;
+        mainglobals.worddel = worddel;
+    }
+    restoretops(repeattop, switchtop);
+    if (err == statexitrepeat) err = errexitrepeat;
+    else if (err == statnextrepeat) err = errnextrepeat;
+    else if (err == statdone) err = 0;
+    if (err > 0) posterror(element, &element->tokens[bodystart], element->text);
+    dumpvars(table);
+    if (err > 0) posterror(element, name, element->text);
+    return err;
+}
+
+// Walks the path from its first element for a handler of the message and
+// runs it; a handler that passes lets the search go on. Answers statpass
+// when no handler took the message.
+SInt16 searchpath(hier* path, atom* message, const UInt8* text, Handle vars, fred* value) {
+    const bool function = value != nullptr;
+    bool valueset = false;
+    for (hier* element = path; element < path + pathlength; ++element) {
+        if (element->slot && element != &element->slot->h) *element = element->slot->h;
+        SInt32 index = function ? element->firstfunc : element->firston;
+        if (element->tokens) {
+            while (index > 0) {
+                const atom* name = &element->tokens[index];
+                if (namesmessage(name, element->text, message, text)) {
+                    SInt16 err = runhandler(element, index, path, message, text, vars, value, &valueset);
+                    if (err != statpass) return err;
+                    break;
+                }
+                index = name->link;
+            }
+        }
+        if (element->kind >= hiershare) break;
+    }
+    return statpass;
+}
+
+} // namespace
+
+void notetick(UInt32 ticks) {
+    notedtick = ticks;
+    noted = true;
+}
+
+level* addlevel(SInt16 flag) {
+    if (flag) {
+        SInt16 top = SInt16(mainglobals.leveltop + 1);
+        if (top >= mainglobals.levelcap) {
+            Size size = Size(top + 1) * Size(sizeof(level));
+            if (nomemory(Size(sizeof(level)))) return nullptr;
+            if (!mainglobals.levels) {
+                mainglobals.levels = NewHandle(size);
+                if (!mainglobals.levels) return nullptr;
+            } else {
+                SetHandleSize(mainglobals.levels, size);
+                if (MemError() != noErr) return nullptr;
+            }
+            mainglobals.levelcap = SInt16(top + 1);
+        }
+        mainglobals.leveltop = top;
+        levels()[top] = dummylevl;
+    }
+    return toplevel();
+}
+
+void deletelevel(SInt16 flag) {
+    if (flag && mainglobals.leveltop >= 0) --mainglobals.leveltop;
+}
+
+level* toplevel() {
+    if (mainglobals.leveltop < 0 || !mainglobals.levels) return nullptr;
+    return &levels()[mainglobals.leveltop];
+}
+
+OSErr sendmes(hier* path, atom* message, const UInt8* text, Handle vars, fred* value, SInt16 mode) {
+    pollevents();
+    if (nostack(stackneeded)) return errstack;
+    const bool pushed = mode != sendstatement;
+    level* top = pushed ? addlevel(1) : toplevel();
+    if (!top) return errnomemory;
+    top->variables = vars;
+    top->text = text;
+    top->hierarchy = path;
+    top->atoms = message;
+    top->mode = UInt8(mode);
+
+    const UInt16 t = message->token;
+    bool search = true;
+    if (value == nullptr && t >= tkfirstcommand && t <= tklastcommand)
+        search = mainglobals.comdefined[t - tkfirstcommand] != 0;
+    else if (value != nullptr && t >= tkfirstfunction && t <= tklastfunction)
+        search = mainglobals.fundefined[t - tkfirstfunction] != 0;
+
+    SInt16 err = statpass;
+    if (search && path) err = searchpath(path, message, text, vars, value);
+    if (err == statpass) {
+        SInt16 handled = 0;
+        err = xlookup(path, message, text, vars, &handled, value, 0);
+        if (handled && err != statpass) {
+            if (err > 0) posterror(path, message, text);
+        } else if (value) {
+            SInt32 count = 0;
+            err = sysfun(path, message, text, vars, &count, value);
+        } else {
+            err = syscom(path, message, text, vars);
+        }
+    }
+    if (mainglobals.speechqueue) checkspeech();
+    if (pushed) deletelevel(1);
+    return err;
+}

@@ -1,0 +1,31 @@
+// Message sending: delivers a message or a function call along a message
+// path to the first handler of its name, then to the externals and the
+// built-in commands and functions.
+#pragma once
+
+#include "foundation/fred.h"
+#include "platform/mactypes.h"
+#include "script/atom.h"
+
+struct hier;
+
+// Send modes: 2 reuses the top level (a statement of the running handler);
+// any other mode pushes a level for the send. The values the senders use:
+enum : SInt16 {
+    sendwrapper = 1,   // the send and long forms of the path senders
+    sendstatement = 2, // a statement of the running handler; sends while messages are locked
+    sendrunhandler = 3,
+    sendmessagebox = 4,
+    senddo = 5,
+    sendvia = 6,       // a function call sent to an object, and every function call
+};
+
+// Delivers the message at atom (its arguments follow it) along the path
+// from its first element. value is null for a command or message and
+// receives the value of a function call. Answers 0 when a handler or a
+// built-in took it, a positive error, or a negative status passed through.
+OSErr sendmes(hier* path, atom* message, const UInt8* text, Handle vars, fred* value, SInt16 mode);
+
+// Hands the sender a tick count just read by the statement executor, so that
+// the event poll of the next send need not read the clock again.
+void notetick(UInt32 ticks);

@@ -1,0 +1,711 @@
+// One walker over the stored form of a record: the fixed part, the directory
+// list and the blobs in the kind's order (storage/layout.h), descending into
+// part lists, menu items, user properties, alternate data, field objects and
+// styled-text streams. Every offset is checked against the bytes of the list
+// or blob that holds it before it is used.
+#include "storage/byteorder.h"
+
+#include "storage/layout.h"
+#include "storage/records.h"
+#include "storage/resbyteorder.h"
+#include "storage/swap.h"
+
+#include <algorithm>
+
+using namespace byteswap;
+using storagelayout::blob;
+
+namespace {
+
+// Deepest nesting of groups, alternate data and field objects accepted.
+constexpr int maxdepth = 64;
+
+constexpr const char* headshape = "h hhhh llllllll";
+constexpr const char* windshape = "h h llll h h hhhh hhhh llllll h";
+constexpr const char* menushape = "h l hhhh llllllll";
+constexpr const char* itemshape = "h llllllllll";
+constexpr const char* xresshape = "h l l l";
+constexpr const char* cardshape = "h l hhhh h llllllllll";
+constexpr const char* backshape = "h l hhhhh lllllllll";
+constexpr const char* runshape = "l hhh bb h hhh";
+constexpr const char* tailshape = "hhhhh l";
+constexpr const char* pictinfoshape =
+    "l hhhhhhhhhhhh lll h hhh l h l h hh hhh hhhhhhhh hhhhhhhh";
+
+// The native value of a word without converting it.
+UInt16 peek16(const UInt8* p, int direction) {
+    UInt16 v = rd16(p);
+    if (direction == tonative && littlehost) v = UInt16((v >> 8) | (v << 8));
+    return v;
+}
+
+// Converts one part entry; class and flags steer bytes 34-45 and 70-81.
+void swapspotentry(UInt8* e, int direction) {
+    UInt16 cls;
+    UInt32 flags;
+    if (direction == tonative) {
+        sw16(e + 2);
+        sw32(e + 10);
+        cls = rd16(e + 2);
+        flags = rd32(e + 10);
+    } else {
+        cls = rd16(e + 2);
+        flags = rd32(e + 10);
+        sw16(e + 2);
+        sw32(e + 10);
+    }
+    sw16(e);
+    sw16(e + 4);
+    sw32(e + 6);
+    swap16s(e + 14, 4);
+    if (endianspotisversion4(cls, flags)) {
+        sw16(e + 34);
+        sw16(e + 36);
+        sw16(e + 38);
+        sw16(e + 40);
+        sw16(e + 44);
+    }
+    swap16s(e + 50, 4);
+    endianswapbranch(e, cls, flags);
+    swap32s(e + 82, 4);
+}
+
+// Keeps a depth count for the length of one nested walk.
+class Nest {
+public:
+    explicit Nest(int& depth) : depth_(depth) { ++depth_; }
+    ~Nest() { --depth_; }
+    bool toodeep() const { return depth_ > maxdepth; }
+
+private:
+    int& depth_;
+};
+
+struct Walker {
+    int dir;
+    int depth = 0;
+
+    // A blob nested in a list whose blobs end at end: converts its length and
+    // answers its data; false when it does not fit.
+    bool nested(UInt8* d, Size end, Size& o, UInt8*& data, Size& length) const {
+        if (end - o < 4) return false;
+        UInt32 l = cv32(d + o, dir);
+        if (l > UInt32(end - o - 4)) return false;
+        data = d + o + 4;
+        length = Size(l);
+        o += 4 + length + (length & 1);
+        return true;
+    }
+
+    void script(UInt8* d, Size n) const {
+        if (n >= 24) swap16s(d + n - 24, 12);
+    }
+
+    void packedtext(UInt8* d, Size n) const {
+        if (n < 16) return;
+        Size runs = cv16(d, dir);
+        if (2 + 20 * runs + 14 > n) return;
+        for (Size i = 0; i < runs; ++i) swapshape(d + 2 + 20 * i, runshape);
+        swapshape(d + n - 14, tailshape);
+    }
+
+    void polygon(UInt8* d, Size n) const {
+        if (n < 2) return;
+        Size total = cv16(d, dir);
+        if (total < 10 || total > n) return;
+        swap16s(d + 2, 4);
+        swap16s(d + 10, ((total - 10) / 4) * 2);
+    }
+
+    OSErr uprops(UInt8* d, Size n) const {
+        if (n < 2) return errrecord;
+        Size count = cv16(d + n - 2, dir);
+        Size end = n - 2;
+        if (12 * count > end) return errrecord;
+        swap32s(d, 3 * count);
+        Size o = 12 * count;
+        for (Size i = 0; i < 2 * count; ++i) {
+            UInt8* text;
+            Size length;
+            if (!nested(d, end, o, text, length)) return errrecord;
+        }
+        return noErr;
+    }
+
+    OSErr alts(UInt8* d, Size n) {
+        if (n < 2) return noErr;  // read as an empty list
+        Size count = cv16(d + n - 2, dir);
+        if (n <= 9) return noErr;
+        Nest nest(depth);
+        if (nest.toodeep()) return errrecord;
+        Size end = n - 2;
+        if (8 * count > end) return errrecord;
+        Size o = 8 * count;
+        for (Size i = 0; i < count; ++i) {
+            UInt8* e = d + 8 * i;
+            UInt32 type, slot;
+            if (dir == tonative) swap32s(e, 2);
+            type = rd32(e);
+            slot = rd32(e + 4);
+            if (dir == tobig) swap32s(e, 2);
+            if (slot == 0) continue;
+            UInt8* data;
+            Size length;
+            if (!nested(d, end, o, data, length)) return errrecord;
+            if (OSErr err = altdata(type, data, length)) return err;
+        }
+        return noErr;
+    }
+
+    OSErr altdata(UInt32 type, UInt8* d, Size n) {
+        switch (type) {
+        case 1:
+            if (n >= 102) endianswapictinfo(d);
+            break;
+        case 3: endianswapictrans(d, n, dir); break;
+        case 4:
+            if (n >= 36) endianswapmatrix(d);
+            break;
+        case 100: endianswapwefontable(d, n, dir); break;
+        case 101: endianswapsoupscrap(d, n, dir); break;
+        case 102:
+        case 104: swap32s(d, (n / 8) * 2); break;
+        case 103:
+        case 105: stream(d, n); break;
+        case 107:
+            if (n >= 120) endianswapTHPrint(d);
+            break;
+        case 200: return backtextextras(d, n);
+        case 201: endianswapunsharedhilites(d, n, dir); break;
+        default: break;
+        }
+        return noErr;
+    }
+
+    // Per-card extras of background fields: {part ID, alternate-data blob}.
+    OSErr backtextextras(UInt8* d, Size n) {
+        Size o = 0;
+        while (o < n) {
+            if (n - o < 8) return errrecord;
+            sw32(d + o);
+            UInt32 length = cv32(d + o + 4, dir);
+            if (length > UInt32(n - o - 8)) return errrecord;
+            if (OSErr err = alts(d + o + 8, Size(length))) return err;
+            o += 8 + Size(length) + Size(length & 1);
+        }
+        return noErr;
+    }
+
+    // 0, or 1 for a stream that is not recognised.
+    int stream(UInt8* d, Size n) {
+        if (n < 24) return 0;
+        UInt32 w[6];
+        for (int i = 0; i < 6; ++i) w[i] = cv32(d + 4 * i, dir);
+        if (w[0] != 0 || w[1] != 0 || w[3] != FOUR_CHAR_CODE("list")) return 1;
+        Nest nest(depth);
+        if (nest.toodeep()) return 1;
+        Size o = 24;
+        for (UInt32 r = 0; r < w[4]; ++r) {
+            if (n - o < 16) return 1;
+            UInt32 tag = cv32(d + o, dir);
+            cv32(d + o + 4, dir);
+            UInt32 items = cv32(d + o + 8, dir);
+            cv32(d + o + 12, dir);
+            if (tag != FOUR_CHAR_CODE("reco")) return 1;
+            o += 16;
+            for (UInt32 j = 0; j < items; ++j) {
+                if (n - o < 12) return 1;
+                cv32(d + o, dir);
+                UInt32 type = cv32(d + o + 4, dir);
+                UInt32 length = cv32(d + o + 8, dir);
+                o += 12;
+                if (length > UInt32(n - o)) return 1;
+                if (streamitem(type, d + o, Size(length))) return 1;
+                o += Size(length) + Size(length & 1);
+            }
+        }
+        return 0;
+    }
+
+    // Converts one stream item; true when a field object inside is malformed.
+    bool streamitem(UInt32 type, UInt8* d, Size n) {
+        switch (type) {
+        case FOUR_CHAR_CODE("crec"):
+            if (n >= 8) swap16s(d, 4);
+            break;
+        case FOUR_CHAR_CODE("Iota"): return iota(d, n, false) != noErr;
+        case FOUR_CHAR_CODE("iota"): return iota(d, n, true) != noErr;
+        case FOUR_CHAR_CODE("QDpt"):
+            if (n >= 4) swap16s(d, 2);
+            break;
+        case FOUR_CHAR_CODE("cRGB"):
+            if (n >= 6) swap16s(d, 3);
+            break;
+        case FOUR_CHAR_CODE("bool"):
+        case FOUR_CHAR_CODE("enum"):
+        case FOUR_CHAR_CODE("fixd"):
+        case FOUR_CHAR_CODE("long"):
+        case FOUR_CHAR_CODE("shor"):
+            if (n == 2) sw16(d);
+            if (n == 4) sw32(d);
+            break;
+        default: break;
+        }
+        return false;
+    }
+
+    OSErr iota(UInt8* d, Size n, bool legacy) {
+        if (n < 32) return errrecord;
+        Nest nest(depth);
+        if (nest.toodeep()) return errrecord;
+        UInt32 slots[8];
+        if (dir == tonative) swap32s(d, 8);
+        for (int i = 0; i < 8; ++i) slots[i] = rd32(d + 4 * i);
+        if (dir == tobig) swap32s(d, 8);
+        Size o = 32;
+        UInt8* data;
+        Size length;
+        if ((legacy || slots[3]) && !nested(d, n, o, data, length)) return errrecord;
+        if ((legacy || slots[4]) && !nested(d, n, o, data, length)) return errrecord;
+        if (slots[5]) {
+            if (!nested(d, n, o, data, length)) return errrecord;
+            script(data, length);
+        }
+        if (slots[6]) {
+            if (!nested(d, n, o, data, length)) return errrecord;
+            if (OSErr err = alts(data, length)) return err;
+        }
+        if (slots[7]) {
+            if (!nested(d, n, o, data, length)) return errrecord;
+            if (OSErr err = uprops(data, length)) return err;
+        }
+        return noErr;
+    }
+
+    OSErr spots(UInt8* d, Size n, bool fieldtext) {
+        if (n < 2) return errrecord;
+        Nest nest(depth);
+        if (nest.toodeep()) return errrecord;
+        Size count = cv16(d + n - 2, dir);
+        Size end = n - 2;
+        if (spotsize * count > end) return errrecord;
+        Size o = spotsize * count;
+        for (Size i = 0; i < count; ++i) {
+            UInt8* e = d + spotsize * i;
+            spot s;
+            if (dir == tobig) s = loadrec<spot>(e);
+            swapspotentry(e, dir);
+            if (dir == tonative) s = loadrec<spot>(e);
+            UInt8* data;
+            Size length;
+            if (s.contents) {
+                if (!nested(d, end, o, data, length)) return errrecord;
+                if (s.style == stylegroup) {
+                    if (OSErr err = spots(data, length, fieldtext)) return err;
+                } else if (s.style == stylebitmap) {
+                    // paint data stays bytes
+                } else if ((s.cls == 2 && fieldtext) || s.style == styletextgraphic) {
+                    packedtext(data, length);
+                } else if (s.style == stylepolygon || s.style == stylepolybutton) {
+                    polygon(data, length);
+                }
+            }
+            if (s.name && !nested(d, end, o, data, length)) return errrecord;
+            if (s.script) {
+                if (!nested(d, end, o, data, length)) return errrecord;
+                script(data, length);
+            }
+            if (s.blob82 && !nested(d, end, o, data, length)) return errrecord;
+            if (s.blob90 && !nested(d, end, o, data, length)) return errrecord;
+            if (s.alts) {
+                if (!nested(d, end, o, data, length)) return errrecord;
+                if (OSErr err = alts(data, length)) return err;
+            }
+            if (s.uprops) {
+                if (!nested(d, end, o, data, length)) return errrecord;
+                if (OSErr err = uprops(data, length)) return err;
+            }
+        }
+        return noErr;
+    }
+
+    OSErr items(UInt8* d, Size n) {
+        if (n < 2) return errrecord;
+        Size count = cv16(d + n - 2, dir);
+        Size end = n - 2;
+        if (Size(sizeof(itemrec)) * count > end) return errrecord;
+        Size o = Size(sizeof(itemrec)) * count;
+        for (Size i = 0; i < count; ++i) {
+            UInt8* e = d + Size(sizeof(itemrec)) * i;
+            UInt8 aside[sizeof(itemrec)];
+            if (dir == tonative) swapshape(e, itemshape);
+            std::memcpy(aside, e, sizeof aside);
+            if (dir == tobig) swapshape(e, itemshape);
+            for (const auto& st : storagelayout::itemsteps()) {
+                if (!st.always && rd32(aside + st.slot) == 0) continue;
+                UInt8* data;
+                Size length;
+                if (!nested(d, end, o, data, length)) return errrecord;
+                if (OSErr err = content(st.what, data, length)) return err;
+            }
+        }
+        return noErr;
+    }
+
+    OSErr backtext(UInt8* d, Size n) const {
+        Size even = n + (n & 1);
+        Size o = 0;
+        while (even - o >= 2) {
+            if (n - o < 8) return errrecord;
+            sw32(d + o);
+            UInt32 length = cv32(d + o + 4, dir);
+            if (length > UInt32(n - o - 8)) return errrecord;
+            if (length > 0) packedtext(d + o + 8, Size(length));
+            o += 8 + Size(length);
+        }
+        return noErr;
+    }
+
+    OSErr content(blob what, UInt8* d, Size n, bool fieldtext = false) {
+        switch (what) {
+        case blob::object: return noErr;
+        case blob::script: script(d, n); return noErr;
+        case blob::patterns:
+            if (n >= 2) sw16(d);
+            return noErr;
+        case blob::brushes:
+            if (n >= 32) swap16s(d, 16);
+            return noErr;
+        case blob::uprops: return uprops(d, n);
+        case blob::alts: return alts(d, n);
+        case blob::spots: return spots(d, n, fieldtext);
+        case blob::items: return items(d, n);
+        case blob::backtext: return backtext(d, n);
+        }
+        return noErr;
+    }
+
+    // A whole record of a known kind. A record that ends before one of its
+    // top-level blobs is no error: the blobs that are not there read as absent.
+    OSErr record(UInt8* p, Size size, UInt16 kind) {
+        const auto& layout = storagelayout::layoutof(kind);
+        switch (kind) {
+        case kindlib: {
+            if (size < 16) return errrecord;
+            Size count = peek16(p + 14, dir);
+            if (16 + 6 * count > size) return errrecord;
+            endianswaplib(p, size, dir);
+            return noErr;
+        }
+        case kindpage:
+        case kindrack: {
+            if (size < 2) return errrecord;
+            sw16(p);
+            Size entry = kind == kindpage ? 64 : 16;
+            swap32s(p + 2, ((size - 2) / entry) * (entry / 4));
+            return noErr;
+        }
+        default: break;
+        }
+        Size fixed = layout.fixedsize;
+        if (size < fixed) return errrecord;
+        Size o = fixed;
+        if (kind == kindwind) {
+            Size count = peek16(p + 64, dir);
+            o += 6 * count;
+            if (o > size) return errrecord;
+        }
+        UInt8 aside[sizeof(windrec)];
+        if (dir == tobig) std::memcpy(aside, p, size_t(fixed));
+        switch (kind) {
+        case kindhead: swapshape(p, headshape); break;
+        case kindwind: endianswapwind(p, size, dir); break;
+        case kindmenu: swapshape(p, menushape); break;
+        case kindxres: swapshape(p, xresshape); break;
+        case kindcard: swapshape(p, cardshape); break;
+        case kindback: swapshape(p, backshape); break;
+        default: break;
+        }
+        if (dir == tonative) std::memcpy(aside, p, size_t(fixed));
+        for (const auto& st : layout.steps) {
+            if (!st.always && rd32(aside + st.slot) == 0) continue;
+            if (size - o < 4) return noErr;
+            UInt32 length = cv32(p + o, dir);
+            if (length > UInt32(size - o - 4)) return noErr;
+            if (content(st.what, p + o + 4, Size(length), kind == kindcard)) return errrecord;
+            o += 4 + Size(length) + Size(length & 1);
+        }
+        return noErr;
+    }
+};
+
+bool knownkind(UInt16 kind) { return kind <= kindback; }
+
+OSErr convertas(Handle h, int direction, int wantkind) {
+    UInt8* p = deref(h);
+    Size size = GetHandleSize(h);
+    if (!p || size < 2) return errrecord;
+    UInt16 kind = peek16(p, direction);
+    if (!knownkind(kind) || (wantkind >= 0 && kind != wantkind)) return errrecord;
+    Walker w{direction};
+    return w.record(p, size, kind);
+}
+
+// A nested form at the start of a blob: the length, then the data.
+template <class F>
+OSErr convertblob(UInt8* blob, Size available, Size* consumed, int direction, F&& convert) {
+    if (consumed) *consumed = 0;
+    if (!blob || available < 4) return errrecord;
+    UInt32 length = cv32(blob, direction);
+    if (length > UInt32(available - 4)) return errrecord;
+    if (OSErr err = convert(blob + 4, Size(length))) return err;
+    if (consumed) *consumed = 4 + Size(length) + Size(length & 1);
+    return noErr;
+}
+
+} // namespace
+
+// --- whole records ---------------------------------------------------------
+
+OSErr endianswapackedstar(Handle h, int direction) { return convertas(h, direction, -1); }
+OSErr endianswapackedstarLtoB(Handle h) { return endianswapackedstar(h, tobig); }
+OSErr endianswapackedstarBtoL(Handle h) { return endianswapackedstar(h, tonative); }
+
+OSErr endianswapreadable(Handle h, int direction) {
+    UInt8* p = deref(h);
+    Size size = GetHandleSize(h);
+    if (!p || size < 2 || !knownkind(peek16(p, direction))) return noErr;
+    return convertas(h, direction, -1);
+}
+
+OSErr endianswapackedhead(Handle h, int direction) { return convertas(h, direction, kindhead); }
+OSErr endianswapackedlib(Handle h, int direction) { return convertas(h, direction, kindlib); }
+OSErr endianswapackedpage(Handle h, int direction) { return convertas(h, direction, kindpage); }
+OSErr endianswapackedrack(Handle h, int direction) { return convertas(h, direction, kindrack); }
+OSErr endianswapackedwind(Handle h, int direction) { return convertas(h, direction, kindwind); }
+OSErr endianswapackedmenu(Handle h, int direction) { return convertas(h, direction, kindmenu); }
+OSErr endianswapackedxres(Handle h, int direction) { return convertas(h, direction, kindxres); }
+OSErr endianswapackedcard(Handle h, int direction) { return convertas(h, direction, kindcard); }
+OSErr endianswapackedback(Handle h, int direction) { return convertas(h, direction, kindback); }
+OSErr endianswapage(Handle page) { return convertas(page, tonative, kindpage); }
+
+// --- nested forms --------------------------------------------------------
+
+OSErr endianswapackedobj(UInt8* blob, Size available, Size* consumed, int direction) {
+    return convertblob(blob, available, consumed, direction, [](UInt8*, Size) { return noErr; });
+}
+
+OSErr endianswapackedscript(UInt8* blob, Size available, Size* consumed, int direction) {
+    Walker w{direction};
+    return convertblob(blob, available, consumed, direction, [&](UInt8* d, Size n) {
+        w.script(d, n);
+        return noErr;
+    });
+}
+
+OSErr endianswapackeduprops(UInt8* blob, Size available, Size* consumed, int direction) {
+    Walker w{direction};
+    return convertblob(blob, available, consumed, direction, [&](UInt8* d, Size n) { return w.uprops(d, n); });
+}
+
+OSErr endianswapackedalts(UInt8* blob, Size available, Size* consumed, int direction) {
+    Walker w{direction};
+    return convertblob(blob, available, consumed, direction, [&](UInt8* d, Size n) { return w.alts(d, n); });
+}
+
+OSErr endianswapackedpatterns(UInt8* blob, Size available, Size* consumed, int direction) {
+    Walker w{direction};
+    return convertblob(blob, available, consumed, direction,
+                       [&](UInt8* d, Size n) { return w.content(blob::patterns, d, n); });
+}
+
+OSErr endianswapackedbrushes(UInt8* blob, Size available, Size* consumed, int direction) {
+    Walker w{direction};
+    return convertblob(blob, available, consumed, direction,
+                       [&](UInt8* d, Size n) { return w.content(blob::brushes, d, n); });
+}
+
+OSErr endianswapackedspots(UInt8* blob, Size available, Size* consumed, int direction, bool fieldtext) {
+    Walker w{direction};
+    return convertblob(blob, available, consumed, direction,
+                       [&](UInt8* d, Size n) { return w.spots(d, n, fieldtext); });
+}
+
+OSErr endianswapackediota(UInt8* data, Size length, int direction) {
+    if (!data) return errrecord;
+    Walker w{direction};
+    return w.iota(data, length, false);
+}
+
+OSErr endianswapackedlegacyiota(UInt8* data, Size length, int direction) {
+    if (!data) return errrecord;
+    Walker w{direction};
+    return w.iota(data, length, true);
+}
+
+OSErr endianswapwestreamscrap(UInt8* data, Size length, int direction) {
+    if (!data) return 1;
+    Walker w{direction};
+    return OSErr(w.stream(data, length));
+}
+
+// --- fixed shapes --------------------------------------------------------
+
+void endianswapshorts(void* p, Size count) { swap16s(static_cast<UInt8*>(p), count); }
+void endianswaplongs(void* p, Size count) { swap32s(static_cast<UInt8*>(p), count); }
+void endianswaprect(void* p) { swap16s(static_cast<UInt8*>(p), 4); }
+void endianswapoint(void* p) { swap16s(static_cast<UInt8*>(p), 2); }
+void endianswaprgb(void* p) { swap16s(static_cast<UInt8*>(p), 3); }
+void mySwapFloat(void* p) { sw32(static_cast<UInt8*>(p)); }
+void mySwapFixed(void* p) { sw32(static_cast<UInt8*>(p)); }
+void mySwapFloat80(void* p) { swap16s(static_cast<UInt8*>(p), 5); }
+
+void endianswapstarhead(void* header) {
+    auto* p = static_cast<UInt8*>(header);
+    swap32s(p, 16);
+    swap32s(p + 512, 128);
+}
+
+void endianswapstardir(void* dir) { swap32s(static_cast<UInt8*>(dir), 3); }
+void endianswapbook(void* entry) { swap32s(static_cast<UInt8*>(entry), 4); }
+void endianswapbooks(void* entries, Size count) { swap32s(static_cast<UInt8*>(entries), 4 * count); }
+void endianswapword(void* entry) { swap32s(static_cast<UInt8*>(entry), 16); }
+void endianswapwords(void* entries, Size count) { swap32s(static_cast<UInt8*>(entries), 16 * count); }
+
+void endianswaprefs(void* entries, Size count) {
+    auto* p = static_cast<UInt8*>(entries);
+    for (Size i = 0; i < count; ++i) swapshape(p + 6 * i, "hl");
+}
+
+void endianswaphead(void* fixed) { swapshape(static_cast<UInt8*>(fixed), headshape); }
+void endianswapmenu(void* fixed) { swapshape(static_cast<UInt8*>(fixed), menushape); }
+void endianswapitem(void* fixed) { swapshape(static_cast<UInt8*>(fixed), itemshape); }
+void endianswapxres(void* fixed) { swapshape(static_cast<UInt8*>(fixed), xresshape); }
+void endianswapcard(void* fixed) { swapshape(static_cast<UInt8*>(fixed), cardshape); }
+void endianswapback(void* fixed) { swapshape(static_cast<UInt8*>(fixed), backshape); }
+void endianswapuprop(void* entry) { swap32s(static_cast<UInt8*>(entry), 3); }
+void endianswapalt(void* entry) { swap32s(static_cast<UInt8*>(entry), 2); }
+void endianswapiota(void* header) { swap32s(static_cast<UInt8*>(header), 8); }
+void endianswapscrapelement(void* run) { swapshape(static_cast<UInt8*>(run), runshape); }
+void endianswapictinfo(void* info) { swapshape(static_cast<UInt8*>(info), pictinfoshape); }
+void endianswapmatrix(void* matrix) { swap32s(static_cast<UInt8*>(matrix), 9); }
+void endianswapshare(void* p) { swap16s(static_cast<UInt8*>(p), 4); }
+
+void endianswapthemespot(void* p) {
+    auto* b = static_cast<UInt8*>(p);
+    swap16s(b, 4);
+    sw16(b + 10);
+}
+
+void endianswapscriptail(void* tail) { swap16s(static_cast<UInt8*>(tail), 12); }
+
+void endianswapscript(Handle script) {
+    Size size = GetHandleSize(script);
+    if (UInt8* p = deref(script); p && size >= 24) swap16s(p + size - 24, 12);
+}
+
+void endianswapatterns(void* patterns, int) { sw16(static_cast<UInt8*>(patterns)); }
+void endianswapatternsLtoB(void* patterns) { endianswapatterns(patterns, tobig); }
+void endianswapatternsBtoL(void* patterns) { endianswapatterns(patterns, tonative); }
+void endianswapbrushes(void* brushes) { swap16s(static_cast<UInt8*>(brushes), 16); }
+
+void endianswaplib(void* record, Size size, int direction) {
+    auto* p = static_cast<UInt8*>(record);
+    if (size < 16) return;
+    Size count = peek16(p + 14, direction);
+    swapshape(p, "h lll h");
+    endianswaprefs(p + 16, std::min<Size>(count, (size - 16) / 6));
+}
+
+void endianswapwind(void* record, Size size, int direction) {
+    auto* p = static_cast<UInt8*>(record);
+    if (size < Size(sizeof(windrec))) return;
+    Size count = peek16(p + 64, direction);
+    swapshape(p, windshape);
+    endianswaprefs(p + 66, std::min<Size>(count, (size - 66) / 6));
+}
+
+void endianswapspot(void* entry, int direction) { swapspotentry(static_cast<UInt8*>(entry), direction); }
+void endianswapspotLtoB(void* entry) { endianswapspot(entry, tobig); }
+void endianswapspotBtoL(void* entry) { endianswapspot(entry, tonative); }
+
+bool endianspotisversion4(UInt16 cls, UInt32 flags) { return cls == 1 && (flags & spotversion4); }
+
+void endianswapbranch(void* entry, UInt16 cls, UInt32 flags) {
+    auto* e = static_cast<UInt8*>(entry);
+    switch (cls) {
+    case 1: swapshape(e + 70, "hhhh l"); break;
+    case 2:
+        sw16(e + 70);
+        if (flags & spotobjects) {
+            sw16(e + 72);
+            sw16(e + 74);
+        } else {
+            sw32(e + 72);
+        }
+        sw16(e + 76);
+        break;
+    case 0: swap16s(e + 70, 6); break;
+    default: break;
+    }
+}
+
+void endianswapolygon(void* polygon, Size length, int direction) {
+    Walker w{direction};
+    w.polygon(static_cast<UInt8*>(polygon), length);
+}
+
+void endianswapictrans(void* filters, Size length, int direction) {
+    auto* d = static_cast<UInt8*>(filters);
+    if (length < 2) return;
+    Size count = cv16(d, direction);
+    Size o = 2;
+    for (Size i = 0; i < count; ++i) {
+        if (length - o < 4) return;
+        UInt32 size = cv32(d + o, direction);
+        if (size < 15 || size > UInt32(length - o)) return;
+        sw32(d + o + 4);
+        Size namelength = d[o + 10];
+        if (11 + namelength + 4 > Size(size)) return;
+        sw32(d + o + 11 + namelength);
+        o += Size(size);
+    }
+}
+
+OSErr endianswapfieldata(void* text, Size length, int direction) {
+    Walker w{direction};
+    w.packedtext(static_cast<UInt8*>(text), length);
+    return noErr;
+}
+
+OSErr endianswapwebacktext(void* backtext, Size length, int direction) {
+    Walker w{direction};
+    return w.backtext(static_cast<UInt8*>(backtext), length);
+}
+
+void endianswapunsharedhilites(void* data, Size length, int direction) {
+    auto* d = static_cast<UInt8*>(data);
+    Size o = 0;
+    while (length - o >= 8) {
+        sw32(d + o);
+        UInt32 size = cv32(d + o + 4, direction);
+        if (size > UInt32(length - o - 8)) return;
+        if (size >= 8) swap16s(d + o + 8, 4);
+        o += 8 + Size(size);
+    }
+}
+
+OSErr endianswapwebacktextextras(void* data, Size length, int direction) {
+    Walker w{direction};
+    return w.backtextextras(static_cast<UInt8*>(data), length);
+}
+
+void endianswapvirname(void* data, Size n) {
+    auto* p = static_cast<UInt8*>(data);
+    for (Size i = n; i >= 0; --i) {
+        if (rd16(p + 2 * i) == 0) {
+            sw32(p + 2 * i);
+            return;
+        }
+    }
+}

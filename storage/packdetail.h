@@ -1,0 +1,73 @@
+// Shared machinery of the record and list packers: the growing output of a
+// writer, blob reading, and the writers and readers of each sub-list. The
+// list writers produce a list's data (entries, blobs, count) without the
+// blob's length word; blobs() wraps them.
+#pragma once
+
+#include "platform/memory.h"
+#include "storage/records.h"
+
+namespace packdetail {
+
+// Deepest nesting of group parts accepted in memory or in a stored list.
+constexpr int maxdepth = 64;
+// Growth beyond the need, so that most records are written without resizing.
+constexpr Size slack = 10000;
+
+// The output of a writer: a handle, its first free byte and its size.
+struct output {
+    Handle h;
+    Size o;
+    Size c;
+    OSErr room(Size need);
+    OSErr bytes(const void* p, Size n);
+    OSErr blob(const void* p, Size n);  // {u32 n, bytes, pad}
+    OSErr blob(Handle data);             // a null handle gives an empty blob
+    OSErr u16(UInt16 v);
+    // A blob whose data a list writer produces: the length word is reserved
+    // first and filled in after.
+    template <class F> OSErr wrapped(F&& write) {
+        Size at = o;
+        if (OSErr err = bytes("\0\0\0\0", 4)) return err;
+        if (OSErr err = write()) return err;
+        UInt32 length = UInt32(o - at - 4);
+        std::memcpy(deref(h) + at, &length, 4);
+        if (length & 1) return bytes("", 1);
+        return noErr;
+    }
+};
+
+// Reads the blob at o, bounded by end, into a new handle (null and no
+// advance when it is not all there, as a trailing blob that was cut off).
+OSErr readblob(const UInt8* base, Size end, Size& o, Handle* out);
+inline OSErr readblob(const UInt8* base, Size end, Size& o, hslot* out) {
+    Handle h;
+    OSErr err = readblob(base, end, o, &h);
+    *out = h;
+    return err;
+}
+// Passes over the blob at o; false when it is not all there.
+bool skipblob(const UInt8* base, Size end, Size& o);
+
+// List writers (the list stays in use, except as noted).
+// packing drops alternate-data entries without data or of type 0 and takes
+// list displays down; it is the mode of a list that is being given up.
+OSErr writespots(output& out, Handle list, bool packing, int depth);
+OSErr writeprops(output& out, Handle list);  // removes malformed entries from the list
+OSErr writealts(output& out, Handle list, bool packing);
+OSErr writeitems(output& out, Handle items, bool packing);
+
+// List readers: turn a handle holding a stored list into the memory form.
+// On an error the handle is left as it was and nothing is kept.
+OSErr readspots(Handle list, int depth);
+OSErr readprops(Handle list);
+OSErr readalts(Handle list);
+OSErr readitems(Handle items);
+
+// Frees every handle one part owns (its live text record and native control
+// included) and clears its slots.
+OSErr freepart(spot& part);
+// Frees everything the fixed part of a record of the given kind owns.
+OSErr freeslots(UInt8* fixed, UInt16 kind);
+
+} // namespace packdetail

@@ -1,0 +1,1150 @@
+// The project file container.
+//
+// How a project file survives a crash
+// -----------------------------------
+// The file on disk always holds one consistent state: the header and id
+// table written by the last completed flushstar (the "committed" state),
+// with every block they refer to. Between two flushes the container changes
+// only its copy of the header and id table in memory, and writes record
+// blocks only where the committed state has nothing:
+//
+// - A block is placed only in space that was free when the state was last
+//   committed (the committed free list), or beyond the committed file
+//   length. Space freed since then (a deleted record, the old place of a
+//   record saved with a new length, a moved block) joins the free list at
+//   once, but is not reused until the next commit: the committed id table
+//   may still point at it. A free entry is used from its front or its back
+//   only as far as that part is reusable, so the free list never splits.
+// - A record saved with the same length is rewritten in place only when its
+//   block was itself written since the last commit; otherwise it moves.
+// - When the free list is full, the records between the two closest free
+//   blocks move down into the first of them if that space is reusable and
+//   the move does not overlap itself, else to the end of the file.
+// - The file is never shortened between commits.
+//
+// flushstar commits atomically with a redo log: it syncs the blocks, then
+// appends to the file a log holding the new header and every changed page of
+// the id table, closed by a trailer {checksum, length, mark}, and syncs it;
+// only then does it write the pages and the header in place, sync, and cut
+// the file back to its length, which removes the log. openstar looks for a
+// complete log at the end of the file: if there is one, the commit was
+// interrupted after the log was safe, and the log is applied (in memory only
+// when the file is read-only). A file longer than its header says holds
+// only what an interrupted session wrote after its last commit: the extra
+// bytes are ignored and go with the next commit.
+//
+// compactstar writes the compacted project to a new file beside the old one,
+// syncs it and renames it over the old one, so that a crash leaves either.
+//
+// A process killed at any moment thus leaves a file that opens with the
+// state of one commit: every record has its old or its new content, and no
+// slot leads to bytes of another record.
+#include "storage/star.h"
+
+#include "files/filestandin.h"
+#include "platform/memory.h"
+#include "storage/byteorder.h"
+#include "storage/swap.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <climits>
+#include <cstdio>
+#include <cstring>
+#include <dirent.h>
+#include <fcntl.h>
+#include <random>
+#include <sys/stat.h>
+#include <unistd.h>
+
+using byteswap::be32;
+using byteswap::putbe32;
+
+namespace {
+
+constexpr UInt32 headersize = 1024;
+constexpr UInt32 pageslots = 128;
+constexpr UInt32 pagebytes = pageslots * 4;
+constexpr UInt32 maxfree = 64;
+constexpr UInt32 newfilelength = headersize + pagebytes;
+constexpr UInt32 logmark = 0x564D524C;   // the log's first word
+constexpr UInt32 trailmark = 0x564D5245; // the trailer's last word
+constexpr UInt32 loghead = 8 + headersize;
+constexpr UInt32 logtrailer = 16;
+constexpr UInt32 logpage = 4 + pagebytes;
+
+// --- system calls ------------------------------------------------------------
+
+OSErr oserr(int e) {
+    switch (e) {
+    case 0: return noErr;
+    case ENOENT: return fnfErr;
+    case EEXIST: return dupFNErr;
+    case ENOSPC:
+    case EDQUOT: return dskFulErr;
+    case EACCES:
+    case EPERM: return permErr;
+    case EROFS: return vLckdErr;
+    case EBADF: return wrPermErr;
+    case EMFILE:
+    case ENFILE: return tmfoErr;
+    case ENAMETOOLONG: return bdNamErr;
+    case ENOTDIR: return dirNFErr;
+    case EBUSY: return fBsyErr;
+    default: return ioErr;
+    }
+}
+
+OSErr preadall(int fd, void* buffer, std::size_t n, off_t at) {
+    auto* p = static_cast<UInt8*>(buffer);
+    while (n > 0) {
+        ssize_t got = ::pread(fd, p, n, at);
+        if (got < 0) {
+            if (errno == EINTR) continue;
+            return oserr(errno);
+        }
+        if (got == 0) return eofErr;
+        p += got;
+        n -= std::size_t(got);
+        at += got;
+    }
+    return noErr;
+}
+
+OSErr pwriteall(int fd, const void* buffer, std::size_t n, off_t at) {
+    const auto* p = static_cast<const UInt8*>(buffer);
+    while (n > 0) {
+        ssize_t put = ::pwrite(fd, p, n, at);
+        if (put < 0) {
+            if (errno == EINTR) continue;
+            return oserr(errno);
+        }
+        p += put;
+        n -= std::size_t(put);
+        at += put;
+    }
+    return noErr;
+}
+
+OSErr syncfile(int fd) { return ::fdatasync(fd) == 0 ? OSErr(noErr) : oserr(errno); }
+
+OSErr filesize(int fd, off_t* size) {
+    struct stat st;
+    if (::fstat(fd, &st) != 0) return oserr(errno);
+    *size = st.st_size;
+    return noErr;
+}
+
+// An exclusive lock on the whole file, held by this open file description:
+// a second writer (in this process or another) cannot take it.
+bool lockfile(int fd) {
+    struct flock lock {};
+    lock.l_type = F_WRLCK;
+    lock.l_whence = SEEK_SET;
+    return ::fcntl(fd, F_OFD_SETLK, &lock) == 0;
+}
+
+OSErr pathof(SInt16 vrefnum, SInt32 dirid, ConstStr255Param name, std::string* path) {
+    return fsitempath(vrefnum, dirid, name, path);
+}
+
+// --- header --------------------------------------------------------------
+
+void headertobig(const starhead& head, UInt8* out) {
+    std::memcpy(out, &head, headersize);
+    endianswapstarhead(out);
+}
+
+starhead headerfrombig(const UInt8* in) {
+    UInt8 copy[headersize];
+    std::memcpy(copy, in, headersize);
+    endianswapstarhead(copy);
+    return loadrec<starhead>(copy);
+}
+
+UInt32 tableend(const starhead& head) { return headersize + 4 * head.idcapacity; }
+
+// Every field of a header checked against itself and against the bytes the
+// file holds beyond its base offset (available).
+bool soundheader(const starhead& h, std::uint64_t available) {
+    if (h.idcapacity == 0 || h.idcapacity > (UINT32_MAX - headersize) / 4) return false;
+    std::uint64_t table = tableend(h);
+    if (h.filelength < table || h.filelength > available) return false;
+    if (h.nextid > h.idcapacity || h.recycledcount > h.nextid) return false;
+    if (h.recycledcount > 0 && h.recycledhead >= h.nextid) return false;
+    if (h.freecount > maxfree) return false;
+    std::uint64_t sum = 0, previousend = table;
+    for (UInt32 i = 0; i < h.freecount; ++i) {
+        const auto& e = h.freelist[i];
+        if (e.size == 0 || e.offset < previousend || std::uint64_t(e.offset) + e.size > h.filelength) return false;
+        previousend = std::uint64_t(e.offset) + e.size;
+        sum += e.size;
+    }
+    return sum == h.freebytes;
+}
+
+UInt32 blocksize(UInt32 length) { return (length + 75) & ~UInt32(63); }
+
+// --- free list -----------------------------------------------------------
+
+starrange entry(const starfile* sf, UInt32 i) { return {sf->head.freelist[i].offset, sf->head.freelist[i].size}; }
+
+void setentry(starfile* sf, UInt32 i, starrange r) {
+    sf->head.freelist[i].offset = r.offset;
+    sf->head.freelist[i].size = r.size;
+}
+
+void removeentry(starfile* sf, UInt32 i) {
+    auto& h = sf->head;
+    std::memmove(&h.freelist[i], &h.freelist[i + 1], (h.freecount - i - 1) * sizeof h.freelist[0]);
+    --h.freecount;
+    h.freelist[h.freecount] = {0, 0};
+}
+
+// Adds a free range and merges it with the entries it reaches.
+void freerange(starfile* sf, starrange r) {
+    auto& h = sf->head;
+    UInt32 at = 0;
+    while (at < h.freecount && h.freelist[at].offset <= r.offset) ++at;
+    std::memmove(&h.freelist[at + 1], &h.freelist[at], (h.freecount - at) * sizeof h.freelist[0]);
+    setentry(sf, at, r);
+    ++h.freecount;
+    h.freebytes += r.size;
+    bool overlapped = false;
+    for (UInt32 i = 0; i + 1 < h.freecount;) {
+        starrange a = entry(sf, i), b = entry(sf, i + 1);
+        if (a.end() < b.offset) {
+            ++i;
+            continue;
+        }
+        overlapped |= a.end() > b.offset;
+        setentry(sf, i, {a.offset, std::max(a.end(), b.end()) - a.offset});
+        removeentry(sf, i + 1);
+    }
+    if (overlapped) {
+        // Only a damaged list overlaps: count its bytes again.
+        h.freebytes = 0;
+        for (UInt32 i = 0; i < h.freecount; ++i) h.freebytes += h.freelist[i].size;
+    }
+}
+
+// The committed free range holding position x, or null.
+const starrange* committedat(const starfile* sf, UInt32 x) {
+    for (const auto& c : sf->committedfree)
+        if (c.offset <= x && x < c.end()) return &c;
+    return nullptr;
+}
+
+// True when nothing of the committed state lies in [offset, offset + size).
+bool reusable(const starfile* sf, UInt32 offset, UInt32 size) {
+    UInt32 x = offset, end = offset + size;
+    while (x < end) {
+        if (x >= sf->committedlength) return true;
+        const starrange* c = committedat(sf, x);
+        if (!c) return false;
+        x = c->end();
+    }
+    return true;
+}
+
+// Bytes at the front of e that may be written now.
+UInt32 reusablefront(const starfile* sf, starrange e) {
+    UInt32 x = e.offset;
+    while (x < e.end()) {
+        if (x >= sf->committedlength) return e.size;
+        const starrange* c = committedat(sf, x);
+        if (!c) break;
+        x = std::min(c->end(), e.end());
+    }
+    return x - e.offset;
+}
+
+// Bytes at the back of e that may be written now.
+UInt32 reusableback(const starfile* sf, starrange e) {
+    UInt32 x = e.end();
+    while (x > e.offset) {
+        if (x > sf->committedlength) {
+            x = std::max(sf->committedlength, e.offset);
+            continue;
+        }
+        const starrange* c = committedat(sf, x - 1);
+        if (!c) break;
+        x = std::max(c->offset, e.offset);
+    }
+    return e.end() - x;
+}
+
+// Places a block of size bytes: the best-fitting reusable front or back of a
+// free entry (smallest first, then lowest), else the end of the file.
+OSErr placeblock(starfile* sf, UInt32 size, UInt32* position) {
+    auto& h = sf->head;
+    struct choice {
+        UInt32 size, offset, index;
+        bool front;
+    };
+    bool found = false;
+    choice best{};
+    auto consider = [&](choice c) {
+        if (!found || c.size < best.size || (c.size == best.size && c.offset < best.offset)) best = c;
+        found = true;
+    };
+    for (UInt32 i = 0; i < h.freecount; ++i) {
+        starrange e = entry(sf, i);
+        if (e.size < size) continue;
+        UInt32 front = reusablefront(sf, e);
+        if (front >= size) consider({front, e.offset, i, true});
+        if (front < e.size) {
+            UInt32 back = reusableback(sf, e);
+            if (back >= size) consider({back, e.end() - back, i, false});
+        }
+    }
+    if (!found) {
+        if (std::uint64_t(h.filelength) + size > UINT32_MAX) return dskFulErr;
+        *position = h.filelength;
+        h.filelength += size;
+        return noErr;
+    }
+    starrange e = entry(sf, best.index);
+    if (best.front) {
+        *position = e.offset;
+        e.offset += size;
+    } else {
+        *position = e.end() - size;
+    }
+    e.size -= size;
+    if (e.size == 0)
+        removeentry(sf, best.index);
+    else
+        setentry(sf, best.index, e);
+    h.freebytes -= size;
+    return noErr;
+}
+
+off_t at(const starfile* sf, UInt32 relative) { return off_t(sf->head.baseoffset) + off_t(relative); }
+
+// --- blocks --------------------------------------------------------------
+
+// The block header at position, checked to lie inside the file after the
+// id table; 100 when it does not, or when it does not carry id (id >= 0).
+OSErr blockat(starfile* sf, UInt32 position, SInt32 id, stardir* dir) {
+    const auto& h = sf->head;
+    if (position < tableend(h) || std::uint64_t(position) + 12 > h.filelength) return errbadid;
+    UInt8 raw[12];
+    if (OSErr err = preadall(sf->fd, raw, 12, at(sf, position))) return err;
+    dir->id = be32(raw);
+    dir->length = be32(raw + 4);
+    dir->size = be32(raw + 8);
+    if (id >= 0 && dir->id != UInt32(id)) return errbadid;
+    if (dir->size < 64 || dir->size % 64 != 0 || std::uint64_t(dir->length) + 12 > dir->size ||
+        std::uint64_t(position) + dir->size > h.filelength)
+        return errbadid;
+    return noErr;
+}
+
+// The block of a live id.
+OSErr blockof(starfile* sf, SInt32 id, UInt32* position, stardir* dir) {
+    if (OSErr err = idtoffset(sf, id, position)) return err;
+    return blockat(sf, *position, id, dir);
+}
+
+// A block found while walking the file: its header must lead back to it.
+OSErr liveblockat(starfile* sf, UInt32 position, stardir* dir) {
+    if (blockat(sf, position, -1, dir)) return errrecord;
+    if (dir->id >= sf->head.nextid || sf->idtable[dir->id] != position) return errrecord;
+    return noErr;
+}
+
+// Writes a whole block: header, data and zero padding.
+OSErr writeblock(starfile* sf, UInt32 position, UInt32 id, const UInt8* data, UInt32 length, UInt32 size) {
+    std::vector<UInt8> block(size, 0);
+    putbe32(block.data(), id);
+    putbe32(block.data() + 4, length);
+    putbe32(block.data() + 8, size);
+    if (length) std::memcpy(block.data() + 12, data, length);
+    sf->blockswritten = true;
+    return pwriteall(sf->fd, block.data(), size, at(sf, position));
+}
+
+void remembersize(starfile* sf, SInt32 id, UInt32 size) {
+    if (std::size_t(id) >= sf->blocksizes.size()) sf->blocksizes.resize(sf->idtable.size(), 0);
+    if (std::size_t(id) < sf->blocksizes.size()) sf->blocksizes[std::size_t(id)] = size;
+}
+
+OSErr writable(const starfile* sf) {
+    if (sf->fd < 0) return fnOpnErr;
+    if (sf->readonly) return wrPermErr;
+    return sf->broken;
+}
+
+// A structural change failed half-way: the memory copy of the header or the
+// table may no longer match the blocks. Nothing more is written; the file
+// keeps its last commit.
+OSErr breaks(starfile* sf, OSErr err) {
+    if (err && !sf->broken) sf->broken = err;
+    return err;
+}
+
+// Moves the block at from (already checked) to to and points its id there.
+OSErr moveblock(starfile* sf, UInt32 from, UInt32 to, const stardir& dir) {
+    if (OSErr err = filemove(sf, from, to, dir.size)) return err;
+    sf->blockswritten = true;
+    return newoffset(sf, SInt32(dir.id), to);
+}
+
+// --- the redo log --------------------------------------------------------
+
+std::uint64_t checksum(const UInt8* p, std::size_t n) {
+    std::uint64_t h = 0xcbf29ce484222325ull;
+    for (std::size_t i = 0; i < n; ++i) {
+        h ^= p[i];
+        h *= 0x100000001b3ull;
+    }
+    return h;
+}
+
+// A complete redo log found at the end of the file.
+struct redolog {
+    starhead head;
+    std::vector<std::pair<UInt32, std::vector<UInt8>>> pages;  // page index, big-endian bytes
+};
+
+// Looks for a complete, consistent log at the end of the file.
+bool findlog(int fd, off_t size, redolog* log) {
+    if (size < off_t(headersize + loghead + logtrailer)) return false;
+    UInt8 trailer[logtrailer];
+    if (preadall(fd, trailer, logtrailer, size - logtrailer)) return false;
+    if (be32(trailer + 12) != trailmark) return false;
+    UInt32 length = be32(trailer + 8);
+    if (length < loghead + logtrailer || off_t(length) > size - off_t(headersize)) return false;
+    if ((length - loghead - logtrailer) % logpage != 0) return false;
+    std::vector<UInt8> bytes(length);
+    off_t start = size - off_t(length);
+    if (preadall(fd, bytes.data(), length, start)) return false;
+    std::uint64_t sum = (std::uint64_t(be32(trailer)) << 32) | be32(trailer + 4);
+    if (be32(bytes.data()) != logmark || checksum(bytes.data(), length - logtrailer) != sum) return false;
+    UInt32 count = be32(bytes.data() + 4);
+    if (count != (length - loghead - logtrailer) / logpage) return false;
+    log->head = headerfrombig(bytes.data() + 8);
+    // The log lies right at the length its header gives.
+    const starhead& h = log->head;
+    if (off_t(h.baseoffset) + off_t(h.filelength) != start) return false;
+    if (!soundheader(h, h.filelength)) return false;
+    for (UInt32 i = 0; i < count; ++i) {
+        const UInt8* p = bytes.data() + loghead + i * logpage;
+        UInt32 page = be32(p);
+        if (page >= h.idcapacity / pageslots) return false;
+        log->pages.emplace_back(page, std::vector<UInt8>(p + 4, p + logpage));
+    }
+    return true;
+}
+
+// The header a file holds, after any complete log is taken into account.
+OSErr committedheader(int fd, starhead* head, redolog* log, bool* haslog) {
+    UInt8 raw[headersize];
+    off_t size = 0;
+    if (OSErr err = filesize(fd, &size)) return err;
+    *haslog = findlog(fd, size, log);
+    if (*haslog) {
+        *head = log->head;
+        return noErr;
+    }
+    if (OSErr err = preadall(fd, raw, headersize, 0)) return err;
+    *head = headerfrombig(raw);
+    return noErr;
+}
+
+void commitmemory(starfile* sf) {
+    std::vector<starrange> ranges;
+    for (UInt32 i = 0; i < sf->head.freecount; ++i) ranges.push_back(entry(sf, i));
+    sf->committedfree = ranges;
+    sf->committedlength = sf->head.filelength;
+    std::fill(sf->pagedirty.begin(), sf->pagedirty.end(), UInt8(0));
+    sf->blockswritten = false;
+}
+
+// The pages of the table, big-endian, for the whole table or one page.
+std::vector<UInt8> pagebytesof(const starfile* sf, UInt32 page) {
+    std::vector<UInt8> out(pagebytes);
+    for (UInt32 i = 0; i < pageslots; ++i) putbe32(out.data() + 4 * i, sf->idtable[page * pageslots + i]);
+    return out;
+}
+
+// Reads the id table of a file, applying a log's pages.
+OSErr readtable(starfile* sf, const redolog* log) {
+    UInt32 slots = sf->head.idcapacity;
+    std::vector<UInt8> raw(std::size_t(slots) * 4);
+    if (OSErr err = preadall(sf->fd, raw.data(), raw.size(), at(sf, headersize))) return err;
+    if (log)
+        for (const auto& [page, bytes] : log->pages) std::memcpy(raw.data() + page * pagebytes, bytes.data(), pagebytes);
+    sf->idtable.resize(slots);
+    for (UInt32 i = 0; i < slots; ++i) sf->idtable[i] = be32(raw.data() + 4 * i);
+    sf->pagedirty.assign(slots / pageslots + 1, 0);
+    return noErr;
+}
+
+void identify(starfile* sf, ConstStr255Param name, const std::string& path) {
+    std::memcpy(sf->name, name, std::size_t(name[0]) + 1);
+    sf->path = path;
+    DisposeHandle(sf->namehandle);
+    DisposeHandle(sf->pathhandle);
+    Handle h;
+    sf->namehandle = PtrToHand(name + 1, &h, name[0]) == noErr ? h : Handle{};
+    sf->pathhandle = PtrToHand(path.data(), &h, Size(path.size())) == noErr ? h : Handle{};
+}
+
+// Grows the id table by one page: the blocks in the way move elsewhere and
+// free space in the way joins the table.
+OSErr growtable(starfile* sf) {
+    auto& h = sf->head;
+    if (h.idcapacity > UINT32_MAX / 4 - headersize - pageslots) return errbadid;
+    UInt32 start = tableend(h);
+    UInt32 p = start, taken = 0;
+    while (taken < pagebytes) {
+        if (h.freecount > 0 && h.freelist[0].offset <= p) {
+            starrange e = entry(sf, 0);
+            h.freebytes -= e.size;
+            removeentry(sf, 0);
+            taken += e.end() - p;
+            p = e.end();
+            continue;
+        }
+        if (p >= h.filelength) {
+            // The table reaches the end of the file: it grows into new space.
+            UInt32 more = pagebytes - taken;
+            h.filelength += more;
+            p += more;
+            taken += more;
+            break;
+        }
+        stardir dir;
+        if (OSErr err = liveblockat(sf, p, &dir)) return err;
+        UInt32 to;
+        if (OSErr err = placeblock(sf, dir.size, &to)) return err;
+        if (OSErr err = moveblock(sf, p, to, dir)) return breaks(sf, err);
+        taken += dir.size;
+        p += dir.size;
+    }
+    std::vector<UInt8> raw(pagebytes, 0);
+    off_t size = 0;
+    if (OSErr err = filesize(sf->fd, &size)) return breaks(sf, err);
+    off_t first = at(sf, start);
+    if (first < size) {
+        std::size_t have = std::size_t(std::min<off_t>(pagebytes, size - first));
+        if (OSErr err = preadall(sf->fd, raw.data(), have, first)) return breaks(sf, err);
+    }
+    h.idcapacity += pageslots;
+    sf->idtable.resize(h.idcapacity);
+    for (UInt32 i = 0; i < pageslots; ++i) sf->idtable[h.idcapacity - pageslots + i] = be32(raw.data() + 4 * i);
+    sf->pagedirty.resize(h.idcapacity / pageslots + 1, 0);
+    if (taken > pagebytes) freerange(sf, {p - (taken - pagebytes), taken - pagebytes});
+    return noErr;
+}
+
+// The recycled chain's next id after id: must be an id that is not live.
+OSErr popchain(starfile* sf, SInt32* id) {
+    auto& h = sf->head;
+    UInt32 head = h.recycledhead;
+    if (head >= h.nextid) return errrecord;
+    UInt32 next = sf->idtable[head];
+    // A slot that still leads to a block carrying the id is a live record:
+    // the chain is damaged, and reusing the id would lose the record.
+    stardir dir;
+    if (next >= tableend(h) && blockat(sf, next, SInt32(head), &dir) == noErr) return errrecord;
+    if (h.recycledcount > 1 && next >= h.nextid) return errrecord;
+    h.recycledhead = next;
+    --h.recycledcount;
+    *id = SInt32(head);
+    return noErr;
+}
+
+// The name of a compaction's new file beside the project, before its
+// random suffix.
+std::string compactionprefix(const std::string& path) {
+    auto slash = path.rfind('/');
+    return path.substr(0, slash + 1) + "." + path.substr(slash + 1) + ".compact.";
+}
+
+// A compaction that was cut short leaves its new file behind; only the
+// writer of a project compacts it, so when the project is opened for
+// writing, such files are stale.
+void removestalecompactions(const std::string& path) {
+    std::string prefix = compactionprefix(path);
+    auto slash = prefix.rfind('/');
+    std::string folder = prefix.substr(0, slash + 1), start = prefix.substr(slash + 1);
+    DIR* dir = ::opendir(folder.c_str());
+    if (!dir) return;
+    while (dirent* entry = ::readdir(dir)) {
+        std::string name = entry->d_name;
+        if (name.size() == start.size() + 6 && name.compare(0, start.size(), start) == 0)
+            ::unlinkat(::dirfd(dir), name.c_str(), 0);
+    }
+    ::closedir(dir);
+}
+
+void commitstage(int stage) {
+    if (starcommithook) starcommithook(stage);
+}
+
+} // namespace
+
+void (*starcommithook)(int stage) = nullptr;
+
+// --- files -----------------------------------------------------------------
+
+OSErr createstar(SInt16 vrefnum, SInt32 dirid, ConstStr255Param name) {
+    std::string path;
+    if (OSErr err = pathof(vrefnum, dirid, name, &path)) return err;
+    int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (fd < 0) return oserr(errno);
+    starhead head{};
+    head.version = starversion;
+    head.filelength = newfilelength;
+    head.idcapacity = pageslots;
+    head.writerversion = starwriter;
+    std::vector<UInt8> bytes(newfilelength, 0);
+    headertobig(head, bytes.data());
+    OSErr err = pwriteall(fd, bytes.data(), bytes.size(), 0);
+    if (!err && ::ftruncate(fd, newfilelength) != 0) err = oserr(errno);
+    if (!err) err = syncfile(fd);
+    ::close(fd);
+    return err;
+}
+
+OSErr deletestar(SInt16 vrefnum, SInt32 dirid, ConstStr255Param name) {
+    std::string path;
+    if (OSErr err = pathof(vrefnum, dirid, name, &path)) return err;
+    if (::unlink(path.c_str()) != 0) return 227;
+    // The file's resource fork and Finder information go with it.
+    auto slash = path.rfind('/');
+    std::string sidecar = path.substr(0, slash + 1) + "._" + path.substr(slash + 1);
+    ::unlink(sidecar.c_str());
+    return noErr;
+}
+
+OSErr openstar(SInt16 vrefnum, SInt32 dirid, ConstStr255Param name, starfile* sf) {
+    std::string path;
+    if (OSErr err = pathof(vrefnum, dirid, name, &path)) return err;
+    if (char* resolved = ::realpath(path.c_str(), nullptr)) {
+        path = resolved;
+        std::free(resolved);
+    }
+    int fd = ::open(path.c_str(), O_RDWR | O_CLOEXEC);
+    bool readonly = false;
+    if (fd >= 0 && !lockfile(fd)) {
+        // Another writer has it: open it for reading only.
+        ::close(fd);
+        fd = -1;
+        errno = EACCES;
+    }
+    if (fd < 0 && (errno == EACCES || errno == EROFS || errno == EPERM)) {
+        fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+        readonly = true;
+    }
+    if (fd < 0) return oserr(errno);
+    if (!readonly) removestalecompactions(path);
+    sf->fd = fd;
+    sf->vrefnum = vrefnum;
+    sf->parentdirid = dirid;
+    sf->diskfullreported = 0;
+    sf->readonly = readonly;
+    sf->broken = noErr;
+    sf->isapp = 0;
+    identify(sf, name, path);
+
+    redolog log;
+    bool haslog;
+    auto fail = [&](OSErr err) {
+        closestar(sf);
+        return err;
+    };
+    if (OSErr err = committedheader(fd, &sf->head, &log, &haslog)) return fail(err);
+    off_t size = 0;
+    if (OSErr err = filesize(fd, &size)) return fail(err);
+    const starhead& h = sf->head;
+    // A file shorter than its header says has lost records.
+    if (off_t(h.baseoffset) > size || std::uint64_t(size) - h.baseoffset < h.filelength) return fail(errfilelength);
+    if (!soundheader(h, std::uint64_t(size) - h.baseoffset)) return fail(errrecord);
+    if (OSErr err = readtable(sf, haslog ? &log : nullptr)) return fail(err);
+    if (haslog && !readonly) {
+        // Finish the interrupted commit.
+        UInt8 raw[headersize];
+        headertobig(sf->head, raw);
+        OSErr err = noErr;
+        for (const auto& [page, bytes] : log.pages)
+            if (!err) err = pwriteall(fd, bytes.data(), pagebytes, at(sf, headersize + page * pagebytes));
+        if (!err) err = pwriteall(fd, raw, headersize, 0);
+        if (!err) err = syncfile(fd);
+        if (!err && ::ftruncate(fd, at(sf, sf->head.filelength)) != 0) err = oserr(errno);
+        if (err) return fail(err);
+    }
+    commitmemory(sf);
+    return noErr;
+}
+
+OSErr closestar(starfile* sf) {
+    // The resource fork belongs to the file layer; it closes with the project.
+    sf->resfork = 0;
+    OSErr err = noErr;
+    if (sf->fd >= 0 && ::close(sf->fd) != 0) err = oserr(errno);
+    sf->fd = -1;
+    DisposeHandle(sf->namehandle);
+    DisposeHandle(sf->pathhandle);
+    sf->namehandle = sf->pathhandle = Handle{};
+    return err;
+}
+
+OSErr verifystar(SInt16 vrefnum, SInt32 dirid, ConstStr255Param name) {
+    std::string path;
+    if (OSErr err = pathof(vrefnum, dirid, name, &path)) return err;
+    int fd = ::open(path.c_str(), O_RDWR | O_CLOEXEC);
+    if (fd < 0 && (errno == EACCES || errno == EROFS || errno == EPERM)) fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return errno == ENOENT ? verifymissing : verifyopenfailed;
+    int flags = ::fcntl(fd, F_GETFL);
+    if ((flags & O_ACCMODE) == O_RDWR && !lockfile(fd)) {
+        ::close(fd);
+        return verifybusy;
+    }
+    starhead head;
+    redolog log;
+    bool haslog;
+    OSErr err = committedheader(fd, &head, &log, &haslog);
+    off_t size = 0;
+    if (!err) err = filesize(fd, &size);
+    ::close(fd);
+    if (err) return verifyunreadable;
+    if (head.version == 0x10000) return verifyoldformat;
+    if (head.version != starversion) return verifynotproject;
+    if (head.writerversion > starwriter) return verifynewer;
+    if (off_t(head.baseoffset) > size || !soundheader(head, std::uint64_t(size) - head.baseoffset))
+        return verifynotproject;
+    return verifyok;
+}
+
+OSErr verifystr(OSErr code) {
+    switch (code) {
+    case verifyok: return noErr;
+    case verifymissing:
+    case verifybusy: return 70;
+    case verifyopenfailed:
+    case verifyunreadable:
+    case verifynotproject: return 57;
+    case verifyoldformat: return 69;
+    case verifynewer: return 189;
+    default: return code;
+    }
+}
+
+OSErr flushstar(starfile* sf) {
+    if (!sf->changed) return noErr;
+    if (OSErr err = writable(sf)) return err;
+    sf->head.writerversion = starwriter;
+    std::vector<UInt32> pages;
+    for (UInt32 p = 0; p < sf->head.idcapacity / pageslots; ++p)
+        if (sf->pagedirty[p]) pages.push_back(p);
+
+    // The log: mark, page count, header, pages, trailer.
+    UInt32 length = loghead + UInt32(pages.size()) * logpage + logtrailer;
+    std::vector<UInt8> log(length);
+    putbe32(log.data(), logmark);
+    putbe32(log.data() + 4, UInt32(pages.size()));
+    headertobig(sf->head, log.data() + 8);
+    for (std::size_t i = 0; i < pages.size(); ++i) {
+        UInt8* p = log.data() + loghead + i * logpage;
+        putbe32(p, pages[i]);
+        std::vector<UInt8> bytes = pagebytesof(sf, pages[i]);
+        std::memcpy(p + 4, bytes.data(), pagebytes);
+    }
+    std::uint64_t sum = checksum(log.data(), length - logtrailer);
+    UInt8* trailer = log.data() + length - logtrailer;
+    putbe32(trailer, UInt32(sum >> 32));
+    putbe32(trailer + 4, UInt32(sum));
+    putbe32(trailer + 8, length);
+    putbe32(trailer + 12, trailmark);
+
+    off_t end = at(sf, sf->head.filelength);
+    OSErr err = sf->blockswritten ? syncfile(sf->fd) : OSErr(noErr);
+    commitstage(commitblocks);
+    if (!err) err = pwriteall(sf->fd, log.data(), length, end);
+    if (!err && ::ftruncate(sf->fd, end + length) != 0) err = oserr(errno);
+    commitstage(commitlog);
+    if (!err) err = syncfile(sf->fd);
+    if (err) return err;  // nothing of the old state was touched
+    commitstage(commitlogsynced);
+
+    // The log is safe: the commit is done, whatever happens next.
+    commitmemory(sf);
+    sf->changed = 0;
+    for (std::size_t i = 0; i < pages.size() && !err; ++i)
+        err = pwriteall(sf->fd, log.data() + loghead + i * logpage + 4, pagebytes, at(sf, headersize + pages[i] * pagebytes));
+    commitstage(commitpages);
+    if (!err) err = pwriteall(sf->fd, log.data() + 8, headersize, 0);
+    commitstage(commitheader);
+    if (!err) err = syncfile(sf->fd);
+    if (!err && ::ftruncate(sf->fd, end) != 0) err = oserr(errno);
+    return breaks(sf, err);
+}
+
+// --- id slots --------------------------------------------------------------
+
+OSErr idtoffset(starfile* sf, SInt32 id, UInt32* slot) {
+    if (id < 0 || UInt32(id) >= sf->head.nextid) return errbadid;
+    *slot = sf->idtable[std::size_t(id)];
+    return noErr;
+}
+
+OSErr newoffset(starfile* sf, SInt32 id, UInt32 value) {
+    if (id < 0 || UInt32(id) >= sf->head.nextid) return errbadid;
+    sf->idtable[std::size_t(id)] = value;
+    sf->pagedirty[std::size_t(id) / pageslots] = 1;
+    return noErr;
+}
+
+// --- records ---------------------------------------------------------------
+
+OSErr getstar(starfile* sf, SInt32 id, Handle h) {
+    UInt32 position;
+    if (OSErr err = idtoffset(sf, id, &position)) return err;
+    const auto& head = sf->head;
+    if (position < tableend(head) || std::uint64_t(position) + 12 > head.filelength) return errbadid;
+    // One read brings the header and a small record's data: the whole block
+    // when its size is known, else a first stretch of it.
+    UInt8 first[4096];
+    UInt32 known = UInt32(id) < sf->blocksizes.size() ? sf->blocksizes[std::size_t(id)] : 0;
+    std::size_t want = std::min<std::uint64_t>(known && known <= sizeof first ? known : 1024, head.filelength - position);
+    ssize_t got;
+    do {
+        got = ::pread(sf->fd, first, want, at(sf, position));
+    } while (got < 0 && errno == EINTR);
+    if (got < 0) return oserr(errno);
+    if (got < 12) return eofErr;
+    stardir dir{be32(first), be32(first + 4), be32(first + 8)};
+    if (dir.id != UInt32(id) || dir.size < 64 || dir.size % 64 != 0 || std::uint64_t(dir.length) + 12 > dir.size ||
+        std::uint64_t(position) + dir.size > head.filelength)
+        return errbadid;
+    remembersize(sf, id, dir.size);
+    if (!h) return noErr;
+    SetHandleSize(h, Size(dir.length));
+    if (OSErr err = MemError()) return err;
+    UInt8* data = deref(h);
+    std::size_t inline_ = std::min<std::size_t>(dir.length, std::size_t(got) - 12);
+    std::memcpy(data, first + 12, inline_);
+    if (inline_ < dir.length) {
+        if (OSErr err = preadall(sf->fd, data + inline_, dir.length - inline_, at(sf, position + 12 + UInt32(inline_))))
+            return err;
+    }
+    return endianswapreadable(h, tonative);
+}
+
+OSErr sizestar(starfile* sf, SInt32 id, UInt32* length) {
+    UInt32 position;
+    stardir dir;
+    if (OSErr err = blockof(sf, id, &position, &dir)) return err;
+    *length = dir.length;
+    return noErr;
+}
+
+OSErr namestar(starfile* sf, SInt32 id, UInt8* buffer, UInt32* length) {
+    UInt32 position;
+    stardir dir;
+    if (OSErr err = blockof(sf, id, &position, &dir)) return err;
+    if (length) *length = dir.length;
+    if (dir.length < 260) {
+        std::memset(buffer, 0, 260 - dir.length);
+        return preadall(sf->fd, buffer + 260 - dir.length, dir.length, at(sf, position + 12));
+    }
+    return preadall(sf->fd, buffer, 260, at(sf, position + dir.length - 248));
+}
+
+OSErr addstar(starfile* sf, SInt32* id, Handle h) {
+    if (OSErr err = writable(sf)) return err;
+    if (OSErr err = growfree(sf)) return err;
+    auto& head = sf->head;
+    SInt32 newid;
+    bool recycled = head.recycledcount > 0;
+    if (recycled) {
+        if (OSErr err = popchain(sf, &newid)) return err;
+    } else {
+        if (head.nextid >= head.idcapacity) {
+            if (OSErr err = growtable(sf)) return err;
+        }
+        if (head.nextid >= 0x7FFFFFFF) return errbadid;
+        newid = SInt32(head.nextid++);
+    }
+    UInt32 length = UInt32(GetHandleSize(h));
+    UInt32 size = blocksize(length);
+    UInt32 position;
+    OSErr err = placeblock(sf, size, &position);
+    if (!err) err = writeblock(sf, position, UInt32(newid), deref(h), length, size);
+    if (err) {
+        // The id goes back where it came from; the space taken stays out of use.
+        if (recycled) {
+            head.recycledhead = UInt32(newid);
+            ++head.recycledcount;
+        } else {
+            --head.nextid;
+        }
+        return err;
+    }
+    *id = newid;
+    remembersize(sf, newid, size);
+    return newoffset(sf, newid, position);
+}
+
+OSErr savestar(starfile* sf, SInt32 id, Handle h) {
+    if (OSErr err = writable(sf)) return err;
+    if (OSErr err = growfree(sf)) return err;
+    UInt32 position;
+    stardir dir;
+    if (OSErr err = blockof(sf, id, &position, &dir)) return err;
+    if (OSErr err = endianswapreadable(h, tobig)) return err;
+    UInt32 length = UInt32(GetHandleSize(h));
+    if (length == dir.length && reusable(sf, position, dir.size)) {
+        sf->blockswritten = true;
+        return pwriteall(sf->fd, deref(h), length, at(sf, position + 12));
+    }
+    freerange(sf, {position, dir.size});
+    UInt32 size = blocksize(length);
+    UInt32 to;
+    if (OSErr err = placeblock(sf, size, &to)) return err;
+    if (OSErr err = writeblock(sf, to, UInt32(id), deref(h), length, size)) return err;
+    remembersize(sf, id, size);
+    return newoffset(sf, id, to);
+}
+
+OSErr delstar(starfile* sf, SInt32 id) {
+    if (OSErr err = writable(sf)) return err;
+    if (OSErr err = growfree(sf)) return err;
+    UInt32 position;
+    stardir dir;
+    if (OSErr err = blockof(sf, id, &position, &dir)) return err;
+    auto& head = sf->head;
+    newoffset(sf, id, head.recycledhead);
+    remembersize(sf, id, 0);
+    head.recycledhead = UInt32(id);
+    ++head.recycledcount;
+    freerange(sf, {position, dir.size});
+    return noErr;
+}
+
+OSErr growfree(starfile* sf) {
+    auto& h = sf->head;
+    if (h.freecount < maxfree) return noErr;
+    if (OSErr err = writable(sf)) return err;
+    // The two free blocks with the fewest bytes between them.
+    UInt32 pair = 0, smallest = UINT32_MAX;
+    for (UInt32 i = 0; i + 1 < h.freecount; ++i) {
+        UInt32 gap = h.freelist[i + 1].offset - entry(sf, i).end();
+        if (gap < smallest) {
+            smallest = gap;
+            pair = i;
+        }
+    }
+    starrange first = entry(sf, pair), second = entry(sf, pair + 1);
+    UInt32 gap = second.offset - first.end();
+    bool down = gap <= first.size && reusable(sf, first.offset, gap);
+    UInt32 from = first.end();
+    UInt32 to = down ? first.offset : h.filelength;
+    while (from < second.offset) {
+        stardir dir;
+        if (OSErr err = liveblockat(sf, from, &dir)) return err;
+        if (from + dir.size > second.offset) return errrecord;
+        if (!down) {
+            if (std::uint64_t(h.filelength) + dir.size > UINT32_MAX) return dskFulErr;
+            h.filelength += dir.size;
+        }
+        if (OSErr err = moveblock(sf, from, to, dir)) return breaks(sf, err);
+        from += dir.size;
+        to += dir.size;
+    }
+    if (down) {
+        setentry(sf, pair + 1, {second.offset - first.size, second.size + first.size});
+        removeentry(sf, pair);
+    } else {
+        setentry(sf, pair, {first.offset, second.end() - first.offset});
+        removeentry(sf, pair + 1);
+        h.freebytes += gap;
+    }
+    return noErr;
+}
+
+OSErr filemove(starfile* sf, UInt32 from, UInt32 to, UInt32 count) {
+    std::vector<UInt8> buffer(std::min<UInt32>(count, 1 << 20));
+    UInt32 done = 0;
+    while (done < count) {
+        UInt32 chunk = std::min<UInt32>(count - done, UInt32(buffer.size()));
+        if (OSErr err = preadall(sf->fd, buffer.data(), chunk, at(sf, from + done))) return err;
+        if (OSErr err = pwriteall(sf->fd, buffer.data(), chunk, at(sf, to + done))) return err;
+        done += chunk;
+    }
+    return noErr;
+}
+
+OSErr totalstar(starfile* sf, SInt32 wanted, UInt32* bytes) {
+    const auto& h = sf->head;
+    *bytes = 0;
+    std::int64_t shortfall = std::int64_t(wanted) - (std::int64_t(h.idcapacity) - h.nextid + h.recycledcount);
+    if (shortfall <= 0) return noErr;
+    std::uint64_t total = 0;
+    UInt32 p = tableend(h);
+    while (p < h.filelength) {
+        UInt32 size = 0;
+        for (UInt32 i = 0; i < h.freecount; ++i)
+            if (h.freelist[i].offset == p) size = h.freelist[i].size;
+        if (size == 0) {
+            stardir dir;
+            if (OSErr err = blockat(sf, p, -1, &dir)) return err;
+            size = dir.size;
+        }
+        total += size;
+        p += size;
+        shortfall -= size / 4;
+        if (shortfall <= 0) {
+            *bytes = UInt32(std::min<std::uint64_t>(total, UINT32_MAX));
+            return noErr;
+        }
+    }
+    *bytes = UInt32(std::min<std::uint64_t>(total + 500000, UINT32_MAX));
+    return noErr;
+}
+
+// --- compaction --------------------------------------------------------------
+
+namespace {
+
+// Copies count bytes from one file to another, by the kernel where it can.
+OSErr copyacross(int from, off_t source, int to, off_t destination, std::uint64_t count) {
+    while (count > 0) {
+        ssize_t moved = ::copy_file_range(from, &source, to, &destination, std::size_t(std::min<std::uint64_t>(count, 1 << 30)), 0);
+        if (moved > 0) {
+            count -= std::uint64_t(moved);
+            continue;
+        }
+        if (moved == 0) return eofErr;
+        if (errno == EINTR) continue;
+        if (errno != EXDEV && errno != ENOSYS && errno != EINVAL && errno != EOPNOTSUPP) return oserr(errno);
+        std::vector<UInt8> buffer(std::size_t(std::min<std::uint64_t>(count, 1 << 20)));
+        while (count > 0) {
+            std::size_t chunk = std::size_t(std::min<std::uint64_t>(count, buffer.size()));
+            if (OSErr err = preadall(from, buffer.data(), chunk, source)) return err;
+            if (OSErr err = pwriteall(to, buffer.data(), chunk, destination)) return err;
+            source += off_t(chunk);
+            destination += off_t(chunk);
+            count -= chunk;
+        }
+    }
+    return noErr;
+}
+
+} // namespace
+
+OSErr compactstar(starfile* sf) {
+    if (OSErr err = writable(sf)) return err;
+    auto& h = sf->head;
+    if (h.freecount == 0) return noErr;
+
+    // The live blocks in file order, and where each goes.
+    struct run {
+        UInt32 from, to, size;
+    };
+    std::vector<run> runs;
+    std::vector<UInt32> table = sf->idtable;
+    UInt32 p = tableend(h), to = p, free = 0;
+    while (p < h.filelength) {
+        if (free < h.freecount && h.freelist[free].offset == p) {
+            p = entry(sf, free++).end();
+            continue;
+        }
+        stardir dir;
+        if (OSErr err = liveblockat(sf, p, &dir)) return err;
+        table[dir.id] = to;
+        if (!runs.empty() && runs.back().from + runs.back().size == p)
+            runs.back().size += dir.size;
+        else
+            runs.push_back({p, to, dir.size});
+        p += dir.size;
+        to += dir.size;
+    }
+    starhead compacted = h;
+    compacted.filelength = to;
+    compacted.freebytes = 0;
+    compacted.freecount = 0;
+    std::memset(compacted.freelist, 0, sizeof compacted.freelist);
+    compacted.writerversion = starwriter;
+
+    // The new file beside the old one, under a name no one else uses.
+    auto slash = sf->path.rfind('/');
+    std::string folder = sf->path.substr(0, slash + 1);
+    std::string temporary = compactionprefix(sf->path) + "XXXXXX";
+    std::vector<char> name(temporary.begin(), temporary.end());
+    name.push_back(0);
+    int fd = ::mkostemp(name.data(), O_CLOEXEC);
+    if (fd < 0) return oserr(errno);
+    temporary = name.data();
+    auto fail = [&](OSErr err) {
+        ::close(fd);
+        ::unlink(temporary.c_str());
+        return err;
+    };
+    struct stat st;
+    if (::fstat(sf->fd, &st) == 0) ::fchmod(fd, st.st_mode & 07777);
+    lockfile(fd);
+    off_t base = off_t(h.baseoffset);
+    // What precedes the table (the header, then anything before the base).
+    if (OSErr err = copyacross(sf->fd, headersize, fd, headersize, std::uint64_t(base))) return fail(err);
+    UInt8 raw[headersize];
+    headertobig(compacted, raw);
+    if (OSErr err = pwriteall(fd, raw, headersize, 0)) return fail(err);
+    std::vector<UInt8> tablebytes(table.size() * 4);
+    for (std::size_t i = 0; i < table.size(); ++i) putbe32(tablebytes.data() + 4 * i, table[i]);
+    if (OSErr err = pwriteall(fd, tablebytes.data(), tablebytes.size(), base + headersize)) return fail(err);
+    for (const run& r : runs)
+        if (OSErr err = copyacross(sf->fd, base + r.from, fd, base + r.to, r.size)) return fail(err);
+    if (::ftruncate(fd, base + off_t(compacted.filelength)) != 0) return fail(oserr(errno));
+    if (OSErr err = syncfile(fd)) return fail(err);
+    if (::rename(temporary.c_str(), sf->path.c_str()) != 0) return fail(oserr(errno));
+    if (int dir = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC); dir >= 0) {
+        ::fsync(dir);
+        ::close(dir);
+    }
+    ::close(sf->fd);
+    sf->fd = fd;
+    h = compacted;
+    sf->idtable = table;
+    commitmemory(sf);
+    return noErr;
+}
+
+// --- checking ------------------------------------------------------------------
+
+OSErr starcheck(starfile* sf) {
+    const auto& h = sf->head;
+    off_t size = 0;
+    if (OSErr err = filesize(sf->fd, &size)) return err;
+    if (!soundheader(h, std::uint64_t(size) - h.baseoffset)) return errrecord;
+    for (UInt32 i = 0; i + 1 < h.freecount; ++i)
+        if (entry(sf, i).end() >= h.freelist[i + 1].offset) return errrecord;  // touching
+    // The recycled chain: count ids, none live, none twice.
+    std::vector<UInt8> state(h.nextid, 0);  // 1 recycled, 2 live
+    UInt32 id = h.recycledhead;
+    for (UInt32 n = 0; n < h.recycledcount; ++n) {
+        if (id >= h.nextid || state[id]) return errrecord;
+        state[id] = 1;
+        id = sf->idtable[id];
+    }
+    // Free blocks and live blocks tile the file after the table.
+    UInt32 p = tableend(h), free = 0, live = 0;
+    while (p < h.filelength) {
+        if (free < h.freecount && h.freelist[free].offset == p) {
+            p = entry(sf, free++).end();
+            continue;
+        }
+        stardir dir;
+        if (liveblockat(sf, p, &dir) || state[dir.id]) return errrecord;
+        state[dir.id] = 2;
+        ++live;
+        p += dir.size;
+    }
+    if (p != h.filelength || free != h.freecount) return errrecord;
+    if (live + h.recycledcount != h.nextid) return errrecord;
+    return noErr;
+}

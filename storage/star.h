@@ -1,0 +1,127 @@
+// The project file container: one data file of numbered records.
+//
+// Layout (all numbers big-endian): a 1024-byte header at file position 0;
+// every other position is relative to the header's base offset. The id table
+// (one u32 slot per record id) starts at relative position 1024; record
+// blocks and free blocks follow it up to the file length. A block is a
+// 12-byte header {id, data length, block size}, the data, and padding to a
+// multiple of 64 bytes. The header's free list (at most 64 entries, sorted,
+// never touching) holds the free blocks; deleted ids form a recycled chain
+// through their table slots, reused last deleted first.
+//
+// Records are written at once; the header and the id table reach the file
+// only with flushstar, which commits them atomically (see star.cpp).
+#pragma once
+
+#include "platform/mactypes.h"
+#include "storage/records.h"
+
+#include <string>
+#include <vector>
+
+// One cached record of an open project (the record cache's table).
+struct virentry {
+    UInt32 id;
+    UInt16 usecount;  // current users; 0 when cached but unused
+    UInt16 changed;   // the in-memory record differs from the file
+    Handle record;    // the unpacked record
+    UInt32 lastuse;   // use stamp of the last getvir or revertvir
+};
+
+// A byte range of the file, relative to the base offset.
+struct starrange {
+    UInt32 offset;
+    UInt32 size;
+    UInt32 end() const { return offset + size; }
+    friend bool operator==(const starrange&, const starrange&) = default;
+};
+
+// An open project. Allocated by whoever opens it (new starfile{}), freed by
+// closevir.
+struct starfile {
+    UInt16 changed = 0;           // the header or id table differ from the file
+    SInt16 vrefnum = 0;           // volume of the file
+    SInt16 resfork = 0;           // resource fork reference while open, else 0
+    UInt16 diskfullreported = 0;  // the user was told the disk is full
+    UInt16 readonly = 0;          // opened for reading only
+    UInt16 isapp = 0;             // the file is an application
+    SInt32 parentdirid = 0;       // folder ID of the file's folder
+    // File identity.
+    Str255 name{};                // the file's name (length-prefixed)
+    std::string path;             // its full path on this system
+    Handle namehandle;            // the name as text
+    Handle pathhandle;            // the path as text
+    starhead head{};              // the header, native order
+    // Record cache.
+    std::vector<virentry> vir;
+    void* externals = nullptr;    // the project's external modules
+    starfile* next = nullptr;     // next open project
+
+    // --- the container's own state (star.cpp) ---
+    int fd = -1;
+    OSErr broken = noErr;         // a commit failed half-way: no more writes
+    bool blockswritten = false;   // blocks were written since the last commit
+    std::vector<UInt32> idtable;  // every slot, native order
+    std::vector<UInt8> pagedirty; // one mark per 128 slots
+    std::vector<UInt32> blocksizes; // block size of each id when known (0 unknown)
+    // The state the file holds since the last commit: blocks it refers to
+    // are never overwritten before the next commit.
+    std::vector<starrange> committedfree;
+    UInt32 committedlength = 0;
+};
+
+// Error numbers and codes of the container.
+enum : OSErr {
+    verifyok = 1000,
+    verifymissing = 1001,
+    verifybusy = 1002,
+    verifynotproject = 1003,
+    verifyoldformat = 1004,
+    verifynewer = 1005,
+    verifyopenfailed = 1009,
+    verifyunreadable = 1010,
+};
+
+constexpr UInt32 starversion = 0x20006;
+constexpr UInt32 starwriter = 0x35000;
+
+OSErr createstar(SInt16 vrefnum, SInt32 dirid, ConstStr255Param name);
+OSErr deletestar(SInt16 vrefnum, SInt32 dirid, ConstStr255Param name);
+OSErr openstar(SInt16 vrefnum, SInt32 dirid, ConstStr255Param name, starfile* sf);
+OSErr closestar(starfile* sf);
+// A code 1000 (the file can be opened) to 1010, or a system error.
+OSErr verifystar(SInt16 vrefnum, SInt32 dirid, ConstStr255Param name);
+// The error number of a verifystar code (0 for 1000); other values pass through.
+OSErr verifystr(OSErr code);
+OSErr flushstar(starfile* sf);
+
+OSErr idtoffset(starfile* sf, SInt32 id, UInt32* slot);
+OSErr newoffset(starfile* sf, SInt32 id, UInt32 value);
+// Reads a record and converts it to native order; a null handle only checks
+// that the id names a block.
+OSErr getstar(starfile* sf, SInt32 id, Handle h);
+OSErr sizestar(starfile* sf, SInt32 id, UInt32* length);
+// The last min(260, length) bytes of a record's data, at the end of the
+// 260-byte buffer (the bytes in front are cleared); length gets the data length.
+OSErr namestar(starfile* sf, SInt32 id, UInt8* buffer, UInt32* length = nullptr);
+// Adds a record whose data is already big-endian.
+OSErr addstar(starfile* sf, SInt32* id, Handle h);
+// Rewrites a record from native-order data; the handle holds the stored
+// big-endian form afterwards.
+OSErr savestar(starfile* sf, SInt32 id, Handle h);
+OSErr delstar(starfile* sf, SInt32 id);
+OSErr compactstar(starfile* sf);
+OSErr totalstar(starfile* sf, SInt32 wanted, UInt32* bytes);
+OSErr growfree(starfile* sf);
+OSErr filemove(starfile* sf, UInt32 from, UInt32 to, UInt32 count);
+
+// Stages of a commit, in order: blocks synced, log written, log synced,
+// table pages written in place, header written in place. When set, the hook
+// is called at each stage (tests end a process there to see what a crash at
+// that moment leaves).
+enum : int { commitblocks = 1, commitlog, commitlogsynced, commitpages, commitheader };
+extern void (*starcommithook)(int stage);
+
+// Checks the whole container: the free list, every block and the recycled
+// chain tile the file exactly as the header and id table say. 0 or 105.
+OSErr starcheck(starfile* sf);

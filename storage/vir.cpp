@@ -1,0 +1,348 @@
+#include "storage/vir.h"
+
+#include "externals/externalsstandin.h"
+#include "files/filestandin.h"
+#include "shell/mainglobals.h"
+#include "shell/shellstandin.h"
+#include "storage/byteorder.h"
+#include "storage/dupe.h"
+#include "storage/packing.h"
+
+#include <algorithm>
+#include <cstring>
+#include <new>
+#include <sys/statvfs.h>
+#include <unistd.h>
+
+namespace {
+
+// The writer of a cached record starts with this much room.
+constexpr Size packroom = 10000;
+
+virentry* find(starfile* sf, SInt32 id) {
+    for (auto& e : sf->vir)
+        if (e.id == UInt32(id)) return &e;
+    return nullptr;
+}
+
+void forget(starfile* sf, const virentry* e) { sf->vir.erase(sf->vir.begin() + (e - sf->vir.data())); }
+
+// Frees an entry's record; the entry goes too unless the record survived
+// (a record that could not be freed stays where it is).
+OSErr drop(starfile* sf, virentry* e) {
+    OSErr err = dump(e->record);
+    if (!err || !IsValidHandle(e->record)) forget(sf, e);
+    return err ? OSErr(errrecord) : OSErr(noErr);
+}
+
+UInt32 stamp() { return ++mainglobals.usestamp; }
+
+// Reads and unpacks a stored record into a new handle.
+OSErr load(starfile* sf, SInt32 id, Handle* record) {
+    *record = {};
+    HandleGuard h(NewHandle(0));
+    if (!h) return MemError();
+    if (OSErr err = getstar(sf, id, h.get())) return err;
+    if (unpack(h.get())) return errrecord;
+    *record = h.release();
+    return noErr;
+}
+
+// Packs a copy of a cached record and writes it.
+OSErr write(starfile* sf, SInt32 id, Handle record) {
+    HandleGuard copy(NewHandle(packroom));
+    if (!copy) return MemError();
+    if (fast(record, copy.get())) return errrecord;
+    if (OSErr err = savestar(sf, id, copy.get())) return err;
+    sf->changed = 1;
+    return noErr;
+}
+
+void link(starfile* sf) {
+    sf->next = mainglobals.projlist;
+    mainglobals.projlist = sf;
+}
+
+void unlink(starfile* sf) {
+    // The global record is packed: its fields are read and written by name.
+    if (mainglobals.projlist == sf) {
+        mainglobals.projlist = sf->next;
+    } else {
+        for (starfile* p = mainglobals.projlist; p; p = p->next) {
+            if (p->next == sf) {
+                p->next = sf->next;
+                break;
+            }
+        }
+    }
+    sf->next = nullptr;
+}
+
+// The name slot of a cached record of kind 4 to 8.
+bool nameslot(Handle record, Handle* name) {
+    const UInt8* p = deref(record);
+    Size size = GetHandleSize(record);
+    if (!p || size < 2) return false;
+    Size offset;
+    switch (loadrec<UInt16>(p)) {
+    case kindwind: offset = 40; break;
+    case kindmenu: offset = 18; break;
+    case kindxres: offset = 6; break;
+    case kindcard:
+    case kindback: offset = 24; break;
+    default: return false;
+    }
+    if (size < offset + 4) return false;
+    *name = loadrec<Handle>(p + offset);
+    return true;
+}
+
+} // namespace
+
+OSErr openvir(SInt16 vrefnum, SInt32 dirid, ConstStr255Param name, starfile* sf) {
+    if (!sf) return errnoproject;
+    sf->changed = 0;
+    sf->vir.clear();
+    sf->resfork = 0;
+    if (OSErr err = openstar(vrefnum, dirid, name, sf)) return err;
+    xinit(sf);
+    link(sf);
+    if (!sf->isapp && mainglobals.openresforks && sf != mainglobals.shareproj) doresources(sf, true);
+    return noErr;
+}
+
+OSErr closevir(starfile* sf) {
+    if (!sf) return errnoproject;
+    while (!sf->vir.empty()) {
+        if (drop(sf, &sf->vir.front())) return errrecord;
+    }
+    sf->vir.shrink_to_fit();
+    OSErr err = flushstar(sf);
+    OSErr closed = closestar(sf);
+    if (!err) err = closed;
+    xdump(sf);
+    unlink(sf);
+    delete sf;
+    return err;
+}
+
+OSErr getvir(starfile* sf, SInt32 id, Handle* record) {
+    if (!sf) return errnoproject;
+    if (virentry* e = find(sf, id)) {
+        if (!record) return noErr;
+        if (e->usecount == 0xFFFF) return errrecord;
+        ++e->usecount;
+        e->lastuse = stamp();
+        *record = e->record;
+        return noErr;
+    }
+    if (!record) return getstar(sf, id, Handle{});
+    Handle h;
+    if (OSErr err = load(sf, id, &h)) return err;
+    try {
+        sf->vir.push_back(virentry{UInt32(id), 1, 0, h, stamp()});
+    } catch (const std::bad_alloc&) {
+        dump(h);
+        return memFullErr;
+    }
+    *record = h;
+    if (sf->vir.size() > std::size_t(std::max<SInt32>(mainglobals.objectcache, 0))) cleanold(sf);
+    return noErr;
+}
+
+OSErr changevir(starfile* sf, SInt32 id) {
+    if (!sf) return errnoproject;
+    virentry* e = find(sf, id);
+    if (!e) return errnotcached;
+    if (e->usecount == 0) return errrecord;
+    e->changed = 1;
+    return noErr;
+}
+
+OSErr putvir(starfile* sf, SInt32 id) {
+    if (!sf) return errnoproject;
+    virentry* e = find(sf, id);
+    if (!e) return errnotcached;
+    if (e->usecount == 0) return errrecord;
+    if (e->usecount > 1 || !e->changed) {
+        --e->usecount;
+        return noErr;
+    }
+    // The last user gives back a changed record: it is written now.
+    if (OSErr err = write(sf, id, e->record)) return err;
+    e->usecount = 0;
+    e->changed = 0;
+    return noErr;
+}
+
+OSErr savevir(starfile* sf, SInt32 id) {
+    if (!sf) return errnoproject;
+    virentry* e = find(sf, id);
+    if (!e || !e->changed) return noErr;
+    if (OSErr err = write(sf, id, e->record)) return err;
+    e->changed = 0;
+    return noErr;
+}
+
+OSErr revertvir(starfile* sf, SInt32 id, Handle* record) {
+    if (!sf) return errnoproject;
+    virentry* e = find(sf, id);
+    if (!e) return errnotcached;
+    if (e->usecount != 1) return errrecord;
+    if (!e->changed) return noErr;
+    // The stored form is read first: a failure leaves the record as it was.
+    Handle stored;
+    if (OSErr err = load(sf, id, &stored)) return err;
+    if (dump(e->record) && IsValidHandle(e->record)) {
+        dump(stored);
+        return errrecord;
+    }
+    *e = virentry{UInt32(id), 1, 0, stored, stamp()};
+    *record = stored;
+    return noErr;
+}
+
+OSErr addvir(starfile* sf, SInt32* id, Handle record) {
+    if (!sf) return errnoproject;
+    if (pack(record)) {
+        dump(record);
+        return errrecord;
+    }
+    HandleGuard packed(record);
+    if (endianswapackedstarLtoB(record)) return errrecord;
+    if (OSErr err = addstar(sf, id, record)) return err;
+    sf->changed = 1;
+    return noErr;
+}
+
+OSErr deletevir(starfile* sf, SInt32 id) {
+    if (!sf) return errnoproject;
+    if (virentry* e = find(sf, id)) {
+        if (e->usecount > 0) return errrecord;
+        if (drop(sf, e)) return errrecord;
+    }
+    OSErr err = delstar(sf, id);
+    sf->changed = 1;
+    return err;
+}
+
+OSErr clearvir(starfile* sf) {
+    if (!sf) return errnoproject;
+    for (auto& e : sf->vir) e.changed = 0;
+    sf->changed = 0;
+    return noErr;
+}
+
+OSErr testvir(starfile* sf, SInt32 id, UInt16* changed) {
+    if (!sf) return errnoproject;
+    virentry* e = find(sf, id);
+    if (!e) return errnotcached;
+    *changed = e->changed;
+    return noErr;
+}
+
+OSErr sizevir(starfile* sf, SInt32 id, UInt32* size) {
+    if (!sf) return errnoproject;
+    if (virentry* e = find(sf, id)) {
+        *size = getsize(e->record);
+        return noErr;
+    }
+    return sizestar(sf, id, size);
+}
+
+OSErr namevir(starfile* sf, SInt32 id, StringPtr name) {
+    if (!sf) return errnoproject;
+    name[0] = 0;
+    if (virentry* e = find(sf, id)) {
+        Handle text;
+        if (!nameslot(e->record, &text)) return errrecord;
+        Size length = std::min<Size>(GetHandleSize(text), 255);
+        if (length > 0) std::memcpy(name + 1, deref(text), size_t(length));
+        name[0] = UInt8(length);
+        return noErr;
+    }
+    // A stored record ends with its name blob {u32 length, text, pad}: the
+    // high half of the length is the last zero word before the text.
+    UInt8 buffer[260];
+    UInt32 length;
+    if (OSErr err = namestar(sf, id, buffer, &length)) return err;
+    Size first = 260 - Size(std::min<UInt32>(length, 260));
+    first += first & 1;
+    auto wordat = [&](Size at) { return (buffer[at] << 8) | buffer[at + 1]; };
+    if (first > 258 || wordat(258) == 0) return noErr;
+    for (Size at = 256; at >= first; at -= 2) {
+        if (wordat(at) != 0) continue;
+        if (at + 4 > 260) return noErr;
+        Size count = std::min<Size>(buffer[at + 3], 260 - (at + 4));
+        std::memcpy(name + 1, buffer + at + 4, size_t(count));
+        name[0] = UInt8(count);
+        return noErr;
+    }
+    return noErr;
+}
+
+int cleanold(starfile* sf) {
+    virentry* oldest = nullptr;
+    for (auto& e : sf->vir)
+        if (e.usecount == 0 && (!oldest || e.lastuse < oldest->lastuse)) oldest = &e;
+    if (!oldest) return 0;
+    checkerr(drop(sf, oldest));
+    return 1;
+}
+
+int killold(starfile* sf) {
+    for (auto& e : sf->vir) {
+        if (e.usecount != 0) continue;
+        checkerr(drop(sf, &e));
+        return 1;
+    }
+    return 0;
+}
+
+int islocked(starfile* sf) {
+    if (sf->readonly) return 1;
+    struct statvfs volume;
+    if (::fstatvfs(sf->fd, &volume) != 0 || (volume.f_flag & ST_RDONLY)) return 1;
+    return ::access(sf->path.c_str(), W_OK) == 0 ? 0 : 1;
+}
+
+int nodiskspace(starfile* sf, UInt32 bytes) {
+    struct statvfs volume;
+    if (::fstatvfs(sf->fd, &volume) != 0) checkerr(ioErr);
+    std::uint64_t free = std::uint64_t(volume.f_bavail) * volume.f_frsize;
+    if (bytes < free) {
+        sf->diskfullreported = 0;
+        return 0;
+    }
+    if (!sf->diskfullreported) {
+        sf->diskfullreported = 1;
+        domessage(1000, 11, 0);
+    }
+    return 1;
+}
+
+RecordRef& RecordRef::operator=(RecordRef&& other) noexcept {
+    if (this != &other) {
+        release();
+        sf_ = std::exchange(other.sf_, nullptr);
+        id_ = other.id_;
+        record_ = std::exchange(other.record_, Handle{});
+    }
+    return *this;
+}
+
+OSErr RecordRef::take(starfile* sf, SInt32 id) {
+    release();
+    Handle record;
+    if (OSErr err = getvir(sf, id, &record)) return err;
+    sf_ = sf;
+    id_ = id;
+    record_ = record;
+    return noErr;
+}
+
+OSErr RecordRef::release() {
+    if (!record_) return noErr;
+    record_ = {};
+    return putvir(std::exchange(sf_, nullptr), id_);
+}

@@ -1,0 +1,67 @@
+// The record cache of an open project.
+//
+// Every reader of stored records goes through it: getvir takes a record
+// (reading and unpacking it on first use), changevir marks it changed,
+// putvir gives it back, exactly once per getvir. A record is shared by all
+// its users through a use count; when the last user gives back a changed
+// record, it is packed and written at once. Unused records stay cached up to
+// the objectCache limit and are dropped least recently used first.
+//
+// The header and id table follow written records into the file with the
+// next flushstar (storage/star.h), which the save command and closing call.
+#pragma once
+
+#include "platform/mactypes.h"
+#include "storage/star.h"
+
+OSErr openvir(SInt16 vrefnum, SInt32 dirid, ConstStr255Param name, starfile* sf);
+// Frees every cached record (changes not written are lost: save first),
+// flushes and closes the file, unlinks the project and deletes sf.
+OSErr closevir(starfile* sf);
+// Takes a record; with a null out only tests that it exists (a cached
+// record without counting a use).
+OSErr getvir(starfile* sf, SInt32 id, Handle* record);
+OSErr changevir(starfile* sf, SInt32 id);
+OSErr putvir(starfile* sf, SInt32 id);
+OSErr savevir(starfile* sf, SInt32 id);
+// Replaces a changed record taken once by its stored form; the caller uses
+// the new record. On an error the old record stays, still changed.
+OSErr revertvir(starfile* sf, SInt32 id, Handle* record);
+// Stores a new record and consumes the handle.
+OSErr addvir(starfile* sf, SInt32* id, Handle record);
+OSErr deletevir(starfile* sf, SInt32 id);
+// Forgets all changes: no changed record is written when given back.
+OSErr clearvir(starfile* sf);
+OSErr testvir(starfile* sf, SInt32 id, UInt16* changed);
+OSErr sizevir(starfile* sf, SInt32 id, UInt32* size);
+OSErr namevir(starfile* sf, SInt32 id, StringPtr name);
+// Free one unused record: the least recently used, or the first in table order.
+int cleanold(starfile* sf);
+int killold(starfile* sf);
+// 1 when the project cannot be written.
+int islocked(starfile* sf);
+// 1 when the volume has no room for bytes more; the user is told once per shortage.
+int nodiskspace(starfile* sf, UInt32 bytes);
+
+// A taken record, given back when the reference goes.
+class RecordRef {
+public:
+    RecordRef() = default;
+    ~RecordRef() { release(); }
+    RecordRef(const RecordRef&) = delete;
+    RecordRef& operator=(const RecordRef&) = delete;
+    RecordRef(RecordRef&& other) noexcept { *this = std::move(other); }
+    RecordRef& operator=(RecordRef&& other) noexcept;
+
+    OSErr take(starfile* sf, SInt32 id);
+    Handle get() const { return record_; }
+    explicit operator bool() const { return bool(record_); }
+    OSErr changed() { return changevir(sf_, id_); }
+    // Gives the record back now; the error of putvir.
+    OSErr release();
+
+private:
+    starfile* sf_ = nullptr;
+    SInt32 id_ = 0;
+    Handle record_;
+};

@@ -1,0 +1,215 @@
+// Message senders: what they restore, what they refuse, and the level stack.
+#include "tests/script/enginefixture.h"
+
+#include "foundation/eventqueue.h"
+#include "foundation/texthand.h"
+#include "platform/clock.h"
+#include "platform/events.h"
+#include "script/eval.h"
+#include "script/level.h"
+#include "script/send.h"
+#include "script/scripterrors.h"
+#include "script/tokenizer.h"
+#include "storage/records.h"
+
+#include <string>
+
+namespace {
+
+using Senders = EngineTest;
+
+const unsigned char* p(const char* s) {
+    static std::string buffer;
+    buffer = std::string(1, char(std::strlen(s))) + s;
+    return reinterpret_cast<const unsigned char*>(buffer.data());
+}
+
+TEST_F(Senders, EverySendRestoresThePathTargetAndDepth) {
+    standinworld::setscript(hiercard, "on outer\rinner\rend outer\ron inner\rglobal t\rput 1 into t\rend inner\r");
+    Handle before = mainglobals.mehand;
+    ASSERT_EQ(0, send("outer"));
+    EXPECT_EQ("1", global("t"));
+    EXPECT_TRUE(mainglobals.curhiers == nullptr);
+    EXPECT_EQ(before, mainglobals.mehand);
+    EXPECT_EQ(0, mainglobals.sending);
+    EXPECT_EQ(-1, mainglobals.leveltop);
+    SInt32 card = mainglobals.curwind.cardid;
+    EXPECT_EQ(2051, card);
+}
+
+TEST_F(Senders, LockedMessagesAreRefusedUnlessMode2) {
+    standinworld::setscript(hiercard, "on hit\rglobal n\radd 1 to n\rend hit\r");
+    mainglobals.lockmessages = 1;
+    EXPECT_EQ(0, cardsend(p("hit"), 0, standinworld::window()));
+    EXPECT_EQ("<none>", global("n"));
+    EXPECT_EQ(0, cardsend(p("hit"), 2, standinworld::window()));
+    EXPECT_EQ("1", global("n"));
+}
+
+TEST_F(Senders, RefusedTargets) {
+    const SInt16 reported = lastreportederror();
+    EXPECT_EQ(118, cardsend(p("hit"), 0, 99));  // no such window
+    EXPECT_EQ(0, mainglobals.sending);
+    EXPECT_EQ(79, sharesend(p("hit")));  // no shared project
+    EXPECT_EQ(reported, lastreportederror());
+}
+
+TEST_F(Senders, ErrorsAreReportedOnceByTheOutermostSend) {
+    standinworld::setscript(hiercard, "on outer\rinner\rend outer\ron inner\rthrow 321\rend inner\r");
+    EXPECT_EQ(321, send("outer"));
+    EXPECT_EQ(321, lastreportederror());
+    SInt32 offset = mainglobals.erroroffset;
+    EXPECT_GE(offset, 0);
+    EXPECT_EQ("card ID 2051 of window ID 1 of project \"/test/Test.vl45\"", handletext(mainglobals.errscript));
+}
+
+TEST_F(Senders, TransitionPointIsTheCentreOfTheTargetWindow) {
+    windrec w = loadrec<windrec>(deref(mainglobals.curwind.wind));
+    w.rect = Rect{40, 10, 141, 211};
+    storerec(deref(mainglobals.curwind.wind), w);
+    ASSERT_EQ(0, send("mouseUp"));
+    EXPECT_EQ(90, mainglobals.tranlocv);
+    EXPECT_EQ(110, mainglobals.tranloch);
+    mainglobals.quitmode = 1;  // while quitting the point stays at the origin
+    ASSERT_EQ(0, send("mouseUp"));
+    EXPECT_EQ(0, mainglobals.tranlocv);
+    mainglobals.quitmode = 0;
+}
+
+TEST_F(Senders, PartPathRunsThroughTheCardOfItsPart) {
+    standinworld::setscript(hiercard, "on hit\rglobal where\rput \"card\" into where\rend hit\r");
+    SInt16 cardpart = standinworld::addpart(false, 1, "on hit\rglobal where\rput \"button\" into where\rpass hit\rend hit\r");
+    SInt16 backpart = standinworld::addpart(true, 2, "");
+    ASSERT_EQ(0, spotsend(0, standinworld::cardparts(), cardpart, p("hit"), standinworld::window()));
+    EXPECT_EQ("card", global("where"));
+    ASSERT_EQ(0, spotsend(0, standinworld::backparts(), backpart, p("hit"), standinworld::window()));
+    EXPECT_EQ("card", global("where"));  // a background part's path has the card too
+}
+
+TEST_F(Senders, EvaluatingAnExpression) {
+    fred value{};
+    EXPECT_EQ(0, evalsend(p("1+1"), &value));
+    double x = 0;
+    EXPECT_EQ(0, fredtodouble(&value, &x));
+    EXPECT_EQ(2.0, x);
+    disposfred(&value);
+    EXPECT_EQ(19, evalsend(p("1+1 foo"), &value));
+    EXPECT_EQ(2, evalsend(p("foo"), &value));  // a lone word that is no variable
+}
+
+TEST_F(Senders, MessageBoxLinesAreEvaluatedOrSent) {
+    // A line that is one expression shows its value; any other is sent as a
+    // statement with the global variables.
+    standinworld::setscript(hiercard, "on hello\rglobal said\rput \"hi\" into said\rend hello\r");
+    auto typed = [](const char* line) {
+        HandleGuard stop, atoms;
+        stringtonewstoph(p(line), stop.out());
+        atomizenew(stop.get(), atoms.out());
+        return cardeval(derefas<atom>(atoms.get()), deref(stop.get()), mainglobals.globals, nullptr,
+                        standinworld::window(), sendwrapper, 1);
+    };
+    EXPECT_EQ(0, typed("1 + 2"));
+    EXPECT_EQ("3", handletext(mainglobals.msgtext));
+    EXPECT_EQ(0, typed("hello"));
+    EXPECT_EQ("hi", global("said"));
+    EXPECT_EQ(0, typed("put 5 into typed"));
+    EXPECT_EQ("5", global("typed"));
+    // Neither: the evaluation's error is the answer.
+    EXPECT_EQ(2, typed("nosuchcommand"));
+}
+
+TEST_F(Senders, RunHandlerBodies) {
+    EXPECT_EQ(0, handlesend(p("global h\rput 5 into h")));
+    EXPECT_EQ("5", global("h"));
+    EXPECT_EQ(0, handlesend(p("on foo\rglobal h\rput 6 into h\rend foo")));
+    EXPECT_EQ("6", global("h"));
+    EXPECT_EQ(0, mainglobals.hiercount > 0 ? 0 : 1);
+    for (SInt16 i = 0; i < mainglobals.hiercount; ++i) EXPECT_NE(hieritem, hierentry(i)->kind);  // never reused
+}
+
+TEST_F(Senders, LevelStackGrowsAndFailsCleanlyWithoutMemory) {
+    standinworld::setscript(hiercard, "on nest n\rif n > 0 then nest n - 1\rend nest\r");
+    ASSERT_EQ(0, send("nest 100"));
+    EXPECT_GE(mainglobals.levelcap, 100);
+    mainglobals.levelcap = 30;
+    SetHandleSize(mainglobals.levels, 30 * Size(sizeof(level)));
+    SetMemoryLimitForTesting(MemoryInUse() + 3000);
+    OSErr err = send("nest 100");
+    SetMemoryLimitForTesting(0);
+    EXPECT_EQ(37, err);
+    EXPECT_LE(GetHandleSize(mainglobals.levels), Size(mainglobals.levelcap) * Size(sizeof(level)));
+    EXPECT_EQ(-1, mainglobals.leveltop);
+}
+
+// Evaluates the text as one expression with no variables.
+OSErr evaluatetext(const std::string& text, fred* value) {
+    HandleGuard stop, atoms;
+    stringtonewstoph(reinterpret_cast<const unsigned char*>((std::string(1, char(text.size())) + text).data()),
+                     stop.out());
+    atomizenew(stop.get(), atoms.out());
+    SInt32 count = 0;
+    return expression(nullptr, derefas<atom>(atoms.get()), deref(stop.get()), Handle(), &count, value);
+}
+
+TEST_F(Senders, ExpressionStackHoldsFortyNineOperators) {
+    std::string text = "1";
+    for (int i = 0; i < 49; ++i) text += "+1";
+    fred value{};
+    ASSERT_EQ(0, evaluatetext(text, &value));
+    double x = 0;
+    fredtodouble(&value, &x);
+    EXPECT_EQ(50.0, x);
+    EXPECT_EQ(-1, mainglobals.exprdepth);
+    EXPECT_EQ(111, evaluatetext(text + "+1", &value));
+    EXPECT_EQ(-1, mainglobals.exprdepth);
+}
+
+TEST_F(Senders, DeepNestingInOneLineMeetsTheStackGuard) {
+    // Hostile scripts nest on a single line: signs, parentheses and if
+    // statements each recurse, and each stops with error 50.
+    std::string signs, opens(100000, '('), ifs;
+    for (int i = 0; i < 100000; ++i) {
+        signs += "- ";
+        ifs += "if true then ";
+    }
+    EXPECT_EQ(50, run("global x\rput " + signs + "1 into x"));
+    EXPECT_EQ(50, run("global x\rput " + opens + "1 into x"));
+    EXPECT_EQ(50, run(ifs + "put 1 into y"));
+}
+
+TEST_F(Senders, MiniExpression) {
+    struct row {
+        const char* text;
+        OSErr status;
+        double value;
+    } rows[] = {{"6 * 7", 0, 42}, {"1 / 0", 0, 1.0 / 0.0}, {"0.1 + 0.2", 0, 0.1 + 0.2}, {"2 ^ 3", 1, 0}, {"a + 1", 1, 0}};
+    for (const row& r : rows) {
+        HandleGuard stop, atoms;
+        stringtonewstoph(reinterpret_cast<const unsigned char*>((std::string(1, char(std::strlen(r.text))) + r.text).data()),
+                         stop.out());
+        atomizenew(stop.get(), atoms.out());
+        SInt32 count = 1;
+        fred value{};
+        EXPECT_EQ(r.status, miniexpression(nullptr, derefas<atom>(atoms.get()), deref(stop.get()), Handle(), &count, &value))
+            << r.text;
+        if (r.status) continue;
+        EXPECT_EQ(4, count);
+        EXPECT_EQ(freddouble, value.format);
+        EXPECT_EQ(r.value, value.dbl) << r.text;  // no rounding to 15 places
+        EXPECT_EQ(0, derefas<atom>(atoms.get())[0].link);  // the literal's value is cached
+    }
+}
+
+TEST_F(Senders, AbortStopsALoopOfBuiltinCommands) {
+    standinworld::setscript(hiercard, "on spin\rput 0 into n\rrepeat 100000000\radd 1 to n\rend repeat\rend spin\r");
+    velevents::reset();
+    velclock::setmode(velclock::Mode::real);
+    isabort(TickCount() + 1);  // polls now: the next poll is 30 ticks away, well inside the loop
+    velevents::setkey(kKeyCommand, true);
+    PostEvent(keyDown, (0x2F << 8) | '.');
+    velevents::setkey(kKeyCommand, false);
+    EXPECT_EQ(48, send("spin"));
+    velevents::reset();
+}
+
+} // namespace

@@ -1,0 +1,78 @@
+-- Reading chunks: lines, items, words and characters, ranges, ordinals,
+-- chunks beyond the end, and chains of chunks.
+
+--@ test lines
+put "one" & return & "two" & return & "three" into s
+put line 2 of s into x -- expect x: two
+put line 2 to 3 of s into x -- expect x: two\rthree
+put line 3 to 2 of s into x -- expect x: three
+put the last line of s into x -- expect x: three
+put the second line of s into x -- expect x: two
+put line 7 of s into x -- expect x:
+put line 0 of s into x -- expect x:
+put s & return into t
+put the last line of t into x -- expect x: three
+put "a" & return & return & "c" into u
+put line 2 of u into x -- expect x:
+put line 3 of u into x -- expect x: c
+
+--@ test items
+put "a,b,c,d" into s
+put item 3 of s into x -- expect x: c
+put item 2 to 3 of s into x -- expect x: b,c
+put the middle item of s into x -- expect x: c
+put the last item of "a,b," into x -- expect x: b
+put "[" & item 3 of "a,b, " & "]" into x -- expect x: [ ]
+put item 9 of s into x -- expect x:
+
+--@ test words
+put "one  two   three" into s
+put word 2 of s into x -- expect x: two
+put word 2 to 3 of s into x -- expect x: two   three
+put word 5 to 3 of "a b c d e f" into x -- expect x: e
+put word 2 of ("a" && quote & "b c" & quote && "d") into x -- expect x: "b c"
+put the last word of s into x -- expect x: three
+
+--@ test chars
+put "abcdef" into s
+put char 2 of s into x -- expect x: b
+put char 2 to 4 of s into x -- expect x: bcd
+put char 5 to 3 of s into x -- expect x:
+put char 1 to 100 of "abc" into x -- expect x: abc
+put char 4 of "abc" into x -- expect x:
+put the first character of s into x -- expect x: a
+put any char of empty into x -- expect x:
+
+--@ test expressionsaschunknumbers
+put "a,b,c,d,e" into s
+put 2 into i
+put item i of s into x -- expect x: b
+put item i + 1 of s into x -- expect x: c
+put item (i * 2) to i + 3 of s into x -- expect x: d,e
+
+--@ test chains
+put "a b" & return & "c d e" & return & "f" into s
+put word 2 of line 2 of s into x -- expect x: d
+put line 2 of word 2 of s into x -- expect x: d
+put char 1 of word 3 of line 2 of s into x -- expect x: e
+put word 2 of the last line of s into x -- expect x:
+
+--@ test chunksofnumbers
+put 12345 into n
+put char 2 to 3 of n into x -- expect x: 23
+put n + 1 into y -- expect y: 12346
+
+--@ test itemdelimiter
+set the itemDelimiter to ";"
+put "a,b;c;d" into s
+put item 1 of s into x -- expect x: a,b
+put item 3 of s into x -- expect x: d
+
+--@ test negativechunk
+put char -1 of "abc" into x -- expect error: 6
+
+--@ test missingof
+put char 1 "abc" into x -- expect error: 7
+
+--@ test notaninteger
+put char "x" of "abc" into x -- expect error: 13

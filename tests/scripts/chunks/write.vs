@@ -1,0 +1,116 @@
+-- Writing chunks: put into, before and after lines, items, words and
+-- characters; lines and items beyond the end get their delimiters; delete
+-- takes a chunk with its delimiter; the arithmetic commands on chunks.
+
+--@ test putlines
+put "a" & return & "b" & return & "c" into s
+put "X" into line 2 of s
+put s into x -- expect x: a\rX\rc
+put "Y" before line 3 of s
+put s into x -- expect x: a\rX\rYc
+put "Z" after line 1 of s
+put s into x -- expect x: aZ\rX\rYc
+
+--@ test missinglines
+put empty into s
+put "X" into line 3 of s
+put s into x -- expect x: \r\rX
+put "a" & return & "b" into s
+put "X" into line 5 of s
+put s into x -- expect x: a\rb\r\r\rX
+put "a" & return & "b" & return into s
+put "X" into line 5 of s
+put s into x -- expect x: a\rb\r\r\rX
+
+--@ test missingitems
+put "a" into s
+put "X" into item 3 of s
+put s into x -- expect x: a,,X
+put "a" into s
+put "X" into item 2 of line 2 of s
+put s into x -- expect x: a\r,X
+set the itemDelimiter to ";"
+put "a" into s
+put "X" into item 3 of s
+put s into x -- expect x: a;;X
+
+--@ test putwordsandchars
+put "one two three" into s
+put "X" into word 2 of s
+put s into x -- expect x: one X three
+put "abcdef" into s
+put "X" into char 2 to 4 of s
+put s into x -- expect x: aXef
+put "X" into char 9 of s
+put s into x -- expect x: aXefX
+put "Y" into the last char of s
+put s into x -- expect x: aXefY
+
+--@ test putordinals
+put "a,b,c" into s
+put "X" into the last item of s
+put s into x -- expect x: a,b,X
+put "Y" into the second item of s
+put s into x -- expect x: a,Y,X
+put "Z" into first item of s
+put s into x -- expect x: Z,Y,X
+
+--@ test deletechunks
+put "a" & return & "b" & return & "c" into s
+delete line 2 of s
+put s into x -- expect x: a\rc
+delete the last line of s
+put s into x -- expect x: a
+put "a,b,c" into s
+delete item 1 of s
+put s into x -- expect x: b,c
+put "one  two" into s
+delete word 1 of s
+put s into x -- expect x: two
+put "abc" into s
+delete char 2 of s
+put s into x -- expect x: ac
+put "a" & return & "b" into s
+delete line 5 of s
+put s into x -- expect x: a\rb
+
+--@ test numbersinchunks
+put 5 into n
+put 3 after n
+put n into x -- expect x: 53
+put "a,b" into s
+put 1 / 4 into item 2 of s
+put s into x -- expect x: a,0.25
+set the numberFormat to "0.00"
+put 1 / 3 into item 1 of s
+put s into x -- expect x: 0.33,0.25
+put item 1 of s = 0.33 into x -- expect x: true
+put item 2 of s > item 1 of s into x -- expect x: false
+
+--@ test arithmeticonchunks
+put "a,7,c" into s
+add 3 to item 2 of s
+put s into x -- expect x: a,10,c
+multiply item 2 of s by 2
+put s into x -- expect x: a,20,c
+subtract 25 from item 2 of s
+put s into x -- expect x: a,-5,c
+put empty into e
+add 1 to e
+put e into x -- expect x: 1
+
+--@ test arithmeticonatext
+put "abc" into s
+add 1 to s -- expect error: 12
+
+--@ test writetoaconstant
+put 1 into empty -- expect error: 45
+
+--@ test writetoaliteral
+put 1 into "abc" -- expect error: 45
+
+--@ test missingpreposition
+put 1 onto s -- expect error: 2
+
+--@ test wordsafterthecontainer
+put 1 into s t -- expect error: 19

@@ -1,0 +1,115 @@
+-- Operators, their binding and the value rules of the evaluator.
+
+--@ test precedence
+put 2 ^ 3 ^ 2 into x -- expect x: 512
+put -2 ^ 2 into x -- expect x: 4
+put 2 * 3 + 4 into x -- expect x: 10
+put 2 + 3 * 4 into x -- expect x: 14
+put (2 + 3) * 4 into x -- expect x: 20
+put 10 - 4 - 3 into x -- expect x: 3
+put 100 / 10 / 5 into x -- expect x: 2
+put 1 < 2 = true into x -- expect x: true
+put true or false and false into x -- expect x: true
+put 1 + 2 & 3 + 4 into x -- expect x: 37
+put "a" && "b" & "c" into x -- expect x: a bc
+put not true or true into x -- expect x: true
+put - - 3 into x -- expect x: 3
+put 2 ^ -1 into x -- expect x: 0.5
+
+--@ test arithmetic
+put 7 div 2 into x -- expect x: 3
+put -7 div 2 into x -- expect x: -3
+put -7 mod 2 into x -- expect x: -1
+put 7 mod -2 into x -- expect x: 1
+put 1 / 0 into x -- expect x: INF
+put 0.1 + 0.2 into x -- expect x: 0.3
+put 1 / 3 into x -- expect x: 0.333333
+put "12" + "30" into x -- expect x: 42
+put " 5 " * 2 into x -- expect x: 10
+put empty + 1 into x -- expect x: 1
+
+--@ test equality
+put 0.1 + 0.2 = 0.3 into x -- expect x: true
+put "1.0" = 1 into x -- expect x: true
+put "abc" = "ABC" into x -- expect x: true
+put empty = 0 into x -- expect x: false
+put "abc" is not "abd" into x -- expect x: true
+put 2 <> 3 into x -- expect x: true
+put "true" = true into x -- expect x: true
+put 3 aint 3 into x -- expect x: false
+
+--@ test ordering
+put "10" < "9" into x -- expect x: false
+put "abc" < "abd" into x -- expect x: true
+put "ABC" < "abd" into x -- expect x: true
+put true < "u" into x -- expect x: true
+put 3 >= 3 into x -- expect x: true
+put 3 <= 2 into x -- expect x: false
+put "b" > "a" into x -- expect x: true
+put empty < 1 into x -- expect x: true
+
+--@ test textoperators
+put "abcdef" contains "CD" into x -- expect x: true
+put "abc" contains empty into x -- expect x: true
+put "cd" is in "abcdef" into x -- expect x: true
+put "xy" is not in "abcdef" into x -- expect x: true
+put "abc" starts with empty into x -- expect x: false
+put empty starts with empty into x -- expect x: true
+put empty ends with empty into x -- expect x: true
+put "Hello" starts with "he" into x -- expect x: true
+put "ab" ends with "xab" into x -- expect x: false
+put "abxab" ends with "XAB" into x -- expect x: true
+
+--@ test within
+put "5,5" is within "0,0,10,10" into x -- expect x: true
+put "10,5" is within "0,0,10,10" into x -- expect x: false
+put "10,5" is not within "0,0,10,10" into x -- expect x: true
+put "5" is within "0,0,10,10" into x -- expect error: 3
+
+--@ test literals
+put hello into x -- expect x: hello
+put 007 into x -- expect x: 7
+put 1.2.3 into x -- expect x: 1.2.3
+put quote & "q" & quote into x -- expect x: "q"
+put pi into x -- expect x: 3.14159265358979323846
+put pi + 0 into x -- expect x: 3.141593
+put up && down into x -- expect x: up down
+put (1 + 1) = two into x -- expect x: true
+
+--@ test unknownlater
+put 1 & hello into x -- expect error: 16
+
+--@ test noboolean
+put 1 and true into x -- expect error: 15
+
+--@ test openparen
+put (1 + 2 into x -- expect error: 88
+
+--@ test opencall
+put f(1, 2 into x -- expect error: 8
+
+--@ test noshortcircuit
+global calls
+put 0 into calls
+put false and counted() into x -- expect x: false
+put calls into y -- expect y: 1
+function counted
+  global calls
+  add 1 to calls
+  return true
+end counted
+
+--@ test functions
+put twice(21) into x -- expect x: 42
+put twice(twice(2)) + 1 into x -- expect x: 9
+put noargs() into x -- expect x: none
+put sum(1, 2, 3) into x -- expect x: 6
+function twice n
+  return n * 2
+end twice
+function noargs
+  return "none"
+end noargs
+function sum a, b, c
+  return a + b + c
+end sum

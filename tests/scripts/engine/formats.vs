@@ -1,0 +1,51 @@
+-- The number format in joins and comparisons; the delimiters.
+
+--@ test numberformat
+put 1 / 4 into q
+put q & "" into x -- expect x: 0.25
+set the numberFormat to "0.00"
+put q & "" into x -- expect x: 0.25
+put 2 & "" into x -- expect x: 2.00
+put 1 / 3 into q
+put q & "" into x -- expect x: 0.33
+put q into x -- expect x: 0.33
+set the numberFormat to "00.#"
+put 3.14159 & "" into x -- expect x: 03.1
+put 7 & "x" into x -- expect x: 07x
+
+--@ test numberformatcomparisons
+set the numberFormat to "0.00"
+-- numbers compare as numbers, whatever the format
+put 1 / 3 = 0.333333333333333 into x -- expect x: true
+-- a number compared with a text that is no number compares as text
+put (1 / 2) & "" into y -- expect y: 0.50
+put 1 / 2 = "0.50" into x -- expect x: true
+put 1 / 2 is "0.5x" into x -- expect x: false
+put (1 / 2 < "0.5x") into x -- expect x: true
+put "0.50" contains "50" into x -- expect x: true
+put (1 / 2) contains ".50" into x -- expect x: true
+
+--@ test itemdelimiter
+set the itemDelimiter to ";"
+put "a;b;c" into v
+put 0 into n
+repeat for each item i in v
+  add 1 to n
+end repeat
+put n into x -- expect x: 3
+put the itemDelimiter into x -- expect x: ;
+checklocal
+put the itemDelimiter into x -- expect x: ;
+on checklocal
+  put the itemDelimiter into y -- expect y: ,
+  set the itemDelimiter to "/"
+end checklocal
+
+--@ test sharedelimiters
+set the localDelimiters to false
+set the itemDelimiter to ";"
+changeit
+put the itemDelimiter into x -- expect x: /
+on changeit
+  set the itemDelimiter to "/"
+end changeit

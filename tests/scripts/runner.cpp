@@ -1,0 +1,409 @@
+// velscripttest: runs the Velscript test files (*.vs) under a folder
+// headless and prints "N passed, N failed".
+//
+// A test file is plain Velscript with directives in comments:
+//   --@ test NAME     the lines that follow, up to the next directive, are
+//                     the body of a handler NAME in the script of card
+//                     button 1; the runner sends NAME to that button. Handler
+//                     definitions among those lines go to the button's script.
+//   --@ script LEVEL  the handlers that follow go into the script of LEVEL:
+//                     button, card, background, window, project, shared,
+//                     front (a front script) or back (a back script).
+// Expectations are comments on the line that produces them:
+//   -- expect NAME: VALUE    after the line, variable NAME reads VALUE
+//   -- expect: VALUE         after the line, the message box reads VALUE
+//   -- expect error: N       the test stops with error N (recorded at this
+//                            line when the error has a position)
+// Values are compared as text, exactly; "\r" and "\t" stand for a return and
+// a tab, "\\" for a backslash. Every test starts with no global variables.
+#include "foundation/convert.h"
+#include "foundation/numformat.h"
+#include "foundation/variables.h"
+#include "platform/memory.h"
+#include "script/hier.h"
+#include "script/path.h"
+#include "shell/mainglobals.h"
+#include "shell/shellservices.h"
+#include "storage/objects_standin.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct expectation {
+    int line = 0;           // 1-based source line
+    std::string variable;   // empty for the message box
+    std::string value;
+    bool error = false;
+    int number = 0;
+};
+
+struct testcase {
+    std::string name;
+    int line = 0;
+    std::vector<std::string> body;   // instrumented lines
+    std::vector<int> bodylines;      // source line of each body line (0 for inserted ones)
+};
+
+// A generated script and the source line of each of its lines.
+struct script {
+    std::string text;
+    std::vector<int> lines;
+    void add(const std::string& line, int source) {
+        text += line;
+        text += '\r';
+        lines.push_back(source);
+    }
+};
+
+std::string trim(const std::string& s) {
+    std::size_t a = s.find_first_not_of(" \t");
+    std::size_t b = s.find_last_not_of(" \t\r");
+    return a == std::string::npos ? "" : s.substr(a, b - a + 1);
+}
+
+std::string unescape(const std::string& s) {
+    std::string out;
+    for (std::size_t i = 0; i < s.size(); ++i) {
+        if (s[i] == '\\' && i + 1 < s.size()) {
+            char c = s[++i];
+            out += c == 'r' ? '\r' : c == 't' ? '\t' : c;
+        } else {
+            out += s[i];
+        }
+    }
+    return out;
+}
+
+std::string lower(std::string s) {
+    for (char& c : s) c = char(std::tolower(static_cast<unsigned char>(c)));
+    return s;
+}
+
+std::string capturename(int line) { return "_vs" + std::to_string(line); }
+
+// Reads "-- expect ..." from a line; false when there is none.
+bool parseexpectation(const std::string& line, int number, expectation* e) {
+    std::size_t at = line.find("-- expect");
+    if (at == std::string::npos) return false;
+    std::string rest = line.substr(at + 9);
+    std::size_t colon = rest.find(':');
+    if (colon == std::string::npos) return false;
+    std::string what = trim(rest.substr(0, colon));
+    std::string value = rest.substr(colon + 1);
+    if (!value.empty() && value[0] == ' ') value.erase(0, 1);
+    while (!value.empty() && (value.back() == ' ' || value.back() == '\r')) value.pop_back();
+    e->line = number;
+    if (what == "error") {
+        e->error = true;
+        e->number = std::atoi(value.c_str());
+    } else {
+        e->variable = what;
+        e->value = unescape(value);
+    }
+    return true;
+}
+
+class suite {
+public:
+    int passed = 0;
+    int failed = 0;
+
+    void runfile(const fs::path& file);
+
+private:
+    void fail(const std::string& where, int line, const std::string& message) {
+        ++failed;
+        std::printf("%s:%d: %s\n", where.c_str(), line, message.c_str());
+    }
+    void runtest(const std::string& file, const testcase& test, const std::vector<expectation>& expectations);
+    int sourceline(const std::string& levelname, SInt32 offset);
+
+    std::map<std::string, script> scripts_;      // by level word
+    std::map<std::string, std::string> bytext_;  // generated text -> level word
+};
+
+std::string textof(Handle h) {
+    return std::string(reinterpret_cast<const char*>(deref(h)), std::size_t(GetHandleSize(h)));
+}
+
+// Clears the global variables and the recorded error.
+void resetrun() {
+    int n = int(GetHandleSize(mainglobals.globals) / Size(sizeof(varentry)));
+    for (int i = 0; i < n; ++i) {
+        varentry e = derefas<varentry>(mainglobals.globals)[i];
+        if (e.name) DisposeHandle(e.name);
+        killfred(e.value);
+    }
+    SetHandleSize(mainglobals.globals, 0);
+    mainglobals.erroroffset = -1;
+    mainglobals.trydepth = 0;
+    mainglobals.leveltop = -1;
+    mainglobals.repeattop = -1;
+    mainglobals.switchtop = -1;
+    mainglobals.exprdepth = -1;
+    SetHandleSize(mainglobals.msgtext, 0);
+    initformat();
+    mainglobals.itemdel = ',';
+    mainglobals.linedel = '\r';
+    mainglobals.worddel = ' ';
+    mainglobals.localdelims = 1;
+    mainglobals.lockmessages = 0;
+    mainglobals.explicitvars = 0;
+}
+
+// A value's text under the number format.
+std::string valuetext(fred f) {
+    if (f.format != fredhand) f.text = Handle();
+    Handle own = f.text;
+    formatfred(&f, fredhand);
+    std::string s = textof(f.text);
+    if (f.text != own) DisposeHandle(f.text);
+    return s;
+}
+
+// The text of a global, or null when there is none.
+bool globaltext(const std::string& name, std::string* out) {
+    int n = int(GetHandleSize(mainglobals.globals) / Size(sizeof(varentry)));
+    for (int i = 0; i < n; ++i) {
+        varentry e = derefas<varentry>(mainglobals.globals)[i];
+        if (lower(textof(e.name)) != lower(name)) continue;
+        *out = valuetext(*derefas<fred>(e.value));
+        return true;
+    }
+    return false;
+}
+
+int suite::sourceline(const std::string& levelname, SInt32 offset) {
+    for (SInt16 i = 0; i < mainglobals.hiercount; ++i) {
+        hier* h = hierentry(i);
+        if (textof(h->name) != levelname) continue;
+        auto found = bytext_.find(textof(h->script));
+        if (found == bytext_.end()) return 0;
+        const script& s = scripts_[found->second];
+        int line = int(std::count(s.text.begin(), s.text.begin() + std::min<std::size_t>(std::size_t(offset), s.text.size()), '\r'));
+        return line < int(s.lines.size()) ? s.lines[std::size_t(line)] : 0;
+    }
+    return 0;
+}
+
+void suite::runtest(const std::string& file, const testcase& test, const std::vector<expectation>& expectations) {
+    resetrun();
+    std::string message = std::string(1, char(test.name.size())) + test.name;
+    OSErr err = spotsend(0, standinworld::cardparts(), 0, reinterpret_cast<const unsigned char*>(message.data()),
+                         standinworld::window());
+    int errorline = 0;
+    if (err > 0 && mainglobals.erroroffset >= 0 && mainglobals.errscript)
+        errorline = sourceline(textof(mainglobals.errscript), mainglobals.erroroffset);
+
+    bool errorexpected = false;
+    for (const expectation& e : expectations) {
+        if (!e.error) continue;
+        errorexpected = true;
+        if (err != e.number) {
+            fail(file, e.line, "expected error " + std::to_string(e.number) + ", the test ended with " + std::to_string(err));
+        } else if (errorline != 0 && errorline != e.line) {
+            fail(file, e.line, "error " + std::to_string(err) + " came from line " + std::to_string(errorline));
+        } else {
+            ++passed;
+        }
+    }
+    if (!errorexpected && err > 0) {
+        std::string where = errorline ? " at line " + std::to_string(errorline) : "";
+        fail(file, errorline ? errorline : test.line, "test " + test.name + " ended with error " + std::to_string(err) + where);
+    }
+    for (const expectation& e : expectations) {
+        if (e.error) continue;
+        std::string actual;
+        if (!globaltext(capturename(e.line), &actual)) {
+            if (err == 0) fail(file, e.line, "the line never ran");
+            else ++failed, std::printf("%s:%d: not reached after the error\n", file.c_str(), e.line);
+            continue;
+        }
+        if (actual == e.value) {
+            ++passed;
+        } else {
+            std::string what = e.variable.empty() ? "the message box" : e.variable;
+            fail(file, e.line, what + " is \"" + actual + "\", expected \"" + e.value + "\"");
+        }
+    }
+}
+
+void suite::runfile(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream whole;
+    whole << in.rdbuf();
+    std::string content = whole.str();
+    std::vector<std::string> lines;
+    {
+        std::string line;
+        for (char c : content) {
+            if (c == '\n' || c == '\r') {
+                lines.push_back(line);
+                line.clear();
+            } else {
+                line += c;
+            }
+        }
+        if (!line.empty()) lines.push_back(line);
+    }
+    const std::string file = path.filename().string();
+
+    scripts_.clear();
+    bytext_.clear();
+    std::vector<testcase> tests;
+    std::map<std::string, std::vector<expectation>> bytest;   // test name -> its expectations
+    std::vector<expectation> shared;                         // expectations in script sections
+    std::string section = "none", level;
+    std::string handler;   // the handler being collected inside a test section
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        const int number = int(i) + 1;
+        const std::string line = lines[i];
+        const std::string t = trim(line);
+        if (t.rfind("--@", 0) == 0) {
+            std::istringstream words(t.substr(3));
+            std::string kind, name;
+            words >> kind >> name;
+            if (kind == "test") {
+                section = "test";
+                testcase tc;
+                tc.name = name;
+                tc.line = number;
+                tests.push_back(tc);
+                handler.clear();
+            } else if (kind == "script") {
+                section = "script";
+                level = lower(name);
+            } else {
+                fail(file, number, "unknown directive " + kind);
+            }
+            continue;
+        }
+        expectation e;
+        const bool expects = parseexpectation(line, number, &e);
+        std::vector<std::string> inserted;
+        if (expects && !e.error) {
+            std::string name = capturename(number);
+            std::string source = e.variable.empty() ? "msg" : e.variable;
+            inserted.push_back("global " + name);
+            inserted.push_back("put (" + source + ") & empty into " + name);
+        }
+        // Where the line goes: a test body, or a level's script.
+        std::string words = lower(t);
+        bool definition = words.rfind("on ", 0) == 0 || words.rfind("function ", 0) == 0;
+        script* target = nullptr;
+        testcase* test = nullptr;
+        if (section == "test") {
+            if (definition && handler.empty()) {
+                std::istringstream w(t);
+                std::string kw;
+                w >> kw >> handler;
+            }
+            if (!handler.empty()) {
+                target = &scripts_["button"];
+                if (words.rfind("end ", 0) == 0 && lower(trim(t.substr(4))).rfind(lower(handler), 0) == 0) handler.clear();
+            } else {
+                test = &tests.back();
+            }
+        } else if (section == "script") {
+            target = &scripts_[level];
+        } else if (!t.empty() && t.rfind("--", 0) != 0) {
+            fail(file, number, "a line outside any test or script section");
+            continue;
+        }
+        if (expects) (section == "test" ? bytest[tests.back().name] : shared).push_back(e);
+        if (test) {
+            test->body.push_back(line);
+            test->bodylines.push_back(number);
+            for (const std::string& s : inserted) {
+                test->body.push_back(s);
+                test->bodylines.push_back(number);
+            }
+        } else if (target) {
+            target->add(line, number);
+            for (const std::string& s : inserted) target->add(s, number);
+        }
+    }
+    for (const testcase& tc : tests) {
+        script& s = scripts_["button"];
+        s.add("on " + tc.name, tc.line);
+        for (std::size_t k = 0; k < tc.body.size(); ++k) s.add(tc.body[k], tc.bodylines[k]);
+        s.add("end " + tc.name, tc.line);
+    }
+
+    // A fresh engine with the generated scripts at their levels.
+    dumpglobs();
+    initglobs();
+    standinworld::reset();
+    for (auto& [name, s] : scripts_) bytext_[s.text] = name;
+    standinworld::addpart(false, 1, scripts_["button"].text.c_str());
+    const std::pair<const char*, SInt32> levels[] = {
+        {"card", hiercard}, {"background", hierback}, {"window", hierwind}, {"project", hierproj}, {"shared", hiershare}};
+    for (auto [name, kind] : levels)
+        if (scripts_.count(name)) standinworld::setscript(kind, scripts_[name].text.c_str());
+    auto install = [&](const char* name, usingslot& slot) {
+        if (!scripts_.count(name)) return;
+        Handle text, label;
+        PtrToHand(scripts_[name].text.data(), &text, Size(scripts_[name].text.size()));
+        std::string n = std::string(name) + " script";
+        PtrToHand(n.data(), &label, Size(n.size()));
+        makehier(text, hierpart, label, &slot.h);
+        slot.h.slot = &slot;
+        DisposeHandle(text);
+        DisposeHandle(label);
+    };
+    install("front", prehiers[prehiercount - 1]);
+    install("back", posthiers[posthiercount - 1]);
+
+    std::vector<bool> reached(shared.size(), false);
+    for (const testcase& tc : tests) {
+        runtest(file, tc, bytest[tc.name]);
+        // Expectations inside the level scripts count whenever a test reaches them.
+        for (std::size_t k = 0; k < shared.size(); ++k) {
+            const expectation& e = shared[k];
+            std::string actual;
+            if (e.error || !globaltext(capturename(e.line), &actual)) continue;
+            reached[k] = true;
+            if (actual == e.value) ++passed;
+            else fail(file, e.line, (e.variable.empty() ? std::string("the message box") : e.variable) + " is \"" +
+                                        actual + "\", expected \"" + e.value + "\" (in test " + tc.name + ")");
+        }
+    }
+    for (std::size_t k = 0; k < shared.size(); ++k)
+        if (!reached[k] && !shared[k].error) fail(file, shared[k].line, "no test reached this line");
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    if (argc < 2) {
+        std::fprintf(stderr, "usage: velscripttest folder-or-file...\n");
+        return 2;
+    }
+    std::vector<fs::path> files;
+    for (int i = 1; i < argc; ++i) {
+        fs::path p(argv[i]);
+        if (fs::is_directory(p)) {
+            for (const auto& entry : fs::recursive_directory_iterator(p))
+                if (entry.is_regular_file() && entry.path().extension() == ".vs") files.push_back(entry.path());
+        } else {
+            files.push_back(p);
+        }
+    }
+    std::sort(files.begin(), files.end());
+    suite s;
+    for (const fs::path& f : files) s.runfile(f);
+    dumpglobs();
+    std::printf("%d passed, %d failed\n", s.passed, s.failed);
+    return s.failed == 0 && s.passed > 0 ? 0 : 1;
+}

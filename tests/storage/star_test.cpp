@@ -1,0 +1,545 @@
+// The project file container: the file it creates, placement of blocks,
+// the id table and free list, refusal of damaged files, and what a crash at
+// each stage of a commit leaves.
+#include "fixtures.h"
+#include "projectfile.h"
+
+#include "platform/memory.h"
+#include "storage/star.h"
+#include "storage/swap.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstring>
+#include <filesystem>
+#include <functional>
+#include <map>
+
+using namespace fixtures;
+using testsupport::readfile;
+using testsupport::writefile;
+
+namespace {
+
+SInt32 add(starfile* sf, const bytes& data) {
+    HandleGuard h(handleof(data));
+    SInt32 id = -1;
+    EXPECT_EQ(addstar(sf, &id, h.get()), noErr);
+    sf->changed = 1;
+    return id;
+}
+
+void save(starfile* sf, SInt32 id, const bytes& data) {
+    HandleGuard h(handleof(data));
+    EXPECT_EQ(savestar(sf, id, h.get()), noErr);
+    sf->changed = 1;
+}
+
+void remove(starfile* sf, SInt32 id) {
+    EXPECT_EQ(delstar(sf, id), noErr);
+    sf->changed = 1;
+}
+
+bytes read(starfile* sf, SInt32 id) {
+    HandleGuard h(NewHandle(0));
+    EXPECT_EQ(getstar(sf, id, h.get()), noErr) << "id " << id;
+    return bytesof(h.get());
+}
+
+UInt32 slot(starfile* sf, SInt32 id) {
+    UInt32 value = 0;
+    EXPECT_EQ(idtoffset(sf, id, &value), noErr);
+    return value;
+}
+
+std::vector<starrange> freelist(const starfile* sf) {
+    std::vector<starrange> list;
+    for (UInt32 i = 0; i < sf->head.freecount; ++i) list.push_back({sf->head.freelist[i].offset, sf->head.freelist[i].size});
+    return list;
+}
+
+TEST(Container, NewFileIsItsDocumentedBytes) {
+    projectfile p;
+    ASSERT_EQ(p.create(), noErr);
+    bytes file = readfile(p.path);
+    bytes expected(1536, 0);
+    bytes header = hex("00020006 00000600 00000000 00000000 00000080 00000000 00000000 00000000 00000000"
+                       "00000000 00000000 00000000 00035000");
+    std::copy(header.begin(), header.end(), expected.begin());
+    EXPECT_EQ(file, expected);
+    EXPECT_EQ(p.create(), dupFNErr);
+    EXPECT_EQ(p.verify(), verifyok);
+
+    auto sf = p.open();
+    ASSERT_TRUE(sf);
+    EXPECT_EQ(add(sf.get(), payload(1, 52)), 0);
+    EXPECT_EQ(slot(sf.get(), 0), 1536u);
+    EXPECT_EQ(add(sf.get(), payload(2, 53)), 1);
+    EXPECT_EQ(slot(sf.get(), 1), 1536u + 64);
+    EXPECT_EQ(add(sf.get(), bytes{}), 2);
+    EXPECT_EQ(slot(sf.get(), 2), 1536u + 64 + 128);
+    EXPECT_EQ(sf->head.filelength, 1536u + 64 + 128 + 64);
+    EXPECT_EQ(read(sf.get(), 1), payload(2, 53));
+    EXPECT_EQ(read(sf.get(), 2), bytes{});
+    EXPECT_EQ(flushstar(sf.get()), noErr);
+    EXPECT_EQ(closestar(sf.get()), noErr);
+
+    // The block carries its id, length and size, big-endian.
+    file = readfile(p.path);
+    EXPECT_EQ(bytes(file.begin() + 1600, file.begin() + 1612), hex("00000001 00000035 00000080"));
+}
+
+TEST(Container, FileNamesAreMacRomanOnDiskAsUtf8) {
+    projectfile p;
+    Str255 name = "\x08" "Caf\x8E/new";  // "Café/new": the slash cannot be in a file name
+    ASSERT_EQ(createstar(p.vref, p.dirid, name), noErr);
+    EXPECT_TRUE(std::filesystem::exists(p.dir.path() / "Caf\xC3\xA9:new"));
+    EXPECT_EQ(verifystar(p.vref, p.dirid, name), verifyok);
+    EXPECT_EQ(deletestar(p.vref, p.dirid, name), noErr);
+    EXPECT_EQ(verifystar(p.vref, p.dirid, name), verifymissing);
+}
+
+TEST(Container, BadIdsAndTheNameAtTheEnd) {
+    projectfile p;
+    ASSERT_EQ(p.create(), noErr);
+    auto sf = p.open();
+    ASSERT_TRUE(sf);
+    SInt32 id = add(sf.get(), payload(3, 10));
+    UInt32 value;
+    EXPECT_EQ(idtoffset(sf.get(), 1, &value), errbadid);
+    EXPECT_EQ(idtoffset(sf.get(), -1, &value), errbadid);
+    EXPECT_EQ(getstar(sf.get(), 1, Handle{}), errbadid);
+    EXPECT_EQ(getstar(sf.get(), id, Handle{}), noErr);
+
+    UInt8 buffer[260];
+    std::memset(buffer, 0xEE, sizeof buffer);
+    UInt32 length;
+    ASSERT_EQ(namestar(sf.get(), id, buffer, &length), noErr);
+    EXPECT_EQ(length, 10u);
+    EXPECT_EQ(bytes(buffer + 250, buffer + 260), payload(3, 10));
+    EXPECT_EQ(bytes(buffer, buffer + 250), bytes(250, 0));
+
+    bytes longer = payload(4, 700);
+    SInt32 big = add(sf.get(), longer);
+    ASSERT_EQ(namestar(sf.get(), big, buffer), noErr);
+    EXPECT_EQ(bytes(buffer, buffer + 260), bytes(longer.end() - 260, longer.end()));
+
+    // A deleted id's slot holds a chain link, not a block.
+    remove(sf.get(), id);
+    EXPECT_EQ(getstar(sf.get(), id, Handle{}), errbadid);
+    UInt32 size;
+    EXPECT_EQ(sizestar(sf.get(), big, &size), noErr);
+    EXPECT_EQ(size, 700u);
+    closestar(sf.get());
+}
+
+TEST(Container, SavingKeepsTheCommittedBlocks) {
+    projectfile p;
+    ASSERT_EQ(p.create(), noErr);
+    auto sf = p.open();
+    ASSERT_TRUE(sf);
+    SInt32 id = add(sf.get(), payload(1, 100));
+    UInt32 first = slot(sf.get(), id);
+    // Not committed yet: a save of the same length rewrites in place.
+    save(sf.get(), id, payload(2, 100));
+    EXPECT_EQ(slot(sf.get(), id), first);
+    ASSERT_EQ(flushstar(sf.get()), noErr);
+    // Committed: the save goes elsewhere, and the old block is not reused
+    // until the next commit.
+    save(sf.get(), id, payload(3, 100));
+    UInt32 second = slot(sf.get(), id);
+    EXPECT_NE(second, first);
+    EXPECT_EQ(freelist(sf.get()), std::vector<starrange>({{first, 128}}));
+    save(sf.get(), id, payload(4, 101));  // another length: moves again, within new space
+    UInt32 third = slot(sf.get(), id);
+    EXPECT_NE(third, first);
+    ASSERT_EQ(flushstar(sf.get()), noErr);
+    save(sf.get(), id, payload(5, 110));
+    EXPECT_EQ(slot(sf.get(), id), first);  // committed free space is reused
+    EXPECT_EQ(read(sf.get(), id), payload(5, 110));
+    EXPECT_EQ(starcheck(sf.get()), noErr);
+    closestar(sf.get());
+}
+
+TEST(Container, BestFitTakesTheLowestOfEqualFits) {
+    projectfile p;
+    ASSERT_EQ(p.create(), noErr);
+    auto sf = p.open();
+    ASSERT_TRUE(sf);
+    std::vector<SInt32> ids;
+    for (unsigned i = 0; i < 6; ++i) ids.push_back(add(sf.get(), payload(i, i == 1 || i == 3 ? 100 : 40)));
+    remove(sf.get(), ids[3]);
+    remove(sf.get(), ids[1]);
+    ASSERT_EQ(flushstar(sf.get()), noErr);
+    UInt32 lower = 1536 + 64;
+    EXPECT_EQ(freelist(sf.get())[0], (starrange{lower, 128}));
+    SInt32 id = add(sf.get(), payload(9, 40));
+    EXPECT_EQ(slot(sf.get(), id), lower);
+    EXPECT_EQ(freelist(sf.get())[0], (starrange{lower + 64, 64}));
+    closestar(sf.get());
+}
+
+TEST(Container, IdsAreRecycledLastDeletedFirst) {
+    projectfile p;
+    ASSERT_EQ(p.create(), noErr);
+    auto sf = p.open();
+    ASSERT_TRUE(sf);
+    for (unsigned i = 0; i < 12; ++i) add(sf.get(), payload(i, 20));
+    remove(sf.get(), 7);
+    remove(sf.get(), 9);
+    EXPECT_EQ(sf->head.recycledcount, 2u);
+    EXPECT_EQ(add(sf.get(), payload(20, 20)), 9);
+    EXPECT_EQ(add(sf.get(), payload(21, 20)), 7);
+    EXPECT_EQ(add(sf.get(), payload(22, 20)), 12);
+    EXPECT_EQ(starcheck(sf.get()), noErr);
+    closestar(sf.get());
+}
+
+TEST(Container, The129thIdGrowsTheTable) {
+    projectfile p;
+    ASSERT_EQ(p.create(), noErr);
+    auto sf = p.open();
+    ASSERT_TRUE(sf);
+    for (unsigned i = 0; i < 128; ++i) add(sf.get(), payload(i, i == 7 ? 100 : 52));
+    ASSERT_EQ(flushstar(sf.get()), noErr);
+    UInt32 end = sf->head.filelength;
+    SInt32 id = add(sf.get(), payload(500, 52));
+    EXPECT_EQ(id, 128);
+    EXPECT_EQ(sf->head.idcapacity, 256u);
+    // Records 0-7 (bytes 1536-2111) moved away; the table took 512 of those
+    // bytes and the other 64 became free.
+    for (SInt32 moved = 0; moved < 8; ++moved) EXPECT_GE(slot(sf.get(), moved), end);
+    EXPECT_EQ(slot(sf.get(), 8), 2112u);
+    EXPECT_EQ(freelist(sf.get()), std::vector<starrange>({{2048, 64}}));
+    EXPECT_EQ(sf->head.freebytes, 64u);
+    ASSERT_EQ(flushstar(sf.get()), noErr);
+    EXPECT_EQ(starcheck(sf.get()), noErr);
+    closestar(sf.get());
+
+    sf = p.open();
+    ASSERT_TRUE(sf);
+    for (SInt32 i = 0; i < 129; ++i)
+        EXPECT_EQ(read(sf.get(), i), payload(i == 128 ? 500 : unsigned(i), i == 7 ? 100 : 52)) << i;
+    EXPECT_EQ(starcheck(sf.get()), noErr);
+    closestar(sf.get());
+}
+
+TEST(Container, AFullFreeListJoinsItsClosestBlocks) {
+    for (bool committed : {true, false}) {
+        SCOPED_TRACE(committed ? "deletions committed" : "deletions not committed");
+        projectfile p;
+        ASSERT_EQ(p.create(), noErr);
+        auto sf = p.open();
+        ASSERT_TRUE(sf);
+        for (unsigned i = 0; i < 140; ++i) add(sf.get(), payload(i, 40));
+        ASSERT_EQ(flushstar(sf.get()), noErr);
+        // Ids 0-7 moved when the table grew: record 8 is the first in the file.
+        UInt32 first = slot(sf.get(), 8);
+        ASSERT_EQ(first, 2048u);
+        for (SInt32 i = 0; i < 128; i += 2) remove(sf.get(), i);
+        EXPECT_EQ(sf->head.freecount, 64u);  // accepted as it is
+        if (committed) {
+            ASSERT_EQ(flushstar(sf.get()), noErr);
+        }
+        UInt32 end = sf->head.filelength;
+        remove(sf.get(), 139);
+        // The first pair won: record 9 lay between them.
+        EXPECT_EQ(sf->head.freecount, 64u);
+        if (committed) {
+            EXPECT_EQ(slot(sf.get(), 9), first);
+            EXPECT_EQ(freelist(sf.get())[0], (starrange{first + 64, 128}));
+            EXPECT_EQ(sf->head.filelength, end);
+        } else {
+            // The space is not reusable before a commit: the record went to the end.
+            EXPECT_EQ(slot(sf.get(), 9), end);
+            EXPECT_EQ(freelist(sf.get())[0], (starrange{first, 192}));
+        }
+        EXPECT_EQ(starcheck(sf.get()), noErr);
+        ASSERT_EQ(flushstar(sf.get()), noErr);
+        closestar(sf.get());
+        sf = p.open();
+        ASSERT_TRUE(sf);
+        EXPECT_EQ(read(sf.get(), 9), payload(9, 40));
+        EXPECT_EQ(starcheck(sf.get()), noErr);
+        closestar(sf.get());
+    }
+}
+
+TEST(Container, CompactingLeavesNoFreeSpace) {
+    projectfile p;
+    ASSERT_EQ(p.create(), noErr);
+    auto sf = p.open();
+    ASSERT_TRUE(sf);
+    std::map<SInt32, bytes> records;
+    for (unsigned i = 0; i < 60; ++i) records[add(sf.get(), payload(i, 30 + i * 37))] = payload(i, 30 + i * 37);
+    for (SInt32 i = 0; i < 60; i += 3) {
+        remove(sf.get(), i);
+        records.erase(i);
+    }
+    ASSERT_GT(sf->head.freecount, 0u);
+    ASSERT_EQ(compactstar(sf.get()), noErr);
+    EXPECT_EQ(sf->head.freecount, 0u);
+    EXPECT_EQ(sf->head.freebytes, 0u);
+    UInt32 last = 0;
+    for (auto& [id, data] : records) last = std::max(last, slot(sf.get(), id) + ((UInt32(data.size()) + 75) & ~63u));
+    EXPECT_EQ(sf->head.filelength, last);
+    EXPECT_EQ(starcheck(sf.get()), noErr);
+    sf->changed = 1;
+    ASSERT_EQ(flushstar(sf.get()), noErr);
+    closestar(sf.get());
+    EXPECT_EQ(readfile(p.path).size(), last);
+    // No other file was left in the folder.
+    int files = 0;
+    for (auto& entry : std::filesystem::directory_iterator(p.dir.path())) files += entry.is_regular_file();
+    EXPECT_EQ(files, 1);
+    sf = p.open();
+    ASSERT_TRUE(sf);
+    for (auto& [id, data] : records) EXPECT_EQ(read(sf.get(), id), data);
+    // Ids deleted before compaction are still recycled.
+    EXPECT_EQ(add(sf.get(), payload(99, 10)), 57);
+    closestar(sf.get());
+}
+
+TEST(Container, VerifyingFiles) {
+    EXPECT_EQ(verifystr(verifynewer), 189);
+    EXPECT_EQ(verifystr(227), 227);
+    EXPECT_EQ(verifystr(verifyok), 0);
+    EXPECT_EQ(verifystr(verifymissing), 70);
+    EXPECT_EQ(verifystr(verifyoldformat), 69);
+    EXPECT_EQ(verifystr(verifynotproject), 57);
+
+    projectfile p;
+    EXPECT_EQ(p.verify(), verifymissing);
+    ASSERT_EQ(p.create(), noErr);
+    struct {
+        const char* what;
+        size_t at;
+        const char* value;
+        OSErr code;
+    } cases[] = {
+        {"older format", 0, "00010000", verifyoldformat},
+        {"not a project", 0, "12345678", verifynotproject},
+        {"newer writer", 48, "00035001", verifynewer},
+        {"damaged header", 12, "00000041", verifynotproject},
+    };
+    bytes original = readfile(p.path);
+    for (auto& c : cases) {
+        bytes changed = original;
+        bytes value = hex(c.value);
+        std::copy(value.begin(), value.end(), changed.begin() + long(c.at));
+        writefile(p.path, changed);
+        EXPECT_EQ(p.verify(), c.code) << c.what;
+    }
+    writefile(p.path, bytes(100, 0));
+    EXPECT_EQ(p.verify(), verifyunreadable);
+    writefile(p.path, original);
+
+    // A project open for writing is busy; a second opener only reads it.
+    auto first = p.open();
+    ASSERT_TRUE(first);
+    EXPECT_EQ(p.verify(), verifybusy);
+    auto second = p.open();
+    ASSERT_TRUE(second);
+    EXPECT_TRUE(second->readonly);
+    HandleGuard h(handleof(payload(1, 4)));
+    SInt32 id;
+    EXPECT_EQ(addstar(second.get(), &id, h.get()), wrPermErr);
+    closestar(second.get());
+    closestar(first.get());
+    EXPECT_EQ(p.verify(), verifyok);
+}
+
+TEST(Container, DamagedFilesAreRefused) {
+    projectfile p;
+    ASSERT_EQ(p.create(), noErr);
+    {
+        auto sf = p.open();
+        ASSERT_TRUE(sf);
+        for (unsigned i = 0; i < 5; ++i) add(sf.get(), payload(i, 80));
+        remove(sf.get(), 2);
+        ASSERT_EQ(flushstar(sf.get()), noErr);
+        closestar(sf.get());
+    }
+    bytes original = readfile(p.path);
+    auto be = [](UInt32 v) {
+        bytes b(4);
+        byteswap::putbe32(b.data(), v);
+        return b;
+    };
+    struct {
+        const char* what;
+        size_t at;
+        bytes value;
+        OSErr error;
+    } cases[] = {
+        {"free count above 64", 12, be(65), errrecord},
+        {"next id beyond the table", 20, be(129), errrecord},
+        {"table beyond the file", 16, be(0x40000000), errrecord},
+        {"no table", 16, be(0), errrecord},
+        {"free block beyond the file", 512, be(0x7FFFFF00), errrecord},
+        {"free bytes not the sum", 8, be(65), errrecord},
+        {"more recycled ids than ids", 24, be(6), errrecord},
+        {"recycled chain starting beyond the ids", 28, be(99), errrecord},
+        {"file longer in the header", 4, be(0x100000), errfilelength},
+        {"base beyond the file", 32, be(0x100000), errfilelength},
+    };
+    for (auto& c : cases) {
+        bytes changed = original;
+        std::copy(c.value.begin(), c.value.end(), changed.begin() + long(c.at));
+        writefile(p.path, changed);
+        OSErr err;
+        EXPECT_FALSE(p.open(&err)) << c.what;
+        EXPECT_EQ(err, c.error) << c.what;
+        EXPECT_EQ(verifystr(p.verify()), 57) << c.what;
+    }
+
+    // Slots and blocks that do not agree give 100 when the record is read.
+    UInt32 table = 1024;
+    struct {
+        const char* what;
+        size_t at;
+        bytes value;
+    } slots[] = {
+        {"slot beyond the file", table + 0, be(0xFFFFFF00)},
+        {"slot inside the table", table + 0, be(1024)},
+        {"block of another id", 1536 + 3, bytes{9}},
+        {"block longer than the file", 1536 + 8, be(0x7FFFFFC0)},
+        {"data longer than the block", 1536 + 4, be(200)},
+    };
+    for (auto& c : slots) {
+        bytes changed = original;
+        std::copy(c.value.begin(), c.value.end(), changed.begin() + long(c.at));
+        writefile(p.path, changed);
+        auto sf = p.open();
+        ASSERT_TRUE(sf) << c.what;
+        HandleGuard h(NewHandle(0));
+        EXPECT_EQ(getstar(sf.get(), 0, h.get()), errbadid) << c.what;
+        EXPECT_EQ(getstar(sf.get(), 1, h.get()), noErr) << c.what;
+        EXPECT_EQ(starcheck(sf.get()), errrecord) << c.what;
+        closestar(sf.get());
+    }
+}
+
+TEST(Container, RecordsOfKnownKindsAreCheckedWhenRead) {
+    projectfile p;
+    ASSERT_EQ(p.create(), noErr);
+    auto sf = p.open();
+    ASSERT_TRUE(sf);
+    // A card whose part list claims more parts than it holds.
+    bytes card = hex("0007 00000000 0000 0000 0000 0000 0000 00000000 00000000 01010101 01010101 01010101 01010101"
+                     "00000000 00000000 00000000 00000000 00000000 00000004 00000005");
+    SInt32 id = add(sf.get(), card);
+    HandleGuard h(NewHandle(0));
+    EXPECT_EQ(getstar(sf.get(), id, h.get()), errrecord);
+    closestar(sf.get());
+}
+
+// --- crash at each stage of a commit -----------------------------------------
+
+int stoppingstage = 0;
+void stopat(int stage) {
+    if (stage == stoppingstage) _exit(0);
+}
+
+// Runs body in a child process that ends at the given commit stage.
+void inchild(int stage, const std::function<void()>& body) {
+    pid_t pid = fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+        stoppingstage = stage;
+        starcommithook = stopat;
+        body();
+        _exit(1);  // the stage was never reached
+    }
+    int status;
+    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "stage " << stage << " not reached";
+}
+
+TEST(Container, ACrashAtAnyStageOfACommitLeavesOneCommit) {
+    struct {
+        int stage;
+        bool newstate;
+    } cases[] = {
+        {commitblocks, false}, {commitlog, true}, {commitlogsynced, true}, {commitpages, true}, {commitheader, true},
+    };
+    for (auto c : cases) {
+        SCOPED_TRACE(c.stage);
+        projectfile p;
+        ASSERT_EQ(p.create(), noErr);
+        {
+            auto sf = p.open();
+            for (unsigned i = 0; i < 200; ++i) add(sf.get(), payload(i, 50));
+            ASSERT_EQ(flushstar(sf.get()), noErr);
+            closestar(sf.get());
+        }
+        bytes before = readfile(p.path);
+        inchild(c.stage, [&] {
+            auto sf = p.open();
+            save(sf.get(), 3, payload(1000, 50));
+            save(sf.get(), 150, payload(1001, 700));
+            remove(sf.get(), 5);
+            add(sf.get(), payload(1002, 10));
+            flushstar(sf.get());
+        });
+        if (!c.newstate) {
+            // The old commit, and extra bytes behind it that are ignored.
+            bytes after = readfile(p.path);
+            EXPECT_TRUE(std::equal(before.begin(), before.end(), after.begin()));
+        }
+        // A read-only opener sees the same state without changing the file.
+        bytes crashed = readfile(p.path);
+        ::chmod(p.path.c_str(), 0444);
+        auto reader = p.open();
+        ASSERT_TRUE(reader);
+        EXPECT_TRUE(reader->readonly || ::geteuid() == 0);
+        EXPECT_EQ(read(reader.get(), 3), payload(c.newstate ? 1000 : 3, 50));
+        closestar(reader.get());
+        ::chmod(p.path.c_str(), 0644);
+        if (::geteuid() != 0) {
+            EXPECT_EQ(readfile(p.path), crashed);
+        }
+
+        auto sf = p.open();
+        ASSERT_TRUE(sf);
+        EXPECT_EQ(starcheck(sf.get()), noErr);
+        EXPECT_EQ(read(sf.get(), 3), payload(c.newstate ? 1000 : 3, 50));
+        EXPECT_EQ(read(sf.get(), 150), c.newstate ? payload(1001, 700) : payload(150, 50));
+        // Record 5 was deleted and its id taken again by the record added.
+        EXPECT_EQ(read(sf.get(), 5), c.newstate ? payload(1002, 10) : payload(5, 50));
+        EXPECT_EQ(read(sf.get(), 199), payload(199, 50));
+        // After a finished recovery the file is its header's length.
+        if (c.newstate) {
+            EXPECT_EQ(readfile(p.path).size(), sf->head.filelength);
+        }
+        closestar(sf.get());
+    }
+}
+
+TEST(Container, ExtraBytesBehindTheLastCommitGoWithTheNext) {
+    projectfile p;
+    ASSERT_EQ(p.create(), noErr);
+    auto sf = p.open();
+    add(sf.get(), payload(1, 30));
+    ASSERT_EQ(flushstar(sf.get()), noErr);
+    closestar(sf.get());
+    bytes file = readfile(p.path);
+    size_t length = file.size();
+    file.resize(length + 5000, 0xAB);
+    writefile(p.path, file);
+    sf = p.open();
+    ASSERT_TRUE(sf);
+    EXPECT_EQ(read(sf.get(), 0), payload(1, 30));
+    SInt32 id = add(sf.get(), payload(2, 30));
+    EXPECT_EQ(slot(sf.get(), id), length);
+    ASSERT_EQ(flushstar(sf.get()), noErr);
+    EXPECT_EQ(readfile(p.path).size(), length + 64);
+    closestar(sf.get());
+}
+
+} // namespace
