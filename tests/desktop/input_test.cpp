@@ -80,6 +80,12 @@ TEST_F(Input, TypedTextArrivesAsKeysWithTheirModifiers) {
     EXPECT_EQ(GetCurrentKeyModifiers() & (cmdKey | shiftKey), 0);  // let go at the end
 }
 
+TEST_F(Input, TheCancelTestTakesInInputFirst) {
+    host->key(".", cmdKey);
+    EXPECT_TRUE(CheckEventQueueForUserCancel());
+    EXPECT_FALSE(CheckEventQueueForUserCancel());
+}
+
 TEST_F(Input, HandlersSeeInputBeforeTheQueue) {
     WindowRef w = desktoptest::window(kDocumentWindowClass, 0, rect(100, 100, 200, 200));
     static std::vector<UInt32> clicks;
