@@ -7,6 +7,7 @@
 #include "platform/keyboard.h"
 #include "platform/screen.h"
 
+#include <algorithm>
 #include <charconv>
 #include <fstream>
 #include <sstream>
@@ -41,9 +42,12 @@ std::vector<std::string_view> words(std::string_view line) {
     return out;
 }
 
+// A number of a script; points and amounts stay within 16 bits.
 bool number(std::string_view word, int& out) {
     auto [end, err] = std::from_chars(word.data(), word.data() + word.size(), out);
-    return err == std::errc() && end == word.data() + word.size();
+    if (err != std::errc() || end != word.data() + word.size()) return false;
+    out = std::clamp(out, -32768, 32767);
+    return true;
 }
 
 } // namespace

@@ -370,7 +370,7 @@ std::string pascal(ConstStr255Param s) { return s ? std::string(reinterpret_cast
 
 WindowAttributes attributesforproc(SInt16 procID, Boolean goAway) {
     WindowAttributes a = goAway ? WindowAttributes(kWindowCloseBoxAttribute) : 0;
-    int variant = procID >= 1024 ? procID & 15 : procID & 15;
+    int variant = procID & 15;
     if (procID >= 1024 && procID < 1040) {
         if (variant & 1) a |= kWindowResizableAttribute;
         if (variant & 2) a |= kWindowVerticalZoomAttribute;
