@@ -227,7 +227,7 @@ enum : UInt32 {
 
 // --- creation -----------------------------------------------------------------------------
 // A window of a class with attributes over a content rectangle (global),
-// invisible, behind the windows of its layer... in front of them.
+// invisible, in front of the other windows of its layer.
 OSStatus CreateNewWindow(WindowClass windowClass, WindowAttributes attributes, const Rect* contentBounds,
                          WindowRef* outWindow);
 // The same with a definition: a definition id (the look) or a procedure

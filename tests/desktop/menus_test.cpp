@@ -166,6 +166,16 @@ TEST_F(Menus, ChoosingWithTheMouse) {
     EXPECT_EQ(select(title(edit), {size}), 0);
 }
 
+TEST_F(Menus, AMenuTallerThanTheScreenShowsWhatFits) {
+    MenuRef tall = NewMenu(131, PString("Tall"));
+    for (int i = 0; i < 60; ++i) AppendMenu(tall, PString("Item"));
+    InsertMenu(tall, 0);
+    DrawMenuBar();
+    EXPECT_EQ(select(title(tall), {row(tall, 3)}), (131L << 16) | 3);
+    HiliteMenu(0);
+    EXPECT_EQ(select(title(tall), {pt(title(tall).h, 479)}), 0);  // below the last row that fits
+}
+
 TEST_F(Menus, LetGoOnItsTitleTheMenuStaysForAClick) {
     long choice = -1;
     host->click(title(file));
