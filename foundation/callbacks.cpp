@@ -1,10 +1,168 @@
+// The callback table. Slot numbers are an interface: external code calls
+// through them, so every slot keeps its number. Each subsystem's procedures
+// go into their slots here as they come to exist; slots whose procedure does
+// not exist yet hold null, as do the slots that are null by design.
 #include "foundation/callbacks.h"
 
+#include "foundation/convert.h"
+#include "foundation/numformat.h"
+#include "script/indent.h"
+#include "script/keywords.h"
 #include "shell/mainglobals.h"
+#include "shell/shellservices.h"
+#include "storage/dupe.h"
+#include "storage/fieldtextstandin.h"
+#include "storage/nomemory.h"
+#include "storage/packing.h"
+#include "storage/star.h"
+#include "storage/vir.h"
+#include "textengine/we_standin.h"
+#include "textengine/westandin.h"
 
+#include <cmath>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
 
 ProcPtr carbonproctable[carbonprocslots];
+
+namespace {
+
+template <class F> ProcPtr proc(F* f) { return reinterpret_cast<ProcPtr>(f); }
+
+using unary = double (*)(double);
+using binary = double (*)(double, double);
+
+struct slot {
+    SInt16 number;
+    ProcPtr procedure;
+};
+
+// Every slot that is filled, by number.
+const slot filled[] = {
+    // Record cache.
+    {71, proc(addvir)},
+    {72, proc(getvir)},
+    {73, proc(changevir)},
+    {74, proc(putvir)},
+    {75, proc(deletevir)},
+    {76, proc(namevir)},
+    {77, proc(savevir)},
+    {78, proc(nomemory)},
+    // Script indentation.
+    {81, proc(xvl4indent)},
+    {93, proc(openvir)},
+    {94, proc(closevir)},
+    {95, proc(revertvir)},
+    {96, proc(testvir)},
+    {97, proc(sizevir)},
+    {98, proc(clearvir)},
+    {99, proc(islocked)},
+    {100, proc(nodiskspace)},
+    // Project file container.
+    {101, proc(createstar)},
+    {102, proc(deletestar)},
+    {103, proc(openstar)},
+    {104, proc(closestar)},
+    {105, proc(compactstar)},
+    {106, proc(flushstar)},
+    {107, proc(totalstar)},
+    {108, proc(sizestar)},
+    {109, proc(getstar)},
+    {110, proc(namestar)},
+    {111, proc(savestar)},
+    {112, proc(addstar)},
+    {113, proc(delstar)},
+    {122, proc(dumpspot)},
+    // C library.
+    {123, proc(mysprintf)},
+    {124, proc(static_cast<void* (*)(std::size_t)>(std::malloc))},
+    {125, proc(static_cast<void* (*)(std::size_t, std::size_t)>(std::calloc))},
+    {126, proc(static_cast<void* (*)(void*, std::size_t)>(std::realloc))},
+    {127, proc(static_cast<void (*)(void*)>(std::free))},
+    {128, proc(static_cast<double (*)(const char*)>(std::atof))},
+    {129, proc(static_cast<double (*)(const char*, char**)>(std::strtod))},
+    {130, proc(static_cast<int (*)(const char*)>(std::atoi))},
+    {131, proc(static_cast<long (*)(const char*)>(std::atol))},
+    {132, proc(static_cast<long (*)(const char*, char**, int)>(std::strtol))},
+    {133, proc(static_cast<unsigned long (*)(const char*, char**, int)>(std::strtoul))},
+    {134, proc(std::bsearch)},
+    {135, proc(mysscanf)},
+    {136, proc(static_cast<unary>(std::acos))},
+    {137, proc(static_cast<unary>(std::asin))},
+    {138, proc(static_cast<unary>(std::atan))},
+    {139, proc(static_cast<binary>(std::atan2))},
+    {140, proc(static_cast<unary>(std::cos))},
+    {141, proc(static_cast<unary>(std::sin))},
+    {142, proc(static_cast<unary>(std::tan))},
+    {143, proc(static_cast<unary>(std::cosh))},
+    {144, proc(static_cast<unary>(std::sinh))},
+    {145, proc(static_cast<unary>(std::tanh))},
+    {146, proc(static_cast<unary>(std::exp))},
+    {147, proc(static_cast<double (*)(double, int*)>(std::frexp))},
+    {148, proc(static_cast<double (*)(double, int)>(std::ldexp))},
+    {149, proc(static_cast<unary>(std::log))},
+    {150, proc(static_cast<unary>(std::log10))},
+    {151, proc(static_cast<double (*)(double, double*)>(std::modf))},
+    {152, proc(static_cast<binary>(std::pow))},
+    {153, proc(static_cast<unary>(std::sqrt))},
+    {154, proc(static_cast<unary>(std::ceil))},
+    {155, proc(static_cast<unary>(std::fabs))},
+    {156, proc(static_cast<unary>(std::floor))},
+    {157, proc(static_cast<binary>(std::fmod))},
+    {158, proc(std::qsort)},
+    {159, proc(std::rand)},
+    {160, proc(std::srand)},
+    {161, proc(std::clock)},
+    {162, proc(std::difftime)},
+    {163, proc(std::mktime)},
+    {164, proc(std::time)},
+    {165, proc(std::asctime)},
+    {166, proc(std::ctime)},
+    {167, proc(std::gmtime)},
+    {168, proc(std::strftime)},
+    // Styled text engine.
+    {185, proc(WEDispose)},
+    {186, proc(WEUpdate)},
+    {191, proc(WEGetSelection)},
+    {192, proc(WESetSelection)},
+    {201, proc(WEDelete)},
+    {211, proc(WECountLines)},
+    {224, proc(myvsprintf)},
+    {225, proc(myvsscanf)},
+    // Number text, tokens, windows.
+    {255, proc(stringtodouble)},
+    {256, proc(doubletostring)},
+    {261, proc(stringtotoken)},
+    {263, proc(updatewindow)},
+    // Record packing.
+    {281, proc(pack)},
+    {282, proc(unpack)},
+    {283, proc(getsize)},
+    {339, proc(WEFeatureFlag)},
+    {351, proc(PscriRTautoindentproc)},
+    {397, proc(wenewpacktext)},
+    // C library strings.
+    {441, proc(std::strtok)},
+    {442, proc(std::strlen)},
+    {443, proc(std::strcmp)},
+    {444, proc(std::strncmp)},
+    {445, proc(std::memcmp)},
+    {446, proc(static_cast<const char* (*)(const char*, int)>(std::strchr))},
+    {447, proc(static_cast<const char* (*)(const char*, int)>(std::strrchr))},
+    {448, proc(static_cast<const char* (*)(const char*, const char*)>(std::strstr))},
+    {449, proc(std::strcpy)},
+    {450, proc(static_cast<const char* (*)(const char*, const char*)>(std::strpbrk))},
+    {457, proc(verifystar)},
+};
+
+} // namespace
+
+void initcarbonprocs() {
+    for (const slot& s : filled) carbonproctable[s.number] = s.procedure;
+    mainglobals.procs = static_cast<void*>(carbonproctable);
+}
 
 ProcPtr getproc(SInt16 n) { return n >= 0 && n < carbonprocslots ? carbonproctable[n] : nullptr; }
 

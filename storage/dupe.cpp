@@ -37,7 +37,7 @@ bool usesnewtext(UInt16 style) { return style == 300 || style == 301; }
 OSErr freepartinto(spot& s, std::vector<Handle>& pending) {
     OSErr result = noErr;
     if (usesnewtext(s.style) && s.textrec) {
-        WEDispose(s.textrec);
+        WEDispose(WEReference(s.textrec));
         s.textrec = 0;
     }
     if (s.contents) {
@@ -127,7 +127,7 @@ OSErr dupepart(const spot& source, spot& copy, int depth, bool clone) {
     if (usesnewtext(source.style) && source.textrec) {
         // The live text is what the copy carries, not the text last stored.
         if (!copy.contents) copy.contents = NewHandle(0);
-        wenewpacktext(&copy, source.textrec);
+        wenewpacktext(&copy, WEReference(source.textrec));
     }
     for (auto [from, to] : {std::pair{source.name, &copy.name}, std::pair{source.script, &copy.script},
                             std::pair{source.blob82, &copy.blob82}, std::pair{source.blob90, &copy.blob90}}) {

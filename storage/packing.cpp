@@ -1,6 +1,7 @@
 #include "storage/packing.h"
 
 #include "foundation/callbacks.h"
+#include "foundation/namekey.h"
 #include "storage/dupe.h"
 #include "storage/layout.h"
 #include "storage/packdetail.h"
@@ -264,6 +265,19 @@ void getail(Handle h, void* buffer, Size count) {
     }
     std::memcpy(buffer, deref(h) + size - count, size_t(count));
     SetHandleSize(h, size - count);
+}
+
+void buildhash(void* mask, Handle list) {
+    for (Size i = 0, n = entrycount<spot>(list); i < n; ++i) {
+        spot s = loadentry<spot>(list, i);
+        Size size = GetHandleSize(s.contents);
+        if (s.cls != 2 || !s.contents || size < 16) continue;
+        const UInt8* text = deref(s.contents);
+        Size runs = loadrec<UInt16>(text);
+        Size start = 2 + 20 * runs;
+        if (start + 14 > size) continue;
+        hash(mask, text + start, size - start - 14);
+    }
 }
 
 OSErr checkpassword() { return noErr; }

@@ -40,5 +40,9 @@ OSErr fastobj(Handle destination, Size* offset, Size* capacity, Handle data);
 void putail(Handle h, const void* bytes, Size count);
 void getail(Handle h, void* buffer, Size count);
 
+// Feeds the plain text of every field of a part list (older packed-text
+// layout) to the card-search hint mask (32 bytes).
+void buildhash(void* mask, Handle list);
+
 // The project password check; always accepted.
 OSErr checkpassword();

@@ -64,10 +64,15 @@ void link(starfile* sf) {
 }
 
 void unlink(starfile* sf) {
-    for (starfile** p = &mainglobals.projlist; *p; p = &(*p)->next) {
-        if (*p == sf) {
-            *p = sf->next;
-            break;
+    // The global record is packed: its fields are read and written by name.
+    if (mainglobals.projlist == sf) {
+        mainglobals.projlist = sf->next;
+    } else {
+        for (starfile* p = mainglobals.projlist; p; p = p->next) {
+            if (p->next == sf) {
+                p->next = sf->next;
+                break;
+            }
         }
     }
     sf->next = nullptr;

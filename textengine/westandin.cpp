@@ -1,4 +1,4 @@
 // Stand-in: the styled-text engine replaces this file.
 #include "textengine/westandin.h"
 
-void WEDispose(UInt32) {}
+void WEDispose(WEReference) {}

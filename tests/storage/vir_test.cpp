@@ -290,7 +290,7 @@ TEST(RecordCache, ClosingFreesEverythingAndUnlinksTheProject) {
     std::size_t before = HandleCount();
     {
         cachedproject p;
-        EXPECT_EQ(mainglobals.projlist, p.sf);
+        EXPECT_EQ(static_cast<starfile*>(mainglobals.projlist), p.sf);
         RecordRef card, wind;
         ASSERT_EQ(card.take(p.sf, p.card), noErr);
         ASSERT_EQ(wind.take(p.sf, p.wind), noErr);
@@ -298,9 +298,32 @@ TEST(RecordCache, ClosingFreesEverythingAndUnlinksTheProject) {
         wind.release();
         starfile* sf = std::exchange(p.sf, nullptr);
         ASSERT_EQ(closevir(sf), noErr);
-        EXPECT_EQ(mainglobals.projlist, nullptr);
+        EXPECT_EQ(static_cast<starfile*>(mainglobals.projlist), nullptr);
     }
     EXPECT_EQ(HandleCount(), before);
+}
+
+TEST(RecordCache, ClosingAfterAFailedDisposalKeepsNoFreedRecord) {
+    cachedproject p;
+    // A record whose disposal fails and leaves it (an unknown kind), and one
+    // that is freed although a handle it names was gone already.
+    Handle unknown = handleof(words({9, 0, 0}));
+    cardrec c{kindcard};
+    c.name = text("gone");
+    DisposeHandle(c.name);
+    c.script = text("kept");
+    Handle damaged = record(c);
+    p.sf->vir.push_back(virentry{9990, 0, 0, damaged, 1});
+    p.sf->vir.push_back(virentry{9991, 0, 0, unknown, 2});
+    starfile* sf = p.sf;
+    EXPECT_EQ(closevir(sf), errrecord);
+    // The project stays open; the damaged card was freed and left the table.
+    ASSERT_EQ(sf->vir.size(), 1u);
+    EXPECT_EQ(sf->vir[0].id, 9991u);
+    EXPECT_FALSE(IsValidHandle(damaged));
+    EXPECT_TRUE(IsValidHandle(unknown));
+    sf->vir.clear();
+    DisposeHandle(unknown);
 }
 
 TEST(RecordCache, MemoryCheck) {
