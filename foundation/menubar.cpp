@@ -7,7 +7,7 @@
 #include "shell/mainglobals.h"
 #include "shell/shellservices.h"
 #include "shell/shellstandin.h"
-#include "storage/directory_standin.h"
+#include "storage/directory.h"
 #include "storage/nomemory.h"
 #include "storage/star.h"
 #include "storage/vir.h"

@@ -14,7 +14,7 @@
 #include "shell/mainglobals.h"
 #include "shell/shellservices.h"
 #include "shell/shellstandin.h"
-#include "storage/directory_standin.h"
+#include "storage/directory.h"
 #include "storage/fieldtextstandin.h"
 #include "storage/nomemory.h"
 #include "storage/objtake.h"
