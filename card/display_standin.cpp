@@ -2,7 +2,7 @@
 #include "card/display_standin.h"
 
 #include "platform/memory.h"
-#include "storage/fieldtextstandin.h"
+#include "storage/fieldtext.h"
 #include "storage/records.h"
 #include "storage/vir.h"
 

@@ -1,4 +1,91 @@
 // Stand-in: the card display's field editing replaces this file.
 #include "card/fieldedit_standin.h"
 
-void weinsert(const void*, SInt32, WEReference) {}
+#include "foundation/partpredicates.h"
+#include "storage/fieldtext.h"
+#include "storage/objread.h"
+#include "storage/records.h"
+
+namespace {
+constexpr SInt16 scrollbarwidth = 16;
+constexpr SInt16 margin[4] = {2, 4, 2, 4};
+}
+
+void weinsert(const void* text, SInt32 length, WEReference we) {
+    SInt32 start, end;
+    WEGetSelection(&start, &end, we);
+    WEPut(start, end, text, length, 0xFFF, 0, 0, nullptr, nullptr, we);
+}
+
+void weconfigure(bool, bool scrolling, bool, bool readonly, bool monostyle, WEReference we) {
+    WEFeatureFlag(weFAutoScroll, scrolling ? weBitSet : weBitClear, we);
+    WEFeatureFlag(weFReadOnly, readonly ? weBitSet : weBitClear, we);
+    WEFeatureFlag(weFMonoStyled, monostyle ? weBitSet : weBitClear, we);
+}
+
+void fldmargins(const spot*, SInt16 margins[4]) {
+    for (int i = 0; i < 4; ++i) margins[i] = margin[i];
+}
+
+void SetFieldMargins(const spot*, WEReference) {}
+
+void ldestview(const spot* part, LongRect* dest, LongRect* view) {
+    const Rect r = part->rect;
+    *view = LongRect{r.top + 1, r.left + 1, r.bottom - 1, r.right - 1};
+    if (hasbarsize(part)) view->right -= scrollbarwidth - 1;
+    SInt16 m[4];
+    fldmargins(part, m);
+    *dest = LongRect{view->top + m[0], view->left + m[1], view->bottom - m[2], view->right - m[3]};
+}
+
+void SetScrollBarFlag(WEReference, bool) {}
+
+void SetAllowObjectsFlag(WEReference we, bool flag) {
+    const SInt32 kind = flag ? 2 : 1;
+    WESetProperty(FOUR_CHAR_CODE("ZIZI"), FOUR_CHAR_CODE("ftyp"), sizeof kind, &kind, we);
+}
+
+void WEInstallScrollCallbackHook(WEReference) {}
+
+SInt32 getfieldscroll(const spot* part) {
+    if (part->cls != 2) return 0;
+    return loadrec<SInt32>(part->classwords + 2);
+}
+
+void setfieldscroll(spot* part, SInt32 scroll) {
+    if (part->cls == 2) storerec(part->classwords + 2, scroll);
+}
+
+
+bool readhaswerec(const objread* ref) {
+    if (ref->kind != objpart || !ref->location.window || ref->partindex < 0 ||
+        ref->partindex >= entrycount<spot>(ref->partlist))
+        return false;
+    const spot part = loadentry<spot>(ref->partlist, ref->partindex);
+    return usesnewtext(&part) && !islist(&part) && part.textrec != 0;
+}
+
+void putdownspotwerec(spot* part, int dispose) {
+    if (!usesnewtext(part) || !part->textrec) return;
+    const WEReference we(part->textrec);
+    if (GetWERecDirtyFlag(we)) wenewpacktext(part, we);
+    if (dispose) {
+        WEDispose(we);
+        part->textrec = 0;
+    }
+}
+
+void putdownwerecs(Handle partlist, int dispose) {
+    for (Size i = 0; i < entrycount<spot>(partlist); ++i) {
+        spot s = loadentry<spot>(partlist, i);
+        if (!s.textrec) continue;
+        putdownspotwerec(&s, dispose);
+        storeentry(partlist, i, s);
+    }
+}
+
+SInt16 putdownfield() { return 0; }
+
+void recalcfldscroll(Handle, SInt16, WEReference) {}
+
+void drawread(const objread*) {}

@@ -1,5 +1,6 @@
 // Stand-in: the card display's field geometry replaces this file.
 #include "card/fieldgeom_standin.h"
+#include "foundation/partpredicates.h"
 
 #include "render/spot.h"
 #include "shell/mainglobals.h"
@@ -13,10 +14,6 @@ bool hasruler(const spot* p) { return textfield(p) && (spotoptions(*p) & optionr
 
 } // namespace
 
-bool fieldcanscroll(const spot* part) {
-    return part->style == stylescrollfield ||
-           (part->style == stylescrolllist && mainglobals.curwind.tool == tooltext);
-}
 
 SInt16 fieldbarwidth(const spot* part) {
     if (part->style != stylescrollfield && part->style != stylescrolllist) return 0;

@@ -14,5 +14,3 @@ void ldestview(const spot* part, Rect* dest, Rect* view);
 void controlrect(const spot* part, Rect* bounds);
 // Width of the field's scroll bar (0 when it shows none).
 SInt16 fieldbarwidth(const spot* part);
-// Scrolling fields, and scrolling lists while the text tool is current.
-bool fieldcanscroll(const spot* part);

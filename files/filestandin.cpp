@@ -2,11 +2,16 @@
 #include "files/filestandin.h"
 
 #include "platform/textutils.h"
+#include "shell/mainglobals.h"
 
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <map>
 #include <vector>
+
+#include <sys/statvfs.h>
+#include <unistd.h>
 
 namespace {
 
@@ -25,6 +30,32 @@ foldertable& folders() {
 }
 
 int messages = 0;
+
+// The POSIX path of a folder; false for an unknown one.
+bool folderpath(SInt16 vref, SInt32 dirid, std::string* path) {
+    if (vref != onevolume) return false;
+    if (dirid == rootfolder) {
+        *path = "/";
+        return true;
+    }
+    const foldertable& t = folders();
+    SInt32 index = dirid - firstfolder;
+    if (index < 0 || index >= SInt32(t.paths.size())) return false;
+    *path = t.paths[size_t(index)];
+    return true;
+}
+
+std::string defaultfolder() {
+    std::string path;
+    if (folderpath(mainglobals.defvol, mainglobals.defdir, &path)) return path;
+    std::error_code ec;
+    return std::filesystem::current_path(ec).string();
+}
+
+std::string itempath(SInt16 vref, SInt32 dirid, ConstStr255Param name) {
+    std::string path;
+    return fsitempath(vref, dirid, name, &path) ? std::string() : path;
+}
 
 } // namespace
 
@@ -77,4 +108,74 @@ int fsmessagecount() { return messages; }
 void VLDebugMsg(ConstStr255Param message) {
     if (!message) return;
     std::fprintf(stderr, "%.*s\n", int(message[0]), reinterpret_cast<const char*>(message + 1));
+}
+
+OSErr decomposepath(const UInt8* path, SInt32 length, SInt16* vref, SInt32* dirid, Str255 name,
+                    const std::string& relativeto) {
+    std::string text(reinterpret_cast<const char*>(path), std::size_t(std::max<SInt32>(length, 0)));
+    const std::string base = relativeto.empty() ? defaultfolder() : relativeto;
+    std::string folder, leaf;
+    if (text.find('/') != std::string::npos) {
+        const std::size_t slash = text.rfind('/');
+        folder = text.substr(0, slash);
+        leaf = text.substr(slash + 1);
+        if (text[0] != '/') folder = base + "/" + folder;
+        if (folder.empty()) folder = "/";
+    } else if (text.find(':') != std::string::npos) {
+        std::vector<std::string> parts;
+        std::size_t start = 0;
+        for (std::size_t colon; (colon = text.find(':', start)) != std::string::npos; start = colon + 1)
+            parts.push_back(text.substr(start, colon - start));
+        leaf = text.substr(start);
+        // A leading colon: relative; otherwise the first component is the volume.
+        folder = text[0] == ':' ? base : std::string();
+        for (std::size_t i = 1; i < parts.size(); ++i)
+            if (!parts[i].empty()) folder += "/" + parts[i];
+        if (folder.empty()) folder = "/";
+    } else {
+        folder = base;
+        leaf = text;
+    }
+    if (leaf.empty() || leaf.size() > 255) return bdNamErr;
+    if (OSErr err = fsfolderid(folder, vref, dirid)) return err;
+    name[0] = UInt8(leaf.size());
+    std::memcpy(name + 1, leaf.data(), leaf.size());
+    return noErr;
+}
+
+int fsiteminfo(SInt16 vref, SInt32 dirid, ConstStr255Param name, bool* locked, OSType* type, OSType* creator) {
+    const std::string path = itempath(vref, dirid, name);
+    std::error_code ec;
+    if (path.empty() || !std::filesystem::exists(path, ec)) return 0;
+    if (std::filesystem::is_directory(path, ec)) return 2;
+    *locked = ::access(path.c_str(), W_OK) != 0;
+    *type = 0;
+    *creator = 0;
+    const std::string extension = std::filesystem::path(path).extension().string();
+    for (const char* e : {".vl45", ".vp45", ".proj", ".project"})
+        if (extension == e) {
+            *type = FOUR_CHAR_CODE("MDOx");
+            *creator = mainglobals.creator;
+        }
+    return 1;
+}
+
+OSErr fssetfileinfo(SInt16, SInt32, ConstStr255Param, OSType, OSType, bool) { return noErr; }
+
+OSErr fscreatedir(SInt16 vref, SInt32 dirid, ConstStr255Param name) {
+    const std::string path = itempath(vref, dirid, name);
+    if (path.empty()) return dirNFErr;
+    std::error_code ec;
+    if (std::filesystem::is_directory(path, ec)) return noErr;
+    if (std::filesystem::exists(path, ec)) return dupFNErr;
+    if (std::filesystem::create_directory(path, ec)) return noErr;
+    return ec == std::errc::no_such_file_or_directory ? dirNFErr : ioErr;
+}
+
+SInt64 fsfreebytes(SInt16 vref, SInt32 dirid) {
+    std::string path;
+    if (!folderpath(vref, dirid, &path)) return 0;
+    struct statvfs volume;
+    if (::statvfs(path.c_str(), &volume) != 0) return 0;
+    return SInt64(volume.f_bavail) * SInt64(volume.f_frsize);
 }

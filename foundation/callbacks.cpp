@@ -5,19 +5,20 @@
 #include "foundation/callbacks.h"
 
 #include "foundation/convert.h"
+#include "foundation/flush.h"
+#include "foundation/partpredicates.h"
 #include "foundation/numformat.h"
 #include "script/indent.h"
 #include "script/keywords.h"
 #include "shell/mainglobals.h"
 #include "shell/shellservices.h"
 #include "storage/dupe.h"
-#include "storage/fieldtextstandin.h"
+#include "storage/fieldtext.h"
 #include "storage/nomemory.h"
 #include "storage/packing.h"
 #include "storage/star.h"
 #include "storage/vir.h"
 #include "textengine/we_standin.h"
-#include "textengine/westandin.h"
 
 #include <cmath>
 #include <cstdio>
@@ -122,6 +123,8 @@ const slot filled[] = {
     {166, proc(std::ctime)},
     {167, proc(std::gmtime)},
     {168, proc(std::strftime)},
+    {174, proc(dumpfield)},
+    {183, proc(wepacktext)},
     // Styled text engine.
     {185, proc(WEDispose)},
     {186, proc(WEUpdate)},
@@ -143,6 +146,10 @@ const slot filled[] = {
     {339, proc(WEFeatureFlag)},
     {351, proc(PscriRTautoindentproc)},
     {397, proc(wenewpacktext)},
+    {398, proc(GetWERecDirtyFlag)},
+    {399, proc(SetWERecDirtyFlag)},
+    {437, proc(PobjRTmetaleraserectproc)},
+    {438, proc(PobjRTmetalerasergnproc)},
     // C library strings.
     {441, proc(std::strtok)},
     {442, proc(std::strlen)},

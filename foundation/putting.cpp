@@ -2,10 +2,13 @@
 #include "foundation/putting.h"
 
 #include "card/fieldedit_standin.h"
+#include "card/fieldrecords_standin.h"
+#include "render/geometry.h"
 #include "foundation/convert.h"
 #include "script/chunks.h"
 #include "foundation/errors.h"
 #include "foundation/numformat.h"
+#include "foundation/partpredicates.h"
 #include "foundation/texthand.h"
 #include "platform/memory.h"
 #include "script/atom.h"
@@ -17,6 +20,10 @@
 #include "shell/mainglobals.h"
 #include "storage/nomemory.h"
 #include "storage/objread.h"
+#include "storage/fieldtext.h"
+#include "storage/vir.h"
+#include "render/renderstandin.h"
+#include "shell/shellstandin.h"
 #include "textengine/we_standin.h"
 
 #include <algorithm>
@@ -24,7 +31,6 @@
 
 namespace {
 
-constexpr SInt16 featureintelligentcut = 7;
 constexpr SInt16 errbadcolor = 2;
 constexpr SInt16 errcolorcomma = 39;
 constexpr SInt16 errcolorrange = 209;
@@ -37,26 +43,147 @@ const UInt8* textof(fred* v, SInt32* size) {
     return fredaddr(v);
 }
 
-// Replaces the range of an unstyled field's text, keeping the text within
-// the field limit.
-SInt16 putfieldtext(objread* r, const UInt8* t, SInt32 n, SInt32 start, SInt32 end) {
-    Handle h = r->contvalue.text;
-    const UInt8* p = deref(h);
-    if (!p) return errnullhandle;
-    SInt16 runs;
-    std::memcpy(&runs, p, sizeof runs);
-    if (runs > 0) {
-        // Styled field texts are edited through a styled-text record, which
-        // the text engine provides; nothing is written without it.
-        writeobj(r);
-        return 10;
+// The part a field reference names, read by copy; false when it has none.
+bool partof(const objread* r, spot* part) {
+    if (r->partindex < 0 || r->partindex >= entrycount<spot>(r->partlist)) return false;
+    *part = loadentry<spot>(r->partlist, r->partindex);
+    return true;
+}
+
+// Marks a record of the reference's project changed; failures are fatal.
+void changed(const objread* r, SInt32 record) {
+    if (r->location.proj && record) checkerr(changevir(r->location.proj, record));
+}
+
+// The field open for editing: the text goes into its record at the range,
+// then editing ends.
+SInt16 putopenfield(objread* r, const UInt8* t, SInt32 n, SInt32 start, SInt32 end) {
+    WEReference we = mainglobals.fieldwe;
+    spot part{};
+    const bool haspart = partof(r, &part);
+    WESetSelection(start, end, we);
+    WEFeatureFlag(weFIntCutAndPaste, weBitClear, we);
+    WEDelete(we);
+    if (!r->chunkflag && haspart) {
+        LongRect dest;
+        WEGetDestRect(&dest, we);
+        WEOffsetLongRect(&dest, 0, getfieldscroll(&part));
+        WESetDestRect(&dest, we);
+        setfieldscroll(&part, 0);
     }
-    SInt64 size = GetHandleSize(h);
-    SInt64 room = fieldtextlimit - (size - (end - start));
-    n = static_cast<SInt32>(std::clamp<SInt64>(n, 0, std::max<SInt64>(room, 0)));
-    SInt16 err = doinsert(t, n, h, start, end);
+    weinsert(t, n, we);
+    if (haspart) {
+        LongRect dest, view;
+        ldestview(&part, &dest, &view);
+        WESetViewRect(&view, we);
+        WESetDestRect(&dest, we);
+    }
+    WECalText(we);
+    WEFeatureFlag(weFIntCutAndPaste, weBitSet, we);
+    if (haspart) {
+        storeentry(r->partlist, r->partindex, part);
+        recalcfldscroll(r->partlist, r->partindex, we);
+    }
+    mainglobals.fieldchanged = 1;
+    writeobj(r);
+    const SInt16 result = putdownfield();
+    if (haspart && partof(r, &part)) {
+        putdownspotwerec(&part, 0);
+        storeentry(r->partlist, r->partindex, part);
+    }
+    return result;
+}
+
+// A styled field with a live record of its own: the text goes into the
+// record, which is then packed into the part.
+SInt16 putlivefield(objread* r, spot& part, const UInt8* t, SInt32 n, SInt32 start, SInt32 end) {
+    const WEReference we(part.textrec);
+    const SInt32 offset = SInt32(packedtextoffset(part.contents));
+    WESetSelection(start - offset, end - offset, we);
+    const SInt16 cut = WEFeatureFlag(weFIntCutAndPaste, weBitClear, we);
+    const SInt16 redraw = WEFeatureFlag(weFInhibitRedraw, weBitSet, we);
+    WEDelete(we);
+    if (n > 0) weinsert(t, n, we);
+    SetWERecDirtyFlag(we, 1);
+    WEFeatureFlag(weFIntCutAndPaste, cut ? weBitSet : weBitClear, we);
+    WEFeatureFlag(weFInhibitRedraw, redraw ? weBitSet : weBitClear, we);
+    putdownspotwerec(&part, 0);
+    storeentry(r->partlist, r->partindex, part);
+    changed(r, SInt32(r->partowner));
+    changed(r, r->location.cardrec);
+    changed(r, r->location.backrec);
+    writeobj(r);
+    invalspot(r->partlist, r->partindex);
+    drawread(r);
+    invalspot(r->partlist, r->partindex);
+    return 0;
+}
+
+// A field without a live record: unstyled text is edited in place, styled
+// text through a record made for the time of the edit.
+SInt16 putstoredfield(objread* r, spot& part, const UInt8* t, SInt32 n, SInt32 start, SInt32 end) {
+    if (!(mainglobals.fieldidx >= 0)) mainglobals.fieldwe = WEReference();
+    Handle contents = part.contents;
+    const SInt16 runs = deref(contents) ? loadrec<SInt16>(deref(contents)) : 0;
+    SInt16 err = 0;
+    if (runs <= 0) {
+        const SInt64 size = GetHandleSize(contents);
+        const SInt64 room = fieldtextlimit - (size - (end - start));
+        n = static_cast<SInt32>(std::clamp<SInt64>(n, 0, std::max<SInt64>(room, 0)));
+        err = doinsert(t, n, contents, start, end);
+    } else {
+        HiddenPen hidden;
+        LongRect dest, view;
+        ldestview(&part, &dest, &view);
+        WEReference we;
+        if (OSErr e = WENew(&dest, &view, 0x1000, &we)) {
+            err = e == memFullErr ? errnomemory : e;
+        } else {
+            const bool styled = usesnewtext(&part);
+            Handle uprops = part.uprops;
+            if (styled) {
+                SetAllowObjectsFlag(we, allowsobjects(&part));
+                if (allowsobjects(&part)) WEInstallObjectHandlers(we);
+                wenewunpacktext(&part, we);
+            } else {
+                weunpacktext(contents, &uprops, we);
+            }
+            const SInt32 offset = SInt32(packedtextoffset(contents));
+            WESetSelection(start - offset, end - offset, we);
+            WEDelete(we);
+            weinsert(t, n, we);
+            if (styled) {
+                wenewpacktext(&part, we);
+            } else {
+                wepacktext(contents, &uprops, we, true);
+                part.uprops = uprops;
+            }
+            WEDispose(we);
+        }
+    }
+    changed(r, r->location.cardrec);
+    if ((part.style == 302 || part.style == 303) && r->location.window && r->location.tool != texttool) {
+        const windloc saved = mainglobals.curwind;
+        mainglobals.curwind = r->location;
+        forcelistload(&part, 1);
+        mainglobals.curwind = saved;
+    }
+    if (!r->chunkflag && part.style != 303) setfieldscroll(&part, 0);
+    storeentry(r->partlist, r->partindex, part);
+    drawread(r);
     writeobj(r);
     return err;
+}
+
+SInt16 putfieldtext(objread* r, const UInt8* t, SInt32 n, SInt32 start, SInt32 end) {
+    if (readisfield(r)) return putopenfield(r, t, n, start, end);
+    spot part;
+    if (!partof(r, &part) || !part.contents) {
+        writeobj(r);
+        return errnullhandle;
+    }
+    if (usesnewtext(&part) && part.textrec && readhaswerec(r)) return putlivefield(r, part, t, n, start, end);
+    return putstoredfield(r, part, t, n, start, end);
 }
 
 } // namespace
@@ -123,10 +250,10 @@ SInt16 pututil(objread* r, fred* v, UInt16 preposition) {
     case contselection: {
         WEReference we = mainglobals.fieldwe;
         WESetSelection(start, end, we);
-        WEFeatureFlag(featureintelligentcut, 0, we);
+        WEFeatureFlag(weFIntCutAndPaste, weBitClear, we);
         WEDelete(we);
         weinsert(t, tsize, we);
-        WEFeatureFlag(featureintelligentcut, 1, we);
+        WEFeatureFlag(weFIntCutAndPaste, weBitSet, we);
         mainglobals.fieldchanged = 1;
         break;
     }

@@ -51,3 +51,14 @@ OSStatus DrawThemeEditTextFrame(const Rect* bounds, Boolean active) {
     frame(bounds, 1, 1, active ? RGBColor{0x7777, 0x7777, 0x7777} : RGBColor{0xAAAA, 0xAAAA, 0xAAAA});
     return noErr;
 }
+
+OSStatus DrawThemeBackgroundRect(const Rect* bounds, UInt32, UInt32 state) {
+    RGBColor saved;
+    GetForeColor(&saved);
+    const UInt16 level = state == kThemeStateActive ? 0xE0E0 : 0xD0D0;
+    const RGBColor grey{level, level, level};
+    RGBForeColor(&grey);
+    PaintRect(bounds);
+    RGBForeColor(&saved);
+    return noErr;
+}

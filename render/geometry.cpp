@@ -1,6 +1,7 @@
 #include "render/geometry.h"
 
 #include "card/fieldgeom_standin.h"
+#include "foundation/partpredicates.h"
 #include "platform/quickdraw.h"
 #include "platform/controls.h"
 #include "platform/windows.h"

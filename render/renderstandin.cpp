@@ -23,3 +23,8 @@ void SetPictInfoHandle(spot* part, Handle data, int) {
 int cleanpicts() { return 0; }
 
 void disposespotcontrol(spot* part) { setspotcontrol(*part, 0); }
+
+void forcelistload(spot*, int) {}
+
+
+void setspotcontrolstate(const spot*, SInt16, SInt16) {}

@@ -24,3 +24,14 @@ int cleanpicts();
 // control away (moved off screen, hidden, its popup menu removed, disposed)
 // and clears the part's control word.
 void disposespotcontrol(spot* part);
+
+// Stand-in: list fields of the rendering subsystem replace this. Rebuilds a
+// list field's cells from its text; there are no cells yet.
+void forcelistload(spot* part, int flag);
+
+// Stand-in: object drawing replaces this. Invalidates the part's area in its
+
+// Stand-in: native controls replace this. Gives a version-4 button's native
+// control its value and highlight (part code, 0 unhighlighted); there are no
+// controls yet.
+void setspotcontrolstate(const spot* part, SInt16 value, SInt16 hilite);

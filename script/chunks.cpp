@@ -4,6 +4,7 @@
 // item delimiters, and allocates nothing; only the result of a read is a new
 // value.
 #include "script/chunks.h"
+#include "card/fieldrecords_standin.h"
 
 #include "foundation/convert.h"
 #include "foundation/errors.h"
@@ -21,6 +22,10 @@
 #include "shell/mainglobals.h"
 #include "shell/statrec.h"
 #include "storage/objread.h"
+#include "storage/fieldtext.h"
+#include "storage/records.h"
+#include "card/fieldedit_standin.h"
+#include "foundation/partpredicates.h"
 #include "textengine/we_standin.h"
 
 #include <algorithm>
@@ -584,12 +589,47 @@ SInt16 destchunk(hier* path, atom* tokens, const UInt8* text, Handle vars, SInt3
 SInt16 destobject(hier* path, atom* tokens, const UInt8* text, Handle vars, SInt32* count, objread* r) {
     SInt16 err = readobj(path, tokens, text, vars, count, r);
     if (err) return err;
+    return destfieldpart(r);
+}
+
+SInt16 destfieldpart(objread* r) {
     if (r->kind != objpart) {
         writeobj(r);
         return errnotpart;
     }
-    // Fields as containers need the part entries and stored field texts of
-    // the object model; until those exist no part is a field.
-    writeobj(r);
-    return errnotfield;
+    r->addlines = r->additems = r->delcount = 0;
+    r->contkind = contfield;
+    if (readisfield(r)) {
+        // The field open for editing: its record's text, as it is now.
+        newfred(&r->contvalue, fredborrowed, fredhand, 0);
+        r->contvalue.text = WEGetText(mainglobals.fieldwe);
+        r->start = 0;
+        r->end = UInt32(WEGetTextLength(mainglobals.fieldwe));
+        return 0;
+    }
+    const Size parts = entrycount<spot>(r->partlist);
+    if (r->partindex < 0 || r->partindex >= parts) {
+        writeobj(r);
+        return errnotpart;
+    }
+    spot part = loadentry<spot>(r->partlist, r->partindex);
+    if (part.cls != 2) {
+        writeobj(r);
+        return errnotfield;
+    }
+    if (readhaswerec(r)) putdownspotwerec(&part, 0);
+    else if (usesnewtext(&part)) part.textrec = 0;
+    if (!part.contents) part.contents = newfieldtext();
+    storeentry(r->partlist, r->partindex, part);
+    packedview v;
+    if (!readpacked(part.contents, &v)) {
+        // A stored text whose counts do not fit its size.
+        writeobj(r);
+        return errrecord;
+    }
+    newfred(&r->contvalue, fredborrowed, fredhand, 0);
+    r->contvalue.text = part.contents;
+    r->start = UInt32(2 + fieldrunsize * v.runs);
+    r->end = UInt32(GetHandleSize(part.contents) - Size(sizeof(fieldtail)));
+    return 0;
 }

@@ -80,6 +80,12 @@ SInt16 destchunk(hier* path, atom* tokens, const UInt8* text, Handle vars, SInt3
                  SInt16 create, SInt16 literal);
 // A field as the target.
 SInt16 destobject(hier* path, atom* tokens, const UInt8* text, Handle vars, SInt32* count, objread* r);
+// Makes the field part that a resolved reference names the container: the
+// open field's text, or the part's stored text (its live record packed back
+// first) between its run table and its tail. 11 for a reference that is not
+// a part, 10 for a part that is not a field, 105 for a stored text whose
+// counts do not fit it; the reference is released on every error.
+SInt16 destfieldpart(objread* r);
 
 // True in double-byte text mode: word 1 of the settings record, read at the
 // first chunk operation of the run. choosechunkmode reads it again (start-up

@@ -5,7 +5,7 @@
 // line with level x tab size spaces in place of each line's leading spaces.
 #include "script/indent.h"
 
-#include "foundation/autoindent_standin.h"
+#include "foundation/partpredicates.h"
 #include "foundation/system.h"
 #include "platform/memory.h"
 #include "script/chartables.h"

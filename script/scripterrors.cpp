@@ -13,6 +13,7 @@
 #include "script/path.h"
 #include "shell/mainglobals.h"
 #include "shell/quit_standin.h"
+#include "card/navigation_standin.h"
 #include "shell/shellservices.h"
 #include "shell/statrec.h"
 #include "storage/objread.h"

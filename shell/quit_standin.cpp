@@ -12,18 +12,6 @@
 
 OSErr closefirst() { return 0; }
 
-void dumpcurrent() {
-    windloc* list = derefas<windloc>(mainglobals.windlist);
-    const SInt16 n = mainglobals.windcount;
-    for (SInt16 i = 0; list && i < n; ++i) {
-        if (list[i].window != mainglobals.curwind.window) continue;
-        if (list[i].window) DisposeWindow(list[i].window);
-        std::memmove(&list[i], &list[i + 1], std::size_t(n - i - 1) * sizeof(windloc));
-        mainglobals.windcount = SInt16(n - 1);
-        SetHandleSize(mainglobals.windlist, Size(n - 1) * Size(sizeof(windloc)));
-        return;
-    }
-}
 
 void quitfile() { std::exit(0); }
 

@@ -5,8 +5,6 @@
 
 // Runs the close sequence of the current window: 0, an error, or -991.
 OSErr closefirst();
-// Releases the current window: its records, its entry in the window list and its system window.
-void dumpcurrent();
 // The final shutdown; does not return.
 [[noreturn]] void quitfile();
 // Writes the hand-over preferences for the editor application.

@@ -15,7 +15,7 @@
 #include "shell/shellservices.h"
 #include "shell/shellstandin.h"
 #include "storage/directory.h"
-#include "storage/fieldtextstandin.h"
+#include "storage/fieldtext.h"
 #include "storage/nomemory.h"
 #include "storage/objtake.h"
 #include "storage/packing.h"

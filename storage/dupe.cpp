@@ -1,12 +1,12 @@
 #include "storage/dupe.h"
 
 #include "render/renderstandin.h"
-#include "storage/fieldtextstandin.h"
+#include "storage/fieldtext.h"
 #include "storage/layout.h"
 #include "storage/packdetail.h"
 #include "storage/partlists.h"
 #include "storage/records.h"
-#include "textengine/westandin.h"
+#include "textengine/we_standin.h"
 
 #include <tuple>
 #include <utility>

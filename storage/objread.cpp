@@ -13,7 +13,7 @@
 #include "shell/mainglobals.h"
 #include "shell/shellstandin.h"
 #include "storage/destination.h"
-#include "storage/fieldtextstandin.h"
+#include "storage/fieldtext.h"
 #include "storage/objtake.h"
 #include "storage/partlookup.h"
 #include "storage/recfields.h"

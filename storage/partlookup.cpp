@@ -10,10 +10,10 @@
 #include "script/eval.h"
 #include "script/tokens.h"
 #include "shell/mainglobals.h"
-#include "storage/fieldtextstandin.h"
+#include "storage/fieldtext.h"
 #include "storage/recfields.h"
 #include "textengine/weobjects_standin.h"
-#include "textengine/westandin.h"
+#include "textengine/we_standin.h"
 
 #include <cstring>
 #include <vector>
@@ -137,7 +137,7 @@ bool fieldobjects(const objread* ref, std::vector<embedded>* out) {
         }
         out->push_back(e);
     }
-    if (temporary) WEDispose(we.id);
+    if (temporary) WEDispose(we);
     return true;
 }
 

@@ -1,0 +1,217 @@
+// Stand-in: the card display's navigation replaces this file.
+#include "card/navigation_standin.h"
+
+#include "files/filestandin.h"
+#include "platform/memory.h"
+#include "platform/windows.h"
+#include "shell/mainglobals.h"
+#include "shell/shellstandin.h"
+#include "storage/directory.h"
+#include "storage/fieldtext.h"
+#include "storage/records.h"
+#include "storage/star.h"
+#include "storage/vir.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+namespace {
+
+constexpr SInt16 errnoobject = 100;
+constexpr SInt16 cardwindowkind = 100;
+
+windloc* windows() { return derefas<windloc>(mainglobals.windlist); }
+
+std::string realpathof(const std::string& path) {
+    std::string out = path;
+    if (char* resolved = ::realpath(path.c_str(), nullptr)) {
+        out = resolved;
+        std::free(resolved);
+    }
+    return out;
+}
+
+// Takes the card at cardpos of the window and its background into w.
+SInt16 takecard(windloc& w, SInt32 cardpos) {
+    word entry{};
+    if (getword(w.proj, w.wind, cardpos, &entry)) return errnoobject;
+    Handle card, back;
+    if (OSErr err = getvir(w.proj, SInt32(entry.card), &card)) return err;
+    if (OSErr err = getvir(w.proj, SInt32(entry.back), &back)) {
+        putvir(w.proj, SInt32(entry.card));
+        return err;
+    }
+    w.cardpos = cardpos;
+    w.cardrec = SInt32(entry.card);
+    w.cardid = SInt32(entry.cardid);
+    w.card = card;
+    w.backrec = SInt32(entry.back);
+    w.backid = SInt32(entry.backid);
+    w.back = back;
+    const cardrec c = loadrec<cardrec>(deref(card));
+    w.cardspots = c.spots;
+    w.backspots = loadrec<backrec>(deref(back)).spots;
+    putbacktext(w.backspots, c.backtext);
+    putbacktextextras(w.backspots, c.alts);
+    return 0;
+}
+
+// Stores the background's texts and extras into the card when they differ
+// from what it holds.
+void keeptexts(windloc& w) {
+    cardrec c = loadrec<cardrec>(deref(w.card));
+    HandleGuard texts(NewHandle(0));
+    if (!texts.get() || getbacktext(w.backspots, texts.get())) return;
+    const Size n = GetHandleSize(texts.get());
+    const bool same = c.backtext && GetHandleSize(c.backtext) == n &&
+                      (n == 0 || std::memcmp(deref(c.backtext), deref(texts.get()), std::size_t(n)) == 0);
+    Handle alts = c.alts;
+    const Size before = alts ? GetHandleSize(alts) : 0;
+    getbacktextextras(w.backspots, &alts);
+    const bool extraschanged = alts != c.alts || (alts && GetHandleSize(alts) != before);
+    c.alts = alts;
+    if (!same) {
+        if (c.backtext) DisposeHandle(c.backtext);
+        c.backtext = texts.release();
+    }
+    storerec(deref(w.card), c);
+    if (!same || extraschanged) checkerr(changevir(w.proj, w.cardrec));
+}
+
+void givecard(windloc& w) {
+    keeptexts(w);
+    checkerr(putvir(w.proj, w.cardrec));
+    checkerr(putvir(w.proj, w.backrec));
+}
+
+void storecurrent() {
+    for (SInt16 i = 0; i < mainglobals.windcount; ++i)
+        if (windows()[i].window == mainglobals.curwind.window) windows()[i] = mainglobals.curwind;
+}
+
+} // namespace
+
+starfile* openproject(SInt16 vref, SInt32 dirid, ConstStr255Param name) {
+    std::string path;
+    if (fsitempath(vref, dirid, name, &path)) return nullptr;
+    path = realpathof(path);
+    for (starfile* p = mainglobals.projlist; p; p = p->next)
+        if (p->path == path) return p;
+    return nullptr;
+}
+
+SInt16 openwindowat(SInt16 vref, SInt32 dirid, ConstStr255Param name, SInt32 windnum, SInt32 cardpos, bool hidden) {
+    if (starfile* open = openproject(vref, dirid, name)) return openprojectwindow(open, windnum, cardpos, hidden);
+    auto* sf = new starfile{};
+    if (OSErr err = openvir(vref, dirid, name, sf)) {
+        delete sf;
+        return err;
+    }
+    SInt16 err = openprojectwindow(sf, windnum, cardpos, hidden);
+    if (err) checkerr(closevir(sf));
+    return err;
+}
+
+SInt16 openprojectwindow(starfile* project, SInt32 windnum, SInt32 cardpos, bool hidden) {
+    windloc w{};
+    w.proj = project;
+    checkerr(getvir(project, 0, &w.head));
+    checkerr(getvir(project, 1, &w.lib));
+    book entry{};
+    SInt16 err = getbook(project, w.lib, windnum, &entry) ? errnoobject : 0;
+    if (!err) err = getvir(project, SInt32(entry.record), &w.wind);
+    if (!err) {
+        w.windid = windnum;
+        w.windrec = SInt32(entry.record);
+        w.windidnum = SInt32(entry.id);
+        err = takecard(w, cardpos);
+        if (err) putvir(project, w.windrec);
+    }
+    if (err) {
+        putvir(project, 1);
+        putvir(project, 0);
+        return err;
+    }
+    const windrec wr = loadrec<windrec>(deref(w.wind));
+    Str255 title;
+    title[0] = 0;
+    if (wr.name) {
+        title[0] = UInt8(std::min<Size>(GetHandleSize(wr.name), 255));
+        std::memcpy(title + 1, deref(wr.name), title[0]);
+    }
+    w.window = NewCWindow(nullptr, &wr.rect, title, !hidden, 0, kFirstWindowOfClass, true, 0);
+    if (w.window) SetWindowKind(w.window, cardwindowkind);
+    w.cardstamp = w.windstamp = ++mainglobals.usestamp;
+    w.tool = 100;
+    if (!mainglobals.windlist) mainglobals.windlist = NewHandle(0);
+    checkerr(PtrAndHand(&w, mainglobals.windlist, sizeof w));
+    ++mainglobals.windcount;
+    mainglobals.curwind = w;
+    return 0;
+}
+
+SInt16 gotocardpos(SInt32 cardpos) {
+    windloc w = mainglobals.curwind;
+    if (!w.proj) return errnoobject;
+    const SInt32 count = SInt32(loadrec<windrec>(deref(w.wind)).cardcount);
+    if (count <= 0) return errnoobject;
+    if (cardpos > count) cardpos = 1;
+    if (cardpos < 1) cardpos = count;
+    givecard(w);
+    if (SInt16 err = takecard(w, cardpos)) {
+        checkerr(err);
+    }
+    w.windstamp = ++mainglobals.usestamp;
+    mainglobals.curwind = w;
+    storecurrent();
+    return 0;
+}
+
+SInt16 dumpcurrent() {
+    windloc w = mainglobals.curwind;
+    if (!w.proj) return 0;
+    givecard(w);
+    checkerr(putvir(w.proj, w.windrec));
+    checkerr(putvir(w.proj, 1));
+    checkerr(putvir(w.proj, 0));
+    checkerr(flushstar(w.proj));
+    SInt16 remaining = 0;
+    for (SInt16 i = 0; i < mainglobals.windcount; ++i) {
+        if (windows()[i].window == w.window) {
+            Munger(mainglobals.windlist, Size(i) * Size(sizeof w), nullptr, sizeof w, "", 0);
+            --mainglobals.windcount;
+            --i;
+        } else if (windows()[i].proj == w.proj) {
+            ++remaining;
+        }
+    }
+    if (w.window) DisposeWindow(w.window);
+    if (!remaining && w.proj != mainglobals.shareproj) {
+        const bool inuse = std::any_of(w.proj->vir.begin(), w.proj->vir.end(),
+                                       [](const virentry& e) { return e.usecount > 0; });
+        if (!inuse) checkerr(closevir(w.proj));
+    }
+    mainglobals.curwind = mainglobals.windcount > 0 ? windows()[mainglobals.windcount - 1] : windloc{};
+    return 0;
+}
+
+void drawedit(const windloc*, SInt16) {}
+
+UInt32 uniqueid(Handle partlist, UInt32 wanted) {
+    UInt32 highest = 0;
+    bool used = false;
+    for (Size i = 0; i < entrycount<spot>(partlist); ++i) {
+        const UInt32 id = loadentry<spot>(partlist, i).id;
+        highest = std::max(highest, id);
+        used |= id == wanted;
+    }
+    if (wanted && !used) return wanted;
+    return std::max<UInt32>(highest + 1, 100);
+}
+
+void getinterior(Rect* interior) {
+    *interior = Rect{};
+    if (mainglobals.curwind.window) GetWindowPortBounds(mainglobals.curwind.window, interior);
+}

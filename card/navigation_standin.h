@@ -1,0 +1,41 @@
+// Stand-in: the card display's navigation (openwindow and gotowindow with a
+// destination, the open and close message sequences, drawing) and the
+// shell's release of the current window replace this header and its .cpp.
+//
+// What it does: opens a window of a project file onto a card and makes it
+// current (the file is opened when no open project holds it), goes between
+// the cards of the current window, and closes the current window (the
+// project closes with its last window). Background field texts and extras
+// move between the card and the background as the card changes. No message
+// is sent and nothing is drawn.
+#pragma once
+
+#include "platform/mactypes.h"
+#include "shell/windloc.h"
+
+struct starfile;
+
+// Opens window number windnum of the file onto card position cardpos and
+// makes it the current window: 0, or an error (100 for a window or card that
+// does not exist, or the file's error).
+SInt16 openwindowat(SInt16 vref, SInt32 dirid, ConstStr255Param name, SInt32 windnum, SInt32 cardpos, bool hidden);
+// The same for a project that is open already.
+SInt16 openprojectwindow(starfile* project, SInt32 windnum, SInt32 cardpos, bool hidden);
+// Shows card position cardpos (wrapping past the last to the first) in the
+// current window: 0 or an error.
+SInt16 gotocardpos(SInt32 cardpos);
+// Releases the current window: its texts go into its card, its records are
+// given back and the file flushed; the project closes when no window of it
+// remains. The window opened before it becomes current.
+SInt16 dumpcurrent();
+// The open project whose file is the one named, or null.
+starfile* openproject(SInt16 vref, SInt32 dirid, ConstStr255Param name);
+
+// Redraws the location's card window; nothing is drawn yet.
+void drawedit(const windloc* location, SInt16 flag);
+// An ID for a new part of the list: wanted when non-zero and unused, else
+// one more than the highest ID in the list, at least 100.
+UInt32 uniqueid(Handle partlist, UInt32 wanted);
+// The current card window's interior: its port bounds (card windows have no
+// scroll bars yet).
+void getinterior(Rect* interior);

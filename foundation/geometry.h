@@ -1,0 +1,30 @@
+// Rectangle, point and polygon arithmetic shared by drawing, tools,
+// properties and printing, and the remapping of a part list's colour indexes
+// into the current colour table when parts come from another one.
+#pragma once
+
+#include "platform/mactypes.h"
+#include "platform/quickdraw.h"
+#include "textengine/werec.h"
+
+// Moves the rectangle so that its centre is at (h, v), keeping its size
+// (halves by arithmetic shift).
+void loctorect(SInt16 h, SInt16 v, Rect* r);
+Boolean EqualLongRect(const LongRect* a, const LongRect* b);
+// Scales the rectangle about its centre by the factor; each new side is
+// truncated toward zero.
+void scalerect(Rect* r, double factor);
+// A new polygon: every vertex turned about the centre of the bounding
+// rectangle by the degrees; null when memory is short.
+PolyHandle rotatepoly(PolyHandle poly, SInt16 degrees);
+// A new region enclosed by the polygon's outline (in the current port).
+RgnHandle polytorgn(PolyHandle poly);
+// Scales width and height by one factor so that they fit inside the box
+// (fit set) or cover it (fit clear).
+void MyProportionallyScale(SInt32* width, SInt32* height, SInt32 boxwidth, SInt32 boxheight, Boolean fit);
+// Centres inner in outer on each axis where outer is larger.
+void MyCenterRectInRect(Rect* inner, const Rect* outer);
+// Remaps the colour indexes of parts first to end - 1 of the list from the
+// source table to the current one (mainglobals.curclut, else the current
+// port's), while remapColor is on.
+void changecolor(Handle partlist, SInt32 first, SInt32 end, CTabHandle source);

@@ -1,0 +1,609 @@
+// Creation of projects, windows, backgrounds, cards and menus, and the "new"
+// and "compact" commands.
+#include "storage/create.h"
+
+#include "card/fieldedit_standin.h"
+#include "card/navigation_standin.h"
+#include "commands/syscom.h"
+#include "files/filestandin.h"
+#include "foundation/convert.h"
+#include "foundation/misc.h"
+#include "foundation/namekey.h"
+#include "foundation/texthand.h"
+#include "platform/memory.h"
+#include "platform/resources.h"
+#include "platform/screen.h"
+#include "script/atom.h"
+#include "script/eval.h"
+#include "script/path.h"
+#include "script/tokens.h"
+#include "shell/mainglobals.h"
+#include "shell/shellstandin.h"
+#include "shell/statrec.h"
+#include "storage/byteorder.h"
+#include "storage/directory.h"
+#include "storage/dupe.h"
+#include "storage/fieldtext.h"
+#include "storage/nomemory.h"
+#include "storage/packing.h"
+#include "storage/partlists.h"
+#include "storage/records.h"
+#include "storage/star.h"
+#include "storage/vir.h"
+
+#include <algorithm>
+#include <cstring>
+#include <string>
+
+namespace {
+
+// Words of the command.
+constexpr int tkhide = 2081;
+constexpr int tkshow = 2188;
+constexpr int tkbutton = 11028;
+constexpr int tkgraphic = 11131;
+constexpr int tkinvisible = 11154;
+constexpr int tkmenu = 11188;
+constexpr int tkproject = 11270;
+
+// Errors of the command.
+constexpr SInt16 errbadkind = 2;
+constexpr SInt16 errextrawords = 19;
+constexpr SInt16 errnomemory = 37;
+constexpr SInt16 errnofile = 44;
+constexpr SInt16 errcancelled = 62;
+constexpr SInt16 errbadpath = 227;
+constexpr SInt16 errtoomanyparts = 236;
+constexpr SInt16 errchanged = -991;
+
+constexpr SInt32 memoryneeded = 30000;
+constexpr SInt32 diskneeded = 30000;
+constexpr SInt32 maxparts = 32767;
+constexpr UInt32 firstid = 100;
+constexpr UInt32 newwindowflags = 15;
+constexpr UInt32 spotvisible = 0x1;
+constexpr UInt32 spotnewfield = 0x100000;
+constexpr SInt16 resultcancelled = 1;
+constexpr SInt16 resultnofolder = 116;
+
+const UInt8 msgnewproject[] = "\x0AnewProject";
+const UInt8 msgnewwindow[] = "\x09newWindow";
+const UInt8 msgnewbackground[] = "\x0DnewBackground";
+const UInt8 msgnewcard[] = "\x07newCard";
+const UInt8 msgnewmenu[] = "\x07newMenu";
+
+bool atend(const atom* a) { return a->token == tkendofline || a->token == tkendoftext; }
+
+// The fixed part of a record in a handle, read and written by copy.
+template <class T> T fixed(Handle h) { return loadrec<T>(deref(h)); }
+template <class T> void setfixed(Handle h, const T& value) { storerec(deref(h), value); }
+
+// A new record holding the fixed part.
+template <class T> Handle newrecord(const T& value) {
+    Handle h;
+    checkerr(PtrToHand(&value, &h, sizeof value));
+    return h;
+}
+
+Handle emptyhandle() {
+    Handle h = NewHandle(0);
+    if (!h) checkerr(memFullErr);
+    return h;
+}
+
+Handle emptyscript() {
+    Handle h = newscript(0);
+    if (!h) checkerr(memFullErr);
+    return h;
+}
+
+Rect rect(SInt16 top, SInt16 left, SInt16 bottom, SInt16 right) { return Rect{top, left, bottom, right}; }
+
+// The rectangle of a new window: 400 x 300, or 540 x 360 on a screen 1024
+// pixels wide or wider, centred on the main screen.
+Rect windowrect() {
+    Rect screen{0, 0, 768, 1024};
+    if (GDHandle device = GetMainDevice()) screen = derefas<GDevice>(device)->gdRect;
+    const SInt16 width = screen.right - screen.left >= 1024 ? 540 : 400;
+    const SInt16 height = width == 540 ? 360 : 300;
+    const SInt16 top = SInt16(screen.top + (screen.bottom - screen.top - height) / 2);
+    const SInt16 left = SInt16(screen.left + (screen.right - screen.left - width) / 2);
+    return rect(top, left, SInt16(top + height), SInt16(left + width));
+}
+
+UInt32 keyofname(Handle name) {
+    const Size n = name ? std::min<Size>(GetHandleSize(name), 255) : 0;
+    return namekey(n ? deref(name) : nullptr, int(n));
+}
+
+// A copy of an application resource; null when it is missing.
+Handle resourcecopy(ResType type, SInt16 id) {
+    Handle resource = GetResource(type, id);
+    Handle copy;
+    if (!resource || handtonewh(resource, &copy)) return Handle();
+    return copy;
+}
+
+// The head record of a new project.
+Handle newhead() {
+    headrec h{};
+    h.kind = kindhead;
+    h.rect = rect(60, 40, 256, 290);
+    Handle script = resourcecopy(FOUR_CHAR_CODE("BOOT"), 1);
+    if (script && GetHandleSize(script) >= 24) {
+        // The resource is big-endian; the tail of a script in memory is not.
+        endianswapshorts(deref(script) + GetHandleSize(script) - 24, 12);
+        const statrec* stat = derefas<statrec>(mainglobals.stat);
+        const statrec settings =
+            stat && GetHandleSize(mainglobals.stat) >= Size(sizeof(statrec)) ? *stat : kStatDefaults;
+        for (int i = 0; i < 3; ++i) storerec(deref(script) + 2 + 2 * i, settings.word[statScriptFont + i]);
+    } else {
+        if (script) DisposeHandle(script);
+        script = emptyscript();
+    }
+    Handle patterns = resourcecopy(FOUR_CHAR_CODE("PAT#"), 1000);
+    if (patterns && GetHandleSize(patterns) >= 2) {
+        UInt16 count = loadrec<UInt16>(deref(patterns));
+        if (Size(count) * 8 + 2 != GetHandleSize(patterns)) storerec(deref(patterns), UInt16(count << 8 | count >> 8));
+    } else {
+        if (patterns) DisposeHandle(patterns);
+        patterns = emptyhandle();
+        checkerr(PtrToXHand("\0\0", patterns, 2));
+    }
+    Handle brushes = resourcecopy(FOUR_CHAR_CODE("BRUS"), 1000);
+    if (brushes && GetHandleSize(brushes) >= 32) endianswapshorts(deref(brushes), 16);
+    if (!brushes) brushes = emptyhandle();
+    h.script = script;
+    h.patterns = patterns;
+    h.brushes = brushes;
+    return newrecord(h);
+}
+
+Handle newlib() {
+    librec l{};
+    l.kind = kindlib;
+    l.nextid = firstid;
+    return newrecord(l);
+}
+
+// Stores a record and answers its id.
+SInt32 store(starfile* sf, Handle record) {
+    SInt32 id = 0;
+    checkerr(addvir(sf, &id, record));
+    return id;
+}
+
+// Sends a message to the current card unless messages are locked; 0 for a
+// message after which the current window was changed by a handler, or when
+// stamp differs already.
+SInt16 sendnew(ConstStr255Param message, UInt32 stamp) {
+    if (mainglobals.lockmessages) return 0;
+    if (mainglobals.curwind.windstamp != stamp) return 0;
+    return cardsend(message, 0, mainglobals.curwind.window);
+}
+
+// Sends the messages in turn while the window keeps the stamp it had.
+SInt16 sendsequence(std::initializer_list<const UInt8*> messages) {
+    const UInt32 stamp = mainglobals.curwind.windstamp;
+    for (const UInt8* m : messages) {
+        if (mainglobals.curwind.windstamp != stamp) return 0;
+        if (SInt16 err = sendnew(m, stamp)) return err;
+    }
+    return 0;
+}
+
+// The result of a go or open: -991 counts as done.
+SInt16 wentto(SInt16 status) { return status == errchanged ? 0 : status; }
+
+// The current project, when it can take new objects.
+bool writable(starfile* sf) {
+    if (!sf || islocked(sf)) return false;
+    UInt32 bytes = 0;
+    checkerr(totalstar(sf, 20, &bytes));
+    return !nodiskspace(sf, bytes + diskneeded);
+}
+
+SInt16 newpart(int kind, bool hidden, hier*) {
+    windloc& w = mainglobals.curwind;
+    const bool back = w.editback;
+    Handle list = back ? w.backspots : w.cardspots;
+    if (entrycount<spot>(list) >= maxparts) return errtoomanyparts;
+    spot s{};
+    defaultspot(&s);
+    s.id = uniqueid(list, 0);
+    UInt8 messagebuffer[16];
+    const UInt8* message;
+    if (kind == tkbutton) {
+        s.style = 201;
+        s.cls = 1;
+        s.rect = rect(0, 0, 20, 80);
+        s.script = newscript(1);
+        const SInt16 words[4] = {0, 12, 0, 1};
+        std::memcpy(s.classwords, words, sizeof words);
+        s.textrec = 0;
+        message = reinterpret_cast<const UInt8*>("\x09newButton");
+    } else if (kind == tkfield) {
+        s.style = 300;
+        s.cls = 2;
+        s.rect = rect(0, 0, 100, 150);
+        s.contents = newfieldtext();
+        if (!s.contents) return errnomemory;
+        s.flags |= spotnewfield;
+        storerec(s.classwords + 2, UInt32(0));
+        message = reinterpret_cast<const UInt8*>("\x08newField");
+    } else {
+        s.style = 100;
+        s.cls = 0;
+        s.rect = rect(0, 0, 100, 150);
+        s.pen[2] = 0;
+        storerec(s.classwords, SInt16(15));
+        storerec(s.classwords + 2, SInt16(15));
+        message = reinterpret_cast<const UInt8*>("\x0AnewGraphic");
+    }
+    if (hidden) s.flags &= ~spotvisible;
+    std::memcpy(messagebuffer, message, std::size_t(message[0]) + 1);
+    if (PtrAndHand(&s, list, sizeof s) != noErr) {
+        Handle one = NewHandle(0);
+        if (one && PtrAndHand(&s, one, sizeof s) == noErr) dumpspot(one);
+        return errnomemory;
+    }
+    checkerr(changevir(w.proj, back ? w.backrec : w.cardrec));
+    if (!hidden && w.window) drawedit(&w, 0);
+    const SInt16 index = SInt16(entrycount<spot>(list) - 1);
+    return spotsend(0, list, index, messagebuffer, w.window);
+}
+
+SInt16 newcardcommand() {
+    windloc& w = mainglobals.curwind;
+    putdownwerecs(w.cardspots, 0);
+    putdownwerecs(w.backspots, 0);
+    HandleGuard texts(emptyhandle());
+    checkerr(getbacktext(w.backspots, texts.get()));
+    // The current card keeps its texts; the new one starts with them emptied.
+    cardrec c = fixed<cardrec>(w.card);
+    if (c.backtext) DisposeHandle(c.backtext);
+    c.backtext = texts.release();
+    setfixed(w.card, c);
+    checkerr(changevir(w.proj, w.cardrec));
+    Handle cleaned = emptyhandle();
+    checkerr(cleanbacktext(c.backtext, cleaned));
+    newcard(w.proj, w.wind, w.windrec, w.cardpos, w.backrec, w.backid, cleaned, Handle());
+    checkerr(savevir(w.proj, w.windrec));
+    checkerr(flushstar(w.proj));
+    if (SInt16 err = wentto(gotocardpos(w.cardpos + 1))) return err;
+    if (mainglobals.lockmessages) return 0;
+    return cardsend(msgnewcard, 0, mainglobals.curwind.window);
+}
+
+SInt16 newbackcommand() {
+    windloc& w = mainglobals.curwind;
+    newback(w.proj, w.wind, w.windrec, w.cardpos);
+    checkerr(savevir(w.proj, w.windrec));
+    checkerr(flushstar(w.proj));
+    if (SInt16 err = wentto(gotocardpos(w.cardpos + 1))) return err;
+    return sendsequence({msgnewbackground, msgnewcard});
+}
+
+SInt16 newwindowcommand(bool hidden) {
+    windloc& w = mainglobals.curwind;
+    starfile* sf = w.proj;
+    const SInt32 n = SInt32(fixed<librec>(w.lib).count);
+    const SInt32 id = newind(sf, w.lib, n);
+    Handle wind;
+    checkerr(getvir(sf, id, &wind));
+    newback(sf, wind, id, 0);
+    checkerr(putvir(sf, id));
+    checkerr(savevir(sf, w.windrec));
+    checkerr(savevir(sf, 1));
+    checkerr(flushstar(sf));
+    if (SInt16 err = wentto(openprojectwindow(sf, n + 1, 1, hidden))) return err;
+    return sendsequence({msgnewwindow, msgnewbackground, msgnewcard});
+}
+
+// Evaluates the operand to the end of the statement as text: 19 when words
+// follow it.
+SInt16 operandtext(hier* path, atom* tokens, const UInt8* text, Handle vars, SInt32* count, Handle* out) {
+    fred value{};
+    if (SInt16 err = expression(path, tokens, text, vars, count, &value)) return err;
+    SInt16 err = fredtonewh(&value, out);
+    disposfred(&value);
+    return err;
+}
+
+SInt16 newmenucommand(hier* path, atom* tokens, const UInt8* text, Handle vars) {
+    Str255 name{};
+    if (!atend(tokens)) {
+        SInt32 used = 0;
+        HandleGuard h;
+        if (SInt16 err = operandtext(path, tokens, text, vars, &used, h.out())) return err;
+        if (!atend(tokens + used)) return errextrawords;
+        handtostring(h.get(), name);
+    }
+    newmenu(mainglobals.curwind.proj, name);
+    if (mainglobals.lockmessages) return 0;
+    return cardsend(msgnewmenu, 0, mainglobals.curwind.window);
+}
+
+// The folder that holds the current project.
+std::string projectfolder() {
+    const starfile* sf = mainglobals.curwind.proj;
+    if (!sf) return {};
+    const std::size_t slash = sf->path.rfind('/');
+    return slash == std::string::npos ? std::string() : sf->path.substr(0, slash ? slash : 1);
+}
+
+void setresulttext(const std::string& s) {
+    if (!mainglobals.result) return;
+    PtrToXHand(s.data(), mainglobals.result, Size(s.size()));
+}
+
+SInt16 newfoldercommand(hier* path, atom* tokens, const UInt8* text, Handle vars) {
+    if (atend(tokens)) return errbadkind;
+    SInt32 used = 0;
+    HandleGuard h;
+    if (SInt16 err = operandtext(path, tokens, text, vars, &used, h.out())) return err;
+    if (!atend(tokens + used)) return errextrawords;
+    SInt16 vref = 0;
+    SInt32 dirid = 0;
+    Str255 name;
+    const Size n = GetHandleSize(h.get());
+    OSErr err = decomposepath(deref(h.get()), SInt32(n), &vref, &dirid, name, projectfolder());
+    if (err == dirNFErr) err = errbadpath;
+    if (!err) err = fscreatedir(vref, dirid, name);
+    if (err == errbadpath) {
+        const UInt8* s = resultstr(resultnofolder);
+        setresulttext(std::string(reinterpret_cast<const char*>(s + 1), s[0]));
+    } else if (err) {
+        setresulttext("err = " + std::to_string(err));
+    }
+    return 0;
+}
+
+// "show extension" or "hide extension" at the tokens: 1 show, 2 hide, 0 none.
+int extensionwords(const atom* a) {
+    if ((a[0].token == tkshow || a[0].token == tkhide) && a[1].token == tkextension) return a[0].token == tkshow ? 1 : 2;
+    return 0;
+}
+
+SInt16 newprojectcommand(hier* path, atom* tokens, const UInt8* text, Handle vars, bool hidden) {
+    extensionmode = 0;
+    bool hide = false;
+    SInt16 vref = 0;
+    SInt32 dirid = 0;
+    Str255 name;
+    if (int mode = extensionwords(tokens)) {
+        if (!atend(tokens + 2)) return errextrawords;
+        extensionmode = SInt16(mode);
+    }
+    if (extensionmode || atend(tokens)) {
+        // The save dialog belongs to the file layer, which has none yet: it
+        // answers as if cancelled.
+        const UInt8* s = resultstr(resultcancelled);
+        setresulttext(std::string(reinterpret_cast<const char*>(s + 1), s[0]));
+        return errcancelled;
+    }
+    SInt32 used = 0;
+    HandleGuard h;
+    if (SInt16 err = operandtext(path, tokens, text, vars, &used, h.out())) return err;
+    if (int mode = extensionwords(tokens + used)) {
+        hide = mode == 2;
+        used += 2;
+    }
+    if (!atend(tokens + used)) return errextrawords;
+    const Size n = GetHandleSize(h.get());
+    if (n > 0 && deref(h.get())[n - 1] == ':') return errbadpath;
+    if (decomposepath(deref(h.get()), SInt32(n), &vref, &dirid, name)) return errnofile;
+    if (SInt16 err = createproject(vref, dirid, name, hide)) return err;
+    if (SInt16 err = wentto(openwindowat(vref, dirid, name, 1, 1, hidden))) return err;
+    return sendsequence({msgnewproject, msgnewwindow, msgnewbackground, msgnewcard});
+}
+
+} // namespace
+
+SInt16 extensionmode = 0;
+
+SInt32 newind(starfile* sf, Handle lib, SInt32 position) {
+    windrec wr{};
+    wr.kind = kindwind;
+    wr.flags = newwindowflags;
+    wr.nextid = firstid;
+    wr.rect = windowrect();
+    wr.rect32 = rect(120, 100, 300, 350);
+    wr.name = emptyhandle();
+    wr.script = emptyscript();
+    const SInt32 id = store(sf, newrecord(wr));
+    librec l = fixed<librec>(lib);
+    ++l.count;
+    const book entry{UInt32(id), l.nextid++, 0, 0};
+    setfixed(lib, l);
+    addutil(sf, lib, position, entry);
+    bumprack(sf, lib);
+    checkerr(changevir(sf, 1));
+    ++mainglobals.newserial;
+    return id;
+}
+
+SInt32 newback(starfile* sf, Handle wind, SInt32 windrec_, SInt32 cardpos) {
+    const Rect r = fixed<windrec>(wind).rect;
+    backrec b{};
+    b.kind = kindback;
+    b.height = UInt16(r.bottom - r.top);
+    b.width = UInt16(r.right - r.left);
+    b.name = emptyhandle();
+    b.script = emptyscript();
+    b.spots = emptyhandle();
+    const SInt32 id = store(sf, newrecord(b));
+    windrec wr = fixed<windrec>(wind);
+    ++wr.backcount;
+    const UInt32 backid = wr.nextid++;
+    setfixed(wind, wr);
+    checkerr(changevir(sf, windrec_));
+    ++mainglobals.newserial;
+    newcard(sf, wind, windrec_, cardpos, id, SInt32(backid), emptyhandle(), Handle());
+    return id;
+}
+
+SInt32 newcard(starfile* sf, Handle wind, SInt32 windrec_, SInt32 cardpos, SInt32 backrec_, SInt32 backid,
+               Handle backtext, Handle alts) {
+    // The background's name key goes into the card's directory entry.
+    Handle back;
+    checkerr(getvir(sf, backrec_, &back));
+    const UInt32 backkey = keyofname(fixed<backrec>(back).name);
+    checkerr(putvir(sf, backrec_));
+
+    cardrec c{};
+    c.kind = kindcard;
+    c.rect = rect(44, 4, 337, 500);
+    c.name = emptyhandle();
+    c.script = emptyscript();
+    c.spots = emptyhandle();
+    c.backtext = backtext ? backtext : emptyhandle();
+    c.alts = alts;
+    const SInt32 id = store(sf, newrecord(c));
+    windrec wr = fixed<windrec>(wind);
+    ++wr.cardcount;
+    const UInt32 cardid = wr.nextid++;
+    setfixed(wind, wr);
+    checkerr(changevir(sf, windrec_));
+    word entry{};
+    entry.card = UInt32(id);
+    entry.back = UInt32(backrec_);
+    entry.cardid = cardid;
+    entry.backid = UInt32(backid);
+    entry.cardkey = 0;
+    entry.backkey = backkey;
+    sumutil(sf, wind, windrec_, cardpos, entry);
+    bumpage(sf, wind, windrec_);
+    ++mainglobals.newserial;
+    return id;
+}
+
+SInt32 newmenu(starfile* sf, ConstStr255Param name) {
+    menurec m{};
+    m.kind = kindmenu;
+    m.rect = rect(60, 40, 256, 290);
+    Handle title;
+    checkerr(PtrToHand(name + 1, &title, name[0]));
+    m.name = title;
+    m.script = emptyscript();
+    m.items = emptyhandle();
+    const SInt32 id = store(sf, newrecord(m));
+    Handle index;
+    checkerr(getvir(sf, 2, &index));
+    librec l = fixed<librec>(index);
+    const SInt32 position = SInt32(l.count);
+    UInt32 key = 0;
+    getkey(name, &key);
+    const book entry{UInt32(id), l.nextid++, name[0] ? key : 0, 0};
+    ++l.count;
+    setfixed(index, l);
+    checkerr(changevir(sf, 2));
+    addutil(sf, index, position, entry);
+    bumprack(sf, index);
+    checkerr(savevir(sf, 2));
+    checkerr(putvir(sf, 2));
+    checkerr(flushstar(sf));
+    return id;
+}
+
+SInt16 createproject(SInt16 vref, SInt32 dirid, ConstStr255Param name, bool hideextension) {
+    bool locked = false;
+    OSType type = 0, creator = 0;
+    switch (fsiteminfo(vref, dirid, name, &locked, &type, &creator)) {
+    case 0: break;
+    case 1:
+        if (locked || type != FOUR_CHAR_CODE("MDOx") || creator != mainglobals.creator) return errnofile;
+        checkerr(deletestar(vref, dirid, name));
+        break;
+    default: return errnofile;
+    }
+    if (createstar(vref, dirid, name)) return errnofile;
+    checkerr(fssetfileinfo(vref, dirid, name, FOUR_CHAR_CODE("MDOx"), mainglobals.creator, hideextension));
+    addir(vref, UInt32(dirid));
+    if (fsiteminfo(vref, dirid, name, &locked, &type, &creator) != 1) return errnofile;
+    if (fsfreebytes(vref, dirid) < diskneeded) {
+        deletestar(vref, dirid, name);
+        return errnofile;
+    }
+
+    // The head and the four indexes, written as stored records: ids 0 to 4.
+    {
+        starfile file{};
+        checkerr(openstar(vref, dirid, name, &file));
+        for (int i = 0; i < 5; ++i) {
+            Handle record = i == 0 ? newhead() : newlib();
+            checkerr(pack(record));
+            checkerr(endianswapackedstarLtoB(record));
+            SInt32 id = 0;
+            checkerr(addstar(&file, &id, record));
+            DisposeHandle(record);
+        }
+        file.changed = 1;
+        checkerr(flushstar(&file));
+        checkerr(closestar(&file));
+    }
+
+    // The first window with its background and card.
+    auto* sf = new starfile{};
+    checkerr(openvir(vref, dirid, name, sf));
+    Handle lib, wind;
+    checkerr(getvir(sf, 1, &lib));
+    const SInt32 windid = newind(sf, lib, 0);
+    checkerr(getvir(sf, windid, &wind));
+    newback(sf, wind, windid, 0);
+    checkerr(putvir(sf, windid));
+    checkerr(putvir(sf, 1));
+    checkerr(closevir(sf));
+    return 0;
+}
+
+SInt16 bumpcard() { return gotocardpos(mainglobals.curwind.cardpos + 1); }
+
+SInt16 comnew(hier* path, atom* atoms, const UInt8* text, Handle vars) {
+    if (nomemory(memoryneeded)) return errnomemory;
+    atom* a = atoms + 1;
+    bool invisible = false;
+    if (a->token == tkinvisible) {
+        invisible = !mainglobals.curwind.plugin;
+        ++a;
+    }
+    const int kind = a->token;
+    atom* rest = a + 1;
+    if (kind != tkfolder && kind != tkproject) {
+        const bool known = kind == tkbutton || kind == tkfield || kind == tkgraphic || kind == tkcard ||
+                           kind == tkbackground || kind == tkwindow || kind == tkmenu;
+        if (!known) return errbadkind;
+        // A project that cannot be written, or whose disk is nearly full, takes nothing.
+        if (!writable(mainglobals.curwind.proj)) return 0;
+    }
+    const bool noinvisible = kind == tkcard || kind == tkbackground || kind == tkmenu || kind == tkfolder;
+    if (invisible && noinvisible) return errbadkind;
+    switch (kind) {
+    case tkbutton:
+    case tkfield:
+    case tkgraphic: return newpart(kind, invisible, path);
+    case tkcard:
+        if (!atend(rest)) return errextrawords;
+        return newcardcommand();
+    case tkbackground:
+        if (!atend(rest)) return errextrawords;
+        return newbackcommand();
+    case tkwindow:
+        if (!atend(rest)) return errextrawords;
+        return newwindowcommand(invisible);
+    case tkmenu: return newmenucommand(path, rest, text, vars);
+    case tkfolder: return newfoldercommand(path, rest, text, vars);
+    case tkproject: return newprojectcommand(path, rest, text, vars, invisible);
+    default: return errbadkind;
+    }
+}
+
+SInt16 compact(hier*, atom* atoms, const UInt8*, Handle) {
+    if (!atend(atoms + 1)) return errextrawords;
+    starfile* sf = mainglobals.curwind.proj;
+    if (!sf || islocked(sf)) return 0;
+    checkerr(compactstar(sf));
+    sf->changed = 1;
+    checkerr(flushstar(sf));
+    return 0;
+}

@@ -1,0 +1,226 @@
+// Putting into fields: unstyled texts edited in place, styled ones through a
+// text record, fields with a live record, and background fields whose texts
+// belong to each card.
+#include "foundation/putting.h"
+
+#include "card/navigation_standin.h"
+#include "commands/syscom.h"
+#include "files/filestandin.h"
+#include "foundation/convert.h"
+#include "foundation/texthand.h"
+#include "platform/memory.h"
+#include "script/atom.h"
+#include "script/chunks.h"
+#include "script/tokens.h"
+#include "shell/mainglobals.h"
+#include "shell/shellservices.h"
+#include "storage/create.h"
+#include "storage/fieldtext.h"
+#include "storage/objread.h"
+#include "storage/records.h"
+#include "storage/vir.h"
+#include "tests/support/testsupport.h"
+#include "textengine/we_standin.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+
+namespace {
+
+Str255 pname;
+ConstStr255Param pstr(const std::string& s) {
+    pname[0] = UInt8(s.size());
+    std::memcpy(pname + 1, s.data(), s.size());
+    return pname;
+}
+
+class FieldPut : public ::testing::Test {
+protected:
+    void SetUp() override {
+        initglobs();
+        mainglobals.lockmessages = 1;
+        mainglobals.creator = FOUR_CHAR_CODE("ZIZi");
+        mainglobals.objectcache = 40;
+        mainglobals.textfont = 3;
+        mainglobals.textsize = 12;
+        mainglobals.textalign = -2;
+        mainglobals.textheight = -1;
+        ASSERT_EQ(fsfolderid(dir.path().string(), &vref, &dirid), noErr);
+        ASSERT_EQ(createproject(vref, dirid, pstr("Put.vl45"), false), 0);
+        ASSERT_EQ(openwindowat(vref, dirid, pstr("Put.vl45"), 1, 1, true), 0);
+    }
+    void TearDown() override {
+        while (mainglobals.windcount > 0) dumpcurrent();
+        EXPECT_TRUE(mainglobals.projlist == nullptr);
+        dumpglobs();
+    }
+
+    SInt16 command(const std::string& statement) {
+        Handle text, atoms;
+        PtrToHand(statement.data(), &text, Size(statement.size()));
+        tokenize(text, &atoms);
+        SInt16 err = comnew(nullptr, derefas<atom>(atoms), deref(text), Handle());
+        DisposeHandle(atoms);
+        DisposeHandle(text);
+        return err;
+    }
+
+    // A reference to part index of the card or background, as readobj gives it.
+    objread field(bool background, SInt16 index) {
+        objread r{};
+        r.kind = objpart;
+        r.location = mainglobals.curwind;
+        r.partlist = background ? r.location.backspots : r.location.cardspots;
+        r.partowner = UInt32(background ? r.location.backrec : r.location.cardrec);
+        r.partindex = index;
+        return r;
+    }
+
+    SInt16 put(objread r, const std::string& value, UInt16 preposition, SInt32 chars = 0) {
+        if (SInt16 err = destfieldpart(&r)) return err;
+        if (chars) {
+            // "char chars of" the field.
+            r.chunkflag = 1;
+            SInt32 start = SInt32(r.start), end = SInt32(r.end);
+            chunkdesc d{chunkrange, chars, chars};
+            chunkset(&r.contvalue, &d, 8004, &start, &end);
+            r.start = UInt32(start);
+            r.end = UInt32(end);
+        }
+        fred v{};
+        stringtonewfred(pstr(value), &v);
+        return pututil(&r, &v, preposition);
+    }
+
+    std::string text(bool background, SInt16 index) {
+        const spot s = loadentry<spot>(background ? mainglobals.curwind.backspots : mainglobals.curwind.cardspots, index);
+        Handle h;
+        EXPECT_EQ(fieldtextcopy(&s, &h), noErr);
+        std::string out(reinterpret_cast<const char*>(deref(h)), std::size_t(GetHandleSize(h)));
+        DisposeHandle(h);
+        return out;
+    }
+
+    spot part(bool background, SInt16 index) {
+        return loadentry<spot>(background ? mainglobals.curwind.backspots : mainglobals.curwind.cardspots, index);
+    }
+
+    testsupport::TempDir dir;
+    SInt16 vref = 0;
+    SInt32 dirid = 0;
+};
+
+TEST_F(FieldPut, PrepositionsOnAnUnstyledField) {
+    ASSERT_EQ(command("new field"), 0);
+    EXPECT_EQ(put(field(false, 0), "hello", putinto), 0);
+    EXPECT_EQ(text(false, 0), "hello");
+    EXPECT_EQ(put(field(false, 0), ">", putbefore), 0);
+    EXPECT_EQ(put(field(false, 0), "<", putafter), 0);
+    EXPECT_EQ(text(false, 0), ">hello<");
+    EXPECT_EQ(put(field(false, 0), "J", putinto, 3), 0);
+    EXPECT_EQ(text(false, 0), ">hJllo<");
+    EXPECT_EQ(GetHandleSize(part(false, 0).contents), 16 + 7);
+}
+
+TEST_F(FieldPut, StyledTextKeepsItsRunsAndFlavors) {
+    ASSERT_EQ(command("new field"), 0);
+    spot s = part(false, 0);
+    WEReference we;
+    ASSERT_EQ(WENew(nullptr, nullptr, 0, &we), noErr);
+    WEPut(0, 0, "plain bold", 10, 0, 0, 0, nullptr, nullptr, we);
+    TextStyle bolder{};
+    bolder.tsFont = 20;
+    bolder.tsSize = 14;
+    bolder.tsFace = bold;
+    WESetSelection(6, 10, we);
+    WESetStyle(weDoAll, &bolder, we);
+    wenewpacktext(&s, we);
+    WEDispose(we);
+    storeentry(mainglobals.curwind.cardspots, 0, s);
+
+    EXPECT_EQ(put(field(false, 0), "!", putafter), 0);
+    EXPECT_EQ(put(field(false, 0), "very ", putbefore, 7), 0);
+    EXPECT_EQ(text(false, 0), "plain very bold!");
+    // The record made from the stored text shows the runs where they were.
+    LongRect r{0, 0, 100, 150};
+    const spot after = part(false, 0);
+    WEReference back = createwerec(&after, &r, &r);
+    WERunInfo info;
+    WEGetRunInfo(13, &info, back);
+    EXPECT_EQ(info.runStyle.tsFont, 20);
+    WEGetRunInfo(2, &info, back);
+    EXPECT_NE(info.runStyle.tsFont, 20);
+    WEDispose(back);
+}
+
+TEST_F(FieldPut, AFieldWithALiveRecordIsEditedThere) {
+    ASSERT_EQ(command("new field"), 0);
+    spot s = part(false, 0);
+    LongRect r{0, 0, 100, 150};
+    WEReference we = createwerec(&s, &r, &r);
+    s.textrec = we.id;
+    storeentry(mainglobals.curwind.cardspots, 0, s);
+    ASSERT_EQ(put(field(false, 0), "live", putinto), 0);
+    Handle t = WEGetText(we);
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(deref(t)), std::size_t(GetHandleSize(t))), "live");
+    EXPECT_EQ(text(false, 0), "live");  // packed into the part too
+    // The empty text only marks the record changed.
+    SetWERecDirtyFlag(we, 0);
+    ASSERT_EQ(put(field(false, 0), "", putafter), 0);
+    EXPECT_EQ(text(false, 0), "live");
+    s = part(false, 0);
+    EXPECT_EQ(WEReference(s.textrec), we);
+    WEDispose(we);
+    s.textrec = 0;
+    storeentry(mainglobals.curwind.cardspots, 0, s);
+}
+
+TEST_F(FieldPut, PuttingIntoTheWholeFieldScrollsItToTheTop) {
+    ASSERT_EQ(command("new field"), 0);
+    ASSERT_EQ(command("new field"), 0);
+    for (SInt16 i : {0, 1}) {
+        spot s = part(false, i);
+        s.style = i == 0 ? 301 : 303;
+        storerec(s.classwords + 2, SInt32(40));
+        storeentry(mainglobals.curwind.cardspots, i, s);
+        ASSERT_EQ(put(field(false, i), "a\rb", putinto), 0);
+    }
+    EXPECT_EQ(loadrec<SInt32>(part(false, 0).classwords + 2), 0);
+    EXPECT_EQ(loadrec<SInt32>(part(false, 1).classwords + 2), 40);  // a scrolling list keeps its place
+    ASSERT_EQ(put(field(false, 0), "c", putinto, 1), 0);
+}
+
+TEST_F(FieldPut, Errors) {
+    ASSERT_EQ(command("new button"), 0);
+    ASSERT_EQ(command("new field"), 0);
+    EXPECT_EQ(put(field(false, 0), "x", putinto), 10);
+    EXPECT_EQ(put(field(false, 5), "x", putinto), 11);
+    objread card = field(false, 0);
+    card.kind = objcard;
+    EXPECT_EQ(put(card, "x", putinto), 11);
+    spot s = part(false, 1);
+    storerec(deref(s.contents), UInt16(9));  // nine runs in a 16-byte text
+    EXPECT_EQ(put(field(false, 1), "x", putinto), 105);
+}
+
+TEST_F(FieldPut, BackgroundTextsBelongToEachCard) {
+    mainglobals.curwind.editback = 1;
+    ASSERT_EQ(command("new field"), 0);
+    mainglobals.curwind.editback = 0;
+    ASSERT_EQ(put(field(true, 0), "first", putinto), 0);
+    ASSERT_EQ(command("new card"), 0);
+    EXPECT_EQ(text(true, 0), "");
+    ASSERT_EQ(put(field(true, 0), "second", putinto), 0);
+    ASSERT_EQ(gotocardpos(1), 0);
+    EXPECT_EQ(text(true, 0), "first");
+
+    while (mainglobals.windcount > 0) dumpcurrent();
+    ASSERT_EQ(openwindowat(vref, dirid, pstr("Put.vl45"), 1, 2, true), 0);
+    EXPECT_EQ(text(true, 0), "second");
+    ASSERT_EQ(gotocardpos(1), 0);
+    EXPECT_EQ(text(true, 0), "first");
+}
+
+} // namespace
