@@ -2,6 +2,7 @@
 // project lookups that references rely on.
 #include "tests/objects/world.h"
 
+#include "storage/directory.h"
 #include "storage/partlookup.h"
 #include "storage/vir.h"
 
