@@ -4,6 +4,7 @@
 // back and every project file closed.
 #pragma once
 
+#include "commands/syscom.h"
 #include "foundation/menubar.h"
 #include "foundation/texthand.h"
 #include "foundation/variables.h"
@@ -91,6 +92,15 @@ protected:
         SInt16 err = readobj(nullptr, w.atoms(), w.text(), vars, &used, ref);
         dumpvars(vars);
         if (count) *count = used;
+        return err;
+    }
+
+    // Runs one statement through the command dispatcher; its status.
+    SInt16 run(const std::string& statement) {
+        Words w(statement);
+        Handle vars = NewHandle(0);
+        SInt16 err = syscom(nullptr, w.atoms(), w.text(), vars);
+        dumpvars(vars);
         return err;
     }
 
