@@ -271,7 +271,8 @@ inline OSErr writeindex(starfile* sf, SInt32 n, const std::vector<book>& books) 
         append(rack, UInt16(kindrack));
         for (const book& b : books) {
             append(rack, b);
-            r.nextid = std::max(r.nextid, b.id + 1);
+            const UInt32 next = r.nextid, id = b.id;
+            r.nextid = std::max(next, id + 1);
         }
         SInt32 id;
         if (OSErr err = add(sf, bytes(rack), &id)) return err;
