@@ -17,7 +17,11 @@
 //                     the shared project. Further levels name other objects
 //                     of Main there: card2 to card4, window2, window3,
 //                     field (card field "Log") and graphic (card graphic
-//                     "Line").
+//                     "Line"). With "--@ world objects keep" the folder is
+//                     made once for the file and kept from test to test
+//                     (every test still starts with Main's window alone and
+//                     ends with every window and file closed), so a test can
+//                     read what an earlier one left in its files.
 // Expectations are comments on the line that produces them:
 //   -- expect NAME: VALUE    after the line, variable NAME reads VALUE
 //   -- expect: VALUE         after the line, the message box reads VALUE
@@ -40,6 +44,7 @@
 #include "shell/mainglobals.h"
 #include "shell/shellservices.h"
 #include "storage/objects_standin.h"
+#include "files/filestandin.h"
 #include "storage/objread.h"
 #include "storage/star.h"
 #include "storage/vir.h"
@@ -150,6 +155,7 @@ private:
     void runtest(const std::string& file, const testcase& test, const std::vector<expectation>& expectations,
                  const std::vector<expectation>& shared);
     bool openworld(const std::string& file, int line);
+    void removefolder();
     void closeworld(const std::string& file, int line);
     void checkbalance(const std::string& file, const testcase& test, const objbalance& before);
     int sourceline(const std::string& levelname, SInt32 offset);
@@ -157,6 +163,7 @@ private:
     std::map<std::string, script> scripts_;      // by level word
     std::map<std::string, std::string> bytext_;  // generated text -> level word
     bool objects_ = false;                       // the project-file world
+    bool keep_ = false;                          // one folder for all the file's tests
     fs::path folder_;                            // its temporary folder
     fs::path home_;                              // the folder the runner started in
 };
@@ -291,14 +298,24 @@ void suite::checkbalance(const std::string& file, const testcase& test, const ob
 // Writes the projects with the file's scripts into a new empty folder, makes
 // it the current folder and shows window 1 of Main.
 bool suite::openworld(const std::string& file, int line) {
-    std::string base = (fs::temp_directory_path() / "velmora-vs-XXXXXX").string();
-    if (!mkdtemp(base.data())) {
-        fail(file, line, "no temporary folder");
-        return false;
+    const bool made = keep_ && !folder_.empty();
+    if (!made) {
+        std::string base = (fs::temp_directory_path() / "velmora-vs-XXXXXX").string();
+        if (!mkdtemp(base.data())) {
+            fail(file, line, "no temporary folder");
+            return false;
+        }
+        folder_ = base;
     }
-    folder_ = base;
     home_ = fs::current_path();
     fs::current_path(folder_);
+    // New files with plain names go into the folder too.
+    SInt16 vref = 0;
+    SInt32 dirid = 0;
+    if (fsfolderid(folder_.string(), &vref, &dirid) == noErr) {
+        mainglobals.defvol = vref;
+        mainglobals.defdir = dirid;
+    }
     namespace pb = projectbuilder;
     pb::project main = objectworld::mainproject();
     main.script = scripts_.count("project") ? scripts_["project"].text : "";
@@ -315,12 +332,12 @@ bool suite::openworld(const std::string& file, int line) {
     };
     for (auto [name, slot] : others)
         if (scripts_.count(name)) *slot = scripts_[name].text;
-    OSErr err = pb::write(folder_ / "Main.vl45", main);
-    if (!err) err = pb::write(folder_ / "Other.vl45", objectworld::otherproject());
+    OSErr err = made ? OSErr(noErr) : pb::write(folder_ / "Main.vl45", main);
+    if (!err && !made) err = pb::write(folder_ / "Other.vl45", objectworld::otherproject());
     if (!err && scripts_.count("shared")) {
         pb::project home;
         home.script = scripts_["shared"].text;
-        err = pb::write(folder_ / "Home.vl45", home);
+        if (!made) err = pb::write(folder_ / "Home.vl45", home);
         starfile* share = err ? nullptr : pb::openproject(folder_ / "Home.vl45");
         Handle head;
         if (share && getvir(share, 0, &head) == noErr) {
@@ -353,8 +370,13 @@ void suite::closeworld(const std::string& file, int line) {
     if (open) fail(file, line, std::to_string(open) + " project files were left open");
     while (mainglobals.projlist) closevir(mainglobals.projlist);
     fs::current_path(home_);
+    if (!keep_) removefolder();
+}
+
+void suite::removefolder() {
     std::error_code ec;
-    fs::remove_all(folder_, ec);
+    if (!folder_.empty()) fs::remove_all(folder_, ec);
+    folder_.clear();
 }
 
 void suite::runfile(const fs::path& path) {
@@ -380,6 +402,7 @@ void suite::runfile(const fs::path& path) {
     scripts_.clear();
     bytext_.clear();
     objects_ = false;
+    keep_ = false;
     std::vector<testcase> tests;
     std::map<std::string, std::vector<expectation>> bytest;   // test name -> its expectations
     std::vector<expectation> shared;                         // expectations in script sections
@@ -405,6 +428,9 @@ void suite::runfile(const fs::path& path) {
                 level = lower(name);
             } else if (kind == "world" && name == "objects") {
                 objects_ = true;
+                std::string more;
+                words >> more;
+                keep_ = more == "keep";
             } else {
                 fail(file, number, "unknown directive " + kind);
             }
@@ -513,6 +539,7 @@ void suite::runfile(const fs::path& path) {
                                         actual + "\", expected \"" + e.value + "\" (in test " + tc.name + ")");
         }
     }
+    if (objects_) removefolder();
     for (std::size_t k = 0; k < shared.size(); ++k)
         if (!reached[k] && !shared[k].error) fail(file, shared[k].line, "no test reached this line");
 }
