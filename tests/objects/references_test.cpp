@@ -80,6 +80,7 @@ TEST_F(References, CardsBackgroundsAndWindows) {
         {"this project", {0, objproj, 1, 1, 200, -1, 2}},
         {"card 2 of this project", {0, objcard, 1, 2, 201, -1, 5}},
         {"this card of window 2", {51, 0, 0, 0, 0, -1, -1}},
+        {"card 1 of this thing", {2, 0, 0, 0, 0, -1, -1}},
     };
     for (const auto& c : cases) expectresolves(c.words, c.want);
 }
@@ -185,6 +186,34 @@ TEST_F(References, TheMessageBoxIsNoObject) {
         SInt32 count = 0;
         EXPECT_EQ(scanobj(nullptr, w.atoms(), w.text(), Handle(), &count, &ref), 59) << words;
     }
+    // Without a recent card, and without a running script for "me".
+    for (const auto& [words, err] : {std::pair{"recent card", 51}, std::pair{"me", 2}}) {
+        Words w(words);
+        objread ref{};
+        SInt32 count = 0;
+        EXPECT_EQ(scanobj(nullptr, w.atoms(), w.text(), Handle(), &count, &ref), err) << words;
+    }
+}
+
+TEST_F(References, KindsWithoutReading) {
+    const struct {
+        const char* words;
+        UInt16 kind;
+        UInt16 skipped;
+    } cases[] = {
+        {"the first card", objcard, 1}, {"any card", objcard, 0},     {"the any card", objnone, 0},
+        {"card button 1", objpart, 0},  {"bg field 2", objpart, 0},   {"the next window", objwind, 1},
+        {"this project", objproj, 0},   {"item 1 of menu 1", objitem, 0}, {"object 1 of field 1", objiota, 0},
+        {"me", objnone, 0},             {"x", objnone, 0},
+    };
+    const objbalance before = objreadbalance();
+    for (const auto& c : cases) {
+        Words w(c.words);
+        UInt16 skipped = 9;
+        EXPECT_EQ(whichobj(w.atoms(), &skipped), c.kind) << c.words;
+        EXPECT_EQ(skipped, c.skipped) << c.words;
+    }
+    EXPECT_EQ(objreadbalance().takes, before.takes) << "nothing is read";
 }
 
 // A variable holding a reference's text names that object.
