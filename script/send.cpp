@@ -4,7 +4,7 @@
 #include "commands/syscom.h"
 #include "commands/sysfun.h"
 #include "externals/xlookup.h"
-#include "foundation/atomtostring.h"
+#include "foundation/prefvalues.h"
 #include "foundation/errors.h"
 #include "foundation/namekey.h"
 #include "foundation/system.h"
