@@ -15,8 +15,6 @@
 #include "storage/star.h"
 #include "tests/support/objectworld.h"
 
-#include <fontconfig/fontconfig.h>
-
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -51,9 +49,6 @@ int openprojects() {
 void finish() {
     projectbuilder::closewindows();
     dumpglobs();
-    // Windows made on the way loaded the font configuration; the leak check
-    // at exit would count it.
-    FcFini();
     std::error_code ec;
     fs::remove_all(folder, ec);
 }
