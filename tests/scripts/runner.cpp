@@ -42,7 +42,7 @@
 #include "script/path.h"
 #include "script/usings.h"
 #include "shell/mainglobals.h"
-#include "shell/shellservices.h"
+#include "shell/startup.h"
 #include "storage/objects_standin.h"
 #include "files/filestandin.h"
 #include "storage/objread.h"
@@ -489,8 +489,9 @@ void suite::runfile(const fs::path& path) {
     }
 
     // A fresh engine with the generated scripts at their levels.
-    dumpglobs();
-    initglobs();
+    standinworld::clear();
+    releaseglobals();
+    prepareglobals(0, nullptr);
     for (auto& [name, s] : scripts_) bytext_[s.text] = name;
     if (!objects_) {
         standinworld::reset();
@@ -564,7 +565,8 @@ int main(int argc, char** argv) {
     std::sort(files.begin(), files.end());
     suite s;
     for (const fs::path& f : files) s.runfile(f);
-    dumpglobs();
+    standinworld::clear();
+    releaseglobals();
     std::printf("%d passed, %d failed\n", s.passed, s.failed);
     return s.failed == 0 && s.passed > 0 ? 0 : 1;
 }
