@@ -10,7 +10,7 @@
 #include "foundation/variables.h"
 #include "platform/memory.h"
 #include "shell/mainglobals.h"
-#include "shell/shellservices.h"
+#include "shell/startup.h"
 #include "storage/objread.h"
 #include "storage/star.h"
 #include "tests/support/objectworld.h"
@@ -48,7 +48,7 @@ int openprojects() {
 
 void finish() {
     projectbuilder::closewindows();
-    dumpglobs();
+    releaseglobals();
     std::error_code ec;
     fs::remove_all(folder, ec);
 }
@@ -56,7 +56,7 @@ void finish() {
 } // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-    initglobs();
+    prepareglobals(0, nullptr);
     std::string base = (fs::temp_directory_path() / "velmora-fuzz-XXXXXX").string();
     if (!mkdtemp(base.data())) std::abort();
     folder = base;
