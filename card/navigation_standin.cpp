@@ -20,7 +20,7 @@
 namespace {
 
 constexpr SInt16 errnoobject = 100;
-constexpr SInt16 cardwindowkind = 100;
+constexpr SInt16 cardwindowkind = 114;  // a card window of a document style
 
 windloc* windows() { return derefas<windloc>(mainglobals.windlist); }
 

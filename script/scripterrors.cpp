@@ -14,7 +14,10 @@
 #include "shell/mainglobals.h"
 #include "shell/quit_standin.h"
 #include "card/navigation_standin.h"
-#include "shell/shellservices.h"
+#include "shell/layering.h"
+#include "shell/menubar.h"
+#include "shell/utilities.h"
+#include "shell/windowlist.h"
 #include "shell/statrec.h"
 #include "storage/objread.h"
 

@@ -7,14 +7,19 @@
 #include "platform/windows.h"
 #include "shell/mainglobals.h"
 
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
 OSErr closefirst() { return 0; }
 
 
-void quitfile() { std::exit(0); }
+// The process ends without running the destructors of static objects, whose
+// order nothing here controls; what must happen at the end is registered
+// with std::at_quick_exit.
+void quitfile() {
+    std::fflush(nullptr);
+    std::quick_exit(0);
+}
 
 void setuptran(SInt16) {}
-
-int option() { return (GetCurrentKeyModifiers() & optionKey) != 0; }

@@ -23,7 +23,7 @@
 #include "script/hier.h"
 #include "script/path.h"
 #include "shell/mainglobals.h"
-#include "shell/shellservices.h"
+#include "shell/startup.h"
 #include "storage/objects_standin.h"
 
 #include <algorithm>
@@ -342,8 +342,9 @@ void suite::runfile(const fs::path& path) {
     }
 
     // A fresh engine with the generated scripts at their levels.
-    dumpglobs();
-    initglobs();
+    standinworld::clear();
+    releaseglobals();
+    prepareglobals(0, nullptr);
     standinworld::reset();
     for (auto& [name, s] : scripts_) bytext_[s.text] = name;
     standinworld::addpart(false, 1, scripts_["button"].text.c_str());
@@ -403,7 +404,8 @@ int main(int argc, char** argv) {
     std::sort(files.begin(), files.end());
     suite s;
     for (const fs::path& f : files) s.runfile(f);
-    dumpglobs();
+    standinworld::clear();
+    releaseglobals();
     std::printf("%d passed, %d failed\n", s.passed, s.failed);
     return s.failed == 0 && s.passed > 0 ? 0 : 1;
 }
