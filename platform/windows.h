@@ -377,6 +377,9 @@ OSStatus SetWindowStandardState(WindowRef window, const Rect* r);
 OSStatus GetWindowStandardState(WindowRef window, Rect* r);
 OSStatus SetWindowUserState(WindowRef window, const Rect* r);
 OSStatus GetWindowUserState(WindowRef window, Rect* r);
+// The same user state under its other name.
+OSStatus SetWindowIdealUserState(WindowRef window, const Rect* r);
+OSStatus GetWindowIdealUserState(WindowRef window, Rect* r);
 // Shrinks the window to its title bar and back; raises collapsed and expanded events.
 OSStatus CollapseWindow(WindowRef window, Boolean collapse);
 Boolean IsWindowCollapsed(WindowRef window);

@@ -10,6 +10,7 @@
 #include "platform/images.h"
 #include "platform/input.h"
 #include "platform/keyboard.h"
+#include "platform/process.h"
 #include "platform/screen.h"
 
 #include <string>
@@ -178,6 +179,29 @@ TEST_F(Input, ScreenshotsAndTheClipboard) {
         last.setfinalscreenshot((dir / "last.png").string());
     }
     EXPECT_FALSE(testsupport::readfile(dir / "last.png").empty());
+}
+
+TEST_F(Input, TheFrontProcessFollowsTheFocus) {
+    ProcessSerialNumber self, front, other{0, kSystemProcess};
+    ASSERT_EQ(GetCurrentProcess(&self), noErr);
+    Boolean same = false;
+    GetFrontProcess(&front);
+    SameProcess(&self, &front, &same);
+    EXPECT_TRUE(same);
+    host->focus(false);
+    runscript([](const EventRecord&) {});
+    GetFrontProcess(&front);
+    SameProcess(&self, &front, &same);
+    EXPECT_FALSE(same);
+    ProcessSerialNumber current{0, kCurrentProcess};
+    EXPECT_EQ(SetFrontProcess(&current), noErr);  // the host gives the focus back
+    GetFrontProcess(&front);
+    SameProcess(&self, &front, &same);
+    EXPECT_TRUE(same);
+    EXPECT_EQ(SetFrontProcess(&other), procNotFound);
+    Str255 name;
+    ASSERT_EQ(GetProcessName(&self, name), noErr);
+    EXPECT_EQ(std::string(reinterpret_cast<char*>(name + 1), name[0]), "Velmora Player");
 }
 
 TEST(HostOptions, TakenOutOfTheCommandLine) {

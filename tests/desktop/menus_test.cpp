@@ -104,6 +104,24 @@ TEST_F(Menus, ItemsFromTextWithMetaCharacters) {
     SInt16 icon;
     GetItemIcon(m, 6, &icon);
     EXPECT_EQ(icon, 3);
+    // The classic submenu: command 0x1B with the submenu's id in the mark.
+    AppendMenu(m, PString("Sub/\x1B!\xC8"));
+    MenuID hier = 0;
+    GetMenuItemHierarchicalID(m, 11, &hier);
+    EXPECT_EQ(hier, 200);
+    SetItemCmd(m, 1, hMenuCmd);
+    SetItemMark(m, 1, 201);
+    GetMenuItemHierarchicalID(m, 1, &hier);
+    EXPECT_EQ(hier, 201);
+    CharParameter c;
+    GetItemMark(m, 1, &c);
+    EXPECT_EQ(c, 201);
+    GetItemCmd(m, 1, &c);
+    EXPECT_EQ(c, hMenuCmd);
+    SetItemCmd(m, 1, 'P');
+    GetMenuItemHierarchicalID(m, 1, &hier);
+    EXPECT_EQ(hier, 0);
+    DeleteMenuItem(m, 11);
     // Text taken as it is, and inserting after an item.
     InsertMenuItemText(m, PString("A;B(/C"), 1);
     EXPECT_EQ(text(m, 2), "A;B(/C");
