@@ -226,16 +226,19 @@ void dumpcurrent() {
         dropcardclut(c);
         dropbackclut(c);
     }
+    // The record leaves the window list even when its platform window is
+    // gone already: its records were given back above.
     const WindowRef window = c.window;
-    if (IsValidWindowPtr(window)) {
-        HideWindow(window);
-        dumpwind(window);
-        SetPort(GetWindowPort(window));
-        dumpfile(project);
-        if (!mainglobals.windstyled) {
-            purgescriptbuffer();
-            purgepictbuffer();
-            GetRidOfThatSheetNow(&c);
+    const bool valid = IsValidWindowPtr(window);
+    if (valid) HideWindow(window);
+    dumpwind(window);
+    if (valid) SetPort(GetWindowPort(window));
+    dumpfile(project);
+    if (!mainglobals.windstyled) {
+        purgescriptbuffer();
+        purgepictbuffer();
+        GetRidOfThatSheetNow(&c);
+        if (valid) {
             SetPort(GrafPtr{});
             KillControls(window);
             DisposeWindow(window);

@@ -11,6 +11,7 @@ void buildpalette() {}
 
 void limitrect(Rect* r) {
     Rect b = GetOffScreenBounds();
+    if (EmptyRect(&b)) return;  // no buffer yet: nothing to keep within
     r->right = SInt16(std::min<int>(r->right, r->left + (b.right - b.left)));
     r->bottom = SInt16(std::min<int>(r->bottom, r->top + (b.bottom - b.top)));
 }

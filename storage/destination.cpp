@@ -382,7 +382,7 @@ SInt16 viewcard(hier* h, atom* tokens, const UInt8* text, Handle vars, SInt32* c
         return kind == levelcard ? w.cardpos : kind == levelback ? currentbacknumber() : w.windid;
     };
     if (lead == tkthis)
-        selector->value = kind == levelwind ? mainglobals.curwind.windid : thisvalue;
+        selector->value = kind == levelwind ? SInt32(mainglobals.curwind.windid) : thisvalue;
     else if (relative)
         selector->value = current();
     if (!leading) {

@@ -30,6 +30,7 @@
 #include "shell/startup.h"
 #include "shell/windowlist.h"
 #include "storage/destination.h"
+#include "storage/directory.h"
 #include "tests/support/cardnavigation.h"
 #include "tests/support/projectbuilder.h"
 #include "tests/support/testsupport.h"

@@ -78,3 +78,21 @@ TEST_F(Projects, RestylingAWindowKeepsItAndItsCard) {
 }
 
 } // namespace
+
+namespace {
+
+// A window whose platform window is gone still leaves the window list when it
+// is released, and its project closes: nothing is left naming the records it
+// gave back.
+TEST_F(Projects, ReleasingAWindowWhosePlatformWindowIsGone) {
+    ASSERT_EQ(opentour(), 0);
+    windloc& entry = derefas<windloc>(mainglobals.windlist)[0];
+    DisposeWindow(entry.window);
+    entry.window = 0;
+    mainglobals.curwind.window = 0;
+    dumpcurrent();
+    EXPECT_EQ(mainglobals.windcount, 0);
+    EXPECT_TRUE(mainglobals.projlist == nullptr);
+}
+
+} // namespace
