@@ -7,6 +7,7 @@
 #include "shell/mainglobals.h"
 #include "shell/utilities.h"
 #include "storage/directory.h"
+#include "storage/recfields.h"
 #include "storage/resbyteorder.h"
 #include "storage/vir.h"
 
@@ -170,7 +171,7 @@ SInt16 lowclut(starfile* project, SInt32 id, Handle* out) {
         if (entry.type != clutType || SInt32(entry.id) != id) continue;
         Handle resource;
         if (getvir(project, SInt32(entry.record), &resource) != noErr) break;
-        if (GetHandleSize(resource) >= Size(sizeof(xresrec))) {
+        if (recordkind(resource) == kindxres && GetHandleSize(resource) >= Size(sizeof(xresrec))) {
             const xresrec x = loadrec<xresrec>(deref(resource));
             if (Handle data = x.data; data && GetHandleSize(data) >= colorTableHeaderSize) {
                 *out = nativetable(data);
