@@ -9,6 +9,7 @@
 #include "platform/controls.h"
 #include "platform/screen.h"
 #include "platform/windows.h"
+#include "foundation/namekey.h"
 #include "storage/directory.h"
 
 namespace {
@@ -289,6 +290,49 @@ TEST_F(Windows, AProjectsOwnColourTable) {
     EXPECT_EQ(t->ctTable[0].rgb.blue, 0x9ABC);
     EXPECT_NE(t->ctSeed, 9);
     DisposeHandle(table);
+}
+
+} // namespace
+
+namespace {
+
+// A user-property list of one property.
+Handle oneproperty(const std::string& name, const std::string& value) {
+    Handle n, v, list;
+    PtrToHand(name.data(), &n, Size(name.size()));
+    PtrToHand(value.data(), &v, Size(value.size()));
+    Str255 s;
+    s[0] = UInt8(name.size());
+    std::memcpy(s + 1, name.data(), name.size());
+    std::uint32_t key = 0;
+    getkey(s, &key);
+    const upropentry e{key, n, v};
+    PtrToHand(&e, &list, sizeof e);
+    return list;
+}
+
+std::string nameof(const backrec& b) {
+    return b.name ? std::string(reinterpret_cast<const char*>(deref(b.name)), std::size_t(GetHandleSize(b.name))) : "";
+}
+
+TEST_F(Windows, ABackgroundsMinimumSizeEnlargesTheWindow) {
+    ASSERT_EQ(openwith([](windrec& w) { w.rect = Rect{100, 100, 200, 200}; },
+                       [](backrec& b) {
+                           // Background A's text has one number and is ignored.
+                           b.uprops = oneproperty("minimumSize", nameof(b) == "B" ? "300, 200" : "250");
+                       }),
+              0);
+    Rect content = contentof(mainglobals.curwind.window);
+    EXPECT_EQ(content.right - content.left, 100);
+    ASSERT_EQ(go("card 3"), 0);
+    content = contentof(mainglobals.curwind.window);
+    EXPECT_EQ(content.right - content.left, 300);
+    EXPECT_EQ(content.bottom - content.top, 200);
+    EXPECT_EQ(windowrecord(mainglobals.curwind).rect.right, 400);
+    // Going back to A keeps the size: a minimum only ever enlarges.
+    ASSERT_EQ(go("card 1"), 0);
+    content = contentof(mainglobals.curwind.window);
+    EXPECT_EQ(content.right - content.left, 300);
 }
 
 } // namespace
