@@ -3,7 +3,8 @@
 // belong to each card.
 #include "foundation/putting.h"
 
-#include "card/navigation_standin.h"
+#include "shell/project.h"
+#include "tests/support/cardnavigation.h"
 #include "commands/syscom.h"
 #include "files/filestandin.h"
 #include "foundation/convert.h"
@@ -28,6 +29,8 @@
 #include <cstring>
 #include <string>
 
+using namespace cardnavigation;
+
 namespace {
 
 Str255 pname;
@@ -41,6 +44,7 @@ class FieldPut : public ::testing::Test {
 protected:
     void SetUp() override {
         prepareglobals(0, nullptr);
+        makeoffscreen();
         mainglobals.lockmessages = 1;
         mainglobals.creator = FOUR_CHAR_CODE("ZIZi");
         mainglobals.objectcache = 40;

@@ -2,7 +2,8 @@
 // "new" command, and the records they start with.
 #include "storage/create.h"
 
-#include "card/navigation_standin.h"
+#include "shell/project.h"
+#include "tests/support/cardnavigation.h"
 #include "commands/syscom.h"
 #include "files/filestandin.h"
 #include "foundation/namekey.h"
@@ -26,6 +27,8 @@
 #include <filesystem>
 #include <string>
 
+using namespace cardnavigation;
+
 namespace {
 
 std::string textof(Handle h) {
@@ -44,6 +47,7 @@ protected:
     void SetUp() override {
         velscreen::configure(1024, 768);
         prepareglobals(0, nullptr);
+        makeoffscreen();
         mainglobals.lockmessages = 1;
         mainglobals.creator = FOUR_CHAR_CODE("ZIZi");
         mainglobals.objectcache = 40;
@@ -226,7 +230,7 @@ TEST_F(Creation, EverythingSurvivesClosingAndReopening) {
     EXPECT_EQ(textof(loadrec<menurec>(deref(menu)).name), "Tools");
     putvir(project(), SInt32(entry.record));
     putvir(project(), 2);
-    ASSERT_EQ(openprojectwindow(project(), 2, 1, true), 0);
+    ASSERT_EQ(openprojectwindow(2, 1, true), 0);
     EXPECT_EQ(mainglobals.windcount, 2);
     EXPECT_EQ(mainglobals.curwind.windidnum, 101);
 }

@@ -7,7 +7,10 @@
 // Header only, so that the script runner and the fuzz targets can use it too.
 #pragma once
 
-#include "card/navigation_standin.h"
+#include "card/navigation.h"
+#include "files/forms.h"
+#include "shell/project.h"
+#include "storage/destination.h"
 #include "files/filestandin.h"
 #include "foundation/namekey.h"
 #include "platform/memory.h"
@@ -361,14 +364,28 @@ inline starfile* openproject(const std::filesystem::path& path) {
 }
 
 // Shows window windnum of the project on card position cardpos and makes
-// it the current window (hidden: nothing is drawn).
+// it the current window: opened hidden by the card display with messages
+// locked, so no script runs.
 inline OSErr showwindow(starfile* sf, SInt32 windnum, SInt32 cardpos) {
-    return openprojectwindow(sf, windnum, cardpos, true);
+    form destination{};
+    destination.card = formpart{selnumber, cardpos, Handle(), 0};
+    destination.wind = formpart{selnumber, windnum, Handle(), 0};
+    if (PtrToHand(sf->path.data(), &destination.proj.name, Size(sf->path.size())) != noErr) return memFullErr;
+    const SInt16 locked = mainglobals.lockmessages;
+    mainglobals.lockmessages = 1;
+    const SInt16 err = openwindow(&destination, 0, 1);
+    mainglobals.lockmessages = locked;
+    disposeform(&destination);
+    return err;
 }
 
-// Releases every open window; a project closes with its last window.
+// Releases every open window without messages; a project closes with its
+// last window.
 inline void closewindows() {
-    while (mainglobals.windcount > 0) dumpcurrent();
+    while (mainglobals.windcount > 0) {
+        mainglobals.curwind = derefas<windloc>(mainglobals.windlist)[0];
+        dumpcurrent();
+    }
 }
 
 } // namespace projectbuilder
