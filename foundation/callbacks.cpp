@@ -4,6 +4,9 @@
 // not exist yet hold null, as do the slots that are null by design.
 #include "foundation/callbacks.h"
 
+#include "card/cardwindow.h"
+#include "card/navigation.h"
+#include "card/scrollbars.h"
 #include "foundation/convert.h"
 #include "foundation/flush.h"
 #include "foundation/partpredicates.h"
@@ -11,7 +14,9 @@
 #include "script/indent.h"
 #include "script/keywords.h"
 #include "shell/mainglobals.h"
-#include "shell/shellservices.h"
+#include "shell/dispatch.h"
+#include "shell/handlers.h"
+#include "shell/messagebox.h"
 #include "storage/dupe.h"
 #include "storage/fieldtext.h"
 #include "storage/nomemory.h"
@@ -42,6 +47,19 @@ struct slot {
 
 // Every slot that is filled, by number.
 const slot filled[] = {
+    // Card windows.
+    {33, proc(PeditRTscrollcard)},
+    {80, proc(imagedit)},
+    {118, proc(drawread)},
+    {178, proc(drawedit)},
+    {341, proc(lowclipup)},
+    {342, proc(lowclipdown)},
+    {343, proc(lowfixbar)},
+    {344, proc(lowrectbar)},
+    {345, proc(lowgetinterior)},
+    {458, proc(updateword)},
+    // The text drawing of the message box.
+    {30, proc(PmainRTdrawgrouproc)},
     // Record cache.
     {71, proc(addvir)},
     {72, proc(getvir)},
@@ -144,6 +162,8 @@ const slot filled[] = {
     {282, proc(unpack)},
     {283, proc(getsize)},
     {339, proc(WEFeatureFlag)},
+    // Platform event handlers (and 451, 454, 472 below).
+    {350, proc(PappRTDockMenuHandlerProc)},
     {351, proc(PscriRTautoindentproc)},
     {397, proc(wenewpacktext)},
     {398, proc(GetWERecDirtyFlag)},
@@ -161,7 +181,10 @@ const slot filled[] = {
     {448, proc(static_cast<const char* (*)(const char*, const char*)>(std::strstr))},
     {449, proc(std::strcpy)},
     {450, proc(static_cast<const char* (*)(const char*, const char*)>(std::strpbrk))},
+    {451, proc(PeditRTHandleDiskEvent)},
+    {454, proc(PappRTHighFKeyEventProc)},
     {457, proc(verifystar)},
+    {472, proc(PeditRTHandleMouseDownEvent)},
 };
 
 } // namespace

@@ -7,6 +7,7 @@
 #include "platform/keyboard.h"
 #include "platform/screen.h"
 
+#include <algorithm>
 #include <charconv>
 #include <fstream>
 #include <sstream>
@@ -41,9 +42,12 @@ std::vector<std::string_view> words(std::string_view line) {
     return out;
 }
 
+// A number of a script; points and amounts stay within 16 bits.
 bool number(std::string_view word, int& out) {
     auto [end, err] = std::from_chars(word.data(), word.data() + word.size(), out);
-    return err == std::errc() && end == word.data() + word.size();
+    if (err != std::errc() || end != word.data() + word.size()) return false;
+    out = std::clamp(out, -32768, 32767);
+    return true;
 }
 
 } // namespace
@@ -64,9 +68,15 @@ void HeadlessHost::present(std::span<const Rect> rects) { presented_.insert(pres
 
 bool HeadlessHost::pump(UInt32 timeoutticks) {
     if (script_.empty()) {
+        // What the script left held is let go.
         if (velevents::buttondown()) {
             velclock::advance(step_);
             velinput::mousebutton(false, 1);
+            return true;
+        }
+        if (GetCurrentKeyModifiers() & (cmdKey | shiftKey | optionKey | controlKey)) {
+            velclock::advance(step_);
+            holdmodifiers(0);
             return true;
         }
         velclock::advance(std::max(step_, timeoutticks));
@@ -77,6 +87,11 @@ bool HeadlessHost::pump(UInt32 timeoutticks) {
     velclock::advance(s.kind == Step::Kind::wait ? UInt32(std::max(0, s.amount)) : step_);
     deliver(s);
     return true;
+}
+
+bool HeadlessHost::finished() const {
+    return script_.empty() && !velevents::buttondown() &&
+           !(GetCurrentKeyModifiers() & (cmdKey | shiftKey | optionKey | controlKey));
 }
 
 void HeadlessHost::bringtofront() {

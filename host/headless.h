@@ -3,8 +3,8 @@
 // step of the script and moves the clock one step (a tick by default); a pump
 // that would wait for input when none is left moves the clock by the whole
 // wait instead. Runs are therefore the same every time. When the script runs
-// out while the mouse button is down, the button is released, so that no
-// tracking loop waits for ever.
+// out while the mouse button or modifier keys are down, they are released,
+// so that no tracking loop waits for ever.
 #pragma once
 
 #include "host/host.h"
@@ -84,8 +84,8 @@ public:
     // Where the screen is written as PNG when the host goes (empty: nowhere).
     void setfinalscreenshot(std::string path) { finalshot_ = std::move(path); }
 
-    // True when every step was delivered.
-    bool finished() const { return script_.empty(); }
+    // True when every step was delivered and nothing is left held down.
+    bool finished() const;
     std::size_t stepsleft() const { return script_.size(); }
     const std::string& title() const { return title_; }
     // The rectangles presented since the last call.

@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <string>
+#include <vector>
 
 namespace velhost {
 
@@ -126,8 +127,6 @@ struct SdlHost::Impl {
     int scale = 1;
     bool started = false;
     SDL_Window* window = nullptr;
-    SDL_Renderer* renderer = nullptr;
-    SDL_Texture* texture = nullptr;
     UInt32 wakeevent = 0;
     ModifierMap map = modifiermap();
     // A key that types a character waits for its text.
@@ -136,12 +135,36 @@ struct SdlHost::Impl {
 
     Point local(int x, int y) const { return Point{SInt16(y / scale), SInt16(x / scale)}; }
 
-    void showall() {
+    // Copies rectangles of the screen's pixels onto the window and shows them.
+    void show(std::span<const Rect> rects) {
         if (!started) return;
-        SDL_Rect all{0, 0, velscreen::width(), velscreen::height()};
-        SDL_UpdateTexture(texture, &all, velscreen::pixels(), velscreen::width() * 4);
-        SDL_RenderCopy(renderer, texture, nullptr, nullptr);
-        SDL_RenderPresent(renderer);
+        SDL_Surface* target = SDL_GetWindowSurface(window);
+        SDL_Surface* source = SDL_CreateRGBSurfaceWithFormatFrom(
+            const_cast<UInt32*>(velscreen::pixels()), velscreen::width(), velscreen::height(), 32,
+            velscreen::width() * 4, SDL_PIXELFORMAT_ARGB8888);
+        if (!target || !source) {
+            SDL_FreeSurface(source);
+            return;
+        }
+        SDL_SetSurfaceBlendMode(source, SDL_BLENDMODE_NONE);
+        std::vector<SDL_Rect> shown;
+        for (const Rect& r : rects) {
+            SDL_Rect from{r.left, r.top, r.right - r.left, r.bottom - r.top};
+            if (from.w <= 0 || from.h <= 0) continue;
+            SDL_Rect to{from.x * scale, from.y * scale, from.w * scale, from.h * scale};
+            if (scale == 1)
+                SDL_BlitSurface(source, &from, target, &to);
+            else
+                SDL_BlitScaled(source, &from, target, &to);
+            shown.push_back(to);
+        }
+        SDL_FreeSurface(source);
+        if (!shown.empty()) SDL_UpdateWindowSurfaceRects(window, shown.data(), int(shown.size()));
+    }
+
+    void showall() {
+        Rect all = velscreen::bounds();
+        show(std::span<const Rect>(&all, 1));
     }
 
     void flushpending() {
@@ -243,18 +266,14 @@ struct SdlHost::Impl {
 SdlHost::SdlHost(int scale) : impl_(std::make_unique<Impl>()) {
     Impl& m = *impl_;
     m.scale = std::clamp(scale, 1, 4);
-    SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "0");
     SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
+    // The window's own pixels, copied straight: no renderer in between.
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) return;
     int w = velscreen::width() * m.scale, h = velscreen::height() * m.scale;
     m.window = SDL_CreateWindow("Velmora Player", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h, 0);
     if (!m.window) return;
-    m.renderer = SDL_CreateRenderer(m.window, -1, 0);
-    if (!m.renderer) m.renderer = SDL_CreateRenderer(m.window, -1, SDL_RENDERER_SOFTWARE);
-    if (!m.renderer) return;
-    m.texture = SDL_CreateTexture(m.renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, velscreen::width(),
-                                  velscreen::height());
-    if (!m.texture) return;
+    if (!SDL_GetWindowSurface(m.window)) return;
     m.wakeevent = SDL_RegisterEvents(1);
     SDL_ShowCursor(SDL_DISABLE);
     SDL_StartTextInput();
@@ -271,27 +290,13 @@ SdlHost::SdlHost(int scale) : impl_(std::make_unique<Impl>()) {
 SdlHost::~SdlHost() {
     if (current() == this) install(nullptr);
     Impl& m = *impl_;
-    if (m.texture) SDL_DestroyTexture(m.texture);
-    if (m.renderer) SDL_DestroyRenderer(m.renderer);
     if (m.window) SDL_DestroyWindow(m.window);
     SDL_Quit();
 }
 
 bool SdlHost::started() const { return impl_->started; }
 
-void SdlHost::present(std::span<const Rect> rects) {
-    Impl& m = *impl_;
-    if (!m.started) return;
-    const UInt32* pixels = velscreen::pixels();
-    int row = velscreen::width();
-    for (const Rect& r : rects) {
-        SDL_Rect area{r.left, r.top, r.right - r.left, r.bottom - r.top};
-        if (area.w <= 0 || area.h <= 0) continue;
-        SDL_UpdateTexture(m.texture, &area, pixels + std::ptrdiff_t(r.top) * row + r.left, row * 4);
-    }
-    SDL_RenderCopy(m.renderer, m.texture, nullptr, nullptr);
-    SDL_RenderPresent(m.renderer);
-}
+void SdlHost::present(std::span<const Rect> rects) { impl_->show(rects); }
 
 bool SdlHost::pump(UInt32 timeoutticks) {
     Impl& m = *impl_;

@@ -140,6 +140,7 @@ void FlushEvents(EventMask whichMask, EventMask stopMask) {
 }
 
 Boolean CheckEventQueueForUserCancel() {
+    velevents::pump(0);
     auto& q = state().queue;
     auto it = std::find_if(q.begin(), q.end(), [](const EventRecord& e) {
         return (e.what == keyDown || e.what == autoKey) && (e.modifiers & cmdKey) &&

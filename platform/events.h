@@ -88,7 +88,8 @@ Boolean EventAvail(EventMask eventMask, EventRecord* theEvent);
 // at the first event whose kind is in stopMask.
 void FlushEvents(EventMask whichMask, EventMask stopMask);
 // True when a command-period key press is waiting (a key-down or auto-key
-// with the command key and the character "."); that event is removed.
+// with the command key and the character "."), input taken in first; that
+// event is removed.
 Boolean CheckEventQueueForUserCancel();
 
 // --- keyboard and mouse state --------------------------------------------

@@ -54,16 +54,22 @@ struct ScreenState {
     CursorLayer cursor;
 };
 
-ScreenState& rawstate() {
-    static ScreenState s;
-    return s;
-}
-
 void teardown(ScreenState& s) {
     if (s.world) DisposeGWorld(s.world);
     if (s.device) DisposeHandle(s.device);
     s.world = GWorldPtr();
     s.device = 0;
+}
+
+ScreenState& rawstate() {
+    // The handle table comes first, so that it is still there when the
+    // screen gives its handles back at exit.
+    MemError();
+    static struct Owner {
+        ScreenState s;
+        ~Owner() { teardown(s); }
+    } owner;
+    return owner.s;
 }
 
 void build(ScreenState& s, SInt16 width, SInt16 height) {

@@ -227,7 +227,7 @@ enum : UInt32 {
 
 // --- creation -----------------------------------------------------------------------------
 // A window of a class with attributes over a content rectangle (global),
-// invisible, behind the windows of its layer... in front of them.
+// invisible, in front of the other windows of its layer.
 OSStatus CreateNewWindow(WindowClass windowClass, WindowAttributes attributes, const Rect* contentBounds,
                          WindowRef* outWindow);
 // The same with a definition: a definition id (the look) or a procedure
@@ -377,6 +377,9 @@ OSStatus SetWindowStandardState(WindowRef window, const Rect* r);
 OSStatus GetWindowStandardState(WindowRef window, Rect* r);
 OSStatus SetWindowUserState(WindowRef window, const Rect* r);
 OSStatus GetWindowUserState(WindowRef window, Rect* r);
+// The same user state under its other name.
+OSStatus SetWindowIdealUserState(WindowRef window, const Rect* r);
+OSStatus GetWindowIdealUserState(WindowRef window, Rect* r);
 // Shrinks the window to its title bar and back; raises collapsed and expanded events.
 OSStatus CollapseWindow(WindowRef window, Boolean collapse);
 Boolean IsWindowCollapsed(WindowRef window);

@@ -1,17 +1,23 @@
-// Stand-in: the property dispatcher and the script constants replace this file.
+// Stand-in: the property dispatcher and the script constants replace this file. Of the object
+// properties only the name and ID getters are here.
 #include "properties/properties.h"
 
 #include "foundation/convert.h"
+#include "foundation/objtext.h"
 #include "foundation/numformat.h"
 #include "foundation/texthand.h"
 #include "platform/memory.h"
 #include "script/eval.h"
 #include "script/tokens.h"
 #include "shell/mainglobals.h"
+#include "storage/objread.h"
 
 namespace {
 
 constexpr SInt16 errnoproperty = 2;
+constexpr SInt16 errnoof = 5;
+constexpr UInt16 propname = 4189;
+constexpr UInt16 propid = 4141;
 constexpr SInt16 errsyntax = 19;
 
 enum : SInt16 {
@@ -77,6 +83,59 @@ void delimtofred(UInt16 c, fred* value) {
     stringtonewfred(s, value);
 }
 
+// *[the] [short | long | abbr] name | id of object*: the object's reference
+// text in that form. Without a form word names and IDs are abbreviated, but
+// the ID of a part or background is its bare number.
+SInt16 identity(hier* h, atom* tokens, const UInt8* text, Handle vars, SInt32* count, fred* value) {
+    SInt32 at = tokens[0].token == tkthe ? 1 : 0;
+    SInt16 form = 0;
+    if (tokens[at].token >= tkshort && tokens[at].token <= tkabbreviated) form = SInt16(tokens[at++].token);
+    const UInt16 word = tokens[at++].token;
+    if (word != propname && word != propid) return errnoproperty;
+    if (tokens[at++].token != tkof) return errnoof;
+    objread ref{};
+    SInt32 used = 0;
+    if (SInt16 err = scanobj(h, tokens + at, text, vars, &used, &ref)) return err;
+    *count = at + used;
+    HandleGuard out(NewHandle(0));
+    SInt16 err = 0;
+    if (word == propname) {
+        if (!form) form = nameabbrev;
+        switch (ref.kind) {
+        case objitem: builditemname(&ref, form, out.get()); break;
+        case objmenu: buildmenuname(&ref, form, out.get()); break;
+        case objpart: buildspotname(&ref, form, out.get()); break;
+        case objcard: buildcardname(&ref, form, out.get()); break;
+        case objback: buildbackname(&ref, form, out.get()); break;
+        case objwind: buildwindname(&ref, form, out.get()); break;
+        case objproj: buildfilename(ref.location.proj, form, out.get()); break;
+        case objshare:
+            if (mainglobals.shareproj)
+                buildfilename(mainglobals.shareproj, form, out.get());
+            else
+                err = errnoproperty;
+            break;
+        case objiota: buildiotaname(&ref, form, out.get()); break;
+        default: err = errnoproperty; break;
+        }
+    } else {
+        if (!form) form = ref.kind == objpart || ref.kind == objback ? nameshort : nameabbrev;
+        switch (ref.kind) {
+        case objitem: builditemid(&ref, form, out.get()); break;
+        case objmenu: buildmenuid(&ref, form, out.get()); break;
+        case objpart: buildspotid(&ref, form, out.get()); break;
+        case objcard: buildcardid(&ref, form, out.get()); break;
+        case objback: buildbackid(&ref, form, out.get()); break;
+        case objwind: buildwindid(&ref, form, out.get()); break;
+        case objiota: buildiotaid(&ref, form, out.get()); break;
+        default: err = errnoproperty; break;
+        }
+    }
+    writeobj(&ref);
+    if (err) return err;
+    return handtonewfred(out.get(), value);
+}
+
 } // namespace
 
 SInt16 constant(atom* tokens, SInt32* count, fred* value) {
@@ -93,7 +152,11 @@ SInt16 constant(atom* tokens, SInt32* count, fred* value) {
     }
 }
 
-SInt16 property(hier*, atom* tokens, const UInt8*, Handle, SInt32* count, fred* value) {
+SInt16 property(hier* h, atom* tokens, const UInt8* text, Handle vars, SInt32* count, fred* value) {
+    const SInt32 at = tokens[0].token == tkthe ? 1 : 0;
+    const UInt16 word = tokens[at].token;
+    if (word == propname || word == propid || (word >= tkshort && word <= tkabbreviated))
+        return identity(h, tokens, text, vars, count, value);
     switch (propertyword(tokens, count)) {
     case propitemdel: delimtofred(mainglobals.itemdel, value); return 0;
     case proplinedel: delimtofred(mainglobals.linedel, value); return 0;

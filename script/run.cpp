@@ -27,7 +27,7 @@
 #include "script/textsearch.h"
 #include "script/tokens.h"
 #include "shell/mainglobals.h"
-#include "shell/shellservices.h"
+#include "shell/eventloop.h"
 #include "storage/nomemory.h"
 #include "storage/objread.h"
 

@@ -22,7 +22,8 @@
 #include "script/scripterrors.h"
 #include "script/tokens.h"
 #include "shell/mainglobals.h"
-#include "shell/shellservices.h"
+#include "shell/dispatch.h"
+#include "shell/eventloop.h"
 #include "storage/nomemory.h"
 
 #include <algorithm>

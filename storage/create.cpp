@@ -3,7 +3,11 @@
 #include "storage/create.h"
 
 #include "card/fieldedit_standin.h"
-#include "card/navigation_standin.h"
+#include "card/navigation.h"
+#include "card/cardwindow.h"
+#include "card/objectids_standin.h"
+#include "files/forms.h"
+#include "storage/destination.h"
 #include "commands/syscom.h"
 #include "files/filestandin.h"
 #include "foundation/convert.h"
@@ -18,7 +22,9 @@
 #include "script/path.h"
 #include "script/tokens.h"
 #include "shell/mainglobals.h"
+#include "shell/project.h"
 #include "shell/shellstandin.h"
+#include "shell/utilities.h"
 #include "shell/statrec.h"
 #include "storage/byteorder.h"
 #include "storage/directory.h"
@@ -195,6 +201,32 @@ SInt16 sendsequence(std::initializer_list<const UInt8*> messages) {
 // The result of a go or open: -991 counts as done.
 SInt16 wentto(SInt16 status) { return status == errchanged ? 0 : status; }
 
+// Goes to the card after the current one in its window (the first after the last).
+SInt16 gonext() {
+    form destination{};
+    destination.card.kind = selnext;
+    destination.card.value = mainglobals.curwind.cardpos;
+    return gotowindow(&destination);
+}
+
+// Opens card 1 of window number windnum: of the current project, or of the
+// file in the folder when a name is given.
+SInt16 openfirstcard(SInt32 windnum, SInt16 vref, SInt32 dirid, ConstStr255Param name, bool hidden) {
+    form destination{};
+    destination.card.kind = selnumber;
+    destination.card.value = 1;
+    destination.wind.kind = selnumber;
+    destination.wind.value = windnum;
+    if (name) {
+        destination.proj.kind = vref;
+        destination.proj.directory = UInt32(dirid);
+        if (PtrToHand(name + 1, &destination.proj.name, name[0]) != noErr) return errnomemory;
+    }
+    const SInt16 err = openwindow(&destination, 0, hidden ? 1 : 0);
+    disposeform(&destination);
+    return err;
+}
+
 // The current project, when it can take new objects.
 bool writable(starfile* sf) {
     if (!sf || islocked(sf)) return false;
@@ -270,7 +302,7 @@ SInt16 newcardcommand() {
     newcard(w.proj, w.wind, w.windrec, w.cardpos, w.backrec, w.backid, cleaned, Handle());
     checkerr(savevir(w.proj, w.windrec));
     checkerr(flushstar(w.proj));
-    if (SInt16 err = wentto(gotocardpos(w.cardpos + 1))) return err;
+    if (SInt16 err = wentto(gonext())) return err;
     if (mainglobals.lockmessages) return 0;
     return cardsend(msgnewcard, 0, mainglobals.curwind.window);
 }
@@ -280,7 +312,7 @@ SInt16 newbackcommand() {
     newback(w.proj, w.wind, w.windrec, w.cardpos);
     checkerr(savevir(w.proj, w.windrec));
     checkerr(flushstar(w.proj));
-    if (SInt16 err = wentto(gotocardpos(w.cardpos + 1))) return err;
+    if (SInt16 err = wentto(gonext())) return err;
     return sendsequence({msgnewbackground, msgnewcard});
 }
 
@@ -296,7 +328,7 @@ SInt16 newwindowcommand(bool hidden) {
     checkerr(savevir(sf, w.windrec));
     checkerr(savevir(sf, 1));
     checkerr(flushstar(sf));
-    if (SInt16 err = wentto(openprojectwindow(sf, n + 1, 1, hidden))) return err;
+    if (SInt16 err = wentto(openfirstcard(n + 1, 0, 0, nullptr, hidden))) return err;
     return sendsequence({msgnewwindow, msgnewbackground, msgnewcard});
 }
 
@@ -394,7 +426,7 @@ SInt16 newprojectcommand(hier* path, atom* tokens, const UInt8* text, Handle var
     if (n > 0 && deref(h.get())[n - 1] == ':') return errbadpath;
     if (decomposepath(deref(h.get()), SInt32(n), &vref, &dirid, name)) return errnofile;
     if (SInt16 err = createproject(vref, dirid, name, hide)) return err;
-    if (SInt16 err = wentto(openwindowat(vref, dirid, name, 1, 1, hidden))) return err;
+    if (SInt16 err = wentto(openfirstcard(1, vref, dirid, name, hidden))) return err;
     return sendsequence({msgnewproject, msgnewwindow, msgnewbackground, msgnewcard});
 }
 
@@ -557,7 +589,7 @@ SInt16 createproject(SInt16 vref, SInt32 dirid, ConstStr255Param name, bool hide
     return 0;
 }
 
-SInt16 bumpcard() { return gotocardpos(mainglobals.curwind.cardpos + 1); }
+SInt16 bumpcard() { return gonext(); }
 
 SInt16 comnew(hier* path, atom* atoms, const UInt8* text, Handle vars) {
     if (nomemory(memoryneeded)) return errnomemory;

@@ -1,6 +1,7 @@
 #include "storage/destination.h"
 
-#include "card/display_standin.h"
+#include "card/navigation.h"
+#include "card/scrollbars.h"
 #include "files/forms.h"
 #include "files/locate_standin.h"
 #include "foundation/convert.h"
@@ -12,7 +13,7 @@
 #include "script/eval.h"
 #include "script/tokens.h"
 #include "shell/mainglobals.h"
-#include "shell/shellservices.h"
+#include "shell/menubar.h"
 #include "shell/shellstandin.h"
 #include "storage/directory.h"
 #include "storage/fieldtext.h"
@@ -381,7 +382,7 @@ SInt16 viewcard(hier* h, atom* tokens, const UInt8* text, Handle vars, SInt32* c
         return kind == levelcard ? w.cardpos : kind == levelback ? currentbacknumber() : w.windid;
     };
     if (lead == tkthis)
-        selector->value = kind == levelwind ? mainglobals.curwind.windid : thisvalue;
+        selector->value = kind == levelwind ? SInt32(mainglobals.curwind.windid) : thisvalue;
     else if (relative)
         selector->value = current();
     if (!leading) {

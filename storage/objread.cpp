@@ -1,6 +1,8 @@
 #include "storage/objread.h"
 
-#include "card/display_standin.h"
+#include "card/history.h"
+#include "card/navigation.h"
+#include "card/scrollbars.h"
 #include "card/fieldrecords_standin.h"
 #include "foundation/menubar.h"
 #include "foundation/misc.h"
@@ -11,7 +13,7 @@
 #include "script/hier.h"
 #include "script/tokens.h"
 #include "shell/mainglobals.h"
-#include "shell/shellstandin.h"
+#include "shell/project.h"
 #include "storage/destination.h"
 #include "storage/fieldtext.h"
 #include "storage/objtake.h"
@@ -122,7 +124,7 @@ SInt16 readpart(hier* h, atom* t, const UInt8* text, Handle vars, SInt32* count,
         if (err) failed(ref);
     }
     if (selector.name) DisposeHandle(selector.name);
-    if (!err) *count = i;
+    *count = i;
     return err;
 }
 
@@ -138,7 +140,9 @@ SInt16 readitem(hier* h, atom* t, const UInt8* text, Handle vars, SInt32* count,
     };
     if (level != levelitem) return done(errsyntax);
     SInt32 more = 0;
-    if (SInt16 err = lowmenu(h, t + used, text, vars, &more, ref, 0)) return done(err);
+    SInt16 err = lowmenu(h, t + used, text, vars, &more, ref, 0);
+    *count = used + more;
+    if (err) return done(err);
     if (ref) {
         const Handle items = ref->menu.items;
         const SInt32 n = itemcount(items);
@@ -177,7 +181,6 @@ SInt16 readitem(hier* h, atom* t, const UInt8* text, Handle vars, SInt32* count,
         }
         ref->itemindex = SInt16(index);
     }
-    *count = used + more;
     return done(0);
 }
 
@@ -189,13 +192,16 @@ SInt16 readiota(hier* h, atom* t, const UInt8* text, Handle vars, SInt32* count,
     if (SInt16 err = expression(h, t + i, text, vars, &used, &value)) return err;
     disposfred(&value);
     i += used;
+    *count = i;
     if (t[i].token != tkof) return errnoof;
     ++i;
-    if (SInt16 err = readpart(h, t + i, text, vars, &used, ref)) return err;
+    SInt16 err = readpart(h, t + i, text, vars, &used, ref);
     i += used;
+    *count = i;
+    if (err) return err;
     if (ref) {
         formpart selector{};
-        SInt16 err = viewiota(h, t, text, vars, &used, &selector);
+        err = viewiota(h, t, text, vars, &used, &selector);
         spot part{};
         if (!err && (!getspot(ref->partlist, ref->partindex, &part) || part.cls != 2 ||
                      (part.style != 300 && part.style != 301)))
@@ -208,7 +214,6 @@ SInt16 readiota(hier* h, atom* t, const UInt8* text, Handle vars, SInt32* count,
         }
         ref->barflag = 1;
     }
-    *count = i;
     return 0;
 }
 
@@ -332,8 +337,9 @@ SInt16 readobj(hier* h, atom* tokens, const UInt8* text, Handle vars, SInt32* co
     case objiota: err = readiota(h, t, text, vars, &used, ref); break;
     default: err = errsyntax; break;
     }
-    if (err) return err;
+    // The tokens of the reference are counted also when it names nothing.
     *count = used + c.the;
+    if (err) return err;
     if (ref) ++balance.reads;
     return 0;
 }

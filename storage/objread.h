@@ -83,7 +83,8 @@ enum : UInt16 {
 };
 
 // Parses and resolves the reference at the tokens. With a null ref it only
-// parses and validates (records taken on the way are given back).
+// parses and validates (records taken on the way are given back). The count
+// covers the tokens parsed also when the reference names nothing.
 SInt16 readobj(hier* h, atom* tokens, const UInt8* text, Handle vars, SInt32* count, objread* ref);
 // As readobj, and also "me", "recent card" and an expression whose value is
 // the text of a reference; the message box gives 59.

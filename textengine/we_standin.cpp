@@ -677,3 +677,6 @@ void InstallPictureObject(WEReference) {}
 void InstallTIFFObject(WEReference) {}
 void InstallHyperlinkObjects(WEReference) {}
 void InstallIotaObject(WEReference) {}
+
+void WEActivate(WEReference) {}
+void WEDeactivate(WEReference) {}

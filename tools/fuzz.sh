@@ -6,6 +6,8 @@ top=$(cd "$(dirname "$0")/.." && pwd)
 seconds=${1:-5}
 bash "$top/tools/setup.sh"
 bash "$top/tools/build.sh" fuzz
+# Leaks inside system libraries are not the targets' own (tools/lsan.supp).
+export LSAN_OPTIONS=suppressions="$top/tools/lsan.supp":print_suppressions=0
 shopt -s nullglob
 status=0
 for target in "$top"/build-fuzz/fuzz/fuzz_*; do

@@ -97,6 +97,7 @@ struct Bar final : velscreen::Layer {
 };
 
 Bar& bar() {
+    MemError();  // the handle table outlives the bar's world
     static Bar b;
     if (b.width != velscreen::width()) {
         if (b.world) DisposeGWorld(b.world);
@@ -164,8 +165,9 @@ Open::Open(Menu& menu, int left, int top) : menu_(menu) {
         DisposeGWorld(scratch);
     }
     int w = std::max(80, markcolumn + textw + (keyw ? 24 + keyw : 0) + (submenus ? 20 : 0) + 14);
-    int h = menuheight(menu);
     Rect screen = velscreen::bounds();
+    // A menu taller than the screen shows the items that fit.
+    int h = std::min(menuheight(menu), screen.bottom - GetMBarHeight() - 2);
     left = std::clamp(left, 0, std::max(0, screen.right - w - 2));
     top = std::clamp(top, int(GetMBarHeight()), std::max(int(GetMBarHeight()), screen.bottom - h - 2));
     bounds_ = qd::makerect(top, left, top + h, left + w);
@@ -173,6 +175,7 @@ Open::Open(Menu& menu, int left, int top) : menu_(menu) {
     int v = top + 2;
     for (std::size_t i = 0; i < menu.items.size(); ++i) {
         int rowh = menu.items[i].separator ? separatorheight : itemheight;
+        if (v + rowh > bounds_.bottom - 2) break;
         rows_.push_back(Row{MenuItemIndex(i + 1), qd::makerect(v, left + 1, v + rowh, left + w - 1)});
         v += rowh;
     }

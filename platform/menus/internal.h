@@ -26,7 +26,10 @@ struct Item {
     bool enabled = true;
     bool separator = false;
     MenuCommand command = 0;
+    // The submenu by id. The classic form: command character 0x1B with the
+    // submenu's id in the mark (the mark then is no mark).
     MenuID submenu = 0;
+    bool hierarchical = false;
     Properties properties;
 };
 

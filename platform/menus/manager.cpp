@@ -86,6 +86,12 @@ Item parseitem(std::string_view text) {
             name += c;
         }
     }
+    if (it.cmd == hMenuCmd) {
+        it.cmd = 0;
+        it.hierarchical = true;
+        it.submenu = MenuID(it.mark);
+        it.mark = 0;
+    }
     it.separator = name == "-";
     it.text = it.separator ? "-" : name;
     if (it.separator) it.enabled = false;
@@ -363,7 +369,21 @@ void GetMenuItemText(MenuRef theMenu, MenuItemIndex item, Str255 itemString) {
 }
 
 void SetItemCmd(MenuRef theMenu, MenuItemIndex item, CharParameter cmdChar) {
-    if (Item* it = itemof(theMenu, item)) it->cmd = UInt8(cmdChar);
+    Item* it = itemof(theMenu, item);
+    if (!it) return;
+    if (UInt8(cmdChar) == hMenuCmd) {
+        // The mark names the submenu from now on.
+        if (!it->hierarchical) it->submenu = MenuID(it->mark);
+        it->hierarchical = true;
+        it->mark = 0;
+        it->cmd = 0;
+        return;
+    }
+    if (it->hierarchical) {
+        it->hierarchical = false;
+        it->submenu = 0;
+    }
+    it->cmd = UInt8(cmdChar);
 }
 
 void GetItemCmd(MenuRef theMenu, MenuItemIndex item, CharParameter* cmdChar) {
@@ -386,12 +406,17 @@ OSStatus GetMenuItemModifiers(MenuRef inMenu, MenuItemIndex inItem, UInt8* outMo
 }
 
 void SetItemMark(MenuRef theMenu, MenuItemIndex item, CharParameter markChar) {
-    if (Item* it = itemof(theMenu, item)) it->mark = UInt8(markChar);
+    Item* it = itemof(theMenu, item);
+    if (!it) return;
+    if (it->hierarchical)
+        it->submenu = MenuID(UInt8(markChar));
+    else
+        it->mark = UInt8(markChar);
 }
 
 void GetItemMark(MenuRef theMenu, MenuItemIndex item, CharParameter* markChar) {
     Item* it = itemof(theMenu, item);
-    if (markChar) *markChar = it ? it->mark : 0;
+    if (markChar) *markChar = !it ? 0 : it->hierarchical ? CharParameter(it->submenu) : CharParameter(it->mark);
 }
 
 void CheckMenuItem(MenuRef theMenu, MenuItemIndex item, Boolean checked) {
@@ -519,6 +544,7 @@ OSStatus SetMenuItemHierarchicalID(MenuRef inMenu, MenuItemIndex inItem, MenuID 
     Item* it = itemof(inMenu, inItem);
     if (!it) return menuItemNotFoundErr;
     it->submenu = inHierID;
+    it->hierarchical = false;
     return noErr;
 }
 

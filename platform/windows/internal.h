@@ -33,6 +33,7 @@ struct Window final : velscreen::Layer {
     WindowAttributes attributes = 0;
     Frame frame = Frame::document;
     WindowDefUPP defproc = nullptr;
+    SInt16 procid = -1;  // the definition id it was made with (-1: its class decides)
     SInt16 varcode = 0;
     std::string title;  // Mac Roman
     Rect content{0, 0, 0, 0};  // global

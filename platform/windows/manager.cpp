@@ -221,6 +221,7 @@ OSStatus newwindow(const WindowDefSpec* def, WindowClass wclass, WindowAttribute
         w->defproc = def->u.defProc;
     } else {
         SInt16 procID = def && def->defType == kWindowDefProcID ? def->u.procID : SInt16(-1);
+        w->procid = procID;
         w->frame = framefor(procID, wclass, attributes);
         w->varcode = procID >= 0 ? SInt16(procID & 15) : 0;
     }
@@ -369,7 +370,7 @@ std::string pascal(ConstStr255Param s) { return s ? std::string(reinterpret_cast
 
 WindowAttributes attributesforproc(SInt16 procID, Boolean goAway) {
     WindowAttributes a = goAway ? WindowAttributes(kWindowCloseBoxAttribute) : 0;
-    int variant = procID >= 1024 ? procID & 15 : procID & 15;
+    int variant = procID & 15;
     if (procID >= 1024 && procID < 1040) {
         if (variant & 1) a |= kWindowResizableAttribute;
         if (variant & 2) a |= kWindowVerticalZoomAttribute;
@@ -473,6 +474,23 @@ Boolean IsValidWindowPtr(WindowRef window) { return valid(window) != nullptr; }
 
 // --- class, attributes, kind, reference value ------------------------------------------------------
 
+namespace {
+// The look follows the class and attributes (a window made with a definition
+// id keeps that definition); the content stays where it is.
+void reframe(Window& w) {
+    if (w.frame == Frame::custom) {
+        drawframe(w);
+        return;
+    }
+    invalidatescreen(w);
+    w.frame = framefor(w.procid, w.wclass, w.attributes);
+    rebuffer(w, w.content);
+    reshape(w);
+    drawframe(w);
+    invalidatescreen(w);
+}
+} // namespace
+
 OSStatus GetWindowClass(WindowRef window, WindowClass* outClass) {
     Window* w = valid(window);
     if (!w || !outClass) return errInvalidWindowPtr;
@@ -490,7 +508,7 @@ OSStatus HIWindowChangeClass(WindowRef window, WindowClass newClass) {
     std::erase(s.order, window);
     s.order.insert(s.order.begin(), window);
     if (floatingclass(newClass)) w->hilited = true;
-    drawframe(*w);
+    reframe(*w);
     restack();
     return noErr;
 }
@@ -509,13 +527,7 @@ OSStatus ChangeWindowAttributes(WindowRef window, WindowAttributes setTheseAttri
     WindowAttributes before = w->attributes;
     w->attributes = (w->attributes | setTheseAttributes) & ~clearTheseAttributes;
     if (w->attributes == before) return noErr;
-    // The frame's widths may change with the title bar: the content stays.
-    invalidatescreen(*w);
-    if (w->frame != Frame::custom) w->frame = framefor(-1, w->wclass, w->attributes);
-    rebuffer(*w, w->content);
-    reshape(*w);
-    drawframe(*w);
-    invalidatescreen(*w);
+    reframe(*w);
     return noErr;
 }
 

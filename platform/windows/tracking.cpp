@@ -258,6 +258,9 @@ OSStatus GetWindowUserState(WindowRef window, Rect* r) {
     return noErr;
 }
 
+OSStatus SetWindowIdealUserState(WindowRef window, const Rect* r) { return SetWindowUserState(window, r); }
+OSStatus GetWindowIdealUserState(WindowRef window, Rect* r) { return GetWindowUserState(window, r); }
+
 Boolean IsWindowCollapsable(WindowRef window) {
     Window* w = find(window);
     return w && !qd::emptyrect(boxrect(*w, wInCollapseBox));

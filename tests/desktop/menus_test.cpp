@@ -104,6 +104,24 @@ TEST_F(Menus, ItemsFromTextWithMetaCharacters) {
     SInt16 icon;
     GetItemIcon(m, 6, &icon);
     EXPECT_EQ(icon, 3);
+    // The classic submenu: command 0x1B with the submenu's id in the mark.
+    AppendMenu(m, PString("Sub/\x1B!\xC8"));
+    MenuID hier = 0;
+    GetMenuItemHierarchicalID(m, 11, &hier);
+    EXPECT_EQ(hier, 200);
+    SetItemCmd(m, 1, hMenuCmd);
+    SetItemMark(m, 1, 201);
+    GetMenuItemHierarchicalID(m, 1, &hier);
+    EXPECT_EQ(hier, 201);
+    CharParameter c;
+    GetItemMark(m, 1, &c);
+    EXPECT_EQ(c, 201);
+    GetItemCmd(m, 1, &c);
+    EXPECT_EQ(c, hMenuCmd);
+    SetItemCmd(m, 1, 'P');
+    GetMenuItemHierarchicalID(m, 1, &hier);
+    EXPECT_EQ(hier, 0);
+    DeleteMenuItem(m, 11);
     // Text taken as it is, and inserting after an item.
     InsertMenuItemText(m, PString("A;B(/C"), 1);
     EXPECT_EQ(text(m, 2), "A;B(/C");
@@ -164,6 +182,16 @@ TEST_F(Menus, ChoosingWithTheMouse) {
     EXPECT_EQ(select(title(edit), {size, pt(size.h + 250, size.v), pt(size.h + 250, size.v + 18)}), (200L << 16) | 2);
     // Let go on the item that opens the submenu: nothing.
     EXPECT_EQ(select(title(edit), {size}), 0);
+}
+
+TEST_F(Menus, AMenuTallerThanTheScreenShowsWhatFits) {
+    MenuRef tall = NewMenu(131, PString("Tall"));
+    for (int i = 0; i < 60; ++i) AppendMenu(tall, PString("Item"));
+    InsertMenu(tall, 0);
+    DrawMenuBar();
+    EXPECT_EQ(select(title(tall), {row(tall, 3)}), (131L << 16) | 3);
+    HiliteMenu(0);
+    EXPECT_EQ(select(title(tall), {pt(title(tall).h, 479)}), 0);  // below the last row that fits
 }
 
 TEST_F(Menus, LetGoOnItsTitleTheMenuStaysForAClick) {

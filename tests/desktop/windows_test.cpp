@@ -62,6 +62,12 @@ TEST_F(Windows, LayersKeepFloatingWindowsAboveDocuments) {
     EXPECT_EQ(FrontNonFloatingWindow(), m);
     ASSERT_EQ(HIWindowChangeClass(a, kToolbarWindowClass), noErr);
     EXPECT_EQ(names(), (std::vector<std::string>{"modal", "palette", "a", "b"}));
+    Rect widths;
+    GetWindowStructureWidths(a, &widths);
+    EXPECT_EQ(widths.top, 16);  // it looks like the layer it joined
+    Rect acontent;
+    GetWindowBounds(a, kWindowContentRgn, &acontent);
+    EXPECT_EQ(acontent, rect(10, 40, 100, 100));
     EXPECT_EQ(GetFrontWindowOfClass(kDocumentWindowClass, true), b);
     HideFloatingWindows();
     EXPECT_FALSE(IsWindowVisible(p));
@@ -183,6 +189,11 @@ TEST_F(Windows, FramesOfEveryClassAndDefinition) {
         EXPECT_EQ(bool(a & kWindowResizableAttribute), p.grow) << p.procID;
         EXPECT_EQ(bool(a & kWindowFullZoomAttribute), p.zoom) << p.procID;
         EXPECT_EQ(GetWRefCon(w), 7);
+        // Attributes change the boxes, not the definition's look.
+        ChangeWindowAttributes(w, kWindowCloseBoxAttribute, 0);
+        Rect after;
+        GetWindowStructureWidths(w, &after);
+        EXPECT_EQ(after, widths) << p.procID;
         DisposeWindow(w);
     }
 }
@@ -547,7 +558,7 @@ TEST_F(Windows, HiddenWhileThePlayerIsBehind) {
     host->focus(true);
     std::vector<UInt32> messages;
     runscript([&](const EventRecord& e) {
-        if (e.what == osEvt) messages.push_back(e.message);
+        if (e.what == osEvt) messages.push_back(UInt32(e.message));
     });
     EXPECT_TRUE(IsWindowVisible(hides));
     EXPECT_EQ(messages, (std::vector<UInt32>{0x01000000u, 0x01000001u}));

@@ -3,7 +3,8 @@
 // belong to each card.
 #include "foundation/putting.h"
 
-#include "card/navigation_standin.h"
+#include "shell/project.h"
+#include "tests/support/cardnavigation.h"
 #include "commands/syscom.h"
 #include "files/filestandin.h"
 #include "foundation/convert.h"
@@ -13,7 +14,8 @@
 #include "script/chunks.h"
 #include "script/tokens.h"
 #include "shell/mainglobals.h"
-#include "shell/shellservices.h"
+#include "shell/startup.h"
+#include "storage/objects_standin.h"
 #include "storage/create.h"
 #include "storage/fieldtext.h"
 #include "storage/objread.h"
@@ -27,6 +29,8 @@
 #include <cstring>
 #include <string>
 
+using namespace cardnavigation;
+
 namespace {
 
 Str255 pname;
@@ -39,7 +43,8 @@ ConstStr255Param pstr(const std::string& s) {
 class FieldPut : public ::testing::Test {
 protected:
     void SetUp() override {
-        initglobs();
+        prepareglobals(0, nullptr);
+        makeoffscreen();
         mainglobals.lockmessages = 1;
         mainglobals.creator = FOUR_CHAR_CODE("ZIZi");
         mainglobals.objectcache = 40;
@@ -54,7 +59,8 @@ protected:
     void TearDown() override {
         while (mainglobals.windcount > 0) dumpcurrent();
         EXPECT_TRUE(mainglobals.projlist == nullptr);
-        dumpglobs();
+        standinworld::clear();
+        releaseglobals();
     }
 
     SInt16 command(const std::string& statement) {

@@ -2,7 +2,10 @@
 // project lookups that references rely on.
 #include "tests/objects/world.h"
 
+#include "storage/directory.h"
 #include "storage/partlookup.h"
+#include "platform/menus.h"
+#include "platform/process.h"
 #include "storage/vir.h"
 
 #include <vector>
@@ -130,6 +133,28 @@ TEST_F(Numbering, AProjectInUseStaysOpen) {
     putvir(other, 0);
     dumpfile(other);
     EXPECT_EQ(openprojects(), 1);
+}
+
+} // namespace
+
+namespace {
+
+// While another program is in front the menu bar is only marked wanted.
+TEST(MenuBar, ShownOnlyWhileInFront) {
+    const bool front = velprocess::front();
+    velprocess::setfront(false);
+    mainglobals.menubar = 0;
+    HideMenuBar();
+    EXPECT_EQ(showmenu(), 0);
+    EXPECT_EQ(mainglobals.menubar, 1);
+    EXPECT_FALSE(IsMenuBarVisible());
+    velprocess::setfront(true);
+    EXPECT_EQ(showmenu(), 0);
+    EXPECT_TRUE(IsMenuBarVisible());
+    hidemenu();
+    EXPECT_EQ(mainglobals.menubar, 0);
+    EXPECT_FALSE(IsMenuBarVisible());
+    velprocess::setfront(front);
 }
 
 } // namespace

@@ -80,6 +80,7 @@ TEST_F(References, CardsBackgroundsAndWindows) {
         {"this project", {0, objproj, 1, 1, 200, -1, 2}},
         {"card 2 of this project", {0, objcard, 1, 2, 201, -1, 5}},
         {"this card of window 2", {51, 0, 0, 0, 0, -1, -1}},
+        {"card 1 of this thing", {2, 0, 0, 0, 0, -1, -1}},
     };
     for (const auto& c : cases) expectresolves(c.words, c.want);
 }
@@ -149,7 +150,7 @@ TEST_F(References, MenusAndItems) {
         EXPECT_EQ(err, c.err) << c.words;
         if (err) continue;
         EXPECT_EQ(ref.kind, c.kind) << c.words;
-        EXPECT_EQ(ref.menu.number, c.menu) << c.words;
+        EXPECT_EQ(SInt32(ref.menu.number), c.menu) << c.words;
         EXPECT_EQ(ref.barflag, 0) << c.words;
         if (c.item >= 0) {
             EXPECT_EQ(ref.itemindex, c.item) << c.words;
@@ -185,6 +186,34 @@ TEST_F(References, TheMessageBoxIsNoObject) {
         SInt32 count = 0;
         EXPECT_EQ(scanobj(nullptr, w.atoms(), w.text(), Handle(), &count, &ref), 59) << words;
     }
+    // Without a recent card, and without a running script for "me".
+    for (const auto& [words, err] : {std::pair{"recent card", 51}, std::pair{"me", 2}}) {
+        Words w(words);
+        objread ref{};
+        SInt32 count = 0;
+        EXPECT_EQ(scanobj(nullptr, w.atoms(), w.text(), Handle(), &count, &ref), err) << words;
+    }
+}
+
+TEST_F(References, KindsWithoutReading) {
+    const struct {
+        const char* words;
+        UInt16 kind;
+        UInt16 skipped;
+    } cases[] = {
+        {"the first card", objcard, 1}, {"any card", objcard, 0},     {"the any card", objnone, 0},
+        {"card button 1", objpart, 0},  {"bg field 2", objpart, 0},   {"the next window", objwind, 1},
+        {"this project", objproj, 0},   {"item 1 of menu 1", objitem, 0}, {"object 1 of field 1", objiota, 0},
+        {"me", objnone, 0},             {"x", objnone, 0},
+    };
+    const objbalance before = objreadbalance();
+    for (const auto& c : cases) {
+        Words w(c.words);
+        UInt16 skipped = 9;
+        EXPECT_EQ(whichobj(w.atoms(), &skipped), c.kind) << c.words;
+        EXPECT_EQ(skipped, c.skipped) << c.words;
+    }
+    EXPECT_EQ(objreadbalance().takes, before.takes) << "nothing is read";
 }
 
 // A variable holding a reference's text names that object.
@@ -203,7 +232,7 @@ TEST_F(References, AnExpressionNamesTheObjectItsTextNames) {
     SInt32 count = 0;
     ASSERT_EQ(scanobj(nullptr, w.atoms(), w.text(), vars, &count, &ref), 0);
     EXPECT_EQ(ref.kind, objcard);
-    EXPECT_EQ(ref.location.cardpos, 3);
+    EXPECT_EQ(SInt32(ref.location.cardpos), 3);
     EXPECT_EQ(count, 1);
     writeobj(&ref);
     dumpvars(vars);
@@ -283,8 +312,8 @@ TEST_F(References, AnotherProjectIsOpenedAndClosedAgain) {
     ASSERT_EQ(read("card \"far\" of project \"Other.vl45\"", &ref), 0);
     EXPECT_EQ(openprojects(), 2);
     EXPECT_EQ(openfiles(), files + 2);
-    EXPECT_EQ(ref.location.cardpos, 2);
-    EXPECT_NE(ref.location.proj, main);
+    EXPECT_EQ(SInt32(ref.location.cardpos), 2);
+    EXPECT_NE(static_cast<starfile*>(ref.location.proj), main);
     writeobj(&ref);
     EXPECT_EQ(openprojects(), 1);
     EXPECT_EQ(openfiles(), files + 1);
@@ -301,7 +330,7 @@ TEST_F(References, ProjectFilesByNameAndPath) {
                                       std::string("card 1 of project other.VL45")}) {
         objread ref{};
         ASSERT_EQ(read(words, &ref), 0) << words;
-        EXPECT_NE(ref.location.proj, main) << words;
+        EXPECT_NE(static_cast<starfile*>(ref.location.proj), main) << words;
         writeobj(&ref);
     }
     EXPECT_EQ(read("card 1 of project \"Missing.vl45\"", nullptr), 62);
@@ -318,7 +347,7 @@ TEST_F(References, AnOpenProjectIsNotOpenedTwice) {
     mainglobals.curwind = current;
     objread ref{};
     ASSERT_EQ(read("card 2 of project \"Other.vl45\"", &ref), 0);
-    EXPECT_EQ(ref.location.proj, other);
+    EXPECT_EQ(static_cast<starfile*>(ref.location.proj), other);
     writeobj(&ref);
     EXPECT_EQ(openprojects(), 2) << "a project whose window is open stays open";
 }
@@ -328,13 +357,13 @@ TEST_F(References, RelativeWordsCountFromTheCurrentCard) {
     ASSERT_EQ(pb::showwindow(main, 1, 3), noErr);
     objread ref{};
     ASSERT_EQ(read("next card of window 2", &ref), 0);
-    EXPECT_EQ(ref.location.cardpos, 1) << "position 3 + 1 wraps in a window of three cards";
+    EXPECT_EQ(SInt32(ref.location.cardpos), 1) << "position 3 + 1 wraps in a window of three cards";
     writeobj(&ref);
     ASSERT_EQ(read("next card of background 1", &ref), 0);
-    EXPECT_EQ(ref.location.cardpos, 1) << "after card 3 background A wraps to its first card";
+    EXPECT_EQ(SInt32(ref.location.cardpos), 1) << "after card 3 background A wraps to its first card";
     writeobj(&ref);
     ASSERT_EQ(read("prev card of background 2", &ref), 0);
-    EXPECT_EQ(ref.location.cardpos, 2);
+    EXPECT_EQ(SInt32(ref.location.cardpos), 2);
     writeobj(&ref);
 }
 

@@ -1,19 +1,21 @@
-// A fresh engine over small project files in a temporary folder: "Main"
-// (three windows, backgrounds shared by cards, parts, two menus) and
-// "Other", which stays closed until a reference opens it. Each test starts
+// A fresh engine over the small project files of tests/support/objectworld.h
+// in a temporary folder. Each test starts
 // with window 1 of Main shown on card 1 and ends with every reference given
 // back and every project file closed.
 #pragma once
 
+#include "commands/syscom.h"
 #include "foundation/menubar.h"
 #include "foundation/texthand.h"
 #include "foundation/variables.h"
 #include "platform/memory.h"
 #include "script/hier.h"
 #include "shell/mainglobals.h"
-#include "shell/shellservices.h"
+#include "shell/startup.h"
+#include "storage/objects_standin.h"
 #include "storage/objread.h"
 #include "storage/star.h"
+#include "tests/support/objectworld.h"
 #include "tests/support/projectbuilder.h"
 #include "tests/support/testsupport.h"
 
@@ -23,49 +25,13 @@
 #include <string>
 
 namespace pb = projectbuilder;
-
-inline pb::project mainproject() {
-    pb::project p;
-    pb::window tools;
-    tools.id = 100;
-    tools.name = "Tools";
-    tools.backs = {{200, "A", "", {{2, 1, "Notes"}, {1, 2, "Go"}}}, {201, "", "", {{2, 1, ""}}}};
-    tools.cards = {
-        {300, "Intro", "", 0, {{1, 5, "OK"}, {2, 6, "Log", "", "card text"}, {1, 7, ""}, {0, 8, "Line"}},
-         {{1, "one"}}},
-        {301, "", "", 1, {}, {{1, "two"}}},
-        {302, "Third", "", 0, {}, {{1, "three"}}},
-        {303, "", "", 1, {}, {}},
-    };
-    pb::window second;
-    second.id = 101;
-    second.backs = {{210, "C", "", {}}};
-    second.cards = {{310, "", "", 0, {}, {}}, {311, "", "", 0, {}, {}}, {312, "", "", 0, {}, {}}};
-    pb::window third;
-    third.id = 102;
-    third.name = "Third";
-    third.backs = {{220, "", "", {}}};
-    third.cards = {{320, "", "", 0, {}, {}}};
-    p.windows = {tools, second, third};
-    p.menus = {{100, "File", "", {{1, "New", ""}, {2, "Open", ""}, {3, "Close", ""}, {4, "Quit", ""}}},
-               {101, "Edit", "", {}}};
-    return p;
-}
-
-inline pb::project otherproject() {
-    pb::project p;
-    pb::window w;
-    w.id = 100;
-    w.backs = {{200, "", "", {{2, 1, ""}}}};
-    w.cards = {{300, "", "", 0, {}, {{1, "far away"}}}, {301, "Far", "", 0, {}, {{1, "farther"}}}};
-    p.windows = {w};
-    return p;
-}
+using objectworld::mainproject;
+using objectworld::otherproject;
 
 class ObjectWorld : public ::testing::Test {
 protected:
     void SetUp() override {
-        initglobs();
+        prepareglobals(0, nullptr);
         mainpath = dir / "Main.vl45";
         otherpath = dir / "Other.vl45";
         ASSERT_EQ(pb::write(mainpath, mainproject()), noErr);
@@ -83,7 +49,8 @@ protected:
         pb::closewindows();
         EXPECT_TRUE(mainglobals.projlist == nullptr) << "a project file was left open";
         EXPECT_EQ(openfiles(), files);
-        dumpglobs();
+        standinworld::clear();
+        releaseglobals();
     }
 
     static int openfiles() {
@@ -127,6 +94,15 @@ protected:
         SInt16 err = readobj(nullptr, w.atoms(), w.text(), vars, &used, ref);
         dumpvars(vars);
         if (count) *count = used;
+        return err;
+    }
+
+    // Runs one statement through the command dispatcher; its status.
+    SInt16 run(const std::string& statement) {
+        Words w(statement);
+        Handle vars = NewHandle(0);
+        SInt16 err = syscom(nullptr, w.atoms(), w.text(), vars);
+        dumpvars(vars);
         return err;
     }
 

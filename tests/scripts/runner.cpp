@@ -9,22 +9,48 @@
 //   --@ script LEVEL  the handlers that follow go into the script of LEVEL:
 //                     button, card, background, window, project, shared,
 //                     front (a front script) or back (a back script).
+//   --@ world objects every test of the file starts in an empty temporary
+//                     folder (the current folder while it runs) holding the
+//                     project files of tests/support/objectworld.h, with
+//                     window 1 of Main shown on its first card; card button
+//                     1 is "OK" there, and a shared script makes Home.vl45
+//                     the shared project. Further levels name other objects
+//                     of Main there: card2 to card4, window2, window3,
+//                     field (card field "Log") and graphic (card graphic
+//                     "Line"). With "--@ world objects keep" the folder is
+//                     made once for the file and kept from test to test
+//                     (every test still starts with Main's window alone and
+//                     ends with every window and file closed), so a test can
+//                     read what an earlier one left in its files.
 // Expectations are comments on the line that produces them:
 //   -- expect NAME: VALUE    after the line, variable NAME reads VALUE
 //   -- expect: VALUE         after the line, the message box reads VALUE
 //   -- expect error: N       the test stops with error N (recorded at this
-//                            line when the error has a position)
+//                            line when the error has a position); in a
+//                            script section, any test that stops with error
+//                            N recorded at this line passes it
 // Values are compared as text, exactly; "\r" and "\t" stand for a return and
 // a tab, "\\" for a backslash. Every test starts with no global variables.
+// Every test must give back each object reference it read and each record
+// its references took; in the objects world no project file may stay open.
 #include "foundation/convert.h"
 #include "foundation/numformat.h"
 #include "foundation/variables.h"
 #include "platform/memory.h"
+#include "platform/random.h"
 #include "script/hier.h"
 #include "script/path.h"
+#include "script/usings.h"
 #include "shell/mainglobals.h"
-#include "shell/shellservices.h"
+#include "shell/startup.h"
 #include "storage/objects_standin.h"
+#include "files/filestandin.h"
+#include "storage/objread.h"
+#include "storage/star.h"
+#include "storage/vir.h"
+#include "tests/support/objectworld.h"
+
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -126,11 +152,20 @@ private:
         ++failed;
         std::printf("%s:%d: %s\n", where.c_str(), line, message.c_str());
     }
-    void runtest(const std::string& file, const testcase& test, const std::vector<expectation>& expectations);
+    void runtest(const std::string& file, const testcase& test, const std::vector<expectation>& expectations,
+                 const std::vector<expectation>& shared);
+    bool openworld(const std::string& file, int line);
+    void removefolder();
+    void closeworld(const std::string& file, int line);
+    void checkbalance(const std::string& file, const testcase& test, const objbalance& before);
     int sourceline(const std::string& levelname, SInt32 offset);
 
     std::map<std::string, script> scripts_;      // by level word
     std::map<std::string, std::string> bytext_;  // generated text -> level word
+    bool objects_ = false;                       // the project-file world
+    bool keep_ = false;                          // one folder for all the file's tests
+    fs::path folder_;                            // its temporary folder
+    fs::path home_;                              // the folder the runner started in
 };
 
 std::string textof(Handle h) {
@@ -160,6 +195,7 @@ void resetrun() {
     mainglobals.localdelims = 1;
     mainglobals.lockmessages = 0;
     mainglobals.explicitvars = 0;
+    setrandomseed(1);
 }
 
 // A value's text under the number format.
@@ -188,7 +224,11 @@ int suite::sourceline(const std::string& levelname, SInt32 offset) {
     for (SInt16 i = 0; i < mainglobals.hiercount; ++i) {
         hier* h = hierentry(i);
         if (textof(h->name) != levelname) continue;
-        auto found = bytext_.find(textof(h->script));
+        // Scripts stored in project files end in the editor's trailer.
+        std::string text = textof(h->script);
+        if (objects_ && text.size() >= 24 && text.find_first_not_of('\0', text.size() - 24) == std::string::npos)
+            text.resize(text.size() - 24);
+        auto found = bytext_.find(text);
         if (found == bytext_.end()) return 0;
         const script& s = scripts_[found->second];
         int line = int(std::count(s.text.begin(), s.text.begin() + std::min<std::size_t>(std::size_t(offset), s.text.size()), '\r'));
@@ -197,11 +237,12 @@ int suite::sourceline(const std::string& levelname, SInt32 offset) {
     return 0;
 }
 
-void suite::runtest(const std::string& file, const testcase& test, const std::vector<expectation>& expectations) {
+void suite::runtest(const std::string& file, const testcase& test, const std::vector<expectation>& expectations,
+                    const std::vector<expectation>& shared) {
     resetrun();
     std::string message = std::string(1, char(test.name.size())) + test.name;
-    OSErr err = spotsend(0, standinworld::cardparts(), 0, reinterpret_cast<const unsigned char*>(message.data()),
-                         standinworld::window());
+    OSErr err = spotsend(0, mainglobals.curwind.cardspots, 0, reinterpret_cast<const unsigned char*>(message.data()),
+                         mainglobals.curwind.window);
     int errorline = 0;
     if (err > 0 && mainglobals.erroroffset >= 0 && mainglobals.errscript)
         errorline = sourceline(textof(mainglobals.errscript), mainglobals.erroroffset);
@@ -217,6 +258,11 @@ void suite::runtest(const std::string& file, const testcase& test, const std::ve
         } else {
             ++passed;
         }
+    }
+    if (!errorexpected && err > 0) {
+        for (const expectation& e : shared)
+            if (e.error && e.number == err && errorline == e.line) errorexpected = true;
+        if (errorexpected) ++passed;
     }
     if (!errorexpected && err > 0) {
         std::string where = errorline ? " at line " + std::to_string(errorline) : "";
@@ -237,6 +283,100 @@ void suite::runtest(const std::string& file, const testcase& test, const std::ve
             fail(file, e.line, what + " is \"" + actual + "\", expected \"" + e.value + "\"");
         }
     }
+}
+
+void suite::checkbalance(const std::string& file, const testcase& test, const objbalance& before) {
+    const objbalance after = objreadbalance();
+    if (after.reads - before.reads != after.writes - before.writes)
+        fail(file, test.line, "test " + test.name + " read " + std::to_string(after.reads - before.reads) +
+                                  " references and gave back " + std::to_string(after.writes - before.writes));
+    if (after.takes - before.takes != after.gives - before.gives)
+        fail(file, test.line, "test " + test.name + " took " + std::to_string(after.takes - before.takes) +
+                                  " records and gave back " + std::to_string(after.gives - before.gives));
+}
+
+// Writes the projects with the file's scripts into a new empty folder, makes
+// it the current folder and shows window 1 of Main.
+bool suite::openworld(const std::string& file, int line) {
+    const bool made = keep_ && !folder_.empty();
+    if (!made) {
+        std::string base = (fs::temp_directory_path() / "velmora-vs-XXXXXX").string();
+        if (!mkdtemp(base.data())) {
+            fail(file, line, "no temporary folder");
+            return false;
+        }
+        folder_ = base;
+    }
+    home_ = fs::current_path();
+    fs::current_path(folder_);
+    // New files with plain names go into the folder too.
+    SInt16 vref = 0;
+    SInt32 dirid = 0;
+    if (fsfolderid(folder_.string(), &vref, &dirid) == noErr) {
+        mainglobals.defvol = vref;
+        mainglobals.defdir = dirid;
+    }
+    namespace pb = projectbuilder;
+    pb::project main = objectworld::mainproject();
+    main.script = scripts_.count("project") ? scripts_["project"].text : "";
+    pb::window& w = main.windows[0];
+    if (scripts_.count("window")) w.script = scripts_["window"].text;
+    if (scripts_.count("background")) w.backs[0].script = scripts_["background"].text;
+    if (scripts_.count("card")) w.cards[0].script = scripts_["card"].text;
+    w.cards[0].parts[0].script = scripts_["button"].text;
+    const std::pair<const char*, std::string*> others[] = {
+        {"card2", &w.cards[1].script},         {"card3", &w.cards[2].script},
+        {"card4", &w.cards[3].script},         {"window2", &main.windows[1].script},
+        {"window3", &main.windows[2].script},  {"field", &w.cards[0].parts[1].script},
+        {"graphic", &w.cards[0].parts[3].script},
+    };
+    for (auto [name, slot] : others)
+        if (scripts_.count(name)) *slot = scripts_[name].text;
+    OSErr err = made ? OSErr(noErr) : pb::write(folder_ / "Main.vl45", main);
+    if (!err && !made) err = pb::write(folder_ / "Other.vl45", objectworld::otherproject());
+    if (!err && scripts_.count("shared")) {
+        pb::project home;
+        home.script = scripts_["shared"].text;
+        if (!made) err = pb::write(folder_ / "Home.vl45", home);
+        starfile* share = err ? nullptr : pb::openproject(folder_ / "Home.vl45");
+        Handle head;
+        if (share && getvir(share, 0, &head) == noErr) {
+            mainglobals.shareproj = share;
+            mainglobals.sharehead = head;
+        } else {
+            err = err ? err : OSErr(errrecord);
+        }
+    }
+    starfile* sf = err ? nullptr : pb::openproject(folder_ / "Main.vl45");
+    if (sf) err = pb::showwindow(sf, 1, 1);
+    if (!sf || err) {
+        fail(file, line, "the project files could not be made (" + std::to_string(err) + ")");
+        closeworld(file, line);
+        return false;
+    }
+    return true;
+}
+
+void suite::closeworld(const std::string& file, int line) {
+    projectbuilder::closewindows();
+    if (starfile* share = mainglobals.shareproj) {
+        putvir(share, 0);
+        mainglobals.shareproj = nullptr;
+        mainglobals.sharehead = Handle();
+        closevir(share);
+    }
+    int open = 0;
+    for (starfile* p = mainglobals.projlist; p; p = p->next) ++open;
+    if (open) fail(file, line, std::to_string(open) + " project files were left open");
+    while (mainglobals.projlist) closevir(mainglobals.projlist);
+    fs::current_path(home_);
+    if (!keep_) removefolder();
+}
+
+void suite::removefolder() {
+    std::error_code ec;
+    if (!folder_.empty()) fs::remove_all(folder_, ec);
+    folder_.clear();
 }
 
 void suite::runfile(const fs::path& path) {
@@ -261,6 +401,8 @@ void suite::runfile(const fs::path& path) {
 
     scripts_.clear();
     bytext_.clear();
+    objects_ = false;
+    keep_ = false;
     std::vector<testcase> tests;
     std::map<std::string, std::vector<expectation>> bytest;   // test name -> its expectations
     std::vector<expectation> shared;                         // expectations in script sections
@@ -284,6 +426,11 @@ void suite::runfile(const fs::path& path) {
             } else if (kind == "script") {
                 section = "script";
                 level = lower(name);
+            } else if (kind == "world" && name == "objects") {
+                objects_ = true;
+                std::string more;
+                words >> more;
+                keep_ = more == "keep";
             } else {
                 fail(file, number, "unknown directive " + kind);
             }
@@ -342,15 +489,20 @@ void suite::runfile(const fs::path& path) {
     }
 
     // A fresh engine with the generated scripts at their levels.
-    dumpglobs();
-    initglobs();
-    standinworld::reset();
+    standinworld::clear();
+    releaseglobals();
+    prepareglobals(0, nullptr);
     for (auto& [name, s] : scripts_) bytext_[s.text] = name;
-    standinworld::addpart(false, 1, scripts_["button"].text.c_str());
-    const std::pair<const char*, SInt32> levels[] = {
-        {"card", hiercard}, {"background", hierback}, {"window", hierwind}, {"project", hierproj}, {"shared", hiershare}};
-    for (auto [name, kind] : levels)
-        if (scripts_.count(name)) standinworld::setscript(kind, scripts_[name].text.c_str());
+    if (!objects_) {
+        standinworld::reset();
+        standinworld::addpart(false, 1, scripts_["button"].text.c_str());
+        const std::pair<const char*, SInt32> levels[] = {
+            {"card", hiercard}, {"background", hierback}, {"window", hierwind}, {"project", hierproj}, {"shared", hiershare}};
+        for (auto [name, kind] : levels)
+            if (scripts_.count(name)) standinworld::setscript(kind, scripts_[name].text.c_str());
+    }
+    // The front and back scripts of the file; in the objects world every test
+    // starts with these alone, whatever the one before inserted.
     auto install = [&](const char* name, usingslot& slot) {
         if (!scripts_.count(name)) return;
         Handle text, label;
@@ -362,12 +514,21 @@ void suite::runfile(const fs::path& path) {
         DisposeHandle(text);
         DisposeHandle(label);
     };
-    install("front", prehiers[prehiercount - 1]);
-    install("back", posthiers[posthiercount - 1]);
+    auto installall = [&]() {
+        for (SInt16 list : {usefront, useeditfront, useback, useeditback}) killusings(list, nullptr);
+        install("front", prehiers[prehiercount - 1]);
+        install("back", posthiers[posthiercount - 1]);
+    };
+    installall();
 
     std::vector<bool> reached(shared.size(), false);
     for (const testcase& tc : tests) {
-        runtest(file, tc, bytest[tc.name]);
+        if (objects_ && !openworld(file, tc.line)) continue;
+        if (objects_) installall();
+        const objbalance before = objreadbalance();
+        runtest(file, tc, bytest[tc.name], shared);
+        checkbalance(file, tc, before);
+        if (objects_) closeworld(file, tc.line);
         // Expectations inside the level scripts count whenever a test reaches them.
         for (std::size_t k = 0; k < shared.size(); ++k) {
             const expectation& e = shared[k];
@@ -379,6 +540,7 @@ void suite::runfile(const fs::path& path) {
                                         actual + "\", expected \"" + e.value + "\" (in test " + tc.name + ")");
         }
     }
+    if (objects_) removefolder();
     for (std::size_t k = 0; k < shared.size(); ++k)
         if (!reached[k] && !shared[k].error) fail(file, shared[k].line, "no test reached this line");
 }
@@ -392,7 +554,7 @@ int main(int argc, char** argv) {
     }
     std::vector<fs::path> files;
     for (int i = 1; i < argc; ++i) {
-        fs::path p(argv[i]);
+        fs::path p = fs::absolute(argv[i]);
         if (fs::is_directory(p)) {
             for (const auto& entry : fs::recursive_directory_iterator(p))
                 if (entry.is_regular_file() && entry.path().extension() == ".vs") files.push_back(entry.path());
@@ -403,7 +565,8 @@ int main(int argc, char** argv) {
     std::sort(files.begin(), files.end());
     suite s;
     for (const fs::path& f : files) s.runfile(f);
-    dumpglobs();
+    standinworld::clear();
+    releaseglobals();
     std::printf("%d passed, %d failed\n", s.passed, s.failed);
     return s.failed == 0 && s.passed > 0 ? 0 : 1;
 }

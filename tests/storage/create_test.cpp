@@ -2,7 +2,8 @@
 // "new" command, and the records they start with.
 #include "storage/create.h"
 
-#include "card/navigation_standin.h"
+#include "shell/project.h"
+#include "tests/support/cardnavigation.h"
 #include "commands/syscom.h"
 #include "files/filestandin.h"
 #include "foundation/namekey.h"
@@ -11,7 +12,8 @@
 #include "platform/screen.h"
 #include "script/atom.h"
 #include "shell/mainglobals.h"
-#include "shell/shellservices.h"
+#include "shell/startup.h"
+#include "storage/objects_standin.h"
 #include "storage/directory.h"
 #include "storage/fieldtext.h"
 #include "storage/records.h"
@@ -24,6 +26,8 @@
 #include <cstring>
 #include <filesystem>
 #include <string>
+
+using namespace cardnavigation;
 
 namespace {
 
@@ -42,7 +46,8 @@ class Creation : public ::testing::Test {
 protected:
     void SetUp() override {
         velscreen::configure(1024, 768);
-        initglobs();
+        prepareglobals(0, nullptr);
+        makeoffscreen();
         mainglobals.lockmessages = 1;
         mainglobals.creator = FOUR_CHAR_CODE("ZIZi");
         mainglobals.objectcache = 40;
@@ -55,7 +60,8 @@ protected:
     void TearDown() override {
         while (mainglobals.windcount > 0) dumpcurrent();
         EXPECT_TRUE(mainglobals.projlist == nullptr) << "a project was left open";
-        dumpglobs();
+        standinworld::clear();
+        releaseglobals();
     }
 
     // Runs "new ..." and answers its status.
@@ -224,7 +230,7 @@ TEST_F(Creation, EverythingSurvivesClosingAndReopening) {
     EXPECT_EQ(textof(loadrec<menurec>(deref(menu)).name), "Tools");
     putvir(project(), SInt32(entry.record));
     putvir(project(), 2);
-    ASSERT_EQ(openprojectwindow(project(), 2, 1, true), 0);
+    ASSERT_EQ(openprojectwindow(2, 1, true), 0);
     EXPECT_EQ(mainglobals.windcount, 2);
     EXPECT_EQ(mainglobals.curwind.windidnum, 101);
 }

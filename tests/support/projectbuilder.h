@@ -1,23 +1,23 @@
 // Small project files for tests, written record by record through the
 // record cache: a head, the four indexes, and for each window its record,
 // its backgrounds, cards (with their parts and background texts) and one
-// page; menus with their items. Also the least of the shell's window
-// opening, so that a test can show a window of such a project.
+// page; menus with their items. The layout of every record is given exactly,
+// so tests can name each object by number, ID and name.
 //
 // Header only, so that the script runner and the fuzz targets can use it too.
 #pragma once
 
+#include "card/navigation.h"
+#include "files/forms.h"
+#include "shell/project.h"
+#include "storage/destination.h"
 #include "files/filestandin.h"
 #include "foundation/namekey.h"
 #include "platform/memory.h"
 #include "shell/mainglobals.h"
 #include "storage/records.h"
-#include "storage/directory.h"
-#include "storage/fieldtext.h"
-#include "storage/recfields.h"
 #include "storage/star.h"
 #include "storage/vir.h"
-#include "platform/windows.h"
 
 #include <algorithm>
 #include <cstring>
@@ -274,7 +274,7 @@ inline OSErr writeindex(starfile* sf, SInt32 n, const std::vector<book>& books) 
         append(rack, UInt16(kindrack));
         for (const book& b : books) {
             append(rack, b);
-            r.nextid = std::max(r.nextid, b.id + 1);
+            r.nextid = std::max(UInt32(r.nextid), UInt32(b.id + 1));  // copies: the fields are packed
         }
         SInt32 id;
         if (OSErr err = add(sf, bytes(rack), &id)) return err;
@@ -363,59 +363,29 @@ inline starfile* openproject(const std::filesystem::path& path) {
     return sf;
 }
 
-// Shows window windnum of the project on card position cardpos, as the
-// shell's window opening leaves it: the window's records taken, a system
-// window made, the entry appended to the window list and made current.
+// Shows window windnum of the project on card position cardpos and makes
+// it the current window: opened hidden by the card display with messages
+// locked, so no script runs.
 inline OSErr showwindow(starfile* sf, SInt32 windnum, SInt32 cardpos) {
-    windloc w{};
-    w.proj = sf;
-    if (OSErr err = getvir(sf, 0, &w.head)) return err;
-    if (OSErr err = getvir(sf, 1, &w.lib)) return err;
-    book b;
-    if (getbook(sf, w.lib, windnum, &b)) return errbadid;
-    if (OSErr err = getvir(sf, SInt32(b.record), &w.wind)) return err;
-    word wd;
-    if (getword(sf, w.wind, cardpos, &wd)) return errbadid;
-    if (OSErr err = getvir(sf, SInt32(wd.card), &w.card)) return err;
-    if (OSErr err = getvir(sf, SInt32(wd.back), &w.back)) return err;
-    w.windid = windnum;
-    w.windrec = SInt32(b.record);
-    w.windidnum = SInt32(b.id);
-    w.cardpos = cardpos;
-    w.cardrec = SInt32(wd.card);
-    w.cardid = SInt32(wd.cardid);
-    w.cardspots = partlistof(w.card);
-    w.backrec = SInt32(wd.back);
-    w.backid = SInt32(wd.backid);
-    w.backspots = partlistof(w.back);
-    const Rect bounds{40, 0, 340, 400};
-    w.window = NewCWindow(nullptr, &bounds, reinterpret_cast<const unsigned char*>("\0"), false, 0, kFirstWindowOfClass,
-                          false, 0);
-    w.cardstamp = w.windstamp = ++mainglobals.usestamp;
-    w.tool = 100;
-    putbacktext(w.backspots, loadrec<cardrec>(deref(w.card)).backtext);
-    if (!mainglobals.windlist) mainglobals.windlist = NewHandle(0);
-    PtrAndHand(&w, mainglobals.windlist, sizeof w);
-    mainglobals.windcount = SInt16(mainglobals.windcount + 1);
-    mainglobals.curwind = w;
-    return noErr;
+    form destination{};
+    destination.card = formpart{selnumber, cardpos, Handle(), 0};
+    destination.wind = formpart{selnumber, windnum, Handle(), 0};
+    if (PtrToHand(sf->path.data(), &destination.proj.name, Size(sf->path.size())) != noErr) return memFullErr;
+    const SInt16 locked = mainglobals.lockmessages;
+    mainglobals.lockmessages = 1;
+    const SInt16 err = openwindow(&destination, 0, 1);
+    mainglobals.lockmessages = locked;
+    disposeform(&destination);
+    return err;
 }
 
-// Gives back the records of every window of the list, disposes the system
-// windows and closes the projects; the list is left empty.
+// Releases every open window without messages; a project closes with its
+// last window.
 inline void closewindows() {
-    std::vector<starfile*> projects;
-    const SInt16 n = mainglobals.windcount;
-    for (SInt16 i = 0; i < n; ++i) {
-        windloc w = derefas<windloc>(mainglobals.windlist)[i];
-        for (SInt32 id : {w.cardrec, w.backrec, w.windrec, SInt32(0), SInt32(1)}) putvir(w.proj, id);
-        if (w.window) DisposeWindow(w.window);
-        if (std::find(projects.begin(), projects.end(), w.proj) == projects.end()) projects.push_back(w.proj);
+    while (mainglobals.windcount > 0) {
+        mainglobals.curwind = derefas<windloc>(mainglobals.windlist)[0];
+        dumpcurrent();
     }
-    if (mainglobals.windlist) SetHandleSize(mainglobals.windlist, 0);
-    mainglobals.windcount = 0;
-    mainglobals.curwind = windloc{};
-    for (starfile* p : projects) closevir(p);
 }
 
 } // namespace projectbuilder

@@ -1,0 +1,239 @@
+// Input from the host: scripts of the headless host, handler-style events
+// before classic ones, contextual clicks, the wheel, keys, drops; the host's
+// command-line options.
+#include "tests/desktop/desktoptest.h"
+#include "tests/support/testsupport.h"
+
+#include "host/host.h"
+#include "platform/clock.h"
+#include "platform/eventhandlers.h"
+#include "platform/images.h"
+#include "platform/input.h"
+#include "platform/keyboard.h"
+#include "platform/process.h"
+#include "platform/screen.h"
+
+#include <string>
+#include <vector>
+
+namespace {
+
+using desktoptest::Desktop;
+using desktoptest::pt;
+using desktoptest::rect;
+
+class Input : public Desktop {
+protected:
+    std::vector<EventRecord> events() {
+        std::vector<EventRecord> out;
+        runscript([&](const EventRecord& e) { out.push_back(e); });
+        return out;
+    }
+};
+
+TEST_F(Input, ScriptsReadFromText) {
+    struct Bad {
+        const char* text;
+        const char* error;
+    };
+    const Bad bad[] = {
+        {"move 1", "line 1: cannot read \"move 1\""},
+        {"# comment\n\nclick 1 2 hyper", "line 3: cannot read \"click 1 2 hyper\""},
+        {"key nosuchkey", "line 1: unknown key nosuchkey"},
+        {"drag 1 2 3 4 steps x", "line 1: bad drag"},
+        {"wait -3", "line 1: cannot read \"wait -3\""},
+        {"wheel 1 2 3 sideways", "line 1: bad wheel"},
+    };
+    for (const Bad& b : bad) {
+        std::string error;
+        EXPECT_FALSE(host->load(b.text, ".", &error)) << b.text;
+        EXPECT_EQ(error, b.error);
+        EXPECT_TRUE(host->finished());  // nothing of a bad script is kept
+    }
+    std::string error;
+    ASSERT_TRUE(host->load("move 10 20\r\nclick 5 5 cmd shift\ndrag 0 0 10 10 steps 4 option\nkey return\n"
+                           "type ab\nwheel 3 4 -2 horizontal\nwait 30\nfocus off\ndrop /a /b\nquit\n",
+                           ".", &error))
+        << error;
+    // move 1, click 2, drag 1+4+1, key 2, type 4, wheel 1, wait 1, focus 1, drop 1, quit 1
+    EXPECT_EQ(host->stepsleft(), 20u);
+}
+
+TEST_F(Input, StepsMoveTheClock) {
+    host->click(pt(10, 30));
+    host->wait(30);
+    UInt32 start = TickCount();
+    velevents::pump(0);
+    velevents::pump(0);
+    EXPECT_EQ(TickCount() - start, 2u);
+    velevents::pump(0);
+    EXPECT_EQ(TickCount() - start, 32u);
+    EXPECT_TRUE(host->finished());
+}
+
+TEST_F(Input, TypedTextArrivesAsKeysWithTheirModifiers) {
+    host->type("Hi!");
+    host->key("q", cmdKey);
+    std::vector<std::pair<char, UInt16>> keys;
+    for (const EventRecord& e : events())
+        if (e.what == keyDown) keys.emplace_back(char(e.message & 0xFF), e.modifiers & (cmdKey | shiftKey));
+    EXPECT_EQ(keys, (std::vector<std::pair<char, UInt16>>{{'H', shiftKey}, {'i', 0}, {'!', shiftKey}, {'q', cmdKey}}));
+    EXPECT_EQ(GetCurrentKeyModifiers() & (cmdKey | shiftKey), 0);  // let go at the end
+}
+
+TEST_F(Input, TheCancelTestTakesInInputFirst) {
+    host->key(".", cmdKey);
+    EXPECT_TRUE(CheckEventQueueForUserCancel());
+    EXPECT_FALSE(CheckEventQueueForUserCancel());
+}
+
+TEST_F(Input, HandlersSeeInputBeforeTheQueue) {
+    WindowRef w = desktoptest::window(kDocumentWindowClass, 0, rect(100, 100, 200, 200));
+    static std::vector<UInt32> clicks;
+    static bool takeclicks;
+    clicks.clear();
+    takeclicks = true;
+    auto onclick = [](EventHandlerCallRef, EventRef e, void*) -> OSStatus {
+        UInt32 count = 0;
+        GetEventParameter(e, kEventParamClickCount, typeUInt32, nullptr, 4, nullptr, &count);
+        clicks.push_back(count);
+        return takeclicks ? noErr : eventNotHandledErr;
+    };
+    EventTypeSpec down{kEventClassMouse, kEventMouseDown};
+    InstallWindowEventHandler(w, onclick, 1, &down, nullptr, nullptr);
+    host->click(pt(150, 150));
+    host->click(pt(151, 150));  // soon and near: a double click
+    host->click(pt(10, 300));   // the desktop: not this window's
+    std::vector<EventRecord> seen = events();
+    EXPECT_EQ(clicks, (std::vector<UInt32>{1, 2}));
+    int downs = 0;
+    for (const EventRecord& e : seen) downs += e.what == mouseDown;
+    EXPECT_EQ(downs, 1);  // only the desktop click reached the queue
+    // A contextual click reaches the queue with the control key.
+    takeclicks = false;
+    host->click(pt(150, 150), 0, 2);
+    bool contextual = false;
+    for (const EventRecord& e : events())
+        if (e.what == mouseDown) contextual = IsShowContextualMenuClick(&e);
+    EXPECT_TRUE(contextual);
+}
+
+TEST_F(Input, WheelAndRawKeysAsHandlerEvents) {
+    WindowRef w = desktoptest::window(kDocumentWindowClass, 0, rect(100, 100, 200, 200));
+    static SInt32 delta;
+    static UInt16 axis;
+    static WindowRef under;
+    static std::vector<UInt32> codes;
+    codes.clear();
+    auto onwheel = [](EventHandlerCallRef, EventRef e, void*) -> OSStatus {
+        GetEventParameter(e, kEventParamMouseWheelDelta, typeSInt32, nullptr, 4, nullptr, &delta);
+        GetEventParameter(e, kEventParamMouseWheelAxis, typeMouseWheelAxis, nullptr, 2, nullptr, &axis);
+        GetEventParameter(e, kEventParamWindowRef, typeWindowRef, nullptr, 4, nullptr, &under);
+        return noErr;
+    };
+    auto onkey = [](EventHandlerCallRef, EventRef e, void*) -> OSStatus {
+        UInt32 code = 0;
+        GetEventParameter(e, kEventParamKeyCode, typeUInt32, nullptr, 4, nullptr, &code);
+        codes.push_back(code);
+        return code == kVKF17 ? noErr : eventNotHandledErr;  // as the high function key handler does
+    };
+    EventTypeSpec wheel{kEventClassMouse, kEventMouseWheelMoved}, key{kEventClassKeyboard, kEventRawKeyDown};
+    InstallApplicationEventHandler(onwheel, 1, &wheel, nullptr, nullptr);
+    InstallApplicationEventHandler(onkey, 1, &key, nullptr, nullptr);
+    host->wheel(pt(150, 150), -3);
+    host->key("f17");
+    host->key("a");
+    std::vector<UInt32> messages;
+    for (const EventRecord& e : events())
+        if (e.what == keyDown) messages.push_back(UInt32(e.message));
+    EXPECT_EQ(delta, -3);
+    EXPECT_EQ(axis, kEventMouseWheelAxisY);
+    EXPECT_EQ(under, w);
+    EXPECT_EQ(codes, (std::vector<UInt32>{kVKF17, 0x00}));
+    EXPECT_EQ(messages, (std::vector<UInt32>{'a'}));
+}
+
+TEST_F(Input, DropsAndQuitBecomeHighLevelEvents) {
+    host->drop({"/tmp/one.vl45", "/tmp/two.vl45"});
+    host->quit();
+    std::vector<UInt32> ids;
+    for (const EventRecord& e : events())
+        if (e.what == kHighLevelEvent) ids.push_back(UInt32(UInt16(e.where.v)) << 16 | UInt16(e.where.h));
+    EXPECT_EQ(ids, (std::vector<UInt32>{velinput::kAEOpenDocuments, velinput::kAEQuitApplication}));
+    EXPECT_EQ(velinput::takeopenfiles(), (std::vector<std::string>{"/tmp/one.vl45", "/tmp/two.vl45"}));
+    EXPECT_TRUE(velinput::takeopenfiles().empty());
+}
+
+TEST_F(Input, ScreenshotsAndTheClipboard) {
+    testsupport::TempDir dir;
+    host->screenshot((dir / "shot.png").string());
+    events();
+    images::PixelBuffer image;
+    ASSERT_EQ(images::readpng(testsupport::readfile(dir / "shot.png"), image), noErr);
+    EXPECT_EQ(image.width, velscreen::width());
+    EXPECT_EQ(image.height, velscreen::height());
+    host->setclipboardtext("caf\xC3\xA9");
+    EXPECT_EQ(host->clipboardtext(), "caf\xC3\xA9");
+    {
+        velhost::HeadlessHost last;
+        last.setfinalscreenshot((dir / "last.png").string());
+    }
+    EXPECT_FALSE(testsupport::readfile(dir / "last.png").empty());
+}
+
+TEST_F(Input, TheFrontProcessFollowsTheFocus) {
+    ProcessSerialNumber self, front, other{0, kSystemProcess};
+    ASSERT_EQ(GetCurrentProcess(&self), noErr);
+    Boolean same = false;
+    GetFrontProcess(&front);
+    SameProcess(&self, &front, &same);
+    EXPECT_TRUE(same);
+    host->focus(false);
+    runscript([](const EventRecord&) {});
+    GetFrontProcess(&front);
+    SameProcess(&self, &front, &same);
+    EXPECT_FALSE(same);
+    ProcessSerialNumber current{0, kCurrentProcess};
+    EXPECT_EQ(SetFrontProcess(&current), noErr);  // the host gives the focus back
+    GetFrontProcess(&front);
+    SameProcess(&self, &front, &same);
+    EXPECT_TRUE(same);
+    EXPECT_EQ(SetFrontProcess(&other), procNotFound);
+    Str255 name;
+    ASSERT_EQ(GetProcessName(&self, name), noErr);
+    EXPECT_EQ(std::string(reinterpret_cast<char*>(name + 1), name[0]), "Velmora Player");
+}
+
+TEST(HostOptions, TakenOutOfTheCommandLine) {
+    std::vector<std::string> args = {"player", "--headless", "a.vl45", "--screen", "800x600", "--scale", "2",
+                                     "--screenshot", "out.png", "put 1"};
+    std::vector<char*> argv;
+    for (auto& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    int argc = int(args.size());
+    velhost::Options o;
+    std::string error;
+    ASSERT_TRUE(velhost::parseoptions(argc, argv.data(), o, &error)) << error;
+    EXPECT_EQ(argc, 3);
+    EXPECT_EQ(std::string(argv[1]), "a.vl45");
+    EXPECT_EQ(std::string(argv[2]), "put 1");
+    EXPECT_TRUE(o.headless);
+    EXPECT_EQ(o.width, 800);
+    EXPECT_EQ(o.height, 600);
+    EXPECT_EQ(o.scale, 2);
+    EXPECT_EQ(o.screenshot, "out.png");
+    for (const char* bad : {"--screen 10x10", "--screen big", "--scale 9", "--screenshot"}) {
+        std::vector<std::string> b = {"player"};
+        std::string s = bad;
+        std::size_t space = s.find(' ');
+        b.push_back(s.substr(0, space));
+        if (space != std::string::npos) b.push_back(s.substr(space + 1));
+        std::vector<char*> bv;
+        for (auto& a : b) bv.push_back(a.data());
+        bv.push_back(nullptr);
+        int bc = int(b.size());
+        EXPECT_FALSE(velhost::parseoptions(bc, bv.data(), o, &error)) << bad;
+    }
+}
+
+} // namespace
