@@ -16,7 +16,6 @@
 #include "shell/mainglobals.h"
 #include "shell/startup.h"
 #include "storage/objects_standin.h"
-#include "storage/objects_standin.h"
 
 #include <benchmark/benchmark.h>
 

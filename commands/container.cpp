@@ -207,6 +207,12 @@ SInt16 comarith(hier* path, atom* atoms, const UInt8* text, Handle vars) {
             disposfred(&operand);
             if (!err) err = containernumber(*variable, 0, INT32_MAX, &y);
             if (err) return err;
+            // Copying a number into a variable without a text handle to give
+            // back only sets its number: store it in place.
+            if (variable->format != fredhand || !variable->text) {
+                doubletofred(arithmetic(command, y, x), variable);
+                return 0;
+            }
             fred result;
             doubletonewfred(arithmetic(command, y, x), &result);
             return putvariable(variable, &result, putinto);
