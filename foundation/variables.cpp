@@ -260,9 +260,12 @@ SInt16 newparameter(varentry* out) {
 }
 
 void dumpparameters(Handle table) {
-    const Size count = entrycount<varentry>(table);
+    Size bytes = 0;
+    derefsize(table, &bytes);
+    const Size count = bytes / Size(sizeof(varentry));
     for (Size i = 0; i < count; ++i) {
-        varentry e = entryat<varentry>(table, i);
+        // Disposing handles never moves the table.
+        varentry e = entryfrom<varentry>(deref(table) + i * Size(sizeof(varentry)));
         if (e.type <= varglobal) continue;
         if (e.name) {
             Size size = 0;
