@@ -87,7 +87,7 @@ void dumpglobs() {
         DisposeHandle(h->atoms);
         DisposeHandle(h->name);
     }
-    for (Handle h : {g.globals, g.result, g.msgtext, g.emptyscript, g.numberformat, g.levels, g.repeatstack,
+    for (Handle h : {g.globals, g.result, g.msgtext, g.emptyscript, g.numberformat, g.levels, g.repeatstack, g.dirqueue,
                      g.switchstack, g.tokenhash, g.errscript, g.hierlist, targhand, emptyhier.script,
                      emptyhier.atoms, emptyhier.name})
         if (h) DisposeHandle(h);

@@ -15,6 +15,9 @@
 
 namespace {
 
+// A copy of a value that may sit at an unaligned place in a packed record.
+template <class T> T copy(T value) { return value; }
+
 spot part(UInt16 style, UInt16 cls) {
     spot s{};
     s.style = style;
@@ -120,7 +123,7 @@ TEST_F(Predicates, ResyncLeavesAnUnchangedRecordAlone) {
     WEGetViewRect(&recview, we);
     WEGetDestRect(&after, we);
     EXPECT_TRUE(EqualLongRect(&recview, &newview));
-    EXPECT_EQ(after.top, newdest.top - 30);
+    EXPECT_EQ(copy(after.top), newdest.top - 30);
     EXPECT_EQ(after.bottom - after.top, dest.bottom - dest.top);
     WEDispose(we);
 }
