@@ -1,5 +1,6 @@
 // velmoraplayer: the entry point.
 #include "app/version.h"
+#include "host/host.h"
 
 #include <cstdio>
 #include <cstring>
@@ -14,13 +15,22 @@ void usage(std::FILE* out) {
                  "current card once the first window is open.\n"
                  "\n"
                  "Options:\n"
-                 "  --help       show this text and exit\n"
-                 "  --version    show the version and exit\n");
+                 "  --help              show this text and exit\n"
+                 "  --version           show the version and exit\n"
+                 "%s",
+                 velhost::optionshelp());
 }
 
 } // namespace
 
 int main(int argc, char** argv) {
+    velhost::Options hostoptions;
+    std::string error;
+    if (!velhost::parseoptions(argc, argv, hostoptions, &error)) {
+        std::fprintf(stderr, "velmoraplayer: %s\n", error.c_str());
+        usage(stderr);
+        return 2;
+    }
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--version") == 0) {
             std::printf("velmoraplayer %s\n", VELMORA_VERSION);

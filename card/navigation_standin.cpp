@@ -1,6 +1,7 @@
 // Stand-in: the card display's navigation replaces this file.
 #include "card/navigation_standin.h"
 
+#include "card/display_standin.h"
 #include "files/filestandin.h"
 #include "platform/memory.h"
 #include "platform/windows.h"
@@ -58,30 +59,8 @@ SInt16 takecard(windloc& w, SInt32 cardpos) {
     return 0;
 }
 
-// Stores the background's texts and extras into the card when they differ
-// from what it holds.
-void keeptexts(windloc& w) {
-    cardrec c = loadrec<cardrec>(deref(w.card));
-    HandleGuard texts(NewHandle(0));
-    if (!texts.get() || getbacktext(w.backspots, texts.get())) return;
-    const Size n = GetHandleSize(texts.get());
-    const bool same = c.backtext && GetHandleSize(c.backtext) == n &&
-                      (n == 0 || std::memcmp(deref(c.backtext), deref(texts.get()), std::size_t(n)) == 0);
-    Handle alts = c.alts;
-    const Size before = alts ? GetHandleSize(alts) : 0;
-    getbacktextextras(w.backspots, &alts);
-    const bool extraschanged = alts != c.alts || (alts && GetHandleSize(alts) != before);
-    c.alts = alts;
-    if (!same) {
-        if (c.backtext) DisposeHandle(c.backtext);
-        c.backtext = texts.release();
-    }
-    storerec(deref(w.card), c);
-    if (!same || extraschanged) checkerr(changevir(w.proj, w.cardrec));
-}
-
 void givecard(windloc& w) {
-    keeptexts(w);
+    updateword(&w);
     checkerr(putvir(w.proj, w.cardrec));
     checkerr(putvir(w.proj, w.backrec));
 }
@@ -169,34 +148,6 @@ SInt16 gotocardpos(SInt32 cardpos) {
     return 0;
 }
 
-SInt16 dumpcurrent() {
-    windloc w = mainglobals.curwind;
-    if (!w.proj) return 0;
-    givecard(w);
-    checkerr(putvir(w.proj, w.windrec));
-    checkerr(putvir(w.proj, 1));
-    checkerr(putvir(w.proj, 0));
-    checkerr(flushstar(w.proj));
-    SInt16 remaining = 0;
-    for (SInt16 i = 0; i < mainglobals.windcount; ++i) {
-        if (windows()[i].window == w.window) {
-            Munger(mainglobals.windlist, Size(i) * Size(sizeof w), nullptr, sizeof w, "", 0);
-            --mainglobals.windcount;
-            --i;
-        } else if (windows()[i].proj == w.proj) {
-            ++remaining;
-        }
-    }
-    if (w.window) DisposeWindow(w.window);
-    if (!remaining && w.proj != mainglobals.shareproj) {
-        const bool inuse = std::any_of(w.proj->vir.begin(), w.proj->vir.end(),
-                                       [](const virentry& e) { return e.usecount > 0; });
-        if (!inuse) checkerr(closevir(w.proj));
-    }
-    mainglobals.curwind = mainglobals.windcount > 0 ? windows()[mainglobals.windcount - 1] : windloc{};
-    return 0;
-}
-
 void drawedit(const windloc*, SInt16) {}
 
 UInt32 uniqueid(Handle partlist, UInt32 wanted) {
@@ -211,7 +162,3 @@ UInt32 uniqueid(Handle partlist, UInt32 wanted) {
     return std::max<UInt32>(highest + 1, 100);
 }
 
-void getinterior(Rect* interior) {
-    *interior = Rect{};
-    if (mainglobals.curwind.window) GetWindowPortBounds(mainglobals.curwind.window, interior);
-}

@@ -1,13 +1,13 @@
 // Stand-in: the card display's navigation (openwindow and gotowindow with a
-// destination, the open and close message sequences, drawing) and the
-// shell's release of the current window replace this header and its .cpp.
+// destination, the open and close message sequences, drawing) replaces this
+// header and its .cpp.
 //
 // What it does: opens a window of a project file onto a card and makes it
-// current (the file is opened when no open project holds it), goes between
-// the cards of the current window, and closes the current window (the
-// project closes with its last window). Background field texts and extras
+// current (the file is opened when no open project holds it), and goes
+// between the cards of the current window. Background field texts and extras
 // move between the card and the background as the card changes. No message
-// is sent and nothing is drawn.
+// is sent and nothing is drawn. The shell's dumpcurrent (shell/quit_standin.h)
+// closes a window.
 #pragma once
 
 #include "platform/mactypes.h"
@@ -24,10 +24,6 @@ SInt16 openprojectwindow(starfile* project, SInt32 windnum, SInt32 cardpos, bool
 // Shows card position cardpos (wrapping past the last to the first) in the
 // current window: 0 or an error.
 SInt16 gotocardpos(SInt32 cardpos);
-// Releases the current window: its texts go into its card, its records are
-// given back and the file flushed; the project closes when no window of it
-// remains. The window opened before it becomes current.
-SInt16 dumpcurrent();
 // The open project whose file is the one named, or null.
 starfile* openproject(SInt16 vref, SInt32 dirid, ConstStr255Param name);
 
@@ -36,6 +32,3 @@ void drawedit(const windloc* location, SInt16 flag);
 // An ID for a new part of the list: wanted when non-zero and unused, else
 // one more than the highest ID in the list, at least 100.
 UInt32 uniqueid(Handle partlist, UInt32 wanted);
-// The current card window's interior: its port bounds (card windows have no
-// scroll bars yet).
-void getinterior(Rect* interior);

@@ -7,3 +7,6 @@ pkg_check_modules(VELMORA_FONTS REQUIRED IMPORTED_TARGET freetype2 fontconfig)
 # Image files behind pictures: PNG, JPEG, TIFF and GIF.
 pkg_check_modules(VELMORA_IMAGES REQUIRED IMPORTED_TARGET libpng libjpeg libtiff-4 libgif)
 target_link_libraries(velmora_thirdparty INTERFACE PkgConfig::VELMORA_FONTS PkgConfig::VELMORA_IMAGES)
+# The host's real window: SDL2.
+pkg_check_modules(VELMORA_SDL REQUIRED IMPORTED_TARGET sdl2)
+target_link_libraries(velmora_thirdparty INTERFACE PkgConfig::VELMORA_SDL)

@@ -32,8 +32,6 @@ SInt16 comcycle(hier*, atom*, const UInt8*, Handle) { return 0; }
 SInt16 comrotate(hier*, atom*, const UInt8*, Handle) { return 0; }
 SInt16 comgroup(hier*, atom*, const UInt8*, Handle) { return 0; }
 SInt16 comungroup(hier*, atom*, const UInt8*, Handle) { return 0; }
-SInt16 cominsert(hier*, atom*, const UInt8*, Handle) { return 0; }
-SInt16 comremove(hier*, atom*, const UInt8*, Handle) { return 0; }
 SInt16 enablefilters(hier*, atom*, const UInt8*, Handle) { return 0; }
 SInt16 comdefine(hier*, atom*, const UInt8*, Handle) { return 0; }
 SInt16 comchoose(hier*, atom*, const UInt8*, Handle) { return 0; }

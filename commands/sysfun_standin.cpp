@@ -1,6 +1,7 @@
 // Stand-in: the function families of the later command and function work
 // replace these; each takes its call's atoms and answers the empty text.
 #include "commands/sysfun_standin.h"
+#include "script/usings.h"
 
 #include "commands/sysfun.h"
 #include "foundation/variables.h"
@@ -68,10 +69,17 @@ STANDIN(fundragdata)
 // Answers "the result"; every other function without argument gives the empty text.
 SInt16 funzero(hier* path, atom* atoms, const UInt8* text, Handle vars, SInt32* count, fred* value) {
     constexpr int tkresult = 3146;
+    constexpr int tkbackscripts = 3014;
+    constexpr int tkfrontscripts = 3059;
     const SInt32 at = atoms->token == tkthe ? 1 : 0;
     if (atoms[at].token == tkresult && atoms[at + 1].token != tkleftparen) {
         *count = at + 1;
         return handtonewfred(mainglobals.result, value);
+    }
+    if ((atoms[at].token == tkfrontscripts || atoms[at].token == tkbackscripts) &&
+        atoms[at + 1].token != tkleftparen) {
+        *count = at + 1;
+        return hiertofred(atoms[at].token == tkfrontscripts ? 1 : 0, value);
     }
     return funstandin(path, atoms, text, vars, count, value);
 }

@@ -3,3 +3,7 @@
 
 void xinit(starfile*) {}
 void xdump(starfile*) {}
+
+SInt32 sendxrtnevent(WindowRef, SInt16, void*) { return 0; }
+
+void notify(SInt32) {}

@@ -1,6 +1,7 @@
 // Stand-in: the file layer (folder table, dialogs, logging) replaces this module.
 #include "files/filestandin.h"
 
+#include "platform/textutils.h"
 #include "shell/mainglobals.h"
 
 #include <cstdio>
@@ -93,6 +94,7 @@ OSErr fsitempath(SInt16 vref, SInt32 dirid, ConstStr255Param name, std::string* 
     std::string leaf(reinterpret_cast<const char*>(name + 1), name[0]);
     for (char& c : leaf)
         if (c == '/') c = ':';
+    leaf = MacRomanToUtf8(leaf);
     if (leaf == "." || leaf == "..") return bdNamErr;
     *path = folder + "/" + leaf;
     return noErr;

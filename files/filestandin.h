@@ -8,8 +8,9 @@
 #include <string>
 
 // Stand-in: the file layer's path handling replaces this. The POSIX path of
-// the item named by a volume, a folder ID and a name (Mac Roman; a '/' in the
-// name becomes ':'); fnfErr for an unknown folder, bdNamErr for an empty name.
+// the item named by a volume, a folder ID and a name (Mac Roman, turned into
+// UTF-8; a '/' in the name becomes ':'); fnfErr for an unknown folder,
+// bdNamErr for an empty name.
 OSErr fsitempath(SInt16 vref, SInt32 dirid, ConstStr255Param name, std::string* path);
 
 // Stand-in: the file layer's folder table replaces this. Volume and folder ID

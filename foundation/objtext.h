@@ -1,4 +1,15 @@
-// Stand-in: the object reference texts replace this file; only the builders the message path uses are here.
+// The texts that name objects: the ID and name forms of every object kind,
+// built from a resolved reference.
+//
+// Each builder appends its text to a handle the caller owns. The form is a
+// name-form token: 9001 short (the bare ID or name), 9002 long (down to the
+// project, which is written by its full path), 9003 abbreviated (the
+// object's own words only); any other value reads like the long form but
+// writes the project by its file name. Containers are written after " of "
+// in the same form, so one call gives the whole chain. A name builder whose
+// object has no name writes the ID text instead (except the short form,
+// which then appends nothing). Appends that run out of memory leave the text
+// cut short; nothing is reported.
 #pragma once
 
 #include "platform/mactypes.h"
@@ -6,12 +17,26 @@
 struct objread;
 struct starfile;
 
-// Each builder appends the reference's text in the name form (9001 short,
-// 9002 long, 9003 abbreviated) to the handle.
+enum : SInt16 {
+    nameshort = 9001,
+    namelong = 9002,
+    nameabbrev = 9003,
+};
+
 void buildfilename(starfile* project, SInt16 form, Handle out);
+
 void buildwindid(const objread* ref, SInt16 form, Handle out);
 void buildbackid(const objread* ref, SInt16 form, Handle out);
 void buildcardid(const objread* ref, SInt16 form, Handle out);
 void buildspotid(const objread* ref, SInt16 form, Handle out);
+void buildiotaid(const objread* ref, SInt16 form, Handle out);
 void buildmenuid(const objread* ref, SInt16 form, Handle out);
 void builditemid(const objread* ref, SInt16 form, Handle out);
+
+void buildwindname(const objread* ref, SInt16 form, Handle out);
+void buildbackname(const objread* ref, SInt16 form, Handle out);
+void buildcardname(const objread* ref, SInt16 form, Handle out);
+void buildspotname(const objread* ref, SInt16 form, Handle out);
+void buildiotaname(const objread* ref, SInt16 form, Handle out);
+void buildmenuname(const objread* ref, SInt16 form, Handle out);
+void builditemname(const objread* ref, SInt16 form, Handle out);

@@ -144,7 +144,22 @@ SInt64 myStackSpace() {
     return SInt64(mainglobals.stacklimit) - used;
 }
 
-int nostack(SInt64 n) { return myStackSpace() < n ? 1 : 0; }
+// The same test as myStackSpace() < n against the lowest usable stack
+// address, which is kept until the stack limit changes: every send, block
+// run and expression asks.
+int nostack(SInt64 n) {
+    static UInt32 limit = 0;
+    static const char* top = nullptr;
+    static const char* lowest = nullptr;
+    if (mainglobals.stacklimit == 0 || mainglobals.stacklimit != limit || !stacktop || stacktop != top) {
+        if (mainglobals.stacklimit == 0) mainglobals.stacklimit = stackbudget();
+        limit = mainglobals.stacklimit;
+        top = topofstack();
+        lowest = top - limit;
+    }
+    const char* here = static_cast<const char*>(__builtin_frame_address(0));
+    return SInt64(here - lowest) < n ? 1 : 0;
+}
 
 // --- address space ---------------------------------------------------------------
 

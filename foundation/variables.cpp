@@ -43,18 +43,30 @@ struct Name {
 // A name handle read as a short string (its first 255 bytes less trailing
 // NULs) compared with the wanted name, A-Z folded.
 bool samename(Handle handle, Name wanted) {
-    const UInt8* chars = deref(handle);
-    int length = chars ? std::min<Size>(GetHandleSize(handle), 255) : 0;
+    Size size = 0;
+    const UInt8* chars = derefsize(handle, &size);
+    int length = int(std::min<Size>(size, 255));
     while (length > 0 && chars[length - 1] == 0) --length;
-    return length == wanted.length && equalchars(chars, wanted.chars, length);
+    if (length != wanted.length) return false;
+    for (int i = 0; i < length; ++i)
+        if (chars[i] != wanted.chars[i] && lowertable[chars[i]] != lowertable[wanted.chars[i]]) return false;
+    return true;
 }
 
-// Index of the first entry whose key and name match, or -1.
+// Index of the first entry whose key and name match, or -1. Keys are read in
+// place; only an entry with the same key has its name compared.
 template <class Entry> Size findentry(Handle table, UInt32 key, Name name) {
-    Size count = entrycount<Entry>(table);
+    Size bytes = 0;
+    const UInt8* base = derefsize(table, &bytes);
+    const Size count = bytes / Size(sizeof(Entry));
     for (Size i = 0; i < count; ++i) {
-        Entry e = entryat<Entry>(table, i);
-        if (e.key == key && samename(e.name, name)) return i;
+        const UInt8* at = base + i * Size(sizeof(Entry));
+        UInt32 k;
+        std::memcpy(&k, at + offsetof(Entry, key), sizeof k);
+        if (k != key) continue;
+        Handle n;
+        std::memcpy(&n, at + offsetof(Entry, name), sizeof n);
+        if (samename(n, name)) return i;
     }
     return -1;
 }

@@ -53,6 +53,10 @@ HeadlessHost::HeadlessHost(UInt32 ticksperstep) : step_(ticksperstep ? tickspers
 }
 
 HeadlessHost::~HeadlessHost() {
+    if (!finalshot_.empty()) {
+        velscreen::update();
+        writescreenshot(finalshot_);
+    }
     if (current() == this) install(nullptr);
 }
 
@@ -60,7 +64,7 @@ void HeadlessHost::present(std::span<const Rect> rects) { presented_.insert(pres
 
 bool HeadlessHost::pump(UInt32 timeoutticks) {
     if (script_.empty()) {
-        if (Button()) {
+        if (velevents::buttondown()) {
             velclock::advance(step_);
             velinput::mousebutton(false, 1);
             return true;

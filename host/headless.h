@@ -47,6 +47,7 @@ public:
     void setclipboardtext(std::string_view utf8) override { clipboard_ = std::string(utf8); }
     void settitle(std::string_view utf8) override { title_ = std::string(utf8); }
     void bringtofront() override;
+    bool inputended() const override { return script_.empty(); }
 
     // --- the script -----------------------------------------------------------------
     void add(Step step) { script_.push_back(std::move(step)); }
@@ -80,6 +81,9 @@ public:
     // screenshot paths are taken from base. False with a message in error.
     bool load(std::string_view text, const std::filesystem::path& base, std::string* error);
 
+    // Where the screen is written as PNG when the host goes (empty: nowhere).
+    void setfinalscreenshot(std::string path) { finalshot_ = std::move(path); }
+
     // True when every step was delivered.
     bool finished() const { return script_.empty(); }
     std::size_t stepsleft() const { return script_.size(); }
@@ -94,6 +98,7 @@ private:
     std::string clipboard_;
     std::string title_;
     std::vector<Rect> presented_;
+    std::string finalshot_;
 };
 
 // The composed screen as a PNG file; false when it cannot be written.

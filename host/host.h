@@ -34,6 +34,9 @@ public:
     virtual void settitle(std::string_view utf8) = 0;
     // Asks for the focus (the host reports it through velinput::focus).
     virtual void bringtofront() = 0;
+    // True when no input will ever come again (a headless script that ran
+    // out): loops that wait for a click give up.
+    virtual bool inputended() const { return false; }
 };
 
 // The host the platform talks to; null before one is installed (unit tests
@@ -52,15 +55,27 @@ struct ModifierMap {
 };
 ModifierMap modifiermap();
 
-// Chooses and makes the host: --headless, or VELMORA_HOST=headless|sdl, or
-// headless when no display is available (no DISPLAY nor WAYLAND_DISPLAY) or
-// SDL cannot start. screenshot, when not empty, is written by the headless
-// host at the end. Installs it and returns it.
-struct Choice {
-    bool headless = false;     // --headless given
-    std::string screenshot;    // --screenshot FILE
-    int scale = 1;             // --scale 2: the SDL window shows every pixel 2 x 2
+// The host's part of the command line: --headless, --screenshot FILE (the
+// headless host writes the screen there at the end), --script FILE (input
+// steps for the headless host, see HeadlessHost::load), --screen WxH (the
+// screen's size, 1024x768 by default) and --scale N (the SDL window shows
+// every pixel N x N).
+struct Options {
+    bool headless = false;
+    std::string screenshot;
+    std::string script;
+    SInt16 width = 0, height = 0;  // 0: the default
+    int scale = 1;
 };
-std::unique_ptr<Host> choose(const Choice& choice);
+// Takes the host's options out of argv (argc changes); false with a message
+// when one is malformed.
+bool parseoptions(int& argc, char** argv, Options& out, std::string* error);
+// The lines of --help that describe them.
+const char* optionshelp();
+
+// Sizes the screen and chooses the host: --headless, else VELMORA_HOST=
+// headless|sdl, else the SDL host when a display is there (DISPLAY or
+// WAYLAND_DISPLAY) and it starts, else headless. The host is installed.
+std::unique_ptr<Host> choose(const Options& options, std::string* error);
 
 } // namespace velhost

@@ -1,5 +1,56 @@
-// Stand-in: the appearance module of the desktop layer replaces this file.
+// Stand-in: the appearance layer of the desktop layer replaces this file.
 #include "platform/appearance_standin.h"
+
+namespace {
+
+RGBColor brushcolor(ThemeBrush brush) {
+    switch (brush) {
+        case kThemeBrushDocumentWindowBackground: return RGBColor{65535, 65535, 65535};
+        case 1: case 2: return RGBColor{0xEEEE, 0xEEEE, 0xEEEE};  // dialog and alert backgrounds
+        case 3: case 4: return RGBColor{0x9999, 0xBBBB, 0xEEEE};  // focus and selection
+        default: return RGBColor{0xDDDD, 0xDDDD, 0xDDDD};
+    }
+}
+
+void frame(const Rect* bounds, int outset, int width, RGBColor c) {
+    PenStateGuard pen;
+    RGBColor saved;
+    GetForeColor(&saved);
+    RGBForeColor(&c);
+    PenNormal();
+    PenSize(SInt16(width), SInt16(width));
+    Rect r = *bounds;
+    InsetRect(&r, SInt16(-outset), SInt16(-outset));
+    FrameRect(&r);
+    RGBForeColor(&saved);
+}
+
+} // namespace
+
+OSStatus SetThemePen(ThemeBrush brush, SInt16, Boolean) {
+    RGBColor c = brushcolor(brush);
+    RGBForeColor(&c);
+    Pattern black;
+    PenPat(GetQDGlobalsBlack(&black));
+    PenMode(patCopy);
+    return noErr;
+}
+
+OSStatus SetThemeBackground(ThemeBrush brush, SInt16, Boolean) {
+    RGBColor c = brushcolor(brush);
+    RGBBackColor(&c);
+    return noErr;
+}
+
+OSStatus DrawThemeFocusRect(const Rect* bounds, Boolean hasFocus) {
+    frame(bounds, 2, 2, hasFocus ? RGBColor{0x5555, 0x8888, 0xDDDD} : RGBColor{0xAAAA, 0xAAAA, 0xAAAA});
+    return noErr;
+}
+
+OSStatus DrawThemeEditTextFrame(const Rect* bounds, Boolean active) {
+    frame(bounds, 1, 1, active ? RGBColor{0x7777, 0x7777, 0x7777} : RGBColor{0xAAAA, 0xAAAA, 0xAAAA});
+    return noErr;
+}
 
 OSStatus DrawThemeBackgroundRect(const Rect* bounds, UInt32, UInt32 state) {
     RGBColor saved;

@@ -1,26 +1,41 @@
 #include "platform/clock.h"
 
 #include <chrono>
+#include <cstdint>
+#include <ctime>
 #include <thread>
 
 namespace {
+// Constant-initialized, so that the clock works from the first static
+// initializer on and reading it costs no guarded static.
 struct ClockState {
     velclock::Mode mode = velclock::Mode::real;
     UInt32 manualticks = 0;
-    std::chrono::steady_clock::time_point start = std::chrono::steady_clock::now();
+    std::int64_t startnanos = 0;  // the monotonic clock at the first reading
 };
+constinit ClockState clock{};
+
+std::int64_t monotonicnanos(clockid_t id) {
+    timespec now{};
+    clock_gettime(id, &now);
+    return std::int64_t(now.tv_sec) * 1000000000 + now.tv_nsec;
+}
+
 ClockState& state() {
-    static ClockState s;
-    return s;
+    if (clock.startnanos == 0) clock.startnanos = monotonicnanos(CLOCK_MONOTONIC);
+    return clock;
 }
 } // namespace
 
+// Ticks come from the coarse monotonic clock (read without the cycle
+// counter): its resolution of a few milliseconds is finer than a tick, and
+// reading it is cheap enough for the interpreter, which asks at every loop
+// pass.
 UInt32 TickCount() {
     ClockState& s = state();
     if (s.mode == velclock::Mode::manual) return s.manualticks;
-    auto elapsed = std::chrono::steady_clock::now() - s.start;
-    auto micro = std::chrono::duration_cast<std::chrono::microseconds>(elapsed).count();
-    return static_cast<UInt32>(micro * 60 / 1000000);
+    const std::int64_t elapsed = monotonicnanos(CLOCK_MONOTONIC_COARSE) - s.startnanos;
+    return elapsed > 0 ? static_cast<UInt32>(elapsed * 3 / 50000000) : 0;
 }
 
 void Delay(UInt32 numTicks, UInt32* finalTicks) {
@@ -50,7 +65,7 @@ void set(UInt32 ticks) { state().manualticks = ticks; }
 UInt64 uptimenanoseconds() {
     ClockState& s = state();
     if (s.mode == Mode::manual) return UInt64(s.manualticks) * 1000000000ull / 60;
-    auto elapsed = std::chrono::steady_clock::now() - s.start;
-    return static_cast<UInt64>(std::chrono::duration_cast<std::chrono::nanoseconds>(elapsed).count());
+    const std::int64_t elapsed = monotonicnanos(CLOCK_MONOTONIC) - s.startnanos;
+    return elapsed > 0 ? UInt64(elapsed) : 0;
 }
 } // namespace velclock

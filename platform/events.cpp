@@ -7,6 +7,8 @@
 #include "platform/timemanager.h"
 
 #include <algorithm>
+#include <chrono>
+#include <thread>
 #include <cstring>
 #include <deque>
 
@@ -32,8 +34,10 @@ EventState& state() {
     return s;
 }
 
-// everyEvent also takes the player's own kinds above 15.
+// everyEvent also takes the player's own kinds above 15; high-level events
+// answer to their own bit.
 inline bool inmask(EventMask mask, EventKind what) {
+    if (what == kHighLevelEvent) return mask & highLevelEventMask;
     return mask == everyEvent || (what < 16 && (mask & (1u << what)));
 }
 
@@ -219,6 +223,7 @@ void postrecord(const EventRecord& event) {
 }
 
 bool tracking() { return state().button && !mouseupwaiting(); }
+bool buttondown() { return state().button; }
 
 void endtracking() {
     auto& q = state().queue;
@@ -235,15 +240,23 @@ void setsources(EventSource activate, EventSource update) {
 
 void pump(UInt32 timeoutticks) {
     veltimers::firedue();
-    velhost::Host* host = velhost::current();
-    if (!host) return;
     UInt32 wait = timeoutticks;
     if (auto due = veltimers::nextdue()) {
-        AbsoluteTime now = UpTime();
-        UInt64 ticks = *due <= now ? 0 : (*due - now + ticknanoseconds - 1) / ticknanoseconds;
-        wait = UInt32(std::min<UInt64>(wait, ticks));
+        // The tick at which the timer falls due, rounded up.
+        constexpr UInt64 second = 1000000000ull;
+        UInt64 dueticks = (*due / second) * 60 + ((*due % second) * 60 + second - 1) / second;
+        UInt64 now = TickCount();
+        wait = UInt32(std::min<UInt64>(wait, dueticks > now ? dueticks - now : 0));
     }
-    host->pump(wait);
+    if (velhost::Host* host = velhost::current()) {
+        host->pump(wait);
+    } else if (wait > 0) {
+        // No host, no input: the wait passes as time.
+        if (velclock::mode() == velclock::Mode::manual)
+            velclock::advance(wait);
+        else
+            std::this_thread::sleep_for(std::chrono::nanoseconds(UInt64(wait) * ticknanoseconds));
+    }
     veltimers::firedue();
 }
 

@@ -151,6 +151,7 @@ void setsources(EventSource activate, EventSource update);
 // For tracking loops that take in input themselves (pump): true while the
 // button is down and no mouse-up waits; endtracking removes the mouse-up.
 bool tracking();
+bool buttondown();  // the button's state, input not taken in
 void endtracking();
 // True when an event of the mask is queued (input is not taken in).
 bool waiting(EventMask mask);

@@ -57,6 +57,7 @@ void mousemoved(Point where) {
     where.h = std::clamp<SInt16>(where.h, screen.left, SInt16(screen.right - 1));
     where.v = std::clamp<SInt16>(where.v, screen.top, SInt16(screen.bottom - 1));
     velevents::setmouse(where);
+    velscreen::cursormoved(where);
 }
 
 void mousebutton(bool down, UInt16 button) {

@@ -3,6 +3,7 @@
 #include "platform/memory.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -33,9 +34,14 @@ struct Table {
     OSErr lasterror = noErr;
 };
 
-Table& table() {
-    static Table t;
-    return t;
+// Made on first use and never destroyed, so that handles may still be
+// disposed while the program exits; a plain pointer test keeps every call
+// that reaches the table cheap.
+Table* tableinstance = nullptr;
+inline Table& table() {
+    if (!tableinstance) [[unlikely]]
+        tableinstance = new Table;
+    return *tableinstance;
 }
 
 void publish(Table& t) {
@@ -324,7 +330,7 @@ void BlockZero(void* dst, Size count) {
     if (count > 0) std::memset(dst, 0, static_cast<std::size_t>(count));
 }
 
-static std::uint64_t hostavailable() {
+static std::uint64_t readhostavailable() {
     std::FILE* f = std::fopen("/proc/meminfo", "r");
     if (!f) return std::uint64_t(1) << 31;
     char line[256];
@@ -340,19 +346,33 @@ static std::uint64_t hostavailable() {
     return kb ? kb * 1024 : std::uint64_t(1) << 31;
 }
 
-// The host's free memory, read again every 1024 asks: the memory check runs
-// before every allocation that grows with script data, and reading the
-// system's figure costs a file read.
-static std::uint64_t cachedhostavailable() {
-    static std::uint64_t host = 0;
-    static unsigned asks = 0;
-    if (host == 0 || ++asks % 1024 == 0) host = hostavailable();
-    return host;
+// The host's available memory is read again when a reading is older than a
+// quarter of a second (the clock is consulted once in 64 calls), or sooner
+// once the blocks held here grew by a sixteenth of it; in between it is the
+// last reading less what was allocated since. Memory checks run before
+// every allocation that grows with user data, so a reading per call would
+// cost more than the allocations themselves.
+static std::uint64_t hostavailable(const Table& t) {
+    static std::uint64_t reading = 0;
+    static std::uint64_t inuseatreading = 0;
+    static std::chrono::steady_clock::time_point readat;
+    static unsigned calls = 0;
+    std::uint64_t grown = t.inuse > inuseatreading ? t.inuse - inuseatreading : 0;
+    // The clock is looked at once in 64 calls.
+    bool stale = reading == 0 || grown > reading / 16;
+    if (!stale && ++calls % 64 == 0) stale = std::chrono::steady_clock::now() - readat > std::chrono::milliseconds(250);
+    if (stale) {
+        reading = readhostavailable();
+        inuseatreading = t.inuse;
+        readat = std::chrono::steady_clock::now();
+        grown = 0;
+    }
+    return reading > grown ? reading - grown : 0;
 }
 
 std::uint64_t AvailableMemory() {
     const Table& t = table();
-    std::uint64_t host = cachedhostavailable();
+    std::uint64_t host = hostavailable(t);
     if (t.limit == 0) return host;
     std::uint64_t left = t.limit > t.inuse ? t.limit - t.inuse : 0;
     return std::min(host, left);

@@ -94,6 +94,13 @@ inline std::uint8_t* deref(Handle h) {
     return e ? e->data : nullptr;
 }
 template <class T> inline T* derefas(Handle h) { return reinterpret_cast<T*>(deref(h)); }
+// The block's address and size from one lookup, leaving MemError() alone: for
+// hot paths that read many blocks. Null and 0 for a null or stale handle.
+inline std::uint8_t* derefsize(Handle h, Size* size) {
+    memory_detail::Entry* e = memory_detail::lookup(h);
+    *size = e ? static_cast<Size>(e->size) : 0;
+    return e ? e->data : nullptr;
+}
 
 // Owns a handle for the length of a scope and disposes of it on exit.
 class HandleGuard {

@@ -15,6 +15,31 @@ constexpr SInt16 defaultheight = 768;
 // More rectangles than this are presented as their bounding box.
 constexpr std::size_t presentlimit = 32;
 
+// The cursor drawn over everything.
+struct CursorLayer final : velscreen::Layer {
+    Cursor image = cursors::theme(kThemeArrowCursor);
+    Point where{0, 0};
+    int level = 0;  // shown at 0, hidden below
+    bool obscured = false;
+    bool shown() const { return level >= 0 && !obscured; }
+    Rect extent() const override {
+        if (!shown()) return Rect{0, 0, 0, 0};
+        int left = where.h - image.hotSpot.h, top = where.v - image.hotSpot.v;
+        return qd::makerect(top, left, top + 16, left + 16);
+    }
+    void paint(const Rect& area, velscreen::Canvas& out) const override {
+        // Drawn on a copy of the block under the cursor, of which only the
+        // area is put back: pixels outside it were drawn on already.
+        Rect box = extent();
+        UInt32 block[16 * 16];
+        for (int v = area.top; v < area.bottom; ++v)
+            for (int h = area.left; h < area.right; ++h) block[(v - box.top) * 16 + (h - box.left)] = out.at(h, v);
+        cursors::composite(image, block, 16, 16, 64, image.hotSpot.h, image.hotSpot.v);
+        for (int v = area.top; v < area.bottom; ++v)
+            for (int h = area.left; h < area.right; ++h) out.at(h, v) = block[(v - box.top) * 16 + (h - box.left)];
+    }
+};
+
 struct ScreenState {
     SInt16 width = 0;
     SInt16 height = 0;
@@ -26,6 +51,7 @@ struct ScreenState {
     int holds = 0;
     std::vector<std::function<void()>> flushers;
     bool updating = false;
+    CursorLayer cursor;
 };
 
 ScreenState& rawstate() {
@@ -61,6 +87,7 @@ void build(ScreenState& s, SInt16 width, SInt16 height) {
         gd->gdRect = r;
     }
     s.dirty = qd::Region(r);
+    s.bands[std::size_t(velscreen::Band::cursor)] = {&s.cursor};
 }
 
 // The size from VELMORA_SCREEN ("WIDTHxHEIGHT") or the default.
@@ -154,12 +181,74 @@ OSStatus EnableScreenUpdates() {
     return noErr;
 }
 
+// --- the cursor -------------------------------------------------------------------
+
+namespace {
+// Changes the cursor and marks where it was and is.
+template <class Change> void changecursor(Change&& change) {
+    CursorLayer& c = state().cursor;
+    velscreen::invalidate(c.extent());
+    change(c);
+    velscreen::invalidate(c.extent());
+}
+} // namespace
+
+void InitCursor() {
+    changecursor([](CursorLayer& c) {
+        c.image = cursors::theme(kThemeArrowCursor);
+        c.level = 0;
+        c.obscured = false;
+    });
+}
+
+void SetCursor(const Cursor* crsr) {
+    if (!crsr) return;
+    changecursor([&](CursorLayer& c) { c.image = *crsr; });
+}
+
+void HideCursor() {
+    changecursor([](CursorLayer& c) { --c.level; });
+}
+
+void ShowCursor() {
+    changecursor([](CursorLayer& c) {
+        if (c.level < 0) ++c.level;
+    });
+}
+
+void ObscureCursor() {
+    changecursor([](CursorLayer& c) { c.obscured = true; });
+}
+
+OSStatus SetThemeCursor(ThemeCursor inCursor) { return SetAnimatedThemeCursor(inCursor, 0); }
+
+OSStatus SetAnimatedThemeCursor(ThemeCursor inCursor, UInt32 inAnimationStep) {
+    if (inCursor >= kThemeCursorCount) return paramErr;
+    SetCursor(&cursors::theme(inCursor, inAnimationStep));
+    return noErr;
+}
+
+Cursor* GetQDGlobalsArrow(Cursor* arrow) {
+    if (arrow) *arrow = cursors::theme(kThemeArrowCursor);
+    return arrow;
+}
+
 namespace velscreen {
+
+void cursormoved(Point where) {
+    changecursor([&](CursorLayer& c) {
+        c.where = where;
+        c.obscured = false;
+    });
+}
+
+bool cursorshown() { return state().cursor.shown(); }
 
 void configure(SInt16 width, SInt16 height) {
     ScreenState& s = rawstate();
     for (auto& band : s.bands) band.clear();
     s.holds = 0;
+    s.cursor = CursorLayer{};
     build(s, width, height);
 }
 

@@ -5,6 +5,7 @@
 // then asks the host to present those rectangles. The cursor is composed last.
 #pragma once
 
+#include "platform/cursors.h"
 #include "platform/mactypes.h"
 #include "platform/quickdraw.h"
 #include "platform/quickdraw/region.h"
@@ -51,7 +52,27 @@ BitMap* GetQDGlobalsScreenBits(BitMap* screenBits);
 OSStatus DisableScreenUpdates();
 OSStatus EnableScreenUpdates();
 
+// --- the cursor -------------------------------------------------------------------
+// The cursor is drawn by us over everything at the mouse (the host's own
+// pointer is hidden over the screen).
+void InitCursor();  // the arrow, shown
+void SetCursor(const Cursor* crsr);
+// Hide and show nest: the cursor shows while as many shows as hides came.
+void HideCursor();
+void ShowCursor();
+// Hidden until the mouse next moves.
+void ObscureCursor();
+OSStatus SetThemeCursor(ThemeCursor inCursor);
+// One frame of an animated theme cursor (steps wrap around).
+OSStatus SetAnimatedThemeCursor(ThemeCursor inCursor, UInt32 inAnimationStep);
+Cursor* GetQDGlobalsArrow(Cursor* arrow);
+
 namespace velscreen {
+
+// The mouse moved: the cursor follows (and shows again after ObscureCursor).
+void cursormoved(Point where);
+// True while the cursor is drawn (tests).
+bool cursorshown();
 
 // The main screen's size; set before the first use (the command line's
 // --screen option), 1024 x 768 by default. Setting it again starts a new

@@ -23,9 +23,11 @@
 #include "script/tokens.h"
 #include "shell/mainglobals.h"
 #include "shell/shellservices.h"
-#include "storage/objects_standin.h"
+#include "storage/recfields.h"
 #include "storage/objread.h"
+#include "textengine/we_standin.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstring>
@@ -115,8 +117,9 @@ struct textview {
 };
 textview textof(fred* f) {
     if (f->format == fredstring) return {f->str + 1, f->str[0]};
-    const UInt8* t = deref(f->text);
-    return {t, t ? SInt32(GetHandleSize(f->text)) : 0};
+    Size size = 0;
+    const UInt8* t = derefsize(f->text, &size);
+    return {t, SInt32(size)};
 }
 
 // Turns a value into text in place under the number format.
@@ -127,8 +130,26 @@ textview astext(fred* f) {
 
 bool emptytext(const fred* f) {
     if (f->format == fredstring) return f->str[0] == 0;
-    if (f->format == fredhand) return GetHandleSize(f->text) == 0;
+    if (f->format == fredhand) {
+        Size size = 0;
+        derefsize(f->text, &size);
+        return size == 0;
+    }
     return false;
+}
+
+// A quoted literal's text without its quotes: kept inside the value when it
+// is short, as every short text is.
+SInt16 quotedliteral(const atom* a, const UInt8* text, fred* value) {
+    const UInt8* chars = nullptr;
+    const SInt32 length = atomchars(a, text, &chars);
+    if (length < 2 || chars[length - 1] != '"' || length - 2 > fredinlinemax) return quotetonewfred(a, text, value);
+    *value = fred{};
+    value->kind = fredowned;
+    value->format = fredstring;
+    value->str[0] = UInt8(length - 2);
+    std::memcpy(value->str + 1, chars + 1, std::size_t(length - 2));
+    return 0;
 }
 
 // Reads a value as a double without changing it; false when it is no number.
@@ -268,8 +289,18 @@ SInt16 referencetext(hier* h, Handle reference, Handle vars, fred* value) {
 // The message box's text as a new owned value.
 SInt16 messagebox(fred* value) { return handtonewfred(mainglobals.msgtext, value); }
 
-// The selection of the open field; empty while no field is open.
-SInt16 selection(fred* value) { return stringtonewfred(reinterpret_cast<const unsigned char*>("\0"), value); }
+// The selected text of the open field; empty while no field is open.
+SInt16 selection(fred* value) {
+    if (mainglobals.fieldidx < 0 || !mainglobals.fieldwe)
+        return stringtonewfred(reinterpret_cast<const unsigned char*>("\0"), value);
+    SInt32 start = 0, end = 0;
+    WEGetSelection(&start, &end, mainglobals.fieldwe);
+    Size size = 0;
+    const UInt8* text = derefsize(WEGetText(mainglobals.fieldwe), &size);
+    start = std::clamp<SInt32>(start, 0, SInt32(size));
+    end = std::clamp<SInt32>(end, start, SInt32(size));
+    return charstonewfred(text ? text + start : nullptr, UInt32(end - start), value);
+}
 
 // The shared project's script less its editor trailer.
 SInt16 sharedscript(fred* value) {
@@ -408,7 +439,7 @@ OSErr factor(hier* h, atom* tokens, const UInt8* text, Handle vars, SInt32* coun
         return booltonewfred(exists != negate, value);
     }
     if (t0 >= tkfirstconstant && t0 <= tklastconstant) return constant(tokens, count, value);
-    if (t0 == tkstring) return quotetonewfred(tokens, text, value);
+    if (t0 == tkstring) return quotedliteral(tokens, text, value);
     if (t0 == tknumber) return numberliteral(tokens, text, value);
     if (t0 == tkleftparen) {
         SInt32 used = 0;
@@ -460,6 +491,11 @@ OSErr expression(hier* h, atom* tokens, const UInt8* text, Handle vars, SInt32* 
     if (nostack(stackneeded)) return errstack;
     if (mainglobals.exprdepth > maxdepth - 1) return errnesting;
     if (tokens[0].token == tkendofline) return errempty;
+    // The commonest expression is one number literal whose value its atom holds.
+    if (tokens[0].token == tknumber && tokens[0].link == 0 && !isoperator(tokens[1].token)) {
+        *count = 1;
+        return doubletonewfred(tokens[0].number, value);
+    }
 
     fred first{};
     SInt32 used = 0;

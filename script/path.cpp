@@ -17,7 +17,7 @@
 #include "shell/mainglobals.h"
 #include "shell/shellservices.h"
 #include "storage/nomemory.h"
-#include "storage/objects_standin.h"
+#include "storage/recfields.h"
 #include "storage/objread.h"
 
 #include <cstring>
@@ -322,8 +322,8 @@ OSErr spoteval(Handle partlist, SInt16 index, atom* atoms, const UInt8* text, Ha
     setranloctoread(&ref);
     scope.settarget();
     b.front();
-    const standinspot* part = spotat(partlist, index);
-    b.level(part ? part->script : Handle(), hierpart, targhand);
+    spot part{};
+    b.level(getspot(partlist, index, &part) ? Handle(part.script) : Handle(), hierpart, targhand);
     if (GetHandleSize(targhand) > 0 && deref(targhand)[0] == 'c') {
         dropwords(targhand, 5);
     } else {

@@ -86,6 +86,9 @@ atom* afterline(atom* a) {
     return a->token == tkendofline ? a + 1 : a;
 }
 
+// The step of the animated busy cursor.
+UInt32 busystep = 0;
+
 repeatrec* repeats() { return derefas<repeatrec>(mainglobals.repeatstack); }
 atom** switches() { return derefas<atom*>(mainglobals.switchstack); }
 
@@ -235,6 +238,7 @@ private:
     Handle vars_;
     fred* value_;
     UInt32 tick_ = 0;
+    UInt32 polled_ = UInt32(-1);
     SInt16 trystatus_ = 0;
     bool declassigns_ = false;
     bool dispatching_ = false;
@@ -247,7 +251,11 @@ OSErr blockrun::run(atom* first) {
     const SInt16 repeattop = mainglobals.repeattop;
     atom* current = first;
     for (;;) {
-        if (mainglobals.busycursor) mainglobals.busycursor = 0;
+        if (mainglobals.busycursor) {
+            // The busy cursor turns one step per setting of the cursor.
+            ++busystep;
+            mainglobals.busycursor = 0;
+        }
         if (soundisplaying()) {
             tick_ = TickCount();
             checksound(tick_);
@@ -259,7 +267,11 @@ OSErr blockrun::run(atom* first) {
         atom* next = nullptr;
         if (OSErr err = statement(current, &next)) return err;
         if (tick_ == 0) tick_ = TickCount();
-        if (SInt16 err = isabort(tick_)) return fail(err, next);
+        // A poll with the tick of the last poll would find the poll throttled.
+        if (tick_ != polled_) {
+            polled_ = tick_;
+            if (SInt16 err = isabort(tick_)) return fail(err, next);
+        }
         if (next < end_) {
             current = next;
             continue;
@@ -933,6 +945,7 @@ OSErr blockrun::doendrepeat(atom* a, atom** next) {
     // A loop iteration reads the clock afresh, so that the abort poll after
     // this statement can see a cancel even in a loop of built-in commands.
     tick_ = TickCount();
+    notetick(tick_);
     repeatrec& r = repeats()[mainglobals.repeattop];
     if (r.step == 0) {
         --mainglobals.repeattop;
@@ -947,7 +960,10 @@ OSErr blockrun::doendrepeat(atom* a, atom** next) {
     } else {
         r.current += r.step;
         if (r.current >= r.low && r.current <= r.high) {
-            if (r.variable) longtofred(r.current, derefas<fred>(r.variable));
+            if (fred* v = derefas<fred>(r.variable)) {
+                v->format = fredlong;
+                v->integer = r.current;
+            }
             *next = r.resume;
             return 0;
         }

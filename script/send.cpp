@@ -25,6 +25,7 @@
 #include "shell/shellservices.h"
 #include "storage/nomemory.h"
 
+#include <algorithm>
 #include <cstring>
 
 const level dummylevl = {Handle(), nullptr, nullptr, nullptr, 0, 13, ',', ' '};
@@ -41,12 +42,16 @@ constexpr SInt16 errexitrepeat = 31;
 constexpr SInt16 errnextrepeat = 35;
 
 UInt32 polltime = 0;
+// A tick count read by the executor since the last send, and whether there is one.
+UInt32 notedtick = 0;
+bool noted = false;
 
 level* levels() { return derefas<level>(mainglobals.levels); }
 
 // Services update events at most once per poll interval while scripts run.
 void pollevents() {
-    UInt32 now = TickCount();
+    UInt32 now = noted ? notedtick : TickCount();
+    noted = false;
     if (now <= polltime) return;
     SInt32 interval = mainglobals.suspended ? mainglobals.bgscripttime : mainglobals.fgscripttime;
     if (!mainglobals.redrawn && !mainglobals.dropping) {
@@ -56,6 +61,8 @@ void pollevents() {
     if (!mainglobals.curdrag && !mainglobals.dropping) EventAvail(everyEvent, nullptr);
     polltime = now + UInt32(interval);
 }
+
+inline bool islineend(UInt16 t) { return t == tkendofline || t == tkendoftext; }
 
 // The text of an atom: address and length.
 const UInt8* atomchars(const atom* a, const UInt8* text, int* length) {
@@ -111,14 +118,45 @@ SInt16 findend(hier* element, SInt32 nameindex, SInt32* bodystart, SInt32* bodye
     }
 }
 
+// The parameter names of a handler's header line: name atoms in order,
+// whatever the validity of the list (bindnames reports its faults).
+constexpr int knownnames = 16;
+struct headernames {
+    atom* names[knownnames];
+    int count = 0;
+};
+void readheader(hier* element, SInt32 nameindex, headernames* header) {
+    atom* a = &element->tokens[nameindex + 1];
+    while (header->count < knownnames && !islineend(a->token)) {
+        header->names[header->count++] = a;
+        if (a[1].token != tkcomma) break;
+        a += 2;
+    }
+}
+
+// A parameter name once checked keeps its key in its atom (token 7), as a
+// variable's token does, so that later calls need not check it again.
+bool checkedname(const atom* a) { return a && a->token == tkvariable; }
+
 // Appends one argument value to the parameter table as entry number
-// position, taking over the value's text.
-SInt16 addargument(Handle table, fred* value, SInt16 position) {
+// position, taking over the value's text; named at once when its name was
+// checked before.
+SInt16 addargument(Handle table, fred* value, SInt16 position, const atom* name, const UInt8* nametext) {
     varentry e;
     if (SInt16 err = lowcreate(nullptr, &e)) return err;
+    SInt16 err = 0;
+    if (checkedname(name)) {
+        // The name was checked by an earlier call: it goes into the entry's
+        // empty name handle as it is.
+        const UInt8* chars = nullptr;
+        SInt32 length = std::min<SInt32>(atomchars(name, nametext, &chars), 255);
+        if (resizecheckedhandle(e.name, length)) {
+            std::memcpy(deref(e.name), chars, std::size_t(length));
+            e.key = UInt32(name->link);
+        }
+    }
     e.type = position;
     fred* held = derefas<fred>(e.value);
-    SInt16 err = 0;
     if (value->kind == fredowned) {
         // An owned value moves into the variable with its text.
         const fred moved = *value;
@@ -130,14 +168,22 @@ SInt16 addargument(Handle table, fred* value, SInt16 position) {
         err = fredtofred(value, held);
     }
     if (!err) err = addvars(table, &e);
-    if (err) killfred(e.value);
+    if (err) {
+        if (e.name) DisposeHandle(e.name);
+        killfred(e.value);
+    }
     return err;
 }
 
 // Evaluates the arguments that follow the message atom into the table.
-SInt16 bindarguments(hier* path, atom* message, const UInt8* text, Handle vars, bool function, Handle table) {
+SInt16 bindarguments(hier* path, atom* message, const UInt8* text, Handle vars, bool function, Handle table,
+                     const headernames& header, const UInt8* headertext) {
     atom* at = message + 1;
     SInt16 position = 1;
+    auto add = [&](fred* value) {
+        const atom* name = position <= header.count ? header.names[position - 1] : nullptr;
+        return addargument(table, value, position++, name, headertext);
+    };
     if (function) {
         if (at->token != tkleftparen) return errnoparen;
         ++at;
@@ -146,7 +192,7 @@ SInt16 bindarguments(hier* path, atom* message, const UInt8* text, Handle vars, 
             fred value{};
             SInt32 used = 0;
             if (SInt16 err = expression(path, at, text, vars, &used, &value)) return err;
-            SInt16 err = addargument(table, &value, position++);
+            SInt16 err = add(&value);
             disposfred(&value);
             if (err) return err;
             at += used;
@@ -155,7 +201,7 @@ SInt16 bindarguments(hier* path, atom* message, const UInt8* text, Handle vars, 
             ++at;
         }
     }
-    while (at->token != tkendofline && at->token != tkendoftext) {
+    while (!islineend(at->token)) {
         if (at->token == tkcomma) {
             ++at;
             continue;
@@ -163,7 +209,7 @@ SInt16 bindarguments(hier* path, atom* message, const UInt8* text, Handle vars, 
         fred value{};
         SInt32 used = 0;
         if (SInt16 err = expression(path, at, text, vars, &used, &value)) return err;
-        SInt16 err = addargument(table, &value, position++);
+        SInt16 err = add(&value);
         disposfred(&value);
         if (err) return err;
         at += used;
@@ -178,19 +224,28 @@ SInt16 bindnames(hier* element, SInt32 nameindex, Handle table) {
     SInt32 i = nameindex + 1;
     if (tokens[i].token == tkendofline) return 0;
     for (SInt16 position = 1;; ++position) {
+        atom* a = &tokens[i];
         Str255 name;
-        atomtostring(&tokens[i], element->text, name);
-        if (SInt16 err = badname(name)) return err;
+        atomtostring(a, element->text, name);
+        const bool checked = checkedname(a);
+        if (!checked) {
+            if (SInt16 err = badname(name)) return err;
+            a->token = tkvariable;
+            a->link = SInt32(namekey(name + 1, name[0]));
+        }
+        const UInt32 key = UInt32(a->link);
         SInt32 count = SInt32(GetHandleSize(table) / Size(sizeof(varentry)));
         if (position < count) {
             varentry* e = derefas<varentry>(table) + position;
             if (e->type != position) return errargument;
-            if (e->name) DisposeHandle(e->name);
-            Handle h;
-            if (SInt16 err = stringtonewh(name, &h)) return err;
-            e = derefas<varentry>(table) + position;
-            e->name = h;
-            e->key = namekey(name + 1, name[0]);
+            if (!checked || !e->name || GetHandleSize(e->name) == 0) {
+                if (e->name) DisposeHandle(e->name);
+                Handle h;
+                if (SInt16 err = stringtonewh(name, &h)) return err;
+                e = derefas<varentry>(table) + position;
+                e->name = h;
+                e->key = key;
+            }
         } else {
             varentry e;
             if (SInt16 err = lowcreate(name, &e)) return err;
@@ -221,8 +276,12 @@ void restoretops(SInt16 repeattop, SInt16 switchtop) {
 // the handler's mapped status.
 SInt16 runhandler(hier* element, SInt32 nameindex, hier* path, atom* message, const UInt8* text, Handle vars,
                   fred* value, bool* valueset) {
-    Handle table = NewHandle(0);
+    headernames header;
+    readheader(element, nameindex, &header);
+    // Room for the message, the arguments and the names without growing.
+    Handle table = NewHandle(Size(sizeof(varentry)) * (2 + header.count));
     if (!table) return errnomemory;
+    SetHandleSize(table, 0);
     varentry first;
     SInt16 err = lowcreate(nullptr, &first);
     if (!err) {
@@ -231,7 +290,7 @@ SInt16 runhandler(hier* element, SInt32 nameindex, hier* path, atom* message, co
         err = addvars(table, &first);
         if (err) killfred(first.value);
     }
-    if (!err) err = bindarguments(path, message, text, vars, value != nullptr, table);
+    if (!err) err = bindarguments(path, message, text, vars, value != nullptr, table, header, element->text);
     if (err) {
         dumpvars(table);
         if (err > 0) posterror(path, message, text);
@@ -315,6 +374,11 @@ SInt16 searchpath(hier* path, atom* message, const UInt8* text, Handle vars, fre
 }
 
 } // namespace
+
+void notetick(UInt32 ticks) {
+    notedtick = ticks;
+    noted = true;
+}
 
 level* addlevel(SInt16 flag) {
     if (flag) {

@@ -25,3 +25,7 @@ enum : SInt16 {
 // receives the value of a function call. Answers 0 when a handler or a
 // built-in took it, a positive error, or a negative status passed through.
 OSErr sendmes(hier* path, atom* message, const UInt8* text, Handle vars, fred* value, SInt16 mode);
+
+// Hands the sender a tick count just read by the statement executor, so that
+// the event poll of the next send need not read the clock again.
+void notetick(UInt32 ticks);

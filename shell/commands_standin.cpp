@@ -1,4 +1,4 @@
-// Stand-in: the menu, protection and send commands of the application shell replace these.
+// Stand-in: the menu and protection commands of the application shell replace these.
 // Each command succeeds without effect until then.
 #include "commands/syscom.h"
 
@@ -7,4 +7,3 @@ SInt16 comenabdisab(hier*, atom*, const UInt8*, Handle) { return 0; }
 SInt16 compopup(hier*, atom*, const UInt8*, Handle) { return 0; }
 SInt16 comprotect(hier*, atom*, const UInt8*, Handle) { return 0; }
 SInt16 comunprotect(hier*, atom*, const UInt8*, Handle) { return 0; }
-SInt16 comsend(hier*, atom*, const UInt8*, Handle) { return 0; }

@@ -6,6 +6,7 @@
 
 #include "foundation/system.h"
 #include "platform/memory.h"
+#include "platform/resources.h"
 #include "render/renderstandin.h"
 #include "script/hier.h"
 #include "shell/mainglobals.h"
@@ -28,6 +29,14 @@ std::int64_t delta = checkevery;
 // available memory, or a test's limit) is.
 std::int64_t freememory() { return std::int64_t(std::min<std::uint64_t>(FreeVMem(), AvailableMemory())); }
 
+// The error texts are read again when an error is shown.
+void releaseerrortexts() {
+    SetResLoad(false);
+    Handle texts = GetResource(FOUR_CHAR_CODE("STR#"), 1002);
+    SetResLoad(true);
+    if (texts) ReleaseResource(texts);
+}
+
 bool freesomething() {
     bool freed = cleanhier() != 0;
     freed |= cleanpicts() != 0;
@@ -49,9 +58,10 @@ int nomemory(std::int64_t bytes) {
     while (true) {
         if (freememory() >= needed) return 0;
         if (freesomething()) continue;
-        // Nothing left in the caches: the allocator has nothing more to give back
-        // either (its blocks are freed when disposed), so one more look, then stop.
+        // Nothing left in the caches: the error texts go, and one more look
+        // (the allocator keeps nothing to purge: its blocks go when disposed).
         if (purged) break;
+        releaseerrortexts();
         purged = true;
     }
     lastmemreq = SInt32(std::min<std::int64_t>((needed + 1023) / 1024, 0x7FFFFFFF));

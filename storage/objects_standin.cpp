@@ -1,20 +1,21 @@
-// Stand-in: the project container, the stored record kinds and their part lists replace this file.
+// Stand-in: test worlds built as real project files through the record cache replace this file.
 #include "storage/objects_standin.h"
 
 #include "foundation/texthand.h"
 #include "platform/memory.h"
 #include "script/hier.h"  // level kinds
 #include "shell/mainglobals.h"
+#include "storage/dupe.h"
+#include "storage/partlists.h"
+#include "storage/recfields.h"
+#include "storage/star.h"
 
 #include <cstring>
 
 namespace {
 
-Handle newrecord(SInt32 id) {
-    Handle h = NewHandleClear(sizeof(standinrecord));
-    derefas<standinrecord>(h)->id = id;
-    return h;
-}
+starfile* project = nullptr;
+starfile* shared = nullptr;
 
 Handle textcopy(const char* text) {
     Handle h;
@@ -22,94 +23,104 @@ Handle textcopy(const char* text) {
     return h;
 }
 
-void disposerecord(Handle record) {
-    auto* r = derefas<standinrecord>(record);
-    if (!r) return;
-    if (r->script) DisposeHandle(r->script);
-    if (r->name) DisposeHandle(r->name);
-    DisposeHandle(record);
+template <class T> Handle newrecord(UInt16 kind) {
+    T fixed{};
+    fixed.kind = kind;
+    Handle h;
+    if (PtrToHand(&fixed, &h, sizeof fixed) != noErr) return Handle();
+    return h;
 }
 
-void disposeparts(Handle list) {
-    for (SInt16 i = 0; standinspot* s = spotat(list, i); ++i) {
-        if (s->script) DisposeHandle(s->script);
-        if (s->name) DisposeHandle(s->name);
+Handle newpartrecord(UInt16 kind) {
+    Handle h = kind == kindcard ? newrecord<cardrec>(kind) : newrecord<backrec>(kind);
+    if (kind == kindcard) {
+        cardrec c = loadrec<cardrec>(deref(h));
+        c.spots = NewHandle(0);
+        storerec(deref(h), c);
+    } else {
+        backrec b = loadrec<backrec>(deref(h));
+        b.spots = NewHandle(0);
+        storerec(deref(h), b);
     }
-    if (list) DisposeHandle(list);
+    return h;
 }
 
-starfile project{};
-starfile shared{};
+Handle partsof(Handle record) {
+    if (recordkind(record) == kindcard) return loadrec<cardrec>(deref(record)).spots;
+    return loadrec<backrec>(deref(record)).spots;
+}
 
-void setname(Handle* slot, const char* text) {
-    if (*slot) DisposeHandle(*slot);
-    *slot = textcopy(text);
+starfile* newproject(const char* name, const char* path) {
+    auto* sf = new starfile{};
+    sf->name[0] = UInt8(std::strlen(name));
+    std::memcpy(sf->name + 1, name, sf->name[0]);
+    sf->path = path;
+    sf->namehandle = textcopy(name);
+    sf->pathhandle = textcopy(path);
+    return sf;
+}
+
+void disposeproject(starfile*& sf) {
+    if (!sf) return;
+    DisposeHandle(sf->namehandle);
+    DisposeHandle(sf->pathhandle);
+    delete sf;
+    sf = nullptr;
+}
+
+// Replaces the script slot of a record of any kind that has one.
+void replacescript(Handle record, const char* text) {
+    UInt8* p = deref(record);
+    if (!p) return;
+    auto swap = [&](auto fixed) {
+        if (fixed.script) DisposeHandle(fixed.script);
+        fixed.script = textcopy(text);
+        storerec(p, fixed);
+    };
+    switch (recordkind(record)) {
+    case kindhead: swap(loadrec<headrec>(p)); break;
+    case kindwind: swap(loadrec<windrec>(p)); break;
+    case kindcard: swap(loadrec<cardrec>(p)); break;
+    case kindback: swap(loadrec<backrec>(p)); break;
+    default: break;
+    }
 }
 
 } // namespace
-
-Handle recordscript(Handle record) {
-    auto* r = derefas<standinrecord>(record);
-    return r ? r->script : Handle();
-}
-
-SInt32 recordid(Handle record) {
-    auto* r = derefas<standinrecord>(record);
-    return r ? r->id : 0;
-}
-
-Handle recordname(Handle record) {
-    auto* r = derefas<standinrecord>(record);
-    return r ? r->name : Handle();
-}
-
-Handle itemscript(Handle, SInt16) { return Handle(); }
-
-standinspot* spotat(Handle partlist, SInt16 index) {
-    auto* spots = derefas<standinspot>(partlist);
-    if (!spots || index < 0 || Size(index + 1) * Size(sizeof(standinspot)) > GetHandleSize(partlist)) return nullptr;
-    return &spots[index];
-}
 
 namespace standinworld {
 
 void clear() {
     if (mainglobals.windlist && mainglobals.windcount > 0) {
         windloc w = derefas<windloc>(mainglobals.windlist)[0];
-        for (Handle r : {w.head, w.wind, w.card, w.back}) disposerecord(r);
-        disposeparts(w.cardspots);
-        disposeparts(w.backspots);
+        for (Handle r : {w.head, w.wind, w.card, w.back}) dump(r);
     }
     if (mainglobals.windlist) DisposeHandle(mainglobals.windlist);
     mainglobals.windlist = Handle();
     mainglobals.windcount = 0;
-    disposerecord(mainglobals.sharehead);
+    dump(mainglobals.sharehead);
     mainglobals.sharehead = Handle();
     mainglobals.shareproj = nullptr;
-    for (starfile* p : {&project, &shared}) {
-        if (p->name) DisposeHandle(p->name);
-        if (p->longname) DisposeHandle(p->longname);
-        *p = starfile{};
-    }
+    disposeproject(project);
+    disposeproject(shared);
 }
 
 void reset() {
     clear();
-    setname(&project.name, "Test");
-    setname(&project.longname, "/test/Test.vl45");
+    project = newproject("Test", "/test/Test.vl45");
     windloc w{};
-    w.proj = &project;
-    w.head = newrecord(0);
+    w.proj = project;
+    w.head = newrecord<headrec>(kindhead);
     w.windid = 1;
     w.windidnum = 1;
-    w.wind = newrecord(1);
+    w.wind = newrecord<windrec>(kindwind);
     w.cardpos = 1;
     w.cardid = 2051;
-    w.card = newrecord(2051);
-    w.cardspots = NewHandle(0);
+    w.card = newpartrecord(kindcard);
+    w.cardspots = partsof(w.card);
     w.backid = 2050;
-    w.back = newrecord(2050);
-    w.backspots = NewHandle(0);
+    w.back = newpartrecord(kindback);
+    w.backspots = partsof(w.back);
     w.window = 1;
     w.cardstamp = ++mainglobals.usestamp;
     w.windstamp = w.cardstamp;
@@ -132,26 +143,26 @@ void setscript(SInt32 kind, const char* text) {
     case hierproj: record = w.head; break;
     case hiershare:
         if (!mainglobals.shareproj) {
-            setname(&shared.name, "Home");
-            setname(&shared.longname, "/test/Home.vl45");
-            mainglobals.shareproj = &shared;
-            mainglobals.sharehead = newrecord(0);
+            shared = newproject("Home", "/test/Home.vl45");
+            mainglobals.shareproj = shared;
+            mainglobals.sharehead = newrecord<headrec>(kindhead);
         }
         record = mainglobals.sharehead;
         break;
     default: return;
     }
-    auto* r = derefas<standinrecord>(record);
-    setname(&r->script, text);
+    replacescript(record, text);
 }
 
 SInt16 addpart(bool background, SInt16 cls, const char* script) {
     Handle list = background ? mainglobals.curwind.backspots : mainglobals.curwind.cardspots;
-    SInt16 index = SInt16(GetHandleSize(list) / Size(sizeof(standinspot)));
-    standinspot s{};
+    SInt16 index = SInt16(spotcount(list));
+    spot s{};
+    defaultspot(&s);
+    s.style = cls == 1 ? 201 : cls == 2 ? 300 : 100;
+    s.cls = UInt16(cls);
+    s.id = UInt32(index + 1);
     s.script = textcopy(script);
-    s.id = index + 1;
-    s.cls = cls;
     PtrAndHand(&s, list, sizeof s);
     return index;
 }

@@ -1,40 +1,11 @@
-// Stand-in: the project container, the stored record kinds and their part lists replace this file.
-// It models one open project with one window on one card and background, enough
-// for messages to travel the object levels; tests fill in the scripts.
+// Stand-in: test worlds built as real project files through the record cache replace this file.
+// It models one open project with one window on one card and background, its
+// records made in memory in their real layouts but never stored, enough for
+// messages to travel the object levels; tests fill in the scripts.
 #pragma once
 
 #include "platform/mactypes.h"
 #include "platform/windows.h"
-
-// An open project: its name and long name (the full path).
-struct starfile {
-    Handle name;
-    Handle longname;
-};
-
-// A card, background, window or head (project) record: its script and ID number.
-struct standinrecord {
-    Handle script;
-    SInt32 id;
-    Handle name;
-};
-
-// One part of a card's or background's part list.
-struct standinspot {
-    Handle script;
-    SInt32 id;
-    SInt16 cls;  // 0 graphic, 1 button, 2 field
-    Handle name;
-};
-
-// The script handle of a record (null when it has none or there is no record).
-Handle recordscript(Handle record);
-SInt32 recordid(Handle record);
-Handle recordname(Handle record);
-// The script of item n (0-based) of a menu record, or null.
-Handle itemscript(Handle menu, SInt16 item);
-// The part at the index of a part list, or null.
-standinspot* spotat(Handle partlist, SInt16 index);
 
 namespace standinworld {
 // Discards everything and opens project "Test" (long name "/test/Test.vl45")

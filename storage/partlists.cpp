@@ -257,7 +257,8 @@ OSErr readalts(Handle list) {
             for (auto& kept : entries) DisposeHandle(kept.data);
             return err;
         }
-        entries.push_back(e);
+        // An entry whose data is not there is dropped, as writing drops it.
+        if (e.data) entries.push_back(e);
     }
     for (Size i = 0; i < Size(entries.size()); ++i) storeentry(list, i, entries[size_t(i)]);
     SetHandleSize(list, Size(entries.size() * sizeof(altentry)));

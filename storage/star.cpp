@@ -365,6 +365,11 @@ OSErr writeblock(starfile* sf, UInt32 position, UInt32 id, const UInt8* data, UI
     return pwriteall(sf->fd, block.data(), size, at(sf, position));
 }
 
+void remembersize(starfile* sf, SInt32 id, UInt32 size) {
+    if (std::size_t(id) >= sf->blocksizes.size()) sf->blocksizes.resize(sf->idtable.size(), 0);
+    if (std::size_t(id) < sf->blocksizes.size()) sf->blocksizes[std::size_t(id)] = size;
+}
+
 OSErr writable(const starfile* sf) {
     if (sf->fd < 0) return fnOpnErr;
     if (sf->readonly) return wrPermErr;
@@ -801,9 +806,11 @@ OSErr getstar(starfile* sf, SInt32 id, Handle h) {
     if (OSErr err = idtoffset(sf, id, &position)) return err;
     const auto& head = sf->head;
     if (position < tableend(head) || std::uint64_t(position) + 12 > head.filelength) return errbadid;
-    // One read brings the header and a small record's data.
+    // One read brings the header and a small record's data: the whole block
+    // when its size is known, else a first stretch of it.
     UInt8 first[4096];
-    std::size_t want = std::min<std::uint64_t>(sizeof first, head.filelength - position);
+    UInt32 known = UInt32(id) < sf->blocksizes.size() ? sf->blocksizes[std::size_t(id)] : 0;
+    std::size_t want = std::min<std::uint64_t>(known && known <= sizeof first ? known : 1024, head.filelength - position);
     ssize_t got;
     do {
         got = ::pread(sf->fd, first, want, at(sf, position));
@@ -814,6 +821,7 @@ OSErr getstar(starfile* sf, SInt32 id, Handle h) {
     if (dir.id != UInt32(id) || dir.size < 64 || dir.size % 64 != 0 || std::uint64_t(dir.length) + 12 > dir.size ||
         std::uint64_t(position) + dir.size > head.filelength)
         return errbadid;
+    remembersize(sf, id, dir.size);
     if (!h) return noErr;
     SetHandleSize(h, Size(dir.length));
     if (OSErr err = MemError()) return err;
@@ -878,6 +886,7 @@ OSErr addstar(starfile* sf, SInt32* id, Handle h) {
         return err;
     }
     *id = newid;
+    remembersize(sf, newid, size);
     return newoffset(sf, newid, position);
 }
 
@@ -898,6 +907,7 @@ OSErr savestar(starfile* sf, SInt32 id, Handle h) {
     UInt32 to;
     if (OSErr err = placeblock(sf, size, &to)) return err;
     if (OSErr err = writeblock(sf, to, UInt32(id), deref(h), length, size)) return err;
+    remembersize(sf, id, size);
     return newoffset(sf, id, to);
 }
 
@@ -909,6 +919,7 @@ OSErr delstar(starfile* sf, SInt32 id) {
     if (OSErr err = blockof(sf, id, &position, &dir)) return err;
     auto& head = sf->head;
     newoffset(sf, id, head.recycledhead);
+    remembersize(sf, id, 0);
     head.recycledhead = UInt32(id);
     ++head.recycledcount;
     freerange(sf, {position, dir.size});

@@ -63,6 +63,7 @@ struct starfile {
     bool blockswritten = false;   // blocks were written since the last commit
     std::vector<UInt32> idtable;  // every slot, native order
     std::vector<UInt8> pagedirty; // one mark per 128 slots
+    std::vector<UInt32> blocksizes; // block size of each id when known (0 unknown)
     // The state the file holds since the last commit: blocks it refers to
     // are never overwritten before the next commit.
     std::vector<starrange> committedfree;

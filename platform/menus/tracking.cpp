@@ -1,4 +1,5 @@
 // Choosing from menus: MenuSelect, PopUpMenuSelect, MenuKey and MenuEvent.
+#include "host/host.h"
 #include "platform/events.h"
 #include "platform/menus/internal.h"
 
@@ -76,10 +77,14 @@ public:
         if (!open_.empty()) open_.back()->sethot(0);
     }
 
-    // The item under the mouse in the deepest menu that has one.
+    // The item under the mouse in the deepest menu that has one; an item
+    // that opens a submenu is never chosen itself.
     Open* chosen() const {
-        for (std::size_t k = open_.size(); k-- > 0;)
-            if (open_[k]->hot()) return open_[k].get();
+        for (std::size_t k = open_.size(); k-- > 0;) {
+            MenuItemIndex hot = open_[k]->hot();
+            if (!hot) continue;
+            return open_[k]->menu().items[hot - 1].submenu ? nullptr : open_[k].get();
+        }
         return nullptr;
     }
 
@@ -101,6 +106,7 @@ public:
             Point p;
             GetGlobalMouse(&p);
             if (sticky) {
+                if (velhost::Host* host = velhost::current(); host && host->inputended()) return {nullptr, 0};
                 if (!velevents::waiting(mDownMask) && !velevents::tracking()) {
                     follow(p);
                     continue;

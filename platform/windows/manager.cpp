@@ -317,16 +317,18 @@ void setcontent(Window& w, const Rect& requested, bool update) {
 }
 
 Rect boundschanging(Window& w, const Rect& original, const Rect& previous, const Rect& proposed, UInt32 attributes) {
+    EventRef e = 0;
+    if (CreateEvent(nullptr, kEventClassWindow, kEventWindowBoundsChanging, 0, 0, &e) != noErr) return proposed;
+    SetEventParameter(e, kEventParamDirectObject, typeWindowRef, 4, &w.ref);
+    SetEventParameter(e, kEventParamOriginalBounds, typeQDRectangle, sizeof(Rect), &original);
+    SetEventParameter(e, kEventParamPreviousBounds, typeQDRectangle, sizeof(Rect), &previous);
+    SetEventParameter(e, kEventParamCurrentBounds, typeQDRectangle, sizeof(Rect), &proposed);
+    SetEventParameter(e, kEventParamAttributes, typeUInt32, 4, &attributes);
+    SendEventToEventTarget(e, GetWindowEventTarget(w.ref));
+    // A handler may have changed the bounds it was offered.
     Rect current = proposed;
-    velhandlers::send(GetWindowEventTarget(w.ref), kEventClassWindow, kEventWindowBoundsChanging, [&](EventRef e) {
-        SetEventParameter(e, kEventParamDirectObject, typeWindowRef, 4, &w.ref);
-        SetEventParameter(e, kEventParamOriginalBounds, typeQDRectangle, sizeof(Rect), &original);
-        SetEventParameter(e, kEventParamPreviousBounds, typeQDRectangle, sizeof(Rect), &previous);
-        SetEventParameter(e, kEventParamCurrentBounds, typeQDRectangle, sizeof(Rect), &proposed);
-        SetEventParameter(e, kEventParamAttributes, typeUInt32, 4, &attributes);
-        // A handler may have changed the bounds it was offered.
-        GetEventParameter(e, kEventParamCurrentBounds, typeQDRectangle, nullptr, sizeof(Rect), nullptr, &current);
-    });
+    GetEventParameter(e, kEventParamCurrentBounds, typeQDRectangle, nullptr, sizeof(Rect), nullptr, &current);
+    ReleaseEvent(e);
     return current;
 }
 

@@ -257,7 +257,7 @@ void setup() {
     EventTypeSpec collapse[] = {{kEventClassWindow, kEventWindowCollapsed}, {kEventClassWindow, kEventWindowExpanded}};
     InstallApplicationEventHandler(oncollapse, 2, collapse, nullptr, &d.collapsehandler);
     d.report = makewindow("Report", Rect{60, 40, 260, 300}, kDocumentWindowClass, kWindowStandardDocumentAttributes);
-    d.palette = makewindow("Tools", Rect{60, 560, 200, 630}, kFloatingWindowClass, kWindowStandardFloatingAttributes);
+    d.palette = makewindow("Tools", Rect{60, 556, 200, 636}, kFloatingWindowClass, kWindowStandardFloatingAttributes);
     d.notes = makewindow("Notes", Rect{140, 200, 360, 500}, kDocumentWindowClass, kWindowStandardDocumentAttributes);
 }
 
@@ -281,6 +281,7 @@ std::vector<Action> script() {
     };
     Point colour = editrow(6);
     return {
+        act(K::move, at(320, 240)),
         act(K::dump, {}, 0, "start"),
         act(K::screenshot, {}, 0, "start"),
         // Report comes forward by its title bar, then is dragged by it.
@@ -306,7 +307,7 @@ std::vector<Action> script() {
         act(K::click, at(150, 78)),
         act(K::click, at(320, 79)),
         // The palette stays above the documents whatever comes forward.
-        act(K::click, at(600, 52)),
+        act(K::click, at(610, 52)),
         act(K::click, at(300, 125)),
         act(K::dump, {}, 0, "collapsed and layered"),
         // A menu pulled down and an item chosen with the mouse.

@@ -1,5 +1,6 @@
-// The scripted headless run: its event log and window and menu dumps equal
-// the expected text, and its screenshots equal the golden images.
+// The scripted headless run: its event log with the window and menu dumps
+// equals the expected text, and its screenshots equal the golden images
+// (tools/rebaseline writes both anew).
 #include "tests/desktop/demo.h"
 #include "tests/desktop/desktoptest.h"
 #include "tests/support/golden.h"
@@ -7,7 +8,7 @@
 
 #include "platform/screen.h"
 
-#include <fstream>
+#include <cstdlib>
 #include <map>
 
 namespace {
@@ -36,7 +37,7 @@ TEST_F(DemoRun, LogAndScreenshotsMatch) {
                 images::PixelBuffer b;
                 b.width = velscreen::width();
                 b.height = velscreen::height();
-                b.pixels.assign(velscreen::pixels(), velscreen::pixels() + std::size_t(b.width) * b.height);
+                b.pixels.assign(velscreen::pixels(), velscreen::pixels() + std::size_t(b.width) * std::size_t(b.height));
                 shots[name] = std::move(b);
             });
             break;
@@ -44,13 +45,17 @@ TEST_F(DemoRun, LogAndScreenshotsMatch) {
     }
     std::string log = demo::run([&] { return host->finished(); });
     demo::teardown();
-    std::ofstream(testsupport::binarydir() / "demo-log.txt") << log;
-    for (auto& [name, image] : shots) {
-        std::vector<UInt8> png;
-        images::writepng(image, png);
-        testsupport::writefile(testsupport::binarydir() / ("demo-" + name + ".png"), png);
+
+    std::filesystem::path expectedfile = testsupport::sourcedir() / "tests" / "desktop" / "expected" / "demo.txt";
+    const char* rebase = std::getenv("VELMORA_REBASELINE");
+    if (rebase && *rebase && *rebase != '0') {
+        std::filesystem::create_directories(expectedfile.parent_path());
+        testsupport::writefile(expectedfile, std::vector<unsigned char>(log.begin(), log.end()));
     }
-    SUCCEED() << log;
+    auto expected = testsupport::readfile(expectedfile);
+    EXPECT_EQ(log, std::string(expected.begin(), expected.end()));
+    EXPECT_EQ(shots.size(), 4u);
+    for (auto& [name, image] : shots) EXPECT_TRUE(testsupport::matchesgolden("desktop/demo-" + name, image)) << name;
 }
 
 } // namespace

@@ -52,6 +52,14 @@ Rect rect(int left, int top, int right, int bottom) {
     return Rect{SInt16(top), SInt16(left), SInt16(bottom), SInt16(right)};
 }
 
+WindowRef window(WindowClass wclass, WindowAttributes attributes, const Rect& content, const char* title) {
+    WindowRef w = 0;
+    if (CreateNewWindow(wclass, attributes, &content, &w) != noErr) return 0;
+    SetWTitle(w, PString(title));
+    ShowWindow(w);
+    return w;
+}
+
 Point pt(int h, int v) { return Point{SInt16(v), SInt16(h)}; }
 
 UInt32 screenpixel(int h, int v) {

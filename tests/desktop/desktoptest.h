@@ -4,6 +4,7 @@
 
 #include "host/headless.h"
 #include "platform/events.h"
+#include "platform/windows.h"
 
 #include <gtest/gtest.h>
 
@@ -15,11 +16,17 @@ class Desktop : public ::testing::Test {
 protected:
     void SetUp() override;
     void TearDown() override;
-    // Runs the host's script through WaitNextEvent, handing each event to fn.
+    // Runs the host's script through WaitNextEvent, handing each event to
+    // fn; windows are then brought up to date as if drawn.
     template <class Fn> void runscript(Fn&& fn) {
         while (!host->finished()) {
             EventRecord e;
-            if (WaitNextEvent(everyEvent, &e, 0, nullptr)) fn(e);
+            if (!WaitNextEvent(everyEvent, &e, 0, nullptr)) continue;
+            fn(e);
+            if (e.what == updateEvt) {
+                BeginUpdate(WindowRef(e.message));
+                EndUpdate(WindowRef(e.message));
+            }
         }
     }
     std::unique_ptr<velhost::HeadlessHost> host;
@@ -33,6 +40,8 @@ struct PString {
 };
 
 Rect rect(int left, int top, int right, int bottom);
+// A window of a class and attributes over a content rectangle, shown.
+WindowRef window(WindowClass wclass, WindowAttributes attributes, const Rect& content, const char* title = "");
 Point pt(int h, int v);
 // The colour (0xRRGGBB) of a screen pixel after the screen is brought up to date.
 UInt32 screenpixel(int h, int v);

@@ -13,7 +13,8 @@ namespace {
 
 TEST(CallbackTable, SlotsByNumber) {
     initcarbonprocs();
-    EXPECT_TRUE(mainglobals.procs == static_cast<void*>(carbonproctable));
+    void* procs = mainglobals.procs;
+    EXPECT_EQ(procs, static_cast<void*>(carbonproctable));
     // Null slots stay null; numbers outside the table give null.
     for (SInt16 n : {0, 8, 15, 31, 42, 79, 117, 262, 284, 481, -1, 482}) EXPECT_EQ(getproc(n), nullptr) << n;
     struct {

@@ -4,6 +4,7 @@
 #include "foundation/putting.h"
 
 #include "card/navigation_standin.h"
+#include "shell/quit_standin.h"
 #include "commands/syscom.h"
 #include "files/filestandin.h"
 #include "foundation/convert.h"

@@ -60,12 +60,15 @@ TEST_F(Events, MasksSelectWithoutDisturbingTheRest) {
     PostEvent(keyUp, 3);
     PostEvent(mouseDown, 4);
     PostEvent(wheelEvt, 5);
+    PostEvent(kHighLevelEvent, 6);
 
     EventRecord e;
     ASSERT_TRUE(EventAvail(mDownMask, &e));
     EXPECT_EQ(UInt32(e.message), 2u);
     EXPECT_FALSE(EventAvail(updateMask, &e));
     EXPECT_EQ(drain(mDownMask), (std::vector<UInt32>{2, 4}));
+    // High-level events answer to their own bit (1024), not to bit 23.
+    EXPECT_EQ(drain(highLevelEventMask), (std::vector<UInt32>{6}));
     EXPECT_EQ(drain(everyEvent), (std::vector<UInt32>{1, 3, 5}));
 }
 

@@ -82,12 +82,15 @@ TEST_F(ScriptCache, ChangedScriptInUseIsCondemnedUntilReleased) {
     EXPECT_NE(-1, fresh.firston);
     release(fresh);
 
-    // For lookups case counts: another spelling is another entry.
-    release(use(hiercard, "CARD 1", ""));
-    EXPECT_EQ(2, mainglobals.hiercount);
+    // Lookups ignore case as marking does: another spelling is the same entry,
+    // so marking it under any spelling reaches the script that lookups find.
+    hier spelled = use(hiercard, "CARD 1", "on other\rend other\r");
+    EXPECT_EQ(fresh.serial, spelled.serial);
+    release(spelled);
+    EXPECT_EQ(1, mainglobals.hiercount);
     // An idle entry is removed at once.
     markhier(hiercard, lower.get());
-    EXPECT_EQ(1, mainglobals.hiercount);
+    EXPECT_EQ(0, mainglobals.hiercount);
 }
 
 TEST_F(ScriptCache, LevelWithoutScriptIsCachedWithoutHandlers) {

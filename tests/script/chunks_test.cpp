@@ -206,7 +206,7 @@ TEST_F(Chunks, WriteTargetErrors) {
         SInt32 status;
     } cases[] = {
         {"empty", 45}, {"\"literal\"", 45}, {"selection", 52}, {"the selection", 52},
-        {"line 1 of empty", 45}, {"put", 97}, {"card field 1", 2},
+        {"line 1 of empty", 45}, {"put", 97}, {"card field 1", 11},
     };
     for (const auto& c : cases) EXPECT_EQ(target(h, c.words).status, c.status) << c.words;
     mainglobals.explicitvars = 1;

@@ -7,6 +7,7 @@
 #include "platform/events.h"
 #include "script/eval.h"
 #include "script/level.h"
+#include "script/send.h"
 #include "script/scripterrors.h"
 #include "script/tokenizer.h"
 
@@ -80,6 +81,27 @@ TEST_F(Senders, EvaluatingAnExpression) {
     disposfred(&value);
     EXPECT_EQ(19, evalsend(p("1+1 foo"), &value));
     EXPECT_EQ(2, evalsend(p("foo"), &value));  // a lone word that is no variable
+}
+
+TEST_F(Senders, MessageBoxLinesAreEvaluatedOrSent) {
+    // A line that is one expression shows its value; any other is sent as a
+    // statement with the global variables.
+    standinworld::setscript(hiercard, "on hello\rglobal said\rput \"hi\" into said\rend hello\r");
+    auto typed = [](const char* line) {
+        HandleGuard stop, atoms;
+        stringtonewstoph(p(line), stop.out());
+        atomizenew(stop.get(), atoms.out());
+        return cardeval(derefas<atom>(atoms.get()), deref(stop.get()), mainglobals.globals, nullptr,
+                        standinworld::window(), sendwrapper, 1);
+    };
+    EXPECT_EQ(0, typed("1 + 2"));
+    EXPECT_EQ("3", handletext(mainglobals.msgtext));
+    EXPECT_EQ(0, typed("hello"));
+    EXPECT_EQ("hi", global("said"));
+    EXPECT_EQ(0, typed("put 5 into typed"));
+    EXPECT_EQ("5", global("typed"));
+    // Neither: the evaluation's error is the answer.
+    EXPECT_EQ(2, typed("nosuchcommand"));
 }
 
 TEST_F(Senders, RunHandlerBodies) {

@@ -3,6 +3,7 @@
 #include "storage/create.h"
 
 #include "card/navigation_standin.h"
+#include "shell/quit_standin.h"
 #include "commands/syscom.h"
 #include "files/filestandin.h"
 #include "foundation/namekey.h"

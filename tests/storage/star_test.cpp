@@ -93,6 +93,16 @@ TEST(Container, NewFileIsItsDocumentedBytes) {
     EXPECT_EQ(bytes(file.begin() + 1600, file.begin() + 1612), hex("00000001 00000035 00000080"));
 }
 
+TEST(Container, FileNamesAreMacRomanOnDiskAsUtf8) {
+    projectfile p;
+    Str255 name = "\x08" "Caf\x8E/new";  // "Café/new": the slash cannot be in a file name
+    ASSERT_EQ(createstar(p.vref, p.dirid, name), noErr);
+    EXPECT_TRUE(std::filesystem::exists(p.dir.path() / "Caf\xC3\xA9:new"));
+    EXPECT_EQ(verifystar(p.vref, p.dirid, name), verifyok);
+    EXPECT_EQ(deletestar(p.vref, p.dirid, name), noErr);
+    EXPECT_EQ(verifystar(p.vref, p.dirid, name), verifymissing);
+}
+
 TEST(Container, BadIdsAndTheNameAtTheEnd) {
     projectfile p;
     ASSERT_EQ(p.create(), noErr);

@@ -303,6 +303,29 @@ TEST(RecordCache, ClosingFreesEverythingAndUnlinksTheProject) {
     EXPECT_EQ(HandleCount(), before);
 }
 
+TEST(RecordCache, ClosingAfterAFailedDisposalKeepsNoFreedRecord) {
+    cachedproject p;
+    // A record whose disposal fails and leaves it (an unknown kind), and one
+    // that is freed although a handle it names was gone already.
+    Handle unknown = handleof(words({9, 0, 0}));
+    cardrec c{kindcard};
+    c.name = text("gone");
+    DisposeHandle(c.name);
+    c.script = text("kept");
+    Handle damaged = record(c);
+    p.sf->vir.push_back(virentry{9990, 0, 0, damaged, 1});
+    p.sf->vir.push_back(virentry{9991, 0, 0, unknown, 2});
+    starfile* sf = p.sf;
+    EXPECT_EQ(closevir(sf), errrecord);
+    // The project stays open; the damaged card was freed and left the table.
+    ASSERT_EQ(sf->vir.size(), 1u);
+    EXPECT_EQ(sf->vir[0].id, 9991u);
+    EXPECT_FALSE(IsValidHandle(damaged));
+    EXPECT_TRUE(IsValidHandle(unknown));
+    sf->vir.clear();
+    DisposeHandle(unknown);
+}
+
 TEST(RecordCache, MemoryCheck) {
     // The first request is checked at once; then requests are counted until
     // they add up to 5000000 bytes.

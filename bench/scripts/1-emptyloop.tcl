@@ -1,0 +1,3 @@
+proc bench {} {
+    for {set i 1} {$i <= 1000000} {incr i} {}
+}

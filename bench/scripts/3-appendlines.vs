@@ -1,0 +1,6 @@
+on bench
+  put empty into s
+  repeat with i = 1 to 10000
+    put "This is line number" && i & return after s
+  end repeat
+end bench

@@ -1,0 +1,12 @@
+on bench
+  put maketext() into s
+  repeat 10000 times
+    get word 5 of line 1000 of s
+  end repeat
+end bench
+function maketext
+  repeat with i = 1 to 10000
+    put "This is line number" && i & return after t
+  end repeat
+  return t
+end maketext

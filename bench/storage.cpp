@@ -1,0 +1,308 @@
+// Project storage: a project of 10,000 cards written, read through the record
+// cache in order and at random, saved and compacted; a cached read against a
+// raw pread of the same bytes; compacting a 100 MB file against cp.
+#include "files/filestandin.h"
+#include "platform/memory.h"
+#include "shell/mainglobals.h"
+#include "storage/dupe.h"
+#include "storage/packing.h"
+#include "storage/partlists.h"
+#include "storage/star.h"
+#include "storage/vir.h"
+
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <random>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+constexpr int cards = 10000;
+
+Handle text(const std::string& s) {
+    Handle h;
+    PtrToHand(s.data(), &h, Size(s.size()));
+    return h;
+}
+
+// A card of ordinary size: a name, a script, a field with its text, a
+// button and a graphic, user properties and the texts of two background fields.
+Handle makecard(int n) {
+    cardrec r{kindcard, 0, Rect{44, 4, 337, 500}};
+    r.name = text("Card " + std::to_string(n));
+    std::string script = "on mouseUp\r  go next card\rend mouseUp\r";
+    r.script = text(script + std::string(24, '\0'));
+    std::vector<spot> parts(3);
+    for (int i = 0; i < 3; ++i) {
+        spot& s = parts[size_t(i)];
+        s = spot{};
+        s.style = i == 0 ? 300 : i == 1 ? 201 : 100;
+        s.cls = i == 0 ? 2 : i == 1 ? 1 : 0;
+        s.id = UInt32(i + 1);
+        s.rect = Rect{SInt16(10 + 40 * i), 10, SInt16(40 + 40 * i), 200};
+        defaultspot(&s);
+        s.name = text("part " + std::to_string(i));
+    }
+    std::string body(200 + (n % 7) * 60, 'a' + char(n % 26));
+    std::vector<UInt8> field(2 + body.size() + 14, 0);
+    std::memcpy(field.data() + 2, body.data(), body.size());
+    parts[0].contents = NewHandle(Size(field.size()));
+    std::memcpy(deref(parts[0].contents), field.data(), field.size());
+    parts[2].flags |= spotpictinfo;
+    r.spots = NewHandle(Size(parts.size() * sizeof(spot)));
+    std::memcpy(deref(r.spots), parts.data(), parts.size() * sizeof(spot));
+    std::vector<UInt8> backtext;
+    for (UInt32 id : {1u, 2u}) {
+        UInt32 length = 16;
+        backtext.insert(backtext.end(), reinterpret_cast<UInt8*>(&id), reinterpret_cast<UInt8*>(&id) + 4);
+        backtext.insert(backtext.end(), reinterpret_cast<UInt8*>(&length), reinterpret_cast<UInt8*>(&length) + 4);
+        backtext.resize(backtext.size() + 16, 0);
+    }
+    Handle texts;
+    PtrToHand(backtext.data(), &texts, Size(backtext.size()));
+    r.backtext = texts;
+    r.uprops = NewHandle(0);
+    upropentry e{1, text("visited"), text("true")};
+    PtrAndHand(&e, r.uprops, sizeof e);
+    Handle h;
+    PtrToHand(&r, &h, sizeof r);
+    return h;
+}
+
+struct folder {
+    std::string path;
+    SInt16 vref = 0;
+    SInt32 dirid = 0;
+    folder() {
+        char pattern[] = "/tmp/velmora-bench-XXXXXX";
+        path = mkdtemp(pattern);
+        fsfolderid(path, &vref, &dirid);
+    }
+    ~folder() {
+        std::error_code ec;
+        std::filesystem::remove_all(path, ec);
+    }
+};
+
+const unsigned char projectname[] = "\x0A" "bench.vl45";
+
+struct project {
+    folder place;
+    starfile* sf = nullptr;
+    std::vector<SInt32> ids;
+    project() {
+        mainglobals.objectcache = 40;
+        createstar(place.vref, place.dirid, projectname);
+        sf = new starfile();
+        openvir(place.vref, place.dirid, projectname, sf);
+    }
+    ~project() { closevir(sf); }
+};
+
+project& shared() {
+    static project p;
+    return p;
+}
+
+double seconds(std::chrono::steady_clock::duration d) { return std::chrono::duration<double>(d).count(); }
+
+
+void CreateProject(benchmark::State& state) {
+    project& p = shared();
+    for (auto _ : state) {
+        for (int n = 0; n < cards; ++n) {
+            SInt32 id;
+            addvir(p.sf, &id, makecard(n));
+            p.ids.push_back(id);
+        }
+        flushstar(p.sf);
+    }
+    state.counters["records/s"] = benchmark::Counter(double(cards), benchmark::Counter::kIsRate);
+    state.counters["file MB"] = double(p.sf->head.filelength) / 1e6;
+}
+BENCHMARK(CreateProject)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void ReadAllThroughTheCache(benchmark::State& state) {
+    project& p = shared();
+    for (auto _ : state) {
+        for (SInt32 id : p.ids) {
+            Handle h;
+            getvir(p.sf, id, &h);
+            benchmark::DoNotOptimize(h);
+            putvir(p.sf, id);
+        }
+    }
+    state.counters["records/s"] =
+        benchmark::Counter(double(cards) * double(state.iterations()), benchmark::Counter::kIsRate);
+}
+BENCHMARK(ReadAllThroughTheCache)->Iterations(3)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void ReadRandomIds(benchmark::State& state) {
+    project& p = shared();
+    std::mt19937 rng(7);
+    for (auto _ : state) {
+        for (int i = 0; i < cards; ++i) {
+            SInt32 id = p.ids[rng() % p.ids.size()];
+            Handle h;
+            getvir(p.sf, id, &h);
+            putvir(p.sf, id);
+        }
+    }
+    state.counters["records/s"] =
+        benchmark::Counter(double(cards) * double(state.iterations()), benchmark::Counter::kIsRate);
+}
+BENCHMARK(ReadRandomIds)->Iterations(3)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void CachedRead(benchmark::State& state) {
+    project& p = shared();
+    SInt32 id = p.ids[1234];
+    Handle h;
+    getvir(p.sf, id, &h);  // keeps it cached
+    for (auto _ : state) {
+        Handle again;
+        getvir(p.sf, id, &again);
+        benchmark::DoNotOptimize(again);
+        putvir(p.sf, id);
+    }
+    putvir(p.sf, id);
+    state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(CachedRead);
+
+void RawPreadOfTheSameBytes(benchmark::State& state) {
+    project& p = shared();
+    SInt32 id = p.ids[1234];
+    UInt32 position, length;
+    idtoffset(p.sf, id, &position);
+    sizestar(p.sf, id, &length);
+    std::vector<UInt8> buffer(length + 12);
+    for (auto _ : state) {
+        ssize_t got = pread(p.sf->fd, buffer.data(), buffer.size(), off_t(p.sf->head.baseoffset) + position);
+        benchmark::DoNotOptimize(got);
+        benchmark::DoNotOptimize(buffer.data());
+    }
+    state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(RawPreadOfTheSameBytes);
+
+void SaveAll(benchmark::State& state) {
+    project& p = shared();
+    for (auto _ : state) {
+        for (SInt32 id : p.ids) {
+            Handle h;
+            getvir(p.sf, id, &h);
+            cardrec r = loadrec<cardrec>(deref(h));
+            r.long16 += 1;
+            storerec(deref(h), r);
+            changevir(p.sf, id);
+            putvir(p.sf, id);
+        }
+        flushstar(p.sf);
+    }
+    state.counters["records/s"] =
+        benchmark::Counter(double(cards) * double(state.iterations()), benchmark::Counter::kIsRate);
+}
+BENCHMARK(SaveAll)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void CompactProject(benchmark::State& state) {
+    project& p = shared();
+    for (auto _ : state) {
+        compactstar(p.sf);
+        p.sf->changed = 1;
+        flushstar(p.sf);
+    }
+    state.counters["file MB"] = double(p.sf->head.filelength) / 1e6;
+}
+BENCHMARK(CompactProject)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// A 100 MB file whose every other record is deleted, compacted, against cp
+// copying the same file. Each trial copies the file with cp (timed) and then
+// compacts the copy (timed); the best of three of each is kept.
+void CompactHundredMegabytes(benchmark::State& state) {
+    folder place;
+    createstar(place.vref, place.dirid, projectname);
+    {
+        starfile sf;
+        openstar(place.vref, place.dirid, projectname, &sf);
+        std::vector<SInt32> ids;
+        Handle h = NewHandle(64 * 1024 - 12);
+        std::memset(deref(h), 0xFF, std::size_t(GetHandleSize(h)));
+        for (int i = 0; i < 1600; ++i) {
+            SInt32 id;
+            addstar(&sf, &id, h);
+            ids.push_back(id);
+        }
+        DisposeHandle(h);
+        for (std::size_t i = 0; i < ids.size(); i += 2) delstar(&sf, ids[i]);
+        sf.changed = 1;
+        flushstar(&sf);
+        closestar(&sf);
+    }
+    std::string path = place.path + "/bench.vl45";
+    double mb = double(std::filesystem::file_size(path)) / 1e6;
+    const unsigned char copyname[] = "\x04" "copy";
+    double cp = 1e9, compaction = 1e9;
+    for (auto _ : state) {
+        for (int trial = 0; trial < 3; ++trial) {
+            std::filesystem::remove(place.path + "/copy");
+            auto start = std::chrono::steady_clock::now();
+            std::string command = "cp '" + path + "' '" + place.path + "/copy'";
+            if (std::system(command.c_str()) != 0) state.SkipWithError("cp failed");
+            cp = std::min(cp, seconds(std::chrono::steady_clock::now() - start));
+            starfile sf;
+            openstar(place.vref, place.dirid, copyname, &sf);
+            auto begin = std::chrono::steady_clock::now();
+            compactstar(&sf);
+            compaction = std::min(compaction, seconds(std::chrono::steady_clock::now() - begin));
+            closestar(&sf);
+        }
+    }
+    state.counters["file MB"] = mb;
+    state.counters["cp MB/s"] = mb / cp;
+    state.counters["compact MB/s"] = mb / compaction;
+    state.counters["speed vs cp"] = cp / compaction;
+}
+BENCHMARK(CompactHundredMegabytes)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// Prints the ratio of a cached read to a raw pread of the same bytes.
+class Summary : public benchmark::ConsoleReporter {
+public:
+    void ReportRuns(const std::vector<Run>& runs) override {
+        ConsoleReporter::ReportRuns(runs);
+        for (const Run& run : runs) {
+            double nanos = run.real_accumulated_time / double(run.iterations) * 1e9;
+            if (run.benchmark_name() == "CachedRead") cached_ = nanos;
+            if (run.benchmark_name() == "RawPreadOfTheSameBytes") pread_ = nanos;
+            if (run.benchmark_name().rfind("ReadAllThroughTheCache", 0) == 0) cold_ = nanos / cards;
+        }
+    }
+    void Finalize() override {
+        ConsoleReporter::Finalize();
+        if (cached_ > 0 && pread_ > 0)
+            std::printf("cached record read / raw pread of the same bytes: %.3f (%.0f ns / %.0f ns)\n",
+                        cached_ / pread_, cached_, pread_);
+        if (cold_ > 0 && pread_ > 0)
+            std::printf("record read from the file, unpacked and cached / raw pread: %.2f (%.0f ns / %.0f ns)\n",
+                        cold_ / pread_, cold_, pread_);
+    }
+
+private:
+    double cached_ = 0, pread_ = 0, cold_ = 0;
+};
+
+} // namespace
+
+int main(int argc, char** argv) {
+    benchmark::Initialize(&argc, argv);
+    Summary reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    benchmark::Shutdown();
+    return 0;
+}

@@ -1,0 +1,16 @@
+// Stand-in: the card display's field editing replaces this file. No field is
+// ever open for editing yet; live records are those hung on the part.
+#include "card/fieldrecords_standin.h"
+
+#include "storage/objread.h"
+#include "storage/recfields.h"
+
+int readisfield(const objread*) { return 0; }
+
+WEReference getreadwerec(const objread* ref) {
+    spot part;
+    if (ref->kind != objpart && ref->kind != objiota) return WEReference();
+    if (!getspot(ref->partlist, ref->partindex, &part)) return WEReference();
+    if (part.style != 300 && part.style != 301) return WEReference();
+    return WEReference(part.textrec);
+}

@@ -1,0 +1,337 @@
+#include "host/sdlhost.h"
+
+#include "platform/clock.h"
+#include "platform/events.h"
+#include "platform/input.h"
+#include "platform/keyboard.h"
+#include "platform/screen.h"
+#include "platform/textutils.h"
+
+#include <SDL2/SDL.h>
+
+#include <algorithm>
+#include <string>
+
+namespace velhost {
+
+namespace {
+
+constexpr UInt32 tickms = 1000 / 60 + 1;
+
+// Classic key codes of the SDL scan codes that are not typed characters.
+UInt8 specialcode(SDL_Scancode s) {
+    switch (s) {
+    case SDL_SCANCODE_RETURN: return kVKReturn;
+    case SDL_SCANCODE_ESCAPE: return kVKEscape;
+    case SDL_SCANCODE_BACKSPACE: return kVKDelete;
+    case SDL_SCANCODE_TAB: return kVKTab;
+    case SDL_SCANCODE_SPACE: return kVKSpace;
+    case SDL_SCANCODE_F1: return kVKF1;
+    case SDL_SCANCODE_F2: return kVKF2;
+    case SDL_SCANCODE_F3: return kVKF3;
+    case SDL_SCANCODE_F4: return kVKF4;
+    case SDL_SCANCODE_F5: return kVKF5;
+    case SDL_SCANCODE_F6: return kVKF6;
+    case SDL_SCANCODE_F7: return kVKF7;
+    case SDL_SCANCODE_F8: return kVKF8;
+    case SDL_SCANCODE_F9: return kVKF9;
+    case SDL_SCANCODE_F10: return kVKF10;
+    case SDL_SCANCODE_F11: return kVKF11;
+    case SDL_SCANCODE_F12: return kVKF12;
+    case SDL_SCANCODE_F13: return kVKF13;
+    case SDL_SCANCODE_F14: return kVKF14;
+    case SDL_SCANCODE_F15: return kVKF15;
+    case SDL_SCANCODE_F16: return kVKF16;
+    case SDL_SCANCODE_F17: return kVKF17;
+    case SDL_SCANCODE_F18: return kVKF18;
+    case SDL_SCANCODE_F19: return kVKF19;
+    case SDL_SCANCODE_INSERT: return kVKHelp;
+    case SDL_SCANCODE_HOME: return kVKHome;
+    case SDL_SCANCODE_PAGEUP: return kVKPageUp;
+    case SDL_SCANCODE_DELETE: return kVKForwardDelete;
+    case SDL_SCANCODE_END: return kVKEnd;
+    case SDL_SCANCODE_PAGEDOWN: return kVKPageDown;
+    case SDL_SCANCODE_RIGHT: return kVKRightArrow;
+    case SDL_SCANCODE_LEFT: return kVKLeftArrow;
+    case SDL_SCANCODE_DOWN: return kVKDownArrow;
+    case SDL_SCANCODE_UP: return kVKUpArrow;
+    case SDL_SCANCODE_NUMLOCKCLEAR: return kVKKeypadClear;
+    case SDL_SCANCODE_KP_DIVIDE: return kVKKeypadDivide;
+    case SDL_SCANCODE_KP_MULTIPLY: return kVKKeypadMultiply;
+    case SDL_SCANCODE_KP_MINUS: return kVKKeypadMinus;
+    case SDL_SCANCODE_KP_PLUS: return kVKKeypadPlus;
+    case SDL_SCANCODE_KP_ENTER: return kVKKeypadEnter;
+    case SDL_SCANCODE_KP_PERIOD: return kVKKeypadDecimal;
+    case SDL_SCANCODE_KP_EQUALS: return kVKKeypadEquals;
+    case SDL_SCANCODE_KP_0: return kVKKeypad0;
+    default: break;
+    }
+    if (s >= SDL_SCANCODE_KP_1 && s <= SDL_SCANCODE_KP_9) {
+        static const UInt8 digits[] = {0x53, 0x54, 0x55, 0x56, 0x57, 0x58, 0x59, 0x5B, 0x5C};
+        return digits[s - SDL_SCANCODE_KP_1];
+    }
+    return 0xFF;
+}
+
+// The key code of a key that types a character (US layout), or 0xFF.
+UInt8 charactercode(SDL_Scancode s) {
+    if (s >= SDL_SCANCODE_A && s <= SDL_SCANCODE_Z) return keyboard::keyfor(UInt8('a' + (s - SDL_SCANCODE_A))).code;
+    if (s >= SDL_SCANCODE_1 && s <= SDL_SCANCODE_9) return keyboard::keyfor(UInt8('1' + (s - SDL_SCANCODE_1))).code;
+    switch (s) {
+    case SDL_SCANCODE_0: return keyboard::keyfor('0').code;
+    case SDL_SCANCODE_MINUS: return keyboard::keyfor('-').code;
+    case SDL_SCANCODE_EQUALS: return keyboard::keyfor('=').code;
+    case SDL_SCANCODE_LEFTBRACKET: return keyboard::keyfor('[').code;
+    case SDL_SCANCODE_RIGHTBRACKET: return keyboard::keyfor(']').code;
+    case SDL_SCANCODE_BACKSLASH: return keyboard::keyfor('\\').code;
+    case SDL_SCANCODE_SEMICOLON: return keyboard::keyfor(';').code;
+    case SDL_SCANCODE_APOSTROPHE: return keyboard::keyfor('\'').code;
+    case SDL_SCANCODE_GRAVE: return keyboard::keyfor('`').code;
+    case SDL_SCANCODE_COMMA: return keyboard::keyfor(',').code;
+    case SDL_SCANCODE_PERIOD: return keyboard::keyfor('.').code;
+    case SDL_SCANCODE_SLASH: return keyboard::keyfor('/').code;
+    default: return 0xFF;
+    }
+}
+
+// The player's modifier key of an SDL modifier key (0 when it is none).
+UInt8 modifiercode(SDL_Scancode s, const ModifierMap& map) {
+    auto code = [](Modifier m, bool right) -> UInt8 {
+        switch (m) {
+        case Modifier::command: return kKeyCommand;
+        case Modifier::option: return right ? kKeyRightOption : kKeyOption;
+        case Modifier::control: return right ? kKeyRightControl : kKeyControl;
+        case Modifier::shift: return right ? kKeyRightShift : kKeyShift;
+        case Modifier::none: return 0;
+        }
+        return 0;
+    };
+    switch (s) {
+    case SDL_SCANCODE_LCTRL: return code(map.ctrl, false);
+    case SDL_SCANCODE_RCTRL: return code(map.ctrl, true);
+    case SDL_SCANCODE_LALT: return code(map.alt, false);
+    case SDL_SCANCODE_RALT: return code(map.alt, true);
+    case SDL_SCANCODE_LGUI: return code(map.super, false);
+    case SDL_SCANCODE_RGUI: return code(map.super, true);
+    case SDL_SCANCODE_LSHIFT: return kKeyShift;
+    case SDL_SCANCODE_RSHIFT: return kKeyRightShift;
+    case SDL_SCANCODE_CAPSLOCK: return kKeyCapsLock;
+    default: return 0;
+    }
+}
+
+} // namespace
+
+struct SdlHost::Impl {
+    int scale = 1;
+    bool started = false;
+    SDL_Window* window = nullptr;
+    SDL_Renderer* renderer = nullptr;
+    SDL_Texture* texture = nullptr;
+    UInt32 wakeevent = 0;
+    ModifierMap map = modifiermap();
+    // A key that types a character waits for its text.
+    UInt8 pendingcode = 0xFF;
+    bool pendingrepeat = false;
+
+    Point local(int x, int y) const { return Point{SInt16(y / scale), SInt16(x / scale)}; }
+
+    void showall() {
+        if (!started) return;
+        SDL_Rect all{0, 0, velscreen::width(), velscreen::height()};
+        SDL_UpdateTexture(texture, &all, velscreen::pixels(), velscreen::width() * 4);
+        SDL_RenderCopy(renderer, texture, nullptr, nullptr);
+        SDL_RenderPresent(renderer);
+    }
+
+    void flushpending() {
+        if (pendingcode == 0xFF) return;
+        bool shift = GetCurrentKeyModifiers() & shiftKey;
+        velinput::key(pendingcode, keyboard::characterof(pendingcode, shift), true, pendingrepeat);
+        pendingcode = 0xFF;
+    }
+
+    void keydown(const SDL_KeyboardEvent& k) {
+        flushpending();
+        SDL_Scancode s = k.keysym.scancode;
+        if (UInt8 m = modifiercode(s, map)) {
+            velinput::key(m, 0, true);
+            return;
+        }
+        UInt8 code = specialcode(s);
+        if (code != 0xFF) {
+            velinput::key(code, keyboard::characterof(code, false), true, k.repeat);
+            return;
+        }
+        code = charactercode(s);
+        if (code == 0xFF) return;
+        // With command or control held no text comes: the key's own character goes.
+        UInt16 mods = GetCurrentKeyModifiers();
+        if (mods & (cmdKey | controlKey)) {
+            velinput::key(code, keyboard::characterof(code, mods & shiftKey), true, k.repeat);
+            return;
+        }
+        pendingcode = code;
+        pendingrepeat = k.repeat;
+    }
+
+    void keyup(const SDL_KeyboardEvent& k) {
+        flushpending();
+        SDL_Scancode s = k.keysym.scancode;
+        if (UInt8 m = modifiercode(s, map)) {
+            velinput::key(m, 0, false);
+            return;
+        }
+        UInt8 code = specialcode(s);
+        if (code == 0xFF) code = charactercode(s);
+        if (code != 0xFF) velinput::key(code, 0, false);
+    }
+
+    void text(const char* utf8) {
+        std::string macroman;
+        Utf8ToMacRoman(utf8, macroman, '?');
+        for (char c : macroman) {
+            UInt8 code = pendingcode != 0xFF ? pendingcode : keyboard::keyfor(UInt8(c)).code;
+            velinput::key(code, UInt8(c), true, pendingrepeat);
+            pendingcode = 0xFF;
+        }
+    }
+
+    // One SDL event; true when it was input.
+    bool handle(const SDL_Event& e) {
+        switch (e.type) {
+        case SDL_MOUSEMOTION:
+            flushpending();
+            velinput::mousemoved(local(e.motion.x, e.motion.y));
+            return true;
+        case SDL_MOUSEBUTTONDOWN:
+        case SDL_MOUSEBUTTONUP: {
+            flushpending();
+            UInt16 button = e.button.button == SDL_BUTTON_LEFT ? 1 : e.button.button == SDL_BUTTON_RIGHT ? 2 : 3;
+            velinput::mousemoved(local(e.button.x, e.button.y));
+            velinput::mousebutton(e.type == SDL_MOUSEBUTTONDOWN, button);
+            return true;
+        }
+        case SDL_MOUSEWHEEL:
+            flushpending();
+            if (e.wheel.y) velinput::wheel(1, e.wheel.y);
+            if (e.wheel.x) velinput::wheel(0, -e.wheel.x);
+            return true;
+        case SDL_KEYDOWN: keydown(e.key); return true;
+        case SDL_KEYUP: keyup(e.key); return true;
+        case SDL_TEXTINPUT: text(e.text.text); return true;
+        case SDL_WINDOWEVENT:
+            switch (e.window.event) {
+            case SDL_WINDOWEVENT_FOCUS_GAINED: velinput::focus(true); return true;
+            case SDL_WINDOWEVENT_FOCUS_LOST: velinput::focus(false); return true;
+            case SDL_WINDOWEVENT_EXPOSED:
+            case SDL_WINDOWEVENT_SIZE_CHANGED: showall(); return false;
+            default: return false;
+            }
+        case SDL_DROPFILE:
+            if (e.drop.file) {
+                velinput::openfiles({e.drop.file});
+                SDL_free(e.drop.file);
+            }
+            return true;
+        case SDL_QUIT: velinput::quit(); return true;
+        default: return false;
+        }
+    }
+};
+
+SdlHost::SdlHost(int scale) : impl_(std::make_unique<Impl>()) {
+    Impl& m = *impl_;
+    m.scale = std::clamp(scale, 1, 4);
+    SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "0");
+    SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
+    if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) return;
+    int w = velscreen::width() * m.scale, h = velscreen::height() * m.scale;
+    m.window = SDL_CreateWindow("Velmora Player", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h, 0);
+    if (!m.window) return;
+    m.renderer = SDL_CreateRenderer(m.window, -1, 0);
+    if (!m.renderer) m.renderer = SDL_CreateRenderer(m.window, -1, SDL_RENDERER_SOFTWARE);
+    if (!m.renderer) return;
+    m.texture = SDL_CreateTexture(m.renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, velscreen::width(),
+                                  velscreen::height());
+    if (!m.texture) return;
+    m.wakeevent = SDL_RegisterEvents(1);
+    SDL_ShowCursor(SDL_DISABLE);
+    SDL_StartTextInput();
+    velclock::setmode(velclock::Mode::real);
+    m.started = true;
+    // The cursor starts where the pointer is when that is over the window.
+    int gx = 0, gy = 0, wx = 0, wy = 0;
+    SDL_GetGlobalMouseState(&gx, &gy);
+    SDL_GetWindowPosition(m.window, &wx, &wy);
+    if (gx >= wx && gy >= wy && gx < wx + w && gy < wy + h) velinput::mousemoved(m.local(gx - wx, gy - wy));
+    m.showall();
+}
+
+SdlHost::~SdlHost() {
+    if (current() == this) install(nullptr);
+    Impl& m = *impl_;
+    if (m.texture) SDL_DestroyTexture(m.texture);
+    if (m.renderer) SDL_DestroyRenderer(m.renderer);
+    if (m.window) SDL_DestroyWindow(m.window);
+    SDL_Quit();
+}
+
+bool SdlHost::started() const { return impl_->started; }
+
+void SdlHost::present(std::span<const Rect> rects) {
+    Impl& m = *impl_;
+    if (!m.started) return;
+    const UInt32* pixels = velscreen::pixels();
+    int row = velscreen::width();
+    for (const Rect& r : rects) {
+        SDL_Rect area{r.left, r.top, r.right - r.left, r.bottom - r.top};
+        if (area.w <= 0 || area.h <= 0) continue;
+        SDL_UpdateTexture(m.texture, &area, pixels + std::ptrdiff_t(r.top) * row + r.left, row * 4);
+    }
+    SDL_RenderCopy(m.renderer, m.texture, nullptr, nullptr);
+    SDL_RenderPresent(m.renderer);
+}
+
+bool SdlHost::pump(UInt32 timeoutticks) {
+    Impl& m = *impl_;
+    if (!m.started) return false;
+    bool input = false;
+    SDL_Event e;
+    if (timeoutticks > 0 && !SDL_PollEvent(nullptr)) {
+        int ms = int(std::min<UInt32>(timeoutticks, 60 * 60) * tickms);
+        if (SDL_WaitEventTimeout(&e, ms)) input = m.handle(e) || input;
+    }
+    while (SDL_PollEvent(&e)) input = m.handle(e) || input;
+    m.flushpending();
+    return input;
+}
+
+void SdlHost::wake() {
+    if (!impl_->started) return;
+    SDL_Event e{};
+    e.type = impl_->wakeevent;
+    SDL_PushEvent(&e);
+}
+
+std::string SdlHost::clipboardtext() {
+    if (!impl_->started || !SDL_HasClipboardText()) return "";
+    char* text = SDL_GetClipboardText();
+    std::string out = text ? text : "";
+    SDL_free(text);
+    return out;
+}
+
+void SdlHost::setclipboardtext(std::string_view utf8) {
+    if (impl_->started) SDL_SetClipboardText(std::string(utf8).c_str());
+}
+
+void SdlHost::settitle(std::string_view utf8) {
+    if (impl_->started) SDL_SetWindowTitle(impl_->window, std::string(utf8).c_str());
+}
+
+void SdlHost::bringtofront() {
+    if (impl_->started) SDL_RaiseWindow(impl_->window);
+}
+
+} // namespace velhost

@@ -1,0 +1,37 @@
+// The SDL host: one real window, the size of the screen (times the scale),
+// that shows the composed screen and turns SDL's input into the platform's:
+// mouse, keys (with the modifier map of host.h), text, the wheel, the focus,
+// dropped files (open-documents requests) and closing (a quit request). The
+// system pointer is hidden over the window: the screen draws the cursor. The
+// text clipboard is the system's.
+#pragma once
+
+#include "host/host.h"
+
+#include <memory>
+
+namespace velhost {
+
+class SdlHost : public Host {
+public:
+    // Opens the window; started() is false when SDL or the window failed.
+    explicit SdlHost(int scale = 1);
+    ~SdlHost() override;
+    SdlHost(const SdlHost&) = delete;
+    SdlHost& operator=(const SdlHost&) = delete;
+    bool started() const;
+
+    void present(std::span<const Rect> rects) override;
+    bool pump(UInt32 timeoutticks) override;
+    void wake() override;
+    std::string clipboardtext() override;
+    void setclipboardtext(std::string_view utf8) override;
+    void settitle(std::string_view utf8) override;
+    void bringtofront() override;
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> impl_;
+};
+
+} // namespace velhost

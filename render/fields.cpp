@@ -1,0 +1,222 @@
+#include "render/fields.h"
+
+#include "card/fieldgeom_standin.h"
+#include "platform/appearance_standin.h"
+#include "platform/quickdraw/modes.h"
+#include "platform/controls.h"
+#include "platform/windows.h"
+#include "render/compose.h"
+#include "render/controls_standin.h"
+#include "render/pens.h"
+#include "render/spot.h"
+#include "shell/shellutils_standin.h"
+#include "shell/mainglobals.h"
+#include "textengine/plaintext_standin.h"
+
+#include <algorithm>
+
+namespace {
+
+void tablecolors(int fore, int back) {
+    RGBColor f = clutcolor(fore), b = clutcolor(back);
+    RGBForeColor(&f);
+    RGBBackColor(&b);
+}
+
+bool islist(const spot& s) {
+    return (s.style == stylelistfield || s.style == stylescrolllist) && mainglobals.curwind.tool != tooltext;
+}
+
+void textcolors(const spot& s) {
+    if (s.flags & spotautodim)
+        setextforeback(255, 0);
+    else if (mainglobals.colorworld)
+        tablecolors(255, 0);
+}
+
+void paintshadow(const spot& s) {
+    if (SInt16 d = spotshadow(s)) {
+        shadowpat(spotink(s));
+        Rect shade = s.rect;
+        OffsetRect(&shade, d, d);
+        PaintRect(&shade);
+        PenNormal();
+        restcolor();
+    }
+}
+
+void framefield(const spot& s) {
+    Pattern p = spotpenpat(s);
+    PenPat(&p);
+    PenSize(spotpenwidth(s), spotpenheight(s));
+    if (s.flags & spotautodim)
+        setpenforeback(spotbyte(s, spotfield::penfore), spotbyte(s, spotfield::penback));
+    else if (mainglobals.colorworld)
+        tablecolors(spotbyte(s, spotfield::penfore), spotbyte(s, spotfield::penback));
+    FrameRect(&s.rect);
+}
+
+// The visible text height of a field: its view less the text margins.
+SInt32 visibleheight(const spot& s, const Rect& view) {
+    Rect margins;
+    fldmargins(&s, &margins);
+    return (view.bottom - view.top) - margins.top - margins.bottom;
+}
+
+// Keeps a scrolling field's scroll within its text: 0 when the text fits.
+// Answers the largest scroll.
+SInt32 clampscroll(spot& s) {
+    if (s.style != stylescrollfield) return 0;
+    Rect dest, view;
+    ldestview(&s, &dest, &view);
+    SInt32 text = plaintextheight(s.contents, dest, !(s.flags & spotdontwrap));
+    SInt32 maximum = std::max<SInt32>(0, text - visibleheight(s, view));
+    setspotfieldscroll(s, std::clamp<SInt32>(spotfieldscroll(s), 0, maximum));
+    return maximum;
+}
+
+// Dotted rules under the text lines, down to the view's bottom.
+void drawlines(const spot& s, const Rect& dest, const Rect& view, const plainlines& layout) {
+    SInt16 lineheight = layout.lineheight;
+    if (lineheight <= 0) return;
+    static constexpr Pattern dots{{0xAA, 0xAA, 0xAA, 0xAA, 0xAA, 0xAA, 0xAA, 0xAA}};
+    PenNormal();
+    PenMode(patOr);
+    PenPat(&dots);
+    int m = (s.flags & spotwidemargins) ? 4 : 0;
+    auto rule = [&](SInt32 y) {
+        if (y > view.top + m) {
+            MoveTo(view.left, SInt16(y));
+            LineTo(view.right, SInt16(y));
+        }
+    };
+    SInt32 count = std::max<SInt32>(1, SInt32(layout.lines.size()));
+    auto top = [&](SInt32 line) { return SInt32(dest.top) + line * lineheight; };
+    // The first line below the one at the view's top.
+    SInt32 first = std::clamp<SInt32>((view.top - 3 + m - dest.top) / lineheight, 0, count - 1) + 1;
+    SInt32 y = top(0);
+    for (SInt32 line = first; line < count; ++line) {
+        y = top(line);
+        if (y >= view.bottom) break;
+        rule(y);
+    }
+    for (y += lineheight; y < view.bottom; y += lineheight) rule(y);
+    PenNormal();
+}
+
+// The text of a field in its destination, clipped to its view.
+void drawfieldtext(spot& s) {
+    Rect dest, view;
+    ldestview(&s, &dest, &view);
+    plaintext text;
+    plainlines layout;
+    if (readplaintext(s.contents, &text)) {
+        drawplaintext(text, dest, view, !(s.flags & spotdontwrap), &layout);
+    } else {
+        return;
+    }
+    if (s.flags & spotshowlines) {
+        DrawStateGuard state;
+        drawlines(s, dest, view, layout);
+    }
+}
+
+} // namespace
+
+void wefakecontrol(spot* part) {
+    spot& s = *part;
+    if (s.style != stylescrollfield && s.style != stylescrolllist) return;
+    SInt32 maximum = clampscroll(s);
+    Rect bar;
+    controlrect(&s, &bar);
+    SInt32 value = s.style == stylescrollfield ? spotfieldscroll(s) : spotlistscroll(s);
+    drawclassicscrollbar(bar, value, maximum, IsWindowHilited(mainglobals.curwind.window));
+}
+
+void LowDrawField(spot* part, SInt16 mode, Handle, SInt16, SInt16) {
+    spot& s = *part;
+    SInt16 drawing = mainglobals.drawingfield;
+    mainglobals.drawingfield = 1;
+    bool filled = spotfilled(s) && !spotbyte(s, spotfield::themefill);
+    if (spotbyte(s, spotfield::themefill)) {
+        SetThemeBackground(kThemeBrushDocumentWindowBackground, 32, true);
+        StdRect(kQDGrafVerbErase, &s.rect);
+        restcolor();
+    } else if (filled) {
+        paintshadow(s);
+        Pattern p = spotfillpat(s);
+        PenPat(&p);
+        if (!islist(s)) {
+            if (s.flags & spotautodim)
+                setfillforeback(spotbyte(s, spotfield::fillfore), spotbyte(s, spotfield::fillback));
+            else if (mainglobals.colorworld)
+                tablecolors(spotbyte(s, spotfield::fillfore), spotbyte(s, spotfield::fillback));
+        }
+        PaintRect(&s.rect);
+    }
+    PenNormal();
+    restcolor();
+    if (spotframed(s)) {
+        framefield(s);
+        PenNormal();
+        restcolor();
+        if (islist(s)) textcolors(s);
+    } else if (!filled && outlines(mode, classfield)) {
+        Rect outline = s.rect;
+        InsetRect(&outline, -1, -1);
+        PenPat(&mainglobals.graypat);
+        FrameRect(&outline);
+        PenNormal();
+    }
+    if (islist(s)) {
+        drawthelist(&s, Handle{}, 0);
+    } else {
+        textcolors(s);
+        clampscroll(s);
+        drawfieldtext(s);
+        restcolor();
+        if (s.flags & spotshowframe) {
+            Rect frame = s.rect;
+            if (spotframed(s)) InsetRect(&frame, 1, 1);
+            DrawThemeEditTextFrame(&frame, IsWindowHilited(mainglobals.curwind.window));
+        }
+        wefakecontrol(&s);
+    }
+    mainglobals.drawingfield = drawing;
+}
+
+void drawopenfield(Handle list, SInt16 index) {
+    spot s = getspot(list, index);
+    DrawStateGuard state;
+    PenNormal();
+    if (spotfilled(s)) paintshadow(s);
+    Rect inside = s.rect;
+    if (spotframed(s)) {
+        framefield(s);
+        InsetRect(&inside, spotpenwidth(s), spotpenheight(s));
+        PenNormal();
+    }
+    restcolor();
+    Pattern white;
+    BackPat(GetQDGlobalsWhite(&white));
+    StdRect(kQDGrafVerbErase, &inside);
+    Handle previousspot = mainglobals.drawnspot;
+    SInt16 previousidx = mainglobals.drawnidx;
+    mainglobals.drawnspot = list;
+    mainglobals.drawnidx = index;
+    textcolors(s);
+    clampscroll(s);
+    drawfieldtext(s);
+    restcolor();
+    mainglobals.drawnspot = previousspot;
+    mainglobals.drawnidx = previousidx;
+    if (s.flags & spotshowframe) {
+        Rect frame = s.rect;
+        if (spotframed(s)) InsetRect(&frame, 1, 1);
+        DrawThemeEditTextFrame(&frame, IsWindowHilited(mainglobals.curwind.window));
+    }
+    wefakecontrol(&s);
+    if (mainglobals.showfocusrects && !mainglobals.scrollingfield)
+        DrawThemeFocusRect(&inside, IsWindowHilited(mainglobals.curwind.window));
+    putspot(list, index, s);
+}

@@ -1,0 +1,219 @@
+// The scripted run again under a virtual X server with the SDL host, its
+// input sent by xdotool: the X server's picture of the player's window must
+// equal the headless screenshots. Skipped only when Xvfb cannot start.
+#include "tests/desktop/demo.h"
+#include "tests/desktop/desktoptest.h"
+#include "tests/support/testsupport.h"
+
+#include "host/sdlhost.h"
+#include "platform/images.h"
+#include "platform/screen.h"
+
+#include <chrono>
+#include <csignal>
+#include <cstdlib>
+#include <deque>
+#include <fcntl.h>
+#include <map>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+
+extern char** environ;
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+using desktoptest::Desktop;
+
+// A virtual X server of our own, on the display number it picks.
+class Xvfb {
+public:
+    Xvfb() {
+        int fds[2];
+        if (pipe(fds) != 0) return;
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_adddup2(&actions, fds[1], 3);
+        posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+        posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+        const char* args[] = {"Xvfb", "-displayfd", "3", "-screen", "0", "800x600x24", "-nolisten", "tcp", nullptr};
+        if (posix_spawnp(&pid_, "Xvfb", &actions, nullptr, const_cast<char**>(args), environ) != 0) pid_ = 0;
+        posix_spawn_file_actions_destroy(&actions);
+        close(fds[1]);
+        std::string number;
+        char c;
+        while (pid_ && read(fds[0], &c, 1) == 1 && c != '\n') number += c;
+        close(fds[0]);
+        if (pid_ && !number.empty()) display_ = ":" + number;
+    }
+    ~Xvfb() {
+        if (pid_ > 0) {
+            kill(pid_, SIGTERM);
+            waitpid(pid_, nullptr, 0);
+        }
+    }
+    const std::string& display() const { return display_; }
+
+private:
+    pid_t pid_ = 0;
+    std::string display_;
+};
+
+// The SDL host driven by steps that run whenever its input has been quiet
+// for a while, so that each step's input has been taken in and drawn.
+class Driven : public velhost::SdlHost {
+public:
+    std::deque<std::function<void()>> steps;
+    bool pump(UInt32 timeoutticks) override {
+        if (SdlHost::pump(0)) {
+            last_ = Clock::now();
+            return true;
+        }
+        if (steps.empty() || Clock::now() - last_ < quiet) return SdlHost::pump(std::min<UInt32>(timeoutticks, 1));
+        velscreen::update();
+        auto step = std::move(steps.front());
+        steps.pop_front();
+        step();
+        last_ = Clock::now();
+        return SdlHost::pump(1);
+    }
+    bool finished() const { return steps.empty() && Clock::now() - last_ > quiet * 3; }
+
+private:
+    static constexpr std::chrono::milliseconds quiet{120};
+    Clock::time_point last_ = Clock::now();
+};
+
+std::string run(const std::string& command) { return testsupport::runcommand(command + " 2>/dev/null"); }
+
+std::string xdotoolmods(UInt16 modifiers) {
+    std::string keys;
+    if (modifiers & cmdKey) keys += " ctrl";
+    if (modifiers & shiftKey) keys += " shift";
+    if (modifiers & optionKey) keys += " alt";
+    if (modifiers & controlKey) keys += " super";
+    return keys;
+}
+
+images::PixelBuffer capture() {
+    images::PixelBuffer b;
+    b.width = velscreen::width();
+    b.height = velscreen::height();
+    b.pixels.assign(velscreen::pixels(), velscreen::pixels() + std::size_t(b.width) * std::size_t(b.height));
+    return b;
+}
+
+// The screenshots of the scripted run under the headless host.
+std::map<std::string, images::PixelBuffer> headlessshots(velhost::HeadlessHost& host) {
+    std::map<std::string, images::PixelBuffer> shots;
+    velscreen::configure(demo::screenwidth, demo::screenheight);
+    demo::setup();
+    for (const demo::Action& a : demo::script()) {
+        using K = demo::Action::Kind;
+        switch (a.kind) {
+        case K::down: host.down(a.where, a.modifiers); break;
+        case K::move: host.move(a.where); break;
+        case K::up: host.up(a.modifiers); break;
+        case K::click: host.click(a.where, a.modifiers); break;
+        case K::key: host.key(a.text, a.modifiers); break;
+        case K::wait: host.wait(UInt32(a.amount)); break;
+        case K::dump: break;
+        case K::screenshot:
+            host.call([&shots, name = a.text] {
+                velscreen::update();
+                shots[name] = capture();
+            });
+            break;
+        }
+    }
+    demo::run([&] { return host.finished(); });
+    demo::teardown();
+    return shots;
+}
+
+class XvfbRun : public Desktop {};
+
+TEST_F(XvfbRun, SdlHostShowsWhatTheHeadlessHostDraws) {
+    if (run("command -v xdotool").empty() || run("command -v import").empty())
+        GTEST_FAIL() << "xdotool and ImageMagick's import are needed (tools/setup.sh installs them)";
+    std::map<std::string, images::PixelBuffer> expected = headlessshots(*host);
+    ASSERT_FALSE(expected.empty());
+    velhost::install(nullptr);
+    host.reset();
+
+    Xvfb server;
+    if (server.display().empty()) GTEST_SKIP() << "Xvfb cannot start here";
+    std::string olddisplay = std::getenv("DISPLAY") ? std::getenv("DISPLAY") : "";
+    setenv("DISPLAY", server.display().c_str(), 1);
+    testsupport::TempDir dir;
+    std::map<std::string, std::filesystem::path> shots;
+    {
+        velscreen::configure(demo::screenwidth, demo::screenheight);
+        Driven sdl;
+        ASSERT_TRUE(sdl.started()) << "the SDL host did not start on " << server.display();
+        velhost::install(&sdl);
+        velscreen::update();
+        std::string id = run("xdotool search --sync --name 'Velmora Player' | head -1");
+        while (!id.empty() && (id.back() == '\n' || id.back() == ' ')) id.pop_back();
+        ASSERT_FALSE(id.empty());
+        demo::setup();
+        auto xdotool = [&](const std::string& args) { return [args] { run("xdotool " + args); }; };
+        auto pos = [&](Point p) { return "mousemove --window " + id + " " + std::to_string(p.h) + " " + std::to_string(p.v); };
+        for (const demo::Action& a : demo::script()) {
+            using K = demo::Action::Kind;
+            std::string mods = xdotoolmods(a.modifiers);
+            std::string down = mods.empty() ? "" : " keydown" + mods;
+            std::string up = mods.empty() ? "" : " keyup" + mods;
+            switch (a.kind) {
+            case K::down: sdl.steps.push_back(xdotool(pos(a.where) + down + " mousedown 1")); break;
+            case K::move: sdl.steps.push_back(xdotool(pos(a.where))); break;
+            case K::up: sdl.steps.push_back(xdotool("mouseup 1" + up)); break;
+            case K::click: sdl.steps.push_back(xdotool(pos(a.where) + down + " click 1" + up)); break;
+            case K::key: {
+                std::string combo;
+                for (std::size_t i = 1; i < mods.size(); ++i) combo += mods[i] == ' ' ? '+' : mods[i];
+                sdl.steps.push_back(xdotool("key " + (combo.empty() ? "" : combo + "+") + a.text));
+                break;
+            }
+            case K::wait:
+                sdl.steps.push_back([t = a.amount] { std::this_thread::sleep_for(std::chrono::milliseconds(t * 17)); });
+                break;
+            case K::dump: break;
+            case K::screenshot: {
+                std::filesystem::path file = dir / (a.text + ".png");
+                shots[a.text] = file;
+                sdl.steps.push_back([id, file] { run("import -window " + id + " png:" + file.string()); });
+                break;
+            }
+            }
+        }
+        demo::run([&] { return sdl.finished(); });
+        demo::teardown();
+        velhost::install(nullptr);
+    }
+    if (olddisplay.empty()) unsetenv("DISPLAY");
+    else setenv("DISPLAY", olddisplay.c_str(), 1);
+
+    for (auto& [name, want] : expected) {
+        SCOPED_TRACE(name);
+        images::PixelBuffer got;
+        ASSERT_EQ(images::readpng(testsupport::readfile(shots[name]), got), noErr);
+        ASSERT_EQ(got.width, want.width);
+        ASSERT_EQ(got.height, want.height);
+        std::size_t differing = 0;
+        for (std::size_t i = 0; i < got.pixels.size(); ++i)
+            if ((got.pixels[i] & 0xFFFFFF) != (want.pixels[i] & 0xFFFFFF)) ++differing;
+        EXPECT_EQ(differing, 0u);
+        if (differing) {
+            std::vector<UInt8> png;
+            images::writepng(want, png);
+            testsupport::writefile(testsupport::binarydir() / ("xvfb-" + name + "-headless.png"), png);
+            std::filesystem::copy_file(shots[name], testsupport::binarydir() / ("xvfb-" + name + "-x.png"),
+                                       std::filesystem::copy_options::overwrite_existing);
+        }
+    }
+}
+
+} // namespace

@@ -1,0 +1,285 @@
+// Card composition: what is drawn, skipped and outlined, pens of graphics,
+// fields' scroll bars, the drawing procedures; and the gallery card of
+// every style compared with its golden image.
+#include "foundation/callbacks.h"
+#include "platform/controls.h"
+#include "platform/windows.h"
+#include "render/compose.h"
+#include "render/pens.h"
+#include "render/selection.h"
+#include "tests/render/renderfixture.h"
+#include "tests/support/golden.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using namespace rendertest;
+
+constexpr std::uint32_t black = 0x000000, white = 0xFFFFFF;
+
+TEST(Compose, InvisiblePartsAndOutlinesByTool) {
+    CardWindow window(100, 60);
+    spot hidden = part(100, rect(10, 10, 30, 30));
+    hidden.flags &= ~spotvisible;
+    hidden.draw[spotfield::fillback] = 255;  // filled black
+    window.add(window.card(), hidden);
+    backspot(0);
+    EXPECT_EQ(window.pixel(20, 20), white);
+    window.showinvisibles(true);
+    backspot(0);
+    EXPECT_EQ(window.pixel(20, 20), black);
+
+    // A bare graphic is outlined in grey under the pointer on the card, not on the background.
+    CardWindow pointer(100, 60);
+    pointer.add(pointer.card(), filled(part(100, rect(10, 10, 40, 40)), false, false));
+    pointer.add(pointer.back(), filled(part(100, rect(50, 10, 90, 40)), false, false));
+    pointer.settool(601);
+    backspot(0);
+    EXPECT_NE(pointer.pixel(10, 11) == black && pointer.pixel(10, 12) == black, true);  // dotted
+    EXPECT_EQ(pointer.pixel(10, 10) == black || pointer.pixel(11, 10) == black, true);
+    for (int h = 50; h < 90; ++h) EXPECT_EQ(pointer.pixel(h, 10), white) << h;
+    pointer.erase();
+    pointer.settool(100);
+    backspot(0);
+    EXPECT_EQ(pointer.pixelcount(black), 0u);
+}
+
+TEST(Compose, PensOfShapeGraphics) {
+    CardWindow window(100, 60);
+    // Framed with a 5 x 5 pen and 8 high: the inset rectangle is empty, so
+    // only the frame is drawn (fill colour black would show otherwise).
+    spot thick = part(100, rect(10, 10, 40, 18));
+    thick.pen[0] = thick.pen[1] = 5;
+    thick.draw[spotfield::fillback] = 128;
+    window.add(window.card(), thick);
+    backspot(0);
+    EXPECT_EQ(window.pixel(25, 14), black);
+    EXPECT_EQ(window.pixelcount(black), 30u * 8u);
+
+    // A disabled part at 32 bits starts in grey 35000: its frame is grey.
+    CardWindow disabled(60, 60);
+    spot d = filled(part(100, rect(10, 10, 40, 40)), false, true);
+    d.flags |= spotdisabled;
+    d.flags &= ~spotautodim;
+    disabled.add(disabled.card(), d);
+    mainglobals.colorworld = 0;  // no table colours over the starting grey
+    backspot(0);
+    EXPECT_EQ(disabled.pixel(10, 20), 0x888888u);
+
+    // autoDim in an inactive window: the black frame turns grey 42767.
+    CardWindow dim(60, 60);
+    dim.add(dim.card(), filled(part(100, rect(10, 10, 40, 40)), false, true));
+    HiliteWindow(testwindow(), false);
+    backspot(0);
+    HiliteWindow(testwindow(), true);
+    EXPECT_EQ(dim.pixel(10, 20), 0xA7A7A7u);
+}
+
+TEST(Compose, OpenFieldIsDrawnOnceAfterTheCard) {
+    CardWindow window(120, 80);
+    spot field = part(300, rect(10, 10, 110, 70));
+    field.contents = packedtext("open");
+    SInt16 index = window.add(window.card(), field);
+    // A black rectangle over the field: the open field comes after it.
+    spot cover = part(100, rect(0, 0, 120, 80));
+    cover.draw[spotfield::fillback] = 255;
+    cover.draw[spotfield::showpen] = 0;
+    window.add(window.card(), cover);
+    mainglobals.fieldspots = window.card();
+    mainglobals.fieldidx = index;
+    mainglobals.fieldwind = testwindow();
+    mainglobals.fieldwe = Handle(1);
+    backspot(0);
+    EXPECT_EQ(window.pixel(50, 60), white);  // the field's inside, erased over the cover
+    EXPECT_EQ(window.pixel(5, 5), black);
+    mainglobals.fieldwe = Handle{};
+    mainglobals.fieldidx = -1;
+}
+
+TEST(Compose, ScrollingFieldsKeepTheirScrollInTheirText) {
+    CardWindow window(120, 80);
+    spot field = part(301, rect(10, 10, 110, 70));
+    field.contents = packedtext("short");
+    setspotfieldscroll(field, 40);
+    SInt16 index = window.add(window.card(), field);
+    backspot(0);
+    EXPECT_EQ(spotfieldscroll(getspot(window.card(), index)), 0);  // the text fits: scroll 0
+}
+
+TEST(Compose, DrawingProcedures) {
+    CardWindow window(40, 40);
+    registerdrawprocs();
+    EXPECT_EQ(getproc(13), reinterpret_cast<ProcPtr>(PdrawRTfakeback));
+    QDProcs procs;
+    SetStdCProcs(&procs);
+    procs.rectProc = PdrawRTfakeback;
+    SetPortGrafProcs(window.world(), &procs);
+    Rect r = rect(0, 0, 40, 40);
+    PaintRect(&r);
+    EraseRect(&r);  // never erases
+    EXPECT_EQ(window.pixel(5, 5), black);
+    procs.rectProc = PdrawRTdonteraserectproc;
+    mainglobals.noeraserect = 0;
+    EraseRect(&r);
+    EXPECT_EQ(window.pixel(5, 5), black);  // draws nothing at all
+    mainglobals.noeraserect = 1;
+    EraseRect(&r);
+    EXPECT_EQ(window.pixel(5, 5), white);
+    procs.rectProc = PdrawRTsanitycheckedrectproc;
+    Rect inverted = rect(30, 30, 10, 10);
+    PaintRect(&inverted);
+    EXPECT_EQ(window.pixelcount(black), 0u);
+    SetPortGrafProcs(window.world(), nullptr);
+    RGBColor c{65535, 65535, 65535};
+    SInt32 position = -1;
+    EXPECT_TRUE(PdrawRTmatchproc(&c, &position));
+    EXPECT_EQ(position, 0);
+    c.blue = 0;
+    PdrawRTmatchproc(&c, &position);
+    EXPECT_EQ(position, 1);
+}
+
+// The gallery card: every graphic style, the button styles, the field
+// styles with text, shadows, inks, grey-out and a card smaller than its window.
+void buildgallery(CardWindow& window) {
+    Handle card = window.card(), back = window.back();
+    auto add = [&](Handle list, spot s) { return window.add(list, s); };
+    auto colour = [](spot s, int fill, int pen) {
+        s.draw[spotfield::fillback] = UInt8(fill);
+        s.draw[spotfield::penfore] = UInt8(pen);
+        return s;
+    };
+    auto named = [](spot s, const char* name) {
+        s.name = textfrom(name);
+        s.flags |= spotshowname;
+        setspotarea(s, 0, SInt16(3));  // font
+        setspotarea(s, 2, SInt16(12));
+        return s;
+    };
+    // Background: a light panel.
+    add(back, colour(filled(part(100, rect(0, 0, 400, 300)), true, false), 0, 255));
+    // Graphics 100-108.
+    add(card, colour(part(100, rect(10, 10, 60, 50)), 5, 255));
+    spot rr = colour(part(101, rect(70, 10, 120, 50)), 6, 255);
+    setspotarea(rr, 0, SInt16(16)), setspotarea(rr, 2, SInt16(16));
+    add(card, rr);
+    add(card, colour(part(102, rect(130, 10, 180, 50)), 7, 255));
+    spot ln = part(103, rect(190, 10, 240, 50));
+    ln.pen[0] = ln.pen[1] = 3;
+    setspotline(ln, pt(190, 10), pt(240, 50));
+    add(card, ln);
+    spot pg = colour(part(104, rect(250, 10, 300, 50)), 8, 255);
+    pg.contents = polygon({pt(250, 50), pt(275, 10), pt(300, 50), pt(250, 50)});
+    add(card, pg);
+    spot bm = part(105, rect(310, 10, 342, 42));
+    bm.contents = NewHandleClear(4 * 32);
+    for (int row = 0; row < 32; ++row) deref(bm.contents)[row * 4 + (row / 8)] = 0xF0;
+    bm.pen[2] = -1;
+    add(card, bm);
+    spot tg = part(106, rect(10, 60, 110, 100));
+    tg.contents = packedtext("Text graphic wraps its words");
+    add(card, tg);
+    spot ac = colour(part(107, rect(150, 60, 200, 110)), 9, 255);
+    setspotoval(ac, rect(100, 60, 200, 160));
+    setspotarea(ac, 2, SInt16(90));
+    add(card, ac);
+    spot gr = part(108, rect(210, 60, 280, 100));
+    gr.contents = partlist({colour(part(102, rect(210, 60, 240, 100)), 10, 255),
+                            colour(part(100, rect(250, 60, 280, 100)), 11, 255)});
+    add(card, gr);
+    // Inks: a grey rectangle with an exclusive-or ink over the group.
+    spot xr = colour(part(100, rect(230, 80, 300, 110)), 255, 255);
+    xr.pen[2] = 2;
+    Pattern grey{{0xAA, 0x55, 0xAA, 0x55, 0xAA, 0x55, 0xAA, 0x55}};
+    std::memcpy(xr.fillpat, &grey, 8);
+    xr.draw[spotfield::showpen] = 0;
+    add(card, xr);
+    // Buttons: plain with shadows, the control styles.
+    spot b1 = named(part(200, rect(10, 120, 90, 145)), "Shadow");
+    b1.pen[3] = 3;
+    b1.pen[2] = 2;
+    add(card, b1);
+    spot b2 = named(part(200, rect(100, 120, 180, 145)), "Hilite");
+    b2.flags |= spothilite;
+    add(card, b2);
+    spot b3 = named(part(200, rect(190, 120, 270, 145)), "Popup");
+    b3.flags |= spotpoparrow;
+    b3.pen[3] = 12;
+    b3.pen[2] = 12;
+    add(card, b3);
+    spot b4 = named(part(200, rect(280, 120, 360, 145)), "Disabled");
+    b4.flags |= spotdisabled;
+    add(card, b4);
+    const UInt16 controls[] = {201, 203, 204, 205, 206, 207, 209, 210, 213, 214};
+    for (int i = 0; i < 10; ++i) {
+        int left = 10 + (i % 5) * 78, top = 155 + (i / 5) * 32;
+        spot c = named(filled(part(controls[i], rect(left, top, left + 72, top + 26)), false, false), "Ctl");
+        c.flags |= spotversion4;
+        if (i == 1 || i == 2) c.flags |= spothilite;
+        setspotarea(c, 0, SInt16(3));
+        UInt8 v[6] = {0x28, 0, 0, 0, 0x64, 0};  // value 40, minimum 0, maximum 100
+        std::memcpy(c.fillpat, v, 6);
+        add(card, c);
+    }
+    // Fields 300-303 with stand-in text, a shadow, lines and a scroll bar.
+    spot f0 = part(300, rect(10, 225, 100, 290));
+    f0.contents = packedtext("Rectangle field\rwith lines");
+    f0.flags |= spotshowlines;
+    f0.pen[3] = 2;
+    f0.draw[spotfield::showfill] = 1;
+    add(card, f0);
+    spot f1 = part(301, rect(110, 225, 200, 290));
+    f1.contents = packedtext("Scrolling field with more text than it can show at once, so its bar is live");
+    add(card, f1);
+    spot f2 = part(302, rect(210, 225, 290, 290));
+    f2.contents = packedtext("one\rtwo\rthree");
+    add(card, f2);
+    spot f3 = part(303, rect(300, 225, 390, 290));
+    f3.contents = packedtext("alpha\rbeta\rgamma\rdelta\repsilon");
+    add(card, f3);
+    // A dimmed text graphic (autoDim in an inactive window is shown by the
+    // pen tests); a field greyed out by the box routine.
+}
+
+TEST(Compose, GalleryCard) {
+    CardWindow window(420, 320);
+    ASSERT_EQ(window.error(), noErr);
+    buildgallery(window);
+    window.erase();
+    backspot(0);
+    RgnHandle vis = NewRgn();
+    GetPortVisibleRegion(window.world(), vis);
+    Rect vb;
+    GetRegionBounds(vis, &vb);
+    DisposeRgn(vis);
+    EXPECT_EQ(vb, rect(0, 0, 420, 320));
+    EXPECT_EQ(GetPortPenVisibility(window.world()), 0);
+    Rect interior = rect(0, 0, 420, 320);
+    drawbeyondcard(&interior, 400, 300);
+    Rect grey = rect(360, 120, 395, 145);
+    GrayOutBox(&grey);
+    // Selection handles of one part, under the pointer.
+    window.settool(601);
+    selone(window.card(), 0);
+    drawhand(window.card(), 0);
+    EXPECT_TRUE(testsupport::matchesgolden("render/gallery", testsupport::capture(window.world()),
+                                           {.channel = 8, .differingfraction = 0.002}));
+}
+
+} // namespace
+
+namespace {
+
+TEST(Compose, StripBeyondASmallerBackground) {
+    rendertest::CardWindow window(60, 40);
+    Rect interior = rendertest::rect(0, 0, 60, 40);
+    drawbeyondcard(&interior, 50, 30);
+    EXPECT_EQ(window.pixel(55, 10), 0xA0A0A0u);  // grey as both colours
+    EXPECT_EQ(window.pixel(20, 35), 0xA0A0A0u);
+    EXPECT_EQ(window.pixel(50, 10), 0x000000u);  // the edge line along the background
+    EXPECT_EQ(window.pixel(20, 30), 0x000000u);
+    EXPECT_EQ(window.pixel(20, 20), 0xFFFFFFu);
+}
+
+} // namespace

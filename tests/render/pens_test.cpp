@@ -1,0 +1,123 @@
+// Inks, shadows, grey forms of colours and dimmed objects.
+#include "platform/quickdraw/modes.h"
+#include "platform/controls.h"
+#include "platform/windows.h"
+#include "render/compose.h"
+#include "render/pens.h"
+#include "tests/render/renderfixture.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using namespace rendertest;
+
+TEST(Pens, InkSetsThePenMode) {
+    CardWindow window;
+    struct {
+        SInt16 ink, colorworld, mode;
+    } cases[] = {
+        {0, 1, patCopy}, {3, 1, patBic}, {7, 1, notPatBic}, {32, 1, blend}, {33, 1, addPin},
+        {35, 1, subPin}, {300, 1, transparent}, {33, 0, patCopy}, {3, 0, patBic}, {20, 1, patCopy},
+    };
+    for (auto c : cases) {
+        PenNormal();
+        mainglobals.colorworld = c.colorworld;
+        penmode(c.ink);
+        EXPECT_EQ(GetPortPenMode(window.world()), c.mode) << c.ink;
+    }
+    mainglobals.colorworld = 1;
+    penmode(35);
+    RGBColor op = GetPortRecord(window.world())->rgbOpColor;
+    EXPECT_EQ(op.red, 0);
+    penmode(32);
+    op = GetPortRecord(window.world())->rgbOpColor;
+    EXPECT_EQ(op.green, 32767);
+}
+
+TEST(Pens, ShadowLevels) {
+    CardWindow window;
+    shadowpat(12);
+    EXPECT_EQ(GetPortPenMode(window.world()), blend);
+    RGBColor fore, op = GetPortRecord(window.world())->rgbOpColor;
+    GetForeColor(&fore);
+    EXPECT_EQ(fore.red, 43690);
+    EXPECT_EQ(op.blue, 49151);
+
+    mainglobals.colorworld = 0;
+    PenNormal();
+    shadowpat(12);
+    EXPECT_EQ(GetPortPenMode(window.world()), patOr);
+    Pattern solid = shadowpattern(0);
+    EXPECT_EQ(std::memcmp(&GetPortRecord(window.world())->pnPat, &solid, 8), 0);
+    shadowpat(2);
+    Pattern half = shadowpattern(2);
+    EXPECT_EQ(std::memcmp(&GetPortRecord(window.world())->pnPat, &half, 8), 0);
+}
+
+TEST(Pens, GreyForms) {
+    struct {
+        void (*form)(RGBColor*);
+        UInt16 black, white, red;
+    } cases[] = {
+        {grayPenRGB, 42767, 65535, 50356},  // red: m = (65535 + 20000 + 20000) / 3
+        {grayTextRGB, 35767, 65535, 45690},
+        {grayFillRGB, 53690, 65535, 57637},
+    };
+    for (auto c : cases) {
+        RGBColor black{0, 0, 0}, white{65535, 65535, 65535}, red{65535, 0, 0};
+        c.form(&black), c.form(&white), c.form(&red);
+        EXPECT_EQ(black.red, c.black);
+        EXPECT_EQ(black.blue, c.black);
+        EXPECT_EQ(white.green, c.white);
+        EXPECT_EQ(red.green, c.red);
+    }
+}
+
+TEST(Pens, AutoDimFollowsTheWindow) {
+    CardWindow window;
+    RGBColor fore;
+    setpenforeback(255, 0);
+    GetForeColor(&fore);
+    EXPECT_EQ(fore.red, 0);  // the plain table colour in the front window
+    HiliteWindow(testwindow(), false);
+    setpenforeback(255, 0);
+    GetForeColor(&fore);
+    EXPECT_EQ(fore.red, 42767);
+    setextforeback(255, 0);
+    GetForeColor(&fore);
+    EXPECT_EQ(fore.red, 35767);
+    HiliteWindow(testwindow(), true);
+}
+
+TEST(Pens, TextGreyedOnlyForDimmedObjects) {
+    CardWindow window;
+    spot plain = part(106, rect(0, 0, 10, 10));
+    plain.flags &= ~spotautodim;
+    SInt16 index = window.add(window.card(), plain);
+    mainglobals.suspended = 1;
+    mainglobals.drawnspot = window.card();
+    mainglobals.drawnidx = index;
+    EXPECT_FALSE(textShouldBeGrayed());  // no autoDim, even in the background
+    spot dimmed = part(106, rect(0, 0, 10, 10));
+    mainglobals.drawnidx = window.add(window.card(), dimmed);
+    EXPECT_TRUE(textShouldBeGrayed());
+    setPrintingAFieldFlag(1);
+    EXPECT_FALSE(textShouldBeGrayed());
+    setPrintingAFieldFlag(0);
+    mainglobals.suspended = 0;
+    EXPECT_FALSE(textShouldBeGrayed());
+}
+
+TEST(Pens, GrayOutBoxLightensDarkPixels) {
+    CardWindow window(20, 20);
+    Rect all = rect(0, 0, 20, 20);
+    PaintRect(&all);
+    Rect half = rect(0, 0, 10, 20);
+    GrayOutBox(&half);
+    EXPECT_EQ(window.pixel(5, 5), 0x7F7F7Fu);
+    EXPECT_EQ(window.pixel(15, 5), 0x000000u);
+    EXPECT_EQ(GetPortPenMode(window.world()), patCopy);
+}
+
+} // namespace

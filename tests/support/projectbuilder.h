@@ -1,0 +1,421 @@
+// Small project files for tests, written record by record through the
+// record cache: a head, the four indexes, and for each window its record,
+// its backgrounds, cards (with their parts and background texts) and one
+// page; menus with their items. Also the least of the shell's window
+// opening, so that a test can show a window of such a project.
+//
+// Header only, so that the script runner and the fuzz targets can use it too.
+#pragma once
+
+#include "files/filestandin.h"
+#include "foundation/namekey.h"
+#include "platform/memory.h"
+#include "shell/mainglobals.h"
+#include "storage/records.h"
+#include "storage/directory.h"
+#include "storage/fieldtext.h"
+#include "storage/recfields.h"
+#include "storage/star.h"
+#include "storage/vir.h"
+#include "platform/windows.h"
+
+#include <algorithm>
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace projectbuilder {
+
+struct part {
+    UInt16 cls = 1;       // 0 graphic, 1 button, 2 field
+    UInt32 id = 0;
+    std::string name;
+    std::string script;
+    std::string text;     // a field's text (of a card field; background fields keep theirs per card)
+    UInt16 style = 0;     // 0: the class's usual style
+};
+
+struct background {
+    UInt32 id = 0;
+    std::string name;
+    std::string script;
+    std::vector<part> parts;
+};
+
+struct card {
+    UInt32 id = 0;
+    std::string name;
+    std::string script;
+    int back = 0;  // index into the window's backgrounds
+    std::vector<part> parts;
+    std::vector<std::pair<UInt32, std::string>> backtexts;  // background field ID, its text on this card
+};
+
+struct window {
+    UInt32 id = 0;
+    std::string name;
+    std::string script;
+    std::vector<background> backs;
+    std::vector<card> cards;
+};
+
+struct item {
+    UInt32 id = 0;
+    std::string name;
+    std::string script;
+};
+
+struct menu {
+    UInt32 id = 0;
+    std::string name;
+    std::string script;
+    std::vector<item> items;
+};
+
+struct project {
+    std::string script;
+    std::vector<window> windows;
+    std::vector<menu> menus;
+};
+
+namespace detail {
+
+inline Handle text(const std::string& s) {
+    if (s.empty()) return Handle();
+    Handle h;
+    return PtrToHand(s.data(), &h, Size(s.size())) == noErr ? h : Handle();
+}
+
+// A script as stored: the text, a return, and the editor's 24-byte trailer.
+inline Handle script(const std::string& s) {
+    std::string t = s;
+    if (!t.empty() && t.back() != '\r') t += '\r';
+    t.append(24, '\0');
+    Handle h;
+    return PtrToHand(t.data(), &h, Size(t.size())) == noErr ? h : Handle();
+}
+
+inline UInt32 key(const std::string& name) {
+    if (name.empty()) return 0;
+    Str255 s;
+    s[0] = UInt8(name.size() > 255 ? 255 : name.size());
+    std::memcpy(s + 1, name.data(), s[0]);
+    std::uint32_t k = 0;
+    getkey(s, &k);
+    return k;
+}
+
+// A field text: no style runs, the text, and the tail (left aligned, line
+// height from the font, font 0, size 12, plain, black).
+inline std::vector<UInt8> packed(const std::string& s) {
+    const SInt16 tail[7] = {-2, -1, 0, 12, 0, 0, 0};
+    std::vector<UInt8> b(2 + s.size() + sizeof tail, 0);
+    std::memcpy(b.data() + 2, s.data(), s.size());
+    std::memcpy(b.data() + 2 + s.size(), tail, sizeof tail);
+    return b;
+}
+
+inline Handle bytes(const std::vector<UInt8>& b) {
+    Handle h;
+    return PtrToHand(b.data(), &h, Size(b.size())) == noErr ? h : Handle();
+}
+
+template <class T> Handle fixed(const T& r, const std::vector<UInt8>& tail = {}) {
+    std::vector<UInt8> b(sizeof r);
+    std::memcpy(b.data(), &r, sizeof r);
+    b.insert(b.end(), tail.begin(), tail.end());
+    return bytes(b);
+}
+
+template <class T> void append(std::vector<UInt8>& b, const T& value) {
+    const UInt8* p = reinterpret_cast<const UInt8*>(&value);
+    b.insert(b.end(), p, p + sizeof value);
+}
+
+inline Handle partlist(const std::vector<part>& parts) {
+    std::vector<UInt8> b;
+    for (const part& p : parts) {
+        spot s{};
+        s.cls = p.cls;
+        s.style = p.style ? p.style : p.cls == 1 ? 201 : p.cls == 2 ? 300 : 100;
+        s.id = p.id;
+        s.flags = 0x08000007;
+        s.rect = Rect{0, 0, 20, 80};
+        s.name = text(p.name);
+        s.script = p.script.empty() ? Handle() : script(p.script);
+        if (p.cls == 2) s.contents = bytes(packed(p.text));
+        append(b, s);
+    }
+    return bytes(b);
+}
+
+// The directory list entry {count, record} of a lib or wind record.
+inline void dirlist(std::vector<UInt8>& b, UInt16 count, UInt32 record) {
+    append(b, count);
+    append(b, record);
+}
+
+inline OSErr add(starfile* sf, Handle record, SInt32* id) {
+    if (!record) return memFullErr;
+    return addvir(sf, id, record);
+}
+
+inline OSErr writewindow(starfile* sf, const window& w, book* entry) {
+    std::vector<UInt32> backrecs;
+    for (const background& bg : w.backs) {
+        backrec r{};
+        r.kind = kindback;
+        r.height = 300;
+        r.width = 400;
+        r.name = text(bg.name);
+        r.script = script(bg.script);
+        r.spots = partlist(bg.parts);
+        SInt32 id;
+        if (OSErr err = add(sf, fixed(r), &id)) return err;
+        backrecs.push_back(UInt32(id));
+    }
+    std::vector<UInt8> words;
+    UInt32 nextid = 100;
+    for (const card& c : w.cards) {
+        const background& bg = w.backs.at(std::size_t(c.back));
+        std::vector<UInt8> bt;
+        for (const part& p : bg.parts) {
+            if (p.cls != 2) continue;
+            std::string t;
+            for (const auto& [fid, s] : c.backtexts)
+                if (fid == p.id) t = s;
+            std::vector<UInt8> pt = packed(t);
+            append(bt, p.id);
+            append(bt, UInt32(pt.size()));
+            bt.insert(bt.end(), pt.begin(), pt.end());
+        }
+        cardrec r{};
+        r.kind = kindcard;
+        r.rect = Rect{44, 4, 337, 500};
+        r.name = text(c.name);
+        r.script = script(c.script);
+        r.spots = partlist(c.parts);
+        r.backtext = bytes(bt);
+        SInt32 id;
+        if (OSErr err = add(sf, fixed(r), &id)) return err;
+        word wd{};
+        wd.card = UInt32(id);
+        wd.back = backrecs.at(std::size_t(c.back));
+        wd.cardid = c.id;
+        wd.backid = bg.id;
+        wd.cardkey = key(c.name);
+        wd.backkey = key(bg.name);
+        append(words, wd);
+        nextid = std::max({nextid, c.id + 1, bg.id + 1});
+    }
+    std::vector<UInt8> tail;
+    UInt16 pages = 0;
+    const std::size_t perpage = 100;
+    for (std::size_t first = 0; first < w.cards.size(); first += perpage) {
+        const std::size_t n = std::min(perpage, w.cards.size() - first);
+        std::vector<UInt8> page;
+        append(page, UInt16(kindpage));
+        page.insert(page.end(), words.begin() + long(first * sizeof(word)),
+                    words.begin() + long((first + n) * sizeof(word)));
+        SInt32 id;
+        if (OSErr err = add(sf, bytes(page), &id)) return err;
+        dirlist(tail, UInt16(n), UInt32(id));
+        ++pages;
+    }
+    windrec r{};
+    r.kind = kindwind;
+    r.flags = 15;
+    r.cardcount = UInt32(w.cards.size());
+    r.backcount = UInt32(w.backs.size());
+    r.nextid = nextid;
+    r.rect = Rect{40, 0, 340, 400};
+    r.rect32 = Rect{120, 100, 300, 350};
+    r.name = text(w.name);
+    r.script = script(w.script);
+    r.pagecount = pages;
+    SInt32 id;
+    if (OSErr err = add(sf, fixed(r, tail), &id)) return err;
+    *entry = book{UInt32(id), w.id, key(w.name), 0};
+    return noErr;
+}
+
+inline OSErr writemenu(starfile* sf, const menu& m, book* entry) {
+    std::vector<UInt8> items;
+    for (const item& it : m.items) {
+        itemrec e{};
+        e.id = it.id;
+        e.name = text(it.name);
+        e.script = it.script.empty() ? Handle() : script(it.script);
+        append(items, e);
+    }
+    menurec r{};
+    r.kind = kindmenu;
+    r.rect = Rect{60, 40, 256, 290};
+    r.name = text(m.name);
+    r.script = script(m.script);
+    r.items = bytes(items);
+    SInt32 id;
+    if (OSErr err = add(sf, fixed(r), &id)) return err;
+    *entry = book{UInt32(id), m.id, key(m.name), 0};
+    return noErr;
+}
+
+// Fills index record n (1 windows, 2 menus) with one rack of the books.
+inline OSErr writeindex(starfile* sf, SInt32 n, const std::vector<book>& books) {
+    librec r{};
+    r.kind = kindlib;
+    r.count = UInt32(books.size());
+    r.nextid = 100;
+    std::vector<UInt8> tail;
+    if (!books.empty()) {
+        std::vector<UInt8> rack;
+        append(rack, UInt16(kindrack));
+        for (const book& b : books) {
+            append(rack, b);
+            r.nextid = std::max(r.nextid, b.id + 1);
+        }
+        SInt32 id;
+        if (OSErr err = add(sf, bytes(rack), &id)) return err;
+        dirlist(tail, UInt16(books.size()), UInt32(id));
+        r.rackcount = 1;
+    }
+    Handle record;
+    if (OSErr err = getvir(sf, n, &record)) return err;
+    Handle fresh = fixed(r, tail);
+    if (!fresh) return memFullErr;
+    SetHandleSize(record, GetHandleSize(fresh));
+    std::memcpy(deref(record), deref(fresh), std::size_t(GetHandleSize(fresh)));
+    DisposeHandle(fresh);
+    changevir(sf, n);
+    return putvir(sf, n);
+}
+
+} // namespace detail
+
+// The volume, folder and name of a path, as the file layer names them.
+inline OSErr locate(const std::filesystem::path& path, SInt16* vref, SInt32* dirid, Str255 name) {
+    std::string leaf = path.filename().string();
+    if (leaf.empty() || leaf.size() > 255) return bdNamErr;
+    name[0] = UInt8(leaf.size());
+    std::memcpy(name + 1, leaf.data(), leaf.size());
+    return fsfolderid(path.parent_path().string(), vref, dirid);
+}
+
+// Writes the project as a new file at path; noErr or the first error.
+inline OSErr write(const std::filesystem::path& path, const project& p) {
+    SInt16 vref;
+    SInt32 dirid;
+    Str255 name;
+    if (OSErr err = locate(path, &vref, &dirid, name)) return err;
+    if (OSErr err = createstar(vref, dirid, name)) return err;
+    auto* sf = new starfile{};
+    if (OSErr err = openvir(vref, dirid, name, sf)) {
+        delete sf;
+        return err;
+    }
+    auto fail = [&](OSErr err) {
+        closevir(sf);
+        return err;
+    };
+    headrec head{};
+    head.kind = kindhead;
+    head.rect = Rect{60, 40, 256, 290};
+    head.script = detail::script(p.script);
+    SInt32 id;
+    if (OSErr err = detail::add(sf, detail::fixed(head), &id)) return fail(err);
+    if (id != 0) return fail(errbadid);
+    for (SInt32 n = 1; n <= 4; ++n) {
+        librec lib{};
+        lib.kind = kindlib;
+        lib.nextid = 100;
+        if (OSErr err = detail::add(sf, detail::fixed(lib), &id)) return fail(err);
+        if (id != n) return fail(errbadid);
+    }
+    std::vector<book> windows, menus;
+    for (const window& w : p.windows) {
+        book b;
+        if (OSErr err = detail::writewindow(sf, w, &b)) return fail(err);
+        windows.push_back(b);
+    }
+    for (const menu& m : p.menus) {
+        book b;
+        if (OSErr err = detail::writemenu(sf, m, &b)) return fail(err);
+        menus.push_back(b);
+    }
+    if (OSErr err = detail::writeindex(sf, 1, windows)) return fail(err);
+    if (OSErr err = detail::writeindex(sf, 2, menus)) return fail(err);
+    return closevir(sf);
+}
+
+// Opens a project file with its record cache; null when it cannot be opened.
+inline starfile* openproject(const std::filesystem::path& path) {
+    SInt16 vref;
+    SInt32 dirid;
+    Str255 name;
+    if (locate(path, &vref, &dirid, name)) return nullptr;
+    auto* sf = new starfile{};
+    if (openvir(vref, dirid, name, sf) != noErr) {
+        delete sf;
+        return nullptr;
+    }
+    return sf;
+}
+
+// Shows window windnum of the project on card position cardpos, as the
+// shell's window opening leaves it: the window's records taken, a system
+// window made, the entry appended to the window list and made current.
+inline OSErr showwindow(starfile* sf, SInt32 windnum, SInt32 cardpos) {
+    windloc w{};
+    w.proj = sf;
+    if (OSErr err = getvir(sf, 0, &w.head)) return err;
+    if (OSErr err = getvir(sf, 1, &w.lib)) return err;
+    book b;
+    if (getbook(sf, w.lib, windnum, &b)) return errbadid;
+    if (OSErr err = getvir(sf, SInt32(b.record), &w.wind)) return err;
+    word wd;
+    if (getword(sf, w.wind, cardpos, &wd)) return errbadid;
+    if (OSErr err = getvir(sf, SInt32(wd.card), &w.card)) return err;
+    if (OSErr err = getvir(sf, SInt32(wd.back), &w.back)) return err;
+    w.windid = windnum;
+    w.windrec = SInt32(b.record);
+    w.windidnum = SInt32(b.id);
+    w.cardpos = cardpos;
+    w.cardrec = SInt32(wd.card);
+    w.cardid = SInt32(wd.cardid);
+    w.cardspots = partlistof(w.card);
+    w.backrec = SInt32(wd.back);
+    w.backid = SInt32(wd.backid);
+    w.backspots = partlistof(w.back);
+    const Rect bounds{40, 0, 340, 400};
+    w.window = NewCWindow(nullptr, &bounds, reinterpret_cast<const unsigned char*>("\0"), false, 0, kFirstWindowOfClass,
+                          false, 0);
+    w.cardstamp = w.windstamp = ++mainglobals.usestamp;
+    w.tool = 100;
+    putbacktext(w.backspots, loadrec<cardrec>(deref(w.card)).backtext);
+    if (!mainglobals.windlist) mainglobals.windlist = NewHandle(0);
+    PtrAndHand(&w, mainglobals.windlist, sizeof w);
+    mainglobals.windcount = SInt16(mainglobals.windcount + 1);
+    mainglobals.curwind = w;
+    return noErr;
+}
+
+// Gives back the records of every window of the list, disposes the system
+// windows and closes the projects; the list is left empty.
+inline void closewindows() {
+    std::vector<starfile*> projects;
+    const SInt16 n = mainglobals.windcount;
+    for (SInt16 i = 0; i < n; ++i) {
+        windloc w = derefas<windloc>(mainglobals.windlist)[i];
+        for (SInt32 id : {w.cardrec, w.backrec, w.windrec, SInt32(0), SInt32(1)}) putvir(w.proj, id);
+        if (w.window) DisposeWindow(w.window);
+        if (std::find(projects.begin(), projects.end(), w.proj) == projects.end()) projects.push_back(w.proj);
+    }
+    if (mainglobals.windlist) SetHandleSize(mainglobals.windlist, 0);
+    mainglobals.windcount = 0;
+    mainglobals.curwind = windloc{};
+    for (starfile* p : projects) closevir(p);
+}
+
+} // namespace projectbuilder
