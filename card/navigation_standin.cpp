@@ -2,6 +2,8 @@
 #include "card/navigation_standin.h"
 
 #include "card/display_standin.h"
+#include "foundation/menubar.h"
+#include "storage/destination.h"
 #include "files/filestandin.h"
 #include "platform/memory.h"
 #include "platform/windows.h"
@@ -129,6 +131,37 @@ SInt16 openprojectwindow(starfile* project, SInt32 windnum, SInt32 cardpos, bool
     ++mainglobals.windcount;
     mainglobals.curwind = w;
     return 0;
+}
+
+SInt16 openwindow(form* destination, SInt16 shared, SInt16 hidden) {
+    starfile* project = nullptr;
+    SInt32 cardpos = 0, windnum = 0;
+    if (SInt16 err = formtonums(destination, &project, &cardpos, &windnum, UInt16(shared))) return err;
+    windloc open;
+    if (haswind(project, windnum, &open)) {
+        mainglobals.curwind = open;
+        return cardpos == thisvalue ? 0 : gotocardpos(cardpos);
+    }
+    if (cardpos == thisvalue) cardpos = 1;
+    SInt16 err = openprojectwindow(project, windnum, cardpos, hidden);
+    if (err) dumpfile(project);
+    return err;
+}
+
+SInt16 gotowindow(form* destination) {
+    starfile* project = nullptr;
+    SInt32 cardpos = 0, windnum = 0;
+    if (SInt16 err = formtonums(destination, &project, &cardpos, &windnum, 0)) return err;
+    if (project == mainglobals.curwind.proj && windnum == mainglobals.curwind.windid)
+        return cardpos == thisvalue ? 0 : gotocardpos(cardpos);
+    windloc open;
+    if (haswind(project, windnum, &open)) {
+        mainglobals.curwind = open;
+        return cardpos == thisvalue ? 0 : gotocardpos(cardpos);
+    }
+    SInt16 err = openprojectwindow(project, windnum, cardpos == thisvalue ? 1 : cardpos, false);
+    if (err) dumpfile(project);
+    return err;
 }
 
 SInt16 gotocardpos(SInt32 cardpos) {

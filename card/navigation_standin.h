@@ -13,7 +13,17 @@
 #include "platform/mactypes.h"
 #include "shell/windloc.h"
 
+struct form;
 struct starfile;
+
+// Opens a window onto the card a destination names (the project file is
+// opened when needed) and makes it current; a window of the project with that
+// number that is open already becomes current and goes to the card. 0 or an
+// error of the destination.
+SInt16 openwindow(form* destination, SInt16 shared, SInt16 hidden);
+// Goes to the card a destination names: in the current window when it is
+// that window, else as openwindow.
+SInt16 gotowindow(form* destination);
 
 // Opens window number windnum of the file onto card position cardpos and
 // makes it the current window: 0, or an error (100 for a window or card that
