@@ -16,6 +16,12 @@
 //                            line when the error has a position)
 // Values are compared as text, exactly; "\r" and "\t" stand for a return and
 // a tab, "\\" for a backslash. Every test starts with no global variables.
+//
+// Each file runs in an empty temporary folder of its own, the default folder
+// of new project files; the windows a test opens are closed after it (their
+// project files with them), and every object reference a test reads must be
+// given back by its end.
+#include "files/filestandin.h"
 #include "foundation/convert.h"
 #include "foundation/numformat.h"
 #include "foundation/variables.h"
@@ -23,8 +29,10 @@
 #include "script/hier.h"
 #include "script/path.h"
 #include "shell/mainglobals.h"
+#include "shell/quit_standin.h"
 #include "shell/shellservices.h"
 #include "storage/objects_standin.h"
+#include "storage/objread.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -35,6 +43,8 @@
 #include <sstream>
 #include <string>
 #include <vector>
+
+#include <stdlib.h>
 
 namespace {
 
@@ -197,14 +207,45 @@ int suite::sourceline(const std::string& levelname, SInt32 offset) {
     return 0;
 }
 
+// Closes the windows a test opened: every window but the test world's first.
+void closeopened() {
+    while (mainglobals.windcount > 1) {
+        mainglobals.curwind = derefas<windloc>(mainglobals.windlist)[mainglobals.windcount - 1];
+        dumpcurrent();
+    }
+    if (mainglobals.windcount == 1) mainglobals.curwind = derefas<windloc>(mainglobals.windlist)[0];
+}
+
+// An empty private folder for a file's tests; removed with what they left.
+class tempfolder {
+public:
+    tempfolder() {
+        std::string pattern = (fs::temp_directory_path() / "velscript-XXXXXX").string();
+        if (::mkdtemp(pattern.data())) path_ = pattern;
+    }
+    ~tempfolder() {
+        std::error_code ec;
+        if (!path_.empty()) fs::remove_all(path_, ec);
+    }
+    const std::string& path() const { return path_; }
+
+private:
+    std::string path_;
+};
+
 void suite::runtest(const std::string& file, const testcase& test, const std::vector<expectation>& expectations) {
     resetrun();
+    const objbalance before = objreadbalance();
     std::string message = std::string(1, char(test.name.size())) + test.name;
     OSErr err = spotsend(0, standinworld::cardparts(), 0, reinterpret_cast<const unsigned char*>(message.data()),
                          standinworld::window());
     int errorline = 0;
     if (err > 0 && mainglobals.erroroffset >= 0 && mainglobals.errscript)
         errorline = sourceline(textof(mainglobals.errscript), mainglobals.erroroffset);
+    closeopened();
+    const objbalance after = objreadbalance();
+    if (after.reads - before.reads != after.writes - before.writes || after.takes - before.takes != after.gives - before.gives)
+        fail(file, test.line, "test " + test.name + " did not give back every reference it read");
 
     bool errorexpected = false;
     for (const expectation& e : expectations) {
@@ -345,6 +386,16 @@ void suite::runfile(const fs::path& path) {
     dumpglobs();
     initglobs();
     standinworld::reset();
+    tempfolder folder;
+    SInt16 vref = 0;
+    SInt32 dirid = 0;
+    if (folder.path().empty() || fsfolderid(folder.path(), &vref, &dirid) != noErr) {
+        fail(file, 0, "no temporary folder");
+        return;
+    }
+    mainglobals.defvol = vref;
+    mainglobals.defdir = dirid;
+    mainglobals.creator = FOUR_CHAR_CODE("ZIZi");
     for (auto& [name, s] : scripts_) bytext_[s.text] = name;
     standinworld::addpart(false, 1, scripts_["button"].text.c_str());
     const std::pair<const char*, SInt32> levels[] = {
