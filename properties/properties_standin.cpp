@@ -15,6 +15,7 @@ constexpr SInt16 errnoproperty = 2;
 constexpr SInt16 errsyntax = 19;
 
 enum : SInt16 {
+    propeditbackground = 4105,
     propexplicitvars = 4110,
     propitemdel = 4150,
     proplinedel = 4157,
@@ -102,6 +103,7 @@ SInt16 property(hier*, atom* tokens, const UInt8*, Handle, SInt32* count, fred* 
     case proplocaldelims: return booltonewfred(UInt16(mainglobals.localdelims), value);
     case propexplicitvars: return booltonewfred(UInt16(mainglobals.explicitvars), value);
     case proplockmessages: return booltonewfred(UInt16(mainglobals.lockmessages), value);
+    case propeditbackground: return booltonewfred(UInt16(mainglobals.curwind.editback), value);
     default: return errnoproperty;
     }
 }
@@ -141,8 +143,16 @@ SInt16 comset(hier* h, atom* tokens, const UInt8* text, Handle vars) {
     case proplocaldelims:
     case propexplicitvars:
     case proplockmessages:
+    case propeditbackground:
         err = fredtobool(&value, &flag);
         if (err) break;
+        if (which == propeditbackground) {
+            // New parts go to the background of the current window.
+            mainglobals.curwind.editback = SInt16(flag);
+            windloc* list = derefas<windloc>(mainglobals.windlist);
+            for (SInt16 i = 0; list && i < mainglobals.windcount; ++i)
+                if (list[i].window == mainglobals.curwind.window) list[i].editback = SInt16(flag);
+        }
         if (which == proplocaldelims) mainglobals.localdelims = SInt16(flag);
         if (which == propexplicitvars) mainglobals.explicitvars = SInt16(flag);
         if (which == proplockmessages) mainglobals.lockmessages = SInt16(flag);
