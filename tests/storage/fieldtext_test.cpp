@@ -259,6 +259,27 @@ TEST_F(FieldText, MalformedContentsGiveAnEmptyField) {
     }
 }
 
+TEST_F(FieldText, RunsPastTheTextAreIgnored) {
+    // A list field's older form whose only run starts beyond its two characters.
+    ScrpSTElement run{};
+    run.scrpStartChar = 40;
+    run.scrpFont = times;
+    run.scrpSize = 9;
+    bytes b = words({1});
+    const UInt8* r = reinterpret_cast<const UInt8*>(&run);
+    b.insert(b.end(), r, r + sizeof run);
+    b.push_back('o');
+    b.push_back('k');
+    b.resize(b.size() + sizeof(fieldtail));
+    spot l = part(302, 2, 100);
+    l.contents = handleof(b);
+    LongRect rect{0, 0, 100, 150};
+    WEReference we = createwerec(&l, &rect, &rect);
+    EXPECT_EQ(recordtext(we), "ok");
+    WEDispose(we);
+    release(l);
+}
+
 // A background with two fields and a button that keeps its hilite per card.
 Handle background() {
     spot a = part(300, 2, 5), b = part(302, 2, 7), button = part(201, 1, 9), graphic = part(100, 0, 11);
