@@ -563,6 +563,8 @@ SInt16 createproject(SInt16 vref, SInt32 dirid, ConstStr255Param name, bool hide
     case 0: break;
     case 1:
         if (locked || type != FOUR_CHAR_CODE("MDOx") || creator != mainglobals.creator) return errnofile;
+        // A project file the player has open is not replaced under it.
+        if (openproject(vref, dirid, name)) return errnofile;
         checkerr(deletestar(vref, dirid, name));
         break;
     default: return errnofile;

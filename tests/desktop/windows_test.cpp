@@ -547,7 +547,7 @@ TEST_F(Windows, HiddenWhileThePlayerIsBehind) {
     host->focus(true);
     std::vector<UInt32> messages;
     runscript([&](const EventRecord& e) {
-        if (e.what == osEvt) messages.push_back(e.message);
+        if (e.what == osEvt) messages.push_back(UInt32(e.message));
     });
     EXPECT_TRUE(IsWindowVisible(hides));
     EXPECT_EQ(messages, (std::vector<UInt32>{0x01000000u, 0x01000001u}));

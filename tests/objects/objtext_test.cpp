@@ -97,11 +97,11 @@ TEST_F(ObjectTexts, LongNamesReadBack) {
         }
         objread again{};
         EXPECT_EQ(read(textof(name), &again), 0) << textof(name);
-        EXPECT_EQ(again.kind, ref.kind) << textof(name);
-        EXPECT_EQ(again.location.cardpos, ref.location.cardpos) << textof(name);
-        EXPECT_EQ(again.location.windid, ref.location.windid) << textof(name);
-        EXPECT_EQ(again.partindex, ref.partindex) << textof(name);
-        EXPECT_EQ(again.itemindex, ref.itemindex) << textof(name);
+        EXPECT_EQ(std::decay_t<decltype(again.kind)>(again.kind), ref.kind) << textof(name);
+        EXPECT_EQ(SInt32(again.location.cardpos), SInt32(ref.location.cardpos)) << textof(name);
+        EXPECT_EQ(SInt32(again.location.windid), SInt32(ref.location.windid)) << textof(name);
+        EXPECT_EQ(std::decay_t<decltype(again.partindex)>(again.partindex), ref.partindex) << textof(name);
+        EXPECT_EQ(std::decay_t<decltype(again.itemindex)>(again.itemindex), ref.itemindex) << textof(name);
         writeobj(&again);
         writeobj(&ref);
         DisposeHandle(name);

@@ -28,12 +28,12 @@ protected:
         const SInt16 err = read(words, &ref, &count);
         EXPECT_EQ(err, want.err) << words;
         if (err) return;
-        EXPECT_EQ(ref.kind, want.kind) << words;
+        EXPECT_EQ(std::decay_t<decltype(ref.kind)>(ref.kind), want.kind) << words;
         EXPECT_EQ(SInt32(ref.location.windid), want.windid) << words;
         EXPECT_EQ(SInt32(ref.location.cardpos), want.cardpos) << words;
         EXPECT_EQ(SInt32(ref.location.backid), want.backid) << words;
         if (want.partindex >= 0) {
-            EXPECT_EQ(ref.partindex, want.partindex) << words;
+            EXPECT_EQ(std::decay_t<decltype(ref.partindex)>(ref.partindex), want.partindex) << words;
         }
         if (want.count >= 0) {
             EXPECT_EQ(count, want.count) << words;
@@ -118,7 +118,7 @@ TEST_F(References, Parts) {
 TEST_F(References, AnIntegerNameSelectsByNumber) {
     objread ref{};
     ASSERT_EQ(read("button \"2\"", &ref), 0);
-    EXPECT_EQ(ref.partindex, 2);
+    EXPECT_EQ(std::decay_t<decltype(ref.partindex)>(ref.partindex), 2);
     writeobj(&ref);
 }
 
@@ -148,11 +148,11 @@ TEST_F(References, MenusAndItems) {
         const SInt16 err = read(c.words, &ref);
         EXPECT_EQ(err, c.err) << c.words;
         if (err) continue;
-        EXPECT_EQ(ref.kind, c.kind) << c.words;
-        EXPECT_EQ(ref.menu.number, c.menu) << c.words;
-        EXPECT_EQ(ref.barflag, 0) << c.words;
+        EXPECT_EQ(std::decay_t<decltype(ref.kind)>(ref.kind), c.kind) << c.words;
+        EXPECT_EQ(std::decay_t<decltype(ref.menu.number)>(ref.menu.number), c.menu) << c.words;
+        EXPECT_EQ(std::decay_t<decltype(ref.barflag)>(ref.barflag), 0) << c.words;
         if (c.item >= 0) {
-            EXPECT_EQ(ref.itemindex, c.item) << c.words;
+            EXPECT_EQ(std::decay_t<decltype(ref.itemindex)>(ref.itemindex), c.item) << c.words;
         }
         writeobj(&ref);
     }
@@ -171,7 +171,7 @@ TEST_F(References, WordsOfTheirOwn) {
         objread ref{};
         SInt32 count = 0;
         ASSERT_EQ(read(c.words, &ref, &count), 0) << c.words;
-        EXPECT_EQ(ref.kind, c.kind) << c.words;
+        EXPECT_EQ(std::decay_t<decltype(ref.kind)>(ref.kind), c.kind) << c.words;
         EXPECT_EQ(count, c.count) << c.words;
         EXPECT_EQ(objreadbalance().takes, start.takes) << "nothing is taken for " << c.words;
         writeobj(&ref);
@@ -202,8 +202,8 @@ TEST_F(References, AnExpressionNamesTheObjectItsTextNames) {
     objread ref{};
     SInt32 count = 0;
     ASSERT_EQ(scanobj(nullptr, w.atoms(), w.text(), vars, &count, &ref), 0);
-    EXPECT_EQ(ref.kind, objcard);
-    EXPECT_EQ(ref.location.cardpos, 3);
+    EXPECT_EQ(std::decay_t<decltype(ref.kind)>(ref.kind), objcard);
+    EXPECT_EQ(std::decay_t<decltype(ref.location.cardpos)>(ref.location.cardpos), 3);
     EXPECT_EQ(count, 1);
     writeobj(&ref);
     dumpvars(vars);
@@ -243,7 +243,7 @@ TEST_F(References, BackgroundTextsFollowTheReference) {
     EXPECT_EQ(fieldtext(mainglobals.curwind.backspots, 0), "one");
     objread ref{};
     ASSERT_EQ(read("field 1 of card 3", &ref), 0);
-    EXPECT_EQ(ref.partlist, mainglobals.curwind.backspots) << "card 3 shares the background of card 1";
+    EXPECT_EQ(std::decay_t<decltype(ref.partlist)>(ref.partlist), mainglobals.curwind.backspots) << "card 3 shares the background of card 1";
     EXPECT_EQ(fieldtext(ref.partlist, 0), "three");
     writeobj(&ref);
     EXPECT_EQ(fieldtext(mainglobals.curwind.backspots, 0), "one");
@@ -283,8 +283,8 @@ TEST_F(References, AnotherProjectIsOpenedAndClosedAgain) {
     ASSERT_EQ(read("card \"far\" of project \"Other.vl45\"", &ref), 0);
     EXPECT_EQ(openprojects(), 2);
     EXPECT_EQ(openfiles(), files + 2);
-    EXPECT_EQ(ref.location.cardpos, 2);
-    EXPECT_NE(ref.location.proj, main);
+    EXPECT_EQ(std::decay_t<decltype(ref.location.cardpos)>(ref.location.cardpos), 2);
+    EXPECT_NE(std::decay_t<decltype(ref.location.proj)>(ref.location.proj), main);
     writeobj(&ref);
     EXPECT_EQ(openprojects(), 1);
     EXPECT_EQ(openfiles(), files + 1);
@@ -301,7 +301,7 @@ TEST_F(References, ProjectFilesByNameAndPath) {
                                       std::string("card 1 of project other.VL45")}) {
         objread ref{};
         ASSERT_EQ(read(words, &ref), 0) << words;
-        EXPECT_NE(ref.location.proj, main) << words;
+        EXPECT_NE(std::decay_t<decltype(ref.location.proj)>(ref.location.proj), main) << words;
         writeobj(&ref);
     }
     EXPECT_EQ(read("card 1 of project \"Missing.vl45\"", nullptr), 62);
@@ -318,7 +318,7 @@ TEST_F(References, AnOpenProjectIsNotOpenedTwice) {
     mainglobals.curwind = current;
     objread ref{};
     ASSERT_EQ(read("card 2 of project \"Other.vl45\"", &ref), 0);
-    EXPECT_EQ(ref.location.proj, other);
+    EXPECT_EQ(std::decay_t<decltype(ref.location.proj)>(ref.location.proj), other);
     writeobj(&ref);
     EXPECT_EQ(openprojects(), 2) << "a project whose window is open stays open";
 }
@@ -328,13 +328,13 @@ TEST_F(References, RelativeWordsCountFromTheCurrentCard) {
     ASSERT_EQ(pb::showwindow(main, 1, 3), noErr);
     objread ref{};
     ASSERT_EQ(read("next card of window 2", &ref), 0);
-    EXPECT_EQ(ref.location.cardpos, 1) << "position 3 + 1 wraps in a window of three cards";
+    EXPECT_EQ(std::decay_t<decltype(ref.location.cardpos)>(ref.location.cardpos), 1) << "position 3 + 1 wraps in a window of three cards";
     writeobj(&ref);
     ASSERT_EQ(read("next card of background 1", &ref), 0);
-    EXPECT_EQ(ref.location.cardpos, 1) << "after card 3 background A wraps to its first card";
+    EXPECT_EQ(std::decay_t<decltype(ref.location.cardpos)>(ref.location.cardpos), 1) << "after card 3 background A wraps to its first card";
     writeobj(&ref);
     ASSERT_EQ(read("prev card of background 2", &ref), 0);
-    EXPECT_EQ(ref.location.cardpos, 2);
+    EXPECT_EQ(std::decay_t<decltype(ref.location.cardpos)>(ref.location.cardpos), 2);
     writeobj(&ref);
 }
 

@@ -325,6 +325,7 @@ TEST_F(Creation, ProjectFilesReplaceOnlyProjectFiles) {
     EXPECT_EQ(testsupport::readfile(dir / "notes.txt").size(), 2u);
     ASSERT_EQ(run("new project \"Again.vl45\""), 0);
     ASSERT_EQ(run("new card"), 0);
+    EXPECT_EQ(run("new project \"Again.vl45\""), 44);  // open: not replaced
     dumpcurrent();
     ASSERT_EQ(run("new project \"Again.vl45\""), 0);
     EXPECT_EQ(UInt32(window().cardcount), 1u);
