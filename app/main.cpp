@@ -1,11 +1,27 @@
-// velmoraplayer: the entry point.
+// velmoraplayer: the entry point. Takes the host's options, makes the host,
+// and runs the player: start-up, the projects named on the command line (as
+// the desktop's open-documents request), the statements after them once the
+// first window is open, then the event loop.
 #include "app/version.h"
+#include "foundation/system.h"
+#include "host/headless.h"
 #include "host/host.h"
+#include "platform/input.h"
+#include "platform/textutils.h"
+#include "shell/eventloop.h"
+#include "shell/messagebox.h"
+#include "shell/startup.h"
 
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
 
 namespace {
+
+namespace fs = std::filesystem;
 
 void usage(std::FILE* out) {
     std::fprintf(out,
@@ -15,15 +31,63 @@ void usage(std::FILE* out) {
                  "current card once the first window is open.\n"
                  "\n"
                  "Options:\n"
+                 "  --quit              headless: quit once the input steps are done\n"
+                 "  --messages          print what the message box shows, a line each\n"
                  "  --help              show this text and exit\n"
                  "  --version           show the version and exit\n"
                  "%s",
                  velhost::optionshelp());
 }
 
+struct Options {
+    bool quit = false;
+    bool messages = false;
+    std::vector<std::string> arguments;  // project files and statements
+};
+
+// 0 to go on (or, with exitnow, to end at once: help and version), else the exit status.
+int parse(int argc, char** argv, Options& o, bool& exitnow) {
+    exitnow = false;
+    bool options = true;
+    for (int i = 1; i < argc; ++i) {
+        std::string a = argv[i];
+        if (!options || a.size() < 2 || a[0] != '-' || a[1] != '-') {
+            o.arguments.push_back(a);
+        } else if (a == "--") {
+            options = false;
+        } else if (a == "--version") {
+            std::printf("velmoraplayer %s\n", VELMORA_VERSION);
+            exitnow = true;
+            return 0;
+        } else if (a == "--help") {
+            usage(stdout);
+            exitnow = true;
+            return 0;
+        } else if (a == "--quit") {
+            o.quit = true;
+        } else if (a == "--messages") {
+            o.messages = true;
+        } else {
+            std::fprintf(stderr, "velmoraplayer: unknown option %s\n", a.c_str());
+            usage(stderr);
+            return 2;
+        }
+    }
+    return 0;
+}
+
+// The host lives until the process ends, however it ends (quitting ends it
+// from deep inside the player, with std::quick_exit): a headless host writes
+// its last screenshot then.
+std::unique_ptr<velhost::Host>& host() {
+    static std::unique_ptr<velhost::Host> kept;
+    return kept;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
+    setstacktop(&argc);
     velhost::Options hostoptions;
     std::string error;
     if (!velhost::parseoptions(argc, argv, hostoptions, &error)) {
@@ -31,21 +95,43 @@ int main(int argc, char** argv) {
         usage(stderr);
         return 2;
     }
-    for (int i = 1; i < argc; ++i) {
-        if (std::strcmp(argv[i], "--version") == 0) {
-            std::printf("velmoraplayer %s\n", VELMORA_VERSION);
-            return 0;
-        }
-        if (std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "-h") == 0) {
-            usage(stdout);
-            return 0;
-        }
-        if (argv[i][0] == '-' && argv[i][1] == '-') {
-            std::fprintf(stderr, "velmoraplayer: unknown option %s\n", argv[i]);
-            usage(stderr);
-            return 2;
-        }
+    Options o;
+    bool exitnow = false;
+    if (int status = parse(argc, argv, o, exitnow)) return status;
+    if (exitnow) return 0;
+
+    host() = velhost::choose(hostoptions, &error);
+    if (!host()) {
+        std::fprintf(stderr, "velmoraplayer: %s\n", error.c_str());
+        return 2;
     }
-    usage(stderr);
-    return 2;
+    if (o.quit)
+        if (auto* headless = dynamic_cast<velhost::HeadlessHost*>(host().get())) headless->quit();
+    std::at_quick_exit([] { host().reset(); });
+    if (o.messages)
+        setmessagelistener([](std::string_view line, bool status) {
+            std::printf("%s%s\n", status ? "status: " : "", MacRomanToUtf8(line).c_str());
+            std::fflush(stdout);
+        });
+
+    // Files go to the open-documents request; the rest are statements.
+    std::vector<std::string> files;
+    std::vector<char*> statements{argv[0]};
+    for (std::string& a : o.arguments) {
+        std::error_code ec;
+        if (fs::is_regular_file(a, ec))
+            files.push_back(fs::absolute(a, ec).string());
+        else
+            statements.push_back(a.data());
+    }
+    statements.push_back(nullptr);
+
+    if (!startplayer(int(statements.size() - 1), statements.data())) {
+        host().reset();
+        return 0;
+    }
+    velinput::openfiles(files);
+    waitforfirstwindow();
+    runlaunchargs();
+    eventloop();
 }

@@ -5,7 +5,7 @@
 #include "platform/memory.h"
 #include "script/path.h"
 #include "shell/mainglobals.h"
-#include "shell/shellservices.h"
+#include "shell/startup.h"
 #include "storage/objects_standin.h"
 
 #include <benchmark/benchmark.h>
@@ -51,12 +51,15 @@ const char* const script =
 class Engine {
 public:
     Engine() {
-        initglobs();
+        prepareglobals(0, nullptr);
         standinworld::reset();
         standinworld::setscript(3, script);
         send("build");
     }
-    ~Engine() { dumpglobs(); }
+    ~Engine() {
+        standinworld::clear();
+        releaseglobals();
+    }
     OSErr send(const std::string& message) {
         std::string p = std::string(1, char(message.size())) + message;
         return cardsend(reinterpret_cast<const unsigned char*>(p.data()), 0, standinworld::window());

@@ -14,7 +14,8 @@
 #include "script/hier.h"
 #include "script/path.h"
 #include "shell/mainglobals.h"
-#include "shell/shellservices.h"
+#include "shell/startup.h"
+#include "storage/objects_standin.h"
 #include "storage/objects_standin.h"
 
 #include <benchmark/benchmark.h>
@@ -75,8 +76,9 @@ std::map<std::string, std::string> readscripts(const fs::path& file) {
 
 // A fresh engine with the workload's scripts in place.
 void load(const std::map<std::string, std::string>& scripts) {
-    dumpglobs();
-    initglobs();
+    standinworld::clear();
+    releaseglobals();
+    prepareglobals(0, nullptr);
     standinworld::reset();
     auto script = [&](const char* level) {
         auto found = scripts.find(level);
@@ -144,7 +146,8 @@ int compare(int n) {
         std::printf("%-20s %10.1fms %10.1fms %8.2f\n", name.c_str(), ours * 1e3, theirs * 1e3,
                     theirs > 0 ? ours / theirs : 0.0);
     }
-    dumpglobs();
+    standinworld::clear();
+    releaseglobals();
     return 0;
 }
 
@@ -159,7 +162,8 @@ int main(int argc, char** argv) {
             if (file.stem().string().rfind(argv[2], 0) == 0) {
                 load(readscripts(file));
                 OSErr err = runbench();
-                dumpglobs();
+                standinworld::clear();
+                releaseglobals();
                 return err ? 1 : 0;
             }
         return 2;
@@ -171,6 +175,7 @@ int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
-    dumpglobs();
+    standinworld::clear();
+    releaseglobals();
     return 0;
 }

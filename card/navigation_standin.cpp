@@ -23,7 +23,7 @@
 namespace {
 
 constexpr SInt16 errnoobject = 100;
-constexpr SInt16 cardwindowkind = 100;
+constexpr SInt16 cardwindowkind = 114;  // a card window of a document style
 
 windloc* windows() { return derefas<windloc>(mainglobals.windlist); }
 
@@ -195,3 +195,8 @@ UInt32 uniqueid(Handle partlist, UInt32 wanted) {
     return std::max<UInt32>(highest + 1, 100);
 }
 
+
+void getinterior(Rect* interior) {
+    *interior = Rect{};
+    if (mainglobals.curwind.window) GetWindowPortBounds(mainglobals.curwind.window, interior);
+}

@@ -42,3 +42,6 @@ void drawedit(const windloc* location, SInt16 flag);
 // An ID for a new part of the list: wanted when non-zero and unused, else
 // one more than the highest ID in the list, at least 100.
 UInt32 uniqueid(Handle partlist, UInt32 wanted);
+// The current card window's interior: its port bounds (card windows have no
+// scroll bars yet).
+void getinterior(Rect* interior);

@@ -22,6 +22,14 @@ function(velmora_test_folder folder)
   string(REPLACE "/" "_" name ${folder})
   add_executable(test_${name} ${sources})
   target_link_libraries(test_${name} PRIVATE velmora_all velmora_testsupport GTest::gtest GTest::gmock GTest::gtest_main)
+  velmora_test_options(test_${name})
   add_test(NAME ${name} COMMAND test_${name} --gtest_brief=1)
-  set_tests_properties(${name} PROPERTIES ENVIRONMENT "VELMORA_TEST=1;VELMORA_SOURCE_DIR=${CMAKE_SOURCE_DIR};VELMORA_BINARY_DIR=${CMAKE_BINARY_DIR}" TIMEOUT 600)
+  set_tests_properties(${name} PROPERTIES ENVIRONMENT "VELMORA_TEST=1;VELMORA_SOURCE_DIR=${CMAKE_SOURCE_DIR};VELMORA_BINARY_DIR=${CMAKE_BINARY_DIR};LSAN_OPTIONS=suppressions=${CMAKE_SOURCE_DIR}/tools/lsan.supp" TIMEOUT 600)
+endfunction()
+
+# Test code compares fields of packed records with GoogleTest macros, which
+# bind references; the sanitizer's alignment check stays on for the player's
+# own code and is off for test code.
+function(velmora_test_options target)
+  set_target_properties(${target} PROPERTIES VELMORA_TEST_CODE ON)
 endfunction()

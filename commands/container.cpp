@@ -16,7 +16,7 @@
 #include "script/path.h"
 #include "script/tokens.h"
 #include "shell/mainglobals.h"
-#include "shell/shellservices.h"
+#include "shell/messagebox.h"
 #include "storage/objread.h"
 
 #include <algorithm>

@@ -11,7 +11,9 @@
 #include "script/indent.h"
 #include "script/keywords.h"
 #include "shell/mainglobals.h"
-#include "shell/shellservices.h"
+#include "shell/dispatch.h"
+#include "shell/handlers.h"
+#include "shell/messagebox.h"
 #include "storage/dupe.h"
 #include "storage/fieldtext.h"
 #include "storage/nomemory.h"
@@ -42,6 +44,8 @@ struct slot {
 
 // Every slot that is filled, by number.
 const slot filled[] = {
+    // The text drawing of the message box.
+    {30, proc(PmainRTdrawgrouproc)},
     // Record cache.
     {71, proc(addvir)},
     {72, proc(getvir)},
@@ -144,6 +148,8 @@ const slot filled[] = {
     {282, proc(unpack)},
     {283, proc(getsize)},
     {339, proc(WEFeatureFlag)},
+    // Platform event handlers (and 451, 454, 472 below).
+    {350, proc(PappRTDockMenuHandlerProc)},
     {351, proc(PscriRTautoindentproc)},
     {397, proc(wenewpacktext)},
     {398, proc(GetWERecDirtyFlag)},
@@ -161,7 +167,10 @@ const slot filled[] = {
     {448, proc(static_cast<const char* (*)(const char*, const char*)>(std::strstr))},
     {449, proc(std::strcpy)},
     {450, proc(static_cast<const char* (*)(const char*, const char*)>(std::strpbrk))},
+    {451, proc(PeditRTHandleDiskEvent)},
+    {454, proc(PappRTHighFKeyEventProc)},
     {457, proc(verifystar)},
+    {472, proc(PeditRTHandleMouseDownEvent)},
 };
 
 } // namespace

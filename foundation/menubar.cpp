@@ -5,7 +5,7 @@
 #include "platform/process.h"
 #include "platform/windows.h"
 #include "shell/mainglobals.h"
-#include "shell/shellservices.h"
+#include "shell/menubar.h"
 #include "shell/shellstandin.h"
 #include "storage/directory.h"
 #include "storage/nomemory.h"

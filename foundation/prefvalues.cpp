@@ -10,7 +10,7 @@
 #include "script/keywords.h"
 #include "script/tokens.h"
 #include "shell/mainglobals.h"
-#include "shell/shellservices.h"
+#include "shell/messagebox.h"
 
 #include <algorithm>
 #include <cstdio>

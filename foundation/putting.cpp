@@ -2,6 +2,8 @@
 #include "foundation/putting.h"
 
 #include "card/fieldedit_standin.h"
+#include "card/fieldrecords_standin.h"
+#include "render/geometry.h"
 #include "foundation/convert.h"
 #include "script/chunks.h"
 #include "foundation/errors.h"

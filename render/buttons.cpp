@@ -9,7 +9,7 @@
 #include "render/selection.h"
 #include "render/spot.h"
 #include "shell/mainglobals.h"
-#include "shell/shellutils_standin.h"
+#include "shell/utilities.h"
 #include "shell/statrec.h"
 
 #include <algorithm>

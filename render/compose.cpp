@@ -14,7 +14,7 @@
 #include "render/pens.h"
 #include "render/spot.h"
 #include "shell/mainglobals.h"
-#include "shell/shellutils_standin.h"
+#include "shell/utilities.h"
 #include "storage/vir.h"
 #include "textengine/plaintext_standin.h"
 

@@ -7,7 +7,7 @@
 #include "render/buttons.h"
 #include "render/pens.h"
 #include "render/spot.h"
-#include "shell/shellutils_standin.h"
+#include "shell/utilities.h"
 #include "textengine/plaintext_standin.h"
 
 #include <algorithm>

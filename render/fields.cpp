@@ -9,7 +9,7 @@
 #include "render/controls_standin.h"
 #include "render/pens.h"
 #include "render/spot.h"
-#include "shell/shellutils_standin.h"
+#include "shell/utilities.h"
 #include "shell/mainglobals.h"
 #include "textengine/plaintext_standin.h"
 

@@ -8,7 +8,7 @@
 #include "render/pens.h"
 #include "render/pictinfo_standin.h"
 #include "render/spot.h"
-#include "shell/shellutils_standin.h"
+#include "shell/utilities.h"
 #include "shell/mainglobals.h"
 #include "textengine/plaintext_standin.h"
 

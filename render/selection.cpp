@@ -1,6 +1,6 @@
 #include "render/selection.h"
 
-#include "card/interior_standin.h"
+#include "card/navigation_standin.h"
 #include "platform/quickdraw.h"
 #include "platform/quickdraw/modes.h"
 #include "render/geometry.h"

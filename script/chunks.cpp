@@ -4,6 +4,7 @@
 // item delimiters, and allocates nothing; only the result of a read is a new
 // value.
 #include "script/chunks.h"
+#include "card/fieldrecords_standin.h"
 
 #include "foundation/convert.h"
 #include "foundation/errors.h"

@@ -4,7 +4,7 @@
 #include "script/eval.h"
 
 #include "commands/sysfun.h"
-#include "foundation/atomtostring.h"
+#include "foundation/prefvalues.h"
 #include "foundation/convert.h"
 #include "foundation/errors.h"
 #include "foundation/namekey.h"
@@ -22,7 +22,8 @@
 #include "script/textsearch.h"
 #include "script/tokens.h"
 #include "shell/mainglobals.h"
-#include "shell/shellservices.h"
+#include "shell/layering.h"
+#include "shell/menubar.h"
 #include "storage/recfields.h"
 #include "storage/objread.h"
 #include "textengine/we_standin.h"
@@ -403,6 +404,8 @@ OSErr factor(hier* h, atom* tokens, const UInt8* text, Handle vars, SInt32* coun
 
     if (t0 == tkvariable) return fastfindvars(tokens, text, vars, value);
     if (t0 == tkminus || t0 == tknot) {
+        // A chain of signs recurses once per sign.
+        if (nostack(stackneeded)) return errstack;
         fred operand{};
         SInt32 used = 0;
         if (SInt16 err = factor(h, tokens + 1, text, vars, &used, &operand)) return err;

@@ -1,12 +1,13 @@
 // Building message paths and sending along them.
 #include "script/path.h"
 
-#include "foundation/atomtostring.h"
+#include "foundation/prefvalues.h"
 #include "foundation/errors.h"
 #include "foundation/objtext.h"
 #include "foundation/texthand.h"
 #include "foundation/variables.h"
 #include "platform/memory.h"
+#include "platform/quickdraw.h"
 #include "script/eval.h"
 #include "script/hier.h"
 #include "script/level.h"
@@ -15,7 +16,9 @@
 #include "script/tokenizer.h"
 #include "script/tokens.h"
 #include "shell/mainglobals.h"
-#include "shell/shellservices.h"
+#include "shell/menubar.h"
+#include "shell/messagebox.h"
+#include "shell/windowlist.h"
 #include "storage/nomemory.h"
 #include "storage/recfields.h"
 #include "storage/objread.h"
@@ -273,11 +276,40 @@ OSErr initface() {
     return 0;
 }
 
-void setranloctoread(const objread*) {
-    // The transition point is the centre of the target's window or part;
-    // the window and part rectangles come with the object records.
+void setranloctoread(const objread* reference) {
     mainglobals.tranlocv = 0;
     mainglobals.tranloch = 0;
+    if (mainglobals.quitmode || !reference) return;
+    Size size = 0;
+    const UInt8* wind = derefsize(reference->location.wind, &size);
+    if (!wind || size < Size(sizeof(windrec))) return;
+    const Rect frame = loadrec<windrec>(wind).rect;
+    // The centre of a rectangle, vertical first, halves rounded down.
+    auto centre = [](const Rect& r) {
+        return Point{SInt16(r.top + (r.bottom - r.top) / 2), SInt16(r.left + (r.right - r.left) / 2)};
+    };
+    switch (reference->kind) {
+    case objpart: {
+        if (reference->partindex < 0 || reference->partindex >= entrycount<spot>(reference->partlist)) return;
+        Rect r = loadentry<spot>(reference->partlist, reference->partindex).rect;
+        OffsetRect(&r, SInt16(-frame.left), SInt16(-frame.top));
+        Point p = centre(r);
+        LocalToGlobal(&p);
+        mainglobals.tranlocv = p.v;
+        mainglobals.tranloch = p.h;
+        return;
+    }
+    case objcard:
+    case objback:
+    case objwind:
+    case objproj: {
+        const Point p = centre(frame);
+        mainglobals.tranlocv = p.v;
+        mainglobals.tranloch = p.h;
+        return;
+    }
+    default: return;
+    }
 }
 
 OSErr cardeval(atom* atoms, const UInt8* text, Handle vars, fred* result, WindowRef window, SInt16 mode,

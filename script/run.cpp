@@ -6,7 +6,7 @@
 #include "script/run.h"
 
 #include "commands/sysfun.h"
-#include "foundation/atomtostring.h"
+#include "foundation/prefvalues.h"
 #include "foundation/convert.h"
 #include "foundation/errors.h"
 #include "foundation/eventqueue.h"
@@ -27,7 +27,7 @@
 #include "script/textsearch.h"
 #include "script/tokens.h"
 #include "shell/mainglobals.h"
-#include "shell/shellservices.h"
+#include "shell/eventloop.h"
 #include "storage/nomemory.h"
 #include "storage/objread.h"
 
@@ -613,6 +613,8 @@ OSErr blockrun::ifcrawl(atom* ifatom, SInt32* extent) {
         *extent = ifatom->link;
         return 0;
     }
+    // Nested if statements are measured recursively.
+    if (nostack(stackneeded)) return 50;
     atom* thenatom = ifatom + 1;
     while (thenatom->token != tkthen) {
         if (islineend(thenatom->token)) return fail(errnothen, thenatom);

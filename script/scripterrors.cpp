@@ -13,7 +13,11 @@
 #include "script/path.h"
 #include "shell/mainglobals.h"
 #include "shell/quit_standin.h"
-#include "shell/shellservices.h"
+#include "card/navigation_standin.h"
+#include "shell/layering.h"
+#include "shell/menubar.h"
+#include "shell/utilities.h"
+#include "shell/windowlist.h"
 #include "shell/statrec.h"
 #include "storage/objread.h"
 

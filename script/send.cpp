@@ -4,7 +4,7 @@
 #include "commands/syscom.h"
 #include "commands/sysfun.h"
 #include "externals/xlookup.h"
-#include "foundation/atomtostring.h"
+#include "foundation/prefvalues.h"
 #include "foundation/errors.h"
 #include "foundation/namekey.h"
 #include "foundation/system.h"
@@ -22,7 +22,8 @@
 #include "script/scripterrors.h"
 #include "script/tokens.h"
 #include "shell/mainglobals.h"
-#include "shell/shellservices.h"
+#include "shell/dispatch.h"
+#include "shell/eventloop.h"
 #include "storage/nomemory.h"
 
 #include <algorithm>

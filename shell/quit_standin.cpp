@@ -13,6 +13,7 @@
 #include "storage/star.h"
 #include "storage/vir.h"
 
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
@@ -54,8 +55,13 @@ void dumpcurrent() {
     mainglobals.curwind = mainglobals.windcount > 0 && rest ? rest[mainglobals.windcount - 1] : windloc{};
 }
 
-void quitfile() { std::exit(0); }
+// The process ends without running the destructors of static objects, whose
+// order nothing here controls; what must happen at the end is registered
+// with std::at_quick_exit.
+void quitfile() {
+    std::fflush(nullptr);
+    std::quick_exit(0);
+}
 
 void setuptran(SInt16) {}
 
-int option() { return (GetCurrentKeyModifiers() & optionKey) != 0; }

@@ -1,4 +1,4 @@
-// Stand-in: the shell's window closing, quitting and keyboard state replace this header and its .cpp.
+// Stand-in: the shell's window closing and quitting replace this header and its .cpp.
 #pragma once
 
 #include "platform/mactypes.h"
@@ -14,5 +14,3 @@ void dumpcurrent();
 [[noreturn]] void quitfile();
 // Writes the hand-over preferences for the editor application.
 void setuptran(SInt16 flag);
-// Non-zero while the Option key is held.
-int option();

@@ -12,20 +12,17 @@ OSErr checkerr(OSErr status);
 // less a 120000-byte reserve, at most 0x7fffffff.
 SInt32 availmem();
 
-struct fieldtail;
-
-// Stand-in: the shell's utilities replace this. Writes the default text
-// font, size and style of new fields (mainglobals.textfont, textsize,
-// textstyle) into a field text's tail; its other words stay.
-void setdefaultail(fieldtail* tail);
-
-// Stand-in: the shell's utilities replace this. A new script handle: kind 0
-// the empty script, 1 the default button script (item 7 of string list
-// 1000), 2 item 8; each followed by the 24-byte script-editor trailer {13,
-// 0, settings words 2, 3 and 4, insertion offset, six zero bytes, editor
-// rectangle 60, 20, 322, 492}. Null when memory is short.
-Handle newscript(SInt16 kind);
-
 // Stand-in: the shell's window utilities replace this. True when the window
 // has the textured (metal) look; false for no window.
 bool IsMetalWindow(WindowRef window);
+
+// Stand-in: the project opening of the shell replaces this. Opens the project
+// file name of the folder as the current window (window 1, card 1): 0, or an
+// error number when the file cannot be opened.
+OSErr lowopen(ConstStr255Param name, SInt16 volume, SInt32 folder, SInt16 flag);
+// Stand-in: the close sequence of the shell replaces this. Closes the current
+// window; closing the last one quits. 0, or the status that kept it open.
+OSErr closewindow();
+// Stand-in: the start-up error dialog of the shell replaces this. Reports
+// string list 1002 item n and ends the process.
+[[noreturn]] void startuperror(SInt16 n);

@@ -20,6 +20,7 @@
 #include "script/tokens.h"
 #include "shell/mainglobals.h"
 #include "shell/shellstandin.h"
+#include "shell/utilities.h"
 #include "shell/statrec.h"
 #include "storage/byteorder.h"
 #include "storage/destination.h"

@@ -12,7 +12,7 @@
 #include "script/eval.h"
 #include "script/tokens.h"
 #include "shell/mainglobals.h"
-#include "shell/shellservices.h"
+#include "shell/menubar.h"
 #include "shell/shellstandin.h"
 #include "storage/directory.h"
 #include "storage/fieldtext.h"

@@ -12,6 +12,7 @@
 #include "render/renderstandin.h"
 #include "shell/mainglobals.h"
 #include "shell/shellstandin.h"
+#include "shell/utilities.h"
 #include "foundation/texthand.h"
 #include "storage/dupe.h"
 #include "storage/partlists.h"

@@ -3,7 +3,7 @@
 
 #include "foundation/texthand.h"
 #include "platform/memory.h"
-#include "script/hier.h"  // level kinds
+#include "script/hier.h"
 #include "shell/mainglobals.h"
 #include "storage/dupe.h"
 #include "storage/partlists.h"
@@ -152,6 +152,10 @@ void setscript(SInt32 kind, const char* text) {
     default: return;
     }
     replacescript(record, text);
+    // The world has one object of each kind: every cached script of the kind
+    // is that object's, and it has changed.
+    for (SInt16 i = SInt16(mainglobals.hiercount - 1); i >= 0; --i)
+        if (hier* h = hierentry(i); h && h->kind == kind) markhier(kind, h->name);
 }
 
 SInt16 addpart(bool background, SInt16 cls, const char* script) {

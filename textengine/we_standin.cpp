@@ -678,3 +678,6 @@ void InstallPictureObject(WEReference) {}
 void InstallTIFFObject(WEReference) {}
 void InstallHyperlinkObjects(WEReference) {}
 void InstallIotaObject(WEReference) {}
+
+void WEActivate(WEReference) {}
+void WEDeactivate(WEReference) {}

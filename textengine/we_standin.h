@@ -155,3 +155,6 @@ void InstallPictureObject(WEReference we);
 void InstallTIFFObject(WEReference we);
 void InstallHyperlinkObjects(WEReference we);
 void InstallIotaObject(WEReference we);
+// Makes a record active (its selection drawn active) or inactive.
+void WEActivate(WEReference we);
+void WEDeactivate(WEReference we);

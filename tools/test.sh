@@ -12,6 +12,7 @@ if [ "${1:-}" = "--sanitize" ]; then
   dir="$top/build-sanitize"
   export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
   export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
+  export LSAN_OPTIONS=suppressions="$top/tools/lsan.supp":print_suppressions=0
 fi
 bash "$top/tools/build.sh" "$kind"
 cd "$dir"

@@ -136,6 +136,11 @@ std::map<std::string, images::PixelBuffer> headlessshots(velhost::HeadlessHost& 
 class XvfbRun : public Desktop {};
 
 TEST_F(XvfbRun, SdlHostShowsWhatTheHeadlessHostDraws) {
+#ifdef VELMORA_SANITIZE
+    // The display libraries that SDL loads keep memory the leak checker
+    // cannot attribute; the normal build runs this comparison.
+    GTEST_SKIP() << "not run under the sanitizers";
+#endif
     if (run("command -v xdotool").empty() || run("command -v import").empty())
         GTEST_FAIL() << "xdotool and ImageMagick's import are needed (tools/setup.sh installs them)";
     std::map<std::string, images::PixelBuffer> expected = headlessshots(*host);

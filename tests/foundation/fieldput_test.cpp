@@ -14,7 +14,8 @@
 #include "script/chunks.h"
 #include "script/tokens.h"
 #include "shell/mainglobals.h"
-#include "shell/shellservices.h"
+#include "shell/startup.h"
+#include "storage/objects_standin.h"
 #include "storage/create.h"
 #include "storage/fieldtext.h"
 #include "storage/objread.h"
@@ -43,7 +44,7 @@ ConstStr255Param pstr(const std::string& s) {
 class FieldPut : public ::testing::Test {
 protected:
     void SetUp() override {
-        initglobs();
+        prepareglobals(0, nullptr);
         mainglobals.lockmessages = 1;
         mainglobals.creator = FOUR_CHAR_CODE("ZIZi");
         mainglobals.objectcache = 40;
@@ -58,7 +59,8 @@ protected:
     void TearDown() override {
         while (mainglobals.windcount > 0) dumpcurrent();
         EXPECT_TRUE(mainglobals.projlist == nullptr);
-        dumpglobs();
+        standinworld::clear();
+        releaseglobals();
     }
 
     SInt16 command(const std::string& statement) {

@@ -11,7 +11,8 @@
 #include "platform/memory.h"
 #include "script/hier.h"
 #include "shell/mainglobals.h"
-#include "shell/shellservices.h"
+#include "shell/startup.h"
+#include "storage/objects_standin.h"
 #include "storage/objread.h"
 #include "storage/star.h"
 #include "tests/support/projectbuilder.h"
@@ -65,7 +66,7 @@ inline pb::project otherproject() {
 class ObjectWorld : public ::testing::Test {
 protected:
     void SetUp() override {
-        initglobs();
+        prepareglobals(0, nullptr);
         mainpath = dir / "Main.vl45";
         otherpath = dir / "Other.vl45";
         ASSERT_EQ(pb::write(mainpath, mainproject()), noErr);
@@ -83,7 +84,8 @@ protected:
         pb::closewindows();
         EXPECT_TRUE(mainglobals.projlist == nullptr) << "a project file was left open";
         EXPECT_EQ(openfiles(), files);
-        dumpglobs();
+        standinworld::clear();
+        releaseglobals();
     }
 
     static int openfiles() {

@@ -10,7 +10,7 @@
 #include "script/hier.h"
 #include "script/path.h"
 #include "shell/mainglobals.h"
-#include "shell/shellservices.h"
+#include "shell/startup.h"
 #include "storage/objects_standin.h"
 
 #include <gtest/gtest.h>
@@ -21,10 +21,13 @@
 class EngineTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        initglobs();
+        prepareglobals(0, nullptr);
         standinworld::reset();
     }
-    void TearDown() override { dumpglobs(); }
+    void TearDown() override {
+        standinworld::clear();
+        releaseglobals();
+    }
 
     static std::string pstring(const std::string& s) {
         std::string p(1, char(s.size()));

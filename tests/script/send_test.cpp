@@ -10,6 +10,7 @@
 #include "script/send.h"
 #include "script/scripterrors.h"
 #include "script/tokenizer.h"
+#include "storage/records.h"
 
 #include <string>
 
@@ -60,6 +61,19 @@ TEST_F(Senders, ErrorsAreReportedOnceByTheOutermostSend) {
     SInt32 offset = mainglobals.erroroffset;
     EXPECT_GE(offset, 0);
     EXPECT_EQ("card ID 2051 of window ID 1 of project \"/test/Test.vl45\"", handletext(mainglobals.errscript));
+}
+
+TEST_F(Senders, TransitionPointIsTheCentreOfTheTargetWindow) {
+    windrec w = loadrec<windrec>(deref(mainglobals.curwind.wind));
+    w.rect = Rect{40, 10, 141, 211};
+    storerec(deref(mainglobals.curwind.wind), w);
+    ASSERT_EQ(0, send("mouseUp"));
+    EXPECT_EQ(90, mainglobals.tranlocv);
+    EXPECT_EQ(110, mainglobals.tranloch);
+    mainglobals.quitmode = 1;  // while quitting the point stays at the origin
+    ASSERT_EQ(0, send("mouseUp"));
+    EXPECT_EQ(0, mainglobals.tranlocv);
+    mainglobals.quitmode = 0;
 }
 
 TEST_F(Senders, PartPathRunsThroughTheCardOfItsPart) {
@@ -148,6 +162,19 @@ TEST_F(Senders, ExpressionStackHoldsFortyNineOperators) {
     EXPECT_EQ(-1, mainglobals.exprdepth);
     EXPECT_EQ(111, evaluatetext(text + "+1", &value));
     EXPECT_EQ(-1, mainglobals.exprdepth);
+}
+
+TEST_F(Senders, DeepNestingInOneLineMeetsTheStackGuard) {
+    // Hostile scripts nest on a single line: signs, parentheses and if
+    // statements each recurse, and each stops with error 50.
+    std::string signs, opens(100000, '('), ifs;
+    for (int i = 0; i < 100000; ++i) {
+        signs += "- ";
+        ifs += "if true then ";
+    }
+    EXPECT_EQ(50, run("global x\rput " + signs + "1 into x"));
+    EXPECT_EQ(50, run("global x\rput " + opens + "1 into x"));
+    EXPECT_EQ(50, run(ifs + "put 1 into y"));
 }
 
 TEST_F(Senders, MiniExpression) {

@@ -30,7 +30,7 @@
 #include "script/path.h"
 #include "shell/mainglobals.h"
 #include "shell/quit_standin.h"
-#include "shell/shellservices.h"
+#include "shell/startup.h"
 #include "storage/objects_standin.h"
 #include "storage/objread.h"
 
@@ -383,8 +383,9 @@ void suite::runfile(const fs::path& path) {
     }
 
     // A fresh engine with the generated scripts at their levels.
-    dumpglobs();
-    initglobs();
+    standinworld::clear();
+    releaseglobals();
+    prepareglobals(0, nullptr);
     standinworld::reset();
     tempfolder folder;
     SInt16 vref = 0;
@@ -454,7 +455,8 @@ int main(int argc, char** argv) {
     std::sort(files.begin(), files.end());
     suite s;
     for (const fs::path& f : files) s.runfile(f);
-    dumpglobs();
+    standinworld::clear();
+    releaseglobals();
     std::printf("%d passed, %d failed\n", s.passed, s.failed);
     return s.failed == 0 && s.passed > 0 ? 0 : 1;
 }

@@ -12,7 +12,8 @@
 #include "platform/screen.h"
 #include "script/atom.h"
 #include "shell/mainglobals.h"
-#include "shell/shellservices.h"
+#include "shell/startup.h"
+#include "storage/objects_standin.h"
 #include "storage/directory.h"
 #include "storage/fieldtext.h"
 #include "storage/records.h"
@@ -46,7 +47,7 @@ class Creation : public ::testing::Test {
 protected:
     void SetUp() override {
         velscreen::configure(1024, 768);
-        initglobs();
+        prepareglobals(0, nullptr);
         mainglobals.lockmessages = 1;
         mainglobals.creator = FOUR_CHAR_CODE("ZIZi");
         mainglobals.objectcache = 40;
@@ -59,7 +60,8 @@ protected:
     void TearDown() override {
         while (mainglobals.windcount > 0) dumpcurrent();
         EXPECT_TRUE(mainglobals.projlist == nullptr) << "a project was left open";
-        dumpglobs();
+        standinworld::clear();
+        releaseglobals();
     }
 
     // Runs "new ..." and answers its status.

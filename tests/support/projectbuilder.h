@@ -274,7 +274,7 @@ inline OSErr writeindex(starfile* sf, SInt32 n, const std::vector<book>& books) 
         append(rack, UInt16(kindrack));
         for (const book& b : books) {
             append(rack, b);
-            r.nextid = std::max<UInt32>(UInt32(r.nextid), b.id + 1);
+            r.nextid = std::max(UInt32(r.nextid), UInt32(b.id + 1));  // copies: the fields are packed
         }
         SInt32 id;
         if (OSErr err = add(sf, bytes(rack), &id)) return err;

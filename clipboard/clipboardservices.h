@@ -1,0 +1,16 @@
+// What the shell asks of the clipboard layer: the object clipboard, the
+// system clipboard's change reference and the drag manager.
+#pragma once
+
+#include "platform/mactypes.h"
+
+// Empties the object clipboard and removes a copied card's temporary file.
+void killall();
+// Takes a picture or text from the system clipboard into the object clipboard.
+void readesk();
+// Whether the drag manager is available.
+int hasDragMgr();
+// The system clipboard's reference: it changes whenever the clipboard does.
+UInt32 currentscrap();
+// Loads the system clipboard's contents into memory.
+void loadscrap();

@@ -1,0 +1,60 @@
+// What the shell asks of the externals and inter-application layer: resident
+// externals' hooks (sendxrtnevent), the window classes (windowkind),
+// inter-application events and the set-up at start.
+#pragma once
+
+#include "platform/events.h"
+#include "platform/mactypes.h"
+#include "platform/windows.h"
+#include "externals/externalsstandin.h"
+#include "externals/windowkind_standin.h"
+
+// Delivers the events that resident externals posted.
+void sendxrtnposted();
+// Hands a high-level event to the inter-application event handling.
+OSErr doapplevent(const EventRecord* event);
+// Unloads the externals whose unloading was deferred.
+void killcondemnedaways();
+// Start-up: the resident externals' callback table and event registry, the
+// inter-application handlers, the information block for external code.
+void initxrtns();
+void inithandlers();
+void initxcmdinfo();
+
+// Hook codes offered to resident externals.
+enum : SInt16 {
+    hookclick = 2000,
+    hookidle = 2001,
+    hookclose = 2004,
+    hookzoomstandard = 2005,
+    hookzoomother = 2006,
+    hookactivate = 2007,
+    hookupdate = 2008,
+    hookhighlevel = 2009,
+    hookdisk = 2010,
+    hookresume = 2011,
+    hooksuspend = 2012,
+    hookkeydown = 2013,
+    hookautokey = 2014,
+    hookanyevent = 2015,
+    hookcursor = 2016,
+    hookcollapse = 2031,
+    hookproxy = 2032,
+    hookafterupdate = 2035,
+};
+
+// Window classes of windowkind.
+enum : SInt16 {
+    classcardormessage = 100,
+    classdocumentcard = 101,
+    classpalettecard = 102,
+    classexternal = 103,
+    classdocumentlayer = 106,
+    classfloating = 107,
+    classforeign = 108,
+    classplayer = 109,
+    classmessagebox = 110,
+    classbackdrop = 111,
+    classtooltip = 112,
+    classdisplay = 131,
+};

@@ -1,0 +1,8 @@
+// Stand-in: movies, dialing and printing of the multimedia layer replace these; no movie is ever
+// shown.
+#include "media/mediaservices.h"
+
+void dumpmoovs(WindowRef, SInt16) {}
+SInt16 checkmovies(const EventRecord*) { return 0; }
+void checkdialing(SInt16, UInt32) {}
+void checkprinting() {}

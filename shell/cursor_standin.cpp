@@ -1,0 +1,4 @@
+// Stand-in: the desktop layer's theme cursors replace this; the cursor shape is not shown yet.
+#include "shell/utilities.h"
+
+void showthemecursor(ThemeCursor) {}

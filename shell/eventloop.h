@@ -1,0 +1,68 @@
+// The main event loop and the small routines it shares with waiting commands:
+// taking events, the front-process tests, suspend and resume, the cursor,
+// idle time, flushing window ports and handing actions to windows.
+#pragma once
+
+#include "platform/events.h"
+#include "platform/mactypes.h"
+#include "platform/windows.h"
+
+// The actions of card windows and the message box (runmain, runedit, runmess).
+enum : SInt16 {
+    actionredraw = 0,
+    actionclick = 1,  // parameter: the local point
+    actionmoved = 2,  // moved or resized; parameter 0 after a drag
+    actionidle = 3,   // parameter: the event message
+    actionkey = 4,    // parameter: the event message
+    actionmouse = 5,  // mouse moved; parameter: the local point
+};
+
+// Actions that carry a point hold it as one parameter: v high, h low.
+inline UInt32 pointparam(Point p) { return (UInt32(UInt16(p.v)) << 16) | UInt16(p.h); }
+inline Point parampoint(UInt32 parameter) { return Point{SInt16(parameter >> 16), SInt16(parameter & 0xFFFF)}; }
+
+// Takes the next event of the mask without waiting, after the events that
+// resident externals posted: 1 for an event; 0 for none or for an
+// operating-system event (a suspend or resume is handled here). Outside the
+// main loop operating-system events are masked out.
+int getnextevent(EventMask mask, EventRecord* event);
+// 1 when this process is the front process.
+int weAreFrontApp();
+int weAreFrontProcess();
+// Refreshes mainglobals.suspended and menubarshown: 1 when suspended changed.
+int checkfront();
+// Makes this process the front process.
+OSErr bringapptofront(SInt16 all);
+// The current event to resident externals (hook 2009), else to the
+// inter-application layer.
+OSErr HandleHighLevelEvent();
+// Suspend (0) or resume (1).
+void mfswitch(SInt16 resume);
+// Sets the cursor for the mouse position; the part that had the mouse gets
+// "mouseLeave" when the mouse went elsewhere.
+void checkcursor();
+// Idle time for the message box and the top window.
+void checkidle();
+// Flushes the dirty buffered ports of the open windows when a flush is
+// pending and a tick has passed since the last one.
+void checkflush(UInt32 now);
+// Hands an action to the message box (runmess) or a card window (runedit).
+void runmain(SInt16 action, UInt32 parameter, WindowRef window);
+
+// The animated busy cursor: a timer task that steps the cursor every tenth of
+// a second while installed. Timers fire where the event layer takes in input,
+// which long operations do at their polling points, so it turns there too.
+void startbusycursor();
+void stopbusycursor();
+// The busy cursor's frame (it counts the steps taken).
+UInt32 busycursorframe();
+
+// What the loop carries from one pass to the next.
+struct looppass {
+    bool hadevent = true;  // the first pass counts as following one with an event
+    UInt32 sleep = 0;      // the sleep asked of the last system wait (ticks)
+};
+// One pass of the main loop.
+void eventpass(looppass& state);
+// The main loop; it never returns (quitting ends the process).
+[[noreturn]] void eventloop();

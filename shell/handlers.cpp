@@ -1,0 +1,119 @@
+#include "shell/handlers.h"
+
+#include "externals/externalservices.h"
+#include "files/fileservices.h"
+#include "foundation/eventqueue.h"
+#include "foundation/texthand.h"
+#include "platform/clock.h"
+#include "script/path.h"
+#include "script/scripterrors.h"
+#include "shell/layering.h"
+#include "shell/mainglobals.h"
+
+#include <cstdint>
+
+namespace {
+
+// Records the event for the length of a handler.
+class Recorded {
+public:
+    Recorded(EventHandlerCallRef call, EventRef event, void* userdata) { enterCarbonEvent(call, event, userdata); }
+    ~Recorded() { exitCarbonEvent(); }
+    Recorded(const Recorded&) = delete;
+    Recorded& operator=(const Recorded&) = delete;
+};
+
+bool isfunctionkey(UInt32 code) { return code == 64 || code == 79 || code == 80; }  // F17, F18, F19
+
+bool isdigit(UInt8 c) { return c >= '0' && c <= '9'; }
+
+} // namespace
+
+void* enterCarbonEvent(EventHandlerCallRef call, EventRef event, void* userdata) {
+    mainglobals.carbonevent.callref = call;
+    mainglobals.carbonevent.event = event;
+    mainglobals.carbonevent.userdata = UInt32(reinterpret_cast<std::uintptr_t>(userdata));
+    return userdata;
+}
+
+void exitCarbonEvent() { mainglobals.carbonevent = carboneventrec{}; }
+
+OSStatus PappRTHighFKeyEventProc(EventHandlerCallRef call, EventRef event, void* userdata) {
+    if (IsUserCancelEventRef(event)) {
+        mainglobals.interrupted = 1;
+        return eventNotHandledErr;
+    }
+    Recorded recorded(call, event, userdata);
+    UInt32 code = 0;
+    if (GetEventParameter(event, kEventParamKeyCode, typeUInt32, nullptr, sizeof code, nullptr, &code) != noErr ||
+        !isfunctionkey(code))
+        return eventNotHandledErr;
+    EventRecord key{};
+    key.what = keyDown;
+    key.message = (code << 8) + functionkeycharacter;
+    PostEventToInternalQueue(&key);
+    return noErr;
+}
+
+OSStatus PappRTDockMenuHandlerProc(EventHandlerCallRef call, EventRef event, void* userdata) {
+    Recorded recorded(call, event, userdata);
+    if (!mainglobals.dockmenu) return eventNotHandledErr;
+    HICommand command{};
+    if (GetEventParameter(event, kEventParamDirectObject, typeHICommand, nullptr, sizeof command, nullptr,
+                          &command) != noErr)
+        return eventNotHandledErr;
+    const UInt32 first = FOUR_CHAR_CODE("DM01");
+    UInt32 id = command.commandID;
+    if (id < first || id > first + 2312) return eventNotHandledErr;
+    UInt8 tens = UInt8(id >> 8), units = UInt8(id);
+    if (!isdigit(tens) || !isdigit(units)) return eventNotHandledErr;
+    int n = (tens - '0') * 10 + (units - '0');
+    if (n < 1) return eventNotHandledErr;
+    static const UInt8 itemselect[] = "\x0AitemSelect";
+    dockmenuitemsend(mainglobals.dockline.menu, SInt16(n - 1), itemselect, topwindow());
+    return noErr;
+}
+
+OSStatus PeditRTHandleMouseDownEvent(EventHandlerCallRef call, EventRef event, void* userdata) {
+    Recorded recorded(call, event, userdata);
+    EventRecord click{};
+    if (!ConvertEventRefToEventRecord(event, &click) || !IsShowContextualMenuEvent(event)) return eventNotHandledErr;
+    click.message = contextclickmessage;
+    PostEventToInternalQueue(&click);
+    return noErr;
+}
+
+OSStatus PeditRTHandleDiskEvent(EventHandlerCallRef call, EventRef event, void* userdata) {
+    Recorded recorded(call, event, userdata);
+    SInt16 volume = 0;
+    GetEventParameter(event, kEventParamDirectObject, typeFSVolumeRefNum, nullptr, sizeof volume, nullptr, &volume);
+    EventRecord disk{};
+    disk.what = diskEvt;
+    disk.message = GetEventKind(event) == kEventVolumeMounted ? volumemounted : volumeunmounted;
+    disk.when = TickCount();
+    disk.modifiers = UInt16(volume);
+    PostEventToInternalQueue(&disk);
+    return noErr;
+}
+
+void HandleFakeDiskEvent() {
+    EventRecord event = mainglobals.event;
+    if (sendxrtnevent(0, hookdisk, &event)) return;
+    const SInt16 volume = SInt16(event.modifiers);
+    WindowRef window = mainglobals.curwind.window;
+    Str255 name{};
+    Str255 message{};
+    if (event.message == volumemounted) {
+        addVolumeToList(volume, name);
+        stringtostring(reinterpret_cast<ConstStr255Param>("\x0DvolumeMount \""), message);
+    } else if (event.message == volumeunmounted) {
+        removeVolumeFromList(volume, name);
+        if (!window || window == WindowRef(-1) || !IsValidWindowPtr(window)) return;
+        stringtostring(reinterpret_cast<ConstStr255Param>("\x0FvolumeUnmount \""), message);
+    } else {
+        return;
+    }
+    appendstring(name, message);
+    appendstring(reinterpret_cast<ConstStr255Param>("\x01\""), message);
+    if (OSErr err = cardsend(message, 0, window); err > 0) doerror(err);
+}

@@ -1,0 +1,243 @@
+#include "shell/utilities.h"
+
+#include "clipboard/clipboardservices.h"
+#include "platform/events.h"
+#include "platform/memory.h"
+#include "platform/resources.h"
+#include "platform/screen.h"
+#include "shell/mainglobals.h"
+#include "shell/offscreen.h"
+#include "shell/startup.h"
+#include "shell/statrec.h"
+#include "shell/windowlist.h"
+#include "storage/fieldtext.h"
+
+#include <cmath>
+#include <cstring>
+
+namespace {
+
+int held(UInt16 bit) { return (GetCurrentKeyModifiers() & bit) ? 1 : 0; }
+
+// Stand-in: GetControlValue and IsControlVisible of the desktop layer's control manager replace
+// these; no scroll bar exists yet.
+SInt16 controlvalue(ControlRef) { return 0; }
+bool controlvisible(ControlRef control) { return control != 0; }
+
+} // namespace
+
+int command() { return held(cmdKey); }
+int shift() { return held(shiftKey); }
+int option() { return held(optionKey); }
+int control() { return held(controlKey); }
+
+void copypat(const Pattern* source, Pattern* destination) { *destination = *source; }
+
+void initpat(UInt32 first, UInt32 second, Pattern* destination) {
+    for (int i = 0; i < 4; ++i) {
+        destination->pat[i] = UInt8(first >> (24 - 8 * i));
+        destination->pat[4 + i] = UInt8(second >> (24 - 8 * i));
+    }
+}
+
+int compat(const Pattern* a, const Pattern* b) { return std::memcmp(a->pat, b->pat, 8) == 0 ? 1 : 0; }
+
+void setdefaultail(fieldtail* tail) {
+    tail->font = mainglobals.textfont;
+    tail->size = mainglobals.textsize;
+    tail->style = UInt16(mainglobals.textstyle);
+}
+
+void setRTFSizeScaleFactor(float factor) { mainglobals.rtfscale = factor; }
+float rtfSizeScaleFactor() { return mainglobals.rtfscale; }
+
+int ScrapSeedHasChanged() { return currentscrap() != mainglobals.scrapseed ? 1 : 0; }
+void SaveScrapSeed() { mainglobals.scrapseed = currentscrap(); }
+void SaveDeskScrapSeed() { mainglobals.pastepictseed = currentscrap(); }
+void textoscrap() { SaveScrapSeed(); }
+
+void checkscrap() {
+    if (!ScrapSeedHasChanged()) return;
+    killall();
+    readesk();
+    SaveScrapSeed();
+}
+
+Handle newscript(SInt16 kind) {
+    Str255 text{};
+    if (kind == 1 || kind == 2) GetIndString(text, 1000, SInt16(kind == 1 ? 7 : 8));
+    Handle h = NewHandle(Size(text[0]) + Size(sizeof(scripttrailer)));
+    if (!h) return Handle();
+    scripttrailer t{};
+    t.ret = 13;
+    t.font = settingsword(statScriptFont);
+    t.size = settingsword(statScriptSize);
+    t.setting = settingsword(statScriptSetting);
+    t.insertion = kind == 1 ? 11 : kind == 2 ? 14 : 0;
+    t.editor = Rect{60, 20, 322, 492};
+    UInt8* bytes = deref(h);
+    std::memcpy(bytes, text + 1, text[0]);
+    std::memcpy(bytes + text[0], &t, sizeof t);
+    return h;
+}
+
+void swaphandle(Handle a, Handle b) {
+    if (!a || !b || a == b) return;
+    Handle temp;
+    if (PtrToHand(deref(a), &temp, GetHandleSize(a)) != noErr) return;
+    HandleGuard guard(temp);
+    Size bsize = GetHandleSize(b);
+    SetHandleSize(a, bsize);
+    if (MemError() != noErr) return;
+    if (bsize) std::memcpy(deref(a), deref(b), std::size_t(bsize));
+    Size asize = GetHandleSize(temp);
+    SetHandleSize(b, asize);
+    if (asize) std::memcpy(deref(b), deref(temp), std::size_t(asize));
+}
+
+int localpt(Point p1, Point p2, SInt16 slop) {
+    Rect r{p1.v, p1.h, p1.v, p1.h};
+    InsetRect(&r, SInt16(-slop), SInt16(-slop));
+    return PtInRect(p2, &r) ? 1 : 0;
+}
+
+int ptinline(Point a, Point b, Point p, SInt16 slop) {
+    Rect r;
+    Pt2Rect(a, b, &r);
+    InsetRect(&r, SInt16(-slop), SInt16(-slop));
+    if (!PtInRect(p, &r)) return 0;
+    if (a.h == b.h || a.v == b.v) return 1;
+    // The foot of the perpendicular from p on the line through a and b.
+    double dx = double(b.h) - a.h, dy = double(b.v) - a.v;
+    double t = ((double(p.h) - a.h) * dx + (double(p.v) - a.v) * dy) / (dx * dx + dy * dy);
+    long fh = std::lround(a.h + t * dx), fv = std::lround(a.v + t * dy);
+    long eh = p.h - fh, ev = p.v - fv;
+    return eh * eh + ev * ev < long(slop) * slop ? 1 : 0;
+}
+
+void checkname(StringPtr name) {
+    if (name[0] == 0) GetIndString(name, 1000, 4);
+}
+
+void restcolor() {
+    ForeColor(blackColor);
+    BackColor(whiteColor);
+}
+
+int dclick(Point point, UInt32 time) {
+    static Point previous{0, 0};
+    int result = localpt(point, previous, 2) && time - mainglobals.lastclicktime <= GetDblTime() ? 1 : 0;
+    mainglobals.dblclicked = SInt16(result);
+    previous = point;
+    mainglobals.lastclicktime = time;
+    return result;
+}
+
+SInt16 getdepth() {
+    GDevice* device = derefas<GDevice>(GetGDevice());
+    return device ? GetPixDepth(device->gdPMap) : 32;
+}
+
+SInt16 defclutid() {
+    switch (getdepth()) {
+    case 2: return 1002;
+    case 4: return 1001;
+    default: return 1000;
+    }
+}
+
+void calcsizewidth(const Rect* rect, SInt32* size, SInt32* rowbytes, SInt16 depth) {
+    SInt32 width = SInt32(rect->right) - rect->left;
+    SInt32 height = SInt32(rect->bottom) - rect->top;
+    switch (depth) {
+    case 8: *rowbytes = (width + 3) & ~3; break;
+    case 16: *rowbytes = width * 2; break;
+    case 32: *rowbytes = width * 4; break;
+    default: *rowbytes = ((width + 15) & ~15) / 8; break;
+    }
+    *size = *rowbytes * height;
+}
+
+void hilitemoovs(WindowRef) {
+    // Movies of a window react to its highlight once subsystem 13 keeps movie
+    // records; until then no window has any (mainglobals.moviecount is 0).
+}
+
+namespace {
+GDHandle searchdevice = Handle();
+}
+
+void addsearch(SInt16 flag) {
+    if (!flag || !mainglobals.colorworld) return;
+    // Colours of an indexed port resolve against the port's own table, so the
+    // device stays; only the colours are reset.
+    searchdevice = GetGDevice();
+    restcolor();
+}
+
+void delsearch(SInt16 flag) {
+    if (!flag || !mainglobals.colorworld) return;
+    if (searchdevice) SetGDevice(searchdevice);
+    searchdevice = Handle();
+    restcolor();
+}
+
+void getportbits(BitMap* bits) {
+    const BitMap* source = GetPortBitMapForCopyBits(GetQDPort());
+    if (!source) {
+        *bits = BitMap{};
+        return;
+    }
+    bits->baseAddr = source->baseAddr;
+    bits->rowBytes = SInt16(source->rowBytes & 0x3FFF);
+    bits->bounds = source->bounds;
+}
+
+void setportbits(const BitMap* bits, SInt16 colour) {
+    GrafPtr port = GetQDPort();
+    SInt16 width = SInt16(bits->bounds.right - bits->bounds.left);
+    SInt16 height = SInt16(bits->bounds.bottom - bits->bounds.top);
+    (void)colour;
+    if (QDSetPortPixels(port, bits->baseAddr, bits->rowBytes & 0x3FFF, width, height) != noErr) return;
+    SetPortBounds(port, &bits->bounds);
+    RgnHandle visible = NewRgn();
+    RectRgn(visible, &bits->bounds);
+    SetPortVisibleRegion(port, visible);
+    DisposeRgn(visible);
+}
+
+void fixpixmap(SInt16 flag) {
+    if (!flag || !mainglobals.colorworld) return;
+    PixMap* pm = derefas<PixMap>(GetPortPixMap(GetQDPort()));
+    if (!pm || pm->pixelSize != 8 || !mainglobals.curclut) return;
+    pm->pixelType = 0;
+    pm->cmpCount = 1;
+    pm->cmpSize = 8;
+    pm->packType = 0;
+    pm->packSize = 0;
+    pm->hRes = pm->vRes = Fixed(72 << 16);
+    if (pm->pmTable && pm->pmTable != mainglobals.curclut) DisposeHandle(pm->pmTable);
+    Handle table = mainglobals.curclut;
+    if (HandToHand(&table) == noErr) pm->pmTable = table;
+}
+
+void modeup(WindowRef window) {
+    if (mainglobals.pluginhost) return;
+    windloc w{};
+    if (!getwind(window, &w)) return;
+    SetOrigin(controlvalue(w.hscroll), controlvalue(w.vscroll));
+    Rect r;
+    GetPortBounds(GetQDPort(), &r);
+    if (controlvisible(w.hscroll)) {
+        r.bottom = SInt16(r.bottom - mainglobals.sbarwidth);
+        r.right = SInt16(r.right - mainglobals.sbarwidth);
+    }
+    ClipRect(&r);
+}
+
+void modedown(WindowRef) {
+    if (mainglobals.pluginhost) return;
+    SetOrigin(0, 0);
+    Rect bounds = GetOffScreenBounds();
+    ClipRect(&bounds);
+}

@@ -1,0 +1,125 @@
+#include "shell/messagebox.h"
+
+#include "foundation/fred.h"
+#include "platform/memory.h"
+#include "platform/windows.h"
+#include "script/path.h"
+#include "shell/dispatch.h"
+#include "shell/eventloop.h"
+#include "shell/mainglobals.h"
+#include "tests/shell/shellfixture.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class MessageBox : public shelltest::Shell {
+protected:
+    void SetUp() override {
+        Shell::SetUp();
+        ASSERT_EQ(start(), 1);
+    }
+    void show(const std::string& text, UInt16 tostatus = 0) {
+        fred value{};
+        ASSERT_EQ(charstonewfred(text.data(), UInt32(text.size()), &value), 0);
+        drawmessage(&value, tostatus);
+        disposfred(&value);
+    }
+    void type(const std::string& keys) {
+        for (char c : keys) runmess(actionkey, UInt8(c));
+    }
+    std::string contents() { return shelltest::text(mainglobals.msgtext); }
+    const msgline& line() { return *derefas<msgline>(mainglobals.msgte); }
+};
+
+TEST_F(MessageBox, ShowsTheFirstLineOfAValue) {
+    struct Case {
+        std::string value, shown;
+        SInt16 select;  // msgselect afterwards
+    };
+    const Case cases[] = {
+        {"one\rtwo\rthree", "one", 1},
+        {"\rtwo", "", 1},
+        {"42", "42", 1},
+        {"find \"\"", "find \"\"", 0},
+        {"FiNd \"\"", "FiNd \"\"", 0},
+        {"find \"x\"", "find \"x\"", 1},
+    };
+    for (const Case& c : cases) {
+        show(c.value);
+        EXPECT_EQ(contents(), c.shown);
+        EXPECT_EQ(mainglobals.msgselect, c.select) << c.value;
+        if (!c.select) {
+            // Ready to type the pattern between the quotes.
+            EXPECT_EQ(line().active, 1);
+            EXPECT_EQ(SInt32(line().selstart), 6);
+            EXPECT_EQ(SInt32(line().selend), 6);
+        }
+    }
+    EXPECT_TRUE(IsWindowVisible(mainglobals.msgwind));
+}
+
+TEST_F(MessageBox, TheStatusLineKeepsTheContents) {
+    show("kept");
+    show(std::string(300, 'x') + "\rmore", 1);
+    EXPECT_EQ(mainglobals.msgstatus[0], 255);
+    EXPECT_EQ(contents(), "kept");
+}
+
+TEST_F(MessageBox, TypingReplacesAShownLineButArrowsWaitForAClick) {
+    show("hello");
+    type("\x1C");  // left arrow: nothing yet
+    EXPECT_EQ(mainglobals.msgselect, 1);
+    EXPECT_EQ(contents(), "hello");
+    type("ab");
+    EXPECT_EQ(contents(), "ab");
+    type("\x1C" "c\x08");  // left, type, backspace
+    EXPECT_EQ(contents(), "ab");
+    type("\x1C" "X");
+    EXPECT_EQ(contents(), "Xab");
+    EXPECT_EQ(mainglobals.msgselect, 0);
+}
+
+TEST_F(MessageBox, AClickPlacesTheCaret) {
+    show("abcdef");
+    runmess(actionclick, pointparam(Point{10, 2}));  // left of the text
+    EXPECT_EQ(mainglobals.msgselect, 0);
+    EXPECT_EQ(SInt32(line().selstart), 0);
+    type("_");
+    EXPECT_EQ(contents(), "_abcdef");
+}
+
+TEST_F(MessageBox, ReturnRunsTheLine) {
+    openwindow();
+    show("");
+    type("put 3 + 4\r");  // a statement
+    EXPECT_EQ(contents(), "7");
+    type("2 * 5\x03");  // an expression, with enter; typing replaced the line
+    EXPECT_EQ(contents(), "10");
+}
+
+TEST_F(MessageBox, PutWithoutAContainerShowsTheValue) {
+    openwindow();
+    Handle statement = NewHandle(0);
+    const std::string text = "put 6 * 7";
+    PtrAndHand(text.data(), statement, Size(text.size()));
+    EXPECT_EQ(cardsendlong(statement, 2, mainglobals.curwind.window), 0);
+    DisposeHandle(statement);
+    EXPECT_EQ(contents(), "42");
+    EXPECT_TRUE(IsWindowVisible(mainglobals.msgwind));
+}
+
+TEST_F(MessageBox, ItsCloseBoxOnlyHidesIt) {
+    showmes();
+    ASSERT_TRUE(IsWindowVisible(mainglobals.msgwind));
+    Rect box;
+    ASSERT_EQ(GetWindowBounds(mainglobals.msgwind, kWindowCloseBoxRgn, &box), noErr);
+    host->click(Point{SInt16((box.top + box.bottom) / 2), SInt16((box.left + box.right) / 2)});
+    looppass pass;
+    for (int i = 0; i < 6 && !host->finished(); ++i) eventpass(pass);
+    eventpass(pass);
+    EXPECT_FALSE(IsWindowVisible(mainglobals.msgwind));
+    EXPECT_TRUE(IsValidWindowPtr(mainglobals.msgwind));
+}
+
+} // namespace
