@@ -19,6 +19,12 @@ void updateword(const windloc* location) {
         storerec(deref(location->card), card);
     }
     getbacktext(location->backspots, card.backtext);
+    Handle alts = card.alts;
+    getbacktextextras(location->backspots, &alts);
+    if (alts != card.alts) {
+        card.alts = alts;
+        storerec(deref(location->card), card);
+    }
     changevir(location->proj, location->cardrec);
 }
 

@@ -7,7 +7,7 @@
 struct starfile;
 
 // When the location's card or background record is marked changed, saves the
-// card's background field texts into the card record.
+// card's background field texts and their extras into the card record.
 void updateword(const windloc* location);
 // Stores the colour table of a card or background into the slot; there are
 // no colour tables yet: the slot is cleared.

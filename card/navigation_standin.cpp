@@ -1,6 +1,9 @@
 // Stand-in: the card display's navigation replaces this file.
 #include "card/navigation_standin.h"
 
+#include "card/display_standin.h"
+#include "foundation/menubar.h"
+#include "storage/destination.h"
 #include "files/filestandin.h"
 #include "platform/memory.h"
 #include "platform/windows.h"
@@ -58,30 +61,8 @@ SInt16 takecard(windloc& w, SInt32 cardpos) {
     return 0;
 }
 
-// Stores the background's texts and extras into the card when they differ
-// from what it holds.
-void keeptexts(windloc& w) {
-    cardrec c = loadrec<cardrec>(deref(w.card));
-    HandleGuard texts(NewHandle(0));
-    if (!texts.get() || getbacktext(w.backspots, texts.get())) return;
-    const Size n = GetHandleSize(texts.get());
-    const bool same = c.backtext && GetHandleSize(c.backtext) == n &&
-                      (n == 0 || std::memcmp(deref(c.backtext), deref(texts.get()), std::size_t(n)) == 0);
-    Handle alts = c.alts;
-    const Size before = alts ? GetHandleSize(alts) : 0;
-    getbacktextextras(w.backspots, &alts);
-    const bool extraschanged = alts != c.alts || (alts && GetHandleSize(alts) != before);
-    c.alts = alts;
-    if (!same) {
-        if (c.backtext) DisposeHandle(c.backtext);
-        c.backtext = texts.release();
-    }
-    storerec(deref(w.card), c);
-    if (!same || extraschanged) checkerr(changevir(w.proj, w.cardrec));
-}
-
 void givecard(windloc& w) {
-    keeptexts(w);
+    updateword(&w);
     checkerr(putvir(w.proj, w.cardrec));
     checkerr(putvir(w.proj, w.backrec));
 }
@@ -152,6 +133,37 @@ SInt16 openprojectwindow(starfile* project, SInt32 windnum, SInt32 cardpos, bool
     return 0;
 }
 
+SInt16 openwindow(form* destination, SInt16 shared, SInt16 hidden) {
+    starfile* project = nullptr;
+    SInt32 cardpos = 0, windnum = 0;
+    if (SInt16 err = formtonums(destination, &project, &cardpos, &windnum, UInt16(shared))) return err;
+    windloc open;
+    if (haswind(project, windnum, &open)) {
+        mainglobals.curwind = open;
+        return cardpos == thisvalue ? 0 : gotocardpos(cardpos);
+    }
+    if (cardpos == thisvalue) cardpos = 1;
+    SInt16 err = openprojectwindow(project, windnum, cardpos, hidden);
+    if (err) dumpfile(project);
+    return err;
+}
+
+SInt16 gotowindow(form* destination) {
+    starfile* project = nullptr;
+    SInt32 cardpos = 0, windnum = 0;
+    if (SInt16 err = formtonums(destination, &project, &cardpos, &windnum, 0)) return err;
+    if (project == mainglobals.curwind.proj && windnum == mainglobals.curwind.windid)
+        return cardpos == thisvalue ? 0 : gotocardpos(cardpos);
+    windloc open;
+    if (haswind(project, windnum, &open)) {
+        mainglobals.curwind = open;
+        return cardpos == thisvalue ? 0 : gotocardpos(cardpos);
+    }
+    SInt16 err = openprojectwindow(project, windnum, cardpos == thisvalue ? 1 : cardpos, false);
+    if (err) dumpfile(project);
+    return err;
+}
+
 SInt16 gotocardpos(SInt32 cardpos) {
     windloc w = mainglobals.curwind;
     if (!w.proj) return errnoobject;
@@ -169,34 +181,6 @@ SInt16 gotocardpos(SInt32 cardpos) {
     return 0;
 }
 
-SInt16 dumpcurrent() {
-    windloc w = mainglobals.curwind;
-    if (!w.proj) return 0;
-    givecard(w);
-    checkerr(putvir(w.proj, w.windrec));
-    checkerr(putvir(w.proj, 1));
-    checkerr(putvir(w.proj, 0));
-    checkerr(flushstar(w.proj));
-    SInt16 remaining = 0;
-    for (SInt16 i = 0; i < mainglobals.windcount; ++i) {
-        if (windows()[i].window == w.window) {
-            Munger(mainglobals.windlist, Size(i) * Size(sizeof w), nullptr, sizeof w, "", 0);
-            --mainglobals.windcount;
-            --i;
-        } else if (windows()[i].proj == w.proj) {
-            ++remaining;
-        }
-    }
-    if (w.window) DisposeWindow(w.window);
-    if (!remaining && w.proj != mainglobals.shareproj) {
-        const bool inuse = std::any_of(w.proj->vir.begin(), w.proj->vir.end(),
-                                       [](const virentry& e) { return e.usecount > 0; });
-        if (!inuse) checkerr(closevir(w.proj));
-    }
-    mainglobals.curwind = mainglobals.windcount > 0 ? windows()[mainglobals.windcount - 1] : windloc{};
-    return 0;
-}
-
 void drawedit(const windloc*, SInt16) {}
 
 UInt32 uniqueid(Handle partlist, UInt32 wanted) {
@@ -210,6 +194,7 @@ UInt32 uniqueid(Handle partlist, UInt32 wanted) {
     if (wanted && !used) return wanted;
     return std::max<UInt32>(highest + 1, 100);
 }
+
 
 void getinterior(Rect* interior) {
     *interior = Rect{};

@@ -1,19 +1,29 @@
 // Stand-in: the card display's navigation (openwindow and gotowindow with a
-// destination, the open and close message sequences, drawing) and the
-// shell's release of the current window replace this header and its .cpp.
+// destination, the open and close message sequences, drawing) replaces this
+// header and its .cpp.
 //
 // What it does: opens a window of a project file onto a card and makes it
-// current (the file is opened when no open project holds it), goes between
-// the cards of the current window, and closes the current window (the
-// project closes with its last window). Background field texts and extras
+// current (the file is opened when no open project holds it), and goes
+// between the cards of the current window. Background field texts and extras
 // move between the card and the background as the card changes. No message
-// is sent and nothing is drawn.
+// is sent and nothing is drawn. The shell's dumpcurrent (shell/quit_standin.h)
+// closes a window.
 #pragma once
 
 #include "platform/mactypes.h"
 #include "shell/windloc.h"
 
+struct form;
 struct starfile;
+
+// Opens a window onto the card a destination names (the project file is
+// opened when needed) and makes it current; a window of the project with that
+// number that is open already becomes current and goes to the card. 0 or an
+// error of the destination.
+SInt16 openwindow(form* destination, SInt16 shared, SInt16 hidden);
+// Goes to the card a destination names: in the current window when it is
+// that window, else as openwindow.
+SInt16 gotowindow(form* destination);
 
 // Opens window number windnum of the file onto card position cardpos and
 // makes it the current window: 0, or an error (100 for a window or card that
@@ -24,10 +34,6 @@ SInt16 openprojectwindow(starfile* project, SInt32 windnum, SInt32 cardpos, bool
 // Shows card position cardpos (wrapping past the last to the first) in the
 // current window: 0 or an error.
 SInt16 gotocardpos(SInt32 cardpos);
-// Releases the current window: its texts go into its card, its records are
-// given back and the file flushed; the project closes when no window of it
-// remains. The window opened before it becomes current.
-SInt16 dumpcurrent();
 // The open project whose file is the one named, or null.
 starfile* openproject(SInt16 vref, SInt32 dirid, ConstStr255Param name);
 

@@ -22,6 +22,7 @@
 #include "storage/objread.h"
 #include "storage/fieldtext.h"
 #include "storage/vir.h"
+#include "render/geometry.h"
 #include "render/renderstandin.h"
 #include "shell/shellstandin.h"
 #include "textengine/we_standin.h"
@@ -74,7 +75,7 @@ SInt16 putopenfield(objread* r, const UInt8* t, SInt32 n, SInt32 start, SInt32 e
     weinsert(t, n, we);
     if (haspart) {
         LongRect dest, view;
-        ldestview(&part, &dest, &view);
+        longdestview(&part, &dest, &view);
         WESetViewRect(&view, we);
         WESetDestRect(&dest, we);
     }
@@ -134,7 +135,7 @@ SInt16 putstoredfield(objread* r, spot& part, const UInt8* t, SInt32 n, SInt32 s
     } else {
         HiddenPen hidden;
         LongRect dest, view;
-        ldestview(&part, &dest, &view);
+        longdestview(&part, &dest, &view);
         WEReference we;
         if (OSErr e = WENew(&dest, &view, 0x1000, &we)) {
             err = e == memFullErr ? errnomemory : e;

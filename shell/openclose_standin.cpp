@@ -22,7 +22,7 @@ OSErr lowopen(ConstStr255Param name, SInt16 volume, SInt32 folder, SInt16) {
 OSErr closewindow() {
     ++mainglobals.layerserial;
     const bool last = mainglobals.windcount <= 1;
-    if (SInt16 err = dumpcurrent()) return err;
+    dumpcurrent();
     if (last) quitfile();
     return noErr;
 }

@@ -4,6 +4,7 @@
 #include "foundation/putting.h"
 
 #include "card/navigation_standin.h"
+#include "shell/quit_standin.h"
 #include "commands/syscom.h"
 #include "files/filestandin.h"
 #include "foundation/convert.h"
@@ -29,6 +30,9 @@
 #include <string>
 
 namespace {
+
+// A copy of a value that may sit at an unaligned place in a packed record.
+template <class T> T copy(T value) { return value; }
 
 Str255 pname;
 ConstStr255Param pstr(const std::string& s) {
@@ -151,9 +155,9 @@ TEST_F(FieldPut, StyledTextKeepsItsRunsAndFlavors) {
     WEReference back = createwerec(&after, &r, &r);
     WERunInfo info;
     WEGetRunInfo(13, &info, back);
-    EXPECT_EQ(info.runStyle.tsFont, 20);
+    EXPECT_EQ(copy(info.runStyle.tsFont), 20);
     WEGetRunInfo(2, &info, back);
-    EXPECT_NE(info.runStyle.tsFont, 20);
+    EXPECT_NE(copy(info.runStyle.tsFont), 20);
     WEDispose(back);
 }
 

@@ -31,8 +31,11 @@
 //                            N recorded at this line passes it
 // Values are compared as text, exactly; "\r" and "\t" stand for a return and
 // a tab, "\\" for a backslash. Every test starts with no global variables.
-// Every test must give back each object reference it read and each record
-// its references took; in the objects world no project file may stay open.
+// Each file runs in an empty temporary folder of its own, the default folder
+// of new project files; the windows a test opens are closed after it (their
+// project files with them). Every test must give back each object reference
+// it read and each record its references took; in the objects world no
+// project file may stay open.
 #include "foundation/convert.h"
 #include "foundation/numformat.h"
 #include "foundation/variables.h"
@@ -42,6 +45,7 @@
 #include "script/path.h"
 #include "script/usings.h"
 #include "shell/mainglobals.h"
+#include "shell/quit_standin.h"
 #include "shell/startup.h"
 #include "storage/objects_standin.h"
 #include "files/filestandin.h"
@@ -61,6 +65,8 @@
 #include <sstream>
 #include <string>
 #include <vector>
+
+#include <stdlib.h>
 
 namespace {
 
@@ -237,6 +243,32 @@ int suite::sourceline(const std::string& levelname, SInt32 offset) {
     return 0;
 }
 
+// Closes the windows a test opened: every window but the test world's first.
+void closeopened() {
+    while (mainglobals.windcount > 1) {
+        mainglobals.curwind = derefas<windloc>(mainglobals.windlist)[mainglobals.windcount - 1];
+        dumpcurrent();
+    }
+    if (mainglobals.windcount == 1) mainglobals.curwind = derefas<windloc>(mainglobals.windlist)[0];
+}
+
+// An empty private folder for a file's tests; removed with what they left.
+class tempfolder {
+public:
+    tempfolder() {
+        std::string pattern = (fs::temp_directory_path() / "velscript-XXXXXX").string();
+        if (::mkdtemp(pattern.data())) path_ = pattern;
+    }
+    ~tempfolder() {
+        std::error_code ec;
+        if (!path_.empty()) fs::remove_all(path_, ec);
+    }
+    const std::string& path() const { return path_; }
+
+private:
+    std::string path_;
+};
+
 void suite::runtest(const std::string& file, const testcase& test, const std::vector<expectation>& expectations,
                     const std::vector<expectation>& shared) {
     resetrun();
@@ -246,6 +278,7 @@ void suite::runtest(const std::string& file, const testcase& test, const std::ve
     int errorline = 0;
     if (err > 0 && mainglobals.erroroffset >= 0 && mainglobals.errscript)
         errorline = sourceline(textof(mainglobals.errscript), mainglobals.erroroffset);
+    closeopened();
 
     bool errorexpected = false;
     for (const expectation& e : expectations) {
@@ -492,6 +525,16 @@ void suite::runfile(const fs::path& path) {
     standinworld::clear();
     releaseglobals();
     prepareglobals(0, nullptr);
+    tempfolder folder;
+    SInt16 vref = 0;
+    SInt32 dirid = 0;
+    if (folder.path().empty() || fsfolderid(folder.path(), &vref, &dirid) != noErr) {
+        fail(file, 0, "no temporary folder");
+        return;
+    }
+    mainglobals.defvol = vref;
+    mainglobals.defdir = dirid;
+    mainglobals.creator = FOUR_CHAR_CODE("ZIZi");
     for (auto& [name, s] : scripts_) bytext_[s.text] = name;
     if (!objects_) {
         standinworld::reset();

@@ -1,6 +1,7 @@
 #include "tests/shell/shellfixture.h"
 
 #include "platform/clock.h"
+#include "shell/quit_standin.h"
 #include "platform/eventhandlers.h"
 #include "platform/events.h"
 #include "platform/input.h"

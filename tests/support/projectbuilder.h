@@ -9,6 +9,7 @@
 
 #include "card/navigation_standin.h"
 #include "files/filestandin.h"
+#include "shell/quit_standin.h"
 #include "foundation/namekey.h"
 #include "platform/memory.h"
 #include "shell/mainglobals.h"
