@@ -60,7 +60,8 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
     std::string base = (fs::temp_directory_path() / "velmora-fuzz-XXXXXX").string();
     if (!mkdtemp(base.data())) std::abort();
     folder = base;
-    if (projectbuilder::write(folder / "Main.vl45", objectworld::mainproject()) ||
+    if (projectbuilder::usefolder(folder) ||
+        projectbuilder::write(folder / "Main.vl45", objectworld::mainproject()) ||
         projectbuilder::write(folder / "Other.vl45", objectworld::otherproject()))
         std::abort();
     mainproject = projectbuilder::openproject(folder / "Main.vl45");

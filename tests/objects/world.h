@@ -32,6 +32,7 @@ class ObjectWorld : public ::testing::Test {
 protected:
     void SetUp() override {
         prepareglobals(0, nullptr);
+        ASSERT_EQ(pb::usefolder(dir.path()), noErr);
         mainpath = dir / "Main.vl45";
         otherpath = dir / "Other.vl45";
         ASSERT_EQ(pb::write(mainpath, mainproject()), noErr);

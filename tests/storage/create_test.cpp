@@ -19,6 +19,7 @@
 #include "storage/records.h"
 #include "storage/star.h"
 #include "storage/vir.h"
+#include "tests/support/projectbuilder.h"
 #include "tests/support/testsupport.h"
 
 #include <gtest/gtest.h>
@@ -53,9 +54,9 @@ protected:
         mainglobals.objectcache = 40;
         mainglobals.textfont = 3;
         mainglobals.textsize = 12;
-        ASSERT_EQ(fsfolderid(dir.path().string(), &vref, &dirid), noErr);
-        mainglobals.defvol = vref;
-        mainglobals.defdir = dirid;
+        ASSERT_EQ(projectbuilder::usefolder(dir.path()), noErr);
+        vref = mainglobals.defvol;
+        dirid = mainglobals.defdir;
     }
     void TearDown() override {
         while (mainglobals.windcount > 0) dumpcurrent();

@@ -10,6 +10,7 @@
 #include "card/navigation_standin.h"
 #include "files/filestandin.h"
 #include "shell/quit_standin.h"
+#include "foundation/misc.h"
 #include "foundation/namekey.h"
 #include "platform/memory.h"
 #include "shell/mainglobals.h"
@@ -299,6 +300,20 @@ inline OSErr locate(const std::filesystem::path& path, SInt16* vref, SInt32* dir
     name[0] = UInt8(leaf.size());
     std::memcpy(name + 1, leaf.data(), leaf.size());
     return fsfolderid(path.parent_path().string(), vref, dirid);
+}
+
+// Makes the folder the default folder of new project files and the only
+// remembered folder, as the start-up does with the desktop, so that names are
+// looked up and new files made there and in no folder of the machine's own.
+inline OSErr usefolder(const std::filesystem::path& folder) {
+    SInt16 vref = 0;
+    SInt32 dirid = 0;
+    if (OSErr err = fsfolderid(folder.string(), &vref, &dirid)) return err;
+    mainglobals.defvol = vref;
+    mainglobals.defdir = dirid;
+    if (mainglobals.dirqueue) SetHandleSize(mainglobals.dirqueue, 0);
+    addir(vref, UInt32(dirid));
+    return noErr;
 }
 
 // Writes the project as a new file at path; noErr or the first error.
