@@ -4,7 +4,6 @@
 #include "card/display_standin.h"
 #include "foundation/menubar.h"
 #include "storage/destination.h"
-#include "files/filestandin.h"
 #include "platform/memory.h"
 #include "platform/windows.h"
 #include "shell/mainglobals.h"
@@ -16,9 +15,7 @@
 #include "storage/vir.h"
 
 #include <algorithm>
-#include <cstdlib>
 #include <cstring>
-#include <string>
 
 namespace {
 
@@ -26,15 +23,6 @@ constexpr SInt16 errnoobject = 100;
 constexpr SInt16 cardwindowkind = 114;  // a card window of a document style
 
 windloc* windows() { return derefas<windloc>(mainglobals.windlist); }
-
-std::string realpathof(const std::string& path) {
-    std::string out = path;
-    if (char* resolved = ::realpath(path.c_str(), nullptr)) {
-        out = resolved;
-        std::free(resolved);
-    }
-    return out;
-}
 
 // Takes the card at cardpos of the window and its background into w.
 SInt16 takecard(windloc& w, SInt32 cardpos) {
@@ -72,29 +60,9 @@ void storecurrent() {
         if (windows()[i].window == mainglobals.curwind.window) windows()[i] = mainglobals.curwind;
 }
 
-} // namespace
-
-starfile* openproject(SInt16 vref, SInt32 dirid, ConstStr255Param name) {
-    std::string path;
-    if (fsitempath(vref, dirid, name, &path)) return nullptr;
-    path = realpathof(path);
-    for (starfile* p = mainglobals.projlist; p; p = p->next)
-        if (p->path == path) return p;
-    return nullptr;
-}
-
-SInt16 openwindowat(SInt16 vref, SInt32 dirid, ConstStr255Param name, SInt32 windnum, SInt32 cardpos, bool hidden) {
-    if (starfile* open = openproject(vref, dirid, name)) return openprojectwindow(open, windnum, cardpos, hidden);
-    auto* sf = new starfile{};
-    if (OSErr err = openvir(vref, dirid, name, sf)) {
-        delete sf;
-        return err;
-    }
-    SInt16 err = openprojectwindow(sf, windnum, cardpos, hidden);
-    if (err) checkerr(closevir(sf));
-    return err;
-}
-
+// Opens window number windnum of the project onto card position cardpos and
+// makes it the current window: 0, or 100 for a window or card that does not
+// exist.
 SInt16 openprojectwindow(starfile* project, SInt32 windnum, SInt32 cardpos, bool hidden) {
     windloc w{};
     w.proj = project;
@@ -133,6 +101,27 @@ SInt16 openprojectwindow(starfile* project, SInt32 windnum, SInt32 cardpos, bool
     return 0;
 }
 
+// Shows card position cardpos (wrapping past the last to the first) in the
+// current window: 0 or an error.
+SInt16 gotocardpos(SInt32 cardpos) {
+    windloc w = mainglobals.curwind;
+    if (!w.proj) return errnoobject;
+    const SInt32 count = SInt32(loadrec<windrec>(deref(w.wind)).cardcount);
+    if (count <= 0) return errnoobject;
+    if (cardpos > count) cardpos = 1;
+    if (cardpos < 1) cardpos = count;
+    givecard(w);
+    if (SInt16 err = takecard(w, cardpos)) {
+        checkerr(err);
+    }
+    w.windstamp = ++mainglobals.usestamp;
+    mainglobals.curwind = w;
+    storecurrent();
+    return 0;
+}
+
+} // namespace
+
 SInt16 openwindow(form* destination, SInt16 shared, SInt16 hidden) {
     starfile* project = nullptr;
     SInt32 cardpos = 0, windnum = 0;
@@ -164,23 +153,6 @@ SInt16 gotowindow(form* destination) {
     return err;
 }
 
-SInt16 gotocardpos(SInt32 cardpos) {
-    windloc w = mainglobals.curwind;
-    if (!w.proj) return errnoobject;
-    const SInt32 count = SInt32(loadrec<windrec>(deref(w.wind)).cardcount);
-    if (count <= 0) return errnoobject;
-    if (cardpos > count) cardpos = 1;
-    if (cardpos < 1) cardpos = count;
-    givecard(w);
-    if (SInt16 err = takecard(w, cardpos)) {
-        checkerr(err);
-    }
-    w.windstamp = ++mainglobals.usestamp;
-    mainglobals.curwind = w;
-    storecurrent();
-    return 0;
-}
-
 void drawedit(const windloc*, SInt16) {}
 
 UInt32 uniqueid(Handle partlist, UInt32 wanted) {
@@ -194,7 +166,6 @@ UInt32 uniqueid(Handle partlist, UInt32 wanted) {
     if (wanted && !used) return wanted;
     return std::max<UInt32>(highest + 1, 100);
 }
-
 
 void getinterior(Rect* interior) {
     *interior = Rect{};

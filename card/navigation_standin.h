@@ -14,7 +14,6 @@
 #include "shell/windloc.h"
 
 struct form;
-struct starfile;
 
 // Opens a window onto the card a destination names (the project file is
 // opened when needed) and makes it current; a window of the project with that
@@ -24,18 +23,6 @@ SInt16 openwindow(form* destination, SInt16 shared, SInt16 hidden);
 // Goes to the card a destination names: in the current window when it is
 // that window, else as openwindow.
 SInt16 gotowindow(form* destination);
-
-// Opens window number windnum of the file onto card position cardpos and
-// makes it the current window: 0, or an error (100 for a window or card that
-// does not exist, or the file's error).
-SInt16 openwindowat(SInt16 vref, SInt32 dirid, ConstStr255Param name, SInt32 windnum, SInt32 cardpos, bool hidden);
-// The same for a project that is open already.
-SInt16 openprojectwindow(starfile* project, SInt32 windnum, SInt32 cardpos, bool hidden);
-// Shows card position cardpos (wrapping past the last to the first) in the
-// current window: 0 or an error.
-SInt16 gotocardpos(SInt32 cardpos);
-// The open project whose file is the one named, or null.
-starfile* openproject(SInt16 vref, SInt32 dirid, ConstStr255Param name);
 
 // Redraws the location's card window; nothing is drawn yet.
 void drawedit(const windloc* location, SInt16 flag);

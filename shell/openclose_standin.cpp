@@ -3,6 +3,7 @@
 #include "shell/shellstandin.h"
 
 #include "card/navigation_standin.h"
+#include "files/forms.h"
 #include "platform/resources.h"
 #include "platform/textutils.h"
 #include "platform/windows.h"
@@ -13,7 +14,8 @@
 #include <cstdlib>
 
 OSErr lowopen(ConstStr255Param name, SInt16 volume, SInt32 folder, SInt16) {
-    if (SInt16 err = openwindowat(volume, folder, name, 1, 1, false)) return err;
+    ownedform first(selnumber, 1, selnumber, 1);
+    if (SInt16 err = openwindow(&first.file(volume, folder, name).f, 0, 0)) return err;
     mainglobals.startup = 0;
     if (WindowRef window = mainglobals.curwind.window) SelectWindow(window);
     return noErr;

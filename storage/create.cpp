@@ -6,6 +6,7 @@
 #include "card/navigation_standin.h"
 #include "commands/syscom.h"
 #include "files/filestandin.h"
+#include "files/forms.h"
 #include "files/locate_standin.h"
 #include "foundation/convert.h"
 #include "foundation/misc.h"
@@ -198,33 +199,9 @@ SInt16 sendsequence(std::initializer_list<const UInt8*> messages) {
 // The result of a go or open: -991 counts as done.
 SInt16 wentto(SInt16 status) { return status == errchanged ? 0 : status; }
 
-// A destination: the card level, then the window level of the current
-// project (or of the file given by volume, folder and name).
-struct destination {
-    form f{};
-    destination(SInt16 cardkind, SInt32 cardvalue, SInt16 windkind, SInt32 windvalue) {
-        f.card.kind = cardkind;
-        f.card.value = cardvalue;
-        f.wind.kind = windkind;
-        f.wind.value = windvalue;
-    }
-    destination& file(SInt16 vref, SInt32 dirid, ConstStr255Param name) {
-        f.proj.kind = vref;
-        f.proj.directory = UInt32(dirid);
-        PtrToHand(name + 1, &f.proj.name, name[0]);
-        return *this;
-    }
-    ~destination() {
-        for (formpart* p : {&f.card, &f.back, &f.wind, &f.proj})
-            if (p->name) DisposeHandle(p->name);
-    }
-    destination(const destination&) = delete;
-    destination& operator=(const destination&) = delete;
-};
-
 // Goes to the card after the current one.
 SInt16 gotonext() {
-    destination next(selnext, mainglobals.curwind.cardpos, selnone, 0);
+    ownedform next(selnext, mainglobals.curwind.cardpos, selnone, 0);
     return gotowindow(&next.f);
 }
 
@@ -329,7 +306,7 @@ SInt16 newwindowcommand(bool hidden) {
     checkerr(savevir(sf, w.windrec));
     checkerr(savevir(sf, 1));
     checkerr(flushstar(sf));
-    destination opened(selnumber, 1, selnumber, n + 1);
+    ownedform opened(selnumber, 1, selnumber, n + 1);
     if (SInt16 err = wentto(openwindow(&opened.f, 0, hidden))) return err;
     return sendsequence({msgnewwindow, msgnewbackground, msgnewcard});
 }
@@ -443,7 +420,7 @@ SInt16 newprojectcommand(hier* path, atom* tokens, const UInt8* text, Handle var
         std::memcpy(name + 1, where.data(), where.size());
     }
     if (SInt16 err = createproject(vref, dirid, name, hide)) return err;
-    destination first(selnumber, 1, selnumber, 1);
+    ownedform first(selnumber, 1, selnumber, 1);
     first.file(vref, dirid, name);
     if (SInt16 err = wentto(openwindow(&first.f, 0, hidden))) return err;
     return sendsequence({msgnewproject, msgnewwindow, msgnewbackground, msgnewcard});
@@ -565,7 +542,7 @@ SInt16 createproject(SInt16 vref, SInt32 dirid, ConstStr255Param name, bool hide
     case 1:
         if (locked || type != FOUR_CHAR_CODE("MDOx") || creator != mainglobals.creator) return errnofile;
         // A project file the player has open is not replaced under it.
-        if (openproject(vref, dirid, name)) return errnofile;
+        if (openbyidentity(vref, dirid, name)) return errnofile;
         checkerr(deletestar(vref, dirid, name));
         break;
     default: return errnofile;

@@ -109,13 +109,7 @@ UInt32 indexcount(Handle index) {
     return loadrec<librec>(deref(index)).count;
 }
 
-// The open projects: one with this identity, or one with this path or file name.
-starfile* openbyidentity(SInt16 vref, SInt32 dirid, ConstStr255Param name) {
-    for (starfile* p = mainglobals.projlist; p; p = p->next)
-        if (p->vrefnum == vref && p->parentdirid == dirid && myequalstring(p->name, name)) return p;
-    return nullptr;
-}
-
+// The open project with this path or file name.
 starfile* openbytext(Handle name, bool path) {
     const std::string wanted(reinterpret_cast<const char*>(deref(name)), std::size_t(GetHandleSize(name)));
     for (starfile* p = mainglobals.projlist; p; p = p->next) {
@@ -487,6 +481,12 @@ SInt16 buildform(hier* h, atom* tokens, const UInt8* text, Handle vars, SInt32* 
     }
     *count = i;
     return 0;
+}
+
+starfile* openbyidentity(SInt16 vref, SInt32 dirid, ConstStr255Param name) {
+    for (starfile* p = mainglobals.projlist; p; p = p->next)
+        if (p->vrefnum == vref && p->parentdirid == dirid && myequalstring(p->name, name)) return p;
+    return nullptr;
 }
 
 SInt16 hasfile(formpart* level, UInt16* found, starfile** project) {

@@ -3,7 +3,6 @@
 // belong to each card.
 #include "foundation/putting.h"
 
-#include "card/navigation_standin.h"
 #include "shell/quit_standin.h"
 #include "commands/syscom.h"
 #include "files/filestandin.h"
@@ -21,6 +20,7 @@
 #include "storage/objread.h"
 #include "storage/records.h"
 #include "storage/vir.h"
+#include "tests/support/projectbuilder.h"
 #include "tests/support/testsupport.h"
 #include "textengine/we_standin.h"
 
@@ -54,7 +54,7 @@ protected:
         mainglobals.textheight = -1;
         ASSERT_EQ(fsfolderid(dir.path().string(), &vref, &dirid), noErr);
         ASSERT_EQ(createproject(vref, dirid, pstr("Put.vl45"), false), 0);
-        ASSERT_EQ(openwindowat(vref, dirid, pstr("Put.vl45"), 1, 1, true), 0);
+        ASSERT_EQ(projectbuilder::showwindow(vref, dirid, pstr("Put.vl45"), 1, 1), 0);
     }
     void TearDown() override {
         while (mainglobals.windcount > 0) dumpcurrent();
@@ -219,13 +219,13 @@ TEST_F(FieldPut, BackgroundTextsBelongToEachCard) {
     ASSERT_EQ(command("new card"), 0);
     EXPECT_EQ(text(true, 0), "");
     ASSERT_EQ(put(field(true, 0), "second", putinto), 0);
-    ASSERT_EQ(gotocardpos(1), 0);
+    ASSERT_EQ(projectbuilder::gotocard(1), 0);
     EXPECT_EQ(text(true, 0), "first");
 
     while (mainglobals.windcount > 0) dumpcurrent();
-    ASSERT_EQ(openwindowat(vref, dirid, pstr("Put.vl45"), 1, 2, true), 0);
+    ASSERT_EQ(projectbuilder::showwindow(vref, dirid, pstr("Put.vl45"), 1, 2), 0);
     EXPECT_EQ(text(true, 0), "second");
-    ASSERT_EQ(gotocardpos(1), 0);
+    ASSERT_EQ(projectbuilder::gotocard(1), 0);
     EXPECT_EQ(text(true, 0), "first");
 }
 

@@ -2,7 +2,6 @@
 // "new" command, and the records they start with.
 #include "storage/create.h"
 
-#include "card/navigation_standin.h"
 #include "shell/quit_standin.h"
 #include "commands/syscom.h"
 #include "files/filestandin.h"
@@ -158,7 +157,7 @@ TEST_F(Creation, WindowSizeFollowsTheScreenWidth) {
         velscreen::configure(SInt16(screen), 768);
         const std::string name = "W" + std::to_string(screen);
         ASSERT_EQ(createproject(vref, dirid, pstr(name), false), 0);
-        ASSERT_EQ(openwindowat(vref, dirid, pstr(name), 1, 1, true), 0);
+        ASSERT_EQ(projectbuilder::showwindow(vref, dirid, pstr(name), 1, 1), 0);
         const windrec wr = window();
         EXPECT_EQ(wr.rect.right - wr.rect.left, width) << screen;
         EXPECT_EQ(wr.rect.bottom - wr.rect.top, height) << screen;
@@ -184,7 +183,7 @@ TEST_F(Creation, CardsBackgroundsAndWindowsShareTheWindowsCounter) {
     EXPECT_EQ(cardword(3).backid, 103u);
 
     // A card made on card 1 is inserted after it.
-    ASSERT_EQ(gotocardpos(1), 0);
+    ASSERT_EQ(projectbuilder::gotocard(1), 0);
     ASSERT_EQ(run("new card"), 0);
     EXPECT_EQ(copy(mainglobals.curwind.cardpos), 2);
     EXPECT_EQ(cardword(2).cardid, 105u);
@@ -210,7 +209,7 @@ TEST_F(Creation, EverythingSurvivesClosingAndReopening) {
     while (mainglobals.windcount > 0) dumpcurrent();
     ASSERT_TRUE(mainglobals.projlist == nullptr);
 
-    ASSERT_EQ(openwindowat(vref, dirid, pstr("Keep.vl45"), 1, 3, true), 0);
+    ASSERT_EQ(projectbuilder::showwindow(vref, dirid, pstr("Keep.vl45"), 1, 3), 0);
     EXPECT_EQ(copy(mainglobals.curwind.cardid), 104);
     EXPECT_EQ(copy(mainglobals.curwind.backid), 103);
     EXPECT_EQ(UInt32(window().cardcount), 3u);
@@ -231,7 +230,7 @@ TEST_F(Creation, EverythingSurvivesClosingAndReopening) {
     EXPECT_EQ(textof(loadrec<menurec>(deref(menu)).name), "Tools");
     putvir(project(), SInt32(entry.record));
     putvir(project(), 2);
-    ASSERT_EQ(openprojectwindow(project(), 2, 1, true), 0);
+    ASSERT_EQ(projectbuilder::showwindow(project(), 2, 1), 0);
     EXPECT_EQ(copy(mainglobals.windcount), 2);
     EXPECT_EQ(copy(mainglobals.curwind.windidnum), 101);
 }
@@ -288,7 +287,7 @@ TEST_F(Creation, ANewCardsBackgroundFieldsAreEmptyButKeepTheirStyles) {
     EXPECT_EQ(copy(v.tail.font), 20);
     EXPECT_EQ(copy(v.tail.size), 18);
     EXPECT_EQ(copy(v.tail.alignment), 1);
-    ASSERT_EQ(gotocardpos(1), 0);
+    ASSERT_EQ(projectbuilder::gotocard(1), 0);
     ASSERT_TRUE(readpacked(loadentry<spot>(mainglobals.curwind.backspots, 0).contents, &v));
     EXPECT_EQ(std::string(reinterpret_cast<const char*>(v.text), std::size_t(v.length)), "hello");
 }
@@ -369,7 +368,7 @@ TEST_F(Creation, CompactKeepsEveryRecord) {
     DisposeHandle(atoms);
     DisposeHandle(text);
     EXPECT_EQ(starcheck(project()), noErr);
-    ASSERT_EQ(gotocardpos(6), 0);
+    ASSERT_EQ(projectbuilder::gotocard(6), 0);
     EXPECT_EQ(copy(mainglobals.curwind.cardid), 106);
     EXPECT_EQ(bumpcard(), 0);
     EXPECT_EQ(copy(mainglobals.curwind.cardpos), 1);
