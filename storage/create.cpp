@@ -335,14 +335,6 @@ SInt16 newmenucommand(hier* path, atom* tokens, const UInt8* text, Handle vars) 
     return cardsend(msgnewmenu, 0, mainglobals.curwind.window);
 }
 
-// The folder that holds the current project.
-std::string projectfolder() {
-    const starfile* sf = mainglobals.curwind.proj;
-    if (!sf) return {};
-    const std::size_t slash = sf->path.rfind('/');
-    return slash == std::string::npos ? std::string() : sf->path.substr(0, slash ? slash : 1);
-}
-
 void setresulttext(const std::string& s) {
     if (!mainglobals.result) return;
     PtrToXHand(s.data(), mainglobals.result, Size(s.size()));
@@ -357,13 +349,8 @@ SInt16 newfoldercommand(hier* path, atom* tokens, const UInt8* text, Handle vars
     SInt16 vref = 0;
     SInt32 dirid = 0;
     Str255 name;
-    std::string where(reinterpret_cast<const char*>(deref(h.get())), std::size_t(GetHandleSize(h.get())));
-    if (!where.empty() && where[0] == ':') {
-        // Relative to the folder of the current project.
-        std::string rest = where.substr(1);
-        std::replace(rest.begin(), rest.end(), ':', '/');
-        where = projectfolder() + "/" + rest;
-    }
+    const std::string where =
+        projectrelative(std::string(reinterpret_cast<const char*>(deref(h.get())), std::size_t(GetHandleSize(h.get()))));
     OSErr err = decomposepath(where.c_str(), &vref, &dirid, name);
     if (!err) err = fscreatedir(vref, dirid, name);
     if (err == dirNFErr) err = errbadpath;

@@ -424,16 +424,8 @@ SInt16 viewstack(hier* h, atom* tokens, const UInt8* text, Handle vars, SInt32* 
         if (err) return err;
     }
     i += used;
-    const UInt8* t = deref(name);
-    Size size = GetHandleSize(name);
-    if (t && size > 0 && t[0] == ':' && mainglobals.curwind.proj) {
-        // Relative to the current project's folder.
-        std::string folder = mainglobals.curwind.proj->path;
-        folder.erase(folder.find_last_of('/') == std::string::npos ? 0 : folder.find_last_of('/'));
-        std::string rest(reinterpret_cast<const char*>(t) + 1, std::size_t(size - 1));
-        for (char& c : rest)
-            if (c == ':') c = '/';
-        std::string full = folder + "/" + rest;
+    const std::string written(reinterpret_cast<const char*>(deref(name)), std::size_t(GetHandleSize(name)));
+    if (const std::string full = projectrelative(written); full != written) {
         SetHandleSize(name, Size(full.size()));
         if (MemError() == noErr) std::memcpy(deref(name), full.data(), full.size());
     }
