@@ -52,12 +52,14 @@ protected:
         mainglobals.textsize = 12;
         mainglobals.textalign = -2;
         mainglobals.textheight = -1;
-        ASSERT_EQ(fsfolderid(dir.path().string(), &vref, &dirid), noErr);
+        ASSERT_EQ(projectbuilder::usefolder(dir.path()), noErr);
+        vref = mainglobals.defvol;
+        dirid = mainglobals.defdir;
         ASSERT_EQ(createproject(vref, dirid, pstr("Put.vl45"), false), 0);
         ASSERT_EQ(projectbuilder::showwindow(vref, dirid, pstr("Put.vl45"), 1, 1), 0);
     }
     void TearDown() override {
-        while (mainglobals.windcount > 0) dumpcurrent();
+        projectbuilder::closewindows();
         EXPECT_TRUE(mainglobals.projlist == nullptr);
         standinworld::clear();
         releaseglobals();
@@ -222,7 +224,7 @@ TEST_F(FieldPut, BackgroundTextsBelongToEachCard) {
     ASSERT_EQ(projectbuilder::gotocard(1), 0);
     EXPECT_EQ(text(true, 0), "first");
 
-    while (mainglobals.windcount > 0) dumpcurrent();
+    projectbuilder::closewindows();
     ASSERT_EQ(projectbuilder::showwindow(vref, dirid, pstr("Put.vl45"), 1, 2), 0);
     EXPECT_EQ(text(true, 0), "second");
     ASSERT_EQ(projectbuilder::gotocard(1), 0);

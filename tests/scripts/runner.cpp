@@ -50,13 +50,10 @@
 #include "shell/quit_standin.h"
 #include "shell/startup.h"
 #include "storage/objects_standin.h"
-#include "files/filestandin.h"
 #include "storage/objread.h"
 #include "storage/star.h"
 #include "storage/vir.h"
 #include "tests/support/objectworld.h"
-
-#include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>

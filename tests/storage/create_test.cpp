@@ -58,7 +58,7 @@ protected:
         dirid = mainglobals.defdir;
     }
     void TearDown() override {
-        while (mainglobals.windcount > 0) dumpcurrent();
+        projectbuilder::closewindows();
         EXPECT_TRUE(mainglobals.projlist == nullptr) << "a project was left open";
         standinworld::clear();
         releaseglobals();
@@ -206,7 +206,7 @@ TEST_F(Creation, EverythingSurvivesClosingAndReopening) {
     ASSERT_EQ(run("new background"), 0);
     ASSERT_EQ(run("new window"), 0);
     ASSERT_EQ(run("new menu \"Tools\""), 0);
-    while (mainglobals.windcount > 0) dumpcurrent();
+    projectbuilder::closewindows();
     ASSERT_TRUE(mainglobals.projlist == nullptr);
 
     ASSERT_EQ(projectbuilder::showwindow(vref, dirid, pstr("Keep.vl45"), 1, 3), 0);
