@@ -11,9 +11,9 @@
 //                     front (a front script) or back (a back script).
 //   --@ world objects every test of the file starts in the file's folder,
 //                     emptied, holding the project files of
-//                     tests/support/objectworld.h, with
-//                     window 1 of Main shown on its first card; card button
-//                     1 is "OK" there, and a shared script makes Home.vl45
+//                     tests/support/objectworld.h, with window 1 of Main
+//                     shown on its first card; card button 1 is "OK"
+//                     there, and a shared script makes Home.vl45
 //                     the shared project. Further levels name other objects
 //                     of Main there: card2 to card4, window2, window3,
 //                     field (card field "Log") and graphic (card graphic
