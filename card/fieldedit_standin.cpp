@@ -76,4 +76,3 @@ SInt16 putdownfield() { return 0; }
 
 void recalcfldscroll(Handle, SInt16, WEReference) {}
 
-void drawread(const objread*) {}

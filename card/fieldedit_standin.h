@@ -43,5 +43,3 @@ SInt16 putdownfield();
 // Recomputes and redraws a field's scroll bar after its text changed; there
 // are no scroll bars yet.
 void recalcfldscroll(Handle partlist, SInt16 index, WEReference we);
-// Redraws the object the reference names; nothing is drawn yet.
-void drawread(const objread* ref);

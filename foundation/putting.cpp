@@ -1,6 +1,7 @@
 // Putting values into containers.
 #include "foundation/putting.h"
 
+#include "card/cardwindow.h"
 #include "card/fieldedit_standin.h"
 #include "card/fieldrecords_standin.h"
 #include "render/geometry.h"
@@ -24,6 +25,7 @@
 #include "storage/vir.h"
 #include "render/geometry.h"
 #include "render/renderstandin.h"
+#include "shell/project.h"
 #include "shell/shellstandin.h"
 #include "textengine/we_standin.h"
 

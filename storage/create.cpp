@@ -2,8 +2,10 @@
 // and "compact" commands.
 #include "storage/create.h"
 
+#include "card/cardwindow.h"
 #include "card/fieldedit_standin.h"
-#include "card/navigation_standin.h"
+#include "card/navigation.h"
+#include "card/objectids_standin.h"
 #include "commands/syscom.h"
 #include "files/filestandin.h"
 #include "files/forms.h"
@@ -20,6 +22,7 @@
 #include "script/path.h"
 #include "script/tokens.h"
 #include "shell/mainglobals.h"
+#include "shell/project.h"
 #include "shell/shellstandin.h"
 #include "shell/utilities.h"
 #include "shell/statrec.h"
@@ -408,7 +411,7 @@ SInt16 newprojectcommand(hier* path, atom* tokens, const UInt8* text, Handle var
     }
     if (SInt16 err = createproject(vref, dirid, name, hide)) return err;
     ownedform first(selnumber, 1, selnumber, 1);
-    first.file(vref, dirid, name);
+    if (!first.file(vref, dirid, name).f.proj.name) return errnomemory;
     if (SInt16 err = wentto(openwindow(&first.f, 0, hidden))) return err;
     return sendsequence({msgnewproject, msgnewwindow, msgnewbackground, msgnewcard});
 }

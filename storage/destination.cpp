@@ -1,6 +1,7 @@
 #include "storage/destination.h"
 
-#include "card/display_standin.h"
+#include "card/navigation.h"
+#include "card/scrollbars.h"
 #include "files/forms.h"
 #include "files/locate_standin.h"
 #include "foundation/convert.h"

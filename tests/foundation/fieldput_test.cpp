@@ -3,7 +3,6 @@
 // belong to each card.
 #include "foundation/putting.h"
 
-#include "shell/quit_standin.h"
 #include "commands/syscom.h"
 #include "files/filestandin.h"
 #include "foundation/convert.h"
@@ -13,13 +12,15 @@
 #include "script/chunks.h"
 #include "script/tokens.h"
 #include "shell/mainglobals.h"
+#include "shell/project.h"
 #include "shell/startup.h"
-#include "storage/objects_standin.h"
 #include "storage/create.h"
 #include "storage/fieldtext.h"
+#include "storage/objects_standin.h"
 #include "storage/objread.h"
 #include "storage/records.h"
 #include "storage/vir.h"
+#include "tests/support/cardnavigation.h"
 #include "tests/support/projectbuilder.h"
 #include "tests/support/testsupport.h"
 #include "textengine/we_standin.h"
@@ -28,6 +29,8 @@
 
 #include <cstring>
 #include <string>
+
+using namespace cardnavigation;
 
 namespace {
 
@@ -45,6 +48,7 @@ class FieldPut : public ::testing::Test {
 protected:
     void SetUp() override {
         prepareglobals(0, nullptr);
+        makeoffscreen();
         mainglobals.lockmessages = 1;
         mainglobals.creator = FOUR_CHAR_CODE("ZIZi");
         mainglobals.objectcache = 40;
@@ -56,10 +60,10 @@ protected:
         vref = mainglobals.defvol;
         dirid = mainglobals.defdir;
         ASSERT_EQ(createproject(vref, dirid, pstr("Put.vl45"), false), 0);
-        ASSERT_EQ(projectbuilder::showwindow(vref, dirid, pstr("Put.vl45"), 1, 1), 0);
+        ASSERT_EQ(openwindowat(vref, dirid, pstr("Put.vl45"), 1, 1, true), 0);
     }
     void TearDown() override {
-        projectbuilder::closewindows();
+        closewindows();
         EXPECT_TRUE(mainglobals.projlist == nullptr);
         standinworld::clear();
         releaseglobals();
@@ -221,13 +225,13 @@ TEST_F(FieldPut, BackgroundTextsBelongToEachCard) {
     ASSERT_EQ(command("new card"), 0);
     EXPECT_EQ(text(true, 0), "");
     ASSERT_EQ(put(field(true, 0), "second", putinto), 0);
-    ASSERT_EQ(projectbuilder::gotocard(1), 0);
+    ASSERT_EQ(gotocardpos(1), 0);
     EXPECT_EQ(text(true, 0), "first");
 
-    projectbuilder::closewindows();
-    ASSERT_EQ(projectbuilder::showwindow(vref, dirid, pstr("Put.vl45"), 1, 2), 0);
+    closewindows();
+    ASSERT_EQ(openwindowat(vref, dirid, pstr("Put.vl45"), 1, 2, true), 0);
     EXPECT_EQ(text(true, 0), "second");
-    ASSERT_EQ(projectbuilder::gotocard(1), 0);
+    ASSERT_EQ(gotocardpos(1), 0);
     EXPECT_EQ(text(true, 0), "first");
 }
 

@@ -47,12 +47,13 @@
 #include "script/path.h"
 #include "script/usings.h"
 #include "shell/mainglobals.h"
-#include "shell/quit_standin.h"
+#include "shell/project.h"
 #include "shell/startup.h"
 #include "storage/objects_standin.h"
 #include "storage/objread.h"
 #include "storage/star.h"
 #include "storage/vir.h"
+#include "tests/support/cardnavigation.h"
 #include "tests/support/objectworld.h"
 
 #include <algorithm>
@@ -377,7 +378,7 @@ bool suite::openworld(const std::string& file, int line, const fs::path& folder)
         }
     }
     starfile* sf = err ? nullptr : pb::openproject(folder / "Main.vl45");
-    if (sf) err = pb::showwindow(sf, 1, 1);
+    if (sf) err = cardnavigation::showwindow(sf, 1, 1);
     if (!sf || err) {
         fail(file, line, "the project files could not be made (" + std::to_string(err) + ")");
         closeworld(file, line);
@@ -388,7 +389,7 @@ bool suite::openworld(const std::string& file, int line, const fs::path& folder)
 }
 
 void suite::closeworld(const std::string& file, int line) {
-    projectbuilder::closewindows();
+    cardnavigation::closewindows();
     if (starfile* share = mainglobals.shareproj) {
         putvir(share, 0);
         mainglobals.shareproj = nullptr;

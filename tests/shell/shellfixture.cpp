@@ -1,7 +1,6 @@
 #include "tests/shell/shellfixture.h"
 
 #include "platform/clock.h"
-#include "shell/quit_standin.h"
 #include "platform/eventhandlers.h"
 #include "platform/events.h"
 #include "platform/input.h"
@@ -15,6 +14,7 @@
 #include "shell/offscreen.h"
 #include "shell/startup.h"
 #include "shell/windowlist.h"
+#include "shell/project.h"
 #include "storage/objects_standin.h"
 #include "tests/support/projectbuilder.h"
 

@@ -2,7 +2,6 @@
 // "new" command, and the records they start with.
 #include "storage/create.h"
 
-#include "shell/quit_standin.h"
 #include "commands/syscom.h"
 #include "files/filestandin.h"
 #include "foundation/namekey.h"
@@ -11,13 +10,15 @@
 #include "platform/screen.h"
 #include "script/atom.h"
 #include "shell/mainglobals.h"
+#include "shell/project.h"
 #include "shell/startup.h"
-#include "storage/objects_standin.h"
 #include "storage/directory.h"
 #include "storage/fieldtext.h"
+#include "storage/objects_standin.h"
 #include "storage/records.h"
 #include "storage/star.h"
 #include "storage/vir.h"
+#include "tests/support/cardnavigation.h"
 #include "tests/support/projectbuilder.h"
 #include "tests/support/testsupport.h"
 
@@ -26,6 +27,8 @@
 #include <cstring>
 #include <filesystem>
 #include <string>
+
+using namespace cardnavigation;
 
 namespace {
 
@@ -48,6 +51,7 @@ protected:
     void SetUp() override {
         velscreen::configure(1024, 768);
         prepareglobals(0, nullptr);
+        makeoffscreen();
         mainglobals.lockmessages = 1;
         mainglobals.creator = FOUR_CHAR_CODE("ZIZi");
         mainglobals.objectcache = 40;
@@ -58,7 +62,7 @@ protected:
         dirid = mainglobals.defdir;
     }
     void TearDown() override {
-        projectbuilder::closewindows();
+        closewindows();
         EXPECT_TRUE(mainglobals.projlist == nullptr) << "a project was left open";
         standinworld::clear();
         releaseglobals();
@@ -157,7 +161,7 @@ TEST_F(Creation, WindowSizeFollowsTheScreenWidth) {
         velscreen::configure(SInt16(screen), 768);
         const std::string name = "W" + std::to_string(screen);
         ASSERT_EQ(createproject(vref, dirid, pstr(name), false), 0);
-        ASSERT_EQ(projectbuilder::showwindow(vref, dirid, pstr(name), 1, 1), 0);
+        ASSERT_EQ(openwindowat(vref, dirid, pstr(name), 1, 1, true), 0);
         const windrec wr = window();
         EXPECT_EQ(wr.rect.right - wr.rect.left, width) << screen;
         EXPECT_EQ(wr.rect.bottom - wr.rect.top, height) << screen;
@@ -183,7 +187,7 @@ TEST_F(Creation, CardsBackgroundsAndWindowsShareTheWindowsCounter) {
     EXPECT_EQ(cardword(3).backid, 103u);
 
     // A card made on card 1 is inserted after it.
-    ASSERT_EQ(projectbuilder::gotocard(1), 0);
+    ASSERT_EQ(gotocardpos(1), 0);
     ASSERT_EQ(run("new card"), 0);
     EXPECT_EQ(copy(mainglobals.curwind.cardpos), 2);
     EXPECT_EQ(cardword(2).cardid, 105u);
@@ -206,10 +210,10 @@ TEST_F(Creation, EverythingSurvivesClosingAndReopening) {
     ASSERT_EQ(run("new background"), 0);
     ASSERT_EQ(run("new window"), 0);
     ASSERT_EQ(run("new menu \"Tools\""), 0);
-    projectbuilder::closewindows();
+    closewindows();
     ASSERT_TRUE(mainglobals.projlist == nullptr);
 
-    ASSERT_EQ(projectbuilder::showwindow(vref, dirid, pstr("Keep.vl45"), 1, 3), 0);
+    ASSERT_EQ(openwindowat(vref, dirid, pstr("Keep.vl45"), 1, 3, true), 0);
     EXPECT_EQ(copy(mainglobals.curwind.cardid), 104);
     EXPECT_EQ(copy(mainglobals.curwind.backid), 103);
     EXPECT_EQ(UInt32(window().cardcount), 3u);
@@ -230,9 +234,9 @@ TEST_F(Creation, EverythingSurvivesClosingAndReopening) {
     EXPECT_EQ(textof(loadrec<menurec>(deref(menu)).name), "Tools");
     putvir(project(), SInt32(entry.record));
     putvir(project(), 2);
-    ASSERT_EQ(projectbuilder::showwindow(project(), 2, 1), 0);
-    EXPECT_EQ(copy(mainglobals.windcount), 2);
-    EXPECT_EQ(copy(mainglobals.curwind.windidnum), 101);
+    ASSERT_EQ(openprojectwindow(2, 1, true), 0);
+    EXPECT_EQ(mainglobals.windcount, 2);
+    EXPECT_EQ(mainglobals.curwind.windidnum, 101);
 }
 
 TEST_F(Creation, NewPartsGoOnTopWithTheirDefaults) {
@@ -287,7 +291,7 @@ TEST_F(Creation, ANewCardsBackgroundFieldsAreEmptyButKeepTheirStyles) {
     EXPECT_EQ(copy(v.tail.font), 20);
     EXPECT_EQ(copy(v.tail.size), 18);
     EXPECT_EQ(copy(v.tail.alignment), 1);
-    ASSERT_EQ(projectbuilder::gotocard(1), 0);
+    ASSERT_EQ(gotocardpos(1), 0);
     ASSERT_TRUE(readpacked(loadentry<spot>(mainglobals.curwind.backspots, 0).contents, &v));
     EXPECT_EQ(std::string(reinterpret_cast<const char*>(v.text), std::size_t(v.length)), "hello");
 }
@@ -368,7 +372,7 @@ TEST_F(Creation, CompactKeepsEveryRecord) {
     DisposeHandle(atoms);
     DisposeHandle(text);
     EXPECT_EQ(starcheck(project()), noErr);
-    ASSERT_EQ(projectbuilder::gotocard(6), 0);
+    ASSERT_EQ(gotocardpos(6), 0);
     EXPECT_EQ(copy(mainglobals.curwind.cardid), 106);
     EXPECT_EQ(bumpcard(), 0);
     EXPECT_EQ(copy(mainglobals.curwind.cardpos), 1);

@@ -5,12 +5,10 @@
 // so tests can name each object by number, ID and name.
 //
 // Header only, so that the script runner and the fuzz targets can use it too.
+// Windows over the files open through tests/support/cardnavigation.h.
 #pragma once
 
-#include "card/navigation_standin.h"
 #include "files/filestandin.h"
-#include "files/forms.h"
-#include "shell/quit_standin.h"
 #include "foundation/misc.h"
 #include "foundation/namekey.h"
 #include "platform/memory.h"
@@ -375,30 +373,6 @@ inline starfile* openproject(const std::filesystem::path& path) {
         return nullptr;
     }
     return sf;
-}
-
-// Shows window windnum of the project file on card position cardpos and
-// makes it the current window (hidden: nothing is drawn); the file is opened
-// when it is not open yet.
-inline OSErr showwindow(SInt16 vref, SInt32 dirid, ConstStr255Param name, SInt32 windnum, SInt32 cardpos) {
-    ownedform to(selnumber, cardpos, selnumber, windnum);
-    return openwindow(&to.file(vref, dirid, name).f, 0, 1);
-}
-
-// The same for a project that is open.
-inline OSErr showwindow(starfile* sf, SInt32 windnum, SInt32 cardpos) {
-    return showwindow(sf->vrefnum, sf->parentdirid, sf->name, windnum, cardpos);
-}
-
-// Goes to card position cardpos of the current window.
-inline OSErr gotocard(SInt32 cardpos) {
-    ownedform to(selnumber, cardpos, selnone, 0);
-    return gotowindow(&to.f);
-}
-
-// Releases every open window; a project closes with its last window.
-inline void closewindows() {
-    while (mainglobals.windcount > 0) dumpcurrent();
 }
 
 } // namespace projectbuilder
