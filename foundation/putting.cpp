@@ -189,15 +189,48 @@ SInt16 putfieldtext(objread* r, const UInt8* t, SInt32 n, SInt32 start, SInt32 e
     return putstoredfield(r, part, t, n, start, end);
 }
 
+// Into a whole variable: the value is copied into the variable's working
+// copy, so that a number stays a number, and the copy is written back.
+SInt16 replacevariable(fred* copy, fred* v) {
+    SInt16 err = fredtofred(v, copy);
+    disposfred(v);
+    disposfred(copy);
+    return err;
+}
+
 } // namespace
 
-SInt16 pututil(objread* r, fred* v, UInt16 preposition) {
-    if (preposition == putinto && r->contkind == contvariable && !r->chunkflag) {
-        SInt16 err = fredtofred(v, &r->contvalue);
+SInt16 putvariable(fred* own, fred* v, UInt16 preposition) {
+    if (!own) {
         disposfred(v);
-        disposfred(&r->contvalue);
+        return errnomemory;
+    }
+    if (preposition == putinto) {
+        // Copying into the variable's own fred leaves it as copying into a
+        // working copy and writing that back would, on every path.
+        SInt16 err = fredtofred(v, own);
+        disposfred(v);
         return err;
     }
+    // Before or after: the value's text goes in front of or behind the
+    // variable's text, a number being written under the number format.
+    fred c = *own;
+    SInt32 tsize;
+    const UInt8* t = textof(v, &tsize);
+    if (c.format != fredhand) formatfred(&c, fredhand);
+    if (!c.text && !(c.text = newcheckedhandle(0))) {
+        disposfred(v);
+        return errnomemory;
+    }
+    const SInt32 at = preposition == putbefore ? 0 : static_cast<SInt32>(GetHandleSize(c.text));
+    const SInt16 result = doinsert(t, tsize, c.text, at, at);
+    disposfred(v);
+    disposfred(&c);
+    return result;
+}
+
+SInt16 pututil(objread* r, fred* v, UInt16 preposition) {
+    if (preposition == putinto && r->contkind == contvariable && !r->chunkflag) return replacevariable(&r->contvalue, v);
     SInt32 tsize;
     const UInt8* t = textof(v, &tsize);
     HandleGuard grown;
