@@ -490,13 +490,21 @@ void CopyDeepMask(const BitMap* srcBits, const BitMap* maskBits, const BitMap* d
 // paint may run over: returning true with *position 0 lets it, with 1 stops
 // it; returning false leaves the decision to the colour comparison.
 using ColorSearchProcPtr = Boolean (*)(RGBColor* rgb, SInt32* position);
-// One-bit masks of what paint poured in from the edges cannot reach: CalcMask
-// over one-bit rows (words 16-bit words wide) pouring over clear bits,
-// CalcCMask over any map pouring over seedRGB (4-connected).
+// One-bit masks of what paint poured in from the edges cannot reach. CalcMask
+// works on one-bit rows (words 16-bit words wide; srcRow and dstRow bytes
+// apart) and pours over clear bits. CalcCMask works on any map: paint runs
+// over every colour but seedRGB, the boundary (black when null), 4-connected,
+// and around the map where srcRect is larger than it.
 void CalcMask(const void* srcPtr, void* dstPtr, SInt16 srcRow, SInt16 dstRow, SInt16 height, SInt16 words);
 void CalcCMask(const BitMap* srcBits, const BitMap* dstBits, const Rect* srcRect, const Rect* dstRect,
                const RGBColor* seedRGB, ColorSearchProcPtr matchProc, SInt32 matchData);
-// One-bit mask of the 4-connected area of exactly the seed pixel's colour.
+// One-bit masks of where paint poured at a seed point runs: SeedFill over
+// one-bit rows as CalcMask takes them, through the clear bits 4-connected to
+// (seedH, seedV) (counted from the first bit of the first row; nothing when
+// that bit is set or outside); SeedCFill over any map, through the pixels of
+// exactly the seed pixel's colour.
+void SeedFill(const void* srcPtr, void* dstPtr, SInt16 srcRow, SInt16 dstRow, SInt16 height, SInt16 words,
+              SInt16 seedH, SInt16 seedV);
 void SeedCFill(const BitMap* srcBits, const BitMap* dstBits, const Rect* srcRect, const Rect* dstRect, SInt16 seedH,
                SInt16 seedV, ColorSearchProcPtr matchProc, SInt32 matchData);
 // Moves the bits of r (within the clip and visible regions) by dh, dv in the
