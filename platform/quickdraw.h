@@ -465,8 +465,12 @@ Pattern* GetQDGlobalsGray(Pattern* pat);
 Pattern* GetQDGlobalsLightGray(Pattern* pat);
 Pattern* GetQDGlobalsDarkGray(Pattern* pat);
 // Pattern number index (from 1) of a pattern list held in a handle (the form
-// of 'PAT#' and 'BRUS' resources); false when out of range or damaged.
+// of 'PAT#' resources); false when out of range or damaged.
 Boolean GetPatternFromList(Handle list, SInt16 index, Pattern* pat);
+// Pattern number index (from 1) of the 'PAT#' resource patternListID (0, the
+// system's list, has 38); thePat stays as it was when either is missing.
+enum : SInt16 { sysPatListID = 0 };
+void GetIndPattern(Pattern* thePat, SInt16 patternListID, SInt16 index);
 
 // --- copying bits -------------------------------------------------------------------------
 // Copies srcRect of srcBits onto dstRect of dstBits, scaling (nearest pixel)

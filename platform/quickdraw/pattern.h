@@ -1,5 +1,5 @@
 // Pattern lists, with no global state: a 16-bit count (big-endian) followed by
-// that many 8-byte patterns, the form of 'PAT#' and 'BRUS' resources. Copies
+// that many 8-byte patterns, the form of 'PAT#' resources. Copies
 // made on little-endian machines may hold the count byte-swapped; the count
 // that matches the data's size is taken.
 #pragma once

@@ -3,6 +3,7 @@
 #include "platform/quickdraw/record.h"
 #include "platform/quickdraw/pattern.h"
 #include "platform/quickdraw/shapes.h"
+#include "platform/resources.h"
 
 #include <algorithm>
 #include <cstring>
@@ -395,4 +396,10 @@ Pattern* GetQDGlobalsDarkGray(Pattern* pat) { return setpattern(pat, 0x77, 0xDD)
 Boolean GetPatternFromList(Handle list, SInt16 index, Pattern* pat) {
     if (!pat || !deref(list)) return false;
     return indexedpattern(std::span<const std::uint8_t>(deref(list), std::size_t(GetHandleSize(list))), index, *pat);
+}
+
+void GetIndPattern(Pattern* thePat, SInt16 patternListID, SInt16 index) {
+    if (!thePat) return;
+    Pattern found;
+    if (GetPatternFromList(GetResource(FOUR_CHAR_CODE("PAT#"), patternListID), index, &found)) *thePat = found;
 }
