@@ -199,9 +199,11 @@ enum : UInt32 {
 using GWorldFlags = UInt32;
 enum : OSErr { cDepthErr = -157, pixmapTooDeepErr = -148, rgnOverflowErr = -147, noMemForPictPlaybackErr = -145 };
 
-// Makes a world of the given depth (1, 2, 4, 8, 16 or 32; 0 takes 32) over
-// boundsRect, its pixels white. Indexed depths use cTable (copied) or the
-// standard table. Fails with cDepthErr for other depths or a row too long for
+// Makes a world of the given depth (1, 2, 4, 8, 16 or 32; 0 takes 32, or the
+// depth of the device given with noNewDevice) over boundsRect, its pixels
+// white. Indexed depths use cTable (copied), else the table of the device
+// given with noNewDevice when it is of that depth, else the standard table.
+// Fails with cDepthErr for other depths or a row too long for
 // the 14 bits of rowBytes, memFullErr when memory runs out.
 OSErr NewGWorld(GWorldPtr* world, SInt16 depth, const Rect* boundsRect, CTabHandle cTable, GDHandle device,
                 GWorldFlags flags);
@@ -213,6 +215,9 @@ OSErr NewGWorldFromPtr(GWorldPtr* world, UInt32 depth, const Rect* boundsRect, C
 GWorldFlags UpdateGWorld(GWorldPtr* world, SInt16 depth, const Rect* boundsRect, CTabHandle cTable,
                          GDHandle device, GWorldFlags flags);
 void DisposeGWorld(GWorldPtr world);
+// The current port and device, and both at once: a world made with
+// noNewDevice brings its device, any other port the device given (the main
+// device when null), so what GetGWorld saved SetGWorld puts back.
 void GetGWorld(CGrafPtr* port, GDHandle* device);
 void SetGWorld(CGrafPtr port, GDHandle device);
 PixMapHandle GetGWorldPixMap(GWorldPtr world);
@@ -224,6 +229,43 @@ Ptr GetPixBaseAddr(PixMapHandle pm);
 SInt32 GetPixRowBytes(PixMapHandle pm);
 SInt16 GetPixDepth(PixMapHandle pm);
 Rect* GetPixBounds(PixMapHandle pm, Rect* bounds);
+
+// --- graphics devices ------------------------------------------------------------
+// A graphics device (the bytes of a GDHandle): the screen's main device
+// (platform/screen.h keeps the device list) or one made by NewGDevice.
+struct GDevice {
+    SInt16 gdRefNum;
+    SInt16 gdID;
+    SInt16 gdType;  // clutType, fixedType or directType
+    SInt16 gdFlags;
+    PixMapHandle gdPMap;
+    SInt32 gdRefCon;
+    GDHandle gdNextGD;  // 0: the last device
+    Rect gdRect;        // global bounds
+    SInt32 gdMode;
+};
+enum : SInt16 { clutType = 0, fixedType = 1, directType = 2 };
+// Device attribute bits (of gdFlags) of TestDeviceAttribute.
+enum : SInt16 { gdDevType = 0, ramInit = 10, mainScreen = 11, allInit = 12, screenDevice = 13, noDriver = 14,
+                screenActive = 15 };
+// The current device: the one SetGDevice chose while it exists, else the
+// main device. While a device with an indexed pixel map other than the main
+// device is current, Color2Index, Index2Color and RealColor resolve against
+// its colour table; otherwise against the current port's pixel map.
+GDHandle GetGDevice();
+void SetGDevice(GDHandle device);
+// A device outside the device list with a pixel map of its own (NewPixMap)
+// for the caller to fill in; refNum and mode are kept, nothing else is done
+// with them.
+GDHandle NewGDevice(SInt16 refNum, SInt32 mode);
+void DisposeGDevice(GDHandle device);  // with its pixel map
+// A pixel map record without pixels: 32 bits, direct, 72 dpi, and a copy of
+// the standard 8-bit colour table that indexed use can fill in.
+PixMapHandle NewPixMap();
+void DisposePixMap(PixMapHandle pm);  // with its colour table
+// The device a world was made for: the one given with noNewDevice, else the
+// main device.
+GDHandle GetGWorldDevice(GWorldPtr world);
 
 // --- colours -----------------------------------------------------------------
 void RGBForeColor(const RGBColor* color);

@@ -21,6 +21,7 @@ struct Port {
     GrafPortRecord rec{};
     std::uint32_t id = 0;
     Ptr ownpixels = nullptr;  // pixels allocated by NewGWorld
+    GDHandle device;          // the device given with noNewDevice
     GWorldFlags pixelstate = 0;
     // Recording in progress (pictures, regions and polygons of this port).
     std::unique_ptr<PictureRecorder> picture;
@@ -43,6 +44,9 @@ std::uint64_t regionstamp();  // changes whenever any region or port geometry ch
 void touchgeometry();
 
 PixMap* pixmapof(const Port& p);
+// A pixel map record of a depth over bounds (no pixels yet); indexed depths
+// copy ctab when given, every depth gets the standard table otherwise.
+PixMapHandle newpixmap(int depth, const Rect& bounds, CTabHandle ctab, long rowbytes);
 // Pixel bounds of the port in local coordinates.
 Rect pixelbounds(const Port& p);
 // The port's pixels as a target in buffer coordinates (local less the pixel
@@ -54,6 +58,8 @@ DrawColors colorsof(const Port& p);
 const ColorLookup* lookupfor(CTabHandle table);
 const ColorLookup* lookupfor(const PixMap& pm);
 PixelTarget targetof(const BitMap* bits);  // null base for unusable maps
+// The colours of the current device when SetGDevice chose an indexed one.
+const ColorLookup* devicelookup();
 
 // Fills a region given in local coordinates with a pattern and mode through
 // the port's drawing area.

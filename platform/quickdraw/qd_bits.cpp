@@ -266,8 +266,9 @@ GWorldFlags UpdateGWorld(GWorldPtr* world, SInt16 depth, const Rect* boundsRect,
     const PixMap* pm = pixmapof(*old);
     if (depth == 0) depth = pm->pixelSize;
     GWorldPtr fresh;
+    if (!device) device = old->device;
     if (NewGWorld(&fresh, depth, boundsRect, cTable ? cTable : (pm->pixelSize <= 8 ? pm->pmTable : CTabHandle()),
-                  device, 0) != noErr)
+                  device, device ? GWorldFlags(noNewDevice) : 0) != noErr)
         return gwFlagErr;
     if (flags & (clipPix | stretchPix)) {
         const BitMap* from = reinterpret_cast<const BitMap*>(pm);
