@@ -416,8 +416,12 @@ bool readpict(std::span<const std::uint8_t> data, PictSink& sink, Rect& frame) {
             break;
         }
         case 0x2C: {  // font name: length word, font number, name
-            int len = rd.u16();
-            rd.skip(std::size_t(len));
+            std::size_t len = std::size_t(rd.u16());
+            auto body = rd.take(len);
+            if (!rd.ok) return false;
+            if (len >= 3 && std::size_t(body[2]) <= len - 3)
+                sink.fontname(SInt16(UInt16((body[0] << 8) | body[1])),
+                              std::string_view(reinterpret_cast<const char*>(body.data() + 3), body[2]));
             break;
         }
         case 0x2D: rd.skip(std::size_t(rd.u16())); break;

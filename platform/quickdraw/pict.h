@@ -47,6 +47,8 @@ public:
     virtual void penmode(int) {}
     virtual void origin(int, int) {}
     virtual void textfont(int) {}
+    // The family that a font number of the picture stands for, by name.
+    virtual void fontname(int, std::string_view) {}
     virtual void textface(int) {}
     virtual void textmode(int) {}
     virtual void textsize(int) {}

@@ -3,9 +3,13 @@
 #include "platform/quickdraw/pict.h"
 #include "platform/quickdraw/record.h"
 
+#include "platform/fonts.h"
+
 #include <algorithm>
 #include <cstring>
+#include <map>
 #include <optional>
+#include <set>
 
 namespace qd {
 
@@ -24,6 +28,7 @@ struct PictureRecorder {
     Point ovalsize{0, 0};
     SInt16 txFont = 0, txSize = 0, txMode = srcOr;
     Style txFace = 0;
+    std::set<SInt16> named;  // fonts whose names the picture holds
     Rect frame;
     explicit PictureRecorder(const Rect& f) : writer(f), frame(f) {}
 };
@@ -281,7 +286,22 @@ void QDRecordPictureText(const void* text, SInt16 count) {
     PictureRecorder& r = *p->picture;
     PictWriter& w = r.writer;
     sync(*p, false);
-    if (p->rec.txFont != r.txFont) { w.op(0x03); w.word(r.txFont = p->rec.txFont); }
+    if (p->rec.txFont != r.txFont) {
+        // The family's name goes with its number the first time, so that
+        // the picture finds the family elsewhere by name.
+        if (r.named.insert(p->rec.txFont).second) {
+            Str255 name;
+            GetFontName(p->rec.txFont, name);
+            if (name[0]) {
+                w.op(0x2C);
+                w.word(3 + name[0]);
+                w.word(p->rec.txFont);
+                w.bytes(std::span<const std::uint8_t>(name, std::size_t(name[0]) + 1));
+            }
+        }
+        w.op(0x03);
+        w.word(r.txFont = p->rec.txFont);
+    }
     if (p->rec.txFace != r.txFace) { w.op(0x04); w.byte(r.txFace = p->rec.txFace); }
     if (p->rec.txSize != r.txSize) { w.op(0x0D); w.word(r.txSize = p->rec.txSize); }
     if (p->rec.txMode != r.txMode) { w.op(0x05); w.word(r.txMode = p->rec.txMode); }
@@ -341,7 +361,19 @@ public:
         oh_ += dh;
         ov_ += dv;
     }
-    void textfont(int f) override { TextFont(SInt16(f)); }
+    void textfont(int f) override {
+        auto it = fonts_.find(f);
+        TextFont(SInt16(it == fonts_.end() ? f : it->second));
+    }
+    void fontname(int f, std::string_view name) override {
+        Str255 pname;
+        pname[0] = UInt8(std::min<std::size_t>(name.size(), 255));
+        std::memcpy(pname + 1, name.data(), pname[0]);
+        SInt16 here = 0;
+        GetFNum(pname, &here);
+        // A family unknown here keeps its number.
+        if (here != 0 || f == 0) fonts_[f] = here;
+    }
     void textface(int f) override { TextFace(SInt16(f)); }
     void textmode(int m) override { TextMode(SInt16(m)); }
     void textsize(int s) override { TextSize(SInt16(s)); }
@@ -485,6 +517,7 @@ private:
     Pattern fill_{{0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF}};
     int oh_ = 0, ov_ = 0;
     std::vector<std::uint32_t> opaque_;
+    std::map<int, int> fonts_;  // the picture's font numbers to ours
 };
 
 // Saves what playback changes in the port and puts it back.
