@@ -34,6 +34,7 @@ using CTabHandle = Handle;
 using PixMapHandle = Handle;
 using GDHandle = Handle;
 using PaletteHandle = Handle;
+using PixPatHandle = Handle;
 
 // Alignment 2, like every field of the packed records that hold a port.
 struct __attribute__((packed, aligned(2))) GrafPtr {
@@ -513,6 +514,52 @@ Boolean GetPatternFromList(Handle list, SInt16 index, Pattern* pat);
 // system's list, has 38); thePat stays as it was when either is missing.
 enum : SInt16 { sysPatListID = 0 };
 void GetIndPattern(Pattern* thePat, SInt16 patternListID, SInt16 index);
+
+// --- pixel patterns ----------------------------------------------------------------------
+// A pixel pattern (the bytes of a PixPatHandle). Type 0 is a one-bit pattern
+// (pat1Data, and the same 8 bytes in patData) drawn in the port's colours;
+// type 1 a tile of colour pixels (patMap describes the pixels in patData:
+// 1 to 8 bits through its colour table, or 16 or 32 bits direct; at most 64
+// by 64) drawn as they are; type 2 one colour (MakeRGBPat; entry 0 of
+// patMap's colour table). pat1Data is the one-bit form every type has.
+struct PixPat {
+    SInt16 patType;
+    PixMapHandle patMap;
+    Handle patData;
+    Handle patXData;
+    SInt16 patXValid;
+    Handle patXMap;
+    Pattern pat1Data;
+};
+// A type 1 pattern of 8 by 8 white pixels at 32 bits, for the caller to fill.
+PixPatHandle NewPixPat();
+void DisposePixPat(PixPatHandle pp);  // with its pixel map and pixels
+// dst becomes a copy of src (its own pixel map and pixels).
+void CopyPixPat(PixPatHandle src, PixPatHandle dst);
+// Makes pp the colour given (type 2), with a grey of its brightness as the
+// one-bit form.
+void MakeRGBPat(PixPatHandle pp, const RGBColor* color);
+// A new pattern from the bytes of a 'ppat' resource; null when damaged.
+PixPatHandle NewPixPatFromResourceData(const void* data, Size size);
+// A new pattern from the 'ppat' resource patID of the resource chain (the
+// caller disposes of it); null when it is missing or damaged.
+PixPatHandle GetPixPat(SInt16 patID);
+// The current port's pen and background, and the fill of the FillC calls,
+// take a copy of the pattern. PenPat, BackPat and the Fill calls go back to
+// one-bit patterns; SetPenState keeps a pixel pattern pen while the pen
+// pattern it sets is that pattern's one-bit form.
+void PenPixPat(PixPatHandle pp);
+void BackPixPat(PixPatHandle pp);
+// The port's pen and background as pixel patterns, into pp (type 0 for a
+// one-bit pattern); pp is returned.
+PixPatHandle GetPortPenPixPat(CGrafPtr port, PixPatHandle pp);
+PixPatHandle GetPortBackPixPat(CGrafPtr port, PixPatHandle pp);
+void FillCRect(const Rect* r, PixPatHandle pp);
+void FillCOval(const Rect* r, PixPatHandle pp);
+void FillCRoundRect(const Rect* r, SInt16 ovalWidth, SInt16 ovalHeight, PixPatHandle pp);
+void FillCArc(const Rect* r, SInt16 startAngle, SInt16 arcAngle, PixPatHandle pp);
+void FillCPoly(PolyHandle poly, PixPatHandle pp);
+void FillCRgn(RgnHandle rgn, PixPatHandle pp);
 
 // --- copying bits -------------------------------------------------------------------------
 // Copies srcRect of srcBits onto dstRect of dstBits, scaling (nearest pixel)

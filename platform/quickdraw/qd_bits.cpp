@@ -254,7 +254,7 @@ void ScrollRect(const Rect* r, SInt16 dh, SInt16 dv, RgnHandle updateRgn) {
         const BitMap* bits = reinterpret_cast<const BitMap*>(pixmapof(*p));
         Rect to = makerect(r->top + dv, r->left + dh, r->bottom + dv, r->right + dh);
         copyinto(bits, bits, *r, to, srcCopy, &moved, nullptr, DrawColors{});
-        fillregion(*p, uncovered, p->rec.bkPat, patCopy, colorsof(*p));
+        fillregion(*p, uncovered, p->rec.bkPat, patCopy, colorsof(*p), p->backpaint.colours());
     }
     if (updateRgn) setregion(updateRgn, uncovered);
 }

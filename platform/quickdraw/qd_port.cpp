@@ -337,7 +337,8 @@ DrawColors colorsof(const Port& p) {
     return c;
 }
 
-void fillregion(Port& p, const Region& shape, const Pattern& pat, int mode, const DrawColors& colors) {
+void fillregion(Port& p, const Region& shape, const Pattern& pat, int mode, const DrawColors& colors,
+                const ColorTile* tile) {
     if (shape.empty()) return;
     PixelTarget t = targetof(p);
     if (!t.base) return;
@@ -345,9 +346,14 @@ void fillregion(Port& p, const Region& shape, const Pattern& pat, int mode, cons
     Rect pb = pixelbounds(p);
     r.forbands([&](int top, int bottom, std::span<const SInt16> xs) {
         for (int y = top; y < bottom; ++y)
-            for (std::size_t i = 0; i + 1 < xs.size(); i += 2)
-                fillspan(t, y - pb.top, xs[i] - pb.left, xs[i + 1] - pb.left, pat.pat, -pb.left, -pb.top, mode,
-                         colors);
+            for (std::size_t i = 0; i + 1 < xs.size(); i += 2) {
+                if (tile)
+                    tilespan(t, y - pb.top, xs[i] - pb.left, xs[i + 1] - pb.left, *tile, -pb.left, -pb.top, mode,
+                             colors);
+                else
+                    fillspan(t, y - pb.top, xs[i] - pb.left, xs[i + 1] - pb.left, pat.pat, -pb.left, -pb.top, mode,
+                             colors);
+            }
     });
 }
 

@@ -95,6 +95,49 @@ TEST(Pictures, ColourBitsSurviveRecording) {
     KillPicture(pic);
 }
 
+TEST(Pictures, PlaneCountsBeyondFourAreRefused) {
+    // Packed 32-bit rows hold one plane per component. A count that makes a
+    // row longer than its row bytes must stop the playback, not overrun the
+    // row: here a row of 8 pixels (32 bytes) whose packed data unpacks to
+    // 896 bytes, as many as 100 planes would want.
+    World w(8, 1);
+    Rect r = R(0, 0, 8, 1);
+    for (int planes : {100, 3}) {
+        SCOPED_TRACE(planes);
+        qd::PictWriter pw(r);
+        pw.op(0x9A);
+        pw.longword(0xFF);
+        pw.word(0x8000 | 32);
+        pw.rect(r);
+        pw.word(0);
+        pw.word(4);  // planes, packed
+        pw.longword(0);
+        pw.longword(72u << 16);
+        pw.longword(72u << 16);
+        pw.word(16);
+        pw.word(32);
+        pw.word(planes);
+        pw.word(8);
+        pw.longword(0);
+        pw.longword(0);
+        pw.longword(0);
+        pw.rect(r);
+        pw.rect(r);
+        pw.word(srcCopy);
+        pw.byte(14);
+        for (int i = 0; i < 7; ++i) {
+            pw.byte(0x81);  // 128 bytes of one value
+            pw.byte(0);
+        }
+        std::vector<std::uint8_t> data = pw.finish();
+        Handle h;
+        ASSERT_EQ(PtrToHand(data.data(), &h, Size(data.size())), noErr);
+        DrawPicture(h, &r);
+        EXPECT_EQ(QDError(), paramErr);  // three planes want 24 bytes: the row's data is wrong too
+        DisposeHandle(h);
+    }
+}
+
 TEST(Pictures, CommentsPassThroughUntouched) {
     static std::vector<std::pair<int, std::vector<std::uint8_t>>> seen;
     seen.clear();
