@@ -254,6 +254,13 @@ void SetWindowKind(WindowRef window, SInt16 kind);
 SInt16 GetWindowKind(WindowRef window);
 void SetWRefCon(WindowRef window, SRefCon data);
 SRefCon GetWRefCon(WindowRef window);
+// Modality: modal and alert windows start application-modal, and a sheet
+// is window-modal to its parent while it is shown. A click that modality
+// refuses never reaches the program (the alert sound plays instead): every
+// window behind the front application-modal window refuses clicks, and a
+// window with a window-modal window over it refuses all but a drag by its
+// title bar. The menu bar and the windows in front of the modal one (help,
+// utility) stay usable; FindWindow answers as always.
 OSStatus SetWindowModality(WindowRef window, WindowModality modality, WindowRef unavailableWindow);
 OSStatus GetWindowModality(WindowRef window, WindowModality* outModality, WindowRef* outUnavailableWindow);
 // Opacity from 0 (invisible) to 1.
@@ -306,7 +313,7 @@ OSStatus ShowFloatingWindows();
 Boolean AreFloatingWindowsVisible();
 OSStatus SetUserFocusWindow(WindowRef window);
 WindowRef GetUserFocusWindow();
-// Sheets: shown attached under the parent's title bar.
+// Sheets: shown attached under the parent's title bar; they move with it.
 OSStatus ShowSheetWindow(WindowRef sheet, WindowRef parent);
 OSStatus HideSheetWindow(WindowRef sheet);
 OSStatus GetSheetWindowParent(WindowRef sheet, WindowRef* parent);
@@ -391,6 +398,8 @@ namespace velwindows {
 std::string dump();
 // Disposes every window (tests).
 void reset();
+// True when modality refuses a click on the part (a FindWindow code) of a window.
+bool blocked(WindowRef window, WindowPartCode part);
 // The number of a window in creation order (0 for none), as dumps name it.
 int number(WindowRef window);
 // The player came to the front or went behind: windows with
