@@ -305,7 +305,14 @@ void ShowWindow(WindowRef window);
 void HideWindow(WindowRef window);
 void ShowHide(WindowRef window, Boolean showFlag);
 Boolean IsWindowVisible(WindowRef window);
-// Shows or hides with an effect: here at once.
+// Shows, hides, moves or resizes a window with an effect, over eight frames
+// one tick apart, and returns when it is done. Zoom grows the window's image
+// from bounds (global; null: the window's centre) to its place, or shrinks
+// it there; sheet rolls it down from its top edge or back up; slide moves
+// its image from where bounds' top-left corner puts it; fade raises or
+// lowers its opacity. Moving and resizing (bounds: the new structure) scale
+// its image to the new place, then place the window there. Collapsing and
+// expanding roll the window up to its title bar and down again the same way.
 OSStatus TransitionWindow(WindowRef window, UInt32 effect, UInt32 action, const Rect* bounds);
 // Floating, toolbar and utility windows all hide (and show again) together.
 OSStatus HideFloatingWindows();

@@ -358,6 +358,26 @@ void boundschanged(Window& w, const Rect& original, const Rect& previous, UInt32
 void Window::paint(const Rect& area, velscreen::Canvas& out) const {
     UInt8 a = UInt8(std::clamp(alpha, 0.0f, 1.0f) * 255.0f + 0.5f);
     if (a == 0) return;
+    if (animation && animation->scaled) {
+        // Nearest pixels of the whole buffer, scaled into the box.
+        const Rect& b = animation->box;
+        int bw = b.right - b.left, bh = b.bottom - b.top;
+        if (bw <= 0 || bh <= 0) return;
+        std::vector<UInt32> row(std::size_t(area.right - area.left));
+        for (int v = area.top; v < area.bottom; ++v) {
+            int sy = int((long(v - b.top) * bufheight()) / bh);
+            const UInt32* src = pixels.data() + std::ptrdiff_t(sy) * bufwidth();
+            for (int h = area.left; h < area.right; ++h)
+                row[std::size_t(h - area.left)] = src[(long(h - b.left) * bufwidth()) / bw];
+            velscreen::copypixels(out, qd::makerect(v, area.left, v + 1, area.right), row.data(), 0, area.left, v,
+                                  nullptr, a);
+        }
+        return;
+    }
+    if (animation) {
+        velscreen::copypixels(out, area, pixels.data(), bufwidth(), bufrect.left, bufrect.top, &animation->cut, a);
+        return;
+    }
     velscreen::copypixels(out, area, pixels.data(), bufwidth(), bufrect.left, bufrect.top,
                           rectangular ? nullptr : &shape, a);
     if (hilited && hasgrowbox(*this)) {
@@ -367,7 +387,13 @@ void Window::paint(const Rect& area, velscreen::Canvas& out) const {
     }
 }
 
-Rect Window::extent() const { return shape.empty() ? Rect{0, 0, 0, 0} : shape.bounds(); }
+Rect Window::extent() const {
+    if (animation) {
+        if (animation->scaled) return animation->box;
+        return animation->cut.empty() ? Rect{0, 0, 0, 0} : animation->cut.bounds();
+    }
+    return shape.empty() ? Rect{0, 0, 0, 0} : shape.bounds();
+}
 
 } // namespace wm
 
@@ -765,20 +791,6 @@ void ShowHide(WindowRef window, Boolean showFlag) {
 Boolean IsWindowVisible(WindowRef window) {
     Window* w = valid(window);
     return w && shown(*w);
-}
-
-OSStatus TransitionWindow(WindowRef window, UInt32, UInt32 action, const Rect* bounds) {
-    if (!valid(window)) return errInvalidWindowPtr;
-    switch (action) {
-    case kWindowShowTransitionAction: ShowWindow(window); break;
-    case kWindowHideTransitionAction: HideWindow(window); break;
-    case kWindowMoveTransitionAction:
-    case kWindowResizeTransitionAction:
-        if (!bounds) return paramErr;
-        return SetWindowBounds(window, kWindowStructureRgn, bounds);
-    default: return paramErr;
-    }
-    return noErr;
 }
 
 OSStatus HideFloatingWindows() {
