@@ -146,11 +146,9 @@ inline UInt32 blendpixel(UInt32 src, UInt32 dst, unsigned alpha) {
 GDHandle GetMainDevice() { return state().device; }
 GDHandle GetDeviceList() { return state().device; }
 GDHandle GetNextDevice(GDHandle) { return 0; }
-GDHandle GetGDevice() { return state().device; }
-void SetGDevice(GDHandle) {}
 
 Boolean TestDeviceAttribute(GDHandle device, SInt16 attribute) {
-    if (!device || device != state().device || attribute < 0 || attribute > 15) return false;
+    if (GetHandleSize(device) < Size(sizeof(GDevice)) || attribute < 0 || attribute > 15) return false;
     return (derefas<GDevice>(device)->gdFlags >> attribute) & 1;
 }
 
