@@ -6,11 +6,9 @@
 #include "platform/fonts.h"
 #include "shell/mainglobals.h"
 #include "shell/project.h"
-#include "platform/screen.h"
-#include "shell/offscreen.h"
 #include "shell/startup.h"
-#include "shell/windowlist.h"
 #include "storage/destination.h"
+#include "tests/support/cardnavigation.h"
 #include "tests/support/projectbuilder.h"
 
 #include <benchmark/benchmark.h>
@@ -46,9 +44,7 @@ pb::project thousandcards() {
 void BM_GoNextCard(benchmark::State& state) {
     fonts::settestmode(true);
     prepareglobals(0, nullptr);
-    const Rect screen = velscreen::bounds();
-    SetOffScreenBounds(&screen);
-    CreateOffScreen(32);
+    cardnavigation::makeoffscreen();
     for (Handle* list : {&mainglobals.recent, &mainglobals.forthcards, &mainglobals.pushed})
         if (!*list) *list = NewHandle(0);
     const std::filesystem::path folder =
@@ -73,10 +69,7 @@ void BM_GoNextCard(benchmark::State& state) {
         if (gotowindow(&next) != 0) state.SkipWithError("going to the next card failed");
     }
     state.counters["cards/s"] = benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
-    while (mainglobals.windcount > 0) {
-        mainglobals.curwind = derefas<windloc>(mainglobals.windlist)[0];
-        dumpcurrent();
-    }
+    cardnavigation::closewindows();
     releaseglobals();
     std::filesystem::remove_all(folder);
 }

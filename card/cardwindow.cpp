@@ -33,19 +33,6 @@ namespace {
 
 const UInt8* pstr(const char* text) { return reinterpret_cast<const UInt8*>(text); }
 
-// A region for the length of a scope.
-class ScopedRgn {
-public:
-    ScopedRgn() : rgn_(NewRgn()) {}
-    ~ScopedRgn() { DisposeRgn(rgn_); }
-    ScopedRgn(const ScopedRgn&) = delete;
-    ScopedRgn& operator=(const ScopedRgn&) = delete;
-    operator RgnHandle() const { return rgn_; }
-
-private:
-    RgnHandle rgn_;
-};
-
 // Puts back the working copy of the current window at the end of a scope.
 class CurrentWindowGuard {
 public:

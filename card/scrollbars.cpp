@@ -15,18 +15,6 @@
 
 namespace {
 
-class ScopedRgn {
-public:
-    ScopedRgn() : rgn_(NewRgn()) {}
-    ~ScopedRgn() { DisposeRgn(rgn_); }
-    ScopedRgn(const ScopedRgn&) = delete;
-    ScopedRgn& operator=(const ScopedRgn&) = delete;
-    operator RgnHandle() const { return rgn_; }
-
-private:
-    RgnHandle rgn_;
-};
-
 constexpr OSType clutType = FOUR_CHAR_CODE("clut");
 constexpr SInt32 resourceindex = 3;
 

@@ -23,6 +23,7 @@
 #include "storage/objread.h"
 #include "storage/fieldtext.h"
 #include "storage/vir.h"
+#include "render/geometry.h"
 #include "render/renderstandin.h"
 #include "shell/project.h"
 #include "shell/shellstandin.h"
@@ -76,7 +77,7 @@ SInt16 putopenfield(objread* r, const UInt8* t, SInt32 n, SInt32 start, SInt32 e
     weinsert(t, n, we);
     if (haspart) {
         LongRect dest, view;
-        ldestview(&part, &dest, &view);
+        longdestview(&part, &dest, &view);
         WESetViewRect(&view, we);
         WESetDestRect(&dest, we);
     }
@@ -136,7 +137,7 @@ SInt16 putstoredfield(objread* r, spot& part, const UInt8* t, SInt32 n, SInt32 s
     } else {
         HiddenPen hidden;
         LongRect dest, view;
-        ldestview(&part, &dest, &view);
+        longdestview(&part, &dest, &view);
         WEReference we;
         if (OSErr e = WENew(&dest, &view, 0x1000, &we)) {
             err = e == memFullErr ? errnomemory : e;

@@ -5,6 +5,7 @@
 #include "platform/events.h"
 #include "platform/process.h"
 #include "platform/screen.h"
+#include "platform/sound_standin.h"
 #include "platform/windows.h"
 
 #include <cstdlib>
@@ -12,6 +13,7 @@
 namespace {
 
 struct InputState {
+    bool refused = false;  // the button went down where modality refuses clicks
     UInt32 lastdown = 0;
     Point lastdownwhere{-32768, -32768};
     UInt32 clicks = 0;
@@ -67,6 +69,17 @@ void mousebutton(bool down, UInt16 button) {
     velevents::setbutton(down);
     WindowRef window = 0;
     EventTargetRef target = mousetarget(where, &window);
+    // A click that a modal window refuses goes nowhere, up and down alike.
+    if (down) {
+        WindowRef hit = 0;
+        WindowPartCode part = FindWindow(where, &hit);
+        s.refused = hit && velwindows::blocked(hit, part);
+        if (s.refused) SysBeep(1);
+    }
+    if (s.refused) {
+        if (!down) s.refused = false;
+        return;
+    }
     UInt32 modifiers = GetCurrentKeyModifiers();
     if (down && button == kEventMouseButtonSecondary) modifiers |= controlKey;
     if (down) {
@@ -121,6 +134,7 @@ void wheel(UInt16 axis, SInt32 delta) {
     GetGlobalMouse(&where);
     WindowRef window = 0;
     EventTargetRef target = mousetarget(where, &window);
+    if (window && velwindows::blocked(window, inContent)) return;
     UInt32 modifiers = GetCurrentKeyModifiers();
     velhandlers::send(target, kEventClassMouse, kEventMouseWheelMoved, [&](EventRef e) {
         SetEventParameter(e, kEventParamMouseLocation, typeQDPoint, sizeof where, &where);

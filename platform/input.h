@@ -16,7 +16,9 @@ namespace velinput {
 // The mouse moved to a global position (kept within the screen).
 void mousemoved(Point where);
 // A button went down or up where the mouse is: 1 the primary button, 2 the
-// secondary (a contextual click: the control-key bit is added), 3 others.
+// secondary (a contextual click: the control-key bit is added), 3 others. A
+// press on a window that modality blocks (velwindows::blocked) only beeps:
+// neither it nor its release reaches the program.
 void mousebutton(bool down, UInt16 button);
 // A key went down (repeat: held down) or up. Modifier keys (command, shift,
 // option, control, caps lock) only change the modifier state. character is

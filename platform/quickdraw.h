@@ -34,6 +34,7 @@ using CTabHandle = Handle;
 using PixMapHandle = Handle;
 using GDHandle = Handle;
 using PaletteHandle = Handle;
+using PixPatHandle = Handle;
 
 // Alignment 2, like every field of the packed records that hold a port.
 struct __attribute__((packed, aligned(2))) GrafPtr {
@@ -199,9 +200,11 @@ enum : UInt32 {
 using GWorldFlags = UInt32;
 enum : OSErr { cDepthErr = -157, pixmapTooDeepErr = -148, rgnOverflowErr = -147, noMemForPictPlaybackErr = -145 };
 
-// Makes a world of the given depth (1, 2, 4, 8, 16 or 32; 0 takes 32) over
-// boundsRect, its pixels white. Indexed depths use cTable (copied) or the
-// standard table. Fails with cDepthErr for other depths or a row too long for
+// Makes a world of the given depth (1, 2, 4, 8, 16 or 32; 0 takes 32, or the
+// depth of the device given with noNewDevice) over boundsRect, its pixels
+// white. Indexed depths use cTable (copied), else the table of the device
+// given with noNewDevice when it is of that depth, else the standard table.
+// Fails with cDepthErr for other depths or a row too long for
 // the 14 bits of rowBytes, memFullErr when memory runs out.
 OSErr NewGWorld(GWorldPtr* world, SInt16 depth, const Rect* boundsRect, CTabHandle cTable, GDHandle device,
                 GWorldFlags flags);
@@ -213,6 +216,9 @@ OSErr NewGWorldFromPtr(GWorldPtr* world, UInt32 depth, const Rect* boundsRect, C
 GWorldFlags UpdateGWorld(GWorldPtr* world, SInt16 depth, const Rect* boundsRect, CTabHandle cTable,
                          GDHandle device, GWorldFlags flags);
 void DisposeGWorld(GWorldPtr world);
+// The current port and device, and both at once: a world made with
+// noNewDevice brings its device, any other port the device given (the main
+// device when null), so what GetGWorld saved SetGWorld puts back.
 void GetGWorld(CGrafPtr* port, GDHandle* device);
 void SetGWorld(CGrafPtr port, GDHandle device);
 PixMapHandle GetGWorldPixMap(GWorldPtr world);
@@ -224,6 +230,43 @@ Ptr GetPixBaseAddr(PixMapHandle pm);
 SInt32 GetPixRowBytes(PixMapHandle pm);
 SInt16 GetPixDepth(PixMapHandle pm);
 Rect* GetPixBounds(PixMapHandle pm, Rect* bounds);
+
+// --- graphics devices ------------------------------------------------------------
+// A graphics device (the bytes of a GDHandle): the screen's main device
+// (platform/screen.h keeps the device list) or one made by NewGDevice.
+struct GDevice {
+    SInt16 gdRefNum;
+    SInt16 gdID;
+    SInt16 gdType;  // clutType, fixedType or directType
+    SInt16 gdFlags;
+    PixMapHandle gdPMap;
+    SInt32 gdRefCon;
+    GDHandle gdNextGD;  // 0: the last device
+    Rect gdRect;        // global bounds
+    SInt32 gdMode;
+};
+enum : SInt16 { clutType = 0, fixedType = 1, directType = 2 };
+// Device attribute bits (of gdFlags) of TestDeviceAttribute.
+enum : SInt16 { gdDevType = 0, ramInit = 10, mainScreen = 11, allInit = 12, screenDevice = 13, noDriver = 14,
+                screenActive = 15 };
+// The current device: the one SetGDevice chose while it exists, else the
+// main device. While a device with an indexed pixel map other than the main
+// device is current, Color2Index, Index2Color and RealColor resolve against
+// its colour table; otherwise against the current port's pixel map.
+GDHandle GetGDevice();
+void SetGDevice(GDHandle device);
+// A device outside the device list with a pixel map of its own (NewPixMap)
+// for the caller to fill in; refNum and mode are kept, nothing else is done
+// with them.
+GDHandle NewGDevice(SInt16 refNum, SInt32 mode);
+void DisposeGDevice(GDHandle device);  // with its pixel map
+// A pixel map record without pixels: 32 bits, direct, 72 dpi, and a copy of
+// the standard 8-bit colour table that indexed use can fill in.
+PixMapHandle NewPixMap();
+void DisposePixMap(PixMapHandle pm);  // with its colour table
+// The device a world was made for: the one given with noNewDevice, else the
+// main device.
+GDHandle GetGWorldDevice(GWorldPtr world);
 
 // --- colours -----------------------------------------------------------------
 void RGBForeColor(const RGBColor* color);
@@ -290,6 +333,18 @@ void MapRect(Rect* r, const Rect* src, const Rect* dst);
 // unless the region is a rectangle, its bands.
 RgnHandle NewRgn();
 void DisposeRgn(RgnHandle rgn);
+// A new empty region for the length of a scope.
+class ScopedRgn {
+public:
+    ScopedRgn() : rgn_(NewRgn()) {}
+    ~ScopedRgn() { DisposeRgn(rgn_); }
+    ScopedRgn(const ScopedRgn&) = delete;
+    ScopedRgn& operator=(const ScopedRgn&) = delete;
+    operator RgnHandle() const { return rgn_; }
+
+private:
+    RgnHandle rgn_;
+};
 void CopyRgn(RgnHandle src, RgnHandle dst);
 void SetEmptyRgn(RgnHandle rgn);
 void SetRectRgn(RgnHandle rgn, SInt16 left, SInt16 top, SInt16 right, SInt16 bottom);
@@ -465,8 +520,58 @@ Pattern* GetQDGlobalsGray(Pattern* pat);
 Pattern* GetQDGlobalsLightGray(Pattern* pat);
 Pattern* GetQDGlobalsDarkGray(Pattern* pat);
 // Pattern number index (from 1) of a pattern list held in a handle (the form
-// of 'PAT#' and 'BRUS' resources); false when out of range or damaged.
+// of 'PAT#' resources); false when out of range or damaged.
 Boolean GetPatternFromList(Handle list, SInt16 index, Pattern* pat);
+// Pattern number index (from 1) of the 'PAT#' resource patternListID (0, the
+// system's list, has 38); thePat stays as it was when either is missing.
+enum : SInt16 { sysPatListID = 0 };
+void GetIndPattern(Pattern* thePat, SInt16 patternListID, SInt16 index);
+
+// --- pixel patterns ----------------------------------------------------------------------
+// A pixel pattern (the bytes of a PixPatHandle). Type 0 is a one-bit pattern
+// (pat1Data, and the same 8 bytes in patData) drawn in the port's colours;
+// type 1 a tile of colour pixels (patMap describes the pixels in patData:
+// 1 to 8 bits through its colour table, or 16 or 32 bits direct; at most 64
+// by 64) drawn as they are; type 2 one colour (MakeRGBPat; entry 0 of
+// patMap's colour table). pat1Data is the one-bit form every type has.
+struct PixPat {
+    SInt16 patType;
+    PixMapHandle patMap;
+    Handle patData;
+    Handle patXData;
+    SInt16 patXValid;
+    Handle patXMap;
+    Pattern pat1Data;
+};
+// A type 1 pattern of 8 by 8 white pixels at 32 bits, for the caller to fill.
+PixPatHandle NewPixPat();
+void DisposePixPat(PixPatHandle pp);  // with its pixel map and pixels
+// dst becomes a copy of src (its own pixel map and pixels).
+void CopyPixPat(PixPatHandle src, PixPatHandle dst);
+// Makes pp the colour given (type 2), with a grey of its brightness as the
+// one-bit form.
+void MakeRGBPat(PixPatHandle pp, const RGBColor* color);
+// A new pattern from the bytes of a 'ppat' resource; null when damaged.
+PixPatHandle NewPixPatFromResourceData(const void* data, Size size);
+// A new pattern from the 'ppat' resource patID of the resource chain (the
+// caller disposes of it); null when it is missing or damaged.
+PixPatHandle GetPixPat(SInt16 patID);
+// The current port's pen and background, and the fill of the FillC calls,
+// take a copy of the pattern. PenPat, BackPat and the Fill calls go back to
+// one-bit patterns; SetPenState keeps a pixel pattern pen while the pen
+// pattern it sets is that pattern's one-bit form.
+void PenPixPat(PixPatHandle pp);
+void BackPixPat(PixPatHandle pp);
+// The port's pen and background as pixel patterns, into pp (type 0 for a
+// one-bit pattern); pp is returned.
+PixPatHandle GetPortPenPixPat(CGrafPtr port, PixPatHandle pp);
+PixPatHandle GetPortBackPixPat(CGrafPtr port, PixPatHandle pp);
+void FillCRect(const Rect* r, PixPatHandle pp);
+void FillCOval(const Rect* r, PixPatHandle pp);
+void FillCRoundRect(const Rect* r, SInt16 ovalWidth, SInt16 ovalHeight, PixPatHandle pp);
+void FillCArc(const Rect* r, SInt16 startAngle, SInt16 arcAngle, PixPatHandle pp);
+void FillCPoly(PolyHandle poly, PixPatHandle pp);
+void FillCRgn(RgnHandle rgn, PixPatHandle pp);
 
 // --- copying bits -------------------------------------------------------------------------
 // Copies srcRect of srcBits onto dstRect of dstBits, scaling (nearest pixel)
@@ -490,13 +595,21 @@ void CopyDeepMask(const BitMap* srcBits, const BitMap* maskBits, const BitMap* d
 // paint may run over: returning true with *position 0 lets it, with 1 stops
 // it; returning false leaves the decision to the colour comparison.
 using ColorSearchProcPtr = Boolean (*)(RGBColor* rgb, SInt32* position);
-// One-bit masks of what paint poured in from the edges cannot reach: CalcMask
-// over one-bit rows (words 16-bit words wide) pouring over clear bits,
-// CalcCMask over any map pouring over seedRGB (4-connected).
+// One-bit masks of what paint poured in from the edges cannot reach. CalcMask
+// works on one-bit rows (words 16-bit words wide; srcRow and dstRow bytes
+// apart) and pours over clear bits. CalcCMask works on any map: paint runs
+// over every colour but seedRGB, the boundary (black when null), 4-connected,
+// and around the map where srcRect is larger than it.
 void CalcMask(const void* srcPtr, void* dstPtr, SInt16 srcRow, SInt16 dstRow, SInt16 height, SInt16 words);
 void CalcCMask(const BitMap* srcBits, const BitMap* dstBits, const Rect* srcRect, const Rect* dstRect,
                const RGBColor* seedRGB, ColorSearchProcPtr matchProc, SInt32 matchData);
-// One-bit mask of the 4-connected area of exactly the seed pixel's colour.
+// One-bit masks of where paint poured at a seed point runs: SeedFill over
+// one-bit rows as CalcMask takes them, through the clear bits 4-connected to
+// (seedH, seedV) (counted from the first bit of the first row; nothing when
+// that bit is set or outside); SeedCFill over any map, through the pixels of
+// exactly the seed pixel's colour.
+void SeedFill(const void* srcPtr, void* dstPtr, SInt16 srcRow, SInt16 dstRow, SInt16 height, SInt16 words,
+              SInt16 seedH, SInt16 seedV);
 void SeedCFill(const BitMap* srcBits, const BitMap* dstBits, const Rect* srcRect, const Rect* dstRect, SInt16 seedH,
                SInt16 seedV, ColorSearchProcPtr matchProc, SInt32 matchData);
 // Moves the bits of r (within the clip and visible regions) by dh, dv in the

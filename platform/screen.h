@@ -13,31 +13,12 @@
 #include <functional>
 #include <vector>
 
-// A graphics device (the bytes of a GDHandle). The screen is the only one.
-struct GDevice {
-    SInt16 gdRefNum;
-    SInt16 gdID;
-    SInt16 gdType;  // 2: direct colour
-    SInt16 gdFlags;
-    PixMapHandle gdPMap;
-    SInt32 gdRefCon;
-    GDHandle gdNextGD;  // 0: the last device
-    Rect gdRect;        // global bounds
-    SInt32 gdMode;
-};
-
-enum : SInt16 { clutType = 0, fixedType = 1, directType = 2 };
-// Device attribute bits of TestDeviceAttribute.
-enum : SInt16 { gdDevType = 0, ramInit = 10, mainScreen = 11, allInit = 12, screenDevice = 13, noDriver = 14,
-                screenActive = 15 };
-
+// The device list holds one device, the main device: the screen, 32 bits
+// deep (the device record is in platform/quickdraw.h).
 GDHandle GetMainDevice();
 GDHandle GetDeviceList();
 GDHandle GetNextDevice(GDHandle device);  // 0 after the last
-// The current device: the main device unless SetGDevice chose another (there
-// is no other).
-GDHandle GetGDevice();
-void SetGDevice(GDHandle device);
+// A bit of a device's gdFlags (any valid device).
 Boolean TestDeviceAttribute(GDHandle device, SInt16 attribute);
 // 1 when the device shows the depth: only 32 here.
 SInt16 HasDepth(GDHandle device, SInt16 depth, SInt16 whichFlags, SInt16 flags);

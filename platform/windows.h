@@ -254,6 +254,13 @@ void SetWindowKind(WindowRef window, SInt16 kind);
 SInt16 GetWindowKind(WindowRef window);
 void SetWRefCon(WindowRef window, SRefCon data);
 SRefCon GetWRefCon(WindowRef window);
+// Modality: modal and alert windows start application-modal, and a sheet
+// is window-modal to its parent while it is shown. A click that modality
+// refuses never reaches the program (the alert sound plays instead): every
+// window behind the front application-modal window refuses clicks, and a
+// window with a window-modal window over it refuses all but a drag by its
+// title bar. The menu bar and the windows in front of the modal one (help,
+// utility) stay usable; FindWindow answers as always.
 OSStatus SetWindowModality(WindowRef window, WindowModality modality, WindowRef unavailableWindow);
 OSStatus GetWindowModality(WindowRef window, WindowModality* outModality, WindowRef* outUnavailableWindow);
 // Opacity from 0 (invisible) to 1.
@@ -298,7 +305,14 @@ void ShowWindow(WindowRef window);
 void HideWindow(WindowRef window);
 void ShowHide(WindowRef window, Boolean showFlag);
 Boolean IsWindowVisible(WindowRef window);
-// Shows or hides with an effect: here at once.
+// Shows, hides, moves or resizes a window with an effect, over eight frames
+// one tick apart, and returns when it is done. Zoom grows the window's image
+// from bounds (global; null: the window's centre) to its place, or shrinks
+// it there; sheet rolls it down from its top edge or back up; slide moves
+// its image from where bounds' top-left corner puts it; fade raises or
+// lowers its opacity. Moving and resizing (bounds: the new structure) scale
+// its image to the new place, then place the window there. Collapsing and
+// expanding roll the window up to its title bar and down again the same way.
 OSStatus TransitionWindow(WindowRef window, UInt32 effect, UInt32 action, const Rect* bounds);
 // Floating, toolbar and utility windows all hide (and show again) together.
 OSStatus HideFloatingWindows();
@@ -306,7 +320,7 @@ OSStatus ShowFloatingWindows();
 Boolean AreFloatingWindowsVisible();
 OSStatus SetUserFocusWindow(WindowRef window);
 WindowRef GetUserFocusWindow();
-// Sheets: shown attached under the parent's title bar.
+// Sheets: shown attached under the parent's title bar; they move with it.
 OSStatus ShowSheetWindow(WindowRef sheet, WindowRef parent);
 OSStatus HideSheetWindow(WindowRef sheet);
 OSStatus GetSheetWindowParent(WindowRef sheet, WindowRef* parent);
@@ -391,6 +405,8 @@ namespace velwindows {
 std::string dump();
 // Disposes every window (tests).
 void reset();
+// True when modality refuses a click on the part (a FindWindow code) of a window.
+bool blocked(WindowRef window, WindowPartCode part);
 // The number of a window in creation order (0 for none), as dumps name it.
 int number(WindowRef window);
 // The player came to the front or went behind: windows with

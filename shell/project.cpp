@@ -138,16 +138,9 @@ SInt32 availmem() {
 }
 
 SInt16 lowopen(ConstStr255Param name, SInt16 volume, SInt32 folder, SInt16 flag) {
-    form destination{};
-    destination.card.kind = selnumber;
-    destination.card.value = 1;
-    destination.wind.kind = selnumber;
-    destination.wind.value = 1;
-    destination.proj.kind = volume;
-    destination.proj.directory = UInt32(folder);
-    if (PtrToHand(name + 1, &destination.proj.name, name[0]) != noErr) return 37;
-    SInt16 err = openwindow(&destination, flag, 0);
-    disposeform(&destination);
+    ownedform first(selnumber, 1, selnumber, 1);
+    if (!first.file(volume, folder, name).f.proj.name) return 37;
+    const SInt16 err = openwindow(&first.f, flag, 0);
     if (err == statmoved && mainglobals.windcount > 0) return 0;
     return err;
 }

@@ -164,21 +164,49 @@ void hilitemoovs(WindowRef) {
 }
 
 namespace {
+GDHandle previousdevice = Handle();
 GDHandle searchdevice = Handle();
-}
+} // namespace
 
 void addsearch(SInt16 flag) {
     if (!flag || !mainglobals.colorworld) return;
-    // Colours of an indexed port resolve against the port's own table, so the
-    // device stays; only the colours are reset.
-    searchdevice = GetGDevice();
+    if (!searchdevice) {
+        // An 8-bit device over the current port's pixels with a copy of the
+        // drawing table: colours resolve to indexes of that table.
+        GDHandle device = NewGDevice(0, -1);
+        if (device) {
+            CTabHandle table = mainglobals.curclut;
+            if (table && HandToHand(&table) == noErr) {
+                PixMap* pm = derefas<PixMap>(derefas<GDevice>(device)->gdPMap);
+                DisposeCTable(pm->pmTable);
+                pm->pmTable = table;
+            }
+            PixMap* pm = derefas<PixMap>(derefas<GDevice>(device)->gdPMap);
+            if (const BitMap* bits = GetPortBitMapForCopyBits(GetQDPort())) {
+                pm->baseAddr = bits->baseAddr;
+                pm->rowBytes = SInt16(0x8000 | (bits->rowBytes & 0x3FFF));
+                pm->bounds = bits->bounds;
+            }
+            pm->pixelType = 0;
+            pm->pixelSize = 8;
+            pm->cmpCount = 1;
+            pm->cmpSize = 8;
+            pm->pixelFormat = 8;
+            previousdevice = GetGDevice();
+            searchdevice = device;
+            SetGDevice(device);
+        }
+    }
     restcolor();
 }
 
 void delsearch(SInt16 flag) {
     if (!flag || !mainglobals.colorworld) return;
-    if (searchdevice) SetGDevice(searchdevice);
-    searchdevice = Handle();
+    if (searchdevice) {
+        SetGDevice(previousdevice);
+        DisposeGDevice(searchdevice);
+    }
+    searchdevice = previousdevice = Handle();
     restcolor();
 }
 

@@ -268,6 +268,24 @@ void fillspan(const PixelTarget& t, int y, int x1, int x2, const std::uint8_t* p
     });
 }
 
+void tilespan(const PixelTarget& t, int y, int x1, int x2, const ColorTile& tile, int patx, int paty, int mode,
+              const DrawColors& c) {
+    int n = x2 - x1;
+    if (n <= 0 || tile.width <= 0 || tile.height <= 0) return;
+    auto wrap = [](int v, int size) { return ((v % size) + size) % size; };
+    const std::uint32_t* row = tile.pixels.data() + std::size_t(wrap(y - paty, tile.height)) * std::size_t(tile.width);
+    int start = wrap(x1 - patx, tile.width);
+    if (mode >= 8 && mode < 16) mode -= 8;
+    eachrun(t, x1, y, n, [&](std::uint32_t* d, int offset, int m) {
+        int at = (start + offset) % tile.width;
+        for (int i = 0; i < m; ++i) {
+            std::uint32_t s = row[at];
+            d[i] = (mode == srcCopy ? s : applycolor(mode, s, d[i], c)) | opaque;
+            if (++at == tile.width) at = 0;
+        }
+    });
+}
+
 void bitsspan(const PixelTarget& t, int x, int y, int n, const std::uint8_t* bits, int mode, const DrawColors& c) {
     MonoPlan p = monoplan(mode, c);
     eachrun(t, x, y, n, [&](std::uint32_t* d, int offset, int m) {

@@ -68,6 +68,17 @@ void writepixel(const PixelTarget& t, int x, int y, std::uint32_t rgb);
 // (patx, paty) (any integers: the pattern repeats).
 void fillspan(const PixelTarget& t, int y, int x1, int x2, const std::uint8_t* pattern, int patx, int paty,
               int mode, const DrawColors& c);
+// The pixels of a colour pattern, 0x00RRGGBB, rows top to bottom.
+struct ColorTile {
+    int width = 0, height = 0;
+    std::vector<std::uint32_t> pixels;
+    friend bool operator==(const ColorTile&, const ColorTile&) = default;
+};
+// Fills [x1, x2) of row y with a colour tile whose top-left pixel falls on
+// (patx, paty) (the tile repeats), in a pattern mode: the tile's colours
+// stand for the source, the fore and back colours play no part.
+void tilespan(const PixelTarget& t, int y, int x1, int x2, const ColorTile& tile, int patx, int paty, int mode,
+              const DrawColors& c);
 // Source rows of n pixels placed at (x, y).
 void bitsspan(const PixelTarget& t, int x, int y, int n, const std::uint8_t* bits, int mode, const DrawColors& c);
 void coveragespan(const PixelTarget& t, int x, int y, int n, const std::uint8_t* coverage, int mode,

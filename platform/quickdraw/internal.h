@@ -17,10 +17,22 @@ struct PictureRecorder;
 struct RegionRecorder;
 struct PolyRecorder;
 
+// What a pen, the background or a fill paints with beyond its one-bit
+// pattern (which the port record keeps): nothing more for type 0, a tile of
+// colours for pixel patterns of type 1 and for one colour (type 2).
+struct Paint {
+    SInt16 type = 0;
+    std::shared_ptr<const ColorTile> tile;
+    RGBColor rgb{0, 0, 0};  // type 2
+    const ColorTile* colours() const { return type ? tile.get() : nullptr; }
+};
+
 struct Port {
     GrafPortRecord rec{};
     std::uint32_t id = 0;
     Ptr ownpixels = nullptr;  // pixels allocated by NewGWorld
+    GDHandle device;          // the device given with noNewDevice
+    Paint penpaint, backpaint, fillpaint;
     GWorldFlags pixelstate = 0;
     // Recording in progress (pictures, regions and polygons of this port).
     std::unique_ptr<PictureRecorder> picture;
@@ -43,6 +55,9 @@ std::uint64_t regionstamp();  // changes whenever any region or port geometry ch
 void touchgeometry();
 
 PixMap* pixmapof(const Port& p);
+// A pixel map record of a depth over bounds (no pixels yet); indexed depths
+// copy ctab when given, every depth gets the standard table otherwise.
+PixMapHandle newpixmap(int depth, const Rect& bounds, CTabHandle ctab, long rowbytes);
 // Pixel bounds of the port in local coordinates.
 Rect pixelbounds(const Port& p);
 // The port's pixels as a target in buffer coordinates (local less the pixel
@@ -54,9 +69,20 @@ DrawColors colorsof(const Port& p);
 const ColorLookup* lookupfor(CTabHandle table);
 const ColorLookup* lookupfor(const PixMap& pm);
 PixelTarget targetof(const BitMap* bits);  // null base for unusable maps
+// The colours of the current device when SetGDevice chose an indexed one.
+const ColorLookup* devicelookup();
+
+// Pixel patterns in handles taken apart and the paint they make.
+struct PixelPattern;
+bool takeapart(PixPatHandle pp, PixelPattern& out);  // false when damaged
+Paint paintof(const PixelPattern& pattern);
+PixPatHandle newpixpat(const PixelPattern& pattern);  // null when memory runs out
+PixelPattern patternof(const Paint& paint, const Pattern& bits);
 
 // Fills a region given in local coordinates with a pattern and mode through
-// the port's drawing area.
-void fillregion(Port& p, const Region& shape, const Pattern& pat, int mode, const DrawColors& colors);
+// the port's drawing area; with a tile the tile's colours take the place of
+// the one-bit pattern.
+void fillregion(Port& p, const Region& shape, const Pattern& pat, int mode, const DrawColors& colors,
+                const ColorTile* tile = nullptr);
 
 } // namespace qd

@@ -1,4 +1,6 @@
 #include "platform/quickdraw/pict.h"
+#include "platform/quickdraw/colortable.h"
+#include "platform/quickdraw/pattern.h"
 
 #include <algorithm>
 #include <cstring>
@@ -164,52 +166,42 @@ RGBColor oldcolor(std::uint32_t v) {
     }
 }
 
-std::uint32_t rgbof(const RGBColor& c) {
-    return (std::uint32_t(c.red >> 8) << 16) | (std::uint32_t(c.green >> 8) << 8) | (c.blue >> 8);
-}
 
-bool readbits(Reader& rd, int opcode, bool v2, PictBits& b) {
-    bool direct = opcode == 0x9A || opcode == 0x9B;
-    bool packed = opcode != 0x90 && opcode != 0x91;
-    b.hasmask = (opcode & 1) != 0;
-    if (direct) rd.skip(4);  // base address
-    int rowbytes = rd.u16();
-    bool pixmap = direct || (rowbytes & 0x8000);
-    int rb = rowbytes & 0x3FFF;
-    b.bounds = rd.rect();
+// A stored pixel map's header after its row bytes and bounds (version to
+// pmReserved), and its colour table unless it is direct.
+struct StoredMap {
     int depth = 1, packtype = 0, cmpcount = 1;
-    std::vector<std::uint32_t> colors;
-    if (pixmap) {
-        rd.skip(2);  // version
-        packtype = rd.u16();
-        rd.skip(4 + 4 + 4 + 2);  // packSize, hRes, vRes, pixelType
-        depth = rd.u16();
-        cmpcount = rd.u16();
-        rd.skip(2 + 4 + 4 + 4);  // cmpSize, planeBytes, pmTable, pmReserved
-        if (!direct) {
-            rd.skip(4);
-            int flags = rd.u16();
-            int count = rd.s16() + 1;
-            if (!rd.ok || count < 0 || count > 256) return false;
-            colors.assign(256, 0);
-            for (int i = 0; i < count; ++i) {
-                int value = rd.u16();
-                std::uint32_t c = rgbof(rd.rgb());
-                int at = (flags & 0x8000) ? i : (value & 0xFF);
-                colors[std::size_t(at)] = c;
-            }
+    std::vector<std::uint32_t> colors;  // 256 entries for indexed maps
+};
+
+bool readmapheader(Reader& rd, bool direct, StoredMap& m) {
+    rd.skip(2);  // version
+    m.packtype = rd.u16();
+    rd.skip(4 + 4 + 4 + 2);  // packSize, hRes, vRes, pixelType
+    m.depth = rd.u16();
+    m.cmpcount = rd.u16();
+    rd.skip(2 + 4 + 4 + 4);  // cmpSize, planeBytes, pmTable, pmReserved
+    if (!direct) {
+        rd.skip(4);
+        int flags = rd.u16();
+        int count = rd.s16() + 1;
+        if (!rd.ok || count < 0 || count > 256) return false;
+        m.colors.assign(256, 0);
+        for (int i = 0; i < count; ++i) {
+            int value = rd.u16();
+            std::uint32_t c = rgbof(rd.rgb());
+            int at = (flags & 0x8000) ? i : (value & 0xFF);
+            m.colors[std::size_t(at)] = c;
         }
     }
-    b.src = rd.rect();
-    b.dst = rd.rect();
-    b.mode = rd.s16();
-    if (b.hasmask && !rd.region(b.mask)) return false;
-    if (!rd.ok) return false;
-    int width = b.bounds.right - b.bounds.left, height = b.bounds.bottom - b.bounds.top;
-    if (width <= 0 || height <= 0 || long(width) * height > maxpixels) return false;
-    bool goodpixmap = depth == 1 || depth == 2 || depth == 4 || depth == 8 || depth == 16 || depth == 32;
-    if (!goodpixmap || (direct && depth < 16) || (!direct && depth > 8)) return false;
-    if (long(rb) * 8 < long(width) * (depth == 32 && packtype == 2 ? 24 : depth)) return false;
+    return rd.ok;
+}
+
+// The rows of a bits opcode or pixel pattern: rb bytes a row, packed when
+// packed is set and the rows are 8 bytes or longer.
+bool readrows(Reader& rd, int rb, int width, int height, bool packed, const StoredMap& m, PictBits& b) {
+    const int depth = m.depth, packtype = m.packtype, cmpcount = m.cmpcount;
+    const std::vector<std::uint32_t>& colors = m.colors;
     b.width = width;
     b.height = height;
     b.mono = depth == 1 && colors.empty();
@@ -249,31 +241,89 @@ bool readbits(Reader& rd, int opcode, bool v2, PictBits& b) {
             continue;
         }
         std::uint32_t* out = &b.pixels[std::size_t(y) * std::size_t(width)];
-        for (int x = 0; x < width; ++x) {
-            if (depth <= 8) {
+        if (depth <= 8 && colors.empty()) {
+            for (int x = 0; x < width; ++x) {
                 int perbyte = 8 / depth, mask = (1 << depth) - 1;
                 int index = (row[std::size_t(x / perbyte)] >> (8 - depth * (x % perbyte + 1))) & mask;
-                out[x] = colors.empty() ? (index ? 0 : 0xFFFFFF) : colors[std::size_t(index)];
-            } else if (depth == 16) {
-                std::uint32_t v = std::uint32_t((row[std::size_t(2 * x)] << 8) | row[std::size_t(2 * x + 1)]);
-                auto e = [](std::uint32_t c) { return (c << 3) | (c >> 2); };
-                out[x] = (e((v >> 10) & 31) << 16) | (e((v >> 5) & 31) << 8) | e(v & 31);
-            } else if (!rowpacked && packtype == 2) {
-                const std::uint8_t* p = &row[std::size_t(3 * x)];
-                out[x] = (std::uint32_t(p[0]) << 16) | (std::uint32_t(p[1]) << 8) | p[2];
-            } else if (!rowpacked) {
-                const std::uint8_t* p = &row[std::size_t(4 * x)];
-                out[x] = (std::uint32_t(p[1]) << 16) | (std::uint32_t(p[2]) << 8) | p[3];
-            } else {
-                int skip = cmpcount == 4 ? 1 : 0;  // alpha plane first
-                std::size_t w = std::size_t(width);
-                out[x] = (std::uint32_t(row[(skip + 0) * w + std::size_t(x)]) << 16) |
-                         (std::uint32_t(row[(skip + 1) * w + std::size_t(x)]) << 8) | row[(skip + 2) * w + std::size_t(x)];
+                out[x] = index ? 0 : 0xFFFFFF;
+            }
+        } else if (depth <= 16) {
+            rowcolours(row.data(), depth, width, colors, out);
+        } else {
+            for (int x = 0; x < width; ++x) {
+                if (!rowpacked && packtype == 2) {
+                    const std::uint8_t* p = &row[std::size_t(3 * x)];
+                    out[x] = (std::uint32_t(p[0]) << 16) | (std::uint32_t(p[1]) << 8) | p[2];
+                } else if (!rowpacked) {
+                    const std::uint8_t* p = &row[std::size_t(4 * x)];
+                    out[x] = (std::uint32_t(p[1]) << 16) | (std::uint32_t(p[2]) << 8) | p[3];
+                } else {
+                    int skip = cmpcount == 4 ? 1 : 0;  // alpha plane first
+                    std::size_t w = std::size_t(width);
+                    out[x] = (std::uint32_t(row[(skip + 0) * w + std::size_t(x)]) << 16) |
+                             (std::uint32_t(row[(skip + 1) * w + std::size_t(x)]) << 8) |
+                             row[(skip + 2) * w + std::size_t(x)];
+                }
             }
         }
     }
+    return true;
+}
+
+bool readbits(Reader& rd, int opcode, bool v2, PictBits& b) {
+    bool direct = opcode == 0x9A || opcode == 0x9B;
+    bool packed = opcode != 0x90 && opcode != 0x91;
+    b.hasmask = (opcode & 1) != 0;
+    if (direct) rd.skip(4);  // base address
+    int rowbytes = rd.u16();
+    bool pixmap = direct || (rowbytes & 0x8000);
+    int rb = rowbytes & 0x3FFF;
+    b.bounds = rd.rect();
+    StoredMap m;
+    if (pixmap && !readmapheader(rd, direct, m)) return false;
+    b.src = rd.rect();
+    b.dst = rd.rect();
+    b.mode = rd.s16();
+    if (b.hasmask && !rd.region(b.mask)) return false;
+    if (!rd.ok) return false;
+    int width = b.bounds.right - b.bounds.left, height = b.bounds.bottom - b.bounds.top;
+    if (width <= 0 || height <= 0 || long(width) * height > maxpixels) return false;
+    int depth = m.depth;
+    bool goodpixmap = depth == 1 || depth == 2 || depth == 4 || depth == 8 || depth == 16 || depth == 32;
+    if (!goodpixmap || (direct && depth < 16) || (!direct && depth > 8)) return false;
+    // Packed 32-bit rows hold one plane per component: three, or four with alpha.
+    if (depth == 32 && (m.packtype == 0 || m.packtype == 4) && (m.cmpcount < 3 || m.cmpcount > 4)) return false;
+    if (long(rb) * 8 < long(width) * (depth == 32 && m.packtype == 2 ? 24 : depth)) return false;
+    if (!readrows(rd, rb, width, height, packed, m, b)) return false;
     if (v2 && (rd.pos & 1)) rd.skip(1);
     return rd.ok;
+}
+
+// A pixel pattern opcode's data: the type, the one-bit form, and the pixel
+// map, colour table and rows (type 1) or the colour (type 2).
+bool readpixpat(Reader& rd, PixelPattern& out) {
+    out = PixelPattern{};
+    out.type = rd.u16();
+    out.bits = rd.pattern();
+    if (!rd.ok) return false;
+    if (out.type == 0) return true;
+    if (out.type == 2) {
+        out.tile = ColorTile{1, 1, {rgbof(rd.rgb())}};
+        return rd.ok;
+    }
+    if (out.type != 1) return false;
+    int rb = rd.u16() & 0x3FFF;
+    Rect bounds = rd.rect();
+    StoredMap m;
+    if (!readmapheader(rd, false, m)) return false;
+    int width = bounds.right - bounds.left, height = bounds.bottom - bounds.top;
+    if (width <= 0 || height <= 0 || width > maxtile || height > maxtile) return false;
+    if (m.depth != 1 && m.depth != 2 && m.depth != 4 && m.depth != 8) return false;
+    if (long(rb) * 8 < long(width) * m.depth) return false;
+    PictBits b;
+    if (!readrows(rd, rb, width, height, true, m, b)) return false;
+    out.tile = ColorTile{width, height, std::move(b.pixels)};
+    return true;
 }
 
 // Data length of the opcodes that are skipped (reserved or not drawn), or
@@ -356,14 +406,11 @@ bool readpict(std::span<const std::uint8_t> data, PictSink& sink, Rect& frame) {
         case 0x10: rd.skip(8); break;
         case 0x11: rd.skip(v2 ? 2 : 1); break;
         case 0x12: case 0x13: case 0x14: {
-            // Pixel patterns: use their one-bit form.
-            int type = rd.u16();
-            Pattern p = rd.pattern();
-            if (type != 2 && type != 0) return false;  // colour pixel patterns are not read
-            if (type == 2) rd.skip(6);                   // the colour of a dither pattern
-            if (op == 0x12) sink.backpattern(p);
-            else if (op == 0x13) sink.penpattern(p);
-            else sink.fillpattern(p);
+            PixelPattern p;
+            if (!readpixpat(rd, p)) return false;
+            if (op == 0x12) sink.backpixpat(p);
+            else if (op == 0x13) sink.penpixpat(p);
+            else sink.fillpixpat(p);
             break;
         }
         case 0x15: rd.skip(2); break;
@@ -416,8 +463,12 @@ bool readpict(std::span<const std::uint8_t> data, PictSink& sink, Rect& frame) {
             break;
         }
         case 0x2C: {  // font name: length word, font number, name
-            int len = rd.u16();
-            rd.skip(std::size_t(len));
+            std::size_t len = std::size_t(rd.u16());
+            auto body = rd.take(len);
+            if (!rd.ok) return false;
+            if (len >= 3 && std::size_t(body[2]) <= len - 3)
+                sink.fontname(SInt16(UInt16((body[0] << 8) | body[1])),
+                              std::string_view(reinterpret_cast<const char*>(body.data() + 3), body[2]));
             break;
         }
         case 0x2D: rd.skip(std::size_t(rd.u16())); break;
@@ -578,6 +629,80 @@ void PictWriter::bits(const PictBits& b) {
         }
         std::vector<std::uint8_t> packed = packbits(planes);
         rowcount(rb, packed);
+        bytes(packed);
+    }
+}
+
+void PictWriter::pixpat(const PixelPattern& p) {
+    bool tile = p.tile.width > 0 && p.tile.height > 0 &&
+                p.tile.pixels.size() == std::size_t(p.tile.width) * std::size_t(p.tile.height);
+    if (p.type != 0 && !tile) {
+        PixelPattern bitsonly;
+        bitsonly.bits = p.bits;
+        pixpat(bitsonly);
+        return;
+    }
+    word(p.type);
+    pattern(p.bits);
+    if (p.type == 2) {
+        rgb(rgbcolor(p.tile.pixels.empty() ? 0 : p.tile.pixels[0]));
+        return;
+    }
+    if (p.type != 1) return;
+    const ColorTile& t = p.tile;
+    // The tile's colours, or the standard table's nearest when there are too many.
+    ColorLookup lookup;
+    std::vector<std::uint8_t> indexes(t.pixels.size());
+    for (std::size_t i = 0; i < t.pixels.size() && lookup.count <= 256; ++i) {
+        auto end = lookup.colors + std::min(lookup.count, 256);
+        auto at = std::find(lookup.colors, end, t.pixels[i]);
+        if (at == end) {
+            if (lookup.count == 256) {
+                lookup.count = 257;
+                break;
+            }
+            lookup.colors[lookup.count++] = t.pixels[i];
+        }
+        indexes[i] = std::uint8_t(at - lookup.colors);
+    }
+    if (lookup.count > 256) {
+        std::vector<std::uint32_t> standard = standardcolors(8);
+        lookup.count = int(standard.size());
+        std::copy(standard.begin(), standard.end(), lookup.colors);
+        buildinverse(lookup);
+        for (std::size_t i = 0; i < t.pixels.size(); ++i) indexes[i] = lookup.nearest(t.pixels[i]);
+    }
+    int rb = (t.width + 1) & ~1;
+    word(0x8000 | rb);
+    rect(Rect{0, 0, SInt16(t.height), SInt16(t.width)});
+    word(0);  // version
+    word(0);  // packType
+    longword(0);
+    longword(72u << 16);
+    longword(72u << 16);
+    word(0);  // indexed
+    word(8);
+    word(1);
+    word(8);
+    longword(0);
+    longword(0);
+    longword(0);
+    longword(0);  // colour table seed
+    word(0);
+    word(lookup.count - 1);
+    for (int i = 0; i < lookup.count; ++i) {
+        word(i);
+        rgb(rgbcolor(lookup.colors[i]));
+    }
+    std::vector<std::uint8_t> row(std::size_t(rb), 0);
+    for (int y = 0; y < t.height; ++y) {
+        std::copy_n(&indexes[std::size_t(y) * std::size_t(t.width)], t.width, row.begin());
+        if (rb < 8) {
+            bytes(row);
+            continue;
+        }
+        std::vector<std::uint8_t> packed = packbits(row);
+        byte(int(packed.size()));
         bytes(packed);
     }
 }

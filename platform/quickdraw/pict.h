@@ -4,6 +4,7 @@
 // against the data and stops with false at the first damage.
 #pragma once
 
+#include "platform/quickdraw/pattern.h"
 #include "platform/quickdraw/region.h"
 
 #include <cstdint>
@@ -43,10 +44,16 @@ public:
     virtual void backpattern(const Pattern&) {}
     virtual void penpattern(const Pattern&) {}
     virtual void fillpattern(const Pattern&) {}
+    // Pixel patterns; by default their one-bit forms stand in.
+    virtual void backpixpat(const PixelPattern& p) { backpattern(p.bits); }
+    virtual void penpixpat(const PixelPattern& p) { penpattern(p.bits); }
+    virtual void fillpixpat(const PixelPattern& p) { fillpattern(p.bits); }
     virtual void pensize(Point) {}
     virtual void penmode(int) {}
     virtual void origin(int, int) {}
     virtual void textfont(int) {}
+    // The family that a font number of the picture stands for, by name.
+    virtual void fontname(int, std::string_view) {}
     virtual void textface(int) {}
     virtual void textmode(int) {}
     virtual void textsize(int) {}
@@ -84,6 +91,10 @@ public:
     void rgb(const RGBColor& c) { word(c.red); word(c.green); word(c.blue); }
     void region(const Region& r);  // false-free: an oversized region is written as its bounds
     void pattern(const Pattern& p) { bytes(std::span<const std::uint8_t>(p.pat, 8)); }
+    // The data of a pixel pattern opcode; colour pixels are written at 8 bits
+    // with a table of the tile's colours (their nearest of the standard
+    // table when there are more than 256).
+    void pixpat(const PixelPattern& p);
     // A bits opcode: mono maps become PackBitsRect, colours DirectBitsRect (32
     // bits, planes packed per row); with a mask the Rgn variants.
     void bits(const PictBits& b);

@@ -42,12 +42,18 @@ DrawColors copycolors(const BitMap* dstBits) {
     return DrawColors{};
 }
 
-// Cells of a map inside r that count as open for a fill: those whose colour
-// is seed (or that the search procedure opens).
-std::vector<std::uint8_t> opencells(const BitMap* bits, const Rect& r, std::uint32_t seed, ColorSearchProcPtr proc) {
+// Cells of a map inside r that count as open for a fill. A search procedure
+// decides where it answers; otherwise a pixel is open when its colour is seed
+// (a seed fill) or is not seed (paint from the edges, seed being the
+// boundary). Cells outside the map are open only to paint from the edges,
+// which runs round a map smaller than the rectangle.
+enum class Pour { seed, edges };
+std::vector<std::uint8_t> opencells(const BitMap* bits, const Rect& r, std::uint32_t seed, ColorSearchProcPtr proc,
+                                    Pour pour) {
     PlacedPixels src = placed(bits);
     int w = r.right - r.left, h = r.bottom - r.top;
-    std::vector<std::uint8_t> open(std::size_t(w) * std::size_t(h), 0);
+    std::uint8_t outside = pour == Pour::edges;
+    std::vector<std::uint8_t> open(std::size_t(w) * std::size_t(h), outside);
     for (int y = 0; y < h; ++y) {
         int by = r.top + y - src.bounds.top;
         if (by < 0 || by >= src.pixels.height) continue;
@@ -55,7 +61,7 @@ std::vector<std::uint8_t> opencells(const BitMap* bits, const Rect& r, std::uint
             int bx = r.left + x - src.bounds.left;
             if (bx < 0 || bx >= src.pixels.width) continue;
             std::uint32_t c = readpixel(src.pixels, bx, by);
-            bool isopen = c == seed;
+            bool isopen = (c == seed) == (pour == Pour::seed);
             if (proc) {
                 RGBColor rgb = rgbcolor(c);
                 SInt32 position = 0;
@@ -153,31 +159,61 @@ void CopyMask(const BitMap* srcBits, const BitMap* maskBits, const BitMap* dstBi
     CopyDeepMask(srcBits, maskBits, dstBits, srcRect, maskRect, dstRect, srcCopy, RgnHandle());
 }
 
-void CalcMask(const void* srcPtr, void* dstPtr, SInt16 srcRow, SInt16 dstRow, SInt16 height, SInt16 words) {
-    if (!srcPtr || !dstPtr || height <= 0 || words <= 0) return;
-    int w = words * 16, h = height;
+namespace {
+
+// The clear bits of one-bit rows (words 16-bit words wide) as open cells.
+std::vector<std::uint8_t> clearbits(const void* srcPtr, SInt16 srcRow, int w, int h) {
     const std::uint8_t* src = static_cast<const std::uint8_t*>(srcPtr);
     std::vector<std::uint8_t> open(std::size_t(w) * std::size_t(h));
     for (int y = 0; y < h; ++y)
         for (int x = 0; x < w; ++x)
             open[std::size_t(y * w + x)] = !((src[y * srcRow + (x >> 3)] >> (7 - (x & 7))) & 1);
-    std::vector<std::uint8_t> reached = floodfill(open, w, h, edgeseeds(open, w, h));
+    return open;
+}
+
+// Writes cells as bits of one-bit rows: set where the cell is 1.
+void setbits(void* dstPtr, SInt16 dstRow, const std::vector<std::uint8_t>& cells, int w, int h) {
     std::uint8_t* dst = static_cast<std::uint8_t*>(dstPtr);
     for (int y = 0; y < h; ++y)
         for (int x = 0; x < w; ++x) {
             std::uint8_t bit = std::uint8_t(0x80 >> (x & 7));
             std::uint8_t& byte = dst[y * dstRow + (x >> 3)];
-            if (reached[std::size_t(y * w + x)]) byte &= std::uint8_t(~bit);
-            else byte |= bit;
+            if (cells[std::size_t(y * w + x)]) byte |= bit;
+            else byte &= std::uint8_t(~bit);
         }
+}
+
+bool onebitargs(const void* srcPtr, void* dstPtr, SInt16 srcRow, SInt16 dstRow, SInt16 height, SInt16 words) {
+    return srcPtr && dstPtr && height > 0 && words > 0 && srcRow >= 2 * words && dstRow >= 2 * words;
+}
+
+} // namespace
+
+void CalcMask(const void* srcPtr, void* dstPtr, SInt16 srcRow, SInt16 dstRow, SInt16 height, SInt16 words) {
+    if (!onebitargs(srcPtr, dstPtr, srcRow, dstRow, height, words)) return;
+    int w = words * 16, h = height;
+    std::vector<std::uint8_t> open = clearbits(srcPtr, srcRow, w, h);
+    std::vector<std::uint8_t> reached = floodfill(open, w, h, edgeseeds(open, w, h));
+    for (auto& c : reached) c = !c;
+    setbits(dstPtr, dstRow, reached, w, h);
+}
+
+void SeedFill(const void* srcPtr, void* dstPtr, SInt16 srcRow, SInt16 dstRow, SInt16 height, SInt16 words,
+              SInt16 seedH, SInt16 seedV) {
+    if (!onebitargs(srcPtr, dstPtr, srcRow, dstRow, height, words)) return;
+    int w = words * 16, h = height;
+    std::vector<std::uint8_t> open = clearbits(srcPtr, srcRow, w, h);
+    std::vector<int> seeds;
+    if (seedH >= 0 && seedV >= 0 && seedH < w && seedV < h) seeds.push_back(seedV * w + seedH);
+    setbits(dstPtr, dstRow, floodfill(open, w, h, seeds), w, h);
 }
 
 void CalcCMask(const BitMap* srcBits, const BitMap* dstBits, const Rect* srcRect, const Rect* dstRect,
                const RGBColor* seedRGB, ColorSearchProcPtr matchProc, SInt32) {
     if (!srcBits || !dstBits || !srcRect || !dstRect || emptyrect(*srcRect)) return;
     int w = srcRect->right - srcRect->left, h = srcRect->bottom - srcRect->top;
-    std::uint32_t seed = seedRGB ? rgbof(*seedRGB) : white;
-    std::vector<std::uint8_t> open = opencells(srcBits, *srcRect, seed, matchProc);
+    std::uint32_t seed = seedRGB ? rgbof(*seedRGB) : black;
+    std::vector<std::uint8_t> open = opencells(srcBits, *srcRect, seed, matchProc, Pour::edges);
     std::vector<std::uint8_t> reached = floodfill(open, w, h, edgeseeds(open, w, h));
     for (auto& c : reached) c = !c;
     writemask(dstBits, *dstRect, reached, w, h);
@@ -200,7 +236,7 @@ void SeedCFill(const BitMap* srcBits, const BitMap* dstBits, const Rect* srcRect
         return;
     }
     std::uint32_t seed = readpixel(src.pixels, bx, by);
-    std::vector<std::uint8_t> open = opencells(srcBits, *srcRect, seed, matchProc);
+    std::vector<std::uint8_t> open = opencells(srcBits, *srcRect, seed, matchProc, Pour::seed);
     std::vector<int> seeds{(seedV - srcRect->top) * w + (seedH - srcRect->left)};
     writemask(dstBits, *dstRect, floodfill(open, w, h, seeds), w, h);
 }
@@ -218,7 +254,7 @@ void ScrollRect(const Rect* r, SInt16 dh, SInt16 dv, RgnHandle updateRgn) {
         const BitMap* bits = reinterpret_cast<const BitMap*>(pixmapof(*p));
         Rect to = makerect(r->top + dv, r->left + dh, r->bottom + dv, r->right + dh);
         copyinto(bits, bits, *r, to, srcCopy, &moved, nullptr, DrawColors{});
-        fillregion(*p, uncovered, p->rec.bkPat, patCopy, colorsof(*p));
+        fillregion(*p, uncovered, p->rec.bkPat, patCopy, colorsof(*p), p->backpaint.colours());
     }
     if (updateRgn) setregion(updateRgn, uncovered);
 }
@@ -230,8 +266,9 @@ GWorldFlags UpdateGWorld(GWorldPtr* world, SInt16 depth, const Rect* boundsRect,
     const PixMap* pm = pixmapof(*old);
     if (depth == 0) depth = pm->pixelSize;
     GWorldPtr fresh;
+    if (!device) device = old->device;
     if (NewGWorld(&fresh, depth, boundsRect, cTable ? cTable : (pm->pixelSize <= 8 ? pm->pmTable : CTabHandle()),
-                  device, 0) != noErr)
+                  device, device ? GWorldFlags(noNewDevice) : 0) != noErr)
         return gwFlagErr;
     if (flags & (clipPix | stretchPix)) {
         const BitMap* from = reinterpret_cast<const BitMap*>(pm);

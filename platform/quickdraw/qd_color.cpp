@@ -50,22 +50,34 @@ void CTabChanged(CTabHandle table) {
     if (GetHandleSize(table) >= colorTableHeaderSize) derefas<ColorTable>(table)->ctSeed = GetCTSeed();
 }
 
-SInt32 Color2Index(const RGBColor* color) {
+namespace {
+// What colours resolve against: the chosen indexed device, else the port.
+bool resolver(PixelTarget& t) {
+    if (const ColorLookup* l = devicelookup()) {
+        t = PixelTarget{};
+        t.depth = 8;
+        t.lookup = l;
+        return true;
+    }
     Port* p = current();
-    if (!p || !color) return 0;
-    PixelTarget t = targetof(*p);
-    if (t.depth <= 8 && !t.lookup) return 0;
+    if (!p) return false;
+    t = targetof(*p);
+    return t.depth > 8 || t.lookup;
+}
+} // namespace
+
+SInt32 Color2Index(const RGBColor* color) {
+    PixelTarget t;
+    if (!color || !resolver(t)) return 0;
     return SInt32(pixelvalue(t, rgbof(*color)) & (t.depth == 32 ? 0xFFFFFFu : 0xFFFFu));
 }
 
 void Index2Color(SInt32 index, RGBColor* color) {
-    Port* p = current();
-    if (!p || !color) return;
-    PixelTarget t = targetof(*p);
+    PixelTarget t;
+    if (!color || !resolver(t)) return;
     std::uint32_t v = std::uint32_t(index);
     if (t.depth <= 8) {
-        *color = t.lookup && index >= 0 && index < t.lookup->count ? rgbcolor(t.lookup->colors[index])
-                                                                  : RGBColor{0, 0, 0};
+        *color = index >= 0 && index < t.lookup->count ? rgbcolor(t.lookup->colors[index]) : RGBColor{0, 0, 0};
     } else if (t.depth == 16) {
         auto e = [](std::uint32_t c) { return UInt16(((c << 3) | (c >> 2)) * 0x101); };
         *color = RGBColor{e((v >> 10) & 31), e((v >> 5) & 31), e(v & 31)};

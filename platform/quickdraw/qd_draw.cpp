@@ -3,6 +3,7 @@
 #include "platform/quickdraw/record.h"
 #include "platform/quickdraw/pattern.h"
 #include "platform/quickdraw/shapes.h"
+#include "platform/resources.h"
 
 #include <algorithm>
 #include <cstring>
@@ -25,12 +26,12 @@ void drawverb(Port& p, GrafVerb verb, const Region& shape) {
     case kQDGrafVerbPaint: {
         int mode = p.rec.pnMode;
         if (mode >= 0 && mode < 8) mode += 8;
-        fillregion(p, shape, p.rec.pnPat, mode, colors);
+        fillregion(p, shape, p.rec.pnPat, mode, colors, p.penpaint.colours());
         break;
     }
-    case kQDGrafVerbErase: fillregion(p, shape, p.rec.bkPat, patCopy, colors); break;
+    case kQDGrafVerbErase: fillregion(p, shape, p.rec.bkPat, patCopy, colors, p.backpaint.colours()); break;
     case kQDGrafVerbInvert: fillregion(p, shape, black, patXor, colors); break;
-    case kQDGrafVerbFill: fillregion(p, shape, p.rec.fillPat, patCopy, colors); break;
+    case kQDGrafVerbFill: fillregion(p, shape, p.rec.fillPat, patCopy, colors, p.fillpaint.colours()); break;
     }
 }
 
@@ -120,12 +121,16 @@ void PenMode(SInt16 mode) {
 
 void PenPat(const Pattern* pat) {
     Port* p = current();
-    if (p && pat) p->rec.pnPat = *pat;
+    if (!p || !pat) return;
+    p->rec.pnPat = *pat;
+    p->penpaint = Paint{};
 }
 
 void BackPat(const Pattern* pat) {
     Port* p = current();
-    if (p && pat) p->rec.bkPat = *pat;
+    if (!p || !pat) return;
+    p->rec.bkPat = *pat;
+    p->backpaint = Paint{};
 }
 
 void PenNormal() {
@@ -134,6 +139,7 @@ void PenNormal() {
     p->rec.pnSize = Point{1, 1};
     p->rec.pnMode = patCopy;
     std::memset(p->rec.pnPat.pat, 0xFF, 8);
+    p->penpaint = Paint{};
 }
 
 void GetPenState(PenState* state) {
@@ -148,6 +154,8 @@ void SetPenState(const PenState* state) {
     p->rec.pnLoc = state->pnLoc;
     p->rec.pnSize = state->pnSize;
     p->rec.pnMode = state->pnMode;
+    // A pixel pattern stays the pen while the one-bit form set is its own.
+    if (std::memcmp(p->rec.pnPat.pat, state->pnPat.pat, 8) != 0) p->penpaint = Paint{};
     p->rec.pnPat = state->pnPat;
 }
 
@@ -282,9 +290,20 @@ void rgncall(GrafVerb verb, RgnHandle rgn) {
     if (procs && procs->rgnProc) procs->rgnProc(verb, rgn);
     else StdRgn(verb, rgn);
 }
+// The fill of the FillC calls: a pixel pattern.
+bool setcfill(PixPatHandle pp) {
+    Port* p = current();
+    PixelPattern pattern;
+    if (!p || !takeapart(pp, pattern)) return false;
+    p->rec.fillPat = pattern.bits;
+    p->fillpaint = paintof(pattern);
+    return true;
+}
 void setfill(const Pattern* pat) {
     Port* p = current();
-    if (p && pat) p->rec.fillPat = *pat;
+    if (!p || !pat) return;
+    p->rec.fillPat = *pat;
+    p->fillpaint = Paint{};
 }
 
 } // namespace
@@ -322,6 +341,24 @@ void PaintRgn(RgnHandle rgn) { rgncall(kQDGrafVerbPaint, rgn); }
 void EraseRgn(RgnHandle rgn) { rgncall(kQDGrafVerbErase, rgn); }
 void InvertRgn(RgnHandle rgn) { rgncall(kQDGrafVerbInvert, rgn); }
 void FillRgn(RgnHandle rgn, const Pattern* pat) { setfill(pat); rgncall(kQDGrafVerbFill, rgn); }
+void FillCRect(const Rect* r, PixPatHandle pp) {
+    if (setcfill(pp)) rectcall(kQDGrafVerbFill, r);
+}
+void FillCOval(const Rect* r, PixPatHandle pp) {
+    if (setcfill(pp)) ovalcall(kQDGrafVerbFill, r);
+}
+void FillCRoundRect(const Rect* r, SInt16 ow, SInt16 oh, PixPatHandle pp) {
+    if (setcfill(pp)) rrectcall(kQDGrafVerbFill, r, ow, oh);
+}
+void FillCArc(const Rect* r, SInt16 s, SInt16 a, PixPatHandle pp) {
+    if (setcfill(pp)) arccall(kQDGrafVerbFill, r, s, a);
+}
+void FillCPoly(PolyHandle poly, PixPatHandle pp) {
+    if (setcfill(pp)) polycall(kQDGrafVerbFill, poly);
+}
+void FillCRgn(RgnHandle rgn, PixPatHandle pp) {
+    if (setcfill(pp)) rgncall(kQDGrafVerbFill, rgn);
+}
 
 // --- polygons ---------------------------------------------------------------------
 
@@ -395,4 +432,10 @@ Pattern* GetQDGlobalsDarkGray(Pattern* pat) { return setpattern(pat, 0x77, 0xDD)
 Boolean GetPatternFromList(Handle list, SInt16 index, Pattern* pat) {
     if (!pat || !deref(list)) return false;
     return indexedpattern(std::span<const std::uint8_t>(deref(list), std::size_t(GetHandleSize(list))), index, *pat);
+}
+
+void GetIndPattern(Pattern* thePat, SInt16 patternListID, SInt16 index) {
+    if (!thePat) return;
+    Pattern found;
+    if (GetPatternFromList(GetResource(FOUR_CHAR_CODE("PAT#"), patternListID), index, &found)) *thePat = found;
 }

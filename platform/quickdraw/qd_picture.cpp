@@ -3,9 +3,13 @@
 #include "platform/quickdraw/pict.h"
 #include "platform/quickdraw/record.h"
 
+#include "platform/fonts.h"
+
 #include <algorithm>
 #include <cstring>
+#include <map>
 #include <optional>
+#include <set>
 
 namespace qd {
 
@@ -20,10 +24,12 @@ struct PictureRecorder {
     Pattern pnPat{{0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF}};
     Pattern bkPat{{0, 0, 0, 0, 0, 0, 0, 0}};
     Pattern fillPat{{0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF}};
+    Paint penpaint, backpaint, fillpaint;
     RGBColor fore{0, 0, 0}, back{0xFFFF, 0xFFFF, 0xFFFF};
     Point ovalsize{0, 0};
     SInt16 txFont = 0, txSize = 0, txMode = srcOr;
     Style txFace = 0;
+    std::set<SInt16> named;  // fonts whose names the picture holds
     Rect frame;
     explicit PictureRecorder(const Rect& f) : writer(f), frame(f) {}
 };
@@ -36,6 +42,27 @@ namespace {
 OSErr lasterror = noErr;
 
 bool samepat(const Pattern& a, const Pattern& b) { return std::memcmp(a.pat, b.pat, 8) == 0; }
+
+bool samepaint(const Paint& a, const Paint& b) {
+    if (a.type != b.type) return false;
+    return a.type == 0 || a.tile == b.tile || (a.tile && b.tile && *a.tile == *b.tile);
+}
+
+// Writes a pattern that changed: the one-bit opcode, or the pixel pattern
+// opcode when a pixel pattern paints.
+void syncpattern(PictWriter& w, int bitsop, int pixop, const Pattern& bits, const Paint& paint, Pattern& recbits,
+                 Paint& recpaint) {
+    if (samepat(bits, recbits) && samepaint(paint, recpaint)) return;
+    recbits = bits;
+    recpaint = paint;
+    if (paint.type == 0) {
+        w.op(bitsop);
+        w.pattern(bits);
+    } else {
+        w.op(pixop);
+        w.pixpat(patternof(paint, bits));
+    }
+}
 
 // Writes the state a drawing opcode depends on where it changed.
 void sync(Port& p, bool pen, bool fill = false) {
@@ -57,14 +84,8 @@ void sync(Port& p, bool pen, bool fill = false) {
         w.op(0x1B);
         w.rgb(r.back = p.rec.rgbBkColor);
     }
-    if (!samepat(p.rec.bkPat, r.bkPat)) {
-        w.op(0x02);
-        w.pattern(r.bkPat = p.rec.bkPat);
-    }
-    if (fill && !samepat(p.rec.fillPat, r.fillPat)) {
-        w.op(0x0A);
-        w.pattern(r.fillPat = p.rec.fillPat);
-    }
+    syncpattern(w, 0x02, 0x12, p.rec.bkPat, p.backpaint, r.bkPat, r.backpaint);
+    if (fill) syncpattern(w, 0x0A, 0x14, p.rec.fillPat, p.fillpaint, r.fillPat, r.fillpaint);
     if (!pen) return;
     if (!(p.rec.pnSize == r.pnSize)) {
         w.op(0x07);
@@ -74,10 +95,7 @@ void sync(Port& p, bool pen, bool fill = false) {
         w.op(0x08);
         w.word(r.pnMode = p.rec.pnMode);
     }
-    if (!samepat(p.rec.pnPat, r.pnPat)) {
-        w.op(0x09);
-        w.pattern(r.pnPat = p.rec.pnPat);
-    }
+    syncpattern(w, 0x09, 0x13, p.rec.pnPat, p.penpaint, r.pnPat, r.penpaint);
 }
 
 void shapeop(Port& p, int base, GrafVerb verb) {
@@ -281,7 +299,22 @@ void QDRecordPictureText(const void* text, SInt16 count) {
     PictureRecorder& r = *p->picture;
     PictWriter& w = r.writer;
     sync(*p, false);
-    if (p->rec.txFont != r.txFont) { w.op(0x03); w.word(r.txFont = p->rec.txFont); }
+    if (p->rec.txFont != r.txFont) {
+        // The family's name goes with its number the first time, so that
+        // the picture finds the family elsewhere by name.
+        if (r.named.insert(p->rec.txFont).second) {
+            Str255 name;
+            GetFontName(p->rec.txFont, name);
+            if (name[0]) {
+                w.op(0x2C);
+                w.word(3 + name[0]);
+                w.word(p->rec.txFont);
+                w.bytes(std::span<const std::uint8_t>(name, std::size_t(name[0]) + 1));
+            }
+        }
+        w.op(0x03);
+        w.word(r.txFont = p->rec.txFont);
+    }
     if (p->rec.txFace != r.txFace) { w.op(0x04); w.byte(r.txFace = p->rec.txFace); }
     if (p->rec.txSize != r.txSize) { w.op(0x0D); w.word(r.txSize = p->rec.txSize); }
     if (p->rec.txMode != r.txMode) { w.op(0x05); w.word(r.txMode = p->rec.txMode); }
@@ -304,6 +337,11 @@ class Player : public PictSink {
 public:
     Player(Port& port, const Rect& frame, const Rect& dst, const Region& clip)
         : port_(port), frame_(frame), dst_(dst), baseclip_(clip) {}
+    ~Player() override {
+        if (fillpp_) DisposePixPat(fillpp_);
+    }
+    Player(const Player&) = delete;
+    Player& operator=(const Player&) = delete;
 
     Point pt(Point p) const {
         Point q{SInt16(p.v - ov_), SInt16(p.h - oh_)};
@@ -331,7 +369,24 @@ public:
     }
     void backpattern(const Pattern& p) override { BackPat(&p); }
     void penpattern(const Pattern& p) override { PenPat(&p); }
-    void fillpattern(const Pattern& p) override { fill_ = p; }
+    void fillpattern(const Pattern& p) override {
+        fill_ = p;
+        fillpaint_ = Paint{};
+    }
+    void backpixpat(const PixelPattern& p) override {
+        BackPat(&p.bits);
+        port_.backpaint = paintof(p);
+    }
+    void penpixpat(const PixelPattern& p) override {
+        PenPat(&p.bits);
+        port_.penpaint = paintof(p);
+    }
+    void fillpixpat(const PixelPattern& p) override {
+        fill_ = p.bits;
+        fillpaint_ = paintof(p);
+        if (fillpp_) DisposePixPat(fillpp_);
+        fillpp_ = p.type ? newpixpat(p) : PixPatHandle();
+    }
     void pensize(Point p) override {
         Point s = size(p);
         PenSize(std::max<SInt16>(s.h, p.h > 0 ? 1 : 0), std::max<SInt16>(s.v, p.v > 0 ? 1 : 0));
@@ -341,7 +396,19 @@ public:
         oh_ += dh;
         ov_ += dv;
     }
-    void textfont(int f) override { TextFont(SInt16(f)); }
+    void textfont(int f) override {
+        auto it = fonts_.find(f);
+        TextFont(SInt16(it == fonts_.end() ? f : it->second));
+    }
+    void fontname(int f, std::string_view name) override {
+        Str255 pname;
+        pname[0] = UInt8(std::min<std::size_t>(name.size(), 255));
+        std::memcpy(pname + 1, name.data(), pname[0]);
+        SInt16 here = 0;
+        GetFNum(pname, &here);
+        // A family unknown here keeps its number.
+        if (here != 0 || f == 0) fonts_[f] = here;
+    }
     void textface(int f) override { TextFace(SInt16(f)); }
     void textmode(int m) override { TextMode(SInt16(m)); }
     void textsize(int s) override { TextSize(SInt16(s)); }
@@ -367,7 +434,8 @@ public:
     }
     void rect(PictVerb v, const Rect& r) override {
         Rect m = rect(r);
-        if (v == pictFill) FillRect(&m, &fill_);
+        if (v == pictFill && fillpp_) FillCRect(&m, fillpp_);
+        else if (v == pictFill) FillRect(&m, &fill_);
         else shape(v, [&](GrafVerb g) { rectverb(g, m); });
     }
     void rrect(PictVerb v, const Rect& r, Point oval) override {
@@ -378,7 +446,10 @@ public:
         case pictPaint: PaintRoundRect(&m, o.h, o.v); break;
         case pictErase: EraseRoundRect(&m, o.h, o.v); break;
         case pictInvert: InvertRoundRect(&m, o.h, o.v); break;
-        case pictFill: FillRoundRect(&m, o.h, o.v, &fill_); break;
+        case pictFill:
+            if (fillpp_) FillCRoundRect(&m, o.h, o.v, fillpp_);
+            else FillRoundRect(&m, o.h, o.v, &fill_);
+            break;
         }
     }
     void oval(PictVerb v, const Rect& r) override {
@@ -388,7 +459,10 @@ public:
         case pictPaint: PaintOval(&m); break;
         case pictErase: EraseOval(&m); break;
         case pictInvert: InvertOval(&m); break;
-        case pictFill: FillOval(&m, &fill_); break;
+        case pictFill:
+            if (fillpp_) FillCOval(&m, fillpp_);
+            else FillOval(&m, &fill_);
+            break;
         }
     }
     void arc(PictVerb v, const Rect& r, int start, int angle) override {
@@ -399,7 +473,10 @@ public:
         case pictPaint: PaintArc(&m, s, a); break;
         case pictErase: EraseArc(&m, s, a); break;
         case pictInvert: InvertArc(&m, s, a); break;
-        case pictFill: FillArc(&m, s, a, &fill_); break;
+        case pictFill:
+            if (fillpp_) FillCArc(&m, s, a, fillpp_);
+            else FillArc(&m, s, a, &fill_);
+            break;
         }
     }
     void poly(PictVerb v, std::span<const Point> points) override {
@@ -420,7 +497,10 @@ public:
         case pictPaint: PaintPoly(h); break;
         case pictErase: ErasePoly(h); break;
         case pictInvert: InvertPoly(h); break;
-        case pictFill: FillPoly(h, &fill_); break;
+        case pictFill:
+            if (fillpp_) FillCPoly(h, fillpp_);
+            else FillPoly(h, &fill_);
+            break;
         }
         DisposeHandle(h);
     }
@@ -431,7 +511,10 @@ public:
         case pictPaint: PaintRgn(h); break;
         case pictErase: EraseRgn(h); break;
         case pictInvert: InvertRgn(h); break;
-        case pictFill: FillRgn(h, &fill_); break;
+        case pictFill:
+            if (fillpp_) FillCRgn(h, fillpp_);
+            else FillRgn(h, &fill_);
+            break;
         }
         DisposeRgn(h);
     }
@@ -483,14 +566,19 @@ private:
     Rect frame_, dst_;
     Region baseclip_;
     Pattern fill_{{0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF}};
+    Paint fillpaint_;
+    PixPatHandle fillpp_;  // the fill when it is a pixel pattern
     int oh_ = 0, ov_ = 0;
     std::vector<std::uint32_t> opaque_;
+    std::map<int, int> fonts_;  // the picture's font numbers to ours
 };
 
 // Saves what playback changes in the port and puts it back.
 class PortStateGuard {
 public:
-    explicit PortStateGuard(Port& p) : p_(p), rec_(p.rec), clip_(getregion(p.rec.clipRgn)) {}
+    explicit PortStateGuard(Port& p)
+        : p_(p), rec_(p.rec), clip_(getregion(p.rec.clipRgn)), pen_(p.penpaint), back_(p.backpaint),
+          fill_(p.fillpaint) {}
     ~PortStateGuard() {
         RgnHandle visRgn = p_.rec.visRgn, clipRgn = p_.rec.clipRgn;
         PixMapHandle pm = p_.rec.portPixMap;
@@ -503,6 +591,9 @@ public:
         p_.rec.pnLoc = pen;
         p_.rec.pnVis = vis;
         setregion(clipRgn, clip_);
+        p_.penpaint = pen_;
+        p_.backpaint = back_;
+        p_.fillpaint = fill_;
     }
     PortStateGuard(const PortStateGuard&) = delete;
     PortStateGuard& operator=(const PortStateGuard&) = delete;
@@ -511,6 +602,7 @@ private:
     Port& p_;
     GrafPortRecord rec_;
     Region clip_;
+    Paint pen_, back_, fill_;
 };
 
 } // namespace

@@ -107,7 +107,8 @@ void updatepixelvalues(Port& p) {
 
 bool gooddepth(int depth) { return depth == 1 || depth == 2 || depth == 4 || depth == 8 || depth == 16 || depth == 32; }
 
-// Makes the pixel map record of a world; the pixels are set by the caller.
+} // namespace
+
 PixMapHandle newpixmap(int depth, const Rect& bounds, CTabHandle ctab, long rowbytes) {
     Handle h = NewHandleClear(Size(sizeof(PixMap)));
     if (!h) return h;
@@ -138,6 +139,8 @@ PixMapHandle newpixmap(int depth, const Rect& bounds, CTabHandle ctab, long rowb
     return h;
 }
 
+namespace {
+
 long rowbytesfor(int depth, int width) { return ((long(width) * depth + 31) / 32) * 4; }
 
 void fillwhite(Ptr base, long rowbytes, int depth, int height) {
@@ -150,11 +153,16 @@ void fillwhite(Ptr base, long rowbytes, int depth, int height) {
     }
 }
 
-OSErr makeworld(GWorldPtr* world, int depth, const Rect* bounds, CTabHandle ctab, Ptr base, long rowbytes) {
+OSErr makeworld(GWorldPtr* world, int depth, const Rect* bounds, CTabHandle ctab, GDHandle device, Ptr base,
+                long rowbytes) {
     if (!world || !bounds) return paramErr;
     *world = GWorldPtr();
-    if (depth == 0) depth = 32;
+    const PixMap* devicemap = nullptr;
+    if (GetHandleSize(device) >= Size(sizeof(GDevice))) devicemap = derefas<PixMap>(derefas<GDevice>(device)->gdPMap);
+    else device = GDHandle();
+    if (depth == 0) depth = devicemap && gooddepth(devicemap->pixelSize) ? devicemap->pixelSize : 32;
     if (!gooddepth(depth)) return cDepthErr;
+    if (!ctab && devicemap && devicemap->pixelSize == depth) ctab = devicemap->pmTable;
     int width = bounds->right - bounds->left, height = bounds->bottom - bounds->top;
     if (width < 0 || height < 0) return paramErr;
     Ptr own = nullptr;
@@ -176,6 +184,7 @@ OSErr makeworld(GWorldPtr* world, int depth, const Rect* bounds, CTabHandle ctab
     derefas<PixMap>(pm)->baseAddr = base;
     auto p = std::make_unique<Port>();
     p->ownpixels = own;
+    p->device = device;
     initport(*p, pm, *bounds);
     updatepixelvalues(*p);
     *world = addport(std::move(p));
@@ -328,7 +337,8 @@ DrawColors colorsof(const Port& p) {
     return c;
 }
 
-void fillregion(Port& p, const Region& shape, const Pattern& pat, int mode, const DrawColors& colors) {
+void fillregion(Port& p, const Region& shape, const Pattern& pat, int mode, const DrawColors& colors,
+                const ColorTile* tile) {
     if (shape.empty()) return;
     PixelTarget t = targetof(p);
     if (!t.base) return;
@@ -336,9 +346,14 @@ void fillregion(Port& p, const Region& shape, const Pattern& pat, int mode, cons
     Rect pb = pixelbounds(p);
     r.forbands([&](int top, int bottom, std::span<const SInt16> xs) {
         for (int y = top; y < bottom; ++y)
-            for (std::size_t i = 0; i + 1 < xs.size(); i += 2)
-                fillspan(t, y - pb.top, xs[i] - pb.left, xs[i + 1] - pb.left, pat.pat, -pb.left, -pb.top, mode,
-                         colors);
+            for (std::size_t i = 0; i + 1 < xs.size(); i += 2) {
+                if (tile)
+                    tilespan(t, y - pb.top, xs[i] - pb.left, xs[i + 1] - pb.left, *tile, -pb.left, -pb.top, mode,
+                             colors);
+                else
+                    fillspan(t, y - pb.top, xs[i] - pb.left, xs[i + 1] - pb.left, pat.pat, -pb.left, -pb.top, mode,
+                             colors);
+            }
     });
 }
 
@@ -496,14 +511,16 @@ RGBColor* GetPortBackColor(GrafPtr port, RGBColor* color) {
 
 // --- offscreen worlds ----------------------------------------------------------
 
-OSErr NewGWorld(GWorldPtr* world, SInt16 depth, const Rect* boundsRect, CTabHandle cTable, GDHandle, GWorldFlags) {
-    return makeworld(world, depth, boundsRect, cTable, nullptr, 0);
+OSErr NewGWorld(GWorldPtr* world, SInt16 depth, const Rect* boundsRect, CTabHandle cTable, GDHandle device,
+                GWorldFlags flags) {
+    return makeworld(world, depth, boundsRect, cTable, flags & noNewDevice ? device : GDHandle(), nullptr, 0);
 }
 
-OSErr NewGWorldFromPtr(GWorldPtr* world, UInt32 depth, const Rect* boundsRect, CTabHandle cTable, GDHandle,
-                       GWorldFlags, Ptr baseAddr, SInt32 rowBytes) {
+OSErr NewGWorldFromPtr(GWorldPtr* world, UInt32 depth, const Rect* boundsRect, CTabHandle cTable, GDHandle device,
+                       GWorldFlags flags, Ptr baseAddr, SInt32 rowBytes) {
     if (!baseAddr) return paramErr;
-    return makeworld(world, int(depth), boundsRect, cTable, baseAddr, rowBytes);
+    return makeworld(world, int(depth), boundsRect, cTable, flags & noNewDevice ? device : GDHandle(), baseAddr,
+                     rowBytes);
 }
 
 void DisposeGWorld(GWorldPtr world) {
@@ -520,10 +537,14 @@ void DisposeGWorld(GWorldPtr world) {
 
 void GetGWorld(CGrafPtr* port, GDHandle* device) {
     if (port) *port = currentport;
-    if (device) *device = GDHandle();
+    if (device) *device = GetGDevice();
 }
 
-void SetGWorld(CGrafPtr port, GDHandle) { SetPort(port); }
+void SetGWorld(CGrafPtr port, GDHandle device) {
+    SetPort(port);
+    Port* p = portof(port);
+    SetGDevice(p && p->device ? p->device : device);
+}
 
 PixMapHandle GetGWorldPixMap(GWorldPtr world) { return GetPortPixMap(world); }
 

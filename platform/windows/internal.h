@@ -8,6 +8,7 @@
 
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -65,6 +66,15 @@ struct Window final : velscreen::Layer {
     bool inupdate = false;
     qd::Region savedvis;
 
+    // While a transition runs: the window shows its image scaled into box,
+    // or cut to the region cut, instead of at its place.
+    struct Animation {
+        bool scaled = false;
+        Rect box{0, 0, 0, 0};
+        qd::Region cut;
+    };
+    std::optional<Animation> animation;
+
     // velscreen::Layer
     void paint(const Rect& area, velscreen::Canvas& out) const override;
     Rect extent() const override;
@@ -93,6 +103,12 @@ void setcontent(Window& w, const Rect& content, bool update);
 // answers the bounds to use; changed sends the changed event.
 Rect boundschanging(Window& w, const Rect& original, const Rect& previous, const Rect& proposed, UInt32 attributes);
 void boundschanged(Window& w, const Rect& original, const Rect& previous, UInt32 attributes);
+
+// --- transitions (transitions.cpp) ----------------------------------------------------
+// Rolls a shown window from one shape to another, the bottom edge moving
+// (collapsing to the title bar and back), over the frames of a transition;
+// the window is already in its new state.
+void animateroll(Window& w, const qd::Region& from, const qd::Region& to);
 
 // --- frames (frames.cpp) -------------------------------------------------------------
 Frame framefor(SInt16 procID, WindowClass wclass, WindowAttributes attributes);

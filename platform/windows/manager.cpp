@@ -226,6 +226,10 @@ OSStatus newwindow(const WindowDefSpec* def, WindowClass wclass, WindowAttribute
         w->varcode = procID >= 0 ? SInt16(procID & 15) : 0;
     }
     w->hilited = floatingclass(wclass);
+    // Modal and alert windows block the rest of the application.
+    if (wclass == kModalWindowClass || wclass == kMovableModalWindowClass || wclass == kAlertWindowClass ||
+        wclass == kMovableAlertWindowClass)
+        w->modality = kWindowModalityAppModal;
     Rect content = clampcontent(*bounds);
     rebuffer(*w, content);
     w->content = content;
@@ -310,11 +314,18 @@ void setcontent(Window& w, const Rect& requested, bool update) {
                                  w.bufrect.bottom + content.top - w.content.top,
                                  w.bufrect.right + content.left - w.content.left);
     }
+    int dh = content.left - w.content.left, dv = content.top - w.content.top;
     w.content = content;
     QDSetPortScreenPosition(w.port, content.left, content.top);
     reshape(w);
     if (resized) drawframe(w);
     invalidatescreen(w);
+    // Sheets hang on their parent wherever it goes.
+    for (auto& [ref, other] : state().windows)
+        if (other->sheetparent == w.ref && other.get() != &w)
+            setcontent(*other, qd::makerect(other->content.top + dv, other->content.left + dh, other->content.bottom + dv,
+                                            other->content.right + dh),
+                       false);
 }
 
 Rect boundschanging(Window& w, const Rect& original, const Rect& previous, const Rect& proposed, UInt32 attributes) {
@@ -347,6 +358,26 @@ void boundschanged(Window& w, const Rect& original, const Rect& previous, UInt32
 void Window::paint(const Rect& area, velscreen::Canvas& out) const {
     UInt8 a = UInt8(std::clamp(alpha, 0.0f, 1.0f) * 255.0f + 0.5f);
     if (a == 0) return;
+    if (animation && animation->scaled) {
+        // Nearest pixels of the whole buffer, scaled into the box.
+        const Rect& b = animation->box;
+        int bw = b.right - b.left, bh = b.bottom - b.top;
+        if (bw <= 0 || bh <= 0) return;
+        std::vector<UInt32> row(std::size_t(area.right - area.left));
+        for (int v = area.top; v < area.bottom; ++v) {
+            int sy = int((long(v - b.top) * bufheight()) / bh);
+            const UInt32* src = pixels.data() + std::ptrdiff_t(sy) * bufwidth();
+            for (int h = area.left; h < area.right; ++h)
+                row[std::size_t(h - area.left)] = src[(long(h - b.left) * bufwidth()) / bw];
+            velscreen::copypixels(out, qd::makerect(v, area.left, v + 1, area.right), row.data(), 0, area.left, v,
+                                  nullptr, a);
+        }
+        return;
+    }
+    if (animation) {
+        velscreen::copypixels(out, area, pixels.data(), bufwidth(), bufrect.left, bufrect.top, &animation->cut, a);
+        return;
+    }
     velscreen::copypixels(out, area, pixels.data(), bufwidth(), bufrect.left, bufrect.top,
                           rectangular ? nullptr : &shape, a);
     if (hilited && hasgrowbox(*this)) {
@@ -356,7 +387,13 @@ void Window::paint(const Rect& area, velscreen::Canvas& out) const {
     }
 }
 
-Rect Window::extent() const { return shape.empty() ? Rect{0, 0, 0, 0} : shape.bounds(); }
+Rect Window::extent() const {
+    if (animation) {
+        if (animation->scaled) return animation->box;
+        return animation->cut.empty() ? Rect{0, 0, 0, 0} : animation->cut.bounds();
+    }
+    return shape.empty() ? Rect{0, 0, 0, 0} : shape.bounds();
+}
 
 } // namespace wm
 
@@ -756,20 +793,6 @@ Boolean IsWindowVisible(WindowRef window) {
     return w && shown(*w);
 }
 
-OSStatus TransitionWindow(WindowRef window, UInt32, UInt32 action, const Rect* bounds) {
-    if (!valid(window)) return errInvalidWindowPtr;
-    switch (action) {
-    case kWindowShowTransitionAction: ShowWindow(window); break;
-    case kWindowHideTransitionAction: HideWindow(window); break;
-    case kWindowMoveTransitionAction:
-    case kWindowResizeTransitionAction:
-        if (!bounds) return paramErr;
-        return SetWindowBounds(window, kWindowStructureRgn, bounds);
-    default: return paramErr;
-    }
-    return noErr;
-}
-
 OSStatus HideFloatingWindows() {
     State& s = state();
     if (!s.floatershidden) {
@@ -808,6 +831,9 @@ OSStatus ShowSheetWindow(WindowRef sheet, WindowRef parent) {
     Window* p = valid(parent);
     if (!w || !p || sheet == parent) return errInvalidWindowPtr;
     w->sheetparent = parent;
+    // A sheet blocks its parent while it is up.
+    w->modality = kWindowModalityWindowModal;
+    w->modalparent = parent;
     // Hung under the parent's title bar, centred.
     int width = w->content.right - w->content.left, height = w->content.bottom - w->content.top;
     int left = p->content.left + ((p->content.right - p->content.left) - width) / 2;
@@ -824,6 +850,7 @@ OSStatus HideSheetWindow(WindowRef sheet) {
     if (!w || !w->sheetparent) return errInvalidWindowPtr;
     HideWindow(sheet);
     w->sheetparent = 0;
+    w->modalparent = 0;
     restack();
     return noErr;
 }
@@ -1127,6 +1154,26 @@ void reset() {
     s.floatershidden = false;
     s.front = true;
     s.nextnumber = 1;
+}
+
+bool blocked(WindowRef window, WindowPartCode part) {
+    Window* w = valid(window);
+    if (!w || !shown(*w)) return false;
+    const auto& o = state().order;
+    // The front application-modal window blocks every window behind it.
+    for (WindowRef ref : o) {
+        const Window* m = find(ref);
+        if (m == w) break;
+        if (shown(*m) && (m->modality == kWindowModalityAppModal || m->modality == kWindowModalitySystemModal))
+            return true;
+    }
+    // A window-modal window (a sheet) blocks its parent, which still drags.
+    for (WindowRef ref : o) {
+        const Window* m = find(ref);
+        if (m != w && shown(*m) && m->modality == kWindowModalityWindowModal && m->modalparent == window)
+            return part != inDrag;
+    }
+    return false;
 }
 
 int number(WindowRef window) {

@@ -272,9 +272,11 @@ OSStatus CollapseWindow(WindowRef window, Boolean collapse) {
     if (bool(collapse) == w->collapsed) return noErr;
     if (collapse && !IsWindowCollapsable(window)) return paramErr;
     invalidatescreen(*w);
+    qd::Region before = w->shape;
     w->collapsed = collapse;
     reshape(*w);
     invalidatescreen(*w);
+    animateroll(*w, before, w->shape);
     sendwindowevent(*w, collapse ? kEventWindowCollapsed : kEventWindowExpanded);
     return noErr;
 }

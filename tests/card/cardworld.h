@@ -67,6 +67,7 @@ protected:
     void SetUp() override {
         fonts::settestmode(true);
         prepareglobals(0, nullptr);
+        ASSERT_EQ(pb::usefolder(dir.path()), noErr);
         cardnavigation::makeoffscreen();
         for (Handle* list : {&mainglobals.recent, &mainglobals.forthcards, &mainglobals.pushed})
             if (!*list) *list = NewHandle(0);
@@ -233,10 +234,7 @@ protected:
 
     // Releases every window without messages and closes the projects.
     static void releaseall() {
-        while (mainglobals.windcount > 0) {
-            mainglobals.curwind = derefas<windloc>(mainglobals.windlist)[0];
-            dumpcurrent();
-        }
+        cardnavigation::closewindows();
         if (starfile* shared = mainglobals.shareproj) {
             if (mainglobals.sharehead) putvir(shared, 0);
             mainglobals.sharehead = Handle();

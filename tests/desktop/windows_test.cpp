@@ -547,6 +547,67 @@ TEST_F(Windows, SheetsHangUnderTheirParent) {
     EXPECT_FALSE(IsWindowVisible(sheet));
 }
 
+TEST_F(Windows, ModalWindowsRefuseClicksBehindThem) {
+    WindowRef doc = window(kDocumentWindowClass, 0, rect(10, 40, 100, 100), "doc");
+    WindowRef palette = window(kFloatingWindowClass, 0, rect(120, 40, 180, 100), "palette");
+    WindowRef utility = window(kUtilityWindowClass, 0, rect(500, 40, 560, 100), "utility");
+    WindowRef modal = window(kMovableModalWindowClass, 0, rect(200, 200, 300, 300), "modal");
+    WindowModality modality;
+    GetWindowModality(modal, &modality, nullptr);
+    EXPECT_EQ(modality, kWindowModalityAppModal);
+    GetWindowModality(doc, &modality, nullptr);
+    EXPECT_EQ(modality, kWindowModalityNone);
+    auto clicks = [&](std::vector<Point> points) {
+        for (Point p : points) host->click(p);
+        std::vector<WindowRef> got;
+        runscript([&](const EventRecord& e) {
+            if (e.what != mouseDown) return;
+            WindowRef w = 0;
+            FindWindow(e.where, &w);
+            got.push_back(w);
+        });
+        return got;
+    };
+    // The document and palette behind it refuse; the modal window, the
+    // menu bar and the utility window in front answer.
+    const std::vector<Point> all = {pt(50, 70), pt(150, 70), pt(250, 250), pt(50, 10), pt(530, 70), pt(250, 180)};
+    EXPECT_EQ(clicks(all), (std::vector<WindowRef>{modal, 0, utility, modal}));
+    EXPECT_FALSE(velevents::buttondown());
+    // Without modality every click arrives.
+    SetWindowModality(modal, kWindowModalityNone, 0);
+    EXPECT_EQ(clicks(all), (std::vector<WindowRef>{doc, palette, modal, 0, utility, modal}));
+}
+
+TEST_F(Windows, ASheetBlocksItsParentButLetsItMove) {
+    WindowRef parent = window(kDocumentWindowClass, 0, rect(100, 100, 400, 300), "parent");
+    WindowRef other = window(kDocumentWindowClass, 0, rect(450, 100, 550, 200), "other");
+    WindowRef sheet = 0;
+    Rect r = rect(0, 0, 200, 80);
+    CreateNewWindow(kSheetWindowClass, 0, &r, &sheet);
+    ASSERT_EQ(ShowSheetWindow(sheet, parent), noErr);
+    std::vector<std::pair<WindowRef, WindowPartCode>> got;
+    auto record = [&](const EventRecord& e) {
+        if (e.what != mouseDown) return;
+        WindowRef w = 0;
+        WindowPartCode part = FindWindow(e.where, &w);
+        got.emplace_back(w, part);
+        if (part == inDrag) DragWindow(w, e.where, nullptr);
+    };
+    host->click(pt(200, 250));  // the parent's content: refused
+    host->click(pt(500, 150));  // another window: fine
+    host->drag(pt(300, 89), pt(320, 109), 2);  // the parent's title bar still drags
+    runscript(record);
+    using Hit = std::pair<WindowRef, WindowPartCode>;
+    EXPECT_EQ(got, (std::vector<Hit>{{other, inContent}, {parent, inDrag}}));
+    EXPECT_EQ(content(parent), rect(120, 120, 420, 320));
+    EXPECT_EQ(content(sheet), rect(170, 121, 370, 201));  // it went along
+    HideSheetWindow(sheet);
+    got.clear();
+    host->click(pt(200, 250));
+    runscript(record);
+    EXPECT_EQ(got, (std::vector<Hit>{{parent, inContent}}));
+}
+
 TEST_F(Windows, HiddenWhileThePlayerIsBehind) {
     WindowRef hides = window(kFloatingWindowClass, kWindowHideOnSuspendAttribute, rect(10, 40, 60, 90));
     WindowRef stays = window(kDocumentWindowClass, 0, rect(100, 40, 160, 90));

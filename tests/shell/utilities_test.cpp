@@ -2,6 +2,7 @@
 
 #include "platform/events.h"
 #include "platform/memory.h"
+#include "platform/quickdraw.h"
 #include "shell/mainglobals.h"
 #include "tests/shell/shellfixture.h"
 
@@ -121,6 +122,34 @@ TEST_F(Shell, AnEmptyNameBecomesUntitled) {
     EXPECT_EQ(std::string(reinterpret_cast<char*>(empty + 1), empty[0]), "Untitled");
     checkname(named);
     EXPECT_EQ(named[0], 3);
+}
+
+TEST_F(Shell, ColourSearchingResolvesAgainstTheDrawingTable) {
+    prepare();
+    Rect r{0, 0, 2, 2};
+    GWorldPtr world;
+    ASSERT_EQ(NewGWorld(&world, 32, &r, CTabHandle(), GDHandle(), 0), noErr);
+    SetPort(world);
+    Handle savedclut = mainglobals.curclut;
+    SInt16 savedcolour = mainglobals.colorworld;
+    mainglobals.curclut = GetCTable(34);  // four greys
+    mainglobals.colorworld = 1;
+    RGBColor grey{0xA000, 0xA000, 0xA000};
+    GDHandle before = GetGDevice();
+    addsearch(1);
+    EXPECT_NE(GetGDevice(), before);
+    EXPECT_EQ(Color2Index(&grey), 1);
+    delsearch(1);
+    EXPECT_EQ(GetGDevice(), before);
+    EXPECT_EQ(Color2Index(&grey), 0xA0A0A0);  // the 32-bit port's own value again
+    mainglobals.colorworld = 0;
+    addsearch(1);  // without colour nothing changes
+    EXPECT_EQ(GetGDevice(), before);
+    DisposeCTable(mainglobals.curclut);
+    mainglobals.curclut = savedclut;
+    mainglobals.colorworld = savedcolour;
+    SetPort(nullptr);
+    DisposeGWorld(world);
 }
 
 } // namespace

@@ -5,13 +5,11 @@
 // so tests can name each object by number, ID and name.
 //
 // Header only, so that the script runner and the fuzz targets can use it too.
+// Windows over the files open through tests/support/cardnavigation.h.
 #pragma once
 
-#include "card/navigation.h"
-#include "files/forms.h"
-#include "shell/project.h"
-#include "storage/destination.h"
 #include "files/filestandin.h"
+#include "foundation/misc.h"
 #include "foundation/namekey.h"
 #include "platform/memory.h"
 #include "shell/mainglobals.h"
@@ -303,6 +301,20 @@ inline OSErr locate(const std::filesystem::path& path, SInt16* vref, SInt32* dir
     return fsfolderid(path.parent_path().string(), vref, dirid);
 }
 
+// Makes the folder the default folder of new project files and the only
+// remembered folder, as the start-up does with the desktop, so that names are
+// looked up and new files made there and in no folder of the machine's own.
+inline OSErr usefolder(const std::filesystem::path& folder) {
+    SInt16 vref = 0;
+    SInt32 dirid = 0;
+    if (OSErr err = fsfolderid(folder.string(), &vref, &dirid)) return err;
+    mainglobals.defvol = vref;
+    mainglobals.defdir = dirid;
+    if (mainglobals.dirqueue) SetHandleSize(mainglobals.dirqueue, 0);
+    addir(vref, UInt32(dirid));
+    return noErr;
+}
+
 // Writes the project as a new file at path; noErr or the first error.
 inline OSErr write(const std::filesystem::path& path, const project& p) {
     SInt16 vref;
@@ -361,31 +373,6 @@ inline starfile* openproject(const std::filesystem::path& path) {
         return nullptr;
     }
     return sf;
-}
-
-// Shows window windnum of the project on card position cardpos and makes
-// it the current window: opened hidden by the card display with messages
-// locked, so no script runs.
-inline OSErr showwindow(starfile* sf, SInt32 windnum, SInt32 cardpos) {
-    form destination{};
-    destination.card = formpart{selnumber, cardpos, Handle(), 0};
-    destination.wind = formpart{selnumber, windnum, Handle(), 0};
-    if (PtrToHand(sf->path.data(), &destination.proj.name, Size(sf->path.size())) != noErr) return memFullErr;
-    const SInt16 locked = mainglobals.lockmessages;
-    mainglobals.lockmessages = 1;
-    const SInt16 err = openwindow(&destination, 0, 1);
-    mainglobals.lockmessages = locked;
-    disposeform(&destination);
-    return err;
-}
-
-// Releases every open window without messages; a project closes with its
-// last window.
-inline void closewindows() {
-    while (mainglobals.windcount > 0) {
-        mainglobals.curwind = derefas<windloc>(mainglobals.windlist)[0];
-        dumpcurrent();
-    }
 }
 
 } // namespace projectbuilder

@@ -172,6 +172,28 @@ TEST(Masks, CopyMaskAndDeepMask) {
     EXPECT_EQ(dst2.pixel(2, 0), 0xFFFFFFu);
 }
 
+// One-bit rows of words as text, '#' for a set bit.
+std::string bitrows(const std::vector<std::uint8_t>& bits, int rowbytes, int width, int height) {
+    std::string s;
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x) s += (bits[std::size_t(y * rowbytes + x / 8)] >> (7 - x % 8)) & 1 ? '#' : '.';
+        s += '\n';
+    }
+    return s;
+}
+
+// Rows of text as one-bit rows of words ('#' set).
+std::vector<std::uint8_t> bitsof(std::initializer_list<const char*> lines, int rowbytes) {
+    std::vector<std::uint8_t> out(lines.size() * std::size_t(rowbytes), 0);
+    int y = 0;
+    for (const char* line : lines) {
+        for (int x = 0; line[x]; ++x)
+            if (line[x] == '#') out[std::size_t(y * rowbytes + x / 8)] |= std::uint8_t(0x80 >> (x % 8));
+        ++y;
+    }
+    return out;
+}
+
 TEST(Masks, PaintFromTheEdgesAndSeedFill) {
     World w(6, 5);
     Rect ring = R(1, 1, 5, 4);
@@ -179,32 +201,63 @@ TEST(Masks, PaintFromTheEdgesAndSeedFill) {
     std::vector<std::uint8_t> bits(2 * 5, 0xFF);
     BitMap out{bits.data(), 2, R(0, 0, 6, 5)};
     Rect r = R(0, 0, 6, 5);
-    RGBColor white{0xFFFF, 0xFFFF, 0xFFFF};
-    CalcCMask(bitsof(w), &out, &r, &r, &white, nullptr, 0);
-    auto text = [&] {
-        std::string s;
-        for (int y = 0; y < 5; ++y) {
-            for (int x = 0; x < 6; ++x) s += (bits[std::size_t(y * 2 + x / 8)] >> (7 - x % 8)) & 1 ? '#' : '.';
-            s += '\n';
-        }
-        return s;
-    };
+    auto text = [&] { return bitrows(bits, 2, 6, 5); };
+    // Black bounds the paint: the ring and what it encloses stay out of its reach.
+    RGBColor black{0, 0, 0}, white{0xFFFF, 0xFFFF, 0xFFFF};
+    CalcCMask(bitsof(w), &out, &r, &r, &black, nullptr, 0);
     EXPECT_EQ(text(), rows({"......", ".####.", ".####.", ".####.", "......"}));
+    // With white as the boundary the white edges keep all paint out.
+    CalcCMask(bitsof(w), &out, &r, &r, &white, nullptr, 0);
+    EXPECT_EQ(text(), rows({"######", "######", "######", "######", "######"}));
     SeedCFill(bitsof(w), &out, &r, &r, 2, 2, nullptr, 0);
     EXPECT_EQ(text(), rows({"......", "......", "..##..", "......", "......"}));
     SeedCFill(bitsof(w), &out, &r, &r, 0, 0, nullptr, 0);
     EXPECT_EQ(text(), rows({"######", "#....#", "#....#", "#....#", "######"}));
-    // A search procedure that lets paint run over black too reaches everything.
-    CalcCMask(bitsof(w), &out, &r, &r, &white, [](RGBColor*, SInt32* position) -> Boolean {
-        *position = 0;
+    // A search procedure decides over the boundary colour: here white is
+    // open and everything else stops the paint, whatever the seed.
+    auto whiteopen = [](RGBColor* c, SInt32* position) -> Boolean {
+        *position = c->red == 0xFFFF && c->green == 0xFFFF && c->blue == 0xFFFF ? 0 : 1;
         return true;
-    }, 0);
-    EXPECT_EQ(text(), rows({"......", "......", "......", "......", "......"}));
-    // The one-bit form over rows of words.
-    std::uint8_t dst[6] = {};
-    const std::uint8_t src3[] = {0x70, 0, 0x50, 0, 0x70, 0};
-    CalcMask(src3, dst, 2, 2, 3, 1);
-    EXPECT_EQ(dst[2], 0x70);  // the hole in the middle row is enclosed
+    };
+    CalcCMask(bitsof(w), &out, &r, &r, &white, whiteopen, 0);
+    EXPECT_EQ(text(), rows({"......", ".####.", ".####.", ".####.", "......"}));
+}
+
+TEST(Masks, PaintRunsAroundAMapNarrowerThanTheRectangle) {
+    // A 3-pixel map whose mask rows are 16 pixels wide: the paint comes in
+    // from the right through the columns the map does not have.
+    World w(3, 3);
+    Rect dot = R(1, 1, 2, 2);
+    PaintRect(&dot);
+    std::vector<std::uint8_t> bits(2 * 3, 0xFF);
+    Rect wide = R(0, 0, 16, 3);
+    BitMap out{bits.data(), 2, wide};
+    RGBColor black{0, 0, 0};
+    CalcCMask(bitsof(w), &out, &wide, &wide, &black, nullptr, 0);
+    EXPECT_EQ(bitrows(bits, 2, 16, 3), rows({"................", ".#..............", "................"}));
+}
+
+TEST(Masks, OneBitRows) {
+    const auto src = bitsof({".###....", ".#.#....", ".###....", "........"}, 2);
+    struct Case {
+        const char* name;
+        int seedh, seedv;  // -1: CalcMask
+        std::string expected;
+    };
+    const Case cases[] = {
+        {"the hole in the box is enclosed", -1, -1, rows({".###....", ".###....", ".###....", "........"})},
+        {"seeded outside the box", 0, 0, rows({"#...####", "#...####", "#...####", "########"})},
+        {"seeded in the hole", 2, 1, rows({"........", "..#.....", "........", "........"})},
+        {"seeded on a set bit", 1, 0, rows({"........", "........", "........", "........"})},
+        {"seeded outside the rows", 3, 9, rows({"........", "........", "........", "........"})},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<std::uint8_t> dst(8, 0xAA);
+        if (c.seedh < 0) CalcMask(src.data(), dst.data(), 2, 2, 4, 1);
+        else SeedFill(src.data(), dst.data(), 2, 2, 4, 1, SInt16(c.seedh), SInt16(c.seedv));
+        EXPECT_EQ(bitrows(dst, 2, 8, 4), c.expected);
+    }
 }
 
 } // namespace

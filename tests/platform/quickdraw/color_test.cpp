@@ -86,4 +86,69 @@ TEST(ColorTables, FromResourceBytes) {
     DisposeCTable(table);
 }
 
+// A device of four greys (white, light, dark, black) at 8 bits.
+GDHandle greydevice() {
+    GDHandle device = NewGDevice(0, -1);
+    PixMap* pm = derefas<PixMap>(derefas<GDevice>(device)->gdPMap);
+    DisposeCTable(pm->pmTable);
+    pm->pmTable = GetCTable(34);
+    pm->pixelSize = 8;
+    pm->pixelType = 0;
+    return device;
+}
+
+TEST(Devices, AChosenIndexedDeviceResolvesColours) {
+    World w(2, 2, 32);
+    GDHandle main = GetGDevice();
+    RGBColor light{0xAAAA, 0xAAAA, 0xAAAA}, nearlyblack{0x1000, 0x1000, 0x1000};
+    EXPECT_EQ(Color2Index(&light), 0xAAAAAA);  // the port's own pixels: a direct value
+    GDHandle device = greydevice();
+    SetGDevice(device);
+    EXPECT_EQ(GetGDevice(), device);
+    EXPECT_EQ(Color2Index(&light), 1);
+    EXPECT_EQ(Color2Index(&nearlyblack), 3);
+    RGBColor back;
+    Index2Color(2, &back);
+    EXPECT_EQ(back, (RGBColor{0x5555, 0x5555, 0x5555}));
+    // What GetGWorld saved, SetGWorld puts back.
+    CGrafPtr port;
+    GDHandle saved;
+    GetGWorld(&port, &saved);
+    SetGWorld(port, main);
+    EXPECT_EQ(Color2Index(&light), 0xAAAAAA);
+    SetGWorld(port, saved);
+    EXPECT_EQ(GetGDevice(), device);
+    // A disposed device is current no more.
+    DisposeGDevice(device);
+    EXPECT_EQ(GetGDevice(), main);
+    EXPECT_EQ(Color2Index(&light), 0xAAAAAA);
+    DisposeGDevice(main);  // the main device stays
+    EXPECT_EQ(GetGDevice(), main);
+    EXPECT_GE(GetHandleSize(main), Size(sizeof(GDevice)));
+}
+
+TEST(Devices, WorldsMadeForADevice) {
+    GDHandle device = greydevice();
+    Rect r{0, 0, 2, 2};
+    GWorldPtr world;
+    // Depth 0 takes the device's depth and table; without noNewDevice the device is not the world's.
+    ASSERT_EQ(NewGWorld(&world, 0, &r, nullptr, device, noNewDevice), noErr);
+    EXPECT_EQ(GetPixDepth(GetGWorldPixMap(world)), 8);
+    EXPECT_EQ(derefas<ColorTable>(derefas<PixMap>(GetGWorldPixMap(world))->pmTable)->ctSize, 3);
+    EXPECT_EQ(GetGWorldDevice(world), device);
+    GWorldPtr plain;
+    ASSERT_EQ(NewGWorld(&plain, 0, &r, nullptr, device, 0), noErr);
+    EXPECT_EQ(GetPixDepth(GetGWorldPixMap(plain)), 32);
+    EXPECT_NE(GetGWorldDevice(plain), device);
+    // Choosing the world brings its device along.
+    SetGWorld(world, nullptr);
+    EXPECT_EQ(GetGDevice(), device);
+    SetGWorld(plain, nullptr);
+    EXPECT_NE(GetGDevice(), device);
+    SetPort(nullptr);
+    DisposeGWorld(world);
+    DisposeGWorld(plain);
+    DisposeGDevice(device);
+}
+
 } // namespace

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <string>
 #include <vector>
 
 using qdtest::World;
@@ -134,6 +136,29 @@ TEST(Patterns, ListsAndTheirCounts) {
     EXPECT_TRUE(GetPatternFromList(h, 1, &p));
     EXPECT_EQ(p.pat[7], 1);
     DisposeHandle(h);
+}
+
+TEST(Patterns, IndexedFromTheResourceChain) {
+    struct Case {
+        SInt16 list, index;
+        std::uint8_t first, second;  // the first two rows expected; 0x5A: left as it was
+    };
+    const Case cases[] = {
+        {sysPatListID, 1, 0xFF, 0xFF},  // black
+        {sysPatListID, 3, 0xAA, 0x55},  // grey
+        {sysPatListID, 0, 0x5A, 0x5A},
+        {sysPatListID, 39, 0x5A, 0x5A},  // the system list has 38
+        {1000, 2, 0x77, 0xDD},           // the project's list
+        {999, 1, 0x5A, 0x5A},            // no such list
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.list) + " " + std::to_string(c.index));
+        Pattern p;
+        std::memset(p.pat, 0x5A, 8);
+        GetIndPattern(&p, c.list, c.index);
+        EXPECT_EQ(p.pat[0], c.first);
+        EXPECT_EQ(p.pat[1], c.second);
+    }
 }
 
 } // namespace

@@ -1,3 +1,4 @@
+#include "platform/fonts.h"
 #include "platform/quickdraw.h"
 #include "platform/quickdraw/pict.h"
 #include "qdtest.h"
@@ -5,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -93,6 +95,49 @@ TEST(Pictures, ColourBitsSurviveRecording) {
     KillPicture(pic);
 }
 
+TEST(Pictures, PlaneCountsBeyondFourAreRefused) {
+    // Packed 32-bit rows hold one plane per component. A count that makes a
+    // row longer than its row bytes must stop the playback, not overrun the
+    // row: here a row of 8 pixels (32 bytes) whose packed data unpacks to
+    // 896 bytes, as many as 100 planes would want.
+    World w(8, 1);
+    Rect r = R(0, 0, 8, 1);
+    for (int planes : {100, 3}) {
+        SCOPED_TRACE(planes);
+        qd::PictWriter pw(r);
+        pw.op(0x9A);
+        pw.longword(0xFF);
+        pw.word(0x8000 | 32);
+        pw.rect(r);
+        pw.word(0);
+        pw.word(4);  // planes, packed
+        pw.longword(0);
+        pw.longword(72u << 16);
+        pw.longword(72u << 16);
+        pw.word(16);
+        pw.word(32);
+        pw.word(planes);
+        pw.word(8);
+        pw.longword(0);
+        pw.longword(0);
+        pw.longword(0);
+        pw.rect(r);
+        pw.rect(r);
+        pw.word(srcCopy);
+        pw.byte(14);
+        for (int i = 0; i < 7; ++i) {
+            pw.byte(0x81);  // 128 bytes of one value
+            pw.byte(0);
+        }
+        std::vector<std::uint8_t> data = pw.finish();
+        Handle h;
+        ASSERT_EQ(PtrToHand(data.data(), &h, Size(data.size())), noErr);
+        DrawPicture(h, &r);
+        EXPECT_EQ(QDError(), paramErr);  // three planes want 24 bytes: the row's data is wrong too
+        DisposeHandle(h);
+    }
+}
+
 TEST(Pictures, CommentsPassThroughUntouched) {
     static std::vector<std::pair<int, std::vector<std::uint8_t>>> seen;
     seen.clear();
@@ -123,6 +168,63 @@ TEST(Pictures, CommentsPassThroughUntouched) {
     EXPECT_TRUE(seen[1].second.empty());
     EXPECT_EQ(seen[8].first, 12345);
     KillPicture(pic);
+}
+
+TEST(Pictures, FontsTravelByName) {
+    fonts::settestmode(true);
+    Str255 courier = {7, 'C', 'o', 'u', 'r', 'i', 'e', 'r'};
+    SInt16 here = 0;
+    GetFNum(courier, &here);
+    ASSERT_NE(here, 0);
+    // Recording names the family with its number.
+    World w(40, 20);
+    Rect r = R(0, 0, 40, 20);
+    PicHandle pic = OpenPicture(&r);
+    TextFont(here);
+    MoveTo(2, 12);
+    DrawText("Hi", 0, 2);
+    ClosePicture();
+    const std::vector<std::uint8_t> bytes(deref(pic), deref(pic) + GetHandleSize(pic));
+    const std::vector<std::uint8_t> named = {0x00, 0x2C, 0, 10, std::uint8_t(here >> 8), std::uint8_t(here), 7,
+                                             'C',  'o',  'u', 'r', 'i', 'e', 'r'};
+    EXPECT_NE(std::search(bytes.begin(), bytes.end(), named.begin(), named.end()), bytes.end());
+    KillPicture(pic);
+    // Playback finds the family by name; an unknown name keeps the number.
+    static SInt16 drawnin;
+    QDProcs procs;
+    SetStdCProcs(&procs);
+    procs.textProc = [](SInt16, const void*, Point, Point) { drawnin = GetPortTextFont(GetQDPort()); };
+    SetPortGrafProcs(w.get(), &procs);
+    struct Case {
+        std::string name;  // empty: no name in the picture
+        SInt16 expected;
+    };
+    for (const Case& c : {Case{"Courier", here}, Case{"courier", here}, Case{"No Such Family", 777}, Case{"", 777}}) {
+        SCOPED_TRACE(c.name);
+        qd::PictWriter pw(r);
+        if (!c.name.empty()) {
+            pw.op(0x2C);
+            pw.word(int(3 + c.name.size()));
+            pw.word(777);
+            pw.byte(int(c.name.size()));
+            pw.bytes(std::span<const std::uint8_t>(reinterpret_cast<const std::uint8_t*>(c.name.data()), c.name.size()));
+        }
+        pw.op(0x03);
+        pw.word(777);
+        pw.op(0x28);
+        pw.point(Point{12, 2});
+        pw.byte(1);
+        pw.byte('A');
+        std::vector<std::uint8_t> data = pw.finish();
+        Handle h;
+        ASSERT_EQ(PtrToHand(data.data(), &h, Size(data.size())), noErr);
+        drawnin = -1;
+        DrawPicture(h, &r);
+        EXPECT_EQ(QDError(), noErr);
+        EXPECT_EQ(drawnin, c.expected);
+        DisposeHandle(h);
+    }
+    SetPortGrafProcs(w.get(), nullptr);
 }
 
 TEST(Pictures, DamagedDataStopsWithAnError) {
