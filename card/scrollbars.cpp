@@ -15,7 +15,7 @@
 
 namespace {
 
-constexpr OSType clutType = FOUR_CHAR_CODE("clut");
+constexpr OSType clutresourcetype = FOUR_CHAR_CODE("clut");
 constexpr SInt32 resourceindex = 3;
 
 SInt16 barwidth() { return mainglobals.sbarwidth > 0 ? mainglobals.sbarwidth : 15; }
@@ -32,7 +32,7 @@ Handle nativetable(Handle stored) {
 // else the platform's standard table of that depth.
 Handle defaulttable(SInt16 id) {
     Handle table;
-    if (Handle resource = GetResource(clutType, id)) {
+    if (Handle resource = GetResource(clutresourcetype, id)) {
         const SInt8 state = HGetState(resource);
         HNoPurge(resource);
         table = NewCTableFromResourceData(deref(resource), GetHandleSize(resource));
@@ -156,7 +156,7 @@ SInt16 lowclut(starfile* project, SInt32 id, Handle* out) {
     SInt16 found = 0;
     book entry;
     for (SInt32 n = 1; !found && getbook(project, index, n, &entry) == 0; ++n) {
-        if (entry.type != clutType || SInt32(entry.id) != id) continue;
+        if (entry.type != clutresourcetype || SInt32(entry.id) != id) continue;
         Handle resource;
         if (getvir(project, SInt32(entry.record), &resource) != noErr) break;
         if (recordkind(resource) == kindxres && GetHandleSize(resource) >= Size(sizeof(xresrec))) {
