@@ -54,7 +54,6 @@ inline level* currentlevel() {
 // Services update events at most once per poll interval while scripts run.
 void pollevents() {
     UInt32 now = notedtick.noted ? notedtick.ticks : TickCount();
-    notedtick.noted = false;
     if (now <= polltime) return;
     SInt32 interval = mainglobals.suspended ? mainglobals.bgscripttime : mainglobals.fgscripttime;
     if (!mainglobals.redrawn && !mainglobals.dropping) {
