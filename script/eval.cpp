@@ -38,7 +38,6 @@ namespace {
 constexpr std::int64_t stackneeded = 32768;
 constexpr SInt16 errstack = 50;
 constexpr SInt16 errnesting = 111;
-constexpr SInt16 errempty = 3;
 constexpr SInt16 errnoclose = 88;
 constexpr SInt16 errcallopen = 8;
 constexpr SInt16 errnoshared = 2;
@@ -505,34 +504,11 @@ OSErr anyfact(hier* h, atom* tokens, const UInt8* text, Handle vars, SInt32* cou
 }
 
 namespace {
-OSErr operandsandoperators(hier* h, atom* tokens, const UInt8* text, Handle vars, SInt32* count, fred* value);
 OSErr operatorchain(hier* h, atom* tokens, const UInt8* text, Handle vars, SInt32* count, fred* value,
                     const fred& first, SInt32 at);
 }
 
-OSErr expression(hier* h, atom* tokens, const UInt8* text, Handle vars, SInt32* count, fred* value) {
-    *count = 0;
-    if (nostack(stackneeded)) return errstack;
-    if (mainglobals.exprdepth > maxdepth - 1) return errnesting;
-    if (tokens[0].token == tkendofline) return errempty;
-    // The commonest expression is one number literal whose value its atom holds.
-    if (tokens[0].token == tknumber && tokens[0].link == 0 && !isoperator(tokens[1].token)) {
-        *count = 1;
-        *value = fred{};
-        value->kind = fredowned;
-        value->format = freddouble;
-        value->dbl = tokens[0].number;
-        return 0;
-    }
-    return operandsandoperators(h, tokens, text, vars, count, value);
-}
-
-namespace {
-
-// An expression past the checks of its start: its first operand, then any
-// operators that follow it.
-[[gnu::noinline]] OSErr operandsandoperators(hier* h, atom* tokens, const UInt8* text, Handle vars, SInt32* count,
-                                             fred* value) {
+OSErr expressionbody(hier* h, atom* tokens, const UInt8* text, Handle vars, SInt32* count, fred* value) {
     fred first{};
     SInt32 used = 0;
     SInt16 err = factor(h, tokens, text, vars, &used, &first);
@@ -553,6 +529,8 @@ namespace {
     }
     return operatorchain(h, tokens, text, vars, count, value, first, used);
 }
+
+namespace {
 
 // Reads the operator at the tokens: "is not", "is in", "is not in", "is
 // within", "is not within", "starts with" and "ends with" take more than one
