@@ -35,9 +35,6 @@
 
 namespace {
 
-constexpr std::int64_t stackneeded = 32768;
-constexpr SInt16 errstack = 50;
-constexpr SInt16 errnesting = 111;
 constexpr SInt16 errnoclose = 88;
 constexpr SInt16 errcallopen = 8;
 constexpr SInt16 errnoshared = 2;
@@ -422,7 +419,7 @@ namespace {
     const UInt16 t1 = tokens[1].token;
     if (t0 == tkminus || t0 == tknot) {
         // A chain of signs recurses once per sign.
-        if (nostack(stackneeded)) return errstack;
+        if (nostack(exprstackneeded)) return errexprstack;
         fred operand{};
         SInt32 used = 0;
         if (SInt16 err = factor(h, tokens + 1, text, vars, &used, &operand)) return err;
@@ -581,13 +578,13 @@ UInt16 readoperator(const atom* tokens, SInt32* width) {
     if (top + 1 > maxdepth) {
         disposfred(&left);
         mainglobals.exprdepth = SInt16(depth);
-        return errnesting;
+        return errexprnesting;
     }
     mainglobals.exprdepth = SInt16(++top);
     fred right{};
     err = factor(h, tokens + at, text, vars, &used, &right);
     if (!err) err = ownvalue(&right);
-    if (!err && top + 1 > maxdepth) err = errnesting;
+    if (!err && top + 1 > maxdepth) err = errexprnesting;
     if (err) {
         disposfred(&right);
         disposfred(&left);
@@ -621,7 +618,7 @@ UInt16 readoperator(const atom* tokens, SInt32* width) {
         at += width;
         if (top + 1 > maxdepth) {
             unwind(base, top, depth);
-            return errnesting;
+            return errexprnesting;
         }
         ++top;
         mainglobals.exprdepth = SInt16(top);
@@ -639,7 +636,7 @@ UInt16 readoperator(const atom* tokens, SInt32* width) {
         if (top + 1 > maxdepth) {
             disposfred(&operand);
             unwind(base, top, depth);
-            return errnesting;
+            return errexprnesting;
         }
         ++top;
         mainglobals.exprdepth = SInt16(top);

@@ -283,7 +283,7 @@ void restoretops(SInt16 repeattop, SInt16 switchtop) {
                                     Handle vars, fred* value, bool* valueset) {
     headernames header;
     readheader(element, nameindex, &header);
-    // Room for the message, the arguments and the names without growing.
+    // Room for the message, the arguments and the names.
     Handle table = newparametertable(Size(sizeof(varentry)) * (2 + header.count));
     if (!table) return errnomemory;
     varentry first;
