@@ -405,8 +405,6 @@ OSErr factor(hier* h, atom* tokens, const UInt8* text, Handle vars, SInt32* coun
     if (t0 >= tkfirstconstant && t0 <= tklastconstant) return constant(tokens, count, value);
     if (t0 == tkstring) return quotedliteral(tokens, text, value);
     if (t0 == tknumber) return numberliteral(tokens, text, value);
-    // A word that is no keyword followed by "(" can only be a function call.
-    if (t0 == tkunknown && tokens[1].token == tkleftparen) return functioncall(h, tokens, text, vars, count, value);
     return otherfactor(h, tokens, text, vars, count, value);
 }
 
