@@ -13,7 +13,7 @@
 #include "platform/windows.h"
 #include "shell/eventloop.h"
 #include "shell/startup.h"
-#include "card/navigation_standin.h"
+#include "shell/project.h"
 #include "storage/objects_standin.h"
 #include "tests/support/projectbuilder.h"
 

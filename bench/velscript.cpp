@@ -5,8 +5,8 @@
 //
 //   bench_velscript                 Google Benchmark over the workloads
 //   bench_velscript --compare [N]   runs each workload and its Tcl script
-//                                   N times (5) after one warm-up run and
-//                                   prints their mean times and the ratio
+//                                   N times (11) after one warm-up run and
+//                                   prints their median times and the ratio
 //   bench_velscript --run PREFIX    runs the first workload whose name
 //                                   begins with PREFIX once (for profilers)
 #include "platform/clock.h"
@@ -15,7 +15,6 @@
 #include "script/path.h"
 #include "shell/mainglobals.h"
 #include "shell/startup.h"
-#include "storage/objects_standin.h"
 #include "storage/objects_standin.h"
 
 #include <benchmark/benchmark.h>
@@ -107,22 +106,27 @@ void benchmarkworkload(benchmark::State& state, const fs::path& file) {
     }
 }
 
-// Mean seconds of n runs after a warm-up run; negative on a script error.
+// Median seconds of n runs after a warm-up run; negative on a script error.
+// The median, on both sides, keeps a run disturbed by the machine from
+// moving the ratio.
 double timevelscript(const fs::path& file, int n) {
     load(readscripts(file));
     if (OSErr err = runbench()) return -err;
-    double total = 0;
+    std::vector<double> times;
     for (int i = 0; i < n; ++i) {
         auto start = std::chrono::steady_clock::now();
         runbench();
-        total += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        times.push_back(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
     }
-    return total / n;
+    std::sort(times.begin(), times.end());
+    return times[times.size() / 2];
 }
 
 double timetcl(const fs::path& file, int n) {
-    std::string command = "tclsh <<'EOF'\nsource {" + file.string() + "}\nbench\nputs [lindex [time bench " +
-                          std::to_string(n) + "] 0]\nEOF\n";
+    const std::string runs = std::to_string(n);
+    std::string command = "tclsh <<'EOF'\nsource {" + file.string() + "}\nbench\nset times {}\n"
+                          "for {set k 0} {$k < " + runs + "} {incr k} {lappend times [lindex [time bench 1] 0]}\n"
+                          "puts [lindex [lsort -real $times] [expr {" + runs + " / 2}]]\nEOF\n";
     FILE* out = popen(command.c_str(), "r");
     if (!out) return -1;
     char buffer[256] = {};
@@ -155,7 +159,7 @@ int compare(int n) {
 
 int main(int argc, char** argv) {
     velclock::setmode(velclock::Mode::real);
-    if (argc > 1 && std::strcmp(argv[1], "--compare") == 0) return compare(argc > 2 ? std::atoi(argv[2]) : 5);
+    if (argc > 1 && std::strcmp(argv[1], "--compare") == 0) return compare(argc > 2 ? std::max(1, std::atoi(argv[2])) : 11);
     if (argc > 2 && std::strcmp(argv[1], "--run") == 0) {
         // One run of one workload, for profilers.
         for (const fs::path& file : workloads())

@@ -1,8 +1,6 @@
-// Stand-in: the card display's push, pop, revert and save commands replace these.
+// Stand-in: the card display's revert and save commands replace these.
 // Each command succeeds without effect until then.
 #include "commands/syscom.h"
 
-SInt16 compop(hier*, atom*, const UInt8*, Handle) { return 0; }
-SInt16 compush(hier*, atom*, const UInt8*, Handle) { return 0; }
 SInt16 comrevert(hier*, atom*, const UInt8*, Handle) { return 0; }
 SInt16 comsave(hier*, atom*, const UInt8*, Handle) { return 0; }

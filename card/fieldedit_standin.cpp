@@ -6,11 +6,6 @@
 #include "storage/objread.h"
 #include "storage/records.h"
 
-namespace {
-constexpr SInt16 scrollbarwidth = 16;
-constexpr SInt16 margin[4] = {2, 4, 2, 4};
-}
-
 void weinsert(const void* text, SInt32 length, WEReference we) {
     SInt32 start, end;
     WEGetSelection(&start, &end, we);
@@ -23,19 +18,13 @@ void weconfigure(bool, bool scrolling, bool, bool readonly, bool monostyle, WERe
     WEFeatureFlag(weFMonoStyled, monostyle ? weBitSet : weBitClear, we);
 }
 
-void fldmargins(const spot*, SInt16 margins[4]) {
-    for (int i = 0; i < 4; ++i) margins[i] = margin[i];
-}
-
 void SetFieldMargins(const spot*, WEReference) {}
 
-void ldestview(const spot* part, LongRect* dest, LongRect* view) {
-    const Rect r = part->rect;
-    *view = LongRect{r.top + 1, r.left + 1, r.bottom - 1, r.right - 1};
-    if (hasbarsize(part)) view->right -= scrollbarwidth - 1;
-    SInt16 m[4];
-    fldmargins(part, m);
-    *dest = LongRect{view->top + m[0], view->left + m[1], view->bottom - m[2], view->right - m[3]};
+void longdestview(const spot* part, LongRect* dest, LongRect* view) {
+    Rect d, v;
+    ldestview(part, &d, &v);
+    WERectToLongRect(&d, dest);
+    WERectToLongRect(&v, view);
 }
 
 void SetScrollBarFlag(WEReference, bool) {}
@@ -55,7 +44,6 @@ SInt32 getfieldscroll(const spot* part) {
 void setfieldscroll(spot* part, SInt32 scroll) {
     if (part->cls == 2) storerec(part->classwords + 2, scroll);
 }
-
 
 bool readhaswerec(const objread* ref) {
     if (ref->kind != objpart || !ref->location.window || ref->partindex < 0 ||
@@ -88,4 +76,3 @@ SInt16 putdownfield() { return 0; }
 
 void recalcfldscroll(Handle, SInt16, WEReference) {}
 
-void drawread(const objread*) {}

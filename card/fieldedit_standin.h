@@ -4,6 +4,8 @@
 // a live record between statements.
 #pragma once
 
+#include "card/fieldgeom_standin.h"
+#include "card/fieldrecords_standin.h"
 #include "platform/mactypes.h"
 #include "storage/records.h"
 #include "textengine/we_standin.h"
@@ -14,13 +16,11 @@ struct objread;
 void weinsert(const void* text, SInt32 length, WEReference we);
 // Configures a field's record before its text is loaded.
 void weconfigure(bool dontwrap, bool scrolling, bool objects, bool readonly, bool monostyle, WEReference we);
-// The field's margins, top, left, bottom, right.
-void fldmargins(const spot* part, SInt16 margins[4]);
 // Stores the field's margins in its record.
 void SetFieldMargins(const spot* part, WEReference we);
-// The field's destination and view rectangles from its rectangle, scroll bar
-// and margins.
-void ldestview(const spot* part, LongRect* dest, LongRect* view);
+// The field's destination and view rectangles (fieldgeom_standin.h) as the
+// text engine's 32-bit rectangles.
+void longdestview(const spot* part, LongRect* dest, LongRect* view);
 void SetScrollBarFlag(WEReference we, bool flag);
 // Sets the record's allow-objects flag and its text property ('ZIZI', 'ftyp')
 // to 2 (objects allowed) or 1.
@@ -43,5 +43,3 @@ SInt16 putdownfield();
 // Recomputes and redraws a field's scroll bar after its text changed; there
 // are no scroll bars yet.
 void recalcfldscroll(Handle partlist, SInt16 index, WEReference we);
-// Redraws the object the reference names; nothing is drawn yet.
-void drawread(const objread* ref);

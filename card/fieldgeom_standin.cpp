@@ -1,5 +1,6 @@
 // Stand-in: the card display's field geometry replaces this file.
 #include "card/fieldgeom_standin.h"
+
 #include "foundation/partpredicates.h"
 
 #include "render/spot.h"
@@ -13,7 +14,6 @@ bool textfield(const spot* p) { return p->style == stylerectfield || p->style ==
 bool hasruler(const spot* p) { return textfield(p) && (spotoptions(*p) & optionruler); }
 
 } // namespace
-
 
 SInt16 fieldbarwidth(const spot* part) {
     if (part->style != stylescrollfield && part->style != stylescrolllist) return 0;

@@ -6,6 +6,9 @@
 
 // Empties the object clipboard and removes a copied card's temporary file.
 void killall();
+// Closes the paint session, puts away the edited graphic and closes the open
+// field; -991 when a handler re-layered parts or left a field open.
+SInt16 putdownstuff();
 // Takes a picture or text from the system clipboard into the object clipboard.
 void readesk();
 // Whether the drag manager is available.

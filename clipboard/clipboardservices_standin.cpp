@@ -3,6 +3,7 @@
 #include "clipboard/clipboardservices.h"
 
 void killall() {}
+SInt16 putdownstuff() { return 0; }
 void readesk() {}
 int hasDragMgr() { return 1; }
 UInt32 currentscrap() { return 1; }

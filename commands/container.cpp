@@ -61,6 +61,46 @@ SInt16 evaluate(hier* path, atom* a, const UInt8* text, Handle vars, SInt32* cou
     return expression(path, a, text, vars, count, value);
 }
 
+// The variable that a destination of one token names when the token is
+// already known as a variable of the table and the statement ends after it:
+// destination would resolve it to the whole variable, so the commands write
+// into its own fred directly. Null sends them through destination.
+fred* wholevariable(const atom* a, const UInt8* text, Handle vars) {
+    if (a->token != tkvariable || !atend(a[1].token)) return nullptr;
+    return heldfred(findvalue(a, text, vars));
+}
+
+// The number a container holds: the text of its range, or its value.
+SInt16 containernumber(const fred& c, SInt32 start, SInt32 end, double* y) {
+    switch (c.format) {
+    case freddouble: *y = c.dbl; return 0;
+    case fredlong: *y = c.integer; return 0;
+    default: break;
+    }
+    if (c.format == fredhand || c.format == fredstring) {
+        fred text = c;
+        const UInt8* p = fredaddr(&text);
+        const SInt32 size = getfredsize(&text);
+        start = std::min(start, size);
+        end = std::max(start, std::min(end, size));
+        Str255 s;
+        s[0] = static_cast<UInt8>(std::min<SInt32>(end - start, 255));
+        std::memcpy(s + 1, p + start, s[0]);
+        return stringtodouble(s, y);
+    }
+    fred copy = c;
+    return fredtodouble(&copy, y);
+}
+
+double arithmetic(int command, double y, double x) {
+    switch (command) {
+    case tkadd: return y + x;
+    case tksubtract: return y - x;
+    case tkmultiply: return y * x;
+    default: return y / x;
+    }
+}
+
 // The message box shows the value's text: "putMessage" goes to the current
 // card even while messages are locked.
 SInt16 putmessagebox(fred* value) {
@@ -111,10 +151,7 @@ SInt16 comget(hier* path, atom* atoms, const UInt8* text, Handle vars) {
     }
     varentry it;
     getitvars(vars, &it);
-    objread r{};
-    r.contkind = contvariable;
-    r.contvalue = *derefas<fred>(it.value);
-    return pututil(&r, &value, putinto);
+    return putvariable(heldfred(it.value), &value, putinto);
 }
 
 SInt16 comput(hier* path, atom* atoms, const UInt8* text, Handle vars) {
@@ -129,6 +166,8 @@ SInt16 comput(hier* path, atom* atoms, const UInt8* text, Handle vars) {
         return errunexpected;
     }
     ++at;
+    if (fred* variable = wholevariable(atoms + at, text, vars))
+        return putvariable(variable, &value, static_cast<UInt16>(prep));
     objread r{};
     if (SInt16 err = destination(path, atoms + at, text, vars, &used, &r, 1, 0)) {
         disposfred(&value);
@@ -152,7 +191,6 @@ SInt16 computmsg(hier*, atom*, const UInt8*, Handle) {
 
 SInt16 comarith(hier* path, atom* atoms, const UInt8* text, Handle vars) {
     const int command = atoms->token;
-    objread r{};
     fred operand{};
     SInt32 at = 1, used = 0;
     if (command == tkadd || command == tksubtract) {
@@ -163,6 +201,25 @@ SInt16 comarith(hier* path, atom* atoms, const UInt8* text, Handle vars) {
             return errnoto;
         }
         ++at;
+        if (fred* variable = wholevariable(atoms + at, text, vars)) {
+            double x = 0, y = 0;
+            SInt16 err = fredtodouble(&operand, &x);
+            disposfred(&operand);
+            if (!err) err = containernumber(*variable, 0, INT32_MAX, &y);
+            if (err) return err;
+            // Copying a number into a variable without a text handle to give
+            // back only sets its number: store it in place.
+            if (variable->format != fredhand || !variable->text) {
+                doubletofred(arithmetic(command, y, x), variable);
+                return 0;
+            }
+            fred result;
+            doubletonewfred(arithmetic(command, y, x), &result);
+            return putvariable(variable, &result, putinto);
+        }
+    }
+    objread r{};
+    if (command == tkadd || command == tksubtract) {
         if (SInt16 err = destination(path, atoms + at, text, vars, &used, &r, 0, 0)) {
             disposfred(&operand);
             return err;
@@ -199,34 +256,13 @@ SInt16 comarith(hier* path, atom* atoms, const UInt8* text, Handle vars) {
     double x = 0, y = 0;
     if (!err) err = fredtodouble(&operand, &x);
     disposfred(&operand);
-    if (!err) {
-        fred& c = r.contvalue;
-        if (c.format == fredhand || c.format == fredstring) {
-            const UInt8* p = fredaddr(&c);
-            const SInt32 size = getfredsize(&c);
-            const SInt32 start = std::min<SInt32>(static_cast<SInt32>(r.start), size);
-            const SInt32 end = std::max(start, std::min<SInt32>(static_cast<SInt32>(r.end), size));
-            Str255 s;
-            s[0] = static_cast<UInt8>(std::min<SInt32>(end - start, 255));
-            std::memcpy(s + 1, p + start, s[0]);
-            err = stringtodouble(s, &y);
-        } else {
-            fred copy = c;
-            err = fredtodouble(&copy, &y);
-        }
-    }
+    if (!err) err = containernumber(r.contvalue, static_cast<SInt32>(r.start), static_cast<SInt32>(r.end), &y);
     if (err) {
         release(&r);
         return err;
     }
-    switch (command) {
-    case tkadd: y += x; break;
-    case tksubtract: y -= x; break;
-    case tkmultiply: y *= x; break;
-    default: y /= x; break;
-    }
     fred result;
-    doubletonewfred(y, &result);
+    doubletonewfred(arithmetic(command, y, x), &result);
     return pututil(&r, &result, putinto);
 }
 

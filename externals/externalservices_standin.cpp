@@ -7,8 +7,7 @@
 #include "platform/process.h"
 #include "platform/textutils.h"
 #include "shell/mainglobals.h"
-#include "shell/quit_standin.h"
-#include "shell/shellstandin.h"
+#include "shell/project.h"
 
 #include <filesystem>
 

@@ -45,13 +45,6 @@ bool folderpath(SInt16 vref, SInt32 dirid, std::string* path) {
     return true;
 }
 
-std::string defaultfolder() {
-    std::string path;
-    if (folderpath(mainglobals.defvol, mainglobals.defdir, &path)) return path;
-    std::error_code ec;
-    return std::filesystem::current_path(ec).string();
-}
-
 std::string itempath(SInt16 vref, SInt32 dirid, ConstStr255Param name) {
     std::string path;
     return fsitempath(vref, dirid, name, &path) ? std::string() : path;
@@ -108,39 +101,6 @@ int fsmessagecount() { return messages; }
 void VLDebugMsg(ConstStr255Param message) {
     if (!message) return;
     std::fprintf(stderr, "%.*s\n", int(message[0]), reinterpret_cast<const char*>(message + 1));
-}
-
-OSErr decomposepath(const UInt8* path, SInt32 length, SInt16* vref, SInt32* dirid, Str255 name,
-                    const std::string& relativeto) {
-    std::string text(reinterpret_cast<const char*>(path), std::size_t(std::max<SInt32>(length, 0)));
-    const std::string base = relativeto.empty() ? defaultfolder() : relativeto;
-    std::string folder, leaf;
-    if (text.find('/') != std::string::npos) {
-        const std::size_t slash = text.rfind('/');
-        folder = text.substr(0, slash);
-        leaf = text.substr(slash + 1);
-        if (text[0] != '/') folder = base + "/" + folder;
-        if (folder.empty()) folder = "/";
-    } else if (text.find(':') != std::string::npos) {
-        std::vector<std::string> parts;
-        std::size_t start = 0;
-        for (std::size_t colon; (colon = text.find(':', start)) != std::string::npos; start = colon + 1)
-            parts.push_back(text.substr(start, colon - start));
-        leaf = text.substr(start);
-        // A leading colon: relative; otherwise the first component is the volume.
-        folder = text[0] == ':' ? base : std::string();
-        for (std::size_t i = 1; i < parts.size(); ++i)
-            if (!parts[i].empty()) folder += "/" + parts[i];
-        if (folder.empty()) folder = "/";
-    } else {
-        folder = base;
-        leaf = text;
-    }
-    if (leaf.empty() || leaf.size() > 255) return bdNamErr;
-    if (OSErr err = fsfolderid(folder, vref, dirid)) return err;
-    name[0] = UInt8(leaf.size());
-    std::memcpy(name + 1, leaf.data(), leaf.size());
-    return noErr;
 }
 
 int fsiteminfo(SInt16 vref, SInt32 dirid, ConstStr255Param name, bool* locked, OSType* type, OSType* creator) {

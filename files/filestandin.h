@@ -30,15 +30,6 @@ void doresources(starfile* project, bool opening);
 // Writes the message and a line feed to the standard error output.
 void VLDebugMsg(ConstStr255Param message);
 
-// Stand-in: the file layer's path handling replaces this. Splits a path into
-// the volume, folder ID and name of its last component. A path with slashes
-// is a POSIX path, one with colons an HFS path whose first component is the
-// volume (a leading colon: relative to the folder relativeto names, or the
-// default folder when it is empty); a plain name names an item of the default
-// folder (mainglobals.defvol, defdir). dirNFErr when the folder does not
-// exist; bdNamErr for an empty or over-long name.
-OSErr decomposepath(const UInt8* path, SInt32 length, SInt16* vref, SInt32* dirid, Str255 name,
-                    const std::string& relativeto = {});
 
 // Stand-in: the file layer's catalog queries replace this. What is at the
 // place: 0 nothing, 1 a file, 2 a folder; for a file, whether it is locked

@@ -115,6 +115,16 @@ void resolvepath(Handle path) {
     if (MemError() == noErr) std::memcpy(deref(path), r.data(), r.size());
 }
 
+std::string projectrelative(const std::string& path) {
+    const starfile* project = mainglobals.curwind.proj;
+    if (path.empty() || path[0] != ':' || !project) return path;
+    std::string rest = path.substr(1);
+    for (char& c : rest)
+        if (c == ':') c = '/';
+    const std::size_t slash = project->path.rfind('/');
+    return (slash == std::string::npos ? std::string() : project->path.substr(0, slash)) + "/" + rest;
+}
+
 int handispath(Handle text) {
     const UInt8* t = deref(text);
     const Size n = GetHandleSize(text);

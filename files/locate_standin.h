@@ -3,6 +3,8 @@
 
 #include "platform/mactypes.h"
 
+#include <string>
+
 // Splits a path (POSIX, or colon-separated) into the volume and folder ID of
 // its folder and the file name; 0, or 227 when the folder does not exist or
 // the name is empty or too long.
@@ -16,6 +18,10 @@ int findfile(const char* path, SInt16* vref, SInt32* dirid, Str255 name);
 int shortfindfile(const char* path, SInt16* vref, SInt32* dirid, Str255 name);
 // Resolves links inside the path text in place.
 void resolvepath(Handle path);
+// A path beginning with ':' as a POSIX path in the folder of the current
+// window's project (its colons become slashes); any other path, or any path
+// when no project is current, as it is.
+std::string projectrelative(const std::string& path);
 // Whether the text names a path rather than a plain file name.
 int handispath(Handle text);
 // Whether a component of the path is longer than 31 characters.

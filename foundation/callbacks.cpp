@@ -4,6 +4,9 @@
 // not exist yet hold null, as do the slots that are null by design.
 #include "foundation/callbacks.h"
 
+#include "card/cardwindow.h"
+#include "card/navigation.h"
+#include "card/scrollbars.h"
 #include "foundation/convert.h"
 #include "foundation/flush.h"
 #include "foundation/partpredicates.h"
@@ -44,6 +47,17 @@ struct slot {
 
 // Every slot that is filled, by number.
 const slot filled[] = {
+    // Card windows.
+    {33, proc(PeditRTscrollcard)},
+    {80, proc(imagedit)},
+    {118, proc(drawread)},
+    {178, proc(drawedit)},
+    {341, proc(lowclipup)},
+    {342, proc(lowclipdown)},
+    {343, proc(lowfixbar)},
+    {344, proc(lowrectbar)},
+    {345, proc(lowgetinterior)},
+    {458, proc(updateword)},
     // The text drawing of the message box.
     {30, proc(PmainRTdrawgrouproc)},
     // Record cache.

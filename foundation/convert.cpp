@@ -55,7 +55,7 @@ SInt16 fredtolong(fred* f, SInt32* out) {
     return 0;
 }
 
-SInt16 fredtodouble(fred* f, double* out) {
+SInt16 convertdouble(fred* f, double* out) {
     double x;
     switch (f->format) {
     case freddouble:

@@ -20,7 +20,14 @@
 // In place on success: format 0 (a text handle stays as a spare buffer).
 SInt16 fredtolong(fred* f, SInt32* out);
 // In place on success: format 1.
-SInt16 fredtodouble(fred* f, double* out);
+SInt16 convertdouble(fred* f, double* out);
+inline SInt16 fredtodouble(fred* f, double* out) {
+    if (f->format == freddouble) {
+        *out = f->dbl;
+        return 0;
+    }
+    return convertdouble(f, out);
+}
 // Turns the fred into text in place first (numbers under the number format).
 SInt16 fredtobool(fred* f, UInt16* out);
 // The value as text, ignoring the number format (15 significant digits).

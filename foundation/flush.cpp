@@ -1,7 +1,7 @@
 // Screen flushing, the screen lock and themed erasing.
 #include "foundation/flush.h"
 
-#include "card/navigation_standin.h"
+#include "card/cardwindow.h"
 #include "foundation/system.h"
 #include "platform/appearance_standin.h"
 #include "platform/events.h"

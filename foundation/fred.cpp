@@ -77,13 +77,6 @@ class NumberList {
     std::vector<UInt8> text_;
 };
 
-// The fred kept inside a variable's value handle; null for a handle too
-// small to hold one.
-fred* heldfred(Handle holder) {
-    if (!deref(holder) || GetHandleSize(holder) < Size(sizeof(fred))) return nullptr;
-    return derefas<fred>(holder);
-}
-
 // The working copy's variable: its own fred inside the link handle.
 fred* variableof(const fred* f) {
     return heldfred(f->link);
@@ -427,7 +420,7 @@ SInt16 phrasestonewfred(fred* f) {
 
 // --- releasing ----------------------------------------------------------------
 
-void disposfred(fred* f) {
+void releasefred(fred* f) {
     if (f->kind == fredcopy) {
         if (fred* v = variableof(f)) {
             v->dbl = f->dbl;

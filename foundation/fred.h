@@ -8,6 +8,7 @@
 
 #include "platform/cfstring.h"
 #include "platform/mactypes.h"
+#include "platform/memory.h"
 
 #include <cstdint>
 
@@ -86,9 +87,26 @@ SInt16 buildints(Handle h, fred* f);
 SInt16 phrasestonewfred(fred* f);
 
 // --- releasing ----------------------------------------------------------------
-void disposfred(fred* f);
+void releasefred(fred* f);
+inline void disposfred(fred* f) {
+    // A released value, or an owned one without a text handle, has nothing
+    // to give back.
+    if (f->kind == fredreleased || (f->kind == fredowned && !f->text)) {
+        f->kind = fredreleased;
+        return;
+    }
+    releasefred(f);
+}
 // Frees a variable's own fred: its text handle, then the handle holding it.
 void killfred(Handle holder);
+
+// The fred kept in a variable's value handle; null for a handle too small to
+// hold one.
+inline fred* heldfred(Handle holder) {
+    Size size = 0;
+    UInt8* p = derefsize(holder, &size);
+    return size >= Size(sizeof(fred)) ? reinterpret_cast<fred*>(p) : nullptr;
+}
 
 // --- a fred as a text buffer --------------------------------------------------
 UInt8* fredaddr(fred* f);

@@ -6,6 +6,7 @@
 #include "platform/windows.h"
 #include "shell/mainglobals.h"
 #include "shell/menubar.h"
+#include "shell/project.h"
 #include "shell/shellstandin.h"
 #include "storage/directory.h"
 #include "storage/nomemory.h"

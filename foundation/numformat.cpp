@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -114,6 +115,15 @@ void trimfraction(TextBuffer& b, int pointat, bool keeppoint) {
 
 // The text of a number value under the decoded picture.
 void numbertext(const fred* f, TextBuffer& out) {
+    // An integer, or a double holding one exactly, under a picture of at most
+    // one leading zero and no fixed decimals is its digits alone, which is
+    // what the conversion below makes of it.
+    if (formlead <= 1 && formtrail == 0 &&
+        (f->format == fredlong || (std::fabs(f->dbl) < 1e15 && f->dbl == std::trunc(f->dbl)))) {
+        const long long n = f->format == fredlong ? f->integer : static_cast<long long>(f->dbl);
+        out.length = int(std::to_chars(out.chars, out.chars + sizeof out.chars, n).ptr - out.chars);
+        return;
+    }
     Str255 raw;
     if (f->format == fredlong) {
         longtostring(f->integer, raw);

@@ -97,7 +97,7 @@ void resetbgfields(Handle partlist) {
 bool fldrecthaschanged(const spot* part) {
     if (!usesnewtext(part) || !part->textrec) return false;
     LongRect dest, view, current;
-    ldestview(part, &dest, &view);
+    longdestview(part, &dest, &view);
     WEGetViewRect(&current, WEReference(part->textrec));
     return !EqualLongRect(&view, &current);
 }
@@ -107,14 +107,14 @@ void resyncwerects(const spot* part) {
     const WEReference we(part->textrec);
     if (WEGetPort(we) != GetQDPort()) WESetPort(GetQDPort(), we);
     LongRect dest, view, oldview, olddest;
-    ldestview(part, &dest, &view);
+    longdestview(part, &dest, &view);
     WEGetViewRect(&oldview, we);
     if (EqualLongRect(&view, &oldview)) return;
     WEGetDestRect(&olddest, we);
-    SInt16 margins[4];
-    fldmargins(part, margins);
+    Rect margins;
+    fldmargins(part, &margins);
     const SInt32 height = olddest.bottom - olddest.top;
-    LongRect newdest{view.top + margins[0], dest.left, view.top + margins[0] + height, dest.right};
+    LongRect newdest{view.top + margins.top, dest.left, view.top + margins.top + height, dest.right};
     const bool samesize = view.right - view.left == oldview.right - oldview.left &&
                           view.bottom - view.top == oldview.bottom - oldview.top;
     if (samesize && newdest.right - newdest.left == olddest.right - olddest.left) {

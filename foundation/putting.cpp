@@ -1,6 +1,7 @@
 // Putting values into containers.
 #include "foundation/putting.h"
 
+#include "card/cardwindow.h"
 #include "card/fieldedit_standin.h"
 #include "card/fieldrecords_standin.h"
 #include "render/geometry.h"
@@ -22,7 +23,9 @@
 #include "storage/objread.h"
 #include "storage/fieldtext.h"
 #include "storage/vir.h"
+#include "render/geometry.h"
 #include "render/renderstandin.h"
+#include "shell/project.h"
 #include "shell/shellstandin.h"
 #include "textengine/we_standin.h"
 
@@ -74,7 +77,7 @@ SInt16 putopenfield(objread* r, const UInt8* t, SInt32 n, SInt32 start, SInt32 e
     weinsert(t, n, we);
     if (haspart) {
         LongRect dest, view;
-        ldestview(&part, &dest, &view);
+        longdestview(&part, &dest, &view);
         WESetViewRect(&view, we);
         WESetDestRect(&dest, we);
     }
@@ -134,7 +137,7 @@ SInt16 putstoredfield(objread* r, spot& part, const UInt8* t, SInt32 n, SInt32 s
     } else {
         HiddenPen hidden;
         LongRect dest, view;
-        ldestview(&part, &dest, &view);
+        longdestview(&part, &dest, &view);
         WEReference we;
         if (OSErr e = WENew(&dest, &view, 0x1000, &we)) {
             err = e == memFullErr ? errnomemory : e;
@@ -186,15 +189,48 @@ SInt16 putfieldtext(objread* r, const UInt8* t, SInt32 n, SInt32 start, SInt32 e
     return putstoredfield(r, part, t, n, start, end);
 }
 
+// Into a whole variable: the value is copied into the variable's working
+// copy, so that a number stays a number, and the copy is written back.
+SInt16 replacevariable(fred* copy, fred* v) {
+    SInt16 err = fredtofred(v, copy);
+    disposfred(v);
+    disposfred(copy);
+    return err;
+}
+
 } // namespace
 
-SInt16 pututil(objread* r, fred* v, UInt16 preposition) {
-    if (preposition == putinto && r->contkind == contvariable && !r->chunkflag) {
-        SInt16 err = fredtofred(v, &r->contvalue);
+SInt16 putvariable(fred* own, fred* v, UInt16 preposition) {
+    if (!own) {
         disposfred(v);
-        disposfred(&r->contvalue);
+        return errnomemory;
+    }
+    if (preposition == putinto) {
+        // Copying into the variable's own fred leaves it as copying into a
+        // working copy and writing that back would, on every path.
+        SInt16 err = fredtofred(v, own);
+        disposfred(v);
         return err;
     }
+    // Before or after: the value's text goes in front of or behind the
+    // variable's text, a number being written under the number format.
+    fred c = *own;
+    SInt32 tsize;
+    const UInt8* t = textof(v, &tsize);
+    if (c.format != fredhand) formatfred(&c, fredhand);
+    if (!c.text && !(c.text = newcheckedhandle(0))) {
+        disposfred(v);
+        return errnomemory;
+    }
+    const SInt32 at = preposition == putbefore ? 0 : static_cast<SInt32>(GetHandleSize(c.text));
+    const SInt16 result = doinsert(t, tsize, c.text, at, at);
+    disposfred(v);
+    disposfred(&c);
+    return result;
+}
+
+SInt16 pututil(objread* r, fred* v, UInt16 preposition) {
+    if (preposition == putinto && r->contkind == contvariable && !r->chunkflag) return replacevariable(&r->contvalue, v);
     SInt32 tsize;
     const UInt8* t = textof(v, &tsize);
     HandleGuard grown;

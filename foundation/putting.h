@@ -23,6 +23,11 @@ constexpr SInt32 fieldtextlimit = 600000000;
 // container's value on every path but a memory failure before anything was
 // written (37), where the container's value is left alone.
 SInt16 pututil(objread* r, fred* value, UInt16 preposition);
+// What pututil does with a whole variable, for callers that hold the
+// variable's own fred (heldfred of its value handle, variables.h) instead of
+// a resolved container: the value goes into, before or after the variable's
+// value. Releases the value; 37 for a null variable.
+SInt16 putvariable(fred* variable, fred* value, UInt16 preposition);
 
 // The keyword a word of a statement stands for: a property, constant, name
 // form or other word is taken as it is (count 1); anything else is evaluated

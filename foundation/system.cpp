@@ -21,6 +21,8 @@
 #include <iterator>
 #include <new>
 
+const char* stacktop = nullptr;
+
 namespace {
 
 constexpr OSErr memoryshort = 37;
@@ -40,8 +42,6 @@ std::string readprocfile(const char* path) {
 }
 
 std::vector<MappedRegion> currentregions() { return parsememorymap(readprocfile("/proc/self/maps")); }
-
-const char* stacktop = nullptr;
 
 const char* topofstack() {
     if (!stacktop) {
@@ -144,21 +144,15 @@ SInt64 myStackSpace() {
     return SInt64(mainglobals.stacklimit) - used;
 }
 
-// The same test as myStackSpace() < n against the lowest usable stack
-// address, which is kept until the stack limit changes: every send, block
-// run and expression asks.
-int nostack(SInt64 n) {
-    static UInt32 limit = 0;
-    static const char* top = nullptr;
-    static const char* lowest = nullptr;
-    if (mainglobals.stacklimit == 0 || mainglobals.stacklimit != limit || !stacktop || stacktop != top) {
-        if (mainglobals.stacklimit == 0) mainglobals.stacklimit = stackbudget();
-        limit = mainglobals.stacklimit;
-        top = topofstack();
-        lowest = top - limit;
-    }
+stackfloor stackguard{UINT32_MAX, nullptr, nullptr};  // no budget is this large: the first test computes
+
+int nostackafterchange(SInt64 n) {
+    if (mainglobals.stacklimit == 0) mainglobals.stacklimit = stackbudget();
+    stackguard.limit = mainglobals.stacklimit;
+    stackguard.top = topofstack();
+    stackguard.lowest = stackguard.top - stackguard.limit;
     const char* here = static_cast<const char*>(__builtin_frame_address(0));
-    return SInt64(here - lowest) < n ? 1 : 0;
+    return SInt64(here - stackguard.lowest) < n ? 1 : 0;
 }
 
 // --- address space ---------------------------------------------------------------

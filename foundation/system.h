@@ -6,6 +6,7 @@
 #include "platform/cfbundle.h"
 #include "platform/cfstring.h"
 #include "platform/mactypes.h"
+#include "shell/mainglobals.h"
 
 #include <span>
 #include <string>
@@ -39,7 +40,25 @@ UInt32 stackbudget();
 // stackbudget() on first use when still 0).
 SInt64 myStackSpace();
 // 1 when fewer than n bytes of stack are left; callers then stop with error 50.
-int nostack(SInt64 n);
+// The same test as myStackSpace() < n, against the lowest usable stack
+// address, which is kept until the stack limit or the stack top changes:
+// every send, block run and expression asks.
+struct stackfloor {
+    UInt32 limit;        // mainglobals.stacklimit when lowest was computed
+    const char* top;     // the stack top it was measured from
+    const char* lowest;  // the lowest address the interpreter may use
+};
+extern stackfloor stackguard;
+extern const char* stacktop;
+int nostackafterchange(SInt64 n);
+inline int nostack(SInt64 n) {
+    if (mainglobals.stacklimit != stackguard.limit || stacktop != stackguard.top) [[unlikely]]
+        return nostackafterchange(n);
+    // The frame address is the real stack even where locals live elsewhere
+    // (a sanitizer's fake stack).
+    const char* here = static_cast<const char*>(__builtin_frame_address(0));
+    return SInt64(here - stackguard.lowest) < n ? 1 : 0;
+}
 
 // --- address space ------------------------------------------------------------
 // Free address space of the process in bytes, at most 2^31 - 1; 0 when the

@@ -228,9 +228,9 @@ void stripnullterminator(Handle h) {
 }
 
 SInt16 doinsert(const void* source, SInt32 count, Handle h, SInt32 start, SInt32 end) {
-    if (!deref(h)) return errnullhandle;
+    Size size = 0;
+    if (!derefsize(h, &size)) return errnullhandle;
     count = std::max<SInt32>(count, 0);
-    Size size = GetHandleSize(h);
     start = std::clamp<SInt32>(start, 0, size);
     end = std::clamp<SInt32>(end, start, size);
     if (start < end) {
@@ -259,15 +259,6 @@ SInt16 doinsert(const void* source, SInt32 count, Handle h, SInt32 start, SInt32
 }
 
 // --- tokens -------------------------------------------------------------------
-
-SInt32 atomchars(const atom* a, const UInt8* script, const UInt8** chars) {
-    if (a->string) {
-        *chars = a->string + 1;
-        return a->string[0];
-    }
-    *chars = script + a->offset;
-    return a->length;
-}
 
 SInt16 atomtonewh(const atom* a, const UInt8* script, Handle* out) {
     const UInt8* chars;

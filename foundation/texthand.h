@@ -10,10 +10,9 @@
 
 #include "platform/cfstring.h"
 #include "platform/mactypes.h"
+#include "script/atom.h"
 
 #include <cstdint>
-
-struct atom;
 
 // --- allocation behind the memory check ----------------------------------
 // A new handle of count bytes, or null when the memory check or the
@@ -57,7 +56,14 @@ SInt16 doinsert(const void* source, SInt32 count, Handle h, SInt32 start, SInt32
 // --- tokens ----------------------------------------------------------------
 // The characters of a token: its cached string when the atom has one, else
 // its length in bytes of the script text at its offset. Answers the count.
-SInt32 atomchars(const atom* a, const UInt8* script, const UInt8** chars);
+inline SInt32 atomchars(const atom* a, const UInt8* script, const UInt8** chars) {
+    if (a->string) {
+        *chars = a->string + 1;
+        return a->string[0];
+    }
+    *chars = script + a->offset;
+    return a->length;
+}
 SInt16 atomtonewh(const atom* a, const UInt8* script, Handle* out);
 // A quoted literal without its quotes; 58 when the closing quote is missing.
 SInt16 quotetonewh(const atom* a, const UInt8* script, Handle* out);

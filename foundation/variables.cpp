@@ -42,7 +42,7 @@ struct Name {
 
 // A name handle read as a short string (its first 255 bytes less trailing
 // NULs) compared with the wanted name, A-Z folded.
-bool samename(Handle handle, Name wanted) {
+[[gnu::always_inline]] inline bool samename(Handle handle, Name wanted) {
     Size size = 0;
     const UInt8* chars = derefsize(handle, &size);
     int length = int(std::min<Size>(size, 255));
@@ -53,26 +53,31 @@ bool samename(Handle handle, Name wanted) {
     return true;
 }
 
-// Index of the first entry whose key and name match, or -1. Keys are read in
-// place; only an entry with the same key has its name compared.
-template <class Entry> Size findentry(Handle table, UInt32 key, Name name) {
+// Address of the first entry whose key and name match, or null. Keys are
+// read in place; only an entry with the same key has its name compared.
+template <class Entry> [[gnu::always_inline]] inline const UInt8* findentry(Handle table, UInt32 key, Name name) {
     Size bytes = 0;
-    const UInt8* base = derefsize(table, &bytes);
-    const Size count = bytes / Size(sizeof(Entry));
-    for (Size i = 0; i < count; ++i) {
-        const UInt8* at = base + i * Size(sizeof(Entry));
+    const UInt8* at = derefsize(table, &bytes);
+    const UInt8* end = at + bytes / Size(sizeof(Entry)) * Size(sizeof(Entry));
+    for (; at < end; at += sizeof(Entry)) {
         UInt32 k;
         std::memcpy(&k, at + offsetof(Entry, key), sizeof k);
         if (k != key) continue;
         Handle n;
         std::memcpy(&n, at + offsetof(Entry, name), sizeof n);
-        if (samename(n, name)) return i;
+        if (samename(n, name)) return at;
     }
-    return -1;
+    return nullptr;
+}
+
+template <class Entry> Entry entryfrom(const UInt8* at) {
+    Entry e;
+    std::memcpy(&e, at, sizeof e);
+    return e;
 }
 
 // The token's text, at most 255 characters.
-Name tokenname(const atom* a, const UInt8* script) {
+inline Name tokenname(const atom* a, const UInt8* script) {
     const UInt8* chars;
     int length = std::min<SInt32>(atomchars(a, script, &chars), 255);
     return {chars, length};
@@ -94,12 +99,15 @@ bool reserved(SInt16 token) {
     return false;
 }
 
-fred* ownfred(Handle value) {
-    if (!deref(value) || GetHandleSize(value) < Size(sizeof(fred))) return nullptr;
-    return derefas<fred>(value);
-}
-
 const unsigned char itname[] = "\002it";
+
+// A variable's own fred as a new variable has it: the empty text.
+void emptyvariable(fred* own, Handle holder) {
+    *own = fred{};
+    own->kind = fredcopy;
+    own->format = fredstring;
+    own->link = holder;
+}
 
 } // namespace
 
@@ -119,11 +127,7 @@ SInt16 lowcreate(ConstStr255Param name, varentry* out) {
     }
     Handle value = newcheckedhandle(sizeof(fred));
     if (!value) return errnomemory;
-    fred* own = derefas<fred>(value);
-    *own = fred{};
-    own->kind = fredcopy;
-    own->format = fredstring;
-    own->link = value;
+    emptyvariable(derefas<fred>(value), value);
     out->type = varlocal;
     out->value = value;
     if (name) {
@@ -145,18 +149,24 @@ SInt16 findvars(atom* a, const UInt8* script, Handle table, varentry* out) {
     Name name = tokenname(a, script);
     std::uint32_t key = a->token == tkvariable ? static_cast<std::uint32_t>(a->link)
                                                : namekey(name.chars, name.length);
-    Size i = findentry<varentry>(table, key, name);
-    if (i < 0) return errnovariable;
-    *out = entryat<varentry>(table, i);
+    const UInt8* at = findentry<varentry>(table, key, name);
+    if (!at) return errnovariable;
+    *out = entryfrom<varentry>(at);
     a->token = tkvariable;
     a->link = static_cast<std::int32_t>(key);
     return 0;
 }
 
+Handle findvalue(const atom* a, const UInt8* script, Handle table) {
+    const UInt8* at = findentry<varentry>(table, static_cast<std::uint32_t>(a->link), tokenname(a, script));
+    if (!at) return Handle();
+    Handle value;
+    std::memcpy(&value, at + offsetof(varentry, value), sizeof value);
+    return value;
+}
+
 SInt16 fastfindvars(const atom* a, const UInt8* script, Handle table, fred* out) {
-    Size i = findentry<varentry>(table, static_cast<std::uint32_t>(a->link), tokenname(a, script));
-    if (i < 0) return errnovariable;
-    const fred* own = ownfred(entryat<varentry>(table, i).value);
+    const fred* own = heldfred(findvalue(a, script, table));
     if (!own) return errnovariable;
     *out = *own;
     return 0;
@@ -177,9 +187,8 @@ SInt16 createvars(atom* a, const UInt8* script, Handle table, varentry* out) {
 
 SInt16 getitvars(Handle table, varentry* out) {
     static std::uint32_t itkey = namekey(itname + 1, 2);
-    Size i = findentry<varentry>(table, itkey, pstringname(itname));
-    if (i >= 0) {
-        *out = entryat<varentry>(table, i);
+    if (const UInt8* at = findentry<varentry>(table, itkey, pstringname(itname))) {
+        *out = entryfrom<varentry>(at);
         return 0;
     }
     if (lowcreate(itname, out) == 0) addvars(table, out);
@@ -189,14 +198,14 @@ SInt16 getitvars(Handle table, varentry* out) {
 SInt16 handtoit(Handle h, Handle table) {
     varentry it;
     getitvars(table, &it);
-    fred* own = ownfred(it.value);
+    fred* own = heldfred(it.value);
     return own ? handtofred(h, own) : errnomemory;
 }
 
 SInt16 stringtoit(ConstStr255Param s, Handle table) {
     varentry it;
     getitvars(table, &it);
-    fred* own = ownfred(it.value);
+    fred* own = heldfred(it.value);
     return own ? stringtofred(s, own) : errnomemory;
 }
 
@@ -211,11 +220,73 @@ void dumpvars(Handle table) {
     if (table) DisposeHandle(table);
 }
 
+// --- the parameter tables of handler calls ----------------------------------
+
+namespace {
+
+// Handles of thrown-away parameter tables, kept for the next handler calls:
+// value handles holding an empty fred, empty name handles, empty tables.
+constexpr int sparesmost = 32;
+struct spares {
+    Handle handles[sparesmost];
+    int count = 0;
+    Handle take() { return count > 0 ? handles[--count] : Handle(); }
+    bool keep(Handle h) {
+        if (count == sparesmost) return false;
+        handles[count++] = h;
+        return true;
+    }
+};
+spares sparevalues, sparenames, sparetables;
+
+} // namespace
+
+Handle newparametertable(Size capacity) {
+    if (Handle table = sparetables.take()) return table;
+    Handle table = NewHandle(capacity);
+    if (table) SetHandleSize(table, 0);
+    return table;
+}
+
+SInt16 newparameter(varentry* out) {
+    if (sparevalues.count > 0 && sparenames.count > 0) {
+        *out = varentry{};
+        out->type = varlocal;
+        out->value = sparevalues.take();
+        out->name = sparenames.take();
+        return 0;
+    }
+    return lowcreate(nullptr, out);
+}
+
+void dumpparameters(Handle table) {
+    const Size count = entrycount<varentry>(table);
+    for (Size i = 0; i < count; ++i) {
+        varentry e = entryat<varentry>(table, i);
+        if (e.type <= varglobal) continue;
+        if (e.name) {
+            Size size = 0;
+            if (derefsize(e.name, &size) && size > 0) SetHandleSize(e.name, 0);
+            if (!sparenames.keep(e.name)) DisposeHandle(e.name);
+        }
+        fred* own = heldfred(e.value);
+        if (own && own->link == e.value) {
+            if (own->text) DisposeHandle(own->text);
+            emptyvariable(own, e.value);
+            if (sparevalues.keep(e.value)) continue;
+        }
+        killfred(e.value);
+    }
+    if (!table) return;
+    SetHandleSize(table, 0);
+    if (!sparetables.keep(table)) DisposeHandle(table);
+}
+
 int findprop(Handle list, SInt16* index, ConstStr255Param name) {
     std::uint32_t key;
     getkey(name, &key);
-    Size i = findentry<propentry>(list, key, pstringname(name));
-    if (i < 0) return 0;
-    *index = static_cast<SInt16>(i);
+    const UInt8* at = findentry<propentry>(list, key, pstringname(name));
+    if (!at) return 0;
+    *index = static_cast<SInt16>((at - deref(list)) / Size(sizeof(propentry)));
     return 1;
 }

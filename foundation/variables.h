@@ -36,6 +36,9 @@ SInt16 addvars(Handle table, const varentry* entry);
 SInt16 findvars(atom* a, const UInt8* script, Handle table, varentry* out);
 // For a marked token: copies the variable's own fred into out (a working copy).
 SInt16 fastfindvars(const atom* a, const UInt8* script, Handle table, fred* out);
+// For a marked token: the value handle of its variable (heldfred gives the
+// variable's own fred), or a null handle when the table has no such variable.
+Handle findvalue(const atom* a, const UInt8* script, Handle table);
 // findvars, else creates the variable from the token's text and appends it.
 SInt16 createvars(atom* a, const UInt8* script, Handle table, varentry* out);
 // The entry of "it", created and appended when missing.
@@ -44,6 +47,16 @@ SInt16 handtoit(Handle h, Handle table);
 SInt16 stringtoit(ConstStr255Param s, Handle table);
 // Frees the table and every entry it owns (entries of globals are skipped).
 void dumpvars(Handle table);
+
+// The parameter tables of handler calls. A handler's table is thrown away
+// when the handler ends; dumpparameters does what dumpvars does but keeps a
+// few of the handles it frees, each emptied, for the tables and parameters
+// of the next calls, so that a call need not allocate.
+// An empty table with room for capacity bytes of entries; null when memory is short.
+Handle newparametertable(Size capacity);
+// As lowcreate with no name: a new unnamed variable with an empty value.
+SInt16 newparameter(varentry* out);
+void dumpparameters(Handle table);
 // 0 for a valid variable name, 18 for a malformed one, 97 for a keyword.
 SInt16 badname(ConstStr255Param name);
 

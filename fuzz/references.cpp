@@ -13,6 +13,7 @@
 #include "shell/startup.h"
 #include "storage/objread.h"
 #include "storage/star.h"
+#include "tests/support/cardnavigation.h"
 #include "tests/support/objectworld.h"
 
 #include <cstddef>
@@ -47,7 +48,7 @@ int openprojects() {
 }
 
 void finish() {
-    projectbuilder::closewindows();
+    cardnavigation::closewindows();
     releaseglobals();
     std::error_code ec;
     fs::remove_all(folder, ec);
@@ -60,11 +61,12 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
     std::string base = (fs::temp_directory_path() / "velmora-fuzz-XXXXXX").string();
     if (!mkdtemp(base.data())) std::abort();
     folder = base;
-    if (projectbuilder::write(folder / "Main.vl45", objectworld::mainproject()) ||
+    if (projectbuilder::usefolder(folder) ||
+        projectbuilder::write(folder / "Main.vl45", objectworld::mainproject()) ||
         projectbuilder::write(folder / "Other.vl45", objectworld::otherproject()))
         std::abort();
     mainproject = projectbuilder::openproject(folder / "Main.vl45");
-    if (!mainproject || projectbuilder::showwindow(mainproject, 1, 1)) std::abort();
+    if (!mainproject || cardnavigation::showwindow(mainproject, 1, 1)) std::abort();
     std::atexit(finish);
     return 0;
 }

@@ -8,6 +8,8 @@
 
 // Disposes of every movie shown in the window; redraws it when redraw is set.
 void dumpmoovs(WindowRef window, SInt16 redraw);
+// Redraws the movie controllers of the window (0: of every window).
+void updatemovies(WindowRef window);
 // Offers the event to the movie controllers: non-zero when one took it.
 SInt16 checkmovies(const EventRecord* event);
 // After a modem dial, hangs up once the stored time has passed (or with force).

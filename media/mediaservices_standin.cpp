@@ -3,6 +3,7 @@
 #include "media/mediaservices.h"
 
 void dumpmoovs(WindowRef, SInt16) {}
+void updatemovies(WindowRef) {}
 SInt16 checkmovies(const EventRecord*) { return 0; }
 void checkdialing(SInt16, UInt32) {}
 void checkprinting() {}

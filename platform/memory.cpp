@@ -57,6 +57,53 @@ std::uint32_t roundcapacity(std::uint32_t size) {
     return std::max(size, minimumCapacity);
 }
 
+// Blocks of small handles are kept when the handle is disposed and given to
+// the next handle of the same capacity: the interpreter makes and disposes
+// several small handles for every handler it runs (its variables and their
+// values). The handle ids still change, so stale handles are caught as ever.
+// Sanitizer builds free every block, so that a use after disposal is found.
+#if defined(__SANITIZE_ADDRESS__)
+#define VELMORA_KEEP_SMALL_BLOCKS 0
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define VELMORA_KEEP_SMALL_BLOCKS 0
+#endif
+#endif
+#ifndef VELMORA_KEEP_SMALL_BLOCKS
+#define VELMORA_KEEP_SMALL_BLOCKS 1
+#endif
+
+constexpr std::uint32_t largestkept = 64;
+constexpr int keptperclass = 32;
+struct KeptBlocks {
+    std::uint8_t* blocks[largestkept - minimumCapacity + 1][keptperclass];
+    std::uint8_t counts[largestkept - minimumCapacity + 1];
+};
+constinit KeptBlocks kept{};
+
+std::uint8_t* takeblock(std::uint32_t capacity, bool clear) {
+    if (VELMORA_KEEP_SMALL_BLOCKS && capacity <= largestkept) {
+        const std::uint32_t c = capacity - minimumCapacity;
+        if (kept.counts[c] > 0) {
+            std::uint8_t* block = kept.blocks[c][--kept.counts[c]];
+            if (clear) std::memset(block, 0, capacity);
+            return block;
+        }
+    }
+    return static_cast<std::uint8_t*>(clear ? std::calloc(capacity, 1) : std::malloc(capacity));
+}
+
+void giveblock(std::uint8_t* block, std::uint32_t capacity) {
+    if (VELMORA_KEEP_SMALL_BLOCKS && block && capacity >= minimumCapacity && capacity <= largestkept) {
+        const std::uint32_t c = capacity - minimumCapacity;
+        if (kept.counts[c] < keptperclass) {
+            kept.blocks[c][kept.counts[c]++] = block;
+            return;
+        }
+    }
+    std::free(block);
+}
+
 Handle allocate(Size byteCount, bool clear) {
     Table& t = table();
     if (byteCount < 0 || static_cast<std::uint32_t>(byteCount) > maximumBlock) {
@@ -69,7 +116,7 @@ Handle allocate(Size byteCount, bool clear) {
         t.lasterror = memFullErr;
         return {};
     }
-    auto* data = static_cast<std::uint8_t*>(clear ? std::calloc(capacity, 1) : std::malloc(capacity));
+    std::uint8_t* data = takeblock(capacity, clear);
     if (!data) {
         t.lasterror = memFullErr;
         return {};
@@ -80,7 +127,7 @@ Handle allocate(Size byteCount, bool clear) {
         t.freelist.pop_back();
     } else {
         if (t.entries.size() >= memory_detail::indexmask - memory_detail::firstindex) {
-            std::free(data);
+            giveblock(data, capacity);
             t.lasterror = memFullErr;
             return {};
         }
@@ -142,7 +189,7 @@ void DisposeHandle(Handle h) {
         t.lasterror = h ? nilHandleErr : noErr;
         return;
     }
-    std::free(e->data);
+    giveblock(e->data, e->capacity);
     t.inuse -= e->capacity;
     --t.live;
     e->data = nullptr;
@@ -163,10 +210,19 @@ Size GetHandleSize(Handle h) {
 
 void SetHandleSize(Handle h, Size newSize) {
     Table& t = table();
-    Entry* e = entryfor(h);
-    if (!e) return;
+    Entry* e = memory_detail::lookup(h);
+    if (!e) {
+        t.lasterror = nilHandleErr;
+        return;
+    }
     if (newSize < 0 || static_cast<std::uint32_t>(newSize) > maximumBlock) {
         t.lasterror = memFullErr;
+        return;
+    }
+    if (static_cast<std::uint32_t>(newSize) <= e->capacity) {
+        // Within the block's room: nothing moves.
+        e->size = static_cast<std::uint32_t>(newSize);
+        t.lasterror = noErr;
         return;
     }
     t.lasterror = resize(t, *e, static_cast<std::uint32_t>(newSize)) ? noErr : memFullErr;
@@ -227,12 +283,17 @@ OSErr HandToHand(Handle* h) {
 }
 
 OSErr PtrAndHand(const void* src, Handle dst, Size count) {
-    Size old = GetHandleSize(dst);
-    if (OSErr err = MemError()) return err;
+    Table& t = table();
+    Entry* e = entryfor(dst);
+    if (!e) return nilHandleErr;
     if (count <= 0) return noErr;
-    SetHandleSize(dst, old + count);
-    if (OSErr err = MemError()) return err;
-    std::memmove(deref(dst) + old, src, static_cast<std::size_t>(count));
+    const std::uint32_t old = e->size;
+    if (static_cast<std::uint64_t>(old) + static_cast<std::uint64_t>(count) > maximumBlock ||
+        !resize(t, *e, old + static_cast<std::uint32_t>(count))) {
+        t.lasterror = memFullErr;
+        return memFullErr;
+    }
+    std::memmove(e->data + old, src, static_cast<std::size_t>(count));
     return noErr;
 }
 

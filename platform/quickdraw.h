@@ -333,6 +333,18 @@ void MapRect(Rect* r, const Rect* src, const Rect* dst);
 // unless the region is a rectangle, its bands.
 RgnHandle NewRgn();
 void DisposeRgn(RgnHandle rgn);
+// A new empty region for the length of a scope.
+class ScopedRgn {
+public:
+    ScopedRgn() : rgn_(NewRgn()) {}
+    ~ScopedRgn() { DisposeRgn(rgn_); }
+    ScopedRgn(const ScopedRgn&) = delete;
+    ScopedRgn& operator=(const ScopedRgn&) = delete;
+    operator RgnHandle() const { return rgn_; }
+
+private:
+    RgnHandle rgn_;
+};
 void CopyRgn(RgnHandle src, RgnHandle dst);
 void SetEmptyRgn(RgnHandle rgn);
 void SetRectRgn(RgnHandle rgn, SInt16 left, SInt16 top, SInt16 right, SInt16 bottom);

@@ -79,6 +79,10 @@ void build(ScreenState& s, SInt16 width, SInt16 height) {
     s.pixels.assign(std::size_t(s.width) * std::size_t(s.height), velscreen::desktopcolor);
     Rect r{0, 0, s.height, s.width};
     NewGWorldFromPtr(&s.world, 32, &r, 0, 0, 0, reinterpret_cast<Ptr>(s.pixels.data()), SInt32(s.width) * 4);
+    // The screen's world and device go before the port and handle tables
+    // that hold them are destroyed at exit.
+    static const bool released = std::atexit([] { teardown(rawstate()); }) == 0;
+    (void)released;
     s.device = NewHandleClear(sizeof(GDevice));
     if (s.device) {
         GDevice* gd = derefas<GDevice>(s.device);

@@ -21,6 +21,7 @@ constexpr UInt16 propid = 4141;
 constexpr SInt16 errsyntax = 19;
 
 enum : SInt16 {
+    propeditbackground = 4105,
     propexplicitvars = 4110,
     propitemdel = 4150,
     proplinedel = 4157,
@@ -165,6 +166,7 @@ SInt16 property(hier* h, atom* tokens, const UInt8* text, Handle vars, SInt32* c
     case proplocaldelims: return booltonewfred(UInt16(mainglobals.localdelims), value);
     case propexplicitvars: return booltonewfred(UInt16(mainglobals.explicitvars), value);
     case proplockmessages: return booltonewfred(UInt16(mainglobals.lockmessages), value);
+    case propeditbackground: return booltonewfred(UInt16(mainglobals.curwind.editback), value);
     default: return errnoproperty;
     }
 }
@@ -204,8 +206,16 @@ SInt16 comset(hier* h, atom* tokens, const UInt8* text, Handle vars) {
     case proplocaldelims:
     case propexplicitvars:
     case proplockmessages:
+    case propeditbackground:
         err = fredtobool(&value, &flag);
         if (err) break;
+        if (which == propeditbackground) {
+            // New parts go to the background of the current window.
+            mainglobals.curwind.editback = SInt16(flag);
+            windloc* list = derefas<windloc>(mainglobals.windlist);
+            for (SInt16 i = 0; list && i < mainglobals.windcount; ++i)
+                if (list[i].window == mainglobals.curwind.window) list[i].editback = SInt16(flag);
+        }
         if (which == proplocaldelims) mainglobals.localdelims = SInt16(flag);
         if (which == propexplicitvars) mainglobals.explicitvars = SInt16(flag);
         if (which == proplockmessages) mainglobals.lockmessages = SInt16(flag);

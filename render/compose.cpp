@@ -22,19 +22,6 @@
 
 namespace {
 
-// A region for the length of a scope.
-class ScopedRgn {
-public:
-    ScopedRgn() : rgn_(NewRgn()) {}
-    ~ScopedRgn() { DisposeRgn(rgn_); }
-    ScopedRgn(const ScopedRgn&) = delete;
-    ScopedRgn& operator=(const ScopedRgn&) = delete;
-    operator RgnHandle() const { return rgn_; }
-
-private:
-    RgnHandle rgn_;
-};
-
 // The capture procedures: the standard ones with inverted rectangles ignored.
 QDProcs captureprocs() {
     QDProcs procs;

@@ -26,5 +26,4 @@ void disposespotcontrol(spot* part) { setspotcontrol(*part, 0); }
 
 void forcelistload(spot*, int) {}
 
-
 void setspotcontrolstate(const spot*, SInt16, SInt16) {}

@@ -29,8 +29,6 @@ void disposespotcontrol(spot* part);
 // list field's cells from its text; there are no cells yet.
 void forcelistload(spot* part, int flag);
 
-// Stand-in: object drawing replaces this. Invalidates the part's area in its
-
 // Stand-in: native controls replace this. Gives a version-4 button's native
 // control its value and highlight (part code, 0 unhighlighted); there are no
 // controls yet.

@@ -1,6 +1,6 @@
 #include "render/selection.h"
 
-#include "card/navigation_standin.h"
+#include "card/cardwindow.h"
 #include "platform/quickdraw.h"
 #include "platform/quickdraw/modes.h"
 #include "render/geometry.h"
@@ -56,22 +56,22 @@ void hilitespot(Handle list, SInt16 mode, SInt16 draw) {
         spot s = getspot(list, i);
         switch (mode) {
             case hiliteselect:
-                if (s.select == selnone && spotshown(s)) {
+                if (s.select == notselected && spotshown(s)) {
                     s.select = selectedstate(s);
                     putspot(list, i, s);
                     if (draw) drawhand(list, SInt16(i));
                 }
                 break;
             case hiliteunselect:
-                if (s.select != selnone) {
+                if (s.select != notselected) {
                     if (draw) drawhand(list, SInt16(i));
                     s = getspot(list, i);
-                    s.select = selnone;
+                    s.select = notselected;
                     putspot(list, i, s);
                 }
                 break;
             default:
-                if (s.select != selnone && draw) drawhand(list, SInt16(i));
+                if (s.select != notselected && draw) drawhand(list, SInt16(i));
                 break;
         }
     }
@@ -96,7 +96,7 @@ void drawhand(Handle list, SInt16 index) {
     if (!list || index < 0 || index >= spotcount(list)) return;
     if (!editingtool() || mainglobals.drawinggroup || cardlistwhilebackground(list)) return;
     spot s = getspot(list, index);
-    if (!spotshown(s) || s.select == selnone) return;
+    if (!spotshown(s) || s.select == notselected) return;
     GrafPtr port = GetQDPort();
     if (!port) return;
     PenStateGuard pen;

@@ -6,7 +6,7 @@
 #include "storage/records.h"
 
 enum : UInt16 {
-    selnone = 0,
+    notselected = 0,
     selcorners = 1,
     selvertices = 2,
     selline = 3,

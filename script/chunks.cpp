@@ -81,14 +81,29 @@ __attribute__((target("avx2"))) const UInt8* skipblocks(const UInt8* at, const U
     const __m256i wanted = _mm256_set1_epi8(static_cast<char>(c));
     const __m256i zero = _mm256_setzero_si256();
     while (limit - at >= 512) {
-        __m256i counts = zero;
-        for (int k = 0; k < 16; ++k) {
-            const __m256i block = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(at + 32 * k));
-            counts = _mm256_sub_epi8(counts, _mm256_cmpeq_epi8(block, wanted));
-        }
+        // Four independent counts, each byte lane counting at most four matches.
+        const auto* v = reinterpret_cast<const __m256i*>(at);
+        __m256i c0 = _mm256_sub_epi8(zero, _mm256_cmpeq_epi8(_mm256_loadu_si256(v), wanted));
+        __m256i c1 = _mm256_sub_epi8(zero, _mm256_cmpeq_epi8(_mm256_loadu_si256(v + 1), wanted));
+        __m256i c2 = _mm256_sub_epi8(zero, _mm256_cmpeq_epi8(_mm256_loadu_si256(v + 2), wanted));
+        __m256i c3 = _mm256_sub_epi8(zero, _mm256_cmpeq_epi8(_mm256_loadu_si256(v + 3), wanted));
+        c0 = _mm256_sub_epi8(c0, _mm256_cmpeq_epi8(_mm256_loadu_si256(v + 4), wanted));
+        c1 = _mm256_sub_epi8(c1, _mm256_cmpeq_epi8(_mm256_loadu_si256(v + 5), wanted));
+        c2 = _mm256_sub_epi8(c2, _mm256_cmpeq_epi8(_mm256_loadu_si256(v + 6), wanted));
+        c3 = _mm256_sub_epi8(c3, _mm256_cmpeq_epi8(_mm256_loadu_si256(v + 7), wanted));
+        c0 = _mm256_sub_epi8(c0, _mm256_cmpeq_epi8(_mm256_loadu_si256(v + 8), wanted));
+        c1 = _mm256_sub_epi8(c1, _mm256_cmpeq_epi8(_mm256_loadu_si256(v + 9), wanted));
+        c2 = _mm256_sub_epi8(c2, _mm256_cmpeq_epi8(_mm256_loadu_si256(v + 10), wanted));
+        c3 = _mm256_sub_epi8(c3, _mm256_cmpeq_epi8(_mm256_loadu_si256(v + 11), wanted));
+        c0 = _mm256_sub_epi8(c0, _mm256_cmpeq_epi8(_mm256_loadu_si256(v + 12), wanted));
+        c1 = _mm256_sub_epi8(c1, _mm256_cmpeq_epi8(_mm256_loadu_si256(v + 13), wanted));
+        c2 = _mm256_sub_epi8(c2, _mm256_cmpeq_epi8(_mm256_loadu_si256(v + 14), wanted));
+        c3 = _mm256_sub_epi8(c3, _mm256_cmpeq_epi8(_mm256_loadu_si256(v + 15), wanted));
+        const __m256i counts = _mm256_add_epi8(_mm256_add_epi8(c0, c1), _mm256_add_epi8(c2, c3));
         const __m256i sums = _mm256_sad_epu8(counts, zero);
-        const SInt32 found = static_cast<SInt32>(_mm256_extract_epi64(sums, 0) + _mm256_extract_epi64(sums, 1) +
-                                                 _mm256_extract_epi64(sums, 2) + _mm256_extract_epi64(sums, 3));
+        __m128i total = _mm_add_epi64(_mm256_castsi256_si128(sums), _mm256_extracti128_si256(sums, 1));
+        total = _mm_add_epi64(total, _mm_unpackhi_epi64(total, total));
+        const SInt32 found = _mm_cvtsi128_si32(total);
         if (found >= *n) break;
         *n -= found;
         at += 512;
@@ -115,11 +130,16 @@ const UInt8* nthbyte(const UInt8* at, const UInt8* limit, UInt8 c, SInt32* n) {
     const __m128i wanted = _mm_set1_epi8(static_cast<char>(c));
     const __m128i zero = _mm_setzero_si128();
     while (limit - at >= 256) {
-        __m128i counts = zero;  // each byte lane counts up to 16 matches
-        for (int k = 0; k < 16; ++k) {
-            const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at + 16 * k));
-            counts = _mm_sub_epi8(counts, _mm_cmpeq_epi8(block, wanted));
+        // Four independent counts, each byte lane counting at most four matches.
+        __m128i c0 = zero, c1 = zero, c2 = zero, c3 = zero;
+        for (const UInt8* p = at; p < at + 256; p += 64) {
+            const auto* v = reinterpret_cast<const __m128i*>(p);
+            c0 = _mm_sub_epi8(c0, _mm_cmpeq_epi8(_mm_loadu_si128(v), wanted));
+            c1 = _mm_sub_epi8(c1, _mm_cmpeq_epi8(_mm_loadu_si128(v + 1), wanted));
+            c2 = _mm_sub_epi8(c2, _mm_cmpeq_epi8(_mm_loadu_si128(v + 2), wanted));
+            c3 = _mm_sub_epi8(c3, _mm_cmpeq_epi8(_mm_loadu_si128(v + 3), wanted));
         }
+        const __m128i counts = _mm_add_epi8(_mm_add_epi8(c0, c1), _mm_add_epi8(c2, c3));
         const __m128i sums = _mm_sad_epu8(counts, zero);
         const SInt32 found = _mm_cvtsi128_si32(sums) + _mm_extract_epi16(sums, 4);
         if (found >= *n) break;

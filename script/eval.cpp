@@ -397,12 +397,28 @@ void unwind(int from, int to, int depth) {
 
 bool isfieldcont(const atom* tokens) { return isfieldword(tokens); }
 
+namespace {
+OSErr otherfactor(hier* h, atom* tokens, const UInt8* text, Handle vars, SInt32* count, fred* value);
+}
+
 OSErr factor(hier* h, atom* tokens, const UInt8* text, Handle vars, SInt32* count, fred* value) {
+    // The commonest operands first, each told by its first token alone.
     *count = 1;
     const UInt16 t0 = tokens[0].token;
-    const UInt16 t1 = tokens[1].token;
-
     if (t0 == tkvariable) return fastfindvars(tokens, text, vars, value);
+    if (t0 >= tkfirstconstant && t0 <= tklastconstant) return constant(tokens, count, value);
+    if (t0 == tkstring) return quotedliteral(tokens, text, value);
+    if (t0 == tknumber) return numberliteral(tokens, text, value);
+    return otherfactor(h, tokens, text, vars, count, value);
+}
+
+namespace {
+
+// The operands that take more than their first token to tell.
+[[gnu::noinline]] OSErr otherfactor(hier* h, atom* tokens, const UInt8* text, Handle vars, SInt32* count,
+                                    fred* value) {
+    const UInt16 t0 = tokens[0].token;
+    const UInt16 t1 = tokens[1].token;
     if (t0 == tkminus || t0 == tknot) {
         // A chain of signs recurses once per sign.
         if (nostack(stackneeded)) return errstack;
@@ -441,9 +457,6 @@ OSErr factor(hier* h, atom* tokens, const UInt8* text, Handle vars, SInt32* coun
         *count = at + used;
         return booltonewfred(exists != negate, value);
     }
-    if (t0 >= tkfirstconstant && t0 <= tklastconstant) return constant(tokens, count, value);
-    if (t0 == tkstring) return quotedliteral(tokens, text, value);
-    if (t0 == tknumber) return numberliteral(tokens, text, value);
     if (t0 == tkleftparen) {
         SInt32 used = 0;
         if (SInt16 err = expression(h, tokens + 1, text, vars, &used, value)) return err;
@@ -482,11 +495,19 @@ OSErr factor(hier* h, atom* tokens, const UInt8* text, Handle vars, SInt32* coun
     return 0;
 }
 
+} // namespace
+
 OSErr anyfact(hier* h, atom* tokens, const UInt8* text, Handle vars, SInt32* count, fred* value) {
     SInt16 err = factor(h, tokens, text, vars, count, value);
     if (err != errnovariable) return err;
     *count = 1;
     return atomtonewfred(tokens, text, value);
+}
+
+namespace {
+OSErr operandsandoperators(hier* h, atom* tokens, const UInt8* text, Handle vars, SInt32* count, fred* value);
+OSErr operatorchain(hier* h, atom* tokens, const UInt8* text, Handle vars, SInt32* count, fred* value,
+                    const fred& first, SInt32 at);
 }
 
 OSErr expression(hier* h, atom* tokens, const UInt8* text, Handle vars, SInt32* count, fred* value) {
@@ -497,9 +518,21 @@ OSErr expression(hier* h, atom* tokens, const UInt8* text, Handle vars, SInt32* 
     // The commonest expression is one number literal whose value its atom holds.
     if (tokens[0].token == tknumber && tokens[0].link == 0 && !isoperator(tokens[1].token)) {
         *count = 1;
-        return doubletonewfred(tokens[0].number, value);
+        *value = fred{};
+        value->kind = fredowned;
+        value->format = freddouble;
+        value->dbl = tokens[0].number;
+        return 0;
     }
+    return operandsandoperators(h, tokens, text, vars, count, value);
+}
 
+namespace {
+
+// An expression past the checks of its start: its first operand, then any
+// operators that follow it.
+[[gnu::noinline]] OSErr operandsandoperators(hier* h, atom* tokens, const UInt8* text, Handle vars, SInt32* count,
+                                             fred* value) {
     fred first{};
     SInt32 used = 0;
     SInt16 err = factor(h, tokens, text, vars, &used, &first);
@@ -513,37 +546,98 @@ OSErr expression(hier* h, atom* tokens, const UInt8* text, Handle vars, SInt32* 
         disposfred(&first);
         return err;
     }
-    SInt32 at = used;
-    if (!isoperator(tokens[at].token)) {
-        *count = at;
+    if (!isoperator(tokens[used].token)) {
+        *count = used;
         *value = first;
         return 0;
     }
+    return operatorchain(h, tokens, text, vars, count, value, first, used);
+}
 
+// Reads the operator at the tokens: "is not", "is in", "is not in", "is
+// within", "is not within", "starts with" and "ends with" take more than one
+// token. Answers the operator's token and sets width to the tokens it took.
+UInt16 readoperator(const atom* tokens, SInt32* width) {
+    UInt16 op = tokens[0].token;
+    const UInt16 next = tokens[1].token;
+    *width = 1;
+    if (op == tkis) {
+        if (next == tknot) {
+            op = tknotequal;
+            *width = 2;
+            if (tokens[2].token == tkin) op = tkisnotin, *width = 3;
+            else if (tokens[2].token == tkwithin) op = tknotwithin, *width = 3;
+        } else if (next == tkin) {
+            op = tkisin, *width = 2;
+        } else if (next == tkwithin) {
+            op = tkiswithin, *width = 2;
+        }
+    } else if ((op == tkstarts || op == tkends) && next == tkwith) {
+        *width = 2;
+    }
+    return op;
+}
+
+// The rest of an expression whose first operand is read: every operand onto
+// the expression stack, then the operators applied by binding level. Kept
+// apart so that an expression of one operand needs none of its room.
+[[gnu::noinline]] OSErr operatorchain(hier* h, atom* tokens, const UInt8* text, Handle vars, SInt32* count,
+                                       fred* value, const fred& first, SInt32 at) {
+    SInt16 err = 0;
+    SInt32 used = 0;
     const int depth = mainglobals.exprdepth;
     const int base = depth + 1;
     int top = base;
     mainglobals.exprdepth = SInt16(top);
-    *stackentry(top) = exprentry{0, first};
-    int operators = 0;
-    do {
-        UInt16 op = tokens[at].token;
-        SInt32 width = 1;
-        const UInt16 next = tokens[at + 1].token;
-        if (op == tkis) {
-            if (next == tknot) {
-                op = tknotequal;
-                width = 2;
-                if (tokens[at + 2].token == tkin) op = tkisnotin, width = 3;
-                else if (tokens[at + 2].token == tkwithin) op = tknotwithin, width = 3;
-            } else if (next == tkin) {
-                op = tkisin, width = 2;
-            } else if (next == tkwithin) {
-                op = tkiswithin, width = 2;
-            }
-        } else if ((op == tkstarts || op == tkends) && next == tkwith) {
-            width = 2;
+
+    // The first operator and its operand. An expression of one operator, the
+    // commonest, is applied here with its two operands kept in this frame;
+    // the depth of the expression stack rises and falls as if they stood on
+    // it, so that evaluations nested in the right operand see the same depth.
+    fred left = first;
+    SInt32 width = 0;
+    const UInt16 firstop = readoperator(tokens + at, &width);
+    at += width;
+    if (top + 1 > maxdepth) {
+        disposfred(&left);
+        mainglobals.exprdepth = SInt16(depth);
+        return errnesting;
+    }
+    mainglobals.exprdepth = SInt16(++top);
+    fred right{};
+    err = factor(h, tokens + at, text, vars, &used, &right);
+    if (!err) err = ownvalue(&right);
+    if (!err && top + 1 > maxdepth) err = errnesting;
+    if (err) {
+        disposfred(&right);
+        disposfred(&left);
+        mainglobals.exprdepth = SInt16(depth);
+        return err;
+    }
+    at += used;
+    mainglobals.exprdepth = SInt16(++top);
+    if (!isoperator(tokens[at].token)) {
+        err = operate(&left, firstop, &right);
+        disposfred(&right);
+        mainglobals.exprdepth = SInt16(depth);
+        if (err) {
+            disposfred(&left);
+            return err;
         }
+        *value = left;
+        *count = at;
+        return 0;
+    }
+    // The expression stack is allocated once and never moves.
+    exprentry* const stack = stackentry(0);
+    stack[base] = exprentry{0, left};
+    // An operator's own entry holds no value: only its kind is ever read.
+    stack[base + 1].op = firstop;
+    stack[base + 1].value.kind = fredreleased;
+    stack[base + 2] = exprentry{firstop, right};
+    int operators = 1;
+    do {
+        const UInt16 op = readoperator(tokens + at, &width);
         at += width;
         if (top + 1 > maxdepth) {
             unwind(base, top, depth);
@@ -551,9 +645,8 @@ OSErr expression(hier* h, atom* tokens, const UInt8* text, Handle vars, SInt32* 
         }
         ++top;
         mainglobals.exprdepth = SInt16(top);
-        stackentry(top)->op = op;
-        stackentry(top)->value = fred{};
-        stackentry(top)->value.kind = fredreleased;
+        stack[top].op = op;
+        stack[top].value.kind = fredreleased;
         fred operand{};
         err = factor(h, tokens + at, text, vars, &used, &operand);
         if (!err) err = ownvalue(&operand);
@@ -570,7 +663,7 @@ OSErr expression(hier* h, atom* tokens, const UInt8* text, Handle vars, SInt32* 
         }
         ++top;
         mainglobals.exprdepth = SInt16(top);
-        *stackentry(top) = exprentry{op, operand};
+        stack[top] = exprentry{op, operand};
         ++operators;
     } while (isoperator(tokens[at].token));
 
@@ -582,12 +675,12 @@ OSErr expression(hier* h, atom* tokens, const UInt8* text, Handle vars, SInt32* 
     operand[operands++] = base;
     for (int k = 1; k <= operators; ++k) {
         int entry = base + 2 * k;
-        UInt16 op = stackentry(entry)->op;
+        UInt16 op = stack[entry].op;
         int lvl = bindinglevel(op);
         while (ops > 0 && oplevel[ops - 1] >= lvl && !(lvl == 8 && oplevel[ops - 1] == 8)) {
             int right = operand[--operands];
             int left = operand[operands - 1];
-            err = operate(&stackentry(left)->value, UInt16(opstack[--ops]), &stackentry(right)->value);
+            err = operate(&stack[left].value, UInt16(opstack[--ops]), &stack[right].value);
             if (err) {
                 unwind(base, top, depth);
                 return err;
@@ -600,17 +693,19 @@ OSErr expression(hier* h, atom* tokens, const UInt8* text, Handle vars, SInt32* 
     while (ops > 0) {
         int right = operand[--operands];
         int left = operand[operands - 1];
-        err = operate(&stackentry(left)->value, UInt16(opstack[--ops]), &stackentry(right)->value);
+        err = operate(&stack[left].value, UInt16(opstack[--ops]), &stack[right].value);
         if (err) {
             unwind(base, top, depth);
             return err;
         }
     }
-    *value = stackentry(base)->value;
+    *value = stack[base].value;
     unwind(base + 1, top, depth);
     *count = at;
     return 0;
 }
+
+} // namespace
 
 OSErr operate(fred* left, UInt16 op, fred* right) {
     switch (op) {

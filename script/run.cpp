@@ -31,11 +31,14 @@
 #include "storage/nomemory.h"
 #include "storage/objread.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace {
 
 constexpr std::int64_t stackneeded = 32768;
+// The most loop passes between two readings of the clock.
+constexpr int maxclockstride = 32;
 
 // Error numbers of the executor.
 enum : SInt16 {
@@ -106,9 +109,10 @@ bool stackroom(Handle* stack, int top, std::size_t record, int step) {
 }
 
 void trimstack(Handle stack, int top, std::size_t record, int step) {
-    if (!stack) return;
+    Size size = 0;
+    if (!derefsize(stack, &size)) return;
     Size wanted = Size(((top < 0 ? 0 : top) / step + 1) * step) * Size(record);
-    if (GetHandleSize(stack) != wanted) SetHandleSize(stack, wanted);
+    if (size != wanted) SetHandleSize(stack, wanted);
 }
 
 // Compares an atom with the running handler's name.
@@ -239,6 +243,8 @@ private:
     fred* value_;
     UInt32 tick_ = 0;
     UInt32 polled_ = UInt32(-1);
+    int clockstride_ = 1;  // loop passes between readings of the clock
+    int untilclock_ = 0;   // passes left until the next reading
     SInt16 trystatus_ = 0;
     bool declassigns_ = false;
     bool dispatching_ = false;
@@ -944,9 +950,17 @@ OSErr blockrun::doforeach(atom* a, atom* each, atom** next) {
 OSErr blockrun::doendrepeat(atom* a, atom** next) {
     if (a[2].token != tkendofline) return fail(errsyntax, a);
     if (mainglobals.repeattop < 0) return fail(errbadend, a);
-    // A loop iteration reads the clock afresh, so that the abort poll after
-    // this statement can see a cancel even in a loop of built-in commands.
-    tick_ = TickCount();
+    // Loop passes read the clock, so that the abort poll after this statement
+    // can see a cancel even in a loop of built-in commands. Passes shorter
+    // than a tick read it only every few passes: the stride doubles while
+    // readings find the clock within a tick of the last one and drops to
+    // every pass as soon as one finds it further on.
+    if (--untilclock_ <= 0) {
+        const UInt32 now = TickCount();
+        clockstride_ = now - tick_ > 1 ? 1 : std::min(clockstride_ * 2, maxclockstride);
+        untilclock_ = clockstride_;
+        tick_ = now;
+    }
     notetick(tick_);
     repeatrec& r = repeats()[mainglobals.repeattop];
     if (r.step == 0) {

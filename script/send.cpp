@@ -43,16 +43,18 @@ constexpr SInt16 errexitrepeat = 31;
 constexpr SInt16 errnextrepeat = 35;
 
 UInt32 polltime = 0;
-// A tick count read by the executor since the last send, and whether there is one.
-UInt32 notedtick = 0;
-bool noted = false;
 
 level* levels() { return derefas<level>(mainglobals.levels); }
 
+inline level* currentlevel() {
+    level* all = levels();
+    return mainglobals.leveltop < 0 || !all ? nullptr : all + mainglobals.leveltop;
+}
+
 // Services update events at most once per poll interval while scripts run.
 void pollevents() {
-    UInt32 now = noted ? notedtick : TickCount();
-    noted = false;
+    UInt32 now = notedtick.noted ? notedtick.ticks : TickCount();
+    notedtick.noted = false;
     if (now <= polltime) return;
     SInt32 interval = mainglobals.suspended ? mainglobals.bgscripttime : mainglobals.fgscripttime;
     if (!mainglobals.redrawn && !mainglobals.dropping) {
@@ -144,7 +146,7 @@ bool checkedname(const atom* a) { return a && a->token == tkvariable; }
 // checked before.
 SInt16 addargument(Handle table, fred* value, SInt16 position, const atom* name, const UInt8* nametext) {
     varentry e;
-    if (SInt16 err = lowcreate(nullptr, &e)) return err;
+    if (SInt16 err = newparameter(&e)) return err;
     SInt16 err = 0;
     if (checkedname(name)) {
         // The name was checked by an earlier call: it goes into the entry's
@@ -235,11 +237,14 @@ SInt16 bindnames(hier* element, SInt32 nameindex, Handle table) {
             a->link = SInt32(namekey(name + 1, name[0]));
         }
         const UInt32 key = UInt32(a->link);
-        SInt32 count = SInt32(GetHandleSize(table) / Size(sizeof(varentry)));
+        Size tablesize = 0;
+        derefsize(table, &tablesize);
+        const SInt32 count = SInt32(tablesize / Size(sizeof(varentry)));
         if (position < count) {
             varentry* e = derefas<varentry>(table) + position;
             if (e->type != position) return errargument;
-            if (!checked || !e->name || GetHandleSize(e->name) == 0) {
+            Size namesize = 0;
+            if (!checked || !derefsize(e->name, &namesize) || namesize == 0) {
                 if (e->name) DisposeHandle(e->name);
                 Handle h;
                 if (SInt16 err = stringtonewh(name, &h)) return err;
@@ -275,16 +280,15 @@ void restoretops(SInt16 repeattop, SInt16 switchtop) {
 
 // Runs the handler whose name atom is at nameindex of the element. Answers
 // the handler's mapped status.
-SInt16 runhandler(hier* element, SInt32 nameindex, hier* path, atom* message, const UInt8* text, Handle vars,
-                  fred* value, bool* valueset) {
+[[gnu::noinline]] SInt16 runhandler(hier* element, SInt32 nameindex, hier* path, atom* message, const UInt8* text,
+                                    Handle vars, fred* value, bool* valueset) {
     headernames header;
     readheader(element, nameindex, &header);
     // Room for the message, the arguments and the names without growing.
-    Handle table = NewHandle(Size(sizeof(varentry)) * (2 + header.count));
+    Handle table = newparametertable(Size(sizeof(varentry)) * (2 + header.count));
     if (!table) return errnomemory;
-    SetHandleSize(table, 0);
     varentry first;
-    SInt16 err = lowcreate(nullptr, &first);
+    SInt16 err = newparameter(&first);
     if (!err) {
         first.type = 0;
         atomtofred(message, text, derefas<fred>(first.value));
@@ -293,7 +297,7 @@ SInt16 runhandler(hier* element, SInt32 nameindex, hier* path, atom* message, co
     }
     if (!err) err = bindarguments(path, message, text, vars, value != nullptr, table, header, element->text);
     if (err) {
-        dumpvars(table);
+        dumpparameters(table);
         if (err > 0) posterror(path, message, text);
         return err;
     }
@@ -302,7 +306,7 @@ SInt16 runhandler(hier* element, SInt32 nameindex, hier* path, atom* message, co
     err = bindnames(element, nameindex, table);
     if (!err) err = findend(element, nameindex, &bodystart, &bodyend);
     if (err) {
-        dumpvars(table);
+        dumpparameters(table);
         posterror(element, name, element->text);
         return err;
     }
@@ -316,7 +320,7 @@ SInt16 runhandler(hier* element, SInt32 nameindex, hier* path, atom* message, co
     }
     level* l = addlevel(1);
     if (!l) {
-        dumpvars(table);
+        dumpparameters(table);
         return errnomemory;
     }
     *l = dummylevl;
@@ -344,7 +348,7 @@ SInt16 runhandler(hier* element, SInt32 nameindex, hier* path, atom* message, co
     else if (err == statnextrepeat) err = errnextrepeat;
     else if (err == statdone) err = 0;
     if (err > 0) posterror(element, &element->tokens[bodystart], element->text);
-    dumpvars(table);
+    dumpparameters(table);
     if (err > 0) posterror(element, name, element->text);
     return err;
 }
@@ -352,7 +356,7 @@ SInt16 runhandler(hier* element, SInt32 nameindex, hier* path, atom* message, co
 // Walks the path from its first element for a handler of the message and
 // runs it; a handler that passes lets the search go on. Answers statpass
 // when no handler took the message.
-SInt16 searchpath(hier* path, atom* message, const UInt8* text, Handle vars, fred* value) {
+[[gnu::noinline]] SInt16 searchpath(hier* path, atom* message, const UInt8* text, Handle vars, fred* value) {
     const bool function = value != nullptr;
     bool valueset = false;
     for (hier* element = path; element < path + pathlength; ++element) {
@@ -376,10 +380,7 @@ SInt16 searchpath(hier* path, atom* message, const UInt8* text, Handle vars, fre
 
 } // namespace
 
-void notetick(UInt32 ticks) {
-    notedtick = ticks;
-    noted = true;
-}
+notedclock notedtick{};
 
 level* addlevel(SInt16 flag) {
     if (flag) {
@@ -406,16 +407,13 @@ void deletelevel(SInt16 flag) {
     if (flag && mainglobals.leveltop >= 0) --mainglobals.leveltop;
 }
 
-level* toplevel() {
-    if (mainglobals.leveltop < 0 || !mainglobals.levels) return nullptr;
-    return &levels()[mainglobals.leveltop];
-}
+level* toplevel() { return currentlevel(); }
 
 OSErr sendmes(hier* path, atom* message, const UInt8* text, Handle vars, fred* value, SInt16 mode) {
     pollevents();
     if (nostack(stackneeded)) return errstack;
     const bool pushed = mode != sendstatement;
-    level* top = pushed ? addlevel(1) : toplevel();
+    level* top = pushed ? addlevel(1) : currentlevel();
     if (!top) return errnomemory;
     top->variables = vars;
     top->text = text;

@@ -28,4 +28,9 @@ OSErr sendmes(hier* path, atom* message, const UInt8* text, Handle vars, fred* v
 
 // Hands the sender a tick count just read by the statement executor, so that
 // the event poll of the next send need not read the clock again.
-void notetick(UInt32 ticks);
+struct notedclock {
+    UInt32 ticks;
+    bool noted;
+};
+extern notedclock notedtick;
+inline void notetick(UInt32 ticks) { notedtick = {ticks, true}; }

@@ -1,6 +1,7 @@
 #include "shell/dispatch.h"
 
-#include "card/cardservices.h"
+#include "card/cardparts_standin.h"
+#include "card/cardwindow.h"
 #include "commands/findservices.h"
 #include "externals/externalservices.h"
 #include "foundation/flush.h"
@@ -15,7 +16,7 @@
 #include "shell/menubar.h"
 #include "shell/menuline.h"
 #include "shell/messagebox.h"
-#include "shell/shellstandin.h"
+#include "shell/project.h"
 #include "shell/utilities.h"
 #include "shell/windowlist.h"
 #include "shell/windowmotion.h"

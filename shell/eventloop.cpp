@@ -1,6 +1,7 @@
 #include "shell/eventloop.h"
 
-#include "card/cardservices.h"
+#include "card/cardparts_standin.h"
+#include "card/cardwindow.h"
 #include "externals/externalservices.h"
 #include "files/fileservices.h"
 #include "foundation/eventqueue.h"

@@ -1,6 +1,7 @@
 #include "shell/messagebox.h"
 
-#include "card/cardservices.h"
+#include "card/cardparts_standin.h"
+#include "card/cardwindow.h"
 #include "foundation/convert.h"
 #include "foundation/flush.h"
 #include "foundation/texthand.h"

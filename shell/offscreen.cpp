@@ -1,6 +1,7 @@
 #include "shell/offscreen.h"
 
-#include "card/cardservices.h"
+#include "card/cardparts_standin.h"
+#include "card/cardwindow.h"
 #include "platform/memory.h"
 #include "platform/screen.h"
 #include "render/renderservices.h"

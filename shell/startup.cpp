@@ -37,6 +37,7 @@
 #include "shell/menubar.h"
 #include "shell/messagebox.h"
 #include "shell/offscreen.h"
+#include "shell/project.h"
 #include "shell/shellstandin.h"
 #include "shell/utilities.h"
 

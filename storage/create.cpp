@@ -2,10 +2,14 @@
 // and "compact" commands.
 #include "storage/create.h"
 
+#include "card/cardwindow.h"
 #include "card/fieldedit_standin.h"
-#include "card/navigation_standin.h"
+#include "card/navigation.h"
+#include "card/objectids_standin.h"
 #include "commands/syscom.h"
 #include "files/filestandin.h"
+#include "files/forms.h"
+#include "files/locate_standin.h"
 #include "foundation/convert.h"
 #include "foundation/misc.h"
 #include "foundation/namekey.h"
@@ -18,10 +22,12 @@
 #include "script/path.h"
 #include "script/tokens.h"
 #include "shell/mainglobals.h"
+#include "shell/project.h"
 #include "shell/shellstandin.h"
 #include "shell/utilities.h"
 #include "shell/statrec.h"
 #include "storage/byteorder.h"
+#include "storage/destination.h"
 #include "storage/directory.h"
 #include "storage/dupe.h"
 #include "storage/fieldtext.h"
@@ -196,6 +202,12 @@ SInt16 sendsequence(std::initializer_list<const UInt8*> messages) {
 // The result of a go or open: -991 counts as done.
 SInt16 wentto(SInt16 status) { return status == errchanged ? 0 : status; }
 
+// Goes to the card after the current one.
+SInt16 gotonext() {
+    ownedform next(selnext, mainglobals.curwind.cardpos, selnone, 0);
+    return gotowindow(&next.f);
+}
+
 // The current project, when it can take new objects.
 bool writable(starfile* sf) {
     if (!sf || islocked(sf)) return false;
@@ -271,7 +283,7 @@ SInt16 newcardcommand() {
     newcard(w.proj, w.wind, w.windrec, w.cardpos, w.backrec, w.backid, cleaned, Handle());
     checkerr(savevir(w.proj, w.windrec));
     checkerr(flushstar(w.proj));
-    if (SInt16 err = wentto(gotocardpos(w.cardpos + 1))) return err;
+    if (SInt16 err = wentto(gotonext())) return err;
     if (mainglobals.lockmessages) return 0;
     return cardsend(msgnewcard, 0, mainglobals.curwind.window);
 }
@@ -281,7 +293,7 @@ SInt16 newbackcommand() {
     newback(w.proj, w.wind, w.windrec, w.cardpos);
     checkerr(savevir(w.proj, w.windrec));
     checkerr(flushstar(w.proj));
-    if (SInt16 err = wentto(gotocardpos(w.cardpos + 1))) return err;
+    if (SInt16 err = wentto(gotonext())) return err;
     return sendsequence({msgnewbackground, msgnewcard});
 }
 
@@ -297,7 +309,8 @@ SInt16 newwindowcommand(bool hidden) {
     checkerr(savevir(sf, w.windrec));
     checkerr(savevir(sf, 1));
     checkerr(flushstar(sf));
-    if (SInt16 err = wentto(openprojectwindow(sf, n + 1, 1, hidden))) return err;
+    ownedform opened(selnumber, 1, selnumber, n + 1);
+    if (SInt16 err = wentto(openwindow(&opened.f, 0, hidden))) return err;
     return sendsequence({msgnewwindow, msgnewbackground, msgnewcard});
 }
 
@@ -325,14 +338,6 @@ SInt16 newmenucommand(hier* path, atom* tokens, const UInt8* text, Handle vars) 
     return cardsend(msgnewmenu, 0, mainglobals.curwind.window);
 }
 
-// The folder that holds the current project.
-std::string projectfolder() {
-    const starfile* sf = mainglobals.curwind.proj;
-    if (!sf) return {};
-    const std::size_t slash = sf->path.rfind('/');
-    return slash == std::string::npos ? std::string() : sf->path.substr(0, slash ? slash : 1);
-}
-
 void setresulttext(const std::string& s) {
     if (!mainglobals.result) return;
     PtrToXHand(s.data(), mainglobals.result, Size(s.size()));
@@ -347,10 +352,11 @@ SInt16 newfoldercommand(hier* path, atom* tokens, const UInt8* text, Handle vars
     SInt16 vref = 0;
     SInt32 dirid = 0;
     Str255 name;
-    const Size n = GetHandleSize(h.get());
-    OSErr err = decomposepath(deref(h.get()), SInt32(n), &vref, &dirid, name, projectfolder());
-    if (err == dirNFErr) err = errbadpath;
+    const std::string where =
+        projectrelative(std::string(reinterpret_cast<const char*>(deref(h.get())), std::size_t(GetHandleSize(h.get()))));
+    OSErr err = decomposepath(where.c_str(), &vref, &dirid, name);
     if (!err) err = fscreatedir(vref, dirid, name);
+    if (err == dirNFErr) err = errbadpath;
     if (err == errbadpath) {
         const UInt8* s = resultstr(resultnofolder);
         setresulttext(std::string(reinterpret_cast<const char*>(s + 1), s[0]));
@@ -391,11 +397,22 @@ SInt16 newprojectcommand(hier* path, atom* tokens, const UInt8* text, Handle var
         used += 2;
     }
     if (!atend(tokens + used)) return errextrawords;
-    const Size n = GetHandleSize(h.get());
-    if (n > 0 && deref(h.get())[n - 1] == ':') return errbadpath;
-    if (decomposepath(deref(h.get()), SInt32(n), &vref, &dirid, name)) return errnofile;
+    const std::string where(reinterpret_cast<const char*>(deref(h.get())), std::size_t(GetHandleSize(h.get())));
+    if (!where.empty() && where.back() == ':') return errbadpath;
+    if (where.find(':') != std::string::npos || where.find('/') != std::string::npos) {
+        if (SInt16 err = decomposepath(where.c_str(), &vref, &dirid, name)) return err;
+    } else {
+        // A plain name: in the default folder.
+        if (where.empty() || where.size() > 255) return errnofile;
+        vref = mainglobals.defvol;
+        dirid = mainglobals.defdir;
+        name[0] = UInt8(where.size());
+        std::memcpy(name + 1, where.data(), where.size());
+    }
     if (SInt16 err = createproject(vref, dirid, name, hide)) return err;
-    if (SInt16 err = wentto(openwindowat(vref, dirid, name, 1, 1, hidden))) return err;
+    ownedform first(selnumber, 1, selnumber, 1);
+    if (!first.file(vref, dirid, name).f.proj.name) return errnomemory;
+    if (SInt16 err = wentto(openwindow(&first.f, 0, hidden))) return err;
     return sendsequence({msgnewproject, msgnewwindow, msgnewbackground, msgnewcard});
 }
 
@@ -514,6 +531,8 @@ SInt16 createproject(SInt16 vref, SInt32 dirid, ConstStr255Param name, bool hide
     case 0: break;
     case 1:
         if (locked || type != FOUR_CHAR_CODE("MDOx") || creator != mainglobals.creator) return errnofile;
+        // A project file the player has open is not replaced under it.
+        if (openbyidentity(vref, dirid, name)) return errnofile;
         checkerr(deletestar(vref, dirid, name));
         break;
     default: return errnofile;
@@ -558,7 +577,7 @@ SInt16 createproject(SInt16 vref, SInt32 dirid, ConstStr255Param name, bool hide
     return 0;
 }
 
-SInt16 bumpcard() { return gotocardpos(mainglobals.curwind.cardpos + 1); }
+SInt16 bumpcard() { return gotonext(); }
 
 SInt16 comnew(hier* path, atom* atoms, const UInt8* text, Handle vars) {
     if (nomemory(memoryneeded)) return errnomemory;

@@ -30,9 +30,10 @@ SInt32 newcard(starfile* sf, Handle wind, SInt32 windrec, SInt32 cardpos, SInt32
 // bar. Answers its record id.
 SInt32 newmenu(starfile* sf, ConstStr255Param name);
 // Creates a project file with its first window, background and card; an
-// existing project file of the player at the place is replaced. 0, or 44
-// when the file cannot be made (a folder or a foreign or locked file is
-// there, the volume is nearly full).
+// existing project file of the player at the place is replaced unless the
+// player has it open. 0, or 44 when the file cannot be made (a folder, a
+// foreign or locked file, or an open project is there, or the volume is
+// nearly full).
 SInt16 createproject(SInt16 vref, SInt32 dirid, ConstStr255Param name, bool hideextension);
 // How the new-project save dialog shows the name extension: 0 as the system
 // likes, 1 shown, 2 hidden ("new project show extension").

@@ -1,6 +1,7 @@
 #include "storage/destination.h"
 
-#include "card/display_standin.h"
+#include "card/navigation.h"
+#include "card/scrollbars.h"
 #include "files/forms.h"
 #include "files/locate_standin.h"
 #include "foundation/convert.h"
@@ -109,13 +110,7 @@ UInt32 indexcount(Handle index) {
     return loadrec<librec>(deref(index)).count;
 }
 
-// The open projects: one with this identity, or one with this path or file name.
-starfile* openbyidentity(SInt16 vref, SInt32 dirid, ConstStr255Param name) {
-    for (starfile* p = mainglobals.projlist; p; p = p->next)
-        if (p->vrefnum == vref && p->parentdirid == dirid && myequalstring(p->name, name)) return p;
-    return nullptr;
-}
-
+// The open project with this path or file name.
 starfile* openbytext(Handle name, bool path) {
     const std::string wanted(reinterpret_cast<const char*>(deref(name)), std::size_t(GetHandleSize(name)));
     for (starfile* p = mainglobals.projlist; p; p = p->next) {
@@ -430,16 +425,8 @@ SInt16 viewstack(hier* h, atom* tokens, const UInt8* text, Handle vars, SInt32* 
         if (err) return err;
     }
     i += used;
-    const UInt8* t = deref(name);
-    Size size = GetHandleSize(name);
-    if (t && size > 0 && t[0] == ':' && mainglobals.curwind.proj) {
-        // Relative to the current project's folder.
-        std::string folder = mainglobals.curwind.proj->path;
-        folder.erase(folder.find_last_of('/') == std::string::npos ? 0 : folder.find_last_of('/'));
-        std::string rest(reinterpret_cast<const char*>(t) + 1, std::size_t(size - 1));
-        for (char& c : rest)
-            if (c == ':') c = '/';
-        std::string full = folder + "/" + rest;
+    const std::string written(reinterpret_cast<const char*>(deref(name)), std::size_t(GetHandleSize(name)));
+    if (const std::string full = projectrelative(written); full != written) {
         SetHandleSize(name, Size(full.size()));
         if (MemError() == noErr) std::memcpy(deref(name), full.data(), full.size());
     }
@@ -487,6 +474,12 @@ SInt16 buildform(hier* h, atom* tokens, const UInt8* text, Handle vars, SInt32* 
     }
     *count = i;
     return 0;
+}
+
+starfile* openbyidentity(SInt16 vref, SInt32 dirid, ConstStr255Param name) {
+    for (starfile* p = mainglobals.projlist; p; p = p->next)
+        if (p->vrefnum == vref && p->parentdirid == dirid && myequalstring(p->name, name)) return p;
+    return nullptr;
 }
 
 SInt16 hasfile(formpart* level, UInt16* found, starfile** project) {

@@ -62,6 +62,9 @@ SInt16 backnumtoid(starfile* project, Handle window, SInt32 n, UInt32* backrec);
 // Finds the project of a project level among the open ones, locating its file
 // when needed (the level then holds its volume, folder and file name).
 SInt16 hasfile(formpart* level, UInt16* found, starfile** project);
+// The open project of the file with this volume, folder and name (the name
+// compared ignoring case); null when it is not open.
+starfile* openbyidentity(SInt16 vref, SInt32 dirid, ConstStr255Param name);
 
 SInt16 viewmenu(hier* h, atom* tokens, const UInt8* text, Handle vars, SInt32* count, UInt16* kind,
                 formpart* selector, UInt16 atstart);

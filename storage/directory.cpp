@@ -1,6 +1,6 @@
 #include "storage/directory.h"
 
-#include "shell/shellstandin.h"
+#include "shell/project.h"
 #include "storage/vir.h"
 
 #include <algorithm>

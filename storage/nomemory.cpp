@@ -10,7 +10,7 @@
 #include "render/renderstandin.h"
 #include "script/hier.h"
 #include "shell/mainglobals.h"
-#include "shell/shellstandin.h"
+#include "shell/project.h"
 #include "storage/vir.h"
 
 #include <algorithm>

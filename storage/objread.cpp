@@ -1,6 +1,8 @@
 #include "storage/objread.h"
 
-#include "card/display_standin.h"
+#include "card/history.h"
+#include "card/navigation.h"
+#include "card/scrollbars.h"
 #include "card/fieldrecords_standin.h"
 #include "foundation/menubar.h"
 #include "foundation/misc.h"
@@ -11,7 +13,7 @@
 #include "script/hier.h"
 #include "script/tokens.h"
 #include "shell/mainglobals.h"
-#include "shell/shellstandin.h"
+#include "shell/project.h"
 #include "storage/destination.h"
 #include "storage/fieldtext.h"
 #include "storage/objtake.h"

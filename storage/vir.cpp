@@ -3,7 +3,7 @@
 #include "externals/externalsstandin.h"
 #include "files/filestandin.h"
 #include "shell/mainglobals.h"
-#include "shell/shellstandin.h"
+#include "shell/project.h"
 #include "storage/byteorder.h"
 #include "storage/dupe.h"
 #include "storage/packing.h"

@@ -292,6 +292,7 @@ OSErr WEUseStyleScrap(Handle scrap, WEReference we) {
     std::vector<run> out;
     for (const run& x : runs)
         if (x.start < std::max<SInt32>(length(*r), 1)) addrun(out, std::max<SInt32>(x.start, 0), x.style);
+    if (out.empty()) return noErr;  // every run lies past the text
     out.front().start = 0;
     r->runs = std::move(out);
     return noErr;

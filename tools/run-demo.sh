@@ -1,18 +1,34 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds, and runs the player on its demo project:
-# in a window when a display is available, otherwise headless, writing what
-# the screen shows to build/demo.png.
+# Installs what is missing, builds, and runs the player on its demo project
+# (made at build time from demo/demo.txt): in a window when a display is
+# available, otherwise headless, where it shows the first card, clicks
+# "Start the tour" and writes what the screen showed before and after.
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 bash "$top/tools/setup.sh"
 bash "$top/tools/build.sh" release
 player="$top/build/app/velmoraplayer"
-demo=()
-for candidate in "$top/build/demo/Demo.vl45" "$top/build/demo/demo.vl45"; do
-  if [ -f "$candidate" ]; then demo=("$candidate"); break; fi
-done
+demo="$top/build/demo/Demo.vl45"
 if [ -n "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ] && [ "${VELMORA_HOST:-}" != "headless" ]; then
-  exec "$player" "${demo[@]}"
+  exec "$player" "$demo"
 fi
-"$player" --headless --quit --screenshot "$top/build/demo.png" "${demo[@]}" 'put "Velmora Player"'
-echo "The player ran headless; what it showed is in build/demo.png"
+# The demo window's content starts at (256, 120) on the 1024 x 768 screen;
+# "Start the tour" lies 256 pixels right of that and 270 down.
+script="$top/build/demo-run.txt"
+# The first steps pass while the player starts; the screen shows the window
+# once the event loop has run with the mouse moving.
+cat > "$script" <<SCRIPT
+wait 30
+move 600 600
+wait 10
+move 610 600
+wait 30
+screenshot $top/build/demo-welcome.png
+click 512 390
+wait 30
+screenshot $top/build/demo-tour.png
+SCRIPT
+"$player" --headless --quit --script "$script" "$demo"
+echo "The player ran the demo headless; what it showed is in:"
+echo "  $top/build/demo-welcome.png (the first card)"
+echo "  $top/build/demo-tour.png (the next card, after a click on \"Start the tour\")"

@@ -65,15 +65,17 @@ TEST_F(Dispatch, TheResultIsEmptiedOnlyBeforeItsCommands) {
     const struct {
         const char* statement;
         bool empties;
+        SInt16 status = 0;
     } cases[] = {
-        {"say x", true}, {"answer x", true}, {"go next", true}, {"convert x", true},
+        {"say x", true}, {"answer x", true}, {"go next", true, 62}, {"convert x", true},
         {"delete line 1 of x", true}, {"load x", true}, {"beep", false}, {"put 1 into y", false},
         {"get 1", false}, {"ask x", false},
     };
     for (const auto& c : cases) {
         setresult("kept");
         h.set("x", "a");
-        EXPECT_EQ(h.run(c.statement), 0) << c.statement;
+        // No project is open here, so "go" finds none (62) after emptying the result.
+        EXPECT_EQ(h.run(c.statement), c.status) << c.statement;
         EXPECT_EQ(result(), c.empties ? "" : "kept") << c.statement;
     }
 }

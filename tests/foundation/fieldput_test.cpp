@@ -3,7 +3,6 @@
 // belong to each card.
 #include "foundation/putting.h"
 
-#include "card/navigation_standin.h"
 #include "commands/syscom.h"
 #include "files/filestandin.h"
 #include "foundation/convert.h"
@@ -13,13 +12,16 @@
 #include "script/chunks.h"
 #include "script/tokens.h"
 #include "shell/mainglobals.h"
+#include "shell/project.h"
 #include "shell/startup.h"
-#include "storage/objects_standin.h"
 #include "storage/create.h"
 #include "storage/fieldtext.h"
+#include "storage/objects_standin.h"
 #include "storage/objread.h"
 #include "storage/records.h"
 #include "storage/vir.h"
+#include "tests/support/cardnavigation.h"
+#include "tests/support/projectbuilder.h"
 #include "tests/support/testsupport.h"
 #include "textengine/we_standin.h"
 
@@ -28,7 +30,12 @@
 #include <cstring>
 #include <string>
 
+using namespace cardnavigation;
+
 namespace {
+
+// A copy of a value that may sit at an unaligned place in a packed record.
+template <class T> T copy(T value) { return value; }
 
 Str255 pname;
 ConstStr255Param pstr(const std::string& s) {
@@ -41,6 +48,7 @@ class FieldPut : public ::testing::Test {
 protected:
     void SetUp() override {
         prepareglobals(0, nullptr);
+        makeoffscreen();
         mainglobals.lockmessages = 1;
         mainglobals.creator = FOUR_CHAR_CODE("ZIZi");
         mainglobals.objectcache = 40;
@@ -48,12 +56,14 @@ protected:
         mainglobals.textsize = 12;
         mainglobals.textalign = -2;
         mainglobals.textheight = -1;
-        ASSERT_EQ(fsfolderid(dir.path().string(), &vref, &dirid), noErr);
+        ASSERT_EQ(projectbuilder::usefolder(dir.path()), noErr);
+        vref = mainglobals.defvol;
+        dirid = mainglobals.defdir;
         ASSERT_EQ(createproject(vref, dirid, pstr("Put.vl45"), false), 0);
         ASSERT_EQ(openwindowat(vref, dirid, pstr("Put.vl45"), 1, 1, true), 0);
     }
     void TearDown() override {
-        while (mainglobals.windcount > 0) dumpcurrent();
+        closewindows();
         EXPECT_TRUE(mainglobals.projlist == nullptr);
         standinworld::clear();
         releaseglobals();
@@ -151,9 +161,9 @@ TEST_F(FieldPut, StyledTextKeepsItsRunsAndFlavors) {
     WEReference back = createwerec(&after, &r, &r);
     WERunInfo info;
     WEGetRunInfo(13, &info, back);
-    EXPECT_EQ(info.runStyle.tsFont, 20);
+    EXPECT_EQ(copy(info.runStyle.tsFont), 20);
     WEGetRunInfo(2, &info, back);
-    EXPECT_NE(info.runStyle.tsFont, 20);
+    EXPECT_NE(copy(info.runStyle.tsFont), 20);
     WEDispose(back);
 }
 
@@ -218,7 +228,7 @@ TEST_F(FieldPut, BackgroundTextsBelongToEachCard) {
     ASSERT_EQ(gotocardpos(1), 0);
     EXPECT_EQ(text(true, 0), "first");
 
-    while (mainglobals.windcount > 0) dumpcurrent();
+    closewindows();
     ASSERT_EQ(openwindowat(vref, dirid, pstr("Put.vl45"), 1, 2, true), 0);
     EXPECT_EQ(text(true, 0), "second");
     ASSERT_EQ(gotocardpos(1), 0);

@@ -14,6 +14,9 @@
 
 namespace {
 
+// A copy of a value that may sit at an unaligned place in a packed record.
+template <class T> T copy(T value) { return value; }
+
 class Flushing : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -52,12 +55,12 @@ TEST_F(Flushing, AtMostThirtyFlushesASecond) {
     draw(w, 10);
     EconomyFlush(port, RgnHandle());
     EXPECT_FALSE(QDIsPortBufferDirty(port));
-    EXPECT_EQ(mainglobals.flushpending, 0);
+    EXPECT_EQ(copy(mainglobals.flushpending), 0);
 
     draw(w, 30);
     EconomyFlush(port, RgnHandle());
     EXPECT_TRUE(QDIsPortBufferDirty(port));  // too soon: left to the main loop
-    EXPECT_EQ(mainglobals.flushpending, 1);
+    EXPECT_EQ(copy(mainglobals.flushpending), 1);
 
     // With the button held, at once whatever the time.
     velevents::setbutton(true);
@@ -78,17 +81,17 @@ TEST_F(Flushing, OnlyVisibleCardWindowsAreFlushed) {
         EconomyFlush(GetWindowPort(w), RgnHandle());
         EXPECT_EQ(QDIsPortBufferDirty(GetWindowPort(w)), dirty);
     }
-    EXPECT_EQ(mainglobals.flushpending, 0);
+    EXPECT_EQ(copy(mainglobals.flushpending), 0);
 }
 
 TEST_F(Flushing, TheScreenLockNests) {
     EXPECT_EQ(unlockscreen(), 1);  // at depth 0: nothing changes
-    EXPECT_EQ(mainglobals.lockdepth, 0);
+    EXPECT_EQ(copy(mainglobals.lockdepth), 0);
     EXPECT_EQ(lockscreen(), 1);
     EXPECT_EQ(lockscreen(), 2);
     EXPECT_EQ(unlockscreen(), 0);
     EXPECT_EQ(unlockscreen(), 1);
-    EXPECT_EQ(mainglobals.lockdepth, 0);
+    EXPECT_EQ(copy(mainglobals.lockdepth), 0);
 }
 
 TEST_F(Flushing, RectangleHelpers) {
@@ -98,8 +101,8 @@ TEST_F(Flushing, RectangleHelpers) {
     EXPECT_TRUE(BogusRect(&bogus));
     EXPECT_FALSE(BogusRect(&r));
     const Point p = InvertQDPoint(Point{10, 7}, &r);
-    EXPECT_EQ(p.v, 90);
-    EXPECT_EQ(p.h, 7);
+    EXPECT_EQ(copy(p.v), 90);
+    EXPECT_EQ(copy(p.h), 7);
 }
 
 TEST_F(Flushing, PenVisibility) {
@@ -118,7 +121,7 @@ TEST_F(Flushing, ASheetIsTakenDownOnce) {
     location.window = w;
     location.flags = 1;
     GetRidOfThatSheetNow(&location);
-    EXPECT_EQ(location.flags, 0);
+    EXPECT_EQ(copy(location.flags), 0);
     EXPECT_FALSE(IsValidWindowPtr(sheet));
     EXPECT_EQ(GetWRefCon(w), 0);
 }

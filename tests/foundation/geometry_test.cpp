@@ -12,6 +12,9 @@
 
 namespace {
 
+// A copy of a value that may sit at an unaligned place in a packed record.
+template <class T> T copy(T value) { return value; }
+
 TEST(Geometry, Rectangles) {
     Rect r{0, 0, 100, 100};
     scalerect(&r, 1);
@@ -70,8 +73,8 @@ TEST(Geometry, RotatingAPolygonTurnsEachVertexAboutTheCentre) {
     EXPECT_EQ(std::memcmp(deref(same.get()), deref(poly.get()), std::size_t(GetHandleSize(poly.get()))), 0);
     HandleGuard turned(rotatepoly(poly.get(), 90));
     const Point p = derefas<Polygon>(turned.get())->polyPoints[0];
-    EXPECT_EQ(p.h, 50);
-    EXPECT_EQ(p.v, 60);
+    EXPECT_EQ(copy(p.h), 50);
+    EXPECT_EQ(copy(p.v), 60);
 }
 
 Handle table(std::vector<RGBColor> colours) {

@@ -101,6 +101,15 @@ TEST_F(NumberFormat, NumbersUnderThePicture) {
         {"0.######", integer(2147483647), "2147483647"},
         {"0.######", integer(INT32_MIN), "-2147483648"},
         {"0.######", number(-12.5), "-12.5"},
+        // Doubles that hold integers, written at once as their digits, up to
+        // the first magnitude where that would no longer be exact.
+        {"0.######", number(-0.0), "0"},
+        {"0.######", number(-3.0), "-3"},
+        {"0.######", number(2147483648.0), "2147483648"},
+        {"0.######", number(999999999999999.0), "999999999999999"},
+        {"0.######", number(1e15), "1000000000000000"},
+        {"0", number(4.0), "4"},
+        {"#.##", number(0.0), "0"},
         {"0.00", integer(5), "5.00"},
         {"0.00", integer(7), "7.00"},
         {"0.00", number(2.5), "2.50"},

@@ -15,6 +15,9 @@
 
 namespace {
 
+// A copy of a value that may sit at an unaligned place in a packed record.
+template <class T> T copy(T value) { return value; }
+
 spot part(UInt16 style, UInt16 cls) {
     spot s{};
     s.style = style;
@@ -98,7 +101,7 @@ TEST_F(Predicates, NoFieldIsOpenWhileFieldIndexIsNegative) {
 TEST_F(Predicates, ResyncLeavesAnUnchangedRecordAlone) {
     spot f = part(301, 2);
     LongRect dest, view;
-    ldestview(&f, &dest, &view);
+    longdestview(&f, &dest, &view);
     WEReference we;
     ASSERT_EQ(WENew(&dest, &view, 0, &we), noErr);
     f.textrec = we.id;
@@ -116,11 +119,13 @@ TEST_F(Predicates, ResyncLeavesAnUnchangedRecordAlone) {
     EXPECT_TRUE(fldrecthaschanged(&f));
     resyncwerects(&f);
     LongRect newdest, newview, recview;
-    ldestview(&f, &newdest, &newview);
+    longdestview(&f, &newdest, &newview);
     WEGetViewRect(&recview, we);
     WEGetDestRect(&after, we);
     EXPECT_TRUE(EqualLongRect(&recview, &newview));
-    EXPECT_EQ(after.top, newdest.top - 30);
+    Rect margins;
+    fldmargins(&f, &margins);
+    EXPECT_EQ(copy(after.top), newview.top + margins.top - 30);
     EXPECT_EQ(after.bottom - after.top, dest.bottom - dest.top);
     WEDispose(we);
 }

@@ -343,7 +343,7 @@ TEST_F(References, AnOpenProjectIsNotOpenedTwice) {
     starfile* other = pb::openproject(otherpath);
     ASSERT_TRUE(other);
     const windloc current = mainglobals.curwind;
-    ASSERT_EQ(pb::showwindow(other, 1, 1), noErr);
+    ASSERT_EQ(cardnavigation::showwindow(other, 1, 1), noErr);
     mainglobals.curwind = current;
     objread ref{};
     ASSERT_EQ(read("card 2 of project \"Other.vl45\"", &ref), 0);
@@ -354,7 +354,7 @@ TEST_F(References, AnOpenProjectIsNotOpenedTwice) {
 
 // Relative words count from the current window's position even in another window.
 TEST_F(References, RelativeWordsCountFromTheCurrentCard) {
-    ASSERT_EQ(pb::showwindow(main, 1, 3), noErr);
+    ASSERT_EQ(cardnavigation::showwindow(main, 1, 3), noErr);
     objread ref{};
     ASSERT_EQ(read("next card of window 2", &ref), 0);
     EXPECT_EQ(SInt32(ref.location.cardpos), 1) << "position 3 + 1 wraps in a window of three cards";

@@ -3,7 +3,7 @@
 // card's context.
 #include "tests/objects/world.h"
 
-#include "card/navigation_standin.h"
+#include "tests/support/cardnavigation.h"
 #include "files/dialogs_standin.h"
 #include "foundation/objtext.h"
 #include "foundation/variables.h"
@@ -147,7 +147,7 @@ TEST_F(ScriptErrors, SafeReleaseAfterTheWindowMoved) {
     const SInt32 cardpos = ref.location.cardpos;
     const objbalance held = objreadbalance();
     EXPECT_EQ(held.takes - held.gives, start.takes - start.gives + 2);
-    ASSERT_EQ(gotocardpos(3), 0);
+    ASSERT_EQ(cardnavigation::gotocardpos(3), 0);
     safewriteobj(&ref, windstamp, cardstamp, cardpos);
     const objbalance after = objreadbalance();
     EXPECT_EQ(after.takes - after.gives, start.takes - start.gives);

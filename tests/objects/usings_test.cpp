@@ -2,7 +2,6 @@
 // removal closes the gaps, and how changed scripts are resolved again.
 #include "tests/objects/world.h"
 
-#include "card/navigation_standin.h"
 #include "foundation/objtext.h"
 #include "script/hier.h"
 #include "script/path.h"

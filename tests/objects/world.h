@@ -15,6 +15,7 @@
 #include "storage/objects_standin.h"
 #include "storage/objread.h"
 #include "storage/star.h"
+#include "tests/support/cardnavigation.h"
 #include "tests/support/objectworld.h"
 #include "tests/support/projectbuilder.h"
 #include "tests/support/testsupport.h"
@@ -32,6 +33,7 @@ class ObjectWorld : public ::testing::Test {
 protected:
     void SetUp() override {
         prepareglobals(0, nullptr);
+        ASSERT_EQ(pb::usefolder(dir.path()), noErr);
         mainpath = dir / "Main.vl45";
         otherpath = dir / "Other.vl45";
         ASSERT_EQ(pb::write(mainpath, mainproject()), noErr);
@@ -39,14 +41,14 @@ protected:
         files = openfiles();
         main = pb::openproject(mainpath);
         ASSERT_TRUE(main);
-        ASSERT_EQ(pb::showwindow(main, 1, 1), noErr);
+        ASSERT_EQ(cardnavigation::showwindow(main, 1, 1), noErr);
         start = objreadbalance();
     }
     void TearDown() override {
         const objbalance end = objreadbalance();
         EXPECT_EQ(end.reads - start.reads, end.writes - start.writes) << "references read and given back";
         EXPECT_EQ(end.takes - start.takes, end.gives - start.gives) << "records taken and given back";
-        pb::closewindows();
+        cardnavigation::closewindows();
         EXPECT_TRUE(mainglobals.projlist == nullptr) << "a project file was left open";
         EXPECT_EQ(openfiles(), files);
         standinworld::clear();

@@ -62,7 +62,7 @@ TEST(Selection, SelectingAndDeselectingThroughTheWindow) {
     window.add(back, part(100, rect(50, 50, 80, 80)));
     window.settool(601);
     hilitespot(card, hiliteselect, 0);
-    EXPECT_EQ(getspot(card, 0).select, selnone);  // invisible, not shown
+    EXPECT_EQ(getspot(card, 0).select, notselected);  // invisible, not shown
     window.showinvisibles(true);
     hilitespot(card, hiliteselect, 0);
     EXPECT_EQ(getspot(card, 0).select, selcorners);
@@ -71,7 +71,7 @@ TEST(Selection, SelectingAndDeselectingThroughTheWindow) {
     mainglobals.curwind.editback = 1;
     unhiliteall();
     EXPECT_EQ(getspot(card, 0).select, selcorners);  // the card's parts stay while the background is edited
-    EXPECT_EQ(getspot(back, 0).select, selnone);
+    EXPECT_EQ(getspot(back, 0).select, notselected);
     mainglobals.curwind.editback = 0;
 
     // Browse mode draws no handles.

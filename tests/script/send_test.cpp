@@ -164,6 +164,28 @@ TEST_F(Senders, ExpressionStackHoldsFortyNineOperators) {
     EXPECT_EQ(-1, mainglobals.exprdepth);
 }
 
+// An expression of one operator counts on the expression stack as one of
+// more operators does: 49 right operands nested in parentheses evaluate, 50
+// fail; a right operand that fails gives back the left one.
+TEST_F(Senders, NestedRightOperandsCountOnTheExpressionStack) {
+    auto nested = [](int n) {
+        std::string text;
+        for (int i = 0; i < n; ++i) text += "1+(";
+        return text + "1" + std::string(std::size_t(n), ')');
+    };
+    fred value{};
+    ASSERT_EQ(0, evaluatetext(nested(49), &value));
+    double x = 0;
+    fredtodouble(&value, &x);
+    EXPECT_EQ(50.0, x);
+    EXPECT_EQ(111, evaluatetext(nested(50), &value));
+    EXPECT_EQ(-1, mainglobals.exprdepth);
+    const std::size_t handles = HandleCount();
+    EXPECT_EQ(12, evaluatetext("\"" + std::string(40, 'a') + "\" & (1 + \"b\")", &value));
+    EXPECT_EQ(handles, HandleCount());
+    EXPECT_EQ(-1, mainglobals.exprdepth);
+}
+
 TEST_F(Senders, DeepNestingInOneLineMeetsTheStackGuard) {
     // Hostile scripts nest on a single line: signs, parentheses and if
     // statements each recurse, and each stops with error 50.

@@ -9,16 +9,16 @@
 //   --@ script LEVEL  the handlers that follow go into the script of LEVEL:
 //                     button, card, background, window, project, shared,
 //                     front (a front script) or back (a back script).
-//   --@ world objects every test of the file starts in an empty temporary
-//                     folder (the current folder while it runs) holding the
-//                     project files of tests/support/objectworld.h, with
-//                     window 1 of Main shown on its first card; card button
-//                     1 is "OK" there, and a shared script makes Home.vl45
+//   --@ world objects every test of the file starts in the file's folder,
+//                     emptied, holding the project files of
+//                     tests/support/objectworld.h, with window 1 of Main
+//                     shown on its first card; card button 1 is "OK"
+//                     there, and a shared script makes Home.vl45
 //                     the shared project. Further levels name other objects
 //                     of Main there: card2 to card4, window2, window3,
 //                     field (card field "Log") and graphic (card graphic
-//                     "Line"). With "--@ world objects keep" the folder is
-//                     made once for the file and kept from test to test
+//                     "Line"). With "--@ world objects keep" the files are
+//                     written once for the file and kept from test to test
 //                     (every test still starts with Main's window alone and
 //                     ends with every window and file closed), so a test can
 //                     read what an earlier one left in its files.
@@ -31,8 +31,13 @@
 //                            N recorded at this line passes it
 // Values are compared as text, exactly; "\r" and "\t" stand for a return and
 // a tab, "\\" for a backslash. Every test starts with no global variables.
-// Every test must give back each object reference it read and each record
-// its references took; in the objects world no project file may stay open.
+// Each file runs in an empty temporary folder of its own. Every test starts
+// with it as the current folder, the default folder of new project files and
+// the only remembered folder, so that a name is never looked up in the
+// player's own folder or the desktop. The windows a test opens are closed
+// after it (their project files with them). Every test must give back each
+// object reference it read and each record its references took, and leave no
+// project file open.
 #include "foundation/convert.h"
 #include "foundation/numformat.h"
 #include "foundation/variables.h"
@@ -42,15 +47,14 @@
 #include "script/path.h"
 #include "script/usings.h"
 #include "shell/mainglobals.h"
+#include "shell/project.h"
 #include "shell/startup.h"
 #include "storage/objects_standin.h"
-#include "files/filestandin.h"
 #include "storage/objread.h"
 #include "storage/star.h"
 #include "storage/vir.h"
+#include "tests/support/cardnavigation.h"
 #include "tests/support/objectworld.h"
-
-#include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -61,6 +65,8 @@
 #include <sstream>
 #include <string>
 #include <vector>
+
+#include <stdlib.h>
 
 namespace {
 
@@ -154,18 +160,17 @@ private:
     }
     void runtest(const std::string& file, const testcase& test, const std::vector<expectation>& expectations,
                  const std::vector<expectation>& shared);
-    bool openworld(const std::string& file, int line);
-    void removefolder();
+    bool openworld(const std::string& file, int line, const fs::path& folder);
     void closeworld(const std::string& file, int line);
+    void closeprojects(const std::string& file, int line);
     void checkbalance(const std::string& file, const testcase& test, const objbalance& before);
     int sourceline(const std::string& levelname, SInt32 offset);
 
     std::map<std::string, script> scripts_;      // by level word
     std::map<std::string, std::string> bytext_;  // generated text -> level word
     bool objects_ = false;                       // the project-file world
-    bool keep_ = false;                          // one folder for all the file's tests
-    fs::path folder_;                            // its temporary folder
-    fs::path home_;                              // the folder the runner started in
+    bool keep_ = false;                          // the world's files kept from test to test
+    bool written_ = false;                       // the world's files are in the folder
 };
 
 std::string textof(Handle h) {
@@ -237,6 +242,47 @@ int suite::sourceline(const std::string& levelname, SInt32 offset) {
     return 0;
 }
 
+// Closes the windows a test opened: every window but the test world's first.
+void closeopened() {
+    while (mainglobals.windcount > 1) {
+        mainglobals.curwind = derefas<windloc>(mainglobals.windlist)[mainglobals.windcount - 1];
+        dumpcurrent();
+    }
+    if (mainglobals.windcount == 1) mainglobals.curwind = derefas<windloc>(mainglobals.windlist)[0];
+}
+
+// An empty private folder for a file's tests, the current folder while it
+// lives; removed with what they left.
+class tempfolder {
+public:
+    tempfolder() {
+        std::string pattern = (fs::temp_directory_path() / "velscript-XXXXXX").string();
+        if (!::mkdtemp(pattern.data())) return;
+        path_ = pattern;
+        std::error_code ec;
+        home_ = fs::current_path(ec);
+        fs::current_path(path_, ec);
+    }
+    ~tempfolder() {
+        std::error_code ec;
+        if (path_.empty()) return;
+        if (!home_.empty()) fs::current_path(home_, ec);
+        fs::remove_all(path_, ec);
+    }
+    tempfolder(const tempfolder&) = delete;
+    tempfolder& operator=(const tempfolder&) = delete;
+    const fs::path& path() const { return path_; }
+    // Removes everything in the folder.
+    void empty() const {
+        std::error_code ec;
+        for (const auto& entry : fs::directory_iterator(path_, ec)) fs::remove_all(entry.path(), ec);
+    }
+
+private:
+    fs::path path_;
+    fs::path home_;
+};
+
 void suite::runtest(const std::string& file, const testcase& test, const std::vector<expectation>& expectations,
                     const std::vector<expectation>& shared) {
     resetrun();
@@ -246,6 +292,7 @@ void suite::runtest(const std::string& file, const testcase& test, const std::ve
     int errorline = 0;
     if (err > 0 && mainglobals.erroroffset >= 0 && mainglobals.errscript)
         errorline = sourceline(textof(mainglobals.errscript), mainglobals.erroroffset);
+    closeopened();
 
     bool errorexpected = false;
     for (const expectation& e : expectations) {
@@ -295,27 +342,10 @@ void suite::checkbalance(const std::string& file, const testcase& test, const ob
                                   " records and gave back " + std::to_string(after.gives - before.gives));
 }
 
-// Writes the projects with the file's scripts into a new empty folder, makes
-// it the current folder and shows window 1 of Main.
-bool suite::openworld(const std::string& file, int line) {
-    const bool made = keep_ && !folder_.empty();
-    if (!made) {
-        std::string base = (fs::temp_directory_path() / "velmora-vs-XXXXXX").string();
-        if (!mkdtemp(base.data())) {
-            fail(file, line, "no temporary folder");
-            return false;
-        }
-        folder_ = base;
-    }
-    home_ = fs::current_path();
-    fs::current_path(folder_);
-    // New files with plain names go into the folder too.
-    SInt16 vref = 0;
-    SInt32 dirid = 0;
-    if (fsfolderid(folder_.string(), &vref, &dirid) == noErr) {
-        mainglobals.defvol = vref;
-        mainglobals.defdir = dirid;
-    }
+// Writes the projects with the file's scripts into the emptied folder (once
+// for a kept world) and shows window 1 of Main.
+bool suite::openworld(const std::string& file, int line, const fs::path& folder) {
+    const bool made = keep_ && written_;
     namespace pb = projectbuilder;
     pb::project main = objectworld::mainproject();
     main.script = scripts_.count("project") ? scripts_["project"].text : "";
@@ -332,13 +362,13 @@ bool suite::openworld(const std::string& file, int line) {
     };
     for (auto [name, slot] : others)
         if (scripts_.count(name)) *slot = scripts_[name].text;
-    OSErr err = made ? OSErr(noErr) : pb::write(folder_ / "Main.vl45", main);
-    if (!err && !made) err = pb::write(folder_ / "Other.vl45", objectworld::otherproject());
+    OSErr err = made ? OSErr(noErr) : pb::write(folder / "Main.vl45", main);
+    if (!err && !made) err = pb::write(folder / "Other.vl45", objectworld::otherproject());
     if (!err && scripts_.count("shared")) {
         pb::project home;
         home.script = scripts_["shared"].text;
-        if (!made) err = pb::write(folder_ / "Home.vl45", home);
-        starfile* share = err ? nullptr : pb::openproject(folder_ / "Home.vl45");
+        if (!made) err = pb::write(folder / "Home.vl45", home);
+        starfile* share = err ? nullptr : pb::openproject(folder / "Home.vl45");
         Handle head;
         if (share && getvir(share, 0, &head) == noErr) {
             mainglobals.shareproj = share;
@@ -347,36 +377,34 @@ bool suite::openworld(const std::string& file, int line) {
             err = err ? err : OSErr(errrecord);
         }
     }
-    starfile* sf = err ? nullptr : pb::openproject(folder_ / "Main.vl45");
-    if (sf) err = pb::showwindow(sf, 1, 1);
+    starfile* sf = err ? nullptr : pb::openproject(folder / "Main.vl45");
+    if (sf) err = cardnavigation::showwindow(sf, 1, 1);
     if (!sf || err) {
         fail(file, line, "the project files could not be made (" + std::to_string(err) + ")");
         closeworld(file, line);
         return false;
     }
+    written_ = true;
     return true;
 }
 
 void suite::closeworld(const std::string& file, int line) {
-    projectbuilder::closewindows();
+    cardnavigation::closewindows();
     if (starfile* share = mainglobals.shareproj) {
         putvir(share, 0);
         mainglobals.shareproj = nullptr;
         mainglobals.sharehead = Handle();
         closevir(share);
     }
+    closeprojects(file, line);
+}
+
+// Fails when a project file is still open, and closes it.
+void suite::closeprojects(const std::string& file, int line) {
     int open = 0;
     for (starfile* p = mainglobals.projlist; p; p = p->next) ++open;
     if (open) fail(file, line, std::to_string(open) + " project files were left open");
     while (mainglobals.projlist) closevir(mainglobals.projlist);
-    fs::current_path(home_);
-    if (!keep_) removefolder();
-}
-
-void suite::removefolder() {
-    std::error_code ec;
-    if (!folder_.empty()) fs::remove_all(folder_, ec);
-    folder_.clear();
 }
 
 void suite::runfile(const fs::path& path) {
@@ -403,6 +431,7 @@ void suite::runfile(const fs::path& path) {
     bytext_.clear();
     objects_ = false;
     keep_ = false;
+    written_ = false;
     std::vector<testcase> tests;
     std::map<std::string, std::vector<expectation>> bytest;   // test name -> its expectations
     std::vector<expectation> shared;                         // expectations in script sections
@@ -492,6 +521,12 @@ void suite::runfile(const fs::path& path) {
     standinworld::clear();
     releaseglobals();
     prepareglobals(0, nullptr);
+    const tempfolder folder;
+    if (folder.path().empty() || projectbuilder::usefolder(folder.path()) != noErr) {
+        fail(file, 0, "no temporary folder");
+        return;
+    }
+    mainglobals.creator = FOUR_CHAR_CODE("ZIZi");
     for (auto& [name, s] : scripts_) bytext_[s.text] = name;
     if (!objects_) {
         standinworld::reset();
@@ -523,12 +558,15 @@ void suite::runfile(const fs::path& path) {
 
     std::vector<bool> reached(shared.size(), false);
     for (const testcase& tc : tests) {
-        if (objects_ && !openworld(file, tc.line)) continue;
+        projectbuilder::usefolder(folder.path());
+        if (objects_ && !keep_) folder.empty();
+        if (objects_ && !openworld(file, tc.line, folder.path())) continue;
         if (objects_) installall();
         const objbalance before = objreadbalance();
         runtest(file, tc, bytest[tc.name], shared);
         checkbalance(file, tc, before);
         if (objects_) closeworld(file, tc.line);
+        else closeprojects(file, tc.line);
         // Expectations inside the level scripts count whenever a test reaches them.
         for (std::size_t k = 0; k < shared.size(); ++k) {
             const expectation& e = shared[k];
@@ -540,7 +578,6 @@ void suite::runfile(const fs::path& path) {
                                         actual + "\", expected \"" + e.value + "\" (in test " + tc.name + ")");
         }
     }
-    if (objects_) removefolder();
     for (std::size_t k = 0; k < shared.size(); ++k)
         if (!reached[k] && !shared[k].error) fail(file, shared[k].line, "no test reached this line");
 }

@@ -14,7 +14,7 @@
 #include "shell/offscreen.h"
 #include "shell/startup.h"
 #include "shell/windowlist.h"
-#include "card/navigation_standin.h"
+#include "shell/project.h"
 #include "storage/objects_standin.h"
 #include "tests/support/projectbuilder.h"
 

@@ -2,7 +2,6 @@
 // "new" command, and the records they start with.
 #include "storage/create.h"
 
-#include "card/navigation_standin.h"
 #include "commands/syscom.h"
 #include "files/filestandin.h"
 #include "foundation/namekey.h"
@@ -11,13 +10,16 @@
 #include "platform/screen.h"
 #include "script/atom.h"
 #include "shell/mainglobals.h"
+#include "shell/project.h"
 #include "shell/startup.h"
-#include "storage/objects_standin.h"
 #include "storage/directory.h"
 #include "storage/fieldtext.h"
+#include "storage/objects_standin.h"
 #include "storage/records.h"
 #include "storage/star.h"
 #include "storage/vir.h"
+#include "tests/support/cardnavigation.h"
+#include "tests/support/projectbuilder.h"
 #include "tests/support/testsupport.h"
 
 #include <gtest/gtest.h>
@@ -26,7 +28,12 @@
 #include <filesystem>
 #include <string>
 
+using namespace cardnavigation;
+
 namespace {
+
+// A copy of a value that may sit at an unaligned place in a packed record.
+template <class T> T copy(T value) { return value; }
 
 std::string textof(Handle h) {
     return h ? std::string(reinterpret_cast<const char*>(deref(h)), std::size_t(GetHandleSize(h))) : std::string();
@@ -44,17 +51,18 @@ protected:
     void SetUp() override {
         velscreen::configure(1024, 768);
         prepareglobals(0, nullptr);
+        makeoffscreen();
         mainglobals.lockmessages = 1;
         mainglobals.creator = FOUR_CHAR_CODE("ZIZi");
         mainglobals.objectcache = 40;
         mainglobals.textfont = 3;
         mainglobals.textsize = 12;
-        ASSERT_EQ(fsfolderid(dir.path().string(), &vref, &dirid), noErr);
-        mainglobals.defvol = vref;
-        mainglobals.defdir = dirid;
+        ASSERT_EQ(projectbuilder::usefolder(dir.path()), noErr);
+        vref = mainglobals.defvol;
+        dirid = mainglobals.defdir;
     }
     void TearDown() override {
-        while (mainglobals.windcount > 0) dumpcurrent();
+        closewindows();
         EXPECT_TRUE(mainglobals.projlist == nullptr) << "a project was left open";
         standinworld::clear();
         releaseglobals();
@@ -94,13 +102,13 @@ protected:
 TEST_F(Creation, ANewProjectHasOneWindowBackgroundAndCard) {
     ASSERT_EQ(run("new project \"First.vl45\""), 0);
     ASSERT_TRUE(std::filesystem::exists(dir / "First.vl45"));
-    ASSERT_EQ(mainglobals.windcount, 1);
+    ASSERT_EQ(copy(mainglobals.windcount), 1);
     const windloc& w = mainglobals.curwind;
-    EXPECT_EQ(w.windid, 1);
-    EXPECT_EQ(w.windidnum, 100);
-    EXPECT_EQ(w.backid, 100);
-    EXPECT_EQ(w.cardid, 101);
-    EXPECT_EQ(w.cardpos, 1);
+    EXPECT_EQ(copy(w.windid), 1);
+    EXPECT_EQ(copy(w.windidnum), 100);
+    EXPECT_EQ(copy(w.backid), 100);
+    EXPECT_EQ(copy(w.cardid), 101);
+    EXPECT_EQ(copy(w.cardpos), 1);
 
     const windrec wr = window();
     EXPECT_EQ(UInt32(wr.flags), 15u);
@@ -108,12 +116,12 @@ TEST_F(Creation, ANewProjectHasOneWindowBackgroundAndCard) {
     EXPECT_EQ(UInt32(wr.backcount), 1u);
     EXPECT_EQ(UInt32(wr.nextid), 102u);
     // 540 x 360 centred on a 1024 x 768 screen.
-    EXPECT_EQ(wr.rect.left, 242);
-    EXPECT_EQ(wr.rect.top, 204);
+    EXPECT_EQ(copy(wr.rect.left), 242);
+    EXPECT_EQ(copy(wr.rect.top), 204);
     EXPECT_EQ(wr.rect.right - wr.rect.left, 540);
     EXPECT_EQ(wr.rect.bottom - wr.rect.top, 360);
-    EXPECT_EQ(wr.rect32.top, 120);
-    EXPECT_EQ(wr.rect32.right, 350);
+    EXPECT_EQ(copy(wr.rect32.top), 120);
+    EXPECT_EQ(copy(wr.rect32.right), 350);
 
     const librec windows = index(1), menus = index(2), resources = index(3), spare = index(4);
     EXPECT_EQ(UInt32(windows.count), 1u);
@@ -125,8 +133,8 @@ TEST_F(Creation, ANewProjectHasOneWindowBackgroundAndCard) {
     }
 
     const headrec head = loadrec<headrec>(deref(w.head));
-    EXPECT_EQ(head.rect.top, 60);
-    EXPECT_EQ(head.rect.right, 290);
+    EXPECT_EQ(copy(head.rect.top), 60);
+    EXPECT_EQ(copy(head.rect.right), 290);
     ASSERT_EQ(GetHandleSize(head.script), 24);
     // The script trailer: a return, then the settings record's words 2, 3 and 4.
     EXPECT_EQ(deref(head.script)[0], 13);
@@ -139,13 +147,13 @@ TEST_F(Creation, ANewProjectHasOneWindowBackgroundAndCard) {
     EXPECT_FALSE(bool(head.uprops));
 
     const cardrec card = loadrec<cardrec>(deref(w.card));
-    EXPECT_EQ(card.rect.top, 44);
-    EXPECT_EQ(card.rect.right, 500);
+    EXPECT_EQ(copy(card.rect.top), 44);
+    EXPECT_EQ(copy(card.rect.right), 500);
     EXPECT_EQ(GetHandleSize(card.spots), 0);
     EXPECT_EQ(GetHandleSize(card.script), 24);
     const backrec back = loadrec<backrec>(deref(w.back));
-    EXPECT_EQ(back.width, 540);
-    EXPECT_EQ(back.height, 360);
+    EXPECT_EQ(copy(back.width), 540);
+    EXPECT_EQ(copy(back.height), 360);
 }
 
 TEST_F(Creation, WindowSizeFollowsTheScreenWidth) {
@@ -164,14 +172,14 @@ TEST_F(Creation, WindowSizeFollowsTheScreenWidth) {
 TEST_F(Creation, CardsBackgroundsAndWindowsShareTheWindowsCounter) {
     ASSERT_EQ(run("new project \"Count.vl45\""), 0);
     ASSERT_EQ(run("new card"), 0);
-    EXPECT_EQ(mainglobals.curwind.cardid, 102);
-    EXPECT_EQ(mainglobals.curwind.cardpos, 2);
-    EXPECT_EQ(mainglobals.curwind.backid, 100);
+    EXPECT_EQ(copy(mainglobals.curwind.cardid), 102);
+    EXPECT_EQ(copy(mainglobals.curwind.cardpos), 2);
+    EXPECT_EQ(copy(mainglobals.curwind.backid), 100);
 
     ASSERT_EQ(run("new background"), 0);
-    EXPECT_EQ(mainglobals.curwind.backid, 103);
-    EXPECT_EQ(mainglobals.curwind.cardid, 104);
-    EXPECT_EQ(mainglobals.curwind.cardpos, 3);
+    EXPECT_EQ(copy(mainglobals.curwind.backid), 103);
+    EXPECT_EQ(copy(mainglobals.curwind.cardid), 104);
+    EXPECT_EQ(copy(mainglobals.curwind.cardpos), 3);
     const windrec wr = window();
     EXPECT_EQ(UInt32(wr.cardcount), 3u);
     EXPECT_EQ(UInt32(wr.backcount), 2u);
@@ -181,18 +189,18 @@ TEST_F(Creation, CardsBackgroundsAndWindowsShareTheWindowsCounter) {
     // A card made on card 1 is inserted after it.
     ASSERT_EQ(gotocardpos(1), 0);
     ASSERT_EQ(run("new card"), 0);
-    EXPECT_EQ(mainglobals.curwind.cardpos, 2);
+    EXPECT_EQ(copy(mainglobals.curwind.cardpos), 2);
     EXPECT_EQ(cardword(2).cardid, 105u);
     EXPECT_EQ(cardword(3).cardid, 102u);
 
     const SInt16 serial = mainglobals.newserial;
     ASSERT_EQ(run("new window"), 0);
-    EXPECT_EQ(mainglobals.windcount, 2);
-    EXPECT_EQ(mainglobals.curwind.windid, 2);
-    EXPECT_EQ(mainglobals.curwind.windidnum, 101);
-    EXPECT_EQ(mainglobals.curwind.backid, 100);
-    EXPECT_EQ(mainglobals.curwind.cardid, 101);
-    EXPECT_EQ(mainglobals.newserial, serial + 3);
+    EXPECT_EQ(copy(mainglobals.windcount), 2);
+    EXPECT_EQ(copy(mainglobals.curwind.windid), 2);
+    EXPECT_EQ(copy(mainglobals.curwind.windidnum), 101);
+    EXPECT_EQ(copy(mainglobals.curwind.backid), 100);
+    EXPECT_EQ(copy(mainglobals.curwind.cardid), 101);
+    EXPECT_EQ(copy(mainglobals.newserial), serial + 3);
     EXPECT_EQ(UInt32(index(1).count), 2u);
 }
 
@@ -202,12 +210,12 @@ TEST_F(Creation, EverythingSurvivesClosingAndReopening) {
     ASSERT_EQ(run("new background"), 0);
     ASSERT_EQ(run("new window"), 0);
     ASSERT_EQ(run("new menu \"Tools\""), 0);
-    while (mainglobals.windcount > 0) dumpcurrent();
+    closewindows();
     ASSERT_TRUE(mainglobals.projlist == nullptr);
 
     ASSERT_EQ(openwindowat(vref, dirid, pstr("Keep.vl45"), 1, 3, true), 0);
-    EXPECT_EQ(mainglobals.curwind.cardid, 104);
-    EXPECT_EQ(mainglobals.curwind.backid, 103);
+    EXPECT_EQ(copy(mainglobals.curwind.cardid), 104);
+    EXPECT_EQ(copy(mainglobals.curwind.backid), 103);
     EXPECT_EQ(UInt32(window().cardcount), 3u);
     EXPECT_EQ(UInt32(index(1).count), 2u);
     const librec menus = index(2);
@@ -219,14 +227,14 @@ TEST_F(Creation, EverythingSurvivesClosingAndReopening) {
     ASSERT_EQ(getbook(project(), lib, 1, &entry), 0);
     UInt32 key = 0;
     getkey(pstr("Tools"), &key);
-    EXPECT_EQ(entry.id, 100u);
-    EXPECT_EQ(entry.namekey, key);
+    EXPECT_EQ(copy(entry.id), 100u);
+    EXPECT_EQ(copy(entry.namekey), key);
     Handle menu;
     ASSERT_EQ(getvir(project(), SInt32(entry.record), &menu), noErr);
     EXPECT_EQ(textof(loadrec<menurec>(deref(menu)).name), "Tools");
     putvir(project(), SInt32(entry.record));
     putvir(project(), 2);
-    ASSERT_EQ(openprojectwindow(project(), 2, 1, true), 0);
+    ASSERT_EQ(openprojectwindow(2, 1, true), 0);
     EXPECT_EQ(mainglobals.windcount, 2);
     EXPECT_EQ(mainglobals.curwind.windidnum, 101);
 }
@@ -243,7 +251,7 @@ TEST_F(Creation, NewPartsGoOnTopWithTheirDefaults) {
     const spot button = loadentry<spot>(card, 0), field = loadentry<spot>(card, 1), graphic = loadentry<spot>(card, 2);
     EXPECT_EQ(UInt16(button.style), 201);
     EXPECT_EQ(UInt32(button.id), 100u);
-    EXPECT_EQ(button.rect.right, 80);
+    EXPECT_EQ(copy(button.rect.right), 80);
     EXPECT_EQ(loadrec<SInt16>(button.classwords + 2), 12);
     EXPECT_EQ(loadrec<SInt16>(button.classwords + 6), 1);
     EXPECT_NE(textof(button.script).find("mouseUp"), std::string::npos);
@@ -279,10 +287,10 @@ TEST_F(Creation, ANewCardsBackgroundFieldsAreEmptyButKeepTheirStyles) {
     ASSERT_EQ(run("new card"), 0);
     packedview v;
     ASSERT_TRUE(readpacked(loadentry<spot>(mainglobals.curwind.backspots, 0).contents, &v));
-    EXPECT_EQ(v.length, 0);
-    EXPECT_EQ(v.tail.font, 20);
-    EXPECT_EQ(v.tail.size, 18);
-    EXPECT_EQ(v.tail.alignment, 1);
+    EXPECT_EQ(copy(v.length), 0);
+    EXPECT_EQ(copy(v.tail.font), 20);
+    EXPECT_EQ(copy(v.tail.size), 18);
+    EXPECT_EQ(copy(v.tail.alignment), 1);
     ASSERT_EQ(gotocardpos(1), 0);
     ASSERT_TRUE(readpacked(loadentry<spot>(mainglobals.curwind.backspots, 0).contents, &v));
     EXPECT_EQ(std::string(reinterpret_cast<const char*>(v.text), std::size_t(v.length)), "hello");
@@ -323,6 +331,7 @@ TEST_F(Creation, ProjectFilesReplaceOnlyProjectFiles) {
     EXPECT_EQ(testsupport::readfile(dir / "notes.txt").size(), 2u);
     ASSERT_EQ(run("new project \"Again.vl45\""), 0);
     ASSERT_EQ(run("new card"), 0);
+    EXPECT_EQ(run("new project \"Again.vl45\""), 44);  // open: not replaced
     dumpcurrent();
     ASSERT_EQ(run("new project \"Again.vl45\""), 0);
     EXPECT_EQ(UInt32(window().cardcount), 1u);
@@ -364,9 +373,9 @@ TEST_F(Creation, CompactKeepsEveryRecord) {
     DisposeHandle(text);
     EXPECT_EQ(starcheck(project()), noErr);
     ASSERT_EQ(gotocardpos(6), 0);
-    EXPECT_EQ(mainglobals.curwind.cardid, 106);
+    EXPECT_EQ(copy(mainglobals.curwind.cardid), 106);
     EXPECT_EQ(bumpcard(), 0);
-    EXPECT_EQ(mainglobals.curwind.cardpos, 1);
+    EXPECT_EQ(copy(mainglobals.curwind.cardpos), 1);
 }
 
 } // namespace

@@ -19,6 +19,9 @@ using namespace fixtures;
 
 namespace {
 
+// A copy of a value that may sit at an unaligned place in a packed record.
+template <class T> T copy(T value) { return value; }
+
 constexpr SInt16 geneva = 3, times = 20;
 
 TextStyle style(SInt16 font, SInt16 size, Style face = 0, RGBColor colour = {}) {
@@ -108,8 +111,8 @@ TEST_F(FieldText, ColourWordsKeepTenBitsPerComponent) {
     EXPECT_EQ(packreserve(RGBColor{65535, 0, 0}), 0x3FFu);
     RGBColor c;
     unpackreserve(0x3FF, &c);
-    EXPECT_EQ(c.red, 65472);
-    EXPECT_EQ(c.green, 0);
+    EXPECT_EQ(copy(c.red), 65472);
+    EXPECT_EQ(copy(c.green), 0);
     unpackreserve(packreserve(RGBColor{0, 65535, 65535}), &c);
     EXPECT_EQ(c, (RGBColor{0, 65472, 65472}));
 }
@@ -119,10 +122,10 @@ TEST_F(FieldText, NewFieldTextIsSixteenBytesInTheDefaultStyle) {
     ASSERT_EQ(GetHandleSize(h.get()), 16);
     EXPECT_EQ(runcount(h.get()), 0);
     const fieldtail t = tailof(h.get());
-    EXPECT_EQ(t.alignment, -2);
-    EXPECT_EQ(t.lineheight, -1);
-    EXPECT_EQ(t.font, geneva);
-    EXPECT_EQ(t.size, 12);
+    EXPECT_EQ(copy(t.alignment), -2);
+    EXPECT_EQ(copy(t.lineheight), -1);
+    EXPECT_EQ(copy(t.font), geneva);
+    EXPECT_EQ(copy(t.size), 12);
 }
 
 TEST_F(FieldText, StreamFormKeepsTheFirstRunAndFourFlavors) {
@@ -148,9 +151,9 @@ TEST_F(FieldText, StreamFormKeepsTheFirstRunAndFourFlavors) {
     EXPECT_EQ(WECountRuns(back), 2);
     WERunInfo info;
     WEGetRunInfo(7, &info, back);
-    EXPECT_EQ(info.runStyle.tsFont, times);
-    EXPECT_EQ(info.runStyle.tsSize, 18);
-    EXPECT_EQ(info.runStart, 6);
+    EXPECT_EQ(copy(info.runStyle.tsFont), times);
+    EXPECT_EQ(copy(info.runStyle.tsSize), 18);
+    EXPECT_EQ(copy(info.runStart), 6);
     WEDispose(back);
     release(s);
 }
@@ -181,8 +184,8 @@ TEST_F(FieldText, FlavorsWinOverTheRunTableAndTheFontTable) {
     WEReference back = createwerec(&s, &r, &r);
     WERunInfo info;
     WEGetRunInfo(0, &info, back);
-    EXPECT_EQ(info.runStyle.tsFont, times);
-    EXPECT_EQ(info.runStyle.tsSize, 24);
+    EXPECT_EQ(copy(info.runStyle.tsFont), times);
+    EXPECT_EQ(copy(info.runStyle.tsSize), 24);
     WEDispose(back);
     release(s);
 }
@@ -201,10 +204,10 @@ TEST_F(FieldText, OlderFormNamesTheFontOfASingleStyle) {
         EXPECT_EQ(runcount(contents), 0) << c.font;
         EXPECT_EQ(stored(contents), "plain");
         const fieldtail t = tailof(contents);
-        EXPECT_EQ(t.font, c.stored);
-        EXPECT_EQ(t.size, 10);
-        EXPECT_EQ(t.style, italic);
-        EXPECT_EQ(t.alignment, 1);
+        EXPECT_EQ(copy(t.font), c.stored);
+        EXPECT_EQ(copy(t.size), 10);
+        EXPECT_EQ(copy(t.style), italic);
+        EXPECT_EQ(copy(t.alignment), 1);
         EXPECT_EQ(hasprop(uprops, "__textFont"), c.named) << c.font;
         EXPECT_FALSE(hasprop(uprops, "__fontTable"));
         WEDispose(we);
@@ -230,7 +233,7 @@ TEST_F(FieldText, OlderFormWithSeveralRunsKeepsAFontTable) {
     EXPECT_EQ(recordtext(back), "one two");
     WERunInfo info;
     WEGetRunInfo(5, &info, back);
-    EXPECT_EQ(info.runStyle.tsFont, times);
+    EXPECT_EQ(copy(info.runStyle.tsFont), times);
     WEDispose(back);
     DisposeHandle(contents);
     dumprop(uprops);
@@ -254,6 +257,27 @@ TEST_F(FieldText, MalformedContentsGiveAnEmptyField) {
         release(s);
         release(l);
     }
+}
+
+TEST_F(FieldText, RunsPastTheTextAreIgnored) {
+    // A list field's older form whose only run starts beyond its two characters.
+    ScrpSTElement run{};
+    run.scrpStartChar = 40;
+    run.scrpFont = times;
+    run.scrpSize = 9;
+    bytes b = words({1});
+    const UInt8* r = reinterpret_cast<const UInt8*>(&run);
+    b.insert(b.end(), r, r + sizeof run);
+    b.push_back('o');
+    b.push_back('k');
+    b.resize(b.size() + sizeof(fieldtail));
+    spot l = part(302, 2, 100);
+    l.contents = handleof(b);
+    LongRect rect{0, 0, 100, 150};
+    WEReference we = createwerec(&l, &rect, &rect);
+    EXPECT_EQ(recordtext(we), "ok");
+    WEDispose(we);
+    release(l);
 }
 
 // A background with two fields and a button that keeps its hilite per card.
@@ -292,10 +316,10 @@ TEST_F(FieldText, AFieldWithoutAnEntryShowsEmptyDefaultText) {
         Handle c = loadentry<spot>(parts.get(), i).contents;
         EXPECT_EQ(GetHandleSize(c), 16);
         const fieldtail t = tailof(c);
-        EXPECT_EQ(t.alignment, -2);
-        EXPECT_EQ(t.lineheight, -1);
-        EXPECT_EQ(t.font, geneva);
-        EXPECT_EQ(t.colour, 0u);
+        EXPECT_EQ(copy(t.alignment), -2);
+        EXPECT_EQ(copy(t.lineheight), -1);
+        EXPECT_EQ(copy(t.font), geneva);
+        EXPECT_EQ(copy(t.colour), 0u);
     }
     dumpspot(parts.release());
 }
@@ -385,9 +409,9 @@ TEST_F(FieldText, AnEmptyFieldTypesInItsTailStyle) {
     WEReference we = createwerec(&s, &r, &r);
     TextStyle typing;
     ASSERT_TRUE(WEGetTypingStyle(&typing, we));
-    EXPECT_EQ(typing.tsFont, times);
-    EXPECT_EQ(typing.tsSize, 18);
-    EXPECT_EQ(typing.tsColor.red, 65472);
+    EXPECT_EQ(copy(typing.tsFont), times);
+    EXPECT_EQ(copy(typing.tsSize), 18);
+    EXPECT_EQ(copy(typing.tsColor.red), 65472);
     // Packed again without typing: the tail keeps that style.
     wenewpacktext(&s, we);
     EXPECT_EQ(tailof(s.contents).font, times);

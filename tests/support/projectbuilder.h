@@ -5,10 +5,11 @@
 // so tests can name each object by number, ID and name.
 //
 // Header only, so that the script runner and the fuzz targets can use it too.
+// Windows over the files open through tests/support/cardnavigation.h.
 #pragma once
 
-#include "card/navigation_standin.h"
 #include "files/filestandin.h"
+#include "foundation/misc.h"
 #include "foundation/namekey.h"
 #include "platform/memory.h"
 #include "shell/mainglobals.h"
@@ -300,6 +301,20 @@ inline OSErr locate(const std::filesystem::path& path, SInt16* vref, SInt32* dir
     return fsfolderid(path.parent_path().string(), vref, dirid);
 }
 
+// Makes the folder the default folder of new project files and the only
+// remembered folder, as the start-up does with the desktop, so that names are
+// looked up and new files made there and in no folder of the machine's own.
+inline OSErr usefolder(const std::filesystem::path& folder) {
+    SInt16 vref = 0;
+    SInt32 dirid = 0;
+    if (OSErr err = fsfolderid(folder.string(), &vref, &dirid)) return err;
+    mainglobals.defvol = vref;
+    mainglobals.defdir = dirid;
+    if (mainglobals.dirqueue) SetHandleSize(mainglobals.dirqueue, 0);
+    addir(vref, UInt32(dirid));
+    return noErr;
+}
+
 // Writes the project as a new file at path; noErr or the first error.
 inline OSErr write(const std::filesystem::path& path, const project& p) {
     SInt16 vref;
@@ -358,17 +373,6 @@ inline starfile* openproject(const std::filesystem::path& path) {
         return nullptr;
     }
     return sf;
-}
-
-// Shows window windnum of the project on card position cardpos and makes
-// it the current window (hidden: nothing is drawn).
-inline OSErr showwindow(starfile* sf, SInt32 windnum, SInt32 cardpos) {
-    return openprojectwindow(sf, windnum, cardpos, true);
-}
-
-// Releases every open window; a project closes with its last window.
-inline void closewindows() {
-    while (mainglobals.windcount > 0) dumpcurrent();
 }
 
 } // namespace projectbuilder

@@ -1,0 +1,80 @@
+// Going to the next card of a 1,000-card project over and over, each card
+// drawn in its window with the close and open messages sent (cards per
+// second).
+#include "card/navigation.h"
+#include "files/forms.h"
+#include "platform/fonts.h"
+#include "shell/mainglobals.h"
+#include "shell/project.h"
+#include "shell/startup.h"
+#include "storage/destination.h"
+#include "tests/support/cardnavigation.h"
+#include "tests/support/projectbuilder.h"
+
+#include <benchmark/benchmark.h>
+
+#include <filesystem>
+#include <string>
+#include <unistd.h>
+
+namespace {
+
+namespace pb = projectbuilder;
+
+pb::project thousandcards() {
+    pb::project p;
+    pb::window w;
+    w.id = 100;
+    w.name = "Cards";
+    w.script = "on openCard\r  global n\r  add 1 to n\rend openCard\r";
+    w.backs = {{200, "Odd", "", {{0, 1, ""}, {2, 2, "Notes"}}}, {201, "Even", "", {{0, 1, ""}}}};
+    for (UInt32 i = 0; i < 1000; ++i) {
+        pb::card c;
+        c.id = 1000 + i;
+        c.back = int(i % 7 == 0 ? 1 : 0);
+        c.parts = {{1, 10, "Next", "on mouseUp\r  go next card\rend mouseUp\r"},
+                   {2, 11, "Text", "", "A field on card " + std::to_string(i)}};
+        if (c.back == 0) c.backtexts = {{2, "Notes of card " + std::to_string(i)}};
+        w.cards.push_back(c);
+    }
+    p.windows = {w};
+    return p;
+}
+
+void BM_GoNextCard(benchmark::State& state) {
+    fonts::settestmode(true);
+    prepareglobals(0, nullptr);
+    cardnavigation::makeoffscreen();
+    for (Handle* list : {&mainglobals.recent, &mainglobals.forthcards, &mainglobals.pushed})
+        if (!*list) *list = NewHandle(0);
+    const std::filesystem::path folder =
+        std::filesystem::temp_directory_path() / ("velmora-bench-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(folder);
+    const std::filesystem::path path = folder / "Thousand.vl45";
+    if (pb::write(path, thousandcards()) != noErr) {
+        state.SkipWithError("the project could not be written");
+        return;
+    }
+    SInt16 vref;
+    SInt32 dirid;
+    Str255 name;
+    pb::locate(path, &vref, &dirid, name);
+    if (lowopen(name, vref, dirid, 0) != 0) {
+        state.SkipWithError("the project could not be opened");
+        return;
+    }
+    form next{};
+    for (auto _ : state) {
+        next.card = formpart{selnext, mainglobals.curwind.cardpos, Handle(), 0};
+        if (gotowindow(&next) != 0) state.SkipWithError("going to the next card failed");
+    }
+    state.counters["cards/s"] = benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
+    cardnavigation::closewindows();
+    releaseglobals();
+    std::filesystem::remove_all(folder);
+}
+BENCHMARK(BM_GoNextCard)->Iterations(1000)->Unit(benchmark::kMicrosecond);
+
+} // namespace
+
+BENCHMARK_MAIN();

@@ -1,0 +1,75 @@
+// Stand-in: the card display's keys, mouse messages, anchoring, field activation, tools and painting replace
+// this file.
+#include "card/cardparts_standin.h"
+
+#include "render/hittest.h"
+#include "script/path.h"
+#include "shell/mainglobals.h"
+#include "shell/eventloop.h"
+#include "shell/messagebox.h"
+#include "platform/windows.h"
+
+namespace {
+
+const UInt8* pstr(const char* text) { return reinterpret_cast<const UInt8*>(text); }
+
+} // namespace
+
+void checktooltip(UInt32) {}
+void cleartooltip() {}
+void updatetooltip() {}
+void HandleFakeMouseWheelEvent() {}
+
+SInt16 sendmous(SInt16 token) {
+    if (mainglobals.mousespot < 0) return 0;
+    const char* message = token == mouseentertoken   ? "\012mouseEnter"
+                          : token == mousewithintoken ? "\013mouseWithin"
+                                                      : "\012mouseLeave";
+    SInt16 index = mainglobals.mousespot;
+    Handle list = mainglobals.mouselist;
+    WindowRef window = mainglobals.mousewind;
+    if (token == mouseleavetoken) {
+        mainglobals.mousespot = -1;
+        mainglobals.mouselist = Handle();
+        mainglobals.mousewind = 0;
+    }
+    if (!mainglobals.allowmousemessages) return 0;
+    return SInt16(spotsend(0, list, index, pstr(message), window));
+}
+
+void objectcursor(SInt16) {}
+void curscase(Point) {}
+void resizespots(windloc*, SInt16, SInt16, SInt16) {}
+void putdownfieldutil() {}
+void putdowngraph() {}
+SInt16 putdownmodes() { return 0; }
+SInt16 putdownbmap() { return 0; }
+void bmapidle() {}
+void charcase(SInt32 message) {
+    if (mainglobals.msgwind && IsWindowVisible(mainglobals.msgwind)) runmess(actionkey, UInt32(message));
+}
+
+SInt16 handletools(Point start, Point, SInt16) {
+    const windloc& w = mainglobals.curwind;
+    if (w.tool != 100) return 0;
+    Handle list;
+    SInt16 index = -1;
+    if (!w.editback) {
+        index = topmostspot(w.cardspots, start);
+        list = w.cardspots;
+    }
+    if (index < 0) {
+        index = topmostspot(w.backspots, start);
+        list = w.backspots;
+    }
+    WindowRef window = w.window;
+    if (index < 0) {
+        if (OSErr err = cardsend(pstr("\011mouseDown"), 0, window)) return SInt16(err);
+        return SInt16(cardsend(pstr("\007mouseUp"), 0, window));
+    }
+    UInt32 stamp = w.windstamp;
+    if (OSErr err = spotsend(0, list, index, pstr("\011mouseDown"), window)) return SInt16(err);
+    // A mouseDown handler that went elsewhere leaves the part behind.
+    if (mainglobals.curwind.windstamp != stamp) return 0;
+    return SInt16(spotsend(0, list, index, pstr("\007mouseUp"), window));
+}

@@ -1,0 +1,495 @@
+#include "card/cardwindow.h"
+
+#include "card/cardparts_standin.h"
+#include "card/scrollbars.h"
+#include "foundation/callbacks.h"
+#include "foundation/flush.h"
+#include "foundation/geometry.h"
+#include "foundation/partpredicates.h"
+#include "media/mediaservices.h"
+#include "platform/appearance_standin.h"
+#include "platform/clock.h"
+#include "platform/controls.h"
+#include "platform/memory.h"
+#include "render/cardrender_standin.h"
+#include "render/compose.h"
+#include "render/geometry.h"
+#include "render/hittest.h"
+#include "render/pens.h"
+#include "render/selection.h"
+#include "script/path.h"
+#include "script/scripterrors.h"
+#include "shell/mainglobals.h"
+#include "shell/layering.h"
+#include "shell/offscreen.h"
+#include "shell/windowlist.h"
+#include "shell/shellstandin.h"
+#include "shell/utilities.h"
+#include "shell/windows_standin.h"
+#include "storage/objread.h"
+#include "storage/vir.h"
+
+namespace {
+
+const UInt8* pstr(const char* text) { return reinterpret_cast<const UInt8*>(text); }
+
+// Puts back the working copy of the current window at the end of a scope.
+class CurrentWindowGuard {
+public:
+    CurrentWindowGuard() : saved_(mainglobals.curwind) {}
+    ~CurrentWindowGuard() { mainglobals.curwind = saved_; }
+    CurrentWindowGuard(const CurrentWindowGuard&) = delete;
+    CurrentWindowGuard& operator=(const CurrentWindowGuard&) = delete;
+
+private:
+    windloc saved_;
+};
+
+// Puts back the current port at the end of a scope.
+class SavedPort {
+public:
+    SavedPort() { GetPort(&saved_); }
+    ~SavedPort() { SetPort(saved_); }
+    SavedPort(const SavedPort&) = delete;
+    SavedPort& operator=(const SavedPort&) = delete;
+
+private:
+    GrafPtr saved_;
+};
+
+SInt16 portdepth(GrafPtr port) {
+    PixMapHandle pm = port ? GetPortPixMap(port) : PixMapHandle{};
+    return pm ? GetPixDepth(pm) : 32;
+}
+
+bool penvisible(GrafPtr port) { return port && GetPortPenVisibility(port) >= 0; }
+
+// The part under a point of the card area: the card's parts from the topmost
+// down (unless the background is edited), then the background's, and the
+// open field of this window before either.
+bool partunder(Point where, Handle* list, SInt16* index) {
+    const windloc& w = mainglobals.curwind;
+    if (mainglobals.fieldidx >= 0 && mainglobals.fieldwind == w.window &&
+        ptinspot(mainglobals.fieldspots, mainglobals.fieldidx, where)) {
+        *list = mainglobals.fieldspots;
+        *index = mainglobals.fieldidx;
+        return true;
+    }
+    if (!w.editback) {
+        *index = topmostspot(w.cardspots, where);
+        *list = w.cardspots;
+        if (*index >= 0) return true;
+    }
+    *index = topmostspot(w.backspots, where);
+    *list = w.backspots;
+    return *index >= 0;
+}
+
+// The tick after which the next "mouseWithin" may go out, and the layer
+// serial taken when the tracked part was entered.
+UInt32 deltime = 0;
+UInt16 mousbail = 0;
+
+void track(Handle list, SInt16 index, UInt16 serial) {
+    mainglobals.mousespot = index;
+    mainglobals.mouselist = list;
+    mainglobals.mousewind = mainglobals.curwind.window;
+    mousbail = serial;
+    objectcursor(mouseentertoken);
+    sendmous(mouseentertoken);
+}
+
+void mousemoved(Point where) {
+    UInt32 now = TickCount();
+    if (SInt32(mainglobals.nexttrack - now) > 0) return;
+    mainglobals.nexttrack = now + UInt32(mainglobals.trackticks);
+    if (!mainglobals.lockcursor) curscase(where);
+    if (!mainglobals.allowmousemessages || mainglobals.curwind.tool != 100) return;
+    Rect interior;
+    lowgetinterior(&interior);
+    Handle list;
+    SInt16 index = -1;
+    if (!PtInRect(where, &interior) || !partunder(where, &list, &index)) {
+        objectcursor(mouseleavetoken);
+        sendmous(mouseleavetoken);
+        return;
+    }
+    if (mainglobals.mousespot < 0) {
+        track(list, index, mainglobals.layerserial);
+        return;
+    }
+    if (mainglobals.mousespot == index && mainglobals.mouselist == list &&
+        mainglobals.mousewind == mainglobals.curwind.window) {
+        if (mainglobals.allowmousewithin && SInt32(now - deltime) > 0) {
+            deltime = now + 30;
+            mousbail = mainglobals.layerserial;
+            sendmous(mousewithintoken);
+        }
+        return;
+    }
+    UInt16 serial = mainglobals.layerserial;
+    objectcursor(mouseleavetoken);
+    if (sendmous(mouseleavetoken) != 0 || mainglobals.layerserial != serial) return;
+    track(list, index, serial);
+}
+
+void click(Point where) {
+    WindowRef window = mainglobals.curwind.window;
+    if (!mainglobals.lockcursor) curscase(where);
+    lowclipdown();
+    if (!IsWindowActive(window)) selectwindow(window);
+    Point p = where;
+    p.h = SInt16(p.h - GetControl32BitValue(mainglobals.curwind.hscroll));
+    p.v = SInt16(p.v - GetControl32BitValue(mainglobals.curwind.vscroll));
+    ControlRef control = 0;
+    FindControl(p, window, &control);
+    const windloc& w = mainglobals.curwind;
+    if (control && (control == w.hscroll || control == w.vscroll)) {
+        mainglobals.trackctl = control;
+        TrackControl(control, p, PeditRTscrollcard);
+        mainglobals.trackctl = 0;
+        lowclipup();
+        cardsend(pstr("\014scrollWindow"), 0, window);
+        return;
+    }
+    if (!control) {
+        for (ControlRef bar : {w.hscroll, w.vscroll}) {
+            Rect bounds;
+            if (bar && IsControlVisible(bar) && PtInRect(p, GetControlBounds(bar, &bounds))) return;
+        }
+    }
+    lowclipup();
+    mainglobals.sending = 1;
+    mainglobals.clickloc = where;
+    doerror(handletools(where, where, 0));
+    mainglobals.sending = 0;
+}
+
+void resize(UInt32 arg) {
+    windloc& w = mainglobals.curwind;
+    lowrectbar();
+    lowfixbar();
+    SquashControls(&w);
+    Rect port;
+    InvalWindowRect(w.window, GetPortBounds(GetQDPort(), &port));
+    Rect global;
+    windtorect(w.window, &global);
+    if (arg == 1) {
+        SInt16 pen = GetPortPenVisibility(GetQDPort());
+        cardsend(pstr("\015presizeWindow"), 0, w.window);
+        while (GetPortPenVisibility(GetQDPort()) < pen) ShowPen();
+        while (GetPortPenVisibility(GetQDPort()) > pen) HidePen();
+    }
+    if (arg != 0) resizespots(&mainglobals.curwind, 0, 0, 0);
+    UnsquashDefaults(&mainglobals.curwind, 0);
+    windrec record = windowrecord(mainglobals.curwind);
+    record.rect = global;
+    storewindowrecord(mainglobals.curwind, record);
+    putwind(mainglobals.curwind.window, &mainglobals.curwind);
+    changevir(mainglobals.curwind.proj, mainglobals.curwind.windrec);
+    lowrectbar();
+    lowfixbar();
+}
+
+void idle() {
+    if (mainglobals.paintidx >= 0) bmapidle();
+    UInt32 now = TickCount();
+    if (SInt32(now - mainglobals.nextidle) >= 0) {
+        mainglobals.nextidle = now + mainglobals.idleticks;
+        cardsend(pstr("\004idle"), 0, mainglobals.curwind.window);
+    }
+}
+
+} // namespace
+
+windrec windowrecord(const windloc& location) {
+    if (!location.wind || GetHandleSize(location.wind) < Size(sizeof(windrec))) return windrec{};
+    return loadrec<windrec>(deref(location.wind));
+}
+
+void storewindowrecord(const windloc& location, const windrec& record) {
+    if (!location.wind || GetHandleSize(location.wind) < Size(sizeof(windrec))) return;
+    storerec(deref(location.wind), record);
+}
+
+Point backgroundsize(const windloc& location) {
+    if (!location.back || GetHandleSize(location.back) < Size(sizeof(backrec))) return Point{0, 0};
+    backrec b = loadrec<backrec>(deref(location.back));
+    return Point{SInt16(b.height), SInt16(b.width)};
+}
+
+void runedit(SInt16 code, UInt32 arg, WindowRef window) {
+    if (code < actionredraw || code > actionmouse) return;
+    if (!getwind(window, &mainglobals.curwind)) return;
+    SetPort(GetWindowPort(window));
+    switch (code) {
+        case actionredraw:
+            lowfixbar();
+            UnsquashDefaults(&mainglobals.curwind, 0);
+            drawcase(1);
+            drawgrow(&mainglobals.curwind);
+            if (mainglobals.moviecount) drawmovies(window);
+            if (mainglobals.findwind && mainglobals.findwind == window) {
+                PenStateGuard pen;
+                PenNormal();
+                ForeColor(blackColor);
+                Rect found = mainglobals.foundrect;
+                FrameRect(&found);
+            }
+            break;
+        case actionclick: click(parampoint(arg)); break;
+        case actionmoved: resize(arg); break;
+        case actionidle: idle(); break;
+        case actionkey: charcase(SInt32(arg)); break;
+        case actionmouse: mousemoved(parampoint(arg)); break;
+        default: break;
+    }
+}
+
+void drawcase(SInt16 flush) {
+    GrafPtr port = GetQDPort();
+    if (!port || (flush && !penvisible(port))) return;
+    const windloc& w = mainglobals.curwind;
+    ScopedRgn clip;
+    GetClip(clip);
+    Rect interior;
+    lowgetinterior(&interior);
+    const Point size = backgroundsize(w);
+    {
+        DrawStateGuard state;
+        PenNormal();
+        ClipRect(&interior);
+        drawbeyondcard(&interior, size.h, size.v);
+    }
+    if (!IsMetalWindow(w.window)) ClipRect(&interior);
+    SquashControls(&w);
+    if (flush) EconomyFlush(port, RgnHandle{});
+    {
+        DrawStateGuard state;
+        SetThemeBackground(getheme(&w), portdepth(port), true);
+        Rect back{0, 0, size.v, size.h}, area;
+        if (SectRect(&back, &interior, &area)) myEraseRect(&area, &w);
+        backspot(0);
+        if (!mainglobals.capturing) {
+            drawact(w.backspots);
+            drawact(w.cardspots);
+        }
+    }
+    if (IsValidWindowPtr(w.window)) SetPort(GetWindowPort(w.window));
+    UnsquashDefaults(&w, 0);
+    SetClip(clip);
+}
+
+void drawedit(const windloc* location, const Rect* rect) {
+    if (!location || !location->window || !mainglobals.windcount) return;
+    CurrentWindowGuard current;
+    if (!getwind(location->window, &mainglobals.curwind)) return;
+    WindowRef window = mainglobals.curwind.window;
+    if (!IsValidWindowPtr(window)) return;
+    SavedPort portguard;
+    GrafPtr port = GetWindowPort(window);
+    SetPort(port);
+    lowclipup();
+    Rect area;
+    lowgetinterior(&area);
+    if (rect) {
+        Rect grown = *rect;
+        InsetRect(&grown, -3, -3);
+        if (!SectRect(&grown, &area, &area)) return;
+    }
+    ScopedRgn savedvis, vis, arearegion, savedclip;
+    GetPortVisibleRegion(port, savedvis);
+    RectRgn(arearegion, &area);
+    SectRgn(savedvis, arearegion, vis);
+    SetPortVisibleRegion(port, vis);
+    GetClip(savedclip);
+    SetThemeBackground(getheme(&mainglobals.curwind), portdepth(port), true);
+    ClipRect(&area);
+
+    lockscreen();
+    drawcase(1);
+    drawmovies(window);
+    unlockscreen();
+    if (penvisible(port)) EconomyFlush(port, arearegion);
+
+    SetClip(savedclip);
+    drawgrow(&mainglobals.curwind);
+    ValidWindowRect(window, &area);
+    SetPortVisibleRegion(port, savedvis);
+}
+
+void draweditall() {
+    if (!mainglobals.windlist) return;
+    for (SInt16 i = SInt16(mainglobals.windcount - 1); i >= 0; --i) {
+        if (i >= mainglobals.windcount) continue;
+        windloc w = derefas<windloc>(mainglobals.windlist)[i];
+        drawedit(&w, nullptr);
+    }
+}
+
+void drawread(const objread* ref) {
+    if (!ref) return;
+    if (ref->kind == objpart && ref->partlist) {
+        Rect bounds;
+        calcspot(ref->partlist, ref->partindex, &bounds);
+        drawedit(&ref->location, &bounds);
+        return;
+    }
+    // Any other object shows over the whole card area.
+    drawedit(&ref->location, nullptr);
+}
+
+void minidrawedit(const windloc* location, const Rect* rect) {
+    if (!location || !location->window || !mainglobals.windcount) return;
+    CurrentWindowGuard current;
+    WindowRef window = location->window;
+    if (!getwind(window, &mainglobals.curwind) || !IsValidWindowPtr(window)) return;
+    SavedPort portguard;
+    runedit(actionmoved, 1, window);
+    if (!getwind(window, &mainglobals.curwind)) return;
+    GrafPtr port = GetWindowPort(window);
+    SetPort(port);
+    lowclipup();
+    Rect area;
+    lowgetinterior(&area);
+    if (rect) {
+        Rect grown = *rect;
+        InsetRect(&grown, -3, -3);
+        if (!SectRect(&grown, &area, &area)) return;
+    }
+    ScopedRgn savedclip;
+    GetClip(savedclip);
+    ClipRect(&area);
+    drawcase(0);
+    SetClip(savedclip);
+    drawgrow(&mainglobals.curwind);
+}
+
+void imagedit(GWorldPtr* world, RgnHandle* region) {
+    *world = GetOffScreenWorld();
+    *region = NewRgn();
+    const windloc& w = mainglobals.curwind;
+    if (!*world || !IsValidWindowPtr(w.window)) return;
+    GrafPtr windowport = GetWindowPort(w.window);
+    SavedPort portguard;
+    SetPort(windowport);
+    lowclipup();
+    Rect interior;
+    lowgetinterior(&interior);
+    ScopedRgn area;
+    RectRgn(area, &interior);
+    GetPortVisibleRegion(windowport, *region);
+    SectRgn(*region, area, *region);
+    // The offscreen takes the window's card coordinates for the drawing.
+    SetPort(*world);
+    Rect bounds;
+    GetPortBounds(*world, &bounds);
+    SetOrigin(interior.left, interior.top);
+    ScopedRgn savedclip;
+    GetClip(savedclip);
+    SetClip(*region);
+    drawcase(0);
+    SetClip(savedclip);
+    SetOrigin(bounds.left, bounds.top);
+}
+
+void drawframe(WindowRef window) {
+    if (!mainglobals.windcount) return;
+    CurrentWindowGuard current;
+    if (!getwind(window, &mainglobals.curwind) || !IsValidWindowPtr(window)) return;
+    SavedPort portguard;
+    SetPort(GetWindowPort(window));
+    lowrectbar();
+    lowfixbar();
+    drawcase(1);
+    drawgrow(&mainglobals.curwind);
+    if (mainglobals.moviecount) updatemovies(window);
+}
+
+void drawinval() {
+    GrafPtr port = GetQDPort();
+    WindowRef window = port ? GetWindowFromPort(port) : 0;
+    if (!window) return;
+    PenStateGuard pen;
+    BeginUpdate(window);
+    drawcase(1);
+    EndUpdate(window);
+}
+
+void drawmovies(WindowRef window) {
+    // Movies draw their own controllers; the card only asks for them.
+    if (mainglobals.moviecount) updatemovies(window);
+}
+
+void drawgrow(const windloc* location) {
+    if (!location || !IsValidWindowPtr(location->window)) return;
+    const SInt16 style = SInt16(windowrecord(*location).short2);
+    const bool metal = IsMetalWindow(location->window);
+    if (style != windstylestandard && style != windstylescrolling && style != windstylepalette && !metal) return;
+    GrafPtr port = GetQDPort();
+    if (!port || GetWindowFromPort(port) != location->window) return;
+    modedown(location->window);
+    Draw1Control(location->hscroll);
+    Draw1Control(location->vscroll);
+    modeup(location->window);
+}
+
+void lowclipup() {
+    const windloc& w = mainglobals.curwind;
+    SetOrigin(SInt16(GetControl32BitValue(w.hscroll)), SInt16(GetControl32BitValue(w.vscroll)));
+    Rect interior;
+    lowgetinterior(&interior);
+    GrafPtr port = GetQDPort();
+    if (!IsMetalWindow(w.window)) {
+        ClipRect(&interior);
+        return;
+    }
+    // A metal window keeps its clip and limits its visible region instead,
+    // leaving out the grow box's corner of a resizable window.
+    ScopedRgn vis;
+    RectRgn(vis, &interior);
+    if (windowrecord(w).flags & windresizable) {
+        ScopedRgn corner;
+        OpenRgn();
+        MoveTo(SInt16(interior.right - 22), SInt16(interior.bottom + 2));
+        LineTo(SInt16(interior.right + 2), SInt16(interior.bottom - 22));
+        LineTo(SInt16(interior.right + 2), SInt16(interior.bottom + 2));
+        LineTo(SInt16(interior.right - 22), SInt16(interior.bottom + 2));
+        CloseRgn(corner);
+        DiffRgn(vis, corner, vis);
+    }
+    SetPortVisibleRegion(port, vis);
+}
+
+void lowclipdown() {
+    SetOrigin(0, 0);
+    Rect bounds = GetOffScreenBounds();
+    ClipRect(&bounds);
+}
+
+void lowgetinterior(Rect* interior) {
+    GrafPtr port = GetQDPort();
+    if (!port || !GetPortBounds(port, interior)) {
+        *interior = Rect{};
+        return;
+    }
+    if (windowrecord(mainglobals.curwind).short2 == windstylescrolling) {
+        interior->bottom = SInt16(interior->bottom - mainglobals.sbarwidth);
+        interior->right = SInt16(interior->right - mainglobals.sbarwidth);
+    }
+}
+
+void clipup() {
+    if (ProcPtr p = getproc(341)) p();
+    else lowclipup();
+}
+
+void clipdown() {
+    if (ProcPtr p = getproc(342)) p();
+    else lowclipdown();
+}
+
+void getinterior(Rect* interior) {
+    if (ProcPtr p = getproc(345)) reinterpret_cast<void (*)(Rect*)>(p)(interior);
+    else lowgetinterior(interior);
+}

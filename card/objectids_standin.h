@@ -1,0 +1,8 @@
+// Stand-in: the object ids of the card display's creation tools replace this header and its .cpp.
+#pragma once
+
+#include "platform/mactypes.h"
+
+// An ID for a new part of the list: wanted when non-zero and unused, else
+// one more than the highest ID in the list, at least 100.
+UInt32 uniqueid(Handle partlist, UInt32 wanted);

@@ -1,0 +1,289 @@
+// Opening a window of a project at a go destination.
+#include "card/cardparts_standin.h"
+#include "card/cardstyle.h"
+#include "card/cardwindow.h"
+#include "card/history.h"
+#include "card/navigation.h"
+#include "card/scrollbars.h"
+#include "card/sequence.h"
+#include "clipboard/clipboardservices.h"
+#include "externals/externalsstandin.h"
+#include "foundation/menubar.h"
+#include "foundation/flush.h"
+#include "foundation/geometry.h"
+#include "foundation/partpredicates.h"
+#include "platform/appearance_standin.h"
+#include "properties/windowprops_standin.h"
+#include "render/cardrender_standin.h"
+#include "script/path.h"
+#include "script/run.h"
+#include "shell/mainglobals.h"
+#include "shell/project.h"
+#include "shell/windowlist.h"
+#include "shell/shellstandin.h"
+#include "shell/eventloop.h"
+#include "shell/layering.h"
+#include "shell/offscreen.h"
+#include "shell/windows_standin.h"
+#include "storage/destination.h"
+#include "storage/directory.h"
+#include "storage/vir.h"
+
+namespace {
+
+constexpr SInt16 errnomemory = 37;
+constexpr SInt16 hookfirstwindow = 2036;
+
+bool ispalettestyle(SInt16 style) { return style == windstylepalette || style == windstylecustompalette; }
+
+// Puts away what is open in the card of window F before it leaves its card:
+// the open field, the paint session and the edited graphic text, the part
+// under the mouse; "closeCard" and, when the background changes,
+// "closeBackground"; then the live state of its parts.
+SInt16 leavecardof(const windloc& f, SInt32 cardpos, UInt32 stamp) {
+    cleartooltip();
+    word entry{};
+    getword(f.proj, f.wind, cardpos, &entry);
+    const bool newback = SInt32(entry.back) != f.backrec;
+    if (mainglobals.fieldidx >= 0 && mainglobals.fieldwind == f.window) {
+        if (SInt16 err = putdownfield()) return err;
+        if (movedsince(stamp)) return statmoved;
+    }
+    bool redraw = false;
+    if (mainglobals.paintidx >= 0) {
+        if (SInt16 err = putdownbmap()) return err;
+        redraw = true;
+    }
+    if (mainglobals.graphidx >= 0) {
+        putdowngraph();
+        redraw = true;
+    }
+    if (redraw) drawedit(&mainglobals.curwind, nullptr);
+    if (SInt16 err = sendmous(mouseleavetoken)) return err;
+    if (movedsince(stamp)) return statmoved;
+    windloc anchored = f;
+    resizespots(&anchored, newback ? 0 : 2, 1, 0);
+    if (SInt16 err = sendcard("closeCard", f.window)) return err;
+    if (movedsince(stamp)) return statmoved;
+    if (newback && !mainglobals.lockmessages) {
+        if (SInt16 err = sendcard("closeBackground", f.window)) return err;
+        if (movedsince(stamp)) return statmoved;
+    }
+    if (mainglobals.fieldwind == f.window) putdownfieldutil();
+    putdownwerecs(f.cardspots, 1);
+    putdownwerecs(f.backspots, 1);
+    putdowncontrols(f.cardspots);
+    if (newback) putdowncontrols(f.backspots);
+    return 0;
+}
+
+// A window that is not open yet: its records are taken into a new working
+// record, its system window made and shown, and the open sequence sent.
+SInt16 opennew(starfile* project, SInt32 cardpos, SInt32 windnum, SInt16 invisible) {
+    const windloc previous = mainglobals.curwind;
+    cleareffect(0);
+    windloc w{};
+    w.proj = project;
+    checkerr(getvir(project, 0, &w.head));
+    checkerr(getvir(project, 1, &w.lib));
+    w.windid = windnum;
+    book b{};
+    getbook(project, w.lib, windnum, &b);
+    w.windrec = SInt32(b.record);
+    w.windidnum = SInt32(b.id);
+    checkerr(getvir(project, w.windrec, &w.wind));
+    w.cardpos = cardpos;
+    word entry{};
+    getword(project, w.wind, cardpos, &entry);
+    auto giveback = [&] {
+        for (SInt32 id : {SInt32(0), SInt32(1), w.windrec}) checkerr(putvir(project, id));
+        dumpfile(project);
+        if (!getwind(previous.window, &mainglobals.curwind)) mainglobals.curwind = previous;
+    };
+    if (shortofmemory(entry)) {
+        giveback();
+        return errnomemory;
+    }
+    loadcard(w, entry);
+    loadback(w, entry);
+    mainglobals.curwind = w;
+
+    lockscreen();
+    setprocid();
+    windloc& c = mainglobals.curwind;
+    if (!c.window) {
+        unlockscreen();
+        for (SInt32 id : {c.cardrec, c.backrec}) checkerr(putvir(project, id));
+        dropcardclut(c);
+        dropbackclut(c);
+        giveback();
+        return errnomemory;
+    }
+    putbacktexts(c);
+    freshcard(c, true);
+    c.hilitecolor = 0;
+    stamp(c, true);
+    addwind(&c);
+    SetPort(GetWindowPort(c.window));
+    lowrectbar();
+    checkfront();
+    const SInt16 style = SInt16(windowrecord(c).short2);
+    if (!invisible) {
+        setwindowlatentvis(c.window, 1);
+        if (!(mainglobals.suspended && ispalettestyle(style))) {
+            checkwindowalpha(&c);
+            ShowWindow(c.window);
+            hilitewindows();
+        }
+    }
+    lowfixbar();
+    resizespots(&mainglobals.curwind, 0, 0, 0);
+    draweffect(1, RgnHandle{});
+    addrecent();
+    if (GetPortPenVisibility(GetWindowPort(mainglobals.curwind.window)) >= 0)
+        EconomyFlush(GetWindowPort(mainglobals.curwind.window), RgnHandle{});
+    unlockscreen();
+
+    SInt16 status = 0;
+    if (style == windstyledialog || style == windstylemovable) status = putdownstuff();
+    UInt32 serial = mainglobals.curwind.windstamp;
+    const WindowRef window = mainglobals.curwind.window;
+    if (totwind(project) == 1) {
+        if (SInt32 answer = sendxrtnevent(window, hookfirstwindow, &mainglobals.event)) return SInt16(answer);
+        if (movedsince(serial)) return statmoved;
+    }
+    if (mainglobals.lockmessages) return status;
+    serial = mainglobals.curwind.windstamp;
+    if (mainglobals.startup) {
+        if (mainglobals.shareproj && mainglobals.startup != 2) {
+            mainglobals.startup = 2;
+            if (SInt16 err = SInt16(sharesend(reinterpret_cast<const UInt8*>("\011shareInit")))) return err;
+            if (movedsince(serial)) return statmoved;
+        }
+        mainglobals.startup = 0;
+        if (SInt16 err = sendcard("startUp", window)) return err;
+        if (movedsince(serial)) return statmoved;
+    }
+    if (totwind(project) == 1) {
+        if (SInt16 err = sendcard("openProject", window)) return err;
+        if (movedsince(serial)) return statmoved;
+    }
+    for (const char* message : {"openWindow", "openBackground", "openCard"}) {
+        if (SInt16 err = sendcard(message, window)) return err;
+        if (movedsince(serial)) return statmoved;
+    }
+    return 0;
+}
+
+// The window is open and shows the destination card: it only comes forward.
+SInt16 bringforward(SInt16 invisible, SInt16 wasediting) {
+    windloc& c = mainglobals.curwind;
+    setinvis(invisible);
+    selectwindow(c.window);
+    freshcard(c, true);
+    putwind(c.window, &c);
+    SetPort(GetWindowPort(c.window));
+    draweffect(IsMetalWindow(c.window) ? 1 : 0, RgnHandle{});
+    addrecent();
+    if (wasediting) sendcard("editBackgroundChange false", c.window, 2);
+    return 0;
+}
+
+// The window is open on another card: it changes card in place.
+SInt16 changecard(SInt32 cardpos, SInt16 invisible, SInt16 wasediting) {
+    windloc& c = mainglobals.curwind;
+    word entry{};
+    getword(c.proj, c.wind, cardpos, &entry);
+    if (shortofmemory(entry)) return errnomemory;
+    updateword(&c);
+    const SInt32 oldcard = c.cardrec, oldback = c.backrec;
+    const bool sameback = SInt32(entry.back) == oldback;
+    starfile* project = c.proj;
+    if (mainglobals.colorworld) {
+        dropcardclut(c);
+        if (!sameback) dropbackclut(c);
+    }
+    c.cardpos = cardpos;
+    loadcard(c, entry);
+    if (!sameback) loadback(c, entry);
+    putbacktexts(c);
+    freshcard(c, true);
+    stamp(c, false);
+    putwind(c.window, &c);
+    setinvis(invisible);
+    selectwindow(mainglobals.curwind.window);
+    SetPort(GetWindowPort(mainglobals.curwind.window));
+    buildpalette();
+    if (sameback) {
+        resizespots(&mainglobals.curwind, 2, 0, 0);
+    } else {
+        applysizerules(mainglobals.curwind);
+        putwind(mainglobals.curwind.window, &mainglobals.curwind);
+        lowrectbar();
+        lowfixbar();
+        resizespots(&mainglobals.curwind, 0, 0, 0);
+    }
+    SetThemeBackground(getheme(&mainglobals.curwind), 32, true);
+    draweffect(sameback ? (IsMetalWindow(mainglobals.curwind.window) ? 1 : 0) : 1, RgnHandle{});
+    addrecent();
+    if (sameback && islocked(project)) clearvir(project);
+    checkerr(putvir(project, oldcard));
+    if (sameback) checkerr(savevir(project, oldback));
+    else checkerr(putvir(project, oldback));
+    checkerr(flushstar(project));
+    purgeproject(project);
+    const WindowRef window = mainglobals.curwind.window;
+    if (wasediting) sendcard("editBackgroundChange false", window, 2);
+    if (mainglobals.lockmessages) return 0;
+    const UInt32 serial = mainglobals.curwind.windstamp;
+    if (!sameback) {
+        if (SInt16 err = sendcard("openBackground", window)) return err;
+        if (movedsince(serial)) return statmoved;
+    }
+    if (SInt16 err = sendcard("openCard", window)) return err;
+    if (movedsince(serial)) return statmoved;
+    return 0;
+}
+
+} // namespace
+
+SInt16 openwindow(form* destination, SInt16 share, SInt16 invisible) {
+    ++mainglobals.layerserial;
+    starfile* project = nullptr;
+    SInt32 cardpos = 0, windnum = 0;
+    if (SInt16 err = formtonums(destination, &project, &cardpos, &windnum, UInt16(share))) return err;
+    const UInt32 serial = mainglobals.curwind.windstamp;
+
+    windloc open;
+    if (haswind(project, windnum, &open)) {
+        cardpos = thiscard(cardpos, open.cardpos);
+        if (cardpos != open.cardpos)
+            if (SInt16 err = leavecardof(open, cardpos, serial)) return err;
+    }
+    // The handlers may have changed the project: resolve again.
+    if (SInt16 err = formtonums(destination, &project, &cardpos, &windnum, 0)) return err;
+    const SInt16 wasediting = mainglobals.curwind.editback;
+    if (!haswind(project, windnum, &open)) return opennew(project, thiscard(cardpos, 1), windnum, invisible);
+    mainglobals.curwind = open;
+    cardpos = thiscard(cardpos, open.cardpos);
+    if (cardpos == open.cardpos) return bringforward(invisible, wasediting);
+    return changecard(cardpos, invisible, wasediting);
+}
+
+void setinvis(SInt16 invisible) {
+    windloc& c = mainglobals.curwind;
+    if (!IsValidWindowPtr(c.window)) return;
+    checkfront();
+    checkwindowalpha(&c);
+    const SInt16 style = SInt16(windowrecord(c).short2);
+    if (!invisible && !(mainglobals.suspended && ispalettestyle(style))) {
+        if (!IsWindowVisible(c.window)) {
+            ShowWindow(c.window);
+            orderwindows();
+            hilitewindows();
+        }
+    } else if (IsWindowVisible(c.window)) {
+        HideWindow(c.window);
+        hilitewindows();
+    }
+}

@@ -1,0 +1,182 @@
+#include "card/sequence.h"
+
+#include "card/cardwindow.h"
+#include "card/scrollbars.h"
+#include "foundation/convert.h"
+#include "foundation/fred.h"
+#include "foundation/flush.h"
+#include "foundation/geometry.h"
+#include "foundation/partpredicates.h"
+#include "platform/controls.h"
+#include "platform/memory.h"
+#include "properties/windowprops_standin.h"
+#include "render/cardrender_standin.h"
+#include "script/path.h"
+#include "shell/mainglobals.h"
+#include "shell/project.h"
+#include "shell/eventloop.h"
+#include "shell/layering.h"
+#include "shell/offscreen.h"
+#include "shell/windows_standin.h"
+#include "storage/destination.h"
+#include "storage/fieldtext.h"
+#include "storage/nomemory.h"
+#include "storage/recfields.h"
+#include "storage/vir.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cstring>
+#include <string_view>
+
+namespace {
+
+// The two numbers of a "minimumSize" text: width and height.
+bool parsesize(Handle text, SInt32* width, SInt32* height) {
+    if (!text || GetHandleSize(text) < 3) return false;
+    std::string_view s(reinterpret_cast<const char*>(deref(text)), std::size_t(GetHandleSize(text)));
+    const std::size_t comma = s.find(',');
+    if (comma == std::string_view::npos) return false;
+    auto number = [](std::string_view part, SInt32* out) {
+        while (!part.empty() && part.front() == ' ') part.remove_prefix(1);
+        while (!part.empty() && part.back() == ' ') part.remove_suffix(1);
+        if (part.empty()) return false;
+        auto [end, ec] = std::from_chars(part.data(), part.data() + part.size(), *out);
+        return ec == std::errc{} && end == part.data() + part.size();
+    };
+    return number(s.substr(0, comma), width) && number(s.substr(comma + 1), height);
+}
+
+Handle upropsof(Handle record) {
+    if (!record) return Handle();
+    if (recordkind(record) == kindback && GetHandleSize(record) >= Size(sizeof(backrec)))
+        return loadrec<backrec>(deref(record)).uprops;
+    if (recordkind(record) == kindwind && GetHandleSize(record) >= Size(sizeof(windrec)))
+        return loadrec<windrec>(deref(record)).uprops;
+    return Handle();
+}
+
+// Stores a new rectangle into the window record and moves the window to it.
+void takerect(windloc& w, Rect r) {
+    windrec record = windowrecord(w);
+    record.rect = r;
+    storewindowrecord(w, record);
+    checkerr(changevir(w.proj, w.windrec));
+    rectowind(&r, w.window);
+    drawframe(w.window);
+}
+
+} // namespace
+
+SInt16 sendcard(const char* message, WindowRef window, SInt16 mode) {
+    Str255 text;
+    const std::size_t n = std::min<std::size_t>(std::strlen(message), 255);
+    text[0] = UInt8(n);
+    std::memcpy(text + 1, message, n);
+    return SInt16(cardsend(text, mode, window));
+}
+
+bool movedsince(UInt32 stamp) { return mainglobals.curwind.windstamp != stamp; }
+
+void loadcard(windloc& w, const word& entry) {
+    w.cardrec = SInt32(entry.card);
+    w.cardid = SInt32(entry.cardid);
+    checkerr(getvir(w.proj, w.cardrec, &w.card));
+    w.cardspots = partlistof(w.card);
+    if (mainglobals.colorworld) getclut(w.proj, w.cardrec, &w.cardclut);
+}
+
+void loadback(windloc& w, const word& entry) {
+    w.backrec = SInt32(entry.back);
+    w.backid = SInt32(entry.backid);
+    checkerr(getvir(w.proj, w.backrec, &w.back));
+    w.backspots = partlistof(w.back);
+    if (mainglobals.colorworld) getclut(w.proj, w.backrec, &w.backclut);
+}
+
+void dropcardclut(windloc& w) {
+    if (w.cardclut) DisposeHandle(w.cardclut);
+    w.cardclut = Handle();
+}
+
+void dropbackclut(windloc& w) {
+    if (w.backclut) DisposeHandle(w.backclut);
+    w.backclut = Handle();
+}
+
+void putbacktexts(const windloc& w) {
+    if (!w.card || GetHandleSize(w.card) < Size(sizeof(cardrec))) return;
+    const cardrec c = loadrec<cardrec>(deref(w.card));
+    const windloc saved = mainglobals.curwind;
+    mainglobals.curwind = w;
+    putbacktext(w.backspots, c.backtext);
+    putbacktextextras(w.backspots, c.alts);
+    mainglobals.curwind = saved;
+    resetbgfields(w.backspots);
+}
+
+void freshcard(windloc& w, bool browse) {
+    w.editback = 0;
+    if (browse) w.tool = 100;
+    windrec record = windowrecord(w);
+    if (record.flags & windshowinvisibles) {
+        record.flags &= ~windshowinvisibles;
+        storewindowrecord(w, record);
+    }
+}
+
+void stamp(windloc& w, bool newcontents) {
+    w.windstamp = ++mainglobals.usestamp;
+    if (newcontents) w.cardstamp = w.windstamp;
+}
+
+bool shortofmemory(const word& entry) { return nomemory(std::int64_t(entry.size) * 3) != 0; }
+
+void applysizerules(windloc& w) {
+    if (!IsValidWindowPtr(w.window)) return;
+    Str255 name = "\013minimumSize";
+    fred value{};
+    SInt32 minwidth = 0, minheight = 0;
+    bool have = proputil(upropsof(w.back), name, &value) == 0;
+    if (!have) have = proputil(upropsof(w.wind), name, &value) == 0;
+    if (have) {
+        Handle text;
+        if (fredtonewh(&value, &text) == 0) {
+            if (!parsesize(text, &minwidth, &minheight)) minwidth = minheight = 0;
+            DisposeHandle(text);
+        }
+        disposfred(&value);
+    }
+    Rect r = windowrecord(w).rect;
+    if (minwidth > r.right - r.left || minheight > r.bottom - r.top) {
+        r.right = SInt16(r.left + std::max<SInt32>(minwidth, r.right - r.left));
+        r.bottom = SInt16(r.top + std::max<SInt32>(minheight, r.bottom - r.top));
+        limitrect(&r);
+        limitrectoback(&r, &w);
+        takerect(w, r);
+    }
+    r = windowrecord(w).rect;
+    const UInt32 flags = windowrecord(w).flags;
+    const Point size = backgroundsize(w);
+    const int extra = windowrecord(w).short2 == windstylescrolling ? mainglobals.sbarwidth : 0;
+    if ((!mainglobals.dontlimitwds || (flags & windlimit)) &&
+        (r.right - r.left > size.h + extra || r.bottom - r.top > size.v + extra)) {
+        limitrectoback(&r, &w);
+        takerect(w, r);
+    }
+}
+
+void purgeproject(starfile* project) {
+    purgeold(project);
+    purgepictbuffer();
+}
+
+void disposecardwindow(windloc& w) {
+    if (!IsValidWindowPtr(w.window)) return;
+    HideWindow(w.window);
+    GetRidOfThatSheetNow(&w);
+    KillControls(w.window);
+    DisposeWindow(w.window);
+}
+
+SInt32 thiscard(SInt32 cardpos, SInt32 current) { return cardpos == thisvalue ? current : cardpos; }

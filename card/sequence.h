@@ -1,0 +1,45 @@
+// What opening windows and going between cards share: sending the messages
+// of the open and close sequences, loading a card and its background into
+// the working window record, and the window's size rules of a background.
+#pragma once
+
+#include "platform/mactypes.h"
+#include "platform/windows.h"
+#include "shell/windloc.h"
+#include "storage/records.h"
+
+struct starfile;
+
+// Sends the message to the current card of the window (mode 0: not while
+// messages are locked; 2: always); the handlers' status.
+SInt16 sendcard(const char* message, WindowRef window, SInt16 mode = 0);
+// The current window's use stamp changed since stamp: a handler went elsewhere.
+bool movedsince(UInt32 stamp);
+
+// Takes the record of the card in the directory entry into the location
+// (record, part list and, with colour, colour table); a failure is fatal.
+void loadcard(windloc& location, const word& entry);
+void loadback(windloc& location, const word& entry);
+// Gives the location's colour tables back.
+void dropcardclut(windloc& location);
+void dropbackclut(windloc& location);
+// Puts the card's background field texts and extras into the background's parts.
+void putbacktexts(const windloc& location);
+// A new card is shown in browse mode without background editing or
+// invisible parts shown (the tool is left alone unless asked).
+void freshcard(windloc& location, bool browse);
+// A new use stamp for the window; a new window or new contents take it as
+// its card stamp too.
+void stamp(windloc& location, bool newcontents);
+// Whether memory for three times the entry's recorded size is missing.
+bool shortofmemory(const word& entry);
+// The window's minimum size (user property "minimumSize" of the background,
+// else of the window) and the limit to the background's size, applied to the
+// window record's rectangle and the window.
+void applysizerules(windloc& location);
+// Empties the project's unused cached records and the picture cache.
+void purgeproject(starfile* project);
+// Hides and disposes of a card window with its controls and sheet.
+void disposecardwindow(windloc& location);
+// The card position of a destination that named "this card".
+SInt32 thiscard(SInt32 cardpos, SInt32 current);

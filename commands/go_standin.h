@@ -1,0 +1,16 @@
+// Stand-in: the navigation commands of commands/ (go, open, help, setWindow) replace this header and its .cpp;
+// only "go" and its destination parser are here.
+#pragma once
+
+#include "platform/mactypes.h"
+#include "script/atom.h"
+
+struct hier;
+struct form;
+
+// Parses the destination that begins at the tokens into the form: the
+// one-word forms (next, prev, last, middle, any, first to tenth, this, back,
+// recent, forth), a quoted project name, a value that holds a destination,
+// or any other destination of the parser. 0, 19 when words are left, or the
+// parser's error.
+SInt16 scangoto(hier* h, atom* tokens, const UInt8* text, Handle vars, form* destination);

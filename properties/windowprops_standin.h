@@ -1,0 +1,14 @@
+// Stand-in: the window and user properties of properties/ replace this header and its .cpp.
+#pragma once
+
+#include "foundation/fred.h"
+#include "platform/mactypes.h"
+#include "platform/windows.h"
+
+// Remembers whether the window is meant to be visible (palettes hidden while
+// the player is in the background come back by it).
+void setwindowlatentvis(WindowRef window, SInt16 visible);
+SInt16 getwindowlatentvis(WindowRef window);
+// The text of the user property of that name in the list as a new owned
+// value: 0, or 68 when there is no list or no such property.
+SInt16 proputil(Handle list, ConstStr255Param name, fred* value);

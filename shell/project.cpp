@@ -1,0 +1,309 @@
+#include "shell/project.h"
+
+#include "card/cardparts_standin.h"
+#include "card/cardwindow.h"
+#include "card/navigation.h"
+#include "card/sequence.h"
+#include "clipboard/clipboardservices.h"
+#include "externals/externalsstandin.h"
+#include "files/forms.h"
+#include "foundation/menubar.h"
+#include "foundation/flush.h"
+#include "foundation/geometry.h"
+#include "foundation/partpredicates.h"
+#include "media/mediaservices.h"
+#include "platform/controls.h"
+#include "platform/memory.h"
+#include "platform/resources.h"
+#include "render/cardrender_standin.h"
+#include "script/hier.h"
+#include "script/run.h"
+#include "shell/mainglobals.h"
+#include "shell/windowlist.h"
+#include "shell/statrec.h"
+#include "shell/eventloop.h"
+#include "shell/layering.h"
+#include "shell/offscreen.h"
+#include "shell/windows_standin.h"
+#include "platform/cfprefs.h"
+#include "storage/destination.h"
+#include "storage/star.h"
+#include "storage/vir.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <string>
+
+namespace {
+
+constexpr SInt16 hookquit = 2017;
+constexpr SInt16 hooklastwindow = 2037;
+
+processend ending = nullptr;
+
+// The process ends without running the destructors of static objects, whose
+// order nothing here controls; what must happen at the end (the headless
+// host's screenshot) is registered with std::at_quick_exit.
+[[noreturn]] void endprocess(int status) {
+    if (ending) ending(status);
+    std::fflush(nullptr);
+    std::quick_exit(status);
+}
+
+// A string-list item with ^0 replaced by the parameter.
+std::string itemtext(SInt16 list, SInt16 item, ConstStr255Param parameter) {
+    Str255 s;
+    GetIndString(s, list, item);
+    std::string text(reinterpret_cast<const char*>(s + 1), s[0]);
+    if (parameter) {
+        const std::string value(reinterpret_cast<const char*>(parameter + 1), parameter[0]);
+        for (std::size_t at = text.find("^0"); at != std::string::npos; at = text.find("^0", at + value.size()))
+            text.replace(at, 2, value);
+    }
+    return text;
+}
+
+bool standalone() {
+    return mainglobals.stat && GetHandleSize(mainglobals.stat) >= Size(sizeof(statrec)) &&
+           derefas<statrec>(mainglobals.stat)->word[statStandalone] != 0;
+}
+
+// The editor application's preferences domain.
+constexpr const char* editordomain = "org.velmora.editor";
+
+// Seconds since the start of 1904, as the classic clock counts them.
+std::int64_t datetime() { return std::int64_t(std::time(nullptr)) + 2082844800; }
+
+bool fieldopenin(WindowRef window) { return mainglobals.fieldidx >= 0 && mainglobals.fieldwind == window; }
+
+
+} // namespace
+
+void setprocessend(processend hook) { ending = hook; }
+
+SInt16 fatalitem(OSErr status) {
+    switch (status) {
+        case 100: return 1;
+        case 101: return 2;
+        case 102: return 3;
+        case 103: return 4;
+        case 104: return 5;
+        case 105: return 6;
+        case 116: return 116;
+        case 1006: return 24;
+        case 1007: return 30;
+        case -41:
+        case -108: return 7;
+        case -192: return 8;
+        case -33: return 9;
+        case -36: return 10;
+        case -39: return 11;
+        case -43: return 12;
+        default: return 13;
+    }
+}
+
+OSErr checkerr(OSErr status) {
+    if (status == 0) return 0;
+    DisposeOffScreen();
+    Str255 number;
+    const int n = std::snprintf(reinterpret_cast<char*>(number + 1), 255, "%d", int(status));
+    number[0] = UInt8(n);
+    dofatal(fatalitem(status), number);
+}
+
+void dofatal(SInt16 item, ConstStr255Param parameter) {
+    // Without a dialog manager the alert goes to the terminal.
+    std::fprintf(stderr, "velmoraplayer: %s\n", itemtext(1001, item, parameter).c_str());
+    dumpglobs(1);
+    endprocess(1);
+}
+
+void startuperror(SInt16 n) {
+    Str255 detail;
+    GetIndString(detail, 1002, n);
+    std::fprintf(stderr, "velmoraplayer: %s\n", itemtext(1000, 12, detail).c_str());
+    dumpglobs(1);
+    endprocess(1);
+}
+
+SInt32 availmem() {
+    const std::uint64_t reserve = mainglobals.colorworld ? 120000 : 60000;
+    std::uint64_t free = AvailableMemory();
+    if (free <= reserve) return 0;
+    free -= reserve;
+    return free > 0x7fffffff ? 0x7fffffff : SInt32(free);
+}
+
+SInt16 lowopen(ConstStr255Param name, SInt16 volume, SInt32 folder, SInt16 flag) {
+    ownedform first(selnumber, 1, selnumber, 1);
+    if (!first.file(volume, folder, name).f.proj.name) return 37;
+    const SInt16 err = openwindow(&first.f, flag, 0);
+    if (err == statmoved && mainglobals.windcount > 0) return 0;
+    return err;
+}
+
+SInt16 closewindow() {
+    ++mainglobals.layerserial;
+    const bool last = mainglobals.windcount <= 1 && !mainglobals.windstyled;
+    if (last && !mainglobals.curwind.plugin &&
+        sendcard("quitVelmora", mainglobals.curwind.window) == statexittop)
+        return 0;
+    if (SInt16 err = closefirst()) return err;
+    if (last) {
+        sendxrtnevent(0, hookquit, nullptr);
+        if (mainglobals.restoring && !standalone()) setuptran(0);
+        dumpcurrent();
+        quitfile();
+    }
+    dumpcurrent();
+    return 0;
+}
+
+SInt16 closefirst() {
+    const WindowRef window = mainglobals.curwind.window;
+    const UInt32 serial = mainglobals.curwind.windstamp;
+    if (fieldopenin(window)) {
+        if (SInt16 err = putdownfield()) return err;
+        if (movedsince(serial)) return statmoved;
+    }
+    if (SInt16 err = putdownmodes()) return err;
+    {
+        const SInt16 locked = mainglobals.lockmessages;
+        mainglobals.lockmessages = 1;
+        if (fieldopenin(window)) putdownfield();
+        const SInt16 err = putdownmodes();
+        mainglobals.lockmessages = locked;
+        if (err) return err;
+        if (fieldopenin(window)) dumpfield();
+    }
+    if (SInt16 err = sendmous(mouseleavetoken)) return err;
+    if (movedsince(serial)) return statmoved;
+    const bool lastofproject = !mainglobals.windstyled && totwind(mainglobals.curwind.proj) == 1;
+    if (!mainglobals.lockmessages) {
+        for (const char* message : {"closeCard", "closeBackground"}) {
+            if (SInt16 err = sendcard(message, window)) return err;
+            if (movedsince(serial)) return statmoved;
+        }
+        if (SInt16 err = sendcard("closeWindow", window)) return err;
+        if (mainglobals.curwind.flags & 1) GetRidOfThatSheetNow(&mainglobals.curwind);
+        if (movedsince(serial)) return statmoved;
+        if (lastofproject)
+            if (SInt16 err = sendcard("closeProject", window)) return err;
+    }
+    if (lastofproject) {
+        if (SInt32 answer = sendxrtnevent(window, hooklastwindow, &mainglobals.event)) return SInt16(answer);
+        if (movedsince(serial)) return statmoved;
+    }
+    windloc& c = mainglobals.curwind;
+    dumpmoovs(c.window, 0);
+    cleanlist();
+    if (mainglobals.fieldwind == c.window) putdownfieldutil();
+    putdownwerecs(c.cardspots, 1);
+    putdowncontrols(c.cardspots);
+    putdownwerecs(c.backspots, 1);
+    putdowncontrols(c.backspots);
+    GetRidOfThatSheetNow(&c);
+    return 0;
+}
+
+void dumpcurrent() {
+    windloc& c = mainglobals.curwind;
+    starfile* project = c.proj;
+    updateword(&c);
+    for (SInt32 id : {c.cardrec, c.backrec, c.windrec, SInt32(0), SInt32(1)}) checkerr(putvir(project, id));
+    checkerr(flushstar(project));
+    if (mainglobals.colorworld) {
+        dropcardclut(c);
+        dropbackclut(c);
+    }
+    // The record leaves the window list even when its platform window is
+    // gone already: its records were given back above.
+    const WindowRef window = c.window;
+    const bool valid = IsValidWindowPtr(window);
+    if (valid) HideWindow(window);
+    dumpwind(window);
+    if (valid) SetPort(GetWindowPort(window));
+    dumpfile(project);
+    if (!mainglobals.windstyled) {
+        purgescriptbuffer();
+        purgepictbuffer();
+        GetRidOfThatSheetNow(&c);
+        if (valid) {
+            SetPort(GrafPtr{});
+            KillControls(window);
+            DisposeWindow(window);
+        }
+    }
+    // The front-most remaining card window becomes the current one; its
+    // records are the only ones a working copy may name now.
+    WindowRef front = FrontWindow();
+    if (front && getwind(front, &mainglobals.curwind)) {
+        SetPort(GetWindowPort(front));
+    } else if (mainglobals.windcount > 0 && mainglobals.windlist) {
+        mainglobals.curwind = derefas<windloc>(mainglobals.windlist)[mainglobals.windcount - 1];
+        if (IsValidWindowPtr(mainglobals.curwind.window)) SetPort(GetWindowPort(mainglobals.curwind.window));
+    } else if (!mainglobals.windstyled) {
+        mainglobals.curwind = windloc{};
+    }
+}
+
+void quitfile() {
+    // The message box, the menus and the other windows go with the process.
+    dumpglobs(0);
+    killall();
+    endprocess(0);
+}
+
+void dumpglobs(SInt16 all) {
+    if (mainglobals.palette) DisposeHandle(mainglobals.palette);
+    mainglobals.palette = Handle();
+    if (mainglobals.smallpalette) DisposeHandle(mainglobals.smallpalette);
+    mainglobals.smallpalette = PaletteHandle();
+    if (all) {
+        for (starfile* p = mainglobals.projlist; p; p = p->next) {
+            flushstar(p);
+            closestar(p);
+        }
+    } else if (starfile* shared = mainglobals.shareproj) {
+        UInt32 headsize = 0;
+        sizevir(shared, 0, &headsize);
+        if (islocked(shared) || nodiskspace(shared, headsize * 3)) clearvir(shared);
+        savevir(shared, 0);
+        if (mainglobals.sharehead) putvir(shared, 0);
+        mainglobals.sharehead = Handle();
+        checkerr(closevir(shared));
+        mainglobals.shareproj = nullptr;
+    }
+    showmenu();
+    if (mainglobals.stat) DisposeHandle(mainglobals.stat);
+    mainglobals.stat = Handle();
+    if (mainglobals.dirqueue) DisposeHandle(mainglobals.dirqueue);
+    mainglobals.dirqueue = Handle();
+}
+
+void setuptran(SInt16 keepplace) {
+    const windloc& c = mainglobals.curwind;
+    // The project's file stands where the classic hand-over kept an alias of it.
+    if (!c.proj || c.proj->path.empty()) return;
+    auto number = [](std::int64_t n) {
+        prefs::Value v;
+        v.kind = prefs::Value::integer;
+        v.number = n;
+        return v;
+    };
+    prefs::Value file;
+    file.kind = prefs::Value::data;
+    file.bytes = c.proj->path;
+    prefs::set(editordomain, "trantime", number(datetime() & 0xFFFFFFFF));
+    prefs::set(editordomain, "tranwind", number(keepplace ? c.windid : 0));
+    prefs::set(editordomain, "trancard", number(keepplace ? c.cardpos : 0));
+    prefs::set(editordomain, "tranfile", file);
+    prefs::synchronize(editordomain);
+}
+
+void purgescriptbuffer() {
+    while (cleanhier()) {}
+}

@@ -1,0 +1,56 @@
+// Opening a project window from a file, closing the current window with the
+// close message sequence, quitting, and the fatal error check that every
+// subsystem uses after storage and file operations.
+#pragma once
+
+#include "platform/mactypes.h"
+
+// 0 for 0; any other status is fatal: the offscreen buffer is released and
+// the fatal error is shown (dofatal), which ends the process.
+OSErr checkerr(OSErr status);
+// The fatal error of string list 1001 item n (with text as its parameter),
+// shown as the platform can, then the open projects are flushed and closed
+// and the process ends.
+[[noreturn]] void dofatal(SInt16 item, ConstStr255Param parameter);
+// A start-up error (string list 1002 item n) and the end of the process.
+[[noreturn]] void startuperror(SInt16 n);
+// The item of string list 1001 for a fatal status.
+SInt16 fatalitem(OSErr status);
+// The largest free block less a reserve: 120000 bytes with colour drawing,
+// 60000 without; at most 0x7fffffff.
+SInt32 availmem();
+
+// Opens the project file name in the folder and shows window 1 at card 1;
+// flag makes it the shared project. 0 also when a handler of the open
+// sequence went elsewhere while a window is open.
+SInt16 lowopen(ConstStr255Param name, SInt16 volume, SInt32 folder, SInt16 flag);
+
+// Closes the current window: "quitVelmora" first for the last window (a
+// result of statexittop keeps it open), the close sequence, the release of
+// its records and window, and the end of the player after its last window.
+// 0, or the status of the close sequence (the window then stays open).
+SInt16 closewindow();
+// The close sequence of the current window ("closeCard", "closeBackground",
+// "closeWindow", "closeProject" for the project's last window) and the
+// release of its parts' live state; 0 or a status.
+SInt16 closefirst();
+// Writes the current window's records back and disposes of the window.
+void dumpcurrent();
+// Ends the player; does not return.
+[[noreturn]] void quitfile();
+// Releases what the player holds at the end; with all, every open project is
+// flushed and closed too (the fatal paths).
+void dumpglobs(SInt16 all);
+// Empties the script cache.
+void purgescriptbuffer();
+
+// Writes the hand-over preferences for the editor application: the time,
+// and with keepplace the current window's number and card position, and
+// the project's file.
+void setuptran(SInt16 keepplace);
+
+// The way the player ends: by default the process exits; tests put a
+// function here that does not return to the caller (it throws, say) to see
+// the state at the end.
+using processend = void (*)(int status);
+void setprocessend(processend hook);

@@ -1,0 +1,134 @@
+// The demo project: built from its source by the player's own creation code,
+// opened, its cards drawn (compared with golden screenshots) and its buttons
+// clicked.
+#include "tests/card/cardworld.h"
+
+#include "platform/images.h"
+#include "storage/fieldtext.h"
+#include "tests/support/golden.h"
+#include "tools/makedemo/demobuilder.h"
+
+#include <fstream>
+#include <sstream>
+
+namespace {
+
+using namespace cardtest;
+
+class Demo : public CardWorld {
+protected:
+    void SetUp() override {
+        CardWorld::SetUp();
+        std::ifstream in(testsupport::sourcedir() / "demo" / "demo.txt", std::ios::binary);
+        std::stringstream text;
+        text << in.rdbuf();
+        std::string error;
+        ASSERT_TRUE(demo::parse(text.str(), &source, &error)) << error;
+        ASSERT_TRUE(demo::build(source, demopath(), &error)) << error;
+    }
+    std::filesystem::path demopath() const { return dir / "Demo.vl45"; }
+
+    // Clicks at a point of the card (card coordinates).
+    void click(int h, int v) {
+        runedit(actionclick, SInt32((UInt32(UInt16(v)) << 16) | UInt16(h)), mainglobals.curwind.window);
+    }
+
+    // The text of a card field of the current card, by name.
+    static std::string fieldtext(const std::string& name) {
+        const windloc& w = mainglobals.curwind;
+        for (Handle list : {w.cardspots, w.backspots}) {
+            for (Size i = 0, n = entrycount<spot>(list); i < n; ++i) {
+                spot s = loadentry<spot>(list, i);
+                if (s.cls != 2 || !s.name) continue;
+                if (std::string(reinterpret_cast<const char*>(deref(s.name)), std::size_t(GetHandleSize(s.name))) !=
+                    name)
+                    continue;
+                Handle text;
+                if (fieldtextcopy(&s, &text) || !text) return "";
+                std::string out(reinterpret_cast<const char*>(deref(text)), std::size_t(GetHandleSize(text)));
+                DisposeHandle(text);
+                return out;
+            }
+        }
+        return "<no field>";
+    }
+
+    static ::testing::AssertionResult looks(const std::string& name) {
+        return testsupport::matchesgolden("card/" + name,
+                                          testsupport::capture(GetWindowPort(mainglobals.curwind.window)),
+                                          {.channel = 8, .differingfraction = 0.002});
+    }
+
+    demo::source source;
+};
+
+TEST_F(Demo, TheSourceNamesItsCardsAndBackgrounds) {
+    ASSERT_EQ(source.cards.size(), 5u);
+    EXPECT_EQ(source.backgrounds.size(), 2u);
+    EXPECT_EQ(source.cards[1].background, "Pages");
+    std::string error;
+    demo::source bad;
+    EXPECT_FALSE(demo::parse("card \"A\" background \"Nowhere\"\r", &bad, &error));
+    EXPECT_FALSE(demo::parse("background \"B\"\rbutton 200 \"X\" rect 1 2\r", &bad, &error) &&
+                 demo::build(bad, dir / "Bad.vl45", &error));
+    EXPECT_FALSE(demo::parse("window \"W\" size 3\r", &bad, &error));
+    EXPECT_NE(error.find("line 1"), std::string::npos) << error;
+}
+
+TEST_F(Demo, EveryCardLooksAsItShould) {
+    ASSERT_EQ(open(demopath()), 0);
+    EXPECT_EQ(windowname(), "Velmora Demo");
+    const char* names[] = {"demo-1-welcome", "demo-2-graphics", "demo-3-buttons", "demo-4-fields", "demo-5-end"};
+    for (int i = 0; i < 5; ++i) {
+        if (i > 0) {
+            ASSERT_EQ(go("next card"), 0);
+        }
+        EXPECT_EQ(mainglobals.curwind.cardpos, i + 1);
+        EXPECT_TRUE(looks(names[i]));
+    }
+}
+
+TEST_F(Demo, ItsButtonsGoBetweenCardsAndPutText) {
+    ASSERT_EQ(open(demopath()), 0);
+    click(250, 270);  // "Start the tour"
+    EXPECT_EQ(mainglobals.curwind.cardpos, 2);
+    click(450, 312);  // "Next" of the pages
+    EXPECT_EQ(mainglobals.curwind.cardpos, 3);
+    EXPECT_EQ(fieldtext("Output"), "Click a button above.");
+    click(80, 78);  // "Say hello"
+    EXPECT_EQ(fieldtext("Output"), "Hello from a plain button.");
+    click(220, 78);  // "Push me"
+    EXPECT_EQ(fieldtext("Output"), "The push button was pushed.");
+    EXPECT_TRUE(looks("demo-3-buttons-pushed"));
+    click(60, 312);  // "Back"
+    EXPECT_EQ(mainglobals.curwind.cardpos, 2);
+    click(250, 312);  // "Home"
+    EXPECT_EQ(mainglobals.curwind.cardpos, 1);
+    EXPECT_EQ(global("visits"), "5");
+}
+
+} // namespace
+
+namespace {
+
+// The player program itself runs the demo headless: a scripted click on
+// "Start the tour" runs its "mouseUp" and the next card is shown.
+TEST_F(Demo, ThePlayerRunsItHeadless) {
+    const std::filesystem::path script = dir / "run.txt";
+    std::ofstream(script) << "wait 30\nmove 600 600\nwait 10\nmove 610 600\nwait 30\nscreenshot welcome.png\n"
+                             "click 512 390\nwait 30\nscreenshot tour.png\n";
+    const std::filesystem::path player = testsupport::binarydir() / "app" / "velmoraplayer";
+    const std::string out = testsupport::runcommand("cd '" + dir.path().string() + "' && ASAN_OPTIONS=detect_leaks=0 '" +
+                                                    player.string() + "' --headless --quit --script run.txt Demo.vl45" +
+                                                    " 2>&1; echo \"exit $?\"");
+    EXPECT_EQ(out, "exit 0\n");
+    for (const char* shot : {"welcome", "tour"}) {
+        images::PixelBuffer image;
+        std::vector<UInt8> bytes = testsupport::readfile(dir / (std::string(shot) + ".png"));
+        ASSERT_EQ(images::readpng(bytes, image), noErr) << shot;
+        EXPECT_TRUE(testsupport::matchesgolden(std::string("card/demo-player-") + shot, image,
+                                               {.channel = 8, .differingfraction = 0.002}));
+    }
+}
+
+} // namespace

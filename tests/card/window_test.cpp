@@ -1,0 +1,338 @@
+// Card windows: their style from the window record, the drawing of the card
+// area and of the strip beyond a small card, the card scroll bars and the
+// colour tables of cards.
+#include "tests/card/cardworld.h"
+
+#include "card/cardstyle.h"
+#include "card/scrollbars.h"
+#include "foundation/flush.h"
+#include "platform/controls.h"
+#include "platform/screen.h"
+#include "platform/windows.h"
+#include "foundation/namekey.h"
+#include "storage/directory.h"
+
+namespace {
+
+using namespace cardtest;
+
+constexpr UInt32 white = 0xFFFFFF, black = 0x000000, grey = 0xA0A0A0;
+
+// 0xRRGGBB of a pixel of the current window's port, in card coordinates.
+UInt32 pixel(int h, int v) {
+    GrafPtr saved;
+    GetPort(&saved);
+    SetPort(GetWindowPort(mainglobals.curwind.window));
+    RGBColor c;
+    GetCPixel(SInt16(h), SInt16(v), &c);
+    SetPort(saved);
+    return (UInt32(c.red >> 8) << 16) | (UInt32(c.green >> 8) << 8) | (c.blue >> 8);
+}
+
+Rect contentof(WindowRef window) {
+    Rect r;
+    GetWindowBounds(window, kWindowContentRgn, &r);
+    return r;
+}
+
+class Windows : public CardWorld {
+protected:
+    // Writes the projects with the first window's record and backgrounds changed, and opens it.
+    SInt16 openwith(const std::function<void(windrec&)>& wind, const std::function<void(backrec&)>& back = {}) {
+        write();
+        patch(tourpath(), 1, wind, back);
+        return open(tourpath());
+    }
+};
+
+TEST_F(Windows, DefinitionsOfTheStyles) {
+    const struct {
+        SInt16 style;
+        UInt32 flags;
+        SInt16 definition;
+    } cases[] = {
+        {windstylestandard, 0, 1024},
+        {windstylestandard, windresizable, 1025},
+        {windstylestandard, windzoombox, 1030},
+        {windstylestandard, windzoombox | windresizable, 1031},
+        {windstylescrolling, windresizable, 1025},
+        {windstylescrolling, windzoombox, 8},
+        {windstyleroundrect, windresizable, 1024},
+        {windstyledialog, windzoombox, 1042},
+        {windstyleplain, 0, 1040},
+        {windstyleshadow, 0, 1041},
+        {windstylepalette, 0, 1057},
+        {windstylepalette, windresizable, 1059},
+        {windstylepalette, windzoombox, 1069},
+        {windstylepalette, windzoombox | windresizable, 1071},
+        {windstylemovable, windzoombox, 5},
+        {windstylemetal, windzoombox, 1030},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(windowdefinition(c.style, c.flags), c.definition) << c.style << " " << c.flags;
+}
+
+TEST_F(Windows, AStandardWindowFromItsRecord) {
+    ASSERT_EQ(openwith([](windrec& w) {
+                  w.rect = Rect{100, 120, 300, 420};
+                  if (w.name) SetHandleSize(w.name, 0);
+              }),
+              0);
+    const WindowRef window = mainglobals.curwind.window;
+    const Rect content = contentof(window);
+    EXPECT_EQ(content.top, 100);
+    EXPECT_EQ(content.left, 120);
+    EXPECT_EQ(content.right - content.left, 300);
+    EXPECT_EQ(GetWindowKind(window), kindcardwindow);
+    WindowAttributes attributes = 0;
+    GetWindowAttributes(window, &attributes);
+    // Flags 15: close box, zoom box and resizable.
+    EXPECT_TRUE(attributes & kWindowCloseBoxAttribute);
+    EXPECT_TRUE(attributes & kWindowResizableAttribute);
+    EXPECT_EQ(attributes & kWindowFullZoomAttribute, kWindowFullZoomAttribute);
+    EXPECT_EQ(windowname(), "Untitled");  // an empty name takes the default
+    EXPECT_FALSE(IsControlVisible(mainglobals.curwind.hscroll));
+    EXPECT_FALSE(IsControlVisible(mainglobals.curwind.vscroll));
+}
+
+TEST_F(Windows, AScrollingWindowShowsItsCardScrollBars) {
+    // A 150 x 100 window over a 400 x 300 background.
+    ASSERT_EQ(openwith(
+                  [](windrec& w) {
+                      w.short2 = windstylescrolling;
+                      w.rect = Rect{100, 100, 200, 250};
+                  },
+                  [](backrec& b) { b.height = 300, b.width = 400; }),
+              0);
+    const windloc& w = mainglobals.curwind;
+    ASSERT_TRUE(w.hscroll && w.vscroll);
+    EXPECT_TRUE(IsControlVisible(w.hscroll));
+    EXPECT_TRUE(IsControlVisible(w.vscroll));
+    // The card area is the window less the bars: 135 x 85.
+    EXPECT_EQ(GetControl32BitMaximum(w.hscroll), 400 - 135);
+    EXPECT_EQ(GetControl32BitMaximum(w.vscroll), 300 - 85);
+    EXPECT_EQ(GetControlViewSize(w.hscroll), 136);
+    EXPECT_EQ(GetControlViewSize(w.vscroll), 86);
+    Rect bar;
+    GetControlBounds(w.vscroll, &bar);
+    EXPECT_EQ(bar.left, 150 - 15);
+    EXPECT_EQ(bar.right, 151);
+
+    // The down arrow steps cardScrollStep at a time, less at the end.
+    SetPort(GetWindowPort(w.window));
+    lowclipdown();
+    for (int i = 0; i < 3; ++i) PeditRTscrollcard(w.vscroll, kControlDownButtonPart);
+    EXPECT_EQ(GetControl32BitValue(w.vscroll), 60);
+    SetControl32BitValue(w.vscroll, 200);
+    PeditRTscrollcard(w.vscroll, kControlDownButtonPart);
+    EXPECT_EQ(GetControl32BitValue(w.vscroll), 215);
+    PeditRTscrollcard(w.vscroll, kControlDownButtonPart);
+    EXPECT_EQ(GetControl32BitValue(w.vscroll), 215);
+    PeditRTscrollcard(w.vscroll, kControlPageUpPart);
+    EXPECT_EQ(GetControl32BitValue(w.vscroll), 215 - 85);
+    PeditRTscrollcard(w.vscroll, kControlUpButtonPart);
+    EXPECT_EQ(GetControl32BitValue(w.vscroll), 110);
+    PeditRTscrollcard(w.hscroll, kControlPageDownPart);
+    EXPECT_EQ(GetControl32BitValue(w.hscroll), 135);
+    // Card coordinates follow the bars.
+    lowclipup();
+    Rect interior;
+    lowgetinterior(&interior);
+    EXPECT_EQ(interior.top, 110);
+    EXPECT_EQ(interior.left, 135);
+}
+
+TEST_F(Windows, ABackgroundThatFitsNeedsNoScrolling) {
+    ASSERT_EQ(openwith(
+                  [](windrec& w) {
+                      w.short2 = windstylescrolling;
+                      w.rect = Rect{100, 100, 400, 500};
+                  },
+                  [](backrec& b) { b.height = 200, b.width = 300; }),
+              0);
+    const windloc& w = mainglobals.curwind;
+    EXPECT_EQ(GetControl32BitMaximum(w.hscroll), 0);
+    EXPECT_EQ(GetControl32BitMaximum(w.vscroll), 0);
+    EXPECT_EQ(GetControl32BitValue(w.hscroll), 0);
+    EXPECT_EQ(GetControl32BitValue(w.vscroll), 0);
+}
+
+TEST_F(Windows, TheStripBeyondASmallCard) {
+    // A 400 x 300 window over a 250 x 200 card with a white theme.
+    ASSERT_EQ(openwith(
+                  [](windrec& w) {
+                      w.rect = Rect{100, 100, 400, 500};
+                      w.themebg = 1;
+                  },
+                  [](backrec& b) { b.height = 200, b.width = 250; }),
+              0);
+    EXPECT_EQ(pixel(100, 100), white);
+    EXPECT_EQ(pixel(249, 199), white);
+    // The edge lines along the card's right and bottom edges.
+    EXPECT_EQ(pixel(250, 100), black);
+    EXPECT_EQ(pixel(100, 200), black);
+    // The strips: dots of the grey pattern in grey on grey.
+    for (auto [h, v] : {std::pair{300, 50}, std::pair{390, 290}, std::pair{100, 250}, std::pair{10, 299}})
+        EXPECT_EQ(pixel(h, v), grey) << h << "," << v;
+}
+
+TEST_F(Windows, AHiddenPenDrawsNothing) {
+    ASSERT_EQ(openwith([](windrec& w) { w.themebg = 1; }), 0);
+    const windloc w = mainglobals.curwind;
+    SetPort(GetWindowPort(w.window));
+    Rect r{10, 10, 20, 20};
+    PaintRect(&r);
+    ASSERT_EQ(pixel(15, 15), black);
+    HidePen();
+    drawedit(&w, nullptr);
+    EXPECT_EQ(pixel(15, 15), black);
+    ShowPen();
+    drawedit(&w, nullptr);
+    EXPECT_EQ(pixel(15, 15), white);
+}
+
+TEST_F(Windows, AWindowBelowTheScreenMovesUp) {
+    const Rect screen = velscreen::bounds();
+    ASSERT_EQ(openwith([&](windrec& w) { w.rect = Rect{SInt16(screen.bottom - 100), 100, SInt16(screen.bottom + 100), 400}; }),
+              0);
+    const Rect content = contentof(mainglobals.curwind.window);
+    EXPECT_EQ(content.bottom - content.top, 200);
+    EXPECT_LE(content.bottom, screen.bottom);
+    Rect structure;
+    GetWindowBounds(mainglobals.curwind.window, kWindowStructureRgn, &structure);
+    EXPECT_EQ(structure.bottom, screen.bottom);
+}
+
+TEST_F(Windows, AnAutoCenteredWindow) {
+    ASSERT_EQ(openwith([](windrec& w) {
+                  w.rect = Rect{100, 50, 300, 250};
+                  w.flags |= windautocenter;
+              }),
+              0);
+    const Rect screen = velscreen::bounds();
+    const Rect content = contentof(mainglobals.curwind.window);
+    EXPECT_EQ((content.left + content.right) / 2, (screen.left + screen.right) / 2);
+    EXPECT_EQ(content.right - content.left, 200);
+}
+
+TEST_F(Windows, APaletteStaysAboveCardWindows) {
+    write();
+    patch(tourpath(), 2, [](windrec& w) {
+        w.short2 = windstylepalette;
+        w.rect = Rect{100, 600, 200, 700};
+    });
+    ASSERT_EQ(open(tourpath()), 0);
+    ASSERT_EQ(run("open window \"Second\""), 0);
+    windloc palette{};
+    ASSERT_TRUE(haswind(mainglobals.curwind.proj, 2, &palette));
+    EXPECT_EQ(GetWindowKind(palette.window), kindpalettewindow);
+    WindowClass c = 0;
+    GetWindowClass(palette.window, &c);
+    EXPECT_EQ(c, kToolbarWindowClass);
+    // The card window opened later stays under it.
+    ASSERT_EQ(run("go window 1"), 0);
+    EXPECT_EQ(GetWindowList(), palette.window);
+}
+
+TEST_F(Windows, DefaultColourTablesKeepWhiteFirstAndBlackLast) {
+    ASSERT_EQ(opentour(), 0);
+    Handle table;
+    getclut(mainglobals.curwind.proj, 4321, &table);
+    ASSERT_TRUE(table);
+    const ColorTable* t = derefas<ColorTable>(table);
+    EXPECT_EQ(t->ctSize, 255);
+    EXPECT_EQ(t->ctTable[0].rgb.red, 0xFFFF);
+    EXPECT_EQ(t->ctTable[255].rgb.green, 0);
+    DisposeHandle(table);
+    // The open card has its tables while colour is on.
+    EXPECT_TRUE(mainglobals.curwind.cardclut);
+    EXPECT_TRUE(mainglobals.curwind.backclut);
+}
+
+TEST_F(Windows, AProjectsOwnColourTable) {
+    write();
+    {
+        // A two-entry 'clut' stored big-endian as resource 777 of the project.
+        starfile* sf = pb::openproject(tourpath());
+        ASSERT_TRUE(sf);
+        const UInt8 data[] = {0, 0, 0, 9, 0x80, 0, 0, 1,                       // seed, flags, size 1
+                              0, 0, 0x12, 0x34, 0x56, 0x78, 0x9A, 0xBC,        // entry 0
+                              0, 1, 0, 0, 0, 0, 0, 0};                         // entry 1
+        xresrec x{};
+        x.kind = kindxres;
+        Handle bytes;
+        PtrToHand(data, &bytes, sizeof data);
+        x.data = bytes;
+        x.name = NewHandle(0);
+        Handle record;
+        PtrToHand(&x, &record, sizeof x);
+        SInt32 id = 0;
+        ASSERT_EQ(addvir(sf, &id, record), noErr);
+        Handle index;
+        ASSERT_EQ(getvir(sf, 3, &index), noErr);
+        addutil(sf, index, 0, book{UInt32(id), 777, 0, FOUR_CHAR_CODE("clut")});
+        librec l = loadrec<librec>(deref(index));
+        ++l.count;
+        storerec(deref(index), l);
+        changevir(sf, 3);
+        putvir(sf, 3);
+        flushstar(sf);
+        closevir(sf);
+    }
+    ASSERT_EQ(open(tourpath()), 0);
+    Handle table;
+    EXPECT_EQ(lowclut(mainglobals.curwind.proj, 776, &table), 0);
+    EXPECT_FALSE(table);
+    ASSERT_EQ(lowclut(mainglobals.curwind.proj, 777, &table), 1);
+    const ColorTable* t = derefas<ColorTable>(table);
+    EXPECT_EQ(t->ctSize, 1);
+    EXPECT_EQ(t->ctTable[0].rgb.red, 0x1234);
+    EXPECT_EQ(t->ctTable[0].rgb.blue, 0x9ABC);
+    EXPECT_NE(t->ctSeed, 9);
+    DisposeHandle(table);
+}
+
+} // namespace
+
+namespace {
+
+// A user-property list of one property.
+Handle oneproperty(const std::string& name, const std::string& value) {
+    Handle n, v, list;
+    PtrToHand(name.data(), &n, Size(name.size()));
+    PtrToHand(value.data(), &v, Size(value.size()));
+    Str255 s;
+    s[0] = UInt8(name.size());
+    std::memcpy(s + 1, name.data(), name.size());
+    std::uint32_t key = 0;
+    getkey(s, &key);
+    const upropentry e{key, n, v};
+    PtrToHand(&e, &list, sizeof e);
+    return list;
+}
+
+std::string nameof(const backrec& b) {
+    return b.name ? std::string(reinterpret_cast<const char*>(deref(b.name)), std::size_t(GetHandleSize(b.name))) : "";
+}
+
+TEST_F(Windows, ABackgroundsMinimumSizeEnlargesTheWindow) {
+    ASSERT_EQ(openwith([](windrec& w) { w.rect = Rect{100, 100, 200, 200}; },
+                       [](backrec& b) {
+                           // Background A's text has one number and is ignored.
+                           b.uprops = oneproperty("minimumSize", nameof(b) == "B" ? "300, 200" : "250");
+                       }),
+              0);
+    Rect content = contentof(mainglobals.curwind.window);
+    EXPECT_EQ(content.right - content.left, 100);
+    ASSERT_EQ(go("card 3"), 0);
+    content = contentof(mainglobals.curwind.window);
+    EXPECT_EQ(content.right - content.left, 300);
+    EXPECT_EQ(content.bottom - content.top, 200);
+    EXPECT_EQ(windowrecord(mainglobals.curwind).rect.right, 400);
+    // Going back to A keeps the size: a minimum only ever enlarges.
+    ASSERT_EQ(go("card 1"), 0);
+    content = contentof(mainglobals.curwind.window);
+    EXPECT_EQ(content.right - content.left, 300);
+}
+
+} // namespace
