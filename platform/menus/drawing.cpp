@@ -185,12 +185,6 @@ int rowheight(const Item& it, const images::PixelBuffer& icon) {
     return std::max(itemheight, icon.height + 4);
 }
 
-int menuheight(const Menu& menu) {
-    int h = 4;
-    for (const Item& it : menu.items) h += rowheight(it, itemicon(it));
-    return h;
-}
-
 Open::Open(Menu& menu, int left, int top) : menu_(menu) {
     int textw = 0, keyw = 0, total = 4;
     bool submenus = false;

@@ -122,7 +122,5 @@ private:
 // The icon of an item (empty when it has none) and the height of its row.
 images::PixelBuffer itemicon(const Item& item);
 int rowheight(const Item& item, const images::PixelBuffer& icon);
-// The height of a menu's items together.
-int menuheight(const Menu& menu);
 
 } // namespace mm
