@@ -28,9 +28,10 @@ using CharParameter = SInt16;
 constexpr MenuID hierMenu = -1;
 // The Help menu's id.
 constexpr MenuID kHMHelpMenuID = -16490;
-// The character that marks an item as checked, and the command character of
-// an item with a submenu.
-enum : UInt8 { noMark = 0, checkMark = 0x12, hMenuCmd = 0x1B };
+// The character that marks an item as checked, and the command characters
+// of an item with a submenu, of one whose icon is drawn at half size and of
+// one with a small icon ('SICN').
+enum : UInt8 { noMark = 0, checkMark = 0x12, hMenuCmd = 0x1B, kMenuReducedIconCmd = 0x1D, kMenuSmallIconCmd = 0x1E };
 
 // Modifiers of an item's command key besides the command key itself.
 enum : UInt8 {
@@ -95,6 +96,11 @@ void GetItemMark(MenuRef theMenu, MenuItemIndex item, CharParameter* markChar);
 void CheckMenuItem(MenuRef theMenu, MenuItemIndex item, Boolean checked);
 void SetItemStyle(MenuRef theMenu, MenuItemIndex item, SInt16 chStyle);
 void GetItemStyle(MenuRef theMenu, MenuItemIndex item, Style* chStyle);
+// The icon of an item: number n (1 to 255) is resource 256 + n of the
+// resource chain, the 'cicn' or else the 'ICON' of that id (32 by 32, or half
+// that with kMenuReducedIconCmd as the command character), or with
+// kMenuSmallIconCmd the 'SICN' (16 by 16); 0 for none. One-bit icons take the
+// colour of the item's text. An icon taller than the text makes its row taller.
 void SetItemIcon(MenuRef theMenu, MenuItemIndex item, SInt16 iconIndex);
 void GetItemIcon(MenuRef theMenu, MenuItemIndex item, SInt16* iconIndex);
 OSStatus SetMenuItemFontID(MenuRef inMenu, MenuItemIndex inItem, SInt16 inFontID);
@@ -145,7 +151,9 @@ SInt16 GetMBarHeight();
 // --- choosing ---------------------------------------------------------------------------------
 // Tracks the mouse from a click in the bar through the menus (holding the
 // button, or clicking again when it was let go on the title) and answers the
-// choice: menu id in the high 16 bits, item in the low; 0 when nothing was
+// choice. A menu taller than the screen shows arrows at its top and bottom
+// while it has items beyond them; the mouse over an arrow, or past it,
+// scrolls the items by one every three ticks. The answer: menu id in the high 16 bits, item in the low; 0 when nothing was
 // chosen. The chosen menu's title stays highlighted (HiliteMenu(0) clears
 // it). Items of the application and window menus act at once (as commands).
 long MenuSelect(Point startPt);

@@ -282,6 +282,8 @@ void invalidate(const qd::Region& area) {
 
 void addflusher(std::function<void()> flusher) { state().flushers.push_back(std::move(flusher)); }
 
+bool held() { return state().holds > 0; }
+
 void update() {
     ScreenState& s = state();
     if (s.holds > 0 || s.updating) return;

@@ -97,6 +97,8 @@ void invalidate(const qd::Region& area);
 // Composes every marked area (after the flushers have marked theirs) and
 // presents it through the host, unless screen updates are on hold.
 void update();
+// True while screen updates are on hold (DisableScreenUpdates).
+bool held();
 // Called by update() first: lets the window manager mark what its buffered
 // ports drew since the last update.
 void addflusher(std::function<void()> flusher);

@@ -313,6 +313,7 @@ Boolean IsWindowVisible(WindowRef window);
 // lowers its opacity. Moving and resizing (bounds: the new structure) scale
 // its image to the new place, then place the window there. Collapsing and
 // expanding roll the window up to its title bar and down again the same way.
+// While screen updates are on hold the change happens at once.
 OSStatus TransitionWindow(WindowRef window, UInt32 effect, UInt32 action, const Rect* bounds);
 // Floating, toolbar and utility windows all hide (and show again) together.
 OSStatus HideFloatingWindows();

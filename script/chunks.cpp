@@ -275,9 +275,9 @@ SInt16 chunknumber(hier* path, atom* tokens, const UInt8* text, Handle vars, SIn
     return err;
 }
 
-// Reads the chunk specifications at the tokens into the set (indexed by kind
+// Reads the chunk selectors at the tokens into the set (indexed by kind
 // - 8001); count = tokens used. 4 when there is none. A "the" in front of an
-// ordinal chunk is part of the specification.
+// ordinal chunk is part of the selector.
 SInt16 readchunks(hier* path, atom* tokens, const UInt8* text, Handle vars, SInt32* count, chunkdesc set[4]) {
     SInt32 c = 0;
     bool any = false;

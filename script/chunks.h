@@ -1,5 +1,5 @@
 // Chunk expressions: *word 2 of line 3 of x*, *char 5 to 9 of field 1*, *the
-// last item of it*. A chunk specification is parsed into one descriptor per
+// last item of it*. A chunk selector is parsed into one descriptor per
 // chunk kind; a text is cut down to the range the descriptors name, always in
 // the order line, item, word, char; and the target of a command that writes
 // (put, delete, the arithmetic commands) is resolved into an objread with the
@@ -50,7 +50,7 @@ extern SInt32 delcount;
 // Set while destchunk resolves the container of a chunk.
 extern SInt16 chunkflag;
 
-// Parses one chunk specification (*line 3 of*, *char 2 to 5 of*, *the last
+// Parses one chunk selector (*line 3 of*, *char 2 to 5 of*, *the last
 // word of* without "the"); count = tokens used.
 SInt16 buildchunk(hier* path, atom* tokens, const UInt8* text, Handle vars, SInt32* count, chunkdesc* d);
 // Evaluates a whole chunk expression into a new owned text value.

@@ -1,7 +1,9 @@
 // The menu bar and open menus on the screen, in our own look.
 #include "host/host.h"
 #include "platform/fonts.h"
+#include "platform/iconimages.h"
 #include "platform/menus/internal.h"
+#include "platform/resources.h"
 
 #include <algorithm>
 
@@ -21,6 +23,8 @@ constexpr int separatorheight = 9;
 constexpr int titlepadding = 10;
 constexpr int logowidth = 26;
 constexpr int markcolumn = 18;
+constexpr int arrowheight = 14;
+constexpr int icongap = 4;
 
 velscreen::Canvas canvasof(GWorldPtr world) {
     PixMapHandle pm = GetGWorldPixMap(world);
@@ -62,9 +66,24 @@ void drawlogo(GWorldPtr world, const Rect& box, UInt32 color) {
     }
 }
 
+// An icon at (h, v) global: one-bit icons in the colour given.
+void drawicon(GWorldPtr world, const images::PixelBuffer& icon, int h, int v, UInt32 ink) {
+    velscreen::Canvas c = canvasof(world);
+    Rect bounds;
+    GetPortBounds(world, &bounds);
+    bool mono = std::all_of(icon.pixels.begin(), icon.pixels.end(), [](UInt32 p) { return p == 0 || p == 0xFF000000u; });
+    for (int y = 0; y < icon.height; ++y)
+        for (int x = 0; x < icon.width; ++x) {
+            UInt32 p = icon.at(x, y);
+            Point at{SInt16(v + y), SInt16(h + x)};
+            if (!(p >> 24) || !PtInRect(at, &bounds)) continue;
+            c.at(at.h - bounds.left, at.v - bounds.top) = mono ? ink : p;
+        }
+}
+
 // The shortcut of an item as the Linux keyboard types it.
 std::string shortcut(const Item& it) {
-    if (!it.cmd || it.submenu) return "";
+    if (!keycommand(it.cmd) || it.submenu) return "";
     velhost::ModifierMap map = velhost::modifiermap();
     auto name = [&](velhost::Modifier m) -> std::string {
         if (map.ctrl == m) return "Ctrl+";
@@ -143,14 +162,31 @@ void drawbar() {
     velscreen::setlayers(velscreen::Band::menubar, {&b});
 }
 
-int menuheight(const Menu& menu) {
-    int h = 4;
-    for (const Item& it : menu.items) h += it.separator ? separatorheight : itemheight;
-    return h;
+images::PixelBuffer itemicon(const Item& it) {
+    images::PixelBuffer image;
+    if (it.icon <= 0 || it.icon > 255) return image;
+    SInt16 id = SInt16(256 + it.icon);
+    auto bytes = [](Handle h) { return std::span<const UInt8>(deref(h), std::size_t(GetHandleSize(h))); };
+    if (it.cmd == kMenuSmallIconCmd) {
+        if (Handle h = GetResource(FOUR_CHAR_CODE("SICN"), id)) iconimages::smallicon(bytes(h), 0, image);
+        return image;
+    }
+    Handle colour = GetResource(FOUR_CHAR_CODE("cicn"), id);
+    if (!colour || !iconimages::coloricon(bytes(colour), image)) {
+        image = images::PixelBuffer{};
+        if (Handle h = GetResource(FOUR_CHAR_CODE("ICON"), id)) iconimages::icon(bytes(h), image);
+    }
+    if (it.cmd == kMenuReducedIconCmd && image.width > 0) image = iconimages::halved(image);
+    return image;
+}
+
+int rowheight(const Item& it, const images::PixelBuffer& icon) {
+    if (it.separator) return separatorheight;
+    return std::max(itemheight, icon.height + 4);
 }
 
 Open::Open(Menu& menu, int left, int top) : menu_(menu) {
-    int textw = 0, keyw = 0;
+    int textw = 0, keyw = 0, total = 4;
     bool submenus = false;
     {
         GWorldPtr scratch;
@@ -158,7 +194,11 @@ Open::Open(Menu& menu, int left, int top) : menu_(menu) {
         NewGWorld(&scratch, 32, &one, 0, 0, 0);
         PortGuard guard(scratch);
         for (const Item& it : menu.items) {
-            textw = std::max(textw, width(it.text, it.font ? it.font : SInt16(systemFont), it.style));
+            icons_.push_back(itemicon(it));
+            heights_.push_back(rowheight(it, icons_.back()));
+            total += heights_.back();
+            int iconw = icons_.back().width ? icons_.back().width + icongap : 0;
+            textw = std::max(textw, iconw + width(it.text, it.font ? it.font : SInt16(systemFont), it.style));
             keyw = std::max(keyw, width(shortcut(it)));
             submenus = submenus || it.submenu;
         }
@@ -166,25 +206,51 @@ Open::Open(Menu& menu, int left, int top) : menu_(menu) {
     }
     int w = std::max(80, markcolumn + textw + (keyw ? 24 + keyw : 0) + (submenus ? 20 : 0) + 14);
     Rect screen = velscreen::bounds();
-    // A menu taller than the screen shows the items that fit.
-    int h = std::min(menuheight(menu), screen.bottom - GetMBarHeight() - 2);
+    // A menu taller than the screen shows the items that fit and scrolls.
+    int h = std::min(total, screen.bottom - GetMBarHeight() - 2);
     left = std::clamp(left, 0, std::max(0, screen.right - w - 2));
     top = std::clamp(top, int(GetMBarHeight()), std::max(int(GetMBarHeight()), screen.bottom - h - 2));
     bounds_ = qd::makerect(top, left, top + h, left + w);
     shadowed_ = qd::makerect(top, left, top + h + 2, left + w + 2);
-    int v = top + 2;
-    for (std::size_t i = 0; i < menu.items.size(); ++i) {
-        int rowh = menu.items[i].separator ? separatorheight : itemheight;
-        if (v + rowh > bounds_.bottom - 2) break;
-        rows_.push_back(Row{MenuItemIndex(i + 1), qd::makerect(v, left + 1, v + rowh, left + w - 1)});
-        v += rowh;
-    }
+    layout();
     NewGWorld(&world_, 32, &bounds_, 0, 0, 0);
     draw();
 }
 
 Open::~Open() {
     if (world_) DisposeGWorld(world_);
+}
+
+void Open::layout() {
+    rows_.clear();
+    up_ = first_ > 0;
+    int top = bounds_.top + 2 + (up_ ? arrowheight : 0), bottom = bounds_.bottom - 2;
+    int v = top;
+    std::size_t i = first_;
+    for (; i < menu_.items.size() && v + heights_[i] <= bottom; ++i) {
+        rows_.push_back(Row{MenuItemIndex(i + 1), qd::makerect(v, bounds_.left + 1, v + heights_[i], bounds_.right - 1)});
+        v += heights_[i];
+    }
+    down_ = i < menu_.items.size();
+    // Room for the bottom arrow: the rows it would cover go.
+    if (down_)
+        while (!rows_.empty() && rows_.back().box.bottom > bottom - arrowheight) rows_.pop_back();
+}
+
+int Open::arrowat(Point where) const {
+    if (where.h < bounds_.left || where.h >= bounds_.right) return 0;
+    if (up_ && where.v < bounds_.top + 2 + arrowheight) return -1;
+    if (down_ && where.v >= bounds_.bottom - 2 - arrowheight) return 1;
+    return 0;
+}
+
+bool Open::scroll(int direction) {
+    if (direction < 0 ? !up_ : !down_) return false;
+    first_ = direction < 0 ? first_ - 1 : first_ + 1;
+    hot_ = 0;
+    layout();
+    draw();
+    return true;
 }
 
 void Open::draw() {
@@ -194,26 +260,44 @@ void Open::draw() {
     fill(world_, qd::makerect(bounds_.bottom - 1, bounds_.left, bounds_.bottom, bounds_.right), black);
     fill(world_, qd::makerect(bounds_.top, bounds_.left, bounds_.bottom, bounds_.left + 1), black);
     fill(world_, qd::makerect(bounds_.top, bounds_.right - 1, bounds_.bottom, bounds_.right), black);
+    // Scroll arrows: triangles pointing the way there is more.
+    int mid = (bounds_.left + bounds_.right) / 2;
+    for (int d = 0; d < 5; ++d) {
+        if (up_) {
+            int v = bounds_.top + 2 + (arrowheight - 5) / 2 + d;
+            fill(world_, qd::makerect(v, mid - d, v + 1, mid + d + 1), black);
+        }
+        if (down_) {
+            int v = bounds_.bottom - 2 - arrowheight + (arrowheight - 5) / 2 + d;
+            fill(world_, qd::makerect(v, mid - 4 + d, v + 1, mid + 5 - d), black);
+        }
+    }
     for (const Row& r : rows_) {
         const Item& it = menu_.items[r.item - 1];
         if (it.separator) {
-            int mid = (r.box.top + r.box.bottom) / 2;
-            fill(world_, qd::makerect(mid, r.box.left, mid + 1, r.box.right), 0xFFB0B0B0);
+            int middle = (r.box.top + r.box.bottom) / 2;
+            fill(world_, qd::makerect(middle, r.box.left, middle + 1, r.box.right), 0xFFB0B0B0);
             continue;
         }
         bool lit = hot_ == r.item;
         bool enabled = it.enabled && menu_.enabled;
         if (lit) fill(world_, r.box, highlight);
         const RGBColor& color = lit ? whitetext : enabled ? blacktext : greytext;
-        int baseline = r.box.top + 13;
+        int baseline = r.box.top + (r.box.bottom - r.box.top - itemheight) / 2 + 13;
         if (it.mark) {
             std::string mark(1, it.mark == checkMark ? char(0xC3) : char(it.mark));  // the check shows as a root sign
             text(mark, r.box.left + 4, baseline, color);
         }
-        text(it.text, r.box.left + markcolumn, baseline, color, it.font ? it.font : SInt16(systemFont), it.style);
+        int x = r.box.left + markcolumn;
+        if (const images::PixelBuffer& icon = icons_[r.item - 1]; icon.width > 0) {
+            UInt32 ink = 0xFF000000u | (UInt32(color.red >> 8) << 16) | (UInt32(color.green >> 8) << 8) | (color.blue >> 8);
+            drawicon(world_, icon, x, r.box.top + (r.box.bottom - r.box.top - icon.height) / 2, ink);
+            x += icon.width + icongap;
+        }
+        text(it.text, x, baseline, color, it.font ? it.font : SInt16(systemFont), it.style);
         if (it.submenu) {
             UInt32 arrow = lit ? 0xFFFFFFFF : enabled ? black : 0xFF999999;
-            int ah = r.box.right - 12, av = r.box.top + 5;
+            int ah = r.box.right - 12, av = (r.box.top + r.box.bottom) / 2 - 4;
             for (int d = 0; d < 4; ++d) fill(world_, qd::makerect(av + d, ah + d, av + 8 - d, ah + d + 1), arrow);
         } else if (std::string key = shortcut(it); !key.empty()) {
             text(key, r.box.right - 8 - width(key), baseline, color);

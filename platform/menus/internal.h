@@ -2,6 +2,7 @@
 // that show the bar and open menus. Only platform/menus includes this.
 #pragma once
 
+#include "platform/images.h"
 #include "platform/menus.h"
 #include "platform/quickdraw.h"
 #include "platform/screen.h"
@@ -45,6 +46,10 @@ struct Menu {
     Properties properties;  // of item 0
 };
 
+// Whether an item's command character is a key (the characters below the
+// space mark submenus and icons).
+inline bool keycommand(UInt8 cmd) { return cmd >= 0x20; }
+
 Menu* find(MenuRef ref);
 // A menu of the bar, the submenu list or the Help menu by id.
 Menu* byid(MenuID id);
@@ -78,7 +83,8 @@ struct Row {
 };
 class Open final : public velscreen::Layer {
 public:
-    // The menu with its top-left corner at (left, top), kept on the screen.
+    // The menu with its top-left corner at (left, top), kept on the screen;
+    // one taller than the screen scrolls.
     Open(Menu& menu, int left, int top);
     ~Open() override;
     Open(const Open&) = delete;
@@ -92,17 +98,29 @@ public:
     void sethot(MenuItemIndex item);
     MenuItemIndex hot() const { return hot_; }
     Menu& menu() const { return menu_; }
+    // -1 when a point is on the top scroll arrow or above it (within the
+    // menu's column), 1 on the bottom one or below, 0 elsewhere or when the
+    // menu cannot scroll that way.
+    int arrowat(Point where) const;
+    // Scrolls by one item (-1 up, 1 down); false when it cannot.
+    bool scroll(int direction);
 
 private:
+    void layout();
     void draw();
     Menu& menu_;
     Rect bounds_;
     Rect shadowed_;
     std::vector<Row> rows_;
+    std::vector<images::PixelBuffer> icons_;  // by item
+    std::vector<int> heights_;                // by item
+    std::size_t first_ = 0;                   // the first item shown
+    bool up_ = false, down_ = false;          // scroll arrows shown
     GWorldPtr world_;
     MenuItemIndex hot_ = 0;
 };
-// The height of a menu's items together.
-int menuheight(const Menu& menu);
+// The icon of an item (empty when it has none) and the height of its row.
+images::PixelBuffer itemicon(const Item& item);
+int rowheight(const Item& item, const images::PixelBuffer& icon);
 
 } // namespace mm

@@ -781,7 +781,7 @@ std::string dump() {
                 continue;
             }
             out << "\"" << MacRomanToUtf8(it.text) << "\"";
-            if (it.cmd) {
+            if (keycommand(it.cmd)) {
                 out << " cmd-";
                 if (it.modifiers & kMenuShiftModifier) out << "shift-";
                 if (it.modifiers & kMenuOptionModifier) out << "option-";
@@ -791,6 +791,11 @@ std::string dump() {
             if (it.mark == checkMark) out << " checked";
             else if (it.mark) out << " mark-" << int(it.mark);
             if (it.style) out << " style-" << int(it.style);
+            if (it.icon) {
+                out << " icon " << it.icon;
+                if (it.cmd == kMenuSmallIconCmd) out << " small";
+                if (it.cmd == kMenuReducedIconCmd) out << " reduced";
+            }
             if (it.submenu) out << " submenu " << it.submenu;
             if (!it.enabled || !m->enabled) out << " disabled";
             out << "\n";

@@ -1,5 +1,6 @@
 // Choosing from menus: MenuSelect, PopUpMenuSelect, MenuKey and MenuEvent.
 #include "host/host.h"
+#include "platform/clock.h"
 #include "platform/events.h"
 #include "platform/menus/internal.h"
 
@@ -60,6 +61,23 @@ public:
                 return;
             }
         }
+        // The mouse on a scroll arrow, or past it, scrolls the menu every few ticks.
+        for (std::size_t k = open_.size(); k-- > 0;) {
+            Open& o = *open_[k];
+            int direction = o.arrowat(p);
+            if (!direction || (PtInRect(p, &o.bounds()) ? false : k + 1 < open_.size())) continue;
+            truncate(k + 1);
+            o.sethot(0);
+            UInt32 now = TickCount();
+            if (direction != scrolling_) {
+                scrolling_ = direction;
+                lastscroll_ = now;
+                o.scroll(direction);
+            }
+            while (now - lastscroll_ >= scrollticks && o.scroll(direction)) lastscroll_ += scrollticks;
+            return;
+        }
+        scrolling_ = 0;
         for (std::size_t k = open_.size(); k-- > 0;) {
             Open& o = *open_[k];
             if (!PtInRect(p, &o.bounds())) continue;
@@ -142,9 +160,12 @@ private:
         velscreen::setlayers(velscreen::Band::menus, std::move(layers));
     }
 
+    static constexpr UInt32 scrollticks = 3;
     bool fromthebar_;
     MenuRef title_ = 0;
     bool entered_ = false;
+    int scrolling_ = 0;  // the way a menu scrolls while the mouse is on its arrow
+    UInt32 lastscroll_ = 0;
     std::vector<std::unique_ptr<Open>> open_;
 };
 
@@ -156,7 +177,7 @@ struct KeyMatch {
 };
 
 bool matches(const Item& it, UInt8 ch, UInt16 modifiers) {
-    if (!it.cmd || it.separator || !it.enabled || it.submenu) return false;
+    if (!keycommand(it.cmd) || it.separator || !it.enabled || it.submenu) return false;
     if (std::toupper(it.cmd) != std::toupper(ch)) return false;
     bool wantcmd = !(it.modifiers & kMenuNoCommandModifier);
     return bool(modifiers & cmdKey) == wantcmd && bool(modifiers & shiftKey) == bool(it.modifiers & kMenuShiftModifier) &&
@@ -218,7 +239,7 @@ long PopUpMenuSelect(MenuRef menu, short top, short left, short popUpItem) {
     if (!m || m->items.empty()) return 0;
     int offset = 2;
     for (std::size_t i = 0; i + 1 < std::size_t(std::max<short>(popUpItem, 1)) && i < m->items.size(); ++i)
-        offset += m->items[i].separator ? 9 : 18;
+        offset += rowheight(m->items[i], itemicon(m->items[i]));
     Tracker t(false);
     t.openmenu(*m, left, top - offset);
     auto [chosenmenu, item] = t.run();

@@ -19,11 +19,10 @@ struct PolyRecorder;
 
 // What a pen, the background or a fill paints with beyond its one-bit
 // pattern (which the port record keeps): nothing more for type 0, a tile of
-// colours for pixel patterns of type 1 and for one colour (type 2).
+// colours for pixel patterns of type 1 and for one colour (type 2, 1 by 1).
 struct Paint {
     SInt16 type = 0;
     std::shared_ptr<const ColorTile> tile;
-    RGBColor rgb{0, 0, 0};  // type 2
     const ColorTile* colours() const { return type ? tile.get() : nullptr; }
 };
 

@@ -104,7 +104,6 @@ Paint paintof(const PixelPattern& pattern) {
     Paint p;
     p.type = SInt16(pattern.type);
     if (pattern.type) p.tile = std::make_shared<const ColorTile>(pattern.tile);
-    if (pattern.type == 2 && !pattern.tile.pixels.empty()) p.rgb = rgbcolor(pattern.tile.pixels[0]);
     return p;
 }
 

@@ -27,10 +27,12 @@ template <class Change> void relook(Window& w, Change&& change) {
 }
 
 // Shows the frames of an animation: look(f) places the window for frame f,
-// 1 to frames.
+// 1 to frames. While screen updates are on hold nobody would see them: only
+// the last is placed.
 template <class Look> void run(Window& w, Look&& look) {
-    for (int f = 1; f <= frames; ++f) {
+    for (int f = velscreen::held() ? frames : 1; f <= frames; ++f) {
         relook(w, [&] { look(f); });
+        if (velscreen::held()) break;
         velscreen::update();
         Delay(1, nullptr);
     }

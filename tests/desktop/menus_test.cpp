@@ -1,12 +1,15 @@
 // The Menu Manager: items from text, the bar, choosing with the mouse and
 // with keys, the application, Help and window menus.
 #include "tests/desktop/desktoptest.h"
+#include "tests/support/golden.h"
 
 #include "platform/eventhandlers.h"
 #include "platform/events.h"
 #include "platform/fonts.h"
 #include "platform/input.h"
 #include "platform/menus.h"
+#include "platform/resourcefork.h"
+#include "platform/resources.h"
 #include "platform/windows.h"
 
 #include <string>
@@ -184,14 +187,142 @@ TEST_F(Menus, ChoosingWithTheMouse) {
     EXPECT_EQ(select(title(edit), {size}), 0);
 }
 
-TEST_F(Menus, AMenuTallerThanTheScreenShowsWhatFits) {
+TEST_F(Menus, AMenuTallerThanTheScreenScrolls) {
+    // 60 rows of 18 on a screen 480 high: rows 1-24 show above the bottom
+    // arrow (which takes 14); once it scrolls the top arrow takes 14 too.
     MenuRef tall = NewMenu(131, PString("Tall"));
     for (int i = 0; i < 60; ++i) AppendMenu(tall, PString("Item"));
     InsertMenu(tall, 0);
     DrawMenuBar();
+    const SInt16 h = title(tall).h;
     EXPECT_EQ(select(title(tall), {row(tall, 3)}), (131L << 16) | 3);
     HiliteMenu(0);
-    EXPECT_EQ(select(title(tall), {pt(title(tall).h, 479)}), 0);  // below the last row that fits
+    struct Case {
+        const char* what;
+        std::vector<std::pair<int, int>> steps;  // move to v (> 0) or wait ticks (< 0)
+        long choice;
+    };
+    const Case cases[] = {
+        // One item on arriving at the arrow, then one every three ticks.
+        {"down", {{470, 0}, {0, 9}, {45, 0}}, (131L << 16) | 5},
+        {"down and back up", {{470, 0}, {0, 30}, {30, 0}, {0, 6}, {45, 0}}, (131L << 16) | 9},
+        {"below the menu scrolls too", {{479, 0}, {45, 0}}, (131L << 16) | 2},
+        {"released on the arrow", {{470, 0}}, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        long choice = -1;
+        host->down(title(tall));
+        for (auto [v, wait] : c.steps) {
+            if (v > 0) host->move(pt(h, v));
+            else host->wait(UInt32(wait));
+        }
+        host->up();
+        runscript([&](const EventRecord& e) {
+            if (e.what == mouseDown && choice == -1) choice = MenuSelect(e.where);
+        });
+        EXPECT_EQ(choice, c.choice);
+        HiliteMenu(0);
+    }
+    // Scrolled part way: arrows at both ends.
+    images::PixelBuffer shot;
+    host->down(title(tall));
+    host->move(pt(h, 470));
+    host->wait(9);
+    host->call([&] {
+        shot.width = 120;
+        shot.height = 480;
+        for (int v = 0; v < shot.height; ++v)
+            for (int x = 0; x < shot.width; ++x)
+                shot.pixels.push_back(0xFF000000u | desktoptest::screenpixel(velmenus::titlebox(tall).left + x, v));
+    });
+    host->up();
+    runscript([&](const EventRecord& e) {
+        if (e.what == mouseDown) MenuSelect(e.where);
+    });
+    EXPECT_TRUE(testsupport::matchesgolden("desktop/menu-scrolled", shot));
+}
+
+// Icons in a fork of their own: 'ICON' 257 (a black square inset by 8),
+// 'SICN' 258 (a black 8 by 8 square at its top-left) and 'cicn' 259 (8 by 8,
+// red left and blue right, its corners masked off).
+std::vector<UInt8> iconfork() {
+    ResourceForkContents fork;
+    ResourceItem big{FOUR_CHAR_CODE("ICON"), 257};
+    big.data.assign(128, 0);
+    for (int y = 8; y < 24; ++y) big.data[std::size_t(y * 4 + 1)] = big.data[std::size_t(y * 4 + 2)] = 0xFF;
+    ResourceItem small{FOUR_CHAR_CODE("SICN"), 258};
+    small.data.assign(32, 0);
+    for (int y = 0; y < 8; ++y) small.data[std::size_t(y * 2)] = 0xFF;
+    ResourceItem colour{FOUR_CHAR_CODE("cicn"), 259};
+    auto w = [&](int v) {
+        colour.data.push_back(UInt8(v >> 8));
+        colour.data.push_back(UInt8(v));
+    };
+    auto map = [&](int rowbytes) {
+        w(0), w(0), w(rowbytes), w(0), w(0), w(8), w(8);
+    };
+    map(0x8002);  // the pixel map: 2 bits a pixel
+    // version, pack type and size, resolutions, pixel type and size, components, plane bytes, table, reserved
+    w(0), w(0), w(0), w(0), w(72), w(0), w(72), w(0), w(0), w(2), w(1), w(2), w(0), w(0), w(0), w(0), w(0), w(0);
+    map(2);       // the mask
+    map(2);       // the one-bit image
+    w(0), w(0);   // the data handle
+    for (int m : {0x3C, 0x7E, 0xFF, 0xFF, 0xFF, 0xFF, 0x7E, 0x3C}) w(m << 8);
+    for (int i = 0; i < 8; ++i) w(0);
+    w(0), w(0), w(0), w(1);  // the colour table: two entries
+    w(0), w(0xFFFF), w(0), w(0);
+    w(1), w(0), w(0), w(0xFFFF);
+    for (int i = 0; i < 8; ++i) w(0x0055);
+    fork.items = {big, small, colour};
+    std::vector<UInt8> bytes;
+    WriteResourceFork(fork, bytes);
+    return bytes;
+}
+
+TEST_F(Menus, ItemIconsFromResources) {
+    std::vector<UInt8> bytes = iconfork();
+    SInt16 file = OpenResFileFromBytes(bytes, fsRdPerm);
+    ASSERT_GT(file, 0);
+    MenuRef icons = NewMenu(132, PString("Icons"));
+    AppendMenu(icons, PString("Big^1;Small^2;Colour^3;Half^1;Missing^9"));
+    SetItemCmd(icons, 2, kMenuSmallIconCmd);
+    SetItemCmd(icons, 4, kMenuReducedIconCmd);
+    InsertMenu(icons, 0);
+    DrawMenuBar();
+    EXPECT_NE(velmenus::dump().find("\"Small\" icon 2 small\n"), std::string::npos);
+    // Rows are 4 taller than their icons, at least 18: 22-58, 58-78, 78-96, 96-116, 116-134.
+    const int left = velmenus::titlebox(icons).left + 1 + 18;
+    struct Probe {
+        int h, v;  // from the icon column's left, and down the screen
+        UInt32 colour;
+    };
+    const Probe probes[] = {
+        {12, 40, 0x000000}, {4, 40, 0xFFFFFF},    // the big icon: a black square inset by 8
+        {3, 62, 0x000000}, {12, 62, 0xFFFFFF},    // the small icon
+        {1, 84, 0xFF0000}, {6, 84, 0x0000FF},     // the colour icon, red then blue
+        {0, 83, 0xFFFFFF},                        // its masked-off corner
+        {6, 104, 0x000000}, {2, 104, 0xFFFFFF},   // the big icon at half size
+    };
+    std::vector<UInt32> seen;
+    images::PixelBuffer shot;
+    host->down(title(icons));
+    host->call([&] {
+        for (const Probe& p : probes) seen.push_back(desktoptest::screenpixel(left + p.h, p.v));
+        shot.width = 200;
+        shot.height = 140;
+        for (int v = 0; v < shot.height; ++v)
+            for (int h = 0; h < shot.width; ++h) shot.pixels.push_back(0xFF000000u | desktoptest::screenpixel(left - 40 + h, v));
+    });
+    host->up();
+    runscript([&](const EventRecord& e) {
+        if (e.what == mouseDown) MenuSelect(e.where);
+    });
+    ASSERT_EQ(seen.size(), std::size(probes));
+    for (std::size_t i = 0; i < seen.size(); ++i)
+        EXPECT_EQ(seen[i], probes[i].colour) << probes[i].h << "," << probes[i].v;
+    EXPECT_TRUE(testsupport::matchesgolden("desktop/menu-icons", shot));
+    CloseResFile(file);
 }
 
 TEST_F(Menus, LetGoOnItsTitleTheMenuStaysForAClick) {

@@ -163,6 +163,14 @@ TEST_F(Transitions, FadeMoveAndCollapse) {
     EXPECT_EQ(boxes(rolled), texts(steps(to, rect(299, 277, 501, 299))));
     auto unrolled = record([&] { CollapseWindow(w, false); });
     EXPECT_EQ(boxes(unrolled), texts(steps(rect(299, 277, 501, 299), to)));
+    // With screen updates on hold nothing is shown meanwhile and no time passes.
+    UInt32 start = TickCount();
+    DisableScreenUpdates();
+    auto held = record([&] { TransitionWindow(w, kWindowZoomTransitionEffect, kWindowHideTransitionAction, nullptr); });
+    EnableScreenUpdates();
+    EXPECT_TRUE(held.empty());
+    EXPECT_EQ(TickCount(), start);
+    EXPECT_FALSE(IsWindowVisible(w));
     EXPECT_EQ(TransitionWindow(w, 99, kWindowShowTransitionAction, nullptr), paramErr);
     EXPECT_EQ(TransitionWindow(w, kWindowZoomTransitionEffect, kWindowMoveTransitionAction, nullptr), paramErr);
 }
