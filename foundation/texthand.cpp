@@ -71,7 +71,8 @@ Handle newcheckedhandle(SInt32 count) {
 }
 
 bool resizecheckedhandle(Handle h, SInt32 size) {
-    Size old = GetHandleSize(h);
+    Size old = 0;
+    derefsize(h, &old);
     if (size > old && nomemory(size - old)) return false;
     SetHandleSize(h, size);
     return MemError() == noErr;

@@ -260,13 +260,17 @@ SInt16 newparameter(varentry* out) {
 }
 
 void dumpparameters(Handle table) {
-    const Size count = entrycount<varentry>(table);
+    // Only live handles are kept; the table never moves while its entries'
+    // handles are disposed.
+    Size bytes = 0;
+    if (!derefsize(table, &bytes)) return;
+    const Size count = bytes / Size(sizeof(varentry));
     for (Size i = 0; i < count; ++i) {
-        varentry e = entryat<varentry>(table, i);
+        varentry e = entryfrom<varentry>(deref(table) + i * Size(sizeof(varentry)));
         if (e.type <= varglobal) continue;
-        if (e.name) {
-            Size size = 0;
-            if (derefsize(e.name, &size) && size > 0) SetHandleSize(e.name, 0);
+        Size namesize = 0;
+        if (derefsize(e.name, &namesize)) {
+            if (namesize > 0) SetHandleSize(e.name, 0);
             if (!sparenames.keep(e.name)) DisposeHandle(e.name);
         }
         fred* own = heldfred(e.value);
@@ -277,7 +281,6 @@ void dumpparameters(Handle table) {
         }
         killfred(e.value);
     }
-    if (!table) return;
     SetHandleSize(table, 0);
     if (!sparetables.keep(table)) DisposeHandle(table);
 }

@@ -52,7 +52,8 @@ void dumpvars(Handle table);
 // when the handler ends; dumpparameters does what dumpvars does but keeps a
 // few of the handles it frees, each emptied, for the tables and parameters
 // of the next calls, so that a call need not allocate.
-// An empty table with room for capacity bytes of entries; null when memory is short.
+// An empty table: one kept from an earlier call, else a new one with room
+// for capacity bytes of entries; null when memory is short.
 Handle newparametertable(Size capacity);
 // As lowcreate with no name: a new unnamed variable with an empty value.
 SInt16 newparameter(varentry* out);

@@ -288,8 +288,10 @@ OSErr PtrAndHand(const void* src, Handle dst, Size count) {
     if (!e) return nilHandleErr;
     if (count <= 0) return noErr;
     const std::uint32_t old = e->size;
-    if (static_cast<std::uint64_t>(old) + static_cast<std::uint64_t>(count) > maximumBlock ||
-        !resize(t, *e, old + static_cast<std::uint32_t>(count))) {
+    const std::uint64_t size = static_cast<std::uint64_t>(old) + static_cast<std::uint64_t>(count);
+    if (size <= e->capacity) {
+        e->size = static_cast<std::uint32_t>(size);  // within the block's room: nothing moves
+    } else if (size > maximumBlock || !resize(t, *e, static_cast<std::uint32_t>(size))) {
         t.lasterror = memFullErr;
         return memFullErr;
     }

@@ -124,7 +124,12 @@ const UInt8* nthbyte(const UInt8* at, const UInt8* limit, UInt8 c, SInt32* n) {
         return nullptr;
     }
 #if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
-    if (wideblocks) at = skipblocks(at, limit, c, n);
+    if (wideblocks && limit - at >= 1024) {
+        // From a 32-byte boundary on, no wide load straddles two cache lines.
+        for (; reinterpret_cast<std::uintptr_t>(at) % 32 != 0; ++at)
+            if (*at == c && --*n == 0) return at;
+        at = skipblocks(at, limit, c, n);
+    }
 #endif
 #if defined(__SSE2__)
     const __m128i wanted = _mm_set1_epi8(static_cast<char>(c));

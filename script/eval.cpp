@@ -35,10 +35,6 @@
 
 namespace {
 
-constexpr std::int64_t stackneeded = 32768;
-constexpr SInt16 errstack = 50;
-constexpr SInt16 errnesting = 111;
-constexpr SInt16 errempty = 3;
 constexpr SInt16 errnoclose = 88;
 constexpr SInt16 errcallopen = 8;
 constexpr SInt16 errnoshared = 2;
@@ -421,7 +417,7 @@ namespace {
     const UInt16 t1 = tokens[1].token;
     if (t0 == tkminus || t0 == tknot) {
         // A chain of signs recurses once per sign.
-        if (nostack(stackneeded)) return errstack;
+        if (nostack(exprstackneeded)) return errexprstack;
         fred operand{};
         SInt32 used = 0;
         if (SInt16 err = factor(h, tokens + 1, text, vars, &used, &operand)) return err;
@@ -505,34 +501,11 @@ OSErr anyfact(hier* h, atom* tokens, const UInt8* text, Handle vars, SInt32* cou
 }
 
 namespace {
-OSErr operandsandoperators(hier* h, atom* tokens, const UInt8* text, Handle vars, SInt32* count, fred* value);
 OSErr operatorchain(hier* h, atom* tokens, const UInt8* text, Handle vars, SInt32* count, fred* value,
                     const fred& first, SInt32 at);
 }
 
-OSErr expression(hier* h, atom* tokens, const UInt8* text, Handle vars, SInt32* count, fred* value) {
-    *count = 0;
-    if (nostack(stackneeded)) return errstack;
-    if (mainglobals.exprdepth > maxdepth - 1) return errnesting;
-    if (tokens[0].token == tkendofline) return errempty;
-    // The commonest expression is one number literal whose value its atom holds.
-    if (tokens[0].token == tknumber && tokens[0].link == 0 && !isoperator(tokens[1].token)) {
-        *count = 1;
-        *value = fred{};
-        value->kind = fredowned;
-        value->format = freddouble;
-        value->dbl = tokens[0].number;
-        return 0;
-    }
-    return operandsandoperators(h, tokens, text, vars, count, value);
-}
-
-namespace {
-
-// An expression past the checks of its start: its first operand, then any
-// operators that follow it.
-[[gnu::noinline]] OSErr operandsandoperators(hier* h, atom* tokens, const UInt8* text, Handle vars, SInt32* count,
-                                             fred* value) {
+OSErr expressionbody(hier* h, atom* tokens, const UInt8* text, Handle vars, SInt32* count, fred* value) {
     fred first{};
     SInt32 used = 0;
     SInt16 err = factor(h, tokens, text, vars, &used, &first);
@@ -553,6 +526,8 @@ namespace {
     }
     return operatorchain(h, tokens, text, vars, count, value, first, used);
 }
+
+namespace {
 
 // Reads the operator at the tokens: "is not", "is in", "is not in", "is
 // within", "is not within", "starts with" and "ends with" take more than one
@@ -601,13 +576,13 @@ UInt16 readoperator(const atom* tokens, SInt32* width) {
     if (top + 1 > maxdepth) {
         disposfred(&left);
         mainglobals.exprdepth = SInt16(depth);
-        return errnesting;
+        return errexprnesting;
     }
     mainglobals.exprdepth = SInt16(++top);
     fred right{};
     err = factor(h, tokens + at, text, vars, &used, &right);
     if (!err) err = ownvalue(&right);
-    if (!err && top + 1 > maxdepth) err = errnesting;
+    if (!err && top + 1 > maxdepth) err = errexprnesting;
     if (err) {
         disposfred(&right);
         disposfred(&left);
@@ -641,7 +616,7 @@ UInt16 readoperator(const atom* tokens, SInt32* width) {
         at += width;
         if (top + 1 > maxdepth) {
             unwind(base, top, depth);
-            return errnesting;
+            return errexprnesting;
         }
         ++top;
         mainglobals.exprdepth = SInt16(top);
@@ -659,7 +634,7 @@ UInt16 readoperator(const atom* tokens, SInt32* width) {
         if (top + 1 > maxdepth) {
             disposfred(&operand);
             unwind(base, top, depth);
-            return errnesting;
+            return errexprnesting;
         }
         ++top;
         mainglobals.exprdepth = SInt16(top);

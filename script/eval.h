@@ -13,8 +13,11 @@
 #pragma once
 
 #include "foundation/fred.h"
+#include "foundation/system.h"
 #include "platform/mactypes.h"
 #include "script/atom.h"
+#include "script/tokens.h"
+#include "shell/mainglobals.h"
 
 struct hier;
 struct objread;
@@ -27,9 +30,35 @@ struct exprentry {
 };
 constexpr int exprstackentries = 100;
 
+// The stack an evaluation needs left, and the errors at the start of one.
+constexpr SInt64 exprstackneeded = 32768;
+constexpr SInt16 errexprstack = 50;     // too little stack left
+constexpr SInt16 errexprnesting = 111;  // expressions nested too deep
+constexpr SInt16 errexprempty = 3;      // the expression is empty
+
+// An expression past the checks at its start (below): its first operand, then
+// any operators and operands that follow.
+OSErr expressionbody(hier* h, atom* tokens, const UInt8* text, Handle vars, SInt32* count, fred* value);
+
 // A whole expression: operands and operators up to the first token that is
-// not an operator.
-OSErr expression(hier* h, atom* tokens, const UInt8* text, Handle vars, SInt32* count, fred* value);
+// not an operator. The checks at its start and the commonest expression, one
+// number literal whose atom holds its value, are read here.
+inline OSErr expression(hier* h, atom* tokens, const UInt8* text, Handle vars, SInt32* count, fred* value) {
+    *count = 0;
+    if (nostack(exprstackneeded)) return errexprstack;
+    if (mainglobals.exprdepth > exprstackentries - 2) return errexprnesting;
+    if (tokens[0].token == tkendofline) return errexprempty;
+    if (tokens[0].token == tknumber && tokens[0].link == 0 &&
+        !(tokens[1].token >= tkminus && tokens[1].token <= tkends)) {
+        *count = 1;
+        *value = fred{};
+        value->kind = fredowned;
+        value->format = freddouble;
+        value->dbl = tokens[0].number;
+        return 0;
+    }
+    return expressionbody(h, tokens, text, vars, count, value);
+}
 // One operand. A plain word that is no variable gives 16.
 OSErr factor(hier* h, atom* tokens, const UInt8* text, Handle vars, SInt32* count, fred* value);
 // One operand, an unknown word giving its own text.

@@ -1122,8 +1122,11 @@ OSErr blockrun::doexitswitch(atom* a, atom** next) {
 OSErr runblock(hier* h, atom* name, atom* first, atom* end, Handle vars, fred* value) {
     if (first >= end) return 0;
     if (nostack(stackneeded)) return 50;
+    forgettick();
     blockrun run(h, name, end, vars, value);
-    return run.run(first);
+    const OSErr err = run.run(first);
+    forgettick();
+    return err;
 }
 
 OSErr globalutil(atom* name, const UInt8* text, Handle vars) {

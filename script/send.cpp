@@ -54,7 +54,6 @@ inline level* currentlevel() {
 // Services update events at most once per poll interval while scripts run.
 void pollevents() {
     UInt32 now = notedtick.noted ? notedtick.ticks : TickCount();
-    notedtick.noted = false;
     if (now <= polltime) return;
     SInt32 interval = mainglobals.suspended ? mainglobals.bgscripttime : mainglobals.fgscripttime;
     if (!mainglobals.redrawn && !mainglobals.dropping) {
@@ -284,7 +283,7 @@ void restoretops(SInt16 repeattop, SInt16 switchtop) {
                                     Handle vars, fred* value, bool* valueset) {
     headernames header;
     readheader(element, nameindex, &header);
-    // Room for the message, the arguments and the names without growing.
+    // Room for the message, the arguments and the names.
     Handle table = newparametertable(Size(sizeof(varentry)) * (2 + header.count));
     if (!table) return errnomemory;
     varentry first;

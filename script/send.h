@@ -26,11 +26,15 @@ enum : SInt16 {
 // built-in took it, a positive error, or a negative status passed through.
 OSErr sendmes(hier* path, atom* message, const UInt8* text, Handle vars, fred* value, SInt16 mode);
 
-// Hands the sender a tick count just read by the statement executor, so that
-// the event poll of the next send need not read the clock again.
+// Hands the sender a tick count the statement executor read at a loop pass,
+// so that the event polls of the sends that follow need not read the clock
+// again. The tick serves until a block of statements begins or ends (a
+// handler runs or returns, a loop's block is left): sends after that read
+// the clock themselves.
 struct notedclock {
     UInt32 ticks;
     bool noted;
 };
 extern notedclock notedtick;
 inline void notetick(UInt32 ticks) { notedtick = {ticks, true}; }
+inline void forgettick() { notedtick.noted = false; }

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -149,6 +150,12 @@ TEST_F(Chunks, LongTextsAgreeWithAPlainSplit) {
     domestchunkchar(&v, 700, 2100, &start, &end, tkline);
     SInt32 count = countchar(&v, start, end, tkline);
     EXPECT_EQ(count, 1401);
+    // Counting from every offset within the first block boundaries.
+    for (SInt32 from = 0; from < 70; ++from) {
+        const std::string rest = text.substr(std::size_t(from));
+        const SInt32 expected = SInt32(std::count(rest.begin(), rest.end(), '\r')) + (rest.back() == '\r' ? 0 : 1);
+        EXPECT_EQ(countchar(&v, from, size, tkline), expected) << "from " << from;
+    }
     disposfred(&v);
 }
 
