@@ -110,6 +110,21 @@ UInt32 indexcount(Handle index) {
     return loadrec<librec>(deref(index)).count;
 }
 
+// The 1-based position a selector picks in a window or menu index, or 0.
+SInt32 pickentry(starfile* sf, Handle index, const formpart& selector) {
+    wantedname wanted(selector.name);
+    return pick(
+        selector, SInt32(indexcount(index)),
+        [&](SInt32 i) {
+            book b;
+            return getbook(sf, index, i, &b) ? UInt32(0) : b.id;
+        },
+        [&](SInt32 i) {
+            book b;
+            return getbook(sf, index, i, &b) == 0 && wanted.matches(sf, b.namekey, b.record);
+        });
+}
+
 // The open project with this path or file name.
 starfile* openbytext(Handle name, bool path) {
     const std::string wanted(reinterpret_cast<const char*>(deref(name)), std::size_t(GetHandleSize(name)));
@@ -316,6 +331,40 @@ SInt16 takecard(starfile* sf, const word& wd, SInt32 cardpos, windloc* l) {
     return 0;
 }
 
+// An ordinal word before a noun ("first" ... "tenth", "last", "middle",
+// "any") as the selector; false for any other word.
+bool ordinal(UInt16 lead, formpart* selector) {
+    if (lead >= tkfirst && lead <= tktenth) {
+        selector->kind = selnumber;
+        selector->value = SInt32(lead) - 7000;
+    } else if (lead == tklast) {
+        selector->kind = sellast;
+    } else if (lead == tkmiddle) {
+        selector->kind = selmiddle;
+    } else if (lead == tkany) {
+        selector->kind = selany;
+    } else {
+        return false;
+    }
+    return true;
+}
+
+// The selector after a noun with no ordinal before it, read from tokens[*at]
+// on: the bare noun ending the statement picks fallback().
+template <class Fallback>
+SInt16 nounselector(hier* h, atom* tokens, const UInt8* text, Handle vars, SInt32* at, formpart* selector,
+                    Fallback fallback) {
+    if (isend(tokens[*at].token)) {
+        selector->kind = selnumber;
+        selector->value = fallback();
+        return 0;
+    }
+    SInt32 used = 0;
+    if (SInt16 err = viewselector(h, tokens + *at, text, vars, &used, selector)) return err;
+    *at += used;
+    return 0;
+}
+
 // The current background's number for "prev" and "next"; 0 without a window.
 SInt32 currentbacknumber() {
     const windloc& w = mainglobals.curwind;
@@ -337,28 +386,14 @@ SInt16 viewcard(hier* h, atom* tokens, const UInt8* text, Handle vars, SInt32* c
         i = 1;
     }
     const UInt16 lead = tokens[i].token;
+    const bool relative = lead == tkprev || lead == tknext;
     bool leading = true;
-    bool relative = false;
-    if (lead >= tkfirst && lead <= tktenth) {
+    if (relative)
+        selector->kind = lead == tkprev ? selprev : selnext;
+    else if (lead == tkthis)
         selector->kind = selnumber;
-        selector->value = SInt32(lead) - 7000;
-    } else if (lead == tklast) {
-        selector->kind = sellast;
-    } else if (lead == tkmiddle) {
-        selector->kind = selmiddle;
-    } else if (lead == tkany) {
-        selector->kind = selany;
-    } else if (lead == tkprev) {
-        selector->kind = selprev;
-        relative = true;
-    } else if (lead == tknext) {
-        selector->kind = selnext;
-        relative = true;
-    } else if (lead == tkthis) {
-        selector->kind = selnumber;
-    } else {
-        leading = false;
-    }
+    else
+        leading = ordinal(lead, selector);
     const SInt32 noun = leading ? i + 1 : i;
     UInt16 kind;
     switch (tokens[noun].token) {
@@ -379,16 +414,8 @@ SInt16 viewcard(hier* h, atom* tokens, const UInt8* text, Handle vars, SInt32* c
         selector->value = kind == levelwind ? SInt32(mainglobals.curwind.windid) : thisvalue;
     else if (relative)
         selector->value = current();
-    if (!leading) {
-        if (isend(tokens[i].token)) {
-            selector->kind = selnumber;
-            selector->value = current();
-        } else {
-            SInt32 used = 0;
-            if (SInt16 err = viewselector(h, tokens + i, text, vars, &used, selector)) return err;
-            i += used;
-        }
-    }
+    if (!leading)
+        if (SInt16 err = nounselector(h, tokens, text, vars, &i, selector, current)) return err;
     *level = kind;
     *count = i;
     return 0;
@@ -562,18 +589,7 @@ SInt16 formtonums(form* destination, starfile** project, SInt32* cardpos, SInt32
 
     Handle index;
     if (objtake(sf, windowindex, &index) != noErr) return failopened(opened, sf, errnowindow);
-    wantedname wanted(wl.name);
-    const SInt32 n = SInt32(indexcount(index));
-    const SInt32 number = pick(
-        wl, n,
-        [&](SInt32 i) {
-            book b;
-            return getbook(sf, index, i, &b) ? UInt32(0) : b.id;
-        },
-        [&](SInt32 i) {
-            book b;
-            return getbook(sf, index, i, &b) == 0 && wanted.matches(sf, b.namekey, b.record);
-        });
+    const SInt32 number = pickentry(sf, index, wl);
     book entry{};
     const bool haveentry = number >= 1 && getbook(sf, index, number, &entry) == 0;
     objgive(sf, windowindex);
@@ -714,20 +730,7 @@ SInt16 viewmenu(hier* h, atom* tokens, const UInt8* text, Handle vars, SInt32* c
         if (tokens[0].token != tkof) return 0;
         i = 1;
     }
-    const UInt16 lead = tokens[i].token;
-    bool leading = true;
-    if (lead >= tkfirst && lead <= tktenth) {
-        selector->kind = selnumber;
-        selector->value = SInt32(lead) - 7000;
-    } else if (lead == tklast) {
-        selector->kind = sellast;
-    } else if (lead == tkmiddle) {
-        selector->kind = selmiddle;
-    } else if (lead == tkany) {
-        selector->kind = selany;
-    } else {
-        leading = false;
-    }
+    const bool leading = ordinal(tokens[i].token, selector);
     const SInt32 noun = leading ? i + 1 : i;
     UInt16 k;
     if (tokens[noun].token == tkmenu)
@@ -739,16 +742,8 @@ SInt16 viewmenu(hier* h, atom* tokens, const UInt8* text, Handle vars, SInt32* c
         return 0;
     }
     i = noun + 1;
-    if (!leading) {
-        if (isend(tokens[i].token)) {
-            selector->kind = selnumber;
-            selector->value = 1;
-        } else {
-            SInt32 used = 0;
-            if (SInt16 err = viewselector(h, tokens + i, text, vars, &used, selector)) return err;
-            i += used;
-        }
-    }
+    if (!leading)
+        if (SInt16 err = nounselector(h, tokens, text, vars, &i, selector, [] { return SInt32(1); })) return err;
     *kind = k;
     *count = i;
     return 0;
@@ -802,17 +797,7 @@ SInt16 traytonums(tray* location, starfile** project, SInt32* menunumber) {
     }
     Handle index;
     if (objtake(sf, menuindex, &index) != noErr) return failopened(opened, sf, errnomenu);
-    wantedname wanted(ml.name);
-    const SInt32 number = pick(
-        ml, SInt32(indexcount(index)),
-        [&](SInt32 i) {
-            book b;
-            return getbook(sf, index, i, &b) ? UInt32(0) : b.id;
-        },
-        [&](SInt32 i) {
-            book b;
-            return getbook(sf, index, i, &b) == 0 && wanted.matches(sf, b.namekey, b.record);
-        });
+    const SInt32 number = pickentry(sf, index, ml);
     objgive(sf, menuindex);
     if (number < 1) return failopened(opened, sf, errnomenu);
     *project = sf;
