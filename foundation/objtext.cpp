@@ -36,7 +36,38 @@ private:
     Handle h_;
 };
 
-bool chained(SInt16 form) { return form != nameabbrev; }
+// " of " before the container's text, unless the form stops at the object.
+bool ofcontainer(textout& o, SInt16 form) {
+    if (form == nameabbrev) return false;
+    o << " of ";
+    return true;
+}
+
+// An object's ID text: the bare number in the short form, else "<noun> ID
+// <id>"; true when its container's text follows.
+bool idtext(textout& o, SInt16 form, const char* noun, SInt32 id) {
+    if (form == nameshort) {
+        o << id;
+        return false;
+    }
+    o << noun << " ID " << id;
+    return ofcontainer(o, form);
+}
+
+// An object's name text: the bare name in the short form, else
+// "<noun> "<name>"", or its ID words when it has no name; true when its
+// container's text follows.
+bool nametext(textout& o, SInt16 form, const char* noun, const UInt8* name, SInt32 id) {
+    if (form == nameshort) {
+        o << name;
+        return false;
+    }
+    if (name[0] == 0)
+        o << noun << " ID " << id;
+    else
+        (o << noun << " ").quoted(name);
+    return ofcontainer(o, form);
+}
 
 void nameof(Handle record, StringPtr name) { handtostring(recordname(record), name); }
 
@@ -97,38 +128,17 @@ void buildfilename(starfile* project, SInt16 form, Handle out) {
 
 void buildwindid(const objread* ref, SInt16 form, Handle out) {
     textout o(out);
-    if (form == nameshort) {
-        o << ref->location.windidnum;
-        return;
-    }
-    o << "window ID " << ref->location.windidnum;
-    if (!chained(form)) return;
-    o << " of ";
-    buildfilename(ref->location.proj, form, out);
+    if (idtext(o, form, "window", ref->location.windidnum)) buildfilename(ref->location.proj, form, out);
 }
 
 void buildbackid(const objread* ref, SInt16 form, Handle out) {
     textout o(out);
-    if (form == nameshort) {
-        o << ref->location.backid;
-        return;
-    }
-    o << "bkgnd ID " << ref->location.backid;
-    if (!chained(form)) return;
-    o << " of ";
-    buildwindid(ref, form, out);
+    if (idtext(o, form, "bkgnd", ref->location.backid)) buildwindid(ref, form, out);
 }
 
 void buildcardid(const objread* ref, SInt16 form, Handle out) {
     textout o(out);
-    if (form == nameshort) {
-        o << ref->location.cardid;
-        return;
-    }
-    o << "card ID " << ref->location.cardid;
-    if (!chained(form)) return;
-    o << " of ";
-    buildwindid(ref, form, out);
+    if (idtext(o, form, "card", ref->location.cardid)) buildwindid(ref, form, out);
 }
 
 void buildspotid(const objread* ref, SInt16 form, Handle out) {
@@ -140,9 +150,7 @@ void buildspotid(const objread* ref, SInt16 form, Handle out) {
         return;
     }
     spotidwords(ref, part, o);
-    if (!chained(form)) return;
-    o << " of ";
-    ownerid(ref, form, out);
+    if (ofcontainer(o, form)) ownerid(ref, form, out);
 }
 
 void buildiotaid(const objread* ref, SInt16 form, Handle out) {
@@ -157,35 +165,19 @@ void buildiotaid(const objread* ref, SInt16 form, Handle out) {
     }
     o << "object id " << SInt32(id) << " of ";
     spotidwords(ref, part, o);
-    if (!chained(form)) return;
-    o << " of ";
-    ownerid(ref, form, out);
+    if (ofcontainer(o, form)) ownerid(ref, form, out);
 }
 
 void buildmenuid(const objread* ref, SInt16 form, Handle out) {
     textout o(out);
-    if (form == nameshort) {
-        o << SInt32(ref->menu.idnum);
-        return;
-    }
-    o << "menu ID " << SInt32(ref->menu.idnum);
-    if (!chained(form)) return;
-    o << " of ";
-    buildfilename(ref->menu.project, form, out);
+    if (idtext(o, form, "menu", SInt32(ref->menu.idnum))) buildfilename(ref->menu.project, form, out);
 }
 
 void builditemid(const objread* ref, SInt16 form, Handle out) {
     itemrec item;
     if (!itemof(ref, &item)) return;
     textout o(out);
-    if (form == nameshort) {
-        o << SInt32(item.id);
-        return;
-    }
-    o << "item ID " << SInt32(item.id);
-    if (!chained(form)) return;
-    o << " of ";
-    buildmenuid(ref, form, out);
+    if (idtext(o, form, "item", SInt32(item.id))) buildmenuid(ref, form, out);
 }
 
 // --- name forms ---------------------------------------------------------------
@@ -197,51 +189,21 @@ void buildwindname(const objread* ref, SInt16 form, Handle out) {
     Str255 name;
     nameof(ref->location.wind, name);
     textout o(out);
-    if (form == nameshort) {
-        o << name;
-        return;
-    }
-    if (name[0] == 0)
-        o << "window ID " << ref->location.windidnum;
-    else
-        o.quoted(name, "window ");
-    if (!chained(form)) return;
-    o << " of ";
-    buildfilename(ref->location.proj, form, out);
+    if (nametext(o, form, "window", name, ref->location.windidnum)) buildfilename(ref->location.proj, form, out);
 }
 
 void buildbackname(const objread* ref, SInt16 form, Handle out) {
     Str255 name;
     nameof(ref->location.back, name);
     textout o(out);
-    if (form == nameshort) {
-        o << name;
-        return;
-    }
-    if (name[0] == 0)
-        o << "bkgnd ID " << ref->location.backid;
-    else
-        o.quoted(name, "bkgnd ");
-    if (!chained(form)) return;
-    o << " of ";
-    buildwindname(ref, form, out);
+    if (nametext(o, form, "bkgnd", name, ref->location.backid)) buildwindname(ref, form, out);
 }
 
 void buildcardname(const objread* ref, SInt16 form, Handle out) {
     Str255 name;
     nameof(ref->location.card, name);
     textout o(out);
-    if (form == nameshort) {
-        o << name;
-        return;
-    }
-    if (name[0] == 0)
-        o << "card ID " << ref->location.cardid;
-    else
-        o.quoted(name, "card ");
-    if (!chained(form)) return;
-    o << " of ";
-    buildwindname(ref, form, out);
+    if (nametext(o, form, "card", name, ref->location.cardid)) buildwindname(ref, form, out);
 }
 
 void buildspotname(const objread* ref, SInt16 form, Handle out) {
@@ -260,9 +222,7 @@ void buildspotname(const objread* ref, SInt16 form, Handle out) {
         o << (oncard(ref) ? "card " : "bkgnd ") << classwords(part.cls, false);
         o.quoted(name);
     }
-    if (!chained(form)) return;
-    o << " of ";
-    ownername(ref, form, out);
+    if (ofcontainer(o, form)) ownername(ref, form, out);
 }
 
 void buildiotaname(const objread* ref, SInt16 form, Handle out) {
@@ -285,26 +245,14 @@ void buildiotaname(const objread* ref, SInt16 form, Handle out) {
     if (field[0] == 0) return buildspotid(ref, form, out);
     o << (oncard(ref) ? "card " : "bkgnd ") << classwords(part.cls, false);
     o.quoted(field);
-    if (!chained(form)) return;
-    o << " of ";
-    ownername(ref, form, out);
+    if (ofcontainer(o, form)) ownername(ref, form, out);
 }
 
 void buildmenuname(const objread* ref, SInt16 form, Handle out) {
     Str255 name;
     nameof(ref->menu.menu, name);
     textout o(out);
-    if (form == nameshort) {
-        o << name;
-        return;
-    }
-    if (name[0] == 0)
-        o << "menu ID " << SInt32(ref->menu.idnum);
-    else
-        o.quoted(name, "menu ");
-    if (!chained(form)) return;
-    o << " of ";
-    buildfilename(ref->menu.project, form, out);
+    if (nametext(o, form, "menu", name, SInt32(ref->menu.idnum))) buildfilename(ref->menu.project, form, out);
 }
 
 void builditemname(const objread* ref, SInt16 form, Handle out) {
@@ -313,15 +261,5 @@ void builditemname(const objread* ref, SInt16 form, Handle out) {
     Str255 name;
     handtostring(item.name, name);
     textout o(out);
-    if (form == nameshort) {
-        o << name;
-        return;
-    }
-    if (name[0] == 0)
-        o << "item ID " << SInt32(item.id);
-    else
-        o.quoted(name, "item ");
-    if (!chained(form)) return;
-    o << " of ";
-    buildmenuname(ref, form, out);
+    if (nametext(o, form, "item", name, SInt32(item.id))) buildmenuname(ref, form, out);
 }
