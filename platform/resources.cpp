@@ -93,6 +93,14 @@ ResFile* findfile(Chain& c, SInt16 refnum) {
     return nullptr;
 }
 
+// The open file with this reference number, or null with resFNotFound
+// recorded.
+ResFile* openfile(Chain& c, SInt16 refnum) {
+    ResFile* f = findfile(c, refnum);
+    if (!f) c.lasterror = resFNotFound;
+    return f;
+}
+
 // Index in the chain of the current file; files from there down are searched.
 long currentindex(Chain& c) {
     for (size_t i = 0; i < c.files.size(); ++i)
@@ -215,13 +223,29 @@ Handle handlefor(Chain& c, Res& r) {
     return h;
 }
 
-template <class Match> Res* search(Chain& c, bool onlycurrent, ResType type, Match match) {
+// Visits the resources in search order, from the current file down (only the
+// current file when onlycurrent); stops when visit says so.
+template <class Visit> void eachresource(Chain& c, bool onlycurrent, Visit visit) {
     long top = currentindex(c);
     long bottom = onlycurrent ? top : 0;
     for (long i = top; i >= bottom && i >= 0; --i)
         for (auto& r : c.files[size_t(i)]->items)
-            if (r->type == type && match(*r)) return r.get();
-    return nullptr;
+            if (!visit(*r)) return;
+}
+
+// Visits the resources of a type in search order; stops when visit says so.
+template <class Visit> void eachoftype(Chain& c, bool onlycurrent, ResType type, Visit visit) {
+    eachresource(c, onlycurrent, [&](Res& r) { return r.type != type || visit(r); });
+}
+
+// The first resource of a type in search order that match accepts.
+template <class Match> Res* search(Chain& c, bool onlycurrent, ResType type, Match match) {
+    Res* found = nullptr;
+    eachoftype(c, onlycurrent, type, [&](Res& r) {
+        if (match(r)) found = &r;
+        return found == nullptr;
+    });
+    return found;
 }
 
 Handle get(bool onlycurrent, ResType type, SInt16 id) {
@@ -248,15 +272,6 @@ Handle getnamed(bool onlycurrent, ResType type, ConstStr255Param name) {
     return handlefor(c, *r);
 }
 
-// Visits the resources of a type in search order; stops when visit says so.
-template <class Visit> void eachoftype(Chain& c, bool onlycurrent, ResType type, Visit visit) {
-    long top = currentindex(c);
-    long bottom = onlycurrent ? top : 0;
-    for (long i = top; i >= bottom && i >= 0; --i)
-        for (auto& r : c.files[size_t(i)]->items)
-            if (r->type == type && !visit(*r)) return;
-}
-
 SInt16 count(bool onlycurrent, ResType type) {
     Chain& c = chain();
     long n = 0;
@@ -267,13 +282,8 @@ SInt16 count(bool onlycurrent, ResType type) {
 
 Handle getind(bool onlycurrent, ResType type, SInt16 index) {
     Chain& c = chain();
-    Res* found = nullptr;
     long n = 0;
-    if (index >= 1)
-        eachoftype(c, onlycurrent, type, [&](Res& r) {
-            if (++n == index) found = &r;
-            return found == nullptr;
-        });
+    Res* found = index >= 1 ? search(c, onlycurrent, type, [&](const Res&) { return ++n == index; }) : nullptr;
     if (!found) {
         c.lasterror = resNotFound;
         return Handle{};
@@ -283,12 +293,10 @@ Handle getind(bool onlycurrent, ResType type, SInt16 index) {
 
 std::vector<ResType> typesof(Chain& c, bool onlycurrent) {
     std::vector<ResType> types;
-    long top = currentindex(c);
-    long bottom = onlycurrent ? top : 0;
-    for (long i = top; i >= bottom && i >= 0; --i)
-        for (auto& r : c.files[size_t(i)]->items)
-            if (std::find(types.begin(), types.end(), r->type) == types.end())
-                types.push_back(r->type);
+    eachresource(c, onlycurrent, [&types](Res& r) {
+        if (std::find(types.begin(), types.end(), r.type) == types.end()) types.push_back(r.type);
+        return true;
+    });
     return types;
 }
 
@@ -418,18 +426,15 @@ OSErr CreateResFileAtPath(const std::filesystem::path& path) {
 
 OSErr GetResFileBytes(SInt16 refNum, std::vector<UInt8>& out) {
     Chain& c = chain();
-    ResFile* f = findfile(c, refNum);
-    if (!f) return seterr(resFNotFound);
+    ResFile* f = openfile(c, refNum);
+    if (!f) return resFNotFound;
     return seterr(WriteResourceFork(contentsof(*f), out));
 }
 
 void CloseResFile(SInt16 refNum) {
     Chain& c = chain();
-    ResFile* f = findfile(c, refNum);
-    if (!f) {
-        c.lasterror = resFNotFound;
-        return;
-    }
+    ResFile* f = openfile(c, refNum);
+    if (!f) return;
     if (f->refnum == c.application) { // the application's resources stay open
         c.lasterror = noErr;
         return;
@@ -439,11 +444,8 @@ void CloseResFile(SInt16 refNum) {
 
 void UpdateResFile(SInt16 refNum) {
     Chain& c = chain();
-    ResFile* f = findfile(c, refNum);
-    if (!f) {
-        c.lasterror = resFNotFound;
-        return;
-    }
+    ResFile* f = openfile(c, refNum);
+    if (!f) return;
     c.lasterror = writefile(c, *f);
 }
 
@@ -455,11 +457,8 @@ SInt16 CurResFile() {
 
 void UseResFile(SInt16 refNum) {
     Chain& c = chain();
-    ResFile* f = findfile(c, refNum);
-    if (!f) {
-        c.lasterror = resFNotFound;
-        return;
-    }
+    ResFile* f = openfile(c, refNum);
+    if (!f) return;
     c.current = f->refnum;
     c.lasterror = noErr;
 }
@@ -494,22 +493,16 @@ SInt16 ApplicationResFile() {
 
 SInt16 GetResFileAttrs(SInt16 refNum) {
     Chain& c = chain();
-    ResFile* f = findfile(c, refNum);
-    if (!f) {
-        c.lasterror = resFNotFound;
-        return 0;
-    }
+    ResFile* f = openfile(c, refNum);
+    if (!f) return 0;
     c.lasterror = noErr;
     return SInt16(f->attributes);
 }
 
 void SetResFileAttrs(SInt16 refNum, SInt16 attrs) {
     Chain& c = chain();
-    ResFile* f = findfile(c, refNum);
-    if (!f) {
-        c.lasterror = resFNotFound;
-        return;
-    }
+    ResFile* f = openfile(c, refNum);
+    if (!f) return;
     f->attributes = UInt16(attrs);
     c.lasterror = noErr;
 }
