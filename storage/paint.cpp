@@ -102,6 +102,34 @@ Size codescored(variant v, UInt8* work, int previous, const UInt8* row, const UI
     return 1 + codelinex(work, out + 1, n);
 }
 
+// Codes one row of a variant: a fill or a pair of bytes across the row, a
+// repeat of an earlier row, or a scored difference.
+Size coderow(variant v, UInt8* work, int previous, const UInt8* row, const UInt8* first, UInt8* out, Size n) {
+    if (allequal(row, n)) {
+        if (v == mono) {
+            const UInt8* fill = std::find(std::begin(monofills), std::end(monofills), row[0]);
+            if (fill != std::end(monofills)) {
+                out[0] = UInt8(16 + (fill - monofills));
+                return 1;
+            }
+        }
+        out[0] = v == colour ? opfill : monoanyfill;
+        out[1] = row[0];
+        return 2;
+    }
+    if (pairpattern(row, n)) {
+        out[0] = v == colour ? oppair : monopair;
+        out[1] = row[0];
+        out[2] = row[1];
+        return 3;
+    }
+    if (int k = bestprevx(first, row, n)) {
+        out[0] = UInt8(k);
+        return 1;
+    }
+    return codescored(v, work, previous, row, first, out, n);
+}
+
 // Packs an image row by row, folding runs of one opcode into repeat bytes.
 Handle packrows(const Rect& rect, Handle image, variant v) {
     geometry g = measure(rect, v);
@@ -125,8 +153,7 @@ Handle packrows(const Rect& rect, Handle image, variant v) {
     for (Size r = 0; r < g.rows; ++r) {
         const UInt8* row = src + r * n;
         UInt8* at = out.data() + pos;
-        Size length = v == colour ? nextquick(work.data(), previous, row, src, at, n)
-                                  : nextimage(work.data(), previous, row, src, at, n);
+        Size length = coderow(v, work.data(), previous, row, src, at, n);
         int op = at[0];
         if (op != previous) {
             count = 0;
@@ -273,46 +300,11 @@ Handle packimage(const Rect& rect, Handle image) { return packrows(rect, image, 
 Handle unpackimage(const Rect& rect, Handle packed) { return unpackrows(rect, packed, mono); }
 
 Size nextquick(UInt8* work, int previous, const UInt8* row, const UInt8* first, UInt8* out, Size n) {
-    if (allequal(row, n)) {
-        out[0] = opfill;
-        out[1] = row[0];
-        return 2;
-    }
-    if (pairpattern(row, n)) {
-        out[0] = oppair;
-        out[1] = row[0];
-        out[2] = row[1];
-        return 3;
-    }
-    if (int k = bestprevx(first, row, n)) {
-        out[0] = UInt8(k);
-        return 1;
-    }
-    return codescored(colour, work, previous, row, first, out, n);
+    return coderow(colour, work, previous, row, first, out, n);
 }
 
 Size nextimage(UInt8* work, int previous, const UInt8* row, const UInt8* first, UInt8* out, Size n) {
-    if (allequal(row, n)) {
-        const UInt8* fill = std::find(std::begin(monofills), std::end(monofills), row[0]);
-        if (fill != std::end(monofills)) {
-            out[0] = UInt8(16 + (fill - monofills));
-            return 1;
-        }
-        out[0] = monoanyfill;
-        out[1] = row[0];
-        return 2;
-    }
-    if (pairpattern(row, n)) {
-        out[0] = monopair;
-        out[1] = row[0];
-        out[2] = row[1];
-        return 3;
-    }
-    if (int k = bestprevx(first, row, n)) {
-        out[0] = UInt8(k);
-        return 1;
-    }
-    return codescored(mono, work, previous, row, first, out, n);
+    return coderow(mono, work, previous, row, first, out, n);
 }
 
 Size codelinex(const UInt8* d, UInt8* out, Size n) {
