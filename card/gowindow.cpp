@@ -44,22 +44,6 @@ bool fieldopenhere() {
     return mainglobals.fieldidx >= 0 && mainglobals.fieldwind == mainglobals.curwind.window;
 }
 
-// Closes the paint session and puts away the edited graphic text, redrawing
-// the window when either was open.
-SInt16 putawaymodes() {
-    bool redraw = false;
-    if (mainglobals.paintidx >= 0) {
-        if (SInt16 err = putdownbmap()) return err;
-        redraw = true;
-    }
-    if (mainglobals.graphidx >= 0) {
-        putdowngraph();
-        redraw = true;
-    }
-    if (redraw) drawedit(&mainglobals.curwind, nullptr);
-    return 0;
-}
-
 // The field, the modes and the part under the mouse before a card is left.
 SInt16 leaveparts(UInt32 serial) {
     if (fieldopenhere()) {
@@ -154,11 +138,7 @@ SInt16 toproject(starfile* project, SInt32 cardpos, SInt32 windnum) {
     w.proj = project;
     checkerr(getvir(project, 0, &w.head));
     checkerr(getvir(project, 1, &w.lib));
-    w.windid = windnum;
-    w.windrec = SInt32(b.record);
-    w.windidnum = SInt32(b.id);
-    checkerr(getvir(project, w.windrec, &w.wind));
-    w.cardpos = cardpos;
+    takewindow(w, project, windnum, b, cardpos);
     w.window = oldwindow;
     mainglobals.curwind = w;
 
@@ -220,11 +200,7 @@ SInt16 towindow(starfile* project, SInt32 cardpos, SInt32 windnum) {
     }
     purgeproject(project);
 
-    c.windid = windnum;
-    c.windrec = SInt32(b.record);
-    c.windidnum = SInt32(b.id);
-    checkerr(getvir(project, c.windrec, &c.wind));
-    c.cardpos = cardpos;
+    takewindow(c, project, windnum, b, cardpos);
     lockscreen();
     if (!mainglobals.pluginhost) replacewindow();
     windloc& n = mainglobals.curwind;
@@ -252,21 +228,9 @@ SInt16 towindow(starfile* project, SInt32 cardpos, SInt32 windnum) {
 // Another card of the current window; the tool stays.
 SInt16 tocard(SInt32 cardpos, SInt16 wasediting) {
     windloc& c = mainglobals.curwind;
-    word entry{};
-    getword(c.proj, c.wind, cardpos, &entry);
-    if (shortofmemory(entry)) return errnomemory;
-    updateword(&c);
-    starfile* project = c.proj;
-    const SInt32 oldcard = c.cardrec, oldback = c.backrec;
-    const bool sameback = SInt32(entry.back) == oldback;
-    if (mainglobals.colorworld) {
-        dropcardclut(c);
-        if (!sameback) dropbackclut(c);
-    }
-    c.cardpos = cardpos;
-    loadcard(c, entry);
-    if (!sameback) loadback(c, entry);
-    putbacktexts(c);
+    leftcard left;
+    if (!changecardrecords(c, cardpos, &left)) return errnomemory;
+    const bool sameback = left.sameback;
     freshcard(c, false);
     hilitespot(c.cardspots, hiliteunselect, 0);
     hilitespot(c.backspots, hiliteunselect, 0);
@@ -284,12 +248,7 @@ SInt16 tocard(SInt32 cardpos, SInt16 wasediting) {
     }
     draweffect(1, RgnHandle{});
     addrecent();
-    if (sameback && islocked(project)) clearvir(project);
-    checkerr(putvir(project, oldcard));
-    if (sameback) checkerr(savevir(project, oldback));
-    else checkerr(putvir(project, oldback));
-    checkerr(flushstar(project));
-    purgeproject(project);
+    putleftcard(left);
     if (wasediting) sendcard("editBackgroundChange false", mainglobals.curwind.window, 2);
     if (mainglobals.lockmessages) return 0;
     const UInt32 serial = mainglobals.curwind.windstamp;

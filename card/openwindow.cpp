@@ -49,16 +49,7 @@ SInt16 leavecardof(const windloc& f, SInt32 cardpos, UInt32 stamp) {
         if (SInt16 err = putdownfield()) return err;
         if (movedsince(stamp)) return statmoved;
     }
-    bool redraw = false;
-    if (mainglobals.paintidx >= 0) {
-        if (SInt16 err = putdownbmap()) return err;
-        redraw = true;
-    }
-    if (mainglobals.graphidx >= 0) {
-        putdowngraph();
-        redraw = true;
-    }
-    if (redraw) drawedit(&mainglobals.curwind, nullptr);
+    if (SInt16 err = putawaymodes()) return err;
     if (SInt16 err = sendmous(mouseleavetoken)) return err;
     if (movedsince(stamp)) return statmoved;
     windloc anchored = f;
@@ -86,13 +77,9 @@ SInt16 opennew(starfile* project, SInt32 cardpos, SInt32 windnum, SInt16 invisib
     w.proj = project;
     checkerr(getvir(project, 0, &w.head));
     checkerr(getvir(project, 1, &w.lib));
-    w.windid = windnum;
     book b{};
     getbook(project, w.lib, windnum, &b);
-    w.windrec = SInt32(b.record);
-    w.windidnum = SInt32(b.id);
-    checkerr(getvir(project, w.windrec, &w.wind));
-    w.cardpos = cardpos;
+    takewindow(w, project, windnum, b, cardpos);
     word entry{};
     getword(project, w.wind, cardpos, &entry);
     auto giveback = [&] {
@@ -192,21 +179,9 @@ SInt16 bringforward(SInt16 invisible, SInt16 wasediting) {
 // The window is open on another card: it changes card in place.
 SInt16 changecard(SInt32 cardpos, SInt16 invisible, SInt16 wasediting) {
     windloc& c = mainglobals.curwind;
-    word entry{};
-    getword(c.proj, c.wind, cardpos, &entry);
-    if (shortofmemory(entry)) return errnomemory;
-    updateword(&c);
-    const SInt32 oldcard = c.cardrec, oldback = c.backrec;
-    const bool sameback = SInt32(entry.back) == oldback;
-    starfile* project = c.proj;
-    if (mainglobals.colorworld) {
-        dropcardclut(c);
-        if (!sameback) dropbackclut(c);
-    }
-    c.cardpos = cardpos;
-    loadcard(c, entry);
-    if (!sameback) loadback(c, entry);
-    putbacktexts(c);
+    leftcard left;
+    if (!changecardrecords(c, cardpos, &left)) return errnomemory;
+    const bool sameback = left.sameback;
     freshcard(c, true);
     stamp(c, false);
     putwind(c.window, &c);
@@ -226,12 +201,7 @@ SInt16 changecard(SInt32 cardpos, SInt16 invisible, SInt16 wasediting) {
     SetThemeBackground(getheme(&mainglobals.curwind), 32, true);
     draweffect(sameback ? (IsMetalWindow(mainglobals.curwind.window) ? 1 : 0) : 1, RgnHandle{});
     addrecent();
-    if (sameback && islocked(project)) clearvir(project);
-    checkerr(putvir(project, oldcard));
-    if (sameback) checkerr(savevir(project, oldback));
-    else checkerr(putvir(project, oldback));
-    checkerr(flushstar(project));
-    purgeproject(project);
+    putleftcard(left);
     const WindowRef window = mainglobals.curwind.window;
     if (wasediting) sendcard("editBackgroundChange false", window, 2);
     if (mainglobals.lockmessages) return 0;

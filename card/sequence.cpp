@@ -1,6 +1,8 @@
 #include "card/sequence.h"
 
+#include "card/cardparts_standin.h"
 #include "card/cardwindow.h"
+#include "card/navigation.h"
 #include "card/scrollbars.h"
 #include "foundation/convert.h"
 #include "foundation/fred.h"
@@ -19,6 +21,7 @@
 #include "shell/offscreen.h"
 #include "shell/windows_standin.h"
 #include "storage/destination.h"
+#include "storage/directory.h"
 #include "storage/fieldtext.h"
 #include "storage/nomemory.h"
 #include "storage/recfields.h"
@@ -180,3 +183,54 @@ void disposecardwindow(windloc& w) {
 }
 
 SInt32 thiscard(SInt32 cardpos, SInt32 current) { return cardpos == thisvalue ? current : cardpos; }
+
+SInt16 putawaymodes() {
+    bool redraw = false;
+    if (mainglobals.paintidx >= 0) {
+        if (SInt16 err = putdownbmap()) return err;
+        redraw = true;
+    }
+    if (mainglobals.graphidx >= 0) {
+        putdowngraph();
+        redraw = true;
+    }
+    if (redraw) drawedit(&mainglobals.curwind, nullptr);
+    return 0;
+}
+
+void takewindow(windloc& w, starfile* project, SInt32 windnum, const book& entry, SInt32 cardpos) {
+    w.windid = windnum;
+    w.windrec = SInt32(entry.record);
+    w.windidnum = SInt32(entry.id);
+    checkerr(getvir(project, w.windrec, &w.wind));
+    w.cardpos = cardpos;
+}
+
+bool changecardrecords(windloc& c, SInt32 cardpos, leftcard* left) {
+    word entry{};
+    getword(c.proj, c.wind, cardpos, &entry);
+    if (shortofmemory(entry)) return false;
+    updateword(&c);
+    *left = leftcard{c.proj, c.cardrec, c.backrec, SInt32(entry.back) == c.backrec};
+    if (mainglobals.colorworld) {
+        dropcardclut(c);
+        if (!left->sameback) dropbackclut(c);
+    }
+    c.cardpos = cardpos;
+    loadcard(c, entry);
+    if (!left->sameback) loadback(c, entry);
+    putbacktexts(c);
+    return true;
+}
+
+void putleftcard(const leftcard& left) {
+    starfile* project = left.project;
+    if (left.sameback && islocked(project)) clearvir(project);
+    checkerr(putvir(project, left.card));
+    if (left.sameback)
+        checkerr(savevir(project, left.back));
+    else
+        checkerr(putvir(project, left.back));
+    checkerr(flushstar(project));
+    purgeproject(project);
+}

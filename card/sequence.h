@@ -43,3 +43,24 @@ void purgeproject(starfile* project);
 void disposecardwindow(windloc& location);
 // The card position of a destination that named "this card".
 SInt32 thiscard(SInt32 cardpos, SInt32 current);
+// Closes the paint session and puts away the edited graphic text, redrawing
+// the current window when either was open; the paint session's error.
+SInt16 putawaymodes();
+// Takes the window record of the window index entry into the location, as
+// window number windnum at the card position; a failure is fatal.
+void takewindow(windloc& location, starfile* project, SInt32 windnum, const book& entry, SInt32 cardpos);
+
+// What a window left when it changed card in place.
+struct leftcard {
+    starfile* project = nullptr;
+    SInt32 card = 0, back = 0; // the records of the card and background left
+    bool sameback = false;     // the new card shares the background
+};
+// Changes the location's card in place to the card at cardpos: the left
+// card's directory entry is written, the new card (and its background when
+// it differs) loaded with its background texts. false, with nothing
+// changed, when memory for the card is short.
+bool changecardrecords(windloc& location, SInt32 cardpos, leftcard* left);
+// Gives the records of the card left back to the project's cache, flushes
+// the project and empties its unused records.
+void putleftcard(const leftcard& left);
