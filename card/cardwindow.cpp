@@ -200,6 +200,18 @@ void idle() {
     }
 }
 
+// Clips to the current window's card area and answers what to draw: the
+// whole area, or the part of it within three pixels of rect; false when
+// that is empty.
+bool editarea(const Rect* rect, Rect* area) {
+    lowclipup();
+    lowgetinterior(area);
+    if (!rect) return true;
+    Rect grown = *rect;
+    InsetRect(&grown, -3, -3);
+    return SectRect(&grown, area, area);
+}
+
 } // namespace
 
 windrec windowrecord(const windloc& location) {
@@ -289,14 +301,8 @@ void drawedit(const windloc* location, const Rect* rect) {
     SavedPort portguard;
     GrafPtr port = GetWindowPort(window);
     SetPort(port);
-    lowclipup();
     Rect area;
-    lowgetinterior(&area);
-    if (rect) {
-        Rect grown = *rect;
-        InsetRect(&grown, -3, -3);
-        if (!SectRect(&grown, &area, &area)) return;
-    }
+    if (!editarea(rect, &area)) return;
     ScopedRgn savedvis, vis, arearegion, savedclip;
     GetPortVisibleRegion(port, savedvis);
     RectRgn(arearegion, &area);
@@ -349,14 +355,8 @@ void minidrawedit(const windloc* location, const Rect* rect) {
     if (!getwind(window, &mainglobals.curwind)) return;
     GrafPtr port = GetWindowPort(window);
     SetPort(port);
-    lowclipup();
     Rect area;
-    lowgetinterior(&area);
-    if (rect) {
-        Rect grown = *rect;
-        InsetRect(&grown, -3, -3);
-        if (!SectRect(&grown, &area, &area)) return;
-    }
+    if (!editarea(rect, &area)) return;
     ScopedRgn savedclip;
     GetClip(savedclip);
     ClipRect(&area);
