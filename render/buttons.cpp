@@ -4,6 +4,7 @@
 #include "foundation/variables.h"
 #include "platform/quickdraw/modes.h"
 #include "render/compose.h"
+#include "render/geometry.h"
 #include "render/icons_standin.h"
 #include "render/pens.h"
 #include "render/selection.h"
@@ -18,14 +19,6 @@
 
 namespace {
 
-void tablecolors(int fore, int back) {
-    RGBColor f = clutcolor(fore), b = clutcolor(back);
-    RGBForeColor(&f);
-    RGBBackColor(&b);
-}
-
-bool haspolygon(const spot& s) { return s.contents && GetHandleSize(s.contents) >= polygonHeaderSize + 4; }
-
 // The shape of a plain button: shadow, fill, frame or grey outline.
 void buttonshape(spot& s, SInt16 mode, const std::function<void(SInt16 dh, SInt16 dv)>& paint,
                  const std::function<void()>& frame) {
@@ -38,10 +31,7 @@ void buttonshape(spot& s, SInt16 mode, const std::function<void(SInt16 dh, SInt1
         }
         Pattern p = spotfillpat(s);
         PenPat(&p);
-        if (s.flags & spotautodim)
-            setfillforeback(spotbyte(s, spotfield::fillfore), spotbyte(s, spotfield::fillback));
-        else if (mainglobals.colorworld)
-            tablecolors(spotbyte(s, spotfield::fillfore), spotbyte(s, spotfield::fillback));
+        partfillcolors(s);
         paint(0, 0);
         mode = outlinenone;
     }
@@ -50,10 +40,7 @@ void buttonshape(spot& s, SInt16 mode, const std::function<void(SInt16 dh, SInt1
         Pattern p = spotpenpat(s);
         PenPat(&p);
         PenSize(spotpenwidth(s), spotpenheight(s));
-        if (s.flags & spotautodim)
-            setpenforeback(spotbyte(s, spotfield::penfore), spotbyte(s, spotfield::penback));
-        else if (mainglobals.colorworld)
-            tablecolors(spotbyte(s, spotfield::penfore), spotbyte(s, spotfield::penback));
+        partpencolors(s);
         frame();
     } else if (!spotfilled(s) && outlines(mode, classbutton)) {
         PenNormal();
@@ -196,10 +183,7 @@ void buttoname(spot* part) {
         DrawStateGuard state;
         FontGuard font;
         PenNormal();
-        if (s.flags & spotautodim)
-            setextforeback(255, 0);
-        else if (mainglobals.colorworld)
-            tablecolors(255, 0);
+        parttextcolors(s);
         bool deep = deepdrawing();
         if (deep && (s.flags & spotdisabled)) disabledforecolor();
         RgnHandle savedclip = NewRgn(), clip = NewRgn();

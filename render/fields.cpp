@@ -17,21 +17,8 @@
 
 namespace {
 
-void tablecolors(int fore, int back) {
-    RGBColor f = clutcolor(fore), b = clutcolor(back);
-    RGBForeColor(&f);
-    RGBBackColor(&b);
-}
-
 bool islist(const spot& s) {
     return (s.style == stylelistfield || s.style == stylescrolllist) && mainglobals.curwind.tool != tooltext;
-}
-
-void textcolors(const spot& s) {
-    if (s.flags & spotautodim)
-        setextforeback(255, 0);
-    else if (mainglobals.colorworld)
-        tablecolors(255, 0);
 }
 
 void paintshadow(const spot& s) {
@@ -49,10 +36,7 @@ void framefield(const spot& s) {
     Pattern p = spotpenpat(s);
     PenPat(&p);
     PenSize(spotpenwidth(s), spotpenheight(s));
-    if (s.flags & spotautodim)
-        setpenforeback(spotbyte(s, spotfield::penfore), spotbyte(s, spotfield::penback));
-    else if (mainglobals.colorworld)
-        tablecolors(spotbyte(s, spotfield::penfore), spotbyte(s, spotfield::penback));
+    partpencolors(s);
     FrameRect(&s.rect);
 }
 
@@ -146,12 +130,7 @@ void LowDrawField(spot* part, SInt16 mode, Handle, SInt16, SInt16) {
         paintshadow(s);
         Pattern p = spotfillpat(s);
         PenPat(&p);
-        if (!islist(s)) {
-            if (s.flags & spotautodim)
-                setfillforeback(spotbyte(s, spotfield::fillfore), spotbyte(s, spotfield::fillback));
-            else if (mainglobals.colorworld)
-                tablecolors(spotbyte(s, spotfield::fillfore), spotbyte(s, spotfield::fillback));
-        }
+        if (!islist(s)) partfillcolors(s);
         PaintRect(&s.rect);
     }
     PenNormal();
@@ -160,7 +139,7 @@ void LowDrawField(spot* part, SInt16 mode, Handle, SInt16, SInt16) {
         framefield(s);
         PenNormal();
         restcolor();
-        if (islist(s)) textcolors(s);
+        if (islist(s)) parttextcolors(s);
     } else if (!filled && outlines(mode, classfield)) {
         Rect outline = s.rect;
         InsetRect(&outline, -1, -1);
@@ -171,7 +150,7 @@ void LowDrawField(spot* part, SInt16 mode, Handle, SInt16, SInt16) {
     if (islist(s)) {
         drawthelist(&s, Handle{}, 0);
     } else {
-        textcolors(s);
+        parttextcolors(s);
         clampscroll(s);
         drawfieldtext(s);
         restcolor();
@@ -204,7 +183,7 @@ void drawopenfield(Handle list, SInt16 index) {
     SInt16 previousidx = mainglobals.drawnidx;
     mainglobals.drawnspot = list;
     mainglobals.drawnidx = index;
-    textcolors(s);
+    parttextcolors(s);
     clampscroll(s);
     drawfieldtext(s);
     restcolor();

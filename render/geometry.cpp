@@ -101,6 +101,8 @@ void clampfieldscroll(spot& s) {
 
 } // namespace
 
+bool haspolygon(const spot& s) { return s.contents && GetHandleSize(s.contents) >= polygonHeaderSize + 4; }
+
 bool showinvisibles() {
     Handle wind = mainglobals.curwind.wind;
     return wind && GetHandleSize(wind) >= Size(sizeof(windrec)) && (loadrec<windrec>(deref(wind)).flags & 0x80);

@@ -7,6 +7,8 @@
 #include "platform/mactypes.h"
 #include "storage/records.h"
 
+// Whether a part's contents hold a polygon with at least one point.
+bool haspolygon(const spot& part);
 // The drawn bounds of one part; an empty rectangle for no part.
 void lowcalc(const spot* part, Rect* bounds);
 // lowcalc of part index of the list; an empty rectangle for no list or no such part.

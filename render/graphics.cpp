@@ -18,14 +18,6 @@
 
 namespace {
 
-void tablecolors(int fore, int back) {
-    RGBColor f = clutcolor(fore), b = clutcolor(back);
-    RGBForeColor(&f);
-    RGBBackColor(&b);
-}
-
-bool haspolygon(const spot& s) { return s.contents && GetHandleSize(s.contents) >= polygonHeaderSize + 4; }
-
 // The scheme the shape graphics share: fill, picture, frame, grey outline.
 void shapegraphic(spot& s, SInt16 mode, SInt16 depth, const std::function<void(bool framed)>& fill,
                   const std::function<void()>& frame) {
@@ -68,10 +60,7 @@ void fillsetup(const spot& s, SInt16 depth) {
     penmode(spotink(s));
     Pattern p = spotfillpat(s);
     PenPat(&p);
-    if (s.flags & spotautodim)
-        setfillforeback(spotbyte(s, spotfield::fillfore), spotbyte(s, spotfield::fillback));
-    else if (mainglobals.colorworld)
-        tablecolors(spotbyte(s, spotfield::fillfore), spotbyte(s, spotfield::fillback));
+    partfillcolors(s);
 }
 
 void framesetup(const spot& s, SInt16 depth) {
@@ -84,10 +73,7 @@ void framesetup(const spot& s, SInt16 depth) {
     Pattern p = spotpenpat(s);
     PenPat(&p);
     PenSize(spotpenwidth(s), spotpenheight(s));
-    if (s.flags & spotautodim)
-        setpenforeback(spotbyte(s, spotfield::penfore), spotbyte(s, spotfield::penback));
-    else if (mainglobals.colorworld)
-        tablecolors(spotbyte(s, spotfield::penfore), spotbyte(s, spotfield::penback));
+    partpencolors(s);
 }
 
 void LowDrawRectGrc(spot* part, SInt16 mode) {
@@ -198,10 +184,7 @@ void LowDrawTextGrc(spot* part, SInt16 mode, SInt16 depth) {
         PenNormal();
     }
     restcolor();
-    if (s.flags & spotautodim)
-        setextforeback(255, 0);
-    else if (mainglobals.colorworld)
-        tablecolors(255, 0);
+    parttextcolors(s);
     // The text draws over the fill without erasing it.
     plaintext text;
     if (readplaintext(s.contents, &text)) drawplaintext(text, textrect, textrect, !(s.flags & spotdontwrap));

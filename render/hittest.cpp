@@ -41,8 +41,6 @@ bool inrecorded(Point pt, const std::function<void()>& draw) {
     return inside;
 }
 
-bool haspolygon(const spot& s) { return s.contents && GetHandleSize(s.contents) >= polygonHeaderSize + 4; }
-
 bool inpolygon(const spot& s, Point pt) {
     return haspolygon(s) && inrecorded(pt, [&] { FramePoly(s.contents); });
 }

@@ -35,9 +35,9 @@ void grayform(RGBColor* c, unsigned floor, unsigned parts, unsigned multiple) {
     *c = grey(UInt16(v));
 }
 
-void setforeback(int fore, int back, void (*dim)(RGBColor*)) {
+void setforeback(int fore, int back, void (*dim)(RGBColor*), bool dimmable = true) {
     if (!mainglobals.colorworld) return;
-    bool dimmed = windowdimmed();
+    bool dimmed = dimmable && windowdimmed();
     RGBColor f = clutcolor(fore), b = clutcolor(back);
     if (dimmed) {
         dim(&f);
@@ -125,6 +125,15 @@ bool windowdimmed() {
 void setpenforeback(int fore, int back) { setforeback(fore, back, grayPenRGB); }
 void setextforeback(int fore, int back) { setforeback(fore, back, grayTextRGB); }
 void setfillforeback(int fore, int back) { setforeback(fore, back, grayFillRGB); }
+
+void partpencolors(const spot& s) {
+    setforeback(spotbyte(s, spotfield::penfore), spotbyte(s, spotfield::penback), grayPenRGB, s.flags & spotautodim);
+}
+void partfillcolors(const spot& s) {
+    setforeback(spotbyte(s, spotfield::fillfore), spotbyte(s, spotfield::fillback), grayFillRGB,
+                s.flags & spotautodim);
+}
+void parttextcolors(const spot& s) { setforeback(255, 0, grayTextRGB, s.flags & spotautodim); }
 
 bool textShouldBeGrayed() {
     if (mainglobals.printingfield) return false;

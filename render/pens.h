@@ -8,6 +8,8 @@
 #include "platform/mactypes.h"
 #include "platform/quickdraw.h"
 
+struct spot;
+
 // The colour of entry index of the table in force.
 RGBColor clutcolor(int index);
 
@@ -28,6 +30,11 @@ void grayFillRGB(RGBColor* color);
 void setpenforeback(int fore, int back);
 void setextforeback(int fore, int back);
 void setfillforeback(int fore, int back);
+// A part's colours for its frame, its fill and its text (black on white) from
+// its table entries; dimmed as above only when the part has autoDim.
+void partpencolors(const spot& part);
+void partfillcolors(const spot& part);
+void parttextcolors(const spot& part);
 // True when the colours of the current window's objects are dimmed now.
 bool windowdimmed();
 

@@ -39,8 +39,6 @@ void paintcorners(const Rect& r, bool grey) {
     PenPat(&black);
 }
 
-bool haspolygon(const spot& s) { return s.contents && GetHandleSize(s.contents) >= polygonHeaderSize + 4; }
-
 } // namespace
 
 void selone(Handle list, SInt16 index) {

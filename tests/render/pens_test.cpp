@@ -90,6 +90,38 @@ TEST(Pens, AutoDimFollowsTheWindow) {
     HiliteWindow(testwindow(), true);
 }
 
+// A part's own colours dim in an inactive window only with autoDim, and are
+// left alone without colour drawing.
+TEST(Pens, PartColoursDimOnlyWithAutoDim) {
+    CardWindow window;
+    spot s = part(100, rect(0, 0, 10, 10));
+    s.draw[spotfield::penfore] = s.draw[spotfield::fillfore] = 255;
+    struct {
+        void (*colours)(const spot&);
+        UInt16 dimmed;
+    } cases[] = {{partpencolors, 42767}, {partfillcolors, 53690}, {parttextcolors, 35767}};
+    HiliteWindow(testwindow(), false);
+    const RGBColor red{65535, 0, 0};
+    for (auto c : cases) {
+        RGBColor fore;
+        s.flags |= spotautodim;
+        c.colours(s);
+        GetForeColor(&fore);
+        EXPECT_EQ(fore.green, c.dimmed);
+        s.flags &= ~spotautodim;
+        c.colours(s);
+        GetForeColor(&fore);
+        EXPECT_EQ(fore.green, 0);
+        mainglobals.colorworld = 0;
+        RGBForeColor(&red);
+        c.colours(s);
+        GetForeColor(&fore);
+        EXPECT_EQ(fore.red, 65535);
+        mainglobals.colorworld = 1;
+    }
+    HiliteWindow(testwindow(), true);
+}
+
 TEST(Pens, TextGreyedOnlyForDimmedObjects) {
     CardWindow window;
     spot plain = part(106, rect(0, 0, 10, 10));
