@@ -37,10 +37,7 @@ void buttonshape(spot& s, SInt16 mode, const std::function<void(SInt16 dh, SInt1
     }
     if (spotframed(s)) {
         PenNormal();
-        Pattern p = spotpenpat(s);
-        PenPat(&p);
-        PenSize(spotpenwidth(s), spotpenheight(s));
-        partpencolors(s);
+        partframepen(s);
         frame();
     } else if (!spotfilled(s) && outlines(mode, classbutton)) {
         PenNormal();

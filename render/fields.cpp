@@ -33,10 +33,7 @@ void paintshadow(const spot& s) {
 }
 
 void framefield(const spot& s) {
-    Pattern p = spotpenpat(s);
-    PenPat(&p);
-    PenSize(spotpenwidth(s), spotpenheight(s));
-    partpencolors(s);
+    partframepen(s);
     FrameRect(&s.rect);
 }
 

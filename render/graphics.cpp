@@ -70,10 +70,7 @@ void framesetup(const spot& s, SInt16 depth) {
         return;
     }
     penmode(spotink(s));
-    Pattern p = spotpenpat(s);
-    PenPat(&p);
-    PenSize(spotpenwidth(s), spotpenheight(s));
-    partpencolors(s);
+    partframepen(s);
 }
 
 void LowDrawRectGrc(spot* part, SInt16 mode) {

@@ -126,7 +126,10 @@ void setpenforeback(int fore, int back) { setforeback(fore, back, grayPenRGB); }
 void setextforeback(int fore, int back) { setforeback(fore, back, grayTextRGB); }
 void setfillforeback(int fore, int back) { setforeback(fore, back, grayFillRGB); }
 
-void partpencolors(const spot& s) {
+void partframepen(const spot& s) {
+    Pattern p = spotpenpat(s);
+    PenPat(&p);
+    PenSize(spotpenwidth(s), spotpenheight(s));
     setforeback(spotbyte(s, spotfield::penfore), spotbyte(s, spotfield::penback), grayPenRGB, s.flags & spotautodim);
 }
 void partfillcolors(const spot& s) {

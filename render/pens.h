@@ -31,8 +31,9 @@ void setpenforeback(int fore, int back);
 void setextforeback(int fore, int back);
 void setfillforeback(int fore, int back);
 // A part's colours for its frame, its fill and its text (black on white) from
-// its table entries; dimmed as above only when the part has autoDim.
-void partpencolors(const spot& part);
+// its table entries; dimmed as above only when the part has autoDim. The
+// frame's pen takes the part's pen pattern and size too.
+void partframepen(const spot& part);
 void partfillcolors(const spot& part);
 void parttextcolors(const spot& part);
 // True when the colours of the current window's objects are dimmed now.

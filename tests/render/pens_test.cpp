@@ -99,7 +99,7 @@ TEST(Pens, PartColoursDimOnlyWithAutoDim) {
     struct {
         void (*colours)(const spot&);
         UInt16 dimmed;
-    } cases[] = {{partpencolors, 42767}, {partfillcolors, 53690}, {parttextcolors, 35767}};
+    } cases[] = {{partframepen, 42767}, {partfillcolors, 53690}, {parttextcolors, 35767}};
     HiliteWindow(testwindow(), false);
     const RGBColor red{65535, 0, 0};
     for (auto c : cases) {
