@@ -19,6 +19,20 @@ void clear(fred* f) {
     *f = fred{};
 }
 
+// An empty owned temporary.
+void newowned(fred* f) {
+    clear(f);
+    f->kind = fredowned;
+}
+
+// An owned temporary holding the text handle h; with no handle it reads as
+// the empty text.
+void ownhandle(fred* f, Handle h) {
+    newowned(f);
+    f->format = fredhand;
+    f->text = h;
+}
+
 void setinline(fred* f, const void* chars, int length) {
     f->format = fredstring;
     f->str[0] = static_cast<UInt8>(length);
@@ -44,17 +58,13 @@ bool setinhandle(fred* f, const void* chars, SInt32 count) {
 // alwayshandle. On failure the record is not touched.
 SInt16 newtext(fred* f, const void* chars, SInt32 count, bool alwayshandle) {
     if (!alwayshandle && count <= fredinlinemax) {
-        clear(f);
-        f->kind = fredowned;
+        newowned(f);
         setinline(f, chars, count);
         return 0;
     }
     Handle h;
     if (SInt16 err = ptrtonewh(chars, count, &h)) return err;
-    clear(f);
-    f->kind = fredowned;
-    f->format = fredhand;
-    f->text = h;
+    ownhandle(f, h);
     return 0;
 }
 
@@ -228,29 +238,25 @@ SInt16 fredtofred(const fred* source, fred* destination) {
 // --- new owned temporaries ------------------------------------------------------
 
 SInt16 longtonewfred(SInt32 n, fred* f) {
-    clear(f);
-    f->kind = fredowned;
+    newowned(f);
     longtofred(n, f);
     return 0;
 }
 
 SInt16 doubletonewfred(double x, fred* f) {
-    clear(f);
-    f->kind = fredowned;
+    newowned(f);
     doubletofred(x, f);
     return 0;
 }
 
 SInt16 booltonewfred(UInt16 b, fred* f) {
-    clear(f);
-    f->kind = fredowned;
+    newowned(f);
     booltofred(b, f);
     return 0;
 }
 
 SInt16 fooltonewfred(UInt16 b, fred* f) {
-    clear(f);
-    f->kind = fredowned;
+    newowned(f);
     f->format = fredfool;
     f->integer = b ? 1 : 0;
     return 0;
@@ -259,9 +265,7 @@ SInt16 fooltonewfred(UInt16 b, fred* f) {
 SInt16 stringtonewfred(ConstStr255Param s, fred* f) {
     if (newtext(f, s + 1, s[0], false)) {
         // No handle: format 4 without one reads as the empty text.
-        clear(f);
-        f->kind = fredowned;
-        f->format = fredhand;
+        ownhandle(f, Handle());
     }
     return 0;
 }
@@ -302,8 +306,7 @@ SInt16 restypetonewfred(UInt32 code, fred* f) {
 SInt16 cfstrtonewfred(CFStringRef str, fred* f) {
     Handle h;
     SInt16 err = str ? cfstrtonewh(str, &h) : 0;
-    clear(f);
-    f->kind = fredowned;
+    newowned(f);
     if (!str || err) {
         f->format = fredstring;
         return err;
@@ -317,8 +320,7 @@ SInt16 CFStringtonewfred(CFStringRef str, fred* f) {
     Handle h;
     SInt16 err = cfstrtonewh(str, &h);
     if (err == errnotmacroman) {
-        clear(f);
-        f->kind = fredowned;
+        newowned(f);
         f->format = fredstring;
     }
     if (err) return err;
@@ -328,10 +330,7 @@ SInt16 CFStringtonewfred(CFStringRef str, fred* f) {
         DisposeHandle(h);
         return 0;
     }
-    clear(f);
-    f->kind = fredowned;
-    f->format = fredhand;
-    f->text = h;
+    ownhandle(f, h);
     return 0;
 }
 
@@ -355,9 +354,7 @@ SInt16 quadtonewfred(const Point quad[4], fred* f) {
         list.add(quad[i].v);
     }
     if (SInt16 err = newtext(f, list.data(), list.size(), false)) {
-        clear(f);
-        f->kind = fredowned;
-        f->format = fredhand;
+        ownhandle(f, Handle());
         return err;
     }
     return 0;
@@ -371,9 +368,7 @@ SInt16 doubloctonewfred(double x, double y, fred* f) {
     doubletostring(y, s);
     list.add(s);
     if (SInt16 err = newtext(f, list.data(), list.size(), false)) {
-        clear(f);
-        f->kind = fredowned;
-        f->format = fredhand;
+        ownhandle(f, Handle());
         return err;
     }
     return 0;
@@ -411,10 +406,7 @@ SInt16 phrasestonewfred(fred* f) {
     Handle h;
     buildphrases(&h);
     if (!h) return errnomemory;
-    clear(f);
-    f->kind = fredowned;
-    f->format = fredhand;
-    f->text = h;
+    ownhandle(f, h);
     return 0;
 }
 
