@@ -1,46 +1,16 @@
 #include "tests/desktop/desktoptest.h"
 
-#include "platform/clock.h"
-#include "platform/eventhandlers.h"
-#include "platform/events.h"
-#include "platform/input.h"
-#include "platform/menus.h"
-#include "platform/process.h"
 #include "platform/screen.h"
-#include "platform/timemanager.h"
 #include "platform/windows.h"
+#include "tests/support/headlessdesktop.h"
 
 #include <cstring>
 
 namespace desktoptest {
 
-namespace {
-void clear() {
-    velwindows::reset();
-    velmenus::reset();
-    velhandlers::reset();
-    veltimers::reset();
-    velevents::reset();
-    velinput::reset();
-    velprocess::setfront(true);
-    velwindows::setfront(true);
-}
-} // namespace
+void Desktop::SetUp() { host = testsupport::opendesktop(); }
 
-void Desktop::SetUp() {
-    velscreen::configure(640, 480);
-    clear();
-    host = std::make_unique<velhost::HeadlessHost>();
-    velhost::install(host.get());
-    velclock::set(1000);
-}
-
-void Desktop::TearDown() {
-    clear();
-    velhost::install(nullptr);
-    host.reset();
-    velclock::setmode(velclock::Mode::real);
-}
+void Desktop::TearDown() { testsupport::closedesktop(host); }
 
 PString::PString(const char* text) {
     std::size_t n = std::min<std::size_t>(std::strlen(text), 255);

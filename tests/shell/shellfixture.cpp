@@ -1,14 +1,6 @@
 #include "tests/shell/shellfixture.h"
 
-#include "platform/clock.h"
-#include "platform/eventhandlers.h"
-#include "platform/events.h"
-#include "platform/input.h"
 #include "platform/memory.h"
-#include "platform/menus.h"
-#include "platform/process.h"
-#include "platform/screen.h"
-#include "platform/timemanager.h"
 #include "platform/windows.h"
 #include "shell/mainglobals.h"
 #include "shell/offscreen.h"
@@ -16,39 +8,18 @@
 #include "shell/windowlist.h"
 #include "shell/project.h"
 #include "storage/objects_standin.h"
+#include "tests/support/headlessdesktop.h"
 #include "tests/support/projectbuilder.h"
 
 namespace shelltest {
 
-namespace {
-void clearplatform() {
-    velwindows::reset();
-    velmenus::reset();
-    velhandlers::reset();
-    veltimers::reset();
-    velevents::reset();
-    velinput::reset();
-    velprocess::setfront(true);
-    velwindows::setfront(true);
-}
-} // namespace
-
-void Shell::SetUp() {
-    velscreen::configure(640, 480);
-    clearplatform();
-    host = std::make_unique<velhost::HeadlessHost>();
-    velhost::install(host.get());
-    velclock::set(1000);
-}
+void Shell::SetUp() { host = testsupport::opendesktop(); }
 
 void Shell::TearDown() {
     setoffscreenfaultfortesting({});
     standinworld::clear();
     releaseglobals();
-    clearplatform();
-    velhost::install(nullptr);
-    host.reset();
-    velclock::setmode(velclock::Mode::real);
+    testsupport::closedesktop(host);
 }
 
 void Shell::prepare() { prepareglobals(0, nullptr); }
