@@ -22,6 +22,7 @@
 #include "storage/vir.h"
 #include "tests/support/cardnavigation.h"
 #include "tests/support/projectbuilder.h"
+#include "tests/support/projectfolder.h"
 #include "tests/support/testsupport.h"
 #include "textengine/we_standin.h"
 
@@ -37,47 +38,19 @@ namespace {
 // A copy of a value that may sit at an unaligned place in a packed record.
 template <class T> T copy(T value) { return value; }
 
-Str255 pname;
-ConstStr255Param pstr(const std::string& s) {
-    pname[0] = UInt8(s.size());
-    std::memcpy(pname + 1, s.data(), s.size());
-    return pname;
-}
+using projectfolder::pstr;
 
-class FieldPut : public ::testing::Test {
+class FieldPut : public projectfolder::ProjectFolder {
 protected:
     void SetUp() override {
-        prepareglobals(0, nullptr);
-        makeoffscreen();
-        mainglobals.lockmessages = 1;
-        mainglobals.creator = FOUR_CHAR_CODE("ZIZi");
-        mainglobals.objectcache = 40;
-        mainglobals.textfont = 3;
-        mainglobals.textsize = 12;
+        ProjectFolder::SetUp();
+        if (HasFatalFailure()) return;
         mainglobals.textalign = -2;
         mainglobals.textheight = -1;
-        ASSERT_EQ(projectbuilder::usefolder(dir.path()), noErr);
-        vref = mainglobals.defvol;
-        dirid = mainglobals.defdir;
         ASSERT_EQ(createproject(vref, dirid, pstr("Put.vl45"), false), 0);
         ASSERT_EQ(openwindowat(vref, dirid, pstr("Put.vl45"), 1, 1, true), 0);
     }
-    void TearDown() override {
-        closewindows();
-        EXPECT_TRUE(mainglobals.projlist == nullptr);
-        standinworld::clear();
-        releaseglobals();
-    }
 
-    SInt16 command(const std::string& statement) {
-        Handle text, atoms;
-        PtrToHand(statement.data(), &text, Size(statement.size()));
-        tokenize(text, &atoms);
-        SInt16 err = comnew(nullptr, derefas<atom>(atoms), deref(text), Handle());
-        DisposeHandle(atoms);
-        DisposeHandle(text);
-        return err;
-    }
 
     // A reference to part index of the card or background, as readobj gives it.
     objread field(bool background, SInt16 index) {
@@ -118,14 +91,10 @@ protected:
     spot part(bool background, SInt16 index) {
         return loadentry<spot>(background ? mainglobals.curwind.backspots : mainglobals.curwind.cardspots, index);
     }
-
-    testsupport::TempDir dir;
-    SInt16 vref = 0;
-    SInt32 dirid = 0;
 };
 
 TEST_F(FieldPut, PrepositionsOnAnUnstyledField) {
-    ASSERT_EQ(command("new field"), 0);
+    ASSERT_EQ(runnew("new field"), 0);
     EXPECT_EQ(put(field(false, 0), "hello", putinto), 0);
     EXPECT_EQ(text(false, 0), "hello");
     EXPECT_EQ(put(field(false, 0), ">", putbefore), 0);
@@ -137,7 +106,7 @@ TEST_F(FieldPut, PrepositionsOnAnUnstyledField) {
 }
 
 TEST_F(FieldPut, StyledTextKeepsItsRunsAndFlavors) {
-    ASSERT_EQ(command("new field"), 0);
+    ASSERT_EQ(runnew("new field"), 0);
     spot s = part(false, 0);
     WEReference we;
     ASSERT_EQ(WENew(nullptr, nullptr, 0, &we), noErr);
@@ -168,7 +137,7 @@ TEST_F(FieldPut, StyledTextKeepsItsRunsAndFlavors) {
 }
 
 TEST_F(FieldPut, AFieldWithALiveRecordIsEditedThere) {
-    ASSERT_EQ(command("new field"), 0);
+    ASSERT_EQ(runnew("new field"), 0);
     spot s = part(false, 0);
     LongRect r{0, 0, 100, 150};
     WEReference we = createwerec(&s, &r, &r);
@@ -190,8 +159,8 @@ TEST_F(FieldPut, AFieldWithALiveRecordIsEditedThere) {
 }
 
 TEST_F(FieldPut, PuttingIntoTheWholeFieldScrollsItToTheTop) {
-    ASSERT_EQ(command("new field"), 0);
-    ASSERT_EQ(command("new field"), 0);
+    ASSERT_EQ(runnew("new field"), 0);
+    ASSERT_EQ(runnew("new field"), 0);
     for (SInt16 i : {0, 1}) {
         spot s = part(false, i);
         s.style = i == 0 ? 301 : 303;
@@ -205,8 +174,8 @@ TEST_F(FieldPut, PuttingIntoTheWholeFieldScrollsItToTheTop) {
 }
 
 TEST_F(FieldPut, Errors) {
-    ASSERT_EQ(command("new button"), 0);
-    ASSERT_EQ(command("new field"), 0);
+    ASSERT_EQ(runnew("new button"), 0);
+    ASSERT_EQ(runnew("new field"), 0);
     EXPECT_EQ(put(field(false, 0), "x", putinto), 10);
     EXPECT_EQ(put(field(false, 5), "x", putinto), 11);
     objread card = field(false, 0);
@@ -219,10 +188,10 @@ TEST_F(FieldPut, Errors) {
 
 TEST_F(FieldPut, BackgroundTextsBelongToEachCard) {
     mainglobals.curwind.editback = 1;
-    ASSERT_EQ(command("new field"), 0);
+    ASSERT_EQ(runnew("new field"), 0);
     mainglobals.curwind.editback = 0;
     ASSERT_EQ(put(field(true, 0), "first", putinto), 0);
-    ASSERT_EQ(command("new card"), 0);
+    ASSERT_EQ(runnew("new card"), 0);
     EXPECT_EQ(text(true, 0), "");
     ASSERT_EQ(put(field(true, 0), "second", putinto), 0);
     ASSERT_EQ(gotocardpos(1), 0);

@@ -20,6 +20,7 @@
 #include "storage/vir.h"
 #include "tests/support/cardnavigation.h"
 #include "tests/support/projectbuilder.h"
+#include "tests/support/projectfolder.h"
 #include "tests/support/testsupport.h"
 
 #include <gtest/gtest.h>
@@ -39,44 +40,13 @@ std::string textof(Handle h) {
     return h ? std::string(reinterpret_cast<const char*>(deref(h)), std::size_t(GetHandleSize(h))) : std::string();
 }
 
-Str255 pname;
-ConstStr255Param pstr(const std::string& s) {
-    pname[0] = UInt8(s.size());
-    std::memcpy(pname + 1, s.data(), s.size());
-    return pname;
-}
+using projectfolder::pstr;
 
-class Creation : public ::testing::Test {
+class Creation : public projectfolder::ProjectFolder {
 protected:
     void SetUp() override {
         velscreen::configure(1024, 768);
-        prepareglobals(0, nullptr);
-        makeoffscreen();
-        mainglobals.lockmessages = 1;
-        mainglobals.creator = FOUR_CHAR_CODE("ZIZi");
-        mainglobals.objectcache = 40;
-        mainglobals.textfont = 3;
-        mainglobals.textsize = 12;
-        ASSERT_EQ(projectbuilder::usefolder(dir.path()), noErr);
-        vref = mainglobals.defvol;
-        dirid = mainglobals.defdir;
-    }
-    void TearDown() override {
-        closewindows();
-        EXPECT_TRUE(mainglobals.projlist == nullptr) << "a project was left open";
-        standinworld::clear();
-        releaseglobals();
-    }
-
-    // Runs "new ..." and answers its status.
-    SInt16 run(const std::string& statement) {
-        Handle text, atoms;
-        EXPECT_EQ(PtrToHand(statement.data(), &text, Size(statement.size())), noErr);
-        EXPECT_EQ(tokenize(text, &atoms), 0);
-        SInt16 err = comnew(nullptr, derefas<atom>(atoms), deref(text), Handle());
-        DisposeHandle(atoms);
-        DisposeHandle(text);
-        return err;
+        ProjectFolder::SetUp();
     }
 
     starfile* project() { return mainglobals.curwind.proj; }
@@ -93,14 +63,10 @@ protected:
         EXPECT_EQ(getword(project(), mainglobals.curwind.wind, position, &w), 0);
         return w;
     }
-
-    testsupport::TempDir dir;
-    SInt16 vref = 0;
-    SInt32 dirid = 0;
 };
 
 TEST_F(Creation, ANewProjectHasOneWindowBackgroundAndCard) {
-    ASSERT_EQ(run("new project \"First.vl45\""), 0);
+    ASSERT_EQ(runnew("new project \"First.vl45\""), 0);
     ASSERT_TRUE(std::filesystem::exists(dir / "First.vl45"));
     ASSERT_EQ(copy(mainglobals.windcount), 1);
     const windloc& w = mainglobals.curwind;
@@ -170,13 +136,13 @@ TEST_F(Creation, WindowSizeFollowsTheScreenWidth) {
 }
 
 TEST_F(Creation, CardsBackgroundsAndWindowsShareTheWindowsCounter) {
-    ASSERT_EQ(run("new project \"Count.vl45\""), 0);
-    ASSERT_EQ(run("new card"), 0);
+    ASSERT_EQ(runnew("new project \"Count.vl45\""), 0);
+    ASSERT_EQ(runnew("new card"), 0);
     EXPECT_EQ(copy(mainglobals.curwind.cardid), 102);
     EXPECT_EQ(copy(mainglobals.curwind.cardpos), 2);
     EXPECT_EQ(copy(mainglobals.curwind.backid), 100);
 
-    ASSERT_EQ(run("new background"), 0);
+    ASSERT_EQ(runnew("new background"), 0);
     EXPECT_EQ(copy(mainglobals.curwind.backid), 103);
     EXPECT_EQ(copy(mainglobals.curwind.cardid), 104);
     EXPECT_EQ(copy(mainglobals.curwind.cardpos), 3);
@@ -188,13 +154,13 @@ TEST_F(Creation, CardsBackgroundsAndWindowsShareTheWindowsCounter) {
 
     // A card made on card 1 is inserted after it.
     ASSERT_EQ(gotocardpos(1), 0);
-    ASSERT_EQ(run("new card"), 0);
+    ASSERT_EQ(runnew("new card"), 0);
     EXPECT_EQ(copy(mainglobals.curwind.cardpos), 2);
     EXPECT_EQ(cardword(2).cardid, 105u);
     EXPECT_EQ(cardword(3).cardid, 102u);
 
     const SInt16 serial = mainglobals.newserial;
-    ASSERT_EQ(run("new window"), 0);
+    ASSERT_EQ(runnew("new window"), 0);
     EXPECT_EQ(copy(mainglobals.windcount), 2);
     EXPECT_EQ(copy(mainglobals.curwind.windid), 2);
     EXPECT_EQ(copy(mainglobals.curwind.windidnum), 101);
@@ -205,11 +171,11 @@ TEST_F(Creation, CardsBackgroundsAndWindowsShareTheWindowsCounter) {
 }
 
 TEST_F(Creation, EverythingSurvivesClosingAndReopening) {
-    ASSERT_EQ(run("new project \"Keep.vl45\""), 0);
-    ASSERT_EQ(run("new card"), 0);
-    ASSERT_EQ(run("new background"), 0);
-    ASSERT_EQ(run("new window"), 0);
-    ASSERT_EQ(run("new menu \"Tools\""), 0);
+    ASSERT_EQ(runnew("new project \"Keep.vl45\""), 0);
+    ASSERT_EQ(runnew("new card"), 0);
+    ASSERT_EQ(runnew("new background"), 0);
+    ASSERT_EQ(runnew("new window"), 0);
+    ASSERT_EQ(runnew("new menu \"Tools\""), 0);
     closewindows();
     ASSERT_TRUE(mainglobals.projlist == nullptr);
 
@@ -240,12 +206,12 @@ TEST_F(Creation, EverythingSurvivesClosingAndReopening) {
 }
 
 TEST_F(Creation, NewPartsGoOnTopWithTheirDefaults) {
-    ASSERT_EQ(run("new project \"Parts.vl45\""), 0);
-    ASSERT_EQ(run("new button"), 0);
-    ASSERT_EQ(run("new invisible field"), 0);
-    ASSERT_EQ(run("new graphic"), 0);
+    ASSERT_EQ(runnew("new project \"Parts.vl45\""), 0);
+    ASSERT_EQ(runnew("new button"), 0);
+    ASSERT_EQ(runnew("new invisible field"), 0);
+    ASSERT_EQ(runnew("new graphic"), 0);
     mainglobals.curwind.editback = 1;
-    ASSERT_EQ(run("new field"), 0);
+    ASSERT_EQ(runnew("new field"), 0);
     Handle card = mainglobals.curwind.cardspots;
     ASSERT_EQ(entrycount<spot>(card), 3);
     const spot button = loadentry<spot>(card, 0), field = loadentry<spot>(card, 1), graphic = loadentry<spot>(card, 2);
@@ -268,9 +234,9 @@ TEST_F(Creation, NewPartsGoOnTopWithTheirDefaults) {
 }
 
 TEST_F(Creation, ANewCardsBackgroundFieldsAreEmptyButKeepTheirStyles) {
-    ASSERT_EQ(run("new project \"Texts.vl45\""), 0);
+    ASSERT_EQ(runnew("new project \"Texts.vl45\""), 0);
     mainglobals.curwind.editback = 1;
-    ASSERT_EQ(run("new field"), 0);
+    ASSERT_EQ(runnew("new field"), 0);
     mainglobals.curwind.editback = 0;
     Handle back = mainglobals.curwind.backspots;
     spot f = loadentry<spot>(back, 0);
@@ -284,7 +250,7 @@ TEST_F(Creation, ANewCardsBackgroundFieldsAreEmptyButKeepTheirStyles) {
     PtrToXHand(packed, f.contents, sizeof packed);
     storeentry(back, 0, f);
 
-    ASSERT_EQ(run("new card"), 0);
+    ASSERT_EQ(runnew("new card"), 0);
     packedview v;
     ASSERT_TRUE(readpacked(loadentry<spot>(mainglobals.curwind.backspots, 0).contents, &v));
     EXPECT_EQ(copy(v.length), 0);
@@ -317,8 +283,8 @@ TEST_F(Creation, CommandErrors) {
         {"new project show extension now", 19},
         {"new project show extension", 62},
     };
-    ASSERT_EQ(run("new project \"Errors.vl45\""), 0);
-    for (auto c : cases) EXPECT_EQ(run(c.statement), c.status) << c.statement;
+    ASSERT_EQ(runnew("new project \"Errors.vl45\""), 0);
+    for (auto c : cases) EXPECT_EQ(runnew(c.statement), c.status) << c.statement;
     EXPECT_EQ(extensionmode, 1);
     EXPECT_EQ(UInt32(window().cardcount), 1u);
 }
@@ -326,40 +292,40 @@ TEST_F(Creation, CommandErrors) {
 TEST_F(Creation, ProjectFilesReplaceOnlyProjectFiles) {
     std::filesystem::create_directory(dir / "Folder.vl45");
     testsupport::writefile(dir / "notes.txt", {'h', 'i'});
-    EXPECT_EQ(run("new project \"Folder.vl45\""), 44);
-    EXPECT_EQ(run("new project \"notes.txt\""), 44);
+    EXPECT_EQ(runnew("new project \"Folder.vl45\""), 44);
+    EXPECT_EQ(runnew("new project \"notes.txt\""), 44);
     EXPECT_EQ(testsupport::readfile(dir / "notes.txt").size(), 2u);
-    ASSERT_EQ(run("new project \"Again.vl45\""), 0);
-    ASSERT_EQ(run("new card"), 0);
-    EXPECT_EQ(run("new project \"Again.vl45\""), 44);  // open: not replaced
+    ASSERT_EQ(runnew("new project \"Again.vl45\""), 0);
+    ASSERT_EQ(runnew("new card"), 0);
+    EXPECT_EQ(runnew("new project \"Again.vl45\""), 44);  // open: not replaced
     dumpcurrent();
-    ASSERT_EQ(run("new project \"Again.vl45\""), 0);
+    ASSERT_EQ(runnew("new project \"Again.vl45\""), 0);
     EXPECT_EQ(UInt32(window().cardcount), 1u);
     // A path names the folder; POSIX and colon paths both.
     std::filesystem::create_directory(dir / "sub");
-    ASSERT_EQ(run("new project \"" + (dir / "sub" / "Deep.vl45").string() + "\""), 0);
+    ASSERT_EQ(runnew("new project \"" + (dir / "sub" / "Deep.vl45").string() + "\""), 0);
     EXPECT_TRUE(std::filesystem::exists(dir / "sub" / "Deep.vl45"));
     std::string colons = "Disk" + (dir / "sub").string() + "/Colon.vl45";
     for (char& c : colons)
         if (c == '/') c = ':';
-    ASSERT_EQ(run("new project \"" + colons + "\""), 0);
+    ASSERT_EQ(runnew("new project \"" + colons + "\""), 0);
     EXPECT_TRUE(std::filesystem::exists(dir / "sub" / "Colon.vl45"));
 }
 
 TEST_F(Creation, FoldersAreMadeBesideTheProject) {
-    ASSERT_EQ(run("new project \"Home.vl45\""), 0);
-    EXPECT_EQ(run("new folder \":Stuff\""), 0);
+    ASSERT_EQ(runnew("new project \"Home.vl45\""), 0);
+    EXPECT_EQ(runnew("new folder \":Stuff\""), 0);
     EXPECT_TRUE(std::filesystem::is_directory(dir / "Stuff"));
-    EXPECT_EQ(run("new folder \":Stuff\""), 0);  // already there: no error
+    EXPECT_EQ(runnew("new folder \":Stuff\""), 0);  // already there: no error
     EXPECT_EQ(textof(mainglobals.result), "");
-    EXPECT_EQ(run("new folder \":missing:inner\""), 0);
+    EXPECT_EQ(runnew("new folder \":missing:inner\""), 0);
     EXPECT_NE(textof(mainglobals.result), "");
     EXPECT_FALSE(std::filesystem::exists(dir / "missing"));
 }
 
 TEST_F(Creation, CompactKeepsEveryRecord) {
-    ASSERT_EQ(run("new project \"Small.vl45\""), 0);
-    for (int i = 0; i < 5; ++i) ASSERT_EQ(run("new card"), 0);
+    ASSERT_EQ(runnew("new project \"Small.vl45\""), 0);
+    for (int i = 0; i < 5; ++i) ASSERT_EQ(runnew("new card"), 0);
     Handle text, atoms;
     PtrToHand("compact now", &text, 11);
     tokenize(text, &atoms);
