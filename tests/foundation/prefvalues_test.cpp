@@ -7,7 +7,7 @@
 #include "script/keywords.h"
 #include "shell/mainglobals.h"
 #include "testtext.h"
-#include "tests/support/testsupport.h"
+#include "tests/support/configfolder.h"
 
 #include <gtest/gtest.h>
 
@@ -28,20 +28,10 @@ std::string fredtext(fred* f) {
 // Every test gets its own configuration folder.
 class FredPreferences : public ::testing::Test {
 protected:
-    void SetUp() override {
-        if (const char* old = std::getenv("XDG_CONFIG_HOME")) saved = old;
-        setenv("XDG_CONFIG_HOME", dir.path().c_str(), 1);
-        prefs::resetfortesting();
-        key = CFStringCreateWithCString(nullptr, "value", kCFStringEncodingUTF8);
-    }
+    void SetUp() override { key = CFStringCreateWithCString(nullptr, "value", kCFStringEncodingUTF8); }
     void TearDown() override {
         disposfred(&out);
         CFRelease(key);
-        if (saved.empty())
-            unsetenv("XDG_CONFIG_HOME");
-        else
-            setenv("XDG_CONFIG_HOME", saved.c_str(), 1);
-        prefs::resetfortesting();
     }
 
     // Stores the fred, forgets the cache, and reads the value back into out.
@@ -51,8 +41,7 @@ protected:
         EXPECT_EQ(CFPreferencesGetAppFredValue(key, app, &out), 0);
     }
 
-    testsupport::TempDir dir;
-    std::string saved;
+    testsupport::ConfigFolder config;
     CFStringRef key = nullptr;
     CFStringRef app = kCFPreferencesCurrentApplication;
     fred out{};

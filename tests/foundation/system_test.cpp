@@ -6,7 +6,7 @@
 #include "platform/gestalt.h"
 #include "platform/memory.h"
 #include "shell/mainglobals.h"
-#include "tests/support/testsupport.h"
+#include "tests/support/configfolder.h"
 
 #include <gtest/gtest.h>
 
@@ -184,23 +184,10 @@ namespace {
 // Preference handles, each test in its own configuration folder.
 class PreferenceHandles : public ::testing::Test {
 protected:
-    void SetUp() override {
-        if (const char* old = std::getenv("XDG_CONFIG_HOME")) saved = old;
-        setenv("XDG_CONFIG_HOME", dir.path().c_str(), 1);
-        prefs::resetfortesting();
-        key = CFStringCreateWithCString(nullptr, "saved bytes", kCFStringEncodingUTF8);
-    }
-    void TearDown() override {
-        CFRelease(key);
-        if (saved.empty())
-            unsetenv("XDG_CONFIG_HOME");
-        else
-            setenv("XDG_CONFIG_HOME", saved.c_str(), 1);
-        prefs::resetfortesting();
-    }
+    void SetUp() override { key = CFStringCreateWithCString(nullptr, "saved bytes", kCFStringEncodingUTF8); }
+    void TearDown() override { CFRelease(key); }
 
-    testsupport::TempDir dir;
-    std::string saved;
+    testsupport::ConfigFolder config;
     CFStringRef key = nullptr;
     CFStringRef app = kCFPreferencesCurrentApplication;
 };

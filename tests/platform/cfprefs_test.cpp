@@ -1,6 +1,6 @@
 #include "platform/cfprefs.h"
 
-#include "tests/support/testsupport.h"
+#include "tests/support/configfolder.h"
 
 #include <gtest/gtest.h>
 
@@ -29,25 +29,9 @@ std::string readtext(const fs::path& p) {
 // Every test gets its own configuration folder and an empty cache.
 class Preferences : public ::testing::Test {
   protected:
-    void SetUp() override {
-        const char* old = std::getenv("XDG_CONFIG_HOME");
-        if (old) saved_ = old;
-        hadold_ = old != nullptr;
-        setenv("XDG_CONFIG_HOME", dir_.path().c_str(), 1);
-        prefs::resetfortesting();
-    }
-    void TearDown() override {
-        if (hadold_)
-            setenv("XDG_CONFIG_HOME", saved_.c_str(), 1);
-        else
-            unsetenv("XDG_CONFIG_HOME");
-        prefs::resetfortesting();
-    }
     fs::path prefsfile() const { return dir_.path() / "velmora" / "org.velmora.player.prefs"; }
 
-    testsupport::TempDir dir_;
-    std::string saved_;
-    bool hadold_ = false;
+    testsupport::ConfigFolder dir_;
 };
 
 TEST_F(Preferences, ValuesOfEveryKindSurviveAWriteAndARead) {
