@@ -140,13 +140,12 @@ Handle allocate(Size byteCount, bool clear) {
     e.size = size;
     e.capacity = capacity;
     e.flags = 0;
-    e.inuse = 1;
+    e.liveid = (std::uint32_t(e.generation) << memory_detail::indexbits) | (index + memory_detail::firstindex);
     ++e.changes;
     t.inuse += capacity;
     ++t.live;
     t.lasterror = noErr;
-    return Handle((std::uint32_t(e.generation) << memory_detail::indexbits) |
-                  (index + memory_detail::firstindex));
+    return Handle(e.liveid);
 }
 
 // Grows or shrinks a block's storage; keeps the data. Fails for a locked
@@ -195,7 +194,7 @@ void DisposeHandle(Handle h) {
     --t.live;
     e->data = nullptr;
     e->size = e->capacity = 0;
-    e->inuse = 0;
+    e->liveid = 0;
     e->flags = 0;
     ++e->changes;
     e->generation = static_cast<std::uint16_t>((e->generation + 1) & generationMask);

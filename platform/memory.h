@@ -81,9 +81,9 @@ struct Entry {
     std::uint64_t changes;
     std::uint32_t size;
     std::uint32_t capacity;
+    std::uint32_t liveid;  // the id of the handle using the entry; 0 while it is free
     std::uint16_t generation;
     std::uint8_t flags;
-    std::uint8_t inuse;
 };
 extern Entry* entries;
 extern std::uint32_t entrycount;
@@ -95,8 +95,7 @@ inline Entry* lookup(Handle h) {
     std::uint32_t index = (h.id & indexmask) - firstindex;
     if (index >= entrycount) return nullptr;
     Entry* e = &entries[index];
-    if (!e->inuse || e->generation != (h.id >> indexbits)) return nullptr;
-    return e;
+    return e->liveid == h.id ? e : nullptr;
 }
 } // namespace memory_detail
 
