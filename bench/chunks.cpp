@@ -46,7 +46,16 @@ const char* const script =
     "  repeat for each line L in s\r"
     "    add 1 to n\r"
     "  end repeat\r"
-    "end eachline\r";
+    "end eachline\r"
+    "on scaledword n\r"
+    "  put empty into t\r"
+    "  repeat with i = 1 to n\r"
+    "    put \"line\" && i && \"has a few words on it\" & return after t\r"
+    "  end repeat\r"
+    "  repeat with i = 1 to n\r"
+    "    get word 5 of line i of t\r"
+    "  end repeat\r"
+    "end scaledword\r";
 
 class Engine {
 public:
@@ -80,12 +89,19 @@ void BM_PutIntoLineI(benchmark::State& state) { run(state, "buildbyline"); }
 void BM_FixedWordOfLine(benchmark::State& state) { run(state, "fixedword"); }
 void BM_MovingWordOfLine(benchmark::State& state) { run(state, "movingword"); }
 void BM_EachLine(benchmark::State& state) { run(state, "eachline"); }
+// Building and reading a text of n lines, line by line: both halves stay
+// linear in n, as the complexity fit shows.
+void BM_ScaledWordOfLine(benchmark::State& state) {
+    run(state, ("scaledword " + std::to_string(state.range(0))).c_str());
+    state.SetComplexityN(state.range(0));
+}
 
 BENCHMARK(BM_AppendLines)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PutIntoLineI)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FixedWordOfLine)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_MovingWordOfLine)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_EachLine)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ScaledWordOfLine)->RangeMultiplier(2)->Range(5000, 80000)->Unit(benchmark::kMillisecond)->Complexity();
 
 } // namespace
 

@@ -132,7 +132,7 @@ Handle allocate(Size byteCount, bool clear) {
             return {};
         }
         index = static_cast<std::uint32_t>(t.entries.size());
-        t.entries.push_back(Entry{nullptr, 0, 0, 0, 0, 0});
+        t.entries.push_back(Entry{nullptr, 0, 0, 0, 0, 0, 0});
         publish(t);
     }
     Entry& e = t.entries[index];
@@ -140,12 +140,12 @@ Handle allocate(Size byteCount, bool clear) {
     e.size = size;
     e.capacity = capacity;
     e.flags = 0;
-    e.inuse = 1;
+    e.liveid = (std::uint32_t(e.generation) << memory_detail::indexbits) | (index + memory_detail::firstindex);
+    ++e.changes;
     t.inuse += capacity;
     ++t.live;
     t.lasterror = noErr;
-    return Handle((std::uint32_t(e.generation) << memory_detail::indexbits) |
-                  (index + memory_detail::firstindex));
+    return Handle(e.liveid);
 }
 
 // Grows or shrinks a block's storage; keeps the data. Fails for a locked
@@ -194,8 +194,9 @@ void DisposeHandle(Handle h) {
     --t.live;
     e->data = nullptr;
     e->size = e->capacity = 0;
-    e->inuse = 0;
+    e->liveid = 0;
     e->flags = 0;
+    ++e->changes;
     e->generation = static_cast<std::uint16_t>((e->generation + 1) & generationMask);
     t.freelist.push_back(static_cast<std::uint32_t>(e - t.entries.data()));
     t.lasterror = noErr;
@@ -219,6 +220,7 @@ void SetHandleSize(Handle h, Size newSize) {
         t.lasterror = memFullErr;
         return;
     }
+    ++e->changes;
     if (static_cast<std::uint32_t>(newSize) <= e->capacity) {
         // Within the block's room: nothing moves.
         e->size = static_cast<std::uint32_t>(newSize);
@@ -277,7 +279,7 @@ OSErr HandToHand(Handle* h) {
     if (OSErr err = MemError()) return err;
     Handle copy = NewHandle(size);
     if (!copy) return MemError();
-    if (size > 0) std::memcpy(deref(copy), deref(source), static_cast<std::size_t>(size));
+    if (size > 0) std::memcpy(deref(copy), derefread(source), static_cast<std::size_t>(size));
     *h = copy;
     return noErr;
 }
@@ -287,6 +289,7 @@ OSErr PtrAndHand(const void* src, Handle dst, Size count) {
     Entry* e = entryfor(dst);
     if (!e) return nilHandleErr;
     if (count <= 0) return noErr;
+    ++e->changes;
     const std::uint32_t old = e->size;
     const std::uint64_t size = static_cast<std::uint64_t>(old) + static_cast<std::uint64_t>(count);
     if (size <= e->capacity) {
@@ -308,7 +311,7 @@ OSErr HandAndHand(Handle src, Handle dst) {
     SetHandleSize(dst, old + count);
     if (OSErr err = MemError()) return err;
     // src may be dst: read the source after the resize.
-    std::memmove(deref(dst) + old, deref(src), static_cast<std::size_t>(count));
+    std::memmove(deref(dst) + old, derefread(src), static_cast<std::size_t>(count));
     return noErr;
 }
 
@@ -320,7 +323,7 @@ long Munger(Handle h, long offset, const void* ptr1, long len1, const void* ptr2
     if (ptr1) {
         if (len1 < 0) return -1;
         if (len1 > 0) {
-            const std::uint8_t* base = deref(h);
+            const std::uint8_t* base = derefread(h);
             const auto* pat = static_cast<const std::uint8_t*>(ptr1);
             const std::uint8_t* found = std::search(base + offset, base + size, pat, pat + len1);
             if (found == base + size) return -1;

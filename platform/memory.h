@@ -63,14 +63,27 @@ std::uint64_t MemoryInUse();
 std::size_t HandleCount();
 
 // --- dereferencing -------------------------------------------------------
+// Every handle counts the changes that may have been made to its bytes or
+// size: each Memory Manager call that resizes or writes a block, each
+// allocation and disposal, and each deref, derefas and derefsize (they give
+// a writable address, so they count as a change whether or not the caller
+// writes). Readers that only read use derefread and derefreadsize, which
+// leave the count alone. A cache of facts about a block's bytes (the line
+// positions of a text) stays valid exactly while handlechanges(h) answers the
+// number it noted; the count never goes back, also across the reuse of a
+// table entry, so a number once noted never names other contents.
+//
+// The one rule for writers: code that keeps a block's address across other
+// calls and writes through it later calls touchhandle(h) after writing.
 namespace memory_detail {
 struct Entry {
     std::uint8_t* data;
+    std::uint64_t changes;
     std::uint32_t size;
     std::uint32_t capacity;
+    std::uint32_t liveid;  // the id of the handle using the entry; 0 while it is free
     std::uint16_t generation;
     std::uint8_t flags;
-    std::uint8_t inuse;
 };
 extern Entry* entries;
 extern std::uint32_t entrycount;
@@ -82,24 +95,52 @@ inline Entry* lookup(Handle h) {
     std::uint32_t index = (h.id & indexmask) - firstindex;
     if (index >= entrycount) return nullptr;
     Entry* e = &entries[index];
-    if (!e->inuse || e->generation != (h.id >> indexbits)) return nullptr;
-    return e;
+    return e->liveid == h.id ? e : nullptr;
 }
 } // namespace memory_detail
 
 // Address of the block's first byte; null for a null or stale handle. Valid
-// until the block is resized (unless locked) or disposed.
+// until the block is resized (unless locked) or disposed. Counts as a change.
 inline std::uint8_t* deref(Handle h) {
     memory_detail::Entry* e = memory_detail::lookup(h);
-    return e ? e->data : nullptr;
+    if (!e) return nullptr;
+    ++e->changes;
+    return e->data;
 }
 template <class T> inline T* derefas(Handle h) { return reinterpret_cast<T*>(deref(h)); }
 // The block's address and size from one lookup, leaving MemError() alone: for
 // hot paths that read many blocks. Null and 0 for a null or stale handle.
+// Counts as a change.
 inline std::uint8_t* derefsize(Handle h, Size* size) {
     memory_detail::Entry* e = memory_detail::lookup(h);
+    if (!e) {
+        *size = 0;
+        return nullptr;
+    }
+    ++e->changes;
+    *size = static_cast<Size>(e->size);
+    return e->data;
+}
+// The same for reading only: no change is counted, so nothing may be written
+// through the address.
+inline const std::uint8_t* derefread(Handle h) {
+    const memory_detail::Entry* e = memory_detail::lookup(h);
+    return e ? e->data : nullptr;
+}
+inline const std::uint8_t* derefreadsize(Handle h, Size* size) {
+    const memory_detail::Entry* e = memory_detail::lookup(h);
     *size = e ? static_cast<Size>(e->size) : 0;
     return e ? e->data : nullptr;
+}
+// Notes a change made through an address kept from an earlier deref.
+inline void touchhandle(Handle h) {
+    if (memory_detail::Entry* e = memory_detail::lookup(h)) ++e->changes;
+}
+// The handle's change count; 0 for a null or stale handle (a live handle's
+// count is never 0).
+inline std::uint64_t handlechanges(Handle h) {
+    const memory_detail::Entry* e = memory_detail::lookup(h);
+    return e ? e->changes : 0;
 }
 
 // Owns a handle for the length of a scope and disposes of it on exit.

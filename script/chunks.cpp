@@ -69,10 +69,15 @@ const UInt8* textbytes(fred* v, SInt32* size) {
         *size = v->str[0];
         return v->str + 1;
     }
-    const UInt8* p = deref(v->text);
-    *size = p ? static_cast<SInt32>(GetHandleSize(v->text)) : 0;
+    Size bytes = 0;
+    const UInt8* p = derefreadsize(v->text, &bytes);
+    *size = static_cast<SInt32>(bytes);
     return p;
 }
+
+// The handle whose bytes a text value reads, for the delimiter marks; null
+// for an inline text.
+Handle texthandle(const fred* v) { return v->format == fredhand ? v->text : Handle(); }
 
 #if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
 // Skips 512-byte blocks that hold fewer than n bytes equal to c, lowering n
@@ -171,7 +176,59 @@ const UInt8* nthbyte(const UInt8* at, const UInt8* limit, UInt8 c, SInt32* n) {
     return nullptr;
 }
 
-void cutdelimited(const UInt8* p, UInt8 d, SInt32 from, SInt32 to, SInt32* start, SInt32* end) {
+// Delimiter marks: where the last cuts of a few texts in handles ended, so
+// that a cut of a later line or item goes on from there instead of counting
+// from the start again (line i of a text for i = 1, 2, 3 ... is then linear).
+// A mark says that the passed-th delimiter counted from base lies just before
+// offset. It holds while the handle's change count is the one noted with it:
+// every resize of the handle and every writable deref of it raise the count
+// (platform/memory.h), so a mark is never read for bytes that changed.
+struct delimitermark {
+    Handle text;  // null: a free mark
+    UInt8 delimiter;
+    SInt32 base;
+    std::uint64_t changes;
+    SInt32 passed;
+    SInt32 offset;
+    UInt32 used;  // when the mark was last read or written, for replacing the oldest
+};
+constexpr int markcount = 8;
+delimitermark marks[markcount];
+UInt32 markclock = 0;
+
+// The mark of the text, base and delimiter, valid or not; null when there is none.
+delimitermark* findmark(Handle text, SInt32 base, UInt8 d) {
+    for (delimitermark& m : marks)
+        if (m.text == text && m.base == base && m.delimiter == d) return &m;
+    return nullptr;
+}
+
+void notemark(delimitermark* m, Handle text, std::uint64_t changes, SInt32 base, UInt8 d, SInt32 passed,
+              SInt32 offset) {
+    if (!m) {
+        m = &marks[0];
+        for (delimitermark& c : marks)
+            if (c.used < m->used) m = &c;
+    }
+    *m = {text, d, base, changes, passed, offset, ++markclock};
+}
+
+// The address just past the k-th delimiter before at (k >= 1), looking no
+// further back than from; null when there are fewer.
+const UInt8* backdelimiters(const UInt8* from, const UInt8* at, UInt8 d, SInt32 k) {
+    while (at > from) {
+        const void* q = memrchr(from, d, std::size_t(at - from));
+        if (!q) return nullptr;
+        at = static_cast<const UInt8*>(q);
+        if (--k == 0) return at + 1;
+    }
+    return nullptr;
+}
+
+// Cuts [start, end) of the bytes at p down to chunks from..to split at the
+// delimiter d. text is the handle holding the bytes (null for others): its
+// mark, when valid, spares counting the delimiters it passed.
+void cutdelimited(const UInt8* p, UInt8 d, SInt32 from, SInt32 to, SInt32* start, SInt32* end, Handle text) {
     SInt32 s = *start, e = *end;
     if (s >= e) {
         *start = e;
@@ -180,21 +237,46 @@ void cutdelimited(const UInt8* p, UInt8 d, SInt32 from, SInt32 to, SInt32* start
     }
     const UInt8* limit = p + e;
     const UInt8* at = p + s;
-    if (SInt32 need = from - 1; need > 0) {
-        const UInt8* q = nthbyte(at, limit, d, &need);
+    const SInt32 need = from - 1;  // delimiters before the first chunk
+    SInt32 passed = 0;             // of them, those before at
+    delimitermark* mark = nullptr;
+    std::uint64_t changes = 0;
+    if (text) {
+        changes = handlechanges(text);
+        mark = findmark(text, s, d);
+        if (mark && mark->changes == changes && mark->offset <= e && mark->offset > s) {
+            mark->used = ++markclock;
+            if (need >= mark->passed) {
+                at = p + mark->offset;
+                passed = mark->passed;
+            } else if (mark->passed - need < need) {
+                // Nearer the mark than the start: count back from it.
+                if (const UInt8* q = backdelimiters(p + s, p + mark->offset, d, mark->passed - need + 1)) {
+                    at = q;
+                    passed = need;
+                }
+            }
+        }
+    }
+    if (SInt32 left = need - passed; left > 0) {
+        const UInt8* q = nthbyte(at, limit, d, &left);
         if (!q) {
             *start = e;
-            addcount = need;
+            addcount = left;
             return;
         }
         at = q + 1;
     }
     *start = static_cast<SInt32>(at - p);
     delcount = -1;
-    SInt32 n = std::max<SInt32>(to - from, 0) + 1;
+    const SInt32 count = std::max<SInt32>(to - from, 0) + 1;
+    SInt32 n = count;
     if (const UInt8* q = nthbyte(at, limit, d, &n)) {
         *end = static_cast<SInt32>(q - p);
         delcount = 1;
+        if (text) notemark(mark, text, changes, s, d, need + count, *end + 1);
+    } else if (text && need > 0) {
+        notemark(mark, text, changes, s, d, need, *start);
     }
 }
 
@@ -446,10 +528,10 @@ void domestchunkchar(fred* value, SInt32 from, SInt32 to, SInt32* start, SInt32*
     *start = std::clamp(*start, SInt32(0), *end);
     switch (kind) {
     case tkline:
-        cutdelimited(p, lowbyte(mainglobals.linedel), from, to, start, end);
+        cutdelimited(p, lowbyte(mainglobals.linedel), from, to, start, end, texthandle(value));
         break;
     case tkitem:
-        cutdelimited(p, lowbyte(mainglobals.itemdel), from, to, start, end);
+        cutdelimited(p, lowbyte(mainglobals.itemdel), from, to, start, end, texthandle(value));
         break;
     case tkword:
         cutwords(p, from, to, start, end);

@@ -158,4 +158,60 @@ TEST(Memory, GuardsDisposeAndRestoreState) {
     DisposePtr(p);
 }
 
+// Caches of facts about a block's bytes trust its change count: every call
+// that can change the bytes or the size must raise it, reading must not,
+// and a reused table entry must never come back with a count once noted.
+TEST(Memory, EveryWayOfChangingABlockRaisesItsChangeCount) {
+    Handle other = make("xyz");
+    const struct {
+        const char* what;
+        void (*change)(Handle h, Handle other);
+    } changes[] = {
+        {"deref", [](Handle h, Handle) { deref(h)[0] = 'q'; }},
+        {"derefas", [](Handle h, Handle) { derefas<char>(h)[1] = 'q'; }},
+        {"derefsize", [](Handle h, Handle) { Size n; derefsize(h, &n)[2] = 'q'; }},
+        {"touchhandle", [](Handle h, Handle) { touchhandle(h); }},
+        {"SetHandleSize within its room", [](Handle h, Handle) { SetHandleSize(h, GetHandleSize(h)); }},
+        {"SetHandleSize growing", [](Handle h, Handle) { SetHandleSize(h, 4000); }},
+        {"PtrToXHand", [](Handle h, Handle) { PtrToXHand("abc", h, 3); }},
+        {"PtrAndHand", [](Handle h, Handle) { PtrAndHand("\r", h, 1); }},
+        {"HandAndHand", [](Handle h, Handle o) { HandAndHand(o, h); }},
+        {"HandAndHand onto itself", [](Handle h, Handle) { HandAndHand(h, h); }},
+        {"Munger replacing", [](Handle h, Handle) { Munger(h, 0, "a", 1, "bb", 2); }},
+        {"Munger deleting", [](Handle h, Handle) { Munger(h, 0, nullptr, 1, "", 0); }},
+    };
+    for (const auto& c : changes) {
+        Handle h = make("a\rb\rc");
+        const std::uint64_t before = handlechanges(h);
+        EXPECT_NE(before, 0u) << c.what;
+        c.change(h, other);
+        EXPECT_GT(handlechanges(h), before) << c.what;
+        DisposeHandle(h);
+    }
+
+    Handle h = make("a\rb\rc");
+    const std::uint64_t before = handlechanges(h);
+    Size size = 0;
+    EXPECT_EQ(derefread(h)[0], 'a');
+    EXPECT_NE(derefreadsize(h, &size), nullptr);
+    EXPECT_EQ(size, 5);
+    GetHandleSize(h);
+    EXPECT_EQ(Munger(h, 0, "b", 1, nullptr, 0), 2);  // a search only
+    Handle copied = h;
+    EXPECT_EQ(HandToHand(&copied), noErr);
+    DisposeHandle(copied);
+    EXPECT_EQ(handlechanges(h), before);
+
+    // The entry comes back for the next handle with a count above every
+    // count its earlier handles had.
+    const std::uint64_t last = handlechanges(h);
+    DisposeHandle(h);
+    EXPECT_EQ(handlechanges(h), 0u);
+    Handle next = NewHandle(5);
+    EXPECT_EQ(next.id & 0x3FFFFF, h.id & 0x3FFFFF);
+    EXPECT_GT(handlechanges(next), last);
+    DisposeHandle(next);
+    DisposeHandle(other);
+}
+
 } // namespace

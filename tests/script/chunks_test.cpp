@@ -235,4 +235,125 @@ TEST_F(Chunks, MeIsTheObjectOnlyAtAPartLevel) {
     DisposeHandle(part.name);
 }
 
+// Cuts of lines and items go on from where the last cut of the same text
+// ended. Between such cuts the text is changed by every kind of write; each
+// later cut must give what a plain split of the text as it is now gives.
+std::string plainchunk(const std::string& text, char delimiter, int k) {
+    int n = 1;
+    std::size_t from = 0;
+    for (; n < k; ++n) {
+        from = text.find(delimiter, from);
+        if (from == std::string::npos) return "";
+        ++from;
+    }
+    return text.substr(from, text.find(delimiter, from) - from);
+}
+
+// Reads lines and items of s, each checked against a plain split: first a
+// few far from the start (they go on from where the cuts before them
+// ended), then all of them up and some down.
+void checkcuts(ScriptHarness& h, char itemdelimiter, const std::string& label) {
+    const std::string text = h.var("s");
+    auto check = [&](const char* kind, char delimiter, int k) {
+        if (::testing::Test::HasFailure()) return;
+        const std::string expression = std::string(kind) + " " + std::to_string(k) + " of s";
+        ASSERT_EQ(h.eval(expression), plainchunk(text, delimiter, k)) << expression << " after " << label;
+    };
+    auto checkall = [&](const char* kind, char delimiter) {
+        const int n = int(std::count(text.begin(), text.end(), delimiter)) + 1;
+        for (int k : {n, n - 1, n / 2 + 1, n / 2, n / 3, 3, 2, 1}) check(kind, delimiter, std::max(k, 1));
+        for (int k = 1; k <= n + 1; ++k) check(kind, delimiter, k);
+        for (int k = n + 1; k >= 1; k -= 5) check(kind, delimiter, k);
+    };
+    checkall("line", '\r');
+    checkall("item", itemdelimiter);
+    for (int k = 1; k <= 210; k += 11) {
+        const std::string line = plainchunk(text, '\r', k);
+        const std::string expression = "item 2 of line " + std::to_string(k) + " of s";
+        ASSERT_EQ(h.eval(expression), plainchunk(line, itemdelimiter, 2)) << expression << " after " << label;
+    }
+}
+
+TEST_F(Chunks, CutsAfterEveryKindOfWriteAgreeWithAPlainSplit) {
+    std::string base;
+    for (int k = 1; k <= 200; ++k) {
+        base += "w" + std::to_string(k) + std::string(std::size_t(k % 7), 'x') + ",i" + std::to_string(k) + ",j";
+        if (k < 200) base += '\r';
+    }
+    const struct {
+        const char* label;
+        std::vector<const char*> statements;
+        char itemdelimiter;
+    } cases[] = {
+        {"put into a line", {"put \"new\" into line 5 of s"}, ','},
+        {"put a long text into a line",
+         {"put \"a long line that moves every line after it by more than a line\" into line 5 of s"}, ','},
+        {"put lines into a line", {"put \"a\" & return & \"b\" into line 150 of s"}, ','},
+        {"put a return into a char", {"put return into char 3 of line 40 of s"}, ','},
+        {"put a letter into a char", {"put \"Q\" into char 3 of line 40 of s"}, ','},
+        {"put an item delimiter into a char", {"put \",\" into char 2 of line 10 of s"}, ','},
+        {"put lines of the same size again and again",
+         {"put \"ab\" & return into char 1 to 3 of s", "put \"a\" & return & \"b\" into char 1 to 3 of s",
+          "put return & \"ab\" into char 1 to 3 of s"},
+         ','},
+        {"put before the whole", {"put \"top\" & return before s"}, ','},
+        {"put after the whole", {"put return & \"tail,\" after s"}, ','},
+        {"put before a line", {"put \"mid\" & return before line 100 of s"}, ','},
+        {"put after a line", {"put return & \"end\" after line 100 of s"}, ','},
+        {"put beyond the last line", {"put \"far\" into line 205 of s"}, ','},
+        {"put beyond the last item of a line", {"put \"far\" into item 6 of line 3 of s"}, ','},
+        {"delete a line", {"delete line 3 of s"}, ','},
+        {"delete an item", {"delete item 20 of s"}, ','},
+        {"delete chars", {"delete char 1 to 50 of s"}, ','},
+        {"delete a word", {"delete word 1 of line 7 of s"}, ','},
+        {"arithmetic on a line", {"put 12 into line 12 of s", "add 1000 to line 12 of s"}, ','},
+        {"put a chunk of itself into the whole", {"put line 3 to 120 of s into s"}, ','},
+        {"put itself twice into the whole", {"put s & return & s into s"}, ','},
+        {"put into the whole", {"put \"a,b\" & return & \"c\" into s"}, ','},
+        {"another item delimiter", {"set the itemDelimiter to \"x\""}, 'x'},
+        {"a copy changed", {"put s into t", "put \"x\" & return into line 1 of t", "delete line 9 of t"}, ','},
+    };
+    for (const auto& c : cases) {
+        h.set("s", base);
+        checkcuts(h, ',', std::string(c.label) + " (before)");
+        for (const char* statement : c.statements) ASSERT_EQ(h.run(statement), 0) << statement;
+        checkcuts(h, c.itemdelimiter, c.label);
+        ASSERT_EQ(h.run("set the itemDelimiter to comma"), 0);
+    }
+}
+
+// A number in a variable is cut as its text under the number format of the
+// moment.
+TEST_F(Chunks, CutsOfANumberFollowTheNumberFormat) {
+    ASSERT_EQ(h.run("put 2 / 3 into s"), 0);
+    ASSERT_EQ(h.run("set the itemDelimiter to \".\""), 0);
+    EXPECT_EQ(h.eval("item 2 of s"), "666667");
+    ASSERT_EQ(h.run("set the numberFormat to \"0.000000000000000000000000000000000\""), 0);
+    EXPECT_EQ(h.eval("item 2 of s"), "666666666666667000000000000000000");
+    ASSERT_EQ(h.run("set the numberFormat to \"0.0\""), 0);
+    EXPECT_EQ(h.eval("item 2 of s"), "7");
+    EXPECT_EQ(h.eval("item 1 of s"), "0");
+    ASSERT_EQ(h.run("set the itemDelimiter to comma"), 0);
+}
+
+// Bytes written straight into a text's handle count as a change: the cut
+// after them sees them.
+TEST_F(Chunks, CutsSeeBytesWrittenInPlace) {
+    std::string text;
+    for (int k = 0; k < 400; ++k) text += "line" + std::to_string(k) + '\r';
+    fred v{};
+    ASSERT_EQ(charstonewfred(text.data(), static_cast<UInt32>(text.size()), &v), 0);
+    const auto size = static_cast<SInt32>(text.size());
+    auto line = [&](SInt32 k) {
+        SInt32 start = 0, end = size;
+        domestchunkchar(&v, k, k, &start, &end, tkline);
+        return std::string(reinterpret_cast<const char*>(derefread(v.text)) + start, std::size_t(end - start));
+    };
+    for (SInt32 k = 1; k <= 300; ++k) ASSERT_EQ(line(k), "line" + std::to_string(k - 1));
+    deref(v.text)[2] = '\r';  // "li" and "e0" now
+    EXPECT_EQ(line(300), "line298");
+    EXPECT_EQ(line(2), "e0");
+    disposfred(&v);
+}
+
 } // namespace

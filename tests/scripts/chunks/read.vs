@@ -76,3 +76,16 @@ put char 1 "abc" into x -- expect error: 7
 
 --@ test notaninteger
 put char "x" of "abc" into x -- expect error: 13
+
+--@ test loopvariablerewritten
+-- The loop variable's text is rewritten in place at every pass; the lines
+-- of each pass are those of its own text, never those a cut before found.
+put empty into s
+repeat with i = 1 to 4
+  put "pass" && i && char 1 to i * 6 of "abcdefghijklmnopqrstuvwxyz" & return & "two" && i & return & return & "four" && i & "," after s
+end repeat
+put empty into seen
+repeat for each item L in s
+  put line 4 of L & line 2 of L & "/" after seen
+end repeat
+put seen into x -- expect x: four 1two 1/four 2two 2/four 3two 3/four 4two 4/
