@@ -170,6 +170,10 @@ SInt16 givehandtofred(Handle h, fred* f) {
 SInt16 atomtofred(const atom* a, const UInt8* script, fred* f) {
     const UInt8* chars;
     SInt32 count = std::min<SInt32>(atomchars(a, script, &chars), 255);
+    if (count <= fredinlinemax) {
+        setinline(f, chars, count);
+        return 0;
+    }
     Str255 s;
     s[0] = static_cast<UInt8>(count);
     std::memcpy(s + 1, chars, std::size_t(count));

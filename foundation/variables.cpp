@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <utility>
 
 namespace {
 
@@ -260,14 +261,14 @@ SInt16 newparameter(varentry* out) {
     return lowcreate(nullptr, out);
 }
 
-void dumpparameters(Handle table) {
-    // Only live handles are kept; the table never moves while its entries'
-    // handles are disposed.
-    Size bytes = 0;
-    if (!derefsize(table, &bytes)) return;
-    const Size count = bytes / Size(sizeof(varentry));
-    for (Size i = 0; i < count; ++i) {
-        varentry e = entryfrom<varentry>(deref(table) + i * Size(sizeof(varentry)));
+namespace {
+
+// Gives back the entries of a parameter table from entry first on: names
+// and emptied values go to the spares. The table never moves while its
+// entries' handles are disposed.
+void releaseentries(Handle table, Size first, Size count) {
+    for (Size i = first; i < count; ++i) {
+        varentry e = entryfrom<varentry>(derefread(table) + i * Size(sizeof(varentry)));
         if (e.type <= varglobal) continue;
         Size namesize = 0;
         if (derefsize(e.name, &namesize)) {
@@ -282,8 +283,86 @@ void dumpparameters(Handle table) {
         }
         killfred(e.value);
     }
+}
+
+// Parameter tables of finished handlers, each with the entries of its
+// message, arguments and named parameters, values emptied and names in
+// place, kept for the next call of the same handler (owner names it).
+constexpr int keptmost = 8;
+struct kepttable {
+    const void* owner;
+    Handle table;
+};
+kepttable kept[keptmost];
+int keptnext = 0;
+
+} // namespace
+
+void dumpparameters(Handle table) {
+    // Only live handles are kept.
+    Size bytes = 0;
+    if (!derefreadsize(table, &bytes)) return;
+    releaseentries(table, 0, bytes / Size(sizeof(varentry)));
     SetHandleSize(table, 0);
     if (!sparetables.keep(table)) DisposeHandle(table);
+}
+
+void trimparameters(Handle table, Size count) {
+    Size bytes = 0;
+    if (!derefreadsize(table, &bytes)) return;
+    const Size had = bytes / Size(sizeof(varentry));
+    if (had <= count) return;
+    releaseentries(table, count, had);
+    SetHandleSize(table, count * Size(sizeof(varentry)));
+}
+
+Handle takeparametertable(const void* owner) {
+    for (kepttable& k : kept)
+        if (k.owner == owner && k.table) {
+            k.owner = nullptr;
+            return std::exchange(k.table, Handle());
+        }
+    return Handle();
+}
+
+void keepparametertable(const void* owner, Handle table, Size count) {
+    trimparameters(table, count);
+    // The values are emptied as dumpparameters empties them; an entry that
+    // holds no variable of its own (or a global's) makes the table unfit.
+    Size bytes = 0;
+    const UInt8* at = derefreadsize(table, &bytes);
+    if (!at || bytes != count * Size(sizeof(varentry))) return dumpparameters(table);
+    for (const UInt8* end = at + bytes; at < end; at += sizeof(varentry)) {
+        varentry e = entryfrom<varentry>(at);
+        fred* own = e.type <= varglobal ? nullptr : heldfred(e.value);
+        if (!own || own->link != e.value) return dumpparameters(table);
+        if (own->text) DisposeHandle(own->text);
+        emptyvariable(own, e.value);
+    }
+    kepttable* slot = nullptr;
+    for (kepttable& k : kept)
+        if (!k.table || k.owner == owner) {
+            slot = &k;
+            break;
+        }
+    if (!slot) {
+        slot = &kept[keptnext];
+        keptnext = (keptnext + 1) % keptmost;
+    }
+    if (slot->table) dumpparameters(slot->table);
+    *slot = {owner, table};
+}
+
+bool parameternamed(Handle table, Size index, UInt32 key, const UInt8* chars, int length) {
+    Size bytes = 0;
+    const UInt8* at = derefreadsize(table, &bytes);
+    if ((index + 1) * Size(sizeof(varentry)) > bytes) return false;
+    varentry e = entryfrom<varentry>(at + index * Size(sizeof(varentry)));
+    Size namesize = 0;
+    const UInt8* name = derefreadsize(e.name, &namesize);
+    if (length == 0) return name && namesize == 0;
+    // Names are stored as first written: the same characters, no length byte.
+    return e.key == key && namesize == length && std::memcmp(name, chars, std::size_t(length)) == 0;
 }
 
 int findprop(Handle list, SInt16* index, ConstStr255Param name) {

@@ -58,6 +58,20 @@ Handle newparametertable(Size capacity);
 // As lowcreate with no name: a new unnamed variable with an empty value.
 SInt16 newparameter(varentry* out);
 void dumpparameters(Handle table);
+// Gives back the entries from entry count on, as dumpparameters does, and
+// shortens the table to count entries.
+void trimparameters(Handle table, Size count);
+// A finished handler's table may be kept for the next call of the same
+// handler (owner names it; it is only compared): the table is cut to its
+// first count entries (message, arguments, named parameters), their values
+// are emptied and their names stay. A table that cannot be kept is dumped.
+// A few tables are kept; the oldest gives way. Taking answers the table kept
+// for owner (removing it), or a null handle. The taker checks the names.
+void keepparametertable(const void* owner, Handle table, Size count);
+Handle takeparametertable(const void* owner);
+// True when entry index of the table exists and has the name (key, chars):
+// for length 0, when it has no name.
+bool parameternamed(Handle table, Size index, UInt32 key, const UInt8* chars, int length);
 // 0 for a valid variable name, 18 for a malformed one, 97 for a keyword.
 SInt16 badname(ConstStr255Param name);
 

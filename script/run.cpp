@@ -34,6 +34,8 @@
 #include <algorithm>
 #include <cstring>
 
+UInt32 loopstackgrowths = 0;
+
 namespace {
 
 constexpr std::int64_t stackneeded = 32768;
@@ -99,6 +101,7 @@ atom** switches() { return derefas<atom*>(mainglobals.switchstack); }
 bool stackroom(Handle* stack, int top, std::size_t record, int step) {
     Size needed = Size((top / step + 1) * step) * Size(record);
     if (*stack && GetHandleSize(*stack) >= needed) return true;
+    ++loopstackgrowths;
     if (nomemory(needed)) return false;
     if (!*stack) {
         *stack = NewHandle(needed);

@@ -49,3 +49,6 @@ OSErr addrepeat();
 // Shrink the stacks to the whole steps holding their tops (at least one).
 void trimrepeatque();
 void trimswitchque();
+// Counts the times the repeat or switch stack was about to grow: stacks
+// that did not grow since a count was noted need no trimming back to it.
+extern UInt32 loopstackgrowths;

@@ -122,16 +122,27 @@ SInt16 findend(hier* element, SInt32 nameindex, SInt32* bodystart, SInt32* bodye
 
 // The parameter names of a handler's header line: name atoms in order,
 // whatever the validity of the list (bindnames reports its faults).
+// complete when the list is all there and ends as bindnames accepts it.
 constexpr int knownnames = 16;
 struct headernames {
     atom* names[knownnames];
     int count = 0;
+    bool complete = false;
 };
 void readheader(hier* element, SInt32 nameindex, headernames* header) {
     atom* a = &element->tokens[nameindex + 1];
-    while (header->count < knownnames && !islineend(a->token)) {
+    for (;;) {
+        if (a->token == tkendofline) {
+            header->complete = true;
+            return;
+        }
+        if (a->token == tkendoftext || header->count == knownnames) return;
         header->names[header->count++] = a;
-        if (a[1].token != tkcomma) break;
+        if (a[1].token == tkendofline) {
+            header->complete = true;
+            return;
+        }
+        if (a[1].token != tkcomma) return;
         a += 2;
     }
 }
@@ -140,14 +151,49 @@ void readheader(hier* element, SInt32 nameindex, headernames* header) {
 // variable's token does, so that later calls need not check it again.
 bool checkedname(const atom* a) { return a && a->token == tkvariable; }
 
-// Appends one argument value to the parameter table as entry number
-// position, taking over the value's text; named at once when its name was
-// checked before.
+SInt32 entriesof(Handle table) {
+    Size bytes = 0;
+    derefreadsize(table, &bytes);
+    return SInt32(bytes / Size(sizeof(varentry)));
+}
+
+// The table kept from the last call of the handler whose name atom is
+// given, when its entries carry the header's names, every one checked:
+// then the table needs only the values of this call. Else a null handle.
+Handle keptfor(const atom* name, const headernames& header, const UInt8* headertext) {
+    Handle table = takeparametertable(name);
+    if (!table) return table;
+    bool fits = header.complete;
+    for (int p = 1; fits && p <= header.count; ++p) {
+        const atom* a = header.names[p - 1];
+        const UInt8* chars = nullptr;
+        const int length = checkedname(a) ? std::min<SInt32>(atomchars(a, headertext, &chars), 255) : 0;
+        fits = length > 0 && parameternamed(table, p, UInt32(a->link), chars, length);
+    }
+    // An entry after the names is an argument's and has none.
+    if (fits && entriesof(table) > header.count + 1) fits = parameternamed(table, header.count + 1, 0, nullptr, 0);
+    if (fits) return table;
+    dumpparameters(table);
+    return Handle();
+}
+
+// Stores one argument value as entry number position of the parameter
+// table, taking over the value's text. A table kept from an earlier call
+// has the entry, named; else it is appended, named at once when its name
+// was checked before.
 SInt16 addargument(Handle table, fred* value, SInt16 position, const atom* name, const UInt8* nametext) {
     varentry e;
-    if (SInt16 err = newparameter(&e)) return err;
+    const bool kept = position < entriesof(table);
+    if (kept) {
+        UInt8* at = deref(table) + position * Size(sizeof(varentry));
+        std::memcpy(&e, at, sizeof e);
+        e.type = position;
+        std::memcpy(at, &e.type, sizeof e.type);
+    } else if (SInt16 err = newparameter(&e)) {
+        return err;
+    }
     SInt16 err = 0;
-    if (checkedname(name)) {
+    if (!kept && checkedname(name)) {
         // The name was checked by an earlier call: it goes into the entry's
         // empty name handle as it is.
         const UInt8* chars = nullptr;
@@ -158,7 +204,8 @@ SInt16 addargument(Handle table, fred* value, SInt16 position, const atom* name,
         }
     }
     e.type = position;
-    fred* held = derefas<fred>(e.value);
+    fred* held = heldfred(e.value);
+    if (!held) return errnomemory;
     if (value->kind == fredowned) {
         // An owned value moves into the variable with its text.
         const fred moved = *value;
@@ -169,6 +216,7 @@ SInt16 addargument(Handle table, fred* value, SInt16 position, const atom* name,
     } else {
         err = fredtofred(value, held);
     }
+    if (kept) return err;
     if (!err) err = addvars(table, &e);
     if (err) {
         if (e.name) DisposeHandle(e.name);
@@ -179,10 +227,11 @@ SInt16 addargument(Handle table, fred* value, SInt16 position, const atom* name,
 
 // Evaluates the arguments that follow the message atom into the table.
 SInt16 bindarguments(hier* path, atom* message, const UInt8* text, Handle vars, bool function, Handle table,
-                     const headernames& header, const UInt8* headertext) {
+                     const headernames& header, const UInt8* headertext, SInt16* count) {
     atom* at = message + 1;
     SInt16 position = 1;
     auto add = [&](fred* value) {
+        *count = position;
         const atom* name = position <= header.count ? header.names[position - 1] : nullptr;
         return addargument(table, value, position++, name, headertext);
     };
@@ -273,10 +322,25 @@ SInt16 bindnames(hier* element, SInt32 nameindex, Handle table) {
     }
 }
 
-// Shrinks the repeat and switch stacks back to their tops after a handler.
-void restoretops(SInt16 repeattop, SInt16 switchtop) {
+// Shapes a table kept from an earlier call for a call with count
+// arguments: a named parameter without an argument is an empty variable of
+// the handler, and entries of arguments past the names and past this call's
+// arguments go.
+void shapekept(Handle table, SInt16 count, int named) {
+    const SInt32 entries = entriesof(table);
+    UInt8* at = deref(table);
+    const SInt16 type = varlocal;
+    for (SInt32 p = count + 1; p <= named && p < entries; ++p)
+        std::memcpy(at + p * Size(sizeof(varentry)) + offsetof(varentry, type), &type, sizeof type);
+    trimparameters(table, 1 + std::max<Size>(count, named));
+}
+
+// Shrinks the repeat and switch stacks back to their tops after a handler
+// during which they grew (growths is the count noted when it began).
+void restoretops(SInt16 repeattop, SInt16 switchtop, UInt32 growths) {
     mainglobals.repeattop = repeattop;
     mainglobals.switchtop = switchtop;
+    if (growths == loopstackgrowths) return;
     trimrepeatque();
     trimswitchque();
 }
@@ -287,35 +351,51 @@ void restoretops(SInt16 repeattop, SInt16 switchtop) {
                                     Handle vars, fred* value, bool* valueset) {
     headernames header;
     readheader(element, nameindex, &header);
-    // Room for the message, the arguments and the names.
-    Handle table = newparametertable(Size(sizeof(varentry)) * (2 + header.count));
-    if (!table) return errnomemory;
-    varentry first;
-    SInt16 err = newparameter(&first);
-    if (!err) {
-        first.type = 0;
-        atomtofred(message, text, derefas<fred>(first.value));
-        err = addvars(table, &first);
-        if (err) killfred(first.value);
+    atom* name = &element->tokens[nameindex];
+    // The table of the last call of this handler, its names in place; else
+    // a new one with room for the message, the arguments and the names.
+    Handle table = keptfor(name, header, element->text);
+    const bool kept = bool(table);
+    SInt16 err = 0;
+    if (kept) {
+        varentry first;
+        std::memcpy(&first, derefread(table), sizeof first);
+        if (fred* held = heldfred(first.value)) atomtofred(message, text, held);
+    } else {
+        table = newparametertable(Size(sizeof(varentry)) * (2 + header.count));
+        if (!table) return errnomemory;
+        varentry first;
+        err = newparameter(&first);
+        if (!err) {
+            first.type = 0;
+            atomtofred(message, text, derefas<fred>(first.value));
+            err = addvars(table, &first);
+            if (err) killfred(first.value);
+        }
     }
-    if (!err) err = bindarguments(path, message, text, vars, value != nullptr, table, header, element->text);
+    SInt16 count = 0;
+    if (!err) err = bindarguments(path, message, text, vars, value != nullptr, table, header, element->text, &count);
     if (err) {
         dumpparameters(table);
         if (err > 0) posterror(path, message, text);
         return err;
     }
-    atom* name = &element->tokens[nameindex];
     SInt32 bodystart = 0, bodyend = 0;
-    err = bindnames(element, nameindex, table);
+    if (kept) shapekept(table, count, header.count);
+    else err = bindnames(element, nameindex, table);
     if (!err) err = findend(element, nameindex, &bodystart, &bodyend);
     if (err) {
         dumpparameters(table);
         posterror(element, name, element->text);
         return err;
     }
+    // The message, the arguments and the named parameters; the handler's
+    // own variables follow.
+    const SInt32 parameters = entriesof(table);
 
     const SInt16 repeattop = mainglobals.repeattop;
     const SInt16 switchtop = mainglobals.switchtop;
+    const UInt32 growths = loopstackgrowths;
     if (value) {
         if (*valueset) disposfred(value);
         newfred(value, fredowned, fredstring, 0);
@@ -326,7 +406,6 @@ void restoretops(SInt16 repeattop, SInt16 switchtop) {
         dumpparameters(table);
         return errnomemory;
     }
-    *l = dummylevl;
     l->variables = table;
     l->text = element->text;
     l->hierarchy = element;
@@ -346,12 +425,13 @@ void restoretops(SInt16 repeattop, SInt16 switchtop) {
         mainglobals.itemdel = itemdel;
         mainglobals.worddel = worddel;
     }
-    restoretops(repeattop, switchtop);
+    restoretops(repeattop, switchtop, growths);
     if (err == statexitrepeat) err = errexitrepeat;
     else if (err == statnextrepeat) err = errnextrepeat;
     else if (err == statdone) err = 0;
     if (err > 0) posterror(element, &element->tokens[bodystart], element->text);
-    dumpparameters(table);
+    if (header.complete) keepparametertable(name, table, parameters);
+    else dumpparameters(table);
     if (err > 0) posterror(element, name, element->text);
     return err;
 }

@@ -235,3 +235,30 @@ TEST_F(Senders, AbortStopsALoopOfBuiltinCommands) {
 }
 
 } // namespace
+
+// A handler's parameters come from its script as it is at each call, also
+// when the script changed since the last call of a handler of that name.
+TEST_F(Senders, ParametersFollowTheHandlerScriptFromCallToCall) {
+    const struct {
+        const char* function;
+        const char* expected;
+    } steps[] = {
+        {"function f a, b\rreturn a & \"|\" & b\rend f", "1|2"},
+        {"function f a, b\rreturn a & \"|\" & b\rend f", "1|2"},
+        {"function f b, a\rreturn a & \"|\" & b\rend f", "2|1"},
+        {"function f A, b\rreturn a & \"|\" & b\rend f", "1|2"},
+        {"function f x, y\rreturn y & x\rend f", "21"},
+        {"function f a\rreturn a\rend f", "1"},
+        {"function f\rreturn \"none\"\rend f", "none"},
+        {"function f a, b, c\rreturn a & \"|\" & b & \"|\" & c\rend f", "1|2|"},
+        {"function f a, b c\rreturn a\rend f", "error"},
+        {"function f a, b\rreturn a & \"|\" & b\rend f", "1|2"},
+    };
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.function);
+        for (int call = 0; call < 2; ++call) {
+            OSErr err = run("global g\rput empty into g\rput f(1, 2) into g", step.function);
+            EXPECT_EQ(std::string(step.expected), err ? "error" : global("g"));
+        }
+    }
+}

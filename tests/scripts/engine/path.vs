@@ -123,6 +123,38 @@ global trail
 fromcard
 put trail into x -- expect x: card card-again back shared
 
+--@ test parametersofrepeatedcallsagree
+-- Calls of one handler with more, fewer and no arguments, a handler that
+-- puts into its parameters and locals, and calls nested in arguments.
+put triple(1, 2, 3, 4) into x -- expect x: 1,2,3
+put triple(5) into x -- expect x: 5,,
+put triple(6, 7, 8, 9) into x -- expect x: 6,7,8
+put triple() into x -- expect x: ,,
+put triple(triple(1), triple(2, 3)) into x -- expect x: 1,,,2,3,,
+put changer(1) into x -- expect x: 2:new
+put changer(1) into x -- expect x: 2:new
+put changer() into x -- expect x: 1:new
+put depth(4) into x -- expect x: 4 3 2 1 0
+put triple(2, 3) into x -- expect x: 2,3,
+try
+  put triple(1, 2, 3 + "a") into x
+catch e
+end try
+put e into x -- expect x: 12
+put triple(7) into x -- expect x: 7,,
+function triple a, b, c
+  return a & "," & b & "," & c
+end triple
+function changer n
+  add 1 to n
+  put ":new" after mine
+  return n & mine
+end changer
+function depth n
+  if n = 0 then return 0
+  return n && depth(n - 1)
+end depth
+
 --@ test passwrongname
 pass somethingelse -- expect error: 30
 
