@@ -47,8 +47,13 @@ struct Name {
     Size size = 0;
     const UInt8* chars = derefreadsize(handle, &size);
     int length = int(std::min<Size>(size, 255));
-    while (length > 0 && chars[length - 1] == 0) --length;
-    if (length != wanted.length) return false;
+    // Trailing NULs are stripped only as far as the wanted length: a name
+    // that ends in a NUL there would be shorter still.
+    if (length != wanted.length) {
+        while (length > wanted.length && chars[length - 1] == 0) --length;
+        if (length != wanted.length) return false;
+    }
+    if (length > 0 && chars[length - 1] == 0) return false;
     for (int i = 0; i < length; ++i)
         if (chars[i] != wanted.chars[i] && lowertable[chars[i]] != lowertable[wanted.chars[i]]) return false;
     return true;

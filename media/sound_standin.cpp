@@ -1,6 +1,6 @@
 // Stand-in: sound, tunes and speech replace these.
 #include "media/sound_standin.h"
 
-SInt16 soundisplaying() { return 0; }
+SInt16 soundplaying = 0;
 void checksound(UInt32) {}
 void checkspeech() {}

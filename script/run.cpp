@@ -91,6 +91,18 @@ atom* afterline(atom* a) {
     return a->token == tkendofline ? a + 1 : a;
 }
 
+// The atom after the line of a statement sent as a message. A command word
+// keeps the distance in its link once found: the tokenizer leaves a command
+// word's link -1 and nothing else sets it, and the atoms of a script never
+// change, so the distance holds for as long as the word does.
+atom* statementend(atom* a) {
+    if (a->token < tkfirstcommand || a->token > tklastcommand) return afterline(a);
+    if (a->link > 0) return a + a->link;
+    atom* next = afterline(a);
+    a->link = SInt32(next - a);
+    return next;
+}
+
 // The step of the animated busy cursor.
 UInt32 busystep = 0;
 
@@ -318,7 +330,7 @@ OSErr blockrun::statement(atom* a, atom** next) {
     default: {
         SInt16 err = sendmes(h_, a, text_, vars_, nullptr, sendstatement);
         if (err) return fail(err, a);
-        *next = afterline(a);
+        *next = statementend(a);
         return 0;
     }
     }

@@ -515,7 +515,7 @@ OSErr sendmes(hier* path, atom* message, const UInt8* text, Handle vars, fred* v
     if (search && path) err = searchpath(path, message, text, vars, value);
     if (err == statpass) {
         SInt16 handled = 0;
-        err = xlookup(path, message, text, vars, &handled, value, 0);
+        if (loadedexternals > 0) err = xlookup(path, message, text, vars, &handled, value, 0);
         if (handled && err != statpass) {
             if (err > 0) posterror(path, message, text);
         } else if (value) {
