@@ -11,6 +11,7 @@
 #include "storage/nomemory.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <utility>
 
@@ -292,14 +293,16 @@ void releaseentries(Handle table, Size first, Size count) {
 
 // Parameter tables of finished handlers, each with the entries of its
 // message, arguments and named parameters, values emptied and names in
-// place, kept for the next call of the same handler (owner names it).
+// place, kept for the next call of the same handler (owner names it), one
+// place per owner.
 constexpr int keptmost = 8;
 struct kepttable {
     const void* owner;
     Handle table;
 };
 kepttable kept[keptmost];
-int keptnext = 0;
+
+kepttable& keptplace(const void* owner) { return kept[(reinterpret_cast<std::uintptr_t>(owner) >> 5) % keptmost]; }
 
 } // namespace
 
@@ -322,21 +325,22 @@ void trimparameters(Handle table, Size count) {
 }
 
 Handle takeparametertable(const void* owner) {
-    for (kepttable& k : kept)
-        if (k.owner == owner && k.table) {
-            k.owner = nullptr;
-            return std::exchange(k.table, Handle());
-        }
-    return Handle();
+    kepttable& k = keptplace(owner);
+    if (k.owner != owner) return Handle();
+    k.owner = nullptr;
+    return std::exchange(k.table, Handle());
 }
 
 void keepparametertable(const void* owner, Handle table, Size count) {
-    trimparameters(table, count);
-    // The values are emptied as dumpparameters empties them; an entry that
-    // holds no variable of its own (or a global's) makes the table unfit.
     Size bytes = 0;
     const UInt8* at = derefreadsize(table, &bytes);
-    if (!at || bytes != count * Size(sizeof(varentry))) return dumpparameters(table);
+    if (bytes != count * Size(sizeof(varentry))) {
+        trimparameters(table, count);
+        at = derefreadsize(table, &bytes);
+        if (!at || bytes != count * Size(sizeof(varentry))) return dumpparameters(table);
+    }
+    // The values are emptied as dumpparameters empties them; an entry that
+    // holds no variable of its own (or a global's) makes the table unfit.
     for (const UInt8* end = at + bytes; at < end; at += sizeof(varentry)) {
         varentry e = entryfrom<varentry>(at);
         fred* own = e.type <= varglobal ? nullptr : heldfred(e.value);
@@ -344,18 +348,9 @@ void keepparametertable(const void* owner, Handle table, Size count) {
         if (own->text) DisposeHandle(own->text);
         emptyvariable(own, e.value);
     }
-    kepttable* slot = nullptr;
-    for (kepttable& k : kept)
-        if (!k.table || k.owner == owner) {
-            slot = &k;
-            break;
-        }
-    if (!slot) {
-        slot = &kept[keptnext];
-        keptnext = (keptnext + 1) % keptmost;
-    }
-    if (slot->table) dumpparameters(slot->table);
-    *slot = {owner, table};
+    kepttable& k = keptplace(owner);
+    if (k.table) dumpparameters(k.table);
+    k = {owner, table};
 }
 
 bool parameternamed(Handle table, Size index, UInt32 key, const UInt8* chars, int length) {

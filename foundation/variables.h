@@ -65,7 +65,8 @@ void trimparameters(Handle table, Size count);
 // handler (owner names it; it is only compared): the table is cut to its
 // first count entries (message, arguments, named parameters), their values
 // are emptied and their names stay. A table that cannot be kept is dumped.
-// A few tables are kept; the oldest gives way. Taking answers the table kept
+// A few tables are kept, each in the place its owner picks; a new one
+// takes the place of the one there. Taking answers the table kept
 // for owner (removing it), or a null handle. The taker checks the names.
 void keepparametertable(const void* owner, Handle table, Size count);
 Handle takeparametertable(const void* owner);

@@ -82,7 +82,8 @@ bool namesmessage(const atom* name, const UInt8* nametext, const atom* message, 
     int a, b;
     const UInt8* x = atomchars(name, nametext, &a);
     const UInt8* y = atomchars(message, messagetext, &b);
-    return a == b && equalchars(x, y, a);
+    // Most calls write the name as the handler does.
+    return a == b && (std::memcmp(x, y, std::size_t(a)) == 0 || equalchars(x, y, a));
 }
 
 // Index of the atom after the line end that ends the statement at i.
