@@ -214,8 +214,22 @@ SInt16 putvariable(fred* own, fred* v, UInt16 preposition) {
     }
     // Before or after: the value's text goes in front of or behind the
     // variable's text, a number being written under the number format.
-    fred c = *own;
     SInt32 tsize;
+    if (preposition == putafter && own->format == fredhand) {
+        // Appended straight to the variable's text handle, which grows by
+        // half its room when full, unless the value's text lies in that very
+        // handle (put s after s), which the general way copies first.
+        const UInt8* t = textof(v, &tsize);
+        Size size = 0;
+        const UInt8* base = derefreadsize(own->text, &size);
+        if (base && (t < base || t >= base + size)) {
+            SInt16 err = 0;
+            if (tsize > 0 && (nomemory(tsize) || PtrAndHand(t, own->text, tsize) != noErr)) err = errnomemory;
+            disposfred(v);
+            return err;
+        }
+    }
+    fred c = *own;
     const UInt8* t = textof(v, &tsize);
     if (c.format != fredhand) formatfred(&c, fredhand);
     if (!c.text && !(c.text = newcheckedhandle(0))) {

@@ -17,6 +17,21 @@ put t into x -- expect x: 3.02.01.0
 put n & "" into x -- expect x: 3.0
 put d & "" into x -- expect x: 6.0
 
+--@ test appendingtoalongtext
+-- A text longer than a value holds inline grows in place; appending a
+-- variable's own text, or a part of it, to it reads the text before it grows.
+put "0123456789012345678901234567890123456789" into s
+repeat 3 times
+  put "ab" after s
+end repeat
+put char 39 to 47 of s into x -- expect x: 89ababab
+put s after s
+put char 41 to 52 of s into x -- expect x: ababab012345
+put char 1 to 6 of s after s
+put char 87 to 98 of s into x -- expect x: ababab012345
+put 1.5 after s
+put char 93 to 102 of s into x -- expect x: 0123451.5
+
 --@ test arithmeticonwholevariables
 put 10 into n
 put "  4 " into w
