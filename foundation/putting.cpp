@@ -127,13 +127,14 @@ SInt16 putlivefield(objread* r, spot& part, const UInt8* t, SInt32 n, SInt32 sta
 SInt16 putstoredfield(objread* r, spot& part, const UInt8* t, SInt32 n, SInt32 start, SInt32 end) {
     if (!(mainglobals.fieldidx >= 0)) mainglobals.fieldwe = WEReference();
     Handle contents = part.contents;
-    const SInt16 runs = deref(contents) ? loadrec<SInt16>(deref(contents)) : 0;
+    const UInt8* stored = derefread(contents);
+    const SInt16 runs = stored ? loadrec<SInt16>(stored) : 0;
     SInt16 err = 0;
     if (runs <= 0) {
         const SInt64 size = GetHandleSize(contents);
         const SInt64 room = fieldtextlimit - (size - (end - start));
         n = static_cast<SInt32>(std::clamp<SInt64>(n, 0, std::max<SInt64>(room, 0)));
-        err = doinsert(t, n, contents, start, end);
+        err = replacechunk(contents, start, end, t, n);
     } else {
         HiddenPen hidden;
         LongRect dest, view;
@@ -269,7 +270,7 @@ SInt16 pututil(objread* r, fred* v, UInt16 preposition) {
     SInt16 result = 0;
     switch (r->contkind) {
     case contvariable:
-        result = doinsert(t, tsize, c.text, start, end);
+        result = replacechunk(c.text, start, end, t, tsize);
         break;
     case contmessage: {
         if (mainglobals.msgtext) {

@@ -213,6 +213,20 @@ void notemark(delimitermark* m, Handle text, std::uint64_t changes, SInt32 base,
     *m = {text, d, base, changes, passed, offset, ++markclock};
 }
 
+// What the last line or item cut of a text in a handle learned: [base, at)
+// of the text holds passed delimiters, as long as the handle's change count
+// is the one noted. A write into that text at at (replacechunk) turns it into
+// a mark for the new text.
+struct cutfact {
+    Handle text;  // null: nothing known
+    UInt8 delimiter;
+    SInt32 base;
+    SInt32 at;
+    SInt32 passed;
+    std::uint64_t changes;
+};
+cutfact lastcut;
+
 // The address just past the k-th delimiter before at (k >= 1), looking no
 // further back than from; null when there are fewer.
 const UInt8* backdelimiters(const UInt8* from, const UInt8* at, UInt8 d, SInt32 k) {
@@ -233,6 +247,7 @@ void cutdelimited(const UInt8* p, UInt8 d, SInt32 from, SInt32 to, SInt32* start
     if (s >= e) {
         *start = e;
         addcount = from - 1;
+        if (text) lastcut = {text, d, e, e, 0, handlechanges(text)};
         return;
     }
     const UInt8* limit = p + e;
@@ -263,11 +278,13 @@ void cutdelimited(const UInt8* p, UInt8 d, SInt32 from, SInt32 to, SInt32* start
         if (!q) {
             *start = e;
             addcount = left;
+            if (text) lastcut = {text, d, s, e, need - left, changes};
             return;
         }
         at = q + 1;
     }
     *start = static_cast<SInt32>(at - p);
+    if (text) lastcut = {text, d, s, *start, need, changes};
     delcount = -1;
     const SInt32 count = std::max<SInt32>(to - from, 0) + 1;
     SInt32 n = count;
@@ -690,6 +707,36 @@ SInt16 destchunk(hier* path, atom* tokens, const UInt8* text, Handle vars, SInt3
     r->start = static_cast<UInt32>(start);
     r->end = static_cast<UInt32>(end);
     r->delcount = (start == first && delcount < 1) ? 0 : delcount;
+    return 0;
+}
+
+SInt16 replacechunk(Handle h, SInt32 start, SInt32 end, const UInt8* t, SInt32 count) {
+    // What the last cut knew of the delimiters in front of start, when it
+    // was a cut of these very bytes.
+    const cutfact fact = lastcut;
+    const bool known = h && fact.text == h && fact.changes == handlechanges(h) && fact.at == start &&
+                       start <= end && count >= 0;
+    // The written bytes' delimiters are counted before the write: t may lie
+    // inside h, which the write moves.
+    SInt32 inside = 0, last = -1;
+    if (known && count > 0) {
+        inside = countbyte(t, 0, count, fact.delimiter);
+        if (inside) last = SInt32(static_cast<const UInt8*>(memrchr(t, fact.delimiter, std::size_t(count))) - t);
+    }
+    if (SInt16 err = doinsert(t, count, h, start, end)) return err;
+    if (!known) return 0;
+    // The last delimiter in front of the end of the written bytes: the last
+    // one written, or else the one just before start.
+    SInt32 offset;
+    if (last >= 0) {
+        offset = start + last + 1;
+    } else {
+        const UInt8* p = derefread(h);
+        if (fact.passed == 0 || start <= fact.base || p[start - 1] != fact.delimiter) return 0;
+        offset = start;
+    }
+    notemark(findmark(h, fact.base, fact.delimiter), h, handlechanges(h), fact.base, fact.delimiter,
+             fact.passed + inside, offset);
     return 0;
 }
 
