@@ -235,16 +235,24 @@ SInt16 pututil(objread* r, fred* v, UInt16 preposition) {
     SInt32 tsize;
     const UInt8* t = textof(v, &tsize);
     HandleGuard grown;
+    UInt8 small[256];  // a short text with its delimiters, without a handle
     const SInt32 add = std::max<SInt32>(r->addlines, 0) + std::max<SInt32>(r->additems, 0);
     if (add > 0) {
         const SInt64 total = SInt64(add) + tsize;
-        if (total <= 0x7FFFFFF0) grown.reset(newcheckedhandle(static_cast<SInt32>(total)));
-        if (!grown.get()) {
+        UInt8* g = nullptr;
+        if (total <= 0x7FFFFFF0 && !nomemory(static_cast<SInt32>(total))) {
+            if (total <= SInt64(sizeof small)) {
+                g = small;
+            } else {
+                grown.reset(NewHandle(static_cast<SInt32>(total)));
+                g = deref(grown.get());
+            }
+        }
+        if (!g) {
             if (r->contkind == contfield) writeobj(r);
             disposfred(v);
             return errnomemory;
         }
-        UInt8* g = deref(grown.get());
         const SInt32 lines = std::max<SInt32>(r->addlines, 0);
         std::memset(g, static_cast<UInt8>(mainglobals.linedel & 0xFF), std::size_t(lines));
         std::memset(g + lines, static_cast<UInt8>(mainglobals.itemdel & 0xFF), std::size_t(add - lines));

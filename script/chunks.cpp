@@ -345,6 +345,15 @@ SInt32 countbyte(const UInt8* p, SInt32 s, SInt32 e, UInt8 d) {
 SInt16 chunknumber(hier* path, atom* tokens, const UInt8* text, Handle vars, SInt32* count, SInt32* n) {
     atom* a = tokens;
     int next = nexttoken(a);
+    if (a->token == tkvariable && (next == tkto || next == tkof)) {
+        // A variable holding an integer, as a loop counter does.
+        fred f{};
+        if (fastfindvars(a, text, vars, &f) == 0 && f.format == fredlong) {
+            *n = f.integer;
+            *count = 1;
+            return 0;
+        }
+    }
     if (a->token == tknumber && (next == tkto || next == tkof)) {
         if (a->link == 0 && a->number >= 1 && a->number <= 2147483647.0 && a->number == SInt32(a->number)) {
             *n = static_cast<SInt32>(a->number);
@@ -719,9 +728,14 @@ SInt16 replacechunk(Handle h, SInt32 start, SInt32 end, const UInt8* t, SInt32 c
     // The written bytes' delimiters are counted before the write: t may lie
     // inside h, which the write moves.
     SInt32 inside = 0, last = -1;
-    if (known && count > 0) {
-        inside = countbyte(t, 0, count, fact.delimiter);
-        if (inside) last = SInt32(static_cast<const UInt8*>(memrchr(t, fact.delimiter, std::size_t(count))) - t);
+    if (known) {
+        // Written values hold few delimiters, if any: one memchr per delimiter.
+        for (const UInt8 *at = t, *limit = t + count; at < limit; ++at) {
+            at = static_cast<const UInt8*>(std::memchr(at, fact.delimiter, std::size_t(limit - at)));
+            if (!at) break;
+            ++inside;
+            last = SInt32(at - t);
+        }
     }
     if (SInt16 err = doinsert(t, count, h, start, end)) return err;
     if (!known) return 0;
