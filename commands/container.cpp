@@ -205,7 +205,10 @@ SInt16 comarith(hier* path, atom* atoms, const UInt8* text, Handle vars) {
             double x = 0, y = 0;
             SInt16 err = fredtodouble(&operand, &x);
             disposfred(&operand);
-            if (!err) err = containernumber(*variable, 0, INT32_MAX, &y);
+            if (!err) {
+                if (variable->format == freddouble) y = variable->dbl;
+                else err = containernumber(*variable, 0, INT32_MAX, &y);
+            }
             if (err) return err;
             // Copying a number into a variable without a text handle to give
             // back only sets its number: store it in place.

@@ -116,11 +116,6 @@ void longtofred(SInt32 n, fred* f) {
     f->integer = n;
 }
 
-void doubletofred(double x, fred* f) {
-    f->format = freddouble;
-    f->dbl = x;
-}
-
 void booltofred(UInt16 b, fred* f) {
     f->format = fredbool;
     f->integer = b ? 1 : 0;

@@ -50,7 +50,10 @@ static_assert(offsetof(fred, dbl) == 8 && offsetof(fred, text) == 16 &&
 // --- creating and filling --------------------------------------------------
 fred* newfred(fred* f, SInt16 kind, UInt16 format, SInt32 size);
 void longtofred(SInt32 n, fred* f);
-void doubletofred(double x, fred* f);
+inline void doubletofred(double x, fred* f) {
+    f->format = freddouble;
+    f->dbl = x;
+}
 void booltofred(UInt16 b, fred* f);
 SInt16 stringtofred(ConstStr255Param s, fred* f);
 SInt16 handtofred(Handle h, fred* f);

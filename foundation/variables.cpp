@@ -44,7 +44,7 @@ struct Name {
 // NULs) compared with the wanted name, A-Z folded.
 [[gnu::always_inline]] inline bool samename(Handle handle, Name wanted) {
     Size size = 0;
-    const UInt8* chars = derefsize(handle, &size);
+    const UInt8* chars = derefreadsize(handle, &size);
     int length = int(std::min<Size>(size, 255));
     while (length > 0 && chars[length - 1] == 0) --length;
     if (length != wanted.length) return false;
@@ -54,10 +54,11 @@ struct Name {
 }
 
 // Address of the first entry whose key and name match, or null. Keys are
-// read in place; only an entry with the same key has its name compared.
+// read in place; only an entry with the same key has its name compared. The
+// table is only read, so its change count stays as it was.
 template <class Entry> [[gnu::always_inline]] inline const UInt8* findentry(Handle table, UInt32 key, Name name) {
     Size bytes = 0;
-    const UInt8* at = derefsize(table, &bytes);
+    const UInt8* at = derefreadsize(table, &bytes);
     const UInt8* end = at + bytes / Size(sizeof(Entry)) * Size(sizeof(Entry));
     for (; at < end; at += sizeof(Entry)) {
         UInt32 k;

@@ -591,8 +591,44 @@ UInt16 readoperator(const atom* tokens, SInt32* width) {
     }
     at += used;
     mainglobals.exprdepth = SInt16(++top);
-    if (!isoperator(tokens[at].token)) {
-        err = operate(&left, firstop, &right);
+
+    // While each operator binds no tighter than the one before it, the
+    // reduction below would apply the one before as the next is read: it is
+    // applied here at that moment, so that "a & b & c" or "a + b - c" never
+    // needs the stack. The depth still rises by two per operand. An
+    // operator's error waits until every operand is read, as it would if all
+    // operands were read first; later operators are then not applied.
+    UInt16 pending = firstop;
+    SInt16 failed = 0;
+    while (isoperator(tokens[at].token)) {
+        const UInt16 op = readoperator(tokens + at, &width);
+        const int level = bindinglevel(op), before = bindinglevel(pending);
+        if (!failed && (before < level || (level == 8 && before == 8))) break;
+        if (!failed) failed = operate(&left, pending, &right);
+        disposfred(&right);
+        pending = op;
+        at += width;
+        if (top + 1 > maxdepth) {
+            disposfred(&left);
+            mainglobals.exprdepth = SInt16(depth);
+            return errexprnesting;
+        }
+        mainglobals.exprdepth = SInt16(++top);
+        right = fred{};
+        err = factor(h, tokens + at, text, vars, &used, &right);
+        if (!err) err = ownvalue(&right);
+        if (!err && top + 1 > maxdepth) err = errexprnesting;
+        if (err) {
+            disposfred(&right);
+            disposfred(&left);
+            mainglobals.exprdepth = SInt16(depth);
+            return err;
+        }
+        at += used;
+        mainglobals.exprdepth = SInt16(++top);
+    }
+    if (failed || !isoperator(tokens[at].token)) {
+        err = failed ? failed : operate(&left, pending, &right);
         disposfred(&right);
         mainglobals.exprdepth = SInt16(depth);
         if (err) {
@@ -603,19 +639,21 @@ UInt16 readoperator(const atom* tokens, SInt32* width) {
         *count = at;
         return 0;
     }
-    // The expression stack is allocated once and never moves.
+    // The expression stack is allocated once and never moves. The operands
+    // left start two entries below the top.
     exprentry* const stack = stackentry(0);
-    stack[base] = exprentry{0, left};
+    const int bottom = top - 2;
+    stack[bottom] = exprentry{0, left};
     // An operator's own entry holds no value: only its kind is ever read.
-    stack[base + 1].op = firstop;
-    stack[base + 1].value.kind = fredreleased;
-    stack[base + 2] = exprentry{firstop, right};
+    stack[bottom + 1].op = pending;
+    stack[bottom + 1].value.kind = fredreleased;
+    stack[bottom + 2] = exprentry{pending, right};
     int operators = 1;
     do {
         const UInt16 op = readoperator(tokens + at, &width);
         at += width;
         if (top + 1 > maxdepth) {
-            unwind(base, top, depth);
+            unwind(bottom, top, depth);
             return errexprnesting;
         }
         ++top;
@@ -627,13 +665,13 @@ UInt16 readoperator(const atom* tokens, SInt32* width) {
         if (!err) err = ownvalue(&operand);
         if (err) {
             disposfred(&operand);
-            unwind(base, top, depth);
+            unwind(bottom, top, depth);
             return err;
         }
         at += used;
         if (top + 1 > maxdepth) {
             disposfred(&operand);
-            unwind(base, top, depth);
+            unwind(bottom, top, depth);
             return errexprnesting;
         }
         ++top;
@@ -647,9 +685,9 @@ UInt16 readoperator(const atom* tokens, SInt32* width) {
     int oplevel[maxoperators];
     int operand[maxoperators + 1];
     int ops = 0, operands = 0;
-    operand[operands++] = base;
+    operand[operands++] = bottom;
     for (int k = 1; k <= operators; ++k) {
-        int entry = base + 2 * k;
+        int entry = bottom + 2 * k;
         UInt16 op = stack[entry].op;
         int lvl = bindinglevel(op);
         while (ops > 0 && oplevel[ops - 1] >= lvl && !(lvl == 8 && oplevel[ops - 1] == 8)) {
@@ -657,7 +695,7 @@ UInt16 readoperator(const atom* tokens, SInt32* width) {
             int left = operand[operands - 1];
             err = operate(&stack[left].value, UInt16(opstack[--ops]), &stack[right].value);
             if (err) {
-                unwind(base, top, depth);
+                unwind(bottom, top, depth);
                 return err;
             }
         }
@@ -670,12 +708,12 @@ UInt16 readoperator(const atom* tokens, SInt32* width) {
         int left = operand[operands - 1];
         err = operate(&stack[left].value, UInt16(opstack[--ops]), &stack[right].value);
         if (err) {
-            unwind(base, top, depth);
+            unwind(bottom, top, depth);
             return err;
         }
     }
-    *value = stack[base].value;
-    unwind(base + 1, top, depth);
+    *value = stack[bottom].value;
+    unwind(bottom + 1, top, depth);
     *count = at;
     return 0;
 }

@@ -228,9 +228,10 @@ SInt16 bindnames(hier* element, SInt32 nameindex, Handle table) {
     for (SInt16 position = 1;; ++position) {
         atom* a = &tokens[i];
         Str255 name;
-        atomtostring(a, element->text, name);
+        name[0] = 0;
         const bool checked = checkedname(a);
         if (!checked) {
+            atomtostring(a, element->text, name);
             if (SInt16 err = badname(name)) return err;
             a->token = tkvariable;
             a->link = SInt32(namekey(name + 1, name[0]));
@@ -244,6 +245,8 @@ SInt16 bindnames(hier* element, SInt32 nameindex, Handle table) {
             if (e->type != position) return errargument;
             Size namesize = 0;
             if (!checked || !derefsize(e->name, &namesize) || namesize == 0) {
+                // The argument's entry is named here when addargument could not.
+                if (checked) atomtostring(a, element->text, name);
                 if (e->name) DisposeHandle(e->name);
                 Handle h;
                 if (SInt16 err = stringtonewh(name, &h)) return err;
@@ -252,6 +255,7 @@ SInt16 bindnames(hier* element, SInt32 nameindex, Handle table) {
                 e->key = key;
             }
         } else {
+            if (checked) atomtostring(a, element->text, name);
             varentry e;
             if (SInt16 err = lowcreate(name, &e)) return err;
             if (SInt16 err = addvars(table, &e)) {

@@ -113,3 +113,25 @@ end noargs
 function sum a, b, c
   return a + b + c
 end sum
+
+--@ test chains
+put 1 - 2 - 3 * 2 + 10 into x -- expect x: 3
+put "a" & 1 + 2 * 3 & "b" into x -- expect x: a7b
+put 2 * 3 ^ 2 ^ 2 - 1 into x -- expect x: 161
+put 1 + 1 = 2 and 3 > 2 into x -- expect x: true
+put 10 / 2 / 5 & "!" && 4 - 1 into x -- expect x: 1! 3
+
+--@ test chainerrors
+global calls
+put 0 into calls
+try
+  put "a" + 1 & tally() into x
+catch status
+end try
+put calls into y -- expect y: 1
+put "a" + 1 & hello into x -- expect error: 16
+function tally
+  global calls
+  add 1 to calls
+  return calls
+end tally
