@@ -505,7 +505,7 @@ SInt16 sourcechunk(hier* path, atom* tokens, const UInt8* text, Handle vars, SIn
     textbytes(&container, &size);
     SInt32 start = 0, end = size;
     for (SInt16 kind = tkline; kind <= tkchar; ++kind)
-        chunkset(&container, &set[kind - tkline], kind, &start, &end);
+        if (set[kind - tkline].mode != chunknone) chunkset(&container, &set[kind - tkline], kind, &start, &end);
     const UInt8* p = textbytes(&container, &size);
     SInt16 err;
     if (end - start <= fredinlinemax) {
@@ -706,13 +706,14 @@ SInt16 destchunk(hier* path, atom* tokens, const UInt8* text, Handle vars, SInt3
     delcount = addcount = 0;
     SInt32 start = static_cast<SInt32>(r->start), end = static_cast<SInt32>(r->end);
     const SInt32 first = start;
-    chunkset(&r->contvalue, &set[0], tkline, &start, &end);
+    // Only the kinds given cut (most targets give one).
+    if (set[0].mode != chunknone) chunkset(&r->contvalue, &set[0], tkline, &start, &end);
     r->addlines = addcount;
     addcount = 0;
-    chunkset(&r->contvalue, &set[1], tkitem, &start, &end);
+    if (set[1].mode != chunknone) chunkset(&r->contvalue, &set[1], tkitem, &start, &end);
     r->additems = addcount;
-    chunkset(&r->contvalue, &set[2], tkword, &start, &end);
-    chunkset(&r->contvalue, &set[3], tkchar, &start, &end);
+    if (set[2].mode != chunknone) chunkset(&r->contvalue, &set[2], tkword, &start, &end);
+    if (set[3].mode != chunknone) chunkset(&r->contvalue, &set[3], tkchar, &start, &end);
     r->start = static_cast<UInt32>(start);
     r->end = static_cast<UInt32>(end);
     r->delcount = (start == first && delcount < 1) ? 0 : delcount;
