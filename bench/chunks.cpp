@@ -1,6 +1,7 @@
 // Chunk and put workloads through the whole engine: building a 10,000-line
 // text by appending and by putting into line i, reading a word of a line at
-// a fixed and at a moving position, and walking the lines. Each benchmark
+// a fixed and at a moving position, and walking the lines; building and
+// reading or rewriting texts of growing size, line by line. Each benchmark
 // sends one message whose handler does the whole workload.
 #include "platform/memory.h"
 #include "script/path.h"
@@ -55,7 +56,14 @@ const char* const script =
     "  repeat with i = 1 to n\r"
     "    get word 5 of line i of t\r"
     "  end repeat\r"
-    "end scaledword\r";
+    "end scaledword\r"
+    "on scaledput n\r"
+    "  put empty into t\r"
+    "  repeat with i = 1 to n\r"
+    "    put \"line\" && i && \"has a few words on it\" into line i of t\r"
+    "    put \"line\" && i && \"has other words\" into line i of t\r"
+    "  end repeat\r"
+    "end scaledput\r";
 
 class Engine {
 public:
@@ -96,12 +104,20 @@ void BM_ScaledWordOfLine(benchmark::State& state) {
     state.SetComplexityN(state.range(0));
 }
 
+// Putting into line i for i = 1 to n, each line written twice (the line
+// after the last one, then the same line again): linear in n.
+void BM_ScaledPutIntoLine(benchmark::State& state) {
+    run(state, ("scaledput " + std::to_string(state.range(0))).c_str());
+    state.SetComplexityN(state.range(0));
+}
+
 BENCHMARK(BM_AppendLines)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PutIntoLineI)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FixedWordOfLine)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_MovingWordOfLine)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_EachLine)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ScaledWordOfLine)->RangeMultiplier(2)->Range(5000, 80000)->Unit(benchmark::kMillisecond)->Complexity();
+BENCHMARK(BM_ScaledPutIntoLine)->RangeMultiplier(2)->Range(5000, 80000)->Unit(benchmark::kMillisecond)->Complexity();
 
 } // namespace
 

@@ -127,13 +127,14 @@ SInt16 putlivefield(objread* r, spot& part, const UInt8* t, SInt32 n, SInt32 sta
 SInt16 putstoredfield(objread* r, spot& part, const UInt8* t, SInt32 n, SInt32 start, SInt32 end) {
     if (!(mainglobals.fieldidx >= 0)) mainglobals.fieldwe = WEReference();
     Handle contents = part.contents;
-    const SInt16 runs = deref(contents) ? loadrec<SInt16>(deref(contents)) : 0;
+    const UInt8* stored = derefread(contents);
+    const SInt16 runs = stored ? loadrec<SInt16>(stored) : 0;
     SInt16 err = 0;
     if (runs <= 0) {
         const SInt64 size = GetHandleSize(contents);
         const SInt64 room = fieldtextlimit - (size - (end - start));
         n = static_cast<SInt32>(std::clamp<SInt64>(n, 0, std::max<SInt64>(room, 0)));
-        err = doinsert(t, n, contents, start, end);
+        err = replacechunk(contents, start, end, t, n);
     } else {
         HiddenPen hidden;
         LongRect dest, view;
@@ -248,16 +249,24 @@ SInt16 pututil(objread* r, fred* v, UInt16 preposition) {
     SInt32 tsize;
     const UInt8* t = textof(v, &tsize);
     HandleGuard grown;
+    UInt8 small[256];  // a short text with its delimiters, without a handle
     const SInt32 add = std::max<SInt32>(r->addlines, 0) + std::max<SInt32>(r->additems, 0);
     if (add > 0) {
         const SInt64 total = SInt64(add) + tsize;
-        if (total <= 0x7FFFFFF0) grown.reset(newcheckedhandle(static_cast<SInt32>(total)));
-        if (!grown.get()) {
+        UInt8* g = nullptr;
+        if (total <= 0x7FFFFFF0 && !nomemory(static_cast<SInt32>(total))) {
+            if (total <= SInt64(sizeof small)) {
+                g = small;
+            } else {
+                grown.reset(NewHandle(static_cast<SInt32>(total)));
+                g = deref(grown.get());
+            }
+        }
+        if (!g) {
             if (r->contkind == contfield) writeobj(r);
             disposfred(v);
             return errnomemory;
         }
-        UInt8* g = deref(grown.get());
         const SInt32 lines = std::max<SInt32>(r->addlines, 0);
         std::memset(g, static_cast<UInt8>(mainglobals.linedel & 0xFF), std::size_t(lines));
         std::memset(g + lines, static_cast<UInt8>(mainglobals.itemdel & 0xFF), std::size_t(add - lines));
@@ -283,7 +292,7 @@ SInt16 pututil(objread* r, fred* v, UInt16 preposition) {
     SInt16 result = 0;
     switch (r->contkind) {
     case contvariable:
-        result = doinsert(t, tsize, c.text, start, end);
+        result = replacechunk(c.text, start, end, t, tsize);
         break;
     case contmessage: {
         if (mainglobals.msgtext) {

@@ -213,6 +213,20 @@ void notemark(delimitermark* m, Handle text, std::uint64_t changes, SInt32 base,
     *m = {text, d, base, changes, passed, offset, ++markclock};
 }
 
+// What the last line or item cut of a text in a handle learned: [base, at)
+// of the text holds passed delimiters, as long as the handle's change count
+// is the one noted. A write into that text at at (replacechunk) turns it into
+// a mark for the new text.
+struct cutfact {
+    Handle text;  // null: nothing known
+    UInt8 delimiter;
+    SInt32 base;
+    SInt32 at;
+    SInt32 passed;
+    std::uint64_t changes;
+};
+cutfact lastcut;
+
 // The address just past the k-th delimiter before at (k >= 1), looking no
 // further back than from; null when there are fewer.
 const UInt8* backdelimiters(const UInt8* from, const UInt8* at, UInt8 d, SInt32 k) {
@@ -233,6 +247,7 @@ void cutdelimited(const UInt8* p, UInt8 d, SInt32 from, SInt32 to, SInt32* start
     if (s >= e) {
         *start = e;
         addcount = from - 1;
+        if (text) lastcut = {text, d, e, e, 0, handlechanges(text)};
         return;
     }
     const UInt8* limit = p + e;
@@ -263,11 +278,13 @@ void cutdelimited(const UInt8* p, UInt8 d, SInt32 from, SInt32 to, SInt32* start
         if (!q) {
             *start = e;
             addcount = left;
+            if (text) lastcut = {text, d, s, e, need - left, changes};
             return;
         }
         at = q + 1;
     }
     *start = static_cast<SInt32>(at - p);
+    if (text) lastcut = {text, d, s, *start, need, changes};
     delcount = -1;
     const SInt32 count = std::max<SInt32>(to - from, 0) + 1;
     SInt32 n = count;
@@ -328,6 +345,15 @@ SInt32 countbyte(const UInt8* p, SInt32 s, SInt32 e, UInt8 d) {
 SInt16 chunknumber(hier* path, atom* tokens, const UInt8* text, Handle vars, SInt32* count, SInt32* n) {
     atom* a = tokens;
     int next = nexttoken(a);
+    if (a->token == tkvariable && (next == tkto || next == tkof)) {
+        // A variable holding an integer, as a loop counter does.
+        fred f{};
+        if (fastfindvars(a, text, vars, &f) == 0 && f.format == fredlong) {
+            *n = f.integer;
+            *count = 1;
+            return 0;
+        }
+    }
     if (a->token == tknumber && (next == tkto || next == tkof)) {
         if (a->link == 0 && a->number >= 1 && a->number <= 2147483647.0 && a->number == SInt32(a->number)) {
             *n = static_cast<SInt32>(a->number);
@@ -479,7 +505,7 @@ SInt16 sourcechunk(hier* path, atom* tokens, const UInt8* text, Handle vars, SIn
     textbytes(&container, &size);
     SInt32 start = 0, end = size;
     for (SInt16 kind = tkline; kind <= tkchar; ++kind)
-        chunkset(&container, &set[kind - tkline], kind, &start, &end);
+        if (set[kind - tkline].mode != chunknone) chunkset(&container, &set[kind - tkline], kind, &start, &end);
     const UInt8* p = textbytes(&container, &size);
     SInt16 err;
     if (end - start <= fredinlinemax) {
@@ -680,16 +706,52 @@ SInt16 destchunk(hier* path, atom* tokens, const UInt8* text, Handle vars, SInt3
     delcount = addcount = 0;
     SInt32 start = static_cast<SInt32>(r->start), end = static_cast<SInt32>(r->end);
     const SInt32 first = start;
-    chunkset(&r->contvalue, &set[0], tkline, &start, &end);
+    // Only the kinds given cut (most targets give one).
+    if (set[0].mode != chunknone) chunkset(&r->contvalue, &set[0], tkline, &start, &end);
     r->addlines = addcount;
     addcount = 0;
-    chunkset(&r->contvalue, &set[1], tkitem, &start, &end);
+    if (set[1].mode != chunknone) chunkset(&r->contvalue, &set[1], tkitem, &start, &end);
     r->additems = addcount;
-    chunkset(&r->contvalue, &set[2], tkword, &start, &end);
-    chunkset(&r->contvalue, &set[3], tkchar, &start, &end);
+    if (set[2].mode != chunknone) chunkset(&r->contvalue, &set[2], tkword, &start, &end);
+    if (set[3].mode != chunknone) chunkset(&r->contvalue, &set[3], tkchar, &start, &end);
     r->start = static_cast<UInt32>(start);
     r->end = static_cast<UInt32>(end);
     r->delcount = (start == first && delcount < 1) ? 0 : delcount;
+    return 0;
+}
+
+SInt16 replacechunk(Handle h, SInt32 start, SInt32 end, const UInt8* t, SInt32 count) {
+    // What the last cut knew of the delimiters in front of start, when it
+    // was a cut of these very bytes.
+    const cutfact fact = lastcut;
+    const bool known = h && fact.text == h && fact.changes == handlechanges(h) && fact.at == start &&
+                       start <= end && count >= 0;
+    // The written bytes' delimiters are counted before the write: t may lie
+    // inside h, which the write moves.
+    SInt32 inside = 0, last = -1;
+    if (known) {
+        // Written values hold few delimiters, if any: one memchr per delimiter.
+        for (const UInt8 *at = t, *limit = t + count; at < limit; ++at) {
+            at = static_cast<const UInt8*>(std::memchr(at, fact.delimiter, std::size_t(limit - at)));
+            if (!at) break;
+            ++inside;
+            last = SInt32(at - t);
+        }
+    }
+    if (SInt16 err = doinsert(t, count, h, start, end)) return err;
+    if (!known) return 0;
+    // The last delimiter in front of the end of the written bytes: the last
+    // one written, or else the one just before start.
+    SInt32 offset;
+    if (last >= 0) {
+        offset = start + last + 1;
+    } else {
+        const UInt8* p = derefread(h);
+        if (fact.passed == 0 || start <= fact.base || p[start - 1] != fact.delimiter) return 0;
+        offset = start;
+    }
+    notemark(findmark(h, fact.base, fact.delimiter), h, handlechanges(h), fact.base, fact.delimiter,
+             fact.passed + inside, offset);
     return 0;
 }
 

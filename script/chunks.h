@@ -78,6 +78,11 @@ SInt16 destination(hier* path, atom* tokens, const UInt8* text, Handle vars, SIn
 // A chunk of a container as the target.
 SInt16 destchunk(hier* path, atom* tokens, const UInt8* text, Handle vars, SInt32* count, objread* r,
                  SInt16 create, SInt16 literal);
+// Replaces [start, end) of the text in h by the count bytes at t (doinsert).
+// When the last line or item cut of these bytes ended at start, the end of
+// the written text is noted for the next cut of them, so that putting into
+// line i for i = 1, 2, 3 ... (or into the same line again) stays linear.
+SInt16 replacechunk(Handle h, SInt32 start, SInt32 end, const UInt8* t, SInt32 count);
 // A field as the target.
 SInt16 destobject(hier* path, atom* tokens, const UInt8* text, Handle vars, SInt32* count, objread* r);
 // Makes the field part that a resolved reference names the container: the

@@ -322,6 +322,205 @@ TEST_F(Chunks, CutsAfterEveryKindOfWriteAgreeWithAPlainSplit) {
     }
 }
 
+// A put into a line or item notes where the written chunk ends, so that the
+// next cut of the text goes on from there. Puts and deletes of lines and
+// items are interleaved with reads: after each write the text must be what a
+// plain model of the write gives, and each read what a plain split of that
+// text gives.
+class ChunkWrites : public Chunks {
+protected:
+    enum Op { into, before, after, del, itemdelimiter, read };
+    struct Step {
+        Op op;
+        int k;             // the chunk; for itemdelimiter, the delimiter
+        const char* kind;  // "line", "item", "char", or "item 2 of line" (k is the line)
+        std::string value;
+    };
+
+    // The text of s as the variable holds it, read without counting a change
+    // to its handle (that would drop the marks under test).
+    std::string peek() {
+        const fred v = h.value("s");
+        if (v.format == fredstring) return std::string(reinterpret_cast<const char*>(v.str + 1), v.str[0]);
+        Size size = 0;
+        const UInt8* p = v.format == fredhand ? derefreadsize(v.text, &size) : nullptr;
+        return p ? std::string(reinterpret_cast<const char*>(p), std::size_t(size)) : "";
+    }
+
+    // The value as a Velscript expression: quoted pieces joined by returns.
+    static std::string literal(const std::string& value) {
+        std::string out = "\"";
+        for (char c : value) out += c == '\r' ? std::string("\" & return & \"") : std::string(1, c);
+        return out + "\"";
+    }
+
+    // Chunk k of [from, to) of the text split at d: its range and the
+    // delimiters missing in front of it.
+    struct Place {
+        std::size_t start, end;
+        int missing;
+    };
+    static Place locate(const std::string& text, char d, int k, std::size_t from, std::size_t to) {
+        std::size_t at = from;
+        for (int n = 1; n < k; ++n) {
+            const std::size_t q = text.find(d, at);
+            if (q == std::string::npos || q >= to) return {to, to, k - n};
+            at = q + 1;
+        }
+        const std::size_t q = text.find(d, at);
+        return {at, q == std::string::npos || q >= to ? to : q, 0};
+    }
+
+    // The write of the step applied to the model text.
+    static void model(std::string& text, const Step& step, char items) {
+        std::string front;
+        Place place;
+        char d = '\r';
+        if (std::string(step.kind) == "line") {
+            place = locate(text, '\r', step.k, 0, text.size());
+            front.assign(std::size_t(place.missing), '\r');
+        } else if (std::string(step.kind) == "item") {
+            d = items;
+            place = locate(text, items, step.k, 0, text.size());
+            front.assign(std::size_t(place.missing), items);
+        } else if (std::string(step.kind) == "char") {
+            d = 0;
+            const std::size_t at = std::min(std::size_t(step.k), text.size() + 1) - 1;
+            place = at < text.size() ? Place{at, at + 1, 0} : Place{text.size(), text.size(), 0};
+        } else {  // item 2 of line k
+            const Place line = locate(text, '\r', step.k, 0, text.size());
+            d = items;
+            place = locate(text, items, 2, line.start, line.end);
+            front = std::string(std::size_t(line.missing), '\r') + std::string(std::size_t(place.missing), items);
+        }
+        const std::string written = front + step.value;
+        switch (step.op) {
+        case into: text.replace(place.start, place.end - place.start, written); break;
+        case before: text.insert(place.start, written); break;
+        case after: text.insert(place.end, written); break;
+        case del:
+            if (place.missing) break;
+            if (place.end < text.size() && text[place.end] == d) text.erase(place.start, place.end + 1 - place.start);
+            else if (place.start > 0) text.erase(place.start - 1, place.end - place.start + 1);
+            else text.erase(place.start, place.end - place.start);
+            break;
+        case itemdelimiter:
+        case read: break;
+        }
+    }
+
+    static std::string statement(const Step& step) {
+        const std::string target = std::string(step.kind) + " " + std::to_string(step.k) + " of s";
+        switch (step.op) {
+        case into: return "put " + literal(step.value) + " into " + target;
+        case before: return "put " + literal(step.value) + " before " + target;
+        case after: return "put " + literal(step.value) + " after " + target;
+        case del: return "delete " + target;
+        case itemdelimiter: return "set the itemDelimiter to " + literal(std::string(1, char(step.k)));
+        case read: return target;
+        }
+        return "";
+    }
+
+    // Runs the steps on s (starting empty), checking the text after each
+    // write and reading lines and items around a written line or item. A
+    // read step reads only its chunk, and a write of chars reads nothing, so
+    // that the cut before the next step is the one the steps say.
+    void check(const char* label, const std::vector<Step>& steps) {
+        SCOPED_TRACE(label);
+        ASSERT_EQ(h.run("put empty into s"), 0);
+        ASSERT_EQ(h.run("set the itemDelimiter to comma"), 0);
+        std::string text;
+        char items = ',';
+        for (const Step& step : steps) {
+            const std::string command = statement(step);
+            if (step.op == read) {
+                const char d = std::string(step.kind) == "line" ? '\r' : items;
+                ASSERT_EQ(h.eval(command), plainchunk(text, d, step.k)) << command;
+                continue;
+            }
+            ASSERT_EQ(h.run(command), 0) << command;
+            if (step.op == itemdelimiter) items = char(step.k);
+            model(text, step, items);
+            ASSERT_EQ(peek(), text) << "after " << command;
+            if (std::string(step.kind) == "char") continue;
+            for (const auto& [kind, d] : {std::pair{"line", '\r'}, std::pair{"item", items}}) {
+                const int last = int(std::count(text.begin(), text.end(), d)) + 1;
+                for (int k : {step.k - 1, step.k, step.k + 1, step.k + 2, last, last + 1, 1}) {
+                    if (k < 1) continue;
+                    const std::string read = std::string(kind) + " " + std::to_string(k) + " of s";
+                    ASSERT_EQ(h.eval(read), plainchunk(text, d, k)) << read << " after " << command;
+                }
+            }
+        }
+        ASSERT_EQ(h.run("set the itemDelimiter to comma"), 0);
+    }
+};
+
+TEST_F(ChunkWrites, ReadsAndWritesAfterPutsAgreeWithAPlainModel) {
+    auto run = [](Op op, const char* kind, int first, int last, const std::string& value) {
+        std::vector<Step> steps;
+        for (int k = first; first <= last ? k <= last : k >= last; k += first <= last ? 1 : -1)
+            steps.push_back({op, k, kind, value + std::to_string(k)});
+        return steps;
+    };
+    auto join = [](std::vector<std::vector<Step>> parts) {
+        std::vector<Step> all;
+        for (auto& part : parts) all.insert(all.end(), part.begin(), part.end());
+        return all;
+    };
+    const struct {
+        const char* label;
+        std::vector<Step> steps;
+    } cases[] = {
+        {"each line after the last", run(into, "line", 1, 40, "line ")},
+        {"each item after the last", run(into, "item", 1, 40, "item ")},
+        {"the same line again, longer and shorter",
+         join({run(into, "line", 1, 6, "x"), {{into, 6, "line", "a much longer sixth line"}, {into, 6, "line", ""},
+                                             {into, 6, "line", "6"}, {into, 6, "line", "66"}}})},
+        {"lines left out", join({{{into, 3, "line", "three"}, {into, 8, "line", "eight"}},
+                                 run(into, "line", 9, 12, "l"), {{into, 20, "line", "twenty"}}})},
+        {"an earlier line, then on", join({run(into, "line", 1, 30, "a"), {{into, 4, "line", "back"}},
+                                            run(into, "line", 25, 35, "b"), run(into, "line", 31, 27, "c")})},
+        {"values holding returns",
+         join({run(into, "line", 1, 5, "a"), {{into, 6, "line", "x\ry"}, {into, 7, "line", "z\r"},
+                                             {into, 9, "line", "\r\r"}, {into, 12, "line", "\rlead"}},
+               run(into, "line", 13, 16, "b")})},
+        {"values holding item delimiters",
+         join({run(into, "item", 1, 4, "a"), {{into, 5, "item", "p,q"}, {into, 7, "item", ","}},
+               run(into, "item", 8, 11, "b"), {{into, 9, "item", "x\r,y"}}})},
+        {"empty values", join({run(into, "line", 1, 5, ""), run(into, "line", 6, 8, "v"), {{into, 8, "line", ""}}})},
+        {"deleting lines between puts",
+         join({run(into, "line", 1, 12, "d"), {{del, 12, "line", ""}, {del, 3, "line", ""}, {into, 3, "line", "new"}},
+               {{del, 1, "line", ""}, {del, 11, "line", ""}, {del, 10, "line", ""}, {del, 30, "line", ""}},
+               run(into, "line", 10, 14, "e"), {{del, 40, "item", ""}}, run(into, "line", 15, 16, "f")})},
+        {"before and after lines",
+         join({run(into, "line", 1, 8, "f"), {{before, 5, "line", "pre\r"}, {after, 9, "line", "\rpost"}},
+               {{before, 13, "line", "beyond"}, {after, 16, "line", "far"}}, run(into, "line", 17, 19, "g")})},
+        {"lines and items of the same text",
+         join({run(into, "line", 1, 6, "h"), run(into, "item", 1, 5, "i"), run(into, "line", 7, 9, "j"),
+               run(into, "item", 6, 9, "k"), {{del, 2, "item", ""}, {del, 7, "line", ""}}})},
+        {"items of a line",
+         join({run(into, "line", 1, 4, "m"), run(into, "item 2 of line", 1, 6, "n"), run(into, "line", 7, 9, "o")})},
+        {"the item delimiter changes",
+         join({run(into, "item", 1, 6, "p"), {{itemdelimiter, '/', "", ""}}, run(into, "item", 1, 8, "q,"),
+               {{itemdelimiter, ',', "", ""}}, run(into, "item", 7, 12, "r/")})},
+        // Writes that follow no cut of their own: the cut before them ended
+        // elsewhere, or the text changed since.
+        {"chars after a read of a line",
+         join({run(into, "line", 1, 9, "a"), {{read, 5, "line", ""}, {into, 20, "char", "Z\r"}},
+               run(into, "line", 10, 12, "b")})},
+        {"chars after a read and a change",
+         join({run(into, "line", 1, 9, "a"),
+               {{read, 5, "line", ""}, {before, 1, "char", "\r\r\r"}, {into, 13, "char", "Z"}},
+               run(into, "line", 10, 12, "b")})},
+        {"the item delimiter is the line delimiter",
+         join({run(into, "line", 1, 5, "s"), {{itemdelimiter, '\r', "", ""}}, run(into, "item", 6, 9, "t"),
+               run(into, "line", 10, 12, "u"), {{del, 11, "item", ""}}, run(into, "item", 11, 14, "w")})},
+    };
+    for (const auto& c : cases) check(c.label, c.steps);
+}
+
 // A number in a variable is cut as its text under the number format of the
 // moment.
 TEST_F(Chunks, CutsOfANumberFollowTheNumberFormat) {

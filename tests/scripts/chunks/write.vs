@@ -114,3 +114,22 @@ put 1 onto s -- expect error: 2
 
 --@ test wordsafterthecontainer
 put 1 into s t -- expect error: 19
+
+--@ test fieldlinebyline
+-- A field's text is built line by line and rewritten in place: each put
+-- goes on from where the one before it ended, and every line read after
+-- is the one written last.
+new project "Lines.vl45"
+new field
+repeat with i = 1 to 30
+  put "row" && i into line i of card field 1
+end repeat
+put "again" into line 30 of card field 1
+put "row" && 12 & return & "extra" into line 12 of card field 1
+put "row 33" into line 33 of card field 1
+put line 13 of card field 1 into x  -- expect x: extra
+put line 31 of card field 1 into x  -- expect x: again
+put line 33 of card field 1 into x  -- expect x: row 33
+delete line 2 of card field 1
+put "end" into line 34 of card field 1
+put line 2 of card field 1 & "/" & line 32 of card field 1 & "/" & line 33 of card field 1 & "/" & line 34 of card field 1 into x  -- expect x: row 3/row 33//end
