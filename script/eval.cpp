@@ -31,6 +31,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 
 namespace {
@@ -149,6 +150,19 @@ SInt16 quotedliteral(const atom* a, const UInt8* text, fred* value) {
     return 0;
 }
 
+// The number an integer or double value holds; false for any other format.
+inline bool heldnumber(const fred* f, double* out) {
+    if (f->format == freddouble) {
+        *out = f->dbl;
+        return true;
+    }
+    if (f->format == fredlong) {
+        *out = f->integer;
+        return true;
+    }
+    return false;
+}
+
 // Reads a value as a double without changing it; false when it is no number.
 bool asdouble(const fred* f, double* out) {
     fred probe = *f;
@@ -158,7 +172,10 @@ bool asdouble(const fred* f, double* out) {
 // Rounds a result with a fractional part to 15 decimal places, as printing
 // it with 15 decimals and reading it back does.
 double roundresult(double x) {
-    if (!std::isfinite(x) || x == std::trunc(x)) return x;
+    // Every double of magnitude 2^52 or more is an integer; so are the
+    // smaller ones that survive a trip through a 64-bit integer. Infinities
+    // and NaNs fail the first test and come back as they are.
+    if (!(std::fabs(x) < 4503599627370496.0) || double(static_cast<std::int64_t>(x)) == x) return x;
     char buffer[400];
     auto printed = std::to_chars(buffer, buffer + sizeof buffer, x, std::chars_format::fixed, 15);
     if (printed.ec != std::errc()) return x;
@@ -553,6 +570,16 @@ UInt16 readoperator(const atom* tokens, SInt32* width) {
     return op;
 }
 
+// An operand after an operator, as an owned value; nothing is left to
+// release on an error.
+[[gnu::always_inline]] inline SInt16 readoperand(hier* h, atom* tokens, const UInt8* text, Handle vars, SInt32* used, fred* operand) {
+    *operand = fred{};
+    SInt16 err = factor(h, tokens, text, vars, used, operand);
+    if (!err) err = ownvalue(operand);
+    if (err) disposfred(operand);
+    return err;
+}
+
 // The rest of an expression whose first operand is read: every operand onto
 // the expression stack, then the operators applied by binding level. Kept
 // apart so that an expression of one operand needs none of its room.
@@ -569,63 +596,43 @@ UInt16 readoperator(const atom* tokens, SInt32* width) {
     // commonest, is applied here with its two operands kept in this frame;
     // the depth of the expression stack rises and falls as if they stood on
     // it, so that evaluations nested in the right operand see the same depth.
-    fred left = first;
-    SInt32 width = 0;
-    const UInt16 firstop = readoperator(tokens + at, &width);
-    at += width;
-    if (top + 1 > maxdepth) {
-        disposfred(&left);
-        mainglobals.exprdepth = SInt16(depth);
-        return errexprnesting;
-    }
-    mainglobals.exprdepth = SInt16(++top);
-    fred right{};
-    err = factor(h, tokens + at, text, vars, &used, &right);
-    if (!err) err = ownvalue(&right);
-    if (!err && top + 1 > maxdepth) err = errexprnesting;
-    if (err) {
-        disposfred(&right);
-        disposfred(&left);
-        mainglobals.exprdepth = SInt16(depth);
-        return err;
-    }
-    at += used;
-    mainglobals.exprdepth = SInt16(++top);
-
+    //
     // While each operator binds no tighter than the one before it, the
     // reduction below would apply the one before as the next is read: it is
     // applied here at that moment, so that "a & b & c" or "a + b - c" never
     // needs the stack. The depth still rises by two per operand. An
     // operator's error waits until every operand is read, as it would if all
     // operands were read first; later operators are then not applied.
-    UInt16 pending = firstop;
+    fred left = first;
+    fred right{};
+    SInt32 width = 0;
+    UInt16 pending = readoperator(tokens + at, &width);
     SInt16 failed = 0;
-    while (isoperator(tokens[at].token)) {
-        const UInt16 op = readoperator(tokens + at, &width);
-        const int level = bindinglevel(op), before = bindinglevel(pending);
-        if (!failed && (before < level || (level == 8 && before == 8))) break;
-        if (!failed) failed = operate(&left, pending, &right);
-        disposfred(&right);
-        pending = op;
+    for (;;) {
         at += width;
-        if (top + 1 > maxdepth) {
-            disposfred(&left);
-            mainglobals.exprdepth = SInt16(depth);
-            return errexprnesting;
+        err = top + 1 > maxdepth ? errexprnesting : 0;
+        if (!err) {
+            mainglobals.exprdepth = SInt16(++top);
+            err = readoperand(h, tokens + at, text, vars, &used, &right);
+            if (!err && top + 1 > maxdepth) {
+                disposfred(&right);
+                err = errexprnesting;
+            }
         }
-        mainglobals.exprdepth = SInt16(++top);
-        right = fred{};
-        err = factor(h, tokens + at, text, vars, &used, &right);
-        if (!err) err = ownvalue(&right);
-        if (!err && top + 1 > maxdepth) err = errexprnesting;
         if (err) {
-            disposfred(&right);
             disposfred(&left);
             mainglobals.exprdepth = SInt16(depth);
             return err;
         }
         at += used;
         mainglobals.exprdepth = SInt16(++top);
+        if (!isoperator(tokens[at].token)) break;
+        const UInt16 op = readoperator(tokens + at, &width);
+        const int level = bindinglevel(op), before = bindinglevel(pending);
+        if (!failed && (before < level || (level == 8 && before == 8))) break;
+        if (!failed) failed = operate(&left, pending, &right);
+        disposfred(&right);
+        pending = op;
     }
     if (failed || !isoperator(tokens[at].token)) {
         err = failed ? failed : operate(&left, pending, &right);
@@ -660,11 +667,8 @@ UInt16 readoperator(const atom* tokens, SInt32* width) {
         mainglobals.exprdepth = SInt16(top);
         stack[top].op = op;
         stack[top].value.kind = fredreleased;
-        fred operand{};
-        err = factor(h, tokens + at, text, vars, &used, &operand);
-        if (!err) err = ownvalue(&operand);
-        if (err) {
-            disposfred(&operand);
+        fred operand;
+        if ((err = readoperand(h, tokens + at, text, vars, &used, &operand))) {
             unwind(bottom, top, depth);
             return err;
         }
@@ -730,8 +734,12 @@ OSErr operate(fred* left, UInt16 op, fred* right) {
     case tkmod:
     case tkplus: {
         double a, b;
-        if (SInt16 err = fredtodouble(left, &a)) return err;
-        if (SInt16 err = fredtodouble(right, &b)) return err;
+        // Numbers held in both values need no conversion; otherwise the left
+        // operand's error comes first.
+        if (!heldnumber(left, &a) || !heldnumber(right, &b)) {
+            if (SInt16 err = fredtodouble(left, &a)) return err;
+            if (SInt16 err = fredtodouble(right, &b)) return err;
+        }
         double r;
         switch (op) {
         case tkplus: r = a + b; break;

@@ -135,3 +135,31 @@ function tally
   add 1 to calls
   return calls
 end tally
+
+--@ test arithmeticoperandkinds
+-- integers, doubles and texts on either side of an arithmetic operator
+put 3 into n
+put n + 1 into x -- expect x: 4
+put n + 0.25 into x -- expect x: 3.25
+put 0.5 * n into x -- expect x: 1.5
+put n - "1" into x -- expect x: 2
+put "6" / n into x -- expect x: 2
+put n mod 2 into x -- expect x: 1
+put n div 2 into x -- expect x: 1
+put n ^ 2 into x -- expect x: 9
+put -0.5 + 0.5 into x -- expect x: 0
+put 1 - 1.5 into x -- expect x: -0.5
+put 1 / 3 * 3 into x -- expect x: 1
+put 0.7 + 0.1 into x -- expect x: 0.8
+put -1 / 0 into x -- expect x: -INF
+put 2 ^ 53 + 1 into x -- expect x: 9007199254740992
+put 2 ^ 52 + 0.5 into x -- expect x: 4503599627370496
+put 2 ^ 51 + 0.5 into x -- expect x: 2251799813685248.5
+put 0 - 2 ^ 63 into x -- expect x: -9223372036854775808
+
+--@ test arithmeticlefterror
+-- the left operand's error comes first: a short text, then a long one
+put "a" + "a long text that is held in a handle, not inline" into x -- expect error: 12
+
+--@ test arithmeticrighterror
+put 3 + "a long text that is held in a handle, not inline" into x -- expect error: 9
