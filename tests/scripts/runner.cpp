@@ -42,7 +42,6 @@
 #include "foundation/numformat.h"
 #include "foundation/variables.h"
 #include "platform/memory.h"
-#include "platform/random.h"
 #include "script/hier.h"
 #include "script/path.h"
 #include "script/usings.h"
@@ -55,6 +54,7 @@
 #include "storage/vir.h"
 #include "tests/support/cardnavigation.h"
 #include "tests/support/objectworld.h"
+#include "tests/support/scriptrun.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -65,8 +65,6 @@
 #include <sstream>
 #include <string>
 #include <vector>
-
-#include <stdlib.h>
 
 namespace {
 
@@ -177,32 +175,6 @@ std::string textof(Handle h) {
     return std::string(reinterpret_cast<const char*>(deref(h)), std::size_t(GetHandleSize(h)));
 }
 
-// Clears the global variables and the recorded error.
-void resetrun() {
-    int n = int(GetHandleSize(mainglobals.globals) / Size(sizeof(varentry)));
-    for (int i = 0; i < n; ++i) {
-        varentry e = derefas<varentry>(mainglobals.globals)[i];
-        if (e.name) DisposeHandle(e.name);
-        killfred(e.value);
-    }
-    SetHandleSize(mainglobals.globals, 0);
-    mainglobals.erroroffset = -1;
-    mainglobals.trydepth = 0;
-    mainglobals.leveltop = -1;
-    mainglobals.repeattop = -1;
-    mainglobals.switchtop = -1;
-    mainglobals.exprdepth = -1;
-    SetHandleSize(mainglobals.msgtext, 0);
-    initformat();
-    mainglobals.itemdel = ',';
-    mainglobals.linedel = '\r';
-    mainglobals.worddel = ' ';
-    mainglobals.localdelims = 1;
-    mainglobals.lockmessages = 0;
-    mainglobals.explicitvars = 0;
-    setrandomseed(1);
-}
-
 // A value's text under the number format.
 std::string valuetext(fred f) {
     if (f.format != fredhand) f.text = Handle();
@@ -242,57 +214,16 @@ int suite::sourceline(const std::string& levelname, SInt32 offset) {
     return 0;
 }
 
-// Closes the windows a test opened: every window but the test world's first.
-void closeopened() {
-    while (mainglobals.windcount > 1) {
-        mainglobals.curwind = derefas<windloc>(mainglobals.windlist)[mainglobals.windcount - 1];
-        dumpcurrent();
-    }
-    if (mainglobals.windcount == 1) mainglobals.curwind = derefas<windloc>(mainglobals.windlist)[0];
-}
-
-// An empty private folder for a file's tests, the current folder while it
-// lives; removed with what they left.
-class tempfolder {
-public:
-    tempfolder() {
-        std::string pattern = (fs::temp_directory_path() / "velscript-XXXXXX").string();
-        if (!::mkdtemp(pattern.data())) return;
-        path_ = pattern;
-        std::error_code ec;
-        home_ = fs::current_path(ec);
-        fs::current_path(path_, ec);
-    }
-    ~tempfolder() {
-        std::error_code ec;
-        if (path_.empty()) return;
-        if (!home_.empty()) fs::current_path(home_, ec);
-        fs::remove_all(path_, ec);
-    }
-    tempfolder(const tempfolder&) = delete;
-    tempfolder& operator=(const tempfolder&) = delete;
-    const fs::path& path() const { return path_; }
-    // Removes everything in the folder.
-    void empty() const {
-        std::error_code ec;
-        for (const auto& entry : fs::directory_iterator(path_, ec)) fs::remove_all(entry.path(), ec);
-    }
-
-private:
-    fs::path path_;
-    fs::path home_;
-};
-
 void suite::runtest(const std::string& file, const testcase& test, const std::vector<expectation>& expectations,
                     const std::vector<expectation>& shared) {
-    resetrun();
+    scriptrun::resetrun();
     std::string message = std::string(1, char(test.name.size())) + test.name;
     OSErr err = spotsend(0, mainglobals.curwind.cardspots, 0, reinterpret_cast<const unsigned char*>(message.data()),
                          mainglobals.curwind.window);
     int errorline = 0;
     if (err > 0 && mainglobals.erroroffset >= 0 && mainglobals.errscript)
         errorline = sourceline(textof(mainglobals.errscript), mainglobals.erroroffset);
-    closeopened();
+    scriptrun::closeopened();
 
     bool errorexpected = false;
     for (const expectation& e : expectations) {
@@ -521,7 +452,7 @@ void suite::runfile(const fs::path& path) {
     standinworld::clear();
     releaseglobals();
     prepareglobals(0, nullptr);
-    const tempfolder folder;
+    const scriptrun::tempfolder folder;
     if (folder.path().empty() || projectbuilder::usefolder(folder.path()) != noErr) {
         fail(file, 0, "no temporary folder");
         return;

@@ -1,0 +1,236 @@
+// Random bytes as Velscript through the whole interpreter: the input is the
+// script of a card button of the stand-in world, after "on fuzz" (so the
+// input is the body of handler "fuzz" and may define further handlers after
+// its "end fuzz"), and "fuzz" is sent to the button. No crash, no sanitizer
+// report, every run ends within a bounded time, and the run state is back at
+// rest afterwards.
+//
+// Bounded time: the harness installs a host of its own, which the abort poll
+// asks for input (CheckEventQueueForUserCancel pumps the host). Once a run has
+// lasted longer than its allowance the host posts command-period and turns
+// "allowInterrupts" back on, so the poll stops the run with error 48 as it
+// would a user's cancel. The clock stays real: loops see it move.
+//
+// Outside effects: every run starts in an empty private folder (the current
+// and default folder). Most commands with outside effects (launch, quit,
+// open file, write, print, dial ...) are still stand-ins without any. Those
+// that do touch files ("new folder", "new project", "compact") may be given
+// any path, so the process is confined with Landlock before the first run:
+// it may create, change or remove files only beneath the private folder, the
+// current folder (libFuzzer's crash files), the folders named on the command
+// line (its corpus) and /dev/null. Without Landlock (an older kernel) inputs
+// that could reach those commands are skipped. Standard input is /dev/null,
+// so a path naming it reads nothing instead of waiting.
+#include "host/host.h"
+#include "platform/clock.h"
+#include "platform/events.h"
+#include "platform/memory.h"
+#include "script/keywords.h"
+#include "script/path.h"
+#include "shell/mainglobals.h"
+#include "shell/startup.h"
+#include "storage/objects_standin.h"
+#include "storage/vir.h"
+#include "tests/support/projectbuilder.h"
+#include "tests/support/scriptrun.h"
+
+#include <algorithm>
+#include <cctype>
+#include <chrono>
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <thread>
+#include <vector>
+
+#include <fcntl.h>
+#include <linux/landlock.h>
+#include <sys/prctl.h>
+#include <sys/stat.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
+// Older kernel headers lack the later access rights.
+#ifndef LANDLOCK_ACCESS_FS_REFER
+#define LANDLOCK_ACCESS_FS_REFER (1ULL << 13)
+#endif
+#ifndef LANDLOCK_ACCESS_FS_TRUNCATE
+#define LANDLOCK_ACCESS_FS_TRUNCATE (1ULL << 14)
+#endif
+
+namespace {
+
+namespace fs = std::filesystem;
+using steady = std::chrono::steady_clock;
+
+constexpr std::size_t maxinput = 4096;
+// How long one run may last before the harness cancels it.
+constexpr auto allowance = std::chrono::milliseconds(300);
+
+// The host of the fuzz runs: no screen, no input but the cancel of a run
+// that has lasted too long. Waits pass as time, cut short at the deadline.
+class watchdog final : public velhost::Host {
+public:
+    void start() {
+        deadline_ = steady::now() + allowance;
+        cancelled_ = false;
+    }
+    bool cancelled() const { return cancelled_; }
+    void present(std::span<const Rect>) override {}
+    bool pump(UInt32 timeoutticks) override {
+        const auto now = steady::now();
+        if (now >= deadline_) {
+            if (!cancelled_) {
+                cancelled_ = true;
+                mainglobals.allowinterrupts = 1;
+                EventRecord e{};
+                e.what = keyDown;
+                e.message = '.';
+                e.when = TickCount();
+                e.modifiers = cmdKey;
+                velevents::postrecord(e);
+            }
+            return true;
+        }
+        if (timeoutticks > 0) {
+            const auto wait = std::min<steady::duration>(std::chrono::microseconds(UInt64(timeoutticks) * 1000000 / 60),
+                                                         deadline_ - now);
+            std::this_thread::sleep_for(wait);
+        }
+        return false;
+    }
+    std::string clipboardtext() override { return clipboard_; }
+    void setclipboardtext(std::string_view utf8) override { clipboard_ = utf8; }
+    void settitle(std::string_view) override {}
+    void bringtofront() override {}
+    bool inputended() const override { return true; }
+
+private:
+    steady::time_point deadline_{};
+    bool cancelled_ = false;
+    std::string clipboard_;
+};
+
+struct harness {
+    scriptrun::tempfolder folder;
+    watchdog host;
+    bool confined = false;
+};
+harness* world = nullptr;
+
+// Allows the write accesses beneath path; false when it cannot be opened.
+bool allowwrites(int ruleset, const fs::path& path, UInt64 access) {
+    const int fd = ::open(path.c_str(), O_PATH | O_CLOEXEC);
+    if (fd < 0) return false;
+    struct stat st{};
+    ::fstat(fd, &st);
+    landlock_path_beneath_attr rule{};
+    rule.allowed_access = S_ISDIR(st.st_mode) ? access : access & (LANDLOCK_ACCESS_FS_WRITE_FILE | LANDLOCK_ACCESS_FS_TRUNCATE);
+    rule.parent_fd = fd;
+    const long r = ::syscall(SYS_landlock_add_rule, ruleset, LANDLOCK_RULE_PATH_BENEATH, &rule, 0);
+    ::close(fd);
+    return r == 0;
+}
+
+// Confines file changes to the folders the run and libFuzzer need.
+bool confine(const std::vector<fs::path>& writable) {
+    const long abi = ::syscall(SYS_landlock_create_ruleset, nullptr, 0, LANDLOCK_CREATE_RULESET_VERSION);
+    if (abi < 1) return false;
+    UInt64 access = LANDLOCK_ACCESS_FS_WRITE_FILE | LANDLOCK_ACCESS_FS_REMOVE_DIR | LANDLOCK_ACCESS_FS_REMOVE_FILE |
+                    LANDLOCK_ACCESS_FS_MAKE_CHAR | LANDLOCK_ACCESS_FS_MAKE_DIR | LANDLOCK_ACCESS_FS_MAKE_REG |
+                    LANDLOCK_ACCESS_FS_MAKE_SOCK | LANDLOCK_ACCESS_FS_MAKE_FIFO | LANDLOCK_ACCESS_FS_MAKE_BLOCK |
+                    LANDLOCK_ACCESS_FS_MAKE_SYM;
+    if (abi >= 2) access |= LANDLOCK_ACCESS_FS_REFER;
+    if (abi >= 3) access |= LANDLOCK_ACCESS_FS_TRUNCATE;
+    landlock_ruleset_attr attr{};
+    attr.handled_access_fs = access;
+    const int ruleset = int(::syscall(SYS_landlock_create_ruleset, &attr, sizeof attr, 0));
+    if (ruleset < 0) return false;
+    for (const fs::path& p : writable) allowwrites(ruleset, p, access);
+    const bool done = ::prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) == 0 &&
+                      ::syscall(SYS_landlock_restrict_self, ruleset, 0) == 0;
+    ::close(ruleset);
+    return done;
+}
+
+// Without confinement: inputs naming the commands that change files, or
+// running text as script, are skipped.
+bool risky(std::string_view input) {
+    std::string s(input);
+    for (char& c : s) c = char(std::tolower(static_cast<unsigned char>(c)));
+    for (const char* word : {"new", "compact", "do", "send", "value"})
+        if (s.find(word) != std::string::npos) return true;
+    return false;
+}
+
+// Traps when a run left the interpreter's stacks away from rest.
+void checkatrest() {
+    if (mainglobals.leveltop != -1) __builtin_trap();
+    if (mainglobals.repeattop != -1) __builtin_trap();
+    if (mainglobals.switchtop != -1) __builtin_trap();
+    if (mainglobals.exprdepth != -1) __builtin_trap();
+    if (mainglobals.trydepth != 0) __builtin_trap();
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
+    const int in = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
+    if (in >= 0) {
+        ::dup2(in, 0);
+        ::close(in);
+    }
+    std::error_code ec;
+    const fs::path home = fs::current_path(ec);
+    std::vector<fs::path> writable{home, "/dev/null"};
+    for (int i = 1; i < *argc; ++i) {
+        std::string_view a = (*argv)[i];
+        if (a.starts_with("-artifact_prefix=")) writable.push_back(fs::absolute(fs::path(a.substr(17)).parent_path(), ec));
+        else if (!a.starts_with("-") && fs::is_directory(a, ec)) writable.push_back(fs::absolute(a, ec));
+    }
+    prepareglobals(0, nullptr);
+    world = new harness;
+    if (world->folder.path().empty() || projectbuilder::usefolder(world->folder.path()) != noErr) std::abort();
+    writable.push_back(world->folder.path());
+    world->confined = confine(writable);
+    if (!world->confined) std::fprintf(stderr, "fuzz_scripts: no Landlock; inputs that may change files are skipped\n");
+    mainglobals.creator = FOUR_CHAR_CODE("ZIZi");
+    velhost::install(&world->host);
+    std::atexit([] {
+        velhost::install(nullptr);
+        standinworld::clear();
+        releaseglobals();
+        delete world;
+        world = nullptr;
+    });
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    if (size > maxinput) return 0;
+    std::string_view input(reinterpret_cast<const char*>(data), size);
+    if (input.find('\0') != std::string_view::npos) return 0;  // the stand-in world takes C strings
+    if (!world->confined && risky(input)) return 0;
+    const std::string script = "on fuzz\r" + std::string(input);
+
+    scriptrun::resetrun();
+    world->folder.empty();
+    projectbuilder::usefolder(world->folder.path());
+    velevents::reset();
+    standinworld::reset();
+    standinworld::addpart(false, 1, script.c_str());
+    mainglobals.allowinterrupts = 1;
+    world->host.start();
+    const OSErr err = spotsend(0, mainglobals.curwind.cardspots, 0, reinterpret_cast<const unsigned char*>("\004fuzz"),
+             mainglobals.curwind.window);
+    if (std::getenv("FUZZ_SCRIPTS_VERBOSE")) std::fprintf(stderr, "run: error %d at %d%s\n", int(err), int(mainglobals.erroroffset), world->host.cancelled() ? " (cancelled)" : "");
+    checkatrest();
+    scriptrun::closeopened();
+    while (mainglobals.projlist) closevir(mainglobals.projlist);
+    return 0;
+}
