@@ -35,12 +35,14 @@
 #include "tests/support/scriptrun.h"
 
 #include <algorithm>
+#include <array>
 #include <cctype>
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -168,6 +170,16 @@ bool risky(std::string_view input) {
     return false;
 }
 
+// The leak check finds blocks only through pointers at 8-byte boundaries, and
+// the packed globals keep some at 2-byte ones: a copy of every 8 bytes from
+// each 2-byte offset of the globals shows it those blocks as still held.
+std::array<void*, sizeof(mainglobals) / 2> heldpointers;
+void notepointers() {
+    const auto* bytes = reinterpret_cast<const unsigned char*>(&mainglobals);
+    for (std::size_t i = 0; i + sizeof(void*) <= sizeof(mainglobals); i += 2)
+        std::memcpy(&heldpointers[i / 2], bytes + i, sizeof(void*));
+}
+
 // Traps when a run left the interpreter's stacks away from rest.
 void checkatrest() {
     if (mainglobals.leveltop != -1) __builtin_trap();
@@ -179,28 +191,35 @@ void checkatrest() {
 
 } // namespace
 
-extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
+namespace {
+
+// The folders libFuzzer writes to: the current folder, the artifact prefix's
+// and the corpus folders named on the command line.
+std::vector<fs::path> fuzzerfolders;
+
+// The world is made in the processes that run inputs: with -jobs, -workers
+// or -fork the first process only starts others, and its confinement would
+// be theirs.
+void makeworld() {
     const int in = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
     if (in >= 0) {
         ::dup2(in, 0);
         ::close(in);
     }
-    std::error_code ec;
-    const fs::path home = fs::current_path(ec);
-    std::vector<fs::path> writable{home, "/dev/null"};
-    for (int i = 1; i < *argc; ++i) {
-        std::string_view a = (*argv)[i];
-        if (a.starts_with("-artifact_prefix=")) writable.push_back(fs::absolute(fs::path(a.substr(17)).parent_path(), ec));
-        else if (!a.starts_with("-") && fs::is_directory(a, ec)) writable.push_back(fs::absolute(a, ec));
-    }
     prepareglobals(0, nullptr);
     world = new harness;
     if (world->folder.path().empty() || projectbuilder::usefolder(world->folder.path()) != noErr) std::abort();
+    // libFuzzer writes its files relative to the folder it started in.
+    std::error_code ec;
+    fs::current_path(fuzzerfolders.front(), ec);
+    std::vector<fs::path> writable = fuzzerfolders;
+    writable.push_back("/dev/null");
     writable.push_back(world->folder.path());
     world->confined = confine(writable);
     if (!world->confined) std::fprintf(stderr, "fuzz_scripts: no Landlock; inputs that may change files are skipped\n");
     mainglobals.creator = FOUR_CHAR_CODE("ZIZi");
     velhost::install(&world->host);
+    notepointers();
     std::atexit([] {
         velhost::install(nullptr);
         standinworld::clear();
@@ -208,11 +227,29 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
         delete world;
         world = nullptr;
     });
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
+    std::error_code ec;
+    bool parent = false;
+    fuzzerfolders.push_back(fs::current_path(ec));
+    for (int i = 1; i < *argc; ++i) {
+        std::string_view a = (*argv)[i];
+        if (a.starts_with("-artifact_prefix="))
+            fuzzerfolders.push_back(fs::absolute(fs::path(a.substr(17)).parent_path(), ec));
+        else if (!a.starts_with("-") && fs::is_directory(a, ec))
+            fuzzerfolders.push_back(fs::absolute(a, ec));
+        if (a.starts_with("-jobs=") || a.starts_with("-workers=") || a.starts_with("-fork=")) parent = true;
+    }
+    if (!parent) makeworld();
     return 0;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     if (size > maxinput) return 0;
+    if (!world) return 0;
     std::string_view input(reinterpret_cast<const char*>(data), size);
     if (input.find('\0') != std::string_view::npos) return 0;  // the stand-in world takes C strings
     if (!world->confined && risky(input)) return 0;
@@ -232,5 +269,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     checkatrest();
     scriptrun::closeopened();
     while (mainglobals.projlist) closevir(mainglobals.projlist);
+    notepointers();
     return 0;
 }
