@@ -25,6 +25,7 @@
 #include "platform/clock.h"
 #include "platform/events.h"
 #include "platform/memory.h"
+#include "script/hier.h"
 #include "script/keywords.h"
 #include "script/path.h"
 #include "shell/mainglobals.h"
@@ -209,9 +210,6 @@ void makeworld() {
     prepareglobals(0, nullptr);
     world = new harness;
     if (world->folder.path().empty() || projectbuilder::usefolder(world->folder.path()) != noErr) std::abort();
-    // libFuzzer writes its files relative to the folder it started in.
-    std::error_code ec;
-    fs::current_path(fuzzerfolders.front(), ec);
     std::vector<fs::path> writable = fuzzerfolders;
     writable.push_back("/dev/null");
     writable.push_back(world->folder.path());
@@ -243,6 +241,17 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
             fuzzerfolders.push_back(fs::absolute(a, ec));
         if (a.starts_with("-jobs=") || a.starts_with("-workers=") || a.starts_with("-fork=")) parent = true;
     }
+    // Runs happen in the private folder, so crash files go to the folder the
+    // fuzzer started in unless told otherwise.
+    static std::vector<char*> args;
+    static std::string prefix = "-artifact_prefix=" + (fuzzerfolders.front() / "").string();
+    if (!parent && !std::any_of(*argv, *argv + *argc, [](const char* a) { return std::string_view(a).starts_with("-artifact_prefix="); })) {
+        args.assign(*argv, *argv + *argc);
+        args.insert(args.begin() + 1, prefix.data());
+        args.push_back(nullptr);
+        *argv = args.data();
+        ++*argc;
+    }
     if (!parent) makeworld();
     return 0;
 }
@@ -259,6 +268,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     world->folder.empty();
     projectbuilder::usefolder(world->folder.path());
     velevents::reset();
+    // The script cache knows levels by kind and name, which stay the same
+    // from run to run: it is emptied so that the new script is read.
+    while (cleanhier()) {
+    }
     standinworld::reset();
     standinworld::addpart(false, 1, script.c_str());
     mainglobals.allowinterrupts = 1;
