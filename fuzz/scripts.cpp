@@ -213,6 +213,9 @@ void makeworld() {
     std::vector<fs::path> writable = fuzzerfolders;
     writable.push_back("/dev/null");
     writable.push_back(world->folder.path());
+    // libFuzzer reads and writes relative to the folder it started in.
+    std::error_code ec;
+    fs::current_path(fuzzerfolders.front(), ec);
     world->confined = confine(writable);
     if (!world->confined) std::fprintf(stderr, "fuzz_scripts: no Landlock; inputs that may change files are skipped\n");
     mainglobals.creator = FOUR_CHAR_CODE("ZIZi");
@@ -240,17 +243,6 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
         else if (!a.starts_with("-") && fs::is_directory(a, ec))
             fuzzerfolders.push_back(fs::absolute(a, ec));
         if (a.starts_with("-jobs=") || a.starts_with("-workers=") || a.starts_with("-fork=")) parent = true;
-    }
-    // Runs happen in the private folder, so crash files go to the folder the
-    // fuzzer started in unless told otherwise.
-    static std::vector<char*> args;
-    static std::string prefix = "-artifact_prefix=" + (fuzzerfolders.front() / "").string();
-    if (!parent && !std::any_of(*argv, *argv + *argc, [](const char* a) { return std::string_view(a).starts_with("-artifact_prefix="); })) {
-        args.assign(*argv, *argv + *argc);
-        args.insert(args.begin() + 1, prefix.data());
-        args.push_back(nullptr);
-        *argv = args.data();
-        ++*argc;
     }
     if (!parent) makeworld();
     return 0;
