@@ -222,6 +222,14 @@ void decodeformat() {
     formpound = SInt16(pounds);
 }
 
+int numbertochars(const fred* f, UInt8* out, int room) {
+    TextBuffer text;
+    numbertext(f, text);
+    if (text.length > room) return -1;
+    std::memcpy(out, text.chars, std::size_t(text.length));
+    return text.length;
+}
+
 SInt16 formatfred(fred* f, SInt16 target) {
     if (f->format == target) return 0;
     switch (f->format) {

@@ -26,6 +26,9 @@ void decodeformat();
 // Converts a fred in place toward text: target fredhand (4) or fredstring (5).
 // Numbers are written under the number format. Always 0.
 SInt16 formatfred(fred* f, SInt16 target);
+// The text formatfred makes of a number value (integer or double), written
+// to out when it fits in room characters: answers its length, else -1.
+int numbertochars(const fred* f, UInt8* out, int room);
 
 enum : SInt16 { dblfloating = 0, dblfixed = 1 };
 // x as decimal text: style dblfloating with digits significant digits, or

@@ -165,12 +165,65 @@ SInt16 findvars(atom* a, const UInt8* script, Handle table, varentry* out) {
     return 0;
 }
 
-Handle findvalue(const atom* a, const UInt8* script, Handle table) {
-    const UInt8* at = findentry<varentry>(table, static_cast<std::uint32_t>(a->link), tokenname(a, script));
+namespace {
+
+// Lookups answered before, by table, key and the name's exact characters,
+// each valid while its table's change count is the one it noted: a table is
+// only appended to, resized or written through counted calls, so an
+// unchanged count means the same entries with the same names and values.
+// A hit so needs one handle lookup and a short compare; no name handle is
+// read. Names longer than the inline copy are not kept.
+struct foundvalue {
+    std::uint64_t changes = 0; // 0 never matches a live table
+    Handle table;
+    std::uint32_t key = 0;
+    Handle value;
+    UInt8 length = 0;
+    UInt8 chars[15];
+};
+constexpr int foundbits = 6;
+foundvalue found[1 << foundbits];
+
+// Keys of short names differ in a few middle bits: the product's top bits mix them all.
+foundvalue& foundplace(Handle table, std::uint32_t key) {
+    return found[((table.id ^ key) * 0x9E3779B1u) >> (32 - foundbits)];
+}
+
+} // namespace
+
+namespace {
+
+// The walk of findvalue on a miss; the answer is noted for the next lookup.
+[[gnu::noinline]] Handle findandnote(foundvalue& f, Name name, std::uint32_t key, Handle table,
+                                     std::uint64_t changes) {
+    const UInt8* at = findentry<varentry>(table, key, name);
     if (!at) return Handle();
     Handle value;
     std::memcpy(&value, at + offsetof(varentry, value), sizeof value);
+    if (name.length <= int(sizeof f.chars)) {
+        f.changes = changes;
+        f.table = table;
+        f.key = key;
+        f.value = value;
+        f.length = UInt8(name.length);
+        std::memcpy(f.chars, name.chars, std::size_t(name.length));
+    }
     return value;
+}
+
+} // namespace
+
+Handle findvalue(const atom* a, const UInt8* script, Handle table) {
+    const std::uint32_t key = static_cast<std::uint32_t>(a->link);
+    const Name name = tokenname(a, script);
+    foundvalue& f = foundplace(table, key);
+    const std::uint64_t changes = handlechanges(table);
+    if (f.changes == changes && f.table == table && f.key == key && f.length == name.length) {
+        int i = 0;
+        while (i < name.length && f.chars[i] == name.chars[i]) ++i;
+        if (i == name.length) return f.value;
+    }
+    return findandnote(f, name, key, table, changes);
 }
 
 SInt16 fastfindvars(const atom* a, const UInt8* script, Handle table, fred* out) {

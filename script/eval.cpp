@@ -186,6 +186,20 @@ double roundresult(double x) {
 
 // L & R, or L && R: the result replaces L.
 SInt16 concatenate(fred* left, fred* right, bool space) {
+    if (right->format == fredlong || right->format == freddouble) {
+        // A number's text goes straight after a short left text.
+        astext(left);
+        UInt8* s = left->str;
+        const int at = left->format == fredstring ? s[0] + (space ? 1 : 0) : fredinlinemax + 1;
+        if (at <= fredinlinemax) {
+            const int length = numbertochars(right, s + 1 + at, fredinlinemax - at);
+            if (length >= 0) {
+                if (space) s[at] = ' ';
+                s[0] = UInt8(at + length);
+                return 0;
+            }
+        }
+    }
     textview r = astext(right);
     textview l = astext(left);
     SInt32 total = l.length + r.length + (space ? 1 : 0);

@@ -186,10 +186,13 @@ SInt16 addargument(Handle table, fred* value, SInt16 position, const atom* name,
     varentry e;
     const bool kept = position < entriesof(table);
     if (kept) {
-        UInt8* at = deref(table) + position * Size(sizeof(varentry));
-        std::memcpy(&e, at, sizeof e);
-        e.type = position;
-        std::memcpy(at, &e.type, sizeof e.type);
+        // Written only when it differs, so that the table's change count,
+        // and with it the lookups noted in it, stay as they were.
+        std::memcpy(&e, derefread(table) + position * Size(sizeof(varentry)), sizeof e);
+        if (e.type != position) {
+            e.type = position;
+            std::memcpy(deref(table) + position * Size(sizeof(varentry)), &e.type, sizeof e.type);
+        }
     } else if (SInt16 err = newparameter(&e)) {
         return err;
     }
@@ -329,10 +332,9 @@ SInt16 bindnames(hier* element, SInt32 nameindex, Handle table) {
 // arguments go.
 void shapekept(Handle table, SInt16 count, int named) {
     const SInt32 entries = entriesof(table);
-    UInt8* at = deref(table);
     const SInt16 type = varlocal;
     for (SInt32 p = count + 1; p <= named && p < entries; ++p)
-        std::memcpy(at + p * Size(sizeof(varentry)) + offsetof(varentry, type), &type, sizeof type);
+        std::memcpy(deref(table) + p * Size(sizeof(varentry)) + offsetof(varentry, type), &type, sizeof type);
     trimparameters(table, 1 + std::max<Size>(count, named));
 }
 

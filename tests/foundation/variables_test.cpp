@@ -6,11 +6,13 @@
 #include "script/atom.h"
 #include "script/keywords.h"
 #include "script/tokens.h"
+#include "platform/memory.h"
 #include "shell/mainglobals.h"
 #include "testtext.h"
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 
 namespace {
@@ -90,6 +92,79 @@ TEST_F(Variables, NamesFoldCaseButNotAccents) {
     EXPECT_NE(other.value, e.value);
     EXPECT_EQ(other.key, e.key);  // same key, different name
     EXPECT_EQ(entries(), 2);
+}
+
+// A lookup answered once is answered again from what it noted; each way the
+// table can change since must give the table's answer as it is now.
+TEST_F(Variables, LookupsFollowTheTable) {
+    Words w("x a5 aq");
+    struct Case {
+        const char* change;
+        void (*apply)(Handle& table, const Words& w);
+    };
+    const Case cases[] = {
+        {"another variable of the same key added",
+         [](Handle& table, const Words& w) {
+             atom q = w.word("aq");
+             varentry e;
+             ASSERT_EQ(createvars(&q, w.text(), table, &e), 0);
+         }},
+        {"entries written in place",
+         [](Handle& table, const Words&) {
+             varentry e;
+             std::memcpy(&e, deref(table), sizeof e);
+             varentry fresh;
+             ASSERT_EQ(lowcreate(PStr("x"), &fresh), 0);
+             DisposeHandle(e.name);
+             killfred(e.value);
+             e.name = fresh.name;
+             e.value = fresh.value;
+             std::memcpy(deref(table), &e, sizeof e);
+         }},
+        {"table emptied and filled again",
+         [](Handle& table, const Words& w) {
+             dumpvars(table);
+             table = NewHandle(0);
+             for (const char* name : {"aq", "x", "a5"}) {
+                 atom a = w.word(name);
+                 varentry e;
+                 ASSERT_EQ(createvars(&a, w.text(), table, &e), 0);
+             }
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.change);
+        for (const char* name : {"x", "a5"}) {
+            atom a = w.word(name);
+            varentry e;
+            ASSERT_EQ(createvars(&a, w.text(), table_, &e), 0);
+        }
+        atom x = w.word("x"), a5 = w.word("a5"), aq = w.word("aq");
+        varentry e;
+        findvars(&x, w.text(), table_, &e);
+        findvars(&a5, w.text(), table_, &e);
+        aq.token = tkvariable;
+        aq.link = a5.link; // the same key
+        EXPECT_EQ(findvalue(&aq, w.text(), table_), Handle());
+        const Handle xvalue = findvalue(&x, w.text(), table_);
+        const Handle a5value = findvalue(&a5, w.text(), table_);
+        ASSERT_NE(xvalue, Handle());
+        c.apply(table_, w);
+        varentry now;
+        atom fresh = w.word("x");
+        ASSERT_EQ(findvars(&fresh, w.text(), table_, &now), 0);
+        EXPECT_EQ(findvalue(&x, w.text(), table_), now.value);
+        fresh = w.word("a5");
+        ASSERT_EQ(findvars(&fresh, w.text(), table_, &now), 0);
+        EXPECT_EQ(findvalue(&a5, w.text(), table_), now.value);
+        const bool hasaq = findvars(&(fresh = w.word("aq")), w.text(), table_, &now) == 0;
+        EXPECT_EQ(findvalue(&aq, w.text(), table_), hasaq ? now.value : Handle());
+        if (hasaq) {
+            EXPECT_NE(now.value, a5value);
+        }
+        dumpvars(table_);
+        table_ = NewHandle(0);
+    }
 }
 
 TEST_F(Variables, EmptyTablesHaveNoVariables) {

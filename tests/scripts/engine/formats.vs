@@ -13,6 +13,17 @@ set the numberFormat to "00.#"
 put 3.14159 & "" into x -- expect x: 03.1
 put 7 & "x" into x -- expect x: 07x
 
+--@ test numberafteratext
+-- a number joined after a text, under the format, as short and long texts
+set the numberFormat to "0.00"
+put "n" && 1 / 3 into x -- expect x: n 0.33
+put "n" & 2 into x -- expect x: n2.00
+set the numberFormat to "0.######"
+put "abcdefghijklmnopqrstuvwxyz012" && 5 into x -- expect x: abcdefghijklmnopqrstuvwxyz012 5
+put "abcdefghijklmnopqrstuvwxyz0123" && 5 into x -- expect x: abcdefghijklmnopqrstuvwxyz0123 5
+put "abcdefghijklmnopqrstuvwxyz0123" & 1 / 4 into x -- expect x: abcdefghijklmnopqrstuvwxyz01230.25
+put 1 & 2 & 3.5 into x -- expect x: 123.5
+
 --@ test numberformatcomparisons
 set the numberFormat to "0.00"
 -- numbers compare as numbers, whatever the format

@@ -1,0 +1,39 @@
+-- Variable lookups answer the variable of the running handler's table as it
+-- is now: after calls in between, in a table used again by the next call of
+-- the same handler, and for names that share a key.
+
+--@ test readafterrecursion
+put countdown(5) into x -- expect x: 5,4,3,2,1
+function countdown n
+  if n = 1 then return 1
+  get countdown(n - 1)
+  return n & "," & it
+end countdown
+
+--@ test keptparameters
+put pair(1, 2) & "/" & pair(3) & "/" & pair(4, 5, 6) into x -- expect x: 1:2/3:/4:5
+function pair a, b
+  put a & ":" & b into c
+  return c
+end pair
+
+--@ test samekeynames
+put 1 into a5
+put 2 into aq
+repeat 2
+  put a5 & aq after x
+end repeat
+put x into y -- expect y: 1212
+
+--@ test globalwrittenelsewhere
+global g
+put 1 into g
+repeat 3
+  put g after x
+  bump
+end repeat
+put x into y -- expect y: 123
+on bump
+  global h, g
+  add 1 to g
+end bump
