@@ -270,7 +270,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     world->host.start();
     const OSErr err = spotsend(0, mainglobals.curwind.cardspots, 0, reinterpret_cast<const unsigned char*>("\004fuzz"),
              mainglobals.curwind.window);
-    if (std::getenv("FUZZ_SCRIPTS_VERBOSE")) std::fprintf(stderr, "run: error %d at %d%s\n", int(err), int(mainglobals.erroroffset), world->host.cancelled() ? " (cancelled)" : "");
+    // FUZZ_SCRIPTS_VERBOSE=1 shows how each run ended (for seeds that should run through).
+    static const bool verbose = std::getenv("FUZZ_SCRIPTS_VERBOSE") != nullptr;
+    if (verbose)
+        std::fprintf(stderr, "run: error %d at %d%s\n", int(err), int(mainglobals.erroroffset),
+                     world->host.cancelled() ? " (cancelled)" : "");
     checkatrest();
     scriptrun::closeopened();
     while (mainglobals.projlist) closevir(mainglobals.projlist);
