@@ -208,6 +208,9 @@ void makeworld() {
         ::close(in);
     }
     prepareglobals(0, nullptr);
+    // A script may ask for any amount ("item 1000000000 of t"): blocks past
+    // this fail as memory that is short, which scripts are told of.
+    SetMemoryLimitForTesting(std::uint64_t(256) << 20);
     world = new harness;
     if (world->folder.path().empty() || projectbuilder::usefolder(world->folder.path()) != noErr) std::abort();
     std::vector<fs::path> writable = fuzzerfolders;
