@@ -276,8 +276,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // FUZZ_SCRIPTS_VERBOSE=1 shows how each run ended (for seeds that should run through).
     static const bool verbose = std::getenv("FUZZ_SCRIPTS_VERBOSE") != nullptr;
     if (verbose)
-        std::fprintf(stderr, "run: error %d at %d%s\n", int(err), int(mainglobals.erroroffset),
-                     world->host.cancelled() ? " (cancelled)" : "");
+        std::fprintf(stderr, "run: error %d at %d%s handles %zu\n", int(err), int(mainglobals.erroroffset),
+                     world->host.cancelled() ? " (cancelled)" : "", HandleCount());
     checkatrest();
     scriptrun::closeopened();
     while (mainglobals.projlist) closevir(mainglobals.projlist);
