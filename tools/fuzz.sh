@@ -17,8 +17,10 @@ for target in "$top"/build-fuzz/fuzz/fuzz_*; do
   mkdir -p "$corpus"
   seeds=()
   [ -d "$top/fuzz/seeds/${name#fuzz_}" ] && seeds=("$top/fuzz/seeds/${name#fuzz_}")
+  dict=()
+  [ -f "$top/fuzz/${name#fuzz_}.dict" ] && dict=(-dict="$top/fuzz/${name#fuzz_}.dict")
   echo "fuzz: $name for ${seconds}s"
-  if ! "$target" -max_total_time="$seconds" -print_final_stats=0 "$corpus" "${seeds[@]}" >"$corpus.log" 2>&1; then
+  if ! "$target" -max_total_time="$seconds" -print_final_stats=0 "${dict[@]}" "$corpus" "${seeds[@]}" >"$corpus.log" 2>&1; then
     echo "fuzz: $name FAILED"; tail -50 "$corpus.log"; status=1
   fi
 done
