@@ -52,6 +52,13 @@ int FetchEventFromInternalQueue(EventRecord* event) {
     return 1;
 }
 
+namespace {
+bool aborting = false;
+}
+
+bool userabortpending() { return aborting; }
+void clearuserabort() { aborting = false; }
+
 SInt16 isabort(UInt32 now) {
     static UInt32 nextcheck = 0;
     UInt32 t = now ? now : TickCount();
@@ -62,7 +69,10 @@ SInt16 isabort(UInt32 now) {
     mainglobals.interrupted = 1;
     if (!mainglobals.allowinterrupts) return 0;  // the cancel is only recorded
     FlushEvents(everyEvent, 0);
-    if (!(GetCurrentKeyModifiers() & optionKey)) return userabort;
+    if (!(GetCurrentKeyModifiers() & optionKey)) {
+        aborting = true;
+        return userabort;
+    }
 
     // Option held: the cancel turns script tracing on instead of aborting.
     if (!mainglobals.tracing && nomemory(tracingmemory)) return memoryshort;

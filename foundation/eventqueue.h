@@ -27,6 +27,13 @@ int FetchEventFromInternalQueue(EventRecord* event);
 // (memory short while turning tracing on).
 SInt16 isabort(UInt32 now);
 
+// Whether the user stopped the running scripts: set when isabort answers 48
+// and kept until clearuserabort, which the main loop calls between events. A
+// "try" block does not hold such a stop, so that one command-period ends
+// every script that runs, however many try blocks it is nested in.
+bool userabortpending();
+void clearuserabort();
+
 // The click poll, made at most once every 30 ticks: 48 when a mouse-down is
 // waiting (it is left in the queue) or the program is in the background,
 // else 0.

@@ -7,9 +7,10 @@
 //
 // Bounded time: the harness installs a host of its own, which the abort poll
 // asks for input (CheckEventQueueForUserCancel pumps the host). Once a run has
-// lasted longer than its allowance the host posts command-period and turns
-// "allowInterrupts" back on, so the poll stops the run with error 48 as it
-// would a user's cancel. The clock stays real: loops see it move.
+// lasted longer than its allowance the host posts command-period at every
+// poll, as a held key repeats, and turns "allowInterrupts" back on, so the
+// poll stops the run with error 48 as it would a user's cancel. The clock
+// stays real: loops see it move.
 //
 // Outside effects: every run starts in an empty private folder (the current
 // and default folder). Most commands with outside effects (launch, quit,
@@ -88,16 +89,18 @@ public:
     bool pump(UInt32 timeoutticks) override {
         const auto now = steady::now();
         if (now >= deadline_) {
-            if (!cancelled_) {
-                cancelled_ = true;
-                mainglobals.allowinterrupts = 1;
-                EventRecord e{};
-                e.what = keyDown;
-                e.message = '.';
-                e.when = TickCount();
-                e.modifiers = cmdKey;
-                velevents::postrecord(e);
-            }
+            // Command-period held down: a "try" block keeps the status of what
+            // it runs, a user abort included, so one press can be swallowed
+            // by every level of a recursion inside "try"; the key repeats
+            // until the run has ended.
+            mainglobals.allowinterrupts = 1;
+            EventRecord e{};
+            e.what = cancelled_ ? autoKey : keyDown;
+            cancelled_ = true;
+            e.message = '.';
+            e.when = TickCount();
+            e.modifiers = cmdKey;
+            velevents::postrecord(e);
             return true;
         }
         if (timeoutticks > 0) {

@@ -66,6 +66,7 @@ enum : SInt16 {
     errloopopen = 36,
     errlistcomma = 39,
     errlocalexists = 40,
+    errabort = 48,
     errnoswitchend = 142,
     errnotryend = 143,
     errswitchpush = 144,
@@ -414,6 +415,8 @@ OSErr blockrun::dotry(atom* a, atom** next) {
     ++mainglobals.trydepth;
     trystatus_ = runblock(h_, name_, a + 2, linked, vars_, value_);
     if (mainglobals.trydepth > 0) --mainglobals.trydepth;
+    // A user's stop is not held: it ends the scripts (recorded where it arose).
+    if (trystatus_ == errabort && userabortpending()) return trystatus_;
     *next = linked;
     return 0;
 }

@@ -313,6 +313,7 @@ void eventpass(looppass& state) {
     trimrepeatque();
     trimswitchque();
     g.trydepth = 0;
+    clearuserabort();
     g.exprdepth = -1;
     g.lockmessages = 0;
     g.lockrecent = 0;

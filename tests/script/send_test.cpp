@@ -222,16 +222,32 @@ TEST_F(Senders, MiniExpression) {
     }
 }
 
-TEST_F(Senders, AbortStopsALoopOfBuiltinCommands) {
-    standinworld::setscript(hiercard, "on spin\rput 0 into n\rrepeat 100000000\radd 1 to n\rend repeat\rend spin\r");
-    velevents::reset();
-    velclock::setmode(velclock::Mode::real);
-    isabort(TickCount() + 1);  // polls now: the next poll is 30 ticks away, well inside the loop
-    velevents::setkey(kKeyCommand, true);
-    PostEvent(keyDown, (0x2F << 8) | '.');
-    velevents::setkey(kKeyCommand, false);
-    EXPECT_EQ(48, send("spin"));
-    velevents::reset();
+// One command-period stops the running scripts, also through try blocks, which
+// hold every other status (a thrown 48 among them).
+TEST_F(Senders, AbortStopsTheRunningScripts) {
+    const struct {
+        const char* script;
+        OSErr status;
+    } rows[] = {
+        {"on spin\rput 0 into n\rrepeat 100000000\radd 1 to n\rend repeat\rend spin\r", 48},
+        {"on spin\rrepeat forever\rtry\radd 1 to n\rend try\rend repeat\rend spin\r", 48},
+        // Every level calls itself twice inside a try: without the stop the
+        // calls would go on for ages after the stack guard's errors.
+        {"on spin\rtry\rspin\rspin\rend try\rend spin\r", 48},
+        {"on spin\rrepeat 3\rtry\rthrow 48\rcatch e\rend try\rend repeat\rend spin\r", 0},
+    };
+    for (const auto& r : rows) {
+        standinworld::setscript(hiercard, r.script);
+        velevents::reset();
+        velclock::setmode(velclock::Mode::real);
+        isabort(TickCount() + 1);  // polls now: the next poll is 30 ticks away, well inside the run
+        velevents::setkey(kKeyCommand, true);
+        PostEvent(keyDown, (0x2F << 8) | '.');
+        velevents::setkey(kKeyCommand, false);
+        EXPECT_EQ(r.status, send("spin")) << r.script;
+        velevents::reset();
+        clearuserabort();
+    }
 }
 
 } // namespace

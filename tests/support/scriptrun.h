@@ -3,6 +3,7 @@
 // empty private folder to run in.
 #pragma once
 
+#include "foundation/eventqueue.h"
 #include "foundation/fred.h"
 #include "foundation/numformat.h"
 #include "foundation/variables.h"
@@ -32,6 +33,7 @@ inline void resetrun() {
     SetHandleSize(mainglobals.globals, 0);
     mainglobals.erroroffset = -1;
     mainglobals.trydepth = 0;
+    clearuserabort();
     mainglobals.leveltop = -1;
     mainglobals.repeattop = -1;
     mainglobals.switchtop = -1;
