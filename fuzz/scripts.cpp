@@ -89,10 +89,9 @@ public:
     bool pump(UInt32 timeoutticks) override {
         const auto now = steady::now();
         if (now >= deadline_) {
-            // Command-period held down: a "try" block keeps the status of what
-            // it runs, a user abort included, so one press can be swallowed
-            // by every level of a recursion inside "try"; the key repeats
-            // until the run has ended.
+            // Command-period held down: the run may turn "allowInterrupts"
+            // off again, which makes the poll take a press and only record
+            // it, so the key repeats until the run has ended.
             mainglobals.allowinterrupts = 1;
             EventRecord e{};
             e.what = cancelled_ ? autoKey : keyDown;
