@@ -82,10 +82,15 @@ public:
     // The card, background, window and project levels of the current window,
     // with the card's long name in targhand.
     void cardlevels() {
-        const windloc& w = mainglobals.curwind;
-        level(recordscript(w.card), hiercard, targhand);
+        level(recordscript(mainglobals.curwind.card), hiercard, targhand);
         dropwords(targhand, 4);
         background();
+        windowlevels();
+    }
+    // The window and project levels of the current window, with the
+    // window's long name in targhand.
+    void windowlevels() {
+        const windloc& w = mainglobals.curwind;
         level(recordscript(w.wind), hierwind, targhand);
         dropwords(targhand, 4);
         level(recordscript(w.head), hierproj, targhand);
@@ -174,6 +179,36 @@ OSErr evaluatemessage(hier* path, atom* atoms, const UInt8* text, fred* result, 
     OSErr answer = sent == 1 ? err : sent;
     if (mainglobals.msgwind) SetHandleSize(mainglobals.msgtext, 0);
     return answer;
+}
+
+// Sends along the path of an object of a window, made the current window
+// for the send. name() names the target in the cleared targhand and answers
+// its reference (for the transition point); levels(b) adds the levels
+// between the front and the back scripts. With evaluate, the message is
+// first tried as an expression, as the message box does.
+template <class Name, class Levels>
+OSErr windowsend(WindowRef window, atom* atoms, const UInt8* text, Handle vars, fred* result, SInt16 mode,
+                 bool evaluate, Name name, Levels levels) {
+    windloc target;
+    if (!getwind(window, &target)) return errnowindow;
+    sendscope scope(true);
+    mainglobals.curwind = target;
+    hier path[pathlength];
+    pathbuilder b(path);
+    scope.setpath(path);
+    cleartarget();
+    const objread ref = name();
+    setranloctoread(&ref);
+    scope.settarget();
+    b.front();
+    levels(b);
+    b.back();
+    b.home();
+    if (!evaluate || b.status()) return finish(b, path, scope, atoms, text, vars, result, mode, true);
+    OSErr err = evaluatemessage(path, atoms, text, result, true);
+    dumphier(path);
+    if (scope.restore()) doerror(err);
+    return err;
 }
 
 // A tokenized message for the send wrappers: the stop handle, its atoms and
@@ -314,127 +349,79 @@ void setranloctoread(const objread* reference) {
 
 OSErr cardeval(atom* atoms, const UInt8* text, Handle vars, fred* result, WindowRef window, SInt16 mode,
                SInt16 evaluate) {
-    windloc target;
-    if (!getwind(window, &target)) return errnowindow;
-    sendscope scope(true);
-    mainglobals.curwind = target;
-    hier path[pathlength];
-    pathbuilder b(path);
-    scope.setpath(path);
-    cleartarget();
-    objread ref = locationref(objcard);
-    buildcardid(&ref, formlong, targhand);
-    setranloctoread(&ref);
-    scope.settarget();
-    b.front();
-    b.cardlevels();
-    b.back();
-    b.home();
-    if (evaluate != 1 || b.status()) return finish(b, path, scope, atoms, text, vars, result, mode, true);
-    OSErr err = evaluatemessage(path, atoms, text, result, true);
-    dumphier(path);
-    if (scope.restore()) doerror(err);
-    return err;
+    return windowsend(
+        window, atoms, text, vars, result, mode, evaluate == 1,
+        [] {
+            objread ref = locationref(objcard);
+            buildcardid(&ref, formlong, targhand);
+            return ref;
+        },
+        [](pathbuilder& b) { b.cardlevels(); });
 }
 
 OSErr spoteval(Handle partlist, SInt16 index, atom* atoms, const UInt8* text, Handle vars, fred* result,
                WindowRef window, SInt16 mode) {
-    windloc target;
-    if (!getwind(window, &target)) return errnowindow;
-    sendscope scope(true);
-    mainglobals.curwind = target;
-    hier path[pathlength];
-    pathbuilder b(path);
-    scope.setpath(path);
-    cleartarget();
-    objread ref = locationref(objpart);
-    ref.partlist = partlist;
-    ref.partindex = index;
-    buildspotid(&ref, formlong, targhand);
-    setranloctoread(&ref);
-    scope.settarget();
-    b.front();
-    spot part{};
-    b.level(getspot(partlist, index, &part) ? Handle(part.script) : Handle(), hierpart, targhand);
-    if (GetHandleSize(targhand) > 0 && deref(targhand)[0] == 'c') {
-        dropwords(targhand, 5);
-    } else {
-        cleartarget();
-        objread card = locationref(objcard);
-        buildcardid(&card, formlong, targhand);
-        setranloctoread(&card);
-    }
-    b.cardlevels();
-    b.back();
-    b.home();
-    return finish(b, path, scope, atoms, text, vars, result, mode, true);
+    return windowsend(
+        window, atoms, text, vars, result, mode, false,
+        [&] {
+            objread ref = locationref(objpart);
+            ref.partlist = partlist;
+            ref.partindex = index;
+            buildspotid(&ref, formlong, targhand);
+            return ref;
+        },
+        [&](pathbuilder& b) {
+            spot part{};
+            b.level(getspot(partlist, index, &part) ? Handle(part.script) : Handle(), hierpart, targhand);
+            if (GetHandleSize(targhand) > 0 && deref(targhand)[0] == 'c') {
+                dropwords(targhand, 5);
+            } else {
+                cleartarget();
+                objread card = locationref(objcard);
+                buildcardid(&card, formlong, targhand);
+                setranloctoread(&card);
+            }
+            b.cardlevels();
+        });
 }
 
 OSErr backeval(atom* atoms, const UInt8* text, Handle vars, fred* result, WindowRef window, SInt16 mode) {
-    windloc target;
-    if (!getwind(window, &target)) return errnowindow;
-    sendscope scope(true);
-    mainglobals.curwind = target;
-    hier path[pathlength];
-    pathbuilder b(path);
-    scope.setpath(path);
-    cleartarget();
-    objread ref = locationref(objback);
-    buildbackid(&ref, formlong, targhand);
-    setranloctoread(&ref);
-    scope.settarget();
-    cleartarget();
-    buildwindid(&ref, formlong, targhand);
-    b.front();
-    b.background();
-    b.level(recordscript(mainglobals.curwind.wind), hierwind, targhand);
-    dropwords(targhand, 4);
-    b.level(recordscript(mainglobals.curwind.head), hierproj, targhand);
-    b.back();
-    b.home();
-    return finish(b, path, scope, atoms, text, vars, result, mode, true);
+    objread ref{};
+    return windowsend(
+        window, atoms, text, vars, result, mode, false,
+        [&] {
+            ref = locationref(objback);
+            buildbackid(&ref, formlong, targhand);
+            return ref;
+        },
+        [&](pathbuilder& b) {
+            // The levels after the background are named from the window.
+            cleartarget();
+            buildwindid(&ref, formlong, targhand);
+            b.background();
+            b.windowlevels();
+        });
 }
 
 OSErr windeval(atom* atoms, const UInt8* text, Handle vars, fred* result, WindowRef window, SInt16 mode) {
-    windloc target;
-    if (!getwind(window, &target)) return errnowindow;
-    sendscope scope(true);
-    mainglobals.curwind = target;
-    hier path[pathlength];
-    pathbuilder b(path);
-    scope.setpath(path);
-    cleartarget();
-    objread ref = locationref(objwind);
-    buildwindid(&ref, formlong, targhand);
-    setranloctoread(&ref);
-    scope.settarget();
-    b.front();
-    b.level(recordscript(mainglobals.curwind.wind), hierwind, targhand);
-    dropwords(targhand, 4);
-    b.level(recordscript(mainglobals.curwind.head), hierproj, targhand);
-    b.back();
-    b.home();
-    return finish(b, path, scope, atoms, text, vars, result, mode, true);
+    return windowsend(
+        window, atoms, text, vars, result, mode, false,
+        [] {
+            objread ref = locationref(objwind);
+            buildwindid(&ref, formlong, targhand);
+            return ref;
+        },
+        [](pathbuilder& b) { b.windowlevels(); });
 }
 
 OSErr fileval(atom* atoms, const UInt8* text, Handle vars, fred* result, WindowRef window, SInt16 mode) {
-    windloc target;
-    if (!getwind(window, &target)) return errnowindow;
-    sendscope scope(true);
-    mainglobals.curwind = target;
-    hier path[pathlength];
-    pathbuilder b(path);
-    scope.setpath(path);
-    cleartarget();
-    buildfilename(mainglobals.curwind.proj, formlong, targhand);
-    objread ref = locationref(objproj);
-    setranloctoread(&ref);
-    scope.settarget();
-    b.front();
-    b.level(recordscript(mainglobals.curwind.head), hierproj, targhand);
-    b.back();
-    b.home();
-    return finish(b, path, scope, atoms, text, vars, result, mode, true);
+    return windowsend(
+        window, atoms, text, vars, result, mode, false,
+        [] {
+            buildfilename(mainglobals.curwind.proj, formlong, targhand);
+            return locationref(objproj);
+        },
+        [](pathbuilder& b) { b.level(recordscript(mainglobals.curwind.head), hierproj, targhand); });
 }
 
 OSErr shareval(atom* atoms, const UInt8* text, Handle vars, fred* result, SInt16 mode) {
