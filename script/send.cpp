@@ -483,8 +483,12 @@ level* addlevel(SInt16 flag) {
             }
             mainglobals.levelcap = SInt16(top + 1);
         }
+        // The block does not move between here and the return: one lookup.
+        level* all = levels();
+        if (!all) return nullptr;
         mainglobals.leveltop = top;
-        levels()[top] = dummylevl;
+        all[top] = dummylevl;
+        return all + top;
     }
     return toplevel();
 }
