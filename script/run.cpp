@@ -209,6 +209,7 @@ private:
         return err;
     }
     OSErr statement(atom* a, atom** next);
+    OSErr send(atom* a, atom** next);
 
     // Statements
     OSErr dothrow(atom* a, atom** next);
@@ -304,7 +305,12 @@ OSErr blockrun::run(atom* first) {
 }
 
 OSErr blockrun::statement(atom* a, atom** next) {
-    switch (a->token) {
+    const UInt16 t = a->token;
+    // Most statements are commands, and the verdicts are the only commands
+    // that run here: the common case skips the search of the switch.
+    static_assert(tkaccept == tkfirstcommand && tkignore < tkrefuse && tkrefuse < tklastcommand);
+    if (t > tkaccept && t <= tklastcommand && t != tkignore && t != tkrefuse) return send(a, next);
+    switch (t) {
     case tkendofline:
         *next = a + 1;
         return 0;
@@ -328,13 +334,16 @@ OSErr blockrun::statement(atom* a, atom** next) {
     case tkrefuse: return doverdict(a, next);
     case tkglobalsword: return doglobals(a, next);
     case tkcase: return docase(a, next);
-    default: {
-        SInt16 err = sendmes(h_, a, text_, vars_, nullptr, sendstatement);
-        if (err) return fail(err, a);
-        *next = statementend(a);
-        return 0;
+    default: return send(a, next);
     }
-    }
+}
+
+// A statement that is not a structure word goes as a message.
+inline OSErr blockrun::send(atom* a, atom** next) {
+    SInt16 err = sendmes(h_, a, text_, vars_, nullptr, sendstatement);
+    if (err) return fail(err, a);
+    *next = statementend(a);
+    return 0;
 }
 
 // --- return, throw, exit, pass, drop verdicts -------------------------------
