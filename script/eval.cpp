@@ -536,6 +536,46 @@ OSErr operatorchain(hier* h, atom* tokens, const UInt8* text, Handle vars, SInt3
                     const fred& first, SInt32 at);
 }
 
+namespace {
+
+// The number a one-token operand holds, read without a copy: a number
+// literal already converted, or a variable holding a number. False for any
+// other operand, which the caller then reads the general way.
+bool heldoperand(const atom* a, const UInt8* text, Handle vars, double* out) {
+    if (a->token == tknumber && a->link == 0) {
+        *out = a->number;
+        return true;
+    }
+    if (a->token != tkvariable) return false;
+    const fred* f = heldfred(findvalue(a, text, vars));
+    return f && heldnumber(f, out);
+}
+
+// "a + b", "a - b", "a * b" or "a / b" ending the statement, its first
+// operand read into left and both operands holding numbers: applied as the
+// operator chain would apply it (the same rounding into left), without
+// its expression stack. False when the expression is any other, or when the
+// chain could meet the nesting limit; left is then as it was.
+bool twonumbers(const atom* tokens, const UInt8* text, Handle vars, fred* left) {
+    const UInt16 op = tokens[1].token;
+    if (op != tkplus && op != tkminus && op != tkmult && op != tkdivide) return false;
+    if (tokens[3].token != tkendofline && tokens[3].token != tkendoftext) return false;
+    if (mainglobals.exprdepth + 4 > maxdepth) return false;
+    double a, b;
+    if (!heldnumber(left, &a) || !heldoperand(&tokens[2], text, vars, &b)) return false;
+    double r;
+    switch (op) {
+    case tkplus: r = a + b; break;
+    case tkminus: r = a - b; break;
+    case tkmult: r = a * b; break;
+    default: r = a / b; break;
+    }
+    doubletofred(roundresult(r), left);
+    return true;
+}
+
+} // namespace
+
 OSErr expressionbody(hier* h, atom* tokens, const UInt8* text, Handle vars, SInt32* count, fred* value) {
     fred first{};
     SInt32 used = 0;
@@ -552,6 +592,11 @@ OSErr expressionbody(hier* h, atom* tokens, const UInt8* text, Handle vars, SInt
     }
     if (!isoperator(tokens[used].token)) {
         *count = used;
+        *value = first;
+        return 0;
+    }
+    if (used == 1 && twonumbers(tokens, text, vars, &first)) {
+        *count = 3;
         *value = first;
         return 0;
     }

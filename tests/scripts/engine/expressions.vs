@@ -114,6 +114,34 @@ function sum a, b, c
   return a + b + c
 end sum
 
+--@ test twooperandsendingastatement
+-- "a op b" alone before the line end, its operands numbers, texts or words
+put plus(0.1, 0.2) into x -- expect x: 0.3
+put plus(0.1, 0.2) * 100000000000000000 into x -- expect x: 30000000000000000
+put plus(3, "4") into x -- expect x: 7
+put plus(" 5 ", 2.5) into x -- expect x: 7.5
+put less(2, 0.5) into x -- expect x: 1.5
+put twice(21) into x -- expect x: 42
+put half(1) into x -- expect x: 0.5
+put half(0) into x -- expect x: 0
+put plusone(41) into x -- expect x: 42
+put plusone(empty) into x -- expect x: 1
+function plus a, b
+  return a + b
+end plus
+function less a, b
+  return a - b
+end less
+function twice n
+  return n * 2
+end twice
+function half n
+  return n / 2
+end half
+function plusone n
+  return n + 1
+end plusone
+
 --@ test chains
 put 1 - 2 - 3 * 2 + 10 into x -- expect x: 3
 put "a" & 1 + 2 * 3 & "b" into x -- expect x: a7b
