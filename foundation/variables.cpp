@@ -219,9 +219,11 @@ Handle findvalue(const atom* a, const UInt8* script, Handle table) {
     foundvalue& f = foundplace(table, key);
     const std::uint64_t changes = handlechanges(table);
     if (f.changes == changes && f.table == table && f.key == key && f.length == name.length) {
-        int i = 0;
-        while (i < name.length && f.chars[i] == name.chars[i]) ++i;
-        if (i == name.length) return f.value;
+        // Names noted are short: a byte loop that leaves at the first difference.
+        for (int i = 0;; ++i) {
+            if (i == name.length) return f.value;
+            if (f.chars[i] != name.chars[i]) break;
+        }
     }
     return findandnote(f, name, key, table, changes);
 }
