@@ -13,8 +13,6 @@
 namespace {
 
 constexpr int tkedit = 2060;
-constexpr int tkenable = 2064;
-constexpr int tkdisable = 2045;
 constexpr int tkfilter = 4118;
 constexpr int tkfilters = 4119;
 constexpr int tkcontextclick = 11055;
@@ -24,6 +22,7 @@ constexpr int tktrace = 11338;
 enum : UInt8 {
     clears = 1,   // "the result" is emptied before the handler runs
     refused = 2,  // refused while the current window is restricted
+    picks = 4,    // the handler is picked by the words after the command
 };
 
 struct command {
@@ -56,14 +55,14 @@ constexpr command commands[] = {
     {2034, comdefine, clears}, // define
     {2035, comdelete, clears}, // delete
     {2044, comdial, refused}, // dial
-    {2045, comenabdisab, 0}, // disable
+    {2045, comenabdisab, picks}, // disable
     {2046, comdisplay, clears}, // display
     {2047, comarith, 0}, // divide
     {2048, comdo, 0}, // do
     {2049, comdomenu, 0}, // doMenu
     {2054, comdblclickfieldobject, 0}, // doubleClickFieldObject
     {2055, comdrag, 0}, // drag
-    {2064, comenabdisab, 0}, // enable
+    {2064, comenabdisab, picks}, // enable
     {2066, comenter, 0}, // enterInField
     {2067, comentermsg, 0}, // enterKey
     {2071, comexport, clears | refused}, // export
@@ -181,14 +180,20 @@ comproc enableproc(const atom* atoms) {
 
 SInt16 syscom(hier* path, atom* atoms, const UInt8* text, Handle vars) {
     const int token = atoms->token;
-    if (token == tkedit) return errrestrictedcommand;
     const int slot = slotof(token);
     const command* row = slot >= 0 && table[std::size_t(slot)].proc ? &table[std::size_t(slot)] : nullptr;
     comproc proc = comothers;
     if (row) {
-        if ((row->flags & refused) && mainglobals.curwind.plugin) return errrestrictedcommand;
-        if ((row->flags & clears) && mainglobals.result) SetHandleSize(mainglobals.result, 0);
-        proc = token == tkenable || token == tkdisable ? enableproc(atoms) : row->proc;
+        // Most rows have no flags: one test passes them.
+        proc = row->proc;
+        if (const UInt8 flags = row->flags) {
+            if ((flags & refused) && mainglobals.curwind.plugin) return errrestrictedcommand;
+            if ((flags & clears) && mainglobals.result) SetHandleSize(mainglobals.result, 0);
+            if (flags & picks) proc = enableproc(atoms);
+        }
+    } else if (token == tkedit) {
+        // "edit" has no row: scripts may not run it.
+        return errrestrictedcommand;
     }
     const SInt16 status = proc(path, atoms, text, vars);
     if (status > 0) posterror(path, atoms, text);
