@@ -65,7 +65,7 @@ SInt16 evaluate(hier* path, atom* a, const UInt8* text, Handle vars, SInt32* cou
 // already known as a variable of the table and the statement ends after it:
 // destination would resolve it to the whole variable, so the commands write
 // into its own fred directly. Null sends them through destination.
-fred* wholevariable(const atom* a, const UInt8* text, Handle vars) {
+inline fred* wholevariable(const atom* a, const UInt8* text, Handle vars) {
     if (a->token != tkvariable || !atend(a[1].token)) return nullptr;
     return heldfred(findvalue(a, text, vars));
 }
