@@ -306,8 +306,30 @@ OSErr blockrun::run(atom* first) {
 
 OSErr blockrun::statement(atom* a, atom** next) {
     const UInt16 t = a->token;
-    // Most statements are commands, and the verdicts are the only commands
-    // that run here: the common case skips the search of the switch.
+    // The structure words that begin statements are one dense range, read
+    // through one table; most other statements are commands, and the verdicts
+    // are the only commands that run here. Each common case so skips the
+    // search of a switch over scattered words.
+    if (t >= tkcase && t <= tktry) {
+        switch (t) {
+        case tkcase: return docase(a, next);
+        case tkcatch: return docatch(a, next);
+        case tkelse: return fail(errbadelse, a);
+        case tkend: return doend(a, next);
+        case tkenum: return dodeclare(a, next, true);
+        case tkexit: return doexit(a, next);
+        case tkglobal: return doglobal(a, next);
+        case tkif: return doif(a, next);
+        case tklocal: return dodeclare(a, next, false);
+        case tknext: return donextrepeat(a, next);
+        case tkpass: return dopass(a);
+        case tkrepeat: return dorepeat(a, next);
+        case tkswitch: return doswitch(a, next);
+        case tkthrow: return dothrow(a, next);
+        case tktry: return dotry(a, next);
+        default: return send(a, next);
+        }
+    }
     static_assert(tkaccept == tkfirstcommand && tkignore < tkrefuse && tkrefuse < tklastcommand);
     if (t > tkaccept && t <= tklastcommand && t != tkignore && t != tkrefuse) return send(a, next);
     switch (t) {
@@ -315,25 +337,10 @@ OSErr blockrun::statement(atom* a, atom** next) {
         *next = a + 1;
         return 0;
     case tkreturn: return doreturn(a);
-    case tkcatch: return docatch(a, next);
-    case tkelse: return fail(errbadelse, a);
-    case tkend: return doend(a, next);
-    case tkenum: return dodeclare(a, next, true);
-    case tkexit: return doexit(a, next);
-    case tkglobal: return doglobal(a, next);
-    case tkif: return doif(a, next);
-    case tklocal: return dodeclare(a, next, false);
-    case tknext: return donextrepeat(a, next);
-    case tkpass: return dopass(a);
-    case tkrepeat: return dorepeat(a, next);
-    case tkswitch: return doswitch(a, next);
-    case tkthrow: return dothrow(a, next);
-    case tktry: return dotry(a, next);
     case tkaccept:
     case tkignore:
     case tkrefuse: return doverdict(a, next);
     case tkglobalsword: return doglobals(a, next);
-    case tkcase: return docase(a, next);
     default: return send(a, next);
     }
 }
