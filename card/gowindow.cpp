@@ -37,6 +37,23 @@
 
 namespace {
 
+// Reads the entry's card and background into the new current window and
+// marks its contents new.
+void loadarrival(windloc& n, const word& entry) {
+    loadcard(n, entry);
+    loadback(n, entry);
+    putbacktexts(n);
+    freshcard(n, true);
+    stamp(n, true);
+}
+
+// Lays out the bars and the parts of a card over a background new to the window.
+void layoutparts() {
+    lowrectbar();
+    lowfixbar();
+    resizespots(&mainglobals.curwind, 0, 0, 0);
+}
+
 constexpr SInt16 errnomemory = 37;
 constexpr SInt16 hookfirstwindow = 2036;
 
@@ -145,17 +162,11 @@ SInt16 toproject(starfile* project, SInt32 cardpos, SInt32 windnum) {
     lockscreen();
     replacewindow();
     windloc& n = mainglobals.curwind;
-    loadcard(n, entry);
-    loadback(n, entry);
-    putbacktexts(n);
-    freshcard(n, true);
-    stamp(n, true);
+    loadarrival(n, entry);
     addwind(&n);
     if (n.window) SetPort(GetWindowPort(n.window));
     buildpalette();
-    lowrectbar();
-    lowfixbar();
-    resizespots(&mainglobals.curwind, 0, 0, 0);
+    layoutparts();
     draweffect(1, RgnHandle{});
     addrecent();
     unlockscreen();
@@ -204,20 +215,14 @@ SInt16 towindow(starfile* project, SInt32 cardpos, SInt32 windnum) {
     lockscreen();
     if (!mainglobals.pluginhost) replacewindow();
     windloc& n = mainglobals.curwind;
-    loadcard(n, entry);
-    loadback(n, entry);
-    putbacktexts(n);
-    freshcard(n, true);
-    stamp(n, true);
+    loadarrival(n, entry);
     if (n.window) SetPort(GetWindowPort(n.window));
     SetThemeBackground(getheme(&n), 32, true);
     putwind(n.window, &n);
     selectwindow(n.window);
     orderwindows();
     hilitewindows();
-    lowrectbar();
-    lowfixbar();
-    resizespots(&mainglobals.curwind, 0, 0, 0);
+    layoutparts();
     draweffect(1, RgnHandle{});
     addrecent();
     unlockscreen();
@@ -242,9 +247,7 @@ SInt16 tocard(SInt32 cardpos, SInt16 wasediting) {
         resizespots(&mainglobals.curwind, 2, 0, 0);
     } else {
         applysizerules(mainglobals.curwind);
-        lowrectbar();
-        lowfixbar();
-        resizespots(&mainglobals.curwind, 0, 0, 0);
+        layoutparts();
     }
     draweffect(1, RgnHandle{});
     addrecent();
