@@ -16,4 +16,4 @@ if [ "${1:-}" = "--sanitize" ]; then
 fi
 bash "$top/tools/build.sh" "$kind"
 cd "$dir"
-ctest --output-on-failure -j "$(nproc)"
+ctest --output-on-failure -j "${VELMORA_JOBS:-$(nproc)}"
