@@ -24,6 +24,13 @@
 
 namespace {
 
+// A storage call of the set-up or of a measured loop; a failure ends the run.
+void must(int status) {
+    if (status == 0) return;
+    std::fprintf(stderr, "bench_storage: storage failure %d\n", status);
+    std::abort();
+}
+
 constexpr int cards = 10000;
 
 Handle text(const std::string& s) {
@@ -99,11 +106,11 @@ struct project {
     std::vector<SInt32> ids;
     project() {
         mainglobals.objectcache = 40;
-        createstar(place.vref, place.dirid, projectname);
+        must(createstar(place.vref, place.dirid, projectname));
         sf = new starfile();
-        openvir(place.vref, place.dirid, projectname, sf);
+        must(openvir(place.vref, place.dirid, projectname, sf));
     }
-    ~project() { closevir(sf); }
+    ~project() { must(closevir(sf)); }
 };
 
 project& shared() {
@@ -119,10 +126,10 @@ void CreateProject(benchmark::State& state) {
     for (auto _ : state) {
         for (int n = 0; n < cards; ++n) {
             SInt32 id;
-            addvir(p.sf, &id, makecard(n));
+            must(addvir(p.sf, &id, makecard(n)));
             p.ids.push_back(id);
         }
-        flushstar(p.sf);
+        must(flushstar(p.sf));
     }
     state.counters["records/s"] = benchmark::Counter(double(cards), benchmark::Counter::kIsRate);
     state.counters["file MB"] = double(p.sf->head.filelength) / 1e6;
@@ -134,9 +141,9 @@ void ReadAllThroughTheCache(benchmark::State& state) {
     for (auto _ : state) {
         for (SInt32 id : p.ids) {
             Handle h;
-            getvir(p.sf, id, &h);
+            must(getvir(p.sf, id, &h));
             benchmark::DoNotOptimize(h);
-            putvir(p.sf, id);
+            must(putvir(p.sf, id));
         }
     }
     state.counters["records/s"] =
@@ -151,8 +158,8 @@ void ReadRandomIds(benchmark::State& state) {
         for (int i = 0; i < cards; ++i) {
             SInt32 id = p.ids[rng() % p.ids.size()];
             Handle h;
-            getvir(p.sf, id, &h);
-            putvir(p.sf, id);
+            must(getvir(p.sf, id, &h));
+            must(putvir(p.sf, id));
         }
     }
     state.counters["records/s"] =
@@ -164,14 +171,14 @@ void CachedRead(benchmark::State& state) {
     project& p = shared();
     SInt32 id = p.ids[1234];
     Handle h;
-    getvir(p.sf, id, &h);  // keeps it cached
+    must(getvir(p.sf, id, &h));  // keeps it cached
     for (auto _ : state) {
         Handle again;
-        getvir(p.sf, id, &again);
+        must(getvir(p.sf, id, &again));
         benchmark::DoNotOptimize(again);
-        putvir(p.sf, id);
+        must(putvir(p.sf, id));
     }
-    putvir(p.sf, id);
+    must(putvir(p.sf, id));
     state.SetItemsProcessed(state.iterations());
 }
 BENCHMARK(CachedRead);
@@ -180,8 +187,8 @@ void RawPreadOfTheSameBytes(benchmark::State& state) {
     project& p = shared();
     SInt32 id = p.ids[1234];
     UInt32 position, length;
-    idtoffset(p.sf, id, &position);
-    sizestar(p.sf, id, &length);
+    must(idtoffset(p.sf, id, &position));
+    must(sizestar(p.sf, id, &length));
     std::vector<UInt8> buffer(length + 12);
     for (auto _ : state) {
         ssize_t got = pread(p.sf->fd, buffer.data(), buffer.size(), off_t(p.sf->head.baseoffset) + position);
@@ -197,14 +204,14 @@ void SaveAll(benchmark::State& state) {
     for (auto _ : state) {
         for (SInt32 id : p.ids) {
             Handle h;
-            getvir(p.sf, id, &h);
+            must(getvir(p.sf, id, &h));
             cardrec r = loadrec<cardrec>(deref(h));
             r.long16 += 1;
             storerec(deref(h), r);
-            changevir(p.sf, id);
-            putvir(p.sf, id);
+            must(changevir(p.sf, id));
+            must(putvir(p.sf, id));
         }
-        flushstar(p.sf);
+        must(flushstar(p.sf));
     }
     state.counters["records/s"] =
         benchmark::Counter(double(cards) * double(state.iterations()), benchmark::Counter::kIsRate);
@@ -214,9 +221,9 @@ BENCHMARK(SaveAll)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 void CompactProject(benchmark::State& state) {
     project& p = shared();
     for (auto _ : state) {
-        compactstar(p.sf);
+        must(compactstar(p.sf));
         p.sf->changed = 1;
-        flushstar(p.sf);
+        must(flushstar(p.sf));
     }
     state.counters["file MB"] = double(p.sf->head.filelength) / 1e6;
 }
@@ -227,23 +234,23 @@ BENCHMARK(CompactProject)->Iterations(1)->Unit(benchmark::kMillisecond)->UseReal
 // compacts the copy (timed); the best of three of each is kept.
 void CompactHundredMegabytes(benchmark::State& state) {
     folder place;
-    createstar(place.vref, place.dirid, projectname);
+    must(createstar(place.vref, place.dirid, projectname));
     {
         starfile sf;
-        openstar(place.vref, place.dirid, projectname, &sf);
+        must(openstar(place.vref, place.dirid, projectname, &sf));
         std::vector<SInt32> ids;
         Handle h = NewHandle(64 * 1024 - 12);
         std::memset(deref(h), 0xFF, std::size_t(GetHandleSize(h)));
         for (int i = 0; i < 1600; ++i) {
             SInt32 id;
-            addstar(&sf, &id, h);
+            must(addstar(&sf, &id, h));
             ids.push_back(id);
         }
         DisposeHandle(h);
-        for (std::size_t i = 0; i < ids.size(); i += 2) delstar(&sf, ids[i]);
+        for (std::size_t i = 0; i < ids.size(); i += 2) must(delstar(&sf, ids[i]));
         sf.changed = 1;
-        flushstar(&sf);
-        closestar(&sf);
+        must(flushstar(&sf));
+        must(closestar(&sf));
     }
     std::string path = place.path + "/bench.vl45";
     double mb = double(std::filesystem::file_size(path)) / 1e6;
@@ -257,11 +264,11 @@ void CompactHundredMegabytes(benchmark::State& state) {
             if (std::system(command.c_str()) != 0) state.SkipWithError("cp failed");
             cp = std::min(cp, seconds(std::chrono::steady_clock::now() - start));
             starfile sf;
-            openstar(place.vref, place.dirid, copyname, &sf);
+            must(openstar(place.vref, place.dirid, copyname, &sf));
             auto begin = std::chrono::steady_clock::now();
-            compactstar(&sf);
+            must(compactstar(&sf));
             compaction = std::min(compaction, seconds(std::chrono::steady_clock::now() - begin));
-            closestar(&sf);
+            must(closestar(&sf));
         }
     }
     state.counters["file MB"] = mb;

@@ -27,6 +27,7 @@
 #include "shell/utilities.h"
 #include "shell/windows_standin.h"
 #include "storage/objread.h"
+#include "shell/project.h"
 #include "storage/vir.h"
 
 namespace {
@@ -186,7 +187,7 @@ void resize(UInt32 arg) {
     record.rect = global;
     storewindowrecord(mainglobals.curwind, record);
     putwind(mainglobals.curwind.window, &mainglobals.curwind);
-    changevir(mainglobals.curwind.proj, mainglobals.curwind.windrec);
+    noteerr(changevir(mainglobals.curwind.proj, mainglobals.curwind.windrec));
     lowrectbar();
     lowfixbar();
 }

@@ -37,11 +37,28 @@
 
 namespace {
 
-// Reads the entry's card and background into the new current window and
-// marks its contents new.
-void loadarrival(windloc& n, const word& entry) {
-    loadcard(n, entry);
-    loadback(n, entry);
+// Takes the destination's window, card and background records into w (whose
+// project is set): 0, or the error of the first record that cannot be read,
+// with what was taken given back. Nothing else changes, so a go that fails
+// here leaves the current window where it was.
+SInt16 takearrival(windloc& w, SInt32 windnum, const book& b, SInt32 cardpos, const word& entry) {
+    w.cardclut = w.backclut = Handle();
+    if (OSErr err = takewindow(w, w.proj, windnum, b, cardpos)) return err;
+    if (OSErr err = loadcard(w, entry)) {
+        noteerr(putvir(w.proj, w.windrec));
+        return err;
+    }
+    if (OSErr err = loadback(w, entry)) {
+        noteerr(putvir(w.proj, w.cardrec));
+        noteerr(putvir(w.proj, w.windrec));
+        dropcardclut(w);
+        return err;
+    }
+    return 0;
+}
+
+// The arrival's contents are new: its background texts go into the parts.
+void showarrival(windloc& n) {
     putbacktexts(n);
     freshcard(n, true);
     stamp(n, true);
@@ -109,17 +126,17 @@ void replacewindow() {
     ShowWindow(n.window);
 }
 
-// The destination window's index entry, window record and card entry, the
-// window record given back; false when memory for the card is short.
-bool destinationentries(starfile* project, SInt32 windnum, SInt32 cardpos, book* b, word* entry) {
-    Handle lib, wind;
-    checkerr(getvir(project, 1, &lib));
-    getbook(project, lib, windnum, b);
-    checkerr(putvir(project, 1));
-    checkerr(getvir(project, SInt32(b->record), &wind));
-    getword(project, wind, cardpos, entry);
-    checkerr(putvir(project, SInt32(b->record)));
-    return !shortofmemory(*entry);
+// The destination window's index entry and card entry, its records given
+// back; 37 when memory for the card is short, or the record cache's error.
+SInt16 destinationentries(starfile* project, SInt32 windnum, SInt32 cardpos, book* b, word* entry) {
+    RecordRef lib, wind;
+    if (OSErr err = lib.take(project, 1)) return err;
+    if (int err = getbook(project, lib.get(), windnum, b)) return err == 1 ? SInt16(errrecord) : SInt16(err);
+    if (OSErr err = lib.release()) return err;
+    if (OSErr err = wind.take(project, SInt32(b->record))) return err;
+    if (int err = getword(project, wind.get(), cardpos, entry)) return err == 1 ? SInt16(errrecord) : SInt16(err);
+    if (OSErr err = wind.release()) return err;
+    return shortofmemory(*entry) ? errnomemory : 0;
 }
 
 // Another project: the current window's records go back, its project closes
@@ -134,15 +151,33 @@ SInt16 toproject(starfile* project, SInt32 cardpos, SInt32 windnum) {
     }
     book b{};
     word entry{};
-    if (!destinationentries(project, windnum, cardpos, &b, &entry)) {
+    if (SInt16 err = destinationentries(project, windnum, cardpos, &b, &entry)) {
         dumpfile(project);
-        return errnomemory;
+        return err;
+    }
+    // The arrival's records, taken before the current window gives its own
+    // back: one that cannot be read leaves the window where it was.
+    windloc w{};
+    w.proj = project;
+    if (OSErr err = getvir(project, 0, &w.head)) {
+        dumpfile(project);
+        return err;
+    }
+    if (OSErr err = getvir(project, 1, &w.lib)) {
+        noteerr(putvir(project, 0));
+        dumpfile(project);
+        return err;
+    }
+    if (SInt16 err = takearrival(w, windnum, b, cardpos, entry)) {
+        for (SInt32 id : {SInt32(1), SInt32(0)}) noteerr(putvir(project, id));
+        dumpfile(project);
+        return err;
     }
     windloc& c = mainglobals.curwind;
     starfile* old = c.proj;
     updateword(&c);
-    for (SInt32 id : {c.cardrec, c.backrec, c.windrec, SInt32(0), SInt32(1)}) checkerr(putvir(old, id));
-    checkerr(flushstar(old));
+    for (SInt32 id : {c.cardrec, c.backrec, c.windrec, SInt32(0), SInt32(1)}) noteerr(putvir(old, id));
+    noteerr(flushstar(old));
     if (mainglobals.colorworld) {
         dropcardclut(c);
         dropbackclut(c);
@@ -150,19 +185,13 @@ SInt16 toproject(starfile* project, SInt32 cardpos, SInt32 windnum) {
     dumpwind(c.window);
     dumpfile(old);
 
-    const WindowRef oldwindow = c.window;
-    windloc w{};
-    w.proj = project;
-    checkerr(getvir(project, 0, &w.head));
-    checkerr(getvir(project, 1, &w.lib));
-    takewindow(w, project, windnum, b, cardpos);
-    w.window = oldwindow;
+    w.window = c.window;
     mainglobals.curwind = w;
 
     lockscreen();
     replacewindow();
     windloc& n = mainglobals.curwind;
-    loadarrival(n, entry);
+    showarrival(n);
     addwind(&n);
     if (n.window) SetPort(GetWindowPort(n.window));
     buildpalette();
@@ -200,22 +229,25 @@ SInt16 towindow(starfile* project, SInt32 cardpos, SInt32 windnum) {
     }
     book b{};
     word entry{};
-    if (!destinationentries(project, windnum, cardpos, &b, &entry)) return errnomemory;
+    if (SInt16 err = destinationentries(project, windnum, cardpos, &b, &entry)) return err;
+    // The arrival's window, card and background are taken first, as above.
+    windloc arrival = mainglobals.curwind;
+    if (SInt16 err = takearrival(arrival, windnum, b, cardpos, entry)) return err;
     windloc& c = mainglobals.curwind;
     updateword(&c);
-    for (SInt32 id : {c.cardrec, c.backrec, c.windrec}) checkerr(putvir(project, id));
-    checkerr(flushstar(project));
+    for (SInt32 id : {c.cardrec, c.backrec, c.windrec}) noteerr(putvir(project, id));
+    noteerr(flushstar(project));
     if (mainglobals.colorworld) {
         dropcardclut(c);
         dropbackclut(c);
     }
     purgeproject(project);
 
-    takewindow(c, project, windnum, b, cardpos);
+    c = arrival;
     lockscreen();
     if (!mainglobals.pluginhost) replacewindow();
     windloc& n = mainglobals.curwind;
-    loadarrival(n, entry);
+    showarrival(n);
     if (n.window) SetPort(GetWindowPort(n.window));
     SetThemeBackground(getheme(&n), 32, true);
     putwind(n.window, &n);
@@ -234,7 +266,7 @@ SInt16 towindow(starfile* project, SInt32 cardpos, SInt32 windnum) {
 SInt16 tocard(SInt32 cardpos, SInt16 wasediting) {
     windloc& c = mainglobals.curwind;
     leftcard left;
-    if (!changecardrecords(c, cardpos, &left)) return errnomemory;
+    if (SInt16 err = changecardrecords(c, cardpos, &left)) return err;
     const bool sameback = left.sameback;
     freshcard(c, false);
     hilitespot(c.cardspots, hiliteunselect, 0);
@@ -266,14 +298,21 @@ SInt16 gotowindow(form* destination) {
     starfile* project = nullptr;
     SInt32 cardpos = 0, windnum = 0;
     if (SInt16 err = formtonums(destination, &project, &cardpos, &windnum, 0)) return err;
+    windloc& c = mainglobals.curwind;
+    // A destination whose records cannot be read is refused before the
+    // current card is left: the window stays where it is.
+    const bool samewindow = project == c.proj && windnum == c.windid;
+    if (SInt16 err = checkarrival(project, windnum, thiscard(cardpos, samewindow ? c.cardpos : 1))) {
+        if (project != c.proj) dumpfile(project);
+        return err;
+    }
     const UInt32 serial = mainglobals.curwind.windstamp;
     cleartooltip();
-    windloc& c = mainglobals.curwind;
     if (project == c.proj && windnum == c.windid) {
         cardpos = thiscard(cardpos, c.cardpos);
         if (cardpos != c.cardpos) {
             word entry{};
-            getword(project, c.wind, cardpos, &entry);
+            if (int err = getword(project, c.wind, cardpos, &entry)) return err == 1 ? SInt16(errrecord) : SInt16(err);
             const bool newback = SInt32(entry.back) != c.backrec;
             if (SInt16 err = leaveparts(serial)) return err;
             resizespots(&mainglobals.curwind, newback ? 0 : 2, 1, 0);
@@ -331,10 +370,11 @@ void updateword(const windloc* location) {
     if (!location || !location->card || !location->back || !location->proj) return;
     starfile* project = location->proj;
     const UInt32 size = getsize(location->card) + getsize(location->back);
-    if (islocked(project) || nodiskspace(project, size + 20000)) clearvir(project);
+    if (islocked(project) || nodiskspace(project, size + 20000)) noteerr(clearvir(project));
+    // A record the cache does not hold has no changes to enter.
     UInt16 cardchanged = 0, backchanged = 0;
-    testvir(project, location->cardrec, &cardchanged);
-    testvir(project, location->backrec, &backchanged);
+    if (testvir(project, location->cardrec, &cardchanged)) cardchanged = 0;
+    if (testvir(project, location->backrec, &backchanged)) backchanged = 0;
     if (!cardchanged && !backchanged) return;
     UInt8 hash[32] = {};
     buildhash(hash, location->cardspots);
@@ -343,7 +383,9 @@ void updateword(const windloc* location) {
     if (getword(project, location->wind, location->cardpos, &entry) == 0) {
         std::memcpy(entry.hash, hash, sizeof hash);
         entry.size = size;
-        putword(project, location->wind, location->cardpos, entry);
+        // The entry exists (it was just read): only its page can fail.
+        if (int err = putword(project, location->wind, location->cardpos, entry); err != 0 && err != 1)
+            noteerr(OSErr(err));
     }
     if (GetHandleSize(location->card) < Size(sizeof(cardrec))) return;
     cardrec card = loadrec<cardrec>(deref(location->card));
@@ -358,5 +400,5 @@ void updateword(const windloc* location) {
         card.alts = alts;
         storerec(deref(location->card), card);
     }
-    changevir(project, location->cardrec);
+    noteerr(changevir(project, location->cardrec));
 }

@@ -29,6 +29,8 @@
 #include "storage/directory.h"
 #include "storage/vir.h"
 
+#include <vector>
+
 namespace {
 
 constexpr SInt16 errnomemory = 37;
@@ -43,7 +45,7 @@ bool ispalettestyle(SInt16 style) { return style == windstylepalette || style ==
 SInt16 leavecardof(const windloc& f, SInt32 cardpos, UInt32 stamp) {
     cleartooltip();
     word entry{};
-    getword(f.proj, f.wind, cardpos, &entry);
+    if (int err = getword(f.proj, f.wind, cardpos, &entry)) return err == 1 ? SInt16(errrecord) : SInt16(err);
     const bool newback = SInt32(entry.back) != f.backrec;
     if (mainglobals.fieldidx >= 0 && mainglobals.fieldwind == f.window) {
         if (SInt16 err = putdownfield()) return err;
@@ -75,24 +77,35 @@ SInt16 opennew(starfile* project, SInt32 cardpos, SInt32 windnum, SInt16 invisib
     cleareffect(0);
     windloc w{};
     w.proj = project;
-    checkerr(getvir(project, 0, &w.head));
-    checkerr(getvir(project, 1, &w.lib));
-    book b{};
-    getbook(project, w.lib, windnum, &b);
-    takewindow(w, project, windnum, b, cardpos);
-    word entry{};
-    getword(project, w.wind, cardpos, &entry);
+    // Every record the window needs is taken before anything is shown; one
+    // that cannot be read gives back what was taken and answers its error.
+    std::vector<SInt32> taken;
     auto giveback = [&] {
-        for (SInt32 id : {SInt32(0), SInt32(1), w.windrec}) checkerr(putvir(project, id));
+        for (SInt32 id : taken) noteerr(putvir(project, id));
         dumpfile(project);
         if (!getwind(previous.window, &mainglobals.curwind)) mainglobals.curwind = previous;
     };
-    if (shortofmemory(entry)) {
+    auto fail = [&](SInt16 err) {
         giveback();
-        return errnomemory;
+        return err;
+    };
+    if (OSErr err = getvir(project, 0, &w.head)) return fail(err);
+    taken.push_back(0);
+    if (OSErr err = getvir(project, 1, &w.lib)) return fail(err);
+    taken.push_back(1);
+    book b{};
+    if (int err = getbook(project, w.lib, windnum, &b)) return fail(err == 1 ? SInt16(errrecord) : SInt16(err));
+    if (OSErr err = takewindow(w, project, windnum, b, cardpos)) return fail(err);
+    taken.push_back(w.windrec);
+    word entry{};
+    if (int err = getword(project, w.wind, cardpos, &entry)) return fail(err == 1 ? SInt16(errrecord) : SInt16(err));
+    if (shortofmemory(entry)) return fail(errnomemory);
+    if (OSErr err = loadcard(w, entry)) return fail(err);
+    taken.push_back(w.cardrec);
+    if (OSErr err = loadback(w, entry)) {
+        dropcardclut(w);
+        return fail(err);
     }
-    loadcard(w, entry);
-    loadback(w, entry);
     mainglobals.curwind = w;
 
     lockscreen();
@@ -100,11 +113,10 @@ SInt16 opennew(starfile* project, SInt32 cardpos, SInt32 windnum, SInt16 invisib
     windloc& c = mainglobals.curwind;
     if (!c.window) {
         unlockscreen();
-        for (SInt32 id : {c.cardrec, c.backrec}) checkerr(putvir(project, id));
+        taken.push_back(c.backrec);
         dropcardclut(c);
         dropbackclut(c);
-        giveback();
-        return errnomemory;
+        return fail(errnomemory);
     }
     putbacktexts(c);
     freshcard(c, true);
@@ -180,7 +192,7 @@ SInt16 bringforward(SInt16 invisible, SInt16 wasediting) {
 SInt16 changecard(SInt32 cardpos, SInt16 invisible, SInt16 wasediting) {
     windloc& c = mainglobals.curwind;
     leftcard left;
-    if (!changecardrecords(c, cardpos, &left)) return errnomemory;
+    if (SInt16 err = changecardrecords(c, cardpos, &left)) return err;
     const bool sameback = left.sameback;
     freshcard(c, true);
     stamp(c, false);
@@ -225,7 +237,14 @@ SInt16 openwindow(form* destination, SInt16 share, SInt16 invisible) {
     const UInt32 serial = mainglobals.curwind.windstamp;
 
     windloc open;
-    if (haswind(project, windnum, &open)) {
+    // A destination whose records cannot be read is refused before any
+    // window leaves its card.
+    const bool isopen = haswind(project, windnum, &open);
+    if (SInt16 err = checkarrival(project, windnum, thiscard(cardpos, isopen ? open.cardpos : 1))) {
+        dumpfile(project);
+        return err;
+    }
+    if (isopen) {
         cardpos = thiscard(cardpos, open.cardpos);
         if (cardpos != open.cardpos)
             if (SInt16 err = leavecardof(open, cardpos, serial)) return err;

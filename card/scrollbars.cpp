@@ -151,26 +151,29 @@ void PeditRTscrollcard(ControlRef control, ControlPartCode part) {
 SInt16 lowclut(starfile* project, SInt32 id, Handle* out) {
     *out = Handle();
     if (!project) return 0;
-    Handle index;
-    if (getvir(project, resourceindex, &index) != noErr) return 0;
+    RecordRef index;
+    if (index.take(project, resourceindex) != noErr) return 0;
     SInt16 found = 0;
     book entry;
-    for (SInt32 n = 1; !found && getbook(project, index, n, &entry) == 0; ++n) {
+    for (SInt32 n = 1; !found && getbook(project, index.get(), n, &entry) == 0; ++n) {
         if (entry.type != clutresourcetype || SInt32(entry.id) != id) continue;
-        Handle resource;
-        if (getvir(project, SInt32(entry.record), &resource) != noErr) break;
-        if (recordkind(resource) == kindxres && GetHandleSize(resource) >= Size(sizeof(xresrec))) {
-            const xresrec x = loadrec<xresrec>(deref(resource));
+        RecordRef resource;
+        if (resource.take(project, SInt32(entry.record)) != noErr) break;
+        const Handle r = resource.get();
+        if (recordkind(r) == kindxres && GetHandleSize(r) >= Size(sizeof(xresrec))) {
+            const xresrec x = loadrec<xresrec>(derefread(r));
             if (Handle data = x.data; data && GetHandleSize(data) >= colorTableHeaderSize) {
                 *out = nativetable(data);
                 if (*out && mainglobals.colorworld) derefas<ColorTable>(*out)->ctSeed = GetCTSeed();
                 found = *out ? 1 : 0;
             }
         }
-        putvir(project, SInt32(entry.record));
+        // The records were only read: giving them back writes nothing, and
+        // a failure there changes nothing of the table found.
+        (void)resource.release();
         break;
     }
-    putvir(project, resourceindex);
+    (void)index.release();
     return found;
 }
 

@@ -34,6 +34,8 @@
 
 namespace {
 
+constexpr SInt16 errnomemory = 37;
+
 // The two numbers of a "minimumSize" text: width and height.
 bool parsesize(Handle text, SInt32* width, SInt32* height) {
     if (!text || GetHandleSize(text) < 3) return false;
@@ -64,7 +66,7 @@ void takerect(windloc& w, Rect r) {
     windrec record = windowrecord(w);
     record.rect = r;
     storewindowrecord(w, record);
-    checkerr(changevir(w.proj, w.windrec));
+    noteerr(changevir(w.proj, w.windrec));
     rectowind(&r, w.window);
     drawframe(w.window);
 }
@@ -81,20 +83,44 @@ SInt16 sendcard(const char* message, WindowRef window, SInt16 mode) {
 
 bool movedsince(UInt32 stamp) { return mainglobals.curwind.windstamp != stamp; }
 
-void loadcard(windloc& w, const word& entry) {
+OSErr loadcard(windloc& w, const word& entry) {
+    Handle card;
+    if (OSErr err = getvir(w.proj, SInt32(entry.card), &card)) return err;
     w.cardrec = SInt32(entry.card);
     w.cardid = SInt32(entry.cardid);
-    checkerr(getvir(w.proj, w.cardrec, &w.card));
+    w.card = card;
     w.cardspots = partlistof(w.card);
     if (mainglobals.colorworld) getclut(w.proj, w.cardrec, &w.cardclut);
+    return noErr;
 }
 
-void loadback(windloc& w, const word& entry) {
+OSErr loadback(windloc& w, const word& entry) {
+    Handle back;
+    if (OSErr err = getvir(w.proj, SInt32(entry.back), &back)) return err;
     w.backrec = SInt32(entry.back);
     w.backid = SInt32(entry.backid);
-    checkerr(getvir(w.proj, w.backrec, &w.back));
+    w.back = back;
     w.backspots = partlistof(w.back);
     if (mainglobals.colorworld) getclut(w.proj, w.backrec, &w.backclut);
+    return noErr;
+}
+
+SInt16 checkarrival(starfile* project, SInt32 windnum, SInt32 cardpos) {
+    const windloc& c = mainglobals.curwind;
+    RecordRef lib, window, card, back;
+    Handle wind = c.wind;
+    if (project != c.proj || windnum != c.windid) {
+        if (OSErr err = lib.take(project, 1)) return err;
+        book b{};
+        if (int err = getbook(project, lib.get(), windnum, &b)) return err == 1 ? 0 : SInt16(err);
+        if (OSErr err = window.take(project, SInt32(b.record))) return err;
+        wind = window.get();
+    }
+    word entry{};
+    if (int err = getword(project, wind, cardpos, &entry)) return err == 1 ? 0 : SInt16(err);
+    if (OSErr err = card.take(project, SInt32(entry.card))) return err;
+    if (OSErr err = back.take(project, SInt32(entry.back))) return err;
+    return 0;
 }
 
 void dropcardclut(windloc& w) {
@@ -198,39 +224,51 @@ SInt16 putawaymodes() {
     return 0;
 }
 
-void takewindow(windloc& w, starfile* project, SInt32 windnum, const book& entry, SInt32 cardpos) {
+OSErr takewindow(windloc& w, starfile* project, SInt32 windnum, const book& entry, SInt32 cardpos) {
+    Handle wind;
+    if (OSErr err = getvir(project, SInt32(entry.record), &wind)) return err;
     w.windid = windnum;
     w.windrec = SInt32(entry.record);
     w.windidnum = SInt32(entry.id);
-    checkerr(getvir(project, w.windrec, &w.wind));
+    w.wind = wind;
     w.cardpos = cardpos;
+    return noErr;
 }
 
-bool changecardrecords(windloc& c, SInt32 cardpos, leftcard* left) {
+SInt16 changecardrecords(windloc& c, SInt32 cardpos, leftcard* left) {
     word entry{};
-    getword(c.proj, c.wind, cardpos, &entry);
-    if (shortofmemory(entry)) return false;
+    if (int err = getword(c.proj, c.wind, cardpos, &entry)) return err == 1 ? SInt16(errrecord) : SInt16(err);
+    if (shortofmemory(entry)) return errnomemory;
+    const bool sameback = SInt32(entry.back) == c.backrec;
+    // The arrival's records are taken before anything changes, so that one
+    // that cannot be read leaves the window on its card; loading them below
+    // takes them from the cache.
+    RecordRef card, back;
+    if (OSErr err = card.take(c.proj, SInt32(entry.card))) return err;
+    if (!sameback)
+        if (OSErr err = back.take(c.proj, SInt32(entry.back))) return err;
     updateword(&c);
-    *left = leftcard{c.proj, c.cardrec, c.backrec, SInt32(entry.back) == c.backrec};
+    *left = leftcard{c.proj, c.cardrec, c.backrec, sameback};
     if (mainglobals.colorworld) {
         dropcardclut(c);
-        if (!left->sameback) dropbackclut(c);
+        if (!sameback) dropbackclut(c);
     }
     c.cardpos = cardpos;
-    loadcard(c, entry);
-    if (!left->sameback) loadback(c, entry);
+    if (OSErr err = loadcard(c, entry)) return err;
+    if (!sameback)
+        if (OSErr err = loadback(c, entry)) return err;
     putbacktexts(c);
-    return true;
+    return 0;
 }
 
 void putleftcard(const leftcard& left) {
     starfile* project = left.project;
-    if (left.sameback && islocked(project)) clearvir(project);
-    checkerr(putvir(project, left.card));
+    if (left.sameback && islocked(project)) noteerr(clearvir(project));
+    noteerr(putvir(project, left.card));
     if (left.sameback)
-        checkerr(savevir(project, left.back));
+        noteerr(savevir(project, left.back));
     else
-        checkerr(putvir(project, left.back));
-    checkerr(flushstar(project));
+        noteerr(putvir(project, left.back));
+    noteerr(flushstar(project));
     purgeproject(project);
 }

@@ -17,9 +17,15 @@ SInt16 sendcard(const char* message, WindowRef window, SInt16 mode = 0);
 bool movedsince(UInt32 stamp);
 
 // Takes the record of the card in the directory entry into the location
-// (record, part list and, with colour, colour table); a failure is fatal.
-void loadcard(windloc& location, const word& entry);
-void loadback(windloc& location, const word& entry);
+// (record, part list and, with colour, colour table); 0, or the record
+// cache's error with the location unchanged (105 for a damaged record).
+[[nodiscard]] OSErr loadcard(windloc& location, const word& entry);
+[[nodiscard]] OSErr loadback(windloc& location, const word& entry);
+// Whether the records a go to card position cardpos of window number windnum
+// of the project would take can be read (the window's, the card's and the
+// background's): 0, or the error of the first that cannot, before anything
+// leaves its card. Every record taken is given back.
+[[nodiscard]] SInt16 checkarrival(starfile* project, SInt32 windnum, SInt32 cardpos);
 // Gives the location's colour tables back.
 void dropcardclut(windloc& location);
 void dropbackclut(windloc& location);
@@ -47,8 +53,9 @@ SInt32 thiscard(SInt32 cardpos, SInt32 current);
 // the current window when either was open; the paint session's error.
 SInt16 putawaymodes();
 // Takes the window record of the window index entry into the location, as
-// window number windnum at the card position; a failure is fatal.
-void takewindow(windloc& location, starfile* project, SInt32 windnum, const book& entry, SInt32 cardpos);
+// window number windnum at the card position; 0, or the record cache's
+// error with the location unchanged.
+[[nodiscard]] OSErr takewindow(windloc& location, starfile* project, SInt32 windnum, const book& entry, SInt32 cardpos);
 
 // What a window left when it changed card in place.
 struct leftcard {
@@ -58,9 +65,12 @@ struct leftcard {
 };
 // Changes the location's card in place to the card at cardpos: the left
 // card's directory entry is written, the new card (and its background when
-// it differs) loaded with its background texts. false, with nothing
-// changed, when memory for the card is short.
-bool changecardrecords(windloc& location, SInt32 cardpos, leftcard* left);
+// it differs) loaded with its background texts. 0; 37 with nothing changed
+// when memory for the card is short; the record cache's error (105 for a
+// damaged record) with nothing changed when the card or its background
+// cannot be read.
+[[nodiscard]] SInt16 changecardrecords(windloc& location, SInt32 cardpos, leftcard* left);
 // Gives the records of the card left back to the project's cache, flushes
-// the project and empties its unused records.
+// the project and empties its unused records (a write that fails is noted:
+// the card has been left).
 void putleftcard(const leftcard& left);

@@ -149,7 +149,7 @@ void dumpfile(starfile* project) {
     if (!project || project == mainglobals.shareproj) return;
     for (const virentry& e : project->vir)
         if (e.usecount != 0) return;
-    checkerr(closevir(project));
+    noteerr(closevir(project));
 }
 
 SInt16 backidtobacknum(starfile* project, Handle window, UInt32 backid, SInt32* number) {

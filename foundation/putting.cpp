@@ -53,9 +53,10 @@ bool partof(const objread* r, spot* part) {
     return true;
 }
 
-// Marks a record of the reference's project changed; failures are fatal.
+// Marks a record of the reference's project changed (a record the reference
+// holds, so only a damaged cache fails, which is noted).
 void changed(const objread* r, SInt32 record) {
-    if (r->location.proj && record) checkerr(changevir(r->location.proj, record));
+    if (r->location.proj && record) noteerr(changevir(r->location.proj, record));
 }
 
 // The field open for editing: the text goes into its record at the range,

@@ -22,7 +22,7 @@
 // line (its corpus) and /dev/null. Without Landlock (an older kernel) inputs
 // that could reach those commands are skipped. Standard input is /dev/null,
 // so a path naming it reads nothing instead of waiting.
-#include "host/host.h"
+#include "platform/host.h"
 #include "platform/clock.h"
 #include "platform/events.h"
 #include "platform/memory.h"

@@ -7,7 +7,7 @@
 // so that no tracking loop waits for ever.
 #pragma once
 
-#include "host/host.h"
+#include "platform/host.h"
 
 #include <deque>
 #include <filesystem>

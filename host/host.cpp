@@ -13,27 +13,12 @@
 namespace velhost {
 
 namespace {
-Host* installed = nullptr;
-
 bool hasdisplay() {
     const char* x = std::getenv("DISPLAY");
     const char* wayland = std::getenv("WAYLAND_DISPLAY");
     return (x && *x) || (wayland && *wayland);
 }
 } // namespace
-
-Host* current() { return installed; }
-void install(Host* host) { installed = host; }
-
-ModifierMap modifiermap() {
-    ModifierMap map;
-    const char* cmd = std::getenv("VELMORA_CMD_KEY");
-    if (cmd && std::strcmp(cmd, "super") == 0) {
-        map.super = Modifier::command;
-        map.ctrl = Modifier::control;
-    }
-    return map;
-}
 
 bool parseoptions(int& argc, char** argv, Options& out, std::string* error) {
     auto fail = [&](const std::string& why) {

@@ -6,7 +6,7 @@
 // text clipboard is the system's.
 #pragma once
 
-#include "host/host.h"
+#include "platform/host.h"
 
 #include <memory>
 

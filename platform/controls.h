@@ -4,9 +4,7 @@
 #pragma once
 
 #include "platform/mactypes.h"
-
-// A control (scroll bar, button ...) of a window, named by a 32-bit id (0 = none).
-using ControlRef = UInt32;
+#include "platform/refs.h"
 
 #include "platform/windows.h"
 

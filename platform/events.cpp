@@ -1,6 +1,6 @@
 #include "platform/events.h"
 
-#include "host/host.h"
+#include "platform/host.h"
 #include "platform/clock.h"
 #include "platform/quickdraw.h"
 #include "platform/screen.h"

@@ -12,12 +12,11 @@
 #include "platform/mactypes.h"
 #include "platform/events.h"
 #include "platform/quickdraw.h"
+#include "platform/refs.h"
 
 #include <string>
 
-// A menu, named by a 32-bit id (0 = none).
-using MenuRef = UInt32;
-using MenuHandle = MenuRef;
+// A menu (MenuRef) is declared in platform/refs.h.
 using MenuID = SInt16;
 using MenuItemIndex = UInt16;
 using MenuCommand = UInt32;

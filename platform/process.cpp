@@ -1,6 +1,6 @@
 #include "platform/process.h"
 
-#include "host/host.h"
+#include "platform/host.h"
 
 #include <cstring>
 #include <unistd.h>

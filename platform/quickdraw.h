@@ -23,31 +23,11 @@
 #include "platform/mactypes.h"
 #include "platform/memory.h"
 #include "platform/quickdraw/modes.h"
+#include "platform/refs.h"
 
 #include <cstdint>
 
-// --- handles and ids ---------------------------------------------------------
-using RgnHandle = Handle;
-using PicHandle = Handle;
-using PolyHandle = Handle;
-using CTabHandle = Handle;
-using PixMapHandle = Handle;
-using GDHandle = Handle;
-using PaletteHandle = Handle;
-using PixPatHandle = Handle;
-
-// Alignment 2, like every field of the packed records that hold a port.
-struct __attribute__((packed, aligned(2))) GrafPtr {
-    std::uint32_t id = 0;
-    constexpr GrafPtr() = default;
-    constexpr GrafPtr(std::nullptr_t) {}
-    constexpr explicit GrafPtr(std::uint32_t value) : id(value) {}
-    constexpr explicit operator bool() const { return id != 0; }
-    friend constexpr bool operator==(GrafPtr, GrafPtr) = default;
-};
-static_assert(sizeof(GrafPtr) == 4 && alignof(GrafPtr) == 2);
-using CGrafPtr = GrafPtr;
-using GWorldPtr = GrafPtr;
+// The handle kinds and the port (GrafPtr) are declared in platform/refs.h.
 
 // --- records -----------------------------------------------------------------
 // A plain bit map; a PixMap starts with the same fields and has the top bit of

@@ -1,6 +1,6 @@
 #include "platform/screen.h"
 
-#include "host/host.h"
+#include "platform/host.h"
 #include "platform/memory.h"
 
 #include <algorithm>

@@ -5,11 +5,9 @@
 
 #include "platform/mactypes.h"
 #include "platform/quickdraw.h"  // Style
+#include "platform/refs.h"
 
-// A simple text-editing record in a relocatable block.
-using TEHandle = Handle;
-// An inline-input document, named by a 32-bit id (0 = none).
-using TSMDocumentID = UInt32;
+// A simple text-editing record (TEHandle) is declared in platform/refs.h.
 
 // The style of a text: font family, face bits, size and colour.
 struct TextStyle {

@@ -15,16 +15,13 @@
 
 #include "platform/mactypes.h"
 #include "platform/quickdraw.h"
+#include "platform/refs.h"
 
 #include <cstdint>
 #include <string>
 #include <vector>
 
-// A window, named by a 32-bit id (0 = no window), so that records with a
-// fixed byte layout can hold one in four bytes.
-using WindowRef = UInt32;
-using WindowPtr = WindowRef;
-using CWindowPtr = WindowRef;
+// A window (WindowRef) is declared in platform/refs.h.
 // "In front of every window" where a window to stand behind is asked for.
 constexpr WindowRef kFirstWindowOfClass = 0xFFFFFFFFu;
 constexpr WindowRef kLastWindowOfClass = 0;

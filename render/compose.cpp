@@ -15,6 +15,7 @@
 #include "render/spot.h"
 #include "shell/mainglobals.h"
 #include "shell/utilities.h"
+#include "shell/project.h"
 #include "storage/vir.h"
 #include "textengine/plaintext_standin.h"
 
@@ -192,8 +193,8 @@ void lowdrawspots(SInt16 mode, Handle list, SInt16 index, RgnHandle clip, SInt16
         putspot(list, index, s);
 
     if (getdirtyflag()) {
-        changevir(mainglobals.curwind.proj, mainglobals.curwind.cardrec);
-        changevir(mainglobals.curwind.proj, mainglobals.curwind.backrec);
+        noteerr(changevir(mainglobals.curwind.proj, mainglobals.curwind.cardrec));
+        noteerr(changevir(mainglobals.curwind.proj, mainglobals.curwind.backrec));
     }
     bool openfield = sameas(list, index, mainglobals.fieldspots, mainglobals.fieldidx);
     if ((s.flags & spotfocushilite) && !isversion4button(s) && !openfield &&

@@ -35,21 +35,17 @@
 
 #include <cstddef>
 
-#include "platform/appleevents.h"
-#include "platform/controls.h"
-#include "platform/drag.h"
-#include "platform/events.h"
-#include "platform/files.h"
-#include "platform/icons.h"
+#include "platform/appleevents.h" // AEDesc
+#include "platform/drag.h"        // DragRef
+#include "platform/events.h"      // EventRecord
+#include "platform/files.h"       // FSSpec
+#include "platform/icons.h"       // IconRef
 #include "platform/mactypes.h"
-#include "platform/menus.h"
-#include "platform/movies.h"
-#include "platform/printing.h"
-#include "platform/process.h"
-#include "platform/quickdraw.h"
-#include "platform/speech.h"
-#include "platform/textedit.h"
-#include "platform/windows.h"
+#include "platform/movies.h"      // ComponentInstance
+#include "platform/printing.h"    // PMPrintSession ...
+#include "platform/process.h"     // ProcessSerialNumber
+#include "platform/refs.h"        // ports, windows, menus, controls, handles
+#include "platform/speech.h"      // SpeechChannel ...
 #include "shell/menuline.h"
 #include "shell/windloc.h"
 #include "textengine/werec.h"

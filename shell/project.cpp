@@ -105,13 +105,13 @@ SInt16 fatalitem(OSErr status) {
     }
 }
 
-OSErr checkerr(OSErr status) {
+OSErr noteerr(OSErr status) {
     if (status == 0) return 0;
-    DisposeOffScreen();
     Str255 number;
     const int n = std::snprintf(reinterpret_cast<char*>(number + 1), 255, "%d", int(status));
     number[0] = UInt8(n);
-    dofatal(fatalitem(status), number);
+    std::fprintf(stderr, "velmoraplayer: %s\n", itemtext(1001, fatalitem(status), number).c_str());
+    return status;
 }
 
 void dofatal(SInt16 item, ConstStr255Param parameter) {
@@ -213,8 +213,8 @@ void dumpcurrent() {
     windloc& c = mainglobals.curwind;
     starfile* project = c.proj;
     updateword(&c);
-    for (SInt32 id : {c.cardrec, c.backrec, c.windrec, SInt32(0), SInt32(1)}) checkerr(putvir(project, id));
-    checkerr(flushstar(project));
+    for (SInt32 id : {c.cardrec, c.backrec, c.windrec, SInt32(0), SInt32(1)}) noteerr(putvir(project, id));
+    noteerr(flushstar(project));
     if (mainglobals.colorworld) {
         dropcardclut(c);
         dropbackclut(c);
@@ -263,18 +263,19 @@ void dumpglobs(SInt16 all) {
     if (mainglobals.smallpalette) DisposeHandle(mainglobals.smallpalette);
     mainglobals.smallpalette = PaletteHandle();
     if (all) {
+        // The fatal paths: what can still be written is, whatever fails.
         for (starfile* p = mainglobals.projlist; p; p = p->next) {
-            flushstar(p);
-            closestar(p);
+            (void)flushstar(p);
+            (void)closestar(p);
         }
     } else if (starfile* shared = mainglobals.shareproj) {
         UInt32 headsize = 0;
-        sizevir(shared, 0, &headsize);
-        if (islocked(shared) || nodiskspace(shared, headsize * 3)) clearvir(shared);
-        savevir(shared, 0);
-        if (mainglobals.sharehead) putvir(shared, 0);
+        if (sizevir(shared, 0, &headsize)) headsize = 0;
+        if (islocked(shared) || nodiskspace(shared, headsize * 3)) noteerr(clearvir(shared));
+        noteerr(savevir(shared, 0));
+        if (mainglobals.sharehead) noteerr(putvir(shared, 0));
         mainglobals.sharehead = Handle();
-        checkerr(closevir(shared));
+        noteerr(closevir(shared));
         mainglobals.shareproj = nullptr;
     }
     showmenu();

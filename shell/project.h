@@ -1,16 +1,25 @@
 // Opening a project window from a file, closing the current window with the
-// close message sequence, quitting, and the fatal error check that every
-// subsystem uses after storage and file operations.
+// close message sequence, quitting, and the few errors that end the player.
+//
+// The error rule: a failure met while the player runs (a damaged or
+// unreadable record, a full disk, memory short for one command) goes back as
+// a status to whoever asked, and from there to the script (the error the
+// failure has, else 105); the project stays open where it was. Only what
+// cannot go on ends the process: start-up without its resources or memory
+// (startuperror, dofatal). A failure nobody can be told of any more (writing
+// back records after the change they belong to was made) is noted (noteerr).
 #pragma once
 
 #include "platform/mactypes.h"
 
-// 0 for 0; any other status is fatal: the offscreen buffer is released and
-// the fatal error is shown (dofatal), which ends the process.
-OSErr checkerr(OSErr status);
+// A storage failure where no caller waits for a status (records given back,
+// a project flushed after its changes were made): written to the terminal
+// with the fatal error's text, and the player goes on; the next save or
+// close of the project meets the failure again. Answers the status.
+OSErr noteerr(OSErr status);
 // The fatal error of string list 1001 item n (with text as its parameter),
 // shown as the platform can, then the open projects are flushed and closed
-// and the process ends.
+// and the process ends. Only for what cannot go on.
 [[noreturn]] void dofatal(SInt16 item, ConstStr255Param parameter);
 // A start-up error (string list 1002 item n) and the end of the process.
 [[noreturn]] void startuperror(SInt16 n);

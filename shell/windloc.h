@@ -10,9 +10,8 @@
 // 110 bytes, and the window list's size is windcount * sizeof(windloc).
 #pragma once
 
-#include "platform/controls.h"
 #include "platform/mactypes.h"
-#include "platform/windows.h"
+#include "platform/refs.h"
 
 struct starfile; // an open project (storage/)
 

@@ -85,24 +85,21 @@ bool atend(const atom* a) { return a->token == tkendofline || a->token == tkendo
 template <class T> T fixed(Handle h) { return loadrec<T>(deref(h)); }
 template <class T> void setfixed(Handle h, const T& value) { storerec(deref(h), value); }
 
-// A new record holding the fixed part.
-template <class T> Handle newrecord(const T& value) {
+// A new record holding the fixed part, whose handles are the parts. Null
+// when memory is short for it or for one of the parts (a null part); the
+// parts are disposed of then.
+template <class T> Handle newrecord(const T& value, std::initializer_list<Handle> parts) {
     Handle h;
-    checkerr(PtrToHand(&value, &h, sizeof value));
-    return h;
+    const bool complete = std::all_of(parts.begin(), parts.end(), [](Handle p) { return bool(p); });
+    if (complete && PtrToHand(&value, &h, sizeof value) == noErr) return h;
+    for (Handle part : parts)
+        if (part) DisposeHandle(part);
+    return Handle();
 }
 
-Handle emptyhandle() {
-    Handle h = NewHandle(0);
-    if (!h) checkerr(memFullErr);
-    return h;
-}
+Handle emptyhandle() { return NewHandle(0); }
 
-Handle emptyscript() {
-    Handle h = newscript(0);
-    if (!h) checkerr(memFullErr);
-    return h;
-}
+Handle emptyscript() { return newscript(0); }
 
 Rect rect(SInt16 top, SInt16 left, SInt16 bottom, SInt16 right) { return Rect{top, left, bottom, right}; }
 
@@ -154,8 +151,8 @@ Handle newhead() {
         if (Size(count) * 8 + 2 != GetHandleSize(patterns)) storerec(deref(patterns), UInt16(count << 8 | count >> 8));
     } else {
         if (patterns) DisposeHandle(patterns);
-        patterns = emptyhandle();
-        checkerr(PtrToXHand("\0\0", patterns, 2));
+        // No patterns: a count of 0.
+        patterns = NewHandleClear(2);
     }
     Handle brushes = resourcecopy(FOUR_CHAR_CODE("BRUS"), 1000);
     if (brushes && GetHandleSize(brushes) >= 32) endianswapshorts(deref(brushes), 16);
@@ -163,21 +160,21 @@ Handle newhead() {
     h.script = script;
     h.patterns = patterns;
     h.brushes = brushes;
-    return newrecord(h);
+    return newrecord(h, {script, patterns, brushes});
 }
 
 Handle newlib() {
     librec l{};
     l.kind = kindlib;
     l.nextid = firstid;
-    return newrecord(l);
+    return newrecord(l, {});
 }
 
-// Stores a record and answers its id.
-SInt32 store(starfile* sf, Handle record) {
-    SInt32 id = 0;
-    checkerr(addvir(sf, &id, record));
-    return id;
+// Stores a record (null: memory was short for it); its id in id.
+OSErr store(starfile* sf, Handle record, SInt32* id) {
+    *id = 0;
+    if (!record) return memFullErr;
+    return addvir(sf, id, record);
 }
 
 // Sends a message to the current card unless messages are locked; 0 for a
@@ -212,7 +209,7 @@ SInt16 gotonext() {
 bool writable(starfile* sf) {
     if (!sf || islocked(sf)) return false;
     UInt32 bytes = 0;
-    checkerr(totalstar(sf, 20, &bytes));
+    if (totalstar(sf, 20, &bytes)) return false;
     return !nodiskspace(sf, bytes + diskneeded);
 }
 
@@ -260,7 +257,9 @@ SInt16 newpart(int kind, bool hidden, hier*) {
         if (one && PtrAndHand(&s, one, sizeof s) == noErr) dumpspot(one);
         return errnomemory;
     }
-    checkerr(changevir(w.proj, back ? w.backrec : w.cardrec));
+    // The part is in the list: the record is marked changed whatever comes
+    // of it, and a failure to mark it is noted.
+    noteerr(changevir(w.proj, back ? w.backrec : w.cardrec));
     if (!hidden && w.window) drawedit(&w, 0);
     const SInt16 index = SInt16(entrycount<spot>(list) - 1);
     return spotsend(0, list, index, messagebuffer, w.window);
@@ -271,18 +270,20 @@ SInt16 newcardcommand() {
     putdownwerecs(w.cardspots, 0);
     putdownwerecs(w.backspots, 0);
     HandleGuard texts(emptyhandle());
-    checkerr(getbacktext(w.backspots, texts.get()));
+    HandleGuard cleaned(emptyhandle());
+    if (!texts || !cleaned) return errnomemory;
+    if (OSErr err = getbacktext(w.backspots, texts.get())) return err;
+    if (OSErr err = cleanbacktext(texts.get(), cleaned.get())) return err;
     // The current card keeps its texts; the new one starts with them emptied.
     cardrec c = fixed<cardrec>(w.card);
     if (c.backtext) DisposeHandle(c.backtext);
     c.backtext = texts.release();
     setfixed(w.card, c);
-    checkerr(changevir(w.proj, w.cardrec));
-    Handle cleaned = emptyhandle();
-    checkerr(cleanbacktext(c.backtext, cleaned));
-    newcard(w.proj, w.wind, w.windrec, w.cardpos, w.backrec, w.backid, cleaned, Handle());
-    checkerr(savevir(w.proj, w.windrec));
-    checkerr(flushstar(w.proj));
+    if (OSErr err = changevir(w.proj, w.cardrec)) return err;
+    if (OSErr err = newcard(w.proj, w.wind, w.windrec, w.cardpos, w.backrec, w.backid, cleaned.release(), Handle()))
+        return err;
+    if (OSErr err = savevir(w.proj, w.windrec)) return err;
+    if (OSErr err = flushstar(w.proj)) return err;
     if (SInt16 err = wentto(gotonext())) return err;
     if (mainglobals.lockmessages) return 0;
     return cardsend(msgnewcard, 0, mainglobals.curwind.window);
@@ -290,9 +291,10 @@ SInt16 newcardcommand() {
 
 SInt16 newbackcommand() {
     windloc& w = mainglobals.curwind;
-    newback(w.proj, w.wind, w.windrec, w.cardpos);
-    checkerr(savevir(w.proj, w.windrec));
-    checkerr(flushstar(w.proj));
+    SInt32 id = 0;
+    if (OSErr err = newback(w.proj, w.wind, w.windrec, w.cardpos, &id)) return err;
+    if (OSErr err = savevir(w.proj, w.windrec)) return err;
+    if (OSErr err = flushstar(w.proj)) return err;
     if (SInt16 err = wentto(gotonext())) return err;
     return sendsequence({msgnewbackground, msgnewcard});
 }
@@ -301,14 +303,17 @@ SInt16 newwindowcommand(bool hidden) {
     windloc& w = mainglobals.curwind;
     starfile* sf = w.proj;
     const SInt32 n = SInt32(fixed<librec>(w.lib).count);
-    const SInt32 id = newind(sf, w.lib, n);
-    Handle wind;
-    checkerr(getvir(sf, id, &wind));
-    newback(sf, wind, id, 0);
-    checkerr(putvir(sf, id));
-    checkerr(savevir(sf, w.windrec));
-    checkerr(savevir(sf, 1));
-    checkerr(flushstar(sf));
+    SInt32 id = 0, backid = 0;
+    if (OSErr err = newind(sf, w.lib, n, &id)) return err;
+    {
+        RecordRef wind;
+        if (OSErr err = wind.take(sf, id)) return err;
+        if (OSErr err = newback(sf, wind.get(), id, 0, &backid)) return err;
+        if (OSErr err = wind.release()) return err;
+    }
+    if (OSErr err = savevir(sf, w.windrec)) return err;
+    if (OSErr err = savevir(sf, 1)) return err;
+    if (OSErr err = flushstar(sf)) return err;
     ownedform opened(selnumber, 1, selnumber, n + 1);
     if (SInt16 err = wentto(openwindow(&opened.f, 0, hidden))) return err;
     return sendsequence({msgnewwindow, msgnewbackground, msgnewcard});
@@ -333,7 +338,8 @@ SInt16 newmenucommand(hier* path, atom* tokens, const UInt8* text, Handle vars) 
         if (!atend(tokens + used)) return errextrawords;
         handtostring(h.get(), name);
     }
-    newmenu(mainglobals.curwind.proj, name);
+    SInt32 id = 0;
+    if (OSErr err = newmenu(mainglobals.curwind.proj, name, &id)) return err;
     if (mainglobals.lockmessages) return 0;
     return cardsend(msgnewmenu, 0, mainglobals.curwind.window);
 }
@@ -420,7 +426,7 @@ SInt16 newprojectcommand(hier* path, atom* tokens, const UInt8* text, Handle var
 
 SInt16 extensionmode = 0;
 
-SInt32 newind(starfile* sf, Handle lib, SInt32 position) {
+OSErr newind(starfile* sf, Handle lib, SInt32 position, SInt32* id) {
     windrec wr{};
     wr.kind = kindwind;
     wr.flags = newwindowflags;
@@ -429,19 +435,19 @@ SInt32 newind(starfile* sf, Handle lib, SInt32 position) {
     wr.rect32 = rect(120, 100, 300, 350);
     wr.name = emptyhandle();
     wr.script = emptyscript();
-    const SInt32 id = store(sf, newrecord(wr));
+    if (OSErr err = store(sf, newrecord(wr, {wr.name, wr.script}), id)) return err;
     librec l = fixed<librec>(lib);
     ++l.count;
-    const book entry{UInt32(id), l.nextid++, 0, 0};
+    const book entry{UInt32(*id), l.nextid++, 0, 0};
     setfixed(lib, l);
-    addutil(sf, lib, position, entry);
-    bumprack(sf, lib);
-    checkerr(changevir(sf, 1));
+    if (OSErr err = addutil(sf, lib, position, entry)) return err;
+    if (OSErr err = bumprack(sf, lib)) return err;
+    if (OSErr err = changevir(sf, 1)) return err;
     ++mainglobals.newserial;
-    return id;
+    return noErr;
 }
 
-SInt32 newback(starfile* sf, Handle wind, SInt32 windrec_, SInt32 cardpos) {
+OSErr newback(starfile* sf, Handle wind, SInt32 windrec_, SInt32 cardpos, SInt32* id) {
     const Rect r = fixed<windrec>(wind).rect;
     backrec b{};
     b.kind = kindback;
@@ -450,24 +456,33 @@ SInt32 newback(starfile* sf, Handle wind, SInt32 windrec_, SInt32 cardpos) {
     b.name = emptyhandle();
     b.script = emptyscript();
     b.spots = emptyhandle();
-    const SInt32 id = store(sf, newrecord(b));
+    if (OSErr err = store(sf, newrecord(b, {b.name, b.script, b.spots}), id)) return err;
     windrec wr = fixed<windrec>(wind);
     ++wr.backcount;
     const UInt32 backid = wr.nextid++;
     setfixed(wind, wr);
-    checkerr(changevir(sf, windrec_));
+    if (OSErr err = changevir(sf, windrec_)) return err;
     ++mainglobals.newserial;
-    newcard(sf, wind, windrec_, cardpos, id, SInt32(backid), emptyhandle(), Handle());
-    return id;
+    return newcard(sf, wind, windrec_, cardpos, *id, SInt32(backid), emptyhandle(), Handle());
 }
 
-SInt32 newcard(starfile* sf, Handle wind, SInt32 windrec_, SInt32 cardpos, SInt32 backrec_, SInt32 backid,
-               Handle backtext, Handle alts) {
+OSErr newcard(starfile* sf, Handle wind, SInt32 windrec_, SInt32 cardpos, SInt32 backrec_, SInt32 backid,
+              Handle backtext, Handle alts, SInt32* id) {
     // The background's name key goes into the card's directory entry.
-    Handle back;
-    checkerr(getvir(sf, backrec_, &back));
-    const UInt32 backkey = keyofname(fixed<backrec>(back).name);
-    checkerr(putvir(sf, backrec_));
+    UInt32 backkey = 0;
+    {
+        RecordRef back;
+        OSErr err = back.take(sf, backrec_);
+        if (!err) {
+            backkey = keyofname(fixed<backrec>(back.get()).name);
+            err = back.release();
+        }
+        if (err) {
+            if (backtext) DisposeHandle(backtext);
+            if (alts) DisposeHandle(alts);
+            return err;
+        }
+    }
 
     cardrec c{};
     c.kind = kindcard;
@@ -477,51 +492,56 @@ SInt32 newcard(starfile* sf, Handle wind, SInt32 windrec_, SInt32 cardpos, SInt3
     c.spots = emptyhandle();
     c.backtext = backtext ? backtext : emptyhandle();
     c.alts = alts;
-    const SInt32 id = store(sf, newrecord(c));
+    Handle record = alts ? newrecord(c, {c.name, c.script, c.spots, c.backtext, alts})
+                         : newrecord(c, {c.name, c.script, c.spots, c.backtext});
+    SInt32 cardrecid = 0;
+    if (OSErr err = store(sf, record, &cardrecid)) return err;
+    if (id) *id = cardrecid;
     windrec wr = fixed<windrec>(wind);
     ++wr.cardcount;
     const UInt32 cardid = wr.nextid++;
     setfixed(wind, wr);
-    checkerr(changevir(sf, windrec_));
+    if (OSErr err = changevir(sf, windrec_)) return err;
     word entry{};
-    entry.card = UInt32(id);
+    entry.card = UInt32(cardrecid);
     entry.back = UInt32(backrec_);
     entry.cardid = cardid;
     entry.backid = UInt32(backid);
     entry.cardkey = 0;
     entry.backkey = backkey;
-    sumutil(sf, wind, windrec_, cardpos, entry);
-    bumpage(sf, wind, windrec_);
+    if (OSErr err = sumutil(sf, wind, windrec_, cardpos, entry)) return err;
+    if (OSErr err = bumpage(sf, wind, windrec_)) return err;
     ++mainglobals.newserial;
-    return id;
+    return noErr;
 }
 
-SInt32 newmenu(starfile* sf, ConstStr255Param name) {
+OSErr newmenu(starfile* sf, ConstStr255Param name, SInt32* id) {
     menurec m{};
     m.kind = kindmenu;
     m.rect = rect(60, 40, 256, 290);
     Handle title;
-    checkerr(PtrToHand(name + 1, &title, name[0]));
+    if (PtrToHand(name + 1, &title, name[0]) != noErr) title = Handle();
     m.name = title;
     m.script = emptyscript();
     m.items = emptyhandle();
-    const SInt32 id = store(sf, newrecord(m));
-    Handle index;
-    checkerr(getvir(sf, 2, &index));
-    librec l = fixed<librec>(index);
+    SInt32 menuid = 0;
+    if (OSErr err = store(sf, newrecord(m, {m.name, m.script, m.items}), &menuid)) return err;
+    if (id) *id = menuid;
+    RecordRef index;
+    if (OSErr err = index.take(sf, 2)) return err;
+    librec l = fixed<librec>(index.get());
     const SInt32 position = SInt32(l.count);
     UInt32 key = 0;
     getkey(name, &key);
-    const book entry{UInt32(id), l.nextid++, name[0] ? key : 0, 0};
+    const book entry{UInt32(menuid), l.nextid++, name[0] ? key : 0, 0};
     ++l.count;
-    setfixed(index, l);
-    checkerr(changevir(sf, 2));
-    addutil(sf, index, position, entry);
-    bumprack(sf, index);
-    checkerr(savevir(sf, 2));
-    checkerr(putvir(sf, 2));
-    checkerr(flushstar(sf));
-    return id;
+    setfixed(index.get(), l);
+    if (OSErr err = index.changed()) return err;
+    if (OSErr err = addutil(sf, index.get(), position, entry)) return err;
+    if (OSErr err = bumprack(sf, index.get())) return err;
+    if (OSErr err = savevir(sf, 2)) return err;
+    if (OSErr err = index.release()) return err;
+    return flushstar(sf);
 }
 
 SInt16 createproject(SInt16 vref, SInt32 dirid, ConstStr255Param name, bool hideextension) {
@@ -533,48 +553,64 @@ SInt16 createproject(SInt16 vref, SInt32 dirid, ConstStr255Param name, bool hide
         if (locked || type != FOUR_CHAR_CODE("MDOx") || creator != mainglobals.creator) return errnofile;
         // A project file the player has open is not replaced under it.
         if (openbyidentity(vref, dirid, name)) return errnofile;
-        checkerr(deletestar(vref, dirid, name));
+        if (deletestar(vref, dirid, name)) return errnofile;
         break;
     default: return errnofile;
     }
     if (createstar(vref, dirid, name)) return errnofile;
-    checkerr(fssetfileinfo(vref, dirid, name, FOUR_CHAR_CODE("MDOx"), mainglobals.creator, hideextension));
+    // From here a failure removes the half-made file again.
+    auto fail = [&](OSErr err) {
+        (void)deletestar(vref, dirid, name);
+        return err;
+    };
+    if (OSErr err = fssetfileinfo(vref, dirid, name, FOUR_CHAR_CODE("MDOx"), mainglobals.creator, hideextension))
+        return fail(err);
     addir(vref, UInt32(dirid));
-    if (fsiteminfo(vref, dirid, name, &locked, &type, &creator) != 1) return errnofile;
-    if (fsfreebytes(vref, dirid) < diskneeded) {
-        deletestar(vref, dirid, name);
-        return errnofile;
-    }
+    if (fsiteminfo(vref, dirid, name, &locked, &type, &creator) != 1) return fail(errnofile);
+    if (fsfreebytes(vref, dirid) < diskneeded) return fail(errnofile);
 
     // The head and the four indexes, written as stored records: ids 0 to 4.
     {
         starfile file{};
-        checkerr(openstar(vref, dirid, name, &file));
-        for (int i = 0; i < 5; ++i) {
+        if (OSErr err = openstar(vref, dirid, name, &file)) return fail(err);
+        OSErr err = noErr;
+        for (int i = 0; i < 5 && !err; ++i) {
             Handle record = i == 0 ? newhead() : newlib();
-            checkerr(pack(record));
-            checkerr(endianswapackedstarLtoB(record));
+            if (!record) {
+                err = memFullErr;
+                break;
+            }
+            err = pack(record);
+            if (!err) err = endianswapackedstarLtoB(record);
             SInt32 id = 0;
-            checkerr(addstar(&file, &id, record));
+            if (!err) err = addstar(&file, &id, record);
             DisposeHandle(record);
         }
         file.changed = 1;
-        checkerr(flushstar(&file));
-        checkerr(closestar(&file));
+        if (!err) err = flushstar(&file);
+        if (OSErr closing = closestar(&file); !err) err = closing;
+        if (err) return fail(err);
     }
 
     // The first window with its background and card.
     auto* sf = new starfile{};
-    checkerr(openvir(vref, dirid, name, sf));
-    Handle lib, wind;
-    checkerr(getvir(sf, 1, &lib));
-    const SInt32 windid = newind(sf, lib, 0);
-    checkerr(getvir(sf, windid, &wind));
-    newback(sf, wind, windid, 0);
-    checkerr(putvir(sf, windid));
-    checkerr(putvir(sf, 1));
-    checkerr(closevir(sf));
-    return 0;
+    if (OSErr err = openvir(vref, dirid, name, sf)) {
+        delete sf;
+        return fail(err);
+    }
+    OSErr err = noErr;
+    {
+        RecordRef lib, wind;
+        SInt32 windid = 0, backid = 0;
+        err = lib.take(sf, 1);
+        if (!err) err = newind(sf, lib.get(), 0, &windid);
+        if (!err) err = wind.take(sf, windid);
+        if (!err) err = newback(sf, wind.get(), windid, 0, &backid);
+        for (RecordRef* taken : {&wind, &lib})
+            if (OSErr giving = taken->release(); !err) err = giving;
+    }
+    if (OSErr closing = closevir(sf); !err) err = closing;
+    return err ? fail(err) : OSErr(0);
 }
 
 SInt16 bumpcard() { return gotonext(); }
@@ -622,8 +658,7 @@ SInt16 compact(hier*, atom* atoms, const UInt8*, Handle) {
     if (!atend(atoms + 1)) return errextrawords;
     starfile* sf = mainglobals.curwind.proj;
     if (!sf || islocked(sf)) return 0;
-    checkerr(compactstar(sf));
+    if (OSErr err = compactstar(sf)) return err;
     sf->changed = 1;
-    checkerr(flushstar(sf));
-    return 0;
+    return flushstar(sf);
 }

@@ -1,6 +1,5 @@
 #include "storage/directory.h"
 
-#include "shell/project.h"
 #include "storage/vir.h"
 
 #include <algorithm>
@@ -55,56 +54,57 @@ bool locate(Handle dir, const shape& d, SInt32 n, SInt32* leaf, Size* index) {
     return false;
 }
 
-// Copies entry n out of (or into) its leaf.
+// Copies entry n out of (or into) its leaf: 0, 1 when there is no entry n,
+// or the record cache's error.
 int access(starfile* sf, Handle dir, const shape& d, SInt32 n, void* bytes, bool writing) {
     SInt32 leafid;
     Size index;
     if (!locate(dir, d, n, &leafid, &index)) return 1;
-    Handle leaf;
-    checkerr(getvir(sf, leafid, &leaf));
+    RecordRef leaf;
+    if (OSErr err = leaf.take(sf, leafid)) return err;
     Size at = 2 + index * d.entrysize;
-    bool inside = at + d.entrysize <= GetHandleSize(leaf);
+    bool inside = at + d.entrysize <= GetHandleSize(leaf.get());
     if (inside && writing) {
-        std::memcpy(deref(leaf) + at, bytes, size_t(d.entrysize));
-        checkerr(changevir(sf, leafid));
+        std::memcpy(deref(leaf.get()) + at, bytes, size_t(d.entrysize));
+        if (OSErr err = leaf.changed()) return err;
     } else if (inside) {
-        std::memcpy(bytes, deref(leaf) + at, size_t(d.entrysize));
+        std::memcpy(bytes, derefread(leaf.get()) + at, size_t(d.entrysize));
     }
-    checkerr(putvir(sf, leafid));
+    if (OSErr err = leaf.release()) return err;
     return inside ? 0 : 1;
 }
 
-void markchanged(starfile* sf, SInt32 dirid) {
-    if (dirid >= 0) checkerr(changevir(sf, dirid));
+OSErr markchanged(starfile* sf, SInt32 dirid) { return dirid >= 0 ? changevir(sf, dirid) : OSErr(noErr); }
+
+OSErr inserthandle(Handle h, Size at, const void* bytes, Size count) {
+    return Munger(h, at, nullptr, 0, bytes, count) < 0 ? OSErr(memFullErr) : OSErr(noErr);
 }
 
-void inserthandle(Handle h, Size at, const void* bytes, Size count) {
-    if (Munger(h, at, nullptr, 0, bytes, count) < 0) checkerr(memFullErr);
-}
-
-// Stores a new leaf holding the given entries and answers its record id.
-SInt32 newleaf(starfile* sf, const shape& d, const void* entries, Size count) {
+// Stores a new leaf holding the given entries; its record id in id.
+OSErr newleaf(starfile* sf, const shape& d, const void* entries, Size count, SInt32* id) {
     Handle leaf = NewHandle(2 + count * d.entrysize);
-    if (!leaf) checkerr(MemError());
+    if (!leaf) return MemError() ? MemError() : OSErr(memFullErr);
     storerec(deref(leaf), d.leafkind);
     if (count) std::memcpy(deref(leaf) + 2, entries, size_t(count * d.entrysize));
-    SInt32 id;
-    checkerr(addvir(sf, &id, leaf));
-    return id;
+    return addvir(sf, id, leaf);
 }
 
 // Inserts a list entry {count, record} at list position i.
-void insertlistentry(Handle dir, const shape& d, Size i, const dirref& e) {
+OSErr insertlistentry(Handle dir, const shape& d, Size i, const dirref& e) {
     Size count = listcount(dir, d);
     SetHandleSize(dir, d.listat + count * Size(sizeof(dirref)));
-    inserthandle(dir, d.listat + i * Size(sizeof(dirref)), &e, sizeof e);
+    if (OSErr err = MemError()) return err;
+    if (OSErr err = inserthandle(dir, d.listat + i * Size(sizeof(dirref)), &e, sizeof e)) return err;
     setlistcount(dir, d, count + 1);
+    return noErr;
 }
 
-void insert(starfile* sf, Handle dir, SInt32 dirid, const shape& d, SInt32 position, const void* entry) {
+OSErr insert(starfile* sf, Handle dir, SInt32 dirid, const shape& d, SInt32 position, const void* entry) {
     if (listcount(dir, d) == 0) {
-        insertlistentry(dir, d, 0, dirref{0, UInt32(newleaf(sf, d, nullptr, 0))});
-        markchanged(sf, dirid);
+        SInt32 first = 0;
+        if (OSErr err = newleaf(sf, d, nullptr, 0, &first)) return err;
+        if (OSErr err = insertlistentry(dir, d, 0, dirref{0, UInt32(first)})) return err;
+        if (OSErr err = markchanged(sf, dirid)) return err;
     }
     // An entry that falls at the end of a leaf joins that leaf.
     Size count = listcount(dir, d);
@@ -117,18 +117,18 @@ void insert(starfile* sf, Handle dir, SInt32 dirid, const shape& d, SInt32 posit
     }
     dirref e = listentry(dir, d, k);
     q = std::min<std::int64_t>(q, e.count);
-    Handle leaf;
-    checkerr(getvir(sf, SInt32(e.record), &leaf));
-    Size at = std::min<Size>(2 + Size(q) * d.entrysize, GetHandleSize(leaf));
-    inserthandle(leaf, at, entry, d.entrysize);
-    checkerr(changevir(sf, SInt32(e.record)));
-    checkerr(putvir(sf, SInt32(e.record)));
+    RecordRef leaf;
+    if (OSErr err = leaf.take(sf, SInt32(e.record))) return err;
+    Size at = std::min<Size>(2 + Size(q) * d.entrysize, GetHandleSize(leaf.get()));
+    if (OSErr err = inserthandle(leaf.get(), at, entry, d.entrysize)) return err;
+    if (OSErr err = leaf.changed()) return err;
+    if (OSErr err = leaf.release()) return err;
     ++e.count;
     setlistentry(dir, d, k, e);
-    markchanged(sf, dirid);
+    return markchanged(sf, dirid);
 }
 
-void bump(starfile* sf, Handle dir, SInt32 dirid, const shape& d) {
+OSErr bump(starfile* sf, Handle dir, SInt32 dirid, const shape& d) {
     Size n = listcount(dir, d);
     for (Size i = 0; i < n;) {
         dirref e = listentry(dir, d, i);
@@ -137,40 +137,44 @@ void bump(starfile* sf, Handle dir, SInt32 dirid, const shape& d) {
             continue;
         }
         // The leaf's last entry comes out.
-        Handle leaf;
-        checkerr(getvir(sf, SInt32(e.record), &leaf));
-        Size size = GetHandleSize(leaf);
-        if (size < 2 + d.entrysize) checkerr(errrecord);
+        RecordRef leaf;
+        if (OSErr err = leaf.take(sf, SInt32(e.record))) return err;
+        Size size = GetHandleSize(leaf.get());
+        if (size < 2 + d.entrysize) return errrecord;
         std::vector<UInt8> moved(size_t(d.entrysize));
         Size last = 2 + (std::min<Size>(e.count, (size - 2) / d.entrysize) - 1) * d.entrysize;
-        std::memcpy(moved.data(), deref(leaf) + last, moved.size());
-        Munger(leaf, last, nullptr, d.entrysize, "", 0);
-        checkerr(changevir(sf, SInt32(e.record)));
-        checkerr(putvir(sf, SInt32(e.record)));
+        std::memcpy(moved.data(), derefread(leaf.get()) + last, moved.size());
+        Munger(leaf.get(), last, nullptr, d.entrysize, "", 0);
+        if (OSErr err = leaf.changed()) return err;
+        if (OSErr err = leaf.release()) return err;
         --e.count;
         setlistentry(dir, d, i, e);
-        markchanged(sf, dirid);
+        if (OSErr err = markchanged(sf, dirid)) return err;
 
         Size now = listcount(dir, d);
         if (i + 1 >= now || Size(listentry(dir, d, i + 1).count) >= d.limit) {
             // A new leaf right after this one takes it.
-            insertlistentry(dir, d, i + 1, dirref{1, UInt32(newleaf(sf, d, moved.data(), 1))});
-            markchanged(sf, dirid);
+            SInt32 fresh = 0;
+            if (OSErr err = newleaf(sf, d, moved.data(), 1, &fresh)) return err;
+            if (OSErr err = insertlistentry(dir, d, i + 1, dirref{1, UInt32(fresh)})) return err;
+            if (OSErr err = markchanged(sf, dirid)) return err;
             i += 2;
             continue;
         }
         // The next leaf has room: it takes it at its start, and the walk ends.
         dirref next = listentry(dir, d, i + 1);
-        Handle nextleaf;
-        checkerr(getvir(sf, SInt32(next.record), &nextleaf));
-        inserthandle(nextleaf, std::min<Size>(2, GetHandleSize(nextleaf)), moved.data(), d.entrysize);
-        checkerr(changevir(sf, SInt32(next.record)));
-        checkerr(putvir(sf, SInt32(next.record)));
+        RecordRef nextleaf;
+        if (OSErr err = nextleaf.take(sf, SInt32(next.record))) return err;
+        if (OSErr err = inserthandle(nextleaf.get(), std::min<Size>(2, GetHandleSize(nextleaf.get())), moved.data(),
+                                     d.entrysize))
+            return err;
+        if (OSErr err = nextleaf.changed()) return err;
+        if (OSErr err = nextleaf.release()) return err;
         ++next.count;
         setlistentry(dir, d, i + 1, next);
-        markchanged(sf, dirid);
-        return;
+        return markchanged(sf, dirid);
     }
+    return noErr;
 }
 
 } // namespace
@@ -200,14 +204,14 @@ int getbackwordusernum(starfile* sf, Handle wind, SInt32 n, UInt32* id) {
     return 0;
 }
 
-void sumutil(starfile* sf, Handle wind, SInt32 windid, SInt32 position, const word& entry) {
-    insert(sf, wind, windid, pages, position, &entry);
+OSErr sumutil(starfile* sf, Handle wind, SInt32 windid, SInt32 position, const word& entry) {
+    return insert(sf, wind, windid, pages, position, &entry);
 }
 
-void bumpage(starfile* sf, Handle wind, SInt32 windid) { bump(sf, wind, windid, pages); }
+OSErr bumpage(starfile* sf, Handle wind, SInt32 windid) { return bump(sf, wind, windid, pages); }
 
-void addutil(starfile* sf, Handle lib, SInt32 position, const book& entry) {
-    insert(sf, lib, -1, racks, position, &entry);
+OSErr addutil(starfile* sf, Handle lib, SInt32 position, const book& entry) {
+    return insert(sf, lib, -1, racks, position, &entry);
 }
 
-void bumprack(starfile* sf, Handle lib) { bump(sf, lib, -1, racks); }
+OSErr bumprack(starfile* sf, Handle lib) { return bump(sf, lib, -1, racks); }

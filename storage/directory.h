@@ -8,7 +8,7 @@
 // directory. Racks hold at most 400 books and pages 100 words once split.
 //
 // Every record is taken from the record cache and given back inside each
-// call; a failure of the cache there is fatal (checkerr).
+// call; a failure of the cache there is answered (a damaged leaf gives 105).
 #pragma once
 
 #include "platform/mactypes.h"
@@ -16,19 +16,23 @@
 
 struct starfile;
 
-// 0 when entry n exists (copied out or in), 1 when it does not.
-int getbook(starfile* sf, Handle lib, SInt32 n, book* out);
-int putbook(starfile* sf, Handle lib, SInt32 n, const book& in);
-int getword(starfile* sf, Handle wind, SInt32 n, word* out);
-int putword(starfile* sf, Handle wind, SInt32 n, const word& in);
-int getcardwordusernum(starfile* sf, Handle wind, SInt32 n, UInt32* id);
-int getbackwordusernum(starfile* sf, Handle wind, SInt32 n, UInt32* id);
+// 0 when entry n exists (copied out or in), 1 when it does not, else the
+// record cache's error (a leaf that cannot be read).
+[[nodiscard]] int getbook(starfile* sf, Handle lib, SInt32 n, book* out);
+[[nodiscard]] int putbook(starfile* sf, Handle lib, SInt32 n, const book& in);
+[[nodiscard]] int getword(starfile* sf, Handle wind, SInt32 n, word* out);
+[[nodiscard]] int putword(starfile* sf, Handle wind, SInt32 n, const word& in);
+[[nodiscard]] int getcardwordusernum(starfile* sf, Handle wind, SInt32 n, UInt32* id);
+[[nodiscard]] int getbackwordusernum(starfile* sf, Handle wind, SInt32 n, UInt32* id);
 
 // Inserts a word after card position (0 in front of all) of the window whose
-// record (taken from the cache) is wind and whose record id is windid.
-void sumutil(starfile* sf, Handle wind, SInt32 windid, SInt32 position, const word& entry);
+// record (taken from the cache) is wind and whose record id is windid. Each
+// of these answers 0 or the first error (memory, or a leaf that cannot be
+// read); on an error the directory may hold the entry or not, but stays
+// well formed.
+[[nodiscard]] OSErr sumutil(starfile* sf, Handle wind, SInt32 windid, SInt32 position, const word& entry);
 // Moves the last word out of each page holding more than 100.
-void bumpage(starfile* sf, Handle wind, SInt32 windid);
+[[nodiscard]] OSErr bumpage(starfile* sf, Handle wind, SInt32 windid);
 // The same for books in an index; the caller marks the index changed.
-void addutil(starfile* sf, Handle lib, SInt32 position, const book& entry);
-void bumprack(starfile* sf, Handle lib);
+[[nodiscard]] OSErr addutil(starfile* sf, Handle lib, SInt32 position, const book& entry);
+[[nodiscard]] OSErr bumprack(starfile* sf, Handle lib);

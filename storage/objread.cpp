@@ -230,10 +230,10 @@ SInt16 readtext(hier* h, Handle reference, Handle vars, objread* ref) {
 
 void releasemenu(objread* ref) {
     starfile* sf = ref->menu.project;
-    if (islocked(sf) || nodiskspace(sf, menudiskroom)) clearvir(sf);
+    if (islocked(sf) || nodiskspace(sf, menudiskroom)) noteerr(clearvir(sf));
     objgive(sf, SInt32(ref->menu.recid));
     objgive(sf, menuindex);
-    checkerr(flushstar(sf));
+    noteerr(flushstar(sf));
     dumpfile(sf);
 }
 
@@ -250,12 +250,12 @@ void releasecard(objread* ref, bool checkcluts) {
         objgive(sf, l.windrec);
         objgive(sf, 0);
         objgive(sf, windowindex);
-        checkerr(flushstar(sf));
+        noteerr(flushstar(sf));
         dropcluts(&l, checkcluts);
         dumpfile(sf);
         return;
     }
-    checkerr(flushstar(sf));
+    noteerr(flushstar(sf));
     dropcluts(&l, checkcluts);
     windloc open;
     if (haswind(sf, l.windid, &open) && open.windstamp == l.windstamp)
@@ -283,7 +283,7 @@ OSErr objtake(starfile* project, SInt32 id, Handle* record) {
 
 void objgive(starfile* project, SInt32 id) {
     ++balance.gives;
-    checkerr(putvir(project, id));
+    noteerr(putvir(project, id));
 }
 
 void dropcluts(windloc* location, bool checked) {

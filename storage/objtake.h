@@ -10,7 +10,8 @@ struct windloc;
 
 // getvir, counted on success.
 OSErr objtake(starfile* project, SInt32 id, Handle* record);
-// putvir, counted; a failure is fatal (checkerr).
+// putvir, counted; a failure (a changed record that cannot be written) is
+// noted (noteerr): the reference is done with.
 void objgive(starfile* project, SInt32 id);
 // Gives back the colour tables of a location and clears them.
 void dropcluts(windloc* location, bool checked);

@@ -21,22 +21,22 @@ constexpr UInt32 storedslot = 0x01010101;
 // The record's stored form in the same handle; every handle the record owned
 // is disposed (the record is gone). 105 for an unknown kind; a memory error
 // leaves the record as it was.
-OSErr pack(Handle record);
+[[nodiscard]] OSErr pack(Handle record);
 // Turns a stored record into its in-memory form in the same handle. 105 for
 // an unknown kind or a malformed list; on any error the handle is left as it
 // was and nothing is kept.
-OSErr unpack(Handle record);
+[[nodiscard]] OSErr unpack(Handle record);
 // Writes the stored form of the record into destination, leaving the record
 // in use (only malformed user-property entries are removed from it).
-OSErr fast(Handle record, Handle destination);
+[[nodiscard]] OSErr fast(Handle record, Handle destination);
 // Memory size of the record with everything it owns; 0 for null or unknown.
 UInt32 getsize(Handle record);
 
 // Blob primitives. offset is the first free byte, capacity the handle's size.
-OSErr packobj(Handle record, Size* offset, Size* capacity, Handle data);
-OSErr unpackobj(Handle record, Size* offset, Handle* out);
-OSErr fastone(Handle destination, Size* offset, Size* capacity, Handle source);
-OSErr fastobj(Handle destination, Size* offset, Size* capacity, Handle data);
+[[nodiscard]] OSErr packobj(Handle record, Size* offset, Size* capacity, Handle data);
+[[nodiscard]] OSErr unpackobj(Handle record, Size* offset, Handle* out);
+[[nodiscard]] OSErr fastone(Handle destination, Size* offset, Size* capacity, Handle source);
+[[nodiscard]] OSErr fastobj(Handle destination, Size* offset, Size* capacity, Handle data);
 void putail(Handle h, const void* bytes, Size count);
 void getail(Handle h, void* buffer, Size count);
 
@@ -45,4 +45,4 @@ void getail(Handle h, void* buffer, Size count);
 void buildhash(void* mask, Handle list);
 
 // The project password check; always accepted.
-OSErr checkpassword();
+[[nodiscard]] OSErr checkpassword();

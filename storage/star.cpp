@@ -654,7 +654,7 @@ OSErr openstar(SInt16 vrefnum, SInt32 dirid, ConstStr255Param name, starfile* sf
     redolog log;
     bool haslog;
     auto fail = [&](OSErr err) {
-        closestar(sf);
+        (void)closestar(sf);
         return err;
     };
     if (OSErr err = committedheader(fd, &sf->head, &log, &haslog)) return fail(err);
@@ -918,7 +918,7 @@ OSErr delstar(starfile* sf, SInt32 id) {
     stardir dir;
     if (OSErr err = blockof(sf, id, &position, &dir)) return err;
     auto& head = sf->head;
-    newoffset(sf, id, head.recycledhead);
+    if (OSErr err = newoffset(sf, id, head.recycledhead)) return err;
     remembersize(sf, id, 0);
     head.recycledhead = UInt32(id);
     ++head.recycledcount;

@@ -85,35 +85,35 @@ enum : OSErr {
 constexpr UInt32 starversion = 0x20006;
 constexpr UInt32 starwriter = 0x35000;
 
-OSErr createstar(SInt16 vrefnum, SInt32 dirid, ConstStr255Param name);
-OSErr deletestar(SInt16 vrefnum, SInt32 dirid, ConstStr255Param name);
-OSErr openstar(SInt16 vrefnum, SInt32 dirid, ConstStr255Param name, starfile* sf);
-OSErr closestar(starfile* sf);
+[[nodiscard]] OSErr createstar(SInt16 vrefnum, SInt32 dirid, ConstStr255Param name);
+[[nodiscard]] OSErr deletestar(SInt16 vrefnum, SInt32 dirid, ConstStr255Param name);
+[[nodiscard]] OSErr openstar(SInt16 vrefnum, SInt32 dirid, ConstStr255Param name, starfile* sf);
+[[nodiscard]] OSErr closestar(starfile* sf);
 // A code 1000 (the file can be opened) to 1010, or a system error.
-OSErr verifystar(SInt16 vrefnum, SInt32 dirid, ConstStr255Param name);
+[[nodiscard]] OSErr verifystar(SInt16 vrefnum, SInt32 dirid, ConstStr255Param name);
 // The error number of a verifystar code (0 for 1000); other values pass through.
-OSErr verifystr(OSErr code);
-OSErr flushstar(starfile* sf);
+[[nodiscard]] OSErr verifystr(OSErr code);
+[[nodiscard]] OSErr flushstar(starfile* sf);
 
-OSErr idtoffset(starfile* sf, SInt32 id, UInt32* slot);
-OSErr newoffset(starfile* sf, SInt32 id, UInt32 value);
+[[nodiscard]] OSErr idtoffset(starfile* sf, SInt32 id, UInt32* slot);
+[[nodiscard]] OSErr newoffset(starfile* sf, SInt32 id, UInt32 value);
 // Reads a record and converts it to native order; a null handle only checks
 // that the id names a block.
-OSErr getstar(starfile* sf, SInt32 id, Handle h);
-OSErr sizestar(starfile* sf, SInt32 id, UInt32* length);
+[[nodiscard]] OSErr getstar(starfile* sf, SInt32 id, Handle h);
+[[nodiscard]] OSErr sizestar(starfile* sf, SInt32 id, UInt32* length);
 // The last min(260, length) bytes of a record's data, at the end of the
 // 260-byte buffer (the bytes in front are cleared); length gets the data length.
-OSErr namestar(starfile* sf, SInt32 id, UInt8* buffer, UInt32* length = nullptr);
+[[nodiscard]] OSErr namestar(starfile* sf, SInt32 id, UInt8* buffer, UInt32* length = nullptr);
 // Adds a record whose data is already big-endian.
-OSErr addstar(starfile* sf, SInt32* id, Handle h);
+[[nodiscard]] OSErr addstar(starfile* sf, SInt32* id, Handle h);
 // Rewrites a record from native-order data; the handle holds the stored
 // big-endian form afterwards.
-OSErr savestar(starfile* sf, SInt32 id, Handle h);
-OSErr delstar(starfile* sf, SInt32 id);
-OSErr compactstar(starfile* sf);
-OSErr totalstar(starfile* sf, SInt32 wanted, UInt32* bytes);
-OSErr growfree(starfile* sf);
-OSErr filemove(starfile* sf, UInt32 from, UInt32 to, UInt32 count);
+[[nodiscard]] OSErr savestar(starfile* sf, SInt32 id, Handle h);
+[[nodiscard]] OSErr delstar(starfile* sf, SInt32 id);
+[[nodiscard]] OSErr compactstar(starfile* sf);
+[[nodiscard]] OSErr totalstar(starfile* sf, SInt32 wanted, UInt32* bytes);
+[[nodiscard]] OSErr growfree(starfile* sf);
+[[nodiscard]] OSErr filemove(starfile* sf, UInt32 from, UInt32 to, UInt32 count);
 
 // Stages of a commit, in order: blocks synced, log written, log synced,
 // table pages written in place, header written in place. When set, the hook
@@ -124,4 +124,4 @@ extern void (*starcommithook)(int stage);
 
 // Checks the whole container: the free list, every block and the recycled
 // chain tile the file exactly as the header and id table say. 0 or 105.
-OSErr starcheck(starfile* sf);
+[[nodiscard]] OSErr starcheck(starfile* sf);

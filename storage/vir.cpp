@@ -286,15 +286,14 @@ int cleanold(starfile* sf) {
     for (auto& e : sf->vir)
         if (e.usecount == 0 && (!oldest || e.lastuse < oldest->lastuse)) oldest = &e;
     if (!oldest) return 0;
-    checkerr(drop(sf, oldest));
-    return 1;
+    // A record that cannot be freed stays; the caller stops asking.
+    return drop(sf, oldest) ? 0 : 1;
 }
 
 int killold(starfile* sf) {
     for (auto& e : sf->vir) {
         if (e.usecount != 0) continue;
-        checkerr(drop(sf, &e));
-        return 1;
+        return drop(sf, &e) ? 0 : 1;
     }
     return 0;
 }
@@ -308,7 +307,8 @@ int islocked(starfile* sf) {
 
 int nodiskspace(starfile* sf, UInt32 bytes) {
     struct statvfs volume;
-    if (::fstatvfs(sf->fd, &volume) != 0) checkerr(ioErr);
+    // A volume that cannot be asked is taken as full: nothing is written to it.
+    if (::fstatvfs(sf->fd, &volume) != 0) return 1;
     std::uint64_t free = std::uint64_t(volume.f_bavail) * volume.f_frsize;
     if (bytes < free) {
         sf->diskfullreported = 0;

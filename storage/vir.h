@@ -14,27 +14,27 @@
 #include "platform/mactypes.h"
 #include "storage/star.h"
 
-OSErr openvir(SInt16 vrefnum, SInt32 dirid, ConstStr255Param name, starfile* sf);
+[[nodiscard]] OSErr openvir(SInt16 vrefnum, SInt32 dirid, ConstStr255Param name, starfile* sf);
 // Frees every cached record (changes not written are lost: save first),
 // flushes and closes the file, unlinks the project and deletes sf.
-OSErr closevir(starfile* sf);
+[[nodiscard]] OSErr closevir(starfile* sf);
 // Takes a record; with a null out only tests that it exists (a cached
 // record without counting a use).
-OSErr getvir(starfile* sf, SInt32 id, Handle* record);
-OSErr changevir(starfile* sf, SInt32 id);
-OSErr putvir(starfile* sf, SInt32 id);
-OSErr savevir(starfile* sf, SInt32 id);
+[[nodiscard]] OSErr getvir(starfile* sf, SInt32 id, Handle* record);
+[[nodiscard]] OSErr changevir(starfile* sf, SInt32 id);
+[[nodiscard]] OSErr putvir(starfile* sf, SInt32 id);
+[[nodiscard]] OSErr savevir(starfile* sf, SInt32 id);
 // Replaces a changed record taken once by its stored form; the caller uses
 // the new record. On an error the old record stays, still changed.
-OSErr revertvir(starfile* sf, SInt32 id, Handle* record);
+[[nodiscard]] OSErr revertvir(starfile* sf, SInt32 id, Handle* record);
 // Stores a new record and consumes the handle.
-OSErr addvir(starfile* sf, SInt32* id, Handle record);
-OSErr deletevir(starfile* sf, SInt32 id);
+[[nodiscard]] OSErr addvir(starfile* sf, SInt32* id, Handle record);
+[[nodiscard]] OSErr deletevir(starfile* sf, SInt32 id);
 // Forgets all changes: no changed record is written when given back.
-OSErr clearvir(starfile* sf);
-OSErr testvir(starfile* sf, SInt32 id, UInt16* changed);
-OSErr sizevir(starfile* sf, SInt32 id, UInt32* size);
-OSErr namevir(starfile* sf, SInt32 id, StringPtr name);
+[[nodiscard]] OSErr clearvir(starfile* sf);
+[[nodiscard]] OSErr testvir(starfile* sf, SInt32 id, UInt16* changed);
+[[nodiscard]] OSErr sizevir(starfile* sf, SInt32 id, UInt32* size);
+[[nodiscard]] OSErr namevir(starfile* sf, SInt32 id, StringPtr name);
 // Free one unused record: the least recently used, or the first in table order.
 int cleanold(starfile* sf);
 int killold(starfile* sf);
@@ -53,10 +53,10 @@ public:
     RecordRef(RecordRef&& other) noexcept { *this = std::move(other); }
     RecordRef& operator=(RecordRef&& other) noexcept;
 
-    OSErr take(starfile* sf, SInt32 id);
+    [[nodiscard]] OSErr take(starfile* sf, SInt32 id);
     Handle get() const { return record_; }
     explicit operator bool() const { return bool(record_); }
-    OSErr changed() { return changevir(sf_, id_); }
+    [[nodiscard]] OSErr changed() { return changevir(sf_, id_); }
     // Gives the record back now; the error of putvir.
     OSErr release();
 

@@ -1,5 +1,5 @@
 // The menu bar and open menus on the screen, in our own look.
-#include "host/host.h"
+#include "platform/host.h"
 #include "platform/fonts.h"
 #include "platform/iconimages.h"
 #include "platform/menus/internal.h"

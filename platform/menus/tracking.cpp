@@ -1,5 +1,5 @@
 // Choosing from menus: MenuSelect, PopUpMenuSelect, MenuKey and MenuEvent.
-#include "host/host.h"
+#include "platform/host.h"
 #include "platform/clock.h"
 #include "platform/events.h"
 #include "platform/menus/internal.h"

@@ -128,7 +128,7 @@ protected:
         windrec r = loadrec<windrec>(deref(w));
         if (wind) wind(r);
         storerec(deref(w), r);
-        changevir(sf, SInt32(b.record));
+        EXPECT_EQ(changevir(sf, SInt32(b.record)), noErr);
         std::vector<UInt32> backs;
         word entry{};
         for (SInt32 n = 1; back && getword(sf, w, n, &entry) == 0; ++n) {
@@ -139,13 +139,13 @@ protected:
             backrec br = loadrec<backrec>(deref(bh));
             back(br);
             storerec(deref(bh), br);
-            changevir(sf, SInt32(entry.back));
-            putvir(sf, SInt32(entry.back));
+            EXPECT_EQ(changevir(sf, SInt32(entry.back)), noErr);
+            EXPECT_EQ(putvir(sf, SInt32(entry.back)), noErr);
         }
-        putvir(sf, SInt32(b.record));
-        putvir(sf, 1);
-        flushstar(sf);
-        closevir(sf);
+        EXPECT_EQ(putvir(sf, SInt32(b.record)), noErr);
+        EXPECT_EQ(putvir(sf, 1), noErr);
+        EXPECT_EQ(flushstar(sf), noErr);
+        EXPECT_EQ(closevir(sf), noErr);
     }
 
     std::filesystem::path tourpath() const { return dir / "Tour.vl45"; }
@@ -236,12 +236,14 @@ protected:
     static void releaseall() {
         cardnavigation::closewindows();
         if (starfile* shared = mainglobals.shareproj) {
-            if (mainglobals.sharehead) putvir(shared, 0);
+            if (mainglobals.sharehead) {
+                EXPECT_EQ(putvir(shared, 0), noErr);
+            }
             mainglobals.sharehead = Handle();
             mainglobals.shareproj = nullptr;
             dumpfile(shared);
         }
-        while (mainglobals.projlist) closevir(mainglobals.projlist);
+        while (mainglobals.projlist) EXPECT_EQ(closevir(mainglobals.projlist), noErr);
         mainglobals.curwind = windloc{};
     }
 

@@ -24,12 +24,20 @@ TEST(FatalErrors, EachStatusShowsItsItem) {
 
 class Projects : public CardWorld {};
 
-TEST_F(Projects, AFatalStatusIsReportedAndEndsThePlayer) {
-    EXPECT_EQ(checkerr(0), 0);
+TEST_F(Projects, ANotedFailureIsReportedAndThePlayerGoesOn) {
+    EXPECT_EQ(noteerr(0), 0);
+    ::testing::internal::CaptureStderr();
+    EXPECT_EQ(noteerr(117), 117);
+    const std::string said = ::testing::internal::GetCapturedStderr();
+    EXPECT_NE(said.find("(117)"), std::string::npos) << said;
+}
+
+TEST_F(Projects, AFatalErrorIsReportedAndEndsThePlayer) {
     ::testing::internal::CaptureStderr();
     int status = -1;
     try {
-        checkerr(117);
+        const UInt8 number[] = "\003117";
+        dofatal(fatalitem(117), number);
     } catch (const ended& e) {
         status = e.status;
     }

@@ -270,14 +270,14 @@ TEST_F(Windows, AProjectsOwnColourTable) {
         ASSERT_EQ(addvir(sf, &id, record), noErr);
         Handle index;
         ASSERT_EQ(getvir(sf, 3, &index), noErr);
-        addutil(sf, index, 0, book{UInt32(id), 777, 0, FOUR_CHAR_CODE("clut")});
+        EXPECT_EQ(addutil(sf, index, 0, book{UInt32(id), 777, 0, FOUR_CHAR_CODE("clut")}), noErr);
         librec l = loadrec<librec>(deref(index));
         ++l.count;
         storerec(deref(index), l);
-        changevir(sf, 3);
-        putvir(sf, 3);
-        flushstar(sf);
-        closevir(sf);
+        EXPECT_EQ(changevir(sf, 3), noErr);
+        EXPECT_EQ(putvir(sf, 3), noErr);
+        EXPECT_EQ(flushstar(sf), noErr);
+        EXPECT_EQ(closevir(sf), noErr);
     }
     ASSERT_EQ(open(tourpath()), 0);
     Handle table;

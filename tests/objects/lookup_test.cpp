@@ -106,9 +106,9 @@ TEST_F(Numbering, BackgroundsByFirstUse) {
             EXPECT_EQ(number, c.number) << c.backid;
         }
     }
-    putvir(sf, SInt32(b.record));
-    putvir(sf, 1);
-    closevir(sf);
+    EXPECT_EQ(putvir(sf, SInt32(b.record)), noErr);
+    EXPECT_EQ(putvir(sf, 1), noErr);
+    EXPECT_EQ(closevir(sf), noErr);
 }
 
 TEST_F(Numbering, WindowLookups) {
@@ -130,7 +130,7 @@ TEST_F(Numbering, AProjectInUseStaysOpen) {
     ASSERT_EQ(getvir(other, 0, &head), noErr);
     dumpfile(other);
     EXPECT_EQ(openprojects(), 2);
-    putvir(other, 0);
+    EXPECT_EQ(putvir(other, 0), noErr);
     dumpfile(other);
     EXPECT_EQ(openprojects(), 1);
 }

@@ -322,10 +322,10 @@ bool suite::openworld(const std::string& file, int line, const fs::path& folder)
 void suite::closeworld(const std::string& file, int line) {
     cardnavigation::closewindows();
     if (starfile* share = mainglobals.shareproj) {
-        putvir(share, 0);
+        (void)putvir(share, 0);
         mainglobals.shareproj = nullptr;
         mainglobals.sharehead = Handle();
-        closevir(share);
+        (void)closevir(share);
     }
     closeprojects(file, line);
 }
@@ -335,7 +335,7 @@ void suite::closeprojects(const std::string& file, int line) {
     int open = 0;
     for (starfile* p = mainglobals.projlist; p; p = p->next) ++open;
     if (open) fail(file, line, std::to_string(open) + " project files were left open");
-    while (mainglobals.projlist) closevir(mainglobals.projlist);
+    while (mainglobals.projlist) (void)closevir(mainglobals.projlist);
 }
 
 void suite::runfile(const fs::path& path) {

@@ -92,7 +92,7 @@ TEST(ContainerModel, RandomOperationsAgreeWithTheModel) {
     UInt32 fullest = 0;
     int reopens = 0;
     auto reopen = [&] {
-        closestar(sf.get());
+        (void)closestar(sf.get());
         sf = p.open();
         ASSERT_TRUE(sf);
         EXPECT_EQ(starcheck(sf.get()), noErr);
@@ -181,7 +181,7 @@ TEST(ContainerModel, RandomOperationsAgreeWithTheModel) {
     }
     EXPECT_EQ(fullest, 64u);  // the full free list was reached and joined
     EXPECT_GT(reopens, 20);
-    closestar(sf.get());
+    (void)closestar(sf.get());
 }
 
 // --- processes killed while they write -------------------------------------
@@ -284,7 +284,7 @@ TEST(ContainerModel, ProcessesKilledWhileWritingLeaveOneCommit) {
         if (inflight && now == pending && pending != committed) ++caughtinflight;
         EXPECT_TRUE(now == committed || (inflight && now == pending)) << "the file holds neither commit";
         known = now;
-        closestar(sf.get());
+        (void)closestar(sf.get());
     }
     // Leftovers of an interrupted compaction are gone once the project was reopened.
     int files = 0;

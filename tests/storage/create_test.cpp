@@ -55,7 +55,7 @@ protected:
         Handle h;
         EXPECT_EQ(getvir(project(), id, &h), noErr);
         librec l = loadrec<librec>(deref(h));
-        putvir(project(), id);
+        EXPECT_EQ(putvir(project(), id), noErr);
         return l;
     }
     word cardword(SInt32 position) {
@@ -198,8 +198,8 @@ TEST_F(Creation, EverythingSurvivesClosingAndReopening) {
     Handle menu;
     ASSERT_EQ(getvir(project(), SInt32(entry.record), &menu), noErr);
     EXPECT_EQ(textof(loadrec<menurec>(deref(menu)).name), "Tools");
-    putvir(project(), SInt32(entry.record));
-    putvir(project(), 2);
+    EXPECT_EQ(putvir(project(), SInt32(entry.record)), noErr);
+    EXPECT_EQ(putvir(project(), 2), noErr);
     ASSERT_EQ(openprojectwindow(2, 1, true), 0);
     EXPECT_EQ(mainglobals.windcount, 2);
     EXPECT_EQ(mainglobals.curwind.windidnum, 101);

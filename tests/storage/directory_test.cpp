@@ -123,8 +123,8 @@ TEST(Directory, AnIndexWithoutRacksHasNoBooks) {
     for (SInt32 n : {1, 2, 100}) EXPECT_EQ(getbook(sf, lib.get(), n, &b), 1);
 
     // The first book creates the first rack; books go after the given position.
-    for (UInt32 i = 0; i < 3; ++i) addutil(sf, lib.get(), SInt32(i), book{10 + i, 100 + i, 0, 0});
-    addutil(sf, lib.get(), 0, book{9, 99, 0, 0});
+    for (UInt32 i = 0; i < 3; ++i) EXPECT_EQ(addutil(sf, lib.get(), SInt32(i), book{10 + i, 100 + i, 0, 0}), noErr);
+    EXPECT_EQ(addutil(sf, lib.get(), 0, book{9, 99, 0, 0}), noErr);
     std::vector<UInt32> ids;
     for (SInt32 n = 1; getbook(sf, lib.get(), n, &b) == 0; ++n) ids.push_back(b.id);
     EXPECT_EQ(ids, (std::vector<UInt32>{99, 100, 101, 102}));
@@ -151,7 +151,7 @@ TEST(Directory, PagesSplitAtAHundredWords) {
     };
     for (auto& c : cases) {
         window w(c.before);
-        sumutil(w.sf, w.wind.get(), w.windid, c.after, fresh);
+        EXPECT_EQ(sumutil(w.sf, w.wind.get(), w.windid, c.after, fresh), noErr);
         EXPECT_EQ(w.pages(), c.inserted);
         UInt16 changed = 0;
         ASSERT_EQ(testvir(w.sf, w.windid, &changed), noErr);
@@ -162,7 +162,7 @@ TEST(Directory, PagesSplitAtAHundredWords) {
         for (int size : c.before) total += size;
         for (UInt32 id = 1001 + UInt32(c.after); id <= 1000 + UInt32(total); ++id) expected.push_back(id);
         EXPECT_EQ(w.cards(), expected);
-        bumpage(w.sf, w.wind.get(), w.windid);
+        EXPECT_EQ(bumpage(w.sf, w.wind.get(), w.windid), noErr);
         EXPECT_EQ(w.pages(), c.split);
         EXPECT_EQ(w.cards(), expected);  // the card order does not change
     }
@@ -178,7 +178,7 @@ TEST(Directory, RacksSplitAtFourHundredBooks) {
     ASSERT_EQ(addvir(sf, &libid, record(l)), noErr);
     RecordRef lib;
     ASSERT_EQ(lib.take(sf, libid), noErr);
-    for (UInt32 i = 0; i < 401; ++i) addutil(sf, lib.get(), SInt32(i), book{i, 100 + i, 0, 0});
+    for (UInt32 i = 0; i < 401; ++i) EXPECT_EQ(addutil(sf, lib.get(), SInt32(i), book{i, 100 + i, 0, 0}), noErr);
     auto racks = [&] {
         std::vector<int> sizes;
         const UInt8* p = deref(lib.get());
@@ -186,7 +186,7 @@ TEST(Directory, RacksSplitAtFourHundredBooks) {
         return sizes;
     };
     EXPECT_EQ(racks(), std::vector<int>{401});
-    bumprack(sf, lib.get());
+    EXPECT_EQ(bumprack(sf, lib.get()), noErr);
     EXPECT_EQ(racks(), (std::vector<int>{400, 1}));
     book b;
     ASSERT_EQ(getbook(sf, lib.get(), 401, &b), 0);

@@ -134,7 +134,7 @@ TEST(Container, BadIdsAndTheNameAtTheEnd) {
     UInt32 size;
     EXPECT_EQ(sizestar(sf.get(), big, &size), noErr);
     EXPECT_EQ(size, 700u);
-    closestar(sf.get());
+    (void)closestar(sf.get());
 }
 
 TEST(Container, SavingKeepsTheCommittedBlocks) {
@@ -162,7 +162,7 @@ TEST(Container, SavingKeepsTheCommittedBlocks) {
     EXPECT_EQ(slot(sf.get(), id), first);  // committed free space is reused
     EXPECT_EQ(read(sf.get(), id), payload(5, 110));
     EXPECT_EQ(starcheck(sf.get()), noErr);
-    closestar(sf.get());
+    (void)closestar(sf.get());
 }
 
 TEST(Container, BestFitTakesTheLowestOfEqualFits) {
@@ -180,7 +180,7 @@ TEST(Container, BestFitTakesTheLowestOfEqualFits) {
     SInt32 id = add(sf.get(), payload(9, 40));
     EXPECT_EQ(slot(sf.get(), id), lower);
     EXPECT_EQ(freelist(sf.get())[0], (starrange{lower + 64, 64}));
-    closestar(sf.get());
+    (void)closestar(sf.get());
 }
 
 TEST(Container, IdsAreRecycledLastDeletedFirst) {
@@ -196,7 +196,7 @@ TEST(Container, IdsAreRecycledLastDeletedFirst) {
     EXPECT_EQ(add(sf.get(), payload(21, 20)), 7);
     EXPECT_EQ(add(sf.get(), payload(22, 20)), 12);
     EXPECT_EQ(starcheck(sf.get()), noErr);
-    closestar(sf.get());
+    (void)closestar(sf.get());
 }
 
 TEST(Container, The129thIdGrowsTheTable) {
@@ -218,14 +218,14 @@ TEST(Container, The129thIdGrowsTheTable) {
     EXPECT_EQ(sf->head.freebytes, 64u);
     ASSERT_EQ(flushstar(sf.get()), noErr);
     EXPECT_EQ(starcheck(sf.get()), noErr);
-    closestar(sf.get());
+    (void)closestar(sf.get());
 
     sf = p.open();
     ASSERT_TRUE(sf);
     for (SInt32 i = 0; i < 129; ++i)
         EXPECT_EQ(read(sf.get(), i), payload(i == 128 ? 500 : unsigned(i), i == 7 ? 100 : 52)) << i;
     EXPECT_EQ(starcheck(sf.get()), noErr);
-    closestar(sf.get());
+    (void)closestar(sf.get());
 }
 
 TEST(Container, AFullFreeListJoinsItsClosestBlocks) {
@@ -260,12 +260,12 @@ TEST(Container, AFullFreeListJoinsItsClosestBlocks) {
         }
         EXPECT_EQ(starcheck(sf.get()), noErr);
         ASSERT_EQ(flushstar(sf.get()), noErr);
-        closestar(sf.get());
+        (void)closestar(sf.get());
         sf = p.open();
         ASSERT_TRUE(sf);
         EXPECT_EQ(read(sf.get(), 9), payload(9, 40));
         EXPECT_EQ(starcheck(sf.get()), noErr);
-        closestar(sf.get());
+        (void)closestar(sf.get());
     }
 }
 
@@ -290,7 +290,7 @@ TEST(Container, CompactingLeavesNoFreeSpace) {
     EXPECT_EQ(starcheck(sf.get()), noErr);
     sf->changed = 1;
     ASSERT_EQ(flushstar(sf.get()), noErr);
-    closestar(sf.get());
+    (void)closestar(sf.get());
     EXPECT_EQ(readfile(p.path).size(), last);
     // No other file was left in the folder.
     int files = 0;
@@ -301,7 +301,7 @@ TEST(Container, CompactingLeavesNoFreeSpace) {
     for (auto& [id, data] : records) EXPECT_EQ(read(sf.get(), id), data);
     // Ids deleted before compaction are still recycled.
     EXPECT_EQ(add(sf.get(), payload(99, 10)), 57);
-    closestar(sf.get());
+    (void)closestar(sf.get());
 }
 
 TEST(Container, VerifyingFiles) {
@@ -348,8 +348,8 @@ TEST(Container, VerifyingFiles) {
     HandleGuard h(handleof(payload(1, 4)));
     SInt32 id;
     EXPECT_EQ(addstar(second.get(), &id, h.get()), wrPermErr);
-    closestar(second.get());
-    closestar(first.get());
+    (void)closestar(second.get());
+    (void)closestar(first.get());
     EXPECT_EQ(p.verify(), verifyok);
 }
 
@@ -362,7 +362,7 @@ TEST(Container, DamagedFilesAreRefused) {
         for (unsigned i = 0; i < 5; ++i) add(sf.get(), payload(i, 80));
         remove(sf.get(), 2);
         ASSERT_EQ(flushstar(sf.get()), noErr);
-        closestar(sf.get());
+        (void)closestar(sf.get());
     }
     bytes original = readfile(p.path);
     auto be = [](UInt32 v) {
@@ -420,7 +420,7 @@ TEST(Container, DamagedFilesAreRefused) {
         EXPECT_EQ(getstar(sf.get(), 0, h.get()), errbadid) << c.what;
         EXPECT_EQ(getstar(sf.get(), 1, h.get()), noErr) << c.what;
         EXPECT_EQ(starcheck(sf.get()), errrecord) << c.what;
-        closestar(sf.get());
+        (void)closestar(sf.get());
     }
 }
 
@@ -435,7 +435,7 @@ TEST(Container, RecordsOfKnownKindsAreCheckedWhenRead) {
     SInt32 id = add(sf.get(), card);
     HandleGuard h(NewHandle(0));
     EXPECT_EQ(getstar(sf.get(), id, h.get()), errrecord);
-    closestar(sf.get());
+    (void)closestar(sf.get());
 }
 
 // --- crash at each stage of a commit -----------------------------------------
@@ -476,7 +476,7 @@ TEST(Container, ACrashAtAnyStageOfACommitLeavesOneCommit) {
             auto sf = p.open();
             for (unsigned i = 0; i < 200; ++i) add(sf.get(), payload(i, 50));
             ASSERT_EQ(flushstar(sf.get()), noErr);
-            closestar(sf.get());
+            (void)closestar(sf.get());
         }
         bytes before = readfile(p.path);
         inchild(c.stage, [&] {
@@ -485,7 +485,7 @@ TEST(Container, ACrashAtAnyStageOfACommitLeavesOneCommit) {
             save(sf.get(), 150, payload(1001, 700));
             remove(sf.get(), 5);
             add(sf.get(), payload(1002, 10));
-            flushstar(sf.get());
+            (void)flushstar(sf.get());
         });
         if (!c.newstate) {
             // The old commit, and extra bytes behind it that are ignored.
@@ -499,7 +499,7 @@ TEST(Container, ACrashAtAnyStageOfACommitLeavesOneCommit) {
         ASSERT_TRUE(reader);
         EXPECT_TRUE(reader->readonly || ::geteuid() == 0);
         EXPECT_EQ(read(reader.get(), 3), payload(c.newstate ? 1000 : 3, 50));
-        closestar(reader.get());
+        (void)closestar(reader.get());
         ::chmod(p.path.c_str(), 0644);
         if (::geteuid() != 0) {
             EXPECT_EQ(readfile(p.path), crashed);
@@ -517,7 +517,7 @@ TEST(Container, ACrashAtAnyStageOfACommitLeavesOneCommit) {
         if (c.newstate) {
             EXPECT_EQ(readfile(p.path).size(), sf->head.filelength);
         }
-        closestar(sf.get());
+        (void)closestar(sf.get());
     }
 }
 
@@ -527,7 +527,7 @@ TEST(Container, ExtraBytesBehindTheLastCommitGoWithTheNext) {
     auto sf = p.open();
     add(sf.get(), payload(1, 30));
     ASSERT_EQ(flushstar(sf.get()), noErr);
-    closestar(sf.get());
+    (void)closestar(sf.get());
     bytes file = readfile(p.path);
     size_t length = file.size();
     file.resize(length + 5000, 0xAB);
@@ -539,7 +539,7 @@ TEST(Container, ExtraBytesBehindTheLastCommitGoWithTheNext) {
     EXPECT_EQ(slot(sf.get(), id), length);
     ASSERT_EQ(flushstar(sf.get()), noErr);
     EXPECT_EQ(readfile(p.path).size(), length + 64);
-    closestar(sf.get());
+    (void)closestar(sf.get());
 }
 
 } // namespace

@@ -162,7 +162,7 @@ TEST(RecordCache, DeletingAndReverting) {
     EXPECT_FALSE(IsValidHandle(card));
     EXPECT_EQ(describe(reverted), stored);
     UInt16 changed = 1;
-    testvir(p.sf, p.card, &changed);
+    EXPECT_EQ(testvir(p.sf, p.card, &changed), noErr);
     EXPECT_EQ(changed, 0);
     ASSERT_EQ(putvir(p.sf, p.card), noErr);
 

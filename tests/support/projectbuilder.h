@@ -286,7 +286,7 @@ inline OSErr writeindex(starfile* sf, SInt32 n, const std::vector<book>& books) 
     SetHandleSize(record, GetHandleSize(fresh));
     std::memcpy(deref(record), deref(fresh), std::size_t(GetHandleSize(fresh)));
     DisposeHandle(fresh);
-    changevir(sf, n);
+    if (OSErr err = changevir(sf, n)) return err;
     return putvir(sf, n);
 }
 
@@ -328,7 +328,7 @@ inline OSErr write(const std::filesystem::path& path, const project& p) {
         return err;
     }
     auto fail = [&](OSErr err) {
-        closevir(sf);
+        (void)closevir(sf);  // the first error is the one answered
         return err;
     };
     headrec head{};

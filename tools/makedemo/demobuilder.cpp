@@ -387,30 +387,41 @@ bool build(const source& project, const std::filesystem::path& path, std::string
         return fail(error, "cannot open " + path.string());
     }
     bool ok = true;
+    // The first storage failure fails the build.
+    auto check = [&](int status) {
+        if (status == 0 || !ok) return;
+        ok = false;
+        if (error->empty()) *error = "storage failure " + std::to_string(status) + " in " + path.string();
+    };
     Handle lib, wind;
-    getvir(sf, 1, &lib);
+    check(getvir(sf, 1, &lib));
     book wb{};
-    getbook(sf, lib, 1, &wb);
+    check(getbook(sf, lib, 1, &wb));
     const SInt32 windrecid = SInt32(wb.record);
-    getvir(sf, windrecid, &wind);
+    check(getvir(sf, windrecid, &wind));
+    if (!ok) {
+        (void)closevir(sf);
+        return false;
+    }
 
     // The cards in order: the first comes with the project; each new
     // background brings its first card, and the others are added after.
     std::map<std::string, std::pair<SInt32, SInt32>> backs;  // name: record id, ID
     {
         word first{};
-        getword(sf, wind, 1, &first);
+        check(getword(sf, wind, 1, &first));
         backs[project.cards[0].background] = {SInt32(first.back), SInt32(first.backid)};
     }
     for (std::size_t i = 1; i < project.cards.size(); ++i) {
         const std::string& bg = project.cards[i].background;
         const SInt32 after = SInt32(i);
         if (auto it = backs.find(bg); it != backs.end()) {
-            newcard(sf, wind, windrecid, after, it->second.first, it->second.second, NewHandle(0), Handle());
+            check(newcard(sf, wind, windrecid, after, it->second.first, it->second.second, NewHandle(0), Handle()));
         } else {
-            const SInt32 backrecid = newback(sf, wind, windrecid, after);
+            SInt32 backrecid = 0;
+            check(newback(sf, wind, windrecid, after, &backrecid));
             word w{};
-            getword(sf, wind, after + 1, &w);
+            check(getword(sf, wind, after + 1, &w));
             backs[bg] = {backrecid, SInt32(w.backid)};
         }
     }
@@ -440,22 +451,22 @@ bool build(const source& project, const std::filesystem::path& path, std::string
         auto it = backs.find(l.name);
         if (it == backs.end()) continue;  // a background no card uses
         Handle record;
-        getvir(sf, it->second.first, &record);
+        check(getvir(sf, it->second.first, &record));
         ok = ok && layerinto(record, l, false);
-        changevir(sf, it->second.first);
-        putvir(sf, it->second.first);
+        check(changevir(sf, it->second.first));
+        check(putvir(sf, it->second.first));
     }
     for (std::size_t i = 0; ok && i < project.cards.size(); ++i) {
         word w{};
-        getword(sf, wind, SInt32(i + 1), &w);
+        check(getword(sf, wind, SInt32(i + 1), &w));
         Handle record;
-        getvir(sf, SInt32(w.card), &record);
-        ok = layerinto(record, project.cards[i], true);
-        changevir(sf, SInt32(w.card));
-        putvir(sf, SInt32(w.card));
+        check(getvir(sf, SInt32(w.card), &record));
+        ok = ok && layerinto(record, project.cards[i], true);
+        check(changevir(sf, SInt32(w.card)));
+        check(putvir(sf, SInt32(w.card)));
         w.cardkey = keyof(project.cards[i].name);
         w.backkey = keyof(project.cards[i].background);
-        putword(sf, wind, SInt32(i + 1), w);
+        check(putword(sf, wind, SInt32(i + 1), w));
     }
 
     // The window: its name, place, look and script.
@@ -471,22 +482,25 @@ bool build(const source& project, const std::filesystem::path& path, std::string
         storerec(deref(wind), r);
         replace(wind, &windrec::name, texthandle(windowname));
         replace(wind, &windrec::script, scripthandle(windowscript));
-        changevir(sf, windrecid);
+        check(changevir(sf, windrecid));
         wb.namekey = keyof(windowname);
-        putbook(sf, lib, 1, wb);
-        changevir(sf, 1);
+        check(putbook(sf, lib, 1, wb));
+        check(changevir(sf, 1));
         Handle head;
-        getvir(sf, 0, &head);
-        replace(head, &headrec::script, scripthandle(projectscript));
-        changevir(sf, 0);
-        putvir(sf, 0);
+        if (OSErr err = getvir(sf, 0, &head)) {
+            check(err);
+        } else {
+            replace(head, &headrec::script, scripthandle(projectscript));
+            check(changevir(sf, 0));
+            check(putvir(sf, 0));
+        }
     } else if (error->empty()) {
         *error = "a text has characters Mac Roman lacks";
     }
-    putvir(sf, windrecid);
-    putvir(sf, 1);
-    flushstar(sf);
-    closevir(sf);
+    check(putvir(sf, windrecid));
+    check(putvir(sf, 1));
+    check(flushstar(sf));
+    check(closevir(sf));
     return ok;
 }
 
