@@ -497,11 +497,9 @@ OSErr newcard(starfile* sf, Handle wind, SInt32 windrec_, SInt32 cardpos, SInt32
     SInt32 cardrecid = 0;
     if (OSErr err = store(sf, record, &cardrecid)) return err;
     if (id) *id = cardrecid;
-    windrec wr = fixed<windrec>(wind);
-    ++wr.cardcount;
-    const UInt32 cardid = wr.nextid++;
-    setfixed(wind, wr);
-    if (OSErr err = changevir(sf, windrec_)) return err;
+    // The card enters the directory first: when it cannot, the window's
+    // count and IDs stay as they were.
+    const UInt32 cardid = fixed<windrec>(wind).nextid;
     word entry{};
     entry.card = UInt32(cardrecid);
     entry.back = UInt32(backrec_);
@@ -510,6 +508,11 @@ OSErr newcard(starfile* sf, Handle wind, SInt32 windrec_, SInt32 cardpos, SInt32
     entry.cardkey = 0;
     entry.backkey = backkey;
     if (OSErr err = sumutil(sf, wind, windrec_, cardpos, entry)) return err;
+    windrec wr = fixed<windrec>(wind);
+    ++wr.cardcount;
+    wr.nextid = cardid + 1;
+    setfixed(wind, wr);
+    if (OSErr err = changevir(sf, windrec_)) return err;
     if (OSErr err = bumpage(sf, wind, windrec_)) return err;
     ++mainglobals.newserial;
     return noErr;
