@@ -1,7 +1,14 @@
 // Stand-in: the card display's keys, mouse messages, anchoring, field activation, tools and painting replace
 // this file.
-#include "card/cardparts_standin.h"
 
+#include "card/anchoring.h"
+#include "card/fieldactivation.h"
+#include "card/keys.h"
+#include "card/mouse.h"
+#include "card/painting.h"
+#include "card/textgraphics.h"
+#include "card/tools.h"
+#include "card/wheel.h"
 #include "render/hittest.h"
 #include "script/path.h"
 #include "shell/mainglobals.h"

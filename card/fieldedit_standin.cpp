@@ -1,10 +1,14 @@
 // Stand-in: the card display's field editing replaces this file.
-#include "card/fieldedit_standin.h"
 
+#include "card/fieldactivation.h"
+#include "card/fieldconfig.h"
+#include "card/fieldgeometry.h"
+#include "card/textediting.h"
 #include "foundation/partpredicates.h"
 #include "storage/fieldtext.h"
 #include "storage/objread.h"
 #include "storage/records.h"
+#include "textengine/we_standin.h"
 
 void weinsert(const void* text, SInt32 length, WEReference we) {
     SInt32 start, end;

@@ -1,8 +1,9 @@
 // Stand-in: the card display's field geometry replaces this file.
-#include "card/fieldgeom_standin.h"
 
 #include "foundation/partpredicates.h"
 
+#include "card/fieldconfig.h"
+#include "card/fieldgeometry.h"
 #include "render/spot.h"
 #include "shell/mainglobals.h"
 

@@ -1,7 +1,7 @@
 // Stand-in: the card display's field editing replaces this file. No field is
 // ever open for editing yet; live records are those hung on the part.
-#include "card/fieldrecords_standin.h"
 
+#include "card/fieldactivation.h"
 #include "storage/objread.h"
 #include "storage/recfields.h"
 

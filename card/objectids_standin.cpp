@@ -1,8 +1,8 @@
 // Stand-in: the object ids of the card display's creation tools replace this file.
-#include "card/objectids_standin.h"
 
 #include "storage/records.h"
 
+#include "card/objectids.h"
 #include <algorithm>
 
 UInt32 uniqueid(Handle partlist, UInt32 wanted) {

@@ -1,8 +1,8 @@
 // Stand-in: the navigation commands of commands/ replace this file; "open" opens project windows only.
-#include "commands/go_standin.h"
 
 #include "card/history.h"
 #include "card/navigation.h"
+#include "commands/go.h"
 #include "commands/syscom.h"
 #include "files/forms.h"
 #include "foundation/convert.h"

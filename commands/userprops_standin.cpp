@@ -1,6 +1,6 @@
 // Stand-in: the properties commands replace this file.
-#include "commands/userprops_standin.h"
 
+#include "commands/userprops.h"
 #include "foundation/namekey.h"
 #include "foundation/variables.h"
 #include "platform/memory.h"

@@ -63,3 +63,10 @@ void killcondemnedaways() {}
 void initxrtns() {}
 void inithandlers() {}
 void initxcmdinfo() {}
+
+void xinit(starfile*) {}
+void xdump(starfile*) {}
+
+SInt32 sendxrtnevent(WindowRef, SInt16, void*) { return 0; }
+
+void notify(SInt32) {}

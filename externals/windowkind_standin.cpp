@@ -1,6 +1,6 @@
 // Stand-in: the inter-application layer's window classes replace this file.
-#include "externals/windowkind_standin.h"
 
+#include "externals/externalservices.h"
 int windowkind(WindowRef window, SInt16 classcode) {
     if (!window || !IsValidWindowPtr(window)) return 0;
     SInt16 k = GetWindowKind(window);

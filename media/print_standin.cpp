@@ -1,6 +1,6 @@
 // Stand-in: printing replaces this file.
-#include "media/print_standin.h"
 
 #include "shell/mainglobals.h"
 
+#include "media/mediaservices.h"
 void closebatchprintsession() { mainglobals.printflags = mainglobals.printflags & ~0x10000000u; }

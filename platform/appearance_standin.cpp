@@ -1,6 +1,7 @@
-// Stand-in: the appearance layer of the desktop layer replaces this file.
-#include "platform/appearance_standin.h"
+// Stand-in: the appearance layer of the desktop replaces this file. Theme brushes are plain colours
+// here, the frames are drawn in a plain look and the backgrounds are a plain grey (lighter when active).
 
+#include "platform/appearance.h"
 namespace {
 
 RGBColor brushcolor(ThemeBrush brush) {

@@ -1,4 +1,4 @@
 // Stand-in: replaced by platform/sound; the alert sound is silent until then.
-#include "platform/sound_standin.h"
 
+#include "platform/sound.h"
 void SysBeep(SInt16) {}

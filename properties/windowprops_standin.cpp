@@ -1,7 +1,7 @@
 // Stand-in: the window and user properties of properties/ replace this file.
-#include "properties/windowprops_standin.h"
 
 #include "foundation/variables.h"
+#include "properties/windowprops.h"
 #include "storage/records.h"
 
 namespace {

@@ -1,7 +1,9 @@
 // Stand-in: native controls, list fields, the picture cache, theme brushes and visual effects replace this file.
-#include "render/cardrender_standin.h"
 
 #include "card/cardwindow.h"
+#include "render/controls.h"
+#include "render/lists.h"
+#include "render/renderservices.h"
 #include "shell/mainglobals.h"
 #include "storage/records.h"
 #include "storage/vir.h"

@@ -1,10 +1,11 @@
 // Stand-in: the native controls, list fields and borrowed scroll bars replace this file.
-#include "render/controls_standin.h"
 
-#include "card/fieldgeom_standin.h"
+#include "card/fieldgeometry.h"
 #include "platform/fonts.h"
 #include "platform/quickdraw.h"
 #include "render/buttons.h"
+#include "render/controls.h"
+#include "render/lists.h"
 #include "render/pens.h"
 #include "render/spot.h"
 #include "shell/utilities.h"
@@ -212,6 +213,8 @@ void drawnativespot(spot* part, Handle, SInt16) {
     }
 }
 
+void setlistmode(spot*, bool) {}
+
 void forcelistload(spot*, SInt16) {}
 
 void drawthelist(spot* part, Handle, SInt16) {
@@ -235,3 +238,7 @@ void drawthelist(spot* part, Handle, SInt16) {
 }
 
 bool bgShouldBeGrayed(const spot*) { return false; }
+
+void disposespotcontrol(spot* part) { setspotcontrol(*part, 0); }
+
+void setspotcontrolstate(const spot*, SInt16, SInt16) {}

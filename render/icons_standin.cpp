@@ -1,8 +1,8 @@
 // Stand-in: the icon lookups and icon services replace this file.
-#include "render/icons_standin.h"
 
 #include "platform/quickdraw.h"
 
+#include "render/icons.h"
 #include <cstring>
 
 int geticon(UInt32, UInt8 icon[128]) {
@@ -21,9 +21,3 @@ int iconfamilyref(Handle, IconRef* icon) {
 }
 
 SInt16 iconfamilysize(IconRef) { return 32; }
-
-void ReleaseIconRef(IconRef) {}
-
-Boolean PtInIconRef(const Point* pt, const Rect* iconrect, IconRef icon) {
-    return icon && PtInRect(*pt, iconrect);
-}

@@ -5,3 +5,4 @@
 void purgepictbuffer() {}
 void cleareffect(SInt16) {}
 SInt16 hasAppearanceMgr() { return 1; }
+int cleanpicts() { return 0; }

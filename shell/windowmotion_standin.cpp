@@ -26,3 +26,9 @@ void doCustomZoom(WindowRef window) {
 void setmetaleraseprocs(GrafPtr) {}
 void myDrawMetalGrow(WindowRef) {}
 void checkpalettealpha() {}
+
+bool IsMetalWindow(WindowRef window) {
+    WindowAttributes attributes = 0;
+    return window && IsValidWindowPtr(window) && GetWindowAttributes(window, &attributes) == noErr &&
+           (attributes & kWindowMetalAttribute);
+}

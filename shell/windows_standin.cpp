@@ -1,8 +1,8 @@
 // Stand-in: the shell's window geometry and colour palettes replace this file.
-#include "shell/windows_standin.h"
 
 #include "shell/mainglobals.h"
 #include "shell/offscreen.h"
+#include "shell/windowmotion.h"
 #include "storage/records.h"
 
 #include <algorithm>
