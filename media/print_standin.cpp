@@ -3,4 +3,5 @@
 #include "shell/mainglobals.h"
 
 #include "media/mediaservices.h"
-void closebatchprintsession() { mainglobals.printflags = mainglobals.printflags & ~0x10000000u; }
+#include "platform/standins.h"
+void closebatchprintsession() { VELMORA_STANDIN(); mainglobals.printflags = mainglobals.printflags & ~0x10000000u; }

@@ -3,4 +3,5 @@
 #include "platform/memory.h"
 
 #include "media/mediaservices.h"
-void buildphrases(Handle* out) { *out = NewHandle(0); }
+#include "platform/standins.h"
+void buildphrases(Handle* out) { VELMORA_STANDIN(); *out = NewHandle(0); }

@@ -3,6 +3,7 @@
 #include "card/fieldgeometry.h"
 #include "platform/fonts.h"
 #include "platform/quickdraw.h"
+#include "platform/standins.h"
 #include "render/buttons.h"
 #include "render/controls.h"
 #include "render/lists.h"
@@ -61,6 +62,7 @@ SInt16 controlword(const spot& s, int i) { return loadrec<SInt16>(s.fillpat + 2 
 } // namespace
 
 void drawclassicscrollbar(const Rect& b, SInt32 value, SInt32 maximum, bool active) {
+    VELMORA_STANDIN();
     if (b.right - b.left < 4 || b.bottom - b.top < 4) return;
     DrawStateGuard state;
     PenNormal();
@@ -87,6 +89,7 @@ void drawclassicscrollbar(const Rect& b, SInt32 value, SInt32 maximum, bool acti
 }
 
 void drawnativespot(spot* part, Handle, SInt16) {
+    VELMORA_STANDIN();
     const spot& s = *part;
     Rect r = s.rect;
     if (EmptyRect(&r)) return;
@@ -213,11 +216,12 @@ void drawnativespot(spot* part, Handle, SInt16) {
     }
 }
 
-void setlistmode(spot*, bool) {}
+void setlistmode(spot*, bool) { VELMORA_STANDIN(); }
 
-void forcelistload(spot*, SInt16) {}
+void forcelistload(spot*, SInt16) { VELMORA_STANDIN(); }
 
 void drawthelist(spot* part, Handle, SInt16) {
+    VELMORA_STANDIN();
     plaintext text;
     if (!readplaintext(part->contents, &text)) return;
     Rect dest, view;
@@ -237,8 +241,8 @@ void drawthelist(spot* part, Handle, SInt16) {
     }
 }
 
-bool bgShouldBeGrayed(const spot*) { return false; }
+bool bgShouldBeGrayed(const spot*) { VELMORA_STANDIN(); return false; }
 
-void disposespotcontrol(spot* part) { setspotcontrol(*part, 0); }
+void disposespotcontrol(spot* part) { VELMORA_STANDIN(); setspotcontrol(*part, 0); }
 
-void setspotcontrolstate(const spot*, SInt16, SInt16) {}
+void setspotcontrolstate(const spot*, SInt16, SInt16) { VELMORA_STANDIN(); }

@@ -1,9 +1,11 @@
 // Stand-in: picture info and picture rendering replace this file.
 
+#include "platform/standins.h"
 #include "render/pictinfo.h"
 #include "storage/partlists.h"
 
 void New_PictInfoHandle(spot* part) {
+    VELMORA_STANDIN();
     if (!part->alts) part->alts = NewHandle(0);
     if (!part->alts) return;
     if (Handle info = NewHandleClear(102)) setaltdata(part->alts, info, 1);
@@ -11,6 +13,7 @@ void New_PictInfoHandle(spot* part) {
 }
 
 void SetPictInfoHandle(spot* part, Handle data, int) {
+    VELMORA_STANDIN();
     if (!part->alts) part->alts = NewHandle(0);
     if (part->alts)
         setaltdata(part->alts, data, 2);
@@ -18,8 +21,8 @@ void SetPictInfoHandle(spot* part, Handle data, int) {
         DisposeHandle(data);
 }
 
-void DrawPictureInfo(spot*) {}
+void DrawPictureInfo(spot*) { VELMORA_STANDIN(); }
 
-void offsetpicturerects(spot*, const Rect*, const Rect*) {}
+void offsetpicturerects(spot*, const Rect*, const Rect*) { VELMORA_STANDIN(); }
 
-bool pictureclickthrough(const spot*, Point) { return false; }
+bool pictureclickthrough(const spot*, Point) { VELMORA_STANDIN(); return false; }

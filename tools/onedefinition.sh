@@ -31,7 +31,7 @@ nm -A -C --defined-only "$@" | awk '
     seen[key] = 1
     count[name]++
     objects[name] = objects[name] " " where
-    if (where ~ /standin/) standin[name] = 1
+    if (where ~ /standin\.c(pp)?\.o$/) standin[name] = 1
   }
   END {
     bad = 0

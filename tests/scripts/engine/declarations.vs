@@ -1,5 +1,9 @@
 -- global, local, enum and globals declarations.
 
+-- The stand-ins these tests pass through until their subsystems arrive.
+--@ standins comerror, constant, findfile, globaltofred, handispath, pathHasLongComponent, projectrelative
+--@ standins resolvepath, shortfindfile
+
 --@ test globalshared
 global counter
 put 5 into counter

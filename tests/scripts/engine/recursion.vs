@@ -1,5 +1,9 @@
 -- Recursion is bounded by the stack guard: error 50, never a crash.
 
+-- The stand-ins these tests pass through until their subsystems arrive.
+--@ standins comerror, constant, findfile, handispath, pathHasLongComponent, projectrelative, resolvepath
+--@ standins shortfindfile
+
 --@ test functionrecursion
 put deep(1) into x
 function deep n

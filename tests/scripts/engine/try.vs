@@ -1,5 +1,9 @@
 -- try, catch and throw, nested.
 
+-- The stand-ins these tests pass through until their subsystems arrive.
+--@ standins comerror, constant, findfile, handispath, pathHasLongComponent, projectrelative, resolvepath
+--@ standins shortfindfile
+
 --@ test catcherror
 try
   put 1 & nosuchvariable into x
