@@ -460,7 +460,7 @@ void suite::runfile(const fs::path& path) {
             std::string name = capturename(number);
             std::string source = e.variable.empty() ? "msg" : e.variable;
             inserted.push_back("global " + name);
-            inserted.push_back("put (" + source + ") & empty into " + name);
+            inserted.push_back("put (" + source + ") & \"\" into " + name);
         }
         // Where the line goes: a test body, or a level's script.
         std::string words = lower(t);

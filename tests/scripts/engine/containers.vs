@@ -4,8 +4,8 @@
 -- values, so these tests run their statements more than once.
 
 -- The stand-ins these tests pass through until their subsystems arrive.
---@ standins comerror, comset, constant, findfile, handispath, pathHasLongComponent, projectrelative
---@ standins resolvepath, shortfindfile
+--@ standins comerror, comset, findfile, handispath, pathHasLongComponent, projectrelative, resolvepath
+--@ standins shortfindfile
 
 --@ test putintowholevariables
 set the numberFormat to "0.0"

@@ -1,8 +1,8 @@
 -- global, local, enum and globals declarations.
 
 -- The stand-ins these tests pass through until their subsystems arrive.
---@ standins comerror, constant, findfile, globaltofred, handispath, pathHasLongComponent, projectrelative
---@ standins resolvepath, shortfindfile
+--@ standins comerror, findfile, globaltofred, handispath, pathHasLongComponent, projectrelative, resolvepath
+--@ standins shortfindfile
 
 --@ test globalshared
 global counter

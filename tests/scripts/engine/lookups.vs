@@ -2,9 +2,6 @@
 -- is now: after calls in between, in a table used again by the next call of
 -- the same handler, and for names that share a key.
 
--- The stand-ins these tests pass through until their subsystems arrive.
---@ standins constant
-
 --@ test readafterrecursion
 put countdown(5) into x -- expect x: 5,4,3,2,1
 function countdown n

@@ -1,8 +1,7 @@
 -- Recursion is bounded by the stack guard: error 50, never a crash.
 
 -- The stand-ins these tests pass through until their subsystems arrive.
---@ standins comerror, constant, findfile, handispath, pathHasLongComponent, projectrelative, resolvepath
---@ standins shortfindfile
+--@ standins comerror, findfile, handispath, pathHasLongComponent, projectrelative, resolvepath, shortfindfile
 
 --@ test functionrecursion
 put deep(1) into x

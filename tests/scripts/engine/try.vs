@@ -1,8 +1,7 @@
 -- try, catch and throw, nested.
 
 -- The stand-ins these tests pass through until their subsystems arrive.
---@ standins comerror, constant, findfile, handispath, pathHasLongComponent, projectrelative, resolvepath
---@ standins shortfindfile
+--@ standins comerror, findfile, handispath, pathHasLongComponent, projectrelative, resolvepath, shortfindfile
 
 --@ test catcherror
 try

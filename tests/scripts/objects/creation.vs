@@ -4,7 +4,7 @@
 -- test ends, so the later tests read the file again from the disk.
 
 -- The stand-ins these tests pass through until their subsystems arrive.
---@ standins buildpalette, cleanlist, cleareffect, cleartooltip, constant, CreateScrollBarControl, Draw1Control
+--@ standins buildpalette, cleanlist, cleareffect, cleartooltip, CreateScrollBarControl, Draw1Control
 --@ standins draweffect, drawplaintext, dumpmoovs, fieldbarwidth, findfile, fsfolderid, fsfreebytes, fsiteminfo
 --@ standins fsitempath, fssetfileinfo, GetControl32BitValue, getheme, getreadwerec, GetRootControl, handispath
 --@ standins HideControl, hilitewindows, IsMetalWindow, KillControls, layoutplaintext, ldestview, limitrect

@@ -3,7 +3,7 @@
 -- button, the card and a field of the shown card.
 
 -- The stand-ins these tests pass through until their subsystems arrive.
---@ standins comsend, constant, handispath, projectrelative, property, resolvepath
+--@ standins comsend, handispath, projectrelative, property, resolvepath
 
 --@ world objects
 
