@@ -1,7 +1,15 @@
 // Stand-in: the card display's keys, mouse messages, anchoring, field activation, tools and painting replace
 // this file.
-#include "card/cardparts_standin.h"
 
+#include "card/anchoring.h"
+#include "card/fieldactivation.h"
+#include "card/keys.h"
+#include "card/mouse.h"
+#include "card/painting.h"
+#include "card/textgraphics.h"
+#include "card/tools.h"
+#include "card/wheel.h"
+#include "platform/standins.h"
 #include "render/hittest.h"
 #include "script/path.h"
 #include "shell/mainglobals.h"
@@ -15,12 +23,13 @@ const UInt8* pstr(const char* text) { return reinterpret_cast<const UInt8*>(text
 
 } // namespace
 
-void checktooltip(UInt32) {}
-void cleartooltip() {}
-void updatetooltip() {}
-void HandleFakeMouseWheelEvent() {}
+void checktooltip(UInt32) { VELMORA_STANDIN(); }
+void cleartooltip() { VELMORA_STANDIN(); }
+void updatetooltip() { VELMORA_STANDIN(); }
+void HandleFakeMouseWheelEvent() { VELMORA_STANDIN(); }
 
 SInt16 sendmous(SInt16 token) {
+    VELMORA_STANDIN();
     if (mainglobals.mousespot < 0) return 0;
     const char* message = token == mouseentertoken   ? "\012mouseEnter"
                           : token == mousewithintoken ? "\013mouseWithin"
@@ -37,19 +46,21 @@ SInt16 sendmous(SInt16 token) {
     return SInt16(spotsend(0, list, index, pstr(message), window));
 }
 
-void objectcursor(SInt16) {}
-void curscase(Point) {}
-void resizespots(windloc*, SInt16, SInt16, SInt16) {}
-void putdownfieldutil() {}
-void putdowngraph() {}
-SInt16 putdownmodes() { return 0; }
-SInt16 putdownbmap() { return 0; }
-void bmapidle() {}
+void objectcursor(SInt16) { VELMORA_STANDIN(); }
+void curscase(Point) { VELMORA_STANDIN(); }
+void resizespots(windloc*, SInt16, SInt16, SInt16) { VELMORA_STANDIN(); }
+void putdownfieldutil() { VELMORA_STANDIN(); }
+void putdowngraph() { VELMORA_STANDIN(); }
+SInt16 putdownmodes() { VELMORA_STANDIN(); return 0; }
+SInt16 putdownbmap() { VELMORA_STANDIN(); return 0; }
+void bmapidle() { VELMORA_STANDIN(); }
 void charcase(SInt32 message) {
+    VELMORA_STANDIN();
     if (mainglobals.msgwind && IsWindowVisible(mainglobals.msgwind)) runmess(actionkey, UInt32(message));
 }
 
 SInt16 handletools(Point start, Point, SInt16) {
+    VELMORA_STANDIN();
     const windloc& w = mainglobals.curwind;
     if (w.tool != 100) return 0;
     Handle list;

@@ -10,13 +10,13 @@
 #include "platform/events.h"
 #include "platform/gestalt.h"
 #include "platform/screen.h"
-#include "render/cardrender_standin.h"
+#include "render/controls.h"
 #include "shell/mainglobals.h"
 #include "shell/utilities.h"
 #include "shell/eventloop.h"
 #include "shell/layering.h"
 #include "shell/offscreen.h"
-#include "shell/windows_standin.h"
+#include "shell/windowmotion.h"
 
 #include <algorithm>
 

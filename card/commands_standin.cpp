@@ -2,5 +2,7 @@
 // Each command succeeds without effect until then.
 #include "commands/syscom.h"
 
-SInt16 comrevert(hier*, atom*, const UInt8*, Handle) { return 0; }
-SInt16 comsave(hier*, atom*, const UInt8*, Handle) { return 0; }
+#include "platform/standins.h"
+
+SInt16 comrevert(hier*, atom*, const UInt8*, Handle) { VELMORA_STANDIN(); return 0; }
+SInt16 comsave(hier*, atom*, const UInt8*, Handle) { VELMORA_STANDIN(); return 0; }

@@ -1,51 +1,63 @@
 // Stand-in: the card display's field editing replaces this file.
-#include "card/fieldedit_standin.h"
 
+#include "card/fieldactivation.h"
+#include "card/fieldconfig.h"
+#include "card/fieldgeometry.h"
+#include "card/textediting.h"
 #include "foundation/partpredicates.h"
+#include "platform/standins.h"
 #include "storage/fieldtext.h"
 #include "storage/objread.h"
 #include "storage/records.h"
+#include "textengine/we_standin.h"
 
 void weinsert(const void* text, SInt32 length, WEReference we) {
+    VELMORA_STANDIN();
     SInt32 start, end;
     WEGetSelection(&start, &end, we);
     WEPut(start, end, text, length, 0xFFF, 0, 0, nullptr, nullptr, we);
 }
 
 void weconfigure(bool, bool scrolling, bool, bool readonly, bool monostyle, WEReference we) {
+    VELMORA_STANDIN();
     WEFeatureFlag(weFAutoScroll, scrolling ? weBitSet : weBitClear, we);
     WEFeatureFlag(weFReadOnly, readonly ? weBitSet : weBitClear, we);
     WEFeatureFlag(weFMonoStyled, monostyle ? weBitSet : weBitClear, we);
 }
 
-void SetFieldMargins(const spot*, WEReference) {}
+void SetFieldMargins(const spot*, WEReference) { VELMORA_STANDIN(); }
 
 void longdestview(const spot* part, LongRect* dest, LongRect* view) {
+    VELMORA_STANDIN();
     Rect d, v;
     ldestview(part, &d, &v);
     WERectToLongRect(&d, dest);
     WERectToLongRect(&v, view);
 }
 
-void SetScrollBarFlag(WEReference, bool) {}
+void SetScrollBarFlag(WEReference, bool) { VELMORA_STANDIN(); }
 
 void SetAllowObjectsFlag(WEReference we, bool flag) {
+    VELMORA_STANDIN();
     const SInt32 kind = flag ? 2 : 1;
     WESetProperty(FOUR_CHAR_CODE("ZIZI"), FOUR_CHAR_CODE("ftyp"), sizeof kind, &kind, we);
 }
 
-void WEInstallScrollCallbackHook(WEReference) {}
+void WEInstallScrollCallbackHook(WEReference) { VELMORA_STANDIN(); }
 
 SInt32 getfieldscroll(const spot* part) {
+    VELMORA_STANDIN();
     if (part->cls != 2) return 0;
     return loadrec<SInt32>(part->classwords + 2);
 }
 
 void setfieldscroll(spot* part, SInt32 scroll) {
+    VELMORA_STANDIN();
     if (part->cls == 2) storerec(part->classwords + 2, scroll);
 }
 
 bool readhaswerec(const objread* ref) {
+    VELMORA_STANDIN();
     if (ref->kind != objpart || !ref->location.window || ref->partindex < 0 ||
         ref->partindex >= entrycount<spot>(ref->partlist))
         return false;
@@ -54,6 +66,7 @@ bool readhaswerec(const objread* ref) {
 }
 
 void putdownspotwerec(spot* part, int dispose) {
+    VELMORA_STANDIN();
     if (!usesnewtext(part) || !part->textrec) return;
     const WEReference we(part->textrec);
     if (GetWERecDirtyFlag(we)) wenewpacktext(part, we);
@@ -64,6 +77,7 @@ void putdownspotwerec(spot* part, int dispose) {
 }
 
 void putdownwerecs(Handle partlist, int dispose) {
+    VELMORA_STANDIN();
     for (Size i = 0; i < entrycount<spot>(partlist); ++i) {
         spot s = loadentry<spot>(partlist, i);
         if (!s.textrec) continue;
@@ -72,7 +86,7 @@ void putdownwerecs(Handle partlist, int dispose) {
     }
 }
 
-SInt16 putdownfield() { return 0; }
+SInt16 putdownfield() { VELMORA_STANDIN(); return 0; }
 
-void recalcfldscroll(Handle, SInt16, WEReference) {}
+void recalcfldscroll(Handle, SInt16, WEReference) { VELMORA_STANDIN(); }
 

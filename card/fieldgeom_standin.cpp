@@ -1,8 +1,10 @@
 // Stand-in: the card display's field geometry replaces this file.
-#include "card/fieldgeom_standin.h"
 
 #include "foundation/partpredicates.h"
 
+#include "card/fieldconfig.h"
+#include "card/fieldgeometry.h"
+#include "platform/standins.h"
 #include "render/spot.h"
 #include "shell/mainglobals.h"
 
@@ -16,6 +18,7 @@ bool hasruler(const spot* p) { return textfield(p) && (spotoptions(*p) & optionr
 } // namespace
 
 SInt16 fieldbarwidth(const spot* part) {
+    VELMORA_STANDIN();
     if (part->style != stylescrollfield && part->style != stylescrolllist) return 0;
     switch (spotbyte(*part, spotfield::barsize) & 3) {
         case 0: return mainglobals.sbarwidth ? mainglobals.sbarwidth : 15;
@@ -25,6 +28,7 @@ SInt16 fieldbarwidth(const spot* part) {
 }
 
 void fldmargins(const spot* part, Rect* m) {
+    VELMORA_STANDIN();
     if (textfield(part))
         *m = (part->flags & spotwidemargins) ? Rect{4, 8, 1, 6} : Rect{1, 3, 1, 3};
     else
@@ -33,6 +37,7 @@ void fldmargins(const spot* part, Rect* m) {
 }
 
 void ldestview(const spot* part, Rect* dest, Rect* view) {
+    VELMORA_STANDIN();
     Rect r = part->rect;
     *view = r;
     view->top += 1, view->left += 1, view->bottom -= 1, view->right -= 1;
@@ -66,6 +71,7 @@ void ldestview(const spot* part, Rect* dest, Rect* view) {
 }
 
 void controlrect(const spot* part, Rect* b) {
+    VELMORA_STANDIN();
     *b = part->rect;
     if (spotframed(*part)) {
         SInt16 pw = spotpenwidth(*part), ph = spotpenheight(*part);

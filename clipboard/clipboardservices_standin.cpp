@@ -2,9 +2,11 @@
 // clipboard never changes and holds nothing.
 #include "clipboard/clipboardservices.h"
 
-void killall() {}
-SInt16 putdownstuff() { return 0; }
-void readesk() {}
-int hasDragMgr() { return 1; }
-UInt32 currentscrap() { return 1; }
-void loadscrap() {}
+#include "platform/standins.h"
+
+void killall() { VELMORA_STANDIN(); }
+SInt16 putdownstuff() { VELMORA_STANDIN(); return 0; }
+void readesk() { VELMORA_STANDIN(); }
+int hasDragMgr() { VELMORA_STANDIN(); return 1; }
+UInt32 currentscrap() { VELMORA_STANDIN(); return 1; }
+void loadscrap() { VELMORA_STANDIN(); }

@@ -2,12 +2,14 @@
 // Each command succeeds without effect until then.
 #include "commands/syscom.h"
 
-SInt16 combring(hier*, atom*, const UInt8*, Handle) { return 0; }
-SInt16 comclone(hier*, atom*, const UInt8*, Handle) { return 0; }
-SInt16 comcopy(hier*, atom*, const UInt8*, Handle) { return 0; }
-SInt16 comcut(hier*, atom*, const UInt8*, Handle) { return 0; }
-SInt16 compaste(hier*, atom*, const UInt8*, Handle) { return 0; }
-SInt16 comredo(hier*, atom*, const UInt8*, Handle) { return 0; }
-SInt16 comshuffle(hier*, atom*, const UInt8*, Handle) { return 0; }
-SInt16 comundo(hier*, atom*, const UInt8*, Handle) { return 0; }
-SInt16 comclear(hier*, atom*, const UInt8*, Handle) { return 0; }
+#include "platform/standins.h"
+
+SInt16 combring(hier*, atom*, const UInt8*, Handle) { VELMORA_STANDIN(); return 0; }
+SInt16 comclone(hier*, atom*, const UInt8*, Handle) { VELMORA_STANDIN(); return 0; }
+SInt16 comcopy(hier*, atom*, const UInt8*, Handle) { VELMORA_STANDIN(); return 0; }
+SInt16 comcut(hier*, atom*, const UInt8*, Handle) { VELMORA_STANDIN(); return 0; }
+SInt16 compaste(hier*, atom*, const UInt8*, Handle) { VELMORA_STANDIN(); return 0; }
+SInt16 comredo(hier*, atom*, const UInt8*, Handle) { VELMORA_STANDIN(); return 0; }
+SInt16 comshuffle(hier*, atom*, const UInt8*, Handle) { VELMORA_STANDIN(); return 0; }
+SInt16 comundo(hier*, atom*, const UInt8*, Handle) { VELMORA_STANDIN(); return 0; }
+SInt16 comclear(hier*, atom*, const UInt8*, Handle) { VELMORA_STANDIN(); return 0; }

@@ -9,7 +9,7 @@
 #include "foundation/prefvalues.h"
 #include "foundation/variables.h"
 #include "platform/memory.h"
-#include "properties/globals_standin.h"
+#include "properties/globals.h"
 #include "script/atom.h"
 #include "script/chunks.h"
 #include "script/eval.h"

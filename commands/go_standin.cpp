@@ -1,14 +1,15 @@
 // Stand-in: the navigation commands of commands/ replace this file; "open" opens project windows only.
-#include "commands/go_standin.h"
 
 #include "card/history.h"
 #include "card/navigation.h"
+#include "commands/go.h"
 #include "commands/syscom.h"
 #include "files/forms.h"
 #include "foundation/convert.h"
 #include "foundation/fred.h"
 #include "foundation/texthand.h"
 #include "platform/memory.h"
+#include "platform/standins.h"
 #include "script/eval.h"
 #include "script/run.h"
 #include "script/tokens.h"
@@ -70,6 +71,7 @@ bool oneword(const atom* tokens) {
 } // namespace
 
 SInt16 scangoto(hier* h, atom* tokens, const UInt8* text, Handle vars, form* destination) {
+    VELMORA_STANDIN();
     *destination = form{};
     const int word = tokens[0].token;
     formpart& card = destination->card;
@@ -126,6 +128,7 @@ SInt16 scangoto(hier* h, atom* tokens, const UInt8* text, Handle vars, form* des
 }
 
 SInt16 comgo(hier* path, atom* atoms, const UInt8* text, Handle vars) {
+    VELMORA_STANDIN();
     atom* at = atoms + 1;
     if (at->token == tkto) ++at;
     form destination{};
@@ -136,6 +139,7 @@ SInt16 comgo(hier* path, atom* atoms, const UInt8* text, Handle vars) {
 }
 
 SInt16 comopen(hier* path, atom* atoms, const UInt8* text, Handle vars) {
+    VELMORA_STANDIN();
     atom* at = atoms + 1;
     if (othermedia(at->token)) return 0;
     SInt16 invisible = 0;

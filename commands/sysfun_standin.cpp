@@ -1,6 +1,7 @@
 // Stand-in: the function families of the later command and function work
 // replace these; each takes its call's atoms and answers the empty text.
 #include "commands/sysfun_standin.h"
+#include "platform/standins.h"
 #include "script/usings.h"
 
 #include "commands/sysfun.h"
@@ -35,6 +36,7 @@ SInt16 funstandin(hier* path, atom* atoms, const UInt8* text, Handle vars, SInt3
 
 #define STANDIN(name)                                                                                  \
     SInt16 name(hier* path, atom* atoms, const UInt8* text, Handle vars, SInt32* count, fred* value) {       \
+        VELMORA_STANDIN();                                                                             \
         return funstandin(path, atoms, text, vars, count, value);                                      \
     }
 STANDIN(funmath)
@@ -68,6 +70,7 @@ STANDIN(fundragdata)
 
 // Answers "the result"; every other function without argument gives the empty text.
 SInt16 funzero(hier* path, atom* atoms, const UInt8* text, Handle vars, SInt32* count, fred* value) {
+    VELMORA_STANDIN();
     constexpr int tkresult = 3146;
     constexpr int tkbackscripts = 3014;
     constexpr int tkfrontscripts = 3059;
@@ -85,6 +88,7 @@ SInt16 funzero(hier* path, atom* atoms, const UInt8* text, Handle vars, SInt32* 
 }
 
 SInt16 globaltofred(fred* value) {
+    VELMORA_STANDIN();
     newfred(value, fredowned, fredhand, 0);
     const int n = mainglobals.globals ? int(GetHandleSize(mainglobals.globals) / Size(sizeof(varentry))) : 0;
     for (int i = 0; i < n; ++i) {

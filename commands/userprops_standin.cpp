@@ -1,12 +1,14 @@
 // Stand-in: the properties commands replace this file.
-#include "commands/userprops_standin.h"
 
+#include "commands/userprops.h"
 #include "foundation/namekey.h"
 #include "foundation/variables.h"
 #include "platform/memory.h"
+#include "platform/standins.h"
 #include "storage/records.h"
 
 void lowdefineprop(Handle* list, ConstStr255Param name) {
+    VELMORA_STANDIN();
     SInt16 index;
     if (*list && findprop(*list, &index, name)) return;
     upropentry e{};
@@ -28,6 +30,7 @@ void lowdefineprop(Handle* list, ConstStr255Param name) {
 }
 
 void lowundefineprop(Handle* list, ConstStr255Param name) {
+    VELMORA_STANDIN();
     SInt16 index;
     if (!*list || !findprop(*list, &index, name)) return;
     const upropentry e = loadentry<upropentry>(*list, index);

@@ -1,13 +1,27 @@
-// What the shell asks of the externals and inter-application layer: resident
-// externals' hooks (sendxrtnevent), the window classes (windowkind),
-// inter-application events and the set-up at start.
+// What the other subsystems ask of the externals and inter-application layer:
+// the project's external modules, resident externals' hooks (sendxrtnevent),
+// the window classes (windowkind), inter-application events and the set-up at
+// start.
 #pragma once
 
 #include "platform/events.h"
 #include "platform/mactypes.h"
 #include "platform/windows.h"
-#include "externals/externalsstandin.h"
-#include "externals/windowkind_standin.h"
+
+struct starfile;
+
+// Builds the project's list of external modules from its resources when it is
+// opened; xdump releases them when it closes.
+void xinit(starfile* project);
+void xdump(starfile* project);
+// Offers the event code to every resident external registered for it: the
+// result of the one that took it, else 0.
+SInt32 sendxrtnevent(WindowRef window, SInt16 code, void* data);
+// Asks the system to bring the player to the front before a modal alert.
+void notify(SInt32 ticks);
+// Non-zero when the window is valid and its kind fits the class code (the
+// classes below).
+int windowkind(WindowRef window, SInt16 classcode);
 
 // Delivers the events that resident externals posted.
 void sendxrtnposted();

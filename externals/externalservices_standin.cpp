@@ -5,6 +5,7 @@
 #include "files/filestandin.h"
 #include "platform/input.h"
 #include "platform/process.h"
+#include "platform/standins.h"
 #include "platform/textutils.h"
 #include "shell/mainglobals.h"
 #include "shell/project.h"
@@ -40,9 +41,10 @@ OSErr opendocs() {
 
 } // namespace
 
-void sendxrtnposted() {}
+void sendxrtnposted() { VELMORA_STANDIN(); }
 
 OSErr doapplevent(const EventRecord* event) {
+    VELMORA_STANDIN();
     if (event->message != FOUR_CHAR_CODE("aevt")) return eventnothandled;
     UInt32 id = (UInt32(UInt16(event->where.v)) << 16) | UInt16(event->where.h);
     if (id == FOUR_CHAR_CODE("odoc")) {
@@ -59,7 +61,14 @@ OSErr doapplevent(const EventRecord* event) {
     return eventnothandled;
 }
 
-void killcondemnedaways() {}
-void initxrtns() {}
-void inithandlers() {}
-void initxcmdinfo() {}
+void killcondemnedaways() { VELMORA_STANDIN(); }
+void initxrtns() { VELMORA_STANDIN(); }
+void inithandlers() { VELMORA_STANDIN(); }
+void initxcmdinfo() { VELMORA_STANDIN(); }
+
+void xinit(starfile*) { VELMORA_STANDIN(); }
+void xdump(starfile*) { VELMORA_STANDIN(); }
+
+SInt32 sendxrtnevent(WindowRef, SInt16, void*) { VELMORA_STANDIN(); return 0; }
+
+void notify(SInt32) { VELMORA_STANDIN(); }

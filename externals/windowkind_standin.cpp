@@ -1,7 +1,9 @@
 // Stand-in: the inter-application layer's window classes replace this file.
-#include "externals/windowkind_standin.h"
 
+#include "externals/externalservices.h"
+#include "platform/standins.h"
 int windowkind(WindowRef window, SInt16 classcode) {
+    VELMORA_STANDIN();
     if (!window || !IsValidWindowPtr(window)) return 0;
     SInt16 k = GetWindowKind(window);
     switch (classcode) {

@@ -3,12 +3,14 @@
 #include "commands/syscom.h"
 #include "commands/sysfun_standin.h"
 #include "commands/sysfun.h"
+#include "platform/standins.h"
 
-SInt16 comalert(hier*, atom*, const UInt8*, Handle) { return 0; }
-SInt16 comanswer(hier*, atom*, const UInt8*, Handle) { return 0; }
-SInt16 comask(hier*, atom*, const UInt8*, Handle) { return 0; }
-SInt16 comsetdialogitem(hier*, atom*, const UInt8*, Handle) { return 0; }
+SInt16 comalert(hier*, atom*, const UInt8*, Handle) { VELMORA_STANDIN(); return 0; }
+SInt16 comanswer(hier*, atom*, const UInt8*, Handle) { VELMORA_STANDIN(); return 0; }
+SInt16 comask(hier*, atom*, const UInt8*, Handle) { VELMORA_STANDIN(); return 0; }
+SInt16 comsetdialogitem(hier*, atom*, const UInt8*, Handle) { VELMORA_STANDIN(); return 0; }
 
 SInt16 fundialog(hier* path, atom* atoms, const UInt8* text, Handle vars, SInt32* count, fred* value) {
+    VELMORA_STANDIN();
     return funstandin(path, atoms, text, vars, count, value);
 }

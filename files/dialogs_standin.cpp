@@ -1,6 +1,8 @@
 // Stand-in: the file layer's dialogs replace this file.
 #include "files/dialogs_standin.h"
 
+#include "platform/standins.h"
+
 #include <cstring>
 
 namespace {
@@ -21,6 +23,7 @@ void copy(ConstStr255Param from, Str255 to) {
 
 SInt16 runalert(ConstStr255Param title, ConstStr255Param message, SInt16, SInt16, SInt16, ConstStr255Param,
                 ConstStr255Param, ConstStr255Param, UInt32) {
+    VELMORA_STANDIN();
     ++shown;
     copy(title, lasttitle);
     copy(message, lastmessage);
@@ -28,12 +31,13 @@ SInt16 runalert(ConstStr255Param title, ConstStr255Param message, SInt16, SInt16
 }
 
 namespace alertlog {
-int count() { return shown; }
-const unsigned char* title() { return lasttitle; }
-const unsigned char* message() { return lastmessage; }
+int count() { VELMORA_STANDIN(); return shown; }
+const unsigned char* title() { VELMORA_STANDIN(); return lasttitle; }
+const unsigned char* message() { VELMORA_STANDIN(); return lastmessage; }
 void clear() {
+    VELMORA_STANDIN();
     shown = 0;
     lasttitle[0] = lastmessage[0] = 0;
 }
-void answer(SInt16 button) { preset = button; }
+void answer(SInt16 button) { VELMORA_STANDIN(); preset = button; }
 } // namespace alertlog

@@ -4,6 +4,7 @@
 
 #include "files/filestandin.h"
 #include "platform/memory.h"
+#include "platform/standins.h"
 #include "platform/textutils.h"
 #include "shell/mainglobals.h"
 
@@ -47,6 +48,7 @@ fs::path folderof(OSType type) {
 } // namespace
 
 OSErr FindFolder(SInt16, OSType folderType, Boolean create, SInt16* volume, SInt32* folder) {
+    VELMORA_STANDIN();
     fs::path p = folderof(folderType);
     if (p.empty()) return fnfErr;
     std::error_code ec;
@@ -57,6 +59,7 @@ OSErr FindFolder(SInt16, OSType folderType, Boolean create, SInt16* volume, SInt
 }
 
 void getpath(StringPtr buffer, SInt16 length, SInt16 volume, SInt32 folder) {
+    VELMORA_STANDIN();
     static const UInt8 dot[] = {1, '.'};
     std::string posix;
     if (fsitempath(volume, folder, dot, &posix) != noErr) {
@@ -72,18 +75,21 @@ void getpath(StringPtr buffer, SInt16 length, SInt16 volume, SInt32 folder) {
 }
 
 OSErr buildvolumelist() {
+    VELMORA_STANDIN();
     if (!mainglobals.volumelist) mainglobals.volumelist = NewHandle(0);
     return mainglobals.volumelist ? OSErr(noErr) : OSErr(37);
 }
 
 OSErr addVolumeToList(SInt16, StringPtr name) {
+    VELMORA_STANDIN();
     setname(name, "Unknown");
     return noErr;
 }
 
 SInt16 removeVolumeFromList(SInt16, StringPtr name) {
+    VELMORA_STANDIN();
     setname(name, "Unknown");
     return 0;
 }
 
-void checkdialogs() {}
+void checkdialogs() { VELMORA_STANDIN(); }

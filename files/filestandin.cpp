@@ -1,6 +1,7 @@
 // Stand-in: the file layer (folder table, dialogs, logging) replaces this module.
 #include "files/filestandin.h"
 
+#include "platform/standins.h"
 #include "platform/textutils.h"
 #include "shell/mainglobals.h"
 
@@ -53,6 +54,7 @@ std::string itempath(SInt16 vref, SInt32 dirid, ConstStr255Param name) {
 } // namespace
 
 OSErr fsfolderid(const std::string& folder, SInt16* vref, SInt32* dirid) {
+    VELMORA_STANDIN();
     std::error_code ec;
     std::filesystem::path p = std::filesystem::weakly_canonical(folder, ec);
     if (ec || !std::filesystem::is_directory(p, ec)) return dirNFErr;
@@ -73,6 +75,7 @@ OSErr fsfolderid(const std::string& folder, SInt16* vref, SInt32* dirid) {
 }
 
 OSErr fsitempath(SInt16 vref, SInt32 dirid, ConstStr255Param name, std::string* path) {
+    VELMORA_STANDIN();
     if (!name || name[0] == 0) return bdNamErr;
     if (vref != onevolume) return nsvErr;
     std::string folder;
@@ -93,17 +96,19 @@ OSErr fsitempath(SInt16 vref, SInt32 dirid, ConstStr255Param name, std::string* 
     return noErr;
 }
 
-void domessage(SInt16, SInt16, SInt16) { ++messages; }
+void domessage(SInt16, SInt16, SInt16) { VELMORA_STANDIN(); ++messages; }
 
-void doresources(starfile*, bool) {}
-int fsmessagecount() { return messages; }
+void doresources(starfile*, bool) { VELMORA_STANDIN(); }
+int fsmessagecount() { VELMORA_STANDIN(); return messages; }
 
 void VLDebugMsg(ConstStr255Param message) {
+    VELMORA_STANDIN();
     if (!message) return;
     std::fprintf(stderr, "%.*s\n", int(message[0]), reinterpret_cast<const char*>(message + 1));
 }
 
 int fsiteminfo(SInt16 vref, SInt32 dirid, ConstStr255Param name, bool* locked, OSType* type, OSType* creator) {
+    VELMORA_STANDIN();
     const std::string path = itempath(vref, dirid, name);
     std::error_code ec;
     if (path.empty() || !std::filesystem::exists(path, ec)) return 0;
@@ -120,9 +125,10 @@ int fsiteminfo(SInt16 vref, SInt32 dirid, ConstStr255Param name, bool* locked, O
     return 1;
 }
 
-OSErr fssetfileinfo(SInt16, SInt32, ConstStr255Param, OSType, OSType, bool) { return noErr; }
+OSErr fssetfileinfo(SInt16, SInt32, ConstStr255Param, OSType, OSType, bool) { VELMORA_STANDIN(); return noErr; }
 
 OSErr fscreatedir(SInt16 vref, SInt32 dirid, ConstStr255Param name) {
+    VELMORA_STANDIN();
     const std::string path = itempath(vref, dirid, name);
     if (path.empty()) return dirNFErr;
     std::error_code ec;
@@ -133,6 +139,7 @@ OSErr fscreatedir(SInt16 vref, SInt32 dirid, ConstStr255Param name) {
 }
 
 SInt64 fsfreebytes(SInt16 vref, SInt32 dirid) {
+    VELMORA_STANDIN();
     std::string path;
     if (!folderpath(vref, dirid, &path)) return 0;
     struct statvfs volume;

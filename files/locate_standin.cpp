@@ -4,6 +4,7 @@
 #include "files/filestandin.h"
 #include "foundation/misc.h"
 #include "platform/memory.h"
+#include "platform/standins.h"
 #include "shell/mainglobals.h"
 #include "storage/star.h"
 
@@ -84,6 +85,7 @@ std::vector<fs::path> searchfolders() {
 } // namespace
 
 OSErr decomposepath(const char* path, SInt16* vref, SInt32* dirid, Str255 name) {
+    VELMORA_STANDIN();
     fs::path p(posix(path));
     if (!tostr255(p.filename().string(), name)) return errfilesystem;
     fs::path folder = p.has_parent_path() ? p.parent_path() : fs::current_path();
@@ -91,6 +93,7 @@ OSErr decomposepath(const char* path, SInt16* vref, SInt32* dirid, Str255 name) 
 }
 
 int findfile(const char* path, SInt16* vref, SInt32* dirid, Str255 name) {
+    VELMORA_STANDIN();
     std::string p = posix(path);
     if (p.find('/') != std::string::npos) {
         fs::path full(p);
@@ -102,10 +105,12 @@ int findfile(const char* path, SInt16* vref, SInt32* dirid, Str255 name) {
 }
 
 int shortfindfile(const char* path, SInt16* vref, SInt32* dirid, Str255 name) {
+    VELMORA_STANDIN();
     return findfile(path, vref, dirid, name);
 }
 
 void resolvepath(Handle path) {
+    VELMORA_STANDIN();
     std::string p(reinterpret_cast<const char*>(deref(path)), std::size_t(GetHandleSize(path)));
     std::error_code ec;
     fs::path resolved = fs::weakly_canonical(posix(p.c_str()), ec);
@@ -116,6 +121,7 @@ void resolvepath(Handle path) {
 }
 
 std::string projectrelative(const std::string& path) {
+    VELMORA_STANDIN();
     const starfile* project = mainglobals.curwind.proj;
     if (path.empty() || path[0] != ':' || !project) return path;
     std::string rest = path.substr(1);
@@ -126,12 +132,14 @@ std::string projectrelative(const std::string& path) {
 }
 
 int handispath(Handle text) {
+    VELMORA_STANDIN();
     const UInt8* t = deref(text);
     const Size n = GetHandleSize(text);
     return t && (std::memchr(t, ':', std::size_t(n)) || std::memchr(t, '/', std::size_t(n)));
 }
 
 int pathHasLongComponent(const char* path) {
+    VELMORA_STANDIN();
     std::size_t run = 0;
     for (const char* c = path; *c; ++c) {
         run = (*c == ':' || *c == '/') ? 0 : run + 1;

@@ -3,13 +3,13 @@
 
 #include "card/cardwindow.h"
 #include "foundation/system.h"
-#include "platform/appearance_standin.h"
+#include "platform/appearance.h"
 #include "platform/events.h"
 #include "platform/memory.h"
 #include "platform/screen.h"
 #include "platform/timemanager.h"
 #include "shell/mainglobals.h"
-#include "shell/shellstandin.h"
+#include "shell/windowmotion.h"
 #include "storage/records.h"
 
 #include <algorithm>

@@ -3,7 +3,7 @@
 #include "foundation/errors.h"
 #include "foundation/numformat.h"
 #include "foundation/texthand.h"
-#include "media/speech_standin.h"
+#include "media/mediaservices.h"
 #include "platform/memory.h"
 #include "script/atom.h"
 #include "storage/nomemory.h"

@@ -2,10 +2,13 @@
 #include "foundation/putting.h"
 
 #include "card/cardwindow.h"
-#include "card/fieldedit_standin.h"
-#include "card/fieldrecords_standin.h"
+#include "card/fieldactivation.h"
+#include "card/fieldconfig.h"
+#include "card/fieldgeometry.h"
+#include "card/textediting.h"
 #include "render/geometry.h"
 #include "foundation/convert.h"
+#include "render/lists.h"
 #include "script/chunks.h"
 #include "foundation/errors.h"
 #include "foundation/numformat.h"
@@ -24,9 +27,7 @@
 #include "storage/fieldtext.h"
 #include "storage/vir.h"
 #include "render/geometry.h"
-#include "render/renderstandin.h"
 #include "shell/project.h"
-#include "shell/shellstandin.h"
 #include "textengine/we_standin.h"
 
 #include <algorithm>

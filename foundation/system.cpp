@@ -5,7 +5,7 @@
 #include "platform/events.h"
 #include "platform/gestalt.h"
 #include "platform/memory.h"
-#include "platform/sound_standin.h"
+#include "platform/sound.h"
 #include "script/chartables.h"
 #include "shell/mainglobals.h"
 

@@ -3,13 +3,15 @@
 #include "commands/syscom.h"
 #include "commands/sysfun_standin.h"
 #include "commands/sysfun.h"
+#include "platform/standins.h"
 
-SInt16 comdial(hier*, atom*, const UInt8*, Handle) { return 0; }
-SInt16 comprint(hier*, atom*, const UInt8*, Handle) { return 0; }
-SInt16 comread(hier*, atom*, const UInt8*, Handle) { return 0; }
-SInt16 comrecord(hier*, atom*, const UInt8*, Handle) { return 0; }
-SInt16 comwrite(hier*, atom*, const UInt8*, Handle) { return 0; }
+SInt16 comdial(hier*, atom*, const UInt8*, Handle) { VELMORA_STANDIN(); return 0; }
+SInt16 comprint(hier*, atom*, const UInt8*, Handle) { VELMORA_STANDIN(); return 0; }
+SInt16 comread(hier*, atom*, const UInt8*, Handle) { VELMORA_STANDIN(); return 0; }
+SInt16 comrecord(hier*, atom*, const UInt8*, Handle) { VELMORA_STANDIN(); return 0; }
+SInt16 comwrite(hier*, atom*, const UInt8*, Handle) { VELMORA_STANDIN(); return 0; }
 
 SInt16 funmovie(hier* path, atom* atoms, const UInt8* text, Handle vars, SInt32* count, fred* value) {
+    VELMORA_STANDIN();
     return funstandin(path, atoms, text, vars, count, value);
 }

@@ -1,5 +1,6 @@
-// What the shell asks of the multimedia layer: movies of windows, the idle
-// steps of modem dialing and printing.
+// What the shell and the script engine ask of the multimedia layer: movies of
+// windows, the idle steps of sound, speech, modem dialing and printing, and
+// the speech recogniser's phrases.
 #pragma once
 
 #include "platform/events.h"
@@ -15,3 +16,18 @@ SInt16 checkmovies(const EventRecord* event);
 // After a modem dial, hangs up once the stored time has passed (or with force).
 void checkdialing(SInt16 force, UInt32 now);
 void checkprinting();
+// Ends a batch print job when one is open.
+void closebatchprintsession();
+
+// Set while a sound, a tune, a sound-file movie or speech is playing (the
+// sound code keeps it); the executor reads it before every statement.
+extern SInt16 soundplaying;
+// 1 while a sound, a tune, a sound-file movie or speech is playing.
+inline SInt16 soundisplaying() { return soundplaying; }
+// The idle step of sound.
+void checksound(UInt32 ticks);
+// Starts the next queued speech request.
+void checkspeech();
+// The speech recogniser's current phrases, one per line, in a new handle
+// (empty when recognition is not open); null when memory is short.
+void buildphrases(Handle* out);

@@ -2,8 +2,10 @@
 // shown.
 #include "media/mediaservices.h"
 
-void dumpmoovs(WindowRef, SInt16) {}
-void updatemovies(WindowRef) {}
-SInt16 checkmovies(const EventRecord*) { return 0; }
-void checkdialing(SInt16, UInt32) {}
-void checkprinting() {}
+#include "platform/standins.h"
+
+void dumpmoovs(WindowRef, SInt16) { VELMORA_STANDIN(); }
+void updatemovies(WindowRef) { VELMORA_STANDIN(); }
+SInt16 checkmovies(const EventRecord*) { VELMORA_STANDIN(); return 0; }
+void checkdialing(SInt16, UInt32) { VELMORA_STANDIN(); }
+void checkprinting() { VELMORA_STANDIN(); }

@@ -1,6 +1,7 @@
 // Stand-in: printing replaces this file.
-#include "media/print_standin.h"
 
 #include "shell/mainglobals.h"
 
-void closebatchprintsession() { mainglobals.printflags = mainglobals.printflags & ~0x10000000u; }
+#include "media/mediaservices.h"
+#include "platform/standins.h"
+void closebatchprintsession() { VELMORA_STANDIN(); mainglobals.printflags = mainglobals.printflags & ~0x10000000u; }

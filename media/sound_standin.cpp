@@ -1,6 +1,7 @@
 // Stand-in: sound, tunes and speech replace these.
-#include "media/sound_standin.h"
 
+#include "media/mediaservices.h"
+#include "platform/standins.h"
 SInt16 soundplaying = 0;
-void checksound(UInt32) {}
-void checkspeech() {}
+void checksound(UInt32) { VELMORA_STANDIN(); }
+void checkspeech() { VELMORA_STANDIN(); }

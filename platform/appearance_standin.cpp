@@ -1,6 +1,8 @@
-// Stand-in: the appearance layer of the desktop layer replaces this file.
-#include "platform/appearance_standin.h"
+// Stand-in: the appearance layer of the desktop replaces this file. Theme brushes are plain colours
+// here, the frames are drawn in a plain look and the backgrounds are a plain grey (lighter when active).
 
+#include "platform/appearance.h"
+#include "platform/standins.h"
 namespace {
 
 RGBColor brushcolor(ThemeBrush brush) {
@@ -28,6 +30,7 @@ void frame(const Rect* bounds, int outset, int width, RGBColor c) {
 } // namespace
 
 OSStatus SetThemePen(ThemeBrush brush, SInt16, Boolean) {
+    VELMORA_STANDIN();
     RGBColor c = brushcolor(brush);
     RGBForeColor(&c);
     Pattern black;
@@ -37,22 +40,26 @@ OSStatus SetThemePen(ThemeBrush brush, SInt16, Boolean) {
 }
 
 OSStatus SetThemeBackground(ThemeBrush brush, SInt16, Boolean) {
+    VELMORA_STANDIN();
     RGBColor c = brushcolor(brush);
     RGBBackColor(&c);
     return noErr;
 }
 
 OSStatus DrawThemeFocusRect(const Rect* bounds, Boolean hasFocus) {
+    VELMORA_STANDIN();
     frame(bounds, 2, 2, hasFocus ? RGBColor{0x5555, 0x8888, 0xDDDD} : RGBColor{0xAAAA, 0xAAAA, 0xAAAA});
     return noErr;
 }
 
 OSStatus DrawThemeEditTextFrame(const Rect* bounds, Boolean active) {
+    VELMORA_STANDIN();
     frame(bounds, 1, 1, active ? RGBColor{0x7777, 0x7777, 0x7777} : RGBColor{0xAAAA, 0xAAAA, 0xAAAA});
     return noErr;
 }
 
 OSStatus DrawThemeBackgroundRect(const Rect* bounds, UInt32, UInt32 state) {
+    VELMORA_STANDIN();
     RGBColor saved;
     GetForeColor(&saved);
     const UInt16 level = state == kThemeStateActive ? 0xE0E0 : 0xD0D0;

@@ -4,6 +4,7 @@
 
 #include "platform/events.h"
 #include "platform/quickdraw.h"
+#include "platform/standins.h"
 
 #include <algorithm>
 #include <map>
@@ -98,17 +99,20 @@ ControlRef nextid = 0x5C000;
 } // namespace
 
 OSErr GetRootControl(WindowRef, ControlRef* control) {
+    VELMORA_STANDIN();
     *control = 0;
     return errNoRootControl;
 }
 
 Boolean IsControlActive(ControlRef control) {
+    VELMORA_STANDIN();
     scrollbar* b = find(control);
     return !b || b->active;
 }
 
 OSStatus CreateScrollBarControl(WindowRef window, const Rect* bounds, SInt32 value, SInt32 minimum, SInt32 maximum,
                                 SInt32 viewSize, Boolean, ControlActionProcPtr action, ControlRef* outControl) {
+    VELMORA_STANDIN();
     *outControl = 0;
     if (!IsValidWindowPtr(window)) return errInvalidWindowPtr;
     scrollbar b;
@@ -122,75 +126,93 @@ OSStatus CreateScrollBarControl(WindowRef window, const Rect* bounds, SInt32 val
     return noErr;
 }
 
-void DisposeControl(ControlRef control) { bars().erase(control); }
+void DisposeControl(ControlRef control) { VELMORA_STANDIN(); bars().erase(control); }
 
 void KillControls(WindowRef window) {
+    VELMORA_STANDIN();
     std::erase_if(bars(), [window](const auto& entry) { return entry.second.window == window; });
 }
 
 WindowRef GetControlOwner(ControlRef control) {
+    VELMORA_STANDIN();
     scrollbar* b = find(control);
     return b ? b->window : 0;
 }
 
 void SetControl32BitValue(ControlRef control, SInt32 value) {
+    VELMORA_STANDIN();
     if (scrollbar* b = find(control)) b->value = value, clampvalue(*b);
 }
 SInt32 GetControl32BitValue(ControlRef control) {
+    VELMORA_STANDIN();
     scrollbar* b = find(control);
     return b ? b->value : 0;
 }
 void SetControl32BitMinimum(ControlRef control, SInt32 minimum) {
+    VELMORA_STANDIN();
     if (scrollbar* b = find(control)) b->minimum = minimum, clampvalue(*b);
 }
 SInt32 GetControl32BitMinimum(ControlRef control) {
+    VELMORA_STANDIN();
     scrollbar* b = find(control);
     return b ? b->minimum : 0;
 }
 void SetControl32BitMaximum(ControlRef control, SInt32 maximum) {
+    VELMORA_STANDIN();
     if (scrollbar* b = find(control)) b->maximum = maximum, clampvalue(*b);
 }
 SInt32 GetControl32BitMaximum(ControlRef control) {
+    VELMORA_STANDIN();
     scrollbar* b = find(control);
     return b ? b->maximum : 0;
 }
 void SetControlViewSize(ControlRef control, SInt32 viewSize) {
+    VELMORA_STANDIN();
     if (scrollbar* b = find(control)) b->viewsize = viewSize;
 }
 SInt32 GetControlViewSize(ControlRef control) {
+    VELMORA_STANDIN();
     scrollbar* b = find(control);
     return b ? b->viewsize : 0;
 }
 
 Rect* GetControlBounds(ControlRef control, Rect* bounds) {
+    VELMORA_STANDIN();
     scrollbar* b = find(control);
     *bounds = b ? b->bounds : Rect{};
     return bounds;
 }
 
 void MoveControl(ControlRef control, SInt16 h, SInt16 v) {
+    VELMORA_STANDIN();
     if (scrollbar* b = find(control)) OffsetRect(&b->bounds, SInt16(h - b->bounds.left), SInt16(v - b->bounds.top));
 }
 
 void SizeControl(ControlRef control, SInt16 w, SInt16 h) {
+    VELMORA_STANDIN();
     if (scrollbar* b = find(control)) b->bounds.right = SInt16(b->bounds.left + w), b->bounds.bottom = SInt16(b->bounds.top + h);
 }
 
 void ShowControl(ControlRef control) {
+    VELMORA_STANDIN();
     if (scrollbar* b = find(control)) b->visible = true;
 }
 void HideControl(ControlRef control) {
+    VELMORA_STANDIN();
     if (scrollbar* b = find(control)) b->visible = false;
 }
 Boolean IsControlVisible(ControlRef control) {
+    VELMORA_STANDIN();
     scrollbar* b = find(control);
     return b && b->visible;
 }
 void HiliteControl(ControlRef control, ControlPartCode hiliteState) {
+    VELMORA_STANDIN();
     if (scrollbar* b = find(control)) b->active = hiliteState != 255;
 }
 
 void Draw1Control(ControlRef control) {
+    VELMORA_STANDIN();
     scrollbar* b = find(control);
     if (!b || !b->visible) return;
     PenState pen;
@@ -233,6 +255,7 @@ void Draw1Control(ControlRef control) {
 }
 
 ControlPartCode FindControl(Point where, WindowRef window, ControlRef* control) {
+    VELMORA_STANDIN();
     *control = 0;
     for (auto& [ref, b] : bars()) {
         if (b.window != window || !b.visible || !PtInRect(where, &b.bounds)) continue;
@@ -243,6 +266,7 @@ ControlPartCode FindControl(Point where, WindowRef window, ControlRef* control) 
 }
 
 ControlPartCode TrackControl(ControlRef control, Point where, ControlActionProcPtr action) {
+    VELMORA_STANDIN();
     scrollbar* b = find(control);
     if (!b) return kControlNoPart;
     ControlPartCode part = partat(*b, where);

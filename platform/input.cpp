@@ -5,7 +5,7 @@
 #include "platform/events.h"
 #include "platform/process.h"
 #include "platform/screen.h"
-#include "platform/sound_standin.h"
+#include "platform/sound.h"
 #include "platform/windows.h"
 
 #include <cstdlib>

@@ -1,4 +1,5 @@
 // Stand-in: the global properties of properties/ replace this file; no property is known yet.
-#include "properties/globals_standin.h"
 
-SInt16 lowglobal(SInt16, fred*) { return 1; }
+#include "platform/standins.h"
+#include "properties/globals.h"
+SInt16 lowglobal(SInt16, fred*) { VELMORA_STANDIN(); return 1; }

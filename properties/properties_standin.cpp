@@ -7,6 +7,7 @@
 #include "foundation/numformat.h"
 #include "foundation/texthand.h"
 #include "platform/memory.h"
+#include "platform/standins.h"
 #include "script/eval.h"
 #include "script/tokens.h"
 #include "shell/mainglobals.h"
@@ -140,6 +141,7 @@ SInt16 identity(hier* h, atom* tokens, const UInt8* text, Handle vars, SInt32* c
 } // namespace
 
 SInt16 constant(atom* tokens, SInt32* count, fred* value) {
+    VELMORA_STANDIN();
     *count = 1;
     SInt16 t = SInt16(tokens[0].token);
     switch (t) {
@@ -154,6 +156,7 @@ SInt16 constant(atom* tokens, SInt32* count, fred* value) {
 }
 
 SInt16 property(hier* h, atom* tokens, const UInt8* text, Handle vars, SInt32* count, fred* value) {
+    VELMORA_STANDIN();
     const SInt32 at = tokens[0].token == tkthe ? 1 : 0;
     const UInt16 word = tokens[at].token;
     if (word == propname || word == propid || (word >= tkshort && word <= tkabbreviated))
@@ -172,11 +175,13 @@ SInt16 property(hier* h, atom* tokens, const UInt8* text, Handle vars, SInt32* c
 }
 
 SInt16 userprop(hier*, atom*, const UInt8*, Handle, SInt32* count, fred*) {
+    VELMORA_STANDIN();
     *count = 0;
     return errnoproperty;
 }
 
 SInt16 comset(hier* h, atom* tokens, const UInt8* text, Handle vars) {
+    VELMORA_STANDIN();
     SInt32 count = 0;
     SInt16 which = propertyword(tokens + 1, &count);
     atom* to = tokens + 1 + count;

@@ -2,10 +2,11 @@
 
 #include "foundation/texthand.h"
 #include "foundation/variables.h"
+#include "platform/icons.h"
 #include "platform/quickdraw/modes.h"
 #include "render/compose.h"
 #include "render/geometry.h"
-#include "render/icons_standin.h"
+#include "render/icons.h"
 #include "render/pens.h"
 #include "render/selection.h"
 #include "render/spot.h"

@@ -1,23 +1,28 @@
 // Stand-in: native controls, list fields, the picture cache, theme brushes and visual effects replace this file.
-#include "render/cardrender_standin.h"
 
 #include "card/cardwindow.h"
+#include "platform/standins.h"
+#include "render/controls.h"
+#include "render/lists.h"
+#include "render/renderservices.h"
 #include "shell/mainglobals.h"
 #include "storage/records.h"
 #include "storage/vir.h"
 
-void SquashControls(const windloc*) {}
-void UnsquashDefaults(const windloc*, SInt16) {}
-void putdowncontrols(Handle) {}
-void setcontrolidle(Handle, SInt16) {}
-void cleanlist() {}
+void SquashControls(const windloc*) { VELMORA_STANDIN(); }
+void UnsquashDefaults(const windloc*, SInt16) { VELMORA_STANDIN(); }
+void putdowncontrols(Handle) { VELMORA_STANDIN(); }
+void setcontrolidle(Handle, SInt16) { VELMORA_STANDIN(); }
+void cleanlist() { VELMORA_STANDIN(); }
 
 void purgeold(starfile* project) {
+    VELMORA_STANDIN();
     if (!project) return;
     while (killold(project)) {}
 }
 
 SInt16 getheme(const windloc* location) {
+    VELMORA_STANDIN();
     if (!location || !location->wind || GetHandleSize(location->wind) < Size(sizeof(windrec))) return 1;
     windrec w = loadrec<windrec>(deref(location->wind));
     if (w.themebg >> 8) return SInt16(w.themebg >> 8);
@@ -32,6 +37,7 @@ SInt16 getheme(const windloc* location) {
 }
 
 void draweffect(SInt16 full, RgnHandle region) {
+    VELMORA_STANDIN();
     const windloc& w = mainglobals.curwind;
     if (!mainglobals.windcount || !IsValidWindowPtr(w.window)) return;
     if (GetPortPenVisibility(GetWindowPort(w.window)) < 0) return;

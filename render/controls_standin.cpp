@@ -1,10 +1,12 @@
 // Stand-in: the native controls, list fields and borrowed scroll bars replace this file.
-#include "render/controls_standin.h"
 
-#include "card/fieldgeom_standin.h"
+#include "card/fieldgeometry.h"
 #include "platform/fonts.h"
 #include "platform/quickdraw.h"
+#include "platform/standins.h"
 #include "render/buttons.h"
+#include "render/controls.h"
+#include "render/lists.h"
 #include "render/pens.h"
 #include "render/spot.h"
 #include "shell/utilities.h"
@@ -60,6 +62,7 @@ SInt16 controlword(const spot& s, int i) { return loadrec<SInt16>(s.fillpat + 2 
 } // namespace
 
 void drawclassicscrollbar(const Rect& b, SInt32 value, SInt32 maximum, bool active) {
+    VELMORA_STANDIN();
     if (b.right - b.left < 4 || b.bottom - b.top < 4) return;
     DrawStateGuard state;
     PenNormal();
@@ -86,6 +89,7 @@ void drawclassicscrollbar(const Rect& b, SInt32 value, SInt32 maximum, bool acti
 }
 
 void drawnativespot(spot* part, Handle, SInt16) {
+    VELMORA_STANDIN();
     const spot& s = *part;
     Rect r = s.rect;
     if (EmptyRect(&r)) return;
@@ -212,9 +216,12 @@ void drawnativespot(spot* part, Handle, SInt16) {
     }
 }
 
-void forcelistload(spot*, SInt16) {}
+void setlistmode(spot*, bool) { VELMORA_STANDIN(); }
+
+void forcelistload(spot*, SInt16) { VELMORA_STANDIN(); }
 
 void drawthelist(spot* part, Handle, SInt16) {
+    VELMORA_STANDIN();
     plaintext text;
     if (!readplaintext(part->contents, &text)) return;
     Rect dest, view;
@@ -234,4 +241,8 @@ void drawthelist(spot* part, Handle, SInt16) {
     }
 }
 
-bool bgShouldBeGrayed(const spot*) { return false; }
+bool bgShouldBeGrayed(const spot*) { VELMORA_STANDIN(); return false; }
+
+void disposespotcontrol(spot* part) { VELMORA_STANDIN(); setspotcontrol(*part, 0); }
+
+void setspotcontrolstate(const spot*, SInt16, SInt16) { VELMORA_STANDIN(); }

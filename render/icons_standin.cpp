@@ -1,29 +1,27 @@
 // Stand-in: the icon lookups and icon services replace this file.
-#include "render/icons_standin.h"
 
 #include "platform/quickdraw.h"
 
+#include "platform/standins.h"
+#include "render/icons.h"
 #include <cstring>
 
 int geticon(UInt32, UInt8 icon[128]) {
+    VELMORA_STANDIN();
     std::memset(icon, 0, 128);
     return 0;
 }
 
 int geticns(UInt32, IconRef* icon) {
+    VELMORA_STANDIN();
     *icon = 0;
     return 0;
 }
 
 int iconfamilyref(Handle, IconRef* icon) {
+    VELMORA_STANDIN();
     *icon = 0;
     return 0;
 }
 
-SInt16 iconfamilysize(IconRef) { return 32; }
-
-void ReleaseIconRef(IconRef) {}
-
-Boolean PtInIconRef(const Point* pt, const Rect* iconrect, IconRef icon) {
-    return icon && PtInRect(*pt, iconrect);
-}
+SInt16 iconfamilysize(IconRef) { VELMORA_STANDIN(); return 32; }

@@ -1,8 +1,8 @@
 #include "render/pens.h"
 
+#include "externals/externalservices.h"
 #include "render/spot.h"
 
-#include "externals/windowkind_standin.h"
 #include "platform/quickdraw/modes.h"
 #include "platform/controls.h"
 #include "platform/windows.h"

@@ -1,8 +1,11 @@
-// What the shell asks of the rendering layer: the picture buffer, the queue
-// of visual effects and the appearance manager.
+// What the other subsystems ask of the rendering layer: the picture buffer
+// and cache, visual effects and the appearance manager.
 #pragma once
 
 #include "platform/mactypes.h"
+#include "platform/quickdraw.h"
+
+struct starfile;
 
 // Empties the picture cache (rendered images may be stale).
 void purgepictbuffer();
@@ -11,3 +14,11 @@ void purgepictbuffer();
 void cleareffect(SInt16 show);
 // Whether the appearance manager is present.
 SInt16 hasAppearanceMgr();
+// Frees the least recently used picture-cache entry; 1 when one was freed.
+int cleanpicts();
+// Frees every unused cached record of the project.
+void purgeold(starfile* project);
+// Shows the current window's card after a change through the queued visual
+// effects: with full, the whole card area (and the scroll bars) is drawn and
+// validated, else the region's part.
+void draweffect(SInt16 full, RgnHandle region);

@@ -2,6 +2,9 @@
 // to purge or clear.
 #include "render/renderservices.h"
 
-void purgepictbuffer() {}
-void cleareffect(SInt16) {}
-SInt16 hasAppearanceMgr() { return 1; }
+#include "platform/standins.h"
+
+void purgepictbuffer() { VELMORA_STANDIN(); }
+void cleareffect(SInt16) { VELMORA_STANDIN(); }
+SInt16 hasAppearanceMgr() { VELMORA_STANDIN(); return 1; }
+int cleanpicts() { VELMORA_STANDIN(); return 0; }

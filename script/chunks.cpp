@@ -4,8 +4,8 @@
 // item delimiters, and allocates nothing; only the result of a read is a new
 // value.
 #include "script/chunks.h"
-#include "card/fieldrecords_standin.h"
 
+#include "card/fieldactivation.h"
 #include "foundation/convert.h"
 #include "foundation/errors.h"
 #include "foundation/misc.h"
@@ -24,7 +24,6 @@
 #include "storage/objread.h"
 #include "storage/fieldtext.h"
 #include "storage/records.h"
-#include "card/fieldedit_standin.h"
 #include "foundation/partpredicates.h"
 #include "textengine/we_standin.h"
 

@@ -16,7 +16,7 @@
 #include "foundation/putting.h"
 #include "foundation/system.h"
 #include "foundation/variables.h"
-#include "media/sound_standin.h"
+#include "media/mediaservices.h"
 #include "platform/clock.h"
 #include "platform/memory.h"
 #include "script/chunks.h"

@@ -10,7 +10,7 @@
 #include "foundation/system.h"
 #include "foundation/texthand.h"
 #include "foundation/variables.h"
-#include "media/sound_standin.h"
+#include "media/mediaservices.h"
 #include "platform/clock.h"
 #include "platform/events.h"
 #include "platform/memory.h"

@@ -1,7 +1,9 @@
 #include "shell/dispatch.h"
 
-#include "card/cardparts_standin.h"
 #include "card/cardwindow.h"
+#include "card/fieldactivation.h"
+#include "card/mouse.h"
+#include "card/wheel.h"
 #include "commands/findservices.h"
 #include "externals/externalservices.h"
 #include "foundation/flush.h"

@@ -3,6 +3,7 @@
 #include "shell/layering.h"
 
 #include "externals/externalservices.h"
+#include "platform/standins.h"
 
 namespace {
 
@@ -18,6 +19,7 @@ WindowRef firstofkind(SInt16 kind, bool visible) {
 } // namespace
 
 WindowRef topwindow() {
+    VELMORA_STANDIN();
     if (WindowRef w = firstofkind(documentcard, true)) return w;
     if (WindowRef w = firstofkind(palettecard, true)) return w;
     if (WindowRef w = firstofkind(documentcard, false)) return w;
@@ -25,6 +27,7 @@ WindowRef topwindow() {
 }
 
 void locatewindows(WindowRef* firstdoc, WindowRef* lastdoc, WindowRef* firstfloat, WindowRef* lastfloat) {
+    VELMORA_STANDIN();
     *firstdoc = *lastdoc = *firstfloat = *lastfloat = 0;
     for (WindowRef w = GetWindowList(); w; w = GetNextWindow(w)) {
         if (!windowkind(w, classcardormessage)) continue;
@@ -38,19 +41,22 @@ void locatewindows(WindowRef* firstdoc, WindowRef* lastdoc, WindowRef* firstfloa
     }
 }
 
-void orderwindows() {}
+void orderwindows() { VELMORA_STANDIN(); }
 
 void selectwindow(WindowRef window) {
+    VELMORA_STANDIN();
     if (window && IsValidWindowPtr(window)) SelectWindow(window);
 }
 
-void hilitewindows() {}
+void hilitewindows() { VELMORA_STANDIN(); }
 
 void hiliteone(WindowRef window, SInt16 on) {
+    VELMORA_STANDIN();
     if (window && IsValidWindowPtr(window)) HiliteWindow(window, on != 0);
 }
 
 void showHidePalettes(SInt16 show) {
+    VELMORA_STANDIN();
     if (show)
         ShowFloatingWindows();
     else

@@ -2,10 +2,12 @@
 // is empty and no menu command is sent.
 #include "shell/menubar.h"
 
-void initmenusets() {}
-void buildmenubar() {}
-Handle currentline() { return Handle(); }
-SInt16 currentnumlines() { return 0; }
-int isdockmenuline(const void*) { return 0; }
-void docommand(SInt32) {}
-void sendmenukey(SInt16) {}
+#include "platform/standins.h"
+
+void initmenusets() { VELMORA_STANDIN(); }
+void buildmenubar() { VELMORA_STANDIN(); }
+Handle currentline() { VELMORA_STANDIN(); return Handle(); }
+SInt16 currentnumlines() { VELMORA_STANDIN(); return 0; }
+int isdockmenuline(const void*) { VELMORA_STANDIN(); return 0; }
+void docommand(SInt32) { VELMORA_STANDIN(); }
+void sendmenukey(SInt16) { VELMORA_STANDIN(); }

@@ -1,7 +1,7 @@
 #include "shell/messagebox.h"
 
-#include "card/cardparts_standin.h"
 #include "card/cardwindow.h"
+#include "card/fieldactivation.h"
 #include "foundation/convert.h"
 #include "foundation/flush.h"
 #include "foundation/texthand.h"

@@ -1,6 +1,5 @@
 #include "shell/offscreen.h"
 
-#include "card/cardparts_standin.h"
 #include "card/cardwindow.h"
 #include "platform/memory.h"
 #include "platform/screen.h"

@@ -7,6 +7,7 @@
 #include "foundation/convert.h"
 #include "foundation/texthand.h"
 #include "platform/memory.h"
+#include "platform/standins.h"
 #include "script/eval.h"
 #include "script/path.h"
 #include "script/tokens.h"
@@ -52,6 +53,7 @@ SInt16 lowsendlong(Handle message, hier* h, Handle vars, objread* ref) {
 } // namespace
 
 SInt16 comsend(hier* h, atom* tokens, const UInt8* text, Handle vars) {
+    VELMORA_STANDIN();
     SInt32 at = 1;
     if (tokens[at].token == 11114) ++at;  // "file": for other programs only
     fred value{};

@@ -38,7 +38,6 @@
 #include "shell/messagebox.h"
 #include "shell/offscreen.h"
 #include "shell/project.h"
-#include "shell/shellstandin.h"
 #include "shell/utilities.h"
 
 #include <sys/resource.h>

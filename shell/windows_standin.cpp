@@ -1,15 +1,17 @@
 // Stand-in: the shell's window geometry and colour palettes replace this file.
-#include "shell/windows_standin.h"
 
+#include "platform/standins.h"
 #include "shell/mainglobals.h"
 #include "shell/offscreen.h"
+#include "shell/windowmotion.h"
 #include "storage/records.h"
 
 #include <algorithm>
 
-void buildpalette() {}
+void buildpalette() { VELMORA_STANDIN(); }
 
 void limitrect(Rect* r) {
+    VELMORA_STANDIN();
     Rect b = GetOffScreenBounds();
     if (EmptyRect(&b)) return;  // no buffer yet: nothing to keep within
     r->right = SInt16(std::min<int>(r->right, r->left + (b.right - b.left)));
@@ -17,6 +19,7 @@ void limitrect(Rect* r) {
 }
 
 void limitrectoback(Rect* r, const windloc* location) {
+    VELMORA_STANDIN();
     if (!location->wind || !location->back) return;
     windrec w = loadrec<windrec>(deref(location->wind));
     if (mainglobals.dontlimitwds && !(w.flags & 0x4000)) return;
@@ -27,11 +30,13 @@ void limitrectoback(Rect* r, const windloc* location) {
 }
 
 void windtorect(WindowRef window, Rect* r) {
+    VELMORA_STANDIN();
     *r = Rect{};
     if (IsValidWindowPtr(window)) GetWindowBounds(window, kWindowContentRgn, r);
 }
 
 void rectowind(Rect* r, WindowRef window) {
+    VELMORA_STANDIN();
     limitrect(r);
     if (!IsValidWindowPtr(window)) return;
     MoveWindow(window, r->left, r->top, false);

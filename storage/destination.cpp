@@ -14,7 +14,6 @@
 #include "script/tokens.h"
 #include "shell/mainglobals.h"
 #include "shell/menubar.h"
-#include "shell/shellstandin.h"
 #include "storage/directory.h"
 #include "storage/fieldtext.h"
 #include "storage/nomemory.h"

@@ -1,6 +1,6 @@
 #include "storage/dupe.h"
 
-#include "render/renderstandin.h"
+#include "render/controls.h"
 #include "storage/fieldtext.h"
 #include "storage/layout.h"
 #include "storage/packdetail.h"

@@ -1,21 +1,22 @@
 // Field text storage: packed texts, flavors, background texts and extras.
 #include "storage/fieldtext.h"
 
-#include "card/fieldedit_standin.h"
-#include "commands/userprops_standin.h"
+#include "card/fieldconfig.h"
+#include "commands/userprops.h"
 #include "foundation/misc.h"
 #include "foundation/partpredicates.h"
 #include "foundation/variables.h"
 #include "platform/fonts.h"
 #include "platform/memory.h"
 #include "platform/quickdraw.h"
-#include "render/renderstandin.h"
+#include "render/controls.h"
+#include "render/lists.h"
 #include "shell/mainglobals.h"
-#include "shell/shellstandin.h"
 #include "shell/utilities.h"
 #include "foundation/texthand.h"
 #include "storage/dupe.h"
 #include "storage/partlists.h"
+#include "textengine/we_standin.h"
 
 #include <algorithm>
 #include <array>

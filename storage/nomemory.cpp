@@ -7,7 +7,7 @@
 #include "foundation/system.h"
 #include "platform/memory.h"
 #include "platform/resources.h"
-#include "render/renderstandin.h"
+#include "render/renderservices.h"
 #include "script/hier.h"
 #include "shell/mainglobals.h"
 #include "shell/project.h"

@@ -1,9 +1,9 @@
 #include "storage/objread.h"
 
+#include "card/fieldactivation.h"
 #include "card/history.h"
 #include "card/navigation.h"
 #include "card/scrollbars.h"
-#include "card/fieldrecords_standin.h"
 #include "foundation/menubar.h"
 #include "foundation/misc.h"
 #include "foundation/namekey.h"

@@ -1,7 +1,8 @@
 #include "storage/partlists.h"
 
 #include "foundation/callbacks.h"
-#include "render/renderstandin.h"
+#include "render/lists.h"
+#include "render/pictinfo.h"
 #include "storage/dupe.h"
 #include "storage/packdetail.h"
 #include "storage/packing.h"

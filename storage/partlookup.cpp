@@ -1,6 +1,6 @@
 #include "storage/partlookup.h"
 
-#include "card/fieldrecords_standin.h"
+#include "card/fieldactivation.h"
 #include "foundation/convert.h"
 #include "foundation/errors.h"
 #include "foundation/misc.h"

@@ -1,6 +1,6 @@
 #include "storage/vir.h"
 
-#include "externals/externalsstandin.h"
+#include "externals/externalservices.h"
 #include "files/filestandin.h"
 #include "shell/mainglobals.h"
 #include "shell/project.h"

@@ -3,6 +3,7 @@
 
 #include "platform/fonts.h"
 #include "platform/quickdraw.h"
+#include "platform/standins.h"
 
 #include <algorithm>
 #include <cstring>
@@ -42,6 +43,7 @@ SInt16 width(const std::string& s, SInt32 start, SInt32 end) {
 } // namespace
 
 bool readplaintext(Handle packed, plaintext* out) {
+    VELMORA_STANDIN();
     *out = plaintext{};
     Size n = packed ? GetHandleSize(packed) : 0;
     const UInt8* p = deref(packed);
@@ -63,6 +65,7 @@ bool readplaintext(Handle packed, plaintext* out) {
 }
 
 void layoutplaintext(const plaintext& t, SInt16 maxwidth, bool wrap, plainlines* out) {
+    VELMORA_STANDIN();
     TextStyleGuard style(t);
     FontInfo info;
     GetFontInfo(&info);
@@ -94,6 +97,7 @@ void layoutplaintext(const plaintext& t, SInt16 maxwidth, bool wrap, plainlines*
 }
 
 void drawplaintext(const plaintext& t, const Rect& dest, const Rect& view, bool wrap, plainlines* layout) {
+    VELMORA_STANDIN();
     plainlines own;
     plainlines& lines = layout ? *layout : own;
     layoutplaintext(t, SInt16(dest.right - dest.left), wrap, &lines);
@@ -128,6 +132,7 @@ void drawplaintext(const plaintext& t, const Rect& dest, const Rect& view, bool 
 }
 
 SInt32 plaintextheight(Handle packed, const Rect& dest, bool wrap) {
+    VELMORA_STANDIN();
     plaintext t;
     if (!readplaintext(packed, &t)) return 0;
     plainlines lines;

@@ -4,6 +4,7 @@
 
 #include "platform/fonts.h"
 #include "platform/memory.h"
+#include "platform/standins.h"
 #include "storage/records.h"
 
 #include <algorithm>
@@ -231,6 +232,7 @@ std::vector<SInt32> linestarts(const record& r) {
 } // namespace
 
 OSErr WENew(const LongRect* destRect, const LongRect* viewRect, UInt32 features, WEReference* we) {
+    VELMORA_STANDIN();
     *we = WEReference();
     Handle id = NewHandle(0);
     if (!id) return MemError();
@@ -254,6 +256,7 @@ OSErr WENew(const LongRect* destRect, const LongRect* viewRect, UInt32 features,
 }
 
 void WEDispose(WEReference we) {
+    VELMORA_STANDIN();
     auto it = records().find(we.id);
     if (it == records().end()) return;
     DisposeHandle(it->second->text);
@@ -265,16 +268,19 @@ void WEDispose(WEReference we) {
 SInt32 westandincount() { return SInt32(records().size()); }
 
 Handle WEGetText(WEReference we) {
+    VELMORA_STANDIN();
     record* r = find(we);
     return r ? r->text : Handle();
 }
 
 SInt32 WEGetTextLength(WEReference we) {
+    VELMORA_STANDIN();
     record* r = find(we);
     return r ? length(*r) : 0;
 }
 
 OSErr WEUseText(Handle text, WEReference we) {
+    VELMORA_STANDIN();
     record* r = find(we);
     if (!r || !text) return paramErr;
     if (r->text != text) DisposeHandle(r->text);
@@ -285,6 +291,7 @@ OSErr WEUseText(Handle text, WEReference we) {
 }
 
 OSErr WEUseStyleScrap(Handle scrap, WEReference we) {
+    VELMORA_STANDIN();
     record* r = find(we);
     if (!r) return paramErr;
     runlist runs = fromscrap(scrap);
@@ -299,11 +306,13 @@ OSErr WEUseStyleScrap(Handle scrap, WEReference we) {
 }
 
 void WECalText(WEReference we) {
+    VELMORA_STANDIN();
     if (record* r = find(we)) r->indents.resize(linestarts(*r).size());
 }
 
 OSErr WEPut(SInt32 start, SInt32 end, const void* text, SInt32 count, UInt32, UInt32, SInt32 flavorCount,
             const FourCharCode* flavorTypes, const Handle* flavorHandles, WEReference we) {
+    VELMORA_STANDIN();
     record* r = find(we);
     if (!r) return paramErr;
     runlist inserted;
@@ -322,6 +331,7 @@ OSErr WEPut(SInt32 start, SInt32 end, const void* text, SInt32 count, UInt32, UI
 }
 
 OSErr WEDelete(WEReference we) {
+    VELMORA_STANDIN();
     record* r = find(we);
     if (!r) return paramErr;
     if (r->selstart == r->selend) return noErr;
@@ -333,6 +343,7 @@ OSErr WEDelete(WEReference we) {
 }
 
 OSErr WEStreamRange(SInt32 start, SInt32 end, FourCharCode flavor, UInt32, Handle out, WEReference we) {
+    VELMORA_STANDIN();
     record* r = find(we);
     if (!r || !out) return paramErr;
     start = std::clamp<SInt32>(start, 0, length(*r));
@@ -355,6 +366,7 @@ OSErr WEStreamRange(SInt32 start, SInt32 end, FourCharCode flavor, UInt32, Handl
 }
 
 OSErr WECopyRange(SInt32 start, SInt32 end, Handle text, Handle styles, Handle, WEReference we) {
+    VELMORA_STANDIN();
     if (text)
         if (OSErr err = WEStreamRange(start, end, FOUR_CHAR_CODE("TEXT"), 0, text, we)) return err;
     if (styles) return WEStreamRange(start, end, FOUR_CHAR_CODE("styl"), 0, styles, we);
@@ -362,12 +374,14 @@ OSErr WECopyRange(SInt32 start, SInt32 end, Handle text, Handle styles, Handle, 
 }
 
 void WEGetSelection(SInt32* selStart, SInt32* selEnd, WEReference we) {
+    VELMORA_STANDIN();
     record* r = find(we);
     *selStart = r ? r->selstart : 0;
     *selEnd = r ? r->selend : 0;
 }
 
 void WESetSelection(SInt32 selStart, SInt32 selEnd, WEReference we) {
+    VELMORA_STANDIN();
     record* r = find(we);
     if (!r) return;
     const SInt32 n = length(*r);
@@ -377,6 +391,7 @@ void WESetSelection(SInt32 selStart, SInt32 selEnd, WEReference we) {
 }
 
 void WEGetRunInfo(SInt32 offset, WERunInfo* info, WEReference we) {
+    VELMORA_STANDIN();
     *info = WERunInfo{};
     record* r = find(we);
     if (!r) return;
@@ -388,11 +403,13 @@ void WEGetRunInfo(SInt32 offset, WERunInfo* info, WEReference we) {
 }
 
 SInt32 WECountRuns(WEReference we) {
+    VELMORA_STANDIN();
     record* r = find(we);
     return r ? SInt32(r->runs.size()) : 0;
 }
 
 Boolean WEContinuousStyle(UInt16* mode, TextStyle* style, WEReference we) {
+    VELMORA_STANDIN();
     record* r = find(we);
     if (!r) return false;
     if (r->selstart == r->selend) {
@@ -414,6 +431,7 @@ Boolean WEContinuousStyle(UInt16* mode, TextStyle* style, WEReference we) {
 }
 
 void WESetStyle(UInt16 mode, const TextStyle* style, WEReference we) {
+    VELMORA_STANDIN();
     record* r = find(we);
     if (!r) return;
     if (r->selstart == r->selend) {
@@ -436,6 +454,7 @@ void WESetStyle(UInt16 mode, const TextStyle* style, WEReference we) {
 }
 
 Boolean WEGetTypingStyle(TextStyle* style, WEReference we) {
+    VELMORA_STANDIN();
     record* r = find(we);
     if (!r || !r->typingset) return false;
     *style = r->typing;
@@ -443,15 +462,18 @@ Boolean WEGetTypingStyle(TextStyle* style, WEReference we) {
 }
 
 void WESetAlignment(SInt8 alignment, WEReference we) {
+    VELMORA_STANDIN();
     if (record* r = find(we)) r->alignment = alignment;
 }
 
 SInt8 WEGetAlignment(WEReference we) {
+    VELMORA_STANDIN();
     record* r = find(we);
     return r ? r->alignment : SInt8(weFlushDefault);
 }
 
 OSErr WEGetOneAttribute(SInt32, FourCharCode tag, void* value, Size size, WEReference we) {
+    VELMORA_STANDIN();
     record* r = find(we);
     if (!r || tag != FOUR_CHAR_CODE("pjst") || size < Size(sizeof(FourCharCode))) return paramErr;
     FourCharCode code = FOUR_CHAR_CODE("deft");
@@ -467,6 +489,7 @@ OSErr WEGetOneAttribute(SInt32, FourCharCode tag, void* value, Size size, WERefe
 }
 
 SInt16 WEFeatureFlag(SInt16 feature, SInt16 action, WEReference we) {
+    VELMORA_STANDIN();
     record* r = find(we);
     if (!r || feature < 0 || feature > 31) return 0;
     const UInt32 bit = 1u << feature;
@@ -477,6 +500,7 @@ SInt16 WEFeatureFlag(SInt16 feature, SInt16 action, WEReference we) {
 }
 
 OSErr WEGetUserInfo(FourCharCode tag, SInt32* value, WEReference we) {
+    VELMORA_STANDIN();
     record* r = find(we);
     if (!r) return paramErr;
     auto it = r->userinfo.find(tag);
@@ -486,6 +510,7 @@ OSErr WEGetUserInfo(FourCharCode tag, SInt32* value, WEReference we) {
 }
 
 OSErr WESetUserInfo(FourCharCode tag, SInt32 value, WEReference we) {
+    VELMORA_STANDIN();
     record* r = find(we);
     if (!r) return paramErr;
     r->userinfo[tag] = value;
@@ -493,6 +518,7 @@ OSErr WESetUserInfo(FourCharCode tag, SInt32 value, WEReference we) {
 }
 
 OSErr WESetProperty(OSType creator, OSType tag, Size size, const void* value, WEReference we) {
+    VELMORA_STANDIN();
     record* r = find(we);
     if (!r || size < 0) return paramErr;
     auto bytes = static_cast<const UInt8*>(value);
@@ -501,6 +527,7 @@ OSErr WESetProperty(OSType creator, OSType tag, Size size, const void* value, WE
 }
 
 OSErr WEGetProperty(OSType creator, OSType tag, Size* size, void* value, WEReference we) {
+    VELMORA_STANDIN();
     record* r = find(we);
     if (!r) return paramErr;
     auto it = r->properties.find({creator, tag});
@@ -511,60 +538,73 @@ OSErr WEGetProperty(OSType creator, OSType tag, Size* size, void* value, WERefer
 }
 
 SInt32 WEGetModCount(WEReference we) {
+    VELMORA_STANDIN();
     record* r = find(we);
     return r ? r->modcount : 0;
 }
 
 void WEResetModCount(WEReference we) {
+    VELMORA_STANDIN();
     if (record* r = find(we)) r->modcount = 0;
 }
 
 SInt32 WEGetReference(WEReference we) {
+    VELMORA_STANDIN();
     record* r = find(we);
     return r ? r->reference : 0;
 }
 
 void WESetReference(SInt32 reference, WEReference we) {
+    VELMORA_STANDIN();
     if (record* r = find(we)) r->reference = reference;
 }
 
 GrafPtr WEGetPort(WEReference we) {
+    VELMORA_STANDIN();
     record* r = find(we);
     return r ? r->port : GrafPtr();
 }
 
 void WESetPort(GrafPtr port, WEReference we) {
+    VELMORA_STANDIN();
     if (record* r = find(we)) r->port = port;
 }
 
 void WEGetViewRect(LongRect* rect, WEReference we) {
+    VELMORA_STANDIN();
     record* r = find(we);
     *rect = r ? r->view : LongRect{};
 }
 
 void WESetViewRect(const LongRect* rect, WEReference we) {
+    VELMORA_STANDIN();
     if (record* r = find(we)) r->view = *rect;
 }
 
 void WEGetDestRect(LongRect* rect, WEReference we) {
+    VELMORA_STANDIN();
     record* r = find(we);
     *rect = r ? r->dest : LongRect{};
 }
 
 void WESetDestRect(const LongRect* rect, WEReference we) {
+    VELMORA_STANDIN();
     if (record* r = find(we)) r->dest = *rect;
 }
 
 void WERectToLongRect(const Rect* rect, LongRect* longRect) {
+    VELMORA_STANDIN();
     *longRect = LongRect{rect->top, rect->left, rect->bottom, rect->right};
 }
 
 void WELongRectToRect(const LongRect* l, Rect* rect) {
+    VELMORA_STANDIN();
     auto clamp16 = [](SInt32 v) { return SInt16(std::clamp<SInt32>(v, -32768, 32767)); };
     *rect = Rect{clamp16(l->top), clamp16(l->left), clamp16(l->bottom), clamp16(l->right)};
 }
 
 void WEOffsetLongRect(LongRect* rect, SInt32 h, SInt32 v) {
+    VELMORA_STANDIN();
     rect->left += h;
     rect->right += h;
     rect->top += v;
@@ -572,6 +612,7 @@ void WEOffsetLongRect(LongRect* rect, SInt32 h, SInt32 v) {
 }
 
 RgnHandle WEGetViewRgn(WEReference we) {
+    VELMORA_STANDIN();
     record* r = find(we);
     RgnHandle copy = NewRgn();
     if (r && copy) CopyRgn(r->viewrgn, copy);
@@ -579,17 +620,20 @@ RgnHandle WEGetViewRgn(WEReference we) {
 }
 
 void WESetViewRgn(RgnHandle region, WEReference we) {
+    VELMORA_STANDIN();
     if (record* r = find(we)) CopyRgn(region, r->viewrgn);
 }
 
-void WEUpdate(Handle, WEReference) {}
+void WEUpdate(Handle, WEReference) { VELMORA_STANDIN(); }
 
 SInt32 WECountLines(WEReference we) {
+    VELMORA_STANDIN();
     record* r = find(we);
     return r ? SInt32(linestarts(*r).size()) : 0;
 }
 
 void WEGetLineRange(SInt32 index, SInt32* start, SInt32* end, WEReference we) {
+    VELMORA_STANDIN();
     *start = *end = 0;
     record* r = find(we);
     if (!r) return;
@@ -600,6 +644,7 @@ void WEGetLineRange(SInt32 index, SInt32* start, SInt32* end, WEReference we) {
 }
 
 SInt16 _WESetLineIndentLevel(SInt32 index, SInt16 level, WEReference we) {
+    VELMORA_STANDIN();
     record* r = find(we);
     if (!r || index < 0) return 0;
     if (r->indents.size() <= std::size_t(index)) r->indents.resize(std::size_t(index) + 1);
@@ -608,9 +653,10 @@ SInt16 _WESetLineIndentLevel(SInt32 index, SInt16 level, WEReference we) {
     return previous;
 }
 
-void _WEInvalidateView(WEReference) {}
+void _WEInvalidateView(WEReference) { VELMORA_STANDIN(); }
 
 OSErr WEBuildFontTable(Handle table, SInt32, WEReference we) {
+    VELMORA_STANDIN();
     record* r = find(we);
     if (!r || !table) return paramErr;
     std::vector<SInt16> fonts;
@@ -632,6 +678,7 @@ OSErr WEBuildFontTable(Handle table, SInt32, WEReference we) {
 }
 
 OSErr WEUpdateFontTable(Handle table, SInt32, Boolean* changed) {
+    VELMORA_STANDIN();
     *changed = false;
     const Size size = table ? GetHandleSize(table) : 0;
     if (size < 16) return paramErr;
@@ -654,6 +701,7 @@ OSErr WEUpdateFontTable(Handle table, SInt32, Boolean* changed) {
 }
 
 OSErr WEUpdateStyleScrap(Handle scrap, Handle table) {
+    VELMORA_STANDIN();
     const Size size = scrap ? GetHandleSize(scrap) : 0;
     const Size tablesize = table ? GetHandleSize(table) : 0;
     if (size < 2 || tablesize < 16) return paramErr;
@@ -673,11 +721,11 @@ OSErr WEUpdateStyleScrap(Handle scrap, Handle table) {
     return noErr;
 }
 
-void WEInstallTabHooks(WEReference, SInt16) {}
-void InstallPictureObject(WEReference) {}
-void InstallTIFFObject(WEReference) {}
-void InstallHyperlinkObjects(WEReference) {}
-void InstallIotaObject(WEReference) {}
+void WEInstallTabHooks(WEReference, SInt16) { VELMORA_STANDIN(); }
+void InstallPictureObject(WEReference) { VELMORA_STANDIN(); }
+void InstallTIFFObject(WEReference) { VELMORA_STANDIN(); }
+void InstallHyperlinkObjects(WEReference) { VELMORA_STANDIN(); }
+void InstallIotaObject(WEReference) { VELMORA_STANDIN(); }
 
-void WEActivate(WEReference) {}
-void WEDeactivate(WEReference) {}
+void WEActivate(WEReference) { VELMORA_STANDIN(); }
+void WEDeactivate(WEReference) { VELMORA_STANDIN(); }

@@ -2,6 +2,8 @@
 // text holds embedded objects yet.
 #include "textengine/weobjects_standin.h"
 
-SInt32 WECountObjects(WEReference) { return 0; }
+#include "platform/standins.h"
 
-OSErr WEGetObjectAt(SInt32, UInt32*, Handle*, WEReference) { return paramErr; }
+SInt32 WECountObjects(WEReference) { VELMORA_STANDIN(); return 0; }
+
+OSErr WEGetObjectAt(SInt32, UInt32*, Handle*, WEReference) { VELMORA_STANDIN(); return paramErr; }

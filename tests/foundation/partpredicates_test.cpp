@@ -1,7 +1,8 @@
 // Part predicates and the upkeep of fields' text records.
 #include "foundation/partpredicates.h"
 
-#include "card/fieldedit_standin.h"
+#include "card/fieldconfig.h"
+#include "card/fieldgeometry.h"
 #include "foundation/geometry.h"
 #include "platform/memory.h"
 #include "shell/mainglobals.h"

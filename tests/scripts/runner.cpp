@@ -22,6 +22,13 @@
 //                     (every test still starts with Main's window alone and
 //                     ends with every window and file closed), so a test can
 //                     read what an earlier one left in its files.
+//   --@ standins NAME, NAME ...
+//                     the stand-ins (functions of *_standin.cpp files) that
+//                     the test reaches; before the first test, those that the
+//                     file's tests reach. A test that reaches a stand-in
+//                     declared for neither fails. A declared stand-in that
+//                     is not reached (the code that replaced it has come) is
+//                     named in a note, so that the line can be trimmed.
 // Expectations are comments on the line that produces them:
 //   -- expect NAME: VALUE    after the line, variable NAME reads VALUE
 //   -- expect: VALUE         after the line, the message box reads VALUE
@@ -38,10 +45,13 @@
 // after it (their project files with them). Every test must give back each
 // object reference it read and each record its references took, and leave no
 // project file open.
+// At the end the runner names every stand-in the run reached, tests and
+// set-up alike ("stand-ins reached: comsort, funmath").
 #include "foundation/convert.h"
 #include "foundation/numformat.h"
 #include "foundation/variables.h"
 #include "platform/memory.h"
+#include "platform/standins.h"
 #include "script/hier.h"
 #include "script/path.h"
 #include "script/usings.h"
@@ -62,6 +72,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -78,9 +89,16 @@ struct expectation {
     int number = 0;
 };
 
+// The stand-ins that a "--@ standins" line declares.
+struct standinset {
+    int line = 0;
+    std::set<std::string> names;
+};
+
 struct testcase {
     std::string name;
     int line = 0;
+    std::vector<standinset> standins;   // declared for this test
     std::vector<std::string> body;   // instrumented lines
     std::vector<int> bodylines;      // source line of each body line (0 for inserted ones)
 };
@@ -144,10 +162,39 @@ bool parseexpectation(const std::string& line, int number, expectation* e) {
     return true;
 }
 
+// Reads the names of a "--@ standins" line: words separated by commas or spaces.
+standinset parsestandins(const std::string& rest, int line) {
+    standinset set;
+    set.line = line;
+    std::string name;
+    for (char c : rest + ",") {
+        if (c == ',' || c == ' ' || c == '\t') {
+            if (!name.empty()) set.names.insert(name);
+            name.clear();
+        } else {
+            name += c;
+        }
+    }
+    return set;
+}
+
+std::string joined(const std::set<std::string>& names) {
+    return standinlist(std::vector<std::string>(names.begin(), names.end()));
+}
+
 class suite {
 public:
     int passed = 0;
     int failed = 0;
+    std::set<std::string> standins;   // every stand-in the run reached
+
+    // Adds the stand-ins reached since the last call to the run's and starts afresh.
+    std::set<std::string> takestandins() {
+        std::vector<std::string> names = standinsreached();
+        standinsreset();
+        standins.insert(names.begin(), names.end());
+        return std::set<std::string>(names.begin(), names.end());
+    }
 
     void runfile(const fs::path& file);
 
@@ -162,6 +209,8 @@ private:
     void closeworld(const std::string& file, int line);
     void closeprojects(const std::string& file, int line);
     void checkbalance(const std::string& file, const testcase& test, const objbalance& before);
+    void checkstandins(const std::string& file, const testcase& test, const std::vector<standinset>& forfile,
+                       const std::set<std::string>& got);
     int sourceline(const std::string& levelname, SInt32 offset);
 
     std::map<std::string, script> scripts_;      // by level word
@@ -364,6 +413,7 @@ void suite::runfile(const fs::path& path) {
     keep_ = false;
     written_ = false;
     std::vector<testcase> tests;
+    std::vector<standinset> filestandins;                    // declared for every test of the file
     std::map<std::string, std::vector<expectation>> bytest;   // test name -> its expectations
     std::vector<expectation> shared;                         // expectations in script sections
     std::string section = "none", level;
@@ -386,6 +436,13 @@ void suite::runfile(const fs::path& path) {
             } else if (kind == "script") {
                 section = "script";
                 level = lower(name);
+            } else if (kind == "standins") {
+                std::string rest;
+                std::getline(words, rest);
+                standinset set = parsestandins(name + " " + rest, number);
+                if (set.names.empty()) fail(file, number, "a standins line names no stand-in");
+                else if (section == "test") tests.back().standins.push_back(set);
+                else filestandins.push_back(set);
             } else if (kind == "world" && name == "objects") {
                 objects_ = true;
                 std::string more;
@@ -403,7 +460,7 @@ void suite::runfile(const fs::path& path) {
             std::string name = capturename(number);
             std::string source = e.variable.empty() ? "msg" : e.variable;
             inserted.push_back("global " + name);
-            inserted.push_back("put (" + source + ") & empty into " + name);
+            inserted.push_back("put (" + source + ") & \"\" into " + name);
         }
         // Where the line goes: a test body, or a level's script.
         std::string words = lower(t);
@@ -488,13 +545,18 @@ void suite::runfile(const fs::path& path) {
     installall();
 
     std::vector<bool> reached(shared.size(), false);
+    std::set<std::string> filereached;   // the stand-ins the file's tests reached
     for (const testcase& tc : tests) {
         projectbuilder::usefolder(folder.path());
         if (objects_ && !keep_) folder.empty();
         if (objects_ && !openworld(file, tc.line, folder.path())) continue;
         if (objects_) installall();
         const objbalance before = objreadbalance();
+        takestandins();
         runtest(file, tc, bytest[tc.name], shared);
+        const std::set<std::string> got = takestandins();
+        checkstandins(file, tc, filestandins, got);
+        filereached.insert(got.begin(), got.end());
         checkbalance(file, tc, before);
         if (objects_) closeworld(file, tc.line);
         else closeprojects(file, tc.line);
@@ -511,6 +573,34 @@ void suite::runfile(const fs::path& path) {
     }
     for (std::size_t k = 0; k < shared.size(); ++k)
         if (!reached[k] && !shared[k].error) fail(file, shared[k].line, "no test reached this line");
+    for (const standinset& set : filestandins) {
+        std::set<std::string> missing;
+        for (const std::string& name : set.names)
+            if (!filereached.count(name)) missing.insert(name);
+        if (!missing.empty())
+            std::printf("%s:%d: note: no test reached the stand-ins %s\n", file.c_str(), set.line, joined(missing).c_str());
+    }
+}
+
+// A test may reach the stand-ins declared for it or for its file, and must
+// reach every one declared for it.
+void suite::checkstandins(const std::string& file, const testcase& test, const std::vector<standinset>& forfile,
+                          const std::set<std::string>& got) {
+    std::set<std::string> undeclared = got;
+    for (const std::vector<standinset>* sets : {&forfile, &test.standins})
+        for (const standinset& set : *sets)
+            for (const std::string& name : set.names) undeclared.erase(name);
+    if (!undeclared.empty())
+        fail(file, test.line, "test " + test.name + " reached the stand-ins " + joined(undeclared) +
+                                  " (declare them with --@ standins)");
+    for (const standinset& set : test.standins) {
+        std::set<std::string> missing;
+        for (const std::string& name : set.names)
+            if (!got.count(name)) missing.insert(name);
+        if (!missing.empty())
+            std::printf("%s:%d: note: test %s did not reach the stand-ins %s\n", file.c_str(), set.line, test.name.c_str(),
+                        joined(missing).c_str());
+    }
 }
 
 } // namespace
@@ -535,6 +625,8 @@ int main(int argc, char** argv) {
     for (const fs::path& f : files) s.runfile(f);
     standinworld::clear();
     releaseglobals();
+    s.takestandins();
+    std::printf("stand-ins reached: %s\n", joined(s.standins).c_str());
     std::printf("%d passed, %d failed\n", s.passed, s.failed);
     return s.failed == 0 && s.passed > 0 ? 0 : 1;
 }

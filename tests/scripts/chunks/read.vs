@@ -1,6 +1,10 @@
 -- Reading chunks: lines, items, words and characters, ranges, ordinals,
 -- chunks beyond the end, and chains of chunks.
 
+-- The stand-ins these tests pass through until their subsystems arrive.
+--@ standins comerror, comset, constant, findfile, handispath, pathHasLongComponent, projectrelative
+--@ standins resolvepath, shortfindfile
+
 --@ test lines
 put "one" & return & "two" & return & "three" into s
 put line 2 of s into x -- expect x: two

@@ -2,6 +2,16 @@
 -- characters; lines and items beyond the end get their delimiters; delete
 -- takes a chunk with its delimiter; the arithmetic commands on chunks.
 
+-- The stand-ins these tests pass through until their subsystems arrive.
+--@ standins cleareffect, comerror, comset, constant, CreateScrollBarControl, Draw1Control, draweffect
+--@ standins drawplaintext, dumpmoovs, fieldbarwidth, findfile, fsfreebytes, fsiteminfo, fsitempath
+--@ standins fssetfileinfo, GetControl32BitValue, getheme, getreadwerec, GetRootControl, handispath, HideControl
+--@ standins hilitewindows, IsMetalWindow, KillControls, layoutplaintext, ldestview, limitrect, MoveControl
+--@ standins pathHasLongComponent, projectrelative, purgepictbuffer, readhaswerec, readisfield, readplaintext
+--@ standins resizespots, resolvepath, sendxrtnevent, sendxrtnposted, SetControl32BitMaximum, SetControlViewSize
+--@ standins SetThemeBackground, setwindowlatentvis, shortfindfile, SizeControl, SquashControls, uniqueid
+--@ standins UnsquashDefaults, xdump, xinit
+
 --@ test putlines
 put "a" & return & "b" & return & "c" into s
 put "X" into line 2 of s

@@ -3,6 +3,10 @@
 -- through the word already known as a variable. Both must leave the same
 -- values, so these tests run their statements more than once.
 
+-- The stand-ins these tests pass through until their subsystems arrive.
+--@ standins comerror, comset, findfile, handispath, pathHasLongComponent, projectrelative, resolvepath
+--@ standins shortfindfile
+
 --@ test putintowholevariables
 set the numberFormat to "0.0"
 repeat with i = 1 to 3

@@ -1,5 +1,9 @@
 -- global, local, enum and globals declarations.
 
+-- The stand-ins these tests pass through until their subsystems arrive.
+--@ standins comerror, findfile, globaltofred, handispath, pathHasLongComponent, projectrelative, resolvepath
+--@ standins shortfindfile
+
 --@ test globalshared
 global counter
 put 5 into counter

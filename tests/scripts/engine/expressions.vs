@@ -1,5 +1,9 @@
 -- Operators, their binding and the value rules of the evaluator.
 
+-- The stand-ins these tests pass through until their subsystems arrive.
+--@ standins comerror, constant, findfile, handispath, pathHasLongComponent, projectrelative, resolvepath
+--@ standins shortfindfile
+
 --@ test precedence
 put 2 ^ 3 ^ 2 into x -- expect x: 512
 put -2 ^ 2 into x -- expect x: 4

@@ -1,5 +1,8 @@
 -- The number format in joins and comparisons; the delimiters.
 
+-- The stand-ins these tests pass through until their subsystems arrive.
+--@ standins comset, constant, property
+
 --@ test numberformat
 put 1 / 4 into q
 put q & "" into x -- expect x: 0.25

@@ -1,6 +1,10 @@
 -- Messages travel the front script, the button, card, background, window and
 -- project, the back script and the shared project; each level passes.
 
+-- The stand-ins these tests pass through until their subsystems arrive.
+--@ standins combeep, comerror, constant, findfile, handispath, pathHasLongComponent, projectrelative
+--@ standins resolvepath, shortfindfile
+
 --@ script front
 on travel
   global trail

@@ -1,5 +1,8 @@
 -- Recursion is bounded by the stack guard: error 50, never a crash.
 
+-- The stand-ins these tests pass through until their subsystems arrive.
+--@ standins comerror, findfile, handispath, pathHasLongComponent, projectrelative, resolvepath, shortfindfile
+
 --@ test functionrecursion
 put deep(1) into x
 function deep n

@@ -1,5 +1,9 @@
 -- Every form of repeat, with exit repeat and next repeat.
 
+-- The stand-ins these tests pass through until their subsystems arrive.
+--@ standins comerror, constant, findfile, handispath, pathHasLongComponent, projectrelative, resolvepath
+--@ standins shortfindfile
+
 --@ test counting
 put 0 into n
 repeat 3 times

@@ -1,5 +1,9 @@
 -- Switch statements: matching, fall-through, the default, exit switch.
 
+-- The stand-ins these tests pass through until their subsystems arrive.
+--@ standins comerror, constant, findfile, handispath, pathHasLongComponent, projectrelative, resolvepath
+--@ standins shortfindfile
+
 --@ test fallthrough
 put empty into s
 switch 2

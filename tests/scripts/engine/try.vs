@@ -1,5 +1,8 @@
 -- try, catch and throw, nested.
 
+-- The stand-ins these tests pass through until their subsystems arrive.
+--@ standins comerror, findfile, handispath, pathHasLongComponent, projectrelative, resolvepath, shortfindfile
+
 --@ test catcherror
 try
   put 1 & nosuchvariable into x

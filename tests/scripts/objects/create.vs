@@ -2,6 +2,18 @@
 -- backgrounds and cards, field texts that outlive closing the file, and the
 -- messages new objects announce themselves with.
 
+-- The stand-ins these tests pass through until their subsystems arrive.
+--@ standins buildpalette, cleanlist, cleareffect, cleartooltip, comerror, comset, constant
+--@ standins CreateScrollBarControl, Draw1Control, draweffect, drawnativespot, drawplaintext, dumpmoovs
+--@ standins fieldbarwidth, findfile, fsfolderid, fsfreebytes, fsiteminfo, fsitempath, fssetfileinfo
+--@ standins GetControl32BitValue, getheme, getreadwerec, GetRootControl, handispath, HideControl, hilitewindows
+--@ standins IsMetalWindow, KillControls, layoutplaintext, ldestview, limitrect, MoveControl
+--@ standins pathHasLongComponent, projectrelative, proputil, purgeold, purgepictbuffer, putdowncontrols
+--@ standins putdownwerecs, readhaswerec, readisfield, readplaintext, resizespots, resolvepath, sendmous
+--@ standins sendxrtnevent, SetControl32BitMaximum, SetControlViewSize, setfieldscroll, SetThemeBackground
+--@ standins setwindowlatentvis, shortfindfile, SizeControl, SquashControls, uniqueid, UnsquashDefaults, xdump
+--@ standins xinit
+
 --@ script back
 on newCard
   global made

@@ -3,6 +3,17 @@
 -- into a field of its second card; every window and file is closed when a
 -- test ends, so the later tests read the file again from the disk.
 
+-- The stand-ins these tests pass through until their subsystems arrive.
+--@ standins buildpalette, cleanlist, cleareffect, cleartooltip, CreateScrollBarControl, Draw1Control
+--@ standins draweffect, drawplaintext, dumpmoovs, fieldbarwidth, findfile, fsfolderid, fsfreebytes, fsiteminfo
+--@ standins fsitempath, fssetfileinfo, GetControl32BitValue, getheme, getreadwerec, GetRootControl, handispath
+--@ standins HideControl, hilitewindows, IsMetalWindow, KillControls, layoutplaintext, ldestview, limitrect
+--@ standins MoveControl, pathHasLongComponent, projectrelative, property, proputil, purgeold, purgepictbuffer
+--@ standins putdowncontrols, putdownwerecs, readhaswerec, readisfield, readplaintext, resizespots, sendmous
+--@ standins sendxrtnevent, SetControl32BitMaximum, SetControlViewSize, setfieldscroll, SetThemeBackground
+--@ standins setwindowlatentvis, shortfindfile, SizeControl, SquashControls, uniqueid, UnsquashDefaults, xdump
+--@ standins xinit
+
 --@ world objects keep
 
 --@ test make

@@ -4,6 +4,9 @@
 -- message on; the shared project, the last level, keeps it. Each test sends
 -- "travel" to its own button, so the message starts at the front scripts.
 
+-- The stand-ins these tests pass through until their subsystems arrive.
+--@ standins comerror, comsend, constant, funzero, handispath, projectrelative, resolvepath
+
 --@ world objects
 
 --@ script card3

@@ -3,6 +3,11 @@
 -- described in tests/support/objectworld.h: window 1 "Tools" of Main shows
 -- card 1 "Intro"; the tests run in the script of its card button 1 "OK".
 
+-- The stand-ins these tests pass through until their subsystems arrive.
+--@ standins comerror, comsend, constant, currentline, currentnumlines, findfile, fsfolderid, fsitempath
+--@ standins getreadwerec, handispath, pathHasLongComponent, projectrelative, property, readisfield, resolvepath
+--@ standins sendxrtnposted, shortfindfile, xdump, xinit
+
 --@ world objects
 
 --@ test exists

@@ -1,10 +1,9 @@
-// Stand-in: the appearance layer (theme brushes, backgrounds, focus rings and
-// frames) of the desktop layer replaces this header and its .cpp. Theme brushes
-// are plain colours here and the frames are drawn in a plain look.
-#pragma once
-
+// The appearance layer of the desktop: theme brushes, backgrounds, focus rings
+// and frames.
 #include "platform/mactypes.h"
 #include "platform/quickdraw.h"
+#pragma once
+
 
 using ThemeBrush = SInt16;
 enum : ThemeBrush { kThemeBrushDocumentWindowBackground = 15 };
@@ -23,6 +22,5 @@ enum : UInt32 { kThemeBackgroundMetal = 6 };
 enum : UInt32 { kThemeStateInactive = 0, kThemeStateActive = 1 };
 
 // Draws the theme background of the kind in the state over the rectangle of
-// the current port (clipped to its clip region). For now a plain grey: light
-// when active, a little darker when not.
+// the current port (clipped to its clip region).
 OSStatus DrawThemeBackgroundRect(const Rect* bounds, UInt32 kind, UInt32 state);

@@ -1,4 +1,4 @@
-// Stand-in: the object ids of the card display's creation tools replace this header and its .cpp.
+// Object ids of new parts.
 #pragma once
 
 #include "platform/mactypes.h"

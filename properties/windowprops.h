@@ -1,9 +1,9 @@
-// Stand-in: the window and user properties of properties/ replace this header and its .cpp.
+// Window properties and user properties.
 #pragma once
-
 #include "foundation/fred.h"
 #include "platform/mactypes.h"
 #include "platform/windows.h"
+
 
 // Remembers whether the window is meant to be visible (palettes hidden while
 // the player is in the background come back by it).

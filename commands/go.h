@@ -1,9 +1,8 @@
-// Stand-in: the navigation commands of commands/ (go, open, help, setWindow) replace this header and its .cpp;
-// only "go" and its destination parser are here.
+// The navigation commands: go, open, help and the window commands.
 #pragma once
-
 #include "platform/mactypes.h"
 #include "script/atom.h"
+
 
 struct hier;
 struct form;

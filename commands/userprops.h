@@ -1,8 +1,7 @@
-// Defining and removing user properties of an object, as storage calls them.
-// Stand-in: the properties commands replace this header and its .cpp.
+// Defining and removing user properties of an object.
 #pragma once
-
 #include "platform/mactypes.h"
+
 
 // Defines the named property with an empty value when it is absent, making
 // the list when *list is null. The result is not changed.

@@ -1,7 +1,7 @@
-// Stand-in: replaced by platform/sound (the system alert sound and the rest of the sound calls).
+// The sound calls of the desktop layer.
 #pragma once
-
 #include "platform/mactypes.h"
+
 
 // Plays the system alert sound.
 void SysBeep(SInt16 duration);

@@ -1,6 +1,5 @@
-// Stand-in: the icon lookups of the rendering subsystem and the icon services
-// of the desktop layer replace this header and its .cpp. No project icon is
-// found yet and icon families never give a reference.
+// The icons of parts: black-and-white icons and icon families found by ID in
+// the current or shared project.
 #pragma once
 
 #include "platform/icons.h"
@@ -15,7 +14,3 @@ int geticns(UInt32 id, IconRef* icon);
 int iconfamilyref(Handle family, IconRef* icon);
 // The largest icon size of the family (32 without one).
 SInt16 iconfamilysize(IconRef icon);
-void ReleaseIconRef(IconRef icon);
-// Whether the point falls on the icon's image laid out in the rectangle;
-// with no image data here, anywhere inside the rectangle.
-Boolean PtInIconRef(const Point* pt, const Rect* iconrect, IconRef icon);

@@ -1,0 +1,9 @@
+// Painting of bitmap graphics: the paint session of a card.
+#pragma once
+
+#include "platform/mactypes.h"
+
+// Ends the paint session, keeping what was painted; 0 or an error.
+SInt16 putdownbmap();
+// The idle step of the paint session.
+void bmapidle();

@@ -1,0 +1,14 @@
+// List fields: the fields whose lines are shown as a list of cells.
+#pragma once
+
+#include "platform/mactypes.h"
+#include "storage/records.h"
+
+// Takes a list field's list display down (off) or puts it up.
+void setlistmode(spot* part, bool on);
+// Rebuilds a list field's cells from its text.
+void forcelistload(spot* part, SInt16 flag);
+// Draws the lines of a list field.
+void drawthelist(spot* part, Handle list, SInt16 index);
+// Scrolls the live lists of the current window's list fields back to the top.
+void cleanlist();
