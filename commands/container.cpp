@@ -30,9 +30,6 @@ constexpr SInt16 errunexpected = 2;
 constexpr SInt16 errnoto = 7;
 constexpr SInt16 errtoomuch = 19;
 constexpr SInt16 errnoby = 47;
-constexpr int tkadd = 2002;
-constexpr int tkmultiply = 2117;
-constexpr int tksubtract = 2198;
 
 constexpr int filenotfound = 56;
 constexpr int foldernotfound = 114;

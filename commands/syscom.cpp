@@ -12,13 +12,6 @@
 
 namespace {
 
-constexpr int tkedit = 2060;
-constexpr int tkfilter = 4118;
-constexpr int tkfilters = 4119;
-constexpr int tkcontextclick = 11055;
-constexpr int tkpick = 11242;
-constexpr int tktrace = 11338;
-
 enum : UInt8 {
     clears = 1,   // "the result" is emptied before the handler runs
     refused = 2,  // refused while the current window is restricted
@@ -156,7 +149,7 @@ constexpr int slotof(int token) {
     if (token >= firstword && token < firstword + wordcount) return token - firstword;
     if (token == tkcontextclick) return wordcount;
     if (token == tkpick) return wordcount + 1;
-    if (token == tktrace) return wordcount + 2;
+    if (token == tkdebug) return wordcount + 2;
     return -1;
 }
 

@@ -13,13 +13,6 @@
 
 namespace {
 
-constexpr int tkcurrentmenu = 3032;
-constexpr int tkcurrentwindow = 3033;
-constexpr int tkdialog = 3038;
-constexpr int tkcontrolkey = 2029;
-constexpr int tkcarbonversion = 4060;
-constexpr int tknumber4190 = 4190;
-
 struct function {
     int token;
     funproc proc;
@@ -234,7 +227,7 @@ constexpr function functions[] = {
 // range that name functions.
 constexpr int firstword = tkfirstfunction;
 constexpr int wordcount = tklastfunction - tkfirstfunction + 1;
-constexpr int outside[] = {tkcontrolkey, tkcarbonversion, tknumber4190, tkscript, tkshort, tklong, tkabbreviated};
+constexpr int outside[] = {tkcontrolkey, tkcarbonversion, tknumberword, tkscript, tkshort, tklong, tkabbreviated};
 constexpr int outsidecount = sizeof outside / sizeof outside[0];
 
 constexpr int slotof(int token) {
