@@ -17,6 +17,7 @@
 #include "script/path.h"
 #include "script/run.h"
 #include "script/usings.h"
+#include "shell/defaults.h"
 #include "shell/dispatch.h"
 #include "shell/layering.h"
 #include "shell/mainglobals.h"
@@ -315,10 +316,7 @@ void eventpass(looppass& state) {
     g.trydepth = 0;
     clearuserabort();
     g.exprdepth = -1;
-    g.lockmessages = 0;
-    g.lockrecent = 0;
-    g.dragspeed = 0;
-    g.remapcolor = 1;
+    setpassdefaults();  // lockMessages, lockRecent, dragSpeed, remapColor
     initformat();
     cleareffect(1);
 
