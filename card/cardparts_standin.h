@@ -5,10 +5,11 @@
 
 #include "platform/mactypes.h"
 #include "card/fieldedit_standin.h"
+#include "script/tokens.h"
 #include "shell/windloc.h"
 
 // Mouse-message tokens of sendmous and objectcursor.
-enum : SInt16 { mouseentertoken = 2105, mouseleavetoken = 2106, mousewithintoken = 2113 };
+enum : SInt16 { mouseentertoken = tkmouseenter, mouseleavetoken = tkmouseleave, mousewithintoken = tkmousewithin };
 
 // Tooltips: shows one when due, takes it away, draws it; none is ever shown yet.
 void checktooltip(UInt32 now);

@@ -7,6 +7,7 @@
 #include "card/navigation.h"
 #include "card/scrollbars.h"
 #include "card/sequence.h"
+#include "externals/externalservices.h"
 #include "externals/externalsstandin.h"
 #include "foundation/menubar.h"
 #include "foundation/flush.h"
@@ -55,7 +56,6 @@ void layoutparts() {
 }
 
 constexpr SInt16 errnomemory = 37;
-constexpr SInt16 hookfirstwindow = 2036;
 
 bool fieldopenhere() {
     return mainglobals.fieldidx >= 0 && mainglobals.fieldwind == mainglobals.curwind.window;

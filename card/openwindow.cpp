@@ -7,6 +7,7 @@
 #include "card/scrollbars.h"
 #include "card/sequence.h"
 #include "clipboard/clipboardservices.h"
+#include "externals/externalservices.h"
 #include "externals/externalsstandin.h"
 #include "foundation/menubar.h"
 #include "foundation/flush.h"
@@ -32,7 +33,6 @@
 namespace {
 
 constexpr SInt16 errnomemory = 37;
-constexpr SInt16 hookfirstwindow = 2036;
 
 bool ispalettestyle(SInt16 style) { return style == windstylepalette || style == windstylecustompalette; }
 

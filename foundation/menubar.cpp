@@ -1,5 +1,6 @@
 #include "foundation/menubar.h"
 
+#include "externals/externalservices.h"
 #include "externals/externalsstandin.h"
 #include "platform/memory.h"
 #include "platform/process.h"
@@ -20,7 +21,6 @@ namespace {
 
 constexpr SInt16 errnomemory = 37;
 constexpr SInt16 errnobackground = 60;
-constexpr SInt16 showbarhook = 2025;
 constexpr UInt8 applemenutitle = 0x14;
 
 bool isapplemenu(MenuRef menu) {
@@ -67,7 +67,7 @@ SInt32 showmenu() {
     if (!velprocess::front()) return 0;
     HiliteMenu(0);
     EventRecord event = mainglobals.event;
-    if (SInt32 taken = sendxrtnevent(WindowRef(), showbarhook, &event)) return taken;
+    if (SInt32 taken = sendxrtnevent(WindowRef(), hookshowmenubar, &event)) return taken;
     ShowMenuBar();
     return 0;
 }

@@ -469,7 +469,7 @@ namespace {
         SInt32 at = 2;
         bool negate = tokens[at].token == tknot;
         if (negate) ++at;
-        if (tokens[at].token == 11003) ++at;
+        if (tokens[at].token == tka) ++at;
         objread ref{};
         SInt32 used = 0;
         bool exists = readobj(h, tokens + at, text, vars, &used, &ref) == 0;

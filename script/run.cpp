@@ -123,7 +123,7 @@ void trimstack(Handle stack, int top, std::size_t record, int step) {
 // Compares an atom with the running handler's name.
 bool sameasname(const atom* x, const UInt8* text, const atom* name) {
     if (!name) return false;
-    if (name->token > 2000 && x->token == name->token) return true;
+    if (name->token >= tkfirstcommand && x->token == name->token) return true;
     int a = x->string ? x->string[0] : x->length;
     int b = name->string ? name->string[0] : name->length;
     const UInt8* xs = x->string ? x->string + 1 : text + x->offset;

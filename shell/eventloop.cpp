@@ -16,6 +16,7 @@
 #include "render/renderservices.h"
 #include "script/path.h"
 #include "script/run.h"
+#include "script/tokens.h"
 #include "script/usings.h"
 #include "shell/defaults.h"
 #include "shell/dispatch.h"
@@ -33,7 +34,6 @@
 
 namespace {
 
-constexpr SInt16 leavetoken = 2106;  // "mouseLeave"
 constexpr PropertyCreator flushcreator = FOUR_CHAR_CODE("ZIZI");
 constexpr PropertyTag flushtag = FOUR_CHAR_CODE("FTIM");
 constexpr SInt32 busycursorstep = 100;  // milliseconds between two frames
@@ -231,7 +231,7 @@ void checkcursor() {
         SetPortWindowPort(had);
         windloc record{};
         if (getwind(had, &record)) mainglobals.curwind = record;
-        sendmous(leavetoken);
+        sendmous(tkmouseleave);
     }
 }
 

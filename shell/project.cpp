@@ -5,6 +5,7 @@
 #include "card/navigation.h"
 #include "card/sequence.h"
 #include "clipboard/clipboardservices.h"
+#include "externals/externalservices.h"
 #include "externals/externalsstandin.h"
 #include "files/forms.h"
 #include "foundation/menubar.h"
@@ -38,8 +39,6 @@
 
 namespace {
 
-constexpr SInt16 hookquit = 2017;
-constexpr SInt16 hooklastwindow = 2037;
 
 processend ending = nullptr;
 
