@@ -75,7 +75,6 @@ void layoutparts() {
 }
 
 constexpr SInt16 errnomemory = 37;
-constexpr SInt16 hookfirstwindow = 2036;
 
 bool fieldopenhere() {
     return mainglobals.fieldidx >= 0 && mainglobals.fieldwind == mainglobals.curwind.window;

@@ -22,7 +22,6 @@ namespace {
 
 constexpr SInt16 errunexpected = 2;
 constexpr SInt16 errtoomuch = 19;
-constexpr SInt16 tkrecentword = 11280;
 
 bool atend(int token) { return token == tkendofline || token == tkendoftext; }
 
@@ -180,7 +179,7 @@ SInt16 forthcard(hier* h, Handle vars, form* destination) {
 
 SInt16 compush(hier* h, atom* tokens, const UInt8* text, Handle vars) {
     Handle description;
-    if (tokens[1].token == tkrecentword && tokens[2].token == tkcard) {
+    if (tokens[1].token == tkrecent && tokens[2].token == tkcard) {
         getrecent(&description);
         if (!description || GetHandleSize(description) == 0) {
             dispose(description);

@@ -4,9 +4,10 @@
 #pragma once
 
 #include "platform/mactypes.h"
+#include "script/tokens.h"
 
 // Mouse-message tokens of sendmous and objectcursor.
-enum : SInt16 { mouseentertoken = 2105, mouseleavetoken = 2106, mousewithintoken = 2113 };
+enum : SInt16 { mouseentertoken = tkmouseenter, mouseleavetoken = tkmouseleave, mousewithintoken = tkmousewithin };
 
 // Tooltips: shows one when due, takes it away, draws it.
 void checktooltip(UInt32 now);

@@ -36,7 +36,6 @@
 namespace {
 
 constexpr SInt16 errnomemory = 37;
-constexpr SInt16 hookfirstwindow = 2036;
 
 bool ispalettestyle(SInt16 style) { return style == windstylepalette || style == windstylecustompalette; }
 

@@ -30,15 +30,12 @@ constexpr SInt16 errunexpected = 2;
 constexpr SInt16 errnoto = 7;
 constexpr SInt16 errtoomuch = 19;
 constexpr SInt16 errnoby = 47;
-constexpr int tkadd = 2002;
-constexpr int tkmultiply = 2117;
-constexpr int tksubtract = 2198;
 
 constexpr int filenotfound = 56;
 constexpr int foldernotfound = 114;
 
 bool atend(int t) { return t == tkendofline || t == tkendoftext; }
-bool ischunkword(int t) { return t >= 8000 && t <= 8005; }
+bool ischunkword(int t) { return t >= tkfirstchunk && t <= tklastchunk; }
 bool isordinal(int t) { return t >= tkfirstordinal && t <= tklastordinal; }
 bool isoperand(int t) { return t == tknumber || t == tkvariable; }
 bool isarith(int t) { return t == tkplus || t == tkminus || t == tkmult || t == tkdivide; }

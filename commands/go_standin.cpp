@@ -21,35 +21,10 @@ namespace {
 
 constexpr SInt16 errtoomuch = 19;
 constexpr SInt16 errnotvalue = 16;
-enum : SInt16 {
-    tkprevword = 11262,
-    tkbackword = 11012,
-    tkrecentword = 11280,
-    tkforthword = 11121,
-    tkfirstword = 7001,
-    tktenthword = 7010,
-    tklastword = 7011,
-    tkanyword = 7012,
-    tkmiddleword = 7013,
-    tkinvisibleword = 11154,
-    tkwithword = 11373,
-    tkstartupword = 2196,
-    tkfilmword = 11116,
-    tkmovieword = 3104,
-    tksoundword = 3168,
-    tkfileword = 11114,
-    tkprintword = 2145,
-    tkprintingword = 11265,
-    tkresourcesword = 11286,
-    tkstepword = 11320,
-    tkpagesetupword = 11226,
-    tkpicsword = 11243,
-};
-
 // The words after "open" that open something other than a window.
 bool othermedia(int word) {
-    for (int w : {tkfilmword, tkmovieword, tksoundword, tkfileword, tkprintword, tkprintingword, tkresourcesword,
-                  tkstepword, tkpagesetupword, tkpicsword})
+    for (int w : {tkfilm, tkmovie, tksound, tkfile, tkprint, tkprinting, tkresources,
+                  tkstep, tkpagesetup, tkpics})
         if (word == w) return true;
     return false;
 }
@@ -78,14 +53,14 @@ SInt16 scangoto(hier* h, atom* tokens, const UInt8* text, Handle vars, form* des
     if (oneword(tokens)) {
         const SInt32 here = mainglobals.curwind.cardpos;
         if (word == tknext) return card = cardat(selnext, here), 0;
-        if (word == tkprevword) return card = cardat(selprev, here), 0;
-        if (word == tklastword) return card = cardat(sellast, 0), 0;
-        if (word == tkmiddleword) return card = cardat(selmiddle, 0), 0;
-        if (word == tkanyword) return card = cardat(selany, 0), 0;
-        if (word >= tkfirstword && word <= tktenthword) return card = cardat(selnumber, word - tkfirstword + 1), 0;
+        if (word == tkprev) return card = cardat(selprev, here), 0;
+        if (word == tklast) return card = cardat(sellast, 0), 0;
+        if (word == tkmiddle) return card = cardat(selmiddle, 0), 0;
+        if (word == tkany) return card = cardat(selany, 0), 0;
+        if (word >= tkfirst && word <= tktenth) return card = cardat(selnumber, word - tkfirst + 1), 0;
         if (word == tkthis) return card = cardat(selnumber, here), 0;
-        if (word == tkbackword || word == tkrecentword) return backcard(h, vars, destination);
-        if (word == tkforthword) return forthcard(h, vars, destination);
+        if (word == tkback || word == tkrecent) return backcard(h, vars, destination);
+        if (word == tkforth) return forthcard(h, vars, destination);
     }
     if (word == tkstring) {
         if (!atend(tokens[1].token)) return errtoomuch;
@@ -143,11 +118,11 @@ SInt16 comopen(hier* path, atom* atoms, const UInt8* text, Handle vars) {
     atom* at = atoms + 1;
     if (othermedia(at->token)) return 0;
     SInt16 invisible = 0;
-    if (at->token == tkinvisibleword) {
+    if (at->token == tkinvisible) {
         invisible = mainglobals.pluginhost || mainglobals.curwind.plugin ? 0 : 1;
         ++at;
     }
-    if (at->token == tkwithword && at[1].token == tkstartupword) {
+    if (at->token == tkwith && at[1].token == tkstartup) {
         mainglobals.startup = 2;
         at += 2;
     }

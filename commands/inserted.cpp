@@ -14,13 +14,6 @@ constexpr SInt16 errnoof = 5;
 constexpr SInt16 errnofrom = 46;
 constexpr SInt16 errnointo = 114;
 
-constexpr UInt16 tkeditor = 2062;
-constexpr UInt16 tkscriptword = 4239;
-constexpr UInt16 tkscripts = 4241;
-constexpr UInt16 tkback = 11012;
-constexpr UInt16 tkfrom = 11123;
-constexpr UInt16 tkfront = 11124;
-
 // "[editor] front|back": the list number, or -1.
 SInt16 listat(const atom* t, SInt32* used) {
     SInt16 editor = 0;
@@ -54,7 +47,7 @@ SInt16 lowusing(hier* h, atom* t, const UInt8* text, Handle vars, bool insert) {
     if (SInt16 err = scanobj(h, t + 2, text, vars, &used, &ref)) return err;
     SInt32 at = 2 + used;
     SInt16 err = 0;
-    const UInt16 preposition = insert ? UInt16(tkinto) : tkfrom;
+    const UInt16 preposition = insert ? UInt16(tkinto) : UInt16(tkfrom);
     if (t[at].token != preposition) err = insert ? errnointo : errnofrom;
     SInt16 list = -1;
     if (!err) {
@@ -70,13 +63,13 @@ SInt16 lowusing(hier* h, atom* t, const UInt8* text, Handle vars, bool insert) {
 
 SInt16 cominsert(hier* h, atom* atoms, const UInt8* text, Handle vars) {
     atom* t = atoms + (atoms[1].token == tkthe ? 2 : 1);
-    if (t[0].token == tkscriptword) return lowusing(h, t, text, vars, true);
+    if (t[0].token == tkscript) return lowusing(h, t, text, vars, true);
     return 0;
 }
 
 SInt16 comremove(hier* h, atom* atoms, const UInt8* text, Handle vars) {
     atom* t = atoms + (atoms[1].token == tkthe ? 2 : 1);
-    if (t[0].token == tkscriptword || (t[0].token == tkall && t[1].token == tkscripts))
+    if (t[0].token == tkscript || (t[0].token == tkall && t[1].token == tkscripts))
         return lowusing(h, t, text, vars, false);
     return 0;
 }

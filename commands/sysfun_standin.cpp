@@ -71,9 +71,6 @@ STANDIN(fundragdata)
 // Answers "the result"; every other function without argument gives the empty text.
 SInt16 funzero(hier* path, atom* atoms, const UInt8* text, Handle vars, SInt32* count, fred* value) {
     VELMORA_STANDIN();
-    constexpr int tkresult = 3146;
-    constexpr int tkbackscripts = 3014;
-    constexpr int tkfrontscripts = 3059;
     const SInt32 at = atoms->token == tkthe ? 1 : 0;
     if (atoms[at].token == tkresult && atoms[at + 1].token != tkleftparen) {
         *count = at + 1;

@@ -52,9 +52,13 @@ enum : SInt16 {
     hookautokey = 2014,
     hookanyevent = 2015,
     hookcursor = 2016,
+    hookquit = 2017,         // the player is quitting; nothing is asked back
+    hookshowmenubar = 2025,  // with the current event: an answer keeps the bar hidden
     hookcollapse = 2031,
     hookproxy = 2032,
     hookafterupdate = 2035,
+    hookfirstwindow = 2036,  // the first window of a project opened
+    hooklastwindow = 2037,   // the last window of a project is closing
 };
 
 // Window classes of windowkind.

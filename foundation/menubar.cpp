@@ -19,7 +19,6 @@ namespace {
 
 constexpr SInt16 errnomemory = 37;
 constexpr SInt16 errnobackground = 60;
-constexpr SInt16 showbarhook = 2025;
 constexpr UInt8 applemenutitle = 0x14;
 
 bool isapplemenu(MenuRef menu) {
@@ -66,7 +65,7 @@ SInt32 showmenu() {
     if (!velprocess::front()) return 0;
     HiliteMenu(0);
     EventRecord event = mainglobals.event;
-    if (SInt32 taken = sendxrtnevent(WindowRef(), showbarhook, &event)) return taken;
+    if (SInt32 taken = sendxrtnevent(WindowRef(), hookshowmenubar, &event)) return taken;
     ShowMenuBar();
     return 0;
 }

@@ -5,6 +5,7 @@
 #include "platform/screen.h"
 #include "platform/memory.h"
 #include "platform/random.h"
+#include "shell/defaults.h"
 #include "shell/mainglobals.h"
 #include "shell/statrec.h"
 #include "storage/nomemory.h"
@@ -87,26 +88,7 @@ void setdirtyflag(SInt16 value) { mainglobals.drawdirty = value; }
 SInt16 getdirtyflag() { return mainglobals.drawdirty; }
 
 void lowreset() {
-    mainglobals.grid = 0;
-    mainglobals.brush = 0;
-    mainglobals.penpat = 11;
-    mainglobals.fillpat = 11;
-    mainglobals.penfore = 255;
-    mainglobals.penback = 0;
-    mainglobals.showpen = 1;
-    mainglobals.filled = 1;
-    mainglobals.fillfore = 0;
-    mainglobals.fillback = 255;
-    mainglobals.multiple = 0;
-    mainglobals.centered = 0;
-    mainglobals.penwidth = 1;
-    mainglobals.penheight = 1;
-    mainglobals.polysides = 4;
-    mainglobals.multispace = 1;
-    mainglobals.textsize = 12;
-    mainglobals.textstyle = 0;
-    mainglobals.textheight = -1;  // from the font
-    mainglobals.textalign = -2;   // left
+    setpaintdefaults();
     if (GetHandleSize(mainglobals.stat) >= Size(sizeof(statrec)))
         mainglobals.textfont = derefas<statrec>(mainglobals.stat)->word[statButtonFont];
 }

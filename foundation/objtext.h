@@ -2,8 +2,8 @@
 // built from a resolved reference.
 //
 // Each builder appends its text to a handle the caller owns. The form is a
-// name-form token: 9001 short (the bare ID or name), 9002 long (down to the
-// project, which is written by its full path), 9003 abbreviated (the
+// name-form token: "short" (the bare ID or name), "long" (down to the
+// project, which is written by its full path), "abbreviated" (the
 // object's own words only); any other value reads like the long form but
 // writes the project by its file name. Containers are written after " of "
 // in the same form, so one call gives the whole chain. A name builder whose
@@ -13,14 +13,15 @@
 #pragma once
 
 #include "platform/mactypes.h"
+#include "script/tokens.h"
 
 struct objread;
 struct starfile;
 
 enum : SInt16 {
-    nameshort = 9001,
-    namelong = 9002,
-    nameabbrev = 9003,
+    nameshort = tkshort,
+    namelong = tklong,
+    nameabbrev = tkabbreviated,
 };
 
 void buildfilename(starfile* project, SInt16 form, Handle out);

@@ -8,13 +8,14 @@
 
 #include "foundation/fred.h"
 #include "platform/mactypes.h"
+#include "script/tokens.h"
 
 struct atom;
 struct hier;
 struct objread;
 
 // Prepositions (token numbers).
-enum : UInt16 { putafter = 10001, putbefore = 10003, putinto = 10013 };
+enum : UInt16 { putafter = tkafter, putbefore = tkbefore, putinto = tkinto };
 
 // Largest text an unstyled field reaches through a put.
 constexpr SInt32 fieldtextlimit = 600000000;

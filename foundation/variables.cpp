@@ -95,17 +95,8 @@ Name pstringname(ConstStr255Param s) {
     return {s + 1, s[0]};
 }
 
-bool reserved(SInt16 token) {
-    struct Range {
-        int first, last;
-    };
-    constexpr Range ranges[] = {{0, 1028},    {2000, 2224}, {3000, 3204},
-                                {4000, 4317}, {5000, 5038}, {7000, 7014},
-                                {8000, 8005}, {9000, 9004}, {10000, 10025}};
-    for (const Range& r : ranges)
-        if (token >= r.first && token <= r.last) return true;
-    return false;
-}
+// Every keyword is reserved but the other words (card, window ...).
+bool reserved(SInt16 token) { return token >= 0 && token < tkfirstother; }
 
 const unsigned char itname[] = "\002it";
 

@@ -17,20 +17,7 @@ namespace {
 
 constexpr SInt16 errnoproperty = 2;
 constexpr SInt16 errnoof = 5;
-constexpr UInt16 propname = 4189;
-constexpr UInt16 propid = 4141;
 constexpr SInt16 errsyntax = 19;
-
-enum : SInt16 {
-    propeditbackground = 4105,
-    propexplicitvars = 4110,
-    propitemdel = 4150,
-    proplinedel = 4157,
-    proplocaldelims = 4164,
-    proplockmessages = 4171,
-    propnumberformat = 4191,
-    propworddel = 4314,
-};
 
 const unsigned char* constanttext(SInt16 t) {
     static const unsigned char* texts[] = {
@@ -93,7 +80,7 @@ SInt16 identity(hier* h, atom* tokens, const UInt8* text, Handle vars, SInt32* c
     SInt16 form = 0;
     if (tokens[at].token >= tkshort && tokens[at].token <= tkabbreviated) form = SInt16(tokens[at++].token);
     const UInt16 word = tokens[at++].token;
-    if (word != propname && word != propid) return errnoproperty;
+    if (word != tkname && word != tkid) return errnoproperty;
     if (tokens[at++].token != tkof) return errnoof;
     objread ref{};
     SInt32 used = 0;
@@ -101,7 +88,7 @@ SInt16 identity(hier* h, atom* tokens, const UInt8* text, Handle vars, SInt32* c
     *count = at + used;
     HandleGuard out(NewHandle(0));
     SInt16 err = 0;
-    if (word == propname) {
+    if (word == tkname) {
         if (!form) form = nameabbrev;
         switch (ref.kind) {
         case objitem: builditemname(&ref, form, out.get()); break;
@@ -159,17 +146,17 @@ SInt16 property(hier* h, atom* tokens, const UInt8* text, Handle vars, SInt32* c
     VELMORA_STANDIN();
     const SInt32 at = tokens[0].token == tkthe ? 1 : 0;
     const UInt16 word = tokens[at].token;
-    if (word == propname || word == propid || (word >= tkshort && word <= tkabbreviated))
+    if (word == tkname || word == tkid || (word >= tkshort && word <= tkabbreviated))
         return identity(h, tokens, text, vars, count, value);
     switch (propertyword(tokens, count)) {
-    case propitemdel: delimtofred(mainglobals.itemdel, value); return 0;
-    case proplinedel: delimtofred(mainglobals.linedel, value); return 0;
-    case propworddel: delimtofred(mainglobals.worddel, value); return 0;
-    case propnumberformat: return handtonewfred(mainglobals.numberformat, value);
-    case proplocaldelims: return booltonewfred(UInt16(mainglobals.localdelims), value);
-    case propexplicitvars: return booltonewfred(UInt16(mainglobals.explicitvars), value);
-    case proplockmessages: return booltonewfred(UInt16(mainglobals.lockmessages), value);
-    case propeditbackground: return booltonewfred(UInt16(mainglobals.curwind.editback), value);
+    case tkitemdel: delimtofred(mainglobals.itemdel, value); return 0;
+    case tklinedel: delimtofred(mainglobals.linedel, value); return 0;
+    case tkworddel: delimtofred(mainglobals.worddel, value); return 0;
+    case tknumberformat: return handtonewfred(mainglobals.numberformat, value);
+    case tklocaldelimiters: return booltonewfred(UInt16(mainglobals.localdelims), value);
+    case tkexplicitvars: return booltonewfred(UInt16(mainglobals.explicitvars), value);
+    case tklockmessages: return booltonewfred(UInt16(mainglobals.lockmessages), value);
+    case tkeditbackground: return booltonewfred(UInt16(mainglobals.curwind.editback), value);
     default: return errnoproperty;
     }
 }
@@ -193,37 +180,37 @@ SInt16 comset(hier* h, atom* tokens, const UInt8* text, Handle vars) {
     UInt16 flag = 0;
     Str255 s;
     switch (which) {
-    case propitemdel:
-    case proplinedel:
-    case propworddel: {
+    case tkitemdel:
+    case tklinedel:
+    case tkworddel: {
         fredtostring(&value, s);
         UInt16 c = s[0] ? s[1] : 0;
-        if (which == propitemdel) mainglobals.itemdel = c;
-        if (which == proplinedel) mainglobals.linedel = c;
-        if (which == propworddel) mainglobals.worddel = c;
+        if (which == tkitemdel) mainglobals.itemdel = c;
+        if (which == tklinedel) mainglobals.linedel = c;
+        if (which == tkworddel) mainglobals.worddel = c;
         break;
     }
-    case propnumberformat:
+    case tknumberformat:
         fredtostring(&value, s);
         stringtohand(s, mainglobals.numberformat);
         decodeformat();
         break;
-    case proplocaldelims:
-    case propexplicitvars:
-    case proplockmessages:
-    case propeditbackground:
+    case tklocaldelimiters:
+    case tkexplicitvars:
+    case tklockmessages:
+    case tkeditbackground:
         err = fredtobool(&value, &flag);
         if (err) break;
-        if (which == propeditbackground) {
+        if (which == tkeditbackground) {
             // New parts go to the background of the current window.
             mainglobals.curwind.editback = SInt16(flag);
             windloc* list = derefas<windloc>(mainglobals.windlist);
             for (SInt16 i = 0; list && i < mainglobals.windcount; ++i)
                 if (list[i].window == mainglobals.curwind.window) list[i].editback = SInt16(flag);
         }
-        if (which == proplocaldelims) mainglobals.localdelims = SInt16(flag);
-        if (which == propexplicitvars) mainglobals.explicitvars = SInt16(flag);
-        if (which == proplockmessages) mainglobals.lockmessages = SInt16(flag);
+        if (which == tklocaldelimiters) mainglobals.localdelims = SInt16(flag);
+        if (which == tkexplicitvars) mainglobals.explicitvars = SInt16(flag);
+        if (which == tklockmessages) mainglobals.lockmessages = SInt16(flag);
         break;
     default:
         err = errnoproperty;

@@ -46,13 +46,6 @@ constexpr int maxoperators = exprstackentries / 2;
 constexpr double equaltolerance = 1e-13;
 constexpr int editortrailer = 24;
 
-enum : UInt16 {
-    tkis = tkequal,
-    tksharedscript = 11305,
-    tkbackground = 11018,
-    tkcontainsword = tkcontains,
-};
-
 inline bool isoperator(UInt16 t) { return t >= tkminus && t <= tkends; }
 inline bool ischunk(UInt16 t) { return t >= tkfirstchunk && t <= tklastchunk; }
 inline bool isordinal(UInt16 t) { return t >= tkfirstordinal && t <= tklastordinal; }
@@ -377,7 +370,7 @@ bool thefactor(hier* h, atom* tokens, const UInt8* text, Handle vars, SInt32* co
         *err = selection(value);
         return true;
     }
-    if ((t1 == tkunknown || t1 == tkvariable) && t2 == tkin) {
+    if ((t1 == tkunknown || t1 == tkvariable) && t2 == tkof) {
         *err = userprop(h, tokens, text, vars, count, value);
         return true;
     }
@@ -472,11 +465,11 @@ namespace {
         disposfred(&operand);
         return err;
     }
-    if (t0 == tkthere && t1 == tkis) {
+    if (t0 == tkthere && t1 == tkequal) {
         SInt32 at = 2;
         bool negate = tokens[at].token == tknot;
         if (negate) ++at;
-        if (tokens[at].token == 11003) ++at;
+        if (tokens[at].token == tka) ++at;
         objread ref{};
         SInt32 used = 0;
         bool exists = readobj(h, tokens + at, text, vars, &used, &ref) == 0;
@@ -506,8 +499,8 @@ namespace {
         SInt16 err = 0;
         if (thefactor(h, tokens, text, vars, count, value, &err)) return err;
     }
-    if (t1 == tkin && isproperty(t0)) return property(h, tokens, text, vars, count, value);
-    if (t1 == tkin && isfunction(t0)) return sysfun(h, tokens, text, vars, count, value);
+    if (t1 == tkof && isproperty(t0)) return property(h, tokens, text, vars, count, value);
+    if (t1 == tkof && isfunction(t0)) return sysfun(h, tokens, text, vars, count, value);
     if (isnameform(t0) && (t1 == tkname || t1 == tkid)) return property(h, tokens, text, vars, count, value);
     if (t1 == tkleftparen) return functioncall(h, tokens, text, vars, count, value);
     if (t0 == tkme && h && h->kind == hierpart) return referencetext(h, h->name, vars, value);
@@ -612,13 +605,13 @@ UInt16 readoperator(const atom* tokens, SInt32* width) {
     UInt16 op = tokens[0].token;
     const UInt16 next = tokens[1].token;
     *width = 1;
-    if (op == tkis) {
+    if (op == tkequal) {
         if (next == tknot) {
             op = tknotequal;
             *width = 2;
-            if (tokens[2].token == tkin) op = tkisnotin, *width = 3;
+            if (tokens[2].token == tkof) op = tkisnotin, *width = 3;
             else if (tokens[2].token == tkwithin) op = tknotwithin, *width = 3;
-        } else if (next == tkin) {
+        } else if (next == tkof) {
             op = tkisin, *width = 2;
         } else if (next == tkwithin) {
             op = tkiswithin, *width = 2;

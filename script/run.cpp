@@ -73,17 +73,6 @@ enum : SInt16 {
     errnoswitch = 214,
 };
 
-enum : UInt16 {
-    tkfor = 11119,
-    tkforever = 11120,
-    tkwhile = 11368,
-    tkuntil = 11350,
-    tktimes = 11336,
-    tkdrop = 11084,
-    tkproductword = 11144,
-    tkglobalsword = 3062,
-};
-
 inline bool islineend(UInt16 t) { return t == tkendofline || t == tkendoftext; }
 
 // The atom after the line end that ends the line of the atom at a.
@@ -134,7 +123,7 @@ void trimstack(Handle stack, int top, std::size_t record, int step) {
 // Compares an atom with the running handler's name.
 bool sameasname(const atom* x, const UInt8* text, const atom* name) {
     if (!name) return false;
-    if (name->token > 2000 && x->token == name->token) return true;
+    if (name->token >= tkfirstcommand && x->token == name->token) return true;
     int a = x->string ? x->string[0] : x->length;
     int b = name->string ? name->string[0] : name->length;
     const UInt8* xs = x->string ? x->string + 1 : text + x->offset;
@@ -340,7 +329,7 @@ OSErr blockrun::statement(atom* a, atom** next) {
     case tkaccept:
     case tkignore:
     case tkrefuse: return doverdict(a, next);
-    case tkglobalsword: return doglobals(a, next);
+    case tkglobals: return doglobals(a, next);
     default: return send(a, next);
     }
 }
@@ -395,7 +384,7 @@ OSErr blockrun::doexit(atom* a, atom** next) {
     if (x.token == tkswitch) return doexitswitch(a, next);
     if (x.token == tkscript) return statdone;
     if (x.token == tkto) {
-        if (a[2].token != tkproductword) return fail(errbadexit, a);
+        if (a[2].token != tkhosteditor) return fail(errbadexit, a);
         if (!islineend(a[3].token)) return fail(errsyntax, a);
         return statexittop;
     }
@@ -944,7 +933,7 @@ OSErr blockrun::doforeach(atom* a, atom* each, atom** next) {
     if (chunk < tkfirstchunk || chunk > tklastchunk) return fail(errnochunktype, a);
     varentry v;
     if (SInt16 err = createvars(each + 2, text_, vars_, &v)) return fail(err, a);
-    if (each[3].token != tkin) return fail(errnoin, a);
+    if (each[3].token != tkof) return fail(errnoin, a);
     varentry c;
     if (SInt16 err = findvars(each + 4, text_, vars_, &c)) return fail(err, a);
     if (each[5].token != tkendofline) return fail(errsyntax, a);

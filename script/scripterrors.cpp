@@ -32,7 +32,6 @@ constexpr SInt16 errorlist = 1002;
 constexpr SInt16 generaltext = 118;
 constexpr SInt16 lasttext = 237;
 constexpr SInt16 erroralert = 600;
-constexpr SInt16 quithook = 2017;
 constexpr SInt32 notifyticks = 108000;
 constexpr UInt32 batchprinting = 0x10000000;
 
@@ -105,7 +104,7 @@ OSErr sendreport(SInt16 err, receiver to) {
     if (getwind(topwindow(), &front)) mainglobals.curwind = front;
     const statrec* stat = derefas<statrec>(mainglobals.stat);
     if (mainglobals.restoring && (!stat || stat->word[statStandalone] == 0)) setuptran(0);
-    sendxrtnevent(WindowRef(), quithook, nullptr);
+    sendxrtnevent(WindowRef(), hookquit, nullptr);
     while (mainglobals.windcount > 0) {
         mainglobals.curwind = derefas<windloc>(mainglobals.windlist)[0];
         closefirst();

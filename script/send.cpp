@@ -78,7 +78,7 @@ const UInt8* atomchars(const atom* a, const UInt8* text, int* length) {
 
 // True when the handler name (in its own script) names the message.
 bool namesmessage(const atom* name, const UInt8* nametext, const atom* message, const UInt8* messagetext) {
-    if (name->token > 2000 && name->token == message->token) return true;
+    if (name->token >= tkfirstcommand && name->token == message->token) return true;
     int a, b;
     const UInt8* x = atomchars(name, nametext, &a);
     const UInt8* y = atomchars(message, messagetext, &b);

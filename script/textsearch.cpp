@@ -262,7 +262,7 @@ SInt16 stringinstring(const UInt8* text, SInt32 textlength, const UInt8* pattern
 
 SInt16 funoffs(hier* path, atom* tokens, const UInt8* text, Handle vars, SInt32* count, fred* value) {
     SInt32 c = tokens->token == tkthe ? 1 : 0;
-    const bool lines = tokens[c].token == 3077;
+    const bool lines = tokens[c].token == tklineoffset;
     if (tokens[c + 1].token != tkleftparen) return errnoparen;
     c += 2;
     owned pattern, target;

@@ -1,200 +1,72 @@
-// Token numbers that the engine names in code. The number alone tells the
-// class of a word: 0-7 made by the tokenizer, 1001-1028 operators, 2001-2223
-// commands and messages, 3001-3203 functions, 4001-4316 properties,
-// 5001-5037 constants, 7001-7013 ordinals, 8001-8004 chunk types, 9001-9003
-// name forms, 10001-10024 structure words, 11001-11378 other words. The
-// whole table is in script/keywords.cpp.
+// Token numbers by name, from the table of words (script/words.def): tkadd is
+// the number of "add". The number alone tells the class of a word: 0-7 made by
+// the tokenizer, 1001-1028 operators, 2001-2223 commands and messages,
+// 3001-3203 functions, 4001-4316 properties, 5001-5037 constants, 7001-7013
+// ordinals, 8001-8004 chunk types, 9001-9003 name forms, 10001-10024
+// structure words, 11001-11378 other words.
 #pragma once
 
 #include <cstdint>
 
-enum TokenNumber : std::int16_t {
-    // Made by the tokenizer, not words
-    tkendofline = 0,
-    tkendoftext = 1,
-    tkstring = 2,
-    tknumber = 3,
-    tkunknown = 4,
-    tkleftparen = 5,
-    tkrightparen = 6,
-    tkvariable = 7,
-    // Operators: symbols, operator words and compounds formed by the evaluator
-    tkminus = 1001,
-    tknot = 1002,
-    tkpower = 1003,
-    tkmult = 1004,
-    tkdivide = 1005,
-    tkdiv = 1006,
-    tkmod = 1007,
-    tkplus = 1008,
-    tkconcat = 1009,
-    tkcatspace = 1010,
-    tklessthan = 1011,
-    tkgreaterthan = 1012,
-    tklessequal = 1013,
-    tkgreaterequal = 1014,
-    tkcontains = 1015,
-    tkisnotin = 1016,
-    tkisin = 1017,
-    tkequal = 1018,
-    tknotequal = 1019,
-    tkand = 1020,
-    tkor = 1021,
-    tkiswithin = 1022,
-    tknotwithin = 1023,
-    tkthere = 1024,
-    tkthereis = 1025,
-    tkthereisnot = 1026,
-    tkstarts = 1027,
-    tkends = 1028,
-    // Structure words
-    tkafter = 10001,
-    tkall = 10002,
-    tkbefore = 10003,
-    tkcase = 10004,
-    tkcatch = 10005,
-    tkeach = 10006,
-    tkelse = 10007,
-    tkend = 10008,
-    tkenum = 10009,
-    tkexit = 10010,
-    tkglobal = 10011,
-    tkif = 10012,
-    tkinto = 10013,
-    tklocal = 10014,
-    tknext = 10015,
-    tkin = 10016,
-    tkof = 10016,
-    tkpass = 10017,
-    tkrepeat = 10018,
-    tkswitch = 10019,
-    tkthe = 10020,
-    tkthrow = 10021,
-    tktry = 10022,
-    tkthen = 10023,
-    tkto = 10024,
-    // Constants
-    tktrue = 5001,
-    tkfalse = 5002,
-    tkup = 5003,
-    tkdown = 5004,
-    tkempty = 5005,
-    tkquote = 5006,
-    tkreturn = 5007,
-    tkspace = 5008,
-    tktab = 5009,
-    tkformfeed = 5010,
-    tklinefeed = 5011,
-    tkpi = 5012,
-    tkzero = 5013,
-    tkone = 5014,
-    tktwo = 5015,
-    tkthree = 5016,
-    tkfour = 5017,
-    tkfive = 5018,
-    tksix = 5019,
-    tkseven = 5020,
-    tkeight = 5021,
-    tknine = 5022,
-    tkten = 5023,
-    tkcomma = 5024,
-    tkcolon = 5025,
-    tknull = 5026,
-    tkbackspace = 5027,
-    tkforwarddelete = 5028,
-    tkleftarrow = 5029,
-    tkrightarrow = 5030,
-    tkuparrow = 5031,
-    tkdownarrow = 5032,
-    tkpageup = 5033,
-    tkpagedown = 5034,
-    tkhomekey = 5035,
-    tkendkey = 5036,
-    tkescapekey = 5037,
-    // Ordinals
-    tkfirst = 7001,
-    tksecond = 7002,
-    tkthird = 7003,
-    tkfourth = 7004,
-    tkfifth = 7005,
-    tksixth = 7006,
-    tkseventh = 7007,
-    tkeighth = 7008,
-    tkninth = 7009,
-    tktenth = 7010,
-    tklast = 7011,
-    tkany = 7012,
-    tkmiddle = 7013,
-    // Chunk types
-    tkline = 8001,
-    tkitem = 8002,
-    tkword = 8003,
-    tkchar = 8004,
-    // Name forms
-    tkshort = 9001,
-    tklong = 9002,
-    tkabbreviated = 9003,
-    // Commands and messages named by the engine
-    tkaccept = 2001,
-    tkignore = 2084,
-    tkrefuse = 2155,
-    tkmousedown = 2102,
-    tkmouseup = 2110,
-    tkmouseenter = 2105,
-    tkmouseleave = 2106,
-    tkmousewithin = 2113,
-    // Functions named by the engine
-    tkdate = 3034,
-    tktarget = 3180,
-    tktime = 3185,
-    tkwithin = 3200,
-    // Properties named by the engine
-    tkid = 4141,
-    tkname = 4189,
-    tkscript = 4239,
-    // Other words named by the engine
-    tkbackground = 11018,
-    tkbox = 11024,
-    tkbw = 11030,
-    tkby = 11031,
-    tkcard = 11037,
-    tkchars = 11040,
-    tkextension = 11106,
-    tkfield = 11111,
-    tkfile = 11114,
-    tkfolder = 11118,
-    tkfrom = 11123,
-    tkfunction = 11126,
-    tkme = 11186,
-    tkmessage = 11190,
-    tkmillions = 11195,
-    tkon = 11220,
-    tkselection = 11300,
-    tkstringword = 11324,
-    tkthis = 11332,
-    tkthousands = 11333,
-    tkvia = 11360,
-    tkwhole = 11370,
-    tkwindow = 11371,
-    tkwith = 11373,
+enum class wordclass : std::uint8_t {
+    internal,
+    operation,
+    command,
+    function,
+    property,
+    constant,
+    ordinal,
+    chunk,
+    nameform,
+    structure,
+    other,
+};
 
-    // Bounds of the classes
-    tkfirstcommand = 2001,
-    tklastcommand = 2223,
-    tkfirstfunction = 3001,
-    tklastfunction = 3203,
-    tkfirstproperty = 4001,
-    tklastproperty = 4316,
-    tkfirstconstant = 5001,
-    tklastconstant = 5037,
-    tkfirstordinal = 7001,
-    tklastordinal = 7013,
-    tkfirstchunk = 8001,
-    tklastchunk = 8004,
-    tkfirstnameform = 9001,
-    tklastnameform = 9003,
-    tkfirststructure = 10001,
-    tklaststructure = 10024,
-    tkfirstother = 11001,
-    tklastother = 11378,
+namespace tokenclasses {
+struct tokenclass {
+    std::int16_t token;
+    wordclass kind;
+};
+inline constexpr tokenclass rows[] = {
+#define WORD(name, number, kind, ...) {number, wordclass::kind},
+#include "script/words.def"
+#undef WORD
+};
+constexpr std::int16_t first(wordclass kind) {
+    for (const tokenclass& r : rows)
+        if (r.kind == kind) return r.token;
+    return -1;
+}
+constexpr std::int16_t last(wordclass kind) {
+    std::int16_t n = -1;
+    for (const tokenclass& r : rows)
+        if (r.kind == kind) n = r.token;
+    return n;
+}
+} // namespace tokenclasses
+
+enum TokenNumber : std::int16_t {
+#define WORD(name, number, ...) tk##name = number,
+#include "script/words.def"
+#undef WORD
+
+    // Bounds of the classes: the first and last number of each.
+    tkfirstcommand = tokenclasses::first(wordclass::command),
+    tklastcommand = tokenclasses::last(wordclass::command),
+    tkfirstfunction = tokenclasses::first(wordclass::function),
+    tklastfunction = tokenclasses::last(wordclass::function),
+    tkfirstproperty = tokenclasses::first(wordclass::property),
+    tklastproperty = tokenclasses::last(wordclass::property),
+    tkfirstconstant = tokenclasses::first(wordclass::constant),
+    tklastconstant = tokenclasses::last(wordclass::constant),
+    tkfirstordinal = tokenclasses::first(wordclass::ordinal),
+    tklastordinal = tokenclasses::last(wordclass::ordinal),
+    tkfirstchunk = tokenclasses::first(wordclass::chunk),
+    tklastchunk = tokenclasses::last(wordclass::chunk),
+    tkfirstnameform = tokenclasses::first(wordclass::nameform),
+    tklastnameform = tokenclasses::last(wordclass::nameform),
+    tkfirststructure = tokenclasses::first(wordclass::structure),
+    tklaststructure = tokenclasses::last(wordclass::structure),
+    tkfirstother = tokenclasses::first(wordclass::other),
+    tklastother = tokenclasses::last(wordclass::other),
 };

@@ -15,7 +15,9 @@
 #include "render/renderservices.h"
 #include "script/path.h"
 #include "script/run.h"
+#include "script/tokens.h"
 #include "script/usings.h"
+#include "shell/defaults.h"
 #include "shell/dispatch.h"
 #include "shell/layering.h"
 #include "shell/mainglobals.h"
@@ -31,7 +33,6 @@
 
 namespace {
 
-constexpr SInt16 leavetoken = 2106;  // "mouseLeave"
 constexpr PropertyCreator flushcreator = FOUR_CHAR_CODE("ZIZI");
 constexpr PropertyTag flushtag = FOUR_CHAR_CODE("FTIM");
 constexpr SInt32 busycursorstep = 100;  // milliseconds between two frames
@@ -229,7 +230,7 @@ void checkcursor() {
         SetPortWindowPort(had);
         windloc record{};
         if (getwind(had, &record)) mainglobals.curwind = record;
-        sendmous(leavetoken);
+        sendmous(tkmouseleave);
     }
 }
 
@@ -314,10 +315,7 @@ void eventpass(looppass& state) {
     g.trydepth = 0;
     clearuserabort();
     g.exprdepth = -1;
-    g.lockmessages = 0;
-    g.lockrecent = 0;
-    g.dragspeed = 0;
-    g.remapcolor = 1;
+    setpassdefaults();  // lockMessages, lockRecent, dragSpeed, remapColor
     initformat();
     cleareffect(1);
 

@@ -40,8 +40,6 @@
 
 namespace {
 
-constexpr SInt16 hookquit = 2017;
-constexpr SInt16 hooklastwindow = 2037;
 
 processend ending = nullptr;
 

@@ -55,7 +55,7 @@ SInt16 lowsendlong(Handle message, hier* h, Handle vars, objread* ref) {
 SInt16 comsend(hier* h, atom* tokens, const UInt8* text, Handle vars) {
     VELMORA_STANDIN();
     SInt32 at = 1;
-    if (tokens[at].token == 11114) ++at;  // "file": for other programs only
+    if (tokens[at].token == tkfile) ++at;  // for other programs only
     fred value{};
     SInt32 used = 0;
     if (SInt16 err = expression(h, tokens + at, text, vars, &used, &value)) return err;

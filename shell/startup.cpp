@@ -32,6 +32,7 @@
 #include "script/path.h"
 #include "script/run.h"
 #include "script/scripterrors.h"
+#include "shell/defaults.h"
 #include "shell/eventloop.h"
 #include "shell/layering.h"
 #include "shell/menubar.h"
@@ -266,43 +267,9 @@ void initparameters() {
     initformat();
     if (!g.filetype) g.filetype = emptyhandle();
     stringtohand(reinterpret_cast<ConstStr255Param>("\x08ttxtTEXT"), g.filetype);
-    g.allowkeyinfield = 0;
-    g.allowemptypaint = 0;
-    g.allowmodal = 1;
-    g.allowpalettes = 1;
-    g.powerkeys = 0;
-    g.userlevel = 5;
-    g.dragspeed = 0;
-    g.lockmenus = 1;
-    g.idleticks = 0;
-    g.progressticks = 3;
-    g.textarrows = 0;
-    g.lockrecent = 0;
-    g.lockcursor = 0;
-    g.remapcolor = 1;
-    g.createpaint = 1;
-    g.blindtyping = 0;
-    g.lockmessages = 0;
-    g.lockerrordialogs = 0;
-    g.allowinterrupts = 1;
-    g.editmenus = 1;
-    g.editscripts = 1;
-    g.allowfieldredraw = 0;
-    g.movieidle = 0;
-    g.itemdel = ',';
-    g.worddel = ' ';
-    g.linedel = '\r';
+    setstartdefaults();
     g.clickloc = Point{0, 0};
-    g.allowdnd = 0;
-    g.allowmousewithin = 1;
-    g.allowmousemessages = 1;
     g.flag1494 = 0;
-    g.wysiwygfontmenu = 0;
-    g.aetimeout = -1;
-    g.showfocusrects = 1;
-    g.fieldscrollstep = 10;
-    g.cardscrollstep = 20;
-    g.proportionalscrolling = 1;
 }
 
 void initglobs() {

@@ -44,13 +44,6 @@
 namespace {
 
 // Words of the command.
-constexpr int tkhide = 2081;
-constexpr int tkshow = 2188;
-constexpr int tkbutton = 11028;
-constexpr int tkgraphic = 11131;
-constexpr int tkinvisible = 11154;
-constexpr int tkmenu = 11188;
-constexpr int tkproject = 11270;
 
 // Errors of the command.
 constexpr SInt16 errbadkind = 2;

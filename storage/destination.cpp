@@ -42,10 +42,6 @@ constexpr SInt16 errnomenu = 63;
 constexpr SInt16 errpassword = 103;
 constexpr SInt16 errunknownword = 16;
 
-constexpr UInt16 tkprev = 11262;
-constexpr UInt16 tkproject = 11270;
-constexpr UInt16 tkmenu = 11188;
-
 constexpr SInt32 windowindex = 1;
 constexpr SInt32 menuindex = 2;
 

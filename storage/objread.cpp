@@ -37,18 +37,6 @@ constexpr SInt16 errmessagebox = 59;
 constexpr SInt16 errnoitem = 64;
 constexpr SInt16 errnoiota = 225;
 
-constexpr UInt16 tkitem = 8002;
-constexpr UInt16 tkpartword = 4201;
-constexpr UInt16 tkbutton = 11028;
-constexpr UInt16 tkgraphic = 11131;
-constexpr UInt16 tkapplication = 11144;
-constexpr UInt16 tkmenu = 11188;
-constexpr UInt16 tkobject = 11218;
-constexpr UInt16 tkprev = 11262;
-constexpr UInt16 tkproject = 11270;
-constexpr UInt16 tkrecent = 11280;
-constexpr UInt16 tksharedscript = 11305;
-
 constexpr SInt32 windowindex = 1;
 constexpr SInt32 menuindex = 2;
 constexpr UInt32 menudiskroom = 40000;
@@ -59,7 +47,7 @@ void failed(objread* ref);
 
 bool isordinal(UInt16 t) { return t >= tkfirstordinal && t <= tklastordinal; }
 bool isend(UInt16 t) { return t == tkendofline || t == tkendoftext; }
-bool ispartword(UInt16 t) { return t == tkbutton || t == tkfield || t == tkgraphic || t == tkpartword; }
+bool ispartword(UInt16 t) { return t == tkbutton || t == tkfield || t == tkgraphic || t == tkpart; }
 
 // The kind of the reference at the tokens, where it begins and whether a
 // leading "the" was passed over.
@@ -88,13 +76,13 @@ classified classify(const atom* t) {
     case tkbutton:
     case tkfield:
     case tkgraphic:
-    case tkpartword: c.kind = objpart; break;
+    case tkpart: c.kind = objpart; break;
     case tkcard: c.kind = ispartword(t[noun + 1].token) ? objpart : objcard; break;
     case tkbackground: c.kind = ispartword(t[noun + 1].token) ? objpart : objback; break;
     case tkwindow: c.kind = objwind; break;
     case tkproject: c.kind = objproj; break;
     case tksharedscript: c.kind = objshare; break;
-    case tkapplication: c.kind = objapp; break;
+    case tkhosteditor: c.kind = objapp; break;
     case tkobject: c.kind = objiota; break;
     default: break;
     }

@@ -24,11 +24,6 @@ constexpr SInt16 errsyntax = 2;
 constexpr SInt16 errnopart = 11;
 constexpr SInt16 errnoiota = 225;
 
-constexpr UInt16 tkpartword = 4201;
-constexpr UInt16 tkbutton = 11028;
-constexpr UInt16 tkgraphic = 11131;
-constexpr UInt16 tkobject = 11218;
-
 constexpr UInt32 tagiota = 0x496F7461;       // 'Iota'
 constexpr UInt32 taglegacyiota = 0x696F7461; // 'iota'
 
@@ -179,7 +174,7 @@ SInt16 viewspot(hier* h, atom* tokens, const UInt8* text, Handle vars, SInt32* c
     case tkbutton: c = partbutton; break;
     case tkgraphic: c = partgraphic; break;
     case tkfield: c = partfield; break;
-    case tkpartword: c = partany; break;
+    case tkpart: c = partany; break;
     default: return errsyntax;
     }
     ++i;

@@ -1,0 +1,12 @@
+// The defaults of the global properties, from the columns global, default and
+// resets of the table of words (script/words.def).
+#pragma once
+
+// Every property that resets at start-up or on each pass (initparameters).
+void setstartdefaults();
+// The properties that reset on every pass of the event loop (lockMessages,
+// lockRecent, dragSpeed, remapColor).
+void setpassdefaults();
+// The paint properties (lowreset): the pen, patterns, colours and paint text;
+// the paint text font, which comes from the settings, is set by lowreset.
+void setpaintdefaults();
