@@ -8,7 +8,7 @@
 --@ standins fssetfileinfo, GetControl32BitValue, getheme, getreadwerec, GetRootControl, handispath, HideControl
 --@ standins hilitewindows, IsMetalWindow, KillControls, layoutplaintext, ldestview, limitrect, MoveControl
 --@ standins pathHasLongComponent, projectrelative, purgepictbuffer, readhaswerec, readisfield, readplaintext
---@ standins resizespots, resolvepath, sendxrtnevent, sendxrtnposted, SetControl32BitMaximum, SetControlViewSize
+--@ standins resizespots, resolvepath, sendxrtnevent, SetControl32BitMaximum, SetControlViewSize
 --@ standins SetThemeBackground, setwindowlatentvis, shortfindfile, SizeControl, SquashControls, uniqueid
 --@ standins UnsquashDefaults, xdump, xinit
 

@@ -6,7 +6,7 @@
 -- The stand-ins these tests pass through until their subsystems arrive.
 --@ standins comerror, comsend, constant, currentline, currentnumlines, findfile, fsfolderid, fsitempath
 --@ standins getreadwerec, handispath, pathHasLongComponent, projectrelative, property, readisfield, resolvepath
---@ standins sendxrtnposted, shortfindfile, xdump, xinit
+--@ standins shortfindfile, xdump, xinit
 
 --@ world objects
 
