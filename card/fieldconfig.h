@@ -7,7 +7,8 @@
 #include "textengine/werec.h"
 
 // Configures a field's record before its text is loaded.
-void weconfigure(bool dontwrap, bool scrolling, bool objects, bool readonly, bool monostyle, WEReference we);
+void weconfigure(bool dontwrap, bool scrolling, bool objects, bool readonly, bool monostyle,
+                 WEReference we);
 // Stores the field's margins in its record.
 void SetFieldMargins(const spot* part, WEReference we);
 // The four text margins {top, left, bottom, right}.

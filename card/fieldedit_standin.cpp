@@ -1,4 +1,5 @@
-// Stand-in: the card display's field editing replaces this file.
+// Stand-in: the card display's field editing, configuration and geometry replace this file. No field
+// is ever open for editing and no field keeps a live record between statements.
 
 #include "card/fieldactivation.h"
 #include "card/fieldconfig.h"

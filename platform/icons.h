@@ -1,6 +1,5 @@
-// Icon services of the desktop layer.
-// Stand-in: only the icon reference type; the icons module of the desktop layer replaces this
-// header.
+// Icon services of the desktop layer: icon references to registered icon
+// families, their release and hit testing.
 #pragma once
 
 #include "platform/mactypes.h"

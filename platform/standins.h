@@ -21,12 +21,12 @@ extern std::atomic<unsigned> standinrun;
 // Notes the site's name for the current run.
 void standinreached(standinsite* site);
 
-#define VELMORA_STANDIN()                                                                        \
-    do {                                                                                         \
-        static standinsite velmora_standin_site_{__func__, 0};                                   \
-        if (velmora_standin_site_.run.load(std::memory_order_relaxed) !=                         \
-            standinrun.load(std::memory_order_relaxed))                                          \
-            standinreached(&velmora_standin_site_);                                              \
+#define VELMORA_STANDIN()                                                                          \
+    do {                                                                                           \
+        static standinsite velmora_standin_site_{__func__, 0};                                     \
+        if (velmora_standin_site_.run.load(std::memory_order_relaxed) !=                           \
+            standinrun.load(std::memory_order_relaxed))                                            \
+            standinreached(&velmora_standin_site_);                                                \
     } while (0)
 
 // The names of the stand-ins reached in the current run, sorted, each once.

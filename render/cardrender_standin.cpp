@@ -1,4 +1,6 @@
-// Stand-in: native controls, list fields, the picture cache, theme brushes and visual effects replace this file.
+// Stand-in: native controls, list fields, the picture cache, theme brushes and visual effects replace
+// this file. Until then there are no live controls, lists, pictures or effects, and an effect run only
+// shows the new card.
 
 #include "card/cardwindow.h"
 #include "platform/standins.h"

@@ -1,4 +1,6 @@
-// Stand-in: the native controls, list fields and borrowed scroll bars replace this file.
+// Stand-in: the native controls, list fields and borrowed scroll bars replace this file. Until then
+// each control style is drawn in a plain classic look from the part's settings, enough to see and test
+// a card, and no control is live.
 
 #include "card/fieldgeometry.h"
 #include "platform/fonts.h"

@@ -1,4 +1,5 @@
-// Stand-in: the icon lookups and icon services replace this file.
+// Stand-in: the icon lookups of the rendering subsystem replace this file; no project icon is found
+// yet and icon families never give a reference.
 
 #include "platform/quickdraw.h"
 

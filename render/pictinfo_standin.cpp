@@ -1,4 +1,5 @@
-// Stand-in: picture info and picture rendering replace this file.
+// Stand-in: picture info and picture rendering replace this file. Objects get an empty picture info
+// but nothing is drawn, moved or clicked through.
 
 #include "platform/standins.h"
 #include "render/pictinfo.h"

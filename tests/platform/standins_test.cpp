@@ -7,9 +7,15 @@
 
 namespace {
 
-void lookalike() { VELMORA_STANDIN(); }
-void other() { VELMORA_STANDIN(); }
-void lookalike(int) { VELMORA_STANDIN(); }
+void lookalike() {
+    VELMORA_STANDIN();
+}
+void other() {
+    VELMORA_STANDIN();
+}
+void lookalike(int) {
+    VELMORA_STANDIN();
+}
 
 using names = std::vector<std::string>;
 

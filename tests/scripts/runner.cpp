@@ -38,6 +38,7 @@
 //                            N recorded at this line passes it
 // Values are compared as text, exactly; "\r" and "\t" stand for a return and
 // a tab, "\\" for a backslash. Every test starts with no global variables.
+// The clock runs in manual mode from 0: it moves only when a script waits.
 // Each file runs in an empty temporary folder of its own. Every test starts
 // with it as the current folder, the default folder of new project files and
 // the only remembered folder, so that a name is never looked up in the
@@ -50,6 +51,7 @@
 #include "foundation/convert.h"
 #include "foundation/numformat.h"
 #include "foundation/variables.h"
+#include "platform/clock.h"
 #include "platform/memory.h"
 #include "platform/standins.h"
 #include "script/hier.h"
@@ -621,6 +623,11 @@ int main(int argc, char** argv) {
         }
     }
     std::sort(files.begin(), files.end());
+    // The clock moves only when a script waits, so that what a test reaches
+    // (the event polls of a running script among it) never depends on the
+    // machine's speed.
+    velclock::setmode(velclock::Mode::manual);
+    velclock::set(0);
     suite s;
     for (const fs::path& f : files) s.runfile(f);
     standinworld::clear();

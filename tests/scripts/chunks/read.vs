@@ -1,11 +1,8 @@
 -- Reading chunks: lines, items, words and characters, ranges, ordinals,
 -- chunks beyond the end, and chains of chunks.
 
--- The stand-ins these tests pass through until their subsystems arrive.
---@ standins comerror, comset, constant, findfile, handispath, pathHasLongComponent, projectrelative
---@ standins resolvepath, shortfindfile
-
 --@ test lines
+--@ standins constant
 put "one" & return & "two" & return & "three" into s
 put line 2 of s into x -- expect x: two
 put line 2 to 3 of s into x -- expect x: two\rthree
@@ -30,6 +27,7 @@ put "[" & item 3 of "a,b, " & "]" into x -- expect x: [ ]
 put item 9 of s into x -- expect x:
 
 --@ test words
+--@ standins constant
 put "one  two   three" into s
 put word 2 of s into x -- expect x: two
 put word 2 to 3 of s into x -- expect x: two   three
@@ -38,6 +36,7 @@ put word 2 of ("a" && quote & "b c" & quote && "d") into x -- expect x: "b c"
 put the last word of s into x -- expect x: three
 
 --@ test chars
+--@ standins constant
 put "abcdef" into s
 put char 2 of s into x -- expect x: b
 put char 2 to 4 of s into x -- expect x: bcd
@@ -55,6 +54,7 @@ put item i + 1 of s into x -- expect x: c
 put item (i * 2) to i + 3 of s into x -- expect x: d,e
 
 --@ test chains
+--@ standins constant
 put "a b" & return & "c d e" & return & "f" into s
 put word 2 of line 2 of s into x -- expect x: d
 put line 2 of word 2 of s into x -- expect x: d
@@ -67,21 +67,26 @@ put char 2 to 3 of n into x -- expect x: 23
 put n + 1 into y -- expect y: 12346
 
 --@ test itemdelimiter
+--@ standins comset
 set the itemDelimiter to ";"
 put "a,b;c;d" into s
 put item 1 of s into x -- expect x: a,b
 put item 3 of s into x -- expect x: d
 
 --@ test negativechunk
+--@ standins comerror, findfile, handispath, pathHasLongComponent, projectrelative, resolvepath, shortfindfile
 put char -1 of "abc" into x -- expect error: 6
 
 --@ test missingof
+--@ standins comerror, findfile, handispath, pathHasLongComponent, projectrelative, resolvepath, shortfindfile
 put char 1 "abc" into x -- expect error: 7
 
 --@ test notaninteger
+--@ standins comerror, findfile, handispath, pathHasLongComponent, projectrelative, resolvepath, shortfindfile
 put char "x" of "abc" into x -- expect error: 13
 
 --@ test loopvariablerewritten
+--@ standins constant
 -- The loop variable's text is rewritten in place at every pass; the lines
 -- of each pass are those of its own text, never those a cut before found.
 put empty into s

@@ -2,17 +2,8 @@
 -- characters; lines and items beyond the end get their delimiters; delete
 -- takes a chunk with its delimiter; the arithmetic commands on chunks.
 
--- The stand-ins these tests pass through until their subsystems arrive.
---@ standins cleareffect, comerror, comset, constant, CreateScrollBarControl, Draw1Control, draweffect
---@ standins drawplaintext, dumpmoovs, fieldbarwidth, findfile, fsfreebytes, fsiteminfo, fsitempath
---@ standins fssetfileinfo, GetControl32BitValue, getheme, getreadwerec, GetRootControl, handispath, HideControl
---@ standins hilitewindows, IsMetalWindow, KillControls, layoutplaintext, ldestview, limitrect, MoveControl
---@ standins pathHasLongComponent, projectrelative, purgepictbuffer, readhaswerec, readisfield, readplaintext
---@ standins resizespots, resolvepath, sendxrtnevent, sendxrtnposted, SetControl32BitMaximum, SetControlViewSize
---@ standins SetThemeBackground, setwindowlatentvis, shortfindfile, SizeControl, SquashControls, uniqueid
---@ standins UnsquashDefaults, xdump, xinit
-
 --@ test putlines
+--@ standins constant
 put "a" & return & "b" & return & "c" into s
 put "X" into line 2 of s
 put s into x -- expect x: a\rX\rc
@@ -22,6 +13,7 @@ put "Z" after line 1 of s
 put s into x -- expect x: aZ\rX\rYc
 
 --@ test missinglines
+--@ standins constant
 put empty into s
 put "X" into line 3 of s
 put s into x -- expect x: \r\rX
@@ -33,6 +25,7 @@ put "X" into line 5 of s
 put s into x -- expect x: a\rb\r\r\rX
 
 --@ test missingitems
+--@ standins comset
 put "a" into s
 put "X" into item 3 of s
 put s into x -- expect x: a,,X
@@ -66,6 +59,7 @@ put "Z" into first item of s
 put s into x -- expect x: Z,Y,X
 
 --@ test deletechunks
+--@ standins constant
 put "a" & return & "b" & return & "c" into s
 delete line 2 of s
 put s into x -- expect x: a\rc
@@ -85,6 +79,7 @@ delete line 5 of s
 put s into x -- expect x: a\rb
 
 --@ test numbersinchunks
+--@ standins comset
 put 5 into n
 put 3 after n
 put n into x -- expect x: 53
@@ -98,6 +93,7 @@ put item 1 of s = 0.33 into x -- expect x: true
 put item 2 of s > item 1 of s into x -- expect x: false
 
 --@ test arithmeticonchunks
+--@ standins constant
 put "a,7,c" into s
 add 3 to item 2 of s
 put s into x -- expect x: a,10,c
@@ -110,22 +106,34 @@ add 1 to e
 put e into x -- expect x: 1
 
 --@ test arithmeticonatext
+--@ standins comerror, findfile, handispath, pathHasLongComponent, projectrelative, resolvepath, shortfindfile
 put "abc" into s
 add 1 to s -- expect error: 12
 
 --@ test writetoaconstant
+--@ standins comerror, findfile, handispath, pathHasLongComponent, projectrelative, resolvepath, shortfindfile
 put 1 into empty -- expect error: 45
 
 --@ test writetoaliteral
+--@ standins comerror, findfile, handispath, pathHasLongComponent, projectrelative, resolvepath, shortfindfile
 put 1 into "abc" -- expect error: 45
 
 --@ test missingpreposition
+--@ standins comerror, findfile, handispath, pathHasLongComponent, projectrelative, resolvepath, shortfindfile
 put 1 onto s -- expect error: 2
 
 --@ test wordsafterthecontainer
+--@ standins comerror, findfile, handispath, pathHasLongComponent, projectrelative, resolvepath, shortfindfile
 put 1 into s t -- expect error: 19
 
 --@ test fieldlinebyline
+--@ standins cleareffect, constant, CreateScrollBarControl, Draw1Control, draweffect, drawplaintext, dumpmoovs
+--@ standins fieldbarwidth, fsfreebytes, fsiteminfo, fsitempath, fssetfileinfo, GetControl32BitValue, getheme
+--@ standins getreadwerec, GetRootControl, HideControl, hilitewindows, IsMetalWindow, KillControls
+--@ standins layoutplaintext, ldestview, limitrect, MoveControl, purgepictbuffer, readhaswerec, readisfield
+--@ standins readplaintext, resizespots, sendxrtnevent, SetControl32BitMaximum, SetControlViewSize
+--@ standins SetThemeBackground, setwindowlatentvis, SizeControl, SquashControls, uniqueid, UnsquashDefaults
+--@ standins xdump, xinit
 -- A field's text is built line by line and rewritten in place: each put
 -- goes on from where the one before it ended, and every line read after
 -- is the one written last.

@@ -3,11 +3,8 @@
 -- through the word already known as a variable. Both must leave the same
 -- values, so these tests run their statements more than once.
 
--- The stand-ins these tests pass through until their subsystems arrive.
---@ standins comerror, comset, findfile, handispath, pathHasLongComponent, projectrelative, resolvepath
---@ standins shortfindfile
-
 --@ test putintowholevariables
+--@ standins comset
 set the numberFormat to "0.0"
 repeat with i = 1 to 3
   put i after s
@@ -63,6 +60,7 @@ end repeat
 put r into x -- expect x: 3
 
 --@ test addingtowhatisnonumber
+--@ standins comerror, findfile, handispath, pathHasLongComponent, projectrelative, resolvepath, shortfindfile
 put 1 into w
 repeat 2 times
   add 1 to w -- expect error: 12

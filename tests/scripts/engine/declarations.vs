@@ -1,9 +1,5 @@
 -- global, local, enum and globals declarations.
 
--- The stand-ins these tests pass through until their subsystems arrive.
---@ standins comerror, findfile, globaltofred, handispath, pathHasLongComponent, projectrelative, resolvepath
---@ standins shortfindfile
-
 --@ test globalshared
 global counter
 put 5 into counter
@@ -21,10 +17,12 @@ put 1 into g
 put g into x -- expect x: 1
 
 --@ test globaloverlocal
+--@ standins comerror, findfile, handispath, pathHasLongComponent, projectrelative, resolvepath, shortfindfile
 put 1 into g
 global g -- expect error: 40
 
 --@ test globallist
+--@ standins comerror, findfile, handispath, pathHasLongComponent, projectrelative, resolvepath, shortfindfile
 global a comma b
 put 2 into b
 global c d -- expect error: 39
@@ -61,10 +59,12 @@ on seeenum
 end seeenum
 
 --@ test localofdeclaredglobal
+--@ standins comerror, findfile, handispath, pathHasLongComponent, projectrelative, resolvepath, shortfindfile
 global z
 local z -- expect error: 2
 
 --@ test globals
+--@ standins globaltofred
 global alpha, beta
 put "A" into alpha
 put "B" into beta
@@ -75,4 +75,5 @@ on readall
 end readall
 
 --@ test badname
+--@ standins comerror, findfile, handispath, pathHasLongComponent, projectrelative, resolvepath, shortfindfile
 global 2x -- expect error: 18

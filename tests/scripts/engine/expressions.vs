@@ -1,10 +1,7 @@
 -- Operators, their binding and the value rules of the evaluator.
 
--- The stand-ins these tests pass through until their subsystems arrive.
---@ standins comerror, constant, findfile, handispath, pathHasLongComponent, projectrelative, resolvepath
---@ standins shortfindfile
-
 --@ test precedence
+--@ standins constant
 put 2 ^ 3 ^ 2 into x -- expect x: 512
 put -2 ^ 2 into x -- expect x: 4
 put 2 * 3 + 4 into x -- expect x: 10
@@ -21,6 +18,7 @@ put - - 3 into x -- expect x: 3
 put 2 ^ -1 into x -- expect x: 0.5
 
 --@ test arithmetic
+--@ standins constant
 put 7 div 2 into x -- expect x: 3
 put -7 div 2 into x -- expect x: -3
 put -7 mod 2 into x -- expect x: -1
@@ -33,6 +31,7 @@ put " 5 " * 2 into x -- expect x: 10
 put empty + 1 into x -- expect x: 1
 
 --@ test equality
+--@ standins constant
 put 0.1 + 0.2 = 0.3 into x -- expect x: true
 put "1.0" = 1 into x -- expect x: true
 put "abc" = "ABC" into x -- expect x: true
@@ -43,6 +42,7 @@ put "true" = true into x -- expect x: true
 put 3 aint 3 into x -- expect x: false
 
 --@ test ordering
+--@ standins constant
 put "10" < "9" into x -- expect x: false
 put "abc" < "abd" into x -- expect x: true
 put "ABC" < "abd" into x -- expect x: true
@@ -53,6 +53,7 @@ put "b" > "a" into x -- expect x: true
 put empty < 1 into x -- expect x: true
 
 --@ test textoperators
+--@ standins constant
 put "abcdef" contains "CD" into x -- expect x: true
 put "abc" contains empty into x -- expect x: true
 put "cd" is in "abcdef" into x -- expect x: true
@@ -65,12 +66,14 @@ put "ab" ends with "xab" into x -- expect x: false
 put "abxab" ends with "XAB" into x -- expect x: true
 
 --@ test within
+--@ standins comerror, findfile, handispath, pathHasLongComponent, projectrelative, resolvepath, shortfindfile
 put "5,5" is within "0,0,10,10" into x -- expect x: true
 put "10,5" is within "0,0,10,10" into x -- expect x: false
 put "10,5" is not within "0,0,10,10" into x -- expect x: true
 put "5" is within "0,0,10,10" into x -- expect error: 3
 
 --@ test literals
+--@ standins constant
 put hello into x -- expect x: hello
 put 007 into x -- expect x: 7
 put 1.2.3 into x -- expect x: 1.2.3
@@ -81,18 +84,24 @@ put up && down into x -- expect x: up down
 put (1 + 1) = two into x -- expect x: true
 
 --@ test unknownlater
+--@ standins comerror, findfile, handispath, pathHasLongComponent, projectrelative, resolvepath, shortfindfile
 put 1 & hello into x -- expect error: 16
 
 --@ test noboolean
+--@ standins comerror, constant, findfile, handispath, pathHasLongComponent, projectrelative, resolvepath
+--@ standins shortfindfile
 put 1 and true into x -- expect error: 15
 
 --@ test openparen
+--@ standins comerror, findfile, handispath, pathHasLongComponent, projectrelative, resolvepath, shortfindfile
 put (1 + 2 into x -- expect error: 88
 
 --@ test opencall
+--@ standins comerror, findfile, handispath, pathHasLongComponent, projectrelative, resolvepath, shortfindfile
 put f(1, 2 into x -- expect error: 8
 
 --@ test noshortcircuit
+--@ standins constant
 global calls
 put 0 into calls
 put false and counted() into x -- expect x: false
@@ -119,6 +128,7 @@ function sum a, b, c
 end sum
 
 --@ test twooperandsendingastatement
+--@ standins constant
 -- "a op b" alone before the line end, its operands numbers, texts or words
 put plus(0.1, 0.2) into x -- expect x: 0.3
 put plus(0.1, 0.2) * 100000000000000000 into x -- expect x: 30000000000000000
@@ -154,6 +164,7 @@ put 1 + 1 = 2 and 3 > 2 into x -- expect x: true
 put 10 / 2 / 5 & "!" && 4 - 1 into x -- expect x: 1! 3
 
 --@ test chainerrors
+--@ standins comerror, findfile, handispath, pathHasLongComponent, projectrelative, resolvepath, shortfindfile
 global calls
 put 0 into calls
 try
@@ -190,8 +201,10 @@ put 2 ^ 51 + 0.5 into x -- expect x: 2251799813685248.5
 put 0 - 2 ^ 63 into x -- expect x: -9223372036854775808
 
 --@ test arithmeticlefterror
+--@ standins comerror, findfile, handispath, pathHasLongComponent, projectrelative, resolvepath, shortfindfile
 -- the left operand's error comes first: a short text, then a long one
 put "a" + "a long text that is held in a handle, not inline" into x -- expect error: 12
 
 --@ test arithmeticrighterror
+--@ standins comerror, findfile, handispath, pathHasLongComponent, projectrelative, resolvepath, shortfindfile
 put 3 + "a long text that is held in a handle, not inline" into x -- expect error: 9

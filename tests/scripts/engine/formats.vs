@@ -1,7 +1,7 @@
 -- The number format in joins and comparisons; the delimiters.
 
--- The stand-ins these tests pass through until their subsystems arrive.
---@ standins comset, constant, property
+-- The stand-ins every test here passes through until their subsystems arrive.
+--@ standins comset
 
 --@ test numberformat
 put 1 / 4 into q
@@ -40,6 +40,7 @@ put "0.50" contains "50" into x -- expect x: true
 put (1 / 2) contains ".50" into x -- expect x: true
 
 --@ test itemdelimiter
+--@ standins property
 set the itemDelimiter to ";"
 put "a;b;c" into v
 put 0 into n
@@ -56,6 +57,7 @@ on checklocal
 end checklocal
 
 --@ test sharedelimiters
+--@ standins constant, property
 set the localDelimiters to false
 set the itemDelimiter to ";"
 changeit

@@ -1,10 +1,6 @@
 -- Messages travel the front script, the button, card, background, window and
 -- project, the back script and the shared project; each level passes.
 
--- The stand-ins these tests pass through until their subsystems arrive.
---@ standins combeep, comerror, constant, findfile, handispath, pathHasLongComponent, projectrelative
---@ standins resolvepath, shortfindfile
-
 --@ script front
 on travel
   global trail
@@ -104,6 +100,7 @@ put "button " after trail
 pass travel
 
 --@ test statementsskipfront
+--@ standins constant
 -- A statement of a handler starts at its own level: the front script does
 -- not see it.
 global trail
@@ -116,10 +113,12 @@ put level() into x -- expect x: project
 put shared() into x -- expect x: from the shared project
 
 --@ test passtobuiltin
+--@ standins combeep
 -- "beep" is a built-in command: with no handler it is harmless.
 beep
 
 --@ test unhandled
+--@ standins comerror, findfile, handispath, pathHasLongComponent, projectrelative, resolvepath, shortfindfile
 nosuchmessage -- expect error: 1
 
 --@ test fromcardlevel
@@ -160,6 +159,7 @@ function depth n
 end depth
 
 --@ test passwrongname
+--@ standins comerror, findfile, handispath, pathHasLongComponent, projectrelative, resolvepath, shortfindfile
 pass somethingelse -- expect error: 30
 
 --@ test exitnames
@@ -177,16 +177,19 @@ on params a, b
 end params
 
 --@ test calleewithoutend
+--@ standins comerror, findfile, handispath, pathHasLongComponent, projectrelative, resolvepath, shortfindfile
 broken
 on broken -- expect error: 17
   put 1 into x
 end notbroken
 
 --@ test functionwithoutparens
+--@ standins comerror, findfile, handispath, pathHasLongComponent, projectrelative, resolvepath, shortfindfile
 put f into x -- expect x: f
 put shared 1 into y -- expect error: 2
 
 --@ test badargumentlist
+--@ standins comerror, findfile, handispath, pathHasLongComponent, projectrelative, resolvepath, shortfindfile
 put twice(1 2) into x -- expect error: 2
 function twice n
   return n * 2

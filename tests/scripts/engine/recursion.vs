@@ -1,15 +1,14 @@
 -- Recursion is bounded by the stack guard: error 50, never a crash.
 
--- The stand-ins these tests pass through until their subsystems arrive.
---@ standins comerror, findfile, handispath, pathHasLongComponent, projectrelative, resolvepath, shortfindfile
-
 --@ test functionrecursion
+--@ standins comerror, findfile, handispath, pathHasLongComponent, projectrelative, resolvepath, shortfindfile
 put deep(1) into x
 function deep n
   return deep(n + 1) -- expect error: 50
 end deep
 
 --@ test commandrecursion
+--@ standins comerror, findfile, handispath, pathHasLongComponent, projectrelative, resolvepath, shortfindfile
 deeper 1
 on deeper n
   deeper n + 1 -- expect error: 50

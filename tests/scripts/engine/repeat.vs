@@ -1,9 +1,5 @@
 -- Every form of repeat, with exit repeat and next repeat.
 
--- The stand-ins these tests pass through until their subsystems arrive.
---@ standins comerror, constant, findfile, handispath, pathHasLongComponent, projectrelative, resolvepath
---@ standins shortfindfile
-
 --@ test counting
 put 0 into n
 repeat 3 times
@@ -20,10 +16,12 @@ end repeat
 put n into x -- expect x: 5
 
 --@ test negativecount
+--@ standins comerror, findfile, handispath, pathHasLongComponent, projectrelative, resolvepath, shortfindfile
 repeat -1 -- expect error: 24
 end repeat
 
 --@ test with
+--@ standins constant
 put empty into s
 repeat with i = 1 to 3
   put i after s
@@ -51,6 +49,7 @@ end repeat
 put passes into x -- expect x: 3
 
 --@ test whileuntil
+--@ standins constant
 put 0 into n
 repeat while n < 4
   add 1 to n
@@ -82,6 +81,7 @@ end repeat
 put n into x -- expect x: 3
 
 --@ test nextrepeat
+--@ standins constant
 put empty into s
 repeat with i = 1 to 6
   if i mod 2 = 0 then next repeat
@@ -99,6 +99,7 @@ end repeat
 put s into x -- expect x: 134
 
 --@ test nested
+--@ standins constant
 put empty into s
 repeat with i = 1 to 3
   repeat with j = 1 to 3
@@ -110,17 +111,21 @@ end repeat
 put s into x -- expect x: 1,12,123,
 
 --@ test exitwithoutloop
+--@ standins comerror, findfile, handispath, pathHasLongComponent, projectrelative, resolvepath, shortfindfile
 exit repeat -- expect error: 31
 
 --@ test nextwithoutloop
+--@ standins comerror, findfile, handispath, pathHasLongComponent, projectrelative, resolvepath, shortfindfile
 next repeat -- expect error: 35
 
 --@ test nextwithoutrepeat
+--@ standins comerror, findfile, handispath, pathHasLongComponent, projectrelative, resolvepath, shortfindfile
 repeat 2
   next -- expect error: 34
 end repeat
 
 --@ test handlerexitsloopitdoesnothave
+--@ standins comerror, findfile, handispath, pathHasLongComponent, projectrelative, resolvepath, shortfindfile
 repeat 2
   leaver
 end repeat
@@ -129,12 +134,16 @@ on leaver
 end leaver
 
 --@ test skippedloopwithoutend
+--@ standins comerror, constant, findfile, handispath, pathHasLongComponent, projectrelative, resolvepath
+--@ standins shortfindfile
 repeat while false -- expect error: 21
 
 --@ test endrepeatwithoutloop
+--@ standins comerror, findfile, handispath, pathHasLongComponent, projectrelative, resolvepath, shortfindfile
 end repeat -- expect error: 29
 
 --@ test foreachline
+--@ standins constant
 put "one" & return & return & "three" into t
 put empty into s
 put 0 into n
@@ -152,6 +161,7 @@ end repeat
 put s into x -- expect x: [abc][  ]
 
 --@ test foreachitem
+--@ standins constant
 put "a, b," into v
 put empty into s
 put 0 into n
@@ -170,6 +180,7 @@ end repeat
 put n into x -- expect x: 0
 
 --@ test foreachword
+--@ standins constant
 put "  alpha   beta" & return & "gamma " into t
 put empty into s
 repeat for each word w in t
@@ -184,6 +195,8 @@ end repeat
 put s into x -- expect x: [say]["hello there"][now]
 
 --@ test foreachcharinvariable
+--@ standins comerror, constant, findfile, handispath, pathHasLongComponent, projectrelative, resolvepath
+--@ standins shortfindfile
 put "xyz" into t
 put empty into s
 repeat for each char c in t
@@ -194,6 +207,7 @@ repeat for each char c in nothing -- expect error: 16
 end repeat
 
 --@ test foreachwithexitandnext
+--@ standins constant
 put "1,2,3,4,5" into t
 put empty into s
 repeat for each item n in t
@@ -204,5 +218,6 @@ end repeat
 put s into x -- expect x: 13
 
 --@ test foreachbadchunk
+--@ standins comerror, findfile, handispath, pathHasLongComponent, projectrelative, resolvepath, shortfindfile
 repeat for each thing c in t -- expect error: 4
 end repeat

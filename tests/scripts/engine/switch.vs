@@ -1,10 +1,7 @@
 -- Switch statements: matching, fall-through, the default, exit switch.
 
--- The stand-ins these tests pass through until their subsystems arrive.
---@ standins comerror, constant, findfile, handispath, pathHasLongComponent, projectrelative, resolvepath
---@ standins shortfindfile
-
 --@ test fallthrough
+--@ standins constant
 put empty into s
 switch 2
 case 1
@@ -28,6 +25,7 @@ end switch
 put s into x -- expect x: start
 
 --@ test textandnumbers
+--@ standins constant
 put empty into s
 switch "ABC"
 case "abc"
@@ -41,6 +39,7 @@ end switch
 put s into x -- expect x: numeric
 
 --@ test conditions
+--@ standins constant
 put 15 into n
 put empty into s
 switch
@@ -56,6 +55,7 @@ end switch
 put s into x -- expect x: medium
 
 --@ test default
+--@ standins constant
 put 50 into n
 switch
 case n < 10
@@ -67,6 +67,7 @@ end switch
 put s into x -- expect x: default
 
 --@ test noconditiontrue
+--@ standins constant
 put "none" into s
 switch
 case 1 > 2
@@ -77,6 +78,7 @@ end switch
 put s into x -- expect x: none
 
 --@ test exitfromif
+--@ standins constant
 put empty into s
 repeat with i = 1 to 3
   switch i
@@ -94,6 +96,7 @@ end repeat
 put s into x -- expect x: 1two2three3
 
 --@ test nested
+--@ standins constant
 put empty into s
 switch "a"
 case "a"
@@ -107,6 +110,7 @@ end switch
 put s into x -- expect x: innerouter
 
 --@ test exitrepeatfromswitchinloop
+--@ standins constant
 put empty into s
 repeat with i = 1 to 5
   switch i
@@ -123,6 +127,7 @@ end switch
 put s into x -- expect x: 12after
 
 --@ test exitrepeatpastaswitchnotentered
+--@ standins constant
 put empty into s
 switch "outer"
 case "outer"
@@ -137,7 +142,9 @@ end switch
 put s into x -- expect x: r+
 
 --@ test exitswitchwithoutswitch
+--@ standins comerror, findfile, handispath, pathHasLongComponent, projectrelative, resolvepath, shortfindfile
 exit switch -- expect error: 214
 
 --@ test endswitchwithoutswitch
+--@ standins comerror, findfile, handispath, pathHasLongComponent, projectrelative, resolvepath, shortfindfile
 end switch -- expect error: 29

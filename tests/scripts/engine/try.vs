@@ -1,8 +1,5 @@
 -- try, catch and throw, nested.
 
--- The stand-ins these tests pass through until their subsystems arrive.
---@ standins comerror, findfile, handispath, pathHasLongComponent, projectrelative, resolvepath, shortfindfile
-
 --@ test catcherror
 try
   put 1 & nosuchvariable into x
@@ -40,6 +37,7 @@ throw
 put "bare does nothing" into x -- expect x: bare does nothing
 
 --@ test throwuncaught
+--@ standins comerror, findfile, handispath, pathHasLongComponent, projectrelative, resolvepath, shortfindfile
 throw 99 -- expect error: 99
 
 --@ test throwexittotop
@@ -61,6 +59,7 @@ end try
 put a & "," & b into x -- expect x: 5,6
 
 --@ test nestedinnerdoesnotendouter
+--@ standins comerror, findfile, handispath, pathHasLongComponent, projectrelative, resolvepath, shortfindfile
 try
   try
     put 1 into ok
@@ -84,6 +83,7 @@ function tried
 end tried
 
 --@ test errorincatchpropagates
+--@ standins comerror, findfile, handispath, pathHasLongComponent, projectrelative, resolvepath, shortfindfile
 try
   throw 3
 catch e
@@ -99,6 +99,7 @@ end try
 put e1 & "/" & e2 into x -- expect x: 8/0
 
 --@ test tryerrornotrecorded
+--@ standins comerror, findfile, handispath, pathHasLongComponent, projectrelative, resolvepath, shortfindfile
 try
   throw 60
 catch e

@@ -2,17 +2,8 @@
 -- backgrounds and cards, field texts that outlive closing the file, and the
 -- messages new objects announce themselves with.
 
--- The stand-ins these tests pass through until their subsystems arrive.
---@ standins buildpalette, cleanlist, cleareffect, cleartooltip, comerror, comset, constant
---@ standins CreateScrollBarControl, Draw1Control, draweffect, drawnativespot, drawplaintext, dumpmoovs
---@ standins fieldbarwidth, findfile, fsfolderid, fsfreebytes, fsiteminfo, fsitempath, fssetfileinfo
---@ standins GetControl32BitValue, getheme, getreadwerec, GetRootControl, handispath, HideControl, hilitewindows
---@ standins IsMetalWindow, KillControls, layoutplaintext, ldestview, limitrect, MoveControl
---@ standins pathHasLongComponent, projectrelative, proputil, purgeold, purgepictbuffer, putdowncontrols
---@ standins putdownwerecs, readhaswerec, readisfield, readplaintext, resizespots, resolvepath, sendmous
---@ standins sendxrtnevent, SetControl32BitMaximum, SetControlViewSize, setfieldscroll, SetThemeBackground
---@ standins setwindowlatentvis, shortfindfile, SizeControl, SquashControls, uniqueid, UnsquashDefaults, xdump
---@ standins xinit
+-- The stand-ins every test here passes through until their subsystems arrive.
+--@ standins fsitempath, xdump, xinit
 
 --@ script back
 on newCard
@@ -41,6 +32,13 @@ on newButton
 end newButton
 
 --@ test makeproject
+--@ standins buildpalette, cleanlist, cleareffect, cleartooltip, comset, constant, CreateScrollBarControl
+--@ standins Draw1Control, draweffect, drawplaintext, dumpmoovs, fieldbarwidth, fsfreebytes, fsiteminfo
+--@ standins fssetfileinfo, GetControl32BitValue, getheme, GetRootControl, HideControl, hilitewindows
+--@ standins IsMetalWindow, KillControls, layoutplaintext, ldestview, limitrect, MoveControl, proputil, purgeold
+--@ standins purgepictbuffer, putdowncontrols, putdownwerecs, readhaswerec, readisfield, readplaintext
+--@ standins resizespots, sendmous, sendxrtnevent, SetControl32BitMaximum, SetControlViewSize, setfieldscroll
+--@ standins SetThemeBackground, setwindowlatentvis, SizeControl, SquashControls, uniqueid, UnsquashDefaults
 new project "Notes.vl45"
 set editBackground to true
 new field
@@ -56,6 +54,8 @@ put field 1 of card 2 of window 1 into x  -- expect x: hello
 put field 1 of card 1 of window 1 into x  -- expect x:
 
 --@ test reopen
+--@ standins findfile, fsfolderid, handispath, pathHasLongComponent, projectrelative, readhaswerec, readisfield
+--@ standins setfieldscroll, shortfindfile
 -- The file was closed after the last test: reading it opens it again.
 put field 1 of card 2 of project "Notes.vl45" into x  -- expect x: hello
 put card field 1 of card 3 of project "Notes.vl45" into x  -- expect x: on card 3
@@ -64,9 +64,17 @@ put "hello again" into field 1 of card 2 of project "Notes.vl45"
 put field 1 of card 2 of project "Notes.vl45" into x  -- expect x: hello again
 
 --@ test reopenagain
+--@ standins findfile, fsfolderid, handispath, pathHasLongComponent, projectrelative, readisfield, shortfindfile
 put field 1 of card 2 of project "Notes.vl45" into x  -- expect x: hello again
 
 --@ test chunks
+--@ standins cleareffect, comerror, CreateScrollBarControl, Draw1Control, draweffect, drawplaintext, dumpmoovs
+--@ standins fieldbarwidth, findfile, fsfreebytes, fsiteminfo, fssetfileinfo, GetControl32BitValue, getheme
+--@ standins getreadwerec, GetRootControl, handispath, HideControl, hilitewindows, IsMetalWindow, KillControls
+--@ standins layoutplaintext, ldestview, limitrect, MoveControl, pathHasLongComponent, projectrelative
+--@ standins purgepictbuffer, readhaswerec, readisfield, readplaintext, resizespots, resolvepath, sendxrtnevent
+--@ standins SetControl32BitMaximum, SetControlViewSize, setfieldscroll, SetThemeBackground, setwindowlatentvis
+--@ standins shortfindfile, SizeControl, SquashControls, uniqueid, UnsquashDefaults
 new project "Chunks.vl45"
 new field
 put "one two three" into card field 1
@@ -80,6 +88,13 @@ get word 2 of card field 1  -- expect it: 2
 put "x" into card field 2  -- expect error: 11
 
 --@ test messages
+--@ standins buildpalette, cleanlist, cleareffect, cleartooltip, constant, CreateScrollBarControl, Draw1Control
+--@ standins draweffect, drawnativespot, drawplaintext, dumpmoovs, fieldbarwidth, fsfreebytes, fsiteminfo
+--@ standins fssetfileinfo, GetControl32BitValue, getheme, GetRootControl, HideControl, hilitewindows
+--@ standins IsMetalWindow, KillControls, layoutplaintext, ldestview, limitrect, MoveControl, proputil, purgeold
+--@ standins purgepictbuffer, putdowncontrols, putdownwerecs, readplaintext, resizespots, sendmous
+--@ standins sendxrtnevent, SetControl32BitMaximum, SetControlViewSize, SetThemeBackground, setwindowlatentvis
+--@ standins SizeControl, SquashControls, uniqueid, UnsquashDefaults
 global made
 put empty into made
 new project "Messages.vl45"
@@ -99,9 +114,21 @@ new button
 put made into m  -- expect m: field,button,
 
 --@ test errors
+--@ standins cleareffect, comerror, CreateScrollBarControl, Draw1Control, draweffect, dumpmoovs, findfile
+--@ standins fsfreebytes, fsiteminfo, fssetfileinfo, GetControl32BitValue, getheme, handispath, HideControl
+--@ standins hilitewindows, IsMetalWindow, KillControls, limitrect, MoveControl, pathHasLongComponent
+--@ standins projectrelative, purgepictbuffer, resizespots, resolvepath, sendxrtnevent, SetControl32BitMaximum
+--@ standins SetControlViewSize, SetThemeBackground, setwindowlatentvis, shortfindfile, SizeControl
+--@ standins SquashControls, UnsquashDefaults
 new project "Errors.vl45"
 new card hide extension  -- expect error: 19
 
 --@ test invisible
+--@ standins cleareffect, comerror, CreateScrollBarControl, Draw1Control, draweffect, dumpmoovs, findfile
+--@ standins fsfreebytes, fsiteminfo, fssetfileinfo, GetControl32BitValue, getheme, handispath, HideControl
+--@ standins hilitewindows, IsMetalWindow, KillControls, limitrect, MoveControl, pathHasLongComponent
+--@ standins projectrelative, purgepictbuffer, resizespots, resolvepath, sendxrtnevent, SetControl32BitMaximum
+--@ standins SetControlViewSize, SetThemeBackground, setwindowlatentvis, shortfindfile, SizeControl
+--@ standins SquashControls, UnsquashDefaults
 new project "Invisible.vl45"
 new invisible card  -- expect error: 2

@@ -4,9 +4,6 @@
 -- message on; the shared project, the last level, keeps it. Each test sends
 -- "travel" to its own button, so the message starts at the front scripts.
 
--- The stand-ins these tests pass through until their subsystems arrive.
---@ standins comerror, comsend, constant, funzero, handispath, projectrelative, resolvepath
-
 --@ world objects
 
 --@ script card3
@@ -72,6 +69,7 @@ on travel
 end travel
 
 --@ test order
+--@ standins comsend, constant, handispath, projectrelative, resolvepath
 -- The script inserted last into a list meets the message first.
 insert script of card 3 into front
 insert the script of card 4 into front
@@ -83,6 +81,7 @@ send "travel" to me
 put trail into x -- expect x: card4,card3,card,background,window,project,window3,window2,shared,
 
 --@ test editorlists
+--@ standins comsend, handispath, projectrelative, resolvepath
 -- Editor front scripts stand before the front scripts; editor back scripts
 -- right after the project, before the back scripts.
 insert script of card 3 into front
@@ -94,6 +93,7 @@ send "travel" to me
 put trail into x -- expect x: card4,card3,card,background,window,project,window3,window2,shared,
 
 --@ test removing
+--@ standins comsend, constant, handispath, projectrelative, resolvepath
 insert script of card 3 into front
 insert script of card 4 into front
 insert script of card 4 into front
@@ -113,6 +113,7 @@ send "travel" to me
 put trail into x -- expect x: card,background,window,project,shared,
 
 --@ test listing
+--@ standins constant, funzero
 insert script of card 3 into front
 insert script of card 4 into front
 insert script of background 2 into back
@@ -126,6 +127,7 @@ put the backScripts into x -- expect x:
 put the frontScripts is empty into y -- expect y: false
 
 --@ test full
+--@ standins funzero
 -- A list holds six scripts; a seventh is not inserted.
 insert script of card 2 into front
 insert script of card 3 into front
@@ -138,16 +140,21 @@ put line 6 of the frontScripts starts with "card ID 301 of" into y -- expect y: 
 put line 7 of the frontScripts into y -- expect y:
 
 --@ test nointo
+--@ standins comerror, comsend, handispath, projectrelative, resolvepath
 insert script of card 3 to front -- expect error: 114
 
 --@ test nofrom
+--@ standins comerror, comsend, handispath, projectrelative, resolvepath
 remove script of card 3 into front -- expect error: 46
 
 --@ test noof
+--@ standins comerror, comsend, handispath, projectrelative, resolvepath
 insert script card 3 into front -- expect error: 5
 
 --@ test noside
+--@ standins comerror, comsend, handispath, projectrelative, resolvepath
 insert script of card 3 into middle -- expect error: 2
 
 --@ test noobject
+--@ standins comerror, comsend, handispath, projectrelative, resolvepath
 insert script of card 9 into front -- expect error: 51

@@ -3,14 +3,11 @@
 -- described in tests/support/objectworld.h: window 1 "Tools" of Main shows
 -- card 1 "Intro"; the tests run in the script of its card button 1 "OK".
 
--- The stand-ins these tests pass through until their subsystems arrive.
---@ standins comerror, comsend, constant, currentline, currentnumlines, findfile, fsfolderid, fsitempath
---@ standins getreadwerec, handispath, pathHasLongComponent, projectrelative, property, readisfield, resolvepath
---@ standins sendxrtnposted, shortfindfile, xdump, xinit
-
 --@ world objects
 
 --@ test exists
+--@ standins currentline, currentnumlines, findfile, fsfolderid, fsitempath, handispath, pathHasLongComponent
+--@ standins projectrelative, shortfindfile, xdump, xinit
 put there is a card 3 into x -- expect x: true
 put there is a card 9 into x -- expect x: false
 put there is not a card 9 into x -- expect x: true
@@ -23,6 +20,7 @@ put there is a card 3 of project "Other.vl45" into x -- expect x: false
 put there is an item 4 of menu "file" into x -- expect x: true
 
 --@ test ordinals
+--@ standins property
 put the id of the first card into x -- expect x: card ID 300
 put the id of last card into x -- expect x: card ID 303
 put the id of middle card into x -- expect x: card ID 302
@@ -35,6 +33,7 @@ put the short id of any card into x
 put x is in "300 301 302 303" into y -- expect y: true
 
 --@ test byidandname
+--@ standins property
 put the short name of card id 302 into x -- expect x: Third
 put the id of card Intro into x -- expect x: card ID 300
 put the id of card "third" into x -- expect x: card ID 302
@@ -44,6 +43,8 @@ put the short id of part 4 into x -- expect x: 8
 put the id of background "A" into x -- expect x: 200
 
 --@ test nameforms
+--@ standins currentline, currentnumlines, findfile, fsfolderid, fsitempath, handispath, pathHasLongComponent
+--@ standins projectrelative, property, resolvepath, shortfindfile, xdump, xinit
 put the name of card 1 into x -- expect x: card "Intro"
 put the name of card 2 into x -- expect x: card ID 301
 put the short name of card 1 into x -- expect x: Intro
@@ -61,6 +62,7 @@ put the short name of this project into x -- expect x: Main.vl45
 put the short name of card 2 of project "Other.vl45" into x -- expect x: Far
 
 --@ test idforms
+--@ standins constant, currentline, currentnumlines, property
 put the id of card 2 into x -- expect x: card ID 301
 put the short id of card 2 into x -- expect x: 301
 put the id of button 2 into x -- expect x: 7
@@ -76,6 +78,8 @@ put the long id of item 1 of menu 1 into x
 put x starts with "item ID 1 of menu ID 100 of project " into y -- expect y: true
 
 --@ test fieldtexts
+--@ standins findfile, fsfolderid, fsitempath, getreadwerec, handispath, pathHasLongComponent, projectrelative
+--@ standins readisfield, shortfindfile, xdump, xinit
 put field 1 into x -- expect x: one
 put field 1 of card 3 into x -- expect x: three
 put field 1 of card 2 into x -- expect x: two
@@ -84,25 +88,33 @@ put field 1 of card 1 of project "Other.vl45" into x -- expect x: far away
 put field "Notes" into x -- expect x: one
 
 --@ test nocard
+--@ standins comerror, comsend, handispath, projectrelative, property, resolvepath
 get the name of card 9 -- expect error: 51
 
 --@ test nowindow
+--@ standins comerror, comsend, handispath, projectrelative, property, resolvepath
 get the id of window 4 -- expect error: 61
 
 --@ test nobackground
+--@ standins comerror, comsend, handispath, projectrelative, property, resolvepath
 get the id of card 1 of background 3 -- expect error: 60
 
 --@ test nopart
+--@ standins comerror, comsend, handispath, projectrelative, property, resolvepath
 get the name of graphic 2 -- expect error: 11
 
 --@ test noitem
+--@ standins comerror, comsend, currentline, currentnumlines, handispath, projectrelative, property, resolvepath
 get the name of item 5 of menu 1 -- expect error: 64
 
 --@ test nomenu
+--@ standins comerror, comsend, handispath, projectrelative, property, resolvepath
 get the name of menu 3 -- expect error: 63
 
 --@ test noproject
+--@ standins findfile, fsitempath, handispath, pathHasLongComponent, projectrelative, property, shortfindfile
 get the id of card 1 of project "Missing.vl45" -- expect error: 62
 
 --@ test messagebox
+--@ standins comerror, comsend, handispath, projectrelative, property, resolvepath
 get the name of msg -- expect error: 59

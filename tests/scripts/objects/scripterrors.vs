@@ -2,7 +2,7 @@
 -- whose script failed: the object itself while its window is open, here a
 -- button, the card and a field of the shown card.
 
--- The stand-ins these tests pass through until their subsystems arrive.
+-- The stand-ins every test here passes through until their subsystems arrive.
 --@ standins comsend, handispath, projectrelative, property, resolvepath
 
 --@ world objects
