@@ -38,7 +38,7 @@ struct starfile;
 // foreign or locked file, or an open project is there, or the volume is
 // nearly full); another failure while writing it answers its status, and
 // the half-made file is removed.
-SInt16 createproject(SInt16 vref, SInt32 dirid, ConstStr255Param name, bool hideextension);
+[[nodiscard]] SInt16 createproject(SInt16 vref, SInt32 dirid, ConstStr255Param name, bool hideextension);
 // How the new-project save dialog shows the name extension: 0 as the system
 // likes, 1 shown, 2 hidden ("new project show extension").
 extern SInt16 extensionmode;
