@@ -436,15 +436,17 @@ OSErr newind(starfile* sf, Handle lib, SInt32 position, SInt32* id) {
     wr.name = emptyhandle();
     wr.script = emptyscript();
     if (OSErr err = store(sf, newrecord(wr, {wr.name, wr.script}), id)) return err;
+    // The window enters the index first: when it cannot, the index's count
+    // and IDs stay as they were.
+    const UInt32 windowid = fixed<librec>(lib).nextid;
+    if (OSErr err = addutil(sf, lib, position, book{UInt32(*id), windowid, 0, 0})) return err;
     librec l = fixed<librec>(lib);
     ++l.count;
-    const book entry{UInt32(*id), l.nextid++, 0, 0};
+    l.nextid = windowid + 1;
     setfixed(lib, l);
-    if (OSErr err = addutil(sf, lib, position, entry)) return err;
-    if (OSErr err = bumprack(sf, lib)) return err;
     if (OSErr err = changevir(sf, 1)) return err;
     ++mainglobals.newserial;
-    return noErr;
+    return bumprack(sf, lib);
 }
 
 OSErr newback(starfile* sf, Handle wind, SInt32 windrec_, SInt32 cardpos, SInt32* id) {
@@ -457,13 +459,17 @@ OSErr newback(starfile* sf, Handle wind, SInt32 windrec_, SInt32 cardpos, SInt32
     b.script = emptyscript();
     b.spots = emptyhandle();
     if (OSErr err = store(sf, newrecord(b, {b.name, b.script, b.spots}), id)) return err;
+    // The background's ID is issued now (an ID left unused when its first
+    // card cannot be made is harmless); it counts once its card is in.
     windrec wr = fixed<windrec>(wind);
-    ++wr.backcount;
     const UInt32 backid = wr.nextid++;
     setfixed(wind, wr);
-    if (OSErr err = changevir(sf, windrec_)) return err;
+    if (OSErr err = newcard(sf, wind, windrec_, cardpos, *id, SInt32(backid), emptyhandle(), Handle())) return err;
+    wr = fixed<windrec>(wind);
+    ++wr.backcount;
+    setfixed(wind, wr);
     ++mainglobals.newserial;
-    return newcard(sf, wind, windrec_, cardpos, *id, SInt32(backid), emptyhandle(), Handle());
+    return changevir(sf, windrec_);
 }
 
 OSErr newcard(starfile* sf, Handle wind, SInt32 windrec_, SInt32 cardpos, SInt32 backrec_, SInt32 backid,
@@ -532,15 +538,18 @@ OSErr newmenu(starfile* sf, ConstStr255Param name, SInt32* id) {
     if (id) *id = menuid;
     RecordRef index;
     if (OSErr err = index.take(sf, 2)) return err;
-    librec l = fixed<librec>(index.get());
-    const SInt32 position = SInt32(l.count);
+    // The menu enters the index first, as a window does (newind).
+    const librec before = fixed<librec>(index.get());
+    const UInt32 menunumber = before.nextid;
     UInt32 key = 0;
     getkey(name, &key);
-    const book entry{UInt32(menuid), l.nextid++, name[0] ? key : 0, 0};
+    const book entry{UInt32(menuid), menunumber, name[0] ? key : 0, 0};
+    if (OSErr err = addutil(sf, index.get(), SInt32(before.count), entry)) return err;
+    librec l = fixed<librec>(index.get());
     ++l.count;
+    l.nextid = menunumber + 1;
     setfixed(index.get(), l);
     if (OSErr err = index.changed()) return err;
-    if (OSErr err = addutil(sf, index.get(), position, entry)) return err;
     if (OSErr err = bumprack(sf, index.get())) return err;
     if (OSErr err = savevir(sf, 2)) return err;
     if (OSErr err = index.release()) return err;
