@@ -8,8 +8,9 @@
 //
 // The builders take records from and give them to the record cache; each
 // answers 0 or the first failure (memory short, a record that cannot be read
-// or written), which goes back to the script. A builder that fails part way
-// may leave the records it stored so far in the file, unreached.
+// or written), which goes back to the script. A builder that cannot enter
+// its new record into the directory deletes the record again and leaves the
+// directory's counts and IDs as they were.
 #pragma once
 
 #include "platform/mactypes.h"
