@@ -395,7 +395,7 @@ void updateword(const windloc* location) {
         card.backtext = NewHandle(0);
         storerec(deref(location->card), card);
     }
-    getbacktext(location->backspots, card.backtext);
+    noteerr(getbacktext(location->backspots, card.backtext));
     Handle alts = card.alts;
     getbacktextextras(location->backspots, &alts);
     if (Handle(card.alts) != alts) {

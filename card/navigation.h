@@ -21,7 +21,7 @@ struct form;
 // for the destination the shared project; invisible leaves the window
 // hidden. 0, an error of resolving or of a handler, 37 when memory is
 // short, or statmoved.
-SInt16 openwindow(form* destination, SInt16 share, SInt16 invisible);
+[[nodiscard]] SInt16 openwindow(form* destination, SInt16 share, SInt16 invisible);
 // Shows or hides the current window.
 void setinvis(SInt16 invisible);
 
@@ -30,9 +30,9 @@ void setinvis(SInt16 invisible);
 // project's last window), then the current card, background, window or
 // project changes in place and the open sequence runs. Going to another
 // window replaces the current one. Results as openwindow.
-SInt16 gotowindow(form* destination);
+[[nodiscard]] SInt16 gotowindow(form* destination);
 // The second half of gotowindow, once what was open is put away.
-SInt16 gotosecond(starfile* project, SInt32 cardpos, SInt32 windnum);
+[[nodiscard]] SInt16 gotosecond(starfile* project, SInt32 cardpos, SInt32 windnum);
 // Writes the card's directory entry (search hint and record sizes) and its
 // background field texts back when its card or background record changed.
 // Callback slot 458.

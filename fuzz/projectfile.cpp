@@ -43,7 +43,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::fwrite(data, 1, size, f);
     std::fclose(f);
 
-    verifystr(verifystar(p.vref, p.dirid, p.name));
+    (void)verifystr(verifystar(p.vref, p.dirid, p.name));  // any answer will do; it must not crash
     starfile sf;
     if (openstar(p.vref, p.dirid, p.name, &sf) != noErr) return 0;
     bool sound = starcheck(&sf) == noErr;
@@ -52,8 +52,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     for (UInt32 id = 0; id < ids; ++id) {
         UInt8 name[260];
         UInt32 length;
-        namestar(&sf, SInt32(id), name, &length);
-        sizestar(&sf, SInt32(id), &length);
+        (void)namestar(&sf, SInt32(id), name, &length);
+        (void)sizestar(&sf, SInt32(id), &length);
         if (getstar(&sf, SInt32(id), h) == noErr && unpack(h) == noErr) {
             getsize(h);
             dump(h);
@@ -61,7 +61,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         }
     }
     UInt32 bytes;
-    totalstar(&sf, 300, &bytes);
+    (void)totalstar(&sf, 300, &bytes);
     if (sound && !sf.readonly) {
         // Writing keeps a sound file sound, through a commit and a compaction.
         SetHandleSize(h, 70);
@@ -77,6 +77,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         if (compactstar(&sf) == noErr) check(&sf);
     }
     DisposeHandle(h);
-    closestar(&sf);
+    (void)closestar(&sf);
     return 0;
 }

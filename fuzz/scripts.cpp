@@ -282,7 +282,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                      world->host.cancelled() ? " (cancelled)" : "", HandleCount());
     checkatrest();
     scriptrun::closeopened();
-    while (mainglobals.projlist) closevir(mainglobals.projlist);
+    while (mainglobals.projlist) (void)closevir(mainglobals.projlist);
     notepointers();
     return 0;
 }

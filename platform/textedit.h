@@ -7,7 +7,8 @@
 #include "platform/quickdraw.h"  // Style
 #include "platform/refs.h"
 
-// A simple text-editing record (TEHandle) is declared in platform/refs.h.
+// A simple text-editing record (TEHandle) and an inline-input document
+// (TSMDocumentID) are declared in platform/refs.h.
 
 // The style of a text: font family, face bits, size and colour.
 struct TextStyle {

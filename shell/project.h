@@ -32,7 +32,7 @@ SInt32 availmem();
 // Opens the project file name in the folder and shows window 1 at card 1;
 // flag makes it the shared project. 0 also when a handler of the open
 // sequence went elsewhere while a window is open.
-SInt16 lowopen(ConstStr255Param name, SInt16 volume, SInt32 folder, SInt16 flag);
+[[nodiscard]] SInt16 lowopen(ConstStr255Param name, SInt16 volume, SInt32 folder, SInt16 flag);
 
 // Closes the current window: "quitVelmora" first for the last window (a
 // result of statexittop keeps it open), the close sequence, the release of

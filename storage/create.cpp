@@ -169,6 +169,13 @@ OSErr store(starfile* sf, Handle record, SInt32* id) {
     return addvir(sf, id, record);
 }
 
+// A record stored by a builder that then failed leaves the file again; the
+// builder's error is the one answered.
+OSErr unstore(starfile* sf, SInt32 id, OSErr err) {
+    (void)deletevir(sf, id);
+    return err;
+}
+
 // Sends a message to the current card unless messages are locked; 0 for a
 // message after which the current window was changed by a handler, or when
 // stamp differs already.
@@ -428,15 +435,17 @@ OSErr newind(starfile* sf, Handle lib, SInt32 position, SInt32* id) {
     wr.name = emptyhandle();
     wr.script = emptyscript();
     if (OSErr err = store(sf, newrecord(wr, {wr.name, wr.script}), id)) return err;
+    // The window enters the index first: when it cannot, the index's count
+    // and IDs stay as they were.
+    const UInt32 windowid = fixed<librec>(lib).nextid;
+    if (OSErr err = addutil(sf, lib, position, book{UInt32(*id), windowid, 0, 0})) return unstore(sf, *id, err);
     librec l = fixed<librec>(lib);
     ++l.count;
-    const book entry{UInt32(*id), l.nextid++, 0, 0};
+    l.nextid = windowid + 1;
     setfixed(lib, l);
-    if (OSErr err = addutil(sf, lib, position, entry)) return err;
-    if (OSErr err = bumprack(sf, lib)) return err;
     if (OSErr err = changevir(sf, 1)) return err;
     ++mainglobals.newserial;
-    return noErr;
+    return bumprack(sf, lib);
 }
 
 OSErr newback(starfile* sf, Handle wind, SInt32 windrec_, SInt32 cardpos, SInt32* id) {
@@ -449,13 +458,22 @@ OSErr newback(starfile* sf, Handle wind, SInt32 windrec_, SInt32 cardpos, SInt32
     b.script = emptyscript();
     b.spots = emptyhandle();
     if (OSErr err = store(sf, newrecord(b, {b.name, b.script, b.spots}), id)) return err;
+    // The background's ID is issued now (an ID left unused when its first
+    // card cannot be made is harmless); it counts once its card is in.
     windrec wr = fixed<windrec>(wind);
-    ++wr.backcount;
     const UInt32 backid = wr.nextid++;
+    const UInt32 cards = wr.cardcount;
     setfixed(wind, wr);
-    if (OSErr err = changevir(sf, windrec_)) return err;
+    if (OSErr err = newcard(sf, wind, windrec_, cardpos, *id, SInt32(backid), emptyhandle(), Handle())) {
+        // A card that entered the directory keeps its background.
+        if (fixed<windrec>(wind).cardcount != cards) return err;
+        return unstore(sf, *id, err);
+    }
+    wr = fixed<windrec>(wind);
+    ++wr.backcount;
+    setfixed(wind, wr);
     ++mainglobals.newserial;
-    return newcard(sf, wind, windrec_, cardpos, *id, SInt32(backid), emptyhandle(), Handle());
+    return changevir(sf, windrec_);
 }
 
 OSErr newcard(starfile* sf, Handle wind, SInt32 windrec_, SInt32 cardpos, SInt32 backrec_, SInt32 backid,
@@ -499,7 +517,7 @@ OSErr newcard(starfile* sf, Handle wind, SInt32 windrec_, SInt32 cardpos, SInt32
     entry.backid = UInt32(backid);
     entry.cardkey = 0;
     entry.backkey = backkey;
-    if (OSErr err = sumutil(sf, wind, windrec_, cardpos, entry)) return err;
+    if (OSErr err = sumutil(sf, wind, windrec_, cardpos, entry)) return unstore(sf, cardrecid, err);
     windrec wr = fixed<windrec>(wind);
     ++wr.cardcount;
     wr.nextid = cardid + 1;
@@ -523,16 +541,19 @@ OSErr newmenu(starfile* sf, ConstStr255Param name, SInt32* id) {
     if (OSErr err = store(sf, newrecord(m, {m.name, m.script, m.items}), &menuid)) return err;
     if (id) *id = menuid;
     RecordRef index;
-    if (OSErr err = index.take(sf, 2)) return err;
-    librec l = fixed<librec>(index.get());
-    const SInt32 position = SInt32(l.count);
+    if (OSErr err = index.take(sf, 2)) return unstore(sf, menuid, err);
+    // The menu enters the index first, as a window does (newind).
+    const librec before = fixed<librec>(index.get());
+    const UInt32 menunumber = before.nextid;
     UInt32 key = 0;
     getkey(name, &key);
-    const book entry{UInt32(menuid), l.nextid++, name[0] ? key : 0, 0};
+    const book entry{UInt32(menuid), menunumber, name[0] ? key : 0, 0};
+    if (OSErr err = addutil(sf, index.get(), SInt32(before.count), entry)) return unstore(sf, menuid, err);
+    librec l = fixed<librec>(index.get());
     ++l.count;
+    l.nextid = menunumber + 1;
     setfixed(index.get(), l);
     if (OSErr err = index.changed()) return err;
-    if (OSErr err = addutil(sf, index.get(), position, entry)) return err;
     if (OSErr err = bumprack(sf, index.get())) return err;
     if (OSErr err = savevir(sf, 2)) return err;
     if (OSErr err = index.release()) return err;

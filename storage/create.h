@@ -8,8 +8,9 @@
 //
 // The builders take records from and give them to the record cache; each
 // answers 0 or the first failure (memory short, a record that cannot be read
-// or written), which goes back to the script. A builder that fails part way
-// may leave the records it stored so far in the file, unreached.
+// or written), which goes back to the script. A builder that cannot enter
+// its new record into the directory deletes the record again and leaves the
+// directory's counts and IDs as they were.
 #pragma once
 
 #include "platform/mactypes.h"
@@ -38,7 +39,7 @@ struct starfile;
 // foreign or locked file, or an open project is there, or the volume is
 // nearly full); another failure while writing it answers its status, and
 // the half-made file is removed.
-SInt16 createproject(SInt16 vref, SInt32 dirid, ConstStr255Param name, bool hideextension);
+[[nodiscard]] SInt16 createproject(SInt16 vref, SInt32 dirid, ConstStr255Param name, bool hideextension);
 // How the new-project save dialog shows the name extension: 0 as the system
 // likes, 1 shown, 2 hidden ("new project show extension").
 extern SInt16 extensionmode;

@@ -656,7 +656,7 @@ SInt16 lowcard(hier* h, atom* tokens, const UInt8* text, Handle vars, SInt32* co
                 c.backtext = NewHandle(0);
                 storerec(deref(open.card), c);
             }
-            getbacktext(open.backspots, c.backtext);
+            if (OSErr err = getbacktext(open.backspots, c.backtext)) return err;
             Handle alts = c.alts;
             getbacktextextras(open.backspots, &alts);
             c.alts = alts;

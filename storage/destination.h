@@ -53,7 +53,7 @@ SInt16 buildform(hier* h, atom* tokens, const UInt8* text, Handle vars, SInt32* 
                  UInt16 atstart);
 // Resolves a destination to a project, a card position (thisvalue for this
 // card) and a window number. A project opened here stays open on success.
-SInt16 formtonums(form* destination, starfile** project, SInt32* cardpos, SInt32* windnum, UInt16 asshared);
+[[nodiscard]] SInt16 formtonums(form* destination, starfile** project, SInt32* cardpos, SInt32* windnum, UInt16 asshared);
 // Parses and resolves a destination into the reference's location (ref may
 // be null: parse and validate only).
 SInt16 lowcard(hier* h, atom* tokens, const UInt8* text, Handle vars, SInt32* count, objread* ref, UInt16 atstart);

@@ -83,9 +83,9 @@ void packtext(Handle contents, std::span<const UInt8> text, std::span<const Scrp
 Handle newfieldtext();
 
 // Background field texts of one card.
-OSErr getbacktext(Handle backspots, Handle backtext);
+[[nodiscard]] OSErr getbacktext(Handle backspots, Handle backtext);
 void putbacktext(Handle backspots, Handle backtext);
-OSErr cleanbacktext(Handle backtext, Handle cleaned);
+[[nodiscard]] OSErr cleanbacktext(Handle backtext, Handle cleaned);
 // Stores the extras (types 200, 201) in the card's list, creating it when
 // needed: 1 when memory ran out.
 int getbacktextextras(Handle backspots, Handle* cardalts);
@@ -102,4 +102,4 @@ void WEInstallObjectHandlers(WEReference we);
 
 // The plain text of a field part's stored text (a copy); null when it has
 // none. The text of a field as scripts read it.
-OSErr fieldtextcopy(const spot* part, Handle* text);
+[[nodiscard]] OSErr fieldtextcopy(const spot* part, Handle* text);

@@ -321,9 +321,11 @@ int nodiskspace(starfile* sf, UInt32 bytes) {
     return 1;
 }
 
+RecordRef::~RecordRef() { noteerr(release()); }
+
 RecordRef& RecordRef::operator=(RecordRef&& other) noexcept {
     if (this != &other) {
-        release();
+        noteerr(release());
         sf_ = std::exchange(other.sf_, nullptr);
         id_ = other.id_;
         record_ = std::exchange(other.record_, Handle{});
@@ -332,7 +334,7 @@ RecordRef& RecordRef::operator=(RecordRef&& other) noexcept {
 }
 
 OSErr RecordRef::take(starfile* sf, SInt32 id) {
-    release();
+    noteerr(release());
     Handle record;
     if (OSErr err = getvir(sf, id, &record)) return err;
     sf_ = sf;

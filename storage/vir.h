@@ -43,11 +43,13 @@ int islocked(starfile* sf);
 // 1 when the volume has no room for bytes more; the user is told once per shortage.
 int nodiskspace(starfile* sf, UInt32 bytes);
 
-// A taken record, given back when the reference goes.
+// A taken record, given back when the reference goes (a failure to write it
+// back then is noted, shell/project.h noteerr; release gives it back with
+// its status).
 class RecordRef {
 public:
     RecordRef() = default;
-    ~RecordRef() { release(); }
+    ~RecordRef();
     RecordRef(const RecordRef&) = delete;
     RecordRef& operator=(const RecordRef&) = delete;
     RecordRef(RecordRef&& other) noexcept { *this = std::move(other); }
@@ -58,7 +60,7 @@ public:
     explicit operator bool() const { return bool(record_); }
     [[nodiscard]] OSErr changed() { return changevir(sf_, id_); }
     // Gives the record back now; the error of putvir.
-    OSErr release();
+    [[nodiscard]] OSErr release();
 
 private:
     starfile* sf_ = nullptr;

@@ -2,6 +2,7 @@
 #
 #   cmake -DSOURCE=<top> -P tools/folderedges.cmake            check
 #   cmake -DSOURCE=<top> -DUPDATE=ON -P tools/folderedges.cmake rewrite the list
+#   -DLIST=<file> names another list (the check's own test uses a small tree)
 #
 # An edge "a -> b" means a file under a/ includes a header under b/. The
 # allowed edges are listed in tools/folderedges.txt; the list may only
@@ -15,6 +16,9 @@ if(NOT SOURCE)
   get_filename_component(SOURCE "${CMAKE_CURRENT_LIST_DIR}/.." ABSOLUTE)
 endif()
 set(listfile "${SOURCE}/tools/folderedges.txt")
+if(LIST)
+  set(listfile "${LIST}")
+endif()
 set(clients tests bench fuzz)
 
 # The top-level folders: every folder of the tree that holds sources.
@@ -79,11 +83,11 @@ foreach(edge IN LISTS edges)
 endforeach()
 foreach(edge IN LISTS listed)
   if(NOT edge IN_LIST edges)
-    string(APPEND failures "the edge ${edge} is gone: remove it from tools/folderedges.txt\n")
+    string(APPEND failures "the edge ${edge} is gone: remove it from ${listfile}\n")
   endif()
 endforeach()
 if(failures)
-  message(FATAL_ERROR "folderedges: the include edges between folders differ from tools/folderedges.txt\n${failures}"
+  message(FATAL_ERROR "folderedges: the include edges between folders differ from ${listfile}\n${failures}"
     "A new edge is a new dependency between subsystems: include through a folder already depended on, "
     "or move the code. The list only shrinks.")
 endif()

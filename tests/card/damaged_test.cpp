@@ -146,7 +146,11 @@ TEST_F(DamagedRecords, GoingToADamagedCardLeavesTheWindowOnItsCard) {
 TEST_F(DamagedRecords, OpeningAnotherProjectAtADamagedCardKeepsTheWindow) {
     write();
     damage(recordofcard(1), [](bytes& b) { b.at(partcountat(b)) = 0xFF; });
-    // Tour's first card is damaged: Other opens, then going to Tour fails.
+    // Tour's first card is damaged: opening it fails and leaves no file open.
+    EXPECT_EQ(open(tourpath()), errrecord);
+    EXPECT_EQ(mainglobals.windcount, 0);
+    EXPECT_TRUE(mainglobals.projlist == nullptr);
+    // Other opens, then going to Tour fails.
     SInt16 vref;
     SInt32 dirid;
     Str255 name;
@@ -180,6 +184,34 @@ TEST_F(DamagedRecords, CreatingWhereARecordCannotBeReadGivesTheError) {
     EXPECT_EQ(mainglobals.curwind.cardpos, 1);
     EXPECT_EQ(run("new button"), 0);
     EXPECT_EQ(SInt32(windowrecord(mainglobals.curwind).cardcount), cards);
+}
+
+TEST_F(DamagedRecords, ANewWindowWhereTheIndexCannotBeReadGivesTheError) {
+    ASSERT_EQ(opentour(), 0);
+    takelog();
+    // The window index's rack leaves the cache and is damaged in the file.
+    SInt32 rack = 0;
+    {
+        starfile* sf = pb::openproject(tourpath());
+        ASSERT_TRUE(sf);
+        RecordRef lib;
+        ASSERT_EQ(lib.take(sf, 1), noErr);
+        // The index lists its racks from byte 16: {u16 count, u32 record} each.
+        rack = SInt32(loadrec<UInt32>(derefread(lib.get()) + 16 + 2));
+        ASSERT_EQ(lib.release(), noErr);
+        ASSERT_EQ(closevir(sf), noErr);
+    }
+    purgeproject(mainglobals.curwind.proj);
+    damage(rack, [](bytes& b) { b.at(data + 1) = 0x09; });
+    const UInt32 windows = loadrec<librec>(derefread(mainglobals.curwind.lib)).count;
+    EXPECT_NE(run("new window"), 0);
+    EXPECT_EQ(loadrec<librec>(derefread(mainglobals.curwind.lib)).count, windows);
+    EXPECT_EQ(mainglobals.windcount, 1);
+    EXPECT_EQ(where(), "Tour 1");
+    EXPECT_EQ(takelog(), "");
+    // The card it stayed on still takes new objects.
+    EXPECT_EQ(run("new button"), 0);
+    EXPECT_EQ(entrycount<spot>(mainglobals.curwind.cardspots), 1);
 }
 
 } // namespace

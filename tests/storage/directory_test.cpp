@@ -51,7 +51,7 @@ struct window {
         EXPECT_EQ(wind.take(sf, windid), noErr);
     }
     ~window() {
-        wind.release();
+        EXPECT_EQ(wind.release(), noErr);
         EXPECT_EQ(closevir(sf), noErr);
     }
     std::vector<int> pages() {
@@ -132,7 +132,7 @@ TEST(Directory, AnIndexWithoutRacksHasNoBooks) {
     ASSERT_EQ(putbook(sf, lib.get(), 2, b), 0);
     ASSERT_EQ(getbook(sf, lib.get(), 2, &b), 0);
     EXPECT_EQ(b.namekey, 0xABCDu);
-    lib.release();
+    EXPECT_EQ(lib.release(), noErr);
     EXPECT_EQ(closevir(sf), noErr);
 }
 
@@ -191,7 +191,7 @@ TEST(Directory, RacksSplitAtFourHundredBooks) {
     book b;
     ASSERT_EQ(getbook(sf, lib.get(), 401, &b), 0);
     EXPECT_EQ(b.id, 500u);
-    lib.release();
+    EXPECT_EQ(lib.release(), noErr);
     EXPECT_EQ(closevir(sf), noErr);
 }
 

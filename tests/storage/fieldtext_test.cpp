@@ -333,7 +333,7 @@ TEST_F(FieldText, CleanBacktextKeepsStylesWithoutText) {
     WEDispose(we);
     storeentry(parts.get(), 0, s);
     HandleGuard text(NewHandle(0)), clean(NewHandle(0));
-    getbacktext(parts.get(), text.get());
+    ASSERT_EQ(getbacktext(parts.get(), text.get()), noErr);
     ASSERT_EQ(cleanbacktext(text.get(), clean.get()), noErr);
     ASSERT_EQ(GetHandleSize(clean.get()), 2 * (8 + 16));
     putbacktext(parts.get(), clean.get());

@@ -239,13 +239,13 @@ TEST(RecordCache, UnusedRecordsAreDroppedLeastRecentlyUsedFirst) {
     }
     RecordRef again;
     ASSERT_EQ(again.take(p.sf, ids[0]), noErr);  // the first is now the most recent
-    again.release();
+    EXPECT_EQ(again.release(), noErr);
     RecordRef last;
     ASSERT_EQ(last.take(p.sf, ids[40]), noErr);
     EXPECT_EQ(p.sf->vir.size(), 40u);
     EXPECT_FALSE(p.entry(ids[1]));
     EXPECT_TRUE(p.entry(ids[0]));
-    last.release();
+    EXPECT_EQ(last.release(), noErr);
 
     // All in use: nothing can go, and the table grows past the limit.
     std::vector<RecordRef> taken(41);
@@ -294,8 +294,8 @@ TEST(RecordCache, ClosingFreesEverythingAndUnlinksTheProject) {
         RecordRef card, wind;
         ASSERT_EQ(card.take(p.sf, p.card), noErr);
         ASSERT_EQ(wind.take(p.sf, p.wind), noErr);
-        card.release();
-        wind.release();
+        EXPECT_EQ(card.release(), noErr);
+        EXPECT_EQ(wind.release(), noErr);
         starfile* sf = std::exchange(p.sf, nullptr);
         ASSERT_EQ(closevir(sf), noErr);
         EXPECT_EQ(static_cast<starfile*>(mainglobals.projlist), nullptr);

@@ -1,0 +1,2 @@
+#pragma once
+#include "app/main.h"  // same folder: no edge
