@@ -9,6 +9,7 @@
 #include "clipboard/clipboardservices.h"
 #include "externals/externalservices.h"
 #include "externals/externalsstandin.h"
+#include "foundation/errors.h"
 #include "foundation/menubar.h"
 #include "foundation/flush.h"
 #include "foundation/geometry.h"
@@ -31,8 +32,6 @@
 #include "storage/vir.h"
 
 namespace {
-
-constexpr SInt16 errnomemory = 37;
 
 bool ispalettestyle(SInt16 style) { return style == windstylepalette || style == windstylecustompalette; }
 

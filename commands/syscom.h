@@ -9,6 +9,7 @@
 // a script error number, or a negative interpreter status.
 #pragma once
 
+#include "foundation/errors.h"
 #include "platform/mactypes.h"
 
 struct atom;
@@ -16,10 +17,8 @@ struct hier;
 
 using comproc = SInt16 (*)(hier* path, atom* atoms, const UInt8* text, Handle vars);
 
-// Restricted mode refuses a command, a function or a property with these.
-constexpr SInt16 errrestrictedcommand = 175;
-constexpr SInt16 errrestrictedfunction = 176;
-constexpr SInt16 errrestrictedproperty = 177;
+// Restricted mode refuses a command, a function or a property with
+// errrestrictedcommand, errrestrictedfunction or errrestrictedproperty.
 
 // Runs the built-in command of the statement. 175 for "edit", and for the
 // commands refused while the current window is restricted; 1 for a word

@@ -2,6 +2,7 @@
 
 #include "externals/externalservices.h"
 #include "externals/externalsstandin.h"
+#include "foundation/errors.h"
 #include "platform/memory.h"
 #include "platform/process.h"
 #include "platform/windows.h"
@@ -19,8 +20,6 @@
 
 namespace {
 
-constexpr SInt16 errnomemory = 37;
-constexpr SInt16 errnobackground = 60;
 constexpr UInt8 applemenutitle = 0x14;
 
 bool isapplemenu(MenuRef menu) {
