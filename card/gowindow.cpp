@@ -10,6 +10,7 @@
 #include "card/scrollbars.h"
 #include "card/sequence.h"
 #include "externals/externalservices.h"
+#include "foundation/errors.h"
 #include "foundation/menubar.h"
 #include "foundation/flush.h"
 #include "foundation/geometry.h"
@@ -73,8 +74,6 @@ void layoutparts() {
     lowfixbar();
     resizespots(&mainglobals.curwind, 0, 0, 0);
 }
-
-constexpr SInt16 errnomemory = 37;
 
 bool fieldopenhere() {
     return mainglobals.fieldidx >= 0 && mainglobals.fieldwind == mainglobals.curwind.window;

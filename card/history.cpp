@@ -3,6 +3,7 @@
 #include "card/cardwindow.h"
 #include "card/navigation.h"
 #include "files/forms.h"
+#include "foundation/errors.h"
 #include "foundation/fred.h"
 #include "foundation/namekey.h"
 #include "foundation/objtext.h"
@@ -19,9 +20,6 @@
 #include <cstring>
 
 namespace {
-
-constexpr SInt16 errunexpected = 2;
-constexpr SInt16 errtoomuch = 19;
 
 bool atend(int token) { return token == tkendofline || token == tkendoftext; }
 
@@ -191,7 +189,7 @@ SInt16 compush(hier* h, atom* tokens, const UInt8* text, Handle vars) {
         if (SInt16 err = scanobj(h, tokens + 1, text, vars, &count, &ref)) return err;
         if (ref.kind < objcard || ref.kind > objapp) {
             writeobj(&ref);
-            return errunexpected;
+            return errsyntax;
         }
         description = NewHandle(0);
         if (description) buildcardid(&ref, namelong, description);
@@ -199,7 +197,7 @@ SInt16 compush(hier* h, atom* tokens, const UInt8* text, Handle vars) {
         if (!description) return 37;
         if (!atend(tokens[1 + count].token)) {
             DisposeHandle(description);
-            return errtoomuch;
+            return errextrawords;
         }
     }
     limitlist(mainglobals.pushed);
@@ -209,14 +207,14 @@ SInt16 compush(hier* h, atom* tokens, const UInt8* text, Handle vars) {
 }
 
 SInt16 compop(hier* h, atom* tokens, const UInt8* text, Handle vars) {
-    if (tokens[1].token != tkcard) return errunexpected;
+    if (tokens[1].token != tkcard) return errsyntax;
     Handle entry;
     handcut(mainglobals.pushed, &entry);
     const int preposition = tokens[2].token;
     if (!atend(preposition)) {
         if (preposition != putinto && preposition != putbefore && preposition != putafter) {
             dispose(entry);
-            return errunexpected;
+            return errsyntax;
         }
         objread ref{};
         SInt32 count = 0;
@@ -228,7 +226,7 @@ SInt16 compop(hier* h, atom* tokens, const UInt8* text, Handle vars) {
             if (ref.contkind == 0) writeobj(&ref);
             disposfred(&ref.contvalue);
             dispose(entry);
-            return errtoomuch;
+            return errextrawords;
         }
         fred value{};
         SInt16 err = handtonewfred(entry ? entry : Handle(), &value);

@@ -10,6 +10,7 @@
 #include "card/sequence.h"
 #include "clipboard/clipboardservices.h"
 #include "externals/externalservices.h"
+#include "foundation/errors.h"
 #include "foundation/menubar.h"
 #include "foundation/flush.h"
 #include "foundation/geometry.h"
@@ -34,8 +35,6 @@
 #include <vector>
 
 namespace {
-
-constexpr SInt16 errnomemory = 37;
 
 bool ispalettestyle(SInt16 style) { return style == windstylepalette || style == windstylecustompalette; }
 

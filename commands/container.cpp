@@ -26,11 +26,6 @@
 
 namespace {
 
-constexpr SInt16 errunexpected = 2;
-constexpr SInt16 errnoto = 7;
-constexpr SInt16 errtoomuch = 19;
-constexpr SInt16 errnoby = 47;
-
 constexpr int filenotfound = 56;
 constexpr int foldernotfound = 114;
 
@@ -144,7 +139,7 @@ SInt16 comget(hier* path, atom* atoms, const UInt8* text, Handle vars) {
         return err;
     if (!atend(a[used].token)) {
         disposfred(&value);
-        return errtoomuch;
+        return errextrawords;
     }
     varentry it;
     getitvars(vars, &it);
@@ -160,7 +155,7 @@ SInt16 comput(hier* path, atom* atoms, const UInt8* text, Handle vars) {
     if (atend(prep)) return putmessagebox(&value);
     if (!isprep(prep)) {
         disposfred(&value);
-        return errunexpected;
+        return errsyntax;
     }
     ++at;
     if (fred* variable = wholevariable(atoms + at, text, vars))
@@ -173,7 +168,7 @@ SInt16 comput(hier* path, atom* atoms, const UInt8* text, Handle vars) {
     if (!atend(atoms[at + used].token)) {
         release(&r);
         disposfred(&value);
-        return errtoomuch;
+        return errextrawords;
     }
     return pututil(&r, &value, static_cast<UInt16>(prep));
 }
@@ -252,7 +247,7 @@ SInt16 comarith(hier* path, atom* atoms, const UInt8* text, Handle vars) {
             }
         }
     }
-    SInt16 err = atend(atoms[at].token) ? 0 : errtoomuch;
+    SInt16 err = atend(atoms[at].token) ? 0 : errextrawords;
     double x = 0, y = 0;
     if (!err) err = fredtodouble(&operand, &x);
     disposfred(&operand);
@@ -277,7 +272,7 @@ SInt16 comdelete(hier* path, atom* atoms, const UInt8* text, Handle vars) {
         if (SInt16 err = destination(path, a, text, vars, &used, &r, 1, 0)) return err;
         if (!atend(a[used].token)) {
             release(&r);
-            return errtoomuch;
+            return errextrawords;
         }
         r.addlines = r.additems = 0;
         if (r.delcount < 0)

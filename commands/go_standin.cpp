@@ -6,6 +6,7 @@
 #include "commands/syscom.h"
 #include "files/forms.h"
 #include "foundation/convert.h"
+#include "foundation/errors.h"
 #include "foundation/fred.h"
 #include "foundation/texthand.h"
 #include "platform/memory.h"
@@ -19,8 +20,6 @@
 
 namespace {
 
-constexpr SInt16 errtoomuch = 19;
-constexpr SInt16 errnotvalue = 16;
 // The words after "open" that open something other than a window.
 bool othermedia(int word) {
     for (int w : {tkfilm, tkmovie, tksound, tkfile, tkprint, tkprinting, tkresources,
@@ -63,7 +62,7 @@ SInt16 scangoto(hier* h, atom* tokens, const UInt8* text, Handle vars, form* des
         if (word == tkforth) return forthcard(h, vars, destination);
     }
     if (word == tkstring) {
-        if (!atend(tokens[1].token)) return errtoomuch;
+        if (!atend(tokens[1].token)) return errextrawords;
         fred value{};
         SInt32 used = 0;
         if (SInt16 err = factor(h, tokens, text, vars, &used, &value)) return err;
@@ -79,7 +78,7 @@ SInt16 scangoto(hier* h, atom* tokens, const UInt8* text, Handle vars, form* des
         if (!err) {
             if (!atend(tokens[used].token)) {
                 disposfred(&value);
-                return errtoomuch;
+                return errextrawords;
             }
             Handle words;
             err = fredtonewh(&value, &words);
@@ -91,15 +90,15 @@ SInt16 scangoto(hier* h, atom* tokens, const UInt8* text, Handle vars, form* des
                 return err;
             }
             err = buildform(h, derefas<atom>(atoms), deref(words), vars, &count, destination, 1);
-            if (!err && !atend(derefas<atom>(atoms)[count].token)) err = errtoomuch;
+            if (!err && !atend(derefas<atom>(atoms)[count].token)) err = errextrawords;
             DisposeHandle(atoms);
             DisposeHandle(words);
             return err;
         }
-        if (err != errnotvalue) return err;
+        if (err != errnovariable) return err;
     }
     if (SInt16 err = buildform(h, tokens, text, vars, &count, destination, 1)) return err;
-    return atend(tokens[count].token) ? 0 : errtoomuch;
+    return atend(tokens[count].token) ? 0 : errextrawords;
 }
 
 SInt16 comgo(hier* path, atom* atoms, const UInt8* text, Handle vars) {

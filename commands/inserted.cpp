@@ -2,17 +2,13 @@
 // front and back scripts. Their other forms (menus, picture filters, movies)
 // belong to commands that do not exist yet and do nothing.
 #include "commands/syscom.h"
+#include "foundation/errors.h"
 #include "script/hier.h"
 #include "script/tokens.h"
 #include "script/usings.h"
 #include "storage/objread.h"
 
 namespace {
-
-constexpr SInt16 errsyntax = 2;
-constexpr SInt16 errnoof = 5;
-constexpr SInt16 errnofrom = 46;
-constexpr SInt16 errnointo = 114;
 
 // "[editor] front|back": the list number, or -1.
 SInt16 listat(const atom* t, SInt32* used) {

@@ -34,7 +34,7 @@ constexpr command words[] = {
 
 constexpr bool hasrow(const command& c) { return c.proc || c.flags; }
 
-// One slot per command word from 2001 to 2223, then one for each word outside
+// One slot per number of the command class, then one for each word outside
 // that range with a row; slots without a row are empty.
 constexpr int firstword = tkfirstcommand;
 constexpr int wordcount = tklastcommand - tkfirstcommand + 1;

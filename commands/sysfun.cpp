@@ -30,7 +30,7 @@ constexpr function words[] = {
 #undef WORD
 };
 
-// One slot per function word from 3001 to 3203, then one for each word
+// One slot per number of the function class, then one for each word
 // outside that range that names a function.
 constexpr int firstword = tkfirstfunction;
 constexpr int wordcount = tklastfunction - tkfirstfunction + 1;

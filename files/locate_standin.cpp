@@ -2,6 +2,7 @@
 #include "files/locate_standin.h"
 
 #include "files/filestandin.h"
+#include "foundation/errors.h"
 #include "foundation/misc.h"
 #include "platform/memory.h"
 #include "platform/standins.h"
@@ -17,8 +18,6 @@
 namespace {
 
 namespace fs = std::filesystem;
-
-constexpr OSErr errfilesystem = 227;
 
 // A colon path becomes a POSIX path: its first component is the volume,
 // which on this system is the root.

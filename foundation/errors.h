@@ -1,18 +1,36 @@
-// Error numbers that the value, text and variable routines report. Scripts
-// see them as script error numbers (the index of their text).
+// Error and result numbers by name, from the table of errors
+// (foundation/errors.def): errnomemory is 37, the script error "Out of
+// memory."; resultnofolder is the item of its text in the result texts.
 #pragma once
 
 #include <cstdint>
 
-constexpr std::int16_t errnullhandle = 1; // a null handle was given
-// A text handle that is not a number, where a double is needed.
-constexpr std::int16_t errnothandnumber = 9;
-constexpr std::int16_t errnotnumber = 12;
-constexpr std::int16_t errnotinteger = 13;
-constexpr std::int16_t errnotboolean = 15;
-constexpr std::int16_t errnovariable = 16; // no such variable
-constexpr std::int16_t errbadname = 18;    // not a valid variable name
-constexpr std::int16_t errnomemory = 37;
-constexpr std::int16_t errnoclosequote = 58; // quoted literal without its closing quote
-constexpr std::int16_t errreservedname = 97; // a keyword cannot name a variable
-constexpr std::int16_t errnotmacroman = 237; // text that Mac Roman cannot express
+// The string lists of the texts.
+constexpr std::int16_t errortexts = 1002;
+constexpr std::int16_t resulttexts = 1007;
+
+#define ERROR(name, number, text) constexpr std::int16_t err##name = number;
+#define RESULT(name, text) constexpr std::int16_t result##name = text;
+#include "foundation/errors.def"
+#undef ERROR
+#undef RESULT
+
+// One row of the table: the number and the item of its text.
+struct errorrow {
+    std::int16_t number;
+    std::int16_t text;
+};
+inline constexpr errorrow errorrows[] = {
+#define ERROR(name, number, text) {number, text},
+#define RESULT(name, text)
+#include "foundation/errors.def"
+#undef ERROR
+#undef RESULT
+};
+inline constexpr std::int16_t resultrows[] = {
+#define ERROR(name, number, text)
+#define RESULT(name, text) text,
+#include "foundation/errors.def"
+#undef ERROR
+#undef RESULT
+};

@@ -1,6 +1,7 @@
 #include "foundation/menubar.h"
 
 #include "externals/externalservices.h"
+#include "foundation/errors.h"
 #include "platform/memory.h"
 #include "platform/process.h"
 #include "platform/windows.h"
@@ -17,8 +18,6 @@
 
 namespace {
 
-constexpr SInt16 errnomemory = 37;
-constexpr SInt16 errnobackground = 60;
 constexpr UInt8 applemenutitle = 0x14;
 
 bool isapplemenu(MenuRef menu) {

@@ -35,10 +35,6 @@
 
 namespace {
 
-constexpr SInt16 errbadcolor = 2;
-constexpr SInt16 errcolorcomma = 39;
-constexpr SInt16 errcolorrange = 209;
-
 // The value's text bytes: inline or in its handle; numbers and booleans are
 // written under the number format first.
 const UInt8* textof(fred* v, SInt32* size) {
@@ -388,7 +384,7 @@ SInt16 getRGBColor(hier* path, atom* tokens, const UInt8* text, Handle vars, SIn
     HandleGuard listguard(list);
     const UInt8* p = deref(list);
     const Size size = GetHandleSize(list);
-    if (std::count(p, p + size, ',') != 2) return errbadcolor;
+    if (std::count(p, p + size, ',') != 2) return errsyntax;
     if (appendstop(list) != noErr) return errnomemory;
     HandleGuard atoms(NewHandle(768));
     if (!atoms.get()) return errnomemory;
@@ -398,7 +394,7 @@ SInt16 getRGBColor(hier* path, atom* tokens, const UInt8* text, Handle vars, SIn
     for (int i = 0; i < 3; ++i) {
         atom* a = derefas<atom>(atoms.get());
         if (i > 0) {
-            if (a[at].token != tkcomma) return errcolorcomma;
+            if (a[at].token != tkcomma) return errnocomma;
             ++at;
         }
         fred v{};
@@ -409,7 +405,7 @@ SInt16 getRGBColor(hier* path, atom* tokens, const UInt8* text, Handle vars, SIn
         SInt16 err = fredtolong(&v, &n);
         disposfred(&v);
         if (err) return err;
-        if (n < 0 || n > 255) return errcolorrange;
+        if (n < 0 || n > 255) return errrange;
         component[i] = static_cast<UInt16>(std::max<SInt32>(n * 256 - 1, 0));
     }
     *out = RGBColor{component[0], component[1], component[2]};

@@ -159,7 +159,7 @@ SInt16 handtostring(Handle h, StringPtr s) {
 
 StringPtr resultstr(SInt16 n) {
     static Str255 buffer;
-    GetIndString(buffer, 1007, n);
+    GetIndString(buffer, resulttexts, n);
     return buffer;
 }
 

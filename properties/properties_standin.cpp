@@ -3,6 +3,7 @@
 #include "properties/properties.h"
 
 #include "foundation/convert.h"
+#include "foundation/errors.h"
 #include "foundation/objtext.h"
 #include "foundation/numformat.h"
 #include "foundation/texthand.h"
@@ -14,10 +15,6 @@
 #include "storage/objread.h"
 
 namespace {
-
-constexpr SInt16 errnoproperty = 2;
-constexpr SInt16 errnoof = 5;
-constexpr SInt16 errsyntax = 19;
 
 const unsigned char* constanttext(SInt16 t) {
     static const unsigned char* texts[] = {
@@ -80,7 +77,7 @@ SInt16 identity(hier* h, atom* tokens, const UInt8* text, Handle vars, SInt32* c
     SInt16 form = 0;
     if (tokens[at].token >= tkshort && tokens[at].token <= tkabbreviated) form = SInt16(tokens[at++].token);
     const UInt16 word = tokens[at++].token;
-    if (word != tkname && word != tkid) return errnoproperty;
+    if (word != tkname && word != tkid) return errsyntax;
     if (tokens[at++].token != tkof) return errnoof;
     objread ref{};
     SInt32 used = 0;
@@ -102,10 +99,10 @@ SInt16 identity(hier* h, atom* tokens, const UInt8* text, Handle vars, SInt32* c
             if (mainglobals.shareproj)
                 buildfilename(mainglobals.shareproj, form, out.get());
             else
-                err = errnoproperty;
+                err = errsyntax;
             break;
         case objiota: buildiotaname(&ref, form, out.get()); break;
-        default: err = errnoproperty; break;
+        default: err = errsyntax; break;
         }
     } else {
         if (!form) form = ref.kind == objpart || ref.kind == objback ? nameshort : nameabbrev;
@@ -117,7 +114,7 @@ SInt16 identity(hier* h, atom* tokens, const UInt8* text, Handle vars, SInt32* c
         case objback: buildbackid(&ref, form, out.get()); break;
         case objwind: buildwindid(&ref, form, out.get()); break;
         case objiota: buildiotaid(&ref, form, out.get()); break;
-        default: err = errnoproperty; break;
+        default: err = errsyntax; break;
         }
     }
     writeobj(&ref);
@@ -137,7 +134,7 @@ SInt16 constant(atom* tokens, SInt32* count, fred* value) {
     case tkup: return fooltonewfred(0, value);
     case tkdown: return fooltonewfred(1, value);
     default:
-        if (t < tkfirstconstant || t > tklastconstant) return errnoproperty;
+        if (t < tkfirstconstant || t > tklastconstant) return errsyntax;
         return stringtonewfred(constanttext(t), value);
     }
 }
@@ -157,14 +154,14 @@ SInt16 property(hier* h, atom* tokens, const UInt8* text, Handle vars, SInt32* c
     case tkexplicitvars: return booltonewfred(UInt16(mainglobals.explicitvars), value);
     case tklockmessages: return booltonewfred(UInt16(mainglobals.lockmessages), value);
     case tkeditbackground: return booltonewfred(UInt16(mainglobals.curwind.editback), value);
-    default: return errnoproperty;
+    default: return errsyntax;
     }
 }
 
 SInt16 userprop(hier*, atom*, const UInt8*, Handle, SInt32* count, fred*) {
     VELMORA_STANDIN();
     *count = 0;
-    return errnoproperty;
+    return errsyntax;
 }
 
 SInt16 comset(hier* h, atom* tokens, const UInt8* text, Handle vars) {
@@ -172,7 +169,7 @@ SInt16 comset(hier* h, atom* tokens, const UInt8* text, Handle vars) {
     SInt32 count = 0;
     SInt16 which = propertyword(tokens + 1, &count);
     atom* to = tokens + 1 + count;
-    if (to->token != tkto) return errsyntax;
+    if (to->token != tkto) return errextrawords;
     fred value{};
     SInt32 used = 0;
     if (SInt16 err = expression(h, to + 1, text, vars, &used, &value)) return err;
@@ -213,7 +210,7 @@ SInt16 comset(hier* h, atom* tokens, const UInt8* text, Handle vars) {
         if (which == tklockmessages) mainglobals.lockmessages = SInt16(flag);
         break;
     default:
-        err = errnoproperty;
+        err = errsyntax;
     }
     disposfred(&value);
     return err;

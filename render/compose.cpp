@@ -42,7 +42,8 @@ bool sameas(Handle list, Size index, Handle spots, SInt16 idx) { return spots ==
 
 // Button styles drawn as native controls.
 bool nativestyle(UInt16 style) {
-    return style == stylepushbutton || (style >= 203 && style <= 230 && style != 208 && style != 224 && style != 227);
+    return style == stylepushbutton ||
+           (style >= styleradio && style <= stylelastbutton && !isunnamedbuttonstyle(style));
 }
 
 void setpenlevel(SInt16 level) {

@@ -213,7 +213,9 @@ void mapspot(Handle list, SInt16 index, const Rect* newrect, SInt16 scale) {
     spot s = getspot(list, index);
     const Rect old = s.rect;
     const UInt16 style = s.style;
-    if (style < 100 || style == 208 || (style > 230 && style < 300) || style > 303) return;
+    if (style < stylefirstgraphic || style == styleunused || (style > stylelastbutton && style < stylefirstfield) ||
+        style > stylelastfield)
+        return;
     switch (style) {
         case stylerect:
         case styleroundrect:

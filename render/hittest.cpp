@@ -152,7 +152,7 @@ int lowinspot(const spot* part, Point pt) {
         case stylepolybutton: hit = inpolygon(s, pt); break;
         case styleroundbutton: hit = inrecorded(pt, [&] { FrameOval(&outset); }); break;
         default:
-            if ((s.style >= 203 && s.style <= 230 && s.style != 208) || isfieldstyle(s.style))
+            if ((s.style >= styleradio && s.style <= stylelastbutton && s.style != styleunused) || isfieldstyle(s.style))
                 hit = PtInRect(pt, &s.rect);
             break;
     }

@@ -50,12 +50,23 @@ enum : UInt16 {
     stylebevel = 205,
     stylepopup = 206,
     styleroundbutton = 207,
+    styleunused = 208,  // a button code that has no word and is never drawn
     styletabs = 210,
     stylerectfield = 300,
     stylescrollfield = 301,
     stylelistfield = 302,
     stylescrolllist = 303,
+    // The ranges: graphics 100-108, buttons 200-230, fields 300-303.
+    stylefirstgraphic = 100,
+    stylelastgraphic = 108,
+    stylefirstbutton = 200,
+    stylelastbutton = 230,
+    stylefirstfield = 300,
+    stylelastfield = 303,
 };
+
+// Button codes that have no word: 208, 224 and 227.
+inline bool isunnamedbuttonstyle(UInt16 style) { return style == styleunused || style == 224 || style == 227; }
 
 // Bits of the options byte.
 enum : UInt8 { optionruler = 0x02, optionreadonly = 0x04, optionmonostyle = 0x08, optionicnsdrawn = 0x08 };
@@ -137,8 +148,8 @@ inline void setspotfieldscroll(spot& s, SInt32 v) { setspotarea(s, 2, v); }
 // List fields (302, 303): the vertical scroll.
 inline UInt16 spotlistscroll(const spot& s) { return spotarea<UInt16>(s, 4); }
 
-inline bool isbuttonstyle(UInt16 style) { return style >= 200 && style <= 230; }
-inline bool isgraphicstyle(UInt16 style) { return style >= 100 && style <= 108; }
+inline bool isbuttonstyle(UInt16 style) { return style >= stylefirstbutton && style <= stylelastbutton; }
+inline bool isgraphicstyle(UInt16 style) { return style >= stylefirstgraphic && style <= stylelastgraphic; }
 
 // Part n of a part list; the caller checks the bounds.
 inline spot getspot(Handle list, Size n) { return loadentry<spot>(list, n); }

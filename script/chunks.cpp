@@ -42,15 +42,6 @@ SInt16 chunkflag = 0;
 
 namespace {
 
-constexpr SInt16 errnochunk = 4;
-constexpr SInt16 errnoof = 5;
-constexpr SInt16 errnegative = 6;
-constexpr SInt16 errnoto = 7;
-constexpr SInt16 errnotwritable = 45;
-constexpr SInt16 errnoselection = 52;
-constexpr SInt16 errnotfield = 10;
-constexpr SInt16 errnotpart = 11;
-
 bool ischunk(int t) { return t >= tkfirstchunk && t <= tklastchunk; }
 bool isordinal(int t) { return t >= tkfirstordinal && t <= tklastordinal; }
 
@@ -403,7 +394,7 @@ SInt16 readchunks(hier* path, atom* tokens, const UInt8* text, Handle vars, SInt
         any = true;
     }
     *count = c;
-    return any ? 0 : errnochunk;
+    return any ? 0 : errbadword;
 }
 
 // Sets the container to a variable's working copy.
@@ -455,7 +446,7 @@ SInt16 buildchunk(hier* path, atom* tokens, const UInt8* text, Handle vars, SInt
     d->mode = chunkrange;
     const int t0 = tokens->token;
     if (isordinal(t0)) {
-        if (!ischunk(nexttoken(tokens))) return errnochunk;
+        if (!ischunk(nexttoken(tokens))) return errbadword;
         if (tokens[2].token != tkof) return errnoof;
         *count = 3;
         d->from = d->to = t0 - 7000;
@@ -464,11 +455,11 @@ SInt16 buildchunk(hier* path, atom* tokens, const UInt8* text, Handle vars, SInt
         else if (t0 == tkany) d->mode = chunkany;
         return 0;
     }
-    if (!ischunk(t0)) return errnochunk;
+    if (!ischunk(t0)) return errbadword;
     SInt32 c = 1, used = 0, first, second;
     if (SInt16 err = chunknumber(path, tokens + c, text, vars, &used, &first)) return err;
     c += used;
-    if (first < 0) return errnegative;
+    if (first < 0) return errnocloseargs;
     if (tokens[c].token == tkof) {
         d->from = d->to = first;
         *count = c + 1;
@@ -478,7 +469,7 @@ SInt16 buildchunk(hier* path, atom* tokens, const UInt8* text, Handle vars, SInt
     ++c;
     if (SInt16 err = chunknumber(path, tokens + c, text, vars, &used, &second)) return err;
     c += used;
-    if (second < 0) return errnegative;
+    if (second < 0) return errnocloseargs;
     if (tokens[c].token != tkof) return errnoof;
     *count = c + 1;
     if (second < first) second = t0 == tkchar ? first - 1 : first;
@@ -763,7 +754,7 @@ SInt16 destobject(hier* path, atom* tokens, const UInt8* text, Handle vars, SInt
 SInt16 destfieldpart(objread* r) {
     if (r->kind != objpart) {
         writeobj(r);
-        return errnotpart;
+        return errnopart;
     }
     r->addlines = r->additems = r->delcount = 0;
     r->contkind = contfield;
@@ -778,7 +769,7 @@ SInt16 destfieldpart(objread* r) {
     const Size parts = entrycount<spot>(r->partlist);
     if (r->partindex < 0 || r->partindex >= parts) {
         writeobj(r);
-        return errnotpart;
+        return errnopart;
     }
     spot part = loadentry<spot>(r->partlist, r->partindex);
     if (part.cls != 2) {

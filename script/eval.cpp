@@ -36,11 +36,6 @@
 
 namespace {
 
-constexpr SInt16 errnoclose = 88;
-constexpr SInt16 errcallopen = 8;
-constexpr SInt16 errnoshared = 2;
-constexpr SInt16 errnoobject = 79;
-constexpr SInt16 errnotpoint = 3;
 constexpr int maxdepth = exprstackentries - 1;  // the last entry index
 constexpr int maxoperators = exprstackentries / 2;
 constexpr double equaltolerance = 1e-13;
@@ -325,7 +320,7 @@ SInt16 selection(fred* value) {
 
 // The shared project's script less its editor trailer.
 SInt16 sharedscript(fred* value) {
-    if (!mainglobals.shareproj) return errnoshared;
+    if (!mainglobals.shareproj) return errsyntax;
     Handle script = recordscript(mainglobals.sharehead);
     const UInt8* t = deref(script);
     SInt32 size = t ? SInt32(GetHandleSize(script)) - editortrailer : 0;
@@ -338,7 +333,7 @@ SInt16 functioncall(hier* h, atom* tokens, const UInt8* text, Handle vars, SInt3
     SInt32 i = 1;
     for (;; ++i) {
         UInt16 t = tokens[i].token;
-        if (t == tkendofline || t == tkendoftext) return errcallopen;
+        if (t == tkendofline || t == tkendoftext) return errbadparen;
         if (t == tkleftparen) ++nesting;
         if (t == tkrightparen && --nesting == 0) break;
     }
@@ -441,7 +436,7 @@ namespace {
     const UInt16 t1 = tokens[1].token;
     if (t0 == tkminus || t0 == tknot) {
         // A chain of signs recurses once per sign.
-        if (nostack(exprstackneeded)) return errexprstack;
+        if (nostack(exprstackneeded)) return errstack;
         fred operand{};
         SInt32 used = 0;
         if (SInt16 err = factor(h, tokens + 1, text, vars, &used, &operand)) return err;
@@ -886,7 +881,7 @@ OSErr loweval(atom* tokens, const UInt8* text, Handle vars, fred* value, objread
     WindowRef window = ref->location.window;
     switch (ref->kind) {
     case objnone:
-    case objapp: return errnoshared;
+    case objapp: return errsyntax;
     case objitem:
         if (!ref->menu.menu) return errnoobject;
         if (isdockmenuline(&ref->menu))

@@ -12,6 +12,7 @@
 // Results are 0 or a script error number.
 #pragma once
 
+#include "foundation/errors.h"
 #include "foundation/fred.h"
 #include "foundation/system.h"
 #include "platform/mactypes.h"
@@ -30,11 +31,8 @@ struct exprentry {
 };
 constexpr int exprstackentries = 100;
 
-// The stack an evaluation needs left, and the errors at the start of one.
+// The stack an evaluation needs left.
 constexpr SInt64 exprstackneeded = 32768;
-constexpr SInt16 errexprstack = 50;     // too little stack left
-constexpr SInt16 errexprnesting = 111;  // expressions nested too deep
-constexpr SInt16 errexprempty = 3;      // the expression is empty
 
 // An expression past the checks at its start (below): its first operand, then
 // any operators and operands that follow.
@@ -45,9 +43,9 @@ OSErr expressionbody(hier* h, atom* tokens, const UInt8* text, Handle vars, SInt
 // number literal whose atom holds its value, are read here.
 inline OSErr expression(hier* h, atom* tokens, const UInt8* text, Handle vars, SInt32* count, fred* value) {
     *count = 0;
-    if (nostack(exprstackneeded)) return errexprstack;
+    if (nostack(exprstackneeded)) return errstack;
     if (mainglobals.exprdepth > exprstackentries - 2) return errexprnesting;
-    if (tokens[0].token == tkendofline) return errexprempty;
+    if (tokens[0].token == tkendofline) return errnotpoint;
     if (tokens[0].token == tknumber && tokens[0].link == 0 &&
         !(tokens[1].token >= tkminus && tokens[1].token <= tkends)) {
         *count = 1;

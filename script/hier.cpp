@@ -2,6 +2,7 @@
 // each holding one object's tokenized script.
 #include "script/hier.h"
 
+#include "foundation/errors.h"
 #include "foundation/namekey.h"
 #include "foundation/objtext.h"
 #include "foundation/misc.h"
@@ -125,7 +126,7 @@ OSErr makehier(Handle script, SInt32 kind, Handle name, hier* destination) {
     OSErr result = 0;
     HandleGuard copy;
     if (nomemory(3 * std::int64_t(size))) {
-        result = 37;
+        result = errnomemory;
         copy.reset(NewHandle(0));
     } else {
         handtonewh(script, copy.out());

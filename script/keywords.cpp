@@ -39,54 +39,80 @@ constexpr unsigned char asciilower(char c) {
     return static_cast<unsigned char>(c >= 'A' && c <= 'Z' ? c + ('a' - 'A') : c);
 }
 
-// One spelling of a row: the word, and the letter of the list it stands in.
+// One spelling of a row: the word, its token, and the list it stands in: the
+// letter's number times two, plus one for the words of internal tokens.
 struct spelling {
     std::string_view word;
-    char letter;
+    std::int16_t token;
+    int list;
 };
 
-// Calls each(spelling) for the spellings of a row in synonym order; internal
-// names ("_plus") are not words and are left out.
-template <class F> constexpr void forspellings(std::string_view list, F each) {
-    while (!list.empty()) {
-        std::size_t end = list.find(' ');
-        std::string_view item = list.substr(0, end);
-        list = end == std::string_view::npos ? std::string_view{} : list.substr(end + 1);
-        if (item.empty() || item[0] == '_') continue;
-        if (item.size() > 2 && item[1] == ':') each(spelling{item.substr(2), item[0]});
-        else each(spelling{item, static_cast<char>(asciilower(item[0]))});
+// Calls each(spelling) for the spellings of the rows in row and synonym order;
+// internal names ("_plus") are not words and are left out.
+template <class F> constexpr void forspellings(F each) {
+    for (const wordrow& w : words) {
+        std::string_view list = w.spellings;
+        const int internal = w.kind == wordclass::internal ? 1 : 0;
+        while (!list.empty()) {
+            std::size_t end = list.find(' ');
+            std::string_view item = list.substr(0, end);
+            list = end == std::string_view::npos ? std::string_view{} : list.substr(end + 1);
+            if (item.empty() || item[0] == '_') continue;
+            char letter = static_cast<char>(asciilower(item[0]));
+            if (item.size() > 2 && item[1] == ':') letter = item[0], item = item.substr(2);
+            each(spelling{item, w.token, (letter - 'a') * 2 + internal});
+        }
     }
 }
 
-// Calls each(word, token) for the keyword rows in table order: letter by letter
-// from a to z; within a letter the rows in the order of their numbers, the
-// words of internal tokens last; a letter without words holds one placeholder,
-// an empty word with token -1.
-template <class F> constexpr void forkeywords(F each) {
-    for (char letter = 'a'; letter <= 'z'; ++letter) {
-        bool any = false;
-        for (int internal = 0; internal < 2; ++internal)
-            for (const wordrow& w : words) {
-                if ((w.kind == wordclass::internal) != (internal == 1)) continue;
-                forspellings(w.spellings, [&](spelling s) {
-                    if (s.letter != letter) return;
-                    each(s.word, w.token);
-                    any = true;
-                });
-            }
-        if (!any) each(std::string_view{}, std::int16_t(-1));
-    }
-}
+constexpr int lists = 26 * 2;
 
-constexpr std::size_t rowcount = [] {
+constexpr std::size_t spellingcount = [] {
     std::size_t n = 0;
-    forkeywords([&](std::string_view, std::int16_t) { ++n; });
+    forspellings([&](spelling) { ++n; });
     return n;
 }();
 
+// How many words each list holds.
+constexpr std::array<std::size_t, lists> listsizes = [] {
+    std::array<std::size_t, lists> n{};
+    forspellings([&](spelling s) {
+        if (s.list >= 0 && s.list < lists) ++n[std::size_t(s.list)];
+    });
+    return n;
+}();
+
+constexpr int emptyletters = [] {
+    int n = 0;
+    for (std::size_t letter = 0; letter < 26; ++letter) n += listsizes[2 * letter] + listsizes[2 * letter + 1] == 0;
+    return n;
+}();
+
+// The keyword rows in table order: letter by letter from a to z; within a
+// letter the rows in the order of their numbers, the words of internal tokens
+// last; a letter without words holds one placeholder, an empty word with
+// token -1. (A stable counting sort of the spellings by list.)
+constexpr std::array<spelling, spellingcount + emptyletters> keywords = [] {
+    std::array<spelling, spellingcount + emptyletters> r{};
+    std::array<std::size_t, lists> at{};
+    std::size_t next = 0;
+    for (std::size_t list = 0; list < lists; ++list) {
+        at[list] = next;
+        next += listsizes[list];
+        if (list % 2 == 1 && listsizes[list - 1] + listsizes[list] == 0)
+            r[next++] = spelling{std::string_view{}, std::int16_t(-1), int(list)};
+    }
+    forspellings([&](spelling s) {
+        if (s.list >= 0 && s.list < lists) r[at[std::size_t(s.list)]++] = s;
+    });
+    return r;
+}();
+
+constexpr std::size_t rowcount = keywords.size();
+
 constexpr std::size_t poolsize = [] {
     std::size_t n = 0;
-    forkeywords([&](std::string_view w, std::int16_t) { n += w.size() + 1; });
+    for (const spelling& k : keywords) n += k.word.size() + 1;
     return n;
 }();
 
@@ -94,41 +120,41 @@ constexpr std::size_t poolsize = [] {
 constexpr std::array<unsigned char, poolsize> pool = [] {
     std::array<unsigned char, poolsize> p{};
     std::size_t at = 0;
-    forkeywords([&](std::string_view w, std::int16_t) {
-        p[at++] = static_cast<unsigned char>(w.size());
-        for (char c : w) p[at++] = asciilower(c);
-    });
+    for (const spelling& k : keywords) {
+        p[at++] = static_cast<unsigned char>(k.word.size());
+        for (char c : k.word) p[at++] = asciilower(c);
+    }
     return p;
 }();
 
 constexpr std::array<keyrow, rowcount> rows = [] {
     std::array<keyrow, rowcount> r{};
     std::size_t at = 0, k = 0;
-    forkeywords([&](std::string_view, std::int16_t token) {
-        r[k++] = keyrow{&pool[at], token};
+    for (const spelling& w : keywords) {
+        r[k++] = keyrow{&pool[at], w.token};
         at += pool[at] + 1u;
-    });
+    }
     return r;
 }();
 
 constexpr bool wellformed() {
     bool ok = true;
-    forkeywords([&](std::string_view w, std::int16_t token) {
+    for (const spelling& k : keywords) {
+        const std::string_view w = k.word;
+        const std::int16_t token = k.token;
         if (w.size() > static_cast<std::size_t>(longestkeyword)) ok = false;
         if (w.empty() && token != -1) ok = false;
         for (char c : w)
             if (!((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_')) ok = false;
         if (!w.empty() && (asciilower(w[0]) < 'a' || asciilower(w[0]) > 'z')) ok = false;
-    });
+    }
     return ok;
 }
 // "unknown", the last row of the u list, is the word of every number no row holds.
 constexpr std::size_t unknownrow = [] {
-    std::size_t n = 0, found = 0;
-    forkeywords([&](std::string_view, std::int16_t token) {
-        if (token == tkunknown) found = n;
-        ++n;
-    });
+    std::size_t found = 0;
+    for (std::size_t n = 0; n < keywords.size(); ++n)
+        if (keywords[n].token == tkunknown) found = n;
     return found;
 }();
 static_assert(rows[unknownrow].token == tkunknown && rows[unknownrow].word[1] == 'u');

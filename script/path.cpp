@@ -30,10 +30,6 @@ Handle targhand;
 namespace {
 
 constexpr SInt16 formlong = 9002;
-constexpr SInt16 errnowindow = 118;
-constexpr SInt16 errnoshared = 79;
-constexpr SInt16 errleftover = 19;
-constexpr SInt16 erruserprop = 2;
 constexpr int messageatoms = 16;
 constexpr int targetroom = 4096;
 
@@ -161,8 +157,8 @@ OSErr evaluatemessage(hier* path, atom* atoms, const UInt8* text, fred* result, 
     fred value{};
     SInt32 used = 0;
     OSErr err = expression(path, atoms, text, mainglobals.globals, &used, &value);
-    if (!err && atoms[used].token != tkendofline && atoms[used].token != tkendoftext) err = errleftover;
-    if (!err && used == 1 && mainglobals.upropserial != serial) err = erruserprop;
+    if (!err && atoms[used].token != tkendofline && atoms[used].token != tkendoftext) err = errextrawords;
+    if (!err && used == 1 && mainglobals.upropserial != serial) err = errsyntax;
     if (err) disposfred(&value);
     if (!showorsend) {
         if (!err && result) *result = value;
@@ -190,7 +186,7 @@ template <class Name, class Levels>
 OSErr windowsend(WindowRef window, atom* atoms, const UInt8* text, Handle vars, fred* result, SInt16 mode,
                  bool evaluate, Name name, Levels levels) {
     windloc target;
-    if (!getwind(window, &target)) return errnowindow;
+    if (!getwind(window, &target)) return errcantdo;
     sendscope scope(true);
     mainglobals.curwind = target;
     hier path[pathlength];
@@ -278,7 +274,7 @@ OSErr menupath(Handle menu, SInt16 item, bool withitem, bool dock, atom* atoms, 
                fred* result, WindowRef window, SInt16 mode) {
     const UInt32 stamp = mainglobals.curwind.cardstamp;
     windloc target;
-    if (!getwind(window, &target)) return errnowindow;
+    if (!getwind(window, &target)) return errcantdo;
     mainglobals.curwind = target;
     Handle mehand = mainglobals.mehand;
     ++mainglobals.sending;
@@ -425,7 +421,7 @@ OSErr fileval(atom* atoms, const UInt8* text, Handle vars, fred* result, WindowR
 }
 
 OSErr shareval(atom* atoms, const UInt8* text, Handle vars, fred* result, SInt16 mode) {
-    if (!mainglobals.shareproj) return errnoshared;
+    if (!mainglobals.shareproj) return errnoobject;
     sendscope scope(true);
     hier path[pathlength];
     pathbuilder b(path);

@@ -43,35 +43,6 @@ constexpr std::int64_t stackneeded = 32768;
 constexpr int maxclockstride = 32;
 
 // Error numbers of the executor.
-enum : SInt16 {
-    errnotglobal = 2,
-    errnochunktype = 4,
-    errnoin = 5,
-    errnoto = 7,
-    errnamebad = 18,
-    errsyntax = 19,
-    errrepeatpush = 20,
-    errnoendrepeat = 21,
-    errnoequal = 22,
-    errnegativecount = 24,
-    errnothen = 25,
-    errnoendif = 26,
-    errbadelse = 28,
-    errbadend = 29,
-    errbadpass = 30,
-    errnoloopexit = 31,
-    errbadexit = 33,
-    errnorepeatword = 34,
-    errnoloopnext = 35,
-    errloopopen = 36,
-    errlistcomma = 39,
-    errlocalexists = 40,
-    errabort = 48,
-    errnoswitchend = 142,
-    errnotryend = 143,
-    errswitchpush = 144,
-    errnoswitch = 214,
-};
 
 inline bool islineend(UInt16 t) { return t == tkendofline || t == tkendoftext; }
 
@@ -385,7 +356,7 @@ OSErr blockrun::doexit(atom* a, atom** next) {
     if (x.token == tkscript) return statdone;
     if (x.token == tkto) {
         if (a[2].token != tkhosteditor) return fail(errbadexit, a);
-        if (!islineend(a[3].token)) return fail(errsyntax, a);
+        if (!islineend(a[3].token)) return fail(errextrawords, a);
         return statexittop;
     }
     if (!islineend(x.token) && sameasname(&x, text_, name_)) return statdone;
@@ -400,7 +371,7 @@ OSErr blockrun::dopass(atom* a) {
 OSErr blockrun::doverdict(atom* a, atom** next) {
     atom* at = a + 1;
     if (at->token == tkdrop) ++at;
-    if (!islineend(at->token)) return fail(errsyntax, a);
+    if (!islineend(at->token)) return fail(errextrawords, a);
     if (mainglobals.dropping) {
         mainglobals.dropflag3128 = SInt16(a->token);
         return statexittop;
@@ -413,7 +384,7 @@ OSErr blockrun::doverdict(atom* a, atom** next) {
 
 OSErr blockrun::dotry(atom* a, atom** next) {
     if (a->link == -1) return fail(errnotryend, a);
-    if (a[1].token != tkendofline) return fail(errsyntax, a);
+    if (a[1].token != tkendofline) return fail(errextrawords, a);
     atom* linked = &copy_.tokens[a->link];
     // The depth counts running try blocks: raised for the block's run and
     // lowered once when it ends, whatever follows it.
@@ -438,7 +409,7 @@ OSErr blockrun::docatch(atom* a, atom** next) {
         longtonewfred(trystatus_, &status);
         if (SInt16 err = pututil(&ref, &status, tkinto)) return fail(err, a);
         lineend = a + 1 + used;
-        if (!islineend(lineend->token)) return fail(errsyntax, a);
+        if (!islineend(lineend->token)) return fail(errextrawords, a);
     }
     if (trystatus_ > 0) {
         trystatus_ = 0;
@@ -452,7 +423,7 @@ OSErr blockrun::docatch(atom* a, atom** next) {
 OSErr blockrun::doend(atom* a, atom** next) {
     switch (a[1].token) {
     case tktry:
-        if (!islineend(a[2].token)) return fail(errsyntax, a);
+        if (!islineend(a[2].token)) return fail(errextrawords, a);
         *next = afterline(a);
         return 0;
     case tkswitch: return doendswitch(a, next);
@@ -469,7 +440,7 @@ OSErr blockrun::doglobal(atom* a, atom** next) {
         if (SInt16 err = globalutil(at, text_, vars_)) return fail(err, at);
         ++at;
         if (islineend(at->token)) break;
-        if (at->token != tkcomma) return fail(errlistcomma, at);
+        if (at->token != tkcomma) return fail(errnocomma, at);
         ++at;
     }
     *next = afterline(a);
@@ -477,7 +448,7 @@ OSErr blockrun::doglobal(atom* a, atom** next) {
 }
 
 OSErr blockrun::doglobals(atom* a, atom** next) {
-    if (!islineend(a[1].token)) return fail(errsyntax, a);
+    if (!islineend(a[1].token)) return fail(errextrawords, a);
     fred names{};
     globaltofred(&names);
     HandleGuard list;
@@ -530,7 +501,7 @@ OSErr blockrun::dodeclare(atom* a, atom** next, bool isenum) {
         const bool inlocal = findvars(name, text_, vars_, &local) == 0;
         if (globals && inlocal && local.type == -1) return fail(errlocalexists, name);
         const bool inglobal = findvars(name, text_, mainglobals.globals, &global) == 0;
-        if (inglobal && inlocal && !globals) return fail(errnotglobal, name);
+        if (inglobal && inlocal && !globals) return fail(errsyntax, name);
         varentry e;
         if ((!globals && !inlocal) || (globals && !inglobal)) {
             Str255 s;
@@ -548,7 +519,7 @@ OSErr blockrun::dodeclare(atom* a, atom** next, bool isenum) {
             if (SInt16 err = addvars(vars_, &e)) return fail(err, name);
 
         if (islineend(at->token)) break;
-        if (at->token != tkcomma) return fail(errlistcomma, at);
+        if (at->token != tkcomma) return fail(errnocomma, at);
         ++at;
     }
     *next = afterline(a);
@@ -655,7 +626,7 @@ OSErr blockrun::ifcrawl(atom* ifatom, SInt32* extent) {
     atom* t = thenatom + 1 + count;
     atom* stop = t;
     if (block && t->token == tkend) {
-        if (t[2].token != tkendofline) return fail(errsyntax, t);
+        if (t[2].token != tkendofline) return fail(errextrawords, t);
         stop = t + 3;
     } else if (t->token == tkelse) {
         SInt32 ecount = 0;
@@ -664,7 +635,7 @@ OSErr blockrun::ifcrawl(atom* ifatom, SInt32* extent) {
         atom* e = t + 1 + ecount;
         stop = e;
         if (eblock) {
-            if (e[2].token != tkendofline) return fail(errsyntax, e);
+            if (e[2].token != tkendofline) return fail(errextrawords, e);
             stop = e + 3;
         }
     }
@@ -711,7 +682,7 @@ OSErr blockrun::doif(atom* a, atom** next) {
         if (handled) return 0;
     }
     if (block && t->token == tkend) {
-        if (t[2].token != tkendofline) return fail(errsyntax, t);
+        if (t[2].token != tkendofline) return fail(errextrawords, t);
         *next = t + 3;
         return 0;
     }
@@ -725,7 +696,7 @@ OSErr blockrun::doif(atom* a, atom** next) {
             if (handled) return 0;
         }
         if (eblock) {
-            if (e[2].token != tkendofline) return fail(errsyntax, e);
+            if (e[2].token != tkendofline) return fail(errextrawords, e);
             *next = e + 3;
         } else {
             *next = e;
@@ -800,7 +771,7 @@ OSErr blockrun::dorepeat(atom* a, atom** next) {
         *next = at + 1;
         return 0;
     case tkforever:
-        if (at[1].token != tkendofline) return fail(errsyntax, a);
+        if (at[1].token != tkendofline) return fail(errextrawords, a);
         r.resume = a;
         if (OSErr err = pushrepeat(r, a)) return err;
         *next = at + 2;
@@ -815,7 +786,7 @@ OSErr blockrun::dorepeat(atom* a, atom** next) {
         disposfred(&v);
         if (err) return fail(err, a);
         atom* lineend = at + 1 + used;
-        if (lineend->token != tkendofline) return fail(errsyntax, a);
+        if (lineend->token != tkendofline) return fail(errextrawords, a);
         if ((condition != 0) == (at->token == tkwhile)) {
             r.resume = a;
             if (OSErr e = pushrepeat(r, a)) return e;
@@ -870,7 +841,7 @@ OSErr blockrun::dorepeat(atom* a, atom** next) {
         if (err) return fail(err, a);
         atom* t = at + used;
         if (t->token == tktimes) ++t;
-        if (t->token != tkendofline) return fail(errsyntax, a);
+        if (t->token != tkendofline) return fail(errextrawords, a);
         if (n < 0) return fail(errnegativecount, a);
         if (n == 0) return skiploop(t + 1, next);
         r.step = 1;
@@ -930,13 +901,13 @@ bool blockrun::nextchunk(repeatrec& r, SInt32 limit, bool first) {
 
 OSErr blockrun::doforeach(atom* a, atom* each, atom** next) {
     const SInt32 chunk = each[1].token;
-    if (chunk < tkfirstchunk || chunk > tklastchunk) return fail(errnochunktype, a);
+    if (chunk < tkfirstchunk || chunk > tklastchunk) return fail(errbadword, a);
     varentry v;
     if (SInt16 err = createvars(each + 2, text_, vars_, &v)) return fail(err, a);
-    if (each[3].token != tkof) return fail(errnoin, a);
+    if (each[3].token != tkof) return fail(errnoof, a);
     varentry c;
     if (SInt16 err = findvars(each + 4, text_, vars_, &c)) return fail(err, a);
-    if (each[5].token != tkendofline) return fail(errsyntax, a);
+    if (each[5].token != tkendofline) return fail(errextrawords, a);
     atom* body = each + 6;
     containertext text = containerof(c.value);
     SInt32 limit = text.length;
@@ -971,7 +942,7 @@ OSErr blockrun::doforeach(atom* a, atom* each, atom** next) {
 }
 
 OSErr blockrun::doendrepeat(atom* a, atom** next) {
-    if (a[2].token != tkendofline) return fail(errsyntax, a);
+    if (a[2].token != tkendofline) return fail(errextrawords, a);
     if (mainglobals.repeattop < 0) return fail(errbadend, a);
     // Loop passes read the clock, so that the abort poll after this statement
     // can see a cancel even in a loop of built-in commands. Passes shorter
@@ -1029,14 +1000,14 @@ OSErr blockrun::leaveloop(atom* from, bool exiting, atom** next) {
 }
 
 OSErr blockrun::doexitrepeat(atom* a, atom** next) {
-    if (a[2].token != tkendofline) return fail(errsyntax, a);
+    if (a[2].token != tkendofline) return fail(errextrawords, a);
     if (mainglobals.repeattop < 0) return fail(errnoloopexit, a);
     return leaveloop(a + 3, true, next);
 }
 
 OSErr blockrun::donextrepeat(atom* a, atom** next) {
     if (a[1].token != tkrepeat) return fail(errnorepeatword, a);
-    if (a[2].token != tkendofline) return fail(errsyntax, a);
+    if (a[2].token != tkendofline) return fail(errextrawords, a);
     if (mainglobals.repeattop < 0) return fail(errnoloopnext, a);
     return leaveloop(a + 3, false, next);
 }
@@ -1061,7 +1032,7 @@ OSErr blockrun::doswitch(atom* a, atom** next) {
     if (SInt16 err = evaluate(a + 1, &used, &value)) return fail(err, a);
     if (a[1 + used].token != tkendofline) {
         disposfred(&value);
-        return fail(errsyntax, a);
+        return fail(errextrawords, a);
     }
     for (atom* c = &copy_.tokens[a->link]; c != endatom; c = &copy_.tokens[c->link]) {
         fred option{};
@@ -1093,7 +1064,7 @@ OSErr blockrun::docase(atom* a, atom** next) {
     UInt16 condition = 0;
     SInt16 boolerr = fredtobool(&v, &condition);
     disposfred(&v);
-    if (a[1 + used].token != tkendofline) return fail(errsyntax, a);
+    if (a[1 + used].token != tkendofline) return fail(errextrawords, a);
     if (!dispatching_) {
         *next = afterline(a);
         return 0;
@@ -1110,7 +1081,7 @@ OSErr blockrun::docase(atom* a, atom** next) {
 }
 
 OSErr blockrun::doendswitch(atom* a, atom** next) {
-    if (a[2].token != tkendofline) return fail(errsyntax, a);
+    if (a[2].token != tkendofline) return fail(errextrawords, a);
     if (mainglobals.switchtop < 0) return fail(errbadend, a);
     --mainglobals.switchtop;
     dispatching_ = false;

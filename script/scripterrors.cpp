@@ -26,9 +26,6 @@
 
 namespace {
 
-constexpr SInt16 errfilenotfound = 62;
-constexpr SInt16 errcancelled = 85;
-constexpr SInt16 errorlist = 1002;
 constexpr SInt16 generaltext = 118;
 constexpr SInt16 lasttext = 237;
 constexpr SInt16 erroralert = 600;
@@ -41,7 +38,7 @@ bool reporting = false;
 
 const unsigned char* pstr(const char* s) { return reinterpret_cast<const unsigned char*>(s); }
 
-SInt16 editable(SInt16 err) { return err != errcancelled && mainglobals.erroroffset >= 0 && isecure == 0; }
+SInt16 editable(SInt16 err) { return err != errcantsetvalue && mainglobals.erroroffset >= 0 && isecure == 0; }
 
 // Where "scriptError" goes for the object whose script raised the first
 // error: the object itself while it can receive messages, else the shared
@@ -128,7 +125,7 @@ void posterror(const hier* h, const atom* token, const UInt8* text) {
 
 void doerror(SInt16 err) {
     if (err < 1) return;
-    if (err == errfilenotfound && !option()) return;
+    if (err == errcancelled && !option()) return;
     if (mainglobals.printflags & batchprinting) closebatchprintsession();
     if (reporting) return;
     reporting = true;
@@ -148,7 +145,7 @@ void showerrordialog(SInt16 err) {
 SInt16 errordialog(SInt16, SInt16 err, SInt16 canedit) {
     if (mainglobals.lockerrordialogs) return 2;
     Str255 message;
-    GetIndString(message, errorlist, err >= 1 && err <= lasttext ? err : generaltext);
+    GetIndString(message, errortexts, err >= 1 && err <= lasttext ? err : generaltext);
     notify(notifyticks);
     Str255 title;
     title[0] = UInt8(std::snprintf(reinterpret_cast<char*>(title + 1), 254, "Velscript Error Number %d:", int(err)));

@@ -34,13 +34,6 @@ const level dummylevl = {Handle(), nullptr, nullptr, nullptr, 0, 13, ',', ' '};
 namespace {
 
 constexpr std::int64_t stackneeded = 32768;
-constexpr SInt16 errstack = 50;
-constexpr SInt16 errnoparen = 49;
-constexpr SInt16 errargument = 2;
-constexpr SInt16 errnoend = 17;
-constexpr SInt16 errsyntax = 19;
-constexpr SInt16 errexitrepeat = 31;
-constexpr SInt16 errnextrepeat = 35;
 
 UInt32 polltime = 0;
 
@@ -252,7 +245,7 @@ SInt16 bindarguments(hier* path, atom* message, const UInt8* text, Handle vars, 
             if (err) return err;
             at += used;
             if (at->token == tkrightparen) return 0;
-            if (at->token != tkcomma) return errargument;
+            if (at->token != tkcomma) return errsyntax;
             ++at;
         }
     }
@@ -295,7 +288,7 @@ SInt16 bindnames(hier* element, SInt32 nameindex, Handle table) {
         const SInt32 count = SInt32(tablesize / Size(sizeof(varentry)));
         if (position < count) {
             varentry* e = derefas<varentry>(table) + position;
-            if (e->type != position) return errargument;
+            if (e->type != position) return errsyntax;
             Size namesize = 0;
             if (!checked || !derefsize(e->name, &namesize) || namesize == 0) {
                 // The argument's entry is named here when addargument could not.
@@ -320,7 +313,7 @@ SInt16 bindnames(hier* element, SInt32 nameindex, Handle table) {
         ++i;
         UInt16 t = tokens[i].token;
         if (t == tkendofline) return 0;
-        if (t != tkcomma) return errsyntax;
+        if (t != tkcomma) return errextrawords;
         ++i;
         if (tokens[i].token == tkendofline) return 0;
     }
@@ -429,8 +422,8 @@ void restoretops(SInt16 repeattop, SInt16 switchtop, UInt32 growths) {
         mainglobals.worddel = worddel;
     }
     restoretops(repeattop, switchtop, growths);
-    if (err == statexitrepeat) err = errexitrepeat;
-    else if (err == statnextrepeat) err = errnextrepeat;
+    if (err == statexitrepeat) err = errnoloopexit;
+    else if (err == statnextrepeat) err = errnoloopnext;
     else if (err == statdone) err = 0;
     if (err > 0) posterror(element, &element->tokens[bodystart], element->text);
     if (header.complete) keepparametertable(name, table, parameters);

@@ -24,10 +24,6 @@ SInt32 tempend = 0;
 
 namespace {
 
-constexpr SInt16 errnoparen = 49;
-constexpr SInt16 errnocomma = 39;
-constexpr SInt16 errnoclose = 88;
-
 // Double-byte mode read at each call.
 bool doublebyte() { return twobytemode(); }
 

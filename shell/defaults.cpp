@@ -9,12 +9,27 @@
     RESET_##resets(field, value)
 #define RESET_(field, value)
 
-void setstartdefaults() {
+void setinitialdefaults() {
     mainglobalsrec& g = mainglobals;
+#define RESET_initial(field, value) g.field = value;
 #define RESET_startup(field, value) g.field = value;
 #define RESET_pass(field, value) g.field = value;
 #define RESET_paint(field, value)
 #include "script/words.def"
+#undef RESET_initial
+#undef RESET_startup
+#undef RESET_pass
+#undef RESET_paint
+}
+
+void setstartdefaults() {
+    mainglobalsrec& g = mainglobals;
+#define RESET_initial(field, value)
+#define RESET_startup(field, value) g.field = value;
+#define RESET_pass(field, value) g.field = value;
+#define RESET_paint(field, value)
+#include "script/words.def"
+#undef RESET_initial
 #undef RESET_startup
 #undef RESET_pass
 #undef RESET_paint
@@ -22,10 +37,12 @@ void setstartdefaults() {
 
 void setpassdefaults() {
     mainglobalsrec& g = mainglobals;
+#define RESET_initial(field, value)
 #define RESET_startup(field, value)
 #define RESET_pass(field, value) g.field = value;
 #define RESET_paint(field, value)
 #include "script/words.def"
+#undef RESET_initial
 #undef RESET_startup
 #undef RESET_pass
 #undef RESET_paint
@@ -33,10 +50,12 @@ void setpassdefaults() {
 
 void setpaintdefaults() {
     mainglobalsrec& g = mainglobals;
+#define RESET_initial(field, value)
 #define RESET_startup(field, value)
 #define RESET_pass(field, value)
 #define RESET_paint(field, value) g.field = value;
 #include "script/words.def"
+#undef RESET_initial
 #undef RESET_startup
 #undef RESET_pass
 #undef RESET_paint

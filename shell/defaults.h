@@ -2,6 +2,9 @@
 // resets of the table of words (script/words.def).
 #pragma once
 
+// The start values of mainglobals (initmainglobaldefaults): every property
+// that resets initially, at start-up or on each pass.
+void setinitialdefaults();
 // Every property that resets at start-up or on each pass (initparameters).
 void setstartdefaults();
 // The properties that reset on every pass of the event loop (lockMessages,

@@ -1,5 +1,7 @@
 #include "shell/mainglobals.h"
 
+#include "shell/defaults.h"
+
 #include <array>
 
 alignas(16) mainglobalsrec mainglobals;
@@ -232,41 +234,9 @@ void initmainglobaldefaults() {
     g.mousespot = -1;
     g.foundrect = Rect{32767, 32767, -32768, -32768}; // empty: nothing found yet
 
-    // Properties.
-    g.allowpalettes = 1;
-    g.userlevel = 5;
-    g.editmenus = 1;
-    g.lockmenus = 1;
-    g.remapcolor = 1;
-    g.createpaint = 1;
-    g.editscripts = 1;
-    g.allowinterrupts = 1;
-    g.itemdel = ',';
-    g.worddel = ' ';
-    g.linedel = '\r';
-    g.localdelims = 1;
-    g.allowmodal = 1;
-    g.serialcontrol = 0x14C01;
+    // Properties: their start values are in the table of words.
+    setinitialdefaults();
     g.msgselect = 1;
-    g.streambuffer = 8192;
-    g.allowmousewithin = 1;
-    g.allowmousemessages = 1;
-    g.modernlook = 1;
-    g.aetimeout = -1;
-    g.showfocusrects = 1;
-    g.allowdragexport = 1;
-    g.allowlistenmodes = 1;
-    g.allowautoflavors = 1;
-    g.progressticks = 3;
-    g.idlecontrols = 1;
-    g.tabsize = 36;
-    g.dialingtime = 400;
-    g.fieldscrollstep = 10;
-    g.cardscrollstep = 20;
-    g.proportionalscrolling = 1;
-    g.translucentdraglimit = 0x100000;
-    g.translucentdragopacity = 1;
-    g.allowlaunchargs = 1;
     g.rtfscale = 1.0f;
 
     // Timing and cache sizes.

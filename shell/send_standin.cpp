@@ -5,6 +5,7 @@
 #include "commands/syscom.h"
 #include "externals/xlookup.h"
 #include "foundation/convert.h"
+#include "foundation/errors.h"
 #include "foundation/texthand.h"
 #include "platform/memory.h"
 #include "platform/standins.h"
@@ -14,10 +15,6 @@
 #include "storage/objread.h"
 
 namespace {
-
-constexpr SInt16 errsyntax = 2;
-constexpr SInt16 errnoto = 7;
-constexpr SInt16 errgone = 79;
 
 bool isend(UInt16 t) { return t == tkendofline || t == tkendoftext; }
 
@@ -37,15 +34,15 @@ SInt16 lowsendlong(Handle message, hier* h, Handle vars, objread* ref) {
     const WindowRef window = ref->location.window;
     switch (ref->kind) {
     case objpart:
-        return window ? spotsendlong(2, ref->partlist, ref->partindex, message, window) : SInt16(errgone);
-    case objcard: return window ? cardsendlong(message, 2, window) : SInt16(errgone);
-    case objback: return window ? backsendlong(message, window) : SInt16(errgone);
-    case objwind: return window ? windsendlong(message, window) : SInt16(errgone);
-    case objproj: return window ? filesendlong(message, window) : SInt16(errgone);
+        return window ? spotsendlong(2, ref->partlist, ref->partindex, message, window) : SInt16(errnoobject);
+    case objcard: return window ? cardsendlong(message, 2, window) : SInt16(errnoobject);
+    case objback: return window ? backsendlong(message, window) : SInt16(errnoobject);
+    case objwind: return window ? windsendlong(message, window) : SInt16(errnoobject);
+    case objproj: return window ? filesendlong(message, window) : SInt16(errnoobject);
     case objshare: return sharesendlong(message);
     case objapp: return runstatement(h, message, vars);
     case objitem:
-    case objmenu: return errgone;
+    case objmenu: return errnoobject;
     default: return 0;
     }
 }

@@ -11,6 +11,7 @@
 #include "files/forms.h"
 #include "files/locate_standin.h"
 #include "foundation/convert.h"
+#include "foundation/errors.h"
 #include "foundation/misc.h"
 #include "foundation/namekey.h"
 #include "foundation/texthand.h"
@@ -20,6 +21,7 @@
 #include "script/atom.h"
 #include "script/eval.h"
 #include "script/path.h"
+#include "script/run.h"
 #include "script/tokens.h"
 #include "shell/mainglobals.h"
 #include "shell/project.h"
@@ -46,14 +48,6 @@ namespace {
 // Words of the command.
 
 // Errors of the command.
-constexpr SInt16 errbadkind = 2;
-constexpr SInt16 errextrawords = 19;
-constexpr SInt16 errnomemory = 37;
-constexpr SInt16 errnofile = 44;
-constexpr SInt16 errcancelled = 62;
-constexpr SInt16 errbadpath = 227;
-constexpr SInt16 errtoomanyparts = 236;
-constexpr SInt16 errchanged = -991;
 
 constexpr SInt32 memoryneeded = 30000;
 constexpr SInt32 diskneeded = 30000;
@@ -62,8 +56,6 @@ constexpr UInt32 firstid = 100;
 constexpr UInt32 newwindowflags = 15;
 constexpr UInt32 spotvisible = 0x1;
 constexpr UInt32 spotnewfield = 0x100000;
-constexpr SInt16 resultcancelled = 1;
-constexpr SInt16 resultnofolder = 116;
 
 const UInt8 msgnewproject[] = "\x0AnewProject";
 const UInt8 msgnewwindow[] = "\x09newWindow";
@@ -196,7 +188,7 @@ SInt16 sendsequence(std::initializer_list<const UInt8*> messages) {
 }
 
 // The result of a go or open: -991 counts as done.
-SInt16 wentto(SInt16 status) { return status == errchanged ? 0 : status; }
+SInt16 wentto(SInt16 status) { return status == statmoved ? 0 : status; }
 
 // Goes to the card after the current one.
 SInt16 gotonext() {
@@ -349,7 +341,7 @@ void setresulttext(const std::string& s) {
 }
 
 SInt16 newfoldercommand(hier* path, atom* tokens, const UInt8* text, Handle vars) {
-    if (atend(tokens)) return errbadkind;
+    if (atend(tokens)) return errsyntax;
     SInt32 used = 0;
     HandleGuard h;
     if (SInt16 err = operandtext(path, tokens, text, vars, &used, h.out())) return err;
@@ -361,8 +353,8 @@ SInt16 newfoldercommand(hier* path, atom* tokens, const UInt8* text, Handle vars
         projectrelative(std::string(reinterpret_cast<const char*>(deref(h.get())), std::size_t(GetHandleSize(h.get()))));
     OSErr err = decomposepath(where.c_str(), &vref, &dirid, name);
     if (!err) err = fscreatedir(vref, dirid, name);
-    if (err == dirNFErr) err = errbadpath;
-    if (err == errbadpath) {
+    if (err == dirNFErr) err = errfilesystem;
+    if (err == errfilesystem) {
         const UInt8* s = resultstr(resultnofolder);
         setresulttext(std::string(reinterpret_cast<const char*>(s + 1), s[0]));
     } else if (err) {
@@ -403,7 +395,7 @@ SInt16 newprojectcommand(hier* path, atom* tokens, const UInt8* text, Handle var
     }
     if (!atend(tokens + used)) return errextrawords;
     const std::string where(reinterpret_cast<const char*>(deref(h.get())), std::size_t(GetHandleSize(h.get())));
-    if (!where.empty() && where.back() == ':') return errbadpath;
+    if (!where.empty() && where.back() == ':') return errfilesystem;
     if (where.find(':') != std::string::npos || where.find('/') != std::string::npos) {
         if (SInt16 err = decomposepath(where.c_str(), &vref, &dirid, name)) return err;
     } else {
@@ -644,12 +636,12 @@ SInt16 comnew(hier* path, atom* atoms, const UInt8* text, Handle vars) {
     if (kind != tkfolder && kind != tkproject) {
         const bool known = kind == tkbutton || kind == tkfield || kind == tkgraphic || kind == tkcard ||
                            kind == tkbackground || kind == tkwindow || kind == tkmenu;
-        if (!known) return errbadkind;
+        if (!known) return errsyntax;
         // A project that cannot be written, or whose disk is nearly full, takes nothing.
         if (!writable(mainglobals.curwind.proj)) return 0;
     }
     const bool noinvisible = kind == tkcard || kind == tkbackground || kind == tkmenu || kind == tkfolder;
-    if (invisible && noinvisible) return errbadkind;
+    if (invisible && noinvisible) return errsyntax;
     switch (kind) {
     case tkbutton:
     case tkfield:
@@ -666,7 +658,7 @@ SInt16 comnew(hier* path, atom* atoms, const UInt8* text, Handle vars) {
     case tkmenu: return newmenucommand(path, rest, text, vars);
     case tkfolder: return newfoldercommand(path, rest, text, vars);
     case tkproject: return newprojectcommand(path, rest, text, vars, invisible);
-    default: return errbadkind;
+    default: return errsyntax;
     }
 }
 

@@ -5,6 +5,7 @@
 #include "files/forms.h"
 #include "files/locate_standin.h"
 #include "foundation/convert.h"
+#include "foundation/errors.h"
 #include "foundation/menubar.h"
 #include "foundation/misc.h"
 #include "foundation/namekey.h"
@@ -30,17 +31,6 @@
 #include <vector>
 
 namespace {
-
-constexpr SInt16 errsyntax = 2;
-constexpr SInt16 errnomemory = 37;
-constexpr SInt16 errnocard = 51;
-constexpr SInt16 errnocards = 53;
-constexpr SInt16 errnobackground = 60;
-constexpr SInt16 errnowindow = 61;
-constexpr SInt16 errnofile = 62;
-constexpr SInt16 errnomenu = 63;
-constexpr SInt16 errpassword = 103;
-constexpr SInt16 errunknownword = 16;
 
 constexpr SInt32 windowindex = 1;
 constexpr SInt32 menuindex = 2;
@@ -436,7 +426,7 @@ SInt16 viewstack(hier* h, atom* tokens, const UInt8* text, Handle vars, SInt32* 
     SInt32 used = 0;
     SInt16 err = factor(h, tokens + i, text, vars, &used, &value);
     Handle name;
-    if (err == errunknownword) {
+    if (err == errnovariable) {
         // An unknown word: the rest of the statement is the name as written.
         if (SInt16 e = grabytes(tokens + i, text, &used, &name)) return e;
     } else if (err) {
@@ -515,7 +505,7 @@ SInt16 hasfile(formpart* level, UInt16* found, starfile** project) {
     if (!level->name) {
         *project = mainglobals.curwind.proj;
         *found = *project ? 1 : 0;
-        return *project ? 0 : errnofile;
+        return *project ? 0 : errcancelled;
     }
     const bool path = handispath(level->name);
     if (path) resolvepath(level->name);
@@ -534,7 +524,7 @@ SInt16 hasfile(formpart* level, UInt16* found, starfile** project) {
     } else {
         located = decomposepath(text.c_str(), &vref, &dirid, name) == 0 && findfile(text.c_str(), &vref, &dirid, name);
     }
-    if (!located) return errnofile;
+    if (!located) return errcancelled;
     level->kind = vref;
     level->directory = UInt32(dirid);
     SetHandleSize(level->name, name[0]);

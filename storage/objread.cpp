@@ -4,6 +4,7 @@
 #include "card/history.h"
 #include "card/navigation.h"
 #include "card/scrollbars.h"
+#include "foundation/errors.h"
 #include "foundation/menubar.h"
 #include "foundation/misc.h"
 #include "foundation/namekey.h"
@@ -26,16 +27,6 @@
 #include <cstring>
 
 namespace {
-
-constexpr SInt16 errsyntax = 2;
-constexpr SInt16 errnoof = 5;
-constexpr SInt16 errnotfield = 10;
-constexpr SInt16 errnopart = 11;
-constexpr SInt16 errtoolong = 14;
-constexpr SInt16 errnocard = 51;
-constexpr SInt16 errmessagebox = 59;
-constexpr SInt16 errnoitem = 64;
-constexpr SInt16 errnoiota = 225;
 
 constexpr SInt32 windowindex = 1;
 constexpr SInt32 menuindex = 2;
@@ -165,7 +156,7 @@ SInt16 readitem(hier* h, atom* t, const UInt8* text, Handle vars, SInt32* count,
         }
         if (n < 1 || index < 0 || index >= n) {
             failed(ref);
-            return done(errnoitem);
+            return done(errnomenuitem);
         }
         ref->itemindex = SInt16(index);
     }

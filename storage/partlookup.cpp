@@ -20,10 +20,6 @@
 
 namespace {
 
-constexpr SInt16 errsyntax = 2;
-constexpr SInt16 errnopart = 11;
-constexpr SInt16 errnoiota = 225;
-
 constexpr UInt32 tagiota = 0x496F7461;       // 'Iota'
 constexpr UInt32 taglegacyiota = 0x696F7461; // 'iota'
 

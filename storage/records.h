@@ -11,6 +11,7 @@
 // with loadrec, change it, and copy it back with storerec.
 #pragma once
 
+#include "foundation/errors.h"
 #include "platform/mactypes.h"
 #include "platform/memory.h"
 
@@ -30,14 +31,10 @@ enum : UInt16 {
     kindback = 8,
 };
 
-// Error numbers of the record storage.
-enum : OSErr {
-    errbadid = 100,        // id out of range, or its slot leads to no block of that id
-    errfilelength = 101,   // the file is shorter than its header says
-    errnotcached = 102,    // the record is not in the cache
-    errnoproject = 104,    // no project given
-    errrecord = 105,       // packing, unpacking or disposing failed; malformed record
-};
+// The record storage fails with errbadid (an id out of range, or a slot that
+// leads to no block of that id), errfilelength (the file is shorter than its
+// header says), errnotcached, errnoproject and errrecord (packing, unpacking
+// or disposing failed; a malformed record).
 
 #pragma pack(push, 1)
 

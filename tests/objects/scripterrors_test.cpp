@@ -5,6 +5,7 @@
 
 #include "tests/support/cardnavigation.h"
 #include "files/dialogs_standin.h"
+#include "foundation/errors.h"
 #include "foundation/objtext.h"
 #include "foundation/variables.h"
 #include "platform/resources.h"
@@ -155,3 +156,18 @@ TEST_F(ScriptErrors, SafeReleaseAfterTheWindowMoved) {
 }
 
 } // namespace
+
+TEST_F(ScriptErrors, EveryNamedNumberHasOneNameAndItsText) {
+    for (std::size_t i = 0; i < std::size(errorrows); ++i) {
+        const errorrow& row = errorrows[i];
+        for (std::size_t j = 0; j < i; ++j) EXPECT_NE(errorrows[j].number, row.number) << "two names";
+        Str255 text;
+        GetIndString(text, errortexts, row.text);
+        EXPECT_GT(text[0], 0) << row.number;
+    }
+    for (const std::int16_t item : resultrows) {
+        Str255 text;
+        GetIndString(text, resulttexts, item);
+        EXPECT_GT(text[0], 0) << item;
+    }
+}
