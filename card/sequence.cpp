@@ -6,6 +6,7 @@
 #include "card/scrollbars.h"
 #include "card/textgraphics.h"
 #include "foundation/convert.h"
+#include "foundation/errors.h"
 #include "foundation/fred.h"
 #include "foundation/flush.h"
 #include "foundation/geometry.h"
@@ -34,8 +35,6 @@
 #include <string_view>
 
 namespace {
-
-constexpr SInt16 errnomemory = 37;
 
 // The two numbers of a "minimumSize" text: width and height.
 bool parsesize(Handle text, SInt32* width, SInt32* height) {
