@@ -4,9 +4,12 @@
 #pragma once
 
 #include "platform/mactypes.h"
+#include "platform/slottable.h"
 
-// A control (scroll bar, button ...) of a window, named by a 32-bit id (0 = none).
-using ControlRef = UInt32;
+// A control (scroll bar, button ...) of a window, named by a 32-bit id (0 = none;
+// platform/slottable.h: ids from 0x5C001 upward, stale once the control is disposed).
+struct ControlKind;
+using ControlRef = SlotId<ControlKind>;
 
 #include "platform/windows.h"
 

@@ -15,8 +15,10 @@
 
 #include <string>
 
-// A menu, named by a 32-bit id (0 = none).
-using MenuRef = UInt32;
+// A menu, named by a 32-bit id (0 = none; platform/slottable.h: ids from
+// 0x30001 upward, stale once the menu is disposed).
+struct MenuKind;
+using MenuRef = SlotId<MenuKind>;
 using MenuHandle = MenuRef;
 using MenuID = SInt16;
 using MenuItemIndex = UInt16;

@@ -21,6 +21,7 @@
 #pragma once
 
 #include "platform/mactypes.h"
+#include "platform/slottable.h"
 #include "platform/memory.h"
 #include "platform/quickdraw/modes.h"
 
@@ -36,15 +37,11 @@ using GDHandle = Handle;
 using PaletteHandle = Handle;
 using PixPatHandle = Handle;
 
-// Alignment 2, like every field of the packed records that hold a port.
-struct __attribute__((packed, aligned(2))) GrafPtr {
-    std::uint32_t id = 0;
-    constexpr GrafPtr() = default;
-    constexpr GrafPtr(std::nullptr_t) {}
-    constexpr explicit GrafPtr(std::uint32_t value) : id(value) {}
-    constexpr explicit operator bool() const { return id != 0; }
-    friend constexpr bool operator==(GrafPtr, GrafPtr) = default;
-};
+// A port's id (platform/slottable.h: ids from 1 upward, stale once the port
+// is disposed). Alignment 2, like every field of the packed records that hold
+// a port.
+struct PortKind;
+using GrafPtr = SlotId<PortKind>;
 static_assert(sizeof(GrafPtr) == 4 && alignof(GrafPtr) == 2);
 using CGrafPtr = GrafPtr;
 using GWorldPtr = GrafPtr;

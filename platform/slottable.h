@@ -143,8 +143,9 @@ public:
         Slot* s = table_.find(id.id);
         return s ? &s->value : nullptr;
     }
-    // Gives value an id (the null id when the table is full).
-    Id add(Value value) {
+    // Gives value an id; when the table is full, the null id, and value is
+    // left as it was.
+    Id add(Value&& value) {
         Slot* s = table_.claim();
         if (!s) return Id();
         s->value = std::move(value);
@@ -182,6 +183,8 @@ public:
         });
     }
     std::size_t size() const { return table_.live(); }
+    std::uint32_t next() const { return table_.next(); }
+    void setnext(std::uint32_t id) { table_.setnext(id); }
 
 private:
     struct Slot {

@@ -20,14 +20,16 @@
 #include <string>
 #include <vector>
 
-// A window, named by a 32-bit id (0 = no window), so that records with a
-// fixed byte layout can hold one in four bytes.
-using WindowRef = UInt32;
+// A window, named by a 32-bit id (0 = no window; platform/slottable.h: ids
+// from 0x20001 upward, stale once the window is disposed), so that records
+// with a fixed byte layout can hold one in four bytes.
+struct WindowKind;
+using WindowRef = SlotId<WindowKind>;
 using WindowPtr = WindowRef;
 using CWindowPtr = WindowRef;
 // "In front of every window" where a window to stand behind is asked for.
-constexpr WindowRef kFirstWindowOfClass = 0xFFFFFFFFu;
-constexpr WindowRef kLastWindowOfClass = 0;
+constexpr WindowRef kFirstWindowOfClass = WindowRef(0xFFFFFFFFu);
+constexpr WindowRef kLastWindowOfClass = WindowRef();
 
 using WindowClass = UInt32;
 enum : WindowClass {
