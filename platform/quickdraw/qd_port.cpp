@@ -12,10 +12,11 @@ namespace qd {
 namespace {
 
 // Ports by id (platform/slottable.h), from 1 upward: a disposed port's id
-// is refused from then on.
+// is refused from then on. Made on first use and never destroyed, so that
+// ports may still be looked up and disposed while the program exits.
 slots::IdTable<GrafPtr, std::unique_ptr<Port>>& ports() {
-    static slots::IdTable<GrafPtr, std::unique_ptr<Port>> table(1);
-    return table;
+    static auto* table = new slots::IdTable<GrafPtr, std::unique_ptr<Port>>(1);
+    return *table;
 }
 GrafPtr currentport;
 std::uint64_t stamp = 1;
