@@ -37,7 +37,7 @@ using GDHandle = Handle;
 using PaletteHandle = Handle;
 using PixPatHandle = Handle;
 
-// A port's id (platform/slottable.h: ids from 1 upward, stale once the port
+// A port's id (platform/slottable.h: ids from 0x100001 upward, stale once the port
 // is disposed). Alignment 2, like every field of the packed records that hold
 // a port.
 struct PortKind;

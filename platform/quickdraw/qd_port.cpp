@@ -11,11 +11,11 @@ namespace qd {
 
 namespace {
 
-// Ports by id (platform/slottable.h), from 1 upward: a disposed port's id
+// Ports by id (platform/slottable.h), from 0x100001 upward: a disposed port's id
 // is refused from then on. Made on first use and never destroyed, so that
 // ports may still be looked up and disposed while the program exits.
 slots::IdTable<GrafPtr, std::unique_ptr<Port>>& ports() {
-    static auto* table = new slots::IdTable<GrafPtr, std::unique_ptr<Port>>(1);
+    static auto* table = new slots::IdTable<GrafPtr, std::unique_ptr<Port>>(0x100001);
     return *table;
 }
 GrafPtr currentport;
