@@ -51,8 +51,9 @@ template <class Slot> class SlotTable {
 public:
     static constexpr std::uint32_t reservedmark = 1;
 
-    // Ids are issued from first upward; the table holds at most maxlive
-    // things (a power of two less one: the table stops doubling at twice it).
+    // Ids are issued from first upward. initialsize and maxsize are powers of
+    // two, at least 2: the slots double up to maxsize, and a table of maxsize
+    // slots holds at most maxsize - 1 things.
     explicit SlotTable(std::uint32_t first, std::uint32_t initialsize = 16, std::uint32_t maxsize = 1u << 24)
         : first_(first), next_(first), maxsize_(maxsize) {
         slots_.resize(initialsize);
