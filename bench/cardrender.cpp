@@ -70,7 +70,7 @@ void BM_CardRedraw200(benchmark::State& state) {
     NewGWorld(&world, 32, &r, nullptr, nullptr, 0);
     SetPort(world);
     windloc& w = mainglobals.curwind;
-    w.window = 1;
+    w.window = WindowRef(1);
     w.tool = 100;
     w.backspots = NewHandle(0);
     w.cardspots = NewHandle(0);

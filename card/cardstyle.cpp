@@ -158,7 +158,7 @@ void setprocid() {
     if (flags & windnotitle) ChangeWindowAttributes(window, kWindowNoTitleBarAttribute, 0);
 
     // A window re-created in another style takes the old one's place.
-    if (mainglobals.windstyled && mainglobals.newattrs && mainglobals.newattrs != kFirstWindowOfClass)
+    if (mainglobals.windstyled && mainglobals.newattrs && mainglobals.newattrs != kFirstWindowOfClass.id)
         SendBehind(window, WindowRef(mainglobals.newattrs));
     else
         BringToFront(window);

@@ -20,15 +20,12 @@ struct scrollbar {
     ControlActionProcPtr action = nullptr;
 };
 
-std::map<ControlRef, scrollbar>& bars() {
-    static std::map<ControlRef, scrollbar> all;
+slots::IdTable<ControlRef, scrollbar>& bars() {
+    static slots::IdTable<ControlRef, scrollbar> all(0x5C001);
     return all;
 }
 
-scrollbar* find(ControlRef control) {
-    auto it = bars().find(control);
-    return it == bars().end() ? nullptr : &it->second;
-}
+scrollbar* find(ControlRef control) { return bars().find(control); }
 
 void clampvalue(scrollbar& b) {
     b.value = std::max(b.minimum, std::min(b.value, std::max(b.minimum, b.maximum)));
@@ -94,8 +91,6 @@ ControlPartCode partat(const scrollbar& b, Point p) {
     return before ? kControlPageUpPart : kControlPageDownPart;
 }
 
-ControlRef nextid = 0x5C000;
-
 } // namespace
 
 OSErr GetRootControl(WindowRef, ControlRef* control) {
@@ -121,16 +116,15 @@ OSStatus CreateScrollBarControl(WindowRef window, const Rect* bounds, SInt32 val
     b.value = value, b.minimum = minimum, b.maximum = maximum, b.viewsize = viewSize;
     b.action = action;
     clampvalue(b);
-    *outControl = ++nextid;
-    bars()[*outControl] = b;
-    return noErr;
+    *outControl = bars().add(std::move(b));
+    return *outControl ? noErr : memFullErr;
 }
 
-void DisposeControl(ControlRef control) { VELMORA_STANDIN(); bars().erase(control); }
+void DisposeControl(ControlRef control) { VELMORA_STANDIN(); bars().remove(control); }
 
 void KillControls(WindowRef window) {
     VELMORA_STANDIN();
-    std::erase_if(bars(), [window](const auto& entry) { return entry.second.window == window; });
+    bars().removeif([window](ControlRef, const scrollbar& b) { return b.window == window; });
 }
 
 WindowRef GetControlOwner(ControlRef control) {
@@ -257,12 +251,13 @@ void Draw1Control(ControlRef control) {
 ControlPartCode FindControl(Point where, WindowRef window, ControlRef* control) {
     VELMORA_STANDIN();
     *control = 0;
-    for (auto& [ref, b] : bars()) {
-        if (b.window != window || !b.visible || !PtInRect(where, &b.bounds)) continue;
+    ControlPartCode part = kControlNoPart;
+    bars().foreach([&](ControlRef ref, scrollbar& b) {
+        if (*control || b.window != window || !b.visible || !PtInRect(where, &b.bounds)) return;
         *control = ref;
-        return partat(b, where);
-    }
-    return kControlNoPart;
+        part = partat(b, where);
+    });
+    return part;
 }
 
 ControlPartCode TrackControl(ControlRef control, Point where, ControlActionProcPtr action) {

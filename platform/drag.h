@@ -4,6 +4,9 @@
 #pragma once
 
 #include "platform/mactypes.h"
+#include "platform/slottable.h"
 
-// A drag being tracked or received, named by a 32-bit id (0 = none).
-using DragRef = UInt32;
+// A drag being tracked or received, named by a 32-bit id (0 = none; its own
+// kind of platform/slottable.h id).
+struct DragKind;
+using DragRef = SlotId<DragKind>;

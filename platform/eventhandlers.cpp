@@ -225,9 +225,9 @@ OSStatus GetEventParameter(EventRef inEvent, EventParamName inName, EventParamTy
 // --- targets and handlers ---------------------------------------------------------------------
 
 EventTargetRef GetApplicationEventTarget() { return applicationtarget; }
-EventTargetRef GetWindowEventTarget(WindowRef inWindow) { return targetfor(1, inWindow); }
-EventTargetRef GetControlEventTarget(ControlRef inControl) { return targetfor(2, inControl); }
-EventTargetRef GetMenuEventTarget(MenuRef inMenu) { return targetfor(3, inMenu); }
+EventTargetRef GetWindowEventTarget(WindowRef inWindow) { return targetfor(1, inWindow.id); }
+EventTargetRef GetControlEventTarget(ControlRef inControl) { return targetfor(2, inControl.id); }
+EventTargetRef GetMenuEventTarget(MenuRef inMenu) { return targetfor(3, inMenu.id); }
 
 OSStatus InstallEventHandler(EventTargetRef inTarget, EventHandlerUPP inHandler, UInt32 inNumTypes,
                              const EventTypeSpec* inList, void* inUserData, EventHandlerRef* outRef) {

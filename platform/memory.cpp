@@ -1,6 +1,7 @@
-// The handle table: one vector of entries, a free list of indexes reused
-// last-freed-first, and per-entry generations that catch stale handles.
+// The handle table: a slot table of entries (platform/slottable.h), whose
+// ids never come back while a stale handle could still be held.
 #include "platform/memory.h"
+#include "platform/slottable.h"
 
 #include <algorithm>
 #include <chrono>
@@ -10,8 +11,11 @@
 #include <vector>
 
 namespace memory_detail {
-Entry* entries = nullptr;
-std::uint32_t entrycount = 0;
+// Until the first handle is made, lookups see these two slots: the reserved
+// slot 0 and a free one (so every id is refused).
+constinit Entry noentries[2] = {{nullptr, 0, 0, 0, slots::SlotTable<Entry>::reservedmark, 0}, {nullptr, 0, 0, 0, 0, 0}};
+Entry* entries = noentries;
+std::uint32_t entrymask = 1;
 } // namespace memory_detail
 
 using memory_detail::Entry;
@@ -23,14 +27,18 @@ constexpr std::uint8_t flagPurgeable = 0x40;
 constexpr std::uint8_t flagResource = 0x20;
 constexpr std::uint32_t minimumCapacity = 16;
 constexpr std::uint32_t maximumBlock = 0x7FFFFFF0u;
-constexpr std::uint32_t generationMask = (1u << (32 - memory_detail::indexbits)) - 1;
+constexpr std::uint32_t firstid = 0x10000;
+// At most 4M handles at once (the table's slots stop doubling at 8M).
+constexpr std::uint32_t mostslots = 1u << 23;
 
 struct Table {
-    std::vector<Entry> entries;
-    std::vector<std::uint32_t> freelist;
+    slots::SlotTable<Entry> entries{firstid, 1024, mostslots};
+    // Above the change count of every handle disposed so far: a new handle's
+    // count starts above it, so a count never goes back for an entry, also
+    // when the table doubles and entries move.
+    std::uint64_t changesfloor = 0;
     std::uint64_t inuse = 0;
     std::uint64_t limit = 0;
-    std::size_t live = 0;
     OSErr lasterror = noErr;
 };
 
@@ -46,7 +54,7 @@ inline Table& table() {
 
 void publish(Table& t) {
     memory_detail::entries = t.entries.data();
-    memory_detail::entrycount = static_cast<std::uint32_t>(t.entries.size());
+    memory_detail::entrymask = t.entries.mask();
 }
 
 bool budgetallows(const Table& t, std::uint64_t extra) {
@@ -121,29 +129,20 @@ Handle allocate(Size byteCount, bool clear) {
         t.lasterror = memFullErr;
         return {};
     }
-    std::uint32_t index;
-    if (!t.freelist.empty()) {
-        index = t.freelist.back();
-        t.freelist.pop_back();
-    } else {
-        if (t.entries.size() >= memory_detail::indexmask - memory_detail::firstindex) {
-            giveblock(data, capacity);
-            t.lasterror = memFullErr;
-            return {};
-        }
-        index = static_cast<std::uint32_t>(t.entries.size());
-        t.entries.push_back(Entry{nullptr, 0, 0, 0, 0, 0, 0});
-        publish(t);
+    Entry* claimed = t.entries.claim();
+    if (!claimed) {
+        giveblock(data, capacity);
+        t.lasterror = memFullErr;
+        return {};
     }
-    Entry& e = t.entries[index];
+    publish(t);  // the table may have doubled
+    Entry& e = *claimed;
     e.data = data;
     e.size = size;
     e.capacity = capacity;
     e.flags = 0;
-    e.liveid = (std::uint32_t(e.generation) << memory_detail::indexbits) | (index + memory_detail::firstindex);
-    ++e.changes;
+    e.changes = std::max(e.changes, t.changesfloor) + 1;
     t.inuse += capacity;
-    ++t.live;
     t.lasterror = noErr;
     return Handle(e.liveid);
 }
@@ -191,14 +190,12 @@ void DisposeHandle(Handle h) {
     }
     giveblock(e->data, e->capacity);
     t.inuse -= e->capacity;
-    --t.live;
     e->data = nullptr;
     e->size = e->capacity = 0;
-    e->liveid = 0;
     e->flags = 0;
     ++e->changes;
-    e->generation = static_cast<std::uint16_t>((e->generation + 1) & generationMask);
-    t.freelist.push_back(static_cast<std::uint32_t>(e - t.entries.data()));
+    if (e->changes > t.changesfloor) t.changesfloor = e->changes;
+    t.entries.release(*e);
     t.lasterror = noErr;
 }
 
@@ -446,4 +443,4 @@ std::uint64_t AvailableMemory() {
 
 void SetMemoryLimitForTesting(std::uint64_t bytes) { table().limit = bytes; }
 std::uint64_t MemoryInUse() { return table().inuse; }
-std::size_t HandleCount() { return table().live; }
+std::size_t HandleCount() { return table().entries.live(); }

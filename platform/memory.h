@@ -1,8 +1,10 @@
 // Relocatable memory blocks named by 32-bit handle ids, and plain pointers.
 //
 // A Handle names an entry of one handle table. Ids are issued from 0x10000
-// upward and carry a generation in their top bits, so a handle used after it
-// was disposed is caught (it dereferences to null and its size reads as 0).
+// upward, one after another, and an id comes back only after every other id
+// of the 32-bit range has been issued (platform/slottable.h), so a handle used
+// after it was disposed is caught (it dereferences to null and its size reads
+// as 0) for as long as the process is likely to run.
 // Blocks keep the classic semantics the player relies on: a block may move
 // when it grows unless it is locked; a locked block that cannot grow in place
 // fails with memFullErr. MemError() reports the result of the last call.
@@ -82,19 +84,15 @@ struct Entry {
     std::uint32_t size;
     std::uint32_t capacity;
     std::uint32_t liveid;  // the id of the handle using the entry; 0 while it is free
-    std::uint16_t generation;
     std::uint8_t flags;
 };
+// The handle table's slots (platform/slottable.h: the id's low bits name the
+// slot, and a slot answers only for the id it was last given).
 extern Entry* entries;
-extern std::uint32_t entrycount;
-constexpr std::uint32_t firstindex = 0x10000;
-constexpr int indexbits = 22;
-constexpr std::uint32_t indexmask = (1u << indexbits) - 1;
+extern std::uint32_t entrymask;
 
 inline Entry* lookup(Handle h) {
-    std::uint32_t index = (h.id & indexmask) - firstindex;
-    if (index >= entrycount) return nullptr;
-    Entry* e = &entries[index];
+    Entry* e = &entries[h.id & entrymask];
     return e->liveid == h.id ? e : nullptr;
 }
 } // namespace memory_detail

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "platform/mactypes.h"
+#include "platform/slottable.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -20,31 +21,32 @@ using PixPatHandle = Handle;
 // A simple text-editing record in a relocatable block.
 using TEHandle = Handle;
 
-// A port. Alignment 2, like every field of the packed records that hold one.
-struct __attribute__((packed, aligned(2))) GrafPtr {
-    std::uint32_t id = 0;
-    constexpr GrafPtr() = default;
-    constexpr GrafPtr(std::nullptr_t) {}
-    constexpr explicit GrafPtr(std::uint32_t value) : id(value) {}
-    constexpr explicit operator bool() const { return id != 0; }
-    friend constexpr bool operator==(GrafPtr, GrafPtr) = default;
-};
+// A port (platform/slottable.h: ids from 0x100001 upward, stale once the port
+// is disposed). Alignment 2, like every field of the packed records that hold one.
+struct PortKind;
+using GrafPtr = SlotId<PortKind>;
 static_assert(sizeof(GrafPtr) == 4 && alignof(GrafPtr) == 2);
 using CGrafPtr = GrafPtr;
 using GWorldPtr = GrafPtr;
 
-// A window, named by a 32-bit id (0 = no window), so that records with a
-// fixed byte layout can hold one in four bytes.
-using WindowRef = UInt32;
+// A window, named by a 32-bit id (0 = no window; ids from 0x20001 upward,
+// stale once the window is disposed), so that records with a fixed byte layout
+// can hold one in four bytes.
+struct WindowKind;
+using WindowRef = SlotId<WindowKind>;
 using WindowPtr = WindowRef;
 using CWindowPtr = WindowRef;
 
-// A menu, named by a 32-bit id (0 = none).
-using MenuRef = UInt32;
+// A menu, named by a 32-bit id (0 = none; ids from 0x30001 upward, stale once
+// the menu is disposed).
+struct MenuKind;
+using MenuRef = SlotId<MenuKind>;
 using MenuHandle = MenuRef;
 
 // An inline-input document, named by a 32-bit id (0 = none).
 using TSMDocumentID = UInt32;
 
-// A control (scroll bar, button ...) of a window, named by a 32-bit id (0 = none).
-using ControlRef = UInt32;
+// A control (scroll bar, button ...) of a window, named by a 32-bit id (0 = none;
+// ids from 0x5C001 upward, stale once the control is disposed).
+struct ControlKind;
+using ControlRef = SlotId<ControlKind>;

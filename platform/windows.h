@@ -23,8 +23,8 @@
 
 // A window (WindowRef) is declared in platform/refs.h.
 // "In front of every window" where a window to stand behind is asked for.
-constexpr WindowRef kFirstWindowOfClass = 0xFFFFFFFFu;
-constexpr WindowRef kLastWindowOfClass = 0;
+constexpr WindowRef kFirstWindowOfClass = WindowRef(0xFFFFFFFFu);
+constexpr WindowRef kLastWindowOfClass = WindowRef();
 
 using WindowClass = UInt32;
 enum : WindowClass {

@@ -32,7 +32,7 @@ bool isdigit(UInt8 c) { return c >= '0' && c <= '9'; }
 void* enterCarbonEvent(EventHandlerCallRef call, EventRef event, void* userdata) {
     mainglobals.carbonevent.callref = call;
     mainglobals.carbonevent.event = event;
-    mainglobals.carbonevent.userdata = UInt32(reinterpret_cast<std::uintptr_t>(userdata));
+    mainglobals.carbonevent.userdata = userdata;
     return userdata;
 }
 

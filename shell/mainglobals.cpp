@@ -15,7 +15,7 @@ constexpr auto kPointerSlots = [] {
     std::array<int, kMainGlobalsPointerSlots> slots{};
     constexpr int fields[] = {60,   64,   76,   80,   594,  952,  1280, 1314,
                               1498, 1502, 1710, 1714, 1752, 1792, 1820, 2392,
-                              2524, 2556, 2572, 2600, 2950, 3080, 3182};
+                              2524, 2556, 2572, 2600, 2906, 2950, 3080, 3182};
     constexpr int after[] = {3274, 3278, 3286, 3326};
     std::size_t n = 0;
     for (int f : fields) slots[n++] = f;

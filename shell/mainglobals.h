@@ -55,15 +55,16 @@ struct hier;               // a cached script and its handler index (script/)
 struct InternalQueueEntry; // a node of the internal event queue (foundation/)
 
 // The platform event being handled (mainglobals.carbonevent): the handler call
-// reference, the event reference and the user data, 32 bits each.
+// reference and the event reference (32-bit ids) and the handler's user data
+// (an address: a pointer slot, classic offset 2906).
 #pragma pack(push, 2)
 struct carboneventrec {
     UInt32 callref;
     UInt32 event;
-    UInt32 userdata;
+    void* userdata;
 };
 #pragma pack(pop)
-static_assert(sizeof(carboneventrec) == 12);
+static_assert(sizeof(carboneventrec) == 16);
 
 #pragma pack(push, 2)
 struct mainglobalsrec {
@@ -1244,10 +1245,10 @@ struct mainglobalsrec {
 #pragma pack(pop)
 
 // Classic size of the record, and the number of address slots that are host
-// pointers here: 24 pointer fields, the project of curwind, the two projects
+// pointers here: 25 pointer fields, the project of curwind, the two projects
 // of dockline and the 20 procedure slots of metalprocs.
 inline constexpr std::size_t kMainGlobalsClassicSize = 3800;
-inline constexpr std::size_t kMainGlobalsPointerSlots = 47;
+inline constexpr std::size_t kMainGlobalsPointerSlots = 48;
 static_assert(sizeof(void*) == 8, "the layout is defined for 64-bit hosts");
 static_assert(sizeof(mainglobalsrec) == kMainGlobalsClassicSize + 4 * kMainGlobalsPointerSlots);
 static_assert(offsetof(mainglobalsrec, menubar) == 0);

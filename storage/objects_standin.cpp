@@ -121,7 +121,7 @@ void reset() {
     w.backid = 2050;
     w.back = newpartrecord(kindback);
     w.backspots = partsof(w.back);
-    w.window = 1;
+    w.window = WindowRef(1);
     w.cardstamp = ++mainglobals.usestamp;
     w.windstamp = w.cardstamp;
     w.tool = 100;

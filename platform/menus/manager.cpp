@@ -17,8 +17,7 @@ namespace mm {
 namespace {
 
 struct State {
-    std::map<MenuRef, std::unique_ptr<Menu>> menus;
-    MenuRef nextref = 0x00030001;
+    slots::IdTable<MenuRef, std::unique_ptr<Menu>> menus{0x00030001};
     std::vector<MenuRef> bar;
     std::vector<MenuRef> submenus;
     MenuRef application = 0;
@@ -44,12 +43,17 @@ void topascal(const std::string& text, Str255 out) {
 Menu& make(MenuID id, std::string title, Kind kind = Kind::plain) {
     State& s = state();
     auto m = std::make_unique<Menu>();
-    m->ref = s.nextref++;
     m->id = id;
     m->title = std::move(title);
     m->kind = kind;
     Menu& ref = *m;
-    s.menus.emplace(m->ref, std::move(m));
+    ref.ref = s.menus.add(std::move(m));
+    if (!ref.ref) {
+        // The table is full: a menu nobody can find.
+        static Menu none;
+        none = std::move(*m);
+        return none;
+    }
     return ref;
 }
 
@@ -153,9 +157,8 @@ OSStatus sendcommand(MenuRef menu, MenuItemIndex item, MenuCommand command) {
 } // namespace
 
 Menu* find(MenuRef ref) {
-    auto& menus = state().menus;
-    auto it = menus.find(ref);
-    return it == menus.end() ? nullptr : it->second.get();
+    std::unique_ptr<Menu>* m = state().menus.find(ref);
+    return m ? m->get() : nullptr;
 }
 
 Menu* byid(MenuID id) {
@@ -277,7 +280,7 @@ void DisposeMenu(MenuRef theMenu) {
     if (s.dock == theMenu) s.dock = 0;
     if (s.hilited == theMenu) s.hilited = 0;
     velhandlers::droptarget(GetMenuEventTarget(theMenu));
-    s.menus.erase(theMenu);
+    s.menus.remove(theMenu);
     if (shown) drawbar();
 }
 
@@ -806,8 +809,12 @@ std::string dump() {
 
 void reset() {
     State& s = state();
-    for (auto& [ref, m] : s.menus) velhandlers::droptarget(GetMenuEventTarget(ref));
+    s.menus.foreach([](MenuRef ref, std::unique_ptr<Menu>&) { velhandlers::droptarget(GetMenuEventTarget(ref)); });
+    s.menus.removeif([](MenuRef, std::unique_ptr<Menu>&) { return true; });
+    // The table stays: a menu's id is not given out again after a reset either.
+    slots::IdTable<MenuRef, std::unique_ptr<Menu>> menus = std::move(s.menus);
     s = State{};
+    s.menus = std::move(menus);
     drawbar();
 }
 

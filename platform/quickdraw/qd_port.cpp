@@ -11,37 +11,26 @@ namespace qd {
 
 namespace {
 
-// Port ids: the index into the table plus one in the low 20 bits, a
-// generation above, so a disposed port's id is never valid again.
-constexpr int portindexbits = 20;
-std::vector<std::unique_ptr<Port>> ports;
-std::vector<std::uint16_t> portgenerations;
-std::vector<std::uint32_t> freeports;
+// Ports by id (platform/slottable.h), from 0x100001 upward: a disposed port's id
+// is refused from then on. Made on first use and never destroyed, so that
+// ports may still be looked up and disposed while the program exits.
+slots::IdTable<GrafPtr, std::unique_ptr<Port>>& ports() {
+    static auto* table = new slots::IdTable<GrafPtr, std::unique_ptr<Port>>(0x100001);
+    return *table;
+}
 GrafPtr currentport;
 std::uint64_t stamp = 1;
 
+// The port's id; null (and the port gone) when the table is full.
 GrafPtr addport(std::unique_ptr<Port> p) {
-    std::uint32_t index;
-    if (!freeports.empty()) {
-        index = freeports.back();
-        freeports.pop_back();
-    } else {
-        index = std::uint32_t(ports.size());
-        ports.emplace_back();
-        portgenerations.push_back(0);
-    }
-    std::uint16_t gen = std::uint16_t((portgenerations[index] + 1) & 0xFFF);
-    if (gen == 0) gen = 1;
-    portgenerations[index] = gen;
-    p->id = (std::uint32_t(gen) << portindexbits) | (index + 1);
-    ports[index] = std::move(p);
-    return GrafPtr(ports[index]->id);
+    Port* port = p.get();
+    GrafPtr id = ports().add(std::move(p));
+    if (id) port->id = id.id;
+    return id;
 }
 
 void removeport(GrafPtr port) {
-    std::uint32_t index = (port.id & ((1u << portindexbits) - 1)) - 1;
-    ports[index].reset();
-    freeports.push_back(index);
+    ports().remove(port);
     if (currentport == port) currentport = GrafPtr();
 }
 
@@ -188,18 +177,15 @@ OSErr makeworld(GWorldPtr* world, int depth, const Rect* bounds, CTabHandle ctab
     initport(*p, pm, *bounds);
     updatepixelvalues(*p);
     *world = addport(std::move(p));
-    return noErr;
+    return *world ? noErr : memFullErr;
 }
 
 } // namespace
 
 
 Port* portof(GrafPtr port) {
-    std::uint32_t index = port.id & ((1u << portindexbits) - 1);
-    if (index == 0 || index > ports.size()) return nullptr;
-    Port* p = ports[index - 1].get();
-    if (!p || p->id != port.id) return nullptr;
-    return p;
+    std::unique_ptr<Port>* p = ports().find(port);
+    return p ? p->get() : nullptr;
 }
 
 Port* current() { return portof(currentport); }
@@ -550,9 +536,11 @@ PixMapHandle GetGWorldPixMap(GWorldPtr world) { return GetPortPixMap(world); }
 
 namespace {
 Port* portofpixmap(PixMapHandle pm) {
-    for (auto& p : ports)
-        if (p && p->rec.portPixMap == pm) return p.get();
-    return nullptr;
+    Port* found = nullptr;
+    ports().foreach([&](GrafPtr, std::unique_ptr<Port>& p) {
+        if (!found && p && p->rec.portPixMap == pm) found = p.get();
+    });
+    return found;
 }
 } // namespace
 

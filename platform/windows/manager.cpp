@@ -23,10 +23,9 @@ constexpr int maxside = 4000;
 constexpr UInt32 white = 0xFFFFFFFFu;
 
 struct State {
-    std::map<WindowRef, std::unique_ptr<Window>> windows;
+    slots::IdTable<WindowRef, std::unique_ptr<Window>> windows{0x00020001};
     std::unordered_map<UInt32, WindowRef> byport;
     std::vector<WindowRef> order;  // front to back
-    WindowRef nextref = 0x00020001;
     int nextnumber = 1;
     WindowRef active = 0;
     std::deque<std::pair<WindowRef, bool>> activates;
@@ -92,7 +91,7 @@ Boolean activatesource(EventMask mask, EventRecord* e, bool remove) {
     if (e) {
         *e = EventRecord{};
         e->what = activateEvt;
-        e->message = ref;
+        e->message = ref.id;
         e->when = TickCount();
         GetGlobalMouse(&e->where);
         e->modifiers = UInt16(GetCurrentKeyModifiers() | (on ? activeFlag : 0));
@@ -109,7 +108,7 @@ Boolean updatesource(EventMask mask, EventRecord* e, bool) {
         if (e) {
             *e = EventRecord{};
             e->what = updateEvt;
-            e->message = ref;
+            e->message = ref.id;
             e->when = TickCount();
             GetGlobalMouse(&e->where);
             e->modifiers = GetCurrentKeyModifiers();
@@ -155,7 +154,7 @@ void flushall() {
     if (!s.flushnow && now == s.lastflush) return;
     s.flushnow = false;
     s.lastflush = now;
-    for (auto& [ref, w] : s.windows) flushwindow(*w);
+    s.windows.foreach([](WindowRef, std::unique_ptr<Window>& w) { flushwindow(*w); });
 }
 
 void hook() {
@@ -211,7 +210,6 @@ OSStatus newwindow(const WindowDefSpec* def, WindowClass wclass, WindowAttribute
     hook();
     State& s = state();
     auto w = std::make_unique<Window>();
-    w->ref = s.nextref++;
     w->number = s.nextnumber++;
     w->wclass = wclass;
     w->attributes = attributes;
@@ -235,8 +233,15 @@ OSStatus newwindow(const WindowDefSpec* def, WindowClass wclass, WindowAttribute
     w->content = content;
     QDSetPortScreenPosition(w->port, content.left, content.top);
     Window& ref = *w;
-    s.byport[w->port.id] = w->ref;
-    s.windows.emplace(w->ref, std::move(w));
+    const GrafPtr port = w->port, frameport = w->frameport;
+    const WindowRef id = s.windows.add(std::move(w));
+    if (!id) {  // the table is full
+        DisposeGWorld(port);
+        DisposeGWorld(frameport);
+        return memFullErr;
+    }
+    ref.ref = id;
+    s.byport[ref.port.id] = ref.ref;
     s.order.insert(s.order.begin(), ref.ref);
     normalise();
     reshape(ref);
@@ -248,9 +253,8 @@ OSStatus newwindow(const WindowDefSpec* def, WindowClass wclass, WindowAttribute
 } // namespace
 
 Window* find(WindowRef ref) {
-    auto& windows = state().windows;
-    auto it = windows.find(ref);
-    return it == windows.end() ? nullptr : it->second.get();
+    std::unique_ptr<Window>* w = state().windows.find(ref);
+    return w ? w->get() : nullptr;
 }
 
 Window* fromport(GrafPtr port) {
@@ -321,11 +325,12 @@ void setcontent(Window& w, const Rect& requested, bool update) {
     if (resized) drawframe(w);
     invalidatescreen(w);
     // Sheets hang on their parent wherever it goes.
-    for (auto& [ref, other] : state().windows)
+    state().windows.foreach([&](WindowRef, std::unique_ptr<Window>& other) {
         if (other->sheetparent == w.ref && other.get() != &w)
             setcontent(*other, qd::makerect(other->content.top + dv, other->content.left + dh, other->content.bottom + dv,
                                             other->content.right + dh),
                        false);
+    });
 }
 
 Rect boundschanging(Window& w, const Rect& original, const Rect& previous, const Rect& proposed, UInt32 attributes) {
@@ -493,8 +498,9 @@ void DisposeWindow(WindowRef window) {
     State& s = state();
     invalidatescreen(*w);
     velhandlers::droptarget(GetWindowEventTarget(window));
-    for (auto& [ref, other] : s.windows)
+    s.windows.foreach([&](WindowRef, std::unique_ptr<Window>& other) {
         if (other->sheetparent == window) other->sheetparent = 0;
+    });
     std::erase(s.order, window);
     std::erase_if(s.activates, [&](const auto& a) { return a.first == window; });
     if (s.active == window) s.active = 0;
@@ -504,7 +510,7 @@ void DisposeWindow(WindowRef window) {
     s.byport.erase(w->port.id);
     DisposeGWorld(w->port);
     DisposeGWorld(w->frameport);
-    s.windows.erase(window);
+    s.windows.remove(window);
 }
 
 Boolean IsValidWindowPtr(WindowRef window) { return valid(window) != nullptr; }
@@ -796,8 +802,9 @@ Boolean IsWindowVisible(WindowRef window) {
 OSStatus HideFloatingWindows() {
     State& s = state();
     if (!s.floatershidden) {
-        for (auto& [ref, w] : s.windows)
+        s.windows.foreach([](WindowRef, std::unique_ptr<Window>& w) {
             if (floatingclass(w->wclass)) invalidatescreen(*w);
+        });
         s.floatershidden = true;
         restack();
     }
@@ -1185,11 +1192,11 @@ void setfront(bool front) {
     State& s = state();
     if (s.front == front) return;
     s.front = front;
-    for (auto& [ref, w] : s.windows) {
-        if (!(w->attributes & kWindowHideOnSuspendAttribute)) continue;
+    s.windows.foreach([&](WindowRef, std::unique_ptr<Window>& w) {
+        if (!(w->attributes & kWindowHideOnSuspendAttribute)) return;
         if (!front) invalidatescreen(*w);
         w->suspendhidden = !front;
-    }
+    });
     restack();
 }
 

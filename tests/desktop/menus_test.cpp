@@ -163,7 +163,7 @@ TEST_F(Menus, TheBarInOrder) {
     dump = velmenus::dump();
     EXPECT_EQ(dump.substr(0, dump.find('\n')), "bar: \"logo\" \"Velmora Player\" \"File\"* \"Edit\" \"Help\"");
     ClearMenuBar();
-    EXPECT_EQ(GetMenuHandle(128), 0u);
+    EXPECT_EQ(GetMenuHandle(128), MenuRef());
     dump = velmenus::dump();
     EXPECT_EQ(dump.substr(0, dump.find('\n')), "bar: \"Velmora Player\" \"Help\"");
 }
@@ -466,7 +466,7 @@ TEST_F(Menus, PropertiesAndStandardMenus) {
     EXPECT_EQ(GetApplicationDockTileMenu(), dock);
     EXPECT_EQ(velmenus::dump().find("Dock"), std::string::npos);  // never shown
     DisposeMenu(dock);
-    EXPECT_EQ(GetApplicationDockTileMenu(), 0u);
+    EXPECT_EQ(GetApplicationDockTileMenu(), MenuRef());
 }
 
 } // namespace

@@ -96,7 +96,7 @@ TEST_F(Windows, ActivationFollowsTheFrontDocument) {
     EXPECT_EQ(seen, (std::vector<std::pair<WindowRef, bool>>{{a, false}, {b, true}}));
     DisposeWindow(b);
     EXPECT_FALSE(WaitNextEvent(activMask, &e, 0, 0));  // no events for a window that went
-    EXPECT_EQ(FrontNonFloatingWindow(), 0u);
+    EXPECT_EQ(FrontNonFloatingWindow(), WindowRef());
 }
 
 TEST_F(Windows, FindWindowPartsOfADocumentWindow) {
@@ -177,7 +177,7 @@ TEST_F(Windows, FramesOfEveryClassAndDefinition) {
     for (const Proc& p : procs) {
         Rect r = rect(100, 100, 200, 200);
         WindowRef w = NewCWindow(nullptr, &r, PString("t"), true, p.procID, kFirstWindowOfClass, true, 7);
-        ASSERT_NE(w, 0u) << p.procID;
+        ASSERT_NE(w, WindowRef()) << p.procID;
         WindowClass wclass;
         GetWindowClass(w, &wclass);
         EXPECT_EQ(wclass, p.wclass) << p.procID;

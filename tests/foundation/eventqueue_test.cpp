@@ -159,7 +159,7 @@ TEST_F(InternalQueue, ClickPoll) {
 
     // While a drag is tracked a click does not stop the work.
     velclock::advance(31);
-    mainglobals.curdrag = 1;
+    mainglobals.curdrag = DragRef(1);
     EXPECT_EQ(isclick(), 0);
 
     // In the background every call answers 48, throttled or not.

@@ -116,7 +116,7 @@ TEST_F(Flushing, PenVisibility) {
 TEST_F(Flushing, ASheetIsTakenDownOnce) {
     WindowRef w = cardwindow(100);
     WindowRef sheet = cardwindow(20);
-    SetWRefCon(w, SRefCon(sheet));
+    SetWRefCon(w, SRefCon(sheet.id));
     windloc location{};
     location.window = w;
     location.flags = 1;

@@ -27,7 +27,7 @@ TEST(Memory, HandlesStartAboveTheReservedRangeAndStaleOnesAreCaught) {
     EXPECT_EQ(deref(h), nullptr);
     EXPECT_EQ(GetHandleSize(h), 0);
     EXPECT_EQ(MemError(), nilHandleErr);
-    // The slot is reused with a new generation: the old id stays stale.
+    // The next handle gets another id: the old one stays stale.
     Handle again = NewHandle(4);
     EXPECT_NE(again, h);
     EXPECT_FALSE(IsValidHandle(h));
@@ -202,13 +202,13 @@ TEST(Memory, EveryWayOfChangingABlockRaisesItsChangeCount) {
     DisposeHandle(copied);
     EXPECT_EQ(handlechanges(h), before);
 
-    // The entry comes back for the next handle with a count above every
-    // count its earlier handles had.
+    // A new handle starts with a count above every count a disposed handle
+    // had, whichever entry it is given.
     const std::uint64_t last = handlechanges(h);
     DisposeHandle(h);
     EXPECT_EQ(handlechanges(h), 0u);
     Handle next = NewHandle(5);
-    EXPECT_EQ(next.id & 0x3FFFFF, h.id & 0x3FFFFF);
+    EXPECT_NE(next, h);
     EXPECT_GT(handlechanges(next), last);
     DisposeHandle(next);
     DisposeHandle(other);

@@ -48,7 +48,7 @@ TEST_F(Senders, LockedMessagesAreRefusedUnlessMode2) {
 
 TEST_F(Senders, RefusedTargets) {
     const SInt16 reported = lastreportederror();
-    EXPECT_EQ(118, cardsend(p("hit"), 0, 99));  // no such window
+    EXPECT_EQ(118, cardsend(p("hit"), 0, WindowRef(99)));  // no such window
     EXPECT_EQ(0, mainglobals.sending);
     EXPECT_EQ(79, sharesend(p("hit")));  // no shared project
     EXPECT_EQ(reported, lastreportederror());

@@ -67,7 +67,7 @@ TEST_F(Dispatch, UpdatesRedrawTheMessageBox) {
     disposfred(&value);
     Rect all{0, 0, 100, 600};
     InvalWindowRect(mainglobals.msgwind, &all);
-    mainglobals.event = EventRecord{updateEvt, mainglobals.msgwind, 0, {0, 0}, 0};
+    mainglobals.event = EventRecord{updateEvt, mainglobals.msgwind.id, 0, {0, 0}, 0};
     HandleEvent(1, 0);
     RgnHandle pending = NewRgn();
     GetWindowRegion(mainglobals.msgwind, kWindowUpdateRgn, pending);

@@ -156,7 +156,7 @@ TEST_F(Loop, TheWaitSleepsByFrontAndDrag) {
         velprocess::setfront(c.front);
         velevents::setbutton(c.dragging);
         host->wait(1000);  // the button stays down while the script lasts
-        mainglobals.curdrag = c.dragging ? 1 : 0;
+        mainglobals.curdrag = c.dragging ? DragRef(1) : DragRef();
         looppass pass;
         pass.hadevent = c.hadevent;
         eventpass(pass);

@@ -69,7 +69,7 @@ TEST_F(Shell, DockCommands) {
         {"quit", true, eventNotHandledErr},
     };
     for (const Case& c : cases) {
-        mainglobals.dockmenu = c.dockmenu ? 1 : 0;
+        mainglobals.dockmenu = c.dockmenu ? MenuRef(1) : MenuRef();
         HICommand command{};
         command.commandID = FOUR_CHAR_CODE(c.id);
         EventRef e = makeevent(kEventClassCommand, kEventCommandProcess, kEventParamDirectObject, typeHICommand, command);

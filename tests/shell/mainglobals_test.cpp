@@ -62,6 +62,9 @@ TEST(MainGlobals, LaterFieldsMoveByFourBytesPerPointerBetween) {
         // the two projects of dockline
         {"dockmenu..intlword2618",
          offsetof(mainglobalsrec, intlword2618) - offsetof(mainglobalsrec, dockmenu), 50 + 8},
+        // the user data of carbonevent
+        {"carbonevent..clickobject",
+         offsetof(mainglobalsrec, clickobject) - offsetof(mainglobalsrec, carbonevent), 12 + 4},
         // the 20 procedure slots of metalprocs
         {"drawingfield..volumelist",
          offsetof(mainglobalsrec, volumelist) - offsetof(mainglobalsrec, drawingfield), 82 + 80},
@@ -73,7 +76,7 @@ TEST(MainGlobals, LaterFieldsMoveByFourBytesPerPointerBetween) {
     };
     for (const Place& d : distances) EXPECT_EQ(d.offset, d.expected) << d.name;
 
-    EXPECT_EQ(sizeof(mainglobalsrec), 3800u + 4 * 47);
+    EXPECT_EQ(sizeof(mainglobalsrec), 3800u + 4 * 48);
     EXPECT_EQ(sizeof(mainglobalsrec::curwind), 106u + 4);
     EXPECT_EQ(sizeof(mainglobalsrec::dockline), 40u + 8);
     EXPECT_EQ(sizeof(mainglobalsrec::event), 16u);

@@ -47,7 +47,7 @@ TEST_F(Shell, StartUpRunsInTheDocumentedOrder) {
     };
     EXPECT_EQ(log, documented);
     // What start-up leaves for the rest of the player.
-    EXPECT_NE(mainglobals.msgwind, 0u);
+    EXPECT_NE(mainglobals.msgwind, WindowRef());
     EXPECT_FALSE(IsWindowVisible(mainglobals.msgwind));
     EXPECT_EQ(GetWindowKind(mainglobals.msgwind), 118);
     EXPECT_EQ(GetOffScreenDepth(), 32);

@@ -1,0 +1,275 @@
+// Stale ids of every kind: an id once disposed stays refused while the
+// table makes and disposes a hundred thousand more of the same size.
+#include "platform/controls.h"
+#include "platform/memory.h"
+#include "platform/menus.h"
+#include "platform/quickdraw.h"
+#include "platform/windows.h"
+#include "tests/desktop/desktoptest.h"
+
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace {
+
+using namespace desktoptest;
+
+// One call that takes the stale id, and whether it refused it: answered an
+// error or nothing, and left the live object of the same kind as it was.
+struct Probe {
+    const char* call;
+    std::function<bool()> refused;
+};
+
+struct Kind {
+    const char* name;
+    std::function<std::uint32_t()> make;           // a new object, the same size each time
+    std::function<void(std::uint32_t)> dispose;
+    // The calls, given the stale id and a live one made after the cycles.
+    std::function<std::vector<Probe>(std::uint32_t stale, std::uint32_t live)> probes;
+};
+
+class StaleIds : public Desktop {};
+
+constexpr int cycles = 100000;
+
+TEST_F(StaleIds, AnIdOnceDisposedIsRefusedByEveryCallOfItsKind) {
+    WindowRef owner = window(kDocumentWindowClass, kWindowNoAttributes, rect(10, 40, 110, 140));
+    ASSERT_TRUE(owner);
+    const Rect small = rect(20, 50, 120, 150);
+    const Rect bar = rect(0, 0, 16, 80);
+    const Kind kinds[] = {
+        {"handle", [] { return NewHandle(24).id; }, [](std::uint32_t id) { DisposeHandle(Handle(id)); },
+         [](std::uint32_t id, std::uint32_t liveid) {
+             const Handle h(id), live(liveid);
+             return std::vector<Probe>{
+                 {"IsValidHandle", [=] { return !IsValidHandle(h); }},
+                 {"GetHandleSize", [=] { return GetHandleSize(h) == 0 && MemError() == nilHandleErr; }},
+                 {"SetHandleSize", [=] { SetHandleSize(h, 8); return MemError() == nilHandleErr && GetHandleSize(live) == 24; }},
+                 {"HLock", [=] { HLock(h); return MemError() == nilHandleErr && HGetState(live) == 0; }},
+                 {"HUnlock", [=] { HUnlock(h); return MemError() == nilHandleErr; }},
+                 {"HGetState", [=] { return HGetState(h) == 0 && MemError() == nilHandleErr; }},
+                 {"HSetState", [=] { HSetState(h, SInt8(0x80)); return MemError() == nilHandleErr && HGetState(live) == 0; }},
+                 {"HPurge", [=] { HPurge(h); return MemError() == nilHandleErr; }},
+                 {"HNoPurge", [=] { HNoPurge(h); return MemError() == nilHandleErr; }},
+                 {"HSetRBit", [=] { HSetRBit(h); return MemError() == nilHandleErr; }},
+                 {"HClrRBit", [=] { HClrRBit(h); return MemError() == nilHandleErr; }},
+                 {"PtrToXHand", [=] { return PtrToXHand("ab", h, 2) == nilHandleErr; }},
+                 {"PtrAndHand", [=] { return PtrAndHand("ab", h, 2) == nilHandleErr && GetHandleSize(live) == 24; }},
+                 {"HandAndHand (source)", [=] { return HandAndHand(h, live) == nilHandleErr && GetHandleSize(live) == 24; }},
+                 {"HandAndHand (destination)", [=] { return HandAndHand(live, h) == nilHandleErr; }},
+                 {"HandToHand", [=] {
+                      Handle copy = h;
+                      return HandToHand(&copy) == nilHandleErr && copy == h;
+                  }},
+                 {"Munger", [=] { return Munger(h, 0, "a", 1, "b", 1) < 0; }},
+                 {"deref", [=] { return deref(h) == nullptr; }},
+                 {"derefsize", [=] {
+                      Size n = 5;
+                      return derefsize(h, &n) == nullptr && n == 0;
+                  }},
+                 {"derefread", [=] { return derefread(h) == nullptr; }},
+                 {"derefreadsize", [=] {
+                      Size n = 5;
+                      return derefreadsize(h, &n) == nullptr && n == 0;
+                  }},
+                 {"touchhandle", [=] {
+                      const std::uint64_t before = handlechanges(live);
+                      touchhandle(h);
+                      return handlechanges(live) == before;
+                  }},
+                 {"handlechanges", [=] { return handlechanges(h) == 0; }},
+                 {"DisposeHandle", [=] {
+                      DisposeHandle(h);
+                      return MemError() == nilHandleErr && IsValidHandle(live);
+                  }},
+             };
+         }},
+        {"port",
+         [] {
+             GWorldPtr world;
+             const Rect r = rect(0, 0, 8, 8);
+             return NewGWorld(&world, 32, &r, nullptr, nullptr, 0) == noErr ? world.id : 0;
+         },
+         [](std::uint32_t id) { DisposeGWorld(GWorldPtr(id)); },
+         [](std::uint32_t id, std::uint32_t liveid) {
+             const GrafPtr port(id), live(liveid);
+             return std::vector<Probe>{
+                 {"IsValidPort", [=] { return !IsValidPort(port); }},
+                 {"GetPortRecord", [=] { return GetPortRecord(port) == nullptr; }},
+                 {"GetPortPixMap", [=] { return !GetPortPixMap(port); }},
+                 {"GetGWorldPixMap", [=] { return !GetGWorldPixMap(port); }},
+                 {"GetPortBounds", [=] {
+                      Rect r = rect(1, 2, 3, 4);
+                      GetPortBounds(port, &r);
+                      return r == Rect{} || r == rect(1, 2, 3, 4);
+                  }},
+                 {"SetPortBounds", [=] {
+                      const Rect r = rect(0, 0, 2, 2);
+                      SetPortBounds(port, &r);
+                      Rect after;
+                      GetPortBounds(live, &after);
+                      return after == rect(0, 0, 8, 8);
+                  }},
+                 {"SetPort", [=] {
+                      GrafPtr saved;
+                      GetPort(&saved);
+                      SetPort(port);
+                      GrafPtr now;
+                      GetPort(&now);
+                      SetPort(saved);
+                      return now != port;
+                  }},
+                 {"DisposeGWorld", [=] {
+                      DisposeGWorld(port);
+                      return IsValidPort(live);
+                  }},
+             };
+         }},
+        {"window",
+         [&] {
+             WindowRef w = 0;
+             return CreateNewWindow(kDocumentWindowClass, kWindowNoAttributes, &small, &w) == noErr ? w.id : 0;
+         },
+         [](std::uint32_t id) { DisposeWindow(WindowRef(id)); },
+         [](std::uint32_t id, std::uint32_t liveid) {
+             const WindowRef w(id), live(liveid);
+             return std::vector<Probe>{
+                 {"IsValidWindowPtr", [=] { return !IsValidWindowPtr(w); }},
+                 {"GetWindowClass", [=] {
+                      WindowClass c;
+                      return GetWindowClass(w, &c) != noErr;
+                  }},
+                 {"HIWindowChangeClass", [=] { return HIWindowChangeClass(w, kFloatingWindowClass) != noErr; }},
+                 {"GetWindowAttributes", [=] {
+                      WindowAttributes a;
+                      return GetWindowAttributes(w, &a) != noErr;
+                  }},
+                 {"ChangeWindowAttributes", [=] { return ChangeWindowAttributes(w, kWindowCloseBoxAttribute, 0) != noErr; }},
+                 {"SetWRefCon", [=] {
+                      SetWRefCon(w, 77);
+                      return GetWRefCon(live) == 0;
+                  }},
+                 {"GetWRefCon", [=] { return GetWRefCon(w) == 0; }},
+                 {"SetWindowAlpha", [=] { return SetWindowAlpha(w, 0.5f) != noErr; }},
+                 {"GetWindowProperty", [=] {
+                      UInt32 v = 0;
+                      return GetWindowProperty(w, FOUR_CHAR_CODE("test"), FOUR_CHAR_CODE("prop"), sizeof v, nullptr, &v) != noErr;
+                  }},
+                 {"SetWindowProperty", [=] {
+                      UInt32 v = 1;
+                      return SetWindowProperty(w, FOUR_CHAR_CODE("test"), FOUR_CHAR_CODE("prop"), sizeof v, &v) != noErr;
+                  }},
+                 {"GetWindowPort", [=] { return !GetWindowPort(w); }},
+                 {"GetWindowBounds", [=] {
+                      Rect r;
+                      return GetWindowBounds(w, kWindowContentRgn, &r) != noErr;
+                  }},
+                 {"SetWindowBounds", [=] {
+                      const Rect r = rect(0, 40, 10, 50);
+                      return SetWindowBounds(w, kWindowContentRgn, &r) != noErr;
+                  }},
+                 {"InvalWindowRect", [=] {
+                      const Rect r = rect(0, 0, 10, 10);
+                      return InvalWindowRect(w, &r) != noErr;
+                  }},
+                 {"CollapseWindow", [=] { return CollapseWindow(w, true) != noErr; }},
+                 {"ShowWindow", [=] {
+                      ShowWindow(w);
+                      return !IsWindowVisible(w) && !IsWindowVisible(live);
+                  }},
+                 {"SelectWindow", [=] {
+                      SelectWindow(w);
+                      return FrontWindow() != w;
+                  }},
+                 {"GetNextWindow", [=] { return !GetNextWindow(w); }},
+                 {"DisposeWindow", [=] {
+                      DisposeWindow(w);
+                      return IsValidWindowPtr(live);
+                  }},
+             };
+         }},
+        {"menu", [] { return NewMenu(300, PString("Stale")).id; }, [](std::uint32_t id) { DisposeMenu(MenuRef(id)); },
+         [](std::uint32_t id, std::uint32_t liveid) {
+             const MenuRef m(id), live(liveid);
+             return std::vector<Probe>{
+                 {"IsValidMenu", [=] { return !IsValidMenu(m); }},
+                 {"GetMenuID", [=] { return GetMenuID(m) == 0; }},
+                 {"CountMenuItems", [=] { return CountMenuItems(m) == 0; }},
+                 {"AppendMenu", [=] {
+                      AppendMenu(m, PString("One;Two"));
+                      return CountMenuItems(m) == 0 && CountMenuItems(live) == 0;
+                  }},
+                 {"AppendMenuItemText", [=] { return AppendMenuItemText(m, PString("One")) != noErr; }},
+                 {"SetMenuItemCommandID", [=] { return SetMenuItemCommandID(m, 1, FOUR_CHAR_CODE("abcd")) != noErr; }},
+                 {"GetMenuItemCommandID", [=] {
+                      MenuCommand c = 0;
+                      return GetMenuItemCommandID(m, 1, &c) != noErr;
+                  }},
+                 {"IsMenuItemEnabled", [=] { return !IsMenuItemEnabled(m, 0); }},
+                 {"DisposeMenu", [=] {
+                      DisposeMenu(m);
+                      return IsValidMenu(live);
+                  }},
+             };
+         }},
+        {"control",
+         [&] {
+             ControlRef c = 0;
+             return CreateScrollBarControl(owner, &bar, 0, 0, 10, 1, true, nullptr, &c) == noErr ? c.id : 0;
+         },
+         [](std::uint32_t id) { DisposeControl(ControlRef(id)); },
+         [&](std::uint32_t id, std::uint32_t liveid) {
+             const ControlRef c(id), live(liveid);
+             return std::vector<Probe>{
+                 {"GetControlOwner", [=] { return !GetControlOwner(c); }},
+                 {"SetControl32BitValue", [=] {
+                      SetControl32BitValue(c, 7);
+                      return GetControl32BitValue(c) == 0 && GetControl32BitValue(live) == 0;
+                  }},
+                 {"SetControl32BitMaximum", [=] {
+                      SetControl32BitMaximum(c, 3);
+                      return GetControl32BitMaximum(c) == 0 && GetControl32BitMaximum(live) == 10;
+                  }},
+                 {"GetControlBounds", [=] {
+                      Rect r;
+                      GetControlBounds(c, &r);
+                      return r == Rect{};
+                  }},
+                 {"MoveControl", [=] {
+                      MoveControl(c, 50, 50);
+                      Rect r;
+                      GetControlBounds(live, &r);
+                      return r == bar;
+                  }},
+                 {"HideControl", [=] {
+                      HideControl(c);
+                      return !IsControlVisible(c) && IsControlVisible(live);
+                  }},
+                 {"DisposeControl", [=] {
+                      DisposeControl(c);
+                      return GetControlOwner(live) == owner;
+                  }},
+             };
+         }},
+    };
+    for (const Kind& kind : kinds) {
+        const std::uint32_t first = kind.make();
+        ASSERT_NE(first, 0u) << kind.name;
+        kind.dispose(first);
+        for (int i = 0; i < cycles; ++i) {
+            const std::uint32_t id = kind.make();
+            ASSERT_NE(id, 0u) << kind.name;
+            ASSERT_NE(id, first) << kind.name << " came back after " << i << " cycles";
+            kind.dispose(id);
+        }
+        const std::uint32_t live = kind.make();
+        ASSERT_NE(live, first) << kind.name;
+        for (const Probe& p : kind.probes(first, live)) EXPECT_TRUE(p.refused()) << kind.name << ": " << p.call;
+        kind.dispose(live);
+    }
+    DisposeWindow(owner);
+}
+
+} // namespace
