@@ -14,6 +14,7 @@
 #include "script/chunks.h"
 #include "script/eval.h"
 #include "script/path.h"
+#include "script/send.h"
 #include "script/tokens.h"
 #include "shell/mainglobals.h"
 #include "shell/messagebox.h"
@@ -187,6 +188,31 @@ SInt16 computmsg(hier*, atom*, const UInt8*, Handle) {
     drawmessage(&shown, 0);
     disposfred(&shown);
     return 0;
+}
+
+bool quickadd(atom* atoms, const UInt8* text, Handle vars) {
+    atom& n = atoms[1];
+    if (atoms->token != tkadd || n.token != tknumber || atoms[2].token != tkto || atoms[3].token != tkvariable ||
+        !atend(atoms[4].token) || !builtincommand(tkadd))
+        return false;
+    if (n.link != 0) {
+        // The literal's value, read once and kept in the atom as the
+        // evaluator keeps it.
+        Str255 s;
+        atomtostring(&n, text, s);
+        double x;
+        if (stringtodouble(s, &x)) return false;
+        n.number = x;
+        n.link = 0;
+    }
+    fred* variable = heldfred(findvalue(&atoms[3], text, vars));
+    if (!variable) return false;
+    double y;
+    if (variable->format == freddouble) y = variable->dbl;
+    else if (variable->format == fredlong) y = variable->integer;
+    else return false;
+    doubletofred(arithmetic(tkadd, y, n.number), variable);
+    return true;
 }
 
 SInt16 comarith(hier* path, atom* atoms, const UInt8* text, Handle vars) {

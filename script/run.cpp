@@ -5,6 +5,7 @@
 // and leaving a loop or a switch early scans forward to its end line.
 #include "script/run.h"
 
+#include "commands/container.h"
 #include "commands/sysfun.h"
 #include "foundation/prefvalues.h"
 #include "foundation/convert.h"
@@ -347,6 +348,13 @@ OSErr blockrun::statement(atom* a, atom** next) {
 
 // A statement that is not a structure word goes as a message.
 inline OSErr blockrun::send(atom* a, atom** next) {
+    // "add 1 to x", when no script or external could take the add message,
+    // runs here without the send; any other shape goes the general way.
+    if (quickadd(a, text_, vars_)) {
+        sendpoll();
+        *next = statementend(a);
+        return 0;
+    }
     SInt16 err = sendmes(h_, a, text_, vars_, nullptr, sendstatement);
     if (err) return fail(err, a);
     *next = statementend(a);

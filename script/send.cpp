@@ -499,6 +499,16 @@ void deletelevel(SInt16 flag) {
 
 level* toplevel() { return currentlevel(); }
 
+bool builtincommand(UInt16 t) {
+    return t >= tkfirstcommand && t <= tklastcommand && !mainglobals.comdefined[t - tkfirstcommand] &&
+           loadedexternals <= 0;
+}
+
+void sendpoll() {
+    pollevents();
+    if (mainglobals.speechqueue) checkspeech();
+}
+
 OSErr sendmes(hier* path, atom* message, const UInt8* text, Handle vars, fred* value, SInt16 mode) {
     pollevents();
     if (nostack(stackneeded)) return errstack;
