@@ -1,6 +1,7 @@
 // Container and arithmetic commands.
 #include "commands/container.h"
 
+#include "externals/xlookup.h"
 #include "files/fileref_standin.h"
 #include "foundation/convert.h"
 #include "foundation/errors.h"
@@ -14,7 +15,6 @@
 #include "script/chunks.h"
 #include "script/eval.h"
 #include "script/path.h"
-#include "script/send.h"
 #include "script/tokens.h"
 #include "shell/mainglobals.h"
 #include "shell/messagebox.h"
@@ -192,8 +192,10 @@ SInt16 computmsg(hier*, atom*, const UInt8*, Handle) {
 
 bool quickadd(atom* atoms, const UInt8* text, Handle vars) {
     atom& n = atoms[1];
+    // The handler-present flag of add and the externals: when neither could
+    // take the message, sending it would reach the command itself.
     if (atoms->token != tkadd || n.token != tknumber || atoms[2].token != tkto || atoms[3].token != tkvariable ||
-        !atend(atoms[4].token) || !builtincommand(tkadd))
+        !atend(atoms[4].token) || mainglobals.comdefined[tkadd - tkfirstcommand] || loadedexternals > 0)
         return false;
     if (n.link != 0) {
         // The literal's value, read once and kept in the atom as the

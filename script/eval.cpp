@@ -130,7 +130,7 @@ bool emptytext(const fred* f) {
     if (f->format == fredstring) return f->str[0] == 0;
     if (f->format == fredhand) {
         Size size = 0;
-        derefsize(f->text, &size);
+        derefreadsize(f->text, &size);
         return size == 0;
     }
     return false;

@@ -499,11 +499,6 @@ void deletelevel(SInt16 flag) {
 
 level* toplevel() { return currentlevel(); }
 
-bool builtincommand(UInt16 t) {
-    return t >= tkfirstcommand && t <= tklastcommand && !mainglobals.comdefined[t - tkfirstcommand] &&
-           loadedexternals <= 0;
-}
-
 void sendpoll() {
     pollevents();
     if (mainglobals.speechqueue) checkspeech();

@@ -26,12 +26,8 @@ enum : SInt16 {
 // built-in took it, a positive error, or a negative status passed through.
 OSErr sendmes(hier* path, atom* message, const UInt8* text, Handle vars, fred* value, SInt16 mode);
 
-// True when a statement of the built-in command word t would reach the
-// command itself: no script of the running project has a handler of the word
-// and no external is loaded that could take it. The statement executor then
-// may run the command directly, calling sendpoll() as sendmes would.
-bool builtincommand(UInt16 t);
-// The event poll and speech check that sendmes makes around a command.
+// The event poll and speech check that sendmes makes around a command: the
+// statement executor calls it around a command it runs without the send.
 void sendpoll();
 
 // Hands the sender a tick count the statement executor read at a loop pass,
