@@ -10,6 +10,8 @@
 //
 // Without an argument both run. The player and the demo are found beside
 // this program's build folder (app/velmoraplayer, demo/Demo.vl45).
+#include "tests/support/xvfbserver.h"
+
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -127,36 +129,6 @@ int startup(int runs) {
     return 0;
 }
 
-// A virtual X server on the display number it picks.
-struct xvfb {
-    pid_t pid = 0;
-    std::string display;
-    xvfb() {
-        int fds[2];
-        if (pipe(fds) != 0) return;
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_adddup2(&actions, fds[1], 3);
-        posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-        posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-        const char* args[] = {"Xvfb", "-displayfd", "3", "-screen", "0", "1280x1024x24", "-nolisten", "tcp", nullptr};
-        if (posix_spawnp(&pid, "Xvfb", &actions, nullptr, const_cast<char**>(args), environ) != 0) pid = 0;
-        posix_spawn_file_actions_destroy(&actions);
-        close(fds[1]);
-        std::string number;
-        char c;
-        while (pid && read(fds[0], &c, 1) == 1 && c != '\n') number += c;
-        close(fds[0]);
-        if (pid && !number.empty()) display = ":" + number;
-    }
-    ~xvfb() {
-        if (pid > 0) {
-            kill(pid, SIGTERM);
-            waitpid(pid, nullptr, 0);
-        }
-    }
-};
-
 // Context switches (voluntary, involuntary) of every thread of a process,
 // and its CPU time in seconds.
 struct usage {
@@ -192,15 +164,15 @@ usage readusage(pid_t pid) {
 }
 
 int idle(int seconds) {
-    xvfb server;
-    if (server.display.empty()) {
+    testsupport::XvfbServer server("1280x1024x24");
+    if (server.display().empty()) {
         std::printf("idle: skipped, Xvfb cannot start\n");
         return 0;
     }
     const fs::path build = buildfolder();
     const std::string player = (build / "app" / "velmoraplayer").string();
     const std::string demo = (build / "demo" / "Demo.vl45").string();
-    const pid_t pid = start({player, demo}, environmentwith({{"DISPLAY", server.display},
+    const pid_t pid = start({player, demo}, environmentwith({{"DISPLAY", server.display()},
                                                               {"VELMORA_HOST", "sdl"},
                                                               {"WAYLAND_DISPLAY", ""},
                                                               {"SDL_AUDIODRIVER", "dummy"}}));

@@ -221,7 +221,7 @@ void notemark(delimitermark* m, Handle text, std::uint64_t rewrites, SInt32 base
     *m = {text, key, base, rewrites, passed, offset, ++markclock};
 }
 
-// Where every 64th delimiter of a text lies, for cuts far from any mark (the
+// Where every 16th delimiter of a text lies, for cuts far from any mark (the
 // lines of a text in a scattered order): built as far as cuts have needed,
 // valid like a mark while the rewrite count is the one noted, and extended
 // past an append.
@@ -230,10 +230,10 @@ struct delimiterindex {
     UInt8 delimiter;
     SInt32 base;
     std::uint64_t rewrites;
-    std::vector<SInt32> after;  // after[k]: the offset just past delimiter 64 (k + 1)
+    std::vector<SInt32> after;  // after[k]: the offset just past delimiter 16 (k + 1)
     UInt32 used;
 };
-constexpr SInt32 indexstride = 64;
+constexpr SInt32 indexstride = 16;
 // Cuts that would count more delimiters than this from the nearest mark use
 // the index.
 constexpr SInt32 farcut = 4 * indexstride;
