@@ -24,7 +24,8 @@ std::vector<std::string> families(const std::function<std::vector<std::string>()
 // kept answer, else ask().
 std::string match(const std::string& family, bool bold, bool italic, const std::function<std::string()>& ask);
 
-// The file of the answers; forgets what was read (tests).
+// The file of the answers instead of the one under the cache folder (an
+// empty path: none, so nothing is kept); forgets what was read (tests).
 void setfile(const std::filesystem::path& file);
 
 } // namespace fontanswers
