@@ -351,8 +351,9 @@ inline OSErr blockrun::send(atom* a, atom** next) {
     // "add 1 to x", when no script or external could take the add message,
     // runs here without the send; any other shape goes the general way.
     if (quickadd(a, text_, vars_)) {
-        sendpoll();
-        *next = statementend(a);
+        if (!notedtick.noted || notedtick.ticks > polltime || mainglobals.speechqueue) sendpoll();
+        // The statement is its five atoms and the end of its line.
+        *next = a[4].token == tkendofline ? a + 5 : a + 4;
         return 0;
     }
     SInt16 err = sendmes(h_, a, text_, vars_, nullptr, sendstatement);

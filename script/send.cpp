@@ -31,6 +31,8 @@
 
 const level dummylevl = {Handle(), nullptr, nullptr, nullptr, 0, 13, ',', ' '};
 
+UInt32 polltime = 0;
+
 namespace {
 
 constexpr std::int64_t stackneeded = 32768;
@@ -41,8 +43,6 @@ constexpr SInt16 errnoend = 17;
 constexpr SInt16 errsyntax = 19;
 constexpr SInt16 errexitrepeat = 31;
 constexpr SInt16 errnextrepeat = 35;
-
-UInt32 polltime = 0;
 
 level* levels() { return derefas<level>(mainglobals.levels); }
 
