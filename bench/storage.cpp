@@ -1,6 +1,9 @@
 // Project storage: a project of 10,000 cards written, read through the record
-// cache in order and at random, saved and compacted; a cached read against a
-// raw pread of the same bytes; compacting a 100 MB file against cp.
+// cache in order and at random, saved and compacted; reading every record
+// through the cache (a miss: read, unpack, insert) against a pread of the
+// same bytes of every record in the same order, and a cache hit against one
+// pread; compacting a 100 MB file against cp and against cp followed by a
+// sync of the copy (compaction leaves its file durable, cp alone does not).
 #include "files/filestandin.h"
 #include "platform/memory.h"
 #include "shell/mainglobals.h"
@@ -12,6 +15,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -151,6 +155,34 @@ void ReadAllThroughTheCache(benchmark::State& state) {
 }
 BENCHMARK(ReadAllThroughTheCache)->Iterations(3)->Unit(benchmark::kMillisecond)->UseRealTime();
 
+// The bytes of every record as the cache reads them, in the same order, with
+// one pread each: what a read through the cache costs beyond the system call.
+void PreadAllInTheSameOrder(benchmark::State& state) {
+    project& p = shared();
+    std::vector<std::pair<off_t, std::size_t>> places;
+    std::size_t largest = 0;
+    for (SInt32 id : p.ids) {
+        UInt32 position = 0, length = 0;
+        if (idtoffset(p.sf, id, &position) != noErr || sizestar(p.sf, id, &length) != noErr) {
+            state.SkipWithError("a record of the bench project cannot be placed");
+            return;
+        }
+        places.push_back({off_t(p.sf->head.baseoffset) + position, std::size_t(length) + 12});
+        largest = std::max(largest, std::size_t(length) + 12);
+    }
+    std::vector<UInt8> buffer(largest);
+    for (auto _ : state) {
+        for (const auto& [offset, length] : places) {
+            ssize_t got = pread(p.sf->fd, buffer.data(), length, offset);
+            benchmark::DoNotOptimize(got);
+            benchmark::DoNotOptimize(buffer.data());
+        }
+    }
+    state.counters["records/s"] =
+        benchmark::Counter(double(cards) * double(state.iterations()), benchmark::Counter::kIsRate);
+}
+BENCHMARK(PreadAllInTheSameOrder)->Iterations(3)->Unit(benchmark::kMillisecond)->UseRealTime();
+
 void ReadRandomIds(benchmark::State& state) {
     project& p = shared();
     std::mt19937 rng(7);
@@ -230,8 +262,14 @@ void CompactProject(benchmark::State& state) {
 BENCHMARK(CompactProject)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // A 100 MB file whose every other record is deleted, compacted, against cp
-// copying the same file. Each trial copies the file with cp (timed) and then
-// compacts the copy (timed); the best of three of each is kept.
+// copying the same file, and against cp followed by a sync of the copy. Each
+// trial copies the file with cp (timed), copies it again with cp and syncs
+// that copy (timed) and compacts the first copy (timed); the best of three of
+// each is kept.
+struct {
+    double compaction = 0, cp = 0, cpsync = 0;
+} compacttimes;
+
 void CompactHundredMegabytes(benchmark::State& state) {
     folder place;
     must(createstar(place.vref, place.dirid, projectname));
@@ -255,14 +293,19 @@ void CompactHundredMegabytes(benchmark::State& state) {
     std::string path = place.path + "/bench.vl45";
     double mb = double(std::filesystem::file_size(path)) / 1e6;
     const unsigned char copyname[] = "\x04" "copy";
-    double cp = 1e9, compaction = 1e9;
+    double cp = 1e9, cpsync = 1e9, compaction = 1e9;
     for (auto _ : state) {
         for (int trial = 0; trial < 3; ++trial) {
             std::filesystem::remove(place.path + "/copy");
+            std::filesystem::remove(place.path + "/synced");
             auto start = std::chrono::steady_clock::now();
             std::string command = "cp '" + path + "' '" + place.path + "/copy'";
             if (std::system(command.c_str()) != 0) state.SkipWithError("cp failed");
             cp = std::min(cp, seconds(std::chrono::steady_clock::now() - start));
+            start = std::chrono::steady_clock::now();
+            command = "cp '" + path + "' '" + place.path + "/synced' && sync '" + place.path + "/synced'";
+            if (std::system(command.c_str()) != 0) state.SkipWithError("cp and sync failed");
+            cpsync = std::min(cpsync, seconds(std::chrono::steady_clock::now() - start));
             starfile sf;
             must(openstar(place.vref, place.dirid, copyname, &sf));
             auto begin = std::chrono::steady_clock::now();
@@ -275,33 +318,44 @@ void CompactHundredMegabytes(benchmark::State& state) {
     state.counters["cp MB/s"] = mb / cp;
     state.counters["compact MB/s"] = mb / compaction;
     state.counters["speed vs cp"] = cp / compaction;
+    state.counters["speed vs cp+sync"] = cpsync / compaction;
+    compacttimes = {compaction, cp, cpsync};
 }
 BENCHMARK(CompactHundredMegabytes)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-// Prints the ratio of a cached read to a raw pread of the same bytes.
+// Prints the ratios: a read through the cache (a miss) against a pread of
+// the same bytes, a cache hit against one pread, compaction against cp and
+// against cp with a sync.
 class Summary : public benchmark::ConsoleReporter {
 public:
     void ReportRuns(const std::vector<Run>& runs) override {
         ConsoleReporter::ReportRuns(runs);
         for (const Run& run : runs) {
             double nanos = run.real_accumulated_time / double(run.iterations) * 1e9;
-            if (run.benchmark_name() == "CachedRead") cached_ = nanos;
+            if (run.benchmark_name() == "CachedRead") hit_ = nanos;
             if (run.benchmark_name() == "RawPreadOfTheSameBytes") pread_ = nanos;
-            if (run.benchmark_name().rfind("ReadAllThroughTheCache", 0) == 0) cold_ = nanos / cards;
+            if (run.benchmark_name().rfind("ReadAllThroughTheCache", 0) == 0) miss_ = nanos / cards;
+            if (run.benchmark_name().rfind("PreadAllInTheSameOrder", 0) == 0) preadall_ = nanos / cards;
         }
     }
     void Finalize() override {
         ConsoleReporter::Finalize();
-        if (cached_ > 0 && pread_ > 0)
-            std::printf("cached record read / raw pread of the same bytes: %.3f (%.0f ns / %.0f ns)\n",
-                        cached_ / pread_, cached_, pread_);
-        if (cold_ > 0 && pread_ > 0)
-            std::printf("record read from the file, unpacked and cached / raw pread: %.2f (%.0f ns / %.0f ns)\n",
-                        cold_ / pread_, cold_, pread_);
+        if (miss_ > 0 && preadall_ > 0)
+            std::printf("cache vs pread: %.2f (a record read through the cache: read, unpacked and inserted, %.0f ns;"
+                        " a pread of the same bytes, every record in the same order, %.0f ns)\n",
+                        miss_ / preadall_, miss_, preadall_);
+        if (hit_ > 0 && pread_ > 0)
+            std::printf("cache hit vs pread: %.3f (a cached record taken and given back %.0f ns; one pread %.0f ns)\n",
+                        hit_ / pread_, hit_, pread_);
+        if (compacttimes.compaction > 0)
+            std::printf("compaction vs cp: %.2f; vs cp+sync: %.2f (compaction %.0f ms, cp %.0f ms, cp+sync %.0f ms;"
+                        " above 1 is faster)\n",
+                        compacttimes.cp / compacttimes.compaction, compacttimes.cpsync / compacttimes.compaction,
+                        compacttimes.compaction * 1e3, compacttimes.cp * 1e3, compacttimes.cpsync * 1e3);
     }
 
 private:
-    double cached_ = 0, pread_ = 0, cold_ = 0;
+    double hit_ = 0, pread_ = 0, miss_ = 0, preadall_ = 0;
 };
 
 } // namespace

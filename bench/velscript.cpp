@@ -9,6 +9,14 @@
 //                                   prints their median times and the ratio
 //   bench_velscript --run PREFIX    runs the first workload whose name
 //                                   begins with PREFIX once (for profilers)
+//   bench_velscript --scale [N] [PREFIX]
+//                                   runs the workloads of scripts/scale/ at
+//                                   1k, 10k and 100k ($N in a script is the
+//                                   size; the Tcl twin reads $::N) and prints
+//                                   the medians of N runs (3), the ratio and
+//                                   the growth factor per tenfold step
+//   bench_velscript --runscale PREFIX SIZE
+//                                   runs one scale workload once (profilers)
 #include "platform/clock.h"
 #include "platform/memory.h"
 #include "script/hier.h"
@@ -49,16 +57,16 @@ fs::path scriptsfolder() {
     return fs::current_path() / "bench" / "scripts";
 }
 
-std::vector<fs::path> workloads() {
+std::vector<fs::path> workloads(const fs::path& folder = scriptsfolder()) {
     std::vector<fs::path> files;
-    for (const auto& entry : fs::directory_iterator(scriptsfolder()))
+    for (const auto& entry : fs::directory_iterator(folder))
         if (entry.path().extension() == ".vs") files.push_back(entry.path());
     std::sort(files.begin(), files.end());
     return files;
 }
 
-// The scripts of a workload by level.
-std::map<std::string, std::string> readscripts(const fs::path& file) {
+// The scripts of a workload by level; a size replaces each "$N".
+std::map<std::string, std::string> readscripts(const fs::path& file, long size = 0) {
     std::ifstream in(file);
     std::map<std::string, std::string> scripts;
     std::string level = "button", line;
@@ -68,6 +76,8 @@ std::map<std::string, std::string> readscripts(const fs::path& file) {
             words >> level;
             continue;
         }
+        for (std::size_t at; size > 0 && (at = line.find("$N")) != std::string::npos;)
+            line.replace(at, 2, std::to_string(size));
         scripts[level] += line + "\r";
     }
     return scripts;
@@ -122,6 +132,84 @@ double timevelscript(const fs::path& file, int n) {
     return times[times.size() / 2];
 }
 
+// Runs that take longer than this are not repeated: the first one is the figure.
+constexpr double longrun = 5.0;
+
+struct timing {
+    double median = -1, low = -1, high = -1;  // seconds; negative: failed
+};
+
+timing timescaled(const fs::path& file, long size, int n) {
+    load(readscripts(file, size));
+    timing t;
+    std::vector<double> times;
+    for (int i = 0; i <= n; ++i) {
+        auto start = std::chrono::steady_clock::now();
+        if (OSErr err = runbench()) {
+            t.median = -err;
+            return t;
+        }
+        const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        if (i > 0 || seconds > longrun) times.push_back(seconds);  // the first run warms up
+        if (seconds > longrun) break;
+    }
+    std::sort(times.begin(), times.end());
+    t = {times[times.size() / 2], times.front(), times.back()};
+    return t;
+}
+
+timing timetclscaled(const fs::path& file, long size, int n) {
+    const std::string runs = std::to_string(n);
+    std::string command = "tclsh <<'EOF'\nset ::N " + std::to_string(size) + "\nsource {" + file.string() +
+                          "}\nset first [lindex [time bench 1] 0]\nset times {}\n"
+                          "if {$first > " + std::to_string(longrun * 1e6) + "} {lappend times $first} else {\n"
+                          "for {set k 0} {$k < " + runs + "} {incr k} {lappend times [lindex [time bench 1] 0]}}\n"
+                          "set times [lsort -real $times]\n"
+                          "puts \"[lindex $times [expr {[llength $times] / 2}]] [lindex $times 0] [lindex $times end]\"\nEOF\n";
+    timing t;
+    FILE* out = popen(command.c_str(), "r");
+    if (!out) return t;
+    char buffer[256] = {};
+    if (std::fgets(buffer, sizeof buffer, out)) {
+        double m = 0, lo = 0, hi = 0;
+        if (std::sscanf(buffer, "%lf %lf %lf", &m, &lo, &hi) == 3) t = {m / 1e6, lo / 1e6, hi / 1e6};
+    }
+    pclose(out);
+    return t;
+}
+
+int scale(int n, const char* prefix) {
+    const long sizes[] = {1000, 10000, 100000};
+    std::printf("%-18s %7s %22s %22s %7s %7s %7s\n", "pattern", "N", "Velscript ms (range)", "Tcl ms (range)", "ratio",
+                "growth", "Tcl gr.");
+    for (const fs::path& file : workloads(scriptsfolder() / "scale")) {
+        const std::string name = file.stem().string();
+        if (prefix && name.rfind(prefix, 0) != 0) continue;
+        fs::path tcl = file;
+        tcl.replace_extension(".tcl");
+        timing last{}, lasttcl{};
+        for (long size : sizes) {
+            const timing ours = timescaled(file, size, n);
+            const timing theirs = timetclscaled(tcl, size, n);
+            char a[64], b[64], grow[16] = "-", growtcl[16] = "-";
+            if (ours.median < 0) std::snprintf(a, sizeof a, "error %d", int(-ours.median));
+            else std::snprintf(a, sizeof a, "%.2f (%.2f-%.2f)", ours.median * 1e3, ours.low * 1e3, ours.high * 1e3);
+            std::snprintf(b, sizeof b, "%.2f (%.2f-%.2f)", theirs.median * 1e3, theirs.low * 1e3, theirs.high * 1e3);
+            if (last.median > 0 && ours.median > 0) std::snprintf(grow, sizeof grow, "%.1f", ours.median / last.median);
+            if (lasttcl.median > 0 && theirs.median > 0)
+                std::snprintf(growtcl, sizeof growtcl, "%.1f", theirs.median / lasttcl.median);
+            std::printf("%-18s %7ld %22s %22s %7.2f %7s %7s\n", name.c_str(), size, a, b,
+                        ours.median > 0 && theirs.median > 0 ? ours.median / theirs.median : 0.0, grow, growtcl);
+            std::fflush(stdout);
+            last = ours;
+            lasttcl = theirs;
+        }
+    }
+    standinworld::clear();
+    releaseglobals();
+    return 0;
+}
+
 double timetcl(const fs::path& file, int n) {
     const std::string runs = std::to_string(n);
     std::string command = "tclsh <<'EOF'\nsource {" + file.string() + "}\nbench\nset times {}\n"
@@ -160,6 +248,20 @@ int compare(int n) {
 int main(int argc, char** argv) {
     velclock::setmode(velclock::Mode::real);
     if (argc > 1 && std::strcmp(argv[1], "--compare") == 0) return compare(argc > 2 ? std::max(1, std::atoi(argv[2])) : 11);
+    if (argc > 1 && std::strcmp(argv[1], "--scale") == 0)
+        return scale(argc > 2 ? std::max(1, std::atoi(argv[2])) : 3, argc > 3 ? argv[3] : nullptr);
+    if (argc > 3 && std::strcmp(argv[1], "--runscale") == 0) {
+        // One run of one scale workload at one size, for profilers.
+        for (const fs::path& file : workloads(scriptsfolder() / "scale"))
+            if (file.stem().string().rfind(argv[2], 0) == 0) {
+                load(readscripts(file, std::atol(argv[3])));
+                OSErr err = runbench();
+                standinworld::clear();
+                releaseglobals();
+                return err ? 1 : 0;
+            }
+        return 2;
+    }
     if (argc > 2 && std::strcmp(argv[1], "--run") == 0) {
         // One run of one workload, for profilers.
         for (const fs::path& file : workloads())

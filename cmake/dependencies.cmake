@@ -7,6 +7,8 @@ pkg_check_modules(VELMORA_FONTS REQUIRED IMPORTED_TARGET freetype2 fontconfig)
 # Image files behind pictures: PNG, JPEG, TIFF and GIF.
 pkg_check_modules(VELMORA_IMAGES REQUIRED IMPORTED_TARGET libpng libjpeg libtiff-4 libgif)
 target_link_libraries(velmora_thirdparty INTERFACE PkgConfig::VELMORA_FONTS PkgConfig::VELMORA_IMAGES)
-# The host's real window: SDL2.
-pkg_check_modules(VELMORA_SDL REQUIRED IMPORTED_TARGET sdl2)
-target_link_libraries(velmora_thirdparty INTERFACE PkgConfig::VELMORA_SDL)
+# The host's real window: SDL2, compiled against and opened at run time when
+# a window is wanted (host/sdlcalls.h), so that it is not linked.
+pkg_check_modules(VELMORA_SDL REQUIRED sdl2)
+target_include_directories(velmora_thirdparty SYSTEM INTERFACE ${VELMORA_SDL_INCLUDE_DIRS})
+target_compile_options(velmora_thirdparty INTERFACE ${VELMORA_SDL_CFLAGS_OTHER})

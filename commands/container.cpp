@@ -1,6 +1,7 @@
 // Container and arithmetic commands.
 #include "commands/container.h"
 
+#include "externals/xlookup.h"
 #include "files/fileref_standin.h"
 #include "foundation/convert.h"
 #include "foundation/errors.h"
@@ -179,6 +180,33 @@ SInt16 computmsg(hier*, atom*, const UInt8*, Handle) {
     drawmessage(&shown, 0);
     disposfred(&shown);
     return 0;
+}
+
+bool quickadd(atom* atoms, const UInt8* text, Handle vars) {
+    atom& n = atoms[1];
+    // The handler-present flag of add and the externals: when neither could
+    // take the message, sending it would reach the command itself.
+    if (atoms->token != tkadd || n.token != tknumber || atoms[2].token != tkto || atoms[3].token != tkvariable ||
+        !atend(atoms[4].token) || mainglobals.comdefined[tkadd - tkfirstcommand] || loadedexternals > 0)
+        return false;
+    if (n.link != 0) {
+        // The literal's value, read once and kept in the atom as the
+        // evaluator keeps it.
+        Str255 s;
+        atomtostring(&n, text, s);
+        double x;
+        if (stringtodouble(s, &x)) return false;
+        n.number = x;
+        n.link = 0;
+    }
+    fred* variable = heldfred(findvalue(&atoms[3], text, vars));
+    if (!variable) return false;
+    double y;
+    if (variable->format == freddouble) y = variable->dbl;
+    else if (variable->format == fredlong) y = variable->integer;
+    else return false;
+    doubletofred(arithmetic(tkadd, y, n.number), variable);
+    return true;
 }
 
 SInt16 comarith(hier* path, atom* atoms, const UInt8* text, Handle vars) {

@@ -234,22 +234,30 @@ SInt16 doinsert(const void* source, SInt32 count, Handle h, SInt32 start, SInt32
     count = std::max<SInt32>(count, 0);
     start = std::clamp<SInt32>(start, 0, size);
     end = std::clamp<SInt32>(end, start, size);
-    if (start < end) {
+    // The source may lie inside the handle, whose bytes the removal moves and
+    // which can move when it grows: such a source is copied first.
+    const auto* from = static_cast<const std::uint8_t*>(source);
+    HandleGuard copy;
+    if (count > 0) {
+        const auto at = reinterpret_cast<std::uintptr_t>(from);
+        const auto base = reinterpret_cast<std::uintptr_t>(derefread(h));
+        if (at >= base && at < base + std::uintptr_t(size)) {
+            if (ptrtonewh(from, count, copy.out())) return errnomemory;
+            from = nullptr;
+        }
+    }
+    if (start == 0 && end > 0) {
+        // Removing the front (the first line of a text, again and again)
+        // leaves the rest where it is.
+        dropfront(h, end);
+        size -= end;
+    } else if (start < end) {
         std::uint8_t* base = deref(h);
         copybytes(base + start, base + end, std::size_t(size - end));
         size -= end - start;
         SetHandleSize(h, size);
     }
     if (count == 0) return 0;
-    // The source may lie inside the handle, which can move when it grows.
-    const auto* from = static_cast<const std::uint8_t*>(source);
-    auto at = reinterpret_cast<std::uintptr_t>(from);
-    auto base = reinterpret_cast<std::uintptr_t>(deref(h));
-    HandleGuard copy;
-    if (at >= base && at < base + std::uintptr_t(size + (end - start))) {
-        if (ptrtonewh(from, count, copy.out())) return errnomemory;
-        from = nullptr;
-    }
     if (nomemory(count)) return errnomemory;
     SetHandleSize(h, size + count);
     if (MemError() != noErr) return errnomemory;

@@ -1,5 +1,6 @@
 #include "platform/fonts.h"
 
+#include "platform/fontanswers.h"
 #include "platform/textutils.h"
 
 #include <fontconfig/fontconfig.h>
@@ -188,6 +189,12 @@ private:
     }
 
     static void addfontconfigfamilies(std::vector<std::string>& out) {
+        const std::vector<std::string> listed = fontanswers::families(listfontconfigfamilies);
+        out.insert(out.end(), listed.begin(), listed.end());
+    }
+
+    static std::vector<std::string> listfontconfigfamilies() {
+        std::vector<std::string> out;
         FcPattern* pattern = FcPatternCreate();
         FcObjectSet* objects = FcObjectSetBuild(FC_FAMILY, FC_OUTLINE, nullptr);
         FcFontSet* set = FcFontList(nullptr, pattern, objects);
@@ -205,6 +212,7 @@ private:
         }
         FcObjectSetDestroy(objects);
         FcPatternDestroy(pattern);
+        return out;
     }
 
     std::vector<Family> families_;
@@ -329,8 +337,9 @@ Resolved Library::resolvefixed(const FixedFamily& fixed, bool wantbold, bool wan
     return {};
 }
 
-Resolved Library::resolvefontconfig(const std::string& target, bool wantbold, bool wantitalic) {
-    Resolved r;
+// The file fontconfig matches for the family and style; empty when none.
+std::string matchfontconfig(const std::string& target, bool wantbold, bool wantitalic) {
+    std::string found;
     FcPattern* pattern = FcPatternCreate();
     FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(target.c_str()));
     FcPatternAddInteger(pattern, FC_WEIGHT, wantbold ? FC_WEIGHT_BOLD : FC_WEIGHT_REGULAR);
@@ -342,16 +351,23 @@ Resolved Library::resolvefontconfig(const std::string& target, bool wantbold, bo
     FcPattern* match = FcFontMatch(nullptr, pattern, &result);
     if (match) {
         FcChar8* file = nullptr;
-        if (FcPatternGetString(match, FC_FILE, 0, &file) == FcResultMatch && file) {
-            if (FaceFile* f = open(reinterpret_cast<const char*>(file), false)) {
-                r.file = f;
-                r.synthbold = wantbold && !f->hasbold;
-                r.synthitalic = wantitalic && !f->hasitalic;
-            }
-        }
+        if (FcPatternGetString(match, FC_FILE, 0, &file) == FcResultMatch && file)
+            found = reinterpret_cast<const char*>(file);
         FcPatternDestroy(match);
     }
     FcPatternDestroy(pattern);
+    return found;
+}
+
+Resolved Library::resolvefontconfig(const std::string& target, bool wantbold, bool wantitalic) {
+    Resolved r;
+    const std::string file = fontanswers::match(target, wantbold, wantitalic,
+                                                [&] { return matchfontconfig(target, wantbold, wantitalic); });
+    if (FaceFile* f = file.empty() ? nullptr : open(file, false)) {
+        r.file = f;
+        r.synthbold = wantbold && !f->hasbold;
+        r.synthitalic = wantitalic && !f->hasitalic;
+    }
     return r;
 }
 

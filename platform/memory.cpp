@@ -140,6 +140,8 @@ Handle allocate(Size byteCount, bool clear) {
     e.data = data;
     e.size = size;
     e.capacity = capacity;
+    e.front = 0;
+    e.appends = 0;
     e.flags = 0;
     e.changes = std::max(e.changes, t.changesfloor) + 1;
     t.inuse += capacity;
@@ -155,6 +157,18 @@ bool resize(Table& t, Entry& e, std::uint32_t size) {
         return true;
     }
     if (e.flags & flagLocked) return false;
+    if (e.front) {
+        // Bytes dropped from the front: the block begins at its storage again.
+        std::uint8_t* storage = e.data - e.front;
+        std::memmove(storage, e.data, e.size);
+        e.data = storage;
+        e.capacity += e.front;
+        e.front = 0;
+        if (size <= e.capacity) {
+            e.size = size;
+            return true;
+        }
+    }
     std::uint64_t wanted = std::max<std::uint64_t>(size, std::uint64_t(e.capacity) + e.capacity / 2);
     wanted = std::min<std::uint64_t>(wanted, maximumBlock);
     if (!budgetallows(t, wanted - e.capacity)) {
@@ -188,8 +202,9 @@ void DisposeHandle(Handle h) {
         t.lasterror = h ? nilHandleErr : noErr;
         return;
     }
-    giveblock(e->data, e->capacity);
-    t.inuse -= e->capacity;
+    giveblock(e->data - e->front, e->capacity + e->front);
+    t.inuse -= e->capacity + e->front;
+    e->front = 0;
     e->data = nullptr;
     e->size = e->capacity = 0;
     e->flags = 0;
@@ -287,6 +302,7 @@ OSErr PtrAndHand(const void* src, Handle dst, Size count) {
     if (!e) return nilHandleErr;
     if (count <= 0) return noErr;
     ++e->changes;
+    ++e->appends;
     const std::uint32_t old = e->size;
     const std::uint64_t size = static_cast<std::uint64_t>(old) + static_cast<std::uint64_t>(count);
     if (size <= e->capacity) {
@@ -310,6 +326,36 @@ OSErr HandAndHand(Handle src, Handle dst) {
     // src may be dst: read the source after the resize.
     std::memmove(deref(dst) + old, derefread(src), static_cast<std::size_t>(count));
     return noErr;
+}
+
+void dropfront(Handle h, Size count) {
+    Table& t = table();
+    Entry* e = memory_detail::lookup(h);
+    if (!e) {
+        t.lasterror = nilHandleErr;
+        return;
+    }
+    t.lasterror = noErr;
+    if (count <= 0) return;
+    ++e->changes;
+    const std::uint32_t n = static_cast<std::uint32_t>(std::min<Size>(count, e->size));
+    const std::uint32_t left = e->size - n;
+    if ((e->flags & flagLocked) || e->front + n > left) {
+        // A locked block stays where it is; an unlocked one moves what is left
+        // to its storage's start once that is cheaper than the room it frees.
+        std::uint8_t* storage = (e->flags & flagLocked) ? e->data : e->data - e->front;
+        std::memmove(storage, e->data + n, left);
+        if (storage != e->data) {
+            e->capacity += e->front;
+            e->front = 0;
+            e->data = storage;
+        }
+    } else {
+        e->data += n;
+        e->capacity -= n;
+        e->front += n;
+    }
+    e->size = left;
 }
 
 long Munger(Handle h, long offset, const void* ptr1, long len1, const void* ptr2, long len2) {

@@ -40,6 +40,13 @@ OSErr HandToHand(Handle* h);                                // replace *h by a n
 OSErr PtrAndHand(const void* src, Handle dst, Size count);  // append bytes
 OSErr HandAndHand(Handle src, Handle dst);                  // append a handle's bytes
 
+// Removes the first count bytes of the block (all of them when count is
+// larger). An unlocked block keeps its storage and moves its start, and moves
+// what is left only once the room dropped in front exceeds it, so removing
+// the front of a text again and again costs the bytes removed, not the bytes
+// kept. Counts as a change.
+void dropfront(Handle h, Size count);
+
 // Searches from offset for ptr1 (len1 bytes) and replaces it by ptr2 (len2);
 // see the classic rules: a null ptr1 replaces len1 bytes at offset, a null ptr2
 // only searches. Returns the offset after the replacement, or a negative value.
@@ -85,6 +92,8 @@ struct Entry {
     std::uint32_t capacity;
     std::uint32_t liveid;  // the id of the handle using the entry; 0 while it is free
     std::uint8_t flags;
+    std::uint64_t appends;  // of the changes, the appends by PtrAndHand
+    std::uint32_t front;    // bytes dropped from the front (dropfront), held before data
 };
 // The handle table's slots (platform/slottable.h: the id's low bits name the
 // slot, and a slot answers only for the id it was last given).
@@ -139,6 +148,16 @@ inline void touchhandle(Handle h) {
 inline std::uint64_t handlechanges(Handle h) {
     const memory_detail::Entry* e = memory_detail::lookup(h);
     return e ? e->changes : 0;
+}
+// The count of the changes that may have altered bytes already in the block:
+// every change but an append by PtrAndHand, which leaves every byte before
+// it as it was. A fact about bytes that lie before the block's end when it
+// is noted (where the n-th line of a text begins) stays valid while this
+// count is the one noted; like handlechanges it never goes back, and it is
+// 0 only for a null or stale handle.
+inline std::uint64_t handlerewrites(Handle h) {
+    const memory_detail::Entry* e = memory_detail::lookup(h);
+    return e ? e->changes - e->appends : 0;
 }
 
 // Owns a handle for the length of a scope and disposes of it on exit.

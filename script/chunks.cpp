@@ -31,6 +31,7 @@
 #include <bit>
 #include <cstdint>
 #include <cstring>
+#include <vector>
 
 #if defined(__x86_64__)
 #include <immintrin.h>
@@ -167,17 +168,19 @@ const UInt8* nthbyte(const UInt8* at, const UInt8* limit, UInt8 c, SInt32* n) {
 }
 
 // Delimiter marks: where the last cuts of a few texts in handles ended, so
-// that a cut of a later line or item goes on from there instead of counting
-// from the start again (line i of a text for i = 1, 2, 3 ... is then linear).
-// A mark says that the passed-th delimiter counted from base lies just before
-// offset. It holds while the handle's change count is the one noted with it:
-// every resize of the handle and every writable deref of it raise the count
-// (platform/memory.h), so a mark is never read for bytes that changed.
+// that a cut of a later line, item or word goes on from there instead of
+// counting from the start again (line i of a text for i = 1, 2, 3 ... is then
+// linear). A delimiter mark says that the passed-th delimiter counted from
+// base lies just before offset; a word mark, that the passed-th word counted
+// from base ends at offset, before a delimiter. A mark holds while the
+// handle's rewrite count is the one noted with it: every change of the handle
+// but an append raises the count (platform/memory.h), so a mark is never read
+// for bytes that changed, and appending to a text keeps its marks.
 struct delimitermark {
     Handle text;  // null: a free mark
-    UInt8 delimiter;
+    std::uint64_t key;  // the delimiter byte, or wordkey() for words
     SInt32 base;
-    std::uint64_t changes;
+    std::uint64_t rewrites;
     SInt32 passed;
     SInt32 offset;
     UInt32 used;  // when the mark was last read or written, for replacing the oldest
@@ -186,21 +189,88 @@ constexpr int markcount = 8;
 delimitermark marks[markcount];
 UInt32 markclock = 0;
 
-// The mark of the text, base and delimiter, valid or not; null when there is none.
-delimitermark* findmark(Handle text, SInt32 base, UInt8 d) {
+// The key of word marks: the word and line delimiters decide where words end.
+std::uint64_t wordkey() {
+    return (std::uint64_t(1) << 40) | (std::uint64_t(mainglobals.worddel) << 16) | mainglobals.linedel;
+}
+
+// The mark of the text, base and key, valid or not; null when there is none.
+delimitermark* findmark(Handle text, SInt32 base, std::uint64_t key) {
     for (delimitermark& m : marks)
-        if (m.text == text && m.base == base && m.delimiter == d) return &m;
+        if (m.text == text && m.base == base && m.key == key) return &m;
     return nullptr;
 }
 
-void notemark(delimitermark* m, Handle text, std::uint64_t changes, SInt32 base, UInt8 d, SInt32 passed,
+void notemark(delimitermark* m, Handle text, std::uint64_t rewrites, SInt32 base, std::uint64_t key, SInt32 passed,
               SInt32 offset) {
     if (!m) {
         m = &marks[0];
         for (delimitermark& c : marks)
             if (c.used < m->used) m = &c;
     }
-    *m = {text, d, base, changes, passed, offset, ++markclock};
+    *m = {text, key, base, rewrites, passed, offset, ++markclock};
+}
+
+// Where every 16th delimiter of a text lies, for cuts far from any mark (the
+// lines of a text in a scattered order): built as far as cuts have needed,
+// valid like a mark while the rewrite count is the one noted, and extended
+// past an append.
+struct delimiterindex {
+    Handle text;  // null: free
+    UInt8 delimiter;
+    SInt32 base;
+    std::uint64_t rewrites;
+    std::vector<SInt32> after;  // after[k]: the offset just past delimiter 16 (k + 1)
+    UInt32 used;
+};
+constexpr SInt32 indexstride = 16;
+// Cuts that would count more delimiters than this from the nearest mark use
+// the index.
+constexpr SInt32 farcut = 4 * indexstride;
+delimiterindex indexes[2];
+
+// The index of the text, base and delimiter, made (empty) when there is none
+// or it is stale.
+delimiterindex& indexfor(Handle text, SInt32 base, UInt8 d, std::uint64_t rewrites) {
+    delimiterindex* x = nullptr;
+    for (delimiterindex& c : indexes)
+        if (c.text == text && c.base == base && c.delimiter == d) x = &c;
+    if (!x) {
+        x = &indexes[0];
+        for (delimiterindex& c : indexes)
+            if (c.used < x->used) x = &c;
+        x->text = text;
+        x->delimiter = d;
+        x->base = base;
+        x->rewrites = 0;
+    }
+    if (x->rewrites != rewrites) {
+        x->after.clear();
+        x->rewrites = rewrites;
+    }
+    x->used = ++markclock;
+    return *x;
+}
+
+// Moves at and passed as near the need-th delimiter as the index of the text
+// allows, extending the index as far as need (or the end of the range).
+void useindex(const UInt8* p, UInt8 d, SInt32 s, SInt32 e, SInt32 need, Handle text, std::uint64_t rewrites,
+              const UInt8** at, SInt32* passed) {
+    delimiterindex& x = indexfor(text, s, d, rewrites);
+    const SInt32 wanted = need / indexstride;
+    while (SInt32(x.after.size()) < wanted) {
+        const UInt8* from = p + (x.after.empty() ? s : x.after.back());
+        if (from >= p + e) break;
+        SInt32 n = indexstride;
+        const UInt8* q = nthbyte(from, p + e, d, &n);
+        if (!q) break;
+        x.after.push_back(SInt32(q + 1 - p));
+    }
+    const SInt32 k = std::min<SInt32>(wanted, SInt32(x.after.size()));
+    if (k > 0 && k * indexstride > *passed && x.after[std::size_t(k - 1)] <= e) {
+        *at = p + x.after[std::size_t(k - 1)];
+        *passed = k * indexstride;
+    }
 }
 
 // What the last line or item cut of a text in a handle learned: [base, at)
@@ -245,16 +315,17 @@ void cutdelimited(const UInt8* p, UInt8 d, SInt32 from, SInt32 to, SInt32* start
     const SInt32 need = from - 1;  // delimiters before the first chunk
     SInt32 passed = 0;             // of them, those before at
     delimitermark* mark = nullptr;
-    std::uint64_t changes = 0;
+    std::uint64_t changes = 0, rewrites = 0;
     if (text) {
         changes = handlechanges(text);
+        rewrites = handlerewrites(text);
         mark = findmark(text, s, d);
-        if (mark && mark->changes == changes && mark->offset <= e && mark->offset > s) {
+        if (mark && mark->rewrites == rewrites && mark->offset <= e && mark->offset > s) {
             mark->used = ++markclock;
             if (need >= mark->passed) {
                 at = p + mark->offset;
                 passed = mark->passed;
-            } else if (mark->passed - need < need) {
+            } else if (mark->passed - need < need && mark->passed - need <= farcut) {
                 // Nearer the mark than the start: count back from it.
                 if (const UInt8* q = backdelimiters(p + s, p + mark->offset, d, mark->passed - need + 1)) {
                     at = q;
@@ -262,6 +333,7 @@ void cutdelimited(const UInt8* p, UInt8 d, SInt32 from, SInt32 to, SInt32* start
                 }
             }
         }
+        if (need - passed > farcut) useindex(p, d, s, e, need, text, rewrites, &at, &passed);
     }
     if (SInt32 left = need - passed; left > 0) {
         const UInt8* q = nthbyte(at, limit, d, &left);
@@ -281,20 +353,38 @@ void cutdelimited(const UInt8* p, UInt8 d, SInt32 from, SInt32 to, SInt32* start
     if (const UInt8* q = nthbyte(at, limit, d, &n)) {
         *end = static_cast<SInt32>(q - p);
         delcount = 1;
-        if (text) notemark(mark, text, changes, s, d, need + count, *end + 1);
+        if (text) notemark(mark, text, rewrites, s, d, need + count, *end + 1);
     } else if (text && need > 0) {
-        notemark(mark, text, changes, s, d, need, *start);
+        notemark(mark, text, rewrites, s, d, need, *start);
     }
 }
 
-void cutwords(const UInt8* p, SInt32 from, SInt32 to, SInt32* start, SInt32* end) {
-    SInt32 s = *start, e = *end;
+// Cuts [start, end) down to words from..to. text is the handle holding the
+// bytes (null for others): its word mark, when valid, spares reading the
+// words it passed.
+void cutwords(const UInt8* p, SInt32 from, SInt32 to, SInt32* start, SInt32* end, Handle text) {
+    const SInt32 base = *start;
+    SInt32 s = base, e = *end;
     if (s >= e) {
         *start = e;
         return;
     }
-    SInt32 pos = s, advance, skip;
-    for (SInt32 k = 0; k < from; ++k) {
+    SInt32 pos = s, advance, skip, k = 0;
+    delimitermark* mark = nullptr;
+    std::uint64_t rewrites = 0, key = 0;
+    if (text) {
+        rewrites = handlerewrites(text);
+        key = wordkey();
+        mark = findmark(text, s, key);
+        // The mark's offset lies before the end of the range, so the words it
+        // passed ended at delimiters, not at the end of the range.
+        if (mark && mark->rewrites == rewrites && mark->offset < e && mark->offset > s && mark->passed < from) {
+            mark->used = ++markclock;
+            k = mark->passed;
+            pos = mark->offset;
+        }
+    }
+    for (; k < from; ++k) {
         if (!oneword(p + pos, e - pos, &advance, &skip)) {
             *start = e;
             return;
@@ -303,11 +393,12 @@ void cutwords(const UInt8* p, SInt32 from, SInt32 to, SInt32* start, SInt32* end
         pos += advance;
     }
     *start = s;
-    for (SInt32 k = from; k < to; ++k) {
+    for (; k < to; ++k) {
         if (!oneword(p + pos, e - pos, &advance, &skip)) return;
         pos += advance;
     }
     *end = pos;
+    if (text && pos < e) notemark(mark, text, rewrites, base, key, to, pos);
     const UInt8 w = lowbyte(mainglobals.worddel);
     SInt32 n = 0;
     while (pos + n < e && p[pos + n] == w) ++n;
@@ -550,7 +641,7 @@ void domestchunkchar(fred* value, SInt32 from, SInt32 to, SInt32* start, SInt32*
         cutdelimited(p, lowbyte(mainglobals.itemdel), from, to, start, end, texthandle(value));
         break;
     case tkword:
-        cutwords(p, from, to, start, end);
+        cutwords(p, from, to, start, end, texthandle(value));
         break;
     case tkchar:
         cutchars(from, to, start, end);
@@ -740,7 +831,7 @@ SInt16 replacechunk(Handle h, SInt32 start, SInt32 end, const UInt8* t, SInt32 c
         if (fact.passed == 0 || start <= fact.base || p[start - 1] != fact.delimiter) return 0;
         offset = start;
     }
-    notemark(findmark(h, fact.base, fact.delimiter), h, handlechanges(h), fact.base, fact.delimiter,
+    notemark(findmark(h, fact.base, fact.delimiter), h, handlerewrites(h), fact.base, fact.delimiter,
              fact.passed + inside, offset);
     return 0;
 }

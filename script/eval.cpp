@@ -118,7 +118,7 @@ bool emptytext(const fred* f) {
     if (f->format == fredstring) return f->str[0] == 0;
     if (f->format == fredhand) {
         Size size = 0;
-        derefsize(f->text, &size);
+        derefreadsize(f->text, &size);
         return size == 0;
     }
     return false;
@@ -562,6 +562,16 @@ bool twonumbers(const atom* tokens, const UInt8* text, Handle vars, fred* left) 
     return true;
 }
 
+UInt16 readoperator(const atom* tokens, SInt32* width);
+
+// "s is empty", "s <> t": an equality test of one operand against another,
+// the whole expression, whose first operand is a variable's text in a handle.
+// The test reads that text where it is instead of copying it (as operands of
+// operator chains are), so that "repeat until s is empty" costs nothing per
+// byte of s. Answers false, having done nothing, for any other shape.
+bool comparestext(hier* h, atom* tokens, const UInt8* text, Handle vars, SInt32 used, fred* first, SInt32* count,
+                  fred* value, SInt16* err);
+
 } // namespace
 
 OSErr expressionbody(hier* h, atom* tokens, const UInt8* text, Handle vars, SInt32* count, fred* value) {
@@ -574,6 +584,9 @@ OSErr expressionbody(hier* h, atom* tokens, const UInt8* text, Handle vars, SInt
         return atomtonewfred(tokens, text, value);
     }
     if (err) return err;
+    if (first.kind != fredowned && first.format == fredhand && isoperator(tokens[used].token) &&
+        comparestext(h, tokens, text, vars, used, &first, count, value, &err))
+        return err;
     if ((err = ownvalue(&first))) {
         disposfred(&first);
         return err;
@@ -615,6 +628,41 @@ UInt16 readoperator(const atom* tokens, SInt32* width) {
         *width = 2;
     }
     return op;
+}
+
+bool comparestext(hier* h, atom* tokens, const UInt8* text, Handle vars, SInt32 used, fred* first, SInt32* count,
+                  fred* value, SInt16* err) {
+    SInt32 width = 0;
+    const UInt16 op = readoperator(tokens + used, &width);
+    if (op != tkequal && op != tknotequal) return false;
+    // The other operand is one token that only evaluates (a variable, a
+    // literal or a constant such as empty) and ends the expression.
+    const atom* other = tokens + used + width;
+    const int t = other->token;
+    if (t != tkvariable && t != tknumber && t != tkstring && !(t >= tkfirstconstant && t <= tklastconstant))
+        return false;
+    if (isoperator(other[1].token)) return false;
+    const int depth = mainglobals.exprdepth;
+    if (depth + 3 > maxdepth) return false;
+    // The depth rises as if both operands stood on the expression stack.
+    mainglobals.exprdepth = SInt16(depth + 2);
+    fred right{};
+    SInt32 rightused = 0;
+    *err = factor(h, tokens + used + width, text, vars, &rightused, &right);
+    mainglobals.exprdepth = SInt16(depth);
+    if (*err) {
+        // The general way reads the token again and answers as it does.
+        disposfred(&right);
+        *err = 0;
+        return false;
+    }
+    const SInt32 at = used + width + rightused;
+    const bool equal = fredisfred(first, &right);
+    disposfred(&right);
+    disposfred(first);
+    booltonewfred(op == tkequal ? equal : !equal, value);
+    *count = at;
+    return true;
 }
 
 // An operand after an operator, as an owned value; nothing is left to

@@ -5,6 +5,7 @@
 // and leaving a loop or a switch early scans forward to its end line.
 #include "script/run.h"
 
+#include "commands/container.h"
 #include "commands/sysfun.h"
 #include "foundation/prefvalues.h"
 #include "foundation/convert.h"
@@ -307,6 +308,14 @@ OSErr blockrun::statement(atom* a, atom** next) {
 
 // A statement that is not a structure word goes as a message.
 inline OSErr blockrun::send(atom* a, atom** next) {
+    // "add 1 to x", when no script or external could take the add message,
+    // runs here without the send; any other shape goes the general way.
+    if (quickadd(a, text_, vars_)) {
+        if (!notedtick.noted || notedtick.ticks > polltime || mainglobals.speechqueue) sendpoll();
+        // The statement is its five atoms and the end of its line.
+        *next = a[4].token == tkendofline ? a + 5 : a + 4;
+        return 0;
+    }
     SInt16 err = sendmes(h_, a, text_, vars_, nullptr, sendstatement);
     if (err) return fail(err, a);
     *next = statementend(a);

@@ -31,11 +31,11 @@
 
 const level dummylevl = {Handle(), nullptr, nullptr, nullptr, 0, 13, ',', ' '};
 
+UInt32 polltime = 0;
+
 namespace {
 
 constexpr std::int64_t stackneeded = 32768;
-
-UInt32 polltime = 0;
 
 level* levels() { return derefas<level>(mainglobals.levels); }
 
@@ -491,6 +491,11 @@ void deletelevel(SInt16 flag) {
 }
 
 level* toplevel() { return currentlevel(); }
+
+void sendpoll() {
+    pollevents();
+    if (mainglobals.speechqueue) checkspeech();
+}
 
 OSErr sendmes(hier* path, atom* message, const UInt8* text, Handle vars, fred* value, SInt16 mode) {
     pollevents();

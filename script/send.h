@@ -26,6 +26,13 @@ enum : SInt16 {
 // built-in took it, a positive error, or a negative status passed through.
 OSErr sendmes(hier* path, atom* message, const UInt8* text, Handle vars, fred* value, SInt16 mode);
 
+// The event poll and speech check that sendmes makes around a command: the
+// statement executor calls it around a command it runs without the send
+// (when the tick noted for it is past polltime, or speech is queued).
+void sendpoll();
+// The tick until which sends do not poll for update events again.
+extern UInt32 polltime;
+
 // Hands the sender a tick count the statement executor read at a loop pass,
 // so that the event polls of the sends that follow need not read the clock
 // again. The tick serves until a block of statements begins or ends (a

@@ -13,7 +13,10 @@
 #include "storage/nomemory.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cstring>
+
+bool nullhandlerseen = false;
 
 namespace {
 
@@ -46,6 +49,13 @@ private:
     atom& last() { return atoms_[count_ - 1]; }
     bool linestart(std::int32_t index) const { return index == 0 || atoms_[index - 1].token == tkendofline; }
 
+    // True when the word at offset is name (lower case), in any case.
+    bool namedas(std::size_t offset, std::size_t length, const char* name) const {
+        std::size_t i = 0;
+        for (; i < length && name[i]; ++i)
+            if (std::tolower(text_[offset + i]) != name[i]) return false;
+        return i == length && !name[i];
+    }
     bool word(std::size_t& at);
     bool placeword(std::int16_t token, std::size_t length, std::size_t offset);
     bool chainopen(std::int32_t& pending, std::uint16_t token, std::size_t length, std::size_t offset);
@@ -124,6 +134,7 @@ bool atomizer::placeword(std::int16_t token, std::size_t length, std::size_t off
         previous = w;
         if (first == -1) first = w;
         if (on && t >= tkfirstcommand && t <= tklastcommand) mainglobals.comdefined[t - tkfirstcommand] = 1;
+        if (on && (namedas(offset, length, "idle") || namedas(offset, length, "mousewithin"))) nullhandlerseen = true;
         if (!on && t >= tkfirstfunction && t <= tklastfunction) mainglobals.fundefined[t - tkfirstfunction] = 1;
         return true;
     }

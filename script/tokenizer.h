@@ -15,3 +15,9 @@ struct hier;
 // far then end with an end-of-text atom where there was room for one); 1
 // for a null handle. The text is only read.
 OSErr atomize(Handle text, Handle atoms, hier* level);
+
+// True once a script tokenized with its hier had a handler of a message that
+// the event loop sends on null events, "idle" or "mouseWithin": the loop then
+// wakes at its own rate to send them (it sleeps longer while no script could
+// take them). Like the handler-present flags, it is never cleared.
+extern bool nullhandlerseen;

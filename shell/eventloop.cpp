@@ -3,6 +3,7 @@
 #include "card/cardwindow.h"
 #include "card/mouse.h"
 #include "externals/externalservices.h"
+#include "externals/xlookup.h"
 #include "files/fileservices.h"
 #include "foundation/eventqueue.h"
 #include "foundation/numformat.h"
@@ -16,6 +17,7 @@
 #include "script/path.h"
 #include "script/run.h"
 #include "script/tokens.h"
+#include "script/tokenizer.h"
 #include "script/usings.h"
 #include "shell/defaults.h"
 #include "shell/dispatch.h"
@@ -29,6 +31,7 @@
 #include "shell/utilities.h"
 #include "textengine/we_standin.h"
 
+#include <algorithm>
 #include <vector>
 
 namespace {
@@ -294,6 +297,26 @@ void stopbusycursor() {
 
 UInt32 busycursorframe() { return busyframe; }
 
+// The sleep of a pass that found no event. The loop's own sleep (fgsleep in
+// front, bgsleep behind) is the rate that handlers of idle and mouseWithin,
+// a blinking caret, the paint tools, sound, movies, fades and externals need;
+// while none of them is there the loop sleeps longer, since input and the
+// Time Manager's timers end a sleep as soon as they come (WaitNextEvent), and
+// mouseEnter and mouseLeave follow the mouse's moves, which are input.
+namespace {
+
+constexpr UInt32 quietsleep = 30;  // ticks: two wake-ups a second
+
+UInt32 passsleep(const mainglobalsrec& g) {
+    const UInt32 own = (g.curdrag || !g.suspended) ? (g.fgsleep & 0xFFFF) : (g.bgsleep & 0xFFFF);
+    const bool quiet = !nullhandlerseen && loadedexternals <= 0 && !g.fieldwe && g.paintidx < 0 &&
+                       !g.moviecount && !g.dialing && !g.flushpending && !g.curdrag && !g.paletteopacity &&
+                       !g.busycursor && !soundisplaying() && !(g.msgwind && IsWindowVisible(g.msgwind));
+    return quiet ? std::max(own, quietsleep) : own;
+}
+
+} // namespace
+
 void eventpass(looppass& state) {
     mainglobalsrec& g = mainglobals;
     const UInt32 now = TickCount();
@@ -337,7 +360,7 @@ void eventpass(looppass& state) {
     EventRecord event{};
     bool got = FetchEventFromInternalQueue(&event) != 0;
     if (!got) {
-        state.sleep = state.hadevent ? 0 : (g.curdrag || !g.suspended) ? (g.fgsleep & 0xFFFF) : (g.bgsleep & 0xFFFF);
+        state.sleep = state.hadevent ? 0 : passsleep(g);
         got = WaitNextEvent(everyEvent, &event, state.sleep, Handle());
     }
     g.event = event;

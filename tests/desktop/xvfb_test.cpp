@@ -4,6 +4,7 @@
 #include "tests/desktop/demo.h"
 #include "tests/desktop/desktoptest.h"
 #include "tests/support/testsupport.h"
+#include "tests/support/xvfbserver.h"
 
 #include "host/sdlhost.h"
 #include "platform/images.h"
@@ -27,39 +28,7 @@ namespace {
 using Clock = std::chrono::steady_clock;
 using desktoptest::Desktop;
 
-// A virtual X server of our own, on the display number it picks.
-class Xvfb {
-public:
-    Xvfb() {
-        int fds[2];
-        if (pipe(fds) != 0) return;
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_adddup2(&actions, fds[1], 3);
-        posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-        posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-        const char* args[] = {"Xvfb", "-displayfd", "3", "-screen", "0", "800x600x24", "-nolisten", "tcp", nullptr};
-        if (posix_spawnp(&pid_, "Xvfb", &actions, nullptr, const_cast<char**>(args), environ) != 0) pid_ = 0;
-        posix_spawn_file_actions_destroy(&actions);
-        close(fds[1]);
-        std::string number;
-        char c;
-        while (pid_ && read(fds[0], &c, 1) == 1 && c != '\n') number += c;
-        close(fds[0]);
-        if (pid_ && !number.empty()) display_ = ":" + number;
-    }
-    ~Xvfb() {
-        if (pid_ > 0) {
-            kill(pid_, SIGTERM);
-            waitpid(pid_, nullptr, 0);
-        }
-    }
-    const std::string& display() const { return display_; }
-
-private:
-    pid_t pid_ = 0;
-    std::string display_;
-};
+using Xvfb = testsupport::XvfbServer;
 
 // The SDL host driven by steps that run whenever its input has been quiet
 // for a while, so that each step's input has been taken in and drawn.

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 
@@ -179,13 +180,22 @@ TEST(Memory, EveryWayOfChangingABlockRaisesItsChangeCount) {
         {"HandAndHand onto itself", [](Handle h, Handle) { HandAndHand(h, h); }},
         {"Munger replacing", [](Handle h, Handle) { Munger(h, 0, "a", 1, "bb", 2); }},
         {"Munger deleting", [](Handle h, Handle) { Munger(h, 0, nullptr, 1, "", 0); }},
+        {"dropfront", [](Handle h, Handle) { dropfront(h, 2); }},
     };
     for (const auto& c : changes) {
         Handle h = make("a\rb\rc");
-        const std::uint64_t before = handlechanges(h);
+        const std::uint64_t before = handlechanges(h), rewrites = handlerewrites(h);
         EXPECT_NE(before, 0u) << c.what;
+        EXPECT_NE(rewrites, 0u) << c.what;
         c.change(h, other);
         EXPECT_GT(handlechanges(h), before) << c.what;
+        // Only an append leaves the bytes already there, and so the rewrite
+        // count, as they were.
+        if (std::string(c.what) == "PtrAndHand") {
+            EXPECT_EQ(handlerewrites(h), rewrites) << c.what;
+        } else {
+            EXPECT_GT(handlerewrites(h), rewrites) << c.what;
+        }
         DisposeHandle(h);
     }
 
@@ -205,13 +215,61 @@ TEST(Memory, EveryWayOfChangingABlockRaisesItsChangeCount) {
     // A new handle starts with a count above every count a disposed handle
     // had, whichever entry it is given.
     const std::uint64_t last = handlechanges(h);
+    const std::uint64_t lastrewrites = handlerewrites(h);
     DisposeHandle(h);
     EXPECT_EQ(handlechanges(h), 0u);
+    EXPECT_EQ(handlerewrites(h), 0u);
     Handle next = NewHandle(5);
     EXPECT_NE(next, h);
     EXPECT_GT(handlechanges(next), last);
+    EXPECT_GT(handlerewrites(next), lastrewrites);
     DisposeHandle(next);
     DisposeHandle(other);
+}
+
+// Dropping the front of a block again and again keeps the bytes that are
+// left, whatever the block does in between (grow, append, lock, dispose).
+TEST(Memory, DroppingTheFrontKeepsTheRest) {
+    const struct {
+        const char* what;
+        void (*between)(Handle h, std::string& model);
+    } cases[] = {
+        {"nothing", [](Handle, std::string&) {}},
+        {"appends", [](Handle h, std::string& m) { PtrAndHand("xy", h, 2); m += "xy"; }},
+        {"growing past the room", [](Handle h, std::string& m) {
+             const Size old = GetHandleSize(h);
+             SetHandleSize(h, old + 300);
+             std::memset(deref(h) + old, 'g', 300);
+             m += std::string(300, 'g');
+         }},
+        {"locked", [](Handle h, std::string&) { HLock(h); }},
+    };
+    for (const auto& c : cases) {
+        const std::uint64_t inuse = MemoryInUse();
+        std::string model;
+        for (int k = 0; k < 200; ++k) model += "line " + std::to_string(k) + "\r";
+        Handle h = make(model.c_str());
+        for (int round = 0; round < 60 && !model.empty(); ++round) {
+            const Size n = std::min<Size>(Size(1 + round % 9), Size(model.size()));
+            const bool locked = HGetState(h) & 0x80;
+            const std::uint8_t* before = derefread(h);
+            dropfront(h, n);
+            model.erase(0, std::size_t(n));
+            if (locked) {
+                EXPECT_EQ(derefread(h), before) << c.what;
+            }
+            ASSERT_EQ(GetHandleSize(h), Size(model.size())) << c.what;
+            ASSERT_EQ(std::string(reinterpret_cast<const char*>(derefread(h)), model.size()), model) << c.what;
+            c.between(h, model);
+        }
+        HUnlock(h);
+        dropfront(h, 1 << 20);  // more than there is: all of it
+        EXPECT_EQ(GetHandleSize(h), 0);
+        PtrAndHand("abc", h, 3);
+        EXPECT_EQ(std::string(reinterpret_cast<const char*>(derefread(h)), 3), "abc");
+        DisposeHandle(h);
+        EXPECT_EQ(MemoryInUse(), inuse) << c.what;
+    }
 }
 
 } // namespace

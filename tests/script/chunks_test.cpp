@@ -329,7 +329,7 @@ TEST_F(Chunks, CutsAfterEveryKindOfWriteAgreeWithAPlainSplit) {
 // text gives.
 class ChunkWrites : public Chunks {
 protected:
-    enum Op { into, before, after, del, itemdelimiter, read };
+    enum Op { into, before, after, del, itemdelimiter, read, append };
     struct Step {
         Op op;
         int k;             // the chunk; for itemdelimiter, the delimiter
@@ -393,6 +393,10 @@ protected:
             place = locate(text, items, 2, line.start, line.end);
             front = std::string(std::size_t(line.missing), '\r') + std::string(std::size_t(place.missing), items);
         }
+        if (step.op == append) {
+            text += step.value;
+            return;
+        }
         const std::string written = front + step.value;
         switch (step.op) {
         case into: text.replace(place.start, place.end - place.start, written); break;
@@ -405,7 +409,8 @@ protected:
             else text.erase(place.start, place.end - place.start);
             break;
         case itemdelimiter:
-        case read: break;
+        case read:
+        case append: break;
         }
     }
 
@@ -418,6 +423,7 @@ protected:
         case del: return "delete " + target;
         case itemdelimiter: return "set the itemDelimiter to " + literal(std::string(1, char(step.k)));
         case read: return target;
+        case append: return "put " + literal(step.value) + " after s";
         }
         return "";
     }
@@ -514,11 +520,153 @@ TEST_F(ChunkWrites, ReadsAndWritesAfterPutsAgreeWithAPlainModel) {
          join({run(into, "line", 1, 9, "a"),
                {{read, 5, "line", ""}, {before, 1, "char", "\r\r\r"}, {into, 13, "char", "Z"}},
                run(into, "line", 10, 12, "b")})},
+        // Appends to the whole text keep what the cuts before them learned:
+        // reads after them go on from there.
+        {"appends between reads of lines",
+         join({run(append, "line", 1, 30, "a"), run(read, "line", 1, 12, ""),
+               {{append, 0, "line", "\rnew\rlines\r"}, {read, 13, "line", ""}, {read, 40, "line", ""},
+                {append, 0, "line", "tail"}, {read, 41, "line", ""}, {read, 12, "line", ""}}})},
+        {"a line appended, then read, again and again",
+         [] {
+             std::vector<Step> steps;
+             for (int k = 1; k <= 25; ++k) {
+                 steps.push_back({append, 0, "line", "line " + std::to_string(k) + "\r"});
+                 steps.push_back({read, k, "line", ""});
+                 steps.push_back({read, k + 1, "line", ""});
+             }
+             return steps;
+         }()},
+        {"an item appended, then read, again and again",
+         [] {
+             std::vector<Step> steps;
+             for (int k = 1; k <= 25; ++k) {
+                 steps.push_back({append, 0, "item", std::to_string(k) + (k % 5 ? "," : ",\r")});
+                 steps.push_back({read, k, "item", ""});
+             }
+             return steps;
+         }()},
+        {"appends that end in the middle of a line",
+         join({{{append, 0, "line", "ab"}, {read, 1, "line", ""}, {append, 0, "line", "cd\ref"}, {read, 1, "line", ""},
+                {read, 2, "line", ""}, {append, 0, "line", "gh"}, {read, 2, "line", ""}, {read, 3, "line", ""}}})},
+        {"deletes in the middle between reads",
+         join({run(into, "line", 1, 30, "m"), run(read, "line", 1, 20, ""), {{del, 10, "line", ""}},
+               run(read, "line", 9, 22, ""), {{del, 1, "line", ""}, {del, 1, "line", ""}}, run(read, "line", 1, 5, ""),
+               {{del, 15, "item", ""}, {append, 0, "line", "\rlast"}}, run(read, "line", 25, 30, "")})},
+        {"the first line deleted until none is left",
+         join({run(into, "line", 1, 12, "f"),
+               [] {
+                   std::vector<Step> steps;
+                   for (int k = 1; k <= 13; ++k) {
+                       steps.push_back({del, 1, "line", ""});
+                       steps.push_back({read, 1, "line", ""});
+                       steps.push_back({read, 3, "line", ""});
+                   }
+                   return steps;
+               }()})},
         {"the item delimiter is the line delimiter",
          join({run(into, "line", 1, 5, "s"), {{itemdelimiter, '\r', "", ""}}, run(into, "item", 6, 9, "t"),
                run(into, "line", 10, 12, "u"), {{del, 11, "item", ""}}, run(into, "item", 11, 14, "w")})},
     };
     for (const auto& c : cases) check(c.label, c.steps);
+}
+
+// The words of a text as the word cutter defines them: runs of spaces and
+// returns part words; a word that begins with a quote runs to the next quote
+// (included) or return.
+std::vector<std::string> plainwords(const std::string& t) {
+    std::vector<std::string> out;
+    std::size_t i = 0;
+    for (;;) {
+        while (i < t.size() && (t[i] == ' ' || t[i] == '\r')) ++i;
+        if (i == t.size()) return out;
+        std::size_t j = i + 1;
+        if (t[i] == '"') {
+            while (j < t.size() && t[j] != '"' && t[j] != '\r') ++j;
+            if (j < t.size() && t[j] == '"') ++j;
+        } else {
+            while (j < t.size() && t[j] != ' ' && t[j] != '\r') ++j;
+        }
+        out.push_back(t.substr(i, j - i));
+        i = j;
+    }
+}
+
+std::string plainword(const std::string& t, int k) {
+    const std::vector<std::string> words = plainwords(t);
+    return k >= 1 && k <= int(words.size()) ? words[std::size_t(k - 1)] : "";
+}
+
+// Words read in order go on from where the last word read ended (a mark of
+// the text): words over line and item boundaries, quoted words, words of a
+// line or item, in order, backwards and across appends, each checked against
+// a plain split.
+TEST_F(Chunks, WordsReadInAnyOrderAgreeWithAPlainSplit) {
+    std::string text;
+    for (int k = 1; k <= 120; ++k) {
+        text += "w" + std::to_string(k);
+        text += k % 9 == 0 ? "\r" : k % 13 == 0 ? "  \r " : k % 4 == 0 ? "," : " ";
+        if (k % 17 == 0) text += "\"a quoted, word\" ";
+        if (k % 29 == 0) text += "\"open quote\r";
+    }
+    h.set("s", text);
+    auto check = [&](const std::string& of, const std::string& part, int k, const char* label) {
+        const std::string expression = "word " + std::to_string(k) + " of " + of;
+        ASSERT_EQ(h.eval(expression), plainword(part, k)) << expression << " " << label;
+    };
+    const int n = int(plainwords(text).size());
+    for (int k = 1; k <= n + 2; ++k) check("s", text, k, "in order");
+    for (int k = n + 1; k >= 1; k -= 3) check("s", text, k, "backwards");
+    for (int k : {5, 6, 7, 90, 91, 3, 4, n, 1}) check("s", text, k, "scattered");
+    // Ranges of words.
+    for (int k = 1; k <= 20; ++k) {
+        const std::string expression = "word " + std::to_string(k) + " to " + std::to_string(k + 2) + " of s";
+        const std::string value = h.eval(expression);
+        ASSERT_EQ(value.substr(0, plainword(text, k).size()), plainword(text, k)) << expression;
+    }
+    // The words of a line and of an item, each in order.
+    for (int line : {1, 2, 7, 13}) {
+        const std::string part = plainchunk(text, '\r', line);
+        for (int k = 1; k <= 12; ++k) check("line " + std::to_string(line) + " of s", part, k, "of a line");
+    }
+    for (int item : {1, 3, 20}) {
+        const std::string part = plainchunk(text, ',', item);
+        for (int k = 1; k <= 10; ++k) check("item " + std::to_string(item) + " of s", part, k, "of an item");
+    }
+    // Appends: one that ends a word in the middle and goes on after.
+    ASSERT_EQ(h.run("put \"tail\" after s"), 0);
+    text += "tail";
+    check("s", text, n, "after an append");
+    check("s", text, n + 1, "after an append");
+    ASSERT_EQ(h.run("put \"end more words\" after s"), 0);
+    text += "end more words";
+    for (int k = n - 1; k <= n + 4; ++k) check("s", text, k, "after a second append");
+    // Another word delimiter: the words are others.
+    ASSERT_EQ(h.run("put \"a b\" & return & \"c d\" into line 2 of s"), 0);
+    text.replace(text.find('\r') + 1, plainchunk(text, '\r', 2).size(), "a b\rc d");
+    for (int k = 1; k <= 40; ++k) check("s", text, k, "after a put into a line");
+}
+
+// Lines read in a scattered order go through an index of the text's line
+// delimiters; appends extend it and other changes drop it.
+TEST_F(Chunks, LinesReadInAScatteredOrderAgreeWithAPlainSplit) {
+    std::string text;
+    for (int k = 1; k <= 3000; ++k) text += "line " + std::to_string(k) + std::string(std::size_t(k % 5), 'x') + "\r";
+    h.set("s", text);
+    auto check = [&](int k, const char* label) {
+        const std::string expression = "line " + std::to_string(k) + " of s";
+        ASSERT_EQ(h.eval(expression), plainchunk(text, '\r', k)) << expression << " " << label;
+    };
+    int k = 1;
+    for (int i = 0; i < 400; ++i, k = (k + 787) % 3000 + 1) check(k, "scattered");
+    ASSERT_EQ(h.run("put \"more\" & return & \"lines\" after s"), 0);
+    text += "more\rlines";
+    for (int j : {3001, 3002, 3003, 1500, 2999, 64, 65, 128, 129, 2}) check(j, "after an append");
+    ASSERT_EQ(h.run("delete line 700 of s"), 0);
+    text.erase(text.find("\rline 700\r") + 1, std::string("line 700\r").size());
+    for (int j : {3001, 3000, 699, 700, 701, 1280, 2560, 64, 65}) check(j, "after a delete");
+    ASSERT_EQ(h.run("put \"new\" & return into line 1 of s"), 0);
+    text = "new\r" + text.substr(text.find('\r'));
+    for (int j : {3002, 1, 2, 3, 1000, 64, 65}) check(j, "after a put into the first line");
 }
 
 // A number in a variable is cut as its text under the number format of the

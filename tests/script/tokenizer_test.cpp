@@ -28,6 +28,7 @@ protected:
     void SetUp() override {
         std::memset(mainglobals.comdefined, 0, sizeof mainglobals.comdefined);
         std::memset(mainglobals.fundefined, 0, sizeof mainglobals.fundefined);
+        nullhandlerseen = false;
     }
 
     // Tokenizes the text as a stop handle (a return and a NUL appended
@@ -182,6 +183,33 @@ TEST_F(Tokenizer, HandlersAreChainedOnlyWithAHier) {
     EXPECT_EQ(show(run(script)), "; on mouseUp ; put on x ; end mouseUp ; function abs n ; end abs ; "
                                  "on myMessage ; end myMessage ; function f ; on 3 ; $");
     EXPECT_EQ(mainglobals.comdefined[2110 - 2001], 0);
+}
+
+// Handlers of the messages the event loop sends on null events (idle,
+// mouseWithin) are noted, in any case; other names, functions, uses of the
+// names and scripts tokenized without a hier are not.
+TEST_F(Tokenizer, HandlersOfNullEventMessagesAreNoted) {
+    const struct {
+        const char* script;
+        bool withhier, noted;
+    } cases[] = {
+        {"on idle\rend idle", true, true},
+        {"on IDLE\rend IDLE", true, true},
+        {"on mouseWithin\rend mouseWithin", true, true},
+        {"on idle\rend idle", false, false},
+        {"on idler\rend idler", true, false},
+        {"on idl\rend idl", true, false},
+        {"function idle\rend idle", true, false},
+        {"on mouseUp\r  send idle to me\r  put mouseWithin into x\rend mouseUp", true, false},
+    };
+    for (const auto& c : cases) {
+        nullhandlerseen = false;
+        hier level{};
+        level.firston = level.firstfunc = -1;
+        run(c.script, c.withhier ? &level : nullptr);
+        EXPECT_EQ(nullhandlerseen, c.noted) << c.script;
+    }
+    nullhandlerseen = false;
 }
 
 TEST_F(Tokenizer, AtomsLongerThanTheirLengthFieldCoverAsMuchAsItHolds) {

@@ -5,6 +5,7 @@
 #include "platform/input.h"
 #include "platform/process.h"
 #include "platform/quickdraw.h"
+#include "script/tokenizer.h"
 #include "shell/dispatch.h"
 #include "shell/handlers.h"
 #include "shell/mainglobals.h"
@@ -140,28 +141,37 @@ TEST_F(Loop, LockMenusWaitsForTheFront) {
     EXPECT_EQ(mainglobals.suspended, 0);
 }
 
-TEST_F(Loop, TheWaitSleepsByFrontAndDrag) {
+// The loop sleeps its own time (fgsleep in front, bgsleep behind) while
+// something needs null events at that rate (here a handler of idle or
+// mouseWithin, a drag), and longer while nothing does.
+TEST_F(Loop, TheWaitSleepsByFrontDragAndWhatNeedsNullEvents) {
     prepare();
     struct Case {
-        bool hadevent, front, dragging;
+        bool hadevent, front, dragging, nullhandler;
         UInt32 sleep;
     };
     const Case cases[] = {
-        {true, true, false, 0},     // right after an event
-        {false, true, false, 2},    // foreground sleep
-        {false, false, false, 50},  // background sleep
-        {false, false, true, 2},    // a drag sleeps the foreground time even behind
+        {true, true, false, true, 0},     // right after an event
+        {false, true, false, true, 2},    // foreground sleep: idle is sent at that rate
+        {false, true, false, false, 30},  // nothing needs null events: the long sleep
+        {false, false, false, true, 50},  // background sleep
+        {false, false, false, false, 50}, // background sleep, longer than the long sleep
+        {false, false, true, true, 2},    // a drag sleeps the foreground time even behind
+        {false, false, true, false, 2},
     };
+    const bool seen = nullhandlerseen;
     for (const Case& c : cases) {
         velprocess::setfront(c.front);
         velevents::setbutton(c.dragging);
         host->wait(1000);  // the button stays down while the script lasts
         mainglobals.curdrag = c.dragging ? DragRef(1) : DragRef();
+        nullhandlerseen = c.nullhandler;
         looppass pass;
         pass.hadevent = c.hadevent;
         eventpass(pass);
-        EXPECT_EQ(pass.sleep, c.sleep) << c.hadevent << c.front << c.dragging;
+        EXPECT_EQ(pass.sleep, c.sleep) << c.hadevent << c.front << c.dragging << c.nullhandler;
     }
+    nullhandlerseen = seen;
     velevents::setbutton(false);
 }
 

@@ -86,3 +86,28 @@ function nested n
   if n > 0 then put nested(n - 1) after mine
   return mine
 end nested
+
+--@ test addingnumbersinplace
+--@ standins comerror, comset, constant, findfile, handispath, pathHasLongComponent, projectrelative, resolvepath, shortfindfile
+-- add of a literal to a variable holding a number changes the number in
+-- place; a text, an empty variable or a number written as text go the
+-- general way and end as numbers too.
+set the numberFormat to "0.######"
+put 2 into n
+put 2.5 into d
+put "7" into t
+put empty into e
+put 1 into a
+repeat 2 times
+  add 1 to n
+  add 0.25 to d
+  add 3 to t
+  add 1 to e
+  add -1.5 to a
+end repeat
+put n into x -- expect x: 4
+put d into x -- expect x: 3
+put t into x -- expect x: 13
+put e into x -- expect x: 2
+put a into x -- expect x: -2
+add 1 to n & "" -- expect error: 19

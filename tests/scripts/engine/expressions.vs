@@ -208,3 +208,27 @@ put "a" + "a long text that is held in a handle, not inline" into x -- expect er
 --@ test arithmeticrighterror
 --@ standins comerror, findfile, handispath, pathHasLongComponent, projectrelative, resolvepath, shortfindfile
 put 3 + "a long text that is held in a handle, not inline" into x -- expect error: 9
+
+--@ test equalityofvariabletexts
+--@ standins constant
+-- A variable holding a long text compared with one value as the whole
+-- expression: its text is read where it is, with the same answers.
+put "0123456789012345678901234567890123456789" into s
+put s into t
+put s is empty into x -- expect x: false
+put s is not empty into x -- expect x: true
+put s = t into x -- expect x: true
+put s <> t into x -- expect x: false
+put s is "0123456789012345678901234567890123456789" into x -- expect x: true
+put s is 5 into x -- expect x: false
+put "00000000000000000000000000000000000000005" into n
+put n = 5 into x -- expect x: true
+put n is 5.0 into x -- expect x: true
+put n is not 5 and true into x -- expect x: false
+put empty into e
+put "x" before e
+delete char 1 of e
+put e is empty into x -- expect x: true
+put s is empty or true into x -- expect x: true
+put s & "" = t into x -- expect x: true
+put s into x -- expect x: 0123456789012345678901234567890123456789
