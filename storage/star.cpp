@@ -42,6 +42,7 @@
 #include "storage/star.h"
 
 #include "files/filestandin.h"
+#include "foundation/errors.h"
 #include "platform/memory.h"
 #include "storage/byteorder.h"
 #include "storage/swap.h"
@@ -53,6 +54,7 @@
 #include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
+#include <new>
 #include <random>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -173,6 +175,11 @@ bool soundheader(const starhead& h, std::uint64_t available) {
     if (h.nextid > h.idcapacity || h.recycledcount > h.nextid) return false;
     if (h.recycledcount > 0 && h.recycledhead >= h.nextid) return false;
     if (h.freecount > maxfree) return false;
+    // The table grows a page at a time, and only when next id reaches its
+    // end; every live record has a block of at least 64 bytes after it.
+    if (h.idcapacity % pageslots != 0 || std::uint64_t(h.idcapacity) > std::uint64_t(h.nextid) + pageslots)
+        return false;
+    if (std::uint64_t(h.nextid - h.recycledcount) * 64 > h.filelength - table) return false;
     std::uint64_t sum = 0, previousend = table;
     for (UInt32 i = 0; i < h.freecount; ++i) {
         const auto& e = h.freelist[i];
@@ -469,16 +476,71 @@ std::vector<UInt8> pagebytesof(const starfile* sf, UInt32 page) {
     return out;
 }
 
-// Reads the id table of a file, applying a log's pages.
+// True when the file has a hole (bytes never written) inside the id table:
+// the container writes every byte of its table, so such a table is no table.
+bool tablehashole(const starfile* sf) {
+    const off_t start = at(sf, headersize), end = at(sf, tableend(sf->head));
+    const off_t hole = ::lseek(sf->fd, start, SEEK_HOLE);
+    return hole >= 0 && hole < end;
+}
+
+// Reads the id table of a file, applying a log's pages. The table is read a
+// piece at a time into slots that grow with it; memory running out gives 37.
 OSErr readtable(starfile* sf, const redolog* log) {
-    UInt32 slots = sf->head.idcapacity;
-    std::vector<UInt8> raw(std::size_t(slots) * 4);
-    if (OSErr err = preadall(sf->fd, raw.data(), raw.size(), at(sf, headersize))) return err;
-    if (log)
-        for (const auto& [page, bytes] : log->pages) std::memcpy(raw.data() + page * pagebytes, bytes.data(), pagebytes);
-    sf->idtable.resize(slots);
-    for (UInt32 i = 0; i < slots; ++i) sf->idtable[i] = be32(raw.data() + 4 * i);
-    sf->pagedirty.assign(slots / pageslots + 1, 0);
+    const UInt32 slots = sf->head.idcapacity;
+    if (tablehashole(sf)) return errrecord;
+    try {
+        sf->idtable.clear();
+        sf->idtable.reserve(std::min<UInt32>(slots, 1u << 20));
+        std::vector<UInt8> raw;
+        constexpr UInt32 piece = 64 * pageslots;
+        for (UInt32 first = 0; first < slots; first += piece) {
+            const UInt32 count = std::min(piece, slots - first);
+            raw.resize(std::size_t(count) * 4);
+            if (OSErr err = preadall(sf->fd, raw.data(), raw.size(), at(sf, headersize + 4 * first))) return err;
+            for (UInt32 i = 0; i < count; ++i) sf->idtable.push_back(be32(raw.data() + 4 * i));
+        }
+        if (log)
+            for (const auto& [page, bytes] : log->pages)
+                for (UInt32 i = 0; i < pageslots; ++i) sf->idtable[page * pageslots + i] = be32(bytes.data() + 4 * i);
+        sf->pagedirty.assign(slots / pageslots + 1, 0);
+    } catch (const std::bad_alloc&) {
+        sf->idtable.clear();
+        sf->idtable.shrink_to_fit();
+        return errnomemory;
+    }
+    return noErr;
+}
+
+// What later writes rely on, checked once at open: the recycled chain holds
+// its count of distinct ids; each live record's block has the size its
+// length gives; live blocks and free entries lie apart. A slot that does
+// not lead to a block carrying its id is left alone: reading that record
+// gives 100, and nothing is written through it.
+OSErr crosscheck(starfile* sf) {
+    const auto& h = sf->head;
+    std::vector<bool> recycled(h.nextid, false);
+    UInt32 id = h.recycledhead;
+    for (UInt32 n = 0; n < h.recycledcount; ++n) {
+        if (id >= h.nextid || recycled[id]) return errrecord;
+        recycled[id] = true;
+        id = sf->idtable[id];
+    }
+    std::vector<starrange> taken;
+    taken.reserve(std::size_t(h.nextid - h.recycledcount) + h.freecount);
+    for (UInt32 i = 0; i < h.freecount; ++i) taken.push_back(entry(sf, i));
+    for (UInt32 i = 0; i < h.nextid; ++i) {
+        if (recycled[i]) continue;
+        stardir dir;
+        const OSErr err = blockat(sf, sf->idtable[i], SInt32(i), &dir);
+        if (err == errbadid) continue;
+        if (err) return err;
+        if (dir.size != blocksize(dir.length)) return errrecord;
+        taken.push_back({sf->idtable[i], dir.size});
+    }
+    std::sort(taken.begin(), taken.end(), [](const starrange& a, const starrange& b) { return a.offset < b.offset; });
+    for (std::size_t i = 0; i + 1 < taken.size(); ++i)
+        if (std::uint64_t(taken[i].offset) + taken[i].size > taken[i + 1].offset) return errrecord;
     return noErr;
 }
 
@@ -665,6 +727,7 @@ OSErr openstar(SInt16 vrefnum, SInt32 dirid, ConstStr255Param name, starfile* sf
     if (off_t(h.baseoffset) > size || std::uint64_t(size) - h.baseoffset < h.filelength) return fail(errfilelength);
     if (!soundheader(h, std::uint64_t(size) - h.baseoffset)) return fail(errrecord);
     if (OSErr err = readtable(sf, haslog ? &log : nullptr)) return fail(err);
+    if (OSErr err = crosscheck(sf)) return fail(err);
     if (haslog && !readonly) {
         // Finish the interrupted commit.
         UInt8 raw[headersize];

@@ -397,6 +397,54 @@ TEST(Container, DamagedFilesAreRefused) {
         EXPECT_EQ(verifystr(p.verify()), 57) << c.what;
     }
 
+    // Headers that open but whose later writes would destroy intact records:
+    // records 0 to 4 have 128-byte blocks from 1536 on, record 2's block is
+    // the one free entry {1792, 128}.
+    struct patch {
+        size_t at;
+        UInt32 value;
+    };
+    struct {
+        const char* what;
+        std::vector<patch> patches;
+    } overlaps[] = {
+        {"free entry covering record 1", {{512, 1664}, {516, 256}, {8, 256}}},
+        {"free entry covering record 3", {{516, 256}, {8, 256}}},
+        {"free entry inside record 4", {{512, 2112}, {516, 64}, {8, 64}}},
+        {"block of record 1 reaching into the free block", {{1664 + 8, 192}}},
+        {"block of record 3 covering record 4", {{1920 + 8, 256}}},
+        {"record 3 and its block longer, over record 4", {{1920 + 4, 150}, {1920 + 8, 192}}},
+        {"block size not the one of its length", {{2048 + 8, 192}, {4, 2240}}},
+        {"id capacity far beyond next id", {{16, 0x100000}, {4, 0x500000}}},
+        {"id capacity not whole pages", {{16, 130}}},
+        {"more live records than the file can hold", {{20, 120}}},
+    };
+    for (auto& c : overlaps) {
+        bytes changed = original;
+        for (const patch& p : c.patches) std::copy_n(be(p.value).begin(), 4, changed.begin() + long(p.at));
+        UInt32 length = byteswap::be32(changed.data() + 4);
+        if (changed.size() < length) changed.resize(length, 0);
+        writefile(p.path, changed);
+        OSErr err;
+        EXPECT_FALSE(p.open(&err)) << c.what;
+        EXPECT_EQ(err, errrecord) << c.what;
+    }
+
+    // A sparse file whose header claims an id table of almost 4 GiB, every
+    // id recycled: refused without reading the table.
+    {
+        bytes changed = original;
+        const UInt32 capacity = 0x3FFFF000;
+        for (patch p : {patch{16, capacity}, patch{20, capacity}, patch{24, capacity - 4}, patch{28, 7},
+                        patch{4, 1024 + 4 * capacity + 640}, patch{8, 0}, patch{12, 0}})
+            std::copy_n(be(p.value).begin(), 4, changed.begin() + long(p.at));
+        writefile(p.path, changed);
+        ASSERT_EQ(::truncate(p.path.c_str(), off_t(1024) + off_t(4) * capacity + 640), 0);
+        OSErr err;
+        EXPECT_FALSE(p.open(&err));
+        EXPECT_EQ(err, errrecord);
+    }
+
     // Slots and blocks that do not agree give 100 when the record is read.
     UInt32 table = 1024;
     struct {

@@ -186,8 +186,23 @@ put 2 ^ 51 + 0.5 into x -- expect x: 2251799813685248.5
 put 0 - 2 ^ 63 into x -- expect x: -9223372036854775808
 
 --@ test arithmeticlefterror
--- the left operand's error comes first: a short text, then a long one
-put "a" + "a long text that is held in a handle, not inline" into x -- expect error: 12
+-- the left operand's error comes first: a variable's short text, then a literal
+put "a" into s
+put s + "a long text that is held in a handle, not inline" into x -- expect error: 12
+
+--@ test quotedliteralsarenotnumbers
+-- a quoted literal is a text handle, short or long: a failed conversion is 9
+put "12" + 1 into x -- expect x: 13
+put "abc" + 1 into x -- expect error: 9
+
+--@ test quotedliteralontheright
+put 1 + "abc" into x -- expect error: 9
+
+--@ test quotedliteralnegated
+put - "abc" into x -- expect error: 9
+
+--@ test shortandlongliterals
+put "a" * "a long text that is held in a handle, not inline" into x -- expect error: 9
 
 --@ test arithmeticrighterror
 put 3 + "a long text that is held in a handle, not inline" into x -- expect error: 9
