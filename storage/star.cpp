@@ -598,6 +598,9 @@ OSErr growtable(starfile* sf) {
     sf->idtable.resize(h.idcapacity);
     for (UInt32 i = 0; i < pageslots; ++i) sf->idtable[h.idcapacity - pageslots + i] = be32(raw.data() + 4 * i);
     sf->pagedirty.resize(h.idcapacity / pageslots + 1, 0);
+    // The new page is written at the next commit even when no id of it is
+    // issued: every byte of a committed table is in the file (readtable).
+    sf->pagedirty[h.idcapacity / pageslots - 1] = 1;
     if (taken > pagebytes) freerange(sf, {p - (taken - pagebytes), taken - pagebytes});
     return noErr;
 }
