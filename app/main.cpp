@@ -9,6 +9,7 @@
 #include "platform/input.h"
 #include "platform/textutils.h"
 #include "shell/eventloop.h"
+#include "shell/mainglobals.h"
 #include "shell/messagebox.h"
 #include "shell/project.h"
 #include "shell/startup.h"
@@ -155,8 +156,12 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "velmoraplayer: %s\n", error.c_str());
         return 2;
     }
-    if (o.quit)
-        if (auto* headless = dynamic_cast<velhost::HeadlessHost*>(host().get())) headless->quit();
+    if (auto* headless = dynamic_cast<velhost::HeadlessHost*>(host().get())) {
+        // A step of the input script waits until the handlers of the one
+        // before have finished.
+        headless->setbusy([] { return mainglobals.sending > 0; });
+        if (o.quit) headless->quit();
+    }
     std::at_quick_exit([] { host().reset(); });
     if (o.messages)
         setmessagelistener([](std::string_view line, bool status) {
