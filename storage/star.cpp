@@ -113,10 +113,21 @@ OSErr preadall(int fd, void* buffer, std::size_t n, off_t at) {
     return noErr;
 }
 
+// The stage of a commit the writes belong to (0: writes outside a commit).
+int writingstage = 0;
+
+// Tells the write hook of a sync or truncation to come.
+void beforechange() {
+    if (starwritehook) starwritehook(writingstage, 0);
+}
+
 OSErr pwriteall(int fd, const void* buffer, std::size_t n, off_t at) {
     const auto* p = static_cast<const UInt8*>(buffer);
     while (n > 0) {
-        ssize_t put = ::pwrite(fd, p, n, at);
+        // The hook may let a write go in pieces (a test ends the process
+        // between two of them).
+        std::size_t piece = starwritehook ? std::clamp<std::size_t>(starwritehook(writingstage, n), 1, n) : n;
+        ssize_t put = ::pwrite(fd, p, piece, at);
         if (put < 0) {
             if (errno == EINTR) continue;
             return oserr(errno);
@@ -128,7 +139,10 @@ OSErr pwriteall(int fd, const void* buffer, std::size_t n, off_t at) {
     return noErr;
 }
 
-OSErr syncfile(int fd) { return ::fdatasync(fd) == 0 ? OSErr(noErr) : oserr(errno); }
+OSErr syncfile(int fd) {
+    beforechange();
+    return ::fdatasync(fd) == 0 ? OSErr(noErr) : oserr(errno);
+}
 
 OSErr filesize(int fd, off_t* size) {
     struct stat st;
@@ -648,11 +662,19 @@ void removestalecompactions(const std::string& path) {
 
 void commitstage(int stage) {
     if (starcommithook) starcommithook(stage);
+    writingstage = std::min(stage + 1, int(commitheader));
 }
+
+// Marks the writes of a commit with their stage while it lasts.
+struct committing {
+    committing() { writingstage = commitblocks; }
+    ~committing() { writingstage = 0; }
+};
 
 } // namespace
 
 void (*starcommithook)(int stage) = nullptr;
+std::size_t (*starwritehook)(int stage, std::size_t bytes) = nullptr;
 
 // --- files -----------------------------------------------------------------
 
@@ -828,9 +850,11 @@ OSErr flushstar(starfile* sf) {
     putbe32(trailer + 12, trailmark);
 
     off_t end = at(sf, sf->head.filelength);
+    const committing marks;
     OSErr err = sf->blockswritten ? syncfile(sf->fd) : OSErr(noErr);
     commitstage(commitblocks);
     if (!err) err = pwriteall(sf->fd, log.data(), length, end);
+    if (!err) beforechange();
     if (!err && ::ftruncate(sf->fd, end + length) != 0) err = oserr(errno);
     commitstage(commitlog);
     if (!err) err = syncfile(sf->fd);
@@ -846,6 +870,7 @@ OSErr flushstar(starfile* sf) {
     if (!err) err = pwriteall(sf->fd, log.data() + 8, headersize, 0);
     commitstage(commitheader);
     if (!err) err = syncfile(sf->fd);
+    if (!err) beforechange();
     if (!err && ::ftruncate(sf->fd, end) != 0) err = oserr(errno);
     return breaks(sf, err);
 }

@@ -556,11 +556,16 @@ TEST(Container, ACrashAtAnyStageOfACommitLeavesOneCommit) {
         auto sf = p.open();
         ASSERT_TRUE(sf);
         EXPECT_EQ(starcheck(sf.get()), noErr);
-        EXPECT_EQ(read(sf.get(), 3), payload(c.newstate ? 1000 : 3, 50));
-        EXPECT_EQ(read(sf.get(), 150), c.newstate ? payload(1001, 700) : payload(150, 50));
-        // Record 5 was deleted and its id taken again by the record added.
-        EXPECT_EQ(read(sf.get(), 5), c.newstate ? payload(1002, 10) : payload(5, 50));
-        EXPECT_EQ(read(sf.get(), 199), payload(199, 50));
+        // Every record, in the state of one commit or the other. Record 5
+        // was deleted and its id taken again by the record added.
+        ASSERT_EQ(sf->head.nextid, 200u);
+        for (SInt32 id = 0; id < 200; ++id) {
+            bytes expected = payload(unsigned(id), 50);
+            if (c.newstate && id == 3) expected = payload(1000, 50);
+            if (c.newstate && id == 150) expected = payload(1001, 700);
+            if (c.newstate && id == 5) expected = payload(1002, 10);
+            EXPECT_EQ(read(sf.get(), id), expected) << "record " << id;
+        }
         // After a finished recovery the file is its header's length.
         if (c.newstate) {
             EXPECT_EQ(readfile(p.path).size(), sf->head.filelength);
