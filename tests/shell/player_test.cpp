@@ -4,6 +4,17 @@
 #include "tests/support/projectbuilder.h"
 #include "tests/support/testsupport.h"
 
+#include "platform/memory.h"
+#include "storage/dupe.h"
+#include "storage/packing.h"
+#include "storage/star.h"
+
+#include <chrono>
+#include <csignal>
+#include <fcntl.h>
+#include <random>
+#include <sys/wait.h>
+#include <thread>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -114,6 +125,83 @@ TEST_F(Player, RunsWhatIsTypedIntoTheMessageBox) {
               "42\n"
               "done\n"
               "exit 0\n");
+}
+
+// The player killed at random moments while its script keeps changing a
+// field's text and making cards: every time, the project file opens at the
+// state of one commit, passes the whole check, and every record in it reads
+// and unpacks.
+TEST_F(Player, KilledWhileItWritesItsProjectStaysWhole) {
+    prepareglobals(0, nullptr);
+    projectbuilder::project p;
+    projectbuilder::window w;
+    w.id = 100;
+    projectbuilder::part field;
+    field.cls = 2;
+    field.id = 1;
+    field.name = "Log";
+    w.backs = {{200, "", "", {field}}};
+    w.cards = {{300, "",
+                "on churn\r  repeat with i = 1 to 1000000\r    put \"text \" & i into field 1\r"
+                "    if i mod 7 = 0 then new card\r  end repeat\rend churn\r",
+                0, {}, {{1, "start"}}}};
+    p.windows = {w};
+    ASSERT_EQ(projectbuilder::write(dir / "Churn.vl45", p), noErr);
+    releaseglobals();
+
+    const fs::path player = testsupport::binarydir() / "app" / "velmoraplayer";
+    const std::string file = (dir / "Churn.vl45").string();
+    std::mt19937 rng(14);
+    constexpr int kills = 24;
+    int grew = 0;
+    std::size_t records = 0, checked = 0;
+    for (int round = 0; round < kills; ++round) {
+        SCOPED_TRACE(round);
+        pid_t pid = fork();
+        ASSERT_GE(pid, 0);
+        if (pid == 0) {
+            const int null = ::open("/dev/null", O_WRONLY);
+            ::dup2(null, 1);
+            ::dup2(null, 2);
+            ::setenv("ASAN_OPTIONS", "detect_leaks=0", 1);
+            ::execl(player.c_str(), player.c_str(), "--headless", file.c_str(), "churn", static_cast<char*>(nullptr));
+            _exit(127);
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(150 + rng() % 450));
+        ::kill(pid, SIGKILL);
+        int status;
+        ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+        ASSERT_TRUE(WIFSIGNALED(status)) << "the player ended by itself: " << WEXITSTATUS(status);
+
+        prepareglobals(0, nullptr);
+        SInt16 vref;
+        SInt32 dirid;
+        Str255 name;
+        ASSERT_EQ(projectbuilder::locate(dir / "Churn.vl45", &vref, &dirid, name), noErr);
+        starfile sf;
+        ASSERT_EQ(openstar(vref, dirid, name, &sf), noErr);
+        EXPECT_EQ(starcheck(&sf), noErr);
+        std::size_t now = 0;
+        for (UInt32 id = 0; id < sf.head.nextid; ++id) {
+            HandleGuard h(NewHandle(0));
+            const OSErr err = getstar(&sf, SInt32(id), h.get());
+            if (err == errbadid) continue;  // a recycled id
+            ASSERT_EQ(err, noErr) << "record " << id;
+            const OSErr unpacked = unpack(h.get());
+            EXPECT_EQ(unpacked, noErr) << "record " << id;
+            if (unpacked == noErr) dump(h.release());
+            ++now;
+        }
+        grew += now > records;
+        records = now;
+        checked += now;
+        closestar(&sf);
+        releaseglobals();
+    }
+    // The kills came while it was writing: the project grew between them.
+    EXPECT_GE(grew, kills / 2);
+    std::printf("player kills: %d, project grew between %d of them, records checked: %zu (%zu at the end)\n", kills,
+                grew, checked, records);
 }
 
 TEST_F(Player, QuitsOnAScriptedQuit) {
