@@ -110,7 +110,7 @@ bool sortarguments(std::vector<std::string>& arguments, std::vector<std::string>
             return false;
         }
         if (fs::exists(status)) {
-            const int fd = ::open(a.c_str(), O_RDONLY | O_CLOEXEC);
+            const int fd = ::open(a.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
             if (fd < 0) {
                 std::fprintf(stderr, "velmoraplayer: cannot read %s: %s\n", a.c_str(), std::strerror(errno));
                 return false;

@@ -124,10 +124,10 @@ void beforechange() {
 OSErr pwriteall(int fd, const void* buffer, std::size_t n, off_t at) {
     const auto* p = static_cast<const UInt8*>(buffer);
     while (n > 0) {
-        // The hook may let a write go in pieces (a test ends the process
+        // The hook may let a write go in chunks (a test ends the process
         // between two of them).
-        std::size_t piece = starwritehook ? std::clamp<std::size_t>(starwritehook(writingstage, n), 1, n) : n;
-        ssize_t put = ::pwrite(fd, p, piece, at);
+        std::size_t chunk = starwritehook ? std::clamp<std::size_t>(starwritehook(writingstage, n), 1, n) : n;
+        ssize_t put = ::pwrite(fd, p, chunk, at);
         if (put < 0) {
             if (errno == EINTR) continue;
             return oserr(errno);
@@ -499,7 +499,7 @@ bool tablehashole(const starfile* sf) {
 }
 
 // Reads the id table of a file, applying a log's pages. The table is read a
-// piece at a time into slots that grow with it; memory running out gives 37.
+// chunk at a time into slots that grow with it; memory running out gives 37.
 OSErr readtable(starfile* sf, const redolog* log) {
     const UInt32 slots = sf->head.idcapacity;
     if (tablehashole(sf)) return errrecord;
@@ -507,9 +507,9 @@ OSErr readtable(starfile* sf, const redolog* log) {
         sf->idtable.clear();
         sf->idtable.reserve(std::min<UInt32>(slots, 1u << 20));
         std::vector<UInt8> raw;
-        constexpr UInt32 piece = 64 * pageslots;
-        for (UInt32 first = 0; first < slots; first += piece) {
-            const UInt32 count = std::min(piece, slots - first);
+        constexpr UInt32 chunk = 64 * pageslots;
+        for (UInt32 first = 0; first < slots; first += chunk) {
+            const UInt32 count = std::min(chunk, slots - first);
             raw.resize(std::size_t(count) * 4);
             if (OSErr err = preadall(sf->fd, raw.data(), raw.size(), at(sf, headersize + 4 * first))) return err;
             for (UInt32 i = 0; i < count; ++i) sf->idtable.push_back(be32(raw.data() + 4 * i));
@@ -612,8 +612,8 @@ OSErr growtable(starfile* sf) {
     sf->idtable.resize(h.idcapacity);
     for (UInt32 i = 0; i < pageslots; ++i) sf->idtable[h.idcapacity - pageslots + i] = be32(raw.data() + 4 * i);
     sf->pagedirty.resize(h.idcapacity / pageslots + 1, 0);
-    // The new page is written at the next commit even when no id of it is
-    // issued: every byte of a committed table is in the file (readtable).
+    // The new page is written at the next commit even when none of its ids
+    // is given out: every byte of a committed table is in the file (readtable).
     sf->pagedirty[h.idcapacity / pageslots - 1] = 1;
     if (taken > pagebytes) freerange(sf, {p - (taken - pagebytes), taken - pagebytes});
     return noErr;

@@ -127,8 +127,8 @@ extern void (*starcommithook)(int stage);
 // blocks synced while commitblocks, the log written while commitlog ...; 0
 // outside a commit) and the bytes about to be written (0 for a sync or a
 // truncation). It answers how many of them to write at once: a write goes
-// in pieces of that size, the hook told before each (tests end a process
-// between two pieces, or before any).
+// in chunks of that size, the hook told before each (tests end a process
+// between two chunks, or before any).
 extern std::size_t (*starwritehook)(int stage, std::size_t bytes);
 
 // Checks the whole container: the free list, every block and the recycled
