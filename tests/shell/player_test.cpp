@@ -167,7 +167,12 @@ TEST_F(Player, KilledWhileItWritesItsProjectStaysWhole) {
             ::execl(player.c_str(), player.c_str(), "--headless", file.c_str(), "churn", static_cast<char*>(nullptr));
             _exit(127);
         }
-        std::this_thread::sleep_for(std::chrono::milliseconds(150 + rng() % 450));
+        // Once the player writes (the file changes), a random moment later.
+        const auto before = fs::last_write_time(file);
+        const auto start = std::chrono::steady_clock::now();
+        while (fs::last_write_time(file) == before && std::chrono::steady_clock::now() - start < std::chrono::seconds(20))
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        std::this_thread::sleep_for(std::chrono::milliseconds(rng() % 400));
         ::kill(pid, SIGKILL);
         int status;
         ASSERT_EQ(::waitpid(pid, &status, 0), pid);
