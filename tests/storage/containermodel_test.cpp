@@ -235,6 +235,9 @@ std::size_t killhook(int stage, std::size_t bytes) {
     starwritehook = killhook;
     for (int step = 0; step < 100000; ++step) {
         unsigned op = rng() % 100;
+        // The project stays near 150 records, so that checking every one of
+        // them after each kill stays quick.
+        if (records.size() > 150 && op < 40) op += 48;
         if (records.empty() || op < 40) {
             HandleGuard h(handleof(randomdata(rng)));
             SInt32 id;
