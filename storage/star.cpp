@@ -438,8 +438,10 @@ bool findlog(int fd, off_t size, redolog* log) {
     UInt32 length = be32(trailer + 8);
     if (length < loghead + logtrailer || off_t(length) > size - off_t(headersize)) return false;
     if ((length - loghead - logtrailer) % logpage != 0) return false;
-    std::vector<UInt8> bytes(length);
     off_t start = size - off_t(length);
+    // A log is written whole: one with bytes never written is none.
+    if (const off_t hole = ::lseek(fd, start, SEEK_HOLE); hole >= 0 && hole < size) return false;
+    std::vector<UInt8> bytes(length);
     if (preadall(fd, bytes.data(), length, start)) return false;
     std::uint64_t sum = (std::uint64_t(be32(trailer)) << 32) | be32(trailer + 4);
     if (be32(bytes.data()) != logmark || checksum(bytes.data(), length - logtrailer) != sum) return false;
@@ -739,20 +741,28 @@ OSErr openstar(SInt16 vrefnum, SInt32 dirid, ConstStr255Param name, starfile* sf
     identify(sf, name, path);
 
     redolog log;
-    bool haslog;
+    bool haslog = false;
     auto fail = [&](OSErr err) {
         closestar(sf);
         return err;
     };
-    if (OSErr err = committedheader(fd, &sf->head, &log, &haslog)) return fail(err);
-    off_t size = 0;
-    if (OSErr err = filesize(fd, &size)) return fail(err);
-    const starhead& h = sf->head;
-    // A file shorter than its header says has lost records.
-    if (off_t(h.baseoffset) > size || std::uint64_t(size) - h.baseoffset < h.filelength) return fail(errfilelength);
-    if (!soundheader(h, std::uint64_t(size) - h.baseoffset)) return fail(errrecord);
-    if (OSErr err = readtable(sf, haslog ? &log : nullptr)) return fail(err);
-    if (OSErr err = crosscheck(sf)) return fail(err);
+    // Memory running out on the way gives 37, whatever the file claims.
+    try {
+        if (OSErr err = committedheader(fd, &sf->head, &log, &haslog)) return fail(err);
+        off_t size = 0;
+        if (OSErr err = filesize(fd, &size)) return fail(err);
+        const starhead& h = sf->head;
+        // A file shorter than its header says has lost records.
+        if (off_t(h.baseoffset) > size || std::uint64_t(size) - h.baseoffset < h.filelength)
+            return fail(errfilelength);
+        if (!soundheader(h, std::uint64_t(size) - h.baseoffset)) return fail(errrecord);
+        if (OSErr err = readtable(sf, haslog ? &log : nullptr)) return fail(err);
+        if (OSErr err = crosscheck(sf)) return fail(err);
+    } catch (const std::bad_alloc&) {
+        sf->idtable.clear();
+        sf->idtable.shrink_to_fit();
+        return fail(errnomemory);
+    }
     if (haslog && !readonly) {
         // Finish the interrupted commit.
         UInt8 raw[headersize];
@@ -794,7 +804,7 @@ OSErr verifystar(SInt16 vrefnum, SInt32 dirid, ConstStr255Param name) {
     }
     starhead head;
     redolog log;
-    bool haslog;
+    bool haslog = false;
     OSErr err = committedheader(fd, &head, &log, &haslog);
     off_t size = 0;
     if (!err) err = filesize(fd, &size);

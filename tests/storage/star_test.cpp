@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -444,6 +446,38 @@ TEST(Container, DamagedFilesAreRefused) {
         EXPECT_FALSE(p.open(&err));
         EXPECT_EQ(err, errrecord);
     }
+
+    // A sparse file ending in the trailer of a redo log of 3 GiB: no log is
+    // read into memory (under a memory limit of 1 GiB the open goes on), and
+    // the bytes behind the header's length are ignored.
+#if !defined(__SANITIZE_ADDRESS__)
+    {
+        writefile(p.path, original);
+        const UInt32 pages = (UInt32(3) << 30) / 516;
+        const UInt32 length = 1032 + pages * 516 + 16;
+        const off_t size = off_t(length) + 8192;
+        ASSERT_EQ(::truncate(p.path.c_str(), size), 0);
+        bytes trailer(16, 0);
+        byteswap::putbe32(trailer.data() + 8, length);
+        byteswap::putbe32(trailer.data() + 12, 0x564D5245);
+        const int fd = ::open(p.path.c_str(), O_WRONLY);
+        ASSERT_GE(fd, 0);
+        ASSERT_EQ(::pwrite(fd, trailer.data(), 16, size - 16), 16);
+        ::close(fd);
+        pid_t pid = fork();
+        ASSERT_GE(pid, 0);
+        if (pid == 0) {
+            rlimit limit{rlim_t(1) << 30, rlim_t(1) << 30};
+            ::setrlimit(RLIMIT_AS, &limit);
+            OSErr err;
+            _exit(p.open(&err) ? 0 : 1);
+        }
+        int status;
+        ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+        ASSERT_TRUE(WIFEXITED(status)) << "the open ended the process";
+        EXPECT_EQ(WEXITSTATUS(status), 0);
+    }
+#endif
 
     // Slots and blocks that do not agree give 100 when the record is read.
     UInt32 table = 1024;
