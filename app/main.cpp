@@ -9,11 +9,17 @@
 #include "platform/input.h"
 #include "platform/textutils.h"
 #include "shell/eventloop.h"
+#include "shell/mainglobals.h"
 #include "shell/messagebox.h"
+#include "shell/project.h"
 #include "shell/startup.h"
 
+#include <cctype>
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <fcntl.h>
+#include <unistd.h>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -76,6 +82,51 @@ int parse(int argc, char** argv, Options& o, bool& exitnow) {
     return 0;
 }
 
+// An argument that names no existing file but looks like a project file's
+// path: it ends in ".vl45", or it is one word with a slash in it (a
+// statement such as "put 6/3" has spaces).
+bool lookslikeafile(const std::string& a) {
+    auto endswith = [&](const char* tail) {
+        const std::size_t n = std::strlen(tail);
+        if (a.size() < n) return false;
+        for (std::size_t i = 0; i < n; ++i)
+            if (std::tolower(static_cast<unsigned char>(a[a.size() - n + i])) != tail[i]) return false;
+        return true;
+    };
+    if (endswith(".vl45")) return true;
+    return a.find('/') != std::string::npos && a.find_first_of(" \t") == std::string::npos;
+}
+
+// Sorts the arguments into project files and statements; false, with the
+// reason on standard error, for an argument that names a folder, a missing
+// file or a file that cannot be read.
+bool sortarguments(std::vector<std::string>& arguments, std::vector<std::string>& files,
+                   std::vector<char*>& statements) {
+    for (std::string& a : arguments) {
+        std::error_code ec;
+        const fs::file_status status = fs::status(a, ec);
+        if (fs::is_directory(status)) {
+            std::fprintf(stderr, "velmoraplayer: %s is a folder, not a project file\n", a.c_str());
+            return false;
+        }
+        if (fs::exists(status)) {
+            const int fd = ::open(a.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+            if (fd < 0) {
+                std::fprintf(stderr, "velmoraplayer: cannot read %s: %s\n", a.c_str(), std::strerror(errno));
+                return false;
+            }
+            ::close(fd);
+            files.push_back(fs::absolute(a, ec).string());
+        } else if (lookslikeafile(a)) {
+            std::fprintf(stderr, "velmoraplayer: no such file: %s\n", a.c_str());
+            return false;
+        } else {
+            statements.push_back(a.data());
+        }
+    }
+    return true;
+}
+
 // The host lives until the process ends, however it ends (quitting ends it
 // from deep inside the player, with std::quick_exit): a headless host writes
 // its last screenshot then.
@@ -105,8 +156,12 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "velmoraplayer: %s\n", error.c_str());
         return 2;
     }
-    if (o.quit)
-        if (auto* headless = dynamic_cast<velhost::HeadlessHost*>(host().get())) headless->quit();
+    if (auto* headless = dynamic_cast<velhost::HeadlessHost*>(host().get())) {
+        // A step of the input script waits until the handlers of the one
+        // before have finished.
+        headless->setbusy([] { return mainglobals.sending > 0; });
+        if (o.quit) headless->quit();
+    }
     std::at_quick_exit([] { host().reset(); });
     if (o.messages)
         setmessagelistener([](std::string_view line, bool status) {
@@ -117,12 +172,9 @@ int main(int argc, char** argv) {
     // Files go to the open-documents request; the rest are statements.
     std::vector<std::string> files;
     std::vector<char*> statements{argv[0]};
-    for (std::string& a : o.arguments) {
-        std::error_code ec;
-        if (fs::is_regular_file(a, ec))
-            files.push_back(fs::absolute(a, ec).string());
-        else
-            statements.push_back(a.data());
+    if (!sortarguments(o.arguments, files, statements)) {
+        host().reset();
+        return 2;
     }
     statements.push_back(nullptr);
 
@@ -132,6 +184,7 @@ int main(int argc, char** argv) {
     }
     velinput::openfiles(files);
     waitforfirstwindow();
-    runlaunchargs();
+    // A headless run whose statements failed ends with a failure status.
+    if (runlaunchargs() > 0 && dynamic_cast<velhost::HeadlessHost*>(host().get())) setquitstatus(1);
     eventloop();
 }

@@ -53,8 +53,13 @@ OSErr doapplevent(const EventRecord* event) {
         return opendocs();
     }
     if (id == FOUR_CHAR_CODE("quit")) {
-        while (mainglobals.windcount > 0)
+        while (mainglobals.windcount > 0) {
+            const SInt16 before = mainglobals.windcount;
+            const WindowRef window = mainglobals.curwind.window;
             if (closewindow() != noErr) return noErr;
+            // A quitVelmora handler cancelled: the window stays, and so does the player.
+            if (mainglobals.windcount == before && mainglobals.curwind.window == window) return noErr;
+        }
         quitfile();
     }
     if (id == FOUR_CHAR_CODE("oapp")) return noErr;

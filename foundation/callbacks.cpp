@@ -11,12 +11,16 @@
 #include "foundation/flush.h"
 #include "foundation/partpredicates.h"
 #include "foundation/numformat.h"
+#include "render/compose.h"
+#include "render/geometry.h"
+#include "render/hittest.h"
 #include "script/indent.h"
 #include "script/keywords.h"
 #include "shell/mainglobals.h"
 #include "shell/dispatch.h"
 #include "shell/handlers.h"
 #include "shell/messagebox.h"
+#include "shell/utilities.h"
 #include "storage/dupe.h"
 #include "storage/fieldtext.h"
 #include "storage/nomemory.h"
@@ -47,6 +51,20 @@ struct slot {
 
 // Every slot that is filled, by number.
 const slot filled[] = {
+    // Drawing: colour search, erase hooks and background erasing.
+    {12, proc(PdrawRTmatchproc)},
+    {13, proc(PdrawRTfakeback)},
+    {285, proc(bwmatchproc)},
+    {290, proc(PdrawRTsanitycheckedrectproc)},
+    {353, proc(PdrawRTdonteraserectproc)},
+    {354, proc(PdrawRTdonterasergnproc)},
+    // Parts: drawing, hit testing, geometry, the background and the depth.
+    {82, proc(drawspot)},
+    {83, proc(ptinspot)},
+    {115, proc(backspot)},
+    {116, proc(getdepth)},
+    {176, proc(mapspot)},
+    {177, proc(calcspot)},
     // Card windows.
     {33, proc(PeditRTscrollcard)},
     {80, proc(imagedit)},

@@ -35,6 +35,7 @@ void ownhandle(fred* f, Handle h) {
 
 void setinline(fred* f, const void* chars, int length) {
     f->format = fredstring;
+    f->integer = 0;
     f->str[0] = static_cast<UInt8>(length);
     if (length) std::memmove(f->str + 1, chars, std::size_t(length));
 }

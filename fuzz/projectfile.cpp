@@ -1,6 +1,7 @@
 // A hostile project file: checking, opening, reading every record, writing,
-// committing and compacting never crash, overread or allocate wildly, and a
-// file that opens keeps its structure through all of it.
+// committing and compacting never crash, overread or allocate wildly; a
+// file that opens keeps its structure through all of it; and whatever its
+// header says, writing never changes a record that read intact before.
 #include "files/filestandin.h"
 #include "platform/memory.h"
 #include "storage/dupe.h"
@@ -12,6 +13,8 @@
 #include <cstring>
 #include <string>
 #include <unistd.h>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -62,6 +65,30 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     UInt32 bytes;
     (void)totalstar(&sf, 300, &bytes);
+    if (!sound && !sf.readonly) {
+        // A file that fails the consistency check but opens: writes go on,
+        // and every record that read intact before still reads the same.
+        std::vector<std::pair<SInt32, std::vector<UInt8>>> intact;
+        HandleGuard record(NewHandle(0));
+        for (UInt32 id = 1; id < std::min<UInt32>(ids, 64); ++id)
+            if (getstar(&sf, SInt32(id), record.get()) == noErr)
+                intact.emplace_back(SInt32(id), std::vector<UInt8>(deref(record.get()),
+                                                                   deref(record.get()) + GetHandleSize(record.get())));
+        SetHandleSize(record.get(), 200);
+        std::memset(deref(record.get()), 0xFF, 200);
+        SInt32 id;
+        for (int i = 0; i < 3; ++i)
+            if (addstar(&sf, &id, record.get()) == noErr) sf.changed = 1;
+        if (ids > 0 && delstar(&sf, 0) == noErr) sf.changed = 1;
+        if (addstar(&sf, &id, record.get()) == noErr) sf.changed = 1;
+        flushstar(&sf);
+        for (const auto& [n, content] : intact) {
+            if (getstar(&sf, n, record.get()) != noErr) std::abort();
+            if (Size(content.size()) != GetHandleSize(record.get()) ||
+                (!content.empty() && std::memcmp(content.data(), deref(record.get()), content.size()) != 0))
+                std::abort();
+        }
+    }
     if (sound && !sf.readonly) {
         // Writing keeps a sound file sound, through a commit and a compaction.
         SetHandleSize(h, 70);

@@ -82,11 +82,35 @@ bool HeadlessHost::pump(UInt32 timeoutticks) {
         velclock::advance(std::max(step_, timeoutticks));
         return false;
     }
-    Step s = std::move(script_.front());
+    if (busy_ && busy_()) {
+        velclock::advance(std::max(step_, timeoutticks));
+        return false;
+    }
+    Step& front = script_.front();
+    if (front.kind == Step::Kind::wait) {
+        // The wait passes in ticks, the loop running between them.
+        const UInt32 left = UInt32(std::max(0, front.amount));
+        const UInt32 now = std::min(left, std::max(step_, timeoutticks));
+        velclock::advance(now);
+        front.amount = SInt32(left - now);
+        if (front.amount <= 0) script_.pop_front();
+        return false;
+    }
+    Step s = std::move(front);
     script_.pop_front();
-    velclock::advance(s.kind == Step::Kind::wait ? UInt32(std::max(0, s.amount)) : step_);
+    velclock::advance(step_);
     deliver(s);
     return true;
+}
+
+void HeadlessHost::pollcancel() {
+    if (script_.empty()) return;
+    const Step& s = script_.front();
+    if (s.kind != Step::Kind::keydown || !(s.modifiers & cmdKey) || s.character != '.') return;
+    Step cancel = std::move(script_.front());
+    script_.pop_front();
+    velclock::advance(step_);
+    deliver(cancel);
 }
 
 bool HeadlessHost::finished() const {

@@ -2,9 +2,14 @@
 // script, and the clock is the manual clock: each pump delivers at most one
 // step of the script and moves the clock one step (a tick by default); a pump
 // that would wait for input when none is left moves the clock by the whole
-// wait instead. Runs are therefore the same every time. When the script runs
-// out while the mouse button or modifier keys are down, they are released,
-// so that no tracking loop waits for ever.
+// wait instead. A wait step of N ticks lets N ticks pass pump by pump (a
+// pump moves the clock by its timeout, at least a tick, at most what is left
+// of the wait), so the event loop runs meanwhile. Runs are therefore the
+// same every time. When the script runs out while the mouse button or
+// modifier keys are down, they are released, so that no tracking loop waits
+// for ever. With a busy test set, no step is delivered while it answers
+// true (the player's handlers are running): the clock moves, the steps
+// wait, and the cancel test still finds a command-period that is next.
 #pragma once
 
 #include "platform/host.h"
@@ -48,6 +53,9 @@ public:
     void settitle(std::string_view utf8) override { title_ = std::string(utf8); }
     void bringtofront() override;
     bool inputended() const override { return script_.empty(); }
+    void pollcancel() override;
+    // Steps wait while busy() answers true.
+    void setbusy(std::function<bool()> busy) { busy_ = std::move(busy); }
 
     // --- the script -----------------------------------------------------------------
     void add(Step step) { script_.push_back(std::move(step)); }
@@ -99,6 +107,7 @@ private:
     std::string title_;
     std::vector<Rect> presented_;
     std::string finalshot_;
+    std::function<bool()> busy_;
 };
 
 // The composed screen as a PNG file; false when it cannot be written.

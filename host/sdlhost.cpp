@@ -54,7 +54,6 @@ UInt8 specialcode(SDL_Scancode s) {
     case SDL_SCANCODE_ESCAPE: return kVKEscape;
     case SDL_SCANCODE_BACKSPACE: return kVKDelete;
     case SDL_SCANCODE_TAB: return kVKTab;
-    case SDL_SCANCODE_SPACE: return kVKSpace;
     case SDL_SCANCODE_F1: return kVKF1;
     case SDL_SCANCODE_F2: return kVKF2;
     case SDL_SCANCODE_F3: return kVKF3;
@@ -108,6 +107,8 @@ UInt8 charactercode(SDL_Scancode s) {
     if (s >= SDL_SCANCODE_1 && s <= SDL_SCANCODE_9) return keyboard::keyfor(UInt8('1' + (s - SDL_SCANCODE_1))).code;
     switch (s) {
     case SDL_SCANCODE_0: return keyboard::keyfor('0').code;
+    // Space types a character: it comes with its text, like a letter.
+    case SDL_SCANCODE_SPACE: return kVKSpace;
     case SDL_SCANCODE_MINUS: return keyboard::keyfor('-').code;
     case SDL_SCANCODE_EQUALS: return keyboard::keyfor('=').code;
     case SDL_SCANCODE_LEFTBRACKET: return keyboard::keyfor('[').code;

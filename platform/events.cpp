@@ -140,7 +140,11 @@ void FlushEvents(EventMask whichMask, EventMask stopMask) {
 }
 
 Boolean CheckEventQueueForUserCancel() {
-    velevents::pump(0);
+    // Only a command-period is looked for: the host delivers no other input.
+    if (velhost::Host* host = velhost::current())
+        host->pollcancel();
+    else
+        velevents::pump(0);
     auto& q = state().queue;
     auto it = std::find_if(q.begin(), q.end(), [](const EventRecord& e) {
         return (e.what == keyDown || e.what == autoKey) && (e.modifiers & cmdKey) &&

@@ -125,7 +125,7 @@ bool emptytext(const fred* f) {
 }
 
 // A quoted literal's text without its quotes: kept inside the value when it
-// is short, as every short text is.
+// is short, marked as the text handle it stands for.
 SInt16 quotedliteral(const atom* a, const UInt8* text, fred* value) {
     const UInt8* chars = nullptr;
     const SInt32 length = atomchars(a, text, &chars);
@@ -133,6 +133,7 @@ SInt16 quotedliteral(const atom* a, const UInt8* text, fred* value) {
     *value = fred{};
     value->kind = fredowned;
     value->format = fredstring;
+    value->integer = fredquoted;
     value->str[0] = UInt8(length - 2);
     std::memcpy(value->str + 1, chars + 1, std::size_t(length - 2));
     return 0;

@@ -109,7 +109,7 @@ OSErr makehier(Handle script, SInt32 kind, Handle name, hier* destination) {
     hier* e = entries();
     for (int i = 0; i < mainglobals.hiercount; ++i) {
         hier& h = e[i];
-        if (h.kind != kind || !equalhands(h.name, name)) continue;
+        if (h.kind != kind || !equalmehands(h.name, name)) continue;
         if (h.uses == 0) {
             h.text = deref(h.script);
             h.tokens = derefas<atom>(h.atoms);

@@ -9,6 +9,7 @@
 #include "media/mediaservices.h"
 #include "platform/memory.h"
 #include "platform/resources.h"
+#include "platform/textutils.h"
 #include "script/hier.h"
 #include "script/path.h"
 #include "shell/mainglobals.h"
@@ -35,6 +36,8 @@ constexpr UInt32 batchprinting = 0x10000000;
 SInt16 reported = 0;
 SInt16 isecure = 0;
 bool reporting = false;
+SInt32 errorline = 0;  // line of the first error's position, from 1
+bool onterminal = false;  // doerror has put the error on standard error
 
 const unsigned char* pstr(const char* s) { return reinterpret_cast<const unsigned char*>(s); }
 
@@ -94,6 +97,24 @@ OSErr sendreport(SInt16 err, receiver to) {
     return cardsend(message, 2, window);
 }
 
+// The alert's report on standard error as well, until the alert is a real
+// dialog (and after: a player started from a terminal leaves it there): the
+// number and text of the error, and the object and line it was found at.
+void reportonterminal(SInt16 err) {
+    Str255 message;
+    GetIndString(message, errortexts, err >= 1 && err <= lasttext ? err : generaltext);
+    std::string line = "velmoraplayer: Velscript Error Number " + std::to_string(err) + ": " +
+                       MacRomanToUtf8(std::string_view(reinterpret_cast<const char*>(message + 1), message[0]));
+    const UInt8* object = mainglobals.errscript ? derefread(mainglobals.errscript) : nullptr;
+    if (mainglobals.erroroffset >= 0 && object) {
+        const std::string_view name(reinterpret_cast<const char*>(object),
+                                    std::size_t(GetHandleSize(mainglobals.errscript)));
+        line += " (in " + MacRomanToUtf8(name) + ", line " + std::to_string(errorline) + ")";
+    }
+    std::fprintf(stderr, "%s\n", line.c_str());
+    std::fflush(stderr);
+}
+
 // The quit sequence of the alert: every window closed with messages locked.
 [[noreturn]] void quitplayer() {
     mainglobals.lockmessages = 1;
@@ -116,6 +137,10 @@ void posterror(const hier* h, const atom* token, const UInt8* text) {
     if (!h || !token || h->text != text) return;
     if (mainglobals.erroroffset >= 0 || mainglobals.trydepth != 0) return;
     mainglobals.erroroffset = token->offset;
+    const Size size = h->script ? GetHandleSize(h->script) : 0;
+    errorline = 1;
+    for (Size i = 0; i < size && i < Size(token->offset); ++i)
+        if (text[i] == '\r') ++errorline;
     if (mainglobals.errscript)
         handtohand(h->name, mainglobals.errscript);
     else
@@ -130,11 +155,20 @@ void doerror(SInt16 err) {
     if (reporting) return;
     reporting = true;
     reported = err;
+    // Every script error reaches the terminal, whether a script takes it,
+    // lockErrorDialogs hides the alert, or the alert shows it.
+    reportonterminal(err);
+    onterminal = true;
     const OSErr sent = sendreport(err, chooserecipient());
     reporting = false;
-    if (sent < 1) return;
+    if (sent < 1) {
+        onterminal = false;
+        return;
+    }
+    if (sent != err) onterminal = false;  // the report's own send failed: that error is new
     showmenu();
     errordialog(erroralert, sent, editable(sent));
+    onterminal = false;
 }
 
 void showerrordialog(SInt16 err) {
@@ -149,6 +183,7 @@ SInt16 errordialog(SInt16, SInt16 err, SInt16 canedit) {
     notify(notifyticks);
     Str255 title;
     title[0] = UInt8(std::snprintf(reinterpret_cast<char*>(title + 1), 254, "Velscript Error Number %d:", int(err)));
+    if (!onterminal) reportonterminal(err);
     const SInt16 answer = runalert(title, message, 2, 0, 2, pstr("\004Quit"), pstr("\006Cancel"), nullptr, 0);
     // Cancel never quits, whether or not the error can be shown in its script.
     if (answer != 2) return canedit ? 1 : 0;

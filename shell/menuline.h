@@ -53,6 +53,7 @@ struct menusetrec {
     Handle lines;
     SInt16 count;
 };
+static_assert(sizeof(menusetrec) == 6);
 #pragma pack(pop)
 
 inline constexpr int kMenuSetCount = 16;

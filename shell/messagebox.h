@@ -23,6 +23,7 @@ struct msgline {
     SInt16 caretshown; // the caret is drawn now (it blinks)
     UInt32 blinked;    // tick of the last blink
 };
+static_assert(sizeof(msgline) == 16);
 #pragma pack(pop)
 
 // Geometry of the window and its port.

@@ -42,6 +42,7 @@ namespace {
 
 
 processend ending = nullptr;
+int quitstatus = 0;
 
 // The process ends without running the destructors of static objects, whose
 // order nothing here controls; what must happen at the end (the headless
@@ -82,6 +83,7 @@ bool fieldopenin(WindowRef window) { return mainglobals.fieldidx >= 0 && mainglo
 } // namespace
 
 void setprocessend(processend hook) { ending = hook; }
+void setquitstatus(int status) { quitstatus = status; }
 
 SInt16 fatalitem(OSErr status) {
     switch (status) {
@@ -254,7 +256,7 @@ void quitfile() {
     // The message box, the menus and the other windows go with the process.
     dumpglobs(0);
     killall();
-    endprocess(0);
+    endprocess(quitstatus);
 }
 
 void dumpglobs(SInt16 all) {

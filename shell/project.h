@@ -63,3 +63,6 @@ void setuptran(SInt16 keepplace);
 // the state at the end.
 using processend = void (*)(int status);
 void setprocessend(processend hook);
+// The exit status of a quit that ends the run normally: 0 unless set (a
+// headless run whose launch statements failed ends with 1).
+void setquitstatus(int status);

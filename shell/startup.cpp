@@ -580,11 +580,11 @@ void waitforfirstwindow() {
     }
 }
 
-void runlaunchargs() {
+OSErr runlaunchargs() {
     mainglobalsrec& g = mainglobals;
-    if (g.argc < 2 || !g.allowlaunchargs || !g.argv) return;
+    if (g.argc < 2 || !g.allowlaunchargs || !g.argv) return 0;
     Handle statement = NewHandle(0);
-    if (!statement) return;
+    if (!statement) return 37;
     HandleGuard guard(statement);
     for (SInt32 i = 1; i < g.argc; ++i) {
         const char* argument = g.argv[i];
@@ -593,13 +593,16 @@ void runlaunchargs() {
         std::string text;
         Utf8ToMacRoman(argument, text, '?');
         SetHandleSize(statement, Size(text.size()));
-        if (MemError() != noErr) return;
+        if (MemError() != noErr) return 37;
         std::memcpy(deref(statement), text.data(), text.size());
+        // The statement's send is the outermost one: it has reported its
+        // error already (scriptError, the alert), so it is not reported twice.
         if (OSErr err = cardsendlong(statement, 2, g.curwind.window)) {
-            doerror(err);
-            return;
+            if (mainglobals.sending != 0) doerror(err);
+            return err;
         }
     }
+    return 0;
 }
 
 void finderfile() {

@@ -28,8 +28,9 @@ void prepareglobals(int argc, char** argv);
 // Waits until a window is open, serving inter-application events meanwhile.
 void waitforfirstwindow();
 // Runs the launch arguments as statements against the current card; the
-// first failure is reported and stops the rest.
-void runlaunchargs();
+// first failure is reported and stops the rest. Answers that failure, 0
+// when every statement ran.
+OSErr runlaunchargs();
 // Releases what start-up made and clears the record (the end of a run that
 // does not end the process: tests and benchmarks).
 void releaseglobals();

@@ -1,6 +1,7 @@
 #include "shell/utilities.h"
 
 #include "clipboard/clipboardservices.h"
+#include "platform/controls.h"
 #include "platform/events.h"
 #include "platform/memory.h"
 #include "platform/resources.h"
@@ -19,10 +20,9 @@ namespace {
 
 int held(UInt16 bit) { return (GetCurrentKeyModifiers() & bit) ? 1 : 0; }
 
-// Stand-in: GetControlValue and IsControlVisible of the desktop layer's control manager replace
-// these; no scroll bar exists yet.
-SInt16 controlvalue(ControlRef) { return 0; }
-bool controlvisible(ControlRef control) { return control != 0; }
+// A card window's scroll bar: its value (0 without one) and whether it shows.
+SInt16 controlvalue(ControlRef control) { return control ? GetControlValue(control) : 0; }
+bool controlvisible(ControlRef control) { return control && IsControlVisible(control); }
 
 } // namespace
 

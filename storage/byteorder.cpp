@@ -11,6 +11,7 @@
 #include "storage/swap.h"
 
 #include <algorithm>
+#include <cstddef>
 
 using namespace byteswap;
 using storagelayout::blob;
@@ -31,6 +32,110 @@ constexpr const char* runshape = "l hhh bb h hhh";
 constexpr const char* tailshape = "hhhhh l";
 constexpr const char* pictinfoshape =
     "l hhhhhhhhhhhh lll h hhh l h l h hh hhh hhhhhhhh hhhhhhhh";
+
+// --- the shapes checked against the records --------------------------------
+// The shapes and the literal offsets of this file describe the records a
+// second time; the compiler checks them against the structs.
+
+// Bytes a shape covers.
+constexpr std::size_t shapelength(const char* shape) {
+    std::size_t n = 0;
+    for (; *shape; ++shape) n += *shape == 'h' ? 2 : *shape == 'l' ? 4 : *shape == 'b' ? 1 : 0;
+    return n;
+}
+
+// The letter of the shape that starts at offset, 0 when none starts there.
+constexpr char shapeat(const char* shape, std::size_t offset) {
+    std::size_t at = 0;
+    for (; *shape; ++shape) {
+        if (*shape == ' ') continue;
+        if (at == offset) return *shape;
+        if (at > offset) return 0;
+        at += *shape == 'h' ? 2 : *shape == 'l' ? 4 : 1;
+    }
+    return 0;
+}
+
+// A field of width 2 starts an 'h' in the shape, one of width 4 an 'l'; a
+// Rect or an array of words starts an 'h'.
+template <std::size_t width> constexpr char letterfor() { return width == 4 ? 'l' : 'h'; }
+#define VELMORA_FIELD(shape, record, field)                                                                            \
+    static_assert(shapeat(shape, offsetof(record, field)) == letterfor<sizeof(record::field) == 4 ? 4 : 2>(),         \
+                  #record "." #field " is not where the shape says")
+
+static_assert(shapelength(headshape) == sizeof(headrec));
+VELMORA_FIELD(headshape, headrec, rect);
+VELMORA_FIELD(headshape, headrec, long10);
+VELMORA_FIELD(headshape, headrec, script);
+VELMORA_FIELD(headshape, headrec, blob38);
+
+static_assert(shapelength(windshape) == sizeof(windrec));
+VELMORA_FIELD(windshape, windrec, short2);
+VELMORA_FIELD(windshape, windrec, flags);
+VELMORA_FIELD(windshape, windrec, nextid);
+VELMORA_FIELD(windshape, windrec, themebg);
+VELMORA_FIELD(windshape, windrec, transparency);
+VELMORA_FIELD(windshape, windrec, rect);
+VELMORA_FIELD(windshape, windrec, rect32);
+VELMORA_FIELD(windshape, windrec, name);
+VELMORA_FIELD(windshape, windrec, blob60);
+VELMORA_FIELD(windshape, windrec, pagecount);
+
+static_assert(shapelength(menushape) == sizeof(menurec));
+VELMORA_FIELD(menushape, menurec, long2);
+VELMORA_FIELD(menushape, menurec, rect);
+VELMORA_FIELD(menushape, menurec, long14);
+VELMORA_FIELD(menushape, menurec, blob42);
+
+static_assert(shapelength(itemshape) == sizeof(itemrec));
+VELMORA_FIELD(itemshape, itemrec, id);
+VELMORA_FIELD(itemshape, itemrec, flags);
+VELMORA_FIELD(itemshape, itemrec, blob38);
+
+static_assert(shapelength(xresshape) == sizeof(xresrec));
+VELMORA_FIELD(xresshape, xresrec, long2);
+VELMORA_FIELD(xresshape, xresrec, data);
+
+static_assert(shapelength(cardshape) == sizeof(cardrec));
+VELMORA_FIELD(cardshape, cardrec, long2);
+VELMORA_FIELD(cardshape, cardrec, rect);
+VELMORA_FIELD(cardshape, cardrec, short14);
+VELMORA_FIELD(cardshape, cardrec, long16);
+VELMORA_FIELD(cardshape, cardrec, name);
+VELMORA_FIELD(cardshape, cardrec, blob52);
+
+static_assert(shapelength(backshape) == sizeof(backrec));
+VELMORA_FIELD(backshape, backrec, long2);
+VELMORA_FIELD(backshape, backrec, height);
+VELMORA_FIELD(backshape, backrec, words10);
+VELMORA_FIELD(backshape, backrec, long16);
+VELMORA_FIELD(backshape, backrec, name);
+VELMORA_FIELD(backshape, backrec, blob48);
+
+constexpr const char* libshape = "h lll h";
+static_assert(shapelength(libshape) == sizeof(librec));
+VELMORA_FIELD(libshape, librec, count);
+VELMORA_FIELD(libshape, librec, long10);
+VELMORA_FIELD(libshape, librec, rackcount);
+
+constexpr const char* refshape = "hl";
+static_assert(shapelength(refshape) == sizeof(dirref));
+VELMORA_FIELD(refshape, dirref, record);
+
+static_assert(shapelength(pictinfoshape) == 102);
+
+// The header: sixteen words, then the free list from byte 512.
+static_assert(offsetof(starhead, reserved64) == 16 * 4 && offsetof(starhead, freelist) == 512 &&
+              sizeof(starhead::freelist) == 128 * 4);
+static_assert(sizeof(stardir) == 3 * 4 && sizeof(book) == 4 * 4 && sizeof(word) == 16 * 4 &&
+              sizeof(upropentry) == 3 * 4 && sizeof(altentry) == 2 * 4 && sizeof(iotarec) == 8 * 4);
+
+// The part entry's offsets used by swapspotentry and endianswapbranch.
+static_assert(offsetof(spot, cls) == 2 && offsetof(spot, select) == 4 && offsetof(spot, id) == 6 &&
+              offsetof(spot, flags) == 10 && offsetof(spot, rect) == 14 && offsetof(spot, fillpat) == 34 &&
+              offsetof(spot, penpat) == 42 && offsetof(spot, pen) == 50 && offsetof(spot, classwords) == 70 &&
+              offsetof(spot, blob82) == 82 && offsetof(spot, alts) + 4 == sizeof(spot));
+#undef VELMORA_FIELD
 
 // The native value of a word without converting it.
 UInt16 peek16(const UInt8* p, int direction) {
@@ -391,9 +496,9 @@ struct Walker {
         const auto& layout = storagelayout::layoutof(kind);
         switch (kind) {
         case kindlib: {
-            if (size < 16) return errrecord;
-            Size count = peek16(p + 14, dir);
-            if (16 + 6 * count > size) return errrecord;
+            if (size < Size(sizeof(librec))) return errrecord;
+            Size count = peek16(p + offsetof(librec, rackcount), dir);
+            if (Size(sizeof(librec)) + Size(sizeof(dirref)) * count > size) return errrecord;
             endianswaplib(p, size, dir);
             return noErr;
         }
@@ -401,7 +506,7 @@ struct Walker {
         case kindrack: {
             if (size < 2) return errrecord;
             sw16(p);
-            Size entry = kind == kindpage ? 64 : 16;
+            Size entry = kind == kindpage ? Size(sizeof(word)) : Size(sizeof(book));
             swap32s(p + 2, ((size - 2) / entry) * (entry / 4));
             return noErr;
         }
@@ -411,8 +516,8 @@ struct Walker {
         if (size < fixed) return errrecord;
         Size o = fixed;
         if (kind == kindwind) {
-            Size count = peek16(p + 64, dir);
-            o += 6 * count;
+            Size count = peek16(p + offsetof(windrec, pagecount), dir);
+            o += Size(sizeof(dirref)) * count;
             if (o > size) return errrecord;
         }
         UInt8 aside[sizeof(windrec)];
@@ -562,8 +667,8 @@ void mySwapFloat80(void* p) { swap16s(static_cast<UInt8*>(p), 5); }
 
 void endianswapstarhead(void* header) {
     auto* p = static_cast<UInt8*>(header);
-    swap32s(p, 16);
-    swap32s(p + 512, 128);
+    swap32s(p, offsetof(starhead, reserved64) / 4);
+    swap32s(p + offsetof(starhead, freelist), sizeof(starhead::freelist) / 4);
 }
 
 void endianswapstardir(void* dir) { swap32s(static_cast<UInt8*>(dir), 3); }
@@ -574,7 +679,7 @@ void endianswapwords(void* entries, Size count) { swap32s(static_cast<UInt8*>(en
 
 void endianswaprefs(void* entries, Size count) {
     auto* p = static_cast<UInt8*>(entries);
-    for (Size i = 0; i < count; ++i) swapshape(p + 6 * i, "hl");
+    for (Size i = 0; i < count; ++i) swapshape(p + 6 * i, refshape);
 }
 
 void endianswaphead(void* fixed) { swapshape(static_cast<UInt8*>(fixed), headshape); }
@@ -611,18 +716,20 @@ void endianswapbrushes(void* brushes) { swap16s(static_cast<UInt8*>(brushes), 16
 
 void endianswaplib(void* record, Size size, int direction) {
     auto* p = static_cast<UInt8*>(record);
-    if (size < 16) return;
-    Size count = peek16(p + 14, direction);
-    swapshape(p, "h lll h");
-    endianswaprefs(p + 16, std::min<Size>(count, (size - 16) / 6));
+    constexpr Size fixed = sizeof(librec);
+    if (size < fixed) return;
+    Size count = peek16(p + offsetof(librec, rackcount), direction);
+    swapshape(p, libshape);
+    endianswaprefs(p + fixed, std::min<Size>(count, (size - fixed) / Size(sizeof(dirref))));
 }
 
 void endianswapwind(void* record, Size size, int direction) {
     auto* p = static_cast<UInt8*>(record);
     if (size < Size(sizeof(windrec))) return;
-    Size count = peek16(p + 64, direction);
+    constexpr Size fixed = sizeof(windrec);
+    Size count = peek16(p + offsetof(windrec, pagecount), direction);
     swapshape(p, windshape);
-    endianswaprefs(p + 66, std::min<Size>(count, (size - 66) / 6));
+    endianswaprefs(p + fixed, std::min<Size>(count, (size - fixed) / Size(sizeof(dirref))));
 }
 
 void endianswapspot(void* entry, int direction) { swapspotentry(static_cast<UInt8*>(entry), direction); }

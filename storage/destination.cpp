@@ -559,6 +559,8 @@ SInt16 formtonums(form* destination, starfile** project, SInt32* cardpos, SInt32
     if (SInt16 err = projectof(&destination->proj, asshared, true, &sf, &opened)) return err;
 
     formpart& wl = destination->wind;
+    // The first window, or any: what opening a project asks for.
+    const bool anywindow = wl.kind == selnone || (wl.kind == selnumber && wl.value == 1);
     if (wl.kind == selnone) {
         wl.kind = selnumber;
         if (sf == mainglobals.curwind.proj) {
@@ -577,7 +579,10 @@ SInt16 formtonums(form* destination, starfile** project, SInt32* cardpos, SInt32
     const SInt32 number = pickentry(sf, index, wl);
     book entry{};
     const bool haveentry = number >= 1 && getbook(sf, index, number, &entry) == 0;
+    // A project without any window has no card to go to, and says so.
+    const bool nowindows = anywindow && indexcount(index) == 0;
     objgive(sf, windowindex);
+    if (nowindows) return failopened(opened, sf, errnocards);
     Handle window;
     if (!haveentry || objtake(sf, SInt32(entry.record), &window) != noErr)
         return failopened(opened, sf, errnowindow);

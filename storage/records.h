@@ -69,6 +69,7 @@ struct starhead {
         UInt32 size;
     } freelist[64];
 };
+static_assert(sizeof(starhead::freeentry) == 8);
 static_assert(sizeof(starhead) == 1024);
 
 // The 12-byte header of every record block.

@@ -42,6 +42,7 @@
 #include "storage/star.h"
 
 #include "files/filestandin.h"
+#include "foundation/errors.h"
 #include "platform/memory.h"
 #include "storage/byteorder.h"
 #include "storage/swap.h"
@@ -53,6 +54,7 @@
 #include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
+#include <new>
 #include <random>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -111,10 +113,21 @@ OSErr preadall(int fd, void* buffer, std::size_t n, off_t at) {
     return noErr;
 }
 
+// The stage of a commit the writes belong to (0: writes outside a commit).
+int writingstage = 0;
+
+// Tells the write hook of a sync or truncation to come.
+void beforechange() {
+    if (starwritehook) starwritehook(writingstage, 0);
+}
+
 OSErr pwriteall(int fd, const void* buffer, std::size_t n, off_t at) {
     const auto* p = static_cast<const UInt8*>(buffer);
     while (n > 0) {
-        ssize_t put = ::pwrite(fd, p, n, at);
+        // The hook may let a write go in chunks (a test ends the process
+        // between two of them).
+        std::size_t chunk = starwritehook ? std::clamp<std::size_t>(starwritehook(writingstage, n), 1, n) : n;
+        ssize_t put = ::pwrite(fd, p, chunk, at);
         if (put < 0) {
             if (errno == EINTR) continue;
             return oserr(errno);
@@ -126,7 +139,10 @@ OSErr pwriteall(int fd, const void* buffer, std::size_t n, off_t at) {
     return noErr;
 }
 
-OSErr syncfile(int fd) { return ::fdatasync(fd) == 0 ? OSErr(noErr) : oserr(errno); }
+OSErr syncfile(int fd) {
+    beforechange();
+    return ::fdatasync(fd) == 0 ? OSErr(noErr) : oserr(errno);
+}
 
 OSErr filesize(int fd, off_t* size) {
     struct stat st;
@@ -173,6 +189,11 @@ bool soundheader(const starhead& h, std::uint64_t available) {
     if (h.nextid > h.idcapacity || h.recycledcount > h.nextid) return false;
     if (h.recycledcount > 0 && h.recycledhead >= h.nextid) return false;
     if (h.freecount > maxfree) return false;
+    // The table grows a page at a time, and only when next id reaches its
+    // end; every live record has a block of at least 64 bytes after it.
+    if (h.idcapacity % pageslots != 0 || std::uint64_t(h.idcapacity) > std::uint64_t(h.nextid) + pageslots)
+        return false;
+    if (std::uint64_t(h.nextid - h.recycledcount) * 64 > h.filelength - table) return false;
     std::uint64_t sum = 0, previousend = table;
     for (UInt32 i = 0; i < h.freecount; ++i) {
         const auto& e = h.freelist[i];
@@ -417,8 +438,10 @@ bool findlog(int fd, off_t size, redolog* log) {
     UInt32 length = be32(trailer + 8);
     if (length < loghead + logtrailer || off_t(length) > size - off_t(headersize)) return false;
     if ((length - loghead - logtrailer) % logpage != 0) return false;
-    std::vector<UInt8> bytes(length);
     off_t start = size - off_t(length);
+    // A log is written whole: one with bytes never written is none.
+    if (const off_t hole = ::lseek(fd, start, SEEK_HOLE); hole >= 0 && hole < size) return false;
+    std::vector<UInt8> bytes(length);
     if (preadall(fd, bytes.data(), length, start)) return false;
     std::uint64_t sum = (std::uint64_t(be32(trailer)) << 32) | be32(trailer + 4);
     if (be32(bytes.data()) != logmark || checksum(bytes.data(), length - logtrailer) != sum) return false;
@@ -469,16 +492,71 @@ std::vector<UInt8> pagebytesof(const starfile* sf, UInt32 page) {
     return out;
 }
 
-// Reads the id table of a file, applying a log's pages.
+// True when the file has a hole (bytes never written) inside the id table:
+// the container writes every byte of its table, so such a table is no table.
+bool tablehashole(const starfile* sf) {
+    const off_t start = at(sf, headersize), end = at(sf, tableend(sf->head));
+    const off_t hole = ::lseek(sf->fd, start, SEEK_HOLE);
+    return hole >= 0 && hole < end;
+}
+
+// Reads the id table of a file, applying a log's pages. The table is read a
+// chunk at a time into slots that grow with it; memory running out gives 37.
 OSErr readtable(starfile* sf, const redolog* log) {
-    UInt32 slots = sf->head.idcapacity;
-    std::vector<UInt8> raw(std::size_t(slots) * 4);
-    if (OSErr err = preadall(sf->fd, raw.data(), raw.size(), at(sf, headersize))) return err;
-    if (log)
-        for (const auto& [page, bytes] : log->pages) std::memcpy(raw.data() + page * pagebytes, bytes.data(), pagebytes);
-    sf->idtable.resize(slots);
-    for (UInt32 i = 0; i < slots; ++i) sf->idtable[i] = be32(raw.data() + 4 * i);
-    sf->pagedirty.assign(slots / pageslots + 1, 0);
+    const UInt32 slots = sf->head.idcapacity;
+    if (tablehashole(sf)) return errrecord;
+    try {
+        sf->idtable.clear();
+        sf->idtable.reserve(std::min<UInt32>(slots, 1u << 20));
+        std::vector<UInt8> raw;
+        constexpr UInt32 chunk = 64 * pageslots;
+        for (UInt32 first = 0; first < slots; first += chunk) {
+            const UInt32 count = std::min(chunk, slots - first);
+            raw.resize(std::size_t(count) * 4);
+            if (OSErr err = preadall(sf->fd, raw.data(), raw.size(), at(sf, headersize + 4 * first))) return err;
+            for (UInt32 i = 0; i < count; ++i) sf->idtable.push_back(be32(raw.data() + 4 * i));
+        }
+        if (log)
+            for (const auto& [page, bytes] : log->pages)
+                for (UInt32 i = 0; i < pageslots; ++i) sf->idtable[page * pageslots + i] = be32(bytes.data() + 4 * i);
+        sf->pagedirty.assign(slots / pageslots + 1, 0);
+    } catch (const std::bad_alloc&) {
+        sf->idtable.clear();
+        sf->idtable.shrink_to_fit();
+        return errnomemory;
+    }
+    return noErr;
+}
+
+// What later writes rely on, checked once at open: the recycled chain holds
+// its count of distinct ids; each live record's block has the size its
+// length gives; live blocks and free entries lie apart. A slot that does
+// not lead to a block carrying its id is left alone: reading that record
+// gives 100, and nothing is written through it.
+OSErr crosscheck(starfile* sf) {
+    const auto& h = sf->head;
+    std::vector<bool> recycled(h.nextid, false);
+    UInt32 id = h.recycledhead;
+    for (UInt32 n = 0; n < h.recycledcount; ++n) {
+        if (id >= h.nextid || recycled[id]) return errrecord;
+        recycled[id] = true;
+        id = sf->idtable[id];
+    }
+    std::vector<starrange> taken;
+    taken.reserve(std::size_t(h.nextid - h.recycledcount) + h.freecount);
+    for (UInt32 i = 0; i < h.freecount; ++i) taken.push_back(entry(sf, i));
+    for (UInt32 i = 0; i < h.nextid; ++i) {
+        if (recycled[i]) continue;
+        stardir dir;
+        const OSErr err = blockat(sf, sf->idtable[i], SInt32(i), &dir);
+        if (err == errbadid) continue;
+        if (err) return err;
+        if (dir.size != blocksize(dir.length)) return errrecord;
+        taken.push_back({sf->idtable[i], dir.size});
+    }
+    std::sort(taken.begin(), taken.end(), [](const starrange& a, const starrange& b) { return a.offset < b.offset; });
+    for (std::size_t i = 0; i + 1 < taken.size(); ++i)
+        if (std::uint64_t(taken[i].offset) + taken[i].size > taken[i + 1].offset) return errrecord;
     return noErr;
 }
 
@@ -536,6 +614,9 @@ OSErr growtable(starfile* sf) {
     sf->idtable.resize(h.idcapacity);
     for (UInt32 i = 0; i < pageslots; ++i) sf->idtable[h.idcapacity - pageslots + i] = be32(raw.data() + 4 * i);
     sf->pagedirty.resize(h.idcapacity / pageslots + 1, 0);
+    // The new page is written at the next commit even when none of its ids
+    // is given out: every byte of a committed table is in the file (readtable).
+    sf->pagedirty[h.idcapacity / pageslots - 1] = 1;
     if (taken > pagebytes) freerange(sf, {p - (taken - pagebytes), taken - pagebytes});
     return noErr;
 }
@@ -583,11 +664,19 @@ void removestalecompactions(const std::string& path) {
 
 void commitstage(int stage) {
     if (starcommithook) starcommithook(stage);
+    writingstage = std::min(stage + 1, int(commitheader));
 }
+
+// Marks the writes of a commit with their stage while it lasts.
+struct committing {
+    committing() { writingstage = commitblocks; }
+    ~committing() { writingstage = 0; }
+};
 
 } // namespace
 
 void (*starcommithook)(int stage) = nullptr;
+std::size_t (*starwritehook)(int stage, std::size_t bytes) = nullptr;
 
 // --- files -----------------------------------------------------------------
 
@@ -652,19 +741,28 @@ OSErr openstar(SInt16 vrefnum, SInt32 dirid, ConstStr255Param name, starfile* sf
     identify(sf, name, path);
 
     redolog log;
-    bool haslog;
+    bool haslog = false;
     auto fail = [&](OSErr err) {
         (void)closestar(sf);
         return err;
     };
-    if (OSErr err = committedheader(fd, &sf->head, &log, &haslog)) return fail(err);
-    off_t size = 0;
-    if (OSErr err = filesize(fd, &size)) return fail(err);
-    const starhead& h = sf->head;
-    // A file shorter than its header says has lost records.
-    if (off_t(h.baseoffset) > size || std::uint64_t(size) - h.baseoffset < h.filelength) return fail(errfilelength);
-    if (!soundheader(h, std::uint64_t(size) - h.baseoffset)) return fail(errrecord);
-    if (OSErr err = readtable(sf, haslog ? &log : nullptr)) return fail(err);
+    // Memory running out on the way gives 37, whatever the file claims.
+    try {
+        if (OSErr err = committedheader(fd, &sf->head, &log, &haslog)) return fail(err);
+        off_t size = 0;
+        if (OSErr err = filesize(fd, &size)) return fail(err);
+        const starhead& h = sf->head;
+        // A file shorter than its header says has lost records.
+        if (off_t(h.baseoffset) > size || std::uint64_t(size) - h.baseoffset < h.filelength)
+            return fail(errfilelength);
+        if (!soundheader(h, std::uint64_t(size) - h.baseoffset)) return fail(errrecord);
+        if (OSErr err = readtable(sf, haslog ? &log : nullptr)) return fail(err);
+        if (OSErr err = crosscheck(sf)) return fail(err);
+    } catch (const std::bad_alloc&) {
+        sf->idtable.clear();
+        sf->idtable.shrink_to_fit();
+        return fail(errnomemory);
+    }
     if (haslog && !readonly) {
         // Finish the interrupted commit.
         UInt8 raw[headersize];
@@ -706,7 +804,7 @@ OSErr verifystar(SInt16 vrefnum, SInt32 dirid, ConstStr255Param name) {
     }
     starhead head;
     redolog log;
-    bool haslog;
+    bool haslog = false;
     OSErr err = committedheader(fd, &head, &log, &haslog);
     off_t size = 0;
     if (!err) err = filesize(fd, &size);
@@ -762,9 +860,11 @@ OSErr flushstar(starfile* sf) {
     putbe32(trailer + 12, trailmark);
 
     off_t end = at(sf, sf->head.filelength);
+    const committing marks;
     OSErr err = sf->blockswritten ? syncfile(sf->fd) : OSErr(noErr);
     commitstage(commitblocks);
     if (!err) err = pwriteall(sf->fd, log.data(), length, end);
+    if (!err) beforechange();
     if (!err && ::ftruncate(sf->fd, end + length) != 0) err = oserr(errno);
     commitstage(commitlog);
     if (!err) err = syncfile(sf->fd);
@@ -780,6 +880,7 @@ OSErr flushstar(starfile* sf) {
     if (!err) err = pwriteall(sf->fd, log.data() + 8, headersize, 0);
     commitstage(commitheader);
     if (!err) err = syncfile(sf->fd);
+    if (!err) beforechange();
     if (!err && ::ftruncate(sf->fd, end) != 0) err = oserr(errno);
     return breaks(sf, err);
 }

@@ -16,6 +16,7 @@
 #include "platform/mactypes.h"
 #include "storage/records.h"
 
+#include <cstddef>
 #include <string>
 #include <vector>
 
@@ -121,6 +122,14 @@ constexpr UInt32 starwriter = 0x35000;
 // that moment leaves).
 enum : int { commitblocks = 1, commitlog, commitlogsynced, commitpages, commitheader };
 extern void (*starcommithook)(int stage);
+// When set, called before every write, sync and truncation of a project
+// file with the stage of the commit it belongs to (the stage just begun:
+// blocks synced while commitblocks, the log written while commitlog ...; 0
+// outside a commit) and the bytes about to be written (0 for a sync or a
+// truncation). It answers how many of them to write at once: a write goes
+// in chunks of that size, the hook told before each (tests end a process
+// between two chunks, or before any).
+extern std::size_t (*starwritehook)(int stage, std::size_t bytes);
 
 // Checks the whole container: the free list, every block and the recycled
 // chain tile the file exactly as the header and id table say. 0 or 105.

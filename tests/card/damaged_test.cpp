@@ -93,14 +93,18 @@ protected:
     }
 };
 
+// (A record length that disagrees with its block is refused when the file is
+// opened: the container's own tests show it.)
 TEST_F(DamagedRecords, GoingToADamagedCardLeavesTheWindowOnItsCard) {
     const struct {
         const char* what;
         std::function<void(bytes&)> how;
         OSErr error;
     } damages[] = {
-        {"a record length shorter than a card", [](bytes& b) { setbe32(b, 4, 20); }, errrecord},
-        {"a record length beyond its block", [](bytes& b) { setbe32(b, 4, be32(b, 8)); }, errbadid},
+        // The block's size word goes with its length, as the container writes
+        // them ((length + 75) rounded down to 64), so the file still opens.
+        {"a record length shorter than a card", [](bytes& b) { setbe32(b, 4, 20); setbe32(b, 8, (20 + 75) & ~63u); },
+         errrecord},
         {"a part count beyond the part list", [](bytes& b) { b.at(partcountat(b)) = 0xFF; }, errrecord},
     };
     for (const auto& d : damages) {

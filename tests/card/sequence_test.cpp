@@ -3,6 +3,7 @@
 // handler goes elsewhere.
 #include "tests/card/cardworld.h"
 
+#include "externals/externalservices.h"
 #include "platform/windows.h"
 
 namespace {
@@ -177,6 +178,29 @@ TEST_F(Sequences, AQuitVelmoraHandlerCancelsTheQuit) {
     EXPECT_EQ(takelog(), "quitVelmora;");
     EXPECT_EQ(mainglobals.windcount, 1);
     EXPECT_TRUE(IsWindowVisible(mainglobals.curwind.window));
+}
+
+// Choosing Quit (the quit request) when a handler cancels: cancelled once,
+// and the player goes on. The handler gives in after 20 tries, so that a
+// player that asks again and again ends instead of running for ever.
+TEST_F(Sequences, ACancelledQuitRequestIsCancelledOnce) {
+    addtohandler("project", "quitVelmora", "  global tries\r  add 1 to tries\r  if tries < 20 then exit to velmora");
+    ASSERT_EQ(opentour(), 0);
+    takelog();
+    EventRecord quit{};
+    quit.what = kHighLevelEvent;
+    quit.message = FOUR_CHAR_CODE("aevt");
+    quit.where.v = SInt16(FOUR_CHAR_CODE("quit") >> 16);
+    quit.where.h = SInt16(FOUR_CHAR_CODE("quit") & 0xFFFF);
+    int ended = 0;
+    try {
+        EXPECT_EQ(doapplevent(&quit), noErr);
+    } catch (const struct ended&) {
+        ended = 1;
+    }
+    EXPECT_EQ(ended, 0);
+    EXPECT_EQ(takelog(), "quitVelmora;");
+    EXPECT_EQ(mainglobals.windcount, 1);
 }
 
 TEST_F(Sequences, CloseProjectOnlyWithTheProjectsLastWindow) {

@@ -9,6 +9,7 @@
 #include "platform/controls.h"
 #include "platform/screen.h"
 #include "platform/windows.h"
+#include "shell/utilities.h"
 #include "foundation/namekey.h"
 #include "storage/directory.h"
 
@@ -140,6 +141,35 @@ TEST_F(Windows, AScrollingWindowShowsItsCardScrollBars) {
     lowgetinterior(&interior);
     EXPECT_EQ(interior.top, 110);
     EXPECT_EQ(interior.left, 135);
+
+    // Drawing into the window keeps the scroll: the port's origin is the
+    // bars' values, and the clip leaves the bars out.
+    lowclipdown();
+    SetControl32BitValue(w.vscroll, 15);
+    SetControl32BitValue(w.hscroll, 7);
+    modeup(w.window);
+    Rect port;
+    GetPortBounds(GetQDPort(), &port);
+    EXPECT_EQ(port.top, 15);
+    EXPECT_EQ(port.left, 7);
+    auto clipbounds = [] {
+        RgnHandle rgn = NewRgn();
+        GetClip(rgn);
+        Rect r;
+        GetRegionBounds(rgn, &r);
+        DisposeRgn(rgn);
+        return r;
+    };
+    Rect clip = clipbounds();
+    EXPECT_EQ(clip.bottom - clip.top, 100 - mainglobals.sbarwidth);
+    EXPECT_EQ(clip.right - clip.left, 150 - mainglobals.sbarwidth);
+    // Hidden bars leave the whole port to draw in.
+    HideControl(w.hscroll);
+    HideControl(w.vscroll);
+    modeup(w.window);
+    clip = clipbounds();
+    EXPECT_EQ(clip.bottom - clip.top, 100);
+    modedown(w.window);
 }
 
 TEST_F(Windows, ABackgroundThatFitsNeedsNoScrolling) {

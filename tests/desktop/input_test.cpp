@@ -66,9 +66,51 @@ TEST_F(Input, StepsMoveTheClock) {
     velevents::pump(0);
     velevents::pump(0);
     EXPECT_EQ(TickCount() - start, 2u);
-    velevents::pump(0);
+    // A pump that may wait lets the wait pass at once.
+    velevents::pump(60);
     EXPECT_EQ(TickCount() - start, 32u);
     EXPECT_TRUE(host->finished());
+}
+
+// A wait of N ticks passes a tick at a time to pumps that do not wait: the
+// event loop runs N times meanwhile.
+TEST_F(Input, AWaitLetsTheLoopRun) {
+    host->wait(30);
+    host->key("a");
+    const UInt32 start = TickCount();
+    int pumps = 0;
+    while (host->stepsleft() > 2) {
+        velevents::pump(0);
+        ++pumps;
+    }
+    EXPECT_EQ(pumps, 30);
+    EXPECT_EQ(TickCount() - start, 30u);
+}
+
+// The cancel test takes in a command-period that is next, and nothing else.
+TEST_F(Input, TheCancelTestTakesNoOtherInput) {
+    host->click(pt(10, 30));
+    host->key(".", cmdKey);
+    const std::size_t steps = host->stepsleft();
+    EXPECT_FALSE(CheckEventQueueForUserCancel());
+    EXPECT_EQ(host->stepsleft(), steps);
+}
+
+// While the player is busy (its handlers run), steps wait and time passes.
+TEST_F(Input, StepsWaitWhileThePlayerIsBusy) {
+    bool busy = true;
+    host->setbusy([&] { return busy; });
+    host->key("a");
+    const UInt32 start = TickCount();
+    for (int i = 0; i < 5; ++i) velevents::pump(0);
+    EXPECT_EQ(host->stepsleft(), 2u);
+    EXPECT_EQ(TickCount() - start, 5u);
+    busy = false;
+    std::string keys;
+    for (const EventRecord& e : events())
+        if (e.what == keyDown) keys += char(e.message & 0xFF);
+    EXPECT_EQ(keys, "a");
+    host->setbusy(nullptr);
 }
 
 TEST_F(Input, TypedTextArrivesAsKeysWithTheirModifiers) {

@@ -9,9 +9,11 @@
 #include "foundation/objtext.h"
 #include "foundation/variables.h"
 #include "platform/resources.h"
+#include "script/path.h"
 #include "script/scripterrors.h"
 #include "storage/recfields.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace {
@@ -119,6 +121,30 @@ TEST_F(ScriptErrors, AFailingReportShowsTheAlert) {
     doerror(11);
     EXPECT_EQ(alertlog::count(), 1);
     EXPECT_EQ(pstring(alertlog::title()), "Velscript Error Number 51:");
+}
+
+// Every script error reaches standard error as the alert shows it, with the
+// object and the line; once, also when a handler takes it.
+TEST_F(ScriptErrors, ErrorsAreReportedOnStandardError) {
+    setcardscript("on boom\rget 1\rput 1 + \"abc\" into x\rend boom\r"
+                  "on bang\rput - \"abc\" into x\rend bang\r"
+                  "on scriptError n\rend scriptError\r");
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(cardsend(reinterpret_cast<const unsigned char*>("\004boom"), 2, mainglobals.curwind.window), 9);
+    std::string printed = testing::internal::GetCapturedStderr();
+    Str255 text;
+    GetIndString(text, 1002, 9);
+    const std::string expected = "velmoraplayer: Velscript Error Number 9: " + pstring(text) + " (in card ";
+    EXPECT_EQ(printed.rfind(expected, 0), 0u) << printed;
+    EXPECT_NE(printed.find(", line 3)\n"), std::string::npos) << printed;
+    EXPECT_EQ(std::count(printed.begin(), printed.end(), '\n'), 1) << printed;
+
+    mainglobals.erroroffset = -1;  // the main loop's next pass
+    testing::internal::CaptureStderr();
+    cardsend(reinterpret_cast<const unsigned char*>("\004bang"), 2, mainglobals.curwind.window);
+    printed = testing::internal::GetCapturedStderr();
+    EXPECT_NE(printed.find("Velscript Error Number 9: "), std::string::npos) << printed;
+    EXPECT_NE(printed.find(", line 6)\n"), std::string::npos) << printed;
 }
 
 TEST_F(ScriptErrors, FileNotFoundIsNotReportedWithoutTheOptionKey) {

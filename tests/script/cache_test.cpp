@@ -82,15 +82,28 @@ TEST_F(ScriptCache, ChangedScriptInUseIsCondemnedUntilReleased) {
     EXPECT_NE(-1, fresh.firston);
     release(fresh);
 
-    // Lookups ignore case as marking does: another spelling is the same entry,
-    // so marking it under any spelling reaches the script that lookups find.
+    // Lookups compare exact bytes: another spelling is another entry.
     hier spelled = use(hiercard, "CARD 1", "on other\rend other\r");
-    EXPECT_EQ(fresh.serial, spelled.serial);
+    EXPECT_NE(fresh.serial, spelled.serial);
     release(spelled);
+    EXPECT_EQ(2, mainglobals.hiercount);
+    // Marking ignores case and treats the first entry it finds: an idle
+    // entry is removed at once, one spelling at a time.
+    markhier(hiercard, lower.get());
     EXPECT_EQ(1, mainglobals.hiercount);
-    // An idle entry is removed at once.
     markhier(hiercard, lower.get());
     EXPECT_EQ(0, mainglobals.hiercount);
+}
+
+TEST_F(ScriptCache, NamesDifferingInCaseAreDifferentEntries) {
+    // Two projects whose paths differ only in case each run their own script.
+    hier upper = use(hiershare, "/tmp/Work/Tools.vl45", "on upper\rend upper\r");
+    hier lower = use(hiershare, "/tmp/work/tools.vl45", "on lower\rend lower\r");
+    EXPECT_NE(upper.serial, lower.serial);
+    EXPECT_EQ(2, mainglobals.hiercount);
+    hier again = use(hiershare, "/tmp/work/tools.vl45", "");
+    EXPECT_EQ(lower.serial, again.serial);
+    for (const hier& h : {upper, lower, again}) release(h);
 }
 
 TEST_F(ScriptCache, LevelWithoutScriptIsCachedWithoutHandlers) {

@@ -181,7 +181,7 @@ TEST_F(Senders, NestedRightOperandsCountOnTheExpressionStack) {
     EXPECT_EQ(111, evaluatetext(nested(50), &value));
     EXPECT_EQ(-1, mainglobals.exprdepth);
     const std::size_t handles = HandleCount();
-    EXPECT_EQ(12, evaluatetext("\"" + std::string(40, 'a') + "\" & (1 + \"b\")", &value));
+    EXPECT_EQ(9, evaluatetext("\"" + std::string(40, 'a') + "\" & (1 + \"b\")", &value));
     EXPECT_EQ(handles, HandleCount());
     EXPECT_EQ(-1, mainglobals.exprdepth);
 }
@@ -228,19 +228,25 @@ TEST_F(Senders, AbortStopsTheRunningScripts) {
     const struct {
         const char* script;
         OSErr status;
+        UInt32 ticks = 40;  // how far the clock stands past the last poll
     } rows[] = {
         {"on spin\rput 0 into n\rrepeat 100000000\radd 1 to n\rend repeat\rend spin\r", 48},
         {"on spin\rrepeat forever\rtry\radd 1 to n\rend try\rend repeat\rend spin\r", 48},
         // Every level calls itself twice inside a try: without the stop the
         // calls would go on for ages after the stack guard's errors.
         {"on spin\rtry\rspin\rspin\rend try\rend spin\r", 48},
-        {"on spin\rrepeat 3\rtry\rthrow 48\rcatch e\rend try\rend repeat\rend spin\r", 0},
+        // A thrown 48 that is caught is no abort; the poll is not due yet.
+        {"on spin\rrepeat 3\rtry\rthrow 48\rcatch e\rend try\rend repeat\rend spin\r", 0, 10},
     };
     for (const auto& r : rows) {
         standinworld::setscript(hiercard, r.script);
         velevents::reset();
-        velclock::setmode(velclock::Mode::real);
-        isabort(TickCount() + 1);  // polls now: the next poll is 30 ticks away, well inside the run
+        // The fixed clock: a poll now puts the next one 30 ticks ahead, and
+        // the clock stands past that while the scripts run, so their first
+        // poll finds the command-period.
+        velclock::setmode(velclock::Mode::manual);
+        isabort(TickCount() + 1);
+        velclock::advance(r.ticks);
         velevents::setkey(kKeyCommand, true);
         PostEvent(keyDown, (0x2F << 8) | '.');
         velevents::setkey(kKeyCommand, false);
@@ -248,6 +254,7 @@ TEST_F(Senders, AbortStopsTheRunningScripts) {
         velevents::reset();
         clearuserabort();
     }
+    velclock::setmode(velclock::Mode::real);
 }
 
 } // namespace

@@ -142,13 +142,17 @@ std::string lower(std::string s) {
 
 std::string capturename(int line) { return "_vs" + std::to_string(line); }
 
-// Reads "-- expect ..." from a line; false when there is none.
-bool parseexpectation(const std::string& line, int number, expectation* e) {
+enum class expectkind { none, one, malformed };
+
+// Reads "-- expect ..." from a line: none when there is none, malformed when
+// "-- expect" stands there without its colon.
+expectkind parseexpectation(const std::string& line, int number, expectation* e) {
     std::size_t at = line.find("-- expect");
-    if (at == std::string::npos) return false;
+    if (at == std::string::npos) return expectkind::none;
     std::string rest = line.substr(at + 9);
+    if (!rest.empty() && rest[0] != ' ' && rest[0] != ':') return expectkind::none;  // "-- expected ..."
     std::size_t colon = rest.find(':');
-    if (colon == std::string::npos) return false;
+    if (colon == std::string::npos) return expectkind::malformed;
     std::string what = trim(rest.substr(0, colon));
     std::string value = rest.substr(colon + 1);
     if (!value.empty() && value[0] == ' ') value.erase(0, 1);
@@ -161,7 +165,7 @@ bool parseexpectation(const std::string& line, int number, expectation* e) {
         e->variable = what;
         e->value = unescape(value);
     }
-    return true;
+    return expectkind::one;
 }
 
 // Reads the names of a "--@ standins" line: words separated by commas or spaces.
@@ -456,7 +460,12 @@ void suite::runfile(const fs::path& path) {
             continue;
         }
         expectation e;
-        const bool expects = parseexpectation(line, number, &e);
+        const expectkind found = parseexpectation(line, number, &e);
+        if (found == expectkind::malformed) {
+            fail(file, number, "malformed expectation (no colon): " + trim(line));
+            continue;
+        }
+        const bool expects = found == expectkind::one;
         std::vector<std::string> inserted;
         if (expects && !e.error) {
             std::string name = capturename(number);

@@ -228,7 +228,8 @@ TEST_F(Switching, TheBusyCursorTurnsWhereTheEventLayerTakesInput) {
     UInt32 before = busycursorframe();
     host->wait(30);
     EventRecord event;
-    for (int i = 0; i < 3; ++i) EventAvail(everyEvent, &event);
+    // The wait passes a tick at each look at the events.
+    for (int i = 0; i < 32; ++i) EventAvail(everyEvent, &event);
     EXPECT_GT(busycursorframe(), before);
     stopbusycursor();
     EXPECT_TRUE(mainglobals.cursorhand == nullptr);

@@ -187,11 +187,41 @@ TEST(ContainerModel, RandomOperationsAgreeWithTheModel) {
 // --- processes killed while they write -------------------------------------
 
 struct message {
-    char kind;  // 'F' a commit begins, 'C' it ended
+    char kind;  // 'F' a commit begins, 'C' it ended, 'K' the writer ends itself (hash: the stage)
     std::uint64_t hash;
 };
 
-// Writes at random until killed, telling the parent about every commit.
+// Where the writer ends itself: before the given write (or sync, or
+// truncation) of a stage, or part-way through it.
+struct killpoint {
+    int stage = 0;         // 0 writes outside a commit, else a commit stage
+    int skip = 0;          // writes of that stage that go on first
+    std::size_t part = 0;  // bytes of the chosen write that land first (0: none)
+    int out = -1;
+    bool cutting = false;
+};
+killpoint target;
+
+[[noreturn]] void endnow() {
+    message m{'K', std::uint64_t(target.stage)};
+    if (::write(target.out, &m, sizeof m) != sizeof m) _exit(3);
+    ::raise(SIGKILL);
+    _exit(3);
+}
+
+std::size_t killhook(int stage, std::size_t bytes) {
+    if (target.cutting) endnow();  // the first piece of the chosen write landed
+    if (stage != target.stage) return bytes;
+    if (target.skip-- > 0) return bytes;
+    if (bytes > 1 && target.part > 0) {
+        target.cutting = true;
+        return std::min(target.part, bytes - 1);
+    }
+    endnow();
+}
+
+// Writes at random until it ends itself at its kill point, telling the
+// parent about every commit.
 [[noreturn]] void writeuntilkilled(const projectfile& p, unsigned seed, int out) {
     auto sf = p.open();
     if (!sf) _exit(2);
@@ -201,8 +231,13 @@ struct message {
         message m{kind, contenthash(records)};
         if (::write(out, &m, sizeof m) != sizeof m) _exit(3);
     };
+    target.out = out;
+    starwritehook = killhook;
     for (int step = 0; step < 100000; ++step) {
         unsigned op = rng() % 100;
+        // The project stays near 150 records, so that checking every one of
+        // them after each kill stays quick.
+        if (records.size() > 150 && op < 40) op += 48;
         if (records.empty() || op < 40) {
             HandleGuard h(handleof(randomdata(rng)));
             SInt32 id;
@@ -238,14 +273,26 @@ struct message {
     _exit(0);
 }
 
+// A process that writes is killed before, or in the middle of, a write of
+// each stage in turn (record blocks outside a commit, then each stage of a
+// commit), several hundred times. After every kill the file opens, passes
+// the whole check, and every record holds what the last commit, or the one
+// being made, gave it.
 TEST(ContainerModel, ProcessesKilledWhileWritingLeaveOneCommit) {
     projectfile p;
     ASSERT_EQ(p.create(), noErr);
     std::uint64_t known = contenthash({});
     std::mt19937 rng(77);
-    int caughtinflight = 0;
-    for (int round = 0; round < 40; ++round) {
+    constexpr int rounds = 300;
+    int killsinsidecommit = 0, newstate = 0, torn = 0;
+    std::size_t recordschecked = 0;
+    std::map<int, int> bystage;
+    for (int round = 0; round < rounds; ++round) {
         SCOPED_TRACE(round);
+        target = killpoint{};
+        target.stage = round % (commitheader + 1);
+        target.skip = int(rng() % (target.stage == 0 ? 40 : 3));
+        target.part = rng() % 3 == 0 ? 1 + rng() % 600 : 0;
         int channel[2];
         ASSERT_EQ(::pipe(channel), 0);
         pid_t pid = fork();
@@ -255,42 +302,54 @@ TEST(ContainerModel, ProcessesKilledWhileWritingLeaveOneCommit) {
             writeuntilkilled(p, 1000 + unsigned(round), channel[1]);
         }
         ::close(channel[1]);
-        std::this_thread::sleep_for(std::chrono::microseconds(2000 + rng() % 40000));
-        ::kill(pid, SIGKILL);
         int status;
         ASSERT_EQ(::waitpid(pid, &status, 0), pid);
         ASSERT_TRUE(WIFSIGNALED(status)) << "the writer stopped by itself: " << WEXITSTATUS(status);
 
         std::uint64_t committed = known;
-        bool inflight = false;
+        bool inflight = false, killed = false;
         std::uint64_t pending = 0;
         message m;
         while (::read(channel[0], &m, sizeof m) == sizeof m) {
             if (m.kind == 'F') {
                 inflight = true;
                 pending = m.hash;
-            } else {
+            } else if (m.kind == 'C') {
                 inflight = false;
                 committed = m.hash;
+            } else {
+                killed = true;
+                ++bystage[int(m.hash)];
             }
         }
         ::close(channel[0]);
+        ASSERT_TRUE(killed) << "the writer was not killed at its point";
+        if (inflight && target.stage != 0) ++killsinsidecommit;
+        torn += target.part > 0;
 
         OSErr err;
         auto sf = p.open(&err);
         ASSERT_TRUE(sf) << "error " << err;
         ASSERT_EQ(starcheck(sf.get()), noErr);
-        std::uint64_t now = contenthash(contents(sf.get()));
-        if (inflight && now == pending && pending != committed) ++caughtinflight;
-        EXPECT_TRUE(now == committed || (inflight && now == pending)) << "the file holds neither commit";
-        known = now;
+        const std::map<SInt32, bytes> now = contents(sf.get());
+        recordschecked += now.size();
+        const std::uint64_t hash = contenthash(now);
+        if (inflight && hash == pending && pending != committed) ++newstate;
+        EXPECT_TRUE(hash == committed || (inflight && hash == pending)) << "the file holds neither commit";
+        known = hash;
         (void)closestar(sf.get());
     }
+    // Every stage had its kills, and a commit was under way at most of them.
+    for (int stage = 0; stage <= commitheader; ++stage) EXPECT_GE(bystage[stage], rounds / 8) << "stage " << stage;
+    EXPECT_GE(killsinsidecommit, rounds * 3 / 4);
+    EXPECT_GT(newstate, rounds / 4);
+    std::printf("kills: %d, inside a commit: %d (new state after %d), in the middle of a write: %d, "
+                "records checked: %zu\n",
+                rounds, killsinsidecommit, newstate, torn, recordschecked);
     // Leftovers of an interrupted compaction are gone once the project was reopened.
     int files = 0;
     for (auto& entry : std::filesystem::directory_iterator(p.dir.path())) files += entry.is_regular_file();
     EXPECT_EQ(files, 1);
-    (void)caughtinflight;
 }
 
 } // namespace

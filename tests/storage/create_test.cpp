@@ -122,6 +122,27 @@ TEST_F(Creation, ANewProjectHasOneWindowBackgroundAndCard) {
     EXPECT_EQ(copy(back.height), 360);
 }
 
+// A fixture's head holds the patterns and brushes a new project gets, so
+// fixtures are files the player itself could have made.
+TEST_F(Creation, FixturesHoldTheHeadOfANewProject) {
+    ASSERT_EQ(runnew("new project \"Made.vl45\""), 0);
+    const headrec made = loadrec<headrec>(deref(mainglobals.curwind.head));
+    ASSERT_EQ(projectbuilder::write(dir / "Built.vl45", projectbuilder::project{}), noErr);
+    starfile* built = projectbuilder::openproject(dir / "Built.vl45");
+    ASSERT_NE(built, nullptr);
+    Handle h;
+    ASSERT_EQ(getvir(built, 0, &h), noErr);
+    const headrec head = loadrec<headrec>(deref(h));
+    const Size patterns = GetHandleSize(head.patterns);
+    ASSERT_GE(patterns, 10);
+    EXPECT_EQ(Size(loadrec<UInt16>(deref(head.patterns))) * 8 + 2, patterns);
+    EXPECT_EQ(textof(made.patterns), textof(head.patterns));
+    EXPECT_GE(GetHandleSize(head.brushes), 32);
+    EXPECT_EQ(textof(made.brushes), textof(head.brushes));
+    EXPECT_EQ(putvir(built, 0), noErr);
+    EXPECT_EQ(closevir(built), noErr);
+}
+
 TEST_F(Creation, WindowSizeFollowsTheScreenWidth) {
     for (auto [screen, width, height] : {std::tuple{1023, 400, 300}, std::tuple{1024, 540, 360}}) {
         velscreen::configure(SInt16(screen), 768);

@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -397,6 +399,86 @@ TEST(Container, DamagedFilesAreRefused) {
         EXPECT_EQ(verifystr(p.verify()), 57) << c.what;
     }
 
+    // Headers that open but whose later writes would destroy intact records:
+    // records 0 to 4 have 128-byte blocks from 1536 on, record 2's block is
+    // the one free entry {1792, 128}.
+    struct patch {
+        size_t at;
+        UInt32 value;
+    };
+    struct {
+        const char* what;
+        std::vector<patch> patches;
+    } overlaps[] = {
+        {"free entry covering record 1", {{512, 1664}, {516, 256}, {8, 256}}},
+        {"free entry covering record 3", {{516, 256}, {8, 256}}},
+        {"free entry inside record 4", {{512, 2112}, {516, 64}, {8, 64}}},
+        {"block of record 1 reaching into the free block", {{1664 + 8, 192}}},
+        {"block of record 3 covering record 4", {{1920 + 8, 256}}},
+        {"record 3 and its block longer, over record 4", {{1920 + 4, 150}, {1920 + 8, 192}}},
+        {"block size not the one of its length", {{2048 + 8, 192}, {4, 2240}}},
+        {"id capacity far beyond next id", {{16, 0x100000}, {4, 0x500000}}},
+        {"id capacity not whole pages", {{16, 130}}},
+        {"more live records than the file can hold", {{20, 120}}},
+    };
+    for (auto& c : overlaps) {
+        bytes changed = original;
+        for (const patch& p : c.patches) std::copy_n(be(p.value).begin(), 4, changed.begin() + long(p.at));
+        UInt32 length = byteswap::be32(changed.data() + 4);
+        if (changed.size() < length) changed.resize(length, 0);
+        writefile(p.path, changed);
+        OSErr err;
+        EXPECT_FALSE(p.open(&err)) << c.what;
+        EXPECT_EQ(err, errrecord) << c.what;
+    }
+
+    // A sparse file whose header claims an id table of almost 4 GiB, every
+    // id recycled: refused without reading the table.
+    {
+        bytes changed = original;
+        const UInt32 capacity = 0x3FFFF000;
+        for (patch p : {patch{16, capacity}, patch{20, capacity}, patch{24, capacity - 4}, patch{28, 7},
+                        patch{4, 1024 + 4 * capacity + 640}, patch{8, 0}, patch{12, 0}})
+            std::copy_n(be(p.value).begin(), 4, changed.begin() + long(p.at));
+        writefile(p.path, changed);
+        ASSERT_EQ(::truncate(p.path.c_str(), off_t(1024) + off_t(4) * capacity + 640), 0);
+        OSErr err;
+        EXPECT_FALSE(p.open(&err));
+        EXPECT_EQ(err, errrecord);
+    }
+
+    // A sparse file ending in the trailer of a redo log of 3 GiB: no log is
+    // read into memory (under a memory limit of 1 GiB the open goes on), and
+    // the bytes behind the header's length are ignored.
+#if !defined(__SANITIZE_ADDRESS__)
+    {
+        writefile(p.path, original);
+        const UInt32 pages = (UInt32(3) << 30) / 516;
+        const UInt32 length = 1032 + pages * 516 + 16;
+        const off_t size = off_t(length) + 8192;
+        ASSERT_EQ(::truncate(p.path.c_str(), size), 0);
+        bytes trailer(16, 0);
+        byteswap::putbe32(trailer.data() + 8, length);
+        byteswap::putbe32(trailer.data() + 12, 0x564D5245);
+        const int fd = ::open(p.path.c_str(), O_WRONLY);
+        ASSERT_GE(fd, 0);
+        ASSERT_EQ(::pwrite(fd, trailer.data(), 16, size - 16), 16);
+        ::close(fd);
+        pid_t pid = fork();
+        ASSERT_GE(pid, 0);
+        if (pid == 0) {
+            rlimit limit{rlim_t(1) << 30, rlim_t(1) << 30};
+            ::setrlimit(RLIMIT_AS, &limit);
+            OSErr err;
+            _exit(p.open(&err) ? 0 : 1);
+        }
+        int status;
+        ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+        ASSERT_TRUE(WIFEXITED(status)) << "the open ended the process";
+        EXPECT_EQ(WEXITSTATUS(status), 0);
+    }
+#endif
+
     // Slots and blocks that do not agree give 100 when the record is read.
     UInt32 table = 1024;
     struct {
@@ -508,11 +590,16 @@ TEST(Container, ACrashAtAnyStageOfACommitLeavesOneCommit) {
         auto sf = p.open();
         ASSERT_TRUE(sf);
         EXPECT_EQ(starcheck(sf.get()), noErr);
-        EXPECT_EQ(read(sf.get(), 3), payload(c.newstate ? 1000 : 3, 50));
-        EXPECT_EQ(read(sf.get(), 150), c.newstate ? payload(1001, 700) : payload(150, 50));
-        // Record 5 was deleted and its id taken again by the record added.
-        EXPECT_EQ(read(sf.get(), 5), c.newstate ? payload(1002, 10) : payload(5, 50));
-        EXPECT_EQ(read(sf.get(), 199), payload(199, 50));
+        // Every record, in the state of one commit or the other. Record 5
+        // was deleted and its id taken again by the record added.
+        ASSERT_EQ(sf->head.nextid, 200u);
+        for (SInt32 id = 0; id < 200; ++id) {
+            bytes expected = payload(unsigned(id), 50);
+            if (c.newstate && id == 3) expected = payload(1000, 50);
+            if (c.newstate && id == 150) expected = payload(1001, 700);
+            if (c.newstate && id == 5) expected = payload(1002, 10);
+            EXPECT_EQ(read(sf.get(), id), expected) << "record " << id;
+        }
         // After a finished recovery the file is its header's length.
         if (c.newstate) {
             EXPECT_EQ(readfile(p.path).size(), sf->head.filelength);

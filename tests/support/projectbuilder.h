@@ -12,6 +12,7 @@
 #include "foundation/misc.h"
 #include "foundation/namekey.h"
 #include "platform/memory.h"
+#include "platform/resources.h"
 #include "shell/mainglobals.h"
 #include "storage/records.h"
 #include "storage/star.h"
@@ -113,6 +114,39 @@ inline std::vector<UInt8> packed(const std::string& s) {
     std::memcpy(b.data() + 2, s.data(), s.size());
     std::memcpy(b.data() + 2 + s.size(), tail, sizeof tail);
     return b;
+}
+
+// The patterns and brushes of a new project's head, in memory order: copies
+// of the application's 'PAT#' and 'BRUS' 1000, as project creation makes
+// them (a count of no patterns, and no brushes, when they are missing).
+inline Handle patterns() {
+    Handle r = GetResource(FOUR_CHAR_CODE("PAT#"), 1000);
+    std::vector<UInt8> b(2, 0);
+    if (r && GetHandleSize(r) >= 2) {
+        const UInt8* p = deref(r);
+        const UInt16 count = UInt16(p[0] << 8 | p[1]);
+        if (GetHandleSize(r) == Size(count) * 8 + 2) {
+            b.assign(p, p + GetHandleSize(r));
+            std::memcpy(b.data(), &count, 2);
+        }
+    }
+    Handle h;
+    return PtrToHand(b.data(), &h, Size(b.size())) == noErr ? h : Handle();
+}
+
+inline Handle brushes() {
+    Handle r = GetResource(FOUR_CHAR_CODE("BRUS"), 1000);
+    std::vector<UInt8> b;
+    if (r && GetHandleSize(r) >= 32) {
+        const UInt8* p = deref(r);
+        b.assign(p, p + GetHandleSize(r));
+        for (int i = 0; i < 16; ++i) {
+            const UInt16 word = UInt16(p[2 * i] << 8 | p[2 * i + 1]);
+            std::memcpy(b.data() + 2 * i, &word, 2);
+        }
+    }
+    Handle h;
+    return PtrToHand(b.data(), &h, Size(b.size())) == noErr ? h : Handle();
 }
 
 inline Handle bytes(const std::vector<UInt8>& b) {
@@ -335,6 +369,8 @@ inline OSErr write(const std::filesystem::path& path, const project& p) {
     head.kind = kindhead;
     head.rect = Rect{60, 40, 256, 290};
     head.script = detail::script(p.script);
+    head.patterns = detail::patterns();
+    head.brushes = detail::brushes();
     SInt32 id;
     if (OSErr err = detail::add(sf, detail::fixed(head), &id)) return fail(err);
     if (id != 0) return fail(errbadid);

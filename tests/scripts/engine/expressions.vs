@@ -202,8 +202,27 @@ put 0 - 2 ^ 63 into x -- expect x: -9223372036854775808
 
 --@ test arithmeticlefterror
 --@ standins comerror, findfile, handispath, pathHasLongComponent, projectrelative, resolvepath, shortfindfile
--- the left operand's error comes first: a short text, then a long one
-put "a" + "a long text that is held in a handle, not inline" into x -- expect error: 12
+-- the left operand's error comes first: a variable's short text, then a literal
+put "a" into s
+put s + "a long text that is held in a handle, not inline" into x -- expect error: 12
+
+--@ test quotedliteralsarenotnumbers
+--@ standins comerror, findfile, handispath, pathHasLongComponent, projectrelative, resolvepath, shortfindfile
+-- a quoted literal is a text handle, short or long: a failed conversion is 9
+put "12" + 1 into x -- expect x: 13
+put "abc" + 1 into x -- expect error: 9
+
+--@ test quotedliteralontheright
+--@ standins comerror, findfile, handispath, pathHasLongComponent, projectrelative, resolvepath, shortfindfile
+put 1 + "abc" into x -- expect error: 9
+
+--@ test quotedliteralnegated
+--@ standins comerror, findfile, handispath, pathHasLongComponent, projectrelative, resolvepath, shortfindfile
+put - "abc" into x -- expect error: 9
+
+--@ test shortandlongliterals
+--@ standins comerror, findfile, handispath, pathHasLongComponent, projectrelative, resolvepath, shortfindfile
+put "a" * "a long text that is held in a handle, not inline" into x -- expect error: 9
 
 --@ test arithmeticrighterror
 --@ standins comerror, findfile, handispath, pathHasLongComponent, projectrelative, resolvepath, shortfindfile

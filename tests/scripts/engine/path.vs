@@ -143,7 +143,7 @@ try
   put triple(1, 2, 3 + "a") into x
 catch e
 end try
-put e into x -- expect x: 12
+put e into x -- expect x: 9
 put triple(7) into x -- expect x: 7,,
 function triple a, b, c
   return a & "," & b & "," & c

@@ -32,6 +32,7 @@ on newButton
 end newButton
 
 --@ test makeproject
+--@ standins IsControlVisible
 --@ standins buildpalette, cleanlist, cleareffect, cleartooltip, comset, constant, CreateScrollBarControl
 --@ standins Draw1Control, draweffect, drawplaintext, dumpmoovs, fieldbarwidth, fsfreebytes, fsiteminfo
 --@ standins fssetfileinfo, GetControl32BitValue, getheme, GetRootControl, HideControl, hilitewindows
@@ -68,6 +69,7 @@ put field 1 of card 2 of project "Notes.vl45" into x  -- expect x: hello again
 put field 1 of card 2 of project "Notes.vl45" into x  -- expect x: hello again
 
 --@ test chunks
+--@ standins IsControlVisible
 --@ standins cleareffect, comerror, CreateScrollBarControl, Draw1Control, draweffect, drawplaintext, dumpmoovs
 --@ standins fieldbarwidth, findfile, fsfreebytes, fsiteminfo, fssetfileinfo, GetControl32BitValue, getheme
 --@ standins getreadwerec, GetRootControl, handispath, HideControl, hilitewindows, IsMetalWindow, KillControls
@@ -88,6 +90,7 @@ get word 2 of card field 1  -- expect it: 2
 put "x" into card field 2  -- expect error: 11
 
 --@ test messages
+--@ standins IsControlVisible
 --@ standins buildpalette, cleanlist, cleareffect, cleartooltip, constant, CreateScrollBarControl, Draw1Control
 --@ standins draweffect, drawnativespot, drawplaintext, dumpmoovs, fieldbarwidth, fsfreebytes, fsiteminfo
 --@ standins fssetfileinfo, GetControl32BitValue, getheme, GetRootControl, HideControl, hilitewindows
@@ -114,6 +117,7 @@ new button
 put made into m  -- expect m: field,button,
 
 --@ test errors
+--@ standins IsControlVisible
 --@ standins cleareffect, comerror, CreateScrollBarControl, Draw1Control, draweffect, dumpmoovs, findfile
 --@ standins fsfreebytes, fsiteminfo, fssetfileinfo, GetControl32BitValue, getheme, handispath, HideControl
 --@ standins hilitewindows, IsMetalWindow, KillControls, limitrect, MoveControl, pathHasLongComponent
@@ -124,6 +128,7 @@ new project "Errors.vl45"
 new card hide extension  -- expect error: 19
 
 --@ test invisible
+--@ standins IsControlVisible
 --@ standins cleareffect, comerror, CreateScrollBarControl, Draw1Control, draweffect, dumpmoovs, findfile
 --@ standins fsfreebytes, fsiteminfo, fssetfileinfo, GetControl32BitValue, getheme, handispath, HideControl
 --@ standins hilitewindows, IsMetalWindow, KillControls, limitrect, MoveControl, pathHasLongComponent
