@@ -8,7 +8,7 @@
 #include "card/fieldrecords_standin.h"
 #include "platform/mactypes.h"
 #include "storage/records.h"
-#include "textengine/we_standin.h"
+#include "textengine/we.h"
 
 struct objread;
 

@@ -23,7 +23,7 @@
 #include "storage/packing.h"
 #include "storage/star.h"
 #include "storage/vir.h"
-#include "textengine/we_standin.h"
+#include "textengine/we.h"
 
 #include <cmath>
 #include <cstdio>

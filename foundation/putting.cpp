@@ -27,7 +27,7 @@
 #include "render/renderstandin.h"
 #include "shell/project.h"
 #include "shell/shellstandin.h"
-#include "textengine/we_standin.h"
+#include "textengine/we.h"
 
 #include <algorithm>
 #include <cstring>

@@ -26,7 +26,7 @@
 #include "storage/records.h"
 #include "card/fieldedit_standin.h"
 #include "foundation/partpredicates.h"
-#include "textengine/we_standin.h"
+#include "textengine/we.h"
 
 #include <algorithm>
 #include <bit>
