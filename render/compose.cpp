@@ -16,7 +16,6 @@
 #include "shell/mainglobals.h"
 #include "shell/utilities.h"
 #include "storage/vir.h"
-#include "textengine/plaintext_standin.h"
 
 #include <cstring>
 
@@ -237,8 +236,7 @@ void drawgraph() {
     SInt16 previousidx = mainglobals.drawnidx;
     mainglobals.drawnspot = mainglobals.graphspots;
     mainglobals.drawnidx = mainglobals.graphidx;
-    plaintext text;
-    if (readplaintext(s.contents, &text)) drawplaintext(text, r, r, !(s.flags & spotdontwrap));
+    layoutparttext(s, r, r, !(s.flags & spotdontwrap), true);
     mainglobals.drawnspot = previousspot;
     mainglobals.drawnidx = previousidx;
 }

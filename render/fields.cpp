@@ -11,7 +11,8 @@
 #include "render/spot.h"
 #include "shell/utilities.h"
 #include "shell/mainglobals.h"
-#include "textengine/plaintext_standin.h"
+#include "storage/fieldtext.h"
+#include "textengine/we.h"
 
 #include <algorithm>
 
@@ -50,14 +51,16 @@ SInt32 clampscroll(spot& s) {
     if (s.style != stylescrollfield) return 0;
     Rect dest, view;
     ldestview(&s, &dest, &view);
-    SInt32 text = plaintextheight(s.contents, dest, !(s.flags & spotdontwrap));
+    parttextlayout layout;
+    layoutparttext(s, dest, dest, !(s.flags & spotdontwrap), false, &layout);
+    SInt32 text = layout.height;
     SInt32 maximum = std::max<SInt32>(0, text - visibleheight(s, view));
     setspotfieldscroll(s, std::clamp<SInt32>(spotfieldscroll(s), 0, maximum));
     return maximum;
 }
 
 // Dotted rules under the text lines, down to the view's bottom.
-void drawlines(const spot& s, const Rect& dest, const Rect& view, const plainlines& layout) {
+void drawlines(const spot& s, const Rect& dest, const Rect& view, const parttextlayout& layout) {
     SInt16 lineheight = layout.lineheight;
     if (lineheight <= 0) return;
     static constexpr Pattern dots{{0xAA, 0xAA, 0xAA, 0xAA, 0xAA, 0xAA, 0xAA, 0xAA}};
@@ -71,7 +74,7 @@ void drawlines(const spot& s, const Rect& dest, const Rect& view, const plainlin
             LineTo(view.right, SInt16(y));
         }
     };
-    SInt32 count = std::max<SInt32>(1, SInt32(layout.lines.size()));
+    SInt32 count = std::max<SInt32>(1, layout.lines);
     auto top = [&](SInt32 line) { return SInt32(dest.top) + line * lineheight; };
     // The first line below the one at the view's top.
     SInt32 first = std::clamp<SInt32>((view.top - 3 + m - dest.top) / lineheight, 0, count - 1) + 1;
@@ -89,13 +92,8 @@ void drawlines(const spot& s, const Rect& dest, const Rect& view, const plainlin
 void drawfieldtext(spot& s) {
     Rect dest, view;
     ldestview(&s, &dest, &view);
-    plaintext text;
-    plainlines layout;
-    if (readplaintext(s.contents, &text)) {
-        drawplaintext(text, dest, view, !(s.flags & spotdontwrap), &layout);
-    } else {
-        return;
-    }
+    parttextlayout layout;
+    if (!layoutparttext(s, dest, view, !(s.flags & spotdontwrap), true, &layout)) return;
     if (s.flags & spotshowlines) {
         DrawStateGuard state;
         drawlines(s, dest, view, layout);
@@ -103,6 +101,35 @@ void drawfieldtext(spot& s) {
 }
 
 } // namespace
+
+bool layoutparttext(const spot& s, const Rect& dest, const Rect& view, bool wrap, bool draw, parttextlayout* out) {
+    if (!s.contents || GetHandleSize(s.contents) < emptyfieldtext) return false;
+    LongRect ldest, lview;
+    WERectToLongRect(&dest, &ldest);
+    WERectToLongRect(&view, &lview);
+    WEReference we = createwerec(&s, &ldest, &lview);
+    if (!we) return false;
+    const UInt32 noerase = weprocref(&_WEDontErase);
+    WESetInfo(FOUR_CHAR_CODE("eras"), &noerase, we);
+    if (!wrap) WEInstallCrOnlyHook(we);
+    WECalText(we);
+    if (out) {
+        LongRect laid;
+        WEGetDestRect(&laid, we);
+        out->height = laid.bottom - laid.top;
+        out->lines = WECountLines(we);
+        out->lineheight = SInt16(WEGetHeight(0, 1, we));
+    }
+    if (draw) {
+        if (RgnHandle area = NewRgn()) {
+            RectRgn(area, &view);
+            WEUpdate(area, we);
+            DisposeRgn(area);
+        }
+    }
+    WEDispose(we);
+    return true;
+}
 
 void wefakecontrol(spot* part) {
     spot& s = *part;

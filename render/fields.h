@@ -11,3 +11,17 @@ void LowDrawField(spot* part, SInt16 mode, Handle list, SInt16 index, SInt16 dep
 void wefakecontrol(spot* part);
 // The open field (part index of the list), drawn after the card's parts.
 void drawopenfield(Handle list, SInt16 index);
+
+// The layout of a part's stored text (a field's or a text graphic's) by the
+// text engine in dest, clipped to view.
+struct parttextlayout {
+    SInt32 height = 0;      // the text's height
+    SInt32 lines = 0;       // the number of lines
+    SInt16 lineheight = 0;  // the first line's height
+};
+// Lays out the text (breaking lines only at returns unless wrap is set) and,
+// when draw is set, draws it in the current port with
+// WEUpdate over what is there (nothing is erased). False when the text
+// cannot be read.
+bool layoutparttext(const spot& s, const Rect& dest, const Rect& view, bool wrap, bool draw,
+                    parttextlayout* out = nullptr);

@@ -2,6 +2,7 @@
 // styles, style and ruler copying, the typing style and the continuity
 // queries.
 #include "platform/quickdraw/modes.h"
+#include "render/pens.h"
 #include "shell/mainglobals.h"
 #include "textengine/weprivate.h"
 
@@ -439,7 +440,8 @@ void _WEDrawLines(SInt32 startLine, SInt32 endLine, Boolean erase, WEReference w
     WERec* r = werec(we);
     if (!r) return;
     drawstate state{};
-    state.colour = (r->flags & weFColorQD) && !wefeature(r, weFInhibitColor);
+    // Dimmed text keeps the port's (grey) colours.
+    state.colour = (r->flags & weFColorQD) && !wefeature(r, weFInhibitColor) && !textShouldBeGrayed();
     GetRegionBounds(r->viewRgn, &state.bounds);
     Pattern white;
     BackPat(GetQDGlobalsWhite(&white));

@@ -31,6 +31,10 @@ void _WEBlockClr(void* p, SInt32 count);
 void _WEReorder(SInt32* a, SInt32* b);
 SInt32 _WEPinInRange(SInt32 value, SInt32 low, SInt32 high);
 void _WESetStandardHooks(WEReference we);
+// The standard click loop: scrolls while a click is held outside the view.
+Boolean _WEStdClickLoop(WEReference we);
+// The standard drop-area hilite: marks the record as tracking a drop.
+OSErr _WEStdHiliteDropArea(UInt32 drag, Boolean show, WEReference we);
 void _WEResetStyleTable(WEReference we);
 // The standard procedures of the hook slots, as the callback table holds them.
 void wefillstandardprocs(WEProcPtr* table);
@@ -42,6 +46,13 @@ void _WEGetIndStyle(SInt32 index, WERunAttributes* info, WEReference we);
 void _WEGetExtParaInfo(SInt32 offset, WEParaInfo* info, WEReference we);
 void _WEGetIndRuler(SInt32 index, WEParaInfo* info, WEReference we);
 Boolean _WEGetIndDirection(SInt32 index, WEReference we);
+// The direction callback of the display ordering: context is {first style
+// run of the line, record}.
+struct WESegmentContext {
+    SInt32 firstRun;
+    WEReference we;
+};
+Boolean GetSegmentDirection(SInt32 segment, void* context);
 Boolean _WEOffsetInRange(SInt32 offset, SInt8 leadingEdge, SInt32 start, SInt32 end);
 // Binary searches over the arrays (count entries plus one bounding entry).
 SInt32 wefindline(const WELine* lines, SInt32 count, SInt32 offset);

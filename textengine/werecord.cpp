@@ -22,8 +22,6 @@ struct standardprocs {
     UInt32 draw, p2c, c2p, lbrk, wbrk, cbyt, ctyp, clik, hidr, eras, dtsm;
 };
 
-Boolean stdclickloop(WEReference we);
-OSErr stdhilitedroparea(UInt32 drag, Boolean show, WEReference we);
 
 const standardprocs& standard() {
     static const standardprocs s = [] {
@@ -161,8 +159,8 @@ void wefillstandardprocs(WEProcPtr* table) {
     table[5] = reinterpret_cast<WEProcPtr>(&_WEStdWordBreak);
     table[6] = reinterpret_cast<WEProcPtr>(&_WEStdCharByte);
     table[7] = reinterpret_cast<WEProcPtr>(&_WEStdCharType);
-    table[8] = reinterpret_cast<WEProcPtr>(&stdclickloop);
-    table[9] = reinterpret_cast<WEProcPtr>(&stdhilitedroparea);
+    table[8] = reinterpret_cast<WEProcPtr>(&_WEStdClickLoop);
+    table[9] = reinterpret_cast<WEProcPtr>(&_WEStdHiliteDropArea);
     table[10] = reinterpret_cast<WEProcPtr>(&_WEStdErase);
     table[11] = reinterpret_cast<WEProcPtr>(&_WEStdDrawTSMHilite);
 }
@@ -611,9 +609,7 @@ void WESetPort(GrafPtr port, WEReference we) {
 
 // --- the standard click loop and drop hilite ----------------------------------------------------
 
-namespace {
-
-Boolean stdclickloop(WEReference we) {
+Boolean _WEStdClickLoop(WEReference we) {
     WERec* r = werec(we);
     if (!r || !wefeature(r, weFAutoScroll)) return true;
     Point mouse;
@@ -639,11 +635,9 @@ Boolean stdclickloop(WEReference we) {
     return true;
 }
 
-OSErr stdhilitedroparea(UInt32, Boolean show, WEReference we) {
+OSErr _WEStdHiliteDropArea(UInt32, Boolean show, WEReference we) {
     const UInt8 one = 1;
     if (show) return WESetProperty(FOUR_CHAR_CODE("ZIZI"), FOUR_CHAR_CODE("trak"), 1, &one, we);
     WERemoveProperty(FOUR_CHAR_CODE("ZIZI"), FOUR_CHAR_CODE("trak"), we);
     return noErr;
 }
-
-} // namespace

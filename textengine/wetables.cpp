@@ -189,6 +189,11 @@ Boolean _WEGetIndDirection(SInt32 index, WEReference we) {
     return (westyles(r)[westyleruns(r)[index].runIndex].style.tsFlags & 0x80) != 0;
 }
 
+Boolean GetSegmentDirection(SInt32 segment, void* context) {
+    const auto* c = static_cast<const WESegmentContext*>(context);
+    return _WEGetIndDirection(c->firstRun + segment, c->we);
+}
+
 Boolean WEGetRunDirection(SInt32 offset, WEReference we) {
     WERec* r = werec(we);
     if (!r) return false;
