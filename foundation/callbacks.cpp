@@ -162,6 +162,7 @@ const slot filled[] = {
     {281, proc(pack)},
     {282, proc(unpack)},
     {283, proc(getsize)},
+    {289, proc(_WEDontErase)},
     // The text engine's standard hooks.
     {320, proc(GetSegmentDirection)},
     {323, proc(_WEStdDrawText)},

@@ -11,6 +11,8 @@
 #include "render/spot.h"
 #include "shell/utilities.h"
 #include "shell/mainglobals.h"
+#include "card/fieldedit_standin.h"
+#include "foundation/partpredicates.h"
 #include "storage/fieldtext.h"
 #include "textengine/we.h"
 
@@ -102,16 +104,69 @@ void drawfieldtext(spot& s) {
 
 } // namespace
 
+WEReference westupidtext(const LongRect* dest, const LongRect* view, Handle text, Handle* uprops, bool dontwrap,
+                         bool scrollbar, bool readonly, bool monostyle) {
+    WEReference we;
+    if (WENew(dest, view, UInt32(1) << weFInhibitRedraw, &we) != noErr) return WEReference();
+    WEFeatureFlag(weFOutlineHilite, weBitClear, we);
+    WEFeatureFlag(weFIntCutAndPaste, weBitSet, we);
+    WEFeatureFlag(weFUseTempMem, weBitSet, we);
+    weconfigure(dontwrap, scrollbar, false, readonly, monostyle, we);
+    if (scrollbar) WEInstallScrollCallbackHook(we);
+    weunpacktext(text, uprops, we);
+    return we;
+}
+
+WEReference weoldstupidtext(const LongRect* dest, const LongRect* view, Handle text, Handle* uprops, bool dontwrap,
+                            bool scrollbar) {
+    return westupidtext(dest, view, text, uprops, dontwrap, scrollbar, false, false);
+}
+
+WEReference westupidertext(const LongRect* dest, const LongRect* view, spot* part, bool readonly, bool monostyle) {
+    const SInt16 locked = mainglobals.lockmessages;
+    mainglobals.lockmessages = 1;
+    WEReference we = createwerec(part, dest, view);
+    mainglobals.lockmessages = locked;
+    if (!we) return we;
+    if (readonly) WEFeatureFlag(weFReadOnly, weBitSet, we);
+    if (monostyle) WEFeatureFlag(weFMonoStyled, weBitSet, we);
+    if (part->style != stylelistfield && part->style != stylescrolllist) part->textrec = we.id;
+    return we;
+}
+
+WEReference weoldstupidertext(const LongRect* dest, const LongRect* view, spot* part) {
+    return westupidertext(dest, view, part, false, false);
+}
+
+void weopentextcom(WEReference we) {
+    FourCharCode pjst = 0;
+    WEGetOneAttribute(0, FOUR_CHAR_CODE("pjst"), &pjst, sizeof pjst, we);
+    const UInt8 justification = pjst == FOUR_CHAR_CODE("cent") ? 2 : pjst == FOUR_CHAR_CODE("rght") ? 3 : 1;
+    const UInt8 data[6] = {justification, 0, 0, 0, 1, 0};
+    Handle comment;
+    if (PtrToHand(data, &comment, sizeof data) != noErr) return;
+    PicComment(130, 0, Handle{});
+    PicComment(150, sizeof data, comment);
+    DisposeHandle(comment);
+}
+
 bool layoutparttext(const spot& s, const Rect& dest, const Rect& view, bool wrap, bool draw, parttextlayout* out) {
     if (!s.contents || GetHandleSize(s.contents) < emptyfieldtext) return false;
     LongRect ldest, lview;
     WERectToLongRect(&dest, &ldest);
     WERectToLongRect(&view, &lview);
-    WEReference we = createwerec(&s, &ldest, &lview);
+    WEReference we;
+    if (usesnewtext(&s)) {
+        const SInt16 locked = mainglobals.lockmessages;
+        mainglobals.lockmessages = 1;
+        we = createwerec(&s, &ldest, &lview);
+        mainglobals.lockmessages = locked;
+        if (we && !wrap) WEInstallCrOnlyHook(we);
+    } else {
+        Handle uprops = s.uprops;
+        we = westupidtext(&ldest, &lview, s.contents, &uprops, !wrap, false, fieldisreadonly(&s), fieldismonostyle(&s));
+    }
     if (!we) return false;
-    const UInt32 noerase = weprocref(&_WEDontErase);
-    WESetInfo(FOUR_CHAR_CODE("eras"), &noerase, we);
-    if (!wrap) WEInstallCrOnlyHook(we);
     WECalText(we);
     if (out) {
         LongRect laid;
@@ -122,9 +177,15 @@ bool layoutparttext(const spot& s, const Rect& dest, const Rect& view, bool wrap
     }
     if (draw) {
         if (RgnHandle area = NewRgn()) {
+            weopentextcom(we);
+            // The text draws over the fill without erasing it.
+            const UInt32 noerase = weprocref(&_WEDontErase);
+            WESetInfo(FOUR_CHAR_CODE("eras"), &noerase, we);
+            WEFeatureFlag(weFInhibitRedraw, weBitClear, we);
             RectRgn(area, &view);
             WEUpdate(area, we);
             DisposeRgn(area);
+            if (mainglobals.capturing) PicComment(151, 0, Handle{}), PicComment(131, 0, Handle{});
         }
     }
     WEDispose(we);

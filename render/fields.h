@@ -5,6 +5,7 @@
 
 #include "platform/mactypes.h"
 #include "storage/records.h"
+#include "textengine/werec.h"
 
 void LowDrawField(spot* part, SInt16 mode, Handle list, SInt16 index, SInt16 depth);
 // The scroll bar of a scrolling field (301) or scrolling list (303).
@@ -25,3 +26,17 @@ struct parttextlayout {
 // cannot be read.
 bool layoutparttext(const spot& s, const Rect& dest, const Rect& view, bool wrap, bool draw,
                     parttextlayout* out = nullptr);
+
+// Text records of stored text for printing, export, the clipboard and text
+// graphics: from the older packed form (font names from the user
+// properties), configured as the part's settings say.
+WEReference westupidtext(const LongRect* dest, const LongRect* view, Handle text, Handle* uprops, bool dontwrap,
+                         bool scrollbar, bool readonly, bool monostyle);
+WEReference weoldstupidtext(const LongRect* dest, const LongRect* view, Handle text, Handle* uprops, bool dontwrap,
+                            bool scrollbar);
+// The field's own record (kept in the part unless it is a list field).
+WEReference westupidertext(const LongRect* dest, const LongRect* view, spot* part, bool readonly, bool monostyle);
+WEReference weoldstupidertext(const LongRect* dest, const LongRect* view, spot* part);
+// Opens the picture comments that mark text (130, then 150 with the
+// justification of the text's first paragraph).
+void weopentextcom(WEReference we);

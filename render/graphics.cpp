@@ -184,7 +184,6 @@ void LowDrawTextGrc(spot* part, SInt16 mode, SInt16 depth) {
     parttextcolors(s);
     // The text draws over the fill without erasing it.
     layoutparttext(s, textrect, textrect, !(s.flags & spotdontwrap), true);
-    if (mainglobals.capturing) PicComment(151, 0, Handle{}), PicComment(131, 0, Handle{});
 }
 
 OSErr LowDrawPaintGrc(spot* part) {
