@@ -87,6 +87,9 @@ OSErr _WEDeleteRange(SInt32 start, SInt32 end, WEReference we) {
     if (OSErr err = _WESplice(r->hText, nullptr, start - end, start)) return err;
     r = werec(we);
     r->textLength -= end - start;
+    // The selection is moved by the callers; it is only kept inside the text.
+    r->selStart = std::min(r->selStart, r->textLength);
+    r->selEnd = std::min(r->selEnd, r->textLength);
     // The lines and runs are found on their old offsets.
     _WERemoveLineRange(start, end, we);
     (void)oldLength;
