@@ -150,6 +150,19 @@ void WEPinScroll(SInt32 hOffset, SInt32 vOffset, WEReference we);
 Boolean WESelView(WEReference we);
 // An erase hook that erases nothing (text drawn over what is there).
 void _WEDontErase(const Rect* r, WEReference we);
+// True when the mouse (global) is over the record's visible view; sets the
+// text cursor (the arrow over a draggable selection) and narrows mouseRgn to
+// where it stays valid.
+Boolean WEAdjustCursor(Point mouse, RgnHandle mouseRgn, WEReference we);
+// Character type and byte type of the character at an offset (0 and single
+// byte outside the text).
+SInt16 WECharType(SInt32 offset, WEReference we);
+SInt16 WECharByte(SInt32 offset, WEReference we);
+// The coloured erase: erases in the port's background colour.
+OSErr WEInstallEraseHook(WEReference we);
+OSErr WERemoveEraseHook(WEReference we);
+// Widens a range by one space next to it when it is a whole word (smart cut).
+void _WEIntelligentCut(SInt32* start, SInt32* end, WEReference we);
 // Invalidates the record's view region in its window so that it is redrawn.
 void _WEInvalidateView(WEReference we);
 

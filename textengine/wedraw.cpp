@@ -243,12 +243,49 @@ Boolean WEContinuousRuler(UInt32* mode, WERuler* ruler, WEReference we) {
 
 // --- standard hooks ----------------------------------------------------------------------------
 
-void _WEStdDrawText(const void* text, SInt32 length, Fixed slop, JustStyleCode position, WEReference) {
+void _WEStdDrawText(const void* text, SInt32 length, Fixed slop, JustStyleCode position, WEReference we) {
     GrafPtr port = GetQDPort();
     const Style face = GetPortTextFace(port);
     if (face & 0x80) TextFace(Style(face & 0x7F));
+    // A custom underline style draws as a single underline for now.
+    bool custom = false;
+    if (WERec* r = werec(we)) {
+        const SInt32 offset = SInt32(static_cast<const UInt8*>(text) - wetext(r));
+        if (offset >= 0 && offset <= r->textLength) {
+            WERunAttributes run;
+            _WEGetExtRunInfo(offset, &run, we);
+            custom = run.runAttrs.tsUnderlineStyle != 0 && !(face & underline);
+        }
+    }
+    Point p0;
+    GetPen(&p0);
     DrawJustified(text, length, slop, position, one, one);
-    if (face & 0x80) TextFace(face);
+    Point p1;
+    GetPen(&p1);
+    if (custom && p1.h > p0.h) {
+        PenState pen;
+        GetPenState(&pen);
+        PenNormal();
+        MoveTo(p0.h, SInt16(p0.v + 1));
+        LineTo(SInt16(p1.h - 1), SInt16(p0.v + 1));
+        SetPenState(&pen);
+        MoveTo(p1.h, p1.v);
+    }
+    if (face & 0x80) {
+        TextFace(face);
+        const UInt8* bytes = static_cast<const UInt8*>(text);
+        if (mainglobals.showgroups && !(length > 0 && bytes[0] == 13)) {
+            PenState pen;
+            GetPenState(&pen);
+            PenSize(2, 2);
+            Pattern grey;
+            PenPat(GetQDGlobalsGray(&grey));
+            MoveTo(p0.h, SInt16(p0.v + 2));
+            LineTo(SInt16(p0.h + TextWidth(text, 0, SInt16(std::min<SInt32>(length, 32767)))), SInt16(p0.v + 2));
+            SetPenState(&pen);
+            MoveTo(p1.h, p1.v);
+        }
+    }
 }
 
 SInt32 _WEStdPixelToChar(const void* text, SInt32 length, Fixed slop, Fixed* width, SInt8* edge,

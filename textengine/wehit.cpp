@@ -287,6 +287,18 @@ RgnHandle WEGetHiliteRgn(SInt32 start, SInt32 end, WEReference we) {
     WEGetPoint(start, 1, &sp, &sh, we);
     WEGetPoint(end, 1, &ep, &eh, we);
     r = werec(we);
+    // Script text: a hilite from a line's start covers its indentation.
+    SInt32 tsiz = 0;
+    if (start != end && (r->refCon & (1 << 20)) && WEGetUserInfo(FOUR_CHAR_CODE("TSIZ"), &tsiz, we) == noErr && tsiz) {
+        for (auto [offset, point] : {std::pair<SInt32, LongPoint*>{start, &sp}, {end, &ep}}) {
+            const SInt32 line = WEOffsetToLine(offset, we);
+            if (welines(werec(we))[line].lineStart != offset) continue;
+            WEParaInfo para;
+            _WEGetExtParaInfo(offset, &para, we);
+            point->h -= penindent(welines(werec(we))[line], para.paraRuler, we);
+        }
+        r = werec(we);
+    }
     const LongRect dest = r->destRect;
     PortGuard guard(wemeasureport(r));
     const bool hide = GetPortPenVisibility(GetQDPort()) >= 1;

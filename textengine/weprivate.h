@@ -169,6 +169,12 @@ OSErr _WERedraw(SInt32 start, SInt32 end, WEReference we);
 void _WERemoveLineRange(SInt32 start, SInt32 end, WEReference we);
 void _WEBumpLineStart(SInt32 index, SInt32 delta, WEReference we);
 void _WEBumpObjectOffsets(SInt32 offset, SInt32 delta, WEReference we);
+Boolean _WEIsPunct(SInt32 offset, WEReference we);
+// -1: a space is wanted before the pasted text, 1: after it, 0: none.
+SInt16 _WEIntelligentPaste(SInt32 start, SInt32 end, WEReference we);
+OSErr _WEInsertLine(SInt32 index, const WELine* line, WEReference we);
+void _WEBumpOrigin(SInt32 index, SInt32 delta, WEReference we);
+void _WEColorizedErase(const Rect* r, WEReference we);
 
 // --- embedded objects (weobjects_standin.cpp until the object layer lands) -------------
 void _WEFreeObject(Handle object);

@@ -255,3 +255,29 @@ TEST_F(Runs, RandomEditsKeepInvariants) {
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(Runs, SmartCutAndPaste) {
+    settext("one two three.");
+    WEFeatureFlag(weFIntCutAndPaste, weBitSet, we);
+    SInt32 s = 4, e = 7;
+    _WEIntelligentCut(&s, &e, we);
+    EXPECT_EQ(s, 3);
+    EXPECT_EQ(e, 7);
+    s = 8, e = 14;  // "three." ends with a full stop
+    _WEIntelligentCut(&s, &e, we);
+    EXPECT_EQ(s, 8);
+    EXPECT_EQ(e, 14);
+    struct pastecase {
+        const char* text;
+        SInt32 start, end;
+        SInt16 result;
+    } cases[] = {{"foonew bar", 3, 6, -1}, {"fonewo bar", 2, 5, 0}, {"foo newbar", 4, 7, 1}};
+    for (const pastecase& c : cases) {
+        settext(c.text);
+        EXPECT_EQ(_WEIntelligentPaste(c.start, c.end, we), c.result) << c.text;
+    }
+}
+
+} // namespace
