@@ -307,6 +307,8 @@ void _WEStdErase(const Rect* rect, WEReference we) {
     WERec* r = werec(we);
     Rect area = *rect;
     if (r && area.right < r->viewRect.right) area.right = SInt16(std::min<SInt32>(r->viewRect.right, 32767));
+    // Ink that a glyph puts left of the destination is erased with its line.
+    if (r && area.left > r->viewRect.left) area.left = SInt16(std::max<SInt32>(r->viewRect.left, -32767));
     Pattern white;
     BackPat(GetQDGlobalsWhite(&white));
     EraseRect(&area);
@@ -378,8 +380,14 @@ namespace {
 
 struct drawstate {
     bool colour;
-    Rect bounds;  // of the view region
+    Rect bounds;        // of the view region
+    RgnHandle scratch;  // for the selection painted behind the text
 };
+
+// The selection's highlight of the current drawing (painted behind the text
+// when text is drawn the modern way), and its colour.
+RgnHandle hiliteRgn;
+RGBColor hiliteColor;
 
 bool sldraw(const WESegment& seg, WEReference we, void* statep) {
     auto* state = static_cast<drawstate*>(statep);
@@ -391,6 +399,21 @@ bool sldraw(const WESegment& seg, WEReference we, void* statep) {
     const WEStyle& style = seg.run->runAttrs;
     const SInt32 lineTop = dest.top + line.lineOrigin, lineBottom = dest.top + next.lineOrigin;
     if (seg.position == onlyStyleRun || seg.position == leftStyleRun) {
+        if (hiliteRgn && state->scratch) {
+            Rect lineRect, drawRect;
+            const LongRect lr{lineTop, dest.left, lineBottom, dest.right};
+            WELongRectToRect(&lr, &lineRect);
+            SectRect(&lineRect, &state->bounds, &drawRect);
+            RectRgn(state->scratch, &drawRect);
+            SectRgn(state->scratch, hiliteRgn, state->scratch);
+            if (!EmptyRgn(state->scratch)) {
+                RGBColor back;
+                GetBackColor(&back);
+                RGBBackColor(&hiliteColor);
+                EraseRgn(state->scratch);
+                RGBBackColor(&back);
+            }
+        }
         if (next.lineAscent & weFirstLineBit && ruler.border) {
             if (state->colour) {
                 const RGBColor black{0, 0, 0};
@@ -480,7 +503,18 @@ void _WEDrawLines(SInt32 startLine, SInt32 endLine, Boolean erase, WEReference w
     // Dimmed text keeps the port's (grey) colours.
     state.colour = (r->flags & weFColorQD) && !wefeature(r, weFInhibitColor) && !textShouldBeGrayed();
     GetRegionBounds(r->viewRgn, &state.bounds);
+    if (mainglobals.quartztext) {
+        if (hiliteRgn) DisposeRgn(hiliteRgn);
+        hiliteRgn = RgnHandle();
+        if ((r->flags & weFActive) && r->selStart != r->selEnd) {
+            hiliteRgn = WEGetHiliteRgn(r->selStart, r->selEnd, we);
+            PortGuard guard(wemeasureport(werec(we)));
+            GetHiliteColor(&hiliteColor);
+        }
+        state.scratch = NewRgn();
+    }
     Pattern white;
     BackPat(GetQDGlobalsWhite(&white));
     _WESegmentLoop(startLine, endLine, erase ? &sldrawerase : &sldraw, &state, we);
+    if (state.scratch) DisposeRgn(state.scratch);
 }

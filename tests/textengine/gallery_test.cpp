@@ -2,6 +2,7 @@
 // baseline shifts, strikethrough, and its selection active and inactive.
 #include "wefixture.h"
 
+#include "shell/mainglobals.h"
 #include "tests/support/golden.h"
 
 namespace {
@@ -92,6 +93,24 @@ TEST_F(Gallery, Images) {
     WEFeatureFlag(weFOutlineHilite, weBitSet, we);
     WEDeactivate(we);
     EXPECT_TRUE(testsupport::matchesgolden("textengine/gallery-inactive", testsupport::capture(world)));
+}
+
+// Text drawn the modern way paints the selection behind the text; selection
+// changes redraw the text instead of inverting it.
+TEST_F(Gallery, SelectionBehindTheText) {
+    const UInt32 saved = mainglobals.quartztext;
+    mainglobals.quartztext = 1;
+    build();
+    WEActivate(we);
+    WESetSelection(find("italic"), find("flush"), we);
+    WEUpdate(RgnHandle(), we);
+    const images::PixelBuffer first = testsupport::capture(world);
+    EXPECT_TRUE(testsupport::matchesgolden("textengine/gallery-behind", first));
+    // Moving the selection away and back redraws the same picture.
+    WESetSelection(0, 0, we);
+    WESetSelection(find("italic"), find("flush"), we);
+    EXPECT_TRUE(testsupport::matchesgolden("textengine/gallery-behind", testsupport::capture(world)));
+    mainglobals.quartztext = saved;
 }
 
 } // namespace
