@@ -150,6 +150,23 @@ void _WESynchNullStyle(WEReference we) {
     r->nullStyle.ascent = run.runAscent;
     r->nullStyle.style = run.runAttrs;
     r->flags |= weFNullStyleValid;
+    const wescriptlayer* layer = wescripts();
+    if (!layer || !(r->flags & weFMultiScript) || wefeature(r, weFNoKeyboardSync)) return;
+    const ScriptCode keyboard = layer->keyboard;
+    if (wefontscript(r->nullStyle.style.tsFont) == keyboard) return;
+    // The typing style follows the keyboard: the nearest run before in its script.
+    for (SInt32 i = WEOffsetToRun(r->selStart - 1, we); i >= 0; --i) {
+        const SInt16 font = westyles(r)[westyleruns(r)[i].runIndex].style.tsFont;
+        if (wefontscript(font) == keyboard) {
+            r->nullStyle.style.tsFont = font;
+            return;
+        }
+    }
+    for (SInt16 font = 0; font < 256; ++font)
+        if (wefontscript(font) == keyboard) {
+            r->nullStyle.style.tsFont = font;
+            return;
+        }
 }
 
 Boolean WEGetTypingStyle(TextStyle* style, WEReference we) {
@@ -288,11 +305,29 @@ void _WEStdDrawText(const void* text, SInt32 length, Fixed slop, JustStyleCode p
     }
 }
 
+namespace {
+// True when the port's font reads right to left (only under a script layer
+// that has such scripts): positions inside the text are then mirrored.
+bool portrtl() { return wescripts() && wefontrtl(GetPortTextFont(GetQDPort())); }
+} // namespace
+
 SInt32 _WEStdPixelToChar(const void* text, SInt32 length, Fixed slop, Fixed* width, SInt8* edge,
                          JustStyleCode position, Fixed, WEReference) {
     Boolean leading = false;
     Fixed remaining = 0;
-    const SInt16 offset = PixelToChar(text, length, slop, *width, &leading, &remaining, position, one, one);
+    SInt16 offset;
+    if (portrtl()) {
+        const Fixed total = Fixed(CharToPixel(text, length, slop, length, 0, position, one, one)) << 16;
+        if (*width >= total) {
+            *width -= total;
+            *edge = 0;
+            return 0;
+        }
+        offset = PixelToChar(text, length, slop, total - *width, &leading, &remaining, position, one, one);
+        remaining = -0x10000;
+    } else {
+        offset = PixelToChar(text, length, slop, *width, &leading, &remaining, position, one, one);
+    }
     *width = Fixed((remaining + 0x8000) & ~0xFFFF);
     *edge = leading ? 1 : 0;
     return offset;
@@ -300,6 +335,9 @@ SInt32 _WEStdPixelToChar(const void* text, SInt32 length, Fixed slop, Fixed* wid
 
 SInt16 _WEStdCharToPixel(const void* text, SInt32 length, Fixed slop, SInt32 offset, SInt16 direction,
                          JustStyleCode position, SInt32, WEReference) {
+    if (portrtl())
+        return SInt16(CharToPixel(text, length, slop, length, direction, position, one, one) -
+                      CharToPixel(text, length, slop, offset, direction, position, one, one));
     return CharToPixel(text, length, slop, offset, direction, position, one, one);
 }
 

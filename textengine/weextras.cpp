@@ -10,18 +10,31 @@
 
 // --- character types and the smart cut-and-paste rules -----------------------------
 
+namespace {
+// The script and the start of the text of the same script around an offset.
+ScriptCode contextof(SInt32 offset, SInt32* start, WEReference we) {
+    SInt32 end;
+    const ScriptCode script = _WEGetContext(offset, kLeadingEdge, start, &end, we);
+    return script;
+}
+} // namespace
+
 SInt16 WECharType(SInt32 offset, WEReference we) {
     WERec* r = werec(we);
     if (!r || offset < 0 || offset >= r->textLength) return 0;
-    const SInt32 start = std::max<SInt32>(offset - 16383, 0);
-    return weprocas<WECharTypeProcPtr>(r->ctypHook)(wetext(r) + start, SInt16(offset - start), smRoman, we);
+    SInt32 start;
+    const ScriptCode script = contextof(offset, &start, we);
+    r = werec(we);
+    return weprocas<WECharTypeProcPtr>(r->ctypHook)(wetext(r) + start, SInt16(offset - start), script, we);
 }
 
 SInt16 WECharByte(SInt32 offset, WEReference we) {
     WERec* r = werec(we);
     if (!r || offset < 0 || offset >= r->textLength) return smSingleByte;
-    const SInt32 start = std::max<SInt32>(offset - 16383, 0);
-    return weprocas<WECharByteProcPtr>(r->cbytHook)(wetext(r) + start, SInt16(offset - start), smRoman, we);
+    SInt32 start;
+    const ScriptCode script = contextof(offset, &start, we);
+    r = werec(we);
+    return weprocas<WECharByteProcPtr>(r->cbytHook)(wetext(r) + start, SInt16(offset - start), script, we);
 }
 
 Boolean _WEIsPunct(SInt32 offset, WEReference we) {

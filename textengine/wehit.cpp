@@ -128,6 +128,8 @@ struct pointstate {
     LongPoint* point;
     SInt32 target;
     SInt16 direction;
+    bool paraRtl;
+    bool lineEnd;
 };
 
 bool slchartopixel(const WESegment& seg, WEReference we, void* statep) {
@@ -145,15 +147,82 @@ bool slchartopixel(const WESegment& seg, WEReference we, void* statep) {
     }
     const measure m = segmentmeasure(seg, we);
     const auto c2p = weprocas<WECharToPixelProcPtr>(r->c2pHook);
-    SInt32 x;
-    if (d <= m.length) {
-        x = c2p(seg.text, m.length, m.slop, std::max<SInt32>(d, 0), s->direction, seg.position, s->point->h, we);
-    } else {
-        x = c2p(seg.text, m.length, m.slop, m.length, s->direction, seg.position, s->point->h, we) +
-            c2p(seg.text + m.length, seg.length - m.length, 0, d - m.length, s->direction, seg.position, s->point->h, we);
+    auto at = [&](SInt32 offset, SInt16 direction) -> SInt32 {
+        if (offset <= m.length)
+            return c2p(seg.text, m.length, m.slop, std::max<SInt32>(offset, 0), direction, seg.position, s->point->h, we);
+        return c2p(seg.text, m.length, m.slop, m.length, direction, seg.position, s->point->h, we) +
+               c2p(seg.text + m.length, seg.length - m.length, 0, offset - m.length, direction, seg.position,
+                   s->point->h, we);
+    };
+    if (!(r->flags & weFBidiScript)) {
+        s->point->h += at(d, s->direction);
+        return inside;
     }
-    s->point->h += x;
-    return inside;
+    const bool rtl = seg.run->runAttrs.tsFlags & 0x80;
+    SInt32 mo;
+    SInt16 e;
+    bool stop;
+    if (d < 0 || d > seg.length) {
+        mo = rtl ? 0 : seg.length;
+        e = rtl ? -1 : 0;
+        stop = false;
+    } else if (!s->lineEnd) {
+        if (d > 0 && d < seg.length) {
+            mo = d, e = s->direction, stop = true;
+        } else if ((!rtl && s->direction == 0) || (rtl && s->direction == -1)) {
+            mo = d, e = s->direction, stop = true;
+        } else {
+            const bool before = seg.start > 0 && WEGetRunDirection(seg.start - 1, we);
+            const bool after = WEGetRunDirection(seg.start + seg.length, we);
+            if (d == 0 && rtl != before) {
+                stop = false, mo = 0, e = s->direction;
+                if (s->paraRtl) e = -1;
+                if (!rtl) mo = seg.length, e = 0;
+            } else if (d == seg.length && rtl != after) {
+                stop = false;
+                if (s->paraRtl) {
+                    mo = d, e = s->direction;
+                } else {
+                    e = 0, mo = d;
+                    if (rtl) e = -1, mo = 0;
+                }
+            } else {
+                mo = d, stop = true, e = rtl ? -1 : 0;
+            }
+        }
+    } else {
+        if (!rtl && s->paraRtl) {
+            mo = seg.length, e = 0;
+        } else {
+            mo = d, e = s->direction;
+            if (rtl && !s->paraRtl) mo = 0, e = -1;
+        }
+        stop = false;
+    }
+    s->point->h += at(mo, e);
+    return stop;
+}
+
+// The other side of a direction boundary (the arrow keys).
+struct crossstate {
+    SInt32 target;
+    SInt32 result;
+    SInt16 direction;
+    bool found;
+};
+
+bool slcrossdirectionboundary(const WESegment& seg, WEReference, void* statep) {
+    auto* s = static_cast<crossstate*>(statep);
+    if (seg.start + seg.length == s->target) {
+        if (s->direction) {
+            s->found = true;
+            return false;
+        }
+        if (seg.position == onlyStyleRun || seg.position == leftStyleRun) s->result = seg.start;
+        return true;
+    }
+    s->result = seg.start + seg.length;
+    return s->found;
 }
 
 } // namespace
@@ -201,11 +270,12 @@ void WEGetPoint(SInt32 offset, SInt16 direction, LongPoint* point, SInt16* lineH
         if (direction != -1 && direction != 0) direction = rtl ? -1 : 0;
         SInt32 lineEnd = next.lineStart;
         if (!(next.lineStart == r->textLength && !endsreturn)) lineEnd -= 1;
-        (void)lineEnd;
         if (offset == rec.lineStart && ((direction == 0 && !rtl) || (direction == -1 && rtl))) {
             point->h += penindent(rec, para.paraRuler, we);
         } else {
-            pointstate s{point, offset, direction};
+            const bool lineEndFlag = (!rtl && offset == lineEnd && direction == 0) ||
+                                     (rtl && offset == rec.lineStart && direction == -1);
+            pointstate s{point, offset, direction, rtl, lineEndFlag};
             _WESegmentLoop(line, line, &slchartopixel, &s, we);
         }
     }
@@ -248,13 +318,38 @@ void WEFindParagraph(SInt32 offset, SInt8 edge, SInt32* paraStart, SInt32* paraE
     if (paraEnd) *paraEnd = lines[last + 1].lineStart;
 }
 
-ScriptCode _WEGetContext(SInt32 offset, SInt8, SInt32* start, SInt32* end, WEReference we) {
+SInt32 _WECrossDirectionBoundary(SInt32 offset, SInt16 direction, WEReference we) {
+    crossstate s{offset, offset, direction, false};
+    const SInt32 line = WEOffsetToLine(offset, we);
+    _WESegmentLoop(line, line, &slcrossdirectionboundary, &s, we);
+    return s.result;
+}
+
+ScriptCode _WEGetContext(SInt32 offset, SInt8 edge, SInt32* start, SInt32* end, WEReference we) {
     WERec* r = werec(we);
     *start = 0;
     *end = r->textLength;
+    ScriptCode script = smRoman;
+    if (r->flags & weFMultiScript) {
+        WEFindParagraph(offset, edge, start, end, we);
+        r = werec(we);
+        const SInt32 here = WEOffsetToRun(edge == 0 && offset > 0 ? offset - 1 : offset, we);
+        auto scriptof = [&](SInt32 run) { return wefontscript(westyles(r)[westyleruns(r)[run].runIndex].style.tsFont); };
+        script = scriptof(here);
+        for (SInt32 i = here - 1; i >= 0 && westyleruns(r)[i + 1].runStart > *start; --i)
+            if (scriptof(i) != script) {
+                *start = std::max(*start, westyleruns(r)[i + 1].runStart);
+                break;
+            }
+        for (SInt32 i = here + 1; i < r->nRuns && westyleruns(r)[i].runStart < *end; ++i)
+            if (scriptof(i) != script) {
+                *end = std::min(*end, westyleruns(r)[i].runStart);
+                break;
+            }
+    }
     *start = _WEPinInRange(*start, offset - 16383, offset);
     *end = _WEPinInRange(*end, offset, offset + 16383);
-    return smRoman;
+    return script;
 }
 
 void WEFindWord(SInt32 offset, SInt8 edge, SInt32* wordStart, SInt32* wordEnd, WEReference we) {
@@ -433,7 +528,20 @@ void _WEBlinkCaret(WEReference we) {
     WERec* r = werec(we);
     if (!r || !(r->flags & weFActive)) return;
     if (wefeature(r, weFReadOnly) && !(r->flags & weFCaretVisible)) return;
-    _WEDrawCaret(r->selStart, 1, false, we);
+    SInt16 direction = 1;
+    if (r->flags & weFBidiScript) {
+        // One caret, for the keyboard's direction.
+        if (r->flags & weFCaretVisible) {
+            direction = (r->flags & weFCaretRightToLeft) ? -1 : 0;
+        } else {
+            const wescriptlayer* layer = wescripts();
+            const bool rtl = layer && wescriptrtl(layer->keyboard);
+            direction = rtl ? -1 : 0;
+            if (rtl) r->flags |= weFCaretRightToLeft;
+            else r->flags &= ~weFCaretRightToLeft;
+        }
+    }
+    _WEDrawCaret(r->selStart, direction, false, we);
     r = werec(we);
     r->flags ^= weFCaretVisible;
     r->caretTime = TickCount();

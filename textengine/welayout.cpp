@@ -89,11 +89,16 @@ void _WEStdWordBreak(const void* text, SInt16 length, SInt16 offset, SInt8 edge,
 }
 
 SInt16 _WEStdCharByte(const void* text, SInt16 offset, ScriptCode script, WEReference) {
+    if (const wescriptlayer* layer = wescripts())
+        return layer->bytetype(static_cast<const UInt8*>(text), offset, script);
     return CharacterByteType(text, offset, script);
 }
 
-SInt16 _WEStdCharType(const void* text, SInt16 offset, ScriptCode script, WEReference) {
-    return CharacterType(text, offset, script);
+SInt16 _WEStdCharType(const void* text, SInt16 offset, ScriptCode script, WEReference we) {
+    SInt16 type = CharacterType(text, offset, script);
+    // The first byte of a two-byte character marks the character two bytes long.
+    if (wescripts() && _WEStdCharByte(text, offset, script, we) != smSingleByte) type = SInt16(type | smcDoubleMask);
+    return type;
 }
 
 OSErr WEInstallCrOnlyHook(WEReference we) {
@@ -121,14 +126,24 @@ SInt32 _WEFindLineBreak(SInt32 lineStart, WEReference we) {
                         para.paraRuler.leftIndent);
     if (parastart(r, lineStart)) width -= para.paraRuler.firstLineIndent;
     const auto lbrk = weprocas<WELineBreakProcPtr>(r->lbrkHook);
-    const SInt32 base = lineStart;
-    const SInt32 length = std::clamp<SInt32>(r->textLength - base, 0, 32767);
+    SInt32 base = lineStart;
+    SInt32 length = std::clamp<SInt32>(r->textLength - base, 0, 32767);
     SInt32 offset = 0;
+    ScriptCode previous = -1;
     for (SInt32 i = WEOffsetToRun(lineStart, we); i < r->nRuns; ++i) {
         const WERunEntry run = westyleruns(r)[i];
         const SInt32 runEnd = westyleruns(r)[i + 1].runStart;
         const WEStyle style = westyles(r)[run.runIndex].style;
         wesettextstyle(style);
+        if (r->flags & weFMultiScript) {
+            // Each script's text is broken on its own.
+            const ScriptCode script = wefontscript(style.tsFont);
+            if (previous >= 0 && script != previous && run.runStart > base) {
+                base = run.runStart;
+                length = std::clamp<SInt32>(r->textLength - base, 0, 32767);
+            }
+            previous = script;
+        }
         const SInt32 segStart = std::clamp<SInt32>(run.runStart - base, 0, length);
         const SInt32 segEnd = std::clamp<SInt32>(runEnd - base, 0, length);
         offset = base == lineStart ? 1 : 0;
@@ -362,11 +377,6 @@ OSErr WECalText(WEReference we) {
 }
 
 // --- the segment loop --------------------------------------------------------------------------
-
-bool weformatorder(SInt32, SInt32 n, bool, SInt32* order, WEReference) {
-    for (SInt32 i = 0; i < n; ++i) order[i] = i;
-    return true;
-}
 
 void _WESegmentLoop(SInt32 startLine, SInt32 endLine, WESegmentProc proc, void* state, WEReference we) {
     WERec* r = werec(we);

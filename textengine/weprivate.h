@@ -96,6 +96,29 @@ void _WESegmentLoop(SInt32 startLine, SInt32 endLine, WESegmentProc proc, void* 
 // script is installed); false when the order array cannot be made.
 bool weformatorder(SInt32 firstRun, SInt32 n, bool lineRtl, SInt32* order, WEReference we);
 
+// --- scripts (wescript.cpp) -----------------------------------------------------------
+// A layer of script facts that stands in for the platform's (tests install
+// one to give fonts other scripts: right to left, two bytes a character).
+struct wescriptlayer {
+    int scriptcount;
+    ScriptCode (*fonttoscript)(SInt16 font);
+    bool (*rtl)(ScriptCode script);
+    bool (*doublebyte)(ScriptCode script);
+    // Byte type (smSingleByte, smFirstByte, smLastByte) of the byte at offset.
+    SInt16 (*bytetype)(const UInt8* text, SInt32 offset, ScriptCode script);
+    // The display order of n runs of a line (runRtl[i] 1 for a right-to-left run).
+    void (*formatorder)(SInt32 n, bool lineRtl, const UInt8* runRtl, SInt32* order);
+    ScriptCode keyboard;  // the keyboard's script
+};
+void wesetscriptlayer(const wescriptlayer* layer);  // null: the platform's
+const wescriptlayer* wescripts();
+ScriptCode wefontscript(SInt16 font);
+bool wescriptrtl(ScriptCode script);
+bool wescriptdoublebyte(ScriptCode script);
+bool wefontrtl(SInt16 font);
+// The capability flags of a new record (multiScript, doubleByteScript, bidiScript).
+UInt32 wecapabilities();
+
 // --- drawing and styles (wedraw.cpp) ------------------------------------------------
 struct WEQDEnvironment {
     GrafPtr savedPort;
@@ -135,6 +158,7 @@ void westyletotextstyle(const WEStyle& s, TextStyle* out);
 void wetextstyletostyle(const TextStyle& t, WEStyle* out);
 
 // --- hit testing, caret, hilite (wehit.cpp) --------------------------------------------
+SInt32 _WECrossDirectionBoundary(SInt32 offset, SInt16 direction, WEReference we);
 ScriptCode _WEGetContext(SInt32 offset, SInt8 edge, SInt32* start, SInt32* end, WEReference we);
 void _WEGetCaretRect(SInt32 offset, SInt16 direction, Rect* r, WEReference we);
 void _WEDrawCaret(SInt32 offset, SInt16 direction, Boolean dual, WEReference we);

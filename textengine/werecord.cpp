@@ -337,7 +337,7 @@ OSErr WENew(const LongRect* destRect, const LongRect* viewRect, UInt32 features,
         DisposeHandle(h);
         return err;
     }
-    r->flags = weFColorQD | weFFastFontInfo;
+    r->flags = weFColorQD | weFFastFontInfo | wecapabilities();
     r->nLines = r->nStyles = r->nRuns = r->nRulers = r->nParas = 1;
     if (viewRect) r->viewRect = *viewRect;
     if (destRect) r->destRect = *destRect;

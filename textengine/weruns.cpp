@@ -244,7 +244,7 @@ OSErr _WESetStyleRange(SInt32 start, SInt32 end, UInt32 mode, const WEStyle* sty
         WEStyle s = werec(we) ? westyles(werec(we))[entry].style : WEStyle{};
         _WECopyStyle(style, &s, common, mode);
         WERec* rr = werec(we);
-        if ((rr->flags & weFBidiScript) && FontToScript(s.tsFont) != smRoman) s.tsFlags |= 0x80;
+        if ((rr->flags & weFBidiScript) && wefontrtl(s.tsFont)) s.tsFlags |= 0x80;
         return _WENewStyle(&s, index, we);
     };
     if (start == end) {
