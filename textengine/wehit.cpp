@@ -367,6 +367,61 @@ void WEFindWord(SInt32 offset, SInt8 edge, SInt32* wordStart, SInt32* wordEnd, W
 
 // --- hilite region ------------------------------------------------------------------------------
 
+namespace {
+
+void framelong(SInt32 top, SInt32 left, SInt32 bottom, SInt32 right) {
+    LongRect l{top, left, bottom, right};
+    Rect q;
+    WELongRectToRect(&l, &q);
+    if (q.right > q.left && q.bottom > q.top) FrameRect(&q);
+}
+
+// One line's hilite collected segment by segment (mixed directions).
+struct hilitestate {
+    SInt32 start, end;
+    SInt32 penH;
+};
+
+bool slcollecthiliterng(const WESegment& seg, WEReference we, void* statep) {
+    auto* s = static_cast<hilitestate*>(statep);
+    WERec* r = werec(we);
+    const LongRect dest = r->destRect;
+    const WELine line = welines(r)[seg.line], next = welines(r)[seg.line + 1];
+    const SInt32 top = dest.top + line.lineOrigin, bottom = dest.top + next.lineOrigin;
+    const bool lineRtl = werulerrtl(*seg.ruler);
+    if (seg.position == onlyStyleRun || seg.position == leftStyleRun) {
+        s->penH = dest.left + penindent(line, *seg.ruler, we);
+        if ((!lineRtl && s->start < line.lineStart) || (lineRtl && s->end > next.lineStart))
+            framelong(top, dest.left, bottom, s->penH);
+    }
+    SInt32 width;
+    if (const Handle object = seg.run->runAttrs.tsObject) {
+        const WEObjectDesc* d = derefas<WEObjectDesc>(object);
+        width = d ? d->objectSize.h : 0;
+        if (s->start <= seg.start && s->end >= seg.start + 1) framelong(top, s->penH, bottom, s->penH + width);
+    } else {
+        const auto c2p = weprocas<WECharToPixelProcPtr>(r->c2pHook);
+        const bool rtl = seg.run->runAttrs.tsFlags & 0x80;
+        auto x = [&](SInt32 d) {
+            return s->penH + c2p(seg.text, seg.length, 0, d, rtl ? -1 : 0, seg.position, s->penH, we);
+        };
+        const SInt32 a = std::max(s->start, seg.start), b = std::min(s->end, seg.start + seg.length);
+        if (a < b) {
+            const SInt32 x1 = x(a - seg.start), x2 = x(b - seg.start);
+            framelong(top, std::min(x1, x2), bottom, std::max(x1, x2));
+        }
+        width = TextWidth(seg.text, 0, SInt16(std::min<SInt32>(seg.length, 32767)));
+    }
+    s->penH += width;
+    if (seg.position == onlyStyleRun || seg.position == rightStyleRun) {
+        if ((!lineRtl && s->end > next.lineStart) || (lineRtl && s->start < line.lineStart))
+            framelong(top, s->penH, bottom, dest.right);
+    }
+    return false;
+}
+
+} // namespace
+
 RgnHandle WEGetHiliteRgn(SInt32 start, SInt32 end, WEReference we) {
     WERec* r = werec(we);
     if (!r) return RgnHandle();
@@ -405,7 +460,18 @@ RgnHandle WEGetHiliteRgn(SInt32 start, SInt32 end, WEReference we) {
         WELongRectToRect(&l, &q);
         if (q.right > q.left && q.bottom > q.top) FrameRect(&q);
     };
-    if (sp.v == ep.v) {
+    if (werec(we)->flags & weFBidiScript) {
+        const SInt32 first = WEOffsetToLine(start, we);
+        const SInt32 last = WEOffsetToLine(end, we);
+        r = werec(we);
+        const bool endsreturn = r->textLength > 0 && wetext(r)[r->textLength - 1] == 13;
+        hilitestate state{start, end, 0};
+        _WESegmentLoop(first, first, &slcollecthiliterng, &state, we);
+        if (ep.v > sp.v + sh) frame(sp.v + sh, dest.left, ep.v, dest.right);
+        // An end on the empty line after a final return has nothing to collect there.
+        if (last != first && !(end == r->textLength && endsreturn))
+            _WESegmentLoop(last, last, &slcollecthiliterng, &state, we);
+    } else if (sp.v == ep.v) {
         frame(sp.v, sp.h, ep.v + eh, ep.h);
     } else {
         frame(sp.v, sp.h, sp.v + sh, dest.right);

@@ -1,6 +1,7 @@
 // Records: creation, new text, disposal, selectors, feature bits, user info,
 // properties, procedure references and the small utilities of the engine.
 #include "foundation/callbacks.h"
+#include "platform/controls.h"
 #include "platform/events.h"
 #include "textengine/weprivate.h"
 
@@ -397,6 +398,17 @@ void WEDispose(WEReference we) {
     if (!r) return;
     _WEForgetHandle(&r->undoStack);
     _WEForgetHandle(&r->redoStack);
+    // The field's scroll bar goes with its record.
+    ControlRef bar = 0;
+    Size size = sizeof bar;
+    if (WEGetProperty(FOUR_CHAR_CODE("ZIZI"), FOUR_CHAR_CODE("scrl"), &size, &bar, we) == noErr && size == sizeof bar &&
+        bar && GetControlOwner(bar)) {
+        MoveControl(bar, 0, 0);
+        SizeControl(bar, 0, 0);
+        HideControl(bar);
+        DisposeControl(bar);
+    }
+    r = werec(we);
     freeobjects(r);
     releaseall(r);
     DisposeHandle(we);

@@ -148,3 +148,27 @@ TEST_F(Scripts, CrossingADirectionBoundary) {
 }
 
 } // namespace
+
+namespace {
+
+// The hilite of a range inside one line of mixed directions covers exactly
+// the characters of the range, wherever the runs are shown.
+TEST_F(Scripts, HiliteOfMixedRunsCoversTheirCharacters) {
+    make(300);
+    settext("abcd efgh ijkl");
+    font(5, 10, times);
+    RgnHandle rgn = WEGetHiliteRgn(2, 7, we);
+    ASSERT_TRUE(rgn);
+    for (SInt32 o = 0; o < 14; ++o) {
+        LongPoint a, b;
+        SInt16 h;
+        WEGetPoint(o, 0, &a, &h, we);
+        WEGetPoint(o + 1, 0, &b, &h, we);
+        const SInt32 mid = (a.h + b.h) / 2;
+        if (std::abs(b.h - a.h) < 2 || o == 4 || o == 9) continue;  // boundaries move between runs
+        EXPECT_EQ(bool(PtInRgn(Point{SInt16(a.v + h / 2), SInt16(mid)}, rgn)), o >= 2 && o < 7) << o;
+    }
+    DisposeRgn(rgn);
+}
+
+} // namespace
