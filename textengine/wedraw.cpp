@@ -418,9 +418,22 @@ namespace {
 
 struct drawstate {
     bool colour;
+    bool erase;
     Rect bounds;        // of the view region
     RgnHandle scratch;  // for the selection painted behind the text
+    // Drawing through the record's offscreen buffer, a line at a time.
+    bool offwanted;
+    bool offinuse;
+    GrafPtr port;
+    GDHandle device;
+    Rect drawRect;
 };
+
+// Switches drawing to the offscreen buffer (its coordinates are the port's).
+void tobuffer(WERec* r, const WEStyle& style) {
+    SetGWorld(r->offscreen, GDHandle());
+    wesettextstyle(style);
+}
 
 // The selection's highlight of the current drawing (painted behind the text
 // when text is drawn the modern way), and its colour.
@@ -437,11 +450,31 @@ bool sldraw(const WESegment& seg, WEReference we, void* statep) {
     const WEStyle& style = seg.run->runAttrs;
     const SInt32 lineTop = dest.top + line.lineOrigin, lineBottom = dest.top + next.lineOrigin;
     if (seg.position == onlyStyleRun || seg.position == leftStyleRun) {
+        Rect lineRect, drawRect;
+        const LongRect lr{lineTop, dest.left, lineBottom, dest.right};
+        WELongRectToRect(&lr, &lineRect);
+        SectRect(&lineRect, &state->bounds, &drawRect);
+        // The buffer spans the view's width: glyph ink may reach past the
+        // destination, and the line's erase takes it.
+        state->drawRect = Rect{drawRect.top, state->bounds.left, drawRect.bottom, state->bounds.right};
+        if (state->offwanted && !EmptyRect(&drawRect)) {
+            GWorldPtr off = r->offscreen;
+            const GWorldFlags result = UpdateGWorld(&off, 32, &state->drawRect, CTabHandle(), GDHandle(), 0);
+            r = werec(we);
+            r->offscreen = off;
+            if (!(result & gwFlagErr) && off && LockPixels(GetGWorldPixMap(off))) {
+                RGBColor back;
+                GetBackColor(&back);
+                tobuffer(r, style);
+                state->offinuse = true;
+                RGBBackColor(&back);
+                ClipRect(&state->drawRect);
+                Pattern white;
+                BackPat(GetQDGlobalsWhite(&white));
+            }
+        }
+        if (state->erase && !EmptyRect(&drawRect)) weprocas<WEEraseProcPtr>(r->erasHook)(&drawRect, we);
         if (hiliteRgn && state->scratch) {
-            Rect lineRect, drawRect;
-            const LongRect lr{lineTop, dest.left, lineBottom, dest.right};
-            WELongRectToRect(&lr, &lineRect);
-            SectRect(&lineRect, &state->bounds, &drawRect);
             RectRgn(state->scratch, &drawRect);
             SectRgn(state->scratch, hiliteRgn, state->scratch);
             if (!EmptyRgn(state->scratch)) {
@@ -465,6 +498,8 @@ bool sldraw(const WESegment& seg, WEReference we, void* statep) {
         const SInt32 indent = _WECalcPenIndent(seg.line, ruler, we);
         MoveTo(SInt16(std::clamp<SInt32>(dest.left + indent, -32767, 32767)),
                SInt16(std::clamp<SInt32>(lineTop + (line.lineAscent & 0x7FFF), -32767, 32767)));
+    } else if (state->offinuse) {
+        tobuffer(r, style);
     }
     r = werec(we);
     if (style.tsShift) Move(0, SInt16(-style.tsShift));
@@ -513,23 +548,26 @@ bool sldraw(const WESegment& seg, WEReference we, void* statep) {
         r = werec(we);
         weprocas<WEDrawTSMHiliteProcPtr>(r->dtsmHook)(&area, style.tsTSMHilite, we);
     }
-    return false;
-}
-
-// Erases each line before it is drawn (first segment only).
-bool sldrawerase(const WESegment& seg, WEReference we, void* statep) {
-    if (seg.position == onlyStyleRun || seg.position == leftStyleRun) {
-        auto* state = static_cast<drawstate*>(statep);
-        WERec* r = werec(we);
-        const LongRect dest = r->destRect;
-        LongRect lr{dest.top + welines(r)[seg.line].lineOrigin, dest.left, dest.top + welines(r)[seg.line + 1].lineOrigin,
-                    dest.right};
-        Rect lineRect, drawRect;
-        WELongRectToRect(&lr, &lineRect);
-        SectRect(&lineRect, &state->bounds, &drawRect);
-        if (!EmptyRect(&drawRect)) weprocas<WEEraseProcPtr>(r->erasHook)(&drawRect, we);
+    if (state->offinuse) {
+        Point pen;
+        GetPen(&pen);
+        r = werec(we);
+        SetGWorld(state->port, state->device);
+        if (seg.position == onlyStyleRun || seg.position == rightStyleRun) {
+            RGBColor back;
+            GetBackColor(&back);
+            const RGBColor black{0, 0, 0}, white{0xFFFF, 0xFFFF, 0xFFFF};
+            RGBBackColor(&white);
+            RGBForeColor(&black);
+            CopyBits(GetPortBitMapForCopyBits(r->offscreen), GetPortBitMapForCopyBits(state->port), &state->drawRect,
+                     &state->drawRect, srcCopy, RgnHandle());
+            RGBBackColor(&back);
+            UnlockPixels(GetGWorldPixMap(r->offscreen));
+            state->offinuse = false;
+        }
+        MoveTo(pen.h, pen.v);
     }
-    return sldraw(seg, we, statep);
+    return false;
 }
 
 } // namespace
@@ -551,8 +589,20 @@ void _WEDrawLines(SInt32 startLine, SInt32 endLine, Boolean erase, WEReference w
         }
         state.scratch = NewRgn();
     }
+    state.erase = erase;
+    state.port = wemeasureport(r);
+    state.device = GDHandle();
+    if (erase && wefeature(r, weFDrawOffscreen)) {
+        if (!r->offscreen) {
+            GWorldPtr off;
+            const Rect one{0, 0, 1, 1};
+            if (NewGWorld(&off, 32, &one, CTabHandle(), GDHandle(), 0) == noErr) werec(we)->offscreen = off;
+            r = werec(we);
+        }
+        state.offwanted = bool(r->offscreen);
+    }
     Pattern white;
     BackPat(GetQDGlobalsWhite(&white));
-    _WESegmentLoop(startLine, endLine, erase ? &sldrawerase : &sldraw, &state, we);
+    _WESegmentLoop(startLine, endLine, &sldraw, &state, we);
     if (state.scratch) DisposeRgn(state.scratch);
 }

@@ -114,3 +114,31 @@ TEST_F(Gallery, SelectionBehindTheText) {
 }
 
 } // namespace
+
+namespace {
+
+// Lines composed in the offscreen buffer reach the port unchanged.
+TEST_F(Gallery, OffscreenDrawingGivesTheSamePixels) {
+    build();
+    WEActivate(we);
+    WESetSelection(find("italic"), find("flush"), we);
+    WEUpdate(RgnHandle(), we);
+    const images::PixelBuffer direct = testsupport::capture(world);
+    const Rect all{0, 0, 240, 320};
+    EraseRect(&all);
+    WEFeatureFlag(weFDrawOffscreen, weBitSet, we);
+    WEUpdate(RgnHandle(), we);
+    EXPECT_TRUE(werec(we)->offscreen);
+    const images::PixelBuffer buffered = testsupport::capture(world);
+    int differ = 0, first = -1;
+    for (std::size_t i = 0; i < direct.pixels.size(); ++i)
+        if (direct.pixels[i] != buffered.pixels[i]) {
+            if (first < 0) first = int(i);
+            ++differ;
+        }
+    EXPECT_EQ(differ, 0) << "first at x " << first % 320 << " y " << first / 320;
+    WEDeactivate(we);
+    EXPECT_FALSE(werec(we)->offscreen);
+}
+
+} // namespace
