@@ -83,7 +83,6 @@ OSErr _WEDeleteRange(SInt32 start, SInt32 end, WEReference we) {
         }
     }
     r = werec(we);
-    const SInt32 oldLength = r->textLength;
     if (OSErr err = _WESplice(r->hText, nullptr, start - end, start)) return err;
     r = werec(we);
     r->textLength -= end - start;
@@ -92,7 +91,6 @@ OSErr _WEDeleteRange(SInt32 start, SInt32 end, WEReference we) {
     r->selEnd = std::min(r->selEnd, r->textLength);
     // The lines and runs are found on their old offsets.
     _WERemoveLineRange(start, end, we);
-    (void)oldLength;
     _WERemoveStyleRunRange(start, end, we);
     _WERemoveParaRunRange(start, end, we);
     _WEBumpObjectOffsets(start, start - end, we);

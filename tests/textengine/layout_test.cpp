@@ -173,3 +173,22 @@ TEST_F(Record, IncrementalLayoutEqualsFullLayout) {
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(Record, FortyPixelsOfSlopCentredStartTwentyIn) {
+    make(100);
+    settext("abcdefghij");
+    WERuler r = blankruler();
+    r.alignment = weCenter;
+    ruler(weDoAlignment, r);
+    EXPECT_EQ(line(0).lineSlop, 40);
+    WEParaInfo para;
+    WEGetParaInfo(0, &para, we);
+    EXPECT_EQ(_WECalcPenIndent(0, para.paraRuler, we), 20);
+    LongPoint p;
+    WEGetPoint(0, 0, &p, nullptr, we);
+    EXPECT_EQ(p.h, 20);
+}
+
+} // namespace

@@ -281,3 +281,24 @@ TEST_F(Runs, SmartCutAndPaste) {
 }
 
 } // namespace
+
+namespace {
+
+// Two runs that come to share an object's entry merge without disposing the
+// object the surviving run still holds.
+TEST_F(Runs, MergingKeepsAnObjectStillHeld) {
+    settext("ab");
+    Handle object = NewHandleClear(sizeof(WEObjectDesc));
+    WEStyle s = plain();
+    s.tsObject = object;
+    ASSERT_EQ(_WESetStyleRange(0, 1, weDoObject, &s, we), noErr);
+    ASSERT_EQ(_WESetStyleRange(1, 2, weDoObject, &s, we), noErr);
+    check();
+    EXPECT_EQ(WECountRuns(we), 1);
+    EXPECT_TRUE(IsValidHandle(object));
+    ASSERT_EQ(_WEDeleteRange(0, 2, we), noErr);
+    check();
+    EXPECT_FALSE(IsValidHandle(object));
+}
+
+} // namespace
