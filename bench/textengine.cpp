@@ -75,6 +75,17 @@ void CalTextOneMegabyte(benchmark::State& state) {
 }
 BENCHMARK(CalTextOneMegabyte)->Unit(benchmark::kMillisecond);
 
+// One paragraph of 200 KB without returns.
+void CalTextLongParagraph(benchmark::State& state) {
+    World world;
+    const std::string text = sometext(200000, 1 << 30);
+    WEReference we = styled(text, 600, 600);
+    for (auto _ : state) WECalText(we);
+    state.SetBytesProcessed(state.iterations() * SInt64(text.size()));
+    WEDispose(we);
+}
+BENCHMARK(CalTextLongParagraph)->Unit(benchmark::kMillisecond);
+
 void KeystrokeInTenThousandLines(benchmark::State& state) {
     World world;
     const std::string text = sometext(10000 * 60, 55);

@@ -30,36 +30,44 @@ StyledLineBreakCode _WERomanLineBreak(const void* textptr, SInt32 length, SInt32
         *offset = 0;
         return smBreakOverflow;
     }
-    SInt32 limit = end;
-    StyledLineBreakCode fits = smBreakOverflow;
-    for (SInt32 i = start; i < end; ++i)
-        if (text[i] == 13) {
-            limit = i + 1;
-            fits = smBreakWord;
-            break;
+    // The segment is measured in pieces a little longer than the width in
+    // pixels, so that a long paragraph costs each line only what it holds.
+    Fixed available = *width;
+    SInt32 pos = start;
+    for (;;) {
+        const SInt32 chunk = std::max<SInt32>(64, (available >> 16) + 2);
+        const SInt32 piece = std::min(end, pos + chunk);
+        const void* cr = pos < piece ? std::memchr(text + pos, 13, std::size_t(piece - pos)) : nullptr;
+        const SInt32 limit = cr ? SInt32(static_cast<const UInt8*>(cr) - text) + 1 : piece;
+        Boolean leading = false;
+        Fixed remaining = 0;
+        const SInt16 hit = PixelToChar(text + pos, limit - pos, 0, available, &leading, &remaining, onlyStyleRun, one, one);
+        if (remaining >= 0) {
+            if (cr || limit >= end) {
+                *width = remaining;
+                *offset = limit;
+                return cr ? smBreakWord : smBreakOverflow;
+            }
+            available = remaining;
+            pos = limit;
+            continue;
         }
-    Boolean leading = false;
-    Fixed remaining = 0;
-    const SInt16 hit = PixelToChar(text + start, limit - start, 0, *width, &leading, &remaining, onlyStyleRun, one, one);
-    *width = remaining;
-    if (remaining >= 0) {
-        *offset = limit;
-        return fits;
-    }
-    const SInt32 overflow = start + hit - (leading ? 0 : 1);
-    if (overflow < 1) {
+        *width = remaining;
+        const SInt32 overflow = pos + hit - (leading ? 0 : 1);
+        if (overflow < 1) {
+            *offset = overflow;
+            return smBreakChar;
+        }
+        for (SInt32 p = overflow; p >= 1; --p) {
+            if (text[p] < 33) {
+                while (p < limit && text[p] < 33) ++p;
+                *offset = p;
+                return smBreakWord;
+            }
+        }
         *offset = overflow;
         return smBreakChar;
     }
-    for (SInt32 p = overflow; p >= 1; --p) {
-        if (text[p] < 33) {
-            while (p < limit && text[p] < 33) ++p;
-            *offset = p;
-            return smBreakWord;
-        }
-    }
-    *offset = overflow;
-    return smBreakChar;
 }
 
 StyledLineBreakCode _WEStdLineBreak(const void* text, SInt32 length, SInt32 start, SInt32 end, Fixed* width,
