@@ -62,31 +62,42 @@ SInt32 clampscroll(spot& s) {
 }
 
 // Dotted rules under the text lines, down to the view's bottom.
-void drawlines(const spot& s, const Rect& dest, const Rect& view, const parttextlayout& layout) {
-    SInt16 lineheight = layout.lineheight;
-    if (lineheight <= 0) return;
+void drawlines(const spot& s, const Rect& view, WEReference we) {
     static constexpr Pattern dots{{0xAA, 0xAA, 0xAA, 0xAA, 0xAA, 0xAA, 0xAA, 0xAA}};
     PenNormal();
     PenMode(patOr);
     PenPat(&dots);
-    int m = (s.flags & spotwidemargins) ? 4 : 0;
+    const int m = (s.flags & spotwidemargins) ? 4 : 0;
     auto rule = [&](SInt32 y) {
         if (y > view.top + m) {
             MoveTo(view.left, SInt16(y));
             LineTo(view.right, SInt16(y));
         }
     };
-    SInt32 count = std::max<SInt32>(1, layout.lines);
-    auto top = [&](SInt32 line) { return SInt32(dest.top) + line * lineheight; };
-    // The first line below the one at the view's top.
-    SInt32 first = std::clamp<SInt32>((view.top - 3 + m - dest.top) / lineheight, 0, count - 1) + 1;
-    SInt32 y = top(0);
+    const LongPoint corner{view.top - 3 + m, view.left};
+    SInt8 edge;
+    const SInt32 o = WEGetOffset(&corner, &edge, we);
+    const SInt32 count = WECountLines(we);
+    SInt32 first = 1;
+    for (; first < count; ++first) {
+        SInt32 start;
+        WEGetLineRange(first, &start, nullptr, we);
+        if (start > o) break;
+    }
+    LongPoint p;
+    WEGetPoint(0, 1, &p, nullptr, we);
+    SInt32 y = p.v;
     for (SInt32 line = first; line < count; ++line) {
-        y = top(line);
+        SInt32 start;
+        WEGetLineRange(line, &start, nullptr, we);
+        WEGetPoint(start, 1, &p, nullptr, we);
+        y = p.v;
         if (y >= view.bottom) break;
         rule(y);
     }
-    for (y += lineheight; y < view.bottom; y += lineheight) rule(y);
+    const SInt32 h = WEGetHeight(count - 1, count, we);
+    if (h <= 0) return;
+    for (y += h; y < view.bottom; y += h) rule(y);
     PenNormal();
 }
 
@@ -95,11 +106,13 @@ void drawfieldtext(spot& s) {
     Rect dest, view;
     ldestview(&s, &dest, &view);
     parttextlayout layout;
-    if (!layoutparttext(s, dest, view, !(s.flags & spotdontwrap), true, &layout)) return;
     if (s.flags & spotshowlines) {
-        DrawStateGuard state;
-        drawlines(s, dest, view, layout);
+        layout.whiledrawn = [&](WEReference we) {
+            DrawStateGuard state;
+            drawlines(s, view, we);
+        };
     }
+    if (!layoutparttext(s, dest, view, !(s.flags & spotdontwrap), true, &layout)) return;
 }
 
 } // namespace
@@ -188,6 +201,7 @@ bool layoutparttext(const spot& s, const Rect& dest, const Rect& view, bool wrap
             if (mainglobals.capturing) PicComment(151, 0, Handle{}), PicComment(131, 0, Handle{});
         }
     }
+    if (out && out->whiledrawn) out->whiledrawn(we);
     WEDispose(we);
     return true;
 }

@@ -7,6 +7,8 @@
 #include "storage/records.h"
 #include "textengine/werec.h"
 
+#include <functional>
+
 void LowDrawField(spot* part, SInt16 mode, Handle list, SInt16 index, SInt16 depth);
 // The scroll bar of a scrolling field (301) or scrolling list (303).
 void wefakecontrol(spot* part);
@@ -19,6 +21,8 @@ struct parttextlayout {
     SInt32 height = 0;      // the text's height
     SInt32 lines = 0;       // the number of lines
     SInt16 lineheight = 0;  // the first line's height
+    // Called with the record after it drew (for what is drawn over the text).
+    std::function<void(WEReference)> whiledrawn;
 };
 // Lays out the text (breaking lines only at returns unless wrap is set) and,
 // when draw is set, draws it in the current port with
