@@ -2,6 +2,7 @@
 #include "wefixture.h"
 
 #include "platform/quickdraw/modes.h"
+#include "shell/mainglobals.h"
 
 namespace {
 
@@ -222,6 +223,99 @@ TEST_F(Record, SmallAndLargeScrollsAgree) {
     WEScroll(0, 300, we);
     WEScroll(0, -300, we);
     EXPECT_EQ(blitted, pixels());
+}
+
+} // namespace
+
+namespace {
+
+std::vector<Rect>* erased = nullptr;
+
+void recordingerase(const Rect* r, WEReference we) {
+    if (erased) erased->push_back(*r);
+    _WEStdErase(r, we);
+}
+
+TEST_F(Record, SelectionChangesAndHeldRedraw) {
+    settext("0123456789abcdefghij");
+    WEActivate(we);
+    WESetSelection(4, 10, we);
+    auto pixels = [&] {
+        PixMapHandle pm = GetGWorldPixMap(world);
+        const UInt8* base = reinterpret_cast<const UInt8*>(GetPixBaseAddr(pm));
+        return std::vector<UInt8>(base, base + GetPixRowBytes(pm) * 240);
+    };
+    // Extending 4..10 to 4..12 changes what inverting 10..12 changes.
+    const auto before = pixels();
+    WESetSelection(4, 12, we);
+    const auto extended = pixels();
+    WESetSelection(4, 10, we);
+    EXPECT_EQ(before, pixels());
+    _WEHiliteRange(10, 12, we);
+    EXPECT_EQ(extended, pixels());
+    _WEHiliteRange(10, 12, we);
+    // With redrawing held the selection is stored and nothing is drawn.
+    WEFeatureFlag(weFInhibitRedraw, weBitSet, we);
+    WESetSelection(0, 3, we);
+    EXPECT_EQ(before, pixels());
+    SInt32 s, e;
+    WEGetSelection(&s, &e, we);
+    EXPECT_EQ(s, 0);
+    EXPECT_EQ(e, 3);
+}
+
+TEST_F(Record, ScrollingWhileTrackingMovesByTheFixedStep) {
+    std::string t;
+    for (int i = 0; i < 60; ++i) t += "line\r";
+    settext(t);
+    const SInt16 step = mainglobals.fieldscrollstep, proportional = mainglobals.proportionalscrolling;
+    mainglobals.fieldscrollstep = 10;
+    mainglobals.proportionalscrolling = 0;
+    werec(we)->flags |= weFTracking;
+    WEScroll(0, -37, we);
+    EXPECT_EQ(werec(we)->destRect.top, -10);
+    werec(we)->flags &= ~weFTracking;
+    mainglobals.fieldscrollstep = step;
+    mainglobals.proportionalscrolling = proportional;
+}
+
+TEST_F(Record, ScrollIntoViewKeepsTheTextInItsView) {
+    std::string t;
+    for (int i = 0; i < 60; ++i) t += "line\r";
+    LongRect dest{0, 0, 0, 60}, view{0, 0, 100, 60};
+    WEDispose(we);
+    ASSERT_EQ(WENew(&dest, &view, 1u << weFAutoScroll, &we), noErr);
+    settext(t);
+    ASSERT_TRUE(_WEScrollIntoView(WEGetTextLength(we) - 1, we));
+    WERec* r = werec(we);
+    EXPECT_GE(r->destRect.bottom, r->viewRect.bottom);  // never above the view's bottom
+    LongPoint p;
+    SInt16 h;
+    WEGetPoint(WEGetTextLength(we) - 1, 1, &p, &h, we);
+    EXPECT_EQ(p.v + h, r->viewRect.bottom);
+    // An offset right of the view is centred.
+    make(60);
+    WEDispose(we);
+    LongRect wide{0, 0, 0, 1000}, narrow{0, 0, 100, 60};
+    ASSERT_EQ(WENew(&wide, &narrow, 1u << weFAutoScroll, &we), noErr);
+    ASSERT_EQ(WEInstallCrOnlyHook(we), noErr);
+    settext(std::string(100, 'x'));
+    ASSERT_TRUE(_WEScrollIntoView(50, we));
+    WEGetPoint(50, 1, &p, &h, we);
+    EXPECT_EQ(p.h, 30);
+}
+
+TEST_F(Record, UpdateErasesBelowTheText) {
+    settext("one line");
+    std::vector<Rect> calls;
+    erased = &calls;
+    const UInt32 hook = weprocref(&recordingerase);
+    WESetInfo(FOUR_CHAR_CODE("eras"), &hook, we);
+    WEUpdate(RgnHandle(), we);
+    erased = nullptr;
+    ASSERT_EQ(calls.size(), 2u);  // the line, then what lies below the text
+    EXPECT_EQ(calls[1].top, height());
+    EXPECT_EQ(calls[1].bottom, 240);
 }
 
 } // namespace
