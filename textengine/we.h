@@ -44,6 +44,9 @@ void WEDispose(WEReference we);
 // paragraph run; lay it out with WECalText afterwards.
 OSErr WEUseText(Handle text, WEReference we);
 SInt32 WEVersion();
+// The file name of the numbered image written with rich text ("picture7.tiff");
+// the buffer holds at least 32 bytes.
+void maketiffname(char* buffer, unsigned long number);
 OSErr WEGetInfo(OSType selector, void* info, WEReference we);
 OSErr WESetInfo(OSType selector, const void* info, WEReference we);
 // action -1 tests, 0 clears, 1 sets, -2 toggles; answers the previous state.

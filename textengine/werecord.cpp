@@ -6,6 +6,7 @@
 #include "textengine/weprivate.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <vector>
 
@@ -458,6 +459,8 @@ OSErr WEUseText(Handle text, WEReference we) {
 }
 
 SInt32 WEVersion() { return 0x02006003; }
+
+void maketiffname(char* buffer, unsigned long number) { std::snprintf(buffer, 32, "picture%lu.tiff", number); }
 
 OSErr WEGetInfo(OSType selector, void* info, WEReference we) {
     WERec* r = werec(we);

@@ -163,3 +163,14 @@ TEST_F(Record, TwoRunLookups) {
 }
 
 } // namespace
+
+namespace {
+
+TEST(WEUtilities, TiffNamesAndVersion) {
+    char name[32];
+    maketiffname(name, 7);
+    EXPECT_STREQ(name, "picture7.tiff");
+    EXPECT_EQ(WEVersion(), 0x02006003);
+}
+
+} // namespace
