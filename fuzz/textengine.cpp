@@ -112,8 +112,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         }
         case 2:
         case 3: {
-            const char* pieces[] = {"x", "\r", "hello world ", "a\rb\r", "   "};
-            const char* p = pieces[in.byte() % 5];
+            const char* inserts[] = {"x", "\r", "hello world ", "a\rb\r", "   "};
+            const char* p = inserts[in.byte() % 5];
             _WEInsertText(a, p, SInt32(std::strlen(p)), we);
             _WERedraw(a, a + SInt32(std::strlen(p)), we);
             break;

@@ -30,15 +30,15 @@ StyledLineBreakCode _WERomanLineBreak(const void* textptr, SInt32 length, SInt32
         *offset = 0;
         return smBreakOverflow;
     }
-    // The segment is measured in pieces a little longer than the width in
+    // The segment is measured in stretches a little longer than the width in
     // pixels, so that a long paragraph costs each line only what it holds.
     Fixed available = *width;
     SInt32 pos = start;
     for (;;) {
         const SInt32 chunk = std::max<SInt32>(64, (available >> 16) + 2);
-        const SInt32 piece = std::min(end, pos + chunk);
-        const void* cr = pos < piece ? std::memchr(text + pos, 13, std::size_t(piece - pos)) : nullptr;
-        const SInt32 limit = cr ? SInt32(static_cast<const UInt8*>(cr) - text) + 1 : piece;
+        const SInt32 stretch = std::min(end, pos + chunk);
+        const void* cr = pos < stretch ? std::memchr(text + pos, 13, std::size_t(stretch - pos)) : nullptr;
+        const SInt32 limit = cr ? SInt32(static_cast<const UInt8*>(cr) - text) + 1 : stretch;
         Boolean leading = false;
         Fixed remaining = 0;
         const SInt16 hit = PixelToChar(text + pos, limit - pos, 0, available, &leading, &remaining, onlyStyleRun, one, one);

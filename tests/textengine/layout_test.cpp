@@ -149,10 +149,10 @@ TEST_F(Record, IncrementalLayoutEqualsFullLayout) {
             ASSERT_EQ(_WEDeleteRange(s, e, we), noErr);
             e = s;
         } else {
-            std::string piece;
-            for (int k = int(random() % 12); k >= 0; --k) piece += alphabet[random() % alphabet.size()];
-            ASSERT_EQ(_WEInsertText(s, piece.data(), SInt32(piece.size()), we), noErr);
-            e = s + SInt32(piece.size());
+            std::string inserted;
+            for (int k = int(random() % 12); k >= 0; --k) inserted += alphabet[random() % alphabet.size()];
+            ASSERT_EQ(_WEInsertText(s, inserted.data(), SInt32(inserted.size()), we), noErr);
+            e = s + SInt32(inserted.size());
         }
         check();
         ASSERT_EQ(_WERedraw(s, e, we), noErr);

@@ -242,8 +242,8 @@ TEST_F(Runs, RandomEditsKeepInvariants) {
         case 1: align(s, e, SInt8(SInt32(random() % 5) - 2)); break;
         case 2: ASSERT_EQ(_WEDeleteRange(s, e, we), noErr); break;
         default: {
-            const char* pieces[] = {"x", "\r", "hello ", "a\rb", ""};
-            const char* p = pieces[random() % 5];
+            const char* inserts[] = {"x", "\r", "hello ", "a\rb", ""};
+            const char* p = inserts[random() % 5];
             ASSERT_EQ(_WEInsertText(s, p, SInt32(std::strlen(p)), we), noErr);
             break;
         }
