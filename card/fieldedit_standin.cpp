@@ -10,7 +10,7 @@
 #include "storage/fieldtext.h"
 #include "storage/objread.h"
 #include "storage/records.h"
-#include "textengine/we_standin.h"
+#include "textengine/we.h"
 
 void weinsert(const void* text, SInt32 length, WEReference we) {
     VELMORA_STANDIN();
@@ -19,8 +19,10 @@ void weinsert(const void* text, SInt32 length, WEReference we) {
     WEPut(start, end, text, length, 0xFFF, 0, 0, nullptr, nullptr, we);
 }
 
-void weconfigure(bool, bool scrolling, bool, bool readonly, bool monostyle, WEReference we) {
+void weconfigure(bool dontwrap, bool scrolling, bool, bool readonly, bool monostyle, WEReference we) {
     VELMORA_STANDIN();
+    if (dontwrap) WEInstallCrOnlyHook(we);
+    else WERemoveCrOnlyHook(we);
     WEFeatureFlag(weFAutoScroll, scrolling ? weBitSet : weBitClear, we);
     WEFeatureFlag(weFReadOnly, readonly ? weBitSet : weBitClear, we);
     WEFeatureFlag(weFMonoStyled, monostyle ? weBitSet : weBitClear, we);

@@ -27,7 +27,8 @@
 #include "storage/packing.h"
 #include "storage/star.h"
 #include "storage/vir.h"
-#include "textengine/we_standin.h"
+#include "textengine/we.h"
+#include "textengine/weprivate.h"
 
 #include <cmath>
 #include <cstdio>
@@ -179,6 +180,21 @@ const slot filled[] = {
     {281, proc(pack)},
     {282, proc(unpack)},
     {283, proc(getsize)},
+    {289, proc(_WEDontErase)},
+    // The text engine's standard hooks.
+    {320, proc(GetSegmentDirection)},
+    {323, proc(_WEStdDrawText)},
+    {324, proc(_WEStdPixelToChar)},
+    {325, proc(_WEStdCharToPixel)},
+    {326, proc(_WEStdLineBreak)},
+    {327, proc(_WERomanLineBreak)},
+    {328, proc(_WEStdWordBreak)},
+    {329, proc(_WEStdCharByte)},
+    {330, proc(_WEStdCharType)},
+    {331, proc(_WEStdClickLoop)},
+    {332, proc(_WEStdHiliteDropArea)},
+    {333, proc(_WEStdErase)},
+    {334, proc(_WEStdDrawTSMHilite)},
     {339, proc(WEFeatureFlag)},
     // Platform event handlers (and 451, 454, 472 below).
     {350, proc(PappRTDockMenuHandlerProc)},

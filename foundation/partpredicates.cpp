@@ -8,7 +8,7 @@
 #include "platform/quickdraw.h"
 #include "shell/mainglobals.h"
 #include "storage/fieldtext.h"
-#include "textengine/we_standin.h"
+#include "textengine/we.h"
 
 #include <initializer_list>
 

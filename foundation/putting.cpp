@@ -28,7 +28,7 @@
 #include "storage/vir.h"
 #include "render/geometry.h"
 #include "shell/project.h"
-#include "textengine/we_standin.h"
+#include "textengine/we.h"
 
 #include <algorithm>
 #include <cstring>

@@ -9,7 +9,7 @@
 #include "storage/fieldtext.h"
 #include "storage/partlists.h"
 #include "storage/records.h"
-#include "textengine/we_standin.h"
+#include "textengine/we.h"
 
 #include <cstdlib>
 #include <cstring>
@@ -99,12 +99,12 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size < 1) return 0;
-    const SInt32 records = westandincount();
+    const SInt32 records = wecount();
     switch (data[0] % 3) {
     case 0: contents(data + 1, size - 1); break;
     case 1: backtext(data + 1, size - 1); break;
     default: extras(data + 1, size - 1); break;
     }
-    if (westandincount() != records) std::abort();
+    if (wecount() != records) std::abort();
     return 0;
 }

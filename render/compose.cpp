@@ -18,7 +18,6 @@
 #include "shell/utilities.h"
 #include "shell/project.h"
 #include "storage/vir.h"
-#include "textengine/plaintext_standin.h"
 
 #include <cstring>
 
@@ -240,8 +239,7 @@ void drawgraph() {
     SInt16 previousidx = mainglobals.drawnidx;
     mainglobals.drawnspot = mainglobals.graphspots;
     mainglobals.drawnidx = mainglobals.graphidx;
-    plaintext text;
-    if (readplaintext(s.contents, &text)) drawplaintext(text, r, r, !(s.flags & spotdontwrap));
+    layoutparttext(s, r, r, !(s.flags & spotdontwrap), true);
     mainglobals.drawnspot = previousspot;
     mainglobals.drawnidx = previousidx;
 }
@@ -298,13 +296,10 @@ void PdrawRTdonterasergnproc(GrafVerb verb, RgnHandle rgn) {
     StdRgn(verb, rgn);
 }
 
-void _WEDontErase() {}
-
 void registerdrawprocs() {
     carbonproctable[12] = reinterpret_cast<ProcPtr>(PdrawRTmatchproc);
     carbonproctable[13] = reinterpret_cast<ProcPtr>(PdrawRTfakeback);
     carbonproctable[285] = reinterpret_cast<ProcPtr>(bwmatchproc);
-    carbonproctable[289] = reinterpret_cast<ProcPtr>(_WEDontErase);
     carbonproctable[290] = reinterpret_cast<ProcPtr>(PdrawRTsanitycheckedrectproc);
     carbonproctable[353] = reinterpret_cast<ProcPtr>(PdrawRTdonteraserectproc);
     carbonproctable[354] = reinterpret_cast<ProcPtr>(PdrawRTdonterasergnproc);

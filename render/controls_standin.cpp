@@ -12,7 +12,7 @@
 #include "render/pens.h"
 #include "render/spot.h"
 #include "shell/utilities.h"
-#include "textengine/plaintext_standin.h"
+#include "render/fields.h"
 
 #include <algorithm>
 
@@ -224,21 +224,19 @@ void forcelistload(spot*, SInt16) { VELMORA_STANDIN(); }
 
 void drawthelist(spot* part, Handle, SInt16) {
     VELMORA_STANDIN();
-    plaintext text;
-    if (!readplaintext(part->contents, &text)) return;
     Rect dest, view;
     ldestview(part, &dest, &view);
     DrawStateGuard state;
     SInt32 scroll = part->style == stylescrolllist ? spotlistscroll(*part) : 0;
-    plainlines lines;
-    layoutplaintext(text, SInt16(dest.right - dest.left), false, &lines);
+    parttextlayout lines;
+    if (!layoutparttext(*part, dest, view, false, false, &lines)) return;
     dest.top = SInt16(dest.top - scroll * lines.lineheight);
-    drawplaintext(text, dest, view, false);
+    layoutparttext(*part, dest, view, false, true);
     if (part->style == stylescrolllist) {
         Rect bar;
         controlrect(part, &bar);
         SInt32 visible = lines.lineheight ? (view.bottom - view.top) / lines.lineheight : 0;
-        SInt32 maximum = std::max<SInt32>(0, SInt32(lines.lines.size()) - visible + 1);
+        SInt32 maximum = std::max<SInt32>(0, lines.lines - visible + 1);
         drawclassicscrollbar(bar, std::min<SInt32>(scroll, maximum), maximum, true);
     }
 }

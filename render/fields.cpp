@@ -13,7 +13,9 @@
 #include "render/spot.h"
 #include "shell/utilities.h"
 #include "shell/mainglobals.h"
-#include "textengine/plaintext_standin.h"
+#include "foundation/partpredicates.h"
+#include "storage/fieldtext.h"
+#include "textengine/we.h"
 
 #include <algorithm>
 
@@ -52,38 +54,51 @@ SInt32 clampscroll(spot& s) {
     if (s.style != stylescrollfield) return 0;
     Rect dest, view;
     ldestview(&s, &dest, &view);
-    SInt32 text = plaintextheight(s.contents, dest, !(s.flags & spotdontwrap));
+    parttextlayout layout;
+    layoutparttext(s, dest, dest, !(s.flags & spotdontwrap), false, &layout);
+    SInt32 text = layout.height;
     SInt32 maximum = std::max<SInt32>(0, text - visibleheight(s, view));
     setspotfieldscroll(s, std::clamp<SInt32>(spotfieldscroll(s), 0, maximum));
     return maximum;
 }
 
 // Dotted rules under the text lines, down to the view's bottom.
-void drawlines(const spot& s, const Rect& dest, const Rect& view, const plainlines& layout) {
-    SInt16 lineheight = layout.lineheight;
-    if (lineheight <= 0) return;
+void drawlines(const spot& s, const Rect& view, WEReference we) {
     static constexpr Pattern dots{{0xAA, 0xAA, 0xAA, 0xAA, 0xAA, 0xAA, 0xAA, 0xAA}};
     PenNormal();
     PenMode(patOr);
     PenPat(&dots);
-    int m = (s.flags & spotwidemargins) ? 4 : 0;
+    const int m = (s.flags & spotwidemargins) ? 4 : 0;
     auto rule = [&](SInt32 y) {
         if (y > view.top + m) {
             MoveTo(view.left, SInt16(y));
             LineTo(view.right, SInt16(y));
         }
     };
-    SInt32 count = std::max<SInt32>(1, SInt32(layout.lines.size()));
-    auto top = [&](SInt32 line) { return SInt32(dest.top) + line * lineheight; };
-    // The first line below the one at the view's top.
-    SInt32 first = std::clamp<SInt32>((view.top - 3 + m - dest.top) / lineheight, 0, count - 1) + 1;
-    SInt32 y = top(0);
+    const LongPoint corner{view.top - 3 + m, view.left};
+    SInt8 edge;
+    const SInt32 o = WEGetOffset(&corner, &edge, we);
+    const SInt32 count = WECountLines(we);
+    SInt32 first = 1;
+    for (; first < count; ++first) {
+        SInt32 start;
+        WEGetLineRange(first, &start, nullptr, we);
+        if (start > o) break;
+    }
+    LongPoint p;
+    WEGetPoint(0, 1, &p, nullptr, we);
+    SInt32 y = p.v;
     for (SInt32 line = first; line < count; ++line) {
-        y = top(line);
+        SInt32 start;
+        WEGetLineRange(line, &start, nullptr, we);
+        WEGetPoint(start, 1, &p, nullptr, we);
+        y = p.v;
         if (y >= view.bottom) break;
         rule(y);
     }
-    for (y += lineheight; y < view.bottom; y += lineheight) rule(y);
+    const SInt32 h = WEGetHeight(count - 1, count, we);
+    if (h <= 0) return;
+    for (y += h; y < view.bottom; y += h) rule(y);
     PenNormal();
 }
 
@@ -91,20 +106,106 @@ void drawlines(const spot& s, const Rect& dest, const Rect& view, const plainlin
 void drawfieldtext(spot& s) {
     Rect dest, view;
     ldestview(&s, &dest, &view);
-    plaintext text;
-    plainlines layout;
-    if (readplaintext(s.contents, &text)) {
-        drawplaintext(text, dest, view, !(s.flags & spotdontwrap), &layout);
-    } else {
-        return;
-    }
+    parttextlayout layout;
     if (s.flags & spotshowlines) {
-        DrawStateGuard state;
-        drawlines(s, dest, view, layout);
+        layout.whiledrawn = [&](WEReference we) {
+            DrawStateGuard state;
+            drawlines(s, view, we);
+        };
     }
+    if (!layoutparttext(s, dest, view, !(s.flags & spotdontwrap), true, &layout)) return;
 }
 
 } // namespace
+
+WEReference westupidtext(const LongRect* dest, const LongRect* view, Handle text, Handle* uprops, bool dontwrap,
+                         bool scrollbar, bool readonly, bool monostyle) {
+    WEReference we;
+    if (WENew(dest, view, UInt32(1) << weFInhibitRedraw, &we) != noErr) return WEReference();
+    WEFeatureFlag(weFOutlineHilite, weBitClear, we);
+    WEFeatureFlag(weFIntCutAndPaste, weBitSet, we);
+    WEFeatureFlag(weFUseTempMem, weBitSet, we);
+    weconfigure(dontwrap, scrollbar, false, readonly, monostyle, we);
+    if (scrollbar) WEInstallScrollCallbackHook(we);
+    weunpacktext(text, uprops, we);
+    return we;
+}
+
+WEReference weoldstupidtext(const LongRect* dest, const LongRect* view, Handle text, Handle* uprops, bool dontwrap,
+                            bool scrollbar) {
+    return westupidtext(dest, view, text, uprops, dontwrap, scrollbar, false, false);
+}
+
+WEReference westupidertext(const LongRect* dest, const LongRect* view, spot* part, bool readonly, bool monostyle) {
+    const SInt16 locked = mainglobals.lockmessages;
+    mainglobals.lockmessages = 1;
+    WEReference we = createwerec(part, dest, view);
+    mainglobals.lockmessages = locked;
+    if (!we) return we;
+    if (readonly) WEFeatureFlag(weFReadOnly, weBitSet, we);
+    if (monostyle) WEFeatureFlag(weFMonoStyled, weBitSet, we);
+    if (part->style != stylelistfield && part->style != stylescrolllist) part->textrec = we.id;
+    return we;
+}
+
+WEReference weoldstupidertext(const LongRect* dest, const LongRect* view, spot* part) {
+    return westupidertext(dest, view, part, false, false);
+}
+
+void weopentextcom(WEReference we) {
+    FourCharCode pjst = 0;
+    WEGetOneAttribute(0, FOUR_CHAR_CODE("pjst"), &pjst, sizeof pjst, we);
+    const UInt8 justification = pjst == FOUR_CHAR_CODE("cent") ? 2 : pjst == FOUR_CHAR_CODE("rght") ? 3 : 1;
+    const UInt8 data[6] = {justification, 0, 0, 0, 1, 0};
+    Handle comment;
+    if (PtrToHand(data, &comment, sizeof data) != noErr) return;
+    PicComment(130, 0, Handle{});
+    PicComment(150, sizeof data, comment);
+    DisposeHandle(comment);
+}
+
+bool layoutparttext(const spot& s, const Rect& dest, const Rect& view, bool wrap, bool draw, parttextlayout* out) {
+    if (!s.contents || GetHandleSize(s.contents) < emptyfieldtext) return false;
+    LongRect ldest, lview;
+    WERectToLongRect(&dest, &ldest);
+    WERectToLongRect(&view, &lview);
+    WEReference we;
+    if (usesnewtext(&s)) {
+        const SInt16 locked = mainglobals.lockmessages;
+        mainglobals.lockmessages = 1;
+        we = createwerec(&s, &ldest, &lview);
+        mainglobals.lockmessages = locked;
+        if (we && !wrap) WEInstallCrOnlyHook(we);
+    } else {
+        Handle uprops = s.uprops;
+        we = westupidtext(&ldest, &lview, s.contents, &uprops, !wrap, false, fieldisreadonly(&s), fieldismonostyle(&s));
+    }
+    if (!we) return false;
+    WECalText(we);
+    if (out) {
+        LongRect laid;
+        WEGetDestRect(&laid, we);
+        out->height = laid.bottom - laid.top;
+        out->lines = WECountLines(we);
+        out->lineheight = SInt16(WEGetHeight(0, 1, we));
+    }
+    if (draw) {
+        if (RgnHandle area = NewRgn()) {
+            weopentextcom(we);
+            // The text draws over the fill without erasing it.
+            const UInt32 noerase = weprocref(&_WEDontErase);
+            WESetInfo(FOUR_CHAR_CODE("eras"), &noerase, we);
+            WEFeatureFlag(weFInhibitRedraw, weBitClear, we);
+            RectRgn(area, &view);
+            WEUpdate(area, we);
+            DisposeRgn(area);
+            if (mainglobals.capturing) PicComment(151, 0, Handle{}), PicComment(131, 0, Handle{});
+        }
+    }
+    if (out && out->whiledrawn) out->whiledrawn(we);
+    WEDispose(we);
+    return true;
+}
 
 void wefakecontrol(spot* part) {
     spot& s = *part;

@@ -5,9 +5,42 @@
 
 #include "platform/mactypes.h"
 #include "storage/records.h"
+#include "textengine/werec.h"
+
+#include <functional>
 
 void LowDrawField(spot* part, SInt16 mode, Handle list, SInt16 index, SInt16 depth);
 // The scroll bar of a scrolling field (301) or scrolling list (303).
 void wefakecontrol(spot* part);
 // The open field (part index of the list), drawn after the card's parts.
 void drawopenfield(Handle list, SInt16 index);
+
+// The layout of a part's stored text (a field's or a text graphic's) by the
+// text engine in dest, clipped to view.
+struct parttextlayout {
+    SInt32 height = 0;      // the text's height
+    SInt32 lines = 0;       // the number of lines
+    SInt16 lineheight = 0;  // the first line's height
+    // Called with the record after it drew (for what is drawn over the text).
+    std::function<void(WEReference)> whiledrawn;
+};
+// Lays out the text (breaking lines only at returns unless wrap is set) and,
+// when draw is set, draws it in the current port with
+// WEUpdate over what is there (nothing is erased). False when the text
+// cannot be read.
+bool layoutparttext(const spot& s, const Rect& dest, const Rect& view, bool wrap, bool draw,
+                    parttextlayout* out = nullptr);
+
+// Text records of stored text for printing, export, the clipboard and text
+// graphics: from the older packed form (font names from the user
+// properties), configured as the part's settings say.
+WEReference westupidtext(const LongRect* dest, const LongRect* view, Handle text, Handle* uprops, bool dontwrap,
+                         bool scrollbar, bool readonly, bool monostyle);
+WEReference weoldstupidtext(const LongRect* dest, const LongRect* view, Handle text, Handle* uprops, bool dontwrap,
+                            bool scrollbar);
+// The field's own record (kept in the part unless it is a list field).
+WEReference westupidertext(const LongRect* dest, const LongRect* view, spot* part, bool readonly, bool monostyle);
+WEReference weoldstupidertext(const LongRect* dest, const LongRect* view, spot* part);
+// Opens the picture comments that mark text (130, then 150 with the
+// justification of the text's first paragraph).
+void weopentextcom(WEReference we);

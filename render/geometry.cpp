@@ -9,7 +9,7 @@
 #include "render/pictinfo.h"
 #include "render/spot.h"
 #include "shell/mainglobals.h"
-#include "textengine/plaintext_standin.h"
+#include "render/fields.h"
 
 #include <algorithm>
 #include <cmath>
@@ -94,7 +94,9 @@ void clampfieldscroll(spot& s) {
     Rect dest, view, margins;
     ldestview(&s, &dest, &view);
     fldmargins(&s, &margins);
-    SInt32 height = plaintextheight(s.contents, dest, !(s.flags & spotdontwrap));
+    parttextlayout layout;
+    layoutparttext(s, dest, dest, !(s.flags & spotdontwrap), false, &layout);
+    SInt32 height = layout.height;
     SInt32 room = (view.bottom - view.top) - margins.top - margins.bottom;
     SInt32 maximum = std::max<SInt32>(0, height - room);
     setspotfieldscroll(s, std::clamp<SInt32>(spotfieldscroll(s), 0, maximum));

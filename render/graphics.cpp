@@ -10,7 +10,7 @@
 #include "render/spot.h"
 #include "shell/utilities.h"
 #include "shell/mainglobals.h"
-#include "textengine/plaintext_standin.h"
+#include "render/fields.h"
 
 #include <algorithm>
 #include <functional>
@@ -183,9 +183,7 @@ void LowDrawTextGrc(spot* part, SInt16 mode, SInt16 depth) {
     restcolor();
     parttextcolors(s);
     // The text draws over the fill without erasing it.
-    plaintext text;
-    if (readplaintext(s.contents, &text)) drawplaintext(text, textrect, textrect, !(s.flags & spotdontwrap));
-    if (mainglobals.capturing) PicComment(151, 0, Handle{}), PicComment(131, 0, Handle{});
+    layoutparttext(s, textrect, textrect, !(s.flags & spotdontwrap), true);
 }
 
 OSErr LowDrawPaintGrc(spot* part) {

@@ -25,7 +25,7 @@
 #include "storage/fieldtext.h"
 #include "storage/records.h"
 #include "foundation/partpredicates.h"
-#include "textengine/we_standin.h"
+#include "textengine/we.h"
 
 #include <algorithm>
 #include <bit>

@@ -26,7 +26,7 @@
 #include "shell/menubar.h"
 #include "storage/recfields.h"
 #include "storage/objread.h"
-#include "textengine/we_standin.h"
+#include "textengine/we.h"
 
 #include <algorithm>
 #include <charconv>

@@ -10,7 +10,7 @@
 #include "platform/memory.h"
 #include "script/chartables.h"
 #include "storage/nomemory.h"
-#include "textengine/we_standin.h"
+#include "textengine/we.h"
 
 #include <algorithm>
 #include <cstring>

@@ -12,7 +12,7 @@
 #include "script/eval.h"
 #include "script/tokens.h"
 #include "shell/mainglobals.h"
-#include "textengine/we_standin.h"
+#include "textengine/we.h"
 
 #include <algorithm>
 #include <array>

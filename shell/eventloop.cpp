@@ -29,7 +29,7 @@
 #include "shell/windowlist.h"
 #include "shell/windowmotion.h"
 #include "shell/utilities.h"
-#include "textengine/we_standin.h"
+#include "textengine/we.h"
 
 #include <algorithm>
 #include <vector>

@@ -6,7 +6,7 @@
 #include "storage/packdetail.h"
 #include "storage/partlists.h"
 #include "storage/records.h"
-#include "textengine/we_standin.h"
+#include "textengine/we.h"
 
 #include <tuple>
 #include <utility>

@@ -16,7 +16,7 @@
 #include "foundation/texthand.h"
 #include "storage/dupe.h"
 #include "storage/partlists.h"
-#include "textengine/we_standin.h"
+#include "textengine/we.h"
 
 #include <algorithm>
 #include <array>

@@ -25,7 +25,7 @@
 #include "platform/mactypes.h"
 #include "platform/textedit.h"
 #include "storage/records.h"
-#include "textengine/we_standin.h"
+#include "textengine/we.h"
 
 #include <span>
 

@@ -22,7 +22,7 @@
 #include "storage/recfields.h"
 #include "storage/star.h"
 #include "storage/vir.h"
-#include "textengine/we_standin.h"
+#include "textengine/we.h"
 
 #include <cstring>
 

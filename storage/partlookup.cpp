@@ -12,8 +12,8 @@
 #include "shell/mainglobals.h"
 #include "storage/fieldtext.h"
 #include "storage/recfields.h"
-#include "textengine/weobjects_standin.h"
-#include "textengine/we_standin.h"
+#include "textengine/weobjects.h"
+#include "textengine/we.h"
 
 #include <cstring>
 #include <vector>

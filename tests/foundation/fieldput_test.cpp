@@ -24,7 +24,7 @@
 #include "tests/support/projectbuilder.h"
 #include "tests/support/projectfolder.h"
 #include "tests/support/testsupport.h"
-#include "textengine/we_standin.h"
+#include "textengine/we.h"
 
 #include <gtest/gtest.h>
 

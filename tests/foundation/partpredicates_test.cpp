@@ -8,7 +8,7 @@
 #include "shell/mainglobals.h"
 #include "storage/dupe.h"
 #include "storage/fieldtext.h"
-#include "textengine/we_standin.h"
+#include "textengine/we.h"
 
 #include <gtest/gtest.h>
 

@@ -101,9 +101,9 @@ protected:
         mainglobals.textsize = 12;
         mainglobals.textalign = -2;
         mainglobals.textheight = -1;
-        records = westandincount();
+        records = wecount();
     }
-    void TearDown() override { EXPECT_EQ(westandincount(), records) << "a text record was not disposed"; }
+    void TearDown() override { EXPECT_EQ(wecount(), records) << "a text record was not disposed"; }
     SInt32 records = 0;
 };
 

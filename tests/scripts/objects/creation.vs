@@ -9,6 +9,7 @@
 --@ world objects keep
 
 --@ test make
+--@ standins SetAllowObjectsFlag, SetFieldMargins, WEInstallScrollCallbackHook, weconfigure, windowkind
 --@ standins IsControlVisible
 --@ standins buildpalette, cleanlist, cleareffect, cleartooltip, CreateScrollBarControl, Draw1Control
 --@ standins draweffect, drawplaintext, dumpmoovs, fieldbarwidth, fsfreebytes, fsiteminfo, fssetfileinfo

@@ -1,4 +1,4 @@
-// Stand-in: the styled text engine's embedded objects replace this header and its .cpp.
+// Embedded objects of styled text: what the player reads of them.
 #pragma once
 
 #include "platform/mactypes.h"

@@ -1,0 +1,63 @@
+// Field and text-graphic text drawn by the text engine from stored text:
+// every style run reaches the screen in its own colour.
+#include "render/fields.h"
+#include "render/graphics.h"
+#include "storage/fieldtext.h"
+#include "tests/render/renderfixture.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using namespace rendertest;
+
+// Packed text of two runs: "plain " in black, "red" in red.
+Handle tworuns() {
+    const std::string text = "plain red";
+    ScrpSTElement runs[2]{};
+    for (ScrpSTElement& e : runs) {
+        e.scrpFont = 21;
+        e.scrpSize = 18;
+        e.scrpHeight = 22;
+        e.scrpAscent = 17;
+    }
+    runs[1].scrpStartChar = 6;
+    runs[1].scrpColor = RGBColor{0xFFFF, 0, 0};
+    Handle h = NewHandle(0);
+    packtext(h, std::span<const UInt8>(reinterpret_cast<const UInt8*>(text.data()), text.size()), runs, 0, 0);
+    return h;
+}
+
+TEST(FieldText, EveryStyleRunIsDrawnInItsColour) {
+    CardWindow window(160, 60);
+    spot field = part(300, rect(5, 5, 155, 55));
+    field.contents = tworuns();
+    window.erase();
+    LowDrawField(&field, 0, Handle(), 0, 32);
+    std::uint32_t red = 0, dark = 0;
+    for (int v = 5; v < 55; ++v)
+        for (int h = 5; h < 155; ++h) {
+            const std::uint32_t p = window.pixel(h, v);
+            red += p == 0xFF0000;
+            dark += p == 0x000000;
+        }
+    EXPECT_GT(red, 20u);
+    EXPECT_GT(dark, 20u);
+    DisposeHandle(field.contents);
+}
+
+TEST(FieldText, LayoutOfStoredText) {
+    CardWindow window(160, 60);
+    spot field = part(300, rect(5, 5, 65, 55));
+    field.contents = tworuns();
+    parttextlayout wrapped, unwrapped;
+    const Rect dest = rect(5, 5, 65, 55);
+    ASSERT_TRUE(layoutparttext(field, dest, dest, true, false, &wrapped));
+    ASSERT_TRUE(layoutparttext(field, dest, dest, false, false, &unwrapped));
+    EXPECT_EQ(wrapped.lines, 2);
+    EXPECT_EQ(unwrapped.lines, 1);
+    EXPECT_EQ(wrapped.height, 2 * unwrapped.height);
+    DisposeHandle(field.contents);
+}
+
+} // namespace

@@ -1,0 +1,194 @@
+// Line layout in the monospaced test face (6 pixels a character; the lines
+// are 60 pixels wide, ten characters).
+#include "wefixture.h"
+
+#include "platform/random.h"
+
+#include <random>
+
+namespace {
+
+using wetest::Record;
+
+TEST_F(Record, MonospacedTestFace) {
+    for (char c : std::string("abc XYZ.,0")) {
+        EXPECT_EQ(CharWidth(UInt8(c)), 6) << c;
+    }
+}
+
+struct breakcase {
+    const char* name;
+    const char* text;
+    bool cronly;
+    std::vector<SInt32> starts;  // line starts and the terminator
+    std::vector<SInt16> slops;
+};
+
+TEST_F(Record, LineBreaks) {
+    const breakcase cases[] = {
+        {"wraps after the last word that fits", "hello world foo", false, {0, 6, 15}, {30, 6}},
+        {"a word longer than the line breaks inside it", "abcdefghijklmno", false, {0, 10, 15}, {0, 30}},
+        {"spaces at a break stay on the line", "hello       world", false, {0, 12, 17}, {30, 30}},
+        {"returns end lines", "ab\rcd\r", false, {0, 3, 6}, {48, 48}},
+        {"return-only: a line holds everything to its return", "hello world foo bar\rx", true, {0, 20, 21},
+         {0, 54}},
+        {"empty text", "", false, {0, 0}, {60}},
+        {"a lone return", "\r", false, {0, 1}, {60}},
+    };
+    for (const breakcase& c : cases) {
+        SCOPED_TRACE(c.name);
+        make(60);
+        if (c.cronly) {
+            ASSERT_EQ(WEInstallCrOnlyHook(we), noErr);
+        }
+        settext(c.text);
+        EXPECT_EQ(starts(), c.starts);
+        for (std::size_t i = 0; i < c.slops.size(); ++i) {
+            EXPECT_EQ(line(SInt32(i)).lineSlop, c.slops[i]) << i;
+        }
+        check();
+    }
+}
+
+TEST_F(Record, TopsAscentsAndTheEmptyLastLine) {
+    const SInt16 h = height();
+    const FontInfo m = metrics();
+    settext("hello world foo");
+    EXPECT_EQ(tops(), (std::vector<SInt32>{0, h, 2 * h}));
+    EXPECT_EQ(line(0).lineAscent, weFirstLineBit | m.ascent);
+    EXPECT_EQ(line(1).lineAscent, m.ascent);  // a wrapped line does not begin a paragraph
+    EXPECT_EQ(werec(we)->destRect.bottom, 2 * h);
+    settext("ab\r");
+    // The empty line after a final return adds the height of the line before.
+    EXPECT_EQ(werec(we)->destRect.bottom, 2 * h);
+    EXPECT_EQ(WECountLines(we), 1);
+}
+
+TEST_F(Record, LineSpacingAndParagraphSpace) {
+    const SInt16 h = height();
+    const FontInfo m = metrics();
+    settext("hello world foo\rbar");
+    WERuler r = blankruler();
+    r.lineSpacing = 0x10000;  // 1.0: double height, the extra below the baseline
+    ruler(weDoLineSpacing, r);
+    EXPECT_EQ(tops(), (std::vector<SInt32>{0, 2 * h, 4 * h, 6 * h}));
+    EXPECT_EQ(line(0).lineAscent & 0x7FFF, m.ascent);
+    r = blankruler();
+    r.spaceBefore = 5 << 16;
+    r.spaceAfter = 7 << 16;
+    ruler(weDoLineSpacing | weDoSpaceBefore | weDoSpaceAfter, r);
+    // Space before only above a paragraph's first line, after only below its last.
+    EXPECT_EQ(tops(), (std::vector<SInt32>{0, h + 5, 2 * h + 12, 3 * h + 24}));
+    EXPECT_EQ(line(0).lineAscent & 0x7FFF, m.ascent + 5);
+    EXPECT_EQ(line(1).lineAscent & 0x7FFF, m.ascent);
+}
+
+TEST_F(Record, FullJustification) {
+    settext("aa bb cc dd ee");
+    WERuler r = blankruler();
+    r.alignment = weJustify;
+    ruler(weDoAlignment, r);
+    EXPECT_EQ(starts(), (std::vector<SInt32>{0, 9, 14}));
+    // "aa bb cc" is 48 pixels: 12 pixels of slop over two blanks.
+    EXPECT_EQ(line(0).lineSlop, 12);
+    EXPECT_EQ(line(0).lineJustAmount, 6 << 16);
+    EXPECT_EQ(line(1).lineJustAmount, 0);  // the paragraph's last line is not stretched
+    EXPECT_EQ(_WECalcPenIndent(0, r, we), 0);
+}
+
+TEST_F(Record, IndentsAlignmentAndPenIndent) {
+    settext("abcd");
+    WERuler r = blankruler();
+    r.leftIndent = 4 << 16;
+    r.firstLineIndent = 2 << 16;
+    r.rightIndent = 6 << 16;
+    r.alignment = weCenter;
+    ruler(weDoAlignment | weDoLeftIndent | weDoFirstLineIndent | weDoRightIndent, r);
+    // 60 - 4 - 6 - 2 = 48 available, 24 used: 24 of slop, centred 12 in.
+    EXPECT_EQ(line(0).lineSlop, 24);
+    WEParaInfo para;
+    WEGetParaInfo(0, &para, we);
+    EXPECT_EQ(_WECalcPenIndent(0, para.paraRuler, we), 4 + 2 + 12);
+    r.alignment = weFlushRight;
+    ruler(weDoAlignment, r);
+    WEGetParaInfo(0, &para, we);
+    EXPECT_EQ(_WECalcPenIndent(0, para.paraRuler, we), 4 + 2 + 24);
+}
+
+TEST_F(Record, BaselineShiftRaisesTheLine) {
+    settext("abcd");
+    const FontInfo m = metrics();
+    WEStyle up = westyles(werec(we))[0].style;
+    up.tsShift = 3;
+    ASSERT_EQ(_WESetStyleRange(1, 2, weDoBaselineShift, &up, we), noErr);
+    ASSERT_EQ(WECalText(we), noErr);
+    EXPECT_EQ(line(0).lineAscent & 0x7FFF, m.ascent + 3);
+    EXPECT_EQ(line(1).lineOrigin, height() + 3);
+}
+
+TEST_F(Record, MeasureWidestRecordsTheWidestParagraph) {
+    make(30);
+    settext("abc\rabcdefgh ijk\rab");
+    werec(we)->flags |= weFMeasureWidest;
+    WECalText(we);
+    const char widest[] = "abcdefgh ijk\r";
+    EXPECT_EQ(werec(we)->widestLine, TextWidth(widest, 0, 13));
+}
+
+// After random edits the incremental re-layout equals a full one.
+TEST_F(Record, IncrementalLayoutEqualsFullLayout) {
+    std::mt19937 random(12345);
+    const std::string alphabet = "abc de\rfghij klm\r  nopq";
+    for (int round = 0; round < 300; ++round) {
+        SCOPED_TRACE(round);
+        const SInt32 length = WEGetTextLength(we);
+        std::uniform_int_distribution<SInt32> at(0, length);
+        SInt32 s = at(random), e = at(random);
+        if (s > e) std::swap(s, e);
+        if (random() % 3 == 0 && e > s) {
+            ASSERT_EQ(_WEDeleteRange(s, e, we), noErr);
+            e = s;
+        } else {
+            std::string inserted;
+            for (int k = int(random() % 12); k >= 0; --k) inserted += alphabet[random() % alphabet.size()];
+            ASSERT_EQ(_WEInsertText(s, inserted.data(), SInt32(inserted.size()), we), noErr);
+            e = s + SInt32(inserted.size());
+        }
+        check();
+        ASSERT_EQ(_WERedraw(s, e, we), noErr);
+        check();
+        const std::vector<SInt32> incrementalstarts = starts(), incrementaltops = tops();
+        std::vector<SInt16> incrementalslops;
+        for (SInt32 i = 0; i < WECountLines(we); ++i) incrementalslops.push_back(line(i).lineSlop);
+        const SInt32 bottom = werec(we)->destRect.bottom;
+        ASSERT_EQ(WECalText(we), noErr);
+        ASSERT_EQ(incrementalstarts, starts());
+        ASSERT_EQ(incrementaltops, tops());
+        for (SInt32 i = 0; i < WECountLines(we); ++i) {
+            ASSERT_EQ(incrementalslops[std::size_t(i)], line(i).lineSlop) << i;
+        }
+        ASSERT_EQ(bottom, werec(we)->destRect.bottom);
+        if (WEGetTextLength(we) > 400) settext("");
+    }
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(Record, FortyPixelsOfSlopCentredStartTwentyIn) {
+    make(100);
+    settext("abcdefghij");
+    WERuler r = blankruler();
+    r.alignment = weCenter;
+    ruler(weDoAlignment, r);
+    EXPECT_EQ(line(0).lineSlop, 40);
+    WEParaInfo para;
+    WEGetParaInfo(0, &para, we);
+    EXPECT_EQ(_WECalcPenIndent(0, para.paraRuler, we), 20);
+    LongPoint p;
+    WEGetPoint(0, 0, &p, nullptr, we);
+    EXPECT_EQ(p.h, 20);
+}
+
+} // namespace

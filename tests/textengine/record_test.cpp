@@ -1,0 +1,176 @@
+// The record, its tables, selectors, user info, properties and utilities.
+#include "wefixture.h"
+
+namespace {
+
+using wetest::Record;
+
+TEST(WETypes, PackedSizes) {
+    EXPECT_EQ(sizeof(WELine), 18u);
+    EXPECT_EQ(sizeof(WERunEntry), 8u);
+    EXPECT_EQ(sizeof(WEStyle), 40u);
+    EXPECT_EQ(sizeof(WEStyleEntry), 48u);
+    EXPECT_EQ(sizeof(WERuler), 160u);
+    EXPECT_EQ(sizeof(WERulerEntry), 164u);
+    EXPECT_EQ(offsetof(WERuler, leftIndent), 4u);
+    EXPECT_EQ(offsetof(WERuler, paraFlags), 28u);
+    EXPECT_EQ(offsetof(WERuler, paraFlagsMask), 30u);
+    EXPECT_EQ(offsetof(WERuler, userValue), 32u);
+}
+
+TEST_F(Record, NewRecordIsOneEmptyLineOneRunOneParagraph) {
+    WERec* r = werec(we);
+    EXPECT_EQ(r->textLength, 0);
+    EXPECT_EQ(r->nLines, 1);
+    EXPECT_EQ(r->nRuns, 1);
+    EXPECT_EQ(r->nParas, 1);
+    EXPECT_EQ(starts(), (std::vector<SInt32>{0, 0}));
+    EXPECT_EQ(r->destRect.bottom - r->destRect.top, height());
+    SInt32 s = -1, e = -1;
+    WEGetSelection(&s, &e, we);
+    EXPECT_EQ(s, 0);
+    EXPECT_EQ(e, 0);
+    WERunInfo info;
+    WEGetRunInfo(0, &info, we);
+    EXPECT_EQ(info.runStyle.tsFont, wetest::courier);
+    EXPECT_EQ(info.runStyle.tsSize, 10);
+    EXPECT_EQ(werulers(r)[0].ruler.direction, weDirDefault);
+}
+
+TEST_F(Record, UseTextMakesOneRunAndOneParagraphEndedBySentinels) {
+    settext("0123456789");
+    WERec* r = werec(we);
+    const WERunEntry* runs = westyleruns(r);
+    EXPECT_EQ(runs[0].runStart, 0);
+    EXPECT_EQ(runs[1].runStart, 11);
+    EXPECT_EQ(runs[1].runIndex, -1);
+    EXPECT_EQ(weparruns(r)[1].runStart, 11);
+    EXPECT_EQ(weparruns(r)[1].runIndex, -1);
+}
+
+TEST_F(Record, FeatureFlagActions) {
+    EXPECT_EQ(WEFeatureFlag(weFReadOnly, weBitToggle, we), 0);
+    EXPECT_EQ(WEFeatureFlag(weFReadOnly, weBitTest, we), 1);
+    EXPECT_EQ(WEFeatureFlag(weFReadOnly, weBitToggle, we), 1);
+    EXPECT_EQ(WEFeatureFlag(weFReadOnly, weBitTest, we), 0);
+    EXPECT_EQ(WEFeatureFlag(weFReadOnly, 7, we), 0);
+    EXPECT_EQ(WEFeatureFlag(weFReadOnly, weBitTest, we), 0);
+}
+
+TEST_F(Record, SelectorsKeepStandardHooksAndHaveNoPort) {
+    UInt32 draw = 0;
+    ASSERT_EQ(WEGetInfo(FOUR_CHAR_CODE("draw"), &draw, we), noErr);
+    EXPECT_NE(draw, 0u);
+    const UInt32 zero = 0;
+    EXPECT_EQ(WESetInfo(FOUR_CHAR_CODE("draw"), &zero, we), noErr);
+    UInt32 after = 0;
+    WEGetInfo(FOUR_CHAR_CODE("draw"), &after, we);
+    EXPECT_EQ(after, draw);
+    UInt32 port = 0;
+    EXPECT_EQ(WEGetInfo(FOUR_CHAR_CODE("port"), &port, we), paramErr);
+    SInt32 refcon = 77;
+    EXPECT_EQ(WESetInfo(FOUR_CHAR_CODE("refc"), &refcon, we), noErr);
+    EXPECT_EQ(WEGetReference(we), 77);
+}
+
+TEST_F(Record, UserInfoInsertsBeforeTheTerminatorAndReplaces) {
+    EXPECT_EQ(WEGetUserInfo(FOUR_CHAR_CODE("DIRT"), nullptr, we), weUndefinedSelectorErr);
+    ASSERT_EQ(WESetUserInfo(FOUR_CHAR_CODE("aaaa"), 1, we), noErr);
+    ASSERT_EQ(WESetUserInfo(FOUR_CHAR_CODE("bbbb"), 2, we), noErr);
+    ASSERT_EQ(WESetUserInfo(FOUR_CHAR_CODE("cccc"), 3, we), noErr);
+    ASSERT_EQ(WESetUserInfo(FOUR_CHAR_CODE("aaaa"), 9, we), noErr);
+    EXPECT_EQ(GetHandleSize(werec(we)->hUserInfo), 32);
+    SInt32 v = 0;
+    EXPECT_EQ(WEGetUserInfo(FOUR_CHAR_CODE("aaaa"), &v, we), noErr);
+    EXPECT_EQ(v, 9);
+    EXPECT_EQ(WEGetUserInfo(FOUR_CHAR_CODE("cccc"), &v, we), noErr);
+    EXPECT_EQ(v, 3);
+    EXPECT_EQ(WERemoveUserInfo(FOUR_CHAR_CODE("bbbb"), we), noErr);
+    EXPECT_EQ(WERemoveUserInfo(FOUR_CHAR_CODE("bbbb"), we), weUndefinedSelectorErr);
+}
+
+TEST_F(Record, PropertiesAreKeyedByCreatorAndTag) {
+    Size size = 4;
+    SInt32 value = 0;
+    EXPECT_EQ(WEGetProperty(FOUR_CHAR_CODE("ZIZI"), FOUR_CHAR_CODE("scrl"), &size, &value, we), wePropertyNotFoundErr);
+    const SInt32 one = 1, two = 2;
+    ASSERT_EQ(WESetProperty(FOUR_CHAR_CODE("ZIZI"), FOUR_CHAR_CODE("scrl"), 4, &one, we), noErr);
+    ASSERT_EQ(WESetProperty(FOUR_CHAR_CODE("XXXX"), FOUR_CHAR_CODE("scrl"), 4, &two, we), noErr);
+    ASSERT_EQ(WESetProperty(FOUR_CHAR_CODE("ZIZI"), FOUR_CHAR_CODE("scrl"), 4, &two, we), noErr);
+    EXPECT_EQ(WEGetProperty(FOUR_CHAR_CODE("ZIZI"), FOUR_CHAR_CODE("scrl"), &size, &value, we), noErr);
+    EXPECT_EQ(value, 2);
+    // A buffer smaller than the item is never overrun.
+    UInt8 small = 0xEE;
+    Size one_byte = 1;
+    EXPECT_EQ(WEGetProperty(FOUR_CHAR_CODE("XXXX"), FOUR_CHAR_CODE("scrl"), &one_byte, &small, we), noErr);
+    EXPECT_EQ(one_byte, 4);
+    EXPECT_EQ(WERemoveProperty(FOUR_CHAR_CODE("ZIZI"), FOUR_CHAR_CODE("scrl"), we), noErr);
+    EXPECT_EQ(WEGetProperty(FOUR_CHAR_CODE("ZIZI"), FOUR_CHAR_CODE("scrl"), &size, &value, we), wePropertyNotFoundErr);
+    EXPECT_EQ(WEGetProperty(FOUR_CHAR_CODE("XXXX"), FOUR_CHAR_CODE("scrl"), &size, &value, we), noErr);
+}
+
+TEST(WEUtilities, NarrowingPinsTo32767) {
+    const LongRect l{-40000, 5, 70000, -32768};
+    Rect r;
+    WELongRectToRect(&l, &r);
+    EXPECT_EQ(r, (Rect{-32767, 5, 32767, -32767}));
+}
+
+TEST(WEUtilities, SpliceAppendsRemovesAndRefusesOutsideOffsets) {
+    Handle h = NewHandle(4);
+    std::memcpy(deref(h), "abcd", 4);
+    EXPECT_EQ(_WESplice(h, "efghijkl", 8, -1), noErr);
+    EXPECT_EQ(GetHandleSize(h), 12);
+    EXPECT_EQ(std::memcmp(derefread(h), "abcdefghijkl", 12), 0);
+    EXPECT_EQ(_WESplice(h, nullptr, -8, -1), noErr);
+    EXPECT_EQ(GetHandleSize(h), 4);
+    EXPECT_EQ(_WESplice(h, "x", 1, 9), paramErr);
+    EXPECT_EQ(_WESplice(h, nullptr, -2, 3), paramErr);
+    EXPECT_EQ(_WESplice(h, "xy", 2, 1), noErr);
+    EXPECT_EQ(std::memcmp(derefread(h), "axybcd", 6), 0);
+    DisposeHandle(h);
+}
+
+TEST_F(Record, SearchesOnTinyTables) {
+    EXPECT_EQ(WEOffsetToLine(0, we), 0);
+    EXPECT_EQ(WEOffsetToLine(-5, we), 0);
+    EXPECT_EQ(WEOffsetToLine(100, we), 0);
+    SInt32 s = -1, e = -1;
+    WEGetLineRange(0, &s, &e, we);
+    EXPECT_EQ(s, 0);
+    EXPECT_EQ(e, 0);
+    EXPECT_EQ(WEGetChar(0, we), 0);
+    EXPECT_FALSE(_WEOffsetInRange(5, 0, 5, 9));
+    EXPECT_TRUE(_WEOffsetInRange(5, -1, 5, 9));
+}
+
+TEST_F(Record, TwoRunLookups) {
+    settext("ab");
+    WEStyle b = westyles(werec(we))[0].style;
+    b.tsFace = bold;
+    ASSERT_EQ(_WESetStyleRange(1, 2, weDoFace | weDoReplaceFace, &b, we), noErr);
+    check();
+    EXPECT_EQ(WEOffsetToRun(1, we), 1);
+    EXPECT_EQ(WEOffsetToRun(2, we), 1);
+    SInt32 s, e;
+    WEGetRunRange(1, &s, &e, we);
+    EXPECT_EQ(s, 1);
+    EXPECT_EQ(e, 2);
+    WERunInfo info;
+    WEGetRunInfo(1, &info, we);
+    EXPECT_EQ(info.runEnd, 3);
+    EXPECT_EQ(WEGetHeight(5, 2, we), WEGetHeight(2, 5, we));
+}
+
+} // namespace
+
+namespace {
+
+TEST(WEUtilities, TiffNamesAndVersion) {
+    char name[32];
+    maketiffname(name, 7);
+    EXPECT_STREQ(name, "picture7.tiff");
+    EXPECT_EQ(WEVersion(), 0x02006003);
+}
+
+} // namespace

@@ -1,0 +1,203 @@
+// The styled text engine: records, layout, drawing, hit testing, selection,
+// scrolling and the splicing of text and runs. Every routine takes the
+// record last; results are 16-bit codes (0 success, negative errors).
+#pragma once
+
+#include "platform/mactypes.h"
+#include "platform/quickdraw.h"
+#include "platform/textedit.h"
+#include "textengine/werec.h"
+
+// The style run at an offset (what callers outside the engine read).
+struct WERunInfo {
+    SInt32 runStart;
+    SInt32 runEnd;
+    SInt16 runHeight;
+    SInt16 runAscent;
+    TextStyle runStyle;
+    Handle runObject;
+};
+
+// The extended description of a style run.
+struct WERunAttributes {
+    SInt32 runStart;
+    SInt32 runEnd;
+    SInt16 runHeight;
+    SInt16 runAscent;
+    WEStyle runAttrs;
+};
+
+struct WEParaInfo {
+    SInt32 paraStart;
+    SInt32 paraEnd;
+    WERuler paraRuler;
+};
+
+enum : SInt16 { weBitToggle = -2, weBitTest = -1, weBitClear = 0, weBitSet = 1 };
+
+// --- records (werecord.cpp) ----------------------------------------------------
+// A new empty record whose default style is the current port's text style
+// and fore colour.
+OSErr WENew(const LongRect* destRect, const LongRect* viewRect, UInt32 features, WEReference* we);
+void WEDispose(WEReference we);
+// The record adopts the handle as its whole text: one style run and one
+// paragraph run; lay it out with WECalText afterwards.
+OSErr WEUseText(Handle text, WEReference we);
+SInt32 WEVersion();
+// The file name of the numbered image written with rich text ("picture7.tiff");
+// the buffer holds at least 32 bytes.
+void maketiffname(char* buffer, unsigned long number);
+OSErr WEGetInfo(OSType selector, void* info, WEReference we);
+OSErr WESetInfo(OSType selector, const void* info, WEReference we);
+// action -1 tests, 0 clears, 1 sets, -2 toggles; answers the previous state.
+SInt16 WEFeatureFlag(SInt16 feature, SInt16 action, WEReference we);
+OSErr WEGetUserInfo(FourCharCode tag, SInt32* value, WEReference we);
+OSErr WESetUserInfo(FourCharCode tag, SInt32 value, WEReference we);
+OSErr WERemoveUserInfo(FourCharCode tag, WEReference we);
+OSErr WESetProperty(OSType creator, OSType tag, Size size, const void* value, WEReference we);
+// Copies the property into value (which must hold it); *size becomes its
+// size. -5751 when the record has no property of that name.
+OSErr WEGetProperty(OSType creator, OSType tag, Size* size, void* value, WEReference we);
+OSErr WERemoveProperty(OSType creator, OSType tag, WEReference we);
+SInt32 WEGetModCount(WEReference we);
+void WEResetModCount(WEReference we);
+SInt32 WEGetReference(WEReference we);
+void WESetReference(SInt32 reference, WEReference we);
+GrafPtr WEGetPort(WEReference we);
+void WESetPort(GrafPtr port, WEReference we);
+// Mainly for tests: the number of records alive.
+SInt32 wecount();
+
+// --- long coordinates ----------------------------------------------------------
+void WEPointToLongPoint(Point p, LongPoint* lp);
+void WESetLongRect(LongRect* r, SInt32 left, SInt32 top, SInt32 right, SInt32 bottom);
+void WERectToLongRect(const Rect* rect, LongRect* longRect);
+void WELongRectToRect(const LongRect* longRect, Rect* rect);
+void WELongPointToPoint(const LongPoint* lp, Point* p);
+void WEOffsetLongRect(LongRect* rect, SInt32 h, SInt32 v);
+void WEInsetLongRect(LongRect* rect, SInt32 h, SInt32 v);
+Boolean WELongPointInLongRect(const LongPoint* p, const LongRect* r);
+
+// --- tables and accessors (wetables.cpp) ------------------------------------------
+Handle WEGetText(WEReference we);
+SInt32 WEGetTextLength(WEReference we);
+SInt16 WEGetChar(SInt32 offset, WEReference we);
+SInt32 WECountLines(WEReference we);
+SInt32 WECountRuns(WEReference we);
+SInt32 WECountParaRuns(WEReference we);
+SInt32 WEOffsetToLine(SInt32 offset, WEReference we);
+SInt32 WEOffsetToRun(SInt32 offset, WEReference we);
+SInt32 WEOffsetToParaRun(SInt32 offset, WEReference we);
+// Start of the line and start of the next one.
+void WEGetLineRange(SInt32 index, SInt32* start, SInt32* end, WEReference we);
+void WEGetRunRange(SInt32 index, SInt32* start, SInt32* end, WEReference we);
+void WEGetParaRunRange(SInt32 index, SInt32* start, SInt32* end, WEReference we);
+// offset -1: the selection's start.
+void WEGetRunInfo(SInt32 offset, WERunInfo* info, WEReference we);
+void WEGetIndRunInfo(SInt32 index, WERunInfo* info, WEReference we);
+void WEGetParaInfo(SInt32 offset, WEParaInfo* info, WEReference we);
+void WEGetIndParaInfo(SInt32 index, WEParaInfo* info, WEReference we);
+Boolean WEGetRunDirection(SInt32 offset, WEReference we);
+SInt8 WEGetAlignment(WEReference we);
+SInt8 WEGetDirection(WEReference we);
+SInt32 WEGetHeight(SInt32 startLine, SInt32 endLine, WEReference we);
+void WEGetSelection(SInt32* selStart, SInt32* selEnd, WEReference we);
+void WEGetViewRect(LongRect* rect, WEReference we);
+void WESetViewRect(const LongRect* rect, WEReference we);
+void WEGetDestRect(LongRect* rect, WEReference we);
+void WESetDestRect(const LongRect* rect, WEReference we);
+// The view region: a copy of the record's region (the caller disposes).
+RgnHandle WEGetViewRgn(WEReference we);
+void WESetViewRgn(RgnHandle region, WEReference we);
+// Sets the indent level of a line; answers its previous level.
+SInt16 _WESetLineIndentLevel(SInt32 index, SInt16 level, WEReference we);
+
+// --- layout (welayout.cpp) -----------------------------------------------------------
+OSErr WECalText(WEReference we);
+OSErr WEInstallCrOnlyHook(WEReference we);
+OSErr WERemoveCrOnlyHook(WEReference we);
+Boolean WEIsCrOnly(WEReference we);
+OSErr WESetAlignment(SInt8 alignment, WEReference we);
+OSErr WESetDirection(SInt8 direction, WEReference we);
+
+// --- styles (wedraw.cpp) ------------------------------------------------------------
+// The style common to the selection (the typing style for an empty one);
+// mode comes back with the attributes that are continuous.
+Boolean WEContinuousStyle(UInt16* mode, TextStyle* style, WEReference we);
+Boolean WEContinuousRuler(UInt32* mode, WERuler* ruler, WEReference we);
+// The typing style: true when one is set.
+Boolean WEGetTypingStyle(TextStyle* style, WEReference we);
+
+// --- run editing (weruns.cpp) -------------------------------------------------------
+// Sets the attributes of mode on the selection, or on the typing style when
+// the selection is empty, and redraws.
+void WESetStyle(UInt32 mode, const TextStyle* style, WEReference we);
+OSErr WESetRuler(UInt32 mode, const WERuler* ruler, WEReference we);
+
+// --- hit testing, caret, selection, update, scrolling (weselect.cpp) ------------------
+SInt32 WEGetOffset(const LongPoint* point, SInt8* edge, WEReference we);
+void WEGetPoint(SInt32 offset, SInt16 direction, LongPoint* point, SInt16* lineHeight, WEReference we);
+void WEFindLine(SInt32 offset, SInt8 edge, SInt32* lineStart, SInt32* lineEnd, WEReference we);
+void WEFindParagraph(SInt32 offset, SInt8 edge, SInt32* paraStart, SInt32* paraEnd, WEReference we);
+void WEFindWord(SInt32 offset, SInt8 edge, SInt32* wordStart, SInt32* wordEnd, WEReference we);
+RgnHandle WEGetHiliteRgn(SInt32 rangeStart, SInt32 rangeEnd, WEReference we);
+void WEIdle(UInt32* maxSleep, WEReference we);
+Boolean WEIsActive(WEReference we);
+void WESetSelection(SInt32 selStart, SInt32 selEnd, WEReference we);
+void WEActivate(WEReference we);
+void WEDeactivate(WEReference we);
+// Redraws the record inside its view, and inside updateRgn when not null.
+void WEUpdate(RgnHandle updateRgn, WEReference we);
+void WEScroll(SInt32 hOffset, SInt32 vOffset, WEReference we);
+void WEPinScroll(SInt32 hOffset, SInt32 vOffset, WEReference we);
+Boolean WESelView(WEReference we);
+// An erase hook that erases nothing (text drawn over what is there).
+void _WEDontErase(const Rect* r, WEReference we);
+// True when the mouse (global) is over the record's visible view; sets the
+// text cursor (the arrow over a draggable selection) and narrows mouseRgn to
+// where it stays valid.
+Boolean WEAdjustCursor(Point mouse, RgnHandle mouseRgn, WEReference we);
+// Character type and byte type of the character at an offset (0 and single
+// byte outside the text).
+SInt16 WECharType(SInt32 offset, WEReference we);
+SInt16 WECharByte(SInt32 offset, WEReference we);
+// The coloured erase: erases in the port's background colour.
+OSErr WEInstallEraseHook(WEReference we);
+OSErr WERemoveEraseHook(WEReference we);
+// Widens a range by one space next to it when it is a whole word (smart cut).
+void _WEIntelligentCut(SInt32* start, SInt32* end, WEReference we);
+// Invalidates the record's view region in its window so that it is redrawn.
+void _WEInvalidateView(WEReference we);
+
+// --- putting and flavors (weput_standin.cpp until the editing layer lands) -----------
+// Replaces [start, end) by the text; the flavors ('styl', 'WEcf') give its
+// styles, else it takes the typing style or that of the character before.
+// The insertion point goes to the end of the new text.
+OSErr WEPut(SInt32 start, SInt32 end, const void* text, SInt32 length, UInt32 encoding, UInt32 options,
+            SInt32 flavorCount, const FourCharCode* flavorTypes, const Handle* flavorHandles, WEReference we);
+// Deletes the selection.
+OSErr WEDelete(WEReference we);
+// One flavor of the range into the handle ('TEXT', 'styl', 'WEcf', 'WEst',
+// 'WEpf', 'WEru'); -50 for another flavor.
+OSErr WEStreamRange(SInt32 start, SInt32 end, FourCharCode flavor, UInt32 options, Handle out, WEReference we);
+// Fills the handles that are not null with the range's text and 'styl' scrap.
+OSErr WECopyRange(SInt32 start, SInt32 end, Handle text, Handle styles, Handle soup, WEReference we);
+// Applies a 'styl' scrap over the text from offset 0.
+OSErr WEUseStyleScrap(Handle scrap, WEReference we);
+// 'pjst' gives the alignment as 'left', 'cent', 'rght', 'full' or 'deft'.
+OSErr WEGetOneAttribute(SInt32 offset, FourCharCode tag, void* value, Size size, WEReference we);
+// The 'FISH' font table of the fonts the text uses: a 16-byte header {0, 0,
+// count, 0}, count entries {i16 font, i16 local font, u32 name offset, u32
+// name length, 0}, then the names; offsets count from the table's start.
+OSErr WEBuildFontTable(Handle table, SInt32 unused, WEReference we);
+// Looks up each name of the table and stores the local number in its entry;
+// changed is set when any number differs.
+OSErr WEUpdateFontTable(Handle table, SInt32 unused, Boolean* changed);
+// Renumbers the runs of a 'styl' scrap through the table.
+OSErr WEUpdateStyleScrap(Handle scrap, Handle table);
+// Hooks and embedded objects: nothing to install yet.
+void WEInstallTabHooks(WEReference we, SInt16 setting);
+void InstallPictureObject(WEReference we);
+void InstallTIFFObject(WEReference we);
+void InstallHyperlinkObjects(WEReference we);
+void InstallIotaObject(WEReference we);

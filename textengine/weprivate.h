@@ -1,0 +1,210 @@
+// The engine's own routines, shared by its modules (and read by its tests).
+#pragma once
+
+#include "platform/memory.h"
+#include "textengine/we.h"
+
+#include <string>
+
+// --- record access ------------------------------------------------------------
+// The record behind a reference; null for a null or stale one.
+inline WERec* werec(WEReference we) { return we ? derefas<WERec>(we) : nullptr; }
+inline WELine* welines(WERec* r) { return derefas<WELine>(r->hLines); }
+inline WERunEntry* westyleruns(WERec* r) { return derefas<WERunEntry>(r->hStyleRuns); }
+inline WERunEntry* weparruns(WERec* r) { return derefas<WERunEntry>(r->hParaRuns); }
+inline WEStyleEntry* westyles(WERec* r) { return derefas<WEStyleEntry>(r->hStyles); }
+inline WERulerEntry* werulers(WERec* r) { return derefas<WERulerEntry>(r->hRulers); }
+inline const UInt8* wetext(WERec* r) { return derefread(r->hText); }
+inline bool wefeature(const WERec* r, int bit) { return (r->features >> bit) & 1; }
+
+// --- utilities (werecord.cpp) ----------------------------------------------------
+// Option 1 clears the block; option 2 asks for temporary memory first.
+OSErr _WEAllocate(Size size, SInt16 options, Handle* h);
+void _WEForgetHandle(Handle* h);
+OSErr _WECreateNewRgn(RgnHandle* rgn);
+void _WEForgetRgn(RgnHandle* rgn);
+// delta > 0 inserts delta bytes at offset (-1: the end), copied from data when
+// not null; delta < 0 removes -delta bytes at offset (-1: the last bytes).
+OSErr _WESplice(Handle h, const void* data, SInt32 delta, SInt32 offset);
+Boolean _WEBlockCmp(const void* a, const void* b, SInt32 count);
+void _WEBlockClr(void* p, SInt32 count);
+void _WEReorder(SInt32* a, SInt32* b);
+SInt32 _WEPinInRange(SInt32 value, SInt32 low, SInt32 high);
+void _WESetStandardHooks(WEReference we);
+// The standard click loop: scrolls while a click is held outside the view.
+Boolean _WEStdClickLoop(WEReference we);
+// The standard drop-area hilite: marks the record as tracking a drop.
+OSErr _WEStdHiliteDropArea(UInt32 drag, Boolean show, WEReference we);
+void _WEResetStyleTable(WEReference we);
+// The standard procedures of the hook slots, as the callback table holds them.
+void wefillstandardprocs(WEProcPtr* table);
+
+// --- tables (wetables.cpp) -------------------------------------------------------
+SInt32 _WEPixelToLine(SInt32 v, WEReference we);
+void _WEGetExtRunInfo(SInt32 offset, WERunAttributes* info, WEReference we);
+void _WEGetIndStyle(SInt32 index, WERunAttributes* info, WEReference we);
+void _WEGetExtParaInfo(SInt32 offset, WEParaInfo* info, WEReference we);
+void _WEGetIndRuler(SInt32 index, WEParaInfo* info, WEReference we);
+Boolean _WEGetIndDirection(SInt32 index, WEReference we);
+// The direction callback of the display ordering: context is {first style
+// run of the line, record}.
+struct WESegmentContext {
+    SInt32 firstRun;
+    WEReference we;
+};
+Boolean GetSegmentDirection(SInt32 segment, void* context);
+Boolean _WEOffsetInRange(SInt32 offset, SInt8 leadingEdge, SInt32 start, SInt32 end);
+// Binary searches over the arrays (count entries plus one bounding entry).
+SInt32 wefindline(const WELine* lines, SInt32 count, SInt32 offset);
+SInt32 wefindrun(const WERunEntry* runs, SInt32 count, SInt32 offset);
+// The system's text direction: left to right here.
+inline bool wesystemrtl() { return false; }
+// True when the paragraph's direction is right to left.
+bool werulerrtl(const WERuler& ruler);
+
+// --- layout (welayout.cpp) ----------------------------------------------------------
+OSErr _WERecalBreaks(SInt32* startLine, SInt32* endLine, WEReference we);
+void _WERecalSlops(SInt32 startLine, SInt32 endLine, WEReference we);
+SInt32 _WEFindLineBreak(SInt32 lineStart, WEReference we);
+void _WECalcHeights(SInt32 start, SInt32 end, SInt16* ascent, SInt16* descent, WEReference we);
+StyledLineBreakCode _WERomanLineBreak(const void* text, SInt32 length, SInt32 start, SInt32 end, Fixed* width,
+                                      SInt32* offset, WEReference we);
+StyledLineBreakCode _WEStdLineBreak(const void* text, SInt32 length, SInt32 start, SInt32 end, Fixed* width,
+                                    SInt32* offset, WEReference we);
+StyledLineBreakCode _WENoWrapLineBreak(const void* text, SInt32 length, SInt32 start, SInt32 end, Fixed* width,
+                                       SInt32* offset, WEReference we);
+void _WEStdWordBreak(const void* text, SInt16 length, SInt16 offset, SInt8 edge, OffsetTable offsets,
+                     ScriptCode script, WEReference we);
+SInt16 _WEStdCharByte(const void* text, SInt16 offset, ScriptCode script, WEReference we);
+SInt16 _WEStdCharType(const void* text, SInt16 offset, ScriptCode script, WEReference we);
+
+// One segment of a line: the part of a style run that falls on it.
+struct WESegment {
+    SInt32 line;              // line index
+    const WERunAttributes* run;
+    const WERuler* ruler;
+    const UInt8* text;        // the segment's first byte
+    SInt32 start;             // text offset of the segment
+    SInt32 length;
+    JustStyleCode position;   // 0 only, 1 first, 2 last, 3 middle
+    SInt32 runIndex;
+};
+// A segment callback: true stops the walk of the current line.
+using WESegmentProc = bool (*)(const WESegment& seg, WEReference we, void* state);
+void _WESegmentLoop(SInt32 startLine, SInt32 endLine, WESegmentProc proc, void* state, WEReference we);
+// The display order of n runs of a line (storage order unless a bidirectional
+// script is installed); false when the order array cannot be made.
+bool weformatorder(SInt32 firstRun, SInt32 n, bool lineRtl, SInt32* order, WEReference we);
+
+// --- scripts (wescript.cpp) -----------------------------------------------------------
+// A layer of script facts that stands in for the platform's (tests install
+// one to give fonts other scripts: right to left, two bytes a character).
+struct wescriptlayer {
+    int scriptcount;
+    ScriptCode (*fonttoscript)(SInt16 font);
+    bool (*rtl)(ScriptCode script);
+    bool (*doublebyte)(ScriptCode script);
+    // Byte type (smSingleByte, smFirstByte, smLastByte) of the byte at offset.
+    SInt16 (*bytetype)(const UInt8* text, SInt32 offset, ScriptCode script);
+    // The display order of n runs of a line (runRtl[i] 1 for a right-to-left run).
+    void (*formatorder)(SInt32 n, bool lineRtl, const UInt8* runRtl, SInt32* order);
+    ScriptCode keyboard;  // the keyboard's script
+};
+void wesetscriptlayer(const wescriptlayer* layer);  // null: the platform's
+const wescriptlayer* wescripts();
+ScriptCode wefontscript(SInt16 font);
+bool wescriptrtl(ScriptCode script);
+bool wescriptdoublebyte(ScriptCode script);
+bool wefontrtl(SInt16 font);
+// The capability flags of a new record (multiScript, doubleByteScript, bidiScript).
+UInt32 wecapabilities();
+
+// --- drawing and styles (wedraw.cpp) ------------------------------------------------
+struct WEQDEnvironment {
+    GrafPtr savedPort;
+    GrafPtr port;
+    PenState pen;
+    SInt16 font;
+    Style face;
+    SInt16 size;
+    SInt16 mode;
+    RGBColor fore;
+};
+// The port the record measures and draws in (a private measuring port when
+// the record has none).
+GrafPtr wemeasureport(WERec* r);
+void _WESaveQDEnvironment(GrafPtr port, WEQDEnvironment* saved);
+void _WERestoreQDEnvironment(const WEQDEnvironment* saved);
+// Sets the current port's font, face and size to a style's.
+void wesettextstyle(const WEStyle& s);
+OSErr _WECalcFontMetrics(WENullStyle* entry, WEReference we);
+SInt16 _WEResolveFontDesignator(SInt16 font);
+void _WECopyStyle(const WEStyle* source, WEStyle* dest, UInt8 toggleFace, UInt32 mode);
+void _WECopyRuler(const WERuler* source, WERuler* dest, UInt32 mode);
+void _WESynchNullStyle(WEReference we);
+Boolean _WEContinuousStyleRange(SInt32 start, SInt32 end, UInt32* mode, WEStyle* style, WEReference we);
+void _WEDrawLines(SInt32 startLine, SInt32 endLine, Boolean erase, WEReference we);
+SInt32 _WECalcPenIndent(SInt32 line, const WERuler& ruler, WEReference we);
+void _WEDrawBorder(SInt16 length, UInt8 style);
+void _WEStdDrawText(const void* text, SInt32 length, Fixed slop, JustStyleCode position, WEReference we);
+SInt32 _WEStdPixelToChar(const void* text, SInt32 length, Fixed slop, Fixed* width, SInt8* edge,
+                         JustStyleCode position, Fixed hpos, WEReference we);
+SInt16 _WEStdCharToPixel(const void* text, SInt32 length, Fixed slop, SInt32 offset, SInt16 direction,
+                         JustStyleCode position, SInt32 hpos, WEReference we);
+void _WEStdErase(const Rect* r, WEReference we);
+void _WEStdDrawTSMHilite(const Rect* r, SInt16 kind, WEReference we);
+// Converts between the engine's style and the platform's text style.
+void westyletotextstyle(const WEStyle& s, TextStyle* out);
+void wetextstyletostyle(const TextStyle& t, WEStyle* out);
+
+// --- hit testing, caret, hilite (wehit.cpp) --------------------------------------------
+SInt32 _WECrossDirectionBoundary(SInt32 offset, SInt16 direction, WEReference we);
+ScriptCode _WEGetContext(SInt32 offset, SInt8 edge, SInt32* start, SInt32* end, WEReference we);
+void _WEGetCaretRect(SInt32 offset, SInt16 direction, Rect* r, WEReference we);
+void _WEDrawCaret(SInt32 offset, SInt16 direction, Boolean dual, WEReference we);
+void _WEBlinkCaret(WEReference we);
+void _WEHiliteRange(SInt32 start, SInt32 end, WEReference we);
+
+// --- selection and scrolling (weselect.cpp) ----------------------------------------------
+Boolean _WEScrollIntoView(SInt32 offset, WEReference we);
+
+// --- run editing (weruns.cpp) -----------------------------------------------------------
+OSErr _WENewStyle(const WEStyle* style, SInt32* index, WEReference we);
+OSErr _WENewRuler(const WERuler* ruler, SInt32* index, WEReference we);
+OSErr _WESetStyleRange(SInt32 start, SInt32 end, UInt32 mode, const WEStyle* style, WEReference we);
+OSErr _WESetRulerRange(SInt32 start, SInt32 end, UInt32 mode, const WERuler* ruler, WEReference we);
+void _WERemoveStyleRunRange(SInt32 start, SInt32 end, WEReference we);
+void _WERemoveParaRunRange(SInt32 start, SInt32 end, WEReference we);
+void _WEExtendToParaBoundaries(SInt32* start, SInt32* end, WEReference we);
+void _WEExtendToLineBoundaries(SInt32* start, SInt32* end, WEReference we);
+void _WEBumpStyleRunStart(SInt32 index, SInt32 delta, WEReference we);
+void _WEBumpParaRunStart(SInt32 index, SInt32 delta, WEReference we);
+OSErr _WEInsertStyleRun(SInt32 index, SInt32 start, SInt32 styleIndex, WEReference we);
+OSErr _WEInsertParaRun(SInt32 index, SInt32 start, SInt32 rulerIndex, WEReference we);
+void _WERemoveStyleRun(SInt32 index, WEReference we);
+void _WERemoveParaRun(SInt32 index, WEReference we);
+void _WEChangeStyleRun(SInt32 index, SInt32 styleIndex, Boolean keepObject, WEReference we);
+void _WEChangeParaRun(SInt32 index, SInt32 rulerIndex, WEReference we);
+
+// --- splicing (wesplice.cpp) -------------------------------------------------------------
+OSErr _WEInsertText(SInt32 offset, const void* bytes, SInt32 count, WEReference we);
+OSErr _WEDeleteRange(SInt32 start, SInt32 end, WEReference we);
+OSErr _WERedraw(SInt32 start, SInt32 end, WEReference we);
+void _WERemoveLineRange(SInt32 start, SInt32 end, WEReference we);
+void _WEBumpLineStart(SInt32 index, SInt32 delta, WEReference we);
+void _WEBumpObjectOffsets(SInt32 offset, SInt32 delta, WEReference we);
+Boolean _WEIsPunct(SInt32 offset, WEReference we);
+// -1: a space is wanted before the pasted text, 1: after it, 0: none.
+SInt16 _WEIntelligentPaste(SInt32 start, SInt32 end, WEReference we);
+OSErr _WEInsertLine(SInt32 index, const WELine* line, WEReference we);
+void _WEBumpOrigin(SInt32 index, SInt32 delta, WEReference we);
+void _WEColorizedErase(const Rect* r, WEReference we);
+
+// --- embedded objects (weobjects_standin.cpp until the object layer lands) -------------
+void _WEFreeObject(Handle object);
+void _WEDrawObject(Handle object);
+
+// --- checks ------------------------------------------------------------------------------
+// True when the record keeps every invariant of its tables; otherwise why
+// tells which one failed.
+bool wecheckinvariants(WEReference we, std::string* why);

@@ -1,0 +1,658 @@
+// Records: creation, new text, disposal, selectors, feature bits, user info,
+// properties, procedure references and the small utilities of the engine.
+#include "foundation/callbacks.h"
+#include "platform/controls.h"
+#include "platform/events.h"
+#include "textengine/weprivate.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <vector>
+
+namespace {
+
+SInt32 livecount = 0;
+
+std::vector<WEProcPtr>& procs() {
+    static std::vector<WEProcPtr> table;
+    return table;
+}
+
+// The twelve standard procedures, fetched once.
+struct standardprocs {
+    UInt32 draw, p2c, c2p, lbrk, wbrk, cbyt, ctyp, clik, hidr, eras, dtsm;
+};
+
+
+const standardprocs& standard() {
+    static const standardprocs s = [] {
+        WEProcPtr table[12];
+        wefillstandardprocs(table);
+        // The callback table holds the same procedures once it is filled.
+        for (int i = 0; i < 12; ++i)
+            if (WEProcPtr p = getproc(SInt16(323 + i))) table[i] = p;
+        standardprocs out{};
+        out.draw = weprocref(table[0]);
+        out.p2c = weprocref(table[1]);
+        out.c2p = weprocref(table[2]);
+        out.lbrk = weprocref(table[4]);  // one script: the Roman break
+        out.wbrk = weprocref(table[5]);
+        out.cbyt = weprocref(table[6]);
+        out.ctyp = weprocref(table[7]);
+        out.clik = weprocref(table[8]);
+        out.hidr = weprocref(table[9]);
+        out.eras = weprocref(table[10]);
+        out.dtsm = weprocref(table[11]);
+        return out;
+    }();
+    return s;
+}
+
+// The selector table: tag and the field's offset in the record.
+struct selectorrow {
+    OSType tag;
+    std::size_t offset;
+};
+#define WEFIELD(f) offsetof(WERec, f)
+const selectorrow mainselectors[] = {
+    {FOUR_CHAR_CODE("refc"), WEFIELD(refCon)},     {FOUR_CHAR_CODE("text"), WEFIELD(hText)},
+    {FOUR_CHAR_CODE("ausd"), WEFIELD(ausdValue)},  {FOUR_CHAR_CODE("c2p "), WEFIELD(c2pHook)},
+    {FOUR_CHAR_CODE("cbyt"), WEFIELD(cbytHook)},   {FOUR_CHAR_CODE("ctyp"), WEFIELD(ctypHook)},
+    {FOUR_CHAR_CODE("clik"), WEFIELD(clikHook)},   {FOUR_CHAR_CODE("draw"), WEFIELD(drawHook)},
+    {FOUR_CHAR_CODE("dtsm"), WEFIELD(dtsmHook)},   {FOUR_CHAR_CODE("eras"), WEFIELD(erasHook)},
+    {FOUR_CHAR_CODE("ff2n"), WEFIELD(ff2nHook)},   {FOUR_CHAR_CODE("fn2f"), WEFIELD(fn2fHook)},
+    {FOUR_CHAR_CODE("flux"), WEFIELD(fluxHook)},   {FOUR_CHAR_CODE("hidn"), WEFIELD(hidnHook)},
+    {FOUR_CHAR_CODE("lbrk"), WEFIELD(lbrkHook)},   {FOUR_CHAR_CODE("p2c "), WEFIELD(p2cHook)},
+    {FOUR_CHAR_CODE("scrl"), WEFIELD(scrlHook)},   {FOUR_CHAR_CODE("wbrk"), WEFIELD(wbrkHook)},
+    {FOUR_CHAR_CODE("post"), WEFIELD(postHook)},   {FOUR_CHAR_CODE("pre "), WEFIELD(preHook)},
+    {FOUR_CHAR_CODE("tsmd"), WEFIELD(tsmDocument)}, {FOUR_CHAR_CODE("undo"), WEFIELD(undoHook)},
+    {FOUR_CHAR_CODE("prep"), WEFIELD(prepHook)},   {FOUR_CHAR_CODE("prop"), WEFIELD(properties)},
+    {FOUR_CHAR_CODE("drag"), WEFIELD(currentDrag)}, {FOUR_CHAR_CODE("ptrk"), WEFIELD(ptrkHook)},
+    {FOUR_CHAR_CODE("hidr"), WEFIELD(hidrHook)},   {FOUR_CHAR_CODE("xdrg"), WEFIELD(xdrgHook)},
+    {FOUR_CHAR_CODE("tluc"), WEFIELD(tlucValue)},
+};
+#undef WEFIELD
+
+const selectorrow* lookupselector(OSType tag) {
+    for (const selectorrow& row : mainselectors)
+        if (row.tag == tag) return &row;
+    return nullptr;
+}
+
+// Properties: items {creator, tag, size, data} back to back in one block.
+struct propertyheader {
+    OSType creator;
+    OSType tag;
+    UInt32 size;
+};
+
+// Offset of the item in the block, or -1.
+SInt32 findproperty(Handle block, OSType creator, OSType tag, UInt32* size) {
+    Size total = 0;
+    const UInt8* p = derefreadsize(block, &total);
+    Size at = 0;
+    while (p && at + Size(sizeof(propertyheader)) <= total) {
+        propertyheader h;
+        std::memcpy(&h, p + at, sizeof h);
+        if (h.creator == creator && h.tag == tag) {
+            if (size) *size = h.size;
+            return SInt32(at);
+        }
+        at += Size(sizeof h) + Size(h.size);
+    }
+    return -1;
+}
+
+void freeobjects(WERec* r) {
+    for (SInt32 i = 0; i < r->nStyles; ++i) {
+        WEStyleEntry* e = westyles(r) + i;
+        const SInt32 count = e->refCount;
+        const Handle object = e->style.tsObject;
+        if (count > 0 && object) {
+            e->style.tsObject = Handle();
+            _WEFreeObject(object);
+        }
+        westyles(r)[i].refCount = 0;
+    }
+}
+
+void releaseall(WERec* r) {
+    Handle* handles[] = {&r->hText, &r->hLines, &r->hStyles, &r->hStyleRuns, &r->hRulers, &r->hParaRuns,
+                         &r->hUserInfo, &r->hObjectChain, &r->properties, &r->objectHandlers};
+    for (Handle* h : handles) {
+        Handle copy = *h;
+        _WEForgetHandle(&copy);
+        *h = copy;
+    }
+    Handle region = r->viewRgn;
+    _WEForgetRgn(&region);
+    r->viewRgn = region;
+    if (r->offscreen) {
+        DisposeGWorld(r->offscreen);
+        r->offscreen = GrafPtr();
+    }
+}
+
+} // namespace
+
+// --- procedure references ---------------------------------------------------------
+
+UInt32 weprocref(WEProcPtr proc) {
+    if (!proc) return 0;
+    auto& table = procs();
+    for (std::size_t i = 0; i < table.size(); ++i)
+        if (table[i] == proc) return UInt32(i + 1);
+    table.push_back(proc);
+    return UInt32(table.size());
+}
+
+WEProcPtr weproc(UInt32 ref) {
+    auto& table = procs();
+    return ref >= 1 && ref <= table.size() ? table[ref - 1] : nullptr;
+}
+
+void wefillstandardprocs(WEProcPtr* table) {
+    table[0] = reinterpret_cast<WEProcPtr>(&_WEStdDrawText);
+    table[1] = reinterpret_cast<WEProcPtr>(&_WEStdPixelToChar);
+    table[2] = reinterpret_cast<WEProcPtr>(&_WEStdCharToPixel);
+    table[3] = reinterpret_cast<WEProcPtr>(&_WEStdLineBreak);
+    table[4] = reinterpret_cast<WEProcPtr>(&_WERomanLineBreak);
+    table[5] = reinterpret_cast<WEProcPtr>(&_WEStdWordBreak);
+    table[6] = reinterpret_cast<WEProcPtr>(&_WEStdCharByte);
+    table[7] = reinterpret_cast<WEProcPtr>(&_WEStdCharType);
+    table[8] = reinterpret_cast<WEProcPtr>(&_WEStdClickLoop);
+    table[9] = reinterpret_cast<WEProcPtr>(&_WEStdHiliteDropArea);
+    table[10] = reinterpret_cast<WEProcPtr>(&_WEStdErase);
+    table[11] = reinterpret_cast<WEProcPtr>(&_WEStdDrawTSMHilite);
+}
+
+// --- utilities ------------------------------------------------------------------------
+
+OSErr _WEAllocate(Size size, SInt16 options, Handle* h) {
+    *h = (options & 1) ? NewHandleClear(size) : NewHandle(size);
+    if (!*h) {
+        const OSErr err = MemError();
+        return err ? err : OSErr(memFullErr);
+    }
+    return noErr;
+}
+
+void _WEForgetHandle(Handle* h) {
+    if (*h) DisposeHandle(*h);
+    *h = Handle();
+}
+
+OSErr _WECreateNewRgn(RgnHandle* rgn) {
+    *rgn = NewRgn();
+    return *rgn ? noErr : memFullErr;
+}
+
+void _WEForgetRgn(RgnHandle* rgn) {
+    if (*rgn) DisposeRgn(*rgn);
+    *rgn = RgnHandle();
+}
+
+OSErr _WESplice(Handle h, const void* data, SInt32 delta, SInt32 offset) {
+    if (!h) return nilHandleErr;
+    const Size size = GetHandleSize(h);
+    if (delta > 0) {
+        if (offset == -1) offset = SInt32(size);
+        if (offset < 0 || offset > size) return paramErr;
+        SetHandleSize(h, size + delta);
+        if (OSErr err = MemError()) return err;
+        UInt8* p = deref(h);
+        std::memmove(p + offset + delta, p + offset, std::size_t(size - offset));
+        if (data) std::memcpy(p + offset, data, std::size_t(delta));
+        return noErr;
+    }
+    if (delta < 0) {
+        if (offset == -1) offset = SInt32(size + delta);
+        if (offset < 0 || offset - delta > size) return paramErr;
+        UInt8* p = deref(h);
+        std::memmove(p + offset, p + offset - delta, std::size_t(size - (offset - delta)));
+        SetHandleSize(h, size + delta);
+        return MemError();
+    }
+    return offset < -1 || offset > size ? paramErr : noErr;
+}
+
+Boolean _WEBlockCmp(const void* a, const void* b, SInt32 count) {
+    return count < 1 || std::memcmp(a, b, std::size_t(count)) == 0;
+}
+
+void _WEBlockClr(void* p, SInt32 count) {
+    if (count > 0) std::memset(p, 0, std::size_t(count));
+}
+
+void _WEReorder(SInt32* a, SInt32* b) {
+    if (*a > *b) std::swap(*a, *b);
+}
+
+SInt32 _WEPinInRange(SInt32 value, SInt32 low, SInt32 high) {
+    return value < low ? low : value > high ? high : value;
+}
+
+void _WESetStandardHooks(WEReference we) {
+    WERec* r = werec(we);
+    if (!r) return;
+    const standardprocs& s = standard();
+    auto fill = [](UInt32& slot, UInt32 proc) {
+        if (!slot) slot = proc;
+    };
+    UInt32 v;
+#define WEFILL(field, proc) (v = r->field, fill(v, s.proc), r->field = v)
+    WEFILL(drawHook, draw);
+    WEFILL(p2cHook, p2c);
+    WEFILL(c2pHook, c2p);
+    WEFILL(lbrkHook, lbrk);
+    WEFILL(wbrkHook, wbrk);
+    WEFILL(cbytHook, cbyt);
+    WEFILL(ctypHook, ctyp);
+    WEFILL(clikHook, clik);
+    WEFILL(hidrHook, hidr);
+    WEFILL(erasHook, eras);
+    WEFILL(dtsmHook, dtsm);
+#undef WEFILL
+}
+
+void _WEResetStyleTable(WEReference we) {
+    if (WERec* r = werec(we)) freeobjects(r);
+}
+
+// --- long coordinates -------------------------------------------------------------------
+
+void WEPointToLongPoint(Point p, LongPoint* lp) { *lp = LongPoint{p.v, p.h}; }
+
+void WESetLongRect(LongRect* r, SInt32 left, SInt32 top, SInt32 right, SInt32 bottom) {
+    *r = LongRect{top, left, bottom, right};
+}
+
+void WERectToLongRect(const Rect* rect, LongRect* longRect) {
+    *longRect = LongRect{rect->top, rect->left, rect->bottom, rect->right};
+}
+
+static SInt16 narrow(SInt32 v) { return SInt16(v > 32767 ? 32767 : v <= -32768 ? -32767 : v); }
+
+void WELongRectToRect(const LongRect* l, Rect* rect) {
+    *rect = Rect{narrow(l->top), narrow(l->left), narrow(l->bottom), narrow(l->right)};
+}
+
+void WELongPointToPoint(const LongPoint* lp, Point* p) { *p = Point{narrow(lp->v), narrow(lp->h)}; }
+
+void WEOffsetLongRect(LongRect* rect, SInt32 h, SInt32 v) {
+    rect->left += h;
+    rect->right += h;
+    rect->top += v;
+    rect->bottom += v;
+}
+
+void WEInsetLongRect(LongRect* rect, SInt32 h, SInt32 v) {
+    rect->left += h;
+    rect->right -= h;
+    rect->top += v;
+    rect->bottom -= v;
+}
+
+Boolean WELongPointInLongRect(const LongPoint* p, const LongRect* r) {
+    return p->v >= r->top && p->v < r->bottom && p->h >= r->left && p->h < r->right;
+}
+
+// --- life ---------------------------------------------------------------------------------
+
+OSErr WENew(const LongRect* destRect, const LongRect* viewRect, UInt32 features, WEReference* we) {
+    *we = WEReference();
+    Handle h;
+    if (OSErr err = _WEAllocate(sizeof(WERec), 1, &h)) return err;
+    const SInt16 options = (features & (1u << weFUseTempMem)) ? 3 : 1;
+    WERec* r = werec(h);
+    r->port = GetQDPort();
+    struct table {
+        Handle WERec::*field;
+        Size size;
+    };
+    const table tables[] = {{&WERec::hText, 0},
+                            {&WERec::hLines, 2 * sizeof(WELine)},
+                            {&WERec::hStyles, sizeof(WEStyleEntry)},
+                            {&WERec::hStyleRuns, 2 * sizeof(WERunEntry)},
+                            {&WERec::hRulers, sizeof(WERulerEntry)},
+                            {&WERec::hParaRuns, 2 * sizeof(WERunEntry)},
+                            {&WERec::hUserInfo, 8},
+                            {&WERec::hObjectChain, sizeof(WEObjectDesc)}};
+    OSErr err = noErr;
+    for (const table& t : tables) {
+        Handle made;
+        err = _WEAllocate(t.size, t.field == &WERec::hUserInfo || t.field == &WERec::hObjectChain ? 1 : options,
+                          &made);
+        r = werec(h);
+        if (err) break;
+        r->*t.field = made;
+    }
+    if (!err) {
+        RgnHandle region;
+        err = _WECreateNewRgn(&region);
+        r = werec(h);
+        if (!err) r->viewRgn = region;
+    }
+    if (err) {
+        releaseall(werec(h));
+        DisposeHandle(h);
+        return err;
+    }
+    r->flags = weFColorQD | weFFastFontInfo | wecapabilities();
+    r->nLines = r->nStyles = r->nRuns = r->nRulers = r->nParas = 1;
+    if (viewRect) r->viewRect = *viewRect;
+    if (destRect) r->destRect = *destRect;
+    r->inputAreaStart = r->inputAreaEnd = r->dragCaretOffset = -1;
+    r->features = features;
+    _WESetStandardHooks(h);
+    r = werec(h);
+    {
+        Rect view;
+        LongRect lv = r->viewRect;
+        WELongRectToRect(&lv, &view);
+        RectRgn(r->viewRgn, &view);
+    }
+    const WERunEntry initial[2] = {{0, 0}, {1, -1}};
+    std::memcpy(westyleruns(r), initial, sizeof initial);
+    std::memcpy(weparruns(r), initial, sizeof initial);
+    westyles(r)[0].refCount = 1;
+    WERulerEntry* ruler = werulers(r);
+    ruler->refCount = 1;
+    ruler->ruler.direction = weDirDefault;
+    WEObjectDesc* sentinel = derefas<WEObjectDesc>(r->hObjectChain);
+    sentinel->objectOffset = 1;
+
+    WENullStyle first{};
+    first.style.tsBackColor = RGBColor{0xFFFF, 0xFFFF, 0xFFFF};
+    first.style.tsTransferMode = 1;
+    WEStyle port{};
+    if (GrafPtr current = GetQDPort()) {
+        port.tsFont = GetPortTextFont(current);
+        port.tsFace = UInt8(GetPortTextFace(current));
+        port.tsSize = GetPortTextSize(current);
+        GetForeColor(&port.tsColor);
+    }
+    _WECopyStyle(&port, &first.style, 0, weDoFont | weDoFace | weDoSize | weDoColor | weDoReplaceFace);
+    err = _WECalcFontMetrics(&first, h);
+    r = werec(h);
+    if (!err) {
+        WEStyleEntry* entry = westyles(r);
+        entry->lineHeight = first.lineHeight;
+        entry->ascent = first.ascent;
+        entry->style = first.style;
+        r->nullStyle = first;
+        err = WECalText(h);
+    }
+    if (err) {
+        releaseall(werec(h));
+        DisposeHandle(h);
+        return err;
+    }
+    ++livecount;
+    *we = h;
+    return noErr;
+}
+
+void WEDispose(WEReference we) {
+    WERec* r = werec(we);
+    if (!r) return;
+    _WEForgetHandle(&r->undoStack);
+    _WEForgetHandle(&r->redoStack);
+    // The field's scroll bar goes with its record.
+    ControlRef bar = 0;
+    Size size = sizeof bar;
+    if (WEGetProperty(FOUR_CHAR_CODE("ZIZI"), FOUR_CHAR_CODE("scrl"), &size, &bar, we) == noErr && size == sizeof bar &&
+        bar && GetControlOwner(bar)) {
+        MoveControl(bar, 0, 0);
+        SizeControl(bar, 0, 0);
+        HideControl(bar);
+        DisposeControl(bar);
+    }
+    r = werec(we);
+    freeobjects(r);
+    releaseall(r);
+    DisposeHandle(we);
+    --livecount;
+}
+
+SInt32 wecount() { return livecount; }
+
+OSErr WEUseText(Handle text, WEReference we) {
+    WERec* r = werec(we);
+    if (!r || !text) return nilHandleErr;
+    r->modCount = 0;
+    freeobjects(r);
+    for (SInt32 i = 0; i < r->nRulers; ++i) werulers(r)[i].refCount = 0;
+    if (r->hText != text) DisposeHandle(r->hText);
+    r->hText = text;
+    r->textLength = SInt32(GetHandleSize(text));
+    const SInt32 length = r->textLength;
+
+    // Shrink the arrays to one run and the sentinel (they only shrink here).
+    SetHandleSize(r->hStyleRuns, 2 * sizeof(WERunEntry));
+    SetHandleSize(r->hParaRuns, 2 * sizeof(WERunEntry));
+    SetHandleSize(r->hLines, 2 * sizeof(WELine));
+    r = werec(we);
+    WERunEntry* runs = westyleruns(r);
+    runs[0].runStart = 0;
+    runs[1] = WERunEntry{length + 1, -1};
+    r->nRuns = 1;
+    westyles(r)[runs[0].runIndex].refCount = 1;
+    WERunEntry* paras = weparruns(r);
+    paras[0].runStart = 0;
+    paras[1] = WERunEntry{length + 1, -1};
+    r->nParas = 1;
+    werulers(r)[paras[0].runIndex].refCount = 1;
+    derefas<WEObjectDesc>(r->hObjectChain)->objectOffset = length + 1;
+    WELine* lines = welines(r);
+    lines[0] = WELine{};
+    lines[1] = WELine{};
+    lines[1].lineStart = length;
+    r->nLines = 1;
+    r->selStart = r->selEnd = 0;
+    r->pendingByte = 0;
+    r->clickCount = 0;
+    r->inputAreaStart = r->inputAreaEnd = r->dragCaretOffset = -1;
+    r->flags &= ~weFNullStyleValid;
+    return noErr;
+}
+
+SInt32 WEVersion() { return 0x02006003; }
+
+void maketiffname(char* buffer, unsigned long number) { std::snprintf(buffer, 32, "picture%lu.tiff", number); }
+
+OSErr WEGetInfo(OSType selector, void* info, WEReference we) {
+    WERec* r = werec(we);
+    const selectorrow* row = lookupselector(selector);
+    if (!r || !row || !info) return paramErr;
+    std::memcpy(info, reinterpret_cast<const UInt8*>(r) + row->offset, 4);
+    return noErr;
+}
+
+OSErr WESetInfo(OSType selector, const void* info, WEReference we) {
+    WERec* r = werec(we);
+    if (!r) return paramErr;
+    const selectorrow* row = lookupselector(selector);
+    if (row && info) std::memcpy(reinterpret_cast<UInt8*>(r) + row->offset, info, 4);
+    _WESetStandardHooks(we);
+    return row ? noErr : paramErr;
+}
+
+SInt16 WEFeatureFlag(SInt16 feature, SInt16 action, WEReference we) {
+    WERec* r = werec(we);
+    if (!r || feature < 0 || feature > 31) return 0;
+    const UInt32 bit = 1u << feature;
+    const SInt16 previous = (r->features & bit) ? 1 : 0;
+    if (action == weBitSet) r->features |= bit;
+    else if (action == weBitClear) r->features &= ~bit;
+    else if (action == weBitToggle) r->features ^= bit;
+    return previous;
+}
+
+// --- user info -------------------------------------------------------------------------------
+
+namespace {
+// Index of the pair with the tag in the list, or of the terminator (found false).
+SInt32 findpair(Handle list, FourCharCode tag, bool* found) {
+    Size size = 0;
+    const UInt8* p = derefreadsize(list, &size);
+    SInt32 i = 0;
+    for (; p && (i + 1) * 8 <= size; ++i) {
+        UInt32 t;
+        std::memcpy(&t, p + i * 8, 4);
+        if (t == tag && tag != 0) {
+            *found = true;
+            return i;
+        }
+        if (t == 0) break;
+    }
+    *found = false;
+    return i;
+}
+} // namespace
+
+OSErr WEGetUserInfo(FourCharCode tag, SInt32* value, WEReference we) {
+    WERec* r = werec(we);
+    if (!r) return paramErr;
+    bool found;
+    const SInt32 i = findpair(r->hUserInfo, tag, &found);
+    if (!found) return weUndefinedSelectorErr;
+    if (value) std::memcpy(value, derefread(r->hUserInfo) + i * 8 + 4, 4);
+    return noErr;
+}
+
+OSErr WESetUserInfo(FourCharCode tag, SInt32 value, WEReference we) {
+    WERec* r = werec(we);
+    if (!r || tag == 0) return paramErr;
+    bool found;
+    const SInt32 i = findpair(r->hUserInfo, tag, &found);
+    if (found) {
+        std::memcpy(deref(r->hUserInfo) + i * 8 + 4, &value, 4);
+        return noErr;
+    }
+    UInt8 pair[8];
+    std::memcpy(pair, &tag, 4);
+    std::memcpy(pair + 4, &value, 4);
+    return _WESplice(r->hUserInfo, pair, 8, i * 8);
+}
+
+OSErr WERemoveUserInfo(FourCharCode tag, WEReference we) {
+    WERec* r = werec(we);
+    if (!r) return paramErr;
+    bool found;
+    const SInt32 i = findpair(r->hUserInfo, tag, &found);
+    if (!found) return weUndefinedSelectorErr;
+    return _WESplice(r->hUserInfo, nullptr, -8, i * 8);
+}
+
+// --- properties -------------------------------------------------------------------------------
+
+OSErr WESetProperty(OSType creator, OSType tag, Size size, const void* value, WEReference we) {
+    WERec* r = werec(we);
+    if (!r || size < 0 || (size > 0 && !value)) return paramErr;
+    if (!r->properties) {
+        Handle made = NewHandle(0);
+        if (!made) return memFullErr;
+        werec(we)->properties = made;
+        r = werec(we);
+    }
+    UInt32 oldsize = 0;
+    const SInt32 at = findproperty(r->properties, creator, tag, &oldsize);
+    if (at >= 0)
+        if (OSErr err = _WESplice(r->properties, nullptr, -SInt32(sizeof(propertyheader) + oldsize), at)) return err;
+    const propertyheader header{creator, tag, UInt32(size)};
+    std::vector<UInt8> item(sizeof header + std::size_t(size));
+    std::memcpy(item.data(), &header, sizeof header);
+    if (size) std::memcpy(item.data() + sizeof header, value, std::size_t(size));
+    return _WESplice(r->properties, item.data(), SInt32(item.size()), -1);
+}
+
+OSErr WEGetProperty(OSType creator, OSType tag, Size* size, void* value, WEReference we) {
+    WERec* r = werec(we);
+    if (!r) return paramErr;
+    if (!r->properties) return wePropertyNotFoundErr;
+    UInt32 itemsize = 0;
+    const SInt32 at = findproperty(r->properties, creator, tag, &itemsize);
+    if (at < 0) return wePropertyNotFoundErr;
+    // The caller's buffer holds *size bytes; never write past it.
+    const Size room = size ? *size : Size(itemsize);
+    if (value) std::memcpy(value, derefread(r->properties) + at + sizeof(propertyheader),
+                           std::size_t(std::min<Size>(room, Size(itemsize))));
+    if (size) *size = Size(itemsize);
+    return noErr;
+}
+
+OSErr WERemoveProperty(OSType creator, OSType tag, WEReference we) {
+    WERec* r = werec(we);
+    if (!r) return paramErr;
+    if (!r->properties) return wePropertyNotFoundErr;
+    UInt32 itemsize = 0;
+    const SInt32 at = findproperty(r->properties, creator, tag, &itemsize);
+    if (at < 0) return wePropertyNotFoundErr;
+    return _WESplice(r->properties, nullptr, -SInt32(sizeof(propertyheader) + itemsize), at);
+}
+
+// --- small fields -----------------------------------------------------------------------------
+
+SInt32 WEGetModCount(WEReference we) {
+    WERec* r = werec(we);
+    return r ? SInt32(r->modCount) : 0;
+}
+
+void WEResetModCount(WEReference we) {
+    if (WERec* r = werec(we)) r->modCount = 0;
+}
+
+SInt32 WEGetReference(WEReference we) {
+    WERec* r = werec(we);
+    return r ? r->refCon : 0;
+}
+
+void WESetReference(SInt32 reference, WEReference we) {
+    if (WERec* r = werec(we)) r->refCon = reference;
+}
+
+GrafPtr WEGetPort(WEReference we) {
+    WERec* r = werec(we);
+    return r ? GrafPtr(r->port) : GrafPtr();
+}
+
+void WESetPort(GrafPtr port, WEReference we) {
+    if (WERec* r = werec(we)) r->port = port;
+}
+
+// --- the standard click loop and drop hilite ----------------------------------------------------
+
+Boolean _WEStdClickLoop(WEReference we) {
+    WERec* r = werec(we);
+    if (!r || !wefeature(r, weFAutoScroll)) return true;
+    Point mouse;
+    GetMouse(&mouse);
+    const LongRect view = r->viewRect, dest = r->destRect;
+    const SInt32 scrolled = view.top - dest.top;
+    const SInt32 limit = (dest.bottom - dest.top) - (view.bottom - view.top);
+    SInt32 dv = 0, dh = 0;
+    if (mouse.v > view.bottom && scrolled < limit)
+        dv = std::max<SInt32>(std::max<SInt32>((view.bottom - mouse.v) / 2 + 1, scrolled - limit), -50);
+    else if (mouse.v < view.top && scrolled > 0)
+        dv = std::min<SInt32>(std::min<SInt32>(scrolled, (view.top - mouse.v) / 2 + 1), 50);
+    const SInt32 hscrolled = view.left - dest.left;
+    const SInt32 hlimit = (dest.right - dest.left) - (view.right - view.left);
+    if (mouse.h > view.right && hscrolled < hlimit)
+        dh = std::max<SInt32>(std::max<SInt32>((view.right - mouse.h) / 2 + 1, hscrolled - hlimit), -50);
+    else if (mouse.h < view.left && hscrolled > 0)
+        dh = std::min<SInt32>(std::min<SInt32>(hscrolled, (view.left - mouse.h) / 2 + 1), 50);
+    if (dh == 0 && dv == 0) return true;
+    WEScroll(dh, dv, we);
+    r = werec(we);
+    if (r && r->scrlHook) weprocas<WEScrolledProcPtr>(r->scrlHook)(we);
+    return true;
+}
+
+OSErr _WEStdHiliteDropArea(UInt32, Boolean show, WEReference we) {
+    const UInt8 one = 1;
+    if (show) return WESetProperty(FOUR_CHAR_CODE("ZIZI"), FOUR_CHAR_CODE("trak"), 1, &one, we);
+    WERemoveProperty(FOUR_CHAR_CODE("ZIZI"), FOUR_CHAR_CODE("trak"), we);
+    return noErr;
+}

@@ -1,0 +1,164 @@
+// The two splicing primitives (insertion and deletion of characters, keeping
+// lines, runs, objects and the typing style in step) and the redraw after a
+// change.
+#include "shell/mainglobals.h"
+#include "textengine/weprivate.h"
+
+#include <algorithm>
+
+void _WEBumpLineStart(SInt32 index, SInt32 delta, WEReference we) {
+    WERec* r = werec(we);
+    if (index > r->nLines) return;
+    WELine* lines = welines(r);
+    for (SInt32 i = std::max<SInt32>(index, 0); i <= r->nLines; ++i) lines[i].lineStart += delta;
+}
+
+void _WEBumpObjectOffsets(SInt32 offset, SInt32 delta, WEReference we) {
+    WERec* r = werec(we);
+    for (Handle h = r->hObjectChain; h;) {
+        WEObjectDesc* d = derefas<WEObjectDesc>(h);
+        if (!d) break;
+        if (d->objectOffset >= offset) d->objectOffset += delta;
+        h = d->objectNext;
+    }
+}
+
+OSErr _WEInsertText(SInt32 offset, const void* bytes, SInt32 count, WEReference we) {
+    WERec* r = werec(we);
+    if (!r) return nilHandleErr;
+    if (count < 1) return noErr;
+    offset = _WEPinInRange(offset, 0, r->textLength);
+    if (r->textLength > 0x7FFFFFFF - 2 - count) return memFullErr;
+    // Make room in the run arrays first: nothing below can then fail but the
+    // style of the new text, and a failure leaves every table consistent.
+    if (OSErr err = _WESplice(r->hText, bytes, count, offset)) return err;
+    r = werec(we);
+    _WEBumpLineStart(WEOffsetToLine(offset, we) + 1, count, we);
+    _WEBumpStyleRunStart(WEOffsetToRun(offset - 1, we) + 1, count, we);
+    _WEBumpParaRunStart(WEOffsetToParaRun(offset, we) + 1, count, we);
+    r = werec(we);
+    r->textLength += count;
+    r->nullStyle.style.tsObject = Handle();
+    const WEStyle typing = r->nullStyle.style;
+    const bool valid = r->flags & weFNullStyleValid;
+    _WEBumpObjectOffsets(offset, count, we);
+    OSErr err = _WESetStyleRange(offset, offset + count, valid ? weDoAllWithObject : weDoObject, &typing, we);
+    r = werec(we);
+    if (r->fluxHook) weprocas<WEFluxProcPtr>(r->fluxHook)(offset, count, we);
+    return err;
+}
+
+void _WERemoveLineRange(SInt32 start, SInt32 end, WEReference we) {
+    WERec* r = werec(we);
+    const SInt32 a = wefindline(welines(r), r->nLines, start);
+    const SInt32 b = wefindline(welines(r), r->nLines, end);
+    if (b > a) {
+        _WESplice(r->hLines, nullptr, -(b - a) * SInt32(sizeof(WELine)), (a + 1) * SInt32(sizeof(WELine)));
+        r = werec(we);
+        r->nLines -= b - a;
+    }
+    _WEBumpLineStart(a + 1, start - end, we);
+}
+
+OSErr _WEDeleteRange(SInt32 start, SInt32 end, WEReference we) {
+    WERec* r = werec(we);
+    if (!r) return nilHandleErr;
+    end = std::min(end, r->textLength);
+    start = std::max<SInt32>(start, 0);
+    if (start >= end) return noErr;
+    WERunAttributes first;
+    _WEGetExtRunInfo(start, &first, we);
+    r = werec(we);
+    r->nullStyle.lineHeight = first.runHeight;
+    r->nullStyle.ascent = first.runAscent;
+    r->nullStyle.style = first.runAttrs;
+    r->flags |= weFNullStyleValid;
+    if (end == r->textLength) {
+        WERunAttributes last;
+        _WEGetExtRunInfo(end - 1, &last, we);
+        if (last.runAttrs.tsObject) {
+            WEStyle plain = last.runAttrs;
+            plain.tsObject = Handle();
+            _WESetStyleRange(end - 1, end, weDoObject, &plain, we);
+        }
+    }
+    r = werec(we);
+    if (OSErr err = _WESplice(r->hText, nullptr, start - end, start)) return err;
+    r = werec(we);
+    r->textLength -= end - start;
+    // The selection is moved by the callers; it is only kept inside the text.
+    r->selStart = std::min(r->selStart, r->textLength);
+    r->selEnd = std::min(r->selEnd, r->textLength);
+    // The lines and runs are found on their old offsets.
+    _WERemoveLineRange(start, end, we);
+    _WERemoveStyleRunRange(start, end, we);
+    _WERemoveParaRunRange(start, end, we);
+    _WEBumpObjectOffsets(start, start - end, we);
+    r = werec(we);
+    if (r->fluxHook) weprocas<WEFluxProcPtr>(r->fluxHook)(start, start - end, we);
+    return noErr;
+}
+
+OSErr _WERedraw(SInt32 start, SInt32 end, WEReference we) {
+    WERec* r = werec(we);
+    if (!r) return nilHandleErr;
+    if (wefeature(r, weFInhibitRecal)) return noErr;
+    const SInt32 oldHeight = r->destRect.bottom - r->destRect.top;
+    SInt32 startLine = WEOffsetToLine(start, we), endLine = WEOffsetToLine(end, we);
+    if (OSErr err = _WERecalBreaks(&startLine, &endLine, we)) return err;
+    _WERecalSlops(startLine, endLine, we);
+    r = werec(we);
+    if (wefeature(r, weFInhibitRedraw)) return noErr;
+    const SInt32 newHeight = r->destRect.bottom - r->destRect.top;
+    const WELine* lines = welines(r);
+    const SInt32 top = lines[startLine].lineOrigin;
+    SInt32 bottom;
+    if (newHeight == oldHeight)
+        bottom = endLine >= r->nLines - 1 ? newHeight : lines[endLine + 1].lineOrigin;
+    else
+        bottom = std::max(oldHeight, newHeight);
+    LongRect area{r->destRect.top + top, -32767, r->destRect.top + bottom, 32767};
+    Rect quick, view, drawn;
+    WELongRectToRect(&area, &quick);
+    LongRect lv = r->viewRect;
+    WELongRectToRect(&lv, &view);
+    if (!SectRect(&quick, &view, &drawn)) return noErr;
+    RgnHandle savedClip = NewRgn(), areaRgn = NewRgn();
+    if (!savedClip || !areaRgn) {
+        if (savedClip) DisposeRgn(savedClip);
+        if (areaRgn) DisposeRgn(areaRgn);
+        return memFullErr;
+    }
+    {
+        PortGuard guard(wemeasureport(r));
+        GetClip(savedClip);
+        RectRgn(areaRgn, &drawn);
+        SectRgn(areaRgn, savedClip, areaRgn);
+        SetClip(areaRgn);
+        const SInt32 firstLine = _WEPixelToLine(drawn.top - r->destRect.top, we);
+        const SInt32 lastLine = _WEPixelToLine(drawn.bottom - r->destRect.top - 1, we);
+        _WEDrawLines(firstLine, lastLine, true, we);
+        r = werec(we);
+        const SInt32 lastBottom = r->destRect.top + welines(r)[lastLine + 1].lineOrigin;
+        if (lastBottom < drawn.bottom) {
+            const Rect rest{SInt16(std::max<SInt32>(lastBottom, drawn.top)), drawn.left, drawn.bottom, drawn.right};
+            weprocas<WEEraseProcPtr>(r->erasHook)(&rest, we);
+        }
+        r = werec(we);
+        const SInt32 firstStart = welines(r)[firstLine].lineStart, lastEnd = welines(r)[lastLine + 1].lineStart;
+        if (r->selStart != r->selEnd) {
+            const SInt32 hs = std::max(std::max<SInt32>(firstStart - 1, 0), r->selStart);
+            const SInt32 he = std::min(lastEnd, r->selEnd);
+            if (hs < he) _WEHiliteRange(hs, he, we);
+        } else if (r->selStart >= firstStart && r->selStart <= lastEnd) {
+            r->flags &= ~weFCaretVisible;
+            _WEBlinkCaret(we);
+        }
+        SetClip(savedClip);
+    }
+    DisposeRgn(savedClip);
+    DisposeRgn(areaRgn);
+    r = werec(we);
+    if (!(r->flags & weFTracking)) WESelView(we);
+    return noErr;
+}
