@@ -1,7 +1,7 @@
 // Project storage: a project of 10,000 cards written, read through the record
 // cache in order and at random, saved and compacted; a cached read against a
 // raw pread of the same bytes; compacting a 100 MB file against cp.
-#include "files/filestandin.h"
+#include "files/filelayer.h"
 #include "platform/memory.h"
 #include "shell/mainglobals.h"
 #include "storage/dupe.h"

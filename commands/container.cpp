@@ -1,7 +1,8 @@
 // Container and arithmetic commands.
 #include "commands/container.h"
 
-#include "files/fileref_standin.h"
+#include "files/deletefolder.h"
+#include "files/filelayer.h"
 #include "foundation/convert.h"
 #include "foundation/errors.h"
 #include "foundation/numformat.h"

@@ -1,7 +1,7 @@
 // A hostile project file: checking, opening, reading every record, writing,
 // committing and compacting never crash, overread or allocate wildly, and a
 // file that opens keeps its structure through all of it.
-#include "files/filestandin.h"
+#include "files/filelayer.h"
 #include "platform/memory.h"
 #include "storage/dupe.h"
 #include "storage/packing.h"

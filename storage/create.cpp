@@ -7,9 +7,10 @@
 #include "card/navigation.h"
 #include "card/objectids_standin.h"
 #include "commands/syscom.h"
-#include "files/filestandin.h"
+#include "files/filelayer.h"
 #include "files/forms.h"
-#include "files/locate_standin.h"
+#include "files/locate.h"
+#include "files/paths.h"
 #include "foundation/convert.h"
 #include "foundation/misc.h"
 #include "foundation/namekey.h"
@@ -60,6 +61,7 @@ constexpr SInt16 errnomemory = 37;
 constexpr SInt16 errnofile = 44;
 constexpr SInt16 errcancelled = 62;
 constexpr SInt16 errbadpath = 227;
+constexpr SInt16 errnofolder = 186;
 constexpr SInt16 errtoomanyparts = 236;
 constexpr SInt16 errchanged = -991;
 
@@ -352,11 +354,10 @@ SInt16 newfoldercommand(hier* path, atom* tokens, const UInt8* text, Handle vars
     SInt16 vref = 0;
     SInt32 dirid = 0;
     Str255 name;
-    const std::string where =
-        projectrelative(std::string(reinterpret_cast<const char*>(deref(h.get())), std::size_t(GetHandleSize(h.get()))));
-    OSErr err = decomposepath(where.c_str(), &vref, &dirid, name);
-    if (!err) err = fscreatedir(vref, dirid, name);
-    if (err == dirNFErr) err = errbadpath;
+    OSErr err = decomposepath(h.get(), name, &vref, &dirid);
+    if (err == errnofolder) err = errbadpath;
+    if (!err && fspcreatedir(vref, dirid, name, nullptr, nullptr))
+        err = lastsyserr == coreFoundationUnknownErr ? errbadpath : OSErr(lastsyserr);
     if (err == errbadpath) {
         const UInt8* s = resultstr(resultnofolder);
         setresulttext(std::string(reinterpret_cast<const char*>(s + 1), s[0]));
@@ -400,7 +401,7 @@ SInt16 newprojectcommand(hier* path, atom* tokens, const UInt8* text, Handle var
     const std::string where(reinterpret_cast<const char*>(deref(h.get())), std::size_t(GetHandleSize(h.get())));
     if (!where.empty() && where.back() == ':') return errbadpath;
     if (where.find(':') != std::string::npos || where.find('/') != std::string::npos) {
-        if (SInt16 err = decomposepath(where.c_str(), &vref, &dirid, name)) return err;
+        if (SInt16 err = decomposepath(h.get(), name, &vref, &dirid)) return err;
     } else {
         // A plain name: in the default folder.
         if (where.empty() || where.size() > 255) return errnofile;

@@ -1,7 +1,0 @@
-// Stand-in: replaced by the file layer's helpers.
-#include "files/fileutils_standin.h"
-
-void appendchar(unsigned char c, unsigned char* string) {
-    if (string[0] < 255) string[++string[0]] = c;
-}
-
