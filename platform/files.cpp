@@ -1102,6 +1102,8 @@ struct openfork {
     UInt64 dev = 0, ino = 0;
 };
 
+SInt64 writelimit = -1;
+
 std::map<SInt16, std::unique_ptr<openfork>>& forks() {
     static std::map<SInt16, std::unique_ptr<openfork>> table;
     return table;
@@ -1257,8 +1259,16 @@ OSErr FSWriteFork(SInt16 forkRefNum, UInt16 positionMode, SInt64 positionOffset,
         done = requestCount;
     } else {
         while (done < requestCount) {
-            const ssize_t n = ::pwrite(f->fd, static_cast<const UInt8*>(buffer) + done,
-                                       std::min<ByteCount>(requestCount - done, 1u << 30), off_t(at + SInt64(done)));
+            ByteCount chunk = std::min<ByteCount>(requestCount - done, 1u << 30);
+            if (writelimit >= 0) {
+                if (writelimit == 0) {
+                    err = dskFulErr;
+                    break;
+                }
+                chunk = std::min<ByteCount>(chunk, ByteCount(writelimit));
+            }
+            const ssize_t n = ::pwrite(f->fd, static_cast<const UInt8*>(buffer) + done, chunk, off_t(at + SInt64(done)));
+            if (n > 0 && writelimit >= 0) writelimit -= n;
             if (n < 0 && errno == EINTR) continue;
             if (n <= 0) {
                 err = n < 0 ? FSErrorFromErrno(errno) : OSErr(ioErr);
@@ -1271,6 +1281,8 @@ OSErr FSWriteFork(SInt16 forkRefNum, UInt16 positionMode, SInt64 positionOffset,
     if (actualCount) *actualCount = done;
     return err;
 }
+
+void SetForkWriteLimitForTesting(SInt64 bytes) { writelimit = bytes; }
 
 OSErr FSGetForkSize(SInt16 forkRefNum, SInt64* forkSize) {
     openfork* f = forkof(forkRefNum);

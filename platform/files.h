@@ -220,6 +220,10 @@ OSErr FSCloseFork(SInt16 forkRefNum);
 // The reference of the file whose fork is open.
 OSErr FSGetForkRef(SInt16 forkRefNum, FSRef* ref);
 
+// For tests: data-fork writes fail with dskFulErr once this many more bytes
+// have been written (negative: never).
+void SetForkWriteLimitForTesting(SInt64 bytes);
+
 // --- sidecars and resource files ---------------------------------------------------
 
 // The Finder information and resource fork kept beside a file. A damaged
