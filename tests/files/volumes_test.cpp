@@ -107,9 +107,8 @@ TEST_F(Volumes, ListFollowsMountsAndUnmounts) {
     unmounted.clear();
     FSCheckVolumeChanges(&mounted, &unmounted);
     EXPECT_TRUE(mounted.empty());  // the table was read already
-    EXPECT_EQ(std::count_if(FSMountedVolumes().begin(), FSMountedVolumes().end(),
-                            [](const FSMountedVolume& m) { return m.name == "cam"; }),
-              1);
+    const auto now = FSMountedVolumes();
+    EXPECT_EQ(std::count_if(now.begin(), now.end(), [](const FSMountedVolume& m) { return m.name == "cam"; }), 1);
 }
 
 TEST_F(Volumes, AgreesWithFindmnt) {
@@ -158,7 +157,7 @@ TEST_F(Volumes, SmallRoutines) {
     DisposeHandle(f.text);
     CFRelease(text31);
     CFRelease(text32);
-    const UniChar euro[] = {0x20AC};
+    const UniChar euro[] = {0x4E00};
     CFStringRef noroman = CFStringCreateWithCharacters(nullptr, euro, 1);
     fred g{};
     EXPECT_EQ(CFStringtofred(noroman, &g), 237);
