@@ -502,6 +502,8 @@ OSErr myFSCloseFork(SInt16 forkref) { return FSCloseFork(forkref); }
 
 OSErr fslowcopy(SInt16 source, SInt16 destination, SInt64 count) {
     if (count <= 0) return noErr;
+    // Data forks are copied inside the system when it can.
+    if (const OSErr err = FSCopyDataForks(source, destination, count); err != unimpErr) return err;
     // A bounded buffer: large forks are copied in 4 MB passes.
     const std::size_t size = std::size_t(std::min<SInt64>(count, SInt64(4) << 20));
     std::vector<UInt8> buffer(size);

@@ -1284,6 +1284,29 @@ OSErr FSWriteFork(SInt16 forkRefNum, UInt16 positionMode, SInt64 positionOffset,
 
 void SetForkWriteLimitForTesting(SInt64 bytes) { writelimit = bytes; }
 
+OSErr FSCopyDataForks(SInt16 source, SInt16 destination, SInt64 count) {
+    openfork* in = forkof(source);
+    openfork* out = forkof(destination);
+    if (!in || !out) return -51;
+    if (in->resource || out->resource || writelimit >= 0) return unimpErr;
+    if (!out->writable) return wrPermErr;
+    loff_t from = 0, to = 0;
+    while (from < count) {
+        const ssize_t n = ::copy_file_range(in->fd, &from, out->fd, &to, std::size_t(std::min<SInt64>(count - from, SInt64(1) << 30)), 0);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            // Nothing copied yet on a file system that cannot: the caller copies by hand.
+            if (from == 0 && (errno == EXDEV || errno == EINVAL || errno == ENOSYS || errno == EOPNOTSUPP))
+                return unimpErr;
+            return FSErrorFromErrno(errno);
+        }
+        if (n == 0) return eofErr;
+    }
+    in->mark = from;
+    out->mark = to;
+    return noErr;
+}
+
 OSErr FSGetForkSize(SInt16 forkRefNum, SInt64* forkSize) {
     openfork* f = forkof(forkRefNum);
     if (!f) return -51;

@@ -213,6 +213,10 @@ OSErr FSReadFork(SInt16 forkRefNum, UInt16 positionMode, SInt64 positionOffset, 
 OSErr FSWriteFork(SInt16 forkRefNum, UInt16 positionMode, SInt64 positionOffset, ByteCount requestCount,
                   const void* buffer, ByteCount* actualCount);
 OSErr FSGetForkSize(SInt16 forkRefNum, SInt64* forkSize);
+// Copies count bytes from the start of one data fork to the start of another
+// inside the system (copy_file_range); unimpErr where that cannot be done (a
+// resource fork), eofErr when the source ends early.
+OSErr FSCopyDataForks(SInt16 source, SInt16 destination, SInt64 count);
 OSErr FSSetForkSize(SInt16 forkRefNum, UInt16 positionMode, SInt64 positionOffset);
 // Flushes to disk (fsync); a resource fork's sidecar is rewritten.
 OSErr FSFlushFork(SInt16 forkRefNum);
