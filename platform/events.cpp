@@ -2,6 +2,7 @@
 
 #include "host/host.h"
 #include "platform/clock.h"
+#include "platform/files.h"
 #include "platform/quickdraw.h"
 #include "platform/screen.h"
 #include "platform/timemanager.h"
@@ -241,6 +242,7 @@ void setsources(EventSource activate, EventSource update) {
 
 void pump(UInt32 timeoutticks) {
     veltimers::firedue();
+    FSDeliverVolumeEvents();
     UInt32 wait = timeoutticks;
     if (auto due = veltimers::nextdue()) {
         // The tick at which the timer falls due, rounded up.

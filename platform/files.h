@@ -268,6 +268,10 @@ std::vector<FSMountedVolume> FSMountedVolumes();
 // Reads the mount table again: the volumes mounted and unmounted since the
 // last reading (the root is always there).
 void FSCheckVolumeChanges(std::vector<SInt16>* mounted, std::vector<SInt16>* unmounted);
+// Reads the mount table again when the system says it changed, and sends a
+// volume-mounted or volume-unmounted event (kEventClassVolume, the reference
+// as direct object) for each change. The event pump calls it.
+void FSDeliverVolumeEvents();
 // Mount table text in the form of /proc/self/mountinfo instead of the
 // system's (empty: the system's again).
 void SetMountTableForTesting(const std::string& mountinfo);

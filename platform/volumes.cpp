@@ -1,10 +1,12 @@
 // Volumes of the File Manager: the real mounts of /proc/self/mountinfo, the
 // player's private temporary folder, and eject.
 #include "platform/files.h"
+#include "platform/eventhandlers.h"
 #include "platform/filesystem.h"
 #include "platform/textutils.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -194,6 +196,34 @@ void FSCheckVolumeChanges(std::vector<SInt16>* mounted, std::vector<SInt16>* unm
         if (std::find(before.begin(), before.end(), r) == before.end() && mounted) mounted->push_back(r);
     for (SInt16 r : before)
         if (std::find(after.begin(), after.end(), r) == after.end() && unmounted) unmounted->push_back(r);
+}
+
+void FSDeliverVolumeEvents() {
+    if (state().testing) return;
+    // At most once a second: the mount table read again and compared.
+    static std::chrono::steady_clock::time_point last{};
+    static std::string seen;
+    const auto now = std::chrono::steady_clock::now();
+    if (now - last < std::chrono::seconds(1)) return;
+    last = now;
+    std::ifstream in("/proc/self/mountinfo");
+    std::stringstream buffer;
+    buffer << in.rdbuf();
+    const std::string text = buffer.str();
+    if (seen.empty() || text == seen) {
+        seen = text;
+        return;
+    }
+    seen = text;
+    std::vector<SInt16> mounted, unmounted;
+    FSCheckVolumeChanges(&mounted, &unmounted);
+    auto post = [](UInt32 kind, SInt16 volume) {
+        velhandlers::send(GetApplicationEventTarget(), kEventClassVolume, kind, [volume](EventRef e) {
+            SetEventParameter(e, kEventParamDirectObject, typeFSVolumeRefNum, sizeof volume, &volume);
+        });
+    };
+    for (SInt16 v : unmounted) post(kEventVolumeUnmounted, v);
+    for (SInt16 v : mounted) post(kEventVolumeMounted, v);
 }
 
 const fsvolume* fsvolumeofpath(const std::string& path) {
