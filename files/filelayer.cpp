@@ -1,7 +1,9 @@
 #include "files/filelayer.h"
 
+#include "files/locate.h"
 #include "files/paths.h"
 #include "files/volumes.h"
+#include "platform/aliases.h"
 #include "platform/cfurl.h"
 #include "platform/filesystem.h"
 #include "platform/memory.h"
@@ -457,6 +459,25 @@ SInt16 fspcreatedir(SInt16 vref, SInt32 dirid, ConstStr255Param path, UInt32* no
     }
     if (ref) *ref = made;
     return 0;
+}
+
+OSErr fspcreatedataref(SInt16 vref, SInt32 dirid, ConstStr255Param name, Handle* dataref, OSType* type) {
+    if (!name || name[0] == 0) return bdNamErr;
+    Handle folder;
+    if (newgetlongpath(reinterpret_cast<ConstStr255Param>("\0"), vref, dirid, &folder, 0, nullptr)) return fnfErr;
+    std::string hfs(reinterpret_cast<const char*>(derefread(folder)), std::size_t(GetHandleSize(folder)));
+    DisposeHandle(folder);
+    std::string posix, disk;
+    if (FSFolderPosixPath(vref, UInt32(dirid), &posix)) return fnfErr;
+    if (!FSNameToDisk(std::string_view(reinterpret_cast<const char*>(name + 1), name[0]), &disk)) return bdNamErr;
+    if (hfs.empty() || hfs.back() != ':') hfs += ":";
+    hfs.append(reinterpret_cast<const char*>(name + 1), name[0]);
+    const std::vector<UInt8> record = FSWriteMinimalAlias(hfs, fsjoin(posix, disk));
+    Handle h;
+    if (PtrToHand(record.data(), &h, Size(record.size()))) return memFullErr;
+    *dataref = h;
+    if (type) *type = FOUR_CHAR_CODE("alis");
+    return noErr;
 }
 
 SInt16 fspopenresfile(SInt16 vref, SInt32 dirid, ConstStr255Param name, SInt8 permission, SInt16* refnum) {

@@ -58,6 +58,9 @@ SInt16 fspdeletefile(SInt16 vref, SInt32 dirid, ConstStr255Param name);
 // Creates a folder by a name or HFS path inside the folder; an existing
 // folder counts as success, an existing file does not (227, -48).
 SInt16 fspcreatedir(SInt16 vref, SInt32 dirid, ConstStr255Param path, UInt32* nodeid, FSRef* ref);
+// A data reference of a file in the folder that need not exist yet: an
+// alias record (type 'alis'); -37 when the name cannot be made.
+OSErr fspcreatedataref(SInt16 vref, SInt32 dirid, ConstStr255Param name, Handle* dataref, OSType* type);
 SInt16 fspopenresfile(SInt16 vref, SInt32 dirid, ConstStr255Param name, SInt8 permission, SInt16* refnum);
 
 // --- references and forks -------------------------------------------------------------------

@@ -2,6 +2,7 @@
 
 #include "files/filelayer.h"
 #include "files/paths.h"
+#include "platform/aliases.h"
 #include "platform/filesystem.h"
 #include "platform/memory.h"
 #include "platform/textutils.h"
@@ -166,6 +167,17 @@ OSErr FURLCoerceDescToFURL(const AEDesc* desc, DescType, long, AEDesc* result) {
     case FOUR_CHAR_CODE("utxt"):
         if (FURLCreateFromAEDesc(nullptr, desc, &url) || !url) return errAECoercionFail;
         break;
+    case FOUR_CHAR_CODE("alis"): {
+        FSAliasTarget target;
+        std::string path;
+        const std::string record = bytesof(desc);
+        if ((err = FSReadAliasRecord(reinterpret_cast<const UInt8*>(record.data()), record.size(), &target)))
+            return err;
+        if ((err = FSAliasTargetPath(target, &path))) return err;
+        url = CFURLCreateWithPosixPath(path, false);
+        if (!url) return errAECoercionFail;
+        break;
+    }
     default: return errAECoercionFail;
     }
     err = FURLCreateDescFromCFURL(url, result);
@@ -201,6 +213,34 @@ OSErr FURLCoerceFURLPtrToDesc(DescType, const void* bytes, Size size, DescType t
     case FOUR_CHAR_CODE("fsrf"): {
         FSRef ref;
         err = CFURLGetFSRef(url, &ref) ? newdesc(totype, &ref, sizeof ref, result) : OSErr(fnfErr);
+        break;
+    }
+    case FOUR_CHAR_CODE("alis"): {
+        // An existing item by its own path; a missing one by its folder's path and its name.
+        FSRef ref;
+        Handle hfs = Handle();
+        std::string full, mac;
+        if (CFURLGetFSRef(url, &ref) && FSRefMakeHFSPath(&ref, &hfs) == noErr) {
+            full.assign(reinterpret_cast<const char*>(derefread(hfs)), std::size_t(GetHandleSize(hfs)));
+            if (full.size() > 1 && full.back() == ':') full.pop_back();
+        } else {
+            CFURLRef parent = CFURLCreateCopyDeletingLastPathComponent(nullptr, url);
+            FSRef folder;
+            if (parent && CFURLGetFSRef(parent, &folder) && FSRefMakeHFSPath(&folder, &hfs) == noErr &&
+                FSNameFromDisk(fsleafname(path), &mac)) {
+                full.assign(reinterpret_cast<const char*>(derefread(hfs)), std::size_t(GetHandleSize(hfs)));
+                if (full.empty() || full.back() != ':') full += ":";
+                full += mac;
+            }
+            if (parent) CFRelease(parent);
+        }
+        if (hfs) DisposeHandle(hfs);
+        if (full.empty()) {
+            err = errFSPathTooLong;
+            break;
+        }
+        const std::vector<UInt8> record = FSWriteMinimalAlias(full, path);
+        err = newdesc(totype, record.data(), Size(record.size()), result);
         break;
     }
     case FOUR_CHAR_CODE("fss "):

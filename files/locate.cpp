@@ -141,6 +141,17 @@ void setcodes(OSType* type, OSType* creator) {
     ckcreator = creator;
 }
 
+SInt16 PlocateMPthefilter(const FSCatalogInfo* info) {
+    const OSType type = get32(info->finderInfo), creator = get32(info->finderInfo + 4);
+    const OSType wanttype = cktype ? *cktype : 0, wantcreator = ckcreator ? *ckcreator : 0;
+    if (wanttype && type != wanttype &&
+        !(wanttype == FOUR_CHAR_CODE("APPL") && type == FOUR_CHAR_CODE("adrp") &&
+          (get16(info->finderInfo + 8) & kIsAlias)))
+        return 255;
+    if (wantcreator && wantcreator != anyfile && wantcreator != creator) return 255;
+    return 0;
+}
+
 SInt16 checkdirq(ConstStr255Param name, SInt16* vref, UInt32* dirid, Boolean) {
     const Handle q = mainglobals.dirqueue;
     const SInt32 n = q ? GetHandleSize(q) / SInt32(sizeof(folderuse)) : 0;

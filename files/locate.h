@@ -27,6 +27,8 @@ SInt16 checkfullpath(Handle path, StringPtr name, FSRef* ref);
 void askuser(Handle path, StringPtr name, FSSpec* spec);
 void shortaskuser(ConstStr255Param path, StringPtr name, FSSpec* spec);
 void setcodes(OSType* type, OSType* creator);
+// The chooser filter of the search requirement: 255 leaves a file out, 0 keeps it.
+SInt16 PlocateMPthefilter(const FSCatalogInfo* info);
 
 // Closes a fork after counting one use less of its file's folder.
 OSErr fsclose(SInt16 forkref);

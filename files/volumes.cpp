@@ -5,6 +5,7 @@
 #include "foundation/fred.h"
 #include "foundation/misc.h"
 #include "foundation/texthand.h"
+#include "platform/aliases.h"
 #include "platform/filesystem.h"
 #include "platform/memory.h"
 #include "platform/resources.h"
@@ -164,12 +165,10 @@ void resolvepath(Handle path) {
     while (!posix.empty() && posix.back() == '\0') posix.pop_back();
     FSRef ref;
     if (FSPathMakeRef(reinterpret_cast<const UInt8*>(posix.c_str()), &ref, nullptr)) return;
-    std::string item;
-    if (FSRefPosixPath(&ref, &item)) return;
-    struct stat st;
-    if (::lstat(item.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return;
-    char target[4096];
-    if (!::realpath(item.c_str(), target)) return;
+    std::string item, resolved;
+    bool alias = false;
+    if (FSRefPosixPath(&ref, &item) || FSResolveAliasPath(item, &resolved, &alias) || !alias) return;
+    const char* target = resolved.c_str();
     const bool hfs = derefread(path)[0] != '/' && derefread(path)[0] != '~';
     Handle out;
     if (PtrToHand(target, &out, Size(std::strlen(target)))) return;

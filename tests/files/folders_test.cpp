@@ -5,6 +5,7 @@
 #include "files/filelayer.h"
 #include "files/fileurls.h"
 #include "files/volumes.h"
+#include "platform/aliases.h"
 #include "platform/resourcefork.h"
 #include "platform/resources.h"
 #include "shell/mainglobals.h"
@@ -176,4 +177,61 @@ TEST(Folders, FileUrlsAndDescriptors) {
     for (Handle h : {text.dataHandle, furl.dataHandle, out.dataHandle, back.dataHandle, name}) DisposeHandle(h);
     CFRelease(url);
     CFRelease(notes);
+}
+
+TEST(Folders, AliasFilesAndRecords) {
+    testsupport::TempDir dir;
+    fs::create_directory(dir / "target folder");
+    testsupport::writefile(dir / "target folder" / "real", {'r'});
+    const std::string hfspath = hfs(dir / "target folder" / "real");
+    // A record written and read back; one from another disk maps onto ours.
+    const auto record = FSWriteMinimalAlias(hfspath, "");
+    FSAliasTarget target;
+    ASSERT_EQ(FSReadAliasRecord(record.data(), record.size(), &target), noErr);
+    EXPECT_EQ(target.hfspath, hfspath);
+    EXPECT_EQ(target.filename, "real");
+    std::string path;
+    ASSERT_EQ(FSAliasTargetPath(target, &path), noErr);
+    EXPECT_EQ(path, (dir / "target folder" / "real").string());
+    FSAliasTarget foreign = target;
+    foreign.hfspath = "Other Disk" + hfspath.substr(hfspath.find(':'));
+    ASSERT_EQ(FSAliasTargetPath(foreign, &path), noErr);
+    EXPECT_EQ(path, (dir / "target folder" / "real").string());
+    for (std::size_t cut : {std::size_t(0), std::size_t(10), record.size() - 3})
+        EXPECT_EQ(FSReadAliasRecord(record.data(), cut, &target), mapReadErr) << cut;
+    // An alias file: the alias flag and 'alis' 0 in its sidecar.
+    ResourceForkContents contents;
+    ResourceItem item;
+    item.type = FOUR_CHAR_CODE("alis");
+    item.id = 0;
+    item.data = record;
+    contents.items.push_back(item);
+    FSSidecar sidecar;
+    sidecar.hasfinderinfo = true;
+    std::memcpy(sidecar.finderinfo, "alisMACS\x80\x00", 10);
+    sidecar.hasresourcefork = true;
+    ASSERT_EQ(WriteResourceFork(contents, sidecar.resourcefork), noErr);
+    testsupport::writefile(dir / "the alias", {});
+    testsupport::writefile(dir / "._the alias", FSWriteSidecarBytes(sidecar));
+    fs::create_symlink(dir / "the alias", dir / "link to alias");
+    bool isalias = false;
+    ASSERT_EQ(FSResolveAliasPath((dir / "link to alias").string(), &path, &isalias), noErr);
+    EXPECT_TRUE(isalias);
+    EXPECT_EQ(path, (dir / "target folder" / "real").string());
+    Handle text = texthandle(hfs(dir / "link to alias"));
+    resolvepath(text);
+    EXPECT_EQ(textof(text), hfspath);
+    DisposeHandle(text);
+    // Coerced to and from 'alis'.
+    CFURLRef url = CFURLCreateWithPosixPath((dir / "target folder" / "real").string(), false);
+    AEDesc furl{}, alis{}, back{};
+    ASSERT_EQ(FURLCreateDescFromCFURL(url, &furl), noErr);
+    const std::string bytes = textof(furl.dataHandle);
+    ASSERT_EQ(FURLCoerceFURLPtrToDesc(FOUR_CHAR_CODE("furl"), bytes.data(), Size(bytes.size()),
+                                      FOUR_CHAR_CODE("alis"), 0, &alis),
+              noErr);
+    ASSERT_EQ(FURLCoerceDescToFURL(&alis, FOUR_CHAR_CODE("furl"), 0, &back), noErr);
+    EXPECT_EQ(textof(back.dataHandle), bytes);
+    for (Handle h : {furl.dataHandle, alis.dataHandle, back.dataHandle}) DisposeHandle(h);
+    CFRelease(url);
 }
