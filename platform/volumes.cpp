@@ -396,7 +396,15 @@ std::string& temporaryfolder() {
     return folder;
 }
 
+pid_t& temporaryowner() {
+    static pid_t owner = 0;
+    return owner;
+}
+
+// Only the process that made the folder removes it (a forked child that
+// exits leaves it to its parent).
 void removetemporary() {
+    if (::getpid() != temporaryowner()) return;
     const std::string& folder = temporaryfolder();
     struct stat st;
     if (!folder.empty() && ::lstat(folder.c_str(), &st) == 0) removetree(folder, st.st_dev);
@@ -418,6 +426,7 @@ const std::string& FSTemporaryFolder() {
         if (::mkdtemp(templ.data())) {
             ::chmod(templ.c_str(), 0700);
             folder = templ;
+            temporaryowner() = ::getpid();
             break;
         }
     }

@@ -2,6 +2,7 @@
 
 #include "filetest.h"
 #include "files/filelayer.h"
+#include "files/fileservices.h"
 #include "files/locate.h"
 #include "foundation/fred.h"
 #include "platform/cfstring.h"
@@ -11,6 +12,7 @@
 #include <gtest/gtest.h>
 #include <set>
 #include <sstream>
+#include <sys/stat.h>
 
 using namespace filetest;
 namespace fs = std::filesystem;
@@ -176,4 +178,19 @@ TEST_F(Volumes, SmallRoutines) {
     EXPECT_EQ(GenerateUniqueHFSUniStr(&counter, &folder, &name), noErr);
     EXPECT_EQ(counter, 1u);
     EXPECT_EQ(name.unicode[7], '1');
+}
+
+TEST(TemporaryFolder, PrivateAndOnePerRun) {
+    const std::string& folder = FSTemporaryFolder();
+    ASSERT_FALSE(folder.empty());
+    struct stat st;
+    ASSERT_EQ(::stat(folder.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0700u);
+    EXPECT_EQ(FSTemporaryFolder(), folder);
+    SInt16 v;
+    SInt32 d;
+    ASSERT_EQ(FindFolder(kOnSystemDisk, kTemporaryFolderType, true, &v, &d), noErr);
+    std::string path;
+    ASSERT_EQ(FSFolderPosixPath(v, UInt32(d), &path), noErr);
+    EXPECT_EQ(path, folder);
 }
