@@ -1,6 +1,6 @@
 // Random path texts through decomposepath, the path converters, the
-// extension readers and the file URL readers. Every lookup is confined to a
-// scratch folder: the default folder, and the current directory.
+// extension readers and the file URL readers. Nothing is written; bare names
+// are looked up in a scratch folder (the default folder).
 #include "files/fileurls.h"
 #include "files/filetypes.h"
 #include "files/paths.h"
@@ -15,7 +15,6 @@
 #include <cstdint>
 #include <cstdlib>
 #include <string>
-#include <unistd.h>
 
 namespace {
 
@@ -24,7 +23,7 @@ void setup() {
     if (done) return;
     done = true;
     const std::string& scratch = FSTemporaryFolder();
-    if (scratch.empty() || ::chdir(scratch.c_str()) != 0) std::abort();
+    if (scratch.empty()) std::abort();
     SInt16 v;
     SInt32 d;
     if (fsfolderid(scratch, &v, &d) == noErr) {

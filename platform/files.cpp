@@ -277,15 +277,17 @@ OSErr FSLookupName(const std::string& folder, const std::string& name, std::stri
     if (FSIsSidecarName(name)) return fnfErr;
     struct stat dirst;
     if (::stat(folder.c_str(), &dirst) != 0 || !S_ISDIR(dirst.st_mode)) return dirNFErr;
+    if (foldercaches().size() > 4096) foldercaches().clear();
     foldercache& cache = foldercaches()[folder];
     const bool same = cache.dev == dirst.st_dev && cache.ino == dirst.st_ino &&
                       cache.mtime.tv_sec == dirst.st_mtim.tv_sec && cache.mtime.tv_nsec == dirst.st_mtim.tv_nsec;
+    bool fresh = false;
+    if (!same) {
+        if (!readfolder(folder, dirst, &cache)) return dirNFErr;
+        fresh = true;
+    }
     const std::string key = foldname(name);
-    for (int pass = 0; pass < 2; ++pass) {
-        if (pass == 1 || !same) {
-            if (pass == 1 && same && cache.settled) break;
-            if (!readfolder(folder, dirst, &cache)) return dirNFErr;
-        }
+    for (;;) {
         auto found = cache.names.find(key);
         if (found != cache.names.end() && !found->second.empty()) {
             const std::string candidate = (folder == "/" ? folder : folder + "/") + found->second;
@@ -293,12 +295,14 @@ OSErr FSLookupName(const std::string& folder, const std::string& name, std::stri
                 *actual = found->second;
                 return noErr;
             }
-        } else if (pass == 0 && same && cache.settled) {
-            break;
+        } else if (cache.settled) {
+            // Read more than a second after the folder last changed: a miss is a miss.
+            return fnfErr;
         }
+        if (fresh) return fnfErr;
+        if (!readfolder(folder, dirst, &cache)) return dirNFErr;
+        fresh = true;
     }
-    if (foldercaches().size() > 4096) foldercaches().clear();
-    return fnfErr;
 }
 
 // --- node table and references ------------------------------------------------------------
