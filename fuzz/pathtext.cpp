@@ -1,11 +1,11 @@
 // Random path texts through decomposepath, the path converters, the
 // extension readers and the file URL readers. Nothing is written; bare names
 // are looked up in a scratch folder (the default folder).
-#include "files/fileurls.h"
+#include "files/filelayer.h"
 #include "files/filetypes.h"
+#include "files/fileurls.h"
 #include "files/paths.h"
 #include "files/volumes.h"
-#include "files/filelayer.h"
 #include "platform/memory.h"
 #include "shell/mainglobals.h"
 

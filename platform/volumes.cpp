@@ -1,7 +1,7 @@
 // Volumes of the File Manager: the real mounts of /proc/self/mountinfo, the
 // player's private temporary folder, and eject.
-#include "platform/files.h"
 #include "platform/eventhandlers.h"
+#include "platform/files.h"
 #include "platform/filesystem.h"
 #include "platform/textutils.h"
 

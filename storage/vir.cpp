@@ -1,9 +1,9 @@
 #include "storage/vir.h"
 
 #include "externals/externalsstandin.h"
+#include "files/dialogs.h"
 #include "files/filelayer.h"
 #include "files/projectfile.h"
-#include "files/dialogs.h"
 #include "shell/mainglobals.h"
 #include "shell/project.h"
 #include "storage/byteorder.h"

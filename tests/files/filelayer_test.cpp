@@ -1,7 +1,7 @@
 #include "files/filelayer.h"
 
-#include "filetest.h"
 #include "files/paths.h"
+#include "filetest.h"
 #include "platform/files.h"
 
 #include <gtest/gtest.h>

@@ -1,7 +1,7 @@
 #include "files/filetypes.h"
 
-#include "filetest.h"
 #include "files/filelayer.h"
+#include "filetest.h"
 #include "platform/textutils.h"
 
 #include <gtest/gtest.h>

@@ -1,10 +1,10 @@
 #include "files/deletefolder.h"
 
-#include "filetest.h"
 #include "files/debugdump.h"
 #include "files/filelayer.h"
 #include "files/fileurls.h"
 #include "files/volumes.h"
+#include "filetest.h"
 #include "platform/aliases.h"
 #include "platform/resourcefork.h"
 #include "platform/resources.h"

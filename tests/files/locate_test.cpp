@@ -1,7 +1,7 @@
 #include "files/locate.h"
 
-#include "filetest.h"
 #include "files/filelayer.h"
+#include "filetest.h"
 #include "platform/navigation.h"
 #include "shell/mainglobals.h"
 

@@ -1,9 +1,9 @@
 #include "files/paths.h"
 
-#include "filetest.h"
 #include "files/filelayer.h"
 #include "files/locate.h"
 #include "files/volumes.h"
+#include "filetest.h"
 #include "shell/mainglobals.h"
 
 #include <gtest/gtest.h>

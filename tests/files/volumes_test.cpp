@@ -1,9 +1,9 @@
 #include "files/volumes.h"
 
-#include "filetest.h"
 #include "files/filelayer.h"
 #include "files/fileservices.h"
 #include "files/locate.h"
+#include "filetest.h"
 #include "foundation/fred.h"
 #include "platform/cfstring.h"
 #include "shell/mainglobals.h"
