@@ -3,10 +3,12 @@
 // into a file and its sidecar, typed as hfsutils types it.
 #include "filetest.h"
 #include "files/filelayer.h"
+#include "platform/bitmapfonts.h"
 #include "platform/files.h"
 #include "platform/resourcefork.h"
 
 #include <gtest/gtest.h>
+#include <map>
 #include <set>
 #include <sstream>
 
@@ -139,4 +141,47 @@ TEST_F(Outside, MacBinarySplitIntoFileAndSidecar) {
     const std::string listed = in(home + "hls -l");
     in(home + "humount");
     EXPECT_NE(listed.find(ours), std::string::npos) << listed << " vs " << ours;
+}
+
+TEST_F(Outside, TheStrikeDrawsTheBdfGlyphs) {
+    in("ufond -res t.bdf");
+    const auto bytes = testsupport::readfile(dir / "Vtest.fam.rsrc");
+    ResourceForkContents contents;
+    ASSERT_EQ(ParseResourceFork(bytes, contents), noErr);
+    const ResourceItem* nfnt = nullptr;
+    for (const ResourceItem& r : contents.items)
+        if (r.type == FOUR_CHAR_CODE("NFNT")) nfnt = &r;
+    ASSERT_TRUE(nfnt);
+    BitmapStrike strike;
+    ASSERT_EQ(ParseBitmapStrike(nfnt->data, &strike), noErr);
+    EXPECT_EQ(strike.ascent, 7);
+    EXPECT_EQ(strike.descent, 1);
+    // The BDF's rows, top first, as lit pixels normalised to their leftmost column.
+    const std::map<char, std::vector<int>> bdfrows = {{'A', {0x20, 0x50, 0x88, 0xF8, 0x88, 0x88, 0x88}},
+                                                      {'B', {0xF0, 0x88, 0xF0, 0x88, 0x88, 0x88, 0xF0}}};
+    for (const auto& [c, rows] : bdfrows) {
+        std::set<std::pair<int, int>> want, got;
+        for (int y = 0; y < int(rows.size()); ++y)
+            for (int x = 0; x < 8; ++x)
+                if (rows[std::size_t(y)] & (0x80 >> x)) want.insert({x, y});
+        BitmapGlyph glyph;
+        ASSERT_TRUE(BitmapStrikeGlyph(strike, UInt8(c), &glyph));
+        EXPECT_EQ(glyph.advance, 6);
+        for (int y = 0; y < int(glyph.rows.size()); ++y)
+            for (int x = 0; x < int(glyph.rows[std::size_t(y)].size()); ++x)
+                if (glyph.rows[std::size_t(y)][std::size_t(x)]) got.insert({x + glyph.left, y});
+        auto normal = [](std::set<std::pair<int, int>> s) {
+            int left = 1 << 20;
+            for (auto [x, y] : s) left = std::min(left, x);
+            std::set<std::pair<int, int>> out;
+            for (auto [x, y] : s) out.insert({x - left, y});
+            return out;
+        };
+        EXPECT_EQ(normal(got), normal(want)) << c;
+    }
+    BitmapGlyph none;
+    EXPECT_FALSE(BitmapStrikeGlyph(strike, 'Z', &none));
+    // Damage is refused, never read past the end.
+    for (std::size_t cut : {std::size_t(0), std::size_t(20), nfnt->data.size() - 1})
+        EXPECT_EQ(ParseBitmapStrike(std::span(nfnt->data.data(), cut), &strike), mapReadErr) << cut;
 }
