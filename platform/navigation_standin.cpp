@@ -19,6 +19,7 @@ scripted& state() {
 
 OSStatus NavAskForFile(ConstStr255Param message, const FSRef*, NavReplyRecord* reply) {
     scripted& s = state();
+    if (s.asked.size() >= 100) s.asked.erase(s.asked.begin());
     s.asked.emplace_back(message ? std::string(reinterpret_cast<const char*>(message + 1), message[0]) : std::string());
     reply->validRecord = false;
     if (s.answers.empty()) return userCanceledErr;
