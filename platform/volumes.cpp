@@ -430,6 +430,9 @@ const std::string& FSTemporaryFolder() {
             break;
         }
     }
-    if (first && !folder.empty()) std::atexit(removetemporary);
+    if (first && !folder.empty()) {
+        std::atexit(removetemporary);
+        std::at_quick_exit(removetemporary);  // the player ends with quick_exit
+    }
     return folder;
 }
