@@ -14,7 +14,7 @@ OSErr FURLCreateDescFromCFURL(CFURLRef url, AEDesc* desc);
 // text that is not a URL is read as a path with escapes added. -1700 for
 // other types, -4960 when nothing can be made.
 OSErr FURLCreateFromAEDesc(CFAllocatorRef alloc, const AEDesc* desc, CFURLRef* url);
-// The URL of a specification whose file may not exist yet (-43 when its folder does not).
+// The URL of an FSSpec whose file may not exist yet (-43 when its folder does not).
 OSErr FURLCreateFromFSSpec(CFAllocatorRef alloc, const FSSpec* spec, CFURLRef* url);
 // Creates the file a URL names in its existing folder.
 OSErr FURLCreateFileWithCFURL(CFURLRef url, UInt32 whichinfo, const FSCatalogInfo* info, FSRef* ref);

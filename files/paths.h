@@ -1,6 +1,6 @@
 // Path texts: bare names, HFS paths (":" separated, relative when they begin
 // with ":") and POSIX paths (beginning with "/" or "~"), turned into a
-// location (volume, folder ID, name), a reference, a specification or a URL,
+// location (volume, folder ID, name), an FSRef, an FSSpec or a URL,
 // and converted between the two styles and between Mac Roman and UTF-8.
 #pragma once
 
