@@ -5,6 +5,7 @@
 #include "files/volumes.h"
 #include "filetest.h"
 #include "shell/mainglobals.h"
+#include "storage/star.h"
 
 #include <gtest/gtest.h>
 
@@ -76,6 +77,28 @@ TEST_F(Paths, DecomposeTable) {
         EXPECT_EQ(name, c.name) << c.text;
         EXPECT_EQ(d, c.folder) << c.text;
     }
+}
+
+TEST_F(Paths, RelativePathsStartAtTheProjectsFolder) {
+    fs::create_directories(dir / "project" / "Data");
+    starfile project;
+    SInt16 v;
+    SInt32 d, data;
+    ASSERT_EQ(fsfolderid((dir / "project").string(), &v, &d), noErr);
+    ASSERT_EQ(fsfolderid((dir / "project" / "Data").string(), &v, &data), noErr);
+    project.vrefnum = v;
+    project.parentdirid = d;
+    starfile* saved = mainglobals.curwind.proj;
+    mainglobals.curwind.proj = &project;
+    for (const std::string& text : {std::string(":Data:Notes"), ":Data:" + std::string(40, 'n')}) {
+        std::string name;
+        SInt16 rv;
+        SInt32 rd;
+        EXPECT_EQ(decompose(text, &name, &rv, &rd), 0) << text;
+        EXPECT_EQ(rd, data) << text;
+        EXPECT_EQ(name, text.substr(6)) << text;
+    }
+    mainglobals.curwind.proj = saved;
 }
 
 TEST_F(Paths, ExtensionsAndTerminators) {
