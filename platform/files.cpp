@@ -1071,9 +1071,13 @@ OSErr FSRenameUnicode(const FSRef* ref, UniCharCount nameLength, const UniChar* 
     // a folder that ignores case).
     struct stat st, tst;
     if (::lstat(path.c_str(), &st) != 0) return FSErrorFromErrno(errno);
-    if (::lstat(target.c_str(), &tst) == 0 && !(tst.st_dev == st.st_dev && tst.st_ino == st.st_ino)) return dupFNErr;
+    const bool sameitem = ::lstat(target.c_str(), &tst) == 0;
+    if (sameitem && !(tst.st_dev == st.st_dev && tst.st_ino == st.st_ino)) return dupFNErr;
     if (FSLookupName(folder, disk, &actual) == noErr && actual != fsleafname(path) && actual != disk) return dupFNErr;
-    if (::renameat2(AT_FDCWD, path.c_str(), AT_FDCWD, target.c_str(), RENAME_NOREPLACE) != 0) {
+    if (sameitem) {
+        // A folder that ignores case: the new spelling names this very item.
+        if (::rename(path.c_str(), target.c_str()) != 0) return FSErrorFromErrno(errno, fnfErr, afpAccessDenied);
+    } else if (::renameat2(AT_FDCWD, path.c_str(), AT_FDCWD, target.c_str(), RENAME_NOREPLACE) != 0) {
         if (errno != EINVAL && errno != ENOSYS) return FSErrorFromErrno(errno, fnfErr, afpAccessDenied);
         if (::link(path.c_str(), target.c_str()) != 0) return FSErrorFromErrno(errno, fnfErr, afpAccessDenied);
         ::unlink(path.c_str());
