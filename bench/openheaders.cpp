@@ -3,7 +3,7 @@
 // claims an id table of almost 4 GiB. A damaged header must cost at most
 // milliseconds more than the sound file: it is refused before anything in
 // proportion to its claims is read.
-#include "files/filestandin.h"
+#include "files/filelayer.h"
 #include "platform/memory.h"
 #include "storage/star.h"
 #include "storage/swap.h"

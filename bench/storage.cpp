@@ -4,7 +4,7 @@
 // same bytes of every record in the same order, and a cache hit against one
 // pread; compacting a 100 MB file against cp and against cp followed by a
 // sync of the copy (compaction leaves its file durable, cp alone does not).
-#include "files/filestandin.h"
+#include "files/filelayer.h"
 #include "platform/memory.h"
 #include "shell/mainglobals.h"
 #include "storage/dupe.h"

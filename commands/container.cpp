@@ -2,7 +2,9 @@
 #include "commands/container.h"
 
 #include "externals/xlookup.h"
-#include "files/fileref_standin.h"
+#include "files/deletefolder.h"
+#include "files/filelayer.h"
+#include "files/locate.h"
 #include "foundation/convert.h"
 #include "foundation/errors.h"
 #include "foundation/numformat.h"
@@ -119,11 +121,16 @@ SInt16 deletepath(hier* path, atom* atoms, const UInt8* text, Handle vars, bool 
     FSRef ref;
     if ((folder && std::strstr(p, "::")) || hfspath2fsref(p, &ref))
         return resultfilesystemerr(folder ? foldernotfound : filenotfound);
+    // The parent folder, announced as changed once the item is gone.
+    FSCatalogInfo info{};
+    FSGetCatalogInfo(&ref, kFSCatInfoVolume | kFSCatInfoParentDirID, &info, nullptr, nullptr, nullptr);
     if (folder) {
         if (OSErr oserr = FSDeleteContainer(&ref)) return resultfilesystemerr(oserr);
     } else if (SInt16 failure = fsrefdeletefile(&ref)) {
-        return resultfilesystemerr(failure);
+        // A package is a folder tree.
+        if (!FSRefIsPackage(&ref) || FSDeleteContainer(&ref) != noErr) return resultfilesystemerr(failure);
     }
+    FNNotifyByFolderID(info.volume, SInt32(info.parentDirID));
     return 0;
 }
 

@@ -2,7 +2,7 @@
 // and of the inter-application events only opening documents and quitting are served.
 #include "externals/externalservices.h"
 
-#include "files/filestandin.h"
+#include "files/filelayer.h"
 #include "platform/input.h"
 #include "platform/process.h"
 #include "platform/standins.h"

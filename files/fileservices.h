@@ -1,7 +1,11 @@
-// What the shell asks of the file layer: special folders, folder paths, the
-// list of mounted volumes and the upkeep of dialogs.
+// What the shell asks of the file layer: special folders, and (through the
+// headers below) folder paths, the list of mounted volumes and the upkeep of
+// dialogs.
 #pragma once
 
+#include "files/dialogs.h"
+#include "files/locate.h"
+#include "files/volumes.h"
 #include "platform/mactypes.h"
 
 // Domains and selectors of FindFolder.
@@ -16,15 +20,6 @@ enum : OSType {
     kPictureDocumentsFolderType = FOUR_CHAR_CODE("pdoc"),
 };
 // The volume and folder ID of a special folder; fnfErr when it does not exist
-// (and cannot be made when create is set).
+// (and cannot be made when create is set). Temporary items are the player's
+// private temporary folder; the others are the user's folders under $HOME.
 OSErr FindFolder(SInt16 domain, OSType folderType, Boolean create, SInt16* volume, SInt32* folder);
-// The path of a folder (the volume name first, each part followed by ':')
-// into a length-prefixed string of at most length characters.
-void getpath(StringPtr buffer, SInt16 length, SInt16 volume, SInt32 folder);
-// Rebuilds mainglobals.volumelist; 37 when memory is short.
-OSErr buildvolumelist();
-// A volume was mounted or unmounted: its name ("Unknown" when it has none).
-OSErr addVolumeToList(SInt16 volume, StringPtr name);
-SInt16 removeVolumeFromList(SInt16 volume, StringPtr name);
-// Disposes of closed modeless dialogs and finished progress dialogs.
-void checkdialogs();

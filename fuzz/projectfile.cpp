@@ -2,7 +2,7 @@
 // committing and compacting never crash, overread or allocate wildly; a
 // file that opens keeps its structure through all of it; and whatever its
 // header says, writing never changes a record that read intact before.
-#include "files/filestandin.h"
+#include "files/filelayer.h"
 #include "platform/memory.h"
 #include "storage/dupe.h"
 #include "storage/packing.h"

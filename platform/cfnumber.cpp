@@ -3,6 +3,7 @@
 
 #include "platform/cfbundle.h"
 #include "platform/cfobject.h"
+#include "platform/cfurl.h"
 
 #include <cmath>
 #include <cstdint>
@@ -91,6 +92,8 @@ CFTypeID CFGetTypeID(CFTypeRef object) {
         return booleanid;
     case CFObjectBase::bundle:
         return CFBundleGetTypeID();
+    case CFObjectBase::url:
+        return CFURLGetTypeID();
     }
     return 0;
 }

@@ -6,7 +6,7 @@
 #include "platform/cfstring.h"
 
 struct CFObjectBase {
-    enum Kind { string, data, number, boolean, bundle } kind;
+    enum Kind { string, data, number, boolean, bundle, url } kind;
     CFIndex retaincount = 1;
     bool immortal = false; // shared constants (the two booleans) are never freed
     explicit CFObjectBase(Kind k) : kind(k) {}

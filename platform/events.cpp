@@ -2,6 +2,7 @@
 
 #include "platform/host.h"
 #include "platform/clock.h"
+#include "platform/files.h"
 #include "platform/quickdraw.h"
 #include "platform/screen.h"
 #include "platform/timemanager.h"
@@ -245,6 +246,7 @@ void setsources(EventSource activate, EventSource update) {
 
 void pump(UInt32 timeoutticks) {
     veltimers::firedue();
+    FSDeliverVolumeEvents();
     UInt32 wait = timeoutticks;
     if (auto due = veltimers::nextdue()) {
         // The tick at which the timer falls due, rounded up.

@@ -13,6 +13,7 @@
 // ResError() reports the result of the last call.
 #pragma once
 
+#include "platform/files.h"
 #include "platform/mactypes.h"
 
 #include <filesystem>
@@ -20,8 +21,6 @@
 #include <span>
 #include <vector>
 
-// File permissions.
-enum : SInt8 { fsCurPerm = 0, fsRdPerm = 1, fsWrPerm = 2, fsRdWrPerm = 3 };
 
 // Takes the bytes of a changed fork when its file is updated or closed.
 using ResourceWriteBack = std::function<OSErr(std::span<const UInt8>)>;

@@ -1,7 +1,8 @@
 // The keyword table and its hash.
 #include "script/keywords.h"
 
-#include "files/fileutils_standin.h"
+#include "files/debugdump.h"
+#include "files/volumes.h"
 #include "foundation/namekey.h"
 #include "foundation/texthand.h"
 #include "platform/memory.h"

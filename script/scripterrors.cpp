@@ -1,7 +1,7 @@
 #include "script/scripterrors.h"
 
 #include "externals/externalservices.h"
-#include "files/dialogs_standin.h"
+#include "files/dialogs.h"
 #include "foundation/errors.h"
 #include "foundation/menubar.h"
 #include "foundation/misc.h"

@@ -7,9 +7,10 @@
 #include "card/navigation.h"
 #include "card/objectids.h"
 #include "commands/syscom.h"
-#include "files/filestandin.h"
+#include "files/filelayer.h"
 #include "files/forms.h"
-#include "files/locate_standin.h"
+#include "files/locate.h"
+#include "files/paths.h"
 #include "foundation/convert.h"
 #include "foundation/errors.h"
 #include "foundation/misc.h"
@@ -349,11 +350,10 @@ SInt16 newfoldercommand(hier* path, atom* tokens, const UInt8* text, Handle vars
     SInt16 vref = 0;
     SInt32 dirid = 0;
     Str255 name;
-    const std::string where =
-        projectrelative(std::string(reinterpret_cast<const char*>(deref(h.get())), std::size_t(GetHandleSize(h.get()))));
-    OSErr err = decomposepath(where.c_str(), &vref, &dirid, name);
-    if (!err) err = fscreatedir(vref, dirid, name);
-    if (err == dirNFErr) err = errfilesystem;
+    OSErr err = decomposepath(h.get(), name, &vref, &dirid);
+    if (err == errnofolder) err = errfilesystem;
+    if (!err && fspcreatedir(vref, dirid, name, nullptr, nullptr))
+        err = lastsyserr == coreFoundationUnknownErr ? errfilesystem : OSErr(lastsyserr);
     if (err == errfilesystem) {
         const UInt8* s = resultstr(resultnofolder);
         setresulttext(std::string(reinterpret_cast<const char*>(s + 1), s[0]));
@@ -397,7 +397,7 @@ SInt16 newprojectcommand(hier* path, atom* tokens, const UInt8* text, Handle var
     const std::string where(reinterpret_cast<const char*>(deref(h.get())), std::size_t(GetHandleSize(h.get())));
     if (!where.empty() && where.back() == ':') return errfilesystem;
     if (where.find(':') != std::string::npos || where.find('/') != std::string::npos) {
-        if (SInt16 err = decomposepath(where.c_str(), &vref, &dirid, name)) return err;
+        if (SInt16 err = decomposepath(h.get(), name, &vref, &dirid)) return err;
     } else {
         // A plain name: in the default folder.
         if (where.empty() || where.size() > 255) return errnofile;

@@ -3,7 +3,9 @@
 #include "card/navigation.h"
 #include "card/scrollbars.h"
 #include "files/forms.h"
-#include "files/locate_standin.h"
+#include "files/locate.h"
+#include "files/paths.h"
+#include "files/volumes.h"
 #include "foundation/convert.h"
 #include "foundation/errors.h"
 #include "foundation/menubar.h"
@@ -437,11 +439,6 @@ SInt16 viewstack(hier* h, atom* tokens, const UInt8* text, Handle vars, SInt32* 
         if (err) return err;
     }
     i += used;
-    const std::string written(reinterpret_cast<const char*>(deref(name)), std::size_t(GetHandleSize(name)));
-    if (const std::string full = projectrelative(written); full != written) {
-        SetHandleSize(name, Size(full.size()));
-        if (MemError() == noErr) std::memcpy(deref(name), full.data(), full.size());
-    }
     if (GetHandleSize(name) > 0)
         selector->name = name;
     else
@@ -513,20 +510,14 @@ SInt16 hasfile(formpart* level, UInt16* found, starfile** project) {
         *found = 1;
         return 0;
     }
-    // Not open: locate the file.
-    std::string text(reinterpret_cast<const char*>(deref(level->name)), std::size_t(GetHandleSize(level->name)));
+    // Not open: locate the file (a project file, of any creator).
     SInt16 vref = 0;
-    SInt32 dirid = 0;
+    UInt32 dirid = 0;
     Str255 name;
-    bool located;
-    if (text.size() < 256 && (text.empty() || text[0] != ':') && !pathHasLongComponent(text.c_str())) {
-        located = shortfindfile(text.c_str(), &vref, &dirid, name);
-    } else {
-        located = decomposepath(text.c_str(), &vref, &dirid, name) == 0 && findfile(text.c_str(), &vref, &dirid, name);
-    }
-    if (!located) return errcancelled;
+    OSType type = FOUR_CHAR_CODE("MDOx"), creator = 0;
+    if (!findfile(level->name, name, &vref, &dirid, &type, &creator)) return errcancelled;
     level->kind = vref;
-    level->directory = UInt32(dirid);
+    level->directory = dirid;
     SetHandleSize(level->name, name[0]);
     if (MemError() == noErr) std::memcpy(deref(level->name), name + 1, name[0]);
     if (OSErr code = verifystar(vref, dirid, name); code != verifyok) return verifystr(code);

@@ -1,6 +1,7 @@
 #include "storage/paint.h"
 
-#include "files/filestandin.h"
+#include "files/debugdump.h"
+#include "files/filelayer.h"
 #include "platform/memory.h"
 
 #include <algorithm>

@@ -41,7 +41,7 @@
 // slot leads to bytes of another record.
 #include "storage/star.h"
 
-#include "files/filestandin.h"
+#include "files/filelayer.h"
 #include "foundation/errors.h"
 #include "platform/memory.h"
 #include "storage/byteorder.h"

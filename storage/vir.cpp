@@ -1,7 +1,9 @@
 #include "storage/vir.h"
 
 #include "externals/externalservices.h"
-#include "files/filestandin.h"
+#include "files/dialogs.h"
+#include "files/filelayer.h"
+#include "files/projectfile.h"
 #include "shell/mainglobals.h"
 #include "shell/project.h"
 #include "storage/byteorder.h"

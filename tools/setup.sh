@@ -16,7 +16,7 @@ packages=(
   libavformat-dev libavcodec-dev libswscale-dev libswresample-dev
   libpocketsphinx-dev pocketsphinx-en-us
   xvfb x11-apps xdotool imagemagick sox poppler-utils socat netpbm
-  tcl
+  tcl shared-mime-info fondu hfsutils
 )
 
 missing=()

@@ -2,11 +2,15 @@
 
 #include "foundation/errors.h"
 #include "foundation/putting.h"
+#include "files/paths.h"
+#include "platform/memory.h"
 #include "tests/support/scriptharness.h"
+#include "tests/support/testsupport.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <filesystem>
 #include <string>
 
 namespace {
@@ -167,6 +171,26 @@ TEST_F(Container, DeleteOfFilesIsRefusedInRestrictedModeAndReportsMissingOnes) {
     mainglobals.curwind.plugin = 0;
     EXPECT_EQ(h.run("delete folder \"a::b\""), 0);
     EXPECT_EQ(h.run("delete file \"no:such:file\""), 0);
+}
+
+TEST_F(Container, DeletesFilesPackagesAndFolders) {
+    testsupport::TempDir dir;
+    std::filesystem::create_directories(dir / "tree" / "inner");
+    std::filesystem::create_directory(dir / "Notes.rtfd");
+    testsupport::writefile(dir / "Notes.rtfd" / "TXT.rtf", {'{'});
+    testsupport::writefile(dir / "file.txt", {'x'});
+    Handle path = nullptr;
+    const std::string text = dir.path().string();
+    PtrToHand(text.data(), &path, Size(text.size()));
+    posixutf2hfs(path);
+    const std::string base(reinterpret_cast<const char*>(derefread(path)), std::size_t(GetHandleSize(path)));
+    DisposeHandle(path);
+    EXPECT_EQ(h.run("delete file \"" + base + ":file.txt\""), 0);
+    EXPECT_FALSE(std::filesystem::exists(dir / "file.txt"));
+    EXPECT_EQ(h.run("delete file \"" + base + ":Notes.rtfd\""), 0);  // a package: as a folder
+    EXPECT_FALSE(std::filesystem::exists(dir / "Notes.rtfd"));
+    EXPECT_EQ(h.run("delete folder \"" + base + ":tree\""), 0);
+    EXPECT_FALSE(std::filesystem::exists(dir / "tree"));
 }
 
 TEST_F(Container, AFailedGrowthWritesNothing) {

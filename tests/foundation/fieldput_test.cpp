@@ -4,7 +4,7 @@
 #include "foundation/putting.h"
 
 #include "commands/syscom.h"
-#include "files/filestandin.h"
+#include "files/filelayer.h"
 #include "foundation/convert.h"
 #include "foundation/texthand.h"
 #include "platform/memory.h"

@@ -4,7 +4,7 @@
 #include "tests/objects/world.h"
 
 #include "tests/support/cardnavigation.h"
-#include "files/dialogs_standin.h"
+#include "files/dialogs.h"
 #include "foundation/errors.h"
 #include "foundation/objtext.h"
 #include "foundation/variables.h"

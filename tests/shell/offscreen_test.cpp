@@ -1,6 +1,7 @@
 #include "shell/offscreen.h"
 
-#include "files/filestandin.h"
+#include "files/dialogs.h"
+#include "files/filelayer.h"
 #include "shell/mainglobals.h"
 #include "shell/startup.h"
 #include "tests/shell/shellfixture.h"

@@ -3,7 +3,7 @@
 #include "storage/create.h"
 
 #include "commands/syscom.h"
-#include "files/filestandin.h"
+#include "files/filelayer.h"
 #include "foundation/namekey.h"
 #include "foundation/texthand.h"
 #include "platform/memory.h"
@@ -326,7 +326,7 @@ TEST_F(Creation, ProjectFilesReplaceOnlyProjectFiles) {
     std::filesystem::create_directory(dir / "sub");
     ASSERT_EQ(runnew("new project \"" + (dir / "sub" / "Deep.vl45").string() + "\""), 0);
     EXPECT_TRUE(std::filesystem::exists(dir / "sub" / "Deep.vl45"));
-    std::string colons = "Disk" + (dir / "sub").string() + "/Colon.vl45";
+    std::string colons = "Linux" + (dir / "sub").string() + "/Colon.vl45";  // the root volume
     for (char& c : colons)
         if (c == '/') c = ':';
     ASSERT_EQ(runnew("new project \"" + colons + "\""), 0);

@@ -1,7 +1,7 @@
 // A project file in a private folder, for the container and cache tests.
 #pragma once
 
-#include "files/filestandin.h"
+#include "files/filelayer.h"
 #include "storage/star.h"
 #include "tests/support/testsupport.h"
 

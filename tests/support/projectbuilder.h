@@ -8,7 +8,7 @@
 // Windows over the files open through tests/support/cardnavigation.h.
 #pragma once
 
-#include "files/filestandin.h"
+#include "files/filelayer.h"
 #include "foundation/misc.h"
 #include "foundation/namekey.h"
 #include "platform/memory.h"

@@ -1,6 +1,6 @@
 #include "tools/makedemo/demobuilder.h"
 
-#include "files/filestandin.h"
+#include "files/filelayer.h"
 #include "foundation/namekey.h"
 #include "platform/memory.h"
 #include "platform/textedit.h"

@@ -1,0 +1,62 @@
+// Path texts: bare names, HFS paths (":" separated, relative when they begin
+// with ":") and POSIX paths (beginning with "/" or "~"), turned into a
+// location (volume, folder ID, name), an FSRef, an FSSpec or a URL,
+// and converted between the two styles and between Mac Roman and UTF-8.
+#pragma once
+
+#include "platform/cfurl.h"
+#include "platform/files.h"
+#include "platform/mactypes.h"
+
+// Splits a path text into the volume and folder ID of its folder and the
+// name. A bare name is in the given folder, or the default folder when volume
+// and folder are 0; a relative path is in the current project's folder. 0, 186
+// (the folder does not exist), 227 or 237 (the name has no Mac Roman form).
+// With url given, a new URL of the item on success.
+SInt16 decomposepath(Handle path, StringPtr name, SInt16* vref, SInt32* dirid, CFURLRef* url = nullptr);
+
+OSErr FSMakeLongFSSpec(SInt16 vref, SInt32 dirid, Handle path, FSSpec* spec, void* unused, Boolean* flag1,
+                       Boolean* flag2);
+// A reference of the name in the folder; with volume and folder 0 the name
+// must be a full path (or a path relative to the current directory).
+OSErr FSMakeFSRef(SInt16 vref, SInt32 dirid, ConstStr255Param name, FSRef* ref);
+OSErr FSMakePath(SInt16 vref, SInt32 dirid, ConstStr255Param name, UInt8* path, UInt32 maxsize);
+OSErr FSRefMakeFSSpec(const FSRef* ref, FSSpec* spec);
+// The item's name (0; 37 no URL or empty; 237 no Mac Roman form, name empty).
+OSErr FSRefGetFileName(const FSRef* ref, StringPtr name);
+// New handles holding the item's HFS path (a folder's ends in ":") or POSIX
+// path (a folder's ends in "/"); 37 when none can be made.
+OSErr FSRefMakeHFSPath(const FSRef* ref, Handle* path);
+OSErr FSRefMakePOSIXPath(const FSRef* ref, Handle* path);
+SInt16 furltonewpath(CFURLRef url, Handle* path);
+OSErr FSPosixPathMakeFSSpec(const char* path, FSSpec* spec, Boolean* isfolder);
+OSErr FSHFSPathMakeFSSpec(const char* path, FSSpec* spec, Boolean* isfolder);
+
+// Path styles and encodings of the converters.
+enum : SInt16 { pathstyleposix = 0, pathstylehfs = 1 };
+constexpr UInt32 encodingmacroman = 0;
+constexpr UInt32 encodingutf8 = 0x08000100;
+// Converts the path text in place; a text that cannot be converted whole is
+// left as it was. A POSIX text's leading "~" is $HOME.
+void convertPathTypeAndEncoding(Handle h, SInt16 fromstyle, UInt32 fromencoding, SInt16 tostyle,
+                                UInt32 toencoding);
+void posixutf2posixutf(Handle h);
+void posix2posixutf(Handle h);
+void posixutf2posix(Handle h);
+void posix2posix(Handle h);
+void posixutf2hfs(Handle h);
+void posix2hfs(Handle h);
+void hfs2posix(Handle h);
+void hfs2posixutf(Handle h);
+
+// Whether the text names a path: it holds a ":", or begins with "/" or "~/".
+Boolean handispath(Handle text);
+// Appends a return (13) / a NUL unless the text ends with one; 0 or 37.
+SInt16 crterminate(Handle h);
+SInt16 nullterminate(Handle h);
+// The last "." of the path and 1 to 4 characters after it, not all digits;
+// empty otherwise (and for paths over 8181 characters).
+void grabpathextension(const char* path, char* extension);
+// The last "." of the name and everything after it; empty without one or
+// when the name ends with ".".
+void grabfilextension(ConstStr255Param name, StringPtr extension);

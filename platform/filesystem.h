@@ -1,0 +1,66 @@
+// The Linux side of the File Manager, for the file layer above it: POSIX
+// paths of volumes, folders and items, HFS path resolution, sidecars and the
+// node table. Paths here are absolute, lexically normal and UTF-8.
+#pragma once
+
+#include "platform/files.h"
+
+#include <string>
+#include <string_view>
+#include <sys/stat.h>
+#include <vector>
+
+struct fsvolume {
+    SInt16 vref = 0;
+    std::string mountpoint;
+    std::string name;  // UTF-8
+    std::string fstype;
+    std::string source;
+    bool readonly = false;
+};
+
+// The deepest mounted volume holding the path (the root volume at least).
+const fsvolume* fsvolumeofpath(const std::string& path);
+const fsvolume* fsvolumebyref(SInt16 vref);
+// The volume of a Mac Roman name, compared without regard to case.
+const fsvolume* fsvolumebyname(std::string_view macname);
+
+// Where an HFS path leads: the item's path (actual names where they exist),
+// its folder, and whether it exists.
+struct fsplace {
+    std::string path;
+    std::string parent;
+    std::string leafmac;       // the last component, Mac Roman
+    SInt16 vref = 0;
+    bool exists = false;
+    bool isroot = false;       // the path names a volume
+    bool isfolderitself = false;
+    bool trailingcolon = false;
+};
+// Resolves a name or HFS path (full "Vol:a:b", relative ":a:b" or a bare
+// name) against a folder (volume and folder 0: the current directory).
+// dirNFErr/nsvErr when a folder on the way is missing; a missing last
+// component is not an error (exists false).
+OSErr fsresolvehfs(SInt16 vref, SInt32 dirid, std::string_view macpath, fsplace* place);
+// Resolves a POSIX path (relative to the current directory) the same way,
+// each component exact then case-folded; dirNFErr when a folder is missing.
+OSErr fsresolveposix(const std::string& path, std::string* resolved, bool* exists);
+
+OSErr fsmakeref(const std::string& path, FSRef* ref, struct stat* st);
+UInt32 fsregisternode(const std::string& path, const struct stat& st, SInt16* vref);
+OSErr fsspecofpath(const std::string& path, FSSpec* spec);
+std::string fsjoin(const std::string& folder, const std::string& name);
+std::string fsparentpath(const std::string& path);
+std::string fsleafname(const std::string& path);
+
+// The item's 32 bytes of Finder information (from its sidecar, else what its
+// name gives) and its resource fork's size.
+OSErr fsfinderinfo(const std::string& path, const struct stat& st, UInt8 info[32], UInt64* rsrcsize);
+OSErr fsreadsidecar(const std::string& path, FSSidecar* out, bool* present);
+// Rewrites the sidecar atomically with new Finder information and/or fork
+// (null keeps it); removes it when nothing differs from what the name gives.
+OSErr fswritesidecar(const std::string& path, const struct stat& st, const UInt8* finderinfo,
+                     const std::vector<UInt8>* fork);
+
+std::string fsutf16toutf8(const UniChar* units, std::size_t n, bool swapseparators);
+bool fsutf8toutf16(std::string_view utf8, std::u16string* out, bool swapseparators);

@@ -1,0 +1,438 @@
+// Volumes of the File Manager: the real mounts of /proc/self/mountinfo, the
+// player's private temporary folder, and eject.
+#include "platform/eventhandlers.h"
+#include "platform/files.h"
+#include "platform/filesystem.h"
+#include "platform/textutils.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <dirent.h>
+#include <fcntl.h>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <sys/stat.h>
+#include <sys/statvfs.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace {
+
+struct volumestate {
+    bool loaded = false;
+    bool testing = false;
+    std::string testtable;
+    std::string rootname = "Linux";
+    std::vector<fsvolume> volumes;
+    std::map<std::string, SInt16> refs;  // mount point -> reference, for the whole run
+    SInt16 nextref = -2;
+};
+
+volumestate& state() {
+    static volumestate s;
+    return s;
+}
+
+// Mount table fields escape space, tab, newline and backslash as \ooo.
+std::string unescape(std::string_view s) {
+    std::string out;
+    for (std::size_t i = 0; i < s.size(); ++i) {
+        if (s[i] == '\\' && i + 3 < s.size() &&
+            std::all_of(s.begin() + long(i) + 1, s.begin() + long(i) + 4, [](char c) { return c >= '0' && c <= '7'; })) {
+            out.push_back(char((s[i + 1] - '0') * 64 + (s[i + 2] - '0') * 8 + (s[i + 3] - '0')));
+            i += 3;
+        } else {
+            out.push_back(s[i]);
+        }
+    }
+    return out;
+}
+
+bool pseudo(const std::string& type) {
+    static const char* const names[] = {
+        "anon_inodefs", "autofs", "bdev", "binder", "binfmt_misc", "bpf", "cgroup", "cgroup2", "configfs",
+        "cpuset", "debugfs", "devfs", "devpts", "devtmpfs", "dlmfs", "efivarfs", "fuse.gvfs-fuse-daemon",
+        "fuse.portal", "fusectl", "hugetlbfs", "mqueue", "nfsd", "none", "nsfs", "overlay", "pipefs", "proc",
+        "pstore", "ramfs", "rootfs", "rpc_pipefs", "securityfs", "selinuxfs", "smackfs", "sockfs", "spufs",
+        "sysfs", "tmpfs", "tracefs", "squashfs", "fuse.lxcfs", "shm"};
+    for (const char* n : names)
+        if (type == n) return true;
+    return false;
+}
+
+bool hasoption(const std::string& options, const char* option) {
+    std::stringstream in(options);
+    std::string o;
+    while (std::getline(in, o, ','))
+        if (o == option) return true;
+    return false;
+}
+
+void load() {
+    volumestate& s = state();
+    std::string text;
+    if (s.testing) {
+        text = s.testtable;
+    } else {
+        std::ifstream in("/proc/self/mountinfo");
+        std::stringstream buffer;
+        buffer << in.rdbuf();
+        text = buffer.str();
+    }
+    std::vector<FSMountedVolume> found = FSParseMountTable(text);
+    s.volumes.clear();
+    for (const FSMountedVolume& m : found) {
+        fsvolume v;
+        v.mountpoint = m.mountpoint;
+        v.fstype = m.fstype;
+        v.source = m.source;
+        v.readonly = m.readonly;
+        if (m.mountpoint == "/") {
+            v.vref = -1;
+            v.name = s.rootname;
+        } else {
+            auto ref = s.refs.find(m.mountpoint);
+            if (ref == s.refs.end()) ref = s.refs.emplace(m.mountpoint, s.nextref--).first;
+            v.vref = ref->second;
+            v.name = fsleafname(m.mountpoint);
+        }
+        s.volumes.push_back(v);
+    }
+    std::sort(s.volumes.begin(), s.volumes.end(), [](const fsvolume& a, const fsvolume& b) { return a.vref > b.vref; });
+    s.loaded = true;
+}
+
+const std::vector<fsvolume>& volumes() {
+    if (!state().loaded) load();
+    return state().volumes;
+}
+
+bool under(const std::string& path, const std::string& mount) {
+    if (mount == "/") return true;
+    return path.size() >= mount.size() && path.compare(0, mount.size(), mount) == 0 &&
+           (path.size() == mount.size() || path[mount.size()] == '/');
+}
+
+} // namespace
+
+std::vector<FSMountedVolume> FSParseMountTable(std::string_view mountinfo) {
+    std::vector<FSMountedVolume> out;
+    FSMountedVolume root;
+    root.mountpoint = "/";
+    bool haveroot = false;
+    std::size_t start = 0;
+    while (start < mountinfo.size()) {
+        std::size_t end = mountinfo.find('\n', start);
+        if (end == std::string_view::npos) end = mountinfo.size();
+        std::string line(mountinfo.substr(start, end - start));
+        start = end + 1;
+        std::vector<std::string> fields;
+        std::stringstream in(line);
+        std::string f;
+        while (in >> f) fields.push_back(f);
+        auto dash = std::find(fields.begin(), fields.end(), "-");
+        if (fields.size() < 6 || dash == fields.end() || fields.end() - dash < 3) continue;
+        FSMountedVolume v;
+        v.mountpoint = unescape(fields[4]);
+        if (v.mountpoint.empty() || v.mountpoint[0] != '/') continue;
+        v.fstype = *(dash + 1);
+        v.source = unescape(*(dash + 2));
+        const std::string super = dash + 3 < fields.end() ? *(dash + 3) : std::string();
+        v.readonly = hasoption(fields[5], "ro") || hasoption(super, "ro");
+        if (v.mountpoint == "/") {
+            root = v;
+            haveroot = true;
+            continue;
+        }
+        // A later mount on the same point hides the earlier one.
+        out.erase(std::remove_if(out.begin(), out.end(),
+                                 [&](const FSMountedVolume& o) { return o.mountpoint == v.mountpoint; }),
+                  out.end());
+        if (!pseudo(v.fstype)) out.push_back(v);
+    }
+    (void)haveroot;
+    out.insert(out.begin(), root);
+    return out;
+}
+
+void SetMountTableForTesting(const std::string& mountinfo) {
+    volumestate& s = state();
+    s.testing = !mountinfo.empty();
+    s.testtable = mountinfo;
+    load();
+}
+
+void SetRootVolumeName(const std::string& utf8name) {
+    state().rootname = utf8name.empty() ? "Linux" : utf8name;
+    if (state().loaded) load();
+}
+
+std::vector<FSMountedVolume> FSMountedVolumes() {
+    std::vector<FSMountedVolume> out;
+    for (const fsvolume& v : volumes()) {
+        FSMountedVolume m;
+        m.vRefNum = v.vref;
+        m.mountpoint = v.mountpoint;
+        m.name = v.name;
+        m.fstype = v.fstype;
+        m.source = v.source;
+        m.readonly = v.readonly;
+        out.push_back(m);
+    }
+    return out;
+}
+
+void FSCheckVolumeChanges(std::vector<SInt16>* mounted, std::vector<SInt16>* unmounted) {
+    std::vector<SInt16> before;
+    for (const fsvolume& v : volumes()) before.push_back(v.vref);
+    load();
+    std::vector<SInt16> after;
+    for (const fsvolume& v : state().volumes) after.push_back(v.vref);
+    for (SInt16 r : after)
+        if (std::find(before.begin(), before.end(), r) == before.end() && mounted) mounted->push_back(r);
+    for (SInt16 r : before)
+        if (std::find(after.begin(), after.end(), r) == after.end() && unmounted) unmounted->push_back(r);
+}
+
+void FSDeliverVolumeEvents() {
+    if (state().testing) return;
+    // At most once a second: the mount table read again and compared.
+    static std::chrono::steady_clock::time_point last{};
+    static std::string seen;
+    const auto now = std::chrono::steady_clock::now();
+    if (now - last < std::chrono::seconds(1)) return;
+    last = now;
+    std::ifstream in("/proc/self/mountinfo");
+    std::stringstream buffer;
+    buffer << in.rdbuf();
+    const std::string text = buffer.str();
+    if (seen.empty() || text == seen) {
+        seen = text;
+        return;
+    }
+    seen = text;
+    std::vector<SInt16> mounted, unmounted;
+    FSCheckVolumeChanges(&mounted, &unmounted);
+    auto post = [](UInt32 kind, SInt16 volume) {
+        velhandlers::send(GetApplicationEventTarget(), kEventClassVolume, kind, [volume](EventRef e) {
+            SetEventParameter(e, kEventParamDirectObject, typeFSVolumeRefNum, sizeof volume, &volume);
+        });
+    };
+    for (SInt16 v : unmounted) post(kEventVolumeUnmounted, v);
+    for (SInt16 v : mounted) post(kEventVolumeMounted, v);
+}
+
+const fsvolume* fsvolumeofpath(const std::string& path) {
+    const fsvolume* best = nullptr;
+    for (const fsvolume& v : volumes())
+        if (under(path, v.mountpoint) && (!best || v.mountpoint.size() > best->mountpoint.size())) best = &v;
+    return best;
+}
+
+const fsvolume* fsvolumebyref(SInt16 vref) {
+    for (const fsvolume& v : volumes())
+        if (v.vref == vref) return &v;
+    return nullptr;
+}
+
+const fsvolume* fsvolumebyname(std::string_view macname) {
+    std::string wanted(macname);
+    UppercaseText(wanted.data(), SInt16(std::min<std::size_t>(wanted.size(), 32767)));
+    for (const fsvolume& v : volumes()) {
+        std::string mac;
+        if (!FSNameFromDisk(v.name, &mac)) continue;
+        UppercaseText(mac.data(), SInt16(std::min<std::size_t>(mac.size(), 32767)));
+        if (mac == wanted) return &v;
+    }
+    return nullptr;
+}
+
+OSErr FSGetVolumeInfo(SInt16 volume, ItemCount volumeIndex, SInt16* actualVolume, UInt32 whichInfo,
+                      FSVolumeInfo* info, HFSUniStr255* volumeName, FSRef* rootDirectory) {
+    const fsvolume* v = nullptr;
+    if (volume != 0) {
+        v = fsvolumebyref(volume);
+    } else if (volumeIndex >= 1 && volumeIndex <= volumes().size()) {
+        v = &volumes()[std::size_t(volumeIndex - 1)];
+    }
+    if (!v) return nsvErr;
+    if (actualVolume) *actualVolume = v->vref;
+    if (info) {
+        FSVolumeInfo i{};
+        struct statvfs sv;
+        const bool known = ::statvfs(v->mountpoint.c_str(), &sv) == 0;
+        if (whichInfo & kFSVolInfoFlags) {
+            const bool ro = v->readonly || (known && (sv.f_flag & ST_RDONLY));
+            if (ro) i.flags |= kFSVolFlagSoftwareLockedMask;
+        }
+        if ((whichInfo & kFSVolInfoSizes) && known) {
+            i.totalBytes = UInt64(sv.f_blocks) * sv.f_frsize;
+            i.freeBytes = UInt64(sv.f_bavail) * sv.f_frsize;
+        }
+        *info = i;
+    }
+    if (volumeName) {
+        std::u16string u;
+        if (!fsutf8toutf16(v->name, &u, true)) u.clear();
+        volumeName->length = UInt16(std::min<std::size_t>(u.size(), 255));
+        std::memcpy(volumeName->unicode, u.data(), volumeName->length * sizeof(UniChar));
+    }
+    if (rootDirectory)
+        if (OSErr err = fsmakeref(v->mountpoint, rootDirectory, nullptr)) return err;
+    return noErr;
+}
+
+namespace {
+
+// Runs a program with arguments, without a shell; its exit status, or -1.
+int run(const std::vector<std::string>& args) {
+    const pid_t pid = ::fork();
+    if (pid < 0) return -1;
+    if (pid == 0) {
+        std::vector<char*> argv;
+        for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+        argv.push_back(nullptr);
+        const int null = ::open("/dev/null", O_WRONLY);
+        if (null >= 0) {
+            ::dup2(null, 1);
+            ::dup2(null, 2);
+        }
+        ::execvp(argv[0], argv.data());
+        ::_exit(127);
+    }
+    int status = 0;
+    while (::waitpid(pid, &status, 0) < 0)
+        if (errno != EINTR) return -1;
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+// A process whose open files, working folder or root lie on the mount.
+SInt32 holderof(const std::string& mount) {
+    DIR* proc = ::opendir("/proc");
+    if (!proc) return 0;
+    SInt32 found = 0;
+    const pid_t self = ::getpid();
+    while (dirent* e = ::readdir(proc)) {
+        char* end;
+        const long pid = std::strtol(e->d_name, &end, 10);
+        if (*end || pid <= 0 || pid == self) continue;
+        const std::string base = "/proc/" + std::string(e->d_name);
+        auto on = [&](const std::string& link) {
+            char target[4096];
+            const ssize_t n = ::readlink(link.c_str(), target, sizeof target - 1);
+            if (n <= 0) return false;
+            return under(std::string(target, std::size_t(n)), mount);
+        };
+        bool uses = on(base + "/cwd") || on(base + "/root");
+        if (!uses)
+            if (DIR* fds = ::opendir((base + "/fd").c_str())) {
+                while (dirent* fd = ::readdir(fds))
+                    if (fd->d_name[0] != '.' && on(base + "/fd/" + fd->d_name)) {
+                        uses = true;
+                        break;
+                    }
+                ::closedir(fds);
+            }
+        if (uses) {
+            found = SInt32(pid);
+            break;
+        }
+    }
+    ::closedir(proc);
+    return found;
+}
+
+} // namespace
+
+OSErr FSEjectVolume(SInt16 vRefNum, SInt32* holder) {
+    if (holder) *holder = 0;
+    const fsvolume* v = fsvolumebyref(vRefNum);
+    if (!v) return nsvErr;
+    if (v->mountpoint == "/") return fBsyErr;
+    const std::string mount = v->mountpoint, source = v->source;
+    int status = -1;
+    if (source.rfind("/dev/", 0) == 0) {
+        status = run({"udisksctl", "unmount", "--no-user-interaction", "-b", source});
+        if (status == 0) run({"udisksctl", "power-off", "--no-user-interaction", "-b", source});
+    }
+    if (status != 0) status = run({"umount", mount});
+    if (status == 0) {
+        load();
+        return noErr;
+    }
+    const SInt32 pid = holderof(mount);
+    if (holder) *holder = pid;
+    return fBsyErr;
+}
+
+// --- the private temporary folder ------------------------------------------------------------
+
+namespace {
+
+// Removes a folder tree without following symbolic links or leaving the mount.
+void removetree(const std::string& path, dev_t device) {
+    struct stat st;
+    if (::lstat(path.c_str(), &st) != 0) return;
+    if (S_ISDIR(st.st_mode) && st.st_dev == device) {
+        if (DIR* dir = ::opendir(path.c_str())) {
+            std::vector<std::string> names;
+            while (dirent* e = ::readdir(dir))
+                if (std::strcmp(e->d_name, ".") && std::strcmp(e->d_name, "..")) names.emplace_back(e->d_name);
+            ::closedir(dir);
+            for (const std::string& n : names) removetree(path + "/" + n, device);
+        }
+        ::rmdir(path.c_str());
+    } else if (!S_ISDIR(st.st_mode)) {
+        ::unlink(path.c_str());
+    }
+}
+
+std::string& temporaryfolder() {
+    static std::string folder;
+    return folder;
+}
+
+pid_t& temporaryowner() {
+    static pid_t owner = 0;
+    return owner;
+}
+
+// Only the process that made the folder removes it (a forked child that
+// exits leaves it to its parent).
+void removetemporary() {
+    if (::getpid() != temporaryowner()) return;
+    const std::string& folder = temporaryfolder();
+    struct stat st;
+    if (!folder.empty() && ::lstat(folder.c_str(), &st) == 0) removetree(folder, st.st_dev);
+}
+
+} // namespace
+
+const std::string& FSTemporaryFolder() {
+    std::string& folder = temporaryfolder();
+    struct stat st;
+    if (!folder.empty() && ::lstat(folder.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) return folder;
+    const bool first = folder.empty();
+    std::vector<std::string> bases;
+    if (const char* run = std::getenv("XDG_RUNTIME_DIR"); run && *run == '/') bases.emplace_back(run);
+    if (const char* tmp = std::getenv("TMPDIR"); tmp && *tmp == '/') bases.emplace_back(tmp);
+    bases.emplace_back("/tmp");
+    for (const std::string& base : bases) {
+        std::string templ = base + "/velmora-XXXXXX";
+        if (::mkdtemp(templ.data())) {
+            ::chmod(templ.c_str(), 0700);
+            folder = templ;
+            temporaryowner() = ::getpid();
+            break;
+        }
+    }
+    if (first && !folder.empty()) {
+        std::atexit(removetemporary);
+        std::at_quick_exit(removetemporary);  // the player ends with quick_exit
+    }
+    return folder;
+}

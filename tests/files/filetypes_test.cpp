@@ -1,0 +1,115 @@
+#include "files/filetypes.h"
+
+#include "files/filelayer.h"
+#include "filetest.h"
+#include "platform/textutils.h"
+
+#include <gtest/gtest.h>
+
+using namespace filetest;
+
+TEST(FileTypes, ExtensionTableByDragKeys) {
+    struct {
+        const char* ext;
+        OSType plain, shift, control;
+    } cases[] = {
+        {".Html", FOUR_CHAR_CODE("RTF "), FOUR_CHAR_CODE("HTML"), FOUR_CHAR_CODE("TEXT")},
+        {".webarchive", FOUR_CHAR_CODE("RTF "), FOUR_CHAR_CODE("RTF "), FOUR_CHAR_CODE("TEXT")},
+        {".txt", FOUR_CHAR_CODE("TEXT"), FOUR_CHAR_CODE("TEXT"), FOUR_CHAR_CODE("TEXT")},
+        {".jpg", 0, 0, 0},
+        {".PDF", FOUR_CHAR_CODE("PDF "), FOUR_CHAR_CODE("PDF "), FOUR_CHAR_CODE("PDF ")},
+        {".docx", FOUR_CHAR_CODE("DOCX"), FOUR_CHAR_CODE("DOCX"), FOUR_CHAR_CODE("DOCX")},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(FileTypeFromExtensionWithKeys(pstring(c.ext), false, false), c.plain) << c.ext;
+        EXPECT_EQ(FileTypeFromExtensionWithKeys(pstring(c.ext), true, false), c.shift) << c.ext;
+        EXPECT_EQ(FileTypeFromExtensionWithKeys(pstring(c.ext), false, true), c.control) << c.ext;
+    }
+    EXPECT_EQ(FileExtensionToType(pstring("Read Me.rtf")), FOUR_CHAR_CODE("RTF "));
+    EXPECT_EQ(FileExtensionToType(pstring("README")), 0u);
+}
+
+TEST(FileTypes, SniffingIconvSamples) {
+    testsupport::TempDir dir;
+    const std::string sample = "Caf\xC3\xA9 cr\xC3\xA8me br\xC3\xBBl\xC3\xA9" "e, na\xC3\xAF" "ve";
+    testsupport::writefile(dir / "utf8", std::vector<unsigned char>(sample.begin(), sample.end()));
+    auto run = [&](const std::string& command) {
+        const std::string out = testsupport::runcommand(command);
+        return std::vector<unsigned char>(out.begin(), out.end());
+    };
+    const std::string in = (dir / "utf8").string();
+    if (testsupport::runcommand("command -v iconv").empty()) GTEST_SKIP() << "no iconv";
+    struct {
+        std::string command;
+        UInt32 expected;
+        std::size_t dropped;
+    } cases[] = {
+        {"cat " + in, kTextEncodingUTF8, 0},
+        {"printf '\\357\\273\\277'; cat " + in, kTextEncodingUTF8, 3},
+        {"iconv -f UTF-8 -t UTF-16 " + in, 0, 2},  // with a byte-order mark, either order
+        {"iconv -f UTF-8 -t UTF-16LE " + in, kTextEncodingUTF16LE, 0},
+        {"iconv -f UTF-8 -t UTF-16BE " + in, kTextEncodingUTF16BE, 0},
+        {"iconv -f UTF-8 -t MACINTOSH " + in, 0, 0},
+    };
+    for (const auto& c : cases) {
+        const auto bytes = run(c.command);
+        Handle h;
+        ASSERT_EQ(PtrToHand(bytes.data(), &h, Size(bytes.size())), noErr);
+        const UInt32 found = sniffEncoding(h);
+        if (c.expected) EXPECT_EQ(found, c.expected) << c.command;
+        else if (c.dropped) EXPECT_TRUE(found == kTextEncodingUTF16BE || found == kTextEncodingUTF16LE) << c.command;
+        else EXPECT_EQ(found, 0u) << c.command;
+        EXPECT_EQ(std::size_t(GetHandleSize(h)), bytes.size() - c.dropped) << c.command;
+        DisposeHandle(h);
+    }
+    // The Mac Roman reading equals iconv's.
+    const auto roman = run("iconv -f UTF-8 -t MACINTOSH " + in);
+    std::string ours;
+    ASSERT_TRUE(Utf8ToMacRoman(sample, ours));
+    EXPECT_EQ(std::string(roman.begin(), roman.end()), ours);
+    Handle bom = texthandle("\xFE\xFF");
+    EXPECT_EQ(sniffEncoding(bom), kTextEncodingUTF16BE);
+    EXPECT_EQ(GetHandleSize(bom), 0);
+    DisposeHandle(bom);
+    Handle rtf = texthandle("{\\rtf1 x}");
+    EXPECT_EQ(sniffEncoding(rtf), 0u);
+    DisposeHandle(rtf);
+}
+
+TEST(FileTypes, UnicodeFormsConvertWhole) {
+    // Three-byte UTF-8 characters from two-byte UTF-16 ones: 1.5 bytes per input byte.
+    const std::string utf8 = "\xE4\xB8\x80\xE4\xBA\x8C\xE4\xB8\x89";  // three CJK characters
+    Handle h = texthandle(utf8);
+    ASSERT_EQ(convertextencoding(h, 2, 4), noErr);
+    EXPECT_EQ(textof(h), std::string("\x4E\x00\x4E\x8C\x4E\x09", 6));
+    ASSERT_EQ(convertextencoding(h, 4, 2), noErr);
+    EXPECT_EQ(textof(h), utf8);
+    ASSERT_EQ(convertextencoding(h, 2, 7), noErr);
+    EXPECT_EQ(GetHandleSize(h), 12);
+    ASSERT_EQ(convertextencoding(h, 7, 5), noErr);
+    EXPECT_EQ(textof(h), std::string("\x00\x4E\x8C\x4E\x09\x4E", 6));
+    DisposeHandle(h);
+    // Malformed input leaves the handle as it was.
+    Handle bad = texthandle("ok\xC3");
+    EXPECT_NE(convertextencoding(bad, 2, 4), noErr);
+    EXPECT_EQ(textof(bad), "ok\xC3");
+    DisposeHandle(bad);
+    EXPECT_EQ(convertextencoding(Handle(), 2, 4), noErr);
+}
+
+TEST(FileTypes, FactsOfAFile) {
+    testsupport::TempDir dir;
+    testsupport::writefile(dir / "page.html", {'<'});
+    FSRef ref;
+    ASSERT_EQ(posixpath2fsref((dir / "page.html").c_str(), &ref), 0);
+    OSType type = 0, creator = 0;
+    Str255 ext, kind, content;
+    ASSERT_EQ(FSTypeAndExtension(&ref, &type, &creator, ext, kind, content, false), noErr);
+    EXPECT_EQ(type, FOUR_CHAR_CODE("HTML"));
+    EXPECT_EQ(creator, 0x3F3F3F3Fu);
+    EXPECT_EQ(str(ext), ".html");
+    if (std::filesystem::exists("/usr/share/mime/globs2")) {
+        EXPECT_EQ(str(content), "text/html");
+        EXPECT_FALSE(str(kind).empty());
+    }
+}
