@@ -23,16 +23,18 @@ struct command {
     int token;
     comproc proc;
     UInt8 flags;
+    bool named;  // the row names a handler (told by the macro, since a
+                 // function's address is no constant to test in every build)
 };
 
 // The command columns of the table of words.
 constexpr command words[] = {
-#define WORD(name, number, kind, spellings, proc, flags, ...) {number, proc, flags},
+#define WORD(name, number, kind, spellings, proc, flags, ...) {number, proc, flags, !WORDS_ISZERO(proc)},
 #include "script/words.def"
 #undef WORD
 };
 
-constexpr bool hasrow(const command& c) { return c.proc || c.flags; }
+constexpr bool hasrow(const command& c) { return c.named || c.flags; }
 
 // One slot per number of the command class, then one for each word outside
 // that range with a row; slots without a row are empty.
@@ -73,7 +75,7 @@ constexpr auto table = maketable();
 
 static_assert([] {
     for (const command& c : words)
-        if (c.flags && !(c.flags & forbidden) && !c.proc) return false;
+        if (c.flags && !(c.flags & forbidden) && !c.named) return false;
     return true;
 }(), "a command row with flags has a handler, unless scripts may never run it");
 

@@ -21,11 +21,14 @@ struct function {
     int token;
     funproc proc;
     UInt8 flags;
+    bool named;  // the row names a handler (told by the macro, since a
+                 // function's address is no constant to test in every build)
 };
 
 // The function columns of the table of words.
 constexpr function words[] = {
-#define WORD(name, number, kind, spellings, command, commandflags, proc, flags, ...) {number, proc, flags},
+#define WORD(name, number, kind, spellings, command, commandflags, proc, flags, ...) \
+    {number, proc, flags, !WORDS_ISZERO(proc)},
 #include "script/words.def"
 #undef WORD
 };
@@ -35,7 +38,7 @@ constexpr function words[] = {
 constexpr int firstword = tkfirstfunction;
 constexpr int wordcount = tklastfunction - tkfirstfunction + 1;
 
-constexpr bool outside(const function& f) { return f.proc && (f.token < firstword || f.token >= firstword + wordcount); }
+constexpr bool outside(const function& f) { return f.named && (f.token < firstword || f.token >= firstword + wordcount); }
 
 constexpr int outsidecount = [] {
     int n = 0;
@@ -61,12 +64,13 @@ constexpr int slotof(int token) {
 struct slot {
     funproc proc;
     UInt8 flags;
+    bool named;
 };
 
 constexpr std::array<slot, wordcount + outsidecount> maketable() {
     std::array<slot, wordcount + outsidecount> table{};
     for (const function& f : words)
-        if (f.proc) table[std::size_t(slotof(f.token))] = slot{f.proc, f.flags};
+        if (f.named) table[std::size_t(slotof(f.token))] = slot{f.proc, f.flags, true};
     return table;
 }
 
@@ -74,7 +78,7 @@ constexpr auto table = maketable();
 
 static_assert([] {
     for (const function& f : words)
-        if (f.flags && !f.proc) return false;
+        if (f.flags && !f.named) return false;
     return true;
 }(), "a function row with flags has a handler");
 
@@ -84,7 +88,7 @@ SInt16 sysfun(hier* path, atom* atoms, const UInt8* text, Handle vars, SInt32* c
     int token = atoms->token;
     if (token == tkthe) token = atoms[1].token;
     const int at = slotof(token);
-    const slot row = at >= 0 && table[std::size_t(at)].proc ? table[std::size_t(at)] : slot{neverfunproc, 0};
+    const slot row = at >= 0 && table[std::size_t(at)].named ? table[std::size_t(at)] : slot{neverfunproc, 0, true};
     if ((row.flags & refused) && mainglobals.curwind.plugin) return errrestrictedfunction;
     const funproc proc = row.proc;
     const SInt16 status = proc(path, atoms, text, vars, count, value);
