@@ -152,6 +152,13 @@ terec* find(TEHandle te) {
     auto it = records.find(te.id);
     if (it == records.end()) return nullptr;
     terec& r = *it->second;
+    if (r.text && !IsValidHandle(r.text)) {
+        // The holder of a shared text disposed of it: the record goes on with
+        // an empty text of its own.
+        r.text = NewHandle(0);
+        r.owntext = true;
+        r.noted = 0;
+    }
     // Someone else wrote into the text: lay it out again.
     if (r.text && handlechanges(r.text) != r.noted) layoutall(r);
     return &r;
