@@ -432,7 +432,20 @@ void replace(terec& r, SInt32 start, SInt32 end, const UInt8* bytes, SInt32 coun
 void scrollby(terec& r, SInt32 dh, SInt32 dv) {
     if (dh == 0 && dv == 0) return;
     OffsetRect(&r.dest, SInt16(dh), SInt16(dv));
-    drawall(r);
+    SInt32 height = r.view.bottom - r.view.top;
+    if (dh != 0 || std::abs(dv) >= height || !r.port) {
+        drawall(r);
+        return;
+    }
+    // The lines still shown move; only those uncovered are drawn.
+    {
+        PortGuard port(r.port);
+        ScopedRgn uncovered;
+        ScrollRect(&r.view, 0, SInt16(dv), uncovered);
+    }
+    SInt32 h = std::max<SInt16>(r.lineheight, 1);
+    SInt32 top = dv < 0 ? r.view.bottom + dv : r.view.top, bottom = dv < 0 ? r.view.bottom : r.view.top + dv;
+    drawlines(r, std::max<SInt32>(0, (top - r.dest.top) / h), (bottom - r.dest.top) / h, true);
 }
 
 void autoview(terec& r) {

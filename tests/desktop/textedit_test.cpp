@@ -268,3 +268,29 @@ TEST_F(TextEdit, TheCaretBlinksAndDisposedRecordsAreGone) {
 }
 
 } // namespace
+
+namespace {
+
+long piecesdrawn = 0;
+void countpieces(SInt16 first, SInt16 count, const UInt8* text) {
+    ++piecesdrawn;
+    DrawText(text, first, count);
+}
+
+// A key typed at the end of a long text in view draws its line and no more.
+TEST_F(TextEdit, TypingRedrawsTheChangedLinesOnly) {
+    std::string text;
+    for (int i = 0; text.size() < 3000; ++i) text += (i % 12 == 11) ? "\r" : "some words ";
+    set(text, SInt32(text.size()), SInt32(text.size()));
+    TESetDrawHook(countpieces, te);
+    TESelView(te);
+    Point caret = TEGetPoint(TEGetSelStart(te), te);
+    EXPECT_GE(caret.v, 10);
+    EXPECT_LT(caret.v, 290);
+    piecesdrawn = 0;
+    TEKey('a', te);
+    EXPECT_GE(piecesdrawn, 1);
+    EXPECT_LE(piecesdrawn, 3);
+}
+
+} // namespace
