@@ -591,8 +591,9 @@ void putcell(listrec& l, std::size_t i, const UInt8* bytes, SInt32 length, bool 
     SInt32 delta = keep + length - old;
     if (append)
         l.data.insert(l.data.begin() + end, bytes, bytes + length);
-    else if (delta == 0)
-        std::memcpy(l.data.data() + start, bytes, std::size_t(length));
+    else if (delta == 0) {
+        if (length > 0) std::memcpy(l.data.data() + start, bytes, std::size_t(length));
+    }
     else {
         l.data.erase(l.data.begin() + start, l.data.begin() + end);
         l.data.insert(l.data.begin() + start, bytes, bytes + length);
@@ -724,7 +725,7 @@ Boolean LClick(Point where, UInt16 modifiers, ListHandle id) {
     Cell clicked = vellists::cellat(where, l->view, l->cellsize, Cell{l->visible.top, l->visible.left});
     SInt32 now = SInt32(TickCount());
     bool inside = l->inside(clicked);
-    bool twice = inside && clicked == l->lastclick && UInt32(now - l->clicktime) <= GetDblTime();
+    bool twice = inside && clicked == l->lastclick && UInt32(now) - UInt32(l->clicktime) <= GetDblTime();
     l->lastclick = clicked;
     l->clicktime = now;
     l->clickloc = where;

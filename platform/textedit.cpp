@@ -17,6 +17,7 @@ namespace veltextedit {
 
 SInt32 lineend(const textlayout::Advances& adv, std::span<const UInt8> text, SInt32 start, SInt32 width, bool wrap) {
     SInt32 n = SInt32(text.size());
+    if (start >= n) return n;
     if (!wrap) {
         const UInt8* p = static_cast<const UInt8*>(std::memchr(text.data() + start, textlayout::kReturn, std::size_t(n - start)));
         return p ? SInt32(p - text.data()) + 1 : n;
@@ -247,7 +248,7 @@ hit offsetat(const terec& r, Point pt) {
         return {SInt32(text.size()), false};
     }
     SInt32 start = r.starts[std::size_t(line)], end = drawnend(r, text, line);
-    Fixed dx = Fixed(SInt32(pt.h) - lineleft(r, text, line)) * 65536;
+    Fixed dx = std::clamp<SInt32>(SInt32(pt.h) - lineleft(r, text, line), -32767, 32767) * 65536;
     textlayout::HitResult h = textlayout::pixeltochar(r.adv(), text.subspan(std::size_t(start), std::size_t(end - start)), 0, dx);
     SInt32 offset = start + h.offset;
     // The end of a wrapped line is the start of the next: stay before its
@@ -829,7 +830,7 @@ OSErr TEToScrap() {
     if (!host) return noErr;
     Size n = 0;
     const UInt8* p = derefreadsize(scrap(), &n);
-    std::string roman(reinterpret_cast<const char*>(p), std::size_t(n));
+    std::string roman = p ? std::string(reinterpret_cast<const char*>(p), std::size_t(n)) : std::string();
     for (char& ch : roman)
         if (ch == '\r') ch = '\n';
     host->setclipboardtext(MacRomanToUtf8(roman));
