@@ -9,6 +9,7 @@
 #include "platform/textedit.h"
 
 #include <cstring>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -291,6 +292,35 @@ TEST_F(TextEdit, TypingRedrawsTheChangedLinesOnly) {
     TEKey('a', te);
     EXPECT_GE(piecesdrawn, 1);
     EXPECT_LE(piecesdrawn, 3);
+}
+
+} // namespace
+
+namespace {
+
+// Any run of keys leaves the line starts a whole layout of the text gives,
+// and the selection within the text.
+TEST_F(TextEdit, RandomKeysKeepTheLayoutWhole) {
+    std::mt19937 random(11);
+    const std::vector<std::pair<SInt16, UInt16>> keys = {
+        {'a', 0},      {'b', 0},        {' ', 0},        {' ', 0},         {13, 0},         {8, 0},
+        {127, 0},      {28, 0},         {29, shiftKey},  {30, 0},          {31, shiftKey},  {28, optionKey},
+        {8, optionKey}, {29, cmdKey},   {'w', 0},        {'i', 0},         {'d', 0},        {'e', 0},
+    };
+    auto strike = fonts::strike(0, 12, 0);
+    for (bool returnsonly : {false, true}) {
+        TESetReturnsOnly(returnsonly, te);
+        set("", 0, 0);
+        for (int i = 0; i < 3000; ++i) {
+            auto [key, modifiers] = keys[random() % keys.size()];
+            TEKeyModified(key, modifiers, te);
+        }
+        std::string t = text();
+        std::span<const UInt8> bytes(reinterpret_cast<const UInt8*>(t.data()), t.size());
+        EXPECT_EQ(starts(), veltextedit::linestarts(strike->advances(), bytes, 200, !returnsonly));
+        EXPECT_LE(TEGetSelStart(te), TEGetSelEnd(te));
+        EXPECT_LE(TEGetSelEnd(te), SInt32(t.size()));
+    }
 }
 
 } // namespace
