@@ -3,6 +3,7 @@
 #include "card/cardwindow.h"
 #include "card/fieldactivation.h"
 #include "card/textediting.h"
+#include "foundation/callbacks.h"
 #include "foundation/convert.h"
 #include "foundation/flush.h"
 #include "foundation/texthand.h"
@@ -188,7 +189,9 @@ void initmes() {
         mainglobals.msgte = TENew(&kMessageTextRect, &kMessageTextRect);
     }
     if (TEHandle te = mainglobals.msgte) {
-        TESetDrawHook(PmainRTdrawgrouproc, te);
+        // The draw hook of the callback table's slot 30.
+        auto hook = reinterpret_cast<TEDrawHookProcPtr>(getproc(30));
+        TESetDrawHook(hook ? hook : PmainRTdrawgrouproc, te);
         TESetReturnsOnly(true, te);
         TEUseTextHandle(mainglobals.msgtext, te);
     }

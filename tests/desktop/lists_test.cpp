@@ -146,6 +146,20 @@ TEST_F(Lists, ScrollingStopsAtTheLimits) {
         EXPECT_EQ(GetControl32BitValue(bar), c.top);
     }
     EXPECT_EQ(GetControl32BitMaximum(bar), rows - 10);
+    // Auto-scroll brings the first selected cell to the top, within the limit.
+    LSetSelect(true, Cell{15, 0}, list);
+    LAutoScroll(list);
+    EXPECT_EQ(top(), 10);
+    LSetSelect(true, Cell{2, 0}, list);
+    LAutoScroll(list);
+    EXPECT_EQ(top(), 2);
+    LSetSelect(false, Cell{15, 0}, list);
+    LSetSelect(true, Cell{5, 0}, list);
+    LSetSelect(false, Cell{2, 0}, list);
+    LAutoScroll(list);  // row 5 is shown already: no scroll
+    EXPECT_EQ(top(), 2);
+    LSetSelect(false, Cell{5, 0}, list);
+    LScroll(0, -100, list);
     // Deleting rows pulls the first visible row back within the limit.
     LScroll(0, 100, list);
     LDelRow(5, 0, list);
