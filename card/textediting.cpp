@@ -12,11 +12,14 @@ SInt32 afterreplacing(TEHandle te, SInt32 added) {
     return TEGetLength(te) - (TEGetSelEnd(te) - TEGetSelStart(te)) + added;
 }
 
+// Keys that never add a character: backspace, the arrows, forward delete.
+bool shrinks(UInt8 c) { return c == 8 || (c >= 28 && c <= 31) || c == 127; }
+
 } // namespace
 
 void tekey(UInt8 c, TEHandle te) {
     if (!IsValidTE(te)) return;
-    if (c != 8 && afterreplacing(te, 1) > telimit) {
+    if (!shrinks(c) && afterreplacing(te, 1) > telimit) {
         VLBeep();
         return;
     }

@@ -120,6 +120,11 @@ TEST_F(MessageBox, TheLineHoldsAtMost32000Characters) {
     TESetSelect(32000, 32000, line());
     type("y");  // one too many: a beep
     EXPECT_EQ(contents().size(), 32000u);
+    type("\x1C\x1C\x7F");  // the arrows and forward delete go through too
+    EXPECT_EQ(contents().size(), 31999u);
+    EXPECT_EQ(TEGetSelStart(line()), 31998);
+    TESetSelect(32000, 32000, line());
+    type("q");  // room for one again
     type("\x08");  // backspace always goes through
     EXPECT_EQ(contents().size(), 31999u);
     TESetSelect(0, 10, line());
