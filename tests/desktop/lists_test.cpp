@@ -285,3 +285,21 @@ TEST_F(Lists, TheDefinitionProcedureIsCalled) {
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(Lists, SelectedCellsAreDrawnInverted) {
+    LSetSelect(true, Cell{2, 0}, list);
+    LUpdate(Handle(), list);
+    QDFlushPortBuffer(GetWindowPort(win), Handle());
+    auto pixel = [&](int r) {
+        return desktoptest::screenpixel(contentleft + view.right - 5, contenttop + view.top + r * cellheight + 8);
+    };
+    EXPECT_EQ(pixel(2), 0x000000u);
+    EXPECT_EQ(pixel(3), 0xFFFFFFu);
+    LSetSelect(false, Cell{2, 0}, list);
+    QDFlushPortBuffer(GetWindowPort(win), Handle());
+    EXPECT_EQ(pixel(2), 0xFFFFFFu);
+}
+
+} // namespace

@@ -324,3 +324,26 @@ TEST_F(TextEdit, RandomKeysKeepTheLayoutWhole) {
 }
 
 } // namespace
+
+namespace {
+
+// The selection is drawn inverted, to the right edge where it goes on past
+// a line's end.
+TEST_F(TextEdit, TheSelectionIsDrawnInverted) {
+    set("ab\rcd", 0, 5);
+    Rect all{10, 10, 290, 210};
+    TEUpdate(&all, te);
+    QDFlushPortBuffer(GetWindowPort(win), Handle());
+    SInt16 height = 0;
+    TEGetStyle(nullptr, nullptr, nullptr, &height, nullptr, te);
+    auto pixel = [&](int h, int line) {
+        return desktoptest::screenpixel(contentleft + h, contenttop + 10 + line * height + height / 2);
+    };
+    EXPECT_EQ(pixel(200, 0), 0x000000u);  // past "ab" and its return
+    EXPECT_EQ(pixel(200, 1), 0xFFFFFFu);  // past "cd", the text's end
+    TEDeactivate(te);
+    QDFlushPortBuffer(GetWindowPort(win), Handle());
+    EXPECT_EQ(pixel(200, 0), 0xFFFFFFu);
+}
+
+} // namespace
