@@ -231,19 +231,11 @@ ListDefProcPtr definitionof(const listrec& l) { return l.definition ? l.definiti
 // Runs the definition with the port set and clipped to the view.
 class drawscope {
 public:
-    explicit drawscope(const listrec& l) : port_(l.port) {
-        GetClip(saved_);
-        ScopedRgn view;
-        RectRgn(view, &l.view);
-        ScopedRgn clip;
-        SectRgn(saved_, view, clip);
-        SetClip(clip);
-    }
-    ~drawscope() { SetClip(saved_); }
+    explicit drawscope(const listrec& l) : port_(l.port), clip_(l.view) {}
 
 private:
     PortGuard port_;
-    ScopedRgn saved_;
+    ClipGuard clip_;
 };
 
 void drawcell(ListHandle id, listrec& l, Cell c, SInt16 message) {

@@ -263,13 +263,7 @@ hit offsetat(const terec& r, Point pt) {
 // lies below the last line.
 class drawscope {
 public:
-    explicit drawscope(const terec& r) : port_(r.port) {
-        GetClip(saved_);
-        ScopedRgn view;
-        RectRgn(view, &r.view);
-        ScopedRgn clip;
-        SectRgn(saved_, view, clip);
-        SetClip(clip);
+    explicit drawscope(const terec& r) : port_(r.port), clip_(r.view) {
         GrafPtr p = GetQDPort();
         font_ = GetPortTextFont(p);
         face_ = GetPortTextFace(p);
@@ -282,12 +276,11 @@ public:
         TextFont(font_);
         TextFace(face_);
         TextSize(size_);
-        SetClip(saved_);
     }
 
 private:
     PortGuard port_;
-    ScopedRgn saved_;
+    ClipGuard clip_;
     SInt16 font_ = 0;
     Style face_ = 0;
     SInt16 size_ = 0;
