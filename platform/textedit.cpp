@@ -759,6 +759,15 @@ void TEClick(Point pt, Boolean extend, TEHandle te) {
         if (!(r = find(te))) return;
         Point mouse;
         GetMouse(&mouse);
+        if (r->autoview) {
+            // With auto-view the text scrolls a line at a time toward a mouse
+            // above or below the view, as far as the text goes.
+            SInt32 textbottom = linetop(*r, std::max<SInt32>(r->lines(), 1));
+            if (mouse.v < r->view.top && r->dest.top < r->view.top)
+                scrollby(*r, 0, std::min<SInt32>(r->lineheight, r->view.top - r->dest.top));
+            else if (mouse.v >= r->view.bottom && textbottom > r->view.bottom)
+                scrollby(*r, 0, -std::min<SInt32>(r->lineheight, textbottom - r->view.bottom));
+        }
         follow(offsetat(*r, mouse));
     }
 }

@@ -126,7 +126,8 @@ void TEKeyModified(SInt16 key, UInt16 modifiers, TEHandle te);
 // Tracks a press at a local point until the button goes up: places the
 // insertion point, or with extend (shift) extends the selection from its far
 // end; a second press on the same offset within GetDblTime selects the word
-// and dragging then extends by words.
+// and dragging then extends by words. With auto-view on, dragging above or
+// below the view scrolls the text a line at a time.
 void TEClick(Point pt, Boolean extend, TEHandle te);
 
 // Editing through the record's text scrap.

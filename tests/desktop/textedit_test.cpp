@@ -347,3 +347,26 @@ TEST_F(TextEdit, TheSelectionIsDrawnInverted) {
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(TextEdit, DraggingBelowTheViewScrollsWithAutoView) {
+    std::string text;
+    for (int i = 0; i < 60; ++i) text += "line " + std::to_string(i) + "\r";
+    set(text, 0, 0);
+    TEAutoView(true, te);
+    host->down(at(2));
+    host->move(pt(contentleft + 100, contenttop + 300));  // below the view (bottom 290)
+    for (int i = 0; i < 4; ++i) host->wait(1);
+    host->up();
+    run();
+    EXPECT_LT(TEGetDestRect(te).top, 10);
+    EXPECT_EQ(TEGetSelStart(te), 2);
+    // The selection reaches the last line shown.
+    SInt16 height = 0;
+    TEGetStyle(nullptr, nullptr, nullptr, &height, nullptr, te);
+    SInt32 lastshown = (290 - TEGetDestRect(te).top) / height;
+    EXPECT_GE(TEGetSelEnd(te), TEGetLineStarts(te)[std::size_t(lastshown - 1)]);
+}
+
+} // namespace
