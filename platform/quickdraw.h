@@ -349,6 +349,24 @@ OSErr BitMapToRegion(RgnHandle rgn, const BitMap* bits);
 void SetClip(RgnHandle rgn);
 void GetClip(RgnHandle rgn);
 void ClipRect(const Rect* r);
+// Saves the current port's clip region, clips to the rectangle within it, and
+// restores the saved clip at the end of a scope.
+class ClipGuard {
+public:
+    explicit ClipGuard(const Rect& within) {
+        GetClip(saved_);
+        ScopedRgn r, clip;
+        RectRgn(r, &within);
+        SectRgn(saved_, r, clip);
+        SetClip(clip);
+    }
+    ~ClipGuard() { SetClip(saved_); }
+    ClipGuard(const ClipGuard&) = delete;
+    ClipGuard& operator=(const ClipGuard&) = delete;
+
+private:
+    ScopedRgn saved_;
+};
 // The pen level: HidePen lowers it, ShowPen raises it, and nothing is drawn
 // while it is below 0. Pictures, polygons and regions still record.
 void HidePen();

@@ -2,6 +2,8 @@
 
 #include "card/cardwindow.h"
 #include "card/fieldactivation.h"
+#include "card/textediting.h"
+#include "foundation/callbacks.h"
 #include "foundation/convert.h"
 #include "foundation/flush.h"
 #include "foundation/texthand.h"
@@ -9,7 +11,9 @@
 #include "platform/fonts.h"
 #include "platform/memory.h"
 #include "platform/process.h"
+#include "platform/appearance.h"
 #include "platform/screen.h"
+#include "platform/textedit.h"
 #include "platform/windows.h"
 #include "script/path.h"
 #include "shell/eventloop.h"
@@ -32,26 +36,22 @@ std::function<void(std::string_view, bool)> listener;
 
 bool hosted() { return mainglobals.pluginhost != 0; }
 
-msgline* line() { return derefas<msgline>(mainglobals.msgte); }
+// The text line's record, editing mainglobals.msgtext.
+TEHandle line() {
+    TEHandle te = mainglobals.msgte;
+    if (!IsValidTE(te)) return TEHandle();
+    if (mainglobals.msgtext && TEGetText(te) != mainglobals.msgtext) TEUseTextHandle(mainglobals.msgtext, te);
+    return te;
+}
 
 SInt32 textlength() { return mainglobals.msgtext ? SInt32(GetHandleSize(mainglobals.msgtext)) : 0; }
 
-const UInt8* textbytes() { return mainglobals.msgtext ? deref(mainglobals.msgtext) : nullptr; }
-
 void activate(bool on) {
-    if (msgline* l = line()) {
-        l->active = on;
-        l->caretshown = on;
-        l->blinked = TickCount();
-    }
+    if (TEHandle te = line()) on ? TEActivate(te) : TEDeactivate(te);
 }
 
 void select(SInt32 start, SInt32 end) {
-    msgline* l = line();
-    if (!l) return;
-    SInt32 n = textlength();
-    l->selstart = std::clamp<SInt32>(std::min(start, end), 0, n);
-    l->selend = std::clamp<SInt32>(std::max(start, end), 0, n);
+    if (TEHandle te = line()) TESetSelect(start, end, te);
 }
 
 // Sets the port of the message box for drawing: text font, white background.
@@ -60,6 +60,8 @@ void setupport() {
     Rect bounds;
     GetWindowPortBounds(mainglobals.msgwind, &bounds);
     ClipRect(&bounds);
+    SetThemeBackground(kThemeBrushDocumentWindowBackground, GetPixDepth(GetPortPixMap(GetWindowPort(mainglobals.msgwind))),
+                       true);
     Pattern white;
     BackPat(GetQDGlobalsWhite(&white));
     restcolor();
@@ -68,44 +70,10 @@ void setupport() {
     TextSize(textfontsize);
 }
 
-SInt16 offsetx(SInt32 offset) {
-    const UInt8* t = textbytes();
-    SInt32 n = std::min<SInt32>(offset, 32767);
-    return SInt16(kMessageTextRect.left + (t && n > 0 ? TextWidth(t, 0, SInt16(n)) : 0));
-}
-
-// The character offset nearest a horizontal position in the text line.
-SInt32 offsetat(SInt16 h) {
-    const UInt8* t = textbytes();
-    SInt32 n = std::min<SInt32>(textlength(), 32767);
-    SInt16 x = kMessageTextRect.left;
-    for (SInt32 i = 0; i < n; ++i) {
-        SInt16 w = TextWidth(t, SInt16(i), 1);
-        if (h < x + w / 2) return i;
-        x = SInt16(x + w);
-    }
-    return n;
-}
-
 void drawtextline() {
     Rect area{0, 0, kMessageSeparator, 32767};
     EraseRect(&area);
-    FontInfo info;
-    GetFontInfo(&info);
-    const msgline* l = line();
-    SInt32 n = std::min<SInt32>(textlength(), 32767);
-    if (n > 0) {
-        MoveTo(kMessageTextRect.left, SInt16(kMessageTextRect.top + info.ascent));
-        PmainRTdrawgrouproc(0, SInt16(n), textbytes());
-    }
-    if (!l || !l->active) return;
-    Rect mark{kMessageTextRect.top, offsetx(l->selstart), kMessageTextRect.bottom, offsetx(l->selend)};
-    if (l->selstart != l->selend) {
-        InvertRect(&mark);
-    } else if (l->caretshown) {
-        mark.right = SInt16(mark.left + 1);
-        InvertRect(&mark);
-    }
+    if (TEHandle te = line()) TEUpdate(&area, te);
 }
 
 void drawstatus() {
@@ -134,15 +102,6 @@ void flush() {
     if (GetPortPenVisibility(port) >= 0) EconomyFlush(port, Handle());
 }
 
-// Replaces the selection by the bytes.
-void replaceselection(const UInt8* bytes, SInt32 count) {
-    msgline* l = line();
-    if (!l || !mainglobals.msgtext) return;
-    SInt32 start = l->selstart, end = l->selend;
-    if (doinsert(bytes, count, mainglobals.msgtext, start, end) != 0) return;
-    select(start + count, start + count);
-}
-
 // Runs the text line against the current card: an expression shows its
 // value, anything else runs as a statement.
 void runline() {
@@ -161,40 +120,16 @@ void runline() {
     cardsendlong(copy, 2, mainglobals.curwind.window);
 }
 
-// A key in the text line.
+// A key in the text line: return and enter run it, anything else goes to
+// the record.
 void linekey(UInt8 c) {
-    msgline* l = line();
-    if (!l) return;
-    SInt32 n = textlength();
-    switch (c) {
-    case 3:
-    case 13: runline(); return;
-    case 28:  // left
-        if (l->selstart != l->selend)
-            select(l->selstart, l->selstart);
-        else
-            select(l->selstart - 1, l->selstart - 1);
+    TEHandle te = line();
+    if (!te) return;
+    if (c == 3 || c == 13) {
+        runline();
         return;
-    case 29:  // right
-        if (l->selstart != l->selend)
-            select(l->selend, l->selend);
-        else
-            select(l->selend + 1, l->selend + 1);
-        return;
-    case 30: select(0, 0); return;  // up: the start
-    case 31: select(n, n); return;  // down: the end
-    case 8:                          // backspace
-        if (l->selstart == l->selend) select(l->selstart - 1, l->selend);
-        replaceselection(nullptr, 0);
-        return;
-    case 127:  // forward delete
-        if (l->selstart == l->selend) select(l->selstart, l->selend + 1);
-        replaceselection(nullptr, 0);
-        return;
-    default:
-        if (c < 32 && c != 9) return;
-        replaceselection(&c, 1);
     }
+    tekey(c, te);
 }
 
 void click(Point where) {
@@ -202,33 +137,12 @@ void click(Point where) {
     putdownfield();
     mainglobals.msgselect = 0;
     activate(true);
-    msgline* l = line();
-    SInt32 at = offsetat(where.h);
-    if (dclick(where, mainglobals.event.when)) {
-        // A double click selects the word under the point.
-        const UInt8* t = textbytes();
-        SInt32 start = at, end = at, n = textlength();
-        auto wordchar = [&](SInt32 i) { return t[i] != ' ' && t[i] != '\t'; };
-        while (start > 0 && wordchar(start - 1)) --start;
-        while (end < n && wordchar(end)) ++end;
-        select(start, end);
-    } else if (l && shift()) {
-        select(std::min(l->selstart, at), std::max(l->selend, at));
-    } else {
-        select(at, at);
-    }
+    (void)dclick(where, mainglobals.event.when);
+    if (TEHandle te = line()) TEClick(where, shift() != 0, te);
 }
 
 void idle() {
-    msgline* l = line();
-    if (!l || !l->active || l->selstart != l->selend) return;
-    UInt32 now = TickCount();
-    if (now - l->blinked < GetCaretTime()) return;
-    l->blinked = now;
-    l->caretshown = !l->caretshown;
-    Rect caret{kMessageTextRect.top, offsetx(l->selstart), kMessageTextRect.bottom, 0};
-    caret.right = SInt16(caret.left + 1);
-    InvertRect(&caret);
+    if (TEHandle te = line()) TEIdle(te);
 }
 
 bool isfindempty(std::string_view text) {
@@ -266,8 +180,21 @@ void initmes() {
     mainglobals.smallpalette = GetCTable(1);
     if (hosted() || !mainglobals.msgwind) return;
     SetWindowKind(mainglobals.msgwind, messageboxkind);
-    mainglobals.msgte = NewHandleClear(sizeof(msgline));
     if (!mainglobals.msgtext) mainglobals.msgtext = NewHandle(0);
+    {
+        PortGuard port(GetWindowPort(mainglobals.msgwind));
+        TextFont(systemFont);
+        TextFace(normal);
+        TextSize(textfontsize);
+        mainglobals.msgte = TENew(&kMessageTextRect, &kMessageTextRect);
+    }
+    if (TEHandle te = mainglobals.msgte) {
+        // The draw hook of the callback table's slot 30.
+        auto hook = reinterpret_cast<TEDrawHookProcPtr>(getproc(30));
+        TESetDrawHook(hook ? hook : PmainRTdrawgrouproc, te);
+        TESetReturnsOnly(true, te);
+        TEUseTextHandle(mainglobals.msgtext, te);
+    }
     mainglobals.msgstatus[0] = 0;
     mainglobals.msgselect = 1;
 }
@@ -378,8 +305,11 @@ void drawmessage(fred* value, UInt16 tostatus) {
         std::memcpy(mainglobals.msgstatus + 1, shown.data(), keep);
         shown = shown.substr(0, keep);
     } else if (mainglobals.msgtext) {
-        SetHandleSize(mainglobals.msgtext, first);
-        if (MemError() == noErr && first) std::memcpy(deref(mainglobals.msgtext), deref(text), std::size_t(first));
+        // Without a message box window the contents are kept all the same.
+        if (TEHandle te = line())
+            TESetText(deref(text), SInt32(first), te);
+        else
+            (void)PtrToXHand(derefread(text), mainglobals.msgtext, first);  // short of memory: the old line stays
         if (isfindempty(shown)) {
             activate(true);
             select(6, 6);

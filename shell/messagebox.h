@@ -3,9 +3,10 @@
 // show values, and a status line below it. Created hidden at start, shown on
 // demand, driven by the same action codes as a card window (runmess).
 //
-// The text of the line is mainglobals.msgtext (what the message box
-// container reads and writes); mainglobals.msgte holds the line's editing
-// state (msgline).
+// The text line is a TextEdit record (mainglobals.msgte) breaking lines at
+// returns only, drawn by PmainRTdrawgrouproc; it edits mainglobals.msgtext in
+// place (what the message box container reads and writes), and notices the
+// writes of others.
 #pragma once
 
 #include "foundation/fred.h"
@@ -13,18 +14,6 @@
 
 #include <functional>
 #include <string_view>
-
-// The editing state of the text line.
-#pragma pack(push, 2)
-struct msgline {
-    SInt32 selstart;
-    SInt32 selend;
-    SInt16 active;     // the line has the focus: caret or selection drawn
-    SInt16 caretshown; // the caret is drawn now (it blinks)
-    UInt32 blinked;    // tick of the last blink
-};
-static_assert(sizeof(msgline) == 16);
-#pragma pack(pop)
 
 // Geometry of the window and its port.
 inline constexpr SInt16 kMessageBoxWidth = 550;

@@ -23,6 +23,7 @@
 #include "platform/random.h"
 #include "platform/resources.h"
 #include "platform/screen.h"
+#include "platform/textedit.h"
 #include "platform/textutils.h"
 #include "platform/windows.h"
 #include "render/renderservices.h"
@@ -649,8 +650,10 @@ void releaseglobals() {
         DisposeHandle(h->atoms);
         DisposeHandle(h->name);
     }
+    TEDispose(g.msgte);
+    g.msgte = TEHandle();
     for (Handle* h :
-         {&g.globals, &g.result, &g.msgtext, &g.msgte, &g.emptyscript, &g.numberformat, &g.levels, &g.repeatstack,
+         {&g.globals, &g.result, &g.msgtext, &g.emptyscript, &g.numberformat, &g.levels, &g.repeatstack,
           &g.switchstack, &g.tokenhash, &g.errscript, &g.hierlist, &g.stat, &g.films, &g.sounds, &g.clickline,
           &g.clicktext, &g.clickchunk, &g.clipspots, &g.clipclut, &g.mehand, &g.filetype, &g.pushed, &g.recent,
           &g.forthcards, &g.foundchunk, &g.foundline, &g.foundtext, &g.foundfield, &g.foundwindow, &g.dragobject,

@@ -2,6 +2,7 @@
 
 #include "foundation/fred.h"
 #include "platform/memory.h"
+#include "platform/textedit.h"
 #include "platform/windows.h"
 #include "script/path.h"
 #include "shell/dispatch.h"
@@ -29,7 +30,7 @@ protected:
         for (char c : keys) runmess(actionkey, UInt8(c));
     }
     std::string contents() { return shelltest::text(mainglobals.msgtext); }
-    const msgline& line() { return *derefas<msgline>(mainglobals.msgte); }
+    TEHandle line() { return mainglobals.msgte; }
 };
 
 TEST_F(MessageBox, ShowsTheFirstLineOfAValue) {
@@ -51,9 +52,9 @@ TEST_F(MessageBox, ShowsTheFirstLineOfAValue) {
         EXPECT_EQ(mainglobals.msgselect, c.select) << c.value;
         if (!c.select) {
             // Ready to type the pattern between the quotes.
-            EXPECT_EQ(line().active, 1);
-            EXPECT_EQ(SInt32(line().selstart), 6);
-            EXPECT_EQ(SInt32(line().selend), 6);
+            EXPECT_TRUE(TEIsActive(line()));
+            EXPECT_EQ(TEGetSelStart(line()), 6);
+            EXPECT_EQ(TEGetSelEnd(line()), 6);
         }
     }
     EXPECT_TRUE(IsWindowVisible(mainglobals.msgwind));
@@ -84,9 +85,51 @@ TEST_F(MessageBox, AClickPlacesTheCaret) {
     show("abcdef");
     runmess(actionclick, pointparam(Point{10, 2}));  // left of the text
     EXPECT_EQ(mainglobals.msgselect, 0);
-    EXPECT_EQ(SInt32(line().selstart), 0);
+    EXPECT_EQ(TEGetSelStart(line()), 0);
     type("_");
     EXPECT_EQ(contents(), "_abcdef");
+}
+
+TEST_F(MessageBox, ADoubleClickSelectsAWord) {
+    show("hello world");
+    Point p = TEGetPoint(8, line());
+    Point inside{SInt16(p.v + 4), SInt16(p.h + 1)};
+    runmess(actionclick, pointparam(inside));
+    runmess(actionclick, pointparam(inside));
+    EXPECT_EQ(TEGetSelStart(line()), 6);
+    EXPECT_EQ(TEGetSelEnd(line()), 11);
+    type("there");
+    EXPECT_EQ(contents(), "hello there");
+}
+
+TEST_F(MessageBox, TheLineSeesTextPutIntoTheMessageBox) {
+    show("abc");
+    const std::string put = "a longer line";
+    ASSERT_EQ(PtrToXHand(put.data(), mainglobals.msgtext, Size(put.size())), noErr);
+    runmess(actionclick, pointparam(Point{10, 1000}));  // right of the text: its end
+    EXPECT_EQ(TEGetSelStart(line()), SInt32(put.size()));
+    type("!");
+    EXPECT_EQ(contents(), put + "!");
+}
+
+TEST_F(MessageBox, TheLineHoldsAtMost32000Characters) {
+    show("");
+    std::string full(32000, 'x');
+    ASSERT_EQ(PtrToXHand(full.data(), mainglobals.msgtext, Size(full.size())), noErr);
+    runmess(actionclick, pointparam(Point{10, 14}));
+    TESetSelect(32000, 32000, line());
+    type("y");  // one too many: a beep
+    EXPECT_EQ(contents().size(), 32000u);
+    type("\x1C\x1C\x7F");  // the arrows and forward delete go through too
+    EXPECT_EQ(contents().size(), 31999u);
+    EXPECT_EQ(TEGetSelStart(line()), 31998);
+    TESetSelect(32000, 32000, line());
+    type("q");  // room for one again
+    type("\x08");  // backspace always goes through
+    EXPECT_EQ(contents().size(), 31999u);
+    TESetSelect(0, 10, line());
+    type("z");  // replacing a selection keeps it within the limit
+    EXPECT_EQ(contents().size(), 31990u);
 }
 
 TEST_F(MessageBox, ReturnRunsTheLine) {
