@@ -175,6 +175,34 @@ TEST(IconReferences, StaleOnceReleasedAndCounted) {
     EXPECT_FALSE(IsValidIconRef(IconRef()));
 }
 
+TEST(IconReferences, AReleasedIdStaysRefusedWhileOthersComeAndGo) {
+    Bytes d = family({{"ics#", smallmono()}});
+    IconRef stale = fromdata(d);
+    ASSERT_TRUE(stale);
+    ReleaseIconRef(stale);
+    for (int i = 0; i < 100000; ++i) {
+        IconRef other = fromdata(d);
+        ASSERT_NE(other, stale);
+        ReleaseIconRef(other);
+    }
+    IconRef live = fromdata(d);
+    Rect r{0, 0, 16, 16};
+    Point pt{8, 8};
+    IconFamilyHandle fam;
+    qdtest::World world(16, 16);
+    EXPECT_FALSE(IsValidIconRef(stale));
+    EXPECT_EQ(GetIconRefOwners(stale), 0);
+    EXPECT_EQ(AcquireIconRef(stale), invalidIconRefErr);
+    EXPECT_EQ(ReleaseIconRef(stale), invalidIconRefErr);
+    EXPECT_EQ(PlotIconRef(&r, kAlignNone, kTransformNone, 0, stale), invalidIconRefErr);
+    EXPECT_FALSE(PtInIconRef(&pt, &r, stale));
+    EXPECT_FALSE(IsDataAvailableInIconRef(FOUR_CHAR_CODE("ics#"), stale));
+    EXPECT_EQ(IconRefToIconFamily(stale, kSelectorAllAvailableData, &fam), invalidIconRefErr);
+    EXPECT_EQ(iconrefmaxsize(stale), 0);
+    EXPECT_TRUE(IsValidIconRef(live));
+    ReleaseIconRef(live);
+}
+
 TEST(IconReferences, HitTestFollowsTheMask) {
     IconRef ref = fromdata(family({{"ics#", smallmono()}}));
     ASSERT_TRUE(ref);
