@@ -9,6 +9,7 @@
 #include "platform/quickdraw.h"
 #include "platform/resources.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
@@ -61,31 +62,34 @@ struct Family {
         return it->second.width > 0 ? &it->second : nullptr;
     }
     // The best image to show size pixels a side: the smallest member at least
-    // that large (the better kind first at one size), else the largest.
+    // that large (the better kind first at one size), else the largest; a
+    // member that does not decode gives way to the next best.
     const PixelBuffer* best(int size) {
-        const PixelBuffer* chosen = nullptr;
-        int chosenside = 0, chosenrank = 0;
+        struct Candidate {
+            int side, rank;
+            OSType type;
+        };
+        std::vector<Candidate> candidates;
         for (const Element& e : elements) {
             const iconsdata::TypeInfo* t = iconsdata::typeinfo(e.type);
-            if (!t || t->rank == 0) continue;
-            const PixelBuffer* img = image(e.type);
-            if (!img) continue;
-            int side = std::max(img->width, img->height);
-            bool better;
-            if (!chosen) better = true;
-            else if ((side >= size) != (chosenside >= size)) better = side >= size;
-            else if (side != chosenside) better = side >= size ? side < chosenside : side > chosenside;
-            else better = t->rank > chosenrank;
-            if (better) chosen = img, chosenside = side, chosenrank = t->rank;
+            if (t && t->rank && iconsdata::plausible(e)) candidates.push_back({std::max(t->width, t->height), t->rank, e.type});
         }
-        return chosen;
+        std::stable_sort(candidates.begin(), candidates.end(), [size](const Candidate& a, const Candidate& b) {
+            bool abig = a.side >= size, bbig = b.side >= size;
+            if (abig != bbig) return abig;
+            if (a.side != b.side) return abig ? a.side < b.side : a.side > b.side;
+            return a.rank > b.rank;
+        });
+        for (const Candidate& c : candidates)
+            if (const PixelBuffer* img = image(c.type)) return img;
+        return nullptr;
     }
+    // The largest side of the members that hold an image.
     int maxside() {
         int side = 0;
         for (const Element& e : elements) {
             const iconsdata::TypeInfo* t = iconsdata::typeinfo(e.type);
-            if (!t || t->rank == 0) continue;
-            if (const PixelBuffer* img = image(e.type)) side = std::max({side, img->width, img->height});
+            if (t && t->rank && iconsdata::plausible(e)) side = std::max({side, int(t->width), int(t->height)});
         }
         return side;
     }
@@ -99,6 +103,9 @@ struct Held {
 struct State {
     slots::IdTable<IconRef, Held> refs{0x68001};
     std::map<OSType, IconRef> system;  // live system icons by type
+    // System icon families read once a run, with the members decoded so far.
+    std::map<OSType, std::shared_ptr<Family>> systemfamilies;
+    std::string themedir;  // the folder they were read from
 };
 State& state() {
     static State s;
@@ -229,6 +236,18 @@ bool readfile(const std::string& path, std::vector<UInt8>& out) {
     return !out.empty() && out.size() < (1u << 24);
 }
 
+// The side of a square PNG image from its header, or 0.
+int pngside(const std::vector<UInt8>& png) {
+    static const UInt8 signature[] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+    if (png.size() < 24 || std::memcmp(png.data(), signature, 8) != 0 || std::memcmp(png.data() + 12, "IHDR", 4) != 0)
+        return 0;
+    auto be32 = [&](std::size_t at) {
+        return UInt32(png[at]) << 24 | UInt32(png[at + 1]) << 16 | UInt32(png[at + 2]) << 8 | png[at + 3];
+    };
+    UInt32 w = be32(16), h = be32(20);
+    return w == h && w <= 1024 ? int(w) : 0;
+}
+
 // The theme's PNG files of an icon as family members ('icp4' 16, 'icp5' 32,
 // 'icp6' 64, 'ic08' 256, 'ic09' 512): only files that read as images count.
 std::vector<std::pair<OSType, std::vector<UInt8>>> thememembers(const char* name) {
@@ -244,8 +263,10 @@ std::vector<std::pair<OSType, std::vector<UInt8>>> thememembers(const char* name
         for (const char* category : categories) {
             std::vector<UInt8> bytes;
             std::string path = dir + "/" + std::to_string(size) + "x" + std::to_string(size) + "/" + category + "/" + file + ".png";
-            PixelBuffer img;
-            if (readfile(path, bytes) && images::readpng(bytes, img) == noErr && img.width > 0) {
+            // Checked here by its header only; a file damaged further on
+            // counts as missing when it is decoded, and plotting takes
+            // another size.
+            if (readfile(path, bytes) && pngside(bytes) == size) {
                 members.emplace_back(typeof(type), std::move(bytes));
                 break;
             }
@@ -356,9 +377,16 @@ OSErr GetIconRef(SInt16, OSType creator, OSType type, IconRef* icon) {
         }
         s.system.erase(it);
     }
-    auto family = std::make_shared<Family>(systemfamily(type));
-    family->systemtype = type;
-    IconRef ref = addfamily(std::move(family));
+    if (std::string dir = themedir(); dir != s.themedir) {
+        s.systemfamilies.clear();
+        s.themedir = dir;
+    }
+    std::shared_ptr<Family>& family = s.systemfamilies[type];
+    if (!family) {
+        family = std::make_shared<Family>(systemfamily(type));
+        family->systemtype = type;
+    }
+    IconRef ref = addfamily(family);
     if (!ref) return memFullErr;
     s.system[type] = ref;
     *icon = ref;

@@ -178,6 +178,23 @@ bool unpackchannels(std::span<const UInt8> data, int planes, std::size_t count, 
     return true;
 }
 
+bool plausible(const Element& e) {
+    const TypeInfo* t = typeinfo(e.type);
+    if (!t) return false;
+    std::size_t count = std::size_t(t->width) * std::size_t(t->height), n = e.data.size();
+    switch (t->kind) {
+    case Kind::none: return false;
+    case Kind::mono: return n >= count / 4;
+    case Kind::indexed4: return n >= count / 2;
+    case Kind::indexed8:
+    case Kind::mask8: return n >= count;
+    case Kind::rgb: return n > (e.type == fourcc("it32") ? 4u : 0u);
+    case Kind::argb: return n > 4 && be32(e.data.data()) == fourcc("ARGB");
+    case Kind::compressed: return ispng(e.data) || isjp2(e.data);
+    }
+    return false;
+}
+
 bool readjpeg2000(std::span<const UInt8> data, images::PixelBuffer& out) {
     if (!isjp2(data)) return false;
     bool file = data[0] == 0;

@@ -56,6 +56,9 @@ bool decode(const std::vector<Element>& family, OSType type, images::PixelBuffer
 // its four zero bytes): channels planes, one after another, each count
 // pixels. False when a run overruns the data or the plane.
 bool unpackchannels(std::span<const UInt8> data, int planes, std::size_t count, std::vector<UInt8>& out);
+// Whether an element's data is long enough for its type, or starts as a PNG
+// or JPEG 2000 image for compressed members: a check that decodes nothing.
+bool plausible(const Element& element);
 // A JPEG 2000 file or codestream.
 bool readjpeg2000(std::span<const UInt8> data, images::PixelBuffer& out);
 
