@@ -116,23 +116,30 @@ Held* held(IconRef icon) { return icon ? state().refs.find(icon) : nullptr; }
 
 // --- plotting ---------------------------------------------------------------------------------
 
-// Draws the image over dst in the current port, weighted by its alpha.
-void plotimage(const PixelBuffer& image, const Rect& dst) {
+// Draws the image stretched over dst in the current port, weighted by its
+// alpha, through the transform. Only the part inside the port is made.
+void plotimage(const PixelBuffer& image, const Rect& dst, IconTransformType how = kTransformNone) {
     int w = dst.right - dst.left, h = dst.bottom - dst.top;
     GrafPtr port = GetQDPort();
     if (w <= 0 || h <= 0 || image.width <= 0 || !port) return;
-    PixelBuffer scaled = iconsdata::resample(image, w, h);
+    Rect bounds, shown;
+    GetPortBounds(port, &bounds);
+    if (!SectRect(&dst, &bounds, &shown)) return;
+    int sw = shown.right - shown.left, sh = shown.bottom - shown.top;
+    PixelBuffer scaled = iconsdata::resample(image, w, h, shown.left - dst.left, shown.top - dst.top, sw, sh);
+    if (scaled.width != sw || scaled.height != sh) return;
+    if (how != kTransformNone) iconsdata::transform(scaled, how);
     std::vector<UInt32> weights(scaled.pixels.size());
     for (std::size_t i = 0; i < weights.size(); ++i) {
         UInt32 g = 255 - (scaled.pixels[i] >> 24);
         weights[i] = 0xFF000000u | g << 16 | g << 8 | g;
         scaled.pixels[i] |= 0xFF000000u;
     }
-    Rect bounds{0, 0, SInt16(h), SInt16(w)};
+    Rect local{0, 0, SInt16(sh), SInt16(sw)};
     GWorldPtr src, mask;
-    if (NewGWorldFromPtr(&src, 32, &bounds, {}, {}, 0, reinterpret_cast<Ptr>(scaled.pixels.data()), w * 4) != noErr)
+    if (NewGWorldFromPtr(&src, 32, &local, {}, {}, 0, reinterpret_cast<Ptr>(scaled.pixels.data()), sw * 4) != noErr)
         return;
-    if (NewGWorldFromPtr(&mask, 32, &bounds, {}, {}, 0, reinterpret_cast<Ptr>(weights.data()), w * 4) != noErr) {
+    if (NewGWorldFromPtr(&mask, 32, &local, {}, {}, 0, reinterpret_cast<Ptr>(weights.data()), sw * 4) != noErr) {
         DisposeGWorld(src);
         return;
     }
@@ -142,8 +149,8 @@ void plotimage(const PixelBuffer& image, const Rect& dst) {
     const RGBColor black{0, 0, 0}, white{0xFFFF, 0xFFFF, 0xFFFF};
     RGBForeColor(&black);
     RGBBackColor(&white);
-    CopyDeepMask(GetPortBitMapForCopyBits(src), GetPortBitMapForCopyBits(mask), GetPortBitMapForCopyBits(port), &bounds,
-                 &bounds, &dst, srcCopy, RgnHandle());
+    CopyDeepMask(GetPortBitMapForCopyBits(src), GetPortBitMapForCopyBits(mask), GetPortBitMapForCopyBits(port), &local,
+                 &local, &shown, srcCopy, RgnHandle());
     RGBForeColor(&fore);
     RGBBackColor(&back);
     DisposeGWorld(mask);
@@ -152,14 +159,7 @@ void plotimage(const PixelBuffer& image, const Rect& dst) {
 
 // Fits, transforms and plots.
 void plotfitted(const PixelBuffer& image, const Rect& r, IconAlignmentType align, IconTransformType how) {
-    Rect at = iconsdata::fitrect(r, image.width, image.height, align);
-    if (how == kTransformNone) {
-        plotimage(image, at);
-        return;
-    }
-    PixelBuffer changed = iconsdata::resample(image, at.right - at.left, at.bottom - at.top);
-    iconsdata::transform(changed, how);
-    plotimage(changed, at);
+    plotimage(image, iconsdata::fitrect(r, image.width, image.height, align), how);
 }
 
 OSErr plotfamily(Family& family, const Rect* rect, IconAlignmentType align, IconTransformType how) {
@@ -473,8 +473,8 @@ Boolean PtInIconRef(const Point* pt, const Rect* iconrect, IconRef icon) {
     if (!img) return false;
     Rect at = iconsdata::fitrect(*iconrect, img->width, img->height, kAlignAbsoluteCenter);
     if (!PtInRect(*pt, &at)) return false;
-    PixelBuffer shown = iconsdata::resample(*img, at.right - at.left, at.bottom - at.top);
-    return (shown.at(pt->h - at.left, pt->v - at.top) >> 24) != 0;
+    PixelBuffer shown = iconsdata::resample(*img, at.right - at.left, at.bottom - at.top, pt->h - at.left, pt->v - at.top, 1, 1);
+    return shown.width == 1 && (shown.pixels[0] >> 24) != 0;
 }
 
 std::span<const OSType> systemicontypes() {
@@ -708,8 +708,8 @@ void DisposeCIcon(CIconHandle icon) {
         UInt32 table, data;
         std::memcpy(&table, record.data() + 42, 4);
         std::memcpy(&data, record.data() + 78, 4);
-        if (table && IsValidHandle(Handle(table))) DisposeHandle(Handle(table));
-        if (data && data != table && IsValidHandle(Handle(data))) DisposeHandle(Handle(data));
+        if (table && table != icon.id && IsValidHandle(Handle(table))) DisposeHandle(Handle(table));
+        if (data && data != table && data != icon.id && IsValidHandle(Handle(data))) DisposeHandle(Handle(data));
     }
     DisposeHandle(icon);
 }
@@ -724,11 +724,7 @@ OSErr PlotCIconHandle(const Rect* rect, IconAlignmentType align, IconTransformTy
     if (!rect) return paramErr;
     if (!ciconpixels(icon, img)) return noIconDataAvailableErr;
     if (align == kAlignNone) {
-        if (transform != kTransformNone) {
-            img = iconsdata::resample(img, rect->right - rect->left, rect->bottom - rect->top);
-            iconsdata::transform(img, transform);
-        }
-        plotimage(img, *rect);
+        plotimage(img, *rect, transform);
         return noErr;
     }
     plotfitted(img, *rect, align, transform);

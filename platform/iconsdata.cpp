@@ -366,19 +366,27 @@ bool decode(const std::vector<Element>& family, OSType type, images::PixelBuffer
     return false;
 }
 
-images::PixelBuffer resample(const images::PixelBuffer& in, int w, int h) {
+images::PixelBuffer resample(const images::PixelBuffer& in, int w, int h) { return resample(in, w, h, 0, 0, w, h); }
+
+images::PixelBuffer resample(const images::PixelBuffer& in, int w, int h, int left, int top, int width, int height) {
     images::PixelBuffer out;
-    if (w <= 0 || h <= 0 || in.width <= 0 || in.height <= 0) return out;
-    out.width = w;
-    out.height = h;
-    out.pixels.assign(std::size_t(w) * std::size_t(h), 0);
-    if (w == in.width && h == in.height) {
-        out.pixels = in.pixels;
+    left = std::max(left, 0), top = std::max(top, 0);
+    width = std::min(width, w - left), height = std::min(height, h - top);
+    if (w <= 0 || h <= 0 || width <= 0 || height <= 0 || in.width <= 0 || in.height <= 0 ||
+        in.pixels.size() < std::size_t(in.width) * std::size_t(in.height))
+        return out;
+    out.width = width;
+    out.height = height;
+    out.pixels.assign(std::size_t(width) * std::size_t(height), 0);
+    if (w == in.width && h == in.height && width == w && height == h) {
+        out.pixels.assign(in.pixels.begin(), in.pixels.begin() + std::ptrdiff_t(out.pixels.size()));
         return out;
     }
-    for (int y = 0; y < h; ++y) {
+    for (int oy = 0; oy < height; ++oy) {
+        int y = top + oy;
         int y0 = int(SInt64(y) * in.height / h), y1 = std::max(y0 + 1, int(SInt64(y + 1) * in.height / h));
-        for (int x = 0; x < w; ++x) {
+        for (int ox = 0; ox < width; ++ox) {
+            int x = left + ox;
             int x0 = int(SInt64(x) * in.width / w), x1 = std::max(x0 + 1, int(SInt64(x + 1) * in.width / w));
             UInt64 a = 0, r = 0, g = 0, b = 0, n = 0;
             for (int sy = y0; sy < y1; ++sy)
@@ -393,7 +401,7 @@ images::PixelBuffer resample(const images::PixelBuffer& in, int w, int h) {
                 }
             if (!a) continue;
             UInt32 oa = UInt32((a + n / 2) / n);
-            out.pixels[std::size_t(y * w + x)] = oa << 24 | UInt32((r + a / 2) / a) << 16 | UInt32((g + a / 2) / a) << 8 |
+            out.pixels[std::size_t(oy) * std::size_t(width) + std::size_t(ox)] = oa << 24 | UInt32((r + a / 2) / a) << 16 | UInt32((g + a / 2) / a) << 8 |
                                                  UInt32((b + a / 2) / a);
         }
     }

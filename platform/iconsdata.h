@@ -71,6 +71,9 @@ bool monoimage(std::span<const UInt8> bits, std::span<const UInt8> mask, int w, 
 // Resamples to w by h: averages (alpha-weighted) when shrinking, nearest pixel
 // when growing.
 images::PixelBuffer resample(const images::PixelBuffer& in, int w, int h);
+// Only the part (left, top, width, height) of the image resampled to w by h:
+// what a plot clipped to its port needs, whatever the size it is plotted at.
+images::PixelBuffer resample(const images::PixelBuffer& in, int w, int h, int left, int top, int width, int height);
 
 // Alignment of an icon within a rectangle: the low two bits place it
 // vertically (1 centre, 2 top, 3 bottom), the next two horizontally (4

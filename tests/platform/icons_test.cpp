@@ -234,6 +234,19 @@ TEST(IconReferences, PlottedAlignedAndScaled) {
     ReleaseIconRef(ref);
 }
 
+TEST(IconReferences, HugeRectanglesMakeOnlyWhatThePortShows) {
+    IconRef ref = fromdata(family({{"ics#", smallmono()}}));
+    ASSERT_TRUE(ref);
+    qdtest::World world(4, 4);
+    // 16 pixels become 40,000: the port shows a piece of the black square.
+    Rect r{-30000, -10000, 30000, 30000};
+    EXPECT_EQ(PlotIconRef(&r, kAlignNone, kTransformNone, 0, ref), noErr);
+    EXPECT_EQ(world.text(), qdtest::rows({"####", "####", "####", "####"}));
+    Point pt{2, 2};
+    EXPECT_TRUE(PtInIconRef(&pt, &r, ref));
+    ReleaseIconRef(ref);
+}
+
 TEST(IconGeometry, FitAndAlign) {
     struct Case {
         Rect r;
