@@ -215,7 +215,8 @@ bool readjpeg2000(std::span<const UInt8> data, images::PixelBuffer& out) {
         opj_stream_set_read_function(stream, jread);
         opj_stream_set_skip_function(stream, jskip);
         opj_stream_set_seek_function(stream, jseek);
-        if (opj_read_header(stream, codec, &image) && image && image->x1 > image->x0 && image->y1 > image->y0 &&
+        if (opj_read_header(stream, codec, &image) && image && image->numcomps >= 1 && image->numcomps <= 4 &&
+            image->x1 > image->x0 && image->y1 > image->y0 &&
             image->x1 - image->x0 <= UInt32(largest) && image->y1 - image->y0 <= UInt32(largest) &&
             opj_decode(codec, stream, image) && opj_end_decompress(codec, stream)) {
             int w = int(image->x1 - image->x0), h = int(image->y1 - image->y0);
@@ -357,6 +358,10 @@ bool decode(const std::vector<Element>& family, OSType type, images::PixelBuffer
     }
     case Kind::compressed: {
         images::PixelBuffer image;
+        // A PNG header that claims more than we decode is refused before
+        // any pixels are made.
+        if (ispng(d) && (d.size() < 24 || be32(d.data() + 16) > UInt32(largest) || be32(d.data() + 20) > UInt32(largest)))
+            return false;
         bool ok = ispng(d) ? images::readpng(d, image) == noErr : readjpeg2000(d, image);
         if (!ok || image.width <= 0 || image.height <= 0 || image.width > largest || image.height > largest) return false;
         out = std::move(image);

@@ -145,6 +145,18 @@ TEST(IconFamilies, MembersDecodeWithTheirMasks) {
     EXPECT_TRUE(IsDataAvailableInIconRef(FOUR_CHAR_CODE("ics#"), ref));
     EXPECT_EQ(iconrefmaxsize(ref), 16);
     ReleaseIconRef(ref);
+    // A PNG member decodes; one whose header claims a huge image does not.
+    images::PixelBuffer two;
+    two.width = two.height = 2;
+    two.pixels = {0xFF000000u, 0x80FF0000u, 0u, 0xFFFFFFFFu};
+    Bytes png;
+    ASSERT_EQ(images::writepng(two, png), noErr);
+    ASSERT_TRUE(iconsdata::elements(d = family({{"ic08", png}}), els));
+    ASSERT_TRUE(iconsdata::decode(els, FOUR_CHAR_CODE("ic08"), img));
+    EXPECT_EQ(img.pixels, two.pixels);
+    png[17] = 0x40;  // 16,386 pixels wide
+    ASSERT_TRUE(iconsdata::elements(d = family({{"ic08", png}}), els));
+    EXPECT_FALSE(iconsdata::decode(els, FOUR_CHAR_CODE("ic08"), img));
 }
 
 TEST(IconReferences, StaleOnceReleasedAndCounted) {
