@@ -159,6 +159,54 @@ TEST(IconFamilies, MembersDecodeWithTheirMasks) {
     EXPECT_FALSE(iconsdata::decode(els, FOUR_CHAR_CODE("ic08"), img));
 }
 
+TEST(IconFamilies, EveryMemberTypeOfTheIconPickerDecodes) {
+    auto png = [](int side) {
+        images::PixelBuffer img;
+        img.width = img.height = side;
+        img.pixels.assign(std::size_t(side * side), 0xFF336699u);
+        Bytes out;
+        images::writepng(img, out);
+        return out;
+    };
+    struct Case {
+        const char* type;
+        Bytes data;
+        int width, height;
+    };
+    const Case cases[] = {
+        {"ic09", png(512), 512, 512},         {"ic08", png(256), 256, 256},
+        {"it32", Bytes(4 + 128 * 128 * 4, 0), 128, 128}, {"il32", Bytes(32 * 32 * 4, 0), 32, 32},
+        {"icl8", Bytes(1024, 0), 32, 32},     {"icl4", Bytes(512, 0), 32, 32},
+        {"ICN#", Bytes(256, 0), 32, 32},      {"is32", Bytes(16 * 16 * 4, 0), 16, 16},
+        {"ics8", Bytes(256, 0), 16, 16},      {"ics4", Bytes(128, 0), 16, 16},
+        {"ics#", Bytes(64, 0), 16, 16},       {"icm8", Bytes(192, 0), 16, 12},
+        {"icm4", Bytes(96, 0), 16, 12},       {"icm#", Bytes(48, 0), 16, 12},
+        {"ih32", Bytes(48 * 48 * 4, 0), 48, 48},
+    };
+    for (const Case& c : cases) {
+        OSType type = UInt32(UInt8(c.type[0])) << 24 | UInt32(UInt8(c.type[1])) << 16 | UInt32(UInt8(c.type[2])) << 8 |
+                      UInt8(c.type[3]);
+        Bytes d;
+        d = family({{c.type, c.data}});
+        std::vector<iconsdata::Element> els;
+        ASSERT_TRUE(iconsdata::elements(d, els));
+        images::PixelBuffer img;
+        ASSERT_TRUE(iconsdata::decode(els, type, img)) << c.type;
+        EXPECT_EQ(img.width, c.width) << c.type;
+        EXPECT_EQ(img.height, c.height) << c.type;
+        IconRef ref = fromdata(d);
+        ASSERT_TRUE(ref) << c.type;
+        EXPECT_TRUE(IsDataAvailableInIconRef(type, ref)) << c.type;
+        EXPECT_EQ(iconrefmaxsize(ref), c.width) << c.type;
+        ReleaseIconRef(ref);
+        // One byte short: missing.
+        Bytes shorter(c.data.begin(), c.data.end() - 1);
+        d = family({{c.type, shorter}});
+        ASSERT_TRUE(iconsdata::elements(d, els));
+        EXPECT_FALSE(iconsdata::decode(els, type, img)) << c.type;
+    }
+}
+
 TEST(IconReferences, StaleOnceReleasedAndCounted) {
     IconRef a, b;
     ASSERT_EQ(GetIconRef(0, kSystemIconsCreator, FOUR_CHAR_CODE("fldr"), &a), noErr);
