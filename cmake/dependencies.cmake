@@ -12,3 +12,6 @@ target_link_libraries(velmora_thirdparty INTERFACE PkgConfig::VELMORA_FONTS PkgC
 pkg_check_modules(VELMORA_SDL REQUIRED sdl2)
 target_include_directories(velmora_thirdparty SYSTEM INTERFACE ${VELMORA_SDL_INCLUDE_DIRS})
 target_compile_options(velmora_thirdparty INTERFACE ${VELMORA_SDL_CFLAGS_OTHER})
+# JPEG 2000 members of icon families.
+pkg_check_modules(VELMORA_JPEG2000 REQUIRED IMPORTED_TARGET libopenjp2)
+target_link_libraries(velmora_thirdparty INTERFACE PkgConfig::VELMORA_JPEG2000)

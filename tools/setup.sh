@@ -9,7 +9,8 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   libsdl2-dev libfreetype-dev libfontconfig-dev
   fonts-liberation2 fonts-dejavu-core fonts-urw-base35
-  libpng-dev libjpeg62-turbo-dev libturbojpeg0-dev libgif-dev libtiff-dev
+  libpng-dev libjpeg62-turbo-dev libturbojpeg0-dev libgif-dev libtiff-dev libopenjp2-7-dev
+  adwaita-icon-theme icnsutils
   libcairo2-dev libcups2-dev libpoppler-cpp-dev
   libespeak-ng-dev libfluidsynth-dev timgm6mb-soundfont
   libhunspell-dev hunspell-en-us libdbus-1-dev libicu-dev
