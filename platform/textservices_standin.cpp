@@ -20,7 +20,8 @@ documents& docs() {
 
 } // namespace
 
-OSErr NewTSMDocument(SInt16 interfaceCount, const OSType* interfaceTypes, TSMDocumentID* document, SInt32) {
+OSErr NewTSMDocument(SInt16 interfaceCount, const OSType* interfaceTypes, TSMDocumentID* document,
+                     SInt32) {
     VELMORA_STANDIN();
     if (!document || interfaceCount < 1 || !interfaceTypes) return paramErr;
     documents& d = docs();

@@ -29,7 +29,9 @@ void weremeasurelink(const WEStyle& style, WEReference we) {
     const WEObjectDesc* d = object ? derefas<WEObjectDesc>(object) : nullptr;
     if (!d || d->objectType != FOUR_CHAR_CODE("Iota")) return;
     const Handle data = d->objectDataHandle;
-    if (!data || GetHandleSize(data) != Size(sizeof(iotarec)) || GetLinkType(data) != FOUR_CHAR_CODE("TLnk")) return;
+    if (!data || GetHandleSize(data) != Size(sizeof(iotarec)) ||
+        GetLinkType(data) != FOUR_CHAR_CODE("TLnk"))
+        return;
     iotarec rec;
     std::memcpy(&rec, derefread(data), sizeof rec);
     WENullStyle metrics{};

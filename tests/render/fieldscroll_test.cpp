@@ -34,17 +34,19 @@ struct drawn {
 };
 std::vector<drawn>* recording = nullptr;
 
-void recordingdraw(const void* text, SInt32 length, Fixed slop, JustStyleCode position, WEReference we) {
+void recordingdraw(const void* text, SInt32 length, Fixed slop, JustStyleCode position,
+                   WEReference we) {
     if (recording) {
         Point pen;
         GetPen(&pen);
-        recording->push_back({SInt32(static_cast<const UInt8*>(text) - derefread(WEGetText(we))), pen.v});
+        recording->push_back(
+            {SInt32(static_cast<const UInt8*>(text) - derefread(WEGetText(we))), pen.v});
     }
     _WEStdDrawText(text, length, slop, position, we);
 }
 
 class LongField : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         ASSERT_EQ(window.error(), noErr);
         field = part(301, rect(10, 10, 170, 110));
@@ -126,13 +128,14 @@ TEST_F(LongField, SelectingALineFarDownScrollsItIntoView) {
     EXPECT_LT(werec(we)->destRect.top, view.top);
     const std::vector<SInt32> lines = drawnlines();
     EXPECT_EQ(lines, visiblelines());
-    EXPECT_NE(std::find(lines.begin(), lines.end(), 29), lines.end());  // line 30 of the text
+    EXPECT_NE(std::find(lines.begin(), lines.end(), 29), lines.end()); // line 30 of the text
     EXPECT_EQ(std::find(lines.begin(), lines.end(), 0), lines.end());
     // The space inside the selected line shows in the highlight colour.
     RGBColor hilite;
     GetHiliteColor(&hilite);
     EXPECT_EQ(window.pixel(10 + 6 * 4 + 3, SInt16(p.v + height / 2)),
-              (std::uint32_t(hilite.red >> 8) << 16) | (std::uint32_t(hilite.green >> 8) << 8) | (hilite.blue >> 8));
+              (std::uint32_t(hilite.red >> 8) << 16) | (std::uint32_t(hilite.green >> 8) << 8) |
+                  (hilite.blue >> 8));
 }
 
 TEST_F(LongField, SmallAndLargeScrollsEndInTheSamePixels) {

@@ -14,7 +14,9 @@ namespace {
 
 using wetest::Record;
 
-UInt32 pixel(GWorldPtr world, SInt32 h, SInt32 v) { return testsupport::capture(world).at(h, v) & 0xFFFFFF; }
+UInt32 pixel(GWorldPtr world, SInt32 h, SInt32 v) {
+    return testsupport::capture(world).at(h, v) & 0xFFFFFF;
+}
 
 // --- selector tables ---------------------------------------------------------------------------
 
@@ -50,7 +52,9 @@ TEST(WESelectors, LookupTakesTheFirstRowElseTheEndRow) {
         OSType tag;
         SInt32 field;
         SInt32 row;
-    } cases[] = {{FOUR_CHAR_CODE("aaaa"), 0, 0}, {FOUR_CHAR_CODE("bbbb"), 4, 1}, {FOUR_CHAR_CODE("cccc"), -1, 3},
+    } cases[] = {{FOUR_CHAR_CODE("aaaa"), 0, 0},
+                 {FOUR_CHAR_CODE("bbbb"), 4, 1},
+                 {FOUR_CHAR_CODE("cccc"), -1, 3},
                  {0, -1, 3}};
     for (const auto& c : cases) {
         SInt32 field = 99;
@@ -133,9 +137,10 @@ struct portstate {
     RGBColor fore, back;
     SInt16 mode, font, face, size;
     bool operator==(const portstate& o) const {
-        return std::memcmp(&pen, &o.pen, sizeof pen) == 0 && fore.red == o.fore.red && fore.green == o.fore.green &&
-               fore.blue == o.fore.blue && back.red == o.back.red && back.green == o.back.green &&
-               back.blue == o.back.blue && mode == o.mode && font == o.font && face == o.face && size == o.size;
+        return std::memcmp(&pen, &o.pen, sizeof pen) == 0 && fore.red == o.fore.red &&
+               fore.green == o.fore.green && fore.blue == o.fore.blue && back.red == o.back.red &&
+               back.green == o.back.green && back.blue == o.back.blue && mode == o.mode &&
+               font == o.font && face == o.face && size == o.size;
     }
 };
 
@@ -171,11 +176,13 @@ TEST_F(Record, DrawingLeavesThePortAsItWas) {
         {"hilite", [](WEReference w) { _WEHiliteRange(2, 20, w); }},
         {"select", [](WEReference w) { WESetSelection(4, 30, w); }},
         {"scroll", [](WEReference w) { WEScroll(0, -5, w); }},
-        {"erase", [](WEReference w) {
+        {"erase",
+         [](WEReference w) {
              const Rect r{0, 0, 10, 10};
              _WEStdErase(&r, w);
          }},
-        {"caret", [](WEReference w) {
+        {"caret",
+         [](WEReference w) {
              WESetSelection(3, 3, w);
              _WEBlinkCaret(w);
          }},
@@ -201,16 +208,18 @@ TEST_F(Record, ActiveHiliteTradesWhiteForTheHighlightColour) {
     for (SInt32 v = 0; v < lineheight; ++v)
         for (SInt32 h = 0; h < 24; ++h) {
             const UInt32 p = before.at(h, v) & 0xFFFFFF;
-            if (p == 0xFFFFFF) paperh = h, paperv = v;
-            else inkh = h, inkv = v;
+            if (p == 0xFFFFFF)
+                paperh = h, paperv = v;
+            else
+                inkh = h, inkv = v;
         }
     ASSERT_GE(inkh, 0);
     ASSERT_GE(paperh, 0);
     const UInt32 ink = before.at(inkh, inkv) & 0xFFFFFF;
     _WEHiliteRange(0, 4, we);
     EXPECT_EQ(pixel(world, paperh, paperv), 0x9999FFu) << std::hex << pixel(world, paperh, paperv);
-    EXPECT_EQ(pixel(world, inkh, inkv), ink);       // the ink keeps its colour
-    EXPECT_EQ(pixel(world, 40, 0), 0xFFFFFFu);      // outside the range
+    EXPECT_EQ(pixel(world, inkh, inkv), ink);  // the ink keeps its colour
+    EXPECT_EQ(pixel(world, 40, 0), 0xFFFFFFu); // outside the range
     _WEHiliteRange(0, 4, we);
     const auto after = testsupport::capture(world);
     EXPECT_EQ(before.pixels, after.pixels);
@@ -219,7 +228,8 @@ TEST_F(Record, ActiveHiliteTradesWhiteForTheHighlightColour) {
 // --- textured windows ---------------------------------------------------------------------------
 
 Rect visibledrawing;
-void recordvisible(const void* text, SInt32 length, Fixed slop, JustStyleCode position, WEReference we) {
+void recordvisible(const void* text, SInt32 length, Fixed slop, JustStyleCode position,
+                   WEReference we) {
     if (RgnHandle vis = NewRgn()) {
         GetPortVisibleRegion(GetQDPort(), vis);
         GetRegionBounds(vis, &visibledrawing);
@@ -234,8 +244,9 @@ TEST(WETextured, UpdateNarrowsTheVisibleRegionOfTexturedWindowsOnly) {
     for (bool metal : {false, true}) {
         const Rect content{50, 50, 250, 350};
         WindowRef window = nullptr;
-        ASSERT_EQ(CreateNewWindow(kDocumentWindowClass, metal ? WindowAttributes(kWindowMetalAttribute) : 0,
-                                  &content, &window),
+        ASSERT_EQ(CreateNewWindow(kDocumentWindowClass,
+                                  metal ? WindowAttributes(kWindowMetalAttribute) : 0, &content,
+                                  &window),
                   noErr);
         GrafPtr port = GetWindowPort(window);
         PortGuard guard(port);
@@ -277,19 +288,28 @@ TEST(WETextured, UpdateNarrowsTheVisibleRegionOfTexturedWindowsOnly) {
     testsupport::closedesktop(host);
 }
 
-// --- dual caret -----------------------------------------------------------------------------------
+// --- dual caret
+// -----------------------------------------------------------------------------------
 
 constexpr SInt16 times = 20;
-ScriptCode fonttoscript(SInt16 font) { return font == times ? 2 : 0; }
-bool rtl(ScriptCode s) { return s == 2; }
-bool doublebyte(ScriptCode) { return false; }
-SInt16 bytetype(const UInt8*, SInt32, ScriptCode) { return smSingleByte; }
+ScriptCode fonttoscript(SInt16 font) {
+    return font == times ? 2 : 0;
+}
+bool rtl(ScriptCode s) {
+    return s == 2;
+}
+bool doublebyte(ScriptCode) {
+    return false;
+}
+SInt16 bytetype(const UInt8*, SInt32, ScriptCode) {
+    return smSingleByte;
+}
 void reverse(SInt32 n, bool, const UInt8*, SInt32* order) {
     for (SInt32 i = 0; i < n; ++i) order[i] = n - 1 - i;
 }
 
 class DualCaret : public Record {
-protected:
+  protected:
     void SetUp() override {
         wesetscriptlayer(&layer);
         Record::SetUp();
@@ -317,14 +337,14 @@ TEST_F(DualCaret, UpperHalfForTheParagraphLowerHalfForTheOther) {
     Rect ltr, rtlcaret;
     _WEGetCaretRect(4, 0, &ltr, we);
     _WEGetCaretRect(4, -1, &rtlcaret, we);
-    ASSERT_NE(ltr.left, rtlcaret.left);  // the boundary between the runs shows two places
+    ASSERT_NE(ltr.left, rtlcaret.left); // the boundary between the runs shows two places
     _WEBlinkCaret(we);
     ASSERT_TRUE(werec(we)->flags & weFCaretVisible);
     const auto shown = testsupport::capture(world);
     auto changed = [&](SInt32 h, SInt32 v) { return shown.at(h, v) != before.at(h, v); };
-    EXPECT_TRUE(changed(ltr.left, ltr.top));                      // upper half: the paragraph's direction
+    EXPECT_TRUE(changed(ltr.left, ltr.top)); // upper half: the paragraph's direction
     EXPECT_FALSE(changed(ltr.left, ltr.bottom - 1));
-    EXPECT_TRUE(changed(rtlcaret.left, rtlcaret.bottom - 1));     // lower half: the other direction
+    EXPECT_TRUE(changed(rtlcaret.left, rtlcaret.bottom - 1)); // lower half: the other direction
     EXPECT_FALSE(changed(rtlcaret.left, rtlcaret.top));
     // An update draws the same caret again; the next blink takes it away.
     WEUpdate(RgnHandle(), we);

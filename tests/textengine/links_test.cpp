@@ -58,7 +58,8 @@ TEST_F(Record, TextLinksTakeTheSizeOfTheirTextInTheRunsStyle) {
     };
     for (const auto& c : cases) {
         make(300);
-        settext("ab\x01" "cd");
+        settext("ab\x01"
+                "cd");
         std::vector<Handle> handles;
         const Handle desc = makeobject(c.kind, c.link, "click here", c.iotasize, &handles);
         WEStyle object = westyles(werec(we))[0].style;
