@@ -24,3 +24,23 @@ enum : UInt32 { kThemeStateInactive = 0, kThemeStateActive = 1 };
 // Draws the theme background of the kind in the state over the rectangle of
 // the current port (clipped to its clip region).
 OSStatus DrawThemeBackgroundRect(const Rect* bounds, UInt32 kind, UInt32 state);
+
+// --- drawing state ---------------------------------------------------------------------------
+// The port state theme drawing changes: pen, colours, patterns, text mode and font.
+using ThemeDrawingState = UInt32;
+OSStatus GetThemeDrawingState(ThemeDrawingState* outState);
+// Puts the state back into the current port and, when disposing, forgets it.
+OSStatus SetThemeDrawingState(ThemeDrawingState state, Boolean disposeNow);
+OSStatus DisposeThemeDrawingState(ThemeDrawingState state);
+// Pen normal, black on white, patterns solid, srcOr text, the system font.
+OSStatus NormalizeThemeDrawingState();
+// Saves the state of the current port and puts it back at the end of a scope.
+class ThemeDrawingStateGuard {
+public:
+    ThemeDrawingStateGuard() { GetThemeDrawingState(&state_); }
+    ~ThemeDrawingStateGuard() { SetThemeDrawingState(state_, true); }
+    ThemeDrawingStateGuard(const ThemeDrawingStateGuard&) = delete;
+    ThemeDrawingStateGuard& operator=(const ThemeDrawingStateGuard&) = delete;
+private:
+    ThemeDrawingState state_ = 0;
+};

@@ -1,8 +1,12 @@
 // Stand-in: the appearance layer of the desktop replaces this file. Theme brushes are plain colours
-// here, the frames are drawn in a plain look and the backgrounds are a plain grey (lighter when active).
+// here, the frames are drawn in a plain look and the backgrounds are a plain grey (lighter when active);
+// a saved drawing state holds the pen, the colours, the text mode and the font, not the patterns.
 
 #include "platform/appearance.h"
+#include "platform/fonts.h"
 #include "platform/standins.h"
+
+#include <map>
 namespace {
 
 RGBColor brushcolor(ThemeBrush brush) {
@@ -25,6 +29,17 @@ void frame(const Rect* bounds, int outset, int width, RGBColor c) {
     InsetRect(&r, SInt16(-outset), SInt16(-outset));
     FrameRect(&r);
     RGBForeColor(&saved);
+}
+
+struct savedstate {
+    PenState pen;
+    RGBColor fore, back;
+    SInt16 mode, font, face, size;
+};
+
+std::map<ThemeDrawingState, savedstate>& savedstates() {
+    static std::map<ThemeDrawingState, savedstate> states;
+    return states;
 }
 
 } // namespace
@@ -67,5 +82,61 @@ OSStatus DrawThemeBackgroundRect(const Rect* bounds, UInt32, UInt32 state) {
     RGBForeColor(&grey);
     PaintRect(bounds);
     RGBForeColor(&saved);
+    return noErr;
+}
+
+OSStatus GetThemeDrawingState(ThemeDrawingState* outState) {
+    VELMORA_STANDIN();
+    static ThemeDrawingState next = 0;
+    GrafPtr port = GetQDPort();
+    if (!outState || !port) return paramErr;
+    savedstate s{};
+    GetPenState(&s.pen);
+    GetForeColor(&s.fore);
+    GetBackColor(&s.back);
+    s.mode = GetPortTextMode(port);
+    s.font = GetPortTextFont(port);
+    s.face = SInt16(GetPortTextFace(port));
+    s.size = GetPortTextSize(port);
+    if (++next == 0) ++next;
+    savedstates()[next] = s;
+    *outState = next;
+    return noErr;
+}
+
+OSStatus SetThemeDrawingState(ThemeDrawingState state, Boolean disposeNow) {
+    VELMORA_STANDIN();
+    auto& states = savedstates();
+    const auto it = states.find(state);
+    if (it == states.end()) return paramErr;
+    const savedstate s = it->second;
+    if (disposeNow) states.erase(it);
+    if (!GetQDPort()) return noErr;
+    SetPenState(&s.pen);
+    RGBForeColor(&s.fore);
+    RGBBackColor(&s.back);
+    TextMode(s.mode);
+    TextFont(s.font);
+    TextFace(s.face);
+    TextSize(s.size);
+    return noErr;
+}
+
+OSStatus DisposeThemeDrawingState(ThemeDrawingState state) {
+    VELMORA_STANDIN();
+    return savedstates().erase(state) ? noErr : paramErr;
+}
+
+OSStatus NormalizeThemeDrawingState() {
+    VELMORA_STANDIN();
+    if (!GetQDPort()) return noErr;
+    const RGBColor black{0, 0, 0}, white{0xFFFF, 0xFFFF, 0xFFFF};
+    PenNormal();
+    RGBForeColor(&black);
+    RGBBackColor(&white);
+    Pattern solid;
+    BackPat(GetQDGlobalsWhite(&solid));
+    TextMode(srcOr);
+    TextFont(systemFont);
     return noErr;
 }

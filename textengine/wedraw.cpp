@@ -1,6 +1,7 @@
 // Line drawing, the standard drawing and measuring hooks, font metrics of
 // styles, style and ruler copying, the typing style and the continuity
 // queries.
+#include "platform/appearance.h"
 #include "platform/quickdraw/modes.h"
 #include "render/pens.h"
 #include "shell/mainglobals.h"
@@ -347,6 +348,8 @@ void _WEStdErase(const Rect* rect, WEReference we) {
     if (r && area.right < r->viewRect.right) area.right = SInt16(std::min<SInt32>(r->viewRect.right, 32767));
     // Ink that a glyph puts left of the destination is erased with its line.
     if (r && area.left > r->viewRect.left) area.left = SInt16(std::max<SInt32>(r->viewRect.left, -32767));
+    ThemeDrawingStateGuard theme;
+    NormalizeThemeDrawingState();
     Pattern white;
     BackPat(GetQDGlobalsWhite(&white));
     EraseRect(&area);
@@ -601,8 +604,22 @@ void _WEDrawLines(SInt32 startLine, SInt32 endLine, Boolean erase, WEReference w
         }
         state.offwanted = bool(r->offscreen);
     }
-    Pattern white;
-    BackPat(GetQDGlobalsWhite(&white));
-    _WESegmentLoop(startLine, endLine, &sldraw, &state, we);
+    {
+        PortGuard guard(state.port);
+        ThemeDrawingStateGuard theme;
+        // Text drawn without colour keeps the port's colours (the grey of
+        // dimmed text).
+        RGBColor fore, back;
+        GetForeColor(&fore);
+        GetBackColor(&back);
+        NormalizeThemeDrawingState();
+        if (!state.colour) {
+            RGBForeColor(&fore);
+            RGBBackColor(&back);
+        }
+        Pattern white;
+        BackPat(GetQDGlobalsWhite(&white));
+        _WESegmentLoop(startLine, endLine, &sldraw, &state, we);
+    }
     if (state.scratch) DisposeRgn(state.scratch);
 }

@@ -1,6 +1,7 @@
 // Smaller services of the engine: the smart cut-and-paste rules, character
 // types, the coloured erase hook, the cursor over the text, and the line
 // primitives that the player does not call.
+#include "platform/appearance.h"
 #include "platform/clock.h"
 #include "platform/events.h"
 #include "platform/screen.h"
@@ -71,6 +72,10 @@ SInt16 _WEIntelligentPaste(SInt32 start, SInt32 end, WEReference we) {
 // --- the coloured erase hook --------------------------------------------------------
 
 void _WEColorizedErase(const Rect* rect, WEReference) {
+    RGBColor back;
+    GetBackColor(&back);
+    NormalizeThemeDrawingState();
+    RGBBackColor(&back);
     EraseRect(rect);
     const RGBColor black{0, 0, 0}, white{0xFFFF, 0xFFFF, 0xFFFF};
     RGBForeColor(&black);

@@ -1,5 +1,6 @@
 // Hit testing (point to offset and back), lines, paragraphs and words around
 // an offset, the caret and the selection hilite.
+#include "platform/appearance.h"
 #include "platform/clock.h"
 #include "platform/events.h"
 #include "shell/mainglobals.h"
@@ -518,30 +519,27 @@ void _WEHiliteRange(SInt32 start, SInt32 end, WEReference we) {
     const bool active = r->flags & weFActive;
     if (!active && !wefeature(r, weFOutlineHilite)) return;
     PortGuard guard(wemeasureport(r));
-    RGBColor fore, back;
-    GetForeColor(&fore);
-    GetBackColor(&back);
-    const RGBColor black{0, 0, 0}, white{0xFFFF, 0xFFFF, 0xFFFF};
-    RGBForeColor(&black);
-    RGBBackColor(&white);
-    {
-        viewclip clip(r);
-        if (RgnHandle rgn = WEGetHiliteRgn(start, end, we)) {
-            if (active) {
-                InvertRgn(rgn);
-            } else {
-                PenState pen;
-                GetPenState(&pen);
-                PenNormal();
-                PenMode(patXor);
-                FrameRgn(rgn);
-                SetPenState(&pen);
-            }
-            DisposeRgn(rgn);
+    ThemeDrawingStateGuard theme;
+    NormalizeThemeDrawingState();
+    Pattern white;
+    BackPat(GetQDGlobalsWhite(&white));
+    viewclip clip(r);
+    if (RgnHandle rgn = WEGetHiliteRgn(start, end, we)) {
+        PenState pen;
+        GetPenState(&pen);
+        PenNormal();
+        if (active) {
+            // The hilite mode: the background colour and the highlight colour
+            // trade places, so a second pass puts the pixels back.
+            PenMode(hilite);
+            PaintRgn(rgn);
+        } else {
+            PenMode(patXor);
+            FrameRgn(rgn);
         }
+        SetPenState(&pen);
+        DisposeRgn(rgn);
     }
-    RGBForeColor(&fore);
-    RGBBackColor(&back);
 }
 
 // --- caret ----------------------------------------------------------------------------------------
@@ -580,14 +578,24 @@ void _WEGetCaretRect(SInt32 offset, SInt16 direction, Rect* rect, WEReference we
     }
 }
 
-void _WEDrawCaret(SInt32 offset, SInt16 direction, Boolean, WEReference we) {
+void _WEDrawCaret(SInt32 offset, SInt16 direction, Boolean dual, WEReference we) {
     WERec* r = werec(we);
     if (!r) return;
     PortGuard guard(wemeasureport(r));
     viewclip clip(r);
     Rect caret;
     _WEGetCaretRect(offset, direction, &caret, we);
+    if (!dual) {
+        InvertRect(&caret);
+        return;
+    }
+    // The upper half for the direction asked, the lower half for the other.
+    Rect other;
+    _WEGetCaretRect(offset, direction == -1 ? 0 : -1, &other, we);
+    caret.bottom = SInt16((caret.top + caret.bottom) / 2);
+    other.top = SInt16((other.top + other.bottom) / 2);
     InvertRect(&caret);
+    InvertRect(&other);
 }
 
 void _WEBlinkCaret(WEReference we) {
@@ -595,7 +603,15 @@ void _WEBlinkCaret(WEReference we) {
     if (!r || !(r->flags & weFActive)) return;
     if (wefeature(r, weFReadOnly) && !(r->flags & weFCaretVisible)) return;
     SInt16 direction = 1;
-    if (r->flags & weFBidiScript) {
+    bool dual = false;
+    if ((r->flags & weFBidiScript) && wedualcaret()) {
+        // Two half carets: the paragraph's direction above, the other below.
+        WEParaInfo para;
+        _WEGetExtParaInfo(r->selStart, &para, we);
+        r = werec(we);
+        direction = werulerrtl(para.paraRuler) ? -1 : 0;
+        dual = true;
+    } else if (r->flags & weFBidiScript) {
         // One caret, for the keyboard's direction.
         if (r->flags & weFCaretVisible) {
             direction = (r->flags & weFCaretRightToLeft) ? -1 : 0;
@@ -607,10 +623,26 @@ void _WEBlinkCaret(WEReference we) {
             else r->flags &= ~weFCaretRightToLeft;
         }
     }
-    _WEDrawCaret(r->selStart, direction, false, we);
+    _WEDrawCaret(r->selStart, direction, dual, we);
     r = werec(we);
     r->flags ^= weFCaretVisible;
     r->caretTime = TickCount();
+}
+
+void weredrawcaret(WEReference we) {
+    WERec* r = werec(we);
+    if (!r) return;
+    SInt16 direction = 1;
+    bool dual = false;
+    if ((r->flags & weFBidiScript) && wedualcaret()) {
+        WEParaInfo para;
+        _WEGetExtParaInfo(r->selStart, &para, we);
+        direction = werulerrtl(para.paraRuler) ? -1 : 0;
+        dual = true;
+    } else if (r->flags & weFBidiScript) {
+        direction = (r->flags & weFCaretRightToLeft) ? -1 : 0;
+    }
+    _WEDrawCaret(werec(we)->selStart, direction, dual, we);
 }
 
 void WEIdle(UInt32* maxSleep, WEReference we) {

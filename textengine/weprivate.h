@@ -1,6 +1,7 @@
 // The engine's own routines, shared by its modules (and read by its tests).
 #pragma once
 
+#include "platform/appleevents.h"
 #include "platform/memory.h"
 #include "textengine/we.h"
 
@@ -30,12 +31,33 @@ Boolean _WEBlockCmp(const void* a, const void* b, SInt32 count);
 void _WEBlockClr(void* p, SInt32 count);
 void _WEReorder(SInt32* a, SInt32* b);
 SInt32 _WEPinInRange(SInt32 value, SInt32 low, SInt32 high);
+// Selector tables: rows {tag, offset of a 4-byte field in the base}, ended by
+// a row {0, weNoSelectorField}. Both the record's table and the object
+// handler table are searched this way.
+struct WESelectorRow {
+    OSType tag;
+    SInt32 field;
+};
+constexpr SInt32 weNoSelectorField = -1;
+// The record's selector table (29 rows and the end row).
+const WESelectorRow* _WEMainSelectorTable();
+// The first row of the tag, else the end row; *field gets the row's field.
+const WESelectorRow* _WELookupSelector(const WESelectorRow* table, OSType tag, SInt32* field);
+// Copy the 4-byte field of the tag out of or into base; -50 when the tag
+// names no field.
+OSErr _WEGetField(const WESelectorRow* table, OSType tag, void* value, const void* base);
+OSErr _WESetField(const WESelectorRow* table, OSType tag, const void* value, void* base);
+// Resizes the handle to the descriptor's data and copies it in; -109 for a
+// null handle.
+OSErr _WECopyAEDescData(const AEDesc* desc, Handle h);
 void _WESetStandardHooks(WEReference we);
 // The standard click loop: scrolls while a click is held outside the view.
 Boolean _WEStdClickLoop(WEReference we);
 // The standard drop-area hilite: marks the record as tracking a drop.
 OSErr _WEStdHiliteDropArea(UInt32 drag, Boolean show, WEReference we);
 void _WEResetStyleTable(WEReference we);
+// Gives the record its text-services document for inline input.
+OSErr _WERegisterWithTSM(WEReference we);
 // The standard procedures of the hook slots, as the callback table holds them.
 void wefillstandardprocs(WEProcPtr* table);
 
@@ -109,6 +131,7 @@ struct wescriptlayer {
     // The display order of n runs of a line (runRtl[i] 1 for a right-to-left run).
     void (*formatorder)(SInt32 n, bool lineRtl, const UInt8* runRtl, SInt32* order);
     ScriptCode keyboard;  // the keyboard's script
+    bool dualcaret;       // the preference for a dual caret at direction boundaries
 };
 void wesetscriptlayer(const wescriptlayer* layer);  // null: the platform's
 const wescriptlayer* wescripts();
@@ -116,6 +139,8 @@ ScriptCode wefontscript(SInt16 font);
 bool wescriptrtl(ScriptCode script);
 bool wescriptdoublebyte(ScriptCode script);
 bool wefontrtl(SInt16 font);
+// The platform's dual-caret preference (off with one script).
+bool wedualcaret();
 // The capability flags of a new record (multiScript, doubleByteScript, bidiScript).
 UInt32 wecapabilities();
 
@@ -163,6 +188,8 @@ ScriptCode _WEGetContext(SInt32 offset, SInt8 edge, SInt32* start, SInt32* end, 
 void _WEGetCaretRect(SInt32 offset, SInt16 direction, Rect* r, WEReference we);
 void _WEDrawCaret(SInt32 offset, SInt16 direction, Boolean dual, WEReference we);
 void _WEBlinkCaret(WEReference we);
+// Draws the caret at selStart again as the last blink drew it (single or dual).
+void weredrawcaret(WEReference we);
 void _WEHiliteRange(SInt32 start, SInt32 end, WEReference we);
 
 // --- selection and scrolling (weselect.cpp) ----------------------------------------------

@@ -3,6 +3,8 @@
 #include "foundation/callbacks.h"
 #include "platform/controls.h"
 #include "platform/events.h"
+#include "platform/textservices.h"
+#include "shell/mainglobals.h"
 #include "textengine/weprivate.h"
 
 #include <algorithm>
@@ -49,13 +51,10 @@ const standardprocs& standard() {
     return s;
 }
 
-// The selector table: tag and the field's offset in the record.
-struct selectorrow {
-    OSType tag;
-    std::size_t offset;
-};
-#define WEFIELD(f) offsetof(WERec, f)
-const selectorrow mainselectors[] = {
+// The selector table: tag and the field's offset in the record, ended by a
+// row that names no field.
+#define WEFIELD(f) SInt32(offsetof(WERec, f))
+const WESelectorRow mainselectors[] = {
     {FOUR_CHAR_CODE("refc"), WEFIELD(refCon)},     {FOUR_CHAR_CODE("text"), WEFIELD(hText)},
     {FOUR_CHAR_CODE("ausd"), WEFIELD(ausdValue)},  {FOUR_CHAR_CODE("c2p "), WEFIELD(c2pHook)},
     {FOUR_CHAR_CODE("cbyt"), WEFIELD(cbytHook)},   {FOUR_CHAR_CODE("ctyp"), WEFIELD(ctypHook)},
@@ -70,15 +69,10 @@ const selectorrow mainselectors[] = {
     {FOUR_CHAR_CODE("prep"), WEFIELD(prepHook)},   {FOUR_CHAR_CODE("prop"), WEFIELD(properties)},
     {FOUR_CHAR_CODE("drag"), WEFIELD(currentDrag)}, {FOUR_CHAR_CODE("ptrk"), WEFIELD(ptrkHook)},
     {FOUR_CHAR_CODE("hidr"), WEFIELD(hidrHook)},   {FOUR_CHAR_CODE("xdrg"), WEFIELD(xdrgHook)},
-    {FOUR_CHAR_CODE("tluc"), WEFIELD(tlucValue)},
+    {FOUR_CHAR_CODE("tluc"), WEFIELD(tlucValue)},  {0, weNoSelectorField},
 };
 #undef WEFIELD
-
-const selectorrow* lookupselector(OSType tag) {
-    for (const selectorrow& row : mainselectors)
-        if (row.tag == tag) return &row;
-    return nullptr;
-}
+static_assert(sizeof mainselectors / sizeof mainselectors[0] == 30);
 
 // Properties: items {creator, tag, size, data} back to back in one block.
 struct propertyheader {
@@ -384,6 +378,7 @@ OSErr WENew(const LongRect* destRect, const LongRect* viewRect, UInt32 features,
         r->nullStyle = first;
         err = WECalText(h);
     }
+    if (!err && mainglobals.allowtsm) err = _WERegisterWithTSM(h);
     if (err) {
         releaseall(werec(h));
         DisposeHandle(h);
@@ -410,6 +405,11 @@ void WEDispose(WEReference we) {
         DisposeControl(bar);
     }
     r = werec(we);
+    if (const TSMDocumentID document = r->tsmDocument) {
+        r->tsmDocument = 0;
+        DeleteTSMDocument(document);
+        r = werec(we);
+    }
     freeobjects(r);
     releaseall(r);
     DisposeHandle(we);
@@ -417,6 +417,20 @@ void WEDispose(WEReference we) {
 }
 
 SInt32 wecount() { return livecount; }
+
+OSErr _WERegisterWithTSM(WEReference we) {
+    WERec* r = werec(we);
+    if (!r) return paramErr;
+    // The answer that no application registered with the text services
+    // leaves a working document all the same.
+    constexpr OSErr neverregistered = -2504;
+    const OSType interfaces[1] = {FOUR_CHAR_CODE("tsvc")};
+    TSMDocumentID document = 0;
+    const OSErr err = NewTSMDocument(1, interfaces, &document, SInt32(we.id));
+    if (err != noErr && err != neverregistered) return err;
+    werec(we)->tsmDocument = document;
+    return noErr;
+}
 
 OSErr WEUseText(Handle text, WEReference we) {
     WERec* r = werec(we);
@@ -464,19 +478,53 @@ void maketiffname(char* buffer, unsigned long number) { std::snprintf(buffer, 32
 
 OSErr WEGetInfo(OSType selector, void* info, WEReference we) {
     WERec* r = werec(we);
-    const selectorrow* row = lookupselector(selector);
-    if (!r || !row || !info) return paramErr;
-    std::memcpy(info, reinterpret_cast<const UInt8*>(r) + row->offset, 4);
-    return noErr;
+    if (!r || !info) return paramErr;
+    return _WEGetField(mainselectors, selector, info, r);
 }
 
 OSErr WESetInfo(OSType selector, const void* info, WEReference we) {
     WERec* r = werec(we);
     if (!r) return paramErr;
-    const selectorrow* row = lookupselector(selector);
-    if (row && info) std::memcpy(reinterpret_cast<UInt8*>(r) + row->offset, info, 4);
+    const OSErr err = info ? _WESetField(mainselectors, selector, info, r) : OSErr(paramErr);
     _WESetStandardHooks(we);
-    return row ? noErr : paramErr;
+    return err;
+}
+
+const WESelectorRow* _WEMainSelectorTable() { return mainselectors; }
+
+// --- selector tables ---------------------------------------------------------------------------
+
+const WESelectorRow* _WELookupSelector(const WESelectorRow* table, OSType tag, SInt32* field) {
+    const WESelectorRow* row = table;
+    while (row->tag != 0 && row->tag != tag) ++row;
+    if (field) *field = row->field;
+    return row;
+}
+
+OSErr _WEGetField(const WESelectorRow* table, OSType tag, void* value, const void* base) {
+    SInt32 field = weNoSelectorField;
+    _WELookupSelector(table, tag, &field);
+    if (field == weNoSelectorField || !value || !base) return paramErr;
+    std::memcpy(value, static_cast<const UInt8*>(base) + field, 4);
+    return noErr;
+}
+
+OSErr _WESetField(const WESelectorRow* table, OSType tag, const void* value, void* base) {
+    SInt32 field = weNoSelectorField;
+    _WELookupSelector(table, tag, &field);
+    if (field == weNoSelectorField || !value || !base) return paramErr;
+    std::memcpy(static_cast<UInt8*>(base) + field, value, 4);
+    return noErr;
+}
+
+OSErr _WECopyAEDescData(const AEDesc* desc, Handle h) {
+    if (!h) return nilHandleErr;
+    const Handle data = desc ? desc->dataHandle : Handle();
+    const Size size = data ? GetHandleSize(data) : 0;
+    SetHandleSize(h, size);
+    if (OSErr err = MemError()) return err;
+    if (size > 0) std::memcpy(deref(h), derefread(data), std::size_t(size));
+    return noErr;
 }
 
 SInt16 WEFeatureFlag(SInt16 feature, SInt16 action, WEReference we) {

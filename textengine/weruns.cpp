@@ -2,6 +2,7 @@
 // style or ruler over a range, removing the runs of a deleted range, and the
 // single-run primitives that keep reference counts equal to the runs using
 // each entry.
+#include "textengine/weobjects.h"
 #include "textengine/weprivate.h"
 
 #include <algorithm>
@@ -243,6 +244,7 @@ OSErr _WESetStyleRange(SInt32 start, SInt32 end, UInt32 mode, const WEStyle* sty
     auto restyled = [&](SInt32 entry, SInt32* index) {
         WEStyle s = werec(we) ? westyles(werec(we))[entry].style : WEStyle{};
         _WECopyStyle(style, &s, common, mode);
+        if (s.tsObject) weremeasurelink(s, we);
         WERec* rr = werec(we);
         if ((rr->flags & weFBidiScript) && wefontrtl(s.tsFont)) s.tsFlags |= 0x80;
         return _WENewStyle(&s, index, we);

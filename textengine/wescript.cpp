@@ -24,6 +24,8 @@ bool wescriptdoublebyte(ScriptCode script) { return installed && installed->doub
 
 bool wefontrtl(SInt16 font) { return wescriptrtl(wefontscript(font)); }
 
+bool wedualcaret() { return installed && installed->dualcaret; }
+
 UInt32 wecapabilities() {
     if (!installed || installed->scriptcount < 2) return 0;
     UInt32 flags = weFMultiScript;

@@ -1,4 +1,6 @@
 // Selection, activation, update and scrolling.
+#include "platform/appearance.h"
+#include "platform/textservices.h"
 #include "platform/windows.h"
 #include "shell/mainglobals.h"
 #include "textengine/weprivate.h"
@@ -53,6 +55,7 @@ void WEActivate(WEReference we) {
     r = werec(we);
     r->flags |= weFActive;
     _WEHiliteRange(r->selStart, r->selEnd, we);
+    if (const TSMDocumentID document = werec(we)->tsmDocument) ActivateTSMDocument(document);
 }
 
 void WEDeactivate(WEReference we) {
@@ -69,6 +72,7 @@ void WEDeactivate(WEReference we) {
         DisposeGWorld(r->offscreen);
         r->offscreen = GrafPtr();
     }
+    if (const TSMDocumentID document = werec(we)->tsmDocument) DeactivateTSMDocument(document);
 }
 
 void WEUpdate(RgnHandle updateRgn, WEReference we) {
@@ -83,7 +87,13 @@ void WEUpdate(RgnHandle updateRgn, WEReference we) {
         SectRgn(savedClip, r->viewRgn, work);
         if (updateRgn) SectRgn(work, updateRgn, work);
         const bool printing = r->flags & weFPrinting;
+        // In a textured window the text draws only inside the work region.
+        WindowAttributes attributes = 0;
+        WindowRef window = GetWindowFromPort(port);
+        const bool textured = !printing && window && GetWindowAttributes(window, &attributes) == noErr &&
+                              (attributes & kWindowMetalAttribute);
         if (!printing) SetClip(work);
+        if (textured) SetPortVisibleRegion(port, work);
         const SInt16 drawing = mainglobals.drawingfield;
         mainglobals.drawingfield = 1;
         if (!EmptyRgn(work)) {
@@ -102,13 +112,13 @@ void WEUpdate(RgnHandle updateRgn, WEReference we) {
             if (r->selStart != r->selEnd) {
                 _WEHiliteRange(r->selStart, r->selEnd, we);
             } else if (r->flags & weFCaretVisible) {
-                _WEDrawCaret(r->selStart, 1, false, we);
+                weredrawcaret(we);
             }
         }
         mainglobals.drawingfield = drawing;
         SetClip(savedClip);
-        if (!printing)
-            if (WindowRef window = GetWindowFromPort(port)) ValidWindowRgn(window, werec(we)->viewRgn);
+        if (textured) SetPortVisibleRegion(port, savedVis);
+        if (!printing && window) ValidWindowRgn(window, werec(we)->viewRgn);
     }
     if (savedClip) DisposeRgn(savedClip);
     if (savedVis) DisposeRgn(savedVis);
@@ -130,6 +140,8 @@ void WEScroll(SInt32 dh, SInt32 dv, WEReference we) {
         if (dv) dv = dv > 0 ? step : -step;
     }
     PortGuard guard(wemeasureport(r));
+    ThemeDrawingStateGuard theme;
+    NormalizeThemeDrawingState();
     Pattern white;
     BackPat(GetQDGlobalsWhite(&white));
     Rect bounds;

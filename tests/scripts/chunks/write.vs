@@ -127,6 +127,7 @@ put 1 onto s -- expect error: 2
 put 1 into s t -- expect error: 19
 
 --@ test fieldlinebyline
+--@ standins GetThemeDrawingState, NormalizeThemeDrawingState, SetThemeDrawingState
 --@ standins SetAllowObjectsFlag, SetFieldMargins, WEInstallScrollCallbackHook, weconfigure, windowkind
 --@ standins IsControlVisible
 --@ standins cleareffect, constant, CreateScrollBarControl, Draw1Control, draweffect, drawplaintext, dumpmoovs

@@ -32,6 +32,7 @@ on newButton
 end newButton
 
 --@ test makeproject
+--@ standins GetThemeDrawingState, NormalizeThemeDrawingState, SetThemeDrawingState
 --@ standins SetAllowObjectsFlag, SetFieldMargins, WEInstallScrollCallbackHook, weconfigure, windowkind
 --@ standins IsControlVisible
 --@ standins buildpalette, cleanlist, cleareffect, cleartooltip, comset, constant, CreateScrollBarControl
@@ -70,6 +71,7 @@ put field 1 of card 2 of project "Notes.vl45" into x  -- expect x: hello again
 put field 1 of card 2 of project "Notes.vl45" into x  -- expect x: hello again
 
 --@ test chunks
+--@ standins GetThemeDrawingState, NormalizeThemeDrawingState, SetThemeDrawingState
 --@ standins SetAllowObjectsFlag, SetFieldMargins, WEInstallScrollCallbackHook, weconfigure, windowkind
 --@ standins IsControlVisible
 --@ standins cleareffect, comerror, CreateScrollBarControl, Draw1Control, draweffect, drawplaintext, dumpmoovs
@@ -92,6 +94,7 @@ get word 2 of card field 1  -- expect it: 2
 put "x" into card field 2  -- expect error: 11
 
 --@ test messages
+--@ standins GetThemeDrawingState, NormalizeThemeDrawingState, SetThemeDrawingState
 --@ standins SetAllowObjectsFlag, SetFieldMargins, WEInstallScrollCallbackHook, weconfigure, windowkind
 --@ standins IsControlVisible
 --@ standins buildpalette, cleanlist, cleareffect, cleartooltip, constant, CreateScrollBarControl, Draw1Control

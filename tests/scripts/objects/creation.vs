@@ -9,6 +9,7 @@
 --@ world objects keep
 
 --@ test make
+--@ standins GetThemeDrawingState, NormalizeThemeDrawingState, SetThemeDrawingState
 --@ standins SetAllowObjectsFlag, SetFieldMargins, WEInstallScrollCallbackHook, weconfigure, windowkind
 --@ standins IsControlVisible
 --@ standins buildpalette, cleanlist, cleareffect, cleartooltip, CreateScrollBarControl, Draw1Control
