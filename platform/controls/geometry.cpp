@@ -89,14 +89,16 @@ SliderGeometry slidergeometry(const Rect& b, SInt32 value, SInt32 minimum, SInt3
         else body.right = SInt16(body.right - tickroom);
         const int mid = (body.left + body.right) / 2;
         g.track = rectof(b.top + thumbthick / 2, mid - 2, b.bottom - thumbthick / 2, mid + 2);
-        const int at = offsetfor(maximum - (value - minimum), minimum, maximum, (b.bottom - b.top) - thumbthick);
+        g.travel = (b.bottom - b.top) - thumbthick;
+        const int at = offsetfor(maximum - (value - minimum), minimum, maximum, g.travel);
         g.thumb = rectof(b.top + at, body.left, b.top + at + thumbthick, body.right);
     } else {
         if (orientation == kControlSliderPointsUpOrLeft) body.top = SInt16(body.top + tickroom);
         else body.bottom = SInt16(body.bottom - tickroom);
         const int mid = (body.top + body.bottom) / 2;
         g.track = rectof(mid - 2, b.left + thumbthick / 2, mid + 2, b.right - thumbthick / 2);
-        const int at = offsetfor(value, minimum, maximum, (b.right - b.left) - thumbthick);
+        g.travel = (b.right - b.left) - thumbthick;
+        const int at = offsetfor(value, minimum, maximum, g.travel);
         g.thumb = rectof(body.top, b.left + at, body.bottom, b.left + at + thumbthick);
     }
     return g;
@@ -111,8 +113,7 @@ ControlPartCode sliderpart(const SliderGeometry& g, const Rect& bounds, Point p)
 }
 
 SInt32 sliderthumbvalue(const SliderGeometry& g, SInt32 start, SInt32 minimum, SInt32 maximum, int moved) {
-    const int span = g.vertical ? (g.track.bottom - g.track.top) : (g.track.right - g.track.left);
-    return valuefor(start, minimum, maximum, g.vertical ? -moved : moved, span);
+    return valuefor(start, minimum, maximum, g.vertical ? -moved : moved, g.travel);
 }
 
 ControlPartCode littlearrowspart(const Rect& bounds, Point p) {

@@ -32,6 +32,7 @@ SInt32 scrollbarthumbvalue(const ScrollBarGeometry& g, SInt32 start, SInt32 mini
 struct SliderGeometry {
     bool vertical = false;
     Rect track{}, thumb{};
+    int travel = 0;  // how far the thumb moves from minimum to maximum
 };
 SliderGeometry slidergeometry(const Rect& bounds, SInt32 value, SInt32 minimum, SInt32 maximum,
                               UInt16 orientation, UInt16 ticks);
