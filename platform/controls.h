@@ -17,6 +17,7 @@
 #include "platform/windows.h"
 
 #include <cstdint>
+#include <span>
 #include <string>
 
 enum : OSErr {
@@ -382,6 +383,20 @@ OSStatus CreateDataBrowserControl(WindowRef window, const Rect* bounds, OSType s
 // A segmented view of count segments (set with the segment calls).
 OSStatus CreateSegmentedViewControl(WindowRef window, const Rect* bounds, UInt32 count, ControlRef* outControl);
 
+// The 'CNTL' resource: bounds (top, left, bottom, right), value, visible byte
+// and a filler, maximum, minimum, definition id, reference value and the title
+// as a length-prefixed string; big-endian.
+struct ControlTemplate {
+    Rect bounds{};
+    SInt16 value = 0;
+    bool visible = false;
+    SInt16 maximum = 0, minimum = 0, procID = 0;
+    SInt32 refcon = 0;
+    std::string title;  // Mac Roman
+};
+// The control of the 'CNTL' resource of that id in the window (0 when it is missing or damaged).
+ControlRef GetNewControl(SInt16 resourceID, WindowRef owner);
+
 void DisposeControl(ControlRef control);
 // Every control of the window goes with it.
 void KillControls(WindowRef window);
@@ -521,6 +536,9 @@ OSErr GetKeyboardFocus(WindowRef window, ControlRef* control);
 void IdleControls(WindowRef window);
 
 namespace velcontrols {
+// Reads a 'CNTL' resource's bytes; false when they are too few for the
+// fixed fields or for the title's length (a damaged resource counts as missing).
+bool parsecntl(std::span<const UInt8> bytes, ControlTemplate& out);
 // Text dump of a window's control tree, one line per control, indented by depth:
 //   push "OK" [20,20,40,100] v=0 [0..1] hilite=0 active visible dflt
 std::string dump(WindowRef window);

@@ -6,7 +6,9 @@
 #include "platform/eventhandlers.h"
 #include "platform/fonts.h"
 #include "platform/menus.h"
+#include "platform/memory.h"
 #include "platform/quickdraw.h"
+#include "platform/resources.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -348,6 +350,23 @@ ControlPartCode partat(const Control& c, Point p) {
     }
 }
 
+bool parsecntl(std::span<const UInt8> bytes, ControlTemplate& out) {
+    constexpr size_t fixed = 22;
+    if (bytes.size() < fixed + 1) return false;
+    auto s16 = [&](size_t at) { return SInt16(UInt16(bytes[at] << 8 | bytes[at + 1])); };
+    const size_t titlelength = bytes[fixed];
+    if (fixed + 1 + titlelength > bytes.size()) return false;
+    out.bounds = Rect{s16(0), s16(2), s16(4), s16(6)};
+    out.value = s16(8);
+    out.visible = bytes[10] != 0;
+    out.maximum = s16(12);
+    out.minimum = s16(14);
+    out.procID = s16(16);
+    out.refcon = SInt32(UInt32(bytes[18]) << 24 | UInt32(bytes[19]) << 16 | UInt32(bytes[20]) << 8 | bytes[21]);
+    out.title.assign(reinterpret_cast<const char*>(bytes.data() + fixed + 1), titlelength);
+    return true;
+}
+
 void reset() {
     Table& t = table();
     t = Table{};
@@ -530,6 +549,21 @@ ControlRef NewControl(WindowRef window, const Rect* bounds, ConstStr255Param tit
     }
     withvalues(c, value, minimum, maximum);
     return ref;
+}
+
+ControlRef GetNewControl(SInt16 resourceID, WindowRef owner) {
+    Handle h = GetResource(FOUR_CHAR_CODE("CNTL"), resourceID);
+    if (!h) return 0;
+    Size size = 0;
+    const UInt8* bytes = derefreadsize(h, &size);
+    ControlTemplate t;
+    const bool ok = bytes && velcontrols::parsecntl(std::span<const UInt8>(bytes, size_t(std::max<Size>(0, size))), t);
+    ReleaseResource(h);
+    if (!ok) return 0;
+    Str255 title;
+    title[0] = UInt8(std::min<size_t>(t.title.size(), 255));
+    std::memcpy(title + 1, t.title.data(), title[0]);
+    return NewControl(owner, &t.bounds, title, t.visible, t.value, t.minimum, t.maximum, t.procID, t.refcon);
 }
 
 OSStatus CreateUserPaneControl(WindowRef window, const Rect* bounds, UInt32 features, ControlRef* outControl) {
