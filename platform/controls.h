@@ -544,6 +544,9 @@ bool parsecntl(std::span<const UInt8> bytes, ControlTemplate& out);
 std::string dump(WindowRef window);
 // Empties the table (tests).
 void reset();
+// Draws again every visible animating control whose animation step moved on
+// (WaitNextEvent calls it while it waits).
+void idle();
 // Animation step of a control (advances with the tick clock while 'anim' is on).
 UInt32 animationstep(ControlRef control);
 } // namespace velcontrols

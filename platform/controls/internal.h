@@ -55,6 +55,7 @@ struct Control {
     bool isdefault = false, iscancel = false;
     bool animating = false;
     UInt32 animstart = 0;
+    UInt32 laststep = 0;  // the animation step last drawn
     bool drawtitle = true;
     bool primary = true;
     bool password = false;

@@ -372,6 +372,18 @@ void reset() {
     t = Table{};
 }
 
+void idle() {
+    Table& t = table();
+    for (UInt32 slot = 1; slot < t.slots.size(); ++slot) {
+        Control* c = t.slots[slot].control.get();
+        if (!c || !c->animating || !IsValidWindowPtr(c->window) || !IsControlVisible(c->ref)) continue;
+        const UInt32 step = (TickCount() - c->animstart) / 4;
+        if (step == c->laststep) continue;
+        c->laststep = step;
+        redraw(c->ref);
+    }
+}
+
 UInt32 animationstep(ControlRef control) {
     Control* c = find(control);
     if (!c || !c->animating) return 0;

@@ -675,6 +675,14 @@ TEST_F(Controls, ADefaultButtonPulsesOnTheTickClock) {
     GetCPixel(17, 30, &second);
     EXPECT_NE(first.blue, second.blue);
     EXPECT_EQ(velcontrols::animationstep(ok), 2u);
+    // Waiting for events draws it as the ticks go by.
+    drawn = 0;
+    const EventTypeSpec draw{kEventClassControl, kEventControlDraw};
+    InstallControlEventHandler(ok, aroundthedrawing, 1, &draw, nullptr, nullptr);
+    EventRecord e;
+    while (WaitNextEvent(everyEvent, &e, 8, nullptr))
+        if (e.what == updateEvt) BeginUpdate(WindowRef(e.message)), EndUpdate(WindowRef(e.message));
+    EXPECT_GE(drawn, 1);
     // Switched off, it stays still.
     Boolean off = false;
     SetControlData(ok, 0, kControlPushButtonDefaultTag, 1, &off);

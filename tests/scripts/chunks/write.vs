@@ -127,12 +127,12 @@ put 1 onto s -- expect error: 2
 put 1 into s t -- expect error: 19
 
 --@ test fieldlinebyline
---@ standins cleareffect, constant, CreateScrollBarControl, Draw1Control, draweffect, drawplaintext, dumpmoovs
---@ standins fieldbarwidth, fsfreebytes, fsiteminfo, fsitempath, fssetfileinfo, GetControl32BitValue, getheme
---@ standins getreadwerec, GetRootControl, HideControl, hilitewindows, IsMetalWindow, KillControls
---@ standins layoutplaintext, ldestview, limitrect, MoveControl, purgepictbuffer, readhaswerec, readisfield
---@ standins readplaintext, resizespots, sendxrtnevent, SetControl32BitMaximum, SetControlViewSize
---@ standins SetThemeBackground, setwindowlatentvis, SizeControl, SquashControls, uniqueid, UnsquashDefaults
+--@ standins cleareffect, constant, draweffect, drawplaintext, dumpmoovs
+--@ standins fieldbarwidth, fsfreebytes, fsiteminfo, fsitempath, fssetfileinfo, getheme
+--@ standins getreadwerec, hilitewindows, IsMetalWindow
+--@ standins layoutplaintext, ldestview, limitrect, purgepictbuffer, readhaswerec, readisfield
+--@ standins readplaintext, resizespots, sendxrtnevent
+--@ standins setwindowlatentvis, SquashControls, uniqueid, UnsquashDefaults
 --@ standins xdump, xinit
 -- A field's text is built line by line and rewritten in place: each put
 -- goes on from where the one before it ended, and every line read after

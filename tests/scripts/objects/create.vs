@@ -32,13 +32,13 @@ on newButton
 end newButton
 
 --@ test makeproject
---@ standins buildpalette, cleanlist, cleareffect, cleartooltip, comset, constant, CreateScrollBarControl
---@ standins Draw1Control, draweffect, drawplaintext, dumpmoovs, fieldbarwidth, fsfreebytes, fsiteminfo
---@ standins fssetfileinfo, GetControl32BitValue, getheme, GetRootControl, HideControl, hilitewindows
---@ standins IsMetalWindow, KillControls, layoutplaintext, ldestview, limitrect, MoveControl, proputil, purgeold
+--@ standins buildpalette, cleanlist, cleareffect, cleartooltip, comset, constant
+--@ standins draweffect, drawplaintext, dumpmoovs, fieldbarwidth, fsfreebytes, fsiteminfo
+--@ standins fssetfileinfo, getheme, hilitewindows
+--@ standins IsMetalWindow, layoutplaintext, ldestview, limitrect, proputil, purgeold
 --@ standins purgepictbuffer, putdowncontrols, putdownwerecs, readhaswerec, readisfield, readplaintext
---@ standins resizespots, sendmous, sendxrtnevent, SetControl32BitMaximum, SetControlViewSize, setfieldscroll
---@ standins SetThemeBackground, setwindowlatentvis, SizeControl, SquashControls, uniqueid, UnsquashDefaults
+--@ standins resizespots, sendmous, sendxrtnevent, setfieldscroll
+--@ standins setwindowlatentvis, SquashControls, uniqueid, UnsquashDefaults
 new project "Notes.vl45"
 set editBackground to true
 new field
@@ -68,13 +68,13 @@ put field 1 of card 2 of project "Notes.vl45" into x  -- expect x: hello again
 put field 1 of card 2 of project "Notes.vl45" into x  -- expect x: hello again
 
 --@ test chunks
---@ standins cleareffect, comerror, CreateScrollBarControl, Draw1Control, draweffect, drawplaintext, dumpmoovs
---@ standins fieldbarwidth, findfile, fsfreebytes, fsiteminfo, fssetfileinfo, GetControl32BitValue, getheme
---@ standins getreadwerec, GetRootControl, handispath, HideControl, hilitewindows, IsMetalWindow, KillControls
---@ standins layoutplaintext, ldestview, limitrect, MoveControl, pathHasLongComponent, projectrelative
+--@ standins cleareffect, comerror, draweffect, drawplaintext, dumpmoovs
+--@ standins fieldbarwidth, findfile, fsfreebytes, fsiteminfo, fssetfileinfo, getheme
+--@ standins getreadwerec, handispath, hilitewindows, IsMetalWindow
+--@ standins layoutplaintext, ldestview, limitrect, pathHasLongComponent, projectrelative
 --@ standins purgepictbuffer, readhaswerec, readisfield, readplaintext, resizespots, resolvepath, sendxrtnevent
---@ standins SetControl32BitMaximum, SetControlViewSize, setfieldscroll, SetThemeBackground, setwindowlatentvis
---@ standins shortfindfile, SizeControl, SquashControls, uniqueid, UnsquashDefaults
+--@ standins setfieldscroll, setwindowlatentvis
+--@ standins shortfindfile, SquashControls, uniqueid, UnsquashDefaults
 new project "Chunks.vl45"
 new field
 put "one two three" into card field 1
@@ -88,13 +88,13 @@ get word 2 of card field 1  -- expect it: 2
 put "x" into card field 2  -- expect error: 11
 
 --@ test messages
---@ standins buildpalette, cleanlist, cleareffect, cleartooltip, constant, CreateScrollBarControl, Draw1Control
+--@ standins buildpalette, cleanlist, cleareffect, cleartooltip, constant
 --@ standins draweffect, drawnativespot, drawplaintext, dumpmoovs, fieldbarwidth, fsfreebytes, fsiteminfo
---@ standins fssetfileinfo, GetControl32BitValue, getheme, GetRootControl, HideControl, hilitewindows
---@ standins IsMetalWindow, KillControls, layoutplaintext, ldestview, limitrect, MoveControl, proputil, purgeold
+--@ standins fssetfileinfo, getheme, hilitewindows
+--@ standins IsMetalWindow, layoutplaintext, ldestview, limitrect, proputil, purgeold
 --@ standins purgepictbuffer, putdowncontrols, putdownwerecs, readplaintext, resizespots, sendmous
---@ standins sendxrtnevent, SetControl32BitMaximum, SetControlViewSize, SetThemeBackground, setwindowlatentvis
---@ standins SizeControl, SquashControls, uniqueid, UnsquashDefaults
+--@ standins sendxrtnevent, setwindowlatentvis
+--@ standins SquashControls, uniqueid, UnsquashDefaults
 global made
 put empty into made
 new project "Messages.vl45"
@@ -114,21 +114,21 @@ new button
 put made into m  -- expect m: field,button,
 
 --@ test errors
---@ standins cleareffect, comerror, CreateScrollBarControl, Draw1Control, draweffect, dumpmoovs, findfile
---@ standins fsfreebytes, fsiteminfo, fssetfileinfo, GetControl32BitValue, getheme, handispath, HideControl
---@ standins hilitewindows, IsMetalWindow, KillControls, limitrect, MoveControl, pathHasLongComponent
---@ standins projectrelative, purgepictbuffer, resizespots, resolvepath, sendxrtnevent, SetControl32BitMaximum
---@ standins SetControlViewSize, SetThemeBackground, setwindowlatentvis, shortfindfile, SizeControl
+--@ standins cleareffect, comerror, draweffect, dumpmoovs, findfile
+--@ standins fsfreebytes, fsiteminfo, fssetfileinfo, getheme, handispath
+--@ standins hilitewindows, IsMetalWindow, limitrect, pathHasLongComponent
+--@ standins projectrelative, purgepictbuffer, resizespots, resolvepath, sendxrtnevent
+--@ standins setwindowlatentvis, shortfindfile
 --@ standins SquashControls, UnsquashDefaults
 new project "Errors.vl45"
 new card hide extension  -- expect error: 19
 
 --@ test invisible
---@ standins cleareffect, comerror, CreateScrollBarControl, Draw1Control, draweffect, dumpmoovs, findfile
---@ standins fsfreebytes, fsiteminfo, fssetfileinfo, GetControl32BitValue, getheme, handispath, HideControl
---@ standins hilitewindows, IsMetalWindow, KillControls, limitrect, MoveControl, pathHasLongComponent
---@ standins projectrelative, purgepictbuffer, resizespots, resolvepath, sendxrtnevent, SetControl32BitMaximum
---@ standins SetControlViewSize, SetThemeBackground, setwindowlatentvis, shortfindfile, SizeControl
+--@ standins cleareffect, comerror, draweffect, dumpmoovs, findfile
+--@ standins fsfreebytes, fsiteminfo, fssetfileinfo, getheme, handispath
+--@ standins hilitewindows, IsMetalWindow, limitrect, pathHasLongComponent
+--@ standins projectrelative, purgepictbuffer, resizespots, resolvepath, sendxrtnevent
+--@ standins setwindowlatentvis, shortfindfile
 --@ standins SquashControls, UnsquashDefaults
 new project "Invisible.vl45"
 new invisible card  -- expect error: 2

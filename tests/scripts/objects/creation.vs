@@ -9,13 +9,13 @@
 --@ world objects keep
 
 --@ test make
---@ standins buildpalette, cleanlist, cleareffect, cleartooltip, CreateScrollBarControl, Draw1Control
+--@ standins buildpalette, cleanlist, cleareffect, cleartooltip
 --@ standins draweffect, drawplaintext, dumpmoovs, fieldbarwidth, fsfreebytes, fsiteminfo, fssetfileinfo
---@ standins GetControl32BitValue, getheme, getreadwerec, GetRootControl, HideControl, hilitewindows
---@ standins IsMetalWindow, KillControls, layoutplaintext, ldestview, limitrect, MoveControl, property, proputil
+--@ standins getheme, getreadwerec, hilitewindows
+--@ standins IsMetalWindow, layoutplaintext, ldestview, limitrect, property, proputil
 --@ standins purgeold, purgepictbuffer, putdowncontrols, putdownwerecs, readhaswerec, readplaintext, resizespots
---@ standins sendmous, sendxrtnevent, SetControl32BitMaximum, SetControlViewSize, setfieldscroll
---@ standins SetThemeBackground, setwindowlatentvis, SizeControl, SquashControls, uniqueid, UnsquashDefaults
+--@ standins sendmous, sendxrtnevent, setfieldscroll
+--@ standins setwindowlatentvis, SquashControls, uniqueid, UnsquashDefaults
 new project "Made.vl45"
 put the short name of this project into x -- expect x: Made.vl45
 put the id of this card into x -- expect x: card ID 101
