@@ -309,7 +309,8 @@ ControlRef FindControlUnderMouse(Point where, WindowRef window, ControlPartCode*
 // one (else at the top of the window's list), visible, active, with the
 // values given clamped into its range.
 // The classic constructor by definition id: 0 push, 1 check box, 2 radio, 16 scroll bar, 384/386 scroll
-// bar (386 live), 1008 popup (minimum is the menu id); any other id gives a push button.
+// bar (386 live), 1008 popup (minimum is the menu id), 128-135 tabs (the maximum is the number of
+// tabs, named by kControlTabInfoTag); any other id gives a push button.
 ControlRef NewControl(WindowRef window, const Rect* bounds, ConstStr255Param title, Boolean visible, SInt16 value,
                       SInt16 minimum, SInt16 maximum, SInt16 procID, SRefCon refCon);
 OSStatus CreateUserPaneControl(WindowRef window, const Rect* bounds, UInt32 features, ControlRef* outControl);

@@ -372,7 +372,8 @@ void drawprogress(const Control& c) {
     } else {
         const std::int64_t range = std::int64_t(c.maximum) - c.minimum;
         const int width = inner.right - inner.left;
-        const int filled = range > 0 ? int(std::int64_t(width) * (c.value - c.minimum) / range) : 0;
+        const std::int64_t done = std::clamp<std::int64_t>(std::int64_t(c.value) - c.minimum, 0, range);
+        const int filled = range > 0 ? int(std::int64_t(width) * done / range) : 0;
         Rect bar = inner;
         bar.right = SInt16(inner.left + filled);
         if (filled > 0) fill(bar, c.kind == ControlKindCode::relevancebar ? (live(c) ? 0x777777 : 0xBBBBBB)

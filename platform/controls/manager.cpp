@@ -528,6 +528,18 @@ MenuRef menuof(SInt16 menuID) { return menuID && menuID != kControlPopupButtonNo
 ControlRef NewControl(WindowRef window, const Rect* bounds, ConstStr255Param title, Boolean visible, SInt16 value,
                       SInt16 minimum, SInt16 maximum, SInt16 procID, SRefCon refCon) {
     ControlKindCode kind = ControlKindCode::pushbutton;
+    if (procID >= kControlTabLargeNorthProc && procID <= kControlTabSmallWestProc) {
+        // Tab variants: direction in the middle bits, small in the lowest; the value is the tab chosen.
+        ControlRef ref = 0;
+        CreateTabsControl(window, bounds, (procID & 1) ? kControlSizeSmall : kControlSizeNormal,
+                          UInt16((procID - kControlTabLargeNorthProc) / 2), 0, nullptr, &ref);
+        if (Control* c = find(ref)) {
+            c->title = velcontrols::fromp(title), c->refcon = refCon, c->visible = visible;
+            c->tabs.resize(size_t(std::clamp<int>(maximum, 0, 1000)));
+            withvalues(c, value, c->tabs.empty() ? 0 : 1, SInt32(c->tabs.size()));
+        }
+        return ref;
+    }
     switch (procID & ~7) {
         case scrollBarProc: kind = ControlKindCode::scrollbar; break;
         case kControlScrollBarProc: kind = ControlKindCode::scrollbar; break;

@@ -7,6 +7,7 @@
 #include "platform/quickdraw.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <optional>
 
 namespace velcontrols {
@@ -27,6 +28,11 @@ ControlPartCode partnow(ControlRef control, Point mouse) {
     return c ? partat(*c, mouse) : ControlPartCode(kControlNoPart);
 }
 
+// The value moved by a step, held within the range.
+SInt32 stepped(const Control& c, std::int64_t step) {
+    return SInt32(std::clamp<std::int64_t>(std::int64_t(c.value) + step, c.minimum, std::max(c.minimum, c.maximum)));
+}
+
 // Parts that repeat while held: arrows and pages of scroll bars, sliders and little arrows.
 ControlPartCode trackrepeat(ControlRef control, ControlPartCode part, Point where, ControlActionProcPtr action) {
     Point mouse = where;
@@ -41,10 +47,11 @@ ControlPartCode trackrepeat(ControlRef control, ControlPartCode part, Point wher
             if (!c) return kControlNoPart;
             // Little arrows and slider pages step the value themselves; a scroll bar's action does it.
             if (c->kind == ControlKindCode::littlearrows) {
-                SetControl32BitValue(control, c->value + (part == kControlUpButtonPart ? c->increment : -c->increment));
+                const std::int64_t step = part == kControlUpButtonPart ? std::int64_t(c->increment) : -std::int64_t(c->increment);
+                SetControl32BitValue(control, stepped(*c, step));
             } else if (c->kind == ControlKindCode::slider) {
-                const SInt32 page = std::max<SInt32>(1, (c->maximum - c->minimum) / 10);
-                SetControl32BitValue(control, c->value + (part == kControlPageUpPart ? -page : page));
+                const std::int64_t page = std::max<std::int64_t>(1, (std::int64_t(c->maximum) - c->minimum) / 10);
+                SetControl32BitValue(control, stepped(*c, part == kControlPageUpPart ? -page : page));
             }
             if (action) action(control, part);
         }

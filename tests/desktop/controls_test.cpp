@@ -688,3 +688,46 @@ TEST_F(Controls, ADefaultButtonPulsesOnTheTickClock) {
     SetControlData(ok, 0, kControlPushButtonDefaultTag, 1, &off);
     EXPECT_EQ(velcontrols::animationstep(ok), 0u);
 }
+
+TEST_F(Controls, TheClassicConstructorByDefinitionId) {
+    struct Case {
+        SInt16 procID;
+        OSType kind;
+        SInt32 value, minimum, maximum;  // as the control holds them afterwards
+    };
+    const Case cases[] = {
+        {pushButProc, FOUR_CHAR_CODE("push"), 1, 0, 1},
+        {checkBoxProc, FOUR_CHAR_CODE("cbox"), 1, 0, 1},
+        {radioButProc, FOUR_CHAR_CODE("rdio"), 1, 0, 1},
+        {scrollBarProc, FOUR_CHAR_CODE("sbar"), 1, 0, 1},
+        {kControlScrollBarLiveProc, FOUR_CHAR_CODE("sbar"), 1, 0, 1},
+        {popupMenuProc, FOUR_CHAR_CODE("popb"), 1, 1, 3},    // the minimum names menu 200 of 3 items
+        {kControlTabSmallSouthProc, FOUR_CHAR_CODE("tabs"), 1, 1, 1},
+        {999, FOUR_CHAR_CODE("push"), 1, 0, 1},              // unknown: a push button
+    };
+    for (const Case& c : cases) {
+        ControlRef ref = NewControl(w, &(r = rect(10, 10, 200, 26)), PString("T"), true, 1,
+                                    c.procID == popupMenuProc ? 200 : 0, 1, c.procID, 7);
+        ASSERT_TRUE(IsValidControlHandle(ref)) << c.procID;
+        ControlKind kind;
+        GetControlKind(ref, &kind);
+        EXPECT_EQ(kind.kind, c.kind) << c.procID;
+        EXPECT_EQ(GetControlReference(ref), 7);
+        EXPECT_EQ(GetControl32BitMinimum(ref), c.minimum) << c.procID;
+        EXPECT_EQ(GetControl32BitMaximum(ref), c.maximum) << c.procID;
+        EXPECT_EQ(GetControl32BitValue(ref), c.value) << c.procID;
+        DisposeControl(ref);
+    }
+    // The classic bar keeps a square thumb; the live one's follows the view size.
+    ControlRef classic = NewControl(w, &(r = rect(10, 40, 210, 56)), PString(""), true, 0, 0, 10, scrollBarProc, 0);
+    CreateScrollBarControl(w, &(r = rect(10, 60, 210, 76)), 0, 0, 10, 10, true, nullptr, &root);
+    SetControlViewSize(classic, 10);
+    ScopedRgn a, b;
+    Rect ra, rb;
+    GetControlRegion(classic, kControlIndicatorPart, a);
+    GetControlRegion(root, kControlIndicatorPart, b);
+    GetRegionBounds(a, &ra);
+    GetRegionBounds(b, &rb);
+    EXPECT_EQ(ra.right - ra.left, 16);
+    EXPECT_EQ(rb.right - rb.left, 84);  // the track of 168 half covered
+}
