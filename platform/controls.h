@@ -540,6 +540,11 @@ namespace velcontrols {
 // Reads a 'CNTL' resource's bytes; false when they are too few for the
 // fixed fields or for the title's length (a damaged resource counts as missing).
 bool parsecntl(std::span<const UInt8> bytes, ControlTemplate& out);
+// Draws a scroll bar that is no control (a field's) into the current port as
+// a scroll bar control of those values would look: classic (square thumb)
+// when the view size is 0.
+void drawscrollbar(const Rect& bounds, SInt32 value, SInt32 minimum, SInt32 maximum, SInt32 viewsize, bool active,
+                   ControlPartCode hilite = kControlNoPart);
 // Text dump of a window's control tree, one line per control, indented by depth:
 //   push "OK" [20,20,40,100] v=0 [0..1] hilite=0 active visible dflt
 std::string dump(WindowRef window);

@@ -87,7 +87,11 @@ void text(const Control& c, const std::string& s, const Rect& box, int just, UIn
     DrawText(s.data(), 0, SInt16(s.size()));
 }
 
-bool live(const Control& c) { return IsControlActive(c.ref) && IsControlEnabled(c.ref); }
+// Active and enabled, itself and (for a real control) up its containers.
+bool live(const Control& c) {
+    if (!c.active || !c.enabled) return false;
+    return !find(c.ref) || (IsControlActive(c.ref) && IsControlEnabled(c.ref));
+}
 
 UInt32 textcolor(const Control& c) { return live(c) ? black : greytext; }
 UInt32 framecolor(const Control& c) { return live(c) ? frameactive : frameinactive; }
@@ -634,6 +638,24 @@ void drawcontrol(Control& c) {
     if (hasfocus(c)) DrawThemeFocusRect(&c.bounds, IsWindowHilited(c.window));
     for (ControlRef child : std::vector<ControlRef>(c.children))
         if (IsControlVisible(child)) Draw1Control(child);
+}
+
+void drawscrollbar(const Rect& bounds, SInt32 value, SInt32 minimum, SInt32 maximum, SInt32 viewsize, bool active,
+                   ControlPartCode hilite) {
+    if (!GetQDPort()) return;
+    Control c;
+    c.ref = 0;
+    c.kind = ControlKindCode::scrollbar;
+    c.bounds = bounds;
+    c.minimum = minimum, c.maximum = std::max(minimum, maximum);
+    c.value = std::clamp(value, c.minimum, c.maximum);
+    c.viewsize = viewsize;
+    c.proportional = viewsize > 0;
+    c.active = active;
+    c.hilite = hilite;
+    ThemeDrawingStateGuard state;
+    NormalizeThemeDrawingState();
+    drawscrollbar(c);
 }
 
 void redraw(ControlRef control) {
