@@ -309,7 +309,7 @@ std::vector<Rect> segmentsof(const Control& c) {
 
 ControlPartCode partat(const Control& c, Point p) {
     if (c.kind == ControlKindCode::custom && c.defproc) {
-        const SInt32 packed = (SInt32(UInt16(p.v)) << 16) | UInt16(p.h);
+        const SInt32 packed = SInt32(UInt32(UInt16(p.v)) << 16 | UInt16(p.h));
         return ControlPartCode(c.defproc(c.varcode, c.ref, testCntl, packed));
     }
     if (c.kind == ControlKindCode::userpane) return c.paneHit ? c.paneHit(c.ref, p) : ControlPartCode(kControlNoPart);

@@ -454,6 +454,58 @@ TEST_F(Controls, TrackingTables) {
     EXPECT_EQ(GetControl32BitValue(group), 1);
 }
 
+namespace {
+ControlPartCode hitpart = 0;
+OSStatus onhit(EventHandlerCallRef, EventRef event, void*) {
+    GetEventParameter(event, kEventParamControlPart, typeControlPartCode, nullptr, sizeof hitpart, nullptr, &hitpart);
+    return noErr;
+}
+} // namespace
+
+TEST_F(Controls, APressReleasedOnAControlSendsItsHitEvent) {
+    ControlRef ok = 0;
+    CreatePushButtonControl(w, &(r = rect(20, 20, 100, 40)), "OK", &ok);
+    const EventTypeSpec hit{kEventClassControl, kEventControlHit};
+    ASSERT_EQ(InstallControlEventHandler(ok, onhit, 1, &hit, nullptr, nullptr), noErr);
+    hitpart = 0;
+    press(*host, w, pt(30, 30), {pt(30, 70)}, nullptr);  // let go outside: no hit
+    EXPECT_EQ(hitpart, 0);
+    press(*host, w, pt(30, 30), {}, nullptr);
+    EXPECT_EQ(hitpart, kControlButtonPart);
+}
+
+TEST_F(Controls, DrawnIntoARecordedPictureTheyLookTheSame) {
+    ControlRef c = 0;
+    CreatePushButtonControl(w, &(r = rect(10, 10, 90, 30)), "OK", &c);
+    CreateCheckBoxControl(w, &(r = rect(10, 40, 90, 58)), "Check", 1, true, &c);
+    CreateScrollBarControl(w, &(r = rect(10, 70, 150, 86)), 30, 0, 100, 20, true, nullptr, &c);
+    CreateProgressBarControl(w, &(r = rect(10, 96, 150, 110)), 60, 0, 100, false, &c);
+    Rect frame = rect(0, 0, 160, 120);
+    GWorldPtr direct = nullptr, played = nullptr;
+    ASSERT_EQ(NewGWorld(&direct, 32, &frame, 0, 0, 0), noErr);
+    ASSERT_EQ(NewGWorld(&played, 32, &frame, 0, 0, 0), noErr);
+    CGrafPtr savedport;
+    GDHandle saveddevice;
+    GetGWorld(&savedport, &saveddevice);
+    SetGWorld(direct, nullptr);
+    EraseRect(&frame);
+    DrawControls(w);
+    PicHandle picture = OpenPicture(&frame);
+    DrawControls(w);
+    ClosePicture();
+    SetGWorld(played, nullptr);
+    EraseRect(&frame);
+    DrawPicture(picture, &frame);
+    SetGWorld(savedport, saveddevice);
+    KillPicture(picture);
+    images::PixelBuffer a = testsupport::capture(direct), b = testsupport::capture(played);
+    int differ = 0;
+    for (size_t i = 0; i < a.pixels.size(); ++i) differ += (a.pixels[i] & 0xFFFFFF) != (b.pixels[i] & 0xFFFFFF);
+    EXPECT_LT(differ, int(a.pixels.size() / 100));
+    DisposeGWorld(direct);
+    DisposeGWorld(played);
+}
+
 TEST_F(Controls, PopupsAndBevelMenusPopUpTheirMenu) {
     gallery();
     // The menu shows under the popup with the current item (2) under the mouse; the third item is
