@@ -7,6 +7,7 @@
 #include "platform/quickdraw/regionhandle.h"
 #include "platform/windows.h"
 
+#include <algorithm>
 #include <map>
 #include <string>
 #include <vector>
@@ -171,6 +172,9 @@ SInt16 fontfor(ThemeFontID font, SInt16* size, Style* face) {
     }
 }
 
+// Texts are measured and drawn at most 32767 bytes at a time.
+SInt16 count(size_t n) { return SInt16(std::min<size_t>(n, 32767)); }
+
 // Lines of a text wrapped to a width with the current port's font: breaks at
 // returns, and after the last space that fits; a word longer than the width
 // is cut where it stops fitting.
@@ -185,12 +189,12 @@ std::vector<std::string> wraplines(std::string_view text, int width, bool wrap) 
             lines.emplace_back(para);
         } else {
             while (true) {
-                if (TextWidth(para.data(), 0, SInt16(para.size())) <= width || para.size() <= 1) {
+                if (TextWidth(para.data(), 0, count(para.size())) <= width || para.size() <= 1) {
                     lines.emplace_back(para);
                     break;
                 }
                 size_t fit = 1;
-                while (fit < para.size() && TextWidth(para.data(), 0, SInt16(fit + 1)) <= width) ++fit;
+                while (fit < para.size() && TextWidth(para.data(), 0, count(fit + 1)) <= width) ++fit;
                 size_t cut = para.rfind(' ', fit);
                 size_t next;
                 if (cut == std::string_view::npos || cut == 0) cut = fit, next = fit;
@@ -403,12 +407,12 @@ OSStatus DrawThemeTextBox(std::string_view text, ThemeFontID font, ThemeDrawStat
     int baseline = bounds->top + info.ascent;
     for (const std::string& line : lines) {
         if (baseline - info.ascent >= bounds->bottom) break;
-        int w = TextWidth(line.data(), 0, SInt16(line.size()));
+        int w = TextWidth(line.data(), 0, count(line.size()));
         int h = bounds->left;
         if (just == 1) h = bounds->left + (width - w) / 2;
         else if (just == -1) h = bounds->right - w;
         MoveTo(SInt16(h), SInt16(baseline));
-        DrawText(line.data(), 0, SInt16(line.size()));
+        DrawText(line.data(), 0, count(line.size()));
         baseline += lineheight;
     }
     SetClip(clip);
@@ -425,7 +429,7 @@ OSStatus GetThemeTextDimensions(std::string_view text, ThemeFontID font, ThemeDr
     const bool wrap = wrapToWidth && ioBounds->h > 0;
     std::vector<std::string> lines = wraplines(text, ioBounds->h, wrap);
     int widest = 0;
-    for (const std::string& line : lines) widest = std::max<int>(widest, TextWidth(line.data(), 0, SInt16(line.size())));
+    for (const std::string& line : lines) widest = std::max<int>(widest, TextWidth(line.data(), 0, count(line.size())));
     ioBounds->h = SInt16(widest);
     ioBounds->v = SInt16(int(lines.size()) * (info.ascent + info.descent + info.leading));
     if (outBaseline) *outBaseline = SInt16(-info.descent);

@@ -77,14 +77,15 @@ void text(const Control& c, const std::string& s, const Rect& box, int just, UIn
     usefont(c);
     FontInfo info;
     GetFontInfo(&info);
-    const int w = TextWidth(s.data(), 0, SInt16(s.size()));
+    const SInt16 n = SInt16(std::min<size_t>(s.size(), 32767));
+    const int w = TextWidth(s.data(), 0, n);
     int h = box.left;
     if (just == 1) h = (box.left + box.right - w) / 2;
     else if (just == -1) h = box.right - w;
     const int baseline = (box.top + box.bottom + info.ascent - info.descent) / 2;
     fore(color);
     MoveTo(SInt16(h), SInt16(baseline));
-    DrawText(s.data(), 0, SInt16(s.size()));
+    DrawText(s.data(), 0, n);
 }
 
 // Active and enabled, itself and (for a real control) up its containers.
@@ -228,7 +229,7 @@ void drawpopup(const Control& c, const Rect& bounds, bool withtitle) {
     Rect r = bounds;
     if (withtitle && !c.title.empty()) {
         usefont(c);
-        const int w = TextWidth(c.title.data(), 0, SInt16(c.title.size()));
+        const int w = TextWidth(c.title.data(), 0, SInt16(std::min<size_t>(c.title.size(), 32767)));
         Rect label = r;
         label.right = SInt16(r.left + w + 2);
         text(c, c.title, label, -2, textcolor(c));
@@ -446,13 +447,13 @@ void drawgroup(Control& c) {
     if (c.kind == ControlKindCode::groupbox) {
         if (c.title.empty()) return;
         usefont(c);
-        const int w = TextWidth(c.title.data(), 0, SInt16(c.title.size())) + 6;
+        const int w = TextWidth(c.title.data(), 0, SInt16(std::min<size_t>(c.title.size(), 32767))) + 6;
         title.right = SInt16(std::min<int>(title.right, title.left + w));
         EraseRect(&title);
         text(c, c.title, inset(title, 0), 1, textcolor(c));
     } else if (c.kind == ControlKindCode::checkboxgroupbox) {
         usefont(c);
-        title.right = SInt16(std::min<int>(title.right, title.left + TextWidth(c.title.data(), 0, SInt16(c.title.size())) + 24));
+        title.right = SInt16(std::min<int>(title.right, title.left + TextWidth(c.title.data(), 0, SInt16(std::min<size_t>(c.title.size(), 32767))) + 24));
         EraseRect(&title);
         Control check = c;
         check.kind = ControlKindCode::checkbox;
@@ -462,7 +463,7 @@ void drawgroup(Control& c) {
         usefont(c);
         int w = 40;
         std::string current = menutext(c.menu, c.value);
-        w = std::max(w, TextWidth(current.data(), 0, SInt16(current.size())) + 34);
+        w = std::max(w, TextWidth(current.data(), 0, SInt16(std::min<size_t>(current.size(), 32767))) + 34);
         title.right = SInt16(std::min<int>(title.right, title.left + w));
         title.bottom = SInt16(title.top + 20);
         EraseRect(&title);

@@ -295,7 +295,7 @@ TabsGeometry tabsgeometryof(const Control& c) {
         SInt16 f = GetQDPort() ? GetPortTextFont(GetQDPort()) : 0, s = GetQDPort() ? GetPortTextSize(GetQDPort()) : 12;
         Style y = GetQDPort() ? GetPortTextFace(GetQDPort()) : 0;
         if (GetQDPort()) usefont(c);
-        for (const Tab& t : c.tabs) widths.push_back(TextWidth(t.name.data(), 0, SInt16(t.name.size())));
+        for (const Tab& t : c.tabs) widths.push_back(TextWidth(t.name.data(), 0, SInt16(std::min<size_t>(t.name.size(), 32767))));
         if (GetQDPort()) TextFont(f), TextSize(s), TextFace(y);
     }
     return tabsgeometry(c.bounds, widths, c.orientation, c.size == kControlSizeSmall || c.size == kControlSizeMini);
@@ -1146,14 +1146,14 @@ OSErr GetBestControlRect(ControlRef control, Rect* outRect, SInt16* outBaseLineO
                 Str255 item;
                 GetMenuItemText(c->menu, i, item);
                 std::string s(reinterpret_cast<const char*>(item + 1), item[0]);
-                if (TextWidth(s.data(), 0, SInt16(s.size())) > TextWidth(longest.data(), 0, SInt16(longest.size())))
+                if (TextWidth(s.data(), 0, SInt16(std::min<size_t>(s.size(), 32767))) > TextWidth(longest.data(), 0, SInt16(std::min<size_t>(longest.size(), 32767))))
                     longest = s;
             }
-            titlewidth = TextWidth(longest.data(), 0, SInt16(longest.size()));
+            titlewidth = TextWidth(longest.data(), 0, SInt16(std::min<size_t>(longest.size(), 32767)));
             if (!c->title.empty() && c->kind == ControlKindCode::popupbutton)
-                titlewidth += TextWidth(c->title.data(), 0, SInt16(c->title.size())) + 4;
+                titlewidth += TextWidth(c->title.data(), 0, SInt16(std::min<size_t>(c->title.size(), 32767))) + 4;
         } else {
-            titlewidth = TextWidth(c->title.data(), 0, SInt16(c->title.size()));
+            titlewidth = TextWidth(c->title.data(), 0, SInt16(std::min<size_t>(c->title.size(), 32767)));
         }
         TextFont(savedfont), TextSize(savedsize), TextFace(savedface);
     }
@@ -1173,7 +1173,7 @@ OSErr GetBestControlRect(ControlRef control, Rect* outRect, SInt16* outBaseLineO
             int total = 0;
             if (port) {
                 velcontrols::usefont(*c);
-                for (const auto& s : c->segments) total += std::max(TextWidth(s.label.data(), 0, SInt16(s.label.size())) + 16, 24);
+                for (const auto& s : c->segments) total += std::max(TextWidth(s.label.data(), 0, SInt16(std::min<size_t>(s.label.size(), 32767))) + 16, 24);
                 TextFont(savedfont), TextSize(savedsize), TextFace(savedface);
             }
             width = total, height = small ? 18 : 22;
