@@ -783,3 +783,47 @@ TEST_F(Controls, TheClassicConstructorByDefinitionId) {
     EXPECT_EQ(ra.right - ra.left, 16);
     EXPECT_EQ(rb.right - rb.left, 84);  // the track of 168 half covered
 }
+
+TEST_F(Controls, BackgroundsComeFromTheColourProcedureOrTheContainer) {
+    ControlRef tabs = 0, inside = 0, outside = 0;
+    CreateTabsControl(w, &(r = rect(10, 10, 200, 120)), kControlSizeNormal, 0, 0, nullptr, &tabs);
+    CreateCheckBoxControl(w, &(r = rect(20, 40, 120, 58)), "In", 0, true, &inside);
+    CreateCheckBoxControl(w, &(r = rect(20, 140, 120, 158)), "Out", 0, true, &outside);
+    EmbedControl(inside, tabs);
+    SetPortWindowPort(w);
+    RGBColor white{0xFFFF, 0xFFFF, 0xFFFF}, got;
+    RGBBackColor(&white);
+    SetUpControlBackground(outside, 32, true);
+    GetBackColor(&got);
+    EXPECT_EQ(got.red, 0xFFFF);  // nothing asked for another
+    SetUpControlBackground(inside, 32, true);
+    GetBackColor(&got);
+    EXPECT_EQ(got.red, themebackgroundcolor(kThemeBackgroundTabPane, kThemeStateActive).red);
+    // The control's own colour procedure comes first.
+    SetControlColorProc(inside, redbackground);
+    SetUpControlBackground(inside, 32, true);
+    GetBackColor(&got);
+    EXPECT_EQ(got.green, 0);
+}
+
+TEST_F(Controls, UpdatingDrawsOnlyWhatTheRegionTouches) {
+    ControlRef a = 0, b = 0;
+    CreatePushButtonControl(w, &(r = rect(10, 10, 90, 30)), "A", &a);
+    CreatePushButtonControl(w, &(r = rect(10, 100, 90, 120)), "B", &b);
+    const EventTypeSpec draw{kEventClassControl, kEventControlDraw};
+    InstallControlEventHandler(b, aroundthedrawing, 1, &draw, nullptr, nullptr);
+    SetPortWindowPort(w);
+    drawn = 0;
+    ScopedRgn top, bottom;
+    Rect upper = rect(0, 0, 200, 50), lower = rect(0, 90, 200, 130);
+    RectRgn(top, &upper);
+    RectRgn(bottom, &lower);
+    UpdateControls(w, top);
+    EXPECT_EQ(drawn, 0);
+    UpdateControls(w, bottom);
+    EXPECT_EQ(drawn, 1);
+    // Hidden controls are not drawn at all.
+    HideControl(b);
+    UpdateControls(w, bottom);
+    EXPECT_EQ(drawn, 1);
+}
