@@ -827,3 +827,23 @@ TEST_F(Controls, UpdatingDrawsOnlyWhatTheRegionTouches) {
     UpdateControls(w, bottom);
     EXPECT_EQ(drawn, 1);
 }
+
+TEST_F(Controls, OwnActionsAndThumbsThatAreNotLive) {
+    ControlRef bar = 0, slider = 0;
+    CreateScrollBarControl(w, &(r = rect(10, 10, 210, 26)), 50, 0, 100, 0, true, stepper, &bar);
+    CreateSliderControl(w, &(r = rect(10, 40, 121, 60)), 0, 0, 100, kControlSliderDoesNotPoint, 0, false, record,
+                        &slider);
+    // -1 calls the control's own action; none calls nothing.
+    calls.clear();
+    press(*host, w, pt(15, 18), {}, kControlOwnAction);
+    EXPECT_EQ(calls, "20:49");
+    calls.clear();
+    press(*host, w, pt(15, 18), {}, nullptr);
+    EXPECT_EQ(calls, "");
+    EXPECT_EQ(GetControl32BitValue(bar), 49);
+    // A thumb that is not live leaves the value until it is let go, and calls no action for it.
+    calls.clear();
+    press(*host, w, pt(5 + 10, 50), {pt(35, 50), pt(55, 50)}, kControlOwnAction);
+    EXPECT_EQ(calls, "");
+    EXPECT_EQ(GetControl32BitValue(slider), 40);
+}
