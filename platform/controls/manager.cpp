@@ -603,7 +603,9 @@ OSStatus CreateCustomControl(WindowRef window, const Rect* bounds, ControlDefPro
     if (!c) return paramErr;
     c->defproc = defProc;
     c->varcode = varCode;
-    defProc(varCode, c->ref, initCntl, 0);
+    const ControlRef ref = c->ref;
+    defProc(varCode, ref, initCntl, 0);
+    if ((c = find(ref))) c->features = UInt32(defProc(varCode, ref, kControlMsgGetFeatures, 0));
     return noErr;
 }
 
@@ -1130,6 +1132,14 @@ Boolean IsControlHilited(ControlRef control) {
 OSErr GetBestControlRect(ControlRef control, Rect* outRect, SInt16* outBaseLineOffset) {
     Control* c = find(control);
     if (!c || !outRect) return errInvalidControl;
+    if (c->kind == ControlKindCode::custom && c->defproc && (c->features & kControlSupportsCalcBestRect)) {
+        ControlCalcSizeRec size{SInt16(c->bounds.bottom - c->bounds.top), SInt16(c->bounds.right - c->bounds.left), 0};
+        c->defproc(c->varcode, control, kControlMsgCalcBestRect, reinterpret_cast<intptr_t>(&size));
+        if (!(c = find(control))) return errInvalidControl;
+        *outRect = Rect{c->bounds.top, c->bounds.left, SInt16(c->bounds.top + size.height), SInt16(c->bounds.left + size.width)};
+        if (outBaseLineOffset) *outBaseLineOffset = size.baseLine;
+        return noErr;
+    }
     // Measured with the control's font in the current port (or the system font without one).
     int titlewidth = 0, ascent = 9, descent = 3;
     GrafPtr port = GetQDPort();
@@ -1194,6 +1204,10 @@ OSErr GetBestControlRect(ControlRef control, Rect* outRect, SInt16* outBaseLineO
 OSStatus GetControlRegion(ControlRef control, ControlPartCode part, RgnHandle outRegion) {
     Control* c = find(control);
     if (!c || !outRegion) return errInvalidControl;
+    if (c->kind == ControlKindCode::custom && c->defproc && (c->features & kControlSupportsGetRegion)) {
+        ControlGetRegionRec rec{outRegion, part};
+        return OSStatus(c->defproc(c->varcode, control, kControlMsgGetRegion, reinterpret_cast<intptr_t>(&rec)));
+    }
     Rect r = c->bounds;
     if (part == kControlStructureMetaPart || part == kControlContentMetaPart || part == 0) {
         if (part == kControlStructureMetaPart && c->kind == ControlKindCode::pushbutton && c->isdefault) InsetRect(&r, -3, -3);

@@ -847,3 +847,72 @@ TEST_F(Controls, OwnActionsAndThumbsThatAreNotLive) {
     EXPECT_EQ(calls, "");
     EXPECT_EQ(GetControl32BitValue(slider), 40);
 }
+
+namespace {
+// A ruler-like definition: it tracks itself, answers its regions and keeps
+// 4 bytes of data under 'RUod'; its messages are logged.
+std::string messages;
+UInt32 rulerdata = 0;
+intptr_t ruler(SInt16, ControlRef control, SInt16 message, intptr_t param) {
+    messages += std::to_string(message) + " ";
+    Rect r;
+    GetControlBounds(control, &r);
+    switch (message) {
+        case kControlMsgGetFeatures:
+            return kControlHandlesTracking | kControlSupportsGetRegion | kControlSupportsDataAccess |
+                   kControlSupportsCalcBestRect;
+        case testCntl: return 1;
+        case kControlMsgHandleTracking: {
+            auto* rec = reinterpret_cast<ControlTrackingRec*>(param);
+            while (StillDown()) {}
+            return rec->startPt.h < (r.left + r.right) / 2 ? 1 : 2;
+        }
+        case kControlMsgGetRegion: {
+            auto* rec = reinterpret_cast<ControlGetRegionRec*>(param);
+            Rect top = r;
+            top.bottom = SInt16(top.top + 5);
+            RectRgn(rec->region, &top);
+            return noErr;
+        }
+        case kControlMsgCalcBestRect: {
+            auto* size = reinterpret_cast<ControlCalcSizeRec*>(param);
+            size->height = 24;
+            return noErr;
+        }
+        case kControlMsgSetData:
+        case kControlMsgGetData: {
+            auto* rec = reinterpret_cast<ControlDataAccessRec*>(param);
+            if (rec->tag != FOUR_CHAR_CODE("RUod") || rec->size != 4) return errDataNotSupported;
+            if (message == kControlMsgSetData) std::memcpy(&rulerdata, rec->data, 4);
+            else if (rec->data) std::memcpy(rec->data, &rulerdata, 4);
+            return noErr;
+        }
+        default: return 0;
+    }
+}
+} // namespace
+
+TEST_F(Controls, CustomDefinitionsAnswerTheirMessages) {
+    messages.clear();
+    ControlRef c = 0;
+    ASSERT_EQ(CreateCustomControl(w, &(r = rect(10, 10, 210, 40)), ruler, 0, &c), noErr);
+    EXPECT_EQ(messages, "3 19 ");  // initialised, then asked for its features
+    const UInt32 data = 583;
+    EXPECT_EQ(SetControlData(c, 0, FOUR_CHAR_CODE("RUod"), 4, &data), noErr);
+    UInt32 back = 0;
+    EXPECT_EQ(GetControlData(c, 0, FOUR_CHAR_CODE("RUod"), 4, &back, nullptr), noErr);
+    EXPECT_EQ(back, 583u);
+    EXPECT_EQ(SetControlData(c, 0, FOUR_CHAR_CODE("xxxx"), 4, &data), errDataNotSupported);
+    ScopedRgn region;
+    GetControlRegion(c, kControlStructureMetaPart, region);
+    Rect bounds;
+    GetRegionBounds(region, &bounds);
+    EXPECT_EQ(bounds.bottom, 15);
+    Rect best;
+    GetBestControlRect(c, &best, nullptr);
+    EXPECT_EQ(best.bottom - best.top, 24);
+    EXPECT_EQ(press(*host, w, pt(200, 20), {}, nullptr).result, 2);
+    messages.clear();
+    DisposeControl(c);
+    EXPECT_EQ(messages, "4 ");
+}
