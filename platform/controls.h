@@ -506,6 +506,15 @@ OSStatus AutoSizeDataBrowserListViewColumns(ControlRef browser);
 OSStatus AddDataBrowserItems(ControlRef browser, UInt32 container, UInt32 numItems, const UInt32* items,
                              OSType presorted);
 
+// Views: embedding, visibility and drawing switched on and off (a view whose drawing is off draws nothing).
+inline OSStatus HIViewAddSubview(ControlRef parent, ControlRef child) { return EmbedControl(child, parent); }
+inline OSStatus HIViewSetVisible(ControlRef view, Boolean visible) { return SetControlVisibility(view, visible, true); }
+OSStatus HIViewSetDrawingEnabled(ControlRef view, Boolean enabled);
+Boolean HIViewIsDrawingEnabled(ControlRef view);
+// Controls of the window take drags by themselves (remembered per window; the drag manager asks).
+OSStatus SetAutomaticControlDragTrackingEnabledForWindow(WindowRef window, Boolean tracks);
+OSStatus IsAutomaticControlDragTrackingEnabledForWindow(WindowRef window, Boolean* tracks);
+
 // --- drawing, hit testing, tracking ------------------------------------------------------------
 // Draws the control and what it embeds into the current port (window coordinates at the port's origin),
 // through a 'cntl' draw event to its handlers first (the last handler, CallNextEventHandler's end, draws).

@@ -571,7 +571,7 @@ void drawedittext(const Control& c) {
 } // namespace
 
 void drawcontrol(Control& c) {
-    if (!GetQDPort()) return;
+    if (!GetQDPort() || !c.drawing) return;
     ThemeDrawingStateGuard state;
     NormalizeThemeDrawingState();
     // The port's background stays the caller's, unless a colour procedure or container sets it.

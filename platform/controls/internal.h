@@ -57,6 +57,7 @@ struct Control {
     UInt32 animstart = 0;
     UInt32 laststep = 0;  // the animation step last drawn
     bool drawtitle = true;
+    bool drawing = true;  // drawing enabled
     bool primary = true;
     bool password = false;
     bool indeterminate = false;

@@ -38,6 +38,7 @@ struct Table {
     std::map<WindowRef, ControlRef> roots;
     std::map<WindowRef, ControlRef> focus;
     std::map<WindowRef, std::vector<ControlRef>> toplevel;  // controls of windows without a root, in order
+    std::map<WindowRef, bool> dragtracking;
 };
 
 Table& table() {
@@ -878,6 +879,7 @@ void KillControls(WindowRef window) {
     t.roots.erase(window);
     t.focus.erase(window);
     t.toplevel.erase(window);
+    t.dragtracking.erase(window);
 }
 
 WindowRef GetControlOwner(ControlRef control) {
@@ -1699,6 +1701,32 @@ ControlRef FindControlUnderMouse(Point where, WindowRef window, ControlPartCode*
         return *it;
     }
     return 0;
+}
+
+OSStatus HIViewSetDrawingEnabled(ControlRef view, Boolean enabled) {
+    Control* c = find(view);
+    if (!c) return errInvalidControl;
+    c->drawing = enabled;
+    return noErr;
+}
+
+Boolean HIViewIsDrawingEnabled(ControlRef view) {
+    Control* c = find(view);
+    return c && c->drawing;
+}
+
+OSStatus SetAutomaticControlDragTrackingEnabledForWindow(WindowRef window, Boolean tracks) {
+    if (!IsValidWindowPtr(window)) return errInvalidWindowPtr;
+    velcontrols::table().dragtracking[window] = tracks;
+    return noErr;
+}
+
+OSStatus IsAutomaticControlDragTrackingEnabledForWindow(WindowRef window, Boolean* tracks) {
+    if (!IsValidWindowPtr(window) || !tracks) return errInvalidWindowPtr;
+    auto& all = velcontrols::table().dragtracking;
+    auto it = all.find(window);
+    *tracks = it != all.end() && it->second;
+    return noErr;
 }
 
 OSErr SetKeyboardFocus(WindowRef window, ControlRef control, ControlPartCode part) {

@@ -563,6 +563,16 @@ TEST_F(Controls, IdsAreExactAndTreesGoTogether) {
     EXPECT_EQ(TestControl(b, pt(40, 55)), kControlNoPart);
     ActivateControl(pane);
     EXPECT_EQ(TestControl(b, pt(40, 55)), kControlCheckBoxPart);
+    // Views: drawing switched off draws nothing; drags are remembered per window.
+    EXPECT_TRUE(HIViewIsDrawingEnabled(pane));
+    HIViewSetDrawingEnabled(pane, false);
+    EXPECT_FALSE(HIViewIsDrawingEnabled(pane));
+    Boolean tracks = true;
+    IsAutomaticControlDragTrackingEnabledForWindow(w, &tracks);
+    EXPECT_FALSE(tracks);
+    SetAutomaticControlDragTrackingEnabledForWindow(w, true);
+    IsAutomaticControlDragTrackingEnabledForWindow(w, &tracks);
+    EXPECT_TRUE(tracks);
     // Disposing the container disposes its children; their ids stay dead when the slots are reused.
     DisposeControl(pane);
     EXPECT_FALSE(IsValidControlHandle(pane));
