@@ -527,14 +527,18 @@ void UpdateControls(WindowRef window, RgnHandle updateRegion);
 ControlPartCode FindControl(Point where, WindowRef window, ControlRef* control);
 // The part of the control under the point, by its kind's geometry (0 when inactive or hidden).
 ControlPartCode TestControl(ControlRef control, Point where);
-// Tracks the part under the point while the button is down: the part is shown pressed while the
-// mouse is over it; arrows and pages of scroll bars and little arrows step through the action each
-// tick; the thumb of a scroll bar or slider follows the mouse (live: the value and the action
-// follow at each step; not live: the value is set once at the end); tabs and segments select
-// themselves; popups and bevel menus pop up their menu. The action is called with the part under the mouse
-// (kControlOwnAction: the control's own). Check boxes, radios, disclosure controls and toggling
-// bevels toggle their value on release when they auto-toggle (a mixed check box becomes checked).
-// Answers the part released in, or kControlNoPart when the mouse left it.
+// Tracks the part under the point while the button is down, one step per step of input (the press,
+// each tick held, each move): the part is shown pressed while the mouse is over it; arrows and pages
+// repeat each step over their part (little arrows and slider pages step the value themselves, by the
+// increment and a tenth of the range; a scroll bar's action does it); the thumb of a scroll bar or
+// slider follows the mouse (live: the value and the action follow each move; not live: the value is
+// set once at the end and the action is not called); tabs and segments choose themselves on release;
+// popups and bevel buttons with a menu pop it up under themselves (the item chosen becomes the
+// popup's value, or the bevel's menu value). The action (kControlOwnAction: the control's own; none
+// for null) is called with the part under the mouse. Check boxes, radios and disclosure controls
+// that auto-toggle, and toggling or sticky bevels, change their value on release (a mixed check box
+// becomes checked). A control released on gets a 'cntl' hit event with the part. Answers the part
+// released in, or kControlNoPart when the mouse left it (or no menu item was chosen).
 ControlPartCode TrackControl(ControlRef control, Point where, ControlActionProcPtr action);
 ControlPartCode HandleControlClick(ControlRef control, Point where, UInt16 modifiers,
                                    ControlActionProcPtr action);

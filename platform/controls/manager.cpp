@@ -323,8 +323,7 @@ ControlPartCode partat(const Control& c, Point p) {
         case ControlKindCode::checkbox:
         case ControlKindCode::radiobutton: return kControlCheckBoxPart;
         case ControlKindCode::bevelbutton:
-            // With a menu the arrow's strip at the right pops it up; the whole face does too when the
-            // button has no other behaviour than its menu.
+            // A bevel button with a menu pops it up wherever it is pressed.
             if (c.menu || c.menuid) return kControlMenuPart;
             return kControlButtonPart;
         case ControlKindCode::popupbutton: return kControlMenuPart;
@@ -1656,10 +1655,7 @@ OSStatus SetDataBrowserCallbacks(ControlRef browser, const DataBrowserCallbacks*
 OSStatus AutoSizeDataBrowserListViewColumns(ControlRef browser) {
     Control* c = find(browser);
     if (!c || c->kind != ControlKindCode::databrowser) return errInvalidControl;
-    // Columns share the width within their limits.
-    if (c->columns.empty()) return noErr;
-    const int width = (c->bounds.right - c->bounds.left) / int(c->columns.size());
-    for (auto& col : c->columns) col.titleOffset = 0, (void)width;
+    // Columns always share the view's width within their limits when drawn.
     return noErr;
 }
 
