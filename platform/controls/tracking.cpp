@@ -33,8 +33,11 @@ SInt32 stepped(const Control& c, std::int64_t step) {
     return SInt32(std::clamp<std::int64_t>(std::int64_t(c.value) + step, c.minimum, std::max(c.minimum, c.maximum)));
 }
 
-// Parts that repeat while held: arrows and pages of scroll bars, sliders and little arrows.
-ControlPartCode trackrepeat(ControlRef control, ControlPartCode part, Point where, ControlActionProcPtr action) {
+// Follows a press on a part until the button goes up: the part shows pressed
+// while the mouse is over it, and each step of input (the press, each tick
+// held, each move) calls step with whether the mouse is over it. Whether the
+// mouse was over the part at the end; false when the control went meanwhile.
+template <class Step> bool held(ControlRef control, ControlPartCode part, Point where, Step&& step) {
     Point mouse = where;
     bool first = true, inside = false;
     do {
@@ -42,22 +45,28 @@ ControlPartCode trackrepeat(ControlRef control, ControlPartCode part, Point wher
         first = false;
         inside = partnow(control, mouse) == part;
         sethilite(control, inside ? part : ControlPartCode(kControlNoPart));
-        if (inside) {
-            Control* c = find(control);
-            if (!c) return kControlNoPart;
-            // Little arrows and slider pages step the value themselves; a scroll bar's action does it.
-            if (c->kind == ControlKindCode::littlearrows) {
-                const std::int64_t step = part == kControlUpButtonPart ? std::int64_t(c->increment) : -std::int64_t(c->increment);
-                SetControl32BitValue(control, stepped(*c, step));
-            } else if (c->kind == ControlKindCode::slider) {
-                const std::int64_t page = std::max<std::int64_t>(1, (std::int64_t(c->maximum) - c->minimum) / 10);
-                SetControl32BitValue(control, stepped(*c, part == kControlPageUpPart ? -page : page));
-            }
-            if (action) action(control, part);
-        }
-        if (!find(control)) return kControlNoPart;
+        step(inside);
+        if (!find(control)) return false;
     } while (StillDown());
     sethilite(control, kControlNoPart);
+    return inside;
+}
+
+// Parts that repeat while held: arrows and pages of scroll bars, sliders and little arrows.
+ControlPartCode trackrepeat(ControlRef control, ControlPartCode part, Point where, ControlActionProcPtr action) {
+    const bool inside = held(control, part, where, [&](bool over) {
+        Control* c = find(control);
+        if (!over || !c) return;
+        // Little arrows and slider pages step the value themselves; a scroll bar's action does it.
+        if (c->kind == ControlKindCode::littlearrows) {
+            const std::int64_t step = part == kControlUpButtonPart ? std::int64_t(c->increment) : -std::int64_t(c->increment);
+            SetControl32BitValue(control, stepped(*c, step));
+        } else if (c->kind == ControlKindCode::slider) {
+            const std::int64_t page = std::max<std::int64_t>(1, (std::int64_t(c->maximum) - c->minimum) / 10);
+            SetControl32BitValue(control, stepped(*c, part == kControlPageUpPart ? -page : page));
+        }
+        if (action && find(control)) action(control, part);
+    });
     return inside ? part : ControlPartCode(kControlNoPart);
 }
 
@@ -168,17 +177,9 @@ void release(ControlRef control, ControlPartCode part) {
 
 // Buttons and the like: shown pressed while the mouse is over the part pressed.
 ControlPartCode trackpress(ControlRef control, ControlPartCode part, Point where, ControlActionProcPtr action) {
-    Point mouse = where;
-    bool first = true, inside = false;
-    do {
-        if (!first) GetMouse(&mouse);
-        first = false;
-        inside = partnow(control, mouse) == part;
-        sethilite(control, inside ? part : ControlPartCode(kControlNoPart));
-        if (action) action(control, inside ? part : ControlPartCode(kControlNoPart));
-        if (!find(control)) return kControlNoPart;
-    } while (StillDown());
-    sethilite(control, kControlNoPart);
+    const bool inside = held(control, part, where, [&](bool over) {
+        if (action) action(control, over ? part : ControlPartCode(kControlNoPart));
+    });
     if (!inside) return kControlNoPart;
     release(control, part);
     return part;
