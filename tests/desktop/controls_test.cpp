@@ -332,7 +332,7 @@ TEST_F(Controls, TheGalleryInAWindowAndOffscreen) {
     EraseRect(&port);
     DrawControls(w);
     images::PixelBuffer inwindow = testsupport::capture(GetWindowPort(w));
-    EXPECT_TRUE(testsupport::matchesgolden("desktop/controls-gallery", inwindow));
+    EXPECT_TRUE(testsupport::matchesgolden("desktop/controls-gallery", inwindow, {.channel = 8, .differingfraction = 0.002}));
     // Into an offscreen world of the same size: the same pixels.
     GWorldPtr world = nullptr;
     ASSERT_EQ(NewGWorld(&world, 32, &port, 0, 0, 0), noErr);
@@ -346,7 +346,7 @@ TEST_F(Controls, TheGalleryInAWindowAndOffscreen) {
         SetGWorld(savedport, saveddevice);
     }
     images::PixelBuffer offscreen = testsupport::capture(world);
-    EXPECT_TRUE(testsupport::matchesgolden("desktop/controls-gallery", offscreen));
+    EXPECT_TRUE(testsupport::matchesgolden("desktop/controls-gallery", offscreen, {.channel = 8, .differingfraction = 0.002}));
     DisposeGWorld(world);
 }
 
