@@ -467,7 +467,7 @@ OSStatus GetControlProperty(ControlRef control, OSType creator, OSType tag, UInt
 OSStatus GetControlPropertySize(ControlRef control, OSType creator, OSType tag, UInt32* size);
 OSStatus RemoveControlProperty(ControlRef control, OSType creator, OSType tag);
 // Data by tag (see the tags above); errDataNotSupported for a tag the kind does not keep.
-// Part 0 is the whole control; tabs and segments take the tab's or segment's number as part.
+// Part code 0 is the whole control; tabs and segments take the tab's or segment's number as the part.
 OSErr SetControlData(ControlRef control, ControlPartCode part, OSType tag, Size size, const void* data);
 OSErr GetControlData(ControlRef control, ControlPartCode part, OSType tag, Size bufferSize, void* buffer,
                      Size* actualSize);

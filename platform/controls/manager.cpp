@@ -46,7 +46,7 @@ Table& table() {
     return t;
 }
 
-ControlRef issue(std::unique_ptr<Control> control) {
+ControlRef newid(std::unique_ptr<Control> control) {
     Table& t = table();
     UInt32 slot;
     if (!t.free.empty()) {
@@ -111,7 +111,7 @@ Control* make(WindowRef window, const Rect* bounds, ControlKindCode kind, Contro
     c->kind = kind;
     c->bounds = *bounds;
     c->animstart = TickCount();
-    const ControlRef ref = issue(std::move(owned));
+    const ControlRef ref = newid(std::move(owned));
     if (!ref) return nullptr;
     Table& t = table();
     auto root = t.roots.find(window);
