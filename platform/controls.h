@@ -1,6 +1,14 @@
-// Control Manager of the desktop layer.
-// Stand-in: the control manager of the desktop layer replaces this header; only the root control and the scroll
-// bars that card windows keep at their edges are here.
+// Control Manager of the desktop layer: controls of a window in a tree under
+// its root control, their values, titles, properties and data by tag, their
+// drawing in the desktop's own look into the current port, hit testing and
+// tracking with live action procedures.
+//
+// A control is a 32-bit id with a generation (0 = none): a disposed control's
+// id never names another control, and every call given a stale id does
+// nothing and answers 0 (or errInvalidControl). Bounds are in the owner
+// window's local coordinates; drawing goes to the current port at its
+// current origin and clip, so a caller may draw a control into an offscreen
+// world or a recorded picture.
 #pragma once
 
 #include "platform/mactypes.h"
@@ -8,35 +16,397 @@
 
 #include "platform/windows.h"
 
-// errNoRootControl: the window has no root control.
-enum : OSErr { errNoRootControl = -30600 };
-OSErr GetRootControl(WindowRef window, ControlRef* control);
-Boolean IsControlActive(ControlRef control);
+#include <cstdint>
+#include <span>
+#include <string>
 
-// Part codes of FindControl and TrackControl.
+enum : OSErr {
+    errInvalidControl = -30584,      // not a control (stale or never made)
+    errDataNotSupported = -30583,    // the kind keeps no data of that tag
+    errDataSizeMismatch = -30598,    // the data given or the buffer has not the tag's size
+    errControlPropertyNotFound = -5603,
+    errNoRootControl = -30600,       // the window has no root control
+    errRootAlreadyExists = -30601,
+    errControlIsNotEmbedder = -30590,
+    errCouldntSetFocus = -30585,
+    controlHandleInvalidErr = -30599, // the colour procedure does not draw this background
+};
+
+// --- part codes ----------------------------------------------------------------------------
 using ControlPartCode = SInt16;
 enum : ControlPartCode {
     kControlNoPart = 0,
+    kControlIndicatorPart = 129,
+    kControlDisabledPart = 254,
+    kControlInactivePart = 255,
+    kControlLabelPart = 1,
+    kControlMenuPart = 2,
+    kControlTrianglePart = 4,
+    kControlEditTextPart = 5,
+    kControlPicturePart = 6,
+    kControlIconPart = 7,
+    kControlClockPart = 8,
+    kControlButtonPart = 10,
+    kControlCheckBoxPart = 11,
+    kControlRadioButtonPart = 11,
     kControlUpButtonPart = 20,
     kControlDownButtonPart = 21,
     kControlPageUpPart = 22,
     kControlPageDownPart = 23,
-    kControlIndicatorPart = 129,
+    kControlImageWellPart = 26,
+    kControlListBoxPart = 24,
+    kControlEntireControl = 0,
+    kControlFocusNoPart = 0,
+    kControlFocusNextPart = -1,
 };
 
 // Called while a control is tracked, once per step, with the part under the mouse.
 using ControlActionProcPtr = void (*)(ControlRef control, ControlPartCode part);
+// TrackControl's action argument -1: the control's own action procedure.
+inline ControlActionProcPtr const kControlOwnAction = reinterpret_cast<ControlActionProcPtr>(-1);
 
-// A scroll bar of the window over bounds (window coordinates), visible.
+// --- kinds ---------------------------------------------------------------------------------
+// What a control is, as CreateXxxControl made it.
+enum class ControlKindCode : UInt8 {
+    root, userpane, pushbutton, checkbox, radiobutton, radiogroup, bevelbutton, popupbutton, roundbutton, slider,
+    tabs, imagewell, disclosurebutton, scrollbar, progressbar, relevancebar, littlearrows, chasingarrows,
+    disclosuretriangle, groupbox, checkboxgroupbox, popupgroupbox, popuparrow, placard, windowheader, listviewheader,
+    separator, databrowser, segmentedview, edittext, statictext, listbox, custom,
+};
+struct ControlKind {
+    OSType signature;  // 'appl' for every kind of ours
+    OSType kind;       // 'push', 'sbar', 'bevl' ... (ControlKindOf)
+};
+OSStatus GetControlKind(ControlRef control, ControlKind* outKind);
+
+// Sizes.
+using ControlSize = UInt16;
+enum : ControlSize { kControlSizeNormal = 0, kControlSizeSmall = 1, kControlSizeLarge = 2, kControlSizeMini = 3,
+                     kControlSizeAuto = 0xFFFF };
+
+// Content of buttons, bevels, image wells, tabs and segments.
+using ControlContentType = SInt16;
+enum : ControlContentType {
+    kControlContentTextOnly = 0,
+    kControlContentIconSuiteRes = 1,
+    kControlContentCIconRes = 2,
+    kControlContentPictRes = 3,
+    kControlContentICONRes = 4,
+    kControlContentIconSuiteHandle = 129,
+    kControlContentCIconHandle = 130,
+    kControlContentPictHandle = 131,
+    kControlContentIconRef = 132,
+    kControlContentICON = 133,
+};
+struct ControlButtonContentInfo {
+    ControlContentType contentType;
+    SInt16 resID;     // the resource number of types 1-4
+    UInt32 handle;    // the handle, picture or icon reference of types 129-133
+};
+
+// Font-style record of a control (flags say which fields count).
+enum : SInt16 {
+    kControlUseFontMask = 0x0001, kControlUseFaceMask = 0x0002, kControlUseSizeMask = 0x0004,
+    kControlUseForeColorMask = 0x0008, kControlUseBackColorMask = 0x0010, kControlUseModeMask = 0x0020,
+    kControlUseJustMask = 0x0040, kControlAddFontSizeMask = 0x0100, kControlAddToMetaFontMask = 0x0200,
+};
+// Meta fonts: the desktop's system fonts by role.
+enum : SInt16 {
+    kControlFontBigSystemFont = -1, kControlFontSmallSystemFont = -2, kControlFontSmallBoldSystemFont = -3,
+    kControlFontViewSystemFont = -4, kControlFontMiniSystemFont = -5,
+};
+struct ControlFontStyleRec {
+    SInt16 flags;
+    SInt16 font;
+    SInt16 size;
+    SInt16 style;
+    SInt16 mode;
+    SInt16 just;
+    RGBColor foreColor;
+    RGBColor backColor;
+};
+static_assert(sizeof(ControlFontStyleRec) == 24);
+
+// --- data tags -----------------------------------------------------------------------------
+enum : OSType {
+    kControlPushButtonDefaultTag = FOUR_CHAR_CODE("dflt"),
+    kControlPushButtonCancelTag = FOUR_CHAR_CODE("cncl"),
+    kControlSizeTag = FOUR_CHAR_CODE("size"),
+    kControlAnimatingTag = FOUR_CHAR_CODE("anim"),
+    kControlBevelButtonContentTag = FOUR_CHAR_CODE("cont"),
+    kControlBevelButtonMenuRefTag = FOUR_CHAR_CODE("mhnd"),
+    kControlBevelButtonMenuValueTag = FOUR_CHAR_CODE("mval"),
+    kControlBevelButtonKindTag = FOUR_CHAR_CODE("bebk"),
+    kControlBevelButtonGraphicAlignTag = FOUR_CHAR_CODE("gali"),
+    kControlBevelButtonTextAlignTag = FOUR_CHAR_CODE("tali"),
+    kControlBevelButtonTextPlaceTag = FOUR_CHAR_CODE("tplc"),
+    kControlBevelButtonGraphicOffsetTag = FOUR_CHAR_CODE("goff"),
+    kControlBevelButtonTextOffsetTag = FOUR_CHAR_CODE("toff"),
+    kControlPopupButtonMenuRefTag = FOUR_CHAR_CODE("mhan"),
+    kControlImageWellContentTag = FOUR_CHAR_CODE("cont"),
+    kControlTabInfoTag = FOUR_CHAR_CODE("tabi"),
+    kControlTabImageContentTag = FOUR_CHAR_CODE("cont"),
+    kControlTabEnabledFlagTag = FOUR_CHAR_CODE("enab"),
+    kControlTriangleLastValueTag = FOUR_CHAR_CODE("last"),
+    kControlProgressBarIndeterminateTag = FOUR_CHAR_CODE("inde"),
+    kControlProgressBarAnimatingTag = FOUR_CHAR_CODE("anim"),
+    kControlLittleArrowsIncrementValueTag = FOUR_CHAR_CODE("incr"),
+    kControlDataBrowserIncludesFrameAndFocusTag = FOUR_CHAR_CODE("brdr"),
+    kControlStaticTextTextTag = FOUR_CHAR_CODE("text"),
+    kControlEditTextTextTag = FOUR_CHAR_CODE("text"),
+    kControlFontStyleTag = FOUR_CHAR_CODE("font"),
+    kControlKeyFilterTag = FOUR_CHAR_CODE("fltr"),
+    kControlUserPaneDrawProcTag = FOUR_CHAR_CODE("draw"),
+    kControlUserPaneHitTestProcTag = FOUR_CHAR_CODE("hitt"),
+    kControlUserPaneTrackingProcTag = FOUR_CHAR_CODE("trak"),
+    kControlUserPaneBackgroundProcTag = FOUR_CHAR_CODE("back"),
+};
+// Bevel-button behaviours, kinds and menu behaviours.
+enum : UInt16 {
+    kControlBehaviorPushbutton = 0, kControlBehaviorToggles = 0x0100, kControlBehaviorSticky = 0x0200,
+    kControlBehaviorOffsetContents = 0x8000, kControlBehaviorMultiValueMenu = 0x4000,
+    kControlBehaviorSingleValueMenu = 0, kControlBehaviorCommandMenu = 0x2000,
+};
+enum : UInt16 {
+    kControlBevelButtonSmallBevel = 0, kControlBevelButtonNormalBevel = 1, kControlBevelButtonLargeBevel = 2,
+    kControlRoundedBevelButton = 15,
+};
+// Alignment of a bevel button's graphic and text, and where its text goes.
+enum : SInt16 {
+    kControlBevelButtonAlignSysDirection = -1, kControlBevelButtonAlignCenter = 0, kControlBevelButtonAlignLeft = 1,
+    kControlBevelButtonAlignRight = 2,
+    kControlBevelButtonAlignTextSysDirection = 0, kControlBevelButtonAlignTextCenter = 1,
+    kControlBevelButtonAlignTextFlushRight = -1, kControlBevelButtonAlignTextFlushLeft = -2,
+    kControlBevelButtonPlaceSysDirection = -1, kControlBevelButtonPlaceNormally = 0,
+    kControlBevelButtonPlaceToRightOfGraphic = 1, kControlBevelButtonPlaceToLeftOfGraphic = 2,
+    kControlBevelButtonPlaceBelowGraphic = 3, kControlBevelButtonPlaceAboveGraphic = 4,
+};
+// Tab variants: 128 + 2 × direction (0 north, 1 south, 2 east, 3 west) + size.
+enum : SInt16 {
+    kControlTabLargeNorthProc = 128, kControlTabSmallNorthProc = 129, kControlTabLargeSouthProc = 130,
+    kControlTabSmallSouthProc = 131, kControlTabLargeEastProc = 132, kControlTabSmallEastProc = 133,
+    kControlTabLargeWestProc = 134, kControlTabSmallWestProc = 135,
+};
+// A tab's name (and icon-suite id) by kControlTabInfoTag.
+struct ControlTabInfoRec {
+    SInt16 version;  // 0
+    SInt16 iconSuiteID;
+    Str255 name;
+};
+// The missing menu of a popup made without one.
+enum : SInt16 { kControlPopupButtonNoMenuID = -12345 };
+// Classic definition ids of NewControl.
+enum : SInt16 {
+    pushButProc = 0, checkBoxProc = 1, radioButProc = 2, scrollBarProc = 16, popupMenuProc = 1008,
+    kControlScrollBarLiveProc = 386, kControlScrollBarProc = 384,
+};
+// Orientation of sliders and popup arrows.
+enum : UInt16 {
+    kControlSliderPointsDownOrRight = 0, kControlSliderPointsUpOrLeft = 1, kControlSliderDoesNotPoint = 2,
+};
+enum : UInt16 {
+    kControlPopupArrowOrientationEast = 0, kControlPopupArrowOrientationWest = 1,
+    kControlPopupArrowOrientationNorth = 2, kControlPopupArrowOrientationSouth = 3,
+};
+// Check box and radio values.
+enum : SInt32 { kControlCheckBoxUncheckedValue = 0, kControlCheckBoxCheckedValue = 1, kControlCheckBoxMixedValue = 2 };
+enum : UInt16 { kControlDisclosureTrianglePointDefault = 0, kControlDisclosureTrianglePointRight = 1,
+                kControlDisclosureTrianglePointLeft = 2 };
+
+// Segments of a segmented view.
+enum : UInt32 { kSegmentBehaviorMomentary = 0, kSegmentBehaviorRadio = 2, kSegmentBehaviorToggles = 3 };
+
+// Data browser: the view style, the column property types and its callbacks.
+enum : OSType {
+    kDataBrowserListView = FOUR_CHAR_CODE("lstv"),
+    kDataBrowserColumnView = FOUR_CHAR_CODE("clmv"),
+    kDataBrowserTextType = FOUR_CHAR_CODE("text"),
+    kDataBrowserIconType = FOUR_CHAR_CODE("icnr"),
+    kDataBrowserIconAndTextType = FOUR_CHAR_CODE("ticn"),
+    kDataBrowserDateTimeType = FOUR_CHAR_CODE("date"),
+    kDataBrowserCheckboxType = FOUR_CHAR_CODE("chbx"),
+    kDataBrowserProgressBarType = FOUR_CHAR_CODE("prog"),
+    kDataBrowserRelevanceRankType = FOUR_CHAR_CODE("rank"),
+    kDataBrowserPopupMenuType = FOUR_CHAR_CODE("menu"),
+    kDataBrowserSliderType = FOUR_CHAR_CODE("sldr"),
+    kDataBrowserCustomType = FOUR_CHAR_CODE("????"),
+};
+enum : UInt32 { kDataBrowserRelativeDateTime = 0x100 };
+enum : OSStatus { errDataBrowserPropertyNotSupported = -4979 };
+struct DataBrowserListViewColumnDesc {
+    OSType propertyID;
+    OSType propertyType;
+    UInt32 propertyFlags;
+    UInt16 minimumWidth;
+    UInt16 maximumWidth;
+    std::string title;  // Mac Roman
+    SInt16 titleOffset;
+    SInt16 font;
+    SInt16 just;
+};
+// Asked for an item's property: setValue false to fill the value, true to take it.
+using DataBrowserItemDataProcPtr = OSStatus (*)(ControlRef browser, UInt32 item, OSType property,
+                                                std::string* text, Boolean setValue);
+using DataBrowserItemCompareProcPtr = Boolean (*)(ControlRef browser, UInt32 a, UInt32 b, OSType property);
+using DataBrowserItemNotificationProcPtr = void (*)(ControlRef browser, UInt32 item, UInt32 message);
+struct DataBrowserCallbacks {
+    DataBrowserItemDataProcPtr itemData = nullptr;
+    DataBrowserItemCompareProcPtr itemCompare = nullptr;
+    DataBrowserItemNotificationProcPtr itemNotification = nullptr;
+};
+
+// Colour procedure: asked to set up the background (message 23, kControlMsgApplyTextColor 24)
+// for the control at a depth; noErr when it did.
+enum : SInt16 { kControlMsgSetUpBackground = 23, kControlMsgApplyTextColor = 24 };
+using ControlColorProcPtr = OSStatus (*)(ControlRef control, SInt16 message, SInt16 drawDepth,
+                                         Boolean drawInColor);
+
+// Custom definition procedures: messages and their parameter.
+enum : SInt16 {
+    drawCntl = 0, testCntl = 1, calcCRgns = 2, initCntl = 3, dispCntl = 4, posCntl = 5, thumbCntl = 6,
+    dragCntl = 7, autoTrack = 8, calcCntlRgn = 10, calcThumbRgn = 11, drawThumbOutline = 12,
+    kControlMsgDrawGhost = 13, kControlMsgCalcBestRect = 14, kControlMsgHandleTracking = 15,
+    kControlMsgFocus = 16, kControlMsgKeyDown = 17, kControlMsgIdle = 18, kControlMsgGetFeatures = 19,
+    kControlMsgSetData = 20, kControlMsgGetData = 21, kControlMsgActivate = 22, kControlMsgCalcValueFromPos = 26,
+    kControlMsgTestNewMsgSupport = 27, kControlMsgSubValueChanged = 25, kControlMsgSubControlAdded = 28,
+    kControlMsgGetRegion = 30,
+};
+// The parameter of kControlMsgGetRegion, kControlMsgSetData, kControlMsgGetData and kControlMsgHandleTracking
+// (the definition procedure receives its address as the param, cast to an integer of pointer size).
+struct ControlGetRegionRec { RgnHandle region; ControlPartCode part; };
+struct ControlDataAccessRec { OSType tag; OSType part; Size size; void* data; };
+struct ControlTrackingRec { Point startPt; UInt16 modifiers; ControlActionProcPtr action; };
+struct ControlCalcSizeRec { SInt16 height; SInt16 width; SInt16 baseLine; };
+// The definition procedure: its param is an integer wide enough to hold an address.
+using ControlDefProcPtr = intptr_t (*)(SInt16 varCode, ControlRef control, SInt16 message, intptr_t param);
+// Features a definition procedure may answer for kControlMsgGetFeatures.
+enum : UInt32 {
+    kControlSupportsEmbedding = 1u << 1, kControlSupportsFocus = 1u << 2, kControlWantsIdle = 1u << 3,
+    kControlHandlesTracking = 1u << 5, kControlSupportsDataAccess = 1u << 13, kControlSupportsGetRegion = 1u << 17,
+    kControlSupportsCalcBestRect = 1u << 14,
+};
+
+// User panes call these back.
+using ControlUserPaneDrawProcPtr = void (*)(ControlRef control, ControlPartCode part);
+using ControlUserPaneHitTestProcPtr = ControlPartCode (*)(ControlRef control, Point where);
+using ControlUserPaneTrackingProcPtr = ControlPartCode (*)(ControlRef control, Point startPt,
+                                                           ControlActionProcPtr action);
+
+// --- the root control and embedding ---------------------------------------------------------
+OSErr CreateRootControl(WindowRef window, ControlRef* outControl);
+// errNoRootControl when the window has none.
+OSErr GetRootControl(WindowRef window, ControlRef* control);
+OSErr EmbedControl(ControlRef control, ControlRef container);
+OSErr GetSuperControl(ControlRef control, ControlRef* parent);
+OSErr CountSubControls(ControlRef control, UInt16* numChildren);
+// Children are numbered from 1 in the order they were embedded.
+OSErr GetIndexedSubControl(ControlRef control, UInt16 index, ControlRef* outSub);
+// The deepest visible, enabled control under the point (window coordinates).
+ControlRef FindControlUnderMouse(Point where, WindowRef window, ControlPartCode* part);
+
+// --- creation ------------------------------------------------------------------------------
+// Every control is made embedded in the window's root control when it has
+// one (else at the top of the window's list), visible, active, with the
+// values given clamped into its range.
+// The classic constructor by definition id: 0 push, 1 check box, 2 radio, 16 scroll bar, 384/386 scroll
+// bar (386 live), 1008 popup (minimum is the menu id), 128-135 tabs (the maximum is the number of
+// tabs, named by kControlTabInfoTag); any other id gives a push button.
+ControlRef NewControl(WindowRef window, const Rect* bounds, ConstStr255Param title, Boolean visible, SInt16 value,
+                      SInt16 minimum, SInt16 maximum, SInt16 procID, SRefCon refCon);
+OSStatus CreateUserPaneControl(WindowRef window, const Rect* bounds, UInt32 features, ControlRef* outControl);
+OSStatus CreateCustomControl(WindowRef window, const Rect* bounds, ControlDefProcPtr defProc, SInt16 varCode,
+                             ControlRef* outControl);
+OSStatus CreatePushButtonControl(WindowRef window, const Rect* bounds, const std::string& title,
+                                 ControlRef* outControl);
+// kControlPushButtonIconOnLeft 6, kControlPushButtonIconOnRight 7.
+enum : UInt16 { kControlPushButtonIconOnLeft = 6, kControlPushButtonIconOnRight = 7 };
+OSStatus CreatePushButtonWithIconControl(WindowRef window, const Rect* bounds, const std::string& title,
+                                         const ControlButtonContentInfo* icon, UInt16 iconAlignment,
+                                         ControlRef* outControl);
+OSStatus CreateCheckBoxControl(WindowRef window, const Rect* bounds, const std::string& title, SInt32 value,
+                               Boolean autoToggle, ControlRef* outControl);
+OSStatus CreateRadioButtonControl(WindowRef window, const Rect* bounds, const std::string& title, SInt32 value,
+                                  Boolean autoToggle, ControlRef* outControl);
+OSStatus CreateRadioGroupControl(WindowRef window, const Rect* bounds, ControlRef* outControl);
+OSStatus CreateBevelButtonControl(WindowRef window, const Rect* bounds, const std::string& title,
+                                  UInt16 thickness, UInt16 behavior, const ControlButtonContentInfo* content,
+                                  SInt16 menuID, UInt16 menuBehavior, UInt16 menuPlacement, ControlRef* outControl);
+OSStatus CreateRoundButtonControl(WindowRef window, const Rect* bounds, ControlSize size,
+                                  const ControlButtonContentInfo* content, ControlRef* outControl);
+// The menu is the installed menu of that id; kControlPopupButtonNoMenuID gives a popup without a menu.
+OSStatus CreatePopupButtonControl(WindowRef window, const Rect* bounds, const std::string& title, SInt16 menuID,
+                                  Boolean variableWidth, SInt16 titleWidth, SInt16 titleJustification,
+                                  Style titleStyle, ControlRef* outControl);
+OSStatus CreateSliderControl(WindowRef window, const Rect* bounds, SInt32 value, SInt32 minimum, SInt32 maximum,
+                             UInt16 orientation, UInt16 numTickMarks, Boolean liveTracking,
+                             ControlActionProcPtr action, ControlRef* outControl);
+// Tabs: one per entry of the names (kControlTabLargeNorthProc ... variants as size and direction).
+OSStatus CreateTabsControl(WindowRef window, const Rect* bounds, UInt16 size, UInt16 direction, UInt16 numTabs,
+                           const ControlTabInfoRec* tabArray, ControlRef* outControl);
+OSStatus CreateImageWellControl(WindowRef window, const Rect* bounds, const ControlButtonContentInfo* content,
+                                ControlRef* outControl);
+OSStatus CreateDisclosureButtonControl(WindowRef window, const Rect* bounds, SInt32 value, Boolean autoToggles,
+                                       ControlRef* outControl);
+// A scroll bar of the window over bounds (window coordinates).
 OSStatus CreateScrollBarControl(WindowRef window, const Rect* bounds, SInt32 value, SInt32 minimum, SInt32 maximum,
                                 SInt32 viewSize, Boolean liveTracking, ControlActionProcPtr action,
                                 ControlRef* outControl);
+OSStatus CreateProgressBarControl(WindowRef window, const Rect* bounds, SInt32 value, SInt32 minimum, SInt32 maximum,
+                                  Boolean indeterminate, ControlRef* outControl);
+OSStatus CreateRelevanceBarControl(WindowRef window, const Rect* bounds, SInt32 value, SInt32 minimum,
+                                   SInt32 maximum, ControlRef* outControl);
+OSStatus CreateLittleArrowsControl(WindowRef window, const Rect* bounds, SInt32 value, SInt32 minimum,
+                                   SInt32 maximum, SInt32 increment, ControlRef* outControl);
+OSStatus CreateChasingArrowsControl(WindowRef window, const Rect* bounds, ControlRef* outControl);
+OSStatus CreateDisclosureTriangleControl(WindowRef window, const Rect* bounds, UInt16 orientation,
+                                         const std::string& title, SInt32 initialValue, Boolean drawTitle,
+                                         Boolean autoToggles, ControlRef* outControl);
+OSStatus CreateGroupBoxControl(WindowRef window, const Rect* bounds, const std::string& title, Boolean primary,
+                               ControlRef* outControl);
+OSStatus CreateCheckGroupBoxControl(WindowRef window, const Rect* bounds, const std::string& title,
+                                    SInt32 initialValue, Boolean primary, Boolean autoToggle,
+                                    ControlRef* outControl);
+OSStatus CreatePopupGroupBoxControl(WindowRef window, const Rect* bounds, const std::string& title,
+                                    Boolean primary, SInt16 menuID, Boolean variableWidth, SInt16 titleWidth,
+                                    SInt16 titleJustification, Style titleStyle, ControlRef* outControl);
+OSStatus CreatePopupArrowControl(WindowRef window, const Rect* bounds, UInt16 orientation, UInt16 size,
+                                 ControlRef* outControl);
+OSStatus CreatePlacardControl(WindowRef window, const Rect* bounds, ControlRef* outControl);
+OSStatus CreateWindowHeaderControl(WindowRef window, const Rect* bounds, Boolean isListHeader,
+                                   ControlRef* outControl);
+OSStatus CreateSeparatorControl(WindowRef window, const Rect* bounds, ControlRef* outControl);
+OSStatus CreateStaticTextControl(WindowRef window, const Rect* bounds, const std::string& text,
+                                 const ControlFontStyleRec* style, ControlRef* outControl);
+// A frame for text (the text itself is the caller's), password or not.
+OSStatus CreateEditTextControl(WindowRef window, const Rect* bounds, const std::string& text, Boolean isPassword,
+                               const ControlFontStyleRec* style, ControlRef* outControl);
+OSStatus CreateDataBrowserControl(WindowRef window, const Rect* bounds, OSType style, ControlRef* outControl);
+// A segmented view of count segments (set with the segment calls).
+OSStatus CreateSegmentedViewControl(WindowRef window, const Rect* bounds, UInt32 count, ControlRef* outControl);
+
+// The 'CNTL' resource: bounds (top, left, bottom, right), value, visible byte
+// and a filler, maximum, minimum, definition id, reference value and the title
+// as a length-prefixed string; big-endian.
+struct ControlTemplate {
+    Rect bounds{};
+    SInt16 value = 0;
+    bool visible = false;
+    SInt16 maximum = 0, minimum = 0, procID = 0;
+    SInt32 refcon = 0;
+    std::string title;  // Mac Roman
+};
+// The control of the 'CNTL' resource of that id in the window (0 when it is missing or damaged).
+ControlRef GetNewControl(SInt16 resourceID, WindowRef owner);
+
 void DisposeControl(ControlRef control);
 // Every control of the window goes with it.
 void KillControls(WindowRef window);
 WindowRef GetControlOwner(ControlRef control);
+Boolean IsValidControlHandle(ControlRef control);
 
+// --- values ----------------------------------------------------------------------------------
 // Values are kept within minimum and maximum; setting the range pulls the value in.
+// A visible control is drawn again in its owner's port when its look changes.
 void SetControl32BitValue(ControlRef control, SInt32 value);
 SInt32 GetControl32BitValue(ControlRef control);
 void SetControl32BitMinimum(ControlRef control, SInt32 minimum);
@@ -47,22 +417,155 @@ void SetControlViewSize(ControlRef control, SInt32 viewSize);
 SInt32 GetControlViewSize(ControlRef control);
 inline void SetControlValue(ControlRef control, SInt16 value) { SetControl32BitValue(control, value); }
 inline SInt16 GetControlValue(ControlRef control) { return SInt16(GetControl32BitValue(control)); }
+inline void SetControlMinimum(ControlRef control, SInt16 v) { SetControl32BitMinimum(control, v); }
+inline void SetControlMaximum(ControlRef control, SInt16 v) { SetControl32BitMaximum(control, v); }
+inline SInt16 GetControlMinimum(ControlRef control) { return SInt16(GetControl32BitMinimum(control)); }
+inline SInt16 GetControlMaximum(ControlRef control) { return SInt16(GetControl32BitMaximum(control)); }
 
+// Titles are Mac Roman.
+void SetControlTitle(ControlRef control, ConstStr255Param title);
+void GetControlTitle(ControlRef control, Str255 title);
+OSStatus SetControlTitleText(ControlRef control, const std::string& title);
+std::string GetControlTitleText(ControlRef control);
+void SetControlReference(ControlRef control, SRefCon data);
+SRefCon GetControlReference(ControlRef control);
+void SetControlAction(ControlRef control, ControlActionProcPtr action);
+ControlActionProcPtr GetControlAction(ControlRef control);
+
+// --- geometry and visibility ------------------------------------------------------------------
 Rect* GetControlBounds(ControlRef control, Rect* bounds);
+void SetControlBounds(ControlRef control, const Rect* bounds);
 void MoveControl(ControlRef control, SInt16 h, SInt16 v);
 void SizeControl(ControlRef control, SInt16 w, SInt16 h);
 void ShowControl(ControlRef control);
 void HideControl(ControlRef control);
+// Visibility without drawing (the control is only marked).
+OSErr SetControlVisibility(ControlRef control, Boolean visible, Boolean draw);
+// Visible itself and in every container up to the root.
 Boolean IsControlVisible(ControlRef control);
-// 0 active, 255 inactive.
+// 0 active, 255 inactive, 254 disabled, another value the part shown pressed.
 void HiliteControl(ControlRef control, ControlPartCode hiliteState);
+ControlPartCode GetControlHilite(ControlRef control);
+OSErr ActivateControl(ControlRef control);
+OSErr DeactivateControl(ControlRef control);
+// Active, and inside an active container.
+Boolean IsControlActive(ControlRef control);
+OSStatus EnableControl(ControlRef control);
+OSStatus DisableControl(ControlRef control);
+Boolean IsControlEnabled(ControlRef control);
+Boolean IsControlHilited(ControlRef control);
+// The best size for the control's kind, title and font; the baseline offset of its text.
+OSErr GetBestControlRect(ControlRef control, Rect* outRect, SInt16* outBaseLineOffset);
+// The whole control (kControlStructureMetaPart -1), its content (-2) or one part, in window coordinates.
+enum : ControlPartCode { kControlStructureMetaPart = -1, kControlContentMetaPart = -2 };
+OSStatus GetControlRegion(ControlRef control, ControlPartCode part, RgnHandle outRegion);
 
-// Draws the control into the current port (window coordinates of the port's origin).
+// --- properties, data, colour, font --------------------------------------------------------
+OSStatus SetControlProperty(ControlRef control, OSType creator, OSType tag, UInt32 size, const void* data);
+OSStatus GetControlProperty(ControlRef control, OSType creator, OSType tag, UInt32 bufferSize, UInt32* actualSize,
+                            void* buffer);
+OSStatus GetControlPropertySize(ControlRef control, OSType creator, OSType tag, UInt32* size);
+OSStatus RemoveControlProperty(ControlRef control, OSType creator, OSType tag);
+// Data by tag (see the tags above); errDataNotSupported for a tag the kind does not keep.
+// Part code 0 is the whole control; tabs and segments take the tab's or segment's number as the part.
+OSErr SetControlData(ControlRef control, ControlPartCode part, OSType tag, Size size, const void* data);
+OSErr GetControlData(ControlRef control, ControlPartCode part, OSType tag, Size bufferSize, void* buffer,
+                     Size* actualSize);
+OSErr GetControlDataSize(ControlRef control, ControlPartCode part, OSType tag, Size* size);
+void SetControlColorProc(ControlRef control, ControlColorProcPtr proc);
+// Asks the colour procedure (or the container's) for the background at a depth; sets the theme's
+// background otherwise.
+OSErr SetUpControlBackground(ControlRef control, SInt16 depth, Boolean isColorDevice);
+OSErr SetControlFontStyle(ControlRef control, const ControlFontStyleRec* style);
+// Bevel buttons and image wells; bevel buttons with a menu.
+OSErr SetBevelButtonContentInfo(ControlRef control, const ControlButtonContentInfo* content);
+OSErr GetBevelButtonMenuValue(ControlRef control, SInt16* value);
+OSErr SetBevelButtonMenuValue(ControlRef control, SInt16 value);
+OSErr GetBevelButtonMenuHandle(ControlRef control, MenuRef* menu);
+OSErr SetImageWellContentInfo(ControlRef control, const ControlButtonContentInfo* content);
+OSErr SetControlPopupMenuHandle(ControlRef control, MenuRef menu);
+MenuRef GetControlPopupMenuHandle(ControlRef control);
+
+// Segmented views.
+OSStatus HISegmentedViewSetSegmentCount(ControlRef view, UInt32 count);
+UInt32 HISegmentedViewGetSegmentCount(ControlRef view);
+OSStatus HISegmentedViewSetSegmentLabel(ControlRef view, UInt32 segment, const std::string& label);
+OSStatus HISegmentedViewSetSegmentEnabled(ControlRef view, UInt32 segment, Boolean enabled);
+OSStatus HISegmentedViewSetSegmentBehavior(ControlRef view, UInt32 segment, UInt32 behavior);
+OSStatus HISegmentedViewSetSegmentContentWidth(ControlRef view, UInt32 segment, Boolean autoCalculate, float width);
+OSStatus HISegmentedViewSetSegmentImage(ControlRef view, UInt32 segment, const ControlButtonContentInfo* image);
+OSStatus HISegmentedViewSetSegmentValue(ControlRef view, UInt32 segment, SInt32 value);
+SInt32 HISegmentedViewGetSegmentValue(ControlRef view, UInt32 segment);
+
+// Data browsers: columns and callbacks.
+OSStatus AddDataBrowserListViewColumn(ControlRef browser, const DataBrowserListViewColumnDesc* column,
+                                      UInt32 position);
+OSStatus GetDataBrowserTableViewColumnCount(ControlRef browser, UInt32* count);
+OSStatus SetDataBrowserCallbacks(ControlRef browser, const DataBrowserCallbacks* callbacks);
+OSStatus AutoSizeDataBrowserListViewColumns(ControlRef browser);
+OSStatus AddDataBrowserItems(ControlRef browser, UInt32 container, UInt32 numItems, const UInt32* items,
+                             OSType presorted);
+
+// Views: embedding, visibility and drawing switched on and off (a view whose drawing is off draws nothing).
+inline OSStatus HIViewAddSubview(ControlRef parent, ControlRef child) { return EmbedControl(child, parent); }
+inline OSStatus HIViewSetVisible(ControlRef view, Boolean visible) { return SetControlVisibility(view, visible, true); }
+OSStatus HIViewSetDrawingEnabled(ControlRef view, Boolean enabled);
+Boolean HIViewIsDrawingEnabled(ControlRef view);
+// Controls of the window take drags by themselves (remembered per window; the drag manager asks).
+OSStatus SetAutomaticControlDragTrackingEnabledForWindow(WindowRef window, Boolean tracks);
+OSStatus IsAutomaticControlDragTrackingEnabledForWindow(WindowRef window, Boolean* tracks);
+
+// --- drawing, hit testing, tracking ------------------------------------------------------------
+// Draws the control and what it embeds into the current port (window coordinates at the port's origin),
+// through a 'cntl' draw event to its handlers first (the last handler, CallNextEventHandler's end, draws).
 void Draw1Control(ControlRef control);
-// The visible control of the window under the point (window coordinates) and its part.
+// Every visible control of the window, in order, into the current port.
+void DrawControls(WindowRef window);
+void UpdateControls(WindowRef window, RgnHandle updateRegion);
+// The visible control of the window under the point (window coordinates) and its part (0 when the
+// control is inactive or disabled).
 ControlPartCode FindControl(Point where, WindowRef window, ControlRef* control);
-// Tracks the part under the point while the button is down, calling the
-// action (or the control's own) once per step; arrows and pages step the
-// value through the action, the thumb follows the mouse. The part released
-// in, or kControlNoPart when the mouse left it.
+// The part of the control under the point, by its kind's geometry (0 when inactive or hidden).
+ControlPartCode TestControl(ControlRef control, Point where);
+// Tracks the part under the point while the button is down, one step per step of input (the press,
+// each tick held, each move): the part is shown pressed while the mouse is over it; arrows and pages
+// repeat each step over their part (little arrows and slider pages step the value themselves, by the
+// increment and a tenth of the range; a scroll bar's action does it); the thumb of a scroll bar or
+// slider follows the mouse (live: the value and the action follow each move; not live: the value is
+// set once at the end and the action is not called); tabs and segments choose themselves on release;
+// popups and bevel buttons with a menu pop it up under themselves (the item chosen becomes the
+// popup's value, or the bevel's menu value). The action (kControlOwnAction: the control's own; none
+// for null) is called with the part under the mouse. Check boxes, radios and disclosure controls
+// that auto-toggle, and toggling or sticky bevels, change their value on release (a mixed check box
+// becomes checked). A control released on gets a 'cntl' hit event with the part. Answers the part
+// released in, or kControlNoPart when the mouse left it (or no menu item was chosen).
 ControlPartCode TrackControl(ControlRef control, Point where, ControlActionProcPtr action);
+ControlPartCode HandleControlClick(ControlRef control, Point where, UInt16 modifiers,
+                                   ControlActionProcPtr action);
+// Moves the focus to the control (or to none with kControlFocusNoPart).
+OSErr SetKeyboardFocus(WindowRef window, ControlRef control, ControlPartCode part);
+OSErr GetKeyboardFocus(WindowRef window, ControlRef* control);
+// Animating controls (default buttons, chasing arrows, indeterminate bars with 'anim' on) step with
+// the tick clock; the window's event loop calls this while idle. Draws what changed.
+void IdleControls(WindowRef window);
+
+namespace velcontrols {
+// Reads a 'CNTL' resource's bytes; false when they are too few for the
+// fixed fields or for the title's length (a damaged resource counts as missing).
+bool parsecntl(std::span<const UInt8> bytes, ControlTemplate& out);
+// Draws a scroll bar that is no control (a field's) into the current port as
+// a scroll bar control of those values would look: classic (square thumb)
+// when the view size is 0.
+void drawscrollbar(const Rect& bounds, SInt32 value, SInt32 minimum, SInt32 maximum, SInt32 viewsize, bool active,
+                   ControlPartCode hilite = kControlNoPart);
+// Text dump of a window's control tree, one line per control, indented by depth:
+//   push "OK" [20,20,40,100] v=0 [0..1] hilite=0 active visible dflt
+std::string dump(WindowRef window);
+// Empties the table (tests).
+void reset();
+// Draws again every visible animating control whose animation step moved on
+// (WaitNextEvent calls it while it waits).
+void idle();
+// Animation step of a control (advances with the tick clock while 'anim' is on).
+UInt32 animationstep(ControlRef control);
+} // namespace velcontrols

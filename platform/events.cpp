@@ -2,6 +2,7 @@
 
 #include "platform/host.h"
 #include "platform/clock.h"
+#include "platform/controls.h"
 #include "platform/files.h"
 #include "platform/quickdraw.h"
 #include "platform/screen.h"
@@ -124,6 +125,7 @@ Boolean WaitNextEvent(EventMask eventMask, EventRecord* theEvent, UInt32 sleep, 
         }
         UInt32 waited = TickCount() - start;
         if (pumped && waited >= sleep) break;
+        velcontrols::idle();
         velscreen::update();
         velevents::pump(pumped ? sleep - waited : 0);
         pumped = true;

@@ -63,33 +63,6 @@ SInt16 controlword(const spot& s, int i) { return loadrec<SInt16>(s.fillpat + 2 
 
 } // namespace
 
-void drawclassicscrollbar(const Rect& b, SInt32 value, SInt32 maximum, bool active) {
-    VELMORA_STANDIN();
-    if (b.right - b.left < 4 || b.bottom - b.top < 4) return;
-    DrawStateGuard state;
-    PenNormal();
-    restcolor();
-    EraseRect(&b);
-    FrameRect(&b);
-    int w = b.right - b.left;
-    if (!active || maximum <= 0 || b.bottom - b.top < 3 * w) return;
-    Rect up{b.top, b.left, SInt16(b.top + w), b.right}, down{SInt16(b.bottom - w), b.left, b.bottom, b.right};
-    FrameRect(&up);
-    FrameRect(&down);
-    triangle(b.left + 3, b.top + w - 5, w - 6 - ((w - 6) & 1));
-    Rect track{SInt16(up.bottom), b.left, SInt16(down.top), b.right};
-    InsetRect(&track, 1, 0);
-    Pattern gray;
-    PenPat(GetQDGlobalsGray(&gray));
-    PaintRect(&track);
-    PenNormal();
-    int span = track.bottom - track.top - w;
-    int top = track.top + int(span * std::clamp<SInt32>(value, 0, maximum) / maximum);
-    Rect thumb{SInt16(top), b.left, SInt16(top + w), b.right};
-    EraseRect(&thumb);
-    FrameRect(&thumb);
-}
-
 void drawnativespot(spot* part, Handle, SInt16) {
     VELMORA_STANDIN();
     const spot& s = *part;

@@ -6,6 +6,7 @@
 #include "platform/menus.h"
 #include "platform/quickdraw/regionhandle.h"
 #include "platform/textutils.h"
+#include "platform/controls.h"
 #include "platform/windows/internal.h"
 
 #include <algorithm>
@@ -497,6 +498,7 @@ void DisposeWindow(WindowRef window) {
     if (!w) return;
     State& s = state();
     invalidatescreen(*w);
+    KillControls(window);
     velhandlers::droptarget(GetWindowEventTarget(window));
     s.windows.foreach([&](WindowRef, std::unique_ptr<Window>& other) {
         if (other->sheetparent == window) other->sheetparent = 0;

@@ -135,6 +135,18 @@ TEST_F(Windows, AScrollingWindowShowsItsCardScrollBars) {
     EXPECT_EQ(GetControl32BitValue(w.vscroll), 110);
     PeditRTscrollcard(w.hscroll, kControlPageDownPart);
     EXPECT_EQ(GetControl32BitValue(w.hscroll), 135);
+    // The thumbs are drawn where the values put them: the vertical one (a track of 55 at 15, a thumb of 16
+    // travelling 39) at 15 + 39 × 110 / 215 = 34, no longer at the top.
+    ScopedRgn thumb;
+    GetControlRegion(w.vscroll, kControlIndicatorPart, thumb);
+    Rect t;
+    GetRegionBounds(thumb, &t);
+    EXPECT_EQ(t.top, 34);
+    RGBColor face, track;
+    GetCPixel(SInt16((t.left + t.right) / 2), SInt16((t.top + t.bottom) / 2), &face);
+    GetCPixel(SInt16((t.left + t.right) / 2), 20, &track);
+    EXPECT_EQ(face.red >> 8, 0xF8);
+    EXPECT_EQ(track.red >> 8, 0xDD);
     // Card coordinates follow the bars.
     lowclipup();
     Rect interior;

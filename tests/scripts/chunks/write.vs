@@ -106,36 +106,34 @@ add 1 to e
 put e into x -- expect x: 1
 
 --@ test arithmeticonatext
---@ standins comerror, findfile, handispath, pathHasLongComponent, projectrelative, resolvepath, shortfindfile
+--@ standins comerror
 put "abc" into s
 add 1 to s -- expect error: 12
 
 --@ test writetoaconstant
---@ standins comerror, findfile, handispath, pathHasLongComponent, projectrelative, resolvepath, shortfindfile
+--@ standins comerror
 put 1 into empty -- expect error: 45
 
 --@ test writetoaliteral
---@ standins comerror, findfile, handispath, pathHasLongComponent, projectrelative, resolvepath, shortfindfile
+--@ standins comerror
 put 1 into "abc" -- expect error: 45
 
 --@ test missingpreposition
---@ standins comerror, findfile, handispath, pathHasLongComponent, projectrelative, resolvepath, shortfindfile
+--@ standins comerror
 put 1 onto s -- expect error: 2
 
 --@ test wordsafterthecontainer
---@ standins comerror, findfile, handispath, pathHasLongComponent, projectrelative, resolvepath, shortfindfile
+--@ standins comerror
 put 1 into s t -- expect error: 19
 
 --@ test fieldlinebyline
---@ standins GetThemeDrawingState, NormalizeThemeDrawingState, SetThemeDrawingState
 --@ standins SetAllowObjectsFlag, SetFieldMargins, WEInstallScrollCallbackHook, weconfigure, windowkind
---@ standins IsControlVisible
---@ standins cleareffect, constant, CreateScrollBarControl, Draw1Control, draweffect, drawplaintext, dumpmoovs
---@ standins fieldbarwidth, fsfreebytes, fsiteminfo, fsitempath, fssetfileinfo, GetControl32BitValue, getheme
---@ standins getreadwerec, GetRootControl, HideControl, hilitewindows, IsMetalWindow, KillControls
---@ standins layoutplaintext, ldestview, limitrect, MoveControl, purgepictbuffer, readhaswerec, readisfield
---@ standins readplaintext, resizespots, sendxrtnevent, SetControl32BitMaximum, SetControlViewSize
---@ standins SetThemeBackground, setwindowlatentvis, SizeControl, SquashControls, uniqueid, UnsquashDefaults
+--@ standins cleareffect, constant, draweffect, dumpmoovs
+--@ standins fieldbarwidth, getheme
+--@ standins getreadwerec, hilitewindows, IsMetalWindow
+--@ standins ldestview, limitrect, purgepictbuffer, readhaswerec, readisfield
+--@ standins resizespots, sendxrtnevent
+--@ standins setwindowlatentvis, SquashControls, uniqueid, UnsquashDefaults
 --@ standins xdump, xinit
 -- A field's text is built line by line and rewritten in place: each put
 -- goes on from where the one before it ended, and every line read after

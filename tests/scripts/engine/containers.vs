@@ -60,7 +60,7 @@ end repeat
 put r into x -- expect x: 3
 
 --@ test addingtowhatisnonumber
---@ standins comerror, findfile, handispath, pathHasLongComponent, projectrelative, resolvepath, shortfindfile
+--@ standins comerror
 put 1 into w
 repeat 2 times
   add 1 to w -- expect error: 12
@@ -88,7 +88,7 @@ function nested n
 end nested
 
 --@ test addingnumbersinplace
---@ standins comerror, comset, constant, findfile, handispath, pathHasLongComponent, projectrelative, resolvepath, shortfindfile
+--@ standins comerror, comset, constant
 -- add of a literal to a variable holding a number changes the number in
 -- place; a text, an empty variable or a number written as text go the
 -- general way and end as numbers too.

@@ -118,7 +118,7 @@ put shared() into x -- expect x: from the shared project
 beep
 
 --@ test unhandled
---@ standins comerror, findfile, handispath, pathHasLongComponent, projectrelative, resolvepath, shortfindfile
+--@ standins comerror
 nosuchmessage -- expect error: 1
 
 --@ test fromcardlevel
@@ -159,7 +159,7 @@ function depth n
 end depth
 
 --@ test passwrongname
---@ standins comerror, findfile, handispath, pathHasLongComponent, projectrelative, resolvepath, shortfindfile
+--@ standins comerror
 pass somethingelse -- expect error: 30
 
 --@ test exitnames
@@ -177,19 +177,19 @@ on params a, b
 end params
 
 --@ test calleewithoutend
---@ standins comerror, findfile, handispath, pathHasLongComponent, projectrelative, resolvepath, shortfindfile
+--@ standins comerror
 broken
 on broken -- expect error: 17
   put 1 into x
 end notbroken
 
 --@ test functionwithoutparens
---@ standins comerror, findfile, handispath, pathHasLongComponent, projectrelative, resolvepath, shortfindfile
+--@ standins comerror
 put f into x -- expect x: f
 put shared 1 into y -- expect error: 2
 
 --@ test badargumentlist
---@ standins comerror, findfile, handispath, pathHasLongComponent, projectrelative, resolvepath, shortfindfile
+--@ standins comerror
 put twice(1 2) into x -- expect error: 2
 function twice n
   return n * 2

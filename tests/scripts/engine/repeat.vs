@@ -16,7 +16,7 @@ end repeat
 put n into x -- expect x: 5
 
 --@ test negativecount
---@ standins comerror, findfile, handispath, pathHasLongComponent, projectrelative, resolvepath, shortfindfile
+--@ standins comerror
 repeat -1 -- expect error: 24
 end repeat
 
@@ -111,21 +111,21 @@ end repeat
 put s into x -- expect x: 1,12,123,
 
 --@ test exitwithoutloop
---@ standins comerror, findfile, handispath, pathHasLongComponent, projectrelative, resolvepath, shortfindfile
+--@ standins comerror
 exit repeat -- expect error: 31
 
 --@ test nextwithoutloop
---@ standins comerror, findfile, handispath, pathHasLongComponent, projectrelative, resolvepath, shortfindfile
+--@ standins comerror
 next repeat -- expect error: 35
 
 --@ test nextwithoutrepeat
---@ standins comerror, findfile, handispath, pathHasLongComponent, projectrelative, resolvepath, shortfindfile
+--@ standins comerror
 repeat 2
   next -- expect error: 34
 end repeat
 
 --@ test handlerexitsloopitdoesnothave
---@ standins comerror, findfile, handispath, pathHasLongComponent, projectrelative, resolvepath, shortfindfile
+--@ standins comerror
 repeat 2
   leaver
 end repeat
@@ -134,12 +134,11 @@ on leaver
 end leaver
 
 --@ test skippedloopwithoutend
---@ standins comerror, constant, findfile, handispath, pathHasLongComponent, projectrelative, resolvepath
---@ standins shortfindfile
+--@ standins comerror, constant
 repeat while false -- expect error: 21
 
 --@ test endrepeatwithoutloop
---@ standins comerror, findfile, handispath, pathHasLongComponent, projectrelative, resolvepath, shortfindfile
+--@ standins comerror
 end repeat -- expect error: 29
 
 --@ test foreachline
@@ -195,8 +194,7 @@ end repeat
 put s into x -- expect x: [say]["hello there"][now]
 
 --@ test foreachcharinvariable
---@ standins comerror, constant, findfile, handispath, pathHasLongComponent, projectrelative, resolvepath
---@ standins shortfindfile
+--@ standins comerror, constant
 put "xyz" into t
 put empty into s
 repeat for each char c in t
@@ -218,6 +216,6 @@ end repeat
 put s into x -- expect x: 13
 
 --@ test foreachbadchunk
---@ standins comerror, findfile, handispath, pathHasLongComponent, projectrelative, resolvepath, shortfindfile
+--@ standins comerror
 repeat for each thing c in t -- expect error: 4
 end repeat

@@ -142,9 +142,9 @@ end switch
 put s into x -- expect x: r+
 
 --@ test exitswitchwithoutswitch
---@ standins comerror, findfile, handispath, pathHasLongComponent, projectrelative, resolvepath, shortfindfile
+--@ standins comerror
 exit switch -- expect error: 214
 
 --@ test endswitchwithoutswitch
---@ standins comerror, findfile, handispath, pathHasLongComponent, projectrelative, resolvepath, shortfindfile
+--@ standins comerror
 end switch -- expect error: 29

@@ -3,7 +3,7 @@
 -- messages new objects announce themselves with.
 
 -- The stand-ins every test here passes through until their subsystems arrive.
---@ standins fsitempath, xdump, xinit
+--@ standins xdump, xinit
 
 --@ script back
 on newCard
@@ -32,16 +32,14 @@ on newButton
 end newButton
 
 --@ test makeproject
---@ standins GetThemeDrawingState, NormalizeThemeDrawingState, SetThemeDrawingState
 --@ standins SetAllowObjectsFlag, SetFieldMargins, WEInstallScrollCallbackHook, weconfigure, windowkind
---@ standins IsControlVisible
---@ standins buildpalette, cleanlist, cleareffect, cleartooltip, comset, constant, CreateScrollBarControl
---@ standins Draw1Control, draweffect, drawplaintext, dumpmoovs, fieldbarwidth, fsfreebytes, fsiteminfo
---@ standins fssetfileinfo, GetControl32BitValue, getheme, GetRootControl, HideControl, hilitewindows
---@ standins IsMetalWindow, KillControls, layoutplaintext, ldestview, limitrect, MoveControl, proputil, purgeold
---@ standins purgepictbuffer, putdowncontrols, putdownwerecs, readhaswerec, readisfield, readplaintext
---@ standins resizespots, sendmous, sendxrtnevent, SetControl32BitMaximum, SetControlViewSize, setfieldscroll
---@ standins SetThemeBackground, setwindowlatentvis, SizeControl, SquashControls, uniqueid, UnsquashDefaults
+--@ standins buildpalette, cleanlist, cleareffect, cleartooltip, comset, constant
+--@ standins draweffect, dumpmoovs, fieldbarwidth
+--@ standins getheme, hilitewindows
+--@ standins IsMetalWindow, ldestview, limitrect, proputil, purgeold
+--@ standins purgepictbuffer, putdowncontrols, putdownwerecs, readhaswerec, readisfield
+--@ standins resizespots, sendmous, sendxrtnevent, setfieldscroll
+--@ standins setwindowlatentvis, SquashControls, uniqueid, UnsquashDefaults
 new project "Notes.vl45"
 set editBackground to true
 new field
@@ -57,8 +55,8 @@ put field 1 of card 2 of window 1 into x  -- expect x: hello
 put field 1 of card 1 of window 1 into x  -- expect x:
 
 --@ test reopen
---@ standins findfile, fsfolderid, handispath, pathHasLongComponent, projectrelative, readhaswerec, readisfield
---@ standins setfieldscroll, shortfindfile
+--@ standins readhaswerec, readisfield
+--@ standins setfieldscroll
 -- The file was closed after the last test: reading it opens it again.
 put field 1 of card 2 of project "Notes.vl45" into x  -- expect x: hello
 put card field 1 of card 3 of project "Notes.vl45" into x  -- expect x: on card 3
@@ -67,20 +65,18 @@ put "hello again" into field 1 of card 2 of project "Notes.vl45"
 put field 1 of card 2 of project "Notes.vl45" into x  -- expect x: hello again
 
 --@ test reopenagain
---@ standins findfile, fsfolderid, handispath, pathHasLongComponent, projectrelative, readisfield, shortfindfile
+--@ standins readisfield
 put field 1 of card 2 of project "Notes.vl45" into x  -- expect x: hello again
 
 --@ test chunks
---@ standins GetThemeDrawingState, NormalizeThemeDrawingState, SetThemeDrawingState
 --@ standins SetAllowObjectsFlag, SetFieldMargins, WEInstallScrollCallbackHook, weconfigure, windowkind
---@ standins IsControlVisible
---@ standins cleareffect, comerror, CreateScrollBarControl, Draw1Control, draweffect, drawplaintext, dumpmoovs
---@ standins fieldbarwidth, findfile, fsfreebytes, fsiteminfo, fssetfileinfo, GetControl32BitValue, getheme
---@ standins getreadwerec, GetRootControl, handispath, HideControl, hilitewindows, IsMetalWindow, KillControls
---@ standins layoutplaintext, ldestview, limitrect, MoveControl, pathHasLongComponent, projectrelative
---@ standins purgepictbuffer, readhaswerec, readisfield, readplaintext, resizespots, resolvepath, sendxrtnevent
---@ standins SetControl32BitMaximum, SetControlViewSize, setfieldscroll, SetThemeBackground, setwindowlatentvis
---@ standins shortfindfile, SizeControl, SquashControls, uniqueid, UnsquashDefaults
+--@ standins cleareffect, comerror, draweffect, dumpmoovs
+--@ standins fieldbarwidth, getheme
+--@ standins getreadwerec, hilitewindows, IsMetalWindow
+--@ standins ldestview, limitrect
+--@ standins purgepictbuffer, readhaswerec, readisfield, resizespots, sendxrtnevent
+--@ standins setfieldscroll, setwindowlatentvis
+--@ standins SquashControls, uniqueid, UnsquashDefaults
 new project "Chunks.vl45"
 new field
 put "one two three" into card field 1
@@ -94,16 +90,14 @@ get word 2 of card field 1  -- expect it: 2
 put "x" into card field 2  -- expect error: 11
 
 --@ test messages
---@ standins GetThemeDrawingState, NormalizeThemeDrawingState, SetThemeDrawingState
 --@ standins SetAllowObjectsFlag, SetFieldMargins, WEInstallScrollCallbackHook, weconfigure, windowkind
---@ standins IsControlVisible
---@ standins buildpalette, cleanlist, cleareffect, cleartooltip, constant, CreateScrollBarControl, Draw1Control
---@ standins draweffect, drawnativespot, drawplaintext, dumpmoovs, fieldbarwidth, fsfreebytes, fsiteminfo
---@ standins fssetfileinfo, GetControl32BitValue, getheme, GetRootControl, HideControl, hilitewindows
---@ standins IsMetalWindow, KillControls, layoutplaintext, ldestview, limitrect, MoveControl, proputil, purgeold
---@ standins purgepictbuffer, putdowncontrols, putdownwerecs, readplaintext, resizespots, sendmous
---@ standins sendxrtnevent, SetControl32BitMaximum, SetControlViewSize, SetThemeBackground, setwindowlatentvis
---@ standins SizeControl, SquashControls, uniqueid, UnsquashDefaults
+--@ standins buildpalette, cleanlist, cleareffect, cleartooltip, constant
+--@ standins draweffect, drawnativespot, dumpmoovs, fieldbarwidth
+--@ standins getheme, hilitewindows
+--@ standins IsMetalWindow, ldestview, limitrect, proputil, purgeold
+--@ standins purgepictbuffer, putdowncontrols, putdownwerecs, resizespots, sendmous
+--@ standins sendxrtnevent, setwindowlatentvis
+--@ standins SquashControls, uniqueid, UnsquashDefaults
 global made
 put empty into made
 new project "Messages.vl45"
@@ -123,23 +117,21 @@ new button
 put made into m  -- expect m: field,button,
 
 --@ test errors
---@ standins IsControlVisible
---@ standins cleareffect, comerror, CreateScrollBarControl, Draw1Control, draweffect, dumpmoovs, findfile
---@ standins fsfreebytes, fsiteminfo, fssetfileinfo, GetControl32BitValue, getheme, handispath, HideControl
---@ standins hilitewindows, IsMetalWindow, KillControls, limitrect, MoveControl, pathHasLongComponent
---@ standins projectrelative, purgepictbuffer, resizespots, resolvepath, sendxrtnevent, SetControl32BitMaximum
---@ standins SetControlViewSize, SetThemeBackground, setwindowlatentvis, shortfindfile, SizeControl
+--@ standins cleareffect, comerror, draweffect, dumpmoovs
+--@ standins getheme
+--@ standins hilitewindows, IsMetalWindow, limitrect
+--@ standins purgepictbuffer, resizespots, sendxrtnevent
+--@ standins setwindowlatentvis
 --@ standins SquashControls, UnsquashDefaults
 new project "Errors.vl45"
 new card hide extension  -- expect error: 19
 
 --@ test invisible
---@ standins IsControlVisible
---@ standins cleareffect, comerror, CreateScrollBarControl, Draw1Control, draweffect, dumpmoovs, findfile
---@ standins fsfreebytes, fsiteminfo, fssetfileinfo, GetControl32BitValue, getheme, handispath, HideControl
---@ standins hilitewindows, IsMetalWindow, KillControls, limitrect, MoveControl, pathHasLongComponent
---@ standins projectrelative, purgepictbuffer, resizespots, resolvepath, sendxrtnevent, SetControl32BitMaximum
---@ standins SetControlViewSize, SetThemeBackground, setwindowlatentvis, shortfindfile, SizeControl
+--@ standins cleareffect, comerror, draweffect, dumpmoovs
+--@ standins getheme
+--@ standins hilitewindows, IsMetalWindow, limitrect
+--@ standins purgepictbuffer, resizespots, sendxrtnevent
+--@ standins setwindowlatentvis
 --@ standins SquashControls, UnsquashDefaults
 new project "Invisible.vl45"
 new invisible card  -- expect error: 2

@@ -4,21 +4,19 @@
 -- test ends, so the later tests read the file again from the disk.
 
 -- The stand-ins every test here passes through until their subsystems arrive.
---@ standins fsitempath, readisfield, xdump, xinit
+--@ standins readisfield, xdump, xinit
 
 --@ world objects keep
 
 --@ test make
---@ standins GetThemeDrawingState, NormalizeThemeDrawingState, SetThemeDrawingState
 --@ standins SetAllowObjectsFlag, SetFieldMargins, WEInstallScrollCallbackHook, weconfigure, windowkind
---@ standins IsControlVisible
---@ standins buildpalette, cleanlist, cleareffect, cleartooltip, CreateScrollBarControl, Draw1Control
---@ standins draweffect, drawplaintext, dumpmoovs, fieldbarwidth, fsfreebytes, fsiteminfo, fssetfileinfo
---@ standins GetControl32BitValue, getheme, getreadwerec, GetRootControl, HideControl, hilitewindows
---@ standins IsMetalWindow, KillControls, layoutplaintext, ldestview, limitrect, MoveControl, property, proputil
---@ standins purgeold, purgepictbuffer, putdowncontrols, putdownwerecs, readhaswerec, readplaintext, resizespots
---@ standins sendmous, sendxrtnevent, SetControl32BitMaximum, SetControlViewSize, setfieldscroll
---@ standins SetThemeBackground, setwindowlatentvis, SizeControl, SquashControls, uniqueid, UnsquashDefaults
+--@ standins buildpalette, cleanlist, cleareffect, cleartooltip
+--@ standins draweffect, dumpmoovs, fieldbarwidth
+--@ standins getheme, getreadwerec, hilitewindows
+--@ standins IsMetalWindow, ldestview, limitrect, property, proputil
+--@ standins purgeold, purgepictbuffer, putdowncontrols, putdownwerecs, readhaswerec, resizespots
+--@ standins sendmous, sendxrtnevent, setfieldscroll
+--@ standins setwindowlatentvis, SquashControls, uniqueid, UnsquashDefaults
 new project "Made.vl45"
 put the short name of this project into x -- expect x: Made.vl45
 put the id of this card into x -- expect x: card ID 101
@@ -33,7 +31,7 @@ put the short id of this window into x -- expect x: 101
 put there is a card 1 of window 2 into x -- expect x: true
 
 --@ test reopen
---@ standins findfile, fsfolderid, handispath, pathHasLongComponent, projectrelative, property, shortfindfile
+--@ standins property
 put there is a window 2 of project "Made.vl45" into x -- expect x: true
 put card field 1 of card 2 of project "Made.vl45" into x -- expect x: hello
 put the short id of card 2 of project "Made.vl45" into x -- expect x: 102
@@ -42,11 +40,10 @@ put the short id of background 2 of project "Made.vl45" into x -- expect x: 103
 put the name of card field 1 of card 2 of project "Made.vl45" into x -- expect x: card field ID 100
 
 --@ test changeagain
---@ standins findfile, fsfolderid, handispath, pathHasLongComponent, projectrelative, readhaswerec
---@ standins setfieldscroll, shortfindfile
+--@ standins readhaswerec
+--@ standins setfieldscroll
 put "again" into card field 1 of card 2 of project "Made.vl45"
 put card field 1 of card 2 of project "Made.vl45" into x -- expect x: again
 
 --@ test readagain
---@ standins findfile, fsfolderid, handispath, pathHasLongComponent, projectrelative, shortfindfile
 put card field 1 of card 2 of project "Made.vl45" into x -- expect x: again

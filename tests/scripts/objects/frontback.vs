@@ -69,7 +69,7 @@ on travel
 end travel
 
 --@ test order
---@ standins comsend, constant, handispath, projectrelative, resolvepath
+--@ standins comsend, constant
 -- The script inserted last into a list meets the message first.
 insert script of card 3 into front
 insert the script of card 4 into front
@@ -81,7 +81,7 @@ send "travel" to me
 put trail into x -- expect x: card4,card3,card,background,window,project,window3,window2,shared,
 
 --@ test editorlists
---@ standins comsend, handispath, projectrelative, resolvepath
+--@ standins comsend
 -- Editor front scripts stand before the front scripts; editor back scripts
 -- right after the project, before the back scripts.
 insert script of card 3 into front
@@ -93,7 +93,7 @@ send "travel" to me
 put trail into x -- expect x: card4,card3,card,background,window,project,window3,window2,shared,
 
 --@ test removing
---@ standins comsend, constant, handispath, projectrelative, resolvepath
+--@ standins comsend, constant
 insert script of card 3 into front
 insert script of card 4 into front
 insert script of card 4 into front
@@ -140,21 +140,21 @@ put line 6 of the frontScripts starts with "card ID 301 of" into y -- expect y: 
 put line 7 of the frontScripts into y -- expect y:
 
 --@ test nointo
---@ standins comerror, comsend, handispath, projectrelative, resolvepath
+--@ standins comerror, comsend
 insert script of card 3 to front -- expect error: 114
 
 --@ test nofrom
---@ standins comerror, comsend, handispath, projectrelative, resolvepath
+--@ standins comerror, comsend
 remove script of card 3 into front -- expect error: 46
 
 --@ test noof
---@ standins comerror, comsend, handispath, projectrelative, resolvepath
+--@ standins comerror, comsend
 insert script card 3 into front -- expect error: 5
 
 --@ test noside
---@ standins comerror, comsend, handispath, projectrelative, resolvepath
+--@ standins comerror, comsend
 insert script of card 3 into middle -- expect error: 2
 
 --@ test noobject
---@ standins comerror, comsend, handispath, projectrelative, resolvepath
+--@ standins comerror, comsend
 insert script of card 9 into front -- expect error: 51

@@ -6,8 +6,8 @@
 --@ world objects
 
 --@ test exists
---@ standins currentline, currentnumlines, findfile, fsfolderid, fsitempath, handispath, pathHasLongComponent
---@ standins projectrelative, shortfindfile, xdump, xinit
+--@ standins currentline, currentnumlines
+--@ standins xdump, xinit
 put there is a card 3 into x -- expect x: true
 put there is a card 9 into x -- expect x: false
 put there is not a card 9 into x -- expect x: true
@@ -43,8 +43,8 @@ put the short id of part 4 into x -- expect x: 8
 put the id of background "A" into x -- expect x: 200
 
 --@ test nameforms
---@ standins currentline, currentnumlines, findfile, fsfolderid, fsitempath, handispath, pathHasLongComponent
---@ standins projectrelative, property, resolvepath, shortfindfile, xdump, xinit
+--@ standins currentline, currentnumlines
+--@ standins property, xdump, xinit
 put the name of card 1 into x -- expect x: card "Intro"
 put the name of card 2 into x -- expect x: card ID 301
 put the short name of card 1 into x -- expect x: Intro
@@ -78,8 +78,8 @@ put the long id of item 1 of menu 1 into x
 put x starts with "item ID 1 of menu ID 100 of project " into y -- expect y: true
 
 --@ test fieldtexts
---@ standins findfile, fsfolderid, fsitempath, getreadwerec, handispath, pathHasLongComponent, projectrelative
---@ standins readisfield, shortfindfile, xdump, xinit
+--@ standins getreadwerec
+--@ standins readisfield, xdump, xinit
 put field 1 into x -- expect x: one
 put field 1 of card 3 into x -- expect x: three
 put field 1 of card 2 into x -- expect x: two
@@ -88,33 +88,33 @@ put field 1 of card 1 of project "Other.vl45" into x -- expect x: far away
 put field "Notes" into x -- expect x: one
 
 --@ test nocard
---@ standins comerror, comsend, handispath, projectrelative, property, resolvepath
+--@ standins comerror, comsend, property
 get the name of card 9 -- expect error: 51
 
 --@ test nowindow
---@ standins comerror, comsend, handispath, projectrelative, property, resolvepath
+--@ standins comerror, comsend, property
 get the id of window 4 -- expect error: 61
 
 --@ test nobackground
---@ standins comerror, comsend, handispath, projectrelative, property, resolvepath
+--@ standins comerror, comsend, property
 get the id of card 1 of background 3 -- expect error: 60
 
 --@ test nopart
---@ standins comerror, comsend, handispath, projectrelative, property, resolvepath
+--@ standins comerror, comsend, property
 get the name of graphic 2 -- expect error: 11
 
 --@ test noitem
---@ standins comerror, comsend, currentline, currentnumlines, handispath, projectrelative, property, resolvepath
+--@ standins comerror, comsend, currentline, currentnumlines, property
 get the name of item 5 of menu 1 -- expect error: 64
 
 --@ test nomenu
---@ standins comerror, comsend, handispath, projectrelative, property, resolvepath
+--@ standins comerror, comsend, property
 get the name of menu 3 -- expect error: 63
 
 --@ test noproject
---@ standins findfile, fsitempath, handispath, pathHasLongComponent, projectrelative, property, shortfindfile
+--@ standins property
 get the id of card 1 of project "Missing.vl45" -- expect error: 62
 
 --@ test messagebox
---@ standins comerror, comsend, handispath, projectrelative, property, resolvepath
+--@ standins comerror, comsend, property
 get the name of msg -- expect error: 59
