@@ -67,9 +67,11 @@ void backtext(const uint8_t* data, size_t size) {
     Handle texts = handleof(data, size);
     putbacktext(list, texts);
     Handle cleaned = NewHandle(0);
-    cleanbacktext(texts, cleaned);
+    // Whatever the bytes, cleaning and reading back must not crash; their
+    // statuses (damaged texts) are allowed.
+    (void)cleanbacktext(texts, cleaned);
     putbacktext(list, cleaned);
-    getbacktext(list, texts);
+    (void)getbacktext(list, texts);
     DisposeHandle(cleaned);
     DisposeHandle(texts);
     dumpspot(list);
