@@ -32,7 +32,7 @@ on newButton
 end newButton
 
 --@ test makeproject
---@ standins buildpalette, cleanlist, cleareffect, cleartooltip, comset, constant, CreateScrollBarControl
+--@ standins buildpalette, cleanlist, cleareffect, cleartooltip, CreateScrollBarControl, setwind
 --@ standins Draw1Control, draweffect, drawplaintext, dumpmoovs, fieldbarwidth, fsfreebytes, fsiteminfo
 --@ standins fssetfileinfo, GetControl32BitValue, getheme, GetRootControl, HideControl, hilitewindows
 --@ standins IsMetalWindow, KillControls, layoutplaintext, ldestview, limitrect, MoveControl, proputil, purgeold
