@@ -1,0 +1,117 @@
+-- Property access: optional "the" for object properties, the statement
+-- forms of "set" and their errors, identity of objects, and user
+-- properties. The world is tests/support/objectworld.h: card 1 of window 1
+-- holds button ID 5 "OK", field ID 6 "Log", button ID 7 and graphic ID 8
+-- "Line".
+
+--@ world objects
+--@ standins comerror, comsend, currentline, currentnumlines, handispath, projectrelative, resolvepath
+-- Redrawing a renamed button.
+--@ standins Draw1Control, DrawPictureInfo, GetControl32BitValue, GetRootControl, IsMetalWindow
+--@ standins SetThemeBackground, SquashControls, UnsquashDefaults, drawnativespot, drawplaintext
+--@ standins fieldbarwidth, getheme, layoutplaintext, ldestview, readplaintext
+
+--@ test optionalthe
+put name of button 1 into x -- expect x: card button "OK"
+put the name of button 1 into x -- expect x: card button "OK"
+set name of button 1 to "Yes"
+put the short name of button 1 into x -- expect x: Yes
+set the name of button 1 to "No"
+put short name of button 1 into x -- expect x: No
+
+--@ test cantsetnumber
+set the number of card 2 to 5 -- expect error: 65
+
+--@ test cantsetsize
+set the size of button 1 to 4 -- expect error: 65
+
+--@ test cantsetnameform
+set the long name of button 1 to "x" -- expect error: 65
+
+--@ test cantsetkind
+set the kind of button 1 to "x" -- expect error: 43
+
+--@ test cantsetproperties
+set the properties of card 1 to "x" -- expect error: 43
+
+--@ test nameneedsof
+set the name to "x" -- expect error: 5
+
+--@ test noto
+set the name of button 1 "x" -- expect error: 7
+
+--@ test extrawords
+try
+  set the name of button 1 to x y
+catch e
+end try
+put e into x -- expect x: 19
+put the short name of button 1 into x -- expect x: OK
+
+--@ test neverread
+put the listSortColumn of field 1 into x -- expect error: 43
+
+--@ test neverset
+set the dotted of button 1 to true -- expect error: 43
+
+--@ test getterwithoutobject
+put the name button 1 into x -- expect error: 5
+
+--@ test ids
+put the id of button 1 into x -- expect x: 5
+put the id of card 1 into x -- expect x: card ID 300
+put the short id of card 1 into x -- expect x: 300
+put the id of background 1 into x -- expect x: 200
+put the long id of button 1 into y
+put y ends with "of card ID 300 of window ID 100 of project" into x
+put the id of window 1 into x -- expect x: window ID 100
+
+--@ test kinds
+put the kind of button 1 into x -- expect x: button
+put the kind of field 1 into x -- expect x: field
+put the kind of graphic 1 into x -- expect x: graphic
+put the kind of card 2 into x -- expect x: card
+put the kind of background 1 into x -- expect x: background
+put the kind of window 1 into x -- expect x: window
+put the kind of menu 1 into x -- expect x: menu
+put the kind of item 1 of menu 1 into x -- expect x: item
+put the kind of this project into x -- expect x: project
+
+--@ test renames
+set the name of card 2 to "Second"
+put the id of card "second" into x -- expect x: card ID 301
+put the name of card 2 into x -- expect x: card "Second"
+set the name of background id 201 to "B"
+put the id of background "b" into x -- expect x: 201
+set the name of window 2 to "Other"
+put the id of window "other" into x -- expect x: window ID 101
+set the name of menu "Edit" to "Change"
+put the name of menu 2 into x -- expect x: menu "Change"
+set the name of item 1 of menu 1 to "Make"
+put the name of item 1 of menu 1 into x -- expect x: item "Make"
+set the name of button id 7 to empty
+put the name of button id 7 into x -- expect x: card button ID 7
+
+--@ test renameproject
+set the name of this project to "x" -- expect error: 65
+
+--@ test nouserproperty
+put the myProp of button 1 into x -- expect error: 68
+
+--@ test nouserpropertyset
+set the myProp of button 1 to 5 -- expect error: 68
+
+--@ test hiddenuserproperty
+put the __fontTable of field 1 into x -- expect error: 68
+
+--@ test userpropertyinvariable
+put "color" into p
+try
+  put the p of card 1 into x
+catch e
+end try
+put e into x -- expect x: 68
+
+--@ test userpropertylisting
+put the userProperties of button 1 into x -- expect x:
+put the customProps of this project into x -- expect x:
