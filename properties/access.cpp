@@ -178,7 +178,7 @@ SInt16 constant(atom* tokens, SInt32* count, fred* value) {
     case tkup: return fooltonewfred(0, value);
     case tkdown: return fooltonewfred(1, value);
     default:
-        if (t < tkfirstconstant || t > tklastconstant) return errsyntax;
+        if (t < tkfirstconstant || t > tklastconstant) return errnotconstant;
         return stringtonewfred(constanttext(SInt16(t)), value);
     }
 }
