@@ -23,7 +23,6 @@ namespace props {
 
 VELMORA_NOGET(propflags)
 VELMORA_NOSET(setflags)
-VELMORA_NOGET(proptext)
 VELMORA_NOSET(setextinfo)
 VELMORA_NOSET(spotgrcproc)
 VELMORA_NOSET(spotfldproc)
@@ -61,6 +60,14 @@ VELMORA_NOSET(setscript)
 VELMORA_NOGET(propcontents)
 VELMORA_NOSET(setcontents)
 VELMORA_NOSET(setid)
+
+// A text style word: without "of" the player-wide default.
+SInt16 proptext(hier* h, atom* tokens, const UInt8* text, Handle vars, SInt32* count, fred* value) {
+    VELMORA_STANDIN();
+    const SInt32 at = tokens[0].token == tkthe ? 1 : 0;
+    if (tokens[at + 1].token == tkof) return errnoproperty;
+    return propglobal(h, tokens, text, vars, count, value);
+}
 
 // A part word: without "of" the player-wide default of the word.
 SInt16 propspot(hier* h, atom* tokens, const UInt8* text, Handle vars, SInt32* count, fred* value) {

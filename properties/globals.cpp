@@ -9,8 +9,10 @@
 #include "foundation/numformat.h"
 #include "foundation/texthand.h"
 #include "platform/clock.h"
+#include "platform/fonts.h"
 #include "platform/memory.h"
 #include "properties/properties.h"
+#include "properties/valuewords.h"
 #include "script/eval.h"
 #include "script/level.h"
 #include "script/tokens.h"
@@ -479,6 +481,23 @@ SInt16 lowglobal(SInt16 token, fred* value) {
         return textvalue(s, value);
     }
     case tkplugin: return flagvalue(g.curwind.plugin, value);
+    case tktextsize: return longtonewfred(g.textsize, value);
+    case tktextheight: return g.textheight == -1 ? textonewfred("auto", value) : longtonewfred(g.textheight, value);
+    case tktextstyle: {
+        Str255 s;
+        stylelist(UInt16(g.textstyle), s);
+        return stringtonewfred(s, value);
+    }
+    case tktextalign: {
+        static const char* const words[] = {"left", "right", "default", "center", "full"};
+        const SInt16 a = g.textalign;
+        return textonewfred(a >= -2 && a <= 2 ? words[a + 2] : "default", value);
+    }
+    case tktextfont: {
+        Str255 s;
+        GetFontName(g.textfont, s);
+        return stringtonewfred(s, value);
+    }
     case tkaudiovolume: return restricted() ? errrestrictedproperty : errprinter;
     case tkbackcolor: return errnorename;
     case tkcursor:

@@ -171,3 +171,11 @@ put the plugin into x -- expect x: false
 set the editMenus to false
 put the editMenus into x -- expect x: false
 set the editMenus to true
+
+--@ test textdefaults
+--@ standins proptext
+put the textSize into x -- expect x: 12
+put the textHeight into x -- expect x: auto
+put the textStyle into x -- expect x: plain
+put the textAlign into x -- expect x: left
+put the textStyle of card 1 into x -- expect error: 43
