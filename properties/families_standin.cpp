@@ -55,11 +55,8 @@ VELMORA_NOSET(setcmdchar)
 VELMORA_NOGET(propcmdmodifiers)
 VELMORA_NOSET(setcmdmodifiers)
 VELMORA_NOGET(proprops)
-VELMORA_NOGET(propscript)
-VELMORA_NOSET(setscript)
 VELMORA_NOGET(propcontents)
 VELMORA_NOSET(setcontents)
-VELMORA_NOSET(setid)
 
 // A text style word: without "of" the player-wide default.
 SInt16 proptext(hier* h, atom* tokens, const UInt8* text, Handle vars, SInt32* count, fred* value) {

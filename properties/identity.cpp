@@ -20,6 +20,10 @@
 #include "shell/project.h"
 #include "shell/windowlist.h"
 #include "storage/directory.h"
+#include "storage/packing.h"
+#include "foundation/misc.h"
+#include "script/hier.h"
+#include "shell/utilities.h"
 #include "storage/vir.h"
 
 #include <cstddef>
@@ -207,7 +211,199 @@ SInt16 rename(objread& ref, ConstStr255Param name) {
     }
 }
 
+// Where an object keeps its script: a slot at an offset of a block.
+struct scriptplace {
+    Handle block;
+    Size offset = 0;
+    starfile* project = nullptr;
+    SInt32 record = 0;
+    SInt32 level = 0;
+};
+
+SInt16 scriptof(const objread& ref, scriptplace* p) {
+    const windloc& w = ref.location;
+    switch (ref.kind) {
+    case objitem:
+        if (!ref.menu.items || ref.itemindex < 0 || ref.itemindex >= entrycount<itemrec>(ref.menu.items))
+            return errnomenuitem;
+        *p = {ref.menu.items, Size(ref.itemindex) * Size(sizeof(itemrec)) + Size(offsetof(itemrec, script)),
+              ref.menu.project, SInt32(ref.menu.recid), hieritem};
+        return 0;
+    case objmenu:
+        *p = {ref.menu.menu, Size(offsetof(menurec, script)), ref.menu.project, SInt32(ref.menu.recid), hierpart};
+        return 0;
+    case objpart:
+        if (!ref.partlist || ref.partindex < 0 || ref.partindex >= entrycount<spot>(ref.partlist)) return errnopart;
+        *p = {ref.partlist, Size(ref.partindex) * Size(sizeof(spot)) + Size(offsetof(spot, script)), w.proj,
+              SInt32(ref.partowner), hierpart};
+        return 0;
+    case objcard: *p = {w.card, Size(offsetof(cardrec, script)), w.proj, w.cardrec, hiercard}; return 0;
+    case objback: *p = {w.back, Size(offsetof(backrec, script)), w.proj, w.backrec, hierback}; return 0;
+    case objwind: *p = {w.wind, Size(offsetof(windrec, script)), w.proj, w.windrec, hierwind}; return 0;
+    case objproj: *p = {w.head, Size(offsetof(headrec, script)), w.proj, 0, hierproj}; return 0;
+    case objshare:
+        if (!mainglobals.shareproj || !mainglobals.sharehead) return errsyntax;
+        *p = {mainglobals.sharehead, Size(offsetof(headrec, script)), mainglobals.shareproj, 0, hiershare};
+        return 0;
+    case objapp: return errsyntax;
+    default: *p = {}; return 0;
+    }
+}
+
+// The long ID text by which the script cache knows the object's scripts.
+Handle longidtext(objread& ref) {
+    Handle out = NewHandle(0);
+    if (!out) return out;
+    switch (ref.kind) {
+    case objitem: builditemid(&ref, namelong, out); break;
+    case objmenu: buildmenuid(&ref, namelong, out); break;
+    case objpart: buildspotid(&ref, namelong, out); break;
+    case objcard: buildcardid(&ref, namelong, out); break;
+    case objback: buildbackid(&ref, namelong, out); break;
+    case objwind: buildwindid(&ref, namelong, out); break;
+    case objproj: buildfilename(ref.location.proj, namelong, out); break;
+    case objshare: buildfilename(mainglobals.shareproj, namelong, out); break;
+    default: break;
+    }
+    return out;
+}
+
 } // namespace
+
+SInt16 propscript(hier* h, atom* tokens, const UInt8* text, Handle vars, SInt32* count, fred* value) {
+    heldref held;
+    if (SInt16 err = getfront(h, tokens, text, vars, count, &held.ref, 0, nullptr)) return err;
+    held.held = true;
+    scriptplace p;
+    if (SInt16 err = scriptof(held.ref, &p)) return err;
+    if (!p.block || GetHandleSize(p.block) < p.offset + Size(sizeof(hslot))) return textonewfred("", value);
+    const Handle script = loadrec<hslot>(derefread(p.block) + p.offset);
+    if (!script || securescript(script) != plainscript) return textonewfred("", value);
+    // The editor's trailer is no part of the script.
+    const Size size = GetHandleSize(script) - Size(sizeof(scripttrailer));
+    if (size <= 0) return textonewfred("", value);
+    return charstonewfred(derefread(script), UInt32(size), value);
+}
+
+SInt16 setscript(hier* h, atom* tokens, const UInt8* text, Handle vars, UInt16) {
+    SInt32 at = 0;
+    {
+        objread trial{};
+        if (SInt16 err = dofront(h, tokens, text, vars, &at, &trial, 0)) return err;
+    }
+    fred value{};
+    if (SInt16 err = setvalue(h, tokens, text, vars, at, &value)) return err;
+    struct disposer {
+        fred* v;
+        ~disposer() { disposfred(v); }
+    } release{&value};
+    heldref held;
+    SInt32 again = 0;
+    if (SInt16 err = dofront(h, tokens, text, vars, &again, &held.ref, 1)) return err;
+    held.held = true;
+    scriptplace p;
+    if (SInt16 err = scriptof(held.ref, &p)) return err;
+    if (!p.block) return 0;
+    Handle script = loadrec<hslot>(derefread(p.block) + p.offset);
+    if (!script) {
+        script = newscript(0);
+        if (!script) return errnomemory;
+        storerec(deref(p.block) + p.offset, hslot(script));
+    }
+    scripttrailer trailer{};
+    getail(script, &trailer, sizeof trailer);
+    const SInt16 err = fredtohand(&value, script);
+    putail(script, &trailer, sizeof trailer);
+    if (err) return err;
+    if (held.ref.kind == objpart && GetHandleSize(script) <= Size(sizeof(scripttrailer))) {
+        DisposeHandle(script);
+        storerec(deref(p.block) + p.offset, hslot(Handle()));
+    }
+    changed(p.project, p.record);
+    if (Handle name = longidtext(held.ref)) {
+        markhier(p.level, name);
+        DisposeHandle(name);
+    }
+    return 0;
+}
+
+SInt16 setid(hier* h, atom* tokens, const UInt8* text, Handle vars, UInt16) {
+    heldref held;
+    SInt32 at = 0;
+    if (SInt16 err = dofront(h, tokens, text, vars, &at, &held.ref, 1)) return err;
+    held.held = true;
+    fred value{};
+    if (SInt16 err = setvalue(h, tokens, text, vars, at, &value)) return err;
+    SInt32 n = 0;
+    const SInt16 converr = fredtolong(&value, &n);
+    disposfred(&value);
+    if (converr) return converr;
+    objread& ref = held.ref;
+    windloc& w = ref.location;
+    const UInt32 id = UInt32(n);
+    auto inuse = [] {
+        if (mainglobals.result) stringtohand(resultstr(resultidinuse), mainglobals.result);
+        return SInt16(0);
+    };
+    auto raisenext = [&] {
+        windrec r = loadrec<windrec>(derefread(w.wind));
+        if (r.nextid < id + 1) {
+            r.nextid = id + 1;
+            storerec(deref(w.wind), r);
+        }
+        changed(w.proj, w.windrec);
+    };
+    switch (ref.kind) {
+    case objpart: {
+        if (!ref.partlist || ref.partindex < 0 || ref.partindex >= entrycount<spot>(ref.partlist)) return errnopart;
+        for (SInt16 i = 0; i < entrycount<spot>(ref.partlist); ++i)
+            if (loadentry<spot>(ref.partlist, i).id == id) return inuse();
+        spot part = loadentry<spot>(ref.partlist, ref.partindex);
+        part.id = id;
+        storeentry(ref.partlist, ref.partindex, part);
+        changed(w.proj, SInt32(ref.partowner));
+        if (w.wind) raisenext();
+        return 0;
+    }
+    case objcard:
+    case objback: {
+        const bool card = ref.kind == objcard;
+        const UInt32 old = UInt32(card ? w.cardid : w.backid);
+        const UInt32 cards = loadrec<windrec>(derefread(w.wind)).cardcount;
+        for (SInt32 i = 1; i <= SInt32(cards); ++i) {
+            word entry{};
+            if (getword(w.proj, w.wind, i, &entry) != 0) break;
+            if ((card ? entry.cardid : entry.backid) == id) return inuse();
+        }
+        for (SInt32 i = 1; i <= SInt32(cards); ++i) {
+            word entry{};
+            if (getword(w.proj, w.wind, i, &entry) != 0) break;
+            if (card && entry.cardid == old && SInt32(entry.card) == w.cardrec) entry.cardid = id;
+            else if (!card && entry.backid == old) entry.backid = id;
+            else continue;
+            noteerr(OSErr(putword(w.proj, w.wind, i, entry)));
+        }
+        raisenext();
+        // An open window that shows the renumbered card or background keeps
+        // the new number in its record.
+        windloc* list = mainglobals.windlist ? derefas<windloc>(mainglobals.windlist) : nullptr;
+        for (SInt16 i = 0; list && i < mainglobals.windcount; ++i) {
+            windloc e = list[i];
+            if (e.proj != w.proj || e.windrec != w.windrec) continue;
+            if (card && e.cardrec == w.cardrec) e.cardid = SInt32(id);
+            else if (!card && e.backrec == w.backrec) e.backid = SInt32(id);
+            else continue;
+            list[i] = e;
+            if (mainglobals.curwind.window == e.window) {
+                if (card) mainglobals.curwind.cardid = SInt32(id);
+                else mainglobals.curwind.backid = SInt32(id);
+            }
+        }
+        return 0;
+    }
+    default: return errcantset;
+    }
+}
 
 SInt16 setname(hier* h, atom* tokens, const UInt8* text, Handle vars, UInt16) {
     SInt32 at = 0;

@@ -115,3 +115,38 @@ put e into x -- expect x: 68
 --@ test userpropertylisting
 put the userProperties of button 1 into x -- expect x:
 put the customProps of this project into x -- expect x:
+
+--@ test scripts
+put the script of card 2 into x -- expect x:
+set the script of card 2 to "on mouseUp" & return & "end mouseUp"
+put line 1 of the script of card 2 into x -- expect x: on mouseUp
+put the script of card 2 into x -- expect x: on mouseUp\rend mouseUp
+set the script of button 2 to "on hello" & return & "end hello"
+put the script of button 2 into x -- expect x: on hello\rend hello
+set the script of button 2 to empty
+put the script of button 2 into x -- expect x:
+
+--@ test idinuse
+set the id of button 2 to 5
+put the short id of button 2 into x -- expect x: 7
+set the id of button 2 to 77
+put the short id of button 2 into x -- expect x: 77
+
+--@ test cardids
+set the id of card 2 to 300
+put the id of card 2 into x -- expect x: card ID 301
+set the id of card 2 to 3000
+put the id of card 2 into x -- expect x: card ID 3000
+set the id of card 1 to 999
+put the id of this card into x -- expect x: card ID 999
+put the id of card 1 into x -- expect x: card ID 999
+
+--@ test backgroundids
+set the id of background 1 to 201
+put the id of background 1 into x -- expect x: 200
+set the id of background 1 to 250
+put the id of this background into x -- expect x: 250
+put the short name of background id 250 into x -- expect x: A
+
+--@ test setidofwindow
+set the id of window 1 to 5 -- expect error: 65
