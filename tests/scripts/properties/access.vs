@@ -150,3 +150,41 @@ put the short name of background id 250 into x -- expect x: A
 
 --@ test setidofwindow
 set the id of window 1 to 5 -- expect error: 65
+
+--@ test commandkeys
+--@ standins isdockmenuline
+put the cmdChar of item 1 of menu 1 into x -- expect x:
+set the cmdChar of item 1 of menu 1 to "Quit"
+put the commandChar of item 1 of menu 1 into x -- expect x: Q
+set the cmdChar of item 1 of menu 1 to empty
+put the cmdChar of item 1 of menu 1 into x -- expect x:
+set the cmdModifiers of item 2 of menu 1 to optionKey, shiftKey
+put the cmdModifiers of item 2 of menu 1 into x -- expect x: shiftKey,optionKey
+set the commandModifiers of item 2 of menu 1 to controlKey
+put the cmdModifiers of item 2 of menu 1 into x -- expect x: controlKey
+set the cmdModifiers of item 2 of menu 1 to none
+put the cmdModifiers of item 2 of menu 1 into x -- expect x:
+set the cmdModifiers of item 2 of menu 1 to shiftKey, optionKey, controlKey, bogus
+put the cmdModifiers of item 2 of menu 1 into x -- expect x: shiftKey,optionKey,controlKey
+try
+  set the cmdModifiers of item 2 of menu 1 to commandKey
+catch e
+end try
+put e into x -- expect x: 2
+put the cmdModifiers of item 2 of menu 1 into x -- expect x: shiftKey,optionKey,controlKey
+
+--@ test commandkeyofmenu
+put the cmdChar of menu 2 into x -- expect error: 2
+
+--@ test commandkeysrestricted
+--@ standins isdockmenuline
+set the plugin to true
+try
+  set the cmdChar of item 1 of menu 1 to "Q"
+catch e
+end try
+put e into x -- expect x: 177
+put the cmdChar of item 1 of menu 1 into x -- expect x:
+set the plugin to false
+set the cmdChar of item 1 of menu 1 to "Q"
+put the cmdChar of item 1 of menu 1 into x -- expect x: Q
