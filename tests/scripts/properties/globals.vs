@@ -179,3 +179,21 @@ put the textHeight into x -- expect x: auto
 put the textStyle into x -- expect x: plain
 put the textAlign into x -- expect x: left
 put the textStyle of card 1 into x -- expect error: 43
+
+--@ test colormode
+put the colorMode of monitor 1 into x -- expect x: millions
+put the colorMode 1 into x -- expect x: millions
+set the colorMode of monitor 1 to "millions"
+set the colorMode of monitor 1 to "256"
+
+--@ test colormodeunknown
+set the colorMode of monitor 1 to "lots" -- expect error: 2
+
+--@ test colormodenoto
+set the colorMode of monitor 1 "256" -- expect error: 7
+
+--@ test colormodemonitor
+put the colorMode of monitor 2 into x -- expect error: 2
+
+--@ test launcharguments
+put the launchArguments into x -- expect x:
