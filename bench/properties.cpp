@@ -1,0 +1,125 @@
+// Property reads and sets through the whole engine: the loc of a button,
+// setting it, the name of a button, a user property among 1,000 and a
+// global property. Each benchmark sends one message whose handler does
+// 10,000 operations; the items/s counter gives operations per second.
+#include "foundation/namekey.h"
+#include "platform/memory.h"
+#include "script/path.h"
+#include "shell/mainglobals.h"
+#include "shell/startup.h"
+#include "storage/objects_standin.h"
+#include "storage/records.h"
+
+#include <benchmark/benchmark.h>
+
+#include <cstring>
+#include <string>
+
+namespace {
+
+constexpr int operations = 10000;
+
+const char* const script =
+    "on readloc\r"
+    "  repeat 10000\r"
+    "    get the loc of btn 1\r"
+    "  end repeat\r"
+    "end readloc\r"
+    "on setloc\r"
+    "  set the rect of btn 1 to 0,0,80,20\r"
+    "  repeat with i = 1 to 10000\r"
+    "    set the loc of btn 1 to i mod 200, 50\r"
+    "  end repeat\r"
+    "end setloc\r"
+    "on readname\r"
+    "  repeat 10000\r"
+    "    get the name of btn 1\r"
+    "  end repeat\r"
+    "end readname\r"
+    "on readuserprop\r"
+    "  repeat 10000\r"
+    "    get the p999 of btn 1\r"
+    "  end repeat\r"
+    "end readuserprop\r"
+    "on readglobal\r"
+    "  repeat 10000\r"
+    "    get the userLevel\r"
+    "  end repeat\r"
+    "end readglobal\r"
+    "on emptyloop\r"
+    "  repeat 10000\r"
+    "    get 1\r"
+    "  end repeat\r"
+    "end emptyloop\r";
+
+// Gives the first button of the card 1,000 user properties p0 ... p999.
+void adduserprops() {
+    Handle list = NewHandle(0);
+    for (int i = 0; i < 1000; ++i) {
+        const std::string name = "p" + std::to_string(i);
+        Str255 s;
+        s[0] = UInt8(name.size());
+        std::memcpy(s + 1, name.data(), name.size());
+        std::uint32_t key = 0;
+        getkey(s, &key);
+        Handle n{}, v{};
+        PtrToHand(name.data(), &n, Size(name.size()));
+        PtrToHand("value", &v, 5);
+        upropentry e{};
+        e.key = key;
+        e.name = n;
+        e.value = v;
+        PtrAndHand(&e, list, sizeof e);
+    }
+    Handle parts = standinworld::cardparts();
+    spot part = loadentry<spot>(parts, 0);
+    part.uprops = list;
+    storeentry(parts, 0, part);
+}
+
+class Engine {
+public:
+    Engine() {
+        prepareglobals(0, nullptr);
+        standinworld::reset();
+        standinworld::setscript(3, script);
+        standinworld::addpart(false, 1, "");
+        adduserprops();
+    }
+    ~Engine() {
+        standinworld::clear();
+        releaseglobals();
+    }
+    OSErr send(const std::string& message) {
+        std::string p = std::string(1, char(message.size())) + message;
+        return cardsend(reinterpret_cast<const unsigned char*>(p.data()), 0, standinworld::window());
+    }
+};
+
+void run(benchmark::State& state, const char* message) {
+    Engine engine;
+    for (auto _ : state) {
+        OSErr err = engine.send(message);
+        if (err) state.SkipWithError(("the handler failed: " + std::to_string(err)).c_str());
+        benchmark::DoNotOptimize(err);
+    }
+    state.SetItemsProcessed(state.iterations() * operations);
+}
+
+void BM_EmptyLoop(benchmark::State& state) { run(state, "emptyloop"); }
+void BM_ReadLocOfButton(benchmark::State& state) { run(state, "readloc"); }
+void BM_SetLocOfButton(benchmark::State& state) { run(state, "setloc"); }
+void BM_ReadNameOfButton(benchmark::State& state) { run(state, "readname"); }
+void BM_ReadUserPropertyAmong1000(benchmark::State& state) { run(state, "readuserprop"); }
+void BM_ReadGlobal(benchmark::State& state) { run(state, "readglobal"); }
+
+BENCHMARK(BM_EmptyLoop)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ReadLocOfButton)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SetLocOfButton)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ReadNameOfButton)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ReadUserPropertyAmong1000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ReadGlobal)->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+BENCHMARK_MAIN();
