@@ -47,7 +47,6 @@ VELMORA_NOSET(setoffset)
 VELMORA_NOSET(setfieldtext)
 VELMORA_NOGET(propstyle)
 VELMORA_NOSET(setstyle)
-VELMORA_NOGET(proprops)
 VELMORA_NOGET(propcontents)
 VELMORA_NOSET(setcontents)
 
