@@ -1,5 +1,5 @@
 // Property reads and sets through the whole engine: the loc of a button,
-// setting it, the name of a button, a user property among 1,000 and a
+// setting it, the name of a card by its ID, a user property among 1,000 and a
 // global property. Each benchmark sends one message whose handler does
 // 10,000 operations; the items/s counter gives operations per second.
 #include "foundation/namekey.h"
@@ -7,13 +7,18 @@
 #include "script/path.h"
 #include "shell/mainglobals.h"
 #include "shell/startup.h"
-#include "storage/objects_standin.h"
+#include "shell/project.h"
 #include "storage/records.h"
+#include "tests/support/cardnavigation.h"
+#include "tests/support/projectbuilder.h"
 
 #include <benchmark/benchmark.h>
 
 #include <cstring>
+#include <filesystem>
 #include <string>
+
+#include <unistd.h>
 
 namespace {
 
@@ -33,7 +38,7 @@ const char* const script =
     "end setloc\r"
     "on readname\r"
     "  repeat 10000\r"
-    "    get the name of btn 1\r"
+    "    get the name of card id 300\r"
     "  end repeat\r"
     "end readname\r"
     "on readuserprop\r"
@@ -71,33 +76,60 @@ void adduserprops() {
         e.value = v;
         PtrAndHand(&e, list, sizeof e);
     }
-    Handle parts = standinworld::cardparts();
+    Handle parts = mainglobals.curwind.cardspots;
     spot part = loadentry<spot>(parts, 0);
     part.uprops = list;
     storeentry(parts, 0, part);
 }
 
+namespace pb = projectbuilder;
+
+// One window on card ID 300 with one button, whose card script holds the
+// workloads.
 class Engine {
 public:
     Engine() {
         prepareglobals(0, nullptr);
-        standinworld::reset();
-        standinworld::setscript(3, script);
-        standinworld::addpart(false, 1, "");
-        adduserprops();
+        cardnavigation::makeoffscreen();
+        for (Handle* list : {&mainglobals.recent, &mainglobals.forthcards, &mainglobals.pushed})
+            if (!*list) *list = NewHandle(0);
+        folder_ = std::filesystem::temp_directory_path() / ("velmora-bench-props-" + std::to_string(::getpid()));
+        std::filesystem::create_directories(folder_);
+        pb::project p;
+        pb::window w;
+        w.id = 100;
+        w.backs = {{200, "", "", {}}};
+        w.cards = {{300, "First", script, 0, {{1, 5, "OK"}}, {}}};
+        p.windows = {w};
+        const std::filesystem::path path = folder_ / "Props.vl45";
+        SInt16 vref = 0;
+        SInt32 dirid = 0;
+        Str255 name;
+        ok_ = pb::write(path, p) == noErr && (pb::locate(path, &vref, &dirid, name), lowopen(name, vref, dirid, 0) == 0);
+        if (ok_) adduserprops();
     }
     ~Engine() {
-        standinworld::clear();
+        cardnavigation::closewindows();
         releaseglobals();
+        std::filesystem::remove_all(folder_);
     }
+    bool ok() const { return ok_; }
     OSErr send(const std::string& message) {
         std::string p = std::string(1, char(message.size())) + message;
-        return cardsend(reinterpret_cast<const unsigned char*>(p.data()), 0, standinworld::window());
+        return cardsend(reinterpret_cast<const unsigned char*>(p.data()), 0, mainglobals.curwind.window);
     }
+
+private:
+    std::filesystem::path folder_;
+    bool ok_ = false;
 };
 
 void run(benchmark::State& state, const char* message) {
     Engine engine;
+    if (!engine.ok()) {
+        state.SkipWithError("the project could not be opened");
+        return;
+    }
     for (auto _ : state) {
         OSErr err = engine.send(message);
         if (err) state.SkipWithError(("the handler failed: " + std::to_string(err)).c_str());
@@ -109,14 +141,14 @@ void run(benchmark::State& state, const char* message) {
 void BM_EmptyLoop(benchmark::State& state) { run(state, "emptyloop"); }
 void BM_ReadLocOfButton(benchmark::State& state) { run(state, "readloc"); }
 void BM_SetLocOfButton(benchmark::State& state) { run(state, "setloc"); }
-void BM_ReadNameOfButton(benchmark::State& state) { run(state, "readname"); }
+void BM_ReadNameOfCardById(benchmark::State& state) { run(state, "readname"); }
 void BM_ReadUserPropertyAmong1000(benchmark::State& state) { run(state, "readuserprop"); }
 void BM_ReadGlobal(benchmark::State& state) { run(state, "readglobal"); }
 
 BENCHMARK(BM_EmptyLoop)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ReadLocOfButton)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SetLocOfButton)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_ReadNameOfButton)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ReadNameOfCardById)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ReadUserPropertyAmong1000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ReadGlobal)->Unit(benchmark::kMillisecond);
 
