@@ -11,6 +11,7 @@
 #include "platform/clock.h"
 #include "platform/fonts.h"
 #include "platform/memory.h"
+#include "properties/locations.h"
 #include "properties/properties.h"
 #include "properties/valuewords.h"
 #include "script/eval.h"
@@ -481,6 +482,11 @@ SInt16 lowglobal(SInt16 token, fred* value) {
         return textvalue(s, value);
     }
     case tkplugin: return flagvalue(g.curwind.plugin, value);
+    case tktransitionloc: {
+        if (restricted()) return errrestrictedproperty;
+        const std::string s = std::to_string(g.tranloch) + "," + std::to_string(g.tranlocv);
+        return textvalue(s, value);
+    }
     case tktextsize: return longtonewfred(g.textsize, value);
     case tktextheight: return g.textheight == -1 ? textonewfred("auto", value) : longtonewfred(g.textheight, value);
     case tktextstyle: {
@@ -531,6 +537,16 @@ SInt16 setglobal(hier* h, atom* tokens, const UInt8* text, Handle vars, UInt16 w
     case tkignoredkeys: return setignoredkeys(h, tokens + at, text, vars);
     case tkaudiovolume: return restricted() ? errrestrictedproperty : errprinter;
     case tkbackcolor: return errnorename;
+    case tktransitionloc: {
+        // A pair: the numbers read back in the order they were written.
+        if (restricted()) return errrestrictedproperty;
+        SInt32 a = 0, b = 0, used = 0;
+        if (SInt16 err = getloc(h, tokens + at, text, vars, &used, &a, &b)) return err;
+        if (tokens[at + used].token != tkendofline) return errextrawords;
+        g.tranloch = SInt16(a);
+        g.tranlocv = SInt16(b);
+        return 0;
+    }
     default: break;
     }
     fred value{};

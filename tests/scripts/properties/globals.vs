@@ -197,3 +197,22 @@ put the colorMode of monitor 2 into x -- expect error: 2
 
 --@ test launcharguments
 put the launchArguments into x -- expect x:
+
+--@ test transitionloc
+put the transitionLoc into x -- expect x: 0,0
+set the transitionLoc to 30, 40
+put the transitionLoc into x -- expect x: 30,40
+put "5,6,7" into p
+set the transitionLoc to p
+put the transitionLoc into x -- expect x: 5,6
+set the plugin to true
+try
+  put the transitionLoc into y
+catch e
+end try
+put e into x -- expect x: 177
+set the plugin to false
+set the transitionLoc to 0,0
+
+--@ test transitionlocextra
+set the transitionLoc to 1,2,3 -- expect error: 19
