@@ -51,6 +51,11 @@ const char* const script =
     "    get the userLevel\r"
     "  end repeat\r"
     "end readglobal\r"
+    "on common\r"
+    "  repeat 10\r"
+    "    get the commonProps of window 1\r"
+    "  end repeat\r"
+    "end common\r"
     "on emptyloop\r"
     "  repeat 10000\r"
     "    get 1\r"
@@ -88,7 +93,7 @@ namespace pb = projectbuilder;
 // workloads.
 class Engine {
 public:
-    Engine() {
+    explicit Engine(int parts = 1) {
         prepareglobals(0, nullptr);
         cardnavigation::makeoffscreen();
         for (Handle* list : {&mainglobals.recent, &mainglobals.forthcards, &mainglobals.pushed})
@@ -99,7 +104,9 @@ public:
         pb::window w;
         w.id = 100;
         w.backs = {{200, "", "", {}}};
-        w.cards = {{300, "First", script, 0, {{1, 5, "OK"}}, {}}};
+        pb::card c{300, "First", script, 0, {}, {}};
+        for (int i = 0; i < parts; ++i) c.parts.push_back({UInt16((i + 1) % 3), UInt32(5 + i), i ? "" : "OK"});
+        w.cards = {c};
         p.windows = {w};
         const std::filesystem::path path = folder_ / "Props.vl45";
         SInt16 vref = 0;
@@ -107,6 +114,13 @@ public:
         Str255 name;
         ok_ = pb::write(path, p) == noErr && (pb::locate(path, &vref, &dirid, name), lowopen(name, vref, dirid, 0) == 0);
         if (ok_) adduserprops();
+        // Every part selected, for commonProps.
+        Handle list = mainglobals.curwind.cardspots;
+        for (Size i = 0; ok_ && i < entrycount<spot>(list); ++i) {
+            spot part = loadentry<spot>(list, i);
+            part.select = 1;
+            storeentry(list, i, part);
+        }
     }
     ~Engine() {
         cardnavigation::closewindows();
@@ -138,7 +152,24 @@ void run(benchmark::State& state, const char* message) {
     state.SetItemsProcessed(state.iterations() * operations);
 }
 
+
 void BM_EmptyLoop(benchmark::State& state) { run(state, "emptyloop"); }
+
+// commonProps of a window whose 1,000 parts (buttons, fields and graphics)
+// are all selected: ten calls a message.
+void BM_CommonProps1000Parts(benchmark::State& state) {
+    Engine engine(1000);
+    if (!engine.ok()) {
+        state.SkipWithError("the project could not be opened");
+        return;
+    }
+    for (auto _ : state) {
+        OSErr err = engine.send("common");
+        if (err) state.SkipWithError("the handler failed");
+        benchmark::DoNotOptimize(err);
+    }
+    state.counters["calls/s"] = benchmark::Counter(double(state.iterations() * 10), benchmark::Counter::kIsRate);
+}
 void BM_ReadLocOfButton(benchmark::State& state) { run(state, "readloc"); }
 void BM_SetLocOfButton(benchmark::State& state) { run(state, "setloc"); }
 void BM_ReadNameOfCardById(benchmark::State& state) { run(state, "readname"); }
@@ -146,6 +177,7 @@ void BM_ReadUserPropertyAmong1000(benchmark::State& state) { run(state, "readuse
 void BM_ReadGlobal(benchmark::State& state) { run(state, "readglobal"); }
 
 BENCHMARK(BM_EmptyLoop)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CommonProps1000Parts)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ReadLocOfButton)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SetLocOfButton)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ReadNameOfCardById)->Unit(benchmark::kMillisecond);
