@@ -17,6 +17,8 @@
 #include "shell/mainglobals.h"
 #include "shell/project.h"
 #include "shell/windowlist.h"
+#include "shell/windowmotion.h"
+#include "card/anchoring.h"
 #include "storage/records.h"
 #include "storage/vir.h"
 
@@ -89,6 +91,40 @@ bool showsref(const objread& ref) {
     windloc now{};
     if (!getwind(ref.location.window, &now)) return false;
     return now.cardrec == ref.location.cardrec;
+}
+
+// A window: its stored rectangle changed by the word, limited to the
+// offscreen buffer and its background; width and height keep the old
+// centre with the limited extent. An open window is moved and sized.
+SInt16 setwindowrect(objread& ref, UInt16 word, const Rect& value, SInt32 ph, SInt32 pv, SInt32 n) {
+    windloc& w = ref.location;
+    if (!w.wind) return errsyntax;
+    windrec rec = loadrec<windrec>(derefread(w.wind));
+    const Rect old = rec.rect;
+    Rect r = old;
+    if (word == tkrect) r = value;
+    else makearect(word, ph, pv, n, &r);
+    if (r.bottom <= r.top || r.right <= r.left) return erremptyrect;
+    limitrect(&r);
+    limitrectoback(&r, &w);
+    if (word == tkwidth) {
+        const SInt16 extent = SInt16(r.right - r.left);
+        r.left = SInt16(((old.left + old.right) >> 1) - (extent >> 1));
+        r.right = SInt16(r.left + extent);
+    } else if (word == tkheight) {
+        const SInt16 extent = SInt16(r.bottom - r.top);
+        r.top = SInt16(((old.top + old.bottom) >> 1) - (extent >> 1));
+        r.bottom = SInt16(r.top + extent);
+    }
+    rec.rect = r;
+    storerec(deref(w.wind), rec);
+    if (w.proj) noteerr(changevir(w.proj, w.windrec));
+    if (w.window && IsValidWindowPtr(w.window)) {
+        rectowind(&r, w.window);
+        resizespots(&w, 0, 0, 0);
+        drawframe(w.window);
+    }
+    return 0;
 }
 
 } // namespace
@@ -219,7 +255,10 @@ SInt16 setloc(hier* h, atom* tokens, const UInt8* text, Handle vars, UInt16 word
     if (SInt16 err = dofront(h, tokens, text, vars, &again, &held.ref, 1)) return err;
     held.held = true;
     objread& ref = held.ref;
-    if (ref.kind == objwind) return ref.location.plugin || mainglobals.curwind.plugin ? errrestrictedproperty : errnoproperty;
+    if (ref.kind == objwind) {
+        if (ref.location.plugin || mainglobals.curwind.plugin) return errrestrictedproperty;
+        return setwindowrect(ref, word, value, ph, pv, n);
+    }
     if (ref.kind != objpart) return errsyntax;
     if (!ref.partlist || ref.partindex < 0 || ref.partindex >= entrycount<spot>(ref.partlist)) return errnopart;
     const spot part = loadentry<spot>(ref.partlist, ref.partindex);

@@ -129,3 +129,26 @@ on foo
   put "yes" into called
   return 1
 end foo
+
+--@ test window
+--@ standins limitrect, limitrectoback, MoveControl, rectowind, resizespots, SetControl32BitMaximum
+--@ standins SetControlViewSize, SizeControl
+put the rect of window 1 into x -- expect x: 0,40,400,340
+set the loc of window 1 to 200,200
+put the rect of window 1 into x -- expect x: 0,50,400,350
+set the width of window 1 to 100
+put the rect of window 1 into x -- expect x: 150,50,250,350
+
+--@ test windowrestricted
+set the plugin to true
+try
+  put the rect of window 1 into y
+catch e
+end try
+put e into x -- expect x: 177
+try
+  set the loc of window 1 to 1,1
+catch e
+end try
+put e into x -- expect x: 177
+set the plugin to false
