@@ -127,6 +127,16 @@ SInt16 setwindowrect(objread& ref, UInt16 word, const Rect& value, SInt32 ph, SI
     return 0;
 }
 
+// [the] msg|message [wd|wind|window|box] at the tokens: the count of
+// tokens, 0 when they name no message box.
+SInt32 messageboxform(const atom* tokens) {
+    SInt32 at = tokens[0].token == tkthe ? 1 : 0;
+    if (tokens[at].token != tkmessage) return 0;
+    ++at;
+    if (tokens[at].token == tkwindow || tokens[at].token == tkbox) ++at;
+    return at;
+}
+
 } // namespace
 
 SInt16 getloc(hier* h, atom* tokens, const UInt8* text, Handle vars, SInt32* count, SInt32* ph, SInt32* pv) {
@@ -204,6 +214,14 @@ namespace props {
 SInt16 proploc(hier* h, atom* tokens, const UInt8* text, Handle vars, SInt32* count, fred* value) {
     const SInt32 at = tokens[0].token == tkthe ? 1 : 0;
     const UInt16 word = tokens[at].token;
+    if (tokens[at + 1].token == tkof) {
+        if (const SInt32 box = messageboxform(tokens + at + 2)) {
+            Rect r{};
+            windtorect(mainglobals.msgwind, &r);
+            *count = at + 2 + box;
+            return rectoresult(word, &r, value);
+        }
+    }
     heldref held;
     if (SInt16 err = getfront(h, tokens, text, vars, count, &held.ref, 0, nullptr)) return err;
     held.held = true;
@@ -233,6 +251,32 @@ SInt16 proploc(hier* h, atom* tokens, const UInt8* text, Handle vars, SInt32* co
 
 SInt16 setloc(hier* h, atom* tokens, const UInt8* text, Handle vars, UInt16 word) {
     SInt32 at = 0;
+    const SInt32 the = tokens[0].token == tkthe ? 1 : 0;
+    if (tokens[the + 1].token == tkof) {
+        if (const SInt32 box = messageboxform(tokens + the + 2)) {
+            // The message box: moved and sized to the new rectangle.
+            at = the + 2 + box;
+            if (tokens[at].token != tkto) return errnoto;
+            ++at;
+            SInt32 ph = 0, pv = 0, n = 0, used = 0;
+            Rect r{};
+            windtorect(mainglobals.msgwind, &r);
+            if (word == tkrect) {
+                if (SInt16 err = getrect(h, tokens + at, text, vars, &used, &r)) return err;
+            } else if (ispointword(word)) {
+                if (SInt16 err = getloc(h, tokens + at, text, vars, &used, &ph, &pv)) return err;
+            } else {
+                fred f{};
+                if (SInt16 err = expression(h, tokens + at, text, vars, &used, &f)) return err;
+                if (SInt16 err = intof(&f, &n)) return err;
+            }
+            if (tokens[at + used].token != tkendofline) return errextrawords;
+            if (word != tkrect) makearect(word, ph, pv, n, &r);
+            if (r.bottom <= r.top || r.right <= r.left) return erremptyrect;
+            if (mainglobals.msgwind && IsValidWindowPtr(mainglobals.msgwind)) rectowind(&r, mainglobals.msgwind);
+            return 0;
+        }
+    }
     {
         objread trial{};
         if (SInt16 err = dofront(h, tokens, text, vars, &at, &trial, 0)) return err;

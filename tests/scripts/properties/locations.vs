@@ -152,3 +152,18 @@ catch e
 end try
 put e into x -- expect x: 177
 set the plugin to false
+
+--@ test messagebox
+--@ standins windtorect
+put the rect of the message box into r
+put the width of msg into x
+put x + 1 > x into y -- expect y: true
+put the loc of msg into x
+put x contains "," into y -- expect y: true
+
+--@ test messageboxempty
+--@ standins windtorect
+set the rect of msg to 10,10,10,10 -- expect error: 66
+
+--@ test messageboxnoto
+set the rect of msg 10,10,20,20 -- expect error: 7
