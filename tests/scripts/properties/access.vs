@@ -199,3 +199,139 @@ put the props of item 1 of menu 1 into x -- expect x: checkMark,false\rcommandCh
 --@ test listingofpart
 --@ standins GetSpotProps
 put the properties of button 1 into x -- expect error: 43
+
+--@ test restrictedrefusals
+--@ standins isdockmenuline
+-- Each refusal of restricted mode, then the same statements with the mode off.
+put empty into refused
+set the plugin to true
+put 0 into e
+try
+  set the editMenus to true
+catch e
+end try
+put e & "," after refused
+put 0 into e
+try
+  set the editScripts to true
+catch e
+end try
+put e & "," after refused
+put 0 into e
+try
+  put the hasTextToSpeechMgr into y
+catch e
+end try
+put e & "," after refused
+put 0 into e
+try
+  put the hasSpeechRecogMgr into y
+catch e
+end try
+put e & "," after refused
+put 0 into e
+try
+  put the serialControl into y
+catch e
+end try
+put e & "," after refused
+put 0 into e
+try
+  set the serialControl to 9600
+catch e
+end try
+put e & "," after refused
+put 0 into e
+try
+  put the transitionLoc into y
+catch e
+end try
+put e & "," after refused
+put 0 into e
+try
+  set the transitionLoc to 1,2
+catch e
+end try
+put e & "," after refused
+put 0 into e
+try
+  set the cmdChar of item 1 of menu 1 to "q"
+catch e
+end try
+put e & "," after refused
+put 0 into e
+try
+  set the cmdModifiers of item 1 of menu 1 to shiftKey
+catch e
+end try
+put e & "," after refused
+put 0 into e
+try
+  put the rect of window 1 into y
+catch e
+end try
+put e & "," after refused
+put 0 into e
+try
+  set the topLeft of window 1 to 1,1
+catch e
+end try
+put e & "," after refused
+put refused into x -- expect x: 177,177,177,177,177,177,177,177,177,177,177,177,
+set the plugin to false
+put empty into refused
+put 0 into e
+try
+  set the editMenus to true
+catch e
+end try
+put e & "," after refused
+put 0 into e
+try
+  set the editScripts to true
+catch e
+end try
+put e & "," after refused
+put 0 into e
+try
+  put the hasTextToSpeechMgr into y
+catch e
+end try
+put e & "," after refused
+put 0 into e
+try
+  put the serialControl into y
+catch e
+end try
+put e & "," after refused
+put 0 into e
+try
+  set the serialControl to 38400
+catch e
+end try
+put e & "," after refused
+put 0 into e
+try
+  put the transitionLoc into y
+catch e
+end try
+put e & "," after refused
+put 0 into e
+try
+  set the cmdChar of item 1 of menu 1 to empty
+catch e
+end try
+put e & "," after refused
+put 0 into e
+try
+  set the cmdModifiers of item 1 of menu 1 to none
+catch e
+end try
+put e & "," after refused
+put 0 into e
+try
+  put the rect of window 1 into y
+catch e
+end try
+put e & "," after refused
+put refused into x -- expect x: 0,0,0,0,0,0,0,0,0,
