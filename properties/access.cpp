@@ -52,7 +52,7 @@ SInt16 parseobject(hier* h, atom* tokens, const UInt8* text, Handle vars, SInt32
     if (ischunkword(tokens[0].token)) {
         const SInt16 err = destination(h, tokens, text, vars, used, ref, 0, 0);
         if (!err || tokens[0].token != tkitem) return err;
-        if (ref->kind) writeobj(ref);
+        // A failed destination has given back what it took.
         *ref = objread{};
         *used = 0;
     }

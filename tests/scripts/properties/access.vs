@@ -335,3 +335,7 @@ catch e
 end try
 put e & "," after refused
 put refused into x -- expect x: 0,0,0,0,0,0,0,0,0,
+
+--@ test chunkofmissingfield
+-- A chunk reference that fails gives back what it took, once.
+put the name of item 1 of field 300 into x -- expect error: 11
