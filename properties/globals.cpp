@@ -18,6 +18,7 @@
 #include "script/level.h"
 #include "script/tokens.h"
 #include "shell/mainglobals.h"
+#include "shell/menubar.h"
 #include "shell/statrec.h"
 #include "storage/records.h"
 
@@ -535,6 +536,7 @@ SInt16 setglobal(hier* h, atom* tokens, const UInt8* text, Handle vars, UInt16 w
         if (restricted()) return errrestrictedproperty;
         return setserial(h, tokens + at, text, vars);
     case tkignoredkeys: return setignoredkeys(h, tokens + at, text, vars);
+    case tkdockmenu: return setdockmenu(h, tokens + at, text, vars);
     case tkaudiovolume: return restricted() ? errrestrictedproperty : errprinter;
     case tkbackcolor: return errnorename;
     case tktransitionloc: {
