@@ -6,10 +6,9 @@
 #include "properties/properties.h"
 #include "script/eval.h"
 #include "script/tokens.h"
-#include "platform/textutils.h"
+#include "foundation/prefvalues.h"
 #include "shell/mainglobals.h"
 
-#include <cstring>
 
 #include <string>
 
@@ -17,10 +16,8 @@ namespace props {
 
 namespace {
 
-// The depth words, from the fewest colours; the emulated screen shows
-// millions.
-constexpr const char* depthwords[] = {"bw", "4", "16", "256", "thousands", "millions"};
-constexpr SInt16 screendepth = 5;
+// The emulated screen's one depth.
+constexpr SInt16 screendepth = 32;
 
 // [of] [monitor] n: the monitor's number; the count covers the words read.
 SInt16 readmonitor(hier* h, atom* tokens, const UInt8* text, Handle vars, SInt32* count, SInt32* n) {
@@ -54,7 +51,9 @@ SInt16 propmonitor(hier* h, atom* tokens, const UInt8* text, Handle vars, SInt32
     if (SInt16 err = readmonitor(h, tokens + at, text, vars, &used, &n)) return err;
     *count = at + used;
     if (n != 1) return errsyntax;
-    return textonewfred(depthwords[screendepth], value);
+    Str255 word = {0};
+    modetostring(screendepth, word);
+    return stringtonewfred(word, value);
 }
 
 SInt16 setmonitor(hier* h, atom* tokens, const UInt8* text, Handle vars, UInt16) {
@@ -67,14 +66,8 @@ SInt16 setmonitor(hier* h, atom* tokens, const UInt8* text, Handle vars, UInt16)
     Str255 s;
     fredtostring(&value, s);
     disposfred(&value);
-    SInt16 depth = -1;
-    for (SInt16 i = 0; i < SInt16(std::size(depthwords)); ++i) {
-        Str255 w;
-        w[0] = UInt8(std::char_traits<char>::length(depthwords[i]));
-        std::memcpy(w + 1, depthwords[i], w[0]);
-        if (EqualString(w, s, false, true)) depth = i;
-    }
-    if (depth < 0 || n != 1) return errsyntax;
+    UInt16 depth = 0;
+    if (stringtomode(s, &depth) || n != 1) return errsyntax;
     // The screen keeps its one depth; another is a depth it cannot take.
     if (depth != screendepth && mainglobals.result) stringtohand(resultstr(resultnodepth), mainglobals.result);
     return 0;
