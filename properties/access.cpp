@@ -109,6 +109,19 @@ SInt16 setvalue(hier* h, atom* tokens, const UInt8* text, Handle vars, SInt32 at
     return 0;
 }
 
+SInt16 setprotocol(hier* h, atom* tokens, const UInt8* text, Handle vars, fred* value, objread* ref) {
+    SInt32 at = 0;
+    objread trial{};
+    if (SInt16 err = dofront(h, tokens, text, vars, &at, &trial, 0)) return err;
+    if (SInt16 err = setvalue(h, tokens, text, vars, at, value)) return err;
+    SInt32 again = 0;
+    if (SInt16 err = dofront(h, tokens, text, vars, &again, ref, 1)) {
+        disposfred(value);
+        return err;
+    }
+    return 0;
+}
+
 SInt16 neverproc(hier*, atom*, const UInt8*, Handle, SInt32*, fred*) { return errnoproperty; }
 SInt16 neverproc(hier*, atom*, const UInt8*, Handle, UInt16) { return errnoproperty; }
 SInt16 nowriteproc(hier*, atom*, const UInt8*, Handle, UInt16) { return errcantset; }

@@ -67,20 +67,12 @@ SInt16 propcmdmodifiers(hier* h, atom* tokens, const UInt8* text, Handle vars, S
 }
 
 SInt16 setcmdchar(hier* h, atom* tokens, const UInt8* text, Handle vars, UInt16) {
-    SInt32 at = 0;
-    {
-        objread trial{};
-        if (SInt16 err = dofront(h, tokens, text, vars, &at, &trial, 0)) return err;
-    }
-    fred value{};
-    if (SInt16 err = setvalue(h, tokens, text, vars, at, &value)) return err;
-    Str255 s;
-    fredtostring(&value, s);
-    disposfred(&value);
+    heldvalue value;
     heldref held;
-    SInt32 again = 0;
-    if (SInt16 err = dofront(h, tokens, text, vars, &again, &held.ref, 1)) return err;
+    if (SInt16 err = setprotocol(h, tokens, text, vars, &value.value, &held.ref)) return err;
     held.held = true;
+    Str255 s;
+    fredtostring(&value.value, s);
     if (!itemok(held.ref)) return errsyntax;
     itemrec item = loadentry<itemrec>(held.ref.menu.items, held.ref.itemindex);
     item.cmdkey = s[0] ? s[1] : 0;

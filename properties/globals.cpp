@@ -11,6 +11,7 @@
 #include "platform/clock.h"
 #include "platform/fonts.h"
 #include "platform/memory.h"
+#include "properties/heldref.h"
 #include "properties/locations.h"
 #include "properties/properties.h"
 #include "properties/valuewords.h"
@@ -551,12 +552,9 @@ SInt16 setglobal(hier* h, atom* tokens, const UInt8* text, Handle vars, UInt16 w
     }
     default: break;
     }
-    fred value{};
+    heldvalue held;
+    fred& value = held.value;
     if (SInt16 err = setvalue(h, tokens, text, vars, at, &value)) return err;
-    struct disposer {
-        fred* v;
-        ~disposer() { disposfred(v); }
-    } release{&value};
     if (flag) {
         UInt16 b = 0;
         if (SInt16 err = fredtobool(&value, &b)) return err;

@@ -2,6 +2,7 @@
 // with writeobj on every path.
 #pragma once
 
+#include "foundation/fred.h"
 #include "storage/objread.h"
 
 namespace props {
@@ -17,6 +18,15 @@ struct heldref {
         if (held) writeobj(&ref);
         held = false;
     }
+};
+
+// A value disposed of on every path.
+struct heldvalue {
+    fred value{};
+    heldvalue() = default;
+    heldvalue(const heldvalue&) = delete;
+    heldvalue& operator=(const heldvalue&) = delete;
+    ~heldvalue() { disposfred(&value); }
 };
 
 } // namespace props

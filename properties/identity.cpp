@@ -286,20 +286,9 @@ SInt16 propscript(hier* h, atom* tokens, const UInt8* text, Handle vars, SInt32*
 }
 
 SInt16 setscript(hier* h, atom* tokens, const UInt8* text, Handle vars, UInt16) {
-    SInt32 at = 0;
-    {
-        objread trial{};
-        if (SInt16 err = dofront(h, tokens, text, vars, &at, &trial, 0)) return err;
-    }
-    fred value{};
-    if (SInt16 err = setvalue(h, tokens, text, vars, at, &value)) return err;
-    struct disposer {
-        fred* v;
-        ~disposer() { disposfred(v); }
-    } release{&value};
+    heldvalue value;
     heldref held;
-    SInt32 again = 0;
-    if (SInt16 err = dofront(h, tokens, text, vars, &again, &held.ref, 1)) return err;
+    if (SInt16 err = setprotocol(h, tokens, text, vars, &value.value, &held.ref)) return err;
     held.held = true;
     scriptplace p;
     if (SInt16 err = scriptof(held.ref, &p)) return err;
@@ -312,7 +301,7 @@ SInt16 setscript(hier* h, atom* tokens, const UInt8* text, Handle vars, UInt16) 
     }
     scripttrailer trailer{};
     getail(script, &trailer, sizeof trailer);
-    const SInt16 err = fredtohand(&value, script);
+    const SInt16 err = fredtohand(&value.value, script);
     putail(script, &trailer, sizeof trailer);
     if (err) return err;
     if (held.ref.kind == objpart && GetHandleSize(script) <= Size(sizeof(scripttrailer))) {
@@ -406,20 +395,12 @@ SInt16 setid(hier* h, atom* tokens, const UInt8* text, Handle vars, UInt16) {
 }
 
 SInt16 setname(hier* h, atom* tokens, const UInt8* text, Handle vars, UInt16) {
-    SInt32 at = 0;
-    {
-        objread trial{};
-        if (SInt16 err = dofront(h, tokens, text, vars, &at, &trial, 0)) return err;
-    }
-    fred value{};
-    if (SInt16 err = setvalue(h, tokens, text, vars, at, &value)) return err;
-    Str255 name;
-    fredtostring(&value, name);
-    disposfred(&value);
+    heldvalue value;
     heldref held;
-    SInt32 again = 0;
-    if (SInt16 err = dofront(h, tokens, text, vars, &again, &held.ref, 1)) return err;
+    if (SInt16 err = setprotocol(h, tokens, text, vars, &value.value, &held.ref)) return err;
     held.held = true;
+    Str255 name;
+    fredtostring(&value.value, name);
     return rename(held.ref, name);
 }
 

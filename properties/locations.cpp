@@ -85,6 +85,27 @@ bool ispointword(UInt16 w) {
     return w == tkloc || w == tktopleft || w == tktopright || w == tkbottomleft || w == tkbotright;
 }
 
+// The value of a location word: a rectangle, a point or a number, which
+// must end the statement.
+struct wordvalue {
+    Rect rect{};
+    SInt32 h = 0, v = 0, n = 0;
+};
+
+SInt16 readwordvalue(hier* h, atom* tokens, const UInt8* text, Handle vars, UInt16 word, wordvalue* out) {
+    SInt32 used = 0;
+    if (word == tkrect) {
+        if (SInt16 err = getrect(h, tokens, text, vars, &used, &out->rect)) return err;
+    } else if (ispointword(word)) {
+        if (SInt16 err = getloc(h, tokens, text, vars, &used, &out->h, &out->v)) return err;
+    } else {
+        fred f{};
+        if (SInt16 err = expression(h, tokens, text, vars, &used, &f)) return err;
+        if (SInt16 err = intof(&f, &out->n)) return err;
+    }
+    return tokens[used].token == tkendofline ? 0 : errextrawords;
+}
+
 // The window shows the card the reference was resolved on.
 bool showsref(const objread& ref) {
     if (!ref.location.window || !IsValidWindowPtr(ref.location.window)) return false;
@@ -258,20 +279,12 @@ SInt16 setloc(hier* h, atom* tokens, const UInt8* text, Handle vars, UInt16 word
             at = the + 2 + box;
             if (tokens[at].token != tkto) return errnoto;
             ++at;
-            SInt32 ph = 0, pv = 0, n = 0, used = 0;
+            wordvalue v;
+            if (SInt16 err = readwordvalue(h, tokens + at, text, vars, word, &v)) return err;
             Rect r{};
             windtorect(mainglobals.msgwind, &r);
-            if (word == tkrect) {
-                if (SInt16 err = getrect(h, tokens + at, text, vars, &used, &r)) return err;
-            } else if (ispointword(word)) {
-                if (SInt16 err = getloc(h, tokens + at, text, vars, &used, &ph, &pv)) return err;
-            } else {
-                fred f{};
-                if (SInt16 err = expression(h, tokens + at, text, vars, &used, &f)) return err;
-                if (SInt16 err = intof(&f, &n)) return err;
-            }
-            if (tokens[at + used].token != tkendofline) return errextrawords;
-            if (word != tkrect) makearect(word, ph, pv, n, &r);
+            if (word == tkrect) r = v.rect;
+            else makearect(word, v.h, v.v, v.n, &r);
             if (r.bottom <= r.top || r.right <= r.left) return erremptyrect;
             if (mainglobals.msgwind && IsValidWindowPtr(mainglobals.msgwind)) rectowind(&r, mainglobals.msgwind);
             return 0;
@@ -282,18 +295,10 @@ SInt16 setloc(hier* h, atom* tokens, const UInt8* text, Handle vars, UInt16 word
         if (SInt16 err = dofront(h, tokens, text, vars, &at, &trial, 0)) return err;
     }
     // The value, read before the object's records are taken.
-    SInt32 ph = 0, pv = 0, n = 0, used = 0;
-    Rect value{};
-    if (word == tkrect) {
-        if (SInt16 err = getrect(h, tokens + at, text, vars, &used, &value)) return err;
-    } else if (ispointword(word)) {
-        if (SInt16 err = getloc(h, tokens + at, text, vars, &used, &ph, &pv)) return err;
-    } else {
-        fred f{};
-        if (SInt16 err = expression(h, tokens + at, text, vars, &used, &f)) return err;
-        if (SInt16 err = intof(&f, &n)) return err;
-    }
-    if (tokens[at + used].token != tkendofline) return errextrawords;
+    wordvalue v;
+    if (SInt16 err = readwordvalue(h, tokens + at, text, vars, word, &v)) return err;
+    const SInt32 ph = v.h, pv = v.v, n = v.n;
+    const Rect value = v.rect;
     heldref held;
     SInt32 again = 0;
     if (SInt16 err = dofront(h, tokens, text, vars, &again, &held.ref, 1)) return err;

@@ -60,4 +60,10 @@ SInt16 getfront(hier* h, atom* tokens, const UInt8* text, Handle vars, SInt32* c
 // protocol's value step. On success the caller owns the value.
 SInt16 setvalue(hier* h, atom* tokens, const UInt8* text, Handle vars, SInt32 at, fred* value);
 
+// The setter protocol: the statement's form is checked without keeping the
+// object, the value is read (19 when words follow it), then the object is
+// parsed again and kept, so that a value that runs handlers cannot change
+// what the reference holds. On success the caller owns both.
+SInt16 setprotocol(hier* h, atom* tokens, const UInt8* text, Handle vars, fred* value, objread* ref);
+
 } // namespace props

@@ -229,22 +229,11 @@ SInt16 setuserprop(hier* h, atom* tokens, const UInt8* text, Handle vars, UInt16
     const SInt32 at = tokens[0].token == tkthe ? 1 : 0;
     Str255 name;
     if (SInt16 err = readname(h, tokens + at, text, vars, name)) return err;
-    SInt32 valueat = 0;
-    {
-        objread trial{};
-        if (SInt16 err = dofront(h, tokens, text, vars, &valueat, &trial, 0)) return err;
-    }
-    fred value{};
-    if (SInt16 err = setvalue(h, tokens, text, vars, valueat, &value)) return err;
+    heldvalue value;
     heldref held;
-    SInt32 again = 0;
-    SInt16 err = dofront(h, tokens, text, vars, &again, &held.ref, 1);
-    if (!err) {
-        held.held = true;
-        err = hidden(name) ? errnosuchproperty : lowsetuserprop(&held.ref, name, &value);
-    }
-    disposfred(&value);
-    return err;
+    if (SInt16 err = setprotocol(h, tokens, text, vars, &value.value, &held.ref)) return err;
+    held.held = true;
+    return hidden(name) ? errnosuchproperty : lowsetuserprop(&held.ref, name, &value.value);
 }
 
 SInt16 propusers(hier* h, atom* tokens, const UInt8* text, Handle vars, SInt32* count, fred* value) {
