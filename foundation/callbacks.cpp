@@ -11,6 +11,8 @@
 #include "foundation/flush.h"
 #include "foundation/partpredicates.h"
 #include "foundation/numformat.h"
+#include "properties/userprops.h"
+#include "properties/windowprops.h"
 #include "render/compose.h"
 #include "render/geometry.h"
 #include "render/hittest.h"
@@ -171,6 +173,19 @@ const slot filled[] = {
     {211, proc(WECountLines)},
     {224, proc(myvsprintf)},
     {225, proc(myvsscanf)},
+    // User properties, by object and by list.
+    {236, proc(lowuserprop)},
+    {237, proc(lowuserpropidx)},
+    {238, proc(lowuserprophand)},
+    {239, proc(lowsetuserprop)},
+    {240, proc(lowsetuserpropidx)},
+    {242, proc(proputil)},
+    {243, proc(proputilidx)},
+    {244, proc(prophandutil)},
+    {245, proc(prophandutilidx)},
+    {246, proc(propuserutil)},
+    {247, proc(modproperty)},
+    {248, proc(modpropertyidx)},
     // Number text, tokens, windows.
     {255, proc(stringtodouble)},
     {256, proc(doubletostring)},

@@ -81,7 +81,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             if (addstar(&sf, &id, record.get()) == noErr) sf.changed = 1;
         if (ids > 0 && delstar(&sf, 0) == noErr) sf.changed = 1;
         if (addstar(&sf, &id, record.get()) == noErr) sf.changed = 1;
-        flushstar(&sf);
+        (void)flushstar(&sf);  // a damaged file may refuse the flush; intact records must stay so either way
         for (const auto& [n, content] : intact) {
             if (getstar(&sf, n, record.get()) != noErr) std::abort();
             if (Size(content.size()) != GetHandleSize(record.get()) ||

@@ -1,19 +1,69 @@
-// Stand-in: the property dispatcher and the script constants replace this file; only the global
-// properties the script engine depends on are read and set here.
+// Property access: every property a script reads goes through `property`,
+// every "set" statement through `comset`. Both pick the family's handler by
+// the property token, from the getter and setter columns of the table of
+// words (script/words.def): no text is looked up while a script runs.
+//
+// A getter takes the running level, the atoms at "the" or at the property
+// word, the script text, the variable table, the count of atoms it used and
+// the value it makes. A setter takes the same first four (the atoms at the
+// word after "set") and the property token. Both answer 0, a script error
+// number, or a negative interpreter status passed through.
 #pragma once
 
 #include "foundation/fred.h"
 #include "platform/mactypes.h"
 #include "script/atom.h"
+#include "script/words.h"
 
 struct hier;
+struct objread;
 
 // The value of the constant word (5001-5037) at the tokens; count 1.
 SInt16 constant(atom* tokens, SInt32* count, fred* value);
 // The value of the property reference at the tokens ("the" and the word, or
-// the word and "of" ...).
+// the word and "of" ...). A positive error is posted at the statement.
 SInt16 property(hier* h, atom* tokens, const UInt8* text, Handle vars, SInt32* count, fred* value);
 // The value of a user property of an object ("the name of object").
 SInt16 userprop(hier* h, atom* tokens, const UInt8* text, Handle vars, SInt32* count, fred* value);
-// The "set" command.
+// The "set" command; atoms at "set".
 SInt16 comset(hier* h, atom* tokens, const UInt8* text, Handle vars);
+
+namespace props {
+
+using getproc = SInt16 (*)(hier* h, atom* tokens, const UInt8* text, Handle vars, SInt32* count, fred* value);
+using setproc = SInt16 (*)(hier* h, atom* tokens, const UInt8* text, Handle vars, UInt16 word);
+
+// The handlers of the property table, declared from its columns.
+#define VELMORA_GETTER(name) SInt16 name(hier* h, atom* tokens, const UInt8* text, Handle vars, SInt32* count, fred* value);
+#define VELMORA_SETTER(name) SInt16 name(hier* h, atom* tokens, const UInt8* text, Handle vars, UInt16 word);
+#define WORD(name, number, kind, spellings, command, commandflags, function, functionflags, getter, setter, ...) \
+    WORDS_IFSET(getter, VELMORA_GETTER) WORDS_IFSET(setter, VELMORA_SETTER)
+#include "script/words.def"
+#undef WORD
+#undef VELMORA_GETTER
+#undef VELMORA_SETTER
+
+// The getter and setter of a token; null for a word that has none.
+getproc gettertoken(UInt16 token);
+setproc settertoken(UInt16 token);
+
+// The shared front parse of an object setter: [the] word of object to.
+// The count becomes the index of the first value atom. With keep 0 the
+// reference is given back again; with keep 1 the caller owns it.
+SInt16 dofront(hier* h, atom* tokens, const UInt8* text, Handle vars, SInt32* count, objread* ref, int keep);
+// The getter front parse: [the] [form] word of object; the count covers
+// the object. The form word (short, long, abbr) is skipped when formok.
+SInt16 getfront(hier* h, atom* tokens, const UInt8* text, Handle vars, SInt32* count, objread* ref,
+                int formok, UInt16* form);
+
+// Reads a value and checks that the statement ends after it: the setter
+// protocol's value step. On success the caller owns the value.
+SInt16 setvalue(hier* h, atom* tokens, const UInt8* text, Handle vars, SInt32 at, fred* value);
+
+// The setter protocol: the statement's form is checked without keeping the
+// object, the value is read (19 when words follow it), then the object is
+// parsed again and kept, so that a value that runs handlers cannot change
+// what the reference holds. On success the caller owns both.
+SInt16 setprotocol(hier* h, atom* tokens, const UInt8* text, Handle vars, fred* value, objread* ref);
+
+} // namespace props

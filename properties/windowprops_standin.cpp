@@ -1,6 +1,5 @@
-// Stand-in: the window and user properties of properties/ replace this file.
+// Stand-in: the window properties of properties/ replace this file.
 
-#include "foundation/variables.h"
 #include "platform/standins.h"
 #include "properties/windowprops.h"
 #include "storage/records.h"
@@ -24,12 +23,4 @@ SInt16 getwindowlatentvis(WindowRef window) {
     ByteCount size = 0;
     GetWindowProperty(window, creator, latentvis, 1, &size, &flag);
     return flag;
-}
-
-SInt16 proputil(Handle list, ConstStr255Param name, fred* value) {
-    VELMORA_STANDIN();
-    SInt16 index = 0;
-    if (!list || !findprop(list, &index, name)) return 68;
-    upropentry e = loadentry<upropentry>(list, index);
-    return handtonewfred(e.value, value);
 }

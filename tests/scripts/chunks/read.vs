@@ -2,7 +2,6 @@
 -- chunks beyond the end, and chains of chunks.
 
 --@ test lines
---@ standins constant
 put "one" & return & "two" & return & "three" into s
 put line 2 of s into x -- expect x: two
 put line 2 to 3 of s into x -- expect x: two\rthree
@@ -27,7 +26,6 @@ put "[" & item 3 of "a,b, " & "]" into x -- expect x: [ ]
 put item 9 of s into x -- expect x:
 
 --@ test words
---@ standins constant
 put "one  two   three" into s
 put word 2 of s into x -- expect x: two
 put word 2 to 3 of s into x -- expect x: two   three
@@ -36,7 +34,6 @@ put word 2 of ("a" && quote & "b c" & quote && "d") into x -- expect x: "b c"
 put the last word of s into x -- expect x: three
 
 --@ test chars
---@ standins constant
 put "abcdef" into s
 put char 2 of s into x -- expect x: b
 put char 2 to 4 of s into x -- expect x: bcd
@@ -54,7 +51,6 @@ put item i + 1 of s into x -- expect x: c
 put item (i * 2) to i + 3 of s into x -- expect x: d,e
 
 --@ test chains
---@ standins constant
 put "a b" & return & "c d e" & return & "f" into s
 put word 2 of line 2 of s into x -- expect x: d
 put line 2 of word 2 of s into x -- expect x: d
@@ -67,7 +63,6 @@ put char 2 to 3 of n into x -- expect x: 23
 put n + 1 into y -- expect y: 12346
 
 --@ test itemdelimiter
---@ standins comset
 set the itemDelimiter to ";"
 put "a,b;c;d" into s
 put item 1 of s into x -- expect x: a,b
@@ -86,7 +81,6 @@ put char 1 "abc" into x -- expect error: 7
 put char "x" of "abc" into x -- expect error: 13
 
 --@ test loopvariablerewritten
---@ standins constant
 -- The loop variable's text is rewritten in place at every pass; the lines
 -- of each pass are those of its own text, never those a cut before found.
 put empty into s

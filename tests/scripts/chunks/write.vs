@@ -3,7 +3,6 @@
 -- takes a chunk with its delimiter; the arithmetic commands on chunks.
 
 --@ test putlines
---@ standins constant
 put "a" & return & "b" & return & "c" into s
 put "X" into line 2 of s
 put s into x -- expect x: a\rX\rc
@@ -13,7 +12,6 @@ put "Z" after line 1 of s
 put s into x -- expect x: aZ\rX\rYc
 
 --@ test missinglines
---@ standins constant
 put empty into s
 put "X" into line 3 of s
 put s into x -- expect x: \r\rX
@@ -25,7 +23,6 @@ put "X" into line 5 of s
 put s into x -- expect x: a\rb\r\r\rX
 
 --@ test missingitems
---@ standins comset
 put "a" into s
 put "X" into item 3 of s
 put s into x -- expect x: a,,X
@@ -59,7 +56,6 @@ put "Z" into first item of s
 put s into x -- expect x: Z,Y,X
 
 --@ test deletechunks
---@ standins constant
 put "a" & return & "b" & return & "c" into s
 delete line 2 of s
 put s into x -- expect x: a\rc
@@ -79,7 +75,6 @@ delete line 5 of s
 put s into x -- expect x: a\rb
 
 --@ test numbersinchunks
---@ standins comset
 put 5 into n
 put 3 after n
 put n into x -- expect x: 53
@@ -93,7 +88,6 @@ put item 1 of s = 0.33 into x -- expect x: true
 put item 2 of s > item 1 of s into x -- expect x: false
 
 --@ test arithmeticonchunks
---@ standins constant
 put "a,7,c" into s
 add 3 to item 2 of s
 put s into x -- expect x: a,10,c
@@ -128,7 +122,7 @@ put 1 into s t -- expect error: 19
 
 --@ test fieldlinebyline
 --@ standins SetAllowObjectsFlag, SetFieldMargins, WEInstallScrollCallbackHook, weconfigure, windowkind
---@ standins cleareffect, constant, draweffect, dumpmoovs
+--@ standins cleareffect, draweffect, dumpmoovs
 --@ standins fieldbarwidth, getheme
 --@ standins getreadwerec, hilitewindows, IsMetalWindow
 --@ standins ldestview, limitrect, purgepictbuffer, readhaswerec, readisfield

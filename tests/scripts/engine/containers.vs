@@ -4,7 +4,6 @@
 -- values, so these tests run their statements more than once.
 
 --@ test putintowholevariables
---@ standins comset
 set the numberFormat to "0.0"
 repeat with i = 1 to 3
   put i after s
@@ -88,7 +87,7 @@ function nested n
 end nested
 
 --@ test addingnumbersinplace
---@ standins comerror, comset, constant
+--@ standins comerror
 -- add of a literal to a variable holding a number changes the number in
 -- place; a text, an empty variable or a number written as text go the
 -- general way and end as numbers too.

@@ -1,7 +1,6 @@
 -- Operators, their binding and the value rules of the evaluator.
 
 --@ test precedence
---@ standins constant
 put 2 ^ 3 ^ 2 into x -- expect x: 512
 put -2 ^ 2 into x -- expect x: 4
 put 2 * 3 + 4 into x -- expect x: 10
@@ -18,7 +17,6 @@ put - - 3 into x -- expect x: 3
 put 2 ^ -1 into x -- expect x: 0.5
 
 --@ test arithmetic
---@ standins constant
 put 7 div 2 into x -- expect x: 3
 put -7 div 2 into x -- expect x: -3
 put -7 mod 2 into x -- expect x: -1
@@ -31,7 +29,6 @@ put " 5 " * 2 into x -- expect x: 10
 put empty + 1 into x -- expect x: 1
 
 --@ test equality
---@ standins constant
 put 0.1 + 0.2 = 0.3 into x -- expect x: true
 put "1.0" = 1 into x -- expect x: true
 put "abc" = "ABC" into x -- expect x: true
@@ -42,7 +39,6 @@ put "true" = true into x -- expect x: true
 put 3 aint 3 into x -- expect x: false
 
 --@ test ordering
---@ standins constant
 put "10" < "9" into x -- expect x: false
 put "abc" < "abd" into x -- expect x: true
 put "ABC" < "abd" into x -- expect x: true
@@ -53,7 +49,6 @@ put "b" > "a" into x -- expect x: true
 put empty < 1 into x -- expect x: true
 
 --@ test textoperators
---@ standins constant
 put "abcdef" contains "CD" into x -- expect x: true
 put "abc" contains empty into x -- expect x: true
 put "cd" is in "abcdef" into x -- expect x: true
@@ -73,7 +68,6 @@ put "10,5" is not within "0,0,10,10" into x -- expect x: true
 put "5" is within "0,0,10,10" into x -- expect error: 3
 
 --@ test literals
---@ standins constant
 put hello into x -- expect x: hello
 put 007 into x -- expect x: 7
 put 1.2.3 into x -- expect x: 1.2.3
@@ -88,7 +82,7 @@ put (1 + 1) = two into x -- expect x: true
 put 1 & hello into x -- expect error: 16
 
 --@ test noboolean
---@ standins comerror, constant
+--@ standins comerror
 put 1 and true into x -- expect error: 15
 
 --@ test openparen
@@ -100,7 +94,6 @@ put (1 + 2 into x -- expect error: 88
 put f(1, 2 into x -- expect error: 8
 
 --@ test noshortcircuit
---@ standins constant
 global calls
 put 0 into calls
 put false and counted() into x -- expect x: false
@@ -127,7 +120,6 @@ function sum a, b, c
 end sum
 
 --@ test twooperandsendingastatement
---@ standins constant
 -- "a op b" alone before the line end, its operands numbers, texts or words
 put plus(0.1, 0.2) into x -- expect x: 0.3
 put plus(0.1, 0.2) * 100000000000000000 into x -- expect x: 30000000000000000
@@ -228,7 +220,6 @@ put "a" * "a long text that is held in a handle, not inline" into x -- expect er
 put 3 + "a long text that is held in a handle, not inline" into x -- expect error: 9
 
 --@ test equalityofvariabletexts
---@ standins constant
 -- A variable holding a long text compared with one value as the whole
 -- expression: its text is read where it is, with the same answers.
 put "0123456789012345678901234567890123456789" into s

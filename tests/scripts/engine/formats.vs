@@ -1,7 +1,6 @@
 -- The number format in joins and comparisons; the delimiters.
 
 -- The stand-ins every test here passes through until their subsystems arrive.
---@ standins comset
 
 --@ test numberformat
 put 1 / 4 into q
@@ -40,7 +39,6 @@ put "0.50" contains "50" into x -- expect x: true
 put (1 / 2) contains ".50" into x -- expect x: true
 
 --@ test itemdelimiter
---@ standins property
 set the itemDelimiter to ";"
 put "a;b;c" into v
 put 0 into n
@@ -57,7 +55,6 @@ on checklocal
 end checklocal
 
 --@ test sharedelimiters
---@ standins constant, property
 set the localDelimiters to false
 set the itemDelimiter to ";"
 changeit

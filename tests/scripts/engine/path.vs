@@ -100,7 +100,6 @@ put "button " after trail
 pass travel
 
 --@ test statementsskipfront
---@ standins constant
 -- A statement of a handler starts at its own level: the front script does
 -- not see it.
 global trail

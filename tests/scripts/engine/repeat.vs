@@ -21,7 +21,6 @@ repeat -1 -- expect error: 24
 end repeat
 
 --@ test with
---@ standins constant
 put empty into s
 repeat with i = 1 to 3
   put i after s
@@ -49,7 +48,6 @@ end repeat
 put passes into x -- expect x: 3
 
 --@ test whileuntil
---@ standins constant
 put 0 into n
 repeat while n < 4
   add 1 to n
@@ -81,7 +79,6 @@ end repeat
 put n into x -- expect x: 3
 
 --@ test nextrepeat
---@ standins constant
 put empty into s
 repeat with i = 1 to 6
   if i mod 2 = 0 then next repeat
@@ -99,7 +96,6 @@ end repeat
 put s into x -- expect x: 134
 
 --@ test nested
---@ standins constant
 put empty into s
 repeat with i = 1 to 3
   repeat with j = 1 to 3
@@ -134,7 +130,7 @@ on leaver
 end leaver
 
 --@ test skippedloopwithoutend
---@ standins comerror, constant
+--@ standins comerror
 repeat while false -- expect error: 21
 
 --@ test endrepeatwithoutloop
@@ -142,7 +138,6 @@ repeat while false -- expect error: 21
 end repeat -- expect error: 29
 
 --@ test foreachline
---@ standins constant
 put "one" & return & return & "three" into t
 put empty into s
 put 0 into n
@@ -160,7 +155,6 @@ end repeat
 put s into x -- expect x: [abc][  ]
 
 --@ test foreachitem
---@ standins constant
 put "a, b," into v
 put empty into s
 put 0 into n
@@ -179,7 +173,6 @@ end repeat
 put n into x -- expect x: 0
 
 --@ test foreachword
---@ standins constant
 put "  alpha   beta" & return & "gamma " into t
 put empty into s
 repeat for each word w in t
@@ -194,7 +187,7 @@ end repeat
 put s into x -- expect x: [say]["hello there"][now]
 
 --@ test foreachcharinvariable
---@ standins comerror, constant
+--@ standins comerror
 put "xyz" into t
 put empty into s
 repeat for each char c in t
@@ -205,7 +198,6 @@ repeat for each char c in nothing -- expect error: 16
 end repeat
 
 --@ test foreachwithexitandnext
---@ standins constant
 put "1,2,3,4,5" into t
 put empty into s
 repeat for each item n in t

@@ -1,7 +1,6 @@
 -- Switch statements: matching, fall-through, the default, exit switch.
 
 --@ test fallthrough
---@ standins constant
 put empty into s
 switch 2
 case 1
@@ -25,7 +24,6 @@ end switch
 put s into x -- expect x: start
 
 --@ test textandnumbers
---@ standins constant
 put empty into s
 switch "ABC"
 case "abc"
@@ -39,7 +37,6 @@ end switch
 put s into x -- expect x: numeric
 
 --@ test conditions
---@ standins constant
 put 15 into n
 put empty into s
 switch
@@ -55,7 +52,6 @@ end switch
 put s into x -- expect x: medium
 
 --@ test default
---@ standins constant
 put 50 into n
 switch
 case n < 10
@@ -67,7 +63,6 @@ end switch
 put s into x -- expect x: default
 
 --@ test noconditiontrue
---@ standins constant
 put "none" into s
 switch
 case 1 > 2
@@ -78,7 +73,6 @@ end switch
 put s into x -- expect x: none
 
 --@ test exitfromif
---@ standins constant
 put empty into s
 repeat with i = 1 to 3
   switch i
@@ -96,7 +90,6 @@ end repeat
 put s into x -- expect x: 1two2three3
 
 --@ test nested
---@ standins constant
 put empty into s
 switch "a"
 case "a"
@@ -110,7 +103,6 @@ end switch
 put s into x -- expect x: innerouter
 
 --@ test exitrepeatfromswitchinloop
---@ standins constant
 put empty into s
 repeat with i = 1 to 5
   switch i
@@ -127,7 +119,6 @@ end switch
 put s into x -- expect x: 12after
 
 --@ test exitrepeatpastaswitchnotentered
---@ standins constant
 put empty into s
 switch "outer"
 case "outer"

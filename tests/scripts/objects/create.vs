@@ -33,13 +33,14 @@ end newButton
 
 --@ test makeproject
 --@ standins SetAllowObjectsFlag, SetFieldMargins, WEInstallScrollCallbackHook, weconfigure, windowkind
---@ standins buildpalette, cleanlist, cleareffect, cleartooltip, comset, constant
+--@ standins buildpalette, cleanlist, cleareffect, cleartooltip
 --@ standins draweffect, dumpmoovs, fieldbarwidth
 --@ standins getheme, hilitewindows
---@ standins IsMetalWindow, ldestview, limitrect, proputil, purgeold
+--@ standins IsMetalWindow, ldestview, limitrect, purgeold
 --@ standins purgepictbuffer, putdowncontrols, putdownwerecs, readhaswerec, readisfield
 --@ standins resizespots, sendmous, sendxrtnevent, setfieldscroll
 --@ standins setwindowlatentvis, SquashControls, uniqueid, UnsquashDefaults
+--@ standins setwind
 new project "Notes.vl45"
 set editBackground to true
 new field
@@ -91,10 +92,10 @@ put "x" into card field 2  -- expect error: 11
 
 --@ test messages
 --@ standins SetAllowObjectsFlag, SetFieldMargins, WEInstallScrollCallbackHook, weconfigure, windowkind
---@ standins buildpalette, cleanlist, cleareffect, cleartooltip, constant
+--@ standins buildpalette, cleanlist, cleareffect, cleartooltip
 --@ standins draweffect, drawnativespot, dumpmoovs, fieldbarwidth
 --@ standins getheme, hilitewindows
---@ standins IsMetalWindow, ldestview, limitrect, proputil, purgeold
+--@ standins IsMetalWindow, ldestview, limitrect, purgeold
 --@ standins purgepictbuffer, putdowncontrols, putdownwerecs, resizespots, sendmous
 --@ standins sendxrtnevent, setwindowlatentvis
 --@ standins SquashControls, uniqueid, UnsquashDefaults

@@ -13,7 +13,7 @@
 --@ standins buildpalette, cleanlist, cleareffect, cleartooltip
 --@ standins draweffect, dumpmoovs, fieldbarwidth
 --@ standins getheme, getreadwerec, hilitewindows
---@ standins IsMetalWindow, ldestview, limitrect, property, proputil
+--@ standins IsMetalWindow, ldestview, limitrect
 --@ standins purgeold, purgepictbuffer, putdowncontrols, putdownwerecs, readhaswerec, resizespots
 --@ standins sendmous, sendxrtnevent, setfieldscroll
 --@ standins setwindowlatentvis, SquashControls, uniqueid, UnsquashDefaults
@@ -31,7 +31,6 @@ put the short id of this window into x -- expect x: 101
 put there is a card 1 of window 2 into x -- expect x: true
 
 --@ test reopen
---@ standins property
 put there is a window 2 of project "Made.vl45" into x -- expect x: true
 put card field 1 of card 2 of project "Made.vl45" into x -- expect x: hello
 put the short id of card 2 of project "Made.vl45" into x -- expect x: 102

@@ -69,7 +69,7 @@ on travel
 end travel
 
 --@ test order
---@ standins comsend, constant
+--@ standins comsend
 -- The script inserted last into a list meets the message first.
 insert script of card 3 into front
 insert the script of card 4 into front
@@ -93,7 +93,7 @@ send "travel" to me
 put trail into x -- expect x: card4,card3,card,background,window,project,window3,window2,shared,
 
 --@ test removing
---@ standins comsend, constant
+--@ standins comsend
 insert script of card 3 into front
 insert script of card 4 into front
 insert script of card 4 into front
@@ -113,7 +113,7 @@ send "travel" to me
 put trail into x -- expect x: card,background,window,project,shared,
 
 --@ test listing
---@ standins constant, funzero
+--@ standins funzero
 insert script of card 3 into front
 insert script of card 4 into front
 insert script of background 2 into back

@@ -20,7 +20,6 @@ put there is a card 3 of project "Other.vl45" into x -- expect x: false
 put there is an item 4 of menu "file" into x -- expect x: true
 
 --@ test ordinals
---@ standins property
 put the id of the first card into x -- expect x: card ID 300
 put the id of last card into x -- expect x: card ID 303
 put the id of middle card into x -- expect x: card ID 302
@@ -33,7 +32,6 @@ put the short id of any card into x
 put x is in "300 301 302 303" into y -- expect y: true
 
 --@ test byidandname
---@ standins property
 put the short name of card id 302 into x -- expect x: Third
 put the id of card Intro into x -- expect x: card ID 300
 put the id of card "third" into x -- expect x: card ID 302
@@ -44,7 +42,7 @@ put the id of background "A" into x -- expect x: 200
 
 --@ test nameforms
 --@ standins currentline, currentnumlines
---@ standins property, xdump, xinit
+--@ standins xdump, xinit
 put the name of card 1 into x -- expect x: card "Intro"
 put the name of card 2 into x -- expect x: card ID 301
 put the short name of card 1 into x -- expect x: Intro
@@ -62,7 +60,7 @@ put the short name of this project into x -- expect x: Main.vl45
 put the short name of card 2 of project "Other.vl45" into x -- expect x: Far
 
 --@ test idforms
---@ standins constant, currentline, currentnumlines, property
+--@ standins currentline, currentnumlines
 put the id of card 2 into x -- expect x: card ID 301
 put the short id of card 2 into x -- expect x: 301
 put the id of button 2 into x -- expect x: 7
@@ -88,33 +86,32 @@ put field 1 of card 1 of project "Other.vl45" into x -- expect x: far away
 put field "Notes" into x -- expect x: one
 
 --@ test nocard
---@ standins comerror, comsend, property
+--@ standins comerror, comsend
 get the name of card 9 -- expect error: 51
 
 --@ test nowindow
---@ standins comerror, comsend, property
+--@ standins comerror, comsend
 get the id of window 4 -- expect error: 61
 
 --@ test nobackground
---@ standins comerror, comsend, property
+--@ standins comerror, comsend
 get the id of card 1 of background 3 -- expect error: 60
 
 --@ test nopart
---@ standins comerror, comsend, property
+--@ standins comerror, comsend
 get the name of graphic 2 -- expect error: 11
 
 --@ test noitem
---@ standins comerror, comsend, currentline, currentnumlines, property
+--@ standins comerror, comsend, currentline, currentnumlines
 get the name of item 5 of menu 1 -- expect error: 64
 
 --@ test nomenu
---@ standins comerror, comsend, property
+--@ standins comerror, comsend
 get the name of menu 3 -- expect error: 63
 
 --@ test noproject
---@ standins property
 get the id of card 1 of project "Missing.vl45" -- expect error: 62
 
 --@ test messagebox
---@ standins comerror, comsend, property
+--@ standins comerror, comsend
 get the name of msg -- expect error: 59

@@ -3,7 +3,7 @@
 -- button, the card and a field of the shown card.
 
 -- The stand-ins every test here passes through until their subsystems arrive.
---@ standins comsend, property
+--@ standins comsend
 
 --@ world objects
 

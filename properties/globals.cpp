@@ -1,0 +1,643 @@
+// Global properties: the player-wide settings held in mainglobals, their
+// clamps, and the structured values (delimiters, serial settings, ignored
+// keys, dock menu).
+#include "properties/globals.h"
+
+#include "foundation/convert.h"
+#include "foundation/errors.h"
+#include "foundation/objtext.h"
+#include "foundation/numformat.h"
+#include "foundation/texthand.h"
+#include "platform/clock.h"
+#include "platform/fonts.h"
+#include "platform/memory.h"
+#include "properties/heldref.h"
+#include "properties/locations.h"
+#include "properties/properties.h"
+#include "properties/valuewords.h"
+#include "script/eval.h"
+#include "script/level.h"
+#include "script/tokens.h"
+#include "shell/mainglobals.h"
+#include "shell/menubar.h"
+#include "shell/statrec.h"
+#include "storage/records.h"
+
+#include <algorithm>
+#include <cstring>
+#include <string>
+
+namespace {
+
+// The userModify setting: read by nothing else in the player yet.
+SInt16 usermodify = 0;
+
+SInt16 settingword(int n) {
+    if (!mainglobals.stat || GetHandleSize(mainglobals.stat) < Size(sizeof(statrec))) return kStatDefaults.word[n];
+    return loadrec<statrec>(derefread(mainglobals.stat)).word[n];
+}
+
+bool restricted() { return mainglobals.curwind.plugin != 0; }
+
+SInt16 flagvalue(SInt32 flag, fred* value) { return booltonewfred(flag ? 1 : 0, value); }
+
+SInt16 textvalue(const std::string& s, fred* value) {
+    return charstonewfred(s.data(), UInt32(s.size()), value);
+}
+
+// A text setting: its characters up to the first NUL.
+SInt16 handvalue(Handle h, fred* value) {
+    if (!h) return textonewfred("", value);
+    const UInt8* p = derefread(h);
+    const Size n = GetHandleSize(h);
+    Size len = 0;
+    while (len < n && p[len]) ++len;
+    return charstonewfred(p, UInt32(len), value);
+}
+
+SInt16 delimvalue(UInt16 d, fred* value) {
+    UInt8 c[2] = {UInt8(d & 0xFF), UInt8(d >> 8)};
+    const UInt32 n = settingword(statIntlText) && c[1] ? 2 : 1;
+    return charstonewfred(c, n, value);
+}
+
+// The serial settings table: code and word, by rows.
+struct serialrow {
+    SInt16 code;
+    const char* word;
+};
+constexpr serialrow serial[] = {
+    {1, "stop10"}, {2, "stop15"}, {3, "stop20"},
+    {0, "none"}, {1, "odd"}, {2, "none"}, {3, "even"},
+    {0, "5"}, {1, "7"}, {2, "6"}, {3, "8"},
+    {380, "300"}, {189, "600"}, {94, "1200"}, {62, "1800"}, {46, "2400"}, {30, "3600"}, {22, "4800"},
+    {14, "7200"}, {10, "9600"}, {4, "19200"}, {2, "28800"}, {1, "38400"}, {0, "57600"},
+    {1, "true"}, {0, "false"},
+    {1, "printer"}, {0, "modem"},
+};
+struct sercontrolrow {
+    int first, last, shift;
+    UInt32 mask;
+};
+constexpr sercontrolrow sercontrol[] = {
+    {11, 23, 0, 0x3FF}, {7, 10, 10, 0xC00}, {3, 6, 12, 0x3000},
+    {0, 2, 14, 0xC000}, {24, 25, 16, 0x10000}, {26, 27, 17, 0x20000},
+};
+
+bool sameword(const char* word, const UInt8* s, SInt32 n) {
+    if (SInt32(std::strlen(word)) != n) return false;
+    for (SInt32 i = 0; i < n; ++i)
+        if (std::tolower(UInt8(word[i])) != std::tolower(s[i])) return false;
+    return true;
+}
+
+SInt16 getservalue(const UInt8* s, SInt32 n, int first, int last) {
+    for (int r = first; r <= last; ++r)
+        if (sameword(serial[r].word, s, n)) return serial[r].code;
+    return -1;
+}
+
+std::string serialtext(UInt32 bits) {
+    std::string out;
+    for (int i = 0; i < 6; ++i) {
+        const sercontrolrow& c = sercontrol[i];
+        const SInt16 code = SInt16((bits & c.mask) >> c.shift);
+        if (i) out += ',';
+        for (int r = c.first; r <= c.last; ++r)
+            if (serial[r].code == code) {
+                out += serial[r].word;
+                break;
+            }
+    }
+    return out;
+}
+
+SInt32 clamp(SInt32 n, SInt32 lo, SInt32 hi) { return std::min(std::max(n, lo), hi); }
+
+constexpr SInt32 nolimit = 0x7FFFFFFF;
+
+// A stored number: field, range and read offset.
+struct numberrow {
+    UInt16 token;
+    SInt32 lo, hi, offset;
+};
+constexpr numberrow numbers[] = {
+    {tkbackgroundscripttime, -nolimit, nolimit, 0}, {tkbackgroundsleeptime, -nolimit, nolimit, 0},
+    {tkfgscripttime, -nolimit, nolimit, 0},         {tkfgsleeptime, -nolimit, nolimit, 0},
+    {tkdialingtime, -nolimit, nolimit, 0},          {tkprogressticks, -nolimit, nolimit, 0},
+    {tkstreambuffer, -nolimit, nolimit, 0},         {tkstreamrate, -nolimit, nolimit, 0},
+    {tktranstep, -nolimit, nolimit, 0},             {tktrandelay, -nolimit, nolimit, 0},
+    {tkcardscrollstep, 1, nolimit, 0},              {tkfieldscrollstep, 1, nolimit, 0},
+    {tkdragspeed, 0, nolimit, 0},                   {tkuserlevel, 1, nolimit, 0},
+    {tktranslucentdraglimit, 0, nolimit, 0},        {tkpictcache, 1, 20, 0},
+    {tkscriptcache, 8, 31, 0},                      {tkobjectcache, 10, 40, 0},
+    {tkbrush, 1, 40, 1},                            {tkfillpat, 1, 63, 1},
+    {tkpenpat, 1, 63, 1},                           {tkpenwidth, 1, 1000, 0},
+    {tkpenheight, 0, 1000, 0},                      {tkpolysides, 3, 50, 0},
+    {tkmultispace, 1, 9, 0},                        {tkidleticks, -nolimit, nolimit, 0},
+};
+
+const numberrow* numberof(UInt16 token) {
+    for (const numberrow& r : numbers)
+        if (r.token == token) return &r;
+    return nullptr;
+}
+
+// The field of a stored number, read and written as a 32-bit integer.
+bool numberfield(UInt16 token, SInt32* get, const SInt32* set) {
+    mainglobalsrec& g = mainglobals;
+#define NUMBER(tk, field)                                                                          \
+    case tk:                                                                                       \
+        if (get) *get = SInt32(g.field);                                                           \
+        if (set) g.field = static_cast<decltype(g.field)>(*set);                                   \
+        return true;
+    switch (token) {
+        NUMBER(tkbackgroundscripttime, bgscripttime)
+        NUMBER(tkbackgroundsleeptime, bgsleep)
+        NUMBER(tkfgscripttime, fgscripttime)
+        NUMBER(tkfgsleeptime, fgsleep)
+        NUMBER(tkdialingtime, dialingtime)
+        NUMBER(tkprogressticks, progressticks)
+        NUMBER(tkstreambuffer, streambuffer)
+        NUMBER(tkstreamrate, streamrate)
+        NUMBER(tktranstep, transtep)
+        NUMBER(tktrandelay, trandelay)
+        NUMBER(tkcardscrollstep, cardscrollstep)
+        NUMBER(tkfieldscrollstep, fieldscrollstep)
+        NUMBER(tkdragspeed, dragspeed)
+        NUMBER(tkuserlevel, userlevel)
+        NUMBER(tktranslucentdraglimit, translucentdraglimit)
+        NUMBER(tkpictcache, pictcache)
+        NUMBER(tkscriptcache, scriptcache)
+        NUMBER(tkobjectcache, objectcache)
+        NUMBER(tkbrush, brush)
+        NUMBER(tkfillpat, fillpat)
+        NUMBER(tkpenpat, penpat)
+        NUMBER(tkpenwidth, penwidth)
+        NUMBER(tkpenheight, penheight)
+        NUMBER(tkpolysides, polysides)
+        NUMBER(tkmultispace, multispace)
+        NUMBER(tkidleticks, idleticks)
+        NUMBER(tkfillfore, fillfore)
+        NUMBER(tkfillback, fillback)
+        NUMBER(tkpenfore, penfore)
+        NUMBER(tkpenback, penback)
+    default: return false;
+    }
+#undef NUMBER
+}
+
+bool iscolour(UInt16 token) {
+    return token == tkfillfore || token == tkfillback || token == tkpenfore || token == tkpenback;
+}
+
+// A stored flag: its field. restrictedset: setting it is refused in
+// restricted mode.
+SInt16* flagfield(UInt16 token, bool* restrictedset) {
+    mainglobalsrec& g = mainglobals;
+    *restrictedset = false;
+    switch (token) {
+    case tkallowautomaticflavors: return &g.allowautoflavors;
+    case tkallowdeletecardmessages: return &g.allowdeletecardmessages;
+    case tkallowdoubleclick: return &g.allowdoubleclick;
+    case tkallowdragexport: return &g.allowdragexport;
+    case tkallowemptypaint: return &g.allowemptypaint;
+    case tkallowfavoriteflavors: return &g.allowfavorites;
+    case tkallowfieldredraw: return &g.allowfieldredraw;
+    case tkallowkeyinfield: return &g.allowkeyinfield;
+    case tkallowlauncharguments: return &g.allowlaunchargs;
+    case tkallowlistenmodes: return &g.allowlistenmodes;
+    case tkallowmousewithin: return &g.allowmousewithin;
+    case tkallowpalettes: return &g.allowpalettes;
+    case tkallowtransitions: return &g.allowtransitions;
+    case tkblindtyping: return &g.blindtyping;
+    case tkcentered: return &g.centered;
+    case tkcreatepaint: return &g.createpaint;
+    case tkdonthidepalettes: return &g.donthidepalettes;
+    case tkeditmenus: *restrictedset = true; return &g.editmenus;
+    case tkeditscripts: *restrictedset = true; return &g.editscripts;
+    case tkexplicitvars: return &g.explicitvars;
+    case tkfilled: return &g.filled;
+    case tkgrid: return &g.grid;
+    case tkintlcompare: return &g.intlcompare;
+    case tklocaldelimiters: return &g.localdelims;
+    case tklockcursor: return &g.lockcursor;
+    case tklockerrordialogs: return &g.lockerrordialogs;
+    case tklockmessages: return &g.lockmessages;
+    case tkmovieidle: return &g.movieidle;
+    case tkmultiple: return &g.multiple;
+    case tkopenresourceforks: return &g.openresforks;
+    case tkpowerkeys: return &g.powerkeys;
+    case tkproportionalscrolling: return &g.proportionalscrolling;
+    case tkrefreshinsertedscripts: return &g.refreshinsertedscripts;
+    case tkremapcolor: return &g.remapcolor;
+    case tkshowfocusrects: return &g.showfocusrects;
+    case tkshowpen: return &g.showpen;
+    case tksinglewindowlayer: return &g.singlewindowlayer;
+    case tkstreammode: return &g.streammode;
+    case tktextarrows: return &g.textarrows;
+    case tkusermodify: return &usermodify;
+    default: return nullptr;
+    }
+}
+
+// Sets a delimiter field from a value.
+SInt16 getchardel(fred* value, UInt16* field, UInt8 level::*copy) {
+    SInt16 err = 0;
+    if (value->format == fredlong) {
+        *field = UInt16(value->integer & 0xFFFF);
+    } else if (value->format == freddouble && value->dbl == SInt32(value->dbl)) {
+        // A number written in the script is held as a real: a whole one is a character code.
+        *field = UInt16(SInt32(value->dbl) & 0xFFFF);
+    } else if (value->format == freddouble || value->format == fredbool || value->format == fredfool) {
+        err = errsyntax;
+    } else {
+        Handle text{};
+        err = fredtonewh(value, &text);
+        if (!err) {
+            const Size n = GetHandleSize(text);
+            const UInt8* p = derefread(text);
+            if (n == 0) err = errsyntax;
+            else if (settingword(statIntlText)) {
+                if (n == 1) *field = p[0];
+                else if (n == 2) *field = UInt16(p[0] | (p[1] << 8));
+                else err = errsyntax;
+            } else {
+                *field = p[0];
+            }
+            DisposeHandle(text);
+        }
+    }
+    if (mainglobals.localdelims)
+        if (level* l = toplevel()) l->*copy = UInt8(*field & 0xFF);
+    return err;
+}
+
+// serialControl: items read from the value's text as words, or from the
+// statement's own atoms.
+SInt16 setserial(hier* h, atom* tokens, const UInt8* text, Handle vars) {
+    UInt32 bits = mainglobals.serialcontrol;
+    // One expression alone: its text holds the items.
+    fred value{};
+    SInt32 used = 0;
+    if (SInt16 err = expression(h, tokens, text, vars, &used, &value)) return err;
+    if (tokens[used].token == tkendofline) {
+        Handle t{};
+        SInt16 err = fredtonewh(&value, &t);
+        disposfred(&value);
+        if (err) return err;
+        const Size n = GetHandleSize(t);
+        std::string s(reinterpret_cast<const char*>(derefread(t)), std::size_t(n));
+        DisposeHandle(t);
+        std::size_t at = 0;
+        for (int i = 0; i < 6; ++i) {
+            const std::size_t comma = s.find(',', at);
+            std::string item = s.substr(at, comma == std::string::npos ? std::string::npos : comma - at);
+            while (!item.empty() && (item.front() == ' ' || item.front() == '\t')) item.erase(0, 1);
+            while (!item.empty() && (item.back() == ' ' || item.back() == '\t')) item.pop_back();
+            if (!item.empty()) {
+                const sercontrolrow& c = sercontrol[i];
+                const SInt16 code = getservalue(reinterpret_cast<const UInt8*>(item.data()), SInt32(item.size()),
+                                                c.first, c.last);
+                if (code >= 0) bits = (bits & ~c.mask) | ((UInt32(code) << c.shift) & c.mask);
+            }
+            if (comma == std::string::npos) break;
+            at = comma + 1;
+        }
+        mainglobals.serialcontrol = bits;
+        return 0;
+    }
+    disposfred(&value);
+    SInt32 at = 0;
+    for (int i = 0; i < 6; ++i) {
+        if (tokens[at].token == tkendofline) break;
+        if (tokens[at].token != tkcomma) {
+            fred item{};
+            if (SInt16 err = expression(h, tokens + at, text, vars, &used, &item)) return err;
+            at += used;
+            Str255 s;
+            fredtostring(&item, s);
+            disposfred(&item);
+            const sercontrolrow& c = sercontrol[i];
+            const SInt16 code = getservalue(s + 1, s[0], c.first, c.last);
+            if (code >= 0) bits = (bits & ~c.mask) | ((UInt32(code) << c.shift) & c.mask);
+        }
+        if (tokens[at].token == tkendofline) break;
+        if (i == 4) {
+            ++at;
+            continue;
+        }
+        if (tokens[at].token != tkcomma) return errnocomma;
+        ++at;
+    }
+    mainglobals.serialcontrol = bits;
+    return 0;
+}
+
+// ignoredKeys: the items of the comma-separated values, as data.
+SInt16 setignoredkeys(hier* h, atom* tokens, const UInt8* text, Handle vars) {
+    auto release = [] {
+        if (mainglobals.ignoredkeys) DisposeHandle(mainglobals.ignoredkeys);
+        mainglobals.ignoredkeys = Handle();
+    };
+    if (tokens[0].token == tkempty || tokens[0].token == tknone) {
+        release();
+        return 0;
+    }
+    std::string joined;
+    SInt32 at = 0;
+    for (;;) {
+        fred item{};
+        SInt32 used = 0;
+        if (SInt16 err = expression(h, tokens + at, text, vars, &used, &item)) return err;
+        at += used;
+        Handle t{};
+        SInt16 err = fredtonewh(&item, &t);
+        disposfred(&item);
+        if (err) return err;
+        if (!joined.empty() || at > used) joined += ',';
+        joined.append(reinterpret_cast<const char*>(derefread(t)), std::size_t(GetHandleSize(t)));
+        DisposeHandle(t);
+        if (tokens[at].token != tkcomma) break;
+        ++at;
+    }
+    if (tokens[at].token != tkendofline) return errextrawords;
+    std::string bytes;
+    SInt16 err = 0;
+    if (!joined.empty()) {
+        std::size_t pos = 0;
+        for (;;) {
+            const std::size_t comma = joined.find(',', pos);
+            const std::string item = joined.substr(pos, comma == std::string::npos ? std::string::npos : comma - pos);
+            SInt32 n = 0, count = 0;
+            err = literalints(reinterpret_cast<const UInt8*>(item.data()), SInt32(item.size()), &n, 1, &count);
+            if (err) break;
+            if (n < 0 || n > 255) {
+                err = errsyntax;
+                break;
+            }
+            bytes += char(n);
+            if (comma == std::string::npos) break;
+            pos = comma + 1;
+        }
+    }
+    release();
+    if (!bytes.empty()) {
+        Handle h2{};
+        if (PtrToHand(bytes.data(), &h2, Size(bytes.size())) != noErr) return errnomemory;
+        mainglobals.ignoredkeys = h2;
+    }
+    return err;
+}
+
+} // namespace
+
+SInt16 literalints(const UInt8* text, SInt32 length, SInt32* out, SInt32 max, SInt32* count) {
+    *count = 0;
+    SInt32 at = 0;
+    for (;;) {
+        SInt32 end = at;
+        while (end < length && text[end] != ',') ++end;
+        SInt32 a = at, b = end;
+        while (a < b && (text[a] == ' ' || text[a] == '\t')) ++a;
+        while (b > a && (text[b - 1] == ' ' || text[b - 1] == '\t')) --b;
+        SInt32 n = 0;
+        if (b > a) {
+            if (b - a > 255) return errnotinteger;
+            Str255 s;
+            s[0] = UInt8(b - a);
+            std::memcpy(s + 1, text + a, std::size_t(b - a));
+            double d = 0;
+            if (stringtodouble(s, &d) || !(d > -2147483649.0 && d < 2147483648.0)) return errnotinteger;
+            n = SInt32(d);
+        }
+        if (*count < max) out[*count] = n;
+        ++*count;
+        if (end >= length) return 0;
+        at = end + 1;
+    }
+}
+
+SInt16 lowglobal(SInt16 token, fred* value) {
+    const UInt16 t = UInt16(token);
+    mainglobalsrec& g = mainglobals;
+    bool refused = false;
+    if (SInt16* f = flagfield(t, &refused)) return flagvalue(*f, value);
+    if (const numberrow* r = numberof(t)) {
+        SInt32 n = 0;
+        numberfield(t, &n, nullptr);
+        return longtonewfred(n + r->offset, value);
+    }
+    if (iscolour(t)) {
+        SInt32 n = 0;
+        numberfield(t, &n, nullptr);
+        return longtonewfred(n + 1, value);
+    }
+    switch (t) {
+    case tklinesize: return longtonewfred((SInt32(g.penwidth) + SInt32(g.penheight)) / 2, value);
+    case tkhelpballoons: return flagvalue(0, value);
+    case tkmultieffect: return flagvalue(g.multieffect, value);
+    case tkvalidateuserprops: return flagvalue(g.validateuserprops, value);
+    case tkforeground: return flagvalue(g.suspended == 0, value);
+    case tkhasappearancemanager: return flagvalue(g.hasappearance, value);
+    case tkhasdragmanager: return flagvalue(g.hasdragmgr, value);
+    case tkhasqtvrmgr: return flagvalue(g.hasqtvr, value);
+    case tkhasspeechrecogmgr: return restricted() ? errrestrictedproperty : flagvalue(g.hasrecog, value);
+    case tkhastexttospeechmgr: return restricted() ? errrestrictedproperty : flagvalue(g.hasspeech, value);
+    case tkhastextservices: return flagvalue(g.hastsm, value);
+    case tkhastsmte: return flagvalue(g.hastsmte, value);
+    case tkcolorworld: return flagvalue(g.colorworld, value);
+    case tklanguage: return textonewfred("English", value);
+    case tktracertextsize: return longtonewfred(clamp(settingword(statWord15), 9, 16), value);
+    case tknumberformat: return handtonewfred(g.numberformat, value);
+    case tkfiletype:
+    case tkprintlabel:
+    case tkdragobject: {
+        Handle h = t == tkfiletype ? g.filetype : t == tkprintlabel ? g.printlabel : g.dragobject;
+        return handvalue(h, value);
+    }
+    case tkitemdel: return delimvalue(g.itemdel, value);
+    case tklinedel: return delimvalue(g.linedel, value);
+    case tkworddel: return delimvalue(g.worddel, value);
+    case tkserialcontrol:
+        if (restricted()) return errrestrictedproperty;
+        return textvalue(serialtext(g.serialcontrol), value);
+    case tkignoredkeys: {
+        std::string s;
+        if (g.ignoredkeys) {
+            const UInt8* p = derefread(g.ignoredkeys);
+            for (Size i = 0; i < GetHandleSize(g.ignoredkeys); ++i) {
+                if (i) s += ',';
+                s += std::to_string(p[i]);
+            }
+        }
+        return textvalue(s, value);
+    }
+    case tkdockmenu: {
+        // "menu ID n of " and the dock menu's project, which may be none.
+        std::string s = "menu ID " + std::to_string(g.dockline.project ? g.dockline.idnum : 0) + " of ";
+        if (!g.dockline.project) return textvalue(s, value);
+        HandleGuard name(NewHandle(0));
+        if (!name.get()) return errnomemory;
+        buildfilename(g.dockline.project, namelong, name.get());
+        s.append(reinterpret_cast<const char*>(derefread(name.get())), std::size_t(GetHandleSize(name.get())));
+        return textvalue(s, value);
+    }
+    case tkplugin: return flagvalue(g.curwind.plugin, value);
+    case tktransitionloc: {
+        if (restricted()) return errrestrictedproperty;
+        const std::string s = std::to_string(g.tranloch) + "," + std::to_string(g.tranlocv);
+        return textvalue(s, value);
+    }
+    case tktextsize: return longtonewfred(g.textsize, value);
+    case tktextheight: return g.textheight == -1 ? textonewfred("auto", value) : longtonewfred(g.textheight, value);
+    case tktextstyle: {
+        Str255 s;
+        stylelist(UInt16(g.textstyle), s);
+        return stringtonewfred(s, value);
+    }
+    case tktextalign: {
+        static const char* const words[] = {"left", "right", "default", "center", "full"};
+        const SInt16 a = g.textalign;
+        return textonewfred(a >= -2 && a <= 2 ? words[a + 2] : "default", value);
+    }
+    case tktextfont: {
+        Str255 s;
+        GetFontName(g.textfont, s);
+        return stringtonewfred(s, value);
+    }
+    case tkaudiovolume: return restricted() ? errrestrictedproperty : errprinter;
+    case tkbackcolor: return errnorename;
+    case tkcursor:
+    case tkdefaultcursor: return errsetonly;
+    default: return errnoproperty;
+    }
+}
+
+namespace props {
+
+SInt16 propglobal(hier*, atom* tokens, const UInt8*, Handle, SInt32* count, fred* value) {
+    *count = 2;
+    if (tokens[0].token != tkthe) return errneedthe;
+    return lowglobal(SInt16(tokens[1].token), value);
+}
+
+SInt16 setglobal(hier* h, atom* tokens, const UInt8* text, Handle vars, UInt16 word) {
+    SInt32 at = tokens[0].token == tkthe ? 1 : 0;
+    ++at;
+    if (tokens[at].token != tkto) return errnoto;
+    ++at;
+    mainglobalsrec& g = mainglobals;
+    bool refused = false;
+    SInt16* flag = flagfield(word, &refused);
+    if (refused && restricted()) return errrestrictedproperty;
+    // The words that read their own atoms.
+    switch (word) {
+    case tkserialcontrol:
+        if (restricted()) return errrestrictedproperty;
+        return setserial(h, tokens + at, text, vars);
+    case tkignoredkeys: return setignoredkeys(h, tokens + at, text, vars);
+    case tkdockmenu: return setdockmenu(h, tokens + at, text, vars);
+    case tkaudiovolume: return restricted() ? errrestrictedproperty : errprinter;
+    case tkbackcolor: return errnorename;
+    case tktransitionloc: {
+        // A pair: the numbers read back in the order they were written.
+        if (restricted()) return errrestrictedproperty;
+        SInt32 a = 0, b = 0, used = 0;
+        if (SInt16 err = getloc(h, tokens + at, text, vars, &used, &a, &b)) return err;
+        if (tokens[at + used].token != tkendofline) return errextrawords;
+        g.tranloch = SInt16(a);
+        g.tranlocv = SInt16(b);
+        return 0;
+    }
+    default: break;
+    }
+    heldvalue held;
+    fred& value = held.value;
+    if (SInt16 err = setvalue(h, tokens, text, vars, at, &value)) return err;
+    if (flag) {
+        UInt16 b = 0;
+        if (SInt16 err = fredtobool(&value, &b)) return err;
+        *flag = SInt16(b);
+        return 0;
+    }
+    if (const numberrow* r = numberof(word)) {
+        SInt32 n = 0;
+        if (SInt16 err = fredtolong(&value, &n)) return err;
+        n = clamp(n, r->lo, r->hi) - r->offset;
+        numberfield(word, nullptr, &n);
+        if (word == tkidleticks) g.nextidle = TickCount() + UInt32(n);
+        return 0;
+    }
+    if (iscolour(word)) {
+        SInt32 n = 0;
+        if (SInt16 err = fredtolong(&value, &n)) return err;
+        n = ((n - 1) % 256 + 256) % 256;
+        numberfield(word, nullptr, &n);
+        return 0;
+    }
+    switch (word) {
+    case tklinesize: {
+        SInt32 n = 0;
+        if (SInt16 err = fredtolong(&value, &n)) return err;
+        g.penwidth = g.penheight = SInt16(clamp(n, 0, 1000));
+        return 0;
+    }
+    case tkhelpballoons:
+    case tkmultieffect:
+    case tkvalidateuserprops: return 0;
+    case tkcolorworld:
+    case tklanguage: return errcantset;
+    case tknumberformat: {
+        if (SInt16 err = fredtohand(&value, g.numberformat)) return err;
+        decodeformat();
+        return 0;
+    }
+    case tkfiletype: {
+        Handle t{};
+        if (SInt16 err = fredtonewh(&value, &t)) return err;
+        UInt8 type[8];
+        const Size n = GetHandleSize(t);
+        if (n == 0) std::memset(type, 0, sizeof type);
+        else {
+            std::memset(type, '?', sizeof type);
+            std::memcpy(type, derefread(t), std::size_t(std::min<Size>(n, 8)));
+        }
+        DisposeHandle(t);
+        if (!g.filetype) {
+            Handle f{};
+            if (PtrToHand(type, &f, 8) != noErr) return errnomemory;
+            g.filetype = f;
+        } else {
+            SetHandleSize(g.filetype, 8);
+            if (MemError()) return errnomemory;
+            std::memcpy(deref(g.filetype), type, 8);
+        }
+        return 0;
+    }
+    case tkprintlabel: {
+        Handle t{};
+        if (SInt16 err = fredtonewh(&value, &t)) return err;
+        if (g.printlabel) DisposeHandle(g.printlabel);
+        g.printlabel = Handle();
+        if (GetHandleSize(t) == 0 || derefread(t)[0] == 0) DisposeHandle(t);
+        else g.printlabel = t;
+        return 0;
+    }
+    case tkitemdel: return getchardel(&value, &g.itemdel, &level::itemdel);
+    case tklinedel: return getchardel(&value, &g.linedel, &level::linedel);
+    case tkworddel: return getchardel(&value, &g.worddel, &level::worddel);
+    case tkplugin: {
+        UInt16 b = 0;
+        if (SInt16 err = fredtobool(&value, &b)) return err;
+        g.curwind.plugin = SInt16(b);
+        windloc* list = g.windlist ? derefas<windloc>(g.windlist) : nullptr;
+        for (SInt16 i = 0; list && i < g.windcount; ++i)
+            if (list[i].window == g.curwind.window) list[i].plugin = SInt16(b);
+        return 0;
+    }
+    default: return errnoproperty;
+    }
+}
+
+} // namespace props

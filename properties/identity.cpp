@@ -1,0 +1,471 @@
+// Identity properties: the name, ID, number and kind of every object kind a
+// reference can name, and renaming.
+#include "foundation/convert.h"
+#include "foundation/errors.h"
+#include "foundation/menubar.h"
+#include "foundation/objtext.h"
+#include "foundation/texthand.h"
+#include "platform/memory.h"
+#include "properties/heldref.h"
+#include "properties/properties.h"
+#include "script/tokens.h"
+#include "shell/mainglobals.h"
+#include "storage/records.h"
+#include "commands/sysfun.h"
+#include "card/cardwindow.h"
+#include "foundation/namekey.h"
+#include "platform/windows.h"
+#include "render/geometry.h"
+#include "shell/menubar.h"
+#include "shell/project.h"
+#include "shell/windowlist.h"
+#include "storage/directory.h"
+#include "storage/packing.h"
+#include "foundation/misc.h"
+#include "script/hier.h"
+#include "shell/utilities.h"
+#include "storage/vir.h"
+
+#include <cstddef>
+#include <cstring>
+
+namespace props {
+
+namespace {
+
+// The name or ID text of the reference in the form.
+SInt16 identitytext(objread* ref, UInt16 word, SInt16 form, fred* value) {
+    HandleGuard out(NewHandle(0));
+    if (!out.get()) return errnomemory;
+    if (word == tkname) {
+        if (!form) form = nameabbrev;
+        switch (ref->kind) {
+        case objitem: builditemname(ref, form, out.get()); break;
+        case objmenu: buildmenuname(ref, form, out.get()); break;
+        case objpart: buildspotname(ref, form, out.get()); break;
+        case objcard: buildcardname(ref, form, out.get()); break;
+        case objback: buildbackname(ref, form, out.get()); break;
+        case objwind: buildwindname(ref, form, out.get()); break;
+        case objproj: buildfilename(ref->location.proj, form, out.get()); break;
+        case objshare:
+            if (!mainglobals.shareproj) return errsyntax;
+            buildfilename(mainglobals.shareproj, form, out.get());
+            break;
+        case objiota: buildiotaname(ref, form, out.get()); break;
+        case objapp: return errsyntax;
+        default: break;
+        }
+    } else {
+        if (!form) form = ref->kind == objpart || ref->kind == objback ? nameshort : nameabbrev;
+        switch (ref->kind) {
+        case objitem: builditemid(ref, form, out.get()); break;
+        case objmenu: buildmenuid(ref, form, out.get()); break;
+        case objpart: buildspotid(ref, form, out.get()); break;
+        case objcard: buildcardid(ref, form, out.get()); break;
+        case objback: buildbackid(ref, form, out.get()); break;
+        case objwind: buildwindid(ref, form, out.get()); break;
+        case objiota: buildiotaid(ref, form, out.get()); break;
+        case objproj:
+        case objshare:
+        case objapp: return errsyntax;
+        default: break;
+        }
+    }
+    return handtonewfred(out.get(), value);
+}
+
+SInt16 identity(hier* h, atom* tokens, const UInt8* text, Handle vars, SInt32* count, fred* value, UInt16 word) {
+    SInt32 at = tokens[0].token == tkthe ? 1 : 0;
+    if (tokens[at].token >= tkshort && tokens[at].token <= tkabbreviated) ++at;
+    if (tokens[at].token != word) return errsyntax;
+    heldref held;
+    UInt16 form = 0;
+    if (SInt16 err = getfront(h, tokens, text, vars, count, &held.ref, 1, &form)) return err;
+    held.held = true;
+    return identitytext(&held.ref, word, SInt16(form), value);
+}
+
+// Writes the name into the handle slot at the offset of the block: a slot
+// that must always hold a handle keeps an empty one, another is emptied.
+SInt16 putname(Handle block, Size offset, ConstStr255Param name, bool always) {
+    Handle old = loadrec<hslot>(derefread(block) + offset);
+    if (!name[0] && !always) {
+        if (old) DisposeHandle(old);
+        storerec(deref(block) + offset, hslot(Handle()));
+        return 0;
+    }
+    if (!old) {
+        Handle h = NewHandle(0);
+        if (!h) return errnomemory;
+        storerec(deref(block) + offset, hslot(h));
+        old = h;
+    }
+    SetHandleSize(old, name[0]);
+    if (MemError()) return errnomemory;
+    if (name[0]) std::memcpy(deref(old), name + 1, name[0]);
+    return 0;
+}
+
+UInt32 keyof(ConstStr255Param name) {
+    if (!name[0]) return 0;
+    std::uint32_t key = 0;
+    getkey(name, &key);
+    return key;
+}
+
+void changed(starfile* project, SInt32 record) {
+    if (project) noteerr(changevir(project, record));
+}
+
+// The window shows the card the reference was resolved on.
+bool showsref(const objread& ref) {
+    if (!ref.location.window || !IsValidWindowPtr(ref.location.window)) return false;
+    windloc now{};
+    if (!getwind(ref.location.window, &now)) return false;
+    return now.cardrec == ref.location.cardrec;
+}
+
+SInt16 renamepart(objread& ref, ConstStr255Param name) {
+    if (!ref.partlist || ref.partindex < 0 || ref.partindex >= entrycount<spot>(ref.partlist)) return errnopart;
+    Rect before{};
+    calcspot(ref.partlist, ref.partindex, &before);
+    const Size offset = Size(ref.partindex) * Size(sizeof(spot)) + Size(offsetof(spot, name));
+    if (SInt16 err = putname(ref.partlist, offset, name, false)) return err;
+    changed(ref.location.proj, SInt32(ref.partowner));
+    const spot part = loadentry<spot>(ref.partlist, ref.partindex);
+    if (part.cls == 1 && spotshown(part) && showsref(ref)) {
+        Rect after{}, both{};
+        calcspot(ref.partlist, ref.partindex, &after);
+        UnionRect(&before, &after, &both);
+        drawedit(&ref.location, &both);
+    }
+    return 0;
+}
+
+SInt16 rename(objread& ref, ConstStr255Param name) {
+    windloc& w = ref.location;
+    switch (ref.kind) {
+    case objitem: {
+        if (!ref.menu.items || ref.itemindex < 0 || ref.itemindex >= entrycount<itemrec>(ref.menu.items))
+            return errnomenuitem;
+        const Size offset = Size(ref.itemindex) * Size(sizeof(itemrec)) + Size(offsetof(itemrec, name));
+        if (SInt16 err = putname(ref.menu.items, offset, name, true)) return err;
+        changed(ref.menu.project, SInt32(ref.menu.recid));
+        if (ref.barflag) buildmenubar();
+        return 0;
+    }
+    case objmenu: {
+        if (!ref.menu.menu) return errnomenu;
+        if (SInt16 err = putname(ref.menu.menu, Size(offsetof(menurec, name)), name, true)) return err;
+        changed(ref.menu.project, SInt32(ref.menu.recid));
+        book b{};
+        if (getbook(ref.menu.project, ref.menu.index, ref.menu.number, &b) == 0) {
+            b.namekey = keyof(name);
+            noteerr(OSErr(putbook(ref.menu.project, ref.menu.index, ref.menu.number, b)));
+        }
+        if (ref.barflag) buildmenubar();
+        return 0;
+    }
+    case objpart: return renamepart(ref, name);
+    case objcard: {
+        ++mainglobals.newserial;
+        if (SInt16 err = putname(w.card, Size(offsetof(cardrec, name)), name, true)) return err;
+        changed(w.proj, w.cardrec);
+        word entry{};
+        if (getword(w.proj, w.wind, w.cardpos, &entry) == 0) {
+            entry.cardkey = keyof(name);
+            noteerr(OSErr(putword(w.proj, w.wind, w.cardpos, entry)));
+        }
+        return 0;
+    }
+    case objback: {
+        ++mainglobals.newserial;
+        if (SInt16 err = putname(w.back, Size(offsetof(backrec, name)), name, true)) return err;
+        changed(w.proj, w.backrec);
+        const UInt32 cards = loadrec<windrec>(derefread(w.wind)).cardcount;
+        for (SInt32 n = 1; n <= SInt32(cards); ++n) {
+            word entry{};
+            if (getword(w.proj, w.wind, n, &entry) != 0) break;
+            if (SInt32(entry.back) != w.backrec) continue;
+            entry.backkey = keyof(name);
+            noteerr(OSErr(putword(w.proj, w.wind, n, entry)));
+        }
+        return 0;
+    }
+    case objwind: {
+        ++mainglobals.newserial;
+        if (SInt16 err = putname(w.wind, Size(offsetof(windrec, name)), name, true)) return err;
+        changed(w.proj, w.windrec);
+        book b{};
+        if (getbook(w.proj, w.lib, w.windid, &b) == 0) {
+            b.namekey = keyof(name);
+            noteerr(OSErr(putbook(w.proj, w.lib, w.windid, b)));
+        }
+        if (w.window && IsValidWindowPtr(w.window)) SetWTitle(w.window, name);
+        return 0;
+    }
+    case objproj:
+    case objshare:
+    case objapp: return errcantset;
+    default: return 0;
+    }
+}
+
+// Where an object keeps its script: a slot at an offset of a block.
+struct scriptplace {
+    Handle block;
+    Size offset = 0;
+    starfile* project = nullptr;
+    SInt32 record = 0;
+    SInt32 level = 0;
+};
+
+SInt16 scriptof(const objread& ref, scriptplace* p) {
+    const windloc& w = ref.location;
+    switch (ref.kind) {
+    case objitem:
+        if (!ref.menu.items || ref.itemindex < 0 || ref.itemindex >= entrycount<itemrec>(ref.menu.items))
+            return errnomenuitem;
+        *p = {ref.menu.items, Size(ref.itemindex) * Size(sizeof(itemrec)) + Size(offsetof(itemrec, script)),
+              ref.menu.project, SInt32(ref.menu.recid), hieritem};
+        return 0;
+    case objmenu:
+        *p = {ref.menu.menu, Size(offsetof(menurec, script)), ref.menu.project, SInt32(ref.menu.recid), hierpart};
+        return 0;
+    case objpart:
+        if (!ref.partlist || ref.partindex < 0 || ref.partindex >= entrycount<spot>(ref.partlist)) return errnopart;
+        *p = {ref.partlist, Size(ref.partindex) * Size(sizeof(spot)) + Size(offsetof(spot, script)), w.proj,
+              SInt32(ref.partowner), hierpart};
+        return 0;
+    case objcard: *p = {w.card, Size(offsetof(cardrec, script)), w.proj, w.cardrec, hiercard}; return 0;
+    case objback: *p = {w.back, Size(offsetof(backrec, script)), w.proj, w.backrec, hierback}; return 0;
+    case objwind: *p = {w.wind, Size(offsetof(windrec, script)), w.proj, w.windrec, hierwind}; return 0;
+    case objproj: *p = {w.head, Size(offsetof(headrec, script)), w.proj, 0, hierproj}; return 0;
+    case objshare:
+        if (!mainglobals.shareproj || !mainglobals.sharehead) return errsyntax;
+        *p = {mainglobals.sharehead, Size(offsetof(headrec, script)), mainglobals.shareproj, 0, hiershare};
+        return 0;
+    case objapp: return errsyntax;
+    default: *p = {}; return 0;
+    }
+}
+
+// The long ID text by which the script cache knows the object's scripts.
+Handle longidtext(objread& ref) {
+    Handle out = NewHandle(0);
+    if (!out) return out;
+    switch (ref.kind) {
+    case objitem: builditemid(&ref, namelong, out); break;
+    case objmenu: buildmenuid(&ref, namelong, out); break;
+    case objpart: buildspotid(&ref, namelong, out); break;
+    case objcard: buildcardid(&ref, namelong, out); break;
+    case objback: buildbackid(&ref, namelong, out); break;
+    case objwind: buildwindid(&ref, namelong, out); break;
+    case objproj: buildfilename(ref.location.proj, namelong, out); break;
+    case objshare: buildfilename(mainglobals.shareproj, namelong, out); break;
+    default: break;
+    }
+    return out;
+}
+
+} // namespace
+
+SInt16 propscript(hier* h, atom* tokens, const UInt8* text, Handle vars, SInt32* count, fred* value) {
+    heldref held;
+    if (SInt16 err = getfront(h, tokens, text, vars, count, &held.ref, 0, nullptr)) return err;
+    held.held = true;
+    scriptplace p;
+    if (SInt16 err = scriptof(held.ref, &p)) return err;
+    if (!p.block || GetHandleSize(p.block) < p.offset + Size(sizeof(hslot))) return textonewfred("", value);
+    const Handle script = loadrec<hslot>(derefread(p.block) + p.offset);
+    if (!script || securescript(script) != plainscript) return textonewfred("", value);
+    // The editor's trailer is no part of the script.
+    const Size size = GetHandleSize(script) - Size(sizeof(scripttrailer));
+    if (size <= 0) return textonewfred("", value);
+    return charstonewfred(derefread(script), UInt32(size), value);
+}
+
+SInt16 setscript(hier* h, atom* tokens, const UInt8* text, Handle vars, UInt16) {
+    heldvalue value;
+    heldref held;
+    if (SInt16 err = setprotocol(h, tokens, text, vars, &value.value, &held.ref)) return err;
+    held.held = true;
+    scriptplace p;
+    if (SInt16 err = scriptof(held.ref, &p)) return err;
+    if (!p.block) return 0;
+    Handle script = loadrec<hslot>(derefread(p.block) + p.offset);
+    if (!script) {
+        script = newscript(0);
+        if (!script) return errnomemory;
+        storerec(deref(p.block) + p.offset, hslot(script));
+    }
+    scripttrailer trailer{};
+    getail(script, &trailer, sizeof trailer);
+    const SInt16 err = fredtohand(&value.value, script);
+    putail(script, &trailer, sizeof trailer);
+    if (err) return err;
+    if (held.ref.kind == objpart && GetHandleSize(script) <= Size(sizeof(scripttrailer))) {
+        DisposeHandle(script);
+        storerec(deref(p.block) + p.offset, hslot(Handle()));
+    }
+    changed(p.project, p.record);
+    if (Handle name = longidtext(held.ref)) {
+        markhier(p.level, name);
+        DisposeHandle(name);
+    }
+    return 0;
+}
+
+SInt16 setid(hier* h, atom* tokens, const UInt8* text, Handle vars, UInt16) {
+    heldref held;
+    SInt32 at = 0;
+    if (SInt16 err = dofront(h, tokens, text, vars, &at, &held.ref, 1)) return err;
+    held.held = true;
+    fred value{};
+    if (SInt16 err = setvalue(h, tokens, text, vars, at, &value)) return err;
+    SInt32 n = 0;
+    const SInt16 converr = fredtolong(&value, &n);
+    disposfred(&value);
+    if (converr) return converr;
+    objread& ref = held.ref;
+    windloc& w = ref.location;
+    const UInt32 id = UInt32(n);
+    auto inuse = [] {
+        if (mainglobals.result) stringtohand(resultstr(resultidinuse), mainglobals.result);
+        return SInt16(0);
+    };
+    auto raisenext = [&] {
+        windrec r = loadrec<windrec>(derefread(w.wind));
+        if (r.nextid < id + 1) {
+            r.nextid = id + 1;
+            storerec(deref(w.wind), r);
+        }
+        changed(w.proj, w.windrec);
+    };
+    switch (ref.kind) {
+    case objpart: {
+        if (!ref.partlist || ref.partindex < 0 || ref.partindex >= entrycount<spot>(ref.partlist)) return errnopart;
+        for (SInt16 i = 0; i < entrycount<spot>(ref.partlist); ++i)
+            if (loadentry<spot>(ref.partlist, i).id == id) return inuse();
+        spot part = loadentry<spot>(ref.partlist, ref.partindex);
+        part.id = id;
+        storeentry(ref.partlist, ref.partindex, part);
+        changed(w.proj, SInt32(ref.partowner));
+        if (w.wind) raisenext();
+        return 0;
+    }
+    case objcard:
+    case objback: {
+        const bool card = ref.kind == objcard;
+        const UInt32 old = UInt32(card ? w.cardid : w.backid);
+        const UInt32 cards = loadrec<windrec>(derefread(w.wind)).cardcount;
+        for (SInt32 i = 1; i <= SInt32(cards); ++i) {
+            word entry{};
+            if (getword(w.proj, w.wind, i, &entry) != 0) break;
+            if ((card ? entry.cardid : entry.backid) == id) return inuse();
+        }
+        for (SInt32 i = 1; i <= SInt32(cards); ++i) {
+            word entry{};
+            if (getword(w.proj, w.wind, i, &entry) != 0) break;
+            if (card && entry.cardid == old && SInt32(entry.card) == w.cardrec) entry.cardid = id;
+            else if (!card && entry.backid == old) entry.backid = id;
+            else continue;
+            noteerr(OSErr(putword(w.proj, w.wind, i, entry)));
+        }
+        raisenext();
+        // An open window that shows the renumbered card or background keeps
+        // the new number in its record.
+        windloc* list = mainglobals.windlist ? derefas<windloc>(mainglobals.windlist) : nullptr;
+        for (SInt16 i = 0; list && i < mainglobals.windcount; ++i) {
+            windloc e = list[i];
+            if (e.proj != w.proj || e.windrec != w.windrec) continue;
+            if (card && e.cardrec == w.cardrec) e.cardid = SInt32(id);
+            else if (!card && e.backrec == w.backrec) e.backid = SInt32(id);
+            else continue;
+            list[i] = e;
+            if (mainglobals.curwind.window == e.window) {
+                if (card) mainglobals.curwind.cardid = SInt32(id);
+                else mainglobals.curwind.backid = SInt32(id);
+            }
+        }
+        return 0;
+    }
+    default: return errcantset;
+    }
+}
+
+SInt16 setname(hier* h, atom* tokens, const UInt8* text, Handle vars, UInt16) {
+    heldvalue value;
+    heldref held;
+    if (SInt16 err = setprotocol(h, tokens, text, vars, &value.value, &held.ref)) return err;
+    held.held = true;
+    Str255 name;
+    fredtostring(&value.value, name);
+    return rename(held.ref, name);
+}
+
+SInt16 propname(hier* h, atom* tokens, const UInt8* text, Handle vars, SInt32* count, fred* value) {
+    return identity(h, tokens, text, vars, count, value, tkname);
+}
+
+SInt16 propid(hier* h, atom* tokens, const UInt8* text, Handle vars, SInt32* count, fred* value) {
+    return identity(h, tokens, text, vars, count, value, tkid);
+}
+
+SInt16 propnumber(hier* h, atom* tokens, const UInt8* text, Handle vars, SInt32* count, fred* value) {
+    // The counting forms ("the number of cards") belong to the function.
+    const SInt16 counted = sysfun(h, tokens, text, vars, count, value);
+    if (counted == 0 || counted == errnomemory || counted < 0) return counted;
+    mainglobals.erroroffset = -1;
+    heldref held;
+    if (SInt16 err = getfront(h, tokens, text, vars, count, &held.ref, 0, nullptr)) return err;
+    held.held = true;
+    objread& ref = held.ref;
+    SInt32 number = 0;
+    switch (ref.kind) {
+    case objitem: number = ref.itemindex + 1; break;
+    case objmenu: number = ref.menu.number; break;
+    case objpart: {
+        if (!ref.partlist || ref.partindex < 0 || ref.partindex >= entrycount<spot>(ref.partlist)) return errnopart;
+        const UInt16 cls = loadentry<spot>(ref.partlist, ref.partindex).cls;
+        for (SInt16 i = 0; i <= ref.partindex; ++i)
+            if (loadentry<spot>(ref.partlist, i).cls == cls) ++number;
+        break;
+    }
+    case objcard: number = ref.location.cardpos; break;
+    case objback:
+        if (SInt16 err = backidtobacknum(ref.location.proj, ref.location.wind, UInt32(ref.location.backid), &number))
+            return err;
+        break;
+    case objwind: number = ref.location.windid; break;
+    default: return errsyntax;
+    }
+    return longtonewfred(number, value);
+}
+
+SInt16 propkind(hier* h, atom* tokens, const UInt8* text, Handle vars, SInt32* count, fred* value) {
+    heldref held;
+    if (SInt16 err = getfront(h, tokens, text, vars, count, &held.ref, 0, nullptr)) return err;
+    held.held = true;
+    const objread& ref = held.ref;
+    const char* word = nullptr;
+    switch (ref.kind) {
+    case objitem: word = "item"; break;
+    case objmenu: word = "menu"; break;
+    case objpart: {
+        if (!ref.partlist) return errnoproperty;
+        const UInt16 cls = loadentry<spot>(ref.partlist, ref.partindex).cls;
+        word = cls == 0 ? "graphic" : cls == 1 ? "button" : cls == 2 ? "field" : nullptr;
+        break;
+    }
+    case objcard: word = "card"; break;
+    case objback: word = "background"; break;
+    case objwind: word = "window"; break;
+    case objproj: word = "project"; break;
+    default: break;
+    }
+    if (!word) return errnoproperty;
+    return textonewfred(word, value);
+}
+
+} // namespace props

@@ -1,0 +1,339 @@
+// Locations and rectangles: getloc and getrect, the location words, and the
+// getter and setter of the location properties.
+#include "properties/locations.h"
+
+#include "card/cardwindow.h"
+#include "foundation/convert.h"
+#include "foundation/errors.h"
+#include "foundation/texthand.h"
+#include "platform/memory.h"
+#include "platform/windows.h"
+#include "properties/globals.h"
+#include "properties/heldref.h"
+#include "properties/properties.h"
+#include "render/geometry.h"
+#include "script/eval.h"
+#include "script/tokens.h"
+#include "shell/mainglobals.h"
+#include "shell/project.h"
+#include "shell/windowlist.h"
+#include "shell/windowmotion.h"
+#include "card/anchoring.h"
+#include "storage/records.h"
+#include "storage/vir.h"
+
+namespace {
+
+bool isoperator(UInt16 t) { return t >= tkminus && t <= tkends; }
+
+SInt16 intof(fred* value, SInt32* n) {
+    const SInt16 err = fredtolong(value, n);
+    disposfred(value);
+    return err;
+}
+
+// count expressions separated by commas, written in the statement.
+SInt16 lowlist(hier* h, atom* tokens, const UInt8* text, Handle vars, SInt32* count, SInt32* out, int n) {
+    SInt32 at = 0;
+    for (int i = 0; i < n; ++i) {
+        if (i) {
+            if (tokens[at].token != tkcomma) return errnocomma;
+            ++at;
+        }
+        fred value{};
+        SInt32 used = 0;
+        if (SInt16 err = expression(h, tokens + at, text, vars, &used, &value)) return err;
+        at += used;
+        if (SInt16 err = intof(&value, &out[i])) return err;
+    }
+    *count = at;
+    return 0;
+}
+
+// n integers: given in the statement, or as the items of one operand's text.
+SInt16 readints(hier* h, atom* tokens, const UInt8* text, Handle vars, SInt32* count, SInt32* out, int n) {
+    fred value{};
+    SInt32 used = 0;
+    if (tokens[0].token == tkendofline) return errnotpoint;
+    if (SInt16 err = factor(h, tokens, text, vars, &used, &value)) return err;
+    const UInt16 next = tokens[used].token;
+    if (next == tkcomma || isoperator(next)) {
+        disposfred(&value);
+        return lowlist(h, tokens, text, vars, count, out, n);
+    }
+    // The operand's text is data: its items are read, nothing in it runs.
+    Handle t{};
+    SInt16 err = fredtonewh(&value, &t);
+    disposfred(&value);
+    if (err) return err;
+    SInt32 items = 0;
+    err = literalints(derefread(t), SInt32(GetHandleSize(t)), out, n, &items);
+    DisposeHandle(t);
+    if (err) return err;
+    if (items < n) return errnocomma;
+    *count = used;
+    return 0;
+}
+
+SInt16 pointtofred(SInt32 h, SInt32 v, fred* value) {
+    Handle out{};
+    if (SInt16 err = loctonewh(SInt16(h), SInt16(v), &out)) return err;
+    return givehandtofred(out, value) ? errnomemory : 0;
+}
+
+bool ispointword(UInt16 w) {
+    return w == tkloc || w == tktopleft || w == tktopright || w == tkbottomleft || w == tkbotright;
+}
+
+// The value of a location word: a rectangle, a point or a number, which
+// must end the statement.
+struct wordvalue {
+    Rect rect{};
+    SInt32 h = 0, v = 0, n = 0;
+};
+
+SInt16 readwordvalue(hier* h, atom* tokens, const UInt8* text, Handle vars, UInt16 word, wordvalue* out) {
+    SInt32 used = 0;
+    if (word == tkrect) {
+        if (SInt16 err = getrect(h, tokens, text, vars, &used, &out->rect)) return err;
+    } else if (ispointword(word)) {
+        if (SInt16 err = getloc(h, tokens, text, vars, &used, &out->h, &out->v)) return err;
+    } else {
+        fred f{};
+        if (SInt16 err = expression(h, tokens, text, vars, &used, &f)) return err;
+        if (SInt16 err = intof(&f, &out->n)) return err;
+    }
+    return tokens[used].token == tkendofline ? 0 : errextrawords;
+}
+
+// The window shows the card the reference was resolved on.
+bool showsref(const objread& ref) {
+    if (!ref.location.window || !IsValidWindowPtr(ref.location.window)) return false;
+    windloc now{};
+    if (!getwind(ref.location.window, &now)) return false;
+    return now.cardrec == ref.location.cardrec;
+}
+
+// A window: its stored rectangle changed by the word, limited to the
+// offscreen buffer and its background; width and height keep the old
+// centre with the limited extent. An open window is moved and sized.
+SInt16 setwindowrect(objread& ref, UInt16 word, const Rect& value, SInt32 ph, SInt32 pv, SInt32 n) {
+    windloc& w = ref.location;
+    if (!w.wind) return errsyntax;
+    windrec rec = loadrec<windrec>(derefread(w.wind));
+    const Rect old = rec.rect;
+    Rect r = old;
+    if (word == tkrect) r = value;
+    else makearect(word, ph, pv, n, &r);
+    if (r.bottom <= r.top || r.right <= r.left) return erremptyrect;
+    limitrect(&r);
+    limitrectoback(&r, &w);
+    if (word == tkwidth) {
+        const SInt16 extent = SInt16(r.right - r.left);
+        r.left = SInt16(((old.left + old.right) >> 1) - (extent >> 1));
+        r.right = SInt16(r.left + extent);
+    } else if (word == tkheight) {
+        const SInt16 extent = SInt16(r.bottom - r.top);
+        r.top = SInt16(((old.top + old.bottom) >> 1) - (extent >> 1));
+        r.bottom = SInt16(r.top + extent);
+    }
+    rec.rect = r;
+    storerec(deref(w.wind), rec);
+    if (w.proj) noteerr(changevir(w.proj, w.windrec));
+    if (w.window && IsValidWindowPtr(w.window)) {
+        rectowind(&r, w.window);
+        resizespots(&w, 0, 0, 0);
+        drawframe(w.window);
+    }
+    return 0;
+}
+
+// [the] msg|message [wd|wind|window|box] at the tokens: the count of
+// tokens, 0 when they name no message box.
+SInt32 messageboxform(const atom* tokens) {
+    SInt32 at = tokens[0].token == tkthe ? 1 : 0;
+    if (tokens[at].token != tkmessage) return 0;
+    ++at;
+    if (tokens[at].token == tkwindow || tokens[at].token == tkbox) ++at;
+    return at;
+}
+
+} // namespace
+
+SInt16 getloc(hier* h, atom* tokens, const UInt8* text, Handle vars, SInt32* count, SInt32* ph, SInt32* pv) {
+    SInt32 out[2] = {0, 0};
+    if (SInt16 err = readints(h, tokens, text, vars, count, out, 2)) return err;
+    *ph = out[0];
+    *pv = out[1];
+    return 0;
+}
+
+SInt16 getrect(hier* h, atom* tokens, const UInt8* text, Handle vars, SInt32* count, Rect* rect) {
+    SInt32 out[4] = {0, 0, 0, 0};
+    if (SInt16 err = readints(h, tokens, text, vars, count, out, 4)) return err;
+    rect->left = SInt16(out[0]);
+    rect->top = SInt16(out[1]);
+    rect->right = SInt16(out[2]);
+    rect->bottom = SInt16(out[3]);
+    return 0;
+}
+
+SInt16 rectoresult(UInt16 word, const Rect* r, fred* value) {
+    const SInt32 l = r->left, t = r->top, rt = r->right, b = r->bottom;
+    switch (word) {
+    case tkloc: return pointtofred((l + rt) >> 1, (t + b) >> 1, value);
+    case tkbottomleft: return pointtofred(l, b, value);
+    case tkbotright: return pointtofred(rt, b, value);
+    case tktopleft: return pointtofred(l, t, value);
+    case tktopright: return pointtofred(rt, t, value);
+    case tkrect: {
+        Str255 s;
+        Handle out = NewHandle(0);
+        if (!out) return errnomemory;
+        for (SInt32 n : {l, t, rt, b}) {
+            if (GetHandleSize(out)) PtrAndHand(",", out, 1);
+            longtostring(n, s);
+            PtrAndHand(s + 1, out, s[0]);
+        }
+        return givehandtofred(out, value) ? errnomemory : 0;
+    }
+    case tkbottom: return longtonewfred(b, value);
+    case tkleft: return longtonewfred(l, value);
+    case tkright: return longtonewfred(rt, value);
+    case tktop: return longtonewfred(t, value);
+    case tkheight: return longtonewfred(SInt16(b - t), value);
+    case tkwidth: return longtonewfred(SInt16(rt - l), value);
+    default: return 0;
+    }
+}
+
+void makearect(UInt16 word, SInt32 h, SInt32 v, SInt32 n, Rect* r) {
+    const SInt16 H = SInt16(r->bottom - r->top), W = SInt16(r->right - r->left);
+    SInt32 l = r->left, t = r->top, rt = r->right, b = r->bottom;
+    switch (word) {
+    case tktopleft: l = h, t = v, rt = h + W, b = v + H; break;
+    case tktopright: rt = h, t = v, l = h - W, b = v + H; break;
+    case tkbottomleft: l = h, b = v, rt = h + W, t = v - H; break;
+    case tkbotright: rt = h, b = v, l = h - W, t = v - H; break;
+    case tkloc:
+        t = SInt16(v - (H >> 1)), b = t + H;
+        l = SInt16(h - (W >> 1)), rt = l + W;
+        break;
+    case tktop: t = n, b = n + H; break;
+    case tkbottom: b = n, t = n - H; break;
+    case tkleft: l = n, rt = n + W; break;
+    case tkright: rt = n, l = n - W; break;
+    case tkheight: t = SInt16(((t + b) >> 1) - (n >> 1)), b = t + n; break;
+    case tkwidth: l = SInt16(((l + rt) >> 1) - (n >> 1)), rt = l + n; break;
+    default: break;
+    }
+    r->left = SInt16(l), r->top = SInt16(t), r->right = SInt16(rt), r->bottom = SInt16(b);
+}
+
+namespace props {
+
+SInt16 proploc(hier* h, atom* tokens, const UInt8* text, Handle vars, SInt32* count, fred* value) {
+    const SInt32 at = tokens[0].token == tkthe ? 1 : 0;
+    const UInt16 word = tokens[at].token;
+    if (tokens[at + 1].token == tkof) {
+        if (const SInt32 box = messageboxform(tokens + at + 2)) {
+            Rect r{};
+            windtorect(mainglobals.msgwind, &r);
+            *count = at + 2 + box;
+            return rectoresult(word, &r, value);
+        }
+    }
+    heldref held;
+    if (SInt16 err = getfront(h, tokens, text, vars, count, &held.ref, 0, nullptr)) return err;
+    held.held = true;
+    const objread& ref = held.ref;
+    Rect r{};
+    switch (ref.kind) {
+    case objpart:
+        if (!ref.partlist || ref.partindex < 0 || ref.partindex >= entrycount<spot>(ref.partlist)) return errnopart;
+        r = loadentry<spot>(ref.partlist, ref.partindex).rect;
+        break;
+    case objback: {
+        if (!ref.location.back) return errsyntax;
+        const backrec b = loadrec<backrec>(derefread(ref.location.back));
+        r = Rect{0, 0, SInt16(b.height), SInt16(b.width)};
+        break;
+    }
+    case objwind:
+        if (ref.location.plugin || mainglobals.curwind.plugin) return errrestrictedproperty;
+        if (!ref.location.wind) return errsyntax;
+        r = loadrec<windrec>(derefread(ref.location.wind)).rect;
+        break;
+    default: return errsyntax;
+    }
+    held.release();
+    return rectoresult(word, &r, value);
+}
+
+SInt16 setloc(hier* h, atom* tokens, const UInt8* text, Handle vars, UInt16 word) {
+    SInt32 at = 0;
+    const SInt32 the = tokens[0].token == tkthe ? 1 : 0;
+    if (tokens[the + 1].token == tkof) {
+        if (const SInt32 box = messageboxform(tokens + the + 2)) {
+            // The message box: moved and sized to the new rectangle.
+            at = the + 2 + box;
+            if (tokens[at].token != tkto) return errnoto;
+            ++at;
+            wordvalue v;
+            if (SInt16 err = readwordvalue(h, tokens + at, text, vars, word, &v)) return err;
+            Rect r{};
+            windtorect(mainglobals.msgwind, &r);
+            if (word == tkrect) r = v.rect;
+            else makearect(word, v.h, v.v, v.n, &r);
+            if (r.bottom <= r.top || r.right <= r.left) return erremptyrect;
+            if (mainglobals.msgwind && IsValidWindowPtr(mainglobals.msgwind)) rectowind(&r, mainglobals.msgwind);
+            return 0;
+        }
+    }
+    {
+        objread trial{};
+        if (SInt16 err = dofront(h, tokens, text, vars, &at, &trial, 0)) return err;
+    }
+    // The value, read before the object's records are taken.
+    wordvalue v;
+    if (SInt16 err = readwordvalue(h, tokens + at, text, vars, word, &v)) return err;
+    const SInt32 ph = v.h, pv = v.v, n = v.n;
+    const Rect value = v.rect;
+    heldref held;
+    SInt32 again = 0;
+    if (SInt16 err = dofront(h, tokens, text, vars, &again, &held.ref, 1)) return err;
+    held.held = true;
+    objread& ref = held.ref;
+    if (ref.kind == objwind) {
+        if (ref.location.plugin || mainglobals.curwind.plugin) return errrestrictedproperty;
+        return setwindowrect(ref, word, value, ph, pv, n);
+    }
+    if (ref.kind != objpart) return errsyntax;
+    if (!ref.partlist || ref.partindex < 0 || ref.partindex >= entrycount<spot>(ref.partlist)) return errnopart;
+    const spot part = loadentry<spot>(ref.partlist, ref.partindex);
+    Rect before{};
+    calcspot(ref.partlist, ref.partindex, &before);
+    Rect r = part.rect;
+    if (word == tkrect) r = value;
+    else makearect(word, ph, pv, n, &r);
+    const bool line = part.style == 103, polygon = part.style == 104 || part.style == 202;
+    const bool empty = r.bottom <= r.top || r.right <= r.left;
+    if (empty && !line) {
+        const bool polygonok = polygon && (word == tkloc || (word == tkrect && r.bottom >= r.top && r.right >= r.left));
+        if (!polygonok) return erremptyrect;
+    }
+    mapspot(ref.partlist, ref.partindex, &r, 1);
+    if (ref.location.proj && ref.partowner) noteerr(changevir(ref.location.proj, SInt32(ref.partowner)));
+    if (spotshown(part) && showsref(ref)) {
+        Rect after{};
+        calcspot(ref.partlist, ref.partindex, &after);
+        if (!EqualRect(&before, &after)) {
+            Rect both{};
+            UnionRect(&before, &after, &both);
+            drawedit(&ref.location, &both);
+        }
+    }
+    return 0;
+}
+
+} // namespace props

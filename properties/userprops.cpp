@@ -1,0 +1,249 @@
+// User properties: the script getter and setter, the listing of names, and
+// the object and list operations.
+#include "properties/userprops.h"
+
+#include "foundation/convert.h"
+#include "foundation/errors.h"
+#include "foundation/variables.h"
+#include "platform/memory.h"
+#include "platform/standins.h"
+#include "properties/heldref.h"
+#include "properties/properties.h"
+#include "properties/windowprops.h"
+#include "script/eval.h"
+#include "script/tokens.h"
+#include "shell/mainglobals.h"
+#include "shell/project.h"
+#include "storage/records.h"
+#include "storage/vir.h"
+
+#include <cstddef>
+#include <cstring>
+
+namespace {
+
+// Where an object keeps its list: a slot at an offset of a block, and the
+// record to mark changed.
+struct upropplace {
+    Handle block;
+    Size offset = 0;
+    starfile* project = nullptr;
+    SInt32 record = 0;
+};
+
+bool placeof(const objread* ref, upropplace* p) {
+    switch (ref->kind) {
+    case objitem:
+        if (!ref->menu.items || ref->itemindex < 0 || ref->itemindex >= entrycount<itemrec>(ref->menu.items)) return false;
+        *p = {ref->menu.items, Size(ref->itemindex) * Size(sizeof(itemrec)) + Size(offsetof(itemrec, uprops)),
+              ref->menu.project, SInt32(ref->menu.recid)};
+        return true;
+    case objmenu:
+        *p = {ref->menu.menu, Size(offsetof(menurec, uprops)), ref->menu.project, SInt32(ref->menu.recid)};
+        return p->block != Handle();
+    case objpart:
+        if (!ref->partlist || ref->partindex < 0 || ref->partindex >= entrycount<spot>(ref->partlist)) return false;
+        *p = {ref->partlist, Size(ref->partindex) * Size(sizeof(spot)) + Size(offsetof(spot, uprops)),
+              ref->location.proj, SInt32(ref->partowner)};
+        return true;
+    case objcard:
+        *p = {ref->location.card, Size(offsetof(cardrec, uprops)), ref->location.proj, ref->location.cardrec};
+        return p->block != Handle();
+    case objback:
+        *p = {ref->location.back, Size(offsetof(backrec, uprops)), ref->location.proj, ref->location.backrec};
+        return p->block != Handle();
+    case objwind:
+        *p = {ref->location.wind, Size(offsetof(windrec, uprops)), ref->location.proj, ref->location.windrec};
+        return p->block != Handle();
+    case objproj:
+        *p = {ref->location.head, Size(offsetof(headrec, uprops)), ref->location.proj, 0};
+        return p->block != Handle();
+    default: return false;
+    }
+}
+
+bool haslists(UInt16 kind) { return (kind >= objitem && kind <= objwind) || kind == objproj; }
+
+Handle listof(const upropplace& p) {
+    if (GetHandleSize(p.block) < p.offset + Size(sizeof(hslot))) return Handle();
+    return loadrec<hslot>(derefread(p.block) + p.offset);
+}
+
+bool hidden(ConstStr255Param name) { return name[0] >= 2 && name[1] == '_' && name[2] == '_'; }
+
+Handle valueat(Handle list, SInt16 index) { return loadentry<upropentry>(list, index).value; }
+
+bool validindex(Handle list, SInt16 index) { return list && index >= 0 && index < entrycount<upropentry>(list); }
+
+void markchanged(const upropplace& p) {
+    if (p.project) noteerr(changevir(p.project, p.record));
+}
+
+// The name word of a user-property form: a plain word, or a variable's value.
+SInt16 readname(hier* h, atom* tokens, const UInt8* text, Handle vars, Str255 name) {
+    fred value{};
+    SInt32 used = 0;
+    if (tokens[0].token == tkunknown) {
+        if (SInt16 err = atomtonewfred(tokens, text, &value)) return err;
+    } else if (SInt16 err = expression(h, tokens, text, vars, &used, &value)) {
+        return err;
+    }
+    fredtostring(&value, name);
+    disposfred(&value);
+    return 0;
+}
+
+} // namespace
+
+SInt16 proputilidx(Handle list, SInt16 index, fred* value) {
+    if (!validindex(list, index)) return errnosuchproperty;
+    return handtonewfred(valueat(list, index), value);
+}
+
+SInt16 prophandutil(Handle list, ConstStr255Param name, Handle* out) {
+    SInt16 index = 0;
+    if (!list || !findprop(list, &index, name)) return errnosuchproperty;
+    *out = valueat(list, index);
+    return 0;
+}
+
+SInt16 prophandutilidx(Handle list, SInt16 index, Handle* out) {
+    if (!validindex(list, index)) return errnosuchproperty;
+    *out = valueat(list, index);
+    return 0;
+}
+
+SInt16 propuserutil(Handle list, fred* value) {
+    Handle out = NewHandle(0);
+    if (!out) return errnomemory;
+    for (SInt16 i = 0; i < entrycount<upropentry>(list); ++i) {
+        const Handle name = loadentry<upropentry>(list, i).name;
+        const Size n = name ? GetHandleSize(name) : 0;
+        if (!n) continue;
+        const UInt8* p = derefread(name);
+        if (n >= 2 && p[0] == '_' && p[1] == '_') continue;
+        if (GetHandleSize(out)) PtrAndHand(",", out, 1);
+        HandAndHand(name, out);
+    }
+    return givehandtofred(out, value) ? errnomemory : 0;
+}
+
+SInt16 modpropertyidx(Handle list, SInt16 index, fred* value) {
+    if (!validindex(list, index)) return errnosuchproperty;
+    Handle v = valueat(list, index);
+    if (!v) {
+        v = NewHandle(0);
+        if (!v) return errnomemory;
+        upropentry e = loadentry<upropentry>(list, index);
+        e.value = v;
+        storeentry(list, index, e);
+    }
+    return fredtohand(value, v);
+}
+
+SInt16 modproperty(Handle list, ConstStr255Param name, fred* value) {
+    SInt16 index = 0;
+    if (!list || !findprop(list, &index, name)) return errnosuchproperty;
+    return modpropertyidx(list, index, value);
+}
+
+SInt16 propkillifempty(Handle list, ConstStr255Param name) {
+    SInt16 index = 0;
+    if (!list || !findprop(list, &index, name)) return errnosuchproperty;
+    const upropentry e = loadentry<upropentry>(list, index);
+    if (!e.value || GetHandleSize(e.value) != 0) return 0;
+    if (e.name) DisposeHandle(e.name);
+    DisposeHandle(e.value);
+    Munger(list, Size(index) * Size(sizeof e), nullptr, sizeof e, "", 0);
+    return 0;
+}
+
+SInt16 lowuserprophandidx(objread* ref, SInt16 index, Handle* out) {
+    upropplace p;
+    if (!haslists(ref->kind)) return errsyntax;
+    if (!placeof(ref, &p)) return errnosuchproperty;
+    return prophandutilidx(listof(p), index, out);
+}
+
+SInt16 lowuserprophand(objread* ref, ConstStr255Param name, Handle* out) {
+    upropplace p;
+    if (!haslists(ref->kind)) return errsyntax;
+    if (!placeof(ref, &p)) return errnosuchproperty;
+    return prophandutil(listof(p), name, out);
+}
+
+SInt16 lowuserprop(objread* ref, ConstStr255Param name, fred* value) {
+    Handle h{};
+    if (SInt16 err = lowuserprophand(ref, name, &h)) return err;
+    return handtonewfred(h, value);
+}
+
+SInt16 lowuserpropidx(objread* ref, SInt16 index, fred* value) {
+    Handle h{};
+    if (SInt16 err = lowuserprophandidx(ref, index, &h)) return err;
+    return handtonewfred(h, value);
+}
+
+SInt16 lowsetuserpropidx(objread* ref, SInt16 index, fred* value) {
+    if (ref->kind == objshare || ref->kind == objapp) return errsyntax;
+    if (!haslists(ref->kind)) return 0;
+    upropplace p;
+    if (!placeof(ref, &p)) return errnosuchproperty;
+    if (SInt16 err = modpropertyidx(listof(p), index, value)) return err;
+    markchanged(p);
+    return 0;
+}
+
+SInt16 lowsetuserprop(objread* ref, ConstStr255Param name, fred* value) {
+    if (ref->kind == objshare || ref->kind == objapp) return errsyntax;
+    if (!haslists(ref->kind)) return 0;
+    upropplace p;
+    if (!placeof(ref, &p)) return errnosuchproperty;
+    if (SInt16 err = modproperty(listof(p), name, value)) return err;
+    markchanged(p);
+    return 0;
+}
+
+SInt16 proputil(Handle list, ConstStr255Param name, fred* value) {
+    SInt16 index = 0;
+    if (!list || !findprop(list, &index, name)) return errnosuchproperty;
+    return handtonewfred(valueat(list, index), value);
+}
+
+SInt16 userprop(hier* h, atom* tokens, const UInt8* text, Handle vars, SInt32* count, fred* value) {
+    props::heldref held;
+    if (SInt16 err = props::getfront(h, tokens, text, vars, count, &held.ref, 0, nullptr)) return err;
+    held.held = true;
+    const SInt32 at = tokens[0].token == tkthe ? 1 : 0;
+    Str255 name;
+    if (SInt16 err = readname(h, tokens + at, text, vars, name)) return err;
+    --mainglobals.upropserial;
+    if (name[0] > 31 || hidden(name)) return errnosuchproperty;
+    if (!haslists(held.ref.kind)) return errsyntax;
+    return lowuserprop(&held.ref, name, value);
+}
+
+namespace props {
+
+SInt16 setuserprop(hier* h, atom* tokens, const UInt8* text, Handle vars, UInt16) {
+    const SInt32 at = tokens[0].token == tkthe ? 1 : 0;
+    Str255 name;
+    if (SInt16 err = readname(h, tokens + at, text, vars, name)) return err;
+    heldvalue value;
+    heldref held;
+    if (SInt16 err = setprotocol(h, tokens, text, vars, &value.value, &held.ref)) return err;
+    held.held = true;
+    return hidden(name) ? errnosuchproperty : lowsetuserprop(&held.ref, name, &value.value);
+}
+
+SInt16 propusers(hier* h, atom* tokens, const UInt8* text, Handle vars, SInt32* count, fred* value) {
+    heldref held;
+    if (SInt16 err = getfront(h, tokens, text, vars, count, &held.ref, 0, nullptr)) return err;
+    held.held = true;
+    if (!haslists(held.ref.kind)) return errsyntax;
+    upropplace p;
+    if (!placeof(&held.ref, &p)) return textonewfred("", value);
+    return propuserutil(listof(p), value);
+}
+
+} // namespace props

@@ -1,0 +1,33 @@
+// User properties of objects: the operations on an object's list that the
+// script forms and external code use.
+#pragma once
+
+#include "foundation/fred.h"
+#include "platform/mactypes.h"
+
+struct objread;
+
+// The value of the named user property of the object as a new owned value:
+// 0; 2 for a kind without user properties; 68 when there is none.
+SInt16 lowuserprop(objread* ref, ConstStr255Param name, fred* value);
+// The same by 0-based index.
+SInt16 lowuserpropidx(objread* ref, SInt16 index, fred* value);
+// The value handle itself, not a copy.
+SInt16 lowuserprophand(objread* ref, ConstStr255Param name, Handle* out);
+SInt16 lowuserprophandidx(objread* ref, SInt16 index, Handle* out);
+// Replaces the value of an existing user property and marks its record
+// changed: 0; 68 when it does not exist; 2 for the shared project and the
+// application; 0 and no change for other kinds without user properties.
+SInt16 lowsetuserprop(objread* ref, ConstStr255Param name, fred* value);
+SInt16 lowsetuserpropidx(objread* ref, SInt16 index, fred* value);
+
+// List level: 68 when the list is null or the name or index is not there.
+SInt16 proputilidx(Handle list, SInt16 index, fred* value);
+SInt16 prophandutil(Handle list, ConstStr255Param name, Handle* out);
+SInt16 prophandutilidx(Handle list, SInt16 index, Handle* out);
+// The visible names of the list joined by commas.
+SInt16 propuserutil(Handle list, fred* value);
+SInt16 modproperty(Handle list, ConstStr255Param name, fred* value);
+SInt16 modpropertyidx(Handle list, SInt16 index, fred* value);
+// Removes the property when its value is empty: 0; 68 when missing.
+SInt16 propkillifempty(Handle list, ConstStr255Param name);

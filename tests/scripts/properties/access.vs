@@ -1,0 +1,343 @@
+-- Property access: optional "the" for object properties, the statement
+-- forms of "set" and their errors, identity of objects, and user
+-- properties. The world is tests/support/objectworld.h: card 1 of window 1
+-- holds button ID 5 "OK", field ID 6 "Log", button ID 7 and graphic ID 8
+-- "Line".
+
+--@ world objects
+--@ standins comerror, comsend, currentline, currentnumlines
+-- Redrawing a renamed button.
+--@ standins DrawPictureInfo, IsMetalWindow
+--@ standins SquashControls, UnsquashDefaults, drawnativespot
+--@ standins fieldbarwidth, getheme, ldestview
+
+--@ test optionalthe
+--@ standins SetAllowObjectsFlag, SetFieldMargins, WEInstallScrollCallbackHook, weconfigure, windowkind
+put name of button 1 into x -- expect x: card button "OK"
+put the name of button 1 into x -- expect x: card button "OK"
+set name of button 1 to "Yes"
+put the short name of button 1 into x -- expect x: Yes
+set the name of button 1 to "No"
+put short name of button 1 into x -- expect x: No
+
+--@ test cantsetnumber
+set the number of card 2 to 5 -- expect error: 65
+
+--@ test cantsetsize
+set the size of button 1 to 4 -- expect error: 65
+
+--@ test cantsetnameform
+set the long name of button 1 to "x" -- expect error: 65
+
+--@ test cantsetkind
+set the kind of button 1 to "x" -- expect error: 43
+
+--@ test cantsetproperties
+set the properties of card 1 to "x" -- expect error: 43
+
+--@ test nameneedsof
+set the name to "x" -- expect error: 5
+
+--@ test noto
+set the name of button 1 "x" -- expect error: 7
+
+--@ test extrawords
+try
+  set the name of button 1 to x y
+catch e
+end try
+put e into x -- expect x: 19
+put the short name of button 1 into x -- expect x: OK
+
+--@ test neverread
+put the listSortColumn of field 1 into x -- expect error: 43
+
+--@ test neverset
+set the dotted of button 1 to true -- expect error: 43
+
+--@ test getterwithoutobject
+put the name button 1 into x -- expect error: 5
+
+--@ test ids
+put the id of button 1 into x -- expect x: 5
+put the id of card 1 into x -- expect x: card ID 300
+put the short id of card 1 into x -- expect x: 300
+put the id of background 1 into x -- expect x: 200
+put the long id of button 1 into y
+put y ends with "of card ID 300 of window ID 100 of project" into x
+put the id of window 1 into x -- expect x: window ID 100
+
+--@ test kinds
+put the kind of button 1 into x -- expect x: button
+put the kind of field 1 into x -- expect x: field
+put the kind of graphic 1 into x -- expect x: graphic
+put the kind of card 2 into x -- expect x: card
+put the kind of background 1 into x -- expect x: background
+put the kind of window 1 into x -- expect x: window
+put the kind of menu 1 into x -- expect x: menu
+put the kind of item 1 of menu 1 into x -- expect x: item
+put the kind of this project into x -- expect x: project
+
+--@ test renames
+--@ standins SetAllowObjectsFlag, SetFieldMargins, WEInstallScrollCallbackHook, weconfigure, windowkind
+set the name of card 2 to "Second"
+put the id of card "second" into x -- expect x: card ID 301
+put the name of card 2 into x -- expect x: card "Second"
+set the name of background id 201 to "B"
+put the id of background "b" into x -- expect x: 201
+set the name of window 2 to "Other"
+put the id of window "other" into x -- expect x: window ID 101
+set the name of menu "Edit" to "Change"
+put the name of menu 2 into x -- expect x: menu "Change"
+set the name of item 1 of menu 1 to "Make"
+put the name of item 1 of menu 1 into x -- expect x: item "Make"
+set the name of button id 7 to empty
+put the name of button id 7 into x -- expect x: card button ID 7
+
+--@ test renameproject
+set the name of this project to "x" -- expect error: 65
+
+--@ test nouserproperty
+put the myProp of button 1 into x -- expect error: 68
+
+--@ test nouserpropertyset
+set the myProp of button 1 to 5 -- expect error: 68
+
+--@ test hiddenuserproperty
+put the __fontTable of field 1 into x -- expect error: 68
+
+--@ test userpropertyinvariable
+put "color" into p
+try
+  put the p of card 1 into x
+catch e
+end try
+put e into x -- expect x: 68
+
+--@ test userpropertylisting
+put the userProperties of button 1 into x -- expect x:
+put the customProps of this project into x -- expect x:
+
+--@ test scripts
+put the script of card 2 into x -- expect x:
+set the script of card 2 to "on mouseUp" & return & "end mouseUp"
+put line 1 of the script of card 2 into x -- expect x: on mouseUp
+put the script of card 2 into x -- expect x: on mouseUp\rend mouseUp
+set the script of button 2 to "on hello" & return & "end hello"
+put the script of button 2 into x -- expect x: on hello\rend hello
+set the script of button 2 to empty
+put the script of button 2 into x -- expect x:
+
+--@ test idinuse
+set the id of button 2 to 5
+put the short id of button 2 into x -- expect x: 7
+set the id of button 2 to 77
+put the short id of button 2 into x -- expect x: 77
+
+--@ test cardids
+set the id of card 2 to 300
+put the id of card 2 into x -- expect x: card ID 301
+set the id of card 2 to 3000
+put the id of card 2 into x -- expect x: card ID 3000
+set the id of card 1 to 999
+put the id of this card into x -- expect x: card ID 999
+put the id of card 1 into x -- expect x: card ID 999
+
+--@ test backgroundids
+set the id of background 1 to 201
+put the id of background 1 into x -- expect x: 200
+set the id of background 1 to 250
+put the id of this background into x -- expect x: 250
+put the short name of background id 250 into x -- expect x: A
+
+--@ test setidofwindow
+set the id of window 1 to 5 -- expect error: 65
+
+--@ test commandkeys
+--@ standins isdockmenuline
+put the cmdChar of item 1 of menu 1 into x -- expect x:
+set the cmdChar of item 1 of menu 1 to "Quit"
+put the commandChar of item 1 of menu 1 into x -- expect x: Q
+set the cmdChar of item 1 of menu 1 to empty
+put the cmdChar of item 1 of menu 1 into x -- expect x:
+set the cmdModifiers of item 2 of menu 1 to optionKey, shiftKey
+put the cmdModifiers of item 2 of menu 1 into x -- expect x: shiftKey,optionKey
+set the commandModifiers of item 2 of menu 1 to controlKey
+put the cmdModifiers of item 2 of menu 1 into x -- expect x: controlKey
+set the cmdModifiers of item 2 of menu 1 to none
+put the cmdModifiers of item 2 of menu 1 into x -- expect x:
+set the cmdModifiers of item 2 of menu 1 to shiftKey, optionKey, controlKey, bogus
+put the cmdModifiers of item 2 of menu 1 into x -- expect x: shiftKey,optionKey,controlKey
+try
+  set the cmdModifiers of item 2 of menu 1 to commandKey
+catch e
+end try
+put e into x -- expect x: 2
+put the cmdModifiers of item 2 of menu 1 into x -- expect x: shiftKey,optionKey,controlKey
+
+--@ test commandkeyofmenu
+put the cmdChar of menu 2 into x -- expect error: 2
+
+--@ test commandkeysrestricted
+--@ standins isdockmenuline
+set the plugin to true
+try
+  set the cmdChar of item 1 of menu 1 to "Q"
+catch e
+end try
+put e into x -- expect x: 177
+put the cmdChar of item 1 of menu 1 into x -- expect x:
+set the plugin to false
+set the cmdChar of item 1 of menu 1 to "Q"
+put the cmdChar of item 1 of menu 1 into x -- expect x: Q
+
+--@ test itemlisting
+--@ standins isdockmenuline
+set the cmdModifiers of item 2 of menu 1 to controlKey, shiftKey
+set the cmdChar of item 2 of menu 1 to "O"
+put the properties of item 2 of menu 1 into x -- expect x: checkMark,false\rcommandChar,O\rcommandModifiers,shiftKey,controlKey\rdisabled,false\rdivideLine,false\rid,2\rname,Open\rnumber,2\rtextStyle,plain\r
+put the props of item 1 of menu 1 into x -- expect x: checkMark,false\rcommandChar,\rcommandModifiers,\rdisabled,false\rdivideLine,false\rid,1\rname,New\rnumber,1\rtextStyle,plain\r
+
+--@ test listingofpart
+--@ standins GetSpotProps
+put the properties of button 1 into x -- expect error: 43
+
+--@ test restrictedrefusals
+--@ standins isdockmenuline
+-- Each refusal of restricted mode, then the same statements with the mode off.
+put empty into refused
+set the plugin to true
+put 0 into e
+try
+  set the editMenus to true
+catch e
+end try
+put e & "," after refused
+put 0 into e
+try
+  set the editScripts to true
+catch e
+end try
+put e & "," after refused
+put 0 into e
+try
+  put the hasTextToSpeechMgr into y
+catch e
+end try
+put e & "," after refused
+put 0 into e
+try
+  put the hasSpeechRecogMgr into y
+catch e
+end try
+put e & "," after refused
+put 0 into e
+try
+  put the serialControl into y
+catch e
+end try
+put e & "," after refused
+put 0 into e
+try
+  set the serialControl to 9600
+catch e
+end try
+put e & "," after refused
+put 0 into e
+try
+  put the transitionLoc into y
+catch e
+end try
+put e & "," after refused
+put 0 into e
+try
+  set the transitionLoc to 1,2
+catch e
+end try
+put e & "," after refused
+put 0 into e
+try
+  set the cmdChar of item 1 of menu 1 to "q"
+catch e
+end try
+put e & "," after refused
+put 0 into e
+try
+  set the cmdModifiers of item 1 of menu 1 to shiftKey
+catch e
+end try
+put e & "," after refused
+put 0 into e
+try
+  put the rect of window 1 into y
+catch e
+end try
+put e & "," after refused
+put 0 into e
+try
+  set the topLeft of window 1 to 1,1
+catch e
+end try
+put e & "," after refused
+put refused into x -- expect x: 177,177,177,177,177,177,177,177,177,177,177,177,
+set the plugin to false
+put empty into refused
+put 0 into e
+try
+  set the editMenus to true
+catch e
+end try
+put e & "," after refused
+put 0 into e
+try
+  set the editScripts to true
+catch e
+end try
+put e & "," after refused
+put 0 into e
+try
+  put the hasTextToSpeechMgr into y
+catch e
+end try
+put e & "," after refused
+put 0 into e
+try
+  put the serialControl into y
+catch e
+end try
+put e & "," after refused
+put 0 into e
+try
+  set the serialControl to 38400
+catch e
+end try
+put e & "," after refused
+put 0 into e
+try
+  put the transitionLoc into y
+catch e
+end try
+put e & "," after refused
+put 0 into e
+try
+  set the cmdChar of item 1 of menu 1 to empty
+catch e
+end try
+put e & "," after refused
+put 0 into e
+try
+  set the cmdModifiers of item 1 of menu 1 to none
+catch e
+end try
+put e & "," after refused
+put 0 into e
+try
+  put the rect of window 1 into y
+catch e
+end try
+put e & "," after refused
+put refused into x -- expect x: 0,0,0,0,0,0,0,0,0,
+
+--@ test chunkofmissingfield
+-- A chunk reference that fails gives back what it took, once.
+put the name of item 1 of field 300 into x -- expect error: 11

@@ -1,0 +1,222 @@
+-- The global properties: read with "the" only, their clamps and odd cases,
+-- and the structured values (delimiters, serial settings, ignored keys).
+
+--@ standins propspot, setspot
+-- An error that ends a test goes through the error report.
+--@ standins comerror
+
+--@ test flags
+put the allowPalettes into x -- expect x: true
+set the allowPalettes to false
+put the allowPalettes into x -- expect x: false
+set allowPalettes to "TRUE"
+put the allowPalettes into x -- expect x: true
+set the multiEffect to true
+put the multiEffect into x -- expect x: false
+put the helpBalloons into x -- expect x: false
+put the language into x -- expect x: English
+set the allowPalettes to 1 -- expect error: 15
+
+--@ test needsthe
+put allowPalettes of card 1 into x -- expect error: 55
+
+--@ test readonly
+set the colorWorld to false -- expect error: 65
+
+--@ test language
+set the language to "French" -- expect error: 65
+
+--@ test nosuchglobal
+set the tracerTextSize to 10 -- expect error: 43
+
+--@ test notext
+set the dragObject to "x" -- expect error: 43
+
+--@ test noto
+set the allowPalettes true -- expect error: 7
+
+--@ test extrawords
+set the allowPalettes to true false -- expect error: 19
+
+--@ test numbers
+set the brush to 0
+put the brush into x -- expect x: 1
+set the brush to 99
+put the brush into x -- expect x: 40
+set the pictCache to 0
+put the pictCache into x -- expect x: 1
+set the scriptCache to 100
+put the scriptCache into x -- expect x: 31
+set the objectCache to 5
+put the objectCache into x -- expect x: 10
+set the userLevel to -3
+put the userLevel into x -- expect x: 1
+set the polySides to 2.9
+put the polySides into x -- expect x: 3
+set the userLevel to 5
+set the brush to 1
+
+--@ test colours
+set the fillFore to 0
+put the fillFore into x -- expect x: 256
+set the fillFore to 300
+put the fillFore into x -- expect x: 44
+set the penBack to 257
+put the penBack into x -- expect x: 1
+set the fillFore to 1
+
+--@ test linesize
+set the lineSize to 3
+put the penWidth & "," & the penHeight into x -- expect x: 3,3
+set the penWidth to 2
+set the penHeight to 5
+put the lineSize into x -- expect x: 3
+set the lineSize to 5000
+put the penWidth into x -- expect x: 1000
+set the lineSize to 1
+
+--@ test badnumberkeeps
+set the cardScrollStep to 7
+try
+  set the cardScrollStep to "abc"
+catch e
+end try
+put e into x -- expect x: 13
+put the cardScrollStep into x -- expect x: 7
+set the cardScrollStep to 20
+
+--@ test filetype
+set the fileType to "TEXT"
+put the fileType into x -- expect x: TEXT????
+set the fileType to "abcdefghij"
+put the fileType into x -- expect x: abcdefgh
+set the fileType to empty
+put the fileType into x -- expect x:
+set the fileType to "ttxtTEXT"
+
+--@ test printlabel
+put the printLabel into x -- expect x:
+set the printLabel to "Draft"
+put the printLabel into x -- expect x: Draft
+set the printLabel to empty
+put the printLabel into x -- expect x:
+
+--@ test delimiters
+set the itemDel to 9
+put the itemDel is tab into x -- expect x: true
+set the itemDel to "ab"
+put the itemDel into x -- expect x: a
+set the itemDel to ","
+
+--@ test emptydelimiter
+set the lineDel to empty -- expect error: 2
+
+--@ test realdelimiter
+set the wordDel to 1.5 -- expect error: 2
+
+--@ test serialcontrol
+put the serialControl into x -- expect x: 38400,8,none,stop10,true,modem
+set the serialControl to 9600,,,,false
+put the serialControl into x -- expect x: 9600,8,none,stop10,false,modem
+put "1200,7,even" into v
+set the serialControl to v
+put the serialControl into x -- expect x: 1200,7,even,stop10,false,modem
+set the serialControl to 1234
+put the serialControl into x -- expect x: 1200,7,even,stop10,false,modem
+set the serialControl to "38400,8,none,stop10,true,modem"
+
+--@ test serialcomma
+set the serialControl to 9600 x -- expect error: 39
+
+--@ test ignoredkeys
+set the ignoredKeys to 1, 2, 3
+put the ignoredKeys into x -- expect x: 1,2,3
+set the ignoredKeys to empty
+put the ignoredKeys into x -- expect x:
+set the ignoredKeys to "4,5"
+put the ignoredKeys into x -- expect x: 4,5
+set the ignoredKeys to none
+
+--@ test ignoredkeyskept
+try
+  set the ignoredKeys to 1, 2, 300
+catch e
+end try
+put e into x -- expect x: 2
+put the ignoredKeys into x -- expect x: 1,2
+set the ignoredKeys to empty
+
+--@ test dockmenu
+put the dockMenu & "|" into x -- expect x: menu ID 0 of |
+
+--@ test unsupported
+put the backColor into x -- expect error: 173
+
+--@ test restricted
+set the plugin to true
+put the plugin into x -- expect x: true
+try
+  set the editMenus to false
+catch e
+end try
+put e into x -- expect x: 177
+put the editMenus into x -- expect x: true
+try
+  put the serialControl into y
+catch e
+end try
+put e into x -- expect x: 177
+set the plugin to false
+put the plugin into x -- expect x: false
+set the editMenus to false
+put the editMenus into x -- expect x: false
+set the editMenus to true
+
+--@ test textdefaults
+--@ standins proptext
+put the textSize into x -- expect x: 12
+put the textHeight into x -- expect x: auto
+put the textStyle into x -- expect x: plain
+put the textAlign into x -- expect x: left
+put the textStyle of card 1 into x -- expect error: 43
+
+--@ test colormode
+put the colorMode of monitor 1 into x -- expect x: millions
+put the colorMode 1 into x -- expect x: millions
+set the colorMode of monitor 1 to "millions"
+set the colorMode of monitor 1 to "256"
+
+--@ test colormodeunknown
+set the colorMode of monitor 1 to "lots" -- expect error: 2
+
+--@ test colormodenoto
+set the colorMode of monitor 1 "256" -- expect error: 7
+
+--@ test colormodemonitor
+put the colorMode of monitor 2 into x -- expect error: 2
+
+--@ test launcharguments
+put the launchArguments into x -- expect x:
+
+--@ test transitionloc
+put the transitionLoc into x -- expect x: 0,0
+set the transitionLoc to 30, 40
+put the transitionLoc into x -- expect x: 30,40
+put "5,6,7" into p
+set the transitionLoc to p
+put the transitionLoc into x -- expect x: 5,6
+set the plugin to true
+try
+  put the transitionLoc into y
+catch e
+end try
+put e into x -- expect x: 177
+set the plugin to false
+set the transitionLoc to 0,0
+
+--@ test transitionlocextra
+set the transitionLoc to 1,2,3 -- expect error: 19
+
+--@ test setdockmenu
+--@ standins setdockmenu
+set the dockMenu to none
