@@ -80,3 +80,17 @@ void controlrect(const spot* part, Rect* b) {
     b->left = SInt16(b->right - fieldbarwidth(part));
     if (hasruler(part)) b->top = std::min<SInt16>(b->bottom, SInt16(b->top + 31));
 }
+
+void rulercontrolrect(const spot* part, Rect* b) {
+    VELMORA_STANDIN();
+    if (!hasruler(part)) {
+        *b = Rect{0, 0, 0, 0};
+        return;
+    }
+    *b = part->rect;
+    if (spotframed(*part)) {
+        SInt16 pw = spotpenwidth(*part), ph = spotpenheight(*part);
+        b->top += ph, b->left += pw, b->bottom -= ph, b->right -= pw;
+    }
+    b->bottom = SInt16(b->top + 31);
+}

@@ -12,6 +12,8 @@ void ldestview(const spot* part, Rect* dest, Rect* view);
 void longdestview(const spot* part, LongRect* dest, LongRect* view);
 // The scroll bar's rectangle.
 void controlrect(const spot* part, Rect* bounds);
+// The ruler's strip at the top of a text field with a ruler (empty otherwise).
+void rulercontrolrect(const spot* part, Rect* bounds);
 // Width of the field's scroll bar (0 when it shows none).
 SInt16 fieldbarwidth(const spot* part);
 // Recomputes and redraws a field's scroll bar after its text changed.

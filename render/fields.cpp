@@ -1,5 +1,6 @@
 #include "render/fields.h"
 
+#include "card/cardwindow.h"
 #include "card/fieldconfig.h"
 #include "card/fieldgeometry.h"
 #include "platform/appearance.h"
@@ -102,18 +103,30 @@ void drawlines(const spot& s, const Rect& view, WEReference we) {
     PenNormal();
 }
 
-// The text of a field in its destination, clipped to its view.
-void drawfieldtext(spot& s) {
+// The text of a field in its destination, clipped to its view. Answers the
+// record that drew it (the caller disposes of it), or none when the text
+// cannot be read.
+WEReference drawfieldtext(spot& s) {
     Rect dest, view;
     ldestview(&s, &dest, &view);
     parttextlayout layout;
+    layout.keep = true;
     if (s.flags & spotshowlines) {
         layout.whiledrawn = [&](WEReference we) {
             DrawStateGuard state;
             drawlines(s, view, we);
         };
     }
-    if (!layoutparttext(s, dest, view, !(s.flags & spotdontwrap), true, &layout)) return;
+    if (!layoutparttext(s, dest, view, !(s.flags & spotdontwrap), true, &layout))
+        return WEReference();
+    return layout.record;
+}
+
+// The ruler after the rest of the field, then the record goes.
+void drawruler(spot& s, WEReference we) {
+    if (!we) return;
+    wefakerulercontrol(&s, we);
+    WEDispose(we);
 }
 
 } // namespace
@@ -203,7 +216,10 @@ bool layoutparttext(const spot& s, const Rect& dest, const Rect& view, bool wrap
         }
     }
     if (out && out->whiledrawn) out->whiledrawn(we);
-    WEDispose(we);
+    if (out && out->keep)
+        out->record = we;
+    else
+        WEDispose(we);
     return true;
 }
 
@@ -215,6 +231,70 @@ void wefakecontrol(spot* part) {
     controlrect(&s, &bar);
     SInt32 value = s.style == stylescrollfield ? spotfieldscroll(s) : spotlistscroll(s);
     drawclassicscrollbar(bar, value, maximum, IsWindowHilited(mainglobals.curwind.window));
+}
+
+rulercontroldata rulerdatafor(const spot* part, WEReference we) {
+    rulercontroldata data{};
+    data.format = rulerdataformat;
+    data.textrecord = we.id;
+    data.units = rulerdataunits;
+    const UInt8 unit = spotbyte(*part, spotfield::rulerunit);
+    data.rulerunit = unit ? SInt16(unit - 1) : SInt16(0);
+    return data;
+}
+
+OSStatus CreateRulerControl(WindowRef window, const Rect* bounds, const rulercontroldata* data,
+                            ControlRef* out) {
+    if (out) *out = ControlRef();
+    const GrafPtr port = GetWindowPort(window);
+    if (!port || !bounds || !out) return paramErr;
+    PortGuard guard(port);
+    ControlRef ruler;
+    if (OSStatus err = CreateCustomControl(window, bounds, &RulerControlDefProc, 0, &ruler))
+        return err;
+    // Made hidden without drawing: its owner draws it where it wants it.
+    SetControlVisibility(ruler, false, false);
+    if (data) {
+        if (OSErr err = SetControlData(ruler, kControlEntireControl, kRulerControlDataTag,
+                                       sizeof *data, data)) {
+            DisposeControl(ruler);
+            return err;
+        }
+    }
+    *out = ruler;
+    return noErr;
+}
+
+void wefakerulercontrol(spot* part, WEReference we) {
+    if (!we || !fieldhasruler(part)) return;
+    Rect bounds;
+    rulercontrolrect(part, &bounds);
+    const WindowRef window = mainglobals.curwind.window;
+    const rulercontroldata data = rulerdatafor(part, we);
+    ControlRef ruler;
+    if (CreateRulerControl(window, &bounds, &data, &ruler) != noErr) return;
+    Rect clip;
+    SectRect(&bounds, &part->rect, &clip);
+    if (!mainglobals.capturing) {
+        Rect interior;
+        getinterior(&interior);
+        SectRect(&clip, &interior, &clip);
+    }
+    {
+        ClipGuard clipped(clip);
+        if (Handle record = GetRulerDataRec(ruler)) {
+            UpdateRulerIndents(record);
+            UpdateRulerTabs(record);
+        }
+        const bool active = IsWindowHilited(window);
+        HiliteControl(ruler, active ? kControlNoPart : kControlInactivePart);
+        ActivateRuler(ruler, active);
+        // Shown and hidden without drawing in the window: it is drawn into the current port alone.
+        SetControlVisibility(ruler, true, false);
+        Draw1Control(ruler);
+        SetControlVisibility(ruler, false, false);
+    }
+    DisposeControl(ruler);
 }
 
 void LowDrawField(spot* part, SInt16 mode, Handle, SInt16, SInt16) {
@@ -252,7 +332,7 @@ void LowDrawField(spot* part, SInt16 mode, Handle, SInt16, SInt16) {
     } else {
         parttextcolors(s);
         clampscroll(s);
-        drawfieldtext(s);
+        WEReference we = drawfieldtext(s);
         restcolor();
         if (s.flags & spotshowframe) {
             Rect frame = s.rect;
@@ -260,6 +340,7 @@ void LowDrawField(spot* part, SInt16 mode, Handle, SInt16, SInt16) {
             DrawThemeEditTextFrame(&frame, IsWindowHilited(mainglobals.curwind.window));
         }
         wefakecontrol(&s);
+        drawruler(s, we);
     }
     mainglobals.drawingfield = drawing;
 }
@@ -285,7 +366,7 @@ void drawopenfield(Handle list, SInt16 index) {
     mainglobals.drawnidx = index;
     parttextcolors(s);
     clampscroll(s);
-    drawfieldtext(s);
+    WEReference we = drawfieldtext(s);
     restcolor();
     mainglobals.drawnspot = previousspot;
     mainglobals.drawnidx = previousidx;
@@ -295,6 +376,7 @@ void drawopenfield(Handle list, SInt16 index) {
         DrawThemeEditTextFrame(&frame, IsWindowHilited(mainglobals.curwind.window));
     }
     wefakecontrol(&s);
+    drawruler(s, we);
     if (mainglobals.showfocusrects && !mainglobals.scrollingfield)
         DrawThemeFocusRect(&inside, IsWindowHilited(mainglobals.curwind.window));
     putspot(list, index, s);

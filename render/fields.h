@@ -4,6 +4,8 @@
 #pragma once
 
 #include "platform/mactypes.h"
+#include "platform/refs.h"
+#include "richtext/ruler.h"
 #include "storage/records.h"
 #include "textengine/werec.h"
 
@@ -12,6 +14,17 @@
 void LowDrawField(spot* part, SInt16 mode, Handle list, SInt16 index, SInt16 depth);
 // The scroll bar of a scrolling field (301) or scrolling list (303).
 void wefakecontrol(spot* part);
+// The ruler of a text field with a ruler, drawn with its text record: a ruler
+// control made for the drawing, drawn in place and disposed of again.
+void wefakerulercontrol(spot* part, WEReference we);
+// A ruler control over bounds in the window (hidden; its owner shows it),
+// with the settings when given: the window's port is current meanwhile.
+// noErr, or the status of the control's creation or of its settings (then no
+// control is left).
+OSStatus CreateRulerControl(WindowRef window, const Rect* bounds, const rulercontroldata* data,
+                            ControlRef* out);
+// The settings of a field's ruler control with the field's text record.
+rulercontroldata rulerdatafor(const spot* part, WEReference we);
 // The open field (part index of the list), drawn after the card's parts.
 void drawopenfield(Handle list, SInt16 index);
 
@@ -23,6 +36,10 @@ struct parttextlayout {
     SInt16 lineheight = 0;  // the first line's height
     // Called with the record after it drew (for what is drawn over the text).
     std::function<void(WEReference)> whiledrawn;
+    // Set to hand the record over in record (the caller disposes of it)
+    // instead of disposing of it.
+    bool keep = false;
+    WEReference record;
 };
 // Lays out the text (breaking lines only at returns unless wrap is set) and,
 // when draw is set, draws it in the current port with
