@@ -43,6 +43,17 @@
 #include "shell/project.h"
 #include "shell/utilities.h"
 
+#if defined(__SANITIZE_ADDRESS__)
+#define VELMORA_LEAKCHECK 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define VELMORA_LEAKCHECK 1
+#endif
+#endif
+#ifdef VELMORA_LEAKCHECK
+#include <sanitizer/lsan_interface.h>
+#endif
+
 #include <sys/resource.h>
 #include <unistd.h>
 
@@ -458,6 +469,12 @@ void prepareglobals(int argc, char** argv) {
 
     mainglobals.mainbundle = nullptr;
     mainglobals.exprstack = NewPtrClear(Size(exprstackentries) * Size(sizeof(exprentry)));
+#ifdef VELMORA_LEAKCHECK
+    // The packed globals hold this block's address at a 4-byte boundary,
+    // where the leak check does not look for pointers: it is held all the
+    // same, until releaseglobals gives it back.
+    __lsan_ignore_object(mainglobals.exprstack);
+#endif
     logstep("exprstack");
     mainglobals.hastsmte = mainglobals.hastsm = 0;
     mainglobals.tsmdocument = 0;
