@@ -39,14 +39,10 @@ SInt16 funstandin(hier* path, atom* atoms, const UInt8* text, Handle vars, SInt3
         VELMORA_STANDIN();                                                                             \
         return funstandin(path, atoms, text, vars, count, value);                                      \
     }
-STANDIN(funmath)
-STANDIN(fundual)
-STANDIN(funlist)
 STANDIN(funrects)
 STANDIN(funquads)
 STANDIN(funlocs)
 STANDIN(fungraph)
-STANDIN(funsing)
 STANDIN(funcurr)
 STANDIN(fundate)
 STANDIN(funtime)
@@ -60,7 +56,6 @@ STANDIN(funexists)
 STANDIN(funhasmemory)
 STANDIN(funshell)
 STANDIN(getselected)
-STANDIN(funreplace)
 STANDIN(funumbr)
 STANDIN(funtextheightsum)
 STANDIN(funtextmargins)
