@@ -39,9 +39,6 @@ SInt16 funstandin(hier* path, atom* atoms, const UInt8* text, Handle vars, SInt3
         VELMORA_STANDIN();                                                                             \
         return funstandin(path, atoms, text, vars, count, value);                                      \
     }
-STANDIN(funrects)
-STANDIN(funquads)
-STANDIN(funlocs)
 STANDIN(fungraph)
 STANDIN(funcurr)
 STANDIN(fundate)
