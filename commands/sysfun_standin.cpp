@@ -41,9 +41,6 @@ SInt16 funstandin(hier* path, atom* atoms, const UInt8* text, Handle vars, SInt3
     }
 STANDIN(fungraph)
 STANDIN(funcurr)
-STANDIN(fundate)
-STANDIN(funtime)
-STANDIN(funcase)
 STANDIN(fundescribe)
 STANDIN(fundisk)
 STANDIN(fundoasmsg)
