@@ -56,22 +56,6 @@ STANDIN(funtextwidthmax)
 STANDIN(fundragdata)
 #undef STANDIN
 
-// Answers "the result"; every other function without argument gives the empty text.
-SInt16 funzero(hier* path, atom* atoms, const UInt8* text, Handle vars, SInt32* count, fred* value) {
-    VELMORA_STANDIN();
-    const SInt32 at = atoms->token == tkthe ? 1 : 0;
-    if (atoms[at].token == tkresult && atoms[at + 1].token != tkleftparen) {
-        *count = at + 1;
-        return handtonewfred(mainglobals.result, value);
-    }
-    if ((atoms[at].token == tkfrontscripts || atoms[at].token == tkbackscripts) &&
-        atoms[at + 1].token != tkleftparen) {
-        *count = at + 1;
-        return hiertofred(atoms[at].token == tkfrontscripts ? 1 : 0, value);
-    }
-    return funstandin(path, atoms, text, vars, count, value);
-}
-
 SInt16 globaltofred(fred* value) {
     VELMORA_STANDIN();
     newfred(value, fredowned, fredhand, 0);

@@ -75,7 +75,7 @@ put isReservedWord("") into x -- expect x: false
 put isReservedWord("1abc") into x -- expect x: true
 
 --@ test url
---@ standins funzero
+--@ standins zeroscript
 put urlEncode("a b&c/d~e-f.g_h") into x -- expect x: a%20b%26c%2Fd~e-f.g_h
 put urlEncode("caf" & numToChar(142)) into x -- expect x: caf%C3%A9
 put urlDecode("caf%C3%A9+x") = "caf" & numToChar(142) & "+x" into x -- expect x: true

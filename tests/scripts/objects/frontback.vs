@@ -113,7 +113,7 @@ send "travel" to me
 put trail into x -- expect x: card,background,window,project,shared,
 
 --@ test listing
---@ standins constant, funzero
+--@ standins constant, zeroscript
 insert script of card 3 into front
 insert script of card 4 into front
 insert script of background 2 into back
@@ -127,7 +127,7 @@ put the backScripts into x -- expect x:
 put the frontScripts is empty into y -- expect y: false
 
 --@ test full
---@ standins funzero
+--@ standins zeroscript
 -- A list holds six scripts; a seventh is not inserted.
 insert script of card 2 into front
 insert script of card 3 into front

@@ -1,0 +1,42 @@
+// Stand-in: the families of the words without argument that are not built yet (selection, find and script state; windows and screens; clipboard; environment; sound, speech and printing). Each answers the empty text, except "the result", "the frontScripts" and "the backScripts".
+#include "commands/funzero.h"
+#include "commands/sysfun.h"
+#include "commands/sysfun_standin.h"
+#include "platform/standins.h"
+#include "script/tokens.h"
+#include "script/usings.h"
+#include "shell/mainglobals.h"
+
+SInt16 zeroscript(hier*, Handle, const zerocall& call, fred* value) {
+    VELMORA_STANDIN();
+    if (call.word == tkresult) return handtonewfred(mainglobals.result, value);
+    if (call.word == tkfrontscripts || call.word == tkbackscripts)
+        return hiertofred(call.word == tkfrontscripts ? 1 : 0, value);
+    if (call.word == tkglobals) return globaltofred(value);
+    return textonewfred("", value);
+}
+
+SInt16 zerowindows(const zerocall&, fred* value) {
+    VELMORA_STANDIN();
+    return textonewfred("", value);
+}
+
+SInt16 zeroclipboard(const zerocall&, fred* value) {
+    VELMORA_STANDIN();
+    return textonewfred("", value);
+}
+
+SInt16 clipboardforms(hier* path, atom* atoms, const UInt8* text, Handle vars, SInt32* count, fred* value) {
+    VELMORA_STANDIN();
+    return funstandin(path, atoms, text, vars, count, value);
+}
+
+SInt16 zeroenvironment(const zerocall&, fred* value) {
+    VELMORA_STANDIN();
+    return textonewfred("", value);
+}
+
+SInt16 zerosound(const zerocall&, fred* value) {
+    VELMORA_STANDIN();
+    return textonewfred("", value);
+}
