@@ -247,7 +247,6 @@ SInt16 funzero(hier* path, atom* atoms, const UInt8* text, Handle vars, SInt32* 
     case tkparamcount:
     case tkerrorobject:
     case tkerroroffset:
-    case tkglobals:
     case tkfrontscripts:
     case tkbackscripts:
     case tkbacklist:
@@ -255,6 +254,7 @@ SInt16 funzero(hier* path, atom* atoms, const UInt8* text, Handle vars, SInt32* 
     case tkpushlist:
     case tktraceison:
     case tktraceisopen: err = zeroscript(path, vars, call, value); break;
+    case tkglobals: err = globaltofred(value); break;
     case tkwds:
     case tkxwindows:
     case tkuserwindows:

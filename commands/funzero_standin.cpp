@@ -12,7 +12,6 @@ SInt16 zeroscript(hier*, Handle, const zerocall& call, fred* value) {
     if (call.word == tkresult) return handtonewfred(mainglobals.result, value);
     if (call.word == tkfrontscripts || call.word == tkbackscripts)
         return hiertofred(call.word == tkfrontscripts ? 1 : 0, value);
-    if (call.word == tkglobals) return globaltofred(value);
     return textonewfred("", value);
 }
 

@@ -44,8 +44,6 @@ STANDIN(funcurr)
 STANDIN(fundescribe)
 STANDIN(fundisk)
 STANDIN(fundoasmsg)
-STANDIN(funerrortext)
-STANDIN(listlevels)
 STANDIN(funexists)
 STANDIN(funhasmemory)
 STANDIN(funshell)
@@ -55,15 +53,3 @@ STANDIN(funtextmargins)
 STANDIN(funtextwidthmax)
 STANDIN(fundragdata)
 #undef STANDIN
-
-SInt16 globaltofred(fred* value) {
-    VELMORA_STANDIN();
-    newfred(value, fredowned, fredhand, 0);
-    const int n = mainglobals.globals ? int(GetHandleSize(mainglobals.globals) / Size(sizeof(varentry))) : 0;
-    for (int i = 0; i < n; ++i) {
-        if (i > 0) appendcharfred(value, ',');
-        Handle name = derefas<varentry>(mainglobals.globals)[i].name;
-        if (deref(name)) HandAndHand(name, value->text);
-    }
-    return 0;
-}
