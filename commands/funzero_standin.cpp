@@ -1,19 +1,8 @@
-// Stand-in: the families of the words without argument that are not built yet (selection, find and script state; windows and screens; clipboard; environment; sound, speech and printing). Each answers the empty text, except "the result", "the frontScripts" and "the backScripts".
+// Stand-in: the families of the words without argument that are not built yet (windows and screens; clipboard; environment; sound, speech and printing). Each answers the empty text.
 #include "commands/funzero.h"
 #include "commands/sysfun.h"
 #include "commands/sysfun_standin.h"
 #include "platform/standins.h"
-#include "script/tokens.h"
-#include "script/usings.h"
-#include "shell/mainglobals.h"
-
-SInt16 zeroscript(hier*, Handle, const zerocall& call, fred* value) {
-    VELMORA_STANDIN();
-    if (call.word == tkresult) return handtonewfred(mainglobals.result, value);
-    if (call.word == tkfrontscripts || call.word == tkbackscripts)
-        return hiertofred(call.word == tkfrontscripts ? 1 : 0, value);
-    return textonewfred("", value);
-}
 
 SInt16 zerowindows(const zerocall&, fred* value) {
     VELMORA_STANDIN();
