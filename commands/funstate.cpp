@@ -2,6 +2,7 @@
 // being edited, the last find, the undo state and the interpreter's own
 // state: the result, the message box, the parameters, the first error of the
 // run, the front and back scripts and the card lists.
+#include "card/fieldselection.h"
 #include "commands/funzero.h"
 #include "commands/scriptstate.h"
 #include "commands/sysfun.h"
@@ -23,8 +24,6 @@
 #include "storage/objread.h"
 #include "storage/partlookup.h"
 #include "storage/records.h"
-#include "textengine/we.h"
-#include "textengine/werec.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -198,17 +197,11 @@ SInt16 selectedgraphic(fred* value) {
 }
 
 SInt16 selection(int word, fred* value) {
-    if (!fieldopen()) return textonewfred("", value);
-    const WEReference we = mainglobals.fieldwe;
     SInt32 start = 0, end = 0;
-    WEGetSelection(&start, &end, we);
-    const Handle text = WEGetText(we);
-    const SInt32 size = deref(text) ? SInt32(GetHandleSize(text)) : 0;
-    start = std::clamp(start, SInt32(0), size);
-    end = std::clamp(end, start, size);
+    Handle text{};
+    if (!openfieldselection(&start, &end, &text)) return textonewfred("", value);
     switch (word) {
-    case tkselectedtext:
-        return charstonewfred(deref(text) + start, UInt32(end - start), value);
+    case tkselectedtext: return charstonewfred(deref(text) + start, UInt32(end - start), value);
     case tkselectedline: {
         const UInt8 d = UInt8(mainglobals.linedel & 0xFF);
         const SInt32 n = 1 + SInt32(std::count(deref(text), deref(text) + start, d));
@@ -223,25 +216,13 @@ SInt16 selection(int word, fred* value) {
     }
     case tkselectedfield: return fieldstringfred("", value);
     default: {
-        LongPoint lp{};
-        SInt16 height = 0;
-        WEGetPoint(start, 50, &lp, &height, we);
-        Point p{};
-        WELongPointToPoint(&lp, &p);
+        const Point p = openfieldcaret();
         return loctonewfred(p.h, p.v, value);
     }
     }
 }
 
-SInt16 undoable(bool redo, fred* value) {
-    bool can = false;
-    if (fieldopen() && derefread(mainglobals.fieldwe)) {
-        const WERec* r = reinterpret_cast<const WERec*>(derefread(mainglobals.fieldwe));
-        const Handle stack = redo ? r->redoStack : r->undoStack;
-        can = deref(stack) && GetHandleSize(stack) > 0;
-    }
-    return booltonewfred(can ? 1 : 0, value);
-}
+SInt16 undoable(bool redo, fred* value) { return booltonewfred(openfieldcanundo(redo) ? 1 : 0, value); }
 
 } // namespace
 
