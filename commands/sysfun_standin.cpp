@@ -40,14 +40,11 @@ SInt16 funstandin(hier* path, atom* atoms, const UInt8* text, Handle vars, SInt3
         return funstandin(path, atoms, text, vars, count, value);                                      \
     }
 STANDIN(fungraph)
-STANDIN(funcurr)
 STANDIN(fundescribe)
 STANDIN(fundisk)
-STANDIN(fundoasmsg)
 STANDIN(funexists)
 STANDIN(funhasmemory)
 STANDIN(funshell)
-STANDIN(getselected)
 STANDIN(funtextheightsum)
 STANDIN(funtextmargins)
 STANDIN(funtextwidthmax)

@@ -25,7 +25,7 @@ put outcome("audioPlayMode()") into x -- expect x: error 124
 put outcome("audioDriverVers()") into x -- expect x: error 124
 
 --@ test options
---@ standins zerowindows, zeroenvironment, zerosound
+--@ standins zeroenvironment, zerosound, currentline, currentnumlines, windowkind
 put outcome("windows(id)") into x -- expect x: ok:
 put outcome("windows(name)") into x -- expect x: error 88
 put outcome("menus(id)") into x -- expect x: ok:
@@ -39,7 +39,7 @@ put outcome("systemVersion(long)") into x -- expect x: ok:
 put outcome("ticks(id)") into x -- expect x: error 88
 put outcome("screenRect(9)") into x -- expect x: error 209
 put outcome("the screenRect of monitor 9") into x -- expect x: error 209
-put outcome("screenRect(1)") into x -- expect x: ok:
+put outcome("screenRect(1)") into x -- expect x: ok:0,0,1024,768
 
 --@ test keys
 --@ standins sendxrtnposted
