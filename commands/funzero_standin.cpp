@@ -1,18 +1,8 @@
-// Stand-in: the families of the words without argument that are not built yet (clipboard; environment; sound, speech and printing). Each answers the empty text.
+// Stand-in: the families of the words without argument that are not built yet (environment; sound, speech and printing). Each answers the empty text.
 #include "commands/funzero.h"
 #include "commands/sysfun.h"
 #include "commands/sysfun_standin.h"
 #include "platform/standins.h"
-
-SInt16 zeroclipboard(const zerocall&, fred* value) {
-    VELMORA_STANDIN();
-    return textonewfred("", value);
-}
-
-SInt16 clipboardforms(hier* path, atom* atoms, const UInt8* text, Handle vars, SInt32* count, fred* value) {
-    VELMORA_STANDIN();
-    return funstandin(path, atoms, text, vars, count, value);
-}
 
 SInt16 zeroenvironment(const zerocall&, fred* value) {
     VELMORA_STANDIN();

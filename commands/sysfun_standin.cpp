@@ -48,5 +48,4 @@ STANDIN(funshell)
 STANDIN(funtextheightsum)
 STANDIN(funtextmargins)
 STANDIN(funtextwidthmax)
-STANDIN(fundragdata)
 #undef STANDIN
