@@ -1,5 +1,5 @@
 // The clipboard words (clipBoard and scrapFlavors) and dragData.
-#include "clipboard/clipboardservices.h"
+#include "commands/clipservices.h"
 #include "commands/funforms.h"
 #include "commands/funzero.h"
 #include "commands/sysfun.h"
@@ -59,11 +59,18 @@ bool sametext(fred* v, const char* word) {
     return true;
 }
 
+// A text the clipboard layer handed over, as the answer.
+SInt16 taken(Handle h, fred* value) {
+    HandleGuard guard(h);
+    if (!deref(h)) return textonewfred("", value);
+    return handtonewfred(h, value);
+}
+
 } // namespace
 
 SInt16 zeroclipboard(const zerocall& call, fred* value) {
-    if (call.word == tkscrapflavors) return clipflavors(value);
-    return clipname(value);
+    if (call.word == tkscrapflavors) return taken(clipflavors(), value);
+    return textonewfred(clipname(), value);
 }
 
 SInt16 clipboardforms(hier* path, atom* atoms, const UInt8* text, Handle vars, SInt32* count, fred* value) {
@@ -78,7 +85,7 @@ SInt16 clipboardforms(hier* path, atom* atoms, const UInt8* text, Handle vars, S
     case tkrtf:
         if (atoms[c].token != tkrightparen) return errnoclose;
         ++c;
-        if (SInt16 err = word == tkcard ? cardclip(&answer) : word == tktext ? cliptext(&answer) : cliprtf(&answer))
+        if (SInt16 err = taken(word == tkcard ? cardclip() : word == tktext ? cliptext() : cliprtf(), &answer))
             return err;
         break;
     case tkscrapflavor:
@@ -104,7 +111,7 @@ SInt16 clipboardforms(hier* path, atom* atoms, const UInt8* text, Handle vars, S
         c += used;
         if (atoms[c].token != tkrightparen) return errnoclose;
         ++c;
-        if (SInt16 err = flavors ? clipflavor(n, &answer) : clipobject(n, &answer)) return err;
+        if (SInt16 err = taken(flavors ? clipflavor(n) : clipobject(n), &answer)) return err;
         break;
     }
     default: return errsyntax;
@@ -151,9 +158,6 @@ SInt16 fundragdata(hier* path, atom* atoms, const UInt8* text, Handle vars, SInt
     }
     if (atoms[c].token != tkrightparen) return errnoclose;
     ++c;
-    Handle data = dragflavordata(SInt16(index & 0xFFFF), flavor, typeform);
-    HandleGuard guard(data);
     *count = c;
-    if (!deref(data)) return textonewfred("", value);
-    return handtonewfred(data, value);
+    return taken(dragflavordata(SInt16(index & 0xFFFF), flavor, typeform), value);
 }
