@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <cstring>
 #include <string>
+#include <string_view>
 
 namespace {
 
@@ -53,18 +54,34 @@ SInt16 funreplace(hier* path, atom* atoms, const UInt8* text, Handle vars, SInt3
     if (atoms[c].token != tkrightparen) return errnoclose;
     ++c;
 
+    // One pass over the source: each occurrence from start on, up to the
+    // count, is replaced; the search goes on after it, so inserted text is
+    // never searched.
     Handle source = handles[0].get();
     const Size oldsize = GetHandleSize(handles[1].get());
-    if (oldsize > 0 && GetHandleSize(source) > 0) {
-        // Copies of old and new: the search reads them while the source grows.
-        std::string oldtext(reinterpret_cast<const char*>(deref(handles[1].get())), std::size_t(oldsize));
-        const Size newsize = GetHandleSize(handles[2].get());
-        std::string newtext(reinterpret_cast<const char*>(deref(handles[2].get())), std::size_t(newsize));
-        long at = std::clamp<long>(start, 0, long(GetHandleSize(source)) - 1);
-        for (;;) {
-            at = Munger(source, at, oldtext.data(), long(oldtext.size()), newtext.data(), long(newtext.size()));
-            if (at < 0) break;
+    const Size size = GetHandleSize(source);
+    if (oldsize > 0 && size > 0) {
+        const std::string oldtext(reinterpret_cast<const char*>(deref(handles[1].get())), std::size_t(oldsize));
+        const std::string newtext(reinterpret_cast<const char*>(deref(handles[2].get())),
+                                  std::size_t(GetHandleSize(handles[2].get())));
+        const std::string_view src(reinterpret_cast<const char*>(deref(source)), std::size_t(size));
+        std::size_t at = std::size_t(std::clamp<SInt32>(start, 0, SInt32(size) - 1));
+        std::string out(src.substr(0, at));
+        bool changed = false;
+        while (true) {
+            const std::size_t found = src.find(oldtext, at);
+            if (found == std::string_view::npos) break;
+            out.append(src.substr(at, found - at));
+            out += newtext;
+            at = found + oldtext.size();
+            changed = true;
             if (--limit == 0) break;
+        }
+        if (changed) {
+            out.append(src.substr(at));
+            Handle result{};
+            if (PtrToHand(out.data(), &result, Size(out.size())) != noErr) return errnomemory;
+            handles[0].reset(result);
         }
     }
     fred answer{};
