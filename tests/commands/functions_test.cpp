@@ -124,7 +124,10 @@ TEST_F(Functions, MathFaultsAndTheFinancialFormulas) {
 
 TEST_F(Functions, RestrictedModeRefusesTheWindowWordsButNotTheClock) {
     mainglobals.curwind.plugin = 1;
-    EXPECT_EQ(call("the windows"), 176);
+    for (const char* word : {"the windows", "windows(id)", "the xwindows", "the userWindows", "the topWindow",
+                             "the menus", "the projects", "the sharedFile", "the voices", "the speechBusy"})
+        EXPECT_EQ(call(word), 176) << word;
+    EXPECT_EQ(call("the screenRect"), 0);
     EXPECT_EQ(call("the currentWindow"), 176);
     EXPECT_EQ(call("the ticks"), 0);
     mainglobals.curwind.plugin = 0;
