@@ -22,3 +22,10 @@ put outcome("isControl(card button 99)") into x -- expect x: error 11
 put projPath(this card) into p
 put p is not empty into x -- expect x: true
 put last char of p into x -- expect x: :
+
+--@ test polyquad
+--@ standins constant
+put outcome("polyQuad(this card)") into x -- expect x: error 218
+put outcome("polyQuad(card graphic " & quote & "Line" & quote & ")") into x -- expect x: error 218
+put outcome("the polyQuad of card button 1") into x -- expect x: error 218
+put outcome("polyQuad(card graphic 99)") into x -- expect x: error 11
