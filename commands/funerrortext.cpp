@@ -70,18 +70,8 @@ SInt16 readbool(hier* path, atom* atoms, const UInt8* text, Handle vars, SInt32*
 
 SInt16 funerrortext(hier* path, atom* atoms, const UInt8* text, Handle vars, SInt32* count, fred* value) {
     SInt32 c;
-    bool paren = false;
-    if (atoms[0].token == tkthe) {
-        if (atoms[2].token != tkof) return errnoof;
-        c = 3;
-    } else if (atoms[1].token == tkof) {
-        c = 2;
-    } else if (atoms[1].token == tkleftparen) {
-        c = 2;
-        paren = true;
-    } else {
-        return errnoparen;
-    }
+    bool paren;
+    if (SInt16 err = operandstart(atoms, &c, &paren)) return err;
     SInt32 n, used = 0;
     {
         tempfred v;

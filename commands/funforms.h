@@ -5,6 +5,7 @@
 
 #include "foundation/fred.h"
 #include "platform/mactypes.h"
+#include "storage/objread.h"
 
 struct atom;
 struct hier;
@@ -18,8 +19,25 @@ struct tempfred {
     ~tempfred() { disposfred(&v); }
 };
 
+// An object reference read by a function, given back when the function returns.
+struct heldref {
+    objread r{};
+    bool taken = false;
+    heldref() = default;
+    heldref(const heldref&) = delete;
+    heldref& operator=(const heldref&) = delete;
+    ~heldref() {
+        if (taken) writeobj(&r);
+    }
+};
+
 // The value's bytes as text (numbers formatted by the number format, in place).
 const UInt8* fredbytes(fred* v, SInt32* size);
+
+// The start of the operand after *the F of*, *F of* or *F(*: *c is its
+// first atom, paren tells whether a closing parenthesis must follow it. 5
+// for *the F* without "of", 49 for a bare word followed by neither.
+SInt16 operandstart(const atom* atoms, SInt32* c, bool* paren);
 
 // One operand after the function word, evaluated by factor: *the F of x*
 // (5 without "of"), *F of x*, *F(x)* (the parenthesised expression is the

@@ -25,14 +25,6 @@
 
 namespace {
 
-struct heldref {
-    objread r{};
-    bool taken = false;
-    ~heldref() {
-        if (taken) writeobj(&r);
-    }
-};
-
 bool isoperator(int token) { return token >= 1001 && token <= 1028; }
 
 // n integers: expressions separated by commas (39 without one).
@@ -149,23 +141,8 @@ Fixed tofixed(double x) { return Fixed(x * 65536.0); }
 
 // The leading atoms: *the F of*, *F of* or *F(*. paren tells which.
 SInt16 leading(atom* atoms, bool theallowed, SInt32* c, bool* paren) {
-    *paren = false;
-    if (atoms[0].token == tkthe) {
-        if (!theallowed) return errnoparen;
-        if (atoms[2].token != tkof) return errnoof;
-        *c = 3;
-        return 0;
-    }
-    if (atoms[1].token == tkof) {
-        *c = 2;
-        return 0;
-    }
-    if (atoms[1].token == tkleftparen) {
-        *c = 2;
-        *paren = true;
-        return 0;
-    }
-    return errnoparen;
+    if (atoms[0].token == tkthe && !theallowed) return errnoparen;
+    return operandstart(atoms, c, paren);
 }
 
 // Transforms the points by the matrix, then, with fit, fits them into r.

@@ -41,14 +41,6 @@ constexpr int programcount = 128;
 constexpr SInt32 kitnumbers[] = {16385, 16393, 16401, 16409, 16410, 16429, 16433};
 
 // An object reference held by a function, given back on every path.
-struct heldref {
-    objread r{};
-    bool taken = false;
-    ~heldref() {
-        if (taken) writeobj(&r);
-    }
-};
-
 bool isblank(UInt8 c) { return c == 32 || (c >= 9 && c <= 13); }
 UInt8 upperascii(UInt8 c) { return c >= 'a' && c <= 'z' ? UInt8(c - 32) : c; }
 UInt8 lowerascii(UInt8 c) { return c >= 'A' && c <= 'Z' ? UInt8(c + 32) : c; }
@@ -191,18 +183,8 @@ SInt16 evaluatevalue(hier* path, Handle vars, fred* operand, fred* value) {
 
 SInt16 objectword(hier* path, atom* atoms, const UInt8* text, Handle vars, SInt32* count, fred* value, int token) {
     SInt32 c;
-    bool paren = false;
-    if (atoms[0].token == tkthe) {
-        if (atoms[2].token != tkof) return errnoof;
-        c = 3;
-    } else if (atoms[1].token == tkof) {
-        c = 2;
-    } else if (atoms[1].token == tkleftparen) {
-        c = 2;
-        paren = true;
-    } else {
-        return errnoparen;
-    }
+    bool paren;
+    if (SInt16 err = operandstart(atoms, &c, &paren)) return err;
     heldref ref;
     SInt32 used = 0;
     if (SInt16 err = scanobj(path, atoms + c, text, vars, &used, &ref.r)) return err;

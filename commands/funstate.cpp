@@ -5,6 +5,7 @@
 #include "card/fieldselection.h"
 #include "commands/funzero.h"
 #include "commands/scriptstate.h"
+#include "commands/funforms.h"
 #include "commands/sysfun.h"
 #include "foundation/convert.h"
 #include "foundation/errors.h"
@@ -31,14 +32,6 @@
 #include <string>
 
 namespace {
-
-struct heldref {
-    objread r{};
-    bool taken = false;
-    ~heldref() {
-        if (taken) writeobj(&r);
-    }
-};
 
 SInt16 answerstring(const std::string& s, fred* value) { return charstonewfred(s.data(), UInt32(s.size()), value); }
 

@@ -20,14 +20,6 @@
 
 namespace {
 
-struct heldref {
-    objread r{};
-    bool taken = false;
-    ~heldref() {
-        if (taken) writeobj(&r);
-    }
-};
-
 UInt32 cardsof(Handle wind) {
     return deref(wind) ? loadrec<windrec>(deref(wind)).cardcount : 0;
 }

@@ -42,14 +42,6 @@ namespace {
 
 enum : SInt16 { cardclass = 100, externalclass = 103, engineclass = 109, messageclass = 110, tipclass = 112 };
 
-struct heldref {
-    objread r{};
-    bool taken = false;
-    ~heldref() {
-        if (taken) writeobj(&r);
-    }
-};
-
 std::string handletext(Handle h) {
     if (!deref(h)) return {};
     return std::string(reinterpret_cast<const char*>(deref(h)), std::size_t(GetHandleSize(h)));
@@ -337,16 +329,8 @@ SInt16 getselected(hier* path, atom* atoms, const UInt8* text, Handle vars, SInt
 
 SInt16 fundoasmsg(hier* path, atom* atoms, const UInt8* text, Handle vars, SInt32* count, fred* value) {
     SInt32 c;
-    bool paren = false;
-    if (atoms[0].token == tkthe) {
-        if (atoms[2].token != tkof) return errnoof;
-        c = 3;
-    } else if (atoms[1].token == tkof || atoms[1].token == tkleftparen) {
-        paren = atoms[1].token == tkleftparen;
-        c = 2;
-    } else {
-        return errnoparen;
-    }
+    bool paren;
+    if (SInt16 err = operandstart(atoms, &c, &paren)) return err;
     Str255 message{};
     {
         tempfred v;
