@@ -21,11 +21,14 @@ struct function {
     int token;
     funproc proc;
     UInt8 flags;
+    bool set; // the row names a handler (tested here rather than proc: the
+              // address of a function is no constant under the sanitizers)
 };
 
 // The function columns of the table of words.
 constexpr function words[] = {
-#define WORD(name, number, kind, spellings, command, commandflags, proc, flags, ...) {number, proc, flags},
+#define WORD(name, number, kind, spellings, command, commandflags, proc, flags, ...) \
+    {number, proc, flags, WORDS_ISZERO(proc) == 0},
 #include "script/words.def"
 #undef WORD
 };
@@ -35,7 +38,7 @@ constexpr function words[] = {
 constexpr int firstword = tkfirstfunction;
 constexpr int wordcount = tklastfunction - tkfirstfunction + 1;
 
-constexpr bool outside(const function& f) { return f.proc && (f.token < firstword || f.token >= firstword + wordcount); }
+constexpr bool outside(const function& f) { return f.set && (f.token < firstword || f.token >= firstword + wordcount); }
 
 constexpr int outsidecount = [] {
     int n = 0;
@@ -66,7 +69,7 @@ struct slot {
 constexpr std::array<slot, wordcount + outsidecount> maketable() {
     std::array<slot, wordcount + outsidecount> table{};
     for (const function& f : words)
-        if (f.proc) table[std::size_t(slotof(f.token))] = slot{f.proc, f.flags};
+        if (f.set) table[std::size_t(slotof(f.token))] = slot{f.proc, f.flags};
     return table;
 }
 
@@ -74,7 +77,7 @@ constexpr auto table = maketable();
 
 static_assert([] {
     for (const function& f : words)
-        if (f.flags && !f.proc) return false;
+        if (f.flags && !f.set) return false;
     return true;
 }(), "a function row with flags has a handler");
 
