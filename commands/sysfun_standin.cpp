@@ -39,59 +39,13 @@ SInt16 funstandin(hier* path, atom* atoms, const UInt8* text, Handle vars, SInt3
         VELMORA_STANDIN();                                                                             \
         return funstandin(path, atoms, text, vars, count, value);                                      \
     }
-STANDIN(funmath)
-STANDIN(fundual)
-STANDIN(funlist)
-STANDIN(funrects)
-STANDIN(funquads)
-STANDIN(funlocs)
 STANDIN(fungraph)
-STANDIN(funsing)
-STANDIN(funcurr)
-STANDIN(fundate)
-STANDIN(funtime)
-STANDIN(funcase)
 STANDIN(fundescribe)
 STANDIN(fundisk)
-STANDIN(fundoasmsg)
-STANDIN(funerrortext)
-STANDIN(listlevels)
 STANDIN(funexists)
 STANDIN(funhasmemory)
 STANDIN(funshell)
-STANDIN(getselected)
-STANDIN(funreplace)
-STANDIN(funumbr)
 STANDIN(funtextheightsum)
 STANDIN(funtextmargins)
 STANDIN(funtextwidthmax)
-STANDIN(fundragdata)
 #undef STANDIN
-
-// Answers "the result"; every other function without argument gives the empty text.
-SInt16 funzero(hier* path, atom* atoms, const UInt8* text, Handle vars, SInt32* count, fred* value) {
-    VELMORA_STANDIN();
-    const SInt32 at = atoms->token == tkthe ? 1 : 0;
-    if (atoms[at].token == tkresult && atoms[at + 1].token != tkleftparen) {
-        *count = at + 1;
-        return handtonewfred(mainglobals.result, value);
-    }
-    if ((atoms[at].token == tkfrontscripts || atoms[at].token == tkbackscripts) &&
-        atoms[at + 1].token != tkleftparen) {
-        *count = at + 1;
-        return hiertofred(atoms[at].token == tkfrontscripts ? 1 : 0, value);
-    }
-    return funstandin(path, atoms, text, vars, count, value);
-}
-
-SInt16 globaltofred(fred* value) {
-    VELMORA_STANDIN();
-    newfred(value, fredowned, fredhand, 0);
-    const int n = mainglobals.globals ? int(GetHandleSize(mainglobals.globals) / Size(sizeof(varentry))) : 0;
-    for (int i = 0; i < n; ++i) {
-        if (i > 0) appendcharfred(value, ',');
-        Handle name = derefas<varentry>(mainglobals.globals)[i].name;
-        if (deref(name)) HandAndHand(name, value->text);
-    }
-    return 0;
-}

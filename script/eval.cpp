@@ -374,7 +374,7 @@ bool thefactor(hier* h, atom* tokens, const UInt8* text, Handle vars, SInt32* co
         *err = property(h, tokens, text, vars, count, value);
         return true;
     }
-    if (isfunction(t1)) {
+    if (isfunction(t1) || t1 == tkcontrolkey) {
         *err = sysfun(h, tokens, text, vars, count, value);
         return true;
     }

@@ -102,7 +102,8 @@ TEST_F(Dispatch, RestrictedModeRefusesThreeFunctions) {
     EXPECT_EQ(SInt32(mainglobals.erroroffset), -1);
     EXPECT_EQ(function("the date"), 0);
     mainglobals.curwind.plugin = 0;
-    EXPECT_EQ(function("the currentWindow"), 0);
+    // Outside restricted mode the handler runs, and wants "of" and a number.
+    EXPECT_EQ(function("the currentWindow"), 5);
 }
 
 } // namespace

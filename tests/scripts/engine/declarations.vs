@@ -64,7 +64,6 @@ global z
 local z -- expect error: 2
 
 --@ test globals
---@ standins globaltofred
 global alpha, beta
 put "A" into alpha
 put "B" into beta

@@ -113,7 +113,6 @@ send "travel" to me
 put trail into x -- expect x: card,background,window,project,shared,
 
 --@ test listing
---@ standins funzero
 insert script of card 3 into front
 insert script of card 4 into front
 insert script of background 2 into back
@@ -127,7 +126,6 @@ put the backScripts into x -- expect x:
 put the frontScripts is empty into y -- expect y: false
 
 --@ test full
---@ standins funzero
 -- A list holds six scripts; a seventh is not inserted.
 insert script of card 2 into front
 insert script of card 3 into front

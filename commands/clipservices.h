@@ -1,0 +1,27 @@
+// What the clipboard and drag functions read of the clipboard layer: the
+// object clipboard, the system clipboard's flavors and the drag under way.
+// Texts come back as new handles that the caller disposes (null for none).
+#pragma once
+
+#include "platform/mactypes.h"
+
+// The kind of what the clipboards hold: "cards", "objects", "text" or "empty".
+const char* clipname();
+// The copied card's reference, "Card ID n of window ID m of " and the
+// project's path; null when no card was copied.
+Handle cardclip();
+// The system clipboard's 'TEXT' and 'RTF ' data.
+Handle cliptext();
+Handle cliprtf();
+// The types of the system clipboard's flavors separated by commas, their
+// number, and the bytes of the n-th (from 1).
+Handle clipflavors();
+SInt32 clipflavorcount();
+Handle clipflavor(SInt32 n);
+// The property listing of the n-th part of the object clipboard (from 1).
+Handle clipobject(SInt32 n);
+// The data of a flavor of item index (from 1) of the drag under way: raw
+// bytes; for 'MDOX' the long ID of each dragged part, one per line; for
+// 'hfs ' the file's full path, or with typeform its type and creator joined
+// by a comma.
+Handle dragflavordata(SInt16 index, UInt32 flavor, bool typeform);

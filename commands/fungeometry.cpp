@@ -1,0 +1,387 @@
+// Rectangle, quad and point functions: funrects, funquads and funlocs.
+// Geometry travels as comma-separated integers: a point h, v; a rectangle
+// left, top, right, bottom; a quad the h and v of its four points.
+#include "commands/funforms.h"
+#include "commands/sysfun.h"
+#include "foundation/convert.h"
+#include "foundation/errors.h"
+#include "foundation/geometry.h"
+#include "foundation/prefvalues.h"
+#include "foundation/putting.h"
+#include "foundation/texthand.h"
+#include "platform/memory.h"
+#include "platform/quickdraw.h"
+#include "platform/windows.h"
+#include "script/atom.h"
+#include "script/eval.h"
+#include "script/tokens.h"
+#include "shell/mainglobals.h"
+#include "storage/objread.h"
+#include "storage/records.h"
+
+#include <algorithm>
+#include <cstring>
+#include <vector>
+
+namespace {
+
+bool isoperator(int token) { return token >= 1001 && token <= 1028; }
+
+// n integers: expressions separated by commas (39 without one).
+SInt16 lowints(hier* path, atom* atoms, const UInt8* text, Handle vars, SInt32* count, SInt32* out, int n) {
+    SInt32 c = 0;
+    for (int k = 0; k < n; ++k) {
+        if (k > 0) {
+            if (atoms[c].token != tkcomma) return errnocomma;
+            ++c;
+        }
+        tempfred v;
+        SInt32 used = 0;
+        if (SInt16 err = expression(path, atoms + c, text, vars, &used, &v.v)) return err;
+        c += used;
+        double d;
+        if (SInt16 err = fredtodouble(&v.v, &d)) return err;
+        out[k] = SInt32(d);
+    }
+    *count = c;
+    return 0;
+}
+
+// n integers written directly (x, y) or held as the text of one operand.
+SInt16 readints(hier* path, atom* atoms, const UInt8* text, Handle vars, SInt32* count, SInt32* out, int n) {
+    SInt32 used = 0;
+    tempfred first;
+    if (SInt16 err = factor(path, atoms, text, vars, &used, &first.v)) return err;
+    if (atoms[used].token == tkcomma || isoperator(atoms[used].token))
+        return lowints(path, atoms, text, vars, count, out, n);
+    Handle list{};
+    if (SInt16 err = tokenizefred(&first.v, &list)) return err;
+    HandleGuard guard(list);
+    SInt32 inner = 0;
+    if (SInt16 err = lowints(path, reinterpret_cast<atom*>(deref(list)), deref(first.v.text), vars, &inner, out, n))
+        return err;
+    *count = used;
+    return 0;
+}
+
+SInt16 readpoint(hier* path, atom* atoms, const UInt8* text, Handle vars, SInt32* count, Point* p) {
+    SInt32 n[2];
+    if (SInt16 err = readints(path, atoms, text, vars, count, n, 2)) return err;
+    p->h = SInt16(n[0]);
+    p->v = SInt16(n[1]);
+    return 0;
+}
+
+// One whole expression whose text holds the four edges.
+SInt16 readrect(hier* path, atom* atoms, const UInt8* text, Handle vars, SInt32* count, Rect* r) {
+    tempfred v;
+    SInt32 used = 0;
+    if (SInt16 err = expression(path, atoms, text, vars, &used, &v.v)) return err;
+    Handle list{};
+    if (SInt16 err = tokenizefred(&v.v, &list)) return err;
+    HandleGuard guard(list);
+    SInt32 inner = 0, n[4];
+    if (SInt16 err = lowints(path, reinterpret_cast<atom*>(deref(list)), deref(v.v.text), vars, &inner, n, 4))
+        return err;
+    r->left = SInt16(n[0]);
+    r->top = SInt16(n[1]);
+    r->right = SInt16(n[2]);
+    r->bottom = SInt16(n[3]);
+    *count = used;
+    return 0;
+}
+
+// A list of points from the text of one whole expression: comma-separated
+// expressions, an even count of numbers.
+SInt16 readpoints(hier* path, atom* atoms, const UInt8* text, Handle vars, SInt32* count, std::vector<Point>* out) {
+    tempfred whole;
+    SInt32 used = 0;
+    if (SInt16 err = expression(path, atoms, text, vars, &used, &whole.v)) return err;
+    Handle wholelist{};
+    if (SInt16 err = tokenizefred(&whole.v, &wholelist)) return err;
+    HandleGuard wholeguard(wholelist);
+    Handle joined{};
+    SInt32 listed = 0;
+    if (SInt16 err = listonewh(path, reinterpret_cast<atom*>(deref(wholelist)), deref(whole.v.text), vars, &listed,
+                               &joined))
+        return err;
+    HandleGuard joinguard(joined);
+    const Size size = GetHandleSize(joined);
+    if (size == 0) return errsyntax;
+    const SInt32 commas = SInt32(std::count(deref(joined), deref(joined) + size, UInt8(',')));
+    if ((commas + 1) % 2) return errsyntax;
+    Handle list{};
+    if (SInt16 err = tokenize(joined, &list)) return err;
+    HandleGuard listguard(list);
+    atom* a = reinterpret_cast<atom*>(deref(list));
+    SInt32 c = 0;
+    out->clear();
+    for (SInt32 k = 0; k < (commas + 1) / 2; ++k) {
+        SInt32 n[2];
+        for (int j = 0; j < 2; ++j) {
+            if (j > 0) {
+                if (a[c].token != tkcomma) return errnocomma;
+                ++c;
+            }
+            tempfred v;
+            SInt32 u = 0;
+            if (SInt16 err = expression(path, a + c, deref(joined), vars, &u, &v.v)) return err;
+            c += u;
+            if (SInt16 err = fredtolong(&v.v, &n[j])) return err;
+            if (n[j] < -32768 || n[j] > 32767) return errrange;
+        }
+        out->push_back(Point{SInt16(n[1]), SInt16(n[0])});
+        ++c;
+    }
+    *count = used;
+    return 0;
+}
+
+Fixed tofixed(double x) { return Fixed(x * 65536.0); }
+
+// The leading atoms: *the F of*, *F of* or *F(*. paren tells which.
+SInt16 leading(atom* atoms, bool theallowed, SInt32* c, bool* paren) {
+    if (atoms[0].token == tkthe && !theallowed) return errnoparen;
+    return operandstart(atoms, c, paren);
+}
+
+// Transforms the points by the matrix, then, with fit, fits them into r.
+void transform(MatrixRecord* m, Point quad[4], const Rect& r, bool fit) {
+    TransformPoints(m, quad, 4);
+    if (!fit) return;
+    Rect b;
+    getquadbounds(quad, &b);
+    SInt32 w = b.right - b.left, h = b.bottom - b.top;
+    if (w <= 0 || h <= 0) return;
+    MyProportionallyScale(&w, &h, r.right - r.left, r.bottom - r.top, true);
+    Rect d{0, 0, SInt16(h), SInt16(w)};
+    MyCenterRectInRect(&d, &r);
+    MatrixRecord map;
+    SetIdentityMatrix(&map);
+    TranslateMatrix(&map, tofixed(-b.left), tofixed(-b.top));
+    ScaleMatrix(&map, tofixed(double(d.right - d.left) / (b.right - b.left)),
+                tofixed(double(d.bottom - d.top) / (b.bottom - b.top)), 0, 0);
+    TranslateMatrix(&map, tofixed(d.left), tofixed(d.top));
+    TranslateMatrix(&map, tofixed(((b.left + b.right) - (r.left + r.right)) / 2.0),
+                    tofixed(((b.top + b.bottom) - (r.top + r.bottom)) / 2.0));
+    TransformPoints(&map, quad, 4);
+}
+
+} // namespace
+
+SInt16 funrects(hier* path, atom* atoms, const UInt8* text, Handle vars, SInt32* count, fred* value) {
+    const int token = atoms[0].token == tkthe ? atoms[1].token : atoms[0].token;
+    SInt32 c;
+    bool paren;
+    if (SInt16 err = leading(atoms, token == tkrectquad, &c, &paren)) return err;
+    Rect r;
+    SInt32 used = 0;
+    if (SInt16 err = readrect(path, atoms + c, text, vars, &used, &r)) return err;
+    c += used;
+    if (token == tkrectquad) {
+        if (paren) {
+            if (atoms[c].token != tkrightparen) return errnoclose;
+            ++c;
+        }
+        const Point quad[4] = {{r.top, r.left}, {r.top, r.right}, {r.bottom, r.right}, {r.bottom, r.left}};
+        *count = c;
+        return quadtonewfred(quad, value);
+    }
+    if (atoms[c].token != tkcomma) return errnocomma;
+    ++c;
+    Point p{};
+    double factor = 0;
+    switch (token) {
+    case tkinsetrect:
+    case tkoffsetrect:
+    case tkpinrect:
+    case tkpointisinrect:
+        if (SInt16 err = readpoint(path, atoms + c, text, vars, &used, &p)) return err;
+        break;
+    case tkscalerect: {
+        tempfred v;
+        if (SInt16 err = expression(path, atoms + c, text, vars, &used, &v.v)) return err;
+        if (SInt16 err = fredtodouble(&v.v, &factor)) return err;
+        if (!(factor > 0)) return errsyntax;
+        break;
+    }
+    default: return errnofunction;
+    }
+    c += used;
+    if (atoms[c].token != tkrightparen) return errnoclose;
+    *count = c + 1;
+    switch (token) {
+    case tkinsetrect:
+        r.left = SInt16(r.left + p.h);
+        r.right = SInt16(r.right - p.h);
+        r.top = SInt16(r.top + p.v);
+        r.bottom = SInt16(r.bottom - p.v);
+        return rectonewfred(&r, value);
+    case tkoffsetrect:
+        r.left = SInt16(r.left + p.h);
+        r.right = SInt16(r.right + p.h);
+        r.top = SInt16(r.top + p.v);
+        r.bottom = SInt16(r.bottom + p.v);
+        return rectonewfred(&r, value);
+    case tkpinrect: {
+        // The point itself when inside, else the nearest point inside.
+        const SInt16 h = SInt16(std::clamp<int>(p.h, r.left, std::max<int>(r.left, r.right - 1)));
+        const SInt16 v = SInt16(std::clamp<int>(p.v, r.top, std::max<int>(r.top, r.bottom - 1)));
+        return loctonewfred(h, v, value);
+    }
+    case tkpointisinrect: return booltonewfred(PtInRect(p, &r) ? 1 : 0, value);
+    default: scalerect(&r, factor); return rectonewfred(&r, value);
+    }
+}
+
+SInt16 funquads(hier* path, atom* atoms, const UInt8* text, Handle vars, SInt32* count, fred* value) {
+    const int token = atoms[0].token == tkthe ? atoms[1].token : atoms[0].token;
+    SInt32 c;
+    bool paren;
+    if (SInt16 err = leading(atoms, token == tkquadrect || token == tkpolyquad, &c, &paren)) return err;
+    SInt32 used = 0;
+    Point quad[4];
+    if (token == tkpolyquad) {
+        heldref ref;
+        if (SInt16 err = scanobj(path, atoms + c, text, vars, &used, &ref.r)) return err;
+        ref.taken = true;
+        c += used;
+        bool polygon = false;
+        if (ref.r.kind == objpart && ref.r.partindex >= 0 && ref.r.partindex < entrycount<spot>(ref.r.partlist)) {
+            const spot s = loadentry<spot>(ref.r.partlist, ref.r.partindex);
+            Handle poly = s.contents;
+            // A polygon: size word, bounds, then v,h vertices.
+            if (s.cls == 0 && s.style == 104 && deref(poly) && GetHandleSize(poly) >= 10 + 4) {
+                polygon = true;
+                const Size vertices = (GetHandleSize(poly) - 10) / 4;
+                for (int k = 0; k < 4; ++k) {
+                    Point pt{};
+                    if (k < vertices) std::memcpy(&pt, deref(poly) + 10 + k * 4, 4);
+                    quad[k] = Point{SInt16(pt.v - s.rect.top), SInt16(pt.h - s.rect.left)};
+                }
+            }
+        }
+        if (!polygon) return errnotpolygon;
+        if (paren) {
+            if (atoms[c].token != tkrightparen) return errnoclose;
+            ++c;
+        }
+        *count = c;
+        return quadtonewfred(quad, value);
+    }
+    {
+        std::vector<Point> points;
+        if (SInt16 err = readpoints(path, atoms + c, text, vars, &used, &points)) return err;
+        if (points.size() != 4) return errnotquad;
+        std::copy(points.begin(), points.end(), quad);
+    }
+    c += used;
+    if (token == tkquadrect) {
+        Rect b;
+        getquadbounds(quad, &b);
+        *count = c;
+        return rectonewfred(&b, value);
+    }
+    if (atoms[c].token != tkcomma) return errnocomma;
+    ++c;
+    Point p{}, about{};
+    Rect r{};
+    SInt32 angle = 0;
+    UInt16 fit = 0;
+    switch (token) {
+    case tkoffsetquad:
+    case tkinsetquad:
+        if (SInt16 err = readpoint(path, atoms + c, text, vars, &used, &p)) return err;
+        c += used;
+        break;
+    case tkrotatequad:
+    case tkskewquad: {
+        if (SInt16 err = readrect(path, atoms + c, text, vars, &used, &r)) return err;
+        c += used;
+        if (atoms[c].token != tkcomma) return errnocomma;
+        ++c;
+        if (token == tkrotatequad) {
+            tempfred v;
+            if (SInt16 err = expression(path, atoms + c, text, vars, &used, &v.v)) return err;
+            if (SInt16 err = fredtolong(&v.v, &angle)) return err;
+            c += used;
+        } else {
+            if (SInt16 err = readpoint(path, atoms + c, text, vars, &used, &p)) return err;
+            c += used;
+            if (atoms[c].token != tkcomma) return errnocomma;
+            ++c;
+            if (SInt16 err = readpoint(path, atoms + c, text, vars, &used, &about)) return err;
+            c += used;
+        }
+        if (atoms[c].token == tkcomma) {
+            ++c;
+            tempfred v;
+            if (SInt16 err = expression(path, atoms + c, text, vars, &used, &v.v)) return err;
+            if (SInt16 err = fredtobool(&v.v, &fit)) return err;
+            c += used;
+        } else if (atoms[c].token != tkrightparen) {
+            return errnocomma;
+        }
+        break;
+    }
+    default: return errnofunction;
+    }
+    if (atoms[c].token != tkrightparen) return errnoclose;
+    *count = c + 1;
+    switch (token) {
+    case tkoffsetquad:
+        for (Point& q : quad) {
+            q.h = SInt16(q.h + p.h);
+            q.v = SInt16(q.v + p.v);
+        }
+        break;
+    case tkinsetquad: {
+        const int sh[4] = {1, -1, -1, 1}, sv[4] = {1, 1, -1, -1};
+        for (int k = 0; k < 4; ++k) {
+            quad[k].h = SInt16(quad[k].h + sh[k] * p.h);
+            quad[k].v = SInt16(quad[k].v + sv[k] * p.v);
+        }
+        break;
+    }
+    case tkrotatequad: {
+        MatrixRecord m;
+        SetIdentityMatrix(&m);
+        RotateMatrix(&m, tofixed(angle % 360), tofixed((r.right - r.left) / 2.0), tofixed((r.bottom - r.top) / 2.0));
+        transform(&m, quad, r, fit != 0);
+        break;
+    }
+    default: {
+        MatrixRecord m;
+        SetIdentityMatrix(&m);
+        SkewMatrix(&m, tofixed(p.h / 1000.0), tofixed(p.v / 1000.0), tofixed(about.h), tofixed(about.v));
+        transform(&m, quad, r, fit != 0);
+        break;
+    }
+    }
+    return quadtonewfred(quad, value);
+}
+
+SInt16 funlocs(hier* path, atom* atoms, const UInt8* text, Handle vars, SInt32* count, fred* value) {
+    const int token = atoms[0].token == tkthe ? atoms[1].token : atoms[0].token;
+    SInt32 c;
+    bool paren;
+    if (SInt16 err = leading(atoms, true, &c, &paren)) return err;
+    Point p{};
+    SInt32 used = 0;
+    if (SInt16 err = readpoint(path, atoms + c, text, vars, &used, &p)) return err;
+    c += used;
+    if (paren) {
+        if (atoms[c].token != tkrightparen) return errnoclose;
+        ++c;
+    }
+    const WindowRef window = mainglobals.curwind.window;
+    if (window) {
+        PortGuard port(GrafPtr(GetWindowPort(window)));
+        if (token == tklocalloc)
+            GlobalToLocal(&p);
+        else
+            LocalToGlobal(&p);
+    }
+    *count = c;
+    return loctonewfred(p.h, p.v, value);
+}
