@@ -6,6 +6,7 @@
 #include "platform/mactypes.h"
 #include "platform/quickdraw.h"
 #include "shell/windloc.h"
+#include "platform/refs.h"
 #include "storage/records.h"
 
 // Parks the live native controls of the window's parts.
@@ -17,8 +18,42 @@ void putdowncontrols(Handle parts);
 // Switches the idling of the list's animated controls.
 void setcontrolidle(Handle parts, SInt16 on);
 // Takes a version-4 button's native control away (moved off screen, hidden,
-// its popup menu removed, disposed) and clears the part's control word.
+// its popup menu removed, disposed) and clears the part's control word
+// (dumpspotcontrol).
 void disposespotcontrol(spot* part);
+// The control being tracked is parked and built again instead, and
+// mainglobals.deferreddispose set for the browse tool.
+void dumpspotcontrol(spot* part);
+// Makes the part's control, or brings its existing one up to date, for a
+// drawing or a click: title, bounds (the part's rectangle), value, range,
+// highlight, activity, font, visibility. 0 when it cannot be made. The
+// control's reference value is the part's ID, negated for a background part.
+ControlRef docontrolup(spot* part, SInt16 isbackground);
+// After a drawing: parks the control off screen and hides it, disposes a
+// popup's, or leaves a default button (browse tool) and animated controls
+// on screen.
+void docontroldown(spot* part);
+// Disposes the control when all is set or the part is tabs or a popup.
+void lowflushpart(spot* part, bool all);
+// The version-4 presets by style (value, minimum, maximum), the flag set.
+void make4spot(spot* part);
+// Back to a plain button: white fill, black pen, the flag cleared.
+void make3spot(spot* part);
+// Whether the style can be offered as a native control.
+bool typeisversion4(UInt16 style);
+// Parks the window's live default buttons.
+void SquashThrobbers(const windloc* location);
+// Whether the rectangle, grown by 6, meets a visible card scroll bar.
+bool touchesScrollbar(const windloc* location, const Rect* r);
+// The colour procedure of controls with autoBackground.
+OSStatus Pfindbehindcolor(ControlRef control, SInt16 message, SInt16 depth, Boolean color);
+// Draws a version-4 button through its control, clipped to the part's area,
+// with its focus ring; the image well's routine.
+void DrawNewControlSpot(spot* part, Handle list, SInt16 index);
+void DrawImageWellBtn(spot* part, Handle list, SInt16 index);
+// 1 when the image well leaves its face white: never with our controls.
+SInt16 imagewellisbroken();
+SInt16 hasContextualMenus();
 // Gives a version-4 button's native control its value and highlight (part
 // code, 0 unhighlighted).
 void setspotcontrolstate(const spot* part, SInt16 value, SInt16 hilite);

@@ -1,0 +1,307 @@
+// Native controls of version-4 buttons: their life cycle around each
+// drawing, the menus of popups, and a gallery of every native style in its
+// states compared with its golden image.
+#include "foundation/namekey.h"
+#include "platform/controls.h"
+#include "platform/menus.h"
+#include "render/compose.h"
+#include "render/controlattrs.h"
+#include "render/controlmenus.h"
+#include "render/controls.h"
+#include "tests/render/renderfixture.h"
+#include "tests/support/golden.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace {
+
+using namespace rendertest;
+
+Handle uprops(const char* name, const std::string& value) {
+    Handle list = NewHandle(0);
+    upropentry e{};
+    e.key = namekey(reinterpret_cast<const UInt8*>(name), int(std::strlen(name)));
+    e.name = textfrom(name);
+    e.value = textfrom(value);
+    PtrAndHand(&e, list, sizeof e);
+    return list;
+}
+
+spot native(UInt16 style, Rect r, const char* name = nullptr) {
+    spot s = filled(part(style, r), false, false);
+    make4spot(&s);
+    if (name) {
+        s.name = textfrom(name);
+        s.flags |= spotshowname;
+    }
+    return s;
+}
+
+ControlRef controlof(Handle list, Size i) { return ControlRef(spotcontrol(getspot(list, i))); }
+
+std::string name(const spot& s) {
+    return s.name ? std::string(reinterpret_cast<const char*>(derefread(s.name)), size_t(GetHandleSize(s.name))) : "";
+}
+
+TEST(NativeControls, PresetsByStyle) {
+    const struct {
+        UInt16 style;
+        SInt16 value, minimum, maximum;
+    } cases[] = {
+        {201, 0, 0, 10}, {207, 0, 0, 10}, {206, 1, 1, 1}, {209, 50, 0, 100}, {217, 50, 0, 100},
+        {210, 1, 0, 1},  {230, 1, 0, 1},  {218, 1, 0, 1}, {212, 0, 0, 1},    {229, 0, 0, 1},
+    };
+    for (const auto& c : cases) {
+        spot s = part(c.style, rect(0, 0, 10, 10));
+        make4spot(&s);
+        EXPECT_TRUE(s.flags & spotversion4);
+        EXPECT_EQ(spotctlvalue(s), c.value) << c.style;
+        EXPECT_EQ(spotctlminimum(s), c.minimum) << c.style;
+        EXPECT_EQ(spotctlmaximum(s), c.maximum) << c.style;
+        EXPECT_EQ(spotctloptions(s), 0) << c.style;
+    }
+    EXPECT_TRUE(typeisversion4(201));
+    EXPECT_TRUE(typeisversion4(230));
+    for (UInt16 style : {200, 202, 208, 221, 224, 227, 228, 229}) EXPECT_FALSE(typeisversion4(style)) << style;
+    spot s = part(209, rect(0, 0, 10, 10));
+    make4spot(&s);
+    make3spot(&s);
+    EXPECT_FALSE(s.flags & spotversion4);
+    EXPECT_EQ(spotpenpat(s).pat[3], 0xFF);
+    EXPECT_EQ(spotfillpat(s).pat[0], 0x00);
+}
+
+TEST(NativeControls, PopupIsMadeAndDisposedAroundEachDrawing) {
+    CardWindow window(200, 100);
+    spot popup = native(206, rect(10, 10, 150, 30), "Colour");
+    popup.uprops = uprops("popupData", "Red;Green\rBlue");
+    setspotctlvalue(popup, 2), setspotctlmaximum(popup, 3);
+    window.add(window.card(), popup);
+    for (int drawing = 0; drawing < 2; ++drawing) {
+        backspot(0);
+        spot after = getspot(window.card(), 0);
+        EXPECT_EQ(spotcontrol(after), 0u);
+        EXPECT_EQ(spotctlvalue(after), 2);
+        EXPECT_EQ(name(after), "Green");  // the current item names the part
+        EXPECT_FALSE(GetMenuHandle(20000));  // its menu went with it
+        EXPECT_EQ(mainglobals.drawnidx, -1);
+    }
+    EXPECT_EQ(velcontrols::dump(testwindow()).find("popup"), std::string::npos);
+}
+
+TEST(NativeControls, ValuesKeptWhenTheCardIsLeft) {
+    CardWindow window(200, 100);
+    window.add(window.card(), native(209, rect(10, 10, 150, 30)));
+    spot check = native(204, rect(10, 40, 150, 60), "Check");
+    window.add(window.card(), check);
+    backspot(0);
+    ControlRef slider = controlof(window.card(), 0), box = controlof(window.card(), 1);
+    ASSERT_TRUE(IsValidControlHandle(slider));
+    ASSERT_TRUE(IsValidControlHandle(box));
+    // Parked and hidden after the drawing.
+    Rect b;
+    GetControlBounds(slider, &b);
+    EXPECT_EQ(b.top, -30000);
+    EXPECT_FALSE(IsControlVisible(slider));
+    EXPECT_EQ(GetControl32BitValue(slider), 50);
+    SetControl32BitValue(slider, 77);
+    SetControl32BitValue(box, 1);
+    putdowncontrols(window.card());
+    EXPECT_EQ(spotctlvalue(getspot(window.card(), 0)), 77);
+    EXPECT_EQ(spotctlvalue(getspot(window.card(), 1)), 1);
+    EXPECT_EQ(spotcontrol(getspot(window.card(), 0)), 0u);
+    EXPECT_FALSE(IsValidControlHandle(slider));
+    EXPECT_FALSE(IsValidControlHandle(box));
+    // Drawn again, the slider starts from the kept value.
+    backspot(0);
+    EXPECT_EQ(GetControl32BitValue(controlof(window.card(), 0)), 77);
+    putdowncontrols(window.card());
+}
+
+TEST(NativeControls, DefaultButtonStaysOnScreenInBrowseModeOnly) {
+    for (SInt16 tool : {100, 601}) {
+        CardWindow window(200, 100);
+        window.settool(tool);
+        spot ok = native(201, rect(20, 20, 100, 40), "OK");
+        ok.flags |= spotdefault;
+        window.add(window.card(), ok);
+        backspot(0);
+        ControlRef c = controlof(window.card(), 0);
+        ASSERT_TRUE(IsValidControlHandle(c)) << tool;
+        Rect b;
+        GetControlBounds(c, &b);
+        Boolean dflt = false;
+        Size got = 0;
+        GetControlData(c, 0, kControlPushButtonDefaultTag, sizeof dflt, &dflt, &got);
+        if (tool == 100) {
+            EXPECT_EQ(b, rect(20, 20, 100, 40));
+            EXPECT_TRUE(dflt);
+        } else {
+            EXPECT_EQ(b.top, -30000);
+            EXPECT_FALSE(dflt);
+        }
+        putdowncontrols(window.card());
+    }
+}
+
+TEST(NativeControls, ReferenceValuesAndSkippedParts) {
+    CardWindow window(200, 100);
+    spot a = native(204, rect(10, 10, 90, 30), "Card");
+    a.id = 5;
+    spot b = native(204, rect(10, 40, 90, 60), "Background");
+    b.id = 5;
+    spot narrow = native(204, rect(100, 10, 114, 30), "Narrow");  // 14 wide: not drawn, no control
+    window.add(window.card(), a);
+    window.add(window.card(), narrow);
+    window.add(window.back(), b);
+    backspot(0);
+    EXPECT_EQ(GetControlReference(controlof(window.card(), 0)), 5);
+    EXPECT_EQ(GetControlReference(controlof(window.back(), 0)), -5);
+    EXPECT_EQ(spotcontrol(getspot(window.card(), 1)), 0u);
+    putdowncontrols(window.card());
+    putdowncontrols(window.back());
+}
+
+TEST(NativeControls, TrackedControlIsRebuiltNotDisposed) {
+    CardWindow window(200, 100);
+    window.add(window.card(), native(213, rect(10, 10, 150, 26)));
+    backspot(0);
+    spot s = getspot(window.card(), 0);
+    ControlRef c = controlof(window.card(), 0);
+    mainglobals.trackctl = c;
+    mainglobals.deferreddispose = 0;
+    dumpspotcontrol(&s);
+    EXPECT_TRUE(IsValidControlHandle(c));
+    EXPECT_EQ(spotcontrol(s), c.id);
+    EXPECT_EQ(mainglobals.deferreddispose, 1);
+    mainglobals.trackctl = ControlRef{};
+    dumpspotcontrol(&s);
+    EXPECT_FALSE(IsValidControlHandle(c));
+    EXPECT_EQ(spotcontrol(s), 0u);
+}
+
+TEST(NativeControls, PropertyChangesFlushTabsAndPopupsAlways) {
+    CardWindow window(200, 100);
+    window.add(window.card(), native(210, rect(10, 10, 150, 80)));
+    window.add(window.card(), native(209, rect(10, 85, 150, 99)));
+    backspot(0);
+    for (Size i = 0; i < 2; ++i) {
+        spot s = getspot(window.card(), i);
+        ControlRef c = ControlRef(spotcontrol(s));
+        lowflushpart(&s, false);
+        EXPECT_EQ(IsValidControlHandle(c), i == 1) << i;
+        putspot(window.card(), i, s);
+    }
+    putdowncontrols(window.card());
+}
+
+std::string items(MenuRef menu) {
+    std::string out;
+    for (UInt16 i = 1; i <= CountMenuItems(menu); ++i) {
+        Str255 t;
+        GetMenuItemText(menu, i, t);
+        out += std::string(reinterpret_cast<const char*>(t + 1), t[0]) + "|";
+    }
+    return out;
+}
+
+TEST(ControlMenus, AppendSanitizedItemsKeepsMetaCharactersAsText) {
+    const struct {
+        const char* text;
+        const char* expected;
+    } cases[] = {
+        {"One;Two\rThree", "One|Two|Three|"},
+        {";;A;;B;", "A|B|"},
+        {"Save/Quit", "Save/Quit|"},
+        {"a(b", "a(b|"},
+        {"a!bcd", "a!bcd|"},
+        {"x!y!z", "x!y|"},  // a mark before the last character is kept: z marks the item
+        {"a<b", "a<b|"},
+        {"Copy\xA0", "Copy|"},  // a dagger at the end names no icon
+    };
+    for (const auto& c : cases) {
+        MenuRef menu = NewMenu(301, reinterpret_cast<const UInt8*>("\x01m"));
+        AppendSanitizedItems(menu, c.text);
+        EXPECT_EQ(items(menu), c.expected) << c.text;
+        DisposeMenu(menu);
+    }
+}
+
+TEST(ControlMenus, SmallIcon) {
+    const struct {
+        const char* item;
+        SInt16 answer, icon;
+        const char* left;
+    } cases[] = {
+        {"Open\xA0" "3", 1, 3, "Open"},
+        {"Open\xA0" "0", 0, 0, "Open"},
+        {"Open\xA0", 0, 0, "Open"},
+        {"Plain", 0, 0, "Plain"},
+        {"\x82\xA0" "3", 0, 0, "\x82\xA0" "3"},  // the second byte of a two-byte character
+    };
+    for (const auto& c : cases) {
+        Str255 item;
+        item[0] = UInt8(std::strlen(c.item));
+        std::memcpy(item + 1, c.item, item[0]);
+        SInt16 icon = -1;
+        EXPECT_EQ(SmallIcon(item, &icon), c.answer) << c.item;
+        EXPECT_EQ(icon, c.icon) << c.item;
+        EXPECT_EQ(std::string(reinterpret_cast<const char*>(item + 1), item[0]), c.left) << c.item;
+    }
+}
+
+TEST(ControlMenus, PopulateMenuFindsTheCurrentItem) {
+    spot s = native(206, rect(0, 0, 100, 20), "Blue");
+    s.uprops = uprops("popupData", "Red;Green;Blue");
+    setspotctlvalue(s, 2);
+    SInt16 selected = 0, id = 0;
+    MenuRef menu = populateMenu(&s, reinterpret_cast<const UInt8*>("\x04" "blue"), &selected, &id);
+    ASSERT_TRUE(menu);
+    EXPECT_EQ(id, 20000);
+    EXPECT_EQ(selected, 2);  // not shared: the value
+    EXPECT_EQ(name(s), "Green");
+    DeleteMenu(id);
+    DisposeMenu(menu);
+    s.flags |= spotsharedhilite;
+    menu = populateMenu(&s, reinterpret_cast<const UInt8*>("\x04" "BLUE"), &selected, &id);
+    EXPECT_EQ(selected, 3);  // shared: found by its text
+    DeleteMenu(id);
+    DisposeMenu(menu);
+}
+
+// Every native style in four columns: normal, hilited, disabled, and
+// default with a focus ring.
+TEST(NativeControls, GalleryOfEveryStyle) {
+    const UInt16 styles[] = {201, 203, 204, 205, 206, 207, 209, 210, 211, 212, 213, 214, 215,
+                             216, 217, 218, 219, 220, 221, 222, 223, 225, 226, 228, 229, 230};
+    constexpr int cellw = 100, cellh = 34, rows = 13;
+    CardWindow window(8 * cellw + 10, rows * cellh + 10);
+    window.erase();
+    int n = 0;
+    for (UInt16 style : styles) {
+        for (int state = 0; state < 4; ++state, ++n) {
+            int col = (n / 4 / rows) * 4 + state, row = (n / 4) % rows;
+            int left = 5 + col * cellw, top = 5 + row * cellh;
+            spot s = native(style, rect(left, top, left + cellw - 8, top + cellh - 6), "Ctl");
+            setspotarea(s, 2, SInt16(10));
+            if (style == 203 || style == 204 || style == 209 || style == 213 || style == 214 || style == 216)
+                setspotctlvalue(s, 40), setspotctlmaximum(s, 100);
+            if (style == 206) s.uprops = uprops("popupData", "Ctl;Two");
+            if (style == 210) s.uprops = uprops("tabData", "One\rTwo");
+            if (style == 230) s.uprops = uprops("segmentData", "A\rB\rC");
+            if (state == 1) s.flags |= spothilite;
+            if (state == 2) s.flags |= spotdisabled;
+            if (state == 3) s.flags |= spotdefault | spotfocushilite;
+            window.add(window.card(), s);
+        }
+    }
+    window.settool(601);  // no default button stays on screen
+    backspot(0);
+    EXPECT_TRUE(testsupport::matchesgolden("render/nativegallery", testsupport::capture(window.world()),
+                                           {.channel = 8, .differingfraction = 0.002}));
+    putdowncontrols(window.card());
+}
+
+} // namespace
