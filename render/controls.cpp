@@ -589,12 +589,103 @@ bool bgShouldBeGrayed(const spot* part) {
     return GetRootControl(window, &root) == noErr && !IsControlActive(root);
 }
 
+namespace {
+
+bool iscontainer(const spot& s) {
+    if (s.cls == classgraphic)
+        return (s.style == 100 || s.style == 101 || s.style == 102 || s.style == 103 || s.style == 104 ||
+                s.style == 107) &&
+               spotfilled(s) && !s.alts;
+    if (s.cls == classbutton)
+        return s.style == 210 || s.style == 211 || s.style == 221 || s.style == 223 || s.style == 225 || s.style == 226;
+    return false;
+}
+
+// Whether the candidate holds the part: every corner of the part inside it
+// (its bottom and right edges outside).
+bool holds(const spot& candidate, const Rect& r, bool invisibles) {
+    const Rect& c = candidate.rect;
+    if (EmptyRect(&c) || !((candidate.flags & spotvisible) || invisibles) || !iscontainer(candidate)) return false;
+    auto in = [&](SInt16 v, SInt16 h) { return v >= c.top && v < c.bottom && h >= c.left && h < c.right; };
+    return in(r.top, r.left) && in(r.top, r.right) && in(r.bottom, r.left) && in(r.bottom, r.right);
+}
+
+} // namespace
+
+SInt16 spotparent(Handle* list, SInt16* index) {
+    if (!list || !*list || !index || *index < 0 || *index >= spotcount(*list)) return 0;
+    const spot s = getspot(*list, *index);
+    if (!isversion4button(s) || EmptyRect(&s.rect)) return 0;
+    const bool invisibles = showsinvisibles();
+    const windloc& w = mainglobals.curwind;
+    for (SInt16 i = SInt16(*index - 1); i >= 0; --i)
+        if (holds(getspot(*list, i), s.rect, invisibles)) return *index = i, 1;
+    if (*list == w.cardspots && w.backspots) {
+        for (SInt16 i = SInt16(spotcount(w.backspots) - 1); i >= 0; --i)
+            if (holds(getspot(w.backspots, i), s.rect, invisibles)) return *list = w.backspots, *index = i, 1;
+    }
+    return 0;
+}
+
 OSStatus Pfindbehindcolor(ControlRef control, SInt16 message, SInt16 depth, Boolean color) {
     if (!IsValidControlHandle(control)) return controlHandleInvalidErr;
     if (message != kControlMsgSetUpBackground) return 1;
-    if (!GetControlOwner(control)) return 0;
-    SetThemeBackground(getheme(&mainglobals.curwind), depth, color);
-    return 1;
+    WindowRef owner = GetControlOwner(control);
+    if (!owner) return 0;
+    const windloc& w = mainglobals.curwind;
+    const SInt32 reference = SInt32(GetControlReference(control));
+    Handle list = reference < 0 ? w.backspots : w.cardspots;
+    const UInt32 id = UInt32(reference < 0 ? -reference : reference);
+    SInt16 index = -1;
+    for (Size i = 0; i < spotcount(list); ++i)
+        if (getspot(list, i).id == id) {
+            index = SInt16(i);
+            break;
+        }
+    if (index >= 0) {
+        const Rect r = getspot(list, index).rect;
+        if (EmptyRect(&r)) return 0;
+    }
+    if (index < 0 || !spotparent(&list, &index)) {
+        SetThemeBackground(getheme(&w), depth, color);
+        return 1;
+    }
+    const spot container = getspot(list, index);
+    Rect area;
+    calcspot(list, index, &area);
+    const bool active = mainglobals.scrapdrawing || (IsWindowHilited(owner) && [&] {
+                            ControlRef root{};
+                            return GetRootControl(owner, &root) != noErr || IsControlActive(root);
+                        }());
+    const ThemeDrawState state = active ? kThemeStateActive : kThemeStateInactive;
+    if (container.cls == classbutton) {
+        switch (container.style) {
+            case 211: SetThemeBackground(29, depth, color); break;
+            case 210: ApplyThemeBackground(kThemeBackgroundTabPane, &container.rect, state, depth, color); break;
+            case 223: ApplyThemeBackground(kThemeBackgroundPlacard, &container.rect, state, depth, color); break;
+            case 225: ApplyThemeBackground(kThemeBackgroundWindowHeader, &container.rect, state, depth, color); break;
+            case 226:
+                ApplyThemeBackground(kThemeBackgroundListViewWindowHeader, &container.rect, state, depth, color);
+                break;
+            case 221:
+                ApplyThemeBackground(kThemeBackgroundSecondaryGroupBox, &container.rect, state, depth, color);
+                break;
+            default: break;
+        }
+        return 0;
+    }
+    if (UInt8 brush = spotbyte(container, spotfield::themefill)) {
+        SetThemeBackground(brush, depth, color);
+        return 0;
+    }
+    const Pattern fill = spotfillpat(container);
+    bool solid = true;
+    for (UInt8 b : fill.pat) solid = solid && b == 0xFF;
+    RGBColor colour = clutcolor(solid ? spotbyte(container, spotfield::fillfore) : spotbyte(container, spotfield::fillback));
+    if ((container.flags & spotautodim) && !mainglobals.scrapdrawing && !active) grayFillRGB(&colour);
+    SetThemeBackground(15, depth, color);
+    RGBBackColor(&colour);
+    return 0;
 }
 
 SInt16 imagewellisbroken() { return 0; }

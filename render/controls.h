@@ -45,7 +45,12 @@ bool typeisversion4(UInt16 style);
 void SquashThrobbers(const windloc* location);
 // Whether the rectangle, grown by 6, meets a visible card scroll bar.
 bool touchesScrollbar(const windloc* location, const Rect* r);
-// The colour procedure of controls with autoBackground.
+// The container of a version-4 part (a filled shape, tabs, an image well, a
+// secondary group box, a placard or a header holding it): 1 with its list
+// and index, else 0.
+SInt16 spotparent(Handle* list, SInt16* index);
+// The colour procedure of controls with autoBackground: the container's
+// background behind the control, else the window's theme.
 OSStatus Pfindbehindcolor(ControlRef control, SInt16 message, SInt16 depth, Boolean color);
 // Draws a version-4 button through its control, clipped to the part's area,
 // with its focus ring; the image well's routine.

@@ -8,6 +8,7 @@
 #include "render/controlattrs.h"
 #include "render/controlmenus.h"
 #include "render/controls.h"
+#include "render/pens.h"
 #include "tests/render/renderfixture.h"
 #include "tests/support/golden.h"
 
@@ -302,6 +303,116 @@ TEST(NativeControls, GalleryOfEveryStyle) {
     EXPECT_TRUE(testsupport::matchesgolden("render/nativegallery", testsupport::capture(window.world()),
                                            {.channel = 8, .differingfraction = 0.002}));
     putdowncontrols(window.card());
+}
+
+} // namespace
+
+namespace {
+
+TEST(ControlBackgrounds, SpotparentFindsTheContainerBelow) {
+    CardWindow window(300, 200);
+    Handle card = window.card(), back = window.back();
+    window.add(back, native(223, rect(0, 0, 300, 200)));                        // 0: background placard
+    window.add(card, filled(part(100, rect(10, 10, 150, 100)), true, false));   // 0: filled rectangle
+    window.add(card, native(220, rect(5, 5, 160, 110)));                        // 1: primary group: no container
+    window.add(card, native(201, rect(20, 20, 80, 40)));                        // 2: inside the rectangle
+    window.add(card, native(201, rect(100, 80, 150, 100)));                     // 3: touches its right edge
+    window.add(card, filled(part(102, rect(200, 10, 250, 60)), false, false));  // 4: unfilled oval
+    window.add(card, native(204, rect(210, 20, 240, 40)));                      // 5: inside the oval only
+    window.add(back, native(210, rect(0, 120, 300, 200)));                      // 1: background tabs
+    window.add(back, native(204, rect(20, 150, 80, 170)));                      // 2: background check box
+    const struct {
+        Handle list;
+        SInt16 index;
+        SInt16 found;
+        Handle parentlist;
+        SInt16 parent;
+    } cases[] = {
+        {card, 2, 1, card, 0},  // the card rectangle comes before the background placard
+        {card, 3, 1, back, 0},  // the right edge does not count: the placard
+        {card, 5, 1, back, 0},  // an unfilled oval is no container
+        {back, 2, 1, back, 1},  // the background tabs
+        {card, 0, 0, card, 0},  // not a version-4 button
+    };
+    for (const auto& c : cases) {
+        Handle list = c.list;
+        SInt16 index = c.index;
+        EXPECT_EQ(spotparent(&list, &index), c.found) << c.index;
+        if (c.found) {
+            EXPECT_EQ(list, c.parentlist) << c.index;
+            EXPECT_EQ(index, c.parent) << c.index;
+        }
+    }
+}
+
+TEST(ControlBackgrounds, ThemeOfTheWindow) {
+    CardWindow window(50, 50);
+    const struct {
+        UInt16 style, theme;
+        SInt16 brush;
+    } cases[] = {
+        {6, 0, 7}, {6, 5, 16}, {6, 12 << 8, 12}, {0, 0, 5}, {3, 0, 1}, {4, 0, 15}, {40, 0, 15}, {1, 8, 5},
+    };
+    for (const auto& c : cases) {
+        windrec w = loadrec<windrec>(deref(mainglobals.curwind.wind));
+        w.short2 = c.style;
+        w.themebg = c.theme;
+        storerec(deref(mainglobals.curwind.wind), w);
+        EXPECT_EQ(getheme(&mainglobals.curwind), c.brush) << c.style << " " << c.theme;
+    }
+    EXPECT_EQ(getheme(nullptr), 1);
+    EXPECT_EQ(imagewellisbroken(), 0);
+}
+
+} // namespace
+
+namespace {
+
+// Controls with autoBackground inside a tab pane, a placard and a filled
+// shape take the container's background; without it the window's.
+TEST(ControlBackgrounds, GalleryOfContainers) {
+    CardWindow window(330, 130);
+    window.erase();
+    Handle card = window.card();
+    spot shape = filled(part(100, rect(10, 10, 110, 120)), true, true);
+    shape.draw[spotfield::fillback] = 5;
+    shape.id = 1;
+    window.add(card, shape);
+    spot tabs = native(210, rect(120, 10, 220, 120));
+    tabs.uprops = uprops("tabData", "One\rTwo");
+    window.add(card, tabs);
+    window.add(card, native(223, rect(230, 10, 320, 120)));
+    for (int column = 0; column < 3; ++column) {
+        int left = 20 + column * 110;
+        for (int row = 0; row < 2; ++row) {
+            for (UInt16 style : {204, 201}) {
+                int top = 45 + row * 40 + (style == 201 ? 18 : 0);
+                spot s = native(style, rect(left, top, left + 80, top + 18), row ? "Auto" : "Plain");
+                setspotarea(s, 2, SInt16(10));
+                if (row) s.flags |= spotautobackground;
+                s.id = UInt32(spotcount(card) + 1);
+                window.add(card, s);
+            }
+        }
+    }
+    window.settool(601);
+    backspot(0);
+    EXPECT_TRUE(testsupport::matchesgolden("render/nativecontainers", testsupport::capture(window.world()),
+                                           {.channel = 8, .differingfraction = 0.002}));
+    // The colour procedure of the check box on the shape gives the shape's fill colour.
+    ControlRef autobox = controlof(card, 5);
+    ASSERT_TRUE(IsValidControlHandle(autobox));
+    RGBColor white{0xFFFF, 0xFFFF, 0xFFFF}, back;
+    RGBBackColor(&white);
+    EXPECT_EQ(Pfindbehindcolor(autobox, kControlMsgSetUpBackground, 32, true), 0);
+    GetBackColor(&back);
+    RGBColor fill = clutcolor(5);
+    EXPECT_EQ(back.red, fill.red);
+    EXPECT_EQ(back.blue, fill.blue);
+    EXPECT_EQ(Pfindbehindcolor(autobox, kControlMsgApplyTextColor, 32, true), 1);
+    EXPECT_EQ(Pfindbehindcolor(ControlRef{}, kControlMsgSetUpBackground, 32, true), controlHandleInvalidErr);
+    RGBBackColor(&white);
+    putdowncontrols(card);
 }
 
 } // namespace
