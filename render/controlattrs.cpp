@@ -9,7 +9,9 @@
 #include "render/spot.h"
 #include "storage/objread.h"
 
+#include <algorithm>
 #include <cstring>
+#include <string>
 
 namespace {
 
@@ -37,8 +39,9 @@ const UInt8* reservedname(UInt16 style) {
     }
 }
 
-// Gives the part an empty user property of that name when it has none.
-void defineempty(spot* part, ConstStr255Param name) {
+} // namespace
+
+void spotdefineprop(spot* part, ConstStr255Param name) {
     SInt16 index = 0;
     if (part->uprops && findprop(part->uprops, &index, name)) return;
     upropentry e{};
@@ -57,6 +60,19 @@ void defineempty(spot* part, ConstStr255Param name) {
     }
     part->uprops = list;
 }
+
+bool setspotprop(spot* part, ConstStr255Param name, const std::string& value) {
+    SInt16 index = 0;
+    if (!part->uprops || !findprop(part->uprops, &index, name)) return false;
+    Handle h = loadentry<upropentry>(part->uprops, index).value;
+    if (!h) return false;
+    SetHandleSize(h, Size(value.size()));
+    if (GetHandleSize(h) != Size(value.size())) return false;
+    if (!value.empty()) std::memcpy(deref(h), value.data(), value.size());
+    return true;
+}
+
+namespace {
 
 // Removes the user property of that name when its value is empty.
 void killifempty(spot* part, ConstStr255Param name) {
@@ -103,7 +119,7 @@ void setBevelBtnBehavior(spot* part, SInt16 behavior) {
         case 0: killifempty(part, popupdataname); break;
         case 256: code = 1, killifempty(part, popupdataname); break;
         case 512: code = 2, killifempty(part, popupdataname); break;
-        case 1024: code = 3, defineempty(part, popupdataname); break;
+        case 1024: code = 3, spotdefineprop(part, popupdataname); break;
         default: break;
     }
     setspotctlvalue(*part, 0);

@@ -11,6 +11,8 @@
 #include "platform/mactypes.h"
 #include "storage/records.h"
 
+#include <string>
+
 // The autoBackground flag of a button: its control takes its container's background.
 enum : UInt32 { spotautobackground = 0x1000000, spotsharedhilite = 0x800000 };
 
@@ -76,5 +78,9 @@ SInt16 readhasmagicuprops(const objread* ref);
 SInt16 ismagicuprop(const objread* ref, ConstStr255Param name);
 SInt16 ismagicupropidx(const objread* ref, SInt16 index);
 
+// Gives the part an empty user property of that name when it has none.
+void spotdefineprop(spot* part, ConstStr255Param name);
+// Sets the value of the part's user property of that name; false when it has none.
+bool setspotprop(spot* part, ConstStr255Param name, const std::string& value);
 // A user property of the part by name, when it holds at least one byte.
 Handle spotmagicdata(const spot& s, ConstStr255Param name);

@@ -2,6 +2,7 @@
 #include "render/controlmenus.h"
 
 #include "platform/controls.h"
+#include "platform/fonts.h"
 #include "platform/menus.h"
 #include "platform/memory.h"
 #include "platform/textutils.h"
@@ -73,10 +74,12 @@ bool istrue(const std::string& word) {
     return EqualString(a, yes, false, true);
 }
 
-void applyfont(ControlRef c, const spot* part, bool face) {
+// The builders' fonts: the part's font and size (and face when asked), completed.
+void applyfont(ControlRef c, spot* part, bool face) {
     ControlFontStyleRec style{};
+    style.flags = kControlUseFontMask | kControlUseSizeMask | (face ? kControlUseFaceMask : 0);
+    style.font = spottextfont(*part), style.size = spottextsize(*part), style.style = face ? spottextstyle(*part) : 0;
     OverrideControlFont(part, &style);
-    if (!face) style.flags &= ~kControlUseFaceMask;
     SetControlFontStyle(c, &style);
 }
 
@@ -214,26 +217,120 @@ MenuRef populateMenu(spot* part, ConstStr255Param itemtext, SInt16* selected, SI
 
 // --- fonts and measuring ----------------------------------------------------------------------
 
-void OverrideControlFont(const spot* part, ControlFontStyleRec* style) {
-    *style = ControlFontStyleRec{};
-    SInt16 font = spottextfont(*part), size = spottextsize(*part);
-    style->flags = kControlUseFontMask | kControlUseSizeMask | kControlUseFaceMask;
-    style->font = font;
-    style->size = size ? size : 12;
-    style->style = spottextstyle(*part);
-    if (font == 0 && (size == 0 || size == 12) && !style->style) style->font = kControlFontBigSystemFont;
+namespace {
+
+// Sizes of the script's fonts: the system and application fonts, and the small font.
+constexpr SInt16 smallfontsize = 9;
+
+std::string fontname(SInt16 font) {
+    Str255 name{};
+    GetFontName(font, name);
+    return std::string(reinterpret_cast<const char*>(name + 1), name[0]);
+}
+
+SInt16 fontnumber(const std::string& name, bool* found) {
+    Str255 n;
+    pstr(name, n);
+    SInt16 id = 0;
+    GetFNum(n, &id);
+    *found = id != 0 || fontname(0) == name;
+    return id;
+}
+
+const UInt8 aquafontname[] = {8, 'a', 'q', 'u', 'a', 'F', 'o', 'n', 't'};
+const UInt8 textfontname[] = {10, '_', '_', 't', 'e', 'x', 't', 'F', 'o', 'n', 't'};
+
+} // namespace
+
+SInt16 GetFontSize(ControlFontStyleRec* style) {
+    const SInt16 font = style->font, size = style->size;
+    bool fallthrough = false;
+    if (font == 0) {
+        switch (size) {
+            case 0: style->font = kControlFontBigSystemFont, style->flags = kControlUseFontMask; return 1;
+            case -1:
+                style->font = style->style == bold ? kControlFontSmallBoldSystemFont : kControlFontSmallSystemFont;
+                style->flags = kControlUseFontMask;
+                if (style->style) {
+                    style->style = SInt16(style->style & ~bold);
+                    style->flags = kControlUseFontMask | kControlUseFaceMask;
+                }
+                return 1;
+            case -2: style->font = kControlFontMiniSystemFont, style->flags = kControlUseFontMask; return 1;
+            default: fallthrough = true; break;
+        }
+    } else if (font == 1) {
+        if (size == 0) return style->size = GetDefFontSize(), 1;
+        if (size == -1) return style->size = smallfontsize, 1;
+        fallthrough = true;
+    }
+    if (size == 0) return style->size = GetDefFontSize(), 1;
+    if (size == -1) return style->size = smallfontsize, 1;
+    if (font == GetSysFont() || font == GetAppFont()) return 1;
+    return fallthrough ? 1 : 0;
+}
+
+void OverrideControlFont(spot* part, ControlFontStyleRec* style) {
+    Handle aqua = spotmagicdata(*part, aquafontname);
+    SInt16 index = 0;
+    bool hastextfont = part->uprops && findprop(part->uprops, &index, textfontname);
+    if (!hastextfont) {
+        spotdefineprop(part, textfontname);
+        hastextfont = setspotprop(part, textfontname, fontname(style->font));
+        setdirtyflag(1);
+    }
+    if (aqua) {
+        std::string text = textof(aqua);
+        for (char& ch : text)
+            if (ch == '\r' || ch == '\t') ch = ',';
+        std::vector<std::string> fields = split(text, ',');
+        bool found = false;
+        SInt16 font = fontnumber(fields[0], &found);
+        if (found) style->font = font, setspotarea(*part, 0, font);
+        if (fields.size() > 1) {
+            SInt16 size = SInt16(std::atoi(fields[1].c_str()));
+            style->size = size;
+            setspotarea(*part, 2, size);
+        }
+        setspotprop(part, textfontname, fontname(style->font));
+        return;
+    }
+    if (!GetFontSize(style) && hastextfont) {
+        std::string kept = textof(spotmagicdata(*part, textfontname));
+        bool found = false;
+        SInt16 font = kept.empty() ? 0 : fontnumber(kept, &found);
+        if (found) style->font = font;
+    }
+    // Meta fonts have no name: the name kept stays.
+    if (hastextfont && style->font >= 0) setspotprop(part, textfontname, fontname(style->font));
 }
 
 void setcontrolfont(spot* part) {
     ControlRef c = ControlRef(spotcontrol(*part));
-    if (!IsValidControlHandle(c)) return;
-    applyfont(c, part, true);
+    if (!IsValidControlHandle(c) || metalwindow()) return;
+    ControlFontStyleRec style{};
+    style.flags = kControlUseFontMask | kControlUseFaceMask | kControlUseSizeMask;
+    style.font = spottextfont(*part), style.size = spottextsize(*part), style.style = spottextstyle(*part);
+    OverrideControlFont(part, &style);
+    SetControlFontStyle(c, &style);
     UInt16 n = 0;
     if (part->style == 203 && CountSubControls(c, &n) == noErr)
         for (UInt16 i = 1; i <= n; ++i) {
             ControlRef member{};
-            if (GetIndexedSubControl(c, i, &member) == noErr) applyfont(member, part, true);
+            if (GetIndexedSubControl(c, i, &member) == noErr) SetControlFontStyle(member, &style);
         }
+}
+
+const char* myStrTok(const char* text, const char* delimiters) {
+    static std::string kept;
+    static size_t at = std::string::npos;
+    static std::string field;
+    if (text) kept = text, at = 0;
+    if (at == std::string::npos) return nullptr;
+    size_t end = kept.find_first_of(delimiters, at);
+    field = kept.substr(at, end == std::string::npos ? std::string::npos : end - at);
+    at = end == std::string::npos ? std::string::npos : end + 1;
+    return field.c_str();
 }
 
 void CalculateOurOwnControlRect(ControlRef control, Rect* out) {

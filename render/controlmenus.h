@@ -36,6 +36,17 @@ void AppendSanitizedItems(MenuRef menu, const std::string& text);
 SInt16 SmallIcon(Str255 item, SInt16* icon);
 // The control's best rectangle, at least 24 wide.
 void CalculateOurOwnControlRect(ControlRef control, Rect* out);
-// The part's font and size for its control.
-void OverrideControlFont(const spot* part, ControlFontStyleRec* style);
+// Completes a font-style record for the part's control: the system font's
+// sizes 0, -1 and -2 become the big, small and mini meta fonts; an
+// "aquaFont" user property (name and size, split at comma, return or tab)
+// wins; the hidden "__textFont" keeps the font's name, so that a font whose
+// number changed is found again by name.
+void OverrideControlFont(spot* part, ControlFontStyleRec* style);
+// 1 when the record is complete; 0 when the font must be found by name.
+SInt16 GetFontSize(ControlFontStyleRec* style);
+// The part's font, size and face on its control (and a radio group's buttons);
+// metal windows keep the system font.
 void setcontrolfont(spot* part);
+// The next field of the text (a new text restarts), also the empty ones
+// between adjacent delimiters; null after the last.
+const char* myStrTok(const char* text, const char* delimiters);

@@ -416,3 +416,78 @@ TEST(ControlBackgrounds, GalleryOfContainers) {
 }
 
 } // namespace
+
+#include "platform/fonts.h"
+
+namespace {
+
+TEST(ControlFonts, GetFontSizeMetaFontsAndSizes) {
+    const struct {
+        SInt16 font, size, face;
+        SInt16 answer, outfont, outsize, outface, outflags;
+    } cases[] = {
+        {0, 0, 0, 1, -1, 0, 0, 1},   {0, -1, 1, 1, -3, -1, 0, 3},   {0, -1, 0, 1, -2, -1, 0, 1},
+        {0, -1, 2, 1, -2, -1, 2, 3}, {0, -1, 3, 1, -2, -1, 2, 3},   {0, -2, 0, 1, -5, -2, 0, 1},
+        {1, 0, 0, 1, 1, 12, 0, 7},   {1, -1, 0, 1, 1, 9, 0, 7},     {0, 14, 0, 1, 0, 14, 0, 7},
+        {20, 14, 0, 0, 20, 14, 0, 7}, {20, 0, 0, 1, 20, 12, 0, 7},  {20, -1, 0, 1, 20, 9, 0, 7},
+        {GetAppFont(), 14, 0, 1, GetAppFont(), 14, 0, 7},
+    };
+    for (const auto& c : cases) {
+        ControlFontStyleRec r{};
+        r.flags = 7, r.font = c.font, r.size = c.size, r.style = c.face;
+        EXPECT_EQ(GetFontSize(&r), c.answer) << c.font << "/" << c.size << "/" << c.face;
+        EXPECT_EQ(r.font, c.outfont) << c.font << "/" << c.size << "/" << c.face;
+        EXPECT_EQ(r.size, c.outsize) << c.font << "/" << c.size << "/" << c.face;
+        EXPECT_EQ(r.style, c.outface) << c.font << "/" << c.size << "/" << c.face;
+        EXPECT_EQ(r.flags, c.outflags) << c.font << "/" << c.size << "/" << c.face;
+    }
+}
+
+std::string fontnameof(SInt16 font) {
+    Str255 n{};
+    GetFontName(font, n);
+    return std::string(reinterpret_cast<const char*>(n + 1), n[0]);
+}
+
+std::string propvalue(const spot& s, const char* name) {
+    Str255 n;
+    n[0] = UInt8(std::strlen(name));
+    std::memcpy(n + 1, name, n[0]);
+    Handle h = spotmagicdata(s, n);
+    return h ? std::string(reinterpret_cast<const char*>(derefread(h)), size_t(GetHandleSize(h))) : "";
+}
+
+TEST(ControlFonts, AquaFontAndTheKeptFontName) {
+    const std::string times = fontnameof(3);
+    ASSERT_FALSE(times.empty());
+    // "aquaFont" gives the font and size, to the record and the part.
+    spot a = native(201, rect(0, 0, 80, 20), "A");
+    a.uprops = uprops("aquaFont", times + "\r18");
+    ControlFontStyleRec r{7, 0, 12, 0, 0, 0, {}, {}};
+    OverrideControlFont(&a, &r);
+    EXPECT_EQ(r.font, 3);
+    EXPECT_EQ(r.size, 18);
+    EXPECT_EQ(spottextfont(a), 3);
+    EXPECT_EQ(spottextsize(a), 18);
+    EXPECT_EQ(propvalue(a, "__textFont"), times);
+    // A font whose number is unknown here is found again by the name kept.
+    spot b = native(201, rect(0, 0, 80, 20), "B");
+    b.uprops = uprops("__textFont", times);
+    ControlFontStyleRec k{7, 31999, 14, 0, 0, 0, {}, {}};
+    OverrideControlFont(&b, &k);
+    EXPECT_EQ(k.font, 3);
+    EXPECT_EQ(propvalue(b, "__textFont"), times);
+    // Without one, the name is kept from now on.
+    spot c = native(201, rect(0, 0, 80, 20), "C");
+    ControlFontStyleRec f{7, 3, 14, 0, 0, 0, {}, {}};
+    OverrideControlFont(&c, &f);
+    EXPECT_EQ(propvalue(c, "__textFont"), times);
+}
+
+TEST(ControlFonts, MyStrTokAnswersEmptyFields) {
+    std::vector<std::string> fields;
+    for (const char* f = myStrTok("a,,b", ","); f; f = myStrTok(nullptr, ",")) fields.push_back(f);
+    EXPECT_EQ(fields, (std::vector<std::string>{"a", "", "b"}));
+}
+
+} // namespace
