@@ -3,6 +3,9 @@
 
 #include "platform/controls.h"
 #include "platform/fonts.h"
+#include "platform/icons.h"
+#include "platform/quickdraw.h"
+#include "render/icons.h"
 #include "platform/menus.h"
 #include "platform/memory.h"
 #include "platform/textutils.h"
@@ -341,11 +344,103 @@ void CalculateOurOwnControlRect(ControlRef control, Rect* out) {
     if (out->right - out->left < 24) out->right = SInt16(out->left + 24);
 }
 
+// --- icons -----------------------------------------------------------------------------------
+
+IconRef controliconref(SInt32 number) {
+    IconRef ref{};
+    if (number < -32768 || number > 32767) {
+        if (GetIconRef(-1, kSystemIconsCreator, OSType(number), &ref) == noErr && IsValidIconRef(ref)) {
+            if (!(ref == mainglobals.docicon && OSType(number) != kGenericDocumentIcon)) return ref;
+            ReleaseIconRef(ref);
+        }
+        return IconRef{};
+    }
+    if (geticns(UInt32(number), &ref) && IsValidIconRef(ref)) return ref;
+    if (Handle h = GetResource(FOUR_CHAR_CODE("icns"), SInt16(number))) {
+        ref = IconRef{};
+        Size size = GetHandleSize(h);
+        OSErr err = GetIconRefFromIconFamilyPtr(derefread(h), size, &ref);
+        ReleaseResource(h);
+        if (err == noErr && IsValidIconRef(ref)) return ref;
+    }
+    return IconRef{};
+}
+
+bool controlcontent(SInt16 type, SInt32 number, bool framefix, ControlButtonContentInfo* out) {
+    *out = ControlButtonContentInfo{kControlContentTextOnly, 0, 0};
+    switch (type) {
+        case 0:
+        case 5:
+            if (IconRef ref = controliconref(number)) {
+                *out = ControlButtonContentInfo{kControlContentIconRef, 0, ref.id};
+                return true;
+            }
+            return false;
+        case 1: {
+            IconSuiteRef suite{};
+            if (GetIconSuite(&suite, SInt16(number), kSelectorAllAvailableData) != noErr || !suite) return false;
+            *out = ControlButtonContentInfo{kControlContentIconSuiteHandle, 0, suite.id};
+            return true;
+        }
+        case 2:
+            if (CIconHandle icon = GetCIcon(SInt16(number))) {
+                *out = ControlButtonContentInfo{kControlContentCIconHandle, 0, icon.id};
+                return true;
+            }
+            return false;
+        case 3:
+            if (Handle h = GetResource(FOUR_CHAR_CODE("PICT"), SInt16(number))) {
+                DetachResource(h);
+                Rect frame{};
+                QDGetPictureBounds(h, &frame);
+                if (framefix) {
+                    frame.top = std::min(frame.top, frame.bottom);
+                    frame.left = std::min(frame.left, frame.right);
+                }
+                QDSetPictureBounds(h, &frame);
+                *out = ControlButtonContentInfo{kControlContentPictHandle, 0, h.id};
+                return true;
+            }
+            return false;
+        default: return false;
+    }
+}
+
+void releasecontrolcontent(const ControlButtonContentInfo& content) {
+    switch (content.contentType) {
+        case kControlContentIconSuiteHandle: DisposeIconSuite(IconSuiteRef(content.handle), true); break;
+        case kControlContentCIconHandle: DisposeCIcon(CIconHandle(content.handle)); break;
+        case kControlContentPictHandle: KillPicture(PicHandle(content.handle)); break;
+        case kControlContentICON: DisposeHandle(Handle(content.handle)); break;
+        case kControlContentIconRef:
+            if (IsValidIconRef(IconRef(content.handle))) ReleaseIconRef(IconRef(content.handle));
+            break;
+        default: break;
+    }
+}
+
 // --- builders ---------------------------------------------------------------------------------
 
 ControlRef BuildPushButton(spot* part, const std::string& title) {
     ControlRef c{};
-    if (CreatePushButtonControl(cardwindow(), &parked, title, &c) != noErr) return ControlRef{};
+    if (const SInt32 icon = SInt32(spoticonid(*part))) {
+        ControlButtonContentInfo content{};
+        if (!controlcontent(0, icon, false, &content)) {
+            if (Handle h = GetResource(FOUR_CHAR_CODE("icns"), SInt16(icon)); h && icon >= -32768 && icon <= 32767) {
+                ReleaseResource(h);
+                return ControlRef{};  // a family that cannot be read
+            }
+            content = ControlButtonContentInfo{kControlContentCIconRes, SInt16(icon), 0};
+        }
+        const SInt16 align = spottextalign(*part);
+        const UInt16 side = align == -1 ? kControlPushButtonIconOnRight : kControlPushButtonIconOnLeft;
+        if (CreatePushButtonWithIconControl(cardwindow(), &parked, title, &content, side, &c) != noErr) {
+            releasecontrolcontent(content);
+            return ControlRef{};
+        }
+    } else if (CreatePushButtonControl(cardwindow(), &parked, title, &c) != noErr) {
+        return ControlRef{};
+    }
     SetControlVisibility(c, false, false);
     if (!metalwindow()) applyfont(c, part, true);
     if (part->flags & spotdefault) {
@@ -387,9 +482,22 @@ ControlRef BuildBevelBtn(spot* part, const std::string& title, const std::string
         SetBevelButtonMenuValue(c, selected);
     }
     SInt16 align = spottextalign(*part);
-    SInt16 just = align == 1 ? 1 : align == -1 ? -1 : -2;
-    SInt16 offset = align == -1 ? (menu ? 20 : 4) : 4;
-    if (align != 1) {
+    ControlButtonContentInfo content{};
+    if (spoticonid(*part) && controlcontent(getContentType(part), SInt32(spoticonid(*part)), false, &content)) {
+        SetBevelButtonContentInfo(c, &content);
+        SInt16 graphic = kControlBevelButtonAlignCenter, place = kControlBevelButtonPlaceNormally, offset = 0;
+        if (align == 1) place = kControlBevelButtonPlaceBelowGraphic;
+        else if (align == -2 || align == 0)
+            graphic = kControlBevelButtonAlignLeft, place = kControlBevelButtonPlaceToRightOfGraphic, offset = 2;
+        else if (align == -1)
+            graphic = kControlBevelButtonAlignRight, place = kControlBevelButtonPlaceToLeftOfGraphic,
+            offset = menu ? 20 : 2;
+        (void)SetControlData(c, 0, kControlBevelButtonGraphicAlignTag, sizeof graphic, &graphic);
+        (void)SetControlData(c, 0, kControlBevelButtonTextPlaceTag, sizeof place, &place);
+        (void)SetControlData(c, 0, kControlBevelButtonTextOffsetTag, sizeof offset, &offset);
+    } else if (align != 1) {
+        SInt16 just = align == -1 ? -1 : -2;
+        SInt16 offset = align == -1 ? (menu ? 20 : 4) : 4;
         (void)SetControlData(c, 0, kControlBevelButtonTextAlignTag, sizeof just, &just);
         (void)SetControlData(c, 0, kControlBevelButtonTextOffsetTag, sizeof offset, &offset);
     }

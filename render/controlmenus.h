@@ -4,6 +4,7 @@
 #pragma once
 
 #include "platform/controls.h"
+#include "platform/icons.h"
 #include "platform/mactypes.h"
 #include "platform/refs.h"
 #include "storage/records.h"
@@ -23,6 +24,17 @@ ControlRef BuildDataBrowser(spot* part, const Rect& bounds);
 // Lays the count members of a radio group out in the rectangle (stacked
 // when it is tall enough, else in a row); an empty rectangle hides them.
 void mapRadioGroupMembers(spot* part, UInt16 count, const Rect& r);
+
+// The icon reference of a part's icon number: a four-character code names a
+// system icon (the generic document only when asked for); else the project's
+// icon family, else the 'icns' resource. 0 when none.
+IconRef controliconref(SInt32 number);
+// The content of a control by the part's content type (0 and 5 icon
+// reference, 1 icon suite, 2 colour icon, 3 picture with its frame
+// normalised when framefix is set); false for none.
+bool controlcontent(SInt16 type, SInt32 number, bool framefix, ControlButtonContentInfo* out);
+// Releases what a content holds.
+void releasecontrolcontent(const ControlButtonContentInfo& content);
 
 // A new menu (the first free ID from 20000) of the part's "popupData"
 // items; the current item (the part's value, or the item named itemtext

@@ -210,10 +210,14 @@ ControlRef docontrolup(spot* part, SInt16 isbackground) {
                 break;
             case 206: c = BuildPopup(part, title, title), r = part->rect; break;
             case 207: {
-                ControlButtonContentInfo none{kControlContentTextOnly, 0, 0};
+                ControlButtonContentInfo content{kControlContentTextOnly, 0, 0};
+                const SInt16 type = getContentType(part);
+                if (spoticonid(*part) && (type == 0 || type == 5))
+                    controlcontent(type, SInt32(spoticonid(*part)), false, &content);
                 err = CreateRoundButtonControl(window, &parked, getTabOrArrowOrBtnSize(part) == 0 ? kControlSizeLarge
                                                                                                   : kControlSizeNormal,
-                                               &none, &c);
+                                               &content, &c);
+                if (err) releasecontrolcontent(content);
                 if (!err) {
                     SetControl32BitMaximum(c, 10);
                     setspotctlminimum(*part, SInt16(GetControl32BitMinimum(c)));
@@ -230,6 +234,10 @@ ControlRef docontrolup(spot* part, SInt16 isbackground) {
             case 211: {
                 ControlButtonContentInfo none{kControlContentTextOnly, 0, 0};
                 err = CreateImageWellControl(window, &parked, &none, &c);
+                ControlButtonContentInfo content{};
+                if (!err && spoticonid(*part) &&
+                    controlcontent(getContentType(part), SInt32(spoticonid(*part)), true, &content))
+                    SetImageWellContentInfo(c, &content);
                 if (!err && metalwindow()) ActivateControl(c);
                 break;
             }
@@ -416,6 +424,17 @@ void dumpspotcontrol(spot* part) {
                 (void)SetControlData(c, 0, kControlBevelButtonMenuRefTag, sizeof none, &none);
                 releasemenu(menu);
             }
+            ControlButtonContentInfo content{};
+            Size got = 0;
+            if (GetControlData(c, 0, kControlBevelButtonContentTag, sizeof content, &content, &got) == noErr)
+                releasecontrolcontent(content);
+            break;
+        }
+        case 211: {
+            ControlButtonContentInfo content{};
+            Size got = 0;
+            if (GetControlData(c, 0, kControlImageWellContentTag, sizeof content, &content, &got) == noErr)
+                releasecontrolcontent(content);
             break;
         }
         case 206: case 220: case 221: {

@@ -491,3 +491,44 @@ TEST(ControlFonts, MyStrTokAnswersEmptyFields) {
 }
 
 } // namespace
+
+namespace {
+
+TEST(ControlIcons, ContentOfIconNumbers) {
+    CardWindow window(300, 60);
+    IconRef folder = controliconref(SInt32(FOUR_CHAR_CODE("fold")));
+    EXPECT_TRUE(IsValidIconRef(folder));
+    if (folder) ReleaseIconRef(folder);
+    EXPECT_FALSE(controliconref(12345));  // no family of the project, no resource
+    ControlButtonContentInfo content{};
+    EXPECT_FALSE(controlcontent(4, 128, false, &content));
+    EXPECT_EQ(content.contentType, kControlContentTextOnly);
+
+    // Icon buttons: a push button and a bevel with a system icon; the bevel's
+    // icon is given back with its control.
+    spot push = native(201, rect(10, 10, 140, 50), "Folder");
+    setspotarea(push, 8, UInt32(FOUR_CHAR_CODE("fold")));
+    spot bevel = native(205, rect(150, 10, 290, 50), "Bevel");
+    setspotarea(bevel, 8, UInt32(FOUR_CHAR_CODE("fold")));
+    setspotarea(bevel, 6, SInt16(-2));
+    window.erase();
+    window.add(window.card(), push);
+    window.add(window.card(), bevel);
+    window.settool(601);
+    backspot(0);
+    ControlRef b = controlof(window.card(), 1);
+    ASSERT_TRUE(IsValidControlHandle(b));
+    ControlButtonContentInfo held{};
+    Size got = 0;
+    ASSERT_EQ(GetControlData(b, 0, kControlBevelButtonContentTag, sizeof held, &held, &got), noErr);
+    EXPECT_EQ(held.contentType, kControlContentIconRef);
+    IconRef ref = IconRef(held.handle);
+    EXPECT_TRUE(IsValidIconRef(ref));
+    EXPECT_TRUE(testsupport::matchesgolden("render/nativeicons", testsupport::capture(window.world()),
+                                           {.channel = 8, .differingfraction = 0.002}));
+    const UInt16 owners = GetIconRefOwners(ref);
+    putdowncontrols(window.card());
+    EXPECT_TRUE(!IsValidIconRef(ref) || GetIconRefOwners(ref) < owners) << owners;
+}
+
+} // namespace
