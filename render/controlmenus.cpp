@@ -86,8 +86,17 @@ void applyfont(ControlRef c, spot* part, bool face) {
     SetControlFontStyle(c, &style);
 }
 
-// Appends the names of every resource of the type.
+// Appends the names of every resource of the type. Fonts are no resources
+// here: 'FONT' and 'FOND' list the font table's families.
 void appendresources(MenuRef menu, ResType type) {
+    if (type == FOUR_CHAR_CODE("FONT") || type == FOUR_CHAR_CODE("FOND")) {
+        for (const std::string& family : fonts::familynames()) {
+            Str255 name;
+            pstr(family, name);
+            if (name[0]) AppendMenuItemText(menu, name);
+        }
+        return;
+    }
     SInt16 count = CountResources(type);
     for (SInt16 i = 1; i <= count; ++i) {
         SetResLoad(false);

@@ -532,3 +532,22 @@ TEST(ControlIcons, ContentOfIconNumbers) {
 }
 
 } // namespace
+
+namespace {
+
+TEST(ControlMenus, PopupOfFontsListsTheFontTable) {
+    spot s = native(206, rect(0, 0, 100, 20), "Fonts");
+    s.uprops = uprops("popupData", "\xA8" "FONT");
+    SInt16 selected = 0, id = 0;
+    MenuRef menu = populateMenu(&s, reinterpret_cast<const UInt8*>("\x05" "Fonts"), &selected, &id);
+    ASSERT_TRUE(menu);
+    std::string expected;
+    for (const std::string& family : fonts::familynames()) expected += family.substr(0, 255) + "|";
+    EXPECT_FALSE(expected.empty());
+    EXPECT_EQ(items(menu), expected);
+    EXPECT_TRUE(GetMenuHandle(id));  // a popup's menu goes into the menu list
+    DeleteMenu(id);
+    DisposeMenu(menu);
+}
+
+} // namespace
