@@ -77,6 +77,15 @@ bool istrue(const std::string& word) {
     return EqualString(a, yes, false, true);
 }
 
+// An icon field: a decimal number, or (when allowed) a four-character code
+// where the number reads 0.
+SInt32 iconnumber(const std::string& field, bool codes) {
+    SInt32 number = SInt32(std::atol(field.c_str()));
+    if (number == 0 && codes && field.size() == 4)
+        number = SInt32((UInt8(field[0]) << 24) | (UInt8(field[1]) << 16) | (UInt8(field[2]) << 8) | UInt8(field[3]));
+    return number;
+}
+
 // The builders' fonts: the part's font and size (and face when asked), completed.
 void applyfont(ControlRef c, spot* part, bool face) {
     ControlFontStyleRec style{};
@@ -602,6 +611,7 @@ ControlRef BuildTabs(spot* part) {
     std::vector<std::string> rows = data ? lines(textof(data)) : std::vector<std::string>{};
     std::vector<ControlTabInfoRec> tabs;
     std::vector<bool> enabled;
+    std::vector<std::string> icons;
     if (rows.empty()) {
         tabs.push_back(ControlTabInfoRec{0, 0, {0}});
         enabled.push_back(false);
@@ -612,15 +622,25 @@ ControlRef BuildTabs(spot* part) {
             pstr(fields[0], info.name);
             tabs.push_back(info);
             enabled.push_back(fields.size() < 2 || istrue(fields[1]));
+            icons.push_back(fields.size() > 2 ? fields[2] : std::string());
         }
     }
     ControlRef c{};
     if (CreateTabsControl(cardwindow(), &part->rect, size, direction, UInt16(tabs.size()), tabs.data(), &c) != noErr)
         return ControlRef{};
     SetControlVisibility(c, false, false);
+    const SInt16 type = getContentType(part);
     for (size_t i = 0; i < enabled.size(); ++i) {
         Boolean on = enabled[i];
         (void)SetControlData(c, ControlPartCode(i + 1), kControlTabEnabledFlagTag, sizeof on, &on);
+        if (i >= icons.size() || icons[i].empty()) continue;
+        SInt32 number = iconnumber(icons[i], type == 5);
+        ControlButtonContentInfo content{};
+        bool made = controlcontent(type, number, true, &content);
+        if (!made && type == 0) made = controlcontent(1, number, true, &content);
+        if (made && SetControlData(c, ControlPartCode(i + 1), kControlTabImageContentTag, sizeof content, &content) !=
+                        noErr)
+            releasecontrolcontent(content);
     }
     setspotctlmaximum(*part, SInt16(std::max<size_t>(1, tabs.size())));
     setspotctlvalue(*part, std::max<SInt16>(1, spotctlvalue(*part)));
@@ -641,7 +661,14 @@ ControlRef BuildSegmentedControl(spot* part) {
     }
     for (UInt32 i = 0; i < rows.size(); ++i) {
         std::vector<std::string> fields = split(rows[i], '\t');
-        HISegmentedViewSetSegmentLabel(c, i + 1, fields[0]);
+        ControlButtonContentInfo content{};
+        if (fields.size() > 2 && !fields[2].empty() &&
+            controlcontent(0, iconnumber(fields[2], true), false, &content)) {
+            // A segment with an icon shows no label; the segment keeps the icon reference.
+            HISegmentedViewSetSegmentImage(c, i + 1, &content);
+        } else {
+            HISegmentedViewSetSegmentLabel(c, i + 1, fields[0]);
+        }
         HISegmentedViewSetSegmentEnabled(c, i + 1, fields.size() < 2 || istrue(fields[1]));
         HISegmentedViewSetSegmentContentWidth(c, i + 1, true, 0);
         HISegmentedViewSetSegmentBehavior(c, i + 1, kSegmentBehaviorRadio);

@@ -21,6 +21,7 @@
 #include "render/spot.h"
 #include "card/cardwindow.h"
 #include "shell/mainglobals.h"
+#include "storage/objread.h"
 #include "storage/records.h"
 
 #include <algorithm>
@@ -437,6 +438,17 @@ void dumpspotcontrol(spot* part) {
                 releasecontrolcontent(content);
             break;
         }
+        case 210:
+            for (SInt32 tab = 1; tab <= GetControl32BitMaximum(c); ++tab) {
+                ControlButtonContentInfo content{}, none{kControlContentTextOnly, 0, 0};
+                Size got = 0;
+                if (GetControlData(c, ControlPartCode(tab), kControlTabImageContentTag, sizeof content, &content,
+                                   &got) != noErr)
+                    continue;
+                (void)SetControlData(c, ControlPartCode(tab), kControlTabImageContentTag, sizeof none, &none);
+                releasecontrolcontent(content);
+            }
+            break;
         case 206: case 220: case 221: {
             MenuRef menu = GetControlPopupMenuHandle(c);
             if (menu) {
@@ -480,6 +492,44 @@ void setspotcontrolstate(const spot* part, SInt16 value, SInt16 hilite) {
 
 void lowflushpart(spot* part, bool all) {
     if (all || part->style == 210 || part->style == 206) dumpspotcontrol(part);
+}
+
+void lowflush(const objread* ref, SInt16 all) {
+    if (!ref) return;
+    const windloc& w = ref->location;
+    const bool drawable = IsValidWindowPtr(w.window);
+    const bool penshown = drawable && GetPortPenVisibility(GetWindowPort(w.window)) >= 0;
+    auto flushlist = [&](Handle list, bool invalidate) {
+        for (Size i = 0; i < spotcount(list); ++i) {
+            if (invalidate) invalspot(list, SInt16(i));
+            spot s = getspot(list, i);
+            lowflushpart(&s, all != 0);
+            putspot(list, i, s);
+        }
+    };
+    switch (ref->kind) {
+        case objwind:
+            flushlist(w.cardspots, false);
+            flushlist(w.backspots, false);
+            if (penshown) drawread(ref);
+            break;
+        case objcard:
+        case objback:
+            flushlist(ref->kind == objcard ? w.cardspots : w.backspots, drawable);
+            if (drawable) drawread(ref);
+            break;
+        case objpart: {
+            Handle list = ref->partlist;
+            if (!list || ref->partindex < 0 || ref->partindex >= spotcount(list)) return;
+            if (drawable) invalspot(list, ref->partindex);
+            spot s = getspot(list, ref->partindex);
+            lowflushpart(&s, all != 0);
+            putspot(list, ref->partindex, s);
+            if (drawable && ((s.flags & spotvisible) || (windowrecord(&w).flags & 0x80)) && penshown) drawread(ref);
+            break;
+        }
+        default: break;
+    }
 }
 
 bool touchesScrollbar(const windloc* location, const Rect* r) {

@@ -35,6 +35,10 @@ ControlRef docontrolup(spot* part, SInt16 isbackground);
 void docontroldown(spot* part);
 // Disposes the control when all is set or the part is tabs or a popup.
 void lowflushpart(spot* part, bool all);
+// After a property change: flushes the controls of the referenced window,
+// card, background or part (lowflushpart) and draws the object again.
+struct objread;
+void lowflush(const objread* ref, SInt16 all);
 // The version-4 presets by style (value, minimum, maximum), the flag set.
 void make4spot(spot* part);
 // Back to a plain button: white fill, black pen, the flag cleared.

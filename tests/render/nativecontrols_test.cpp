@@ -551,3 +551,37 @@ TEST(ControlMenus, PopupOfFontsListsTheFontTable) {
 }
 
 } // namespace
+
+#include "storage/objread.h"
+
+namespace {
+
+TEST(ControlIcons, TabsTakeTheirIconsAndGiveThemBack) {
+    CardWindow window(300, 100);
+    spot tabs = native(210, rect(10, 10, 290, 90));
+    setContentType(&tabs, 5);
+    tabs.uprops = uprops("tabData", "Files\ttrue\tfold\rOff\tfalse\rPlain");
+    window.add(window.card(), tabs);
+    window.settool(601);
+    backspot(0);
+    ControlRef c = controlof(window.card(), 0);
+    ASSERT_TRUE(IsValidControlHandle(c));
+    EXPECT_EQ(GetControl32BitMaximum(c), 3);
+    ControlButtonContentInfo content{};
+    Size got = 0;
+    ASSERT_EQ(GetControlData(c, 1, kControlTabImageContentTag, sizeof content, &content, &got), noErr);
+    EXPECT_EQ(content.contentType, kControlContentIconRef);
+    Boolean enabled = true;
+    GetControlData(c, 2, kControlTabEnabledFlagTag, sizeof enabled, &enabled, &got);
+    EXPECT_FALSE(enabled);
+    // A property change flushes tabs even without all.
+    objread ref{};
+    ref.kind = objpart;
+    ref.partlist = window.card();
+    ref.partindex = 0;
+    lowflush(&ref, 0);
+    EXPECT_FALSE(IsValidControlHandle(c));
+    EXPECT_EQ(spotcontrol(getspot(window.card(), 0)), 0u);
+}
+
+} // namespace
