@@ -66,6 +66,9 @@ bool setspotprop(spot* part, ConstStr255Param name, const std::string& value) {
     if (!part->uprops || !findprop(part->uprops, &index, name)) return false;
     Handle h = loadentry<upropentry>(part->uprops, index).value;
     if (!h) return false;
+    if (GetHandleSize(h) == Size(value.size()) &&
+        (value.empty() || std::memcmp(derefread(h), value.data(), value.size()) == 0))
+        return true;  // unchanged: the block is left as it is
     SetHandleSize(h, Size(value.size()));
     if (GetHandleSize(h) != Size(value.size())) return false;
     if (!value.empty()) std::memcpy(deref(h), value.data(), value.size());
