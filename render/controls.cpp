@@ -17,11 +17,14 @@
 #include "render/geometry.h"
 #include "render/lists.h"
 #include "render/pens.h"
+#include "render/pictinfo.h"
 #include "render/renderservices.h"
 #include "render/spot.h"
 #include "card/cardwindow.h"
 #include "shell/mainglobals.h"
+#include "shell/project.h"
 #include "storage/objread.h"
+#include "storage/vir.h"
 #include "storage/records.h"
 
 #include <algorithm>
@@ -573,7 +576,8 @@ void SquashControls(const windloc* location) {
             SetControlVisibility(c, false, false);
             changed = true;
         }
-        (void)changed;  // parked controls are run-time state: the stored records do not change
+        if (changed && location->proj)
+            noteerr(changevir(location->proj, list == location->cardspots ? location->cardrec : location->backrec));
     }
 }
 
@@ -600,7 +604,9 @@ void SquashThrobbers(const windloc* location) {
 }
 
 void UnsquashDefaults(const windloc* location, SInt16 invalidate) {
-    if (!mainglobals.windcount || !location || !location->wind || !IsValidWindowPtr(location->window)) return;
+    if (!mainglobals.windcount || !location || !location->wind || !IsValidWindowPtr(location->window) ||
+        mainglobals.flag1786)
+        return;
     GrafPtr port = GetWindowPort(location->window);
     Rect portbounds{};
     GetPortBounds(port, &portbounds);
@@ -823,6 +829,7 @@ void drawcontrolspot(spot* part, Handle list, SInt16 index, bool imagewell) {
             } else {
                 ClipRect(&target);
                 Draw1Control(c);
+                if (imagewell) DrawPictureInfo(part);  // our image well draws its face: nothing to paint over
                 if (part->flags & spotfocushilite) focusring(*part, c);
                 SetClip(savedclip);
                 docontroldown(part);

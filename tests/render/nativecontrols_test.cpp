@@ -585,3 +585,40 @@ TEST(ControlIcons, TabsTakeTheirIconsAndGiveThemBack) {
 }
 
 } // namespace
+
+namespace {
+
+TEST(ControlParking, SquashAndUnsquashTheDefaultButton) {
+    CardWindow window(200, 100);
+    spot ok = native(201, rect(20, 20, 100, 40), "OK");
+    ok.flags |= spotdefault;
+    window.add(window.card(), ok);
+    backspot(0);
+    ControlRef c = controlof(window.card(), 0);
+    ASSERT_TRUE(IsValidControlHandle(c));
+    auto bounds = [&] {
+        Rect b;
+        GetControlBounds(c, &b);
+        return b;
+    };
+    EXPECT_EQ(bounds(), rect(20, 20, 100, 40));
+    SquashControls(&mainglobals.curwind);
+    EXPECT_EQ(bounds().top, -30000);
+    EXPECT_FALSE(IsControlVisible(c));
+    mainglobals.windcount = 1;
+    UnsquashDefaults(&mainglobals.curwind, 0);
+    EXPECT_EQ(bounds(), rect(20, 20, 100, 40));
+    EXPECT_TRUE(IsControlVisible(c));
+    SquashThrobbers(&mainglobals.curwind);
+    EXPECT_EQ(bounds().top, -30000);
+    // The tracked control is left where it is.
+    UnsquashDefaults(&mainglobals.curwind, 0);
+    mainglobals.trackctl = c;
+    SquashControls(&mainglobals.curwind);
+    EXPECT_EQ(bounds(), rect(20, 20, 100, 40));
+    mainglobals.trackctl = ControlRef{};
+    mainglobals.windcount = 0;
+    putdowncontrols(window.card());
+}
+
+} // namespace
