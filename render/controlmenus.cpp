@@ -420,6 +420,16 @@ bool controlcontent(SInt16 type, SInt32 number, bool framefix, ControlButtonCont
                 return true;
             }
             return false;
+        case 4: {
+            // The caller's part is not at hand here: the icon of that number as a picture.
+            spot s{};
+            setspotarea(s, 8, UInt32(number));
+            PicHandle picture = GetIconAsPICT(&s);
+            if (!picture) picture = GetIconResourceAsPICT(&s);
+            if (!picture) return false;
+            *out = ControlButtonContentInfo{kControlContentPictHandle, 0, picture.id};
+            return true;
+        }
         default: return false;
     }
 }

@@ -18,6 +18,9 @@
 #include "render/lists.h"
 #include "render/pens.h"
 #include "render/pictinfo.h"
+#include "render/icons.h"
+#include "platform/icons.h"
+#include "platform/resources.h"
 #include "render/renderservices.h"
 #include "render/spot.h"
 #include "card/cardwindow.h"
@@ -761,6 +764,49 @@ OSStatus Pfindbehindcolor(ControlRef control, SInt16 message, SInt16 depth, Bool
     SetThemeBackground(15, depth, color);
     RGBBackColor(&colour);
     return 0;
+}
+
+namespace {
+
+// The icon's bytes plotted into a 32 by 32 picture, recorded in an 8-bit world.
+PicHandle iconaspicture(Handle icon, bool disabled) {
+    const Rect r{0, 0, 32, 32};
+    GWorldPtr world = nullptr;
+    if (NewGWorld(&world, 8, &r, CTabHandle{}, GDHandle{}, 0) != noErr || !world) return PicHandle{};
+    CGrafPtr savedport{};
+    GDHandle saveddevice{};
+    GetGWorld(&savedport, &saveddevice);
+    SetGWorld(world, GDHandle{});
+    PicHandle picture = OpenPicture(&r);
+    if (picture) {
+        PlotIconHandle(&r, kAlignNone, disabled ? kTransformDisabled : kTransformNone, icon);
+        ClosePicture();
+    }
+    SetGWorld(savedport, saveddevice);
+    DisposeGWorld(world);
+    return picture;
+}
+
+} // namespace
+
+PicHandle GetIconAsPICT(const spot* part) {
+    if (!part) return PicHandle{};
+    UInt8 bytes[128];
+    if (!geticon(spoticonid(*part), bytes)) return PicHandle{};
+    Handle icon{};
+    if (PtrToHand(bytes, &icon, 128) != noErr) return PicHandle{};
+    PicHandle picture = iconaspicture(icon, part->flags & spotdisabled);
+    DisposeHandle(icon);
+    return picture;
+}
+
+PicHandle GetIconResourceAsPICT(const spot* part) {
+    if (!part) return PicHandle{};
+    Handle icon = GetIcon(SInt16(spoticonid(*part)));
+    if (!icon) return PicHandle{};
+    PicHandle picture = GetHandleSize(icon) >= 128 ? iconaspicture(icon, part->flags & spotdisabled) : PicHandle{};
+    ReleaseResource(icon);
+    return picture;
 }
 
 SInt16 imagewellisbroken() { return 0; }

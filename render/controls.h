@@ -60,6 +60,11 @@ OSStatus Pfindbehindcolor(ControlRef control, SInt16 message, SInt16 depth, Bool
 // with its focus ring; the image well's routine.
 void DrawNewControlSpot(spot* part, Handle list, SInt16 index);
 void DrawImageWellBtn(spot* part, Handle list, SInt16 index);
+// A 32 by 32 picture of the part's black-and-white icon (from the project,
+// or from the 'ICON' resource of that number), dimmed for a disabled part; 0
+// when there is none.
+PicHandle GetIconAsPICT(const spot* part);
+PicHandle GetIconResourceAsPICT(const spot* part);
 // 1 when the image well leaves its face white: never with our controls.
 SInt16 imagewellisbroken();
 SInt16 hasContextualMenus();
