@@ -856,10 +856,15 @@ void drawcontrolspot(spot* part, Handle list, SInt16 index, bool imagewell) {
         GetClip(savedclip);
         if (ControlRef c = docontrolup(part, background)) {
             Rect clip = wideclip;
-            if (!offscreendrawing() && !(imagewell && offscreendrawing())) getinterior(&clip);
-            Rect area;
-            calcspot(list, index, &area);
-            if (part->rect.bottom != area.bottom || EmptyRect(&area)) area = part->rect;
+            if (!offscreendrawing()) getinterior(&clip);
+            // The drawn rectangle of the list's entry, and the rectangle the
+            // builder may just have given the part.
+            Rect area = part->rect;
+            if (list && index >= 0 && index < spotcount(list)) {
+                Rect drawn;
+                calcspot(list, index, &drawn);
+                UnionRect(&drawn, &part->rect, &area);
+            }
             if (!imagewell && part->style == 206) {
                 Rect extra = part->rect;
                 if (part->flags & spotfocushilite)
