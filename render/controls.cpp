@@ -109,6 +109,8 @@ ControlRef newradiogroup(spot* part, Handle data, const std::string& title) {
         EmbedControl(button, group);
         SetControlVisibility(group, false, false);
     }
+    SetControl32BitMinimum(group, 0);
+    SetControl32BitMaximum(group, membercount(group));
     SetControl32BitValue(group, spotctlvalue(*part));
     return group;
 }

@@ -622,3 +622,47 @@ TEST(ControlParking, SquashAndUnsquashTheDefaultButton) {
 }
 
 } // namespace
+
+namespace {
+
+TEST(NativeControls, RadioGroupMembersStackedOrInARow) {
+    const struct {
+        Rect r;
+        bool stacked;
+    } cases[] = {{rect(10, 10, 110, 110), true}, {rect(10, 10, 290, 30), false}};
+    for (const auto& c : cases) {
+        CardWindow window(300, 150);
+        spot radio = native(203, c.r, "B");
+        setspotarea(radio, 2, SInt16(12));
+        radio.uprops = uprops("radioData", "A\r\rB\rC");
+        setspotctlvalue(radio, 2);
+        ControlRef group = docontrolup(&radio, 0);
+        ASSERT_TRUE(IsValidControlHandle(group));
+        UInt16 n = 0;
+        CountSubControls(group, &n);
+        ASSERT_EQ(n, 3);  // the empty line makes no button
+        EXPECT_EQ(GetControl32BitValue(group), 2);
+        Rect first, second, third;
+        ControlRef m{};
+        GetIndexedSubControl(group, 1, &m), GetControlBounds(m, &first);
+        GetIndexedSubControl(group, 2, &m), GetControlBounds(m, &second);
+        GetIndexedSubControl(group, 3, &m), GetControlBounds(m, &third);
+        if (c.stacked) {
+            EXPECT_EQ(first, rect(10, 10, 110, 28));
+            EXPECT_EQ(second.top - first.top, 41);  // (100 - 18) / 2
+            EXPECT_EQ(third.top - second.top, 41);
+        } else {
+            EXPECT_EQ(first.top, 10);
+            EXPECT_EQ(first.bottom, 30);
+            EXPECT_EQ(second.left, first.right);
+            EXPECT_LE(third.right, 290);
+        }
+        // Parked, the members go with the group.
+        docontroldown(&radio);
+        EXPECT_FALSE(IsControlVisible(m));
+        dumpspotcontrol(&radio);
+        EXPECT_FALSE(IsValidControlHandle(group));
+    }
+}
+
+} // namespace
