@@ -10,7 +10,7 @@
 #include "platform/memory.h"
 #include "platform/textutils.h"
 #include "platform/windows.h"
-#include "render/controlattrs.h"
+#include "render/controlsettings.h"
 #include "render/controls.h"
 #include "render/spot.h"
 #include "foundation/misc.h"

@@ -12,7 +12,7 @@
 #include "platform/textutils.h"
 #include "platform/windows.h"
 #include "render/buttons.h"
-#include "render/controlattrs.h"
+#include "render/controlsettings.h"
 #include "render/controlmenus.h"
 #include "render/geometry.h"
 #include "render/lists.h"

@@ -5,7 +5,7 @@
 #include "platform/controls.h"
 #include "platform/menus.h"
 #include "render/compose.h"
-#include "render/controlattrs.h"
+#include "render/controlsettings.h"
 #include "render/controlmenus.h"
 #include "render/controls.h"
 #include "render/pens.h"

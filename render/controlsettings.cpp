@@ -1,6 +1,6 @@
 // Control settings packed in the part record, and the user properties that
 // control styles reserve.
-#include "render/controlattrs.h"
+#include "render/controlsettings.h"
 
 #include "foundation/namekey.h"
 #include "foundation/partpredicates.h"

@@ -1,6 +1,6 @@
 // The control settings packed in a version-4 button's record, and the user
 // properties that control styles reserve.
-#include "render/controlattrs.h"
+#include "render/controlsettings.h"
 #include "foundation/variables.h"
 #include "render/spot.h"
 #include "storage/objread.h"
