@@ -148,10 +148,10 @@ void AppendSanitizedItems(MenuRef menu, const std::string& text) {
     std::string items = text.substr(0, text.find('\0'));
     for (char& ch : items)
         if (ch == '\r') ch = ';';
-    for (const std::string& piece : split(items, ';')) {
-        if (piece.empty()) continue;
+    for (const std::string& entry : split(items, ';')) {
+        if (entry.empty()) continue;
         Str255 item;
-        pstr(piece, item);
+        pstr(entry, item);
         const int n = item[0];
         bool placeholders = false;
         for (int i = 1; i <= n; ++i) {
