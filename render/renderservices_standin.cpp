@@ -1,4 +1,4 @@
-// Stand-in: the picture cache, visual effects and native controls replace these; there is nothing
+// Stand-in: the picture cache and visual effects replace these; there is nothing
 // to purge or clear.
 #include "render/renderservices.h"
 
@@ -6,5 +6,4 @@
 
 void purgepictbuffer() { VELMORA_STANDIN(); }
 void cleareffect(SInt16) { VELMORA_STANDIN(); }
-SInt16 hasAppearanceMgr() { VELMORA_STANDIN(); return 1; }
 int cleanpicts() { VELMORA_STANDIN(); return 0; }

@@ -193,7 +193,10 @@ public:
             } else if (w == "hilite") {
                 s.flags |= spothilite;
             } else if (w == "control") {
+                // A native control: its value words and packed settings start cleared.
                 s.flags |= spotversion4;
+                std::memset(s.fillpat, 0, sizeof s.fillpat);
+                std::memset(s.penpat, 0, sizeof s.penpat);
             } else if (w == "lines") {
                 s.flags |= spotshowlines;
             } else if (w == "disabled") {

@@ -123,11 +123,11 @@ put 1 into s t -- expect error: 19
 --@ test fieldlinebyline
 --@ standins SetAllowObjectsFlag, SetFieldMargins, WEInstallScrollCallbackHook, weconfigure, windowkind
 --@ standins cleareffect, draweffect, dumpmoovs
---@ standins fieldbarwidth, getheme
+--@ standins fieldbarwidth
 --@ standins getreadwerec, hilitewindows, IsMetalWindow
 --@ standins ldestview, limitrect, purgepictbuffer, readhaswerec, readisfield
 --@ standins resizespots, sendxrtnevent
---@ standins setwindowlatentvis, SquashControls, uniqueid, UnsquashDefaults
+--@ standins setwindowlatentvis, uniqueid
 --@ standins xdump, xinit
 -- A field's text is built line by line and rewritten in place: each put
 -- goes on from where the one before it ended, and every line read after

@@ -13,7 +13,8 @@ end outcome
 
 --@ test iscontrol
 put isControl(this card) into x -- expect x: false
-put the isControl of card button 1 into x -- expect x: false
+-- card button 1 of the world is a push button, drawn as a native control
+put the isControl of card button 1 into x -- expect x: true
 put isControl of this card into x -- expect x: false
 put outcome("isControl(card button 99)") into x -- expect x: error 11
 

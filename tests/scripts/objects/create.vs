@@ -35,11 +35,11 @@ end newButton
 --@ standins SetAllowObjectsFlag, SetFieldMargins, WEInstallScrollCallbackHook, weconfigure, windowkind
 --@ standins buildpalette, cleanlist, cleareffect, cleartooltip
 --@ standins draweffect, dumpmoovs, fieldbarwidth
---@ standins getheme, hilitewindows
+--@ standins hilitewindows
 --@ standins IsMetalWindow, ldestview, limitrect, purgeold
---@ standins purgepictbuffer, putdowncontrols, putdownwerecs, readhaswerec, readisfield
+--@ standins purgepictbuffer, putdownwerecs, readhaswerec, readisfield
 --@ standins resizespots, sendmous, sendxrtnevent, setfieldscroll
---@ standins setwindowlatentvis, SquashControls, uniqueid, UnsquashDefaults
+--@ standins setwindowlatentvis, uniqueid
 --@ standins setwind
 new project "Notes.vl45"
 set editBackground to true
@@ -72,12 +72,12 @@ put field 1 of card 2 of project "Notes.vl45" into x  -- expect x: hello again
 --@ test chunks
 --@ standins SetAllowObjectsFlag, SetFieldMargins, WEInstallScrollCallbackHook, weconfigure, windowkind
 --@ standins cleareffect, comerror, draweffect, dumpmoovs
---@ standins fieldbarwidth, getheme
+--@ standins fieldbarwidth
 --@ standins getreadwerec, hilitewindows, IsMetalWindow
 --@ standins ldestview, limitrect
 --@ standins purgepictbuffer, readhaswerec, readisfield, resizespots, sendxrtnevent
 --@ standins setfieldscroll, setwindowlatentvis
---@ standins SquashControls, uniqueid, UnsquashDefaults
+--@ standins uniqueid
 new project "Chunks.vl45"
 new field
 put "one two three" into card field 1
@@ -93,12 +93,12 @@ put "x" into card field 2  -- expect error: 11
 --@ test messages
 --@ standins SetAllowObjectsFlag, SetFieldMargins, WEInstallScrollCallbackHook, weconfigure, windowkind
 --@ standins buildpalette, cleanlist, cleareffect, cleartooltip
---@ standins draweffect, drawnativespot, dumpmoovs, fieldbarwidth
---@ standins getheme, hilitewindows
+--@ standins draweffect, dumpmoovs, fieldbarwidth
+--@ standins hilitewindows
 --@ standins IsMetalWindow, ldestview, limitrect, purgeold
---@ standins purgepictbuffer, putdowncontrols, putdownwerecs, resizespots, sendmous
+--@ standins purgepictbuffer, putdownwerecs, resizespots, sendmous
 --@ standins sendxrtnevent, setwindowlatentvis
---@ standins SquashControls, uniqueid, UnsquashDefaults
+--@ standins uniqueid
 global made
 put empty into made
 new project "Messages.vl45"
@@ -119,20 +119,16 @@ put made into m  -- expect m: field,button,
 
 --@ test errors
 --@ standins cleareffect, comerror, draweffect, dumpmoovs
---@ standins getheme
 --@ standins hilitewindows, IsMetalWindow, limitrect
 --@ standins purgepictbuffer, resizespots, sendxrtnevent
 --@ standins setwindowlatentvis
---@ standins SquashControls, UnsquashDefaults
 new project "Errors.vl45"
 new card hide extension  -- expect error: 19
 
 --@ test invisible
 --@ standins cleareffect, comerror, draweffect, dumpmoovs
---@ standins getheme
 --@ standins hilitewindows, IsMetalWindow, limitrect
 --@ standins purgepictbuffer, resizespots, sendxrtnevent
 --@ standins setwindowlatentvis
---@ standins SquashControls, UnsquashDefaults
 new project "Invisible.vl45"
 new invisible card  -- expect error: 2

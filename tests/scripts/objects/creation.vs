@@ -12,11 +12,11 @@
 --@ standins SetAllowObjectsFlag, SetFieldMargins, WEInstallScrollCallbackHook, weconfigure, windowkind
 --@ standins buildpalette, cleanlist, cleareffect, cleartooltip
 --@ standins draweffect, dumpmoovs, fieldbarwidth
---@ standins getheme, getreadwerec, hilitewindows
+--@ standins getreadwerec, hilitewindows
 --@ standins IsMetalWindow, ldestview, limitrect
---@ standins purgeold, purgepictbuffer, putdowncontrols, putdownwerecs, readhaswerec, resizespots
+--@ standins purgeold, purgepictbuffer, putdownwerecs, readhaswerec, resizespots
 --@ standins sendmous, sendxrtnevent, setfieldscroll
---@ standins setwindowlatentvis, SquashControls, uniqueid, UnsquashDefaults
+--@ standins setwindowlatentvis, uniqueid
 new project "Made.vl45"
 put the short name of this project into x -- expect x: Made.vl45
 put the id of this card into x -- expect x: card ID 101

@@ -8,8 +8,7 @@
 --@ standins comerror, comsend, currentline, currentnumlines
 -- Redrawing a renamed button.
 --@ standins DrawPictureInfo, IsMetalWindow
---@ standins SquashControls, UnsquashDefaults, drawnativespot
---@ standins fieldbarwidth, getheme, ldestview
+--@ standins fieldbarwidth, ldestview
 
 --@ test optionalthe
 --@ standins SetAllowObjectsFlag, SetFieldMargins, WEInstallScrollCallbackHook, weconfigure, windowkind

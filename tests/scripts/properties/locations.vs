@@ -7,8 +7,7 @@
 --@ standins comerror, comsend
 -- Redrawing a moved part.
 --@ standins DrawPictureInfo, IsMetalWindow
---@ standins SquashControls, UnsquashDefaults, drawnativespot
---@ standins fieldbarwidth, getheme, getreadwerec, ldestview, readhaswerec
+--@ standins fieldbarwidth, getreadwerec, ldestview, readhaswerec
 --@ standins readisfield, setfieldscroll
 
 --@ test read
