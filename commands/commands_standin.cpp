@@ -54,7 +54,6 @@ SInt16 comsort(hier*, atom*, const UInt8*, Handle) { VELMORA_STANDIN(); return 0
 SInt16 comove(hier*, atom*, const UInt8*, Handle) { VELMORA_STANDIN(); return 0; }
 SInt16 comconvert(hier*, atom*, const UInt8*, Handle) { VELMORA_STANDIN(); return 0; }
 SInt16 comlistkey(hier*, atom*, const UInt8*, Handle) { VELMORA_STANDIN(); return 0; }
-SInt16 comwait(hier*, atom*, const UInt8*, Handle) { VELMORA_STANDIN(); return 0; }
 SInt16 comclose(hier*, atom*, const UInt8*, Handle) { VELMORA_STANDIN(); return 0; }
 SInt16 comdo(hier*, atom*, const UInt8*, Handle) { VELMORA_STANDIN(); return 0; }
 SInt16 comgrab(hier*, atom*, const UInt8*, Handle) { VELMORA_STANDIN(); return 0; }
