@@ -1,0 +1,9 @@
+// Stand-in: the media commands replace this; closing files, movies, sounds, pictures and batch print jobs does nothing yet.
+#include "commands/mediacommands.h"
+
+#include "platform/standins.h"
+
+SInt16 closemedia(hier*, atom*, const UInt8*, Handle) {
+    VELMORA_STANDIN();
+    return 0;
+}
