@@ -51,7 +51,6 @@ SInt16 comtrace(hier*, atom*, const UInt8*, Handle) { VELMORA_STANDIN(); return 
 SInt16 comfind(hier*, atom*, const UInt8*, Handle) { VELMORA_STANDIN(); return 0; }
 SInt16 comselect(hier*, atom*, const UInt8*, Handle) { VELMORA_STANDIN(); return 0; }
 SInt16 comsort(hier*, atom*, const UInt8*, Handle) { VELMORA_STANDIN(); return 0; }
-SInt16 comove(hier*, atom*, const UInt8*, Handle) { VELMORA_STANDIN(); return 0; }
 SInt16 comconvert(hier*, atom*, const UInt8*, Handle) { VELMORA_STANDIN(); return 0; }
 SInt16 comlistkey(hier*, atom*, const UInt8*, Handle) { VELMORA_STANDIN(); return 0; }
 SInt16 comgrab(hier*, atom*, const UInt8*, Handle) { VELMORA_STANDIN(); return 0; }
