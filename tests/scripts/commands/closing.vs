@@ -103,3 +103,18 @@ open window 2
 open window 3
 quit
 put trail into x -- expect x: 1,2,quit,
+
+--@ test reshapeforms
+--@ standins ReshapeCustomWindow, DrawPictureInfo, GetRootControl, SetAllowObjectsFlag, SetFieldMargins
+--@ standins WEInstallScrollCallbackHook, drawnativespot, fieldbarwidth, ldestview, weconfigure, windowkind
+reshape polygon
+reshape poly
+reshape arc
+reshape window
+put "drawn" into x -- expect x: drawn
+
+--@ test reshapeother
+reshape rectangle -- expect error: 2
+
+--@ test reshapeextra
+reshape arc now -- expect error: 19
