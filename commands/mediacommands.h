@@ -10,3 +10,5 @@ struct hier;
 // "close print job" (a batch print job open): the statement from its command
 // word; 0 or an error.
 SInt16 closemedia(hier* path, atom* atoms, const UInt8* text, Handle vars);
+// Shows (1) or hides (0) the controllers of the open movies.
+void showhidecontrollers(SInt16 show);

@@ -7,3 +7,5 @@ SInt16 closemedia(hier*, atom*, const UInt8*, Handle) {
     VELMORA_STANDIN();
     return 0;
 }
+
+void showhidecontrollers(SInt16) { VELMORA_STANDIN(); }
