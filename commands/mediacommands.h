@@ -12,3 +12,5 @@ struct hier;
 SInt16 closemedia(hier* path, atom* atoms, const UInt8* text, Handle vars);
 // Shows (1) or hides (0) the controllers of the open movies.
 void showhidecontrollers(SInt16 show);
+// "start listening" and "stop listening": the statement from its command word.
+SInt16 comlisten(hier* path, atom* atoms, const UInt8* text, Handle vars);
