@@ -238,6 +238,9 @@ WindowRef NewCWindow(void* storage, const Rect* boundsRect, ConstStr255Param tit
 WindowRef NewWindow(void* storage, const Rect* boundsRect, ConstStr255Param title, Boolean visible, SInt16 procID,
                     WindowRef behind, Boolean goAwayFlag, SRefCon refCon);
 void DisposeWindow(WindowRef window);
+// Asks a custom window's definition for its shape again and redraws the
+// window with it.
+OSStatus ReshapeCustomWindow(WindowRef window);
 Boolean IsValidWindowPtr(WindowRef window);
 
 // --- class, attributes, kind, reference value ---------------------------------------------------

@@ -12,6 +12,11 @@ void purgepictbuffer();
 // Empties the queue of visual effects; with show set brings the current
 // window's native controls back.
 void cleareffect(SInt16 show);
+// Queues a visual effect for the next card change or unlock of the screen
+// (at most 10 wait; a request past them is dropped): the effect's name (the
+// queue takes the handle), its speed (0 very fast, 2 fast, 4 slow, 6 very
+// slow, or ticks) and target (0 black, 1 card, 2 gray, 3 inverse, 4 white).
+void pusheffect(Handle name, SInt16 speed, SInt16 target);
 // Whether the appearance manager is present.
 SInt16 hasAppearanceMgr();
 // Frees the least recently used picture-cache entry; 1 when one was freed.

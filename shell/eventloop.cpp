@@ -254,6 +254,14 @@ void checkidle() {
         runedit(actionidle, message, top);
 }
 
+void servicemedia(UInt32 now) {
+    if (soundisplaying()) checksound(now);
+    EventRecord idle{};
+    idle.what = nullEvent;
+    idle.when = now;
+    checkmovies(&idle);
+}
+
 void checkflush(UInt32 now) {
     static UInt32 lastflush = 0;
     if (!mainglobals.flushpending || now < lastflush + 1) return;

@@ -46,6 +46,10 @@ void checkidle();
 // Flushes the dirty buffered ports of the open windows when a flush is
 // pending and a tick has passed since the last one.
 void checkflush(UInt32 now);
+// What commands that keep control (wait, grab, move) give sound and movies
+// every few ticks: the sound's idle step while something sounds and a null
+// event to the movie controllers.
+void servicemedia(UInt32 now);
 // Hands an action to the message box (runmess) or a card window (runedit).
 void runmain(SInt16 action, UInt32 parameter, WindowRef window);
 

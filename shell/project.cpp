@@ -66,10 +66,6 @@ std::string itemtext(SInt16 list, SInt16 item, ConstStr255Param parameter) {
     return text;
 }
 
-bool standalone() {
-    return mainglobals.stat && GetHandleSize(mainglobals.stat) >= Size(sizeof(statrec)) &&
-           derefas<statrec>(mainglobals.stat)->word[statStandalone] != 0;
-}
 
 // The editor application's preferences domain.
 constexpr const char* editordomain = "org.velmora.editor";
@@ -81,6 +77,11 @@ bool fieldopenin(WindowRef window) { return mainglobals.fieldidx >= 0 && mainglo
 
 
 } // namespace
+
+bool standalone() {
+    return mainglobals.stat && GetHandleSize(mainglobals.stat) >= Size(sizeof(statrec)) &&
+           derefas<statrec>(mainglobals.stat)->word[statStandalone] != 0;
+}
 
 void setprocessend(processend hook) { ending = hook; }
 void setquitstatus(int status) { quitstatus = status; }

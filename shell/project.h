@@ -45,6 +45,8 @@ SInt16 closewindow();
 SInt16 closefirst();
 // Writes the current window's records back and disposes of the window.
 void dumpcurrent();
+// True in a standalone build (word 0 of the settings record set).
+bool standalone();
 // Ends the player; does not return.
 [[noreturn]] void quitfile();
 // Releases what the player holds at the end; with all, every open project is

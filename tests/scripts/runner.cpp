@@ -637,6 +637,13 @@ int main(int argc, char** argv) {
     // machine's speed.
     velclock::setmode(velclock::Mode::manual);
     velclock::set(0);
+    // A quit that goes through ends the player: here that is a failure, not
+    // the silent end of the run.
+    setprocessend([](int) {
+        std::printf("the player quit during a test\n");
+        std::fflush(stdout);
+        std::_Exit(1);
+    });
     suite s;
     for (const fs::path& f : files) s.runfile(f);
     standinworld::clear();

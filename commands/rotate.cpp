@@ -1,0 +1,134 @@
+// rotate poly and cycle: polygons turned or put into rotation mode, and the
+// colour cycling command's forms.
+#include "card/cardwindow.h"
+#include "commands/syscom.h"
+#include "foundation/convert.h"
+#include "foundation/errors.h"
+#include "foundation/geometry.h"
+#include "platform/memory.h"
+#include "render/geometry.h"
+#include "render/spot.h"
+#include "script/atom.h"
+#include "script/eval.h"
+#include "script/tokens.h"
+#include "shell/mainglobals.h"
+#include "storage/objread.h"
+#include "storage/vir.h"
+
+#include <algorithm>
+
+namespace {
+
+bool atend(int t) { return t == tkendofline || t == tkendoftext; }
+
+enum : UInt16 { polygongraphic = 104, polygonbutton = 202, rotating = 4 };
+
+bool ispolygon(const spot& s) { return s.style == polygongraphic || s.style == polygonbutton; }
+
+SInt16 integerat(hier* path, atom* a, const UInt8* text, Handle vars, SInt32* used, SInt32* out) {
+    fred value{};
+    if (SInt16 err = expression(path, a, text, vars, used, &value)) return err;
+    const SInt16 err = fredtolong(&value, out);
+    disposfred(&value);
+    return err;
+}
+
+// rotate poly object, degrees.
+SInt16 rotateobject(hier* path, atom* a, const UInt8* text, Handle vars) {
+    objread ref{};
+    SInt32 used = 0;
+    if (SInt16 err = scanobj(path, a, text, vars, &used, &ref)) return err;
+    struct refguard {
+        objread* r;
+        ~refguard() { writeobj(r); }
+    } guard{&ref};
+    if (ref.kind != objpart) return errsyntax;
+    spot part = getspot(ref.partlist, ref.partindex);
+    if (!ispolygon(part)) return errnotpolygon;
+    a += used;
+    if (a->token != tkcomma) return errnocomma;
+    SInt32 degrees = 0;
+    fred value{};
+    if (SInt16 err = expression(path, a + 1, text, vars, &used, &value)) return err;
+    SInt16 err = fredtolong(&value, &degrees);
+    disposfred(&value);
+    if (err) return errnothandnumber;
+    if (!atend(a[1 + used].token)) return errextrawords;
+    degrees %= 360;
+    if (!haspolygon(part)) return 0;
+    if (PolyHandle turned = rotatepoly(Handle(part.contents), SInt16(degrees))) {
+        DisposeHandle(Handle(part.contents));
+        part.contents = turned;
+        part.rect = loadrec<Polygon>(deref(turned)).polyBBox;
+    }
+    putspot(ref.partlist, ref.partindex, part);
+    // The turn reaches the project file: the owner is marked changed.
+    if (SInt16 status = changevir(ref.location.proj, SInt32(ref.partowner))) return status;
+    if (ref.location.window) drawedit(&ref.location, nullptr);
+    return 0;
+}
+
+} // namespace
+
+SInt16 comrotate(hier* path, atom* atoms, const UInt8* text, Handle vars) {
+    atom* a = atoms + 1;
+    if (a->token != tkpoly) return errsyntax;
+    if (!atend(a[1].token)) return rotateobject(path, a + 1, text, vars);
+    windloc& w = mainglobals.curwind;
+    Handle list = w.editback ? w.backspots : w.cardspots;
+    const Size count = list ? spotcount(list) : 0;
+    for (Size i = 0; i < count; ++i) {
+        spot part = getspot(list, i);
+        if (!ispolygon(part) || part.select == 0) continue;
+        part.select = rotating;
+        putspot(list, i, part);
+    }
+    drawedit(&w, nullptr);
+    return 0;
+}
+
+SInt16 comcycle(hier* path, atom* atoms, const UInt8* text, Handle vars) {
+    atom* a = atoms + 1;
+    SInt32 first = 1, last = 255, used = 0;
+    if (a->token == tkall) {
+        ++a;
+    } else {
+        if (SInt16 err = integerat(path, a, text, vars, &used, &first)) return err;
+        a += used;
+        if (a->token != tkto) return errnoto;
+        if (SInt16 err = integerat(path, a + 1, text, vars, &used, &last)) return err;
+        a += 1 + used;
+    }
+    SInt16 delay = 0;
+    if (a->token == tkfast) {
+        delay = 2;
+        ++a;
+    } else if (a->token == tkslow) {
+        delay = 4;
+        ++a;
+    } else if (a->token == tkvery) {
+        if (a[1].token == tkfast) delay = 0;
+        else if (a[1].token == tkslow) delay = 6;
+        else return errsyntax;
+        a += 2;
+    }
+    SInt32 passes = 1;
+    bool onestep = false;
+    if (a->token == tkstep) {
+        onestep = true;
+        ++a;
+    } else if (!atend(a->token)) {
+        if (SInt16 err = integerat(path, a, text, vars, &used, &passes)) return err;
+        if (passes < 1 || a[used].token != tktimes) return errsyntax;
+        a += used + 1;
+    }
+    if (!atend(a->token)) return errextrawords;
+    const SInt32 low = std::max<SInt32>(first - 1, 1), high = std::min<SInt32>(last - 1, 254);
+    if (high <= low) return errsyntax;
+    // Colours cycle only on an 8-bit device; the emulated screen is 32-bit,
+    // where the command does nothing. The steps (delay, passes or one step)
+    // wait for a device whose colour table the palette drives.
+    (void)delay;
+    (void)onestep;
+    return 0;
+}

@@ -1,0 +1,142 @@
+// Small commands of the running player: choose, notify, start and stop
+// listening, history.
+#include "card/cardwindow.h"
+#include "card/fieldactivation.h"
+#include "card/painting.h"
+#include "card/textgraphics.h"
+#include "commands/mediacommands.h"
+#include "commands/syscom.h"
+#include "externals/externalservices.h"
+#include "foundation/convert.h"
+#include "foundation/errors.h"
+#include "foundation/prefvalues.h"
+#include "foundation/putting.h"
+#include "platform/windows.h"
+#include "render/selection.h"
+#include "script/atom.h"
+#include "script/eval.h"
+#include "script/path.h"
+#include "script/run.h"
+#include "script/tokens.h"
+#include "shell/mainglobals.h"
+#include "shell/windowlist.h"
+
+#include <algorithm>
+#include <cctype>
+#include <string>
+
+namespace {
+
+bool atend(int t) { return t == tkendofline || t == tkendoftext; }
+
+constexpr SInt16 browsetool = 100, drawtexttool = 200, firstpainttool = 300, lastpainttool = 314,
+                 pointertool = 601;
+constexpr SInt32 notifyforever = 108000;  // 30 minutes of ticks
+
+std::string lowered(std::string s) {
+    std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return char(std::tolower(c)); });
+    return s;
+}
+
+std::string pstring(ConstStr255Param s) { return std::string(reinterpret_cast<const char*>(s + 1), s[0]); }
+
+// The tool whose name is the words from first up to and including the atom
+// "tool" (spaces between words as one): 0 when no tool has that name.
+SInt16 toolnamed(const atom* first, const atom* tool, const UInt8* text) {
+    std::string words;
+    for (const atom* a = first; a <= tool; ++a) {
+        if (!words.empty()) words += ' ';
+        words.append(reinterpret_cast<const char*>(text + a->offset), a->length);
+    }
+    words = lowered(words);
+    for (SInt16 n = 100; n < 700; ++n) {
+        Str255 name;
+        lowtooltotext(n, name);
+        if (name[0] && lowered(pstring(name)) == words) return n;
+    }
+    return 0;
+}
+
+// The count of "notify" or "wait"-like forms: ticks, or seconds times 60.
+SInt16 readticks(hier* path, atom* a, const UInt8* text, Handle vars, SInt32* ticks, atom** after) {
+    fred value{};
+    SInt32 used = 0;
+    if (SInt16 err = expression(path, a, text, vars, &used, &value)) return err;
+    SInt16 err = fredtolong(&value, ticks);
+    disposfred(&value);
+    if (err) return err;
+    a += used;
+    if (a->token == tkseconds || a->token == tksecond) {
+        *ticks = SInt32(std::clamp<SInt64>(SInt64(*ticks) * 60, INT32_MIN, INT32_MAX));
+        ++a;
+    } else if (a->token == tkticks) {
+        ++a;
+    }
+    *after = a;
+    return 0;
+}
+
+} // namespace
+
+SInt16 comchoose(hier*, atom* atoms, const UInt8* text, Handle) {
+    const atom* first = atoms + 1;
+    const atom* last = first;
+    while (!atend(last[1].token)) ++last;
+    if (last->token != tktool || last == first) return errsyntax;
+    const SInt16 tool = toolnamed(first, last, text);
+    if (!tool) return errsyntax;
+    windloc& w = mainglobals.curwind;
+    const SInt16 old = w.tool;
+    Str255 oldname, newname;
+    lowtooltotext(old, oldname);
+    lowtooltotext(tool, newname);
+    const std::string message = "toolChange \"" + pstring(oldname) + "\", \"" + pstring(newname) + "\"";
+    Str255 m;
+    m[0] = UInt8(std::min<std::size_t>(message.size(), 255));
+    std::copy_n(message.data(), m[0], m + 1);
+    const SInt16 sent = cardsend(m, 0, w.window);
+    if (sent == statexittop) return 0;
+    if (sent) return sent;
+    if (tool == browsetool) w.plugin = 0;
+    w.tool = tool;
+    putwind(w.window, &w);
+    if (old == browsetool) {
+        hilitespot(w.cardspots, 1, 0);
+        hilitespot(w.backspots, 1, 0);
+    }
+    if ((old == pointertool && w.window) || tool == browsetool) {
+        if (w.window) {
+            Rect whole;
+            InvalWindowRect(w.window, GetWindowPortBounds(w.window, &whole));
+        }
+        drawedit(&w, nullptr);
+    }
+    if (tool < firstpainttool || tool > lastpainttool)
+        if (SInt16 err = putdownbmap()) return err;
+    if (tool != drawtexttool) putdowngraph();
+    return putdownfield();
+}
+
+SInt16 comnotify(hier* path, atom* atoms, const UInt8* text, Handle vars) {
+    atom* a = atoms + 1;
+    if (a->token == tkwait) ++a;
+    SInt32 ticks = notifyforever;
+    if (!atend(a->token))
+        if (SInt16 err = readticks(path, a, text, vars, &ticks, &a)) return err;
+    if (!atend(a->token)) return errextrawords;
+    notify(ticks);
+    return 0;
+}
+
+SInt16 comstartstop(hier* path, atom* atoms, const UInt8* text, Handle vars) {
+    if (atoms[1].token != tklistening) return errsyntax;
+    return comlisten(path, atoms, text, vars);
+}
+
+SInt16 comhistory(hier* path, atom* atoms, const UInt8* text, Handle vars) {
+    if (!atend(atoms[1].token)) {
+        SInt32 used = 0;
+        (void)getoken(path, atoms + 1, text, vars, &used);  // any word is accepted
+    }
+    return 0;
+}

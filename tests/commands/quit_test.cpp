@@ -1,0 +1,42 @@
+// The quit sequence to its end: the windows close, "quitVelmora" goes to the
+// last one, and the player ends; menuKey with another key does nothing.
+#include "commands/closing.h"
+#include "shell/mainglobals.h"
+#include "tests/card/cardworld.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class Quit : public cardtest::CardWorld {};
+
+TEST_F(Quit, QuittingClosesTheWindowAndEndsThePlayer) {
+    ASSERT_EQ(opentour(), 0);
+    takelog();
+    int status = -1;
+    try {
+        shutdown(0);
+    } catch (const cardtest::ended& e) {
+        status = e.status;
+    }
+    EXPECT_EQ(status, 0);
+    EXPECT_EQ(mainglobals.windcount, 0);
+    EXPECT_EQ(takelog().rfind("quitVelmora;", 0), 0u);
+}
+
+TEST_F(Quit, ACancelledQuitKeepsTheLastWindow) {
+    addtohandler("project", "quitVelmora", "  exit to velmora");
+    ASSERT_EQ(opentour(), 0);
+    takelog();
+    EXPECT_EQ(shutdown(0), 0);
+    EXPECT_EQ(takelog(), "quitVelmora;");
+    EXPECT_EQ(mainglobals.windcount, 1);
+}
+
+TEST_F(Quit, MenuKeyOtherThanQDoesNothing) {
+    ASSERT_EQ(opentour(), 0);
+    EXPECT_EQ(run("menuKey \"w\""), 0);
+    EXPECT_EQ(mainglobals.windcount, 1);
+}
+
+} // namespace

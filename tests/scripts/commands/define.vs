@@ -1,0 +1,50 @@
+-- define and undefine: names, letter case, the result when nothing changes,
+-- the objects that keep lists, and the errors.
+
+--@ world objects
+
+--@ standins comerror, comsend
+
+--@ test defining
+put "colour" into n
+define n of card button "OK"
+put the result into a -- expect a: 
+define n of card button "OK"
+put the result into b -- expect b: Already defined.
+define "COLOUR" of card button "OK"
+put the result into c -- expect c: Already defined.
+undefine n of card button "OK"
+put the result into d -- expect d: 
+undefine "Colour" of card button "OK"
+put the result into e -- expect e: Not defined.
+define "a.b_c2" of card 1
+define "x" of this card
+undefine "x" of card 1
+define "y" of background 1
+define "y" of window 1
+define "y" of this project
+undefine "y" of this project
+define "y" of this project
+put the result into f -- expect f: 
+
+--@ test zerofirst
+define "0abc" of card 1 -- expect error: 18
+
+--@ test emptyname
+define "" of card 1 -- expect error: 18
+
+--@ test hyphen
+define "a-b" of card 1 -- expect error: 18
+
+--@ test reserved
+define "if" of card 1 -- expect error: 97
+
+--@ test noof
+define "x" card 1 -- expect error: 5
+
+--@ test extra
+define "x" of card 1 again -- expect error: 19
+
+--@ test application
+--@ standins zeroenvironment
+define "x" of the application -- expect error: 2
