@@ -169,6 +169,40 @@ void _WEIntelligentCut(SInt32* start, SInt32* end, WEReference we);
 // Invalidates the record's view region in its window so that it is redrawn.
 void _WEInvalidateView(WEReference we);
 
+// --- undo and redo (weundo.cpp) ---------------------------------------------------------
+// Action kinds (WEActionKind); -1 an open sequence.
+enum : SInt16 {
+    weAKNone = 0,
+    weAKUnspecified = 1,  // insert
+    weAKTyping = 2,
+    weAKCut = 3,
+    weAKPaste = 4,
+    weAKClear = 5,
+    weAKDrag = 6,
+    weAKSetStyle = 7,
+    weAKSetRuler = 8,
+    weAKBackspace = 9,
+    weAKFwdDelete = 10,
+    weAKCaseChange = 11,
+    weAKObjectChange = 12,
+};
+constexpr OSErr weActionOpenErr = -603;
+// Undo the top undo action (with single-level undo and nothing to undo, the
+// top redo action); -603 while a sequence is open, -10015 with nothing to do.
+OSErr WEUndo(WEReference we);
+OSErr WERedo(WEReference we);
+// A sequence of changes that undoes as one; -603 when one is open already.
+OSErr WEBeginAction(WEReference we);
+// Closes the open sequence with its kind (-603 none open, -50 a kind below 1).
+OSErr WEEndAction(SInt16 kind, WEReference we);
+void WEClearUndo(WEReference we);
+// The kind of what undo would do now; the flag tells a redo.
+SInt16 WEGetUndoInfo(Boolean* redoFlag, WEReference we);
+// The kind of the index-th action of the undo stack (index >= 1) or the
+// redo stack (index <= -1); 0 beyond.
+SInt16 WEGetIndUndoInfo(SInt32 index, WEReference we);
+Boolean WEIsTyping(WEReference we);
+
 // --- putting and flavors (weput_standin.cpp until the editing layer lands) -----------
 // Replaces [start, end) by the text; the flavors ('styl', 'WEcf') give its
 // styles, else it takes the typing style or that of the character before.

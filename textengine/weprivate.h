@@ -204,6 +204,66 @@ void _WEColorizedErase(const Rect* r, WEReference we);
 void _WEFreeObject(Handle object);
 void _WEDrawObject(Handle object);
 
+// --- undo and redo (weundo.cpp) ---------------------------------------------------------
+#pragma pack(push, 2)
+// One action, in a handle of its own. For a sequence, savedText heads the
+// chain of its members, newest first.
+struct WEAction {
+    Handle next;            // below on its stack, or the next member of a sequence
+    SInt16 kind;            // WEActionKind; -1 an open sequence
+    UInt16 saveFlags;
+    Handle owner;
+    SInt32 start;
+    SInt32 insertedLength;  // of the range after the change
+    SInt32 savedLength;     // of the range before it
+    SInt32 savedSelStart;
+    SInt32 savedSelEnd;
+    Handle savedText;       // text; the object; a sequence's first member
+    Handle styleScrap;      // private style scrap; the object's size
+    Handle soup;            // objects; the object's baseline
+    Handle rulerScrap;      // private ruler scrap
+};
+static_assert(sizeof(WEAction) == 48);
+// Entries of the private scraps (after a 32-bit count).
+struct WEPrivateStyle {
+    SInt32 offset;
+    WEStyle value;
+};
+static_assert(sizeof(WEPrivateStyle) == 44);
+struct WEPrivateRuler {
+    SInt32 offset;
+    WERuler value;
+};
+static_assert(sizeof(WEPrivateRuler) == 164);
+#pragma pack(pop)
+enum : UInt16 {
+    weSaveText = 1,
+    weSaveStyles = 2,
+    weSaveSoup = 4,
+    weSaveRulers = 8,
+    weSaveObject = 16,
+    weSaveAll = 15,
+    weSaveRedo = 0x100,
+    weSaveSequence = 0x200,
+};
+OSErr _WEModify(SInt32 start, SInt32 end, SInt32 insertedLength, SInt16 kind, UInt16 saveFlags, WEReference we);
+OSErr _WENewAction(SInt32 start, SInt32 end, SInt32 insertedLength, SInt16 kind, UInt16 saveFlags, WEReference we,
+                   Handle* out);
+void _WEPushAction(Handle action);
+OSErr _WEDoAction(Handle action, WEReference we);
+Handle _WEDisposeAction(Handle action);
+void _WEForgetAction(Handle* stack);
+void _WEAdjustUndoRange(SInt32 delta, WEReference we);
+SInt16 _WEGetTypingActionKind(WEReference we);
+OSErr _WEBuildPrivateStyleScrap(SInt32 start, SInt32 end, Handle* scrap, WEReference we);
+OSErr _WEPrependStyleToPrivateStyleScrap(Handle scrap, const WEStyle* style, SInt32 n);
+OSErr _WEAppendStyleToPrivateStyleScrap(Handle scrap, const WEStyle* style, SInt32 offset);
+OSErr _WEApplyPrivateStyleScrap(SInt32 start, SInt32 end, Handle scrap, WEReference we);
+OSErr _WEBuildPrivateRulerScrap(SInt32 start, SInt32 end, Handle* scrap, WEReference we);
+OSErr _WEPrependRulerToPrivateRulerScrap(Handle scrap, const WERuler* ruler, SInt32 n);
+OSErr _WEAppendRulerToPrivateRulerScrap(Handle scrap, const WERuler* ruler, SInt32 offset);
+OSErr _WEApplyPrivateRulerScrap(SInt32 start, SInt32 end, Handle scrap, WEReference we);
+
 // --- checks ------------------------------------------------------------------------------
 // True when the record keeps every invariant of its tables; otherwise why
 // tells which one failed.

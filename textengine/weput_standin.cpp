@@ -114,6 +114,8 @@ OSErr WEPut(SInt32 start, SInt32 end, const void* text, SInt32 count, UInt32, UI
     // Text put over a range takes the typing style when one is set, else the
     // style of the character before it.
     const bool typing = (r->flags & weFNullStyleValid) != 0;
+    _WEModify(start, end, count, weAKUnspecified, weSaveAll, we);
+    r = werec(we);
     if (OSErr err = _WEDeleteRange(start, end, we)) return err;
     r = werec(we);
     if (!typing) r->flags &= ~weFNullStyleValid;
@@ -122,7 +124,6 @@ OSErr WEPut(SInt32 start, SInt32 end, const void* text, SInt32 count, UInt32, UI
     r = werec(we);
     r->selStart = r->selEnd = start + count;
     r->flags &= ~weFNullStyleValid;
-    ++r->modCount;
     return _WERedraw(start, start + count, we);
 }
 
@@ -131,10 +132,11 @@ OSErr WEDelete(WEReference we) {
     if (!r) return paramErr;
     if (r->selStart == r->selEnd) return noErr;
     const SInt32 start = r->selStart;
+    _WEModify(start, r->selEnd, 0, weAKClear, weSaveAll, we);
+    r = werec(we);
     if (OSErr err = _WEDeleteRange(start, r->selEnd, we)) return err;
     r = werec(we);
     r->selStart = r->selEnd = start;
-    ++r->modCount;
     return _WERedraw(start, start, we);
 }
 
