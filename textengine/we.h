@@ -203,6 +203,16 @@ SInt16 WEGetUndoInfo(Boolean* redoFlag, WEReference we);
 SInt16 WEGetIndUndoInfo(SInt32 index, WEReference we);
 Boolean WEIsTyping(WEReference we);
 
+// --- font tables (wefonts.cpp) -----------------------------------------------------------
+// The 'FISH' table of the fonts the text uses (hook: a family-to-name
+// procedure reference, 0 for the record's own).
+OSErr WEBuildFontTable(Handle table, UInt32 familyToNameHook, WEReference we);
+// Maps each entry's name to the local family number (its second number);
+// changed (may be null) tells whether any number differs.
+OSErr WEUpdateFontTable(Handle table, UInt32 nameToFamilyHook, Boolean* changed);
+// Renumbers the fonts of a 'styl' scrap by an updated table; always 0.
+OSErr WEUpdateStyleScrap(Handle scrap, Handle table);
+
 // --- putting and flavors (weput_standin.cpp until the editing layer lands) -----------
 // Replaces [start, end) by the text; the flavors ('styl', 'WEcf') give its
 // styles, else it takes the typing style or that of the character before.
@@ -220,15 +230,6 @@ OSErr WECopyRange(SInt32 start, SInt32 end, Handle text, Handle styles, Handle s
 OSErr WEUseStyleScrap(Handle scrap, WEReference we);
 // 'pjst' gives the alignment as 'left', 'cent', 'rght', 'full' or 'deft'.
 OSErr WEGetOneAttribute(SInt32 offset, FourCharCode tag, void* value, Size size, WEReference we);
-// The 'FISH' font table of the fonts the text uses: a 16-byte header {0, 0,
-// count, 0}, count entries {i16 font, i16 local font, u32 name offset, u32
-// name length, 0}, then the names; offsets count from the table's start.
-OSErr WEBuildFontTable(Handle table, SInt32 unused, WEReference we);
-// Looks up each name of the table and stores the local number in its entry;
-// changed is set when any number differs.
-OSErr WEUpdateFontTable(Handle table, SInt32 unused, Boolean* changed);
-// Renumbers the runs of a 'styl' scrap through the table.
-OSErr WEUpdateStyleScrap(Handle scrap, Handle table);
 // Hooks and embedded objects: nothing to install yet.
 void WEInstallTabHooks(WEReference we, SInt16 setting);
 void InstallPictureObject(WEReference we);

@@ -264,6 +264,75 @@ OSErr _WEPrependRulerToPrivateRulerScrap(Handle scrap, const WERuler* ruler, SIn
 OSErr _WEAppendRulerToPrivateRulerScrap(Handle scrap, const WERuler* ruler, SInt32 offset);
 OSErr _WEApplyPrivateRulerScrap(SInt32 start, SInt32 end, Handle scrap, WEReference we);
 
+// --- descriptor streams (westream.cpp) ---------------------------------------------------
+// The writer's state: the output handle (the caller's), the capacity the
+// writer has given it, the bytes written, the depth (-1 nothing open) and the
+// offsets of the open containers' headers.
+struct WEStream {
+    Handle h;
+    Size capacity;
+    Size written;
+    SInt32 depth;
+    Size offsets[4];
+};
+// An item of a stream: its data type, the handle, and the offset of its
+// data-type word (0: the stream itself).
+struct WEDataDesc {
+    FourCharCode type;
+    Handle h;
+    Size offset;
+};
+OSErr _WEStream_Open(Handle h, WEStream* stream);
+OSErr _WEStream_OpenList(WEStream* stream);
+OSErr _WEStream_OpenRecord(WEStream* stream, FourCharCode type);
+OSErr _WEStream_WriteKeyDesc(WEStream* stream, FourCharCode key, FourCharCode type, const void* data, Size size);
+OSErr _WEStream_CloseRecord(WEStream* stream);
+OSErr _WEStream_CloseList(WEStream* stream);
+OSErr _WEStream_Close(WEStream* stream);
+OSErr _WEDataDesc_CountItems(const WEDataDesc* desc, SInt32* count);
+OSErr _WEDataDesc_GetNthItem(const WEDataDesc* desc, SInt32 index, FourCharCode* key, WEDataDesc* item);
+OSErr _WEDataDesc_GetKeyItem(const WEDataDesc* desc, FourCharCode key, WEDataDesc* item);
+// A pointer into the handle to the item's data (null when it overruns).
+const UInt8* _WEDataDesc_GetData(const WEDataDesc* desc, Size* size);
+OSErr _WEDataDesc_CopyData(const WEDataDesc* desc, Size* size, void* buffer, Size maximum);
+
+// --- style and ruler scraps (wescraps.cpp), font tables (wefonts.cpp) ----------------------
+using WEFontFamilyToNameProcPtr = OSErr (*)(SInt16 family, Str255 name);
+using WENameToFontFamilyProcPtr = OSErr (*)(ConstStr255Param name, SInt16 stored, SInt16* family);
+#pragma pack(push, 2)
+struct WEUniqueStyle {
+    SInt32 index;
+    SInt16 lineHeight;
+    SInt16 ascent;
+    WEStyle style;
+};
+static_assert(sizeof(WEUniqueStyle) == 48);
+struct WEUniqueRuler {
+    SInt32 index;
+    WERuler ruler;
+};
+static_assert(sizeof(WEUniqueRuler) == 164);
+#pragma pack(pop)
+OSErr _WEGetUniqueStyles(SInt32 start, SInt32 end, Handle h, SInt32* count, WEReference we);
+OSErr _WEGetUniqueRulers(SInt32 start, SInt32 end, Handle h, SInt32* count, WEReference we);
+OSErr _WEBuildCharFormatScrap(SInt32 start, SInt32 end, Handle h, WEReference we);
+OSErr _WEBuildParaFormatScrap(SInt32 start, SInt32 end, Handle h, WEReference we);
+// flags: the low byte the objects' stream purpose, 0x100 objects wanted.
+OSErr _WEBuildStyleScrap(SInt32 start, SInt32 end, UInt32 flags, Handle h, WEReference we);
+OSErr _WEBuildRulerScrap(SInt32 start, SInt32 end, Handle h, WEReference we);
+OSErr _WEAddStyleToStream(const WEStyle* style, UInt32 familyToNameHook, WEStream* stream);
+OSErr _WEAddRulerToStream(const WERuler* ruler, WEStream* stream);
+// A handle of WEStyle (objects: WEObjectDesc handles) / WERuler records.
+OSErr _WEParseStyleScrap(Handle scrap, Handle* styleArray, SInt16 allocationFlags, UInt32 nameToFamilyHook);
+OSErr _WEParseRulerScrap(Handle scrap, Handle* rulerArray);
+void _WEForgetStyleArray(Handle* styleArray);
+OSErr _WEMapFontName(ConstStr255Param name, SInt16 fontNumber, UInt32 encoding, UInt32 nameToFamilyHook,
+                     SInt16* font);
+OSErr _WEBuildFontTableForRange(SInt32 start, SInt32 end, Handle h, UInt32 familyToNameHook, WEReference we);
+OSErr _WEFontFamilyToQDFontName(SInt16 family, Str255 name, UInt32 familyToNameHook);
+OSErr _WEQDFontNameToFontFamily(ConstStr255Param name, SInt16 fontNumber, UInt32 encoding, UInt32 nameToFamilyHook,
+                                SInt16* family);
+
 // --- checks ------------------------------------------------------------------------------
 // True when the record keeps every invariant of its tables; otherwise why
 // tells which one failed.
