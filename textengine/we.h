@@ -213,21 +213,25 @@ OSErr WEUpdateFontTable(Handle table, UInt32 nameToFamilyHook, Boolean* changed)
 // Renumbers the fonts of a 'styl' scrap by an updated table; always 0.
 OSErr WEUpdateStyleScrap(Handle scrap, Handle table);
 
-// --- putting and flavors (weput_standin.cpp until the editing layer lands) -----------
-// Replaces [start, end) by the text; the flavors ('styl', 'WEcf') give its
-// styles, else it takes the typing style or that of the character before.
-// The insertion point goes to the end of the new text.
+// --- putting and flavors (weput.cpp, weflavors.cpp) -----------------------------------
+// Replaces [start, end) by the text (encoding 0xFFF: the record's bytes;
+// 0x100: UTF-16) and its flavors ('WEcf' with 'WEst', 'WEpf' with 'WEru',
+// 'styl' with 'FISH', 'SOUP') as one undoable step. Options: 1 smart space,
+// 2 join typing, 0x200 a byte-order mark may lead the UTF-16 text.
 OSErr WEPut(SInt32 start, SInt32 end, const void* text, SInt32 length, UInt32 encoding, UInt32 options,
             SInt32 flavorCount, const FourCharCode* flavorTypes, const Handle* flavorHandles, WEReference we);
 // Deletes the selection.
 OSErr WEDelete(WEReference we);
-// One flavor of the range into the handle ('TEXT', 'styl', 'WEcf', 'WEst',
-// 'WEpf', 'WEru'); -50 for another flavor.
+// One flavor of the range into the handle ('TEXT', 'styl', 'STXT', 'SOUP',
+// 'FISH', 'WEst', 'WEcf', 'WEru', 'WEpf', 'utxt', 'UTF8'); -1852 for another.
+// flags: the low byte the objects' purpose, 0x100 objects in 'WEst'.
 OSErr WEStreamRange(SInt32 start, SInt32 end, FourCharCode flavor, UInt32 options, Handle out, WEReference we);
-// Fills the handles that are not null with the range's text and 'styl' scrap.
+// Fills the handles that are not null with the range's 'TEXT', 'styl', 'SOUP'.
 OSErr WECopyRange(SInt32 start, SInt32 end, Handle text, Handle styles, Handle soup, WEReference we);
-// Applies a 'styl' scrap over the text from offset 0.
+// Applies a 'styl' scrap over the selection (no undo).
 OSErr WEUseStyleScrap(Handle scrap, WEReference we);
+// The range as UTF-16 (format 0) or UTF-8 (format 2).
+OSErr WEGetTextRangeAsUnicode(SInt32 start, SInt32 end, Handle unicode, SInt16 format, WEReference we);
 // 'pjst' gives the alignment as 'left', 'cent', 'rght', 'full' or 'deft'.
 OSErr WEGetOneAttribute(SInt32 offset, FourCharCode tag, void* value, Size size, WEReference we);
 // Hooks and embedded objects: nothing to install yet.

@@ -16,6 +16,8 @@ inline WEStyleEntry* westyles(WERec* r) { return derefas<WEStyleEntry>(r->hStyle
 inline WERulerEntry* werulers(WERec* r) { return derefas<WERulerEntry>(r->hRulers); }
 inline const UInt8* wetext(WERec* r) { return derefread(r->hText); }
 inline bool wefeature(const WERec* r, int bit) { return (r->features >> bit) & 1; }
+// Bit 18 of the reference: the field allows embedded objects.
+inline bool weallowsobjects(const WERec* r) { return (r->refCon >> 18) & 1; }
 
 // --- utilities (werecord.cpp) ----------------------------------------------------
 // Option 1 clears the block; option 2 asks for temporary memory first.
@@ -332,6 +334,16 @@ OSErr _WEBuildFontTableForRange(SInt32 start, SInt32 end, Handle h, UInt32 famil
 OSErr _WEFontFamilyToQDFontName(SInt16 family, Str255 name, UInt32 familyToNameHook);
 OSErr _WEQDFontNameToFontFamily(ConstStr255Param name, SInt16 fontNumber, UInt32 encoding, UInt32 nameToFamilyHook,
                                 SInt16* family);
+
+// --- range flavors (weflavors.cpp), applying flavors (weformat.cpp) ------------------------
+SInt32 _WECalcTextEditStyleScrapSize(SInt32 start, SInt32 end, WEReference we);
+void _WEFillTextEditStyleScrap(SInt32 start, SInt32 end, UInt8* scrap, WEReference we);
+OSErr _WEBuildSTXT(SInt32 start, SInt32 end, Handle h, WEReference we);
+OSErr _WEBuildSoup(SInt32 start, SInt32 end, SInt16 purpose, Handle h, WEReference we);
+OSErr _WEApplyCharacterFormatting(SInt32 start, SInt32 end, Handle runs, Handle styles, WEReference we);
+OSErr _WEApplyParagraphFormatting(SInt32 start, SInt32 end, Handle runs, Handle rulers, WEReference we);
+OSErr _WEApplyTextEditStyleScrap(SInt32 start, SInt32 end, Handle scrap, WEReference we);
+OSErr _WEApplySoup(SInt32 start, Handle soup, WEReference we);
 
 // --- checks ------------------------------------------------------------------------------
 // True when the record keeps every invariant of its tables; otherwise why

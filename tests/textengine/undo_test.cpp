@@ -29,8 +29,10 @@ protected:
         }
         return out;
     }
+    // Selects the range and types over it.
     void put(SInt32 start, SInt32 end, const std::string& s) {
-        ASSERT_EQ(WEPut(start, end, s.data(), SInt32(s.size()), 0, 0, 0, nullptr, nullptr, we), noErr);
+        WESetSelection(start, end, we);
+        ASSERT_EQ(WEPut(start, end, s.data(), SInt32(s.size()), 0xFFF, 0, 0, nullptr, nullptr, we), noErr);
         check();
     }
     void bold(SInt32 start, SInt32 end) {
@@ -90,7 +92,7 @@ TEST_F(Undo, MultipleUndoInReverseOrderAndNewEditDropsRedo) {
     ASSERT_EQ(WEUndo(we), noErr);
     expect("Xbcd", 1, 2, 2);
     ASSERT_EQ(WEUndo(we), noErr);
-    expect("abcd", 4, 4, 1);
+    expect("abcd", 0, 1, 1);
     EXPECT_EQ(WEGetIndUndoInfo(-1, we), weAKUnspecified);
     EXPECT_EQ(WEGetIndUndoInfo(-2, we), weAKClear);
     ASSERT_EQ(WERedo(we), noErr);  // the selection before the undo
@@ -100,7 +102,7 @@ TEST_F(Undo, MultipleUndoInReverseOrderAndNewEditDropsRedo) {
     ASSERT_EQ(WEUndo(we), noErr);
     ASSERT_EQ(WEUndo(we), noErr);
     ASSERT_EQ(WEUndo(we), noErr);
-    expect("abc", 0, 0, 0);
+    expect("abc", 3, 3, 0);
     EXPECT_EQ(WEUndo(we), weCantUndoErr);
 }
 
@@ -172,7 +174,7 @@ TEST_F(Undo, SequenceUndoesAsOne) {
     expect("two three!", 9, 9, 3);
     ASSERT_EQ(WEUndo(we), noErr);
     ASSERT_EQ(WEUndo(we), noErr);
-    expect("one two", 0, 0, 0);
+    expect("one two", 7, 7, 0);
 }
 
 TEST_F(Undo, ResetAndNoUndo) {
