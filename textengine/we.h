@@ -203,6 +203,23 @@ SInt16 WEGetUndoInfo(Boolean* redoFlag, WEReference we);
 SInt16 WEGetIndUndoInfo(SInt32 index, WEReference we);
 Boolean WEIsTyping(WEReference we);
 
+// --- the scrap (weclipboard.cpp) -------------------------------------------------------------
+// Puts the selection on the scrap as 'TEXT', 'styl', 'FISH', 'WEpf', 'WEru',
+// 'WEcf', 'WEst', 'SOUP' ('TEXT' alone when mono-styled); -10013 when empty.
+OSErr WECopy(WEReference we);
+OSErr WECut(WEReference we);
+// Pastes the richest text flavor of the scrap over the selection; -102 when
+// it holds none, -9476 when read-only.
+OSErr WEPaste(WEReference we);
+Boolean WECanPaste(WEReference we);
+// The next paste looks for 'utxt' before 'TEXT'.
+void WESetPreferUTXTFlag(SInt16 flag);
+// Pastes 'TEXT' as script text, without the indentation of its lines (unless
+// the caret is inside a quoted string); -102 without 'TEXT'.
+OSErr WEPasteTextMinusIndenting(WEReference we);
+// 1 when an odd number of double quotes is in the first limit bytes.
+SInt16 inquote(Handle text, SInt32 limit);
+
 // --- font tables (wefonts.cpp) -----------------------------------------------------------
 // The 'FISH' table of the fonts the text uses (hook: a family-to-name
 // procedure reference, 0 for the record's own).

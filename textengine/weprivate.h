@@ -345,6 +345,11 @@ OSErr _WEApplyParagraphFormatting(SInt32 start, SInt32 end, Handle runs, Handle 
 OSErr _WEApplyTextEditStyleScrap(SInt32 start, SInt32 end, Handle scrap, WEReference we);
 OSErr _WEApplySoup(SInt32 start, Handle soup, WEReference we);
 
+// --- the scrap (weclipboard.cpp) ----------------------------------------------------------
+OSErr _WEGetScrapHandle(FourCharCode flavor, SInt16 options, Handle* out);
+Boolean _WEHasScrapFlavor(FourCharCode flavor);
+OSErr _WEPutScrapHandle(FourCharCode flavor, Handle h);
+
 // --- checks ------------------------------------------------------------------------------
 // True when the record keeps every invariant of its tables; otherwise why
 // tells which one failed.
