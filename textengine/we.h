@@ -203,6 +203,13 @@ SInt16 WEGetUndoInfo(Boolean* redoFlag, WEReference we);
 SInt16 WEGetIndUndoInfo(SInt32 index, WEReference we);
 Boolean WEIsTyping(WEReference we);
 
+// --- keys (wekeys.cpp) -----------------------------------------------------------------
+// One key: arrows 28-31 move the selection (modifiers 0x100 command, 0x200
+// shift, 0x800 option), 8 backspace, 127 forward delete, any other is typed.
+// Runs of keys of one kind grow one undo action. A read-only record ignores
+// all but the arrows (result 0).
+OSErr WEKey(SInt16 key, UInt16 modifiers, WEReference we);
+
 // --- the scrap (weclipboard.cpp) -------------------------------------------------------------
 // Puts the selection on the scrap as 'TEXT', 'styl', 'FISH', 'WEpf', 'WEru',
 // 'WEcf', 'WEst', 'SOUP' ('TEXT' alone when mono-styled); -10013 when empty.

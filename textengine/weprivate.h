@@ -345,6 +345,13 @@ OSErr _WEApplyParagraphFormatting(SInt32 start, SInt32 end, Handle runs, Handle 
 OSErr _WEApplyTextEditStyleScrap(SInt32 start, SInt32 end, Handle scrap, WEReference we);
 OSErr _WEApplySoup(SInt32 start, Handle soup, WEReference we);
 
+// --- keys (wekeys.cpp) ---------------------------------------------------------------------
+SInt32 _WEArrowOffset(SInt16 action, SInt32 offset, WEReference we);
+void _WEDoArrowKey(SInt16 key, UInt16 modifiers, WEReference we);
+OSErr _WETypeChar(UInt8 c, WEReference we);
+OSErr _WEBackspace(WEReference we);
+OSErr _WEForwardDelete(WEReference we);
+
 // --- the scrap (weclipboard.cpp) ----------------------------------------------------------
 OSErr _WEGetScrapHandle(FourCharCode flavor, SInt16 options, Handle* out);
 Boolean _WEHasScrapFlavor(FourCharCode flavor);
