@@ -203,6 +203,12 @@ SInt16 WEGetUndoInfo(Boolean* redoFlag, WEReference we);
 SInt16 WEGetIndUndoInfo(SInt32 index, WEReference we);
 Boolean WEIsTyping(WEReference we);
 
+// --- case and soup (wecase.cpp) -----------------------------------------------------------
+// Upper case (which not 0) or lower case of the selection, in place, undoable.
+OSErr WEChangeCase(SInt16 which, WEReference we);
+// Lays an object soup at the selection start (no undo).
+OSErr WEUseSoup(Handle soup, WEReference we);
+
 // --- keys (wekeys.cpp) -----------------------------------------------------------------
 // One key: arrows 28-31 move the selection (modifiers 0x100 command, 0x200
 // shift, 0x800 option), 8 backspace, 127 forward delete, any other is typed.

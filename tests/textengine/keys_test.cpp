@@ -203,3 +203,40 @@ TEST_F(Keys, PageDown) {
 }
 
 } // namespace
+
+namespace {
+
+class Case : public wetest::Record {};
+
+TEST_F(Case, ChangesInPlaceAndUndoes) {
+    WEFeatureFlag(weFUndo, weBitSet, we);
+    settext("Hello \x8A World");  // a with diaeresis
+    WESetSelection(0, 9, we);
+    ASSERT_EQ(WEChangeCase(1, we), noErr);
+    EXPECT_EQ(text(), "HELLO \x80 World");
+    EXPECT_EQ(WEGetUndoInfo(nullptr, we), weAKCaseChange);
+    ASSERT_EQ(WEUndo(we), noErr);
+    EXPECT_EQ(text(), "Hello \x8A World");
+    WESetSelection(3, 3, we);
+    ASSERT_EQ(WEChangeCase(0, we), noErr);  // records, changes nothing
+    EXPECT_EQ(WEGetModCount(we), 1);
+    WEFeatureFlag(weFReadOnly, weBitSet, we);
+    EXPECT_EQ(WEChangeCase(0, we), weReadOnlyErr);
+}
+
+TEST_F(Case, RulerWithACaretChangesItsParagraph) {
+    WEFeatureFlag(weFUndo, weBitSet, we);
+    settext("ab\rcd\ref");
+    WESetSelection(4, 4, we);
+    ASSERT_EQ(WESetAlignment(weFlushRight, we), noErr);
+    WEParaInfo p;
+    for (SInt32 at : {0, 3, 6}) {
+        _WEGetExtParaInfo(at, &p, we);
+        EXPECT_EQ(p.paraRuler.alignment, at == 3 ? weFlushRight : 0) << at;
+    }
+    ASSERT_EQ(WEUndo(we), noErr);
+    _WEGetExtParaInfo(3, &p, we);
+    EXPECT_EQ(p.paraRuler.alignment, 0);
+}
+
+} // namespace
