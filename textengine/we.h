@@ -203,6 +203,13 @@ SInt16 WEGetUndoInfo(Boolean* redoFlag, WEReference we);
 SInt16 WEGetIndUndoInfo(SInt32 index, WEReference we);
 Boolean WEIsTyping(WEReference we);
 
+// --- clicks (weclick.cpp) -----------------------------------------------------------------
+// A mouse-down at a point of the port: caret, word (double click) or
+// paragraph (triple click), shift extends; tracks while the button is held.
+void WEClick(Point hitPoint, UInt16 modifiers, UInt32 clickTime, WEReference we);
+UInt16 WEGetClickCount(WEReference we);
+Boolean WEDraggedToTrash(UInt32 drag);
+
 // --- case and soup (wecase.cpp) -----------------------------------------------------------
 // Upper case (which not 0) or lower case of the selection, in place, undoable.
 OSErr WEChangeCase(SInt16 which, WEReference we);

@@ -345,6 +345,10 @@ OSErr _WEApplyParagraphFormatting(SInt32 start, SInt32 end, Handle runs, Handle 
 OSErr _WEApplyTextEditStyleScrap(SInt32 start, SInt32 end, Handle scrap, WEReference we);
 OSErr _WEApplySoup(SInt32 start, Handle soup, WEReference we);
 
+// --- clicks and drags (weclick.cpp, wedrag_standin.cpp) -----------------------------------
+// 128: the mouse did not move, no drag.
+OSErr _WEDrag(Point hitPoint, UInt16 modifiers, UInt32 clickTime, WEReference we);
+
 // --- keys (wekeys.cpp) ---------------------------------------------------------------------
 SInt32 _WEArrowOffset(SInt16 action, SInt32 offset, WEReference we);
 void _WEDoArrowKey(SInt16 key, UInt16 modifiers, WEReference we);
