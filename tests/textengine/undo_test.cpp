@@ -246,3 +246,23 @@ TEST_F(Undo, TypingActionKindFollowsTheCaret) {
 }
 
 } // namespace
+
+namespace {
+
+class UndoMemory : public wetest::Record {};
+
+// A sequence that cannot be made leaves no sequence open.
+TEST_F(UndoMemory, BeginActionThatFailsClosesAgain) {
+    WEFeatureFlag(weFUndo, weBitSet, we);
+    settext("abc");
+    SetMemoryLimitForTesting(MemoryInUse());
+    const OSErr err = WEBeginAction(we);
+    SetMemoryLimitForTesting(0);
+    EXPECT_EQ(err, memFullErr);
+    EXPECT_FALSE(werec(we)->flags & weFActionOpen);
+    EXPECT_EQ(WEEndAction(weAKDrag, we), weActionOpenErr);
+    EXPECT_EQ(WEBeginAction(we), noErr);
+    EXPECT_EQ(WEEndAction(weAKDrag, we), noErr);
+}
+
+} // namespace
