@@ -269,8 +269,20 @@ OSErr WECopyRange(SInt32 start, SInt32 end, Handle text, Handle styles, Handle s
 OSErr WEUseStyleScrap(Handle scrap, WEReference we);
 // The range as UTF-16 (format 0) or UTF-8 (format 2).
 OSErr WEGetTextRangeAsUnicode(SInt32 start, SInt32 end, Handle unicode, SInt16 format, WEReference we);
-// 'pjst' gives the alignment as 'left', 'cent', 'rght', 'full' or 'deft'.
+// --- attributes (weattributes.cpp) ---------------------------------------------------------
+// Values by four-character tag at an offset (-1 the selection start, -2 the
+// typing style); -50 unknown tag, -9471 wrong size.
+OSErr WEGetAttributes(SInt32 offset, SInt32 count, const FourCharCode* tags, void* const* values, const Size* sizes,
+                      WEReference we);
 OSErr WEGetOneAttribute(SInt32 offset, FourCharCode tag, void* value, Size size, WEReference we);
+// Sets values over a range with undo and redraw; -9470 read-only tag, -9472
+// a field named twice, -9466 a value not in its list.
+OSErr WESetAttributes(SInt32 start, SInt32 end, SInt32 count, const FourCharCode* tags, const void* const* values,
+                      const Size* sizes, WEReference we);
+OSErr WESetOneAttribute(SInt32 start, SInt32 end, FourCharCode tag, const void* value, Size size, WEReference we);
+// Which candidates occur over the range, and whether the value is one.
+OSErr WEMatchAttributes(SInt32 start, SInt32 end, FourCharCode tag, Size size, SInt32 candidateCount,
+                        const void* candidates, Boolean* matches, Boolean* continuous, WEReference we);
 // Hooks and embedded objects: nothing to install yet.
 void WEInstallTabHooks(WEReference we, SInt16 setting);
 void InstallPictureObject(WEReference we);
