@@ -23,30 +23,17 @@ OSErr resolve(SInt32* start, SInt32* end, WERec* r) {
 
 // The range's text as Unicode: 13 is a paragraph separator and the object
 // byte 1 the object replacement character in UTF-16.
-std::u16string unicodeof(SInt32 start, SInt32 end, bool utf16, WEReference we) {
+std::u16string unicodeof(SInt32 start, SInt32 end, WEReference we) {
     const UInt8* t = wetext(werec(we));
     std::u16string out;
     out.reserve(std::size_t(end - start));
     for (SInt32 i = start; i < end; ++i) {
         const UInt8 c = t[i];
-        if (utf16 && c == 13) out.push_back(u'\u2029');
-        else if (utf16 && c == 1) out.push_back(u'\uFFFC');
+        if (c == 13) out.push_back(u'\u2029');
+        else if (c == 1) out.push_back(u'\uFFFC');
         else out.push_back(MacRomanToUnicode(c));
     }
     return out;
-}
-
-void pututf8(char32_t u, std::string& out) {
-    if (u < 0x80) {
-        out.push_back(char(u));
-    } else if (u < 0x800) {
-        out.push_back(char(0xC0 | (u >> 6)));
-        out.push_back(char(0x80 | (u & 0x3F)));
-    } else {
-        out.push_back(char(0xE0 | (u >> 12)));
-        out.push_back(char(0x80 | ((u >> 6) & 0x3F)));
-        out.push_back(char(0x80 | (u & 0x3F)));
-    }
 }
 
 } // namespace
@@ -104,11 +91,11 @@ OSErr WEGetTextRangeAsUnicode(SInt32 start, SInt32 end, Handle unicode, SInt16 f
     if (!r || !unicode) return nilHandleErr;
     if (OSErr err = resolve(&start, &end, r)) return err;
     if (format == 0) {
-        const std::u16string u = unicodeof(start, end, true, we);
+        const std::u16string u = unicodeof(start, end, we);
         return PtrToXHand(u.data(), unicode, Size(u.size() * 2));
     }
-    std::string out;
-    for (char16_t c : unicodeof(start, end, false, we)) pututf8(c, out);
+    const std::string out =
+        MacRomanToUtf8(std::string_view(reinterpret_cast<const char*>(wetext(r)) + start, std::size_t(end - start)));
     return PtrToXHand(out.data(), unicode, Size(out.size()));
 }
 
