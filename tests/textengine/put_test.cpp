@@ -2,6 +2,7 @@
 // Unicode; every range of a rich sample streamed and put back; the
 // selection rules and errors of WEPut.
 #include "storage/records.h"
+#include "tests/support/testsupport.h"
 #include "wefixture.h"
 
 namespace {
@@ -125,6 +126,30 @@ TEST_F(Put, UnicodeOfEveryByte) {
     settext("");
     ASSERT_EQ(WEPut(0, 0, copy.data(), SInt32(copy.size()), 0x100, 0, 0, nullptr, nullptr, we), noErr);
     EXPECT_EQ(text(), all);
+}
+
+// The host converter is the reference: 'UTF8' is what it gives, and 'utxt'
+// too but for the return (a paragraph separator) and the object byte.
+TEST_F(Put, UnicodeAsTheHostConverterGivesIt) {
+    std::string all;
+    for (int c = 0; c < 256; ++c) all.push_back(char(c));
+    settext(all);
+    testsupport::TempDir dir;
+    testsupport::writefile(dir / "bytes", std::vector<unsigned char>(all.begin(), all.end()));
+    const std::string utf8 = testsupport::runcommand("iconv -f MACINTOSH -t UTF-8 " + (dir / "bytes").string());
+    const std::string utf16 = testsupport::runcommand("iconv -f MACINTOSH -t UTF-16LE " + (dir / "bytes").string());
+    const std::vector<UInt8> ours8 = bytes(stream(0, 256, tag("UTF8")));
+    EXPECT_EQ(std::string(ours8.begin(), ours8.end()), utf8);
+    const std::vector<UInt8> ours16 = bytes(stream(0, 256, tag("utxt")));
+    ASSERT_EQ(ours16.size(), utf16.size());
+    for (int c = 0; c < 256; ++c) {
+        char16_t want, got;
+        std::memcpy(&want, utf16.data() + 2 * c, 2);
+        std::memcpy(&got, ours16.data() + 2 * c, 2);
+        if (c == 13) want = u'\u2029';
+        if (c == 1) want = u'\uFFFC';
+        EXPECT_EQ(got, want) << "byte " << c;
+    }
 }
 
 TEST_F(Put, UnicodeMarksAndErrors) {
