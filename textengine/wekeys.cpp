@@ -10,7 +10,7 @@
 
 namespace {
 
-constexpr SInt16 arrowLeft = 28, arrowRight = 29, arrowUp = 30, arrowDown = 31, keyBackspace = 8, keyDelete = 127;
+constexpr SInt16 arrowLeft = 28, arrowUp = 30, arrowDown = 31, keyBackspace = 8, keyDelete = 127;
 
 // The action a key extends: the top undo action, or the newest member of an
 // open sequence.

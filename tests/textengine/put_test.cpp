@@ -116,7 +116,7 @@ TEST_F(Put, UnicodeOfEveryByte) {
     const char16_t* units = reinterpret_cast<const char16_t*>(derefread(u16));
     EXPECT_EQ(units[13], u'\u2029');
     EXPECT_EQ(units[1], u'\uFFFC');
-    EXPECT_EQ(units['A'], u'A');
+    EXPECT_EQ(units[0x41], u'A');
     EXPECT_EQ(units[0x80], u'\u00C4');
     EXPECT_EQ(units[0xA5], u'\u2022');
     const std::vector<UInt8> utf8 = bytes(u8);
