@@ -257,6 +257,11 @@ OSErr WEUpdateStyleScrap(Handle scrap, Handle table);
 // 2 join typing, 0x200 a byte-order mark may lead the UTF-16 text.
 OSErr WEPut(SInt32 start, SInt32 end, const void* text, SInt32 length, UInt32 encoding, UInt32 options,
             SInt32 flavorCount, const FourCharCode* flavorTypes, const Handle* flavorHandles, WEReference we);
+// WEPut over the selection with 'styl' and 'SOUP' (either may be null), and
+// 'WEpf' and 'WEru'; smart space by the feature; -9476 when read-only.
+OSErr WEInsert(const void* text, SInt32 length, Handle styl, Handle soup, WEReference we);
+OSErr WEInsertFormattedText(const void* text, SInt32 length, Handle styl, Handle soup, Handle paraFormat,
+                            Handle rulers, WEReference we);
 // Deletes the selection.
 OSErr WEDelete(WEReference we);
 // One flavor of the range into the handle ('TEXT', 'styl', 'STXT', 'SOUP',

@@ -221,3 +221,26 @@ OSErr WEUseStyleScrap(Handle scrap, WEReference we) {
     if (OSErr err = _WEApplyTextEditStyleScrap(s, e, scrap, we)) return err;
     return _WERedraw(s, e, we);
 }
+
+OSErr WEInsert(const void* text, SInt32 length, Handle styl, Handle soup, WEReference we) {
+    return WEInsertFormattedText(text, length, styl, soup, Handle(), Handle(), we);
+}
+
+OSErr WEInsertFormattedText(const void* text, SInt32 length, Handle styl, Handle soup, Handle paraFormat,
+                            Handle rulers, WEReference we) {
+    WERec* r = werec(we);
+    if (!r) return nilHandleErr;
+    if (wefeature(r, weFReadOnly)) return weReadOnlyErr;
+    FourCharCode types[4];
+    Handle handles[4];
+    SInt32 n = 0;
+    const std::pair<FourCharCode, Handle> given[4] = {
+        {tag("styl"), styl}, {tag("SOUP"), soup}, {tag("WEpf"), paraFormat}, {tag("WEru"), rulers}};
+    for (const auto& g : given)
+        if (g.second) {
+            types[n] = g.first;
+            handles[n++] = g.second;
+        }
+    const UInt32 smart = wefeature(r, weFIntCutAndPaste) ? 1 : 0;
+    return WEPut(-1, -1, text, length, 0xFFF, smart, n, types, handles, we);
+}

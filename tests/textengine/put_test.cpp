@@ -196,6 +196,22 @@ TEST_F(Put, SelectionFollows) {
     EXPECT_EQ(WEDelete(we), weReadOnlyErr);
 }
 
+TEST_F(Put, InsertTakesTheSelectionAndStyles) {
+    settext("abc def");
+    WEStyle s{};
+    s.tsFace = bold;
+    ASSERT_EQ(_WESetStyleRange(4, 7, weDoFace, &s, we), noErr);
+    Handle styl = stream(4, 7, tag("styl"));
+    WESetSelection(0, 3, we);
+    ASSERT_EQ(WEInsert("xyz", 3, styl, Handle(), we), noErr);
+    EXPECT_EQ(text(), "xyz def");
+    WERunAttributes a;
+    _WEGetExtRunInfo(1, &a, we);
+    EXPECT_EQ(a.runAttrs.tsFace, bold);
+    WEFeatureFlag(weFReadOnly, weBitSet, we);
+    EXPECT_EQ(WEInsert("q", 1, Handle(), Handle(), we), weReadOnlyErr);
+}
+
 TEST_F(Put, SmartPasteAddsASpace) {
     WEFeatureFlag(weFIntCutAndPaste, weBitSet, we);
     WEFeatureFlag(weFUndo, weBitSet, we);
