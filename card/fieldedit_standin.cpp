@@ -44,6 +44,9 @@ void SetAllowObjectsFlag(WEReference we, bool flag) {
     VELMORA_STANDIN();
     const SInt32 kind = flag ? 2 : 1;
     WESetProperty(FOUR_CHAR_CODE("ZIZI"), FOUR_CHAR_CODE("ftyp"), sizeof kind, &kind, we);
+    // Bit 18 of the reference is what the engine reads.
+    const SInt32 bit = 1 << 18;
+    WESetReference(flag ? WEGetReference(we) | bit : WEGetReference(we) & ~bit, we);
 }
 
 void WEInstallScrollCallbackHook(WEReference) { VELMORA_STANDIN(); }

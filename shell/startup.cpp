@@ -30,6 +30,7 @@
 #include "script/eval.h"
 #include "script/hier.h"
 #include "script/keywords.h"
+#include "storage/resbyteorder.h"
 #include "script/level.h"
 #include "script/path.h"
 #include "script/run.h"
@@ -357,6 +358,7 @@ void initglobs() {
     initmenusets();
     readesk();
     inithandlers();
+    registerflavorconverters();
     // 15: the application folder's path after string 1001 item 20 (not kept).
     {
         Str255 text, path;

@@ -388,7 +388,10 @@ void weunpacktext(Handle contents, Handle* uprops, WEReference we) {
             if (PtrToHand(stored.text, &text, stored.length) == noErr) {
                 if (WEUseText(text, we) != noErr) DisposeHandle(text);
                 if (PtrToHand(deref(contents), &scrap, 2 + fieldrunsize * stored.runs) == noErr) {
+                    // The scrap styles the selection: all of the new text.
+                    WESetSelection(0, WEGetTextLength(we), we);
                     WEUseStyleScrap(scrap, we);
+                    WESetSelection(0, 0, we);
                     DisposeHandle(scrap);
                 }
             }

@@ -1,6 +1,7 @@
 #include "storage/resbyteorder.h"
 
 #include "platform/memory.h"
+#include "platform/scrap.h"
 
 #include <algorithm>
 #include "storage/byteorder.h"
@@ -213,3 +214,9 @@ void endianswapwelistheader(void* header) { swap32s(static_cast<UInt8*>(header),
 void endianswapwekeyitemheader(void* header) { swap32s(static_cast<UInt8*>(header), 3); }
 void endianswapwestreamheader(void* header) { swap32s(static_cast<UInt8*>(header), 6); }
 void endianswapobjectplacement(void* placement) { swap16s(static_cast<UInt8*>(placement), 3); }
+
+void registerflavorconverters() {
+    for (FourCharCode type : {FOUR_CHAR_CODE("WEcf"), FOUR_CHAR_CODE("WEpf"), FOUR_CHAR_CODE("WEst"),
+                              FOUR_CHAR_CODE("WEru"), FOUR_CHAR_CODE("FISH"), FOUR_CHAR_CODE("SOUP")})
+        RegisterScrapFlavorConverter(type, flipourscrapformats);
+}

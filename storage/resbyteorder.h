@@ -53,3 +53,7 @@ void endianswapwelistheader(void* header);
 void endianswapwekeyitemheader(void* header);
 void endianswapwestreamheader(void* header);
 void endianswapobjectplacement(void* placement);
+
+// Registers flipourscrapformats with the scrap for each flavor it converts
+// (at start-up).
+void registerflavorconverters();

@@ -169,32 +169,125 @@ void _WEIntelligentCut(SInt32* start, SInt32* end, WEReference we);
 // Invalidates the record's view region in its window so that it is redrawn.
 void _WEInvalidateView(WEReference we);
 
-// --- putting and flavors (weput_standin.cpp until the editing layer lands) -----------
-// Replaces [start, end) by the text; the flavors ('styl', 'WEcf') give its
-// styles, else it takes the typing style or that of the character before.
-// The insertion point goes to the end of the new text.
+// --- undo and redo (weundo.cpp) ---------------------------------------------------------
+// Action kinds (WEActionKind); -1 an open sequence.
+enum : SInt16 {
+    weAKNone = 0,
+    weAKUnspecified = 1,  // insert
+    weAKTyping = 2,
+    weAKCut = 3,
+    weAKPaste = 4,
+    weAKClear = 5,
+    weAKDrag = 6,
+    weAKSetStyle = 7,
+    weAKSetRuler = 8,
+    weAKBackspace = 9,
+    weAKFwdDelete = 10,
+    weAKCaseChange = 11,
+    weAKObjectChange = 12,
+};
+constexpr OSErr weActionOpenErr = -603;
+// Undo the top undo action (with single-level undo and nothing to undo, the
+// top redo action); -603 while a sequence is open, -10015 with nothing to do.
+OSErr WEUndo(WEReference we);
+OSErr WERedo(WEReference we);
+// A sequence of changes that undoes as one; -603 when one is open already.
+OSErr WEBeginAction(WEReference we);
+// Closes the open sequence with its kind (-603 none open, -50 a kind below 1).
+OSErr WEEndAction(SInt16 kind, WEReference we);
+void WEClearUndo(WEReference we);
+// The kind of what undo would do now; the flag tells a redo.
+SInt16 WEGetUndoInfo(Boolean* redoFlag, WEReference we);
+// The kind of the index-th action of the undo stack (index >= 1) or the
+// redo stack (index <= -1); 0 beyond.
+SInt16 WEGetIndUndoInfo(SInt32 index, WEReference we);
+Boolean WEIsTyping(WEReference we);
+
+// --- clicks (weclick.cpp) -----------------------------------------------------------------
+// A mouse-down at a point of the port: caret, word (double click) or
+// paragraph (triple click), shift extends; tracks while the button is held.
+void WEClick(Point hitPoint, UInt16 modifiers, UInt32 clickTime, WEReference we);
+UInt16 WEGetClickCount(WEReference we);
+Boolean WEDraggedToTrash(UInt32 drag);
+
+// --- case and soup (wecase.cpp) -----------------------------------------------------------
+// Upper case (which not 0) or lower case of the selection, in place, undoable.
+OSErr WEChangeCase(SInt16 which, WEReference we);
+// Lays an object soup at the selection start (no undo).
+OSErr WEUseSoup(Handle soup, WEReference we);
+
+// --- keys (wekeys.cpp) -----------------------------------------------------------------
+// One key: arrows 28-31 move the selection (modifiers 0x100 command, 0x200
+// shift, 0x800 option), 8 backspace, 127 forward delete, any other is typed.
+// Runs of keys of one kind grow one undo action. A read-only record ignores
+// all but the arrows (result 0).
+OSErr WEKey(SInt16 key, UInt16 modifiers, WEReference we);
+
+// --- the scrap (weclipboard.cpp) -------------------------------------------------------------
+// Puts the selection on the scrap as 'TEXT', 'styl', 'FISH', 'WEpf', 'WEru',
+// 'WEcf', 'WEst', 'SOUP' ('TEXT' alone when mono-styled); -10013 when empty.
+OSErr WECopy(WEReference we);
+OSErr WECut(WEReference we);
+// Pastes the richest text flavor of the scrap over the selection; -102 when
+// it holds none, -9476 when read-only.
+OSErr WEPaste(WEReference we);
+Boolean WECanPaste(WEReference we);
+// The next paste looks for 'utxt' before 'TEXT'.
+void WESetPreferUTXTFlag(SInt16 flag);
+// Pastes 'TEXT' as script text, without the indentation of its lines (unless
+// the caret is inside a quoted string); -102 without 'TEXT'.
+OSErr WEPasteTextMinusIndenting(WEReference we);
+// 1 when an odd number of double quotes is in the first limit bytes.
+SInt16 inquote(Handle text, SInt32 limit);
+
+// --- font tables (wefonts.cpp) -----------------------------------------------------------
+// The 'FISH' table of the fonts the text uses (hook: a family-to-name
+// procedure reference, 0 for the record's own).
+OSErr WEBuildFontTable(Handle table, UInt32 familyToNameHook, WEReference we);
+// Maps each entry's name to the local family number (its second number);
+// changed (may be null) tells whether any number differs.
+OSErr WEUpdateFontTable(Handle table, UInt32 nameToFamilyHook, Boolean* changed);
+// Renumbers the fonts of a 'styl' scrap by an updated table; always 0.
+OSErr WEUpdateStyleScrap(Handle scrap, Handle table);
+
+// --- putting and flavors (weput.cpp, weflavors.cpp) -----------------------------------
+// Replaces [start, end) by the text (encoding 0xFFF: the record's bytes;
+// 0x100: UTF-16) and its flavors ('WEcf' with 'WEst', 'WEpf' with 'WEru',
+// 'styl' with 'FISH', 'SOUP') as one undoable step. Options: 1 smart space,
+// 2 join typing, 0x200 a byte-order mark may lead the UTF-16 text.
 OSErr WEPut(SInt32 start, SInt32 end, const void* text, SInt32 length, UInt32 encoding, UInt32 options,
             SInt32 flavorCount, const FourCharCode* flavorTypes, const Handle* flavorHandles, WEReference we);
+// WEPut over the selection with 'styl' and 'SOUP' (either may be null), and
+// 'WEpf' and 'WEru'; smart space by the feature; -9476 when read-only.
+OSErr WEInsert(const void* text, SInt32 length, Handle styl, Handle soup, WEReference we);
+OSErr WEInsertFormattedText(const void* text, SInt32 length, Handle styl, Handle soup, Handle paraFormat,
+                            Handle rulers, WEReference we);
 // Deletes the selection.
 OSErr WEDelete(WEReference we);
-// One flavor of the range into the handle ('TEXT', 'styl', 'WEcf', 'WEst',
-// 'WEpf', 'WEru'); -50 for another flavor.
+// One flavor of the range into the handle ('TEXT', 'styl', 'STXT', 'SOUP',
+// 'FISH', 'WEst', 'WEcf', 'WEru', 'WEpf', 'utxt', 'UTF8'); -1852 for another.
+// flags: the low byte the objects' purpose, 0x100 objects in 'WEst'.
 OSErr WEStreamRange(SInt32 start, SInt32 end, FourCharCode flavor, UInt32 options, Handle out, WEReference we);
-// Fills the handles that are not null with the range's text and 'styl' scrap.
+// Fills the handles that are not null with the range's 'TEXT', 'styl', 'SOUP'.
 OSErr WECopyRange(SInt32 start, SInt32 end, Handle text, Handle styles, Handle soup, WEReference we);
-// Applies a 'styl' scrap over the text from offset 0.
+// Applies a 'styl' scrap over the selection (no undo).
 OSErr WEUseStyleScrap(Handle scrap, WEReference we);
-// 'pjst' gives the alignment as 'left', 'cent', 'rght', 'full' or 'deft'.
+// The range as UTF-16 (format 0) or UTF-8 (format 2).
+OSErr WEGetTextRangeAsUnicode(SInt32 start, SInt32 end, Handle unicode, SInt16 format, WEReference we);
+// --- attributes (weattributes.cpp) ---------------------------------------------------------
+// Values by four-character tag at an offset (-1 the selection start, -2 the
+// typing style); -50 unknown tag, -9471 wrong size.
+OSErr WEGetAttributes(SInt32 offset, SInt32 count, const FourCharCode* tags, void* const* values, const Size* sizes,
+                      WEReference we);
 OSErr WEGetOneAttribute(SInt32 offset, FourCharCode tag, void* value, Size size, WEReference we);
-// The 'FISH' font table of the fonts the text uses: a 16-byte header {0, 0,
-// count, 0}, count entries {i16 font, i16 local font, u32 name offset, u32
-// name length, 0}, then the names; offsets count from the table's start.
-OSErr WEBuildFontTable(Handle table, SInt32 unused, WEReference we);
-// Looks up each name of the table and stores the local number in its entry;
-// changed is set when any number differs.
-OSErr WEUpdateFontTable(Handle table, SInt32 unused, Boolean* changed);
-// Renumbers the runs of a 'styl' scrap through the table.
-OSErr WEUpdateStyleScrap(Handle scrap, Handle table);
+// Sets values over a range with undo and redraw; -9470 read-only tag, -9472
+// a field named twice, -9466 a value not in its list.
+OSErr WESetAttributes(SInt32 start, SInt32 end, SInt32 count, const FourCharCode* tags, const void* const* values,
+                      const Size* sizes, WEReference we);
+OSErr WESetOneAttribute(SInt32 start, SInt32 end, FourCharCode tag, const void* value, Size size, WEReference we);
+// Which candidates occur over the range, and whether the value is one.
+OSErr WEMatchAttributes(SInt32 start, SInt32 end, FourCharCode tag, Size size, SInt32 candidateCount,
+                        const void* candidates, Boolean* matches, Boolean* continuous, WEReference we);
 // Hooks and embedded objects: nothing to install yet.
 void WEInstallTabHooks(WEReference we, SInt16 setting);
 void InstallPictureObject(WEReference we);

@@ -127,14 +127,23 @@ void _WECopyStyle(const WEStyle* src, WEStyle* dst, UInt8 toggleFace, UInt32 mod
 }
 
 void _WECopyRuler(const WERuler* src, WERuler* dst, UInt32 mode) {
+    // Bits 0x10000 to 0x200000 add the value to the field instead of
+    // replacing it.
+    auto copy = [&](UInt32 bit, UInt32 addbit, Fixed from, Fixed* to) {
+        if (mode & bit) *to = (mode & addbit) ? Fixed(UInt32(*to) + UInt32(from)) : from;
+    };
     if (mode & weDoDirection) dst->direction = src->direction;
     if (mode & weDoAlignment) dst->alignment = src->alignment;
-    if (mode & weDoLeftIndent) dst->leftIndent = src->leftIndent;
-    if (mode & weDoRightIndent) dst->rightIndent = src->rightIndent;
-    if (mode & weDoFirstLineIndent) dst->firstLineIndent = src->firstLineIndent;
-    if (mode & weDoLineSpacing) dst->lineSpacing = src->lineSpacing;
-    if (mode & weDoSpaceBefore) dst->spaceBefore = src->spaceBefore;
-    if (mode & weDoSpaceAfter) dst->spaceAfter = src->spaceAfter;
+    Fixed f;
+    f = dst->leftIndent, copy(weDoLeftIndent, 0x10000, src->leftIndent, &f), dst->leftIndent = f;
+    f = dst->rightIndent, copy(weDoRightIndent, 0x20000, src->rightIndent, &f), dst->rightIndent = f;
+    f = dst->firstLineIndent, copy(weDoFirstLineIndent, 0x40000, src->firstLineIndent, &f), dst->firstLineIndent = f;
+    f = dst->lineSpacing, copy(weDoLineSpacing, 0x80000, src->lineSpacing, &f), dst->lineSpacing = f;
+    f = dst->spaceBefore, copy(weDoSpaceBefore, 0x100000, src->spaceBefore, &f), dst->spaceBefore = f;
+    f = dst->spaceAfter, copy(weDoSpaceAfter, 0x200000, src->spaceAfter, &f), dst->spaceAfter = f;
+    if (mode & 0x800) dst->userValue = src->userValue;
+    if (mode & 0x2000)
+        dst->paraFlags = UInt16((src->paraFlags & src->paraFlagsMask) | (dst->paraFlags & ~src->paraFlagsMask));
     if (mode & weDoSpare) dst->spare = src->spare;
     if (mode & weDoBorder) dst->border = src->border;
 }

@@ -17,6 +17,8 @@ inline WEStyleEntry* westyles(WERec* r) { return derefas<WEStyleEntry>(r->hStyle
 inline WERulerEntry* werulers(WERec* r) { return derefas<WERulerEntry>(r->hRulers); }
 inline const UInt8* wetext(WERec* r) { return derefread(r->hText); }
 inline bool wefeature(const WERec* r, int bit) { return (r->features >> bit) & 1; }
+// Bit 18 of the reference: the field allows embedded objects.
+inline bool weallowsobjects(const WERec* r) { return (r->refCon >> 18) & 1; }
 
 // --- utilities (werecord.cpp) ----------------------------------------------------
 // Option 1 clears the block; option 2 asks for temporary memory first.
@@ -230,6 +232,161 @@ void _WEColorizedErase(const Rect* r, WEReference we);
 // --- embedded objects (weobjects_standin.cpp until the object layer lands) -------------
 void _WEFreeObject(Handle object);
 void _WEDrawObject(Handle object);
+
+// --- undo and redo (weundo.cpp) ---------------------------------------------------------
+#pragma pack(push, 2)
+// One action, in a handle of its own. For a sequence, savedText heads the
+// chain of its members, newest first.
+struct WEAction {
+    Handle next;            // below on its stack, or the next member of a sequence
+    SInt16 kind;            // WEActionKind; -1 an open sequence
+    UInt16 saveFlags;
+    Handle owner;
+    SInt32 start;
+    SInt32 insertedLength;  // of the range after the change
+    SInt32 savedLength;     // of the range before it
+    SInt32 savedSelStart;
+    SInt32 savedSelEnd;
+    Handle savedText;       // text; the object; a sequence's first member
+    Handle styleScrap;      // private style scrap; the object's size
+    Handle soup;            // objects; the object's baseline
+    Handle rulerScrap;      // private ruler scrap
+};
+static_assert(sizeof(WEAction) == 48);
+// Entries of the private scraps (after a 32-bit count).
+struct WEPrivateStyle {
+    SInt32 offset;
+    WEStyle value;
+};
+static_assert(sizeof(WEPrivateStyle) == 44);
+struct WEPrivateRuler {
+    SInt32 offset;
+    WERuler value;
+};
+static_assert(sizeof(WEPrivateRuler) == 164);
+#pragma pack(pop)
+enum : UInt16 {
+    weSaveText = 1,
+    weSaveStyles = 2,
+    weSaveSoup = 4,
+    weSaveRulers = 8,
+    weSaveObject = 16,
+    weSaveAll = 15,
+    weSaveRedo = 0x100,
+    weSaveSequence = 0x200,
+};
+OSErr _WEModify(SInt32 start, SInt32 end, SInt32 insertedLength, SInt16 kind, UInt16 saveFlags, WEReference we);
+OSErr _WENewAction(SInt32 start, SInt32 end, SInt32 insertedLength, SInt16 kind, UInt16 saveFlags, WEReference we,
+                   Handle* out);
+void _WEPushAction(Handle action);
+OSErr _WEDoAction(Handle action, WEReference we);
+Handle _WEDisposeAction(Handle action);
+void _WEForgetAction(Handle* stack);
+void _WEAdjustUndoRange(SInt32 delta, WEReference we);
+SInt16 _WEGetTypingActionKind(WEReference we);
+OSErr _WEBuildPrivateStyleScrap(SInt32 start, SInt32 end, Handle* scrap, WEReference we);
+OSErr _WEPrependStyleToPrivateStyleScrap(Handle scrap, const WEStyle* style, SInt32 n);
+OSErr _WEAppendStyleToPrivateStyleScrap(Handle scrap, const WEStyle* style, SInt32 offset);
+OSErr _WEApplyPrivateStyleScrap(SInt32 start, SInt32 end, Handle scrap, WEReference we);
+OSErr _WEBuildPrivateRulerScrap(SInt32 start, SInt32 end, Handle* scrap, WEReference we);
+OSErr _WEPrependRulerToPrivateRulerScrap(Handle scrap, const WERuler* ruler, SInt32 n);
+OSErr _WEAppendRulerToPrivateRulerScrap(Handle scrap, const WERuler* ruler, SInt32 offset);
+OSErr _WEApplyPrivateRulerScrap(SInt32 start, SInt32 end, Handle scrap, WEReference we);
+
+// --- descriptor streams (westream.cpp) ---------------------------------------------------
+// The writer's state: the output handle (the caller's), the capacity the
+// writer has given it, the bytes written, the depth (-1 nothing open) and the
+// offsets of the open containers' headers.
+struct WEStream {
+    Handle h;
+    Size capacity;
+    Size written;
+    SInt32 depth;
+    Size offsets[4];
+};
+// An item of a stream: its data type, the handle, and the offset of its
+// data-type word (0: the stream itself).
+struct WEDataDesc {
+    FourCharCode type;
+    Handle h;
+    Size offset;
+};
+OSErr _WEStream_Open(Handle h, WEStream* stream);
+OSErr _WEStream_OpenList(WEStream* stream);
+OSErr _WEStream_OpenRecord(WEStream* stream, FourCharCode type);
+OSErr _WEStream_WriteKeyDesc(WEStream* stream, FourCharCode key, FourCharCode type, const void* data, Size size);
+OSErr _WEStream_CloseRecord(WEStream* stream);
+OSErr _WEStream_CloseList(WEStream* stream);
+OSErr _WEStream_Close(WEStream* stream);
+OSErr _WEDataDesc_CountItems(const WEDataDesc* desc, SInt32* count);
+OSErr _WEDataDesc_GetNthItem(const WEDataDesc* desc, SInt32 index, FourCharCode* key, WEDataDesc* item);
+OSErr _WEDataDesc_GetKeyItem(const WEDataDesc* desc, FourCharCode key, WEDataDesc* item);
+// A pointer into the handle to the item's data (null when it overruns).
+const UInt8* _WEDataDesc_GetData(const WEDataDesc* desc, Size* size);
+OSErr _WEDataDesc_CopyData(const WEDataDesc* desc, Size* size, void* buffer, Size maximum);
+
+// --- style and ruler scraps (wescraps.cpp), font tables (wefonts.cpp) ----------------------
+using WEFontFamilyToNameProcPtr = OSErr (*)(SInt16 family, Str255 name);
+using WENameToFontFamilyProcPtr = OSErr (*)(ConstStr255Param name, SInt16 stored, SInt16* family);
+#pragma pack(push, 2)
+struct WEUniqueStyle {
+    SInt32 index;
+    SInt16 lineHeight;
+    SInt16 ascent;
+    WEStyle style;
+};
+static_assert(sizeof(WEUniqueStyle) == 48);
+struct WEUniqueRuler {
+    SInt32 index;
+    WERuler ruler;
+};
+static_assert(sizeof(WEUniqueRuler) == 164);
+#pragma pack(pop)
+OSErr _WEGetUniqueStyles(SInt32 start, SInt32 end, Handle h, SInt32* count, WEReference we);
+OSErr _WEGetUniqueRulers(SInt32 start, SInt32 end, Handle h, SInt32* count, WEReference we);
+OSErr _WEBuildCharFormatScrap(SInt32 start, SInt32 end, Handle h, WEReference we);
+OSErr _WEBuildParaFormatScrap(SInt32 start, SInt32 end, Handle h, WEReference we);
+// flags: the low byte the objects' stream purpose, 0x100 objects wanted.
+OSErr _WEBuildStyleScrap(SInt32 start, SInt32 end, UInt32 flags, Handle h, WEReference we);
+OSErr _WEBuildRulerScrap(SInt32 start, SInt32 end, Handle h, WEReference we);
+OSErr _WEAddStyleToStream(const WEStyle* style, UInt32 familyToNameHook, WEStream* stream);
+OSErr _WEAddRulerToStream(const WERuler* ruler, WEStream* stream);
+// A handle of WEStyle (objects: WEObjectDesc handles) / WERuler records.
+OSErr _WEParseStyleScrap(Handle scrap, Handle* styleArray, SInt16 allocationFlags, UInt32 nameToFamilyHook);
+OSErr _WEParseRulerScrap(Handle scrap, Handle* rulerArray);
+void _WEForgetStyleArray(Handle* styleArray);
+OSErr _WEMapFontName(ConstStr255Param name, SInt16 fontNumber, UInt32 encoding, UInt32 nameToFamilyHook,
+                     SInt16* font);
+OSErr _WEBuildFontTableForRange(SInt32 start, SInt32 end, Handle h, UInt32 familyToNameHook, WEReference we);
+OSErr _WEFontFamilyToQDFontName(SInt16 family, Str255 name, UInt32 familyToNameHook);
+OSErr _WEQDFontNameToFontFamily(ConstStr255Param name, SInt16 fontNumber, UInt32 encoding, UInt32 nameToFamilyHook,
+                                SInt16* family);
+
+// --- range flavors (weflavors.cpp), applying flavors (weformat.cpp) ------------------------
+SInt32 _WECalcTextEditStyleScrapSize(SInt32 start, SInt32 end, WEReference we);
+void _WEFillTextEditStyleScrap(SInt32 start, SInt32 end, UInt8* scrap, WEReference we);
+OSErr _WEBuildSTXT(SInt32 start, SInt32 end, Handle h, WEReference we);
+OSErr _WEBuildSoup(SInt32 start, SInt32 end, SInt16 purpose, Handle h, WEReference we);
+OSErr _WEApplyCharacterFormatting(SInt32 start, SInt32 end, Handle runs, Handle styles, WEReference we);
+OSErr _WEApplyParagraphFormatting(SInt32 start, SInt32 end, Handle runs, Handle rulers, WEReference we);
+OSErr _WEApplyTextEditStyleScrap(SInt32 start, SInt32 end, Handle scrap, WEReference we);
+OSErr _WEApplySoup(SInt32 start, Handle soup, WEReference we);
+
+// --- clicks and drags (weclick.cpp, wedrag_standin.cpp) -----------------------------------
+// 128: the mouse did not move, no drag.
+OSErr _WEDrag(Point hitPoint, UInt16 modifiers, UInt32 clickTime, WEReference we);
+
+// --- keys (wekeys.cpp) ---------------------------------------------------------------------
+SInt32 _WEArrowOffset(SInt16 action, SInt32 offset, WEReference we);
+void _WEDoArrowKey(SInt16 key, UInt16 modifiers, WEReference we);
+OSErr _WETypeChar(UInt8 c, WEReference we);
+OSErr _WEBackspace(WEReference we);
+OSErr _WEForwardDelete(WEReference we);
+
+// --- the scrap (weclipboard.cpp) ----------------------------------------------------------
+OSErr _WEGetScrapHandle(FourCharCode flavor, SInt16 options, Handle* out);
+Boolean _WEHasScrapFlavor(FourCharCode flavor);
+OSErr _WEPutScrapHandle(FourCharCode flavor, Handle h);
 
 // --- checks ------------------------------------------------------------------------------
 // True when the record keeps every invariant of its tables; otherwise why

@@ -284,6 +284,12 @@ enum : OSErr {
     weUndefinedSelectorErr = -50,
     weNotHandledErr = -1708,
     weFlavorNotSupportedErr = -1852,
+    weMalformedErr = -1702,
+    weWrongTypeErr = -1703,
+    weNoSuchItemErr = -1705,
+    weNewerVersionErr = -1706,
+    weNotAnItemErr = -1760,
+    weNoFlavorErr = -102,
     wePropertyNotFoundErr = -5751,
 };
 

@@ -392,8 +392,9 @@ OSErr WENew(const LongRect* destRect, const LongRect* viewRect, UInt32 features,
 void WEDispose(WEReference we) {
     WERec* r = werec(we);
     if (!r) return;
-    _WEForgetHandle(&r->undoStack);
-    _WEForgetHandle(&r->redoStack);
+    _WEForgetAction(&r->undoStack);
+    _WEForgetAction(&werec(we)->redoStack);
+    r = werec(we);
     // The field's scroll bar goes with its record.
     ControlRef bar = 0;
     Size size = sizeof bar;
@@ -435,6 +436,8 @@ OSErr _WERegisterWithTSM(WEReference we) {
 OSErr WEUseText(Handle text, WEReference we) {
     WERec* r = werec(we);
     if (!r || !text) return nilHandleErr;
+    WEClearUndo(we);
+    r = werec(we);
     r->modCount = 0;
     freeobjects(r);
     for (SInt32 i = 0; i < r->nRulers; ++i) werulers(r)[i].refCount = 0;
@@ -649,7 +652,10 @@ SInt32 WEGetModCount(WEReference we) {
 }
 
 void WEResetModCount(WEReference we) {
-    if (WERec* r = werec(we)) r->modCount = 0;
+    if (WERec* r = werec(we)) {
+        r->modCount = 0;
+        WEClearUndo(we);
+    }
 }
 
 SInt32 WEGetReference(WEReference we) {

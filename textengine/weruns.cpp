@@ -453,19 +453,19 @@ void WESetStyle(UInt32 mode, const TextStyle* textStyle, WEReference we) {
         return;
     }
     const SInt32 s = r->selStart, e = r->selEnd;
-    if (_WESetStyleRange(s, e, mode | weDoReplaceFace, &style, we) == noErr) {
-        ++werec(we)->modCount;
-        _WERedraw(s, e, we);
-    }
+    _WEModify(s, e, e - s, weAKSetStyle, weSaveStyles, we);
+    if (_WESetStyleRange(s, e, mode | weDoReplaceFace, &style, we) == noErr) _WERedraw(s, e, we);
 }
 
 OSErr WESetRuler(UInt32 mode, const WERuler* ruler, WEReference we) {
     WERec* r = werec(we);
     if (!r) return nilHandleErr;
-    const SInt32 s = r->selStart, e = r->selEnd;
-    if (OSErr err = _WESetRulerRange(s, e, mode, ruler, we)) return err;
-    SInt32 ps = s, pe = e;
+    // Read-only records take rulers too: stored fields set their alignment
+    // while they are still read-only.
+    SInt32 ps = r->selStart, pe = r->selEnd;
     _WEExtendToParaBoundaries(&ps, &pe, we);
+    _WEModify(ps, pe, pe - ps, weAKSetRuler, weSaveRulers, we);
+    if (OSErr err = _WESetRulerRange(ps, pe, mode, ruler, we)) return err;
     return _WERedraw(ps, pe, we);
 }
 

@@ -135,7 +135,7 @@ TEST_F(Predicates, CleaningRecordsPacksChangedTextUnlessAskedToKeepIt) {
     WEReference edited, clean;
     ASSERT_EQ(WENew(nullptr, nullptr, 0, &edited), noErr);
     ASSERT_EQ(WENew(nullptr, nullptr, 0, &clean), noErr);
-    WEPut(0, 0, "new", 3, 0, 0, 0, nullptr, nullptr, edited);
+    WEPut(0, 0, "new", 3, 0xFFF, 0, 0, nullptr, nullptr, edited);
     SetWERecDirtyFlag(edited, 1);
     spot a = part(300, 2), b = part(301, 2);
     a.textrec = edited.id;

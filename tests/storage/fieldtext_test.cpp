@@ -158,6 +158,35 @@ TEST_F(FieldText, StreamFormKeepsTheFirstRunAndFourFlavors) {
     release(s);
 }
 
+TEST_F(FieldText, StreamFormKeepsRulersAndColoursOfAFieldWithObjects) {
+    spot s = part(300, 2, 100);
+    s.flags |= spotobjects;
+    WEReference we = record("one\rtwo", {{0, style(geneva, 12)}, {4, style(times, 14)}});
+    const RGBColor red{0xFFFF, 0, 0};
+    TextStyle coloured{};
+    coloured.tsColor = red;
+    WESetSelection(4, 7, we);
+    WESetStyle(weDoColor, &coloured, we);
+    WESetAlignment(weCenter, we);
+    wenewpacktext(&s, we);
+    WEDispose(we);
+    LongRect r{0, 0, 100, 150};
+    WEReference back = createwerec(&s, &r, &r);
+    ASSERT_TRUE(bool(back));
+    EXPECT_EQ(recordtext(back), "one\rtwo");
+    WERunInfo info;
+    WEGetRunInfo(5, &info, back);
+    EXPECT_EQ(copy(info.runStyle.tsFont), times);
+    EXPECT_EQ(copy(info.runStyle.tsColor.red), 0xFFFF);
+    FourCharCode pjst = 0;
+    ASSERT_EQ(WEGetOneAttribute(5, FOUR_CHAR_CODE("pjst"), &pjst, sizeof pjst, back), noErr);
+    EXPECT_EQ(pjst, FOUR_CHAR_CODE("cent"));
+    ASSERT_EQ(WEGetOneAttribute(0, FOUR_CHAR_CODE("pjst"), &pjst, sizeof pjst, back), noErr);
+    EXPECT_NE(pjst, FOUR_CHAR_CODE("cent"));
+    WEDispose(back);
+    release(s);
+}
+
 TEST_F(FieldText, ListFieldGetsOnlyItsContents) {
     spot s = part(302, 2, 100);
     WEReference we = record("a\rb", {{0, style(geneva, 12)}});

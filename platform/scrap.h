@@ -1,0 +1,48 @@
+// The scrap: one current clipboard of flavors (type, flags, bytes) in the
+// order they were put. Text crosses to other programs through the host:
+// putting 'TEXT' or 'utxt' also sets the host clipboard in UTF-8, and a
+// clipboard text that another program set becomes a new scrap holding 'TEXT'
+// (Mac Roman) and 'utxt'. Every other flavor stays inside the player.
+//
+// Flavors whose bytes are exchanged big-endian have a converter registered
+// for their type: put runs it towards big-endian on the stored copy, get
+// runs it back to host order on the copy handed out.
+#pragma once
+
+#include "platform/mactypes.h"
+
+using ScrapRef = UInt32;  // changes whenever the scrap is cleared or replaced
+using ScrapFlavorType = FourCharCode;
+using ScrapFlavorFlags = UInt32;
+
+struct ScrapFlavorInfo {
+    ScrapFlavorType flavorType;
+    ScrapFlavorFlags flavorFlags;
+};
+
+enum : OSStatus {
+    internalScrapErr = -4988,
+    duplicateScrapFlavorErr = -4989,
+    badScrapRefErr = -4990,
+    noScrapErr = -100,
+    noTypeErr = -102,
+};
+
+// A converter between host order and big-endian, in place; currentlynative
+// tells the direction. Returns 0.
+using ScrapFlavorConverter = OSStatus (*)(OSType domain, OSType type, SInt16 id, void* data, Size size,
+                                          bool currentlynative);
+void RegisterScrapFlavorConverter(ScrapFlavorType type, ScrapFlavorConverter converter);
+
+OSStatus GetCurrentScrap(ScrapRef* scrap);
+OSStatus ClearCurrentScrap();
+// -4989 when the flavor is there already; -4990 for a reference that is no
+// longer the current scrap.
+OSStatus PutScrapFlavor(ScrapRef scrap, ScrapFlavorType type, ScrapFlavorFlags flags, Size size, const void* data);
+// -102 when the scrap has no such flavor.
+OSStatus GetScrapFlavorSize(ScrapRef scrap, ScrapFlavorType type, Size* size);
+// Copies at most *size bytes; *size becomes the number copied.
+OSStatus GetScrapFlavorData(ScrapRef scrap, ScrapFlavorType type, Size* size, void* data);
+OSStatus GetScrapFlavorCount(ScrapRef scrap, UInt32* count);
+// Fills at most *count entries; *count becomes the number filled.
+OSStatus GetScrapFlavorInfoList(ScrapRef scrap, UInt32* count, ScrapFlavorInfo* info);

@@ -1,0 +1,131 @@
+// Cut, copy and paste through the scrap, with the byte-order converters
+// registered as at start-up.
+#include "platform/scrap.h"
+#include "storage/resbyteorder.h"
+#include "wefixture.h"
+
+namespace {
+
+using wetest::Record;
+
+constexpr FourCharCode tag(const char (&s)[5]) { return FOUR_CHAR_CODE(s); }
+
+class Clipboard : public Record {
+protected:
+    void SetUp() override {
+        Record::SetUp();
+        registerflavorconverters();
+        ClearCurrentScrap();
+        WEFeatureFlag(weFUndo, weBitSet, we);
+    }
+    std::vector<FourCharCode> flavors() {
+        ScrapRef s;
+        GetCurrentScrap(&s);
+        UInt32 n = 16;
+        ScrapFlavorInfo info[16];
+        GetScrapFlavorInfoList(s, &n, info);
+        std::vector<FourCharCode> out;
+        for (UInt32 i = 0; i < n; ++i) out.push_back(info[i].flavorType);
+        return out;
+    }
+    SInt16 face(SInt32 offset, WEReference r) {
+        WERunAttributes a;
+        _WEGetExtRunInfo(offset, &a, r);
+        return a.runAttrs.tsFace;
+    }
+};
+
+TEST_F(Clipboard, CopyPutsTheEngineFlavorsAndPasteTakesThemBack) {
+    settext("plain bold tail");
+    WEStyle s{};
+    s.tsFace = bold;
+    ASSERT_EQ(_WESetStyleRange(6, 10, weDoFace, &s, we), noErr);
+    WESetSelection(4, 12, we);
+    ASSERT_EQ(WECopy(we), noErr);
+    EXPECT_EQ(flavors(), (std::vector<FourCharCode>{tag("TEXT"), tag("styl"), tag("FISH"), tag("WEpf"), tag("WEru"),
+                                                    tag("WEcf"), tag("WEst"), tag("SOUP")}));
+    // 'WEcf' lies big-endian on the scrap and comes back in host order.
+    Handle cf;
+    ASSERT_EQ(_WEGetScrapHandle(tag("WEcf"), 0, &cf), noErr);
+    ASSERT_EQ(GetHandleSize(cf), 24);
+    EXPECT_EQ(derefas<SInt32>(cf)[2], 2);
+    DisposeHandle(cf);
+
+    WESetSelection(15, 15, we);
+    ASSERT_EQ(WEPaste(we), noErr);
+    EXPECT_EQ(text(), "plain bold tailn bold t");
+    EXPECT_EQ(face(17, we), bold);
+    EXPECT_EQ(face(21, we), 0);
+    EXPECT_EQ(WEGetUndoInfo(nullptr, we), weAKPaste);
+    check();
+    ASSERT_EQ(WEUndo(we), noErr);
+    EXPECT_EQ(text(), "plain bold tail");
+}
+
+TEST_F(Clipboard, CutAndEmptyCases) {
+    settext("one two");
+    WESetSelection(3, 3, we);
+    EXPECT_EQ(WECut(we), weEmptySelectionErr);
+    WESetSelection(0, 4, we);
+    ASSERT_EQ(WECut(we), noErr);
+    EXPECT_EQ(text(), "two");
+    EXPECT_EQ(WEGetUndoInfo(nullptr, we), weAKCut);
+    ClearCurrentScrap();
+    EXPECT_FALSE(WECanPaste(we));
+    EXPECT_EQ(WEPaste(we), -102);
+    ASSERT_EQ(WEUndo(we), noErr);  // undoes the cut
+    EXPECT_EQ(text(), "one two");
+    EXPECT_EQ(WEPasteTextMinusIndenting(we), -102);
+    EXPECT_EQ(text(), "one two");
+}
+
+TEST_F(Clipboard, MonoStyledCopiesTextOnly) {
+    settext("abc");
+    WEFeatureFlag(weFMonoStyled, weBitSet, we);
+    WESetSelection(0, 2, we);
+    ASSERT_EQ(WECopy(we), noErr);
+    EXPECT_EQ(flavors(), std::vector<FourCharCode>{tag("TEXT")});
+    WEFeatureFlag(weFReadOnly, weBitSet, we);
+    EXPECT_EQ(WEPaste(we), weReadOnlyErr);
+    EXPECT_FALSE(WECanPaste(we));
+}
+
+TEST_F(Clipboard, UnicodePasteWhenPreferred) {
+    settext("ab");
+    ScrapRef s;
+    GetCurrentScrap(&s);
+    PutScrapFlavor(s, tag("TEXT"), 0, 1, "T");
+    const char16_t u[] = {0xFEFF, u'U'};
+    PutScrapFlavor(s, tag("utxt"), 0, sizeof u, u);
+    WESetSelection(1, 1, we);
+    WESetPreferUTXTFlag(1);
+    ASSERT_EQ(WEPaste(we), noErr);
+    EXPECT_EQ(text(), "aUb");
+    ASSERT_EQ(WEPaste(we), noErr);  // the flag lasts one paste
+    EXPECT_EQ(text(), "aUTb");
+}
+
+TEST_F(Clipboard, PasteMinusIndenting) {
+    struct row {
+        const char* before;
+        SInt32 caret;
+        const char* clip;
+        const char* after;
+    };
+    const row rows[] = {
+        {"x", 1, "  put 1\r\t\tput \"\ta\"\r", "xput 1\rput \"\ta\"\r"},
+        {"\"x", 2, "  a\tb\r", "\"x  a b\r"},  // inside a quote: lines kept, tabs outside quotes become spaces
+    };
+    for (const row& r : rows) {
+        settext(r.before);
+        ScrapRef s;
+        ClearCurrentScrap();
+        GetCurrentScrap(&s);
+        PutScrapFlavor(s, tag("TEXT"), 0, Size(std::strlen(r.clip)), r.clip);
+        WESetSelection(r.caret, r.caret, we);
+        ASSERT_EQ(WEPasteTextMinusIndenting(we), noErr);
+        EXPECT_EQ(text(), r.after);
+    }
+}
+
+} // namespace

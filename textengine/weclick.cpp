@@ -1,0 +1,90 @@
+// Clicks: the caret, word and paragraph selection on double and triple
+// clicks, shift extension, and the tracking loop while the button is held.
+#include "platform/events.h"
+#include "textengine/weprivate.h"
+
+namespace {
+
+SInt32 hitat(Point p, SInt8* edge, WEReference we) {
+    LongPoint lp;
+    WEPointToLongPoint(p, &lp);
+    return WEGetOffset(&lp, edge, we);
+}
+
+} // namespace
+
+UInt16 WEGetClickCount(WEReference we) {
+    WERec* r = werec(we);
+    return r ? r->clickCount : 0;
+}
+
+void WEClick(Point hitPoint, UInt16 modifiers, UInt32 clickTime, WEReference we) {
+    WERec* r = werec(we);
+    if (!r) return;
+    if (r->flags & weFCaretVisible) _WEBlinkCaret(we);
+    SInt8 edge;
+    SInt32 offset = hitat(hitPoint, &edge, we);
+    r = werec(we);
+    const bool repeated = clickTime - r->clickTime < GetDblTime() && offset == r->clickOffset;
+    r->clickTime = clickTime;
+    r->clickOffset = offset;
+    r->clickEdge = edge;
+    const bool shift = modifiers & 0x200;
+    SInt32 anchor;
+    if (shift) {
+        // The click count stays: after a double click shift extends by words.
+        anchor = (r->flags & weFAnchorAtEnd) ? r->selEnd : r->selStart;
+    } else if (!repeated) {
+        if (wefeature(r, weFDragAndDrop) && r->selStart != r->selEnd &&
+            _WEOffsetInRange(offset, edge, r->selStart, r->selEnd)) {
+            if (_WEDrag(hitPoint, modifiers, clickTime, we) != 128) return;
+        }
+        r = werec(we);
+        r->clickCount = 0;
+        anchor = offset;
+    } else {
+        ++r->clickCount;
+        SInt32 s, e;
+        if (r->clickCount == 1)
+            WEFindWord(offset, edge, &s, &e, we);
+        else
+            WEFindParagraph(offset, edge, &s, &e, we);
+        r = werec(we);
+        r->anchorStart = s;
+        r->anchorEnd = e;
+        anchor = s;
+    }
+    r = werec(we);
+    r->flags |= weFTracking;
+    Point mouse = hitPoint;
+    SInt32 end = offset;
+    do {
+        offset = hitat(mouse, &edge, we);
+        r = werec(we);
+        SInt32 from = anchor;
+        if (r->clickCount == 0) {
+            end = offset + (edge == kObjectEdge ? 1 : 0);
+        } else {
+            SInt32 s, e;
+            if (r->clickCount == 1)
+                WEFindWord(offset, edge, &s, &e, we);
+            else
+                WEFindParagraph(offset, edge, &s, &e, we);
+            r = werec(we);
+            if (offset <= r->anchorStart) {
+                from = r->anchorEnd;
+                end = s;
+            } else {
+                from = r->anchorStart;
+                end = e;
+            }
+        }
+        WESetSelection(from, end, we);
+        r = werec(we);
+        if (r->clikHook && !weprocas<WEClickLoopProcPtr>(r->clikHook)(we)) break;
+        GetMouse(&mouse);
+    } while (StillDown());
+    r = werec(we);
+    r->flags &= ~weFTracking;
+    if (r->selStart == r->selEnd && !(r->flags & weFCaretVisible)) _WEBlinkCaret(we);
+}

@@ -1,0 +1,209 @@
+// Copying to and pasting from the scrap: WECopy puts the selection as the
+// engine's flavors, WEPaste takes the richest flavor there, WECut and the
+// script paste that strips indentation.
+#include "platform/scrap.h"
+#include "platform/sound.h"
+#include "textengine/weprivate.h"
+
+#include <cstring>
+#include <vector>
+
+namespace {
+
+constexpr FourCharCode tag(const char (&s)[5]) { return FOUR_CHAR_CODE(s); }
+
+SInt16 preferutxt = 0;
+
+// The styled flavors looked for: {flavor, next when found, next when missing}.
+struct lookup {
+    FourCharCode flavor;
+    int found, missing;
+};
+constexpr lookup pastelookup[] = {{tag("WEcf"), 1, 2}, {tag("WEst"), 4, 2}, {tag("styl"), 3, 4}, {tag("FISH"), 4, 4},
+                                  {tag("WEpf"), 5, 6}, {tag("WEru"), 6, 6}, {tag("SOUP"), 7, 7}, {0, 0, 0}};
+
+constexpr FourCharCode standardflavors[] = {tag("RTF "), tag("TEXT"), tag("styl"), tag("FISH"), tag("WEpf"),
+                                            tag("WEru"), tag("WEcf"), tag("WEst"), tag("SOUP")};
+
+void settopkind(SInt16 kind, WEReference we) {
+    WERec* r = werec(we);
+    if (!r || !r->undoStack) return;
+    WEAction a;
+    std::memcpy(&a, derefread(r->undoStack), sizeof a);
+    a.kind = kind;
+    std::memcpy(deref(r->undoStack), &a, sizeof a);
+}
+
+struct fetched {
+    std::vector<FourCharCode> types;
+    std::vector<Handle> handles;
+    ~fetched() {
+        for (Handle h : handles) DisposeHandle(h);
+    }
+};
+
+} // namespace
+
+OSErr _WEGetScrapHandle(FourCharCode flavor, SInt16 options, Handle* out) {
+    *out = Handle();
+    ScrapRef scrap;
+    if (OSStatus err = GetCurrentScrap(&scrap)) return OSErr(err);
+    Size size = 0;
+    if (OSStatus err = GetScrapFlavorSize(scrap, flavor, &size)) return OSErr(err);
+    if (OSErr err = _WEAllocate(size, options, out)) return err;
+    if (OSStatus err = GetScrapFlavorData(scrap, flavor, &size, deref(*out))) {
+        _WEForgetHandle(out);
+        return OSErr(err);
+    }
+    return noErr;
+}
+
+Boolean _WEHasScrapFlavor(FourCharCode flavor) {
+    ScrapRef scrap;
+    Size size;
+    return GetCurrentScrap(&scrap) == noErr && GetScrapFlavorSize(scrap, flavor, &size) == noErr;
+}
+
+OSErr _WEPutScrapHandle(FourCharCode flavor, Handle h) {
+    ScrapRef scrap;
+    if (OSStatus err = GetCurrentScrap(&scrap)) return OSErr(err);
+    Size size = 0;
+    const UInt8* p = derefreadsize(h, &size);
+    return OSErr(PutScrapFlavor(scrap, flavor, 0, size, p));
+}
+
+OSErr WECopy(WEReference we) {
+    WERec* r = werec(we);
+    if (!r) return nilHandleErr;
+    if (r->selStart == r->selEnd) return weEmptySelectionErr;
+    if (OSStatus err = ClearCurrentScrap()) return OSErr(err);
+    // A selection of one object character would put only the object: no
+    // object kinds are registered yet.
+    static Handle temphand;
+    if (!temphand) temphand = NewHandle(0);
+    if (!temphand) return memFullErr;
+    const bool mono = wefeature(werec(we), weFMonoStyled);
+    for (FourCharCode flavor : standardflavors) {
+        if (flavor == tag("RTF ")) continue;
+        if (mono && flavor != tag("TEXT")) continue;
+        r = werec(we);
+        OSErr err = WEStreamRange(r->selStart, r->selEnd, flavor, 0, temphand, we);
+        if (!err) err = _WEPutScrapHandle(flavor, temphand);
+        SetHandleSize(temphand, 0);
+        if (err) return err;
+    }
+    return noErr;
+}
+
+OSErr WECut(WEReference we) {
+    if (OSErr err = WECopy(we)) return err;
+    if (OSErr err = WEDelete(we)) return err;
+    settopkind(weAKCut, we);
+    return noErr;
+}
+
+void WESetPreferUTXTFlag(SInt16 flag) { preferutxt = flag; }
+
+OSErr WEPaste(WEReference we) {
+    WERec* r = werec(we);
+    if (!r) return nilHandleErr;
+    if (wefeature(r, weFReadOnly)) return weReadOnlyErr;
+    const SInt16 temp = wefeature(r, weFUseTempMem) ? 2 : 0;
+    const UInt32 smart = wefeature(r, weFIntCutAndPaste) ? 1 : 0;
+    fetched f;
+    OSErr err = -102;
+    auto unicode = [&]() -> OSErr {
+        Handle u;
+        OSErr e = _WEGetScrapHandle(tag("utxt"), temp, &u);
+        if (e) return e;
+        f.handles.push_back(u);
+        Size n = 0;
+        const UInt8* p = derefreadsize(u, &n);
+        std::vector<UInt8> bytes(p, p + n);
+        return WEPut(-1, -1, bytes.data(), SInt32(bytes.size()), 0x100, 0x200 | smart, 0, nullptr, nullptr, we);
+    };
+    // 'RTF ' is read by the rich-text layer, which does not exist yet.
+    if (preferutxt && _WEHasScrapFlavor(tag("utxt"))) {
+        err = unicode();
+    } else {
+        Handle text;
+        err = _WEGetScrapHandle(tag("TEXT"), temp, &text);
+        if (!err) {
+            f.handles.push_back(text);
+            if (!wefeature(werec(we), weFMonoStyled)) {
+                for (int row = 0; pastelookup[row].flavor;) {
+                    Handle h;
+                    if (_WEGetScrapHandle(pastelookup[row].flavor, temp, &h) == noErr) {
+                        f.types.push_back(pastelookup[row].flavor);
+                        f.handles.push_back(h);
+                        row = pastelookup[row].found;
+                    } else {
+                        row = pastelookup[row].missing;
+                    }
+                }
+            }
+            Size n = 0;
+            const UInt8* p = derefreadsize(text, &n);
+            std::vector<UInt8> bytes(p, p + n);
+            err = WEPut(-1, -1, bytes.data(), SInt32(n), 0xFFF, smart, SInt32(f.types.size()), f.types.data(),
+                        f.handles.data() + 1, we);
+        } else if (err == -102) {
+            err = unicode();
+        }
+    }
+    if (!err) settopkind(weAKPaste, we);
+    preferutxt = 0;
+    return err;
+}
+
+Boolean WECanPaste(WEReference we) {
+    WERec* r = werec(we);
+    if (!r || wefeature(r, weFReadOnly)) return false;
+    return _WEHasScrapFlavor(tag("TEXT")) || _WEHasScrapFlavor(tag("utxt"));
+}
+
+SInt16 inquote(Handle text, SInt32 limit) {
+    Size size = 0;
+    const UInt8* p = text ? derefreadsize(text, &size) : nullptr;
+    int quotes = 0;
+    for (Size i = 0; p && i < std::min<Size>(size, limit); ++i) quotes += p[i] == 34;
+    return quotes & 1;
+}
+
+OSErr WEPasteTextMinusIndenting(WEReference we) {
+    WERec* r = werec(we);
+    if (!r) return nilHandleErr;
+    if (wefeature(r, weFReadOnly)) return weReadOnlyErr;
+    Handle text;
+    // Without 'TEXT' nothing changes: -102.
+    if (OSErr err = _WEGetScrapHandle(tag("TEXT"), 2, &text)) return err;
+    Size n = 0;
+    const UInt8* p = derefreadsize(text, &n);
+    std::vector<UInt8> in(p, p + n), out;
+    DisposeHandle(text);
+    r = werec(we);
+    if (!inquote(r->hText, r->selStart)) {
+        std::size_t i = 0;
+        while (i < in.size()) {
+            std::size_t e = i;
+            while (e < in.size() && in[e] != 13) ++e;
+            std::size_t s = i;
+            while (s < e && (in[s] == ' ' || in[s] == 9 || in[s] == 10 || in[s] == 11 || in[s] == 12 || in[s] == 0xCA))
+                ++s;
+            out.insert(out.end(), in.begin() + std::ptrdiff_t(s), in.begin() + std::ptrdiff_t(e));
+            if (e < in.size()) out.push_back(13);
+            i = e + 1;
+        }
+    } else {
+        out = in;
+    }
+    bool quoted = false;
+    for (UInt8& c : out) {
+        if (c == 34) quoted = !quoted;
+        else if (!quoted && (c == 9 || c == 10 || c == 0 || c == 0xCA)) c = ' ';
+    }
+    const UInt32 smart = wefeature(werec(we), weFIntCutAndPaste) ? 1 : 0;
+    OSErr err = WEPut(-1, -1, out.data(), SInt32(out.size()), 0xFFF, smart, 0, nullptr, nullptr, we);
+    if (!err) settopkind(weAKPaste, we);
+    return err;
+}

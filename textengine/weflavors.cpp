@@ -1,0 +1,135 @@
+// Range flavors: every flavor of a range of a record ('TEXT', 'styl', 'STXT',
+// 'SOUP', 'FISH', the engine scraps, 'utxt', 'UTF8') comes from WEStreamRange.
+#include "platform/textutils.h"
+#include "storage/records.h"
+#include "textengine/weprivate.h"
+
+#include <algorithm>
+#include <cstring>
+#include <vector>
+
+namespace {
+
+constexpr FourCharCode tag(const char (&s)[5]) { return FOUR_CHAR_CODE(s); }
+
+// Start -1 the selection start, end -1 the selection end, then pinned.
+OSErr resolve(SInt32* start, SInt32* end, WERec* r) {
+    if (*start == -1) *start = r->selStart;
+    if (*end == -1) *end = r->selEnd;
+    *start = _WEPinInRange(*start, 0, r->textLength);
+    *end = _WEPinInRange(*end, 0, r->textLength);
+    return *start > *end ? paramErr : noErr;
+}
+
+// The range's text as Unicode: 13 is a paragraph separator and the object
+// byte 1 the object replacement character in UTF-16.
+std::u16string unicodeof(SInt32 start, SInt32 end, WEReference we) {
+    const UInt8* t = wetext(werec(we));
+    std::u16string out;
+    out.reserve(std::size_t(end - start));
+    for (SInt32 i = start; i < end; ++i) {
+        const UInt8 c = t[i];
+        if (c == 13) out.push_back(u'\u2029');
+        else if (c == 1) out.push_back(u'\uFFFC');
+        else out.push_back(MacRomanToUnicode(c));
+    }
+    return out;
+}
+
+} // namespace
+
+SInt32 _WECalcTextEditStyleScrapSize(SInt32 start, SInt32 end, WEReference we) {
+    const SInt32 first = WEOffsetToRun(start, we);
+    const SInt32 last = std::max(first, end > start ? WEOffsetToRun(end - 1, we) : first);
+    return 2 + 20 * (last - first + 1);
+}
+
+void _WEFillTextEditStyleScrap(SInt32 start, SInt32 end, UInt8* scrap, WEReference we) {
+    WERec* r = werec(we);
+    const SInt32 first = WEOffsetToRun(start, we);
+    const SInt32 last = std::max(first, end > start ? WEOffsetToRun(end - 1, we) : first);
+    storerec(scrap, UInt16(std::min<SInt32>(last - first + 1, 32767)));
+    for (SInt32 i = first; i <= last; ++i) {
+        const WERunEntry run = westyleruns(r)[i];
+        const WEStyleEntry e = westyles(r)[run.runIndex];
+        ScrpSTElement el{};
+        el.scrpStartChar = std::max<SInt32>(run.runStart - start, 0);
+        el.scrpHeight = e.lineHeight;
+        el.scrpAscent = e.ascent;
+        el.scrpFont = e.style.tsFont;
+        el.scrpFace = e.style.tsFace;
+        el.scrpSize = e.style.tsSize;
+        el.scrpColor = e.style.tsColor;
+        storerec(scrap + 2 + 20 * (i - first), el);
+    }
+}
+
+OSErr _WEBuildSTXT(SInt32 start, SInt32 end, Handle h, WEReference we) {
+    const SInt32 length = end - start, padded = (length + 1) & ~1;
+    const SInt32 styl = _WECalcTextEditStyleScrapSize(start, end, we);
+    SetHandleSize(h, padded + styl + 32);
+    if (OSErr err = MemError()) return err;
+    UInt8* p = deref(h);
+    std::memset(p, 0, std::size_t(padded + styl + 32));
+    const UInt32 head[5] = {2, 0, tag("ktxt"), tag("TEXT"), UInt32(length)};
+    std::memcpy(p, head, sizeof head);
+    if (length) std::memcpy(p + 20, wetext(werec(we)) + start, std::size_t(length));
+    const UInt32 item[3] = {tag("ksty"), tag("styl"), UInt32(styl)};
+    std::memcpy(p + 20 + padded, item, sizeof item);
+    _WEFillTextEditStyleScrap(start, end, p + 32 + padded, we);
+    return noErr;
+}
+
+OSErr _WEBuildSoup(SInt32, SInt32, SInt16, Handle h, WEReference) {
+    // No object kinds are registered: a range holds no objects.
+    SetHandleSize(h, 0);
+    return MemError();
+}
+
+OSErr WEGetTextRangeAsUnicode(SInt32 start, SInt32 end, Handle unicode, SInt16 format, WEReference we) {
+    WERec* r = werec(we);
+    if (!r || !unicode) return nilHandleErr;
+    if (OSErr err = resolve(&start, &end, r)) return err;
+    if (format == 0) {
+        const std::u16string u = unicodeof(start, end, we);
+        return PtrToXHand(u.data(), unicode, Size(u.size() * 2));
+    }
+    const std::string out =
+        MacRomanToUtf8(std::string_view(reinterpret_cast<const char*>(wetext(r)) + start, std::size_t(end - start)));
+    return PtrToXHand(out.data(), unicode, Size(out.size()));
+}
+
+OSErr WEStreamRange(SInt32 start, SInt32 end, FourCharCode flavor, UInt32 flags, Handle out, WEReference we) {
+    WERec* r = werec(we);
+    if (!r || !out) return nilHandleErr;
+    if (OSErr err = resolve(&start, &end, r)) return err;
+    switch (flavor) {
+    case tag("TEXT"): return PtrToXHand(wetext(r) + start, out, end - start);
+    case tag("styl"): {
+        const SInt32 size = _WECalcTextEditStyleScrapSize(start, end, we);
+        SetHandleSize(out, size);
+        if (OSErr err = MemError()) return err;
+        _WEFillTextEditStyleScrap(start, end, deref(out), we);
+        return noErr;
+    }
+    case tag("STXT"): return _WEBuildSTXT(start, end, out, we);
+    case tag("SOUP"): return _WEBuildSoup(start, end, SInt16(flags & 0xFF), out, we);
+    case tag("FISH"): return _WEBuildFontTableForRange(start, end, out, r->ff2nHook, we);
+    case tag("WEst"): return _WEBuildStyleScrap(start, end, flags, out, we);
+    case tag("WEcf"): return _WEBuildCharFormatScrap(start, end, out, we);
+    case tag("WEru"): return _WEBuildRulerScrap(start, end, out, we);
+    case tag("WEpf"): return _WEBuildParaFormatScrap(start, end, out, we);
+    case tag("utxt"): return WEGetTextRangeAsUnicode(start, end, out, 0, we);
+    case tag("UTF8"): return WEGetTextRangeAsUnicode(start, end, out, 2, we);
+    default: return weFlavorNotSupportedErr;
+    }
+}
+
+OSErr WECopyRange(SInt32 start, SInt32 end, Handle text, Handle styles, Handle soup, WEReference we) {
+    if (text)
+        if (OSErr err = WEStreamRange(start, end, tag("TEXT"), 0, text, we)) return err;
+    if (styles)
+        if (OSErr err = WEStreamRange(start, end, tag("styl"), 0, styles, we)) return err;
+    if (soup) return WEStreamRange(start, end, tag("SOUP"), 2, soup, we);
+    return noErr;
+}

@@ -1,0 +1,120 @@
+// Applying formatting flavors to inserted text: 'WEcf' with the parsed
+// 'WEst', 'WEpf' with the parsed 'WEru', the 'styl' scrap and the object
+// soup. Nothing here records undo or redraws. Every count, index and offset
+// of a flavor is checked against its handle.
+#include "storage/records.h"
+#include "textengine/weprivate.h"
+
+#include <algorithm>
+#include <vector>
+
+namespace {
+
+struct segmentrun {
+    SInt32 offset;
+    UInt32 index;
+};
+
+std::vector<segmentrun> runsof(Handle h) {
+    std::vector<segmentrun> out;
+    Size size = 0;
+    const UInt8* p = derefreadsize(h, &size);
+    for (Size i = 0; p && i + 8 <= size; i += 8) out.push_back({loadrec<SInt32>(p + i), loadrec<UInt32>(p + i + 4)});
+    return out;
+}
+
+// The segment of run k: [start + offset, start + next offset), the last one
+// up to end; cut back to end.
+void segment(const std::vector<segmentrun>& runs, std::size_t k, SInt32 start, SInt32 end, SInt32* s, SInt32* e) {
+    *s = SInt32(std::clamp<SInt64>(SInt64(start) + runs[k].offset, start, end));
+    *e = k + 1 < runs.size() ? SInt32(std::clamp<SInt64>(SInt64(start) + runs[k + 1].offset, start, end)) : end;
+}
+
+} // namespace
+
+OSErr _WEApplyCharacterFormatting(SInt32 start, SInt32 end, Handle runs, Handle styles, WEReference we) {
+    WERec* r = werec(we);
+    if (!r || !runs || !styles) return nilHandleErr;
+    start = _WEPinInRange(start, 0, r->textLength);
+    end = _WEPinInRange(end, start, r->textLength);
+    const std::vector<segmentrun> list = runsof(runs);
+    const UInt32 count = UInt32(GetHandleSize(styles) / Size(sizeof(WEStyle)));
+    for (std::size_t k = 0; k < list.size(); ++k) {
+        if (list[k].index >= count) continue;
+        SInt32 s, e;
+        segment(list, k, start, end, &s, &e);
+        if (e < s) continue;
+        WEStyle style = loadrec<WEStyle>(derefread(styles) + list[k].index * sizeof(WEStyle));
+        style.tsObject = Handle();  // objects are not made while no kinds are registered
+        if (OSErr err = _WESetStyleRange(s, e, weDoAllStyle, &style, we)) return err;
+    }
+    return noErr;
+}
+
+OSErr _WEApplyParagraphFormatting(SInt32 start, SInt32 end, Handle runs, Handle rulers, WEReference we) {
+    WERec* r = werec(we);
+    if (!r || !runs || !rulers) return nilHandleErr;
+    start = _WEPinInRange(start, 0, r->textLength);
+    end = _WEPinInRange(end, start, r->textLength);
+    const UInt8* t = wetext(r);
+    SInt32 ps = start;
+    while (ps > 0 && t[ps - 1] != 13) --ps;
+    SInt32 pe = end;
+    if (pe == ps && pe < r->textLength) ++pe;
+    if (!(pe >= r->textLength || (pe > 0 && t[pe - 1] == 13))) {
+        while (pe < r->textLength && t[pe] != 13) ++pe;
+        if (pe < r->textLength) ++pe;
+    }
+    const std::vector<segmentrun> list = runsof(runs);
+    const UInt32 count = UInt32(GetHandleSize(rulers) / Size(sizeof(WERuler)));
+    for (std::size_t k = 0; k < list.size(); ++k) {
+        if (list[k].index >= count) continue;
+        if (k == 0 && start > ps) continue;
+        if (k + 1 == list.size() && end < pe) continue;
+        SInt32 s, e;
+        segment(list, k, start, end, &s, &e);
+        if (e < s) continue;
+        const WERuler ruler = loadrec<WERuler>(derefread(rulers) + list[k].index * sizeof(WERuler));
+        if (OSErr err = _WESetRulerRange(s, e, weDoAllRuler, &ruler, we)) return err;
+    }
+    return noErr;
+}
+
+OSErr _WEApplyTextEditStyleScrap(SInt32 start, SInt32 end, Handle scrap, WEReference we) {
+    WERec* r = werec(we);
+    if (!r || !scrap) return nilHandleErr;
+    const Size size = GetHandleSize(scrap);
+    if (size < 2 || (size - 2) % 20) return weMalformedErr;
+    const Size n = (size - 2) / 20;
+    if (n <= 32766 && loadrec<UInt16>(derefread(scrap)) != n) return weMalformedErr;
+    start = _WEPinInRange(start, 0, r->textLength);
+    end = _WEPinInRange(end, start, r->textLength);
+    for (Size k = 0; k < n; ++k) {
+        const ScrpSTElement el = loadrec<ScrpSTElement>(derefread(scrap) + 2 + 20 * k);
+        const SInt32 s = SInt32(std::clamp<SInt64>(SInt64(start) + el.scrpStartChar, start, end));
+        SInt32 e = end;
+        if (k + 1 < n)
+            e = SInt32(std::clamp<SInt64>(SInt64(start) + loadrec<SInt32>(derefread(scrap) + 2 + 20 * (k + 1)), start, end));
+        if (e <= s) continue;
+        WEStyle style{};
+        style.tsFont = el.scrpFont;
+        style.tsFace = el.scrpFace;
+        style.tsSize = el.scrpSize;
+        style.tsColor = el.scrpColor;
+        if (OSErr err = _WESetStyleRange(s, e, weDoAll | weDoReplaceFace, &style, we)) return err;
+    }
+    return noErr;
+}
+
+OSErr _WEApplySoup(SInt32, Handle soup, WEReference we) {
+    if (!werec(we) || !soup) return nilHandleErr;
+    // Walks the entries; each would make an object of its kind, and none is
+    // registered. A size past the end ends the walk like a negative one.
+    const Size size = GetHandleSize(soup);
+    for (Size at = 0; at + 24 <= size;) {
+        const SInt32 n = loadrec<SInt32>(derefread(soup) + at + 12);
+        if (n < 0 || n > size - at - 24) break;
+        at += 24 + n;
+    }
+    return noErr;
+}

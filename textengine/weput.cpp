@@ -1,0 +1,246 @@
+// Putting and deleting text: WEPut replaces a range with text in an encoding
+// and its formatting flavors as one undoable step; WEDelete removes the
+// selection.
+#include "platform/textutils.h"
+#include "storage/records.h"
+#include "textengine/weprivate.h"
+
+#include <algorithm>
+#include <cstring>
+#include <vector>
+
+namespace {
+
+constexpr FourCharCode tag(const char (&s)[5]) { return FOUR_CHAR_CODE(s); }
+
+struct flavors {
+    Handle fish, soup, wecf, wepf, weru, west, styl;
+};
+
+// UTF-16 to the record's bytes: what Mac Roman lacks becomes "?", the
+// separators U+2028 and U+2029 a return, U+FFFC the object byte.
+std::vector<UInt8> frombytes16(const UInt8* p, SInt32 count, bool swap) {
+    std::vector<UInt8> out;
+    out.reserve(std::size_t(count / 2));
+    for (SInt32 i = 0; i + 1 < count; i += 2) {
+        UInt16 u;
+        std::memcpy(&u, p + i, 2);
+        if (swap) u = UInt16(u << 8 | u >> 8);
+        UInt8 b = '?';
+        if (u == 0x2028 || u == 0x2029) b = 13;
+        else if (u == 0xFFFC) b = 1;
+        else if (u >= 0xD800 && u <= 0xDBFF) {
+            if (i + 3 < count) i += 2;  // a pair is one character
+        } else if (!UnicodeToMacRoman(u, &b)) b = '?';
+        out.push_back(b);
+    }
+    return out;
+}
+
+// 'WEcf' and 'WEpf' offsets count UTF-16 bytes; after conversion they count
+// characters of the record.
+Handle halvedruns(Handle runs, SInt32 bump) {
+    if (!runs) return Handle();
+    Handle copy = runs;
+    if (HandToHand(&copy)) return Handle();
+    const Size size = GetHandleSize(copy);
+    for (Size i = 0; i + 8 <= size; i += 8) {
+        const SInt32 at = loadrec<SInt32>(deref(copy) + i);
+        storerec(deref(copy) + i, SInt32(std::max<SInt64>(0, (SInt64(at) - bump) / 2)));
+    }
+    return copy;
+}
+
+} // namespace
+
+OSErr WEPut(SInt32 start, SInt32 end, const void* text, SInt32 count, UInt32 encoding, UInt32 options,
+            SInt32 flavorCount, const FourCharCode* flavorTypes, const Handle* flavorHandles, WEReference we) {
+    WERec* r = werec(we);
+    if (!r) return nilHandleErr;
+    if (start == -1) start = r->selStart;
+    if (end == -1) end = r->selEnd;
+    start = _WEPinInRange(start, 0, r->textLength);
+    end = _WEPinInRange(end, 0, r->textLength);
+    if (start > end) return paramErr;
+    if (!text || count < 0) count = 0;
+
+    flavors f{};
+    const bool objects = weallowsobjects(r);
+    for (SInt32 i = 0; i < flavorCount; ++i) {
+        switch (flavorTypes[i]) {
+        case tag("FISH"): f.fish = flavorHandles[i]; break;
+        case tag("SOUP"): if (objects) f.soup = flavorHandles[i]; break;
+        case tag("WEcf"): f.wecf = flavorHandles[i]; break;
+        case tag("WEpf"): f.wepf = flavorHandles[i]; break;
+        case tag("WEru"): f.weru = flavorHandles[i]; break;
+        case tag("WEst"): f.west = flavorHandles[i]; break;
+        case tag("styl"): f.styl = flavorHandles[i]; break;
+        default: break;
+        }
+    }
+    Handle styles, rulers, cf, pf;
+    OSErr err = noErr;
+    if (f.west) err = _WEParseStyleScrap(f.west, &styles, wefeature(r, weFUseTempMem) ? 2 : 0, r->fn2fHook);
+    if (!err && f.weru) err = _WEParseRulerScrap(f.weru, &rulers);
+    if (err) {
+        _WEForgetStyleArray(&styles);
+        return err;
+    }
+    cf = f.wecf;
+    pf = f.wepf;
+    bool owncf = false;
+
+    std::vector<UInt8> converted;
+    const UInt8* bytes = static_cast<const UInt8*>(text);
+    SInt32 n = count;
+    if (encoding == 0x100) {
+        if (count & 1) err = -9469;
+        else {
+            SInt32 bump = 0;
+            bool swap = false;
+            if ((options & 0x200) && count >= 2) {
+                UInt16 mark;
+                std::memcpy(&mark, bytes, 2);
+                if (mark == 0xFEFF || mark == 0xFFFE) {
+                    swap = mark == 0xFFFE;
+                    bytes += 2;
+                    count -= 2;
+                    bump = 2;
+                }
+            }
+            converted = frombytes16(bytes, count, swap);
+            bytes = converted.data();
+            n = SInt32(converted.size());
+            if (cf) cf = halvedruns(cf, bump);
+            if (pf) pf = halvedruns(pf, bump);
+            owncf = true;
+        }
+    } else if (encoding != 0xFFF) {
+        err = -9473;
+    }
+    auto release = [&] {
+        _WEForgetStyleArray(&styles);
+        _WEForgetHandle(&rulers);
+        if (owncf) {
+            if (cf) DisposeHandle(cf);
+            if (pf) DisposeHandle(pf);
+        }
+    };
+    if (err) {
+        release();
+        return err;
+    }
+
+    // How the selection follows.
+    enum { stays, caretafter, shifts } follow = stays;
+    r = werec(we);
+    if (start < r->selEnd && end > r->selStart) {
+        if (!(start <= r->selStart && end >= r->selEnd)) _WEHiliteRange(r->selStart, r->selEnd, we);
+        follow = caretafter;
+    } else if (start < r->selEnd && end <= r->selStart) {
+        follow = shifts;
+    } else if (r->selStart == r->selEnd && start == r->selStart && end == r->selEnd) {
+        follow = caretafter;
+    }
+    r = werec(we);
+    if (start != r->selStart) r->flags &= ~weFNullStyleValid;
+    const bool join = (options & 2) && start == end && start == r->selStart && _WEGetTypingActionKind(we) == weAKTyping;
+    if (!join) {
+        _WEModify(start, end, n, weAKUnspecified, weSaveAll, we);
+        err = _WEDeleteRange(start, end, we);
+    }
+    if (!err) err = _WEInsertText(start, bytes, n, we);
+    if (!err && join) _WEAdjustUndoRange(n, we);
+    if (!err) {
+        if (cf && styles) {
+            err = _WEApplyCharacterFormatting(start, start + n, cf, styles, we);
+        } else if (f.styl) {
+            Boolean changed = false;
+            if (f.fish && WEUpdateFontTable(f.fish, werec(we)->fn2fHook, &changed) == noErr && changed)
+                WEUpdateStyleScrap(f.styl, f.fish);
+            err = _WEApplyTextEditStyleScrap(start, start + n, f.styl, we);
+        }
+    }
+    if (!err && objects && f.soup) err = _WEApplySoup(start, f.soup, we);
+    if (!err && objects && pf && rulers) err = _WEApplyParagraphFormatting(start, start + n, pf, rulers, we);
+    SInt32 added = 0;
+    if (!err && (options & 1)) {
+        const SInt16 side = _WEIntelligentPaste(start, start + n, we);
+        if (side) {
+            const UInt8 space = ' ';
+            err = _WEInsertText(side > 0 ? start + n : start, &space, 1, we);
+            if (!err) {
+                added = 1;
+                _WEAdjustUndoRange(1, we);
+            }
+        }
+    }
+    release();
+    if (err) return err;
+    r = werec(we);
+    r->flags &= ~weFNullStyleValid;
+    const SInt32 total = n + added;
+    if (follow == caretafter) {
+        r->selStart = r->selEnd = start + total;
+        r->clickCount = 0;
+    } else if (follow == shifts) {
+        const SInt32 delta = start - end + total;
+        r->selStart += delta;
+        r->selEnd += delta;
+        r->anchorStart += delta;
+        r->anchorEnd += delta;
+    }
+    return _WERedraw(start, start + total, we);
+}
+
+OSErr WEDelete(WEReference we) {
+    WERec* r = werec(we);
+    if (!r) return nilHandleErr;
+    if (r->port && !IsValidPort(r->port)) {
+        GrafPtr current;
+        GetPort(&current);
+        r->port = current;
+    }
+    if (wefeature(r, weFReadOnly)) return weReadOnlyErr;
+    if (r->selStart == r->selEnd) return noErr;
+    SInt32 start = r->selStart, end = r->selEnd;
+    _WEIntelligentCut(&start, &end, we);
+    _WEModify(start, end, 0, weAKClear, weSaveAll, we);
+    if (OSErr err = _WEDeleteRange(start, end, we)) return err;
+    r = werec(we);
+    r->selStart = r->selEnd = start;
+    r->clickCount = 0;
+    return _WERedraw(start, start, we);
+}
+
+OSErr WEUseStyleScrap(Handle scrap, WEReference we) {
+    WERec* r = werec(we);
+    if (!r) return nilHandleErr;
+    if (wefeature(r, weFReadOnly)) return weReadOnlyErr;
+    const SInt32 s = r->selStart, e = r->selEnd;
+    if (OSErr err = _WEApplyTextEditStyleScrap(s, e, scrap, we)) return err;
+    return _WERedraw(s, e, we);
+}
+
+OSErr WEInsert(const void* text, SInt32 length, Handle styl, Handle soup, WEReference we) {
+    return WEInsertFormattedText(text, length, styl, soup, Handle(), Handle(), we);
+}
+
+OSErr WEInsertFormattedText(const void* text, SInt32 length, Handle styl, Handle soup, Handle paraFormat,
+                            Handle rulers, WEReference we) {
+    WERec* r = werec(we);
+    if (!r) return nilHandleErr;
+    if (wefeature(r, weFReadOnly)) return weReadOnlyErr;
+    FourCharCode types[4];
+    Handle handles[4];
+    SInt32 n = 0;
+    const std::pair<FourCharCode, Handle> given[4] = {
+        {tag("styl"), styl}, {tag("SOUP"), soup}, {tag("WEpf"), paraFormat}, {tag("WEru"), rulers}};
+    for (const auto& g : given)
+        if (g.second) {
+            types[n] = g.first;
+            handles[n++] = g.second;
+        }
+    const UInt32 smart = wefeature(r, weFIntCutAndPaste) ? 1 : 0;
+    return WEPut(-1, -1, text, length, 0xFFF, smart, n, types, handles, we);
+}
