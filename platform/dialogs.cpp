@@ -6,6 +6,7 @@
 #include "platform/controls.h"
 #include "platform/eventhandlers.h"
 #include "platform/host.h"
+#include "platform/icons.h"
 #include "platform/memory.h"
 #include "platform/quickdraw.h"
 #include "platform/resources.h"
@@ -423,7 +424,7 @@ void sendsheethit(Dialog& d, Item& it, DialogItemIndex item) {
     ControlRef c = it.control;
     SetEventParameter(e, kEventParamDirectObject, typeControlRef, sizeof c, &c);
     const ControlPartCode part = kControlButtonPart;
-    SetEventParameter(e, kEventParamControlPart, typeSInt16, sizeof part, &part);
+    SetEventParameter(e, kEventParamControlPart, typeControlPartCode, sizeof part, &part);
     (void)item;
     SendEventToEventTarget(e, d.sheettarget);
     ReleaseEvent(e);
@@ -765,6 +766,22 @@ void SetDialogIdleTimer(DialogRef dialog, UInt32 delayticks, DialogIdleProcPtr p
     noteinput(*d);
 }
 
+namespace {
+
+// An icon item: the application's icon of that id, else for ids 0 to 2 the
+// system's stop, note and caution icons.
+void drawicon(const Item& it) {
+    if (PlotIconID(&it.bounds, kAlignAbsoluteCenter, kTransformNone, it.resourceID) == noErr) return;
+    static constexpr OSType alerticons[3] = {FOUR_CHAR_CODE("stop"), FOUR_CHAR_CODE("note"), FOUR_CHAR_CODE("caut")};
+    if (it.resourceID < 0 || it.resourceID > 2) return;
+    IconRef icon;
+    if (GetIconRef(0, kSystemIconsCreator, alerticons[it.resourceID], &icon) != noErr) return;
+    PlotIconRef(&it.bounds, kAlignAbsoluteCenter, kTransformNone, 0, icon);
+    ReleaseIconRef(icon);
+}
+
+} // namespace
+
 // ---- drawing and events -------------------------------------------------------------------------
 
 void DrawDialog(DialogRef dialog) {
@@ -790,6 +807,12 @@ void DrawDialog(DialogRef dialog) {
         }
         case kUserDialogItem:
             if (it.proc) it.proc(dialog, DialogItemIndex(i + 1));
+            break;
+        case kIconDialogItem:
+            drawicon(it);
+            break;
+        case kPictureDialogItem:
+            if (Handle pic = GetResource(FOUR_CHAR_CODE("PICT"), it.resourceID)) DrawPicture(pic, &it.bounds);
             break;
         default:
             break;
