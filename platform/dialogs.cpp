@@ -983,8 +983,10 @@ void ModalDialog(ModalFilterProcPtr filter, DialogItemIndex* item) {
         }
         DialogRef hitdialog;
         if (DialogSelect(&e, &hitdialog, item) && hitdialog == ref) return;
-        if (velhost::Host* host = velhost::current(); host && host->inputended() && e.what == nullEvent) {
-            // Scripted input has run out: give up as if cancelled.
+        velhost::Host* host = velhost::current();
+        if ((!host || host->inputended()) && e.what == nullEvent) {
+            // No input can come (no host, or its scripted input has run out):
+            // give up as if cancelled.
             Dialog* d = find(ref);
             *item = d && d->cancelitem ? d->cancelitem : DialogItemIndex(0);
             return;
@@ -1160,6 +1162,12 @@ OSErr CloseStandardSheet(DialogRef sheet, UInt32) {
 // ---- tests ----------------------------------------------------------------------------------
 
 namespace veldialogs {
+
+DialogRef newdialog(WindowClass wclass, const Rect& bounds, const std::string& title,
+                    const std::vector<ItemTemplate>& items) {
+    WindowRef w = newwindow(wclass, bounds, title);
+    return w ? make(w, items) : DialogRef();
+}
 
 std::string dump(DialogRef dialog) {
     Dialog* d = find(dialog);

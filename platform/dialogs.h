@@ -229,6 +229,10 @@ bool parsemenu(std::span<const UInt8> bytes, MenuTemplate& out);
 // centred, 0x280A staggered); bounds unchanged for 0.
 Rect positioned(const Rect& bounds, UInt16 position);
 
+// A dialog in code: a hidden window of the class over bounds (global), with the items given.
+DialogRef newdialog(WindowClass wclass, const Rect& bounds, const std::string& title,
+                    const std::vector<ItemTemplate>& items);
+
 // Text dump of a dialog: one line per item, e.g.
 //   1 button "OK" [20,20,40,100] default
 //   3 edit "name" [50,10,66,200] focus 0-4
