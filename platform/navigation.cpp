@@ -39,7 +39,7 @@ struct Chooser {
 
 struct State {
     slots::IdTable<NavDialogRef, std::unique_ptr<Chooser>> choosers{0x6C001};
-    velnav::Backend backend = velnav::Backend::chooser;
+    velnav::Backend backend = velnav::Backend::scripted;
     std::deque<std::string> answers;
     std::vector<velnav::Question> asked;
     std::string lastfolder;

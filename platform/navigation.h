@@ -143,6 +143,8 @@ void NavResetForTesting();
 
 namespace velnav {
 
+// The scripted backend is in charge until the host chooses (velhost::choose:
+// our chooser when input can come, a window or a script of input).
 enum class Backend { chooser, scripted };
 void setbackend(Backend backend);
 Backend backend();
