@@ -44,6 +44,7 @@ protected:
         top = fs::canonical(dir.path()).string();
     }
     void TearDown() override {
+        SetMountTableForTesting("");
         NavResetForTesting();
         veldialogs::reset();
         Desktop::TearDown();
@@ -183,6 +184,18 @@ TEST_F(Navigation, OurChooserFiltersEntersOpensChoosesAndSaves) {
     NavDialogRun(d);
     ASSERT_EQ(NavDialogGetReply(d, &reply), noErr);
     EXPECT_EQ(pathof(reply.selection), top + "/sub");
+    NavDialogDispose(d);
+
+    // Choose volume: the mount points are the rows.
+    SetMountTableForTesting("22 1 8:1 / / rw,relatime - ext4 /dev/sda1 rw\n"
+                            "40 22 8:17 / " + top + "/sub rw - vfat /dev/sdb1 rw\n");
+    ASSERT_EQ(NavCreateChooseVolumeDialog(&options, nullptr, nullptr, nullptr, &d), noErr);
+    host->click(row(1));
+    host->key("return");
+    NavDialogRun(d);
+    ASSERT_EQ(NavDialogGetReply(d, &reply), noErr);
+    EXPECT_EQ(pathof(reply.selection), top + "/sub");
+    SetMountTableForTesting("");
     NavDialogDispose(d);
 
     // Save under a typed name (the suggested name is selected, so typing replaces it).
