@@ -350,6 +350,7 @@ void markdefault(Dialog& d) {
 DialogRef make(WindowRef window, const std::vector<ItemTemplate>& items) {
     auto d = std::make_unique<Dialog>();
     d->window = window;
+    SetWindowKind(window, kDialogWindowKind);
     d->lastinput = TickCount();
     Dialog* raw = d.get();
     DialogRef ref = state().dialogs.add(std::move(d));
@@ -923,7 +924,8 @@ Boolean StdFilterProc(DialogRef dialog, EventRecord* event, DialogItemIndex* ite
     if (event->what != keyDown && event->what != autoKey) return false;
     const char c = char(event->message & 0xFF);
     const bool command = event->modifiers & cmdKey;
-    if ((c == '\r' || c == 3) && !command) {
+    // Option-Return is left to the dialog (a return in an edit item).
+    if ((c == '\r' || c == 3) && !command && !(c == '\r' && (event->modifiers & optionKey))) {
         noteinput(*d);
         if (!d->defaultitem) return false;
         if (!press(*d, d->defaultitem)) {

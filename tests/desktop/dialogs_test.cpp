@@ -222,7 +222,23 @@ TEST_F(Dialogs, ThreeButtonStandardAlert) {
         ASSERT_EQ(CreateStandardAlert(kAlertCautionAlert, "Save the changes to \"Home\"?",
                                       "Your changes are lost if you do not save them.", &p, &alert),
                   noErr);
-        EXPECT_EQ(veldialogs::dump(alert).substr(0, 9), "1 button ");
+        if (c.item == 1) {
+            EXPECT_EQ(veldialogs::dump(alert),
+                      "1 button \"Save\" [74,320,94,400] default\n"
+                      "2 button \"Cancel\" [74,228,94,308] cancel\n"
+                      "3 button \"Don't Save\" [74,20,94,110]\n"
+                      "4 icon \"\" [20,20,52,52] disabled\n"
+                      "5 text \"Save the changes to \"Home\"?\" [20,68,36,400] disabled\n"
+                      "6 text \"Your changes are lost if you do not save them.\" [44,68,58,400] disabled\n");
+            SetPortWindowPort(GetDialogWindow(alert));
+            Rect port;
+            GetPortBounds(GetWindowPort(GetDialogWindow(alert)), &port);
+            EraseRect(&port);
+            DrawDialog(alert);
+            EXPECT_TRUE(testsupport::matchesgolden("desktop/dialog-threebuttons",
+                                                   testsupport::capture(GetWindowPort(GetDialogWindow(alert))),
+                                                   {.channel = 8, .differingfraction = 0.002}));
+        }
         c.script(*host, alert);
         SInt16 hit = 0;
         ASSERT_EQ(RunStandardAlert(alert, nullptr, &hit), noErr);
