@@ -203,6 +203,7 @@ struct Item {
     ControlRef control;
     TEHandle te = nullptr;
     UserItemProcPtr proc = nullptr;
+    SInt16 justify = 0;  // of static text: 0 left, 1 centre
     DialogItemType kind() const { return DialogItemType(type & 0x7F); }
     bool enabled() const { return !(type & kItemDisableBit); }
     bool hidden() const { return bounds.left >= kHiddenItemLeft; }
@@ -770,13 +771,20 @@ void SetDialogIdleTimer(DialogRef dialog, UInt32 delayticks, DialogIdleProcPtr p
 namespace {
 
 // An icon item: the application's icon of that id, else for ids 0 to 2 the
-// system's stop, note and caution icons.
+// system's stop, note and caution icons and for 128 (the application's own)
+// the system's application icon.
 void drawicon(const Item& it) {
     if (PlotIconID(&it.bounds, kAlignAbsoluteCenter, kTransformNone, it.resourceID) == noErr) return;
-    static constexpr OSType alerticons[3] = {FOUR_CHAR_CODE("stop"), FOUR_CHAR_CODE("note"), FOUR_CHAR_CODE("caut")};
-    if (it.resourceID < 0 || it.resourceID > 2) return;
+    OSType type = 0;
+    switch (it.resourceID) {
+    case 0: type = FOUR_CHAR_CODE("stop"); break;
+    case 1: type = FOUR_CHAR_CODE("note"); break;
+    case 2: type = FOUR_CHAR_CODE("caut"); break;
+    case 128: type = FOUR_CHAR_CODE("APPL"); break;
+    default: return;
+    }
     IconRef icon;
-    if (GetIconRef(0, kSystemIconsCreator, alerticons[it.resourceID], &icon) != noErr) return;
+    if (GetIconRef(0, kSystemIconsCreator, type, &icon) != noErr) return;
     PlotIconRef(&it.bounds, kAlignAbsoluteCenter, kTransformNone, 0, icon);
     ReleaseIconRef(icon);
 }
@@ -796,7 +804,7 @@ void DrawDialog(DialogRef dialog) {
         case kStaticTextDialogItem: {
             const std::string text = paramtextof(it.text);
             EraseRect(&it.bounds);
-            TETextBox(text.data(), SInt32(text.size()), &it.bounds, 0);
+            TETextBox(text.data(), SInt32(text.size()), &it.bounds, it.justify);
             break;
         }
         case kEditTextDialogItem: {
@@ -1169,6 +1177,45 @@ DialogRef newdialog(WindowClass wclass, const Rect& bounds, const std::string& t
                     const std::vector<ItemTemplate>& items) {
     WindowRef w = newwindow(wclass, bounds, title);
     return w ? make(w, items) : DialogRef();
+}
+
+DialogRef aboutbox(const std::string& name, const std::string& version, const std::string& description,
+                   const std::string& copyright) {
+    static DialogRef open;
+    if (IsValidDialog(open)) DisposeDialog(open);
+    constexpr int width = 300, margin = 20;
+    std::vector<ItemTemplate> items;
+    auto line = [&](const std::string& text, int top, int height) {
+        ItemTemplate t;
+        t.type = kStaticTextDialogItem | kItemDisableBit;
+        t.text = text;
+        t.bounds = Rect{SInt16(top), SInt16(margin), SInt16(top + height), SInt16(width - margin)};
+        items.push_back(t);
+        return top + height + 6;
+    };
+    ItemTemplate icon;
+    icon.type = kIconDialogItem | kItemDisableBit;
+    icon.resourceID = 128;  // the application's icon
+    icon.bounds = Rect{SInt16(margin), SInt16(width / 2 - 32), SInt16(margin + 64), SInt16(width / 2 + 32)};
+    items.push_back(icon);
+    int top = margin + 64 + 12;
+    top = line(name, top, 18);
+    if (!version.empty()) top = line(version, top, 16);
+    if (!description.empty()) top = line(description, top, 16 * std::max(1, int(description.size()) / 40 + 1));
+    if (!copyright.empty()) top = line(copyright, top, 14 * std::max(1, int(copyright.size()) / 44 + 1));
+    const Rect bounds = positioned(Rect{0, 0, SInt16(top + margin - 6), SInt16(width)}, 0x300A);
+    WindowRef w;
+    if (CreateNewWindow(kDocumentWindowClass, kWindowCloseBoxAttribute, &bounds, &w) != noErr) return nullptr;
+    DialogRef d = make(w, items);
+    if (!d) return nullptr;
+    SetWindowKind(w, kApplicationWindowKind);
+    // Centred lines.
+    Dialog* rec = find(d);
+    for (Item& it : rec->items) it.justify = 1;
+    ShowWindow(w);
+    SelectWindow(w);
+    open = d;
+    return d;
 }
 
 std::string dump(DialogRef dialog) {

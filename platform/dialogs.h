@@ -233,6 +233,14 @@ Rect positioned(const Rect& bounds, UInt16 position);
 DialogRef newdialog(WindowClass wclass, const Rect& bounds, const std::string& title,
                     const std::vector<ItemTemplate>& items);
 
+// The application's About box: a modeless window (of the application kind, 8)
+// showing the application's icon, its name, version, an optional description
+// and the copyright line (texts Mac Roman; empty ones leave their line out).
+// Shown in front; a second call replaces the one still open. The caller
+// disposes of it (DisposeDialog) when its window is closed.
+DialogRef aboutbox(const std::string& name, const std::string& version, const std::string& description,
+                   const std::string& copyright);
+
 // Text dump of a dialog: one line per item, e.g.
 //   1 button "OK" [20,20,40,100] default
 //   3 edit "name" [50,10,66,200] focus 0-4

@@ -254,6 +254,30 @@ TEST_F(Dialogs, ThreeButtonStandardAlert) {
     EXPECT_EQ(StandardAlert(9, "Bad kind", "", &p, &hit), paramErr);
 }
 
+TEST_F(Dialogs, AboutBox) {
+    DialogRef about = veldialogs::aboutbox("Velmora Player", "Version 1.0", "", "\xA9 The Velmora authors");
+    ASSERT_TRUE(IsValidDialog(about));
+    WindowRef w = GetDialogWindow(about);
+    EXPECT_EQ(GetWindowKind(w), kApplicationWindowKind);
+    EXPECT_TRUE(IsWindowVisible(w));
+    EXPECT_EQ(FrontWindow(), w);
+    EXPECT_EQ(veldialogs::dump(about), "1 icon \"\" [20,118,84,182] disabled\n"
+                                       "2 text \"Velmora Player\" [96,20,114,280] disabled\n"
+                                       "3 text \"Version 1.0\" [120,20,136,280] disabled\n"
+                                       "4 text \"\xA9 The Velmora authors\" [142,20,156,280] disabled\n");
+    SetPortWindowPort(w);
+    Rect port;
+    GetPortBounds(GetWindowPort(w), &port);
+    EraseRect(&port);
+    DrawDialog(about);
+    EXPECT_TRUE(testsupport::matchesgolden("desktop/dialog-about", testsupport::capture(GetWindowPort(w)),
+                                           {.channel = 8, .differingfraction = 0.002}));
+    // A second call replaces the first.
+    DialogRef again = veldialogs::aboutbox("Velmora Player", "Version 1.0", "A player of cards.", "");
+    EXPECT_FALSE(IsValidDialog(about));
+    EXPECT_EQ(CountDITL(again), 4);
+}
+
 std::vector<SRefCon> sheethits;
 OSStatus onsheethit(EventHandlerCallRef, EventRef event, void*) {
     ControlRef control;
