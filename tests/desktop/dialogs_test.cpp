@@ -8,6 +8,10 @@
 #include "platform/controls.h"
 #include "platform/dialogs.h"
 #include "platform/eventhandlers.h"
+#include "platform/memory.h"
+#include "platform/menus.h"
+#include "platform/resources.h"
+#include "tests/support/testsupport.h"
 #include "platform/quickdraw.h"
 #include "platform/textedit.h"
 #include "tests/support/golden.h"
@@ -276,6 +280,38 @@ TEST_F(Dialogs, AboutBox) {
     DialogRef again = veldialogs::aboutbox("Velmora Player", "Version 1.0", "A player of cards.", "");
     EXPECT_FALSE(IsValidDialog(about));
     EXPECT_EQ(CountDITL(again), 4);
+}
+
+TEST_F(Dialogs, MenuFromItsResource) {
+    testsupport::TempDir dir;
+    const auto path = dir / "menus.rsrc";
+    ASSERT_EQ(CreateResFileAtPath(path), noErr);
+    const SInt16 file = OpenResFileFromPath(path, fsRdWrPerm);
+    ASSERT_GT(file, 0);
+    UseResFile(file);
+    // Menu 200 "Edit": the menu and item 1 enabled, item 2 not; Cut with key X, Copy checked and bold.
+    const UInt8 bytes[] = {0, 200, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 3, 4, 'E', 'd', 'i', 't',
+                           3, 'C', 'u', 't', 0, 'X', 0, 0,
+                           4, 'C', 'o', 'p', 'y', 0, 0, 0x12, 1,
+                           0};
+    Handle h;
+    ASSERT_EQ(PtrToHand(bytes, &h, sizeof bytes), noErr);
+    AddResource(h, FOUR_CHAR_CODE("MENU"), 200, PString("Edit"));
+    MenuRef menu = GetMenu(200);
+    ASSERT_TRUE(menu);
+    EXPECT_EQ(GetMenuID(menu), 200);
+    ASSERT_EQ(CountMenuItems(menu), 2);
+    Str255 text;
+    GetMenuItemText(menu, 2, text);
+    EXPECT_EQ(std::string(reinterpret_cast<char*>(text + 1), text[0]), "Copy");
+    CharParameter key = 0;
+    GetItemCmd(menu, 1, &key);
+    EXPECT_EQ(key, 'X');
+    EXPECT_TRUE(IsMenuItemEnabled(menu, 1));
+    EXPECT_FALSE(IsMenuItemEnabled(menu, 2));
+    DisposeMenu(menu);
+    EXPECT_FALSE(GetMenu(201));
+    CloseResFile(file);
 }
 
 std::vector<SRefCon> sheethits;
