@@ -5,12 +5,14 @@
 #include "platform/controls.h"
 #include "platform/dialogs.h"
 #include "platform/lists.h"
+#include "platform/memory.h"
 #include "platform/quickdraw.h"
 #include "platform/slottable.h"
 #include "platform/textedit.h"
 #include "platform/textutils.h"
 
 #include <algorithm>
+#include <cstring>
 #include <cstdlib>
 #include <deque>
 #include <filesystem>
@@ -185,7 +187,13 @@ bool offered(const Chooser& c, const fs::path& path, bool folder) {
     if (c.filter) {
         FSRef ref;
         if (!makeref(path.string(), ref)) return false;
-        if (!c.filter(&ref, folder, c.userdata)) return false;
+        AEDesc item{typeFSRef, Handle()};
+        if (PtrToHand(&ref, &item.dataHandle, sizeof ref) != noErr) return false;
+        NavFileOrFolderInfo info;
+        info.isFolder = folder;
+        const bool shown = c.filter(&item, &info, c.userdata, kNavFilteringBrowserList);
+        DisposeHandle(item.dataHandle);
+        return shown;
     }
     return true;
 }
@@ -469,6 +477,39 @@ OSStatus NavDialogSetSaveFileExtensionHidden(NavDialogRef dialog, Boolean hidden
 Boolean NavDialogGetSaveFileExtensionHidden(NavDialogRef dialog) {
     Chooser* c = find(dialog);
     return c && c->extensionhidden;
+}
+
+OSStatus NavCustomControl(NavDialogRef dialog, NavCustomControlMessage selector, void* parms) {
+    Chooser* c = find(dialog);
+    if (!c || !parms) return paramErr;
+    AEDesc* desc = static_cast<AEDesc*>(parms);
+    if (selector == kNavCtlSetLocation) {
+        const DescType type = desc->descriptorType;
+        const Handle data = desc->dataHandle;
+        Size size = 0;
+        const UInt8* bytes = derefreadsize(data, &size);
+        if (type != typeFSRef || !bytes || size != Size(sizeof(FSRef))) return paramErr;
+        FSRef ref;
+        std::memcpy(&ref, bytes, sizeof ref);
+        UInt8 path[1024];
+        if (FSRefMakePath(&ref, path, sizeof path) != noErr) return paramErr;
+        c->options.defaultLocation = reinterpret_cast<const char*>(path);
+        if (current && current->chooser == c && fs::is_directory(c->options.defaultLocation)) {
+            current->folder = c->options.defaultLocation;
+            fill(*current);
+        }
+        return noErr;
+    }
+    if (selector == kNavCtlGetLocation) {
+        const std::string folder = current && current->chooser == c ? current->folder : startfolder(*c);
+        FSRef ref;
+        Handle h;
+        if (!makeref(folder, ref) || PtrToHand(&ref, &h, sizeof ref) != noErr) return paramErr;
+        const AEDesc out{typeFSRef, h};
+        std::memcpy(static_cast<void*>(desc), &out, sizeof out);
+        return noErr;
+    }
+    return paramErr;
 }
 
 OSStatus NavCompleteSave(const NavReplyRecord* reply, UInt32) {

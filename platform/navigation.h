@@ -7,6 +7,7 @@
 // what it was asked.
 #pragma once
 
+#include "platform/appleevents.h"
 #include "platform/events.h"
 #include "platform/files.h"
 #include "platform/mactypes.h"
@@ -84,8 +85,27 @@ struct NavCBRec {
 };
 using NavEventProcPtr = void (*)(NavEventCallbackMessage selector, NavCBRec* params, void* userData);
 using NavEventUPP = NavEventProcPtr;
-// Whether an item is shown (browser-list mode: the items of the list).
-using NavObjectFilterProcPtr = Boolean (*)(const FSRef* item, Boolean isFolder, void* userData);
+// What an object filter is told of an item.
+struct NavFileOrFolderInfo {
+    UInt16 version = 0;
+    Boolean isFolder = false;
+    Boolean visible = true;
+};
+// Where the item to filter would show: our chooser asks for the items of its
+// list only (kNavFilteringBrowserList).
+using NavFilterModes = SInt16;
+enum : NavFilterModes {
+    kNavFilteringBrowserList = 0,
+    kNavFilteringFavorites = 1,
+    kNavFilteringRecents = 2,
+    kNavFilteringShortCutVolumes = 3,
+    kNavFilteringLocationPopup = 4,
+};
+// The descriptor type of an item: its FSRef's 80 bytes.
+constexpr DescType typeFSRef = FOUR_CHAR_CODE("fsrf");
+// Whether an item is shown: true shows it.
+using NavObjectFilterProcPtr = Boolean (*)(const AEDesc* item, const NavFileOrFolderInfo* info, void* userData,
+                                           NavFilterModes filterMode);
 using NavObjectFilterUPP = NavObjectFilterProcPtr;
 using NavPreviewProcPtr = Boolean (*)(void* params, void* userData);
 
@@ -125,6 +145,13 @@ void NavDialogDispose(NavDialogRef dialog);
 WindowRef NavDialogGetWindow(NavDialogRef dialog);
 OSStatus NavDialogSetSaveFileExtensionHidden(NavDialogRef dialog, Boolean hidden);
 Boolean NavDialogGetSaveFileExtensionHidden(NavDialogRef dialog);
+// Custom control messages: the folder a chooser shows, as a descriptor of typeFSRef.
+using NavCustomControlMessage = SInt32;
+enum : NavCustomControlMessage { kNavCtlGetLocation = 7, kNavCtlSetLocation = 8 };
+// kNavCtlSetLocation (parms: const AEDesc*) moves the chooser to that folder
+// (before or while it runs); kNavCtlGetLocation (parms: AEDesc*, a new handle
+// the caller disposes of) answers it. paramErr for anything else.
+OSStatus NavCustomControl(NavDialogRef dialog, NavCustomControlMessage selector, void* parms);
 // Completes a save of a put-file reply (nothing to translate here).
 OSStatus NavCompleteSave(const NavReplyRecord* reply, UInt32 howToTranslate);
 

@@ -6,10 +6,12 @@
 
 #include "platform/dialogs.h"
 #include "platform/lists.h"
+#include "platform/memory.h"
 #include "platform/navigation.h"
 #include "platform/quickdraw.h"
 #include "tests/support/testsupport.h"
 
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -138,7 +140,13 @@ TEST_F(Navigation, ScriptedBackendAnswersAndRecords) {
     EXPECT_EQ(asked[4].kind, "choosefolder");
 }
 
-Boolean nodat(const FSRef* item, Boolean, void*) { return !pathof(*item).ends_with(".dat"); }
+// Hides the .dat files of the browser list (the item's descriptor holds its FSRef).
+Boolean nodat(const AEDesc* item, const NavFileOrFolderInfo*, void*, NavFilterModes mode) {
+    if (mode != kNavFilteringBrowserList || item->descriptorType != typeFSRef) return true;
+    FSRef ref;
+    std::memcpy(&ref, derefread(item->dataHandle), sizeof ref);
+    return !pathof(ref).ends_with(".dat");
+}
 
 TEST_F(Navigation, OurChooserFiltersEntersOpensChoosesAndSaves) {
     velnav::setbackend(velnav::Backend::chooser);
@@ -177,8 +185,25 @@ TEST_F(Navigation, OurChooserFiltersEntersOpensChoosesAndSaves) {
     EXPECT_EQ(NavDialogGetUserAction(d), kNavUserActionCancel);
     NavDialogDispose(d);
 
-    // Choose folder: only folders are rows.
-    ASSERT_EQ(NavCreateChooseFolderDialog(&options, nullptr, nullptr, nullptr, &d), noErr);
+    // Choose folder: only folders are rows. The chooser is moved to the folder
+    // by the set-location control (made with no default location).
+    ASSERT_EQ(NavCreateChooseFolderDialog(nullptr, nullptr, nullptr, nullptr, &d), noErr);
+    {
+        FSRef folder;
+        Boolean isfolder;
+        ASSERT_EQ(FSPathMakeRef(reinterpret_cast<const UInt8*>(top.c_str()), &folder, &isfolder), noErr);
+        AEDesc where{typeFSRef, Handle()};
+        ASSERT_EQ(PtrToHand(&folder, &where.dataHandle, sizeof folder), noErr);
+        EXPECT_EQ(NavCustomControl(d, kNavCtlSetLocation, &where), noErr);
+        DisposeHandle(where.dataHandle);
+        AEDesc got{0, Handle()};
+        ASSERT_EQ(NavCustomControl(d, kNavCtlGetLocation, &got), noErr);
+        FSRef back;
+        std::memcpy(&back, derefread(got.dataHandle), sizeof back);
+        EXPECT_EQ(pathof(back), top);
+        DisposeHandle(got.dataHandle);
+        EXPECT_EQ(NavCustomControl(d, 99, &got), paramErr);
+    }
     host->click(row(0));
     host->key("return");
     NavDialogRun(d);
