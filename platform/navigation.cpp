@@ -233,7 +233,17 @@ void drawlist(DialogRef, DialogItemIndex) {
 }
 
 Boolean browserfilter(DialogRef dialog, EventRecord* event, DialogItemIndex* item) {
-    if (!current || event->what != mouseDown) return false;
+    if (!current) return false;
+    Chooser& c = *current->chooser;
+    if (c.eventproc && event->what != nullEvent) {
+        // The caller's event procedure sees the plain events first (it may
+        // draw the windows behind on their update events).
+        NavCBRec cb;
+        cb.window = GetDialogWindow(dialog);
+        cb.event = event;
+        c.eventproc(kNavCBEvent, &cb, c.userdata);
+    }
+    if (event->what != mouseDown) return false;
     Point local = event->where;
     {
         PortGuard guard(GetDialogPort(dialog));

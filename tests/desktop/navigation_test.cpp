@@ -11,6 +11,7 @@
 #include "platform/quickdraw.h"
 #include "tests/support/testsupport.h"
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -174,12 +175,19 @@ TEST_F(Navigation, OurChooserFiltersEntersOpensChoosesAndSaves) {
     EXPECT_EQ(veldialogs::dump(GetDialogFromWindow(FrontWindow())), "no dialog\n");
 
     // Without the filter b.dat is row 1: Return opens it; Escape cancels.
-    ASSERT_EQ(NavCreateGetFileDialog(&options, nullptr, nullptr, nullptr, nullptr, nullptr, &d), noErr);
+    ASSERT_EQ(NavCreateGetFileDialog(&options, nullptr, onevent, nullptr, nullptr, nullptr, &d), noErr);
+    calls.clear();
     host->click(row(1));
     host->key("return");
     NavDialogRun(d);
     ASSERT_EQ(NavDialogGetReply(d, &reply), noErr);
     EXPECT_EQ(pathof(reply.selection), top + "/b.dat");
+    // Start, the events of the run (the click's down and up, the key), the action, the end.
+    ASSERT_GE(calls.size(), 5u);
+    EXPECT_EQ(calls.front(), kNavCBStart);
+    EXPECT_EQ(std::count(calls.begin(), calls.end(), kNavCBEvent), std::ptrdiff_t(calls.size() - 3));
+    EXPECT_EQ(calls[calls.size() - 2], kNavCBUserAction);
+    EXPECT_EQ(calls.back(), kNavCBTerminate);
     host->key("escape");
     NavDialogRun(d);
     EXPECT_EQ(NavDialogGetUserAction(d), kNavUserActionCancel);
