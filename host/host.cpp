@@ -2,6 +2,7 @@
 
 #include "host/headless.h"
 #include "host/sdlhost.h"
+#include "platform/navigation.h"
 #include "platform/screen.h"
 
 #include <cstdio>
@@ -93,6 +94,10 @@ std::unique_ptr<Host> choose(const Options& options, std::string* error) {
         host = std::move(h);
     }
     install(host.get());
+    // The file choosers show our chooser window when input can answer it; a
+    // headless run without a script gets the scripted chooser, which cancels.
+    velnav::setbackend(dynamic_cast<HeadlessHost*>(host.get()) && options.script.empty() ? velnav::Backend::scripted
+                                                                                        : velnav::Backend::chooser);
     return host;
 }
 

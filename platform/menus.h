@@ -64,6 +64,11 @@ enum : MenuCommand {
 // A menu titled with Mac Roman text (a Pascal string), no items.
 MenuRef NewMenu(MenuID menuID, ConstStr255Param menuTitle);
 OSStatus CreateNewMenu(MenuID inMenuID, MenuAttributes inMenuAttributes, MenuRef* outMenuRef);
+// A new menu from the 'MENU' resource of that ID in the resource chain: its
+// id, title, items with their keys, marks, styles and icons, and the enabled
+// flags (bit 0 the menu, bit n item n; items beyond 31 enabled). Null when the
+// resource is missing or damaged.
+MenuRef GetMenu(SInt16 resourceID);
 // Takes the menu out of the bar and the submenu list too.
 void DisposeMenu(MenuRef theMenu);
 MenuID GetMenuID(MenuRef menu);

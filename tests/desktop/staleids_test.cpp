@@ -1,6 +1,7 @@
 // Stale ids of every kind: an id once disposed stays refused while the
 // table makes and disposes a hundred thousand more of the same size.
 #include "platform/controls.h"
+#include "platform/dialogs.h"
 #include "platform/memory.h"
 #include "platform/menus.h"
 #include "platform/quickdraw.h"
@@ -250,6 +251,25 @@ TEST_F(StaleIds, AnIdOnceDisposedIsRefusedByEveryCallOfItsKind) {
                  {"DisposeControl", [=] {
                       DisposeControl(c);
                       return GetControlOwner(live) == owner;
+                  }},
+             };
+         }},
+        {"dialog",
+         [&] {
+             return NewFeaturesDialog(nullptr, &small, PString(""), false, 5, nullptr, false, 0, 0, 0).id;
+         },
+         [](std::uint32_t id) { DisposeDialog(DialogRef(id)); },
+         [](std::uint32_t id, std::uint32_t liveid) {
+             const DialogRef d(id), live(liveid);
+             return std::vector<Probe>{
+                 {"IsValidDialog", [=] { return !IsValidDialog(d); }},
+                 {"GetDialogWindow", [=] { return !GetDialogWindow(d); }},
+                 {"SetDialogDefaultItem", [=] { return SetDialogDefaultItem(d, 1) == paramErr; }},
+                 {"SetDialogTimeout", [=] { return SetDialogTimeout(d, 1, 1) == paramErr; }},
+                 {"CountDITL", [=] { return CountDITL(d) == 0; }},
+                 {"DisposeDialog", [=] {
+                      DisposeDialog(d);
+                      return IsValidDialog(live) && IsValidWindowPtr(GetDialogWindow(live));
                   }},
              };
          }},
