@@ -136,9 +136,8 @@ OSErr EngineTextTarget::SetAttributes(SInt32 start, SInt32 end, SInt32 count,
             break;
         case FOUR_CHAR_CODE("LDIR"): {
             const FourCharCode d = get<FourCharCode>(v);
-            ruler.direction = SInt8(d == FOUR_CHAR_CODE("R->L")   ? -1
-                                    : d == FOUR_CHAR_CODE("L->R") ? 0
-                                                                  : 1);
+            ruler.direction =
+                SInt8(d == FOUR_CHAR_CODE("R->L") ? -1 : 0); // left to right is the default
             rulermode |= weDoDirection;
             break;
         }
@@ -315,9 +314,7 @@ OSErr EngineTextTarget::GetAttributes(SInt32 offset, SInt32 count, const FourCha
             break;
         case FOUR_CHAR_CODE("LDIR"):
             put<FourCharCode>(v, n,
-                              p.direction < 0    ? FOUR_CHAR_CODE("R->L")
-                              : p.direction == 0 ? FOUR_CHAR_CODE("L->R")
-                                                 : FOUR_CHAR_CODE("deft"));
+                              p.direction < 0 ? FOUR_CHAR_CODE("R->L") : FOUR_CHAR_CODE("deft"));
             break;
         case FOUR_CHAR_CODE("spbe"):
             put<Fixed>(v, n, p.spaceBefore);

@@ -2,8 +2,10 @@
 // runs them, and turns every exception into the code it returns.
 #include "richtext/rtf.h"
 #include "richtext/rtfinput.h"
+#include "richtext/rtfoutput.h"
 #include "richtext/rtfparser.h"
 #include "richtext/rtftarget.h"
+#include "richtext/rtfwriter.h"
 
 #include <memory>
 
@@ -51,4 +53,46 @@ long RTFDReadHandleCrutch(long start, long end, RTFTextTarget& record, Handle rt
                           const FSSpec* baseDirectory) {
     return readinto(start, end, record, baseDirectory,
                     [&] { return std::make_unique<MyHandleStream>(rtf); });
+}
+
+namespace {
+
+void finish(RTFHandleOutputStream&) {}
+void finish(RTFFileOutputStream& out) {
+    out.Close();
+}
+
+template <typename MakeStream>
+long writefrom(long start, long end, RTFTextTarget& record, const FSSpec* baseDirectory,
+               bool attachments, const char* footer, short endWithPar, MakeStream makestream) {
+    try {
+        RTFWriter writer(start, end, record);
+        auto stream = makestream(); // destroyed first: a file stream writes out what it holds
+        if (attachments && baseDirectory) {
+            writer.SetBaseDirectory(*baseDirectory);
+            writer.attachments = true;
+        }
+        if (footer) writer.SetFooter(footer);
+        writer.Write(*stream, endWithPar);
+        finish(*stream);
+    } catch (const RTFException& e) {
+        return e.code;
+    } catch (...) {
+        return rtfWriteFailed;
+    }
+    return 0;
+}
+
+} // namespace
+
+long RTFWriteFileCrutch(long start, long end, RTFTextTarget& record, OSType kind, short forkRefNum,
+                        const FSSpec* baseDirectory, const char* footer) {
+    return writefrom(start, end, record, baseDirectory, kind == FOUR_CHAR_CODE("RTFD"), footer, 1,
+                     [&] { return std::make_unique<RTFFileOutputStream>(forkRefNum, 65536); });
+}
+
+long RTFWriteHandleCrutch(long start, long end, RTFTextTarget& record, Handle out,
+                          const char* footer, short endWithPar) {
+    return writefrom(start, end, record, nullptr, false, footer, endWithPar,
+                     [&] { return std::make_unique<RTFHandleOutputStream>(out); });
 }
