@@ -224,3 +224,33 @@ TEST_F(RTFWrite, RoundTripKeepsTextRunsAndParagraphs) {
 }
 
 } // namespace
+
+namespace {
+
+// Another program's reader gives the field's text back.
+TEST_F(RTFWrite, ReadByUnrtf) {
+    if (std::system("command -v unrtf >/dev/null 2>&1") != 0)
+        GTEST_SKIP() << "unrtf is not installed";
+    settext("Hello {world} \\ back\rSecond line\r");
+    TextStyle s{};
+    s.tsFace = bold;
+    stylerange(6, 13, weDoFace, s);
+    const std::string rtf = write(0, WEGetTextLength(we), 1);
+    char dir[] = "/tmp/rtfunrtfXXXXXX";
+    ASSERT_NE(mkdtemp(dir), nullptr);
+    const std::string path = std::string(dir) + "/doc.rtf", text = std::string(dir) + "/doc.txt";
+    std::ofstream(path, std::ios::binary) << rtf;
+    ASSERT_EQ(std::system(("unrtf --text " + path + " > " + text + " 2>/dev/null").c_str()), 0);
+    std::ifstream in(text);
+    std::stringstream ss;
+    ss << in.rdbuf();
+    const std::string out = ss.str();
+    const auto body = out.find("-----------------\n");
+    ASSERT_NE(body, std::string::npos) << out;
+    EXPECT_EQ(out.substr(body + 18), "Hello {world} \\ back\nSecond line\n");
+    std::remove(path.c_str());
+    std::remove(text.c_str());
+    rmdir(dir);
+}
+
+} // namespace
