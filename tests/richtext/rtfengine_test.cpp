@@ -48,3 +48,26 @@ TEST_F(RTFIntoRecord, UnbalancedKeepsWhatWasRead) {
 }
 
 } // namespace
+
+namespace {
+
+// Every prefix of a document reads into a record without harm: it ends with
+// success or with one of the codes of a cut document, and the record's tables
+// stay consistent.
+TEST_F(RTFIntoRecord, EveryPrefixOfADocument) {
+    const std::string doc =
+        "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0\\fswiss Helvetica;}{\\f1\\fmodern Courier;}}"
+        "{\\colortbl;\\red255\\green0\\blue0;}{\\info{\\title Doc}}\\paperw12240 "
+        "\\pard\\qc\\li720\\sl360 Hello {\\b\\cf1 bold}\\par\\f1\\fs20 x\\'e9\\bin2 {}"
+        "{\\*\\unknown skipped}\\u233 e\\super 2\\nosupersub\\par}";
+    for (std::size_t n = 0; n <= doc.size(); ++n) {
+        make(120);
+        const long code = read(doc.substr(0, n), 0, 0);
+        EXPECT_TRUE(code == 0 || code == -93700 || code == -93703) << n << ": " << code;
+        std::string why;
+        ASSERT_TRUE(wecheckinvariants(we, &why)) << n << ": " << why;
+    }
+    EXPECT_EQ(text(), "Hello bold\rx\x8E{}e2\r");
+}
+
+} // namespace
