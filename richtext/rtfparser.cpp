@@ -778,7 +778,10 @@ void RTFParser::ApplyTextProperty(int property, long value) {
         }
         break;
     case 2: {
-        const SInt32 halfpoints = SInt32(float(value) * rtfSizeScaleFactor);
+        // Clamped before the conversion, which is undefined out of range.
+        const double scaled = std::clamp(double(SInt32(value)) * double(rtfSizeScaleFactor),
+                                         -2147483648.0, 2147483647.0);
+        const SInt32 halfpoints = SInt32(scaled);     // truncates
         chars.size = Fixed(UInt32(halfpoints) << 15); // half points to 16.16 points
         break;
     }
@@ -983,10 +986,14 @@ void RTFParser::ResetProperties() {
     const SInt16 savedundo = record.FeatureFlag(featureundo, 0);
     Fixed size = chars.size, shift = chars.shift;
     if (chars.supersub == 1 || chars.supersub == 2) {
-        const Fixed full = chars.size;
-        size = ((full * 3 / 5) + 0x8000) & ~0xFFFF;
-        shift = chars.supersub == 1 ? ((full * 2 / 5) + 0x8000) & ~0xFFFF
-                                    : -(((full / 5) + 0x8000) & ~0xFFFF);
+        // In 64 bits: any stored size gives a defined result.
+        const SInt64 full = chars.size;
+        const auto whole = [](SInt64 v) {
+            return Fixed(SInt32(UInt32((v + 0x8000) & ~SInt64(0xFFFF))));
+        };
+        size = whole(full * 3 / 5);
+        shift =
+            chars.supersub == 1 ? whole(full * 2 / 5) : Fixed(SInt32(0u - UInt32(whole(full / 5))));
     }
     static const FourCharCode tags[40] = {
         FOUR_CHAR_CODE("font"), FOUR_CHAR_CODE("ptsz"), FOUR_CHAR_CODE("bold"),

@@ -370,7 +370,7 @@ void RTFWriter::WriteBody(RTFOutputStream& out, short endWithPar) {
         for (const auto& s : spaces)
             if (s.value != 0) keyword(out, s.word, twips(s.value));
         if (spacing > 0) {
-            const Fixed lines = Fixed(SInt64(spacing + 0x10000) * (12 << 16) >> 16);
+            const Fixed lines = Fixed(SInt32((SInt64(spacing) + 0x10000) * (12 << 16) >> 16));
             keyword(out, "sl", twips(lines));
             keyword(out, "slmult", 1);
         }

@@ -296,6 +296,8 @@ TEST(RTFParse, TextAndErrors) {
         {"{\\rtf1 {\\pict\\macpict 0011 22}x}", "x", 0}, // pictures are skipped
         {"{\\rtf1 \\fs99999999999999 x}", "x", 0},       // digits wrap
         {"{\\rtf1 \\'41\\'42}", "AB", 0},
+        // extreme parameters stay defined (the sanitizer build checks)
+        {"{\\rtf1 \\fs2147483647\\super x\\sl-2147483648\\li2147483647\\up-2147483648 y}", "xy", 0},
         {"{\\rtf1 " + std::string(600, 'q') + "}", std::string(600, 'q'), 0},
     };
     for (const auto& c : cases) {
