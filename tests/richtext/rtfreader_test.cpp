@@ -472,3 +472,37 @@ TEST(RTFProperties, FontsAndLanguages) {
 }
 
 } // namespace
+
+namespace {
+
+// RTF written by other programs reads without error and gives their text.
+TEST(RTFOtherWriters, EnscriptAndHighlight) {
+    const char* writers[] = {"enscript --quiet --language=rtf -o - ", "highlight -O rtf "};
+    char dir[] = "/tmp/rtfothersXXXXXX";
+    ASSERT_NE(mkdtemp(dir), nullptr);
+    const std::string source = std::string(dir) + "/sample.c";
+    // (enscript does not escape backslashes, so the sample has none)
+    std::ofstream(source) << "int main() {\n  return 0; /* x/y {z} */\n}\n";
+    for (const char* writer : writers) {
+        const std::string tool = std::string(writer).substr(0, std::string(writer).find(' '));
+        if (std::system(("command -v " + tool + " >/dev/null 2>&1").c_str()) != 0) {
+            std::printf("%s is not installed: skipped\n", tool.c_str());
+            continue;
+        }
+        const std::string out = std::string(dir) + "/out.rtf";
+        ASSERT_EQ(std::system((writer + source + " > " + out + " 2>/dev/null").c_str()), 0) << tool;
+        std::ifstream in(out, std::ios::binary);
+        const std::string rtf((std::istreambuf_iterator<char>(in)),
+                              std::istreambuf_iterator<char>());
+        FakeTarget t;
+        EXPECT_EQ(readrtf(rtf, t), 0) << tool;
+        EXPECT_NE(t.text.find("int main() {\r"), std::string::npos) << tool << ": " << t.text;
+        EXPECT_NE(t.text.find("return 0; /* x/y {z} */\r}"), std::string::npos)
+            << tool << ": " << t.text;
+        std::remove(out.c_str());
+    }
+    std::remove(source.c_str());
+    rmdir(dir);
+}
+
+} // namespace
