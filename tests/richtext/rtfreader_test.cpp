@@ -273,7 +273,8 @@ TEST(RTFParse, TextAndErrors) {
         {"{\\rtf1\\next caf\\'e9}", "caf\xAF", 0}, // NeXTSTEP O slash
         {"{\\rtf1\\mac caf\\'8e}", "caf\x8E", 0},
         // run charsets through the encoding layer; "?" for what the target lacks
-        {"{\\rtf1\\ansi{\\fonttbl{\\f0\\fcharset238 A;}{\\f1\\fcharset204 B;}{\\f2\\fcharset186 C;}}"
+        {"{\\rtf1\\ansi{\\fonttbl{\\f0\\fcharset238 A;}{\\f1\\fcharset204 B;}{\\f2\\fcharset186 "
+         "C;}}"
          "\\f0\\'b9\\f1\\'e6\\'98\\f2\\'e0 a}",
          "\x88\xE6?\x88 a", 0},
         {"{\\rtf1\\next{\\fonttbl{\\f0\\fcharset238 A;}}\\f0\\'e9}", "?", 0},

@@ -254,3 +254,38 @@ TEST_F(RTFWrite, ReadByUnrtf) {
 }
 
 } // namespace
+
+namespace {
+
+// The file entry points: a document written over a longer file ends the file
+// after it, and reads back through the file reader.
+TEST_F(RTFWrite, FileEntryPoints) {
+    settext("one {two}\rthree");
+    char dir[] = "/tmp/rtffileXXXXXX";
+    ASSERT_NE(mkdtemp(dir), nullptr);
+    const std::string path = std::string(dir) + "/doc.rtf";
+    std::ofstream(path, std::ios::binary) << std::string(100000, 'z');
+    FSRef ref;
+    ASSERT_EQ(FSPathMakeRef(reinterpret_cast<const UInt8*>(path.c_str()), &ref, nullptr), noErr);
+    SInt16 fork = 0;
+    ASSERT_EQ(FSOpenFork(&ref, 0, nullptr, fsRdWrPerm, &fork), noErr);
+    EngineTextTarget target(we);
+    EXPECT_EQ(RTFWriteFileCrutch(0, WEGetTextLength(we), target, FOUR_CHAR_CODE("RTF "), fork,
+                                 nullptr, nullptr),
+              0);
+    FSCloseFork(fork);
+    std::ifstream in(path, std::ios::binary);
+    const std::string rtf((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(rtf, write(0, WEGetTextLength(we), 1));
+
+    make(200);
+    ASSERT_EQ(FSOpenFork(&ref, 0, nullptr, fsRdPerm, &fork), noErr);
+    EngineTextTarget second(we);
+    EXPECT_EQ(RTFReadFileCrutch(0, 0, second, fork, nullptr), 0);
+    FSCloseFork(fork);
+    EXPECT_EQ(text(), "one {two}\rthree\r");
+    std::remove(path.c_str());
+    rmdir(dir);
+}
+
+} // namespace
