@@ -116,6 +116,11 @@ void putext(Handle output, RTFDecodeState& st) {
     st.pending.clear();
 }
 
+// A font number inside the table (16-bit fields can still be negative).
+bool fontin(long n) {
+    return n >= 0 && n < fontcount;
+}
+
 bool intext(const RTFDecodeState& st) {
     return st.style.destination == 1;
 }
@@ -132,7 +137,7 @@ void RTFProcess(SInt16 action, long n, Handle output, RTFDecodeState& st) {
     };
     const auto fontfamily = [&](const char* name) {
         const SInt16 family = familyofname(name, st.defaultfamily, nullptr);
-        if (st.style.destination == 3 && st.fontindex >= 0 && st.fontindex < fontcount)
+        if (st.style.destination == 3 && fontin(st.fontindex))
             st.fonttable[std::size_t(st.fontindex)] = family;
         if (intext(st)) {
             putext(output, st);
@@ -250,10 +255,9 @@ void RTFProcess(SInt16 action, long n, Handle output, RTFDecodeState& st) {
         fontfamily("symbol");
         break;
     case 21: {
-        const SInt16 family = st.defaultfont >= 0 && st.defaultfont < fontcount
-                                  ? st.fonttable[std::size_t(st.defaultfont)]
-                                  : st.defaultfamily;
-        if (st.style.destination == 3 && st.fontindex >= 0 && st.fontindex < fontcount)
+        const SInt16 family =
+            fontin(st.defaultfont) ? st.fonttable[std::size_t(st.defaultfont)] : st.defaultfamily;
+        if (st.style.destination == 3 && fontin(st.fontindex))
             st.fonttable[std::size_t(st.fontindex)] = family;
         if (intext(st)) {
             putext(output, st);
@@ -292,9 +296,8 @@ void RTFProcess(SInt16 action, long n, Handle output, RTFDecodeState& st) {
             putext(output, st);
             st.style.face = 0;
             st.style.size = 12;
-            st.style.font = st.defaultfont >= 0 && st.defaultfont < fontcount
-                                ? st.fonttable[std::size_t(st.defaultfont)]
-                                : st.defaultfamily;
+            st.style.font = fontin(st.defaultfont) ? st.fonttable[std::size_t(st.defaultfont)]
+                                                   : st.defaultfamily;
         }
         break;
     case 47:
@@ -313,8 +316,7 @@ void RTFProcess(SInt16 action, long n, Handle output, RTFDecodeState& st) {
         } else if (st.style.destination == 3) {
             bool found = false;
             const SInt16 family = familyofname(st.fontname, 0, &found);
-            if (found && st.fontindex >= 0 && st.fontindex < fontcount)
-                st.fonttable[std::size_t(st.fontindex)] = family;
+            if (found && fontin(st.fontindex)) st.fonttable[std::size_t(st.fontindex)] = family;
             st.fontname.clear();
             if (st.fontindex < fontcount - 1) ++st.fontindex;
         }
