@@ -2,6 +2,7 @@
 // the first input byte's choice: no crash, no overread, and the output's
 // counts always agree with its size.
 #include "richtext/rtfdecode.h"
+#include "platform/fonts.h"
 #include "platform/memory.h"
 #include "shell/mainglobals.h"
 
@@ -10,6 +11,7 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size < 1 || size > 1 << 16) return 0;
+    fonts::settestmode(true);
     if (!mainglobals.result) mainglobals.result = NewHandle(0);
     const size_t block = size_t(data[0]) + 1;
     ++data;
