@@ -4,8 +4,12 @@
 #include "platform/textutils.h"
 
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <cstring>
+#include <iconv.h>
+#include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -100,6 +104,52 @@ std::optional<std::u16string> decodeutf16(const UInt8* p, CFIndex n, bool little
     return out;
 }
 
+// The one-byte encodings other than Mac Roman: a table of the character of
+// each byte (0xFFFF where the byte has none), made once from the system's
+// character maps.
+using bytetable = std::array<char16_t, 256>;
+const bytetable* onebytetable(CFStringEncoding encoding) {
+    const char* name = nullptr;
+    switch (encoding) {
+    case kCFStringEncodingMacCyrillic:
+        name = "MAC-CYRILLIC";
+        break;
+    case kCFStringEncodingMacCentralEurRoman:
+        name = "MAC-CENTRALEUROPE";
+        break;
+    case kCFStringEncodingWindowsLatin2:
+        name = "CP1250";
+        break;
+    case kCFStringEncodingWindowsCyrillic:
+        name = "CP1251";
+        break;
+    case kCFStringEncodingWindowsBalticRim:
+        name = "CP1257";
+        break;
+    default:
+        return nullptr;
+    }
+    static std::map<CFStringEncoding, std::unique_ptr<bytetable>> tables;
+    auto& slot = tables[encoding];
+    if (slot) return slot.get();
+    iconv_t cd = iconv_open("UTF-16LE", name);
+    if (cd == iconv_t(-1)) return nullptr;
+    auto table = std::make_unique<bytetable>();
+    for (int b = 0; b < 256; ++b) {
+        char in[1] = {char(b)}, out[4] = {};
+        char* ip = in;
+        char* op = out;
+        size_t il = 1, ol = sizeof out;
+        iconv(cd, nullptr, nullptr, nullptr, nullptr);
+        const bool ok = iconv(cd, &ip, &il, &op, &ol) != size_t(-1) && ol == sizeof out - 2;
+        (*table)[std::size_t(b)] =
+            ok ? char16_t(UInt8(out[0]) | UInt8(out[1]) << 8) : char16_t(0xFFFF);
+    }
+    iconv_close(cd);
+    slot = std::move(table);
+    return slot.get();
+}
+
 std::optional<std::u16string> decode(const UInt8* p, CFIndex n, CFStringEncoding encoding,
                                      bool external) {
     if (n < 0 || (n > 0 && !p)) return std::nullopt;
@@ -125,6 +175,14 @@ std::optional<std::u16string> decode(const UInt8* p, CFIndex n, CFStringEncoding
     case kCFStringEncodingUTF16LE:
         return decodeutf16(p, n, true, false);
     default:
+        if (const bytetable* t = onebytetable(encoding)) {
+            out.resize(static_cast<std::size_t>(n));
+            for (CFIndex i = 0; i < n; ++i) {
+                out[i] = (*t)[p[i]];
+                if (out[i] == 0xFFFF) return std::nullopt;
+            }
+            return out;
+        }
         return std::nullopt;
     }
 }
@@ -140,7 +198,7 @@ bool knownencoding(CFStringEncoding encoding) {
     case kCFStringEncodingUTF16LE:
         return true;
     default:
-        return false;
+        return onebytetable(encoding) != nullptr;
     }
 }
 
@@ -186,6 +244,10 @@ CFIndex encode(const std::u16string& text, CFIndex from, CFIndex to, CFStringEnc
             single = u < 0x100 ? u : -1;
             break;
         default:
+            if (const bytetable* t = onebytetable(encoding)) {
+                const auto at = std::find(t->begin(), t->end(), u);
+                single = at == t->end() || u == 0xFFFF ? -1 : int(at - t->begin());
+            }
             break;
         }
         if (encoding != kCFStringEncodingUTF8) {
@@ -355,7 +417,7 @@ CFIndex CFStringGetMaximumSizeForEncoding(CFIndex length, CFStringEncoding encod
     case kCFStringEncodingUTF16LE:
         return length * 2;
     default:
-        return -1;
+        return onebytetable(encoding) ? length : -1;
     }
 }
 

@@ -36,9 +36,14 @@ constexpr CFIndex kCFNotFound = -1;
 
 enum : CFStringEncoding {
     kCFStringEncodingMacRoman = 0,
+    kCFStringEncodingMacCyrillic = 7,
+    kCFStringEncodingMacCentralEurRoman = 29,
     kCFStringEncodingUnicode = 0x0100, // UTF-16 in host order (a byte-order mark is honoured)
     kCFStringEncodingUTF16 = 0x0100,
     kCFStringEncodingISOLatin1 = 0x0201,
+    kCFStringEncodingWindowsLatin2 = 0x0501,
+    kCFStringEncodingWindowsCyrillic = 0x0502,
+    kCFStringEncodingWindowsBalticRim = 0x0507,
     kCFStringEncodingASCII = 0x0600,
     kCFStringEncodingUTF8 = 0x08000100,
     kCFStringEncodingUTF16BE = 0x10000100,

@@ -1,0 +1,37 @@
+// The player's styled text records as the target of the RTF reader and the
+// source of the RTF writer.
+#pragma once
+
+#include "richtext/rtftarget.h"
+#include "textengine/werec.h"
+
+class EngineTextTarget : public RTFTextTarget {
+  public:
+    explicit EngineTextTarget(WEReference we) : we(we) {}
+
+    OSErr Put(const void* text, SInt32 length) override;
+    OSErr SetAttributes(SInt32 start, SInt32 end, SInt32 count, const FourCharCode* tags,
+                        const void* const* values, const SInt32* sizes) override;
+    OSErr SetProperty(OSType creator, OSType tag, Size size, const void* value) override;
+    SInt16 FeatureFlag(SInt16 feature, SInt16 action) override;
+    void SetSelection(SInt32 start, SInt32 end) override;
+    OSErr CalText() override;
+    OSErr SetTabSize(SInt16 points) override;
+    Boolean AllowObjects() override;
+
+    void GetSelection(SInt32* start, SInt32* end) override;
+    SInt32 TextLength() override;
+    OSErr StreamText(SInt32 start, SInt32 end, Handle out) override;
+    OSErr GetAttributes(SInt32 offset, SInt32 count, const FourCharCode* tags, void* const* values,
+                        const SInt32* sizes) override;
+    OSErr GetProperty(OSType creator, OSType tag, Size* size, void* value) override;
+    SInt32 CountRuns() override;
+    void GetRunRange(SInt32 index, SInt32* start, SInt32* end) override;
+    SInt32 CountParaRuns() override;
+    void GetParaRunRange(SInt32 index, SInt32* start, SInt32* end) override;
+    SInt32 OffsetToRun(SInt32 offset) override;
+    SInt32 OffsetToParaRun(SInt32 offset) override;
+
+  private:
+    WEReference we;
+};

@@ -1,0 +1,168 @@
+// The RTF reader: reads a document from an input stream into a styled text
+// target at its selection, replacing the selection.
+#pragma once
+
+#include "platform/files.h"
+#include "platform/mactypes.h"
+#include "richtext/rtf.h"
+
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+class RTFInputStream;
+class RTFTextTarget;
+
+// The factor applied to "fs" sizes (1.0 normally).
+extern float rtfSizeScaleFactor;
+
+class RTFParser {
+  public:
+    struct KeywordDescription {
+        SInt32 kind;
+        SInt32 property;
+        SInt32 defaultvalue;
+        UInt8 fixed;
+    };
+    struct KeywordRow {
+        const char* keyword;
+        KeywordDescription description;
+    };
+    class KeywordDictionary {
+      public:
+        KeywordDictionary();
+        const KeywordDescription* Lookup(const char* keyword) const;
+        static const KeywordRow cBootstrapTable[];
+
+      private:
+        std::map<std::string, KeywordDescription, std::less<>> rows;
+    };
+
+    struct CharacterProperties {
+        SInt16 family = 1;
+        Fixed size = 12 << 16;
+        UInt8 bold = 0, italic = 0;
+        UInt8 strike = 0, outline = 0, shadow = 0, group = 0, doublestrike = 0, smallcaps = 0,
+              allcaps = 0, hidden = 0, emboss = 0, engrave = 0;
+        UInt8 underline = 0;
+        FourCharCode underlinestyle = FOUR_CHAR_CODE("deft");
+        RGBColor color{0, 0, 0};
+        RGBColor backcolor{65535, 65535, 65535};
+        SInt16 transfermode = 1;
+        Fixed shift = 0;
+        SInt32 supersub = 0;
+        UInt8 expanded = 0, condensed = 0;
+        char language[32] = {};
+        SInt32 charset = 0;
+        void Reset(short family, unsigned short language);
+    };
+    struct ParagraphProperties {
+        FourCharCode alignment = FOUR_CHAR_CODE("left");
+        FourCharCode direction = FOUR_CHAR_CODE("deft");
+        Fixed spacebefore = 0, spaceafter = 0, linespacing = 0, leftindent = 0, rightindent = 0,
+              firstindent = 0;
+        UInt8 keep = 0, keepnext = 0, pagebreak = 0, widow = 0, widowgiven = 0, noline = 0,
+              nohyphen = 0;
+        UInt8 tabs[164] = {};
+        FourCharCode border = FOUR_CHAR_CODE("NONE");
+        void Reset() { *this = ParagraphProperties(); }
+    };
+    // The page record stored as (FOUR_CHAR_CODE("Info"), FOUR_CHAR_CODE("Page")): big-endian 32-bit
+    // fields.
+    struct PageRecord {
+        Fixed paperwidth = 612 << 16, paperheight = 792 << 16;
+        Fixed left = 54 << 16, top = 54 << 16, right = 54 << 16, bottom = 54 << 16;
+        Fixed gutter = 0;
+        SInt32 firstpage = 1;
+    };
+
+    explicit RTFParser(RTFTextTarget& record);
+    // Inserts what the text buffer still holds; may throw RTFException.
+    ~RTFParser() noexcept(false);
+    RTFParser(const RTFParser&) = delete;
+    RTFParser& operator=(const RTFParser&) = delete;
+
+    void SetBaseDirectory(const FSSpec& folder);
+    void Parse(RTFInputStream& in);
+
+    static const UInt8 cCharMap[256];
+    static const UInt8 cWindows1252ToMacRoman[256];
+    static const UInt8 cNextStepLatinToMacRoman[256];
+    static KeywordDictionary* cKeywordDictionary;
+
+    // Read-only views for tests.
+    SInt32 depth() const { return depthcount; }
+    SInt32 currentdestination() const { return destination; }
+    const CharacterProperties& characterproperties() const { return chars; }
+    const ParagraphProperties& paragraphproperties() const { return paras; }
+    const PageRecord& pagerecord() const { return page; }
+    const std::vector<RGBColor>& colors() const { return colortable; }
+    SInt16 familyof(SInt32 fontnumber) const;
+
+    void HandleKeyword(const char* keyword, long parameter, bool hasParameter);
+    void ApplyTextProperty(int property, long value);
+    void ApplyDocumentProperty(int property, long value);
+
+  private:
+    struct State {
+        std::unique_ptr<State> below;
+        CharacterProperties chars;
+        ParagraphProperties paras;
+        SInt32 destination;
+        SInt32 inputmode;
+    };
+
+    void ParseKeyword(RTFInputStream& in);
+    void ParseChar(int byte);
+    void ParseSpecialKeyword(int code, long value);
+    void PushState();
+    void PopState();
+    void EndGroupAction(SInt32 ending);
+    void ChangeDestination(int code, long value);
+    void PutChar(int byte);
+    void FlushTextBuffer();
+    void ResetProperties();
+    void RegisterFont();
+    void PutDocumentProperty();
+    void PutMacPrintRecord();
+    void AppendData(int byte);
+    void NewDataBuffer();
+    UInt8 Convert(int byte) const;
+    SInt16& FamilySlot(SInt32 fontnumber);
+
+    RTFTextTarget& record;
+    SInt32 depthcount = 0;
+    SInt32 destination = 0;
+    SInt32 inputmode = 0;
+    std::unique_ptr<State> states;
+    SInt32 binarycount = 0;
+    bool ignorable = false;
+    bool propertieschanged = false;
+    UInt32 encoding = 1280;
+    CharacterProperties chars;
+    ParagraphProperties paras;
+    std::map<SInt32, SInt16> fontfamilies;
+    std::map<SInt32, SInt32> fontcharsets;
+    SInt32 charsetdefined = 0;
+    SInt32 fontdefined = -1;
+    SInt32 defaultfont = 0;
+    bool defaultfontisfamily = false;
+    UInt16 defaultlanguage = 0;
+    SInt16 fallbackfamily = 1;
+    std::vector<RGBColor> colortable;
+    RGBColor colordefined{0, 0, 0};
+    UInt8 textbuffer[256];
+    UInt32 textcount = 0;
+    std::vector<UInt8> data;
+    bool hasdata = false;
+    FourCharCode infotag = 0;
+    PageRecord page;
+    std::unique_ptr<FSSpec> basedirectory;
+    bool failing = false;
+};
+
+// One byte from one text encoding to another through the platform's encoding
+// layer; "?" when it cannot be converted. Encodings: 0 Mac Roman, 7 Mac
+// Cyrillic, 29 Mac Central European, 1280-1282 and 1287 Windows, 2817 NeXTSTEP.
+UInt8 transcode(UInt8 byte, unsigned long from, unsigned long to);

@@ -1,0 +1,517 @@
+#include "richtext/rtfwriter.h"
+
+#include "platform/fonts.h"
+#include "platform/memory.h"
+#include "richtext/rtf.h"
+#include "richtext/rtfoutput.h"
+#include "richtext/rtftarget.h"
+
+#include <algorithm>
+#include <cstring>
+#include <vector>
+
+namespace {
+
+constexpr FourCharCode F(const char (&s)[5]) {
+    return FOUR_CHAR_CODE(s);
+}
+constexpr SInt16 featurenotabind = 28;
+
+UInt32 RGB48To24(const RGBColor& c) {
+    return UInt32(c.red >> 8) | UInt32(c.green >> 8) << 8 | UInt32(c.blue >> 8) << 16;
+}
+
+long twips(Fixed value) {
+    return FixedToTwips(value);
+}
+
+void keyword(RTFOutputStream& out, const char* word, long value) {
+    out.PutKeyword(word);
+    out.PutInt(value);
+}
+
+UInt32 big32(const UInt8* p) {
+    return UInt32(p[0]) << 24 | UInt32(p[1]) << 16 | UInt32(p[2]) << 8 | p[3];
+}
+
+} // namespace
+
+UInt16 MapMacLocaleStringToWindowsLangID(const char* locale) {
+    if (!locale || std::strlen(locale) < 2) return 0;
+    char code[4] = {};
+    int n = 0;
+    while (n < 3 && locale[n] >= 'a' && locale[n] <= 'z') {
+        code[n] = locale[n];
+        ++n;
+    }
+    // A text with no language letters names no language (the empty rows of
+    // the table are unassigned numbers, not a language).
+    if (n == 0) return 0;
+    const char* region = locale + n;
+    for (int row = 0; row < kLanguageTableSize; ++row) {
+        const RTFLanguage& l = kLanguageTable[row];
+        if (std::strcmp(l.code, code) != 0) continue;
+        int sub = 1;
+        for (int k = 0; k < l.suffixcount; ++k)
+            if (std::strcmp(l.suffixes[k], region) == 0) {
+                sub = k + 1;
+                break;
+            }
+        return UInt16((row + 1) + sub * 1024);
+    }
+    return 0;
+}
+
+RTFWriter::RTFWriter(long s, long e, RTFTextTarget& target) : record(target) {
+    SInt32 selstart = 0, selend = 0;
+    record.GetSelection(&selstart, &selend);
+    start = s == -1 ? selstart : SInt32(s);
+    end = e == -1 ? selend : SInt32(e);
+    const SInt32 length = record.TextLength();
+    end = std::clamp<SInt32>(end, 0, length);
+    start = std::clamp<SInt32>(start, 0, end);
+    scratch = NewHandle(0);
+    if (!scratch) throw RTFException(memFullErr);
+}
+
+RTFWriter::~RTFWriter() {
+    DisposeHandle(scratch);
+}
+
+void RTFWriter::SetBaseDirectory(const FSSpec& folder) {
+    basedirectory = std::make_unique<FSSpec>(folder);
+}
+
+int RTFWriter::ClassifyFont(const char* name) {
+    static const struct {
+        const char* name;
+        int family;
+    } fontMap[] = {{"New York", 1},        {"Palatino", 1},      {"Times", 1},
+                   {"Times New Roman", 1}, {"Arial", 2},         {"Arial Black", 2},
+                   {"Geneva", 2},          {"Helvetica", 2},     {"Impact", 2},
+                   {"Courier", 3},         {"Courier New", 3},   {"Monaco", 3},
+                   {"Apple Chancery", 4},  {"Zapf Chancery", 4}, {"Symbol", 6},
+                   {"Wingdings", 6},       {"Zapf Dingbats", 6}};
+    for (const auto& f : fontMap)
+        if (std::strcmp(f.name, name) == 0) return f.family;
+    return 0;
+}
+
+void RTFWriter::WriteText(RTFOutputStream& out, const UInt8* bytes, unsigned long count) {
+    // Runs of plain bytes go out in one piece.
+    unsigned long from = 0;
+    for (unsigned long i = 0; i < count; ++i) {
+        const UInt8 b = bytes[i];
+        if (b != 9 && b != 13 && b != '{' && b != '}' && b != '\\' && b < 0x80) continue;
+        if (i > from) out.Put(bytes + from, i - from);
+        from = i + 1;
+        if (b == 9)
+            out.PutCString("\\tab ");
+        else if (b == 13) {
+            out.PutKeyword("par");
+            out.PutChar(cEOL);
+        } else if (b >= 0x80) {
+            out.PutCString("\\'");
+            out.PutHexChar(b);
+        } else {
+            out.PutChar('\\');
+            out.PutChar(b);
+        }
+    }
+    if (count > from) out.Put(bytes + from, count - from);
+}
+
+void RTFWriter::Write(RTFOutputStream& out, short endWithPar) {
+    out.PutChar('{');
+    out.PutKeyword("rtf1");
+    out.PutKeyword("mac");
+    out.PutChar(cEOL);
+    WriteFontTable(out);
+    WriteColorTable(out);
+    WriteDocumentInfo(out);
+    WriteDocumentFormat(out);
+    if (footer) out.PutCString(footer);
+    WriteBody(out, endWithPar);
+    out.PutChar('}');
+}
+
+void RTFWriter::WriteFontTable(RTFOutputStream& out) {
+    bool first = true;
+    SInt16 previous = 0;
+    SInt32 offset = start;
+    for (SInt32 run = record.OffsetToRun(start);; ++run) {
+        SInt32 rs = 0, re = 0;
+        record.GetRunRange(run, &rs, &re);
+        SInt16 font = 0;
+        const FourCharCode tag = F("font");
+        void* value = &font;
+        const SInt32 size = 2;
+        RTFException::ThrowIfError(record.GetAttributes(offset, 1, &tag, &value, &size));
+        if ((first || font != previous) && !fontmap.count(font)) {
+            fontmap[font] = SInt32(fontlist.size());
+            fontlist.push_back(font);
+        }
+        first = false;
+        previous = font;
+        offset = re;
+        if (re >= end || re <= rs) break;
+    }
+    out.PutChar('{');
+    out.PutKeyword("fonttbl");
+    static const char* const kRTFFontFamilyKeyword[] = {"fnil",    "froman", "fswiss", "fmodern",
+                                                        "fscript", "fdecor", "ftech"};
+    for (std::size_t i = 0; i < fontlist.size(); ++i) {
+        Str255 name{};
+        GetFontName(fontlist[i], name);
+        char cname[256];
+        std::memcpy(cname, name + 1, name[0]);
+        cname[name[0]] = 0;
+        out.PutChar(cEOL);
+        out.PutChar('{');
+        keyword(out, "f", long(i));
+        out.PutKeyword(kRTFFontFamilyKeyword[ClassifyFont(cname)]);
+        out.PutChar(' ');
+        WriteText(out, name + 1, name[0]);
+        out.PutCString(";}");
+    }
+    out.PutChar('}');
+    out.PutChar(cEOL);
+}
+
+SInt32 RTFWriter::colorindex(const RGBColor& c) {
+    const auto it = colormap.find(RGB48To24(c));
+    return it == colormap.end() ? 0 : it->second;
+}
+
+void RTFWriter::WriteColorTable(RTFOutputStream& out) {
+    bool first = true;
+    UInt32 previous = 0;
+    SInt32 offset = start;
+    const auto add = [&](UInt32 key) {
+        if (!colormap.count(key)) {
+            colormap[key] = SInt32(colorlist.size());
+            colorlist.push_back(key);
+        }
+    };
+    for (SInt32 run = record.OffsetToRun(start);; ++run) {
+        SInt32 rs = 0, re = 0;
+        record.GetRunRange(run, &rs, &re);
+        RGBColor color{0, 0, 0}, back{65535, 65535, 65535};
+        SInt16 mode = 1;
+        const FourCharCode tags[3] = {F("colr"), F("pbcl"), F("pptm")};
+        void* values[3] = {&color, &back, &mode};
+        const SInt32 sizes[3] = {6, 6, 2};
+        RTFException::ThrowIfError(record.GetAttributes(offset, 3, tags, values, sizes));
+        const UInt32 key = RGB48To24(color);
+        if (first || key != previous) add(key);
+        if (mode == 0) add(RGB48To24(back));
+        first = false;
+        previous = key;
+        offset = re;
+        if (re >= end || re <= rs) break;
+    }
+    out.PutChar('{');
+    out.PutKeyword("colortbl");
+    for (const UInt32 key : colorlist) {
+        out.PutChar(cEOL);
+        keyword(out, "red", long(key & 0xFF));
+        keyword(out, "green", long((key >> 8) & 0xFF));
+        keyword(out, "blue", long((key >> 16) & 0xFF));
+        out.PutChar(';');
+    }
+    out.PutChar('}');
+    out.PutChar(cEOL);
+}
+
+void RTFWriter::WriteDocumentInfo(RTFOutputStream& out) {
+    out.PutChar('{');
+    out.PutKeyword("info");
+    static const struct {
+        FourCharCode tag;
+        const char* word;
+        bool starred;
+    } rows[] = {{F("Titl"), "title", false},    {F("Subj"), "subject", false},
+                {F("Auth"), "author", false},   {F("Mngr"), "manager", true},
+                {F("Cmpy"), "company", true},   {F("Ctgy"), "category", true},
+                {F("Keyw"), "keywords", false}, {F("Cmnt"), "doccomm", false},
+                {F("Oper"), "operator", false}, {F("Hlnk"), "hlinkbase", true}};
+    for (const auto& r : rows) WriteDocumentProperty(out, r.tag, r.word, r.starred);
+    out.PutChar('}');
+    out.PutChar(cEOL);
+}
+
+void RTFWriter::WriteDocumentProperty(RTFOutputStream& out, OSType tag, const char* word,
+                                      bool starred) {
+    Size size = 0;
+    if (record.GetProperty(F("Info"), tag, &size, nullptr) != noErr || size < 0) return;
+    std::vector<UInt8> bytes(std::size_t(size) + 1);
+    Size again = size;
+    if (record.GetProperty(F("Info"), tag, &again, bytes.data()) != noErr || again != size) return;
+    out.PutChar('{');
+    if (starred) out.PutCString("\\*");
+    out.PutKeyword(word);
+    out.PutChar(' ');
+    WriteText(out, bytes.data(), static_cast<unsigned long>(size));
+    out.PutChar('}');
+    out.PutChar(cEOL);
+}
+
+void RTFWriter::WriteDocumentFormat(RTFOutputStream& out) {
+    Size size = 0;
+    if (record.GetProperty(F("Info"), F("Page"), &size, nullptr) == noErr && size == 32) {
+        UInt8 page[32];
+        Size again = 32;
+        if (record.GetProperty(F("Info"), F("Page"), &again, page) == noErr && again == 32) {
+            const auto field = [&](int i) { return Fixed(big32(page + 4 * i)); };
+            keyword(out, "paperw", twips(field(0)));
+            keyword(out, "paperh", twips(field(1)));
+            keyword(out, "margl", twips(field(2)));
+            keyword(out, "margr", twips(field(4)));
+            keyword(out, "margt", twips(field(3)));
+            keyword(out, "margb", twips(field(5)));
+            if (field(6) != 0) keyword(out, "gutter", twips(field(6)));
+            if (field(7) != 1) keyword(out, "pgnstart", long(SInt32(field(7))));
+        }
+    }
+    size = 0;
+    if (record.GetProperty(F("Info"), F("PRec"), &size, nullptr) == noErr && size >= 0) {
+        Handle h = NewHandleClear(size);
+        if (!h) throw RTFException(memFullErr);
+        Size again = size;
+        const OSErr err = record.GetProperty(F("Info"), F("PRec"), &again, deref(h));
+        if (err) {
+            DisposeHandle(h);
+            throw RTFException(err);
+        }
+        out.PutChar('{');
+        out.PutCString("\\*");
+        out.PutKeyword("macprintrecord");
+        out.PutChar(' ');
+        try {
+            out.PutHandleAsHexScalar(h);
+        } catch (...) {
+            DisposeHandle(h);
+            throw;
+        }
+        DisposeHandle(h);
+        out.PutChar('}');
+        out.PutChar(cEOL);
+    }
+    keyword(out, "deftab", twips(Fixed(UInt32(tabwidth()) << 16)));
+    if (record.FeatureFlag(featurenotabind, -1)) out.PutKeyword("notabind");
+    out.PutChar(cEOL);
+}
+
+void RTFWriter::WriteTabs(RTFOutputStream& out) {
+    for (long k = 1; k <= 20; ++k) keyword(out, "tx", twips(Fixed(UInt32(k * tabwidth()) << 16)));
+}
+
+void RTFWriter::WriteBody(RTFOutputStream& out, short endWithPar) {
+    SInt32 offset = start;
+    for (SInt32 para = record.OffsetToParaRun(start);; ++para) {
+        out.PutChar('{');
+        out.PutKeyword("pard");
+        out.PutKeyword("plain");
+        SInt32 ps = 0, pe = 0;
+        record.GetParaRunRange(para, &ps, &pe);
+        const SInt32 paraend = std::min(pe, end);
+
+        char language[32] = {};
+        SInt16 font = 0;
+        Fixed size = 12 << 16;
+        RGBColor color{0, 0, 0};
+        FourCharCode alignment = F("left"), direction = F("deft"), border = F("NONE");
+        Fixed before = 0, after = 0, left = 0, right = 0, first = 0, spacing = 0;
+        UInt8 keep = 0, keepn = 0, pagebb = 0, widow = 0, widowgiven = 0, noline = 0, nohyphen = 0;
+        UInt8 tabs[164] = {};
+        const FourCharCode tags[21] = {
+            F("lang"), F("font"), F("ptsz"), F("colr"), F("pjst"), F("LDIR"), F("spbe"),
+            F("spaf"), F("lein"), F("riin"), F("fidt"), F("ledg"), F("keep"), F("kepn"),
+            F("pbrb"), F("wido"), F("wdov"), F("!ln#"), F("!hyp"), F("tabs"), F("BBRD")};
+        void* values[21] = {language,  &font,  &size,   &color, &alignment,  &direction,
+                            &before,   &after, &left,   &right, &first,      &spacing,
+                            &keep,     &keepn, &pagebb, &widow, &widowgiven, &noline,
+                            &nohyphen, tabs,   &border};
+        const SInt32 sizes[21] = {32, 2, 4, 6, 4, 4, 4, 4, 4, 4, 4, 4, 1, 1, 1, 1, 1, 1, 1, 164, 4};
+        RTFException::ThrowIfError(record.GetAttributes(offset, 21, tags, values, sizes));
+        language[31] = 0;
+        std::memcpy(paralanguage, language, sizeof paralanguage);
+        parafont = font;
+        parasize = size;
+        paracolor = color;
+
+        if (language[0]) {
+            const UInt16 id = MapMacLocaleStringToWindowsLangID(language);
+            if (id) keyword(out, "lang", id);
+        }
+        keyword(out, "f", fontmap.count(font) ? fontmap[font] : 0);
+        keyword(out, "fs", long(size >> 15));
+        keyword(out, "cf", colorindex(color));
+        if (alignment == F("left"))
+            out.PutKeyword("ql");
+        else if (alignment == F("cent"))
+            out.PutKeyword("qc");
+        else if (alignment == F("rght"))
+            out.PutKeyword("qr");
+        else if (alignment == F("full"))
+            out.PutKeyword("qj");
+        else if (alignment == F("deft")) {
+            out.PutKeyword("ql");
+            out.PutKeyword("qnatural");
+        }
+        if (direction == F("L->R"))
+            out.PutKeyword("ltrpar");
+        else if (direction == F("R->L"))
+            out.PutKeyword("rtlpar");
+        const struct {
+            const char* word;
+            Fixed value;
+        } spaces[] = {{"sb", before}, {"sa", after}, {"li", left}, {"ri", right}, {"fi", first}};
+        for (const auto& s : spaces)
+            if (s.value != 0) keyword(out, s.word, twips(s.value));
+        if (spacing > 0) {
+            const Fixed lines = Fixed(SInt32((SInt64(spacing) + 0x10000) * (12 << 16) >> 16));
+            keyword(out, "sl", twips(lines));
+            keyword(out, "slmult", 1);
+        }
+        if (keep) out.PutKeyword("keep");
+        if (keepn) out.PutKeyword("keepn");
+        if (pagebb) out.PutKeyword("pagebb");
+        if (widowgiven) out.PutKeyword(widow ? "widctlpar" : "nowidctlpar");
+        if (noline) out.PutKeyword("noline");
+        if (nohyphen) out.PutKeyword("hyphpar0");
+        if (border == F("SLDL"))
+            out.PutCString("\\brdrb\\brdrs");
+        else if (border == F("THKL"))
+            out.PutCString("\\brdrb\\brdrth");
+        else if (border == F("DTDL"))
+            out.PutCString("\\brdrb\\brdrdot");
+        WriteTabs(out);
+        out.PutChar(' ');
+        WriteParagraphRun(out, offset, paraend);
+        if (endWithPar && paraend == end) {
+            UInt8 last = 0;
+            if (end > 0) {
+                SetHandleSize(scratch, 0);
+                RTFException::ThrowIfError(record.StreamText(end - 1, end, scratch));
+                if (GetHandleSize(scratch) >= 1) last = derefread(scratch)[0];
+            }
+            if (last != 13) out.PutKeyword("par");
+        }
+        out.PutChar('}');
+        offset = paraend;
+        if (offset >= end || pe <= ps) break;
+    }
+}
+
+void RTFWriter::WriteParagraphRun(RTFOutputStream& out, long from, long to) {
+    SInt32 offset = SInt32(from);
+    for (SInt32 run = record.OffsetToRun(offset);; ++run) {
+        SInt32 rs = 0, re = 0;
+        record.GetRunRange(run, &rs, &re);
+        const SInt32 runend = std::min<SInt32>(re, SInt32(to));
+
+        SInt16 font = 0, mode = 1;
+        Fixed size = 12 << 16, shift = 0;
+        RGBColor color{0, 0, 0}, back{65535, 65535, 65535};
+        UInt8 b = 0, i = 0, u = 0, strike = 0, outl = 0, shad = 0, group = 0, dstr = 0, smcp = 0,
+              alcp = 0, hidden = 0, embo = 0, engr = 0, cond = 0, pexp = 0;
+        FourCharCode unds = F("deft");
+        char language[32] = {};
+        const FourCharCode tags[23] = {
+            F("font"), F("ptsz"), F("colr"), F("pbcl"), F("pptm"), F("bold"), F("ital"), F("undl"),
+            F("unds"), F("strk"), F("outl"), F("shad"), F("grup"), F("dstr"), F("smcp"), F("alcp"),
+            F("hidn"), F("embo"), F("engr"), F("xshf"), F("cond"), F("pexp"), F("lang")};
+        void* values[23] = {&font,   &size,   &color, &back,  &mode,  &b,    &i,      &u,
+                            &unds,   &strike, &outl,  &shad,  &group, &dstr, &smcp,   &alcp,
+                            &hidden, &embo,   &engr,  &shift, &cond,  &pexp, language};
+        const SInt32 sizes[23] = {2, 4, 6, 6, 2, 1, 1, 1, 4, 1, 1, 1,
+                                  1, 1, 1, 1, 1, 1, 1, 4, 1, 1, 32};
+        RTFException::ThrowIfError(record.GetAttributes(offset, 23, tags, values, sizes));
+        language[31] = 0;
+
+        bool open = false;
+        const auto opengroup = [&] {
+            if (!open) out.PutChar('{');
+            open = true;
+        };
+        if (language[0] && std::memcmp(language, paralanguage, sizeof language) != 0) {
+            const UInt16 id = MapMacLocaleStringToWindowsLangID(language);
+            if (id) {
+                opengroup();
+                keyword(out, "lang", id);
+            }
+        }
+        if (font != parafont) {
+            opengroup();
+            keyword(out, "f", fontmap.count(font) ? fontmap[font] : 0);
+        }
+        if (size != parasize) {
+            opengroup();
+            keyword(out, "fs", long(size >> 15));
+        }
+        if (RGB48To24(color) != RGB48To24(paracolor)) {
+            opengroup();
+            keyword(out, "cf", colorindex(color));
+        }
+        if (mode == 0) {
+            opengroup();
+            keyword(out, "highlight", colorindex(back));
+        }
+        const auto flag = [&](UInt8 on, const char* word) {
+            if (!on) return;
+            opengroup();
+            out.PutKeyword(word);
+        };
+        flag(b, "b");
+        flag(i, "i");
+        if (u) {
+            static const struct {
+                FourCharCode code;
+                const char* word;
+            } styles[] = {{F("-   "), "uldash"}, {F(".-  "), "uldashd"}, {F("..- "), "uldashdd"},
+                          {F(".   "), "uld"},    {F("thck"), "ulth"},    {F("dubl"), "uldb"},
+                          {F("wave"), "ulwave"}, {F("word"), "ulw"}};
+            const char* word = "ul";
+            for (const auto& s : styles)
+                if (s.code == unds) word = s.word;
+            flag(1, word);
+        }
+        flag(strike, "strike");
+        flag(outl, "outl");
+        flag(shad, "shad");
+        flag(group, "hcgroup");
+        flag(dstr, "striked1");
+        flag(smcp, "scaps");
+        flag(alcp, "caps");
+        flag(hidden, "v");
+        flag(embo, "embo");
+        flag(engr, "impr");
+        if (shift > 0) {
+            opengroup();
+            keyword(out, "up", long(shift >> 15));
+        } else if (shift < 0) {
+            opengroup();
+            keyword(out, "dn", long(SInt32(0u - UInt32(shift)) >> 15));
+        }
+        if (cond) {
+            opengroup();
+            keyword(out, "expnd", -long(size / 0x30000));
+        } else if (pexp) {
+            opengroup();
+            keyword(out, "expnd", long(size / 0x30000));
+        }
+        if (open) out.PutChar(' ');
+        if (runend > offset) {
+            SetHandleSize(scratch, 0);
+            RTFException::ThrowIfError(record.StreamText(offset, runend, scratch));
+            Size n = 0;
+            const UInt8* p = derefreadsize(scratch, &n);
+            const std::vector<UInt8> text(p, p + n); // the stream may allocate while writing
+            WriteText(out, text.data(), static_cast<unsigned long>(text.size()));
+        }
+        if (open) out.PutChar('}');
+        offset = runend;
+        if (offset >= to || re <= rs) break;
+    }
+}

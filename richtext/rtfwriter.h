@@ -1,0 +1,65 @@
+// The RTF writer: a range of styled text as an RTF document (version 1, the
+// Mac Roman character set).
+#pragma once
+
+#include "platform/files.h"
+#include "platform/mactypes.h"
+
+#include <map>
+#include <memory>
+#include <vector>
+
+class RTFOutputStream;
+class RTFTextTarget;
+
+class RTFWriter {
+  public:
+    // -1 for start or end: the selection's start or end.
+    RTFWriter(long start, long end, RTFTextTarget& record);
+    ~RTFWriter();
+    RTFWriter(const RTFWriter&) = delete;
+    RTFWriter& operator=(const RTFWriter&) = delete;
+
+    void SetBaseDirectory(const FSSpec& folder);
+    void SetFooter(const char* text) { footer = text; }
+    void Write(RTFOutputStream& out, short endWithPar);
+
+    static int ClassifyFont(const char* name);
+    static constexpr char cEOL = 0x0A;
+
+    bool attachments = false;
+
+    // The text escaping of the body, also used for names and information.
+    static void WriteText(RTFOutputStream& out, const UInt8* bytes, unsigned long count);
+
+  private:
+    void WriteFontTable(RTFOutputStream& out);
+    void WriteColorTable(RTFOutputStream& out);
+    void WriteDocumentInfo(RTFOutputStream& out);
+    void WriteDocumentProperty(RTFOutputStream& out, OSType tag, const char* keyword, bool starred);
+    void WriteDocumentFormat(RTFOutputStream& out);
+    void WriteBody(RTFOutputStream& out, short endWithPar);
+    void WriteParagraphRun(RTFOutputStream& out, long from, long to);
+    void WriteTabs(RTFOutputStream& out);
+    long tabwidth() const { return 36; }
+    SInt32 colorindex(const RGBColor& c);
+
+    SInt32 start;
+    SInt32 end;
+    RTFTextTarget& record;
+    std::map<SInt16, SInt32> fontmap;
+    std::vector<SInt16> fontlist;
+    std::map<UInt32, SInt32> colormap;
+    std::vector<UInt32> colorlist;
+    Handle scratch;
+    SInt16 parafont = 0;
+    Fixed parasize = 0;
+    RGBColor paracolor{0, 0, 0};
+    char paralanguage[32] = {};
+    std::unique_ptr<FSSpec> basedirectory;
+    const char* footer = nullptr;
+};
+
+// The Windows language number of a locale text ("en_US" 1033); 0 when the
+// language is not in the table.
+UInt16 MapMacLocaleStringToWindowsLangID(const char* locale);

@@ -1,0 +1,73 @@
+// The reader into a real text record: text, style runs and paragraph settings.
+#include "richtext/rtf.h"
+#include "richtext/rtfengine.h"
+#include "tests/textengine/wefixture.h"
+
+namespace {
+
+class RTFIntoRecord : public wetest::Record {
+  protected:
+    long read(const std::string& rtf, SInt32 start, SInt32 end) {
+        Handle h = NewHandle(Size(rtf.size()));
+        std::memcpy(deref(h), rtf.data(), rtf.size());
+        EngineTextTarget target(we);
+        const long code = RTFReadHandleCrutch(start, end, target, h);
+        DisposeHandle(h);
+        return code;
+    }
+};
+
+TEST_F(RTFIntoRecord, TextRunsAndParagraphs) {
+    settext("[]");
+    ASSERT_EQ(read("{\\rtf1\\ansi{\\fonttbl{\\f0\\fmodern Courier;}}\\f0\\fs20 plain {\\b "
+                   "bold}\\par\\qc\\fi-720 "
+                   "centred\\'e9}",
+                   1, 1),
+              0);
+    EXPECT_EQ(text(), "[plain bold\rcentred\x8E]");
+    WERunInfo run;
+    WEGetRunInfo(1, &run, we);
+    EXPECT_EQ(run.runStyle.tsFace, 0);
+    EXPECT_EQ(run.runStyle.tsSize, 10);
+    WEGetRunInfo(7, &run, we);
+    EXPECT_EQ(run.runStyle.tsFace, bold);
+    EXPECT_EQ(run.runStart, 7);
+    EXPECT_EQ(run.runEnd, 11);
+    WEParaInfo para;
+    WEGetParaInfo(13, &para, we);
+    EXPECT_EQ(para.paraRuler.alignment, weCenter);
+    EXPECT_EQ(para.paraRuler.firstLineIndent, -(36 << 16));
+    EXPECT_EQ(WEFeatureFlag(weFInhibitRecal, weBitTest, we), 0);
+    check();
+}
+
+TEST_F(RTFIntoRecord, UnbalancedKeepsWhatWasRead) {
+    settext("");
+    EXPECT_EQ(read("{\\rtf1 abc}}", 0, 0), -93700);
+    EXPECT_EQ(text(), "abc");
+}
+
+} // namespace
+
+namespace {
+
+// Every prefix of a document reads into a record without harm: it ends with
+// success or with one of the codes of a cut document, and the record's tables
+// stay consistent.
+TEST_F(RTFIntoRecord, EveryPrefixOfADocument) {
+    const std::string doc =
+        "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0\\fswiss Helvetica;}{\\f1\\fmodern Courier;}}"
+        "{\\colortbl;\\red255\\green0\\blue0;}{\\info{\\title Doc}}\\paperw12240 "
+        "\\pard\\qc\\li720\\sl360 Hello {\\b\\cf1 bold}\\par\\f1\\fs20 x\\'e9\\bin2 {}"
+        "{\\*\\unknown skipped}\\u233 e\\super 2\\nosupersub\\par}";
+    for (std::size_t n = 0; n <= doc.size(); ++n) {
+        make(120);
+        const long code = read(doc.substr(0, n), 0, 0);
+        EXPECT_TRUE(code == 0 || code == -93700 || code == -93703) << n << ": " << code;
+        std::string why;
+        ASSERT_TRUE(wecheckinvariants(we, &why)) << n << ": " << why;
+    }
+    EXPECT_EQ(text(), "Hello bold\rx\x8E{}e2\r");
+}
+
+} // namespace
