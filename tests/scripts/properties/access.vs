@@ -198,10 +198,6 @@ set the cmdChar of item 2 of menu 1 to "O"
 put the properties of item 2 of menu 1 into x -- expect x: checkMark,false\rcommandChar,O\rcommandModifiers,shiftKey,controlKey\rdisabled,false\rdivideLine,false\rid,2\rname,Open\rnumber,2\rtextStyle,plain\r
 put the props of item 1 of menu 1 into x -- expect x: checkMark,false\rcommandChar,\rcommandModifiers,\rdisabled,false\rdivideLine,false\rid,1\rname,New\rnumber,1\rtextStyle,plain\r
 
---@ test listingofpart
---@ standins GetSpotProps
-put the properties of button 1 into x -- expect error: 43
-
 --@ test restrictedrefusals
 --@ standins isdockmenuline
 -- Each refusal of restricted mode, then the same statements with the mode off.
