@@ -24,6 +24,7 @@
 #include "foundation/misc.h"
 #include "script/hier.h"
 #include "shell/utilities.h"
+#include "storage/nomemory.h"
 #include "storage/vir.h"
 
 #include <cstddef>
@@ -250,6 +251,55 @@ SInt16 scriptof(const objread& ref, scriptplace* p) {
     }
 }
 
+// Where an object keeps its contents text: the first of its record's spare
+// slots (a part's is not its field text).
+SInt16 contentsof(const objread& ref, scriptplace* p) {
+    const windloc& w = ref.location;
+    switch (ref.kind) {
+    case objitem:
+        if (!ref.menu.items || ref.itemindex < 0 || ref.itemindex >= entrycount<itemrec>(ref.menu.items))
+            return errnomenuitem;
+        *p = {ref.menu.items, Size(ref.itemindex) * Size(sizeof(itemrec)) + Size(offsetof(itemrec, blob26)),
+              ref.menu.project, SInt32(ref.menu.recid), 0};
+        return 0;
+    case objmenu:
+        if (!ref.menu.menu) return errnomenu;
+        *p = {ref.menu.menu, Size(offsetof(menurec, blob30)), ref.menu.project, SInt32(ref.menu.recid), 0};
+        return 0;
+    case objpart:
+        if (!ref.partlist || ref.partindex < 0 || ref.partindex >= entrycount<spot>(ref.partlist)) return errnopart;
+        *p = {ref.partlist, Size(ref.partindex) * Size(sizeof(spot)) + Size(offsetof(spot, blob82)), w.proj,
+              SInt32(ref.partowner), 0};
+        return 0;
+    case objcard: *p = {w.card, Size(offsetof(cardrec, blob40)), w.proj, w.cardrec, 0}; return 0;
+    case objback: *p = {w.back, Size(offsetof(backrec, blob36)), w.proj, w.backrec, 0}; return 0;
+    case objwind: *p = {w.wind, Size(offsetof(windrec, blob48)), w.proj, w.windrec, 0}; return 0;
+    case objproj: *p = {w.head, Size(offsetof(headrec, blob26)), w.proj, 0, 0}; return 0;
+    case objshare:
+    case objapp: return errsyntax;
+    default: *p = {}; return 0;
+    }
+}
+
+// Replaces the handle in the slot by the value's text; empty text leaves
+// no handle.
+SInt16 contentutil(fred* value, const scriptplace& p) {
+    Handle fresh{};
+    if (SInt16 err = fredtonewh(value, &fresh)) return err;
+    if (nomemory(1024)) {
+        DisposeHandle(fresh);
+        return errnomemory;
+    }
+    Handle old = loadrec<hslot>(derefread(p.block) + p.offset);
+    if (old) DisposeHandle(old);
+    if (GetHandleSize(fresh) == 0) {
+        DisposeHandle(fresh);
+        fresh = Handle();
+    }
+    storerec(deref(p.block) + p.offset, hslot(fresh));
+    return 0;
+}
+
 // The long ID text by which the script cache knows the object's scripts.
 Handle longidtext(objread& ref) {
     Handle out = NewHandle(0);
@@ -313,6 +363,32 @@ SInt16 setscript(hier* h, atom* tokens, const UInt8* text, Handle vars, UInt16) 
         markhier(p.level, name);
         DisposeHandle(name);
     }
+    return 0;
+}
+
+SInt16 propcontents(hier* h, atom* tokens, const UInt8* text, Handle vars, SInt32* count, fred* value) {
+    heldref held;
+    if (SInt16 err = getfront(h, tokens, text, vars, count, &held.ref, 0, nullptr)) return err;
+    held.held = true;
+    scriptplace p;
+    if (SInt16 err = contentsof(held.ref, &p)) return err;
+    if (!p.block || GetHandleSize(p.block) < p.offset + Size(sizeof(hslot))) return textonewfred("", value);
+    const Handle contents = loadrec<hslot>(derefread(p.block) + p.offset);
+    if (!contents) return textonewfred("", value);
+    return charstonewfred(derefread(contents), UInt32(GetHandleSize(contents)), value);
+}
+
+SInt16 setcontents(hier* h, atom* tokens, const UInt8* text, Handle vars, UInt16) {
+    heldvalue value;
+    heldref held;
+    if (SInt16 err = setprotocol(h, tokens, text, vars, &value.value, &held.ref)) return err;
+    held.held = true;
+    scriptplace p;
+    if (SInt16 err = contentsof(held.ref, &p)) return err;
+    if (!p.block || GetHandleSize(p.block) < p.offset + Size(sizeof(hslot))) return 0;
+    if (SInt16 err = contentutil(&value.value, p)) return err;
+    // The project's head record is record 0.
+    changed(p.project, p.record);
     return 0;
 }
 
