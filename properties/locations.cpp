@@ -6,6 +6,8 @@
 #include "foundation/convert.h"
 #include "foundation/errors.h"
 #include "foundation/texthand.h"
+#include "platform/host.h"
+#include "platform/input.h"
 #include "platform/memory.h"
 #include "platform/windows.h"
 #include "properties/globals.h"
@@ -287,6 +289,20 @@ SInt16 setloc(hier* h, atom* tokens, const UInt8* text, Handle vars, UInt16 word
             else makearect(word, v.h, v.v, v.n, &r);
             if (r.bottom <= r.top || r.right <= r.left) return erremptyrect;
             if (mainglobals.msgwind && IsValidWindowPtr(mainglobals.msgwind)) rectowind(&r, mainglobals.msgwind);
+            return 0;
+        }
+        const SInt32 cursor = the + 2 + (tokens[the + 2].token == tkthe ? 1 : 0);
+        if (tokens[cursor].token == tkcursor) {
+            // The mouse pointer: only its location can be set.
+            at = cursor + 1;
+            if (tokens[at].token != tkto) return errnoto;
+            ++at;
+            wordvalue v;
+            if (SInt16 err = readwordvalue(h, tokens + at, text, vars, word, &v)) return err;
+            if (word != tkloc) return errcantset;
+            const Point where{SInt16(v.v), SInt16(v.h)};
+            if (velhost::Host* host = velhost::current()) host->warppointer(where);
+            else velinput::mousemoved(where);
             return 0;
         }
     }

@@ -2,6 +2,7 @@
 // in the preferences, and the interface address behind "the address".
 #include "externals/processes.h"
 #include "foundation/convert.h"
+#include "platform/events.h"
 #include "properties/globals.h"
 #include "script/tokens.h"
 #include "tests/objects/world.h"
@@ -36,6 +37,29 @@ TEST_F(EditorName, KeptInThePreferencesAcrossARestart) {
     EXPECT_EQ(read(), "Studio");
     ASSERT_EQ(run("set the editorName to \"" + std::string(300, 'e') + "\""), 0);
     EXPECT_EQ(read(), std::string(255, 'e'));
+}
+
+using CursorLocation = ObjectWorld;
+
+TEST_F(CursorLocation, MovesThePointer) {
+    struct row {
+        const char* statement;
+        SInt16 status;
+        Point where; // v, h
+    } rows[] = {
+        {"set the loc of the cursor to 100,120", 0, {120, 100}},
+        {"set loc of cursor to 7, 9", 0, {9, 7}},
+        {"set the rect of the cursor to 1,2,3,4", 65, {9, 7}},
+        {"set the loc of the cursor 1,2", 7, {9, 7}},
+        {"set the loc of the cursor to 1,2 x", 19, {9, 7}},
+    };
+    for (const row& r : rows) {
+        EXPECT_EQ(run(r.statement), r.status) << r.statement;
+        Point p{};
+        GetGlobalMouse(&p);
+        EXPECT_EQ(p.h, r.where.h) << r.statement;
+        EXPECT_EQ(p.v, r.where.v) << r.statement;
+    }
 }
 
 TEST(DefaultInterfaceAddress, ByTheDefaultRoute) {
