@@ -155,3 +155,33 @@ TEST_F(Listings, StyleWithoutAWordIs43) {
 }
 
 } // namespace
+
+namespace {
+
+using AutoWidth = Listings;
+
+TEST_F(AutoWidth, ARenamedButtonFollowsItsNameByItsRightEdge) {
+    auto width = [] {
+        const spot s = loadentry<spot>(mainglobals.curwind.cardspots, 0);
+        return s.rect.right - s.rect.left;
+    };
+    shape(0, 200, 0x1 | spotautowidth);
+    ASSERT_EQ(run("set the name of card button 1 to \"OK OK OK\""), 0);
+    const int wide = width();
+    EXPECT_GT(wide, 80);
+    ASSERT_EQ(run("set the name of card button 1 to \"OK\""), 0);
+    EXPECT_EQ(width(), 80);
+    EXPECT_EQ(loadentry<spot>(mainglobals.curwind.cardspots, 0).rect.left, 0);
+    // Too narrow for what the name loses: four pixels wide.
+    shape(0, 200, 0x1 | spotautowidth, [](spot& s) { s.rect.right = 3; });
+    ASSERT_EQ(run("set the name of card button 1 to empty"), 0);
+    EXPECT_EQ(width(), 4);
+    // Without the flag, or of another style, the rectangle stays.
+    for (auto [style, flags] : {std::pair{UInt16(200), UInt32(0x1)}, {UInt16(203), UInt32(0x1 | spotautowidth)}}) {
+        shape(0, style, flags);
+        ASSERT_EQ(run("set the name of card button 1 to \"A much longer name\""), 0);
+        EXPECT_EQ(width(), 80) << style;
+    }
+}
+
+} // namespace

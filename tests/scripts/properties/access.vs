@@ -7,7 +7,7 @@
 --@ world objects
 --@ standins comerror, comsend, currentline, currentnumlines
 -- Redrawing a renamed button.
---@ standins DrawPictureInfo, IsMetalWindow
+--@ standins DrawPictureInfo, IsMetalWindow, sendxrtnevent
 --@ standins SquashControls, UnsquashDefaults, drawnativespot
 --@ standins fieldbarwidth, getheme, ldestview
 
