@@ -185,3 +185,53 @@ TEST_F(AutoWidth, ARenamedButtonFollowsItsNameByItsRightEdge) {
 }
 
 } // namespace
+
+namespace {
+
+using SetPoints = Listings;
+
+TEST_F(SetPoints, LinesAndPolygons) {
+    auto pointsof = [this](std::string* points, std::string* rect) {
+        std::string out;
+        ASSERT_EQ(listing("the properties of graphic 1", &out), 0);
+        auto line = [&](const std::string& name) {
+            const std::size_t at = out.find("\r" + name + ",");
+            if (at == std::string::npos) return std::string("?");
+            const std::size_t start = at + name.size() + 2;
+            return out.substr(start, out.find('\r', start) - start);
+        };
+        *points = line("points");
+        *rect = line("rect");
+    };
+    std::string points, rect;
+    shape(3, 103, 0x1);
+    ASSERT_EQ(run("set the points of graphic 1 to 30,40,10,5 x y"), 0);
+    pointsof(&points, &rect);
+    EXPECT_EQ(points, "30,40,10,5");
+    EXPECT_EQ(rect, "10,5,30,40");
+
+    shape(3, 104, 0x1);
+    struct row {
+        const char* statement;
+        SInt16 status;
+        const char* points;
+        const char* rect;
+    } rows[] = {
+        {"set the points of graphic 1 to 10,20,30,40,50,5", 0, "10,20,30,40,50,5", "10,5,50,40"},
+        {"set the points of graphic 1 to 7, 8", 0, "7,8,7,8", "7,8,7,8"},
+        {"set the points of graphic 1 to \"1,2,3,4\"", 0, "1,2,3,4", "1,2,3,4"},
+        {"set the points of graphic 1 to 1,2,3", 2, "1,2,3,4", "1,2,3,4"},
+        {"set the points of graphic 1 to 1,2 x", 19, "1,2,3,4", "1,2,3,4"},
+    };
+    for (const row& r : rows) {
+        EXPECT_EQ(run(r.statement), r.status) << r.statement;
+        pointsof(&points, &rect);
+        EXPECT_EQ(points, r.points) << r.statement;
+        EXPECT_EQ(rect, r.rect) << r.statement;
+    }
+    shape(3, 100, 0x1);
+    EXPECT_EQ(run("set the points of graphic 1 to 1,2,3,4"), 80);
+    EXPECT_EQ(run("set the points of card 1 to 1,2,3,4"), 11);
+}
+
+} // namespace
