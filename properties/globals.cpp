@@ -3,6 +3,7 @@
 // keys, dock menu).
 #include "properties/globals.h"
 
+#include "clipboard/dragflavors.h"
 #include "externals/processes.h"
 #include "files/locate.h"
 #include "files/paths.h"
@@ -625,6 +626,13 @@ SInt16 lowglobal(SInt16 token, fred* value) {
         return stringtonewfred(s, value);
     }
     case tkdefaultfolder: return defaultfolderval(value);
+    case tkdragflavors: {
+        Handle flavors = ListDragFlavors(g.curdrag);
+        if (!flavors) return errnomemory;
+        const SInt16 err = handtonewfred(flavors, value);
+        DisposeHandle(flavors);
+        return err;
+    }
     case tkeditorname: return textvalue(settingword(statStandalone) ? std::string() : geteditorname(), value);
     case tksoundvolume: return soundvolumeval(value);
     case tkcursor:

@@ -257,3 +257,8 @@ put the defaultFolder into x -- expect x: none
 set the defaultFolder to "/tmp"
 set the defaultFolder to empty
 put the defaultFolder into x -- expect x: none
+
+--@ test dragflavors
+--@ standins ListDragFlavors
+-- No drag is being tracked.
+put the dragFlavors into x -- expect x:
