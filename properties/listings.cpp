@@ -107,7 +107,15 @@ struct partfacts {
     SInt16 fillpat = 0;   // pattern numbers
     SInt16 penpat = 0;
     bool background = false;
+    std::string style;    // the style word
 };
+
+SInt16 styleword(const spot& s, std::string* out) {
+    Str255 word;
+    if (spotstylestring(SInt16(s.style), word)) return errnoproperty;
+    *out = pstr(word);
+    return 0;
+}
 
 SInt16 partfactsof(const objread& ref, partfacts* f) {
     if (!ref.partlist || ref.partindex < 0 || ref.partindex >= entrycount<spot>(ref.partlist)) return errnopart;
@@ -130,7 +138,7 @@ SInt16 partfactsof(const objread& ref, partfacts* f) {
     f->fillpat = patonum(patterns, f->s.fillpat);
     f->penpat = patonum(patterns, f->s.penpat);
     f->background = ref.partowner == UInt32(w.backrec) && w.backrec != 0 && ref.partlist == w.backspots;
-    return 0;
+    return styleword(f->s, &f->style);
 }
 
 std::string unknown(long code, std::initializer_list<const char*> words) {
@@ -154,13 +162,6 @@ void colours(listing& l, const partfacts& f, bool pen) {
     l.number("penWidth", spotpenwidth(f.s));
 }
 
-SInt16 styleword(const spot& s, std::string* out) {
-    Str255 word;
-    if (spotstylestring(SInt16(s.style), word)) return errnoproperty;
-    *out = pstr(word);
-    return 0;
-}
-
 SInt16 polygonpoints(const spot& s, std::string* out) {
     if (!pointstext(s, out)) return errnomemory;
     return 0;
@@ -172,8 +173,7 @@ SInt16 buttonprops(const objread& ref, fred* value) {
     partfacts f;
     if (SInt16 err = partfactsof(ref, &f)) return err;
     const spot& s = f.s;
-    std::string style;
-    if (SInt16 err = styleword(s, &style)) return err;
+    const std::string& style = f.style;
     const bool v4 = isversion4button(s);
     const bool bevel = v4 && s.style == 205;
     const UInt32 fl = s.flags;
@@ -259,8 +259,7 @@ SInt16 fieldprops(const objread& ref, fred* value) {
     partfacts f;
     if (SInt16 err = partfactsof(ref, &f)) return err;
     const spot& s = f.s;
-    std::string style;
-    if (SInt16 err = styleword(s, &style)) return err;
+    const std::string& style = f.style;
     const UInt32 fl = s.flags;
     const bool list = islist(&s);
     listing l;
@@ -320,8 +319,7 @@ SInt16 graphicprops(const objread& ref, fred* value) {
     partfacts f;
     if (SInt16 err = partfactsof(ref, &f)) return err;
     const spot& s = f.s;
-    std::string style;
-    if (SInt16 err = styleword(s, &style)) return err;
+    const std::string& style = f.style;
     const UInt32 fl = s.flags;
     const Handle alts = s.alts;
     listing l;
