@@ -241,6 +241,7 @@ put char 1 to 7 of x into y -- expect y: eppc://
 put offset("/", x, 8) > 8 into y -- expect y: true
 put "/Velmora Player" is in x into y -- expect y: true
 put the last char of x is "r" into y -- expect y: true
+set the address to "x" -- expect error: 43
 
 --@ test defaultfolder
 --@ standins funzero
