@@ -51,6 +51,11 @@ const char* const script =
     "    get the userLevel\r"
     "  end repeat\r"
     "end readglobal\r"
+    "on listing\r"
+    "  repeat 10000\r"
+    "    get the properties of btn 1\r"
+    "  end repeat\r"
+    "end listing\r"
     "on common\r"
     "  repeat 10\r"
     "    get the commonProps of window 1\r"
@@ -175,6 +180,7 @@ void BM_SetLocOfButton(benchmark::State& state) { run(state, "setloc"); }
 void BM_ReadNameOfCardById(benchmark::State& state) { run(state, "readname"); }
 void BM_ReadUserPropertyAmong1000(benchmark::State& state) { run(state, "readuserprop"); }
 void BM_ReadGlobal(benchmark::State& state) { run(state, "readglobal"); }
+void BM_PropertiesOfButton(benchmark::State& state) { run(state, "listing"); }
 
 BENCHMARK(BM_EmptyLoop)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_CommonProps1000Parts)->Unit(benchmark::kMillisecond);
@@ -183,6 +189,7 @@ BENCHMARK(BM_SetLocOfButton)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ReadNameOfCardById)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ReadUserPropertyAmong1000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ReadGlobal)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PropertiesOfButton)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

@@ -186,6 +186,7 @@ const slot filled[] = {
     {246, proc(propuserutil)},
     {247, proc(modproperty)},
     {248, proc(modpropertyidx)},
+    {251, proc(shuffleuprops)},
     // Number text, tokens, windows.
     {255, proc(stringtodouble)},
     {256, proc(doubletostring)},

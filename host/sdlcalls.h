@@ -13,7 +13,7 @@
     X(SDL_HasClipboardText) X(SDL_Init) X(SDL_PollEvent) X(SDL_PushEvent) X(SDL_Quit) X(SDL_RaiseWindow)              \
     X(SDL_RegisterEvents) X(SDL_SetClipboardText) X(SDL_SetHint) X(SDL_SetSurfaceBlendMode) X(SDL_SetWindowTitle)      \
     X(SDL_ShowCursor) X(SDL_StartTextInput) X(SDL_UpdateWindowSurfaceRects) X(SDL_UpperBlit) X(SDL_UpperBlitScaled)   \
-    X(SDL_WaitEventTimeout) X(SDL_free)
+    X(SDL_WaitEventTimeout) X(SDL_WarpMouseInWindow) X(SDL_free)
 
 namespace velhost::sdlcalls {
 

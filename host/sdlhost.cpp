@@ -38,6 +38,7 @@
 #define SDL_UpdateWindowSurfaceRects sdlcalls::table.SDL_UpdateWindowSurfaceRects
 #define SDL_UpperBlit sdlcalls::table.SDL_UpperBlit
 #define SDL_UpperBlitScaled sdlcalls::table.SDL_UpperBlitScaled
+#define SDL_WarpMouseInWindow sdlcalls::table.SDL_WarpMouseInWindow
 #define SDL_WaitEventTimeout sdlcalls::table.SDL_WaitEventTimeout
 #define SDL_free sdlcalls::table.SDL_free
 
@@ -368,6 +369,11 @@ void SdlHost::settitle(std::string_view utf8) {
 
 void SdlHost::bringtofront() {
     if (impl_->started) SDL_RaiseWindow(impl_->window);
+}
+
+void SdlHost::warppointer(Point where) {
+    velinput::mousemoved(where);
+    if (impl_->started) SDL_WarpMouseInWindow(impl_->window, where.h * impl_->scale, where.v * impl_->scale);
 }
 
 } // namespace velhost

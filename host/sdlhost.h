@@ -28,6 +28,7 @@ public:
     void setclipboardtext(std::string_view utf8) override;
     void settitle(std::string_view utf8) override;
     void bringtofront() override;
+    void warppointer(Point where) override;
 
 private:
     struct Impl;

@@ -1,5 +1,7 @@
 #include "platform/host.h"
 
+#include "platform/input.h"
+
 #include <cstdlib>
 #include <cstring>
 
@@ -8,6 +10,8 @@ namespace velhost {
 namespace {
 Host* installed = nullptr;
 } // namespace
+
+void Host::warppointer(Point where) { velinput::mousemoved(where); }
 
 Host* current() { return installed; }
 void install(Host* host) { installed = host; }

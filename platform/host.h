@@ -32,6 +32,10 @@ public:
     virtual void settitle(std::string_view utf8) = 0;
     // Asks for the focus (the host reports it through velinput::focus).
     virtual void bringtofront() = 0;
+    // Moves the pointer to a global point of the screen. By default the
+    // platform's mouse moves there at once (the headless host); a host with a
+    // window also moves the system's pointer inside it.
+    virtual void warppointer(Point where);
     // True when no input will ever come again (a headless script that ran
     // out): loops that wait for a click give up.
     virtual bool inputended() const { return false; }

@@ -8,6 +8,7 @@
 #include "foundation/partpredicates.h"
 #include "platform/memory.h"
 #include "properties/heldref.h"
+#include "properties/listings.h"
 #include "properties/valuewords.h"
 #include "render/controlsettings.h"
 #include "render/spot.h"
@@ -39,6 +40,8 @@ struct state {
 };
 
 using valueof = SInt64 (*)(const examined&);
+using props::patonum;
+using props::pointstext;
 using eligibleof = bool (*)(const spot&);
 using wordof = std::string (*)(SInt64 value, const spot& reference);
 
@@ -210,28 +213,6 @@ void addline(state& st, const char* name, bool same, const std::string& value) {
     st.text += '\r';
 }
 
-// The points text of a line or polygon part; false when it cannot be built.
-bool pointstext(const spot& s, std::string* out) {
-    fred f{};
-    SInt16 err = 0;
-    if (s.style == 103) {
-        const Point a = spotlinestart(s), b = spotlineend(s);
-        *out = std::to_string(a.h) + "," + std::to_string(a.v) + "," + std::to_string(b.h) + "," + std::to_string(b.v);
-        return true;
-    }
-    err = buildpts(s.contents, &f);
-    if (err) return false;
-    Handle h{};
-    if (fredtonewh(&f, &h)) {
-        disposfred(&f);
-        return false;
-    }
-    disposfred(&f);
-    out->assign(reinterpret_cast<const char*>(derefread(h)), std::size_t(GetHandleSize(h)));
-    DisposeHandle(h);
-    return true;
-}
-
 void pointsline(state& st) {
     std::string first, other;
     bool any = false, differ = false;
@@ -281,6 +262,32 @@ void writeline(state& st, const linedef& l) {
     addline(st, l.name, !differ, value);
 }
 
+} // namespace
+
+namespace props {
+
+// The points text of a line or polygon part; false when it cannot be built.
+bool pointstext(const spot& s, std::string* out) {
+    fred f{};
+    SInt16 err = 0;
+    if (s.style == 103) {
+        const Point a = spotlinestart(s), b = spotlineend(s);
+        *out = std::to_string(a.h) + "," + std::to_string(a.v) + "," + std::to_string(b.h) + "," + std::to_string(b.v);
+        return true;
+    }
+    err = buildpts(s.contents, &f);
+    if (err) return false;
+    Handle h{};
+    if (fredtonewh(&f, &h)) {
+        disposfred(&f);
+        return false;
+    }
+    disposfred(&f);
+    out->assign(reinterpret_cast<const char*>(derefread(h)), std::size_t(GetHandleSize(h)));
+    DisposeHandle(h);
+    return true;
+}
+
 // The 1-based position of the pattern among the first 63 of the project's
 // list; 0 when none matches.
 SInt16 patonum(Handle patterns, const UInt8* pat) {
@@ -297,7 +304,8 @@ SInt16 patonum(Handle patterns, const UInt8* pat) {
     return 0;
 }
 
-} // namespace
+} // namespace props
+
 
 SInt16 funcommon(hier* path, atom* atoms, const UInt8* text, Handle vars, SInt32* count, fred* value) {
     SInt32 at = 0;

@@ -40,15 +40,12 @@ VELMORA_NOSET(setrtftext)
 VELMORA_NOSET(sethilited)
 VELMORA_NOSET(setpicturedata)
 VELMORA_NOSET(setpictureinfo)
-VELMORA_NOSET(setpoints)
 VELMORA_NOSET(setrulerinfo)
 VELMORA_NOSET(setextdata)
 VELMORA_NOSET(setoffset)
 VELMORA_NOSET(setfieldtext)
 VELMORA_NOGET(propstyle)
 VELMORA_NOSET(setstyle)
-VELMORA_NOGET(propcontents)
-VELMORA_NOSET(setcontents)
 
 // A text style word: without "of" the player-wide default.
 SInt16 proptext(hier* h, atom* tokens, const UInt8* text, Handle vars, SInt32* count, fred* value) {

@@ -3,6 +3,10 @@
 // keys, dock menu).
 #include "properties/globals.h"
 
+#include "clipboard/dragflavors.h"
+#include "externals/processes.h"
+#include "files/locate.h"
+#include "files/paths.h"
 #include "foundation/convert.h"
 #include "foundation/errors.h"
 #include "foundation/objtext.h"
@@ -10,7 +14,11 @@
 #include "foundation/texthand.h"
 #include "platform/clock.h"
 #include "platform/fonts.h"
+#include "platform/cfprefs.h"
+#include "platform/files.h"
 #include "platform/memory.h"
+#include "platform/resources.h"
+#include "platform/sound.h"
 #include "properties/heldref.h"
 #include "properties/locations.h"
 #include "properties/properties.h"
@@ -28,6 +36,110 @@
 #include <string>
 
 namespace {
+
+constexpr DescType folderdesctype = FOUR_CHAR_CODE("fss ");
+constexpr const char* editorkey = "editorName";
+
+// The authoring editor's name: the player's preference, else the
+// application's string 128, else empty.
+std::string geteditorname() {
+    if (auto v = prefs::get(kVelmoraPreferencesDomain, editorkey); v && v->kind == prefs::Value::string)
+        return v->bytes.substr(0, 255);
+    if (Handle h = GetString(128)) {
+        const UInt8* p = derefread(h);
+        return std::string(reinterpret_cast<const char*>(p + 1), p[0]);
+    }
+    return {};
+}
+
+void seteditorname(const std::string& name) {
+    prefs::Value v;
+    v.kind = prefs::Value::string;
+    v.bytes = name.substr(0, 255);
+    prefs::set(kVelmoraPreferencesDomain, editorkey, v);
+    prefs::synchronize(kVelmoraPreferencesDomain);
+}
+
+void releasefolder() {
+    AEDesc& d = mainglobals.defaultfolder;
+    if (d.dataHandle) DisposeHandle(d.dataHandle);
+    d = AEDesc{};
+}
+
+// The default folder as an HFS path ending with a colon; "none" without one.
+SInt16 defaultfolderval(fred* value) {
+    AEDesc& d = mainglobals.defaultfolder;
+    if (!d.dataHandle) return textonewfred("none", value);
+    if (d.descriptorType != folderdesctype || GetHandleSize(d.dataHandle) != Size(sizeof(FSSpec))) {
+        releasefolder();
+        return textonewfred("none", value);
+    }
+    const FSSpec spec = loadrec<FSSpec>(derefread(d.dataHandle));
+    FSRef ref{};
+    Handle path{};
+    if (FSpMakeFSRef(&spec, &ref) != noErr || FSRefMakeHFSPath(&ref, &path) != noErr || !path) return errfilesystem;
+    const SInt16 err = handtonewfred(path, value);
+    DisposeHandle(path);
+    return err;
+}
+
+SInt16 setdefaultfolder(atom* tokens, fred* value) {
+    if (tokens[0].token == tkempty || tokens[0].token == tknone) {
+        releasefolder();
+        return 0;
+    }
+    Handle path{};
+    if (SInt16 err = fredtonewh(value, &path)) return err;
+    HandleGuard held(path);
+    if (GetHandleSize(path) == 0) {
+        releasefolder();
+        return 0;
+    }
+    UInt32 dirid = 0;
+    SInt16 vref = 0;
+    if (!dirthere(path, &dirid, &vref)) {
+        if (mainglobals.result) stringtohand(resultstr(resultnotfolder), mainglobals.result);
+        return 0;
+    }
+    FSSpec spec{};
+    spec.vRefNum = vref;
+    spec.parID = SInt32(dirid);
+    Handle data{};
+    if (PtrToHand(&spec, &data, sizeof spec) != noErr) return errnomemory;
+    releasefolder();
+    mainglobals.defaultfolder = AEDesc{folderdesctype, data};
+    return 0;
+}
+
+SInt16 soundvolumeval(fred* value) {
+    UInt32 level = 0;
+    GetDefaultOutputVolume(&level);
+    const UInt16 low = UInt16(level & 0xFFFF), high = UInt16(level >> 16);
+    if (low == high) return longtonewfred(low, value);
+    const std::string s = std::to_string(low) + "," + std::to_string(high);
+    return charstonewfred(s.data(), UInt32(s.size()), value);
+}
+
+// A pair a,b: a the high half, b the low; one number: both halves.
+SInt16 setsoundvolume(hier* h, atom* tokens, const UInt8* text, Handle vars) {
+    SInt32 a = 0, b = 0, used = 0;
+    if (getloc(h, tokens, text, vars, &used, &a, &b) == 0 && tokens[used].token == tkendofline) {
+        a = std::clamp<SInt32>(a, 0, 256);
+        b = std::clamp<SInt32>(b, 0, 256);
+        SetDefaultOutputVolume(UInt32(a) << 16 | UInt32(b));
+        return 0;
+    }
+    fred value{};
+    if (SInt16 err = expression(h, tokens, text, vars, &used, &value)) return err;
+    SInt32 n = 0;
+    const SInt16 err = fredtolong(&value, &n);
+    disposfred(&value);
+    if (err) return err;
+    if (tokens[used].token != tkendofline) return errextrawords;
+    n = std::clamp<SInt32>(n, 0, 256);
+    SetDefaultOutputVolume(UInt32(n) << 16 | UInt32(n));
+    return 0;
+}
 
 // The userModify setting: read by nothing else in the player yet.
 SInt16 usermodify = 0;
@@ -508,6 +620,21 @@ SInt16 lowglobal(SInt16 token, fred* value) {
     }
     case tkaudiovolume: return restricted() ? errrestrictedproperty : errprinter;
     case tkbackcolor: return errnorename;
+    case tkaddress: {
+        Str255 s;
+        getaddress(s);
+        return stringtonewfred(s, value);
+    }
+    case tkdefaultfolder: return defaultfolderval(value);
+    case tkdragflavors: {
+        Handle flavors = ListDragFlavors(g.curdrag);
+        if (!flavors) return errnomemory;
+        const SInt16 err = handtonewfred(flavors, value);
+        DisposeHandle(flavors);
+        return err;
+    }
+    case tkeditorname: return textvalue(settingword(statStandalone) ? std::string() : geteditorname(), value);
+    case tksoundvolume: return soundvolumeval(value);
     case tkcursor:
     case tkdefaultcursor: return errsetonly;
     default: return errnoproperty;
@@ -540,6 +667,7 @@ SInt16 setglobal(hier* h, atom* tokens, const UInt8* text, Handle vars, UInt16 w
     case tkdockmenu: return setdockmenu(h, tokens + at, text, vars);
     case tkaudiovolume: return restricted() ? errrestrictedproperty : errprinter;
     case tkbackcolor: return errnorename;
+    case tksoundvolume: return setsoundvolume(h, tokens + at, text, vars);
     case tktransitionloc: {
         // A pair: the numbers read back in the order they were written.
         if (restricted()) return errrestrictedproperty;
@@ -627,6 +755,13 @@ SInt16 setglobal(hier* h, atom* tokens, const UInt8* text, Handle vars, UInt16 w
     case tkitemdel: return getchardel(&value, &g.itemdel, &level::itemdel);
     case tklinedel: return getchardel(&value, &g.linedel, &level::linedel);
     case tkworddel: return getchardel(&value, &g.worddel, &level::worddel);
+    case tkdefaultfolder: return setdefaultfolder(tokens + at, &value);
+    case tkeditorname: {
+        Str255 name;
+        fredtostring(&value, name);
+        seteditorname(std::string(reinterpret_cast<const char*>(name + 1), name[0]));
+        return 0;
+    }
     case tkplugin: {
         UInt16 b = 0;
         if (SInt16 err = fredtobool(&value, &b)) return err;

@@ -24,6 +24,13 @@
 #include "foundation/misc.h"
 #include "script/hier.h"
 #include "shell/utilities.h"
+#include "externals/externalservices.h"
+#include "foundation/variables.h"
+#include "platform/fonts.h"
+#include "platform/quickdraw.h"
+#include "render/controls.h"
+#include "render/spot.h"
+#include "storage/nomemory.h"
 #include "storage/vir.h"
 
 #include <cstddef>
@@ -125,20 +132,77 @@ bool showsref(const objread& ref) {
     return now.cardrec == ref.location.cardrec;
 }
 
+// The pixel width of a name in the button's text font, size and style.
+SInt16 namewidth(const spot& part, ConstStr255Param name) {
+    GrafPtr port = GetQDPort();
+    const bool valid = IsValidPort(port);
+    const SInt16 font = valid ? GetPortTextFont(port) : 0, size = valid ? GetPortTextSize(port) : 0;
+    const SInt16 face = valid ? SInt16(GetPortTextFace(port)) : 0;
+    if (valid) {
+        TextFont(spottextfont(part));
+        TextSize(spottextsize(part));
+        TextFace(spottextstyle(part));
+    }
+    const SInt16 width = StringWidth(name);
+    if (valid) {
+        TextFont(font);
+        TextSize(size);
+        TextFace(face);
+    }
+    return width;
+}
+
+bool hasprop(const spot& part, const char* word) {
+    Str255 name;
+    name[0] = UInt8(std::strlen(word));
+    std::memcpy(name + 1, word, name[0]);
+    SInt16 index = 0;
+    return part.uprops && findprop(part.uprops, &index, name);
+}
+
+// Resident externals hear of a part renamed or renumbered in the current
+// window's project.
+void partchanged(const objread& ref) {
+    if (ref.location.proj && ref.location.proj == mainglobals.curwind.proj) sendxrtnevent(nullptr, 2034, nullptr);
+}
+
 SInt16 renamepart(objread& ref, ConstStr255Param name) {
     if (!ref.partlist || ref.partindex < 0 || ref.partindex >= entrycount<spot>(ref.partlist)) return errnopart;
     Rect before{};
     calcspot(ref.partlist, ref.partindex, &before);
+    const spot old = loadentry<spot>(ref.partlist, ref.partindex);
+    Str255 oldname{};
+    if (Handle h = old.name) {
+        oldname[0] = UInt8(std::min<Size>(GetHandleSize(h), 255));
+        std::memcpy(oldname + 1, derefread(h), oldname[0]);
+    }
     const Size offset = Size(ref.partindex) * Size(sizeof(spot)) + Size(offsetof(spot, name));
     if (SInt16 err = putname(ref.partlist, offset, name, false)) return err;
+    const bool autowidth = old.cls == 1 && (old.flags & spotautowidth) &&
+                           (old.style == 200 || old.style == 201 || old.style == 205 || old.style == 206);
+    if (autowidth) {
+        // The button grows or shrinks with its name, by its right edge.
+        Rect r = old.rect;
+        r.right = SInt16(r.right + namewidth(old, name) - namewidth(old, oldname));
+        if (r.right <= r.left) r.right = SInt16(r.left + 4);
+        mapspot(ref.partlist, ref.partindex, &r, 1);
+    }
     changed(ref.location.proj, SInt32(ref.partowner));
-    const spot part = loadentry<spot>(ref.partlist, ref.partindex);
+    spot part = loadentry<spot>(ref.partlist, ref.partindex);
+    // A control that shows the part's name is built again.
+    const bool titled = part.style == 220 || part.style == 221 || (part.style == 206 && hasprop(part, "popupData")) ||
+                        (part.style == 203 && hasprop(part, "radioData"));
+    if (titled && isversion4button(part) && spotcontrol(part)) {
+        disposespotcontrol(&part);
+        storeentry(ref.partlist, ref.partindex, part);
+    }
     if (part.cls == 1 && spotshown(part) && showsref(ref)) {
         Rect after{}, both{};
         calcspot(ref.partlist, ref.partindex, &after);
         UnionRect(&before, &after, &both);
         drawedit(&ref.location, &both);
     }
+    partchanged(ref);
     return 0;
 }
 
@@ -250,6 +314,55 @@ SInt16 scriptof(const objread& ref, scriptplace* p) {
     }
 }
 
+// Where an object keeps its contents text: the first of its record's spare
+// slots (a part's is not its field text).
+SInt16 contentsof(const objread& ref, scriptplace* p) {
+    const windloc& w = ref.location;
+    switch (ref.kind) {
+    case objitem:
+        if (!ref.menu.items || ref.itemindex < 0 || ref.itemindex >= entrycount<itemrec>(ref.menu.items))
+            return errnomenuitem;
+        *p = {ref.menu.items, Size(ref.itemindex) * Size(sizeof(itemrec)) + Size(offsetof(itemrec, blob26)),
+              ref.menu.project, SInt32(ref.menu.recid), 0};
+        return 0;
+    case objmenu:
+        if (!ref.menu.menu) return errnomenu;
+        *p = {ref.menu.menu, Size(offsetof(menurec, blob30)), ref.menu.project, SInt32(ref.menu.recid), 0};
+        return 0;
+    case objpart:
+        if (!ref.partlist || ref.partindex < 0 || ref.partindex >= entrycount<spot>(ref.partlist)) return errnopart;
+        *p = {ref.partlist, Size(ref.partindex) * Size(sizeof(spot)) + Size(offsetof(spot, blob82)), w.proj,
+              SInt32(ref.partowner), 0};
+        return 0;
+    case objcard: *p = {w.card, Size(offsetof(cardrec, blob40)), w.proj, w.cardrec, 0}; return 0;
+    case objback: *p = {w.back, Size(offsetof(backrec, blob36)), w.proj, w.backrec, 0}; return 0;
+    case objwind: *p = {w.wind, Size(offsetof(windrec, blob48)), w.proj, w.windrec, 0}; return 0;
+    case objproj: *p = {w.head, Size(offsetof(headrec, blob26)), w.proj, 0, 0}; return 0;
+    case objshare:
+    case objapp: return errsyntax;
+    default: *p = {}; return 0;
+    }
+}
+
+// Replaces the handle in the slot by the value's text; empty text leaves
+// no handle.
+SInt16 contentutil(fred* value, const scriptplace& p) {
+    Handle fresh{};
+    if (SInt16 err = fredtonewh(value, &fresh)) return err;
+    if (nomemory(1024)) {
+        DisposeHandle(fresh);
+        return errnomemory;
+    }
+    Handle old = loadrec<hslot>(derefread(p.block) + p.offset);
+    if (old) DisposeHandle(old);
+    if (GetHandleSize(fresh) == 0) {
+        DisposeHandle(fresh);
+        fresh = Handle();
+    }
+    storerec(deref(p.block) + p.offset, hslot(fresh));
+    return 0;
+}
+
 // The long ID text by which the script cache knows the object's scripts.
 Handle longidtext(objread& ref) {
     Handle out = NewHandle(0);
@@ -316,6 +429,32 @@ SInt16 setscript(hier* h, atom* tokens, const UInt8* text, Handle vars, UInt16) 
     return 0;
 }
 
+SInt16 propcontents(hier* h, atom* tokens, const UInt8* text, Handle vars, SInt32* count, fred* value) {
+    heldref held;
+    if (SInt16 err = getfront(h, tokens, text, vars, count, &held.ref, 0, nullptr)) return err;
+    held.held = true;
+    scriptplace p;
+    if (SInt16 err = contentsof(held.ref, &p)) return err;
+    if (!p.block || GetHandleSize(p.block) < p.offset + Size(sizeof(hslot))) return textonewfred("", value);
+    const Handle contents = loadrec<hslot>(derefread(p.block) + p.offset);
+    if (!contents) return textonewfred("", value);
+    return charstonewfred(derefread(contents), UInt32(GetHandleSize(contents)), value);
+}
+
+SInt16 setcontents(hier* h, atom* tokens, const UInt8* text, Handle vars, UInt16) {
+    heldvalue value;
+    heldref held;
+    if (SInt16 err = setprotocol(h, tokens, text, vars, &value.value, &held.ref)) return err;
+    held.held = true;
+    scriptplace p;
+    if (SInt16 err = contentsof(held.ref, &p)) return err;
+    if (!p.block || GetHandleSize(p.block) < p.offset + Size(sizeof(hslot))) return 0;
+    if (SInt16 err = contentutil(&value.value, p)) return err;
+    // The project's head record is record 0.
+    changed(p.project, p.record);
+    return 0;
+}
+
 SInt16 setid(hier* h, atom* tokens, const UInt8* text, Handle vars, UInt16) {
     heldref held;
     SInt32 at = 0;
@@ -346,12 +485,16 @@ SInt16 setid(hier* h, atom* tokens, const UInt8* text, Handle vars, UInt16) {
     case objpart: {
         if (!ref.partlist || ref.partindex < 0 || ref.partindex >= entrycount<spot>(ref.partlist)) return errnopart;
         for (SInt16 i = 0; i < entrycount<spot>(ref.partlist); ++i)
-            if (loadentry<spot>(ref.partlist, i).id == id) return inuse();
+            if (loadentry<spot>(ref.partlist, i).id == id) {
+                partchanged(ref);
+                return inuse();
+            }
         spot part = loadentry<spot>(ref.partlist, ref.partindex);
         part.id = id;
         storeentry(ref.partlist, ref.partindex, part);
         changed(w.proj, SInt32(ref.partowner));
         if (w.wind) raisenext();
+        partchanged(ref);
         return 0;
     }
     case objcard:

@@ -6,6 +6,8 @@
 #include "foundation/convert.h"
 #include "foundation/errors.h"
 #include "foundation/texthand.h"
+#include "platform/host.h"
+#include "platform/input.h"
 #include "platform/memory.h"
 #include "platform/windows.h"
 #include "properties/globals.h"
@@ -21,6 +23,13 @@
 #include "card/anchoring.h"
 #include "storage/records.h"
 #include "storage/vir.h"
+#include "render/spot.h"
+#include "shell/utilities.h"
+#include "platform/quickdraw.h"
+
+#include <algorithm>
+#include <cstring>
+#include <vector>
 
 namespace {
 
@@ -73,6 +82,72 @@ SInt16 readints(hier* h, atom* tokens, const UInt8* text, Handle vars, SInt32* c
     if (items < n) return errnocomma;
     *count = used;
     return 0;
+}
+
+// A list of points, h,v pairs: expressions written in the statement, or one
+// operand whose text holds the items. An odd or empty count gives 2.
+SInt16 readpointlist(hier* h, atom* tokens, const UInt8* text, Handle vars, SInt32* count,
+                     std::vector<SInt32>* out) {
+    constexpr SInt32 most = 2 * 8189 + 2;
+    fred value{};
+    SInt32 used = 0;
+    if (tokens[0].token == tkendofline) return errsyntax;
+    if (SInt16 err = factor(h, tokens, text, vars, &used, &value)) return err;
+    const UInt16 next = tokens[used].token;
+    if (next == tkcomma || isoperator(next)) {
+        disposfred(&value);
+        SInt32 at = 0;
+        for (;;) {
+            fred item{};
+            SInt32 n = 0;
+            if (SInt16 err = expression(h, tokens + at, text, vars, &n, &item)) return err;
+            at += n;
+            SInt32 number = 0;
+            if (SInt16 err = intof(&item, &number)) return err;
+            if (SInt32(out->size()) < most) out->push_back(number);
+            if (tokens[at].token != tkcomma) break;
+            ++at;
+        }
+        *count = at;
+    } else {
+        Handle t{};
+        SInt16 err = fredtonewh(&value, &t);
+        disposfred(&value);
+        if (err) return err;
+        out->resize(most);
+        SInt32 items = 0;
+        err = literalints(derefread(t), SInt32(GetHandleSize(t)), out->data(), most, &items);
+        DisposeHandle(t);
+        if (err) return err;
+        out->resize(std::size_t(items));
+        *count = used;
+    }
+    if (out->empty() || out->size() % 2) return errsyntax;
+    return 0;
+}
+
+// A polygon record of the points: size, bounding box, then the points; a
+// single point is given twice.
+Handle newpolygon(const std::vector<SInt32>& items) {
+    std::vector<Point> points;
+    for (std::size_t i = 0; i + 1 < items.size() && points.size() < 8189; i += 2)
+        points.push_back(Point{SInt16(items[i + 1]), SInt16(items[i])});
+    if (points.size() == 1) points.push_back(points[0]);
+    Rect box{points[0].v, points[0].h, points[0].v, points[0].h};
+    for (const Point& p : points) {
+        box.top = std::min(box.top, p.v);
+        box.left = std::min(box.left, p.h);
+        box.bottom = std::max(box.bottom, p.v);
+        box.right = std::max(box.right, p.h);
+    }
+    const Size size = polygonHeaderSize + Size(points.size() * sizeof(Point));
+    Handle poly = NewHandle(size);
+    if (!poly) return poly;
+    const SInt16 declared = SInt16(size);
+    std::memcpy(deref(poly), &declared, 2);
+    std::memcpy(deref(poly) + 2, &box, sizeof box);
+    std::memcpy(deref(poly) + polygonHeaderSize, points.data(), points.size() * sizeof(Point));
+    return poly;
 }
 
 SInt16 pointtofred(SInt32 h, SInt32 v, fred* value) {
@@ -270,6 +345,72 @@ SInt16 proploc(hier* h, atom* tokens, const UInt8* text, Handle vars, SInt32* co
     return rectoresult(word, &r, value);
 }
 
+SInt16 setpoints(hier* h, atom* tokens, const UInt8* text, Handle vars, UInt16) {
+    SInt32 at = 0;
+    spot part{};
+    Rect before{};
+    {
+        heldref first;
+        if (SInt16 err = dofront(h, tokens, text, vars, &at, &first.ref, 1)) return err;
+        first.held = true;
+        const objread& ref = first.ref;
+        if (ref.kind != objpart || !ref.partlist || ref.partindex < 0 ||
+            ref.partindex >= entrycount<spot>(ref.partlist))
+            return errnopart;
+        part = loadentry<spot>(ref.partlist, ref.partindex);
+        calcspot(ref.partlist, ref.partindex, &before);
+    }
+    Handle polygon{};
+    Rect r{};
+    SInt32 used = 0;
+    if (part.style == 103) {
+        // The first two items are the start, the last two the end; what
+        // follows them is not looked at.
+        if (SInt16 err = getrect(h, tokens + at, text, vars, &used, &r)) return err;
+        const Point start{r.top, r.left}, end{r.bottom, r.right};
+        setspotline(part, start, end);
+        Pt2Rect(start, end, &r);
+    } else if (part.style == stylepolygon || part.style == stylepolybutton) {
+        std::vector<SInt32> items;
+        if (SInt16 err = readpointlist(h, tokens + at, text, vars, &used, &items)) return err;
+        if (tokens[at + used].token != tkendofline) return errextrawords;
+        polygon = newpolygon(items);
+        if (!polygon) return errnomemory;
+        r = loadrec<Rect>(derefread(polygon) + 2);
+    } else {
+        return errnopoints;
+    }
+    HandleGuard polyguard(polygon);
+    heldref held;
+    SInt32 again = 0;
+    if (SInt16 err = dofront(h, tokens, text, vars, &again, &held.ref, 1)) return err;
+    held.held = true;
+    objread& ref = held.ref;
+    if (ref.kind != objpart || !ref.partlist || ref.partindex < 0 || ref.partindex >= entrycount<spot>(ref.partlist))
+        return errnopart;
+    spot now = loadentry<spot>(ref.partlist, ref.partindex);
+    now.rect = r;
+    if (part.style == 103) {
+        setspotline(now, spotlinestart(part), spotlineend(part));
+    } else if (polygon) {
+        if (Handle shape = now.contents) {
+            swaphandle(shape, polygon);
+        } else {
+            now.contents = polygon;
+            polyguard.release();
+        }
+    }
+    storeentry(ref.partlist, ref.partindex, now);
+    if (ref.location.proj && ref.partowner) noteerr(changevir(ref.location.proj, SInt32(ref.partowner)));
+    if (spotshown(now) && showsref(ref)) {
+        Rect after{}, both{};
+        calcspot(ref.partlist, ref.partindex, &after);
+        UnionRect(&before, &after, &both);
+        drawedit(&ref.location, &both);
+    }
+    return 0;
+}
+
 SInt16 setloc(hier* h, atom* tokens, const UInt8* text, Handle vars, UInt16 word) {
     SInt32 at = 0;
     const SInt32 the = tokens[0].token == tkthe ? 1 : 0;
@@ -287,6 +428,20 @@ SInt16 setloc(hier* h, atom* tokens, const UInt8* text, Handle vars, UInt16 word
             else makearect(word, v.h, v.v, v.n, &r);
             if (r.bottom <= r.top || r.right <= r.left) return erremptyrect;
             if (mainglobals.msgwind && IsValidWindowPtr(mainglobals.msgwind)) rectowind(&r, mainglobals.msgwind);
+            return 0;
+        }
+        const SInt32 cursor = the + 2 + (tokens[the + 2].token == tkthe ? 1 : 0);
+        if (tokens[cursor].token == tkcursor) {
+            // The mouse pointer: only its location can be set.
+            at = cursor + 1;
+            if (tokens[at].token != tkto) return errnoto;
+            ++at;
+            wordvalue v;
+            if (SInt16 err = readwordvalue(h, tokens + at, text, vars, word, &v)) return err;
+            if (word != tkloc) return errcantset;
+            const Point where{SInt16(v.v), SInt16(v.h)};
+            if (velhost::Host* host = velhost::current()) host->warppointer(where);
+            else velinput::mousemoved(where);
             return 0;
         }
     }

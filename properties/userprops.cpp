@@ -2,18 +2,26 @@
 // the object and list operations.
 #include "properties/userprops.h"
 
+#include "card/cardwindow.h"
 #include "foundation/convert.h"
 #include "foundation/errors.h"
 #include "foundation/variables.h"
 #include "platform/memory.h"
+#include "platform/textutils.h"
+#include "platform/windows.h"
 #include "platform/standins.h"
 #include "properties/heldref.h"
 #include "properties/properties.h"
 #include "properties/windowprops.h"
+#include "render/controls.h"
+#include "render/geometry.h"
+#include "render/controlsettings.h"
 #include "script/eval.h"
 #include "script/tokens.h"
 #include "shell/mainglobals.h"
 #include "shell/project.h"
+#include "shell/windowlist.h"
+#include "storage/dupe.h"
 #include "storage/records.h"
 #include "storage/vir.h"
 
@@ -77,6 +85,39 @@ bool validindex(Handle list, SInt16 index) { return list && index >= 0 && index 
 
 void markchanged(const upropplace& p) {
     if (p.project) noteerr(changevir(p.project, p.record));
+}
+
+// The part's window is open on the card the reference was resolved on.
+bool shown(const objread* ref) {
+    const windloc& w = ref->location;
+    if (!w.window || !IsValidWindowPtr(w.window)) return false;
+    windloc now{};
+    return getwind(w.window, &now) && now.cardrec == w.cardrec;
+}
+
+// Redraws the part in its window when the window shows it.
+void redrawpart(objread* ref) {
+    if (!shown(ref)) return;
+    Rect r{};
+    calcspot(ref->partlist, ref->partindex, &r);
+    InsetRect(&r, -3, -3);
+    drawedit(&ref->location, &r);
+}
+
+// The native control of the part is given up, so that it is built again
+// from the new content when the part is next drawn, and the part is redrawn.
+void refreshcontrol(objread* ref) {
+    spot s = loadentry<spot>(ref->partlist, ref->partindex);
+    if (isversion4button(s) && spotcontrol(s)) {
+        disposespotcontrol(&s);
+        storeentry(ref->partlist, ref->partindex, s);
+    }
+    redrawpart(ref);
+}
+
+bool isicondata(ConstStr255Param name) {
+    static const UInt8 word[] = "\x08iconData";
+    return EqualString(name, word, false, true);
 }
 
 // The name word of a user-property form: a plain word, or a variable's value.
@@ -191,6 +232,7 @@ SInt16 lowsetuserpropidx(objread* ref, SInt16 index, fred* value) {
     if (!placeof(ref, &p)) return errnosuchproperty;
     if (SInt16 err = modpropertyidx(listof(p), index, value)) return err;
     markchanged(p);
+    if (ref->kind == objpart && ismagicupropidx(ref, index)) refreshcontrol(ref);
     return 0;
 }
 
@@ -201,7 +243,55 @@ SInt16 lowsetuserprop(objread* ref, ConstStr255Param name, fred* value) {
     if (!placeof(ref, &p)) return errnosuchproperty;
     if (SInt16 err = modproperty(listof(p), name, value)) return err;
     markchanged(p);
+    if (ref->kind != objpart) return 0;
+    if (ismagicuprop(ref, name)) {
+        refreshcontrol(ref);
+    } else if (isicondata(name)) {
+        const UInt16 style = loadentry<spot>(ref->partlist, ref->partindex).style;
+        if (style == 200 || style == stylepolybutton) redrawpart(ref);
+    }
     return 0;
+}
+
+SInt16 lowmoveuprops(objread* ref, Handle list) {
+    upropplace p;
+    if (ref->kind != objpart || !placeof(ref, &p)) {
+        writeobj(ref);
+        return errnopart;
+    }
+    spot s = loadentry<spot>(ref->partlist, ref->partindex);
+    if (Handle old = s.uprops; old && old != list) dumprop(old);
+    s.uprops = list;
+    if (readhasmagicuprops(ref)) {
+        // The control starts again from the moved content.
+        storerec(s.fillpat, SInt16(0));
+        storerec(s.fillpat + 2, SInt16(0));
+        storerec(s.fillpat + 4, SInt16(s.style == 205 ? 10 : 0));
+    }
+    storeentry(ref->partlist, ref->partindex, s);
+    markchanged(p);
+    if (readhasmagicuprops(ref)) refreshcontrol(ref);
+    writeobj(ref);
+    return 0;
+}
+
+SInt16 shuffleuprops(objread* ref, SInt16 from, SInt16 to) {
+    const bool card = ref->kind == objcard;
+    ref->partlist = card ? ref->location.cardspots : ref->location.backspots;
+    ref->partowner = UInt32(card ? ref->location.cardrec : ref->location.backrec);
+    const Handle parts = ref->partlist;
+    const Size count = entrycount<spot>(parts);
+    if (!parts || from < 0 || to < 0 || from >= count || to >= count || from == to) {
+        writeobj(ref);
+        return errnopart;
+    }
+    spot source = loadentry<spot>(parts, from);
+    const Handle list = source.uprops;
+    source.uprops = Handle();
+    storeentry(parts, from, source);
+    ref->kind = objpart;
+    ref->partindex = to;
+    return lowmoveuprops(ref, list);
 }
 
 SInt16 proputil(Handle list, ConstStr255Param name, fred* value) {

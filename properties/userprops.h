@@ -31,3 +31,13 @@ SInt16 modproperty(Handle list, ConstStr255Param name, fred* value);
 SInt16 modpropertyidx(Handle list, SInt16 index, fred* value);
 // Removes the property when its value is empty: 0; 68 when missing.
 SInt16 propkillifempty(Handle list, ConstStr255Param name);
+
+// Gives the referenced part the list (its own is disposed), marks its owner
+// changed and, for a style with magic user properties, starts its control
+// again from the new content. The reference is given back (writeobj).
+SInt16 lowmoveuprops(objread* ref, Handle list);
+// Moves the user properties of the part at the first index to the part at
+// the second index of the same part list (the card's list for a card
+// reference, else the background's): the first is left without any. The
+// reference is given back.
+SInt16 shuffleuprops(objread* ref, SInt16 from, SInt16 to);

@@ -14,5 +14,10 @@ void SetPictInfoHandle(spot* part, Handle data, int flag);
 void DrawPictureInfo(spot* part);
 // Moves and resizes the rectangles of the object's picture info with it.
 void offsetpicturerects(spot* part, const Rect* from, const Rect* to);
+// Of an alternate-data list (0 for none): the picture's click-through flag
+// (0 or 1), its click-through level and its opacity (100 less its transparency).
+SInt16 GetClickThrough(Handle alts);
+SInt16 GetClickThroughThreshold(Handle alts);
+SInt16 GetOpacity(Handle alts);
 // Whether a click at the point falls through the object's picture (click-through pictures).
 bool pictureclickthrough(const spot* part, Point pt);

@@ -27,3 +27,7 @@ void DrawPictureInfo(spot*) { VELMORA_STANDIN(); }
 void offsetpicturerects(spot*, const Rect*, const Rect*) { VELMORA_STANDIN(); }
 
 bool pictureclickthrough(const spot*, Point) { VELMORA_STANDIN(); return false; }
+
+SInt16 GetClickThrough(Handle) { VELMORA_STANDIN(); return 0; }
+SInt16 GetClickThroughThreshold(Handle) { VELMORA_STANDIN(); return 0; }
+SInt16 GetOpacity(Handle) { VELMORA_STANDIN(); return 0; }

@@ -21,8 +21,12 @@ protected:
     // Gives card button 1 the properties color = red and __hidden = x.
     void SetUp() override {
         ObjectWorld::SetUp();
+        give(0, {{"color", "red"}, {"__hidden", "x"}});
+    }
+    // Gives part i of the card its own list of the properties.
+    static void give(int i, std::initializer_list<std::pair<const char*, const char*>> properties) {
         Handle list = NewHandle(0);
-        for (auto [name, value] : {std::pair{"color", "red"}, {"__hidden", "x"}}) {
+        for (auto [name, value] : properties) {
             Str255 n;
             n[0] = UInt8(std::strlen(name));
             std::memcpy(n + 1, name, n[0]);
@@ -37,9 +41,9 @@ protected:
             e.value = vh;
             PtrAndHand(&e, list, sizeof e);
         }
-        spot s = loadentry<spot>(mainglobals.curwind.cardspots, 0);
+        spot s = loadentry<spot>(mainglobals.curwind.cardspots, i);
         s.uprops = list;
-        storeentry(mainglobals.curwind.cardspots, 0, s);
+        storeentry(mainglobals.curwind.cardspots, i, s);
     }
     std::string script(const std::string& words, SInt16* err) {
         Words w(words);
@@ -91,6 +95,27 @@ TEST_F(UserPropertyCallbacks, ReadAndSetAsTheScriptDoes) {
     ASSERT_EQ(reinterpret_cast<listnames>(getproc(246))(list, &value), 0);
     EXPECT_EQ(take(&value), "color");
     writeobj(&ref);
+}
+
+TEST_F(UserPropertyCallbacks, ShuffleMovesAPartsPropertiesToAnother) {
+    using shuffle = SInt16 (*)(objread*, SInt16, SInt16);
+    SInt16 err = 0;
+    give(2, {{"flavor", "mint"}});
+    EXPECT_EQ(script("the flavor of card button 2", &err), "mint");
+    objread ref{};
+    ASSERT_EQ(read("this card", &ref), 0);
+    // Card button 1 (index 0) gives its list to card button 2 (index 2),
+    // whose own list is disposed; the reference is given back.
+    ASSERT_EQ(reinterpret_cast<shuffle>(getproc(251))(&ref, 0, 2), 0);
+    EXPECT_EQ(script("the color of card button 2", &err), "red");
+    script("the flavor of card button 2", &err);
+    EXPECT_EQ(err, 68);
+    script("the color of card button 1", &err);
+    EXPECT_EQ(err, 68);
+    EXPECT_FALSE(Handle(loadentry<spot>(mainglobals.curwind.cardspots, 0).uprops));
+    // Indexes outside the list.
+    ASSERT_EQ(read("this card", &ref), 0);
+    EXPECT_EQ(reinterpret_cast<shuffle>(getproc(251))(&ref, 0, 9), 11);
 }
 
 } // namespace

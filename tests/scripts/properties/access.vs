@@ -9,6 +9,7 @@
 -- Redrawing a renamed button.
 --@ standins DrawPictureInfo, IsMetalWindow
 --@ standins fieldbarwidth, ldestview
+--@ standins sendxrtnevent
 
 --@ test optionalthe
 --@ standins SetAllowObjectsFlag, SetFieldMargins, WEInstallScrollCallbackHook, weconfigure, windowkind
@@ -197,10 +198,6 @@ set the cmdChar of item 2 of menu 1 to "O"
 put the properties of item 2 of menu 1 into x -- expect x: checkMark,false\rcommandChar,O\rcommandModifiers,shiftKey,controlKey\rdisabled,false\rdivideLine,false\rid,2\rname,Open\rnumber,2\rtextStyle,plain\r
 put the props of item 1 of menu 1 into x -- expect x: checkMark,false\rcommandChar,\rcommandModifiers,\rdisabled,false\rdivideLine,false\rid,1\rname,New\rnumber,1\rtextStyle,plain\r
 
---@ test listingofpart
---@ standins GetSpotProps
-put the properties of button 1 into x -- expect error: 43
-
 --@ test restrictedrefusals
 --@ standins isdockmenuline
 -- Each refusal of restricted mode, then the same statements with the mode off.
@@ -340,3 +337,28 @@ put refused into x -- expect x: 0,0,0,0,0,0,0,0,0,
 --@ test chunkofmissingfield
 -- A chunk reference that fails gives back what it took, once.
 put the name of item 1 of field 300 into x -- expect error: 11
+
+--@ test contents
+--@ standins getreadwerec, readisfield
+-- The contents of an object is text of its own, apart from a field's text.
+put the contents of card 1 into x -- expect x:
+set the contents of card 1 to "hello" & return & "world"
+put the contents of card 1 into x -- expect x: hello\rworld
+set the contents of card 1 to empty
+put the contents of card 1 into x -- expect x:
+set the contents of card field 1 to "own"
+put the contents of card field 1 into x -- expect x: own
+put card field 1 into x -- expect x: card text
+set the contents of button "OK" to 12
+put the contents of button "OK" + 1 into x -- expect x: 13
+set the contents of this project to "p"
+set the contents of window 1 to "w"
+set the contents of bg 1 to "b"
+set the contents of menu 1 to "m"
+set the contents of item 1 of menu 1 to "i"
+put the contents of this project & the contents of window 1 & the contents of bg 1 & the contents of menu 1 & the contents of item 1 of menu 1 into x -- expect x: pwbmi
+put the contents of card 2 into x -- expect x:
+
+--@ test contentsneedsof
+--@ standins comerror, comsend
+put the contents into x -- expect error: 5

@@ -220,3 +220,45 @@ set the transitionLoc to 1,2,3 -- expect error: 19
 --@ test setdockmenu
 --@ standins setdockmenu
 set the dockMenu to none
+
+--@ test soundvolume
+set the soundVolume to 100
+put the soundVolume into x -- expect x: 100
+set the soundVolume to 10,20
+put the soundVolume into x -- expect x: 20,10
+set the soundVolume to 300
+put the soundVolume into x -- expect x: 256
+set the soundVolume to -5, 999
+put the soundVolume into x -- expect x: 256,0
+put 40 into v
+set the soundVolume to v * 2
+put the soundVolume into x -- expect x: 80
+set the soundVolume to 256
+
+--@ test address
+put the address into x
+put char 1 to 7 of x into y -- expect y: eppc://
+put offset("/", x, 8) > 8 into y -- expect y: true
+put "/Velmora Player" is in x into y -- expect y: true
+put the last char of x is "r" into y -- expect y: true
+set the address to "x" -- expect error: 43
+
+--@ test defaultfolder
+put the defaultFolder into x -- expect x: none
+set the defaultFolder to "/tmp"
+put the defaultFolder into x
+put the last char of x into y -- expect y: :
+put "tmp:" is in x into y -- expect y: true
+set the defaultFolder to "/no/such/folder/here"
+put the result into y -- expect y: The default folder must be a folder.
+put the defaultFolder = x into y -- expect y: true
+set the defaultFolder to none
+put the defaultFolder into x -- expect x: none
+set the defaultFolder to "/tmp"
+set the defaultFolder to empty
+put the defaultFolder into x -- expect x: none
+
+--@ test dragflavors
+--@ standins ListDragFlavors
+-- No drag is being tracked.
+put the dragFlavors into x -- expect x:
