@@ -54,7 +54,7 @@ void synchost() {
     std::u16string u16;
     for (UInt8 c : roman) u16.push_back(c == 13 ? u'\u2029' : MacRomanToUnicode(c));
     std::vector<UInt8> bytes(u16.size() * 2);
-    std::memcpy(bytes.data(), u16.data(), bytes.size());
+    if (!bytes.empty()) std::memcpy(bytes.data(), u16.data(), bytes.size());
     s.flavors.push_back({utxttype, 0, std::move(bytes)});
 }
 
