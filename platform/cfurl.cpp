@@ -45,25 +45,6 @@ std::string swapped(std::string name) {
     return name;
 }
 
-std::string lexical(const std::string& path) {
-    std::vector<std::string> parts;
-    std::size_t i = 0;
-    while (i <= path.size()) {
-        std::size_t j = path.find('/', i);
-        if (j == std::string::npos) j = path.size();
-        std::string part = path.substr(i, j - i);
-        if (part == "..") {
-            if (!parts.empty()) parts.pop_back();
-        } else if (!part.empty() && part != ".") {
-            parts.push_back(part);
-        }
-        i = j + 1;
-    }
-    std::string out;
-    for (const std::string& p : parts) out += "/" + p;
-    return out.empty() ? "/" : out;
-}
-
 int hexvalue(char c) {
     if (c >= '0' && c <= '9') return c - '0';
     if (c >= 'a' && c <= 'f') return c - 'a' + 10;
@@ -160,7 +141,7 @@ CFURLRef CFURLCopyAbsoluteURL(CFURLRef url) {
         if (!::getcwd(cwd, sizeof cwd)) return nullptr;
         path = std::string(cwd) + "/" + path;
     }
-    return make(lexical(path), url->directory);
+    return make(fslexicalpath(path), url->directory);
 }
 
 CFURLRef CFURLCreateFromFSRef(CFAllocatorRef, const FSRef* ref) {
@@ -195,7 +176,7 @@ CFStringRef CFURLCopyFileSystemPath(CFURLRef url, CFURLPathStyle style) {
         }
         return stringof(out.empty() ? ":" : out);
     }
-    const std::string path = lexical(url->path);
+    const std::string path = fslexicalpath(url->path);
     const fsvolume* volume = fsvolumeofpath(path);
     if (!volume) return nullptr;
     std::string out = volume->name;

@@ -459,11 +459,7 @@ OSErr FSCompareFSRefs(const FSRef* a, const FSRef* b) {
 
 // --- paths ---------------------------------------------------------------------------------
 
-namespace {
-
-// Normalises an absolute path lexically: no ".", "..", empty components or
-// trailing slash.
-std::string lexical(const std::string& path) {
+std::string fslexicalpath(const std::string& path) {
     std::vector<std::string> parts;
     std::size_t i = 0;
     while (i <= path.size()) {
@@ -482,8 +478,6 @@ std::string lexical(const std::string& path) {
     return out.empty() ? "/" : out;
 }
 
-} // namespace
-
 OSErr fsresolveposix(const std::string& given, std::string* out, bool* exists) {
     std::string path = given;
     if (path.empty()) return bdNamErr;
@@ -492,7 +486,7 @@ OSErr fsresolveposix(const std::string& given, std::string* out, bool* exists) {
         if (!::getcwd(cwd, sizeof cwd)) return ioErr;
         path = std::string(cwd) + "/" + path;
     }
-    path = lexical(path);
+    path = fslexicalpath(path);
     if (path == "/") {
         *out = path;
         *exists = true;

@@ -19,6 +19,10 @@ struct fsvolume {
     bool readonly = false;
 };
 
+// An absolute path normalised lexically: no ".", "..", empty components or
+// trailing slash ("/" for the root).
+std::string fslexicalpath(const std::string& path);
+
 // The deepest mounted volume holding the path (the root volume at least).
 const fsvolume* fsvolumeofpath(const std::string& path);
 const fsvolume* fsvolumebyref(SInt16 vref);

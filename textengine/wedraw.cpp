@@ -386,9 +386,7 @@ void _WEStdDrawTSMHilite(const Rect* rect, SInt16 kind, WEReference) {
 
 // --- pen position of a line --------------------------------------------------------------------
 
-SInt32 _WECalcPenIndent(SInt32 lineIndex, const WERuler& ruler, WEReference we) {
-    WERec* r = werec(we);
-    const WELine line = welines(r)[lineIndex];
+SInt32 wepenindent(const WELine& line, const WERuler& ruler, WEReference we) {
     Fixed x = ruler.leftIndent;
     if (line.lineAscent & weFirstLineBit) x += ruler.firstLineIndent;
     const Fixed slop = Fixed(line.lineSlop) << 16;
@@ -403,12 +401,17 @@ SInt32 _WECalcPenIndent(SInt32 lineIndex, const WERuler& ruler, WEReference we) 
         break;
     default: break;
     }
+    WERec* r = werec(we);
     SInt32 tsiz = 0, emsp = 0;
     if ((r->refCon & (1 << 20)) && WEGetUserInfo(FOUR_CHAR_CODE("TSIZ"), &tsiz, we) == noErr && tsiz) {
         WEGetUserInfo(FOUR_CHAR_CODE("EMSP"), &emsp, we);
         return roundfix(x) + line.lineIndent * tsiz * emsp;
     }
     return roundfix(x);
+}
+
+SInt32 _WECalcPenIndent(SInt32 lineIndex, const WERuler& ruler, WEReference we) {
+    return wepenindent(welines(werec(we))[lineIndex], ruler, we);
 }
 
 void _WEDrawBorder(SInt16 length, UInt8 style) {

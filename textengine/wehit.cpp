@@ -12,33 +12,7 @@ namespace {
 
 constexpr Point one{1, 1};
 
-inline SInt32 roundfix(Fixed f) { return SInt32((SInt64(f) + 0x8000) >> 16); }
 inline Fixed fixmul(Fixed a, Fixed b) { return Fixed((SInt64(a) * b) >> 16); }
-
-// The pen indent of a line record under a ruler (relative to destRect.left).
-SInt32 penindent(const WELine& line, const WERuler& ruler, WEReference we) {
-    Fixed x = ruler.leftIndent;
-    if (line.lineAscent & weFirstLineBit) x += ruler.firstLineIndent;
-    const Fixed slop = Fixed(line.lineSlop) << 16;
-    switch (ruler.alignment) {
-    case weCenter: return roundfix(x + slop / 2);
-    case weFlushRight: return roundfix(x + slop);
-    case weJustify:
-        if (line.lineJustAmount > 0) return roundfix(x);
-        [[fallthrough]];
-    case weFlushDefault:
-        if (werulerrtl(ruler)) return roundfix(x + slop);
-        break;
-    default: break;
-    }
-    WERec* r = werec(we);
-    SInt32 tsiz = 0, emsp = 0;
-    if ((r->refCon & (1 << 20)) && WEGetUserInfo(FOUR_CHAR_CODE("TSIZ"), &tsiz, we) == noErr && tsiz) {
-        WEGetUserInfo(FOUR_CHAR_CODE("EMSP"), &emsp, we);
-        return roundfix(x) + line.lineIndent * tsiz * emsp;
-    }
-    return roundfix(x);
-}
 
 // The measuring length and slop of a segment, exactly as drawing uses them:
 // on a fully justified line the last segment is measured without its
@@ -72,7 +46,7 @@ bool slpixeltochar(const WESegment& seg, WEReference we, void* statep) {
     auto* s = static_cast<hitstate*>(statep);
     WERec* r = werec(we);
     if (seg.position == onlyStyleRun || seg.position == leftStyleRun)
-        s->remaining -= Fixed(penindent(welines(r)[seg.line], *seg.ruler, we) * 65536LL);
+        s->remaining -= Fixed(wepenindent(welines(r)[seg.line], *seg.ruler, we) * 65536LL);
     if (s->remaining < 1) {
         s->offset = seg.start;
         s->edge = kTrailingEdge;
@@ -137,7 +111,7 @@ bool slchartopixel(const WESegment& seg, WEReference we, void* statep) {
     auto* s = static_cast<pointstate*>(statep);
     WERec* r = werec(we);
     if (seg.position == onlyStyleRun || seg.position == leftStyleRun)
-        s->point->h += penindent(welines(r)[seg.line], *seg.ruler, we);
+        s->point->h += wepenindent(welines(r)[seg.line], *seg.ruler, we);
     const SInt32 d = s->target - seg.start;
     const bool inside = d >= 0 && d < seg.length;
     if (const Handle object = seg.run->runAttrs.tsObject) {
@@ -265,14 +239,14 @@ void WEGetPoint(SInt32 offset, SInt16 direction, LongPoint* point, SInt16* lineH
         WELine empty{};
         empty.lineAscent = weFirstLineBit;
         empty.lineSlop = SInt16(std::clamp<SInt32>(r->destRect.right - r->destRect.left, -32767, 32767));
-        point->h += penindent(empty, para.paraRuler, we);
+        point->h += wepenindent(empty, para.paraRuler, we);
     } else {
         const bool rtl = werulerrtl(para.paraRuler);
         if (direction != -1 && direction != 0) direction = rtl ? -1 : 0;
         SInt32 lineEnd = next.lineStart;
         if (!(next.lineStart == r->textLength && !endsreturn)) lineEnd -= 1;
         if (offset == rec.lineStart && ((direction == 0 && !rtl) || (direction == -1 && rtl))) {
-            point->h += penindent(rec, para.paraRuler, we);
+            point->h += wepenindent(rec, para.paraRuler, we);
         } else {
             const bool lineEndFlag = (!rtl && offset == lineEnd && direction == 0) ||
                                      (rtl && offset == rec.lineStart && direction == -1);
@@ -391,7 +365,7 @@ bool slcollecthiliterng(const WESegment& seg, WEReference we, void* statep) {
     const SInt32 top = dest.top + line.lineOrigin, bottom = dest.top + next.lineOrigin;
     const bool lineRtl = werulerrtl(*seg.ruler);
     if (seg.position == onlyStyleRun || seg.position == leftStyleRun) {
-        s->penH = dest.left + penindent(line, *seg.ruler, we);
+        s->penH = dest.left + wepenindent(line, *seg.ruler, we);
         if ((!lineRtl && s->start < line.lineStart) || (lineRtl && s->end > next.lineStart))
             framelong(top, dest.left, bottom, s->penH);
     }
@@ -446,7 +420,7 @@ RgnHandle WEGetHiliteRgn(SInt32 start, SInt32 end, WEReference we) {
             if (welines(werec(we))[line].lineStart != offset) continue;
             WEParaInfo para;
             _WEGetExtParaInfo(offset, &para, we);
-            point->h -= penindent(welines(werec(we))[line], para.paraRuler, we);
+            point->h -= wepenindent(welines(werec(we))[line], para.paraRuler, we);
         }
         r = werec(we);
     }

@@ -172,6 +172,8 @@ void _WESynchNullStyle(WEReference we);
 Boolean _WEContinuousStyleRange(SInt32 start, SInt32 end, UInt32* mode, WEStyle* style, WEReference we);
 void _WEDrawLines(SInt32 startLine, SInt32 endLine, Boolean erase, WEReference we);
 SInt32 _WECalcPenIndent(SInt32 line, const WERuler& ruler, WEReference we);
+// The same for a line record (one that need not be in the table yet).
+SInt32 wepenindent(const WELine& line, const WERuler& ruler, WEReference we);
 void _WEDrawBorder(SInt16 length, UInt8 style);
 void _WEStdDrawText(const void* text, SInt32 length, Fixed slop, JustStyleCode position, WEReference we);
 SInt32 _WEStdPixelToChar(const void* text, SInt32 length, Fixed slop, Fixed* width, SInt8* edge,
