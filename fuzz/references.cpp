@@ -6,27 +6,13 @@
 //
 // Each input byte picks one word of a vocabulary of reference words, numbers,
 // names and other words; a byte 0xFF ends the statement there.
-#include "foundation/texthand.h"
 #include "foundation/variables.h"
-#include "platform/memory.h"
-#include "shell/mainglobals.h"
-#include "shell/startup.h"
+#include "fuzz/objectworld.h"
 #include "storage/objread.h"
-#include "storage/star.h"
-#include "tests/support/cardnavigation.h"
-#include "tests/support/objectworld.h"
-
-#include <cstddef>
-#include <cstdint>
-#include <cstdlib>
-#include <filesystem>
-#include <string>
 
 namespace {
 
-namespace fs = std::filesystem;
-
-const char* const words[] = {
+constexpr const char* words[] = {
     "card", "cd", "background", "bkgnd", "window", "project", "stack", "button", "btn", "field", "fld",
     "graphic", "part", "item", "menu", "object", "of", "in", "the", "id", "first", "second", "third",
     "tenth", "last", "middle", "any", "next", "prev", "this", "me", "recent", "msg", "message", "box",
@@ -36,52 +22,20 @@ const char* const words[] = {
     "\":Other.vl45\"", "\"Missing.vl45\"", "\"\"", "Other.vl45", "Intro", "x", "(", ")", "+", "&", "is",
     "not", "there", "a", "an", "into", "to", "from", "front", "with", "\"card 2\"", "\"field 1 of card 3\"",
 };
-constexpr std::size_t wordcount = sizeof words / sizeof words[0];
-
-fs::path folder;
-starfile* mainproject = nullptr;
-
-int openprojects() {
-    int n = 0;
-    for (starfile* p = mainglobals.projlist; p; p = p->next) ++n;
-    return n;
-}
-
-void finish() {
-    cardnavigation::closewindows();
-    releaseglobals();
-    std::error_code ec;
-    fs::remove_all(folder, ec);
-}
 
 } // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-    prepareglobals(0, nullptr);
-    std::string base = (fs::temp_directory_path() / "velmora-fuzz-XXXXXX").string();
-    if (!mkdtemp(base.data())) std::abort();
-    folder = base;
-    if (projectbuilder::usefolder(folder) ||
-        projectbuilder::write(folder / "Main.vl45", objectworld::mainproject()) ||
-        projectbuilder::write(folder / "Other.vl45", objectworld::otherproject()))
-        std::abort();
-    mainproject = projectbuilder::openproject(folder / "Main.vl45");
-    if (!mainproject || cardnavigation::showwindow(mainproject, 1, 1)) std::abort();
-    std::atexit(finish);
+    fuzzworld::open();
     return 0;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     if (size > 64) return 0;
     std::string statement;
-    for (std::size_t i = 0; i < size && data[i] != 0xFF; ++i) {
-        if (!statement.empty()) statement += ' ';
-        statement += words[data[i] % wordcount];
-    }
+    fuzzworld::appendwords(statement, words, std::span(data, size));
     HandleGuard text, atoms;
-    if (ptrtonewh(statement.data(), SInt32(statement.size()), text.out()) ||
-        tokenize(text.get(), atoms.out()))
-        return 0;
+    if (!fuzzworld::tokenizestatement(statement, text, atoms)) return 0;
     Handle vars = NewHandle(0);
     const objbalance before = objreadbalance();
     const bool scan = size > 0 && (data[0] & 1);
@@ -96,7 +50,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const objbalance after = objreadbalance();
     if (after.takes - before.takes != after.gives - before.gives) __builtin_trap();
     if (after.reads - before.reads != after.writes - before.writes) __builtin_trap();
-    if (openprojects() != 1 || mainglobals.windcount != 1) __builtin_trap();
+    if (fuzzworld::openprojects() != 1 || mainglobals.windcount != 1) __builtin_trap();
     if (count < 0) __builtin_trap();
     return 0;
 }
