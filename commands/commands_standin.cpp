@@ -4,9 +4,6 @@
 
 #include "platform/standins.h"
 
-SInt16 comhelp(hier*, atom*, const UInt8*, Handle) { VELMORA_STANDIN(); return 0; }
-SInt16 comreset(hier*, atom*, const UInt8*, Handle) { VELMORA_STANDIN(); return 0; }
-SInt16 comsetwindow(hier*, atom*, const UInt8*, Handle) { VELMORA_STANDIN(); return 0; }
 SInt16 comarrow(hier*, atom*, const UInt8*, Handle) { VELMORA_STANDIN(); return 0; }
 SInt16 comenter(hier*, atom*, const UInt8*, Handle) { VELMORA_STANDIN(); return 0; }
 SInt16 comentermsg(hier*, atom*, const UInt8*, Handle) { VELMORA_STANDIN(); return 0; }
