@@ -3,6 +3,7 @@
 // destinations built from numbers.
 #pragma once
 
+#include "card/fieldactivation.h"
 #include "card/navigation.h"
 #include "files/forms.h"
 #include "foundation/errors.h"
@@ -59,6 +60,8 @@ inline SInt16 gotocardpos(SInt32 cardpos) {
 // Releases every open window without messages; a project closes with its
 // last window.
 inline void closewindows() {
+    // The open field goes first, as closing its window would put it away.
+    if (mainglobals.fieldidx >= 0) putdownfieldutil();
     while (mainglobals.windcount > 0) {
         mainglobals.curwind = derefas<windloc>(mainglobals.windlist)[0];
         dumpcurrent();
