@@ -156,3 +156,22 @@ help -- expect error: 175
 --@ test restrictedsetwindow
 set the plugin to true
 setWindow window 1 -- expect error: 175
+
+--@ test gobackcard
+go to card 3
+go to card 2
+go back card
+put the id of this card into a -- expect a: card ID 302
+
+--@ test gonoproject
+-- A project that cannot be found is given up as the user's cancel.
+go "Nothing.vl45"
+put the result into a -- expect a: Cancel
+put the id of this card into b -- expect b: card ID 300
+
+--@ test opennoproject
+open "Nothing.vl45" -- expect error: 62
+
+--@ test helpproject
+-- "help" names the project of that name, which this world lacks.
+help -- expect error: 62
