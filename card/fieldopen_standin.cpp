@@ -74,11 +74,6 @@ bool closeopenfield() {
 
 } // namespace
 
-void putdownfieldutil() {
-    VELMORA_STANDIN();
-    (void)closeopenfield();
-}
-
 SInt16 putdownfield() {
     VELMORA_STANDIN();
     if (mainglobals.fieldidx < 0) return 0;

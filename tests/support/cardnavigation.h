@@ -61,7 +61,12 @@ inline SInt16 gotocardpos(SInt32 cardpos) {
 // last window.
 inline void closewindows() {
     // The open field goes first, as closing its window would put it away.
-    if (mainglobals.fieldidx >= 0) putdownfieldutil();
+    if (mainglobals.fieldidx >= 0) {
+        const SInt16 locked = mainglobals.lockmessages;
+        mainglobals.lockmessages = 1;
+        (void)putdownfield();  // no handler runs while messages are locked
+        mainglobals.lockmessages = locked;
+    }
     while (mainglobals.windcount > 0) {
         mainglobals.curwind = derefas<windloc>(mainglobals.windlist)[0];
         dumpcurrent();
