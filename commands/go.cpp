@@ -42,6 +42,7 @@ formpart cardat(SInt16 kind, SInt32 value) {
 
 // A destination of one word, or one word and "card".
 bool oneword(const atom* tokens) {
+    if (atend(tokens[0].token)) return false;
     return atend(tokens[1].token) || (tokens[1].token == tkcard && atend(tokens[2].token));
 }
 
