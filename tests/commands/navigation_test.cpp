@@ -35,6 +35,18 @@ TEST_F(Navigation, InvisibleWindowsAreShownInRestrictedMode) {
     }
 }
 
+// "with startUp" has the open sequence send "startUp" again.
+TEST_F(Navigation, OpenWithStartUp) {
+    takelog();
+    ASSERT_EQ(run("open window \"Second\""), noErr);
+    EXPECT_EQ(takelog().find("startUp"), std::string::npos);
+    releaseall();
+    ASSERT_EQ(open(tourpath()), 0);
+    takelog();
+    ASSERT_EQ(run("open invisible with startUp window \"Second\""), noErr);
+    EXPECT_NE(takelog().find("startUp"), std::string::npos);
+}
+
 TEST_F(Navigation, ResetForgetsTheLastClick) {
     mainglobals.lastclicktime = 1234;
     EXPECT_EQ(run("reset doubleClickTime"), noErr);
