@@ -1,6 +1,7 @@
 // The open field's record for the keys' built-in behaviour.
 #include "card/fieldkeys.h"
 
+#include "card/cardwindow.h"
 #include "platform/memory.h"
 #include "platform/quickdraw.h"
 #include "platform/windows.h"
@@ -44,5 +45,7 @@ void openfieldselectall() {
 void redrawopenfield() {
     if (mainglobals.fieldidx < 0 || !mainglobals.fieldwe || !mainglobals.fieldwind) return;
     PortGuard port(GetWindowPort(mainglobals.fieldwind));
+    clipup();  // the record's rectangles are in card coordinates
     WEUpdate(RgnHandle(), mainglobals.fieldwe);
+    clipdown();
 }
