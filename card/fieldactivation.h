@@ -22,6 +22,9 @@ void putdownspotwerec(spot* part, int dispose);
 void putdownwerecs(Handle partlist, int dispose);
 // Closes the open field: 0, or an error.
 SInt16 putdownfield();
+// Opens the field of the list in the window for editing, sending
+// "openField": the status of the handler.
+SInt16 putupfield(WindowRef window, Handle list, SInt16 index);
 // 1 when the reference names the field open for editing.
 int readisfield(const objread* ref);
 // The live styled-text record of a styled field (style 300 or 301 not acting

@@ -1,5 +1,5 @@
-// Stand-in: the card display's field editing, configuration and geometry replace this file. No field
-// is ever open for editing and no field keeps a live record between statements.
+// Stand-in: the card display's field editing, configuration and geometry replace this file. A field
+// keeps a live record only while it is open for editing (see the activation stand-in beside this).
 
 #include "card/fieldactivation.h"
 #include "card/fieldconfig.h"
@@ -91,8 +91,6 @@ void putdownwerecs(Handle partlist, int dispose) {
         storeentry(partlist, i, s);
     }
 }
-
-SInt16 putdownfield() { VELMORA_STANDIN(); return 0; }
 
 void recalcfldscroll(Handle, SInt16, WEReference) { VELMORA_STANDIN(); }
 

@@ -5,6 +5,9 @@
 #include "platform/refs.h"
 #include "textengine/werec.h"
 
+// Types one character into a field's record with the current event's
+// modifiers.
+void wekey(SInt16 character, WEReference we);
 // Inserts the text at the record's selection (also in a read-only record).
 void weinsert(const void* text, SInt32 length, WEReference we);
 

@@ -25,3 +25,11 @@ Handle clipobject(SInt32 n);
 // 'hfs ' the file's full path, or with typeform its type and creator joined
 // by a comma.
 Handle dragflavordata(SInt16 index, UInt32 flavor, bool typeform);
+
+struct EventRecord;
+struct objread;
+// Start a drag-and-drop out of the card window at the event's location
+// (global): of the part the reference names, or of every selected part of
+// the reference's part list.
+void PickSpot(const EventRecord* event, const objread* ref);
+void PickSelectedSpots(const EventRecord* event, const objread* ref);

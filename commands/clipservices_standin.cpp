@@ -1,4 +1,4 @@
-// Stand-in: the clipboard layer replaces these; the clipboards and the drag hold nothing.
+// Stand-in: the clipboard layer replaces these; the clipboards and the drag hold nothing, and no drag of parts starts.
 #include "commands/clipservices.h"
 #include "platform/standins.h"
 
@@ -11,3 +11,6 @@ SInt32 clipflavorcount() { VELMORA_STANDIN(); return 0; }
 Handle clipflavor(SInt32) { VELMORA_STANDIN(); return Handle{}; }
 Handle clipobject(SInt32) { VELMORA_STANDIN(); return Handle{}; }
 Handle dragflavordata(SInt16, UInt32, bool) { VELMORA_STANDIN(); return Handle{}; }
+
+void PickSpot(const EventRecord*, const objread*) { VELMORA_STANDIN(); }
+void PickSelectedSpots(const EventRecord*, const objread*) { VELMORA_STANDIN(); }

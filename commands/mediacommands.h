@@ -14,3 +14,21 @@ SInt16 closemedia(hier* path, atom* atoms, const UInt8* text, Handle vars);
 void showhidecontrollers(SInt16 show);
 // "start listening" and "stop listening": the statement from its command word.
 SInt16 comlisten(hier* path, atom* atoms, const UInt8* text, Handle vars);
+
+// The forms of "open" that the media layer takes: "open film", "open movie",
+// "open sound", "open file" and "open pics", each from the atom after
+// "open"; 0 or an error.
+SInt16 openfilm(hier* path, atom* atoms, const UInt8* text, Handle vars);
+SInt16 openmovie(hier* path, atom* atoms, const UInt8* text, Handle vars);
+SInt16 opensound(hier* path, atom* atoms, const UInt8* text, Handle vars);
+SInt16 openfilex(hier* path, atom* atoms, const UInt8* text, Handle vars);
+SInt16 openpics(hier* path, atom* atoms, const UInt8* text, Handle vars);
+// The page-setup dialog and the printing dialog that opens a print job
+// (mainglobals.printstate: 1 without the print dialog, 2 without the page
+// setup); 62 when cancelled.
+SInt16 pagesetup();
+SInt16 pagefile();
+// Opens a batch print job to the printer (1), a file (2, named by the path)
+// or a preview (4), named by mainglobals.printname, with the options of
+// mainglobals.printstate and mainglobals.printflags1906; 62 when cancelled.
+SInt16 openbatchprintsession(SInt16 kind, Handle path);

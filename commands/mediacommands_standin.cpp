@@ -1,7 +1,8 @@
-// Stand-in: the media commands replace this; closing files, movies, sounds, pictures and batch print jobs, movie controllers and listening do nothing yet.
+// Stand-in: the media commands replace this; closing and opening files, movies, sounds, pictures, print dialogs and batch print jobs, movie controllers and listening do nothing yet (a print job only counts as open).
 #include "commands/mediacommands.h"
 
 #include "platform/standins.h"
+#include "shell/mainglobals.h"
 
 SInt16 closemedia(hier*, atom*, const UInt8*, Handle) {
     VELMORA_STANDIN();
@@ -12,5 +13,20 @@ void showhidecontrollers(SInt16) { VELMORA_STANDIN(); }
 
 SInt16 comlisten(hier*, atom*, const UInt8*, Handle) {
     VELMORA_STANDIN();
+    return 0;
+}
+
+SInt16 openfilm(hier*, atom*, const UInt8*, Handle) { VELMORA_STANDIN(); return 0; }
+SInt16 openmovie(hier*, atom*, const UInt8*, Handle) { VELMORA_STANDIN(); return 0; }
+SInt16 opensound(hier*, atom*, const UInt8*, Handle) { VELMORA_STANDIN(); return 0; }
+SInt16 openfilex(hier*, atom*, const UInt8*, Handle) { VELMORA_STANDIN(); return 0; }
+SInt16 openpics(hier*, atom*, const UInt8*, Handle) { VELMORA_STANDIN(); return 0; }
+SInt16 pagesetup() { VELMORA_STANDIN(); return 0; }
+SInt16 pagefile() { VELMORA_STANDIN(); return 0; }
+
+// The job is open at once, as if its dialogs were answered.
+SInt16 openbatchprintsession(SInt16, Handle) {
+    VELMORA_STANDIN();
+    mainglobals.printflags = mainglobals.printflags | 0x10000000u;
     return 0;
 }

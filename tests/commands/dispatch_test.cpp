@@ -67,14 +67,14 @@ TEST_F(Dispatch, TheResultIsEmptiedOnlyBeforeItsCommands) {
         bool empties;
         SInt16 status = 0;
     } cases[] = {
-        {"say x", true}, {"answer x", true}, {"go next", true, 62}, {"convert x", true},
+        {"say x", true}, {"answer x", true}, {"go \"x\" now", true, 19}, {"convert x", true},
         {"delete line 1 of x", true}, {"load x", true}, {"beep", false}, {"put 1 into y", false},
         {"get 1", false}, {"ask x", false},
     };
     for (const auto& c : cases) {
         setresult("kept");
         h.set("x", "a");
-        // No project is open here, so "go" finds none (62) after emptying the result.
+        // "go" stops at the extra word after emptying the result.
         EXPECT_EQ(h.run(c.statement), c.status) << c.statement;
         EXPECT_EQ(result(), c.empties ? "" : "kept") << c.statement;
     }

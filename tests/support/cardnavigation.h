@@ -3,6 +3,7 @@
 // destinations built from numbers.
 #pragma once
 
+#include "card/fieldactivation.h"
 #include "card/navigation.h"
 #include "files/forms.h"
 #include "foundation/errors.h"
@@ -59,6 +60,13 @@ inline SInt16 gotocardpos(SInt32 cardpos) {
 // Releases every open window without messages; a project closes with its
 // last window.
 inline void closewindows() {
+    // The open field goes first, as closing its window would put it away.
+    if (mainglobals.fieldidx >= 0) {
+        const SInt16 locked = mainglobals.lockmessages;
+        mainglobals.lockmessages = 1;
+        (void)putdownfield();  // no handler runs while messages are locked
+        mainglobals.lockmessages = locked;
+    }
     while (mainglobals.windcount > 0) {
         mainglobals.curwind = derefas<windloc>(mainglobals.windlist)[0];
         dumpcurrent();

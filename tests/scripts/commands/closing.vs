@@ -68,7 +68,6 @@ put "still here" into x -- expect x: still here
 menuKey "w" "q" -- expect error: 19
 
 --@ test closewindows
---@ standins comopen, scangoto
 global trail
 open window 2
 close window 3
@@ -95,7 +94,7 @@ close window 1 now -- expect error: 19
 close all windows and stop now -- expect error: 19
 
 --@ test quitcancelled
---@ standins comopen, scangoto, sendxrtnevent
+--@ standins sendxrtnevent
 global trail, keep
 put true into keep
 open window 2

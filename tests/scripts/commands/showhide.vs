@@ -7,9 +7,9 @@
 --@ standins DrawPictureInfo, IsMetalWindow
 --@ standins SetAllowObjectsFlag, SetFieldMargins
 --@ standins WEInstallScrollCallbackHook, buildpalette, cleanlist, cleareffect, cleartooltip, comerror
---@ standins comopen, comsend, draweffect, dumpmoovs, fieldbarwidth, hilitewindows
+--@ standins comsend, draweffect, dumpmoovs, fieldbarwidth, hilitewindows
 --@ standins ldestview, limitrect, offsetpicturerects, orderwindows, purgeold, purgepictbuffer
---@ standins putdownwerecs, rectowind, resizespots, scangoto, sendmous, sendxrtnevent, setwindowlatentvis, weconfigure
+--@ standins putdownwerecs, rectowind, resizespots, sendmous, sendxrtnevent, setwindowlatentvis, weconfigure
 --@ standins windowkind, windtorect
 
 --@ test parts

@@ -1,0 +1,77 @@
+#include "commands/syscom.h"
+#include "shell/mainglobals.h"
+
+#include "tests/support/scriptharness.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// The simulated click, drag and typing leave their modifiers in the current
+// event (where the key and mouse handling read them) and the start of the
+// click as the click location; a simulated click is marked only while it runs.
+TEST(Simulated, ModifiersAndClickLocationAreWrittenToTheEvent) {
+    ScriptHarness h;
+    const struct {
+        const char* statement;
+        UInt16 modifiers;
+        SInt16 v, h;
+    } cases[] = {
+        {"click at 10,20 with shiftKey, optionKey", 0x0A00, 20, 10},
+        {"click at 11,21", 0, 21, 11},
+        {"drag from 3,4 to 100,100 with cmdKey", 0x0100, 4, 3},
+        {"drag from 5,6 to 7,8 with cmdKey shiftKey optionKey", 0x0B00, 6, 5},
+        {"type \"ab\" with shiftKey", 0x0200, 6, 5},
+        {"type \"ab\"", 0, 6, 5},
+        {"type \"q\" with cmdKey", 0x0100, 6, 5},
+    };
+    for (const auto& c : cases) {
+        mainglobals.event.modifiers = 0xFFFF;
+        EXPECT_EQ(h.run(c.statement), 0) << c.statement;
+        EXPECT_EQ(mainglobals.event.modifiers, c.modifiers) << c.statement;
+        EXPECT_EQ(mainglobals.clickloc.v, c.v) << c.statement;
+        EXPECT_EQ(mainglobals.clickloc.h, c.h) << c.statement;
+        EXPECT_EQ(mainglobals.fakeclick, 0) << c.statement;
+    }
+}
+
+// Errors of the forms leave the event's modifiers as they were.
+TEST(Simulated, FormErrorsChangeNothing) {
+    ScriptHarness h;
+    const struct {
+        const char* statement;
+        SInt32 status;
+    } cases[] = {
+        {"click 10,10", 76},
+        {"click at 10,10 with shiftKey or optionKey", 2},
+        {"click at 10,10 shiftKey", 19},
+        {"drag to 10,10", 46},
+        {"drag from 10,10", 7},
+        {"drag from 10,10 to 20,20 with", 0},
+        {"type \"a\" \"b\"", 19},
+    };
+    for (const auto& c : cases) {
+        mainglobals.event.modifiers = 0x1234;
+        EXPECT_EQ(h.run(c.statement), c.status) << c.statement;
+        if (c.status) {
+            EXPECT_EQ(mainglobals.event.modifiers, 0x1234) << c.statement;
+        }
+    }
+}
+
+// The messages of clicks on field objects count the clicks the field code
+// asked for; a contextual click not taken by a script becomes an ordinary one.
+TEST(Simulated, FieldObjectAndContextClickDefaults) {
+    ScriptHarness h;
+    mainglobals.objclickcount = 5;
+    EXPECT_EQ(h.run("clickFieldObject"), 0);
+    EXPECT_EQ(mainglobals.objclickcount, 0);
+    EXPECT_EQ(h.run("doubleClickFieldObject"), 0);
+    EXPECT_EQ(h.run("doubleClickFieldObject"), 0);
+    EXPECT_EQ(mainglobals.objclickcount, 2);
+    mainglobals.contextclick = 1;
+    EXPECT_EQ(h.run("contextClick"), 0);
+    EXPECT_EQ(mainglobals.contextclick, 0);
+}
+
+} // namespace
