@@ -3,6 +3,7 @@
 // record last; results are 16-bit codes (0 success, negative errors).
 #pragma once
 
+#include "platform/drag.h"
 #include "platform/mactypes.h"
 #include "platform/quickdraw.h"
 #include "platform/textedit.h"
@@ -208,7 +209,22 @@ Boolean WEIsTyping(WEReference we);
 // paragraph (triple click), shift extends; tracks while the button is held.
 void WEClick(Point hitPoint, UInt16 modifiers, UInt32 clickTime, WEReference we);
 UInt16 WEGetClickCount(WEReference we);
-Boolean WEDraggedToTrash(UInt32 drag);
+
+// --- drag and drop (wedrag.cpp) ------------------------------------------------------------
+// A tracking handler's work for a record: decides at entry whether the drag
+// can be taken, then blinks a drop caret at the pointer and scrolls when it
+// stays outside the view. Always 0.
+OSErr WETrackDrag(DragTrackingMessage message, DragRef drag, WEReference we);
+// True when the record is not read-only and every item carries text.
+Boolean WECanAcceptDrag(DragRef drag, WEReference we);
+// Inserts the dropped items at the pointer as one undoable step; a drag of
+// the record's own selection moves it unless the option key was down.
+// -1852 a drag it cannot take, -1857 a drop outside the view or onto the
+// dragged selection.
+OSErr WEReceiveDrag(DragRef drag, WEReference we);
+Boolean WEDraggedToTrash(DragRef drag);
+// Confirms a running inline input before another edit.
+void WEStopInlineSession(WEReference we);
 
 // --- case and soup (wecase.cpp) -----------------------------------------------------------
 // Upper case (which not 0) or lower case of the selection, in place, undoable.

@@ -14,13 +14,6 @@ constexpr FourCharCode tag(const char (&s)[5]) { return FOUR_CHAR_CODE(s); }
 
 SInt16 preferutxt = 0;
 
-// The styled flavors looked for: {flavor, next when found, next when missing}.
-struct lookup {
-    FourCharCode flavor;
-    int found, missing;
-};
-constexpr lookup pastelookup[] = {{tag("WEcf"), 1, 2}, {tag("WEst"), 4, 2}, {tag("styl"), 3, 4}, {tag("FISH"), 4, 4},
-                                  {tag("WEpf"), 5, 6}, {tag("WEru"), 6, 6}, {tag("SOUP"), 7, 7}, {0, 0, 0}};
 
 constexpr FourCharCode standardflavors[] = {tag("RTF "), tag("TEXT"), tag("styl"), tag("FISH"), tag("WEpf"),
                                             tag("WEru"), tag("WEcf"), tag("WEst"), tag("SOUP")};
@@ -43,6 +36,10 @@ struct fetched {
 };
 
 } // namespace
+
+const WEPasteLookup _wePasteLookupTable[] = {{tag("WEcf"), 1, 2}, {tag("WEst"), 4, 2}, {tag("styl"), 3, 4},
+                                             {tag("FISH"), 4, 4}, {tag("WEpf"), 5, 6}, {tag("WEru"), 6, 6},
+                                             {tag("SOUP"), 7, 7}, {0, 0, 0}};
 
 OSErr _WEGetScrapHandle(FourCharCode flavor, SInt16 options, Handle* out) {
     *out = Handle();
@@ -131,14 +128,14 @@ OSErr WEPaste(WEReference we) {
         if (!err) {
             f.handles.push_back(text);
             if (!wefeature(werec(we), weFMonoStyled)) {
-                for (int row = 0; pastelookup[row].flavor;) {
+                for (int row = 0; _wePasteLookupTable[row].flavor;) {
                     Handle h;
-                    if (_WEGetScrapHandle(pastelookup[row].flavor, temp, &h) == noErr) {
-                        f.types.push_back(pastelookup[row].flavor);
+                    if (_WEGetScrapHandle(_wePasteLookupTable[row].flavor, temp, &h) == noErr) {
+                        f.types.push_back(_wePasteLookupTable[row].flavor);
                         f.handles.push_back(h);
-                        row = pastelookup[row].found;
+                        row = _wePasteLookupTable[row].found;
                     } else {
-                        row = pastelookup[row].missing;
+                        row = _wePasteLookupTable[row].missing;
                     }
                 }
             }

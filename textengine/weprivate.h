@@ -374,9 +374,31 @@ OSErr _WEApplyParagraphFormatting(SInt32 start, SInt32 end, Handle runs, Handle 
 OSErr _WEApplyTextEditStyleScrap(SInt32 start, SInt32 end, Handle scrap, WEReference we);
 OSErr _WEApplySoup(SInt32 start, Handle soup, WEReference we);
 
-// --- clicks and drags (weclick.cpp, wedrag_standin.cpp) -----------------------------------
+// --- clicks and drags (weclick.cpp, wedrag.cpp) -------------------------------------------
 // 128: the mouse did not move, no drag.
 OSErr _WEDrag(Point hitPoint, UInt16 modifiers, UInt32 clickTime, WEReference we);
+// The selection's hilite region in global coordinates and, when its area is
+// within the translucent-drag limit, an image of it (0 otherwise).
+OSErr _WEMakeDragImage(GWorldPtr* offscreen, RgnHandle* region, WEReference we);
+// A new region: the one-pixel outline of region.
+OSErr _WEOutlineRgn(RgnHandle region, RgnHandle* outline);
+// The drag's send procedure: the item is the sending record.
+OSErr _WESendFlavor(FlavorType flavor, void* refcon, DragItemRef item, DragRef drag);
+OSErr _WEReceiveDragItem(DragRef drag, DragItemRef item, SInt32 offset, WEReference we);
+// Tests for a flavor (h null) or fetches it into h; the translation hook
+// answers for a flavor the item lacks.
+OSErr _WEGetFlavor(DragRef drag, DragItemRef item, FlavorType flavor, Handle h, SInt32 offset, WEReference we);
+OSErr _WEExtractFlavor(DragRef drag, DragItemRef item, FlavorType flavor, SInt16 options, Handle* h, SInt32 offset,
+                       WEReference we);
+// Whether the key was down at the drag's mouse-down or mouse-up.
+Boolean _WEIsOptionDrag(DragRef drag);
+Boolean _WEIsShiftDrag(DragRef drag);
+Boolean _WEIsControlDrag(DragRef drag);
+Boolean _WEIsCommandDrag(DragRef drag);
+// True when the drag's first item came from this record.
+Boolean _WEIsOwnDrag(DragRef drag, WEReference we);
+// Moves or blinks the drop caret; -1 hides it.
+void _WEUpdateDragCaret(SInt32 offset, WEReference we);
 
 // --- keys (wekeys.cpp) ---------------------------------------------------------------------
 SInt32 _WEArrowOffset(SInt16 action, SInt32 offset, WEReference we);
@@ -386,6 +408,13 @@ OSErr _WEBackspace(WEReference we);
 OSErr _WEForwardDelete(WEReference we);
 
 // --- the scrap (weclipboard.cpp) ----------------------------------------------------------
+// The styled flavors a paste or a drop looks for, from row 0: {flavor, next
+// row when found, next row when missing}, ended by flavor 0.
+struct WEPasteLookup {
+    FourCharCode flavor;
+    int found, missing;
+};
+extern const WEPasteLookup _wePasteLookupTable[];
 OSErr _WEGetScrapHandle(FourCharCode flavor, SInt16 options, Handle* out);
 Boolean _WEHasScrapFlavor(FourCharCode flavor);
 OSErr _WEPutScrapHandle(FourCharCode flavor, Handle h);
