@@ -130,9 +130,11 @@ Boolean WEContinuousRuler(UInt32* mode, WERuler* ruler, WEReference we);
 Boolean WEGetTypingStyle(TextStyle* style, WEReference we);
 
 // --- run editing (weruns.cpp) -------------------------------------------------------
-// Sets the attributes of mode on the selection, or on the typing style when
-// the selection is empty, and redraws.
-void WESetStyle(UInt32 mode, const TextStyle* style, WEReference we);
+// Sets the attributes of mode on the selection with undo, or on the typing
+// style when the selection is empty, and redraws; a mono-styled record is
+// restyled whole without undo. Mode 0x80 sets the font only on text of the
+// font's script, 0x100 also inside runs of other scripts. -9476 read-only.
+OSErr WESetStyle(UInt32 mode, const TextStyle* style, WEReference we);
 OSErr WESetRuler(UInt32 mode, const WERuler* ruler, WEReference we);
 
 // --- hit testing, caret, selection, update, scrolling (weselect.cpp) ------------------

@@ -203,6 +203,10 @@ Boolean _WEScrollIntoView(SInt32 offset, WEReference we);
 OSErr _WENewStyle(const WEStyle* style, SInt32* index, WEReference we);
 OSErr _WENewRuler(const WERuler* ruler, SInt32* index, WEReference we);
 OSErr _WESetStyleRange(SInt32 start, SInt32 end, UInt32 mode, const WEStyle* style, WEReference we);
+// Sets the style's font on the parts of [start, end) in the font's script.
+OSErr _WESmartSetFont(SInt32 start, SInt32 end, Boolean lookInside, const WEStyle* style, WEReference we);
+// Applies the style to the typing style (an empty text takes it at once).
+void _WESetNullStyle(UInt32 mode, const WEStyle* style, WEReference we);
 OSErr _WESetRulerRange(SInt32 start, SInt32 end, UInt32 mode, const WERuler* ruler, WEReference we);
 void _WERemoveStyleRunRange(SInt32 start, SInt32 end, WEReference we);
 void _WERemoveParaRunRange(SInt32 start, SInt32 end, WEReference we);
