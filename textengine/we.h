@@ -283,7 +283,7 @@ OSErr WEInsertFormattedText(const void* text, SInt32 length, Handle styl, Handle
 // Deletes the selection.
 OSErr WEDelete(WEReference we);
 // One flavor of the range into the handle ('TEXT', 'styl', 'STXT', 'SOUP',
-// 'FISH', 'WEst', 'WEcf', 'WEru', 'WEpf', 'utxt', 'UTF8'); -1852 for another.
+// 'FISH', 'WEst', 'WEcf', 'WEru', 'WEpf', 'utxt', 'UTF8', 'RTF '); -1852 for another.
 // flags: the low byte the objects' purpose, 0x100 objects in 'WEst'.
 OSErr WEStreamRange(SInt32 start, SInt32 end, FourCharCode flavor, UInt32 options, Handle out, WEReference we);
 // Fills the handles that are not null with the range's 'TEXT', 'styl', 'SOUP'.

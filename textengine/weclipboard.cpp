@@ -3,7 +3,9 @@
 // script paste that strips indentation.
 #include "platform/scrap.h"
 #include "platform/sound.h"
+#include "storage/records.h"
 #include "textengine/weprivate.h"
+#include "textengine/werichtext.h"
 
 #include <cstring>
 #include <vector>
@@ -25,6 +27,16 @@ void settopkind(SInt16 kind, WEReference we) {
     std::memcpy(&a, derefread(r->undoStack), sizeof a);
     a.kind = kind;
     std::memcpy(deref(r->undoStack), &a, sizeof a);
+}
+
+// The members of the sequence on top of the undo stack.
+UInt32 sequencemembers(WEReference we) {
+    WERec* r = werec(we);
+    if (!r->undoStack) return 0;
+    const WEAction top = loadrec<WEAction>(derefread(r->undoStack));
+    UInt32 n = 0;
+    for (Handle m = top.savedText; m; m = loadrec<WEAction>(derefread(m)).next) ++n;
+    return n;
 }
 
 struct fetched {
@@ -119,8 +131,24 @@ OSErr WEPaste(WEReference we) {
         std::vector<UInt8> bytes(p, p + n);
         return WEPut(-1, -1, bytes.data(), SInt32(bytes.size()), 0x100, 0x200 | smart, 0, nullptr, nullptr, we);
     };
-    // 'RTF ' is read by the rich-text layer, which does not exist yet.
-    if (preferutxt && _WEHasScrapFlavor(tag("utxt"))) {
+    Handle rtf;
+    if (_WEGetScrapHandle(tag("RTF "), temp, &rtf) == noErr) {
+        f.handles.push_back(rtf);
+        // The reader puts its text and sets its attributes piece by piece:
+        // one sequence undoes them together.
+        // The reader sets attributes with undo off, which counts changes
+        // that undo cannot take back: the paste counts one change for each
+        // member of its sequence, so that undo brings the count back.
+        const UInt32 modCount = werec(we)->modCount;
+        const bool sequence = wefeature(werec(we), weFUndo) && WEBeginAction(we) == noErr;
+        r = werec(we);
+        const SInt32 result = wereadrtf(r->selStart, r->selEnd, rtf, we);
+        UInt32 changes = 1;
+        if (sequence && WEEndAction(weAKPaste, we) == noErr) changes = sequencemembers(we);
+        werec(we)->modCount = modCount + changes;
+        WEUpdate(RgnHandle(), we);
+        err = result >= -32768 && result <= 32767 ? OSErr(result) : OSErr(-1);
+    } else if (preferutxt && _WEHasScrapFlavor(tag("utxt"))) {
         err = unicode();
     } else {
         Handle text;

@@ -3,6 +3,7 @@
 #include "platform/textutils.h"
 #include "storage/records.h"
 #include "textengine/weprivate.h"
+#include "textengine/werichtext.h"
 
 #include <algorithm>
 #include <cstring>
@@ -121,6 +122,10 @@ OSErr WEStreamRange(SInt32 start, SInt32 end, FourCharCode flavor, UInt32 flags,
     case tag("WEpf"): return _WEBuildParaFormatScrap(start, end, out, we);
     case tag("utxt"): return WEGetTextRangeAsUnicode(start, end, out, 0, we);
     case tag("UTF8"): return WEGetTextRangeAsUnicode(start, end, out, 2, we);
+    case tag("RTF "): {
+        const SInt32 err = wewritertf(start, end, out, we);
+        return err >= -32768 && err <= 32767 ? OSErr(err) : OSErr(118);
+    }
     default: return weFlavorNotSupportedErr;
     }
 }
