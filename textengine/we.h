@@ -3,6 +3,7 @@
 // record last; results are 16-bit codes (0 success, negative errors).
 #pragma once
 
+#include "platform/cfstring.h"
 #include "platform/drag.h"
 #include "platform/mactypes.h"
 #include "platform/quickdraw.h"
@@ -290,8 +291,17 @@ OSErr WEStreamRange(SInt32 start, SInt32 end, FourCharCode flavor, UInt32 option
 OSErr WECopyRange(SInt32 start, SInt32 end, Handle text, Handle styles, Handle soup, WEReference we);
 // Applies a 'styl' scrap over the selection (no undo).
 OSErr WEUseStyleScrap(Handle scrap, WEReference we);
-// The range as UTF-16 (format 0) or UTF-8 (format 2).
-OSErr WEGetTextRangeAsUnicode(SInt32 start, SInt32 end, Handle unicode, SInt16 format, WEReference we);
+// The range as UTF-16 in host order (format 0: a return is U+2029, the object
+// byte U+FFFC) or UTF-8 (format 2), each byte read in its run's encoding.
+// With both charRuns and paraRuns ('WEcf' and 'WEpf' of the range) their
+// offsets become byte offsets of the output. Options: 0x200 a byte-order
+// mark first, 0x400 every UTF-16 unit swapped.
+OSErr WEGetTextRangeAsUnicode(SInt32 start, SInt32 end, Handle unicode, Handle charRuns, Handle paraRuns,
+                              UInt32 variant, SInt16 format, UInt32 options, WEReference we);
+// WEPut of the string's UTF-16 text.
+OSErr WEPutCFString(SInt32 start, SInt32 end, CFStringRef string, UInt32 options, WEReference we);
+// Text encodings other than Mac Roman (0) that fonts give.
+enum : UInt32 { weSymbolEncoding = 33, weDingbatsEncoding = 34, weVT100Encoding = 252 };
 // --- attributes (weattributes.cpp) ---------------------------------------------------------
 // Values by four-character tag at an offset (-1 the selection start, -2 the
 // typing style); -50 unknown tag, -9471 wrong size.

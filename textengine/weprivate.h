@@ -368,6 +368,22 @@ OSErr _WEFontFamilyToQDFontName(SInt16 family, Str255 name, UInt32 familyToNameH
 OSErr _WEQDFontNameToFontFamily(ConstStr255Param name, SInt16 fontNumber, UInt32 encoding, UInt32 nameToFamilyHook,
                                 SInt16* family);
 
+// --- Unicode conversion (weunicode.cpp) -----------------------------------------------------
+ScriptCode _WEFontFamilyToScript(SInt16 family);
+// Mac Roman (0) but for Symbol (33), Zapf Dingbats (34) and VT100 (252).
+OSErr _WEFontFamilyToTextEncoding(SInt16 family, UInt32* encoding);
+OSErr _WETextEncodingToFontFamily(UInt32 encoding, SInt16* family);
+// Appends UTF-16 text (host order) to the text handle, each stretch in the
+// encoding of its 'WEcf' run's style in the style array (an index the array
+// lacks reads as Mac Roman; no runs, all Mac Roman); the run starts of both
+// arrays become offsets of the text (either may be null).
+OSErr _WEConvertStyledUnicode(const void* unicode, SInt32 byteLength, UInt32 unicodeEncoding, Handle* charRuns,
+                              Handle paraRuns, Handle styleArray, Handle textHandle);
+void _WEEndianSwap(const void* source, void* destination, SInt32 unitCount);
+void _WEMapCCsMacToUnicode(UniChar* units, SInt32 count);
+void _WEMapCCsUnicodeToMac(UniChar* units, SInt32 count);
+void _WEBumpRunArray(Handle runs, SInt32 delta);
+
 // --- range flavors (weflavors.cpp), applying flavors (weformat.cpp) ------------------------
 SInt32 _WECalcTextEditStyleScrapSize(SInt32 start, SInt32 end, WEReference we);
 void _WEFillTextEditStyleScrap(SInt32 start, SInt32 end, UInt8* scrap, WEReference we);

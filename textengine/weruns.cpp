@@ -97,7 +97,8 @@ OSErr _WENewStyle(const WEStyle* style, SInt32* index, WEReference we) {
         }
     }
     WENullStyle made{0, 0, *style};
-    made.style.tsEncoding = haveEncoding ? encoding : 0;
+    if (!haveEncoding) _WEFontFamilyToTextEncoding(style->tsFont, &encoding);
+    made.style.tsEncoding = encoding;
     if (haveMetrics) {
         made.lineHeight = height;
         made.ascent = ascent;
