@@ -21,6 +21,8 @@ UInt16 WEGetClickCount(WEReference we) {
 void WEClick(Point hitPoint, UInt16 modifiers, UInt32 clickTime, WEReference we) {
     WERec* r = werec(we);
     if (!r) return;
+    WEStopInlineSession(we);
+    r = werec(we);
     if (r->flags & weFCaretVisible) _WEBlinkCaret(we);
     SInt8 edge;
     SInt32 offset = hitat(hitPoint, &edge, we);

@@ -117,6 +117,7 @@ OSErr WEPaste(WEReference we) {
     WERec* r = werec(we);
     if (!r) return nilHandleErr;
     if (wefeature(r, weFReadOnly)) return weReadOnlyErr;
+    WEStopInlineSession(we);
     const SInt16 temp = wefeature(r, weFUseTempMem) ? 2 : 0;
     const UInt32 smart = wefeature(r, weFIntCutAndPaste) ? 1 : 0;
     fetched f;
@@ -199,6 +200,7 @@ OSErr WEPasteTextMinusIndenting(WEReference we) {
     WERec* r = werec(we);
     if (!r) return nilHandleErr;
     if (wefeature(r, weFReadOnly)) return weReadOnlyErr;
+    WEStopInlineSession(we);
     Handle text;
     // Without 'TEXT' nothing changes: -102.
     if (OSErr err = _WEGetScrapHandle(tag("TEXT"), 2, &text)) return err;

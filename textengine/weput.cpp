@@ -23,6 +23,7 @@ OSErr WEPut(SInt32 start, SInt32 end, const void* text, SInt32 count, UInt32 enc
             SInt32 flavorCount, const FourCharCode* flavorTypes, const Handle* flavorHandles, WEReference we) {
     WERec* r = werec(we);
     if (!r) return nilHandleErr;
+    WEStopInlineSession(we);
     if (start == -1) start = r->selStart;
     if (end == -1) end = r->selEnd;
     start = _WEPinInRange(start, 0, r->textLength);
@@ -184,6 +185,7 @@ OSErr WEPut(SInt32 start, SInt32 end, const void* text, SInt32 count, UInt32 enc
 OSErr WEDelete(WEReference we) {
     WERec* r = werec(we);
     if (!r) return nilHandleErr;
+    WEStopInlineSession(we);
     if (r->port && !IsValidPort(r->port)) {
         GrafPtr current;
         GetPort(&current);

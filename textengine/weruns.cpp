@@ -508,6 +508,7 @@ OSErr WESetStyle(UInt32 mode, const TextStyle* textStyle, WEReference we) {
 OSErr WESetRuler(UInt32 mode, const WERuler* ruler, WEReference we) {
     WERec* r = werec(we);
     if (!r) return nilHandleErr;
+    WEStopInlineSession(we);
     // Read-only records take rulers too: stored fields set their alignment
     // while they are still read-only.
     SInt32 ps = r->selStart, pe = r->selEnd;
