@@ -2,6 +2,7 @@
 // when a receiver asks; a drag over a record shows a blinking drop caret;
 // a drop inserts the dragged text, moving it when it comes from the same
 // record.
+#include "foundation/callbacks.h"
 #include "platform/drag.h"
 #include "platform/cursors.h"
 #include "platform/events.h"
@@ -11,6 +12,7 @@
 #include "shell/mainglobals.h"
 #include "textengine/weprivate.h"
 
+#include <algorithm>
 #include <vector>
 
 namespace {
@@ -146,10 +148,47 @@ OSErr _WEMakeDragImage(GWorldPtr* offscreen, RgnHandle* region, WEReference we) 
     return noErr;
 }
 
+namespace {
+
+// Script text leaving its window goes re-indented by the script indenter
+// (callback slot 81: in place, moving the range's ends). False when the
+// selection is not such text.
+bool sendindented(DragRef drag, DragItemRef item, WEReference we, OSErr* err) {
+    using indenter = void (*)(Handle text, SInt32* start, SInt32* end, SInt16 tabsize);
+    const auto indent = reinterpret_cast<indenter>(getproc(81));
+    Size size = 0;
+    DragAttributes attributes = 0;
+    if (!indent || WEGetProperty(FOUR_CHAR_CODE("ZIZI"), FOUR_CHAR_CODE("scri"), &size, nullptr, we) ||
+        GetDragAttributes(drag, &attributes) || (attributes & kDragInsideSenderWindow))
+        return false;
+    WERec* r = werec(we);
+    SInt32 start = r->selStart, end = r->selEnd;
+    // From the start of a line, the indenter is shown the return before it.
+    const bool back = start > 0 && wetext(r)[start - 1] == 13;
+    if (back) --start;
+    Handle copy = r->hText;
+    if ((*err = HandToHand(&copy))) return true;
+    SInt32 tabsize = 0;
+    WEGetUserInfo(FOUR_CHAR_CODE("TSIZ"), &tabsize, we);
+    indent(copy, &start, &end, SInt16(tabsize));
+    if (back) ++start;
+    const Size length = GetHandleSize(copy);
+    start = std::clamp<SInt32>(start, 0, SInt32(length));
+    end = std::clamp<SInt32>(end, start, SInt32(length));
+    const std::vector<UInt8> bytes(derefread(copy) + start, derefread(copy) + end);
+    DisposeHandle(copy);
+    *err = SetDragItemFlavorData(drag, item, FOUR_CHAR_CODE("TEXT"), bytes.data(), Size(bytes.size()), 0);
+    return true;
+}
+
+} // namespace
+
 OSErr _WESendFlavor(FlavorType flavor, void*, DragItemRef item, DragRef drag) {
     const WEReference we(item);
     WERec* r = werec(we);
     if (!r) return badDragItemErr;
+    OSErr indented = noErr;
+    if (flavor == tag("TEXT") && sendindented(drag, item, we, &indented)) return indented;
     Handle scratch;
     if (OSErr err = _WEAllocate(0, 2, &scratch)) return err;
     r = werec(we);

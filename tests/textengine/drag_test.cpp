@@ -1,5 +1,6 @@
 // Drags of text replayed headless: two records in two windows whose drag
 // handlers are the engine's, a press inside the selection, moves, a release.
+#include "foundation/callbacks.h"
 #include "platform/drag.h"
 #include "platform/fonts.h"
 #include "shell/mainglobals.h"
@@ -97,11 +98,21 @@ protected:
         const Point l = local(column);
         return Point{SInt16(p.content.top + l.v), SInt16(p.content.left + l.h)};
     }
-    // Presses at a column of from, drags to a column of to, releases.
-    void drag(const pane& from, SInt32 column, const pane& to, SInt32 tocolumn, UInt16 modifiers) {
-        host->drag(global(from, column), global(to, tocolumn), 6, modifiers);
+    // Presses at a column of from (of line 0, or at the character at offset
+    // press), drags to a column of to, releases.
+    void drag(const pane& from, SInt32 column, const pane& to, SInt32 tocolumn, UInt16 modifiers,
+              SInt32 press = -1) {
+        Point l = local(column);
+        if (press >= 0) {
+            LongPoint lp;
+            SInt16 height;
+            WEGetPoint(press, 1, &lp, &height, from.we);
+            l = Point{SInt16(lp.v + 2), SInt16(lp.h + 1)};
+        }
+        const Point g{SInt16(from.content.top + l.v), SInt16(from.content.left + l.h)};
+        host->drag(g, global(to, tocolumn), 6, modifiers);
         SetPort(GetWindowPort(from.window));
-        WEClick(local(column), modifiers, ++clicktime, from.we);
+        WEClick(l, modifiers, ++clicktime, from.we);
         // What is left of the script (keys let go) goes before the next row.
         while (host->stepsleft()) velevents::pump(0);
     }
@@ -166,6 +177,20 @@ TEST_F(Drag, BetweenRecordsCopiesAndKeepsStyles) {
     WEGetRunInfo(4, &run, b.we);
     EXPECT_EQ(run.runStyle.tsFace, 1);
     EXPECT_EQ(run.runStart, 3);
+}
+
+TEST_F(Drag, ScriptTextLeavesItsWindowReindented) {
+    initcarbonprocs();
+    settext(a, "on mouseUp\rbeep\rend mouseUp");
+    settext(b, "");
+    WEFeatureFlag(weFMonoStyled, weBitSet, a.we);
+    const UInt8 yes = 1;
+    WESetProperty(FOUR_CHAR_CODE("ZIZI"), FOUR_CHAR_CODE("scri"), 1, &yes, a.we);
+    WESetUserInfo(FOUR_CHAR_CODE("TSIZ"), 2, a.we);
+    WESetSelection(11, 15, a.we);  // "beep", from the start of its line
+    drag(a, 0, b, 0, 0, 12);
+    EXPECT_EQ(text(b), "  beep");
+    EXPECT_EQ(text(a), "on mouseUp\rbeep\rend mouseUp");
 }
 
 TEST_F(Drag, ReadOnlyRecordsRefuseADrop) {
