@@ -78,7 +78,7 @@ void StreamMegabyte(benchmark::State& state) {
     static const FourCharCode flavors[] = {FOUR_CHAR_CODE("TEXT"), FOUR_CHAR_CODE("styl"), FOUR_CHAR_CODE("STXT"),
                                            FOUR_CHAR_CODE("FISH"), FOUR_CHAR_CODE("WEst"), FOUR_CHAR_CODE("WEcf"),
                                            FOUR_CHAR_CODE("WEru"), FOUR_CHAR_CODE("WEpf"), FOUR_CHAR_CODE("utxt"),
-                                           FOUR_CHAR_CODE("UTF8")};
+                                           FOUR_CHAR_CODE("UTF8"), FOUR_CHAR_CODE("RTF ")};
     const FourCharCode flavor = flavors[state.range(0)];
     WEReference we = sample(1 << 20);
     Handle h = NewHandle(0);
@@ -89,7 +89,7 @@ void StreamMegabyte(benchmark::State& state) {
     DisposeHandle(h);
     WEDispose(we);
 }
-BENCHMARK(StreamMegabyte)->DenseRange(0, 9)->Unit(benchmark::kMillisecond);
+BENCHMARK(StreamMegabyte)->DenseRange(0, 10)->Unit(benchmark::kMillisecond);
 
 void UndoMegabyteCut(benchmark::State& state) {
     WEReference we = sample(1 << 20);
