@@ -234,46 +234,57 @@ OSErr WEGetTextRangeAsUnicode(SInt32 start, SInt32 end, Handle unicode, Handle c
     const bool mark = options & 0x200;
     const bool swap = !utf8 && (options & 0x400);
     const bool runs = charRuns && paraRuns;
-    std::vector<UInt8> out;
-    out.reserve(std::size_t(end - start) * (utf8 ? 1 : 2) + 4);
-    std::vector<SInt32> offsets;  // output byte offset of each text offset, with runs
-    if (runs) offsets.reserve(std::size_t(end - start) + 1);
-    const auto unit = [&out](UInt16 u) {
-        UInt8 two[2];
-        std::memcpy(two, &u, 2);  // host order
-        out.push_back(two[0]);
-        out.push_back(two[1]);
-    };
-    if (mark) {
-        if (utf8) out.insert(out.end(), {0xEF, 0xBB, 0xBF});
-        else unit(0xFEFF);
-    }
     const UInt8* text = wetext(r);
-    SInt32 run = WEOffsetToRun(start, we);
-    for (SInt32 i = start; i < end;) {
-        r = werec(we);
-        const WERunEntry entry = westyleruns(r)[run];
-        const SInt32 runEnd = std::min(end, westyleruns(r)[run + 1].runStart);
-        const table& t = tablefor(westyles(r)[entry.runIndex].style.tsEncoding);
-        for (; i < runEnd; ++i) {
-            if (runs) offsets.push_back(SInt32(out.size()));
-            const UInt8 c = text[i];
-            if (utf8) {
-                appendutf8(out, c < 0x20 ? UInt16(c) : t[c]);
-            } else {
-                unit(c == 13 ? UInt16(0x2029) : c == 1 ? UInt16(0xFFFC) : t[c]);
-            }
+    const SInt32 count = end - start;
+    std::vector<SInt32> offsets;  // output byte offset of each text offset, with runs
+    if (runs) offsets.resize(std::size_t(count) + 1);
+    // Each stretch of consecutive style runs is read with its encoding's table.
+    const auto stretches = [&](auto&& each) {
+        SInt32 run = WEOffsetToRun(start, we);
+        for (SInt32 i = start; i < end; ++run) {
+            r = werec(we);
+            const SInt32 runEnd = std::min(end, westyleruns(r)[run + 1].runStart);
+            const table& t = tablefor(westyles(r)[westyleruns(r)[run].runIndex].style.tsEncoding);
+            each(i, runEnd, t);
+            i = runEnd;
         }
-        ++run;
+    };
+    if (!utf8) {
+        const SInt32 first = mark ? 1 : 0;
+        std::vector<UInt16> units(std::size_t(count + first));
+        if (mark) units[0] = 0xFEFF;
+        stretches([&](SInt32 from, SInt32 to, const table& t) {
+            for (SInt32 i = from; i < to; ++i) {
+                const UInt8 c = text[i];
+                units[std::size_t(first + i - start)] = c == 13 ? UInt16(0x2029) : c == 1 ? UInt16(0xFFFC) : t[c];
+            }
+        });
+        if (runs) {
+            for (SInt32 k = 0; k <= count; ++k) offsets[std::size_t(k)] = 2 * (first + k);
+            const auto map = [&](SInt32 at) { return offsets[std::size_t(std::clamp<SInt32>(at, 0, count))]; };
+            remap(charRuns, map);
+            remap(paraRuns, map);
+        }
+        if (swap)
+            for (UInt16& u : units) u = UInt16(u << 8 | u >> 8);
+        return PtrToXHand(units.data(), unicode, Size(units.size() * 2));
     }
+    std::vector<UInt8> out;
+    out.reserve(std::size_t(count) + 4);
+    if (mark) out.insert(out.end(), {0xEF, 0xBB, 0xBF});
+    stretches([&](SInt32 from, SInt32 to, const table& t) {
+        for (SInt32 i = from; i < to; ++i) {
+            if (runs) offsets[std::size_t(i - start)] = SInt32(out.size());
+            const UInt8 c = text[i];
+            appendutf8(out, c < 0x20 ? UInt16(c) : t[c]);
+        }
+    });
     if (runs) {
-        offsets.push_back(SInt32(out.size()));
-        const auto map = [&](SInt32 at) { return offsets[std::size_t(std::clamp<SInt32>(at, 0, end - start))]; };
+        offsets[std::size_t(count)] = SInt32(out.size());
+        const auto map = [&](SInt32 at) { return offsets[std::size_t(std::clamp<SInt32>(at, 0, count))]; };
         remap(charRuns, map);
         remap(paraRuns, map);
     }
-    if (swap)
-        for (std::size_t k = 0; k + 1 < out.size(); k += 2) std::swap(out[k], out[k + 1]);
     return PtrToXHand(out.data(), unicode, Size(out.size()));
 }
 
