@@ -34,11 +34,7 @@ Point localmouse(DragRef drag, WEReference we) {
     return mouse;
 }
 
-SInt32 hitat(Point p, SInt8* edge, WEReference we) {
-    LongPoint lp;
-    WEPointToLongPoint(p, &lp);
-    return WEGetOffset(&lp, edge, we);
-}
+SInt32 hitat(Point p, SInt8* edge, WEReference we) { return _WEHitWithIndentation(p, edge, we); }
 
 bool modifierdown(DragRef drag, UInt16 bit) {
     SInt16 down = 0, up = 0;

@@ -395,6 +395,9 @@ OSErr _WEApplyTextEditStyleScrap(SInt32 start, SInt32 end, Handle scrap, WERefer
 OSErr _WEApplySoup(SInt32 start, Handle soup, WEReference we);
 
 // --- clicks and drags (weclick.cpp, wedrag.cpp) -------------------------------------------
+// The hit of a point of the port; in script text a point left of a line's
+// indentation hits as if just after it.
+SInt32 _WEHitWithIndentation(Point p, SInt8* edge, WEReference we);
 // 128: the mouse did not move, no drag.
 OSErr _WEDrag(Point hitPoint, UInt16 modifiers, UInt32 clickTime, WEReference we);
 // The selection's hilite region in global coordinates and, when its area is
