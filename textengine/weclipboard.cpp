@@ -135,7 +135,7 @@ OSErr WEPaste(WEReference we) {
     Handle rtf;
     if (_WEGetScrapHandle(tag("RTF "), temp, &rtf) == noErr) {
         f.handles.push_back(rtf);
-        // The reader puts its text and sets its attributes piece by piece:
+        // The reader puts its text and sets its attributes run by run:
         // one sequence undoes them together.
         // The reader sets attributes with undo off, which counts changes
         // that undo cannot take back: the paste counts one change for each

@@ -379,6 +379,11 @@ OSErr _WETextEncodingToFontFamily(UInt32 encoding, SInt16* family);
 // arrays become offsets of the text (either may be null).
 OSErr _WEConvertStyledUnicode(const void* unicode, SInt32 byteLength, UInt32 unicodeEncoding, Handle* charRuns,
                               Handle paraRuns, Handle styleArray, Handle textHandle);
+// The converter's fallback: U+FFFC (2 bytes) becomes the object byte 1;
+// anything else cannot be mapped (-8754); no room for the byte is -8750.
+OSStatus _WEUnicodeToTextFallbackProc(const UniChar* source, std::size_t sourceLength, std::size_t* sourceRead,
+                                      UInt8* destination, std::size_t destinationLength,
+                                      std::size_t* destinationWritten);
 void _WEEndianSwap(const void* source, void* destination, SInt32 unitCount);
 void _WEMapCCsMacToUnicode(UniChar* units, SInt32 count);
 void _WEMapCCsUnicodeToMac(UniChar* units, SInt32 count);

@@ -218,6 +218,19 @@ void _WEBumpRunArray(Handle runs, SInt32 delta) {
     remap(runs, [delta](SInt32 at) { return at + delta; });
 }
 
+OSStatus _WEUnicodeToTextFallbackProc(const UniChar* source, std::size_t sourceLength, std::size_t* sourceRead,
+                                      UInt8* destination, std::size_t destinationLength,
+                                      std::size_t* destinationWritten) {
+    *sourceRead = 0;
+    *destinationWritten = 0;
+    if (sourceLength != 2 || source[0] != 0xFFFC) return -8754;  // cannot be mapped
+    if (destinationLength < 1) return -8750;                      // no room
+    destination[0] = 1;
+    *sourceRead = 2;
+    *destinationWritten = 1;
+    return noErr;
+}
+
 // --- text to Unicode --------------------------------------------------------------------------
 
 OSErr WEGetTextRangeAsUnicode(SInt32 start, SInt32 end, Handle unicode, Handle charRuns, Handle paraRuns,
@@ -327,7 +340,9 @@ OSErr _WEConvertStyledUnicode(const void* unicode, SInt32 byteLength, UInt32 uni
         } else if (u == 0x2028 || u == 0x2029) {
             b = 13;
         } else if (u == 0xFFFC) {
-            b = 1;
+            // The object character, which no encoding has, through the fallback.
+            std::size_t read = 0, written = 0;
+            if (_WEUnicodeToTextFallbackProc(&u, 2, &read, &b, 1, &written) != noErr) b = '?';
         } else if (!bytefor(u, encoding, &b)) {
             b = '?';
         }

@@ -163,4 +163,27 @@ TEST_F(Unicode, HostileStyleIndexesAndPlainUnicode) {
     check();
 }
 
+TEST(UnicodeFallback, OnlyTheObjectCharacter) {
+    struct row {
+        UniChar unit;
+        std::size_t length, room;
+        OSStatus result;
+        std::size_t read, written;
+    };
+    const row rows[] = {
+        {0xFFFC, 2, 1, noErr, 2, 1},
+        {0xFFFC, 2, 0, -8750, 0, 0},
+        {0xFFFC, 4, 1, -8754, 0, 0},
+        {0x03B1, 2, 1, -8754, 0, 0},
+    };
+    for (const row& r : rows) {
+        UInt8 out = 0;
+        std::size_t read = 9, written = 9;
+        EXPECT_EQ(_WEUnicodeToTextFallbackProc(&r.unit, r.length, &read, &out, r.room, &written), r.result);
+        EXPECT_EQ(read, r.read);
+        EXPECT_EQ(written, r.written);
+        if (r.result == noErr) EXPECT_EQ(out, 1);
+    }
+}
+
 } // namespace
