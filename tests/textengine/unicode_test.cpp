@@ -182,7 +182,9 @@ TEST(UnicodeFallback, OnlyTheObjectCharacter) {
         EXPECT_EQ(_WEUnicodeToTextFallbackProc(&r.unit, r.length, &read, &out, r.room, &written), r.result);
         EXPECT_EQ(read, r.read);
         EXPECT_EQ(written, r.written);
-        if (r.result == noErr) EXPECT_EQ(out, 1);
+        if (r.result == noErr) {
+            EXPECT_EQ(out, 1);
+        }
     }
 }
 
