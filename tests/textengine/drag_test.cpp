@@ -21,10 +21,19 @@ constexpr SInt16 courier = 22;  // 6 pixels a character at 10 points
 WEReference recordof(void* refcon) { return WEReference(UInt32(reinterpret_cast<std::uintptr_t>(refcon))); }
 
 bool imageseen = false;
+// What the tracking handlers left on their records: "c" a drop caret shown,
+// "h" the drop area hilited, one letter a move within a window.
+std::string tracked;
 
 OSErr tracker(DragTrackingMessage message, WindowRef, void* refcon, DragRef drag) {
     if (veldrag::image(drag)) imageseen = true;
-    return WETrackDrag(message, drag, recordof(refcon));
+    const OSErr err = WETrackDrag(message, drag, recordof(refcon));
+    const UInt32 flags = werec(recordof(refcon))->flags;
+    if (message == kDragTrackingInWindow) {
+        if (flags & weFDragCaretShown) tracked += "c";
+        if (flags & weFDropHilited) tracked += "h";
+    }
+    return err;
 }
 
 OSErr receiver(WindowRef, void* refcon, DragRef drag) { return WEReceiveDrag(drag, recordof(refcon)); }
@@ -168,7 +177,18 @@ TEST_F(Drag, BetweenRecordsCopiesAndKeepsStyles) {
     TextStyle style{};
     style.tsFace = 1;  // bold
     WESetStyle(weDoFace, &style, a.we);
+    tracked.clear();
     drag(a, 5, b, 3, 0);
+    // Over its own window the drag shows a caret but no drop hilite; over
+    // the other both; none is left behind.
+    EXPECT_NE(tracked.find("c"), std::string::npos);
+    EXPECT_NE(tracked.find("ch"), std::string::npos);
+    EXPECT_EQ(tracked.rfind("h", tracked.find("ch")), std::string::npos);
+    for (const pane* p : {&a, &b}) {
+        EXPECT_EQ(werec(p->we)->flags & (weFDragCaretShown | weFDropHilited), 0u);
+        EXPECT_EQ(werec(p->we)->dragCaretOffset, -1);
+    }
+    EXPECT_EQ(mainglobals.dragstate, kDragTrackingLeaveHandler);
     EXPECT_EQ(text(a), "abc def ghi");
     EXPECT_EQ(text(b), "xyzdef");
     EXPECT_EQ(selection(b), std::make_pair(3, 6));
