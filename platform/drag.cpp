@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <new>
 #include <vector>
 
 namespace {
@@ -179,12 +180,16 @@ OSErr AddDragItemFlavor(DragRef ref, DragItemRef itemref, FlavorType type, const
     }
     if (findflavor(i, type)) return duplicateFlavorErr;
     flavor f{type, flags, data == nullptr, {}};
-    if (data && size) {
-        const UInt8* p = static_cast<const UInt8*>(data);
-        f.bytes.assign(p, p + size);
-        convert(type, f.bytes, true);
+    try {
+        if (data && size) {
+            const UInt8* p = static_cast<const UInt8*>(data);
+            f.bytes.assign(p, p + size);
+            convert(type, f.bytes, true);
+        }
+        i->flavors.push_back(std::move(f));
+    } catch (const std::bad_alloc&) {
+        return memFullErr;
     }
-    i->flavors.push_back(std::move(f));
     return noErr;
 }
 
@@ -200,7 +205,13 @@ OSErr SetDragItemFlavorData(DragRef ref, DragItemRef itemref, FlavorType type, c
     // Bytes already there are converted back, so that the whole flavor is
     // converted as one.
     convert(type, f->bytes, false);
-    if (f->bytes.size() < std::size_t(offset) + std::size_t(size)) f->bytes.resize(std::size_t(offset) + std::size_t(size));
+    try {
+        if (f->bytes.size() < std::size_t(offset) + std::size_t(size))
+            f->bytes.resize(std::size_t(offset) + std::size_t(size));
+    } catch (const std::bad_alloc&) {
+        convert(type, f->bytes, true);
+        return memFullErr;
+    }
     if (size) std::memcpy(f->bytes.data() + offset, data, std::size_t(size));
     convert(type, f->bytes, true);
     f->promised = false;

@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdint>
 #include <cstring>
 #include <vector>
 
@@ -215,7 +216,8 @@ void _WEMapCCsUnicodeToMac(UniChar* units, SInt32 count) {
 }
 
 void _WEBumpRunArray(Handle runs, SInt32 delta) {
-    remap(runs, [delta](SInt32 at) { return at + delta; });
+    // Hostile offsets stay within 32 bits rather than overflow.
+    remap(runs, [delta](SInt32 at) { return SInt32(std::clamp<SInt64>(SInt64(at) + delta, INT32_MIN, INT32_MAX)); });
 }
 
 OSStatus _WEUnicodeToTextFallbackProc(const UniChar* source, std::size_t sourceLength, std::size_t* sourceRead,
@@ -351,7 +353,7 @@ OSErr _WEConvertStyledUnicode(const void* unicode, SInt32 byteLength, UInt32 uni
     }
     map[std::size_t(units)] = SInt32(out.size());
     const auto at = [&](SInt32 offset) {
-        const SInt32 k = std::clamp<SInt32>((offset + 1) / 2, 0, units);
+        const SInt32 k = SInt32(std::clamp<SInt64>((SInt64(offset) + 1) / 2, 0, units));
         return base + map[std::size_t(k)];
     };
     if (charRuns) remap(*charRuns, at);
