@@ -3,6 +3,7 @@
 #include "platform/events.h"
 #include "platform/quickdraw.h"
 #include "platform/scrap.h"
+#include "platform/screen.h"
 #include "platform/windows.h"
 
 #include <algorithm>
@@ -27,6 +28,23 @@ struct item {
     std::vector<flavor> flavors;
 };
 
+// The drag image as the screen shows it: 32-bit pixels drawn translucent
+// over everything while the drag is tracked, following the pointer.
+struct imagelayer final : velscreen::Layer {
+    std::vector<UInt32> pixels;
+    SInt32 width = 0, height = 0;
+    Point at{0, 0};  // global top-left
+    void paint(const Rect& area, velscreen::Canvas& out) const override {
+        const Rect box = extent();
+        Rect part;
+        if (!SectRect(&area, &box, &part)) return;
+        velscreen::copypixels(out, part, pixels.data(), width, at.h, at.v, nullptr, 0x99);
+    }
+    Rect extent() const override {
+        return Rect{at.v, at.h, SInt16(at.v + height), SInt16(at.h + width)};
+    }
+};
+
 struct drag {
     std::vector<item> items;
     DragSendDataProcPtr send = nullptr;
@@ -34,6 +52,7 @@ struct drag {
     GrafPtr image;
     RgnHandle mask;
     Point imageoffset{0, 0};
+    imagelayer shown;  // the image's pixels, when one was given
     Point origin{0, 0};
     Point mouse{0, 0};
     UInt16 downmodifiers = 0;
@@ -323,6 +342,33 @@ OSErr SetDragImage(DragRef ref, GrafPtr image, RgnHandle mask, Point offset, Dra
         CopyRgn(mask, d->mask);
     }
     d->imageoffset = offset;
+    d->shown = imagelayer{};
+    if (image && mask) {
+        // The pixels as the screen takes them, placed where the mask lies.
+        Rect bounds;
+        GetPortBounds(image, &bounds);
+        const SInt32 w = bounds.right - bounds.left, h = bounds.bottom - bounds.top;
+        GWorldPtr deep;
+        if (w > 0 && h > 0 && NewGWorld(&deep, 32, &bounds, CTabHandle(), GDHandle(), 0) == noErr) {
+            CopyBits(GetPortBitMapForCopyBits(image), GetPortBitMapForCopyBits(deep), &bounds, &bounds, srcCopy,
+                     RgnHandle());
+            PixMapHandle pm = GetGWorldPixMap(deep);
+            LockPixels(pm);
+            const UInt8* base = reinterpret_cast<const UInt8*>(GetPixBaseAddr(pm));
+            const SInt32 rowbytes = GetPixRowBytes(pm);
+            d->shown.pixels.resize(std::size_t(w) * std::size_t(h));
+            for (SInt32 v = 0; v < h; ++v)
+                std::memcpy(d->shown.pixels.data() + std::size_t(v) * std::size_t(w), base + std::ptrdiff_t(v) * rowbytes,
+                            std::size_t(w) * 4);
+            UnlockPixels(pm);
+            DisposeGWorld(deep);
+            d->shown.width = w;
+            d->shown.height = h;
+            Rect place;
+            GetRegionBounds(d->mask, &place);
+            d->shown.at = Point{SInt16(place.top + offset.v), SInt16(place.left + offset.h)};
+        }
+    }
     return noErr;
 }
 
@@ -385,12 +431,26 @@ OSErr TrackDrag(DragRef ref, const EventRecord* event, RgnHandle) {
     std::vector<WindowRef> entered;  // windows whose handlers heard the enter-handler message
     WindowRef current;
     bool down = true;
+    // The image follows the pointer from where it was given.
+    imagelayer image = d->shown;
+    const Point start = image.at;
+    const auto showimage = [&](bool show) {
+        if (image.pixels.empty()) return;
+        velscreen::setlayers(velscreen::Band::overlay, show ? std::vector<const velscreen::Layer*>{&image}
+                                                            : std::vector<const velscreen::Layer*>{});
+        velscreen::update();
+    };
     for (;;) {
         Point mouse;
         GetGlobalMouse(&mouse);
         d = find(ref);
-        if (!d) return badDragRefErr;
+        if (!d) {
+            showimage(false);
+            return badDragRefErr;
+        }
         d->mouse = mouse;
+        image.at = Point{SInt16(start.v + mouse.v - d->origin.v), SInt16(start.h + mouse.h - d->origin.h)};
+        showimage(down);
         const WindowRef over = windowat(mouse);
         setattributes(d, over);
         if (over != current) {
@@ -408,6 +468,7 @@ OSErr TrackDrag(DragRef ref, const EventRecord* event, RgnHandle) {
         if (!down) break;
         down = WaitMouseUp();
         if (!down) {
+            showimage(false);
             d = find(ref);
             if (!d) return badDragRefErr;
             d->upmodifiers = UInt16(GetCurrentKeyModifiers());

@@ -1,6 +1,7 @@
 // The Drag Manager: promised flavors, flavors held big-endian, and the
 // tracking and receive messages of a drag across two windows.
 #include "platform/drag.h"
+#include "platform/quickdraw.h"
 #include "platform/scrap.h"
 #include "tests/desktop/desktoptest.h"
 
@@ -137,6 +138,57 @@ TEST_F(DragManager, TrackingAcrossWindows) {
     RemoveReceiveHandler(&take, WindowRef());
     DisposeWindow(one);
     DisposeWindow(two);
+}
+
+// The image of a drag is shown translucent under the pointer while it is
+// tracked, and the screen is as before once it is over.
+UInt32 underimage = 0;
+OSErr sampleimage(DragTrackingMessage message, WindowRef, void*, DragRef drag) {
+    // The first move away from the press, while the button is held.
+    Point mouse, origin;
+    GetDragMouse(drag, &mouse, nullptr);
+    GetDragOrigin(drag, &origin);
+    if (message != kDragTrackingInWindow || underimage || mouse.h == origin.h || !velevents::buttondown())
+        return noErr;
+    underimage = screenpixel(305 + mouse.h - origin.h, 305 + mouse.v - origin.v);
+    return noErr;
+}
+
+TEST_F(DragManager, TheImageFollowsThePointer) {
+    WindowRef one = window(kDocumentWindowClass, kWindowNoAttributes, rect(20, 40, 220, 240));
+    ASSERT_EQ(InstallTrackingHandler(&sampleimage, one, nullptr), noErr);
+    GWorldPtr world;
+    const Rect box{0, 0, 10, 10};
+    ASSERT_EQ(NewGWorld(&world, 8, &box, CTabHandle(), GDHandle(), 0), noErr);
+    {
+        PortGuard guard(world);
+        const RGBColor red{0xFFFF, 0, 0};
+        RGBForeColor(&red);
+        PaintRect(&box);
+    }
+    RgnHandle mask = NewRgn();
+    const Rect at{300, 300, 310, 310};
+    RectRgn(mask, &at);
+    DragRef drag;
+    ASSERT_EQ(NewDrag(&drag), noErr);
+    AddDragItemFlavor(drag, 1, textflavor, "x", 1, 0);
+    ASSERT_EQ(SetDragImage(drag, world, mask, Point{0, 0}, kDragStandardTranslucency), noErr);
+    EXPECT_EQ(veldrag::image(drag), world);
+
+    host->drag(pt(50, 60), pt(80, 70), 3);
+    EventRecord down{mouseDown, 0, 0, pt(50, 60), 0};
+    ASSERT_TRUE(WaitMouseMoved(pt(50, 60)));
+    const UInt32 before = screenpixel(335, 315);
+    TrackDrag(drag, &down, RgnHandle());
+    EXPECT_NE(underimage, before);
+    EXPECT_GT((underimage >> 16) & 0xFF, (underimage >> 8) & 0xFF);  // reddened
+    EXPECT_EQ(screenpixel(335, 315), before);
+
+    DisposeDrag(drag);
+    DisposeRgn(mask);
+    DisposeGWorld(world);
+    RemoveTrackingHandler(&sampleimage, one);
+    DisposeWindow(one);
 }
 
 } // namespace
