@@ -213,6 +213,34 @@ TEST_F(Drag, ScriptTextLeavesItsWindowReindented) {
     EXPECT_EQ(text(a), "on mouseUp\rbeep\rend mouseUp");
 }
 
+TEST_F(Drag, HeldBelowTheViewScrollsAfterTenTicksAndIsNoDrop) {
+    settext(a, "abc def ghi");
+    std::string lines;
+    for (int i = 0; i < 30; ++i) lines += "line\r";
+    settext(b, lines);
+    const LongRect view{0, 0, 40, 300};
+    WESetViewRect(&view, b.we);
+    WEFeatureFlag(weFAutoScroll, weBitSet, b.we);
+    WESetSelection(4, 7, a.we);
+    const Point below{SInt16(b.content.top + 120), SInt16(b.content.left + 20)};
+    host->down(global(a, 5));
+    host->move(Point{SInt16(global(a, 5).v + 10), global(a, 5).h});
+    host->move(below);
+    host->wait(5);
+    host->move(Point{below.v, SInt16(below.h + 1)});
+    SetPort(GetWindowPort(a.window));
+    // Not yet ten ticks outside the view: nothing scrolls.
+    host->call([&] { EXPECT_EQ(werec(b.we)->destRect.top, 0); });
+    host->wait(20);
+    host->move(Point{below.v, SInt16(below.h + 2)});
+    host->up();
+    WEClick(local(5), 0, ++clicktime, a.we);
+    while (host->stepsleft()) velevents::pump(0);
+    EXPECT_LT(werec(b.we)->destRect.top, 0);
+    EXPECT_EQ(text(b), lines);
+    EXPECT_EQ(text(a), "abc def ghi");
+}
+
 TEST_F(Drag, ReadOnlyRecordsRefuseADrop) {
     settext(a, "abc def ghi");
     settext(b, "xyz");
