@@ -9,6 +9,7 @@
 #include "textengine/weprivate.h"
 
 #include <benchmark/benchmark.h>
+#include <iconv.h>
 
 #include <string>
 #include <vector>
@@ -78,7 +79,7 @@ void StreamMegabyte(benchmark::State& state) {
     static const FourCharCode flavors[] = {FOUR_CHAR_CODE("TEXT"), FOUR_CHAR_CODE("styl"), FOUR_CHAR_CODE("STXT"),
                                            FOUR_CHAR_CODE("FISH"), FOUR_CHAR_CODE("WEst"), FOUR_CHAR_CODE("WEcf"),
                                            FOUR_CHAR_CODE("WEru"), FOUR_CHAR_CODE("WEpf"), FOUR_CHAR_CODE("utxt"),
-                                           FOUR_CHAR_CODE("UTF8")};
+                                           FOUR_CHAR_CODE("UTF8"), FOUR_CHAR_CODE("RTF ")};
     const FourCharCode flavor = flavors[state.range(0)];
     WEReference we = sample(1 << 20);
     Handle h = NewHandle(0);
@@ -89,7 +90,7 @@ void StreamMegabyte(benchmark::State& state) {
     DisposeHandle(h);
     WEDispose(we);
 }
-BENCHMARK(StreamMegabyte)->DenseRange(0, 9)->Unit(benchmark::kMillisecond);
+BENCHMARK(StreamMegabyte)->DenseRange(0, 10)->Unit(benchmark::kMillisecond);
 
 void UndoMegabyteCut(benchmark::State& state) {
     WEReference we = sample(1 << 20);
@@ -102,6 +103,26 @@ void UndoMegabyteCut(benchmark::State& state) {
     }
     WEDispose(we);
 }
+// The host converter on the same megabyte of Mac Roman, beside 'utxt' above.
+void IconvMegabyte(benchmark::State& state) {
+    WEReference we = sample(1 << 20);
+    Handle text = WEGetText(we);
+    std::vector<char> in(derefread(text), derefread(text) + GetHandleSize(text));
+    std::vector<char> out(in.size() * 2 + 16);
+    iconv_t cd = iconv_open("UTF-16LE", "MACINTOSH");
+    for (auto _ : state) {
+        char* src = in.data();
+        char* dst = out.data();
+        std::size_t left = in.size(), room = out.size();
+        iconv(cd, &src, &left, &dst, &room);
+        benchmark::DoNotOptimize(out.data());
+    }
+    iconv_close(cd);
+    state.SetBytesProcessed(int64_t(state.iterations()) * (1 << 20));
+    WEDispose(we);
+}
+BENCHMARK(IconvMegabyte)->Unit(benchmark::kMillisecond);
+
 BENCHMARK(UndoMegabyteCut)->Unit(benchmark::kMillisecond);
 
 void KeysInALargeField(benchmark::State& state) {

@@ -15,6 +15,7 @@
 #include "platform/clock.h"
 #include "platform/controls.h"
 #include "platform/memory.h"
+#include "platform/textedit.h"
 #include "render/compose.h"
 #include "render/controls.h"
 #include "render/geometry.h"
@@ -29,6 +30,7 @@
 #include "shell/windowlist.h"
 #include "shell/utilities.h"
 #include "shell/windowmotion.h"
+#include "textengine/we.h"
 #include "storage/objread.h"
 #include "shell/project.h"
 #include "storage/vir.h"
@@ -196,6 +198,14 @@ void resize(UInt32 arg) {
 }
 
 void idle() {
+    // The caret of an open field, or of a text graphic being edited, blinks.
+    if (mainglobals.fieldidx >= 0 && mainglobals.fieldwe) {
+        UInt32 sleep = 0;
+        WEIdle(&sleep, mainglobals.fieldwe);
+    }
+    if (mainglobals.graphidx >= 0 && mainglobals.graphte) {
+        TEIdle(TEHandle(mainglobals.graphte));
+    }
     if (mainglobals.paintidx >= 0) bmapidle();
     UInt32 now = TickCount();
     if (SInt32(now - mainglobals.nextidle) >= 0) {

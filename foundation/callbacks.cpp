@@ -199,6 +199,8 @@ const slot filled[] = {
     {289, proc(_WEDontErase)},
     // The text engine's standard hooks.
     {320, proc(GetSegmentDirection)},
+    {321, proc(_WESendFlavor)},
+    {322, proc(_WEUnicodeToTextFallbackProc)},
     {323, proc(_WEStdDrawText)},
     {324, proc(_WEStdPixelToChar)},
     {325, proc(_WEStdCharToPixel)},

@@ -77,7 +77,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         WEStreamRange(0, 13, FOUR_CHAR_CODE("WEru"), 0, companions[1], we);
         const FourCharCode types[3] = {flavors[(mode / 6) % 7], FOUR_CHAR_CODE("WEst"), FOUR_CHAR_CODE("WEru")};
         const Handle handles[3] = {bytes, companions[0], companions[1]};
-        WEPut(2, 5, "abcdefgh", 1 + mode % 8, 0xFFF, mode & 1, mode % 6 == 0 ? 1 : 3, types, handles, we);
+        if (mode & 0x80) {
+            // The same beside UTF-16 text: the run scraps count its bytes.
+            static const UInt16 units[] = {0xFEFF, 'a', 0x03B1, 0x2029, 0xD83D, 0xDE00, 'b', 0xFFFC};
+            WEPut(2, 5, units, SInt32(2 * (1 + mode % 8)), 0x100, 0x200 | (mode & 1), mode % 6 == 0 ? 1 : 3, types,
+                  handles, we);
+        } else {
+            WEPut(2, 5, "abcdefgh", 1 + mode % 8, 0xFFF, mode & 1, mode % 6 == 0 ? 1 : 3, types, handles, we);
+        }
         DisposeHandle(companions[0]);
         DisposeHandle(companions[1]);
         break;

@@ -116,6 +116,12 @@ void RegisterScrapFlavorConverter(ScrapFlavorType type, ScrapFlavorConverter con
     state().converters[type] = converter;
 }
 
+ScrapFlavorConverter GetScrapFlavorConverter(ScrapFlavorType type) {
+    const auto& converters = state().converters;
+    const auto it = converters.find(type);
+    return it == converters.end() ? nullptr : it->second;
+}
+
 OSStatus GetCurrentScrap(ScrapRef* scrap) {
     synchost();
     *scrap = state().ref;

@@ -33,6 +33,9 @@ enum : OSStatus {
 using ScrapFlavorConverter = OSStatus (*)(OSType domain, OSType type, SInt16 id, void* data, Size size,
                                           bool currentlynative);
 void RegisterScrapFlavorConverter(ScrapFlavorType type, ScrapFlavorConverter converter);
+// The converter registered for a type (null when none); drags run the same
+// converters on the flavors they carry.
+ScrapFlavorConverter GetScrapFlavorConverter(ScrapFlavorType type);
 
 OSStatus GetCurrentScrap(ScrapRef* scrap);
 OSStatus ClearCurrentScrap();

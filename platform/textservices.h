@@ -13,3 +13,6 @@ OSErr DeleteTSMDocument(TSMDocumentID document);
 // The active document receives the input methods' events.
 OSErr ActivateTSMDocument(TSMDocumentID document);
 OSErr DeactivateTSMDocument(TSMDocumentID document);
+// Asks the input method to confirm the document's running input (it then
+// sends an update that confirms everything).
+OSErr FixTSMDocument(TSMDocumentID document);

@@ -54,3 +54,8 @@ OSErr DeactivateTSMDocument(TSMDocumentID document) {
     if (d.active == document) d.active = 0;
     return noErr;
 }
+
+OSErr FixTSMDocument(TSMDocumentID document) {
+    VELMORA_STANDIN();
+    return docs().live.count(document) ? OSErr(noErr) : OSErr(paramErr);
+}

@@ -3,6 +3,8 @@
 // record last; results are 16-bit codes (0 success, negative errors).
 #pragma once
 
+#include "platform/cfstring.h"
+#include "platform/drag.h"
 #include "platform/mactypes.h"
 #include "platform/quickdraw.h"
 #include "platform/textedit.h"
@@ -129,9 +131,11 @@ Boolean WEContinuousRuler(UInt32* mode, WERuler* ruler, WEReference we);
 Boolean WEGetTypingStyle(TextStyle* style, WEReference we);
 
 // --- run editing (weruns.cpp) -------------------------------------------------------
-// Sets the attributes of mode on the selection, or on the typing style when
-// the selection is empty, and redraws.
-void WESetStyle(UInt32 mode, const TextStyle* style, WEReference we);
+// Sets the attributes of mode on the selection with undo, or on the typing
+// style when the selection is empty, and redraws; a mono-styled record is
+// restyled whole without undo. Mode 0x80 sets the font only on text of the
+// font's script, 0x100 also inside runs of other scripts. -9476 read-only.
+OSErr WESetStyle(UInt32 mode, const TextStyle* style, WEReference we);
 OSErr WESetRuler(UInt32 mode, const WERuler* ruler, WEReference we);
 
 // --- hit testing, caret, selection, update, scrolling (weselect.cpp) ------------------
@@ -208,7 +212,22 @@ Boolean WEIsTyping(WEReference we);
 // paragraph (triple click), shift extends; tracks while the button is held.
 void WEClick(Point hitPoint, UInt16 modifiers, UInt32 clickTime, WEReference we);
 UInt16 WEGetClickCount(WEReference we);
-Boolean WEDraggedToTrash(UInt32 drag);
+
+// --- drag and drop (wedrag.cpp) ------------------------------------------------------------
+// A tracking handler's work for a record: decides at entry whether the drag
+// can be taken, then blinks a drop caret at the pointer and scrolls when it
+// stays outside the view. Always 0.
+OSErr WETrackDrag(DragTrackingMessage message, DragRef drag, WEReference we);
+// True when the record is not read-only and every item carries text.
+Boolean WECanAcceptDrag(DragRef drag, WEReference we);
+// Inserts the dropped items at the pointer as one undoable step; a drag of
+// the record's own selection moves it unless the option key was down.
+// -1852 a drag it cannot take, -1857 a drop outside the view or onto the
+// dragged selection.
+OSErr WEReceiveDrag(DragRef drag, WEReference we);
+Boolean WEDraggedToTrash(DragRef drag);
+// Confirms a running inline input before another edit.
+void WEStopInlineSession(WEReference we);
 
 // --- case and soup (wecase.cpp) -----------------------------------------------------------
 // Upper case (which not 0) or lower case of the selection, in place, undoable.
@@ -265,15 +284,24 @@ OSErr WEInsertFormattedText(const void* text, SInt32 length, Handle styl, Handle
 // Deletes the selection.
 OSErr WEDelete(WEReference we);
 // One flavor of the range into the handle ('TEXT', 'styl', 'STXT', 'SOUP',
-// 'FISH', 'WEst', 'WEcf', 'WEru', 'WEpf', 'utxt', 'UTF8'); -1852 for another.
+// 'FISH', 'WEst', 'WEcf', 'WEru', 'WEpf', 'utxt', 'UTF8', 'RTF '); -1852 for another.
 // flags: the low byte the objects' purpose, 0x100 objects in 'WEst'.
 OSErr WEStreamRange(SInt32 start, SInt32 end, FourCharCode flavor, UInt32 options, Handle out, WEReference we);
 // Fills the handles that are not null with the range's 'TEXT', 'styl', 'SOUP'.
 OSErr WECopyRange(SInt32 start, SInt32 end, Handle text, Handle styles, Handle soup, WEReference we);
 // Applies a 'styl' scrap over the selection (no undo).
 OSErr WEUseStyleScrap(Handle scrap, WEReference we);
-// The range as UTF-16 (format 0) or UTF-8 (format 2).
-OSErr WEGetTextRangeAsUnicode(SInt32 start, SInt32 end, Handle unicode, SInt16 format, WEReference we);
+// The range as UTF-16 in host order (format 0: a return is U+2029, the object
+// byte U+FFFC) or UTF-8 (format 2), each byte read in its run's encoding.
+// With both charRuns and paraRuns ('WEcf' and 'WEpf' of the range) their
+// offsets become byte offsets of the output. Options: 0x200 a byte-order
+// mark first, 0x400 every UTF-16 unit swapped.
+OSErr WEGetTextRangeAsUnicode(SInt32 start, SInt32 end, Handle unicode, Handle charRuns, Handle paraRuns,
+                              UInt32 variant, SInt16 format, UInt32 options, WEReference we);
+// WEPut of the string's UTF-16 text.
+OSErr WEPutCFString(SInt32 start, SInt32 end, CFStringRef string, UInt32 options, WEReference we);
+// Text encodings other than Mac Roman (0) that fonts give.
+enum : UInt32 { weSymbolEncoding = 33, weDingbatsEncoding = 34, weVT100Encoding = 252 };
 // --- attributes (weattributes.cpp) ---------------------------------------------------------
 // Values by four-character tag at an offset (-1 the selection start, -2 the
 // typing style); -50 unknown tag, -9471 wrong size.

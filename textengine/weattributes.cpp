@@ -187,6 +187,7 @@ OSErr WESetAttributes(SInt32 start, SInt32 end, SInt32 count, const FourCharCode
                       const Size* sizes, WEReference we) {
     WERec* r = werec(we);
     if (!r) return nilHandleErr;
+    WEStopInlineSession(we);
     if (start == -1) start = r->selStart;
     if (end == -1 || end == -2) end = r->selEnd;
     start = _WEPinInRange(start, 0, r->textLength);

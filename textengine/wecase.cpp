@@ -8,6 +8,7 @@ OSErr WEChangeCase(SInt16 which, WEReference we) {
     WERec* r = werec(we);
     if (!r) return nilHandleErr;
     if (wefeature(r, weFReadOnly)) return weReadOnlyErr;
+    WEStopInlineSession(we);
     const SInt32 start = r->selStart, end = r->selEnd;
     _WEModify(start, end, end - start, weAKCaseChange, weSaveAll, we);
     for (SInt32 run = WEOffsetToRun(start, we); start < end; ++run) {

@@ -3,13 +3,25 @@
 #include "platform/events.h"
 #include "textengine/weprivate.h"
 
-namespace {
-
-SInt32 hitat(Point p, SInt8* edge, WEReference we) {
+SInt32 _WEHitWithIndentation(Point p, SInt8* edge, WEReference we) {
     LongPoint lp;
     WEPointToLongPoint(p, &lp);
+    WERec* r = werec(we);
+    // Script text: a point in a line's indentation hits just after it.
+    SInt32 tsiz = 0, emsp = 0;
+    if ((r->refCon & (1 << 20)) && WEGetUserInfo(FOUR_CHAR_CODE("TSIZ"), &tsiz, we) == noErr && tsiz) {
+        WEGetUserInfo(FOUR_CHAR_CODE("EMSP"), &emsp, we);
+        const SInt32 line = _WEPixelToLine(lp.v - r->destRect.top, we);
+        r = werec(we);
+        const SInt32 indent = r->destRect.left + emsp * welines(r)[line].lineIndent * tsiz;
+        if (lp.h < indent) lp.h = indent + 1;
+    }
     return WEGetOffset(&lp, edge, we);
 }
+
+namespace {
+
+SInt32 hitat(Point p, SInt8* edge, WEReference we) { return _WEHitWithIndentation(p, edge, we); }
 
 } // namespace
 
@@ -21,6 +33,8 @@ UInt16 WEGetClickCount(WEReference we) {
 void WEClick(Point hitPoint, UInt16 modifiers, UInt32 clickTime, WEReference we) {
     WERec* r = werec(we);
     if (!r) return;
+    WEStopInlineSession(we);
+    r = werec(we);
     if (r->flags & weFCaretVisible) _WEBlinkCaret(we);
     SInt8 edge;
     SInt32 offset = hitat(hitPoint, &edge, we);

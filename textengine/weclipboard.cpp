@@ -3,7 +3,9 @@
 // script paste that strips indentation.
 #include "platform/scrap.h"
 #include "platform/sound.h"
+#include "storage/records.h"
 #include "textengine/weprivate.h"
+#include "textengine/werichtext.h"
 
 #include <cstring>
 #include <vector>
@@ -14,13 +16,6 @@ constexpr FourCharCode tag(const char (&s)[5]) { return FOUR_CHAR_CODE(s); }
 
 SInt16 preferutxt = 0;
 
-// The styled flavors looked for: {flavor, next when found, next when missing}.
-struct lookup {
-    FourCharCode flavor;
-    int found, missing;
-};
-constexpr lookup pastelookup[] = {{tag("WEcf"), 1, 2}, {tag("WEst"), 4, 2}, {tag("styl"), 3, 4}, {tag("FISH"), 4, 4},
-                                  {tag("WEpf"), 5, 6}, {tag("WEru"), 6, 6}, {tag("SOUP"), 7, 7}, {0, 0, 0}};
 
 constexpr FourCharCode standardflavors[] = {tag("RTF "), tag("TEXT"), tag("styl"), tag("FISH"), tag("WEpf"),
                                             tag("WEru"), tag("WEcf"), tag("WEst"), tag("SOUP")};
@@ -34,6 +29,16 @@ void settopkind(SInt16 kind, WEReference we) {
     std::memcpy(deref(r->undoStack), &a, sizeof a);
 }
 
+// The members of the sequence on top of the undo stack.
+UInt32 sequencemembers(WEReference we) {
+    WERec* r = werec(we);
+    if (!r->undoStack) return 0;
+    const WEAction top = loadrec<WEAction>(derefread(r->undoStack));
+    UInt32 n = 0;
+    for (Handle m = top.savedText; m; m = loadrec<WEAction>(derefread(m)).next) ++n;
+    return n;
+}
+
 struct fetched {
     std::vector<FourCharCode> types;
     std::vector<Handle> handles;
@@ -43,6 +48,10 @@ struct fetched {
 };
 
 } // namespace
+
+const WEPasteLookup _wePasteLookupTable[] = {{tag("WEcf"), 1, 2}, {tag("WEst"), 4, 2}, {tag("styl"), 3, 4},
+                                             {tag("FISH"), 4, 4}, {tag("WEpf"), 5, 6}, {tag("WEru"), 6, 6},
+                                             {tag("SOUP"), 7, 7}, {0, 0, 0}};
 
 OSErr _WEGetScrapHandle(FourCharCode flavor, SInt16 options, Handle* out) {
     *out = Handle();
@@ -108,6 +117,7 @@ OSErr WEPaste(WEReference we) {
     WERec* r = werec(we);
     if (!r) return nilHandleErr;
     if (wefeature(r, weFReadOnly)) return weReadOnlyErr;
+    WEStopInlineSession(we);
     const SInt16 temp = wefeature(r, weFUseTempMem) ? 2 : 0;
     const UInt32 smart = wefeature(r, weFIntCutAndPaste) ? 1 : 0;
     fetched f;
@@ -122,8 +132,24 @@ OSErr WEPaste(WEReference we) {
         std::vector<UInt8> bytes(p, p + n);
         return WEPut(-1, -1, bytes.data(), SInt32(bytes.size()), 0x100, 0x200 | smart, 0, nullptr, nullptr, we);
     };
-    // 'RTF ' is read by the rich-text layer, which does not exist yet.
-    if (preferutxt && _WEHasScrapFlavor(tag("utxt"))) {
+    Handle rtf;
+    if (_WEGetScrapHandle(tag("RTF "), temp, &rtf) == noErr) {
+        f.handles.push_back(rtf);
+        // The reader puts its text and sets its attributes run by run:
+        // one sequence undoes them together.
+        // The reader sets attributes with undo off, which counts changes
+        // that undo cannot take back: the paste counts one change for each
+        // member of its sequence, so that undo brings the count back.
+        const UInt32 modCount = werec(we)->modCount;
+        const bool sequence = wefeature(werec(we), weFUndo) && WEBeginAction(we) == noErr;
+        r = werec(we);
+        const SInt32 result = wereadrtf(r->selStart, r->selEnd, rtf, we);
+        UInt32 changes = 1;
+        if (sequence && WEEndAction(weAKPaste, we) == noErr) changes = sequencemembers(we);
+        werec(we)->modCount = modCount + changes;
+        WEUpdate(RgnHandle(), we);
+        err = result >= -32768 && result <= 32767 ? OSErr(result) : OSErr(-1);
+    } else if (preferutxt && _WEHasScrapFlavor(tag("utxt"))) {
         err = unicode();
     } else {
         Handle text;
@@ -131,14 +157,14 @@ OSErr WEPaste(WEReference we) {
         if (!err) {
             f.handles.push_back(text);
             if (!wefeature(werec(we), weFMonoStyled)) {
-                for (int row = 0; pastelookup[row].flavor;) {
+                for (int row = 0; _wePasteLookupTable[row].flavor;) {
                     Handle h;
-                    if (_WEGetScrapHandle(pastelookup[row].flavor, temp, &h) == noErr) {
-                        f.types.push_back(pastelookup[row].flavor);
+                    if (_WEGetScrapHandle(_wePasteLookupTable[row].flavor, temp, &h) == noErr) {
+                        f.types.push_back(_wePasteLookupTable[row].flavor);
                         f.handles.push_back(h);
-                        row = pastelookup[row].found;
+                        row = _wePasteLookupTable[row].found;
                     } else {
-                        row = pastelookup[row].missing;
+                        row = _wePasteLookupTable[row].missing;
                     }
                 }
             }
@@ -174,6 +200,7 @@ OSErr WEPasteTextMinusIndenting(WEReference we) {
     WERec* r = werec(we);
     if (!r) return nilHandleErr;
     if (wefeature(r, weFReadOnly)) return weReadOnlyErr;
+    WEStopInlineSession(we);
     Handle text;
     // Without 'TEXT' nothing changes: -102.
     if (OSErr err = _WEGetScrapHandle(tag("TEXT"), 2, &text)) return err;

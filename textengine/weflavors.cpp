@@ -3,6 +3,7 @@
 #include "platform/textutils.h"
 #include "storage/records.h"
 #include "textengine/weprivate.h"
+#include "textengine/werichtext.h"
 
 #include <algorithm>
 #include <cstring>
@@ -19,21 +20,6 @@ OSErr resolve(SInt32* start, SInt32* end, WERec* r) {
     *start = _WEPinInRange(*start, 0, r->textLength);
     *end = _WEPinInRange(*end, 0, r->textLength);
     return *start > *end ? paramErr : noErr;
-}
-
-// The range's text as Unicode: 13 is a paragraph separator and the object
-// byte 1 the object replacement character in UTF-16.
-std::u16string unicodeof(SInt32 start, SInt32 end, WEReference we) {
-    const UInt8* t = wetext(werec(we));
-    std::u16string out;
-    out.reserve(std::size_t(end - start));
-    for (SInt32 i = start; i < end; ++i) {
-        const UInt8 c = t[i];
-        if (c == 13) out.push_back(u'\u2029');
-        else if (c == 1) out.push_back(u'\uFFFC');
-        else out.push_back(MacRomanToUnicode(c));
-    }
-    return out;
 }
 
 } // namespace
@@ -86,19 +72,6 @@ OSErr _WEBuildSoup(SInt32, SInt32, SInt16, Handle h, WEReference) {
     return MemError();
 }
 
-OSErr WEGetTextRangeAsUnicode(SInt32 start, SInt32 end, Handle unicode, SInt16 format, WEReference we) {
-    WERec* r = werec(we);
-    if (!r || !unicode) return nilHandleErr;
-    if (OSErr err = resolve(&start, &end, r)) return err;
-    if (format == 0) {
-        const std::u16string u = unicodeof(start, end, we);
-        return PtrToXHand(u.data(), unicode, Size(u.size() * 2));
-    }
-    const std::string out =
-        MacRomanToUtf8(std::string_view(reinterpret_cast<const char*>(wetext(r)) + start, std::size_t(end - start)));
-    return PtrToXHand(out.data(), unicode, Size(out.size()));
-}
-
 OSErr WEStreamRange(SInt32 start, SInt32 end, FourCharCode flavor, UInt32 flags, Handle out, WEReference we) {
     WERec* r = werec(we);
     if (!r || !out) return nilHandleErr;
@@ -119,8 +92,12 @@ OSErr WEStreamRange(SInt32 start, SInt32 end, FourCharCode flavor, UInt32 flags,
     case tag("WEcf"): return _WEBuildCharFormatScrap(start, end, out, we);
     case tag("WEru"): return _WEBuildRulerScrap(start, end, out, we);
     case tag("WEpf"): return _WEBuildParaFormatScrap(start, end, out, we);
-    case tag("utxt"): return WEGetTextRangeAsUnicode(start, end, out, 0, we);
-    case tag("UTF8"): return WEGetTextRangeAsUnicode(start, end, out, 2, we);
+    case tag("utxt"): return WEGetTextRangeAsUnicode(start, end, out, Handle(), Handle(), 0, 0, 0, we);
+    case tag("UTF8"): return WEGetTextRangeAsUnicode(start, end, out, Handle(), Handle(), 0, 2, 0, we);
+    case tag("RTF "): {
+        const SInt32 err = wewritertf(start, end, out, we);
+        return err >= -32768 && err <= 32767 ? OSErr(err) : OSErr(118);
+    }
     default: return weFlavorNotSupportedErr;
     }
 }

@@ -203,6 +203,10 @@ Boolean _WEScrollIntoView(SInt32 offset, WEReference we);
 OSErr _WENewStyle(const WEStyle* style, SInt32* index, WEReference we);
 OSErr _WENewRuler(const WERuler* ruler, SInt32* index, WEReference we);
 OSErr _WESetStyleRange(SInt32 start, SInt32 end, UInt32 mode, const WEStyle* style, WEReference we);
+// Sets the style's font on the parts of [start, end) in the font's script.
+OSErr _WESmartSetFont(SInt32 start, SInt32 end, Boolean lookInside, const WEStyle* style, WEReference we);
+// Applies the style to the typing style (an empty text takes it at once).
+void _WESetNullStyle(UInt32 mode, const WEStyle* style, WEReference we);
 OSErr _WESetRulerRange(SInt32 start, SInt32 end, UInt32 mode, const WERuler* ruler, WEReference we);
 void _WERemoveStyleRunRange(SInt32 start, SInt32 end, WEReference we);
 void _WERemoveParaRunRange(SInt32 start, SInt32 end, WEReference we);
@@ -364,6 +368,27 @@ OSErr _WEFontFamilyToQDFontName(SInt16 family, Str255 name, UInt32 familyToNameH
 OSErr _WEQDFontNameToFontFamily(ConstStr255Param name, SInt16 fontNumber, UInt32 encoding, UInt32 nameToFamilyHook,
                                 SInt16* family);
 
+// --- Unicode conversion (weunicode.cpp) -----------------------------------------------------
+ScriptCode _WEFontFamilyToScript(SInt16 family);
+// Mac Roman (0) but for Symbol (33), Zapf Dingbats (34) and VT100 (252).
+OSErr _WEFontFamilyToTextEncoding(SInt16 family, UInt32* encoding);
+OSErr _WETextEncodingToFontFamily(UInt32 encoding, SInt16* family);
+// Appends UTF-16 text (host order) to the text handle, each stretch in the
+// encoding of its 'WEcf' run's style in the style array (an index the array
+// lacks reads as Mac Roman; no runs, all Mac Roman); the run starts of both
+// arrays become offsets of the text (either may be null).
+OSErr _WEConvertStyledUnicode(const void* unicode, SInt32 byteLength, UInt32 unicodeEncoding, Handle* charRuns,
+                              Handle paraRuns, Handle styleArray, Handle textHandle);
+// The converter's fallback: U+FFFC (2 bytes) becomes the object byte 1;
+// anything else cannot be mapped (-8754); no room for the byte is -8750.
+OSStatus _WEUnicodeToTextFallbackProc(const UniChar* source, std::size_t sourceLength, std::size_t* sourceRead,
+                                      UInt8* destination, std::size_t destinationLength,
+                                      std::size_t* destinationWritten);
+void _WEEndianSwap(const void* source, void* destination, SInt32 unitCount);
+void _WEMapCCsMacToUnicode(UniChar* units, SInt32 count);
+void _WEMapCCsUnicodeToMac(UniChar* units, SInt32 count);
+void _WEBumpRunArray(Handle runs, SInt32 delta);
+
 // --- range flavors (weflavors.cpp), applying flavors (weformat.cpp) ------------------------
 SInt32 _WECalcTextEditStyleScrapSize(SInt32 start, SInt32 end, WEReference we);
 void _WEFillTextEditStyleScrap(SInt32 start, SInt32 end, UInt8* scrap, WEReference we);
@@ -374,9 +399,34 @@ OSErr _WEApplyParagraphFormatting(SInt32 start, SInt32 end, Handle runs, Handle 
 OSErr _WEApplyTextEditStyleScrap(SInt32 start, SInt32 end, Handle scrap, WEReference we);
 OSErr _WEApplySoup(SInt32 start, Handle soup, WEReference we);
 
-// --- clicks and drags (weclick.cpp, wedrag_standin.cpp) -----------------------------------
+// --- clicks and drags (weclick.cpp, wedrag.cpp) -------------------------------------------
+// The hit of a point of the port; in script text a point left of a line's
+// indentation hits as if just after it.
+SInt32 _WEHitWithIndentation(Point p, SInt8* edge, WEReference we);
 // 128: the mouse did not move, no drag.
 OSErr _WEDrag(Point hitPoint, UInt16 modifiers, UInt32 clickTime, WEReference we);
+// The selection's hilite region in global coordinates and, when its area is
+// within the translucent-drag limit, an image of it (0 otherwise).
+OSErr _WEMakeDragImage(GWorldPtr* offscreen, RgnHandle* region, WEReference we);
+// A new region: the one-pixel outline of region.
+OSErr _WEOutlineRgn(RgnHandle region, RgnHandle* outline);
+// The drag's send procedure: the item is the sending record.
+OSErr _WESendFlavor(FlavorType flavor, void* refcon, DragItemRef item, DragRef drag);
+OSErr _WEReceiveDragItem(DragRef drag, DragItemRef item, SInt32 offset, WEReference we);
+// Tests for a flavor (h null) or fetches it into h; the translation hook
+// answers for a flavor the item lacks.
+OSErr _WEGetFlavor(DragRef drag, DragItemRef item, FlavorType flavor, Handle h, SInt32 offset, WEReference we);
+OSErr _WEExtractFlavor(DragRef drag, DragItemRef item, FlavorType flavor, SInt16 options, Handle* h, SInt32 offset,
+                       WEReference we);
+// Whether the key was down at the drag's mouse-down or mouse-up.
+Boolean _WEIsOptionDrag(DragRef drag);
+Boolean _WEIsShiftDrag(DragRef drag);
+Boolean _WEIsControlDrag(DragRef drag);
+Boolean _WEIsCommandDrag(DragRef drag);
+// True when the drag's first item came from this record.
+Boolean _WEIsOwnDrag(DragRef drag, WEReference we);
+// Moves or blinks the drop caret; -1 hides it.
+void _WEUpdateDragCaret(SInt32 offset, WEReference we);
 
 // --- keys (wekeys.cpp) ---------------------------------------------------------------------
 SInt32 _WEArrowOffset(SInt16 action, SInt32 offset, WEReference we);
@@ -386,6 +436,13 @@ OSErr _WEBackspace(WEReference we);
 OSErr _WEForwardDelete(WEReference we);
 
 // --- the scrap (weclipboard.cpp) ----------------------------------------------------------
+// The styled flavors a paste or a drop looks for, from row 0: {flavor, next
+// row when found, next row when missing}, ended by flavor 0.
+struct WEPasteLookup {
+    FourCharCode flavor;
+    int found, missing;
+};
+extern const WEPasteLookup _wePasteLookupTable[];
 OSErr _WEGetScrapHandle(FourCharCode flavor, SInt16 options, Handle* out);
 Boolean _WEHasScrapFlavor(FourCharCode flavor);
 OSErr _WEPutScrapHandle(FourCharCode flavor, Handle h);

@@ -17,46 +17,13 @@ struct flavors {
     Handle fish, soup, wecf, wepf, weru, west, styl;
 };
 
-// UTF-16 to the record's bytes: what Mac Roman lacks becomes "?", the
-// separators U+2028 and U+2029 a return, U+FFFC the object byte.
-std::vector<UInt8> frombytes16(const UInt8* p, SInt32 count, bool swap) {
-    std::vector<UInt8> out;
-    out.reserve(std::size_t(count / 2));
-    for (SInt32 i = 0; i + 1 < count; i += 2) {
-        UInt16 u;
-        std::memcpy(&u, p + i, 2);
-        if (swap) u = UInt16(u << 8 | u >> 8);
-        UInt8 b = '?';
-        if (u == 0x2028 || u == 0x2029) b = 13;
-        else if (u == 0xFFFC) b = 1;
-        else if (u >= 0xD800 && u <= 0xDBFF) {
-            if (i + 3 < count) i += 2;  // a pair is one character
-        } else if (!UnicodeToMacRoman(u, &b)) b = '?';
-        out.push_back(b);
-    }
-    return out;
-}
-
-// 'WEcf' and 'WEpf' offsets count UTF-16 bytes; after conversion they count
-// characters of the record.
-Handle halvedruns(Handle runs, SInt32 bump) {
-    if (!runs) return Handle();
-    Handle copy = runs;
-    if (HandToHand(&copy)) return Handle();
-    const Size size = GetHandleSize(copy);
-    for (Size i = 0; i + 8 <= size; i += 8) {
-        const SInt32 at = loadrec<SInt32>(deref(copy) + i);
-        storerec(deref(copy) + i, SInt32(std::max<SInt64>(0, (SInt64(at) - bump) / 2)));
-    }
-    return copy;
-}
-
 } // namespace
 
 OSErr WEPut(SInt32 start, SInt32 end, const void* text, SInt32 count, UInt32 encoding, UInt32 options,
             SInt32 flavorCount, const FourCharCode* flavorTypes, const Handle* flavorHandles, WEReference we) {
     WERec* r = werec(we);
     if (!r) return nilHandleErr;
+    WEStopInlineSession(we);
     if (start == -1) start = r->selStart;
     if (end == -1) end = r->selEnd;
     start = _WEPinInRange(start, 0, r->textLength);
@@ -90,30 +57,52 @@ OSErr WEPut(SInt32 start, SInt32 end, const void* text, SInt32 count, UInt32 enc
     pf = f.wepf;
     bool owncf = false;
 
-    std::vector<UInt8> converted;
+    Handle converted;
+    std::vector<UInt8> convertedbytes;
     const UInt8* bytes = static_cast<const UInt8*>(text);
     SInt32 n = count;
     if (encoding == 0x100) {
         if (count & 1) err = -9469;
         else {
-            SInt32 bump = 0;
             bool swap = false;
             if ((options & 0x200) && count >= 2) {
                 UInt16 mark;
                 std::memcpy(&mark, bytes, 2);
                 if (mark == 0xFEFF || mark == 0xFFFE) {
+                    // The mark is not text: the runs lose its two bytes.
                     swap = mark == 0xFFFE;
                     bytes += 2;
                     count -= 2;
-                    bump = 2;
+                    if (cf && HandToHand(&cf) == noErr) _WEBumpRunArray(cf, -2);
+                    else cf = Handle();
+                    if (pf && HandToHand(&pf) == noErr) _WEBumpRunArray(pf, -2);
+                    else pf = Handle();
+                    owncf = true;
                 }
             }
-            converted = frombytes16(bytes, count, swap);
-            bytes = converted.data();
-            n = SInt32(converted.size());
-            if (cf) cf = halvedruns(cf, bump);
-            if (pf) pf = halvedruns(pf, bump);
-            owncf = true;
+            if (!owncf) {
+                if (cf && HandToHand(&cf)) cf = Handle();
+                if (pf && HandToHand(&pf)) pf = Handle();
+                owncf = true;
+            }
+            std::vector<UInt8> swapped;
+            if (swap) {
+                swapped.resize(std::size_t(count));
+                _WEEndianSwap(bytes, swapped.data(), count / 2);
+                bytes = swapped.data();
+            }
+            err = _WEAllocate(0, 0, &converted);
+            if (!err)
+                err = _WEConvertStyledUnicode(bytes, count, 0x100, cf ? &cf : nullptr, pf, cf ? styles : Handle(),
+                                              converted);
+            if (!err) {
+                Size size = 0;
+                const UInt8* p = derefreadsize(converted, &size);
+                convertedbytes.assign(p, p + size);
+                bytes = convertedbytes.data();
+                n = SInt32(size);
+            }
+            _WEForgetHandle(&converted);
         }
     } else if (encoding != 0xFFF) {
         err = -9473;
@@ -196,6 +185,7 @@ OSErr WEPut(SInt32 start, SInt32 end, const void* text, SInt32 count, UInt32 enc
 OSErr WEDelete(WEReference we) {
     WERec* r = werec(we);
     if (!r) return nilHandleErr;
+    WEStopInlineSession(we);
     if (r->port && !IsValidPort(r->port)) {
         GrafPtr current;
         GetPort(&current);

@@ -312,6 +312,11 @@ using WECharTypeProcPtr = SInt16 (*)(const void* text, SInt16 offset, ScriptCode
 using WEEraseProcPtr = void (*)(const Rect* r, WEReference);
 using WEDrawTSMHiliteProcPtr = void (*)(const Rect* r, SInt16 kind, WEReference);
 using WEHiliteDropAreaProcPtr = OSErr (*)(UInt32 drag, Boolean show, WEReference);
+// Before a drag the record starts is tracked: non-zero cancels it.
+using WEPreTrackDragProcPtr = OSErr (*)(UInt32 drag, WEReference);
+// Supplies a flavor a dragged item lacks (h null: only whether it can).
+using WETranslateDragProcPtr = OSErr (*)(UInt32 drag, UInt32 item, FourCharCode flavor, Handle h, SInt32 offset,
+                                         WEReference);
 using WEFluxProcPtr = void (*)(SInt32 offset, SInt32 delta, WEReference);
 using WENotifyProcPtr = void (*)(SInt32 startLine, SInt32 endLine, WEReference);
 

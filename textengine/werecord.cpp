@@ -433,6 +433,11 @@ OSErr _WERegisterWithTSM(WEReference we) {
     return noErr;
 }
 
+void WEStopInlineSession(WEReference we) {
+    WERec* r = werec(we);
+    if (r && r->inputAreaStart >= 0 && r->tsmDocument) FixTSMDocument(r->tsmDocument);
+}
+
 OSErr WEUseText(Handle text, WEReference we) {
     WERec* r = werec(we);
     if (!r || !text) return nilHandleErr;

@@ -97,7 +97,8 @@ OSErr _WENewStyle(const WEStyle* style, SInt32* index, WEReference we) {
         }
     }
     WENullStyle made{0, 0, *style};
-    made.style.tsEncoding = haveEncoding ? encoding : 0;
+    if (!haveEncoding) _WEFontFamilyToTextEncoding(style->tsFont, &encoding);
+    made.style.tsEncoding = encoding;
     if (haveMetrics) {
         made.lineHeight = height;
         made.ascent = ascent;
@@ -421,45 +422,93 @@ void _WERemoveParaRunRange(SInt32 start, SInt32 end, WEReference we) {
 
 // --- public styling ---------------------------------------------------------------------------------
 
-void WESetStyle(UInt32 mode, const TextStyle* textStyle, WEReference we) {
+OSErr _WESmartSetFont(SInt32 start, SInt32 end, Boolean lookInside, const WEStyle* style, WEReference we) {
+    const ScriptCode target = wefontscript(style->tsFont);
+    SInt32 i = WEOffsetToRun(start, we);
+    for (;;) {
+        WERec* r = werec(we);
+        if (i >= r->nRuns) break;
+        const WERunEntry run = westyleruns(r)[i];
+        const SInt32 runEnd = westyleruns(r)[i + 1].runStart;
+        const SInt32 s = std::max(start, run.runStart), e = std::min(end, runEnd);
+        const ScriptCode script = wefontscript(westyles(r)[run.runIndex].style.tsFont);
+        if (s < e && script == target) {
+            if (OSErr err = _WESetStyleRange(s, e, weDoFont, style, we)) return err;
+        } else if (s < e && lookInside) {
+            // Inside a run of another script, the seven-bit characters are
+            // a stretch of the Roman script.
+            if (target == smRoman) {
+                SInt32 k = s;
+                while (k < e) {
+                    const bool roman = wetext(werec(we))[k] < 0x80;
+                    SInt32 j = k + 1;
+                    while (j < e && (wetext(werec(we))[j] < 0x80) == roman) ++j;
+                    if (roman)
+                        if (OSErr err = _WESetStyleRange(k, j, weDoFont, style, we)) return err;
+                    k = j;
+                }
+            }
+        }
+        if (end <= runEnd) break;
+        // Runs may have merged: go on with the run that holds the old end.
+        i = WEOffsetToRun(runEnd, we);
+    }
+    return noErr;
+}
+
+void _WESetNullStyle(UInt32 mode, const WEStyle* style, WEReference we) {
+    _WESynchNullStyle(we);
     WERec* r = werec(we);
-    if (!r || !textStyle) return;
+    WEStyle typing = r->nullStyle.style;
+    _WECopyStyle(style, &typing, typing.tsFace, mode);
+    WENullStyle entry{0, 0, typing};
+    _WECalcFontMetrics(&entry, we);
+    r = werec(we);
+    r->nullStyle = entry;
+    r->flags |= weFNullStyleValid;
+    if (r->textLength == 0 && _WESetStyleRange(0, 0, weDoAllStyle, &typing, we) == noErr) WECalText(we);
+}
+
+OSErr WESetStyle(UInt32 mode, const TextStyle* textStyle, WEReference we) {
+    WERec* r = werec(we);
+    if (!r) return nilHandleErr;
+    if (!textStyle) return paramErr;
+    if (wefeature(r, weFReadOnly)) return weReadOnlyErr;
+    WEStopInlineSession(we);
     WEStyle style{};
     wetextstyletostyle(*textStyle, &style);
     style.tsFlags = textStyle->tsPad;
+    // 0x80 and 0x100 steer the font by script; the rest is the style mode.
+    constexpr UInt32 bymask = 0x80, lookinside = 0x100;
+    UInt32 runmode = mode & ~(bymask | lookinside);
+    r = werec(we);
     if (wefeature(r, weFMonoStyled)) {
-        _WESetStyleRange(0, r->textLength, mode | weDoReplaceFace, &style, we);
-        r = werec(we);
-        if (r->textLength == 0) _WESetStyleRange(0, 0, mode | weDoReplaceFace, &style, we);
+        OSErr err = _WESetStyleRange(0, r->textLength, runmode, &style, we);
         r = werec(we);
         r->flags &= ~weFNullStyleValid;
-        _WESynchNullStyle(we);
-        WECalText(we);
-        return;
+        if (!err) err = _WERedraw(0, r->textLength, we);
+        return err;
     }
     if (r->selStart == r->selEnd) {
-        _WESynchNullStyle(we);
-        r = werec(we);
-        WEStyle typing = r->nullStyle.style;
-        _WECopyStyle(&style, &typing, 0, mode | weDoReplaceFace);
-        WENullStyle entry{0, 0, typing};
-        _WECalcFontMetrics(&entry, we);
-        r = werec(we);
-        r->nullStyle = entry;
-        if (r->textLength == 0) _WESetStyleRange(0, 0, weDoAllStyle, &typing, we);
-        r = werec(we);
-        r->flags |= weFNullStyleValid;
-        if (r->textLength == 0) WECalText(we);
-        return;
+        // Errors of the typing style do not reach the caller.
+        _WESetNullStyle(runmode, &style, we);
+        return noErr;
     }
     const SInt32 s = r->selStart, e = r->selEnd;
     _WEModify(s, e, e - s, weAKSetStyle, weSaveStyles, we);
-    if (_WESetStyleRange(s, e, mode | weDoReplaceFace, &style, we) == noErr) _WERedraw(s, e, we);
+    r = werec(we);
+    if ((r->flags & weFMultiScript) && (mode & weDoFont) && (mode & bymask)) {
+        if (OSErr err = _WESmartSetFont(s, e, (mode & lookinside) != 0, &style, we)) return err;
+        runmode &= ~weDoFont;
+    }
+    if (OSErr err = _WESetStyleRange(s, e, runmode, &style, we)) return err;
+    return _WERedraw(s, e, we);
 }
 
 OSErr WESetRuler(UInt32 mode, const WERuler* ruler, WEReference we) {
     WERec* r = werec(we);
     if (!r) return nilHandleErr;
+    WEStopInlineSession(we);
     // Read-only records take rulers too: stored fields set their alignment
     // while they are still read-only.
     SInt32 ps = r->selStart, pe = r->selEnd;

@@ -340,6 +340,7 @@ OSErr WEUndo(WEReference we) {
     WERec* r = werec(we);
     if (!r) return nilHandleErr;
     if (r->flags & weFActionOpen) return -603;
+    WEStopInlineSession(we);
     if (r->undoStack) return doandpop(&r->undoStack, we);
     if (!wefeature(r, weFMultipleUndo) && r->redoStack) return doandpop(&r->redoStack, we);
     return weCantUndoErr;
@@ -349,6 +350,7 @@ OSErr WERedo(WEReference we) {
     WERec* r = werec(we);
     if (!r) return nilHandleErr;
     if (r->flags & weFActionOpen) return -603;
+    WEStopInlineSession(we);
     if (r->redoStack) return doandpop(&r->redoStack, we);
     return weCantUndoErr;
 }

@@ -6,6 +6,9 @@
 
 #include "platform/clock.h"
 #include "platform/controls.h"
+#include "platform/events.h"
+#include "textengine/we.h"
+#include "textengine/weprivate.h"
 
 namespace {
 
@@ -91,6 +94,30 @@ TEST_F(Events, IdleFollowsIdleTicks) {
         sent += takelog().empty() ? "-" : "I";
     }
     EXPECT_EQ(sent, "---I-I");
+}
+
+TEST_F(Events, IdleBlinksTheCaretOfTheOpenField) {
+    ASSERT_EQ(opentour(), 0);
+    SetPort(GetWindowPort(mainglobals.curwind.window));
+    LongRect dest{10, 10, 40, 200}, view{10, 10, 40, 200};
+    WEReference we;
+    ASSERT_EQ(WENew(&dest, &view, 0, &we), noErr);
+    WEActivate(we);
+    const auto visible = [&] { return (werec(we)->flags & weFCaretVisible) != 0; };
+    const bool first = visible();
+    mainglobals.fieldidx = 0;
+    mainglobals.fieldwe = we;
+    // Each idle pass after the caret time turns the caret over.
+    std::string seen;
+    for (int i = 0; i < 4; ++i) {
+        advance(GetCaretTime() + 1);
+        event(actionidle, 0);
+        seen += visible() == first ? "=" : "x";
+    }
+    EXPECT_EQ(seen, "x=x=");
+    mainglobals.fieldidx = -1;
+    mainglobals.fieldwe = WEReference();
+    WEDispose(we);
 }
 
 TEST_F(Events, MouseMovementOverParts) {

@@ -2,6 +2,7 @@
 // table makes and disposes a hundred thousand more of the same size.
 #include "platform/controls.h"
 #include "platform/dialogs.h"
+#include "platform/drag.h"
 #include "platform/memory.h"
 #include "platform/menus.h"
 #include "platform/quickdraw.h"
@@ -270,6 +271,31 @@ TEST_F(StaleIds, AnIdOnceDisposedIsRefusedByEveryCallOfItsKind) {
                  {"DisposeDialog", [=] {
                       DisposeDialog(d);
                       return IsValidDialog(live) && IsValidWindowPtr(GetDialogWindow(live));
+                  }},
+             };
+         }},
+        {"drag",
+         [] {
+             DragRef d;
+             return NewDrag(&d) == noErr ? d.id : 0;
+         },
+         [](std::uint32_t id) { DisposeDrag(DragRef(id)); },
+         [](std::uint32_t id, std::uint32_t liveid) {
+             const DragRef d(id), live(liveid);
+             const FourCharCode text = FOUR_CHAR_CODE("TEXT");
+             return std::vector<Probe>{
+                 {"AddDragItemFlavor", [=] {
+                      UInt16 n = 9;
+                      return AddDragItemFlavor(d, 1, text, "a", 1, 0) == badDragRefErr &&
+                             CountDragItems(live, &n) == noErr && n == 0;
+                  }},
+                 {"CountDragItems", [=] { UInt16 n; return CountDragItems(d, &n) == badDragRefErr; }},
+                 {"GetFlavorData", [=] { Size n = 1; char c; return GetFlavorData(d, 1, text, &c, &n, 0) == badDragRefErr; }},
+                 {"GetDragModifiers", [=] { return GetDragModifiers(d, nullptr, nullptr, nullptr) == badDragRefErr; }},
+                 {"DisposeDrag", [=] {
+                      DisposeDrag(d);
+                      UInt16 n = 9;
+                      return CountDragItems(live, &n) == noErr && n == 0;
                   }},
              };
          }},

@@ -18,6 +18,7 @@
 #include "storage/records.h"
 #include "storage/star.h"
 #include "storage/vir.h"
+#include "textengine/we.h"
 #include "tests/support/cardnavigation.h"
 #include "tests/support/projectbuilder.h"
 #include "tests/support/projectfolder.h"
@@ -224,6 +225,58 @@ TEST_F(Creation, EverythingSurvivesClosingAndReopening) {
     ASSERT_EQ(openprojectwindow(2, 1, true), 0);
     EXPECT_EQ(mainglobals.windcount, 2);
     EXPECT_EQ(mainglobals.curwind.windidnum, 101);
+}
+
+TEST_F(Creation, StyledFieldTextSurvivesClosingAndReopening) {
+    ASSERT_EQ(runnew("new project \"Styled.vl45\""), 0);
+    ASSERT_EQ(runnew("new field"), 0);
+    spot part = loadentry<spot>(mainglobals.curwind.cardspots, 0);
+    part.flags |= spotobjects;  // paragraph formats are kept by fields that allow objects
+    LongRect r{0, 0, 100, 200};
+    WEReference we = createwerec(&part, &r, &r);
+    ASSERT_TRUE(we);
+    WEPut(0, WEGetTextLength(we), "plain bold red\rcentred", 22, 0xFFF, 0, 0, nullptr, nullptr, we);
+    TextStyle style{};
+    style.tsFont = 20;  // Times, stored by its name
+    style.tsSize = 18;
+    style.tsFace = bold;
+    WESetSelection(6, 10, we);
+    WESetStyle(weDoFont | weDoFace | weDoSize, &style, we);
+    style.tsColor = RGBColor{0xFFFF, 0, 0};
+    WESetSelection(11, 14, we);
+    WESetStyle(weDoColor, &style, we);
+    WESetSelection(16, 16, we);
+    WESetAlignment(weCenter, we);
+    wenewpacktext(&part, we);
+    WEDispose(we);
+    storeentry(mainglobals.curwind.cardspots, 0, part);
+    ASSERT_EQ(changevir(project(), mainglobals.curwind.cardrec), noErr);
+    closewindows();
+
+    ASSERT_EQ(openwindowat(vref, dirid, pstr("Styled.vl45"), 1, 1, true), 0);
+    part = loadentry<spot>(mainglobals.curwind.cardspots, 0);
+    we = createwerec(&part, &r, &r);
+    ASSERT_TRUE(we);
+    Handle t = WEGetText(we);
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(derefread(t)), std::size_t(GetHandleSize(t))),
+              "plain bold red\rcentred");
+    WERunInfo run;
+    WEGetRunInfo(7, &run, we);
+    EXPECT_EQ(copy(run.runStyle.tsFont), 20);
+    EXPECT_EQ(copy(run.runStyle.tsSize), 18);
+    EXPECT_EQ(run.runStyle.tsFace, bold);
+    WEGetRunInfo(12, &run, we);
+    EXPECT_EQ(copy(run.runStyle.tsColor.red), 0xFFFF);
+    EXPECT_EQ(copy(run.runStyle.tsColor.green), 0);
+    WEGetRunInfo(2, &run, we);
+    EXPECT_NE(copy(run.runStyle.tsFont), 20);
+    EXPECT_EQ(run.runStyle.tsFace, 0);
+    WEParaInfo para;
+    WEGetParaInfo(17, &para, we);
+    EXPECT_EQ(para.paraRuler.alignment, weCenter);
+    WEGetParaInfo(2, &para, we);
+    EXPECT_NE(para.paraRuler.alignment, weCenter);
+    WEDispose(we);
 }
 
 TEST_F(Creation, NewPartsGoOnTopWithTheirDefaults) {

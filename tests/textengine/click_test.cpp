@@ -62,7 +62,7 @@ TEST_F(Click, InsideTheSelectionWithoutADragPlacesTheCaret) {
     WESetSelection(4, 7, we);
     click(5, 0, 0, 1000);
     EXPECT_EQ(selection(), std::make_pair(5, 5));
-    EXPECT_FALSE(WEDraggedToTrash(0));
+    EXPECT_FALSE(WEDraggedToTrash(DragRef()));
 }
 
 } // namespace

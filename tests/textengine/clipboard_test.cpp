@@ -129,3 +129,42 @@ TEST_F(Clipboard, PasteMinusIndenting) {
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(Clipboard, RichTextStreamsAndPastesFirst) {
+    settext("plain bold tail");
+    WEStyle s{};
+    s.tsFace = bold;
+    ASSERT_EQ(_WESetStyleRange(6, 10, weDoFace, &s, we), noErr);
+    Handle rtf = NewHandle(0);
+    ASSERT_EQ(WEStreamRange(4, 12, tag("RTF "), 0, rtf, we), noErr);
+    Size n = 0;
+    const UInt8* p = derefreadsize(rtf, &n);
+    const std::string doc(reinterpret_cast<const char*>(p), std::size_t(n));
+    EXPECT_EQ(doc.rfind("{\\rtf1", 0), 0u) << doc;
+    EXPECT_NE(doc.find("bold"), std::string::npos);
+
+    // 'RTF ' on the scrap wins over 'TEXT'.
+    ScrapRef scrap;
+    ClearCurrentScrap();
+    GetCurrentScrap(&scrap);
+    ASSERT_EQ(PutScrapFlavor(scrap, tag("TEXT"), 0, 5, "other"), noErr);
+    ASSERT_EQ(PutScrapFlavor(scrap, tag("RTF "), 0, n, derefread(rtf)), noErr);
+    DisposeHandle(rtf);
+    WESetSelection(15, 15, we);
+    WEResetModCount(we);
+    ASSERT_EQ(WEPaste(we), noErr);
+    EXPECT_EQ(text(), "plain bold tailn bold t");
+    EXPECT_EQ(face(17, we), bold);
+    EXPECT_EQ(face(21, we), 0);
+    check();
+    EXPECT_EQ(WEGetUndoInfo(nullptr, we), weAKPaste);
+    ASSERT_EQ(WEUndo(we), noErr);
+    EXPECT_EQ(text(), "plain bold tail");
+    EXPECT_EQ(face(17 - 8, we), bold);
+    EXPECT_EQ(WEGetModCount(we), 0);
+    check();
+}
+
+} // namespace

@@ -259,6 +259,5 @@ set the defaultFolder to empty
 put the defaultFolder into x -- expect x: none
 
 --@ test dragflavors
---@ standins ListDragFlavors
 -- No drag is being tracked.
 put the dragFlavors into x -- expect x:
