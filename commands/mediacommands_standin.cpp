@@ -1,4 +1,4 @@
-// Stand-in: the media commands replace this; closing files, movies, sounds, pictures and batch print jobs, movie controllers and listening do nothing yet.
+// Stand-in: the media commands replace this; closing files, movies, sounds, pictures and batch print jobs, closing user files, movie controllers and listening do nothing yet.
 #include "commands/mediacommands.h"
 
 #include "platform/standins.h"
@@ -14,3 +14,5 @@ SInt16 comlisten(hier*, atom*, const UInt8*, Handle) {
     VELMORA_STANDIN();
     return 0;
 }
+
+void closealluserfiles() { VELMORA_STANDIN(); }

@@ -3,7 +3,7 @@
 
 --@ world objects
 
---@ standins comerror, comsend
+--@ standins closealluserfiles, notify, runalert, sendxrtnevent, comsend
 
 --@ test defining
 put "colour" into n
