@@ -1,5 +1,7 @@
 // define of a name a control style keeps for its content, rotate poly by
 // angles past a whole turn, and choose lifting restricted mode.
+#include "platform/clock.h"
+#include "platform/quickdraw.h"
 #include "render/controlsettings.h"
 #include "render/spot.h"
 #include "tests/card/cardworld.h"
@@ -95,6 +97,49 @@ TEST_F(ObjectCommands, ChoosingTheBrowseToolLiftsRestrictedMode) {
     ASSERT_EQ(run("choose browse tool"), 0);
     EXPECT_EQ(mainglobals.curwind.plugin, 0);
     EXPECT_EQ(mainglobals.curwind.tool, 100);
+}
+
+// Colour cycling on an 8-bit device made for the test, its palette the
+// standard 8-bit table as the device's own table is at first.
+TEST_F(ObjectCommands, CyclingStepsOnAnEightBitDevice) {
+    const GDHandle saved = GetGDevice();
+    const GDHandle device = NewGDevice(0, 0);
+    PixMap* map = derefas<PixMap>(derefas<GDevice>(device)->gdPMap);
+    map->pixelType = 0;
+    map->pixelSize = 8;
+    const CTabHandle table = map->pmTable;
+    const Handle palette = mainglobals.palette;
+    const CTabHandle standard = GetCTable(8);
+    mainglobals.palette = standard;
+    const SInt16 colour = mainglobals.colorworld;
+    mainglobals.colorworld = 1;
+    SetGDevice(device);
+    velclock::setmode(velclock::Mode::manual);
+    auto entry = [&](int i) { return derefas<ColorTable>(table)->ctTable[i].rgb.red; };
+    auto original = [&](int i) { return derefas<ColorTable>(standard)->ctTable[i].rgb.red; };
+
+    // One step: entries 9 to 19 (palette 10 to 20 less one) move down one.
+    ASSERT_EQ(run("cycle 10 to 20 step"), 0);
+    for (int i = 9; i < 19; ++i) EXPECT_EQ(entry(i), original(i + 1)) << i;
+    EXPECT_EQ(entry(19), original(9));
+    EXPECT_EQ(entry(20), original(20));
+    // Two passes of eleven steps at 4 ticks each, from the table left by
+    // the step: the colours come round to where the step put them.
+    const UInt32 before = TickCount();
+    ASSERT_EQ(run("cycle 10 to 20 slow 2 times"), 0);
+    EXPECT_EQ(TickCount() - before, 88u);
+    for (int i = 9; i < 19; ++i) EXPECT_EQ(entry(i), original(i + 1)) << i;
+    // Indexes 0 and 255 never change.
+    ASSERT_EQ(run("cycle all very fast"), 0);
+    EXPECT_EQ(entry(0), original(0));
+    EXPECT_EQ(entry(255), original(255));
+
+    velclock::setmode(velclock::Mode::real);
+    SetGDevice(saved);
+    DisposeGDevice(device);
+    mainglobals.palette = palette;
+    mainglobals.colorworld = colour;
+    DisposeCTable(standard);
 }
 
 } // namespace
