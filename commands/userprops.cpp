@@ -183,6 +183,21 @@ SInt16 lowdefine(objread* ref, ConstStr255Param name, SInt16 command) {
         return err;
     }
     case objproj: return onrecord<headrec>(w.head, w.proj, 0, command, name);
+    // A menu keeps its list in its record, an item in its entry of the
+    // record's item list; either way the menu record is what changed.
+    case objmenu:
+        return onrecord<menurec>(ref->menu.menu, ref->menu.project, SInt32(ref->menu.recid), command, name);
+    case objitem: {
+        const Handle items = ref->menu.items;
+        if (!items || ref->itemindex < 0 || ref->itemindex >= entrycount<itemrec>(items)) return 0;
+        itemrec item = loadentry<itemrec>(items, ref->itemindex);
+        bool changed = false;
+        const SInt16 err = onslot(&item.uprops, command, name, &changed);
+        if (!changed) return err;
+        storeentry(items, ref->itemindex, item);
+        if (SInt16 status = changevir(ref->menu.project, SInt32(ref->menu.recid))) return status;
+        return err;
+    }
     case objshare:
     case objapp: return errsyntax;
     default: return 0;
