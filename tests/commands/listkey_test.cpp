@@ -1,6 +1,9 @@
 // listKey on a scrolling list field of the first card of Tour: type-ahead
 // within and after 90 ticks, backspace, the arrows and the paging keys.
 #include "platform/clock.h"
+#include "platform/events.h"
+#include "platform/keyboard.h"
+#include "platform/timemanager.h"
 #include "platform/lists.h"
 #include "render/spot.h"
 #include "tests/card/cardworld.h"
@@ -116,6 +119,22 @@ TEST_F(ListKey, ArrowsAndPagingKeysOfAScrollingList) {
     ASSERT_EQ(run("listKey card field 1, \"d\""), 0);
     EXPECT_EQ(selected(), 7);
     EXPECT_EQ(top(), 5);
+}
+
+// The down arrow held for 250 milliseconds (15 ticks): one move, then one
+// more after 10 ticks held and after every 2 ticks more, until it is let go.
+TEST_F(ListKey, AHeldArrowRepeats) {
+    velevents::setkey(kVKDownArrow, true);
+    TMTask release{};
+    release.tmAddr = [](TMTask*) { velevents::setkey(kVKDownArrow, false); };
+    InsTime(&release);
+    PrimeTime(&release, 250);
+    const UInt32 before = TickCount();
+    EXPECT_EQ(run("listKey card field 1, numToChar(31)"), 0);
+    RmvTime(&release);
+    EXPECT_EQ(selected(), 3);  // rows 0, 1, 2 and 3: at 0, 10, 12 and 14 ticks
+    EXPECT_EQ(TickCount() - before, 15u);
+    EXPECT_EQ(takelog(), "clickList;clickList;clickList;clickList;");
 }
 
 TEST_F(ListKey, WhatEndsQuietlyAndTheComma) {
