@@ -326,6 +326,33 @@ BENCHMARK(NumberOfWords)->Unit(benchmark::kMillisecond);
 
 } // namespace functions
 
+// The do command: a 10,000-line text beside the same 10,000 statements
+// written in the handler (statements per second; the aim is do within twice
+// the handler's time).
+namespace commands {
+
+std::string repeated(const std::string& line, int n) {
+    std::string out;
+    for (int i = 0; i < n; ++i) out += line;
+    return out;
+}
+
+void Do(benchmark::State& state) {
+    // The text is made once, on the first run; the timed runs only do it.
+    functions::run(state,
+                   "  global dotext\n  if dotext is empty then\n    repeat 10000\n"
+                   "      put \"add 1 to x\" & return after dotext\n    end repeat\n  end if\n"
+                   "  put 0 into x\n  do dotext",
+                   0, 10000);
+}
+void Handler(benchmark::State& state) {
+    functions::run(state, "  put 0 into x\n" + repeated("  add 1 to x\n", 10000), 0, 10000);
+}
+BENCHMARK(Do)->Unit(benchmark::kMillisecond);
+BENCHMARK(Handler)->Unit(benchmark::kMillisecond);
+
+} // namespace commands
+
 } // namespace
 
 int main(int argc, char** argv) {

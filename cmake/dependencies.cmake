@@ -15,3 +15,6 @@ target_compile_options(velmora_thirdparty INTERFACE ${VELMORA_SDL_CFLAGS_OTHER})
 # JPEG 2000 members of icon families.
 pkg_check_modules(VELMORA_JPEG2000 REQUIRED IMPORTED_TARGET libopenjp2)
 target_link_libraries(velmora_thirdparty INTERFACE PkgConfig::VELMORA_JPEG2000)
+# Date and time texts in the forms of the user's locale.
+pkg_check_modules(VELMORA_ICU REQUIRED IMPORTED_TARGET icu-i18n icu-uc)
+target_link_libraries(velmora_thirdparty INTERFACE PkgConfig::VELMORA_ICU)

@@ -2,6 +2,7 @@
 // Geometry travels as comma-separated integers: a point h, v; a rectangle
 // left, top, right, bottom; a quad the h and v of its four points.
 #include "commands/funforms.h"
+#include "commands/move.h"
 #include "commands/sysfun.h"
 #include "foundation/convert.h"
 #include "foundation/errors.h"
@@ -12,6 +13,7 @@
 #include "platform/memory.h"
 #include "platform/quickdraw.h"
 #include "platform/windows.h"
+#include "properties/locations.h"
 #include "script/atom.h"
 #include "script/eval.h"
 #include "script/tokens.h"
@@ -25,115 +27,52 @@
 
 namespace {
 
-bool isoperator(int token) { return token >= 1001 && token <= 1028; }
-
-// n integers: expressions separated by commas (39 without one).
-SInt16 lowints(hier* path, atom* atoms, const UInt8* text, Handle vars, SInt32* count, SInt32* out, int n) {
-    SInt32 c = 0;
-    for (int k = 0; k < n; ++k) {
-        if (k > 0) {
-            if (atoms[c].token != tkcomma) return errnocomma;
-            ++c;
-        }
-        tempfred v;
-        SInt32 used = 0;
-        if (SInt16 err = expression(path, atoms + c, text, vars, &used, &v.v)) return err;
-        c += used;
-        double d;
-        if (SInt16 err = fredtodouble(&v.v, &d)) return err;
-        out[k] = SInt32(d);
-    }
-    *count = c;
-    return 0;
-}
-
-// n integers written directly (x, y) or held as the text of one operand.
-SInt16 readints(hier* path, atom* atoms, const UInt8* text, Handle vars, SInt32* count, SInt32* out, int n) {
-    SInt32 used = 0;
-    tempfred first;
-    if (SInt16 err = factor(path, atoms, text, vars, &used, &first.v)) return err;
-    if (atoms[used].token == tkcomma || isoperator(atoms[used].token))
-        return lowints(path, atoms, text, vars, count, out, n);
-    Handle list{};
-    if (SInt16 err = tokenizefred(&first.v, &list)) return err;
-    HandleGuard guard(list);
-    SInt32 inner = 0;
-    if (SInt16 err = lowints(path, reinterpret_cast<atom*>(deref(list)), deref(first.v.text), vars, &inner, out, n))
-        return err;
-    *count = used;
-    return 0;
-}
-
+// A point read by getloc: two expressions, or one operand holding both.
 SInt16 readpoint(hier* path, atom* atoms, const UInt8* text, Handle vars, SInt32* count, Point* p) {
-    SInt32 n[2];
-    if (SInt16 err = readints(path, atoms, text, vars, count, n, 2)) return err;
-    p->h = SInt16(n[0]);
-    p->v = SInt16(n[1]);
+    SInt32 h = 0, v = 0;
+    if (SInt16 err = getloc(path, atoms, text, vars, count, &h, &v)) return err;
+    p->h = SInt16(h);
+    p->v = SInt16(v);
     return 0;
 }
 
-// One whole expression whose text holds the four edges.
-SInt16 readrect(hier* path, atom* atoms, const UInt8* text, Handle vars, SInt32* count, Rect* r) {
-    tempfred v;
+// The value of one whole expression, its text tokenized by itself: the
+// rectangle and quad arguments are read from that text, not the statement.
+struct retokenized {
+    tempfred value;
+    HandleGuard atoms;
     SInt32 used = 0;
-    if (SInt16 err = expression(path, atoms, text, vars, &used, &v.v)) return err;
-    Handle list{};
-    if (SInt16 err = tokenizefred(&v.v, &list)) return err;
-    HandleGuard guard(list);
-    SInt32 inner = 0, n[4];
-    if (SInt16 err = lowints(path, reinterpret_cast<atom*>(deref(list)), deref(v.v.text), vars, &inner, n, 4))
-        return err;
-    r->left = SInt16(n[0]);
-    r->top = SInt16(n[1]);
-    r->right = SInt16(n[2]);
-    r->bottom = SInt16(n[3]);
-    *count = used;
-    return 0;
-}
-
-// A list of points from the text of one whole expression: comma-separated
-// expressions, an even count of numbers.
-SInt16 readpoints(hier* path, atom* atoms, const UInt8* text, Handle vars, SInt32* count, std::vector<Point>* out) {
-    tempfred whole;
-    SInt32 used = 0;
-    if (SInt16 err = expression(path, atoms, text, vars, &used, &whole.v)) return err;
-    Handle wholelist{};
-    if (SInt16 err = tokenizefred(&whole.v, &wholelist)) return err;
-    HandleGuard wholeguard(wholelist);
-    Handle joined{};
-    SInt32 listed = 0;
-    if (SInt16 err = listonewh(path, reinterpret_cast<atom*>(deref(wholelist)), deref(whole.v.text), vars, &listed,
-                               &joined))
-        return err;
-    HandleGuard joinguard(joined);
-    const Size size = GetHandleSize(joined);
-    if (size == 0) return errsyntax;
-    const SInt32 commas = SInt32(std::count(deref(joined), deref(joined) + size, UInt8(',')));
-    if ((commas + 1) % 2) return errsyntax;
-    Handle list{};
-    if (SInt16 err = tokenize(joined, &list)) return err;
-    HandleGuard listguard(list);
-    atom* a = reinterpret_cast<atom*>(deref(list));
-    SInt32 c = 0;
-    out->clear();
-    for (SInt32 k = 0; k < (commas + 1) / 2; ++k) {
-        SInt32 n[2];
-        for (int j = 0; j < 2; ++j) {
-            if (j > 0) {
-                if (a[c].token != tkcomma) return errnocomma;
-                ++c;
-            }
-            tempfred v;
-            SInt32 u = 0;
-            if (SInt16 err = expression(path, a + c, deref(joined), vars, &u, &v.v)) return err;
-            c += u;
-            if (SInt16 err = fredtolong(&v.v, &n[j])) return err;
-            if (n[j] < -32768 || n[j] > 32767) return errrange;
-        }
-        out->push_back(Point{SInt16(n[1]), SInt16(n[0])});
-        ++c;
+    SInt16 read(hier* path, atom* at, const UInt8* text, Handle vars) {
+        if (SInt16 err = expression(path, at, text, vars, &used, &value.v)) return err;
+        Handle list{};
+        if (SInt16 err = tokenizefred(&value.v, &list)) return err;
+        atoms.reset(list);
+        return 0;
     }
-    *count = used;
+    atom* tokens() { return reinterpret_cast<atom*>(deref(atoms.get())); }
+    const UInt8* bytes() { return deref(value.v.text); }
+};
+
+SInt16 readrect(hier* path, atom* atoms, const UInt8* text, Handle vars, SInt32* count, Rect* r) {
+    retokenized arg;
+    if (SInt16 err = arg.read(path, atoms, text, vars)) return err;
+    SInt32 inner = 0;
+    if (SInt16 err = getrect(path, arg.tokens(), arg.bytes(), vars, &inner, r)) return err;
+    *count = arg.used;
+    return 0;
+}
+
+// The points of a quad argument (getloclist of the argument's text).
+SInt16 readpoints(hier* path, atom* atoms, const UInt8* text, Handle vars, SInt32* count, std::vector<Point>* out) {
+    retokenized arg;
+    if (SInt16 err = arg.read(path, atoms, text, vars)) return err;
+    SInt32 inner = 0;
+    Handle block{};
+    if (SInt16 err = getloclist(path, arg.tokens(), arg.bytes(), vars, &inner, &block)) return err;
+    HandleGuard guard(block);
+    const Point* p = derefas<Point>(block);
+    out->assign(p, p + GetHandleSize(block) / Size(sizeof(Point)));
+    *count = arg.used;
     return 0;
 }
 

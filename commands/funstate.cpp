@@ -267,8 +267,9 @@ SInt16 zeroscript(hier* path, Handle vars, const zerocall& call, fred* value) {
     case tkforthlist: return longstacktofred(mainglobals.forthcards, value);
     case tkpushlist: return longstacktofred(mainglobals.pushed, value);
     case tktraceison: return booltonewfred(mainglobals.tracing ? 1 : 0, value);
-    // No trace window opens here: its state word stays clear.
-    case tktraceisopen: return booltonewfred(0, value);
+    // Bit 0 of the trace mode (kept with the cancel test's count) is set
+    // while the trace is open.
+    case tktraceisopen: return booltonewfred(mainglobals.tracing && (mainglobals.abortcount & 1) ? 1 : 0, value);
     default: return errnofunction;
     }
 }

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "platform/mactypes.h"
+#include "platform/refs.h"
 
 struct atom;
 struct hier;
@@ -32,3 +33,10 @@ SInt16 pagefile();
 // or a preview (4), named by mainglobals.printname, with the options of
 // mainglobals.printstate and mainglobals.printflags1906; 62 when cancelled.
 SInt16 openbatchprintsession(SInt16 kind, Handle path);
+// Closes every file a script opened (and a picture sequence or movie being
+// recorded): before the script-error alert.
+void closealluserfiles();
+// Disposes of every movie shown in the window; redraws it when redraw is set
+// (the multimedia layer's own, declared here for the commands that remove
+// movies).
+void dumpmoovs(WindowRef window, SInt16 redraw);

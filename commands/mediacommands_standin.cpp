@@ -1,4 +1,4 @@
-// Stand-in: the media commands replace this; closing and opening files, movies, sounds, pictures, print dialogs and batch print jobs, movie controllers and listening do nothing yet (a print job only counts as open).
+// Stand-in: the media commands replace this; closing and opening files, movies, sounds, pictures, print dialogs and batch print jobs, closing user files, movie controllers and listening do nothing yet (a print job only counts as open).
 #include "commands/mediacommands.h"
 
 #include "platform/standins.h"
@@ -30,3 +30,5 @@ SInt16 openbatchprintsession(SInt16, Handle) {
     mainglobals.printflags = mainglobals.printflags | 0x10000000u;
     return 0;
 }
+
+void closealluserfiles() { VELMORA_STANDIN(); }

@@ -13,3 +13,4 @@ SInt16 getrgnfromspot(const spot* part, RgnHandle* out);
 // getrgnfromspot of the part the reference designates: 11 (and no region)
 // when it designates no part.
 SInt16 spotorgn(const objread* ref, RgnHandle* out);
+

@@ -5,17 +5,23 @@
 #include "foundation/convert.h"
 #include "foundation/errors.h"
 #include "foundation/geometry.h"
+#include "foundation/eventqueue.h"
+#include "platform/clock.h"
+#include "platform/events.h"
 #include "platform/memory.h"
+#include "platform/quickdraw.h"
 #include "render/geometry.h"
 #include "render/spot.h"
 #include "script/atom.h"
 #include "script/eval.h"
 #include "script/tokens.h"
 #include "shell/mainglobals.h"
+#include "shell/utilities.h"
 #include "storage/objread.h"
 #include "storage/vir.h"
 
 #include <algorithm>
+#include <vector>
 
 namespace {
 
@@ -65,6 +71,61 @@ SInt16 rotateobject(hier* path, atom* a, const UInt8* text, Handle vars) {
     // The turn reaches the project file: the owner is marked changed.
     if (SInt16 status = changevir(ref.location.proj, SInt32(ref.partowner))) return status;
     if (ref.location.window) drawedit(&ref.location, nullptr);
+    return 0;
+}
+
+// The device entry showing exactly the colour, else the nearest one.
+SInt16 deviceindex(const ColorTable* table, const RGBColor& c) {
+    SInt16 best = 0;
+    double nearest = -1;
+    for (SInt16 i = 0; i <= table->ctSize; ++i) {
+        const RGBColor d = table->ctTable[i].rgb;
+        const double dr = double(d.red) - c.red, dg = double(d.green) - c.green, db = double(d.blue) - c.blue;
+        const double distance = dr * dr + dg * dg + db * db;
+        if (distance == 0) return i;
+        if (nearest < 0 || distance < nearest) {
+            nearest = distance;
+            best = i;
+        }
+    }
+    return best;
+}
+
+// Cycles the palette entries low to high on the current device when it is
+// an 8-bit one (the emulated screen is 32-bit: nothing happens there): each
+// step moves every colour of the range one entry down, the first going to
+// the last, then waits delay ticks. passes times round the range, or one
+// step for passes 0. 48 when the user cancels.
+SInt16 cyclecolours(SInt32 low, SInt32 high, SInt16 delay, SInt32 passes) {
+    if (!mainglobals.colorworld || getdepth() != 8) return 0;
+    const CTabHandle palette = CTabHandle(mainglobals.palette);
+    const GDHandle device = GetGDevice();
+    if (!palette || !device) return 0;
+    const PixMapHandle map = derefas<GDevice>(device)->gdPMap;
+    const CTabHandle table = map ? derefas<PixMap>(map)->pmTable : CTabHandle{};
+    if (!table) return 0;
+    struct entry {
+        RGBColor rgb;
+        SInt16 index;
+    };
+    std::vector<entry> range;
+    for (SInt32 i = low; i <= high; ++i) {
+        const ColorTable* p = derefas<ColorTable>(palette);
+        const RGBColor c = i <= p->ctSize ? p->ctTable[i].rgb : RGBColor{0, 0, 0};
+        range.push_back({c, deviceindex(derefas<ColorTable>(table), c)});
+    }
+    const SInt64 steps = passes ? SInt64(range.size()) * passes : 1;
+    for (SInt64 step = 0; step < steps; ++step) {
+        const RGBColor first = range.front().rgb;
+        for (std::size_t k = 0; k + 1 < range.size(); ++k) range[k].rgb = range[k + 1].rgb;
+        range.back().rgb = first;
+        ColorTable* t = derefas<ColorTable>(table);
+        for (const entry& e : range)
+            if (e.index > 0 && e.index < 255 && e.index <= t->ctSize) t->ctTable[e.index].rgb = e.rgb;
+        CTabChanged(table);
+        for (SInt16 tick = 0; tick < delay; ++tick) velevents::pump(1);
+        if (SInt16 err = isabort(TickCount())) return err;
+    }
     return 0;
 }
 
@@ -125,10 +186,5 @@ SInt16 comcycle(hier* path, atom* atoms, const UInt8* text, Handle vars) {
     if (!atend(a->token)) return errextrawords;
     const SInt32 low = std::max<SInt32>(first - 1, 1), high = std::min<SInt32>(last - 1, 254);
     if (high <= low) return errsyntax;
-    // Colours cycle only on an 8-bit device; the emulated screen is 32-bit,
-    // where the command does nothing. The steps (delay, passes or one step)
-    // wait for a device whose colour table the palette drives.
-    (void)delay;
-    (void)onestep;
-    return 0;
+    return cyclecolours(low, high, delay, onestep ? 0 : passes);
 }

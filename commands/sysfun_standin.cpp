@@ -39,7 +39,6 @@ SInt16 funstandin(hier* path, atom* atoms, const UInt8* text, Handle vars, SInt3
         VELMORA_STANDIN();                                                                             \
         return funstandin(path, atoms, text, vars, count, value);                                      \
     }
-STANDIN(fungraph)
 STANDIN(fundescribe)
 STANDIN(fundisk)
 STANDIN(funexists)

@@ -1,5 +1,5 @@
-// Small commands of the running player: choose, notify, start and stop
-// listening, history.
+// Small commands of the running player: choose, flush, notify, scriptError,
+// start and stop listening, history.
 #include "card/cardwindow.h"
 #include "card/fieldactivation.h"
 #include "card/painting.h"
@@ -12,14 +12,17 @@
 #include "foundation/prefvalues.h"
 #include "foundation/putting.h"
 #include "platform/windows.h"
+#include "render/controls.h"
 #include "render/selection.h"
 #include "script/atom.h"
 #include "script/eval.h"
 #include "script/path.h"
 #include "script/run.h"
+#include "script/scripterrors.h"
 #include "script/tokens.h"
 #include "shell/mainglobals.h"
 #include "shell/windowlist.h"
+#include "storage/objread.h"
 
 #include <algorithm>
 #include <cctype>
@@ -125,6 +128,44 @@ SInt16 comnotify(hier* path, atom* atoms, const UInt8* text, Handle vars) {
         if (SInt16 err = readticks(path, a, text, vars, &ticks, &a)) return err;
     if (!atend(a->token)) return errextrawords;
     notify(ticks);
+    return 0;
+}
+
+SInt16 comflush(hier* path, atom* atoms, const UInt8* text, Handle vars) {
+    objread ref{};
+    SInt32 used = 0;
+    if (SInt16 err = scanobj(path, atoms + 1, text, vars, &used, &ref)) return err;
+    struct refguard {
+        objread* r;
+        ~refguard() { writeobj(r); }
+    } guard{&ref};
+    if (ref.kind != objpart && ref.kind != objcard && ref.kind != objback && ref.kind != objwind) return errsyntax;
+    const WindowRef window = ref.location.window;
+    if (!window || !IsValidWindowPtr(window)) return 0;
+    // A part being painted, edited as a text graphic or typed into is put
+    // down first, so that what is redrawn is what it holds.
+    if (ref.kind == objpart) {
+        if (mainglobals.paintidx == ref.partindex && mainglobals.paintwind == window)
+            if (SInt16 err = putdownbmap()) return err;
+        if (mainglobals.graphidx == ref.partindex && mainglobals.graphwind == window) putdowngraph();
+        if (mainglobals.fieldidx == ref.partindex && mainglobals.fieldwind == window)
+            if (SInt16 err = putdownfield()) return err;
+    }
+    lowflush(&ref, 1);
+    return 0;
+}
+
+SInt16 comerror(hier* path, atom* atoms, const UInt8* text, Handle vars) {
+    closealluserfiles();
+    fred value{};
+    SInt32 used = 0;
+    if (SInt16 err = expression(path, atoms + 1, text, vars, &used, &value)) return err;
+    SInt32 number = 0;
+    const SInt16 err = fredtolong(&value, &number);
+    disposfred(&value);
+    if (err) return err;
+    if (!atend(atoms[1 + used].token)) return errextrawords;
+    showerrordialog(SInt16(std::clamp<SInt32>(number, -32768, 32767)));
     return 0;
 }
 

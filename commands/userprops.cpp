@@ -11,6 +11,9 @@
 #include "foundation/texthand.h"
 #include "foundation/variables.h"
 #include "platform/memory.h"
+#include "platform/windows.h"
+#include "render/controls.h"
+#include "render/controlsettings.h"
 #include "render/spot.h"
 #include "script/atom.h"
 #include "script/eval.h"
@@ -155,8 +158,17 @@ SInt16 lowdefine(objread* ref, ConstStr255Param name, SInt16 command) {
         bool changed = false;
         const SInt16 err = onslot(&part.uprops, command, name, &changed);
         if (!changed) return err;
+        // A name the style keeps for its content starts the control over:
+        // value 1 in the range 0 to 1, the native control built again.
+        const bool magic = ismagicupropname(part.style, name);
+        if (magic) {
+            setspotctlvalue(part, 1);
+            setspotctlminimum(part, 0);
+            setspotctlmaximum(part, 1);
+        }
         putspot(ref->partlist, ref->partindex, part);
         if (SInt16 status = changevir(w.proj, SInt32(ref->partowner))) return status;
+        if (magic && w.window && IsValidWindowPtr(w.window)) lowflush(ref, 1);
         return err;
     }
     case objcard: return onrecord<cardrec>(w.card, w.proj, w.cardrec, command, name);
@@ -171,6 +183,21 @@ SInt16 lowdefine(objread* ref, ConstStr255Param name, SInt16 command) {
         return err;
     }
     case objproj: return onrecord<headrec>(w.head, w.proj, 0, command, name);
+    // A menu keeps its list in its record, an item in its entry of the
+    // record's item list; either way the menu record is what changed.
+    case objmenu:
+        return onrecord<menurec>(ref->menu.menu, ref->menu.project, SInt32(ref->menu.recid), command, name);
+    case objitem: {
+        const Handle items = ref->menu.items;
+        if (!items || ref->itemindex < 0 || ref->itemindex >= entrycount<itemrec>(items)) return 0;
+        itemrec item = loadentry<itemrec>(items, ref->itemindex);
+        bool changed = false;
+        const SInt16 err = onslot(&item.uprops, command, name, &changed);
+        if (!changed) return err;
+        storeentry(items, ref->itemindex, item);
+        if (SInt16 status = changevir(ref->menu.project, SInt32(ref->menu.recid))) return status;
+        return err;
+    }
     case objshare:
     case objapp: return errsyntax;
     default: return 0;

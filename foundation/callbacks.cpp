@@ -114,7 +114,7 @@ const slot filled[] = {
     {111, proc(savestar)},
     {112, proc(addstar)},
     {113, proc(delstar)},
-    {122, proc(dumpspot)},
+    {122, proc(static_cast<OSErr (*)(Handle)>(dumpspot))},
     // C library.
     {123, proc(mysprintf)},
     {124, proc(static_cast<void* (*)(std::size_t)>(std::malloc))},

@@ -1,6 +1,8 @@
 // Text utilities: the Mac Roman table and everything derived from it.
 #include "platform/textutils.h"
 
+#include "platform/datetexts.h"
+
 #include <algorithm>
 #include <array>
 #include <cstdio>
@@ -414,6 +416,8 @@ void topascal(const char* text, Str255 out) {
 }
 
 void formatdate(SInt64 secs, DateForm form, Str255 out) {
+    const datetext kind = form == longDate ? datetext::longdate : form == abbrevDate ? datetext::abbrevdate : datetext::shortdate;
+    if (formatdatetext(secs, kind, out)) return;
     Civil c = breakdown(secs);
     char buf[80];
     const char* day = daynames[c.dayofweek - 1];
@@ -436,6 +440,7 @@ void formatdate(SInt64 secs, DateForm form, Str255 out) {
 }
 
 void formattime(SInt64 secs, bool wantseconds, Str255 out) {
+    if (formatdatetext(secs, wantseconds ? datetext::timeseconds : datetext::time, out)) return;
     Civil c = breakdown(secs);
     int h12 = int(c.hour % 12 == 0 ? 12 : c.hour % 12);
     const char* half = c.hour < 12 ? "AM" : "PM";

@@ -112,11 +112,13 @@ void LongDateToSeconds(const LongDateRec* d, LongDateTime* secs);
 SInt64 UnixToMacSeconds(SInt64 unixSeconds);
 SInt64 MacToUnixSeconds(SInt64 macSeconds);
 
-// Date and time texts in the US English forms.
+// Date and time texts in the forms of the user's locale (platform/datetexts.h),
+// or the US English forms when the locale has none.
 enum DateForm : UInt8 { shortDate = 0, longDate = 1, abbrevDate = 2 };
-// short: 1/15/24; long: Monday, January 15, 2024; abbreviated: Mon, Jan 15, 2024.
+// In en_US, short: 1/15/24; long: Monday, January 15, 2024; abbreviated:
+// Mon, Jan 15, 2024.
 void DateString(UInt32 secs, DateForm form, Str255 out, Handle intl = Handle{});
 void LongDateString(const LongDateTime* secs, DateForm form, Str255 out, Handle intl = Handle{});
-// 3:04 PM, or 3:04:05 PM with seconds.
+// In en_US, 3:04 PM, or 3:04:05 PM with seconds.
 void TimeString(UInt32 secs, bool wantSeconds, Str255 out, Handle intl = Handle{});
 void LongTimeString(const LongDateTime* secs, bool wantSeconds, Str255 out, Handle intl = Handle{});

@@ -8,6 +8,7 @@
 #include "storage/records.h"
 #include "textengine/we.h"
 
+#include <cstring>
 #include <tuple>
 #include <utility>
 #include <vector>
@@ -315,4 +316,33 @@ OSErr clonespot(Handle source, Size index, Handle destination) {
         return err;
     }
     return noErr;
+}
+
+namespace {
+bool partmatches(const spot& s, SInt16 mode) { return mode == 2 || (mode == 1 && s.select != 0); }
+} // namespace
+
+OSErr copyspot(Handle from, Handle to, SInt16 mode) {
+    if (!from || !to) return noErr;
+    for (Size i = 0, n = entrycount<spot>(from); i < n; ++i)
+        if (partmatches(loadentry<spot>(from, i), mode))
+            if (OSErr err = clonespot(from, i, to)) return err;
+    return noErr;
+}
+
+OSErr dumpspot(Handle list, SInt16 mode) {
+    if (!list) return noErr;
+    const Size n = entrycount<spot>(list);
+    std::vector<spot> kept, gone;
+    for (Size i = 0; i < n; ++i) {
+        const spot s = loadentry<spot>(list, i);
+        (partmatches(s, mode) ? gone : kept).push_back(s);
+    }
+    if (gone.empty()) return noErr;
+    Handle doomed{};
+    if (OSErr err = PtrToHand(gone.data(), &doomed, Size(gone.size() * sizeof(spot)))) return err;
+    // The list only shrinks, so keeping the rest cannot fail.
+    if (!kept.empty()) std::memcpy(deref(list), kept.data(), kept.size() * sizeof(spot));
+    SetHandleSize(list, Size(kept.size() * sizeof(spot)));
+    return dumpspot(doomed);
 }

@@ -12,6 +12,9 @@
 // whose id is all ones (given up already), answers 0; an unknown kind 105.
 OSErr dump(Handle record);
 OSErr dumpspot(Handle list);
+// Deletes the selected parts of the list (mode 1) or all of them (mode 2)
+// with everything they own; the others keep their order.
+OSErr dumpspot(Handle list, SInt16 mode);
 OSErr dumpxres(Handle record);
 void dumprop(Handle list);
 void dumpalt(Handle list);
@@ -26,3 +29,6 @@ OSErr dupelegacyiota(Handle* object);
 // Appends a deep copy of part index of source to destination; nothing is
 // appended on an error.
 OSErr clonespot(Handle source, Size index, Handle destination);
+// Appends deep copies of the selected parts of from (mode 1), or of all of
+// them (mode 2), to to; the first memory error, after the copies made so far.
+OSErr copyspot(Handle from, Handle to, SInt16 mode);

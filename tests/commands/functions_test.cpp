@@ -4,6 +4,7 @@
 #include "commands/funmath.h"
 #include "commands/sysfun.h"
 #include "platform/dialogs.h"
+#include "platform/clock.h"
 #include "platform/events.h"
 
 #include "tests/support/scriptharness.h"
@@ -98,6 +99,24 @@ TEST_F(Functions, InterruptAnswersTrueOnce) {
     EXPECT_EQ(text, "true");
     ASSERT_EQ(call("the interrupt", nullptr, &text), 0);
     EXPECT_EQ(text, "false");
+}
+
+TEST_F(Functions, TicksAndMillisecondsFollowTheFixedClock) {
+    velclock::setmode(velclock::Mode::manual);
+    const struct {
+        UInt32 set;
+        const char* ticks;
+        const char* milliseconds;
+    } cases[] = {{600, "600", "10000"}, {606, "606", "10100"}, {60000, "60000", "1000000"}};
+    for (const auto& c : cases) {
+        velclock::set(c.set);
+        std::string text;
+        ASSERT_EQ(call("the ticks", nullptr, &text), 0);
+        EXPECT_EQ(text, c.ticks);
+        ASSERT_EQ(call("the milliseconds", nullptr, &text), 0);
+        EXPECT_EQ(text, c.milliseconds);
+    }
+    velclock::setmode(velclock::Mode::real);
 }
 
 TEST_F(Functions, MouseClickReportsAClickThatClickLocTookOnce) {

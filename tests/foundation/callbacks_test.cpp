@@ -110,7 +110,7 @@ TEST(CallbackTable, EverySlotWhoseProcedureExistsIsFilled) {
         {115, p(backspot)},
         {116, p(getdepth)},
         {118, p(drawread)},
-        {122, p(dumpspot)},
+        {122, p(static_cast<OSErr (*)(Handle)>(dumpspot))},
         {123, p(mysprintf)},
         {135, p(mysscanf)},
         {174, p(dumpfield)},

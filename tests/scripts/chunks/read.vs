@@ -69,15 +69,15 @@ put item 1 of s into x -- expect x: a,b
 put item 3 of s into x -- expect x: d
 
 --@ test negativechunk
---@ standins comerror
+--@ standins closealluserfiles, notify, runalert, sendxrtnevent
 put char -1 of "abc" into x -- expect error: 6
 
 --@ test missingof
---@ standins comerror
+--@ standins closealluserfiles, notify, runalert, sendxrtnevent
 put char 1 "abc" into x -- expect error: 7
 
 --@ test notaninteger
---@ standins comerror
+--@ standins closealluserfiles, notify, runalert, sendxrtnevent
 put char "x" of "abc" into x -- expect error: 13
 
 --@ test loopvariablerewritten

@@ -4,7 +4,7 @@
 
 --@ world objects
 
---@ standins comerror, comsend
+--@ standins closealluserfiles, notify, runalert, sendxrtnevent, comsend
 --@ standins IsMetalWindow
 --@ standins cleanlist, cleareffect
 --@ standins draweffect, dumpmoovs, hilitewindows, limitrect, purgepictbuffer

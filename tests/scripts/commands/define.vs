@@ -3,7 +3,7 @@
 
 --@ world objects
 
---@ standins comerror, comsend
+--@ standins closealluserfiles, notify, runalert, sendxrtnevent, comsend
 
 --@ test defining
 put "colour" into n
@@ -48,3 +48,20 @@ define "x" of card 1 again -- expect error: 19
 --@ test application
 --@ standins zeroenvironment
 define "x" of the application -- expect error: 2
+
+--@ test menus
+--@ standins currentline, currentnumlines
+define "flavour" of menu 1
+put the result into n -- expect n: 
+define "flavour" of menu "File"
+put the result into n -- expect n: Already defined.
+define "Flavour" of item 1 of menu 1
+put the result into n -- expect n: 
+define "flavour" of item 1 of menu 1
+put the result into n -- expect n: Already defined.
+undefine "flavour" of item 1 of menu 1
+put the result into n -- expect n: 
+undefine "flavour" of item 1 of menu 1
+put the result into n -- expect n: Not defined.
+undefine "FLAVOUR" of menu 1
+put the result into n -- expect n: 

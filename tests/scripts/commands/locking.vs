@@ -2,7 +2,7 @@
 
 --@ world objects
 
---@ standins comerror, comsend, pusheffect, spotorgn, getrgnfromspot, draweffect
+--@ standins closealluserfiles, notify, runalert, sendxrtnevent, comsend, pusheffect, draweffect
 --@ standins DrawPictureInfo
 --@ standins IsMetalWindow, SetAllowObjectsFlag, SetFieldMargins, WEInstallScrollCallbackHook
 --@ standins fieldbarwidth, ldestview, weconfigure, windowkind

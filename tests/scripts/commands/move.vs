@@ -3,7 +3,7 @@
 
 --@ world objects
 
---@ standins comerror, comsend, sendxrtnposted
+--@ standins closealluserfiles, notify, runalert, sendxrtnevent, comsend, sendxrtnposted
 --@ standins DrawPictureInfo
 --@ standins IsMetalWindow, SetAllowObjectsFlag, SetFieldMargins
 --@ standins WEInstallScrollCallbackHook, fieldbarwidth

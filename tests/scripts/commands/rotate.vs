@@ -4,7 +4,7 @@
 
 --@ world objects
 
---@ standins comerror, comsend
+--@ standins closealluserfiles, notify, runalert, sendxrtnevent, comsend
 --@ standins DrawPictureInfo, IsMetalWindow
 --@ standins SetAllowObjectsFlag, SetFieldMargins
 --@ standins WEInstallScrollCallbackHook, fieldbarwidth, ldestview, weconfigure, windowkind

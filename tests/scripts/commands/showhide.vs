@@ -6,7 +6,7 @@
 
 --@ standins DrawPictureInfo, IsMetalWindow
 --@ standins SetAllowObjectsFlag, SetFieldMargins
---@ standins WEInstallScrollCallbackHook, buildpalette, cleanlist, cleareffect, cleartooltip, comerror
+--@ standins WEInstallScrollCallbackHook, buildpalette, cleanlist, cleareffect, cleartooltip, closealluserfiles, notify, runalert, sendxrtnevent
 --@ standins comsend, draweffect, dumpmoovs, fieldbarwidth, hilitewindows
 --@ standins ldestview, limitrect, offsetpicturerects, orderwindows, purgeold, purgepictbuffer
 --@ standins putdownwerecs, rectowind, resizespots, sendmous, sendxrtnevent, setwindowlatentvis, weconfigure

@@ -3,7 +3,7 @@
 
 --@ world objects
 
---@ standins comerror, comsend
+--@ standins closealluserfiles, notify, runalert, sendxrtnevent, comsend
 
 --@ script card
 on toolChange oldtool, newtool
@@ -66,3 +66,31 @@ put "done" into x -- expect x: done
 
 --@ test startother
 start talking -- expect error: 2
+
+--@ test flushing
+--@ standins DrawPictureInfo, IsMetalWindow, SetAllowObjectsFlag, SetFieldMargins
+--@ standins WEInstallScrollCallbackHook, fieldbarwidth, ldestview, weconfigure, windowkind
+flush card button 1
+flush card graphic "Line"
+flush this card
+flush this background
+flush this window
+put "done" into x -- expect x: done
+
+--@ test flushproject
+flush this project -- expect error: 2
+
+--@ test flushnopart
+flush card button 99 -- expect error: 11
+
+--@ test erroralert
+set lockErrorDialogs to true
+scriptError 70000
+scriptError -5
+put "done" into x -- expect x: done
+
+--@ test erroralertwords
+scriptError 5 now -- expect error: 19
+
+--@ test erroralertnumber
+scriptError "five" -- expect error: 13

@@ -117,7 +117,7 @@ put shared() into x -- expect x: from the shared project
 beep
 
 --@ test unhandled
---@ standins comerror
+--@ standins closealluserfiles, notify, runalert, sendxrtnevent
 nosuchmessage -- expect error: 1
 
 --@ test fromcardlevel
@@ -158,7 +158,7 @@ function depth n
 end depth
 
 --@ test passwrongname
---@ standins comerror
+--@ standins closealluserfiles, notify, runalert, sendxrtnevent
 pass somethingelse -- expect error: 30
 
 --@ test exitnames
@@ -176,19 +176,19 @@ on params a, b
 end params
 
 --@ test calleewithoutend
---@ standins comerror
+--@ standins closealluserfiles, notify, runalert, sendxrtnevent
 broken
 on broken -- expect error: 17
   put 1 into x
 end notbroken
 
 --@ test functionwithoutparens
---@ standins comerror
+--@ standins closealluserfiles, notify, runalert, sendxrtnevent
 put f into x -- expect x: f
 put shared 1 into y -- expect error: 2
 
 --@ test badargumentlist
---@ standins comerror
+--@ standins closealluserfiles, notify, runalert, sendxrtnevent
 put twice(1 2) into x -- expect error: 2
 function twice n
   return n * 2

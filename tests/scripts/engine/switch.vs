@@ -133,9 +133,9 @@ end switch
 put s into x -- expect x: r+
 
 --@ test exitswitchwithoutswitch
---@ standins comerror
+--@ standins closealluserfiles, notify, runalert, sendxrtnevent
 exit switch -- expect error: 214
 
 --@ test endswitchwithoutswitch
---@ standins comerror
+--@ standins closealluserfiles, notify, runalert, sendxrtnevent
 end switch -- expect error: 29

@@ -37,7 +37,7 @@ throw
 put "bare does nothing" into x -- expect x: bare does nothing
 
 --@ test throwuncaught
---@ standins comerror
+--@ standins closealluserfiles, notify, runalert, sendxrtnevent
 throw 99 -- expect error: 99
 
 --@ test throwexittotop
@@ -59,7 +59,7 @@ end try
 put a & "," & b into x -- expect x: 5,6
 
 --@ test nestedinnerdoesnotendouter
---@ standins comerror
+--@ standins closealluserfiles, notify, runalert, sendxrtnevent
 try
   try
     put 1 into ok
@@ -83,7 +83,7 @@ function tried
 end tried
 
 --@ test errorincatchpropagates
---@ standins comerror
+--@ standins closealluserfiles, notify, runalert, sendxrtnevent
 try
   throw 3
 catch e
@@ -99,7 +99,7 @@ end try
 put e1 & "/" & e2 into x -- expect x: 8/0
 
 --@ test tryerrornotrecorded
---@ standins comerror
+--@ standins closealluserfiles, notify, runalert, sendxrtnevent
 try
   throw 60
 catch e

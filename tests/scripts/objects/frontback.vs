@@ -138,21 +138,21 @@ put line 6 of the frontScripts starts with "card ID 301 of" into y -- expect y: 
 put line 7 of the frontScripts into y -- expect y:
 
 --@ test nointo
---@ standins comerror, comsend
+--@ standins closealluserfiles, notify, runalert, sendxrtnevent, comsend
 insert script of card 3 to front -- expect error: 114
 
 --@ test nofrom
---@ standins comerror, comsend
+--@ standins closealluserfiles, notify, runalert, sendxrtnevent, comsend
 remove script of card 3 into front -- expect error: 46
 
 --@ test noof
---@ standins comerror, comsend
+--@ standins closealluserfiles, notify, runalert, sendxrtnevent, comsend
 insert script card 3 into front -- expect error: 5
 
 --@ test noside
---@ standins comerror, comsend
+--@ standins closealluserfiles, notify, runalert, sendxrtnevent, comsend
 insert script of card 3 into middle -- expect error: 2
 
 --@ test noobject
---@ standins comerror, comsend
+--@ standins closealluserfiles, notify, runalert, sendxrtnevent, comsend
 insert script of card 9 into front -- expect error: 51

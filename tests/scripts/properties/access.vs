@@ -5,7 +5,7 @@
 -- "Line".
 
 --@ world objects
---@ standins comerror, comsend, currentline, currentnumlines
+--@ standins closealluserfiles, notify, runalert, sendxrtnevent, comsend, currentline, currentnumlines
 -- Redrawing a renamed button.
 --@ standins DrawPictureInfo, IsMetalWindow
 --@ standins fieldbarwidth, ldestview
@@ -360,5 +360,5 @@ put the contents of this project & the contents of window 1 & the contents of bg
 put the contents of card 2 into x -- expect x:
 
 --@ test contentsneedsof
---@ standins comerror, comsend
+--@ standins closealluserfiles, notify, runalert, sendxrtnevent, comsend
 put the contents into x -- expect error: 5

@@ -3,7 +3,7 @@
 
 --@ standins propspot, setspot
 -- An error that ends a test goes through the error report.
---@ standins comerror
+--@ standins closealluserfiles, notify, runalert, sendxrtnevent
 
 --@ test flags
 put the allowPalettes into x -- expect x: true

@@ -4,7 +4,7 @@
 -- card 1 starts at rect 0,0,80,20.
 
 --@ world objects
---@ standins comerror, comsend
+--@ standins closealluserfiles, notify, runalert, sendxrtnevent, comsend
 -- Redrawing a moved part.
 --@ standins DrawPictureInfo, IsMetalWindow
 --@ standins fieldbarwidth, getreadwerec, ldestview, readhaswerec

@@ -1,0 +1,123 @@
+// Date and time texts in the forms of the user's locale, formatted by ICU:
+// the short date, the long date with its weekday, the abbreviated date with
+// abbreviated names, and the time without or with seconds. The locale comes
+// from LC_ALL, LC_TIME or LANG (en_US when none names one); test runs
+// (VELMORA_TEST=1) always use en_US, so their texts are the same everywhere.
+//
+// The seconds given are already local time, so they are formatted as the
+// wall clock of a zone without offset. Spaces of other widths (ICU puts a
+// narrow no-break space before AM and PM) become plain spaces; a text that
+// Mac Roman still cannot express (names in another script) is formatted in
+// en_US instead, text by text.
+#include "platform/datetexts.h"
+
+#include "platform/textutils.h"
+
+#include <unicode/udat.h>
+#include <unicode/udatpg.h>
+#include <unicode/ustring.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <map>
+#include <memory>
+#include <string>
+#include <utility>
+
+namespace {
+
+constexpr double unixto1904 = 2082844800.0;
+std::string localeoverride;
+bool overridden = false;
+
+std::string localefromenvironment() {
+    const char* test = std::getenv("VELMORA_TEST");
+    if (test && std::strcmp(test, "1") == 0) return "en_US";
+    for (const char* name : {"LC_ALL", "LC_TIME", "LANG"}) {
+        const char* v = std::getenv(name);
+        if (!v || !*v) continue;
+        std::string s(v);
+        s = s.substr(0, s.find_first_of(".@"));
+        if (s == "C" || s == "POSIX" || s.empty()) return "en_US";
+        return s;
+    }
+    return "en_US";
+}
+
+struct closer {
+    void operator()(UDateFormat* f) const { udat_close(f); }
+};
+using formatter = std::unique_ptr<UDateFormat, closer>;
+
+const UChar zone[] = {'G', 'M', 'T', 0};
+
+// A formatter of the form for the locale; null when ICU has none.
+formatter open(const std::string& locale, datetext form) {
+    UErrorCode status = U_ZERO_ERROR;
+    UDateFormat* f = nullptr;
+    switch (form) {
+    case datetext::shortdate: f = udat_open(UDAT_NONE, UDAT_SHORT, locale.c_str(), zone, -1, nullptr, 0, &status); break;
+    case datetext::longdate: f = udat_open(UDAT_NONE, UDAT_FULL, locale.c_str(), zone, -1, nullptr, 0, &status); break;
+    case datetext::time: f = udat_open(UDAT_SHORT, UDAT_NONE, locale.c_str(), zone, -1, nullptr, 0, &status); break;
+    case datetext::timeseconds:
+        f = udat_open(UDAT_MEDIUM, UDAT_NONE, locale.c_str(), zone, -1, nullptr, 0, &status);
+        break;
+    case datetext::abbrevdate: {
+        // The year, abbreviated month, day and abbreviated weekday, in the
+        // locale's order.
+        UDateTimePatternGenerator* g = udatpg_open(locale.c_str(), &status);
+        if (U_FAILURE(status)) return nullptr;
+        const UChar skeleton[] = {'y', 'M', 'M', 'M', 'E', 'd', 0};
+        UChar pattern[128];
+        const int32_t n = udatpg_getBestPattern(g, skeleton, -1, pattern, 128, &status);
+        udatpg_close(g);
+        if (U_FAILURE(status) || n >= 128) return nullptr;
+        f = udat_open(UDAT_PATTERN, UDAT_PATTERN, locale.c_str(), zone, -1, pattern, n, &status);
+        break;
+    }
+    }
+    if (U_FAILURE(status)) {
+        if (f) udat_close(f);
+        return nullptr;
+    }
+    return formatter(f);
+}
+
+// Opening a formatter loads the locale's data: each is kept for the run.
+UDateFormat* cached(const std::string& locale, datetext form) {
+    static std::map<std::pair<std::string, datetext>, formatter> made;
+    auto key = std::make_pair(locale, form);
+    auto it = made.find(key);
+    if (it == made.end()) it = made.emplace(key, open(locale, form)).first;
+    return it->second.get();
+}
+
+bool formatin(const std::string& locale, SInt64 secs, datetext form, Str255 out) {
+    UDateFormat* f = cached(locale, form);
+    if (!f) return false;
+    UErrorCode status = U_ZERO_ERROR;
+    UChar buffer[256];
+    const double when = (double(secs) - unixto1904) * 1000.0;
+    const int32_t n = udat_format(f, when, buffer, 256, nullptr, &status);
+    if (U_FAILURE(status) || n > 255) return false;
+    std::u16string text(reinterpret_cast<const char16_t*>(buffer), std::size_t(n));
+    for (char16_t& c : text)
+        if (c == 0x00A0 || c == 0x202F || c == 0x2009 || c == 0x2007) c = u' ';
+    std::string roman;
+    if (!Utf16ToMacRoman(text, roman) || roman.size() > 255) return false;
+    out[0] = UInt8(roman.size());
+    std::memcpy(out + 1, roman.data(), roman.size());
+    return true;
+}
+
+} // namespace
+
+bool formatdatetext(SInt64 secs, datetext form, Str255 out) {
+    const std::string locale = overridden ? localeoverride : localefromenvironment();
+    return formatin(locale, secs, form, out) || (locale != "en_US" && formatin("en_US", secs, form, out));
+}
+
+void SetDateLocaleForTesting(const char* locale) {
+    overridden = locale != nullptr;
+    localeoverride = locale ? locale : "";
+}
