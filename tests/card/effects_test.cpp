@@ -1,0 +1,92 @@
+// Visual effects between cards on the fake clock: the frames each effect
+// runs, its own 'tran' record and speed, the queue's limit, effects that
+// cannot run, and the card the window ends on.
+#include "tests/card/cardworld.h"
+
+#include "platform/clock.h"
+#include "platform/windows.h"
+#include "render/effects.h"
+#include "render/renderservices.h"
+
+#include <vector>
+
+namespace {
+
+using namespace cardtest;
+
+// The pixels of the current window's port.
+std::vector<UInt32> windowpixels() {
+    GrafPtr port = GetWindowPort(mainglobals.curwind.window);
+    PortGuard guard(port);
+    Rect r;
+    GetPortBounds(port, &r);
+    std::vector<UInt32> pixels;
+    for (int v = r.top; v < r.bottom; v += 3)
+        for (int h = r.left; h < r.right; h += 3) {
+            RGBColor c;
+            GetCPixel(SInt16(h), SInt16(v), &c);
+            pixels.push_back(UInt32(c.red >> 8) << 16 | UInt32(c.green >> 8) << 8 | (c.blue >> 8));
+        }
+    return pixels;
+}
+
+class Effects : public CardWorld {
+protected:
+    // Ticks the fake clock moved while going to the next card after the statements.
+    UInt32 ticksofgoing(const std::vector<std::string>& statements) {
+        for (const std::string& s : statements) EXPECT_EQ(run(s), 0) << s;
+        const UInt32 before = TickCount();
+        EXPECT_EQ(go("next card"), 0);
+        return TickCount() - before;
+    }
+};
+
+TEST_F(Effects, FramesFollowSpeedTranstepAndTrandelay) {
+    velclock::setmode(velclock::Mode::manual);
+    ASSERT_EQ(opentour(), 0);
+    mainglobals.trandelay = 2;
+    mainglobals.transtep = 6;
+    const UInt32 plain = ticksofgoing({});
+    const struct {
+        std::vector<std::string> statements;
+        UInt32 frames;
+    } cases[] = {
+        {{"visual effect dissolve"}, 6},
+        {{"visual effect dissolve very slow"}, 42},
+        {{"visual effect wipe left fast"}, 18},
+        {{"visual effect iris open to black", "visual effect zoom close slow to card"}, 6 + 30},
+        {{"visual effect no such effect"}, 0},
+        {{"visual effect dissolve", "visual effect dissolve", "visual effect dissolve", "visual effect dissolve",
+          "visual effect dissolve", "visual effect dissolve", "visual effect dissolve", "visual effect dissolve",
+          "visual effect dissolve", "visual effect dissolve", "visual effect dissolve"},
+         60},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.statements.front());
+        if (mainglobals.curwind.cardpos > 3) {
+            ASSERT_EQ(go("card 1"), 0);
+        }
+        EXPECT_EQ(ticksofgoing(c.statements), plain + 2 * c.frames);
+        EXPECT_EQ(queuedeffects(), 0);
+    }
+    // transtep scales every effect.
+    mainglobals.transtep = 2;
+    EXPECT_EQ(ticksofgoing({"visual effect dissolve slow"}), plain + 2 * 10);
+}
+
+TEST_F(Effects, TheWindowEndsOnTheCard) {
+    velclock::setmode(velclock::Mode::manual);
+    ASSERT_EQ(opentour(), 0);
+    ASSERT_EQ(run("visual effect dissolve to black"), 0);
+    ASSERT_EQ(go("card 2"), 0);
+    const std::vector<UInt32> shown = windowpixels();
+    drawedit(&mainglobals.curwind, nullptr);
+    EXPECT_EQ(windowpixels(), shown);
+    // Effects queued and not used are dropped at the next pass of the loop.
+    ASSERT_EQ(run("visual effect dissolve"), 0);
+    EXPECT_EQ(queuedeffects(), 1);
+    cleareffect(1);
+    EXPECT_EQ(queuedeffects(), 0);
+}
+
+} // namespace
