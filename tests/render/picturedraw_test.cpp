@@ -9,6 +9,7 @@
 #include "platform/movies/effects.h"
 #include "platform/quickdraw/matrix.h"
 #include "render/filterlist.h"
+#include "render/hittest.h"
 #include "render/pictinfo.h"
 #include "render/picturecache.h"
 #include "render/picturedraw.h"
@@ -355,6 +356,37 @@ TEST_F(Pictures, AnUnrenderedPictureDrawsThroughTheObjectsRoutine) {
     EXPECT_EQ(window.pixel(15, 15), 0x0000FFu);
     EXPECT_EQ(window.pixel(9, 15), 0xFFFFFFu);
     release(s);
+}
+
+TEST_F(Pictures, ClicksFallThroughTransparentPixels) {
+    // Left half white (the op colour of ink transparent), right half red.
+    // Pictures keep no alpha, so with an alpha ink every pixel is opaque.
+    auto colours = [](int x, int) -> UInt32 { return x < 10 ? 0x00FFFFFF : 0xFFFF0000; };
+    const struct {
+        const char* what;
+        SInt16 ink;
+        bool clickthrough;
+        Point at;
+        bool passes;
+    } cases[] = {
+        {"transparent ink, white pixel", 36, true, pt(13, 15), true},
+        {"transparent ink, red pixel", 36, true, pt(25, 15), false},
+        {"alpha ink, opaque pixel", graphicsModeStraightAlpha, true, pt(25, 15), false},
+        {"without clickThrough", 36, false, pt(13, 15), false},
+        {"copy ink", srcCopy, true, pt(13, 15), false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        spot s = pictured(rect(0, 0, 10, 10), picturefrom(20, 10, colours));
+        s.rect = rect(10, 10, 30, 20);
+        s.pen[2] = c.ink;
+        SetClickThrough(s.alts, c.clickthrough);
+        SetClickThroughThreshold(s.alts, 128);
+        killpictbuffer(&s);
+        EXPECT_EQ(passclickthruspot(&s, c.at), c.passes);
+        EXPECT_EQ(lowinspot(&s, c.at), c.passes ? 0 : 1);
+        release(s);
+    }
 }
 
 } // namespace

@@ -2,8 +2,7 @@
 
 --@ world objects
 
---@ standins comerror, comsend, pusheffect, spotorgn, getrgnfromspot, draweffect
---@ standins DrawPictureInfo
+--@ standins comerror, comsend, spotorgn, getrgnfromspot
 --@ standins IsMetalWindow, SetAllowObjectsFlag, SetFieldMargins, WEInstallScrollCallbackHook
 --@ standins fieldbarwidth, ldestview, weconfigure, windowkind
 

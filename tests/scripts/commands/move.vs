@@ -4,10 +4,9 @@
 --@ world objects
 
 --@ standins comerror, comsend, sendxrtnposted
---@ standins DrawPictureInfo
 --@ standins IsMetalWindow, SetAllowObjectsFlag, SetFieldMargins
 --@ standins WEInstallScrollCallbackHook, fieldbarwidth
---@ standins ldestview, offsetpicturerects, weconfigure, windowkind
+--@ standins ldestview, weconfigure, windowkind
 
 --@ test steps
 move card button "OK" to 100,100 jump 1 into x -- expect x: 100,100

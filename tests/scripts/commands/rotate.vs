@@ -5,7 +5,7 @@
 --@ world objects
 
 --@ standins comerror, comsend
---@ standins DrawPictureInfo, IsMetalWindow
+--@ standins IsMetalWindow
 --@ standins SetAllowObjectsFlag, SetFieldMargins
 --@ standins WEInstallScrollCallbackHook, fieldbarwidth, ldestview, weconfigure, windowkind
 

@@ -4,11 +4,11 @@
 
 --@ world objects
 
---@ standins DrawPictureInfo, IsMetalWindow
+--@ standins IsMetalWindow
 --@ standins SetAllowObjectsFlag, SetFieldMargins
---@ standins WEInstallScrollCallbackHook, buildpalette, cleanlist, cleareffect, cleartooltip, comerror
---@ standins comopen, comsend, draweffect, dumpmoovs, fieldbarwidth, hilitewindows
---@ standins ldestview, limitrect, offsetpicturerects, orderwindows, purgeold, purgepictbuffer
+--@ standins WEInstallScrollCallbackHook, buildpalette, cleanlist, cleartooltip, comerror
+--@ standins comopen, comsend, dumpmoovs, fieldbarwidth, hilitewindows
+--@ standins ldestview, limitrect, orderwindows
 --@ standins putdownwerecs, rectowind, resizespots, scangoto, sendmous, sendxrtnevent, setwindowlatentvis, weconfigure
 --@ standins windowkind, windtorect
 

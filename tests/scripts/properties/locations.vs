@@ -6,7 +6,7 @@
 --@ world objects
 --@ standins comerror, comsend
 -- Redrawing a moved part.
---@ standins DrawPictureInfo, IsMetalWindow
+--@ standins IsMetalWindow
 --@ standins fieldbarwidth, getreadwerec, ldestview, readhaswerec
 --@ standins readisfield, setfieldscroll
 
