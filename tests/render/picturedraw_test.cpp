@@ -358,6 +358,33 @@ TEST_F(Pictures, AnUnrenderedPictureDrawsThroughTheObjectsRoutine) {
     release(s);
 }
 
+TEST_F(Pictures, BitMapsAndPlainPictureDrawing) {
+    for (auto [width, rowbytes] : {std::pair{1, 2}, std::pair{16, 2}, std::pair{17, 4}, std::pair{0, 0}}) {
+        BitMap bits{};
+        const Rect r = rect(5, 5, 5 + width, 8);
+        ASSERT_EQ(NewBitMap(&bits, &r), 0);
+        EXPECT_EQ(bits.rowBytes, rowbytes) << width;
+        EXPECT_EQ(bits.bounds, r);
+        if (bits.baseAddr) {
+            EXPECT_EQ(GetPtrSize(bits.baseAddr), Size(rowbytes * 3));
+            DisposePtr(bits.baseAddr);
+        }
+    }
+    BitMap big{};
+    const Rect huge = rect(0, 0, 30000, 30000);
+    SetMemoryLimitForTesting(MemoryInUse() + 1000);
+    EXPECT_EQ(NewBitMap(&big, &huge), errnomemory);
+    SetMemoryLimitForTesting(0);
+    // Without a system picture renderer every picture plays into its rectangle.
+    PicHandle picture = picturefrom(4, 4, [](int, int) { return 0xFF00FF00; });
+    window.erase();
+    const Rect dest = rect(10, 10, 30, 30);
+    EXPECT_EQ(quartzdrawpict(picture, &dest), 0);
+    EXPECT_EQ(window.pixel(29, 29), 0x00FF00u);
+    EXPECT_EQ(window.pixel(30, 30), 0xFFFFFFu);
+    KillPicture(picture);
+}
+
 TEST_F(Pictures, ClicksFallThroughTransparentPixels) {
     // Left half white (the op colour of ink transparent), right half red.
     // Pictures keep no alpha, so with an alpha ink every pixel is opaque.
