@@ -35,6 +35,7 @@ struct effectstack {
     UInt16 popnum = 0;
 };
 effectstack queue;
+std::function<void(const UInt32*, SInt32, SInt32)> framewatcher;
 
 void emptyqueue() {
     for (int i = queue.popnum; i < queue.pushnum; ++i) DisposeHandle(queue.entries[i].name);
@@ -73,6 +74,7 @@ void show(GrafPtr port, const Rect& r, const worldimage& from) {
     const Rect b = from.bounds();
     CopyBits(from.bits(), GetPortBitMapForCopyBits(port), &b, &r, srcCopy, RgnHandle{});
     QDFlushPortBuffer(port, RgnHandle{});
+    if (framewatcher) framewatcher(from.pixels.data(), from.width, from.height);
 }
 
 // The target image over R (card coordinates; interior is the card area):
@@ -177,6 +179,10 @@ int popeffect(effectentry* out) {
 }
 
 int queuedeffects() { return queue.pushnum - queue.popnum; }
+
+void watcheffectframes(std::function<void(const UInt32*, SInt32, SInt32)> watcher) {
+    framewatcher = std::move(watcher);
+}
 
 void cleareffect(SInt16 show) {
     emptyqueue();

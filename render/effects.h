@@ -5,6 +5,8 @@
 
 #include "platform/mactypes.h"
 
+#include <functional>
+
 struct starfile;
 
 constexpr int maxeffects = 10;
@@ -31,3 +33,7 @@ int getran(ConstStr255Param name, Handle* out);
 int lowgetrandata(starfile* project, ConstStr255Param name, SInt32 number, Handle* out);
 // The number of frames an effect at a speed runs: (speed + 1) x transtep.
 SInt32 effectframes(UInt16 speed);
+// Tests watch the run: the function sees every image shown over the card's
+// rectangle (each frame, then each target), 32-bit pixels row by row; an
+// empty function stops the watching.
+void watcheffectframes(std::function<void(const UInt32* pixels, SInt32 width, SInt32 height)> watcher);

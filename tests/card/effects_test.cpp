@@ -8,6 +8,9 @@
 #include "render/effects.h"
 #include "render/renderservices.h"
 
+#include <algorithm>
+#include <functional>
+#include <string>
 #include <vector>
 
 namespace {
@@ -72,6 +75,58 @@ TEST_F(Effects, FramesFollowSpeedTranstepAndTrandelay) {
     // transtep scales every effect.
     mainglobals.transtep = 2;
     EXPECT_EQ(ticksofgoing({"visual effect dissolve slow"}), plain + 2 * 10);
+}
+
+TEST_F(Effects, EachTargetIsTheLastFrameAndTheCardFollows) {
+    velclock::setmode(velclock::Mode::manual);
+    ASSERT_EQ(opentour(), 0);
+    std::vector<std::vector<UInt32>> shown;
+    watcheffectframes([&](const UInt32* p, SInt32 w, SInt32 h) {
+        std::vector<UInt32> image(p, p + size_t(w) * size_t(h));
+        for (UInt32& q : image) q &= 0xFFFFFF;
+        shown.push_back(std::move(image));
+    });
+    auto count = [](const std::vector<UInt32>& image, UInt32 colour) {
+        return size_t(std::count(image.begin(), image.end(), colour));
+    };
+    // The card itself, as a cut shows it.
+    ASSERT_EQ(go("card 2"), 0);
+    ASSERT_EQ(shown.size(), 1u);
+    const std::vector<UInt32> card = shown.front();
+    const struct {
+        const char* target;
+        size_t images;  // six frames, the target, and the card unless it was the target
+        std::function<bool(const std::vector<UInt32>&)> last;
+    } cases[] = {
+        {"black", 8, [&](const std::vector<UInt32>& i) { return count(i, 0) == i.size(); }},
+        {"white", 8, [&](const std::vector<UInt32>& i) { return count(i, 0xFFFFFF) == i.size(); }},
+        {"gray", 8, [&](const std::vector<UInt32>& i) { return count(i, 0) == i.size() / 2 && count(i, 0xFFFFFF) == i.size() / 2; }},
+        {"inverse", 8, [&](const std::vector<UInt32>& i) {
+             for (size_t k = 0; k < i.size(); ++k)
+                 if (i[k] != (~card[k] & 0xFFFFFF)) return false;
+             return true;
+         }},
+        {"card", 7, [&](const std::vector<UInt32>& i) { return i == card; }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.target);
+        ASSERT_EQ(go("card 1"), 0);
+        shown.clear();
+        ASSERT_EQ(run(std::string("visual effect dissolve to ") + c.target), 0);
+        ASSERT_EQ(go("card 2"), 0);
+        ASSERT_EQ(shown.size(), c.images);
+        EXPECT_TRUE(c.last(shown[5]));
+        EXPECT_EQ(shown[6], shown[5]);
+        EXPECT_EQ(shown.back(), card);
+    }
+    // A dissolve's middle frame lies between the two images.
+    ASSERT_EQ(go("card 1"), 0);
+    shown.clear();
+    ASSERT_EQ(run("visual effect dissolve to black"), 0);
+    ASSERT_EQ(go("card 2"), 0);
+    for (UInt32 p : shown[2])
+        for (int shift : {0, 8, 16}) EXPECT_LE((p >> shift) & 0xFF, 0x80u);
+    watcheffectframes({});
 }
 
 TEST_F(Effects, TheWindowEndsOnTheCard) {
