@@ -16,12 +16,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (size > 1 << 20) return 0;
     Handle picture;
     if (PtrToHand(data, &picture, Size(size)) != noErr) return 0;
+    // Pictures of any frame are asked for; the rendered images stay within 4 MB.
+    SetMemoryLimitForTesting(MemoryInUse() + (4u << 20));
     mainglobals.buffermode = 32;
     mainglobals.pictcache = 2;
     GWorldPtr world;
     Rect r{0, 0, 64, 64};
     if (NewGWorld(&world, 32, &r, nullptr, nullptr, 0) != noErr) {
         DisposeHandle(picture);
+        SetMemoryLimitForTesting(0);
         return 0;
     }
     SetPort(world);
@@ -43,5 +46,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     purgepictbuffer();
     DisposeGWorld(world);
+    SetMemoryLimitForTesting(0);
     return 0;
 }
