@@ -65,8 +65,17 @@ struct Scene {
     }
 };
 
+// Whether the picture landed: the gradient's pixel at (200, 100) of the picture.
+bool drawn() {
+    RGBColor c;
+    GetCPixel(210, 110, &c);
+    return (c.red >> 8) == 200 && (c.green >> 8) == 100;
+}
+
 void CachedPicture(benchmark::State& state) {
     Scene scene;
+    DrawPictureInfo(&scene.s);
+    if (!drawn()) state.SkipWithError("the picture was not drawn");
     for (auto _ : state) DrawPictureInfo(&scene.s);
 }
 BENCHMARK(CachedPicture)->Unit(benchmark::kMillisecond);
