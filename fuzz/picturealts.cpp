@@ -16,7 +16,7 @@
 
 namespace {
 
-// The next piece of the input: a length byte pair, then that many bytes.
+// The next run of the input: a 16-bit length, then that many bytes.
 bool take(const std::uint8_t*& data, std::size_t& size, Handle* out) {
     if (size < 2) return false;
     std::size_t n = std::size_t(data[0]) << 8 | data[1];

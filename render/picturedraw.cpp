@@ -414,7 +414,7 @@ void DrawPictureInfo(spot* part) {
 }
 
 OSStatus quartzdrawpict(PicHandle picture, const Rect* dest) {
-    // No Quartz here: every picture plays through the port's procedures.
+    // No system picture renderer here: every picture plays through the port's procedures.
     DrawPicture(picture, dest);
     return 0;
 }
