@@ -190,7 +190,10 @@ void cleareffect(SInt16 show) {
         UnsquashDefaults(&mainglobals.curwind, 0);
 }
 
-SInt32 effectframes(UInt16 speed) { return (SInt32(speed) + 1) * std::max<SInt32>(mainglobals.transtep, 1); }
+SInt32 effectframes(UInt16 speed) {
+    const SInt32 step = mainglobals.transtep;  // a copy: the global record is packed
+    return (SInt32(speed) + 1) * std::max<SInt32>(step, 1);
+}
 
 int lowgetrandata(starfile* project, ConstStr255Param name, SInt32 number, Handle* out) {
     *out = {};

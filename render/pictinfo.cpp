@@ -323,7 +323,7 @@ int SetAltToPicInfo(spot* part, const PictInfo* setting) {
         if (mask & maskquad) std::memcpy(i.quad, setting->quad, sizeof i.quad);
         if (mask & maskclickthrough)
             i.pictFlags = (i.pictFlags & ~UInt32(pictclickthrough)) | (setting->pictFlags & pictclickthrough);
-        if (mask & maskclickthroughlevel) i.clickThroughLevel = std::min<UInt16>(setting->clickThroughLevel, 255);
+        if (mask & maskclickthroughlevel) i.clickThroughLevel = UInt16(setting->clickThroughLevel > 255 ? 255 : setting->clickThroughLevel);
         if (mask & maskopacity) applyopacity(i, SInt16(setting->transparency));
     });
     return (mask & actedon) ? 1 : 0;
