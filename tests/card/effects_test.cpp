@@ -3,12 +3,16 @@
 // cannot run, and the card the window ends on.
 #include "tests/card/cardworld.h"
 
+#include "foundation/namekey.h"
 #include "platform/clock.h"
 #include "platform/windows.h"
 #include "render/effects.h"
 #include "render/renderservices.h"
+#include "storage/directory.h"
+#include "storage/vir.h"
 
 #include <algorithm>
+#include <cstring>
 #include <functional>
 #include <string>
 #include <vector>
@@ -127,6 +131,75 @@ TEST_F(Effects, EachTargetIsTheLastFrameAndTheCardFollows) {
     for (UInt32 p : shown[2])
         for (int shift : {0, 8, 16}) EXPECT_LE((p >> shift) & 0xFF, 0x80u);
     watcheffectframes({});
+}
+
+TEST_F(Effects, TheProjectsOwnTransitionsComeFirst) {
+    write();
+    {
+        // 'tran' 5000 "Dissolve" is a wipe; 5001 "broken" claims parameters it does not have.
+        starfile* sf = pb::openproject(tourpath());
+        ASSERT_TRUE(sf);
+        auto add = [&](SInt32 resid, const std::string& name, std::vector<UInt8> data) {
+            xresrec x{};
+            x.kind = kindxres;
+            Handle bytes, text;
+            PtrToHand(data.data(), &bytes, Size(data.size()));
+            PtrToHand(name.data(), &text, Size(name.size()));
+            x.data = bytes;
+            x.name = text;
+            Handle record;
+            PtrToHand(&x, &record, sizeof x);
+            SInt32 id = 0;
+            ASSERT_EQ(addvir(sf, &id, record), noErr);
+            Handle index;
+            ASSERT_EQ(getvir(sf, 3, &index), noErr);
+            Str255 pname;
+            pname[0] = UInt8(name.size());
+            std::memcpy(pname + 1, name.data(), name.size());
+            UInt32 key = 0;
+            getkey(pname, &key);
+            EXPECT_EQ(addutil(sf, index, 0, book{UInt32(id), UInt32(resid), key, FOUR_CHAR_CODE("tran")}), noErr);
+            librec l = loadrec<librec>(deref(index));
+            ++l.count;
+            storerec(deref(index), l);
+            EXPECT_EQ(changevir(sf, 3), noErr);
+            EXPECT_EQ(putvir(sf, 3), noErr);
+        };
+        add(5000, "Dissolve", {'s', 'm', 'p', 't', 0, 0, 0, 0, 0, 0});
+        add(5001, "broken", {'d', 's', 'l', 'v', 0, 0, 0, 0, 0x03, 0xE8, 1, 2, 3, 4});
+        EXPECT_EQ(flushstar(sf), noErr);
+        EXPECT_EQ(closevir(sf), noErr);
+    }
+    velclock::setmode(velclock::Mode::manual);
+    ASSERT_EQ(open(tourpath()), 0);
+    const struct {
+        const char* name;
+        int found;  // 0 found
+        OSType type;
+    } cases[] = {{"dissolve", 0, FOUR_CHAR_CODE("smpt")}, {"5000", 0, FOUR_CHAR_CODE("smpt")},
+                 {"1000", 0, FOUR_CHAR_CODE("dslv")},     {"iris open", 0, FOUR_CHAR_CODE("smp2")},
+                 {"nothing", 1, 0}};
+    for (const auto& c : cases) {
+        Str255 name;
+        name[0] = UInt8(std::strlen(c.name));
+        std::memcpy(name + 1, c.name, name[0]);
+        Handle data;
+        EXPECT_EQ(getran(name, &data), c.found) << c.name;
+        if (!data) continue;
+        const UInt8* p = derefread(data);
+        EXPECT_EQ(OSType(p[0]) << 24 | OSType(p[1]) << 16 | OSType(p[2]) << 8 | p[3], c.type) << c.name;
+        DisposeHandle(data);
+    }
+    // A record whose parameters pass its end is skipped like a missing one.
+    mainglobals.trandelay = 2;
+    ASSERT_EQ(run("visual effect broken"), 0);
+    const UInt32 before = TickCount();
+    ASSERT_EQ(go("next card"), 0);
+    const UInt32 skipped = TickCount() - before;
+    ASSERT_EQ(run("visual effect dissolve"), 0);
+    const UInt32 again = TickCount();
+    ASSERT_EQ(go("next card"), 0);
+    EXPECT_EQ(TickCount() - again, skipped + 2 * 6);
 }
 
 TEST_F(Effects, TheWindowEndsOnTheCard) {
