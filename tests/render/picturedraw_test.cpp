@@ -274,6 +274,18 @@ TEST_F(Pictures, MagnifyEnlargesTheMiddleAboutTheCentre) {
     release(s);
 }
 
+// The matrix stored as alternate entry 4 carries the source's corners where the reference does.
+void expectstored(const MatrixRecord& stored, const qd::Matrix& m) {
+    for (auto [x, y] : {std::pair{0.0, 0.0}, std::pair{100.0, 0.0}, std::pair{100.0, 50.0}, std::pair{0.0, 50.0}}) {
+        FixedPoint p{Fixed(x * 65536), Fixed(y * 65536)};
+        ASSERT_EQ(TransformFixedPoints(&stored, &p, 1), noErr);
+        double rx = x, ry = y;
+        qd::transform(m, rx, ry);
+        EXPECT_NEAR(p.x / 65536.0, rx, 0.05);
+        EXPECT_NEAR(p.y / 65536.0, ry, 0.05);
+    }
+}
+
 // The colour a point of the port should show: the destination pixel's centre
 // carried back through the inverse of the projective map from S to the
 // drawing, the source pixel found there.
@@ -317,6 +329,7 @@ TEST_F(Pictures, RotationAndQuadsFollowTheProjectiveMap) {
         // Turned about the source's centre (50, 25), then moved to the frame's centre.
         const qd::Matrix m = qd::multiply(qd::rotation(90, 50, 25), qd::translation(20, 20));
         expectprojective(window, m, 100, 50, colours, object);
+        expectstored(stored, m);
         release(s);
     }
     {
@@ -338,6 +351,7 @@ TEST_F(Pictures, RotationAndQuadsFollowTheProjectiveMap) {
         ASSERT_TRUE(qd::quadtoquad(src, dst, q));
         const qd::Matrix m = qd::multiply(q, qd::translation(20, 20));
         expectprojective(window, m, 100, 50, colours, object);
+        expectstored(stored, m);
         release(s);
     }
 }
