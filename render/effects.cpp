@@ -332,5 +332,6 @@ void draweffect(SInt16 full, RgnHandle region) {
         OffsetRect(&shownrect, SInt16(windowbounds.left - cardbounds.left), SInt16(windowbounds.top - cardbounds.top));
         ValidWindowRect(w.window, &shownrect);
     }
+    drawmovies(w.window);
     UnsquashDefaults(&w, 1);
 }
