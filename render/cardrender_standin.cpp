@@ -1,6 +1,5 @@
-// Stand-in: control idling, list fields, the picture cache and visual effects replace this file. Until
-// then controls do not idle, there are no live lists, pictures or effects, and an effect run only shows
-// the new card.
+// Stand-in: control idling and list fields replace this file. Until then controls do not idle and
+// there are no live lists.
 
 #include "card/cardwindow.h"
 #include "platform/standins.h"
@@ -13,21 +12,3 @@
 
 void setcontrolidle(Handle, SInt16) { VELMORA_STANDIN(); }
 void cleanlist() { VELMORA_STANDIN(); }
-
-void purgeold(starfile* project) {
-    VELMORA_STANDIN();
-    if (!project) return;
-    while (killold(project)) {}
-}
-
-void draweffect(SInt16 full, RgnHandle region) {
-    VELMORA_STANDIN();
-    const windloc& w = mainglobals.curwind;
-    if (!mainglobals.windcount || !IsValidWindowPtr(w.window)) return;
-    if (GetPortPenVisibility(GetWindowPort(w.window)) < 0) return;
-    Rect area;
-    if (full || !region)
-        drawedit(&w, nullptr);
-    else
-        drawedit(&w, GetRegionBounds(region, &area));
-}

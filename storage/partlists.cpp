@@ -370,7 +370,7 @@ OSErr readspots(Handle list, int depth) {
         // A picture of the older form becomes picture info with the old contents as its picture.
         if (s.style == 100 && s.cls == 0 && s.contents && !(s.flags & spotpictinfo)) {
             New_PictInfoHandle(&s);
-            SetPictInfoHandle(&s, s.contents, 1);
+            adoptoldpicture(&s, s.contents);
             s.contents = {};
             s.flags |= spotpictinfo;
         }

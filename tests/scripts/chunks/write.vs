@@ -122,10 +122,10 @@ put 1 into s t -- expect error: 19
 
 --@ test fieldlinebyline
 --@ standins SetAllowObjectsFlag, SetFieldMargins, WEInstallScrollCallbackHook, weconfigure, windowkind
---@ standins cleareffect, draweffect, dumpmoovs
+--@ standins dumpmoovs
 --@ standins fieldbarwidth
 --@ standins getreadwerec, hilitewindows, IsMetalWindow
---@ standins ldestview, limitrect, purgepictbuffer, readhaswerec, readisfield
+--@ standins ldestview, limitrect, readhaswerec, readisfield
 --@ standins resizespots, sendxrtnevent
 --@ standins setwindowlatentvis, uniqueid
 --@ standins xdump, xinit

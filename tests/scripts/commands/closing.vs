@@ -6,8 +6,8 @@
 
 --@ standins closealluserfiles, notify, runalert, sendxrtnevent, comsend
 --@ standins IsMetalWindow
---@ standins cleanlist, cleareffect
---@ standins draweffect, dumpmoovs, hilitewindows, limitrect, purgepictbuffer
+--@ standins cleanlist
+--@ standins dumpmoovs, hilitewindows, limitrect
 --@ standins putdownmodes, putdownwerecs, resizespots, sendmous, setwindowlatentvis, topwindow
 
 --@ script window
@@ -103,7 +103,7 @@ quit
 put trail into x -- expect x: 1,2,quit,
 
 --@ test reshapeforms
---@ standins ReshapeCustomWindow, DrawPictureInfo, SetAllowObjectsFlag, SetFieldMargins
+--@ standins ReshapeCustomWindow, SetAllowObjectsFlag, SetFieldMargins
 --@ standins WEInstallScrollCallbackHook, fieldbarwidth, ldestview, weconfigure, windowkind
 reshape polygon
 reshape poly

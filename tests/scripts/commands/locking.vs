@@ -2,8 +2,8 @@
 
 --@ world objects
 
---@ standins closealluserfiles, notify, runalert, sendxrtnevent, comsend, pusheffect, draweffect
---@ standins DrawPictureInfo
+--@ standins closealluserfiles, comerror, comsend, draweffect, DrawPictureInfo, getrgnfromspot, notify
+--@ standins pusheffect, runalert, sendxrtnevent, spotorgn
 --@ standins IsMetalWindow, SetAllowObjectsFlag, SetFieldMargins, WEInstallScrollCallbackHook
 --@ standins fieldbarwidth, ldestview, weconfigure, windowkind
 

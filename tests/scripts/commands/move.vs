@@ -3,11 +3,11 @@
 
 --@ world objects
 
---@ standins closealluserfiles, notify, runalert, sendxrtnevent, comsend, sendxrtnposted
---@ standins DrawPictureInfo
+--@ standins closealluserfiles, comerror, comsend, DrawPictureInfo, notify, runalert, sendxrtnevent
+--@ standins sendxrtnposted
 --@ standins IsMetalWindow, SetAllowObjectsFlag, SetFieldMargins
 --@ standins WEInstallScrollCallbackHook, fieldbarwidth
---@ standins ldestview, offsetpicturerects, weconfigure, windowkind
+--@ standins ldestview, weconfigure, windowkind
 
 --@ test steps
 move card button "OK" to 100,100 jump 1 into x -- expect x: 100,100

@@ -4,8 +4,8 @@
 
 --@ world objects
 
---@ standins closealluserfiles, notify, runalert, sendxrtnevent, comsend
---@ standins DrawPictureInfo, IsMetalWindow
+--@ standins closealluserfiles, comerror, comsend, DrawPictureInfo, IsMetalWindow, notify, runalert
+--@ standins sendxrtnevent
 --@ standins SetAllowObjectsFlag, SetFieldMargins
 --@ standins WEInstallScrollCallbackHook, fieldbarwidth, ldestview, weconfigure, windowkind
 

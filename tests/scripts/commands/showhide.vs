@@ -4,12 +4,13 @@
 
 --@ world objects
 
---@ standins DrawPictureInfo, IsMetalWindow
+--@ standins IsMetalWindow
 --@ standins SetAllowObjectsFlag, SetFieldMargins
---@ standins WEInstallScrollCallbackHook, buildpalette, cleanlist, cleareffect, cleartooltip, closealluserfiles, notify, runalert, sendxrtnevent
---@ standins comsend, draweffect, dumpmoovs, fieldbarwidth, hilitewindows
---@ standins ldestview, limitrect, offsetpicturerects, orderwindows, purgeold, purgepictbuffer
---@ standins putdownwerecs, rectowind, resizespots, sendmous, sendxrtnevent, setwindowlatentvis, weconfigure
+--@ standins buildpalette, cleanlist, cleareffect, cleartooltip, closealluserfiles, comerror, comopen, comsend
+--@ standins draweffect, dumpmoovs, fieldbarwidth, hilitewindows, ldestview, limitrect, notify
+--@ standins offsetpicturerects, orderwindows, purgeold, purgepictbuffer, putdownwerecs, rectowind
+--@ standins resizespots, runalert, scangoto, sendmous, sendxrtnevent, setwindowlatentvis, weconfigure
+--@ standins WEInstallScrollCallbackHook
 --@ standins windowkind, windtorect
 
 --@ test parts

@@ -13,7 +13,7 @@ on toolChange oldtool, newtool
 end toolChange
 
 --@ test choosing
---@ standins DrawPictureInfo, IsMetalWindow
+--@ standins IsMetalWindow
 --@ standins SetAllowObjectsFlag, SetFieldMargins
 --@ standins WEInstallScrollCallbackHook, fieldbarwidth, ldestview
 --@ standins putdownbmap, putdownfield, putdowngraph, weconfigure, windowkind

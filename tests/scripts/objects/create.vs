@@ -33,11 +33,11 @@ end newButton
 
 --@ test makeproject
 --@ standins SetAllowObjectsFlag, SetFieldMargins, WEInstallScrollCallbackHook, weconfigure, windowkind
---@ standins buildpalette, cleanlist, cleareffect, cleartooltip
---@ standins draweffect, dumpmoovs, fieldbarwidth
+--@ standins buildpalette, cleanlist, cleartooltip
+--@ standins dumpmoovs, fieldbarwidth
 --@ standins hilitewindows
---@ standins IsMetalWindow, ldestview, limitrect, purgeold
---@ standins purgepictbuffer, putdownwerecs, readhaswerec, readisfield
+--@ standins IsMetalWindow, ldestview, limitrect
+--@ standins putdownwerecs, readhaswerec, readisfield
 --@ standins resizespots, sendmous, sendxrtnevent, setfieldscroll
 --@ standins setwindowlatentvis, uniqueid
 --@ standins setwind
@@ -71,11 +71,11 @@ put field 1 of card 2 of project "Notes.vl45" into x  -- expect x: hello again
 
 --@ test chunks
 --@ standins SetAllowObjectsFlag, SetFieldMargins, WEInstallScrollCallbackHook, weconfigure, windowkind
---@ standins cleareffect, closealluserfiles, notify, runalert, sendxrtnevent, draweffect, dumpmoovs
+--@ standins cleareffect, closealluserfiles, comerror, draweffect, dumpmoovs, notify, runalert, sendxrtnevent
 --@ standins fieldbarwidth
 --@ standins getreadwerec, hilitewindows, IsMetalWindow
 --@ standins ldestview, limitrect
---@ standins purgepictbuffer, readhaswerec, readisfield, resizespots, sendxrtnevent
+--@ standins readhaswerec, readisfield, resizespots, sendxrtnevent
 --@ standins setfieldscroll, setwindowlatentvis
 --@ standins uniqueid
 new project "Chunks.vl45"
@@ -92,11 +92,11 @@ put "x" into card field 2  -- expect error: 11
 
 --@ test messages
 --@ standins SetAllowObjectsFlag, SetFieldMargins, WEInstallScrollCallbackHook, weconfigure, windowkind
---@ standins buildpalette, cleanlist, cleareffect, cleartooltip
---@ standins draweffect, dumpmoovs, fieldbarwidth
+--@ standins buildpalette, cleanlist, cleartooltip
+--@ standins dumpmoovs, fieldbarwidth
 --@ standins hilitewindows
---@ standins IsMetalWindow, ldestview, limitrect, purgeold
---@ standins purgepictbuffer, putdownwerecs, resizespots, sendmous
+--@ standins IsMetalWindow, ldestview, limitrect
+--@ standins putdownwerecs, resizespots, sendmous
 --@ standins sendxrtnevent, setwindowlatentvis
 --@ standins uniqueid
 global made
@@ -118,17 +118,17 @@ new button
 put made into m  -- expect m: field,button,
 
 --@ test errors
---@ standins cleareffect, closealluserfiles, notify, runalert, sendxrtnevent, draweffect, dumpmoovs
+--@ standins cleareffect, closealluserfiles, comerror, draweffect, dumpmoovs, notify, runalert, sendxrtnevent
 --@ standins hilitewindows, IsMetalWindow, limitrect
---@ standins purgepictbuffer, resizespots, sendxrtnevent
+--@ standins resizespots, sendxrtnevent
 --@ standins setwindowlatentvis
 new project "Errors.vl45"
 new card hide extension  -- expect error: 19
 
 --@ test invisible
---@ standins cleareffect, closealluserfiles, notify, runalert, sendxrtnevent, draweffect, dumpmoovs
+--@ standins cleareffect, closealluserfiles, comerror, draweffect, dumpmoovs, notify, runalert, sendxrtnevent
 --@ standins hilitewindows, IsMetalWindow, limitrect
---@ standins purgepictbuffer, resizespots, sendxrtnevent
+--@ standins resizespots, sendxrtnevent
 --@ standins setwindowlatentvis
 new project "Invisible.vl45"
 new invisible card  -- expect error: 2

@@ -10,11 +10,11 @@
 
 --@ test make
 --@ standins SetAllowObjectsFlag, SetFieldMargins, WEInstallScrollCallbackHook, weconfigure, windowkind
---@ standins buildpalette, cleanlist, cleareffect, cleartooltip
---@ standins draweffect, dumpmoovs, fieldbarwidth
+--@ standins buildpalette, cleanlist, cleartooltip
+--@ standins dumpmoovs, fieldbarwidth
 --@ standins getreadwerec, hilitewindows
 --@ standins IsMetalWindow, ldestview, limitrect
---@ standins purgeold, purgepictbuffer, putdownwerecs, readhaswerec, resizespots
+--@ standins putdownwerecs, readhaswerec, resizespots
 --@ standins sendmous, sendxrtnevent, setfieldscroll
 --@ standins setwindowlatentvis, uniqueid
 new project "Made.vl45"

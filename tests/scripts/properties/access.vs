@@ -7,7 +7,7 @@
 --@ world objects
 --@ standins closealluserfiles, notify, runalert, sendxrtnevent, comsend, currentline, currentnumlines
 -- Redrawing a renamed button.
---@ standins DrawPictureInfo, IsMetalWindow
+--@ standins IsMetalWindow
 --@ standins fieldbarwidth, ldestview
 --@ standins sendxrtnevent
 

@@ -6,7 +6,7 @@
 --@ world objects
 --@ standins closealluserfiles, notify, runalert, sendxrtnevent, comsend
 -- Redrawing a moved part.
---@ standins DrawPictureInfo, IsMetalWindow
+--@ standins IsMetalWindow
 --@ standins fieldbarwidth, getreadwerec, ldestview, readhaswerec
 --@ standins readisfield, setfieldscroll
 
