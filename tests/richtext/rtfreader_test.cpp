@@ -296,7 +296,7 @@ TEST(RTFParse, TextAndErrors) {
         {"{\\rtf1 \\par\\tab\\emdash\\{\\}\\\\\\~}", "\r\t\xD0{}\\\xCA", 0},
         {"{\\rtf1 \\u233 e}", "e", 0},
         {"{\\rtf1 {\\title T}x}", "x", 0},
-        {"{\\rtf1 {\\fldinst x}y}", "xy", 0},
+        {"{\\rtf1 {\\fldinst x}y}", "y", 0}, // no objects: skipped
         {"{\\rtf1 {\\field{\\*\\fldinst HYPERLINK x}{\\fldrslt y}}z}", "z",
          0},                                             // no objects: skipped
         {"{\\rtf1 {\\pict\\macpict 0011 22}x}", "x", 0}, // pictures are skipped
