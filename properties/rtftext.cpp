@@ -61,13 +61,13 @@ SInt16 proprtf(hier* h, atom* tokens, const UInt8* text, Handle vars, SInt32* co
     writeobj(&ref);
     if (err) return err;
     *count = at + used;
-    if (!we) return 0; // buttons, cards, windows ...: no record, no value
+    if (!we) return charstonewfred("", 0, value); // buttons, cards, windows ...: no record, no value
     Handle rtf;
     const OSErr streamed = rtfofrecord(we, temporary, &rtf);
     if (streamed) {
         // The property does not fail: the alert says why it has no value.
         showerrordialog(streamed == memFullErr ? errnomemory : errrichtext);
-        return 0;
+        return charstonewfred("", 0, value);
     }
     err = handtonewfred(rtf, value);
     DisposeHandle(rtf);
