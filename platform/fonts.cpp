@@ -4,6 +4,7 @@
 #include "platform/textutils.h"
 
 #include <fontconfig/fontconfig.h>
+#include <fontconfig/fcfreetype.h>
 #include <ft2build.h>
 #include FT_FREETYPE_H
 #include FT_OUTLINE_H
@@ -704,6 +705,61 @@ void GetFNum(ConstStr255Param name, SInt16* familyID) {
     if (!name) return;
     std::string_view text(reinterpret_cast<const char*>(name + 1), name[0]);
     if (const fonts::Family* f = library().registry().find(text)) *familyID = f->id;
+}
+
+namespace {
+
+// The family of the first face whose name of the kind (FC_POSTSCRIPT_NAME or
+// FC_FULLNAME) is the text, or empty.
+std::string familyofname(const char* kind, const std::string& text) {
+    const auto matches = [&](FcPattern* face) {
+        FcChar8* value = nullptr;
+        for (int i = 0; FcPatternGetString(face, kind, i, &value) == FcResultMatch; ++i)
+            if (value && fonts::lower(reinterpret_cast<const char*>(value)) == fonts::lower(text)) return true;
+        return false;
+    };
+    const auto familyof = [](FcPattern* face) {
+        FcChar8* family = nullptr;
+        if (FcPatternGetString(face, FC_FAMILY, 0, &family) != FcResultMatch || !family) return std::string();
+        return std::string(reinterpret_cast<const char*>(family));
+    };
+    if (library().test()) {
+        // Only the fixed files, whatever else is installed.
+        for (const fonts::FixedFamily& f : fonts::fixedfamilies)
+            for (const char* file : f.files) {
+                int count = 0;
+                FcPattern* face = FcFreeTypeQuery(reinterpret_cast<const FcChar8*>(file), 0, nullptr, &count);
+                if (!face) continue;
+                const bool found = matches(face);
+                FcPatternDestroy(face);
+                if (found) return f.family;
+            }
+        return std::string();
+    }
+    std::string family;
+    FcPattern* pattern = FcPatternCreate();
+    FcObjectSet* objects = FcObjectSetBuild(FC_FAMILY, kind, nullptr);
+    if (FcFontSet* set = FcFontList(nullptr, pattern, objects)) {
+        for (int i = 0; i < set->nfont && family.empty(); ++i)
+            if (matches(set->fonts[i])) family = familyof(set->fonts[i]);
+        FcFontSetDestroy(set);
+    }
+    FcObjectSetDestroy(objects);
+    FcPatternDestroy(pattern);
+    return family;
+}
+
+} // namespace
+
+SInt16 FamilyOfFaceName(ConstStr255Param name) {
+    if (!name || !name[0]) return 0;
+    const std::string text(reinterpret_cast<const char*>(name + 1), name[0]);
+    for (const char* kind : {FC_POSTSCRIPT_NAME, FC_FULLNAME}) {
+        const std::string family = familyofname(kind, text);
+        if (family.empty()) continue;
+        if (const fonts::Family* f = library().registry().find(family)) return f->id;
+    }
+    return 0;
 }
 
 void GetFontName(SInt16 familyID, Str255 name) {

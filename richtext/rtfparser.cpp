@@ -1156,7 +1156,9 @@ void RTFParser::RegisterFont() {
     if (family == 0) {
         Str255 zero;
         GetFontName(0, zero);
-        if (!EqualString(name, zero, false, true)) {
+        // An installed face's full or PostScript name gives its family.
+        if (!EqualString(name, zero, false, true)) family = FamilyOfFaceName(name);
+        if (family == 0 && !EqualString(name, zero, false, true)) {
             static const struct {
                 const char* name;
                 SInt16 family;
