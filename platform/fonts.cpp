@@ -709,55 +709,63 @@ void GetFNum(ConstStr255Param name, SInt16* familyID) {
 
 namespace {
 
-// The family of the first face whose name of the kind (FC_POSTSCRIPT_NAME or
-// FC_FULLNAME) is the text, or empty.
-std::string familyofname(const char* kind, const std::string& text) {
-    const auto matches = [&](FcPattern* face) {
+// The PostScript and full names of the installed faces (lower-cased) and the
+// family of each; made on first use, again when test mode changes.
+struct FaceNames {
+    bool test = false;
+    std::unordered_map<std::string, std::string> postscript, full;
+};
+
+const FaceNames& facenames() {
+    static std::optional<FaceNames> names;
+    const bool test = library().test();
+    if (names && names->test == test) return *names;
+    names.emplace();
+    names->test = test;
+    const auto add = [&](FcPattern* face, const std::string& family) {
         FcChar8* value = nullptr;
-        for (int i = 0; FcPatternGetString(face, kind, i, &value) == FcResultMatch; ++i)
-            if (value && fonts::lower(reinterpret_cast<const char*>(value)) == fonts::lower(text)) return true;
-        return false;
+        for (int i = 0; FcPatternGetString(face, FC_POSTSCRIPT_NAME, i, &value) == FcResultMatch; ++i)
+            if (value) names->postscript.emplace(fonts::lower(reinterpret_cast<const char*>(value)), family);
+        for (int i = 0; FcPatternGetString(face, FC_FULLNAME, i, &value) == FcResultMatch; ++i)
+            if (value) names->full.emplace(fonts::lower(reinterpret_cast<const char*>(value)), family);
     };
-    const auto familyof = [](FcPattern* face) {
-        FcChar8* family = nullptr;
-        if (FcPatternGetString(face, FC_FAMILY, 0, &family) != FcResultMatch || !family) return std::string();
-        return std::string(reinterpret_cast<const char*>(family));
-    };
-    if (library().test()) {
+    if (test) {
         // Only the fixed files, whatever else is installed.
         for (const fonts::FixedFamily& f : fonts::fixedfamilies)
             for (const char* file : f.files) {
                 int count = 0;
                 FcPattern* face = FcFreeTypeQuery(reinterpret_cast<const FcChar8*>(file), 0, nullptr, &count);
                 if (!face) continue;
-                const bool found = matches(face);
+                add(face, f.family);
                 FcPatternDestroy(face);
-                if (found) return f.family;
             }
-        return std::string();
+        return *names;
     }
-    std::string family;
     FcPattern* pattern = FcPatternCreate();
-    FcObjectSet* objects = FcObjectSetBuild(FC_FAMILY, kind, nullptr);
+    FcObjectSet* objects = FcObjectSetBuild(FC_FAMILY, FC_POSTSCRIPT_NAME, FC_FULLNAME, nullptr);
     if (FcFontSet* set = FcFontList(nullptr, pattern, objects)) {
-        for (int i = 0; i < set->nfont && family.empty(); ++i)
-            if (matches(set->fonts[i])) family = familyof(set->fonts[i]);
+        for (int i = 0; i < set->nfont; ++i) {
+            FcChar8* family = nullptr;
+            if (FcPatternGetString(set->fonts[i], FC_FAMILY, 0, &family) == FcResultMatch && family)
+                add(set->fonts[i], reinterpret_cast<const char*>(family));
+        }
         FcFontSetDestroy(set);
     }
     FcObjectSetDestroy(objects);
     FcPatternDestroy(pattern);
-    return family;
+    return *names;
 }
 
 } // namespace
 
 SInt16 FamilyOfFaceName(ConstStr255Param name) {
     if (!name || !name[0]) return 0;
-    const std::string text(reinterpret_cast<const char*>(name + 1), name[0]);
-    for (const char* kind : {FC_POSTSCRIPT_NAME, FC_FULLNAME}) {
-        const std::string family = familyofname(kind, text);
-        if (family.empty()) continue;
-        if (const fonts::Family* f = library().registry().find(family)) return f->id;
+    const std::string text = fonts::lower(std::string_view(reinterpret_cast<const char*>(name + 1), name[0]));
+    const FaceNames& names = facenames();
+    for (const auto* table : {&names.postscript, &names.full}) {
+        const auto it = table->find(text);
+        if (it == table->end()) continue;
+        if (const fonts::Family* f = library().registry().find(it->second)) return f->id;
     }
     return 0;
 }

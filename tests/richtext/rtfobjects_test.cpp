@@ -395,6 +395,16 @@ TEST(RTFWriterObjects, PicturesWithTheirScales) {
             data += two;
         }
         EXPECT_EQ(rtf.substr(at + 1 + std::strlen(c.keywords), data.size() + 1), data + "}");
+        // Read again: the same picture at the same size.
+        FakeTarget back;
+        back.allowobjects = true;
+        ASSERT_EQ(readrtf(rtf, back), 0);
+        ASSERT_EQ(back.objects.size(), 1u);
+        EXPECT_EQ(contents(back.objects[0].data), contents(pict));
+        if (c.framew) {
+            EXPECT_EQ(back.objects[0].size.v, c.h);
+            EXPECT_EQ(back.objects[0].size.h, c.w);
+        }
         DisposeHandle(pict);
     }
 }
@@ -508,6 +518,38 @@ TEST(RTFWriterObjects, PackagesGetTIFFFilesAndImageBytes) {
     EXPECT_EQ(back.objects[0].size.v, 10);
     EXPECT_EQ(back.objects[0].size.h, 20);
     for (Handle h : {p1, p2, jpeg, address, keptlink.name}) DisposeHandle(h);
+}
+
+// An RTFD package written through the file entry point: its TXT.rtf gives
+// the text to another program's reader, its pictures are TIFF files.
+TEST(RTFWriterObjects, PackageFileReadByOtherTools) {
+    if (std::system("command -v unrtf >/dev/null 2>&1") != 0) GTEST_SKIP() << "unrtf is not installed";
+    Package package;
+    package.put("TXT.rtf", {});
+    Handle pict = picture(12, 6);
+    FakeTarget t;
+    t.text = "Before * after\rline two";
+    t.runstarts = {0, 7, 8};
+    t.objects.push_back({F("Iota"), Handle(), {6, 12}, 7, {}, object(F("PICT"), pict, Point{6, 12})});
+    FSRef ref;
+    const std::string path = package.path + "/TXT.rtf";
+    ASSERT_EQ(FSPathMakeRef(reinterpret_cast<const UInt8*>(path.c_str()), &ref, nullptr), noErr);
+    SInt16 fork = 0;
+    ASSERT_EQ(FSOpenFork(&ref, 0, nullptr, fsRdWrPerm, &fork), noErr);
+    EXPECT_EQ(RTFWriteFileCrutch(0, t.TextLength(), t, F("RTFD"), fork, &package.spec, nullptr), 0);
+    FSCloseFork(fork);
+    EXPECT_TRUE(package.has("picture1.tiff"));
+    const std::string out = run("unrtf --text '" + path + "' 2>/dev/null");
+    const auto body = out.find("-----------------\n");
+    ASSERT_NE(body, std::string::npos) << out;
+    EXPECT_NE(out.find("Before"), std::string::npos) << out;
+    EXPECT_NE(out.find("after"), std::string::npos) << out;
+    EXPECT_NE(out.find("line two"), std::string::npos) << out;
+    if (std::system("command -v tiffinfo >/dev/null 2>&1") == 0) {
+        const std::string info = run("tiffinfo '" + package.path + "/picture1.tiff' 2>&1");
+        EXPECT_NE(info.find("Image Width: 12 Image Length: 6"), std::string::npos) << info;
+    }
+    DisposeHandle(pict);
 }
 
 } // namespace
