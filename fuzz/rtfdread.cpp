@@ -18,6 +18,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -61,13 +62,15 @@ class ScratchRecord : public EngineTextTarget {
 struct World {
     GWorldPtr port;
     FSSpec package{};
+    std::string top;
+    ~World() { std::filesystem::remove_all(top); }
     World() {
         fonts::settestmode(true);
         images::setmaxpixels(std::int64_t(1) << 18);
         const Rect bounds{0, 0, 200, 200};
         NewGWorld(&port, 32, &bounds, CTabHandle(), GDHandle(), 0);
         char outside[] = "/tmp/rtfdfuzzXXXXXX";
-        const std::string top = mkdtemp(outside);
+        top = mkdtemp(outside);
         const std::string folder = top + "/doc.rtfd";
         mkdir(folder.c_str(), 0700);
         images::PixelBuffer image;

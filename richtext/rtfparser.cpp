@@ -745,7 +745,6 @@ void RTFParser::EndGroupAction(SInt32 ending) {
         EndInstruction();
         break;
     case destfieldresult:
-        haslinktext = true;
         textcount = 0;
         resultcomplete = true;
         break;
@@ -1389,8 +1388,11 @@ void RTFParser::PutAttachmentPicture(const std::string& name) {
         DisposeHandle(picture);
         throw RTFException(err);
     }
-    RTFException::ThrowIfError(record.SetObjectProperty(record.TextLength() - 1,
-                                                        FOUR_CHAR_CODE("OEDE"),
+    // The object just inserted lies before the selection, which need not be
+    // the end of the text (a document read into the middle of a field).
+    SInt32 start = 0, end = 0;
+    record.GetSelection(&start, &end);
+    RTFException::ThrowIfError(record.SetObjectProperty(start - 1, FOUR_CHAR_CODE("OEDE"),
                                                         FOUR_CHAR_CODE("pnam"),
                                                         Size(name.size()), name.data()));
 }

@@ -287,6 +287,16 @@ TEST(RTFAttachments, PicturesOfThePackageByName) {
         for (char& ch : lower) ch = char(std::tolower(ch));
         EXPECT_EQ((t.objects[0].properties[{F("OEDE"), F("pnam")}]), lower);
     }
+    // Read into the middle of a text, the picture there gets its name.
+    FakeTarget middle;
+    middle.allowobjects = true;
+    middle.text = "XY";
+    Handle h = handleof("{\\rtf1 {{\\NeXTGraphic photo.tiff }\xAC}}");
+    ASSERT_EQ(RTFDReadHandleCrutch(1, 1, middle, h, &package.spec), 0);
+    DisposeHandle(h);
+    EXPECT_EQ(middle.text, "X*Y");
+    ASSERT_EQ(middle.objects.size(), 1u);
+    EXPECT_EQ((middle.objects[0].properties[{F("OEDE"), F("pnam")}]), "photo.tiff");
     // From a handle without a package nothing is looked up.
     FakeTarget t;
     t.allowobjects = true;
