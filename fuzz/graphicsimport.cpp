@@ -15,10 +15,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }();
     (void)limited;
     if (size < 1 || size > 1 << 20) return 0;
-    static const OSType types[] = {
-        FOUR_CHAR_CODE("PICT"), FOUR_CHAR_CODE("JPEG"), FOUR_CHAR_CODE("PNGf"), FOUR_CHAR_CODE("GIFf"),
-        FOUR_CHAR_CODE("TIFF"), FOUR_CHAR_CODE("BMPf"), FOUR_CHAR_CODE("8BPS"), FOUR_CHAR_CODE("TPIC"),
-        FOUR_CHAR_CODE("PNTG"), FOUR_CHAR_CODE("qtif")};
+    static const OSType types[] = {FOUR_CHAR_CODE("PICT"), FOUR_CHAR_CODE("JPEG"),
+                                   FOUR_CHAR_CODE("PNGf"), FOUR_CHAR_CODE("GIFf"),
+                                   FOUR_CHAR_CODE("TIFF"), FOUR_CHAR_CODE("BMPf"),
+                                   FOUR_CHAR_CODE("8BPS"), FOUR_CHAR_CODE("TPIC"),
+                                   FOUR_CHAR_CODE("PNTG"), FOUR_CHAR_CODE("qtif")};
     const OSType type = types[data[0] % (sizeof types / sizeof types[0])];
     Handle bytes = NewHandle(Size(size - 1));
     if (size > 1) std::memcpy(deref(bytes), data + 1, size - 1);
@@ -32,7 +33,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         QDGetPictureBounds(picture, &frame);
         // Small pictures only: a PICT's frame is whatever the data says.
         if (SInt32(frame.right) - frame.left <= 512 && SInt32(frame.bottom) - frame.top <= 512) {
-            const ComponentInstance out = OpenDefaultComponent(GraphicsExporterComponentType, FOUR_CHAR_CODE("BMPf"));
+            const ComponentInstance out =
+                OpenDefaultComponent(GraphicsExporterComponentType, FOUR_CHAR_CODE("BMPf"));
             Handle file = NewHandle(0);
             GraphicsExportSetInputPicture(out, picture);
             GraphicsExportSetOutputHandle(out, file);

@@ -77,10 +77,9 @@ struct World {
         image.width = 3;
         image.height = 2;
         image.pixels.assign(6, 0xFF336699u);
-        for (const auto& [name, format] : {std::pair{"a.tiff", images::Format::tiff},
-                                           std::pair{"b.png", images::Format::png},
-                                           std::pair{"c.jpg", images::Format::jpeg},
-                                           std::pair{"d.gif", images::Format::gif}}) {
+        for (const auto& [name, format] :
+             {std::pair{"a.tiff", images::Format::tiff}, std::pair{"b.png", images::Format::png},
+              std::pair{"c.jpg", images::Format::jpeg}, std::pair{"d.gif", images::Format::gif}}) {
             std::vector<UInt8> bytes;
             images::write(image, format, bytes);
             std::ofstream(folder + "/" + name, std::ios::binary)

@@ -46,17 +46,20 @@ std::map<ComponentInstance, Component>& components() {
 }
 ComponentInstance lastinstance = 0x70000;
 
-constexpr OSType T(const char (&s)[5]) { return FOUR_CHAR_CODE(s); }
+constexpr OSType T(const char (&s)[5]) {
+    return FOUR_CHAR_CODE(s);
+}
 
 bool knownimporter(OSType t) {
-    for (OSType k : {T("PICT"), T("JPEG"), T("PNGf"), T("GIFf"), T("TIFF"), T("BMPf"), T("8BPS"), T("8BIM"),
-                     T("TPIC"), T("tga "), T("PNTG"), T("qtif")})
+    for (OSType k : {T("PICT"), T("JPEG"), T("PNGf"), T("GIFf"), T("TIFF"), T("BMPf"), T("8BPS"),
+                     T("8BIM"), T("TPIC"), T("tga "), T("PNTG"), T("qtif")})
         if (k == t) return true;
     return false;
 }
 
 bool knownexporter(OSType t) {
-    for (OSType k : {T("PICT"), T("BMPf"), T("JPEG"), T("PNGf"), T("TIFF"), T("8BPS"), T("TPIC"), T("qtif")})
+    for (OSType k :
+         {T("PICT"), T("BMPf"), T("JPEG"), T("PNGf"), T("TIFF"), T("8BPS"), T("TPIC"), T("qtif")})
         if (k == t) return true;
     return false;
 }
@@ -95,7 +98,8 @@ OSErr writefile(const FSSpec* spec, const std::vector<UInt8>& bytes) {
     if (OSErr err = FSOpenFork(&ref, 0, nullptr, fsRdWrPerm, &fork)) return err;
     OSErr err = FSSetForkSize(fork, fsFromStart, 0);
     ByteCount done = 0;
-    if (!err && !bytes.empty()) err = FSWriteFork(fork, fsFromStart, 0, bytes.size(), bytes.data(), &done);
+    if (!err && !bytes.empty())
+        err = FSWriteFork(fork, fsFromStart, 0, bytes.size(), bytes.data(), &done);
     const OSErr closed = FSCloseFork(fork);
     return err ? err : closed;
 }
@@ -113,7 +117,8 @@ OSErr importbytes(const Component& c, std::vector<UInt8>& out) {
 
 // Picture data of a file may follow a 512-byte header; data handed over in
 // memory starts with the picture itself. The frame must be a real one.
-bool pictureof(std::span<const UInt8> bytes, bool fromfile, std::span<const UInt8>* picture, Rect* frame) {
+bool pictureof(std::span<const UInt8> bytes, bool fromfile, std::span<const UInt8>* picture,
+               Rect* frame) {
     const auto valid = [&](std::span<const UInt8> p) {
         struct Null : qd::PictSink {};
         Null sink;
@@ -130,18 +135,28 @@ bool pictureof(std::span<const UInt8> bytes, bool fromfile, std::span<const UInt
 
 OSErr decode(const Component& c, std::span<const UInt8> bytes, images::PixelBuffer& out) {
     switch (c.subtype) {
-    case T("JPEG"): return images::readjpeg(bytes, out);
-    case T("PNGf"): return images::readpng(bytes, out);
-    case T("GIFf"): return images::readgif(bytes, out);
-    case T("TIFF"): return images::readtiff(bytes, out);
-    case T("BMPf"): return images::readbmp(bytes, out);
+    case T("JPEG"):
+        return images::readjpeg(bytes, out);
+    case T("PNGf"):
+        return images::readpng(bytes, out);
+    case T("GIFf"):
+        return images::readgif(bytes, out);
+    case T("TIFF"):
+        return images::readtiff(bytes, out);
+    case T("BMPf"):
+        return images::readbmp(bytes, out);
     case T("8BPS"):
-    case T("8BIM"): return images::readpsd(bytes, out);
+    case T("8BIM"):
+        return images::readpsd(bytes, out);
     case T("TPIC"):
-    case T("tga "): return images::readtga(bytes, out);
-    case T("PNTG"): return images::readmacpaint(bytes, out);
-    case T("qtif"): return images::readqtif(bytes, out);
-    default: return imageUnknownFormatErr;
+    case T("tga "):
+        return images::readtga(bytes, out);
+    case T("PNTG"):
+        return images::readmacpaint(bytes, out);
+    case T("qtif"):
+        return images::readqtif(bytes, out);
+    default:
+        return imageUnknownFormatErr;
     }
 }
 
@@ -171,7 +186,8 @@ OSErr picturefrom(const images::PixelBuffer& image, PicHandle* picture) {
             continue;
         }
         UInt32 out = 0;
-        for (int shift : {16, 8, 0}) out |= (((p >> shift) & 0xFF) * a + 255 * (255 - a)) / 255 << shift;
+        for (int shift : {16, 8, 0})
+            out |= (((p >> shift) & 0xFF) * a + 255 * (255 - a)) / 255 << shift;
         bits.pixels[i] = out;
     }
     bits.bounds = bits.src = bits.dst = frame;
@@ -208,7 +224,8 @@ OSErr pixelsof(PicHandle picture, images::PixelBuffer& out) {
     out.pixels.resize(size_t(w) * size_t(h));
     for (SInt32 y = 0; y < h; ++y) {
         const UInt32* row = reinterpret_cast<const UInt32*>(base + ptrdiff_t(y) * rowbytes);
-        for (SInt32 x = 0; x < w; ++x) out.pixels[size_t(y) * size_t(w) + size_t(x)] = 0xFF000000u | row[x];
+        for (SInt32 x = 0; x < w; ++x)
+            out.pixels[size_t(y) * size_t(w) + size_t(x)] = 0xFF000000u | row[x];
     }
     UnlockPixels(map);
     DisposeGWorld(world);
@@ -223,10 +240,10 @@ OSType extensiontype(std::string name) {
     static const struct {
         const char* extension;
         OSType type;
-    } table[] = {{"pict", T("PICT")}, {"pct", T("PICT")}, {"pic", T("PICT")},  {"jpg", T("JPEG")},
-                 {"jpeg", T("JPEG")}, {"jpe", T("JPEG")}, {"png", T("PNGf")},  {"gif", T("GIFf")},
-                 {"tif", T("TIFF")},  {"tiff", T("TIFF")}, {"bmp", T("BMPf")}, {"psd", T("8BPS")},
-                 {"tga", T("TPIC")},  {"mac", T("PNTG")}, {"pntg", T("PNTG")}, {"qtif", T("qtif")},
+    } table[] = {{"pict", T("PICT")}, {"pct", T("PICT")},  {"pic", T("PICT")},  {"jpg", T("JPEG")},
+                 {"jpeg", T("JPEG")}, {"jpe", T("JPEG")},  {"png", T("PNGf")},  {"gif", T("GIFf")},
+                 {"tif", T("TIFF")},  {"tiff", T("TIFF")}, {"bmp", T("BMPf")},  {"psd", T("8BPS")},
+                 {"tga", T("TPIC")},  {"mac", T("PNTG")},  {"pntg", T("PNTG")}, {"qtif", T("qtif")},
                  {"qti", T("qtif")}};
     for (const auto& row : table)
         if (e == row.extension) return row.type;
@@ -235,12 +252,18 @@ OSType extensiontype(std::string name) {
 
 OSType signaturetype(std::span<const UInt8> bytes) {
     switch (images::sniff(bytes)) {
-    case images::Format::png: return T("PNGf");
-    case images::Format::jpeg: return T("JPEG");
-    case images::Format::gif: return T("GIFf");
-    case images::Format::tiff: return T("TIFF");
-    case images::Format::bmp: return T("BMPf");
-    case images::Format::unknown: break;
+    case images::Format::png:
+        return T("PNGf");
+    case images::Format::jpeg:
+        return T("JPEG");
+    case images::Format::gif:
+        return T("GIFf");
+    case images::Format::tiff:
+        return T("TIFF");
+    case images::Format::bmp:
+        return T("BMPf");
+    case images::Format::unknown:
+        break;
     }
     if (bytes.size() >= 4 && std::memcmp(bytes.data(), "8BPS", 4) == 0) return T("8BPS");
     if (images::isqtif(bytes)) return T("qtif");
@@ -263,8 +286,9 @@ ComponentInstance OpenDefaultComponent(OSType componentType, OSType componentSub
     do {
         ++lastinstance;
     } while (lastinstance == 0 || components().count(lastinstance));
-    components().emplace(lastinstance, Component{kind, componentSubType, Handle{}, false, {}, Handle{}, false, {},
-                                                 Handle{}});
+    components().emplace(
+        lastinstance,
+        Component{kind, componentSubType, Handle{}, false, {}, Handle{}, false, {}, Handle{}});
     return lastinstance;
 }
 
@@ -274,10 +298,12 @@ OSErr CloseComponent(ComponentInstance ci) {
 
 Boolean ComponentFunctionImplemented(ComponentInstance ci, SInt16 selector) {
     if (find(ci, Kind::importer))
-        return selector == kGraphicsImportSetDataFileSelect || selector == kGraphicsImportSetDataHandleSelect ||
+        return selector == kGraphicsImportSetDataFileSelect ||
+               selector == kGraphicsImportSetDataHandleSelect ||
                selector == kGraphicsImportGetAsPictureSelect;
     if (find(ci, Kind::exporter))
-        return selector == kGraphicsExportDoExportSelect || selector == kGraphicsExportSetInputPictureSelect;
+        return selector == kGraphicsExportDoExportSelect ||
+               selector == kGraphicsExportSetInputPictureSelect;
     return false;
 }
 
@@ -286,7 +312,8 @@ OSErr GetGraphicsImporterForFile(const FSSpec* file, GraphicsImportComponent* ci
     FSRef ref;
     if (OSErr err = FSpMakeFSRef(file, &ref)) return err;
     FSCatalogInfo info;
-    if (OSErr err = FSGetCatalogInfo(&ref, kFSCatInfoFinderInfo, &info, nullptr, nullptr, nullptr)) return err;
+    if (OSErr err = FSGetCatalogInfo(&ref, kFSCatInfoFinderInfo, &info, nullptr, nullptr, nullptr))
+        return err;
     OSType type = (UInt32(info.finderInfo[0]) << 24) | (UInt32(info.finderInfo[1]) << 16) |
                   (UInt32(info.finderInfo[2]) << 8) | info.finderInfo[3];
     if (!knownimporter(type)) {
@@ -431,7 +458,7 @@ OSErr GraphicsExportDoExport(GraphicsExportComponent ci, UInt32* actualSizeWritt
         Size size = 0;
         const UInt8* p = derefreadsize(c->input, &size);
         if (!p || size < 10) return noDataSetErr;
-        bytes.assign(512, 0);  // the file header, unused
+        bytes.assign(512, 0); // the file header, unused
         bytes.insert(bytes.end(), p, p + size);
     } else {
         images::PixelBuffer image;
@@ -440,18 +467,35 @@ OSErr GraphicsExportDoExport(GraphicsExportComponent ci, UInt32* actualSizeWritt
         // 0-1024 onto the codec's 1-100.
         options.jpegquality = std::clamp(int((c->quality * 100 + 512) / 1024), 1, 100);
         options.pnginterlace = c->interlace == kQTPNGInterlaceAdam7;
-        options.tiffcompression = c->compression == kQTTIFFCompression_None ? images::TiffCompression::none
-                                                                             : images::TiffCompression::packbits;
+        options.tiffcompression = c->compression == kQTTIFFCompression_None
+                                      ? images::TiffCompression::none
+                                      : images::TiffCompression::packbits;
         OSErr err = noErr;
         switch (c->subtype) {
-        case T("BMPf"): err = images::writebmp(image, bytes); break;
-        case T("JPEG"): err = images::writejpeg(image, bytes, options.jpegquality); break;
-        case T("PNGf"): err = images::writepng(image, bytes, options.pnginterlace); break;
-        case T("TIFF"): err = images::writetiff(image, bytes, options.tiffcompression); break;
-        case T("8BPS"): err = images::writepsd(image, bytes); break;
-        case T("TPIC"): err = images::writetga(image, bytes); break;
-        case T("qtif"): err = images::writeqtif(image, bytes); break;
-        default: err = badComponentSelector; break;
+        case T("BMPf"):
+            err = images::writebmp(image, bytes);
+            break;
+        case T("JPEG"):
+            err = images::writejpeg(image, bytes, options.jpegquality);
+            break;
+        case T("PNGf"):
+            err = images::writepng(image, bytes, options.pnginterlace);
+            break;
+        case T("TIFF"):
+            err = images::writetiff(image, bytes, options.tiffcompression);
+            break;
+        case T("8BPS"):
+            err = images::writepsd(image, bytes);
+            break;
+        case T("TPIC"):
+            err = images::writetga(image, bytes);
+            break;
+        case T("qtif"):
+            err = images::writeqtif(image, bytes);
+            break;
+        default:
+            err = badComponentSelector;
+            break;
         }
         if (err) return err;
     }

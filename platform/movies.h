@@ -33,9 +33,9 @@ enum : SInt16 {
 };
 
 enum : OSErr {
-    badComponentInstance = -2147,  // not an open component of the kind the call wants
+    badComponentInstance = -2147, // not an open component of the kind the call wants
     badComponentSelector = -2148,
-    noDataSetErr = -8970,          // an importer with no data, an exporter with no input or output
+    noDataSetErr = -8970, // an importer with no data, an exporter with no input or output
 };
 
 // TIFF compression methods of the TIFF exporter.
@@ -44,15 +44,21 @@ enum : OSType { kQTTIFFCompression_None = 1, kQTTIFFCompression_PackBits = 32773
 enum : UInt32 { kQTPNGFilterPreferred = 0, kQTPNGInterlaceNone = 0, kQTPNGInterlaceAdam7 = 1 };
 // Quality of the JPEG exporter: 0 (least) to 1024 (lossless).
 using CodecQ = UInt32;
-enum : CodecQ { codecMinQuality = 0, codecLowQuality = 0x100, codecNormalQuality = 0x200,
-                codecHighQuality = 0x300, codecMaxQuality = 0x3FF, codecLosslessQuality = 0x400 };
+enum : CodecQ {
+    codecMinQuality = 0,
+    codecLowQuality = 0x100,
+    codecNormalQuality = 0x200,
+    codecHighQuality = 0x300,
+    codecMaxQuality = 0x3FF,
+    codecLosslessQuality = 0x400
+};
 
 // The size and depth of an image, as an importer describes it.
 struct ImageDescription {
-    OSType cType = 0;   // the importer's format
+    OSType cType = 0; // the importer's format
     SInt16 width = 0;
     SInt16 height = 0;
-    SInt16 depth = 32;  // 1 for MacPaint documents
+    SInt16 depth = 32; // 1 for MacPaint documents
 };
 
 // --- components ---------------------------------------------------------------------

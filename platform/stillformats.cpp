@@ -9,7 +9,9 @@ namespace {
 
 constexpr SInt64 maxside = SInt64(1) << 18;
 
-constexpr UInt32 argb(UInt32 a, UInt32 r, UInt32 g, UInt32 b) { return (a << 24) | (r << 16) | (g << 8) | b; }
+constexpr UInt32 argb(UInt32 a, UInt32 r, UInt32 g, UInt32 b) {
+    return (a << 24) | (r << 16) | (g << 8) | b;
+}
 
 OSErr allocate(PixelBuffer& b, SInt64 w, SInt64 h) {
     b.width = b.height = 0;
@@ -111,15 +113,16 @@ void putle(std::vector<UInt8>& out, UInt32 v, int bytes) {
 
 OSErr readpsd(std::span<const UInt8> data, PixelBuffer& out) {
     Reader r{data};
-    if (r.be(4) != 0x38425053 || r.be(2) != 1) return fail(out, imageDataErr);  // "8BPS", version 1
+    if (r.be(4) != 0x38425053 || r.be(2) != 1) return fail(out, imageDataErr); // "8BPS", version 1
     r.skip(6);
-    const UInt32 channels = r.be(2), height = r.be(4), width = r.be(4), depth = r.be(2), mode = r.be(2);
+    const UInt32 channels = r.be(2), height = r.be(4), width = r.be(4), depth = r.be(2),
+                 mode = r.be(2);
     if (!r.ok || channels < 1 || channels > 56 || depth != 8) return fail(out, imageDataErr);
     // grey 1, RGB 3, CMYK 4
     if (mode != 1 && mode != 3 && mode != 4) return fail(out, imageDataErr);
     const UInt32 colours = mode == 1 ? 1 : mode == 3 ? 3 : 4;
     if (channels < colours) return fail(out, imageDataErr);
-    for (int section = 0; section < 3; ++section) r.skip(r.be(4));  // colour data, resources, layers
+    for (int section = 0; section < 3; ++section) r.skip(r.be(4)); // colour data, resources, layers
     const UInt32 compression = r.be(2);
     if (!r.ok || compression > 1) return fail(out, imageDataErr);
     if (OSErr err = allocate(out, width, height)) return fail(out, err);
@@ -132,7 +135,7 @@ OSErr readpsd(std::span<const UInt8> data, PixelBuffer& out) {
     } catch (const std::bad_alloc&) {
         return fail(out, memFullErr);
     }
-    size_t rle = r.pos;  // the row byte counts come first, then the rows
+    size_t rle = r.pos; // the row byte counts come first, then the rows
     if (compression == 1) {
         if (!r.has(size_t(channels) * h * 2)) return fail(out, imageDataErr);
         r.pos += size_t(channels) * h * 2;
@@ -147,7 +150,8 @@ OSErr readpsd(std::span<const UInt8> data, PixelBuffer& out) {
                 Reader counts{data, rle + (size_t(c) * h + y) * 2};
                 const size_t bytes = counts.be(2);
                 Reader row{data.first(std::min(data.size(), r.pos + bytes)), r.pos};
-                if (!counts.ok || !unpack(row, plane.data() + y * w, w)) return fail(out, imageDataErr);
+                if (!counts.ok || !unpack(row, plane.data() + y * w, w))
+                    return fail(out, imageDataErr);
                 r.pos += bytes;
             }
         }
@@ -164,8 +168,8 @@ OSErr readpsd(std::span<const UInt8> data, PixelBuffer& out) {
                 if (c < 3) {
                     p = (p & ~(0xFFu << shift)) | (v << shift);
                 } else {
-                    const UInt32 r8 = ((p >> 16) & 0xFF) * v / 255, g8 = ((p >> 8) & 0xFF) * v / 255,
-                                 b8 = (p & 0xFF) * v / 255;
+                    const UInt32 r8 = ((p >> 16) & 0xFF) * v / 255,
+                                 g8 = ((p >> 8) & 0xFF) * v / 255, b8 = (p & 0xFF) * v / 255;
                     p = (p & 0xFF000000) | (r8 << 16) | (g8 << 8) | b8;
                 }
             } else {
@@ -190,7 +194,7 @@ OSErr writepsd(const PixelView& view, std::vector<UInt8>& out) {
     putbe(out, 0, 4);
     putbe(out, 0, 4);
     putbe(out, 0, 4);
-    putbe(out, 0, 2);  // raw
+    putbe(out, 0, 2); // raw
     static const int shifts[4] = {16, 8, 0, 24};
     for (UInt32 c = 0; c < channels; ++c)
         for (SInt32 y = 0; y < view.height; ++y) {
@@ -222,20 +226,25 @@ OSErr readtga(std::span<const UInt8> data, PixelBuffer& out) {
             const UInt32 r5 = (v >> 10) & 31, g5 = (v >> 5) & 31, b5 = v & 31;
             return argb(255, r5 * 255 / 31, g5 * 255 / 31, b5 * 255 / 31);
         }
-        case 24: return 0xFF000000u | (v & 0xFFFFFF);
-        case 32: return v;
-        default: return argb(255, v & 0xFF, v & 0xFF, v & 0xFF);
+        case 24:
+            return 0xFF000000u | (v & 0xFFFFFF);
+        case 32:
+            return v;
+        default:
+            return argb(255, v & 0xFF, v & 0xFF, v & 0xFF);
         }
     };
     if (maptype == 1) {
-        if (mapbits != 15 && mapbits != 16 && mapbits != 24 && mapbits != 32) return fail(out, imageDataErr);
+        if (mapbits != 15 && mapbits != 16 && mapbits != 24 && mapbits != 32)
+            return fail(out, imageDataErr);
         const int bytes = int((mapbits + 7) / 8);
         if (!r.has(size_t(maplength) * size_t(bytes))) return fail(out, imageDataErr);
         map.resize(maplength);
         for (UInt32 i = 0; i < maplength; ++i) map[i] = pixelof(r.le(bytes), mapbits);
     }
     if (base == 1 && (maptype != 1 || (bits != 8 && bits != 16))) return fail(out, imageDataErr);
-    if (base == 2 && bits != 15 && bits != 16 && bits != 24 && bits != 32) return fail(out, imageDataErr);
+    if (base == 2 && bits != 15 && bits != 16 && bits != 24 && bits != 32)
+        return fail(out, imageDataErr);
     if (base == 3 && bits != 8) return fail(out, imageDataErr);
     if (OSErr err = allocate(out, width, height)) return fail(out, err);
     const int bytes = int((bits + 7) / 8);
@@ -245,7 +254,7 @@ OSErr readtga(std::span<const UInt8> data, PixelBuffer& out) {
             return i >= 0 && i < SInt64(map.size()) ? map[size_t(i)] : 0xFF000000u;
         }
         if (base == 3) return pixelof(v, 8);
-        if (bits == 32 && (descriptor & 15) == 0) v |= 0xFF000000u;  // no alpha bits: opaque
+        if (bits == 32 && (descriptor & 15) == 0) v |= 0xFF000000u; // no alpha bits: opaque
         return pixelof(v, bits);
     };
     const size_t total = size_t(width) * size_t(height);
@@ -275,7 +284,8 @@ OSErr readtga(std::span<const UInt8> data, PixelBuffer& out) {
                              out.pixels.begin() + ptrdiff_t((height - 1 - y) * width));
     if (descriptor & 0x10)
         for (size_t y = 0; y < height; ++y)
-            std::reverse(out.pixels.begin() + ptrdiff_t(y * width), out.pixels.begin() + ptrdiff_t((y + 1) * width));
+            std::reverse(out.pixels.begin() + ptrdiff_t(y * width),
+                         out.pixels.begin() + ptrdiff_t((y + 1) * width));
     return noErr;
 }
 
@@ -287,7 +297,7 @@ OSErr writetga(const PixelView& view, std::vector<UInt8>& out) {
     putle(out, UInt32(view.width), 2);
     putle(out, UInt32(view.height), 2);
     out.push_back(opaque ? 24 : 32);
-    out.push_back(opaque ? 0x20 : 0x28);  // rows from the top; 8 alpha bits
+    out.push_back(opaque ? 0x20 : 0x28); // rows from the top; 8 alpha bits
     for (SInt32 y = 0; y < view.height; ++y) {
         const UInt32* row = view.row(y);
         for (SInt32 x = 0; x < view.width; ++x) putle(out, row[x], opaque ? 3 : 4);
@@ -325,7 +335,8 @@ OSErr readmacpaint(std::span<const UInt8> data, PixelBuffer& out) {
 // --- image files of the movie format ------------------------------------------------------
 
 bool isqtif(std::span<const UInt8> data) {
-    return data.size() >= 8 && (std::memcmp(data.data() + 4, "idsc", 4) == 0 || std::memcmp(data.data() + 4, "idat", 4) == 0);
+    return data.size() >= 8 && (std::memcmp(data.data() + 4, "idsc", 4) == 0 ||
+                                std::memcmp(data.data() + 4, "idat", 4) == 0);
 }
 
 OSErr readqtif(std::span<const UInt8> data, PixelBuffer& out) {
@@ -336,7 +347,7 @@ OSErr readqtif(std::span<const UInt8> data, PixelBuffer& out) {
         UInt64 size = r.be(4);
         const UInt32 kind = r.be(4);
         size_t header = 8;
-        if (size == 1) {  // a 64-bit size follows
+        if (size == 1) { // a 64-bit size follows
             size = (UInt64(r.be(4)) << 32) | r.be(4);
             header = 16;
         } else if (size == 0) {
@@ -344,8 +355,8 @@ OSErr readqtif(std::span<const UInt8> data, PixelBuffer& out) {
         }
         if (!r.ok || size < header || size > data.size() - at) return fail(out, imageDataErr);
         const std::span<const UInt8> body = data.subspan(at + header, size_t(size) - header);
-        if (kind == 0x69647363) description = body;  // 'idsc'
-        if (kind == 0x69646174) image = body;        // 'idat'
+        if (kind == 0x69647363) description = body; // 'idsc'
+        if (kind == 0x69646174) image = body;       // 'idat'
         r.pos = at + size_t(size);
     }
     if (description.size() < 86 || image.empty()) return fail(out, imageDataErr);
@@ -355,7 +366,7 @@ OSErr readqtif(std::span<const UInt8> data, PixelBuffer& out) {
     const UInt32 width = d.be(2), height = d.be(2);
     d.pos = 82;
     const UInt32 depth = d.be(2);
-    if (codec == 0x72617720) {  // 'raw '
+    if (codec == 0x72617720) { // 'raw '
         if (depth != 24 && depth != 32) return fail(out, imageDataErr);
         if (OSErr err = allocate(out, width, height)) return fail(out, err);
         const size_t bytes = depth / 8, rowbytes = size_t(width) * bytes;
@@ -363,7 +374,8 @@ OSErr readqtif(std::span<const UInt8> data, PixelBuffer& out) {
         for (size_t y = 0; y < height; ++y)
             for (size_t x = 0; x < width; ++x) {
                 const UInt8* p = image.data() + y * rowbytes + x * bytes;
-                out.pixels[y * width + x] = bytes == 4 ? argb(255, p[1], p[2], p[3]) : argb(255, p[0], p[1], p[2]);
+                out.pixels[y * width + x] =
+                    bytes == 4 ? argb(255, p[1], p[2], p[3]) : argb(255, p[0], p[1], p[2]);
             }
         return noErr;
     }
@@ -383,21 +395,21 @@ OSErr writeqtif(const PixelView& view, std::vector<UInt8>& out) {
     out.insert(out.end(), {'p', 'n', 'g', ' '});
     putbe(out, 0, 4);
     putbe(out, 0, 2);
-    putbe(out, 0, 2);  // data reference index
-    putbe(out, 0, 2);  // version
-    putbe(out, 0, 2);  // revision
-    putbe(out, 0, 4);  // vendor
-    putbe(out, 0, 4);  // temporal quality
-    putbe(out, 0x400, 4);  // spatial quality: lossless
+    putbe(out, 0, 2);     // data reference index
+    putbe(out, 0, 2);     // version
+    putbe(out, 0, 2);     // revision
+    putbe(out, 0, 4);     // vendor
+    putbe(out, 0, 4);     // temporal quality
+    putbe(out, 0x400, 4); // spatial quality: lossless
     putbe(out, UInt32(view.width), 2);
     putbe(out, UInt32(view.height), 2);
     putbe(out, 72u << 16, 4);
     putbe(out, 72u << 16, 4);
     putbe(out, UInt32(png.size()), 4);
-    putbe(out, 1, 2);  // frames
-    out.insert(out.end(), 32, 0);  // compressor name
-    putbe(out, 32, 2);             // depth
-    putbe(out, 0xFFFF, 2);         // no colour table
+    putbe(out, 1, 2);             // frames
+    out.insert(out.end(), 32, 0); // compressor name
+    putbe(out, 32, 2);            // depth
+    putbe(out, 0xFFFF, 2);        // no colour table
     putbe(out, UInt32(8 + png.size()), 4);
     out.insert(out.end(), {'i', 'd', 'a', 't'});
     out.insert(out.end(), png.begin(), png.end());

@@ -2,13 +2,13 @@
 // comes from the record on screen when the part has one (the open field, the
 // graphic being edited, a styled field shown in its window), else from a
 // record built for the moment from the stored part.
+#include "render/rtftext.h"
 #include "card/fieldactivation.h"
 #include "foundation/errors.h"
 #include "foundation/fred.h"
 #include "platform/memory.h"
 #include "platform/quickdraw.h"
 #include "properties/properties.h"
-#include "render/rtftext.h"
 #include "script/scripterrors.h"
 #include "script/tokens.h"
 #include "shell/mainglobals.h"
@@ -22,8 +22,8 @@ namespace {
 
 // The graphic whose text is being edited is this part.
 bool readisgraph(const objread& ref) {
-    return mainglobals.graphidx >= 0 && mainglobals.graphte && mainglobals.graphspots == ref.partlist &&
-           mainglobals.graphidx == ref.partindex;
+    return mainglobals.graphidx >= 0 && mainglobals.graphte &&
+           mainglobals.graphspots == ref.partlist && mainglobals.graphidx == ref.partindex;
 }
 
 } // namespace
@@ -61,7 +61,8 @@ SInt16 proprtf(hier* h, atom* tokens, const UInt8* text, Handle vars, SInt32* co
     writeobj(&ref);
     if (err) return err;
     *count = at + used;
-    if (!we) return charstonewfred("", 0, value); // buttons, cards, windows ...: no record, no value
+    if (!we)
+        return charstonewfred("", 0, value); // buttons, cards, windows ...: no record, no value
     Handle rtf;
     const OSErr streamed = rtfofrecord(we, temporary, &rtf);
     if (streamed) {

@@ -26,8 +26,8 @@ std::string realof(const std::string& path) {
 } // namespace
 
 bool validname(std::string_view name) {
-    return !name.empty() && name != "." && name != ".." && name.find('/') == std::string_view::npos &&
-           name.find('\0') == std::string_view::npos;
+    return !name.empty() && name != "." && name != ".." &&
+           name.find('/') == std::string_view::npos && name.find('\0') == std::string_view::npos;
 }
 
 OSErr locate(const FSSpec& base, std::string_view name, std::string* path) {
@@ -38,7 +38,8 @@ OSErr locate(const FSSpec& base, std::string_view name, std::string* path) {
     if (realfolder.empty()) return dirNFErr;
     *path = realfolder + "/" + std::string(name);
     struct stat info;
-    if (lstat(path->c_str(), &info) != 0) return errno == ENOENT ? OSErr(fnfErr) : FSErrorFromErrno(errno);
+    if (lstat(path->c_str(), &info) != 0)
+        return errno == ENOENT ? OSErr(fnfErr) : FSErrorFromErrno(errno);
     // The item itself may be a link, but only to something inside the package.
     const std::string real = realof(*path);
     if (real.empty()) return permErr; // a link that leads nowhere
@@ -50,15 +51,18 @@ OSErr locate(const FSSpec& base, std::string_view name, std::string* path) {
 
 OSErr specof(const std::string& path, FSSpec* spec) {
     FSRef ref;
-    if (OSErr err = FSPathMakeRef(reinterpret_cast<const UInt8*>(path.c_str()), &ref, nullptr)) return err;
+    if (OSErr err = FSPathMakeRef(reinterpret_cast<const UInt8*>(path.c_str()), &ref, nullptr))
+        return err;
     return FSGetCatalogInfo(&ref, kFSCatInfoNone, nullptr, nullptr, spec, nullptr);
 }
 
 OSType filetype(const std::string& path) {
     FSRef ref;
-    if (FSPathMakeRef(reinterpret_cast<const UInt8*>(path.c_str()), &ref, nullptr) != noErr) return 0;
+    if (FSPathMakeRef(reinterpret_cast<const UInt8*>(path.c_str()), &ref, nullptr) != noErr)
+        return 0;
     FSCatalogInfo info;
-    if (FSGetCatalogInfo(&ref, kFSCatInfoFinderInfo, &info, nullptr, nullptr, nullptr) != noErr) return 0;
+    if (FSGetCatalogInfo(&ref, kFSCatInfoFinderInfo, &info, nullptr, nullptr, nullptr) != noErr)
+        return 0;
     const UInt8* t = info.finderInfo;
     return (UInt32(t[0]) << 24) | (UInt32(t[1]) << 16) | (UInt32(t[2]) << 8) | UInt32(t[3]);
 }
@@ -66,7 +70,8 @@ OSType filetype(const std::string& path) {
 OSErr readfile(const std::string& path, Handle* data) {
     *data = Handle{};
     FSRef ref;
-    if (OSErr err = FSPathMakeRef(reinterpret_cast<const UInt8*>(path.c_str()), &ref, nullptr)) return err;
+    if (OSErr err = FSPathMakeRef(reinterpret_cast<const UInt8*>(path.c_str()), &ref, nullptr))
+        return err;
     SInt16 fork = 0;
     if (OSErr err = FSOpenFork(&ref, 0, nullptr, fsRdPerm, &fork)) return err;
     SInt64 size = 0;
@@ -95,16 +100,19 @@ OSErr createfile(const std::string& path, OSType type) {
     close(fd);
     if (!type) return noErr;
     FSRef ref;
-    if (OSErr err = FSPathMakeRef(reinterpret_cast<const UInt8*>(path.c_str()), &ref, nullptr)) return err;
+    if (OSErr err = FSPathMakeRef(reinterpret_cast<const UInt8*>(path.c_str()), &ref, nullptr))
+        return err;
     FSCatalogInfo info;
-    if (OSErr err = FSGetCatalogInfo(&ref, kFSCatInfoFinderInfo, &info, nullptr, nullptr, nullptr)) return err;
+    if (OSErr err = FSGetCatalogInfo(&ref, kFSCatInfoFinderInfo, &info, nullptr, nullptr, nullptr))
+        return err;
     for (int i = 0; i < 4; ++i) info.finderInfo[i] = UInt8(type >> (24 - 8 * i));
     return FSSetCatalogInfo(&ref, kFSCatInfoFinderInfo, &info);
 }
 
 OSErr writefile(const std::string& path, const void* bytes, Size count) {
     FSRef ref;
-    if (OSErr err = FSPathMakeRef(reinterpret_cast<const UInt8*>(path.c_str()), &ref, nullptr)) return err;
+    if (OSErr err = FSPathMakeRef(reinterpret_cast<const UInt8*>(path.c_str()), &ref, nullptr))
+        return err;
     SInt16 fork = 0;
     if (OSErr err = FSOpenFork(&ref, 0, nullptr, fsRdWrPerm, &fork)) return err;
     OSErr err = FSSetForkSize(fork, fsFromStart, 0);
@@ -157,12 +165,14 @@ Handle ConvertGraphicsToPICT(const FSSpec& file, unsigned long type) {
 
 Handle ConvertGraphicsToPICT(const FSRef& file, unsigned long type) {
     FSSpec spec;
-    RTFException::ThrowIfError(FSGetCatalogInfo(&file, kFSCatInfoNone, nullptr, nullptr, &spec, nullptr));
+    RTFException::ThrowIfError(
+        FSGetCatalogInfo(&file, kFSCatInfoNone, nullptr, nullptr, &spec, nullptr));
     return ConvertGraphicsToPICT(spec, type);
 }
 
 void ConvertPICTToGraphics(Handle picture, FSSpec file, unsigned long format) {
-    const ComponentInstance ci = OpenDefaultComponent(GraphicsExporterComponentType, OSType(format));
+    const ComponentInstance ci =
+        OpenDefaultComponent(GraphicsExporterComponentType, OSType(format));
     if (!ci) throw RTFException(rtfNoExporter);
     ComponentGuard guard{ci};
     if (!ComponentFunctionImplemented(ci, kGraphicsExportDoExportSelect) ||

@@ -857,7 +857,7 @@ void RTFParser::ApplyTextProperty(int property, long value) {
         // Clamped before the conversion, which is undefined out of range.
         const double scaled = std::clamp(double(SInt32(value)) * double(rtfSizeScaleFactor),
                                          -2147483648.0, 2147483647.0);
-        const SInt32 halfpoints = SInt32(scaled);              // truncates
+        const SInt32 halfpoints = SInt32(scaled);             // truncates
         const Fixed points = Fixed(UInt32(halfpoints) << 15); // half points to 16.16 points
         if (destination == destfieldresult)
             linksize = points;
@@ -1344,7 +1344,7 @@ void RTFParser::PutImageLink(const std::string& name) {
         static const struct {
             const char* extension;
             const char* type;
-        } byextension[] = {{"PICT", "PICT"}, {"JPEG", "JPEG"}, {"JPG", "JPEG"}, {"PNG", "PNGf"},
+        } byextension[] = {{"PICT", "PICT"}, {"JPEG", "JPEG"}, {"JPG", "JPEG"},  {"PNG", "PNGf"},
                            {"GIF", "GIFf"},  {"TIF", "TIFF"},  {"TIFF", "TIFF"}, {"PSD", "8BIM"}};
         for (const auto& row : byextension)
             if (extension == row.extension) type = bigtype(row.type);
@@ -1352,7 +1352,8 @@ void RTFParser::PutImageLink(const std::string& name) {
     }
     LinkRecord link{};
     if (rtfattach::readfile(path, &link.data) != noErr) return drop();
-    const UInt8 typebytes[4] = {UInt8(type >> 24), UInt8(type >> 16), UInt8(type >> 8), UInt8(type)};
+    const UInt8 typebytes[4] = {UInt8(type >> 24), UInt8(type >> 16), UInt8(type >> 8),
+                                UInt8(type)};
     link.type = newhandle(typebytes, 4);
     link.address = newhandle(linkaddress.data(), linkaddress.size());
     link.name = newhandle(name.data(), name.size());
@@ -1392,9 +1393,8 @@ void RTFParser::PutAttachmentPicture(const std::string& name) {
     // the end of the text (a document read into the middle of a field).
     SInt32 start = 0, end = 0;
     record.GetSelection(&start, &end);
-    RTFException::ThrowIfError(record.SetObjectProperty(start - 1, FOUR_CHAR_CODE("OEDE"),
-                                                        FOUR_CHAR_CODE("pnam"),
-                                                        Size(name.size()), name.data()));
+    RTFException::ThrowIfError(record.SetObjectProperty(
+        start - 1, FOUR_CHAR_CODE("OEDE"), FOUR_CHAR_CODE("pnam"), Size(name.size()), name.data()));
 }
 
 void RTFParser::InstructionChar(int byte) {

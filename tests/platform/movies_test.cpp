@@ -19,7 +19,9 @@ using images::PixelBuffer;
 
 namespace {
 
-constexpr OSType T(const char (&s)[5]) { return FOUR_CHAR_CODE(s); }
+constexpr OSType T(const char (&s)[5]) {
+    return FOUR_CHAR_CODE(s);
+}
 
 // 6 x 4 pixels of distinct opaque colours (few enough for a GIF palette).
 PixelBuffer sample() {
@@ -27,7 +29,8 @@ PixelBuffer sample() {
     b.width = 6;
     b.height = 4;
     for (SInt32 y = 0; y < 4; ++y)
-        for (SInt32 x = 0; x < 6; ++x) b.pixels.push_back(0xFF000000u | UInt32(x * 50) << 16 | UInt32(y * 80) << 8 | 0x33);
+        for (SInt32 x = 0; x < 6; ++x)
+            b.pixels.push_back(0xFF000000u | UInt32(x * 50) << 16 | UInt32(y * 80) << 8 | 0x33);
     return b;
 }
 
@@ -37,16 +40,19 @@ PixelBuffer gradient() {
     b.width = 32;
     b.height = 16;
     for (SInt32 y = 0; y < 16; ++y)
-        for (SInt32 x = 0; x < 32; ++x) b.pixels.push_back(0xFF000000u | UInt32(x * 8) << 16 | UInt32(y * 16) << 8 | 0x80);
+        for (SInt32 x = 0; x < 32; ++x)
+            b.pixels.push_back(0xFF000000u | UInt32(x * 8) << 16 | UInt32(y * 16) << 8 | 0x80);
     return b;
 }
 
 int maxdifference(const PixelBuffer& a, const PixelBuffer& b) {
-    if (a.width != b.width || a.height != b.height || a.pixels.size() != b.pixels.size()) return 1000;
+    if (a.width != b.width || a.height != b.height || a.pixels.size() != b.pixels.size())
+        return 1000;
     int worst = 0;
     for (size_t i = 0; i < a.pixels.size(); ++i)
         for (int shift : {16, 8, 0})
-            worst = std::max(worst, std::abs(int((a.pixels[i] >> shift) & 0xFF) - int((b.pixels[i] >> shift) & 0xFF)));
+            worst = std::max(worst, std::abs(int((a.pixels[i] >> shift) & 0xFF) -
+                                             int((b.pixels[i] >> shift) & 0xFF)));
     return worst;
 }
 
@@ -95,7 +101,8 @@ PixelBuffer fromrgb(const std::vector<UInt8>& raw, SInt32 w, SInt32 h) {
     b.width = w;
     b.height = h;
     for (size_t i = 0; i + 2 < raw.size() && b.pixels.size() < size_t(w) * size_t(h); i += 3)
-        b.pixels.push_back(0xFF000000u | UInt32(raw[i]) << 16 | UInt32(raw[i + 1]) << 8 | raw[i + 2]);
+        b.pixels.push_back(0xFF000000u | UInt32(raw[i]) << 16 | UInt32(raw[i + 1]) << 8 |
+                           raw[i + 2]);
     return b;
 }
 
@@ -105,11 +112,13 @@ std::vector<UInt8> torgb(const PixelBuffer& b) {
     return raw;
 }
 
-bool have(const char* tool) { return !testsupport::runcommand(std::string("command -v ") + tool).empty(); }
+bool have(const char* tool) {
+    return !testsupport::runcommand(std::string("command -v ") + tool).empty();
+}
 
 TEST(StillImages, ComponentsByKind) {
-    for (OSType t : {T("PICT"), T("JPEG"), T("PNGf"), T("GIFf"), T("TIFF"), T("BMPf"), T("8BPS"), T("8BIM"),
-                     T("TPIC"), T("tga "), T("PNTG"), T("qtif")}) {
+    for (OSType t : {T("PICT"), T("JPEG"), T("PNGf"), T("GIFf"), T("TIFF"), T("BMPf"), T("8BPS"),
+                     T("8BIM"), T("TPIC"), T("tga "), T("PNTG"), T("qtif")}) {
         const ComponentInstance ci = OpenDefaultComponent(GraphicsImporterComponentType, t);
         EXPECT_NE(ci, 0u);
         EXPECT_TRUE(ComponentFunctionImplemented(ci, kGraphicsImportGetAsPictureSelect));
@@ -137,14 +146,16 @@ TEST(StillImages, ComponentsByKind) {
 }
 
 TEST(StillImages, ExportersReadBackByImageMagick) {
-    if (!have("convert")) GTEST_SKIP() << "ImageMagick is not installed (tools/setup.sh installs it)";
+    if (!have("convert"))
+        GTEST_SKIP() << "ImageMagick is not installed (tools/setup.sh installs it)";
     testsupport::TempDir dir;
     const struct {
         OSType type;
         const char* file;
         bool jpeg;
-    } cases[] = {{T("BMPf"), "x.bmp", false},  {T("PNGf"), "x.png", false}, {T("TIFF"), "x.tiff", false},
-                 {T("JPEG"), "x.jpg", true},   {T("8BPS"), "x.psd", false}, {T("TPIC"), "x.tga", false},
+    } cases[] = {{T("BMPf"), "x.bmp", false},  {T("PNGf"), "x.png", false},
+                 {T("TIFF"), "x.tiff", false}, {T("JPEG"), "x.jpg", true},
+                 {T("8BPS"), "x.psd", false},  {T("TPIC"), "x.tga", false},
                  {T("PICT"), "x.pict", false}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.file);
@@ -166,7 +177,8 @@ TEST(StillImages, ExportersReadBackByImageMagick) {
         CloseComponent(ci);
         KillPicture(picture);
         const std::string raw = (dir / "seen.rgb").string();
-        testsupport::runcommand("convert '" + path + "[0]' -auto-orient -depth 8 'rgb:" + raw + "' 2>&1");
+        testsupport::runcommand("convert '" + path + "[0]' -auto-orient -depth 8 'rgb:" + raw +
+                                "' 2>&1");
         const PixelBuffer seen = fromrgb(testsupport::readfile(raw), image.width, image.height);
         EXPECT_LE(maxdifference(image, seen), c.jpeg ? 12 : 0);
         if (c.jpeg) {
@@ -188,7 +200,8 @@ TEST(StillImages, TiffCompressionPngInterlacingAndGif) {
         const char* tool;
         const char* shows;
     } cases[] = {
-        {T("TIFF"), "p.tiff", kQTTIFFCompression_PackBits, 0, "tiffinfo", "Compression Scheme: PackBits"},
+        {T("TIFF"), "p.tiff", kQTTIFFCompression_PackBits, 0, "tiffinfo",
+         "Compression Scheme: PackBits"},
         {T("TIFF"), "n.tiff", kQTTIFFCompression_None, 0, "tiffinfo", "Compression Scheme: None"},
         {T("PNGf"), "i.png", 0, kQTPNGInterlaceAdam7, "pngcheck -v", "interlaced"},
         {T("PNGf"), "n.png", 0, kQTPNGInterlaceNone, "pngcheck -v", "non-interlaced"},
@@ -212,7 +225,8 @@ TEST(StillImages, TiffCompressionPngInterlacingAndGif) {
         EXPECT_EQ(maxdifference(sample(), back), 0);
         const std::string tool = std::string(c.tool).substr(0, std::string(c.tool).find(' '));
         if (!have(tool.c_str())) continue;
-        const std::string said = testsupport::runcommand(std::string(c.tool) + " '" + path + "' 2>&1");
+        const std::string said =
+            testsupport::runcommand(std::string(c.tool) + " '" + path + "' 2>&1");
         EXPECT_NE(said.find(c.shows), std::string::npos) << said;
     }
     const std::string gif = (dir / "x.gif").string();
@@ -226,27 +240,36 @@ TEST(StillImages, TiffCompressionPngInterlacingAndGif) {
 }
 
 TEST(StillImages, ImportersReadImageMagickFiles) {
-    if (!have("convert")) GTEST_SKIP() << "ImageMagick is not installed (tools/setup.sh installs it)";
+    if (!have("convert"))
+        GTEST_SKIP() << "ImageMagick is not installed (tools/setup.sh installs it)";
     testsupport::TempDir dir;
     const std::string raw = (dir / "in.rgb").string();
     const struct {
-        const char* file;      // what ImageMagick writes (options before it)
-        OSType type;           // the importer the file gets
+        const char* file; // what ImageMagick writes (options before it)
+        OSType type;      // the importer the file gets
         bool jpeg;
-    } cases[] = {{"a.png", T("PNGf"), false}, {"a.jpg", T("JPEG"), true},  {"a.gif", T("GIFf"), false},
-                 {"a.tif", T("TIFF"), false}, {"a.bmp", T("BMPf"), false}, {"a.psd", T("8BPS"), false},
-                 {"-compress RLE a.psd", T("8BPS"), false}, {"a.tga", T("TPIC"), false},
-                 {"-compress RLE b.tga", T("TPIC"), false}, {"a.pict", T("PICT"), false}};
+    } cases[] = {{"a.png", T("PNGf"), false},
+                 {"a.jpg", T("JPEG"), true},
+                 {"a.gif", T("GIFf"), false},
+                 {"a.tif", T("TIFF"), false},
+                 {"a.bmp", T("BMPf"), false},
+                 {"a.psd", T("8BPS"), false},
+                 {"-compress RLE a.psd", T("8BPS"), false},
+                 {"a.tga", T("TPIC"), false},
+                 {"-compress RLE b.tga", T("TPIC"), false},
+                 {"a.pict", T("PICT"), false}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.file);
         const PixelBuffer image = c.jpeg ? gradient() : sample();
         testsupport::writefile(raw, torgb(image));
         std::string spec = c.file, options;
         const size_t space = spec.rfind(' ');
-        if (space != std::string::npos) options = spec.substr(0, space), spec = spec.substr(space + 1);
+        if (space != std::string::npos)
+            options = spec.substr(0, space), spec = spec.substr(space + 1);
         const std::string path = (dir / spec).string();
-        testsupport::runcommand("convert -size " + std::to_string(image.width) + "x" + std::to_string(image.height) +
-                                " -depth 8 'rgb:" + raw + "' " + options + " '" + path + "' 2>&1");
+        testsupport::runcommand("convert -size " + std::to_string(image.width) + "x" +
+                                std::to_string(image.height) + " -depth 8 'rgb:" + raw + "' " +
+                                options + " '" + path + "' 2>&1");
         const FSSpec file = specof(path);
         GraphicsImportComponent ci = 0;
         ASSERT_EQ(GetGraphicsImporterForFile(&file, &ci), noErr);
@@ -261,7 +284,8 @@ TEST(StillImages, ImportersReadImageMagickFiles) {
         // What ImageMagick sees in its file, its rows in the order the file
         // says (it writes Targa files upside down and marks them so).
         const std::string seenraw = (dir / "seen.rgb").string();
-        testsupport::runcommand("convert '" + path + "[0]' -auto-orient -depth 8 'rgb:" + seenraw + "' 2>&1");
+        testsupport::runcommand("convert '" + path + "[0]' -auto-orient -depth 8 'rgb:" + seenraw +
+                                "' 2>&1");
         const PixelBuffer seen = fromrgb(testsupport::readfile(seenraw), image.width, image.height);
         EXPECT_LE(maxdifference(seen, pixelsof(picture)), c.jpeg ? 2 : 0);
         KillPicture(picture);
@@ -282,7 +306,7 @@ TEST(StillImages, FormatsOfTheImportersAlone) {
 
     // A MacPaint document: a header, then packed rows; the first row black.
     std::vector<UInt8> paint(512, 0);
-    paint.insert(paint.end(), {UInt8(0x100 - 71), 0xFF});  // 72 bytes of 0xFF
+    paint.insert(paint.end(), {UInt8(0x100 - 71), 0xFF}); // 72 bytes of 0xFF
     for (int row = 1; row < 720; ++row) paint.insert(paint.end(), {UInt8(0x100 - 71), 0x00});
     ASSERT_EQ(images::readmacpaint(paint, back), noErr);
     EXPECT_EQ(back.width, 576);
@@ -294,7 +318,8 @@ TEST(StillImages, FormatsOfTheImportersAlone) {
 
     // Truncated and hostile headers are refused without reading past the data.
     const std::vector<std::vector<UInt8>> damaged = {
-        {'8', 'B', 'P', 'S', 0, 1, 0, 0, 0, 0, 0, 0, 0, 3, 0x7F, 0xFF, 0xFF, 0xFF, 0x7F, 0xFF, 0xFF, 0xFF, 0, 8, 0, 3},
+        {'8', 'B',  'P',  'S',  0,    1,    0,    0,    0,    0, 0, 0, 0,
+         3,   0x7F, 0xFF, 0xFF, 0xFF, 0x7F, 0xFF, 0xFF, 0xFF, 0, 8, 0, 3},
         {0, 0, 2, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0xFF, 0xFF, 0xFF, 0xFF, 24, 0},
         {0, 1, 1, 0, 0, 0xFF, 0xFF, 24, 0, 0, 0, 0, 1, 0, 1, 0, 8, 0},
     };

@@ -95,7 +95,9 @@ struct Package {
         std::ofstream(path + "/" + name, std::ios::binary)
             .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
     }
-    bool has(const std::string& name) const { return access((path + "/" + name).c_str(), F_OK) == 0; }
+    bool has(const std::string& name) const {
+        return access((path + "/" + name).c_str(), F_OK) == 0;
+    }
     std::vector<UInt8> get(const std::string& name) const {
         std::ifstream in(path + "/" + name, std::ios::binary);
         return std::vector<UInt8>(std::istreambuf_iterator<char>(in), {});
@@ -104,7 +106,8 @@ struct Package {
 
 long readrtf(const std::string& rtf, FakeTarget& target, const FSSpec* base = nullptr) {
     Handle h = handleof(rtf);
-    const long code = base ? RTFDReadHandleCrutch(0, 0, target, h, base) : RTFReadHandleCrutch(0, 0, target, h);
+    const long code =
+        base ? RTFDReadHandleCrutch(0, 0, target, h, base) : RTFReadHandleCrutch(0, 0, target, h);
     DisposeHandle(h);
     return code;
 }
@@ -159,8 +162,8 @@ TEST(RTFPictures, ImportedImagesKeepTheirPixelsAndMacPicturesTheirBytes) {
     FakeTarget t;
     t.allowobjects = true;
     const std::vector<UInt8> pict = pictbytes(30, 20);
-    ASSERT_EQ(readrtf("{\\rtf1 {\\pict\\pngblip " + hex(encoded(images::Format::png)) + "}{\\pict\\macpict " +
-                          hex(pict) + "}}",
+    ASSERT_EQ(readrtf("{\\rtf1 {\\pict\\pngblip " + hex(encoded(images::Format::png)) +
+                          "}{\\pict\\macpict " + hex(pict) + "}}",
                       t),
               0);
     ASSERT_EQ(t.objects.size(), 2u);
@@ -173,7 +176,9 @@ TEST(RTFPictures, ImportedImagesKeepTheirPixelsAndMacPicturesTheirBytes) {
 TEST(RTFPictures, RecordsWithoutObjectsSkipTheGroups) {
     FakeTarget t;
     // Not even damaged hex data is looked at.
-    EXPECT_EQ(readrtf("{\\rtf1 a{\\pict\\macpict 01 02 zz}{{\\NeXTGraphic x.tiff \\width20}\xAC}b}", t), 0);
+    EXPECT_EQ(
+        readrtf("{\\rtf1 a{\\pict\\macpict 01 02 zz}{{\\NeXTGraphic x.tiff \\width20}\xAC}b}", t),
+        0);
     EXPECT_EQ(t.text, "a\xC2"
                       "b"); // the placeholder of a skipped attachment is text (Mac Roman)
     FakeTarget objects;
@@ -258,12 +263,10 @@ TEST(RTFAttachments, PicturesOfThePackageByName) {
         const char* name;
         SInt16 height, width; // 0: nothing inserted
     } cases[] = {
-        {"Photo.tiff", 3, 5},   // looked up lower-cased
-        {"shot.png", 2, 4},
-        {"lower.tif", 0, 0},    // only ".tiff" names a TIFF picture
-        {"caps.TIFF", 0, 0},    // endings are compared as written
-        {"missing.tiff", 0, 0},
-        {"../photo.tiff", 0, 0}, // never a file outside the package
+        {"Photo.tiff", 3, 5},                              // looked up lower-cased
+        {"shot.png", 2, 4},       {"lower.tif", 0, 0},     // only ".tiff" names a TIFF picture
+        {"caps.TIFF", 0, 0},                               // endings are compared as written
+        {"missing.tiff", 0, 0},   {"../photo.tiff", 0, 0}, // never a file outside the package
         {"sub/photo.tiff", 0, 0},
     };
     for (const auto& c : cases) {
@@ -307,14 +310,17 @@ TEST(RTFAttachments, PicturesOfThePackageByName) {
 TEST(RTFAttachments, LinksOutOfThePackageAreNotFollowed) {
     Package package, outside;
     outside.put("secret.tiff", encoded(images::Format::tiff));
-    ASSERT_EQ(symlink((outside.path + "/secret.tiff").c_str(), (package.path + "/out.tiff").c_str()), 0);
+    ASSERT_EQ(
+        symlink((outside.path + "/secret.tiff").c_str(), (package.path + "/out.tiff").c_str()), 0);
     package.put("real.tiff", encoded(images::Format::tiff));
     ASSERT_EQ(symlink("real.tiff", (package.path + "/in.tiff").c_str()), 0);
     for (const char* name : {"out.tiff", "in.tiff"}) {
         SCOPED_TRACE(name);
         FakeTarget t;
         t.allowobjects = true;
-        ASSERT_EQ(readrtf(std::string("{\\rtf1 {{\\NeXTGraphic ") + name + " }\xAC}}", t, &package.spec), 0);
+        ASSERT_EQ(
+            readrtf(std::string("{\\rtf1 {{\\NeXTGraphic ") + name + " }\xAC}}", t, &package.spec),
+            0);
         EXPECT_EQ(t.objects.size(), std::string(name) == "in.tiff" ? 1u : 0u);
     }
 }
@@ -333,7 +339,8 @@ TEST(RTFAttachments, AnAttachmentInALinkIsAnImageLink) {
     const Handle record = t.objects[0].data;
     EXPECT_EQ(t.objects[0].kind, F("ILnk"));
     EXPECT_EQ(contents(record).substr(0, 4), "ILnk");
-    EXPECT_EQ(FakeTarget::linkpart(record, &RTFLinkRecord::data), std::string(jpeg.begin(), jpeg.end()));
+    EXPECT_EQ(FakeTarget::linkpart(record, &RTFLinkRecord::data),
+              std::string(jpeg.begin(), jpeg.end()));
     EXPECT_EQ(FakeTarget::linkpart(record, &RTFLinkRecord::address), "http://x/");
     EXPECT_EQ(FakeTarget::linkpart(record, &RTFLinkRecord::type), "JPEG");
     EXPECT_EQ(FakeTarget::linkpart(record, &RTFLinkRecord::name), "pic.jpg");
@@ -438,9 +445,11 @@ TEST(RTFWriterObjects, LinksAndOtherKinds) {
     } cases[] = {
         {textlink, "{\\field{\\*\\fldinst{HYPERLINK \"A\"}}{\\fldrslt T}}"},
         {noaddress, "T"}, // written plainly, the document stays balanced
-        {escaped, "{\\field{\\*\\fldinst{HYPERLINK \"a%22b\\{c\\}\\\\d\"}}{\\fldrslt a\"b\\{c\\}\\\\d}}"},
-        {imagelink, "{\\field{\\*\\fldinst{HYPERLINK \"A\"}}{\\fldrslt {\\pict\\macpict\\picw8\\pich4 " +
-                        std::string() + "}}}"},
+        {escaped,
+         "{\\field{\\*\\fldinst{HYPERLINK \"a%22b\\{c\\}\\\\d\"}}{\\fldrslt a\"b\\{c\\}\\\\d}}"},
+        {imagelink,
+         "{\\field{\\*\\fldinst{HYPERLINK \"A\"}}{\\fldrslt {\\pict\\macpict\\picw8\\pich4 " +
+             std::string() + "}}}"},
         {anchor, ""},
         {foreign, ""},
     };
@@ -478,7 +487,8 @@ TEST(RTFWriterObjects, LinksReadBackAsTheyWere) {
     ASSERT_EQ(readrtf(rtf, back), 0);
     ASSERT_EQ(back.objects.size(), 1u);
     EXPECT_EQ(FakeTarget::linkpart(back.objects[0].data, &RTFLinkRecord::data), "see {this}");
-    EXPECT_EQ(FakeTarget::linkpart(back.objects[0].data, &RTFLinkRecord::address), "http://x.y/?a=%221%22&b=\\2");
+    EXPECT_EQ(FakeTarget::linkpart(back.objects[0].data, &RTFLinkRecord::address),
+              "http://x.y/?a=%221%22&b=\\2");
     DisposeHandle(text);
     DisposeHandle(address);
 }
@@ -487,7 +497,8 @@ TEST(RTFWriterObjects, PackagesGetTIFFFilesAndImageBytes) {
     Package package;
     package.put("picture2.tiff", {1, 2, 3}); // overwritten by a picture
     package.put("kept.jpg", {9, 9, 9});      // an image link's file stays
-    Handle p1 = picture(20, 10), p2 = picture(8, 4), jpeg = handleof("JPEGDATA"), address = handleof("u");
+    Handle p1 = picture(20, 10), p2 = picture(8, 4), jpeg = handleof("JPEGDATA"),
+           address = handleof("u");
     RTFObject named = object(F("PICT"), p2, Point{4, 8});
     RTFObject link = object(F("ILnk"), jpeg, Point{3, 5});
     link.address = address;
@@ -496,19 +507,26 @@ TEST(RTFWriterObjects, PackagesGetTIFFFilesAndImageBytes) {
     FakeTarget t;
     t.text = "*x*y*z*";
     t.runstarts = {0, 1, 2, 3, 4, 5, 6};
-    t.objects.push_back({F("Iota"), Handle(), {10, 20}, 0, {}, object(F("PICT"), p1, Point{10, 20})});
-    t.objects.push_back({F("Iota"), Handle(), {4, 8}, 2, {{{F("ZIZI"), F("pnam")}, "BIG.TIFF"}}, named});
+    t.objects.push_back(
+        {F("Iota"), Handle(), {10, 20}, 0, {}, object(F("PICT"), p1, Point{10, 20})});
+    t.objects.push_back(
+        {F("Iota"), Handle(), {4, 8}, 2, {{{F("ZIZI"), F("pnam")}, "BIG.TIFF"}}, named});
     t.objects.push_back({F("Iota"), Handle(), {3, 5}, 4, {}, link});
     t.objects.push_back({F("Iota"), Handle(), {3, 5}, 6, {}, keptlink});
     const std::string rtf = written(t, &package.spec);
-    EXPECT_NE(rtf.find("{{\\*\\NeXTGraphic picture1.tiff \\width400\\height200}\xAC}"), std::string::npos) << rtf;
-    EXPECT_NE(rtf.find("{{\\*\\NeXTGraphic picture2.tiff \\width160\\height80}\xAC}"), std::string::npos);
+    EXPECT_NE(rtf.find("{{\\*\\NeXTGraphic picture1.tiff \\width400\\height200}\xAC}"),
+              std::string::npos)
+        << rtf;
+    EXPECT_NE(rtf.find("{{\\*\\NeXTGraphic picture2.tiff \\width160\\height80}\xAC}"),
+              std::string::npos);
     EXPECT_NE(rtf.find("{\\field{\\*\\fldinst{HYPERLINK \"u\"}}{\\fldrslt "
                        "{{\\NeXTGraphic picture3.tiff \\width100 \\height60 \\noorient}\xAC}}}"),
               std::string::npos);
-    EXPECT_NE(rtf.find("{{\\NeXTGraphic kept.jpg \\width100 \\height60 \\noorient}\xAC}}}"), std::string::npos);
+    EXPECT_NE(rtf.find("{{\\NeXTGraphic kept.jpg \\width100 \\height60 \\noorient}\xAC}}}"),
+              std::string::npos);
     const std::vector<UInt8> copied = package.get("picture3.tiff");
-    EXPECT_EQ(std::string(copied.begin(), copied.end()), "JPEGDATA"); // the image link's bytes unchanged
+    EXPECT_EQ(std::string(copied.begin(), copied.end()),
+              "JPEGDATA"); // the image link's bytes unchanged
     EXPECT_EQ(package.get("kept.jpg"), (std::vector<UInt8>{9, 9, 9}));
     images::PixelBuffer read;
     EXPECT_EQ(images::readtiff(package.get("picture2.tiff"), read), noErr);
@@ -533,14 +551,16 @@ TEST(RTFWriterObjects, PackagesGetTIFFFilesAndImageBytes) {
 // An RTFD package written through the file entry point: its TXT.rtf gives
 // the text to another program's reader, its pictures are TIFF files.
 TEST(RTFWriterObjects, PackageFileReadByOtherTools) {
-    if (std::system("command -v unrtf >/dev/null 2>&1") != 0) GTEST_SKIP() << "unrtf is not installed";
+    if (std::system("command -v unrtf >/dev/null 2>&1") != 0)
+        GTEST_SKIP() << "unrtf is not installed";
     Package package;
     package.put("TXT.rtf", {});
     Handle pict = picture(12, 6);
     FakeTarget t;
     t.text = "Before * after\rline two";
     t.runstarts = {0, 7, 8};
-    t.objects.push_back({F("Iota"), Handle(), {6, 12}, 7, {}, object(F("PICT"), pict, Point{6, 12})});
+    t.objects.push_back(
+        {F("Iota"), Handle(), {6, 12}, 7, {}, object(F("PICT"), pict, Point{6, 12})});
     FSRef ref;
     const std::string path = package.path + "/TXT.rtf";
     ASSERT_EQ(FSPathMakeRef(reinterpret_cast<const UInt8*>(path.c_str()), &ref, nullptr), noErr);
