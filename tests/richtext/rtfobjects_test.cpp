@@ -575,6 +575,16 @@ TEST(RTFWriterObjects, PackageFileReadByOtherTools) {
     EXPECT_NE(out.find("Before"), std::string::npos) << out;
     EXPECT_NE(out.find("after"), std::string::npos) << out;
     EXPECT_NE(out.find("line two"), std::string::npos) << out;
+    // Read again through the file entry point, the package's pictures found.
+    FakeTarget back;
+    back.allowobjects = true;
+    ASSERT_EQ(FSOpenFork(&ref, 0, nullptr, fsRdPerm, &fork), noErr);
+    EXPECT_EQ(RTFReadFileCrutch(0, 0, back, fork, &package.spec), 0);
+    FSCloseFork(fork);
+    EXPECT_EQ(back.text, t.text + "\r"); // a file ends with its last paragraph
+    ASSERT_EQ(back.objects.size(), 1u);
+    EXPECT_EQ(back.objects[0].size.v, 6);
+    EXPECT_EQ(back.objects[0].size.h, 12);
     if (std::system("command -v tiffinfo >/dev/null 2>&1") == 0) {
         const std::string info = run("tiffinfo '" + package.path + "/picture1.tiff' 2>&1");
         EXPECT_NE(info.find("Image Width: 12 Image Length: 6"), std::string::npos) << info;
