@@ -4,6 +4,7 @@
 #include "platform/textutils.h"
 
 #include <fontconfig/fontconfig.h>
+#include <fontconfig/fcfreetype.h>
 #include <ft2build.h>
 #include FT_FREETYPE_H
 #include FT_OUTLINE_H
@@ -704,6 +705,69 @@ void GetFNum(ConstStr255Param name, SInt16* familyID) {
     if (!name) return;
     std::string_view text(reinterpret_cast<const char*>(name + 1), name[0]);
     if (const fonts::Family* f = library().registry().find(text)) *familyID = f->id;
+}
+
+namespace {
+
+// The PostScript and full names of the installed faces (lower-cased) and the
+// family of each; made on first use, again when test mode changes.
+struct FaceNames {
+    bool test = false;
+    std::unordered_map<std::string, std::string> postscript, full;
+};
+
+const FaceNames& facenames() {
+    static std::optional<FaceNames> names;
+    const bool test = library().test();
+    if (names && names->test == test) return *names;
+    names.emplace();
+    names->test = test;
+    const auto add = [&](FcPattern* face, const std::string& family) {
+        FcChar8* value = nullptr;
+        for (int i = 0; FcPatternGetString(face, FC_POSTSCRIPT_NAME, i, &value) == FcResultMatch; ++i)
+            if (value) names->postscript.emplace(fonts::lower(reinterpret_cast<const char*>(value)), family);
+        for (int i = 0; FcPatternGetString(face, FC_FULLNAME, i, &value) == FcResultMatch; ++i)
+            if (value) names->full.emplace(fonts::lower(reinterpret_cast<const char*>(value)), family);
+    };
+    if (test) {
+        // Only the fixed files, whatever else is installed.
+        for (const fonts::FixedFamily& f : fonts::fixedfamilies)
+            for (const char* file : f.files) {
+                int count = 0;
+                FcPattern* face = FcFreeTypeQuery(reinterpret_cast<const FcChar8*>(file), 0, nullptr, &count);
+                if (!face) continue;
+                add(face, f.family);
+                FcPatternDestroy(face);
+            }
+        return *names;
+    }
+    FcPattern* pattern = FcPatternCreate();
+    FcObjectSet* objects = FcObjectSetBuild(FC_FAMILY, FC_POSTSCRIPT_NAME, FC_FULLNAME, nullptr);
+    if (FcFontSet* set = FcFontList(nullptr, pattern, objects)) {
+        for (int i = 0; i < set->nfont; ++i) {
+            FcChar8* family = nullptr;
+            if (FcPatternGetString(set->fonts[i], FC_FAMILY, 0, &family) == FcResultMatch && family)
+                add(set->fonts[i], reinterpret_cast<const char*>(family));
+        }
+        FcFontSetDestroy(set);
+    }
+    FcObjectSetDestroy(objects);
+    FcPatternDestroy(pattern);
+    return *names;
+}
+
+} // namespace
+
+SInt16 FamilyOfFaceName(ConstStr255Param name) {
+    if (!name || !name[0]) return 0;
+    const std::string text = fonts::lower(std::string_view(reinterpret_cast<const char*>(name + 1), name[0]));
+    const FaceNames& names = facenames();
+    for (const auto* table : {&names.postscript, &names.full}) {
+        const auto it = table->find(text);
+        if (it == table->end()) continue;
+        if (const fonts::Family* f = library().registry().find(it->second)) return f->id;
+    }
+    return 0;
 }
 
 void GetFontName(SInt16 familyID, Str255 name) {

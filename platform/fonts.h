@@ -40,6 +40,11 @@ enum : ScriptCode { smRoman = 0, smJapanese = 1 };
 // --- families --------------------------------------------------------------
 // The family number of a name (case does not matter); 0 when there is none.
 void GetFNum(ConstStr255Param name, SInt16* familyID);
+// The family of an installed face named by its full name ("Liberation Sans
+// Bold") or its PostScript name ("LiberationSans-Bold"), case ignored; the
+// PostScript names are tried first. 0 when no face has the name. Test mode
+// knows only the faces of its fixed font files.
+SInt16 FamilyOfFaceName(ConstStr255Param name);
 // The name of a family; empty when the number names none. Family 1 answers
 // the name of the family it stands for.
 void GetFontName(SInt16 familyID, Str255 name);

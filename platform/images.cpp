@@ -134,10 +134,10 @@ OSErr read(std::span<const UInt8> data, PixelBuffer& out, Format* format) {
 
 OSErr write(const PixelView& image, Format format, std::vector<UInt8>& out, const WriteOptions& options) {
     switch (format) {
-    case Format::png: return writepng(image, out);
+    case Format::png: return writepng(image, out, options.pnginterlace);
     case Format::jpeg: return writejpeg(image, out, options.jpegquality);
     case Format::gif: return writegif(image, out);
-    case Format::tiff: return writetiff(image, out);
+    case Format::tiff: return writetiff(image, out, options.tiffcompression);
     case Format::bmp: return writebmp(image, out);
     case Format::unknown: break;
     }
@@ -211,9 +211,54 @@ OSErr readpng(std::span<const UInt8> data, PixelBuffer& out) {
     return noErr;
 }
 
-OSErr writepng(const PixelView& view, std::vector<UInt8>& out) {
+namespace {
+void pngwrite(png_structp png, png_bytep buffer, png_size_t count) {
+    auto* out = static_cast<std::vector<UInt8>*>(png_get_io_ptr(png));
+    out->insert(out->end(), buffer, buffer + count);
+}
+void pngflush(png_structp) {}
+
+// Adam7 needs the library's own writer; the simplified one writes no interlacing.
+OSErr writeinterlacedpng(const PixelView& view, std::vector<UInt8>& out) {
+    const bool opaque = isopaque(view);
+    const size_t channels = opaque ? 3 : 4;
+    std::vector<UInt8> packed(size_t(view.width) * size_t(view.height) * channels);
+    std::vector<png_bytep> rows(size_t(view.height));
+    UInt8* d = packed.data();
+    for (SInt32 y = 0; y < view.height; ++y) {
+        rows[size_t(y)] = d;
+        const UInt32* row = view.row(y);
+        for (SInt32 x = 0; x < view.width; ++x) {
+            *d++ = redof(row[x]);
+            *d++ = greenof(row[x]);
+            *d++ = blueof(row[x]);
+            if (!opaque) *d++ = alphaof(row[x]);
+        }
+    }
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, pngfail, pngwarning);
+    if (!png) return memFullErr;
+    png_infop info = png_create_info_struct(png);
+    if (!info || setjmp(png_jmpbuf(png))) {
+        png_destroy_write_struct(&png, info ? &info : nullptr);
+        out.clear();
+        return ioErr;
+    }
+    png_set_write_fn(png, &out, pngwrite, pngflush);
+    png_set_IHDR(png, info, png_uint_32(view.width), png_uint_32(view.height), 8,
+                 opaque ? PNG_COLOR_TYPE_RGB : PNG_COLOR_TYPE_RGBA, PNG_INTERLACE_ADAM7,
+                 PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    png_write_info(png, info);
+    png_write_image(png, rows.data());
+    png_write_end(png, info);
+    png_destroy_write_struct(&png, &info);
+    return noErr;
+}
+} // namespace
+
+OSErr writepng(const PixelView& view, std::vector<UInt8>& out, bool interlace) {
     out.clear();
     if (!validview(view)) return paramErr;
+    if (interlace) return writeinterlacedpng(view, out);
     const bool opaque = isopaque(view);
     // Rows packed as the library wants them: BGR(A) on little-endian hosts.
     const size_t channels = opaque ? 3 : 4;
@@ -585,7 +630,7 @@ OSErr readtiff(std::span<const UInt8> data, PixelBuffer& out) {
     return noErr;
 }
 
-OSErr writetiff(const PixelView& view, std::vector<UInt8>& out) {
+OSErr writetiff(const PixelView& view, std::vector<UInt8>& out, TiffCompression compression) {
     out.clear();
     if (!validview(view)) return paramErr;
     TiffStream stream;
@@ -601,7 +646,10 @@ OSErr writetiff(const PixelView& view, std::vector<UInt8>& out) {
     TIFFSetField(tif, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_RGB);
     TIFFSetField(tif, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
     TIFFSetField(tif, TIFFTAG_ORIENTATION, ORIENTATION_TOPLEFT);
-    TIFFSetField(tif, TIFFTAG_COMPRESSION, COMPRESSION_LZW);
+    TIFFSetField(tif, TIFFTAG_COMPRESSION,
+                 compression == TiffCompression::packbits ? COMPRESSION_PACKBITS
+                 : compression == TiffCompression::none   ? COMPRESSION_NONE
+                                                          : COMPRESSION_LZW);
     if (!opaque) {
         UInt16 extra = EXTRASAMPLE_UNASSALPHA;
         TIFFSetField(tif, TIFFTAG_EXTRASAMPLES, 1, &extra);

@@ -61,18 +61,23 @@ OSErr readgif(std::span<const UInt8> data, PixelBuffer& out);
 OSErr readtiff(std::span<const UInt8> data, PixelBuffer& out);
 OSErr readbmp(std::span<const UInt8> data, PixelBuffer& out);
 
+enum class TiffCompression { lzw, packbits, none };
+
 struct WriteOptions {
     int jpegquality = 90;  // 1..100
+    TiffCompression tiffcompression = TiffCompression::lzw;
+    bool pnginterlace = false;  // Adam7
 };
 
 // Writes an image; paramErr for an empty view or an unknown format. Opaque
 // images are written without alpha; GIF keeps pixels of alpha below 128 as
 // transparent and reduces more than 256 colours to a fixed palette.
 OSErr write(const PixelView& image, Format format, std::vector<UInt8>& out, const WriteOptions& options = {});
-OSErr writepng(const PixelView& image, std::vector<UInt8>& out);
+OSErr writepng(const PixelView& image, std::vector<UInt8>& out, bool interlace = false);
 OSErr writejpeg(const PixelView& image, std::vector<UInt8>& out, int quality = 90);
 OSErr writegif(const PixelView& image, std::vector<UInt8>& out);
-OSErr writetiff(const PixelView& image, std::vector<UInt8>& out);
+OSErr writetiff(const PixelView& image, std::vector<UInt8>& out,
+                TiffCompression compression = TiffCompression::lzw);
 OSErr writebmp(const PixelView& image, std::vector<UInt8>& out);
 
 // The most pixels a reader allocates (width x height); larger images give

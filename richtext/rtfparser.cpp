@@ -2,7 +2,10 @@
 
 #include "platform/cfstring.h"
 #include "platform/fonts.h"
+#include "platform/memory.h"
+#include "platform/quickdraw.h"
 #include "platform/textutils.h"
+#include "richtext/rtfattachments.h"
 #include "richtext/rtfinput.h"
 #include "richtext/rtftarget.h"
 
@@ -528,7 +531,8 @@ void RTFParser::HandleKeyword(const char* keyword, long parameter, bool hasParam
         ApplyDocumentProperty(row->property, value);
         break;
     case 4:
-        break; // picture properties: read with pictures
+        if (destination == destpicture) ApplyPictureProperty(row->property, value);
+        break;
     case 5:
         encoding = UInt32(row->property);
         break;
@@ -590,8 +594,17 @@ void RTFParser::ChangeDestination(int code, long value) {
     if (destination == destbody) FlushTextBuffer();
     switch (code) {
     case 0:
-        // Pictures are not read yet: their groups are skipped.
-        destination = destskip;
+        if (!record.AllowObjects()) {
+            destination = destskip;
+            break;
+        }
+        FlushTextBuffer();
+        NewDataBuffer();
+        destination = destpicture;
+        inputmode = modehexdata;
+        picturetype = 0;
+        pictureheight = picturewidth = 0;
+        picturescalev = picturescaleh = 100;
         break;
     case 1:
         destination = destskip;
@@ -620,21 +633,54 @@ void RTFParser::ChangeDestination(int code, long value) {
         NewDataBuffer();
         break;
     case 7:
-    case 8:
-        // Attachments and link fields are not read yet: their groups are
-        // skipped; a field's result text is read below as body text.
-        if (code == 8 && record.AllowObjects()) {
-            FlushTextBuffer();
-            destination = destfield;
-        } else {
+        if (!record.AllowObjects()) {
             destination = destskip;
+            break;
         }
+        FlushTextBuffer(); // the buffer now collects the file name
+        destination = destattachment;
+        break;
+    case 8:
+        if (!record.AllowObjects()) {
+            destination = destskip;
+            break;
+        }
+        FlushTextBuffer();
+        destination = destfield;
+        inputmode = modenormal;
+        instructionword = instructioncomplete = resultcomplete = insidequotes = false;
+        ForgetLink();
+        textcount = 0;
         break;
     case 9:
-        if (destination == destfield) destination = destskip;
+        if (!record.AllowObjects()) {
+            destination = destskip;
+            break;
+        }
+        if (destination != destfield) break;
+        linkaddress.clear();
+        linkaddress.reserve(256);
+        haslinkaddress = true;
+        instructionword = instructioncomplete = insidequotes = false;
+        textcount = 0;
+        destination = destfieldinst;
+        inputmode = modenormal;
         break;
     case 10:
-        if (destination == destfield) destination = destbody;
+        if (!record.AllowObjects()) {
+            destination = destskip;
+            break;
+        }
+        if (destination != destfield) break;
+        linkfont = chars.family;
+        linksize = chars.size;
+        linktext.clear();
+        linktext.reserve(256);
+        haslinktext = true;
+        insidequotes = resultcomplete = false;
+        textcount = 0;
+        destination = destfieldresult;
+        inputmode = modenormal;
         break;
     default:
         destination = destskip;
@@ -682,6 +728,26 @@ void RTFParser::EndGroupAction(SInt32 ending) {
     case destprintrecord:
         PutMacPrintRecord();
         break;
+    case destpicture:
+        PutPicture();
+        break;
+    case destattachment:
+        PutNeXTGraphics();
+        textcount = 0;
+        // Without a link waiting for it, what follows the attachment in its
+        // group (the placeholder character) is not text.
+        if (!(instructioncomplete && haslinkaddress) && states) states->destination = destskip;
+        break;
+    case destfield:
+        PutLink();
+        break;
+    case destfieldinst:
+        EndInstruction();
+        break;
+    case destfieldresult:
+        textcount = 0;
+        resultcomplete = true;
+        break;
     default:
         break;
     }
@@ -721,6 +787,12 @@ void RTFParser::ParseChar(int byte) {
     case destattachment:
         if (textcount <= 254) textbuffer[textcount++] = UInt8(byte);
         break;
+    case destfieldinst:
+        InstructionChar(byte);
+        break;
+    case destfieldresult:
+        if (byte != 0xAC) linktext.push_back(UInt8(byte)); // not the attachment's placeholder
+        break;
     default:
         break;
     }
@@ -757,7 +829,9 @@ void RTFParser::PutChar(int byte) {
 }
 
 void RTFParser::FlushTextBuffer() {
-    if (textcount == 0 || destination == destfonts || destination == destattachment) return;
+    if (textcount == 0 || destination == destfonts || destination == destattachment ||
+        destination == destfieldinst)
+        return;
     const UInt32 n = textcount;
     textcount = 0;
     RTFException::ThrowIfError(record.Put(textbuffer, SInt32(n)));
@@ -772,6 +846,8 @@ void RTFParser::ApplyTextProperty(int property, long value) {
     case 1:
         if (destination == destfonts)
             fontdefined = SInt32(value);
+        else if (destination == destfieldresult)
+            linkfont = FamilySlot(SInt32(value));
         else {
             chars.family = FamilySlot(SInt32(value));
             chars.charset = fontcharsets[SInt32(value)];
@@ -781,8 +857,12 @@ void RTFParser::ApplyTextProperty(int property, long value) {
         // Clamped before the conversion, which is undefined out of range.
         const double scaled = std::clamp(double(SInt32(value)) * double(rtfSizeScaleFactor),
                                          -2147483648.0, 2147483647.0);
-        const SInt32 halfpoints = SInt32(scaled);     // truncates
-        chars.size = Fixed(UInt32(halfpoints) << 15); // half points to 16.16 points
+        const SInt32 halfpoints = SInt32(scaled);             // truncates
+        const Fixed points = Fixed(UInt32(halfpoints) << 15); // half points to 16.16 points
+        if (destination == destfieldresult)
+            linksize = points;
+        else
+            chars.size = points;
         break;
     }
     case 3:
@@ -1075,7 +1155,9 @@ void RTFParser::RegisterFont() {
     if (family == 0) {
         Str255 zero;
         GetFontName(0, zero);
-        if (!EqualString(name, zero, false, true)) {
+        // An installed face's full or PostScript name gives its family.
+        if (!EqualString(name, zero, false, true)) family = FamilyOfFaceName(name);
+        if (family == 0 && !EqualString(name, zero, false, true)) {
             static const struct {
                 const char* name;
                 SInt16 family;
@@ -1114,4 +1196,274 @@ void RTFParser::PutMacPrintRecord() {
     data.shrink_to_fit();
     hasdata = false;
     RTFException::ThrowIfError(err);
+}
+
+// --- pictures, attachments and links ----------------------------------------------
+
+namespace {
+
+constexpr FourCharCode kindPICT = FOUR_CHAR_CODE("PICT"), kindTLnk = FOUR_CHAR_CODE("TLnk"),
+                       kindILnk = FOUR_CHAR_CODE("ILnk");
+
+Handle newhandle(const void* bytes, std::size_t count) {
+    Handle h = NewHandle(Size(count));
+    if (!h) throw RTFException(memFullErr);
+    if (count) std::memcpy(deref(h), bytes, count);
+    return h;
+}
+
+// A whole number of points: n x scale / 100, rounded.
+SInt16 scaled(SInt16 n, SInt16 scale) {
+    return SInt16(UInt16(SInt32(double(n) * double(scale) / 100.0 + 0.5)));
+}
+
+// A link record and the handles it names, given back on every path until
+// the object takes them.
+struct LinkRecord {
+    Handle record, data, address, type, name;
+    bool owned = true;
+    ~LinkRecord() {
+        if (!owned) return;
+        for (Handle h : {record, data, address, type, name})
+            if (h) DisposeHandle(h);
+    }
+    void fill(FourCharCode kind) {
+        record = NewHandleClear(sizeof(RTFLinkRecord));
+        if (!record) throw RTFException(memFullErr);
+        RTFLinkRecord r{};
+        putbig(r.kind, kind);
+        r.data = data.id;
+        r.address = address.id;
+        r.type = type.id;
+        r.name = name.id;
+        std::memcpy(deref(record), &r, sizeof r);
+    }
+};
+
+OSType bigtype(const char* t) {
+    return (UInt32(UInt8(t[0])) << 24) | (UInt32(UInt8(t[1])) << 16) | (UInt32(UInt8(t[2])) << 8) |
+           UInt32(UInt8(t[3]));
+}
+
+bool endswith(const std::string& s, const char* tail) {
+    const std::size_t n = std::strlen(tail);
+    return s.size() >= n && s.compare(s.size() - n, n, tail) == 0;
+}
+
+} // namespace
+
+void RTFParser::ApplyPictureProperty(int property, long value) {
+    const SInt16 low = SInt16(UInt16(UInt32(value)));
+    switch (property) {
+    case 63:
+        if (picturetype == 6) pictureheight = low;
+        break;
+    case 64:
+        if (picturetype == 6) picturewidth = low;
+        break;
+    case 65:
+        pictureheight = SInt16(UInt16(UInt32(SInt32(value) / 20)));
+        break;
+    case 66:
+        picturewidth = SInt16(UInt16(UInt32(SInt32(value) / 20)));
+        break;
+    case 67:
+        picturescaleh = low;
+        break;
+    case 68:
+        picturescalev = low;
+        break;
+    case 69:
+        picturetype = SInt32(value);
+        break;
+    default:
+        break;
+    }
+}
+
+void RTFParser::PutPicture() {
+    if (!hasdata) return;
+    std::vector<UInt8> bytes;
+    bytes.swap(data);
+    hasdata = false;
+    const SInt32 type = picturetype;
+    picturetype = 0;
+    Handle picture;
+    if (type == 6) {
+        picture = newhandle(bytes.data(), bytes.size());
+    } else if (type == 1 || type == 2) {
+        Handle image = newhandle(bytes.data(), bytes.size());
+        try {
+            picture = ConvertGraphicsToPICT(image, type == 2 ? FOUR_CHAR_CODE("JPEG")
+                                                             : FOUR_CHAR_CODE("PNGf"));
+        } catch (...) {
+            DisposeHandle(image);
+            throw;
+        }
+        DisposeHandle(image);
+    } else {
+        return; // metafiles, bitmaps and the like are not read
+    }
+    const Point size{scaled(pictureheight, picturescalev), scaled(picturewidth, picturescaleh)};
+    const OSErr err = record.InsertObject(kindPICT, picture, size);
+    if (err) {
+        DisposeHandle(picture);
+        throw RTFException(err);
+    }
+}
+
+void RTFParser::PutNeXTGraphics() {
+    if (!basedirectory || textcount < 7) return;
+    // The name, less the space that ends it, lower-cased.
+    std::string name(reinterpret_cast<const char*>(textbuffer), textcount - 1);
+    for (char& c : name)
+        if (c >= 'A' && c <= 'Z') c = char(c - 'A' + 'a');
+    if (instructioncomplete && haslinkaddress)
+        PutImageLink(name);
+    else
+        PutAttachmentPicture(name);
+}
+
+void RTFParser::PutImageLink(const std::string& name) {
+    // Any failure before the insertion drops the link silently.
+    const auto drop = [this] {
+        ForgetLink();
+        instructionword = instructioncomplete = resultcomplete = insidequotes = false;
+    };
+    std::string path;
+    if (rtfattach::locate(*basedirectory, name, &path) != noErr) return drop();
+    static const char* const kinds[] = {"JPEG", "PICT", "GIFf", "PNGf", "TIFF", "8BIM"};
+    OSType type = rtfattach::filetype(path);
+    if (std::none_of(std::begin(kinds), std::end(kinds),
+                     [&](const char* k) { return bigtype(k) == type; })) {
+        // No usable type code: the extension decides, in any case.
+        type = 0;
+        const std::size_t dot = name.rfind('.');
+        std::string extension = dot == std::string::npos ? std::string() : name.substr(dot + 1);
+        for (char& c : extension) c = char(std::toupper(static_cast<unsigned char>(c)));
+        static const struct {
+            const char* extension;
+            const char* type;
+        } byextension[] = {{"PICT", "PICT"}, {"JPEG", "JPEG"}, {"JPG", "JPEG"},  {"PNG", "PNGf"},
+                           {"GIF", "GIFf"},  {"TIF", "TIFF"},  {"TIFF", "TIFF"}, {"PSD", "8BIM"}};
+        for (const auto& row : byextension)
+            if (extension == row.extension) type = bigtype(row.type);
+        if (!type) return drop();
+    }
+    LinkRecord link{};
+    if (rtfattach::readfile(path, &link.data) != noErr) return drop();
+    const UInt8 typebytes[4] = {UInt8(type >> 24), UInt8(type >> 16), UInt8(type >> 8),
+                                UInt8(type)};
+    link.type = newhandle(typebytes, 4);
+    link.address = newhandle(linkaddress.data(), linkaddress.size());
+    link.name = newhandle(name.data(), name.size());
+    link.fill(kindILnk);
+    const OSErr err = record.InsertObject(kindILnk, link.record, Point{0, 0});
+    if (!err) link.owned = false;
+    drop();
+    RTFException::ThrowIfError(err);
+}
+
+void RTFParser::PutAttachmentPicture(const std::string& name) {
+    static const struct {
+        const char* ending;
+        const char* type;
+    } endings[] = {{".tiff", "TIFF"}, {".jpeg", "JPEG"}, {".jpg", "JPEG"}, {".gif", "GIFf"},
+                   {".png", "PNGf"},  {".psd", "8BPS"},  {".pict", "PICT"}};
+    OSType type = 0;
+    for (const auto& row : endings)
+        if (endswith(name, row.ending)) type = bigtype(row.type);
+    if (!type) return;
+    std::string path;
+    FSSpec spec;
+    if (rtfattach::locate(*basedirectory, name, &path) != noErr ||
+        rtfattach::specof(path, &spec) != noErr)
+        return; // a missing file inserts nothing
+    Handle picture = ConvertGraphicsToPICT(spec, type);
+    Rect bounds;
+    QDGetPictureBounds(picture, &bounds);
+    const Point size{scaled(SInt16(bounds.bottom - bounds.top), picturescalev),
+                     scaled(SInt16(bounds.right - bounds.left), picturescaleh)};
+    const OSErr err = record.InsertObject(kindPICT, picture, size);
+    if (err) {
+        DisposeHandle(picture);
+        throw RTFException(err);
+    }
+    // The object just inserted lies before the selection, which need not be
+    // the end of the text (a document read into the middle of a field).
+    SInt32 start = 0, end = 0;
+    record.GetSelection(&start, &end);
+    RTFException::ThrowIfError(record.SetObjectProperty(
+        start - 1, FOUR_CHAR_CODE("OEDE"), FOUR_CHAR_CODE("pnam"), Size(name.size()), name.data()));
+}
+
+void RTFParser::InstructionChar(int byte) {
+    if (!instructionword) {
+        if (byte == ' ') {
+            textbuffer[textcount] = 0;
+            instructionword = true;
+            instructioncomplete = false;
+            if (textcount != 9 || std::memcmp(textbuffer, "HYPERLINK", 9) != 0) {
+                ForgetLink(); // another kind of field: nothing of it is read
+                destination = destskip;
+            }
+        } else if (textcount >= 255) {
+            ForgetLink();
+            destination = destskip;
+        } else {
+            textbuffer[textcount++] = UInt8(byte);
+        }
+        return;
+    }
+    if (!haslinkaddress) return;
+    if (byte == '"') {
+        if (instructioncomplete) return;
+        if (!insidequotes) {
+            insidequotes = true;
+        } else {
+            insidequotes = false;
+            instructioncomplete = true;
+        }
+        return;
+    }
+    // The address is what the quotes enclose; switches after it are not.
+    if (instructioncomplete) return;
+    linkaddress.push_back(UInt8(byte));
+}
+
+void RTFParser::EndInstruction() {
+    textcount = 0;
+    instructioncomplete = true;
+}
+
+void RTFParser::PutLink() {
+    OSErr err = noErr;
+    if (haslinkaddress && instructioncomplete && haslinktext) {
+        LinkRecord link{};
+        link.data = newhandle(linktext.data(), linktext.size());
+        link.address = newhandle(linkaddress.data(), linkaddress.size());
+        link.fill(kindTLnk);
+        err = record.InsertObject(kindTLnk, link.record, Point{0, 0});
+        if (!err) {
+            link.owned = false;
+            // The link's run takes the font and size its result asked for.
+            SInt32 start = 0, end = 0;
+            record.GetSelection(&start, &end);
+            const Fixed whole = Fixed(UInt32(linksize) & 0xFFFF0000u);
+            static const FourCharCode tags[2] = {FOUR_CHAR_CODE("font"), FOUR_CHAR_CODE("ptsz")};
+            const void* values[2] = {&linkfont, &whole};
+            static const SInt32 sizes[2] = {2, 4};
+            err = record.SetAttributes(end - 1, end, 2, tags, values, sizes);
+            record.SetSelection(end, end);
+        }
+    }
+    ForgetLink();
+    instructionword = instructioncomplete = resultcomplete = insidequotes = false;
+    RTFException::ThrowIfError(err);
+}
+
+void RTFParser::ForgetLink() {
+    linkaddress.clear();
+    linktext.clear();
+    haslinkaddress = haslinktext = false;
 }

@@ -103,6 +103,7 @@ class RTFParser {
     void HandleKeyword(const char* keyword, long parameter, bool hasParameter);
     void ApplyTextProperty(int property, long value);
     void ApplyDocumentProperty(int property, long value);
+    void ApplyPictureProperty(int property, long value);
 
   private:
     struct State {
@@ -130,6 +131,14 @@ class RTFParser {
     void NewDataBuffer();
     UInt8 Convert(int byte) const;
     SInt16& FamilySlot(SInt32 fontnumber);
+    void PutPicture();
+    void PutNeXTGraphics();
+    void PutImageLink(const std::string& name);
+    void PutAttachmentPicture(const std::string& name);
+    void PutLink();
+    void InstructionChar(int byte);
+    void EndInstruction();
+    void ForgetLink();
 
     RTFTextTarget& record;
     SInt32 depthcount = 0;
@@ -160,6 +169,20 @@ class RTFParser {
     PageRecord page;
     std::unique_ptr<FSSpec> basedirectory;
     bool failing = false;
+
+    // the picture group being read
+    SInt32 picturetype = 0;
+    SInt16 pictureheight = 0, picturewidth = 0;
+    SInt16 picturescalev = 100, picturescaleh = 100;
+
+    // the hyperlink field being read: its address and visible text, each
+    // present once its group opened
+    std::vector<UInt8> linkaddress, linktext;
+    bool haslinkaddress = false, haslinktext = false;
+    SInt16 linkfont = 0;
+    Fixed linksize = 0;
+    bool instructionword = false, instructioncomplete = false, resultcomplete = false,
+         insidequotes = false;
 };
 
 // One byte from one text encoding to another through the platform's encoding

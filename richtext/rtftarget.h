@@ -6,6 +6,36 @@
 
 #include "platform/mactypes.h"
 
+// An object embedded in the text as the writer sees it. Field objects
+// (kind 'Iota' or 'iota') are described by their record: the link kind
+// ('PICT', 'TLnk', 'ILnk', 'ALnk'), the data (the picture, an image link's
+// image bytes or a text link's visible text), an image link's file name and
+// image type, and a link's address. The handles stay the object's.
+struct RTFObject {
+    FourCharCode kind = 0;
+    FourCharCode linkkind = 0;
+    Handle data;
+    Handle name;
+    Handle address;
+    FourCharCode imagetype = 0; // 0 when the object names none ('PICT')
+    Point size{0, 0};           // display height (v) and width (h) in pixels
+};
+
+// The data of a link object as the reader inserts it ('TLnk' or 'ILnk'): the
+// kind in reading order, then handle ids. A text link has its visible text
+// and address; an image link its image bytes, address, file type (a handle of
+// four bytes, most significant first) and file name.
+#pragma pack(push, 2)
+struct RTFLinkRecord {
+    UInt8 kind[4];
+    UInt32 data;
+    UInt32 address;
+    UInt32 type;
+    UInt32 name;
+};
+#pragma pack(pop)
+static_assert(sizeof(RTFLinkRecord) == 20);
+
 class RTFTextTarget {
   public:
     virtual ~RTFTextTarget() = default;
@@ -26,6 +56,20 @@ class RTFTextTarget {
     virtual OSErr CalText() = 0;
     virtual OSErr SetTabSize(SInt16 points) = 0;
     virtual Boolean AllowObjects() = 0;
+    // Inserts an object at the selection as InsertObject of the engine:
+    // 'PICT' with a picture, 'TLnk' and 'ILnk' with a 20-byte link record.
+    // On success the object owns data. A target that holds no objects
+    // refuses (and answers false to AllowObjects).
+    virtual OSErr InsertObject(FourCharCode kind, Handle data, Point size) {
+        (void)kind, (void)data, (void)size;
+        return paramErr;
+    }
+    // A property of the object at offset.
+    virtual OSErr SetObjectProperty(SInt32 offset, OSType creator, OSType tag, Size size,
+                                    const void* value) {
+        (void)offset, (void)creator, (void)tag, (void)size, (void)value;
+        return paramErr;
+    }
 
     // --- writing --------------------------------------------------------------
     virtual void GetSelection(SInt32* start, SInt32* end) = 0;
@@ -46,4 +90,15 @@ class RTFTextTarget {
     virtual void GetParaRunRange(SInt32 index, SInt32* start, SInt32* end) = 0;
     virtual SInt32 OffsetToRun(SInt32 offset) = 0;
     virtual SInt32 OffsetToParaRun(SInt32 offset) = 0;
+    // The object at offset, if one is there.
+    virtual Boolean GetObjectAt(SInt32 offset, RTFObject* object) {
+        (void)offset, (void)object;
+        return false;
+    }
+    // -5751 when the object has no such property; *size is its size.
+    virtual OSErr GetObjectProperty(SInt32 offset, OSType creator, OSType tag, Size* size,
+                                    void* value) {
+        (void)offset, (void)creator, (void)tag, (void)size, (void)value;
+        return -5751;
+    }
 };

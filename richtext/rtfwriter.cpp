@@ -2,11 +2,14 @@
 
 #include "platform/fonts.h"
 #include "platform/memory.h"
+#include "platform/quickdraw.h"
 #include "richtext/rtf.h"
+#include "richtext/rtfattachments.h"
 #include "richtext/rtfoutput.h"
 #include "richtext/rtftarget.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <vector>
 
@@ -430,6 +433,13 @@ void RTFWriter::WriteParagraphRun(RTFOutputStream& out, long from, long to) {
         RTFException::ThrowIfError(record.GetAttributes(offset, 23, tags, values, sizes));
         language[31] = 0;
 
+        // A link's field group encloses the run's own group.
+        RTFObject object;
+        const bool hasobject = runend - offset == 1 && record.GetObjectAt(offset, &object);
+        if (hasobject && (object.kind == F("Iota") || object.kind == F("iota")) &&
+            (object.linkkind == F("TLnk") || object.linkkind == F("ILnk")))
+            WriteLinkPrefix(out, object);
+
         bool open = false;
         const auto opengroup = [&] {
             if (!open) out.PutChar('{');
@@ -502,7 +512,9 @@ void RTFWriter::WriteParagraphRun(RTFOutputStream& out, long from, long to) {
             keyword(out, "expnd", long(size / 0x30000));
         }
         if (open) out.PutChar(' ');
-        if (runend > offset) {
+        if (hasobject) {
+            WriteEmbeddedObject(out, object, offset);
+        } else if (runend > offset) {
             SetHandleSize(scratch, 0);
             RTFException::ThrowIfError(record.StreamText(offset, runend, scratch));
             Size n = 0;
@@ -514,4 +526,214 @@ void RTFWriter::WriteParagraphRun(RTFOutputStream& out, long from, long to) {
         offset = runend;
         if (offset >= to || re <= rs) break;
     }
+}
+
+// --- embedded objects -----------------------------------------------------------------
+
+namespace {
+
+// The frame of a picture: width and height.
+void framesize(Handle picture, long* width, long* height) {
+    Rect frame;
+    QDGetPictureBounds(picture, &frame);
+    *width = long(frame.right) - frame.left;
+    *height = long(frame.bottom) - frame.top;
+}
+
+// A display size as a percentage of the frame; 100 for an empty frame.
+long scale(long display, long frame) {
+    if (frame == 0) return 100;
+    return long(double(display) * 100.0 / double(frame) + 0.5);
+}
+
+std::vector<UInt8> bytesof(Handle h) {
+    Size n = 0;
+    const UInt8* p = h ? derefreadsize(h, &n) : nullptr;
+    return p ? std::vector<UInt8>(p, p + n) : std::vector<UInt8>();
+}
+
+} // namespace
+
+std::string RTFWriter::NextAttachmentName() {
+    char name[32];
+    std::snprintf(name, sizeof name, "picture%lu.tiff", ++attachmentcount);
+    return name;
+}
+
+void RTFWriter::WriteEmbeddedObject(RTFOutputStream& out, const RTFObject& object, SInt32 offset) {
+    if (object.kind != F("Iota") && object.kind != F("iota")) return;
+    if (object.linkkind == F("PICT")) {
+        if (!object.data) return;
+        if (attachments && basedirectory)
+            WriteNeXTGraphics(out, object.data, offset);
+        else
+            WriteEmbeddedPicture(out, object.data, object.size);
+    } else if (object.linkkind == F("TLnk")) {
+        WriteTextLink(out, object);
+    } else if (object.linkkind == F("ILnk")) {
+        WriteImageLink(out, object);
+    }
+}
+
+void RTFWriter::WriteEmbeddedPicture(RTFOutputStream& out, Handle picture, Point size) {
+    if (!picture) return;
+    long width = 0, height = 0;
+    framesize(picture, &width, &height);
+    out.PutChar('{');
+    out.PutKeyword("pict");
+    out.PutKeyword("macpict");
+    keyword(out, "picw", width);
+    keyword(out, "pich", height);
+    keyword(out, "picscalex", scale(size.h, width));
+    keyword(out, "picscaley", scale(size.v, height));
+    out.PutChar(' ');
+    out.PutHandleAsHexScalar(picture);
+    out.PutChar('}');
+}
+
+void RTFWriter::WriteNeXTGraphics(RTFOutputStream& out, Handle picture, SInt32 offset) {
+    long width = 0, height = 0;
+    framesize(picture, &width, &height);
+    // A remembered name is kept when it is a TIFF file's name of the package.
+    std::string name;
+    char remembered[256];
+    Size size = sizeof remembered;
+    if (record.GetObjectProperty(offset, F("ZIZI"), F("pnam"), &size, remembered) == noErr &&
+        size > 5 && size < 256) {
+        std::string candidate(remembered, std::size_t(size));
+        if (candidate.compare(candidate.size() - 5, 5, ".tiff") == 0 &&
+            rtfattach::validname(candidate))
+            name = candidate;
+    }
+    if (name.empty()) name = NextAttachmentName();
+    std::string path;
+    const OSErr found = rtfattach::locate(*basedirectory, name, &path);
+    if (found == fnfErr) {
+        if (rtfattach::createfile(path, F("TIFF")) != noErr) return;
+    } else if (found != noErr) {
+        return; // no file that can be written: the picture is left out
+    }
+    FSSpec spec;
+    if (rtfattach::specof(path, &spec) != noErr) return;
+    ConvertPICTToGraphics(picture, spec, F("TIFF"));
+    out.PutChar('{');
+    out.PutChar('{');
+    out.PutCString("\\*");
+    out.PutKeyword("NeXTGraphic");
+    out.PutChar(' ');
+    WriteText(out, reinterpret_cast<const UInt8*>(name.data()), name.size());
+    out.PutChar(' ');
+    keyword(out, "width", width * 20);
+    keyword(out, "height", height * 20);
+    out.PutChar('}');
+    out.PutChar(0xAC);
+    out.PutChar('}');
+}
+
+void RTFWriter::WriteLinkPrefix(RTFOutputStream& out, const RTFObject& object) {
+    if (!object.address) return;
+    out.PutChar('{');
+    out.PutKeyword("field");
+    out.PutChar('{');
+    out.PutCString("\\*");
+    out.PutKeyword("fldinst");
+    out.PutChar('{');
+    out.PutCString("HYPERLINK \"");
+    // Escaped as body text, so that braces and backslashes cannot end groups;
+    // a double quote would end the address.
+    std::vector<UInt8> address = bytesof(object.address);
+    std::vector<UInt8> escaped;
+    for (UInt8 b : address) {
+        if (b == '"')
+            escaped.insert(escaped.end(), {'%', '2', '2'});
+        else
+            escaped.push_back(b);
+    }
+    WriteText(out, escaped.data(), escaped.size());
+    out.PutChar('"');
+    out.PutChar('}');
+    out.PutChar('}');
+    out.PutChar('{');
+    out.PutKeyword("fldrslt");
+    out.PutChar(' ');
+}
+
+void RTFWriter::CloseLink(RTFOutputStream& out, const RTFObject& object) {
+    // Only a link that opened its field group closes it.
+    if (!object.address) return;
+    out.PutChar('}');
+    out.PutChar('}');
+}
+
+void RTFWriter::WriteTextLink(RTFOutputStream& out, const RTFObject& object) {
+    const std::vector<UInt8> text = bytesof(object.data);
+    WriteText(out, text.data(), text.size());
+    CloseLink(out, object);
+}
+
+void RTFWriter::WriteImageLink(RTFOutputStream& out, const RTFObject& object) {
+    if (!object.data) return;
+    if (attachments && basedirectory) {
+        std::string name;
+        if (object.name) {
+            std::vector<UInt8> bytes = bytesof(object.name);
+            if (bytes.size() > 255) bytes.resize(255);
+            while (!bytes.empty() && bytes.back() == 0) bytes.pop_back();
+            name.assign(bytes.begin(), bytes.end());
+            if (!rtfattach::validname(name)) name.clear();
+        }
+        if (name.empty()) name = NextAttachmentName();
+        std::string path;
+        const OSErr found = rtfattach::locate(*basedirectory, name, &path);
+        if (found == fnfErr) {
+            const std::vector<UInt8> data = bytesof(object.data);
+            if (rtfattach::createfile(path, 0) != noErr ||
+                rtfattach::writefile(path, data.data(), Size(data.size())) != noErr)
+                return;
+        } else if (found != noErr) {
+            return;
+        }
+        out.PutChar('{');
+        out.PutChar('{');
+        out.PutKeyword("NeXTGraphic");
+        out.PutChar(' ');
+        WriteText(out, reinterpret_cast<const UInt8*>(name.data()), name.size());
+        out.PutChar(' ');
+        keyword(out, "width", long(object.size.h) * 20);
+        out.PutChar(' ');
+        keyword(out, "height", long(object.size.v) * 20);
+        out.PutChar(' ');
+        out.PutKeyword("noorient");
+        out.PutChar('}');
+        out.PutChar(0xAC);
+        out.PutChar('}');
+        CloseLink(out, object);
+        return;
+    }
+    const OSType type = object.imagetype ? object.imagetype : F("PICT");
+    Handle picture = object.data;
+    if (type != F("PICT")) {
+        try {
+            picture = ConvertGraphicsToPICT(object.data, type);
+        } catch (const RTFException&) {
+            return; // an image that cannot be converted is left out
+        }
+    }
+    long width = 0, height = 0;
+    framesize(picture, &width, &height);
+    try {
+        out.PutChar('{');
+        out.PutKeyword("pict");
+        out.PutKeyword("macpict");
+        keyword(out, "picw", width);
+        keyword(out, "pich", height);
+        out.PutChar(' ');
+        out.PutHandleAsHexScalar(picture);
+        out.PutChar('}');
+        CloseLink(out, object);
+    } catch (...) {
+        if (picture != object.data) DisposeHandle(picture);
+        throw;
+    }
+    if (picture != object.data) DisposeHandle(picture);
 }

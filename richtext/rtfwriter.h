@@ -7,10 +7,12 @@
 
 #include <map>
 #include <memory>
+#include <string>
 #include <vector>
 
 class RTFOutputStream;
 class RTFTextTarget;
+struct RTFObject;
 
 class RTFWriter {
   public:
@@ -42,6 +44,16 @@ class RTFWriter {
     void WriteParagraphRun(RTFOutputStream& out, long from, long to);
     void WriteTabs(RTFOutputStream& out);
     long tabwidth() const { return 36; }
+
+    // Embedded objects: pictures, and links with their hyperlink fields.
+    void WriteEmbeddedObject(RTFOutputStream& out, const RTFObject& object, SInt32 offset);
+    void WriteEmbeddedPicture(RTFOutputStream& out, Handle picture, Point size);
+    void WriteNeXTGraphics(RTFOutputStream& out, Handle picture, SInt32 offset);
+    void WriteLinkPrefix(RTFOutputStream& out, const RTFObject& object);
+    void WriteTextLink(RTFOutputStream& out, const RTFObject& object);
+    void WriteImageLink(RTFOutputStream& out, const RTFObject& object);
+    void CloseLink(RTFOutputStream& out, const RTFObject& object);
+    std::string NextAttachmentName();
     SInt32 colorindex(const RGBColor& c);
 
     SInt32 start;
@@ -58,6 +70,7 @@ class RTFWriter {
     char paralanguage[32] = {};
     std::unique_ptr<FSSpec> basedirectory;
     const char* footer = nullptr;
+    unsigned long attachmentcount = 0;
 };
 
 // The Windows language number of a locale text ("en_US" 1033); 0 when the

@@ -18,7 +18,7 @@ packages=(
   libpocketsphinx-dev pocketsphinx-en-us
   xvfb x11-apps xdotool imagemagick sox poppler-utils socat netpbm
   tcl shared-mime-info fondu hfsutils
-  unrtf enscript highlight
+  unrtf enscript highlight libtiff-tools pngcheck
 )
 
 missing=()

@@ -1,6 +1,7 @@
 // The RTF reader: streams, the keyword table, the parse loop and the
 // properties it applies, through a recording target and a real text record.
 #include "platform/files.h"
+#include "platform/fonts.h"
 #include "platform/memory.h"
 #include "richtext/rtf.h"
 #include "richtext/rtfinput.h"
@@ -296,7 +297,7 @@ TEST(RTFParse, TextAndErrors) {
         {"{\\rtf1 \\par\\tab\\emdash\\{\\}\\\\\\~}", "\r\t\xD0{}\\\xCA", 0},
         {"{\\rtf1 \\u233 e}", "e", 0},
         {"{\\rtf1 {\\title T}x}", "x", 0},
-        {"{\\rtf1 {\\fldinst x}y}", "xy", 0},
+        {"{\\rtf1 {\\fldinst x}y}", "y", 0}, // no objects: skipped
         {"{\\rtf1 {\\field{\\*\\fldinst HYPERLINK x}{\\fldrslt y}}z}", "z",
          0},                                             // no objects: skipped
         {"{\\rtf1 {\\pict\\macpict 0011 22}x}", "x", 0}, // pictures are skipped
@@ -475,6 +476,32 @@ TEST(RTFProperties, FontsAndLanguages) {
     EXPECT_EQ(family(6), 0);
     EXPECT_EQ(t.sets[6].values[F("lang")][0], 0);
     EXPECT_EQ(t.text, "abcdefg");
+}
+
+TEST(RTFProperties, FontNamesOfInstalledFaces) {
+    // The fixed faces of the test fonts: a family name, a PostScript name and
+    // a full name all give their family; an unknown name the fallback.
+    fonts::settestmode(true);
+    Str255 sans = {15, 'L', 'i', 'b', 'e', 'r', 'a', 't', 'i', 'o', 'n', ' ', 'S', 'a', 'n', 's'};
+    Str255 serif = {16, 'L', 'i', 'b', 'e', 'r', 'a', 't', 'i', 'o', 'n', ' ', 'S', 'e', 'r', 'i', 'f'};
+    SInt16 sansfamily = 0, seriffamily = 0;
+    GetFNum(sans, &sansfamily);
+    GetFNum(serif, &seriffamily);
+    ASSERT_NE(sansfamily, 0);
+    ASSERT_NE(seriffamily, 0);
+    const struct {
+        const char* name;
+        SInt16 family;
+    } cases[] = {{"Liberation Sans", sansfamily},         {"LiberationSans-Bold", sansfamily},
+                 {"liberationserif-italic", seriffamily}, {"Liberation Serif Bold Italic", seriffamily},
+                 {"Liberation Sans Heavy", 20},           {"NoSuch-Face", 20}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        FakeTarget t;
+        ASSERT_EQ(readrtf(std::string("{\\rtf1{\\fonttbl{\\f0\\froman ") + c.name + ";}}\\f0 x}", t), 0);
+        ASSERT_FALSE(t.sets.empty());
+        EXPECT_EQ(t.sets.back().get<SInt16>(FOUR_CHAR_CODE("font")), c.family);
+    }
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 #include "platform/memory.h"
 #include "richtext/rtftarget.h"
 
+#include <algorithm>
 #include <cstring>
 #include <map>
 #include <string>
@@ -32,6 +33,75 @@ class FakeTarget : public RTFTextTarget {
     std::map<SInt16, SInt16> features;
     int calls = 0, puts = 0;
     OSErr puterror = 0;
+
+    // Embedded objects: each takes one byte '*' of the text.
+    struct Object {
+        FourCharCode kind;
+        Handle data;
+        Point size;
+        SInt32 offset;
+        std::map<std::pair<OSType, OSType>, std::string> properties;
+        RTFObject described; // what the writer is told
+    };
+    bool allowobjects = false;
+    std::vector<Object> objects;
+    // Run boundaries for the writer (offsets where a new run starts).
+    std::vector<SInt32> runstarts{0};
+
+    ~FakeTarget() override {
+        for (const Object& o : objects) {
+            if (!o.data) continue;
+            if ((o.kind == FOUR_CHAR_CODE("TLnk") || o.kind == FOUR_CHAR_CODE("ILnk")) &&
+                GetHandleSize(o.data) == Size(sizeof(RTFLinkRecord))) {
+                RTFLinkRecord r;
+                std::memcpy(&r, derefread(o.data), sizeof r);
+                for (UInt32 id : {r.data, r.address, r.type, r.name})
+                    if (id) DisposeHandle(Handle(id));
+            }
+            DisposeHandle(o.data);
+        }
+    }
+    OSErr InsertObject(FourCharCode kind, Handle data, Point size) override {
+        if (!allowobjects) return paramErr;
+        objects.push_back({kind, data, size, selstart, {}, {}});
+        return Put("*", 1);
+    }
+    OSErr SetObjectProperty(SInt32 offset, OSType c, OSType t, Size size, const void* v) override {
+        for (Object& o : objects)
+            if (o.offset == offset) {
+                o.properties[{c, t}] = std::string(static_cast<const char*>(v), std::size_t(size));
+                return 0;
+            }
+        return paramErr;
+    }
+    Boolean GetObjectAt(SInt32 offset, RTFObject* object) override {
+        for (const Object& o : objects)
+            if (o.offset == offset && o.described.kind) {
+                *object = o.described;
+                return true;
+            }
+        return false;
+    }
+    OSErr GetObjectProperty(SInt32 offset, OSType c, OSType t, Size* size, void* v) override {
+        for (const Object& o : objects) {
+            if (o.offset != offset) continue;
+            const auto it = o.properties.find({c, t});
+            if (it == o.properties.end()) break;
+            const Size n = std::min<Size>(*size, Size(it->second.size()));
+            std::memcpy(v, it->second.data(), std::size_t(n));
+            *size = Size(it->second.size());
+            return 0;
+        }
+        return -5751;
+    }
+    // The string of a link record's handle at a field.
+    static std::string linkpart(Handle record, UInt32 RTFLinkRecord::*field) {
+        RTFLinkRecord r;
+        std::memcpy(&r, derefread(record), sizeof r);
+        const Handle h(r.*field);
+        if (!h) return "<none>";
+        return std::string(reinterpret_cast<const char*>(derefread(h)), std::size_t(GetHandleSize(h)));
+    }
 
     OSErr Put(const void* t, SInt32 n) override {
         ++puts;
@@ -71,28 +141,36 @@ class FakeTarget : public RTFTextTarget {
         return 0;
     }
     OSErr SetTabSize(SInt16) override { return 0; }
-    Boolean AllowObjects() override { return false; }
+    Boolean AllowObjects() override { return allowobjects; }
     void GetSelection(SInt32* s, SInt32* e) override {
         *s = selstart;
         *e = selend;
     }
     SInt32 TextLength() override { return SInt32(text.size()); }
-    OSErr StreamText(SInt32, SInt32, Handle) override { return 0; }
+    OSErr StreamText(SInt32 s, SInt32 e, Handle out) override {
+        return PtrAndHand(text.data() + s, out, Size(e - s));
+    }
     OSErr GetAttributes(SInt32, SInt32, const FourCharCode*, void* const*, const SInt32*) override {
         return 0;
     }
     OSErr GetProperty(OSType, OSType, Size*, void*) override { return -5751; }
-    SInt32 CountRuns() override { return 1; }
-    void GetRunRange(SInt32, SInt32* s, SInt32* e) override {
-        *s = 0;
-        *e = SInt32(text.size());
+    SInt32 CountRuns() override { return SInt32(runstarts.size()); }
+    void GetRunRange(SInt32 index, SInt32* s, SInt32* e) override {
+        *s = runstarts[std::size_t(index)];
+        *e = std::size_t(index) + 1 < runstarts.size() ? runstarts[std::size_t(index) + 1]
+                                                        : SInt32(text.size());
     }
     SInt32 CountParaRuns() override { return 1; }
     void GetParaRunRange(SInt32, SInt32* s, SInt32* e) override {
         *s = 0;
         *e = SInt32(text.size());
     }
-    SInt32 OffsetToRun(SInt32) override { return 0; }
+    SInt32 OffsetToRun(SInt32 offset) override {
+        SInt32 run = 0;
+        for (std::size_t i = 0; i < runstarts.size(); ++i)
+            if (runstarts[i] <= offset) run = SInt32(i);
+        return run;
+    }
     SInt32 OffsetToParaRun(SInt32) override { return 0; }
 };
 

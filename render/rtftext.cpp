@@ -1,0 +1,58 @@
+#include "render/rtftext.h"
+
+#include "card/fieldconfig.h"
+#include "card/fieldgeometry.h"
+#include "foundation/partpredicates.h"
+#include "foundation/texthand.h"
+#include "platform/memory.h"
+#include "render/spot.h"
+#include "richtext/rtf.h"
+#include "richtext/rtfengine.h"
+#include "storage/fieldtext.h"
+#include "textengine/we.h"
+
+OSErr makeWE(spot* part, WEReference* record) {
+    *record = WEReference();
+    if (part->contents) fixtext(part->contents);
+    LongRect dest, view;
+    longdestview(part, &dest, &view);
+    WEReference we;
+    if (OSErr err = WENew(&dest, &view, UInt32(1) << weFInhibitRedraw, &we)) return err;
+    weconfigure((part->flags & spotdontwrap) != 0, part->style == 301, allowsobjects(part),
+                fieldisreadonly(part), fieldismonostyle(part), we);
+    WEInstallScrollCallbackHook(we);
+    if (usesnewtext(part)) {
+        wenewunpacktext(part, we);
+    } else {
+        Handle uprops = part->uprops;
+        weunpacktext(part->contents, &uprops, we);
+    }
+    *record = we;
+    return noErr;
+}
+
+OSErr rtfofrecord(WEReference we, bool temporary, Handle* rtf) {
+    *rtf = Handle();
+    SInt32 selstart = 0, selend = 0;
+    WEGetSelection(&selstart, &selend, we);
+    OSErr err = noErr;
+    Handle h = NewHandle(0);
+    if (!h) {
+        err = memFullErr;
+    } else {
+        EngineTextTarget target(we);
+        // What WEStreamRange answers for the 'RTF ' flavour: the range, no
+        // footer, no options.
+        err = OSErr(RTFWriteHandleCrutch(0, WEGetTextLength(we), target, h, nullptr, 0));
+        if (err) {
+            DisposeHandle(h);
+        } else {
+            *rtf = h;
+        }
+    }
+    if (temporary)
+        WEDispose(we);
+    else
+        WESetSelection(selstart, selend, we);
+    return err;
+}
