@@ -8,7 +8,9 @@
 #include "foundation/convert.h"
 #include "foundation/errors.h"
 #include "platform/windows.h"
-#include "render/pictfilters.h"
+#include "render/filterlist.h"
+#include "render/picturecache.h"
+#include "render/pictinfo.h"
 #include "render/spot.h"
 #include "script/eval.h"
 #include "script/hier.h"
@@ -105,16 +107,17 @@ SInt16 lowfilters(hier* h, atom* t, const UInt8* text, Handle vars, filterdo wha
         if (what == filterdo::remove) {
             SetPictFilterHandle(part.alts, Handle{});
         } else {
-            for (SInt16 i = 0, n = countfilters(filters); i < n; ++i)
+            for (SInt32 i = 0, n = countfilters(filters); i < n; ++i)
                 enablefilterbyidx(filters, i, what == filterdo::enable ? 1 : 0);
         }
     } else {
         // A number addresses the filter from 1, any other text names it.
-        SInt16 index = -1;
+        SInt32 index = -1;
+        UInt16 found = 0;
         if (numbered && number >= 1 && number <= 32767)
-            index = SInt16(number - 1);
-        else if (!numbered && !filternametoidx(filters, name, &index))
-            index = -1;
+            index = SInt32(number - 1);
+        else if (!numbered && filternametoidx(filters, name, &found))
+            index = found;
         if (index >= 0) {
             if (what == filterdo::remove)
                 (void)killfilterbyidx(filters, index);  // a filter that cannot go stays: nothing to report

@@ -4,10 +4,10 @@
 
 --@ world objects
 
---@ standins comerror, comsend
---@ standins DrawPictureInfo, IsMetalWindow, SetAllowObjectsFlag, SetFieldMargins, WEInstallScrollCallbackHook
---@ standins buildpalette, cleanlist, cleareffect, cleartooltip, closebatchprintsession, draweffect, dumpmoovs
---@ standins fieldbarwidth, hilitewindows, ldestview, limitrect, orderwindows, purgeold, purgepictbuffer
+--@ standins comsend
+--@ standins IsMetalWindow, SetAllowObjectsFlag, SetFieldMargins, WEInstallScrollCallbackHook
+--@ standins buildpalette, cleanlist, cleartooltip, closebatchprintsession, dumpmoovs
+--@ standins fieldbarwidth, hilitewindows, ldestview, limitrect, orderwindows
 --@ standins putdownmodes, putdownwerecs, resizespots, selectwindow, sendmous, sendxrtnevent
 --@ standins setwindowlatentvis, weconfigure, windowkind, xdump, xinit
 
@@ -39,17 +39,21 @@ go to x
 put the id of this window into b -- expect b: window ID 101
 
 --@ test goheldextra
+--@ standins closealluserfiles, notify, runalert
 put "card 3" into x
 go x y -- expect error: 19
 
 --@ test goheldleftover
+--@ standins closealluserfiles, notify, runalert
 put "card 3 now" into x
 go x -- expect error: 19
 
 --@ test gonextextra
+--@ standins closealluserfiles, notify, runalert
 go next card now -- expect error: 19
 
 --@ test gostringextra
+--@ standins closealluserfiles, notify, runalert
 go "Other.vl45" card -- expect error: 19
 
 --@ test goproject
@@ -58,6 +62,7 @@ put the id of this card into a -- expect a: card ID 300
 put the short name of this project into b -- expect b: Other.vl45
 
 --@ test gonocard
+--@ standins closealluserfiles, notify, runalert
 go to card 9 -- expect error: 51
 
 --@ test setwindowforms
@@ -70,12 +75,15 @@ setWindow window 2
 put the id of this window into c -- expect c: window ID 101
 
 --@ test setwindowclosed
+--@ standins closealluserfiles, notify, runalert
 setWindow window 3 -- expect error: 61
 
 --@ test setwindowcard
+--@ standins closealluserfiles, notify, runalert
 setWindow card 1 -- expect error: 2
 
 --@ test setwindowextra
+--@ standins closealluserfiles, notify, runalert
 setWindow window 1 now -- expect error: 19
 
 --@ test resetforms
@@ -85,9 +93,11 @@ reset doubleClickTime
 put "ok" into x -- expect x: ok
 
 --@ test resetother
+--@ standins closealluserfiles, notify, runalert
 reset cards -- expect error: 2
 
 --@ test resetextra
+--@ standins closealluserfiles, notify, runalert
 reset paint now -- expect error: 19
 
 --@ test openwindows
@@ -119,28 +129,36 @@ open print job without dialog dialogs
 put "ok" into x -- expect x: ok
 
 --@ test printnojob
+--@ standins closealluserfiles, notify, runalert
 open print "x" -- expect error: 2
 
 --@ test printemptyfile
+--@ standins closealluserfiles, notify, runalert
 open print job to file empty -- expect error: 2
 
 --@ test printnowhere
+--@ standins closealluserfiles, notify, runalert
 open print job to printer -- expect error: 2
 
 --@ test printorfirst
+--@ standins closealluserfiles, notify, runalert
 open print job without or dialog -- expect error: 2
 
 --@ test printbadoption
+--@ standins closealluserfiles, notify, runalert
 open print job without dialog cursor -- expect error: 19
 
 --@ test printafterdestination
+--@ standins closealluserfiles, notify, runalert
 open print job to preview now -- expect error: 2
 
 --@ test restrictedopen
+--@ standins closealluserfiles, notify, runalert
 set the plugin to true
 open movie "m" -- expect error: 175
 
 --@ test restrictedprint
+--@ standins closealluserfiles, notify, runalert
 set the plugin to true
 open print job -- expect error: 175
 
@@ -150,10 +168,12 @@ open invisible window 2
 put the number of lines of the windows into b -- expect b: 2
 
 --@ test restrictedhelp
+--@ standins closealluserfiles, notify, runalert
 set the plugin to true
 help -- expect error: 175
 
 --@ test restrictedsetwindow
+--@ standins closealluserfiles, notify, runalert
 set the plugin to true
 setWindow window 1 -- expect error: 175
 

@@ -5,11 +5,11 @@
 
 --@ world objects
 
---@ standins comerror, comsend, clearfind, handletools, putdownmodes
---@ standins DrawPictureInfo, IsMetalWindow, SetAllowObjectsFlag, SetFieldMargins, WEInstallScrollCallbackHook
+--@ standins comsend, clearfind, handletools, putdownmodes
+--@ standins IsMetalWindow, SetAllowObjectsFlag, SetFieldMargins, WEInstallScrollCallbackHook
 --@ standins fieldbarwidth, getreadwerec, ldestview, longdestview, putdownfield, putupfield, readisfield
 --@ standins weconfigure, wekey, windowkind
---@ standins buildpalette, cleanlist, cleartooltip, draweffect, purgeold, purgepictbuffer, putdownwerecs, resizespots, sendmous
+--@ standins buildpalette, cleanlist, cleartooltip, putdownwerecs, resizespots, sendmous
 
 --@ script field
 on closeField
@@ -57,6 +57,7 @@ keyInField "abc"
 put card field "Log" into c -- expect c: xy
 
 --@ test tabextra
+--@ standins closealluserfiles, notify, runalert, sendxrtnevent
 tabKey now -- expect error: 19
 
 --@ test arrows
@@ -75,9 +76,11 @@ arrowKey left
 put the id of this card into e -- expect e: card ID 300
 
 --@ test arrowsideways
+--@ standins closealluserfiles, notify, runalert, sendxrtnevent
 arrowKey sideways -- expect error: 2
 
 --@ test arrowextra
+--@ standins closealluserfiles, notify, runalert, sendxrtnevent
 arrowKey left now -- expect error: 19
 
 --@ test quietkeys

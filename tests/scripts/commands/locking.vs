@@ -2,8 +2,8 @@
 
 --@ world objects
 
---@ standins closealluserfiles, comerror, comsend, draweffect, DrawPictureInfo, getrgnfromspot, notify
---@ standins pusheffect, runalert, sendxrtnevent, spotorgn
+--@ standins closealluserfiles, comsend, notify
+--@ standins runalert, sendxrtnevent
 --@ standins IsMetalWindow, SetAllowObjectsFlag, SetFieldMargins, WEInstallScrollCallbackHook
 --@ standins fieldbarwidth, ldestview, weconfigure, windowkind
 

@@ -3,7 +3,7 @@
 
 --@ world objects
 
---@ standins closealluserfiles, comerror, comsend, DrawPictureInfo, notify, runalert, sendxrtnevent
+--@ standins closealluserfiles, comsend, notify, runalert, sendxrtnevent
 --@ standins sendxrtnposted
 --@ standins IsMetalWindow, SetAllowObjectsFlag, SetFieldMargins
 --@ standins WEInstallScrollCallbackHook, fieldbarwidth

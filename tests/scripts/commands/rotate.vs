@@ -4,7 +4,7 @@
 
 --@ world objects
 
---@ standins closealluserfiles, comerror, comsend, DrawPictureInfo, IsMetalWindow, notify, runalert
+--@ standins closealluserfiles, comsend, IsMetalWindow, notify, runalert
 --@ standins sendxrtnevent
 --@ standins SetAllowObjectsFlag, SetFieldMargins
 --@ standins WEInstallScrollCallbackHook, fieldbarwidth, ldestview, weconfigure, windowkind

@@ -6,10 +6,10 @@
 
 --@ standins IsMetalWindow
 --@ standins SetAllowObjectsFlag, SetFieldMargins
---@ standins buildpalette, cleanlist, cleareffect, cleartooltip, closealluserfiles, comerror, comopen, comsend
---@ standins draweffect, dumpmoovs, fieldbarwidth, hilitewindows, ldestview, limitrect, notify
---@ standins offsetpicturerects, orderwindows, purgeold, purgepictbuffer, putdownwerecs, rectowind
---@ standins resizespots, runalert, scangoto, sendmous, sendxrtnevent, setwindowlatentvis, weconfigure
+--@ standins buildpalette, cleanlist, cleartooltip, closealluserfiles, comsend
+--@ standins dumpmoovs, fieldbarwidth, hilitewindows, ldestview, limitrect, notify
+--@ standins orderwindows, putdownwerecs, rectowind
+--@ standins resizespots, runalert, sendmous, sendxrtnevent, setwindowlatentvis, weconfigure
 --@ standins WEInstallScrollCallbackHook
 --@ standins windowkind, windtorect
 

@@ -68,7 +68,7 @@ put "done" into x -- expect x: done
 start talking -- expect error: 2
 
 --@ test flushing
---@ standins DrawPictureInfo, IsMetalWindow, SetAllowObjectsFlag, SetFieldMargins
+--@ standins IsMetalWindow, SetAllowObjectsFlag, SetFieldMargins
 --@ standins WEInstallScrollCallbackHook, fieldbarwidth, ldestview, weconfigure, windowkind
 flush card button 1
 flush card graphic "Line"

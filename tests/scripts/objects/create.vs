@@ -71,7 +71,7 @@ put field 1 of card 2 of project "Notes.vl45" into x  -- expect x: hello again
 
 --@ test chunks
 --@ standins SetAllowObjectsFlag, SetFieldMargins, WEInstallScrollCallbackHook, weconfigure, windowkind
---@ standins cleareffect, closealluserfiles, comerror, draweffect, dumpmoovs, notify, runalert, sendxrtnevent
+--@ standins closealluserfiles, dumpmoovs, notify, runalert, sendxrtnevent
 --@ standins fieldbarwidth
 --@ standins getreadwerec, hilitewindows, IsMetalWindow
 --@ standins ldestview, limitrect
@@ -118,7 +118,7 @@ new button
 put made into m  -- expect m: field,button,
 
 --@ test errors
---@ standins cleareffect, closealluserfiles, comerror, draweffect, dumpmoovs, notify, runalert, sendxrtnevent
+--@ standins closealluserfiles, dumpmoovs, notify, runalert, sendxrtnevent
 --@ standins hilitewindows, IsMetalWindow, limitrect
 --@ standins resizespots, sendxrtnevent
 --@ standins setwindowlatentvis
@@ -126,7 +126,7 @@ new project "Errors.vl45"
 new card hide extension  -- expect error: 19
 
 --@ test invisible
---@ standins cleareffect, closealluserfiles, comerror, draweffect, dumpmoovs, notify, runalert, sendxrtnevent
+--@ standins closealluserfiles, dumpmoovs, notify, runalert, sendxrtnevent
 --@ standins hilitewindows, IsMetalWindow, limitrect
 --@ standins resizespots, sendxrtnevent
 --@ standins setwindowlatentvis

@@ -4,10 +4,10 @@
 -- and graphic ID 8 "Line".
 
 --@ world objects
---@ standins comerror, comsend
+--@ standins comsend
 --@ standins SetAllowObjectsFlag, SetFieldMargins, WEInstallScrollCallbackHook, weconfigure, windowkind
 --@ standins fieldbarwidth, ldestview, longdestview, setfieldscroll
---@ standins DrawPictureInfo, IsMetalWindow, getreadwerec, readhaswerec, readisfield
+--@ standins IsMetalWindow, getreadwerec, readhaswerec, readisfield
 
 --@ test fieldtext
 put "Hello" into field 1
@@ -29,10 +29,13 @@ put the rtfText of button 1 into x -- expect x:
 put the rtfText of card 1 into x -- expect x:
 
 --@ test graphicwithouttext
+--@ standins closealluserfiles, notify, runalert, sendxrtnevent
 put the rtfText of graphic 1 into x -- expect error: 81
 
 --@ test needsof
+--@ standins closealluserfiles, notify, runalert, sendxrtnevent
 put the rtfText into x -- expect error: 5
 
 --@ test nosuchfield
+--@ standins closealluserfiles, notify, runalert, sendxrtnevent
 put the rtfText of field 9 into x -- expect error: 11
