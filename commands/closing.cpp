@@ -22,6 +22,12 @@
 #include "shell/windowlist.h"
 #include "storage/objread.h"
 
+#include <cstddef>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
 namespace {
 
 bool atend(int t) { return t == tkendofline || t == tkendoftext; }
@@ -117,6 +123,61 @@ SInt16 comenukey(hier* path, atom* atoms, const UInt8* text, Handle vars) {
     return 0;
 }
 
+namespace {
+
+// A do text cut into its statements and tokenized: the statements up to the
+// first empty line or NUL, and the error the next one gives (a line over the
+// limit, or one that cannot be tokenized) or 0. Scripts often do the same
+// text again (in a loop, or a handler's text kept in a variable), so the
+// last one is kept and reused while the same text comes back.
+struct dotext {
+    struct statement {
+        HandleGuard stop, atoms;
+    };
+    std::string text;
+    std::vector<statement> statements;
+    SInt16 ending = 0;
+};
+
+// Texts longer than this are cut again each time rather than kept.
+constexpr std::size_t dokeptlimit = 1 << 20;
+
+dotext& lastdotext() {
+    static dotext kept;
+    return kept;
+}
+
+dotext cutdotext(std::string_view whole) {
+    dotext cut;
+    cut.text.assign(whole);
+    for (std::size_t start = 0; start < whole.size();) {
+        std::size_t end = start;
+        while (end < whole.size() && whole[end] != '\r' && whole[end] != 0) ++end;
+        const std::size_t length = end - start;
+        if (length > std::size_t(dolinelimit)) {
+            cut.ending = errtoolong;
+            break;
+        }
+        if (length == 0) break;  // an empty line ends the statements
+        HandleGuard line;
+        dotext::statement statement;
+        if (PtrToHand(whole.data() + start, line.out(), Size(length)) != noErr) {
+            cut.ending = errnomemory;
+            break;
+        }
+        if (OSErr err = buildlongmess(line.get(), statement.stop.out(), statement.atoms.out())) {
+            cut.ending = err;
+            break;
+        }
+        cut.statements.push_back(std::move(statement));
+        if (end < whole.size() && whole[end] == 0) break;
+        start = end + 1;
+    }
+    return cut;
+}
+
+} // namespace
+
 SInt16 comdo(hier* path, atom* atoms, const UInt8* text, Handle vars) {
     fred value{};
     SInt32 used = 0;
@@ -125,24 +186,22 @@ SInt16 comdo(hier* path, atom* atoms, const UInt8* text, Handle vars) {
     SInt16 err = fredtonewh(&value, whole.out());
     disposfred(&value);
     if (err) return err;
-    // A return ends the text as it ends every line; a NUL ends it too.
-    if (PtrAndHand("\r", whole.get(), 1) != noErr) return errnomemory;
-    const Size total = GetHandleSize(whole.get());
+    const std::string_view chars(reinterpret_cast<const char*>(derefread(whole.get())),
+                                 std::size_t(GetHandleSize(whole.get())));
+    // The kept text leaves its place while it runs: a statement may do
+    // another text, or this one again.
+    dotext& kept = lastdotext();
+    dotext current = chars == kept.text ? std::exchange(kept, dotext{}) : cutdotext(chars);
+    whole.reset();
     level* from = toplevel();
-    for (Size start = 0; start < total;) {
-        const UInt8* chars = deref(whole.get());
-        Size end = start;
-        while (chars[end] != '\r' && chars[end] != 0) ++end;
-        const Size length = end - start;
-        if (length > dolinelimit) return errtoolong;
-        if (length == 0) return 0;  // an empty line ends the statements
-        HandleGuard line;
-        if (PtrToHand(chars + start, line.out(), length) != noErr) return errnomemory;
-        if (SInt16 status = meesendlong(line.get(), vars, from)) return status;
-        if (deref(whole.get())[end] == 0) return 0;
-        start = end + 1;
-    }
-    return 0;
+    SInt16 status = current.ending;
+    for (dotext::statement& statement : current.statements)
+        if (SInt16 sent = meesendtokens(statement.stop.get(), statement.atoms.get(), vars, from)) {
+            status = sent;
+            break;
+        }
+    if (current.text.size() <= dokeptlimit) lastdotext() = std::move(current);
+    return status;
 }
 
 SInt16 comclose(hier* path, atom* atoms, const UInt8* text, Handle vars) {

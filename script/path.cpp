@@ -662,16 +662,20 @@ OSErr fromlevel(Handle stop, Handle vars, level* from) {
     HandleGuard atoms(NewHandle(Size(messageatoms * sizeof(atom))));
     if (!atoms) return errnomemory;
     if (OSErr err = atomize(stop, atoms.get(), nullptr)) return err;
+    return meesendtokens(stop, atoms.get(), vars, from);
+}
+
+} // namespace
+
+OSErr meesendtokens(Handle stop, Handle atoms, Handle vars, level* from) {
     Handle saved = mainglobals.mehand;
     HandleGuard target;
     hier* h = from ? from->hierarchy : nullptr;
     if (h && handtonewh(h->name, target.out()) == 0) mainglobals.mehand = target.get();
-    OSErr err = sendmes(h, derefas<atom>(atoms.get()), deref(stop), vars, nullptr, senddo);
+    OSErr err = sendmes(h, derefas<atom>(atoms), deref(stop), vars, nullptr, senddo);
     mainglobals.mehand = saved;
     return err;
 }
-
-} // namespace
 
 OSErr evalsend(ConstStr255Param expressiontext, fred* result) {
     HandleGuard stop;

@@ -84,6 +84,9 @@ OSErr evalsendlong(Handle expressiontext, fred* result);
 // The do command: sends from the given running level onwards.
 OSErr meesend(ConstStr255Param message, Handle vars, level* from);
 OSErr meesendlong(Handle message, Handle vars, level* from);
+// The same for a message that buildlongmess has tokenized; the handles stay
+// the caller's and may be sent again.
+OSErr meesendtokens(Handle stop, Handle atoms, Handle vars, level* from);
 
 // --- small operations ----------------------------------------------------
 // Tokenizes a message for a later eval-form call; both handles go to the caller.
