@@ -131,11 +131,8 @@ namespace {
 // text again (in a loop, or a handler's text kept in a variable), so the
 // last one is kept and reused while the same text comes back.
 struct dotext {
-    struct statement {
-        HandleGuard stop, atoms;
-    };
     std::string text;
-    std::vector<statement> statements;
+    std::vector<tokenizedmessage> statements;
     SInt16 ending = 0;
 };
 
@@ -160,7 +157,7 @@ dotext cutdotext(std::string_view whole) {
         }
         if (length == 0) break;  // an empty line ends the statements
         HandleGuard line;
-        dotext::statement statement;
+        tokenizedmessage statement;
         if (PtrToHand(whole.data() + start, line.out(), Size(length)) != noErr) {
             cut.ending = errnomemory;
             break;
@@ -194,12 +191,8 @@ SInt16 comdo(hier* path, atom* atoms, const UInt8* text, Handle vars) {
     dotext current = chars == kept.text ? std::exchange(kept, dotext{}) : cutdotext(chars);
     whole.reset();
     level* from = toplevel();
-    SInt16 status = current.ending;
-    for (dotext::statement& statement : current.statements)
-        if (SInt16 sent = meesendtokens(statement.stop.get(), statement.atoms.get(), vars, from)) {
-            status = sent;
-            break;
-        }
+    SInt16 status = meesendtokens(current.statements, vars, from);
+    if (!status) status = current.ending;
     if (current.text.size() <= dokeptlimit) lastdotext() = std::move(current);
     return status;
 }

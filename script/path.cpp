@@ -662,17 +662,23 @@ OSErr fromlevel(Handle stop, Handle vars, level* from) {
     HandleGuard atoms(NewHandle(Size(messageatoms * sizeof(atom))));
     if (!atoms) return errnomemory;
     if (OSErr err = atomize(stop, atoms.get(), nullptr)) return err;
-    return meesendtokens(stop, atoms.get(), vars, from);
+    tokenizedmessage message{HandleGuard(stop), std::move(atoms)};
+    const OSErr err = meesendtokens(std::span(&message, 1), vars, from);
+    (void)message.stop.release();  // the caller's
+    return err;
 }
 
 } // namespace
 
-OSErr meesendtokens(Handle stop, Handle atoms, Handle vars, level* from) {
+OSErr meesendtokens(std::span<tokenizedmessage> messages, Handle vars, level* from) {
     Handle saved = mainglobals.mehand;
     HandleGuard target;
     hier* h = from ? from->hierarchy : nullptr;
     if (h && handtonewh(h->name, target.out()) == 0) mainglobals.mehand = target.get();
-    OSErr err = sendmes(h, derefas<atom>(atoms), deref(stop), vars, nullptr, senddo);
+    OSErr err = 0;
+    for (tokenizedmessage& message : messages)
+        if ((err = sendmes(h, derefas<atom>(message.atoms.get()), deref(message.stop.get()), vars, nullptr, senddo)))
+            break;
     mainglobals.mehand = saved;
     return err;
 }

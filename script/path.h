@@ -14,8 +14,11 @@
 
 #include "foundation/fred.h"
 #include "platform/mactypes.h"
+#include "platform/memory.h"
 #include "platform/windows.h"
 #include "script/atom.h"
+
+#include <span>
 
 struct hier;
 struct level;
@@ -84,9 +87,12 @@ OSErr evalsendlong(Handle expressiontext, fred* result);
 // The do command: sends from the given running level onwards.
 OSErr meesend(ConstStr255Param message, Handle vars, level* from);
 OSErr meesendlong(Handle message, Handle vars, level* from);
-// The same for a message that buildlongmess has tokenized; the handles stay
-// the caller's and may be sent again.
-OSErr meesendtokens(Handle stop, Handle atoms, Handle vars, level* from);
+// The same for messages that buildlongmess has tokenized, in order until one
+// answers a status; they stay the caller's and may be sent again.
+struct tokenizedmessage {
+    HandleGuard stop, atoms;
+};
+OSErr meesendtokens(std::span<tokenizedmessage> messages, Handle vars, level* from);
 
 // --- small operations ----------------------------------------------------
 // Tokenizes a message for a later eval-form call; both handles go to the caller.
