@@ -145,7 +145,8 @@ struct Family {
 
 class Registry {
 public:
-    explicit Registry(bool test) {
+    // activated: the families of faces activated from bytes, after every installed one.
+    Registry(bool test, const std::vector<std::string>& activated) {
         std::vector<std::string> installed;
         for (const FixedFamily& f : fixedfamilies) installed.push_back(f.family);
         if (!test) addfontconfigfamilies(installed);
@@ -157,6 +158,7 @@ public:
         for (const ClassicFamily& c : classicfamilies)
             if (c.id < 0) add(hashednumber(c.name), c.name, c.target);
         for (const std::string& name : installed) add(hashednumber(name), name, name);
+        for (const std::string& name : activated) add(hashednumber(name), name, name);
         std::sort(families_.begin(), families_.end(), [](const Family& a, const Family& b) { return a.id < b.id; });
         for (size_t i = 0; i < families_.size(); ++i) {
             byid_[families_[i].id] = i;
@@ -230,10 +232,33 @@ struct FaceFile {
 };
 
 // A resolved face: the file and what must be synthesised on top of it.
+// keep holds a face activated from bytes alive while a strike uses it.
 struct Resolved {
     FaceFile* file = nullptr;
     bool synthbold = false;
     bool synthitalic = false;
+    std::shared_ptr<void> keep;
+};
+
+// A face activated from bytes in memory (a project's 'sfnt' resource): the
+// bytes live as long as the face.
+struct MemoryFace {
+    FaceFile file;
+    std::vector<UInt8> bytes;
+    std::string family;
+    MemoryFace() = default;
+    MemoryFace(const MemoryFace&) = delete;
+    MemoryFace& operator=(const MemoryFace&) = delete;
+    ~MemoryFace() {
+        if (file.face) FT_Done_Face(file.face);
+    }
+};
+
+// The faces activated from one container, counted by its activations.
+struct Activation {
+    std::string container;
+    int count = 0;
+    std::vector<std::shared_ptr<MemoryFace>> faces;
 };
 
 std::optional<bool> testmodeoverride;
@@ -248,9 +273,13 @@ public:
 
     bool test() const { return test_; }
     const Registry& registry() {
-        if (!registry_) registry_.emplace(test_);
+        if (!registry_) registry_.emplace(test_, activatedfamilies());
         return *registry_;
     }
+
+    std::vector<std::string> activate(const std::string& container, std::vector<std::vector<UInt8>> faces);
+    bool deactivate(const std::string& container);
+    Resolved resolveactivated(const std::string& family, bool wantbold, bool wantitalic) const;
 
     void settest(bool on) {
         if (on == test_ && registry_) return;
@@ -287,6 +316,19 @@ private:
         return &file;
     }
 
+    std::vector<std::string> activatedfamilies() const {
+        std::vector<std::string> names;
+        for (const Activation& a : activations_)
+            for (const auto& f : a.faces) names.push_back(f->family);
+        return names;
+    }
+    // Families and strikes are found again after a change of the activated faces.
+    void forget() {
+        registry_.reset();
+        strikes_.clear();
+        lru_.clear();
+    }
+
     Resolved resolve(const std::string& target, bool wantbold, bool wantitalic);
     Resolved resolvefixed(const FixedFamily& fixed, bool wantbold, bool wantitalic);
     Resolved resolvefontconfig(const std::string& target, bool wantbold, bool wantitalic);
@@ -295,6 +337,7 @@ private:
     bool test_ = false;
     std::optional<Registry> registry_;
     std::map<std::string, FaceFile> files_;
+    std::vector<Activation> activations_;
     std::map<std::tuple<std::string, bool, bool>, Resolved> resolved_;
     // Strikes by (family, size, face), most recently used first.
     using Key = std::tuple<SInt16, SInt16, SInt16>;
@@ -369,6 +412,78 @@ Resolved Library::resolvefontconfig(const std::string& target, bool wantbold, bo
         r.synthitalic = wantitalic && !f->hasitalic;
     }
     return r;
+}
+
+std::vector<std::string> Library::activate(const std::string& container, std::vector<std::vector<UInt8>> faces) {
+    for (Activation& a : activations_) {
+        if (a.container != container) continue;
+        ++a.count;
+        std::vector<std::string> names;
+        for (const auto& f : a.faces) names.push_back(f->family);
+        return names;
+    }
+    Activation a;
+    a.container = container;
+    a.count = 1;
+    for (std::vector<UInt8>& bytes : faces) {
+        if (!library_ || bytes.empty()) continue;
+        auto face = std::make_shared<MemoryFace>();
+        face->bytes = std::move(bytes);
+        FT_Face f = nullptr;
+        if (FT_New_Memory_Face(library_, face->bytes.data(), FT_Long(face->bytes.size()), 0, &f) != 0 || !f) continue;
+        face->file.face = f;
+        if (!f->family_name || !*f->family_name || std::strlen(f->family_name) > 255) continue;
+        face->family = f->family_name;
+        face->file.hasbold = (f->style_flags & FT_STYLE_FLAG_BOLD) != 0;
+        face->file.hasitalic = (f->style_flags & FT_STYLE_FLAG_ITALIC) != 0;
+        // Old faces may map only Mac Roman: then glyphs are found by the byte itself.
+        if (FT_Select_Charmap(f, FT_ENCODING_UNICODE) != 0) {
+            if (FT_Select_Charmap(f, FT_ENCODING_APPLE_ROMAN) != 0) continue;
+            face->file.symbolic = true;
+        }
+        a.faces.push_back(std::move(face));
+    }
+    std::vector<std::string> names;
+    for (const auto& f : a.faces) names.push_back(f->family);
+    if (a.faces.empty()) return names;
+    activations_.push_back(std::move(a));
+    forget();
+    return names;
+}
+
+bool Library::deactivate(const std::string& container) {
+    for (auto it = activations_.begin(); it != activations_.end(); ++it) {
+        if (it->container != container) continue;
+        if (--it->count > 0) return true;
+        activations_.erase(it);
+        forget();
+        return true;
+    }
+    return false;
+}
+
+Resolved Library::resolveactivated(const std::string& family, bool wantbold, bool wantitalic) const {
+    // The latest activation first; within it the face nearest the wanted style
+    // (exact, then one that can be synthesised up to it, then any).
+    const std::string wanted = lower(family);
+    for (auto a = activations_.rbegin(); a != activations_.rend(); ++a) {
+        std::shared_ptr<MemoryFace> best;
+        int bestscore = -1;
+        for (const auto& f : a->faces) {
+            if (lower(f->family) != wanted) continue;
+            const bool b = f->file.hasbold, i = f->file.hasitalic;
+            int score = (b == wantbold && i == wantitalic) ? 3 : ((!b || wantbold) && (!i || wantitalic)) ? 2 : 1;
+            if (score > bestscore) best = f, bestscore = score;
+        }
+        if (!best) continue;
+        Resolved r;
+        r.file = &best->file;
+        r.synthbold = wantbold && !best->file.hasbold;
+        r.synthitalic = wantitalic && !best->file.hasitalic;
+        r.keep = best;
+        return r;
+    }
+    return {};
 }
 
 Resolved Library::resolve(const std::string& target, bool wantbold, bool wantitalic) {
@@ -560,7 +675,9 @@ std::shared_ptr<Strike> Library::getstrike(SInt16 font, SInt16 size, SInt16 face
     }
     std::shared_ptr<Strike> s;
     if (family) {
-        Resolved r = resolve(family->target, (face & bold) != 0, (face & italic) != 0);
+        // A face activated under the family's name draws it before any installed one.
+        Resolved r = resolveactivated(family->name, (face & bold) != 0, (face & italic) != 0);
+        if (!r.file) r = resolve(family->target, (face & bold) != 0, (face & italic) != 0);
         if (r.file) s = std::make_shared<FaceStrike>(r, size, face);
     }
     if (!s) s = std::make_shared<EmptyStrike>(size, face);
@@ -618,6 +735,12 @@ SInt16 effectivesize(SInt16 size) {
     if (size == 0) return 12;
     return std::clamp<SInt16>(size, 1, maxsize);
 }
+
+std::vector<std::string> activate(const std::string& container, std::vector<std::vector<UInt8>> faces) {
+    return library().activate(container, std::move(faces));
+}
+
+bool deactivate(const std::string& container) { return library().deactivate(container); }
 
 std::shared_ptr<Strike> strike(SInt16 font, SInt16 size, SInt16 face) {
     return library().getstrike(font, size, face);

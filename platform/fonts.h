@@ -131,7 +131,30 @@ SInt16 CharacterType(const void* textBuf, SInt16 textOffset, ScriptCode script);
 // two-byte character.
 SInt16 CharacterByteType(const void* textBuf, SInt16 textOffset, ScriptCode script);
 
+// --- fonts activated from a file's resource fork ----------------------------------------
+// The outline fonts ('sfnt' resources) of a file's resource fork become
+// families of their own names while they are active (a family of an installed
+// name is drawn by the activated face instead); activating the same file again
+// counts once more. Bitmap strikes ('NFNT') are not activated.
+struct FSSpec;
+struct FMFilter;
+enum : OptionBits { kFMDefaultOptions = 0, kFMLocalActivationContext = 0, kFMGlobalActivationContext = 0x10 };
+enum : OSStatus { kFMInvalidFontErr = -985 };
+// The file's errors when its fork cannot be read; kFMInvalidFontErr when it
+// holds 'sfnt' resources of which none is a font.
+OSStatus FMActivateFonts(const FSSpec* container, const FMFilter* filter, void* refCon, OptionBits options);
+// kFMInvalidFontErr when the file's fonts are not active. The last
+// deactivation of a file removes its families.
+OSStatus FMDeactivateFonts(const FSSpec* container, const FMFilter* filter, void* refCon, OptionBits options);
+
 namespace fonts {
+
+// Faces activated from bytes (font files in memory), by the name of their
+// container; the family names they brought (empty when none is a font).
+// Activating a container already active counts once more and changes nothing.
+std::vector<std::string> activate(const std::string& container, std::vector<std::vector<UInt8>> faces);
+// One activation less; the last removes the container's faces. False when the container is not active.
+bool deactivate(const std::string& container);
 
 void settestmode(bool on);
 bool testmode();

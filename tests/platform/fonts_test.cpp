@@ -2,9 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <numeric>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -205,3 +208,71 @@ TEST_F(Fonts, OutlinedTextIsHollow) {
 }
 
 } // namespace
+
+namespace {
+
+// A font file of a family no one has installed: the fixed monospaced face
+// with its family renamed in its name table (same length, so every offset
+// holds).
+std::vector<UInt8> renamedmono() {
+    std::vector<UInt8> bytes;
+    if (FILE* f = std::fopen("/usr/share/fonts/truetype/dejavu/DejaVuSansMono.ttf", "rb")) {
+        UInt8 buffer[65536];
+        for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, f)) > 0;) bytes.insert(bytes.end(), buffer, buffer + n);
+        std::fclose(f);
+    }
+    auto replace = [&](const std::vector<UInt8>& from, const std::vector<UInt8>& to) {
+        for (auto it = std::search(bytes.begin(), bytes.end(), from.begin(), from.end()); it != bytes.end();
+             it = std::search(it + std::ptrdiff_t(from.size()), bytes.end(), from.begin(), from.end()))
+            std::copy(to.begin(), to.end(), it);
+    };
+    auto ascii = [](const char* s) { return std::vector<UInt8>(s, s + std::strlen(s)); };
+    auto utf16 = [](const char* s) {
+        std::vector<UInt8> out;
+        for (; *s; ++s) out.push_back(0), out.push_back(UInt8(*s));
+        return out;
+    };
+    replace(ascii("DejaVu Sans Mono"), ascii("DejaVu Sans Moxo"));
+    replace(utf16("DejaVu Sans Mono"), utf16("DejaVu Sans Moxo"));
+    return bytes;
+}
+
+} // namespace
+
+TEST_F(Fonts, FacesActivatedFromBytesAreFamiliesUntilTheLastDeactivation) {
+    const std::vector<UInt8> font = renamedmono();
+    ASSERT_FALSE(font.empty());
+    Str255 name;
+    pstring("DejaVu Sans Moxo", name);
+    SInt16 id = -1;
+    GetFNum(name, &id);
+    EXPECT_EQ(id, 0);
+
+    // Damaged bytes are no font: nothing becomes active.
+    EXPECT_TRUE(fonts::activate("/projects/broken", {std::vector<UInt8>(font.begin(), font.begin() + 100)}).empty());
+    EXPECT_FALSE(fonts::deactivate("/projects/broken"));
+
+    EXPECT_EQ(fonts::activate("/projects/a", {font}), std::vector<std::string>{"DejaVu Sans Moxo"});
+    GetFNum(name, &id);
+    ASSERT_NE(id, 0);
+    EXPECT_EQ(fontname(id), "DejaVu Sans Moxo");
+    auto held = fonts::strike(id, 12, 0);
+    EXPECT_EQ(held->advance('i'), held->advance('M'));  // monospaced, unlike the application font
+    auto app = fonts::strike(applFont, 12, 0);
+    EXPECT_NE(app->advance('i'), app->advance('M'));
+    // Bold is synthesised on the one face: wider than plain.
+    EXPECT_GT(fonts::strike(id, 12, bold)->advance('M'), held->advance('M'));
+
+    // A second activation of the same container counts; the first deactivation leaves it.
+    EXPECT_EQ(fonts::activate("/projects/a", {}), std::vector<std::string>{"DejaVu Sans Moxo"});
+    EXPECT_TRUE(fonts::deactivate("/projects/a"));
+    SInt16 again = 0;
+    GetFNum(name, &again);
+    EXPECT_EQ(again, id);
+    EXPECT_TRUE(fonts::deactivate("/projects/a"));
+    GetFNum(name, &again);
+    EXPECT_EQ(again, 0);
+    EXPECT_FALSE(fonts::deactivate("/projects/a"));
+    // A strike kept across the deactivation still draws.
+    EXPECT_FALSE(held->glyph('M').coverage.empty());
+}
