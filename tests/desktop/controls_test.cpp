@@ -95,7 +95,7 @@ protected:
     void SetUp() override {
         Desktop::SetUp();
         velcontrols::reset();
-        w = window(kDocumentWindowClass, kWindowStandardDocumentAttributes, rect(20, 60, 580, 470), "Controls");
+        w = window(kDocumentWindowClass, kWindowStandardDocumentAttributes, rect(20, 60, 580, 520), "Controls");
         SetPortWindowPort(w);
         sizes = NewMenu(200, PString("Sizes"));
         AppendMenu(sizes, PString("Small;Medium;Large"));
@@ -226,6 +226,19 @@ protected:
         ControlUserPaneDrawProcPtr draw = drawcross;
         SetControlData(c, 0, kControlUserPaneDrawProcTag, sizeof draw, &draw);
         CreateCustomControl(w, &(r = rect(505, 345, 545, 375)), halves, 0, &c);
+
+        // List boxes: one active with a row selected, one inactive.
+        for (int i = 0; i < 2; ++i) {
+            CreateListBoxControl(w, &(r = rect(10 + 280 * i, 404, 270 + 280 * i, 452)), false, 0, 1, false, true, 0,
+                                 0, false, nullptr, &c);
+            ListHandle list = 0;
+            GetControlData(c, 0, kControlListBoxListHandleTag, sizeof list, &list, nullptr);
+            const char* rows[] = {"First row", "Second row", "Third row", "Fourth row"};
+            LAddRow(4, 0, list);
+            for (SInt32 row = 0; row < 4; ++row) LSetCell(rows[row], SInt16(std::strlen(rows[row])), Cell{row, 0}, list);
+            if (i == 0) LSetSelect(true, Cell{1, 0}, list);
+            else DeactivateControl(c);
+        }
     }
 
     WindowRef w = 0;
@@ -324,6 +337,10 @@ TEST_F(Controls, TheGalleryAsText) {
     radio "Second" [350,372,460,390] v=1 [0..2]
   userpane "" [470,345,500,375] v=0 [0..0]
   custom "" [505,345,545,375] v=0 [0..0]
+  listbox "" [10,404,270,452] v=0 [0..0] cells=4x1 sel=2
+    scrollbar "" [255,404,270,452] v=0 [0..1] view=3
+  listbox "" [290,404,550,452] v=0 [0..0] inactive cells=4x1
+    scrollbar "" [535,404,550,452] v=0 [0..1] view=3 inactive
 )";
     EXPECT_EQ(velcontrols::dump(w), expected);
 }
@@ -455,7 +472,7 @@ TEST_F(Controls, TrackingTables) {
     ControlRef group = 0;
     UInt16 count = 0;
     CountSubControls(root, &count);
-    GetIndexedSubControl(root, UInt16(count - 2), &group);
+    GetIndexedSubControl(root, UInt16(count - 4), &group);  // before the pane, the definition and the two list boxes
     EXPECT_EQ(GetControl32BitValue(group), 1);
 }
 
