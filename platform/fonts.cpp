@@ -259,6 +259,13 @@ struct Activation {
     std::string container;
     int count = 0;
     std::vector<std::shared_ptr<MemoryFace>> faces;
+    std::vector<std::shared_ptr<const BitmapFamily>> bitmaps;
+    std::vector<std::string> names() const {
+        std::vector<std::string> out;
+        for (const auto& f : faces) out.push_back(f->family);
+        for (const auto& b : bitmaps) out.push_back(b->name);
+        return out;
+    }
 };
 
 std::optional<bool> testmodeoverride;
@@ -277,7 +284,9 @@ public:
         return *registry_;
     }
 
-    std::vector<std::string> activate(const std::string& container, std::vector<std::vector<UInt8>> faces);
+    std::vector<std::string> activate(const std::string& container, std::vector<std::vector<UInt8>> faces,
+                                      std::vector<BitmapFamily> bitmaps);
+    std::shared_ptr<Strike> bitmapstrike(const std::string& family, SInt16 size, SInt16 face) const;
     bool deactivate(const std::string& container);
     Resolved resolveactivated(const std::string& family, bool wantbold, bool wantitalic) const;
 
@@ -319,7 +328,7 @@ private:
     std::vector<std::string> activatedfamilies() const {
         std::vector<std::string> names;
         for (const Activation& a : activations_)
-            for (const auto& f : a.faces) names.push_back(f->family);
+            for (const std::string& n : a.names()) names.push_back(n);
         return names;
     }
     // Families and strikes are found again after a change of the activated faces.
@@ -414,13 +423,12 @@ Resolved Library::resolvefontconfig(const std::string& target, bool wantbold, bo
     return r;
 }
 
-std::vector<std::string> Library::activate(const std::string& container, std::vector<std::vector<UInt8>> faces) {
+std::vector<std::string> Library::activate(const std::string& container, std::vector<std::vector<UInt8>> faces,
+                                           std::vector<BitmapFamily> bitmaps) {
     for (Activation& a : activations_) {
         if (a.container != container) continue;
         ++a.count;
-        std::vector<std::string> names;
-        for (const auto& f : a.faces) names.push_back(f->family);
-        return names;
+        return a.names();
     }
     Activation a;
     a.container = container;
@@ -443,9 +451,13 @@ std::vector<std::string> Library::activate(const std::string& container, std::ve
         }
         a.faces.push_back(std::move(face));
     }
-    std::vector<std::string> names;
-    for (const auto& f : a.faces) names.push_back(f->family);
-    if (a.faces.empty()) return names;
+    for (BitmapFamily& b : bitmaps) {
+        std::erase_if(b.members, [](const BitmapFamily::Member& m) { return m.size <= 0 || m.strike.rectheight <= 0; });
+        if (b.name.empty() || b.name.size() > 255 || b.members.empty()) continue;
+        a.bitmaps.push_back(std::make_shared<const BitmapFamily>(std::move(b)));
+    }
+    std::vector<std::string> names = a.names();
+    if (names.empty()) return names;
     activations_.push_back(std::move(a));
     forget();
     return names;
@@ -547,6 +559,68 @@ public:
 
 private:
     Glyph empty_;
+};
+
+// A bitmap strike drawn at a size: its own size as it is, other sizes scaled
+// from it (nearest pixel); bold it lacks is made by widening each glyph one
+// pixel.
+class BitmapFaceStrike final : public Strike {
+public:
+    BitmapFaceStrike(std::shared_ptr<const BitmapFamily> keep, const BitmapStrike& s, SInt16 base, SInt16 size,
+                     SInt16 face, bool synthbold)
+        : keep_(std::move(keep)), s_(s), num_(size), den_(std::max<SInt16>(1, base)), synthbold_(synthbold) {
+        face_ = face;
+        const int extra = faceextra(face, synthbold, 1);
+        int ascent = scale(s.ascent), descent = scale(s.descent);
+        if (face & (outline | shadow)) {
+            ascent += 1;
+            descent += (face & shadow) ? 2 : 1;
+        }
+        info_ = {pinned(ascent), pinned(descent), pinned(std::max(0, scale(s.widmax) + extra)),
+                 pinned(std::max(0, scale(s.leading)))};
+        for (int c = 0; c < 256; ++c) {
+            BitmapGlyph g;
+            int w = c >= 32 && c != 0x7F && BitmapStrikeGlyph(s_, UInt8(c), &g, true) ? scale(g.advance) : 0;
+            if (w > 0) w = std::max(0, w + extra);
+            advances_[size_t(c)] = pinned(w);
+        }
+        advances_['\t'] = advances_[' '];
+    }
+    const Glyph& glyph(UInt8 c) override {
+        std::optional<Glyph>& g = glyphs_[c];
+        if (!g) g = render(c);
+        return *g;
+    }
+
+private:
+    int scale(int v) const { return int((SInt64(v) * num_ * 2 + den_) / (2 * den_)); }
+
+    Glyph render(UInt8 c) const {
+        Glyph out;
+        BitmapGlyph g;
+        if (c < 32 || c == 0x7F || !BitmapStrikeGlyph(s_, c, &g, true) || g.width <= 0 || g.rows.empty()) return out;
+        const int width = std::max(1, scale(g.width)), height = std::max(1, scale(int(g.rows.size())));
+        out.width = width + (synthbold_ ? 1 : 0);
+        out.height = height;
+        out.left = scale(g.left);
+        out.top = scale(s_.ascent);
+        out.coverage.assign(size_t(out.width) * size_t(out.height), 0);
+        for (int y = 0; y < height; ++y) {
+            const auto& row = g.rows[std::min(g.rows.size() - 1, size_t(SInt64(y) * den_ / num_))];
+            for (int x = 0; x < width; ++x) {
+                if (!row[std::min(row.size() - 1, size_t(SInt64(x) * den_ / num_))]) continue;
+                out.coverage[size_t(y) * size_t(out.width) + size_t(x)] = 255;
+                if (synthbold_) out.coverage[size_t(y) * size_t(out.width) + size_t(x) + 1] = 255;
+            }
+        }
+        return out;
+    }
+
+    std::shared_ptr<const BitmapFamily> keep_;
+    const BitmapStrike& s_;
+    SInt16 num_, den_;
+    bool synthbold_;
+    std::array<std::optional<Glyph>, 256> glyphs_;
 };
 
 class FaceStrike final : public Strike {
@@ -661,6 +735,32 @@ private:
     std::array<std::optional<Glyph>, 256> glyphs_;
 };
 
+std::shared_ptr<Strike> Library::bitmapstrike(const std::string& family, SInt16 size, SInt16 face) const {
+    const std::string wanted = lower(family);
+    const SInt16 style = SInt16(face & (bold | italic));
+    for (auto a = activations_.rbegin(); a != activations_.rend(); ++a) {
+        for (const auto& b : a->bitmaps) {
+            if (lower(b->name) != wanted) continue;
+            // The strike of the size and style, else of the size; other sizes from an
+            // outline face of the family when there is one, else the nearest strike scaled.
+            const BitmapFamily::Member* best = nullptr;
+            auto better = [&](const BitmapFamily::Member& m) {
+                if (!best) return true;
+                const int d = std::abs(m.size - size), bd = std::abs(best->size - size);
+                if (d != bd) return d < bd;
+                return (m.style == style) > (best->style == style) || (best->style != style && m.style == 0);
+            };
+            for (const auto& m : b->members)
+                if (better(m)) best = &m;
+            if (!best) continue;
+            if (best->size != size && resolveactivated(family, false, false).file) return nullptr;
+            const bool synthbold = (face & bold) && !(best->style & bold);
+            return std::make_shared<BitmapFaceStrike>(b, best->strike, best->size, size, face, synthbold);
+        }
+    }
+    return nullptr;
+}
+
 std::shared_ptr<Strike> Library::getstrike(SInt16 font, SInt16 size, SInt16 face) {
     size = effectivesize(size);
     face = SInt16(face & 0x7F);
@@ -675,10 +775,13 @@ std::shared_ptr<Strike> Library::getstrike(SInt16 font, SInt16 size, SInt16 face
     }
     std::shared_ptr<Strike> s;
     if (family) {
-        // A face activated under the family's name draws it before any installed one.
-        Resolved r = resolveactivated(family->name, (face & bold) != 0, (face & italic) != 0);
-        if (!r.file) r = resolve(family->target, (face & bold) != 0, (face & italic) != 0);
-        if (r.file) s = std::make_shared<FaceStrike>(r, size, face);
+        // Fonts activated under the family's name draw it before any installed one.
+        s = bitmapstrike(family->name, size, face);
+        if (!s) {
+            Resolved r = resolveactivated(family->name, (face & bold) != 0, (face & italic) != 0);
+            if (!r.file) r = resolve(family->target, (face & bold) != 0, (face & italic) != 0);
+            if (r.file) s = std::make_shared<FaceStrike>(r, size, face);
+        }
     }
     if (!s) s = std::make_shared<EmptyStrike>(size, face);
     lru_.emplace_front(key, s);
@@ -736,8 +839,9 @@ SInt16 effectivesize(SInt16 size) {
     return std::clamp<SInt16>(size, 1, maxsize);
 }
 
-std::vector<std::string> activate(const std::string& container, std::vector<std::vector<UInt8>> faces) {
-    return library().activate(container, std::move(faces));
+std::vector<std::string> activate(const std::string& container, std::vector<std::vector<UInt8>> faces,
+                                  std::vector<BitmapFamily> bitmaps) {
+    return library().activate(container, std::move(faces), std::move(bitmaps));
 }
 
 bool deactivate(const std::string& container) { return library().deactivate(container); }

@@ -20,24 +20,6 @@
 
 namespace {
 
-// The fixed monospaced face with its family renamed in its name table (same
-// length): a family no one has installed.
-std::vector<UInt8> renamedmono() {
-    std::ifstream in("/usr/share/fonts/truetype/dejavu/DejaVuSansMono.ttf", std::ios::binary);
-    std::vector<UInt8> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    auto replace = [&](const std::vector<UInt8>& from, const std::vector<UInt8>& to) {
-        for (auto it = std::search(bytes.begin(), bytes.end(), from.begin(), from.end()); it != bytes.end();
-             it = std::search(it + std::ptrdiff_t(from.size()), bytes.end(), from.begin(), from.end()))
-            std::copy(to.begin(), to.end(), it);
-    };
-    const std::string a = "DejaVu Sans Mono", b = "DejaVu Sans Moxo";
-    replace(std::vector<UInt8>(a.begin(), a.end()), std::vector<UInt8>(b.begin(), b.end()));
-    std::vector<UInt8> wa, wb;
-    for (size_t i = 0; i < a.size(); ++i) wa.push_back(0), wa.push_back(UInt8(a[i])), wb.push_back(0), wb.push_back(UInt8(b[i]));
-    replace(wa, wb);
-    return bytes;
-}
-
 SInt16 family(const char* name) {
     Str255 p;
     p[0] = UInt8(std::strlen(name));
@@ -56,6 +38,20 @@ void writefonts(const std::filesystem::path& path, const std::vector<UInt8>& fon
     item.id = 128;
     item.data = font;
     fork.items.push_back(item);
+    // The bitmap family "Tiny": its record names 'NFNT' 500 at 9 points.
+    ResourceItem fond;
+    fond.type = FOUR_CHAR_CODE("FOND");
+    fond.id = 300;
+    fond.hasname = true;
+    fond.name = "Tiny";
+    fond.data.assign(52, 0);
+    for (UInt8 b : {0, 0, 0, 9, 0, 0, 0x01, 0xF4}) fond.data.push_back(b);
+    fork.items.push_back(fond);
+    ResourceItem strike;
+    strike.type = FOUR_CHAR_CODE("NFNT");
+    strike.id = 500;
+    strike.data = testsupport::tinybitmapstrike();
+    fork.items.push_back(strike);
     FSSidecar sidecar;
     sidecar.hasresourcefork = true;
     ASSERT_EQ(WriteResourceFork(fork, sidecar.resourcefork), noErr);
@@ -68,7 +64,7 @@ void writefonts(const std::filesystem::path& path, const std::vector<UInt8>& fon
 
 TEST(ProjectFonts, ActiveWhileTheForkIsOpen) {
     fonts::settestmode(true);
-    const std::vector<UInt8> font = renamedmono();
+    const std::vector<UInt8> font = testsupport::renamedmonofont();
     ASSERT_FALSE(font.empty());
     testsupport::TempDir dir;
     const auto path = dir / "Fonts.vl45";
@@ -84,8 +80,11 @@ TEST(ProjectFonts, ActiveWhileTheForkIsOpen) {
     EXPECT_EQ(FMActivateFonts(&spec, nullptr, nullptr, kFMLocalActivationContext), noErr);
     EXPECT_EQ(CountResFiles(), files);  // the fork read for the fonts is closed again
     EXPECT_NE(family("DejaVu Sans Moxo"), 0);
+    ASSERT_NE(family("Tiny"), 0);
+    EXPECT_EQ(fonts::strike(family("Tiny"), 9, 0)->advance('A'), 5);
     EXPECT_EQ(FMDeactivateFonts(&spec, nullptr, nullptr, kFMLocalActivationContext), noErr);
     EXPECT_EQ(family("DejaVu Sans Moxo"), 0);
+    EXPECT_EQ(family("Tiny"), 0);
     EXPECT_EQ(FMDeactivateFonts(&spec, nullptr, nullptr, kFMLocalActivationContext), kFMInvalidFontErr);
 
     // A file without a fork, and one that is not there.

@@ -1,4 +1,5 @@
 #include "platform/fonts.h"
+#include "tests/support/testsupport.h"
 
 #include <gtest/gtest.h>
 
@@ -209,38 +210,8 @@ TEST_F(Fonts, OutlinedTextIsHollow) {
 
 } // namespace
 
-namespace {
-
-// A font file of a family no one has installed: the fixed monospaced face
-// with its family renamed in its name table (same length, so every offset
-// holds).
-std::vector<UInt8> renamedmono() {
-    std::vector<UInt8> bytes;
-    if (FILE* f = std::fopen("/usr/share/fonts/truetype/dejavu/DejaVuSansMono.ttf", "rb")) {
-        UInt8 buffer[65536];
-        for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, f)) > 0;) bytes.insert(bytes.end(), buffer, buffer + n);
-        std::fclose(f);
-    }
-    auto replace = [&](const std::vector<UInt8>& from, const std::vector<UInt8>& to) {
-        for (auto it = std::search(bytes.begin(), bytes.end(), from.begin(), from.end()); it != bytes.end();
-             it = std::search(it + std::ptrdiff_t(from.size()), bytes.end(), from.begin(), from.end()))
-            std::copy(to.begin(), to.end(), it);
-    };
-    auto ascii = [](const char* s) { return std::vector<UInt8>(s, s + std::strlen(s)); };
-    auto utf16 = [](const char* s) {
-        std::vector<UInt8> out;
-        for (; *s; ++s) out.push_back(0), out.push_back(UInt8(*s));
-        return out;
-    };
-    replace(ascii("DejaVu Sans Mono"), ascii("DejaVu Sans Moxo"));
-    replace(utf16("DejaVu Sans Mono"), utf16("DejaVu Sans Moxo"));
-    return bytes;
-}
-
-} // namespace
-
 TEST_F(Fonts, FacesActivatedFromBytesAreFamiliesUntilTheLastDeactivation) {
-    const std::vector<UInt8> font = renamedmono();
+    const std::vector<UInt8> font = testsupport::renamedmonofont();
     ASSERT_FALSE(font.empty());
     Str255 name;
     pstring("DejaVu Sans Moxo", name);
@@ -275,4 +246,59 @@ TEST_F(Fonts, FacesActivatedFromBytesAreFamiliesUntilTheLastDeactivation) {
     EXPECT_FALSE(fonts::deactivate("/projects/a"));
     // A strike kept across the deactivation still draws.
     EXPECT_FALSE(held->glyph('M').coverage.empty());
+}
+
+TEST_F(Fonts, BitmapFamiliesDrawTheirStrikesAndScaleThem) {
+    const std::vector<UInt8> bytes = testsupport::tinybitmapstrike();
+    BitmapStrike tiny;
+    ASSERT_EQ(ParseBitmapStrike(bytes, &tiny), noErr);
+    fonts::BitmapFamily family;
+    family.name = "Tiny";
+    family.members.push_back({9, 0, tiny});
+    ASSERT_EQ(fonts::activate("/projects/tiny", {}, {family}), std::vector<std::string>{"Tiny"});
+    Str255 name;
+    pstring("Tiny", name);
+    SInt16 id = 0;
+    GetFNum(name, &id);
+    ASSERT_NE(id, 0);
+    struct Case {
+        SInt16 size, face;
+        SInt16 advanceA, advanceB, advancemissing;
+        int widthA, heightA;
+        SInt16 ascent, descent;
+    };
+    const Case cases[] = {
+        {9, 0, 5, 3, 4, 4, 4, 3, 1},       // the strike's own size
+        {18, 0, 10, 6, 8, 8, 8, 6, 2},     // twice: every pixel doubled
+        {9, bold, 6, 4, 5, 5, 4, 3, 1},    // bold it lacks: one pixel wider
+    };
+    for (const Case& c : cases) {
+        auto s = fonts::strike(id, c.size, c.face);
+        EXPECT_EQ(s->advance('A'), c.advanceA) << c.size;
+        EXPECT_EQ(s->advance('B'), c.advanceB) << c.size;
+        EXPECT_EQ(s->advance('Z'), c.advancemissing) << c.size;
+        EXPECT_EQ(s->info().ascent, c.ascent) << c.size;
+        EXPECT_EQ(s->info().descent, c.descent) << c.size;
+        const fonts::Glyph& a = s->glyph('A');
+        EXPECT_EQ(a.width, c.widthA) << c.size;
+        EXPECT_EQ(a.height, c.heightA) << c.size;
+        EXPECT_EQ(std::count(a.coverage.begin(), a.coverage.end(), 255), c.widthA * c.heightA) << c.size;
+        // B shows in the top half only.
+        const fonts::Glyph& b = s->glyph('B');
+        ASSERT_EQ(b.height, c.heightA) << c.size;
+        EXPECT_EQ(b.coverage.front(), 255) << c.size;
+        EXPECT_EQ(b.coverage.back(), 0) << c.size;
+    }
+    EXPECT_TRUE(fonts::deactivate("/projects/tiny"));
+    GetFNum(name, &id);
+    EXPECT_EQ(id, 0);
+    // Damaged family records are refused.
+    std::vector<UInt8> record(52 + 2 + 6, 0);
+    record[53] = 0;  // one association
+    FontFamilyRecord f;
+    EXPECT_EQ(ParseFontFamily(record, &f), noErr);
+    EXPECT_EQ(f.associations.size(), 1u);
+    record[53] = 1;  // two, but bytes for one
+    EXPECT_EQ(ParseFontFamily(record, &f), mapReadErr);
+    EXPECT_EQ(ParseFontFamily(std::span<const UInt8>(record.data(), 40), &f), mapReadErr);
 }
