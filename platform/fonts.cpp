@@ -579,8 +579,7 @@ public:
         info_ = {pinned(ascent), pinned(descent), pinned(std::max(0, scale(s.widmax) + extra)),
                  pinned(std::max(0, scale(s.leading)))};
         for (int c = 0; c < 256; ++c) {
-            BitmapGlyph g;
-            int w = c >= 32 && c != 0x7F && BitmapStrikeGlyph(s_, UInt8(c), &g, true) ? scale(g.advance) : 0;
+            int w = c >= 32 && c != 0x7F ? scale(advanceof(UInt8(c))) : 0;
             if (w > 0) w = std::max(0, w + extra);
             advances_[size_t(c)] = pinned(w);
         }
@@ -595,11 +594,24 @@ public:
 private:
     int scale(int v) const { return int((SInt64(v) * num_ * 2 + den_) / (2 * den_)); }
 
+    // A character's advance in the strike (the missing symbol's for one it lacks).
+    int advanceof(UInt8 c) const {
+        const std::size_t last = std::size_t(s_.lastchar - s_.firstchar) + 1;
+        std::size_t index = last;
+        if (c >= s_.firstchar && c <= s_.lastchar && s_.offsetwidths[std::size_t(c - s_.firstchar)] != 0xFFFF)
+            index = std::size_t(c - s_.firstchar);
+        const UInt16 ow = index < s_.offsetwidths.size() ? s_.offsetwidths[index] : UInt16(0xFFFF);
+        return ow == 0xFFFF ? 0 : ow & 0xFF;
+    }
+
     Glyph render(UInt8 c) const {
         Glyph out;
         BitmapGlyph g;
         if (c < 32 || c == 0x7F || !BitmapStrikeGlyph(s_, c, &g, true) || g.width <= 0 || g.rows.empty()) return out;
         const int width = std::max(1, scale(g.width)), height = std::max(1, scale(int(g.rows.size())));
+        // Glyphs no size of ours can ask for (a damaged strike's) stay blank.
+        constexpr int largest = 4096;
+        if (width > largest || height > largest) return out;
         out.width = width + (synthbold_ ? 1 : 0);
         out.height = height;
         out.left = scale(g.left);
