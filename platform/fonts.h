@@ -143,7 +143,7 @@ struct FMFilter;
 enum : OptionBits { kFMDefaultOptions = 0, kFMLocalActivationContext = 0, kFMGlobalActivationContext = 0x10 };
 enum : OSStatus { kFMInvalidFontErr = -985 };
 // The file's errors when its fork cannot be read; kFMInvalidFontErr when it
-// holds 'sfnt' resources of which none is a font.
+// holds fonts of which none can be used; noErr for a fork without fonts.
 OSStatus FMActivateFonts(const FSSpec* container, const FMFilter* filter, void* refCon, OptionBits options);
 // kFMInvalidFontErr when the file's fonts are not active. The last
 // deactivation of a file removes its families.
