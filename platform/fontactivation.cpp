@@ -1,6 +1,6 @@
 // Fonts of a file's resource fork: its outline fonts ('sfnt' resources) and
 // the bitmap strikes ('NFNT', else 'FONT') its family records ('FOND') name,
-// read out of the fork and handed to the font layer, named by the file's path.
+// read out of the fork and handed to the font layer.
 #include "platform/bitmapfonts.h"
 #include "platform/files.h"
 #include "platform/fonts.h"
@@ -13,19 +13,17 @@
 
 namespace {
 
-// The path that names the file's fonts; its error when the file cannot be found.
-OSErr containerof(const FSSpec* spec, std::string* path) {
-    if (!spec) return paramErr;
-    FSRef ref;
-    if (OSErr err = FSpMakeFSRef(spec, &ref)) return err;
-    return FSRefPosixPath(&ref, path);
+// The name the file's fonts go by: its volume, folder and name, so that they
+// are found again to be deactivated even after the file moved.
+std::string containerof(const FSSpec& spec) {
+    return std::to_string(spec.vRefNum) + ":" + std::to_string(spec.parID) + ":" +
+           std::string(reinterpret_cast<const char*>(spec.name + 1), std::min<std::size_t>(spec.name[0], 63));
 }
 
 } // namespace
 
 OSStatus FMActivateFonts(const FSSpec* container, const FMFilter*, void*, OptionBits) {
-    std::string path;
-    if (OSErr err = containerof(container, &path)) return err;
+    if (!container) return paramErr;
     FSRef ref;
     if (OSErr err = FSpMakeFSRef(container, &ref)) return err;
     // A fork of its own, read-only, closed again once the fonts are copied out.
@@ -82,12 +80,11 @@ OSStatus FMActivateFonts(const FSSpec* container, const FMFilter*, void*, Option
     CloseResFile(fork);
     if (saved != fork) UseResFile(saved);
     if (faces.empty() && bitmaps.empty()) return noErr;
-    return fonts::activate(path, std::move(faces), std::move(bitmaps)).empty() ? OSStatus(kFMInvalidFontErr)
+    return fonts::activate(containerof(*container), std::move(faces), std::move(bitmaps)).empty() ? OSStatus(kFMInvalidFontErr)
                                                                               : OSStatus(noErr);
 }
 
 OSStatus FMDeactivateFonts(const FSSpec* container, const FMFilter*, void*, OptionBits) {
-    std::string path;
-    if (OSErr err = containerof(container, &path)) return err;
-    return fonts::deactivate(path) ? OSStatus(noErr) : OSStatus(kFMInvalidFontErr);
+    if (!container) return paramErr;
+    return fonts::deactivate(containerof(*container)) ? OSStatus(noErr) : OSStatus(kFMInvalidFontErr);
 }

@@ -82,7 +82,10 @@ TEST(ProjectFonts, ActiveWhileTheForkIsOpen) {
     EXPECT_NE(family("DejaVu Sans Moxo"), 0);
     ASSERT_NE(family("Tiny"), 0);
     EXPECT_EQ(fonts::strike(family("Tiny"), 9, 0)->advance('A'), 5);
+    // The file moves while its fonts are active: they still go with it.
+    std::filesystem::rename(path, dir / "Moved.vl45");
     EXPECT_EQ(FMDeactivateFonts(&spec, nullptr, nullptr, kFMLocalActivationContext), noErr);
+    std::filesystem::rename(dir / "Moved.vl45", path);
     EXPECT_EQ(family("DejaVu Sans Moxo"), 0);
     EXPECT_EQ(family("Tiny"), 0);
     EXPECT_EQ(FMDeactivateFonts(&spec, nullptr, nullptr, kFMLocalActivationContext), kFMInvalidFontErr);
