@@ -284,3 +284,40 @@ OSErr FURLCoerceFURLPtrToDesc(DescType, const void* bytes, Size size, DescType t
     CFRelease(url);
     return err;
 }
+
+OSErr FURLCreateFromNavReply(CFAllocatorRef, const NavReplyRecord* reply, CFURLRef* url) {
+    if (!url) return paramErr;
+    *url = nullptr;
+    if (!reply) return paramErr;
+    if (!reply->validRecord || reply->selections.empty()) return errAEDescNotFound;
+    CFURLRef folder = CFURLCreateFromFSRef(nullptr, &reply->selections.front());
+    if (!folder) return coreFoundationUnknownErr;
+    // The typed name is UTF-8 of a name of ours: a "/" in it is a ":" on disk.
+    std::string name = reply->saveFileName;
+    for (char& c : name)
+        if (c == '/') c = ':';
+    if (!name.empty() && name != "." && name != "..")
+        *url = CFURLCreateWithPosixPath(fsjoin(CFURLPosixPath(folder), name), false);
+    CFRelease(folder);
+    return *url ? OSErr(noErr) : OSErr(coreFoundationUnknownErr);
+}
+
+OSErr FURLPutParamCFURL(AppleEvent* event, AEKeyword keyword, CFURLRef url) {
+    if (!event || !url) return paramErr;
+    AEDesc desc{typeNull, Handle()};
+    if (OSErr err = FURLCreateDescFromCFURL(url, &desc)) return err;
+    const OSErr err = AEPutParamDesc(event, keyword, &desc);
+    AEDisposeDesc(&desc);
+    return err;
+}
+
+OSErr FURLCreateFromAppleEventParam(CFAllocatorRef alloc, const AppleEvent* event, AEKeyword keyword, CFURLRef* url) {
+    if (!url) return paramErr;
+    *url = nullptr;
+    AEDesc desc{typeNull, Handle()};
+    if (OSErr err = AEGetParamDesc(event, keyword, FOUR_CHAR_CODE("furl"), &desc)) return err;
+    const OSErr err = FURLCreateFromAEDesc(alloc, &desc, url);
+    AEDisposeDesc(&desc);
+    if (err) return err;
+    return *url ? OSErr(noErr) : OSErr(coreFoundationUnknownErr);
+}

@@ -5,8 +5,9 @@
 #include "platform/appleevents.h"
 #include "platform/cfurl.h"
 #include "platform/files.h"
+#include "platform/navigation.h"
 
-enum : OSErr { errAECoercionFail = -1700, errAEDescNotFound = -1701, errFSPathTooLong = -2110 };
+enum : OSErr { errFSPathTooLong = -2110 };
 
 // A new 'furl' descriptor of the URL.
 OSErr FURLCreateDescFromCFURL(CFURLRef url, AEDesc* desc);
@@ -25,3 +26,13 @@ OSErr FURLCoerceDescToFURL(const AEDesc* desc, DescType totype, long refcon, AED
 // Coercion of 'furl' bytes to 'TEXT', 'utxt', 'fsrf' and 'fss '/'file'.
 OSErr FURLCoerceFURLPtrToDesc(DescType type, const void* bytes, Size size, DescType totype, long refcon,
                               AEDesc* result);
+// The URL of the folder a put-file reply chose with the name typed in it
+// appended (a file): the code of taking the folder from the reply
+// (errAEDescNotFound for a reply without one), or -4960 when the URL cannot
+// be made (an empty name).
+OSErr FURLCreateFromNavReply(CFAllocatorRef alloc, const NavReplyRecord* reply, CFURLRef* url);
+// Puts the URL into the event as a 'furl' parameter.
+OSErr FURLPutParamCFURL(AppleEvent* event, AEKeyword keyword, CFURLRef url);
+// The URL of the event's parameter, asked for as 'furl'; the code of fetching
+// it when the event has none (or it cannot be converted).
+OSErr FURLCreateFromAppleEventParam(CFAllocatorRef alloc, const AppleEvent* event, AEKeyword keyword, CFURLRef* url);

@@ -4,11 +4,14 @@
 #include "files/paths.h"
 #include "files/volumes.h"
 #include "platform/filesystem.h"
+#include "platform/fonts.h"
 #include "platform/memory.h"
+#include "platform/menus.h"
 #include "platform/resources.h"
 #include "shell/mainglobals.h"
 #include "storage/star.h"
 
+#include <algorithm>
 #include <cstring>
 
 SInt16 fsinit(const char* path, starfile* sf) {
@@ -48,6 +51,28 @@ SInt16 fsinit(const char* path, starfile* sf) {
     return 0;
 }
 
+namespace {
+
+FSSpec specof(const starfile& sf) {
+    FSSpec spec{};
+    spec.vRefNum = sf.vrefnum;
+    spec.parID = sf.parentdirid;
+    const std::size_t n = std::min<std::size_t>(sf.name[0], 63);
+    spec.name[0] = UInt8(n);
+    std::memcpy(spec.name + 1, sf.name + 1, n);
+    return spec;
+}
+
+// The font menu lists the families active now.
+void rebuildfontmenu() {
+    if (!mainglobals.fontmenu) return;
+    UInt32 count = 0;
+    (void)UpdateStandardFontMenu(*mainglobals.fontmenu, &count);  // a menu that cannot be built stays as it was
+    mainglobals.wysiwygshown = 0;
+}
+
+} // namespace
+
 SInt16 doresources(starfile* sf, bool opening) {
     if (!sf || sf->isapp) return 0;
     if (opening) {
@@ -65,11 +90,20 @@ SInt16 doresources(starfile* sf, bool opening) {
         if (FSOpenResourceFile(&ref, fork.length, fork.unicode, fsRdWrPerm, &refnum) || refnum == -1)
             if (FSOpenResourceFile(&ref, fork.length, fork.unicode, fsRdPerm, &refnum) || refnum == -1) return 0;
         sf->resfork = refnum;
+        // The project's fonts are active before its windows are drawn again.
+        const FSSpec spec = specof(*sf);
+        (void)FMActivateFonts(&spec, nullptr, nullptr, kFMLocalActivationContext);  // a fork without fonts is usual
+        rebuildfontmenu();
         return 0;
     }
     if (sf->resfork != 0) {
-        CloseResFile(sf->resfork);
+        // The fonts go before the fork; the fork closes unless that closed it already.
+        const SInt16 before = countresfiles();
+        const FSSpec spec = specof(*sf);
+        (void)FMDeactivateFonts(&spec, nullptr, nullptr, kFMLocalActivationContext);  // none may have been active
+        if (countresfiles() == before) CloseResFile(sf->resfork);
         sf->resfork = 0;
+        rebuildfontmenu();
     }
     return 0;
 }

@@ -75,3 +75,30 @@ bool BitmapStrikeGlyph(const BitmapStrike& s, UInt8 c, BitmapGlyph* out, bool mi
     *out = std::move(g);
     return true;
 }
+
+OSErr ParseFontFamily(std::span<const UInt8> bytes, FontFamilyRecord* out) {
+    // Flags, number, first and last character, ascent, descent, leading, widest
+    // (16 bits each), three table offsets (32 bits), nine properties, two
+    // international words and the version (16 bits): 52 bytes; then the
+    // association table: its count less one and 6 bytes per entry.
+    constexpr std::size_t header = 52;
+    if (bytes.size() < header + 2) return mapReadErr;
+    FontFamilyRecord f;
+    f.familyid = get16(bytes, 2);
+    f.firstchar = get16(bytes, 4);
+    f.lastchar = get16(bytes, 6);
+    f.ascent = get16(bytes, 8);
+    f.descent = get16(bytes, 10);
+    f.leading = get16(bytes, 12);
+    f.widmax = get16(bytes, 14);
+    const SInt16 last = get16(bytes, header);
+    if (last < -1) return mapReadErr;
+    const std::size_t count = std::size_t(last + 1);
+    if (header + 2 + count * 6 > bytes.size()) return mapReadErr;
+    for (std::size_t i = 0; i < count; ++i) {
+        const std::size_t at = header + 2 + i * 6;
+        f.associations.push_back(FontAssociation{get16(bytes, at), get16(bytes, at + 2), get16(bytes, at + 4)});
+    }
+    *out = std::move(f);
+    return noErr;
+}

@@ -33,3 +33,19 @@ struct BitmapGlyph {
     std::vector<std::vector<bool>> rows;
 };
 bool BitmapStrikeGlyph(const BitmapStrike& strike, UInt8 c, BitmapGlyph* out, bool missingsymbol = false);
+
+// A font family record ('FOND'): its number, metrics and the association
+// table of its strikes (size 0 is an outline font) by size and style.
+struct FontAssociation {
+    SInt16 size = 0;
+    SInt16 style = 0;
+    SInt16 id = 0;  // the 'NFNT' (or 'FONT', or 'sfnt' for size 0) resource
+};
+struct FontFamilyRecord {
+    SInt16 familyid = 0;
+    SInt16 firstchar = 0, lastchar = 0;
+    SInt16 ascent = 0, descent = 0, leading = 0, widmax = 0;
+    std::vector<FontAssociation> associations;
+};
+// mapReadErr when the header or the association table runs past the bytes.
+OSErr ParseFontFamily(std::span<const UInt8> bytes, FontFamilyRecord* out);

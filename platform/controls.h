@@ -11,6 +11,8 @@
 // world or a recorded picture.
 #pragma once
 
+#include "platform/icons.h"
+#include "platform/lists.h"
 #include "platform/mactypes.h"
 #include "platform/refs.h"
 
@@ -160,7 +162,25 @@ enum : OSType {
     kControlUserPaneHitTestProcTag = FOUR_CHAR_CODE("hitt"),
     kControlUserPaneTrackingProcTag = FOUR_CHAR_CODE("trak"),
     kControlUserPaneBackgroundProcTag = FOUR_CHAR_CODE("back"),
+    kControlUserPaneKeyDownProcTag = FOUR_CHAR_CODE("keyd"),
+    kControlEditTextSelectionTag = FOUR_CHAR_CODE("sele"),
+    kControlEditTextPasswordTag = FOUR_CHAR_CODE("pass"),
+    kControlListBoxListHandleTag = FOUR_CHAR_CODE("lhan"),
+    kControlListBoxKeyFilterTag = FOUR_CHAR_CODE("fltr"),
+    kControlListBoxFontStyleTag = FOUR_CHAR_CODE("font"),
+    kControlListBoxDoubleClickTag = FOUR_CHAR_CODE("dblc"),
 };
+// The selection of an edit-text control (kControlEditTextSelectionTag): characters [selStart, selEnd).
+struct ControlEditTextSelectionRec {
+    SInt16 selStart;
+    SInt16 selEnd;
+};
+// A key filter (kControlKeyFilterTag, kControlListBoxKeyFilterTag): may change the key; blocking it
+// leaves the control as it was.
+using ControlKeyFilterResult = SInt16;
+enum : ControlKeyFilterResult { kControlKeyFilterBlockKey = 0, kControlKeyFilterPassKey = 1 };
+using ControlKeyFilterProcPtr = ControlKeyFilterResult (*)(ControlRef control, SInt16* keyCode, SInt16* charCode,
+                                                           UInt16* modifiers);
 // Bevel-button behaviours, kinds and menu behaviours.
 enum : UInt16 {
     kControlBehaviorPushbutton = 0, kControlBehaviorToggles = 0x0100, kControlBehaviorSticky = 0x0200,
@@ -291,6 +311,14 @@ using ControlUserPaneDrawProcPtr = void (*)(ControlRef control, ControlPartCode 
 using ControlUserPaneHitTestProcPtr = ControlPartCode (*)(ControlRef control, Point where);
 using ControlUserPaneTrackingProcPtr = ControlPartCode (*)(ControlRef control, Point startPt,
                                                            ControlActionProcPtr action);
+using ControlUserPaneKeyDownProcPtr = ControlPartCode (*)(ControlRef control, SInt16 keyCode, SInt16 charCode,
+                                                          UInt16 modifiers);
+// The parameter of kControlMsgKeyDown to a custom definition procedure (its address as the param).
+struct ControlKeyDownRec {
+    UInt16 modifiers;
+    SInt16 keyCode;
+    SInt16 charCode;
+};
 
 // --- the root control and embedding ---------------------------------------------------------
 OSErr CreateRootControl(WindowRef window, ControlRef* outControl);
@@ -383,6 +411,23 @@ OSStatus CreateEditTextControl(WindowRef window, const Rect* bounds, const std::
 OSStatus CreateDataBrowserControl(WindowRef window, const Rect* bounds, OSType style, ControlRef* outControl);
 // A segmented view of count segments (set with the segment calls).
 OSStatus CreateSegmentedViewControl(WindowRef window, const Rect* bounds, UInt32 count, ControlRef* outControl);
+// List boxes: a control that owns a list of the List Manager over its bounds (less a one-pixel frame and
+// the scroll bars it asks for), disposed with it; kControlListBoxListHandleTag gives the list. Clicks go
+// to LClick (kControlListBoxDoubleClickTag tells whether the last one was a double click), keys to
+// HandleControlKey. autoSize fits the list to a whole number of rows. The list definition: null or
+// kListDefStandardTextType draws each cell's bytes as text; kListDefUserProcType calls userProc.
+// The classic constructor makes one from definition id 352 (353 auto-sized) with the value naming an
+// 'ldes' resource (rows, columns, cell size, scroll bars); without one, one column and a vertical bar.
+enum : SInt16 { kControlListBoxProc = 352, kControlListBoxAutoSizeProc = 353 };
+enum : UInt32 { kListDefUserProcType = 0, kListDefStandardTextType = 1 };
+struct ListDefSpec {
+    UInt32 defType = kListDefStandardTextType;
+    ListDefProcPtr userProc = nullptr;
+};
+OSStatus CreateListBoxControl(WindowRef window, const Rect* bounds, Boolean autoSize, SInt16 numRows,
+                              SInt16 numColumns, Boolean horizScroll, Boolean vertScroll, SInt16 cellHeight,
+                              SInt16 cellWidth, Boolean hasGrowSpace, const ListDefSpec* listDef,
+                              ControlRef* outControl);
 
 // The 'CNTL' resource: bounds (top, left, bottom, right), value, visible byte
 // and a filler, maximum, minimum, definition id, reference value and the title
@@ -545,6 +590,23 @@ ControlPartCode HandleControlClick(ControlRef control, Point where, UInt16 modif
 // Moves the focus to the control (or to none with kControlFocusNoPart).
 OSErr SetKeyboardFocus(WindowRef window, ControlRef control, ControlPartCode part);
 OSErr GetKeyboardFocus(WindowRef window, ControlRef* control);
+// A key typed to a control (usually the one with the keyboard focus): an edit-text control edits its
+// text (characters typed over the selection, backspace 8 and forward delete 127, left 28 and right 29
+// arrows moving or, with shift, extending the selection, home 1 and end 4); a list box moves its single
+// selection with the up 30 and down 31 arrows (with command: to the first or last row), scrolls with
+// home, end, page up 11 and page down 12, and selects the first row beginning with the characters typed
+// (typed within a second of each other they add up); little arrows step by their increment (up arrow
+// up, down arrow down); a popup takes the item above or below; a scroll bar or slider calls its action
+// with the arrow or page part; a user pane or custom definition gets the key. The key filter of an
+// edit text or list box goes first and may change or block the key. Answers the part that took the
+// key, kControlNoPart when none did (an inactive, disabled or hidden control takes none).
+ControlPartCode HandleControlKey(ControlRef control, SInt16 keyCode, SInt16 charCode, UInt16 modifiers);
+// The keyboard focus moves to the next (previous) control of the window that takes it: visible, active
+// and enabled edit texts, list boxes, data browsers and panes or definitions that support focus, in
+// drawing order, coming round at the end.
+OSErr AdvanceKeyboardFocus(WindowRef window);
+OSErr ReverseKeyboardFocus(WindowRef window);
+OSErr ClearKeyboardFocus(WindowRef window);
 // Animating controls (default buttons, chasing arrows, indeterminate bars with 'anim' on) step with
 // the tick clock; the window's event loop calls this while idle. Draws what changed.
 void IdleControls(WindowRef window);
@@ -568,4 +630,18 @@ void reset();
 void idle();
 // Animation step of a control (advances with the tick clock while 'anim' is on).
 UInt32 animationstep(ControlRef control);
+// Draws button content in a box of the current port through the icon services: icon suites, colour
+// icons and 'ICON' icons (by resource id for types 1, 2, 4; by handle for 129, 130, 133), pictures
+// (3 by id, 131 by handle, stretched over the box) and icon references (132); icons keep their
+// proportions and are centred. Nothing for text only or content that is missing.
+void drawcontent(const ControlButtonContentInfo& content, const Rect& box, IconTransformType transform);
+// The fields of an 'ldes' resource (a list box's description); false when too few bytes.
+struct ListDescription {
+    SInt16 rows = 0, columns = 1, cellheight = 0, cellwidth = 0, ldefid = 0;
+    bool vertscroll = true, horizscroll = false, growbox = false;
+};
+bool parseldes(std::span<const UInt8> bytes, ListDescription& out);
+// One key applied to a text and its selection [selstart, selend) as an edit-text control applies it
+// (see HandleControlKey); false when the key means nothing to it.
+bool editkey(std::string& text, SInt16& selstart, SInt16& selend, SInt16 charCode, UInt16 modifiers);
 } // namespace velcontrols

@@ -289,6 +289,11 @@ void realize(Dialog& d, Item& it) {
     case kResourceControlDialogItem:
         it.control = GetNewControl(it.resourceID, d.window);
         if (it.control) SetControlBounds(it.control, &it.bounds);
+        // A list box made for an item marks its list as a dialog's, so that the
+        // selected lines of the item can be read back by the list's reference.
+        if (ListHandle list = 0; it.control &&
+            GetControlData(it.control, 0, kControlListBoxListHandleTag, sizeof list, &list, nullptr) == noErr && list)
+            SetListRefCon(list, SInt32(FOUR_CHAR_CODE("LIST")));
         break;
     case kEditTextDialogItem: {
         Rect r = it.bounds;
@@ -334,7 +339,12 @@ void disposeitem(Item& it) {
 void setfocus(Dialog& d, DialogItemIndex item) {
     if (Item* old = itemof(&d, d.focus); old && old->te) TEDeactivate(old->te);
     d.focus = item;
-    if (Item* now = itemof(&d, item); now && now->te) TEActivate(now->te);
+    if (Item* now = itemof(&d, item); now && now->te) {
+        TEActivate(now->te);
+        // An edit item in focus takes the keys from a list box that had them.
+        ControlRef control = 0;
+        if (GetKeyboardFocus(d.window, &control) == noErr && control) ClearKeyboardFocus(d.window);
+    }
 }
 
 void markdefault(Dialog& d) {
@@ -890,7 +900,26 @@ Boolean DialogSelect(const EventRecord* event, DialogRef* outDialog, DialogItemI
             }
             return false;
         }
-        if (!f || !f->te) return false;
+        if (!f || !f->te) {
+            // Without an edit item in focus, the key goes to the control that has the focus.
+            ControlRef focus = 0;
+            GetKeyboardFocus(d->window, &focus);
+            if (!focus) return false;
+            ControlPartCode part;
+            {
+                PortGuard guard(GetWindowPort(d->window));
+                part = HandleControlKey(focus, SInt16((event->message & 0xFF00) >> 8), SInt16(UInt8(c)),
+                                        event->modifiers);
+            }
+            if (!part || !(d = find(ref))) return false;
+            for (std::size_t i = 0; i < d->items.size(); ++i) {
+                if (d->items[i].control != focus) continue;
+                if (!d->items[i].enabled()) return false;
+                *item = DialogItemIndex(i + 1);
+                return true;
+            }
+            return false;
+        }
         {
             PortGuard guard(GetWindowPort(d->window));
             TEKeyModified(SInt16(UInt8(c)), event->modifiers, f->te);
@@ -912,7 +941,13 @@ Boolean DialogSelect(const EventRecord* event, DialogRef* outDialog, DialogItemI
             const DialogItemIndex index = DialogItemIndex(i + 1);
             if (it.control) {
                 PortGuard guard(GetWindowPort(d->window));
-                if (!TrackControl(it.control, local, kControlOwnAction)) return false;
+                // A list box pressed takes the keys that follow.
+                if (ListHandle list = 0; GetControlData(it.control, 0, kControlListBoxListHandleTag, sizeof list, &list,
+                                                        nullptr) == noErr) {
+                    setfocus(*d, 0);
+                    SetKeyboardFocus(d->window, it.control, kControlListBoxPart);
+                }
+                if (!HandleControlClick(it.control, local, event->modifiers, kControlOwnAction)) return false;
                 if (!it.enabled()) return false;
                 *item = index;
                 sendsheethit(*d, it, index);

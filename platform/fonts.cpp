@@ -146,7 +146,8 @@ struct Family {
 
 class Registry {
 public:
-    explicit Registry(bool test) {
+    // activated: the families of faces activated from bytes, after every installed one.
+    Registry(bool test, const std::vector<std::string>& activated) {
         std::vector<std::string> installed;
         for (const FixedFamily& f : fixedfamilies) installed.push_back(f.family);
         if (!test) addfontconfigfamilies(installed);
@@ -158,6 +159,7 @@ public:
         for (const ClassicFamily& c : classicfamilies)
             if (c.id < 0) add(hashednumber(c.name), c.name, c.target);
         for (const std::string& name : installed) add(hashednumber(name), name, name);
+        for (const std::string& name : activated) add(hashednumber(name), name, name);
         std::sort(families_.begin(), families_.end(), [](const Family& a, const Family& b) { return a.id < b.id; });
         for (size_t i = 0; i < families_.size(); ++i) {
             byid_[families_[i].id] = i;
@@ -231,10 +233,40 @@ struct FaceFile {
 };
 
 // A resolved face: the file and what must be synthesised on top of it.
+// keep holds a face activated from bytes alive while a strike uses it.
 struct Resolved {
     FaceFile* file = nullptr;
     bool synthbold = false;
     bool synthitalic = false;
+    std::shared_ptr<void> keep;
+};
+
+// A face activated from bytes in memory (a project's 'sfnt' resource): the
+// bytes live as long as the face.
+struct MemoryFace {
+    FaceFile file;
+    std::vector<UInt8> bytes;
+    std::string family;
+    MemoryFace() = default;
+    MemoryFace(const MemoryFace&) = delete;
+    MemoryFace& operator=(const MemoryFace&) = delete;
+    ~MemoryFace() {
+        if (file.face) FT_Done_Face(file.face);
+    }
+};
+
+// The faces activated from one container, counted by its activations.
+struct Activation {
+    std::string container;
+    int count = 0;
+    std::vector<std::shared_ptr<MemoryFace>> faces;
+    std::vector<std::shared_ptr<const BitmapFamily>> bitmaps;
+    std::vector<std::string> names() const {
+        std::vector<std::string> out;
+        for (const auto& f : faces) out.push_back(f->family);
+        for (const auto& b : bitmaps) out.push_back(b->name);
+        return out;
+    }
 };
 
 std::optional<bool> testmodeoverride;
@@ -249,9 +281,15 @@ public:
 
     bool test() const { return test_; }
     const Registry& registry() {
-        if (!registry_) registry_.emplace(test_);
+        if (!registry_) registry_.emplace(test_, activatedfamilies());
         return *registry_;
     }
+
+    std::vector<std::string> activate(const std::string& container, std::vector<std::vector<UInt8>> faces,
+                                      std::vector<BitmapFamily> bitmaps);
+    std::shared_ptr<Strike> bitmapstrike(const std::string& family, SInt16 size, SInt16 face) const;
+    bool deactivate(const std::string& container);
+    Resolved resolveactivated(const std::string& family, bool wantbold, bool wantitalic) const;
 
     void settest(bool on) {
         if (on == test_ && registry_) return;
@@ -288,6 +326,19 @@ private:
         return &file;
     }
 
+    std::vector<std::string> activatedfamilies() const {
+        std::vector<std::string> names;
+        for (const Activation& a : activations_)
+            for (const std::string& n : a.names()) names.push_back(n);
+        return names;
+    }
+    // Families and strikes are found again after a change of the activated faces.
+    void forget() {
+        registry_.reset();
+        strikes_.clear();
+        lru_.clear();
+    }
+
     Resolved resolve(const std::string& target, bool wantbold, bool wantitalic);
     Resolved resolvefixed(const FixedFamily& fixed, bool wantbold, bool wantitalic);
     Resolved resolvefontconfig(const std::string& target, bool wantbold, bool wantitalic);
@@ -296,6 +347,7 @@ private:
     bool test_ = false;
     std::optional<Registry> registry_;
     std::map<std::string, FaceFile> files_;
+    std::vector<Activation> activations_;
     std::map<std::tuple<std::string, bool, bool>, Resolved> resolved_;
     // Strikes by (family, size, face), most recently used first.
     using Key = std::tuple<SInt16, SInt16, SInt16>;
@@ -372,6 +424,81 @@ Resolved Library::resolvefontconfig(const std::string& target, bool wantbold, bo
     return r;
 }
 
+std::vector<std::string> Library::activate(const std::string& container, std::vector<std::vector<UInt8>> faces,
+                                           std::vector<BitmapFamily> bitmaps) {
+    for (Activation& a : activations_) {
+        if (a.container != container) continue;
+        ++a.count;
+        return a.names();
+    }
+    Activation a;
+    a.container = container;
+    a.count = 1;
+    for (std::vector<UInt8>& bytes : faces) {
+        if (!library_ || bytes.empty()) continue;
+        auto face = std::make_shared<MemoryFace>();
+        face->bytes = std::move(bytes);
+        FT_Face f = nullptr;
+        if (FT_New_Memory_Face(library_, face->bytes.data(), FT_Long(face->bytes.size()), 0, &f) != 0 || !f) continue;
+        face->file.face = f;
+        if (!f->family_name || !*f->family_name || std::strlen(f->family_name) > 255) continue;
+        face->family = f->family_name;
+        face->file.hasbold = (f->style_flags & FT_STYLE_FLAG_BOLD) != 0;
+        face->file.hasitalic = (f->style_flags & FT_STYLE_FLAG_ITALIC) != 0;
+        // Old faces may map only Mac Roman: then glyphs are found by the byte itself.
+        if (FT_Select_Charmap(f, FT_ENCODING_UNICODE) != 0) {
+            if (FT_Select_Charmap(f, FT_ENCODING_APPLE_ROMAN) != 0) continue;
+            face->file.symbolic = true;
+        }
+        a.faces.push_back(std::move(face));
+    }
+    for (BitmapFamily& b : bitmaps) {
+        std::erase_if(b.members, [](const BitmapFamily::Member& m) { return m.size <= 0 || m.strike.rectheight <= 0; });
+        if (b.name.empty() || b.name.size() > 255 || b.members.empty()) continue;
+        a.bitmaps.push_back(std::make_shared<const BitmapFamily>(std::move(b)));
+    }
+    std::vector<std::string> names = a.names();
+    if (names.empty()) return names;
+    activations_.push_back(std::move(a));
+    forget();
+    return names;
+}
+
+bool Library::deactivate(const std::string& container) {
+    for (auto it = activations_.begin(); it != activations_.end(); ++it) {
+        if (it->container != container) continue;
+        if (--it->count > 0) return true;
+        activations_.erase(it);
+        forget();
+        return true;
+    }
+    return false;
+}
+
+Resolved Library::resolveactivated(const std::string& family, bool wantbold, bool wantitalic) const {
+    // The latest activation first; within it the face nearest the wanted style
+    // (exact, then one that can be synthesised up to it, then any).
+    const std::string wanted = lower(family);
+    for (auto a = activations_.rbegin(); a != activations_.rend(); ++a) {
+        std::shared_ptr<MemoryFace> best;
+        int bestscore = -1;
+        for (const auto& f : a->faces) {
+            if (lower(f->family) != wanted) continue;
+            const bool b = f->file.hasbold, i = f->file.hasitalic;
+            int score = (b == wantbold && i == wantitalic) ? 3 : ((!b || wantbold) && (!i || wantitalic)) ? 2 : 1;
+            if (score > bestscore) best = f, bestscore = score;
+        }
+        if (!best) continue;
+        Resolved r;
+        r.file = &best->file;
+        r.synthbold = wantbold && !best->file.hasbold;
+        r.synthitalic = wantitalic && !best->file.hasitalic;
+        r.keep = best;
+        return r;
+    }
+    return {};
+}
+
 Resolved Library::resolve(const std::string& target, bool wantbold, bool wantitalic) {
     auto key = std::make_tuple(target, wantbold, wantitalic);
     auto it = resolved_.find(key);
@@ -433,6 +560,80 @@ public:
 
 private:
     Glyph empty_;
+};
+
+// A bitmap strike drawn at a size: its own size as it is, other sizes scaled
+// from it (nearest pixel); bold it lacks is made by widening each glyph one
+// pixel.
+class BitmapFaceStrike final : public Strike {
+public:
+    BitmapFaceStrike(std::shared_ptr<const BitmapFamily> keep, const BitmapStrike& s, SInt16 base, SInt16 size,
+                     SInt16 face, bool synthbold)
+        : keep_(std::move(keep)), s_(s), num_(size), den_(std::max<SInt16>(1, base)), synthbold_(synthbold) {
+        face_ = face;
+        const int extra = faceextra(face, synthbold, 1);
+        int ascent = scale(s.ascent), descent = scale(s.descent);
+        if (face & (outline | shadow)) {
+            ascent += 1;
+            descent += (face & shadow) ? 2 : 1;
+        }
+        info_ = {pinned(ascent), pinned(descent), pinned(std::max(0, scale(s.widmax) + extra)),
+                 pinned(std::max(0, scale(s.leading)))};
+        for (int c = 0; c < 256; ++c) {
+            int w = c >= 32 && c != 0x7F ? scale(advanceof(UInt8(c))) : 0;
+            if (w > 0) w = std::max(0, w + extra);
+            advances_[size_t(c)] = pinned(w);
+        }
+        advances_['\t'] = advances_[' '];
+    }
+    const Glyph& glyph(UInt8 c) override {
+        std::optional<Glyph>& g = glyphs_[c];
+        if (!g) g = render(c);
+        return *g;
+    }
+
+private:
+    int scale(int v) const { return int((SInt64(v) * num_ * 2 + den_) / (2 * den_)); }
+
+    // A character's advance in the strike (the missing symbol's for one it lacks).
+    int advanceof(UInt8 c) const {
+        const std::size_t last = std::size_t(s_.lastchar - s_.firstchar) + 1;
+        std::size_t index = last;
+        if (c >= s_.firstchar && c <= s_.lastchar && s_.offsetwidths[std::size_t(c - s_.firstchar)] != 0xFFFF)
+            index = std::size_t(c - s_.firstchar);
+        const UInt16 ow = index < s_.offsetwidths.size() ? s_.offsetwidths[index] : UInt16(0xFFFF);
+        return ow == 0xFFFF ? 0 : ow & 0xFF;
+    }
+
+    Glyph render(UInt8 c) const {
+        Glyph out;
+        BitmapGlyph g;
+        if (c < 32 || c == 0x7F || !BitmapStrikeGlyph(s_, c, &g, true) || g.width <= 0 || g.rows.empty()) return out;
+        const int width = std::max(1, scale(g.width)), height = std::max(1, scale(int(g.rows.size())));
+        // Glyphs no size of ours can ask for (a damaged strike's) stay blank.
+        constexpr int largest = 4096;
+        if (width > largest || height > largest) return out;
+        out.width = width + (synthbold_ ? 1 : 0);
+        out.height = height;
+        out.left = scale(g.left);
+        out.top = scale(s_.ascent);
+        out.coverage.assign(size_t(out.width) * size_t(out.height), 0);
+        for (int y = 0; y < height; ++y) {
+            const auto& row = g.rows[std::min(g.rows.size() - 1, size_t(SInt64(y) * den_ / num_))];
+            for (int x = 0; x < width; ++x) {
+                if (!row[std::min(row.size() - 1, size_t(SInt64(x) * den_ / num_))]) continue;
+                out.coverage[size_t(y) * size_t(out.width) + size_t(x)] = 255;
+                if (synthbold_) out.coverage[size_t(y) * size_t(out.width) + size_t(x) + 1] = 255;
+            }
+        }
+        return out;
+    }
+
+    std::shared_ptr<const BitmapFamily> keep_;
+    const BitmapStrike& s_;
+    SInt16 num_, den_;
+    bool synthbold_;
+    std::array<std::optional<Glyph>, 256> glyphs_;
 };
 
 class FaceStrike final : public Strike {
@@ -547,6 +748,32 @@ private:
     std::array<std::optional<Glyph>, 256> glyphs_;
 };
 
+std::shared_ptr<Strike> Library::bitmapstrike(const std::string& family, SInt16 size, SInt16 face) const {
+    const std::string wanted = lower(family);
+    const SInt16 style = SInt16(face & (bold | italic));
+    for (auto a = activations_.rbegin(); a != activations_.rend(); ++a) {
+        for (const auto& b : a->bitmaps) {
+            if (lower(b->name) != wanted) continue;
+            // The strike of the size and style, else of the size; other sizes from an
+            // outline face of the family when there is one, else the nearest strike scaled.
+            const BitmapFamily::Member* best = nullptr;
+            auto better = [&](const BitmapFamily::Member& m) {
+                if (!best) return true;
+                const int d = std::abs(m.size - size), bd = std::abs(best->size - size);
+                if (d != bd) return d < bd;
+                return (m.style == style) > (best->style == style) || (best->style != style && m.style == 0);
+            };
+            for (const auto& m : b->members)
+                if (better(m)) best = &m;
+            if (!best) continue;
+            if (best->size != size && resolveactivated(family, false, false).file) return nullptr;
+            const bool synthbold = (face & bold) && !(best->style & bold);
+            return std::make_shared<BitmapFaceStrike>(b, best->strike, best->size, size, face, synthbold);
+        }
+    }
+    return nullptr;
+}
+
 std::shared_ptr<Strike> Library::getstrike(SInt16 font, SInt16 size, SInt16 face) {
     size = effectivesize(size);
     face = SInt16(face & 0x7F);
@@ -561,8 +788,13 @@ std::shared_ptr<Strike> Library::getstrike(SInt16 font, SInt16 size, SInt16 face
     }
     std::shared_ptr<Strike> s;
     if (family) {
-        Resolved r = resolve(family->target, (face & bold) != 0, (face & italic) != 0);
-        if (r.file) s = std::make_shared<FaceStrike>(r, size, face);
+        // Fonts activated under the family's name draw it before any installed one.
+        s = bitmapstrike(family->name, size, face);
+        if (!s) {
+            Resolved r = resolveactivated(family->name, (face & bold) != 0, (face & italic) != 0);
+            if (!r.file) r = resolve(family->target, (face & bold) != 0, (face & italic) != 0);
+            if (r.file) s = std::make_shared<FaceStrike>(r, size, face);
+        }
     }
     if (!s) s = std::make_shared<EmptyStrike>(size, face);
     lru_.emplace_front(key, s);
@@ -619,6 +851,13 @@ SInt16 effectivesize(SInt16 size) {
     if (size == 0) return 12;
     return std::clamp<SInt16>(size, 1, maxsize);
 }
+
+std::vector<std::string> activate(const std::string& container, std::vector<std::vector<UInt8>> faces,
+                                  std::vector<BitmapFamily> bitmaps) {
+    return library().activate(container, std::move(faces), std::move(bitmaps));
+}
+
+bool deactivate(const std::string& container) { return library().deactivate(container); }
 
 std::shared_ptr<Strike> strike(SInt16 font, SInt16 size, SInt16 face) {
     return library().getstrike(font, size, face);

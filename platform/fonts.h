@@ -18,6 +18,7 @@
 // absolute path, so metrics never depend on what else is installed.
 #pragma once
 
+#include "platform/bitmapfonts.h"
 #include "platform/mactypes.h"
 #include "platform/quickdraw.h"  // the port's text state and the face bits (Style)
 #include "platform/textlayout.h"
@@ -136,7 +137,46 @@ SInt16 CharacterType(const void* textBuf, SInt16 textOffset, ScriptCode script);
 // two-byte character.
 SInt16 CharacterByteType(const void* textBuf, SInt16 textOffset, ScriptCode script);
 
+// --- fonts activated from a file's resource fork ----------------------------------------
+// The outline fonts ('sfnt' resources) of a file's resource fork become
+// families of their own names while they are active (a family of an installed
+// name is drawn by the activated face instead); activating the same file again
+// counts once more. Bitmap strikes ('NFNT', else 'FONT') join the family that
+// the file's family records ('FOND') name for them.
+struct FSSpec;
+struct FMFilter;
+enum : OptionBits { kFMDefaultOptions = 0, kFMLocalActivationContext = 0, kFMGlobalActivationContext = 0x10 };
+enum : OSStatus { kFMInvalidFontErr = -985 };
+// The file's errors when its fork cannot be read; kFMInvalidFontErr when it
+// holds fonts of which none can be used; noErr for a fork without fonts.
+OSStatus FMActivateFonts(const FSSpec* container, const FMFilter* filter, void* refCon, OptionBits options);
+// kFMInvalidFontErr when the file's fonts are not active. The last
+// deactivation of a file removes its families.
+OSStatus FMDeactivateFonts(const FSSpec* container, const FMFilter* filter, void* refCon, OptionBits options);
+
 namespace fonts {
+
+// A family of bitmap strikes: its name (Mac Roman) and its strikes by size
+// and style.
+struct BitmapFamily {
+    struct Member {
+        SInt16 size = 0;
+        SInt16 style = 0;
+        BitmapStrike strike;
+    };
+    std::string name;
+    std::vector<Member> members;
+};
+// Faces activated from bytes (font files in memory) and families of bitmap
+// strikes, by the name of their container; the family names they brought
+// (empty when none is a font). Activating a container already active counts
+// once more and changes nothing. A bitmap family draws the sizes it has; other
+// sizes come from an outline face of the same name when one is active, else
+// from its nearest strike scaled.
+std::vector<std::string> activate(const std::string& container, std::vector<std::vector<UInt8>> faces,
+                                  std::vector<BitmapFamily> bitmaps = {});
+// One activation less; the last removes the container's faces. False when the container is not active.
+bool deactivate(const std::string& container);
 
 void settestmode(bool on);
 bool testmode();

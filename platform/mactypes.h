@@ -26,6 +26,7 @@ using Size = std::int32_t;
 using Ptr = std::uint8_t*;
 using ScriptCode = std::int16_t;
 using UniChar = std::uint16_t;
+using OptionBits = std::uint32_t;
 
 // Length-prefixed strings: a length byte followed by that many Mac Roman characters.
 using Str255 = unsigned char[256];

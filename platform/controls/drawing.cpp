@@ -6,6 +6,9 @@
 #include "platform/controls/internal.h"
 #include "platform/eventhandlers.h"
 #include "platform/fonts.h"
+#include "platform/icons.h"
+#include "platform/memory.h"
+#include "platform/resources.h"
 #include "platform/menus.h"
 #include "platform/quickdraw.h"
 
@@ -97,21 +100,9 @@ bool live(const Control& c) {
 UInt32 textcolor(const Control& c) { return live(c) ? black : greytext; }
 UInt32 framecolor(const Control& c) { return live(c) ? frameactive : frameinactive; }
 
-// Content of buttons, wells, tabs and segments: a picture is drawn into the
-// box; other content, whose icons are drawn by the icon services, shows as
-// a small framed square.
+// Content of buttons, wells, tabs and segments, through the icon services.
 void content(const ControlButtonContentInfo& info, const Rect& box, bool enabled) {
-    if (info.contentType == kControlContentTextOnly) return;
-    if (info.contentType == kControlContentPictHandle && info.handle) {
-        DrawPicture(PicHandle(info.handle), &box);
-        return;
-    }
-    const int size = std::min({16, box.right - box.left, box.bottom - box.top});
-    if (size <= 2) return;
-    const int h = (box.left + box.right - size) / 2, v = (box.top + box.bottom - size) / 2;
-    Rect r = rectof(v, h, v + size, h + size);
-    fill(r, enabled ? 0xC8D4EC : 0xE4E4E4);
-    frame(r, enabled ? frameactive : frameinactive);
+    drawcontent(info, box, enabled ? kTransformNone : kTransformDisabled);
 }
 
 std::string menutext(MenuRef menu, SInt32 item) {
@@ -630,15 +621,67 @@ void drawcontrol(Control& c) {
                              &c.bounds, just);
             break;
         }
-        case ControlKindCode::listbox: {
-            fill(c.bounds, white);
-            DrawThemeListBoxFrame(&c.bounds, live(c) ? kThemeStateActive : kThemeStateInactive);
-            break;
-        }
+        case ControlKindCode::listbox: drawlistbox(c, live(c)); break;
     }
     if (hasfocus(c)) DrawThemeFocusRect(&c.bounds, IsWindowHilited(c.window));
     for (ControlRef child : std::vector<ControlRef>(c.children))
         if (IsControlVisible(child)) Draw1Control(child);
+}
+
+void drawcontent(const ControlButtonContentInfo& info, const Rect& box, IconTransformType transform) {
+    if (info.contentType == kControlContentTextOnly || box.right <= box.left || box.bottom <= box.top) return;
+    Rect r = box;
+    // Icons keep their proportions: the largest square of the box, centred.
+    const int side = std::min(box.right - box.left, box.bottom - box.top);
+    Rect square = rectof((box.top + box.bottom - side) / 2, (box.left + box.right - side) / 2,
+                         (box.top + box.bottom - side) / 2 + side, (box.left + box.right - side) / 2 + side);
+    const IconAlignmentType centre = kAlignAbsoluteCenter;
+    switch (info.contentType) {
+        case kControlContentIconSuiteRes: {
+            IconSuiteRef suite;
+            if (GetIconSuite(&suite, info.resID, kSelectorAllAvailableData) != noErr) return;
+            PlotIconSuite(&square, centre, transform, suite);
+            DisposeIconSuite(suite, true);
+            return;
+        }
+        case kControlContentCIconRes: {
+            CIconHandle icon = GetCIcon(info.resID);
+            if (!icon) return;
+            PlotCIconHandle(&square, centre, transform, icon);
+            DisposeCIcon(icon);
+            return;
+        }
+        case kControlContentPictRes: {
+            Handle picture = GetResource(FOUR_CHAR_CODE("PICT"), info.resID);
+            if (!picture) return;
+            DrawPicture(PicHandle(picture), &r);
+            ReleaseResource(picture);
+            return;
+        }
+        case kControlContentICONRes: {
+            Handle icon = GetIcon(info.resID);
+            if (!icon) return;
+            PlotIconHandle(&square, centre, transform, icon);
+            DisposeHandle(icon);
+            return;
+        }
+        case kControlContentIconSuiteHandle:
+            if (info.handle) PlotIconSuite(&square, centre, transform, IconSuiteRef(info.handle));
+            return;
+        case kControlContentCIconHandle:
+            if (info.handle) PlotCIconHandle(&square, centre, transform, CIconHandle(info.handle));
+            return;
+        case kControlContentPictHandle:
+            if (info.handle) DrawPicture(PicHandle(info.handle), &r);
+            return;
+        case kControlContentIconRef:
+            PlotIconRef(&square, centre, transform, 0, IconRef(info.handle));
+            return;
+        case kControlContentICON:
+            if (info.handle) PlotIconHandle(&square, centre, transform, Handle(info.handle));
+            return;
+        default: return;
+    }
 }
 
 void drawscrollbar(const Rect& bounds, SInt32 value, SInt32 minimum, SInt32 maximum, SInt32 viewsize, bool active,

@@ -85,8 +85,17 @@ struct Control {
     ControlUserPaneHitTestProcPtr paneHit = nullptr;
     ControlUserPaneTrackingProcPtr paneTrack = nullptr;
     UInt32 handler = 0;  // the standard draw handler on the control's event target
+    ControlUserPaneKeyDownProcPtr paneKey = nullptr;
+    ControlKeyFilterProcPtr keyfilter = nullptr;
+    SInt16 selstart = 0, selend = 0;  // the edit text's selection
+    ListHandle list = 0;              // the list box's list
+    bool doubleclick = false;         // the list box's last click was a double click
+    std::string typed;                // the list box's type-ahead
+    UInt32 typedtick = 0;
 };
 
+// Makes a control of a kind for a window: embedded in the root when there is one, visible, active.
+Control* makecontrol(WindowRef window, const Rect* bounds, ControlKindCode kind, ControlRef* out);
 // The record of a valid control (null for a stale or unknown id).
 Control* find(ControlRef control);
 // The controls of a window in drawing order (parents before children, older before newer).
@@ -110,6 +119,14 @@ SInt16 textsize(const Control& c);
 
 // Whether the control has the keyboard focus of its window.
 bool hasfocus(const Control& c);
+
+// List boxes: the list's view follows the bounds; drawing into the current port; a press tracked by the list.
+void placelist(Control& c);
+void drawlistbox(Control& c, bool active);
+ControlPartCode tracklistbox(ControlRef control, Point where, UInt16 modifiers);
+// The classic constructor's list box (definition ids 352, 353) from the 'ldes' resource of that id.
+ControlRef newlistbox(WindowRef window, const Rect& bounds, bool autosize, SInt16 ldesid, bool visible,
+                      SRefCon refcon, const std::string& title);
 
 // Draws one control and its visible children into the current port (no event).
 void drawcontrol(Control& c);

@@ -115,6 +115,13 @@ void detach(Control& c) {
 void disposetree(ControlRef ref) {
     Control* c = find(ref);
     if (!c) return;
+    if (c->list) {
+        // The list goes first, with the scroll bars it embedded.
+        const ListHandle list = c->list;
+        c->list = 0;
+        LDispose(list);
+        if (!(c = find(ref))) return;
+    }
     std::vector<ControlRef> children = c->children;
     for (ControlRef child : children) disposetree(child);
     c = find(ref);
@@ -146,6 +153,10 @@ template <class T> bool copyin(T& value, Size size, const void* data) {
 }
 
 } // namespace
+
+Control* makecontrol(WindowRef window, const Rect* bounds, ControlKindCode kind, ControlRef* out) {
+    return make(window, bounds, kind, out);
+}
 
 Control* find(ControlRef control) {
     Slot* s = slotof(control);
@@ -396,6 +407,20 @@ std::string dump(WindowRef window) {
                             char(col.propertyType), 0};
             out += " col=\"" + col.title + "\":" + code;
         }
+        if (c->list) {
+            ListBounds cells;
+            GetListDataBounds(c->list, &cells);
+            out += " cells=" + std::to_string(cells.bottom) + "x" + std::to_string(cells.right);
+            std::string selected;
+            Cell at{};
+            while (LGetSelect(true, &at, c->list)) {
+                selected += (selected.empty() ? "" : ",") + std::to_string(at.v + 1);
+                if (!LNextCell(true, true, &at, c->list)) break;
+            }
+            if (!selected.empty()) out += " sel=" + selected;
+        }
+        if (c->kind == ControlKindCode::edittext && !c->text.empty())
+            out += " text=\"" + c->text + "\" " + std::to_string(c->selstart) + "-" + std::to_string(c->selend);
         if (table().focus.count(c->window) && table().focus[c->window] == ref) out += " focus";
         out += "\n";
         for (ControlRef child : c->children) walk(child, depth + 1);
@@ -516,6 +541,10 @@ ControlRef NewControl(WindowRef window, const Rect* bounds, ConstStr255Param tit
         }
         return ref;
     }
+    if (procID == kControlListBoxProc || procID == kControlListBoxAutoSizeProc)
+        return bounds ? velcontrols::newlistbox(window, *bounds, procID == kControlListBoxAutoSizeProc, value, visible,
+                                                refCon, velcontrols::fromp(title))
+                      : ControlRef{};
     switch (procID & ~7) {
         case scrollBarProc: kind = ControlKindCode::scrollbar; break;
         case kControlScrollBarProc: kind = ControlKindCode::scrollbar; break;
@@ -812,6 +841,7 @@ OSStatus CreateEditTextControl(WindowRef window, const Rect* bounds, const std::
     Control* c = velcontrols::make(window, bounds, ControlKindCode::edittext, out);
     if (!c) return paramErr;
     c->text = text, c->password = isPassword;
+    c->selstart = c->selend = SInt16(std::min<size_t>(text.size(), 32767));
     if (style) c->font = *style;
     return noErr;
 }
@@ -845,6 +875,13 @@ void KillControls(WindowRef window) {
     t.controls.foreach([&](ControlRef ref, velcontrols::Slot& s) {
         if (s.control && s.control->window == window) all.push_back(ref);
     });
+    for (ControlRef ref : all) {
+        if (Control* c = find(ref); c && c->list) {
+            const ListHandle list = c->list;
+            c->list = 0;
+            LDispose(list);
+        }
+    }
     for (ControlRef ref : all) {
         if (velcontrols::Slot* s = velcontrols::slotof(ref)) {
             velhandlers::droptarget(GetControlEventTarget(ref));
@@ -995,6 +1032,7 @@ void SetControlBounds(ControlRef control, const Rect* bounds) {
         };
         shift(*c);
     }
+    velcontrols::placelist(*c);
     if (IsControlVisible(control)) {
         InvalWindowRect(c->window, &old);
         redraw(control);
@@ -1421,11 +1459,42 @@ OSErr accessdata(Control& c, ControlPartCode part, OSType tag, bool set, Size si
                 if (set) {
                     if (size < 0 || (size && !data)) return paramErr;
                     c.text.assign(static_cast<const char*>(data), size_t(size));
+                    c.selstart = c.selend = SInt16(std::min<size_t>(c.text.size(), 32767));
                     return noErr;
                 }
                 if (actual) *actual = Size(c.text.size());
                 if (buffer) std::memcpy(buffer, c.text.data(), std::min<size_t>(c.text.size(), size_t(std::max<Size>(0, bufferSize))));
                 return noErr;
+            }
+            if (c.kind != K::edittext) break;
+            if (tag == kControlEditTextPasswordTag && !set) {
+                if (!c.password) break;
+                if (actual) *actual = Size(c.text.size());
+                if (buffer) std::memcpy(buffer, c.text.data(), std::min<size_t>(c.text.size(), size_t(std::max<Size>(0, bufferSize))));
+                return noErr;
+            }
+            if (tag == kControlEditTextSelectionTag) {
+                const SInt16 length = SInt16(std::min<size_t>(c.text.size(), 32767));
+                if (set) {
+                    ControlEditTextSelectionRec sel;
+                    if (!velcontrols::copyin(sel, size, data)) return errDataSizeMismatch;
+                    c.selstart = std::clamp<SInt16>(sel.selStart, 0, length);
+                    c.selend = std::clamp<SInt16>(sel.selEnd, c.selstart, length);
+                    return noErr;
+                }
+                return velcontrols::copyout(ControlEditTextSelectionRec{c.selstart, c.selend}, bufferSize, buffer, actual);
+            }
+            if (tag == kControlKeyFilterTag) {
+                if (set) return velcontrols::copyin(c.keyfilter, size, data) ? OSErr(noErr) : OSErr(errDataSizeMismatch);
+                return velcontrols::copyout(c.keyfilter, bufferSize, buffer, actual);
+            }
+            break;
+        case K::listbox:
+            if (tag == kControlListBoxListHandleTag && !set) return velcontrols::copyout(c.list, bufferSize, buffer, actual);
+            if (tag == kControlListBoxDoubleClickTag && !set) return velcontrols::copyout(Boolean(c.doubleclick), bufferSize, buffer, actual);
+            if (tag == kControlListBoxKeyFilterTag) {
+                if (set) return velcontrols::copyin(c.keyfilter, size, data) ? OSErr(noErr) : OSErr(errDataSizeMismatch);
+                return velcontrols::copyout(c.keyfilter, bufferSize, buffer, actual);
             }
             break;
         case K::userpane:
@@ -1433,6 +1502,7 @@ OSErr accessdata(Control& c, ControlPartCode part, OSType tag, bool set, Size si
             if (tag == kControlUserPaneDrawProcTag) return velcontrols::copyin(c.paneDraw, size, data) ? OSErr(noErr) : OSErr(errDataSizeMismatch);
             if (tag == kControlUserPaneHitTestProcTag) return velcontrols::copyin(c.paneHit, size, data) ? OSErr(noErr) : OSErr(errDataSizeMismatch);
             if (tag == kControlUserPaneTrackingProcTag) return velcontrols::copyin(c.paneTrack, size, data) ? OSErr(noErr) : OSErr(errDataSizeMismatch);
+            if (tag == kControlUserPaneKeyDownProcTag) return velcontrols::copyin(c.paneKey, size, data) ? OSErr(noErr) : OSErr(errDataSizeMismatch);
             break;
         case K::custom: {
             if (!c.defproc) break;

@@ -191,7 +191,8 @@ ControlPartCode trackpress(ControlRef control, ControlPartCode part, Point where
 
 using velcontrols::Control;
 
-ControlPartCode TrackControl(ControlRef control, Point where, ControlActionProcPtr action) {
+namespace {
+ControlPartCode track(ControlRef control, Point where, UInt16 modifiers, ControlActionProcPtr action) {
     Control* c = velcontrols::find(control);
     if (!c) return kControlNoPart;
     const ControlPartCode part = TestControl(control, where);
@@ -208,6 +209,8 @@ ControlPartCode TrackControl(ControlRef control, Point where, ControlActionProcP
         result = ControlPartCode(c->defproc(c->varcode, control, kControlMsgHandleTracking, reinterpret_cast<intptr_t>(&rec)));
     } else if (c->kind == ControlKindCode::userpane && c->paneTrack) {
         result = c->paneTrack(control, where, action);
+    } else if (c->kind == ControlKindCode::listbox) {
+        result = velcontrols::tracklistbox(control, where, modifiers);
     } else if (part == kControlIndicatorPart &&
                (c->kind == ControlKindCode::scrollbar || c->kind == ControlKindCode::slider)) {
         result = velcontrols::trackthumb(control, where, action);
@@ -229,6 +232,12 @@ ControlPartCode TrackControl(ControlRef control, Point where, ControlActionProcP
     return result;
 }
 
-ControlPartCode HandleControlClick(ControlRef control, Point where, UInt16, ControlActionProcPtr action) {
-    return TrackControl(control, where, action);
+} // namespace
+
+ControlPartCode TrackControl(ControlRef control, Point where, ControlActionProcPtr action) {
+    return track(control, where, GetCurrentKeyModifiers(), action);
+}
+
+ControlPartCode HandleControlClick(ControlRef control, Point where, UInt16 modifiers, ControlActionProcPtr action) {
+    return track(control, where, modifiers, action);
 }

@@ -8,9 +8,14 @@
 #include "platform/clock.h"
 #include "platform/controls.h"
 #include "platform/eventhandlers.h"
+#include "platform/icons.h"
+#include "platform/lists.h"
+#include "platform/memory.h"
 #include "platform/menus.h"
+#include "platform/resources.h"
 #include "platform/quickdraw.h"
 #include "tests/support/golden.h"
+#include "tests/support/testsupport.h"
 
 #include <gtest/gtest.h>
 
@@ -90,7 +95,7 @@ protected:
     void SetUp() override {
         Desktop::SetUp();
         velcontrols::reset();
-        w = window(kDocumentWindowClass, kWindowStandardDocumentAttributes, rect(20, 60, 580, 470), "Controls");
+        w = window(kDocumentWindowClass, kWindowStandardDocumentAttributes, rect(20, 60, 580, 520), "Controls");
         SetPortWindowPort(w);
         sizes = NewMenu(200, PString("Sizes"));
         AppendMenu(sizes, PString("Small;Medium;Large"));
@@ -221,6 +226,19 @@ protected:
         ControlUserPaneDrawProcPtr draw = drawcross;
         SetControlData(c, 0, kControlUserPaneDrawProcTag, sizeof draw, &draw);
         CreateCustomControl(w, &(r = rect(505, 345, 545, 375)), halves, 0, &c);
+
+        // List boxes: one active with a row selected, one inactive.
+        for (int i = 0; i < 2; ++i) {
+            CreateListBoxControl(w, &(r = rect(10 + 280 * i, 404, 270 + 280 * i, 452)), false, 0, 1, false, true, 0,
+                                 0, false, nullptr, &c);
+            ListHandle list = 0;
+            GetControlData(c, 0, kControlListBoxListHandleTag, sizeof list, &list, nullptr);
+            const char* rows[] = {"First row", "Second row", "Third row", "Fourth row"};
+            LAddRow(4, 0, list);
+            for (SInt32 row = 0; row < 4; ++row) LSetCell(rows[row], SInt16(std::strlen(rows[row])), Cell{row, 0}, list);
+            if (i == 0) LSetSelect(true, Cell{1, 0}, list);
+            else DeactivateControl(c);
+        }
     }
 
     WindowRef w = 0;
@@ -310,7 +328,7 @@ TEST_F(Controls, TheGalleryAsText) {
   separator "" [470,266,530,268] v=0 [0..0]
   popuparrow "" [536,256,550,270] v=0 [0..0]
   segmented "" [10,310,200,332] v=2 [1..3] seg1="Left":0 seg2="Middle":1 seg3="Right":0-
-  edittext "" [210,312,330,328] v=0 [0..0] focus
+  edittext "" [210,312,330,328] v=0 [0..0] text="Text" 4-4 focus
   statictext "" [340,306,540,340] v=0 [0..0]
   databrowser "" [10,340,300,396] v=0 [0..0] col="Name":text col="Done":chbx col="Progress":prog
   round "" [310,350,340,380] v=0 [0..1]
@@ -319,6 +337,10 @@ TEST_F(Controls, TheGalleryAsText) {
     radio "Second" [350,372,460,390] v=1 [0..2]
   userpane "" [470,345,500,375] v=0 [0..0]
   custom "" [505,345,545,375] v=0 [0..0]
+  listbox "" [10,404,270,452] v=0 [0..0] cells=4x1 sel=2
+    scrollbar "" [255,404,270,452] v=0 [0..1] view=3
+  listbox "" [290,404,550,452] v=0 [0..0] inactive cells=4x1
+    scrollbar "" [535,404,550,452] v=0 [0..1] view=3 inactive
 )";
     EXPECT_EQ(velcontrols::dump(w), expected);
 }
@@ -450,7 +472,7 @@ TEST_F(Controls, TrackingTables) {
     ControlRef group = 0;
     UInt16 count = 0;
     CountSubControls(root, &count);
-    GetIndexedSubControl(root, UInt16(count - 2), &group);
+    GetIndexedSubControl(root, UInt16(count - 4), &group);  // before the pane, the definition and the two list boxes
     EXPECT_EQ(GetControl32BitValue(group), 1);
 }
 
@@ -925,4 +947,373 @@ TEST_F(Controls, CustomDefinitionsAnswerTheirMessages) {
     messages.clear();
     DisposeControl(c);
     EXPECT_EQ(messages, "4 ");
+}
+
+namespace {
+
+// A list box of the fruits, one column, with a vertical bar.
+ControlRef fruits(WindowRef w) {
+    ControlRef box = 0;
+    Rect r = rect(20, 20, 160, 84);
+    EXPECT_EQ(CreateListBoxControl(w, &r, false, 0, 1, false, true, 16, 0, false, nullptr, &box), noErr);
+    ListHandle list = 0;
+    GetControlData(box, 0, kControlListBoxListHandleTag, sizeof list, &list, nullptr);
+    const char* names[] = {"Apple", "Banana", "Cherry", "cranberry", "Date", "Elder", "Fig", "Grape"};
+    LAddRow(8, 0, list);
+    for (SInt32 i = 0; i < 8; ++i) LSetCell(names[i], SInt16(std::strlen(names[i])), Cell{i, 0}, list);
+    return box;
+}
+
+ListHandle listof(ControlRef box) {
+    ListHandle list = 0;
+    GetControlData(box, 0, kControlListBoxListHandleTag, sizeof list, &list, nullptr);
+    return list;
+}
+
+std::string selected(ControlRef box) {
+    std::string out;
+    Cell at{};
+    while (LGetSelect(true, &at, listof(box))) {
+        out += (out.empty() ? "" : ",") + std::to_string(at.v + 1);
+        if (!LNextCell(true, true, &at, listof(box))) break;
+    }
+    return out;
+}
+
+} // namespace
+
+TEST_F(Controls, AListBoxOwnsItsListAndItsBar) {
+    ControlRef box = fruits(w);
+    ListHandle list = listof(box);
+    ASSERT_TRUE(IsValidList(list));
+    // The view lies inside the frame, left of the bar, which the box embeds.
+    Rect view;
+    GetListViewBounds(list, &view);
+    EXPECT_EQ(view.top, 21);
+    EXPECT_EQ(view.left, 21);
+    EXPECT_EQ(view.bottom, 83);
+    EXPECT_EQ(view.right, 145);
+    UInt16 children = 0;
+    CountSubControls(box, &children);
+    ASSERT_EQ(children, 1);
+    ControlRef bar = 0;
+    GetIndexedSubControl(box, 1, &bar);
+    EXPECT_EQ(bar, GetListVerticalScrollBar(list));
+    EXPECT_NE(velcontrols::dump(w).find("listbox \"\" [20,20,160,84] v=0 [0..0] cells=8x1"), std::string::npos);
+    // Moving the box moves the view and the bar.
+    MoveControl(box, 40, 100);
+    GetListViewBounds(list, &view);
+    EXPECT_EQ(view.top, 101);
+    EXPECT_EQ(view.left, 41);
+    Rect barbounds;
+    GetControlBounds(bar, &barbounds);
+    EXPECT_EQ(barbounds.left, 165);
+    EXPECT_EQ(barbounds.top, 100);
+    // A press on the second row selects it through the list; two in time are a double click.
+    Press got = press(*host, w, pt(60, 100 + 1 + 16 + 5), {}, nullptr);
+    EXPECT_EQ(got.result, kControlListBoxPart);
+    EXPECT_EQ(selected(box), "2");
+    Boolean twice = true;
+    GetControlData(box, 0, kControlListBoxDoubleClickTag, sizeof twice, &twice, nullptr);
+    EXPECT_FALSE(twice);
+    press(*host, w, pt(60, 100 + 1 + 16 + 5), {}, nullptr);
+    GetControlData(box, 0, kControlListBoxDoubleClickTag, sizeof twice, &twice, nullptr);
+    EXPECT_TRUE(twice);
+    // Drawn into the port: the selected row shows the highlight.
+    SetPortWindowPort(w);
+    Draw1Control(box);
+    RGBColor row2, row1;
+    GetCPixel(143, 100 + 1 + 16 + 8, &row2);
+    GetCPixel(143, 100 + 1 + 8, &row1);
+    EXPECT_NE(row2.red, row1.red);
+    // Disposing of the box disposes of the list and its bar.
+    DisposeControl(box);
+    EXPECT_FALSE(IsValidList(list));
+    EXPECT_FALSE(IsValidControlHandle(bar));
+    // So does the end of the window's controls.
+    box = fruits(w);
+    list = listof(box);
+    KillControls(w);
+    EXPECT_FALSE(IsValidList(list));
+    // Bad arguments make nothing.
+    ControlRef none = 0;
+    Rect tiny = rect(0, 0, 10, 10);
+    EXPECT_EQ(CreateListBoxControl(w, &tiny, false, 0, 1, false, true, 0, 0, false, nullptr, &none), paramErr);
+    ListDefSpec user{kListDefUserProcType, nullptr};
+    Rect fine = rect(0, 0, 100, 100);
+    EXPECT_EQ(CreateListBoxControl(w, &fine, false, 0, 1, false, true, 0, 0, false, &user, &none), paramErr);
+    EXPECT_EQ(none, ControlRef{});
+}
+
+TEST_F(Controls, TheClassicListBoxReadsItsDescription) {
+    testsupport::TempDir dir;
+    const auto path = dir / "ldes.rsrc";
+    ASSERT_EQ(CreateResFileAtPath(path), noErr);
+    const SInt16 file = OpenResFileFromPath(path, fsRdWrPerm);
+    ASSERT_GT(file, 0);
+    UseResFile(file);
+    // 3 rows, 2 columns, cells 20 high and 50 wide, both bars, standard definition, no grow box.
+    const UInt8 bytes[] = {0, 0, 0, 3, 0, 2, 0, 20, 0, 50, 1, 0, 1, 0, 0, 0, 0, 0};
+    Handle h;
+    ASSERT_EQ(PtrToHand(bytes, &h, sizeof bytes), noErr);
+    AddResource(h, FOUR_CHAR_CODE("ldes"), 500, PString("Two columns"));
+    ControlRef box = NewControl(w, &(r = rect(10, 10, 200, 120)), PString(""), true, 500, 0, 0, kControlListBoxProc, 9);
+    ListHandle list = listof(box);
+    ASSERT_TRUE(IsValidList(list));
+    ListBounds cells;
+    GetListDataBounds(list, &cells);
+    EXPECT_EQ(cells.bottom, 3);
+    EXPECT_EQ(cells.right, 2);
+    Point size;
+    GetListCellSize(list, &size);
+    EXPECT_EQ(size.v, 20);
+    EXPECT_EQ(size.h, 50);
+    EXPECT_TRUE(GetListVerticalScrollBar(list));
+    EXPECT_TRUE(GetListHorizontalScrollBar(list));
+    EXPECT_EQ(GetControlReference(box), 9);
+    // Auto-sized without a description: one column, a vertical bar, whole rows of 20.
+    ControlRef sized = NewControl(w, &(r = rect(10, 130, 200, 230)), PString(""), true, 501, 0, 0,
+                                  kControlListBoxAutoSizeProc, 0);
+    GetListDataBounds(listof(sized), &cells);
+    EXPECT_EQ(cells.right, 1);
+    EXPECT_FALSE(GetListHorizontalScrollBar(listof(sized)));
+    Rect view;
+    GetListViewBounds(listof(sized), &view);
+    GetListCellSize(listof(sized), &size);
+    EXPECT_EQ((view.bottom - view.top) % size.v, 0);
+    CloseResFile(file);
+    // Damaged descriptions are refused.
+    velcontrols::ListDescription d;
+    EXPECT_FALSE(velcontrols::parseldes(std::span<const UInt8>(bytes, 16), d));
+    EXPECT_TRUE(velcontrols::parseldes(std::span<const UInt8>(bytes, 17), d));
+}
+
+namespace {
+ControlKeyFilterResult nodigits(ControlRef, SInt16*, SInt16* charCode, UInt16*) {
+    if (*charCode >= '0' && *charCode <= '9') return kControlKeyFilterBlockKey;
+    if (*charCode == '_') *charCode = '-';
+    return kControlKeyFilterPassKey;
+}
+} // namespace
+
+TEST_F(Controls, KeysOfAListBox) {
+    ControlRef box = fruits(w);
+    struct Case {
+        const char* what;
+        SInt16 charCode;
+        UInt16 modifiers;
+        UInt32 ticksbefore;
+        ControlPartCode part;
+        const char* selection;
+    };
+    const Case cases[] = {
+        {"down with nothing selected: the first row", 31, 0, 0, kControlListBoxPart, "1"},
+        {"down", 31, 0, 0, kControlListBoxPart, "2"},
+        {"command-down: the last row", 31, cmdKey, 0, kControlListBoxPart, "8"},
+        {"down at the last row stays", 31, 0, 0, kControlListBoxPart, "8"},
+        {"up", 30, 0, 0, kControlListBoxPart, "7"},
+        {"command-up: the first row", 30, cmdKey, 0, kControlListBoxPart, "1"},
+        {"typing c: the first row beginning with it", 'c', 0, 100, kControlListBoxPart, "3"},
+        {"then r within a second: cranberry, case aside", 'r', 0, 10, kControlListBoxPart, "4"},
+        {"backspace takes the r back", 8, 0, 10, kControlListBoxPart, "3"},
+        {"g after a pause starts again", 'g', 0, 100, kControlListBoxPart, "8"},
+        {"no row begins so: the selection stays", 'z', 0, 100, kControlListBoxPart, "8"},
+        {"a control key means nothing", 3, 0, 0, kControlNoPart, "8"},
+    };
+    for (const Case& c : cases) {
+        velclock::advance(c.ticksbefore);
+        EXPECT_EQ(HandleControlKey(box, 0, c.charCode, c.modifiers), c.part) << c.what;
+        EXPECT_EQ(selected(box), c.selection) << c.what;
+    }
+    // Home, end and the page keys scroll: 3 rows show in full of 8, a page is 3.
+    ListBounds shown;
+    HandleControlKey(box, 0, 1, 0);
+    GetListVisibleCells(listof(box), &shown);
+    EXPECT_EQ(shown.top, 0);
+    HandleControlKey(box, 0, 12, 0);
+    GetListVisibleCells(listof(box), &shown);
+    EXPECT_EQ(shown.top, 3);
+    HandleControlKey(box, 0, 4, 0);
+    GetListVisibleCells(listof(box), &shown);
+    EXPECT_EQ(shown.top, 5);
+    HandleControlKey(box, 0, 11, 0);
+    GetListVisibleCells(listof(box), &shown);
+    EXPECT_EQ(shown.top, 2);
+    // The key filter goes first; an inactive box takes no key.
+    ControlKeyFilterProcPtr filter = nodigits;
+    SetControlData(box, 0, kControlListBoxKeyFilterTag, sizeof filter, &filter);
+    EXPECT_EQ(HandleControlKey(box, 0, '5', 0), kControlNoPart);
+    DeactivateControl(box);
+    EXPECT_EQ(HandleControlKey(box, 0, 30, 0), kControlNoPart);
+    EXPECT_EQ(selected(box), "8");
+}
+
+TEST_F(Controls, KeysOfEditTextArrowsPopupsAndBars) {
+    // Edit text: a text and its selection after each key.
+    struct EditCase {
+        const char* what;
+        const char* text;
+        SInt16 selstart, selend;
+        SInt16 charCode;
+        UInt16 modifiers;
+        bool used;
+        const char* after;
+        SInt16 afterstart, afterend;
+    };
+    const EditCase edits[] = {
+        {"typed at the caret", "ac", 1, 1, 'b', 0, true, "abc", 2, 2},
+        {"typed over the selection", "abcd", 1, 3, 'x', 0, true, "axd", 2, 2},
+        {"backspace", "abc", 3, 3, 8, 0, true, "ab", 2, 2},
+        {"backspace at the start", "abc", 0, 0, 8, 0, true, "abc", 0, 0},
+        {"backspace over the selection", "abcd", 1, 3, 8, 0, true, "ad", 1, 1},
+        {"forward delete", "abc", 1, 1, 127, 0, true, "ac", 1, 1},
+        {"forward delete at the end", "abc", 3, 3, 127, 0, true, "abc", 3, 3},
+        {"left", "abc", 2, 2, 28, 0, true, "abc", 1, 1},
+        {"left collapses a selection to its start", "abc", 1, 3, 28, 0, true, "abc", 1, 1},
+        {"shift-left extends", "abc", 2, 3, 28, shiftKey, true, "abc", 1, 3},
+        {"right at the end", "abc", 3, 3, 29, 0, true, "abc", 3, 3},
+        {"shift-right extends", "abc", 0, 1, 29, shiftKey, true, "abc", 0, 2},
+        {"home", "abc", 2, 2, 1, 0, true, "abc", 0, 0},
+        {"shift-end", "abc", 1, 1, 4, shiftKey, true, "abc", 1, 3},
+        {"up means nothing", "abc", 1, 1, 30, 0, false, "abc", 1, 1},
+        {"command keys are not typed", "abc", 1, 1, 'v', cmdKey, false, "abc", 1, 1},
+        {"a selection past the end is pinned", "abc", 9, 12, 'x', 0, true, "abcx", 4, 4},
+    };
+    for (const EditCase& c : edits) {
+        std::string text = c.text;
+        SInt16 a = c.selstart, b = c.selend;
+        EXPECT_EQ(velcontrols::editkey(text, a, b, c.charCode, c.modifiers), c.used) << c.what;
+        EXPECT_EQ(text, c.after) << c.what;
+        EXPECT_EQ(a, c.afterstart) << c.what;
+        EXPECT_EQ(b, c.afterend) << c.what;
+    }
+    // The control edits its text, through its key filter.
+    ControlRef edit = 0;
+    CreateEditTextControl(w, &(r = rect(10, 10, 200, 26)), "ab", false, nullptr, &edit);
+    ControlKeyFilterProcPtr filter = nodigits;
+    SetControlData(edit, 0, kControlKeyFilterTag, sizeof filter, &filter);
+    EXPECT_EQ(HandleControlKey(edit, 0, 'c', 0), kControlEditTextPart);
+    EXPECT_EQ(HandleControlKey(edit, 0, '7', 0), kControlNoPart);
+    EXPECT_EQ(HandleControlKey(edit, 0, '_', 0), kControlEditTextPart);
+    char text[8] = {};
+    Size got = 0;
+    GetControlData(edit, 0, kControlEditTextTextTag, sizeof text, text, &got);
+    EXPECT_EQ(std::string(text, size_t(got)), "abc-");
+    ControlEditTextSelectionRec sel{0, 2};
+    SetControlData(edit, 0, kControlEditTextSelectionTag, sizeof sel, &sel);
+    HandleControlKey(edit, 0, 'Z', 0);
+    GetControlData(edit, 0, kControlEditTextTextTag, sizeof text, text, &got);
+    EXPECT_EQ(std::string(text, size_t(got)), "Zc-");
+    GetControlData(edit, 0, kControlEditTextSelectionTag, sizeof sel, &sel, nullptr);
+    EXPECT_EQ(sel.selStart, 1);
+    EXPECT_EQ(sel.selEnd, 1);
+
+    // Little arrows step by their increment within the range; the action hears of it.
+    ControlRef arrows = 0;
+    CreateLittleArrowsControl(w, &(r = rect(210, 10, 223, 32)), 8, 0, 10, 2, &arrows);
+    SetControlAction(arrows, record);
+    calls.clear();
+    EXPECT_EQ(HandleControlKey(arrows, 0, 30, 0), kControlUpButtonPart);
+    EXPECT_EQ(HandleControlKey(arrows, 0, 30, 0), kControlUpButtonPart);
+    EXPECT_EQ(HandleControlKey(arrows, 0, 31, 0), kControlDownButtonPart);
+    EXPECT_EQ(HandleControlKey(arrows, 0, 'x', 0), kControlNoPart);
+    EXPECT_EQ(calls, "20:10 20:10 21:8");
+
+    // A popup takes the next enabled item; a scroll bar's action gets the part.
+    DisableMenuItem(sizes, 2);
+    ControlRef popup = 0;
+    CreatePopupButtonControl(w, &(r = rect(10, 40, 150, 60)), "", 200, false, -1, 0, 0, &popup);
+    EXPECT_EQ(HandleControlKey(popup, 0, 31, 0), kControlMenuPart);
+    EXPECT_EQ(GetControl32BitValue(popup), 3);
+    EXPECT_EQ(HandleControlKey(popup, 0, 31, 0), kControlNoPart);
+    EXPECT_EQ(HandleControlKey(popup, 0, 30, 0), kControlMenuPart);
+    EXPECT_EQ(GetControl32BitValue(popup), 1);
+    ControlRef bar = 0;
+    CreateScrollBarControl(w, &(r = rect(10, 70, 200, 86)), 50, 0, 100, 10, true, stepper, &bar);
+    calls.clear();
+    EXPECT_EQ(HandleControlKey(bar, 0, 12, 0), kControlPageDownPart);
+    EXPECT_EQ(HandleControlKey(bar, 0, 28, 0), kControlUpButtonPart);
+    EXPECT_EQ(calls, "23:60 20:59");
+    // A hidden control takes no key; a stale one neither.
+    HideControl(arrows);
+    EXPECT_EQ(HandleControlKey(arrows, 0, 30, 0), kControlNoPart);
+    DisposeControl(popup);
+    EXPECT_EQ(HandleControlKey(popup, 0, 30, 0), kControlNoPart);
+}
+
+TEST_F(Controls, TheFocusMovesAmongTheControlsThatTakeIt) {
+    ControlRef a = 0, push = 0, b = 0, hidden = 0;
+    CreateEditTextControl(w, &(r = rect(10, 10, 200, 26)), "", false, nullptr, &a);
+    CreatePushButtonControl(w, &(r = rect(10, 40, 90, 60)), "OK", &push);
+    CreateEditTextControl(w, &(r = rect(10, 70, 200, 86)), "", false, nullptr, &hidden);
+    HideControl(hidden);
+    b = fruits(w);
+    ControlRef focus = 0;
+    const ControlRef forward[] = {a, b, a};
+    for (ControlRef want : forward) {
+        ASSERT_EQ(AdvanceKeyboardFocus(w), noErr);
+        GetKeyboardFocus(w, &focus);
+        EXPECT_EQ(focus, want);
+    }
+    ReverseKeyboardFocus(w);
+    GetKeyboardFocus(w, &focus);
+    EXPECT_EQ(focus, b);
+    ClearKeyboardFocus(w);
+    GetKeyboardFocus(w, &focus);
+    EXPECT_EQ(focus, ControlRef{});
+    DisposeControl(a);
+    DisposeControl(b);
+    EXPECT_EQ(AdvanceKeyboardFocus(w), errCouldntSetFocus);
+}
+
+TEST_F(Controls, ButtonContentIsDrawnByTheIconServices) {
+    // An 'ICON' whose left half is set: black on the left of the content, white on the right.
+    std::vector<UInt8> bits(128);
+    for (int row = 0; row < 32; ++row) bits[size_t(row) * 4] = 0xFF, bits[size_t(row) * 4 + 1] = 0xFF;
+    Handle icon;
+    ASSERT_EQ(PtrToHand(bits.data(), &icon, Size(bits.size())), noErr);
+    IconRef folder;
+    ASSERT_EQ(GetIconRef(0, kSystemIconsCreator, FOUR_CHAR_CODE("fldr"), &folder), noErr);
+    struct Case {
+        const char* what;
+        ControlButtonContentInfo content;
+        bool enabled;
+    };
+    const Case cases[] = {
+        {"ICON handle", {kControlContentICON, 0, icon.id}, true},
+        {"ICON handle, disabled", {kControlContentICON, 0, icon.id}, false},
+        {"icon reference", {kControlContentIconRef, 0, folder.id}, true},
+    };
+    SetPortWindowPort(w);
+    for (const Case& c : cases) {
+        Rect all;
+        GetPortBounds(GetWindowPort(w), &all);
+        EraseRect(&all);
+        ControlRef bevel = 0;
+        CreateBevelButtonControl(w, &(r = rect(10, 10, 60, 60)), "", kControlBevelButtonNormalBevel,
+                                 kControlBehaviorPushbutton, &c.content, 0, 0, 0, &bevel);
+        if (!c.enabled) DisableControl(bevel);
+        Draw1Control(bevel);
+        RGBColor left, right, face;
+        GetCPixel(20, 35, &left);
+        GetCPixel(50, 35, &right);
+        GetCPixel(12, 12, &face);
+        if (c.content.contentType == kControlContentICON) {
+            EXPECT_LT(left.red, c.enabled ? 0x1000 : 0xF000) << c.what;
+            if (c.enabled) EXPECT_EQ(left.red, 0) << c.what; else EXPECT_GT(left.red, 0x2000) << c.what;
+            EXPECT_GT(right.red, 0xE000) << c.what;
+        } else {
+            // Some of the folder's pixels differ from the button's face.
+            bool differs = false;
+            for (int h = 15; h < 55 && !differs; h += 2) {
+                RGBColor p;
+                GetCPixel(SInt16(h), 35, &p);
+                differs = p.red != face.red || p.green != face.green || p.blue != face.blue;
+            }
+            EXPECT_TRUE(differs) << c.what;
+        }
+        DisposeControl(bevel);
+    }
+    ReleaseIconRef(folder);
+    DisposeHandle(icon);
 }

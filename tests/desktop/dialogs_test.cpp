@@ -350,3 +350,47 @@ TEST_F(Dialogs, SheetButtonsReachTheirHandler) {
 }
 
 } // namespace
+
+TEST_F(Dialogs, AListBoxItemIsMarkedAndTakesClicksAndKeys) {
+    testsupport::TempDir dir;
+    const auto path = dir / "listbox.rsrc";
+    ASSERT_EQ(CreateResFileAtPath(path), noErr);
+    const SInt16 file = OpenResFileFromPath(path, fsRdWrPerm);
+    ASSERT_GT(file, 0);
+    UseResFile(file);
+    // 'CNTL' 600: a list box (definition 352) without a description.
+    const UInt8 cntl[] = {0, 0, 0, 0, 0, 80, 0, 150, 0, 0, 1, 0, 0, 0, 0, 0, 0x01, 0x60, 0, 0, 0, 0, 0};
+    Handle h;
+    ASSERT_EQ(PtrToHand(cntl, &h, sizeof cntl), noErr);
+    AddResource(h, FOUR_CHAR_CODE("CNTL"), 600, PString("List"));
+    std::vector<veldialogs::ItemTemplate> items(3);
+    items[0] = {Rect{100, 160, 120, 230}, kButtonDialogItem, "OK", 0};
+    items[1] = {Rect{100, 80, 120, 150}, kButtonDialogItem, "Cancel", 0};
+    items[2] = {Rect{10, 10, 90, 150}, kResourceControlDialogItem, "", 600};
+    DialogRef d = veldialogs::newdialog(kMovableModalWindowClass, Rect{100, 100, 230, 340}, "Pick", items);
+    ASSERT_TRUE(IsValidDialog(d));
+    SetDialogDefaultItem(d, 1);
+    ControlRef box = 0;
+    ASSERT_EQ(GetDialogItemAsControl(d, 3, &box), noErr);
+    ListHandle list = 0;
+    ASSERT_EQ(GetControlData(box, 0, kControlListBoxListHandleTag, sizeof list, &list, nullptr), noErr);
+    ASSERT_TRUE(IsValidList(list));
+    EXPECT_EQ(GetListRefCon(list), SInt32(FOUR_CHAR_CODE("LIST")));
+    LAddRow(6, 0, list);
+    for (SInt32 i = 0; i < 6; ++i) LSetCell("row", 3, Cell{i, 0}, list);
+    Point cell;
+    GetListCellSize(list, &cell);
+    // A click on the second row, then the down arrow: the third row; Return ends it.
+    Point second = at(d, 3);
+    second.v = SInt16(second.v + cell.v);
+    host->click(second);
+    host->key("down");
+    host->key("return");
+    EXPECT_EQ(run(d), 1);
+    Cell selected{};
+    ASSERT_TRUE(LGetSelect(true, &selected, list));
+    EXPECT_EQ(selected.v, 2);
+    DisposeDialog(d);
+    EXPECT_FALSE(IsValidList(list));
+    CloseResFile(file);
+}

@@ -179,6 +179,61 @@ TEST(Folders, FileUrlsAndDescriptors) {
     CFRelease(notes);
 }
 
+TEST(Folders, FileUrlsOfReplyAndEventParameters) {
+    testsupport::TempDir dir;
+    fs::create_directory(dir / "saved here");
+    // A put-file reply: its folder with the typed name appended; a "/" typed is a ":" on disk.
+    NavReplyRecord reply;
+    ASSERT_EQ(FSPathMakeRef(reinterpret_cast<const UInt8*>((dir / "saved here").c_str()), &reply.selection, nullptr),
+              noErr);
+    reply.selections.push_back(reply.selection);
+    reply.validRecord = true;
+    struct Case {
+        const char* name;
+        OSErr err;
+        const char* leaf;
+    };
+    const Case cases[] = {{"Report", noErr, "Report"}, {"a/b", noErr, "a:b"}, {"", coreFoundationUnknownErr, ""}};
+    for (const Case& c : cases) {
+        reply.saveFileName = c.name;
+        CFURLRef url = nullptr;
+        EXPECT_EQ(FURLCreateFromNavReply(nullptr, &reply, &url), c.err) << c.name;
+        if (c.err) {
+            EXPECT_EQ(url, nullptr);
+            continue;
+        }
+        EXPECT_EQ(CFURLPosixPath(url), (dir / "saved here" / c.leaf).string());
+        EXPECT_FALSE(CFURLHasDirectoryPath(url));
+        CFRelease(url);
+    }
+    NavReplyRecord empty;
+    CFURLRef none = nullptr;
+    EXPECT_EQ(FURLCreateFromNavReply(nullptr, &empty, &none), errAEDescNotFound);
+    EXPECT_EQ(none, nullptr);
+
+    // Into an event as a 'furl' parameter and out again.
+    AppleEvent event{};
+    ASSERT_EQ(AECreateDesc(typeAppleEvent, nullptr, 0, &event), noErr);
+    CFURLRef url = CFURLCreateWithPosixPath((dir / "saved here" / "Report").string(), false);
+    ASSERT_EQ(FURLPutParamCFURL(&event, keyDirectObject, url), noErr);
+    AEDesc raw{};
+    ASSERT_EQ(AEGetParamDesc(&event, keyDirectObject, FOUR_CHAR_CODE("****"), &raw), noErr);
+    EXPECT_EQ(raw.descriptorType, FOUR_CHAR_CODE("furl"));
+    EXPECT_NE(textof(raw.dataHandle).find("saved%20here/Report"), std::string::npos);
+    AEDisposeDesc(&raw);
+    CFURLRef back = nullptr;
+    ASSERT_EQ(FURLCreateFromAppleEventParam(nullptr, &event, keyDirectObject, &back), noErr);
+    EXPECT_EQ(CFURLPosixPath(back), CFURLPosixPath(url));
+    CFRelease(back);
+    // No such parameter: the event manager's code, and no URL.
+    back = nullptr;
+    EXPECT_EQ(FURLCreateFromAppleEventParam(nullptr, &event, FOUR_CHAR_CODE("insh"), &back), errAEDescNotFound);
+    EXPECT_EQ(back, nullptr);
+    EXPECT_EQ(FURLPutParamCFURL(&event, keyDirectObject, nullptr), paramErr);
+    CFRelease(url);
+    AEDisposeDesc(&event);
+}
+
 TEST(Folders, AliasFilesAndRecords) {
     testsupport::TempDir dir;
     fs::create_directory(dir / "target folder");

@@ -1,10 +1,14 @@
 #include "platform/fonts.h"
+#include "tests/support/testsupport.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <numeric>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -205,3 +209,96 @@ TEST_F(Fonts, OutlinedTextIsHollow) {
 }
 
 } // namespace
+
+TEST_F(Fonts, FacesActivatedFromBytesAreFamiliesUntilTheLastDeactivation) {
+    const std::vector<UInt8> font = testsupport::renamedmonofont();
+    ASSERT_FALSE(font.empty());
+    Str255 name;
+    pstring("DejaVu Sans Moxo", name);
+    SInt16 id = -1;
+    GetFNum(name, &id);
+    EXPECT_EQ(id, 0);
+
+    // Damaged bytes are no font: nothing becomes active.
+    EXPECT_TRUE(fonts::activate("/projects/broken", {std::vector<UInt8>(font.begin(), font.begin() + 100)}).empty());
+    EXPECT_FALSE(fonts::deactivate("/projects/broken"));
+
+    EXPECT_EQ(fonts::activate("/projects/a", {font}), std::vector<std::string>{"DejaVu Sans Moxo"});
+    GetFNum(name, &id);
+    ASSERT_NE(id, 0);
+    EXPECT_EQ(fontname(id), "DejaVu Sans Moxo");
+    auto held = fonts::strike(id, 12, 0);
+    EXPECT_EQ(held->advance('i'), held->advance('M'));  // monospaced, unlike the application font
+    auto app = fonts::strike(applFont, 12, 0);
+    EXPECT_NE(app->advance('i'), app->advance('M'));
+    // Bold is synthesised on the one face: wider than plain.
+    EXPECT_GT(fonts::strike(id, 12, bold)->advance('M'), held->advance('M'));
+
+    // A second activation of the same container counts; the first deactivation leaves it.
+    EXPECT_EQ(fonts::activate("/projects/a", {}), std::vector<std::string>{"DejaVu Sans Moxo"});
+    EXPECT_TRUE(fonts::deactivate("/projects/a"));
+    SInt16 again = 0;
+    GetFNum(name, &again);
+    EXPECT_EQ(again, id);
+    EXPECT_TRUE(fonts::deactivate("/projects/a"));
+    GetFNum(name, &again);
+    EXPECT_EQ(again, 0);
+    EXPECT_FALSE(fonts::deactivate("/projects/a"));
+    // A strike kept across the deactivation still draws.
+    EXPECT_FALSE(held->glyph('M').coverage.empty());
+}
+
+TEST_F(Fonts, BitmapFamiliesDrawTheirStrikesAndScaleThem) {
+    const std::vector<UInt8> bytes = testsupport::tinybitmapstrike();
+    BitmapStrike tiny;
+    ASSERT_EQ(ParseBitmapStrike(bytes, &tiny), noErr);
+    fonts::BitmapFamily family;
+    family.name = "Tiny";
+    family.members.push_back({9, 0, tiny});
+    ASSERT_EQ(fonts::activate("/projects/tiny", {}, {family}), std::vector<std::string>{"Tiny"});
+    Str255 name;
+    pstring("Tiny", name);
+    SInt16 id = 0;
+    GetFNum(name, &id);
+    ASSERT_NE(id, 0);
+    struct Case {
+        SInt16 size, face;
+        SInt16 advanceA, advanceB, advancemissing;
+        int widthA, heightA;
+        SInt16 ascent, descent;
+    };
+    const Case cases[] = {
+        {9, 0, 5, 3, 4, 4, 4, 3, 1},       // the strike's own size
+        {18, 0, 10, 6, 8, 8, 8, 6, 2},     // twice: every pixel doubled
+        {9, bold, 6, 4, 5, 5, 4, 3, 1},    // bold it lacks: one pixel wider
+    };
+    for (const Case& c : cases) {
+        auto s = fonts::strike(id, c.size, c.face);
+        EXPECT_EQ(s->advance('A'), c.advanceA) << c.size;
+        EXPECT_EQ(s->advance('B'), c.advanceB) << c.size;
+        EXPECT_EQ(s->advance('Z'), c.advancemissing) << c.size;
+        EXPECT_EQ(s->info().ascent, c.ascent) << c.size;
+        EXPECT_EQ(s->info().descent, c.descent) << c.size;
+        const fonts::Glyph& a = s->glyph('A');
+        EXPECT_EQ(a.width, c.widthA) << c.size;
+        EXPECT_EQ(a.height, c.heightA) << c.size;
+        EXPECT_EQ(std::count(a.coverage.begin(), a.coverage.end(), 255), c.widthA * c.heightA) << c.size;
+        // B shows in the top half only.
+        const fonts::Glyph& b = s->glyph('B');
+        ASSERT_EQ(b.height, c.heightA) << c.size;
+        EXPECT_EQ(b.coverage.front(), 255) << c.size;
+        EXPECT_EQ(b.coverage.back(), 0) << c.size;
+    }
+    EXPECT_TRUE(fonts::deactivate("/projects/tiny"));
+    GetFNum(name, &id);
+    EXPECT_EQ(id, 0);
+    // Damaged family records are refused.
+    std::vector<UInt8> record(52 + 2 + 6, 0);
+    record[53] = 0;  // one association
+    FontFamilyRecord f;
+    EXPECT_EQ(ParseFontFamily(record, &f), noErr);
+    EXPECT_EQ(f.associations.size(), 1u);
+    record[53] = 1;  // two, but bytes for one
+    EXPECT_EQ(ParseFontFamily(record, &f), mapReadErr);
+    EXPECT_EQ(ParseFontFamily(std::span<const UInt8>(record.data(), 40), &f), mapReadErr);
+}

@@ -1,5 +1,6 @@
 #include "tests/support/testsupport.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -50,6 +51,44 @@ std::string runcommand(const std::string& command) {
     while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0) output.append(buffer, n);
     pclose(pipe);
     return output;
+}
+
+} // namespace testsupport
+
+namespace testsupport {
+
+std::vector<unsigned char> renamedmonofont() {
+    std::vector<unsigned char> bytes = readfile("/usr/share/fonts/truetype/dejavu/DejaVuSansMono.ttf");
+    auto replace = [&](const std::vector<unsigned char>& from, const std::vector<unsigned char>& to) {
+        for (auto it = std::search(bytes.begin(), bytes.end(), from.begin(), from.end()); it != bytes.end();
+             it = std::search(it + std::ptrdiff_t(from.size()), bytes.end(), from.begin(), from.end()))
+            std::copy(to.begin(), to.end(), it);
+    };
+    const std::string a = "DejaVu Sans Mono", b = "DejaVu Sans Moxo";
+    std::vector<unsigned char> wa, wb;
+    for (size_t i = 0; i < a.size(); ++i) {
+        wa.push_back(0), wa.push_back((unsigned char)a[i]);
+        wb.push_back(0), wb.push_back((unsigned char)b[i]);
+    }
+    replace(std::vector<unsigned char>(a.begin(), a.end()), std::vector<unsigned char>(b.begin(), b.end()));
+    replace(wa, wb);
+    return bytes;
+}
+
+std::vector<unsigned char> tinybitmapstrike() {
+    return {
+        0x90, 0x00,  // font type
+        0, 'A', 0, 'B',  // first and last character
+        0, 5, 0, 0, 0, 0,  // widest, kern, nDescent
+        0, 9, 0, 4,  // strike width and height
+        0, 13,  // the offset/width table 13 words on
+        0, 3, 0, 1, 0, 0,  // ascent, descent, leading
+        0, 1,  // one word per row
+        // A in bits 0-3, B in 4-5 (top rows), the missing symbol in 6-8.
+        0xFF, 0x80, 0xFF, 0x80, 0xF3, 0x80, 0xF3, 0x80,
+        0, 0, 0, 4, 0, 6, 0, 9,  // locations
+        0, 5, 0, 3, 0, 4, 0xFF, 0xFF,  // offsets and widths
+    };
 }
 
 } // namespace testsupport

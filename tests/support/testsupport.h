@@ -28,4 +28,13 @@ std::vector<unsigned char> readfile(const std::filesystem::path& path);
 void writefile(const std::filesystem::path& path, const std::vector<unsigned char>& bytes);
 // Runs a shell command and returns what it printed on standard output.
 std::string runcommand(const std::string& command);
+
+// Font fixtures. The fixed monospaced face (DejaVu Sans Mono) with its family
+// renamed "DejaVu Sans Moxo" in its name table (same length, so every offset
+// holds): a family no one has installed; empty when the face is missing.
+std::vector<unsigned char> renamedmonofont();
+// A bitmap strike ('NFNT' bytes): 'A' a 4 by 4 block (advance 5), 'B' 2 wide
+// in the top two rows only (advance 3), and the missing symbol 3 wide
+// (advance 4); ascent 3, descent 1, no leading.
+std::vector<unsigned char> tinybitmapstrike();
 } // namespace testsupport
