@@ -7,6 +7,7 @@
 #include "card/cardwindow.h"
 #include "card/navigation.h"
 #include "card/scrollbars.h"
+#include "card/tools.h"
 #include "foundation/convert.h"
 #include "foundation/flush.h"
 #include "foundation/partpredicates.h"
@@ -78,6 +79,9 @@ const slot filled[] = {
     {343, proc(lowfixbar)},
     {344, proc(lowrectbar)},
     {345, proc(lowgetinterior)},
+    // Tools: tracked native controls.
+    {58, proc(PtoolsRTfalseproc)},
+    {266, proc(PtoolRTtrackbtn)},
     {458, proc(updateword)},
     // The text drawing of the message box.
     {30, proc(PmainRTdrawgrouproc)},
