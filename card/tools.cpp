@@ -402,6 +402,8 @@ SInt16 nativetrack(Handle parts, SInt16 n, Point where, UInt16 serial) {
     const bool released = inside || mainglobals.fakeclick;
     const bool withmenu = menuchoice != 0 && (s.style == 205 || s.style == 220 || s.style == 221);
     SInt32 newvalue = 0, oldvalue = 0;
+    // The control's value before it is parked (a popup's control goes then).
+    SInt32 value = c ? GetControl32BitValue(c) : spotctlvalue(s);
 
     // Storing the result.
     if (autohilite && c) {
@@ -450,7 +452,6 @@ SInt16 nativetrack(Handle parts, SInt16 n, Point where, UInt16 serial) {
     settheme();
     std::string message = "mouseUp";
     const UInt16 style = s.style;
-    const SInt32 value = c ? GetControl32BitValue(c) : spotctlvalue(s);
     auto keephilite = [&](bool on) {
         spot now = getspot(parts, n);
         now.flags = on ? now.flags | spothilite : now.flags & ~spothilite;

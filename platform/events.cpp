@@ -251,7 +251,7 @@ void postrecord(const EventRecord& event) {
     if (velhost::Host* host = velhost::current()) host->wake();
 }
 
-bool tracking() { return state().button && !mouseupwaiting(); }
+bool tracking() { return replayed ? replayed->down() : state().button && !mouseupwaiting(); }
 bool buttondown() { return state().button; }
 
 void endtracking() {

@@ -150,7 +150,8 @@ using EventSource = Boolean (*)(EventMask mask, EventRecord* event, bool remove)
 void setsources(EventSource activate, EventSource update);
 
 // For tracking loops that take in input themselves (pump): true while the
-// button is down and no mouse-up waits; endtracking removes the mouse-up.
+// button is down and no mouse-up waits (or the replayed mouse's button is
+// down); endtracking removes the mouse-up.
 bool tracking();
 bool buttondown();  // the button's state, input not taken in
 void endtracking();
@@ -162,7 +163,7 @@ bool waiting(EventMask mask);
 void pump(UInt32 timeoutticks);
 
 // A replayed mouse for simulated clicks and drags: while one is set,
-// Button, StillDown, WaitMouseUp and GetMouse answer from it instead of the
+// Button, StillDown, WaitMouseUp, tracking and GetMouse answer from it instead of the
 // host's mouse (position in global coordinates), so that every tracking
 // loop, the controls' own included, follows the replay. setmousesource(nullptr)
 // goes back to the host's mouse.
