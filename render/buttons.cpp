@@ -2,7 +2,10 @@
 
 #include "foundation/texthand.h"
 #include "foundation/variables.h"
+#include "platform/controls.h"
 #include "platform/icons.h"
+#include "platform/iconsdata.h"
+#include "platform/windows.h"
 #include "platform/quickdraw/modes.h"
 #include "render/compose.h"
 #include "render/geometry.h"
@@ -13,6 +16,8 @@
 #include "shell/mainglobals.h"
 #include "shell/utilities.h"
 #include "shell/statrec.h"
+#include "shell/windowlist.h"
+#include "shell/windowmotion.h"
 
 #include <algorithm>
 #include <cstring>
@@ -129,6 +134,40 @@ bool drawbwicon(const spot& s, const UInt8 (&icon)[128], const Rect& at, bool de
     return false;
 }
 
+bool windowactive() {
+    WindowRef window = mainglobals.curwind.window;
+    return IsValidWindowPtr(window) && IsWindowHilited(window);
+}
+
+// Draws a colour icon centred on the 32 by 32 rectangle by its own size:
+// dimmed when the button is disabled (or autoDim in an inactive window),
+// selected when highlighted. Answers whether its highlight was drawn.
+bool drawcolouricon(const spot& s, CIconHandle icon, Rect at) {
+    const bool hilite = s.flags & spothilite;
+    IconTransformType transform = kTransformNone;
+    if ((s.flags & spotdisabled) || ((s.flags & spotautodim) && !windowactive()))
+        transform = kTransformDisabled;
+    else if (hilite)
+        transform = kTransformSelected;
+    iconsdata::CIconParts parts;
+    Rect bounds{0, 0, 32, 32};
+    if (iconsdata::ciconparts(std::span<const UInt8>(derefread(icon), size_t(GetHandleSize(icon))), parts)) {
+        for (const Rect& r : {parts.pixelbounds, parts.bitsbounds, parts.maskbounds})
+            if (!EmptyRect(&r)) {
+                bounds = r;
+                break;
+            }
+    }
+    const SInt16 w = SInt16(bounds.right - bounds.left), h = SInt16(bounds.bottom - bounds.top);
+    if (w != 32) at.left = SInt16(at.left + (32 - w) / 2), at.right = SInt16(at.right - (32 - w) / 2);
+    if (h != 32) at.top = SInt16(at.top + (32 - h) / 2), at.bottom = SInt16(at.bottom - (32 - h) / 2);
+    if (transform == kTransformNone)
+        PlotCIcon(&at, icon);
+    else
+        PlotCIconHandle(&at, kAlignNone, transform, icon);
+    return hilite;
+}
+
 } // namespace
 
 void spotname(const spot& s, Str255 name) { handtostring(s.name, name); }
@@ -242,9 +281,15 @@ void buttoname(spot* part) {
                 }
                 if (hilite) InvertRect(&labelrect);
             }
-            UInt8 icon[128];
-            geticon(iconid, icon);
-            if (drawbwicon(s, icon, iconrect, deep, hilite)) handled = true;
+            CIconHandle colour{};
+            if (getcicon(iconid, &colour)) {
+                if (drawcolouricon(s, colour, iconrect)) handled = true;
+                DisposeCIcon(colour);
+            } else {
+                UInt8 icon[128];
+                geticon(iconid, icon);
+                if (drawbwicon(s, icon, iconrect, deep, hilite)) handled = true;
+            }
             if (s.style == stylerectbutton && (s.flags & spotpoparrow)) icontriangle(s);
         } else if (!done && showname) {
             TextFont(spottextfont(s)), TextSize(spottextsize(s)), TextFace(Style(spottextstyle(s)));
@@ -309,9 +354,18 @@ void calcicnsrect(const spot* part, const FontInfo* info, Rect* iconrect, SInt16
 }
 
 void drawicnsbtn(spot* part, ConstStr255Param name, IconRef icon) {
-    // Icon families have no drawing of their own here (the icon services
-    // answer no reference), so only the label is laid out and drawn.
     spot& s = *part;
+    const bool hilite = s.flags & spothilite;
+    bool rootactive = true;
+    if (IsValidWindowPtr(mainglobals.curwind.window)) {
+        ControlRef root{};
+        rootactive = GetRootControl(mainglobals.curwind.window, &root) != noErr || IsControlActive(root);
+    }
+    IconTransformType transform = kTransformNone;
+    if ((s.flags & spotdisabled) || ((s.flags & spotautodim) && !windowactive()) || (!hilite && !rootactive))
+        transform = kTransformDisabled;
+    else if (hilite)
+        transform = kTransformSelected;
     FontGuard font;
     Rect iconrect{};
     SInt16 gap = 0;
@@ -330,5 +384,14 @@ void drawicnsbtn(spot* part, ConstStr255Param name, IconRef icon) {
     } else {
         calcicnsrect(&s, nullptr, &iconrect, nullptr, icon);
     }
+    if (icon && !EmptyRect(&iconrect)) {
+        // The icon's own erasing is the standard one, also in a metal window.
+        GrafPtr port = GetQDPort();
+        const bool metal = IsMetalWindow(mainglobals.curwind.window);
+        if (metal) setstandarderaseprocs(port);
+        PlotIconRef(&iconrect, kAlignAbsoluteCenter, transform, 0, icon);
+        if (metal) setmetaleraseprocs(port);
+    }
     if (s.style == stylerectbutton && (s.flags & spotpoparrow)) icontriangle(s);
+    PenNormal();
 }
