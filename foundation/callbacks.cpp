@@ -15,6 +15,8 @@
 #include "properties/userprops.h"
 #include "properties/windowprops.h"
 #include "render/compose.h"
+#include "render/controlanimation.h"
+#include "render/controls.h"
 #include "render/geometry.h"
 #include "render/hittest.h"
 #include "script/indent.h"
@@ -82,6 +84,10 @@ const slot filled[] = {
     // Tools: tracked native controls.
     {58, proc(PtoolsRTfalseproc)},
     {266, proc(PtoolRTtrackbtn)},
+    // Native controls: the colour procedure and the draw handlers.
+    {267, proc(Pfindbehindcolor)},
+    {436, proc(PdrawRTsetidlerBGproc)},
+    {439, proc(PdrawRTDrawMetalWindowControl)},
     {458, proc(updateword)},
     // The text drawing of the message box.
     {30, proc(PmainRTdrawgrouproc)},

@@ -1,6 +1,5 @@
-// Stand-in: control idling, list fields, the picture cache and visual effects replace this file. Until
-// then controls do not idle, there are no live lists, pictures or effects, and an effect run only shows
-// the new card.
+// Stand-in: list fields, the picture cache and visual effects replace this file. Until then there are
+// no live lists, pictures or effects, and an effect run only shows the new card.
 
 #include "card/cardwindow.h"
 #include "platform/standins.h"
@@ -11,7 +10,6 @@
 #include "storage/records.h"
 #include "storage/vir.h"
 
-void setcontrolidle(Handle, SInt16) { VELMORA_STANDIN(); }
 void cleanlist() { VELMORA_STANDIN(); }
 
 void purgeold(starfile* project) {
