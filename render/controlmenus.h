@@ -46,8 +46,11 @@ void AppendSanitizedItems(MenuRef menu, const std::string& text);
 // 1 when the item ends in a dagger (0xA0) and a digit above 0: the item is
 // cut before the dagger and *icon is the digit's number.
 SInt16 SmallIcon(Str255 item, SInt16* icon);
-// The control's best rectangle, at least 24 wide.
-void CalculateOurOwnControlRect(ControlRef control, Rect* out);
+// The control's best rectangle, at least 24 wide. A popup or bevel button
+// without items gets its title as its one item (and a menu when it has none)
+// to be measured by; the items take the font, and item 1 is checked while
+// measuring.
+void CalculateOurOwnControlRect(ControlRef control, Rect* out, SInt16 font, SInt16 size);
 // Completes a font-style record for the part's control: the system font's
 // sizes 0, -1 and -2 become the big, small and mini meta fonts; an
 // "aquaFont" user property (name and size, split at comma, return or tab)
