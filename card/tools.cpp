@@ -633,7 +633,9 @@ SInt16 editingtool(SInt16 tool, Point where) {
         case 205: return newmessage(parts, createdrawrect(parts, where, 3));
         case 206:
         case 401: {
-            if (mainglobals.toolbusy) return newmessage(parts, 0);
+            // Once per event: a second mouse-down (a handler's click) creates
+            // nothing, and no part is told it was made.
+            if (mainglobals.toolbusy) return newmessage(parts, nothingmade);
             mainglobals.toolbusy = 1;
             return newmessage(parts, tool == 206 ? createdrawpoly(parts, where) : createbutpoly(parts, where));
         }

@@ -349,3 +349,48 @@ TEST(ToolUtilities, LimitbitsShrinksFromTheFixedCorner) {
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(Tools, EditingToolsAndTheirResults) {
+    onebutton(200);
+    // Tools that do nothing, and tools whose creation made nothing.
+    for (SInt16 tool : {606, 409, 424, 150, 700, 201, 300, 400, 500, 603}) {
+        mainglobals.curwind.tool = tool;
+        EXPECT_EQ(handletools(pt(200, 100), pt(200, 100), sourceclick), 0) << tool;
+    }
+    EXPECT_EQ(takelog(), "");
+    // The polygon tools create once per event.
+    mainglobals.curwind.tool = 206;
+    mainglobals.toolbusy = 0;
+    EXPECT_EQ(handletools(pt(200, 100), pt(200, 100), sourceclick), 0);
+    EXPECT_EQ(mainglobals.toolbusy, 1);
+    EXPECT_EQ(handletools(pt(200, 100), pt(200, 100), sourceclick), 0);
+    mainglobals.toolbusy = 0;
+    mainglobals.curwind.tool = toolbrowse;
+
+    // A made part is told so: 0 with the part last in the list; -993 and
+    // errors are not; a paint session's new bitmap gets "newGraphic".
+    Handle parts = mainglobals.curwind.cardspots;
+    EXPECT_EQ(newmessage(parts, -993), 0);
+    EXPECT_EQ(newmessage(parts, 25), 25);
+    EXPECT_EQ(takelog(), "");
+    EXPECT_EQ(newmessage(parts, 0), 0);
+    EXPECT_EQ(cardpaintmessage(parts, -993), 0);
+    EXPECT_EQ(cardpaintmessage(parts, 0), 0);
+    EXPECT_EQ(cardpaintmessage(parts, 37), 37);
+    mainglobals.lockmessages = 1;
+    EXPECT_EQ(newmessage(parts, 0), 0);
+    mainglobals.lockmessages = 0;
+    EXPECT_EQ(takelog(), "");
+
+    // squashutil takes the part away and raises the layer serial.
+    const UInt16 serial = mainglobals.layerserial;
+    squashutil(parts, 0);
+    EXPECT_EQ(spotcount(parts), 0);
+    EXPECT_EQ(mainglobals.layerserial, UInt16(serial + 1));
+    EXPECT_EQ(simulated(pt(40, 10), pt(40, 10), sourceclick), 0);
+    EXPECT_EQ(takelog(), "card mouseDown;card mouseUp;");
+}
+
+} // namespace
