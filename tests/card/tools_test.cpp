@@ -394,3 +394,40 @@ TEST_F(Tools, EditingToolsAndTheirResults) {
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(Tools, TheTrackedControlIsRebuiltThenDisposedAfterTracking) {
+    onebutton(213);
+    change([](spot& s) { s.flags |= spotautohilite; });
+    native(Rect{100, 10, 200, 26}, 10, 0, 100);
+    drawedit(&mainglobals.curwind, nullptr);
+    // While the arrow is held, a property change disposes of the part's control.
+    ControlRef during{};
+    auto global = [&](Point p) {
+        PortGuard guard(GetWindowPort(mainglobals.curwind.window));
+        LocalToGlobal(&p);
+        return p;
+    };
+    host->down(global(pt(18, 192)));
+    host->call([&] {
+        spot s = button();
+        during = ControlRef(spotcontrol(s));
+        dumpspotcontrol(&s);
+        putspot(mainglobals.curwind.cardspots, 0, s);
+        // The tracked control stays, rebuilt, until tracking ends.
+        EXPECT_EQ(mainglobals.deferreddispose, 1);
+        EXPECT_TRUE(IsValidControlHandle(during));
+    });
+    host->up();
+    host->pump(0);
+    EXPECT_EQ(handletools(pt(18, 192), pt(18, 192), sourcemouse), 0);
+    EXPECT_TRUE(during);
+    EXPECT_FALSE(IsValidControlHandle(during));
+    // Drawn again afterwards with a control of its own, and each step kept.
+    EXPECT_NE(spotcontrol(button()), during.id);
+    EXPECT_EQ(mainglobals.deferreddispose, 0);
+    EXPECT_EQ(spotctlvalue(button()), 12);
+}
+
+} // namespace
