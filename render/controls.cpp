@@ -557,8 +557,19 @@ bool touchesScrollbar(const windloc* location, const Rect* r) {
     return false;
 }
 
-void SquashControls(const windloc* location) {
-    if (!location) return;
+void SquashControls(const windloc* given) {
+    if (!given) return;
+    // Another window's record is current while its controls are parked.
+    const windloc record = *given;
+    const windloc* location = &record;
+    struct Scope {
+        windloc saved;
+        bool changed;
+        ~Scope() {
+            if (changed) mainglobals.curwind = saved;
+        }
+    } scope{mainglobals.curwind, record.window != mainglobals.curwind.window};
+    if (scope.changed) mainglobals.curwind = record;
     for (Handle list : {location->cardspots, location->backspots}) {
         bool changed = false;
         for (Size i = 0; i < spotcount(list); ++i) {

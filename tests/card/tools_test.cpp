@@ -431,3 +431,44 @@ TEST_F(Tools, TheTrackedControlIsRebuiltThenDisposedAfterTracking) {
 }
 
 } // namespace
+
+namespace {
+
+// The point of the control's part, asked of the control itself.
+Point partpoint(Handle list, ControlPartCode want) {
+    spot s = getspot(list, 0);
+    ControlRef c = docontrolup(&s, 0);
+    Point found{};
+    for (SInt16 h = SInt16(s.rect.left); c && h < s.rect.right && !found.h; ++h)
+        for (SInt16 v = SInt16(s.rect.top); v < s.rect.bottom && !found.h; ++v)
+            if (TestControl(c, Point{v, h}) == want) found = Point{v, h};
+    docontroldown(&s);
+    putspot(list, 0, s);
+    return found;
+}
+
+TEST_F(Tools, SegmentsAndBevelMenusSendTheirChoice) {
+    onebutton(230);
+    change([](spot& s) { s.uprops = oneprop("segmentData", "Left\rMiddle\rRight"); });
+    native(Rect{40, 10, 64, 250}, 1, 0, 3);
+    const Point second = partpoint(mainglobals.curwind.cardspots, 2);
+    ASSERT_TRUE(second.h);
+    EXPECT_EQ(simulated(second, second, sourceclick), 0);
+    EXPECT_EQ(takelog(), "mouseDown;mouseStillDown in;mouseUp 2, 1;");
+    EXPECT_EQ(spotctlvalue(button()), 2);
+
+    // A bevel button with a menu of one value: dragged to the second item.
+    change([](spot& s) {
+        s.style = stylebevel;
+        setspotcontrol(s, 0);
+        s.uprops = oneprop("popupData", "Small;Medium;Large");
+    });
+    native(Rect{40, 10, 60, 110}, 0, 0, 1);
+    change([](spot& s) { setBevelBtnBehavior(&s, 1024); });
+    mainglobals.dragspeed = 0;
+    EXPECT_EQ(simulated(pt(50, 50), pt(50, 83), sourcedrag), 0);
+    EXPECT_EQ(takelog(), "mouseDown;mouseUp 2;");
+    EXPECT_EQ(spotctlvalue(button()), 2);
+}
+
+} // namespace
