@@ -16,6 +16,7 @@
 #include "properties/windowprops.h"
 #include "render/compose.h"
 #include "render/controlanimation.h"
+#include "render/controlmenus.h"
 #include "render/controls.h"
 #include "render/geometry.h"
 #include "render/hittest.h"
@@ -88,6 +89,7 @@ const slot filled[] = {
     {267, proc(Pfindbehindcolor)},
     {436, proc(PdrawRTsetidlerBGproc)},
     {439, proc(PdrawRTDrawMetalWindowControl)},
+    {291, proc(DetachSuiteMembers)},
     {458, proc(updateword)},
     // The text drawing of the message box.
     {30, proc(PmainRTdrawgrouproc)},

@@ -398,6 +398,27 @@ void CalculateOurOwnControlRect(ControlRef control, Rect* out, SInt16 font, SInt
 
 // --- icons -----------------------------------------------------------------------------------
 
+OSErr DetachSuiteMembers(ResType, Handle* icon, void*) {
+    if (!icon || !*icon) return noErr;
+    Handle copy = *icon;
+    if (HandToHand(&copy) != noErr) return noErr;  // the member stays as it was
+    DisposeHandle(*icon);
+    *icon = copy;
+    return noErr;
+}
+
+void QDRectToHIRect(const Rect* rect, float* hirect) {
+    hirect[0] = float(rect->left);
+    hirect[1] = float(rect->top);
+    hirect[2] = float(rect->right - rect->left);
+    hirect[3] = float(rect->bottom - rect->top);
+}
+
+void buttonrect(const spot* part, Rect* out) {
+    *out = part->rect;
+    if (!(part->flags & spotversion4) && spotframed(*part)) InsetRect(out, spotpenwidth(*part), spotpenheight(*part));
+}
+
 IconRef controliconref(SInt32 number) {
     IconRef ref{};
     if (number < -32768 || number > 32767) {
@@ -431,6 +452,10 @@ bool controlcontent(SInt16 type, SInt32 number, bool framefix, ControlButtonCont
         case 1: {
             IconSuiteRef suite{};
             if (GetIconSuite(&suite, SInt16(number), kSelectorAllAvailableData) != noErr || !suite) return false;
+            if (ForEachIconDo(suite, kSelectorAllAvailableData, DetachSuiteMembers, nullptr) != noErr) {
+                DisposeIconSuite(suite, true);
+                return false;
+            }
             *out = ControlButtonContentInfo{kControlContentIconSuiteHandle, 0, suite.id};
             return true;
         }

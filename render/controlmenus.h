@@ -33,6 +33,14 @@ IconRef controliconref(SInt32 number);
 // reference, 1 icon suite, 2 colour icon, 3 picture with its frame
 // normalised when framefix is set); false for none.
 bool controlcontent(SInt16 type, SInt32 number, bool framefix, ControlButtonContentInfo* out);
+// The icon action of control content (callback slot 291): each member of an
+// icon suite becomes a private copy. Answers 0.
+OSErr DetachSuiteMembers(ResType type, Handle* icon, void* data);
+// Exported for external code, not called by the player: a rectangle as
+// x, y, width, height floats; the part's rectangle, inset by its pen when it
+// is no native control and shows its frame.
+void QDRectToHIRect(const Rect* rect, float* hirect);
+void buttonrect(const spot* part, Rect* out);
 // Releases what a content holds.
 void releasecontrolcontent(const ControlButtonContentInfo& content);
 
