@@ -379,8 +379,18 @@ void drawicnsbtn(spot* part, ConstStr255Param name, IconRef icon) {
         SInt16 h = align == -2   ? SInt16(r.left + 4)
                    : align == -1 ? SInt16(r.right - width - 4)
                                  : SInt16((r.left + r.right) / 2 - width / 2);
-        MoveTo(h, SInt16(r.bottom - (gap + 4 + info.descent) + 3));
+        const SInt16 baseline = SInt16(r.bottom - (gap + 4 + info.descent) + 3);
+        MoveTo(h, baseline);
         DrawString(name);
+        if (!deepdrawing()) {
+            // Below 8 bits a pixel the label is greyed.
+            const Rect label{SInt16(baseline - info.ascent - 2), SInt16(h - 2), SInt16(baseline + info.descent + 2),
+                             SInt16(h + width + 2)};
+            PenPat(&mainglobals.graypat);
+            PenMode(patBic);
+            PaintRect(&label);
+            PenNormal();
+        }
     } else {
         calcicnsrect(&s, nullptr, &iconrect, nullptr, icon);
     }

@@ -1,4 +1,5 @@
 // Hit testing of every style, alone and as the topmost of overlapping parts.
+#include "render/buttons.h"
 #include "render/hittest.h"
 #include "tests/render/renderfixture.h"
 
@@ -88,6 +89,33 @@ Handle lefthalffamily() {
     Handle h = NewHandle(Size(b.size()));
     std::memcpy(deref(h), b.data(), b.size());
     return h;
+}
+
+// A button drawn with its icon family: the family's pixels centred in the
+// button, and the button marked as drawn from a family.
+TEST(ButtonIcons, AFamilyIsPlottedInTheButton) {
+    CardWindow window(60, 60);
+    spot icon = filled(part(200, rect(0, 0, 40, 40)), false, false);
+    icon.uprops = NewHandle(0);
+    upropentry e{};
+    const UInt8 name[] = "iconData";
+    e.key = namekey(name, 8);
+    e.name = NewHandle(8);
+    std::memcpy(deref(e.name), name, 8);
+    e.value = lefthalffamily();
+    PtrAndHand(&e, icon.uprops, sizeof e);
+    Rect all = rect(0, 0, 60, 60);
+    EraseRect(&all);
+    buttoname(&icon);
+    RGBColor left, right;
+    GetCPixel(10, 20, &left);
+    GetCPixel(30, 20, &right);
+    EXPECT_EQ(left.red, 0);
+    EXPECT_EQ(right.red, 0xFFFF);
+    EXPECT_TRUE(spotoptions(icon) & optionicnsdrawn);
+    DisposeHandle(e.name);
+    DisposeHandle(e.value);
+    DisposeHandle(icon.uprops);
 }
 
 TEST(HitTest, IconFamilyButtonsAreHitOnTheirIconsImage) {
