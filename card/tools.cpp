@@ -809,8 +809,9 @@ void invertutil(Handle parts, SInt16 n, SInt16 on, SInt16 final) {
     } else {
         const UInt32 flags = on ? s.flags | spothilite : s.flags & ~spothilite;
         if (flags == s.flags) return;
-        s.flags = flags;
-        if (on) s.flags |= spottrackhilite;
+        // The mark of a highlight made by tracking goes with the highlight,
+        // so that one a handler sets afterwards stays.
+        s.flags = on ? flags | spottrackhilite : flags & ~spottrackhilite;
         putspot(parts, n, s);
     }
     redrawpart(parts, n);
