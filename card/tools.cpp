@@ -535,17 +535,25 @@ SInt16 browsepart(Handle parts, SInt16 n, Point where, SInt16 sender) {
     return status;
 }
 
+// Whether the point lies in the field open in the current window; and
+// whether it lies in that field's scroll bar (a scrolling field's).
+bool inopenfield(Point where, bool* inbar) {
+    if (mainglobals.fieldidx < 0 || mainglobals.fieldwind != curwindow() ||
+        !ptinspot(mainglobals.fieldspots, mainglobals.fieldidx, where))
+        return false;
+    const spot field = getspot(mainglobals.fieldspots, mainglobals.fieldidx);
+    Rect bar{};
+    if (field.style == stylescrollfield) controlrect(&field, &bar);
+    *inbar = field.style == stylescrollfield && PtInRect(where, &bar);
+    return true;
+}
+
 SInt16 browseclick(Point where, SInt16 sender) {
-    const windloc& w = mainglobals.curwind;
-    if (mainglobals.fieldidx >= 0 && mainglobals.fieldwind == w.window &&
-        ptinspot(mainglobals.fieldspots, mainglobals.fieldidx, where)) {
+    bool inbar = false;
+    if (inopenfield(where, &inbar)) {
         Handle parts = mainglobals.fieldspots;
         const SInt16 n = mainglobals.fieldidx;
-        const spot field = getspot(parts, n);
-        Rect bar{};
-        if (field.style == stylescrollfield) controlrect(&field, &bar);
-        if (mainglobals.fieldflag1278 && !(field.style == stylescrollfield && PtInRect(where, &bar)))
-            return browsepart(parts, n, where, sender);
+        if (mainglobals.fieldflag1278 && !inbar) return browsepart(parts, n, where, sender);
         SInt16 textclick = 0;
         if (SInt16 err = scrollclick(parts, where, &textclick)) return err;
         if (!textclick) return 0;
@@ -561,16 +569,12 @@ SInt16 browseclick(Point where, SInt16 sender) {
 
 SInt16 textclick(Point where) {
     const windloc& w = mainglobals.curwind;
-    if (mainglobals.fieldidx >= 0 && mainglobals.fieldwind == w.window &&
-        ptinspot(mainglobals.fieldspots, mainglobals.fieldidx, where)) {
+    bool inbar = false;
+    if (inopenfield(where, &inbar)) {
         Handle parts = mainglobals.fieldspots;
         const SInt16 n = mainglobals.fieldidx;
-        const spot field = getspot(parts, n);
-        Rect bar{};
-        const bool scrolls = field.style == stylescrollfield;
-        if (scrolls) controlrect(&field, &bar);
         SInt16 clicked = 0;
-        SInt16 err = mainglobals.fieldflag1278 && (!scrolls || !PtInRect(where, &bar))
+        SInt16 err = mainglobals.fieldflag1278 && !inbar
                          ? textutil(parts, n, where, &clicked)
                          : scrollclick(parts, where, &clicked);
         if (err) return err;

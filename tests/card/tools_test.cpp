@@ -286,24 +286,40 @@ Handle oneprop(const char* name, const std::string& value) {
     return list;
 }
 
+// The point of the control's part, asked of the control itself.
+Point partpoint(Handle list, ControlPartCode want) {
+    spot s = getspot(list, 0);
+    ControlRef c = docontrolup(&s, 0);
+    Point found{};
+    for (SInt16 h = SInt16(s.rect.left); c && h < s.rect.right && !found.h; ++h)
+        for (SInt16 v = SInt16(s.rect.top); v < s.rect.bottom && !found.h; ++v)
+            if (TestControl(c, Point{v, h}) == want) found = Point{v, h};
+    docontroldown(&s);
+    putspot(list, 0, s);
+    return found;
+}
+
 TEST_F(Tools, TabsAndPopupsSendTheirChoice) {
     onebutton(210);
-    change([](spot& s) { s.uprops = oneprop("tabData", "One\rTwo\rThree"); });
-    native(Rect{40, 10, 140, 250}, 1, 0, 3);
-    // Where the second tab is: asked of the control itself.
-    spot s = button();
-    ControlRef tabs = docontrolup(&s, 0);
-    ASSERT_TRUE(tabs);
-    Point second{};
-    for (SInt16 h = 10; h < 250 && !second.h; ++h)
-        for (SInt16 v = 40; v < 70 && !second.h; ++v)
-            if (TestControl(tabs, Point{v, h}) == 2) second = Point{v, h};
-    docontroldown(&s);
-    putspot(mainglobals.curwind.cardspots, 0, s);
-    ASSERT_TRUE(second.h);
-    EXPECT_EQ(simulated(second, second, sourceclick), 0);
-    EXPECT_EQ(takelog(), "mouseDown;mouseStillDown in;mouseUp 2, 1;");
-    EXPECT_EQ(spotctlvalue(button()), 2);
+    // Tabs and segments: the second chosen, "mouseUp" with the new and the old value.
+    const struct {
+        UInt16 style;
+        const char* magic;
+        Rect r;
+    } choosers[] = {{210, "tabData", Rect{40, 10, 140, 250}}, {230, "segmentData", Rect{40, 10, 64, 250}}};
+    for (const auto& c : choosers) {
+        change([&](spot& s) {
+            s.style = c.style;
+            setspotcontrol(s, 0);
+            s.uprops = oneprop(c.magic, "One\rTwo\rThree");
+        });
+        native(c.r, 1, 0, 3);
+        const Point second = partpoint(mainglobals.curwind.cardspots, 2);
+        ASSERT_TRUE(second.h) << c.style;
+        EXPECT_EQ(simulated(second, second, sourceclick), 0);
+        EXPECT_EQ(takelog(), "mouseDown;mouseStillDown in;mouseUp 2, 1;") << c.style;
+        EXPECT_EQ(spotctlvalue(button()), 2) << c.style;
+    }
 
     // A popup dragged one item down chooses it: "mouseUp" with the value and
     // the item's text as the name.
@@ -319,6 +335,19 @@ TEST_F(Tools, TabsAndPopupsSendTheirChoice) {
     EXPECT_EQ(spotctlvalue(button()), 2);
     const spot p = button();
     EXPECT_EQ(std::string(reinterpret_cast<const char*>(derefread(p.name)), size_t(GetHandleSize(p.name))), "Green");
+
+    // A bevel button with a menu of one value: dragged to the second item.
+    change([](spot& s) {
+        s.style = stylebevel;
+        setspotcontrol(s, 0);
+        s.uprops = oneprop("popupData", "Small;Medium;Large");
+    });
+    native(Rect{40, 10, 60, 110}, 0, 0, 1);
+    change([](spot& s) { setBevelBtnBehavior(&s, 1024); });
+    mainglobals.dragspeed = 0;
+    EXPECT_EQ(simulated(pt(50, 50), pt(50, 83), sourcedrag), 0);
+    EXPECT_EQ(takelog(), "mouseDown;mouseUp 2;");
+    EXPECT_EQ(spotctlvalue(button()), 2);
 }
 
 TEST(ToolUtilities, LimitbitsShrinksFromTheFixedCorner) {
@@ -432,43 +461,3 @@ TEST_F(Tools, TheTrackedControlIsRebuiltThenDisposedAfterTracking) {
 
 } // namespace
 
-namespace {
-
-// The point of the control's part, asked of the control itself.
-Point partpoint(Handle list, ControlPartCode want) {
-    spot s = getspot(list, 0);
-    ControlRef c = docontrolup(&s, 0);
-    Point found{};
-    for (SInt16 h = SInt16(s.rect.left); c && h < s.rect.right && !found.h; ++h)
-        for (SInt16 v = SInt16(s.rect.top); v < s.rect.bottom && !found.h; ++v)
-            if (TestControl(c, Point{v, h}) == want) found = Point{v, h};
-    docontroldown(&s);
-    putspot(list, 0, s);
-    return found;
-}
-
-TEST_F(Tools, SegmentsAndBevelMenusSendTheirChoice) {
-    onebutton(230);
-    change([](spot& s) { s.uprops = oneprop("segmentData", "Left\rMiddle\rRight"); });
-    native(Rect{40, 10, 64, 250}, 1, 0, 3);
-    const Point second = partpoint(mainglobals.curwind.cardspots, 2);
-    ASSERT_TRUE(second.h);
-    EXPECT_EQ(simulated(second, second, sourceclick), 0);
-    EXPECT_EQ(takelog(), "mouseDown;mouseStillDown in;mouseUp 2, 1;");
-    EXPECT_EQ(spotctlvalue(button()), 2);
-
-    // A bevel button with a menu of one value: dragged to the second item.
-    change([](spot& s) {
-        s.style = stylebevel;
-        setspotcontrol(s, 0);
-        s.uprops = oneprop("popupData", "Small;Medium;Large");
-    });
-    native(Rect{40, 10, 60, 110}, 0, 0, 1);
-    change([](spot& s) { setBevelBtnBehavior(&s, 1024); });
-    mainglobals.dragspeed = 0;
-    EXPECT_EQ(simulated(pt(50, 50), pt(50, 83), sourcedrag), 0);
-    EXPECT_EQ(takelog(), "mouseDown;mouseUp 2;");
-    EXPECT_EQ(spotctlvalue(button()), 2);
-}
-
-} // namespace

@@ -91,10 +91,8 @@ Handle lefthalffamily() {
     return h;
 }
 
-// A button drawn with its icon family: the family's pixels centred in the
-// button, and the button marked as drawn from a family.
-TEST(ButtonIcons, AFamilyIsPlottedInTheButton) {
-    CardWindow window(60, 60);
+// A borderless rectangle button showing only the family of its "iconData".
+spot familybutton() {
     spot icon = filled(part(200, rect(0, 0, 40, 40)), false, false);
     icon.uprops = NewHandle(0);
     upropentry e{};
@@ -104,6 +102,21 @@ TEST(ButtonIcons, AFamilyIsPlottedInTheButton) {
     std::memcpy(deref(e.name), name, 8);
     e.value = lefthalffamily();
     PtrAndHand(&e, icon.uprops, sizeof e);
+    return icon;
+}
+
+void dumpbutton(spot& s) {
+    const upropentry e = loadentry<upropentry>(s.uprops, 0);
+    DisposeHandle(e.name);
+    DisposeHandle(e.value);
+    DisposeHandle(s.uprops);
+}
+
+// A button drawn with its icon family: the family's pixels centred in the
+// button, and the button marked as drawn from a family.
+TEST(ButtonIcons, AFamilyIsPlottedInTheButton) {
+    CardWindow window(60, 60);
+    spot icon = familybutton();
     Rect all = rect(0, 0, 60, 60);
     EraseRect(&all);
     buttoname(&icon);
@@ -113,23 +126,12 @@ TEST(ButtonIcons, AFamilyIsPlottedInTheButton) {
     EXPECT_EQ(left.red, 0);
     EXPECT_EQ(right.red, 0xFFFF);
     EXPECT_TRUE(spotoptions(icon) & optionicnsdrawn);
-    DisposeHandle(e.name);
-    DisposeHandle(e.value);
-    DisposeHandle(icon.uprops);
+    dumpbutton(icon);
 }
 
 TEST(HitTest, IconFamilyButtonsAreHitOnTheirIconsImage) {
     CardWindow window;
-    // A borderless rectangle button showing only the family of its "iconData".
-    spot icon = filled(part(200, rect(0, 0, 40, 40)), false, false);
-    icon.uprops = NewHandle(0);
-    upropentry e{};
-    const UInt8 name[] = "iconData";
-    e.key = namekey(name, 8);
-    e.name = NewHandle(8);
-    std::memcpy(deref(e.name), name, 8);
-    e.value = lefthalffamily();
-    PtrAndHand(&e, icon.uprops, sizeof e);
+    spot icon = familybutton();
     // The icon is 32 by 32, centred: its left half lies from 4 to 19.
     EXPECT_TRUE(lowinspot(&icon, pt(10, 20)));
     EXPECT_FALSE(lowinspot(&icon, pt(30, 20)));
@@ -137,9 +139,7 @@ TEST(HitTest, IconFamilyButtonsAreHitOnTheirIconsImage) {
     // Editing tools hit the whole rectangle.
     window.settool(601);
     EXPECT_TRUE(lowinspot(&icon, pt(30, 20)));
-    DisposeHandle(e.name);
-    DisposeHandle(e.value);
-    DisposeHandle(icon.uprops);
+    dumpbutton(icon);
 }
 
 // Overlapping parts of every style, bottom first; each point names the
