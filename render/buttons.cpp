@@ -134,6 +134,24 @@ bool drawbwicon(const spot& s, const UInt8 (&icon)[128], const Rect& at, bool de
     return false;
 }
 
+// Drawing that a picture records or a capture composites: icons are plotted
+// into a world of their own and copied in, white as transparent.
+bool recording() { return mainglobals.capturing || mainglobals.exporting; }
+
+template <class Plot> void plotcopied(const Rect& at, Plot&& plot) {
+    Rect local{0, 0, SInt16(at.bottom - at.top), SInt16(at.right - at.left)};
+    GWorldPtr world = nullptr;
+    if (EmptyRect(&local) || NewGWorld(&world, 32, &local, CTabHandle{}, GDHandle{}, 0) != noErr || !world) return;
+    GrafPtr port = GetQDPort();
+    {
+        PortGuard guard(world);
+        EraseRect(&local);
+        plot(local);
+    }
+    CopyBits(GetPortBitMapForCopyBits(world), GetPortBitMapForCopyBits(port), &local, &at, transparent, RgnHandle{});
+    DisposeGWorld(world);
+}
+
 bool windowactive() {
     WindowRef window = mainglobals.curwind.window;
     return IsValidWindowPtr(window) && IsWindowHilited(window);
@@ -161,10 +179,16 @@ bool drawcolouricon(const spot& s, CIconHandle icon, Rect at) {
     const SInt16 w = SInt16(bounds.right - bounds.left), h = SInt16(bounds.bottom - bounds.top);
     if (w != 32) at.left = SInt16(at.left + (32 - w) / 2), at.right = SInt16(at.right - (32 - w) / 2);
     if (h != 32) at.top = SInt16(at.top + (32 - h) / 2), at.bottom = SInt16(at.bottom - (32 - h) / 2);
-    if (transform == kTransformNone)
-        PlotCIcon(&at, icon);
+    auto plot = [&](const Rect& r) {
+        if (transform == kTransformNone)
+            PlotCIcon(&r, icon);
+        else
+            PlotCIconHandle(&r, kAlignNone, transform, icon);
+    };
+    if (recording())
+        plotcopied(at, plot);
     else
-        PlotCIconHandle(&at, kAlignNone, transform, icon);
+        plot(at);
     return hilite;
 }
 
@@ -399,7 +423,10 @@ void drawicnsbtn(spot* part, ConstStr255Param name, IconRef icon) {
         GrafPtr port = GetQDPort();
         const bool metal = IsMetalWindow(mainglobals.curwind.window);
         if (metal) setstandarderaseprocs(port);
-        PlotIconRef(&iconrect, kAlignAbsoluteCenter, transform, 0, icon);
+        if (recording())
+            plotcopied(iconrect, [&](const Rect& r) { PlotIconRef(&r, kAlignAbsoluteCenter, transform, 0, icon); });
+        else
+            PlotIconRef(&iconrect, kAlignAbsoluteCenter, transform, 0, icon);
         if (metal) setmetaleraseprocs(port);
     }
     if (s.style == stylerectbutton && (s.flags & spotpoparrow)) icontriangle(s);

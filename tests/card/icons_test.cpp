@@ -175,7 +175,10 @@ TEST_F(Icons, ProjectIconsByTypeAndNumber) {
     Rect r{0, 0, 60, 60};
     GWorldPtr world = nullptr;
     ASSERT_EQ(NewGWorld(&world, 32, &r, CTabHandle{}, GDHandle{}, 0), noErr);
-    {
+    // Straight into the port, and through a world of its own while drawing is captured.
+    mainglobals.capturerect = r;
+    for (SInt16 capturing : {0, 1}) {
+        mainglobals.capturing = capturing;
         PortGuard guard(world);
         EraseRect(&r);
         buttoname(&s);
@@ -183,10 +186,11 @@ TEST_F(Icons, ProjectIconsByTypeAndNumber) {
         GetCPixel(26, 30, &left);
         GetCPixel(33, 30, &right);
         GetCPixel(20, 30, &outside);
-        EXPECT_EQ(left.red, 0);
-        EXPECT_EQ(right.red, 0xFFFF);
-        EXPECT_EQ(outside.red, 0xFFFF);
+        EXPECT_EQ(left.red, 0) << capturing;
+        EXPECT_EQ(right.red, 0xFFFF) << capturing;
+        EXPECT_EQ(outside.red, 0xFFFF) << capturing;
     }
+    mainglobals.capturing = 0;
     DisposeGWorld(world);
 }
 
