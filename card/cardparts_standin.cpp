@@ -1,5 +1,5 @@
-// Stand-in: the card display's keys, mouse messages, anchoring, field activation, tools and painting replace
-// this file.
+// Stand-in: the card display's keys, mouse messages, anchoring, field activation and painting replace this
+// file.
 
 #include "card/anchoring.h"
 #include "card/fieldactivation.h"
