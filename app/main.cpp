@@ -6,6 +6,7 @@
 #include "foundation/system.h"
 #include "host/headless.h"
 #include "host/host.h"
+#include "platform/events.h"
 #include "platform/input.h"
 #include "platform/textutils.h"
 #include "shell/eventloop.h"
@@ -158,8 +159,8 @@ int main(int argc, char** argv) {
     }
     if (auto* headless = dynamic_cast<velhost::HeadlessHost*>(host().get())) {
         // A step of the input script waits until the handlers of the one
-        // before have finished.
-        headless->setbusy([] { return mainglobals.sending > 0; });
+        // before have finished, unless a tracking loop waits on the mouse.
+        headless->setbusy([] { return mainglobals.sending > 0 && !velevents::waitingformouse(); });
         if (o.quit) headless->quit();
     }
     std::at_quick_exit([] { host().reset(); });

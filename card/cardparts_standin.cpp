@@ -1,5 +1,5 @@
-// Stand-in: the card display's keys, mouse messages, anchoring, field activation, tools and painting replace
-// this file.
+// Stand-in: the card display's keys, mouse messages, anchoring, field activation and painting replace this
+// file.
 
 #include "card/anchoring.h"
 #include "card/fieldactivation.h"
@@ -7,10 +7,8 @@
 #include "card/mouse.h"
 #include "card/painting.h"
 #include "card/textgraphics.h"
-#include "card/tools.h"
 #include "card/wheel.h"
 #include "platform/standins.h"
-#include "render/hittest.h"
 #include "script/path.h"
 #include "shell/mainglobals.h"
 #include "shell/eventloop.h"
@@ -57,30 +55,4 @@ void bmapidle() { VELMORA_STANDIN(); }
 void charcase(SInt32 message) {
     VELMORA_STANDIN();
     if (mainglobals.msgwind && IsWindowVisible(mainglobals.msgwind)) runmess(actionkey, UInt32(message));
-}
-
-SInt16 handletools(Point start, Point, SInt16) {
-    VELMORA_STANDIN();
-    const windloc& w = mainglobals.curwind;
-    if (w.tool != 100) return 0;
-    Handle list;
-    SInt16 index = -1;
-    if (!w.editback) {
-        index = topmostspot(w.cardspots, start);
-        list = w.cardspots;
-    }
-    if (index < 0) {
-        index = topmostspot(w.backspots, start);
-        list = w.backspots;
-    }
-    WindowRef window = w.window;
-    if (index < 0) {
-        if (OSErr err = cardsend(pstr("\011mouseDown"), 0, window)) return SInt16(err);
-        return SInt16(cardsend(pstr("\007mouseUp"), 0, window));
-    }
-    UInt32 stamp = w.windstamp;
-    if (OSErr err = spotsend(0, list, index, pstr("\011mouseDown"), window)) return SInt16(err);
-    // A mouseDown handler that went elsewhere leaves the part behind.
-    if (mainglobals.curwind.windstamp != stamp) return 0;
-    return SInt16(spotsend(0, list, index, pstr("\007mouseUp"), window));
 }

@@ -8,6 +8,11 @@
 // Types one character into a field's record with the current event's
 // modifiers.
 void wekey(SInt16 character, WEReference we);
+
+// A mouse-down under the text tool on part n of the list: 0 or a status;
+// *textclick is set when the click went into text.
+SInt16 textutil(Handle parts, SInt16 n, Point where, SInt16* textclick);
+
 // Inserts the text at the record's selection (also in a read-only record).
 void weinsert(const void* text, SInt32 length, WEReference we);
 

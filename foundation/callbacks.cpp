@@ -7,6 +7,7 @@
 #include "card/cardwindow.h"
 #include "card/navigation.h"
 #include "card/scrollbars.h"
+#include "card/tools.h"
 #include "foundation/convert.h"
 #include "foundation/flush.h"
 #include "foundation/partpredicates.h"
@@ -14,6 +15,9 @@
 #include "properties/userprops.h"
 #include "properties/windowprops.h"
 #include "render/compose.h"
+#include "render/controlanimation.h"
+#include "render/controlmenus.h"
+#include "render/controls.h"
 #include "render/geometry.h"
 #include "render/hittest.h"
 #include "script/indent.h"
@@ -78,6 +82,14 @@ const slot filled[] = {
     {343, proc(lowfixbar)},
     {344, proc(lowrectbar)},
     {345, proc(lowgetinterior)},
+    // Tools: tracked native controls.
+    {58, proc(PtoolsRTfalseproc)},
+    {266, proc(PtoolRTtrackbtn)},
+    // Native controls: the colour procedure and the draw handlers.
+    {267, proc(Pfindbehindcolor)},
+    {436, proc(PdrawRTsetidlerBGproc)},
+    {439, proc(PdrawRTDrawMetalWindowControl)},
+    {291, proc(DetachSuiteMembers)},
     {458, proc(updateword)},
     // The text drawing of the message box.
     {30, proc(PmainRTdrawgrouproc)},

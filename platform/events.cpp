@@ -171,28 +171,49 @@ UInt16 GetCurrentKeyModifiers() {
     return mods;
 }
 
-Boolean Button() {
+namespace {
+const velevents::MouseSource* replayed = nullptr;
+int mousewaits = 0;
+
+// Takes in input for a caller that waits on the mouse button.
+void pumpformouse() {
+    ++mousewaits;
     velevents::pump(0);
+    --mousewaits;
+}
+} // namespace
+
+namespace velevents {
+void setmousesource(const MouseSource* source) { replayed = source; }
+const MouseSource* mousesource() { return replayed; }
+bool waitingformouse() { return mousewaits > 0; }
+} // namespace velevents
+
+Boolean Button() {
+    if (replayed) return replayed->down();
+    pumpformouse();
     return state().button;
 }
 
 void GetMouse(Point* mouseLoc) {
     if (!mouseLoc) return;
-    *mouseLoc = state().mouse;
+    *mouseLoc = replayed ? replayed->where() : state().mouse;
     if (GetQDPort()) GlobalToLocal(mouseLoc);
 }
 
 void GetGlobalMouse(Point* globalMouse) {
-    if (globalMouse) *globalMouse = state().mouse;
+    if (globalMouse) *globalMouse = replayed ? replayed->where() : state().mouse;
 }
 
 Boolean StillDown() {
-    velevents::pump(0);
+    if (replayed) return replayed->down();
+    pumpformouse();
     return state().button && !mouseupwaiting();
 }
 
 Boolean WaitMouseUp() {
-    velevents::pump(0);
+    if (replayed) return replayed->down();
+    pumpformouse();
     if (velevents::tracking()) return true;
     velevents::endtracking();
     return false;
@@ -230,7 +251,7 @@ void postrecord(const EventRecord& event) {
     if (velhost::Host* host = velhost::current()) host->wake();
 }
 
-bool tracking() { return state().button && !mouseupwaiting(); }
+bool tracking() { return replayed ? replayed->down() : state().button && !mouseupwaiting(); }
 bool buttondown() { return state().button; }
 
 void endtracking() {

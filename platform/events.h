@@ -150,7 +150,8 @@ using EventSource = Boolean (*)(EventMask mask, EventRecord* event, bool remove)
 void setsources(EventSource activate, EventSource update);
 
 // For tracking loops that take in input themselves (pump): true while the
-// button is down and no mouse-up waits; endtracking removes the mouse-up.
+// button is down and no mouse-up waits (or the replayed mouse's button is
+// down); endtracking removes the mouse-up.
 bool tracking();
 bool buttondown();  // the button's state, input not taken in
 void endtracking();
@@ -160,4 +161,19 @@ bool waiting(EventMask mask);
 // Takes in waiting input and fires due timers; with a timeout (ticks) waits
 // up to that long for input, less when a timer falls due first.
 void pump(UInt32 timeoutticks);
+
+// A replayed mouse for simulated clicks and drags: while one is set,
+// Button, StillDown, WaitMouseUp, tracking and GetMouse answer from it instead of the
+// host's mouse (position in global coordinates), so that every tracking
+// loop, the controls' own included, follows the replay. setmousesource(nullptr)
+// goes back to the host's mouse.
+struct MouseSource {
+    bool (*down)();              // the button counts as down
+    Point (*where)();            // the mouse, global; may advance a replayed path
+};
+void setmousesource(const MouseSource* source);
+const MouseSource* mousesource();
+// True while Button, StillDown or WaitMouseUp takes in input: a tracking
+// loop waits on the user's hand, not on a handler.
+bool waitingformouse();
 } // namespace velevents

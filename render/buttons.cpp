@@ -2,7 +2,10 @@
 
 #include "foundation/texthand.h"
 #include "foundation/variables.h"
+#include "platform/controls.h"
 #include "platform/icons.h"
+#include "platform/iconsdata.h"
+#include "platform/windows.h"
 #include "platform/quickdraw/modes.h"
 #include "render/compose.h"
 #include "render/geometry.h"
@@ -13,6 +16,8 @@
 #include "shell/mainglobals.h"
 #include "shell/utilities.h"
 #include "shell/statrec.h"
+#include "shell/windowlist.h"
+#include "shell/windowmotion.h"
 
 #include <algorithm>
 #include <cstring>
@@ -129,6 +134,64 @@ bool drawbwicon(const spot& s, const UInt8 (&icon)[128], const Rect& at, bool de
     return false;
 }
 
+// Drawing that a picture records or a capture composites: icons are plotted
+// into a world of their own and copied in, white as transparent.
+bool recording() { return mainglobals.capturing || mainglobals.exporting; }
+
+template <class Plot> void plotcopied(const Rect& at, Plot&& plot) {
+    Rect local{0, 0, SInt16(at.bottom - at.top), SInt16(at.right - at.left)};
+    GWorldPtr world = nullptr;
+    if (EmptyRect(&local) || NewGWorld(&world, 32, &local, CTabHandle{}, GDHandle{}, 0) != noErr || !world) return;
+    GrafPtr port = GetQDPort();
+    {
+        PortGuard guard(world);
+        EraseRect(&local);
+        plot(local);
+    }
+    CopyBits(GetPortBitMapForCopyBits(world), GetPortBitMapForCopyBits(port), &local, &at, transparent, RgnHandle{});
+    DisposeGWorld(world);
+}
+
+bool windowactive() {
+    WindowRef window = mainglobals.curwind.window;
+    return IsValidWindowPtr(window) && IsWindowHilited(window);
+}
+
+// Draws a colour icon centred on the 32 by 32 rectangle by its own size:
+// dimmed when the button is disabled (or autoDim in an inactive window),
+// selected when highlighted. Answers whether its highlight was drawn.
+bool drawcolouricon(const spot& s, CIconHandle icon, Rect at) {
+    const bool hilite = s.flags & spothilite;
+    IconTransformType transform = kTransformNone;
+    if ((s.flags & spotdisabled) || ((s.flags & spotautodim) && !windowactive()))
+        transform = kTransformDisabled;
+    else if (hilite)
+        transform = kTransformSelected;
+    iconsdata::CIconParts parts;
+    Rect bounds{0, 0, 32, 32};
+    if (iconsdata::ciconparts(std::span<const UInt8>(derefread(icon), size_t(GetHandleSize(icon))), parts)) {
+        for (const Rect& r : {parts.pixelbounds, parts.bitsbounds, parts.maskbounds})
+            if (!EmptyRect(&r)) {
+                bounds = r;
+                break;
+            }
+    }
+    const SInt16 w = SInt16(bounds.right - bounds.left), h = SInt16(bounds.bottom - bounds.top);
+    if (w != 32) at.left = SInt16(at.left + (32 - w) / 2), at.right = SInt16(at.right - (32 - w) / 2);
+    if (h != 32) at.top = SInt16(at.top + (32 - h) / 2), at.bottom = SInt16(at.bottom - (32 - h) / 2);
+    auto plot = [&](const Rect& r) {
+        if (transform == kTransformNone)
+            PlotCIcon(&r, icon);
+        else
+            PlotCIconHandle(&r, kAlignNone, transform, icon);
+    };
+    if (recording())
+        plotcopied(at, plot);
+    else
+        plot(at);
+    return hilite;
+}
+
 } // namespace
 
 void spotname(const spot& s, Str255 name) { handtostring(s.name, name); }
@@ -242,9 +305,15 @@ void buttoname(spot* part) {
                 }
                 if (hilite) InvertRect(&labelrect);
             }
-            UInt8 icon[128];
-            geticon(iconid, icon);
-            if (drawbwicon(s, icon, iconrect, deep, hilite)) handled = true;
+            CIconHandle colour{};
+            if (getcicon(iconid, &colour)) {
+                if (drawcolouricon(s, colour, iconrect)) handled = true;
+                DisposeCIcon(colour);
+            } else {
+                UInt8 icon[128];
+                geticon(iconid, icon);
+                if (drawbwicon(s, icon, iconrect, deep, hilite)) handled = true;
+            }
             if (s.style == stylerectbutton && (s.flags & spotpoparrow)) icontriangle(s);
         } else if (!done && showname) {
             TextFont(spottextfont(s)), TextSize(spottextsize(s)), TextFace(Style(spottextstyle(s)));
@@ -309,9 +378,18 @@ void calcicnsrect(const spot* part, const FontInfo* info, Rect* iconrect, SInt16
 }
 
 void drawicnsbtn(spot* part, ConstStr255Param name, IconRef icon) {
-    // Icon families have no drawing of their own here (the icon services
-    // answer no reference), so only the label is laid out and drawn.
     spot& s = *part;
+    const bool hilite = s.flags & spothilite;
+    bool rootactive = true;
+    if (IsValidWindowPtr(mainglobals.curwind.window)) {
+        ControlRef root{};
+        rootactive = GetRootControl(mainglobals.curwind.window, &root) != noErr || IsControlActive(root);
+    }
+    IconTransformType transform = kTransformNone;
+    if ((s.flags & spotdisabled) || ((s.flags & spotautodim) && !windowactive()) || (!hilite && !rootactive))
+        transform = kTransformDisabled;
+    else if (hilite)
+        transform = kTransformSelected;
     FontGuard font;
     Rect iconrect{};
     SInt16 gap = 0;
@@ -325,10 +403,32 @@ void drawicnsbtn(spot* part, ConstStr255Param name, IconRef icon) {
         SInt16 h = align == -2   ? SInt16(r.left + 4)
                    : align == -1 ? SInt16(r.right - width - 4)
                                  : SInt16((r.left + r.right) / 2 - width / 2);
-        MoveTo(h, SInt16(r.bottom - (gap + 4 + info.descent) + 3));
+        const SInt16 baseline = SInt16(r.bottom - (gap + 4 + info.descent) + 3);
+        MoveTo(h, baseline);
         DrawString(name);
+        if (!deepdrawing()) {
+            // Below 8 bits a pixel the label is greyed.
+            const Rect label{SInt16(baseline - info.ascent - 2), SInt16(h - 2), SInt16(baseline + info.descent + 2),
+                             SInt16(h + width + 2)};
+            PenPat(&mainglobals.graypat);
+            PenMode(patBic);
+            PaintRect(&label);
+            PenNormal();
+        }
     } else {
         calcicnsrect(&s, nullptr, &iconrect, nullptr, icon);
     }
+    if (icon && !EmptyRect(&iconrect)) {
+        // The icon's own erasing is the standard one, also in a metal window.
+        GrafPtr port = GetQDPort();
+        const bool metal = IsMetalWindow(mainglobals.curwind.window);
+        if (metal) setstandarderaseprocs(port);
+        if (recording())
+            plotcopied(iconrect, [&](const Rect& r) { PlotIconRef(&r, kAlignAbsoluteCenter, transform, 0, icon); });
+        else
+            PlotIconRef(&iconrect, kAlignAbsoluteCenter, transform, 0, icon);
+        if (metal) setmetaleraseprocs(port);
+    }
     if (s.style == stylerectbutton && (s.flags & spotpoparrow)) icontriangle(s);
+    PenNormal();
 }

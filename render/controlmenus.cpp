@@ -354,15 +354,70 @@ const char* myStrTok(const char* text, const char* delimiters) {
     return field.c_str();
 }
 
-void CalculateOurOwnControlRect(ControlRef control, Rect* out) {
+void CalculateOurOwnControlRect(ControlRef control, Rect* out, SInt16 font, SInt16 size) {
+    (void)size;  // menus here take a font per item, not a size
+    HidePen();
+    ControlKind kind{};
+    GetControlKind(control, &kind);
+    const bool popup = kind.kind == FOUR_CHAR_CODE("popb"), bevel = kind.kind == FOUR_CHAR_CODE("bevl");
+    MenuRef menu{};
+    if (popup || bevel) {
+        if (popup)
+            menu = GetControlPopupMenuHandle(control);
+        else
+            (void)GetBevelButtonMenuHandle(control, &menu);
+        Str255 title;
+        GetControlTitle(control, title);
+        if (!menu && title[0]) {
+            SInt16 id = 20000;
+            while (GetMenuHandle(id) && id < 32767) ++id;
+            menu = NewMenu(MenuID(id), title);
+        }
+        if (menu && CountMenuItems(menu) == 0 && title[0]) {
+            AppendMenuItemText(menu, title);
+            if (popup)
+                SetControlPopupMenuHandle(control, menu);
+            else
+                (void)SetControlData(control, 0, kControlBevelButtonMenuRefTag, sizeof menu, &menu);
+        }
+        if (menu && CountMenuItems(menu) > 0) {
+            for (MenuItemIndex i = 1; i <= CountMenuItems(menu); ++i) SetMenuItemFontID(menu, i, font);
+            CheckMenuItem(menu, 1, true);
+        } else {
+            menu = MenuRef{};
+        }
+    }
     SInt16 baseline = 0;
     GetControlBounds(control, out);
     Rect best = *out;
     if (GetBestControlRect(control, &best, &baseline) == noErr) *out = best;
     if (out->right - out->left < 24) out->right = SInt16(out->left + 24);
+    if (menu) CheckMenuItem(menu, 1, false);
+    ShowPen();
 }
 
 // --- icons -----------------------------------------------------------------------------------
+
+OSErr DetachSuiteMembers(ResType, Handle* icon, void*) {
+    if (!icon || !*icon) return noErr;
+    Handle copy = *icon;
+    if (HandToHand(&copy) != noErr) return noErr;  // the member stays as it was
+    DisposeHandle(*icon);
+    *icon = copy;
+    return noErr;
+}
+
+void QDRectToHIRect(const Rect* rect, float* hirect) {
+    hirect[0] = float(rect->left);
+    hirect[1] = float(rect->top);
+    hirect[2] = float(rect->right - rect->left);
+    hirect[3] = float(rect->bottom - rect->top);
+}
+
+void buttonrect(const spot* part, Rect* out) {
+    *out = part->rect;
+    if (!(part->flags & spotversion4) && spotframed(*part)) InsetRect(out, spotpenwidth(*part), spotpenheight(*part));
+}
 
 IconRef controliconref(SInt32 number) {
     IconRef ref{};
@@ -397,11 +452,16 @@ bool controlcontent(SInt16 type, SInt32 number, bool framefix, ControlButtonCont
         case 1: {
             IconSuiteRef suite{};
             if (GetIconSuite(&suite, SInt16(number), kSelectorAllAvailableData) != noErr || !suite) return false;
+            if (ForEachIconDo(suite, kSelectorAllAvailableData, DetachSuiteMembers, nullptr) != noErr) {
+                DisposeIconSuite(suite, true);
+                return false;
+            }
             *out = ControlButtonContentInfo{kControlContentIconSuiteHandle, 0, suite.id};
             return true;
         }
         case 2:
-            if (CIconHandle icon = GetCIcon(SInt16(number))) {
+            // The project's colour icon, else the resource of that number.
+            if (CIconHandle icon; getcicon(UInt32(number), &icon) || (icon = GetCIcon(SInt16(number)))) {
                 *out = ControlButtonContentInfo{kControlContentCIconHandle, 0, icon.id};
                 return true;
             }
@@ -567,7 +627,7 @@ ControlRef BuildPopup(spot* part, const std::string& title, const std::string& n
     SetControl32BitValue(c, selected);
     setspotctlvalue(*part, selected);
     Rect measured;
-    CalculateOurOwnControlRect(c, &measured);
+    CalculateOurOwnControlRect(c, &measured, spottextfont(*part), spottextsize(*part));
     Rect r = part->rect;
     Rect out{measured.top, r.left, measured.bottom,
              (part->flags & spotautowidth) ? SInt16(r.left + std::max(24, measured.right - measured.left)) : r.right};

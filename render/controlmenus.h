@@ -33,6 +33,14 @@ IconRef controliconref(SInt32 number);
 // reference, 1 icon suite, 2 colour icon, 3 picture with its frame
 // normalised when framefix is set); false for none.
 bool controlcontent(SInt16 type, SInt32 number, bool framefix, ControlButtonContentInfo* out);
+// The icon action of control content (callback slot 291): each member of an
+// icon suite becomes a private copy. Answers 0.
+OSErr DetachSuiteMembers(ResType type, Handle* icon, void* data);
+// Exported for external code, not called by the player: a rectangle as
+// x, y, width, height floats; the part's rectangle, inset by its pen when it
+// is no native control and shows its frame.
+void QDRectToHIRect(const Rect* rect, float* hirect);
+void buttonrect(const spot* part, Rect* out);
 // Releases what a content holds.
 void releasecontrolcontent(const ControlButtonContentInfo& content);
 
@@ -46,8 +54,11 @@ void AppendSanitizedItems(MenuRef menu, const std::string& text);
 // 1 when the item ends in a dagger (0xA0) and a digit above 0: the item is
 // cut before the dagger and *icon is the digit's number.
 SInt16 SmallIcon(Str255 item, SInt16* icon);
-// The control's best rectangle, at least 24 wide.
-void CalculateOurOwnControlRect(ControlRef control, Rect* out);
+// The control's best rectangle, at least 24 wide. A popup or bevel button
+// without items gets its title as its one item (and a menu when it has none)
+// to be measured by; the items take the font, and item 1 is checked while
+// measuring.
+void CalculateOurOwnControlRect(ControlRef control, Rect* out, SInt16 font, SInt16 size);
 // Completes a font-style record for the part's control: the system font's
 // sizes 0, -1 and -2 become the big, small and mini meta fonts; an
 // "aquaFont" user property (name and size, split at comma, return or tab)

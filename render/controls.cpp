@@ -12,6 +12,7 @@
 #include "platform/textutils.h"
 #include "platform/windows.h"
 #include "render/buttons.h"
+#include "render/controlanimation.h"
 #include "render/controlsettings.h"
 #include "render/controlmenus.h"
 #include "render/geometry.h"
@@ -26,6 +27,8 @@
 #include "card/cardwindow.h"
 #include "shell/mainglobals.h"
 #include "shell/project.h"
+#include "shell/windowlist.h"
+#include "shell/windowmotion.h"
 #include "storage/objread.h"
 #include "storage/vir.h"
 #include "storage/records.h"
@@ -308,6 +311,7 @@ ControlRef docontrolup(spot* part, SInt16 isbackground) {
             UInt16 on = 1;
             SetControlProperty(c, zizi, FOUR_CHAR_CODE("Metl"), sizeof on, &on);
         }
+        installcontrolhandlers(c, part, metalwindow());
     }
     // The common tail.
     if (style == 201 && (part->flags & spotdefault) && !mainglobals.effectrunning) {
@@ -553,8 +557,19 @@ bool touchesScrollbar(const windloc* location, const Rect* r) {
     return false;
 }
 
-void SquashControls(const windloc* location) {
-    if (!location) return;
+void SquashControls(const windloc* given) {
+    if (!given) return;
+    // Another window's record is current while its controls are parked.
+    const windloc record = *given;
+    const windloc* location = &record;
+    struct Scope {
+        windloc saved;
+        bool changed;
+        ~Scope() {
+            if (changed) mainglobals.curwind = saved;
+        }
+    } scope{mainglobals.curwind, record.window != mainglobals.curwind.window};
+    if (scope.changed) mainglobals.curwind = record;
     for (Handle list : {location->cardspots, location->backspots}) {
         bool changed = false;
         for (Size i = 0; i < spotcount(list); ++i) {
@@ -707,14 +722,56 @@ SInt16 spotparent(Handle* list, SInt16* index) {
     return 0;
 }
 
+namespace {
+
+// The open-window record of the control's window made current, the colour
+// table of the part's list in force, and both put back, for a scope.
+class BehindScope {
+public:
+    explicit BehindScope(WindowRef owner) : saved_(mainglobals.curwind), clut_(mainglobals.curclut) {
+        if (owner == mainglobals.curwind.window) return;
+        windloc record{};
+        if (getwind(owner, &record)) mainglobals.curwind = record, changed_ = true;
+    }
+    ~BehindScope() {
+        if (changed_) mainglobals.curwind = saved_;
+        mainglobals.curclut = clut_;
+    }
+    BehindScope(const BehindScope&) = delete;
+    BehindScope& operator=(const BehindScope&) = delete;
+
+private:
+    windloc saved_;
+    Handle clut_;
+    bool changed_ = false;
+};
+
+// A metal window's controls erase with the textured theme, others the standard way.
+void eraseprocsfor(ControlRef control, WindowRef owner) {
+    GrafPtr port = GetQDPort();
+    if (!port) return;
+    if (IsMetalWindow(owner)) {
+        UInt16 on = 1;
+        SetControlProperty(control, zizi, FOUR_CHAR_CODE("Metl"), sizeof on, &on);
+        setmetaleraseprocs(port);
+    } else {
+        setstandarderaseprocs(port);
+    }
+}
+
+} // namespace
+
 OSStatus Pfindbehindcolor(ControlRef control, SInt16 message, SInt16 depth, Boolean color) {
     if (!IsValidControlHandle(control)) return controlHandleInvalidErr;
     if (message != kControlMsgSetUpBackground) return 1;
     WindowRef owner = GetControlOwner(control);
     if (!owner) return 0;
+    BehindScope scope(owner);
+    eraseprocsfor(control, owner);
     const windloc& w = mainglobals.curwind;
     const SInt32 reference = SInt32(GetControlReference(control));
     Handle list = reference < 0 ? w.backspots : w.cardspots;
+    mainglobals.curclut = reference < 0 ? w.backclut : w.cardclut;
     const UInt32 id = UInt32(reference < 0 ? -reference : reference);
     SInt16 index = -1;
     for (Size i = 0; i < spotcount(list); ++i)
@@ -728,9 +785,21 @@ OSStatus Pfindbehindcolor(ControlRef control, SInt16 message, SInt16 depth, Bool
     }
     if (index < 0 || !spotparent(&list, &index)) {
         SetThemeBackground(getheme(&w), depth, color);
+        eraseprocsfor(control, owner);
         return 1;
     }
+    // In a metal window the container's background is erased the standard way.
+    struct Standard {
+        WindowRef owner;
+        ~Standard() {
+            if (IsMetalWindow(owner) && GetQDPort()) setstandarderaseprocs(GetQDPort());
+        }
+    } standard{owner};
     const spot container = getspot(list, index);
+    if (IsMetalWindow(owner) && isversion4button(container) && livecontrol(container)) {
+        UInt16 off = 0;
+        SetControlProperty(partcontrol(container), zizi, FOUR_CHAR_CODE("Metl"), sizeof off, &off);
+    }
     Rect area;
     calcspot(list, index, &area);
     const bool active = mainglobals.scrapdrawing || (IsWindowHilited(owner) && [&] {

@@ -362,6 +362,8 @@ void HandleEvent(SInt16 gotevent, UInt32) {
     case wheelEvt: routes.wheel(); break;
     default: break;
     }
+    // A polygon tool creates once per event, however many clicks a handler simulates.
+    mainglobals.toolbusy = 0;
 }
 
 void oldHandleUpdate() {

@@ -214,7 +214,9 @@ ControlPartCode track(ControlRef control, Point where, UInt16 modifiers, Control
     } else if (part == kControlIndicatorPart &&
                (c->kind == ControlKindCode::scrollbar || c->kind == ControlKindCode::slider)) {
         result = velcontrols::trackthumb(control, where, action);
-    } else if (part == kControlMenuPart) {
+    } else if (part == kControlMenuPart && c->kind != ControlKindCode::tabs &&
+               c->kind != ControlKindCode::segmentedview) {
+        // Tabs and segments number their parts from 1: their part 2 is no menu.
         result = velcontrols::trackmenu(control);
     } else if ((part >= kControlUpButtonPart && part <= kControlPageDownPart) &&
                (c->kind == ControlKindCode::scrollbar || c->kind == ControlKindCode::slider ||

@@ -30,6 +30,7 @@ protected:
 
     // Clicks at a point of the card (card coordinates).
     void click(int h, int v) {
+        cardnavigation::mouseover(Point{SInt16(v), SInt16(h)});
         runedit(actionclick, SInt32((UInt32(UInt16(v)) << 16) | UInt16(h)), mainglobals.curwind.window);
     }
 

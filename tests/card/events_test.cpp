@@ -31,7 +31,10 @@ protected:
     void button(const std::string& name, const std::string& script) {
         tour.windows[0].cards[0].parts.push_back(pb::part{1, 7, name, script, "", 201});
     }
-    void event(SInt16 code, SInt32 arg) { runedit(code, arg, mainglobals.curwind.window); }
+    void event(SInt16 code, SInt32 arg) {
+        if (code == actionclick) cardnavigation::mouseover(Point{SInt16(arg >> 16), SInt16(arg & 0xFFFF)});
+        runedit(code, arg, mainglobals.curwind.window);
+    }
     void advance(UInt32 ticks) { velclock::advance(ticks); }
 };
 

@@ -1,8 +1,14 @@
 // Hit testing of every style, alone and as the topmost of overlapping parts.
+#include "render/buttons.h"
 #include "render/hittest.h"
 #include "tests/render/renderfixture.h"
 
+#include "foundation/namekey.h"
+
 #include <gtest/gtest.h>
+
+#include <cstring>
+#include <vector>
 
 namespace {
 
@@ -70,6 +76,70 @@ TEST(HitTest, IconOnlyButtonsAndClickThrough) {
     window.settool(601);
     EXPECT_TRUE(lowinspot(&picture, pt(9, 30)));
     DisposeHandle(picture.alts);
+}
+
+// An 'icns' family of one 'ICN#' member: a 32 by 32 icon whose mask covers
+// its left half.
+Handle lefthalffamily() {
+    std::vector<UInt8> b = {'i', 'c', 'n', 's', 0, 0, 0, 0, 'I', 'C', 'N', '#', 0, 0, 1, 8};
+    for (int plane = 0; plane < 2; ++plane)
+        for (int row = 0; row < 32; ++row) b.insert(b.end(), {0xFF, 0xFF, 0x00, 0x00});
+    const UInt32 size = UInt32(b.size());
+    b[4] = UInt8(size >> 24), b[5] = UInt8(size >> 16), b[6] = UInt8(size >> 8), b[7] = UInt8(size);
+    Handle h = NewHandle(Size(b.size()));
+    std::memcpy(deref(h), b.data(), b.size());
+    return h;
+}
+
+// A borderless rectangle button showing only the family of its "iconData".
+spot familybutton() {
+    spot icon = filled(part(200, rect(0, 0, 40, 40)), false, false);
+    icon.uprops = NewHandle(0);
+    upropentry e{};
+    const UInt8 name[] = "iconData";
+    e.key = namekey(name, 8);
+    e.name = NewHandle(8);
+    std::memcpy(deref(e.name), name, 8);
+    e.value = lefthalffamily();
+    PtrAndHand(&e, icon.uprops, sizeof e);
+    return icon;
+}
+
+void dumpbutton(spot& s) {
+    const upropentry e = loadentry<upropentry>(s.uprops, 0);
+    DisposeHandle(e.name);
+    DisposeHandle(e.value);
+    DisposeHandle(s.uprops);
+}
+
+// A button drawn with its icon family: the family's pixels centred in the
+// button, and the button marked as drawn from a family.
+TEST(ButtonIcons, AFamilyIsPlottedInTheButton) {
+    CardWindow window(60, 60);
+    spot icon = familybutton();
+    Rect all = rect(0, 0, 60, 60);
+    EraseRect(&all);
+    buttoname(&icon);
+    RGBColor left, right;
+    GetCPixel(10, 20, &left);
+    GetCPixel(30, 20, &right);
+    EXPECT_EQ(left.red, 0);
+    EXPECT_EQ(right.red, 0xFFFF);
+    EXPECT_TRUE(spotoptions(icon) & optionicnsdrawn);
+    dumpbutton(icon);
+}
+
+TEST(HitTest, IconFamilyButtonsAreHitOnTheirIconsImage) {
+    CardWindow window;
+    spot icon = familybutton();
+    // The icon is 32 by 32, centred: its left half lies from 4 to 19.
+    EXPECT_TRUE(lowinspot(&icon, pt(10, 20)));
+    EXPECT_FALSE(lowinspot(&icon, pt(30, 20)));
+    EXPECT_EQ(testicnsbtn(pt(30, 20), &icon, IconRef{}), 0);
+    // Editing tools hit the whole rectangle.
+    window.settool(601);
+    EXPECT_TRUE(lowinspot(&icon, pt(30, 20)));
+    dumpbutton(icon);
 }
 
 // Overlapping parts of every style, bottom first; each point names the

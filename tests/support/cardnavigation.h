@@ -7,7 +7,10 @@
 #include "card/navigation.h"
 #include "files/forms.h"
 #include "foundation/errors.h"
+#include "platform/events.h"
 #include "platform/memory.h"
+#include "platform/quickdraw.h"
+#include "platform/windows.h"
 #include "platform/screen.h"
 #include "shell/mainglobals.h"
 #include "shell/offscreen.h"
@@ -71,6 +74,16 @@ inline void closewindows() {
         mainglobals.curwind = derefas<windloc>(mainglobals.windlist)[0];
         dumpcurrent();
     }
+}
+
+// Puts the mouse over a point of the current card window (card coordinates
+// of an unscrolled card), where a real click there would leave it.
+inline void mouseover(Point where) {
+    WindowRef window = mainglobals.curwind.window;
+    if (!window) return;
+    PortGuard guard(GetWindowPort(window));
+    LocalToGlobal(&where);
+    velevents::setmouse(where);
 }
 
 } // namespace cardnavigation

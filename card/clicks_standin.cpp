@@ -1,0 +1,53 @@
+// Stand-in: field clicks, the text tool, the pointer and object tools, and the creation and paint tools
+// replace this file. Until then a field is tracked as any other part, and the editing tools make nothing.
+
+#include "card/creation.h"
+#include "card/fieldclicks.h"
+#include "card/objecttools.h"
+#include "card/painttools.h"
+#include "card/textediting.h"
+#include "card/textgraphics.h"
+#include "platform/standins.h"
+
+SInt16 fieldclick(Handle, SInt16, Point, SInt16) {
+    VELMORA_STANDIN();
+    clearclicks();
+    return fieldtrack;
+}
+
+void clearclicks() { VELMORA_STANDIN(); }
+
+SInt16 scrollclick(Handle, Point, SInt16* textclick) {
+    VELMORA_STANDIN();
+    if (textclick) *textclick = 0;
+    return 0;
+}
+
+SInt16 textutil(Handle, SInt16, Point, SInt16* textclick) {
+    VELMORA_STANDIN();
+    if (textclick) *textclick = 0;
+    return 0;
+}
+
+SInt16 hyperclick(SInt16, Point) { VELMORA_STANDIN(); return 0; }
+SInt16 selectspot(Point) { VELMORA_STANDIN(); return 0; }
+
+SInt16 createdrawtext(Handle, Point) { VELMORA_STANDIN(); return -993; }
+SInt16 createdrawline(Handle, Point, SInt16) { VELMORA_STANDIN(); return -993; }
+SInt16 createdrawrect(Handle, Point, SInt16) { VELMORA_STANDIN(); return -993; }
+SInt16 createdrawpoly(Handle, Point) { VELMORA_STANDIN(); return -993; }
+SInt16 createdrawarc(Handle, Point) { VELMORA_STANDIN(); return -993; }
+SInt16 createdrawfree(Handle, Point) { VELMORA_STANDIN(); return -993; }
+SInt16 createbutrect(Handle, Point, SInt16) { VELMORA_STANDIN(); return -993; }
+SInt16 createbutpoly(Handle, Point) { VELMORA_STANDIN(); return -993; }
+SInt16 createfieldrect(Handle, Point, SInt16) { VELMORA_STANDIN(); return -993; }
+
+SInt16 genericbrush(Handle, Point, SInt16) { VELMORA_STANDIN(); return -993; }
+SInt16 dobucket(Handle, Point) { VELMORA_STANDIN(); return -993; }
+SInt16 genericpen(Handle, Point, SInt16) { VELMORA_STANDIN(); return -993; }
+SInt16 dolasso(Handle, Point) { VELMORA_STANDIN(); return -993; }
+SInt16 genericline(Handle, Point) { VELMORA_STANDIN(); return -993; }
+SInt16 genericpoly(Handle, Point) { VELMORA_STANDIN(); return -993; }
+SInt16 genericrect(Handle, Point, SInt16) { VELMORA_STANDIN(); return -993; }
+SInt16 doselect(Handle, Point) { VELMORA_STANDIN(); return -993; }
+SInt16 dotext(Handle, Point) { VELMORA_STANDIN(); return -993; }

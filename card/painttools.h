@@ -1,0 +1,18 @@
+// The paint tools of bitmap graphics.
+//
+// Each answers 0 when it painted on the card's bitmap, -992 when it made a new
+// bitmap graphic for the session (the last entry of the list), -993 when
+// nothing was painted, else an error.
+#pragma once
+
+#include "platform/mactypes.h"
+
+SInt16 genericbrush(Handle parts, Point where, SInt16 kind);  // 1 brush, 2 spray
+SInt16 dobucket(Handle parts, Point where);
+SInt16 genericpen(Handle parts, Point where, SInt16 kind);    // 1 eraser, 2 pencil
+SInt16 dolasso(Handle parts, Point where);
+SInt16 genericline(Handle parts, Point where);
+SInt16 genericpoly(Handle parts, Point where);
+SInt16 genericrect(Handle parts, Point where, SInt16 kind);   // 1 rectangle, 2 rounded, 3 oval
+SInt16 doselect(Handle parts, Point where);
+SInt16 dotext(Handle parts, Point where);
