@@ -2,6 +2,7 @@
 #include "files/dialogframe.h"
 #include "files/dialogs.h"
 
+#include "foundation/variables.h"
 #include "platform/standins.h"
 #include "platform/textutils.h"
 
@@ -14,12 +15,6 @@ SInt16 runalert(ConstStr255Param title, ConstStr255Param message, SInt16, SInt16
 
 void checkdialogs() {}
 Boolean PdialogRTfilterfilter(DialogRef, EventRecord*, SInt16*) { return false; }
-Boolean PtransMPpassfilter(DialogRef, EventRecord*, SInt16*) { return false; }
-
-SInt16 PlistRTasklistmatchproc(const void* cell, const void* prefix, SInt16 celllength, SInt16 prefixlength) {
-    if (celllength <= 0 || !cell || celllength < prefixlength) return 1;
-    return IdenticalText(cell, prefix, prefixlength, prefixlength) == 0 ? 0 : 1;
-}
 
 OSStatus mySheetHandler(EventHandlerCallRef, EventRef, void*) { return eventNotHandledErr; }
 
@@ -28,3 +23,11 @@ SInt16 runanswerprogramX(ConstStr255Param, StringPtr) {
     VELMORA_STANDIN();
     return 2;
 }
+
+namespace askiconcommand {
+// ask icon answers no icon.
+SInt16 run(hier*, atom*, const UInt8*, Handle vars) {
+    VELMORA_STANDIN();
+    return stringtoit(reinterpret_cast<ConstStr255Param>("\0010"), vars);
+}
+} // namespace askiconcommand
