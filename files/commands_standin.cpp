@@ -5,7 +5,6 @@
 #include "commands/sysfun.h"
 #include "platform/standins.h"
 
-SInt16 comalert(hier*, atom*, const UInt8*, Handle) { VELMORA_STANDIN(); return 0; }
 SInt16 comsetdialogitem(hier*, atom*, const UInt8*, Handle) { VELMORA_STANDIN(); return 0; }
 
 SInt16 fundialog(hier* path, atom* atoms, const UInt8* text, Handle vars, SInt32* count, fred* value) {

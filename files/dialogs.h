@@ -156,6 +156,8 @@ void adjustask(DialogRef dialog);
 SInt16 runalert(ConstStr255Param message, ConstStr255Param explanation, SInt16 kind, SInt16 sheet,
                 SInt16 count, ConstStr255Param b1, ConstStr255Param b2, ConstStr255Param b3, UInt32 timeout);
 OSStatus mySheetHandler(EventHandlerCallRef call, EventRef event, void* userdata);
+// Gives an event of a sheet the alert command showed to its sheet; true when it was one.
+Boolean sheetevent(EventRecord* event);
 // The answer program chooser: host in (the default host), out (the answer on OK).
 SInt16 runanswerprogramX(ConstStr255Param prompt, StringPtr host);
 

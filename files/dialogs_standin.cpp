@@ -6,18 +6,8 @@
 #include "platform/standins.h"
 #include "platform/textutils.h"
 
-SInt16 runalert(ConstStr255Param title, ConstStr255Param message, SInt16, SInt16, SInt16, ConstStr255Param,
-                ConstStr255Param, ConstStr255Param, UInt32) {
-    VELMORA_STANDIN();
-    alertlog::note(title, message);
-    return alertlog::answered();
-}
-
 void checkdialogs() {}
 Boolean PdialogRTfilterfilter(DialogRef, EventRecord*, SInt16*) { return false; }
-
-OSStatus mySheetHandler(EventHandlerCallRef, EventRef, void*) { return eventNotHandledErr; }
-
 
 SInt16 runanswerprogramX(ConstStr255Param, StringPtr) {
     VELMORA_STANDIN();

@@ -24,6 +24,7 @@ protected:
         host = testsupport::opendesktop();
         harness = std::make_unique<ScriptHarness>();
         alertlog::answer(1);
+        alertlog::clear();
     }
     void TearDown() override {
         harness.reset();
