@@ -166,6 +166,10 @@ SInt16 runanswerprogramX(ConstStr255Param prompt, StringPtr host);
 void checkdialogs();
 Boolean isresourcedialog(WindowRef window);
 void getitemstring(DialogRef dialog, SInt16 item, StringPtr description);
+// Draws a user item by its description's state: erase, picture, text (callback slot 62).
+void PdialogRTdialoguseraction(DialogRef dialog, SInt16 item);
+// The action of scroll controls in resource dialogs (slot 11).
+void PdialogRTtxtscroll(ControlRef control, SInt16 part);
 // Forgets the variables of a handler that is ending: its dialogs no longer
 // read or write them.
 void forgetdialogvars(Handle vars);

@@ -6,8 +6,6 @@
 #include "platform/standins.h"
 #include "platform/textutils.h"
 
-void checkdialogs() {}
-Boolean PdialogRTfilterfilter(DialogRef, EventRecord*, SInt16*) { return false; }
 
 SInt16 runanswerprogramX(ConstStr255Param, StringPtr) {
     VELMORA_STANDIN();

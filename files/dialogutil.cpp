@@ -452,6 +452,7 @@ void MovableModalDialog(DialogRef dialog, ModalFilterProcPtr filter, SInt16* ite
     if (!IsValidDialog(dialog)) return;
     WindowRef window = GetDialogWindow(dialog);
     PortGuard guard(GetDialogPort(dialog));
+    int idle = 0;
     for (;;) {
         if (!IsValidDialog(dialog)) return;
         EventRecord e{};
@@ -511,7 +512,9 @@ void MovableModalDialog(DialogRef dialog, ModalFilterProcPtr filter, SInt16* ite
                 EndUpdate(w);
             }
         }
-        if (e.what == nullEvent && noinputcan()) {
+        // With no input to come, a second idle pass in a row answers for the user.
+        idle = e.what == nullEvent ? idle + 1 : 0;
+        if (idle >= 2 && noinputcan()) {
             *item = noinput;
             return;
         }
