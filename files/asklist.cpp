@@ -157,6 +157,8 @@ bool buttonlive(DialogRef d, SInt16 item) {
 
 } // namespace
 
+bool listkeys::navigate(unsigned int list, char c) { return navigatelist(ListHandle(list), c); }
+
 void GetMaxRect(WindowRef window, Rect* rect) {
     GetAvailableWindowPositioningBounds(GetMainDevice(), rect);
     limitrect(rect);

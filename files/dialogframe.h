@@ -51,6 +51,12 @@ extern Str255 extensions[10];
 extern SInt16 extensioncount;
 } // namespace answerstate
 
+// The keys of the list dialogs: home, end and the page keys scroll, the up
+// and down arrows move the one selection; true when the key was one of them.
+namespace listkeys {
+bool navigate(unsigned int list, char c);
+}
+
 namespace alertlog {
 // Notes an alert shown.
 void note(ConstStr255Param title, ConstStr255Param message);

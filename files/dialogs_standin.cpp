@@ -7,10 +7,6 @@
 #include "platform/textutils.h"
 
 
-SInt16 runanswerprogramX(ConstStr255Param, StringPtr) {
-    VELMORA_STANDIN();
-    return 2;
-}
 
 namespace askiconcommand {
 // ask icon answers no icon.
