@@ -8,6 +8,7 @@
 #include "platform/dialogs.h"
 #include "platform/eventhandlers.h"
 #include "platform/events.h"
+#include "platform/icons.h"
 #include "platform/lists.h"
 #include "platform/mactypes.h"
 #include "platform/navigation.h"
@@ -160,6 +161,10 @@ OSStatus mySheetHandler(EventHandlerCallRef call, EventRef event, void* userdata
 Boolean sheetevent(EventRecord* event);
 // The answer program chooser: host in (the default host), out (the answer on OK).
 SInt16 runanswerprogramX(ConstStr255Param prompt, StringPtr host);
+
+// --- ask icon ------------------------------------------------------------------------------------
+// The largest size the icon family holds: 512, 256, 128, 32 or 16 (32 when none is known).
+SInt16 iconmaxsize(IconRef icon);
 
 // --- resource dialogs ----------------------------------------------------------------------------
 // Disposes of the resource dialogs left when control returns to the main loop.
