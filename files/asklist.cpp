@@ -433,6 +433,12 @@ SInt16 runlist(asklistrec* request, Handle result) {
     InstallApplicationEventHandler(PcomaRTasklistmousewheelproc, 1, &wheel, nullptr, &handler);
     unlockscreen();
     setdefault(d);
+    {
+        PortGuard erase(GetDialogPort(d));
+        Rect all;
+        GetWindowPortBounds(GetDialogWindow(d), &all);
+        EraseRect(&all);
+    }
     DrawDialog(d);
     drawlist(d, list);
     for (;;) {
