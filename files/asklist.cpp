@@ -408,9 +408,16 @@ SInt16 runlist(asklistrec* request, Handle result) {
         if (request->hilited) DisposeHandle(request->hilited), request->hilited = Handle();
         return hit;
     }
-    LAddRow(SInt32(rows.size()), 0, list);
-    for (std::size_t i = 0; i < rows.size(); ++i)
-        LSetCell(rows[i].first, SInt16(rows[i].second), Cell{SInt32(i), 0}, list);
+    // Row by row at the end, so that each cell's bytes go after all the
+    // others, with the scroll bar hidden meanwhile so that it is not drawn
+    // again for every row.
+    ControlRef bar = GetListVerticalScrollBar(list);
+    if (bar) SetControlVisibility(bar, false, false);
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        const SInt32 row = LAddRow(1, SInt32(i), list);
+        LSetCell(rows[i].first, SInt16(rows[i].second), Cell{row, 0}, list);
+    }
+    if (bar) SetControlVisibility(bar, true, false);
     if (request->hilited) {
         const Size n = GetHandleSize(request->hilited) / 2;
         for (Size i = 0; i < n; ++i) {
