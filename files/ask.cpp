@@ -15,6 +15,7 @@
 #include "platform/controls.h"
 #include "platform/memory.h"
 #include "platform/quickdraw.h"
+#include "platform/resources.h"
 #include "platform/textedit.h"
 #include "platform/textutils.h"
 #include "platform/windows.h"
@@ -23,6 +24,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <string>
 
 namespace asklistcommand {
 SInt16 run(hier* path, atom* atoms, const UInt8* text, Handle vars);
@@ -200,16 +202,43 @@ SInt16 comask(hier* path, atom* atoms, const UInt8* text, Handle vars) {
     case tklist: return asklistcommand::run(path, atoms + 1, text, vars);
     case tkicon: return askiconcommand::run(path, atoms + 1, text, vars);
     case tkinstrument: {
-        // No note allocator here: the statement is read and nothing changes.
+        // The instrument picker: the list dialog of the 128 General MIDI
+        // names, the initial one selected; "it" is the number picked.
         ++at;
-        Str255 prompt;
-        if (SInt16 err = dialogparse::expressiontext(path, atoms, text, vars, &at, prompt)) return err;
+        asklistrec request{};
+        if (SInt16 err = dialogparse::expressiontext(path, atoms, text, vars, &at, request.prompt)) return err;
+        SInt32 initial = 1;
         if (atoms[at].token == tkwith) {
             ++at;
-            SInt32 n;
-            if (SInt16 err = dialogparse::expressionlong(path, atoms, text, vars, &at, &n)) return err;
+            if (SInt16 err = dialogparse::expressionlong(path, atoms, text, vars, &at, &initial)) return err;
         }
-        return 0;
+        if (initial == 0) initial = 1;
+        std::string names;
+        for (SInt16 i = 1; i <= 128; ++i) {
+            Str255 name;
+            GetIndString(name, 2000, i);
+            names.append(reinterpret_cast<const char*>(name + 1), name[0]);
+            names.push_back('\r');
+        }
+        names.push_back('\0');
+        request.items = reinterpret_cast<const UInt8*>(names.data());
+        request.h = request.v = -1;
+        request.buttons = 2;
+        pstrcpy(request.title1, upstrsrc(5));
+        pstrcpy(request.title2, upstrsrc(1));
+        request.selflags = SInt8(lOnlyOne);
+        if (initial >= 1 && initial <= 128) {
+            request.hilited = NewHandle(2);
+            const SInt16 line = SInt16(initial);
+            if (request.hilited) std::memcpy(deref(request.hilited), &line, 2);
+        }
+        Handle answer = NewHandle(0);
+        HandleGuard held(answer);
+        if (runlist(&request, answer) != 1 || GetHandleSize(answer) == 0) {
+            if (SInt16 err = stringtoit(empty, vars)) return err;
+            return stringtohand(resultstr(resultcancelled), mainglobals.result);
+        }
+        return handtoit(answer, vars);
     }
     default: break;
     }

@@ -69,6 +69,16 @@ TEST_F(Ask, PasswordFieldShowsBullets) {
     EXPECT_EQ(shown, "\xA5\xA5\xA5");
 }
 
+TEST_F(Ask, TheInstrumentPicker) {
+    const Case cases[] = {
+        {"ask instrument \"Which?\"", [](auto& h) { h.key("return"); }, "1", ""},
+        {"ask instrument \"Which?\" with 41", [](auto& h) { h.key("down"), h.key("return"); }, "42", ""},
+        {"ask instrument \"Which?\" with 0", [](auto& h) { h.key("up"), h.key("return"); }, "1", ""},
+        {"ask instrument \"Which?\" with 5", [](auto& h) { h.key("escape"); }, "", "Cancel"},
+    };
+    for (const Case& c : cases) check(c);
+}
+
 TEST_F(Ask, ErrorsAndGrowth) {
     EXPECT_EQ(run("ask \"x\" at 10,10 with \"y\""), 19) << "clauses in their order only";
     EXPECT_EQ(run("ask \"x\" with \"y\" junk"), 19);
