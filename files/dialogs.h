@@ -159,6 +159,8 @@ SInt16 runalert(ConstStr255Param message, ConstStr255Param explanation, SInt16 k
 OSStatus mySheetHandler(EventHandlerCallRef call, EventRef event, void* userdata);
 // Gives an event of a sheet the alert command showed to its sheet; true when it was one.
 Boolean sheetevent(EventRecord* event);
+// The filter of the program chooser (callback slot 394).
+Boolean PcomaRTPPCdlog(DialogRef dialog, EventRecord* event, SInt16* item);
 // The answer program chooser: host in (the default host), out (the answer on OK).
 SInt16 runanswerprogramX(ConstStr255Param prompt, StringPtr host);
 
