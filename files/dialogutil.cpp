@@ -386,7 +386,7 @@ Boolean dowarning(SInt16 list, SInt16 index) {
     Str255 s;
     GetIndString(s, list, index);
     ParamText(s, nullptr, nullptr, nullptr);
-    return CautionAlert(110, nullptr) == 1;
+    return CautionAlert(110, PdialogMPstdialog) == 1;
 }
 
 Boolean bailoutdlog(SInt16 id) {

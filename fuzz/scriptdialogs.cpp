@@ -43,9 +43,12 @@ struct World {
         hashtokens();
         SetHandleSize(mainglobals.levels, Size(mainglobals.levelcap) * Size(sizeof(level)));
         mainglobals.exprstack = NewPtrClear(Size(exprstackentries * sizeof(exprentry)));
+        // Held here too, where the leak check looks for pointers.
+        exprstack = mainglobals.exprstack;
         initformat();
         choosechunkmode();
     }
+    Ptr exprstack{};
 };
 
 // Runs one statement (as a command, or evaluates it when it begins with "dialog").
@@ -71,14 +74,14 @@ void run(const std::string& source, Handle vars) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     static World world;
     if (size < 3 || size > 8192) return 0;
-    const std::size_t dlogsize = std::min<std::size_t>(data[0], size - 1);
+    const std::size_t dlogsize = std::min<std::size_t>(data[0], size - 2);
     const std::size_t ditlsize = std::min<std::size_t>(data[1] * 4u, size - 2 - dlogsize);
     const std::uint8_t* p = data + 2;
     ResourceForkContents fork;
     ResourceItem d, l;
     d.type = FOUR_CHAR_CODE("DLOG");
     d.id = 500;
-    d.data.assign(p, p + std::min(dlogsize, size - 2));
+    d.data.assign(p, p + dlogsize);
     l.type = FOUR_CHAR_CODE("DITL");
     l.id = 500;
     const std::uint8_t* q = p + d.data.size();
