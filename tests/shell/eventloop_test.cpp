@@ -321,6 +321,18 @@ TEST_F(Sheets, AButtonClickedLaterReachesTheCard) {
     EXPECT_EQ(sheetflag(window), 0);
 }
 
+TEST_F(Sheets, KeysPressTheSheetsButtons) {
+    const auto message = pstring("Go on?"), no = pstring("No"), yes = pstring("Yes");
+    ASSERT_EQ(runalert(message.c_str(), nullptr, 1, 1, 2, no.c_str(), yes.c_str(), nullptr, 0), 0);
+    host->key("escape");
+    pump();
+    EXPECT_EQ(global("got"), "No");
+    ASSERT_EQ(runalert(message.c_str(), nullptr, 1, 1, 2, no.c_str(), yes.c_str(), nullptr, 0), 0);
+    host->key("return");
+    pump();
+    EXPECT_EQ(global("got"), "Yes");
+}
+
 TEST_F(Sheets, TheTimeOutSendsTheDefaultTitle) {
     const auto message = pstring("Go on?"), yes = pstring("Yes");
     ASSERT_EQ(runalert(message.c_str(), nullptr, 1, 1, 1, yes.c_str(), nullptr, nullptr, 2), 0);
