@@ -16,6 +16,9 @@
 #include "foundation/partpredicates.h"
 #include "media/mediaservices.h"
 #include "platform/controls.h"
+#include "platform/windows.h"
+#include "platform/screen.h"
+#include "platform/clock.h"
 #include "platform/memory.h"
 #include "platform/resources.h"
 #include "render/controls.h"
@@ -24,6 +27,7 @@
 #include "script/hier.h"
 #include "script/run.h"
 #include "shell/mainglobals.h"
+#include "shell/messagebox.h"
 #include "shell/windowlist.h"
 #include "shell/statrec.h"
 #include "shell/eventloop.h"
@@ -302,9 +306,36 @@ void dumpcurrent() {
 }
 
 void quitfile() {
+    const bool alone = standalone(), restored = mainglobals.restoring != 0;
+    if (mainglobals.backdrop && IsValidWindowPtr(mainglobals.backdrop)) {
+        DisposeWindow(mainglobals.backdrop);
+        mainglobals.backdrop = WindowRef();
+    }
+    // The splash stays up at least 90 ticks while the player lets go of its resources.
+    UInt32 until = TickCount();
+    DialogRef splash{};
+    if (!alone && !restored) {
+        splash = GetNewDialog(13400, nullptr, kFirstWindowOfClass);
+        if (splash) {
+            WindowRef w = GetDialogWindow(splash);
+            BitMap screen;
+            const Rect bounds = GetQDGlobalsScreenBits(&screen)->bounds;
+            Rect frame;
+            GetWindowBounds(w, kWindowStructureRgn, &frame);
+            MoveWindow(w, SInt16((bounds.right - bounds.left - (frame.right - frame.left)) / 2),
+                       SInt16((bounds.bottom - bounds.top - (frame.bottom - frame.top)) / 2), true);
+            ShowWindow(w);
+            DrawDialog(splash);
+            QDFlushPortBuffer(GetDialogPort(splash), nullptr);
+            until += 90;
+        }
+    }
+    hidemes();
     // The message box, the menus and the other windows go with the process.
     dumpglobs(0);
     killall();
+    if (const UInt32 now = TickCount(); until > now) Delay(until - now, nullptr);
+    if (splash && IsValidDialog(splash)) DisposeDialog(splash);
     endprocess(quitstatus);
 }
 
