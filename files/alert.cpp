@@ -38,6 +38,7 @@ struct Sheet {
     WindowRef parent;
     EventHandlerRef handler{};
     EventLoopTimerRef timer{};
+    UInt32 timeout = 0;  // seconds
 };
 std::vector<Sheet> sheets;
 
@@ -149,6 +150,10 @@ OSStatus mySheetHandler(EventHandlerCallRef call, EventRef event, void* userdata
 
 Boolean sheetevent(EventRecord* event) {
     if (sheets.empty() || !event) return false;
+    // A time-out counts from the user's last input.
+    if (event->what == mouseDown || event->what == keyDown || event->what == autoKey)
+        for (Sheet& s : sheets)
+            if (s.timer) SetEventLoopTimerNextFireTime(s.timer, EventTimerInterval(s.timeout));
     if (event->what != mouseDown && event->what != updateEvt && event->what != keyDown && event->what != autoKey)
         return false;
     DialogRef d;
@@ -212,6 +217,7 @@ SInt16 runalert(ConstStr255Param message, ConstStr255Param explanation, SInt16 k
         if (CreateStandardSheet(kAlertPlainAlert, msg, explain, &params, GetWindowEventTarget(parent), &d) == noErr) {
             if (SInt16 icons = iconitems(kind)) AppendDITL(d, icons, overlayDITL);
             Sheet s{d, parent};
+            s.timeout = timeout;
             const EventTypeSpec hit{kEventClassControl, kEventControlHit};
             InstallWindowEventHandler(parent, mySheetHandler, 1, &hit, nullptr, &s.handler);
             ShowSheetWindow(GetDialogWindow(d), parent);

@@ -284,6 +284,11 @@ Boolean myImagesFilterProc(const AEDesc* item, const NavFileOrFolderInfo*, void*
     return isimage(f.type, f.name);
 }
 
+SInt16 PcomaRTplaceprompt(SInt16 item, DialogRef dialog) {
+    if (item == -1 && IsValidDialog(dialog)) SetDialogItemText(dialog, 11, answerstate::with);
+    return item;
+}
+
 OSErr BuildFileTypeList() {
     if (imagesbuilt) return 0;
     imageexts = ",pict,pct,pic,png,jpg,jpeg,gif,tif,tiff,bmp,";

@@ -86,6 +86,15 @@ Boolean PdialogRTmystdialog(DialogRef dialog, EventRecord* event, SInt16* item);
 // The view filter of resource dialogs (slot 9): ends the loop at its second call.
 Boolean PdialogRTviewproc(DialogRef dialog, EventRecord* event, SInt16* item);
 Boolean PdialogRTfilterfilter(DialogRef dialog, EventRecord* event, SInt16* item);
+// Entry points of editors the player has not (slots 171-173 and the rest): they do nothing.
+Boolean PdialogRTfilterprop(DialogRef dialog, EventRecord* event, SInt16* item);
+void PdialogRTupropscroll(ControlRef control, SInt16 part);
+SInt16 PdialogRTautotext();
+SInt16 editfilters();
+SInt16 editfilterbyidx();
+SInt16 edituprop();
+SInt16 editupropbyidx();
+void updateupropeditor();
 // The ask-password filter (slot 57): typing goes to passte, the field shows bullets.
 Boolean PtransMPpassfilter(DialogRef dialog, EventRecord* event, SInt16* item);
 // True when the window is valid and its port lies on a screen.
@@ -136,6 +145,8 @@ Boolean NavLaunchServicesFilterProc(const AEDesc* item, const NavFileOrFolderInf
 Boolean myImagesFilterProc(const AEDesc* item, const NavFileOrFolderInfo* info, void* userdata,
                            NavFilterModes mode);
 OSErr BuildFileTypeList();
+// The hook of the old file dialogs: its first call (item -1) puts the prompt into item 11.
+SInt16 PcomaRTplaceprompt(SInt16 item, DialogRef dialog);
 // The save dialog of ask file.
 OSStatus myNavPutFile(NavDialogCreationOptions* options, NavReplyRecord* reply, NavEventUPP eventproc,
                       OSType filetype, OSType creator);

@@ -472,7 +472,17 @@ Boolean PdialogRTmystdialog(DialogRef dialog, EventRecord* event, SInt16* item) 
     }
 }
 
+// The editors of picture filters and user properties have no place in the
+// player: their entry points keep their names and slots and do nothing.
 Boolean PdialogRTfilterfilter(DialogRef, EventRecord*, SInt16*) { return false; }
+Boolean PdialogRTfilterprop(DialogRef, EventRecord*, SInt16*) { return false; }
+void PdialogRTupropscroll(ControlRef, SInt16) {}
+SInt16 PdialogRTautotext() { return 1; }
+SInt16 editfilters() { return 0; }
+SInt16 editfilterbyidx() { return 0; }
+SInt16 edituprop() { return 0; }
+SInt16 editupropbyidx() { return 0; }
+void updateupropeditor() {}
 
 // --- the dialog function -------------------------------------------------------------------------
 

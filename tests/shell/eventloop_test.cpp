@@ -344,4 +344,17 @@ TEST_F(Sheets, TheTimeOutSendsTheDefaultTitle) {
     EXPECT_EQ(global("got"), "Yes");
 }
 
+TEST_F(Sheets, InputStartsTheTimeOutAgain) {
+    const auto message = pstring("Go on?"), yes = pstring("Yes");
+    ASSERT_EQ(runalert(message.c_str(), nullptr, 1, 1, 1, yes.c_str(), nullptr, nullptr, 2), 0);
+    host->wait(60);
+    host->key("a");
+    host->wait(90);
+    pump();
+    EXPECT_EQ(global("got"), "<none>") << "idle for 90 ticks only";
+    host->wait(40);
+    pump();
+    EXPECT_EQ(global("got"), "Yes");
+}
+
 } // namespace
