@@ -205,14 +205,7 @@ SInt16 runanswer(SInt16 kind, SInt16 count, ConstStr255Param b1, ConstStr255Para
     }
     dialogframe::place(d, h, v);
     dialogframe::show(d);
-    setdefault(d);
-    {
-        PortGuard erase(GetDialogPort(d));
-        Rect all;
-        GetWindowPortBounds(GetDialogWindow(d), &all);
-        EraseRect(&all);
-    }
-    DrawDialog(d);
+    dialogframe::drawfirst(d);
     SInt16 item = 0;
     do MovableModalDialog(d, PdialogRTstdialog, &item);
     while (item < 1 || item > count);

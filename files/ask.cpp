@@ -173,14 +173,7 @@ SInt16 runask(SInt16 kind, ConstStr255Param prompt, StringPtr answer, SInt32 h, 
     SetDialogDefaultItem(d, 1);
     if (!mainglobals.withoutcancel) SetDialogCancelItem(d, 2);
     dialogframe::show(d);
-    setdefault(d);
-    {
-        PortGuard erase(GetDialogPort(d));
-        Rect all;
-        GetWindowPortBounds(GetDialogWindow(d), &all);
-        EraseRect(&all);
-    }
-    DrawDialog(d);
+    dialogframe::drawfirst(d);
     passte[0] = 0;
     SInt16 item = 0;
     do MovableModalDialog(d, password ? PtransMPpassfilter : PdialogRTstdialog, &item);

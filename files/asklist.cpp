@@ -145,9 +145,8 @@ void drawlist(DialogRef dialog, ListHandle list) {
     DrawThemeListBoxFrame(&frame, IsWindowHilited(GetDialogWindow(dialog)) ? kThemeStateActive : kThemeStateInactive);
 }
 
-// Where the last press in the list was (global) and its modifiers, for runlist.
+// Where the last press in the list was, for runlist.
 Point lastpress{};
-UInt16 lastmodifiers = 0;
 
 bool buttonlive(DialogRef d, SInt16 item) {
     ControlRef c;
@@ -192,7 +191,8 @@ OSStatus PcomaRTasklistmousewheelproc(EventHandlerCallRef, EventRef event, void*
     return noErr;
 }
 
-Boolean PcomaRTlistdlog(DialogRef dialog, EventRecord* event, SInt16* item) {
+int listdialog::common(DialogRef dialog, EventRecord* event, SInt16* item, Point* press,
+                       void (*draw)(DialogRef, ListHandle)) {
     WindowRef window = GetDialogWindow(dialog);
     const ListHandle list = listof(window);
     switch (event->what) {
@@ -206,26 +206,26 @@ Boolean PcomaRTlistdlog(DialogRef dialog, EventRecord* event, SInt16* item) {
             } else {
                 updatewindow(w, 0);
             }
-            return false;
+            return 0;
         }
         PortGuard guard(GetWindowPort(window));
         BeginUpdate(window);
         setdefault(dialog);
         DrawDialog(dialog);
-        if (list) drawlist(dialog, list);
+        if (list) draw(dialog, list);
         EndUpdate(window);
         event->what = nullEvent;
-        return false;
+        return 0;
     }
     case osEvt: {
         ControlRef root;
         if (((event->message >> 24) & 0xFF) == suspendResumeMessage && GetRootControl(window, &root) == noErr) {
             if (event->message & resumeFlag) ActivateControl(root); else DeactivateControl(root);
         }
-        return false;
+        return 0;
     }
     case mouseDown: {
-        if (!list) return false;
+        if (!list) return 0;
         Point local = event->where;
         {
             PortGuard guard(GetWindowPort(window));
@@ -233,45 +233,51 @@ Boolean PcomaRTlistdlog(DialogRef dialog, EventRecord* event, SInt16* item) {
         }
         Rect area;
         getdlgrect(dialog, 3, &area);
-        if (!PtInRect(local, &area)) return false;
-        lastpress = local;
-        lastmodifiers = event->modifiers;
+        if (!PtInRect(local, &area)) return 0;
+        *press = local;
         *item = 3;
-        return true;
+        return 1;
     }
     case keyDown:
     case autoKey: {
         const char c = char(event->message & 0xFF);
-        if (c == 13 && (event->modifiers & optionKey)) return false;
+        if (c == 13 && (event->modifiers & optionKey)) return 0;
         if (!mainglobals.withoutcancel && (c == 27 || (c == '.' && (event->modifiers & cmdKey)))) {
-            if (GetDialogCancelItem(dialog) == 2 && buttonlive(dialog, 2)) {
-                ControlRef cancel;
-                GetDialogItemAsControl(dialog, 2, &cancel);
-                flashcontrol(cancel);
-                *item = 2;
-                return true;
-            }
-            return false;
+            if (GetDialogCancelItem(dialog) != 2 || !buttonlive(dialog, 2)) return 0;
+            ControlRef cancel;
+            GetDialogItemAsControl(dialog, 2, &cancel);
+            flashcontrol(cancel);
+            *item = 2;
+            return 1;
         }
         if (keyabort(0, c)) {
             if (buttonlive(dialog, 1)) {
                 flashdefault(dialog);
                 *item = 1;
-                return true;
+                return 1;
             }
             event->what = nullEvent;
-            return false;
+            return 0;
         }
-        if (list && !(event->modifiers & cmdKey)) {
-            PortGuard guard(GetWindowPort(window));
-            if (!navigatelist(list, c)) searchlist(list, c);
-            event->what = nullEvent;
-        }
-        return false;
+        return -1;
     }
     default:
-        return false;
+        return 0;
     }
+}
+
+Boolean PcomaRTlistdlog(DialogRef dialog, EventRecord* event, SInt16* item) {
+    const int done = listdialog::common(dialog, event, item, &lastpress, drawlist);
+    if (done >= 0) return done == 1;
+    WindowRef window = GetDialogWindow(dialog);
+    const ListHandle list = listof(window);
+    if (list && !(event->modifiers & cmdKey)) {
+        const char c = char(event->message & 0xFF);
+        PortGuard guard(GetWindowPort(window));
+        if (!navigatelist(list, c)) searchlist(list, c);
+        event->what = nullEvent;
+    }
+    return false;
 }
 
 SInt16 runlist(asklistrec* request, Handle result) {
@@ -439,21 +445,13 @@ SInt16 runlist(asklistrec* request, Handle result) {
     EventHandlerRef handler{};
     InstallApplicationEventHandler(PcomaRTasklistmousewheelproc, 1, &wheel, nullptr, &handler);
     unlockscreen();
-    setdefault(d);
-    {
-        PortGuard erase(GetDialogPort(d));
-        Rect all;
-        GetWindowPortBounds(GetDialogWindow(d), &all);
-        EraseRect(&all);
-    }
-    DrawDialog(d);
+    dialogframe::drawfirst(d);
     drawlist(d, list);
     for (;;) {
         SInt16 item = 0;
         MovableModalDialog(d, PcomaRTlistdlog, &item);
         if (item == 3) {
             UInt16 modifiers = GetCurrentKeyModifiers() & (shiftKey | cmdKey);
-            (void)lastmodifiers;
             const bool twice = LClick(lastpress, modifiers, list);
             if (twice && (request->selflags & lOnlyOne)) {
                 flashdefault(d);

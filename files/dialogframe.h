@@ -57,6 +57,19 @@ namespace listkeys {
 bool navigate(unsigned int list, char c);
 }
 
+// The part of the list dialogs' filters that is the same: updates (the list
+// drawn by draw), suspend and resume, a press in the list area (item 3, its
+// local point in *press), the cancel and default keys. 1 when it set the
+// item, 0 when it took the event, -1 for a key it leaves to the caller.
+namespace listdialog {
+int common(DialogRef dialog, EventRecord* event, SInt16* item, Point* press, void (*draw)(DialogRef, unsigned int));
+}
+
+// Erases the dialog's port, marks the default button and draws the dialog.
+namespace dialogframe {
+void drawfirst(DialogRef dialog);
+}
+
 namespace alertlog {
 // Notes an alert shown.
 void note(ConstStr255Param title, ConstStr255Param message);

@@ -130,6 +130,15 @@ void dispose(DialogRef dialog) {
     DisposeDialog(dialog);
 }
 
+void drawfirst(DialogRef dialog) {
+    PortGuard guard(GetDialogPort(dialog));
+    Rect all;
+    GetWindowPortBounds(GetDialogWindow(dialog), &all);
+    EraseRect(&all);
+    setdefault(dialog);
+    DrawDialog(dialog);
+}
+
 std::string text(ConstStr255Param s) { return s ? std::string(reinterpret_cast<const char*>(s + 1), s[0]) : ""; }
 
 void topascal(const std::string& s, StringPtr out) {
@@ -443,6 +452,36 @@ bool defaultlive(DialogRef dialog) {
     return GetControlHilite(c) == 0 && IsControlActive(c);
 }
 
+// The keys of the standard filters: Option-Return is the dialog's, Command
+// keys edit (Command-period cancels unless nocancel), Escape presses a live
+// cancel button (item 2), Return and Enter a live default button.
+Boolean standardkeys(DialogRef dialog, EventRecord* event, SInt16* item, bool nocancel) {
+    const char c = char(event->message & 0xFF);
+    if (c == 13 && (event->modifiers & optionKey)) return false;
+    if (event->modifiers & cmdKey) {
+        if (nocancel && c == '.') {
+            event->what = nullEvent;
+            return false;
+        }
+        return dialogedit(dialog, event, item);
+    }
+    if (c == 27) {
+        if (!cancelitemlive(dialog)) return false;
+        flashcontrol(controlof(dialog, GetDialogCancelItem(dialog)));
+        *item = 2;
+        return true;
+    }
+    if (keyabort(0, c)) {
+        if (defaultlive(dialog)) {
+            flashdefault(dialog);
+            *item = 1;
+            return true;
+        }
+        event->what = nullEvent;
+    }
+    return false;
+}
+
 } // namespace
 
 void MovableModalDialog(DialogRef dialog, ModalFilterProcPtr filter, SInt16* item) {
@@ -542,33 +581,8 @@ Boolean PdialogRTstdialog(DialogRef dialog, EventRecord* event, SInt16* item) {
             }
         }
         return false;
-    case keyDown: {
-        const char c = char(event->message & 0xFF);
-        if (c == 13 && (event->modifiers & optionKey)) return false;
-        if (event->modifiers & cmdKey) {
-            if (mainglobals.withoutcancel && c == '.') {
-                event->what = nullEvent;
-                return false;
-            }
-            return dialogedit(dialog, event, item);
-        }
-        if (c == 27) {
-            if (!cancelitemlive(dialog)) return false;
-            flashcontrol(controlof(dialog, GetDialogCancelItem(dialog)));
-            *item = 2;
-            return true;
-        }
-        if (keyabort(0, c)) {
-            if (defaultlive(dialog)) {
-                flashdefault(dialog);
-                *item = 1;
-                return true;
-            }
-            event->what = nullEvent;
-            return false;
-        }
-        return false;
-    }
+    case keyDown:
+        return standardkeys(dialog, event, item, mainglobals.withoutcancel != 0);
     default:
         return false;
     }
@@ -577,26 +591,8 @@ Boolean PdialogRTstdialog(DialogRef dialog, EventRecord* event, SInt16* item) {
 Boolean PdialogMPstdialog(DialogRef dialog, EventRecord* event, SInt16* item) {
     dlogcursor(dialog);
     switch (event->what) {
-    case keyDown: {
-        const char c = char(event->message & 0xFF);
-        if (c == 13 && (event->modifiers & optionKey)) return false;
-        if (event->modifiers & cmdKey) return dialogedit(dialog, event, item);
-        if (c == 27) {
-            if (!cancelitemlive(dialog)) return false;
-            flashcontrol(controlof(dialog, GetDialogCancelItem(dialog)));
-            *item = 2;
-            return true;
-        }
-        if (keyabort(0, c)) {
-            if (defaultlive(dialog)) {
-                flashdefault(dialog);
-                *item = 1;
-                return true;
-            }
-            event->what = nullEvent;
-        }
-        return false;
-    }
+    case keyDown:
+        return standardkeys(dialog, event, item, false);
     case updateEvt:
         if (WindowRef(event->message) == GetDialogWindow(dialog)) {
             PortGuard guard(GetDialogPort(dialog));

@@ -146,96 +146,27 @@ SInt16 populateprocesslist(ListHandle list, StringPtr host, const std::string& l
 }
 
 Boolean PcomaRTPPCdlog(DialogRef dialog, EventRecord* event, SInt16* item) {
+    const int done = listdialog::common(dialog, event, item, &lastpress, drawlist);
+    if (done >= 0) return done == 1;
     WindowRef window = GetDialogWindow(dialog);
     const ListHandle list = listof(window);
-    switch (event->what) {
-    case updateEvt: {
-        if (WindowRef(event->message) != window) {
-            WindowRef w = WindowRef(event->message);
-            if (DialogRef other = GetDialogFromWindow(w)) {
-                BeginUpdate(w);
-                DrawDialog(other);
-                EndUpdate(w);
-            } else {
-                updatewindow(w, 0);
-            }
-            return false;
-        }
+    const char c = char(event->message & 0xFF);
+    if (list && !(event->modifiers & cmdKey)) {
         PortGuard guard(GetWindowPort(window));
-        BeginUpdate(window);
-        setdefault(dialog);
-        DrawDialog(dialog);
-        if (list) drawlist(dialog, list);
-        EndUpdate(window);
-        event->what = nullEvent;
-        return false;
-    }
-    case osEvt: {
-        ControlRef root;
-        if (((event->message >> 24) & 0xFF) == suspendResumeMessage && GetRootControl(window, &root) == noErr) {
-            if (event->message & resumeFlag) ActivateControl(root); else DeactivateControl(root);
-        }
-        return false;
-    }
-    case mouseDown: {
-        if (!list) return false;
-        Point local = event->where;
-        {
-            PortGuard guard(GetWindowPort(window));
-            GlobalToLocal(&local);
-        }
-        Rect area;
-        getdlgrect(dialog, itemlist, &area);
-        if (!PtInRect(local, &area)) return false;
-        lastpress = local;
-        *item = itemlist;
-        return true;
-    }
-    case keyDown:
-    case autoKey: {
-        const char c = char(event->message & 0xFF);
-        if (c == 13 && (event->modifiers & optionKey)) return false;
-        auto live = [&](SInt16 i) {
-            ControlRef b;
-            return GetDialogItemAsControl(dialog, i, &b) == noErr && IsControlVisible(b) && GetControlHilite(b) == 0;
-        };
-        if (!mainglobals.withoutcancel && (c == 27 || (c == '.' && (event->modifiers & cmdKey)))) {
-            if (!live(2)) return false;
-            ControlRef cancel;
-            GetDialogItemAsControl(dialog, 2, &cancel);
-            flashcontrol(cancel);
-            *item = 2;
-            return true;
-        }
-        if (keyabort(0, c)) {
-            if (live(1)) {
-                flashdefault(dialog);
-                *item = 1;
-                return true;
-            }
+        if (listkeys::navigate(list, c)) {
             event->what = nullEvent;
+            setok(dialog, selected(list));
             return false;
         }
-        if (list && !(event->modifiers & cmdKey)) {
-            PortGuard guard(GetWindowPort(window));
-            if (listkeys::navigate(list, c)) {
-                event->what = nullEvent;
-                setok(dialog, selected(list));
-                return false;
-            }
-            if (c != 28 && c != 29) {
-                // Editing the host: the list no longer answers for it.
-                LDelRow(0, 0, list);
-                setok(dialog, false);
-                return false;
-            }
+        if (c != 28 && c != 29) {
+            // Editing the host: the list no longer answers for it.
+            LDelRow(0, 0, list);
+            setok(dialog, false);
+            return false;
         }
-        if (list) setok(dialog, selected(list));
-        return false;
     }
-    default:
-        return false;
-    }
+    if (list) setok(dialog, selected(list));
+    return false;
 }
 
 SInt16 runanswerprogramX(ConstStr255Param prompt, StringPtr host) {
