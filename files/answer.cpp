@@ -303,16 +303,7 @@ SInt16 comanswer(hier* path, atom* atoms, const UInt8* text, Handle vars) {
         }
     }
     SInt32 h = -1, v = -1;
-    if (atoms[at].token == tkat) {
-        ++at;
-        SInt32 used = 0;
-        if (SInt16 err = getloc(path, atoms + at, text, vars, &used, &h, &v)) return err;
-        at += used;
-    }
-    if (atoms[at].token == tkwithout && atoms[at + 1].token == tkcancel) {
-        mainglobals.withoutcancel = 1;
-        at += 2;
-    }
+    if (SInt16 err = dialogparse::placeandcancel(path, atoms, text, vars, &at, &h, &v)) return err;
     if (!atend(atoms[at].token)) {
         mainglobals.withoutcancel = 0;
         return errextrawords;

@@ -116,6 +116,21 @@ bool resolved(const Facts& alias, Facts* target) {
     return factsofpath(path, target);
 }
 
+// What a browser-list filter needs of an item, an alias replaced by its
+// target: false when the item is hidden whatever it is; *folder for a folder
+// (shown by every filter here).
+bool browseritem(const AEDesc* item, Facts* f, bool* folder) {
+    FSRef ref;
+    if (!refofdesc(item, &ref) || !factsof(ref, f)) return false;
+    *folder = f->folder;
+    if (f->folder || !f->alias) return true;
+    Facts target;
+    if (!resolved(*f, &target)) return false;
+    *folder = target.folder;
+    *f = target;
+    return true;
+}
+
 bool typeorextension(OSType type, const std::string& name) {
     Str255 a, b;
     dialogframe::topascal(fourcc(type), a);
@@ -165,16 +180,10 @@ Boolean isprojectfile(OSType type, ConstStr255Param name) {
 
 Boolean myProjectsFilterProc(const AEDesc* item, const NavFileOrFolderInfo*, void*, NavFilterModes mode) {
     if (mode != kNavFilteringBrowserList) return true;
-    FSRef ref;
     Facts f;
-    if (!refofdesc(item, &ref) || !factsof(ref, &f)) return false;
-    if (f.folder) return true;
-    if (f.alias) {
-        Facts target;
-        if (!resolved(f, &target)) return false;
-        if (target.folder) return true;
-        f = target;
-    }
+    bool folder = false;
+    if (!browseritem(item, &f, &folder)) return false;
+    if (folder) return true;
     Str255 name;
     dialogframe::topascal(f.name, name);
     return isprojectfile(f.type, name);
@@ -271,16 +280,10 @@ Boolean NavLaunchServicesFilterProc(const AEDesc* item, const NavFileOrFolderInf
 
 Boolean myImagesFilterProc(const AEDesc* item, const NavFileOrFolderInfo*, void*, NavFilterModes mode) {
     if (mode != kNavFilteringBrowserList) return true;
-    FSRef ref;
     Facts f;
-    if (!refofdesc(item, &ref) || !factsof(ref, &f)) return false;
-    if (f.folder) return true;
-    if (f.alias) {
-        Facts target;
-        if (!resolved(f, &target)) return false;
-        if (target.folder) return true;
-        f = target;
-    }
+    bool folder = false;
+    if (!browseritem(item, &f, &folder)) return false;
+    if (folder) return true;
     return isimage(f.type, f.name);
 }
 

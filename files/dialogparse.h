@@ -7,7 +7,9 @@
 #include "platform/mactypes.h"
 #include "script/atom.h"
 #include "script/eval.h"
+#include "properties/locations.h"
 #include "script/tokens.h"
+#include "shell/mainglobals.h"
 
 namespace dialogparse {
 
@@ -44,6 +46,24 @@ inline SInt16 expressionlong(hier* h, atom* atoms, const UInt8* text, Handle var
     const SInt16 err = fredtolong(&v, out);
     disposfred(&v);
     return err;
+}
+
+// The optional clauses "at" a point (the dialog's centre; -1, -1 without)
+// and "without cancel" (the no-cancel flag), in that order.
+inline SInt16 placeandcancel(hier* h, atom* atoms, const UInt8* text, Handle vars, SInt32* at, SInt32* ph,
+                             SInt32* pv) {
+    *ph = *pv = -1;
+    if (atoms[*at].token == tkat) {
+        ++*at;
+        SInt32 used = 0;
+        if (SInt16 err = getloc(h, atoms + *at, text, vars, &used, ph, pv)) return err;
+        *at += used;
+    }
+    if (atoms[*at].token == tkwithout && atoms[*at + 1].token == tkcancel) {
+        mainglobals.withoutcancel = 1;
+        *at += 2;
+    }
+    return 0;
 }
 
 } // namespace dialogparse
