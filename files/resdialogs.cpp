@@ -838,7 +838,13 @@ SInt16 comsetdialogitem(hier* path, atom* atoms, const UInt8* text, Handle vars)
             continue;
         }
         int t = atoms[at].token;
-        const bool direct = (t >= 11001 && t <= 11378) || (t >= 4001 && t <= 4316) || (t >= 5001 && t <= 5037) ||
+        // The words themselves are taken as written (some are also commands
+        // or functions); any other word is an expression naming one.
+        static constexpr int words[] = {tkvis,   tkinvisible, tkenabled,  tkdisabled, tkset,      tkclear,
+                                        tkcmdkey, tkcontents, tkreset,    tkerase,    tkbox,      tkdoubleline,
+                                        tkgrayline, tkmodalbox, tkgraybox, tkgraylinebox, tkpict, tktext, tkgraphic};
+        const bool direct = std::find(std::begin(words), std::end(words), t) != std::end(words) ||
+                            (t >= 11001 && t <= 11378) || (t >= 4001 && t <= 4316) || (t >= 5001 && t <= 5037) ||
                             (t >= 9001 && t <= 9003);
         if (direct) {
             ++at;
@@ -887,6 +893,7 @@ SInt16 comsetdialogitem(hier* path, atom* atoms, const UInt8* text, Handle vars)
             d = d.substr(0, 3) + "a\\" + char('0' + n);
             break;
         }
+        case tkgraphic: return errsyntax;
         case tkpict:
         case tktext:
             if (SInt16 err = needuser()) return err;

@@ -157,6 +157,7 @@ TEST_F(ResourceDialogs, SetDialogItemFormsAndErrors) {
         {"setDialogItem 9 erase", "item9", "uvde\\128"},
         {"setDialogItem 9 reset", "item9", "uvdz\\128"},
         {"setDialogItem 7, \"disabled\"", "item7", "svd-\\Hello"},
+        {"setDialogItem 1 commandKey \"x\", set", "item1", "bves\\OK"},
     };
     for (const auto& [statement, name, value] : cases) {
         EXPECT_EQ(run(statement), 0) << statement;
