@@ -155,10 +155,10 @@ bool isimage(OSType type, const std::string& name) {
 std::string defaultlocation() {
     const AEDesc& d = mainglobals.defaultfolder;
     if (!d.dataHandle || GetHandleSize(d.dataHandle) < Size(sizeof(FSSpec))) return {};
-    FSSpec spec;
-    std::memcpy(&spec, derefread(d.dataHandle), sizeof spec);
+    FSSpec folderid;
+    std::memcpy(&folderid, derefread(d.dataHandle), sizeof folderid);
     std::string path;
-    if (FSFolderPosixPath(spec.vRefNum, UInt32(spec.parID), &path)) return {};
+    if (FSFolderPosixPath(folderid.vRefNum, UInt32(folderid.parID), &path)) return {};
     return path;
 }
 
@@ -214,7 +214,7 @@ OSStatus myNavGetProjectDialogReply(ConstStr255Param prompt, NavReplyRecord* rep
     return err;
 }
 
-OSStatus myNavGetProjectDialog(ConstStr255Param prompt, StringPtr name, FSSpec* spec, FSRef* ref) {
+OSStatus myNavGetProjectDialog(ConstStr255Param prompt, StringPtr name, FSSpec* fsspec, FSRef* ref) {
     NavDialogRef d;
     if (OSStatus err = projectchooser(prompt, false, &d)) return err;
     NavReplyRecord reply;
@@ -230,7 +230,7 @@ OSStatus myNavGetProjectDialog(ConstStr255Param prompt, StringPtr name, FSSpec* 
     if (ref) *ref = chosen;
     FSCatalogInfo info;
     HFSUniStr255 uname;
-    err = FSGetCatalogInfo(&chosen, kFSCatInfoNone, &info, &uname, spec, nullptr);
+    err = FSGetCatalogInfo(&chosen, kFSCatInfoNone, &info, &uname, fsspec, nullptr);
     if (err) return err;
     if (name && !hfsunistr255tostring(&uname, name)) return errnotmacroman;
     return noErr;

@@ -133,7 +133,7 @@ void GetMaxRect(WindowRef window, Rect* rect);
 // --- choosers -----------------------------------------------------------------------------------
 // The project chooser: fills the reply when it ran without error.
 OSStatus myNavGetProjectDialogReply(ConstStr255Param prompt, NavReplyRecord* reply);
-OSStatus myNavGetProjectDialog(ConstStr255Param prompt, StringPtr name, FSSpec* spec, FSRef* ref);
+OSStatus myNavGetProjectDialog(ConstStr255Param prompt, StringPtr name, FSSpec* fsspec, FSRef* ref);
 Boolean myProjectsFilterProc(const AEDesc* item, const NavFileOrFolderInfo* info, void* userdata,
                              NavFilterModes mode);
 // True when a file of this type and Mac Roman name is a project file.
