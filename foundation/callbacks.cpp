@@ -8,6 +8,7 @@
 #include "card/navigation.h"
 #include "card/scrollbars.h"
 #include "card/tools.h"
+#include "files/dialogs.h"
 #include "foundation/convert.h"
 #include "foundation/flush.h"
 #include "foundation/partpredicates.h"
@@ -249,6 +250,25 @@ const slot filled[] = {
     {454, proc(PappRTHighFKeyEventProc)},
     {457, proc(verifystar)},
     {472, proc(PeditRTHandleMouseDownEvent)},
+    // Dialogs: the modal filters, the list and program choosers, user items,
+    // the choosers' event procedure and the sheets' button handler.
+    {9, proc(PdialogRTviewproc)},
+    {10, proc(PdialogRTmystdialog)},
+    {11, proc(PdialogRTtxtscroll)},
+    {14, proc(PdialogMPstdialog)},
+    {56, proc(PcomaRTlistdlog)},
+    {57, proc(PtransMPpassfilter)},
+    {62, proc(PdialogRTdialoguseraction)},
+    {265, proc(PdialogRTstdialog)},
+    {292, proc(naveventproc)},
+    {293, proc(mySheetHandler)},
+    {171, proc(PdialogRTfilterprop)},
+    {172, proc(PdialogRTupropscroll)},
+    {173, proc(PdialogRTautotext)},
+    {352, proc(PdialogRTfilterfilter)},
+    {391, proc(PcomaRTasklistmousewheelproc)},
+    {392, proc(PlistRTasklistmatchproc)},
+    {394, proc(PcomaRTPPCdlog)},
 };
 
 } // namespace

@@ -1,6 +1,7 @@
 // Building message paths and sending along them.
 #include "script/path.h"
 
+#include "files/dialogs.h"
 #include "foundation/prefvalues.h"
 #include "foundation/errors.h"
 #include "foundation/objtext.h"
@@ -214,7 +215,10 @@ public:
     message(ConstStr255Param text) { status_ = stringtonewstoph(text, text_.out()); tokenize(); }
     message(Handle text) { status_ = handtonewstoph(text, text_.out()); tokenize(); }
     ~message() {
-        if (vars_) dumpvars(vars_);
+        if (vars_) {
+            forgetdialogvars(vars_);
+            dumpvars(vars_);
+        }
     }
     OSErr status() const { return status_; }
     atom* atoms() { return derefas<atom>(atoms_.get()); }
@@ -606,6 +610,7 @@ OSErr runhandler(Handle body) {
     Handle vars = NewHandle(0);
     if (!vars) return errnomemory;
     OSErr err = xcompath(script.get(), nullptr, nullptr, vars, sendrunhandler);
+    forgetdialogvars(vars);
     dumpvars(vars);
     return memory ? memory : err;
 }

@@ -4,6 +4,7 @@
 #include "commands/syscom.h"
 #include "commands/sysfun.h"
 #include "externals/xlookup.h"
+#include "files/dialogs.h"
 #include "foundation/prefvalues.h"
 #include "foundation/errors.h"
 #include "foundation/namekey.h"
@@ -426,6 +427,8 @@ void restoretops(SInt16 repeattop, SInt16 switchtop, UInt32 growths) {
     else if (err == statnextrepeat) err = errnoloopnext;
     else if (err == statdone) err = 0;
     if (err > 0) posterror(element, &element->tokens[bodystart], element->text);
+    // The dialogs this handler loaded no longer see its variables.
+    forgetdialogvars(table);
     if (header.complete) keepparametertable(name, table, parameters);
     else dumpparameters(table);
     if (err > 0) posterror(element, name, element->text);

@@ -1,11 +1,14 @@
 #include "shell/dispatch.h"
 
+#include "files/dialogs.h"
+
 #include "card/cardwindow.h"
 #include "card/fieldactivation.h"
 #include "card/mouse.h"
 #include "card/wheel.h"
 #include "commands/findservices.h"
 #include "externals/externalservices.h"
+#include "files/dialogs.h"
 #include "foundation/flush.h"
 #include "foundation/system.h"
 #include "media/mediaservices.h"
@@ -345,6 +348,8 @@ void HandleEvent(SInt16 gotevent, UInt32) {
         routes.idle();
         return;
     }
+    EventRecord event = current();
+    if (sheetevent(&event)) return;
     switch (current().what) {
     case mouseDown: routes.mousedown(); break;
     case keyDown:

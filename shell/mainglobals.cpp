@@ -155,7 +155,7 @@ CHECK(flushpending, 3110); CHECK(proportionalscrolling, 3112); CHECK(marker3114,
 CHECK(pasting, 3118); CHECK(scrapdrawing, 3120); CHECK(metalcontrol, 3122); CHECK(dropping, 3126);
 CHECK(dropflag3128, 3128); CHECK(lastclicktime, 3130); CHECK(quartzpicts, 3134); CHECK(hasaltivec, 3136);
 CHECK(marker3138, 3138); CHECK(translucentdraglimit, 3140); CHECK(translucentdragopacity, 3144); CHECK(marker3146, 3146);
-CHECK(reserved3148, 3148); CHECK(flag3168, 3168); CHECK(flag3170, 3170); CHECK(marker3172, 3172);
+CHECK(withoutcancel, 3148); CHECK(reserved3150, 3150); CHECK(saveextension, 3168); CHECK(flag3170, 3170); CHECK(marker3172, 3172);
 CHECK(reserved3174, 3174); CHECK(argc, 3178); CHECK(argv, 3182); CHECK(allowlaunchargs, 3186);
 CHECK(drawingfield, 3188); CHECK(metalprocs, 3190); CHECK(volumelist, 3270); CHECK(queuehead, 3274);
 CHECK(queuetail, 3278); CHECK(lockdepth, 3282); CHECK(mainbundle, 3286); CHECK(fakeclick, 3290);

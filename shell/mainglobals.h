@@ -1144,10 +1144,13 @@ struct mainglobalsrec {
     SInt16 translucentdragopacity;
     // 3146: version marker word: 451 [451]
     SInt16 marker3146;
-    UInt8 reserved3148[20];
-    // 3168: cleared by the file and ask dialogs after they store their result; the save dialog
-    // reads it
-    SInt16 flag3168;
+    // 3148: the no-cancel flag: set by "without cancel" of answer, ask and alert; the dialog then
+    // has no cancel item and ignores Command-period; cleared when each dialog ends [0]
+    SInt16 withoutcancel;
+    UInt8 reserved3150[18];
+    // 3168: save-extension request of ask file (0 none, 1 show the extension, 2 hide it); the
+    // save dialog reads and clears it, every ask statement clears it [0]
+    SInt16 saveextension;
     // 3170: set to 1 at start and never changed; gotosecond and openwindow test it [1]
     SInt16 flag3170;
     // 3172: version marker word: 452 [452]

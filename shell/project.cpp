@@ -7,13 +7,18 @@
 #include "card/sequence.h"
 #include "clipboard/clipboardservices.h"
 #include "externals/externalservices.h"
+#include "files/dialogs.h"
 #include "files/forms.h"
+#include "files/volumes.h"
 #include "foundation/menubar.h"
 #include "foundation/flush.h"
 #include "foundation/geometry.h"
 #include "foundation/partpredicates.h"
 #include "media/mediaservices.h"
 #include "platform/controls.h"
+#include "platform/windows.h"
+#include "platform/screen.h"
+#include "platform/clock.h"
 #include "platform/memory.h"
 #include "platform/resources.h"
 #include "render/controls.h"
@@ -22,6 +27,7 @@
 #include "script/hier.h"
 #include "script/run.h"
 #include "shell/mainglobals.h"
+#include "shell/messagebox.h"
 #include "shell/windowlist.h"
 #include "shell/statrec.h"
 #include "shell/eventloop.h"
@@ -117,9 +123,30 @@ OSErr noteerr(OSErr status) {
     return status;
 }
 
+namespace {
+// Shows the text in the dialog (50 fatal, 100 message) until its button is pressed.
+void fataldialog(SInt16 id, const std::string& text) {
+    Str255 s;
+    s[0] = UInt8(std::min<std::size_t>(text.size(), 255));
+    std::memcpy(s + 1, text.data(), s[0]);
+    DialogRef d = GetNewDialog(id, nullptr, kFirstWindowOfClass);
+    if (!d) return;
+    SetDialogItemText(d, 2, s);
+    SetDialogDefaultItem(d, 1);
+    ShowWindow(GetDialogWindow(d));
+    SelectWindow(GetDialogWindow(d));
+    DrawDialog(d);
+    SInt16 item = 0;
+    do MovableModalDialog(d, PdialogRTmystdialog, &item);
+    while (item != 1 && IsValidDialog(d));
+    if (IsValidDialog(d)) DisposeDialog(d);
+}
+} // namespace
+
 void dofatal(SInt16 item, ConstStr255Param parameter) {
-    // Without a dialog manager the alert goes to the terminal.
-    std::fprintf(stderr, "velmoraplayer: %s\n", itemtext(1001, item, parameter).c_str());
+    const std::string text = itemtext(1001, item, parameter);
+    std::fprintf(stderr, "velmoraplayer: %s\n", text.c_str());
+    fataldialog(50, text);
     dumpglobs(1);
     endprocess(1);
 }
@@ -127,9 +154,34 @@ void dofatal(SInt16 item, ConstStr255Param parameter) {
 void startuperror(SInt16 n) {
     Str255 detail;
     GetIndString(detail, 1002, n);
-    std::fprintf(stderr, "velmoraplayer: %s\n", itemtext(1000, 12, detail).c_str());
+    const std::string text = itemtext(1000, 12, detail);
+    std::fprintf(stderr, "velmoraplayer: %s\n", text.c_str());
+    fataldialog(100, text);
     dumpglobs(1);
     endprocess(1);
+}
+
+SInt16 openfile() {
+    Str255 what, prompt;
+    GetIndString(what, 1001, 18);
+    prompt[0] = UInt8(std::snprintf(reinterpret_cast<char*>(prompt + 1), 255, "Where is %.*s?", int(what[0]),
+                                    reinterpret_cast<const char*>(what + 1)));
+    NavReplyRecord reply;
+    const OSStatus err = myNavGetProjectDialogReply(prompt, &reply);
+    if (err != noErr || !reply.validRecord) {
+        NavDisposeReply(&reply);
+        dumpglobs(1);
+        endprocess(0);
+    }
+    Str255 name;
+    SInt16 volume = 0;
+    UInt32 folder = 0;
+    const OSErr split = decomposefsref(&reply.selection, name, &volume, &folder);
+    NavDisposeReply(&reply);
+    if (split != noErr) return 183;
+    SInt16 opened = lowopen(name, volume, SInt32(folder), 0);
+    if (opened == -991 && mainglobals.windcount > 0) opened = 0;
+    return opened;
 }
 
 SInt32 availmem() {
@@ -254,9 +306,36 @@ void dumpcurrent() {
 }
 
 void quitfile() {
+    const bool alone = standalone(), restored = mainglobals.restoring != 0;
+    if (mainglobals.backdrop && IsValidWindowPtr(mainglobals.backdrop)) {
+        DisposeWindow(mainglobals.backdrop);
+        mainglobals.backdrop = WindowRef();
+    }
+    // The splash stays up at least 90 ticks while the player lets go of its resources.
+    UInt32 until = TickCount();
+    DialogRef splash{};
+    if (!alone && !restored) {
+        splash = GetNewDialog(13400, nullptr, kFirstWindowOfClass);
+        if (splash) {
+            WindowRef w = GetDialogWindow(splash);
+            BitMap screen;
+            const Rect bounds = GetQDGlobalsScreenBits(&screen)->bounds;
+            Rect frame;
+            GetWindowBounds(w, kWindowStructureRgn, &frame);
+            MoveWindow(w, SInt16((bounds.right - bounds.left - (frame.right - frame.left)) / 2),
+                       SInt16((bounds.bottom - bounds.top - (frame.bottom - frame.top)) / 2), true);
+            ShowWindow(w);
+            DrawDialog(splash);
+            QDFlushPortBuffer(GetDialogPort(splash), nullptr);
+            until += 90;
+        }
+    }
+    hidemes();
     // The message box, the menus and the other windows go with the process.
     dumpglobs(0);
     killall();
+    if (const UInt32 now = TickCount(); until > now) Delay(until - now, nullptr);
+    if (splash && IsValidDialog(splash)) DisposeDialog(splash);
     endprocess(quitstatus);
 }
 

@@ -33,6 +33,10 @@ SInt32 availmem();
 // flag makes it the shared project. 0 also when a handler of the open
 // sequence went elsewhere while a window is open.
 [[nodiscard]] SInt16 lowopen(ConstStr255Param name, SInt16 volume, SInt32 folder, SInt16 flag);
+// Asks where a project is ("Where is the project?") in the project chooser
+// and opens it as lowopen does; cancelling ends the process; 183 when the
+// choice cannot be split into a name and a folder.
+[[nodiscard]] SInt16 openfile();
 
 // Closes the current window: "quitVelmora" first for the last window (a
 // result of statexittop keeps it open), the close sequence, the release of

@@ -579,6 +579,19 @@ int startplayer(int argc, char** argv) {
 
 void waitforfirstwindow() {
     mainglobalsrec& g = mainglobals;
+    if (g.windcount <= 0) {
+        // The requests already waiting (files to open) come first; with no
+        // window after them the user is asked where a project is.
+        EventRecord event{};
+        while (g.windcount <= 0 && WaitNextEvent(highLevelEventMask, &event, 1, Handle())) {
+            if (event.what != kHighLevelEvent) continue;
+            g.event = event;
+            doapplevent(&event);
+        }
+        if (g.windcount <= 0) {
+            if (SInt16 err = openfile(); err > 0) startuperror(err);
+        }
+    }
     while (g.windcount <= 0 || g.gotopen) {
         g.inloop = 0;
         if (g.gotopen) {

@@ -7,6 +7,7 @@
 #include "card/navigation.h"
 #include "card/objectids.h"
 #include "commands/syscom.h"
+#include "files/dialogs.h"
 #include "files/filelayer.h"
 #include "files/forms.h"
 #include "files/locate.h"
@@ -19,6 +20,7 @@
 #include "platform/memory.h"
 #include "platform/resources.h"
 #include "platform/screen.h"
+#include "platform/textutils.h"
 #include "script/atom.h"
 #include "script/eval.h"
 #include "script/path.h"
@@ -380,11 +382,46 @@ SInt16 newprojectcommand(hier* path, atom* tokens, const UInt8* text, Handle var
         extensionmode = SInt16(mode);
     }
     if (extensionmode || atend(tokens)) {
-        // The save dialog belongs to the file layer, which has none yet: it
-        // answers as if cancelled.
-        const UInt8* s = resultstr(resultcancelled);
-        setresulttext(std::string(reinterpret_cast<const char*>(s + 1), s[0]));
-        return errcancelled;
+        // No name: the save dialog asks for one.
+        NavDialogCreationOptions options;
+        NavGetDefaultDialogCreationOptions(&options);
+        options.optionFlags = kNavNoTypePopup | kNavDontAutoTranslate | kNavPreserveSaveFileExtension;
+        Str255 message, untitled;
+        GetIndString(message, 1000, 9);
+        GetIndString(untitled, 1000, 4);
+        options.message.assign(reinterpret_cast<const char*>(message + 1), message[0]);
+        options.saveFileName.assign(reinterpret_cast<const char*>(untitled + 1), untitled[0]);
+        options.saveFileName += ".vl45";
+        mainglobals.saveextension = extensionmode;
+        NavReplyRecord reply;
+        const OSStatus status = myNavPutFile(&options, &reply, naveventproc, 0, 0);
+        if (status == userCanceledErr || (status == noErr && !reply.validRecord)) {
+            NavDisposeReply(&reply);
+            const UInt8* s = resultstr(resultcancelled);
+            setresulttext(std::string(reinterpret_cast<const char*>(s + 1), s[0]));
+            return errcancelled;
+        }
+        if (status != noErr) {
+            NavDisposeReply(&reply);
+            return SInt16(status);
+        }
+        FSCatalogInfo info;
+        const OSErr err = FSGetCatalogInfo(&reply.selection, kFSCatInfoVolume | kFSCatInfoNodeID, &info, nullptr,
+                                           nullptr, nullptr);
+        std::string macname;
+        const bool converted = Utf8ToMacRoman(reply.saveFileName, macname);
+        NavDisposeReply(&reply);
+        if (err != noErr) return errfilesystem;
+        if (!converted || macname.empty() || macname.size() > 255) return errnotmacroman;
+        vref = info.volume;
+        dirid = SInt32(info.nodeID);
+        name[0] = UInt8(macname.size());
+        std::memcpy(name + 1, macname.data(), macname.size());
+        if (SInt16 err2 = createproject(vref, dirid, name, extensionmode == 2)) return err2;
+        ownedform first(selnumber, 1, selnumber, 1);
+        if (!first.file(vref, dirid, name).f.proj.name) return errnomemory;
+        if (SInt16 err2 = wentto(openwindow(&first.f, 0, hidden))) return err2;
+        return sendsequence({msgnewproject, msgnewwindow, msgnewbackground, msgnewcard});
     }
     SInt32 used = 0;
     HandleGuard h;

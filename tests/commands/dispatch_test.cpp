@@ -69,7 +69,7 @@ TEST_F(Dispatch, TheResultIsEmptiedOnlyBeforeItsCommands) {
     } cases[] = {
         {"say x", true}, {"answer x", true}, {"go \"x\" now", true, 19}, {"convert x", true},
         {"delete line 1 of x", true}, {"load x", true}, {"beep", false}, {"put 1 into y", false},
-        {"get 1", false}, {"ask x", false},
+        {"get 1", false}, {"ask x", true},  // ask empties it itself before its dialog
     };
     for (const auto& c : cases) {
         setresult("kept");

@@ -3,6 +3,7 @@
 // equal the headless screenshots. Skipped only when Xvfb cannot start.
 #include "tests/desktop/demo.h"
 #include "tests/desktop/desktoptest.h"
+#include "tests/support/drivensdlhost.h"
 #include "tests/support/testsupport.h"
 #include "tests/support/xvfbserver.h"
 
@@ -25,35 +26,11 @@ extern char** environ;
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
 using desktoptest::Desktop;
 
 using Xvfb = testsupport::XvfbServer;
 
-// The SDL host driven by steps that run whenever its input has been quiet
-// for a while, so that each step's input has been taken in and drawn.
-class Driven : public velhost::SdlHost {
-public:
-    std::deque<std::function<void()>> steps;
-    bool pump(UInt32 timeoutticks) override {
-        if (SdlHost::pump(0)) {
-            last_ = Clock::now();
-            return true;
-        }
-        if (steps.empty() || Clock::now() - last_ < quiet) return SdlHost::pump(std::min<UInt32>(timeoutticks, 1));
-        velscreen::update();
-        auto step = std::move(steps.front());
-        steps.pop_front();
-        step();
-        last_ = Clock::now();
-        return SdlHost::pump(1);
-    }
-    bool finished() const { return steps.empty() && Clock::now() - last_ > quiet * 3; }
-
-private:
-    static constexpr std::chrono::milliseconds quiet{120};
-    Clock::time_point last_ = Clock::now();
-};
+using Driven = testsupport::DrivenSdlHost;
 
 std::string run(const std::string& command) { return testsupport::runcommand(command + " 2>/dev/null"); }
 

@@ -1,19 +1,26 @@
 #include "shell/eventloop.h"
 
+#include "files/dialogs.h"
 #include "foundation/eventqueue.h"
+#include "foundation/variables.h"
+#include "platform/dialogs.h"
 #include "platform/events.h"
 #include "platform/input.h"
 #include "platform/process.h"
 #include "platform/quickdraw.h"
+#include "script/hier.h"
 #include "script/tokenizer.h"
 #include "shell/dispatch.h"
 #include "shell/handlers.h"
 #include "shell/mainglobals.h"
 #include "shell/messagebox.h"
+#include "shell/windowlist.h"
 #include "storage/objects_standin.h"
 #include "tests/shell/shellfixture.h"
 
 #include <gtest/gtest.h>
+
+#include <cstring>
 
 namespace {
 
@@ -233,6 +240,121 @@ TEST_F(Switching, TheBusyCursorTurnsWhereTheEventLayerTakesInput) {
     EXPECT_GT(busycursorframe(), before);
     stopbusycursor();
     EXPECT_TRUE(mainglobals.cursorhand == nullptr);
+}
+
+} // namespace
+
+// Sheets of the alert command on a card window: the script goes on at once,
+// and the button pressed later, by the user or by the time-out, reaches the
+// card from the event loop as "sheetButton" with its title as the parameter's
+// value, whatever quotes, returns and script words the title holds.
+namespace {
+
+using shelltest::pstring;
+
+class Sheets : public shelltest::Shell {
+protected:
+    void SetUp() override {
+        Shell::SetUp();
+        prepare();
+        window = openwindow();
+        standinworld::setscript(hiercard, "on sheetButton t\rglobal got\rput t into got\rend sheetButton\r");
+    }
+    // Runs the host's script through the player's handling of sheet events.
+    void pump() {
+        while (!host->finished()) {
+            EventRecord e;
+            if (!WaitNextEvent(everyEvent, &e, 1, nullptr)) continue;
+            if (sheetevent(&e)) continue;
+            if (e.what == updateEvt) {
+                BeginUpdate(WindowRef(e.message));
+                EndUpdate(WindowRef(e.message));
+            }
+        }
+    }
+    static std::string global(const char* name) {
+        const Size n = GetHandleSize(mainglobals.globals) / Size(sizeof(varentry));
+        for (Size i = 0; i < n; ++i) {
+            varentry e = derefas<varentry>(mainglobals.globals)[i];
+            if (GetHandleSize(e.name) == Size(std::strlen(name)) &&
+                std::memcmp(derefread(e.name), name, std::strlen(name)) == 0)
+                return shelltest::text(derefas<fred>(e.value)->text);
+        }
+        return "<none>";
+    }
+    static UInt16 sheetflag(WindowRef w) {
+        windloc record{};
+        getwind(w, &record);
+        return record.flags & 1;
+    }
+    WindowRef window{};
+};
+
+TEST_F(Sheets, AButtonClickedLaterReachesTheCard) {
+    const std::string title = "He said \"hi\"\rput 1 into hacked";
+    const auto message = pstring("Go on?"), ok = pstring(title), cancel = pstring("Cancel");
+    ASSERT_EQ(runalert(message.c_str(), nullptr, 1, 1, 2, cancel.c_str(), ok.c_str(), nullptr, 0), 0)
+        << "a sheet returns at once";
+    DialogRef sheet = GetDialogFromWindow(FrontWindow());
+    ASSERT_TRUE(sheet);
+    EXPECT_EQ(GetWRefCon(window), SRefCon(sheet.id));
+    EXPECT_EQ(sheetflag(window), 1);
+    // A click on the default button, later.
+    velhost::Step s;
+    s.kind = velhost::Step::Kind::call;
+    s.call = [sheet] {
+        Rect content, box;
+        GetWindowBounds(GetDialogWindow(sheet), kWindowContentRgn, &content);
+        DialogItemType type;
+        ControlRef c;
+        GetDialogItem(sheet, 1, &type, &c, &box);
+        velinput::mousemoved(Point{SInt16(content.top + box.top + 5), SInt16(content.left + box.left + 5)});
+        velinput::mousebutton(true, 1);
+    };
+    host->add(s);
+    host->up();
+    pump();
+    EXPECT_EQ(global("got"), title);
+    EXPECT_EQ(global("hacked"), "<none>") << "nothing in the title runs";
+    EXPECT_FALSE(IsValidDialog(sheet));
+    EXPECT_EQ(GetWRefCon(window), 0);
+    EXPECT_EQ(sheetflag(window), 0);
+}
+
+TEST_F(Sheets, KeysPressTheSheetsButtons) {
+    const auto message = pstring("Go on?"), no = pstring("No"), yes = pstring("Yes");
+    ASSERT_EQ(runalert(message.c_str(), nullptr, 1, 1, 2, no.c_str(), yes.c_str(), nullptr, 0), 0);
+    host->key("escape");
+    pump();
+    EXPECT_EQ(global("got"), "No");
+    ASSERT_EQ(runalert(message.c_str(), nullptr, 1, 1, 2, no.c_str(), yes.c_str(), nullptr, 0), 0);
+    host->key("return");
+    pump();
+    EXPECT_EQ(global("got"), "Yes");
+}
+
+TEST_F(Sheets, TheTimeOutSendsTheDefaultTitle) {
+    const auto message = pstring("Go on?"), yes = pstring("Yes");
+    ASSERT_EQ(runalert(message.c_str(), nullptr, 1, 1, 1, yes.c_str(), nullptr, nullptr, 2), 0);
+    host->wait(60);
+    pump();
+    EXPECT_EQ(global("got"), "<none>") << "not before its time";
+    host->wait(90);
+    pump();
+    EXPECT_EQ(global("got"), "Yes");
+}
+
+TEST_F(Sheets, InputStartsTheTimeOutAgain) {
+    const auto message = pstring("Go on?"), yes = pstring("Yes");
+    ASSERT_EQ(runalert(message.c_str(), nullptr, 1, 1, 1, yes.c_str(), nullptr, nullptr, 2), 0);
+    host->wait(60);
+    host->key("a");
+    host->wait(90);
+    pump();
+    EXPECT_EQ(global("got"), "<none>") << "idle for 90 ticks only";
+    host->wait(40);
+    pump();
+    EXPECT_EQ(global("got"), "Yes");
 }
 
 } // namespace

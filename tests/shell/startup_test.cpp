@@ -1,6 +1,7 @@
 #include "shell/startup.h"
 
 #include "platform/input.h"
+#include "platform/navigation.h"
 #include "platform/memory.h"
 #include "platform/resources.h"
 #include "platform/windows.h"
@@ -180,6 +181,21 @@ TEST_F(Shell, TheFirstWindowComesFromTheOpenDocumentsRequest) {
     EXPECT_EQ(std::string(reinterpret_cast<char*>(title + 1), title[0]), "Demo");
     EXPECT_EQ(mainglobals.inloop, 0);
     shelltest::closeprojects();
+}
+
+TEST_F(Shell, WithNoFileTheProjectChooserAsks) {
+    ASSERT_EQ(start(), 1);
+    testsupport::TempDir dir;
+    shelltest::writeproject(dir / "Demo.vl45");
+    NavResetForTesting();
+    NavQueueAnswerForTesting((dir / "Demo.vl45").string());
+    waitforfirstwindow();
+    ASSERT_EQ(mainglobals.windcount, 1);
+    ASSERT_EQ(velnav::asked().size(), 1u);
+    EXPECT_EQ(velnav::asked()[0].message, "Where is the project?");
+    EXPECT_EQ(velnav::asked()[0].kind, "getfile");
+    shelltest::closeprojects();
+    NavResetForTesting();
 }
 
 } // namespace

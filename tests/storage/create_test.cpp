@@ -7,6 +7,7 @@
 #include "foundation/namekey.h"
 #include "foundation/texthand.h"
 #include "platform/memory.h"
+#include "platform/navigation.h"
 #include "platform/screen.h"
 #include "script/atom.h"
 #include "shell/mainglobals.h"
@@ -416,6 +417,20 @@ TEST_F(Creation, CompactKeepsEveryRecord) {
     EXPECT_EQ(copy(mainglobals.curwind.cardid), 106);
     EXPECT_EQ(bumpcard(), 0);
     EXPECT_EQ(copy(mainglobals.curwind.cardpos), 1);
+}
+
+TEST_F(Creation, WithoutANameTheSaveDialogAsks) {
+    NavResetForTesting();
+    NavQueueAnswerForTesting((dir / "Asked.vl45").string());
+    ASSERT_EQ(runnew("new project"), 0);
+    EXPECT_TRUE(std::filesystem::exists(dir / "Asked.vl45"));
+    ASSERT_FALSE(velnav::asked().empty());
+    EXPECT_EQ(velnav::asked().back().kind, "putfile");
+    EXPECT_EQ(velnav::asked().back().savename, "Untitled.vl45");
+    EXPECT_EQ(velnav::asked().back().message, "Save the new project as:");
+    NavQueueAnswerForTesting("");
+    EXPECT_EQ(runnew("new project hide extension"), 62) << "cancelled";
+    NavResetForTesting();
 }
 
 } // namespace

@@ -1,0 +1,326 @@
+// The alert command: standard alerts that the script waits for, and sheets
+// on the card window whose button reaches the card later as "sheetButton";
+// both may press their default button after a time-out.
+#include "files/dialogframe.h"
+#include "files/dialogparse.h"
+#include "files/dialogs.h"
+
+#include "commands/syscom.h"
+#include "externals/externalservices.h"
+#include "foundation/errors.h"
+#include "foundation/texthand.h"
+#include "foundation/variables.h"
+#include "platform/controls.h"
+#include "platform/cursors.h"
+#include "platform/eventhandlers.h"
+#include "platform/memory.h"
+#include "platform/screen.h"
+#include "platform/windows.h"
+#include "script/path.h"
+#include "script/send.h"
+#include "shell/handlers.h"
+#include "shell/layering.h"
+#include "shell/mainglobals.h"
+#include "shell/windowlist.h"
+
+#include <algorithm>
+#include <cstring>
+#include <string>
+#include <vector>
+
+using dialogparse::atend;
+
+namespace {
+
+// The sheets up: each with its parent, the handler on the parent and its time-out timer.
+struct Sheet {
+    DialogRef dialog;
+    WindowRef parent;
+    EventHandlerRef handler{};
+    EventLoopTimerRef timer{};
+    UInt32 timeout = 0;  // seconds
+};
+std::vector<Sheet> sheets;
+
+Sheet* sheetof(DialogRef d) {
+    for (Sheet& s : sheets)
+        if (s.dialog == d) return &s;
+    return nullptr;
+}
+
+// The icon item list appended to alerts of each kind (none for plain).
+SInt16 iconitems(SInt16 kind) {
+    switch (kind) {
+    case kAlertNoteAlert: return 1128;
+    case kAlertStopAlert: return 1129;
+    case kAlertCautionAlert: return 1130;
+    default: return 0;
+    }
+}
+
+// Sends "sheetButton" with the title to the window's card. The title is the
+// value of the message's one parameter: the message is read as written with
+// a placeholder of the title's length, and the title's own characters are put
+// in its place afterwards, so quotes, returns and script words in it are
+// never read as script.
+void sendsheetbutton(WindowRef window, const std::string& title) {
+    const std::string head = "sheetButton value(\"", tail = "\")";
+    const std::string kept = title.substr(0, 255 - head.size() - tail.size());
+    Handle message{};
+    const std::string placeholder = head + std::string(kept.size(), 'x') + tail;
+    if (PtrToHand(placeholder.data(), &message, Size(placeholder.size())) != noErr) return;
+    HandleGuard heldMessage(message);
+    Handle text{}, atoms{};
+    if (buildlongmess(message, &text, &atoms) == noErr) {
+        std::memcpy(deref(text) + head.size(), kept.data(), kept.size());
+        Handle vars = NewHandle(0);
+        (void)cardeval(derefas<atom>(atoms), deref(text), vars, nullptr, window, sendwrapper, 0);
+        dumpvars(vars);
+    }
+    DisposeHandle(text);
+    DisposeHandle(atoms);
+}
+
+// Closes the sheet after a button with a title was pressed and sends the title.
+void finishsheet(DialogRef dialog, ControlRef button) {
+    Sheet* s = sheetof(dialog);
+    if (!s) return;
+    const Sheet done = *s;
+    const std::string title = GetControlTitleText(button);
+    if (done.timer) {
+        RemoveEventLoopTimer(done.timer);
+        s->timer = EventLoopTimerRef();
+    }
+    if (title.empty()) return;
+    FlushEvents(everyEvent, 0);
+    sheets.erase(sheets.begin() + (s - sheets.data()));
+    if (done.handler) RemoveEventHandler(done.handler);
+    if (IsValidWindowPtr(done.parent)) SetWRefCon(done.parent, 0);
+    windloc record{};
+    const bool listed = IsValidWindowPtr(done.parent) && getwind(done.parent, &record);
+    if (listed) {
+        // The flag belongs to the parent's own record, whichever window is current.
+        record.flags = UInt16(record.flags & ~1u);
+        putwind(done.parent, &record);
+        if (mainglobals.curwind.window == done.parent) mainglobals.curwind.flags = record.flags;
+    }
+    CloseStandardSheet(done.dialog, 0);
+    if (listed) sendsheetbutton(done.parent, title);
+}
+
+void sheetTimer(EventLoopTimerRef timer, void* data) {
+    const DialogRef dialog = DialogRef(UInt32(reinterpret_cast<std::uintptr_t>(data)));
+    Sheet* s = sheetof(dialog);
+    if (!s) {
+        RemoveEventLoopTimer(timer);
+        return;
+    }
+    ControlRef button;
+    if (GetDialogItemAsControl(dialog, 1, &button) != noErr) {
+        s->timer = EventLoopTimerRef();
+        RemoveEventLoopTimer(timer);
+        return;
+    }
+    finishsheet(dialog, button);
+}
+
+bool usableparent(WindowRef w) {
+    if (!w || !IsValidWindowPtr(w) || !IsWindowVisible(w)) return false;
+    WindowModality modality;
+    WindowRef unavailable;
+    GetWindowModality(w, &modality, &unavailable);
+    if (modality != kWindowModalityNone) return false;
+    return isonscreen(w);
+}
+
+} // namespace
+
+OSStatus mySheetHandler(EventHandlerCallRef call, EventRef event, void* userdata) {
+    ControlRef control;
+    if (GetEventParameter(event, kEventParamDirectObject, typeControlRef, nullptr, sizeof control, nullptr,
+                          &control) != noErr)
+        return eventNotHandledErr;
+    DialogRef dialog = GetDialogFromWindow(GetControlOwner(control));
+    if (!sheetof(dialog)) return eventNotHandledErr;
+    enterCarbonEvent(call, event, userdata);
+    finishsheet(dialog, control);
+    exitCarbonEvent();
+    return noErr;
+}
+
+Boolean sheetevent(EventRecord* event) {
+    if (sheets.empty() || !event) return false;
+    // A time-out counts from the user's last input.
+    if (event->what == mouseDown || event->what == keyDown || event->what == autoKey)
+        for (Sheet& s : sheets)
+            if (s.timer) SetEventLoopTimerNextFireTime(s.timer, EventTimerInterval(s.timeout));
+    if (event->what != mouseDown && event->what != updateEvt && event->what != keyDown && event->what != autoKey)
+        return false;
+    DialogRef d;
+    if (event->what == updateEvt) {
+        d = GetDialogFromWindow(WindowRef(event->message));
+    } else if (event->what == mouseDown) {
+        WindowRef w;
+        FindWindow(event->where, &w);
+        d = GetDialogFromWindow(w);
+    } else {
+        d = GetDialogFromWindow(FrontWindow());
+    }
+    if (!sheetof(d)) return false;
+    DialogRef hit;
+    SInt16 item = 0;
+    if (event->what == keyDown && StdFilterProc(d, event, &item)) {
+        ControlRef button;
+        if (GetDialogItemAsControl(d, item, &button) == noErr) finishsheet(d, button);
+        return true;
+    }
+    DialogSelect(event, &hit, &item);
+    return true;
+}
+
+SInt16 runalert(ConstStr255Param message, ConstStr255Param explanation, SInt16 kind, SInt16 sheet, SInt16 count,
+                ConstStr255Param b1, ConstStr255Param b2, ConstStr255Param b3, UInt32 timeout) {
+    const bool nocancel = mainglobals.withoutcancel;
+    alertlog::note(message, explanation);
+    WindowRef parent{};
+    if (WindowRef card = dialogframe::cardwindow(); card && IsWindowVisible(card))
+        parent = card;
+    else
+        parent = topwindow();
+    windloc record{};
+    if (sheet && (!usableparent(parent) || !getwind(parent, &record))) sheet = 0;
+    count = std::clamp<SInt16>(count, 1, 3);
+    AlertStdAlertParamRec params;
+    const std::string t1 = dialogframe::text(b1), t2 = dialogframe::text(b2), t3 = dialogframe::text(b3);
+    if (count == 1) {
+        params.defaultText = t1;
+    } else if (count == 2) {
+        params.cancelText = t1;
+        params.defaultText = t2;
+    } else {
+        params.otherText = t1;
+        params.cancelText = t2;
+        params.defaultText = t3;
+    }
+    params.defaultButton = kAlertStdAlertOKButton;
+    params.cancelButton = count >= 2 && !nocancel ? kAlertStdAlertCancelButton : 0;
+    params.movable = true;
+    notify(108000);
+    InitCursor();
+    GrafPtr saved;
+    GetPort(&saved);
+    if (!sheet && parent) hiliteone(parent, 0);
+    const std::string msg = dialogframe::text(message), explain = dialogframe::text(explanation);
+    SInt16 item = 0;
+    DialogRef d;
+    if (sheet) {
+        if (CreateStandardSheet(kAlertPlainAlert, msg, explain, &params, GetWindowEventTarget(parent), &d) == noErr) {
+            if (SInt16 icons = iconitems(kind)) AppendDITL(d, icons, overlayDITL);
+            Sheet s{d, parent};
+            s.timeout = timeout;
+            const EventTypeSpec hit{kEventClassControl, kEventControlHit};
+            InstallWindowEventHandler(parent, mySheetHandler, 1, &hit, nullptr, &s.handler);
+            ShowSheetWindow(GetDialogWindow(d), parent);
+            SetWRefCon(parent, SRefCon(d.id));
+            record.flags = UInt16(record.flags | 1);
+            putwind(parent, &record);
+            if (mainglobals.curwind.window == parent) mainglobals.curwind.flags = record.flags;
+            if (timeout)
+                InstallEventLoopTimer(GetMainEventLoop(), EventTimerInterval(timeout), 0, sheetTimer,
+                                      reinterpret_cast<void*>(std::uintptr_t(d.id)), &s.timer);
+            if (s.timer) {
+                const UInt32 timer = UInt32(s.timer);
+                SetWindowProperty(GetDialogWindow(d), FOUR_CHAR_CODE("MDOx"), FOUR_CHAR_CODE("timr"), 4, &timer);
+            }
+            sheets.push_back(s);
+        } else {
+            sheet = 0;
+        }
+    }
+    if (!sheet) {
+        const SInt16 type = timeout ? kind : SInt16(kAlertPlainAlert);
+        if (CreateStandardAlert(type, msg, explain, &params, &d) == noErr) {
+            if (!timeout) {
+                if (SInt16 icons = iconitems(kind)) AppendDITL(d, icons, overlayDITL);
+            } else {
+                SetDialogTimeout(d, 1, timeout);
+            }
+            ShowWindow(GetDialogWindow(d));
+            SelectWindow(GetDialogWindow(d));
+            DrawDialog(d);
+            do MovableModalDialog(d, PdialogRTstdialog, &item);
+            while (item < 1 || item > count);
+            DisposeDialog(d);
+        }
+    }
+    mainglobals.withoutcancel = 0;
+    SetPort(saved);
+    if (!sheet && parent && IsValidWindowPtr(parent)) hiliteone(parent, 1);
+    return sheet ? 0 : item;
+}
+
+SInt16 comalert(hier* path, atom* atoms, const UInt8* text, Handle vars) {
+    if (dialogframe::backgrounddrag()) return 0;
+    answerstate::with[0] = 0;
+    SInt32 at = 1;
+    SInt16 sheet = 0, kind = kAlertNoteAlert;
+    if (atoms[at].token == tksheet) sheet = 1, ++at;
+    switch (atoms[at].token) {
+    case tkstop: kind = kAlertStopAlert, ++at; break;
+    case tknote: kind = kAlertNoteAlert, ++at; break;
+    case tkcaution: kind = kAlertCautionAlert, ++at; break;
+    case tkplain: kind = kAlertPlainAlert, ++at; break;
+    default: break;
+    }
+    Str255 message, explanation{}, b[3]{};
+    if (SInt16 err = dialogparse::expressiontext(path, atoms, text, vars, &at, message)) return err;
+    if (atoms[at].token == tkexplain) {
+        ++at;
+        if (SInt16 err = dialogparse::expressiontext(path, atoms, text, vars, &at, explanation)) return err;
+    }
+    SInt16 count = 0;
+    if (atoms[at].token == tkwith) {
+        ++at;
+        for (;;) {
+            if (SInt16 err = dialogparse::valuetext(path, atoms, text, vars, &at, b[count])) return err;
+            ++count;
+            if (count == 3 || (atoms[at].token != tkor && atoms[at].token != tkcomma)) break;
+            ++at;
+        }
+    }
+    if (atoms[at].token == tkwithout && atoms[at + 1].token == tkcancel) {
+        mainglobals.withoutcancel = 1;
+        at += 2;
+    }
+    SInt32 timeout = 0;
+    if (atoms[at].token == tktime) {
+        ++at;
+        if (atoms[at].token == tkout) {
+            ++at;
+            if (atoms[at].token == tkafter) ++at;
+        }
+        if (SInt16 err = dialogparse::expressionlong(path, atoms, text, vars, &at, &timeout)) {
+            mainglobals.withoutcancel = 0;
+            return err;
+        }
+        if (atoms[at].token == tkseconds) ++at;
+    }
+    if (!atend(atoms[at].token)) {
+        mainglobals.withoutcancel = 0;
+        return errextrawords;
+    }
+    if (count == 0) {
+        pstrcpy(b[0], upstrsrc(1));
+        count = 1;
+    }
+    const SInt16 hit = runalert(message, explanation, kind, sheet, count, b[0], b[1], b[2],
+                                UInt32(std::max<SInt32>(timeout, 0)));
+    if (hit >= 1 && hit <= count) pstrcpy(answerstate::with, b[count - hit]);
+    return stringtoit(answerstate::with, vars);
+}
+
+SInt16 xalert(ConstStr255Param message, ConstStr255Param explanation, SInt16 kind, SInt16 sheet, SInt16 count,
+              ConstStr255Param b1, ConstStr255Param b2, ConstStr255Param b3) {
+    if (count <= 0) return runalert(message, explanation, kind, sheet, 1, upstrsrc(1), nullptr, nullptr, 0);
+    return runalert(message, explanation, kind, sheet, count, b1, b2, b3, 0);
+}

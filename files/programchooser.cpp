@@ -1,0 +1,264 @@
+// The program chooser of answer program (dialog 670): a host field and the
+// list of that host's programs; the answer is eppc://host/program.
+#include "files/dialogframe.h"
+#include "files/dialogs.h"
+
+#include "externals/externalservices.h"
+#include "externals/processes.h"
+#include "externals/programs.h"
+#include "foundation/errors.h"
+#include "foundation/system.h"
+#include "foundation/texthand.h"
+#include "platform/appearance.h"
+#include "platform/controls.h"
+#include "platform/cursors.h"
+#include "platform/eventhandlers.h"
+#include "platform/memory.h"
+#include "platform/quickdraw.h"
+#include "platform/screen.h"
+#include "platform/textutils.h"
+#include "platform/windows.h"
+#include "shell/dispatch.h"
+#include "shell/mainglobals.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+namespace {
+
+constexpr SInt16 itemlist = 3, itemhost = 4, itemrefresh = 5;
+const char scheme[] = "eppc://";
+
+Point lastpress{};
+
+bool hasscheme(const std::string& s) {
+    if (s.size() < 7) return false;
+    std::string head = s.substr(0, 7);
+    LowercaseText(head.data(), 7);
+    return head == scheme;
+}
+
+bool sameaddress(const std::string& a, const std::string& b) {
+    std::string x = a, y = b;
+    if (!x.empty()) LowercaseText(x.data(), SInt16(x.size()));
+    if (!y.empty()) LowercaseText(y.data(), SInt16(y.size()));
+    return x == y;
+}
+
+// The host part of a program-linking URL, when it is four dotted numbers of at most 255.
+bool dottedhost(const std::string& url, std::string* host) {
+    std::string rest = url.substr(7);
+    const std::size_t slash = rest.find('/');
+    if (slash != std::string::npos) rest.resize(slash);
+    unsigned parts[4];
+    char tail = 0;
+    if (std::sscanf(rest.c_str(), "%u.%u.%u.%u%c", &parts[0], &parts[1], &parts[2], &parts[3], &tail) != 4)
+        return false;
+    for (unsigned p : parts)
+        if (p > 255) return false;
+    for (char c : rest)
+        if (!(c == '.' || (c >= '0' && c <= '9'))) return false;
+    *host = rest;
+    return true;
+}
+
+void setok(DialogRef d, bool on) {
+    ControlRef ok;
+    if (GetDialogItemAsControl(d, 1, &ok) == noErr) HiliteControl(ok, on ? 0 : kControlInactivePart);
+}
+
+bool selected(ListHandle list) {
+    Cell c{0, 0};
+    return LGetSelect(true, &c, list);
+}
+
+ListHandle listof(WindowRef window) {
+    const ListHandle list = ListHandle(GetWRefCon(window));
+    return IsValidList(list) ? list : 0;
+}
+
+void drawlist(DialogRef d, ListHandle list) {
+    Rect view;
+    GetListViewBounds(list, &view);
+    EraseRect(&view);
+    LUpdate(nullptr, list);
+    Rect frame;
+    getdlgrect(d, itemlist, &frame);
+    DrawThemeListBoxFrame(&frame, IsWindowHilited(GetDialogWindow(d)) ? kThemeStateActive : kThemeStateInactive);
+}
+
+std::string hosttext(DialogRef d) { return GetDialogItemString(d, itemhost).substr(0, 255); }
+
+} // namespace
+
+// Fills the list with the host's programs: 0, 1 when the host could not be asked, 2 when its text is not usable.
+SInt16 populateprocesslist(ListHandle list, StringPtr host, const std::string& local) {
+    LDelRow(0, 0, list);
+    const std::string h = dialogframe::text(host);
+    if (!h.empty() && !sameaddress(h, local)) {
+        const std::string url = hasscheme(h) ? h : scheme + h;
+        std::string part;
+        if (!dottedhost(url, &part)) {
+            VLBeep();
+            return 2;
+        }
+        std::vector<std::string> programs;
+        if (AEListProcessesOnRemoteMachine(url, &programs) != noErr) return 1;
+        for (const std::string& p : programs) {
+            const std::size_t slash = p.find('/', 7);
+            std::string name = slash == std::string::npos ? std::string() : p.substr(slash + 1);
+            std::string plain;
+            for (std::size_t i = 0; i < name.size(); ++i) {
+                unsigned v;
+                if (name[i] == '%' && i + 2 < name.size() && std::sscanf(name.c_str() + i + 1, "%2x", &v) == 1) {
+                    plain.push_back(char(v));
+                    i += 2;
+                } else {
+                    plain.push_back(name[i]);
+                }
+            }
+            if (plain.empty()) continue;
+            const SInt32 row = LAddRow(1, 32767, list);
+            LSetCell(plain.data(), SInt16(std::min<std::size_t>(plain.size(), 255)), Cell{row, 0}, list);
+        }
+        dialogframe::topascal(scheme + part, host);
+        return 0;
+    }
+    Handle names = buildprograms();
+    if (!names) return 0;
+    const UInt8* p = derefread(names);
+    const Size n = GetHandleSize(names);
+    Size start = 0;
+    for (Size i = 0; i <= n; ++i) {
+        if (i < n && p[i] != 13) continue;
+        const Size length = std::min<Size>(i - start, 255);
+        if (length > 0) {
+            const SInt32 row = LAddRow(1, 32767, list);
+            LSetCell(p + start, SInt16(length), Cell{row, 0}, list);
+            p = derefread(names);
+        }
+        start = i + 1;
+    }
+    DisposeHandle(names);
+    return 0;
+}
+
+Boolean PcomaRTPPCdlog(DialogRef dialog, EventRecord* event, SInt16* item) {
+    const int done = listdialog::common(dialog, event, item, &lastpress, drawlist);
+    if (done >= 0) return done == 1;
+    WindowRef window = GetDialogWindow(dialog);
+    const ListHandle list = listof(window);
+    const char c = char(event->message & 0xFF);
+    if (list && !(event->modifiers & cmdKey)) {
+        PortGuard guard(GetWindowPort(window));
+        if (listkeys::navigate(list, c)) {
+            event->what = nullEvent;
+            setok(dialog, selected(list));
+            return false;
+        }
+        if (c != 28 && c != 29) {
+            // Editing the host: the list no longer answers for it.
+            LDelRow(0, 0, list);
+            setok(dialog, false);
+            return false;
+        }
+    }
+    if (list) setok(dialog, selected(list));
+    return false;
+}
+
+SInt16 runanswerprogramX(ConstStr255Param prompt, StringPtr host) {
+    mainglobals.withoutcancel = 0;
+    dialogframe::Frame frame;
+    std::string local = velprocess::defaultinterfaceaddress();
+    if (local.empty()) local = "127.0.0.1";
+    if (host[0] == 0) dialogframe::topascal(local, host);
+    dialogframe::hilitecard(0);
+    SInt16 item = 0;
+    DialogRef d = GetNewDialog(670, nullptr, kFirstWindowOfClass);
+    if (!d) {
+        dialogframe::hilitecard(1);
+        return 0;
+    }
+    WindowRef window = GetDialogWindow(d);
+    SetDialogDefaultItem(d, 1);
+    SetDialogCancelItem(d, 2);
+    ParamText(prompt, nullptr, nullptr, nullptr);
+    SetDialogItemText(d, itemhost, host);
+    SelectDialogItemText(d, itemhost, 0, 32767);
+    PortGuard guard(GetDialogPort(d));
+    Rect view;
+    getdlgrect(d, itemlist, &view);
+    view.right = SInt16(view.right - mainglobals.sbarwidth);
+    const ListBounds bounds{0, 0, 0, 1};
+    ListHandle list = LNew(&view, &bounds, Point{16, SInt16(view.right - view.left)}, nullptr, window, false, false,
+                           false, true);
+    if (list) {
+        SetWRefCon(window, SRefCon(list));
+        SetListSelectionFlags(list, lOnlyOne);
+        LSetDrawingMode(true, list);
+        LActivate(true, list);
+        setok(d, false);
+        dialogframe::show(d);
+        populateprocesslist(list, host, local);
+        SetDialogItemText(d, itemhost, host);
+        setdefault(d);
+        DrawDialog(d);
+        drawlist(d, list);
+        const EventTypeSpec wheel{kEventClassMouse, kEventMouseWheelMoved};
+        EventHandlerRef handler{};
+        InstallApplicationEventHandler(PcomaRTasklistmousewheelproc, 1, &wheel, nullptr, &handler);
+        for (;;) {
+            MovableModalDialog(d, PcomaRTPPCdlog, &item);
+            if (item == itemlist) {
+                const bool twice = LClick(lastpress, 0, list);
+                if (selected(list)) {
+                    setok(d, true);
+                    if (twice) {
+                        flashdefault(d);
+                        item = 1;
+                    }
+                } else {
+                    setok(d, false);
+                }
+            } else if (item == itemrefresh) {
+                setok(d, false);
+                Str255 typed;
+                dialogframe::topascal(hosttext(d), typed);
+                populateprocesslist(list, typed, local);
+                drawlist(d, list);
+            }
+            if (item == 1 || item == 2) break;
+        }
+        if (item == 1) {
+            const std::string typed = hosttext(d);
+            Cell c{0, 0};
+            if (LGetSelect(true, &c, list)) {
+                const std::span<const UInt8> name = LGetCellData(c, list);
+                std::string answer = hasscheme(typed) ? typed : scheme + typed;
+                answer += "/" + std::string(reinterpret_cast<const char*>(name.data()),
+                                             std::min<std::size_t>(name.size(), 255));
+                dialogframe::topascal(answer, host);
+            }
+        }
+        SetWRefCon(window, 0);
+        LDispose(list);
+        RemoveEventHandler(handler);
+    }
+    dialogframe::dispose(d);
+    dialogframe::hilitecard(1);
+    return item;
+}
+
+SInt16 xanswerprogram(ConstStr255Param prompt, ConstStr255Param defaulthost, StringPtr answer) {
+    Str255 host{};
+    if (defaulthost) pstrcpy(host, defaulthost);
+    dialogframe::stripscheme(host);
+    if (runanswerprogramX(prompt, host) == 1)
+        pstrcpy(answer, host);
+    else
+        pstrcpy(answer, resultstr(resultcancelled));
+    return 0;
+}

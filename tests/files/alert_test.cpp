@@ -1,0 +1,72 @@
+// The alert command headless: the three buttons, Escape, "without cancel",
+// the time-out clause forms against the manual clock, a sheet with no window
+// to hang from, and the grammar's errors.
+#include "tests/files/dialogtest.h"
+
+#include "platform/clock.h"
+
+namespace {
+
+using dialogtest::ScriptDialogs;
+using Script = std::function<void(velhost::HeadlessHost&)>;
+
+class Alert : public ScriptDialogs {};
+
+TEST_F(Alert, ButtonsKeysAndTitles) {
+    struct Case {
+        const char* statement;
+        Script script;
+        const char* it;
+    };
+    const Case cases[] = {
+        {"alert \"Sure?\"", [](auto& h) { h.key("return"); }, "OK"},
+        {"alert caution \"Sure?\" explain \"Really.\" with \"A\" or \"B\" or \"C\"", [](auto& h) { h.key("return"); },
+         "C"},
+        {"alert stop \"Sure?\" with \"A\", \"B\", \"C\"", [](auto& h) { h.key("escape"); }, "B"},
+        {"alert plain \"Sure?\" with \"A\" or \"B\" or \"C\" without cancel",
+         [](auto& h) { h.key("escape"), h.key(".", cmdKey), h.key("return"); }, "C"},
+        {"alert sheet note \"No window to hang from\" with \"X\" or \"Y\"", [](auto& h) { h.key("escape"); }, "X"},
+    };
+    for (const Case& c : cases) {
+        c.script(*host);
+        ASSERT_EQ(run(c.statement), 0) << c.statement;
+        EXPECT_EQ(it(), c.it) << c.statement;
+        EXPECT_FALSE(front()) << c.statement;
+    }
+    clickitem(3);
+    ASSERT_EQ(run("alert \"Sure?\" with \"A\" or \"B\" or \"C\""), 0);
+    EXPECT_EQ(it(), "A") << "the other button";
+    EXPECT_EQ(run("alert \"x\" with \"A\" time 3 junk"), 19);
+    EXPECT_EQ(run("alert \"x\" time 3 with \"A\""), 19) << "clauses in their order only";
+}
+
+TEST_F(Alert, TimeOutsPressTheDefaultButton) {
+    const std::pair<const char*, UInt32> cases[] = {
+        {"alert \"Wait\" with \"No\" or \"Yes\" time out after 5 seconds", 300},
+        {"alert \"Wait\" with \"No\" or \"Yes\" time out after 3 seconds", 180},
+        {"alert \"Wait\" with \"No\" or \"Yes\" time 3", 180},
+        {"alert \"Wait\" with \"No\" or \"Yes\" time out 3 secs", 180},
+    };
+    for (const auto& [statement, ticks] : cases) {
+        // Idle far longer than the time-out; the key after it is never needed.
+        host->wait(1000);
+        host->key("escape");
+        const UInt32 before = TickCount();
+        ASSERT_EQ(run(statement), 0) << statement;
+        const UInt32 took = TickCount() - before;
+        EXPECT_EQ(it(), "Yes") << statement;
+        EXPECT_GE(took, ticks) << statement;
+        EXPECT_LE(took, ticks + 10) << statement;
+        testsupport::closedesktop(host);
+        host = testsupport::opendesktop();
+    }
+}
+
+TEST_F(Alert, TheEntryPointForExternalCode) {
+    host->key("return");
+    const unsigned char message[] = "\005Hello";
+    EXPECT_EQ(xalert(message, nullptr, kAlertNoteAlert, 0, 0, nullptr, nullptr, nullptr), 1);
+    EXPECT_EQ(alertlog::count(), 1);
+}
+
+} // namespace

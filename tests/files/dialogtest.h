@@ -1,0 +1,76 @@
+// The fixture of the script dialog tests: the headless desktop with its
+// scripted input and manual clock, and a harness that runs statements; the
+// script clicks items of the front dialog by number and looks at it mid-run.
+#pragma once
+
+#include "files/dialogs.h"
+#include "platform/dialogs.h"
+#include "platform/input.h"
+#include "platform/windows.h"
+#include "tests/support/headlessdesktop.h"
+#include "tests/support/scriptharness.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+#include <string>
+
+namespace dialogtest {
+
+class ScriptDialogs : public ::testing::Test {
+protected:
+    void SetUp() override {
+        host = testsupport::opendesktop();
+        harness = std::make_unique<ScriptHarness>();
+        alertlog::answer(1);
+        alertlog::clear();
+    }
+    void TearDown() override {
+        harness.reset();
+        testsupport::closedesktop(host);
+    }
+
+    static DialogRef front() { return GetDialogFromWindow(FrontWindow()); }
+    // A point inside an item of the front dialog, global.
+    static Point itempoint(DialogRef d, SInt16 item) {
+        Rect content, box;
+        GetWindowBounds(GetDialogWindow(d), kWindowContentRgn, &content);
+        getdlgrect(d, item, &box);
+        return Point{SInt16(content.top + box.top + 4), SInt16(content.left + box.left + 6)};
+    }
+    // Clicks an item of whichever dialog is in front when the script gets there.
+    void clickitem(SInt16 item, UInt16 modifiers = 0) {
+        velhost::Step s;
+        s.kind = velhost::Step::Kind::call;
+        s.call = [item] {
+            DialogRef d = front();
+            if (!d) return;
+            velinput::mousemoved(itempoint(d, item));
+            velinput::mousebutton(true, 1);
+        };
+        host->add(s);
+        host->up(modifiers);
+    }
+    // Runs fn on the front dialog when the script gets there.
+    void look(std::function<void(DialogRef)> fn) {
+        velhost::Step s;
+        s.kind = velhost::Step::Kind::call;
+        s.call = [fn] { fn(front()); };
+        host->add(s);
+    }
+    int run(const std::string& statement) { return int(harness->run(statement)); }
+    std::string it() { return harness->var("it"); }
+    std::string result() { return ScriptHarness::handletext(mainglobals.result); }
+
+    std::unique_ptr<velhost::HeadlessHost> host;
+    std::unique_ptr<ScriptHarness> harness;
+};
+
+inline Rect windowbounds(DialogRef d) {
+    Rect r{};
+    if (d) GetWindowBounds(GetDialogWindow(d), kWindowContentRgn, &r);
+    return r;
+}
+
+} // namespace dialogtest

@@ -1,0 +1,94 @@
+// answer program headless: the local programs under the local address, a
+// remote host that cannot be listed, a host that is no dotted address, typing
+// in the host field, the scheme written once, and the statement's errors.
+#include "tests/files/dialogtest.h"
+
+#include "externals/processes.h"
+#include "platform/controls.h"
+
+namespace {
+
+using dialogtest::ScriptDialogs;
+
+class Programs : public ScriptDialogs {
+protected:
+    static std::string local() {
+        const std::string a = velprocess::defaultinterfaceaddress();
+        return a.empty() ? "127.0.0.1" : a;
+    }
+    static bool okenabled(DialogRef d) {
+        ControlRef ok;
+        GetDialogItemAsControl(d, 1, &ok);
+        return GetControlHilite(ok) == 0;
+    }
+};
+
+TEST_F(Programs, TheLocalProgramsAndTheAnswer) {
+    std::string field;
+    bool before = true, after = false;
+    look([&](DialogRef d) {
+        field = GetDialogItemString(d, 4);
+        before = okenabled(d);
+    });
+    host->key("down");
+    look([&](DialogRef d) { after = okenabled(d); });
+    host->key("return");
+    ASSERT_EQ(run("answer program \"Send to which program?\""), 0);
+    EXPECT_EQ(field, local()) << "an empty default host is the local address";
+    EXPECT_FALSE(before) << "OK waits for a choice";
+    EXPECT_TRUE(after);
+    EXPECT_EQ(it(), "eppc://" + local() + "/Velmora Player");
+
+    harness->set("where", "EPPC://" + local());
+    look([&](DialogRef d) { field = GetDialogItemString(d, 4); });
+    host->key("down");
+    host->key("return");
+    ASSERT_EQ(run("answer program \"Which?\" with address where"), 0);
+    EXPECT_EQ(field, local()) << "the scheme is taken off the default host";
+    EXPECT_EQ(it(), "eppc://" + local() + "/Velmora Player") << "the scheme once";
+}
+
+TEST_F(Programs, HostsThatGiveNoList) {
+    const char* hosts[] = {"10.1.2.3", "example.org", "300.1.1.1"};
+    for (const char* h : hosts) {
+        harness->set("where", h);
+        int rows = -1;
+        look([&](DialogRef d) {
+            ListBounds b;
+            GetListDataBounds(ListHandle(GetWRefCon(GetDialogWindow(d))), &b);
+            rows = b.bottom;
+        });
+        host->key("return");  // nothing: OK is disabled
+        host->key("escape");
+        ASSERT_EQ(run("answer program \"Which?\" using where"), 0) << h;
+        EXPECT_EQ(rows, 0) << h;
+        EXPECT_EQ(it(), "") << h;
+        EXPECT_EQ(result(), "Cancel") << h;
+    }
+    // Typing in the host field empties the list until it is filled again.
+    int rows = -1;
+    host->type("9");
+    look([&](DialogRef d) {
+        ListBounds b;
+        GetListDataBounds(ListHandle(GetWRefCon(GetDialogWindow(d))), &b);
+        rows = b.bottom;
+    });
+    host->key("escape");
+    ASSERT_EQ(run("answer program \"Which?\""), 0);
+    EXPECT_EQ(rows, 0);
+}
+
+TEST_F(Programs, ErrorsAndTheEntryPoint) {
+    EXPECT_EQ(run("answer program \"x\" with"), 2);
+    EXPECT_EQ(run("answer program \"x\" with \"1.2.3.4\" more"), 19);
+    mainglobals.curwind.plugin = 1;
+    EXPECT_EQ(run("answer program \"x\""), 175);
+    mainglobals.curwind.plugin = 0;
+    host->key("escape");
+    Str255 answer;
+    const unsigned char prompt[] = "\001?";
+    EXPECT_EQ(xanswerprogram(prompt, nullptr, answer), 0);
+    EXPECT_EQ(std::string(reinterpret_cast<char*>(answer + 1), answer[0]), "Cancel");
+}
+
+} // namespace
