@@ -266,4 +266,3 @@ void getfilterstring(Handle text, bool withkey, std::string_view key, Handle lis
     (void)PtrAndHand(s.data(), text, Size(s.size()));  // a short text: nothing to report
 }
 
-SInt16 editfilters() { return 0; }

@@ -49,5 +49,3 @@ int getfilterenablebyidx(Handle list, SInt32 index, SInt16* flag);
 // Appends the names joined by "," (with withkey after key and "="), then a
 // return; nothing at all without filters.
 void getfilterstring(Handle text, bool withkey, std::string_view key, Handle list);
-// The interactive filter editor: there is none; 0.
-SInt16 editfilters();

@@ -69,15 +69,18 @@ put item 1 of s into x -- expect x: a,b
 put item 3 of s into x -- expect x: d
 
 --@ test negativechunk
---@ standins closealluserfiles, notify, runalert, sendxrtnevent
+--@ standins currentscrap, killall, readesk, topwindow
+--@ standins closealluserfiles, notify, sendxrtnevent
 put char -1 of "abc" into x -- expect error: 6
 
 --@ test missingof
---@ standins closealluserfiles, notify, runalert, sendxrtnevent
+--@ standins currentscrap, sendxrtnposted, topwindow
+--@ standins closealluserfiles, notify, sendxrtnevent
 put char 1 "abc" into x -- expect error: 7
 
 --@ test notaninteger
---@ standins closealluserfiles, notify, runalert, sendxrtnevent
+--@ standins currentscrap, topwindow
+--@ standins closealluserfiles, notify, sendxrtnevent
 put char "x" of "abc" into x -- expect error: 13
 
 --@ test loopvariablerewritten

@@ -100,24 +100,29 @@ add 1 to e
 put e into x -- expect x: 1
 
 --@ test arithmeticonatext
---@ standins closealluserfiles, notify, runalert, sendxrtnevent
+--@ standins currentscrap, killall, readesk, topwindow
+--@ standins closealluserfiles, notify, sendxrtnevent
 put "abc" into s
 add 1 to s -- expect error: 12
 
 --@ test writetoaconstant
---@ standins closealluserfiles, notify, runalert, sendxrtnevent
+--@ standins currentscrap, topwindow
+--@ standins closealluserfiles, notify, sendxrtnevent
 put 1 into empty -- expect error: 45
 
 --@ test writetoaliteral
---@ standins closealluserfiles, notify, runalert, sendxrtnevent
+--@ standins currentscrap, topwindow
+--@ standins closealluserfiles, notify, sendxrtnevent
 put 1 into "abc" -- expect error: 45
 
 --@ test missingpreposition
---@ standins closealluserfiles, notify, runalert, sendxrtnevent
+--@ standins currentscrap, topwindow
+--@ standins closealluserfiles, notify, sendxrtnevent
 put 1 onto s -- expect error: 2
 
 --@ test wordsafterthecontainer
---@ standins closealluserfiles, notify, runalert, sendxrtnevent
+--@ standins currentscrap, topwindow
+--@ standins closealluserfiles, notify, sendxrtnevent
 put 1 into s t -- expect error: 19
 
 --@ test fieldlinebyline

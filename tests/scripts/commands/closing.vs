@@ -4,7 +4,7 @@
 
 --@ world objects
 
---@ standins closealluserfiles, notify, runalert, sendxrtnevent, comsend
+--@ standins closealluserfiles, notify, sendxrtnevent, comsend
 --@ standins IsMetalWindow
 --@ standins cleanlist
 --@ standins dumpmoovs, hilitewindows, limitrect
@@ -47,6 +47,7 @@ do empty
 put "ok" into w -- expect w: ok
 
 --@ test dolonglines
+--@ standins currentscrap, hiliteone, killall, readesk
 put "get 1" into s
 repeat 8187 times
   put " " after s
@@ -57,6 +58,7 @@ put " " after s
 do "put 1 into a" & return & s -- expect error: 14
 
 --@ test doerror
+--@ standins currentscrap, hiliteone
 do "put 1 into" -- expect error: 18
 
 --@ test menukeys
@@ -65,6 +67,7 @@ menuKey "x"
 put "still here" into x -- expect x: still here
 
 --@ test menukeyextra
+--@ standins currentscrap, hiliteone
 menuKey "w" "q" -- expect error: 19
 
 --@ test closewindows
@@ -78,6 +81,7 @@ close printing
 put "done" into y -- expect y: done
 
 --@ test closeforms
+--@ standins currentscrap, hiliteone
 --@ standins closemedia
 close file "nothing"
 close film "nothing"
@@ -85,12 +89,15 @@ close print job
 close all -- expect error: 2
 
 --@ test closenoobject
+--@ standins currentscrap, hiliteone
 close card 1 -- expect error: 2
 
 --@ test closeextra
+--@ standins currentscrap, hiliteone
 close window 1 now -- expect error: 19
 
 --@ test closeallextra
+--@ standins currentscrap, hiliteone
 close all windows and stop now -- expect error: 19
 
 --@ test quitcancelled
@@ -112,7 +119,9 @@ reshape window
 put "drawn" into x -- expect x: drawn
 
 --@ test reshapeother
+--@ standins currentscrap, hiliteone
 reshape rectangle -- expect error: 2
 
 --@ test reshapeextra
+--@ standins currentscrap, hiliteone
 reshape arc now -- expect error: 19

@@ -3,7 +3,7 @@
 
 --@ world objects
 
---@ standins closealluserfiles, notify, runalert, sendxrtnevent, comsend
+--@ standins closealluserfiles, notify, sendxrtnevent, comsend
 
 --@ test defining
 put "colour" into n
@@ -28,24 +28,31 @@ define "y" of this project
 put the result into f -- expect f: 
 
 --@ test zerofirst
+--@ standins currentscrap, hiliteone, killall, readesk, topwindow
 define "0abc" of card 1 -- expect error: 18
 
 --@ test emptyname
+--@ standins currentscrap, hiliteone, topwindow
 define "" of card 1 -- expect error: 18
 
 --@ test hyphen
+--@ standins currentscrap, hiliteone, topwindow
 define "a-b" of card 1 -- expect error: 18
 
 --@ test reserved
+--@ standins currentscrap, hiliteone, topwindow
 define "if" of card 1 -- expect error: 97
 
 --@ test noof
+--@ standins currentscrap, hiliteone, topwindow
 define "x" card 1 -- expect error: 5
 
 --@ test extra
+--@ standins currentscrap, hiliteone, topwindow
 define "x" of card 1 again -- expect error: 19
 
 --@ test application
+--@ standins currentscrap, hiliteone, topwindow
 --@ standins zeroenvironment
 define "x" of the application -- expect error: 2
 

@@ -39,21 +39,25 @@ go to x
 put the id of this window into b -- expect b: window ID 101
 
 --@ test goheldextra
---@ standins closealluserfiles, notify, runalert
+--@ standins currentscrap, hiliteone, killall, readesk, topwindow
+--@ standins closealluserfiles, notify
 put "card 3" into x
 go x y -- expect error: 19
 
 --@ test goheldleftover
---@ standins closealluserfiles, notify, runalert
+--@ standins currentscrap, hiliteone, topwindow
+--@ standins closealluserfiles, notify
 put "card 3 now" into x
 go x -- expect error: 19
 
 --@ test gonextextra
---@ standins closealluserfiles, notify, runalert
+--@ standins currentscrap, hiliteone, topwindow
+--@ standins closealluserfiles, notify
 go next card now -- expect error: 19
 
 --@ test gostringextra
---@ standins closealluserfiles, notify, runalert
+--@ standins currentscrap, hiliteone, topwindow
+--@ standins closealluserfiles, notify
 go "Other.vl45" card -- expect error: 19
 
 --@ test goproject
@@ -62,7 +66,8 @@ put the id of this card into a -- expect a: card ID 300
 put the short name of this project into b -- expect b: Other.vl45
 
 --@ test gonocard
---@ standins closealluserfiles, notify, runalert
+--@ standins currentscrap, hiliteone, topwindow
+--@ standins closealluserfiles, notify
 go to card 9 -- expect error: 51
 
 --@ test setwindowforms
@@ -75,15 +80,18 @@ setWindow window 2
 put the id of this window into c -- expect c: window ID 101
 
 --@ test setwindowclosed
---@ standins closealluserfiles, notify, runalert
+--@ standins currentscrap, hiliteone, topwindow
+--@ standins closealluserfiles, notify
 setWindow window 3 -- expect error: 61
 
 --@ test setwindowcard
---@ standins closealluserfiles, notify, runalert
+--@ standins currentscrap, hiliteone, topwindow
+--@ standins closealluserfiles, notify
 setWindow card 1 -- expect error: 2
 
 --@ test setwindowextra
---@ standins closealluserfiles, notify, runalert
+--@ standins currentscrap, hiliteone, topwindow
+--@ standins closealluserfiles, notify
 setWindow window 1 now -- expect error: 19
 
 --@ test resetforms
@@ -93,11 +101,13 @@ reset doubleClickTime
 put "ok" into x -- expect x: ok
 
 --@ test resetother
---@ standins closealluserfiles, notify, runalert
+--@ standins currentscrap, hiliteone, topwindow
+--@ standins closealluserfiles, notify
 reset cards -- expect error: 2
 
 --@ test resetextra
---@ standins closealluserfiles, notify, runalert
+--@ standins currentscrap, hiliteone, topwindow
+--@ standins closealluserfiles, notify
 reset paint now -- expect error: 19
 
 --@ test openwindows
@@ -129,36 +139,44 @@ open print job without dialog dialogs
 put "ok" into x -- expect x: ok
 
 --@ test printnojob
---@ standins closealluserfiles, notify, runalert
+--@ standins currentscrap, hiliteone, topwindow
+--@ standins closealluserfiles, notify
 open print "x" -- expect error: 2
 
 --@ test printemptyfile
---@ standins closealluserfiles, notify, runalert
+--@ standins currentscrap, hiliteone, topwindow
+--@ standins closealluserfiles, notify
 open print job to file empty -- expect error: 2
 
 --@ test printnowhere
---@ standins closealluserfiles, notify, runalert
+--@ standins currentscrap, hiliteone, topwindow
+--@ standins closealluserfiles, notify
 open print job to printer -- expect error: 2
 
 --@ test printorfirst
---@ standins closealluserfiles, notify, runalert
+--@ standins currentscrap, hiliteone, topwindow
+--@ standins closealluserfiles, notify
 open print job without or dialog -- expect error: 2
 
 --@ test printbadoption
---@ standins closealluserfiles, notify, runalert
+--@ standins currentscrap, hiliteone, topwindow
+--@ standins closealluserfiles, notify
 open print job without dialog cursor -- expect error: 19
 
 --@ test printafterdestination
---@ standins closealluserfiles, notify, runalert
+--@ standins currentscrap, hiliteone, topwindow
+--@ standins closealluserfiles, notify
 open print job to preview now -- expect error: 2
 
 --@ test restrictedopen
---@ standins closealluserfiles, notify, runalert
+--@ standins currentscrap, hiliteone, topwindow
+--@ standins closealluserfiles, notify
 set the plugin to true
 open movie "m" -- expect error: 175
 
 --@ test restrictedprint
---@ standins closealluserfiles, notify, runalert
+--@ standins currentscrap, hiliteone, topwindow
+--@ standins closealluserfiles, notify
 set the plugin to true
 open print job -- expect error: 175
 
@@ -168,12 +186,14 @@ open invisible window 2
 put the number of lines of the windows into b -- expect b: 2
 
 --@ test restrictedhelp
---@ standins closealluserfiles, notify, runalert
+--@ standins currentscrap, hiliteone, topwindow
+--@ standins closealluserfiles, notify
 set the plugin to true
 help -- expect error: 175
 
 --@ test restrictedsetwindow
---@ standins closealluserfiles, notify, runalert
+--@ standins currentscrap, hiliteone, topwindow
+--@ standins closealluserfiles, notify
 set the plugin to true
 setWindow window 1 -- expect error: 175
 

@@ -5,7 +5,7 @@
 
 --@ world objects
 
---@ standins comsend, clearfind, handletools, putdownmodes
+--@ standins comsend, clearfind, putdownmodes
 --@ standins IsMetalWindow, SetAllowObjectsFlag, SetFieldMargins, WEInstallScrollCallbackHook
 --@ standins fieldbarwidth, getreadwerec, ldestview, longdestview, putdownfield, putupfield, readisfield
 --@ standins weconfigure, wekey, windowkind
@@ -22,6 +22,7 @@ on leaveField
 end leaveField
 
 --@ test tabring
+--@ standins putdownfieldutil
 global trail
 tabKey
 put word 1 to 3 of the selectedField into a -- expect a: bkgnd field 1
@@ -32,9 +33,10 @@ put the selectedText into d -- expect d: card text
 tabKey
 put word 1 to 3 of the selectedField into e -- expect e: bkgnd field 1
 put trail into f -- expect f: leave;
+-- A click outside the open field puts it down: Tab starts the ring again.
 click at 500,300 with shiftKey
 tabKey
-put word 1 to 3 of the selectedField into g -- expect g: card field 1
+put word 1 to 3 of the selectedField into g -- expect g: bkgnd field 1
 enterInField
 put the selectedField into h -- expect h: 
 
@@ -57,10 +59,12 @@ keyInField "abc"
 put card field "Log" into c -- expect c: xy
 
 --@ test tabextra
---@ standins closealluserfiles, notify, runalert, sendxrtnevent
+--@ standins currentscrap, hiliteone, killall, readesk, topwindow
+--@ standins closealluserfiles, notify, sendxrtnevent
 tabKey now -- expect error: 19
 
 --@ test arrows
+--@ standins putdownfieldutil
 arrowKey right
 put the id of this card into a -- expect a: card ID 301
 arrowKey right
@@ -76,11 +80,13 @@ arrowKey left
 put the id of this card into e -- expect e: card ID 300
 
 --@ test arrowsideways
---@ standins closealluserfiles, notify, runalert, sendxrtnevent
+--@ standins currentscrap, hiliteone, topwindow
+--@ standins closealluserfiles, notify, sendxrtnevent
 arrowKey sideways -- expect error: 2
 
 --@ test arrowextra
---@ standins closealluserfiles, notify, runalert, sendxrtnevent
+--@ standins currentscrap, hiliteone, topwindow
+--@ standins closealluserfiles, notify, sendxrtnevent
 arrowKey left now -- expect error: 19
 
 --@ test quietkeys

@@ -3,7 +3,7 @@
 --@ world objects
 
 --@ standins closealluserfiles, comsend, notify
---@ standins runalert, sendxrtnevent
+--@ standins sendxrtnevent
 --@ standins IsMetalWindow, SetAllowObjectsFlag, SetFieldMargins, WEInstallScrollCallbackHook
 --@ standins fieldbarwidth, ldestview, weconfigure, windowkind
 
@@ -35,34 +35,45 @@ unlock screen using card button "OK" with dissolve
 put "done" into x -- expect x: done
 
 --@ test lockother
+--@ standins currentscrap, hiliteone, killall, readesk, topwindow
 lock everything -- expect error: 2
 
 --@ test lockerror
+--@ standins currentscrap, hiliteone, topwindow
 lock error now -- expect error: 2
 
 --@ test lockscreenextra
+--@ standins currentscrap, hiliteone, topwindow
 lock screen now -- expect error: 19
 
 --@ test lockmessagesextra
+--@ standins currentscrap, hiliteone, topwindow
 lock messages now -- expect error: 19
 
 --@ test unlockdialogsextra
+--@ standins currentscrap, hiliteone, topwindow
 unlock error dialogs again -- expect error: 19
 
 --@ test unlockscreenother
+--@ standins currentscrap, hiliteone, topwindow
 unlock screen now -- expect error: 2
 
 --@ test veryquickly
+--@ standins currentscrap, hiliteone, topwindow
 visual dissolve very quickly -- expect error: 2
 
 --@ test unlockveryquickly
+--@ standins currentscrap, hiliteone, topwindow
 unlock screen with visual effect dissolve very quickly -- expect error: 2
 
 --@ test badtarget
+--@ standins currentscrap, hiliteone, topwindow
 visual dissolve to purple -- expect error: 2
 
 --@ test wordsleft
+--@ standins currentscrap, hiliteone, topwindow
 visual dissolve slowly now -- expect error: 2
 
 --@ test usingnopart
+--@ standins currentscrap, hiliteone, topwindow
 unlock screen using card 1 -- expect error: 11

@@ -9,7 +9,7 @@
 --@ standins buildpalette, cleanlist, cleartooltip, closealluserfiles, comsend
 --@ standins dumpmoovs, fieldbarwidth, hilitewindows, ldestview, limitrect, notify
 --@ standins orderwindows, putdownwerecs, rectowind
---@ standins resizespots, runalert, sendmous, sendxrtnevent, setwindowlatentvis, weconfigure
+--@ standins resizespots, sendmous, sendxrtnevent, setwindowlatentvis, weconfigure
 --@ standins WEInstallScrollCallbackHook
 --@ standins windowkind, windtorect
 
@@ -53,36 +53,47 @@ show window 2 at 300,200
 put "done" into x -- expect x: done
 
 --@ test hidewindowwords
+--@ standins currentscrap, hiliteone, killall, readesk, topwindow
 open window 2
 hide window 2 now -- expect error: 59
 
 --@ test showwindowwords
+--@ standins currentscrap, hiliteone, topwindow
 open window 2
 show window 2 now -- expect error: 19
 
 --@ test closedwindow
+--@ standins currentscrap, hiliteone, topwindow
 show window 3 -- expect error: 61
 
 --@ test showhelp
+--@ standins currentscrap, hiliteone, topwindow
 show help -- expect error: 82
 
 --@ test showballoon
+--@ standins currentscrap, hiliteone, topwindow
 show balloon -- expect error: 82
 
 --@ test hidehelpwords
+--@ standins currentscrap, hiliteone, topwindow
 hide help now -- expect error: 19
 
 --@ test menubarwords
+--@ standins currentscrap, hiliteone, topwindow
 show menuBar now -- expect error: 19
 
 --@ test messagewords
+--@ standins currentscrap, hiliteone, topwindow
 hide message box now -- expect error: 19
 
 --@ test notpartorwindow
+--@ standins currentscrap, hiliteone, topwindow
 show card 1 -- expect error: 2
 
 --@ test partwords
+--@ standins currentscrap, hiliteone, topwindow
 hide card button "OK" now -- expect error: 19
 
 --@ test countwithoutcards
+--@ standins currentscrap, hiliteone, topwindow
 show 2 + 2 windows cards -- expect error: 2

@@ -4,7 +4,7 @@
 
 --@ world objects
 
---@ standins comsend, clearfind, currentnumlines, handletools, charcase, sendxrtnposted
+--@ standins comsend, clearfind, currentnumlines, charcase, sendxrtnposted
 
 --@ script graphic
 on mouseDown
@@ -23,6 +23,7 @@ on mouseUp
 end mouseUp
 
 --@ test clicks
+--@ standins IsMetalWindow, clearclicks, putdownfield, putdownfieldutil
 global trail
 click at 10,10
 put trail into a -- expect a: down 10,10;up;
@@ -38,31 +39,38 @@ click at p with shiftKey optionKey cmdKey
 put the clickLoc into e -- expect e: 30,2
 
 --@ test clicknoat
---@ standins closealluserfiles, notify, runalert, sendxrtnevent
+--@ standins currentscrap, hiliteone, killall, readesk, topwindow
+--@ standins closealluserfiles, notify, sendxrtnevent
 click 10,10 -- expect error: 76
 
 --@ test clickextra
---@ standins closealluserfiles, notify, runalert, sendxrtnevent
+--@ standins currentscrap, hiliteone, topwindow
+--@ standins closealluserfiles, notify, sendxrtnevent
 click at 10,10 now -- expect error: 19
 
 --@ test clickbadmodifier
---@ standins closealluserfiles, notify, runalert, sendxrtnevent
+--@ standins currentscrap, hiliteone, topwindow
+--@ standins closealluserfiles, notify, sendxrtnevent
 click at 10,10 with shiftKey, mouse -- expect error: 2
 
 --@ test clickbadpoint
---@ standins closealluserfiles, notify, runalert, sendxrtnevent
+--@ standins currentscrap, hiliteone, topwindow
+--@ standins closealluserfiles, notify, sendxrtnevent
 click at 10 -- expect error: 39
 
 --@ test dragnofrom
---@ standins closealluserfiles, notify, runalert, sendxrtnevent
+--@ standins currentscrap, hiliteone, topwindow
+--@ standins closealluserfiles, notify, sendxrtnevent
 drag 10,10 to 20,20 -- expect error: 46
 
 --@ test dragnoto
---@ standins closealluserfiles, notify, runalert, sendxrtnevent
+--@ standins currentscrap, hiliteone, topwindow
+--@ standins closealluserfiles, notify, sendxrtnevent
 drag from 10,10 20,20 -- expect error: 7
 
 --@ test dragextra
---@ standins closealluserfiles, notify, runalert, sendxrtnevent
+--@ standins currentscrap, hiliteone, topwindow
+--@ standins closealluserfiles, notify, sendxrtnevent
 drag from 10,10 to 20,20 now -- expect error: 19
 
 --@ test typing
@@ -72,11 +80,13 @@ type empty
 put "ok" into x -- expect x: ok
 
 --@ test typeextra
---@ standins closealluserfiles, notify, runalert, sendxrtnevent
+--@ standins currentscrap, hiliteone, topwindow
+--@ standins closealluserfiles, notify, sendxrtnevent
 type "ab" now -- expect error: 19
 
 --@ test typebadmodifier
---@ standins closealluserfiles, notify, runalert, sendxrtnevent
+--@ standins currentscrap, hiliteone, topwindow
+--@ standins closealluserfiles, notify, sendxrtnevent
 type "ab" with capsLock -- expect error: 2
 
 --@ test picks

@@ -3,7 +3,7 @@
 
 --@ world objects
 
---@ standins closealluserfiles, notify, runalert, sendxrtnevent, comsend
+--@ standins closealluserfiles, notify, sendxrtnevent, comsend
 
 --@ script card
 on toolChange oldtool, newtool
@@ -35,12 +35,15 @@ choose Browse Tool
 put got into e -- expect e: button tool/browse tool
 
 --@ test choosenotool
+--@ standins currentscrap, hiliteone, killall, readesk, topwindow
 choose brush -- expect error: 2
 
 --@ test choosewordsafter
+--@ standins currentscrap, hiliteone, topwindow
 choose brush tool now -- expect error: 2
 
 --@ test choosenosuchtool
+--@ standins currentscrap, hiliteone, topwindow
 choose magic wand tool -- expect error: 2
 
 --@ test notifying
@@ -53,6 +56,7 @@ notify wait 2 secs
 put "done" into x -- expect x: done
 
 --@ test notifywords
+--@ standins currentscrap, hiliteone, topwindow
 notify 5 seconds now -- expect error: 19
 
 --@ test historyandlistening
@@ -65,6 +69,7 @@ stop listening
 put "done" into x -- expect x: done
 
 --@ test startother
+--@ standins currentscrap, hiliteone, topwindow
 start talking -- expect error: 2
 
 --@ test flushing
@@ -78,9 +83,11 @@ flush this window
 put "done" into x -- expect x: done
 
 --@ test flushproject
+--@ standins currentscrap, hiliteone, topwindow
 flush this project -- expect error: 2
 
 --@ test flushnopart
+--@ standins currentscrap, hiliteone, topwindow
 flush card button 99 -- expect error: 11
 
 --@ test erroralert

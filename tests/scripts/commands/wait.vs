@@ -3,7 +3,7 @@
 -- The lengths of the timed waits are checked against the clock in
 -- tests/commands/wait_test.cpp.
 
---@ standins checkmovies, closealluserfiles, notify, runalert, sendxrtnevent
+--@ standins checkmovies, closealluserfiles, notify, sendxrtnevent
 
 --@ script card
 function bump
@@ -20,9 +20,11 @@ wait for 0 seconds
 put "back" into x -- expect x: back
 
 --@ test badunit
+--@ standins currentscrap, killall, readesk, topwindow
 wait 5 fortnights -- expect error: 2
 
 --@ test badcount
+--@ standins currentscrap, topwindow
 wait "soon" -- expect error: 13
 
 --@ test conditions
@@ -39,7 +41,9 @@ wait until true
 put "done" into z -- expect z: done
 
 --@ test notboolean
+--@ standins currentscrap, topwindow
 wait until 12 -- expect error: 15
 
 --@ test extrawords
+--@ standins currentscrap, topwindow
 wait while false and false or true this -- expect error: 19

@@ -59,7 +59,8 @@ end repeat
 put r into x -- expect x: 3
 
 --@ test addingtowhatisnonumber
---@ standins closealluserfiles, notify, runalert, sendxrtnevent
+--@ standins currentscrap, killall, readesk, topwindow
+--@ standins closealluserfiles, notify, sendxrtnevent
 put 1 into w
 repeat 2 times
   add 1 to w -- expect error: 12
@@ -87,7 +88,8 @@ function nested n
 end nested
 
 --@ test addingnumbersinplace
---@ standins closealluserfiles, notify, runalert, sendxrtnevent
+--@ standins currentscrap, topwindow
+--@ standins closealluserfiles, notify, sendxrtnevent
 -- add of a literal to a variable holding a number changes the number in
 -- place; a text, an empty variable or a number written as text go the
 -- general way and end as numbers too.

@@ -17,12 +17,14 @@ put 1 into g
 put g into x -- expect x: 1
 
 --@ test globaloverlocal
---@ standins closealluserfiles, notify, runalert, sendxrtnevent
+--@ standins currentscrap, killall, readesk, topwindow
+--@ standins closealluserfiles, notify, sendxrtnevent
 put 1 into g
 global g -- expect error: 40
 
 --@ test globallist
---@ standins closealluserfiles, notify, runalert, sendxrtnevent
+--@ standins currentscrap, topwindow
+--@ standins closealluserfiles, notify, sendxrtnevent
 global a comma b
 put 2 into b
 global c d -- expect error: 39
@@ -59,7 +61,8 @@ on seeenum
 end seeenum
 
 --@ test localofdeclaredglobal
---@ standins closealluserfiles, notify, runalert, sendxrtnevent
+--@ standins currentscrap, topwindow
+--@ standins closealluserfiles, notify, sendxrtnevent
 global z
 local z -- expect error: 2
 
@@ -74,5 +77,6 @@ on readall
 end readall
 
 --@ test badname
---@ standins closealluserfiles, notify, runalert, sendxrtnevent
+--@ standins currentscrap, topwindow
+--@ standins closealluserfiles, notify, sendxrtnevent
 global 2x -- expect error: 18

@@ -117,7 +117,8 @@ put shared() into x -- expect x: from the shared project
 beep
 
 --@ test unhandled
---@ standins closealluserfiles, notify, runalert, sendxrtnevent
+--@ standins currentscrap, killall, readesk, topwindow
+--@ standins closealluserfiles, notify, sendxrtnevent
 nosuchmessage -- expect error: 1
 
 --@ test fromcardlevel
@@ -158,7 +159,8 @@ function depth n
 end depth
 
 --@ test passwrongname
---@ standins closealluserfiles, notify, runalert, sendxrtnevent
+--@ standins currentscrap, topwindow
+--@ standins closealluserfiles, notify, sendxrtnevent
 pass somethingelse -- expect error: 30
 
 --@ test exitnames
@@ -176,19 +178,22 @@ on params a, b
 end params
 
 --@ test calleewithoutend
---@ standins closealluserfiles, notify, runalert, sendxrtnevent
+--@ standins currentscrap, topwindow
+--@ standins closealluserfiles, notify, sendxrtnevent
 broken
 on broken -- expect error: 17
   put 1 into x
 end notbroken
 
 --@ test functionwithoutparens
---@ standins closealluserfiles, notify, runalert, sendxrtnevent
+--@ standins currentscrap, topwindow
+--@ standins closealluserfiles, notify, sendxrtnevent
 put f into x -- expect x: f
 put shared 1 into y -- expect error: 2
 
 --@ test badargumentlist
---@ standins closealluserfiles, notify, runalert, sendxrtnevent
+--@ standins currentscrap, topwindow
+--@ standins closealluserfiles, notify, sendxrtnevent
 put twice(1 2) into x -- expect error: 2
 function twice n
   return n * 2

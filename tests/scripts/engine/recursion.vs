@@ -1,14 +1,16 @@
 -- Recursion is bounded by the stack guard: error 50, never a crash.
 
 --@ test functionrecursion
---@ standins closealluserfiles, notify, runalert, sendxrtnevent
+--@ standins currentscrap, killall, readesk, topwindow
+--@ standins closealluserfiles, notify, sendxrtnevent
 put deep(1) into x
 function deep n
   return deep(n + 1) -- expect error: 50
 end deep
 
 --@ test commandrecursion
---@ standins closealluserfiles, notify, runalert, sendxrtnevent
+--@ standins currentscrap, topwindow
+--@ standins closealluserfiles, notify, sendxrtnevent
 deeper 1
 on deeper n
   deeper n + 1 -- expect error: 50

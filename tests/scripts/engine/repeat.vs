@@ -16,7 +16,8 @@ end repeat
 put n into x -- expect x: 5
 
 --@ test negativecount
---@ standins closealluserfiles, notify, runalert, sendxrtnevent
+--@ standins currentscrap, killall, readesk, topwindow
+--@ standins closealluserfiles, notify, sendxrtnevent
 repeat -1 -- expect error: 24
 end repeat
 
@@ -107,21 +108,25 @@ end repeat
 put s into x -- expect x: 1,12,123,
 
 --@ test exitwithoutloop
---@ standins closealluserfiles, notify, runalert, sendxrtnevent
+--@ standins currentscrap, topwindow
+--@ standins closealluserfiles, notify, sendxrtnevent
 exit repeat -- expect error: 31
 
 --@ test nextwithoutloop
---@ standins closealluserfiles, notify, runalert, sendxrtnevent
+--@ standins currentscrap, topwindow
+--@ standins closealluserfiles, notify, sendxrtnevent
 next repeat -- expect error: 35
 
 --@ test nextwithoutrepeat
---@ standins closealluserfiles, notify, runalert, sendxrtnevent
+--@ standins currentscrap, sendxrtnposted, topwindow
+--@ standins closealluserfiles, notify, sendxrtnevent
 repeat 2
   next -- expect error: 34
 end repeat
 
 --@ test handlerexitsloopitdoesnothave
---@ standins closealluserfiles, notify, runalert, sendxrtnevent
+--@ standins currentscrap, topwindow
+--@ standins closealluserfiles, notify, sendxrtnevent
 repeat 2
   leaver
 end repeat
@@ -130,11 +135,13 @@ on leaver
 end leaver
 
 --@ test skippedloopwithoutend
---@ standins closealluserfiles, notify, runalert, sendxrtnevent
+--@ standins currentscrap, topwindow
+--@ standins closealluserfiles, notify, sendxrtnevent
 repeat while false -- expect error: 21
 
 --@ test endrepeatwithoutloop
---@ standins closealluserfiles, notify, runalert, sendxrtnevent
+--@ standins currentscrap, topwindow
+--@ standins closealluserfiles, notify, sendxrtnevent
 end repeat -- expect error: 29
 
 --@ test foreachline
@@ -187,7 +194,8 @@ end repeat
 put s into x -- expect x: [say]["hello there"][now]
 
 --@ test foreachcharinvariable
---@ standins closealluserfiles, notify, runalert, sendxrtnevent
+--@ standins currentscrap, topwindow
+--@ standins closealluserfiles, notify, sendxrtnevent
 put "xyz" into t
 put empty into s
 repeat for each char c in t
@@ -208,6 +216,7 @@ end repeat
 put s into x -- expect x: 13
 
 --@ test foreachbadchunk
---@ standins closealluserfiles, notify, runalert, sendxrtnevent
+--@ standins currentscrap, topwindow
+--@ standins closealluserfiles, notify, sendxrtnevent
 repeat for each thing c in t -- expect error: 4
 end repeat

@@ -37,7 +37,8 @@ throw
 put "bare does nothing" into x -- expect x: bare does nothing
 
 --@ test throwuncaught
---@ standins closealluserfiles, notify, runalert, sendxrtnevent
+--@ standins currentscrap, killall, readesk, topwindow
+--@ standins closealluserfiles, notify, sendxrtnevent
 throw 99 -- expect error: 99
 
 --@ test throwexittotop
@@ -59,7 +60,8 @@ end try
 put a & "," & b into x -- expect x: 5,6
 
 --@ test nestedinnerdoesnotendouter
---@ standins closealluserfiles, notify, runalert, sendxrtnevent
+--@ standins currentscrap, topwindow
+--@ standins closealluserfiles, notify, sendxrtnevent
 try
   try
     put 1 into ok
@@ -83,7 +85,8 @@ function tried
 end tried
 
 --@ test errorincatchpropagates
---@ standins closealluserfiles, notify, runalert, sendxrtnevent
+--@ standins currentscrap, topwindow
+--@ standins closealluserfiles, notify, sendxrtnevent
 try
   throw 3
 catch e
@@ -99,7 +102,8 @@ end try
 put e1 & "/" & e2 into x -- expect x: 8/0
 
 --@ test tryerrornotrecorded
---@ standins closealluserfiles, notify, runalert, sendxrtnevent
+--@ standins currentscrap, topwindow
+--@ standins closealluserfiles, notify, sendxrtnevent
 try
   throw 60
 catch e

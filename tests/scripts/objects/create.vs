@@ -70,8 +70,9 @@ put field 1 of card 2 of project "Notes.vl45" into x  -- expect x: hello again
 put field 1 of card 2 of project "Notes.vl45" into x  -- expect x: hello again
 
 --@ test chunks
+--@ standins currentscrap, hiliteone, killall, readesk, topwindow
 --@ standins SetAllowObjectsFlag, SetFieldMargins, WEInstallScrollCallbackHook, weconfigure, windowkind
---@ standins closealluserfiles, dumpmoovs, notify, runalert, sendxrtnevent
+--@ standins closealluserfiles, dumpmoovs, notify, sendxrtnevent
 --@ standins fieldbarwidth
 --@ standins getreadwerec, hilitewindows, IsMetalWindow
 --@ standins ldestview, limitrect
@@ -118,7 +119,8 @@ new button
 put made into m  -- expect m: field,button,
 
 --@ test errors
---@ standins closealluserfiles, dumpmoovs, notify, runalert, sendxrtnevent
+--@ standins currentscrap, hiliteone, topwindow
+--@ standins closealluserfiles, dumpmoovs, notify, sendxrtnevent
 --@ standins hilitewindows, IsMetalWindow, limitrect
 --@ standins resizespots, sendxrtnevent
 --@ standins setwindowlatentvis
@@ -126,7 +128,8 @@ new project "Errors.vl45"
 new card hide extension  -- expect error: 19
 
 --@ test invisible
---@ standins closealluserfiles, dumpmoovs, notify, runalert, sendxrtnevent
+--@ standins currentscrap, hiliteone, topwindow
+--@ standins closealluserfiles, dumpmoovs, notify, sendxrtnevent
 --@ standins hilitewindows, IsMetalWindow, limitrect
 --@ standins resizespots, sendxrtnevent
 --@ standins setwindowlatentvis

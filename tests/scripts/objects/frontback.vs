@@ -138,21 +138,26 @@ put line 6 of the frontScripts starts with "card ID 301 of" into y -- expect y: 
 put line 7 of the frontScripts into y -- expect y:
 
 --@ test nointo
---@ standins closealluserfiles, notify, runalert, sendxrtnevent, comsend
+--@ standins currentscrap, hiliteone, killall, readesk, topwindow
+--@ standins closealluserfiles, notify, sendxrtnevent, comsend
 insert script of card 3 to front -- expect error: 114
 
 --@ test nofrom
---@ standins closealluserfiles, notify, runalert, sendxrtnevent, comsend
+--@ standins currentscrap, hiliteone, topwindow
+--@ standins closealluserfiles, notify, sendxrtnevent, comsend
 remove script of card 3 into front -- expect error: 46
 
 --@ test noof
---@ standins closealluserfiles, notify, runalert, sendxrtnevent, comsend
+--@ standins currentscrap, hiliteone, topwindow
+--@ standins closealluserfiles, notify, sendxrtnevent, comsend
 insert script card 3 into front -- expect error: 5
 
 --@ test noside
---@ standins closealluserfiles, notify, runalert, sendxrtnevent, comsend
+--@ standins currentscrap, hiliteone, topwindow
+--@ standins closealluserfiles, notify, sendxrtnevent, comsend
 insert script of card 3 into middle -- expect error: 2
 
 --@ test noobject
---@ standins closealluserfiles, notify, runalert, sendxrtnevent, comsend
+--@ standins currentscrap, hiliteone, topwindow
+--@ standins closealluserfiles, notify, sendxrtnevent, comsend
 insert script of card 9 into front -- expect error: 51

@@ -3,9 +3,10 @@
 
 --@ standins propspot, setspot
 -- An error that ends a test goes through the error report.
---@ standins closealluserfiles, notify, runalert, sendxrtnevent
+--@ standins closealluserfiles, notify, sendxrtnevent
 
 --@ test flags
+--@ standins currentscrap, killall, readesk, topwindow
 put the allowPalettes into x -- expect x: true
 set the allowPalettes to false
 put the allowPalettes into x -- expect x: false
@@ -18,24 +19,31 @@ put the language into x -- expect x: English
 set the allowPalettes to 1 -- expect error: 15
 
 --@ test needsthe
+--@ standins currentscrap, sendxrtnposted, topwindow
 put allowPalettes of card 1 into x -- expect error: 55
 
 --@ test readonly
+--@ standins currentscrap, topwindow
 set the colorWorld to false -- expect error: 65
 
 --@ test language
+--@ standins currentscrap, topwindow
 set the language to "French" -- expect error: 65
 
 --@ test nosuchglobal
+--@ standins currentscrap, topwindow
 set the tracerTextSize to 10 -- expect error: 43
 
 --@ test notext
+--@ standins currentscrap, topwindow
 set the dragObject to "x" -- expect error: 43
 
 --@ test noto
+--@ standins currentscrap, topwindow
 set the allowPalettes true -- expect error: 7
 
 --@ test extrawords
+--@ standins currentscrap, topwindow
 set the allowPalettes to true false -- expect error: 19
 
 --@ test numbers
@@ -109,9 +117,11 @@ put the itemDel into x -- expect x: a
 set the itemDel to ","
 
 --@ test emptydelimiter
+--@ standins currentscrap, topwindow
 set the lineDel to empty -- expect error: 2
 
 --@ test realdelimiter
+--@ standins currentscrap, topwindow
 set the wordDel to 1.5 -- expect error: 2
 
 --@ test serialcontrol
@@ -126,6 +136,7 @@ put the serialControl into x -- expect x: 1200,7,even,stop10,false,modem
 set the serialControl to "38400,8,none,stop10,true,modem"
 
 --@ test serialcomma
+--@ standins currentscrap, topwindow
 set the serialControl to 9600 x -- expect error: 39
 
 --@ test ignoredkeys
@@ -150,6 +161,7 @@ set the ignoredKeys to empty
 put the dockMenu & "|" into x -- expect x: menu ID 0 of |
 
 --@ test unsupported
+--@ standins currentscrap, topwindow
 put the backColor into x -- expect error: 173
 
 --@ test restricted
@@ -173,6 +185,7 @@ put the editMenus into x -- expect x: false
 set the editMenus to true
 
 --@ test textdefaults
+--@ standins currentscrap, topwindow
 --@ standins proptext
 put the textSize into x -- expect x: 12
 put the textHeight into x -- expect x: auto
@@ -187,12 +200,15 @@ set the colorMode of monitor 1 to "millions"
 set the colorMode of monitor 1 to "256"
 
 --@ test colormodeunknown
+--@ standins currentscrap, topwindow
 set the colorMode of monitor 1 to "lots" -- expect error: 2
 
 --@ test colormodenoto
+--@ standins currentscrap, topwindow
 set the colorMode of monitor 1 "256" -- expect error: 7
 
 --@ test colormodemonitor
+--@ standins currentscrap, topwindow
 put the colorMode of monitor 2 into x -- expect error: 2
 
 --@ test launcharguments
@@ -215,6 +231,7 @@ set the plugin to false
 set the transitionLoc to 0,0
 
 --@ test transitionlocextra
+--@ standins currentscrap, topwindow
 set the transitionLoc to 1,2,3 -- expect error: 19
 
 --@ test setdockmenu
@@ -236,6 +253,7 @@ put the soundVolume into x -- expect x: 80
 set the soundVolume to 256
 
 --@ test address
+--@ standins currentscrap, topwindow
 put the address into x
 put char 1 to 7 of x into y -- expect y: eppc://
 put offset("/", x, 8) > 8 into y -- expect y: true

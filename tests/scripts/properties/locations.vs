@@ -4,7 +4,7 @@
 -- card 1 starts at rect 0,0,80,20.
 
 --@ world objects
---@ standins closealluserfiles, notify, runalert, sendxrtnevent, comsend
+--@ standins closealluserfiles, notify, sendxrtnevent, comsend
 -- Redrawing a moved part.
 --@ standins IsMetalWindow
 --@ standins fieldbarwidth, getreadwerec, ldestview, readhaswerec
@@ -66,6 +66,7 @@ set the bottom of button 1 to 9
 put the rect of button 1 into x -- expect x: 43,5,50,9
 
 --@ test wraps
+--@ standins currentscrap, hiliteone, killall, readesk, topwindow
 --@ standins SetAllowObjectsFlag, SetFieldMargins, WEInstallScrollCallbackHook, weconfigure, windowkind
 set the rect of button 1 to -20000,0,20000,10
 put the width of button 1 into x -- expect x: -25536
@@ -90,12 +91,15 @@ set the loc of button 1 to the loc of graphic 1
 put the loc of button 1 into x -- expect x: 40,10
 
 --@ test threeitems
+--@ standins currentscrap, hiliteone, topwindow
 set the loc of button 1 to 1,2,3 -- expect error: 19
 
 --@ test nocomma
+--@ standins currentscrap, hiliteone, topwindow
 set the loc of button 1 to 5 -- expect error: 39
 
 --@ test notinteger
+--@ standins currentscrap, hiliteone, topwindow
 put "a,b" into p
 set the loc of button 1 to p -- expect error: 13
 
@@ -113,21 +117,27 @@ put called into x -- expect x:
 put the loc of button 1 into x -- expect x: 40,10
 
 --@ test emptyrect
+--@ standins currentscrap, hiliteone, topwindow
 set the rect of button 1 to 10,10,5,5 -- expect error: 66
 
 --@ test emptywidth
+--@ standins currentscrap, hiliteone, topwindow
 set the width of button 1 to 0 -- expect error: 66
 
 --@ test card
+--@ standins currentscrap, hiliteone, topwindow
 put the loc of card 1 into x -- expect error: 2
 
 --@ test setcard
+--@ standins currentscrap, hiliteone, topwindow
 set the loc of card 1 to 1,1 -- expect error: 2
 
 --@ test noto
+--@ standins currentscrap, hiliteone, topwindow
 set the loc of button 1 100,100 -- expect error: 7
 
 --@ test noof
+--@ standins currentscrap, hiliteone, topwindow
 set the loc to 1,2 -- expect error: 5
 
 on foo
@@ -168,8 +178,10 @@ put the loc of msg into x
 put x contains "," into y -- expect y: true
 
 --@ test messageboxempty
+--@ standins currentscrap, hiliteone, topwindow
 --@ standins windtorect
 set the rect of msg to 10,10,10,10 -- expect error: 66
 
 --@ test messageboxnoto
+--@ standins currentscrap, hiliteone, topwindow
 set the rect of msg 10,10,20,20 -- expect error: 7

@@ -29,13 +29,16 @@ put the rtfText of button 1 into x -- expect x:
 put the rtfText of card 1 into x -- expect x:
 
 --@ test graphicwithouttext
---@ standins closealluserfiles, notify, runalert, sendxrtnevent
+--@ standins currentscrap, hiliteone, killall, readesk, topwindow
+--@ standins closealluserfiles, notify, sendxrtnevent
 put the rtfText of graphic 1 into x -- expect error: 81
 
 --@ test needsof
---@ standins closealluserfiles, notify, runalert, sendxrtnevent
+--@ standins currentscrap, hiliteone, topwindow
+--@ standins closealluserfiles, notify, sendxrtnevent
 put the rtfText into x -- expect error: 5
 
 --@ test nosuchfield
---@ standins closealluserfiles, notify, runalert, sendxrtnevent
+--@ standins currentscrap, hiliteone, topwindow
+--@ standins closealluserfiles, notify, sendxrtnevent
 put the rtfText of field 9 into x -- expect error: 11
