@@ -1,7 +1,7 @@
 // The graph functions: whether the outlines of two parts overlap
 // ("intersect") and whether a point lies in the shape of a part ("within").
 #include "commands/funforms.h"
-#include "commands/outline.h"
+#include "render/outline.h"
 #include "commands/sysfun.h"
 #include "foundation/errors.h"
 #include "properties/locations.h"

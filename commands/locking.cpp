@@ -1,7 +1,7 @@
 // Screen locking and visual effects: lock, unlock and visual.
 #include "card/cardwindow.h"
 #include "commands/move.h"
-#include "commands/outline.h"
+#include "render/outline.h"
 #include "commands/syscom.h"
 #include "foundation/convert.h"
 #include "foundation/errors.h"

@@ -14,6 +14,7 @@
 #include "platform/quickdraw/pict.h"
 #include "render/controls.h"
 #include "render/filterlist.h"
+#include "render/outline.h"
 #include "render/pens.h"
 #include "render/pictinfo.h"
 #include "render/picturecache.h"
@@ -388,8 +389,12 @@ void DrawPictureInfo(spot* part) {
     const Rect D = aspectrect(hasrecord ? info.aspect : aspectfill, w, h, frame);
     drawing.part = part;
     drawing.info = info;
-    drawing.outline = NewRgn();
-    RectRgn(drawing.outline, &part->rect);
+    // The picture shows inside the part's own shape (an oval, a rounded
+    // rectangle, a polygon ...); a style without one clips to its rectangle.
+    if (getrgnfromspot(part, &drawing.outline) || !drawing.outline) {
+        if (!drawing.outline) drawing.outline = NewRgn();
+        RectRgn(drawing.outline, &part->rect);
+    }
     GrafPtr port = GetQDPort();
     if (e.kind == pictkindimage) {
         ForeColor(blackColor);

@@ -220,6 +220,23 @@ TEST_F(Pictures, RepeatTilesTheFrame) {
     release(s);
 }
 
+TEST_F(Pictures, AShapedGraphicShowsItsPictureInsideItsShape) {
+    const struct {
+        const char* what;
+        UInt16 style;
+        bool corner;  // the picture reaches the frame's corner
+    } cases[] = {{"rectangle", 100, true}, {"oval", styleoval, false}};
+    for (const auto& c : cases) {
+        spot s = pictured(rect(10, 10, 20, 20), picturefrom(60, 40, [](int, int) { return 0xFF00FF00; }));
+        s.style = c.style;
+        window.erase();
+        DrawPictureInfo(&s);
+        EXPECT_EQ(window.pixel(40, 30), 0x00FF00u) << c.what;
+        EXPECT_EQ(window.pixel(11, 11) == 0x00FF00u, c.corner) << c.what;
+        release(s);
+    }
+}
+
 TEST_F(Pictures, OpacityHoldsTheAlphaBytes) {
     const struct {
         UInt16 transparency;

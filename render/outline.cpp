@@ -1,7 +1,7 @@
 // The outline region of a part: the area its style and geometry cover, made
 // by recording the shape's outline into a region on a small port of our own
 // (so no port the caller draws in, or records a picture in, sees it).
-#include "commands/outline.h"
+#include "render/outline.h"
 
 #include "foundation/errors.h"
 #include "foundation/geometry.h"

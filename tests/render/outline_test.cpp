@@ -1,6 +1,6 @@
 // Outline regions of parts by style, and the graph functions that test them:
 // intersect compares outlines, within hits the part's drawn shape.
-#include "commands/outline.h"
+#include "render/outline.h"
 #include "platform/quickdraw/regionhandle.h"
 #include "render/spot.h"
 #include "storage/objread.h"
