@@ -13,6 +13,8 @@
 #include "platform/mactypes.h"
 #include "platform/navigation.h"
 
+struct objread;
+
 struct atom;
 struct hier;
 struct varentry;
@@ -92,6 +94,9 @@ void PdialogRTupropscroll(ControlRef control, SInt16 part);
 SInt16 PdialogRTautotext();
 SInt16 editfilters();
 SInt16 editfilterbyidx();
+// The picture-filter list of the graphic the reference designates, or 0 for
+// anything else and for a line.
+Handle getfilters(const objread* ref);
 SInt16 edituprop();
 SInt16 editupropbyidx();
 void updateupropeditor();

@@ -32,8 +32,11 @@
 #include "platform/textedit.h"
 #include "platform/textutils.h"
 #include "platform/windows.h"
+#include "render/pictinfo.h"
+#include "render/spot.h"
 #include "script/keywords.h"
 #include "shell/mainglobals.h"
+#include "storage/objread.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -480,6 +483,13 @@ void PdialogRTupropscroll(ControlRef, SInt16) {}
 SInt16 PdialogRTautotext() { return 1; }
 SInt16 editfilters() { return 0; }
 SInt16 editfilterbyidx() { return 0; }
+
+Handle getfilters(const objread* ref) {
+    if (ref->kind != objpart || ref->partindex < 0 || ref->partindex >= spotcount(ref->partlist)) return Handle{};
+    const spot part = getspot(ref->partlist, ref->partindex);
+    if (part.cls != classgraphic || part.style == styleline) return Handle{};
+    return GetPictFilterHandle(part.alts);
+}
 SInt16 edituprop() { return 0; }
 SInt16 editupropbyidx() { return 0; }
 void updateupropeditor() {}

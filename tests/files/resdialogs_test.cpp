@@ -9,6 +9,9 @@
 #include "platform/controls.h"
 #include "platform/resourcefork.h"
 #include "platform/resources.h"
+#include "render/pictinfo.h"
+#include "storage/objread.h"
+#include "tests/render/renderfixture.h"
 
 #include <string>
 #include <vector>
@@ -233,6 +236,36 @@ TEST_F(ResourceDialogs, AnEndedHandlersVariablesAreForgotten) {
     EXPECT_EQ(fundialog(nullptr, t.atoms(), t.text(), harness->vars(), &count, &value), 16)
         << "no item variable; the dialog is shown all the same";
     EXPECT_EQ(harness->var("item1"), "bve-\\OK") << "nothing was written back";
+}
+
+} // namespace
+
+namespace {
+
+// The filter list that the flag properties reach through a reference: a
+// picture graphic's own, none for buttons and lines.
+TEST(DialogFilters, OnlyGraphicsOtherThanLinesHaveFilters) {
+    using namespace rendertest;
+    spot graphic = part(100, rect(0, 0, 10, 10));
+    ASSERT_EQ(New_PictInfoHandle(&graphic), 1);
+    Handle filters = NewHandleClear(2);  // a list of no filters
+    SetPictFilterHandle(graphic.alts, filters);
+    spot line = part(styleline, rect(0, 0, 10, 10));
+    spot button = part(200, rect(0, 0, 10, 10));
+    Handle list = partlist({graphic, line, button});
+    objread ref{};
+    ref.kind = objpart;
+    ref.partlist = list;
+    const struct {
+        SInt16 index;
+        Handle expected;
+    } cases[] = {{0, filters}, {1, Handle{}}, {2, Handle{}}, {3, Handle{}}, {-1, Handle{}}};
+    for (const auto& c : cases) {
+        ref.partindex = c.index;
+        EXPECT_EQ(getfilters(&ref), c.expected) << c.index;
+    }
+    DeletePictInfo(&graphic);
+    DisposeHandle(list);
 }
 
 } // namespace
