@@ -12,3 +12,7 @@ SInt16 playmovie(hier* path, atom* atoms, const UInt8* text, Handle vars);
 SInt16 playfilm(hier* path, atom* atoms, const UInt8* text, Handle vars);
 SInt16 playpics(hier* path, atom* atoms, const UInt8* text, Handle vars);
 SInt16 playpoof(hier* path, atom* atoms, const UInt8* text, Handle vars);
+
+// "close movie", "close sound", "close film" and "close pics": the statement
+// from its command word.
+SInt16 closemovieforms(hier* path, atom* atoms, const UInt8* text, Handle vars);

@@ -78,7 +78,7 @@ close printing
 put "done" into y -- expect y: done
 
 --@ test closeforms
---@ standins closemedia
+--@ standins closemovieforms
 close file "nothing"
 close film "nothing"
 close print job
