@@ -1,8 +1,12 @@
 // Note tunes: the tune queue and the looping tune that "play instrument"
-// starts, played by the synthesizer into the mixer.
+// starts, rendered by the music device into the mixer.
 #pragma once
 
 #include "platform/mactypes.h"
+
+#include <cstdint>
+#include <string>
+#include <vector>
 
 struct atom;
 struct hier;
@@ -18,3 +22,8 @@ void stoptunes();
 int queuedtunes();
 // Whether a looping tune plays.
 bool loopingtune();
+
+// The tune events of the texts read in turn with the quarter's duration (at
+// 600 units a second), ending with the closing rest and the end marker; the
+// largest chord in *polyphony. No texts: one middle C and a rest.
+std::vector<std::uint32_t> buildtunesequence(const std::vector<std::string>& texts, int quarter, int* polyphony);

@@ -186,6 +186,16 @@ OSErr SndDoCommand(SndChannelPtr channel, const SndCommand* command, Boolean) {
     }
 }
 
+OSErr SndPlayFrames(SndChannelPtr channel, std::vector<std::int16_t> stereo) {
+    if (!valid(channel)) return badChannel;
+    if (stereo.size() < 2) return noErr;
+    SndChannel::piece p;
+    p.samples = std::move(stereo);
+    p.samples.resize(p.samples.size() & ~size_t(1));
+    channel->queue.push_back(std::move(p));
+    return noErr;
+}
+
 OSErr SndDisposeChannel(SndChannelPtr channel, Boolean) {
     for (SndChannel** c = &channels; *c; c = &(*c)->next) {
         if (*c == channel) {

@@ -57,6 +57,8 @@ OSErr SndNewChannel(SndChannelPtr* channel, SInt16 synth, SInt32 init, SndCallBa
 // Queues the command (quietCmd and flushCmd act at once). badFormat for a
 // sound header that is damaged or of a kind not played here.
 OSErr SndDoCommand(SndChannelPtr channel, const SndCommand* command, Boolean noWait);
+// Queues 16-bit stereo frames at the mixer's rate (a synthesizer's output).
+OSErr SndPlayFrames(SndChannelPtr channel, std::vector<std::int16_t> stereo);
 // Stops the channel and frees it; what was queued is dropped unheard.
 OSErr SndDisposeChannel(SndChannelPtr channel, Boolean quietNow);
 // Frames still queued on the channel (0 once it has played everything).
