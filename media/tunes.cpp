@@ -121,8 +121,9 @@ std::vector<std::uint32_t> buildtunesequence(const std::vector<std::string>& tex
     std::vector<std::uint32_t> out;
     *polyphony = 1;
     if (texts.empty()) {
-        addnote(out, 60, quarter);
-        out.push_back(velmusic::restevent(quarter));
+        const int d = std::clamp(quarter, 1, 32767);
+        addnote(out, 60, d);
+        out.push_back(velmusic::restevent(d));
     }
     int octave = 4;
     int duration = quarter;
@@ -263,20 +264,20 @@ SInt16 playtune(hier* path, atom* atoms, const UInt8* text, Handle vars, bool fo
         DisposeHandle(h);
         char* end = nullptr;
         *out = std::strtod(s.c_str(), &end);
-        if (s.empty() || end == s.c_str()) return errnothandnumber;
+        if (s.empty() || end == s.c_str() || !std::isfinite(*out)) return errnothandnumber;
         a += used;
         return 0;
     };
     double n = 0;
     if (SInt16 err = number(&n)) return err;
-    const int instrument = n <= 0 ? 1 : n >= 0x40000 ? 0x3FFFF : int(n);
+    const int instrument = !(n > 0) ? 1 : n >= 0x40000 ? 0x3FFFF : int(n);
     if (atend(a->token)) return errsyntax;
     int quarter = 300;
     if (a->token == tktempo) {
         ++a;
         double t = 0;
         if (SInt16 err = number(&t)) return err;
-        quarter = t > 0 ? int(36000 / t) : 300;
+        quarter = t > 0 ? int(std::min(36000 / t, 1e6)) : 300;
     }
     std::vector<std::string> texts;
     while (!atend(a->token)) {

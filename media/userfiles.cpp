@@ -77,7 +77,7 @@ SInt16 evalnumber(hier* path, atom* atoms, const UInt8* text, Handle vars, SInt3
     DisposeHandle(h);
     char* end = nullptr;
     *out = std::strtod(s.c_str(), &end);
-    if (s.empty() || end == s.c_str()) return errnothandnumber;
+    if (s.empty() || end == s.c_str() || !std::isfinite(*out)) return errnothandnumber;
     return 0;
 }
 
@@ -104,6 +104,7 @@ SInt64 forksize(SInt16 fork) {
 // A position "at n": from the start, or |n| bytes before the end when n is
 // negative (never before the start).
 SInt64 positionof(double n, SInt64 size) {
+    n = std::clamp(n, -1e15, 1e15);
     if (n < 0) return std::max<SInt64>(0, size - SInt64(std::llround(-n)));
     return SInt64(std::llround(n));
 }
