@@ -332,9 +332,11 @@ SInt16 getmoovfileplaytime(fred* value) { return textonewfred("", value); }
 void closesoundchannel(SInt16 flag) {
     if (flag == 0) {
         stopqueued();
+        if (tunesasked) stoptunes();
+    } else {
         stopbackground();
-        updateplaying();
     }
+    updateplaying();
 }
 
 soundstate currentsoundstate() {

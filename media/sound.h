@@ -16,8 +16,8 @@ SInt16 soundname(fred* value);
 // The functions "filePlayTime" and "qtFilePlayTime": the current time of the
 // sound file playing (empty when none).
 SInt16 getmoovfileplaytime(fred* value);
-// With flag 0, stops the queued sounds and disposes of their channel (when
-// the player quits).
+// When the player quits: flag 0 stops the queued sounds and tunes and
+// disposes of their channels, 1 the background sound.
 void closesoundchannel(SInt16 flag);
 
 // The sampled-sound header of a format-2 'snd ' resource in native byte

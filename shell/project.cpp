@@ -13,6 +13,7 @@
 #include "foundation/geometry.h"
 #include "foundation/partpredicates.h"
 #include "media/mediaservices.h"
+#include "media/sound.h"
 #include "platform/controls.h"
 #include "platform/memory.h"
 #include "platform/resources.h"
@@ -261,6 +262,8 @@ void quitfile() {
 }
 
 void dumpglobs(SInt16 all) {
+    closesoundchannel(0);
+    closesoundchannel(1);
     if (mainglobals.palette) DisposeHandle(mainglobals.palette);
     mainglobals.palette = Handle();
     if (mainglobals.smallpalette) DisposeHandle(mainglobals.smallpalette);

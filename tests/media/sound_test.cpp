@@ -212,6 +212,7 @@ protected:
     }
     void TearDown() override {
         closesoundchannel(0);
+        closesoundchannel(1);
         CardWorld::TearDown();
     }
 
@@ -363,6 +364,7 @@ TEST_F(Play, StopChoosesWhatItSilences) {
         EXPECT_EQ(currentsoundstate().queued > 0, c.queuedkept) << c.statement;
         EXPECT_FALSE(currentsoundstate().background) << c.statement;
         closesoundchannel(0);
+        closesoundchannel(1);
     }
 }
 

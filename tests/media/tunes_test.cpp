@@ -138,6 +138,7 @@ protected:
     void TearDown() override {
         run("play stop");
         closesoundchannel(0);
+        closesoundchannel(1);
         CardWorld::TearDown();
     }
     static std::string result() {
