@@ -27,6 +27,7 @@
 #include <algorithm>
 #include <array>
 #include <atomic>
+#include <cstdlib>
 #include <cstring>
 
 SInt16 soundplaying = 0;
@@ -245,6 +246,15 @@ OSErr soundheaderoffset(const UInt8* data, Size size, Size* offset) {
 }
 
 SInt16 playsound(hier* path, atom* atoms, const UInt8* text, Handle vars) {
+    // On the real clock sound goes to the audio device, opened with the first
+    // play (VELMORA_AUDIO=none keeps it closed); on the fake clock of tests
+    // and the headless host it is consumed on the clock.
+    static bool deviceasked = false;
+    if (!deviceasked && velclock::mode() == velclock::Mode::real) {
+        deviceasked = true;
+        const char* choice = std::getenv("VELMORA_AUDIO");
+        if (!(choice && std::strcmp(choice, "none") == 0)) (void)velsound::opendevice();  // else the clock's sink
+    }
     checksound(0);
     atom* a = atoms;
     if (a->token == tkstop) return playstop(a + 1);

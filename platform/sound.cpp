@@ -10,13 +10,17 @@
 #include "platform/clock.h"
 #include "platform/memory.h"
 
+#include <SDL2/SDL_audio.h>
+
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <deque>
+#include <dlfcn.h>
 #include <memory>
+#include <type_traits>
 
 struct SndChannel {
     struct piece {
@@ -37,6 +41,19 @@ UInt32 lastpump = 0;
 bool pumpstarted = false;
 std::string outputpath;
 bool outputchecked = false;
+
+// The few SDL calls of the audio device.
+struct sdlaudio {
+    int (*initsubsystem)(Uint32);
+    SDL_AudioDeviceID (*opendevice)(const char*, int, const SDL_AudioSpec*, SDL_AudioSpec*, int);
+    void (*pausedevice)(SDL_AudioDeviceID, int);
+    int (*queueaudio)(SDL_AudioDeviceID, const void*, Uint32);
+    Uint32 (*queuedsize)(SDL_AudioDeviceID);
+    void (*closedevice)(SDL_AudioDeviceID);
+};
+sdlaudio sdl{};
+SDL_AudioDeviceID device = 0;
+constexpr Size devicelead = 4410;  // frames kept queued on the device
 
 UInt32 rd32(const UInt8* p) {
     UInt32 v;
@@ -270,6 +287,16 @@ void mix(std::int16_t* out, Size frames) {
 }
 
 void pump() {
+    if (device) {
+        const Size queued = Size(sdl.queuedsize(device) / 4);
+        if (queued >= devicelead) return;
+        const Size frames = devicelead - queued + 735;
+        std::vector<std::int16_t> buffer(size_t(frames) * 2);
+        mix(buffer.data(), frames);
+        sdl.queueaudio(device, buffer.data(), Uint32(frames * 4));
+        writeoutput(buffer.data(), frames);
+        return;
+    }
     const UInt32 now = TickCount();
     if (!pumpstarted) {
         pumpstarted = true;
@@ -284,6 +311,39 @@ void pump() {
     std::vector<std::int16_t> buffer(size_t(frames) * 2);
     mix(buffer.data(), frames);
     writeoutput(buffer.data(), frames);
+}
+
+bool opendevice() {
+    if (device) return true;
+    static void* lib = nullptr;
+    if (!lib) lib = dlopen("libSDL2-2.0.so.0", RTLD_NOW | RTLD_LOCAL);
+    if (!lib) return false;
+    auto bind = [&](auto* slot, const char* name) {
+        *slot = reinterpret_cast<std::remove_pointer_t<decltype(slot)>>(dlsym(lib, name));
+        return *slot != nullptr;
+    };
+    if (!bind(&sdl.initsubsystem, "SDL_InitSubSystem") || !bind(&sdl.opendevice, "SDL_OpenAudioDevice") ||
+        !bind(&sdl.pausedevice, "SDL_PauseAudioDevice") || !bind(&sdl.queueaudio, "SDL_QueueAudio") ||
+        !bind(&sdl.queuedsize, "SDL_GetQueuedAudioSize") || !bind(&sdl.closedevice, "SDL_CloseAudioDevice"))
+        return false;
+    if (sdl.initsubsystem(0x10) != 0) return false;  // the audio subsystem
+    SDL_AudioSpec want{};
+    want.freq = outputrate;
+    want.format = AUDIO_S16SYS;
+    want.channels = 2;
+    want.samples = 1024;
+    SDL_AudioSpec have{};
+    device = sdl.opendevice(nullptr, 0, &want, &have, 0);
+    if (!device) return false;
+    sdl.pausedevice(device, 0);
+    return true;
+}
+
+void closedevice() {
+    if (!device) return;
+    sdl.closedevice(device);
+    device = 0;
+    pumpstarted = false;
 }
 
 void setoutputfile(const std::string& path) {

@@ -11,8 +11,11 @@
 #include "platform/sound.h"
 #include "storage/records.h"
 #include "storage/vir.h"
+#include "tests/support/testsupport.h"
 
+#include <chrono>
 #include <cmath>
+#include <thread>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
@@ -191,6 +194,52 @@ TEST(Mixer, OutputVolumeScalesEachSide) {
     EXPECT_EQ(SndDoCommand(channel, &c, true), badFormat);
     SndDisposeChannel(channel, true);
     DisposeHandle(h);
+}
+
+TEST(Device, SdlsDiskDriverHearsWhatIsMixed) {
+    testsupport::TempDir dir;
+    const std::string path = (dir / "device.raw").string();
+    setenv("SDL_AUDIODRIVER", "disk", 1);
+    setenv("SDL_DISKAUDIOFILE", path.c_str(), 1);
+    ASSERT_TRUE(velsound::opendevice());
+    std::vector<UInt8> v = native(sineresource(440, 22050, 22050 / 2));
+    Handle h;
+    ASSERT_EQ(PtrToHand(v.data(), &h, Size(v.size())), noErr);
+    SndChannelPtr channel = nullptr;
+    ASSERT_EQ(SndNewChannel(&channel, sampledSynth, 0, oncompletion), noErr);
+    SndCommand c;
+    c.cmd = bufferCmd;
+    c.sound = h;
+    c.header = 14;
+    ASSERT_EQ(SndDoCommand(channel, &c, true), noErr);
+    SndCommand back;
+    back.cmd = callBackCmd;
+    ASSERT_EQ(SndDoCommand(channel, &back, true), noErr);
+    completions = 0;
+    // The device takes the output at its own pace; the player tops it up.
+    for (int i = 0; i < 200 && completions == 0; ++i) {
+        velsound::pump();
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    EXPECT_EQ(completions, 1);
+    velsound::closedevice();
+    SndDisposeChannel(channel, true);
+    DisposeHandle(h);
+    std::ifstream in(path, std::ios::binary);
+    std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const size_t frames = bytes.size() / 4;
+    size_t first = 0;
+    auto left = [&](size_t i) {
+        int16_t x;
+        std::memcpy(&x, bytes.data() + 4 * i, 2);
+        return x;
+    };
+    while (first < frames && left(first) == 0) ++first;
+    ASSERT_GE(frames, first + 11025);
+    int crossings = 0;
+    for (size_t i = first + 1; i < first + 11025; ++i)
+        if ((left(i - 1) < 0) != (left(i) < 0)) ++crossings;
+    EXPECT_NEAR(crossings / 2.0 / 0.25, 440, 8);
 }
 
 class Play : public CardWorld {
