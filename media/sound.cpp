@@ -345,6 +345,7 @@ void closesoundchannel(SInt16 flag) {
         if (tunesasked) stoptunes();
     } else {
         stopbackground();
+        velsound::closedevice();
     }
     updateplaying();
 }

@@ -17,7 +17,7 @@ SInt16 soundname(fred* value);
 // sound file playing (empty when none).
 SInt16 getmoovfileplaytime(fred* value);
 // When the player quits: flag 0 stops the queued sounds and tunes and
-// disposes of their channels, 1 the background sound.
+// disposes of their channels, 1 the background sound and the audio device.
 void closesoundchannel(SInt16 flag);
 
 // The sampled-sound header of a format-2 'snd ' resource in native byte

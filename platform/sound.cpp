@@ -50,6 +50,7 @@ struct sdlaudio {
     int (*queueaudio)(SDL_AudioDeviceID, const void*, Uint32);
     Uint32 (*queuedsize)(SDL_AudioDeviceID);
     void (*closedevice)(SDL_AudioDeviceID);
+    void (*quitsubsystem)(Uint32);
 };
 sdlaudio sdl{};
 SDL_AudioDeviceID device = 0;
@@ -324,7 +325,8 @@ bool opendevice() {
     };
     if (!bind(&sdl.initsubsystem, "SDL_InitSubSystem") || !bind(&sdl.opendevice, "SDL_OpenAudioDevice") ||
         !bind(&sdl.pausedevice, "SDL_PauseAudioDevice") || !bind(&sdl.queueaudio, "SDL_QueueAudio") ||
-        !bind(&sdl.queuedsize, "SDL_GetQueuedAudioSize") || !bind(&sdl.closedevice, "SDL_CloseAudioDevice"))
+        !bind(&sdl.queuedsize, "SDL_GetQueuedAudioSize") || !bind(&sdl.closedevice, "SDL_CloseAudioDevice") ||
+        !bind(&sdl.quitsubsystem, "SDL_QuitSubSystem"))
         return false;
     if (sdl.initsubsystem(0x10) != 0) return false;  // the audio subsystem
     SDL_AudioSpec want{};
@@ -334,7 +336,10 @@ bool opendevice() {
     want.samples = 1024;
     SDL_AudioSpec have{};
     device = sdl.opendevice(nullptr, 0, &want, &have, 0);
-    if (!device) return false;
+    if (!device) {
+        sdl.quitsubsystem(0x10);
+        return false;
+    }
     sdl.pausedevice(device, 0);
     return true;
 }
@@ -342,6 +347,7 @@ bool opendevice() {
 void closedevice() {
     if (!device) return;
     sdl.closedevice(device);
+    sdl.quitsubsystem(0x10);
     device = 0;
     pumpstarted = false;
 }
