@@ -72,10 +72,13 @@ void emptyresult() {
     if (mainglobals.result) SetHandleSize(mainglobals.result, 0);
 }
 
+// The loops play on by themselves on the fake clock; an audio device needs
+// the idle step to keep its queue filled, so they count while one is open.
 void updateplaying() {
     const bool speech = mainglobals.hasspeech && mainglobals.speechqueue;
     const bool tunes = tunesasked && queuedtunes() > 0;
-    soundplaying = (tablcount > 0 || moovtablcount > 0 || tunes || speech) ? 1 : 0;
+    const bool loops = velsound::deviceopen() && (backsound || (tunesasked && loopingtune()));
+    soundplaying = (tablcount > 0 || moovtablcount > 0 || tunes || speech || loops) ? 1 : 0;
 }
 
 void PsndRTcallproc(SndChannelPtr, SndCommand* command) {

@@ -54,7 +54,7 @@ struct sdlaudio {
 };
 sdlaudio sdl{};
 SDL_AudioDeviceID device = 0;
-constexpr Size devicelead = 4410;  // frames kept queued on the device
+constexpr Size devicelead = 8820;  // frames kept queued on the device
 
 UInt32 rd32(const UInt8* p) {
     UInt32 v;
@@ -343,6 +343,8 @@ bool opendevice() {
     sdl.pausedevice(device, 0);
     return true;
 }
+
+bool deviceopen() { return device != 0; }
 
 void closedevice() {
     if (!device) return;

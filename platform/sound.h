@@ -91,9 +91,10 @@ void pump();
 // The output file (empty: none); VELMORA_AUDIO_FILE gives it at start.
 void setoutputfile(const std::string& path);
 // The audio device: SDL's default output (opened with dlopen), fed from the
-// main thread by pump, which keeps about a tenth of a second queued there;
+// main thread by pump, which keeps about a fifth of a second queued there;
 // while it is open the clock no longer paces the output. The player opens it
 // when it runs on the real clock; false when there is none.
 bool opendevice();
 void closedevice();
+bool deviceopen();
 } // namespace velsound
