@@ -1,6 +1,6 @@
 // Sampled-sound channels and the mixer.
 //
-// A channel is a queue of pieces: sample runs, already converted to the
+// A channel is a queue of segments: sample runs, already converted to the
 // mixer's rate and to stereo when their command was queued, and completion
 // marks. The mixer takes frames from the head of every channel in turn and
 // runs a channel's completion procedure when its head reaches a mark, so a
@@ -23,14 +23,14 @@
 #include <type_traits>
 
 struct SndChannel {
-    struct piece {
+    struct segment {
         std::vector<std::int16_t> samples;  // stereo frames; empty for a mark
         Size played = 0;                    // frames already mixed
         bool mark = false;
         SndCommand command;
     };
     SndCallBackProcPtr proc = nullptr;
-    std::deque<piece> queue;
+    std::deque<segment> queue;
     SndChannel* next = nullptr;
 };
 
@@ -182,10 +182,10 @@ OSErr SndDoCommand(SndChannelPtr channel, const SndCommand* command, Boolean) {
         if (!channel->queue.empty() && !channel->queue.front().mark) channel->queue.pop_front();
         return noErr;
     case flushCmd:
-        std::erase_if(channel->queue, [](const SndChannel::piece& p) { return !p.mark; });
+        std::erase_if(channel->queue, [](const SndChannel::segment& p) { return !p.mark; });
         return noErr;
     case callBackCmd: {
-        SndChannel::piece p;
+        SndChannel::segment p;
         p.mark = true;
         p.command = *command;
         channel->queue.push_back(std::move(p));
@@ -195,7 +195,7 @@ OSErr SndDoCommand(SndChannelPtr channel, const SndCommand* command, Boolean) {
         const UInt8* block = derefread(command->sound);
         sndheaderinfo info;
         if (readsoundheader(block, GetHandleSize(command->sound), command->header, &info)) return badFormat;
-        SndChannel::piece p;
+        SndChannel::segment p;
         p.samples = convert(block, info);
         if (!p.samples.empty()) channel->queue.push_back(std::move(p));
         return noErr;
@@ -207,7 +207,7 @@ OSErr SndDoCommand(SndChannelPtr channel, const SndCommand* command, Boolean) {
 OSErr SndPlayFrames(SndChannelPtr channel, std::vector<std::int16_t> stereo) {
     if (!valid(channel)) return badChannel;
     if (stereo.size() < 2) return noErr;
-    SndChannel::piece p;
+    SndChannel::segment p;
     p.samples = std::move(stereo);
     p.samples.resize(p.samples.size() & ~size_t(1));
     channel->queue.push_back(std::move(p));
@@ -241,7 +241,7 @@ void SysBeep(SInt16) {
     }
     if (!beep && SndNewChannel(&beep, sampledSynth, 0, nullptr)) return;
     const int frames = velsound::outputrate / 8;
-    SndChannel::piece p;
+    SndChannel::segment p;
     p.samples.resize(size_t(frames) * 2);
     for (int i = 0; i < frames; ++i) {
         const double v = 8000.0 * std::sin(2 * M_PI * 880.0 * i / velsound::outputrate);
