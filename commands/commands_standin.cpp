@@ -8,7 +8,6 @@ SInt16 comautosize(hier*, atom*, const UInt8*, Handle) { VELMORA_STANDIN(); retu
 SInt16 combeep(hier*, atom*, const UInt8*, Handle) { VELMORA_STANDIN(); return 0; }
 SInt16 comimport(hier*, atom*, const UInt8*, Handle) { VELMORA_STANDIN(); return 0; }
 SInt16 comlaunch(hier*, atom*, const UInt8*, Handle) { VELMORA_STANDIN(); return 0; }
-SInt16 complay(hier*, atom*, const UInt8*, Handle) { VELMORA_STANDIN(); return 0; }
 SInt16 comsay(hier*, atom*, const UInt8*, Handle) { VELMORA_STANDIN(); return 0; }
 SInt16 comunmount(hier*, atom*, const UInt8*, Handle) { VELMORA_STANDIN(); return 0; }
 SInt16 comtrace(hier*, atom*, const UInt8*, Handle) { VELMORA_STANDIN(); return 0; }

@@ -1,13 +1,8 @@
-// Stand-in: the media commands replace this; closing and opening files, movies, sounds, pictures, print dialogs and batch print jobs, closing user files, movie controllers and listening do nothing yet (a print job only counts as open).
+// Stand-in: the media commands replace this; opening movies, sounds, films and pictures, print dialogs and batch print jobs, movie controllers and listening do nothing yet (a print job only counts as open).
 #include "commands/mediacommands.h"
 
 #include "platform/standins.h"
 #include "shell/mainglobals.h"
-
-SInt16 closemedia(hier*, atom*, const UInt8*, Handle) {
-    VELMORA_STANDIN();
-    return 0;
-}
 
 void showhidecontrollers(SInt16) { VELMORA_STANDIN(); }
 
@@ -19,7 +14,6 @@ SInt16 comlisten(hier*, atom*, const UInt8*, Handle) {
 SInt16 openfilm(hier*, atom*, const UInt8*, Handle) { VELMORA_STANDIN(); return 0; }
 SInt16 openmovie(hier*, atom*, const UInt8*, Handle) { VELMORA_STANDIN(); return 0; }
 SInt16 opensound(hier*, atom*, const UInt8*, Handle) { VELMORA_STANDIN(); return 0; }
-SInt16 openfilex(hier*, atom*, const UInt8*, Handle) { VELMORA_STANDIN(); return 0; }
 SInt16 openpics(hier*, atom*, const UInt8*, Handle) { VELMORA_STANDIN(); return 0; }
 SInt16 pagesetup() { VELMORA_STANDIN(); return 0; }
 SInt16 pagefile() { VELMORA_STANDIN(); return 0; }
@@ -31,4 +25,3 @@ SInt16 openbatchprintsession(SInt16, Handle) {
     return 0;
 }
 
-void closealluserfiles() { VELMORA_STANDIN(); }

@@ -1,4 +1,4 @@
-// Stand-in: the multimedia, user-file and printing commands replace these.
+// Stand-in: the multimedia and printing commands replace these.
 // Each command succeeds without effect until then.
 #include "commands/syscom.h"
 #include "commands/sysfun_standin.h"
@@ -7,9 +7,7 @@
 
 SInt16 comdial(hier*, atom*, const UInt8*, Handle) { VELMORA_STANDIN(); return 0; }
 SInt16 comprint(hier*, atom*, const UInt8*, Handle) { VELMORA_STANDIN(); return 0; }
-SInt16 comread(hier*, atom*, const UInt8*, Handle) { VELMORA_STANDIN(); return 0; }
 SInt16 comrecord(hier*, atom*, const UInt8*, Handle) { VELMORA_STANDIN(); return 0; }
-SInt16 comwrite(hier*, atom*, const UInt8*, Handle) { VELMORA_STANDIN(); return 0; }
 
 SInt16 funmovie(hier* path, atom* atoms, const UInt8* text, Handle vars, SInt32* count, fred* value) {
     VELMORA_STANDIN();

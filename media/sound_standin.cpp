@@ -1,7 +1,9 @@
-// Stand-in: sound, tunes and speech replace these.
+// Stand-in: speech replaces this; no speech request is ever queued.
 
 #include "media/mediaservices.h"
 #include "platform/standins.h"
-SInt16 soundplaying = 0;
-void checksound(UInt32) { VELMORA_STANDIN(); }
 void checkspeech() { VELMORA_STANDIN(); }
+
+#include "foundation/fred.h"
+#include "media/speech.h"
+SInt16 zerospeech(const zerocall&, fred* value) { VELMORA_STANDIN(); return textonewfred("", value); }

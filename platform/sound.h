@@ -1,7 +1,12 @@
-// The sound calls of the desktop layer.
+// The sound calls of the desktop layer: sampled-sound channels, their
+// commands and completion procedures, one mixer, and the player's output
+// volume.
 #pragma once
 #include "platform/mactypes.h"
 
+#include <cstdint>
+#include <string>
+#include <vector>
 
 // Plays the system alert sound.
 void SysBeep(SInt16 duration);
@@ -11,3 +16,85 @@ void SysBeep(SInt16 duration);
 // full at start). The system's mixer is not touched.
 OSErr GetDefaultOutputVolume(UInt32* level);
 OSErr SetDefaultOutputVolume(UInt32 level);
+
+enum : OSErr {
+    badChannel = -205,
+    badFormat = -206,
+};
+
+// Channel commands.
+enum : UInt16 {
+    nullCmd = 0,
+    quietCmd = 3,
+    flushCmd = 4,
+    callBackCmd = 13,
+    soundCmd = 80,
+    bufferCmd = 81,
+};
+constexpr SInt16 sampledSynth = 5;
+
+// A command. soundCmd and bufferCmd name their sampled-sound header by the
+// handle holding it (in native byte order) and its offset there: the header
+// and its samples are checked against the handle's size and copied when the
+// command is queued, so the block may move or go afterwards.
+struct SndCommand {
+    UInt16 cmd = 0;
+    SInt16 param1 = 0;
+    SInt32 param2 = 0;
+    Handle sound{};
+    Size header = 0;
+};
+
+struct SndChannel;
+using SndChannelPtr = SndChannel*;
+// Called when a channel reaches a callBackCmd. It runs inside the mixer: it
+// may set flags and indexes, nothing more.
+using SndCallBackProcPtr = void (*)(SndChannelPtr channel, SndCommand* command);
+
+// A new channel (synth sampledSynth) with the completion procedure; memFullErr
+// or badChannel.
+OSErr SndNewChannel(SndChannelPtr* channel, SInt16 synth, SInt32 init, SndCallBackProcPtr proc);
+// Queues the command (quietCmd and flushCmd act at once). badFormat for a
+// sound header that is damaged or of a kind not played here.
+OSErr SndDoCommand(SndChannelPtr channel, const SndCommand* command, Boolean noWait);
+// Queues 16-bit stereo frames at the mixer's rate (a synthesizer's output).
+OSErr SndPlayFrames(SndChannelPtr channel, std::vector<std::int16_t> stereo);
+// Stops the channel and frees it; what was queued is dropped unheard.
+OSErr SndDisposeChannel(SndChannelPtr channel, Boolean quietNow);
+// Frames still queued on the channel (0 once it has played everything).
+Size SndQueuedFrames(SndChannelPtr channel);
+
+// A sampled-sound header (standard or extended; uncompressed 8-bit unsigned
+// or 16-bit signed samples in native order, mono or stereo).
+struct sndheaderinfo {
+    int channels = 1;
+    int bits = 8;
+    double rate = 0;   // frames per second
+    Size frames = 0;
+    Size data = 0;     // offset of the first sample in the block
+};
+// Reads the header at offset within size bytes: noErr, or badFormat when it
+// or its samples do not fit or its kind is not played here.
+OSErr readsoundheader(const UInt8* block, Size size, Size offset, sndheaderinfo* out);
+
+namespace velsound {
+// The mixer's output: 16-bit stereo frames at this rate.
+constexpr int outputrate = 44100;
+// Mixes frames of every channel into out (2 x frames samples), running the
+// completions met on the way.
+void mix(std::int16_t* out, Size frames);
+// The sink consumes sound on the clock: mixes what played since the last
+// pump (735 frames a tick) and writes it to the output file when one is set
+// (raw 16-bit little-endian stereo), else drops it. Run by the sound idle
+// step.
+void pump();
+// The output file (empty: none); VELMORA_AUDIO_FILE gives it at start.
+void setoutputfile(const std::string& path);
+// The audio device: SDL's default output (opened with dlopen), fed from the
+// main thread by pump, which keeps about a fifth of a second queued there;
+// while it is open the clock no longer paces the output. The player opens it
+// when it runs on the real clock; false when there is none.
+bool opendevice();
+void closedevice();
+bool deviceopen();
+} // namespace velsound

@@ -196,6 +196,10 @@ SInt32 effectframes(UInt16 speed) {
 }
 
 int lowgetrandata(starfile* project, ConstStr255Param name, SInt32 number, Handle* out) {
+    return lowgetresdata(project, transitiontype, name, number, out);
+}
+
+int lowgetresdata(starfile* project, ResType type, ConstStr255Param name, SInt32 number, Handle* out) {
     *out = {};
     if (!project) return 0;
     RecordRef index;
@@ -205,7 +209,7 @@ int lowgetrandata(starfile* project, ConstStr255Param name, SInt32 number, Handl
     int found = 0;
     book entry;
     for (SInt32 n = 1; !found && getbook(project, index.get(), n, &entry) == 0; ++n) {
-        if (entry.type != transitiontype) continue;
+        if (entry.type != type) continue;
         if (name) {
             if (entry.namekey != key) continue;
             Str255 own;

@@ -31,6 +31,8 @@ int getran(ConstStr255Param name, Handle* out);
 // One project's 'tran' record, by ID (name null) or by name: 1 and a copy of
 // its data, else 0.
 int lowgetrandata(starfile* project, ConstStr255Param name, SInt32 number, Handle* out);
+// The same for a project resource of any type.
+int lowgetresdata(starfile* project, ResType type, ConstStr255Param name, SInt32 number, Handle* out);
 // The number of frames an effect at a speed runs: (speed + 1) x transtep.
 SInt32 effectframes(UInt16 speed);
 // Tests watch the run: the function sees every image shown over the card's

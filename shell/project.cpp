@@ -15,6 +15,7 @@
 #include "foundation/geometry.h"
 #include "foundation/partpredicates.h"
 #include "media/mediaservices.h"
+#include "media/sound.h"
 #include "platform/controls.h"
 #include "platform/windows.h"
 #include "platform/screen.h"
@@ -340,6 +341,8 @@ void quitfile() {
 }
 
 void dumpglobs(SInt16 all) {
+    closesoundchannel(0);
+    closesoundchannel(1);
     if (mainglobals.palette) DisposeHandle(mainglobals.palette);
     mainglobals.palette = Handle();
     if (mainglobals.smallpalette) DisposeHandle(mainglobals.smallpalette);

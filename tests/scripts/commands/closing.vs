@@ -81,8 +81,7 @@ close printing
 put "done" into y -- expect y: done
 
 --@ test closeforms
---@ standins currentscrap, hiliteone
---@ standins closemedia
+--@ standins closemedia, closemovieforms, currentscrap, hiliteone
 close file "nothing"
 close film "nothing"
 close print job

@@ -90,7 +90,6 @@ arrowKey sideways -- expect error: 2
 arrowKey left now -- expect error: 19
 
 --@ test quietkeys
---@ standins SysBeep
 keyStroke
 returnKey
 enterKey

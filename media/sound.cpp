@@ -1,0 +1,363 @@
+// Sampled sounds and sound files played by scripts.
+//
+// Queued sounds share one channel; each entry of the ring holds a private
+// copy of its resource until the idle step finds it done. The channel's
+// completion procedure runs inside the mixer: it only marks the entry done
+// and advances the read index, and checksound frees on the main loop.
+#include "media/sound.h"
+
+#include "commands/syscom.h"
+#include "foundation/convert.h"
+#include "foundation/errors.h"
+#include "foundation/fred.h"
+#include "foundation/texthand.h"
+#include "media/mediaservices.h"
+#include "media/tunes.h"
+#include "platform/clock.h"
+#include "platform/memory.h"
+#include "platform/sound.h"
+#include "render/effects.h"
+#include "storage/byteorder.h"
+#include "storage/resbyteorder.h"
+#include "script/eval.h"
+#include "script/atom.h"
+#include "script/tokens.h"
+#include "shell/mainglobals.h"
+
+#include <algorithm>
+#include <array>
+#include <atomic>
+#include <cstdlib>
+#include <cstring>
+
+SInt16 soundplaying = 0;
+
+namespace {
+
+constexpr int ringsize = 20;
+constexpr ResType soundtype = FOUR_CHAR_CODE("snd ");
+constexpr SInt16 loopmark = SInt16(0xF3BB);
+
+struct sndentry {
+    Handle sound{};
+    Str31 name{};
+    std::atomic<SInt16> done{0};
+};
+
+std::array<sndentry, ringsize> sndtable;
+int tablcount = 0;
+int tablwrite = 0;
+std::atomic<int> tablread{0};
+SndChannelPtr sndchannel = nullptr;
+
+SndChannelPtr backchannel = nullptr;
+Handle backsound{};
+Size backaddr = 0;
+
+// The ring of sound files stays empty: sound files play through the movie
+// layer, and "play file" answers that movies are not available.
+int moovtablcount = 0;
+
+UInt32 lastime = 0;
+bool tunesasked = false;  // the tune player is asked only once a tune was played
+
+bool atend(int token) { return token == tkendofline || token == tkendoftext; }
+
+SInt16 result(SInt16 item) {
+    if (!mainglobals.result) return 0;
+    return stringtohand(resultstr(item), mainglobals.result) ? errnomemory : 0;
+}
+
+void emptyresult() {
+    if (mainglobals.result) SetHandleSize(mainglobals.result, 0);
+}
+
+// The loops play on by themselves on the fake clock; an audio device needs
+// the idle step to keep its queue filled, so they count while one is open.
+void updateplaying() {
+    const bool speech = mainglobals.hasspeech && mainglobals.speechqueue;
+    const bool tunes = tunesasked && queuedtunes() > 0;
+    const bool loops = velsound::deviceopen() && (backsound || (tunesasked && loopingtune()));
+    soundplaying = (tablcount > 0 || moovtablcount > 0 || tunes || speech || loops) ? 1 : 0;
+}
+
+void PsndRTcallproc(SndChannelPtr, SndCommand* command) {
+    if (tablcount <= 0) return;
+    const int index = command->param1;
+    if (index < 0 || index >= ringsize) return;
+    sndtable[size_t(index)].done.store(1);
+    tablread.store((tablread.load() + 1) % ringsize);
+}
+
+OSErr queueloop(SndChannelPtr channel) {
+    SndCommand c;
+    c.cmd = soundCmd;
+    c.sound = backsound;
+    c.header = backaddr;
+    if (OSErr err = SndDoCommand(channel, &c, true)) return err;
+    c.cmd = bufferCmd;
+    c.param1 = loopmark;
+    if (OSErr err = SndDoCommand(channel, &c, true)) return err;
+    SndCommand back;
+    back.cmd = callBackCmd;
+    return SndDoCommand(channel, &back, true);
+}
+
+// One pass of the background sound has been heard: the same again. The
+// commands copy samples already checked, so nothing here can fail on data.
+void PsndRTbackproc(SndChannelPtr channel, SndCommand*) {
+    if (channel == backchannel && backsound) (void)queueloop(channel);
+}
+
+void disposeentry(sndentry& e) {
+    if (e.sound) DisposeHandle(e.sound);
+    e.sound = Handle();
+    e.name[0] = 0;
+    e.done.store(0);
+}
+
+void stopqueued() {
+    if (sndchannel) {
+        SndDisposeChannel(sndchannel, true);
+        sndchannel = nullptr;
+        Delay(10, nullptr);
+    }
+    for (auto& e : sndtable) {
+        if (!e.sound) continue;
+        disposeentry(e);
+        --tablcount;
+        tablread.store((tablread.load() + 1) % ringsize);
+    }
+    tablcount = 0;
+    tablwrite = 0;
+    tablread.store(0);
+}
+
+void stopbackground() {
+    if (backchannel) SndDisposeChannel(backchannel, true);
+    backchannel = nullptr;
+    if (backsound) DisposeHandle(backsound);
+    backsound = Handle();
+    backaddr = 0;
+}
+
+// "play stop [word]".
+SInt16 playstop(const atom* after) {
+    const int word = after->token;
+    const bool none = atend(word);
+    const bool resources = word == tkresources;
+    const bool files = word == tkfile || word == tkquicktime;
+    const bool instrument = word == tkinstrument;
+    if (none || files) moovtablcount = 0;
+    if (none || resources) stopqueued();
+    stopbackground();
+    if ((none || instrument) && tunesasked) stoptunes();
+    updateplaying();
+    return 0;
+}
+
+// The sound resource by name: the current window's project, then the shared
+// project; a native-order copy, or 0.
+Handle findsound(ConstStr255Param name) {
+    Handle out{};
+    if (lowgetresdata(mainglobals.curwind.proj, soundtype, name, 0, &out) && out) return out;
+    if (mainglobals.shareproj && lowgetresdata(mainglobals.shareproj, soundtype, name, 0, &out) && out) return out;
+    return Handle();
+}
+
+SInt16 playresource(ConstStr255Param name, bool forever, bool wordsfollow) {
+    Handle copy = findsound(name);
+    if (!copy) return result(21);
+    endianswapsnd2(copy, tonative);
+    Size header = 0;
+    if (soundheaderoffset(derefread(copy), GetHandleSize(copy), &header)) {
+        DisposeHandle(copy);
+        return result(22);
+    }
+    if (forever) {
+        if (backsound) {
+            DisposeHandle(copy);
+            return 0;
+        }
+        if (SndNewChannel(&backchannel, sampledSynth, 0, PsndRTbackproc)) {
+            DisposeHandle(copy);
+            return result(21);
+        }
+        backsound = copy;
+        backaddr = header;
+        if (queueloop(backchannel)) {
+            stopbackground();
+            return result(21);
+        }
+        emptyresult();
+        return 0;
+    }
+    if (!sndchannel && SndNewChannel(&sndchannel, sampledSynth, 0, PsndRTcallproc)) {
+        DisposeHandle(copy);
+        return result(21);
+    }
+    auto fail = [&] {
+        SndDisposeChannel(sndchannel, true);
+        sndchannel = nullptr;
+        DisposeHandle(copy);
+        return result(21);
+    };
+    SndCommand c;
+    c.cmd = soundCmd;
+    c.sound = copy;
+    c.header = header;
+    if (SndDoCommand(sndchannel, &c, true)) return fail();
+    if (!wordsfollow) {
+        c.cmd = bufferCmd;
+        c.param1 = loopmark;
+        if (SndDoCommand(sndchannel, &c, true)) return fail();
+    }
+    SndCommand marker;
+    marker.cmd = nullCmd;
+    marker.param1 = SInt16(tablwrite);
+    if (SndDoCommand(sndchannel, &marker, true)) return fail();
+    sndentry& e = sndtable[size_t(tablwrite)];
+    e.sound = copy;
+    const int length = std::min<int>(name[0], 31);
+    e.name[0] = UInt8(length);
+    std::memcpy(e.name + 1, name + 1, size_t(length));
+    e.done.store(0);
+    ++tablcount;
+    SndCommand back;
+    back.cmd = callBackCmd;
+    back.param1 = SInt16(tablwrite);
+    (void)SndDoCommand(sndchannel, &back, true);  // a valid channel takes a callback
+    tablwrite = (tablwrite + 1) % ringsize;
+    emptyresult();
+    return 0;
+}
+
+} // namespace
+
+OSErr soundheaderoffset(const UInt8* data, Size size, Size* offset) {
+    *offset = 0;
+    if (!data || size < 6) return badFormat;
+    UInt16 format, commands;
+    std::memcpy(&format, data, 2);
+    if (format != 2) return badFormat;
+    std::memcpy(&commands, data + 4, 2);
+    const Size header = 6 + 8 * Size(commands);
+    sndheaderinfo info;
+    if (readsoundheader(data, size, header, &info)) return badFormat;
+    *offset = header;
+    return noErr;
+}
+
+SInt16 playsound(hier* path, atom* atoms, const UInt8* text, Handle vars) {
+    // On the real clock sound goes to the audio device, opened with the first
+    // play (VELMORA_AUDIO=none keeps it closed); on the fake clock of tests
+    // and the headless host it is consumed on the clock.
+    static bool deviceasked = false;
+    if (!deviceasked && velclock::mode() == velclock::Mode::real) {
+        deviceasked = true;
+        const char* choice = std::getenv("VELMORA_AUDIO");
+        if (!(choice && std::strcmp(choice, "none") == 0)) (void)velsound::opendevice();  // else the clock's sink
+    }
+    checksound(0);
+    atom* a = atoms;
+    if (a->token == tkstop) return playstop(a + 1);
+    bool forever = false;
+    if (a->token == tkforever) {
+        forever = true;
+        ++a;
+    }
+    UInt32 volume = 0;
+    GetDefaultOutputVolume(&volume);
+    if (std::max(volume >> 16, volume & 0xFFFF) == 0) return result(23);
+    if (a->token == tkinstrument) {
+        tunesasked = true;
+        const SInt16 err = playtune(path, a, text, vars, forever);
+        updateplaying();
+        return err;
+    }
+    if (a->token == tksound) ++a;
+    if (a->token == tkusing) {
+        if (a[1].token != tkquicktime) return errsyntax;
+        // Sound files play through the movie layer, not available here.
+        return result(36);
+    }
+    if (tablcount >= ringsize) return result(20);
+    if (a->token == tkfile) {
+        if (!mainglobals.hasfileplay) return result(7);
+        return result(36);
+    }
+    fred value{};
+    SInt32 used = 0;
+    if (SInt16 err = expression(path, a, text, vars, &used, &value)) return err;
+    Handle name{};
+    SInt16 err = fredtonewh(&value, &name);
+    disposfred(&value);
+    if (err) return err;
+    Str255 pname{};
+    const Size length = std::min<Size>(GetHandleSize(name), 255);
+    pname[0] = UInt8(length);
+    std::memcpy(pname + 1, derefread(name), size_t(length));
+    DisposeHandle(name);
+    err = playresource(pname, forever, !atend(a[used].token));
+    updateplaying();
+    return err;
+}
+
+void checksound(UInt32 ticks) {
+    if (!ticks) ticks = TickCount();
+    if (ticks - lastime < 5 && lastime != 0) return;
+    lastime = ticks;
+    velsound::pump();
+    if (mainglobals.hasspeech && mainglobals.speechqueue) checkspeech();
+    if (tablcount > 0) {
+        int used = 0, done = 0;
+        for (auto& e : sndtable) {
+            if (!e.sound) continue;
+            ++used;
+            if (!e.done.load()) continue;
+            ++done;
+            disposeentry(e);
+            --tablcount;
+        }
+        if (used > 0 && used == done && sndchannel) {
+            SndDisposeChannel(sndchannel, true);
+            sndchannel = nullptr;
+        }
+    }
+    if (tunesasked) checktunes();
+    updateplaying();
+}
+
+SInt16 soundname(fred* value) {
+    checksound(0);
+    if (tablcount > 0) {
+        const sndentry& e = sndtable[size_t(tablread.load())];
+        if (e.sound) return stringtonewfred(e.name, value);
+        for (const auto& other : sndtable)
+            if (other.sound) return stringtonewfred(other.name, value);
+    }
+    if (tunesasked && (queuedtunes() > 0 || loopingtune())) return textonewfred("Tune Player", value);
+    return textonewfred("done", value);
+}
+
+SInt16 getmoovfileplaytime(fred* value) { return textonewfred("", value); }
+
+void closesoundchannel(SInt16 flag) {
+    if (flag == 0) {
+        stopqueued();
+        if (tunesasked) stoptunes();
+    } else {
+        stopbackground();
+        velsound::closedevice();
+    }
+    updateplaying();
+}
+
+soundstate currentsoundstate() {
+    soundstate s;
+    s.queued = tablcount;
+    s.files = moovtablcount;
+    s.background = backsound != Handle();
+    s.channel = sndchannel != nullptr;
+    return s;
+}

@@ -1,0 +1,35 @@
+// Sounds played by scripts: the queue of sampled sounds, the background
+// sound, the ring of sound files, and the idle step that frees what has
+// finished.
+#pragma once
+
+#include "platform/mactypes.h"
+
+struct atom;
+struct fred;
+struct hier;
+
+// The "play" statement after "play", for sounds, sound files and tunes.
+SInt16 playsound(hier* path, atom* atoms, const UInt8* text, Handle vars);
+// The function "sound": the name of what plays, "Tune Player" or "done".
+SInt16 soundname(fred* value);
+// The functions "filePlayTime" and "qtFilePlayTime": the current time of the
+// sound file playing (empty when none).
+SInt16 getmoovfileplaytime(fred* value);
+// When the player quits: flag 0 stops the queued sounds and tunes and
+// disposes of their channels, 1 the background sound and the audio device.
+void closesoundchannel(SInt16 flag);
+
+// The sampled-sound header of a format-2 'snd ' resource in native byte
+// order: noErr and its offset, or badFormat when the resource is not format
+// 2 or its commands, header or samples pass the end of its size bytes.
+OSErr soundheaderoffset(const UInt8* data, Size size, Size* offset);
+
+// How many queued sounds, sound files and tunes are in use (for tests).
+struct soundstate {
+    int queued = 0;
+    int files = 0;
+    bool background = false;
+    bool channel = false;
+};
+soundstate currentsoundstate();

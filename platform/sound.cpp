@@ -1,0 +1,362 @@
+// Sampled-sound channels and the mixer.
+//
+// A channel is a queue of segments: sample runs, already converted to the
+// mixer's rate and to stereo when their command was queued, and completion
+// marks. The mixer takes frames from the head of every channel in turn and
+// runs a channel's completion procedure when its head reaches a mark, so a
+// completion comes exactly when the sound before it has been heard.
+#include "platform/sound.h"
+
+#include "platform/clock.h"
+#include "platform/memory.h"
+
+#include <SDL2/SDL_audio.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <deque>
+#include <dlfcn.h>
+#include <memory>
+#include <type_traits>
+
+struct SndChannel {
+    struct segment {
+        std::vector<std::int16_t> samples;  // stereo frames; empty for a mark
+        Size played = 0;                    // frames already mixed
+        bool mark = false;
+        SndCommand command;
+    };
+    SndCallBackProcPtr proc = nullptr;
+    std::deque<segment> queue;
+    SndChannel* next = nullptr;
+};
+
+namespace {
+
+SndChannel* channels = nullptr;
+UInt32 lastpump = 0;
+bool pumpstarted = false;
+std::string outputpath;
+bool outputchecked = false;
+
+// The few SDL calls of the audio device.
+struct sdlaudio {
+    int (*initsubsystem)(Uint32);
+    SDL_AudioDeviceID (*opendevice)(const char*, int, const SDL_AudioSpec*, SDL_AudioSpec*, int);
+    void (*pausedevice)(SDL_AudioDeviceID, int);
+    int (*queueaudio)(SDL_AudioDeviceID, const void*, Uint32);
+    Uint32 (*queuedsize)(SDL_AudioDeviceID);
+    void (*closedevice)(SDL_AudioDeviceID);
+    void (*quitsubsystem)(Uint32);
+};
+sdlaudio sdl{};
+SDL_AudioDeviceID device = 0;
+constexpr Size devicelead = 8820;  // frames kept queued on the device
+
+UInt32 rd32(const UInt8* p) {
+    UInt32 v;
+    std::memcpy(&v, p, 4);
+    return v;
+}
+UInt16 rd16(const UInt8* p) {
+    UInt16 v;
+    std::memcpy(&v, p, 2);
+    return v;
+}
+
+// The samples of a header as stereo frames at the output rate (linear
+// interpolation between neighbouring frames).
+std::vector<std::int16_t> convert(const UInt8* block, const sndheaderinfo& info) {
+    const UInt8* data = block + info.data;
+    auto sample = [&](Size frame, int channel) -> double {
+        const Size index = frame * info.channels + channel;
+        if (info.bits == 8) return (double(data[index]) - 128.0) * 256.0;
+        std::int16_t v;
+        std::memcpy(&v, data + 2 * index, 2);
+        return double(v);
+    };
+    const double step = info.rate / velsound::outputrate;
+    const Size count = info.frames ? Size(std::ceil(double(info.frames) / step)) : 0;
+    std::vector<std::int16_t> out;
+    out.reserve(size_t(count) * 2);
+    for (Size i = 0; i < count; ++i) {
+        const double at = double(i) * step;
+        const Size f = std::min(Size(at), info.frames - 1);
+        const Size g = std::min(f + 1, info.frames - 1);
+        const double t = at - double(f);
+        for (int c = 0; c < 2; ++c) {
+            const int source = std::min(c, info.channels - 1);
+            const double v = sample(f, source) * (1 - t) + sample(g, source) * t;
+            out.push_back(std::int16_t(std::clamp(v, -32768.0, 32767.0)));
+        }
+    }
+    return out;
+}
+
+bool valid(SndChannelPtr channel) {
+    for (SndChannel* c = channels; c; c = c->next)
+        if (c == channel) return true;
+    return false;
+}
+
+void writeoutput(const std::int16_t* samples, Size frames) {
+    if (!outputchecked) {
+        outputchecked = true;
+        if (const char* path = std::getenv("VELMORA_AUDIO_FILE"); path && *path && outputpath.empty())
+            outputpath = path;
+    }
+    if (outputpath.empty() || frames <= 0) return;
+    FILE* f = std::fopen(outputpath.c_str(), "ab");
+    if (!f) return;
+    for (Size i = 0; i < 2 * frames; ++i) {
+        const auto v = UInt16(samples[i]);
+        const UInt8 bytes[2] = {UInt8(v & 0xFF), UInt8(v >> 8)};
+        std::fwrite(bytes, 1, 2, f);
+    }
+    std::fclose(f);
+}
+
+} // namespace
+
+OSErr readsoundheader(const UInt8* block, Size size, Size offset, sndheaderinfo* out) {
+    *out = {};
+    if (!block || offset < 0 || size < offset || size - offset < 22) return badFormat;
+    const UInt8* h = block + offset;
+    const UInt8 encode = h[20];
+    const UInt32 rate = rd32(h + 8);
+    out->rate = double(rate) / 65536.0;
+    if (encode == 0x00) {
+        out->channels = 1;
+        out->bits = 8;
+        out->frames = Size(rd32(h + 4));
+        out->data = offset + 22;
+    } else if (encode == 0xFF) {
+        if (size - offset < 64) return badFormat;
+        const UInt32 channels = rd32(h + 4);
+        if (channels < 1 || channels > 2) return badFormat;
+        out->channels = int(channels);
+        out->frames = Size(rd32(h + 22));
+        out->bits = rd16(h + 48);
+        if (out->bits != 8 && out->bits != 16) return badFormat;
+        out->data = offset + 64;
+    } else {
+        return badFormat;  // compressed sounds are not played here
+    }
+    if (rd32(h) != 0) return badFormat;  // samples elsewhere than after the header
+    if (out->rate < 1 || out->rate > 1e6) return badFormat;
+    const Size room = size - out->data;
+    const Size framebytes = Size(out->channels) * (out->bits / 8);
+    if (out->frames < 0 || out->frames > room / framebytes) return badFormat;
+    return noErr;
+}
+
+OSErr SndNewChannel(SndChannelPtr* channel, SInt16 synth, SInt32, SndCallBackProcPtr proc) {
+    if (!channel) return paramErr;
+    *channel = nullptr;
+    if (synth != sampledSynth && synth != 0) return badChannel;
+    auto* c = new (std::nothrow) SndChannel;
+    if (!c) return memFullErr;
+    c->proc = proc;
+    c->next = channels;
+    channels = c;
+    *channel = c;
+    return noErr;
+}
+
+OSErr SndDoCommand(SndChannelPtr channel, const SndCommand* command, Boolean) {
+    if (!valid(channel) || !command) return badChannel;
+    switch (command->cmd) {
+    case nullCmd:
+    case soundCmd: {
+        if (command->cmd == soundCmd) {
+            sndheaderinfo info;
+            if (readsoundheader(derefread(command->sound), GetHandleSize(command->sound), command->header, &info))
+                return badFormat;
+        }
+        return noErr;
+    }
+    case quietCmd:
+        if (!channel->queue.empty() && !channel->queue.front().mark) channel->queue.pop_front();
+        return noErr;
+    case flushCmd:
+        std::erase_if(channel->queue, [](const SndChannel::segment& p) { return !p.mark; });
+        return noErr;
+    case callBackCmd: {
+        SndChannel::segment p;
+        p.mark = true;
+        p.command = *command;
+        channel->queue.push_back(std::move(p));
+        return noErr;
+    }
+    case bufferCmd: {
+        const UInt8* block = derefread(command->sound);
+        sndheaderinfo info;
+        if (readsoundheader(block, GetHandleSize(command->sound), command->header, &info)) return badFormat;
+        SndChannel::segment p;
+        p.samples = convert(block, info);
+        if (!p.samples.empty()) channel->queue.push_back(std::move(p));
+        return noErr;
+    }
+    default: return paramErr;
+    }
+}
+
+OSErr SndPlayFrames(SndChannelPtr channel, std::vector<std::int16_t> stereo) {
+    if (!valid(channel)) return badChannel;
+    if (stereo.size() < 2) return noErr;
+    SndChannel::segment p;
+    p.samples = std::move(stereo);
+    p.samples.resize(p.samples.size() & ~size_t(1));
+    channel->queue.push_back(std::move(p));
+    return noErr;
+}
+
+OSErr SndDisposeChannel(SndChannelPtr channel, Boolean) {
+    for (SndChannel** c = &channels; *c; c = &(*c)->next) {
+        if (*c == channel) {
+            *c = channel->next;
+            delete channel;
+            return noErr;
+        }
+    }
+    return badChannel;
+}
+
+Size SndQueuedFrames(SndChannelPtr channel) {
+    if (!valid(channel)) return 0;
+    Size frames = 0;
+    for (const auto& p : channel->queue) frames += Size(p.samples.size() / 2) - p.played;
+    return frames;
+}
+
+void SysBeep(SInt16) {
+    // A short tone of 880 Hz on a channel of its own, freed once heard.
+    static SndChannelPtr beep = nullptr;
+    if (beep && SndQueuedFrames(beep) == 0) {
+        SndDisposeChannel(beep, true);
+        beep = nullptr;
+    }
+    if (!beep && SndNewChannel(&beep, sampledSynth, 0, nullptr)) return;
+    const int frames = velsound::outputrate / 8;
+    SndChannel::segment p;
+    p.samples.resize(size_t(frames) * 2);
+    for (int i = 0; i < frames; ++i) {
+        const double v = 8000.0 * std::sin(2 * M_PI * 880.0 * i / velsound::outputrate);
+        p.samples[size_t(2 * i)] = p.samples[size_t(2 * i + 1)] = std::int16_t(v);
+    }
+    beep->queue.push_back(std::move(p));
+}
+
+namespace velsound {
+
+void mix(std::int16_t* out, Size frames) {
+    std::vector<int> sum(size_t(frames) * 2, 0);
+    UInt32 volume = 0x01000100;
+    GetDefaultOutputVolume(&volume);
+    const int left = int(volume >> 16), right = int(volume & 0xFFFF);
+    // A completion may dispose of nothing (it only sets flags), so walking
+    // the list while it runs is safe.
+    for (SndChannel* c = channels; c; c = c->next) {
+        Size at = 0;
+        while (!c->queue.empty()) {
+            auto& p = c->queue.front();
+            if (p.mark) {
+                SndCommand command = p.command;
+                c->queue.pop_front();
+                if (c->proc) c->proc(c, &command);
+                continue;
+            }
+            if (at >= frames) break;
+            const Size available = Size(p.samples.size() / 2) - p.played;
+            const Size n = std::min(available, frames - at);
+            for (Size i = 0; i < n; ++i) {
+                sum[size_t(2 * (at + i))] += p.samples[size_t(2 * (p.played + i))];
+                sum[size_t(2 * (at + i) + 1)] += p.samples[size_t(2 * (p.played + i) + 1)];
+            }
+            at += n;
+            p.played += n;
+            if (p.played >= Size(p.samples.size() / 2)) c->queue.pop_front();
+        }
+    }
+    for (Size i = 0; i < frames; ++i) {
+        out[2 * i] = std::int16_t(std::clamp(sum[size_t(2 * i)] * left / 256, -32768, 32767));
+        out[2 * i + 1] = std::int16_t(std::clamp(sum[size_t(2 * i + 1)] * right / 256, -32768, 32767));
+    }
+}
+
+void pump() {
+    if (device) {
+        const Size queued = Size(sdl.queuedsize(device) / 4);
+        if (queued >= devicelead) return;
+        const Size frames = devicelead - queued + 735;
+        std::vector<std::int16_t> buffer(size_t(frames) * 2);
+        mix(buffer.data(), frames);
+        sdl.queueaudio(device, buffer.data(), Uint32(frames * 4));
+        writeoutput(buffer.data(), frames);
+        return;
+    }
+    const UInt32 now = TickCount();
+    if (!pumpstarted) {
+        pumpstarted = true;
+        lastpump = now;
+    }
+    UInt32 ticks = now - lastpump;
+    lastpump = now;
+    // After a long pause the sink does not catch up more than ten seconds.
+    ticks = std::min<UInt32>(ticks, 600);
+    if (!ticks) return;
+    const Size frames = Size(ticks) * (outputrate / 60);
+    std::vector<std::int16_t> buffer(size_t(frames) * 2);
+    mix(buffer.data(), frames);
+    writeoutput(buffer.data(), frames);
+}
+
+bool opendevice() {
+    if (device) return true;
+    static void* lib = nullptr;
+    if (!lib) lib = dlopen("libSDL2-2.0.so.0", RTLD_NOW | RTLD_LOCAL);
+    if (!lib) return false;
+    auto bind = [&](auto* slot, const char* name) {
+        *slot = reinterpret_cast<std::remove_pointer_t<decltype(slot)>>(dlsym(lib, name));
+        return *slot != nullptr;
+    };
+    if (!bind(&sdl.initsubsystem, "SDL_InitSubSystem") || !bind(&sdl.opendevice, "SDL_OpenAudioDevice") ||
+        !bind(&sdl.pausedevice, "SDL_PauseAudioDevice") || !bind(&sdl.queueaudio, "SDL_QueueAudio") ||
+        !bind(&sdl.queuedsize, "SDL_GetQueuedAudioSize") || !bind(&sdl.closedevice, "SDL_CloseAudioDevice") ||
+        !bind(&sdl.quitsubsystem, "SDL_QuitSubSystem"))
+        return false;
+    if (sdl.initsubsystem(0x10) != 0) return false;  // the audio subsystem
+    SDL_AudioSpec want{};
+    want.freq = outputrate;
+    want.format = AUDIO_S16SYS;
+    want.channels = 2;
+    want.samples = 1024;
+    SDL_AudioSpec have{};
+    device = sdl.opendevice(nullptr, 0, &want, &have, 0);
+    if (!device) {
+        sdl.quitsubsystem(0x10);
+        return false;
+    }
+    sdl.pausedevice(device, 0);
+    return true;
+}
+
+bool deviceopen() { return device != 0; }
+
+void closedevice() {
+    if (!device) return;
+    sdl.closedevice(device);
+    sdl.quitsubsystem(0x10);
+    device = 0;
+    pumpstarted = false;
+}
+
+void setoutputfile(const std::string& path) {
+    outputchecked = true;
+    outputpath = path;
+}
+
+} // namespace velsound
