@@ -7,6 +7,7 @@
 #include "card/cardwindow.h"
 #include "card/navigation.h"
 #include "card/scrollbars.h"
+#include "externals/xcall.h"
 #include "foundation/convert.h"
 #include "foundation/flush.h"
 #include "foundation/partpredicates.h"
@@ -237,6 +238,9 @@ const slot filled[] = {
     {454, proc(PappRTHighFKeyEventProc)},
     {457, proc(verifystar)},
     {472, proc(PeditRTHandleMouseDownEvent)},
+    // The request dispatcher of external commands and functions.
+    {275, proc(PxcmdRTcallback)},
+    {440, proc(PxcmdRTcallback)},
 };
 
 } // namespace
