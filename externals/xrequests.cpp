@@ -4,6 +4,7 @@
 #include "commands/syscom.h"
 #include "externals/xcall.h"
 #include "externals/xlookup.h"
+#include "externals/xresources.h"
 #include "foundation/errors.h"
 #include "foundation/fred.h"
 #include "foundation/namekey.h"
@@ -348,7 +349,9 @@ extern "C" void PxcmdRTcallback(VLXCmdBlock* b) {
     case xreqscantozero: scanto(b, false); break;
     case xreqbyreference: b->outargs[0] = VLWord(varlist); break;
     case xreqseterrorcode: errorcode = SInt16(b->inargs[0]); break;
-    default: b->result = xresultnotimplemented; break;
+    default:
+        if (!xresourcerequest(b)) b->result = xresultnotimplemented;
+        break;
     }
     SetPort(port);
 }
