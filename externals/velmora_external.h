@@ -42,6 +42,9 @@ typedef struct VLXCmdBlock {
 } VLXCmdBlock;
 #pragma pack(pop)
 
+/* Bytes of the buffer that receives an object record (request 4500). */
+#define VL_OBJREAD_BYTES 512
+
 /* The information table published to external code: the addresses of the
  * block and of the current call's context. */
 enum {
@@ -133,6 +136,9 @@ void vlDisposeHandle(VLHandle h);
 int32_t vlGetHandleSize(VLHandle h);
 int16_t vlSetHandleSize(VLHandle h, int32_t size);
 unsigned char *vlDeref(VLHandle h);
+/* Bytes of the buffer that receives an object record (request 4500). */
+#define VL_OBJREAD_BYTES 512
+
 /* The information table (vlxinfocount addresses). */
 void **vlXInfo(void);
 

@@ -25,6 +25,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 
@@ -231,6 +232,12 @@ void initxcmdinfo() {
     xinfo[vlxinfoerrorcode] = &errorcode;
     xinfo[vlxinfotype] = &xcmdtype;
     mainglobals.xcmdinfo = xinfo;
+    // VELMORA_EXTERNALS=allow or refuse answers for the user (test runs and
+    // unattended players); otherwise the user is asked once per project.
+    if (const char* answer = std::getenv("VELMORA_EXTERNALS")) {
+        if (std::strcmp(answer, "allow") == 0) setexternalconsent(xconsent::grant);
+        else if (std::strcmp(answer, "refuse") == 0) setexternalconsent(xconsent::refuse);
+    }
 }
 
 OSErr xlookup(hier* path, atom* message, const UInt8* text, Handle vars, SInt16* handled, fred* value, SInt16) {

@@ -5,6 +5,9 @@
 #include "externals/velmora_external.h"
 #include "platform/mactypes.h"
 
+#include <functional>
+#include <string>
+
 struct hier;
 struct atom;
 
@@ -32,3 +35,15 @@ void dumpargs(SInt16 count, const UInt16* flags);
 // A new handle holding the bytes of h before its first NUL; an empty handle
 // when memory is short (the block's result is then 1).
 void makezerohand(Handle h, Handle* out);
+// Tokenizes the text and runs f over it in the caller's context, with the
+// block and the context of the call saved around it: f's status, or the
+// tokenizer's.
+OSErr xwithscript(const std::string& text, const std::function<OSErr(atom*, const UInt8*)>& f);
+// The trace alert for a request form this system does not serve: result 3;
+// the alert names the external's kind and the running handler's word, and
+// its first button ends the player.
+void xforcetrace(VLXCmdBlock* block);
+// Performs the block's request when it is one about objects (user
+// properties, held object records, the program's globals): true, with the
+// answer in the block; false for any other request.
+bool xobjectrequest(VLXCmdBlock* block);

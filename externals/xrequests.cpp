@@ -5,6 +5,11 @@
 #include "externals/xcall.h"
 #include "externals/xlookup.h"
 #include "externals/xresources.h"
+#include "files/dialogs.h"
+#include "platform/dialogs.h"
+#include "script/level.h"
+#include "shell/project.h"
+#include "storage/star.h"
 #include "foundation/errors.h"
 #include "foundation/fred.h"
 #include "foundation/namekey.h"
@@ -75,36 +80,6 @@ void pascal(const std::string& text, StringPtr s) {
     std::memcpy(s + 1, text.data(), s[0]);
 }
 
-// Runs f over the text tokenized, in the caller's context, with the call's
-// block and context saved around it: the status of f, or the tokenizer's.
-template <class F> OSErr withtokens(const std::string& text, F f) {
-    Handle h, atoms;
-    if (ptrtonewh(text.data(), SInt32(text.size()), &h)) return errnomemory;
-    if (OSErr err = tokenize(h, &atoms)) {
-        DisposeHandle(h);
-        return err;
-    }
-    const VLXCmdBlock block = xcmd;
-    hier* const savedhier = xcmdhier;
-    atom* const savedatoms = xcmdatoms;
-    const Handle savedvars = xcmdvars;
-    void* const savedcode = xcodehand;
-    const UInt16 savedtype = xcmdtype;
-    UInt16 savedflags[16];
-    std::memcpy(savedflags, varlist, sizeof varlist);
-    const OSErr err = f(derefas<atom>(atoms), derefread(h));
-    std::memcpy(&xcmd, &block, sizeof xcmd);
-    xcmdhier = savedhier;
-    xcmdatoms = savedatoms;
-    xcmdvars = savedvars;
-    xcodehand = savedcode;
-    xcmdtype = savedtype;
-    std::memcpy(varlist, savedflags, sizeof varlist);
-    DisposeHandle(atoms);
-    DisposeHandle(h);
-    return err;
-}
-
 void sendcardmessage(VLXCmdBlock* b, const std::string& line) {
     Handle h;
     if (ptrtonewh(line.data(), SInt32(line.size()), &h)) {
@@ -121,7 +96,7 @@ void sendcardmessage(VLXCmdBlock* b, const std::string& line) {
 void evaluate(VLXCmdBlock* b, const std::string& text) {
     const UInt32 serial = mainglobals.upropserial;
     Handle out;
-    const OSErr err = withtokens(text, [&](atom* atoms, bytes script) -> OSErr {
+    const OSErr err = xwithscript(text, [&](atom* atoms, const UInt8* script) -> OSErr {
         fred value{};
         SInt32 used = 0;
         if (OSErr e = expression(xcmdhier, atoms, script, xcmdvars, &used, &value)) return e;
@@ -147,7 +122,7 @@ void evaluate(VLXCmdBlock* b, const std::string& text) {
 }
 
 void sendprogram(VLXCmdBlock* b, const std::string& line) {
-    const OSErr err = withtokens(line, [&](atom* atoms, bytes script) -> OSErr {
+    const OSErr err = xwithscript(line, [&](atom* atoms, const UInt8* script) -> OSErr {
         SInt16 handled = 0;
         OSErr e = xlookup(xcmdhier, atoms, script, xcmdvars, &handled, nullptr, 0);
         if (!handled) e = syscom(xcmdhier, atoms, script, xcmdvars);
@@ -303,6 +278,53 @@ void scanto(VLXCmdBlock* b, bool returns) {
 
 } // namespace
 
+// Runs f over the text tokenized, in the caller's context, with the call's
+// block and context saved around it: the status of f, or the tokenizer's.
+OSErr xwithscript(const std::string& text, const std::function<OSErr(atom*, const UInt8*)>& f) {
+    Handle h, atoms;
+    if (ptrtonewh(text.data(), SInt32(text.size()), &h)) return errnomemory;
+    if (OSErr err = tokenize(h, &atoms)) {
+        DisposeHandle(h);
+        return err;
+    }
+    const VLXCmdBlock block = xcmd;
+    hier* const savedhier = xcmdhier;
+    atom* const savedatoms = xcmdatoms;
+    const Handle savedvars = xcmdvars;
+    void* const savedcode = xcodehand;
+    const UInt16 savedtype = xcmdtype;
+    UInt16 savedflags[16];
+    std::memcpy(savedflags, varlist, sizeof varlist);
+    const OSErr err = f(derefas<atom>(atoms), deref(h));
+    std::memcpy(&xcmd, &block, sizeof xcmd);
+    xcmdhier = savedhier;
+    xcmdatoms = savedatoms;
+    xcmdvars = savedvars;
+    xcodehand = savedcode;
+    xcmdtype = savedtype;
+    std::memcpy(varlist, savedflags, sizeof varlist);
+    DisposeHandle(atoms);
+    DisposeHandle(h);
+    return err;
+}
+
+void xforcetrace(VLXCmdBlock* b) {
+    b->result = xresultrefused;
+    std::string message = xcmdtype == 6 ? "XCMD " : "XFCN ";
+    if (mainglobals.leveltop >= 0 && mainglobals.levels) {
+        const level* top = derefas<level>(mainglobals.levels) + mainglobals.leveltop;
+        if (top->atoms && top->text)
+            message.append(reinterpret_cast<const char*>(top->text + top->atoms->offset), top->atoms->length);
+    }
+    Str255 text;
+    pascal(message, text);
+    ParamText(text, nullptr, nullptr, nullptr);
+    if (!bailoutdlog(204)) return;
+    // The player ends without scripts; every project's changed records are written first.
+    for (starfile* p = mainglobals.projlist; p; p = p->next) noteerr(flushstar(p));
+    quitfile();
+}
+
 extern "C" void PxcmdRTcallback(VLXCmdBlock* b) {
     if (!b) return;
     GrafPtr port;
@@ -350,7 +372,7 @@ extern "C" void PxcmdRTcallback(VLXCmdBlock* b) {
     case xreqbyreference: b->outargs[0] = VLWord(varlist); break;
     case xreqseterrorcode: errorcode = SInt16(b->inargs[0]); break;
     default:
-        if (!xresourcerequest(b)) b->result = xresultnotimplemented;
+        if (!xresourcerequest(b) && !xobjectrequest(b)) b->result = xresultnotimplemented;
         break;
     }
     SetPort(port);

@@ -173,6 +173,55 @@ TEST_F(ResourceRequests, AddReadReplaceRenumberRenameAndDelete) {
     EXPECT_EQ(ask(xreqgetresourcebyname, {VLWord(data), pstring("Renamed").word()}).result, xresultfailed);
 }
 
+TEST_F(ResourceRequests, UserPropertiesOfADescribedObject) {
+    const pstring card("card 1"), colour("Colour");
+    auto texthandle = [](const char* s) {
+        Handle h;
+        EXPECT_EQ(PtrToHand(s, &h, Size(std::strlen(s) + 1)), noErr);  // a trailing NUL is allowed
+        return h;
+    };
+    VLHandle got = 0;
+    SInt32 number = 0;
+    UInt8 name[256];
+    EXPECT_EQ(ask(xreqdefineuprop, {card.word(), colour.word()}).result, 0);
+    Handle red = texthandle("red");
+    EXPECT_EQ(ask(xreqsetuprop, {card.word(), pstring("colour").word(), VLWord(red.id)}).result, 0);
+    DisposeHandle(red);
+    EXPECT_EQ(ask(xreqgetuprop, {card.word(), pstring("COLOUR").word(), VLWord(&got)}).result, 0);
+    EXPECT_EQ(handletext(VLWord(got)), "red");
+    EXPECT_EQ(ask(xreqcountuprops, {card.word(), VLWord(&number)}).result, 0);
+    EXPECT_EQ(number, 1);
+    EXPECT_EQ(ask(xrequpropnametoindex, {card.word(), pstring("colour").word(), VLWord(&number)}).result, 0);
+    EXPECT_EQ(number, 0);
+    EXPECT_EQ(ask(xrequpropnametoindex, {card.word(), pstring("size").word(), VLWord(&number)}).result, 1);
+    EXPECT_EQ(number, -1);
+    EXPECT_EQ(ask(xrequpropindextoname, {card.word(), 0, VLWord(name)}).result, 0);
+    EXPECT_EQ(buffertext(name), "Colour");
+    EXPECT_EQ(ask(xrequpropindextoname, {card.word(), 1, VLWord(name)}).result, 1);
+    Handle blue = texthandle("blue");
+    EXPECT_EQ(ask(xreqsetupropbyindex, {card.word(), 0, VLWord(blue.id)}).result, 0);
+    EXPECT_EQ(ask(xreqsetupropbyindex, {card.word(), 1, VLWord(blue.id)}).result, 1);
+    DisposeHandle(blue);
+    // The long forms take the description in a handle.
+    Handle description = texthandle("card 1");
+    EXPECT_EQ(ask(xreqgetupropbyindex + 10, {VLWord(description.id), 0, VLWord(&got)}).result, 0);
+    EXPECT_EQ(handletext(VLWord(got)), "blue");
+    DisposeHandle(description);
+    EXPECT_EQ(ask(xrequndefineuprop, {card.word(), colour.word()}).result, 0);
+    EXPECT_EQ(ask(xreqcountuprops, {card.word(), VLWord(&number)}).result, 0);
+    EXPECT_EQ(number, 0);
+    // The application has none; a description that names nothing fails.
+    number = 5;
+    EXPECT_EQ(ask(xreqcountuprops, {pstring("the application").word(), VLWord(&number)}).result, 1);
+    EXPECT_EQ(number, 0);
+    EXPECT_EQ(ask(xreqgetuprop, {pstring("card 99").word(), colour.word(), VLWord(&got)}).result, 1);
+    // Forms: the queries answer without the alert.
+    EXPECT_EQ(ask(xreqgetobject, {0, 0, -1}).outargs[0], 3);
+    EXPECT_EQ(ask(xreqreleaseobject, {0, -1}).outargs[0], 3);
+    EXPECT_EQ(ask(xreqgetglobals, {-1}).outargs[0], 1);
+    EXPECT_EQ(ask(xreqgetglobals, {2}).outargs[0], VLWord(&mainglobals));
+}
+
 TEST_F(ResourceRequests, AddingAnExternalReplacesTheListedOne) {
     std::ifstream in(VELMORA_TESTEXTERNAL, std::ios::binary);
     const std::vector<UInt8> code{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
