@@ -47,3 +47,5 @@ void xforcetrace(VLXCmdBlock* block);
 // properties, held object records, the program's globals): true, with the
 // answer in the block; false for any other request.
 bool xobjectrequest(VLXCmdBlock* block);
+// Performs the block's request when it is a field request (20-25): true.
+bool xfieldrequest(VLXCmdBlock* block);

@@ -372,7 +372,7 @@ extern "C" void PxcmdRTcallback(VLXCmdBlock* b) {
     case xreqbyreference: b->outargs[0] = VLWord(varlist); break;
     case xreqseterrorcode: errorcode = SInt16(b->inargs[0]); break;
     default:
-        if (!xresourcerequest(b) && !xobjectrequest(b)) b->result = xresultnotimplemented;
+        if (!xresourcerequest(b) && !xobjectrequest(b) && !xfieldrequest(b)) b->result = xresultnotimplemented;
         break;
     }
     SetPort(port);

@@ -173,6 +173,56 @@ TEST_F(ResourceRequests, AddReadReplaceRenumberRenameAndDelete) {
     EXPECT_EQ(ask(xreqgetresourcebyname, {VLWord(data), pstring("Renamed").word()}).result, xresultfailed);
 }
 
+class FieldRequests : public ResourceRequests {
+protected:
+    void SetUp() override {
+        CardWorld::SetUp();
+        setexternalconsent(xconsent::grant);
+        pb::card& one = tour.windows[0].cards[0];
+        one.parts.push_back({2, 7, "Notes", "", "first text", 0});
+        one.parts.push_back({2, 9, "3", "", "named three", 0});
+        tour.windows[0].backs[0].parts.push_back({2, 4, "Shared", "", "", 0});
+        one.backtexts.push_back({4, "on the background"});
+        ASSERT_EQ(opentour(), 0);
+    }
+};
+
+TEST_F(FieldRequests, ReadAndWriteFieldsByNameNumberAndID) {
+    const struct {
+        SInt16 request;
+        VLWord card;
+        VLWord which;  // a number, an ID, or 0 for the name
+        const char* name;
+        const char* text;
+        SInt16 result;
+    } reads[] = {
+        {xreqgetfieldbyname, 1, 0, "notes", "first text", 0},
+        {xreqgetfieldbynumber, 1, 1, nullptr, "first text", 0},
+        {xreqgetfieldbyid, 1, 9, nullptr, "named three", 0},
+        {xreqgetfieldbyid, 0, 4, nullptr, "on the background", 0},
+        {xreqgetfieldbyname, 0, 0, "Shared", "on the background", 0},
+        {xreqgetfieldbyname, 1, 0, "missing", nullptr, xresultfailed},
+        {xreqgetfieldbynumber, 1, 5, nullptr, nullptr, xresultfailed},
+    };
+    for (const auto& c : reads) {
+        pstring name(c.name ? c.name : "");
+        const VLXCmdBlock b = ask(c.request, {c.card, c.name ? name.word() : c.which});
+        EXPECT_EQ(b.result, c.result) << c.request << " " << c.which;
+        if (c.text) {
+            EXPECT_EQ(handletext(b.outargs[0]), std::string(c.text) + '\0') << c.request << " " << c.which;
+        } else {
+            EXPECT_EQ(b.outargs[0], 0);
+        }
+    }
+    // Text with quotes and returns is data, never script.
+    const char* text = "say \"hi\"\rand go";
+    EXPECT_EQ(ask(xreqsetfieldbyname, {1, pstring("Notes").word(), VLWord(text)}).result, 0);
+    EXPECT_EQ(handletext(ask(xreqgetfieldbyid, {1, 7}).outargs[0]), std::string(text) + '\0');
+    EXPECT_EQ(ask(xreqsetfieldbyid, {0, 4, VLWord("changed")}).result, 0);
+    EXPECT_EQ(handletext(ask(xreqgetfieldbynumber, {0, 1}).outargs[0]), std::string("changed") + '\0');
+    EXPECT_EQ(ask(xreqsetfieldbynumber, {1, 8, VLWord("x")}).result, xresultfailed);
+}
+
 TEST_F(ResourceRequests, UserPropertiesOfADescribedObject) {
     const pstring card("card 1"), colour("Colour");
     auto texthandle = [](const char* s) {
