@@ -10,6 +10,8 @@
 #include "platform/codeload.h"
 #include "platform/mactypes.h"
 
+#include <optional>
+#include <string>
 #include <vector>
 
 struct starfile;
@@ -69,6 +71,10 @@ OSErr loadxcmd(starfile* project, const char* path, const char* name, OSType typ
 // folder's Contents/Info.plist names the type (VLExternalType) and the
 // executable (CFBundleExecutable, in Contents/Linux/).
 OSErr xload(hier* path, atom* atoms, const UInt8* text, Handle vars);
+
+// The string value of a key of an XML property list (the <string> right
+// after <key>key</key>), entities decoded; none when it is missing.
+std::optional<std::string> plistvalue(const std::string& plist, const std::string& key);
 
 // Queues a loaded external for unloading at the idle pass: 0, or 37.
 OSErr condemnaway(const xentry& entry);
