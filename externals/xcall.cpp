@@ -101,12 +101,15 @@ SInt16 fredtonewhandle(fred* value, Handle* out) {
 
 SInt16 appendnul(Handle h) { return appendcharhand(h, 0); }
 
-// The handles an external may have written: its parameters and its answer.
+} // namespace
+
 void touchcrossed(const VLXCmdBlock& b) {
     for (int i = 0; i < maxparams; ++i)
         if (Handle h(b.params[i]); h && IsValidHandle(h)) touchhandle(h);
     if (Handle h(b.returnvalue); h && IsValidHandle(h)) touchhandle(h);
 }
+
+namespace {
 
 // The name of the message atom as a length-prefixed string.
 void atomname(const atom* a, const UInt8* text, StringPtr name) {

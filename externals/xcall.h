@@ -49,3 +49,6 @@ void xforcetrace(VLXCmdBlock* block);
 bool xobjectrequest(VLXCmdBlock* block);
 // Performs the block's request when it is a field request (20-25): true.
 bool xfieldrequest(VLXCmdBlock* block);
+// Counts a change of every handle an external may have written through the
+// block (its parameters and its answer), since its writes are not counted.
+void touchcrossed(const VLXCmdBlock& block);

@@ -327,6 +327,7 @@ void xforcetrace(VLXCmdBlock* b) {
 
 extern "C" void PxcmdRTcallback(VLXCmdBlock* b) {
     if (!b) return;
+    touchcrossed(*b);
     GrafPtr port;
     GetPort(&port);
     b->result = xresultdone;
