@@ -67,6 +67,21 @@ TEST_F(Bundles, LoadsOnceAndCallsIt) {
     EXPECT_EQ(xlistof(mainglobals.curwind.proj)->bundles.size(), 1u);
 }
 
+TEST_F(Bundles, ClosingInsideACallQueuesEachBundleOnce) {
+    for (const char* name : {"one", "two", "three"})
+        ASSERT_EQ(run("load external \"" + bundle(std::string(name) + ".bundle", "XCmd", name).string() + "\""), 0);
+    ASSERT_EQ(xlistof(mainglobals.curwind.proj)->bundles.size(), 3u);
+    ++mainglobals.inexternal;
+    releaseall();
+    --mainglobals.inexternal;
+    ASSERT_TRUE(mainglobals.condemned2);
+    EXPECT_EQ(GetHandleSize(mainglobals.condemned2), Size(3 * sizeof(xbundle)));
+    EXPECT_FALSE(mainglobals.condemned);
+    killcondemnedaways();
+    EXPECT_FALSE(mainglobals.condemned2);
+    EXPECT_EQ(loadedexternals, 0);
+}
+
 TEST_F(Bundles, Errors) {
     fs::create_directories(dir / "Empty.bundle");
     std::ofstream(dir / "junk") << "junk";
