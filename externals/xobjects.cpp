@@ -13,6 +13,10 @@
 #include "shell/mainglobals.h"
 #include "storage/objread.h"
 #include "storage/records.h"
+#include "storage/partlookup.h"
+#include "storage/vir.h"
+#include "shell/project.h"
+#include "shell/windloc.h"
 
 #include <algorithm>
 #include <cstring>
@@ -154,9 +158,56 @@ void upropsrequest(VLXCmdBlock* b, SInt16 code, const std::string& description) 
     if (failed) b->result = xresultfailed;
 }
 
+// The record of the bitmap requests, valid until the next one.
+#pragma pack(push, 1)
+struct pixrecord {
+    UInt32 pixels;    // the bitmap's pixel handle
+    UInt32 clut;      // the card's or background's colour table
+    Rect frame;
+    UInt16 color;     // non-zero: 8 bits per pixel into the colour table, else 1 bit
+    UInt16 rowbytes;
+    SInt16 penword;   // the part's word after its pen size
+};
+#pragma pack(pop)
+static_assert(sizeof(pixrecord) == 22);
+pixrecord pix;
+
+void bitmap(VLXCmdBlock* b) {
+    b->result = xresultfailed;
+    windloc& w = mainglobals.curwind;
+    const bool card = b->inargs[0] != 0;
+    const Handle list = card ? w.cardspots : w.backspots;
+    if (!list || !w.proj) return;
+    SInt16 index = -1;
+    SInt16 err = 0;
+    switch (b->request) {
+    case xreqbitmapbyname: err = getspotbyname(list, 0, pname(b->inargs[1]), &index); break;
+    case xreqbitmapbyid: err = getspotbyid(list, 0, UInt32(b->inargs[1]), &index); break;
+    default: err = getspotbynum(list, 0, SInt16(b->inargs[1]), &index); break;
+    }
+    if (err || index < 0) return;
+    const spot part = loadentry<spot>(list, index);
+    if (part.style != stylebitmap) return;
+    const SInt32 width = part.rect.right - part.rect.left;
+    pix.pixels = part.contents.id;
+    pix.clut = (card ? w.cardclut : w.backclut).id;
+    pix.frame = part.rect;
+    pix.color = spotcolorflag(part);
+    pix.rowbytes = UInt16(pix.color ? ((width + 3) & ~3) : ((width + 15) >> 4) * 2);
+    pix.penword = part.pen[2];
+    // The external may change the pixels.
+    noteerr(changevir(w.proj, card ? w.cardrec : w.backrec));
+    b->outargs[0] = VLWord(&pix);
+    b->result = xresultdone;
+}
+
 } // namespace
 
 bool xobjectrequest(VLXCmdBlock* b) {
+    if (b->request >= xreqbitmapbyname && b->request <= xreqbitmapbynumber) {
+        bitmap(b);
+        return true;
+    }
     const SInt16 code = b->request;
     if (code >= xreqdefineuprop && code <= xrequpropindextoname) {
         upropsrequest(b, code, pstring(b->inargs[0]));

@@ -183,6 +183,8 @@ protected:
         one.parts.push_back({2, 9, "3", "", "named three", 0});
         tour.windows[0].backs[0].parts.push_back({2, 4, "Shared", "", "", 0});
         one.backtexts.push_back({4, "on the background"});
+        one.parts.push_back({0, 20, "Oval", "", "", 100});
+        one.parts.push_back({0, 21, "Paint", "", "", 105});
         ASSERT_EQ(opentour(), 0);
     }
 };
@@ -221,6 +223,34 @@ TEST_F(FieldRequests, ReadAndWriteFieldsByNameNumberAndID) {
     EXPECT_EQ(ask(xreqsetfieldbyid, {0, 4, VLWord("changed")}).result, 0);
     EXPECT_EQ(handletext(ask(xreqgetfieldbynumber, {0, 1}).outargs[0]), std::string("changed") + '\0');
     EXPECT_EQ(ask(xreqsetfieldbynumber, {1, 8, VLWord("x")}).result, xresultfailed);
+}
+
+TEST_F(FieldRequests, BitmapsOfGraphics) {
+    struct pixrecord {
+        UInt32 pixels, clut;
+        Rect frame;
+        UInt16 color, rowbytes;
+        SInt16 penword;
+    };
+    const struct {
+        SInt16 request;
+        VLWord card, which;
+        SInt16 result;
+    } cases[] = {
+        {xreqbitmapbyname, 1, 0, 0},      {xreqbitmapbyid, 1, 21, 0},   {xreqbitmapbynumber, 1, 2, 0},
+        {xreqbitmapbyid, 1, 20, 1},       {xreqbitmapbynumber, 1, 3, 1}, {xreqbitmapbyid, 0, 21, 1},
+    };
+    for (const auto& c : cases) {
+        const pstring name("paint");
+        const VLXCmdBlock b = ask(c.request, {c.card, c.request == xreqbitmapbyname ? name.word() : c.which});
+        EXPECT_EQ(b.result, c.result) << c.request << " " << c.which;
+        if (c.result) continue;
+        pixrecord p;
+        std::memcpy(&p, reinterpret_cast<const void*>(b.outargs[0]), 22);
+        const SInt32 width = p.frame.right - p.frame.left;
+        EXPECT_GT(width, 0);
+        EXPECT_EQ(p.rowbytes, p.color ? ((width + 3) & ~3) : ((width + 15) >> 4) * 2);
+    }
 }
 
 TEST_F(ResourceRequests, UserPropertiesOfADescribedObject) {
