@@ -182,6 +182,8 @@ TEST_F(Externals, RefusedConsentRunsTheBuiltIns) {
 }
 
 TEST_F(Externals, ScriptRequestsRunInTheCallersContext) {
+    addhandler("One", "on hello who\r  global said\r  put who into said\rend hello\r"
+                      "on broken\r  put 1 into\rend broken\r");
     openwithtest();
     const struct {
         const char* expression;
@@ -194,9 +196,13 @@ TEST_F(Externals, ScriptRequestsRunInTheCallersContext) {
         {"xtest(\"send\", \"nosuchcommand\")", "1"},
         {"xtest(\"setglobal\", \"shared\", \"seven\") & xtest(\"global\", \"shared\")", "seven"},
         {"xtest(\"global\", \"nosuchglobal\")", ""},
+        {"xtest(\"message\", \"hello there\")", "0"},
+        {"xtest(\"message\", \"nobodyhandlesthis\")", "1"},  // no handler and no command of that name
+        {"xtest(\"message\", \"broken\")", "1"},
     };
     for (const auto& c : cases) EXPECT_EQ(value(c.expression), c.value) << c.expression;
     EXPECT_EQ(global("shared"), "seven");
+    EXPECT_EQ(global("said"), "there");
 }
 
 TEST_F(Externals, UnloadingWaitsWhileAnExternalRuns) {

@@ -10,6 +10,7 @@
  *   "ref"          rewrites argument 2 in place as "changed"
  *   "eval", text   answers the value of the expression (request 2), or "failed"
  *   "send", text   runs the statement (request 5): answers the request's result
+ *   "message", text  sends the message along the card's path (request 1): the same
  *   "global", name answers the global's value (request 18)
  *   "setglobal", name, value   sets it (request 19) */
 #include "externals/velmora_external.h"
@@ -79,6 +80,12 @@ void main(VLXCmdBlock *b) {
     } else if (!strcmp(what, "send")) {
         pstr(s1, arg(b, 1));
         b->request = xreqsendprogram;
+        b->inargs[0] = (VLWord)s1;
+        b->entry(b);
+        answer(b, b->result ? "1" : "0");
+    } else if (!strcmp(what, "message")) {
+        pstr(s1, arg(b, 1));
+        b->request = xreqsendcardmessage;
         b->inargs[0] = (VLWord)s1;
         b->entry(b);
         answer(b, b->result ? "1" : "0");
