@@ -262,7 +262,7 @@ OSErr loadxcmd(starfile* project, const char* path, const char* name, OSType typ
         for (const xbundle& b : l->bundles) {
             if (b.entry.kind != kind || !myequalstring(b.name, pname)) continue;
             static const char loaded[] =
-                "That external is already loaded! You must quit the player before you can debug a new version.";
+                "That external is already loaded! You must quit VL first before you can debug a new version.";
             if (mainglobals.result) (void)doinsert(loaded, SInt32(sizeof loaded - 1), mainglobals.result, 0, SInt32(GetHandleSize(mainglobals.result)));
             return noErr;
         }
