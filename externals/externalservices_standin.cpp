@@ -66,13 +66,9 @@ OSErr doapplevent(const EventRecord* event) {
     return eventnothandled;
 }
 
-void killcondemnedaways() { VELMORA_STANDIN(); }
 void initxrtns() { VELMORA_STANDIN(); }
 void inithandlers() { VELMORA_STANDIN(); }
-void initxcmdinfo() { VELMORA_STANDIN(); }
 
-void xinit(starfile*) { VELMORA_STANDIN(); }
-void xdump(starfile*) { VELMORA_STANDIN(); }
 
 SInt32 sendxrtnevent(WindowRef, SInt16, void*) { VELMORA_STANDIN(); return 0; }
 

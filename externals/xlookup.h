@@ -1,4 +1,4 @@
-// Stand-in: the external code modules replace this file; no external is ever loaded.
+// The lookup of external commands and functions by the message sender.
 #pragma once
 
 #include "foundation/fred.h"
@@ -7,8 +7,9 @@
 
 struct hier;
 
-// The number of external code modules loaded (kept by the externals); while
-// it is 0 no message can name an external and senders need not look.
+// The number of externals listed by the open projects (resources and loaded
+// bundles); while it is 0 no message can name an external and senders need
+// not look.
 extern SInt32 loadedexternals;
 
 // Looks for an external command (value null) or function named by the

@@ -9,6 +9,7 @@
 #include "card/scrollbars.h"
 #include "card/tools.h"
 #include "files/dialogs.h"
+#include "externals/xcall.h"
 #include "foundation/convert.h"
 #include "foundation/flush.h"
 #include "foundation/partpredicates.h"
@@ -269,6 +270,9 @@ const slot filled[] = {
     {391, proc(PcomaRTasklistmousewheelproc)},
     {392, proc(PlistRTasklistmatchproc)},
     {394, proc(PcomaRTPPCdlog)},
+    // The request dispatcher of external commands and functions.
+    {275, proc(PxcmdRTcallback)},
+    {440, proc(PxcmdRTcallback)},
 };
 
 } // namespace

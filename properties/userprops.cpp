@@ -206,6 +206,11 @@ SInt16 lowuserprophandidx(objread* ref, SInt16 index, Handle* out) {
     return prophandutilidx(listof(p), index, out);
 }
 
+Handle userproplist(objread* ref) {
+    upropplace p;
+    return haslists(ref->kind) && placeof(ref, &p) ? listof(p) : Handle();
+}
+
 SInt16 lowuserprophand(objread* ref, ConstStr255Param name, Handle* out) {
     upropplace p;
     if (!haslists(ref->kind)) return errsyntax;

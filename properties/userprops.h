@@ -12,6 +12,9 @@ struct objread;
 SInt16 lowuserprop(objread* ref, ConstStr255Param name, fred* value);
 // The same by 0-based index.
 SInt16 lowuserpropidx(objread* ref, SInt16 index, fred* value);
+// The object's list of 12-byte entries (storage/records.h upropentry), not a
+// copy; null for a kind without user properties or an object without any.
+Handle userproplist(objread* ref);
 // The value handle itself, not a copy.
 SInt16 lowuserprophand(objread* ref, ConstStr255Param name, Handle* out);
 SInt16 lowuserprophandidx(objread* ref, SInt16 index, Handle* out);

@@ -184,6 +184,27 @@ int putbook(starfile* sf, Handle lib, SInt32 n, const book& in) {
     book copy = in;
     return access(sf, lib, racks, n, &copy, true);
 }
+int deletebook(starfile* sf, Handle lib, SInt32 n) {
+    SInt32 leafid;
+    Size index;
+    if (!locate(lib, racks, n, &leafid, &index)) return 1;
+    RecordRef leaf;
+    if (OSErr err = leaf.take(sf, leafid)) return err;
+    const Size at = 2 + index * racks.entrysize;
+    if (at + racks.entrysize > GetHandleSize(leaf.get())) return 1;
+    Munger(leaf.get(), at, nullptr, racks.entrysize, "", 0);
+    if (OSErr err = leaf.changed()) return err;
+    if (OSErr err = leaf.release()) return err;
+    // The rack's entry in the index counts one book less.
+    for (Size k = 0, count = listcount(lib, racks); k < count; ++k) {
+        dirref e = listentry(lib, racks, k);
+        if (SInt32(e.record) != leafid || e.count == 0) continue;
+        --e.count;
+        setlistentry(lib, racks, k, e);
+        break;
+    }
+    return 0;
+}
 int getword(starfile* sf, Handle wind, SInt32 n, word* out) { return access(sf, wind, pages, n, out, false); }
 int putword(starfile* sf, Handle wind, SInt32 n, const word& in) {
     word copy = in;

@@ -36,3 +36,7 @@ struct starfile;
 // The same for books in an index; the caller marks the index changed.
 [[nodiscard]] OSErr addutil(starfile* sf, Handle lib, SInt32 position, const book& entry);
 [[nodiscard]] OSErr bumprack(starfile* sf, Handle lib);
+// Removes book n (from 1) from its rack: 0, 1 when there is no book n, or
+// the record cache's error; the caller lowers the index's total and marks
+// it changed.
+[[nodiscard]] int deletebook(starfile* sf, Handle lib, SInt32 n);

@@ -3,7 +3,6 @@
 -- messages new objects announce themselves with.
 
 -- The stand-ins every test here passes through until their subsystems arrive.
---@ standins xdump, xinit
 
 --@ script back
 on newCard

@@ -4,7 +4,7 @@
 -- test ends, so the later tests read the file again from the disk.
 
 -- The stand-ins every test here passes through until their subsystems arrive.
---@ standins readisfield, xdump, xinit
+--@ standins readisfield
 
 --@ world objects keep
 

@@ -7,7 +7,6 @@
 
 --@ test exists
 --@ standins currentline, currentnumlines
---@ standins xdump, xinit
 put there is a card 3 into x -- expect x: true
 put there is a card 9 into x -- expect x: false
 put there is not a card 9 into x -- expect x: true
@@ -42,7 +41,6 @@ put the id of background "A" into x -- expect x: 200
 
 --@ test nameforms
 --@ standins currentline, currentnumlines
---@ standins xdump, xinit
 put the name of card 1 into x -- expect x: card "Intro"
 put the name of card 2 into x -- expect x: card ID 301
 put the short name of card 1 into x -- expect x: Intro
@@ -77,7 +75,7 @@ put x starts with "item ID 1 of menu ID 100 of project " into y -- expect y: tru
 
 --@ test fieldtexts
 --@ standins getreadwerec
---@ standins readisfield, xdump, xinit
+--@ standins readisfield
 put field 1 into x -- expect x: one
 put field 1 of card 3 into x -- expect x: three
 put field 1 of card 2 into x -- expect x: two

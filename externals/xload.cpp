@@ -1,0 +1,105 @@
+// "load external path" (also xcmd, xfcn, xrtn): loads an external from a
+// bundle folder. Contents/Info.plist names its kind (VLExternalType) and its
+// executable (CFBundleExecutable), which lies in Contents/Linux/.
+#include "commands/syscom.h"
+#include "externals/xmodules.h"
+#include "files/paths.h"
+#include "foundation/errors.h"
+#include "foundation/fred.h"
+#include "foundation/numformat.h"
+#include "foundation/texthand.h"
+#include "platform/memory.h"
+#include "platform/textutils.h"
+#include "script/eval.h"
+#include "script/tokens.h"
+#include "shell/mainglobals.h"
+
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <string>
+#include <system_error>
+
+namespace {
+
+constexpr std::uintmax_t plistlimit = 1 << 20;
+
+bool atend(UInt16 t) { return t == tkendofline || t == tkendoftext; }
+
+void unescape(std::string& s) {
+    static const std::pair<const char*, char> entities[] = {
+        {"&lt;", '<'}, {"&gt;", '>'}, {"&quot;", '"'}, {"&apos;", '\''}, {"&amp;", '&'}};
+    for (const auto& [entity, c] : entities)
+        for (std::size_t at = 0; (at = s.find(entity, at)) != std::string::npos; ++at) s.replace(at, std::strlen(entity), 1, c);
+}
+
+} // namespace
+
+// The string value of a key of an XML property list: the text of the
+// <string> element right after <key>key</key>; none when it is missing.
+std::optional<std::string> plistvalue(const std::string& plist, const std::string& key) {
+    const std::string tag = "<key>" + key + "</key>";
+    std::size_t at = plist.find(tag);
+    if (at == std::string::npos) return std::nullopt;
+    at = plist.find_first_not_of(" \t\r\n", at + tag.size());
+    if (at == std::string::npos || plist.compare(at, 8, "<string>") != 0) return std::nullopt;
+    at += 8;
+    const std::size_t end = plist.find("</string>", at);
+    if (end == std::string::npos) return std::nullopt;
+    std::string value = plist.substr(at, end - at);
+    unescape(value);
+    return value;
+}
+
+OSErr xload(hier* path, atom* atoms, const UInt8* text, Handle vars) {
+    const UInt16 word = atoms[1].token;
+    if (word != tkxcmd && word != tkxfcn && word != tkxrtn && word != tkexternal) return 0;
+    fred value{};
+    SInt32 used = 0;
+    if (OSErr err = expression(path, atoms + 2, text, vars, &used, &value)) return err;
+    if (!atend(atoms[2 + used].token)) {
+        disposfred(&value);
+        return errextrawords;
+    }
+    fred f = value;
+    if (SInt16 err = copyfred(&f)) return err;
+    formatfred(&f, fredhand);
+    Handle where = f.text;
+    f.text = Handle();
+    disposfred(&f);
+    if (!where && ptrtonewh(nullptr, 0, &where)) return errnomemory;
+    std::string folder(reinterpret_cast<const char*>(derefread(where)), std::size_t(GetHandleSize(where)));
+    if (folder.find(':') != std::string::npos) {
+        hfs2posixutf(where);
+        folder.assign(reinterpret_cast<const char*>(derefread(where)), std::size_t(GetHandleSize(where)));
+    } else {
+        folder = MacRomanToUtf8(folder);
+    }
+    DisposeHandle(where);
+
+    starfile* project = mainglobals.curwind.proj;
+    if (!project || !externalsallowed(project)) return errrestrictedcommand;
+    std::error_code ec;
+    const std::filesystem::path bundle(folder);
+    if (folder.empty() || !std::filesystem::is_directory(bundle, ec)) return errnotbundle;
+    const std::filesystem::path info = bundle / "Contents" / "Info.plist";
+    const std::uintmax_t size = std::filesystem::file_size(info, ec);
+    if (ec || size > plistlimit) return errnotexternal;
+    std::ifstream in(info, std::ios::binary);
+    std::string plist(std::size_t(size), '\0');
+    if (!in.read(plist.data(), std::streamsize(size))) return errnotexternal;
+    const auto kind = plistvalue(plist, "VLExternalType");
+    const auto executable = plistvalue(plist, "CFBundleExecutable");
+    if (!kind || kind->empty() || kind->size() > 4 || !executable || executable->empty() ||
+        executable->find('/') != std::string::npos || *executable == "." || *executable == "..")
+        return errnotexternal;
+    OSType type = 0;
+    for (std::size_t i = 0; i < 4; ++i) type = type << 8 | (i < kind->size() ? UInt8((*kind)[i]) : UInt8(' '));
+    const std::filesystem::path code = bundle / "Contents" / "Linux" / *executable;
+    if (!std::filesystem::is_regular_file(code, ec)) return errnotexternal;
+    const std::string name = executable->substr(0, 31);
+    return loadxcmd(project, code.c_str(), name.c_str(), type);
+}
+
+SInt16 comtrace(hier* path, atom* atoms, const UInt8* text, Handle vars) { return xload(path, atoms, text, vars); }

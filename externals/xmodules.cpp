@@ -1,0 +1,372 @@
+// The externals of open projects: listing, loading, unloading, consent, and
+// the shared resource routines that add and delete a project resource.
+#include "externals/xmodules.h"
+
+#include "externals/externalservices.h"
+#include "externals/xlookup.h"
+#include "files/dialogs.h"
+#include "foundation/errors.h"
+#include "foundation/md5.h"
+#include "foundation/namekey.h"
+#include "foundation/texthand.h"
+#include "platform/cfprefs.h"
+#include "platform/memory.h"
+#include "shell/mainglobals.h"
+#include "storage/directory.h"
+#include "storage/nomemory.h"
+#include "storage/recfields.h"
+#include "storage/records.h"
+#include "storage/resbyteorder.h"
+#include "storage/star.h"
+#include "storage/vir.h"
+
+#include <algorithm>
+#include <cstring>
+#include <string>
+
+namespace {
+
+constexpr SInt32 resourceindex = 3;
+constexpr UInt32 firstresourceid = 100;
+constexpr UInt32 diskestimate = 30000;
+
+xconsent consentmode = xconsent::ask;
+
+UInt8 classofkind(UInt8 kind) { return kind == xkindcommand ? xclasscommand : xclassfunction; }
+
+// The resource record's name and data handles; false when it is no resource.
+bool resourceparts(Handle record, Handle* name, Handle* data) {
+    if (!record || recordkind(record) != kindxres || GetHandleSize(record) < Size(sizeof(xresrec))) return false;
+    const xresrec x = loadrec<xresrec>(derefread(record));
+    *name = x.name;
+    *data = x.data;
+    return true;
+}
+
+// True when the text handle holds the length-prefixed name, ignoring case.
+bool namematches(Handle text, ConstStr255Param name) {
+    const Size size = text ? GetHandleSize(text) : 0;
+    if (size != name[0]) return false;
+    return size == 0 || equalchars(derefread(text), name + 1, SInt32(size));
+}
+
+// True when resource record id is named name (ignoring case).
+bool recordnamed(starfile* project, UInt32 id, ConstStr255Param name) {
+    RecordRef r;
+    if (r.take(project, SInt32(id)) != noErr) return false;
+    Handle text, data;
+    return resourceparts(r.get(), &text, &data) && namematches(text, name);
+}
+
+// Loads the code of a listed resource external; true when it is loaded.
+bool loadentry(xentry* e, ConstStr255Param name) {
+    (void)name;
+    if (!externalsallowed(e->project)) return false;
+    RecordRef r;
+    if (r.take(e->project, SInt32(e->record)) != noErr) return false;
+    Handle text, data;
+    if (!resourceparts(r.get(), &text, &data) || !data) return false;
+    Size size = 0;
+    const UInt8* bytes = derefreadsize(data, &size);
+    velcodeload::module m;
+    void* entry = nullptr;
+    if (velcodeload::loadbytes(bytes, std::size_t(size), false, &m, &entry) != velcodeload::loadstatus::ok)
+        return false;
+    e->code = m.handle;
+    e->module = m.handle;
+    e->entry = entry;
+    e->size = UInt32(size);
+    return true;
+}
+
+void appendrecord(Handle* queue, const void* bytes, Size size) {
+    if (!*queue) *queue = NewHandle(0);
+    if (*queue) PtrAndHand(bytes, *queue, size);
+}
+
+bool queued(Handle queue, const void* bytes, Size size) {
+    if (!queue) return false;
+    const Size total = GetHandleSize(queue);
+    for (Size at = 0; at + size <= total; at += size)
+        if (std::memcmp(derefread(queue) + at, bytes, std::size_t(size)) == 0) return true;
+    return false;
+}
+
+// Resident externals are not called on this system yet (lookups never load
+// one), so none is loaded to be told it is going.
+void farewell(const xentry&) {}
+
+// The digest of every external code resource of the project, in directory order.
+std::string codedigest(starfile* project) {
+    xlist* list = xlistof(project);
+    std::vector<UInt8> all;
+    if (list)
+        for (const xentry& e : list->entries) {
+            RecordRef r;
+            if (r.take(project, SInt32(e.record)) != noErr) continue;
+            Handle text, data;
+            if (!resourceparts(r.get(), &text, &data) || !data) continue;
+            Size size = 0;
+            const UInt8* p = derefreadsize(data, &size);
+            all.insert(all.end(), p, p + size);
+        }
+    return md5hex(all);
+}
+
+} // namespace
+
+xlist* xlistof(starfile* project) { return project ? static_cast<xlist*>(project->externals) : nullptr; }
+
+UInt8 xkindoftype(OSType type) {
+    if (type == FOUR_CHAR_CODE("XCmd")) return xkindcommand;
+    if (type == FOUR_CHAR_CODE("XFcn")) return xkindfunction;
+    if (type == FOUR_CHAR_CODE("XRtn")) return xkindresident;
+    return 0;
+}
+
+void setexternalconsent(xconsent mode) { consentmode = mode; }
+
+bool externalsallowed(starfile* project) {
+    xlist* list = xlistof(project);
+    if (!list) return false;
+    if (consentmode == xconsent::grant) return true;
+    if (consentmode == xconsent::refuse) return false;
+    if (list->consent) return list->consent > 0;
+    const std::string key = "externals " + project->path;
+    const std::string digest = codedigest(project);
+    if (auto v = prefs::get(kVelmoraPreferencesDomain, key); v && v->kind == prefs::Value::string) {
+        if (v->bytes == "allow " + digest) list->consent = 1;
+        else if (v->bytes == "refuse " + digest) list->consent = -1;
+        if (list->consent) return list->consent > 0;
+    }
+    Str255 prompt, run, refuse;
+    const std::string text = "The project \"" + std::string(reinterpret_cast<const char*>(project->name + 1),
+                                                              project->name[0]) +
+                             "\" holds external code. Let it run?";
+    prompt[0] = UInt8(std::min<std::size_t>(text.size(), 255));
+    std::memcpy(prompt + 1, text.data(), prompt[0]);
+    std::memcpy(run, "\x03Run", 4);
+    std::memcpy(refuse, "\x0A" "Don't Run", 11);
+    const bool granted = xanswer(prompt, 2, refuse, run, nullptr) == 2;
+    list->consent = granted ? 1 : -1;
+    prefs::Value value;
+    value.kind = prefs::Value::string;
+    value.bytes = (granted ? "allow " : "refuse ") + digest;
+    prefs::set(kVelmoraPreferencesDomain, key, value);
+    (void)prefs::synchronize(kVelmoraPreferencesDomain);
+    return granted;
+}
+
+void xinit(starfile* project) {
+    if (!project) return;
+    auto* list = new xlist;
+    project->externals = list;
+    RecordRef index;
+    if (index.take(project, resourceindex) != noErr) return;
+    book b;
+    for (SInt32 n = 1; getbook(project, index.get(), n, &b) == 0; ++n) {
+        const UInt8 kind = xkindoftype(b.type);
+        if (!kind) continue;
+        xentry e;
+        e.kind = kind;
+        e.klass = classofkind(kind);
+        e.key = b.namekey;
+        e.record = b.record;
+        e.project = project;
+        list->entries.push_back(e);
+    }
+    loadedexternals += SInt32(list->entries.size());
+}
+
+void xrelease(const xentry& e) {
+    if (e.kind < xkindcommand || e.kind > xkindresident) return;
+    if (e.module) velcodeload::unload(velcodeload::module{e.module});
+}
+
+OSErr condemnaway(const xentry& e) {
+    if (queued(mainglobals.condemned, &e, sizeof e)) return noErr;
+    if (!mainglobals.condemned) mainglobals.condemned = NewHandle(0);
+    if (!mainglobals.condemned) return errnomemory;
+    const Size size = GetHandleSize(mainglobals.condemned);
+    SetHandleSize(mainglobals.condemned, size + Size(sizeof e));
+    if (MemError()) return errnomemory;
+    farewell(e);
+    std::memcpy(deref(mainglobals.condemned) + size, &e, sizeof e);
+    return noErr;
+}
+
+void killcondemnedaways() {
+    for (Handle* queue : {&mainglobals.condemned, &mainglobals.condemned2}) {
+        if (!*queue) continue;
+        const Size step = queue == &mainglobals.condemned ? Size(sizeof(xentry)) : Size(sizeof(xbundle));
+        const Size total = GetHandleSize(*queue);
+        for (Size at = 0; at + step <= total; at += step) xrelease(loadrec<xentry>(derefread(*queue) + at));
+        DisposeHandle(*queue);
+        *queue = Handle();
+    }
+}
+
+void xdump(starfile* project) {
+    xlist* list = xlistof(project);
+    if (!list) return;
+    for (const xentry& e : list->entries) {
+        if (!e.code) continue;
+        if (mainglobals.inexternal) {
+            (void)condemnaway(e);
+            continue;
+        }
+        farewell(e);
+        xrelease(e);
+    }
+    for (const xbundle& b : list->bundles) {
+        if (!b.entry.code) continue;
+        if (mainglobals.inexternal) {
+            if (queued(mainglobals.condemned2, &b, sizeof b)) continue;
+            farewell(b.entry);
+            appendrecord(&mainglobals.condemned2, &b, sizeof b);
+            continue;
+        }
+        farewell(b.entry);
+        xrelease(b.entry);
+    }
+    loadedexternals -= SInt32(list->entries.size() + list->bundles.size());
+    delete list;
+    project->externals = nullptr;
+}
+
+int lowfind(ConstStr255Param name, UInt32 key, starfile* project, UInt8 klass, xentry* out) {
+    xlist* list = xlistof(project);
+    if (!list) return 0;
+    for (xentry& e : list->entries) {
+        if (e.key != key || e.klass != klass || !recordnamed(project, e.record, name)) continue;
+        if (e.kind < xkindcommand || e.kind > xkindresident || e.code) {
+            *out = e;
+            return 1;
+        }
+        if (!loadentry(&e, name)) return 0;
+        *out = e;
+        return 1;
+    }
+    return 0;
+}
+
+OSErr loadxcmd(starfile* project, const char* path, const char* name, OSType type) {
+    const UInt8 kind = xkindoftype(type);
+    if (!kind || !project || !xlistof(project)) return errnotexternal;
+    Str31 pname{};
+    pname[0] = UInt8(std::min<std::size_t>(std::strlen(name), 31));
+    std::memcpy(pname + 1, name, pname[0]);
+    for (starfile* p = mainglobals.projlist; p; p = p->next) {
+        xlist* l = xlistof(p);
+        if (!l) continue;
+        for (const xbundle& b : l->bundles) {
+            if (b.entry.kind != kind || !myequalstring(b.name, pname)) continue;
+            static const char loaded[] =
+                "That external is already loaded! You must quit VL first before you can debug a new version.";
+            if (mainglobals.result) (void)doinsert(loaded, SInt32(sizeof loaded - 1), mainglobals.result, 0, SInt32(GetHandleSize(mainglobals.result)));
+            return noErr;
+        }
+    }
+    velcodeload::module m;
+    void* entry = nullptr;
+    switch (velcodeload::loadfile(path, true, &m, &entry)) {
+    case velcodeload::loadstatus::ok: break;
+    case velcodeload::loadstatus::notloadable: return errnotloadable;
+    case velcodeload::loadstatus::notlinked: return errnotlinked;
+    case velcodeload::loadstatus::nomain: return errnoentry;
+    }
+    xbundle b;
+    b.entry.kind = kind;
+    b.entry.klass = classofkind(kind);
+    getkey(pname, &b.entry.key);
+    b.entry.code = m.handle;
+    b.entry.project = project;
+    b.entry.entry = entry;
+    b.entry.bundlemark = 0xFFFFFFFF;
+    b.entry.module = m.handle;
+    std::memcpy(b.name, pname, sizeof b.name);
+    xlistof(project)->bundles.push_back(b);
+    ++loadedexternals;
+    if (mainglobals.result) {
+        std::string text(reinterpret_cast<const char*>(pname + 1), pname[0]);
+        text += '\r';
+        for (int shift = 24; shift >= 0; shift -= 8) text += char((type >> shift) & 0xFF);
+        (void)doinsert(text.data(), SInt32(text.size()), mainglobals.result, 0, SInt32(GetHandleSize(mainglobals.result)));
+    }
+    return noErr;
+}
+
+SInt32 nametoindex(starfile* project, Handle index, OSType type, ConstStr255Param name) {
+    UInt32 key = 0;
+    getkey(name, &key);
+    book b;
+    for (SInt32 n = 1; getbook(project, index, n, &b) == 0; ++n)
+        if (b.type == type && b.namekey == key && recordnamed(project, b.record, name)) return n;
+    return -1;
+}
+
+SInt32 idtoindex(starfile* project, Handle index, OSType type, UInt32 id) {
+    book b;
+    for (SInt32 n = 1; getbook(project, index, n, &b) == 0; ++n)
+        if (b.type == type && b.id == id) return n;
+    return -1;
+}
+
+UInt32 addres(OSType type, ConstStr255Param name, Handle data, starfile* project) {
+    if (!project || !data) return 0;
+    const Size size = GetHandleSize(data);
+    if (nomemory(std::int64_t(size) * 3) || islocked(project)) return 0;
+    UInt32 estimate = 0;
+    if (totalstar(project, 20, &estimate) != noErr) estimate = 0;
+    if (nodiskspace(project, estimate + diskestimate)) return 0;
+    Handle text, bytes;
+    if (ptrtonewh(name + 1, name[0], &text)) return 0;
+    if (handtonewh(data, &bytes)) {
+        DisposeHandle(text);
+        return 0;
+    }
+    endianswapimportedxres(bytes, type, 1);
+    xresrec x{};
+    x.kind = kindxres;
+    x.name = text;
+    x.data = bytes;
+    Handle record;
+    if (PtrToHand(&x, &record, sizeof x) != noErr) {
+        DisposeHandle(text);
+        DisposeHandle(bytes);
+        return 0;
+    }
+    SInt32 recordid = 0;
+    if (addvir(project, &recordid, record) != noErr) return 0;
+    RecordRef index;
+    if (index.take(project, resourceindex) != noErr) return 0;
+    librec l = loadrec<librec>(derefread(index.get()));
+    const UInt32 id = std::max(l.nextid, firstresourceid);
+    UInt32 key = 0;
+    getkey(name, &key);
+    if (addutil(project, index.get(), SInt32(l.count), book{UInt32(recordid), id, key, type}) != noErr) return 0;
+    l = loadrec<librec>(derefread(index.get()));
+    ++l.count;
+    l.nextid = id + 1;
+    storerec(deref(index.get()), l);
+    if (bumprack(project, index.get()) != noErr || index.changed() != noErr || index.release() != noErr) return 0;
+    (void)flushstar(project);  // the record is written; a failed flush is met again at the next save
+    return id;
+}
+
+OSErr delres(OSType type, ConstStr255Param name, starfile* project) {
+    RecordRef index;
+    if (OSErr err = index.take(project, resourceindex)) return err;
+    const SInt32 n = nametoindex(project, index.get(), type, name);
+    if (n < 0) return noErr;
+    book b;
+    if (getbook(project, index.get(), n, &b) != 0) return errrecord;
+    if (OSErr err = deletevir(project, SInt32(b.record))) return err;
+    if (int err = deletebook(project, index.get(), n)) return OSErr(err == 1 ? errrecord : err);
+    librec l = loadrec<librec>(derefread(index.get()));
+    if (l.count) --l.count;
+    storerec(deref(index.get()), l);
+    if (OSErr err = index.changed()) return err;
+    if (OSErr err = index.release()) return err;
+    return flushstar(project);
+}

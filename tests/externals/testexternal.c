@@ -1,0 +1,123 @@
+/* A small external for the tests, loaded as an 'XCmd' and an 'XFcn'.
+ *
+ * The first argument chooses what it does; any other first argument makes it
+ * echo: the answer is the argument count, a colon and the arguments joined
+ * by "|".
+ *   "pass"         sets the pass flag
+ *   "error", n     sets the error code to n through request 5012
+ *   "errorinfo", n sets it through the information table
+ *   "none"         leaves no answer
+ *   "ref"          rewrites argument 2 in place as "changed"
+ *   "eval", text   answers the value of the expression (request 2), or "failed"
+ *   "send", text   runs the statement (request 5): answers the request's result
+ *   "message", text  sends the message along the card's path (request 1): the same
+ *   "global", name answers the global's value (request 18)
+ *   "setglobal", name, value   sets it (request 19) */
+#include "externals/velmora_external.h"
+
+#include <string.h>
+
+static const char *arg(VLXCmdBlock *b, int i) {
+    return i < b->paramcount ? (const char *)vlDeref(b->params[i]) : "";
+}
+
+static void answer(VLXCmdBlock *b, const char *text) {
+    size_t n = strlen(text);
+    VLHandle h = vlNewHandle((int32_t)n + 1);
+    memcpy(vlDeref(h), text, n + 1);
+    b->returnvalue = h;
+}
+
+static void pstr(unsigned char *out, const char *text) {
+    size_t n = strlen(text);
+    if (n > 255) n = 255;
+    out[0] = (unsigned char)n;
+    memcpy(out + 1, text, n);
+}
+
+static long number(const char *s) {
+    long n = 0, sign = 1;
+    if (*s == '-') sign = -1, ++s;
+    while (*s >= '0' && *s <= '9') n = n * 10 + (*s++ - '0');
+    return sign * n;
+}
+
+/* Answers a handle the player made (its text ends with a NUL), then frees it. */
+static void answerhandle(VLXCmdBlock *b, VLWord word) {
+    char text[512];
+    VLHandle h = (VLHandle)word;
+    int32_t size = vlGetHandleSize(h);
+    if (size > (int32_t)sizeof text - 1) size = sizeof text - 1;
+    memcpy(text, vlDeref(h), (size_t)size);
+    text[size] = 0;
+    vlDisposeHandle(h);
+    answer(b, text);
+}
+
+void main(VLXCmdBlock *b) {
+    const char *what = arg(b, 0);
+    unsigned char s1[256], s2[256];
+    if (!strcmp(what, "pass")) {
+        b->passflag = 1;
+    } else if (!strcmp(what, "error")) {
+        b->request = xreqseterrorcode;
+        b->inargs[0] = number(arg(b, 1));
+        b->entry(b);
+    } else if (!strcmp(what, "errorinfo")) {
+        *(int16_t *)vlXInfo()[vlxinfoerrorcode] = (int16_t)number(arg(b, 1));
+    } else if (!strcmp(what, "none")) {
+    } else if (!strcmp(what, "ref")) {
+        VLHandle h = b->params[1];
+        vlSetHandleSize(h, 8);
+        memcpy(vlDeref(h), "changed", 8);
+    } else if (!strcmp(what, "eval")) {
+        pstr(s1, arg(b, 1));
+        b->request = xreqevalexpr;
+        b->inargs[0] = (VLWord)s1;
+        b->entry(b);
+        if (b->result) answer(b, "failed");
+        else answerhandle(b, b->outargs[0]);
+    } else if (!strcmp(what, "send")) {
+        pstr(s1, arg(b, 1));
+        b->request = xreqsendprogram;
+        b->inargs[0] = (VLWord)s1;
+        b->entry(b);
+        answer(b, b->result ? "1" : "0");
+    } else if (!strcmp(what, "message")) {
+        pstr(s1, arg(b, 1));
+        b->request = xreqsendcardmessage;
+        b->inargs[0] = (VLWord)s1;
+        b->entry(b);
+        answer(b, b->result ? "1" : "0");
+    } else if (!strcmp(what, "global")) {
+        pstr(s1, arg(b, 1));
+        b->request = xreqgetglobal;
+        b->inargs[0] = (VLWord)s1;
+        b->entry(b);
+        answerhandle(b, b->outargs[0]);
+    } else if (!strcmp(what, "setglobal")) {
+        pstr(s1, arg(b, 1));
+        b->request = xreqsetglobal;
+        b->inargs[0] = (VLWord)s1;
+        b->inargs[1] = (VLWord)b->params[2];
+        b->entry(b);
+        (void)s2;
+    } else {
+        char text[1024];
+        size_t at = 0;
+        int i;
+        text[at++] = (char)('0' + b->paramcount / 10);
+        text[at++] = (char)('0' + b->paramcount % 10);
+        text[at++] = ':';
+        for (i = 0; i < b->paramcount; ++i) {
+            const char *a = arg(b, i);
+            size_t n = strlen(a);
+            if (at + n + 2 >= sizeof text) break;
+            if (i) text[at++] = '|';
+            memcpy(text + at, a, n);
+            at += n;
+        }
+        text[at] = 0;
+        answer(b, text);
+    }
+}

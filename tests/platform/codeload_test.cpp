@@ -1,0 +1,120 @@
+// The checks of external code bytes: ELF headers and fat containers.
+#include "platform/codeload.h"
+
+#include <gtest/gtest.h>
+
+#include <elf.h>
+
+#include <cstring>
+#include <vector>
+
+namespace {
+
+using bytes = std::vector<std::uint8_t>;
+
+// The header of a shared object of this machine.
+bytes elfhere() {
+    bytes b(sizeof(Elf64_Ehdr), 0);
+    Elf64_Ehdr h{};
+    std::memcpy(h.e_ident, ELFMAG, SELFMAG);
+    h.e_ident[EI_CLASS] = ELFCLASS64;
+    h.e_ident[EI_DATA] = ELFDATA2LSB;
+    h.e_ident[EI_VERSION] = EV_CURRENT;
+    h.e_type = ET_DYN;
+#if defined(__aarch64__)
+    h.e_machine = EM_AARCH64;
+#else
+    h.e_machine = EM_X86_64;
+#endif
+    h.e_ehsize = sizeof h;
+    std::memcpy(b.data(), &h, sizeof h);
+    return b;
+}
+
+void be32(bytes& b, std::size_t at, std::uint32_t v) {
+    b[at] = std::uint8_t(v >> 24);
+    b[at + 1] = std::uint8_t(v >> 16);
+    b[at + 2] = std::uint8_t(v >> 8);
+    b[at + 3] = std::uint8_t(v);
+}
+
+// A fat container of count records, the first for cpu at offset, size and
+// alignment, padded to total bytes.
+bytes fat(std::uint32_t count, std::uint32_t cpu, std::uint32_t offset, std::uint32_t size, std::uint32_t align,
+          std::size_t total) {
+    bytes b(total, 0);
+    be32(b, 0, 0xcafebabe);
+    be32(b, 4, count);
+    if (total >= 28) {
+        be32(b, 8, cpu);
+        be32(b, 16, offset);
+        be32(b, 20, size);
+        be32(b, 24, align);
+    }
+    return b;
+}
+
+TEST(CodeLoad, ElfHeaders) {
+    const struct {
+        const char* what;
+        void (*change)(bytes&);
+        bool ok;
+    } cases[] = {
+        {"a shared object of this machine", [](bytes&) {}, true},
+        {"bad magic", [](bytes& b) { b[1] = 'X'; }, false},
+        {"32-bit class", [](bytes& b) { b[EI_CLASS] = ELFCLASS32; }, false},
+        {"big-endian", [](bytes& b) { b[EI_DATA] = ELFDATA2MSB; }, false},
+        {"an executable", [](bytes& b) { b[16] = ET_EXEC; }, false},
+        {"another processor", [](bytes& b) { b[18] = EM_PPC; b[19] = 0; }, false},
+        {"cut short", [](bytes& b) { b.resize(20); }, false},
+    };
+    for (const auto& c : cases) {
+        bytes b = elfhere();
+        c.change(b);
+        EXPECT_EQ(velcodeload::iselfforhere(b.data(), b.size()), c.ok) << c.what;
+    }
+}
+
+TEST(CodeLoad, FatSlices) {
+    const std::uint32_t here = velcodeload::fatcputype();
+    const struct {
+        const char* what;
+        bytes data;
+        bool ok;
+    } cases[] = {
+        {"one slice of this processor", fat(1, here, 64, 100, 3, 164), true},
+        {"too short for its header", fat(1, here, 64, 100, 3, 7), false},
+        {"no records", fat(0, here, 64, 100, 3, 164), false},
+        {"more records than the data holds", fat(9, here, 64, 100, 3, 164), false},
+        {"the slice runs past the end", fat(1, here, 64, 101, 3, 164), false},
+        {"the offset lies past the end", fat(1, here, 0xFFFFFFF0u, 100, 3, 164), false},
+        {"alignment beyond a page", fat(1, here, 64, 100, 20, 164), false},
+        {"alignment beyond the word", fat(1, here, 64, 100, 40, 164), false},
+        {"another processor only", fat(1, here ^ 0x55, 64, 100, 3, 164), false},
+    };
+    for (const auto& c : cases) {
+        std::size_t offset = 0, length = 0;
+        EXPECT_EQ(velcodeload::fatslice(c.data.data(), c.data.size(), &offset, &length), c.ok) << c.what;
+        if (c.ok) {
+            EXPECT_EQ(offset, 64u);
+            EXPECT_EQ(length, 100u);
+        }
+    }
+}
+
+TEST(CodeLoad, LoadingRefusesWhatIsNoCodeOfThisMachine) {
+    velcodeload::module m;
+    void* entry = nullptr;
+    bytes junk(256, 0x41);
+    EXPECT_EQ(velcodeload::loadbytes(junk.data(), junk.size(), false, &m, &entry), velcodeload::loadstatus::notloadable);
+    // A fat container whose slice is no ELF object.
+    bytes f = fat(1, velcodeload::fatcputype(), 64, 100, 3, 164);
+    EXPECT_EQ(velcodeload::loadbytes(f.data(), f.size(), false, &m, &entry), velcodeload::loadstatus::notloadable);
+    // A valid header with nothing behind it cannot be linked.
+    bytes h = elfhere();
+    EXPECT_EQ(velcodeload::loadbytes(h.data(), h.size(), false, &m, &entry), velcodeload::loadstatus::notlinked);
+    EXPECT_FALSE(m);
+    EXPECT_EQ(velcodeload::loadfile("/nonexistent/external.so", true, &m, &entry), velcodeload::loadstatus::notloadable);
+}
+
+} // namespace
