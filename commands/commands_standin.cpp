@@ -13,6 +13,5 @@ SInt16 comsay(hier*, atom*, const UInt8*, Handle) { VELMORA_STANDIN(); return 0;
 SInt16 comunmount(hier*, atom*, const UInt8*, Handle) { VELMORA_STANDIN(); return 0; }
 SInt16 comtrace(hier*, atom*, const UInt8*, Handle) { VELMORA_STANDIN(); return 0; }
 SInt16 comfind(hier*, atom*, const UInt8*, Handle) { VELMORA_STANDIN(); return 0; }
-SInt16 comselect(hier*, atom*, const UInt8*, Handle) { VELMORA_STANDIN(); return 0; }
 SInt16 comdisplay(hier*, atom*, const UInt8*, Handle) { VELMORA_STANDIN(); return 0; }
 SInt16 comRTFmerge(hier*, atom*, const UInt8*, Handle) { VELMORA_STANDIN(); return 0; }
