@@ -3,6 +3,7 @@
 #include "card/cardwindow.h"
 #include "card/fieldactivation.h"
 #include "card/fieldconfig.h"
+#include "card/fieldselection.h"
 #include "commands/select.h"
 #include "commands/syscom.h"
 #include "foundation/errors.h"
@@ -21,7 +22,6 @@
 #include "shell/windowlist.h"
 #include "storage/fieldtext.h"
 #include "storage/objread.h"
-#include "textengine/we.h"
 
 namespace {
 
@@ -79,46 +79,6 @@ SInt16 openforselect(const objread& ref, bool* done) {
     return 0;
 }
 
-// Redraws the open field's ruler (its text record is current).
-void drawruler() {
-    if (mainglobals.fieldidx < 0 || !mainglobals.fieldspots) return;
-    spot part = getspot(mainglobals.fieldspots, mainglobals.fieldidx);
-    wefakerulercontrol(&part, mainglobals.fieldwe);
-}
-
-// Scrolls the open field so that its selection start shows, in the middle
-// of the view when it did not.
-void scrollintoview() {
-    const WEReference we = mainglobals.fieldwe;
-    if (!we || mainglobals.fieldidx < 0) return;
-    LongRect view{}, dest{};
-    WEGetViewRect(&view, we);
-    WEGetDestRect(&dest, we);
-    SInt32 start = 0, end = 0;
-    WEGetSelection(&start, &end, we);
-    LongPoint at{};
-    SInt16 height = 0;
-    WEGetPoint(start, 0, &at, &height, we);
-    if (at.v >= view.top && at.v + height <= view.bottom) {
-        drawruler();
-        return;
-    }
-    spot part = getspot(mainglobals.fieldspots, mainglobals.fieldidx);
-    const SInt32 old = getfieldscroll(&part);
-    SInt32 scroll = at.v - (view.top + (view.bottom - view.top) / 2) + old;
-    SInt32 most = (dest.bottom - dest.top) - (view.bottom - view.top) + ((part.flags & spotwidemargins) ? 4 : 0);
-    if (scroll > most) scroll = most;
-    if (scroll < 0) scroll = 0;
-    setfieldscroll(&part, scroll);
-    putspot(mainglobals.fieldspots, mainglobals.fieldidx, part);
-    WEScroll(0, old - scroll, we);
-    {
-        PortGuard guard(GrafPtr(GetWindowPort(mainglobals.fieldwind)));
-        wefakecontrol(&part);
-    }
-    wefakerulercontrol(&part, we);
-}
-
 SInt16 selecttext(hier* path, atom* a, const UInt8* text, Handle vars, SInt16 mode) {
     if (a->token != tkof) return errnoof;
     objread ref{};
@@ -130,9 +90,7 @@ SInt16 selecttext(hier* path, atom* a, const UInt8* text, Handle vars, SInt16 mo
     const spot part = getspot(ref.partlist, ref.partindex);
     if (mainglobals.graphidx == ref.partindex && mainglobals.graphspots == ref.partlist &&
         mainglobals.graphwind == ref.location.window && mainglobals.graphte) {
-        const WEReference we = WEReference(mainglobals.graphte);
-        WESetSelection(0, WEGetTextLength(we), we);
-        WEUpdate(RgnHandle{}, we);
+        selectgraphictext();
         return 0;
     }
     if (part.cls != classfield) return errnotfield;
@@ -141,23 +99,7 @@ SInt16 selecttext(hier* path, atom* a, const UInt8* text, Handle vars, SInt16 mo
     bool done = false;
     const SInt16 err = openforselect(ref, &done);
     if (done) return err;
-    const WEReference we = mainglobals.fieldwe;
-    if (!we) return 0;
-    const SInt32 length = WEGetTextLength(we);
-    if (mode == tkafter) WESetSelection(length, length, we);
-    else if (mode == tkbefore) WESetSelection(0, 0, we);
-    else WESetSelection(0, length, we);
-    const Handle drawnspot = mainglobals.drawnspot;
-    const SInt16 drawnidx = mainglobals.drawnidx;
-    mainglobals.drawnspot = mainglobals.fieldspots;
-    mainglobals.drawnidx = mainglobals.fieldidx;
-    {
-        PortGuard port(GrafPtr(GetWindowPort(mainglobals.fieldwind)));
-        WEUpdate(RgnHandle{}, we);
-    }
-    mainglobals.drawnspot = drawnspot;
-    mainglobals.drawnidx = drawnidx;
-    drawruler();
+    selectopenfield(mode);
     return 0;
 }
 
@@ -192,7 +134,7 @@ SInt16 selectchunk(hier* path, atom* a, const UInt8* text, Handle vars, SInt16 m
     const SInt16 err = openforselect(ref, &done);
     if (done) return err;
     selectext(start, end, mode);
-    scrollintoview();
+    scrollopenfield();
     return 0;
 }
 
