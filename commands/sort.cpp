@@ -65,11 +65,6 @@ int sorttexts(const std::string& a, const std::string& b) {
     return int(a.size()) - int(b.size());
 }
 
-int sortinternational(const std::string& a, const std::string& b) {
-    const SInt32 an = SInt32(std::min<std::size_t>(a.size(), 255)), bn = SInt32(std::min<std::size_t>(b.size(), 255));
-    return collatetext(reinterpret_cast<const UInt8*>(a.data()), an, reinterpret_cast<const UInt8*>(b.data()), bn);
-}
-
 void sortkeys(std::vector<sortkey>& keys, int mode, bool descending) {
     const int sign = descending ? -1 : 1;
     auto byindex = [](const sortkey& a, const sortkey& b) { return a.index < b.index; };
@@ -88,8 +83,12 @@ void sortkeys(std::vector<sortkey>& keys, int mode, bool descending) {
         });
         break;
     case tkintl:
+        // Each text's collation key made once; the keys compare as the texts.
+        for (sortkey& k : keys)
+            k.text = collationkey(reinterpret_cast<const UInt8*>(k.text.data()),
+                                  SInt32(std::min<std::size_t>(k.text.size(), 255)));
         std::sort(keys.begin(), keys.end(), [&](const sortkey& a, const sortkey& b) {
-            const int c = sortinternational(a.text, b.text) * sign;
+            const int c = a.text.compare(b.text) * sign;
             return c ? c < 0 : byindex(a, b);
         });
         break;

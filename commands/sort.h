@@ -17,8 +17,7 @@ struct sortkey {
 
 // Byte by byte with A-Z folded; a text before its longer continuation.
 int sorttexts(const std::string& a, const std::string& b);
-// The locale's collation of the first 255 characters of each.
-int sortinternational(const std::string& a, const std::string& b);
 // Orders the keys by the mode (tktext, tknumeric, tkdatetime or tkintl),
-// equal keys by their index in both directions.
+// equal keys by their index in both directions. In the international mode
+// the texts are replaced by their collation keys.
 void sortkeys(std::vector<sortkey>& keys, int mode, bool descending);

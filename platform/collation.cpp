@@ -40,12 +40,18 @@ UCollator* collator() {
 
 } // namespace
 
-SInt16 collatetext(const UInt8* a, SInt32 alen, const UInt8* b, SInt32 blen) {
-    const std::u16string x = MacRomanToUtf16(std::string_view(reinterpret_cast<const char*>(a), std::size_t(alen)));
-    const std::u16string y = MacRomanToUtf16(std::string_view(reinterpret_cast<const char*>(b), std::size_t(blen)));
+std::string collationkey(const UInt8* text, SInt32 length) {
+    const std::u16string x = MacRomanToUtf16(std::string_view(reinterpret_cast<const char*>(text), std::size_t(length)));
     UCollator* c = collator();
-    if (!c) return x < y ? -1 : x > y ? 1 : 0;
-    const UCollationResult r = ucol_strcoll(c, reinterpret_cast<const UChar*>(x.data()), int32_t(x.size()),
-                                            reinterpret_cast<const UChar*>(y.data()), int32_t(y.size()));
-    return r == UCOL_LESS ? -1 : r == UCOL_GREATER ? 1 : 0;
+    if (!c) return std::string(reinterpret_cast<const char*>(x.data()), x.size() * 2);
+    std::string key(x.size() * 4 + 16, '\0');
+    for (;;) {
+        const int32_t n = ucol_getSortKey(c, reinterpret_cast<const UChar*>(x.data()), int32_t(x.size()),
+                                          reinterpret_cast<uint8_t*>(key.data()), int32_t(key.size()));
+        if (n <= int32_t(key.size())) {
+            key.resize(std::size_t(n > 0 ? n - 1 : 0));  // less the closing NUL
+            return key;
+        }
+        key.resize(std::size_t(n));
+    }
 }

@@ -3,7 +3,10 @@
 
 #include "platform/mactypes.h"
 
-// Compares two Mac Roman texts by the collation of the locale of LC_ALL,
-// LC_COLLATE or LANG (the root collation when none names one, and always in
-// test runs, VELMORA_TEST=1): -1, 0 or 1.
-SInt16 collatetext(const UInt8* a, SInt32 alen, const UInt8* b, SInt32 blen);
+#include <string>
+
+// The collation key of a Mac Roman text by the collation of the locale of
+// LC_ALL, LC_COLLATE or LANG (the root collation when none names one, and
+// always in test runs, VELMORA_TEST=1): two texts order as their keys
+// compare byte by byte.
+std::string collationkey(const UInt8* text, SInt32 length);

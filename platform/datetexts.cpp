@@ -162,6 +162,17 @@ int parsedatetext(const UInt8* text, int count, datetext form, SInt64* secs) {
 void datefieldorder(char order[4]) {
     std::strcpy(order, "MDY");
     const std::string locale = overridden ? localeoverride : localefromenvironment();
+    // Each locale's order is read from its pattern once.
+    static std::map<std::string, std::string> known;
+    if (auto it = known.find(locale); it != known.end()) {
+        std::strcpy(order, it->second.c_str());
+        return;
+    }
+    struct remember {
+        const std::string& locale;
+        char* order;
+        ~remember() { known[locale] = order; }
+    } note{locale, order};
     UDateFormat* f = cached(locale, datetext::shortdate);
     if (!f) return;
     UErrorCode status = U_ZERO_ERROR;
