@@ -1,6 +1,8 @@
 -- convert: the forms, their combinations, the readings of dates and times,
 -- and the errors.
 
+--@ world objects
+
 --@ script card
 function outcome s
   put "1/1/2000" into d
@@ -102,3 +104,13 @@ put outcome("convert d to fortnights") into x -- expect x: error 2
 put outcome("convert d to date and time and seconds") into x -- expect x: error 2
 put outcome("convert d to date time") into x -- expect x: error 2
 put outcome("convert d to") into x -- expect x: error 2
+
+--@ test field
+--@ standins IsMetalWindow, SetAllowObjectsFlag, SetFieldMargins, WEInstallScrollCallbackHook, fieldbarwidth
+--@ standins getreadwerec, ldestview, readhaswerec, readisfield, setfieldscroll, weconfigure, windowkind
+put "2026,12,13,10,30,5,1" into card field "Log"
+convert card field "Log" to long date
+put card field "Log" into x -- expect x: Sunday, December 13, 2026
+put "a" & return & "86400" into card field "Log"
+convert line 2 of card field "Log" to dateItems
+put card field "Log" into x -- expect x: a\r1904,1,2,0,0,0,7
