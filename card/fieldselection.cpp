@@ -1,7 +1,13 @@
 // The open field's selection, caret and undo state.
 #include "card/fieldselection.h"
 
+#include "card/fieldconfig.h"
 #include "platform/memory.h"
+#include "platform/quickdraw.h"
+#include "platform/windows.h"
+#include "render/fields.h"
+#include "render/spot.h"
+#include "script/tokens.h"
 #include "shell/mainglobals.h"
 #include "textengine/we.h"
 #include "textengine/werec.h"
@@ -47,3 +53,75 @@ bool openfieldcanundo(bool redo) {
     const Handle stack = redo ? r->redoStack : r->undoStack;
     return deref(stack) && GetHandleSize(stack) > 0;
 }
+
+namespace {
+
+// Redraws the open field's ruler (its text record is current).
+void drawruler() {
+    if (mainglobals.fieldidx < 0 || !mainglobals.fieldspots) return;
+    spot part = getspot(mainglobals.fieldspots, mainglobals.fieldidx);
+    wefakerulercontrol(&part, mainglobals.fieldwe);
+}
+
+} // namespace
+
+void selectgraphictext() {
+    const WEReference we = WEReference(mainglobals.graphte);
+    if (!we) return;
+    WESetSelection(0, WEGetTextLength(we), we);
+    WEUpdate(RgnHandle{}, we);
+}
+
+void selectopenfield(SInt16 mode) {
+    const WEReference we = mainglobals.fieldwe;
+    if (!we) return;
+    const SInt32 length = WEGetTextLength(we);
+    if (mode == tkafter) WESetSelection(length, length, we);
+    else if (mode == tkbefore) WESetSelection(0, 0, we);
+    else WESetSelection(0, length, we);
+    const Handle drawnspot = mainglobals.drawnspot;
+    const SInt16 drawnidx = mainglobals.drawnidx;
+    mainglobals.drawnspot = mainglobals.fieldspots;
+    mainglobals.drawnidx = mainglobals.fieldidx;
+    {
+        PortGuard port(GrafPtr(GetWindowPort(mainglobals.fieldwind)));
+        WEUpdate(RgnHandle{}, we);
+    }
+    mainglobals.drawnspot = drawnspot;
+    mainglobals.drawnidx = drawnidx;
+    drawruler();
+}
+
+// Scrolls the open field so that its selection start shows, in the middle
+// of the view when it did not.
+void scrollopenfield() {
+    const WEReference we = mainglobals.fieldwe;
+    if (!we || mainglobals.fieldidx < 0) return;
+    LongRect view{}, dest{};
+    WEGetViewRect(&view, we);
+    WEGetDestRect(&dest, we);
+    SInt32 start = 0, end = 0;
+    WEGetSelection(&start, &end, we);
+    LongPoint at{};
+    SInt16 height = 0;
+    WEGetPoint(start, 0, &at, &height, we);
+    if (at.v >= view.top && at.v + height <= view.bottom) {
+        drawruler();
+        return;
+    }
+    spot part = getspot(mainglobals.fieldspots, mainglobals.fieldidx);
+    const SInt32 old = getfieldscroll(&part);
+    SInt32 scroll = at.v - (view.top + (view.bottom - view.top) / 2) + old;
+    SInt32 most = (dest.bottom - dest.top) - (view.bottom - view.top) + ((part.flags & spotwidemargins) ? 4 : 0);
+    if (scroll > most) scroll = most;
+    if (scroll < 0) scroll = 0;
+    setfieldscroll(&part, scroll);
+    putspot(mainglobals.fieldspots, mainglobals.fieldidx, part);
+    WEScroll(0, old - scroll, we);
+    {
+        PortGuard guard(GrafPtr(GetWindowPort(mainglobals.fieldwind)));
+        wefakecontrol(&part);
+    }
+    wefakerulercontrol(&part, we);
+}
+

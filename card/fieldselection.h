@@ -12,3 +12,14 @@ bool openfieldselection(SInt32* start, SInt32* end, Handle* text);
 Point openfieldcaret();
 // True when a field is open and its undo (or redo) list holds an action.
 bool openfieldcanundo(bool redo);
+
+// The whole text of the text graphic being edited selected and redrawn.
+void selectgraphictext();
+// The open field's text: where 10001 (after) puts the caret at its end,
+// 10003 (before) at its start, anything else selects it all; the field and
+// its ruler are redrawn.
+void selectopenfield(SInt16 where);
+// Scrolls the open field so that the start of its selection shows: when it
+// lies outside the view, into the middle of it (the scroll kept within the
+// text), with the scroll bar and ruler redrawn.
+void scrollopenfield();

@@ -108,6 +108,26 @@ void DateToSeconds(const DateTimeRec* d, UInt32* secs);
 void LongSecondsToDate(const LongDateTime* secs, LongDateRec* d);
 void LongDateToSeconds(const LongDateRec* d, LongDateTime* secs);
 
+// Reading dates and times out of text. Each reads from the start of the
+// text (blanks and commas before it are used too), sets only its own fields
+// of the record (year, month and day; or hour, minute and second) and
+// answers a status: 0 when something was read (leftOverChars added when
+// characters remain after it), dateTimeNotFound when nothing reads as one,
+// dateTimeInvalid when a field is out of range (a 13th month, 25 o'clock).
+// *used is the number of characters read. Dates read in the locale's short,
+// long and abbreviated forms (as DateString writes them), as numbers in the
+// locale's order of fields or year first (separated by "/", "-" or "."), and
+// with English month names; a two-digit year falls within 80 years before
+// and 20 after today. Times read in the locale's forms (as TimeString writes
+// them) and as h:mm or h:mm:ss with an optional AM or PM, or h AM.
+enum : UInt16 {
+    leftOverChars = 0x0002,
+    dateTimeNotFound = 0x8400,
+    dateTimeInvalid = 0x8800,
+};
+UInt16 StringToDate(const UInt8* text, SInt32 length, SInt32* used, LongDateRec* d);
+UInt16 StringToTime(const UInt8* text, SInt32 length, SInt32* used, LongDateRec* d);
+
 // Local time of the host in seconds since 1904 for a Unix time, and back.
 SInt64 UnixToMacSeconds(SInt64 unixSeconds);
 SInt64 MacToUnixSeconds(SInt64 macSeconds);

@@ -67,7 +67,7 @@ TEST_F(Dispatch, TheResultIsEmptiedOnlyBeforeItsCommands) {
         bool empties;
         SInt16 status = 0;
     } cases[] = {
-        {"say x", true}, {"answer x", true}, {"go \"x\" now", true, 19}, {"convert x", true},
+        {"say x", true}, {"answer x", true}, {"go \"x\" now", true, 19}, {"convert x", true, 7},
         {"delete line 1 of x", true}, {"load x", true}, {"beep", false}, {"put 1 into y", false},
         {"get 1", false}, {"ask x", true},  // ask empties it itself before its dialog
     };

@@ -19,7 +19,7 @@ put the last char of r into x -- expect x: }
 put rtfText in field 1 is r into x -- expect x: true
 
 --@ test wholetextnotselection
---@ standins comselect
+--@ standins putdownfield, putupfield
 put "one two" into field 1
 select char 1 to 3 of field 1
 put "one two" is in the rtfText of field 1 into x -- expect x: true

@@ -1,0 +1,68 @@
+// The find command's matching rules on single field texts.
+#include "commands/findtext.h"
+#include "script/tokens.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+
+namespace {
+
+struct Case {
+    SInt16 mode;
+    const char* search;
+    const char* text;
+    bool found;
+    SInt32 begin, end;
+};
+
+TEST(FindText, ModesOverOneField) {
+    const Case cases[] = {
+        {0, "wor", "a world", true, 2, 7},     // runs on to the end of the word
+        {0, "orld", "a world", false, 0, 0},   // must begin a word
+        {tkchars, "orld", "a world", true, 3, 7},
+        {tkword, "wor", "a world", false, 0, 0},      // must end a word too
+        {tkword, "world", "a world!", true, 2, 7},
+        {tkwhole, "big cat", "a big cat", true, 2, 9},
+        {tkwhole, "big cat", "a big cats", false, 0, 0},
+        {tkwhole, "big cat", "abig cat", false, 0, 0},
+        {0, "cat big", "big cat", true, 4, 7},  // every word, the range of the first
+        {0, "cat dog", "big cat", false, 0, 0},
+        {tkstringword, "at b", "cat bag", true, 1, 5},
+        {tkchars, "at b", "cat bag", true, 1, 3},      // "at" and "b" apart
+        {tkchars, "at x", "cat bag", false, 0, 0},
+        {0, "WORLD", "a world", true, 2, 7},    // A-Z fold
+        {tkchars, "\x8E", "caf\x83", false, 0, 0},     // accents only match themselves
+        {tkchars, "\x8E", "caf\x8E", true, 3, 4},
+        {0, "   ", "a   b", false, 0, 0},       // spaces only: no word
+        {tkchars, "   ", "a   b", false, 0, 0},
+        {tkword, "   ", "a   b", false, 0, 0},
+        {tkstringword, "   ", "a   b", true, 1, 4},
+        {0, "abc", "ab", false, 0, 0},          // longer than the text
+        {0, "", "abc", false, 0, 0},
+    };
+    for (const Case& c : cases) {
+        SInt32 b = -1, e = -1;
+        const bool found = fieldmatches(reinterpret_cast<const UInt8*>(c.text), SInt32(std::strlen(c.text)),
+                                        reinterpret_cast<const UInt8*>(c.search), SInt32(std::strlen(c.search)),
+                                        c.mode, &b, &e);
+        EXPECT_EQ(found, c.found) << c.search << " in " << c.text;
+        if (found && c.found) {
+            EXPECT_EQ(b, c.begin) << c.search << " in " << c.text;
+            EXPECT_EQ(e, c.end) << c.search << " in " << c.text;
+        }
+    }
+}
+
+TEST(FindText, LongWordsAreCut) {
+    // A word longer than 255 characters is searched as its first 255.
+    const std::string text = std::string(255, 'a') + "b";
+    const std::string search = std::string(300, 'a');
+    SInt32 b = 0, e = 0;
+    EXPECT_TRUE(fieldmatches(reinterpret_cast<const UInt8*>(text.data()), SInt32(text.size()),
+                             reinterpret_cast<const UInt8*>(search.data()), SInt32(search.size()), tkchars, &b, &e));
+    EXPECT_EQ(e - b, 255);
+}
+
+} // namespace

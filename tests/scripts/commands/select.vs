@@ -1,0 +1,60 @@
+-- select: field text and chunks in the open field, parts with their tools,
+-- nothing, and a reference held in a variable.
+
+--@ world objects
+
+--@ standins IsMetalWindow, SetAllowObjectsFlag, SetFieldMargins, WEInstallScrollCallbackHook, fieldbarwidth, getfieldscroll
+--@ standins ldestview, longdestview, putdownfield, putdownmodes, putdownspotwerec, putupfield, readhaswerec, readisfield
+--@ standins setfieldscroll, weconfigure, windowkind
+--@ standins closealluserfiles, comsend, notify, runalert, sendxrtnevent
+
+--@ script card
+function outcome s
+  try
+    do s
+  catch e
+    return "error" && e
+  end try
+  return "ok"
+end outcome
+
+--@ test fieldtext
+put "one" & return & "two" & return & "three" into card field "Log"
+select text of card field "Log"
+put word 1 to 8 of the selectedChunk into x -- expect x: char 1 to 13 of card field 1
+select after text of card field "Log"
+put word 1 to 8 of the selectedChunk into x -- expect x: char 14 to 13 of card field 1
+select before text of card field "Log"
+put word 1 to 8 of the selectedChunk into x -- expect x: char 1 to 0 of card field 1
+select line 2 of card field "Log"
+put the selectedText into x -- expect x: two
+put "line 3 of card field" && quote & "Log" & quote into r
+select r
+put the selectedText into x -- expect x: three
+select after word 1 of line 3 of card field "Log"
+put word 1 to 8 of the selectedChunk into x -- expect x: char 14 to 13 of card field 1
+select empty
+put word 1 to 8 of the selectedChunk into x -- expect x: 
+
+--@ test parts
+select card button "OK"
+put the selectedChunk into x -- expect x: 
+
+--@ test errors
+-- A reading that fails is tried again on the value of the words: a
+-- variable's text is read as the selection, and its error is the answer.
+put "text card field 1" into r
+put outcome("select r") into x -- expect x: error 16
+select r -- expect error: 5
+
+--@ test notfield
+put "text of card button 1" into r
+select r -- expect error: 10
+
+--@ test extra
+-- The direct reading stops at the extra word; the words as a value do not read.
+select card button "OK" now -- expect error: 16
+
+--@ test notpart
+put "this card" into r
+select r -- expect error: 2

@@ -1,0 +1,70 @@
+-- sort: the cards of window 1 of Main (IDs 300 to 303) reordered by keys
+-- kept in a global and looked up by each card's ID, in every mode.
+
+--@ world objects
+
+--@ standins IsMetalWindow, buildpalette, cleanlist, cleartooltip, putdownwerecs, resizespots, sendmous
+
+--@ script card
+function outcome s
+  try
+    do s
+  catch e
+    return "error" && e
+  end try
+  return "ok"
+end outcome
+
+--@ script project
+function keyof
+  global keys
+  return line (the short id of this card) - 299 of keys
+end keyof
+function order
+  repeat with i = 1 to 4
+    put (the short id of card i) - 299 after r
+  end repeat
+  return r
+end order
+
+--@ test modes
+global keys
+put "9" & return & "10" & return & "9" & return & "1" into keys
+sort numeric by keyof()
+put order() into x -- expect x: 4132
+put the number of this card into x -- expect x: 1
+sort descending numeric by keyof()
+put order() into x -- expect x: 2134
+sort text by keyof()
+put order() into x -- expect x: 4213
+sort descending by keyof()
+put order() into x -- expect x: 1324
+
+--@ test texts
+global keys
+put "abc" & return & "ABC" & return & "ab" & return & "Abd" into keys
+sort by keyof()
+put order() into x -- expect x: 3124
+sort descending text by keyof()
+put order() into x -- expect x: 4123
+put "b" & return & "a" & return & "B" & return & "[" into keys
+sort by keyof()
+put order() into x -- expect x: 4213
+
+--@ test dates
+global keys
+put "1/2/2020" & return & "soon" & return & "12/31/2019" & return & empty into keys
+sort dateTime by keyof()
+put order() into x -- expect x: 2431
+sort descending dateTime by keyof()
+put order() into x -- expect x: 1324
+
+--@ test international
+global keys
+put "e" & return & "f" & return & "E" & return & "d" into keys
+sort international by keyof()
+put order() into x -- expect x: 4132
+
+--@ test errors
+put outcome("sort keyof()") into x -- expect x: error 47
+put outcome("sort by 1 2") into x -- expect x: error 110
