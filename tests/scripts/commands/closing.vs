@@ -4,7 +4,7 @@
 
 --@ world objects
 
---@ standins closealluserfiles, notify, sendxrtnevent, comsend
+--@ standins notify, sendxrtnevent, comsend
 --@ standins IsMetalWindow
 --@ standins cleanlist
 --@ standins dumpmoovs, hilitewindows, limitrect
@@ -81,7 +81,7 @@ close printing
 put "done" into y -- expect y: done
 
 --@ test closeforms
---@ standins closemedia, closemovieforms, currentscrap, hiliteone
+--@ standins closemovieforms, currentscrap, hiliteone
 close file "nothing"
 close film "nothing"
 close print job

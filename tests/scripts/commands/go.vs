@@ -40,24 +40,24 @@ put the id of this window into b -- expect b: window ID 101
 
 --@ test goheldextra
 --@ standins currentscrap, hiliteone, killall, readesk, topwindow
---@ standins closealluserfiles, notify
+--@ standins notify
 put "card 3" into x
 go x y -- expect error: 19
 
 --@ test goheldleftover
 --@ standins currentscrap, hiliteone, topwindow
---@ standins closealluserfiles, notify
+--@ standins notify
 put "card 3 now" into x
 go x -- expect error: 19
 
 --@ test gonextextra
 --@ standins currentscrap, hiliteone, topwindow
---@ standins closealluserfiles, notify
+--@ standins notify
 go next card now -- expect error: 19
 
 --@ test gostringextra
 --@ standins currentscrap, hiliteone, topwindow
---@ standins closealluserfiles, notify
+--@ standins notify
 go "Other.vl45" card -- expect error: 19
 
 --@ test goproject
@@ -67,7 +67,7 @@ put the short name of this project into b -- expect b: Other.vl45
 
 --@ test gonocard
 --@ standins currentscrap, hiliteone, topwindow
---@ standins closealluserfiles, notify
+--@ standins notify
 go to card 9 -- expect error: 51
 
 --@ test setwindowforms
@@ -81,17 +81,17 @@ put the id of this window into c -- expect c: window ID 101
 
 --@ test setwindowclosed
 --@ standins currentscrap, hiliteone, topwindow
---@ standins closealluserfiles, notify
+--@ standins notify
 setWindow window 3 -- expect error: 61
 
 --@ test setwindowcard
 --@ standins currentscrap, hiliteone, topwindow
---@ standins closealluserfiles, notify
+--@ standins notify
 setWindow card 1 -- expect error: 2
 
 --@ test setwindowextra
 --@ standins currentscrap, hiliteone, topwindow
---@ standins closealluserfiles, notify
+--@ standins notify
 setWindow window 1 now -- expect error: 19
 
 --@ test resetforms
@@ -102,12 +102,12 @@ put "ok" into x -- expect x: ok
 
 --@ test resetother
 --@ standins currentscrap, hiliteone, topwindow
---@ standins closealluserfiles, notify
+--@ standins notify
 reset cards -- expect error: 2
 
 --@ test resetextra
 --@ standins currentscrap, hiliteone, topwindow
---@ standins closealluserfiles, notify
+--@ standins notify
 reset paint now -- expect error: 19
 
 --@ test openwindows
@@ -119,7 +119,7 @@ open step
 put "ok" into c -- expect c: ok
 
 --@ test openmedia
---@ standins openfilm, opensound, openmovie, openfilex, openpics, pagesetup, pagefile
+--@ standins openfilm, opensound, openmovie, openpics, pagesetup, pagefile
 open film "f"
 open sound "s"
 open movie "m"
@@ -140,43 +140,43 @@ put "ok" into x -- expect x: ok
 
 --@ test printnojob
 --@ standins currentscrap, hiliteone, topwindow
---@ standins closealluserfiles, notify
+--@ standins notify
 open print "x" -- expect error: 2
 
 --@ test printemptyfile
 --@ standins currentscrap, hiliteone, topwindow
---@ standins closealluserfiles, notify
+--@ standins notify
 open print job to file empty -- expect error: 2
 
 --@ test printnowhere
 --@ standins currentscrap, hiliteone, topwindow
---@ standins closealluserfiles, notify
+--@ standins notify
 open print job to printer -- expect error: 2
 
 --@ test printorfirst
 --@ standins currentscrap, hiliteone, topwindow
---@ standins closealluserfiles, notify
+--@ standins notify
 open print job without or dialog -- expect error: 2
 
 --@ test printbadoption
 --@ standins currentscrap, hiliteone, topwindow
---@ standins closealluserfiles, notify
+--@ standins notify
 open print job without dialog cursor -- expect error: 19
 
 --@ test printafterdestination
 --@ standins currentscrap, hiliteone, topwindow
---@ standins closealluserfiles, notify
+--@ standins notify
 open print job to preview now -- expect error: 2
 
 --@ test restrictedopen
 --@ standins currentscrap, hiliteone, topwindow
---@ standins closealluserfiles, notify
+--@ standins notify
 set the plugin to true
 open movie "m" -- expect error: 175
 
 --@ test restrictedprint
 --@ standins currentscrap, hiliteone, topwindow
---@ standins closealluserfiles, notify
+--@ standins notify
 set the plugin to true
 open print job -- expect error: 175
 
@@ -187,13 +187,13 @@ put the number of lines of the windows into b -- expect b: 2
 
 --@ test restrictedhelp
 --@ standins currentscrap, hiliteone, topwindow
---@ standins closealluserfiles, notify
+--@ standins notify
 set the plugin to true
 help -- expect error: 175
 
 --@ test restrictedsetwindow
 --@ standins currentscrap, hiliteone, topwindow
---@ standins closealluserfiles, notify
+--@ standins notify
 set the plugin to true
 setWindow window 1 -- expect error: 175
 

@@ -3,7 +3,7 @@
 
 --@ world objects
 
---@ standins closealluserfiles, comsend, IsMetalWindow, notify
+--@ standins comsend, IsMetalWindow, notify
 --@ standins sendxrtnevent
 --@ standins SetAllowObjectsFlag, SetFieldMargins
 --@ standins WEInstallScrollCallbackHook, fieldbarwidth, ldestview, weconfigure, windowkind

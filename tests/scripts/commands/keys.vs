@@ -60,7 +60,7 @@ put card field "Log" into c -- expect c: xy
 
 --@ test tabextra
 --@ standins currentscrap, hiliteone, killall, readesk, topwindow
---@ standins closealluserfiles, notify, sendxrtnevent
+--@ standins notify, sendxrtnevent
 tabKey now -- expect error: 19
 
 --@ test arrows
@@ -81,12 +81,12 @@ put the id of this card into e -- expect e: card ID 300
 
 --@ test arrowsideways
 --@ standins currentscrap, hiliteone, topwindow
---@ standins closealluserfiles, notify, sendxrtnevent
+--@ standins notify, sendxrtnevent
 arrowKey sideways -- expect error: 2
 
 --@ test arrowextra
 --@ standins currentscrap, hiliteone, topwindow
---@ standins closealluserfiles, notify, sendxrtnevent
+--@ standins notify, sendxrtnevent
 arrowKey left now -- expect error: 19
 
 --@ test quietkeys

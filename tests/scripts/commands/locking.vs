@@ -2,7 +2,7 @@
 
 --@ world objects
 
---@ standins closealluserfiles, comsend, notify
+--@ standins comsend, notify
 --@ standins sendxrtnevent
 --@ standins IsMetalWindow, SetAllowObjectsFlag, SetFieldMargins, WEInstallScrollCallbackHook
 --@ standins fieldbarwidth, ldestview, weconfigure, windowkind

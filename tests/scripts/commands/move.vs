@@ -3,7 +3,7 @@
 
 --@ world objects
 
---@ standins closealluserfiles, comsend, notify, sendxrtnevent
+--@ standins comsend, notify, sendxrtnevent
 --@ standins IsMetalWindow, SetAllowObjectsFlag, SetFieldMargins
 --@ standins WEInstallScrollCallbackHook, fieldbarwidth
 --@ standins ldestview, weconfigure, windowkind

@@ -6,7 +6,7 @@
 
 --@ standins IsMetalWindow
 --@ standins SetAllowObjectsFlag, SetFieldMargins
---@ standins buildpalette, cleanlist, cleartooltip, closealluserfiles, comsend
+--@ standins buildpalette, cleanlist, cleartooltip, comsend
 --@ standins dumpmoovs, fieldbarwidth, hilitewindows, ldestview, limitrect, notify
 --@ standins orderwindows, putdownwerecs, rectowind
 --@ standins resizespots, sendmous, sendxrtnevent, setwindowlatentvis, weconfigure
@@ -91,6 +91,7 @@ hide message box now -- expect error: 19
 show card 1 -- expect error: 2
 
 --@ test partwords
+--@ standins sendxrtnposted
 --@ standins currentscrap, hiliteone, topwindow
 hide card button "OK" now -- expect error: 19
 

@@ -3,7 +3,7 @@
 
 --@ world objects
 
---@ standins closealluserfiles, notify, sendxrtnevent, comsend
+--@ standins notify, sendxrtnevent, comsend
 
 --@ script card
 on toolChange oldtool, newtool

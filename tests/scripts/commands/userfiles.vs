@@ -3,7 +3,7 @@
 -- "at" and "until", the limit of 20 open files, and the errors of the
 -- grammar. The files live in the test file's own folder.
 
---@ standins notify, runalert, sendxrtnevent
+--@ standins notify, sendxrtnevent
 
 --@ test namesignorecase
 open file "notes"
@@ -94,27 +94,34 @@ write "to the terminal" to console
 put the result into x -- expect x:
 
 --@ test nofrom
+--@ standins currentscrap, killall, readesk, topwindow
 read file "x" for 3 -- expect error: 46
 
 --@ test nofile
+--@ standins currentscrap, topwindow
 read from "x" for 3 -- expect error: 73
 
 --@ test nountil
+--@ standins currentscrap, topwindow
 open file "g"
 read from file "g" at 1 -- expect error: 74
 
 --@ test notonechar
+--@ standins currentscrap, topwindow
 open file "g"
 read from file "g" until "ab" -- expect error: 75
 
 --@ test negativecount
+--@ standins currentscrap, topwindow
 open file "g"
 read from file "g" for -1 -- expect error: 2
 
 --@ test notoorafter
+--@ standins currentscrap, topwindow
 write "a" into file "g" -- expect error: 119
 
 --@ test writenofile
+--@ standins currentscrap, topwindow
 write "a" to "g" -- expect error: 73
 
 --@ test closedbyerror

@@ -134,10 +134,10 @@ put s into x -- expect x: r+
 
 --@ test exitswitchwithoutswitch
 --@ standins currentscrap, killall, readesk, topwindow
---@ standins closealluserfiles, notify, sendxrtnevent
+--@ standins notify, sendxrtnevent
 exit switch -- expect error: 214
 
 --@ test endswitchwithoutswitch
 --@ standins currentscrap, topwindow
---@ standins closealluserfiles, notify, sendxrtnevent
+--@ standins notify, sendxrtnevent
 end switch -- expect error: 29

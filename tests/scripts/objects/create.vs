@@ -71,7 +71,7 @@ put field 1 of card 2 of project "Notes.vl45" into x  -- expect x: hello again
 --@ test chunks
 --@ standins currentscrap, hiliteone, killall, readesk, topwindow
 --@ standins SetAllowObjectsFlag, SetFieldMargins, WEInstallScrollCallbackHook, weconfigure, windowkind
---@ standins closealluserfiles, dumpmoovs, notify, sendxrtnevent
+--@ standins dumpmoovs, notify, sendxrtnevent
 --@ standins fieldbarwidth
 --@ standins getreadwerec, hilitewindows, IsMetalWindow
 --@ standins ldestview, limitrect
@@ -119,7 +119,7 @@ put made into m  -- expect m: field,button,
 
 --@ test errors
 --@ standins currentscrap, hiliteone, topwindow
---@ standins closealluserfiles, dumpmoovs, notify, sendxrtnevent
+--@ standins dumpmoovs, notify, sendxrtnevent
 --@ standins hilitewindows, IsMetalWindow, limitrect
 --@ standins resizespots, sendxrtnevent
 --@ standins setwindowlatentvis
@@ -128,7 +128,7 @@ new card hide extension  -- expect error: 19
 
 --@ test invisible
 --@ standins currentscrap, hiliteone, topwindow
---@ standins closealluserfiles, dumpmoovs, notify, sendxrtnevent
+--@ standins dumpmoovs, notify, sendxrtnevent
 --@ standins hilitewindows, IsMetalWindow, limitrect
 --@ standins resizespots, sendxrtnevent
 --@ standins setwindowlatentvis

@@ -5,7 +5,7 @@
 -- "Line".
 
 --@ world objects
---@ standins closealluserfiles, notify, sendxrtnevent, comsend, currentline, currentnumlines
+--@ standins notify, sendxrtnevent, comsend, currentline, currentnumlines
 -- Redrawing a renamed button.
 --@ standins IsMetalWindow
 --@ standins fieldbarwidth, ldestview
@@ -61,6 +61,7 @@ put the short name of button 1 into x -- expect x: OK
 put the listSortColumn of field 1 into x -- expect error: 43
 
 --@ test neverset
+--@ standins sendxrtnposted
 --@ standins currentscrap, hiliteone, topwindow
 set the dotted of button 1 to true -- expect error: 43
 
@@ -378,5 +379,5 @@ put the contents of card 2 into x -- expect x:
 
 --@ test contentsneedsof
 --@ standins currentscrap, hiliteone, topwindow
---@ standins closealluserfiles, notify, sendxrtnevent, comsend
+--@ standins notify, sendxrtnevent, comsend
 put the contents into x -- expect error: 5

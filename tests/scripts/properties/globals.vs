@@ -3,7 +3,7 @@
 
 --@ standins propspot, setspot
 -- An error that ends a test goes through the error report.
---@ standins closealluserfiles, notify, sendxrtnevent
+--@ standins notify, sendxrtnevent
 
 --@ test flags
 --@ standins currentscrap, killall, readesk, topwindow
@@ -19,7 +19,7 @@ put the language into x -- expect x: English
 set the allowPalettes to 1 -- expect error: 15
 
 --@ test needsthe
---@ standins currentscrap, sendxrtnposted, topwindow
+--@ standins currentscrap, topwindow
 put allowPalettes of card 1 into x -- expect error: 55
 
 --@ test readonly

@@ -4,7 +4,7 @@
 -- card 1 starts at rect 0,0,80,20.
 
 --@ world objects
---@ standins closealluserfiles, notify, sendxrtnevent, comsend
+--@ standins notify, sendxrtnevent, comsend
 -- Redrawing a moved part.
 --@ standins IsMetalWindow
 --@ standins fieldbarwidth, getreadwerec, ldestview, readhaswerec

@@ -30,15 +30,15 @@ put the rtfText of card 1 into x -- expect x:
 
 --@ test graphicwithouttext
 --@ standins currentscrap, hiliteone, killall, readesk, topwindow
---@ standins closealluserfiles, notify, sendxrtnevent
+--@ standins notify, sendxrtnevent
 put the rtfText of graphic 1 into x -- expect error: 81
 
 --@ test needsof
 --@ standins currentscrap, hiliteone, topwindow
---@ standins closealluserfiles, notify, sendxrtnevent
+--@ standins notify, sendxrtnevent
 put the rtfText into x -- expect error: 5
 
 --@ test nosuchfield
 --@ standins currentscrap, hiliteone, topwindow
---@ standins closealluserfiles, notify, sendxrtnevent
+--@ standins notify, sendxrtnevent
 put the rtfText of field 9 into x -- expect error: 11
