@@ -55,21 +55,6 @@ SInt16 proptext(hier* h, atom* tokens, const UInt8* text, Handle vars, SInt32* c
     return propglobal(h, tokens, text, vars, count, value);
 }
 
-// A part word: without "of" the player-wide default of the word.
-SInt16 propspot(hier* h, atom* tokens, const UInt8* text, Handle vars, SInt32* count, fred* value) {
-    VELMORA_STANDIN();
-    const SInt32 at = tokens[0].token == tkthe ? 1 : 0;
-    if (tokens[at + 1].token == tkof) return errnoproperty;
-    return propglobal(h, tokens, text, vars, count, value);
-}
-
-SInt16 setspot(hier* h, atom* tokens, const UInt8* text, Handle vars, UInt16 word) {
-    VELMORA_STANDIN();
-    const SInt32 at = tokens[0].token == tkthe ? 1 : 0;
-    if (tokens[at + 1].token == tkof) return errnoproperty;
-    return setglobal(h, tokens, text, vars, word);
-}
-
 // Window words: only editBackground of the current window so far.
 SInt16 propwind(hier*, atom* tokens, const UInt8*, Handle, SInt32* count, fred* value) {
     VELMORA_STANDIN();
