@@ -21,8 +21,6 @@ namespace props {
         return errnoproperty;                                                                      \
     }
 
-VELMORA_NOGET(propflags)
-VELMORA_NOSET(setflags)
 VELMORA_NOSET(setextinfo)
 VELMORA_NOSET(spotgrcproc)
 VELMORA_NOSET(spotfldproc)
