@@ -21,7 +21,6 @@ namespace props {
         return errnoproperty;                                                                      \
     }
 
-VELMORA_NOSET(setextinfo)
 VELMORA_NOSET(spotgrcproc)
 VELMORA_NOSET(spotfldproc)
 VELMORA_NOGET(propsize)
@@ -44,14 +43,6 @@ VELMORA_NOSET(setoffset)
 VELMORA_NOSET(setfieldtext)
 VELMORA_NOGET(propstyle)
 VELMORA_NOSET(setstyle)
-
-// A text style word: without "of" the player-wide default.
-SInt16 proptext(hier* h, atom* tokens, const UInt8* text, Handle vars, SInt32* count, fred* value) {
-    VELMORA_STANDIN();
-    const SInt32 at = tokens[0].token == tkthe ? 1 : 0;
-    if (tokens[at + 1].token == tkof) return errnoproperty;
-    return propglobal(h, tokens, text, vars, count, value);
-}
 
 // Window words: only editBackground of the current window so far.
 SInt16 propwind(hier*, atom* tokens, const UInt8*, Handle, SInt32* count, fred* value) {
