@@ -15,9 +15,11 @@
 #include "platform/controls.h"
 #include "platform/memory.h"
 #include "platform/textutils.h"
+#include "platform/windows.h"
 #include "properties/globals.h"
 #include "properties/heldref.h"
 #include "properties/listings.h"
+#include "properties/listselection.h"
 #include "properties/properties.h"
 #include "properties/valuewords.h"
 #include "render/controls.h"
@@ -241,6 +243,16 @@ SInt16 partvalue(const objread& ref, UInt16 word, fred* value) {
         Str255 words;
         liststylenames(getListStyle(&s), words);
         return stringtonewfred(words, value);
+    }
+    case tkhilitedlines:
+    case tkhilitedtext: {
+        const bool open = ref.location.window && IsValidWindowPtr(ref.location.window);
+        if (word == tkhilitedlines && !open) return charstonewfred("", 0, value);
+        if (!islist(&s)) return errnoproperty;
+        if (!open) return errlistnotshown;
+        std::string t;
+        if (SInt16 err = word == tkhilitedlines ? lowcells(&s, &t) : hilitedtext(&s, &t)) return err;
+        return charstonewfred(t.data(), UInt32(t.size()), value);
     }
     case tkrulerunits:
         if (!fieldhasruler(&s)) return errnotapplicable;
