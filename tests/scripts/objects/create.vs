@@ -40,7 +40,7 @@ end newButton
 --@ standins purgepictbuffer, putdownwerecs, readhaswerec, readisfield
 --@ standins resizespots, sendmous, sendxrtnevent, setfieldscroll
 --@ standins setwindowlatentvis, uniqueid
---@ standins setwind
+--@ standins putdownbmap, putdownfield, putdowngraph
 new project "Notes.vl45"
 set editBackground to true
 new field
