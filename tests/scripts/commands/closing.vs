@@ -8,7 +8,7 @@
 --@ standins IsMetalWindow
 --@ standins cleanlist, cleareffect
 --@ standins draweffect, dumpmoovs, hilitewindows, limitrect, purgepictbuffer
---@ standins putdownmodes, putdownwerecs, resizespots, sendmous, setwindowlatentvis, topwindow
+--@ standins putdownmodes, putdownwerecs, resizespots, sendmous, topwindow
 
 --@ script window
 on closeWindow

@@ -9,7 +9,7 @@
 --@ standins buildpalette, cleanlist, cleareffect, cleartooltip, closebatchprintsession, draweffect, dumpmoovs
 --@ standins fieldbarwidth, hilitewindows, ldestview, limitrect, orderwindows, purgeold, purgepictbuffer
 --@ standins putdownmodes, putdownwerecs, resizespots, selectwindow, sendmous, sendxrtnevent
---@ standins setwindowlatentvis, weconfigure, windowkind, xdump, xinit
+--@ standins weconfigure, windowkind, xdump, xinit
 
 --@ test gooneword
 go next

@@ -9,7 +9,7 @@
 --@ standins WEInstallScrollCallbackHook, buildpalette, cleanlist, cleareffect, cleartooltip, comerror
 --@ standins comsend, draweffect, dumpmoovs, fieldbarwidth, hilitewindows
 --@ standins ldestview, limitrect, offsetpicturerects, orderwindows, purgeold, purgepictbuffer
---@ standins putdownwerecs, rectowind, resizespots, sendmous, sendxrtnevent, setwindowlatentvis, weconfigure
+--@ standins putdownwerecs, rectowind, resizespots, sendmous, sendxrtnevent, weconfigure
 --@ standins windowkind, windtorect
 
 --@ test parts

@@ -39,7 +39,7 @@ end newButton
 --@ standins IsMetalWindow, ldestview, limitrect, purgeold
 --@ standins purgepictbuffer, putdownwerecs, readhaswerec, readisfield
 --@ standins resizespots, sendmous, sendxrtnevent, setfieldscroll
---@ standins setwindowlatentvis, uniqueid
+--@ standins uniqueid
 --@ standins putdownbmap, putdownfield, putdowngraph
 new project "Notes.vl45"
 set editBackground to true
@@ -76,7 +76,7 @@ put field 1 of card 2 of project "Notes.vl45" into x  -- expect x: hello again
 --@ standins getreadwerec, hilitewindows, IsMetalWindow
 --@ standins ldestview, limitrect
 --@ standins purgepictbuffer, readhaswerec, readisfield, resizespots, sendxrtnevent
---@ standins setfieldscroll, setwindowlatentvis
+--@ standins setfieldscroll
 --@ standins uniqueid
 new project "Chunks.vl45"
 new field
@@ -97,7 +97,7 @@ put "x" into card field 2  -- expect error: 11
 --@ standins hilitewindows
 --@ standins IsMetalWindow, ldestview, limitrect, purgeold
 --@ standins purgepictbuffer, putdownwerecs, resizespots, sendmous
---@ standins sendxrtnevent, setwindowlatentvis
+--@ standins sendxrtnevent
 --@ standins uniqueid
 global made
 put empty into made
@@ -121,7 +121,6 @@ put made into m  -- expect m: field,button,
 --@ standins cleareffect, comerror, draweffect, dumpmoovs
 --@ standins hilitewindows, IsMetalWindow, limitrect
 --@ standins purgepictbuffer, resizespots, sendxrtnevent
---@ standins setwindowlatentvis
 new project "Errors.vl45"
 new card hide extension  -- expect error: 19
 
@@ -129,6 +128,5 @@ new card hide extension  -- expect error: 19
 --@ standins cleareffect, comerror, draweffect, dumpmoovs
 --@ standins hilitewindows, IsMetalWindow, limitrect
 --@ standins purgepictbuffer, resizespots, sendxrtnevent
---@ standins setwindowlatentvis
 new project "Invisible.vl45"
 new invisible card  -- expect error: 2
