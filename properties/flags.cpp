@@ -85,7 +85,8 @@ constexpr windbit windbits[] = {
     {tkdraggable, 0x8, false},                {tkinwindowmenu, windinmenu, true},
     {tkliveresize, windliveresize, false},    {tklocalopacity, windnotownopacity, true},
     {tkresizable, windresizable, false},      {tkshowinvisibles, windshowinvisibles, false},
-    {tkzoombox, windzoombox, false},
+    {tkzoombox, windzoombox, false},          {tkshadow, windnoshadow, true},
+    {tklockrecent, windlockrecent, false},
 };
 
 const partbit* partbitof(UInt16 word) {
@@ -247,20 +248,7 @@ SInt16 setwindowflag(objread& ref, UInt16 word, bool on) {
         if (on && !was) drawread(&ref);
         return 0;
     }
-    if (word == tkmodified || word == tkcollapsed) {
-        if (window) {
-            if (word == tkmodified) SetWindowModified(window, on);
-            else CollapseWindow(window, on);
-        }
-        changed(w.proj, w.windrec);
-        return 0;
-    }
-    const windbit* b = windbitof(word);
-    if (!b) return errnoproperty;
-    if (!w.wind) return errsyntax;
-    windrec r = loadrec<windrec>(derefread(w.wind));
-    r.flags = withbit(r.flags, b->bit, b->inverse, on);
-    storerec(deref(w.wind), r);
+    if (SInt16 err = windflags(&ref, word, on)) return err;
     changed(w.proj, w.windrec);
     if (!window) return 0;
     switch (word) {
@@ -660,3 +648,26 @@ SInt16 setflags(hier* h, atom* tokens, const UInt8* text, Handle vars, UInt16 wo
 }
 
 } // namespace props
+
+SInt16 windflags(objread* ref, UInt16 word, bool on) {
+    windloc& w = ref->location;
+    const WindowRef window = w.window && IsValidWindowPtr(w.window) ? w.window : WindowRef();
+    if (word == tkmodified || word == tkcollapsed) {
+        if (window && word == tkmodified) SetWindowModified(window, on);
+        if (window && word == tkcollapsed && IsWindowCollapsable(window) && bool(IsWindowCollapsed(window)) != on)
+            CollapseWindow(window, on);
+        return 0;
+    }
+    const auto* b = props::windbitof(word);
+    if (!b) return errnoproperty;
+    if (!w.wind) return errsyntax;
+    windrec r = loadrec<windrec>(derefread(w.wind));
+    r.flags = props::withbit(r.flags, b->bit, b->inverse, on);
+    storerec(deref(w.wind), r);
+    if (window && word == tkshadow) {
+        const WindowAttributes noshadow = kWindowNoShadowAttribute;
+        ChangeWindowAttributes(window, on ? 0 : noshadow, on ? noshadow : 0);
+    }
+    if (window && word == tkdontidlecontrols) setcontrolidleall();
+    return 0;
+}

@@ -22,6 +22,7 @@
 #include "properties/listselection.h"
 #include "properties/properties.h"
 #include "properties/valuewords.h"
+#include "properties/windowprops.h"
 #include "render/controls.h"
 #include "render/controlsettings.h"
 #include "render/geometry.h"
@@ -664,10 +665,7 @@ SInt16 setspot(hier* h, atom* tokens, const UInt8* text, Handle vars, UInt16 wor
         // A window keeps its shadow as the clear no-shadow bit of its flags.
         bool on = false;
         if (SInt16 err = boolof(&value.value, &on)) return err;
-        if (!ref.location.wind) return errsyntax;
-        windrec w = loadrec<windrec>(derefread(ref.location.wind));
-        w.flags = on ? (w.flags & ~0x8000u) : (w.flags | 0x8000u);
-        storerec(deref(ref.location.wind), w);
+        if (SInt16 err = windflags(&ref, tkshadow, on)) return err;
         if (ref.location.proj) noteerr(changevir(ref.location.proj, ref.location.windrec));
         return 0;
     }
