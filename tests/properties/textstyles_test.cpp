@@ -130,3 +130,51 @@ TEST_F(TextStyles, MenuItemsAndOtherKinds) {
 }
 
 } // namespace
+
+namespace {
+
+class TextData : public TextStyles {
+protected:
+    void SetUp() override {
+        TextStyles::SetUp();
+        spot s = cardpart(3);
+        s.style = 106;
+        storeentry(mainglobals.curwind.cardspots, 3, s);
+    }
+    std::string textdata() {
+        Words w("the textData of grc 1");
+        Handle vars = NewHandle(0);
+        fred value{};
+        SInt32 used = 0;
+        const SInt16 err = props::propspot(nullptr, w.atoms(), w.text(), vars, &used, &value);
+        dumpvars(vars);
+        if (err) return "error " + std::to_string(err);
+        Handle h{};
+        EXPECT_EQ(fredtonewh(&value, &h), 0);
+        disposfred(&value);
+        std::string s = textof(h);
+        DisposeHandle(h);
+        return s;
+    }
+};
+
+TEST_F(TextData, TheWholeTextTakesTheStyleOfItsFirstRun) {
+    ASSERT_EQ(run("set the textData of grc 1 to \"first\""), 0);
+    ASSERT_EQ(run("set the textStyle of grc 1 to bold"), 0);
+    ASSERT_EQ(run("set the textSize of grc 1 to 18"), 0);
+    ASSERT_EQ(run("set the textData of grc 1 to \"a longer text\""), 0);
+    EXPECT_EQ(textdata(), "a longer text");
+    EXPECT_EQ(get("the textStyle of grc 1"), "bold");
+    EXPECT_EQ(get("the textSize of grc 1"), "18");
+}
+
+TEST_F(TextData, FromAFieldAndRefusals) {
+    ASSERT_EQ(run("set the textData of grc 1 to card field 1"), 0);
+    EXPECT_EQ(textdata(), "card text");
+    EXPECT_EQ(run("set the textData of card btn 1 to \"x\""), 187);
+    EXPECT_EQ(run("set the textData of card 1 to \"x\""), 11);
+    EXPECT_EQ(run("set the textData of grc 1 to \"x\" \"y\""), 19);
+    EXPECT_EQ(textdata(), "card text");
+}
+
+} // namespace
