@@ -1,0 +1,161 @@
+#include "properties/actingglobals.h"
+
+#include "card/cardwindow.h"
+#include "foundation/convert.h"
+#include "foundation/errors.h"
+#include "platform/memory.h"
+#include "platform/textutils.h"
+#include "platform/windows.h"
+#include "properties/heldref.h"
+#include "properties/properties.h"
+#include "script/tokens.h"
+#include "shell/mainglobals.h"
+#include "shell/menubar.h"
+#include "shell/windowmotion.h"
+#include "storage/records.h"
+
+#include <algorithm>
+#include <cstring>
+#include <string>
+
+namespace {
+
+constexpr const char* menusetwords[] = {"editor1", "editor2", "editor3", "editor4", "editor5", "editor6", "editSelection"};
+constexpr const char* dragwords[] = {"low", "normal", "high", "maximum"};
+
+bool restricted() { return mainglobals.curwind.plugin != 0; }
+
+SInt16 give(const std::string& s, fred* value) { return charstonewfred(s.data(), UInt32(s.size()), value); }
+
+std::string textof(fred* value) {
+    Handle h{};
+    if (fredtonewh(value, &h)) return {};
+    std::string t(reinterpret_cast<const char*>(derefread(h)), std::size_t(GetHandleSize(h)));
+    DisposeHandle(h);
+    const auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; };
+    std::size_t a = 0;
+    while (a < t.size() && blank(t[a])) ++a;
+    std::size_t b = a;
+    while (b < t.size() && !blank(t[b]) && t[b] != ',') ++b;
+    return t.substr(a, b - a);  // the first word
+}
+
+bool sameword(const std::string& have, const char* want) {
+    const std::size_t n = std::strlen(want);
+    if (have.size() != n) return false;
+    Str255 a, b;
+    a[0] = b[0] = UInt8(n);
+    std::memcpy(a + 1, have.data(), n);
+    std::memcpy(b + 1, want, n);
+    return EqualString(a, b, false, true);
+}
+
+// Palettes are application-modal while modal palettes are allowed.
+void setpalettemodality(bool modal) {
+    const windloc* list = mainglobals.windlist ? reinterpret_cast<const windloc*>(derefread(mainglobals.windlist)) : nullptr;
+    for (SInt16 i = 0; list && i < mainglobals.windcount; ++i) {
+        const windloc w = list[i];
+        if (!w.window || !IsValidWindowPtr(w.window) || !w.wind) continue;
+        const UInt16 style = loadrec<windrec>(derefread(w.wind)).short2;
+        if (style == 6 || style == 9)
+            SetWindowModality(w.window, modal ? kWindowModalityAppModal : kWindowModalityNone, WindowRef());
+    }
+}
+
+} // namespace
+
+bool actingglobal(UInt16 token, fred* value, SInt16* status) {
+    mainglobalsrec& g = mainglobals;
+    switch (token) {
+    case tkmenuset:
+        *status = g.menuset <= 9 ? longtonewfred(g.menuset + 1, value) : give("x" + std::to_string(g.menuset - 9), value);
+        return true;
+    case tklockmenus:
+        *status = restricted() ? errrestrictedproperty : booltonewfred(g.lockmenus ? 1 : 0, value);
+        return true;
+    case tkpaletteopacity: *status = longtonewfred(100 - g.paletteopacity, value); return true;
+    case tkallowmodal: *status = booltonewfred(g.allowmodal ? 1 : 0, value); return true;
+    case tktranslucentdragopacity: {
+        const SInt16 n = g.translucentdragopacity;
+        *status = give(n >= 0 && n <= 3 ? dragwords[n] : "unknown", value);
+        return true;
+    }
+    case tkappleeventtimeout:
+        *status = g.aetimeout == -1   ? give("default", value)
+                  : g.aetimeout == -2 ? give("forever", value)
+                                      : longtonewfred(g.aetimeout, value);
+        return true;
+    default: return false;
+    }
+}
+
+bool setactingglobal(hier* h, atom* tokens, const UInt8* text, Handle vars, SInt32 at, UInt16 token, SInt16* status) {
+    switch (token) {
+    case tkmenuset:
+    case tklockmenus:
+    case tkpaletteopacity:
+    case tktranslucentdragopacity:
+    case tkappleeventtimeout:
+    case tkallowmodal: break;
+    default: return false;
+    }
+    mainglobalsrec& g = mainglobals;
+    if (token == tklockmenus && restricted()) return *status = errrestrictedproperty, true;
+    props::heldvalue held;
+    if ((*status = props::setvalue(h, tokens, text, vars, at, &held.value))) return true;
+    fred* value = &held.value;
+    SInt32 n = 0;
+    UInt16 on = 0;
+    *status = 0;
+    switch (token) {
+    case tkmenuset: {
+        const std::string word = textof(value);
+        SInt16 set = -1;
+        for (std::size_t i = 0; i < std::size(menusetwords); ++i)
+            if (sameword(word, menusetwords[i])) set = SInt16(10 + i);
+        if (set < 0) {
+            if ((*status = fredtolong(value, &n))) return true;
+            set = SInt16(std::clamp<SInt32>(n, 1, 10) - 1);
+        }
+        g.menuset = UInt16(set);
+        if (!g.lockmenus) buildmenubar();
+        return true;
+    }
+    case tklockmenus:
+        if ((*status = fredtobool(value, &on))) return true;
+        if (on) {
+            g.lockmenus = 1;
+        } else if (g.lockmenus) {
+            g.lockmenus = 0;
+            buildmenubar();
+        }
+        return true;
+    case tkpaletteopacity:
+        if ((*status = fredtolong(value, &n))) return true;
+        g.paletteopacity = SInt16(100 - std::clamp<SInt32>(n, 0, 100));
+        checkpalettealpha();
+        return true;
+    case tktranslucentdragopacity: {
+        const std::string word = textof(value);
+        if (sameword(word, "low") || sameword(word, "minimum")) g.translucentdragopacity = 0;
+        else if (sameword(word, "normal") || sameword(word, "medium")) g.translucentdragopacity = 1;
+        else if (sameword(word, "high")) g.translucentdragopacity = 2;
+        else if (sameword(word, "maximum")) g.translucentdragopacity = 3;
+        else *status = errquality;
+        return true;
+    }
+    case tkappleeventtimeout: {
+        const std::string word = textof(value);
+        if (sameword(word, "default")) g.aetimeout = -1;
+        else if (sameword(word, "forever")) g.aetimeout = -2;
+        else if (!(*status = fredtolong(value, &n))) g.aetimeout = n;
+        return true;
+    }
+    case tkallowmodal:
+        if ((*status = fredtobool(value, &on))) return true;
+        g.allowmodal = SInt16(on);
+        setpalettemodality(on != 0);
+        return true;
+    default: return false;
+    }
+}
