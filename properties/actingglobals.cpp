@@ -3,7 +3,11 @@
 #include "card/cardwindow.h"
 #include "foundation/convert.h"
 #include "foundation/errors.h"
+#include "foundation/texthand.h"
+#include "platform/cursors.h"
 #include "platform/memory.h"
+#include "platform/screen.h"
+#include "platform/timemanager.h"
 #include "platform/textutils.h"
 #include "platform/windows.h"
 #include "properties/heldref.h"
@@ -62,6 +66,75 @@ void setpalettemodality(bool modal) {
     }
 }
 
+// The busy cursor: a task that marks every half second that the cursor
+// turns, while the player is in front.
+TMTask busytask{};
+bool busyinstalled = false;
+
+void spincursor(TMTask* task) {
+    if (mainglobals.suspended) return;
+    mainglobals.busycursor = 1;
+    PrimeTime(task, 500);
+}
+
+void stopbusy() {
+    if (!busyinstalled) return;
+    RmvTime(&busytask);
+    busyinstalled = false;
+    mainglobals.busycursor = 0;
+}
+
+void nocursor() {
+    if (mainglobals.result) stringtohand(resultstr(resultnocursor), mainglobals.result);
+}
+
+// The cursor by number or word; a cursor of the project's own is not found
+// here and leaves the result "no such cursor".
+void setcursor(fred* value) {
+    Handle h{};
+    std::string t;
+    if (fredtonewh(value, &h) == 0) {
+        t.assign(reinterpret_cast<const char*>(derefread(h)), std::size_t(GetHandleSize(h)));
+        DisposeHandle(h);
+    }
+    const auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; };
+    while (!t.empty() && blank(t.back())) t.pop_back();
+    std::size_t a = 0;
+    while (a < t.size() && blank(t[a])) ++a;
+    t = t.substr(a);
+    ShowCursor();
+    stopbusy();
+    SInt32 n = 0;
+    if (fredtolong(value, &n) == 0) {
+        if (n == 0) HideCursor();
+        else nocursor();
+        return;
+    }
+    struct themed {
+        const char* word;
+        ThemeCursor cursor;
+    };
+    static constexpr themed words[] = {{"arrow", kThemeArrowCursor},          {"watch", kThemeWatchCursor},
+                                       {"hand", kThemePointingHandCursor},    {"open hand", kThemeOpenHandCursor},
+                                       {"closed hand", kThemeClosedHandCursor}};
+    if (sameword(t, "none")) return HideCursor();
+    for (const themed& w : words)
+        if (sameword(t, w.word)) {
+            SetThemeCursor(w.cursor);
+            return;
+        }
+    if (sameword(t, "busy")) {
+        busytask = TMTask{};
+        busytask.tmAddr = spincursor;
+        InsTime(&busytask);
+        busyinstalled = true;
+        SetAnimatedThemeCursor(kThemeCountingUpAndDownHandCursor, 0);
+        PrimeTime(&busytask, 500);
+        return;
+    }
+    nocursor();
+}
+
 } // namespace
 
 bool actingglobal(UInt16 token, fred* value, SInt16* status) {
@@ -96,7 +169,8 @@ bool setactingglobal(hier* h, atom* tokens, const UInt8* text, Handle vars, SInt
     case tkpaletteopacity:
     case tktranslucentdragopacity:
     case tkappleeventtimeout:
-    case tkallowmodal: break;
+    case tkallowmodal:
+    case tkcursor: break;
     default: return false;
     }
     mainglobalsrec& g = mainglobals;
@@ -151,6 +225,7 @@ bool setactingglobal(hier* h, atom* tokens, const UInt8* text, Handle vars, SInt
         else if (!(*status = fredtolong(value, &n))) g.aetimeout = n;
         return true;
     }
+    case tkcursor: setcursor(value); return true;
     case tkallowmodal:
         if ((*status = fredtobool(value, &on))) return true;
         g.allowmodal = SInt16(on);

@@ -2,6 +2,7 @@
 // opacity, the event time-out.
 #include "foundation/convert.h"
 #include "properties/globals.h"
+#include "platform/screen.h"
 #include "script/tokens.h"
 #include "tests/objects/world.h"
 
@@ -61,6 +62,24 @@ TEST_F(ActingGlobals, LockedMenusAreRefusedInRestrictedWindows) {
     EXPECT_EQ(run("set the lockMenus to true"), 177);
     EXPECT_EQ(read(tklockmenus), "error 177");
     ASSERT_EQ(run("set the plugin to false"), 0);
+}
+
+TEST_F(ActingGlobals, TheCursor) {
+    const auto result = [] { return textof(mainglobals.result); };
+    ASSERT_EQ(run("set the cursor to 0"), 0);
+    EXPECT_FALSE(velscreen::cursorshown());
+    ASSERT_EQ(run("set the cursor to \"Open Hand\""), 0);
+    EXPECT_TRUE(velscreen::cursorshown());
+    ASSERT_EQ(run("set the cursor to busy"), 0);
+    EXPECT_EQ(run("set the cursor to arrow"), 0);
+    EXPECT_EQ(mainglobals.busycursor, 0);
+    EXPECT_EQ(run("set the cursor to \"nowhere\""), 0);
+    EXPECT_EQ(result(), "No such cursor.");
+    EXPECT_TRUE(velscreen::cursorshown());
+    ASSERT_EQ(run("set the cursor to none"), 0);
+    EXPECT_FALSE(velscreen::cursorshown());
+    ASSERT_EQ(run("set the cursor to watch"), 0);
+    EXPECT_TRUE(velscreen::cursorshown());
 }
 
 } // namespace
