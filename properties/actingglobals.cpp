@@ -11,6 +11,8 @@
 #include "platform/textutils.h"
 #include "platform/windows.h"
 #include "properties/heldref.h"
+#include "properties/locations.h"
+#include "shell/offscreen.h"
 #include "properties/properties.h"
 #include "script/tokens.h"
 #include "shell/mainglobals.h"
@@ -135,6 +137,37 @@ void setcursor(fred* value) {
     nocursor();
 }
 
+// The largest size of windows: the offscreen world takes it, every open
+// window is cut to it. A world that cannot grow leaves "no memory" in the
+// result.
+SInt16 setwindowlimit(hier* h, atom* tokens, const UInt8* text, Handle vars, SInt32 at) {
+    if (restricted()) return errrestrictedproperty;
+    SInt32 width = 0, height = 0, used = 0;
+    if (SInt16 err = getloc(h, tokens + at, text, vars, &used, &width, &height)) return err;
+    if (tokens[at + used].token != tkendofline) return errextrawords;
+    mainglobalsrec& g = mainglobals;
+    const Rect limit{0, 0, SInt16(std::clamp<SInt32>(height, g.growlimit.top, 32767)),
+                     SInt16(std::clamp<SInt32>(width, g.growlimit.left, 32767))};
+    if (SetOffScreenSize(&limit) != 0) {
+        if (g.result) stringtohand(reinterpret_cast<const UInt8*>("\x09no memory"), g.result);
+        return 0;
+    }
+    g.growlimit.bottom = limit.bottom;
+    g.growlimit.right = limit.right;
+    const windloc* list = g.windlist ? reinterpret_cast<const windloc*>(derefread(g.windlist)) : nullptr;
+    for (SInt16 i = 0; list && i < g.windcount; ++i) {
+        const WindowRef window = list[i].window;
+        if (!window || !IsValidWindowPtr(window)) continue;
+        Rect r{};
+        windtorect(window, &r);
+        limitrect(&r);
+        rectowind(&r, window);
+        drawframe(window);
+        list = reinterpret_cast<const windloc*>(derefread(g.windlist));  // drawing may move the list
+    }
+    return 0;
+}
+
 } // namespace
 
 bool actingglobal(UInt16 token, fred* value, SInt16* status) {
@@ -148,6 +181,12 @@ bool actingglobal(UInt16 token, fred* value, SInt16* status) {
         return true;
     case tkpaletteopacity: *status = longtonewfred(100 - g.paletteopacity, value); return true;
     case tkallowmodal: *status = booltonewfred(g.allowmodal ? 1 : 0, value); return true;
+    case tkwindowlimit: {
+        if (restricted()) return *status = errrestrictedproperty, true;
+        const Rect r = GetOffScreenBounds();
+        *status = give(std::to_string(r.right) + "," + std::to_string(r.bottom), value);
+        return true;
+    }
     case tktranslucentdragopacity: {
         const SInt16 n = g.translucentdragopacity;
         *status = give(n >= 0 && n <= 3 ? dragwords[n] : "unknown", value);
@@ -170,11 +209,16 @@ bool setactingglobal(hier* h, atom* tokens, const UInt8* text, Handle vars, SInt
     case tktranslucentdragopacity:
     case tkappleeventtimeout:
     case tkallowmodal:
-    case tkcursor: break;
+    case tkcursor:
+    case tkwindowlimit: break;
     default: return false;
     }
     mainglobalsrec& g = mainglobals;
     if (token == tklockmenus && restricted()) return *status = errrestrictedproperty, true;
+    if (token == tkwindowlimit) {
+        *status = setwindowlimit(h, tokens, text, vars, at);
+        return true;
+    }
     props::heldvalue held;
     if ((*status = props::setvalue(h, tokens, text, vars, at, &held.value))) return true;
     fred* value = &held.value;

@@ -3,6 +3,7 @@
 #include "foundation/convert.h"
 #include "properties/globals.h"
 #include "platform/screen.h"
+#include "shell/windowmotion.h"
 #include "script/tokens.h"
 #include "tests/objects/world.h"
 
@@ -61,6 +62,22 @@ TEST_F(ActingGlobals, LockedMenusAreRefusedInRestrictedWindows) {
     ASSERT_EQ(run("set the plugin to true"), 0);
     EXPECT_EQ(run("set the lockMenus to true"), 177);
     EXPECT_EQ(read(tklockmenus), "error 177");
+    ASSERT_EQ(run("set the plugin to false"), 0);
+}
+
+TEST_F(ActingGlobals, TheWindowLimitCutsOpenWindows) {
+    ASSERT_EQ(run("set the windowLimit to 200,150"), 0);
+    EXPECT_EQ(read(tkwindowlimit), "200,150");
+    EXPECT_EQ(mainglobals.growlimit.right, 200);
+    Rect r{};
+    windtorect(mainglobals.curwind.window, &r);
+    EXPECT_LE(r.right - r.left, 200);
+    EXPECT_LE(r.bottom - r.top, 150);
+    EXPECT_EQ(run("set the windowLimit to 200"), 39);
+    EXPECT_EQ(run("set the windowLimit to 300,300 4"), 19);
+    ASSERT_EQ(run("set the plugin to true"), 0);
+    EXPECT_EQ(run("set the windowLimit to 300,300"), 177);
+    EXPECT_EQ(read(tkwindowlimit), "error 177");
     ASSERT_EQ(run("set the plugin to false"), 0);
 }
 
