@@ -1,6 +1,10 @@
 #include "properties/actingglobals.h"
 
+#include "card/cardstyle.h"
 #include "card/cardwindow.h"
+#include "card/mouse.h"
+#include "platform/events.h"
+#include "render/renderservices.h"
 #include "foundation/convert.h"
 #include "foundation/errors.h"
 #include "foundation/texthand.h"
@@ -30,6 +34,8 @@ constexpr const char* menusetwords[] = {"editor1", "editor2", "editor3", "editor
 constexpr const char* dragwords[] = {"low", "normal", "high", "maximum"};
 
 bool restricted() { return mainglobals.curwind.plugin != 0; }
+
+bool isvalidwindow(WindowRef window) { return window && IsValidWindowPtr(window); }
 
 SInt16 give(const std::string& s, fred* value) { return charstonewfred(s.data(), UInt32(s.size()), value); }
 
@@ -181,6 +187,12 @@ bool actingglobal(UInt16 token, fred* value, SInt16* status) {
         return true;
     case tkpaletteopacity: *status = longtonewfred(100 - g.paletteopacity, value); return true;
     case tkallowmodal: *status = booltonewfred(g.allowmodal ? 1 : 0, value); return true;
+    case tkallowmousemessages: *status = booltonewfred(g.allowmousemessages ? 1 : 0, value); return true;
+    case tkallowtooltips: *status = booltonewfred(g.allowtooltips ? 1 : 0, value); return true;
+    case tkallowinterrupts: *status = booltonewfred(g.allowinterrupts ? 1 : 0, value); return true;
+    case tkidlecontrols: *status = booltonewfred(g.idlecontrols ? 1 : 0, value); return true;
+    case tkquartzpicts: *status = booltonewfred(g.quartzpicts ? 1 : 0, value); return true;
+    case tkshowgroups: *status = booltonewfred(g.showgroups ? 1 : 0, value); return true;
     case tkwindowlimit: {
         if (restricted()) return *status = errrestrictedproperty, true;
         const Rect r = GetOffScreenBounds();
@@ -210,7 +222,13 @@ bool setactingglobal(hier* h, atom* tokens, const UInt8* text, Handle vars, SInt
     case tkappleeventtimeout:
     case tkallowmodal:
     case tkcursor:
-    case tkwindowlimit: break;
+    case tkwindowlimit:
+    case tkallowmousemessages:
+    case tkallowtooltips:
+    case tkallowinterrupts:
+    case tkidlecontrols:
+    case tkquartzpicts:
+    case tkshowgroups: break;
     default: return false;
     }
     mainglobalsrec& g = mainglobals;
@@ -270,6 +288,42 @@ bool setactingglobal(hier* h, atom* tokens, const UInt8* text, Handle vars, SInt
         return true;
     }
     case tkcursor: setcursor(value); return true;
+    case tkallowmousemessages:
+    case tkallowtooltips:
+    case tkallowinterrupts:
+    case tkidlecontrols:
+    case tkquartzpicts:
+    case tkshowgroups: {
+        SInt16& flag = token == tkallowmousemessages ? g.allowmousemessages
+                       : token == tkallowtooltips    ? g.allowtooltips
+                       : token == tkallowinterrupts  ? g.allowinterrupts
+                       : token == tkidlecontrols     ? g.idlecontrols
+                       : token == tkquartzpicts      ? g.quartzpicts
+                                                     : g.showgroups;
+        if (!(*status = fredtobool(value, &on))) flag = SInt16(on);
+        // What follows the setting runs whether or not the value was one.
+        switch (token) {
+        case tkallowmousemessages:
+        case tkallowtooltips:
+            if (!flag) cleartooltip();
+            break;
+        case tkallowinterrupts:
+            if (flag) FlushEvents(keyDownMask | keyUpMask | autoKeyMask, 0);
+            break;
+        case tkidlecontrols:
+            setcontrolidleall();
+            draweditall();
+            break;
+        case tkquartzpicts:
+            purgepictbuffer();
+            draweditall();
+            break;
+        default:
+            if (isvalidwindow(g.curwind.window)) drawedit(&g.curwind, nullptr);
+            break;
+        }
+        return true;
+    }
     case tkallowmodal:
         if ((*status = fredtobool(value, &on))) return true;
         g.allowmodal = SInt16(on);

@@ -2,6 +2,7 @@
 // opacity, the event time-out.
 #include "foundation/convert.h"
 #include "properties/globals.h"
+#include "platform/events.h"
 #include "platform/screen.h"
 #include "shell/windowmotion.h"
 #include "script/tokens.h"
@@ -79,6 +80,31 @@ TEST_F(ActingGlobals, TheWindowLimitCutsOpenWindows) {
     EXPECT_EQ(run("set the windowLimit to 300,300"), 177);
     EXPECT_EQ(read(tkwindowlimit), "error 177");
     ASSERT_EQ(run("set the plugin to false"), 0);
+}
+
+TEST_F(ActingGlobals, FlagsThatAct) {
+    struct row {
+        const char* statement;
+        SInt16 status;
+        UInt16 token;
+        const char* expect;
+    } rows[] = {
+        {"set the allowToolTips to true", 0, tkallowtooltips, "true"},
+        {"set the allowToolTips to maybe", 15, tkallowtooltips, "true"},
+        {"set the idleControls to false", 0, tkidlecontrols, "false"},
+        {"set the showGroups to true", 0, tkshowgroups, "true"},
+        {"set the quartzPicts to true", 0, tkquartzpicts, "true"},
+        {"set the allowInterrupts to false", 0, tkallowinterrupts, "false"},
+    };
+    for (const row& r : rows) {
+        EXPECT_EQ(run(r.statement), r.status) << r.statement;
+        EXPECT_EQ(read(r.token), r.expect) << r.statement;
+    }
+    // Allowing interrupts again drops the keys typed meanwhile.
+    ASSERT_EQ(PostEvent(keyDown, 'a'), noErr);
+    ASSERT_EQ(run("set the allowInterrupts to true"), 0);
+    EventRecord e{};
+    EXPECT_FALSE(EventAvail(keyDownMask, &e));
 }
 
 TEST_F(ActingGlobals, TheCursor) {
