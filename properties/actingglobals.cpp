@@ -7,6 +7,7 @@
 #include "render/renderservices.h"
 #include "foundation/convert.h"
 #include "foundation/errors.h"
+#include "foundation/prefvalues.h"
 #include "foundation/texthand.h"
 #include "platform/cursors.h"
 #include "platform/memory.h"
@@ -193,6 +194,15 @@ bool actingglobal(UInt16 token, fred* value, SInt16* status) {
     case tkidlecontrols: *status = booltonewfred(g.idlecontrols ? 1 : 0, value); return true;
     case tkquartzpicts: *status = booltonewfred(g.quartzpicts ? 1 : 0, value); return true;
     case tkshowgroups: *status = booltonewfred(g.showgroups ? 1 : 0, value); return true;
+    case tkbuffermode: {
+        Str255 word;
+        word[0] = 0;
+        modetostring(g.buffermode, word);
+        *status = stringtonewfred(word, value);
+        return true;
+    }
+    // The platform has no text-flags call: QuickDraw text reads false.
+    case tkquartztext: *status = booltonewfred(0, value); return true;
     case tkwindowlimit: {
         if (restricted()) return *status = errrestrictedproperty, true;
         const Rect r = GetOffScreenBounds();
@@ -228,7 +238,9 @@ bool setactingglobal(hier* h, atom* tokens, const UInt8* text, Handle vars, SInt
     case tkallowinterrupts:
     case tkidlecontrols:
     case tkquartzpicts:
-    case tkshowgroups: break;
+    case tkshowgroups:
+    case tkbuffermode:
+    case tkquartztext: break;
     default: return false;
     }
     mainglobalsrec& g = mainglobals;
@@ -288,6 +300,18 @@ bool setactingglobal(hier* h, atom* tokens, const UInt8* text, Handle vars, SInt
         return true;
     }
     case tkcursor: setcursor(value); return true;
+    case tkquartztext: *status = errprinter; return true;
+    case tkbuffermode: {
+        const std::string word = textof(value);
+        Str255 w;
+        w[0] = UInt8(std::min<std::size_t>(word.size(), 255));
+        std::memcpy(w + 1, word.data(), w[0]);
+        UInt16 depth = 0;
+        if (stringtomode(w, &depth)) return *status = errsyntax, true;
+        // A world that cannot be made at that depth keeps the old one, quietly.
+        if (ChangeOffScreenDepth(SInt16(depth))) g.buffermode = SInt16(depth);
+        return true;
+    }
     case tkallowmousemessages:
     case tkallowtooltips:
     case tkallowinterrupts:

@@ -95,6 +95,10 @@ TEST_F(ActingGlobals, FlagsThatAct) {
         {"set the showGroups to true", 0, tkshowgroups, "true"},
         {"set the quartzPicts to true", 0, tkquartzpicts, "true"},
         {"set the allowInterrupts to false", 0, tkallowinterrupts, "false"},
+        {"set the quartzText to true", 124, tkquartztext, "false"},
+        {"set the bufferMode to thousands", 0, tkbuffermode, "thousands"},
+        {"set the bufferMode to 256", 0, tkbuffermode, "256"},
+        {"set the bufferMode to plaid", 2, tkbuffermode, "256"},
     };
     for (const row& r : rows) {
         EXPECT_EQ(run(r.statement), r.status) << r.statement;
