@@ -61,6 +61,18 @@ const char* const script =
     "    get the commonProps of window 1\r"
     "  end repeat\r"
     "end common\r"
+    "on stylesetup\r"
+    "  put empty into t\r"
+    "  repeat with i = 1 to 10000\r"
+    "    put \"line \" & i & return after t\r"
+    "  end repeat\r"
+    "  put t into card field 1\r"
+    "end stylesetup\r"
+    "on stylechunks\r"
+    "  repeat with i = 1 to 100\r"
+    "    set the textStyle of line i of card field 1 to bold\r"
+    "  end repeat\r"
+    "end stylechunks\r"
     "on emptyloop\r"
     "  repeat 10000\r"
     "    get 1\r"
@@ -175,6 +187,21 @@ void BM_CommonProps1000Parts(benchmark::State& state) {
     }
     state.counters["calls/s"] = benchmark::Counter(double(state.iterations() * 10), benchmark::Counter::kIsRate);
 }
+// The textStyle of one line of a field of 10,000 lines that is not shown
+// being edited: a hundred lines a message.
+void BM_TextStyleOfALineOf10000(benchmark::State& state) {
+    Engine engine(2);
+    if (!engine.ok() || engine.send("stylesetup")) {
+        state.SkipWithError("the project could not be opened");
+        return;
+    }
+    for (auto _ : state) {
+        OSErr err = engine.send("stylechunks");
+        if (err) state.SkipWithError("the handler failed");
+        benchmark::DoNotOptimize(err);
+    }
+    state.counters["changes/s"] = benchmark::Counter(double(state.iterations() * 100), benchmark::Counter::kIsRate);
+}
 void BM_ReadLocOfButton(benchmark::State& state) { run(state, "readloc"); }
 void BM_SetLocOfButton(benchmark::State& state) { run(state, "setloc"); }
 void BM_ReadNameOfCardById(benchmark::State& state) { run(state, "readname"); }
@@ -184,6 +211,7 @@ void BM_PropertiesOfButton(benchmark::State& state) { run(state, "listing"); }
 
 BENCHMARK(BM_EmptyLoop)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_CommonProps1000Parts)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TextStyleOfALineOf10000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ReadLocOfButton)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SetLocOfButton)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ReadNameOfCardById)->Unit(benchmark::kMillisecond);

@@ -398,6 +398,10 @@ OSStatus GetWindowIdealUserState(WindowRef window, Rect* r);
 // Shrinks the window to its title bar and back; raises collapsed and expanded events.
 OSStatus CollapseWindow(WindowRef window, Boolean collapse);
 Boolean IsWindowCollapsed(WindowRef window);
+// Whether the window's document has unsaved changes: kept with the window
+// and answered back; paramErr for no such window.
+OSStatus SetWindowModified(WindowRef window, Boolean modified);
+Boolean IsWindowModified(WindowRef window);
 Boolean IsWindowCollapsable(WindowRef window);
 
 namespace velwindows {

@@ -1,6 +1,9 @@
 // Property access: the dispatch of getters and setters by token, the shared
 // front parses, the refusal handlers and the constant words.
 #include "properties/properties.h"
+#include "properties/heldref.h"
+#include "platform/windows.h"
+#include "shell/windowlist.h"
 
 #include "foundation/errors.h"
 #include "foundation/fred.h"
@@ -120,6 +123,13 @@ SInt16 setprotocol(hier* h, atom* tokens, const UInt8* text, Handle vars, fred* 
         return err;
     }
     return 0;
+}
+
+bool showsref(const objread& ref) {
+    if (!ref.location.window || !IsValidWindowPtr(ref.location.window)) return false;
+    windloc now{};
+    if (!getwind(ref.location.window, &now)) return false;
+    return now.cardrec == ref.location.cardrec;
 }
 
 SInt16 neverproc(hier*, atom*, const UInt8*, Handle, SInt32*, fred*) { return errnoproperty; }

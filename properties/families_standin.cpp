@@ -21,80 +21,17 @@ namespace props {
         return errnoproperty;                                                                      \
     }
 
-VELMORA_NOGET(propflags)
-VELMORA_NOSET(setflags)
-VELMORA_NOSET(setextinfo)
 VELMORA_NOSET(spotgrcproc)
 VELMORA_NOSET(spotfldproc)
-VELMORA_NOGET(propsize)
-VELMORA_NOSET(sethesize)
 VELMORA_NOGET(propclut)
 VELMORA_NOSET(setclut)
-VELMORA_NOGET(propscroll)
-VELMORA_NOSET(setscroll)
-VELMORA_NOGET(propmaxscroll)
-VELMORA_NOGET(proptitle)
-VELMORA_NOSET(setitle)
 VELMORA_NOSET(setrtftext)
-VELMORA_NOSET(sethilited)
 VELMORA_NOSET(setpicturedata)
 VELMORA_NOSET(setpictureinfo)
 VELMORA_NOSET(setrulerinfo)
-VELMORA_NOSET(setextdata)
-VELMORA_NOSET(setoffset)
 VELMORA_NOSET(setfieldtext)
 VELMORA_NOGET(propstyle)
 VELMORA_NOSET(setstyle)
-
-// A text style word: without "of" the player-wide default.
-SInt16 proptext(hier* h, atom* tokens, const UInt8* text, Handle vars, SInt32* count, fred* value) {
-    VELMORA_STANDIN();
-    const SInt32 at = tokens[0].token == tkthe ? 1 : 0;
-    if (tokens[at + 1].token == tkof) return errnoproperty;
-    return propglobal(h, tokens, text, vars, count, value);
-}
-
-// A part word: without "of" the player-wide default of the word.
-SInt16 propspot(hier* h, atom* tokens, const UInt8* text, Handle vars, SInt32* count, fred* value) {
-    VELMORA_STANDIN();
-    const SInt32 at = tokens[0].token == tkthe ? 1 : 0;
-    if (tokens[at + 1].token == tkof) return errnoproperty;
-    return propglobal(h, tokens, text, vars, count, value);
-}
-
-SInt16 setspot(hier* h, atom* tokens, const UInt8* text, Handle vars, UInt16 word) {
-    VELMORA_STANDIN();
-    const SInt32 at = tokens[0].token == tkthe ? 1 : 0;
-    if (tokens[at + 1].token == tkof) return errnoproperty;
-    return setglobal(h, tokens, text, vars, word);
-}
-
-// Window words: only editBackground of the current window so far.
-SInt16 propwind(hier*, atom* tokens, const UInt8*, Handle, SInt32* count, fred* value) {
-    VELMORA_STANDIN();
-    const SInt32 at = tokens[0].token == tkthe ? 1 : 0;
-    if (tokens[at].token != tkeditbackground || tokens[at + 1].token == tkof) return errnoproperty;
-    *count = at + 1;
-    return booltonewfred(UInt16(mainglobals.curwind.editback ? 1 : 0), value);
-}
-
-SInt16 setwind(hier* h, atom* tokens, const UInt8* text, Handle vars, UInt16 word) {
-    VELMORA_STANDIN();
-    const SInt32 at = tokens[0].token == tkthe ? 1 : 0;
-    if (word != tkeditbackground || tokens[at + 1].token != tkto) return errnoproperty;
-    fred value{};
-    if (SInt16 err = setvalue(h, tokens, text, vars, at + 2, &value)) return err;
-    UInt16 flag = 0;
-    const SInt16 err = fredtobool(&value, &flag);
-    disposfred(&value);
-    if (err) return err;
-    // New parts go to the background of the current window.
-    mainglobals.curwind.editback = SInt16(flag);
-    windloc* list = mainglobals.windlist ? derefas<windloc>(mainglobals.windlist) : nullptr;
-    for (SInt16 i = 0; list && i < mainglobals.windcount; ++i)
-        if (list[i].window == mainglobals.curwind.window) list[i].editback = SInt16(flag);
-    return 0;
-}
 
 #undef VELMORA_NOGET
 #undef VELMORA_NOSET

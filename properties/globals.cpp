@@ -2,6 +2,7 @@
 // clamps, and the structured values (delimiters, serial settings, ignored
 // keys, dock menu).
 #include "properties/globals.h"
+#include "properties/actingglobals.h"
 
 #include "clipboard/dragflavors.h"
 #include "externals/processes.h"
@@ -532,6 +533,7 @@ SInt16 literalints(const UInt8* text, SInt32 length, SInt32* out, SInt32 max, SI
 
 SInt16 lowglobal(SInt16 token, fred* value) {
     const UInt16 t = UInt16(token);
+    if (SInt16 status = 0; actingglobal(t, value, &status)) return status;
     mainglobalsrec& g = mainglobals;
     bool refused = false;
     if (SInt16* f = flagfield(t, &refused)) return flagvalue(*f, value);
@@ -655,6 +657,7 @@ SInt16 setglobal(hier* h, atom* tokens, const UInt8* text, Handle vars, UInt16 w
     if (tokens[at].token != tkto) return errnoto;
     ++at;
     mainglobalsrec& g = mainglobals;
+    if (SInt16 status = 0; setactingglobal(h, tokens, text, vars, at, word, &status)) return status;
     bool refused = false;
     SInt16* flag = flagfield(word, &refused);
     if (refused && restricted()) return errrestrictedproperty;

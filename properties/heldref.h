@@ -20,6 +20,10 @@ struct heldref {
     }
 };
 
+// The reference's window is open and still shows the card the reference
+// was resolved on: what a setter checks before it draws.
+bool showsref(const objread& ref);
+
 // A value disposed of on every path.
 struct heldvalue {
     fred value{};

@@ -124,14 +124,6 @@ void changed(starfile* project, SInt32 record) {
     if (project) noteerr(changevir(project, record));
 }
 
-// The window shows the card the reference was resolved on.
-bool showsref(const objread& ref) {
-    if (!ref.location.window || !IsValidWindowPtr(ref.location.window)) return false;
-    windloc now{};
-    if (!getwind(ref.location.window, &now)) return false;
-    return now.cardrec == ref.location.cardrec;
-}
-
 // The pixel width of a name in the button's text font, size and style.
 SInt16 namewidth(const spot& part, ConstStr255Param name) {
     GrafPtr port = GetQDPort();

@@ -480,8 +480,7 @@ SInt16 windprops(const objread& ref, fred* value) {
     l.line("location", centre(rc));
     l.flag("lockRecent", fl & windlockrecent);
     l.flag("lockScreen", window && GetPortPenVisibility(GrafPtr(GetWindowPort(window))) != 0);
-    // Windows here carry no modified mark of their own.
-    l.flag("modified", false);
+    l.flag("modified", window && IsWindowModified(window));
     l.line("name", handtext(r.name));
     l.number("number", w.windid);
     l.number("opacity", long(UInt16(100 - r.transparency)));

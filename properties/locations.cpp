@@ -181,14 +181,6 @@ SInt16 readwordvalue(hier* h, atom* tokens, const UInt8* text, Handle vars, UInt
     return tokens[used].token == tkendofline ? 0 : errextrawords;
 }
 
-// The window shows the card the reference was resolved on.
-bool showsref(const objread& ref) {
-    if (!ref.location.window || !IsValidWindowPtr(ref.location.window)) return false;
-    windloc now{};
-    if (!getwind(ref.location.window, &now)) return false;
-    return now.cardrec == ref.location.cardrec;
-}
-
 // A window: its stored rectangle changed by the word, limited to the
 // offscreen buffer and its background; width and height keep the old
 // centre with the limited extent. An open window is moved and sized.

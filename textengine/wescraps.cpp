@@ -277,8 +277,10 @@ OSErr _WEParseStyleScrap(Handle scrap, Handle* array, SInt16 allocationFlags, UI
                 take(&style.tsTransferMode, 2);
             } else if (key == tag("unds")) {
                 take(&style.tsUnderlineStyle, 2);
-            } else if (key == tag("strk")) {
-                if (size >= 1 && data[0]) style.tsExtraFace |= 2;
+            } else if (const FourCharCode* extra = std::find(std::begin(extratags), std::end(extratags), key);
+                       extra != std::end(extratags)) {
+                // Each extra face comes back on the bit it was written from.
+                if (size >= 1 && data[0]) style.tsExtraFace |= UInt8(1u << (extra - std::begin(extratags)));
             } else if (key == tag("obj ")) {
                 if (style.tsObject) continue;
                 WEObjectDesc d{};

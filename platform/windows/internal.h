@@ -42,6 +42,7 @@ struct Window final : velscreen::Layer {
     bool evershown = false;
     bool hilited = false;
     bool collapsed = false;
+    bool modified = false;      // the document has unsaved changes
     bool suspendhidden = false;  // hidden while the player is in the background
     SInt16 kind = kApplicationWindowKind;
     SRefCon refcon = 0;

@@ -286,6 +286,18 @@ Boolean IsWindowCollapsed(WindowRef window) {
     return w && w->collapsed;
 }
 
+OSStatus SetWindowModified(WindowRef window, Boolean modified) {
+    Window* w = find(window);
+    if (!w) return paramErr;
+    w->modified = modified;
+    return noErr;
+}
+
+Boolean IsWindowModified(WindowRef window) {
+    Window* w = find(window);
+    return w && w->modified;
+}
+
 namespace velwindows {
 
 bool collapseclick(WindowRef window, Point where) {

@@ -193,7 +193,7 @@ TEST_F(Scraps, StyleRoundTrip) {
     s.tsTransferMode = 3;
     s.tsShift = -2;
     s.tsUnderlineStyle = 4;
-    s.tsExtraFace = 1 | 2 | 0x80;  // strikethrough survives; double and engraved do not
+    s.tsExtraFace = 1 | 2 | 0x80;  // strike-through and double strike survive; engraved has no key
     s.tsEncoding = 0;
     restyle(2, 4, weDoAllStyle, s);
     Handle st = stylescrap(2, 4), array;
@@ -209,7 +209,7 @@ TEST_F(Scraps, StyleRoundTrip) {
     EXPECT_EQ(back.tsTransferMode, 3);
     EXPECT_EQ(back.tsShift, -2);
     EXPECT_EQ(back.tsUnderlineStyle, 4);
-    EXPECT_EQ(back.tsExtraFace, 2);  // strikethrough is bit 1 as read back
+    EXPECT_EQ(back.tsExtraFace, 3);  // each on the bit it was written from
     EXPECT_EQ(back.tsEncoding, 0u);
     _WEForgetStyleArray(&array);
     EXPECT_FALSE(array);

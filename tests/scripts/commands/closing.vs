@@ -6,8 +6,7 @@
 
 --@ standins notify, sendxrtnevent, comsend
 --@ standins IsMetalWindow
---@ standins cleanlist
---@ standins dumpmoovs, hilitewindows, limitrect
+--@ standins cleanlist, cleareffect, draweffect, dumpmoovs, hilitewindows, limitrect, purgepictbuffer
 --@ standins putdownmodes, putdownwerecs, resizespots, sendmous, setwindowlatentvis, topwindow
 
 --@ script window

@@ -9,7 +9,7 @@
 --@ standins buildpalette, cleanlist, cleartooltip, closebatchprintsession, dumpmoovs
 --@ standins fieldbarwidth, hilitewindows, ldestview, limitrect, orderwindows
 --@ standins putdownmodes, putdownwerecs, resizespots, selectwindow, sendmous, sendxrtnevent
---@ standins setwindowlatentvis, weconfigure, windowkind
+--@ standins setwindowlatentvis, weconfigure, windowkind, xdump, xinit
 
 --@ test gooneword
 go next

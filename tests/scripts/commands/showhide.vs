@@ -6,11 +6,10 @@
 
 --@ standins IsMetalWindow
 --@ standins SetAllowObjectsFlag, SetFieldMargins
---@ standins buildpalette, cleanlist, cleartooltip, comsend
---@ standins dumpmoovs, fieldbarwidth, hilitewindows, ldestview, limitrect, notify
---@ standins orderwindows, putdownwerecs, rectowind
---@ standins resizespots, sendmous, sendxrtnevent, setwindowlatentvis, weconfigure
---@ standins WEInstallScrollCallbackHook
+--@ standins buildpalette, cleanlist, cleareffect, cleartooltip, comerror, comsend, draweffect, dumpmoovs
+--@ standins fieldbarwidth, hilitewindows, ldestview, limitrect, notify, offsetpicturerects, orderwindows
+--@ standins purgeold, purgepictbuffer, putdownwerecs, rectowind, resizespots, sendmous, sendxrtnevent
+--@ standins setwindowlatentvis, weconfigure, WEInstallScrollCallbackHook
 --@ standins windowkind, windtorect
 
 --@ test parts

@@ -38,8 +38,8 @@ end newButton
 --@ standins IsMetalWindow, ldestview, limitrect
 --@ standins putdownwerecs, readhaswerec, readisfield
 --@ standins resizespots, sendmous, sendxrtnevent, setfieldscroll
---@ standins setwindowlatentvis, uniqueid
---@ standins setwind
+--@ standins uniqueid
+--@ standins putdownbmap, putdownfield, putdowngraph
 new project "Notes.vl45"
 set editBackground to true
 new field
@@ -75,8 +75,8 @@ put field 1 of card 2 of project "Notes.vl45" into x  -- expect x: hello again
 --@ standins fieldbarwidth
 --@ standins getreadwerec, hilitewindows, IsMetalWindow
 --@ standins ldestview, limitrect
---@ standins readhaswerec, readisfield, resizespots, sendxrtnevent
---@ standins setfieldscroll, setwindowlatentvis
+--@ standins purgepictbuffer, readhaswerec, readisfield, resizespots, sendxrtnevent, setfieldscroll
+--@ standins setwindowlatentvis
 --@ standins uniqueid
 new project "Chunks.vl45"
 new field
@@ -95,9 +95,8 @@ put "x" into card field 2  -- expect error: 11
 --@ standins buildpalette, cleanlist, cleartooltip
 --@ standins dumpmoovs, fieldbarwidth
 --@ standins hilitewindows
---@ standins IsMetalWindow, ldestview, limitrect
---@ standins putdownwerecs, resizespots, sendmous
---@ standins sendxrtnevent, setwindowlatentvis
+--@ standins IsMetalWindow, ldestview, limitrect, purgeold, purgepictbuffer, putdownwerecs, resizespots
+--@ standins sendmous, sendxrtnevent, setwindowlatentvis
 --@ standins uniqueid
 global made
 put empty into made
@@ -121,8 +120,7 @@ put made into m  -- expect m: field,button,
 --@ standins currentscrap, hiliteone, topwindow
 --@ standins dumpmoovs, notify, sendxrtnevent
 --@ standins hilitewindows, IsMetalWindow, limitrect
---@ standins resizespots, sendxrtnevent
---@ standins setwindowlatentvis
+--@ standins purgepictbuffer, resizespots, sendxrtnevent, setwindowlatentvis
 new project "Errors.vl45"
 new card hide extension  -- expect error: 19
 
@@ -130,7 +128,6 @@ new card hide extension  -- expect error: 19
 --@ standins currentscrap, hiliteone, topwindow
 --@ standins dumpmoovs, notify, sendxrtnevent
 --@ standins hilitewindows, IsMetalWindow, limitrect
---@ standins resizespots, sendxrtnevent
---@ standins setwindowlatentvis
+--@ standins purgepictbuffer, resizespots, sendxrtnevent, setwindowlatentvis
 new project "Invisible.vl45"
 new invisible card  -- expect error: 2

@@ -16,7 +16,7 @@
 --@ standins IsMetalWindow, ldestview, limitrect
 --@ standins putdownwerecs, readhaswerec, resizespots
 --@ standins sendmous, sendxrtnevent, setfieldscroll
---@ standins setwindowlatentvis, uniqueid
+--@ standins uniqueid
 new project "Made.vl45"
 put the short name of this project into x -- expect x: Made.vl45
 put the id of this card into x -- expect x: card ID 101

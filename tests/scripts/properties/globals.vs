@@ -1,7 +1,6 @@
 -- The global properties: read with "the" only, their clamps and odd cases,
 -- and the structured values (delimiters, serial settings, ignored keys).
 
---@ standins propspot, setspot
 -- An error that ends a test goes through the error report.
 --@ standins notify, sendxrtnevent
 
@@ -185,13 +184,11 @@ put the editMenus into x -- expect x: false
 set the editMenus to true
 
 --@ test textdefaults
---@ standins currentscrap, topwindow
---@ standins proptext
+--@ standins currentscrap, proptext, topwindow
 put the textSize into x -- expect x: 12
 put the textHeight into x -- expect x: auto
 put the textStyle into x -- expect x: plain
 put the textAlign into x -- expect x: left
-put the textStyle of card 1 into x -- expect error: 43
 
 --@ test colormode
 put the colorMode of monitor 1 into x -- expect x: millions

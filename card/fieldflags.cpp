@@ -1,0 +1,27 @@
+#include "card/fieldflags.h"
+
+#include "card/fieldgeometry.h"
+#include "textengine/we.h"
+
+void setfieldreadonly(WEReference we, bool on) {
+    if (we) WEFeatureFlag(weFReadOnly, on ? weBitSet : weBitClear, we);
+}
+
+void setfieldwrap(Handle partlist, SInt16 index, WEReference we, bool dontwrap, bool allowtabs, SInt16 tabsize) {
+    if (!we) return;
+    if (dontwrap) {
+        (void)WEInstallCrOnlyHook(we);  // the hook is a flag of the record: it cannot fail here
+    } else {
+        (void)WERemoveCrOnlyHook(we);
+        if (allowtabs) WEInstallTabHooks(we, tabsize);
+    }
+    (void)WECalText(we);  // a failed layout keeps the old lines; the scroll range follows them
+    recalcfldscroll(partlist, index, we);
+}
+
+void setfieldtabs(Handle partlist, SInt16 index, WEReference we, bool allowtabs, SInt16 tabsize) {
+    if (!we) return;
+    WEInstallTabHooks(we, allowtabs ? tabsize : 0);
+    (void)WECalText(we);  // as above
+    recalcfldscroll(partlist, index, we);
+}

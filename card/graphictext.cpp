@@ -1,0 +1,58 @@
+#include "card/graphictext.h"
+
+#include "foundation/errors.h"
+#include "platform/memory.h"
+#include "shell/mainglobals.h"
+#include "storage/fieldtext.h"
+#include "textengine/we.h"
+
+#include <cstring>
+
+namespace {
+
+// Packs the record into the graphic's stored text (the older form).
+void packinto(spot* part, WEReference we) {
+    Handle uprops = part->uprops;
+    wepacktext(part->contents, &uprops, we, true);
+    part->uprops = uprops;
+}
+
+} // namespace
+
+SInt16 setgraphictext(spot* part, const UInt8* bytes, SInt32 length) {
+    if (!part->contents) {
+        part->contents = newfieldtext();
+        if (!part->contents) return errnomemory;
+    }
+    LongRect r{};
+    WESetLongRect(&r, part->rect.left, part->rect.top, part->rect.right, part->rect.bottom);
+    WEReference we = createwerec(part, &r, &r);
+    if (!we) return errnomemory;
+    Handle text = NewHandle(length);
+    if (!text) {
+        WEDispose(we);
+        return errnomemory;
+    }
+    if (length) std::memcpy(deref(text), bytes, std::size_t(length));
+    // The record takes the handle: one style run and one paragraph, the first ones.
+    if (WEUseText(text, we) != noErr) {
+        DisposeHandle(text);
+        WEDispose(we);
+        return errnomemory;
+    }
+    (void)WECalText(we);  // the packed text does not depend on the lines
+    WESetSelection(0, length, we);
+    packinto(part, we);
+    WEDispose(we);
+    return 0;
+}
+
+SInt16 graphictextfromopenfield(spot* part) {
+    if (!mainglobals.fieldwe) return errnomemory;
+    if (!part->contents) {
+        part->contents = newfieldtext();
+        if (!part->contents) return errnomemory;
+    }
+    packinto(part, mainglobals.fieldwe);
+    return 0;
+}

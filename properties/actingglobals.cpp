@@ -1,0 +1,358 @@
+#include "properties/actingglobals.h"
+
+#include "card/cardstyle.h"
+#include "card/cardwindow.h"
+#include "card/mouse.h"
+#include "platform/events.h"
+#include "render/renderservices.h"
+#include "foundation/convert.h"
+#include "foundation/errors.h"
+#include "foundation/prefvalues.h"
+#include "foundation/texthand.h"
+#include "platform/cursors.h"
+#include "platform/memory.h"
+#include "platform/screen.h"
+#include "platform/timemanager.h"
+#include "platform/textutils.h"
+#include "platform/windows.h"
+#include "properties/heldref.h"
+#include "properties/locations.h"
+#include "shell/offscreen.h"
+#include "properties/properties.h"
+#include "script/tokens.h"
+#include "shell/mainglobals.h"
+#include "shell/menubar.h"
+#include "shell/windowmotion.h"
+#include "storage/records.h"
+
+#include <algorithm>
+#include <cstring>
+#include <string>
+
+namespace {
+
+constexpr const char* menusetwords[] = {"editor1", "editor2", "editor3", "editor4", "editor5", "editor6", "editSelection"};
+constexpr const char* dragwords[] = {"low", "normal", "high", "maximum"};
+
+bool restricted() { return mainglobals.curwind.plugin != 0; }
+
+bool isvalidwindow(WindowRef window) { return window && IsValidWindowPtr(window); }
+
+SInt16 give(const std::string& s, fred* value) { return charstonewfred(s.data(), UInt32(s.size()), value); }
+
+std::string textof(fred* value) {
+    Handle h{};
+    if (fredtonewh(value, &h)) return {};
+    std::string t(reinterpret_cast<const char*>(derefread(h)), std::size_t(GetHandleSize(h)));
+    DisposeHandle(h);
+    const auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; };
+    std::size_t a = 0;
+    while (a < t.size() && blank(t[a])) ++a;
+    std::size_t b = a;
+    while (b < t.size() && !blank(t[b]) && t[b] != ',') ++b;
+    return t.substr(a, b - a);  // the first word
+}
+
+bool sameword(const std::string& have, const char* want) {
+    const std::size_t n = std::strlen(want);
+    if (have.size() != n) return false;
+    Str255 a, b;
+    a[0] = b[0] = UInt8(n);
+    std::memcpy(a + 1, have.data(), n);
+    std::memcpy(b + 1, want, n);
+    return EqualString(a, b, false, true);
+}
+
+// Palettes are application-modal while modal palettes are allowed.
+void setpalettemodality(bool modal) {
+    const windloc* list = mainglobals.windlist ? reinterpret_cast<const windloc*>(derefread(mainglobals.windlist)) : nullptr;
+    for (SInt16 i = 0; list && i < mainglobals.windcount; ++i) {
+        const windloc w = list[i];
+        if (!w.window || !IsValidWindowPtr(w.window) || !w.wind) continue;
+        const UInt16 style = loadrec<windrec>(derefread(w.wind)).short2;
+        if (style == 6 || style == 9)
+            SetWindowModality(w.window, modal ? kWindowModalityAppModal : kWindowModalityNone, WindowRef());
+    }
+}
+
+// The busy cursor: a task that marks every half second that the cursor
+// turns, while the player is in front.
+TMTask busytask{};
+bool busyinstalled = false;
+
+void spincursor(TMTask* task) {
+    if (mainglobals.suspended) return;
+    mainglobals.busycursor = 1;
+    PrimeTime(task, 500);
+}
+
+void stopbusy() {
+    if (!busyinstalled) return;
+    RmvTime(&busytask);
+    busyinstalled = false;
+    mainglobals.busycursor = 0;
+}
+
+void nocursor() {
+    if (mainglobals.result) stringtohand(resultstr(resultnocursor), mainglobals.result);
+}
+
+// The cursor by number or word; a cursor of the project's own is not found
+// here and leaves the result "no such cursor".
+void setcursor(fred* value) {
+    Handle h{};
+    std::string t;
+    if (fredtonewh(value, &h) == 0) {
+        t.assign(reinterpret_cast<const char*>(derefread(h)), std::size_t(GetHandleSize(h)));
+        DisposeHandle(h);
+    }
+    const auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; };
+    while (!t.empty() && blank(t.back())) t.pop_back();
+    std::size_t a = 0;
+    while (a < t.size() && blank(t[a])) ++a;
+    t = t.substr(a);
+    ShowCursor();
+    stopbusy();
+    SInt32 n = 0;
+    if (fredtolong(value, &n) == 0) {
+        if (n == 0) HideCursor();
+        else nocursor();
+        return;
+    }
+    struct themed {
+        const char* word;
+        ThemeCursor cursor;
+    };
+    static constexpr themed words[] = {{"arrow", kThemeArrowCursor},          {"watch", kThemeWatchCursor},
+                                       {"hand", kThemePointingHandCursor},    {"open hand", kThemeOpenHandCursor},
+                                       {"closed hand", kThemeClosedHandCursor}};
+    if (sameword(t, "none")) return HideCursor();
+    for (const themed& w : words)
+        if (sameword(t, w.word)) {
+            SetThemeCursor(w.cursor);
+            return;
+        }
+    if (sameword(t, "busy")) {
+        busytask = TMTask{};
+        busytask.tmAddr = spincursor;
+        InsTime(&busytask);
+        busyinstalled = true;
+        SetAnimatedThemeCursor(kThemeCountingUpAndDownHandCursor, 0);
+        PrimeTime(&busytask, 500);
+        return;
+    }
+    nocursor();
+}
+
+// The largest size of windows: the offscreen world takes it, every open
+// window is cut to it. A world that cannot grow leaves "no memory" in the
+// result.
+SInt16 setwindowlimit(hier* h, atom* tokens, const UInt8* text, Handle vars, SInt32 at) {
+    if (restricted()) return errrestrictedproperty;
+    SInt32 width = 0, height = 0, used = 0;
+    if (SInt16 err = getloc(h, tokens + at, text, vars, &used, &width, &height)) return err;
+    if (tokens[at + used].token != tkendofline) return errextrawords;
+    mainglobalsrec& g = mainglobals;
+    const Rect limit{0, 0, SInt16(std::clamp<SInt32>(height, g.growlimit.top, 32767)),
+                     SInt16(std::clamp<SInt32>(width, g.growlimit.left, 32767))};
+    if (SetOffScreenSize(&limit) != 0) {
+        if (g.result) stringtohand(reinterpret_cast<const UInt8*>("\x09no memory"), g.result);
+        return 0;
+    }
+    g.growlimit.bottom = limit.bottom;
+    g.growlimit.right = limit.right;
+    const windloc* list = g.windlist ? reinterpret_cast<const windloc*>(derefread(g.windlist)) : nullptr;
+    for (SInt16 i = 0; list && i < g.windcount; ++i) {
+        const WindowRef window = list[i].window;
+        if (!window || !IsValidWindowPtr(window)) continue;
+        Rect r{};
+        windtorect(window, &r);
+        limitrect(&r);
+        rectowind(&r, window);
+        drawframe(window);
+        list = reinterpret_cast<const windloc*>(derefread(g.windlist));  // drawing may move the list
+    }
+    return 0;
+}
+
+} // namespace
+
+bool actingglobal(UInt16 token, fred* value, SInt16* status) {
+    mainglobalsrec& g = mainglobals;
+    switch (token) {
+    case tkmenuset:
+        *status = g.menuset <= 9 ? longtonewfred(g.menuset + 1, value) : give("x" + std::to_string(g.menuset - 9), value);
+        return true;
+    case tklockmenus:
+        *status = restricted() ? errrestrictedproperty : booltonewfred(g.lockmenus ? 1 : 0, value);
+        return true;
+    case tkpaletteopacity: *status = longtonewfred(100 - g.paletteopacity, value); return true;
+    case tkallowmodal: *status = booltonewfred(g.allowmodal ? 1 : 0, value); return true;
+    case tkallowmousemessages: *status = booltonewfred(g.allowmousemessages ? 1 : 0, value); return true;
+    case tkallowtooltips: *status = booltonewfred(g.allowtooltips ? 1 : 0, value); return true;
+    case tkallowinterrupts: *status = booltonewfred(g.allowinterrupts ? 1 : 0, value); return true;
+    case tkidlecontrols: *status = booltonewfred(g.idlecontrols ? 1 : 0, value); return true;
+    case tkquartzpicts: *status = booltonewfred(g.quartzpicts ? 1 : 0, value); return true;
+    case tkshowgroups: *status = booltonewfred(g.showgroups ? 1 : 0, value); return true;
+    case tkbuffermode: {
+        Str255 word;
+        word[0] = 0;
+        modetostring(g.buffermode, word);
+        *status = stringtonewfred(word, value);
+        return true;
+    }
+    // The platform has no text-flags call: QuickDraw text reads false.
+    case tkquartztext: *status = booltonewfred(0, value); return true;
+    case tkwindowlimit: {
+        if (restricted()) return *status = errrestrictedproperty, true;
+        const Rect r = GetOffScreenBounds();
+        *status = give(std::to_string(r.right) + "," + std::to_string(r.bottom), value);
+        return true;
+    }
+    case tktranslucentdragopacity: {
+        const SInt16 n = g.translucentdragopacity;
+        *status = give(n >= 0 && n <= 3 ? dragwords[n] : "unknown", value);
+        return true;
+    }
+    case tkappleeventtimeout:
+        *status = g.aetimeout == -1   ? give("default", value)
+                  : g.aetimeout == -2 ? give("forever", value)
+                                      : longtonewfred(g.aetimeout, value);
+        return true;
+    default: return false;
+    }
+}
+
+bool setactingglobal(hier* h, atom* tokens, const UInt8* text, Handle vars, SInt32 at, UInt16 token, SInt16* status) {
+    switch (token) {
+    case tkmenuset:
+    case tklockmenus:
+    case tkpaletteopacity:
+    case tktranslucentdragopacity:
+    case tkappleeventtimeout:
+    case tkallowmodal:
+    case tkcursor:
+    case tkwindowlimit:
+    case tkallowmousemessages:
+    case tkallowtooltips:
+    case tkallowinterrupts:
+    case tkidlecontrols:
+    case tkquartzpicts:
+    case tkshowgroups:
+    case tkbuffermode:
+    case tkquartztext: break;
+    default: return false;
+    }
+    mainglobalsrec& g = mainglobals;
+    if (token == tklockmenus && restricted()) return *status = errrestrictedproperty, true;
+    if (token == tkwindowlimit) {
+        *status = setwindowlimit(h, tokens, text, vars, at);
+        return true;
+    }
+    props::heldvalue held;
+    if ((*status = props::setvalue(h, tokens, text, vars, at, &held.value))) return true;
+    fred* value = &held.value;
+    SInt32 n = 0;
+    UInt16 on = 0;
+    *status = 0;
+    switch (token) {
+    case tkmenuset: {
+        const std::string word = textof(value);
+        SInt16 set = -1;
+        for (std::size_t i = 0; i < std::size(menusetwords); ++i)
+            if (sameword(word, menusetwords[i])) set = SInt16(10 + i);
+        if (set < 0) {
+            if ((*status = fredtolong(value, &n))) return true;
+            set = SInt16(std::clamp<SInt32>(n, 1, 10) - 1);
+        }
+        g.menuset = UInt16(set);
+        if (!g.lockmenus) buildmenubar();
+        return true;
+    }
+    case tklockmenus:
+        if ((*status = fredtobool(value, &on))) return true;
+        if (on) {
+            g.lockmenus = 1;
+        } else if (g.lockmenus) {
+            g.lockmenus = 0;
+            buildmenubar();
+        }
+        return true;
+    case tkpaletteopacity:
+        if ((*status = fredtolong(value, &n))) return true;
+        g.paletteopacity = SInt16(100 - std::clamp<SInt32>(n, 0, 100));
+        checkpalettealpha();
+        return true;
+    case tktranslucentdragopacity: {
+        const std::string word = textof(value);
+        if (sameword(word, "low") || sameword(word, "minimum")) g.translucentdragopacity = 0;
+        else if (sameword(word, "normal") || sameword(word, "medium")) g.translucentdragopacity = 1;
+        else if (sameword(word, "high")) g.translucentdragopacity = 2;
+        else if (sameword(word, "maximum")) g.translucentdragopacity = 3;
+        else *status = errquality;
+        return true;
+    }
+    case tkappleeventtimeout: {
+        const std::string word = textof(value);
+        if (sameword(word, "default")) g.aetimeout = -1;
+        else if (sameword(word, "forever")) g.aetimeout = -2;
+        else if (!(*status = fredtolong(value, &n))) g.aetimeout = n;
+        return true;
+    }
+    case tkcursor: setcursor(value); return true;
+    case tkquartztext: *status = errprinter; return true;
+    case tkbuffermode: {
+        const std::string word = textof(value);
+        Str255 w;
+        w[0] = UInt8(std::min<std::size_t>(word.size(), 255));
+        std::memcpy(w + 1, word.data(), w[0]);
+        UInt16 depth = 0;
+        if (stringtomode(w, &depth)) return *status = errsyntax, true;
+        // A world that cannot be made at that depth keeps the old one, quietly.
+        if (ChangeOffScreenDepth(SInt16(depth))) g.buffermode = SInt16(depth);
+        return true;
+    }
+    case tkallowmousemessages:
+    case tkallowtooltips:
+    case tkallowinterrupts:
+    case tkidlecontrols:
+    case tkquartzpicts:
+    case tkshowgroups: {
+        SInt16& flag = token == tkallowmousemessages ? g.allowmousemessages
+                       : token == tkallowtooltips    ? g.allowtooltips
+                       : token == tkallowinterrupts  ? g.allowinterrupts
+                       : token == tkidlecontrols     ? g.idlecontrols
+                       : token == tkquartzpicts      ? g.quartzpicts
+                                                     : g.showgroups;
+        if (!(*status = fredtobool(value, &on))) flag = SInt16(on);
+        // What follows the setting runs whether or not the value was one.
+        switch (token) {
+        case tkallowmousemessages:
+        case tkallowtooltips:
+            if (!flag) cleartooltip();
+            break;
+        case tkallowinterrupts:
+            if (flag) FlushEvents(keyDownMask | keyUpMask | autoKeyMask, 0);
+            break;
+        case tkidlecontrols:
+            setcontrolidleall();
+            draweditall();
+            break;
+        case tkquartzpicts:
+            purgepictbuffer();
+            draweditall();
+            break;
+        default:
+            if (isvalidwindow(g.curwind.window)) drawedit(&g.curwind, nullptr);
+            break;
+        }
+        return true;
+    }
+    case tkallowmodal:
+        if ((*status = fredtobool(value, &on))) return true;
+        g.allowmodal = SInt16(on);
+        setpalettemodality(on != 0);
+        return true;
+    default: return false;
+    }
+}

@@ -1,0 +1,16 @@
+// Global settings whose setting does more than store a value: menu sets,
+// locked menus, palette and drag opacity, the event time-out and modal
+// palettes.
+#pragma once
+
+#include "foundation/fred.h"
+#include "platform/mactypes.h"
+#include "script/atom.h"
+
+struct hier;
+
+// The value of such a setting: true with its status when the token is one.
+bool actingglobal(UInt16 token, fred* value, SInt16* status);
+// Sets it from the value after "to" at the atoms: true with its status
+// when the token is one.
+bool setactingglobal(hier* h, atom* tokens, const UInt8* text, Handle vars, SInt32 at, UInt16 token, SInt16* status);

@@ -1,0 +1,34 @@
+-- Window properties that send messages: the card of the window hears the
+-- change of tool (old and new tool's names) and of background editing.
+
+--@ world objects
+-- Changing the tool or background editing puts away what is being edited
+-- and draws the window again.
+--@ standins DrawPictureInfo, IsMetalWindow, SetAllowObjectsFlag, SetFieldMargins
+--@ standins WEInstallScrollCallbackHook, fieldbarwidth, ldestview, weconfigure, windowkind
+--@ standins putdownbmap, putdownfield, putdowngraph
+
+--@ script card
+on toolChange oldtool, newtool
+  global heard
+  put oldtool & "/" & newtool into heard
+end toolChange
+on editBackgroundChange editing
+  global heard
+  put editing into heard
+end editBackgroundChange
+
+--@ test toolchange
+global heard
+set the tool to field
+put heard into x -- expect x: browse tool/field tool
+put the tool into x -- expect x: field tool
+set the tool of window 1 to browse
+put heard into x -- expect x: field tool/browse tool
+
+--@ test editbackground
+global heard
+set the editBackground to true
+put heard into x -- expect x: true
+set the editBackground to false
+put heard into x -- expect x: false
