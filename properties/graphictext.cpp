@@ -28,7 +28,7 @@ bool inlist(const objread& ref) {
 // The text graphic of the reference, or the error that refuses it.
 SInt16 checkgraphic(const objread& ref) {
     if (!inlist(ref)) return errnopart;
-    if (loadentry<spot>(ref.partlist, ref.partindex).style != styletextgraphic) return errnotextgraphic;
+    if (loadentry<spot>(ref.partlist, ref.partindex).style != styletextgraphic) return errnotextdata;
     return 0;
 }
 

@@ -132,7 +132,7 @@ put 1 into s t -- expect error: 19
 --@ standins getreadwerec, hilitewindows, IsMetalWindow
 --@ standins ldestview, limitrect, readhaswerec, readisfield
 --@ standins resizespots, sendxrtnevent
---@ standins setwindowlatentvis, uniqueid, xdump, xinit
+--@ standins uniqueid
 -- A field's text is built line by line and rewritten in place: each put
 -- goes on from where the one before it ended, and every line read after
 -- is the one written last.

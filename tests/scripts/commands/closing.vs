@@ -6,8 +6,8 @@
 
 --@ standins notify, sendxrtnevent, comsend
 --@ standins IsMetalWindow
---@ standins cleanlist, cleareffect, draweffect, dumpmoovs, hilitewindows, limitrect, purgepictbuffer
---@ standins putdownmodes, putdownwerecs, resizespots, sendmous, setwindowlatentvis, topwindow
+--@ standins cleanlist, dumpmoovs, hilitewindows, limitrect
+--@ standins putdownmodes, putdownwerecs, resizespots, sendmous, topwindow
 
 --@ script window
 on closeWindow

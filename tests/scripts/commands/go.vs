@@ -9,7 +9,7 @@
 --@ standins buildpalette, cleanlist, cleartooltip, closebatchprintsession, dumpmoovs
 --@ standins fieldbarwidth, hilitewindows, ldestview, limitrect, orderwindows
 --@ standins putdownmodes, putdownwerecs, resizespots, selectwindow, sendmous, sendxrtnevent
---@ standins setwindowlatentvis, weconfigure, windowkind, xdump, xinit
+--@ standins weconfigure, windowkind
 
 --@ test gooneword
 go next

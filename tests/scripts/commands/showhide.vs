@@ -6,10 +6,10 @@
 
 --@ standins IsMetalWindow
 --@ standins SetAllowObjectsFlag, SetFieldMargins
---@ standins buildpalette, cleanlist, cleareffect, cleartooltip, comerror, comsend, draweffect, dumpmoovs
---@ standins fieldbarwidth, hilitewindows, ldestview, limitrect, notify, offsetpicturerects, orderwindows
---@ standins purgeold, purgepictbuffer, putdownwerecs, rectowind, resizespots, sendmous, sendxrtnevent
---@ standins setwindowlatentvis, weconfigure, WEInstallScrollCallbackHook
+--@ standins buildpalette, cleanlist, cleartooltip, comsend, dumpmoovs
+--@ standins fieldbarwidth, hilitewindows, ldestview, limitrect, notify, orderwindows
+--@ standins putdownwerecs, rectowind, resizespots, sendmous, sendxrtnevent
+--@ standins weconfigure, WEInstallScrollCallbackHook
 --@ standins windowkind, windtorect
 
 --@ test parts

@@ -75,8 +75,7 @@ put field 1 of card 2 of project "Notes.vl45" into x  -- expect x: hello again
 --@ standins fieldbarwidth
 --@ standins getreadwerec, hilitewindows, IsMetalWindow
 --@ standins ldestview, limitrect
---@ standins purgepictbuffer, readhaswerec, readisfield, resizespots, sendxrtnevent, setfieldscroll
---@ standins setwindowlatentvis
+--@ standins readhaswerec, readisfield, resizespots, sendxrtnevent, setfieldscroll
 --@ standins uniqueid
 new project "Chunks.vl45"
 new field
@@ -95,8 +94,8 @@ put "x" into card field 2  -- expect error: 11
 --@ standins buildpalette, cleanlist, cleartooltip
 --@ standins dumpmoovs, fieldbarwidth
 --@ standins hilitewindows
---@ standins IsMetalWindow, ldestview, limitrect, purgeold, purgepictbuffer, putdownwerecs, resizespots
---@ standins sendmous, sendxrtnevent, setwindowlatentvis
+--@ standins IsMetalWindow, ldestview, limitrect, putdownwerecs, resizespots
+--@ standins sendmous, sendxrtnevent
 --@ standins uniqueid
 global made
 put empty into made
@@ -120,7 +119,7 @@ put made into m  -- expect m: field,button,
 --@ standins currentscrap, hiliteone, topwindow
 --@ standins dumpmoovs, notify, sendxrtnevent
 --@ standins hilitewindows, IsMetalWindow, limitrect
---@ standins purgepictbuffer, resizespots, sendxrtnevent, setwindowlatentvis
+--@ standins resizespots, sendxrtnevent
 new project "Errors.vl45"
 new card hide extension  -- expect error: 19
 
@@ -128,6 +127,6 @@ new card hide extension  -- expect error: 19
 --@ standins currentscrap, hiliteone, topwindow
 --@ standins dumpmoovs, notify, sendxrtnevent
 --@ standins hilitewindows, IsMetalWindow, limitrect
---@ standins purgepictbuffer, resizespots, sendxrtnevent, setwindowlatentvis
+--@ standins resizespots, sendxrtnevent
 new project "Invisible.vl45"
 new invisible card  -- expect error: 2

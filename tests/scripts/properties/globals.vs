@@ -184,7 +184,6 @@ put the editMenus into x -- expect x: false
 set the editMenus to true
 
 --@ test textdefaults
---@ standins currentscrap, proptext, topwindow
 put the textSize into x -- expect x: 12
 put the textHeight into x -- expect x: auto
 put the textStyle into x -- expect x: plain
