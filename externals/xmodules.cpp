@@ -341,7 +341,7 @@ UInt32 addres(OSType type, ConstStr255Param name, Handle data, starfile* project
     RecordRef index;
     if (index.take(project, resourceindex) != noErr) return 0;
     librec l = loadrec<librec>(derefread(index.get()));
-    const UInt32 id = std::max(l.nextid, firstresourceid);
+    const UInt32 id = std::max(UInt32(l.nextid), UInt32(firstresourceid));  // copies: the record is packed
     UInt32 key = 0;
     getkey(name, &key);
     if (addutil(project, index.get(), SInt32(l.count), book{UInt32(recordid), id, key, type}) != noErr) return 0;

@@ -5,6 +5,7 @@
 
 #include <elf.h>
 
+#include <algorithm>
 #include <cstring>
 #include <vector>
 
@@ -42,7 +43,8 @@ void be32(bytes& b, std::size_t at, std::uint32_t v) {
 // alignment, padded to total bytes.
 bytes fat(std::uint32_t count, std::uint32_t cpu, std::uint32_t offset, std::uint32_t size, std::uint32_t align,
           std::size_t total) {
-    bytes b(total, 0);
+    // Laid out at full length, then cut to total bytes.
+    bytes b(std::max<std::size_t>(total, 28), 0);
     be32(b, 0, 0xcafebabe);
     be32(b, 4, count);
     if (total >= 28) {
@@ -51,6 +53,7 @@ bytes fat(std::uint32_t count, std::uint32_t cpu, std::uint32_t offset, std::uin
         be32(b, 20, size);
         be32(b, 24, align);
     }
+    b.resize(total);
     return b;
 }
 
