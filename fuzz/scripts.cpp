@@ -83,6 +83,7 @@ public:
     void start() {
         deadline_ = steady::now() + allowance;
         cancelled_ = false;
+        polls_ = 0;
     }
     bool cancelled() const { return cancelled_; }
     void present(std::span<const Rect>) override {}
@@ -91,7 +92,11 @@ public:
         if (now >= deadline_) {
             // Command-period held down: the run may turn "allowInterrupts"
             // off again, which makes the poll take a press and only record
-            // it, so the key repeats until the run has ended.
+            // it, so the key repeats until the run has ended. Two quiet
+            // polls come between repeats: a modal dialog (the alert of the
+            // error that stopped the run) answers for the user only after
+            // two idle passes in a row.
+            if (++polls_ % 3 != 1) return false;
             mainglobals.allowinterrupts = 1;
             EventRecord e{};
             e.what = cancelled_ ? autoKey : keyDown;
@@ -118,6 +123,7 @@ public:
 private:
     steady::time_point deadline_{};
     bool cancelled_ = false;
+    unsigned polls_ = 0;
     std::string clipboard_;
 };
 
