@@ -83,7 +83,7 @@ public:
     void start() {
         deadline_ = steady::now() + allowance;
         cancelled_ = false;
-        polls_ = 0;
+        nextkey_ = {};
     }
     bool cancelled() const { return cancelled_; }
     void present(std::span<const Rect>) override {}
@@ -92,11 +92,12 @@ public:
         if (now >= deadline_) {
             // Command-period held down: the run may turn "allowInterrupts"
             // off again, which makes the poll take a press and only record
-            // it, so the key repeats until the run has ended. Two quiet
-            // polls come between repeats: a modal dialog (the alert of the
-            // error that stopped the run) answers for the user only after
-            // two idle passes in a row.
-            if (++polls_ % 3 != 1) return false;
+            // it, so the key repeats until the run has ended. A quarter of
+            // a second passes between repeats: a modal dialog (the alert of
+            // the error that stopped the run) answers for the user only
+            // after two idle passes in a row.
+            if (now < nextkey_) return false;
+            nextkey_ = now + std::chrono::milliseconds(250);
             mainglobals.allowinterrupts = 1;
             EventRecord e{};
             e.what = cancelled_ ? autoKey : keyDown;
@@ -123,7 +124,7 @@ public:
 private:
     steady::time_point deadline_{};
     bool cancelled_ = false;
-    unsigned polls_ = 0;
+    steady::time_point nextkey_{};
     std::string clipboard_;
 };
 
