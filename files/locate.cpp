@@ -3,6 +3,10 @@
 #include "files/filelayer.h"
 #include "files/paths.h"
 #include "files/volumes.h"
+#include "externals/externalservices.h"
+#include "platform/cursors.h"
+#include "platform/dialogs.h"
+#include "platform/events.h"
 #include "platform/filesystem.h"
 #include "platform/memory.h"
 #include "platform/navigation.h"
@@ -120,16 +124,42 @@ std::string hfsform(const std::string& text) {
     return out;
 }
 
-void ask(std::string_view shown, StringPtr name, FSSpec* spec) {
+// The events both questions answer while they are up: their own window's
+// update, and an inter-application event (an open-documents event may come
+// while the player asks) handed on at once.
+void questionevent(NavCBRec* params) {
+    EventRecord* e = params->event;
+    if (e->what == updateEvt) {
+        WindowRef w = params->window;
+        if (!w) return;
+        BeginUpdate(w);
+        if (DialogRef d = GetDialogFromWindow(w)) DrawDialog(d);
+        EndUpdate(w);
+    } else if (e->what == kHighLevelEvent) {
+        mainglobals.gotopen = 1;
+        (void)doapplevent(e);  // an event nobody takes is the sender's concern
+    }
+}
+
+void ask(std::string_view shown, StringPtr name, FSSpec* spec, NavEventUPP events) {
     spec->parID = 0;
-    std::string message = "Where is " + std::string(shown.substr(0, 255)) + "?";
-    Str255 m;
-    setstr(m, message);
+    InitCursor();
+    NavDialogCreationOptions options;
+    NavGetDefaultDialogCreationOptions(&options);
+    options.message = "Where is " + std::string(shown.substr(0, 255)) + "?";
+    options.modality = kWindowModalityAppModal;
+    NavDialogRef d;
+    if (NavCreateGetFileDialog(&options, nullptr, events, nullptr, nullptr, nullptr, &d)) return;
     NavReplyRecord reply;
-    if (NavAskForFile(m, nullptr, &reply) || !reply.validRecord) return;
+    OSStatus err = NavDialogRun(d);
+    if (!err) err = NavDialogGetReply(d, &reply);
+    NavDialogDispose(d);
+    if (err) return;
     FSSpec chosen{};
     Str255 longname;
-    if (specofref(&reply.selection, &chosen, longname)) return;
+    const bool taken = reply.validRecord && !specofref(&reply.selection, &chosen, longname);
+    NavDisposeReply(&reply);
+    if (!taken) return;
     *spec = chosen;
     std::memcpy(name, longname, std::size_t(longname[0]) + 1);
 }
@@ -171,9 +201,30 @@ SInt16 checkdirq(ConstStr255Param name, SInt16* vref, UInt32* dirid, Boolean) {
     return 1;
 }
 
-void askuser(Handle path, StringPtr name, FSSpec* spec) { ask(textof(path), name, spec); }
+void askuser(Handle path, StringPtr name, FSSpec* spec) { ask(textof(path), name, spec, askusernaveventproc); }
 
-void shortaskuser(ConstStr255Param path, StringPtr name, FSSpec* spec) { ask(view(path), name, spec); }
+void askusernaveventproc(NavEventCallbackMessage selector, NavCBRec* params, void*) {
+    if (!params) return;
+    if (selector == kNavCBStart) {
+        InitCursor();
+        if (mainglobals.defaultfolder.dataHandle)
+            (void)NavCustomControl(params->context, kNavCtlSetLocation, &mainglobals.defaultfolder);  // else where it opens
+    } else if (selector == kNavCBEvent && params->event) {
+        questionevent(params);
+    }
+}
+
+void shortaskusernaveventproc(NavEventCallbackMessage selector, NavCBRec* params, void*) {
+    if (!params) return;
+    if (selector == kNavCBStart)
+        InitCursor();
+    else if (selector == kNavCBEvent && params->event)
+        questionevent(params);
+}
+
+void shortaskuser(ConstStr255Param path, StringPtr name, FSSpec* spec) {
+    ask(view(path), name, spec, shortaskusernaveventproc);
+}
 
 Boolean shortfindfile(ConstStr255Param path, StringPtr name, SInt16* vref, UInt32* dirid, OSType* type,
                       OSType* creator) {

@@ -8,6 +8,7 @@
 #include "platform/cfurl.h"
 #include "platform/files.h"
 #include "platform/mactypes.h"
+#include "platform/navigation.h"
 
 // An entry of the remembered folder list.
 using folderuse = dirqueueentry;
@@ -26,6 +27,11 @@ SInt16 checkfullpath(Handle path, StringPtr name, FSRef* ref);
 // "Where is <path>?": the FSSpec's folder ID stays 0 when nothing was chosen.
 void askuser(Handle path, StringPtr name, FSSpec* spec);
 void shortaskuser(ConstStr255Param path, StringPtr name, FSSpec* spec);
+// The choosers' event procedures of those questions (callback slots 294 and
+// 456): on start the arrow cursor (and, for askuser, the default folder);
+// then their window's updates and inter-application events.
+void askusernaveventproc(NavEventCallbackMessage selector, NavCBRec* params, void* data);
+void shortaskusernaveventproc(NavEventCallbackMessage selector, NavCBRec* params, void* data);
 void setcodes(OSType* type, OSType* creator);
 // The chooser filter of the search requirement: 255 leaves a file out, 0 keeps it.
 SInt16 PlocateMPthefilter(const FSCatalogInfo* info);

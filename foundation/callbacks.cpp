@@ -9,6 +9,7 @@
 #include "card/scrollbars.h"
 #include "card/tools.h"
 #include "files/dialogs.h"
+#include "files/locate.h"
 #include "externals/xcall.h"
 #include "foundation/convert.h"
 #include "foundation/flush.h"
@@ -263,6 +264,9 @@ const slot filled[] = {
     {265, proc(PdialogRTstdialog)},
     {292, proc(naveventproc)},
     {293, proc(mySheetHandler)},
+    // The "Where is" questions of moved files.
+    {294, proc(askusernaveventproc)},
+    {456, proc(shortaskusernaveventproc)},
     {171, proc(PdialogRTfilterprop)},
     {172, proc(PdialogRTupropscroll)},
     {173, proc(PdialogRTautotext)},
