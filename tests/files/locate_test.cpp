@@ -2,6 +2,7 @@
 
 #include "files/filelayer.h"
 #include "filetest.h"
+#include "platform/events.h"
 #include "platform/navigation.h"
 #include "shell/mainglobals.h"
 
@@ -210,3 +211,33 @@ TEST_F(Locate, NamesAndFolders) {
     DisposeHandle(longpath);
     EXPECT_EQ(newgetlongpath(pstring("x"), dv, 999999, &longpath, 0, nullptr), errfilesystem);
 }
+
+namespace {
+
+// While a "Where is" question is up, an inter-application event (an
+// open-documents event, say) is marked and handed on at once; other events
+// and the start leave the mark alone.
+TEST(LocateQuestion, EventsWhileTheQuestionIsUp) {
+    const struct {
+        NavEventCallbackMessage selector;
+        EventKind what;
+        SInt16 gotopen;
+    } cases[] = {
+        {kNavCBEvent, kHighLevelEvent, 1},
+        {kNavCBEvent, nullEvent, 0},
+        {kNavCBStart, kHighLevelEvent, 0},
+    };
+    for (auto* proc : {askusernaveventproc, shortaskusernaveventproc})
+        for (const auto& c : cases) {
+            mainglobals.gotopen = 0;
+            EventRecord e{};
+            e.what = c.what;
+            NavCBRec params{};
+            params.event = &e;
+            proc(c.selector, &params, nullptr);
+            EXPECT_EQ(mainglobals.gotopen, c.gotopen) << c.what;
+        }
+    mainglobals.gotopen = 0;
+}
+
+} // namespace
