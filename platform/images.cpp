@@ -1,5 +1,7 @@
 #include "platform/images.h"
 
+#include "platform/imagebuffers.h"
+
 #include <cstdio>
 
 #include <gif_lib.h>
@@ -19,7 +21,6 @@ namespace images {
 namespace {
 
 SInt64 gmaxpixels = SInt64(1) << 27;
-constexpr SInt64 maxside = SInt64(1) << 18;
 constexpr bool littleendian = std::endian::native == std::endian::little;
 
 constexpr UInt32 argb(UInt32 a, UInt32 r, UInt32 g, UInt32 b) { return (a << 24) | (r << 16) | (g << 8) | b; }
@@ -28,13 +29,26 @@ constexpr UInt8 redof(UInt32 p) { return UInt8(p >> 16); }
 constexpr UInt8 greenof(UInt32 p) { return UInt8(p >> 8); }
 constexpr UInt8 blueof(UInt32 p) { return UInt8(p); }
 
-OSErr allocate(PixelBuffer& b, SInt64 w, SInt64 h) {
+UInt16 le16(const UInt8* p) { return UInt16(p[0] | (p[1] << 8)); }
+UInt32 le32(const UInt8* p) { return UInt32(p[0]) | (UInt32(p[1]) << 8) | (UInt32(p[2]) << 16) | (UInt32(p[3]) << 24); }
+void put16(std::vector<UInt8>& o, UInt32 v) {
+    o.push_back(UInt8(v));
+    o.push_back(UInt8(v >> 8));
+}
+void put32(std::vector<UInt8>& o, UInt32 v) {
+    put16(o, v & 0xFFFF);
+    put16(o, v >> 16);
+}
+
+} // namespace
+
+OSErr allocate(PixelBuffer& b, SInt64 w, SInt64 h, UInt32 fill) {
     b.width = b.height = 0;
     b.pixels.clear();
     if (w <= 0 || h <= 0 || w > maxside || h > maxside) return imageDataErr;
-    if (w * h > gmaxpixels) return memFullErr;
+    if (w * h > maxpixels()) return memFullErr;
     try {
-        b.pixels.assign(size_t(w * h), 0);
+        b.pixels.assign(size_t(w * h), fill);
     } catch (const std::bad_alloc&) {
         return memFullErr;
     }
@@ -58,23 +72,10 @@ bool isopaque(const PixelView& v) {
     for (SInt32 y = 0; y < v.height; ++y) {
         const UInt32* row = v.row(y);
         for (SInt32 x = 0; x < v.width; ++x)
-            if (alphaof(row[x]) != 255) return false;
+            if ((row[x] >> 24) != 0xFF) return false;
     }
     return true;
 }
-
-UInt16 le16(const UInt8* p) { return UInt16(p[0] | (p[1] << 8)); }
-UInt32 le32(const UInt8* p) { return UInt32(p[0]) | (UInt32(p[1]) << 8) | (UInt32(p[2]) << 16) | (UInt32(p[3]) << 24); }
-void put16(std::vector<UInt8>& o, UInt32 v) {
-    o.push_back(UInt8(v));
-    o.push_back(UInt8(v >> 8));
-}
-void put32(std::vector<UInt8>& o, UInt32 v) {
-    put16(o, v & 0xFFFF);
-    put16(o, v >> 16);
-}
-
-} // namespace
 
 void setmaxpixels(SInt64 count) { gmaxpixels = std::max<SInt64>(1, count); }
 SInt64 maxpixels() { return gmaxpixels; }

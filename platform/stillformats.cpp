@@ -1,5 +1,7 @@
 #include "platform/stillformats.h"
 
+#include "platform/imagebuffers.h"
+
 #include <algorithm>
 #include <cstring>
 #include <new>
@@ -7,45 +9,8 @@
 namespace images {
 namespace {
 
-constexpr SInt64 maxside = SInt64(1) << 18;
-
 constexpr UInt32 argb(UInt32 a, UInt32 r, UInt32 g, UInt32 b) {
     return (a << 24) | (r << 16) | (g << 8) | b;
-}
-
-OSErr allocate(PixelBuffer& b, SInt64 w, SInt64 h) {
-    b.width = b.height = 0;
-    b.pixels.clear();
-    if (w <= 0 || h <= 0 || w > maxside || h > maxside) return imageDataErr;
-    if (w * h > maxpixels()) return memFullErr;
-    try {
-        b.pixels.assign(size_t(w * h), 0xFF000000u);
-    } catch (const std::bad_alloc&) {
-        return memFullErr;
-    }
-    b.width = SInt32(w);
-    b.height = SInt32(h);
-    return noErr;
-}
-
-OSErr fail(PixelBuffer& b, OSErr err) {
-    b.width = b.height = 0;
-    b.pixels.clear();
-    return err;
-}
-
-bool validview(const PixelView& v) {
-    return v.pixels && v.width > 0 && v.height > 0 && v.width <= maxside && v.height <= maxside &&
-           (v.rowBytes == 0 || v.rowBytes >= v.width * 4);
-}
-
-bool isopaque(const PixelView& v) {
-    for (SInt32 y = 0; y < v.height; ++y) {
-        const UInt32* row = v.row(y);
-        for (SInt32 x = 0; x < v.width; ++x)
-            if ((row[x] >> 24) != 0xFF) return false;
-    }
-    return true;
 }
 
 // A bounds-checked reader of big- or little-endian fields.
@@ -125,7 +90,7 @@ OSErr readpsd(std::span<const UInt8> data, PixelBuffer& out) {
     for (int section = 0; section < 3; ++section) r.skip(r.be(4)); // colour data, resources, layers
     const UInt32 compression = r.be(2);
     if (!r.ok || compression > 1) return fail(out, imageDataErr);
-    if (OSErr err = allocate(out, width, height)) return fail(out, err);
+    if (OSErr err = allocate(out, width, height, 0xFF000000u)) return fail(out, err);
     const bool alpha = channels > colours;
     const UInt32 used = colours + (alpha ? 1 : 0);
     const size_t w = width, h = height;
@@ -246,7 +211,7 @@ OSErr readtga(std::span<const UInt8> data, PixelBuffer& out) {
     if (base == 2 && bits != 15 && bits != 16 && bits != 24 && bits != 32)
         return fail(out, imageDataErr);
     if (base == 3 && bits != 8) return fail(out, imageDataErr);
-    if (OSErr err = allocate(out, width, height)) return fail(out, err);
+    if (OSErr err = allocate(out, width, height, 0xFF000000u)) return fail(out, err);
     const int bytes = int((bits + 7) / 8);
     const auto convert = [&](UInt32 v) -> UInt32 {
         if (base == 1) {
@@ -317,7 +282,7 @@ OSErr readmacpaint(std::span<const UInt8> data, PixelBuffer& out) {
         start = 128;
     if (data.size() < start + 512) return fail(out, imageDataErr);
     Reader r{data, start + 512};
-    if (OSErr err = allocate(out, 576, rows)) return fail(out, err);
+    if (OSErr err = allocate(out, 576, rows, 0xFF000000u)) return fail(out, err);
     UInt8 row[rowbytes];
     for (size_t y = 0; y < rows; ++y) {
         if (!unpack(r, row, rowbytes)) {
@@ -368,7 +333,7 @@ OSErr readqtif(std::span<const UInt8> data, PixelBuffer& out) {
     const UInt32 depth = d.be(2);
     if (codec == 0x72617720) { // 'raw '
         if (depth != 24 && depth != 32) return fail(out, imageDataErr);
-        if (OSErr err = allocate(out, width, height)) return fail(out, err);
+        if (OSErr err = allocate(out, width, height, 0xFF000000u)) return fail(out, err);
         const size_t bytes = depth / 8, rowbytes = size_t(width) * bytes;
         if (image.size() / rowbytes < height) return fail(out, imageDataErr);
         for (size_t y = 0; y < height; ++y)

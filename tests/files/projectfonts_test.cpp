@@ -70,7 +70,7 @@ TEST(ProjectFonts, ActiveWhileTheForkIsOpen) {
     const auto path = dir / "Fonts.vl45";
     writefonts(path, font);
 
-    // By its file specification.
+    // Through the file's volume, folder and name.
     FSRef ref;
     ASSERT_EQ(FSPathMakeRef(reinterpret_cast<const UInt8*>(path.c_str()), &ref, nullptr), noErr);
     FSSpec spec;
