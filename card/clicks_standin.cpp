@@ -1,27 +1,12 @@
-// Stand-in: field clicks, the text tool, the pointer and object tools, and the creation and paint tools
-// replace this file. Until then a field is tracked as any other part, and the editing tools make nothing.
+// Stand-in: the text tool, the pointer and object tools, and the creation and paint tools replace this
+// file. Until then the editing tools make nothing.
 
 #include "card/creation.h"
-#include "card/fieldclicks.h"
 #include "card/objecttools.h"
 #include "card/painttools.h"
 #include "card/textediting.h"
 #include "card/textgraphics.h"
 #include "platform/standins.h"
-
-SInt16 fieldclick(Handle, SInt16, Point, SInt16) {
-    VELMORA_STANDIN();
-    clearclicks();
-    return fieldtrack;
-}
-
-void clearclicks() { VELMORA_STANDIN(); }
-
-SInt16 scrollclick(Handle, Point, SInt16* textclick) {
-    VELMORA_STANDIN();
-    if (textclick) *textclick = 0;
-    return 0;
-}
 
 SInt16 textutil(Handle, SInt16, Point, SInt16* textclick) {
     VELMORA_STANDIN();

@@ -9,22 +9,41 @@
 struct objread;
 
 // Puts away what is open in a card: the open field's text record
-// (putdownfieldutil) and all the tool modes (putdownmodes: 0 or an error).
+// (putdownfieldutil: no message; a changed text is packed into the part,
+// whose record stays cached) and all the tool modes (putdownmodes: 0 or an
+// error).
 void putdownfieldutil();
 SInt16 putdownmodes();
 // True when the reference names a styled field (not acting as a list) on a
 // card of an open window, and the field has a live text record.
 bool readhaswerec(const objread* ref);
-// Packs a text field's live record back into the part; with dispose set the
-// record is freed and the part's reference cleared.
-void putdownspotwerec(spot* part, int dispose);
+// Packs a text field's live record back into the part when it changed; with
+// dispose set the record is freed and the part's reference cleared. When it
+// is the open field's record the field is closed first: that status, else 0.
+SInt16 putdownspotwerec(spot* part, int dispose);
 // The same for every field of the list.
 void putdownwerecs(Handle partlist, int dispose);
-// Closes the open field: 0, or an error.
+// Closes the open field, sending "closeField" when its text changed since
+// it was opened (the card marked changed), else "leaveField": 0 when none
+// is open, else the handler's status.
 SInt16 putdownfield();
 // Opens the field of the list in the window for editing, sending
-// "openField": the status of the handler.
+// "openField": the status of the handler (0 and nothing done when a field
+// is open already). A handler that closed the field again without changing
+// the parts gets it reopened.
 SInt16 putupfield(WindowRef window, Handle list, SInt16 index);
+// Opens it without the message: the record made current and active, the
+// field redrawn.
+void putupfieldutil(WindowRef window, Handle list, SInt16 index);
+// Makes the part's text record the current one (mainglobals.fieldwe): its
+// cached record, else one built from its stored text. The caller writes the
+// part back.
+void loadfieldrecord(spot* part);
+// Marks a text record changed; the open field's (unless locked) also sets
+// mainglobals.fieldchanged.
+void setfieldel(WEReference we, SInt32 changed);
+// The part's allowTabs flag.
+bool fldusestabs(const spot* part);
 // 1 when the reference names the field open for editing.
 int readisfield(const objread* ref);
 // The live styled-text record of a styled field (style 300 or 301 not acting

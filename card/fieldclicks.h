@@ -14,3 +14,7 @@ void clearclicks();
 // A click in a field's text or scroll bar: the status; *textclick (when
 // given) is set when the click went to the text.
 SInt16 scrollclick(Handle parts, Point where, SInt16* textclick);
+// Sends "clickFieldObject index, id, "KIND"" to part n of the list, with the
+// link's target and text (when given) as two more parameters: their values
+// reach the handler as they are, never read as script.
+OSErr clickfieldobject(Handle parts, SInt16 n, UInt32 index, UInt32 id, UInt32 kind, Handle target, Handle text);

@@ -5,6 +5,8 @@
 #include "foundation/callbacks.h"
 
 #include "card/cardwindow.h"
+#include "card/fieldactivation.h"
+#include "card/fieldscrollbar.h"
 #include "card/navigation.h"
 #include "card/scrollbars.h"
 #include "card/tools.h"
@@ -85,6 +87,10 @@ const slot filled[] = {
     {343, proc(lowfixbar)},
     {344, proc(lowrectbar)},
     {345, proc(lowgetinterior)},
+    // Fields: closing the open field, the scroll bar's action and the text's scroll callback.
+    {32, proc(PcreateRTcontrollscroll)},
+    {120, proc(putdownfield)},
+    {393, proc(PobjRTwescrollcallbackproc)},
     // Tools: tracked native controls.
     {58, proc(PtoolsRTfalseproc)},
     {266, proc(PtoolRTtrackbtn)},

@@ -265,6 +265,16 @@ OSStatus CreateRulerControl(WindowRef window, const Rect* bounds, const rulercon
     return noErr;
 }
 
+void refreshruler(ControlRef ruler, WindowRef window) {
+    if (Handle record = GetRulerDataRec(ruler)) {
+        UpdateRulerIndents(record);
+        UpdateRulerTabs(record);
+    }
+    const bool active = IsWindowHilited(window);
+    HiliteControl(ruler, active ? kControlNoPart : kControlInactivePart);
+    ActivateRuler(ruler, active);
+}
+
 void wefakerulercontrol(spot* part, WEReference we) {
     if (!we || !fieldhasruler(part)) return;
     Rect bounds;
@@ -282,13 +292,7 @@ void wefakerulercontrol(spot* part, WEReference we) {
     }
     {
         ClipGuard clipped(clip);
-        if (Handle record = GetRulerDataRec(ruler)) {
-            UpdateRulerIndents(record);
-            UpdateRulerTabs(record);
-        }
-        const bool active = IsWindowHilited(window);
-        HiliteControl(ruler, active ? kControlNoPart : kControlInactivePart);
-        ActivateRuler(ruler, active);
+        refreshruler(ruler, window);
         // Shown and hidden without drawing in the window: it is drawn into the current port alone.
         SetControlVisibility(ruler, true, false);
         Draw1Control(ruler);

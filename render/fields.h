@@ -23,6 +23,9 @@ void wefakerulercontrol(spot* part, WEReference we);
 // control is left).
 OSStatus CreateRulerControl(WindowRef window, const Rect* bounds, const rulercontroldata* data,
                             ControlRef* out);
+// Brings a ruler control's indents and tabs in line with its text record's
+// selection and highlights it active or inactive as the window is.
+void refreshruler(ControlRef ruler, WindowRef window);
 // The settings of a field's ruler control with the field's text record.
 rulercontroldata rulerdatafor(const spot* part, WEReference we);
 // The open field (part index of the list), drawn after the card's parts.

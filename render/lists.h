@@ -12,3 +12,8 @@ void forcelistload(spot* part, SInt16 flag);
 void drawthelist(spot* part, Handle list, SInt16 index);
 // Scrolls the live lists of the current window's list fields back to the top.
 void cleanlist();
+// A browse click in a list field: the list selects by the click; 1 for a
+// double click. *scrolled is set when its scroll bar moved it.
+SInt16 activatethelist(spot* part, Point where, bool* scrolled, SInt16 sender);
+// Notes the time of the list's last click (its double-click timing).
+void updateclicktime(spot* part);

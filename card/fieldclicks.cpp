@@ -1,0 +1,444 @@
+// Browse clicks in fields (list clicks, the scroll bar of a field that is not
+// open, opening a field for editing, the click texts of locked fields) and
+// the mouse functions.
+#include "card/fieldclicks.h"
+
+#include "card/cardwindow.h"
+#include "card/fieldactivation.h"
+#include "card/fieldconfig.h"
+#include "card/fieldgeometry.h"
+#include "card/mousechunk.h"
+#include "foundation/objtext.h"
+#include "foundation/partpredicates.h"
+#include "foundation/variables.h"
+#include "platform/events.h"
+#include "platform/quickdraw.h"
+#include "platform/windows.h"
+#include "render/geometry.h"
+#include "render/hittest.h"
+#include "render/lists.h"
+#include "render/spot.h"
+#include "script/path.h"
+#include "script/run.h"
+#include "script/textsearch.h"
+#include "shell/mainglobals.h"
+#include "shell/windowlist.h"
+#include "storage/fieldtext.h"
+#include "storage/objread.h"
+#include "storage/partlists.h"
+#include "textengine/we.h"
+#include "textengine/weobjects.h"
+
+#include "foundation/errors.h"
+#include "foundation/texthand.h"
+#include "script/send.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cstdio>
+#include <string>
+
+namespace {
+
+OSErr sendto(Handle parts, SInt16 n, const char* message) {
+    Str255 m;
+    m[0] = UInt8(std::strlen(message));
+    std::memcpy(m + 1, message, m[0]);
+    return spotsend(0, parts, n, m, mainglobals.curwind.window);
+}
+
+bool textfield(const spot& s) { return s.style == stylerectfield || s.style == stylescrollfield; }
+
+// Replaces a text handle's bytes (the handle made when there is none);
+// a handle that cannot grow keeps its text.
+void settext(Handle* h, const char* text, Size length) {
+    if (!*h) {
+        *h = NewHandle(0);
+        if (!*h) return;
+    }
+    SetHandleSize(*h, length);
+    if (MemError() != noErr || GetHandleSize(*h) != length) return;
+    if (length) std::memcpy(deref(*h), text, std::size_t(length));
+}
+
+// "card field 2" or "bkgnd field 1": the field's number counts the fields
+// of its list up to it.
+std::string shortfield(Handle parts, SInt16 n, const windloc& w) {
+    int number = 0;
+    for (SInt16 i = 0; i <= n && i < spotcount(parts); ++i)
+        if (getspot(parts, i).cls == classfield) ++number;
+    return std::string(parts == w.backspots ? "bkgnd" : "card") + " field " + std::to_string(number);
+}
+
+// The part's long description ("card field "Name"" ...).
+std::string longname(Handle parts, SInt16 n, const windloc& w) {
+    objread ref{};
+    ref.kind = objpart;
+    ref.location = w;
+    ref.partlist = parts;
+    ref.partindex = n;
+    ref.partowner = UInt32(parts == w.backspots ? w.backrec : w.cardrec);
+    Handle name = NewHandle(0);
+    if (!name) return std::string();
+    buildspotid(&ref, 9002, name);
+    std::string s(reinterpret_cast<const char*>(derefread(name)), std::size_t(GetHandleSize(name)));
+    DisposeHandle(name);
+    return s;
+}
+
+// Whether the character at offset starts a uniform run of grouped text.
+bool grouped(SInt32 start, SInt32 end, WEReference we) {
+    WESetSelection(start, end, we);
+    UInt16 mode = weDoFace;
+    TextStyle style{};
+    return WEContinuousStyle(&mode, &style, we) && (style.tsFace & 0x80);
+}
+
+// The whole group run around [start, end) when it is grouped text.
+bool grouprun(SInt32* start, SInt32* end, WEReference we) {
+    if (!grouped(*start, *end, we)) return false;
+    const SInt32 length = WEGetTextLength(we);
+    while (*end < length && grouped(*end, *end + 1, we)) ++*end;
+    while (*start > 0 && grouped(*start - 1, *start, we)) --*start;
+    return true;
+}
+
+// The text record a locked field's click reads: the open field's, the
+// part's cached one (its port made the current one for the while) or a
+// temporary one.
+struct clickrecord {
+    WEReference we;
+    bool temporary = false;
+    GrafPtr savedport{};
+    bool portchanged = false;
+
+    clickrecord(Handle parts, SInt16 n, spot& part) {
+        if (mainglobals.fieldidx == n && mainglobals.fieldspots == parts && mainglobals.fieldwe) {
+            we = mainglobals.fieldwe;
+        } else if (textfield(part) && part.textrec) {
+            we = WEReference(part.textrec);
+            savedport = WEGetPort(we);
+            WESetPort(GetQDPort(), we);
+            portchanged = true;
+        } else {
+            LongRect dest, view;
+            longdestview(&part, &dest, &view);
+            we = createwerec(&part, &dest, &view);
+            if (we && (part.flags & spotdontwrap)) {
+                WEInstallCrOnlyHook(we);
+                WECalText(we);
+            }
+            temporary = true;
+        }
+    }
+    ~clickrecord() {
+        if (!we) return;
+        if (temporary) WEDispose(we);
+        else if (portchanged) WESetPort(savedport, we);
+    }
+    clickrecord(const clickrecord&) = delete;
+    clickrecord& operator=(const clickrecord&) = delete;
+};
+
+// The click texts of a click on a locked field.
+void clicktexts(Handle parts, SInt16 n, Point where) {
+    clearclicks();
+    HiddenPen pen;
+    spot part = getspot(parts, n);
+    clickrecord record(parts, n, part);
+    const WEReference we = record.we;
+    if (!we) return;
+    const SInt16 inhibit = WEFeatureFlag(weFInhibitRedraw, weBitSet, we);
+    LongPoint point;
+    WEPointToLongPoint(where, &point);
+    SInt8 edge = 0;
+    const SInt32 offset = WEGetOffset(&point, &edge, we);
+    const SInt32 length = WEGetTextLength(we);
+    SInt32 start = offset, end = offset + 1;
+    if (end > length) start = offset - 1, end = offset;
+    start = std::max<SInt32>(start, 0);
+    WESetSelection(start, end, we);
+    Handle text = WEGetText(we);
+    const UInt8* chars = derefread(text);
+    if (!grouprun(&start, &end, we) && start < length && chars[start] != '\r' && chars[start] != ' ')
+        WEFindWord(offset, kLeadingEdge, &start, &end, we);
+    chars = derefread(text);
+    if (end > start && !(end - start == 1 && (chars[start] == ' ' || chars[start] == '\r')))
+        settext(&mainglobals.clicktext, reinterpret_cast<const char*>(chars + start), std::min<Size>(end - start, 255));
+    const std::string field = shortfield(parts, n, mainglobals.curwind);
+    const UInt8 delimiter = UInt8(mainglobals.linedel ? mainglobals.linedel : '\r');
+    const SInt32 line = 1 + SInt32(std::count(chars, chars + start, delimiter));
+    const std::string clickline = "line " + std::to_string(line) + " of " + field;
+    settext(&mainglobals.clickline, clickline.data(), Size(clickline.size()));
+    SInt32 first = start, last = end;
+    adjustclickchunk(&first, &last, text);
+    const std::string chunk = "char " + std::to_string(first + 1) + " to " + std::to_string(last) + " of " + field;
+    settext(&mainglobals.clickchunk, chunk.data(), Size(chunk.size()));
+    WESetSelection(start, end, we);
+    if (!record.temporary) WEFeatureFlag(weFInhibitRedraw, inhibit ? weBitSet : weBitClear, we);
+}
+
+// The embedded object under a locked field's click: "clickFieldObject" for
+// a picture, and for a link released inside. -1 when no message went.
+SInt16 objectclick(Handle parts, SInt16 n) {
+    if (!mainglobals.clickobject) return -1;
+    spot part = getspot(parts, n);
+    clickrecord record(parts, n, part);
+    UInt32 kind = 0;
+    Handle data;
+    if (!record.we || WEGetObjectAt(SInt32(mainglobals.clickobject) - 1, &kind, &data, record.we) != noErr ||
+        (kind != FOUR_CHAR_CODE("Iota") && kind != FOUR_CHAR_CODE("iota")) || !data ||
+        GetHandleSize(data) < Size(sizeof(iotarec)))
+        return -1;
+    const iotarec iota = loadrec<iotarec>(derefread(data));
+    SInt16 status = 0;
+    if (iota.kind == FOUR_CHAR_CODE("PICT")) {
+        mainglobals.objclickcount = 1;
+        status = SInt16(clickfieldobject(parts, n, mainglobals.clickobject, iota.id, iota.kind, Handle(), Handle()));
+    } else if (iota.kind == FOUR_CHAR_CODE("HLnk")) {
+        // Links are taken as released inside: there is no link tracking of
+        // their own yet.
+        const UInt32 link = GetLinkType(data);
+        Handle target = iota.alts ? getaltdata(iota.alts, 300) : Handle();
+        if ((link == FOUR_CHAR_CODE("ILnk") || link == FOUR_CHAR_CODE("TLnk")) && target) {
+            ++mainglobals.objclickcount;
+            status = SInt16(clickfieldobject(parts, n, mainglobals.clickobject, iota.id, iota.kind, target,
+                                             link == FOUR_CHAR_CODE("TLnk") ? Handle(iota.text) : Handle()));
+        }
+    }
+    if (!mainglobals.objclickcount) return -1;
+    mainglobals.objclickcount = 0;
+    return status;
+}
+
+} // namespace
+
+OSErr clickfieldobject(Handle parts, SInt16 n, UInt32 index, UInt32 id, UInt32 kind, Handle target, Handle text) {
+    if (mainglobals.lockmessages) return 0;
+    char head[96];
+    std::snprintf(head, sizeof head, "clickFieldObject %lu, %lu, \"%c%c%c%c\"", static_cast<unsigned long>(index),
+                  static_cast<unsigned long>(id), char(kind >> 24), char(kind >> 16), char(kind >> 8), char(kind));
+    std::string message = head;
+    // The link's target and text go in as the values of variables of the
+    // message's own table: nothing of them is read as script.
+    Handle vars = NewHandle(0);
+    if (!vars) return errnomemory;
+    OSErr err = 0;
+    auto addvalue = [&](const char* name, Handle value) {
+        if (err) return;
+        varentry entry;
+        Str255 pname;
+        pname[0] = UInt8(std::strlen(name));
+        std::memcpy(pname + 1, name, pname[0]);
+        if ((err = lowcreate(pname, &entry))) return;
+        if ((err = addvars(vars, &entry))) {
+            DisposeHandle(entry.name);
+            killfred(entry.value);
+            return;
+        }
+        if (fred* own = heldfred(entry.value)) err = handtofred(value, own);
+        else err = errnomemory;
+        message += std::string(", ") + name;
+    };
+    if (target) addvalue("linktarget", target);
+    if (target && text) addvalue("linktext", text);
+    Handle stop = Handle(), atoms = Handle();
+    if (!err) {
+        Handle whole;
+        err = ptrtonewh(message.data(), SInt32(message.size()), &whole);
+        if (!err) {
+            err = buildlongmess(whole, &stop, &atoms);
+            DisposeHandle(whole);
+        }
+    }
+    if (!err)
+        err = spoteval(parts, n, derefas<atom>(atoms), deref(stop), vars, nullptr, mainglobals.curwind.window,
+                       sendwrapper);
+    if (stop) DisposeHandle(stop);
+    if (atoms) DisposeHandle(atoms);
+    dumpvars(vars);
+    return err;
+}
+
+void clearclicks() {
+    for (Handle* h : {&mainglobals.clicktext, &mainglobals.clickline, &mainglobals.clickchunk})
+        if (*h) SetHandleSize(*h, 0);
+    mainglobals.clickobject = 0;
+}
+
+SInt16 fieldclick(Handle parts, SInt16 n, Point where, SInt16 sender) {
+    const UInt16 serial = mainglobals.layerserial;
+    auto changed = [&] { return mainglobals.layerserial != serial; };
+    windloc& w = mainglobals.curwind;
+    spot part = getspot(parts, n);
+    if (islist(&part)) {
+        if (OSErr err = sendto(parts, n, "mouseDown")) return SInt16(err);
+        if (changed()) return statmoved;
+        part = getspot(parts, n);
+        if (!islist(&part)) return 0;
+        bool scrolled = false;
+        const SInt16 twice = activatethelist(&part, where, &scrolled, sender);
+        putspot(parts, n, part);
+        Rect bar;
+        controlrect(&part, &bar);
+        if (part.style == stylescrolllist && PtInRect(where, &bar))
+            return scrolled ? SInt16(sendto(parts, n, "scrollField")) : SInt16(0);
+        if (OSErr err = sendto(parts, n, twice ? "doubleClickList" : "clickList")) return SInt16(err);
+        if (changed()) return 0;
+        part = getspot(parts, n);
+        updateclicktime(&part);
+        putspot(parts, n, part);
+        return 0;
+    }
+    Rect bar;
+    controlrect(&part, &bar);
+    if (part.style == stylescrollfield && PtInRect(where, &bar)) {
+        (void)putdownmodes();  // its status is that of closing a paint session, which a field click has no use for
+        if (SInt16 err = putdownfield()) return err;
+        if (changed()) return 0;
+        mainglobals.scrollingfield = 1;
+        mainglobals.fieldspots = parts;
+        mainglobals.fieldidx = n;
+        mainglobals.fieldwind = w.window;
+        mainglobals.fieldproj = w.proj;
+        mainglobals.fieldclut = parts == w.backspots ? w.backclut : w.cardclut;
+        mainglobals.fieldflag1278 = 0;
+        part = getspot(parts, n);
+        loadfieldrecord(&part);
+        putspot(parts, n, part);
+        Rect area;
+        calcspot(parts, n, &area);
+        drawedit(&w, &area);
+        const SInt16 status = scrollclick(parts, where, nullptr);
+        mainglobals.fieldidx = -1;
+        if (!textfield(getspot(parts, n)) || getspot(parts, n).textrec != mainglobals.fieldwe.id)
+            if (mainglobals.fieldwe) WEDispose(mainglobals.fieldwe);
+        mainglobals.fieldwe = WEReference();
+        mainglobals.fieldspots = Handle();
+        if (mainglobals.allowfieldredraw) drawedit(&w, nullptr);
+        mainglobals.scrollingfield = 0;
+        return status;
+    }
+    if (!(part.flags & spotlocktext)) {
+        (void)putdownmodes();  // as above
+        if (SInt16 err = putdownfield()) return err;
+        if (changed()) return 0;
+        if (SInt16 err = putupfield(w.window, parts, n)) return err;
+        if (changed() || mainglobals.fieldidx < 0) return 0;
+        SetPort(GetWindowPort(w.window));
+        const SInt16 status = scrollclick(parts, where, nullptr);
+        FlushEvents(everyEvent, 0);
+        return status;
+    }
+    clicktexts(parts, n, where);
+    const SInt16 status = objectclick(parts, n);
+    return status >= 0 || status < -1 ? status : SInt16(fieldtrack);
+}
+
+SInt16 mousechunk(SInt16 which, fred* result) {
+    Point mouse;
+    GetGlobalMouse(&mouse);
+    WindowRef window;
+    windloc w{};
+    if (FindWindow(mouse, &window) != inContent || !getwind(window, &w) || w.tool != toolbrowse)
+        return textonewfred("", result);
+    Point where = mouse;
+    {
+        PortGuard port(GetWindowPort(window));
+        GlobalToLocal(&where);
+    }
+    Handle parts = Handle();
+    SInt16 n = -1;
+    if (!mainglobals.curwind.editback) {
+        n = topmostspot(w.cardspots, where);
+        parts = w.cardspots;
+    }
+    if (n < 0) {
+        n = topmostspot(w.backspots, where);
+        parts = w.backspots;
+    }
+    const bool open = mainglobals.fieldidx >= 0 && mainglobals.fieldwind == window && mainglobals.fieldwe &&
+                      ptinspot(mainglobals.fieldspots, mainglobals.fieldidx, where);
+    if (open) parts = mainglobals.fieldspots, n = mainglobals.fieldidx;
+    if (n < 0) return textonewfred("", result);
+    const std::string description = longname(parts, n, w);
+    if (which == 2) return charstonewfred(description.data(), UInt32(description.size()), result);
+    spot part = getspot(parts, n);
+    Rect area;
+    if (part.style == 106) {
+        area = part.rect;
+        if (spotframed(part)) InsetRect(&area, spotpenwidth(part), spotpenheight(part));
+    } else if (textfield(part)) {
+        Rect dest;
+        destview(&part, &dest, &area);
+    } else {
+        return textonewfred("", result);
+    }
+    if (!PtInRect(where, &area)) return textonewfred("", result);
+    WEReference we;
+    bool temporary = false;
+    if (open) {
+        we = mainglobals.fieldwe;
+    } else if (textfield(part) && part.textrec) {
+        we = WEReference(part.textrec);
+    } else {
+        LongRect dest, view;
+        longdestview(&part, &dest, &view);
+        PortGuard port(GetWindowPort(window));
+        we = createwerec(&part, &dest, &view);
+        if (!we) return errnomemory;
+        if (part.flags & spotdontwrap) {
+            WEInstallCrOnlyHook(we);
+            WECalText(we);
+        }
+        if (textfield(part)) {
+            part.textrec = we.id;
+            putspot(parts, n, part);
+        } else {
+            // A text graphic's record serves this lookup alone: its own
+            // editing and packed text never see it.
+            temporary = true;
+        }
+    }
+    SInt32 savedstart, savedend;
+    WEGetSelection(&savedstart, &savedend, we);
+    const SInt16 inhibit = WEFeatureFlag(weFInhibitRedraw, weBitSet, we);
+    LongPoint point;
+    WEPointToLongPoint(where, &point);
+    SInt8 edge = 0;
+    const SInt32 offset = WEGetOffset(&point, &edge, we);
+    const SInt32 length = WEGetTextLength(we);
+    Handle text = WEGetText(we);
+    SInt16 status = 0;
+    if (which == 0) {
+        status = offset < length ? charstonewfred(derefread(text) + offset, 1, result) : textonewfred("", result);
+    } else {
+        SInt32 start = offset, end = offset + 1;
+        if (offset >= length) {
+            start = end = length;
+        } else if (!grouprun(&start, &end, we)) {
+            const UInt8* chars = derefread(text);
+            if (std::isspace(chars[offset])) {
+                start = end = offset;
+            } else {
+                while (end < length && !std::isspace(chars[end])) ++end;
+                while (start > 0 && !std::isspace(chars[start - 1])) --start;
+            }
+        }
+        if (which == 1) {
+            status = charstonewfred(derefread(text) + start, UInt32(std::min<SInt32>(end - start, 255)), result);
+        } else if (end > start) {
+            SInt32 first = start, last = end;
+            adjustclickchunk(&first, &last, text);
+            const std::string chunk =
+                "char " + std::to_string(first + 1) + " to " + std::to_string(last) + " of " + description;
+            status = charstonewfred(chunk.data(), UInt32(chunk.size()), result);
+        } else {
+            status = textonewfred("", result);
+        }
+    }
+    WESetSelection(savedstart, savedend, we);
+    WEFeatureFlag(weFInhibitRedraw, inhibit ? weBitSet : weBitClear, we);
+    if (temporary) WEDispose(we);
+    return status;
+}

@@ -1,0 +1,396 @@
+// The open field's scroll bar, ruler and text clicks.
+#include "card/fieldscrollbar.h"
+
+#include "card/cardwindow.h"
+#include "card/fieldclicks.h"
+#include "card/fieldconfig.h"
+#include "card/fieldgeometry.h"
+#include "foundation/flush.h"
+#include "foundation/partpredicates.h"
+#include "platform/clock.h"
+#include "platform/controls.h"
+#include "platform/quickdraw.h"
+#include "platform/windows.h"
+#include "render/fields.h"
+#include "render/spot.h"
+#include "script/path.h"
+#include "shell/mainglobals.h"
+#include "shell/utilities.h"
+#include "shell/windowmotion.h"
+#include "storage/fieldtext.h"
+#include "textengine/we.h"
+#include "textengine/weprivate.h"
+
+#include <algorithm>
+
+namespace {
+
+ControlRef globcontrol;
+ControlRef globruler;
+bool globscroll = false;
+
+constexpr OSType zizi = FOUR_CHAR_CODE("ZIZI");
+
+bool openvalid(Handle parts) {
+    return parts && mainglobals.fieldidx >= 0 && mainglobals.fieldidx < spotcount(parts) && mainglobals.fieldwe;
+}
+
+bool tracking(WEReference we) {
+    const WERec* r = werec(we);
+    return r && (r->flags & weFTracking);
+}
+
+SInt32 step() { return mainglobals.fieldscrollstep ? mainglobals.fieldscrollstep : 10; }
+
+// The record's scroll bar control, made in the field's window when it has
+// none that is valid.
+ControlRef barof(WEReference we, const Rect& bounds) {
+    ControlRef bar;
+    Size size = sizeof bar;
+    if (WEGetProperty(zizi, FOUR_CHAR_CODE("scrl"), &size, &bar, we) == noErr && size == sizeof bar &&
+        IsValidControlHandle(bar))
+        return bar;
+    WindowRef window = mainglobals.fieldwind ? mainglobals.fieldwind : GetWindowFromPort(GetQDPort());
+    bar = NewControl(window, &bounds, reinterpret_cast<const UInt8*>(""), false, 0, 0, 0, kControlScrollBarLiveProc, 0);
+    if (bar) WESetProperty(zizi, FOUR_CHAR_CODE("scrl"), sizeof bar, &bar, we);
+    return bar;
+}
+
+// Parks a control at the rectangle, hidden, with nothing drawn; its old
+// rectangle is marked valid in the window.
+void park(ControlRef control, const Rect& at, WindowRef window) {
+    Rect old;
+    GetControlBounds(control, &old);
+    {
+        ScopedRgn empty;
+        GetClip(empty);
+        ScopedRgn none;
+        SetClip(none);
+        SetControlVisibility(control, false, false);
+        SetControlBounds(control, &at);
+        SetClip(empty);
+    }
+    if (window) ValidWindowRect(window, &old);
+}
+
+// The clip narrowed to the rectangle within the card window's interior.
+Rect withininterior(const Rect& r) {
+    Rect interior, clip;
+    getinterior(&interior);
+    SectRect(&r, &interior, &clip);
+    return clip;
+}
+
+OSErr sendscrollfield(Handle parts, SInt16 n) {
+    return spotsend(0, parts, n, reinterpret_cast<const UInt8*>("\013scrollField"), mainglobals.curwind.window);
+}
+
+} // namespace
+
+void controlup(Handle parts, SInt32* value, SInt32* minimum, SInt32* maximum, bool place) {
+    if (!openvalid(parts)) return;
+    const WEReference we = mainglobals.fieldwe;
+    SInt32 v = 0, low = 0, high = 0, page = 0;
+    recalcfldscroll(parts, mainglobals.fieldidx, we, false, !tracking(we), &v, &low, &high, &page);
+    const spot part = getspot(parts, mainglobals.fieldidx);
+    Rect bounds;
+    controlrect(&part, &bounds);
+    ControlRef bar = barof(we, bounds);
+    globcontrol = bar;
+    if (!bar) return;
+    if (place) SetControlBounds(bar, &bounds);
+    SetControl32BitMinimum(bar, low);
+    SetControl32BitMaximum(bar, high);
+    SetControl32BitValue(bar, v);
+    SetControlVisibility(bar, true, false);
+    SetControlViewSize(bar, page);
+    if (value) *value = v;
+    if (minimum) *minimum = low;
+    if (maximum) *maximum = high;
+}
+
+void controldown(Handle parts) {
+    const ControlRef bar = globcontrol;
+    if (!bar) return;
+    globcontrol = ControlRef();
+    if (!IsValidControlHandle(bar)) return;
+    if (openvalid(parts)) {
+        spot part = getspot(parts, mainglobals.fieldidx);
+        setfieldscroll(&part, GetControl32BitValue(bar));
+        putspot(parts, mainglobals.fieldidx, part);
+    }
+    park(bar, Rect{0, 0, 0, 0}, mainglobals.fieldwind);
+}
+
+void calfieldrect(Handle parts) {
+    if (!openvalid(parts)) return;
+    const spot part = getspot(parts, mainglobals.fieldidx);
+    if (!fieldcanscroll(&part)) return;
+    const WEReference we = mainglobals.fieldwe;
+    PortGuard port(GetWindowPort(mainglobals.fieldwind));
+    Rect bounds;
+    controlrect(&part, &bounds);
+    ClipGuard clip(withininterior(bounds));
+    SInt32 value = 0, low = 0, high = 0;
+    controlup(parts, &value, &low, &high, true);
+    const ControlRef bar = globcontrol;
+    if (!bar) return;
+    const bool active = high >= 1 && IsWindowHilited(mainglobals.fieldwind);
+    if (!active) high = 0;
+    SInt32 start, end;
+    WEGetSelection(&start, &end, we);
+    if (start == end) {
+        LongPoint caret;
+        WEGetPoint(start, 1, &caret, nullptr, we);
+        const SInt32 line = WEOffsetToLine(start, we);
+        const SInt32 height = WEGetHeight(line, line + 1, we);
+        if (caret.v < fieldpintop())
+            value -= fieldpintop() - caret.v;
+        else if (caret.v + height > fieldpinbot())
+            value += caret.v + height - fieldpinbot();
+    }
+    SetControl32BitMaximum(bar, high);
+    SetControl32BitValue(bar, std::clamp(value, low, std::max(low, high)));
+    HiliteControl(bar, active ? kControlNoPart : kControlInactivePart);
+    SetControlBounds(bar, &bounds);
+    SetControlVisibility(bar, true, false);
+    Draw1Control(bar);
+    controldown(parts);
+}
+
+void updatewescrollbar(Handle parts, SInt16 n, SInt32* value, SInt32* minimum, SInt32* maximum, WEReference we) {
+    if (!parts || n < 0 || n >= spotcount(parts)) return;
+    spot part = getspot(parts, n);
+    if (part.style != stylescrollfield && part.style != stylescrolllist) return;
+    if (!we) we = WEReference(part.textrec);
+    if (!we) return;
+    SInt32 v = 0, low = 0, high = 0, page = 0;
+    recalcfldscroll(parts, n, we, false, true, &v, &low, &high, &page);
+    part = getspot(parts, n);
+    Rect bounds;
+    controlrect(&part, &bounds);
+    const ControlRef bar = barof(we, bounds);
+    if (bar) {
+        SetControl32BitMinimum(bar, low);
+        SetControl32BitMaximum(bar, high);
+        SetControl32BitValue(bar, v);
+        SetControlViewSize(bar, page);
+        SetControlBounds(bar, &bounds);
+        SetControlVisibility(bar, true, false);
+        Draw1Control(bar);
+        v = GetControl32BitValue(bar);
+        park(bar, Rect{-32016, -32016, -32000, -32000}, GetWindowFromPort(GetQDPort()));
+    }
+    setfieldscroll(&part, v);
+    putspot(parts, n, part);
+    if (value) *value = v;
+    if (minimum) *minimum = low;
+    if (maximum) *maximum = high;
+}
+
+void PcreateRTcontrollscroll(ControlRef control, SInt16 part) {
+    const SInt32 page = fieldpinbot() - fieldpintop();
+    SInt32 value = GetControl32BitValue(control);
+    switch (part) {
+        case kControlUpButtonPart:
+            if (value < 1) return;
+            value -= step();
+            break;
+        case kControlDownButtonPart:
+            if (value >= GetControl32BitMaximum(control)) return;
+            value += step();
+            break;
+        case kControlPageUpPart: value -= page; break;
+        case kControlPageDownPart: value += page; break;
+        case kControlIndicatorPart: break;
+        default: return;
+    }
+    SetControl32BitValue(control, value);
+    scrolltext();
+}
+
+void scrolltext() {
+    const WEReference we = mainglobals.fieldwe;
+    if (!we || !globcontrol) return;
+    const SInt32 target = fieldpintop() - GetControl32BitValue(globcontrol);
+    LongRect dest;
+    WEGetDestRect(&dest, we);
+    if (dest.top != target) {
+        Pattern white;
+        BackPat(GetQDGlobalsWhite(&white));
+        WEScroll(0, target - dest.top, we);
+    }
+    globscroll = true;
+}
+
+void PobjRTwescrollcallbackproc(WEReference we) {
+    const Handle parts = mainglobals.fieldspots;
+    if (!openvalid(parts)) return;
+    PortGuard port(WEGetPort(we));
+    lockscreen();
+    const bool clicking = tracking(we);
+    if (GetScrollBarFlag(we)) {
+        calfieldrect(parts);
+        if (!clicking) {
+            LongRect view;
+            WEGetViewRect(&view, we);
+            Rect r;
+            WELongRectToRect(&view, &r);
+            InvalWindowRect(mainglobals.fieldwind, &r);
+            if (!IsMetalWindow(mainglobals.fieldwind)) WEUpdate(RgnHandle(), we);
+        }
+    }
+    if (!clicking) {
+        spot part = getspot(parts, mainglobals.fieldidx);
+        if (fieldhasruler(&part)) wefakerulercontrol(&part, we);
+    }
+    unlockscreen();
+}
+
+SInt16 handlenavkeys(SInt16 key) {
+    const Handle parts = mainglobals.fieldspots;
+    if (!mainglobals.textarrows || !openvalid(parts)) return 0;
+    const spot part = getspot(parts, mainglobals.fieldidx);
+    if (part.style != stylescrollfield) return 0;
+    const WEReference we = mainglobals.fieldwe;
+    SInt32 value = 0, low = 0, high = 0;
+    controlup(parts, &value, &low, &high, true);
+    if (!globcontrol || !IsValidControlHandle(globcontrol)) {
+        controldown(parts);
+        return 0;
+    }
+    const SInt32 lines = WECountLines(we);
+    SInt32 height = WEGetHeight(0, lines, we);
+    const SInt32 length = WEGetTextLength(we);
+    if (length > 0 && WEGetChar(length - 1, we) == '\r') height += WEGetHeight(lines - 1, lines, we);
+    LongRect view;
+    WEGetViewRect(&view, we);
+    const SInt32 shown = view.bottom - view.top;
+    if (height <= shown) {
+        controldown(parts);
+        return 1;
+    }
+    const SInt32 page = std::min(shown - 15, height - shown);
+    switch (key) {
+        case 1: value = 0; break;
+        case 4: value = high; break;
+        case 11: value -= std::min(page, value); break;
+        case 12: value += std::min(page, high - value); break;
+        default: controldown(parts); return 0;
+    }
+    SetControl32BitValue(globcontrol, value);
+    scrolltext();
+    controldown(parts);
+    return 1;
+}
+
+void rulerup(Handle parts) {
+    if (!openvalid(parts) || globruler) return;
+    spot part = getspot(parts, mainglobals.fieldidx);
+    if (!fieldhasruler(&part)) return;
+    Rect bounds;
+    rulercontrolrect(&part, &bounds);
+    const rulercontroldata data = rulerdatafor(&part, mainglobals.fieldwe);
+    ControlRef ruler;
+    HidePen();
+    const OSStatus err = CreateRulerControl(mainglobals.fieldwind, &bounds, &data, &ruler);
+    ShowPen();
+    if (err != noErr) return;
+    refreshruler(ruler, mainglobals.fieldwind);
+    SetControlVisibility(ruler, true, false);
+    globruler = ruler;
+}
+
+void rulerdown() {
+    const ControlRef ruler = globruler;
+    if (!ruler) return;
+    globruler = ControlRef();
+    park(ruler, Rect{0, 0, 0, 0}, mainglobals.fieldwind);
+    DisposeControl(ruler);
+}
+
+void runrulercontrol(Handle parts, Point where) {
+    rulerup(parts);
+    if (globruler && TestControl(globruler, where) != kControlNoPart) {
+        mainglobals.trackctl = globruler;
+        TrackControl(globruler, where, nullptr);
+        mainglobals.trackctl = ControlRef();
+    }
+    rulerdown();
+}
+
+SInt16 scrollclick(Handle parts, Point where, SInt16* clicked) {
+    if (clicked) *clicked = 0;
+    globscroll = false;
+    mainglobals.objclickresult = 0;
+    if (!openvalid(parts)) return 0;
+    const SInt16 n = mainglobals.fieldidx;
+    const spot part = getspot(parts, n);
+    const WEReference we = mainglobals.fieldwe;
+    Rect ruler, bar;
+    rulercontrolrect(&part, &ruler);
+    const EventRecord event = mainglobals.event;
+    auto textclick = [&]() -> std::pair<bool, SInt16> {
+        mainglobals.objclickcount = 0;
+        WEClick(where, event.modifiers, event.when, we);
+        if (clicked) *clicked = 1;
+        if (mainglobals.objclickresult || mainglobals.objclickcount == 1) {
+            const SInt16 result = mainglobals.objclickresult;
+            mainglobals.objclickresult = 0;
+            mainglobals.objclickcount = 0;
+            if (clicked) *clicked = 0;
+            dclick(where, TickCount());
+            return {true, result};
+        }
+        mainglobals.objclickcount = 0;
+        return {false, 0};
+    };
+    if (part.style == stylescrollfield || part.style == stylescrolllist) {
+        controlrect(&part, &bar);
+        Rect interior;
+        getinterior(&interior);
+        {
+            ClipGuard clip(withininterior(part.rect));
+            if (PtInRect(where, &bar)) {
+                controlup(parts, nullptr, nullptr, nullptr, true);
+                if (globcontrol && TestControl(globcontrol, where) != kControlNoPart) {
+                    mainglobals.trackctl = globcontrol;
+                    TrackControl(globcontrol, where, &PcreateRTcontrollscroll);
+                    mainglobals.trackctl = ControlRef();
+                }
+                controldown(parts);
+            } else if (PtInRect(where, &ruler)) {
+                runrulercontrol(parts, where);
+                SetWERecDirtyFlag(we, 1);
+            } else if (mainglobals.fieldflag1278) {
+                return 0;
+            } else {
+                controlup(parts, nullptr, nullptr, nullptr, true);
+                WEInstallScrollCallbackHook(we);
+                dclick(where, event.when);
+                const auto [ended, result] = textclick();
+                controldown(parts);
+                if (ended) return result;
+                spot now = getspot(parts, n);
+                wefakerulercontrol(&now, we);
+            }
+            ValidWindowRect(mainglobals.curwind.window, &interior);
+        }
+        if (globscroll) return SInt16(sendscrollfield(parts, n));
+        return 0;
+    }
+    if (mainglobals.fieldflag1278) return 0;
+    dclick(where, event.when);
+    if (PtInRect(where, &ruler)) {
+        ClipGuard clip(withininterior(part.rect));
+        runrulercontrol(parts, where);
+        SetWERecDirtyFlag(we, 1);
+        return 0;
+    }
+    WERemoveScrollCallbackHook(we);
+    const auto [ended, result] = textclick();
+    if (ended) return result;
+    spot now = getspot(parts, n);
+    wefakerulercontrol(&now, we);
+    return 0;
+}

@@ -1,0 +1,40 @@
+// The open field's scroll bar, ruler and text clicks, and the text engine's
+// scroll callback that keeps the bar in step with the text.
+//
+// The part's stored scroll is the truth: a field's scroll bar control (kept
+// with its text record as 'ZIZI' 'scrl') is brought in line with it, placed,
+// drawn or tracked, and parked again; the ruler control exists for one click.
+#pragma once
+
+#include "platform/mactypes.h"
+#include "platform/refs.h"
+#include "textengine/werec.h"
+
+// Brings the open field's scroll bar up to date with its text (the
+// record's text moved back within its room unless a click is being tracked
+// in it) and makes it visible; with place it is moved to its rectangle.
+// Every out argument may be null.
+void controlup(Handle parts, SInt32* value, SInt32* minimum, SInt32* maximum, bool place);
+// Stores the shown bar's value as the open field's scroll and parks the bar
+// without drawing.
+void controldown(Handle parts);
+// Redraws the open field's scroll bar after its text scrolled, the value
+// following an insertion point that left the text area.
+void calfieldrect(Handle parts);
+// Recomputes and draws the scroll bar of a scrolling field or list (its own
+// record when we is null); the part's scroll becomes the bar's value.
+void updatewescrollbar(Handle parts, SInt16 n, SInt32* value, SInt32* minimum, SInt32* maximum, WEReference we);
+// The scroll bar's action procedure (callback slot 32): the arrows step by
+// fieldScrollStep, the page parts by the text area's height.
+void PcreateRTcontrollscroll(ControlRef control, SInt16 part);
+// Moves the open field's text to the scroll bar's value.
+void scrolltext();
+// The text engine's scroll callback (callback slot 393).
+void PobjRTwescrollcallbackproc(WEReference we);
+// Home (1), end (4), page up (11) and page down (12) scroll the open
+// scrolling field while textArrows is on: 1 when the key was used.
+SInt16 handlenavkeys(SInt16 key);
+// The ruler control of the open field, made for a click and disposed of.
+void rulerup(Handle parts);
+void rulerdown();
+void runrulercontrol(Handle parts, Point where);
