@@ -129,11 +129,12 @@ void putdownfieldutil() {
                 part.uprops = uprops;
             }
             if (part.textrec != we.id) WEDispose(we);
-        } else if (textfield(part) && GetWERecDirtyFlag(we)) {
+        } else if (textfield(part) && (mainglobals.fieldchanged || GetWERecDirtyFlag(we))) {
             // The changed text goes back into the part at once (the record
             // stays cached), so that everything reading the stored text,
             // drawing included, sees what was typed.
             packcached(&part, we);
+            SetWERecDirtyFlag(we, 0);
         }
     }
     if (listfield(part)) forcelistload(&part, 1);

@@ -161,7 +161,7 @@ void clicktexts(Handle parts, SInt16 n, Point where) {
     Handle text = WEGetText(we);
     const UInt8* chars = derefread(text);
     if (!grouprun(&start, &end, we) && start < length && chars[start] != '\r' && chars[start] != ' ')
-        WEFindWord(offset, kLeadingEdge, &start, &end, we);
+        WEFindWord(start, kLeadingEdge, &start, &end, we);
     chars = derefread(text);
     if (end > start && !(end - start == 1 && (chars[start] == ' ' || chars[start] == '\r')))
         settext(&mainglobals.clicktext, reinterpret_cast<const char*>(chars + start), std::min<Size>(end - start, 255));

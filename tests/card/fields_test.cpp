@@ -1,0 +1,288 @@
+// Browse clicks in fields with the headless host's mouse: opening and
+// closing fields and their messages, the click texts of locked fields, the
+// mouse functions, and the scroll bar of a scrolling field.
+#include "tests/card/cardworld.h"
+
+#include "card/fieldactivation.h"
+#include "card/fieldconfig.h"
+#include "card/fieldclicks.h"
+#include "card/fieldgeometry.h"
+#include "card/fieldscrollbar.h"
+#include "card/textediting.h"
+#include "card/mousechunk.h"
+#include "card/tools.h"
+#include "host/headless.h"
+#include "platform/clock.h"
+#include "platform/events.h"
+#include "render/controlsettings.h"
+#include "render/spot.h"
+#include "storage/fieldtext.h"
+#include "textengine/we.h"
+
+#include <vector>
+
+namespace {
+
+using namespace cardtest;
+
+Point pt(int h, int v) { return Point{SInt16(v), SInt16(h)}; }
+
+// A field script that logs the field messages with their parameters.
+std::string fieldlogger(const std::string& extra = "") {
+    std::string h;
+    for (std::string message : {"openField", "closeField", "leaveField", "scrollField", "mouseUp",
+                                "clickFieldObject"}) {
+        h += "on " + message + " a, b, c, d, e\r  global log\r  put \"" + message +
+             "\" after log\r  repeat with i = 1 to the paramCount\r    put \" \" & param(i) after log\r"
+             "  end repeat\r  put \";\" after log\r" + (message == "openField" ? extra + "\r" : "") + "end " +
+             message + "\r";
+    }
+    return h;
+}
+
+class Fields : public CardWorld {
+protected:
+    void SetUp() override {
+        CardWorld::SetUp();
+        velclock::setmode(velclock::Mode::manual);
+        velclock::set(100000);
+        host = std::make_unique<velhost::HeadlessHost>();
+        velhost::install(host.get());
+    }
+    void TearDown() override {
+        velhost::install(nullptr);
+        host.reset();
+        velevents::reset();
+        mainglobals.fakeclick = 0;
+        velclock::setmode(velclock::Mode::real);
+        CardWorld::TearDown();
+    }
+
+    // Card One gets its fields (the scripts log their messages), each placed
+    // at its rectangle with the flags.
+    struct fieldspec {
+        Rect rect;
+        UInt16 style;
+        std::string text;
+        UInt32 flags = 0;
+        std::string extra = "";
+    };
+    void fields(const std::vector<fieldspec>& specs) {
+        UInt32 id = 1;
+        for (const auto& f : specs)
+            tour.windows[0].cards[0].parts.push_back(
+                pb::part{2, id++, "F" + std::to_string(id - 1), fieldlogger(f.extra), f.text, f.style});
+        addhandler("One", "on fetch\r  global gotten, clicked\r  put card field 1 into gotten\r"
+                          "  put the clickText into clicked\rend fetch\r");
+        ASSERT_EQ(opentour(), 0);
+        for (size_t i = 0; i < specs.size(); ++i) {
+            spot s = getspot(mainglobals.curwind.cardspots, i);
+            s.rect = specs[i].rect;
+            s.flags = (s.flags & ~(spotlocktext | spotdontwrap)) | specs[i].flags;
+            putspot(mainglobals.curwind.cardspots, i, s);
+        }
+        takelog();
+    }
+
+    Point toglobal(Point p) {
+        PortGuard guard(GetWindowPort(mainglobals.curwind.window));
+        LocalToGlobal(&p);
+        return p;
+    }
+    // The real mouse pressed at the point, held for some ticks, and let go.
+    SInt16 press(Point at, int holds = 0) {
+        host->down(toglobal(at));
+        for (int i = 0; i < holds; ++i) host->wait(1);
+        host->up();
+        host->pump(0);
+        SInt16 status = handletools(at, at, 0);
+        while (!host->finished()) host->pump(0);
+        FlushEvents(everyEvent, 0);
+        return status;
+    }
+    // A point over the left part of the character at offset of card part n.
+    static Point charpoint(SInt16 n, SInt32 offset) {
+        spot s = getspot(mainglobals.curwind.cardspots, n);
+        LongRect dest, view;
+        longdestview(&s, &dest, &view);
+        WEReference we = createwerec(&s, &dest, &view);
+        LongPoint p;
+        SInt16 height;
+        WEGetPoint(offset, 1, &p, &height, we);
+        WEDispose(we);
+        return pt(p.h + 1, p.v + height / 2);
+    }
+    std::string text(Handle h) {
+        return h ? std::string(reinterpret_cast<const char*>(derefread(h)), std::size_t(GetHandleSize(h))) : "";
+    }
+    std::string function(SInt16 which, Point at) {
+        host->move(toglobal(at));
+        host->pump(0);
+        fred f{};
+        EXPECT_EQ(mousechunk(which, &f), 0);
+        formatfred(&f, fredhand);
+        std::string s = text(f.text);
+        disposfred(&f);
+        return s;
+    }
+
+    std::unique_ptr<velhost::HeadlessHost> host;
+};
+
+TEST_F(Fields, OpenTypeAndCloseSendTheirMessages) {
+    fields({{{10, 10, 60, 200}, 300, "Hello there"}, {{100, 10, 150, 200}, 300, "Second"}});
+    // Clicked into, typed into and left for the card: "closeField".
+    EXPECT_EQ(press(pt(30, 20)), 0);
+    EXPECT_EQ(mainglobals.fieldidx, 0);
+    EXPECT_EQ(takelog(), "openField;");
+    // Typed into (through the text engine's key glue).
+    wekey('a', mainglobals.fieldwe);
+    wekey('b', mainglobals.fieldwe);
+    EXPECT_EQ(press(pt(300, 200)), 0);
+    EXPECT_EQ(mainglobals.fieldidx, -1);
+    EXPECT_EQ(takelog(), "closeField;");
+    // The typed text is the field's.
+    EXPECT_EQ(run("fetch"), noErr);
+    EXPECT_NE(global("gotten").find("ab"), std::string::npos) << global("gotten");
+    // Opened and left untouched: "leaveField", also when another field is clicked.
+    EXPECT_EQ(press(pt(30, 20)), 0);
+    EXPECT_EQ(press(pt(30, 120)), 0);
+    EXPECT_EQ(mainglobals.fieldidx, 1);
+    EXPECT_EQ(press(pt(300, 200)), 0);
+    EXPECT_EQ(takelog(), "openField;leaveField;openField;leaveField;");
+}
+
+TEST_F(Fields, AnOpenFieldHandlerThatClosesTheFieldGetsItBack) {
+    fields({{{10, 10, 60, 200}, 300, "Hello", 0, "  select empty"}});
+    EXPECT_EQ(press(pt(30, 20)), 0);
+    EXPECT_EQ(takelog(), "openField;leaveField;");
+    EXPECT_EQ(mainglobals.fieldidx, 0);
+    EXPECT_TRUE(mainglobals.fieldwe);
+}
+
+TEST_F(Fields, LockedFieldsGiveTheClickTexts) {
+    fields({{{10, 10, 40, 200}, 300, "x"},
+            {{50, 10, 200, 300}, 300, "one two\rthree four\rfive six seven\r", spotlocktext},
+            {{210, 10, 260, 300}, 300, "abc", spotlocktext}});
+    auto at = [&](SInt32 offset) { return charpoint(1, offset); };
+    const struct {
+        SInt32 offset;
+        const char *word, *line, *chunk;
+    } cases[] = {
+        {0, "one", "line 1 of card field 2", "char 1 to 3 of card field 2"},
+        {19, "five", "line 3 of card field 2", "char 20 to 23 of card field 2"},
+        {3, "", "line 1 of card field 2", "char 4 to 4 of card field 2"},
+        {14, "four", "line 2 of card field 2", "char 15 to 18 of card field 2"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(press(at(c.offset)), 0);
+        EXPECT_EQ(text(mainglobals.clicktext), c.word) << c.offset;
+        EXPECT_EQ(text(mainglobals.clickline), c.line) << c.offset;
+        EXPECT_EQ(text(mainglobals.clickchunk), c.chunk) << c.offset;
+        EXPECT_EQ(mainglobals.fieldidx, -1);
+    }
+    // Past the end of the text: the last character.
+    EXPECT_EQ(press(pt(200, 250)), 0);
+    EXPECT_EQ(text(mainglobals.clicktext), "abc");
+    EXPECT_EQ(text(mainglobals.clickchunk), "char 1 to 3 of card field 3");
+    // The locked field is tracked as a part: "mouseUp" after the click texts.
+    EXPECT_EQ(takelog(), "mouseUp;mouseUp;mouseUp;mouseUp;mouseUp;");
+    EXPECT_EQ(run("fetch"), noErr);
+    EXPECT_EQ(global("clicked"), "abc");
+}
+
+TEST_F(Fields, GroupedTextIsClickedWhole) {
+    fields({{{50, 10, 200, 300}, 300, "see the big group here", spotlocktext}});
+    ASSERT_EQ(run("set the textStyle of char 9 to 17 of card field 1 to group"), noErr);
+    EXPECT_EQ(press(charpoint(0, 12)), 0);
+    EXPECT_EQ(text(mainglobals.clicktext), "big group");
+    EXPECT_EQ(text(mainglobals.clickchunk), "char 9 to 17 of card field 1");
+}
+
+TEST_F(Fields, TheMouseFunctions) {
+    tour.windows[0].cards[0].parts.push_back(pb::part{1, 9, "Knob", "", "", 0});
+    fields({{{50, 10, 200, 300}, 300, "alpha beta", spotlocktext}});
+    spot knob = getspot(mainglobals.curwind.cardspots, 0);
+    knob.rect = Rect{220, 10, 240, 100};
+    putspot(mainglobals.curwind.cardspots, 0, knob);
+    const Point overbeta = charpoint(1, 7);
+    EXPECT_EQ(function(0, overbeta), "e");
+    EXPECT_EQ(function(1, overbeta), "beta");
+    EXPECT_EQ(function(3, overbeta).substr(0, 17), "char 7 to 10 of c");
+    EXPECT_EQ(function(2, overbeta).substr(0, 10), "card field");
+    EXPECT_EQ(function(3, pt(50, 230)), "");
+    EXPECT_EQ(function(2, pt(50, 230)).substr(0, 11), "card button");
+    EXPECT_EQ(function(1, pt(400, 300)), "");
+}
+
+TEST_F(Fields, TheScrollBarArrowHeldStepsAndSendsOneScrollField) {
+    std::string lines;
+    for (int i = 1; i <= 40; ++i) lines += "line " + std::to_string(i) + "\r";
+    fields({{{10, 10, 110, 200}, 301, lines}});
+    mainglobals.fieldscrollstep = 7;
+    spot s = getspot(mainglobals.curwind.cardspots, 0);
+    Rect bar;
+    controlrect(&s, &bar);
+    // The down arrow, held: one step per repeat, the field never opened.
+    EXPECT_EQ(press(pt(bar.left + 7, bar.bottom - 7), 40), 0);
+    EXPECT_EQ(mainglobals.fieldidx, -1);
+    const SInt32 scroll = getfieldscroll(&derefas<spot>(mainglobals.curwind.cardspots)[0]);
+    EXPECT_GT(scroll, 7);
+    EXPECT_EQ(scroll % 7, 0);
+    EXPECT_EQ(takelog(), "scrollField;");
+    // The up arrow at the top scrolls nothing and sends nothing.
+    ASSERT_EQ(run("set the scroll of card field 1 to 0"), noErr);
+    EXPECT_EQ(press(pt(bar.left + 7, bar.top + 7), 3), 0);
+    EXPECT_EQ(takelog(), "");
+}
+
+TEST_F(Fields, PageAndHomeKeysScrollTheOpenField) {
+    std::string lines;
+    for (int i = 1; i <= 40; ++i) lines += "line " + std::to_string(i) + "\r";
+    fields({{{10, 10, 110, 200}, 301, lines}, {{120, 10, 300, 200}, 301, "short"}});
+    EXPECT_EQ(press(pt(30, 30)), 0);
+    ASSERT_EQ(mainglobals.fieldidx, 0);
+    auto scroll = [&] { return getfieldscroll(&derefas<spot>(mainglobals.curwind.cardspots)[0]); };
+    mainglobals.textarrows = 0;
+    EXPECT_EQ(handlenavkeys(12), 0);
+    mainglobals.textarrows = 1;
+    LongRect view;
+    WEGetViewRect(&view, mainglobals.fieldwe);
+    const SInt32 page = view.bottom - view.top - 15;
+    EXPECT_EQ(handlenavkeys(12), 1);
+    EXPECT_EQ(scroll(), page);
+    EXPECT_EQ(handlenavkeys(4), 1);
+    const SInt32 most = scroll();
+    EXPECT_GT(most, page);
+    EXPECT_EQ(handlenavkeys(12), 1);
+    EXPECT_EQ(scroll(), most);
+    EXPECT_EQ(handlenavkeys(11), 1);
+    EXPECT_EQ(scroll(), most - page);
+    EXPECT_EQ(handlenavkeys(1), 1);
+    EXPECT_EQ(scroll(), 0);
+    EXPECT_EQ(handlenavkeys(65), 0);
+    // A text that fits: the keys are swallowed and nothing moves.
+    EXPECT_EQ(press(pt(30, 150)), 0);
+    ASSERT_EQ(mainglobals.fieldidx, 1);
+    EXPECT_EQ(handlenavkeys(12), 1);
+    EXPECT_EQ(getfieldscroll(&derefas<spot>(mainglobals.curwind.cardspots)[1]), 0);
+}
+
+TEST_F(Fields, ALinksTargetAndTextArriveAsValues) {
+    fields({{{10, 10, 60, 200}, 300, "x", spotlocktext}});
+    Handle target, linktext;
+    const std::string t = "http://x/\"; put 1 into hacked; \"", l = "a \"quoted\" word";
+    ASSERT_EQ(ptrtonewh(t.data(), SInt32(t.size()), &target), 0);
+    ASSERT_EQ(ptrtonewh(l.data(), SInt32(l.size()), &linktext), 0);
+    EXPECT_EQ(clickfieldobject(mainglobals.curwind.cardspots, 0, 1, 77, FOUR_CHAR_CODE("HLnk"), target, linktext),
+              noErr);
+    EXPECT_EQ(takelog(), "clickFieldObject 1 77 HLnk " + t + " " + l + ";");
+    EXPECT_EQ(global("hacked"), "<none>");
+    EXPECT_EQ(clickfieldobject(mainglobals.curwind.cardspots, 0, 2, 5, FOUR_CHAR_CODE("PICT"), Handle(), Handle()),
+              noErr);
+    EXPECT_EQ(takelog(), "clickFieldObject 2 5 PICT;");
+    DisposeHandle(target);
+    DisposeHandle(linktext);
+}
+
+} // namespace
