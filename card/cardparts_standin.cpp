@@ -47,8 +47,6 @@ SInt16 sendmous(SInt16 token) {
 void objectcursor(SInt16) { VELMORA_STANDIN(); }
 void curscase(Point) { VELMORA_STANDIN(); }
 void resizespots(windloc*, SInt16, SInt16, SInt16) { VELMORA_STANDIN(); }
-void putdowngraph() { VELMORA_STANDIN(); }
-SInt16 putdownmodes() { VELMORA_STANDIN(); return 0; }
 SInt16 putdownbmap() { VELMORA_STANDIN(); return 0; }
 void bmapidle() { VELMORA_STANDIN(); }
 void charcase(SInt32 message) {

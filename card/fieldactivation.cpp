@@ -5,6 +5,8 @@
 #include "card/cardwindow.h"
 #include "card/fieldconfig.h"
 #include "card/fieldgeometry.h"
+#include "card/painting.h"
+#include "card/textgraphics.h"
 #include "files/fieldrecords.h"
 #include "foundation/partpredicates.h"
 #include "platform/appearance.h"
@@ -23,6 +25,8 @@
 #include "storage/objread.h"
 #include "storage/vir.h"
 #include "textengine/we.h"
+
+#include <optional>
 
 namespace {
 
@@ -213,3 +217,52 @@ bool readhaswerec(const objread* ref) {
 }
 
 bool fldusestabs(const spot* part) { return (part->flags & 0x400000) != 0; }
+
+void putdowngraph() {
+    const Handle list = mainglobals.graphspots;
+    const SInt16 index = mainglobals.graphidx;
+    if (index < 0 || !list) return;
+    const WindowRef window = mainglobals.graphwind;
+    const WEReference we(mainglobals.graphte);
+    mainglobals.graphidx = -1;
+    mainglobals.graphspots = Handle();
+    mainglobals.graphte = Handle();
+    if (index >= spotcount(list)) {
+        if (we) WEDispose(we);
+        return;
+    }
+    windloc w{};
+    const bool shown = getwind(window, &w);
+    std::optional<PortGuard> port;
+    if (shown) port.emplace(GetWindowPort(window));
+    spot part = getspot(list, index);
+    if (we) {
+        SetWERecDirtyFlag(we, 1);
+        Handle uprops = part.uprops;
+        wepacktext(part.contents, &uprops, we, true);
+        part.uprops = uprops;
+        WEDispose(we);
+    }
+    putspot(list, index, part);
+    Rect bounds;
+    calcspot(list, index, &bounds);
+    if (shown) {
+        InvalWindowRect(window, &bounds);
+        drawedit(&w, &bounds);
+    }
+}
+
+SInt16 putdownmodes() {
+    SInt16 status = 0;
+    bool any = false;
+    if (mainglobals.paintidx >= 0 && mainglobals.paintspots) {
+        status = putdownbmap();
+        any = true;
+    }
+    if (mainglobals.graphidx >= 0 && mainglobals.graphspots) {
+        putdowngraph();
+        any = true;
+    }
+    if (any) drawedit(&mainglobals.curwind, nullptr);
+    return status;
+}

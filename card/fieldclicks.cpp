@@ -159,10 +159,11 @@ void clicktexts(Handle parts, SInt16 n, Point where) {
     start = std::max<SInt32>(start, 0);
     WESetSelection(start, end, we);
     Handle text = WEGetText(we);
+    if (!grouprun(&start, &end, we) && start < length) {
+        const UInt8 c = derefread(text)[start];
+        if (c != '\r' && c != ' ') WEFindWord(start, kLeadingEdge, &start, &end, we);
+    }
     const UInt8* chars = derefread(text);
-    if (!grouprun(&start, &end, we) && start < length && chars[start] != '\r' && chars[start] != ' ')
-        WEFindWord(start, kLeadingEdge, &start, &end, we);
-    chars = derefread(text);
     if (end > start && !(end - start == 1 && (chars[start] == ' ' || chars[start] == '\r')))
         settext(&mainglobals.clicktext, reinterpret_cast<const char*>(chars + start), std::min<Size>(end - start, 255));
     const std::string field = shortfield(parts, n, mainglobals.curwind);

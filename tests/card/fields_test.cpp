@@ -141,7 +141,8 @@ TEST_F(Fields, OpenTypeAndCloseSendTheirMessages) {
     EXPECT_EQ(press(pt(300, 200)), 0);
     EXPECT_EQ(mainglobals.fieldidx, -1);
     EXPECT_EQ(takelog(), "closeField;");
-    // The typed text is the field's.
+    // The typed text is the field's; its record stays with the part until the card is left.
+    EXPECT_NE(getspot(mainglobals.curwind.cardspots, 0).textrec, 0u);
     EXPECT_EQ(run("fetch"), noErr);
     EXPECT_NE(global("gotten").find("ab"), std::string::npos) << global("gotten");
     // Opened and left untouched: "leaveField", also when another field is clicked.
@@ -150,6 +151,9 @@ TEST_F(Fields, OpenTypeAndCloseSendTheirMessages) {
     EXPECT_EQ(mainglobals.fieldidx, 1);
     EXPECT_EQ(press(pt(300, 200)), 0);
     EXPECT_EQ(takelog(), "openField;leaveField;openField;leaveField;");
+    const SInt32 records = wecount();
+    EXPECT_EQ(go("next card"), 0);
+    EXPECT_EQ(wecount(), records - 2);
 }
 
 TEST_F(Fields, AnOpenFieldHandlerThatClosesTheFieldGetsItBack) {
