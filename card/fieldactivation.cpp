@@ -8,6 +8,7 @@
 #include "card/painting.h"
 #include "card/textgraphics.h"
 #include "files/fieldrecords.h"
+#include "foundation/errors.h"
 #include "foundation/partpredicates.h"
 #include "platform/appearance.h"
 #include "platform/quickdraw.h"
@@ -94,8 +95,12 @@ void putupfieldutil(WindowRef window, Handle list, SInt16 index) {
     mainglobals.fieldflag1278 = (part.flags & spotlocktext) ? 1 : 0;
     loadfieldrecord(&part);
     if (textfield(part)) putspot(list, index, part);
+    if (!mainglobals.fieldwe) {
+        // No memory for the record: the field stays closed.
+        mainglobals.fieldspots = Handle();
+        return;
+    }
     mainglobals.fieldidx = index;
-    if (!mainglobals.fieldwe) return;
     {
         ThemeDrawingStateGuard theme;
         NormalizeThemeDrawingState();
@@ -105,8 +110,11 @@ void putupfieldutil(WindowRef window, Handle list, SInt16 index) {
 }
 
 SInt16 putupfield(WindowRef window, Handle list, SInt16 index) {
-    if (mainglobals.fieldidx >= 0) return 0;
+    windloc w{};
+    if (mainglobals.fieldidx >= 0 || !list || index < 0 || index >= spotcount(list) || !getwind(window, &w))
+        return 0;
     putupfieldutil(window, list, index);
+    if (mainglobals.fieldidx < 0) return errnomemory;  // no record could be made
     const UInt16 serial = mainglobals.layerserial;
     const SInt16 status = SInt16(spotsend(0, list, index, pstr("\011openField"), window));
     if (mainglobals.layerserial == serial && mainglobals.fieldidx < 0) putupfieldutil(window, list, index);
