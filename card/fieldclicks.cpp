@@ -103,6 +103,30 @@ bool grouprun(SInt32* start, SInt32* end, WEReference we) {
     return true;
 }
 
+// A record built from the part's stored text at its rectangles, laid out
+// at returns only when the part does not wrap.
+WEReference buildrecord(const spot& part) {
+    LongRect dest, view;
+    longdestview(&part, &dest, &view);
+    WEReference we = createwerec(&part, &dest, &view);
+    if (we && (part.flags & spotdontwrap)) {
+        WEInstallCrOnlyHook(we);
+        WECalText(we);
+    }
+    return we;
+}
+
+// The text offset nearest the point, redrawing held back (the previous
+// setting in *inhibit).
+SInt32 offsetat(Point where, WEReference we, SInt16* inhibit) {
+    *inhibit = WEFeatureFlag(weFInhibitRedraw, weBitSet, we);
+    LongPoint point;
+    WEPointToLongPoint(where, &point);
+    SInt8 edge = 0;
+    const SInt32 offset = WEGetOffset(&point, &edge, we);
+    return offset;
+}
+
 // The text record a locked field's click reads: the open field's, the
 // part's cached one (its port made the current one for the while) or a
 // temporary one.
@@ -121,13 +145,7 @@ struct clickrecord {
             WESetPort(GetQDPort(), we);
             portchanged = true;
         } else {
-            LongRect dest, view;
-            longdestview(&part, &dest, &view);
-            we = createwerec(&part, &dest, &view);
-            if (we && (part.flags & spotdontwrap)) {
-                WEInstallCrOnlyHook(we);
-                WECalText(we);
-            }
+            we = buildrecord(part);
             temporary = true;
         }
     }
@@ -148,11 +166,8 @@ void clicktexts(Handle parts, SInt16 n, Point where) {
     clickrecord record(parts, n, part);
     const WEReference we = record.we;
     if (!we) return;
-    const SInt16 inhibit = WEFeatureFlag(weFInhibitRedraw, weBitSet, we);
-    LongPoint point;
-    WEPointToLongPoint(where, &point);
-    SInt8 edge = 0;
-    const SInt32 offset = WEGetOffset(&point, &edge, we);
+    SInt16 inhibit;
+    const SInt32 offset = offsetat(where, we, &inhibit);
     const SInt32 length = WEGetTextLength(we);
     SInt32 start = offset, end = offset + 1;
     if (end > length) start = offset - 1, end = offset;
@@ -383,15 +398,9 @@ SInt16 mousechunk(SInt16 which, fred* result) {
     } else if (textfield(part) && part.textrec) {
         we = WEReference(part.textrec);
     } else {
-        LongRect dest, view;
-        longdestview(&part, &dest, &view);
         PortGuard port(GetWindowPort(window));
-        we = createwerec(&part, &dest, &view);
+        we = buildrecord(part);
         if (!we) return errnomemory;
-        if (part.flags & spotdontwrap) {
-            WEInstallCrOnlyHook(we);
-            WECalText(we);
-        }
         if (textfield(part)) {
             part.textrec = we.id;
             putspot(parts, n, part);
@@ -403,11 +412,8 @@ SInt16 mousechunk(SInt16 which, fred* result) {
     }
     SInt32 savedstart, savedend;
     WEGetSelection(&savedstart, &savedend, we);
-    const SInt16 inhibit = WEFeatureFlag(weFInhibitRedraw, weBitSet, we);
-    LongPoint point;
-    WEPointToLongPoint(where, &point);
-    SInt8 edge = 0;
-    const SInt32 offset = WEGetOffset(&point, &edge, we);
+    SInt16 inhibit;
+    const SInt32 offset = offsetat(where, we, &inhibit);
     const SInt32 length = WEGetTextLength(we);
     Handle text = WEGetText(we);
     SInt16 status = 0;

@@ -42,7 +42,12 @@ void fldmargins(const spot* part, Rect* m) {
     if (fieldcanscroll(part)) m->right = SInt16(m->right + fieldbarwidth(part) + ((part->flags & spotdontwrap) ? 1 : 0));
 }
 
-void longdestview(const spot* part, LongRect* dest, LongRect* view) {
+namespace {
+
+// The rectangles of a field; for the mouse (hit testing) the destination
+// starts one pixel higher without wide margins, and neither the ruler strip
+// nor the list adjustment applies.
+void rectangles(const spot* part, LongRect* dest, LongRect* view, bool formouse) {
     LongRect r;
     WERectToLongRect(&part->rect, &r);
     *view = r;
@@ -51,7 +56,7 @@ void longdestview(const spot* part, LongRect* dest, LongRect* view) {
     if (part->flags & spotwidemargins)
         dest->top += 5, dest->left += 9, dest->right -= 7;
     else
-        dest->top += 2, dest->left += 4, dest->right -= 4;
+        dest->top += formouse ? 1 : 2, dest->left += 4, dest->right -= 4;
     const SInt32 w = fieldbarwidth(part);
     const bool scrolls = fieldcanscroll(part);
     if (scrolls) {
@@ -62,6 +67,7 @@ void longdestview(const spot* part, LongRect* dest, LongRect* view) {
     }
     if (spotframed(*part)) insetpen(part, dest), insetpen(part, view);
     if (scrolls) WEOffsetLongRect(dest, 0, -getfieldscroll(part));
+    if (formouse) return;
     if (hasruler(part)) {
         dest->top = std::min(dest->bottom, dest->top + rulerstrip);
         view->top = std::min(view->bottom, view->top + rulerstrip);
@@ -70,35 +76,25 @@ void longdestview(const spot* part, LongRect* dest, LongRect* view) {
         WEOffsetLongRect(dest, 0, -2);
 }
 
-void ldestview(const spot* part, Rect* dest, Rect* view) {
-    LongRect d, v;
-    longdestview(part, &d, &v);
+void torects(const LongRect& d, const LongRect& v, Rect* dest, Rect* view) {
     *dest = Rect{pin16(d.top), pin16(d.left), pin16(d.bottom), pin16(d.right)};
     *view = Rect{pin16(v.top), pin16(v.left), pin16(v.bottom), pin16(v.right)};
 }
 
+} // namespace
+
+void longdestview(const spot* part, LongRect* dest, LongRect* view) { rectangles(part, dest, view, false); }
+
+void ldestview(const spot* part, Rect* dest, Rect* view) {
+    LongRect d, v;
+    rectangles(part, &d, &v, false);
+    torects(d, v, dest, view);
+}
+
 void destview(const spot* part, Rect* dest, Rect* view) {
-    const Rect r = part->rect;
-    *view = r;
-    InsetRect(view, 1, 1);
-    *dest = r;
-    if (part->flags & spotwidemargins)
-        dest->top += 5, dest->left += 9, dest->right -= 7;
-    else
-        dest->top += 1, dest->left += 4, dest->right -= 4;
-    const SInt16 w = fieldbarwidth(part);
-    const bool scrolls = fieldcanscroll(part);
-    if (scrolls) {
-        if (part->flags & spotdontwrap)
-            dest->right = view->right = SInt16(r.right - w - 1);
-        else
-            dest->right = SInt16(dest->right - w), view->right = SInt16(view->right - w);
-    }
-    if (spotframed(*part)) {
-        InsetRect(dest, spotpenwidth(*part), spotpenheight(*part));
-        InsetRect(view, spotpenwidth(*part), spotpenheight(*part));
-    }
-    if (scrolls) OffsetRect(dest, 0, SInt16(-getfieldscroll(part)));
+    LongRect d, v;
+    rectangles(part, &d, &v, true);
+    torects(d, v, dest, view);
 }
 
 void controlrect(const spot* part, Rect* b) {
