@@ -5,6 +5,10 @@
 #include "card/fieldgeometry.h"
 #include "card/fieldscrollbar.h"
 #include "foundation/callbacks.h"
+#include "foundation/system.h"
+#include "platform/appearance.h"
+#include "platform/quickdraw.h"
+#include "shell/mainglobals.h"
 #include "render/spot.h"
 #include "textengine/we.h"
 
@@ -129,4 +133,34 @@ void wesetscroll(const spot* part, SInt32 value) {
     const SInt32 current = view.top + margins.top - dest.top;
     const SInt32 target = std::min<SInt32>(value, height > room ? height - room : 0);
     if (target != current) WEScroll(0, current - target, we);
+}
+
+void myDrawThemeEditTextFrame(const Rect* rect, UInt32 state, const spot* part) {
+    Rect inner = *rect;
+    InsetRect(&inner, 1, 1);
+    const bool scrollinglist = part->style == stylescrolllist;
+    if (scrollinglist) inner.right = SInt16(inner.right - mainglobals.sbarwidth);
+    ScopedRgn saved, clip, cut;
+    GetClip(saved);
+    RectRgn(cut, &inner);
+    DiffRgn(saved, cut, clip);
+    if (scrollinglist) {
+        Rect bar;
+        controlrect(part, &bar);
+        bar.right = SInt16(bar.right - 1);
+        RectRgn(cut, &bar);
+        DiffRgn(clip, cut, clip);
+        if (RunningOnCarbonXdotfive() && !RunningOnCarbonXdotsix()) {
+            Rect outer = *rect;
+            InsetRect(&outer, -2, -2);
+            RectRgn(cut, &outer);
+            SectRgn(clip, cut, clip);
+        }
+    }
+    SetClip(clip);
+    if (part->style == stylelistfield || scrollinglist)
+        DrawThemeListBoxFrame(rect, state);
+    else
+        DrawThemeEditTextFrame(rect, state);
+    SetClip(saved);
 }

@@ -50,3 +50,7 @@ void setfieldscroll(spot* part, SInt32 scroll);
 // Scrolls a text field's live record to the value, limited to the text's
 // scroll range (0 when the text fits its room).
 void wesetscroll(const spot* part, SInt32 value);
+// Draws the theme frame around a field (the edit-text frame, or the list-box
+// frame of a list field) without touching its inside, nor a scrolling
+// list's scroll bar. state: a theme draw state.
+void myDrawThemeEditTextFrame(const Rect* rect, UInt32 state, const spot* part);

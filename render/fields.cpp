@@ -341,7 +341,7 @@ void LowDrawField(spot* part, SInt16 mode, Handle, SInt16, SInt16) {
         if (s.flags & spotshowframe) {
             Rect frame = s.rect;
             if (spotframed(s)) InsetRect(&frame, 1, 1);
-            DrawThemeEditTextFrame(&frame, IsWindowHilited(mainglobals.curwind.window));
+            myDrawThemeEditTextFrame(&frame, IsWindowHilited(mainglobals.curwind.window), &s);
         }
         wefakecontrol(&s);
         drawruler(s, we);
@@ -377,7 +377,7 @@ void drawopenfield(Handle list, SInt16 index) {
     if (s.flags & spotshowframe) {
         Rect frame = s.rect;
         if (spotframed(s)) InsetRect(&frame, 1, 1);
-        DrawThemeEditTextFrame(&frame, IsWindowHilited(mainglobals.curwind.window));
+        myDrawThemeEditTextFrame(&frame, IsWindowHilited(mainglobals.curwind.window), &s);
     }
     wefakecontrol(&s);
     drawruler(s, we);
