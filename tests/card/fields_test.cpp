@@ -13,6 +13,7 @@
 #include "card/tools.h"
 #include "host/headless.h"
 #include "platform/clock.h"
+#include "platform/controls.h"
 #include "platform/events.h"
 #include "render/controlsettings.h"
 #include "render/spot.h"
@@ -270,6 +271,23 @@ TEST_F(Fields, PageAndHomeKeysScrollTheOpenField) {
     ASSERT_EQ(mainglobals.fieldidx, 1);
     EXPECT_EQ(handlenavkeys(12), 1);
     EXPECT_EQ(getfieldscroll(&derefas<spot>(mainglobals.curwind.cardspots)[1]), 0);
+}
+
+TEST_F(Fields, AClickInTheRulerOfTheOpenFieldMarksItsText) {
+    fields({{{10, 10, 120, 200}, 301, "ruled text"}});
+    spot s = getspot(mainglobals.curwind.cardspots, 0);
+    s.draw[spotfield::options] |= optionruler;
+    putspot(mainglobals.curwind.cardspots, 0, s);
+    EXPECT_EQ(press(pt(30, 60)), 0);
+    ASSERT_EQ(mainglobals.fieldidx, 0);
+    SetWERecDirtyFlag(mainglobals.fieldwe, 0);
+    const std::string controls = velcontrols::dump(mainglobals.curwind.window);
+    EXPECT_EQ(press(pt(60, 20)), 0);
+    EXPECT_EQ(mainglobals.fieldidx, 0);
+    EXPECT_EQ(GetWERecDirtyFlag(mainglobals.fieldwe), 1);
+    // The ruler control lived for the click alone.
+    EXPECT_EQ(velcontrols::dump(mainglobals.curwind.window), controls);
+    EXPECT_EQ(takelog(), "openField;");
 }
 
 TEST_F(Fields, ALinksTargetAndTextArriveAsValues) {
