@@ -1,7 +1,7 @@
 // The insert and remove commands: an object's script into or out of the
 // front and back scripts, the image filters of a picture graphic (also
-// enable and disable filters) and the movies of a window. Their menu forms
-// belong to the menu commands.
+// enable and disable filters) and the movies of a window; their menu forms
+// go to the menu commands (shell/menubar.h).
 #include "card/cardwindow.h"
 #include "commands/mediacommands.h"
 #include "commands/syscom.h"
@@ -17,6 +17,7 @@
 #include "script/tokens.h"
 #include "script/usings.h"
 #include "shell/mainglobals.h"
+#include "shell/menubar.h"
 #include "storage/objread.h"
 #include "storage/vir.h"
 
@@ -160,7 +161,7 @@ SInt16 enablefilters(hier* h, atom* atoms, const UInt8* text, Handle vars) {
 SInt16 cominsert(hier* h, atom* atoms, const UInt8* text, Handle vars) {
     atom* t = atoms + (atoms[1].token == tkthe ? 2 : 1);
     if (t[0].token == tkscript) return lowusing(h, t, text, vars, true);
-    return 0;
+    return insertmenu(h, atoms, text, vars);
 }
 
 SInt16 comremove(hier* h, atom* atoms, const UInt8* text, Handle vars) {
@@ -169,5 +170,5 @@ SInt16 comremove(hier* h, atom* atoms, const UInt8* text, Handle vars) {
     if (t[0].token == tkscript || (t[0].token == tkall && t[1].token == tkscripts))
         return lowusing(h, t, text, vars, false);
     if (t[0].token == tkfilter || t[0].token == tkfilters) return lowfilters(h, t, text, vars, filterdo::remove);
-    return 0;
+    return removemenu(h, atoms, text, vars);
 }

@@ -53,6 +53,7 @@ enum : SInt16 {
     hookanyevent = 2015,
     hookcursor = 2016,
     hookquit = 2017,         // the player is quitting; nothing is asked back
+    hookmenubarbuilt = 2024,
     hookshowmenubar = 2025,  // with the current event: an answer keeps the bar hidden
     hookcollapse = 2031,
     hookproxy = 2032,

@@ -1,24 +1,90 @@
-// The menu sets and the menu bar, choosing menus and menu keys.
+// The menu sets and the menu bar, choosing menus and menu keys, the upkeep
+// of the sets, the menu commands of the language and the dock menu.
 #pragma once
 
 #include "platform/mactypes.h"
+#include "platform/menus.h"
+#include "shell/menuline.h"
 
 struct atom;
 struct hier;
+struct objread;
+struct starfile;
 
+// --- the sets and the bar -------------------------------------------------------------------
 // Makes the sixteen empty menu sets.
 void initmenusets();
-// Builds the menu bar from the current menu set.
+// Builds the menu bar from the current menu set (nothing while lockMenus is set).
 void buildmenubar();
+// Shows and draws the menu bar when it is wanted and the player is in front.
+void drawmenubar();
 // The current menu set's entries (menuline records) and their number.
 Handle currentline();
 SInt16 currentnumlines();
+// Makes the system menu of one entry with that menu id and puts it in the
+// bar, the Help menu or the submenu list by the entry's kind.
+MenuRef loadmenu(const menuline& entry, MenuID id);
+// Appends the entry's items after those the menu has.
+void drawmenuitem(MenuRef menu, const menuline& entry);
+// Merges the menu's items into the system's Help menu (result text 64 when
+// there is none).
+void InsertHelpMenu(MenuRef menu);
+// Shows the font menu's items in their own faces, or all in the system font.
+void WysiwygFontMenu(SInt16 on);
+
+// --- choosing ---------------------------------------------------------------------------------
+// Acts on a menu choice (menu id in the high 16 bits, item in the low):
+// "itemSelect" to the item, About, the Help menu's merged items and the font
+// menu. The result of the message sent, 0, or 63 for no such menu or item.
+SInt16 docommand(SInt32 choice);
+// Sends "menuKey", "enterKey" or "returnKey" for a command key no menu took
+// to the top card window; the send's result.
+SInt16 sendmenukey(SInt16 character);
+
+// --- keeping the sets ---------------------------------------------------------------------------
+// Inserts menu number of the project (resolved from its location) into the
+// current set with the kind (a menu already there moves); extra is the
+// parent item of a submenu, else the position asked for. 0 or an error
+// (113: attached to itself). With rebuild the bar follows.
+SInt16 lowinsert(starfile* project, SInt32 number, starfile* refproject, SInt32 refnumber, SInt16 extra, SInt16 kind,
+                 bool rebuild);
+// Removes entry n (0-based) of the current set and gives back what it held.
+void deleteline(SInt16 n);
+// Drops attached entries whose menu left the set and moves attached entries
+// behind the bar menus.
+void reorderlines();
+// Keeps the submenus of a menu in step when its item itemindex came or went.
+void adjusthiers(starfile* refproject, SInt32 refnumber, SInt16 itemindex, bool inserting);
+// Removes every entry of the current set (protected ones only when forced;
+// otherwise they stay and the result becomes text 107).
+void closemenus(bool force);
+// Removes a project's menus from all sixteen sets, as closemenus.
+void killprojmenus(starfile* project, bool force);
+
+// --- the menu commands --------------------------------------------------------------------------
+// The menu and item forms of insert and remove (the commands' other forms
+// are theirs).
+SInt16 insertmenu(hier* h, atom* atoms, const UInt8* text, Handle vars);
+SInt16 removemenu(hier* h, atom* atoms, const UInt8* text, Handle vars);
+// A menu or menu-item reference: a literal one, "me" or an expression whose
+// value is one, resolved into ref (given back with writeobj on success);
+// count is the tokens used; item is 1-based, 0 for a whole menu. Other
+// objects give 2.
+SInt16 scanmenu(hier* h, atom* tokens, const UInt8* text, Handle vars, SInt32* count, objread* ref,
+                SInt32* item);
+// Sets or clears the protected flag of the inserted menus of one project
+// (null: of every project) in every set.
+void protectprojmenus(starfile* project, bool protect);
+
+// --- the dock menu ---------------------------------------------------------------------------------
 // Non-zero when the reference's menu line names the dock menu.
 int isdockmenuline(const void* line);
 // "set the dockMenu to": the menu reference at the atoms becomes the dock
 // menu, or "none" removes it. 0 or the reference's error.
 SInt16 setdockmenu(hier* h, atom* atoms, const UInt8* text, Handle vars);
-// Acts on a menu choice: menu id in the high 16 bits, item in the low.
-void docommand(SInt32 choice);
-// Sends "menuKey", "enterKey" or "returnKey" for a command key no menu took.
-void sendmenukey(SInt16 character);
+// Makes the menu of the entry's project and number the dock menu.
+void setdockmenuline(const menuline& entry);
+// Removes the dock menu and gives back what it held.
+void removedockmenu();
+// The command id of dock menu item n (from 1): 'DM01' ...
+UInt32 dockcommandid(UInt32 n);

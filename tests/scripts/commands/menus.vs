@@ -1,0 +1,128 @@
+-- The menu commands: insert, remove, enable, disable, doMenu, popUp, protect
+-- and unprotect, and the dock menu. Main's menus are "File" (New, Open,
+-- Close, Quit) and "Edit" (no items).
+--@ world objects
+--@ standins notify, sendxrtnevent, topwindow
+
+--@ script card
+on itemSelect
+  global picked
+  put the short name of the target after picked
+end itemSelect
+
+function outcome s
+  try
+    do s
+  catch e
+    return "error" && e
+  end try
+  return "ok:" & the result
+end outcome
+
+--@ test insertremove
+insert menu "File"
+insert menu "Edit" before menu "File"
+put the menus into x -- expect x: menu "Edit"\rmenu "File"
+insert menu "Edit" after menu "File"
+put the menus into x -- expect x: menu "File"\rmenu "Edit"
+put the visible of menu "Edit" into x -- expect x: true
+remove menu "Edit"
+put the menus into x -- expect x: menu "File"
+put the visible of menu "Edit" into x -- expect x: false
+remove all menus
+put the menus into x -- expect x: 
+
+--@ test items
+insert menu "File"
+insert item after menu "File"
+insert item into menu "File"
+insert item before item 2 of menu "File"
+put the number of items of menu "File" into x -- expect x: 7
+put the name of item 4 of menu "File" into x -- expect x: item "Open" of menu "File"
+remove item 1 of menu "File"
+remove item 1 of menu "File"
+remove item 5 of menu "File"
+put the number of items of menu "File" into x -- expect x: 4
+remove all menus
+
+--@ test domenu
+global picked
+insert menu "File"
+doMenu "close"
+put picked into x -- expect x: Close
+disable item "Open" of menu "File"
+put the disabled of item 2 of menu "File" into x -- expect x: true
+enable item 2 of menu "File"
+put the disabled of item 2 of menu "File" into x -- expect x: false
+disable all items of menu "File"
+put the disabled of item 4 of menu "File" into x -- expect x: true
+enable all items of menu "File"
+disable menu "File"
+put the disabled of menu "File" into x -- expect x: true
+enable menu "File"
+disable card button "OK"
+put the enabled of card button "OK" into x -- expect x: false
+enable card button "OK"
+put outcome("doMenu" && quote & "Nothing" & quote) into x -- expect x: error 64
+put outcome("doMenu" && quote & "About Velmora Player" & quote) into x -- expect x: error 64
+remove all menus
+
+--@ test errors
+insert menu "File"
+put outcome("insert menu" && quote & "Nope" & quote) into x -- expect x: error 63
+put outcome("insert menu" && quote & "Edit" & quote && "after menu 2") into x -- expect x: error 63
+put outcome("insert menu" && quote & "Edit" & quote && "before item 2 of menu 1") into x -- expect x: error 114
+put outcome("insert menu 1 into item 2 of menu 1") into x -- expect x: error 113
+put outcome("insert menu 2 as help now") into x -- expect x: error 19
+put outcome("insert menu 2 as card") into x -- expect x: error 2
+put outcome("insert menu card button 1") into x -- expect x: error 2
+put outcome("remove all cards") into x -- expect x: error 2
+put outcome("remove all menus now") into x -- expect x: error 19
+put outcome("remove all menus of this card") into x -- expect x: error 2
+put outcome("enable menu 1 now") into x -- expect x: error 59
+put outcome("enable all items of card button 1") into x -- expect x: error 2
+put outcome("enable this card") into x -- expect x: error 2
+put outcome("popUp menu 1 10,10") into x -- expect x: error 76
+put outcome("protect menus") into x -- expect x: error 2
+put outcome("insert item after item 9 of menu 1") into x -- expect x: error 64
+remove all menus
+
+--@ test protect
+insert menu "File"
+insert menu "Edit"
+put outcome("protect inserted menus now") into x -- expect x: error 19
+remove menu "File"
+put the result into x -- expect x: A protected menu was kept.
+remove all menus
+put the result into x -- expect x: A protected menu was kept.
+put the menus into x -- expect x: menu "File"\rmenu "Edit"
+remove item 1 of menu "File"
+put the number of items of menu "File" into x -- expect x: 4
+unprotect all inserted menus of this project
+remove all menus of this project
+put the menus into x -- expect x: 
+
+--@ test restricted
+set the plugin to true
+put outcome("insert menu 1") into x -- expect x: error 175
+put outcome("remove all menus") into x -- expect x: error 175
+put outcome("protect inserted menus") into x -- expect x: error 175
+set the plugin to false
+
+--@ test popup
+insert menu "Edit"
+popUp menu "File" at 10,10 with item 2
+put the result into x -- expect x: 
+put the menus into x -- expect x: menu "Edit"
+remove all menus
+
+--@ test dock
+global picked
+set the dockMenu to menu "File"
+put the dockMenu into x
+put x contains "menu ID 100 of" into y -- expect y: true
+send "itemSelect" to item 3 of menu "File"
+put picked into x -- expect x: Close
+set the dockMenu to none
+put the dockMenu & "|" into x -- expect x: menu ID 0 of |
+put outcome("set the dockMenu to item 1 of menu 1") into x -- expect x: error 2
