@@ -1,0 +1,94 @@
+-- find: the fields of window 1 of Main searched card by card (card 1 holds
+-- card field "Log"; bkgnd field 1 is "Notes" on cards 1 and 3, the field of
+-- the other background on cards 2 and 4), with the match described.
+
+--@ world objects
+
+--@ standins IsMetalWindow, SetAllowObjectsFlag, SetFieldMargins, WEInstallScrollCallbackHook, buildpalette
+--@ standins cleanlist, cleartooltip, fieldbarwidth, ldestview, longdestview, putdownbmap, putdownfield
+--@ standins putdowngraph, putdownmodes, putdownwerecs, readhaswerec, readisfield, resizespots, sendmous
+--@ standins setfieldscroll, weconfigure, windowkind
+
+--@ script card
+function outcome s
+  try
+    do s
+  catch e
+    return "error" && e
+  end try
+  return "ok"
+end outcome
+
+--@ script project
+on setup
+  put "a world apart" into card field 1 of card 1
+  put "the big cat" & return & "sat on a mat" into bkgnd field 1 of card 1
+  put "cat bag" into bkgnd field 1 of card 2
+  put "hello World" & return & "two" & return & "of wor ld" into bkgnd field 1 of card 3
+  put "nothing" into bkgnd field 1 of card 4
+end setup
+function where
+  return the number of this card && the foundText && "|" && the foundChunk && "|" && the foundLine
+end where
+
+--@ test modes
+setup
+find "wor"
+put where() into x -- expect x: 1 world | char 3 to 7 of card field 1 | line 1 of card field 1
+find "orld"
+put the result into x -- expect x: Not found.
+put the foundText into x -- expect x: 
+find chars "orld"
+put where() into x -- expect x: 1 orld | char 4 to 7 of card field 1 | line 1 of card field 1
+find word "wor"
+put where() into x -- expect x: 3 wor | char 20 to 22 of bkgnd field 1 | line 3 of bkgnd field 1
+find whole "big cat"
+put where() into x -- expect x: 1 big cat | char 5 to 11 of bkgnd field 1 | line 1 of bkgnd field 1
+find "cat big"
+put where() into x -- expect x: 1 cat | char 9 to 11 of bkgnd field 1 | line 1 of bkgnd field 1
+find string "at b"
+put where() into x -- expect x: 2 at b | char 2 to 5 of bkgnd field 1 | line 1 of bkgnd field 1
+find "   "
+put the result into x -- expect x: Not found.
+find "WORLD"
+put where() into x -- expect x: 3 World | char 7 to 11 of bkgnd field 1 | line 1 of bkgnd field 1
+
+--@ test repeats
+setup
+find "wor"
+put where() into x -- expect x: 1 world | char 3 to 7 of card field 1 | line 1 of card field 1
+find "wor"
+put where() into x -- expect x: 3 World | char 7 to 11 of bkgnd field 1 | line 1 of bkgnd field 1
+find "wor"
+put where() into x -- expect x: 3 wor | char 20 to 22 of bkgnd field 1 | line 3 of bkgnd field 1
+find "wor"
+put where() into x -- expect x: 1 world | char 3 to 7 of card field 1 | line 1 of card field 1
+put the foundField into x -- expect x: card field 1
+put word 1 to 4 of the foundWindow into x -- expect x: window "Tools" of project
+
+--@ test infield
+setup
+find "cat" in field 1
+put where() into x -- expect x: 1 cat | char 9 to 11 of bkgnd field 1 | line 1 of bkgnd field 1
+find "world" in card field 1
+put where() into x -- expect x: 1 world | char 3 to 7 of card field 1 | line 1 of card field 1
+find "hello" in card field 1
+put the result into x -- expect x: Not found.
+put outcome("find 1 in button 1") into x -- expect x: error 2
+put outcome("find 1 2") into x -- expect x: error 19
+
+--@ test skipped
+setup
+set the dontSearch of card field 1 of card 1 to true
+find "world"
+put where() into x -- expect x: 3 World | char 7 to 11 of bkgnd field 1 | line 1 of bkgnd field 1
+
+--@ test cleared
+--@ standins clearclicks
+setup
+find "wor"
+find "wor"
+put the number of this card into x -- expect x: 3
+click at 1,1
+find "wor"
+put where() into x -- expect x: 3 World | char 7 to 11 of bkgnd field 1 | line 1 of bkgnd field 1
