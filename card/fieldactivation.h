@@ -14,8 +14,8 @@ struct objread;
 // error).
 void putdownfieldutil();
 SInt16 putdownmodes();
-// True when the reference names a styled field (not acting as a list) on a
-// card of an open window, and the field has a live text record.
+// True when the reference names a text field (style 300 or 301) on the card
+// its window shows now, and the field has a cached text record.
 bool readhaswerec(const objread* ref);
 // Packs a text field's live record back into the part when it changed; with
 // dispose set the record is freed and the part's reference cleared. When it
