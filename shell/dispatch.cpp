@@ -210,7 +210,9 @@ void modalclick(WindowRef front) {
     WindowRef window = 0;
     WindowPartCode part = FindWindow(where, &window);
     if (part == inDrag && window == front) {
-        SInt16 moved = mydragwindow(window, 1);
+        windloc record{};
+        const SInt16 refuse = getwind(window, &record) && (windowrecord(record).flags & winddraggable) ? 0 : 1;
+        SInt16 moved = mydragwindow(window, refuse);
         runmain(actionmoved, 0, window);
         if (moved) cardsend(dragwindow, 0, window);
         return;

@@ -9,6 +9,7 @@
 #include "foundation/partpredicates.h"
 #include "render/compose.h"
 #include "render/geometry.h"
+#include "shell/windowmotion.h"
 #include "render/hittest.h"
 #include "script/indent.h"
 #include "script/keywords.h"
@@ -138,6 +139,8 @@ TEST(CallbackTable, EverySlotWhoseProcedureExistsIsFilled) {
         {351, p(PscriRTautoindentproc)},
         {353, p(PdrawRTdonteraserectproc)},
         {354, p(PdrawRTdonterasergnproc)},
+        {388, p(PeditRTRedrawForLiveResize)},
+        {395, p(PappRTExpandCollapseWindowProc)},
         {397, p(wenewpacktext)},
         {398, p(GetWERecDirtyFlag)},
         {399, p(SetWERecDirtyFlag)},
@@ -148,6 +151,7 @@ TEST(CallbackTable, EverySlotWhoseProcedureExistsIsFilled) {
         {457, p(verifystar)},
         {458, p(updateword)},
         {472, p(PeditRTHandleMouseDownEvent)},
+        {478, p(PeditRTRedrawForDrag)},
     };
     for (const auto& s : slots) {
         EXPECT_NE(getproc(s.n), nullptr) << s.n;
