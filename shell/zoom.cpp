@@ -80,21 +80,23 @@ void CalculateZoomOutRect(WindowRef window, Rect* rect) {
     if (!IsValidWindowPtr(window)) return;
     Rect widths{};
     GetWindowStructureWidths(window, &widths);
-    const SInt16 dv = SInt16((widths.top + widths.bottom) / 2), dh = SInt16((widths.left + widths.right) / 2);
     GDHandle device;
     Rect devicerect;
     if (GetWindowGreatestAreaDevice(window, kWindowGlobalPortRgn, &device, &devicerect) != noErr) return;
     Rect r;
     GetAvailableWindowPositioningBounds(device, &r);
     limitrect(&r);
-    InsetRect(&r, dh, dv);
+    // The frame fits within the usable area: the title bar's height above,
+    // the bottom frame's below, the side frames' at the sides (frames of odd
+    // widths lose no pixel to halving).
+    r.top = SInt16(r.top + widths.top), r.left = SInt16(r.left + widths.left);
+    r.bottom = SInt16(r.bottom - widths.bottom), r.right = SInt16(r.right - widths.right);
     windloc w{};
     Point most;
     if (getwind(window, &w) && windowsizeproperty(w, reinterpret_cast<ConstStr255Param>("\013maximumSize"), &most)) {
         r.right = SInt16(std::min<int>(r.right, r.left + most.h));
         r.bottom = SInt16(std::min<int>(r.bottom, r.top + most.v));
     }
-    OffsetRect(&r, 0, SInt16((widths.top - widths.bottom) / 2));
     *rect = r;
 }
 
