@@ -38,7 +38,8 @@ EventRecord& current() { return mainglobals.event; }
 
 // Messages as length-prefixed texts.
 const UInt8 menubarclick[] = "\x0CmenuBarClick";
-const UInt8 dragwindow[] = "\x0AdragWindow";
+// (The length byte stands apart: "\x0Ad" would read as one escape.)
+const UInt8 dragwindow[] = "\x0A" "dragWindow";
 const UInt8 selectproject[] = "\x0DselectProject";
 const UInt8 selectwindowmessage[] = "\x0CselectWindow";
 const UInt8 updatewindowmessage[] = "\x0CupdateWindow";

@@ -8,6 +8,7 @@
 #include "platform/controls.h"
 #include "platform/events.h"
 #include "platform/windows.h"
+#include "shell/dispatch.h"
 #include "shell/layering.h"
 #include "shell/windowmotion.h"
 
@@ -178,6 +179,29 @@ TEST_F(Motion, ABackgroundWindowComesForwardAndMovesOnlyWithTheCommandKey) {
     EXPECT_EQ(FrontNonFloatingWindow(), back);
     EXPECT_EQ(takelog(), "");
     DisposeWindow(front);
+}
+
+TEST_F(Motion, AModalCardWindowInFrontMovesOnlyWhenDraggable) {
+    for (const bool draggable : {true, false}) {
+        SCOPED_TRACE(draggable);
+        mainglobals.allowmodal = 1;
+        ASSERT_EQ(openwith([&](windrec& w) {
+                      w.short2 = windstylemovable;
+                      w.rect = Rect{100, 100, 300, 400};
+                      w.flags = draggable ? UInt32(winddraggable) : 0u;
+                  }),
+                  0);
+        WindowRef window = mainglobals.curwind.window;
+        ASSERT_EQ(FrontWindow(), window);
+        const Point start = titlebar(window);
+        press(start, {pt(start.h + 25, start.v + 15)});
+        playerroutes().mousedown();
+        velevents::setmousesource(nullptr);
+        EXPECT_EQ(contentof(window).left, draggable ? 125 : 100);
+        EXPECT_EQ(takelog(), draggable ? "dragWindow;" : "");
+        releaseall();
+        mainglobals.allowmodal = 0;
+    }
 }
 
 // --- growing ----------------------------------------------------------------------------------
