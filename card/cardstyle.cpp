@@ -20,6 +20,7 @@
 #include "shell/layering.h"
 #include "shell/offscreen.h"
 #include "shell/windowmotion.h"
+#include "shell/windowshape.h"
 
 #include <algorithm>
 
@@ -175,7 +176,7 @@ SInt16 windowdefinition(SInt16 style, UInt32 flags) {
             return zoom ? (grow ? kWindowFloatFullZoomGrowProc : kWindowFloatFullZoomProc)
                         : (grow ? kWindowFloatGrowProc : kWindowFloatProc);
         case windstylemovable: return movableDBoxProc;
-        // The custom shapes draw no frame of their own until shaped windows exist.
+        // The custom shapes are drawn by their definition procedure (setprocid); as ids, plain.
         case windstylecustomwindow:
         case windstylecustompalette:
         case windstylecustomdialog: return kWindowPlainDialogProc;
@@ -207,8 +208,13 @@ void setprocid() {
     WindowRef placement = placementof(style);
 
     WindowDefSpec definition{};
-    definition.defType = kWindowDefProcID;
-    definition.u.procID = windowdefinition(style, plainmovable ? flags & ~windzoombox : flags);
+    if (iscustom(style)) {
+        definition.defType = kWindowDefProcPtr;
+        definition.u.defProc = widget;
+    } else {
+        definition.defType = kWindowDefProcID;
+        definition.u.procID = windowdefinition(style, plainmovable ? flags & ~windzoombox : flags);
+    }
     WindowRef window = 0;
     if (CreateCustomWindow(&definition, kDocumentWindowClass, attributes, &r, &window) != noErr || !window) return;
 
@@ -222,8 +228,16 @@ void setprocid() {
     }
     ControlRef root = 0;
     if (CreateRootControl(window, &root) == noErr) ActivateControl(root);
-    if (!iscustom(style)) limitwindowrect(window, nullptr);
-    else limitwindowrect(window, &r);
+    if (!iscustom(style)) {
+        limitwindowrect(window, nullptr);
+    } else {
+        // A custom window stays on screen by the bounds of the shape its definition gives.
+        ScopedRgn shape;
+        Rect bounds = r;
+        if (GetWindowRegion(window, kWindowStructureRgn, shape) == noErr && !EmptyRgn(shape))
+            GetRegionBounds(shape, &bounds);
+        limitwindowrect(window, &bounds);
+    }
 
     SetWindowAlpha(window, float(100 - std::min<UInt16>(record.transparency, 100)) / 100.0f);
     if (!mainglobals.suspended) HiliteWindow(window, true);

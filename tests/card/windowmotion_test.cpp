@@ -569,3 +569,95 @@ TEST_F(Layers, TheTransitionPoint) {
 }
 
 } // namespace
+
+// --- styles ------------------------------------------------------------------------------------------
+
+namespace {
+
+class Styles : public Motion {};
+
+TEST_F(Styles, ACustomWindowIsTheShapeItsDefinitionGives) {
+    for (const SInt16 style : {windstylecustomwindow, windstylecustompalette, windstylecustomdialog}) {
+        SCOPED_TRACE(style);
+        ASSERT_EQ(openwith([&](windrec& w) {
+                      w.short2 = UInt16(style);
+                      w.rect = Rect{100, 100, 300, 400};
+                      w.flags = windclosebox;
+                  }),
+                  0);
+        WindowRef window = mainglobals.curwind.window;
+        ScopedRgn shape;
+        ASSERT_EQ(GetWindowRegion(window, kWindowStructureRgn, shape), noErr);
+        Rect bounds;
+        GetRegionBounds(shape, &bounds);
+        EXPECT_EQ(bounds, contentof(window));
+        WindowRef found = 0;
+        EXPECT_EQ(FindWindow(pt(110, 105), &found), inContent);
+        EXPECT_EQ(found, window);
+        releaseall();
+    }
+}
+
+TEST_F(Styles, ANewWindowGoesBehindTheFloatingWindows) {
+    Rect bounds{50, 600, 150, 700};
+    WindowRef palette = 0;
+    ASSERT_EQ(CreateNewWindow(kToolbarWindowClass, 0, &bounds, &palette), noErr);
+    SetWindowKind(palette, kindpalettewindow);
+    ShowWindow(palette);
+    ASSERT_EQ(openwith([](windrec& w) { w.rect = Rect{100, 100, 300, 400}; }), 0);
+    std::vector<WindowRef> order;
+    for (WindowRef w = GetWindowList(); w; w = GetNextWindow(w)) order.push_back(w);
+    ASSERT_EQ(order.size(), 2u);
+    EXPECT_EQ(order[0], palette);
+    EXPECT_EQ(order[1], mainglobals.curwind.window);
+    releaseall();
+    DisposeWindow(palette);
+}
+
+TEST_F(Styles, RestylingSizesNarrowPalettesAndGivesScrollingWindowsTheirZoomStates) {
+    const struct {
+        UInt32 flags;
+        Rect rect;
+        int width, height;
+    } palettes[] = {
+        {windzoombox, Rect{100, 100, 150, 108}, 50, 50},                  // top title: width becomes the height
+        {windzoombox | windsidetitle, Rect{100, 100, 108, 140}, 10, 40},  // side title: height the width, width 10
+        {windzoombox, Rect{100, 100, 150, 140}, 40, 50},                  // wide enough
+        {0, Rect{100, 100, 150, 108}, 8, 50},                             // no zoom box
+    };
+    for (const auto& c : palettes) {
+        SCOPED_TRACE(c.flags);
+        ASSERT_EQ(openwith([&](windrec& w) {
+                      w.short2 = windstylepalette;
+                      w.rect = c.rect;
+                      w.flags = c.flags;
+                  }),
+                  0);
+        resetproc(&mainglobals.curwind);
+        const Rect r = windowrecord(mainglobals.curwind).rect;
+        EXPECT_EQ(r.right - r.left, c.width);
+        EXPECT_EQ(r.bottom - r.top, c.height);
+        releaseall();
+    }
+    ASSERT_EQ(openwith([](windrec& w) {
+                  w.short2 = windstylescrolling;
+                  w.rect = Rect{100, 100, 300, 400};
+                  w.flags = standardflags;
+              }),
+              0);
+    WindowRef window = mainglobals.curwind.window;
+    resetproc(&mainglobals.curwind);
+    Rect user, standard;
+    GetWindowUserState(window, &user);
+    GetWindowStandardState(window, &standard);
+    EXPECT_EQ(user, windowrecord(mainglobals.curwind).rect);
+    Rect expected = GetOffScreenBounds();
+    InsetRect(&expected, 3, 3);
+    expected.top = SInt16(expected.top + mainglobals.mbarheight + 18);
+    Rect screen;
+    GetAvailableWindowPositioningBounds(GetMainDevice(), &screen);
+    SectRect(&expected, &screen, &expected);
+    EXPECT_EQ(standard, expected);
+}
+
+} // namespace
