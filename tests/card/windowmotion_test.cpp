@@ -661,3 +661,37 @@ TEST_F(Styles, RestylingSizesNarrowPalettesAndGivesScrollingWindowsTheirZoomStat
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(Styles, AResizableMetalWindowDrawsItsGrowBox) {
+    ASSERT_EQ(openwith([](windrec& w) {
+                  w.short2 = windstylemetal;
+                  w.rect = Rect{100, 100, 300, 400};
+                  w.flags = windclosebox | windresizable;
+              }),
+              0);
+    WindowRef window = mainglobals.curwind.window;
+    ASSERT_TRUE(IsMetalWindow(window));
+    SetPortWindowPort(window);
+    drawgrow(&mainglobals.curwind);
+    SetPortWindowPort(window);
+    SetOrigin(0, 0);
+    auto grey = [](int h, int v) {
+        RGBColor c;
+        GetCPixel(SInt16(h), SInt16(v), &c);
+        return c.red == c.green && c.green == c.blue ? c.red >> 8 : -1;
+    };
+    const int r = 300, b = 200;
+    // The diagonals from the outermost inwards, and the corner point in the last level.
+    EXPECT_EQ(grey(r - 9, b - 9), 49);
+    EXPECT_EQ(grey(r - 9, b - 8), 236);
+    EXPECT_EQ(grey(r - 3, b - 3), 49);   // line 12
+    EXPECT_EQ(grey(r - 2, b - 3), 236);  // line 13
+    EXPECT_EQ(grey(r - 2, b - 2), 213);
+    // Clicks in the 15 by 15 square at the corner grow it.
+    EXPECT_TRUE(IsGrowClickInMetalWindow(window, pt(100 + r - 5, 100 + b - 5)));
+    EXPECT_FALSE(IsGrowClickInMetalWindow(window, pt(100 + r - 20, 100 + b - 5)));
+}
+
+} // namespace
