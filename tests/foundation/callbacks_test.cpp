@@ -130,6 +130,8 @@ TEST(CallbackTable, EverySlotWhoseProcedureExistsIsFilled) {
         {283, p(getsize)},
         {285, p(bwmatchproc)},
         {290, p(PdrawRTsanitycheckedrectproc)},
+        {335, p(PeditRTHandleWindowMenuZooms)},
+        {336, p(PeditRTRedrawScrollbarsAfterExpand)},
         {341, p(lowclipup)},
         {342, p(lowclipdown)},
         {343, p(lowfixbar)},
