@@ -604,13 +604,20 @@ TEST_F(Styles, ANewWindowGoesBehindTheFloatingWindows) {
     ASSERT_EQ(CreateNewWindow(kToolbarWindowClass, 0, &bounds, &palette), noErr);
     SetWindowKind(palette, kindpalettewindow);
     ShowWindow(palette);
+    Rect elsewhere{400, 600, 500, 700};
+    WindowRef older = 0;
+    ASSERT_EQ(CreateNewWindow(kDocumentWindowClass, 0, &elsewhere, &older), noErr);
+    ShowWindow(older);
     ASSERT_EQ(openwith([](windrec& w) { w.rect = Rect{100, 100, 300, 400}; }), 0);
+    // Behind the palette, in front of the documents already open.
     std::vector<WindowRef> order;
     for (WindowRef w = GetWindowList(); w; w = GetNextWindow(w)) order.push_back(w);
-    ASSERT_EQ(order.size(), 2u);
+    ASSERT_EQ(order.size(), 3u);
     EXPECT_EQ(order[0], palette);
     EXPECT_EQ(order[1], mainglobals.curwind.window);
+    EXPECT_EQ(order[2], older);
     releaseall();
+    DisposeWindow(older);
     DisposeWindow(palette);
 }
 
