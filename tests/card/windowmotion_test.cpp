@@ -7,8 +7,10 @@
 #include "platform/clock.h"
 #include "platform/controls.h"
 #include "platform/events.h"
+#include "platform/process.h"
 #include "platform/windows.h"
 #include "shell/dispatch.h"
+#include "shell/eventloop.h"
 #include "shell/layering.h"
 #include "shell/windowmotion.h"
 
@@ -536,6 +538,13 @@ TEST_F(Layers, PalettesHideOnlyWhileThePlayerIsInTheBackground) {
     // Back in front it shows again (it was meant to be visible).
     mainglobals.suspended = 0;
     showHidePalettes(1);
+    EXPECT_TRUE(IsWindowVisible(w.window));
+    // The same through the switch of the front process.
+    velprocess::setfront(false);
+    mfswitch(0);
+    EXPECT_FALSE(IsWindowVisible(w.window));
+    velprocess::setfront(true);
+    mfswitch(1);
     EXPECT_TRUE(IsWindowVisible(w.window));
 }
 
