@@ -271,6 +271,45 @@ TEST_F(Motion, AGrowThatChangesNothingSendsNothing) {
     EXPECT_EQ(takelog(), "");
 }
 
+TEST_F(Motion, TheLiveResizeHandlerDrawsOnlyForLiveWindows) {
+    const struct {
+        UInt32 flags;
+        bool autosize;
+        OSStatus answer;
+    } cases[] = {
+        {standardflags, false, eventNotHandledErr},
+        {standardflags | windliveresize, false, noErr},
+        {standardflags, true, noErr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.flags);
+        ASSERT_EQ(openwith([&](windrec& w) {
+                      w.rect = Rect{100, 100, 300, 400};
+                      w.flags = c.flags;
+                  },
+                  [&](backrec& b) {
+                      if (c.autosize) b.long2 |= 0x4;
+                  }),
+                  0);
+        WindowRef window = mainglobals.curwind.window;
+        SizeWindow(window, 350, 250, true);
+        const Rect now{100, 100, 350, 450};
+        EventRef event = 0;
+        ASSERT_EQ(CreateEvent(nullptr, kEventClassWindow, kEventWindowBoundsChanged, 0, 0, &event), noErr);
+        SetEventParameter(event, kEventParamDirectObject, typeWindowRef, 4, &window);
+        SetEventParameter(event, kEventParamCurrentBounds, typeQDRectangle, sizeof now, &now);
+        EXPECT_EQ(PeditRTRedrawForLiveResize(0, event, nullptr), c.answer);
+        ReleaseEvent(event);
+        // The parts follow without "presizeWindow"; the record keeps the live size.
+        EXPECT_EQ(takelog(), "");
+        if (c.answer == noErr) {
+            EXPECT_EQ(windowrecord(mainglobals.curwind).rect, now);
+        }
+        EXPECT_EQ(mainglobals.carbonevent.event, 0u);
+        releaseall();
+    }
+}
+
 TEST_F(Motion, GrowingAScrolledWindowScrollsBackToTheBackground) {
     // A scrolling window of 200 x 150 over a 400 x 300 background, scrolled to its right and bottom ends.
     ASSERT_EQ(openwith(
