@@ -2,14 +2,17 @@
 
 #include "card/cardwindow.h"
 #include "card/scrollbars.h"
+#include "foundation/callbacks.h"
 #include "foundation/flush.h"
 #include "foundation/geometry.h"
 #include "foundation/partpredicates.h"
 #include "foundation/texthand.h"
 #include "platform/controls.h"
+#include "platform/eventhandlers.h"
 #include "platform/events.h"
 #include "platform/gestalt.h"
 #include "platform/screen.h"
+#include "properties/windowprops.h"
 #include "render/controls.h"
 #include "shell/mainglobals.h"
 #include "shell/utilities.h"
@@ -17,6 +20,7 @@
 #include "shell/layering.h"
 #include "shell/offscreen.h"
 #include "shell/windowmotion.h"
+#include "shell/windowshape.h"
 
 #include <algorithm>
 
@@ -84,6 +88,78 @@ void showbars(const windloc& w, SInt16 style) {
     }
 }
 
+// Where a new window goes in the order: behind the last floating window
+// (or the visible message box, else in front); a palette behind the visible
+// message box, else in front; the dialog styles in front.
+WindowRef placementof(SInt16 style) {
+    if (style == windstyledialog || style == windstylemovable || style == windstylecustomdialog)
+        return kFirstWindowOfClass;
+    const WindowRef box = mainglobals.msgwind;
+    const bool boxshown = box && IsValidWindowPtr(box) && IsWindowVisible(box);
+    if (ispalette(style)) return boxshown ? box : kFirstWindowOfClass;
+    WindowRef firstdoc, lastdoc, firstfloat, lastfloat;
+    locatewindows(&firstdoc, &lastdoc, &firstfloat, &lastfloat);
+    if (lastfloat) return lastfloat;
+    return boxshown ? box : kFirstWindowOfClass;
+}
+
+// The zoom states of a "scrolling" window: the user state is the record's
+// rectangle (the port's when the zoom box is new), the standard state the
+// offscreen bounds inset by 3 below the menu bar and a title bar, within the
+// usable area of the screen that shows most of the window.
+void scrollingzoomstates(const windloc& w, const windrec& record) {
+    WindowRef window = w.window;
+    WindowAttributes attributes = 0;
+    GetWindowAttributes(window, &attributes);
+    const bool zooms = (attributes & kWindowFullZoomAttribute) != 0;
+    if (!zooms && !(record.flags & windzoombox)) return;
+    Rect user = record.rect;
+    if (!zooms) {
+        ChangeWindowAttributes(window, kWindowFullZoomAttribute, 0);
+        windtorect(window, &user);
+    }
+    Rect standard = GetOffScreenBounds();
+    InsetRect(&standard, 3, 3);
+    standard.top = SInt16(standard.top + mainglobals.mbarheight + 18);
+    GDHandle device;
+    Rect devicerect, area;
+    if (GetWindowGreatestAreaDevice(window, kWindowStructureRgn, &device, &devicerect) == noErr) {
+        GetAvailableWindowPositioningBounds(device, &area);
+        SectRect(&standard, &area, &standard);
+    }
+    SetWindowUserState(window, &user);
+    SetWindowIdealUserState(window, &user);
+    SetWindowStandardState(window, &standard);
+}
+
+// A palette's title bar: at the side, or none, set under the floating class.
+void palettetitle(WindowRef window, UInt32 flags) {
+    WindowAttributes add = 0;
+    if (flags & windnotitle) add |= kWindowNoTitleBarAttribute;
+    if (flags & windsidetitle) add |= kWindowSideTitlebarAttribute;
+    if (!add) return;
+    HIWindowChangeClass(window, kFloatingWindowClass);
+    ChangeWindowAttributes(window, add, 0);
+    HIWindowChangeClass(window, kToolbarWindowClass);
+}
+
+// A zooming palette too narrow for its title bar's boxes: a top-titled one
+// narrower than 11 pixels takes its height as its width; a side-titled one
+// lower than 11 takes its width as its height and a width of 10.
+void narrowpalette(const windloc& w, windrec& record) {
+    Rect& r = record.rect;
+    const SInt16 width = SInt16(r.right - r.left), height = SInt16(r.bottom - r.top);
+    if (!(record.flags & windsidetitle)) {
+        if (width >= 11) return;
+        r.right = SInt16(r.left + height);
+    } else {
+        if (height >= 11) return;
+        r.bottom = SInt16(r.top + width);
+        r.right = SInt16(r.left + 10);
+    }
+    storewindowrecord(w, record);
+}
+
 } // namespace
 
 SInt16 windowdefinition(SInt16 style, UInt32 flags) {
@@ -100,7 +176,7 @@ SInt16 windowdefinition(SInt16 style, UInt32 flags) {
             return zoom ? (grow ? kWindowFloatFullZoomGrowProc : kWindowFloatFullZoomProc)
                         : (grow ? kWindowFloatGrowProc : kWindowFloatProc);
         case windstylemovable: return movableDBoxProc;
-        // The custom shapes draw no frame of their own until shaped windows exist.
+        // The custom shapes are drawn by their definition procedure (setprocid); as ids, plain.
         case windstylecustomwindow:
         case windstylecustompalette:
         case windstylecustomdialog: return kWindowPlainDialogProc;
@@ -129,18 +205,39 @@ void setprocid() {
     Str255 title;
     windowtitle(record, style, title);
     Rect r = placedrect(w, record);
+    WindowRef placement = placementof(style);
 
     WindowDefSpec definition{};
-    definition.defType = kWindowDefProcID;
-    definition.u.procID = windowdefinition(style, plainmovable ? flags & ~windzoombox : flags);
+    if (iscustom(style)) {
+        definition.defType = kWindowDefProcPtr;
+        definition.u.defProc = widget;
+    } else {
+        definition.defType = kWindowDefProcID;
+        definition.u.procID = windowdefinition(style, plainmovable ? flags & ~windzoombox : flags);
+    }
     WindowRef window = 0;
     if (CreateCustomWindow(&definition, kDocumentWindowClass, attributes, &r, &window) != noErr || !window) return;
 
     if (style == windstylemetal) ChangeWindowAttributes(window, kWindowMetalAttribute, 0);
     if (flags & windnoshadow) ChangeWindowAttributes(window, kWindowNoShadowAttribute, 0);
     else ChangeWindowAttributes(window, 0, kWindowNoShadowAttribute);
-    if (!iscustom(style)) limitwindowrect(window, nullptr);
-    else limitwindowrect(window, &r);
+    // Contextual clicks reach the card through the platform's mouse-down events.
+    if (auto contextual = reinterpret_cast<EventHandlerProcPtr>(getproc(472))) {
+        const EventTypeSpec mousedown{kEventClassMouse, kEventMouseDown};
+        InstallWindowEventHandler(window, NewEventHandlerUPP(contextual), 1, &mousedown, nullptr, nullptr);
+    }
+    ControlRef root = 0;
+    if (CreateRootControl(window, &root) == noErr) ActivateControl(root);
+    if (!iscustom(style)) {
+        limitwindowrect(window, nullptr);
+    } else {
+        // A custom window stays on screen by the bounds of the shape its definition gives.
+        ScopedRgn shape;
+        Rect bounds = r;
+        if (GetWindowRegion(window, kWindowStructureRgn, shape) == noErr && !EmptyRgn(shape))
+            GetRegionBounds(shape, &bounds);
+        limitwindowrect(window, &bounds);
+    }
 
     SetWindowAlpha(window, float(100 - std::min<UInt16>(record.transparency, 100)) / 100.0f);
     if (!mainglobals.suspended) HiliteWindow(window, true);
@@ -158,15 +255,21 @@ void setprocid() {
     if (flags & windnotitle) ChangeWindowAttributes(window, kWindowNoTitleBarAttribute, 0);
 
     // A window re-created in another style takes the old one's place.
-    if (mainglobals.windstyled && mainglobals.newattrs && mainglobals.newattrs != kFirstWindowOfClass.id)
-        SendBehind(window, WindowRef(mainglobals.newattrs));
-    else
+    if (mainglobals.windstyled && mainglobals.newattrs) placement = WindowRef(mainglobals.newattrs);
+    if (placement == kFirstWindowOfClass || !IsValidWindowPtr(placement))
         BringToFront(window);
+    else
+        SendBehind(window, placement);
     if (mainglobals.allowmodal && (style == windstyledialog || style == windstylemovable || style == windstylecustomdialog))
         SetWindowModality(window, kWindowModalityAppModal, 0);
     if (!palette) {
         if (flags & windinmenu) ChangeWindowAttributes(window, kWindowInWindowMenuAttribute, 0);
         else ChangeWindowAttributes(window, 0, kWindowInWindowMenuAttribute);
+    }
+    // The window menu's zoom goes through the card's own zoom.
+    if (auto zoom = reinterpret_cast<EventHandlerProcPtr>(getproc(335))) {
+        const EventTypeSpec zooms{kEventClassWindow, kEventWindowZoom};
+        InstallWindowEventHandler(window, NewEventHandlerUPP(zoom), 1, &zooms, nullptr, nullptr);
     }
     SetWindowKind(window, palette ? kindpalettewindow : kindcardwindow);
 
@@ -196,12 +299,18 @@ void resetproc(const windloc* location) {
     auto choose = [&](bool on, WindowAttributes a) { (on ? set : clear) |= a; };
     switch (style) {
         case windstylestandard:
-        case windstylescrolling:
             if (flags & windliveresize) set |= kWindowLiveResizeAttribute;
             choose(flags & windclosebox, kWindowCloseBoxAttribute);
             break;
+        case windstylescrolling:
+            if (flags & windliveresize) set |= kWindowLiveResizeAttribute;
+            choose(flags & windclosebox, kWindowCloseBoxAttribute);
+            scrollingzoomstates(w, record);
+            break;
         case windstyleroundrect: choose(flags & windclosebox, kWindowCloseBoxAttribute); break;
         case windstylepalette:
+            palettetitle(window, flags);
+            if ((flags & windzoombox) && !(flags & windnotitle)) narrowpalette(w, record);
             choose(flags & windclosebox, kWindowCloseBoxAttribute);
             clear |= kWindowHideOnSuspendAttribute;
             break;
@@ -296,6 +405,13 @@ void checkwindowalpha(const windloc* location) {
     const SInt32 transparency =
         (record.flags & windnotownopacity) ? mainglobals.paletteopacity : SInt32(record.transparency);
     SetWindowAlpha(location->window, float(100 - std::clamp<SInt32>(transparency, 0, 100)) / 100.0f);
+}
+
+void showpalette(const windloc& location) {
+    if (!IsValidWindowPtr(location.window) || !getwindowlatentvis(location.window)) return;
+    // The card's drawing sets the window's theme background around itself.
+    ShowWindow(location.window);
+    drawedit(&location, nullptr);
 }
 
 void setcontrolidleall() {

@@ -22,6 +22,9 @@ void limitwindowrect(WindowRef window, const Rect* rect);
 // The transparency of a palette while the mouse is away from it
 // (paletteOpacity, or the window's own).
 void checkwindowalpha(const windloc* location);
+// Shows a palette hidden while the player was in the background when it is
+// meant to be visible, with its theme background, and draws its card.
+void showpalette(const windloc& location);
 // Turns the idling of every open window's native controls on or off by
 // idleControls and the window's dontIdleControls flag.
 void setcontrolidleall();

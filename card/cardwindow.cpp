@@ -442,6 +442,7 @@ void drawgrow(const windloc* location) {
     if (style != windstylestandard && style != windstylescrolling && style != windstylepalette && !metal) return;
     GrafPtr port = GetQDPort();
     if (!port || GetWindowFromPort(port) != location->window) return;
+    if (metal && (windowrecord(*location).flags & windresizable)) myDrawMetalGrow(location->window);
     modedown(location->window);
     Draw1Control(location->hscroll);
     Draw1Control(location->vscroll);

@@ -39,6 +39,7 @@ enum : UInt32 {
     windclosebox = 0x1,
     windzoombox = 0x2,
     windresizable = 0x4,
+    winddraggable = 0x8,
     windsidetitle = 0x10,
     windnotitle = 0x20,
     windautocenter = 0x40,

@@ -37,9 +37,9 @@
 namespace {
 
 // The two numbers of a "minimumSize" text: width and height.
-bool parsesize(Handle text, SInt32* width, SInt32* height) {
-    if (!text || GetHandleSize(text) < 3) return false;
-    std::string_view s(reinterpret_cast<const char*>(deref(text)), std::size_t(GetHandleSize(text)));
+bool parsesize(const UInt8* bytes, Size length, SInt32* width, SInt32* height) {
+    if (!bytes || length < 3) return false;
+    std::string_view s(reinterpret_cast<const char*>(bytes), std::size_t(length));
     const std::size_t comma = s.find(',');
     if (comma == std::string_view::npos) return false;
     auto number = [](std::string_view part, SInt32* out) {
@@ -161,21 +161,40 @@ void stamp(windloc& w, bool newcontents) {
 
 bool shortofmemory(const word& entry) { return nomemory(std::int64_t(entry.size) * 3) != 0; }
 
-void applysizerules(windloc& w) {
-    if (!IsValidWindowPtr(w.window)) return;
-    Str255 name = "\013minimumSize";
-    fred value{};
-    SInt32 minwidth = 0, minheight = 0;
-    bool have = proputil(upropsof(w.back), name, &value) == 0;
-    if (!have) have = proputil(upropsof(w.wind), name, &value) == 0;
-    if (have) {
+bool readsizetext(const UInt8* text, Size length, Point* size) {
+    *size = Point{};
+    SInt32 width = 0, height = 0;
+    if (!parsesize(text, length, &width, &height)) return false;
+    size->h = SInt16(std::clamp<SInt32>(width, 0, 32767));
+    size->v = SInt16(std::clamp<SInt32>(height, 0, 32767));
+    return true;
+}
+
+bool windowsizeproperty(const windloc& w, ConstStr255Param name, Point* size) {
+    *size = Point{};
+    Str255 key;
+    std::memcpy(key, name, std::size_t(name[0]) + 1);
+    for (Handle record : {w.back, w.wind}) {
+        fred value{};
+        if (proputil(upropsof(record), key, &value) != 0) continue;
         Handle text;
+        bool read = false;
         if (fredtonewh(&value, &text) == 0) {
-            if (!parsesize(text, &minwidth, &minheight)) minwidth = minheight = 0;
+            read = readsizetext(derefread(text), GetHandleSize(text), size);
             DisposeHandle(text);
         }
         disposfred(&value);
+        // The background's property decides when it has one, even one that does not read.
+        return read;
     }
+    return false;
+}
+
+void applysizerules(windloc& w) {
+    if (!IsValidWindowPtr(w.window)) return;
+    Point least;
+    windowsizeproperty(w, reinterpret_cast<ConstStr255Param>("\013minimumSize"), &least);
+    const SInt32 minwidth = least.h, minheight = least.v;
     Rect r = windowrecord(w).rect;
     if (minwidth > r.right - r.left || minheight > r.bottom - r.top) {
         r.right = SInt16(r.left + std::max<SInt32>(minwidth, r.right - r.left));

@@ -43,6 +43,12 @@ bool shortofmemory(const word& entry);
 // else of the window) and the limit to the background's size, applied to the
 // window record's rectangle and the window.
 void applysizerules(windloc& location);
+// The size a "minimumSize" or "maximumSize" text gives (the background's
+// property first, then the window's): width in h, height in v; false (0, 0)
+// when neither has one that reads as two numbers, width first.
+bool windowsizeproperty(const windloc& location, ConstStr255Param name, Point* size);
+// The same reading of one text.
+bool readsizetext(const UInt8* text, Size length, Point* size);
 // Empties the project's unused cached records and the picture cache.
 void purgeproject(starfile* project);
 // Hides and disposes of a card window with its controls and sheet.

@@ -39,6 +39,8 @@ void initxcmdinfo();
 enum : SInt16 {
     hookclick = 2000,
     hookidle = 2001,
+    hookdrag = 2002,
+    hookgrow = 2003,
     hookclose = 2004,
     hookzoomstandard = 2005,
     hookzoomother = 2006,

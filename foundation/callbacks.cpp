@@ -32,6 +32,7 @@
 #include "shell/handlers.h"
 #include "shell/messagebox.h"
 #include "shell/utilities.h"
+#include "shell/windowmotion.h"
 #include "storage/dupe.h"
 #include "storage/fieldtext.h"
 #include "storage/nomemory.h"
@@ -236,8 +237,12 @@ const slot filled[] = {
     {334, proc(_WEStdDrawTSMHilite)},
     {339, proc(WEFeatureFlag)},
     // Platform event handlers (and 451, 454, 472 below).
+    {335, proc(PeditRTHandleWindowMenuZooms)},
+    {336, proc(PeditRTRedrawScrollbarsAfterExpand)},
     {350, proc(PappRTDockMenuHandlerProc)},
     {351, proc(PscriRTautoindentproc)},
+    {388, proc(PeditRTRedrawForLiveResize)},
+    {395, proc(PappRTExpandCollapseWindowProc)},
     {397, proc(wenewpacktext)},
     {398, proc(GetWERecDirtyFlag)},
     {399, proc(SetWERecDirtyFlag)},
@@ -258,6 +263,7 @@ const slot filled[] = {
     {454, proc(PappRTHighFKeyEventProc)},
     {457, proc(verifystar)},
     {472, proc(PeditRTHandleMouseDownEvent)},
+    {478, proc(PeditRTRedrawForDrag)},
     // Dialogs: the modal filters, the list and program choosers, user items,
     // the choosers' event procedure and the sheets' button handler.
     {9, proc(PdialogRTviewproc)},

@@ -38,7 +38,8 @@ EventRecord& current() { return mainglobals.event; }
 
 // Messages as length-prefixed texts.
 const UInt8 menubarclick[] = "\x0CmenuBarClick";
-const UInt8 dragwindow[] = "\x0AdragWindow";
+// (The length byte stands apart: "\x0Ad" would read as one escape.)
+const UInt8 dragwindow[] = "\x0A" "dragWindow";
 const UInt8 selectproject[] = "\x0DselectProject";
 const UInt8 selectwindowmessage[] = "\x0CselectWindow";
 const UInt8 updatewindowmessage[] = "\x0CupdateWindow";
@@ -210,7 +211,9 @@ void modalclick(WindowRef front) {
     WindowRef window = 0;
     WindowPartCode part = FindWindow(where, &window);
     if (part == inDrag && window == front) {
-        SInt16 moved = mydragwindow(window, 1);
+        windloc record{};
+        const SInt16 refuse = getwind(window, &record) && (windowrecord(record).flags & winddraggable) ? 0 : 1;
+        SInt16 moved = mydragwindow(window, refuse);
         runmain(actionmoved, 0, window);
         if (moved) cardsend(dragwindow, 0, window);
         return;

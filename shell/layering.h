@@ -13,12 +13,25 @@ WindowRef topwindow();
 // The first and last windows of the document layer and of the floating layer
 // among the player's windows, front to back; 0 where there is none.
 void locatewindows(WindowRef* firstdoc, WindowRef* lastdoc, WindowRef* firstfloat, WindowRef* lastfloat);
-// Keeps the message box and the floating windows above everything else.
+// Moves a window directly behind another (0: to the back of its layer).
+void sendbehind(WindowRef window, WindowRef behind);
+// Keeps the message box and the floating windows above everything else, in
+// one block in their order, the message box first.
 void orderwindows();
 // Brings a window forward within its layer and refreshes highlighting.
 void selectwindow(WindowRef window);
 // Highlights and unhighlights all windows after a change of order or of the front process.
 void hilitewindows();
+// Highlights or unhighlights one window with what follows its state (root
+// control, scroll bars, movies, the message box's text, an attached sheet).
 void hiliteone(WindowRef window, SInt16 on);
-// Hides the palette windows in the background and shows them again.
+// Shows or hides the desktop's floating windows.
+void showpals();
+void hidepals();
+// Hides the palette windows while the player is in the background (not with
+// dontHidePalettes) and shows again those meant to be visible.
 void showHidePalettes(SInt16 show);
+// Shows or hides a window, with the zoom transition from the transitionLoc
+// point when allowTransitions is set (none when the point is -32767,-32767).
+void myShowWindow(WindowRef window);
+void myHideWindow(WindowRef window);

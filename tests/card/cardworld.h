@@ -15,6 +15,7 @@
 #include "foundation/convert.h"
 #include "foundation/fred.h"
 #include "foundation/menubar.h"
+#include "foundation/namekey.h"
 #include "foundation/numformat.h"
 #include "foundation/objtext.h"
 #include "foundation/texthand.h"
@@ -51,6 +52,21 @@ namespace pb = projectbuilder;
 struct ended {
     int status;
 };
+
+// A user-property list of one property.
+inline Handle oneproperty(const std::string& name, const std::string& value) {
+    Handle n, v, list;
+    PtrToHand(name.data(), &n, Size(name.size()));
+    PtrToHand(value.data(), &v, Size(value.size()));
+    Str255 s;
+    s[0] = UInt8(name.size());
+    std::memcpy(s + 1, name.data(), name.size());
+    std::uint32_t key = 0;
+    getkey(s, &key);
+    const upropentry e{key, n, v};
+    PtrToHand(&e, &list, sizeof e);
+    return list;
+}
 
 // The handler of a message that logs it with the object's name, then runs
 // the extra lines.

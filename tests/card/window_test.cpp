@@ -338,21 +338,6 @@ TEST_F(Windows, AProjectsOwnColourTable) {
 
 namespace {
 
-// A user-property list of one property.
-Handle oneproperty(const std::string& name, const std::string& value) {
-    Handle n, v, list;
-    PtrToHand(name.data(), &n, Size(name.size()));
-    PtrToHand(value.data(), &v, Size(value.size()));
-    Str255 s;
-    s[0] = UInt8(name.size());
-    std::memcpy(s + 1, name.data(), name.size());
-    std::uint32_t key = 0;
-    getkey(s, &key);
-    const upropentry e{key, n, v};
-    PtrToHand(&e, &list, sizeof e);
-    return list;
-}
-
 std::string nameof(const backrec& b) {
     return b.name ? std::string(reinterpret_cast<const char*>(deref(b.name)), std::size_t(GetHandleSize(b.name))) : "";
 }

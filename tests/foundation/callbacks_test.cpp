@@ -9,6 +9,7 @@
 #include "foundation/partpredicates.h"
 #include "render/compose.h"
 #include "render/geometry.h"
+#include "shell/windowmotion.h"
 #include "render/hittest.h"
 #include "script/indent.h"
 #include "script/keywords.h"
@@ -129,6 +130,8 @@ TEST(CallbackTable, EverySlotWhoseProcedureExistsIsFilled) {
         {283, p(getsize)},
         {285, p(bwmatchproc)},
         {290, p(PdrawRTsanitycheckedrectproc)},
+        {335, p(PeditRTHandleWindowMenuZooms)},
+        {336, p(PeditRTRedrawScrollbarsAfterExpand)},
         {341, p(lowclipup)},
         {342, p(lowclipdown)},
         {343, p(lowfixbar)},
@@ -138,6 +141,8 @@ TEST(CallbackTable, EverySlotWhoseProcedureExistsIsFilled) {
         {351, p(PscriRTautoindentproc)},
         {353, p(PdrawRTdonteraserectproc)},
         {354, p(PdrawRTdonterasergnproc)},
+        {388, p(PeditRTRedrawForLiveResize)},
+        {395, p(PappRTExpandCollapseWindowProc)},
         {397, p(wenewpacktext)},
         {398, p(GetWERecDirtyFlag)},
         {399, p(SetWERecDirtyFlag)},
@@ -148,6 +153,7 @@ TEST(CallbackTable, EverySlotWhoseProcedureExistsIsFilled) {
         {457, p(verifystar)},
         {458, p(updateword)},
         {472, p(PeditRTHandleMouseDownEvent)},
+        {478, p(PeditRTRedrawForDrag)},
     };
     for (const auto& s : slots) {
         EXPECT_NE(getproc(s.n), nullptr) << s.n;

@@ -69,17 +69,17 @@ put item 1 of s into x -- expect x: a,b
 put item 3 of s into x -- expect x: d
 
 --@ test negativechunk
---@ standins currentscrap, killall, readesk, topwindow
+--@ standins currentscrap, killall, readesk
 --@ standins notify, sendxrtnevent
 put char -1 of "abc" into x -- expect error: 6
 
 --@ test missingof
---@ standins currentscrap, sendxrtnposted, topwindow
+--@ standins currentscrap, sendxrtnposted
 --@ standins notify, sendxrtnevent
 put char 1 "abc" into x -- expect error: 7
 
 --@ test notaninteger
---@ standins currentscrap, topwindow
+--@ standins currentscrap
 --@ standins notify, sendxrtnevent
 put char "x" of "abc" into x -- expect error: 13
 

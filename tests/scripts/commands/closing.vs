@@ -5,9 +5,8 @@
 --@ world objects
 
 --@ standins notify, sendxrtnevent, comsend
---@ standins IsMetalWindow
---@ standins cleanlist, dumpmoovs, hilitewindows, limitrect
---@ standins putdownmodes, putdownwerecs, resizespots, sendmous, topwindow
+--@ standins cleanlist, dumpmoovs
+--@ standins putdownmodes, putdownwerecs, resizespots, sendmous
 
 --@ script window
 on closeWindow
@@ -46,7 +45,8 @@ do empty
 put "ok" into w -- expect w: ok
 
 --@ test dolonglines
---@ standins currentscrap, hiliteone, killall, readesk
+--@ standins currentscrap, killall, readesk
+--@ standins fieldbarwidth, ldestview, SetAllowObjectsFlag, SetFieldMargins, weconfigure, WEInstallScrollCallbackHook, windowkind
 put "get 1" into s
 repeat 8187 times
   put " " after s
@@ -57,7 +57,8 @@ put " " after s
 do "put 1 into a" & return & s -- expect error: 14
 
 --@ test doerror
---@ standins currentscrap, hiliteone
+--@ standins currentscrap
+--@ standins fieldbarwidth, ldestview, SetAllowObjectsFlag, SetFieldMargins, weconfigure, WEInstallScrollCallbackHook, windowkind
 do "put 1 into" -- expect error: 18
 
 --@ test menukeys
@@ -66,10 +67,12 @@ menuKey "x"
 put "still here" into x -- expect x: still here
 
 --@ test menukeyextra
---@ standins currentscrap, hiliteone
+--@ standins currentscrap
+--@ standins fieldbarwidth, ldestview, SetAllowObjectsFlag, SetFieldMargins, weconfigure, WEInstallScrollCallbackHook, windowkind
 menuKey "w" "q" -- expect error: 19
 
 --@ test closewindows
+--@ standins buildpalette, windowkind
 global trail
 open window 2
 close window 3
@@ -80,26 +83,31 @@ close printing
 put "done" into y -- expect y: done
 
 --@ test closeforms
---@ standins closemovieforms, currentscrap, hiliteone
+--@ standins closemovieforms, currentscrap
+--@ standins fieldbarwidth, ldestview, SetAllowObjectsFlag, SetFieldMargins, weconfigure, WEInstallScrollCallbackHook, windowkind
 close file "nothing"
 close film "nothing"
 close print job
 close all -- expect error: 2
 
 --@ test closenoobject
---@ standins currentscrap, hiliteone
+--@ standins currentscrap
+--@ standins fieldbarwidth, ldestview, SetAllowObjectsFlag, SetFieldMargins, weconfigure, WEInstallScrollCallbackHook, windowkind
 close card 1 -- expect error: 2
 
 --@ test closeextra
---@ standins currentscrap, hiliteone
+--@ standins currentscrap
+--@ standins fieldbarwidth, ldestview, SetAllowObjectsFlag, SetFieldMargins, weconfigure, WEInstallScrollCallbackHook, windowkind
 close window 1 now -- expect error: 19
 
 --@ test closeallextra
---@ standins currentscrap, hiliteone
+--@ standins currentscrap
+--@ standins fieldbarwidth, ldestview, SetAllowObjectsFlag, SetFieldMargins, weconfigure, WEInstallScrollCallbackHook, windowkind
 close all windows and stop now -- expect error: 19
 
 --@ test quitcancelled
 --@ standins sendxrtnevent
+--@ standins buildpalette, windowkind
 global trail, keep
 put true into keep
 open window 2
@@ -117,9 +125,11 @@ reshape window
 put "drawn" into x -- expect x: drawn
 
 --@ test reshapeother
---@ standins currentscrap, hiliteone
+--@ standins currentscrap
+--@ standins fieldbarwidth, ldestview, SetAllowObjectsFlag, SetFieldMargins, weconfigure, WEInstallScrollCallbackHook, windowkind
 reshape rectangle -- expect error: 2
 
 --@ test reshapeextra
---@ standins currentscrap, hiliteone
+--@ standins currentscrap
+--@ standins fieldbarwidth, ldestview, SetAllowObjectsFlag, SetFieldMargins, weconfigure, WEInstallScrollCallbackHook, windowkind
 reshape arc now -- expect error: 19

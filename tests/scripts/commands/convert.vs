@@ -106,7 +106,7 @@ put outcome("convert d to date time") into x -- expect x: error 2
 put outcome("convert d to") into x -- expect x: error 2
 
 --@ test field
---@ standins IsMetalWindow, SetAllowObjectsFlag, SetFieldMargins, WEInstallScrollCallbackHook, fieldbarwidth
+--@ standins SetAllowObjectsFlag, SetFieldMargins, WEInstallScrollCallbackHook, fieldbarwidth
 --@ standins getreadwerec, ldestview, readhaswerec, readisfield, setfieldscroll, weconfigure, windowkind
 put "2026,12,13,10,30,5,1" into card field "Log"
 convert card field "Log" to long date

@@ -28,32 +28,39 @@ define "y" of this project
 put the result into f -- expect f: 
 
 --@ test zerofirst
---@ standins currentscrap, hiliteone, killall, readesk, topwindow
+--@ standins currentscrap, killall, readesk
+--@ standins fieldbarwidth, ldestview, SetAllowObjectsFlag, SetFieldMargins, weconfigure, WEInstallScrollCallbackHook, windowkind
 define "0abc" of card 1 -- expect error: 18
 
 --@ test emptyname
---@ standins currentscrap, hiliteone, topwindow
+--@ standins currentscrap
+--@ standins fieldbarwidth, ldestview, SetAllowObjectsFlag, SetFieldMargins, weconfigure, WEInstallScrollCallbackHook, windowkind
 define "" of card 1 -- expect error: 18
 
 --@ test hyphen
---@ standins currentscrap, hiliteone, topwindow
+--@ standins currentscrap
+--@ standins fieldbarwidth, ldestview, SetAllowObjectsFlag, SetFieldMargins, weconfigure, WEInstallScrollCallbackHook, windowkind
 define "a-b" of card 1 -- expect error: 18
 
 --@ test reserved
---@ standins currentscrap, hiliteone, topwindow
+--@ standins currentscrap
+--@ standins fieldbarwidth, ldestview, SetAllowObjectsFlag, SetFieldMargins, weconfigure, WEInstallScrollCallbackHook, windowkind
 define "if" of card 1 -- expect error: 97
 
 --@ test noof
---@ standins currentscrap, hiliteone, topwindow
+--@ standins currentscrap
+--@ standins fieldbarwidth, ldestview, SetAllowObjectsFlag, SetFieldMargins, weconfigure, WEInstallScrollCallbackHook, windowkind
 define "x" card 1 -- expect error: 5
 
 --@ test extra
---@ standins currentscrap, hiliteone, topwindow
+--@ standins currentscrap
+--@ standins fieldbarwidth, ldestview, SetAllowObjectsFlag, SetFieldMargins, weconfigure, WEInstallScrollCallbackHook, windowkind
 define "x" of card 1 again -- expect error: 19
 
 --@ test application
---@ standins currentscrap, hiliteone, topwindow
+--@ standins currentscrap
 --@ standins zeroenvironment
+--@ standins fieldbarwidth, ldestview, SetAllowObjectsFlag, SetFieldMargins, weconfigure, WEInstallScrollCallbackHook, windowkind
 define "x" of the application -- expect error: 2
 
 --@ test menus

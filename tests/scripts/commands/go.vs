@@ -5,10 +5,10 @@
 --@ world objects
 
 --@ standins comsend
---@ standins IsMetalWindow, SetAllowObjectsFlag, SetFieldMargins, WEInstallScrollCallbackHook
+--@ standins SetAllowObjectsFlag, SetFieldMargins, WEInstallScrollCallbackHook
 --@ standins buildpalette, cleanlist, cleartooltip, closebatchprintsession, dumpmoovs
---@ standins fieldbarwidth, hilitewindows, ldestview, limitrect, orderwindows
---@ standins putdownmodes, putdownwerecs, resizespots, selectwindow, sendmous, sendxrtnevent
+--@ standins fieldbarwidth, ldestview
+--@ standins putdownmodes, putdownwerecs, resizespots, sendmous, sendxrtnevent
 --@ standins weconfigure, windowkind
 
 --@ test gooneword
@@ -39,24 +39,24 @@ go to x
 put the id of this window into b -- expect b: window ID 101
 
 --@ test goheldextra
---@ standins currentscrap, hiliteone, killall, readesk, topwindow
+--@ standins currentscrap, killall, readesk
 --@ standins notify
 put "card 3" into x
 go x y -- expect error: 19
 
 --@ test goheldleftover
---@ standins currentscrap, hiliteone, topwindow
+--@ standins currentscrap
 --@ standins notify
 put "card 3 now" into x
 go x -- expect error: 19
 
 --@ test gonextextra
---@ standins currentscrap, hiliteone, topwindow
+--@ standins currentscrap
 --@ standins notify
 go next card now -- expect error: 19
 
 --@ test gostringextra
---@ standins currentscrap, hiliteone, topwindow
+--@ standins currentscrap
 --@ standins notify
 go "Other.vl45" card -- expect error: 19
 
@@ -66,7 +66,7 @@ put the id of this card into a -- expect a: card ID 300
 put the short name of this project into b -- expect b: Other.vl45
 
 --@ test gonocard
---@ standins currentscrap, hiliteone, topwindow
+--@ standins currentscrap
 --@ standins notify
 go to card 9 -- expect error: 51
 
@@ -80,17 +80,17 @@ setWindow window 2
 put the id of this window into c -- expect c: window ID 101
 
 --@ test setwindowclosed
---@ standins currentscrap, hiliteone, topwindow
+--@ standins currentscrap
 --@ standins notify
 setWindow window 3 -- expect error: 61
 
 --@ test setwindowcard
---@ standins currentscrap, hiliteone, topwindow
+--@ standins currentscrap
 --@ standins notify
 setWindow card 1 -- expect error: 2
 
 --@ test setwindowextra
---@ standins currentscrap, hiliteone, topwindow
+--@ standins currentscrap
 --@ standins notify
 setWindow window 1 now -- expect error: 19
 
@@ -101,12 +101,12 @@ reset doubleClickTime
 put "ok" into x -- expect x: ok
 
 --@ test resetother
---@ standins currentscrap, hiliteone, topwindow
+--@ standins currentscrap
 --@ standins notify
 reset cards -- expect error: 2
 
 --@ test resetextra
---@ standins currentscrap, hiliteone, topwindow
+--@ standins currentscrap
 --@ standins notify
 reset paint now -- expect error: 19
 
@@ -139,43 +139,43 @@ open print job without dialog dialogs
 put "ok" into x -- expect x: ok
 
 --@ test printnojob
---@ standins currentscrap, hiliteone, topwindow
+--@ standins currentscrap
 --@ standins notify
 open print "x" -- expect error: 2
 
 --@ test printemptyfile
---@ standins currentscrap, hiliteone, topwindow
+--@ standins currentscrap
 --@ standins notify
 open print job to file empty -- expect error: 2
 
 --@ test printnowhere
---@ standins currentscrap, hiliteone, topwindow
+--@ standins currentscrap
 --@ standins notify
 open print job to printer -- expect error: 2
 
 --@ test printorfirst
---@ standins currentscrap, hiliteone, topwindow
+--@ standins currentscrap
 --@ standins notify
 open print job without or dialog -- expect error: 2
 
 --@ test printbadoption
---@ standins currentscrap, hiliteone, topwindow
+--@ standins currentscrap
 --@ standins notify
 open print job without dialog cursor -- expect error: 19
 
 --@ test printafterdestination
---@ standins currentscrap, hiliteone, topwindow
+--@ standins currentscrap
 --@ standins notify
 open print job to preview now -- expect error: 2
 
 --@ test restrictedopen
---@ standins currentscrap, hiliteone, topwindow
+--@ standins currentscrap
 --@ standins notify
 set the plugin to true
 open movie "m" -- expect error: 175
 
 --@ test restrictedprint
---@ standins currentscrap, hiliteone, topwindow
+--@ standins currentscrap
 --@ standins notify
 set the plugin to true
 open print job -- expect error: 175
@@ -186,13 +186,13 @@ open invisible window 2
 put the number of lines of the windows into b -- expect b: 2
 
 --@ test restrictedhelp
---@ standins currentscrap, hiliteone, topwindow
+--@ standins currentscrap
 --@ standins notify
 set the plugin to true
 help -- expect error: 175
 
 --@ test restrictedsetwindow
---@ standins currentscrap, hiliteone, topwindow
+--@ standins currentscrap
 --@ standins notify
 set the plugin to true
 setWindow window 1 -- expect error: 175

@@ -3,7 +3,7 @@
 
 --@ world objects
 
---@ standins comsend, IsMetalWindow, notify
+--@ standins comsend, notify
 --@ standins sendxrtnevent
 --@ standins SetAllowObjectsFlag, SetFieldMargins
 --@ standins WEInstallScrollCallbackHook, fieldbarwidth, ldestview, weconfigure, windowkind
@@ -22,17 +22,17 @@ grab card button "OK" within 10,10,50,100
 move card button "OK" relative 0,0 into x -- expect x: 30,20
 
 --@ test emptywithpart
---@ standins currentscrap, hiliteone, killall, readesk, topwindow
+--@ standins currentscrap, killall, readesk
 grab card button "OK" within 0,0,0,0 -- expect error: 66
 
 --@ test badrect
---@ standins currentscrap, hiliteone, topwindow
+--@ standins currentscrap
 grab within 1,2,3 -- expect error: 2
 
 --@ test viewwords
---@ standins currentscrap, hiliteone, topwindow
+--@ standins currentscrap
 grab within 0,0,10,10 now -- expect error: 19
 
 --@ test partwords
---@ standins currentscrap, hiliteone, sendxrtnposted, topwindow
+--@ standins currentscrap, sendxrtnposted
 grab card button "OK" within 0,0,100,100 now -- expect error: 19

@@ -6,7 +6,7 @@
 --@ world objects
 
 --@ standins comsend, clearfind, putdownmodes
---@ standins IsMetalWindow, SetAllowObjectsFlag, SetFieldMargins, WEInstallScrollCallbackHook
+--@ standins SetAllowObjectsFlag, SetFieldMargins, WEInstallScrollCallbackHook
 --@ standins fieldbarwidth, getreadwerec, ldestview, longdestview, putdownfield, putupfield, readisfield
 --@ standins weconfigure, wekey, windowkind
 --@ standins buildpalette, cleanlist, cleartooltip, putdownwerecs, resizespots, sendmous
@@ -59,7 +59,7 @@ keyInField "abc"
 put card field "Log" into c -- expect c: xy
 
 --@ test tabextra
---@ standins currentscrap, hiliteone, killall, readesk, topwindow
+--@ standins currentscrap, killall, readesk
 --@ standins notify, sendxrtnevent
 tabKey now -- expect error: 19
 
@@ -80,12 +80,12 @@ arrowKey left
 put the id of this card into e -- expect e: card ID 300
 
 --@ test arrowsideways
---@ standins currentscrap, hiliteone, topwindow
+--@ standins currentscrap
 --@ standins notify, sendxrtnevent
 arrowKey sideways -- expect error: 2
 
 --@ test arrowextra
---@ standins currentscrap, hiliteone, topwindow
+--@ standins currentscrap
 --@ standins notify, sendxrtnevent
 arrowKey left now -- expect error: 19
 

@@ -4,13 +4,12 @@
 
 --@ world objects
 
---@ standins IsMetalWindow
 --@ standins SetAllowObjectsFlag, SetFieldMargins
 --@ standins buildpalette, cleanlist, cleartooltip, comsend, dumpmoovs
---@ standins fieldbarwidth, hilitewindows, ldestview, limitrect, notify, orderwindows
---@ standins putdownwerecs, rectowind, resizespots, sendmous, sendxrtnevent
+--@ standins fieldbarwidth, ldestview, notify
+--@ standins putdownwerecs, resizespots, sendmous, sendxrtnevent
 --@ standins weconfigure, WEInstallScrollCallbackHook
---@ standins windowkind, windtorect
+--@ standins windowkind
 
 --@ test parts
 show card button "OK" at 100,100
@@ -52,48 +51,48 @@ show window 2 at 300,200
 put "done" into x -- expect x: done
 
 --@ test hidewindowwords
---@ standins currentscrap, hiliteone, killall, readesk, topwindow
+--@ standins currentscrap, killall, readesk
 open window 2
 hide window 2 now -- expect error: 59
 
 --@ test showwindowwords
---@ standins currentscrap, hiliteone, topwindow
+--@ standins currentscrap
 open window 2
 show window 2 now -- expect error: 19
 
 --@ test closedwindow
---@ standins currentscrap, hiliteone, topwindow
+--@ standins currentscrap
 show window 3 -- expect error: 61
 
 --@ test showhelp
---@ standins currentscrap, hiliteone, topwindow
+--@ standins currentscrap
 show help -- expect error: 82
 
 --@ test showballoon
---@ standins currentscrap, hiliteone, topwindow
+--@ standins currentscrap
 show balloon -- expect error: 82
 
 --@ test hidehelpwords
---@ standins currentscrap, hiliteone, topwindow
+--@ standins currentscrap
 hide help now -- expect error: 19
 
 --@ test menubarwords
---@ standins currentscrap, hiliteone, topwindow
+--@ standins currentscrap
 show menuBar now -- expect error: 19
 
 --@ test messagewords
---@ standins currentscrap, hiliteone, topwindow
+--@ standins currentscrap
 hide message box now -- expect error: 19
 
 --@ test notpartorwindow
---@ standins currentscrap, hiliteone, topwindow
+--@ standins currentscrap
 show card 1 -- expect error: 2
 
 --@ test partwords
 --@ standins sendxrtnposted
---@ standins currentscrap, hiliteone, topwindow
+--@ standins currentscrap
 hide card button "OK" now -- expect error: 19
 
 --@ test countwithoutcards
---@ standins currentscrap, hiliteone, topwindow
+--@ standins currentscrap
 show 2 + 2 windows cards -- expect error: 2

@@ -23,7 +23,7 @@ on mouseUp
 end mouseUp
 
 --@ test clicks
---@ standins IsMetalWindow, clearclicks, putdownfield, putdownfieldutil
+--@ standins clearclicks, putdownfield, putdownfieldutil
 global trail
 click at 10,10
 put trail into a -- expect a: down 10,10;up;
@@ -39,38 +39,45 @@ click at p with shiftKey optionKey cmdKey
 put the clickLoc into e -- expect e: 30,2
 
 --@ test clicknoat
---@ standins currentscrap, hiliteone, killall, readesk, topwindow
+--@ standins currentscrap, killall, readesk
 --@ standins notify, sendxrtnevent
+--@ standins fieldbarwidth, ldestview, SetAllowObjectsFlag, SetFieldMargins, weconfigure, WEInstallScrollCallbackHook, windowkind
 click 10,10 -- expect error: 76
 
 --@ test clickextra
---@ standins currentscrap, hiliteone, topwindow
+--@ standins currentscrap
 --@ standins notify, sendxrtnevent
+--@ standins fieldbarwidth, ldestview, SetAllowObjectsFlag, SetFieldMargins, weconfigure, WEInstallScrollCallbackHook, windowkind
 click at 10,10 now -- expect error: 19
 
 --@ test clickbadmodifier
---@ standins currentscrap, hiliteone, topwindow
+--@ standins currentscrap
 --@ standins notify, sendxrtnevent
+--@ standins fieldbarwidth, ldestview, SetAllowObjectsFlag, SetFieldMargins, weconfigure, WEInstallScrollCallbackHook, windowkind
 click at 10,10 with shiftKey, mouse -- expect error: 2
 
 --@ test clickbadpoint
---@ standins currentscrap, hiliteone, topwindow
+--@ standins currentscrap
 --@ standins notify, sendxrtnevent
+--@ standins fieldbarwidth, ldestview, SetAllowObjectsFlag, SetFieldMargins, weconfigure, WEInstallScrollCallbackHook, windowkind
 click at 10 -- expect error: 39
 
 --@ test dragnofrom
---@ standins currentscrap, hiliteone, topwindow
+--@ standins currentscrap
 --@ standins notify, sendxrtnevent
+--@ standins fieldbarwidth, ldestview, SetAllowObjectsFlag, SetFieldMargins, weconfigure, WEInstallScrollCallbackHook, windowkind
 drag 10,10 to 20,20 -- expect error: 46
 
 --@ test dragnoto
---@ standins currentscrap, hiliteone, topwindow
+--@ standins currentscrap
 --@ standins notify, sendxrtnevent
+--@ standins fieldbarwidth, ldestview, SetAllowObjectsFlag, SetFieldMargins, weconfigure, WEInstallScrollCallbackHook, windowkind
 drag from 10,10 20,20 -- expect error: 7
 
 --@ test dragextra
---@ standins currentscrap, hiliteone, topwindow
+--@ standins currentscrap
 --@ standins notify, sendxrtnevent
+--@ standins fieldbarwidth, ldestview, SetAllowObjectsFlag, SetFieldMargins, weconfigure, WEInstallScrollCallbackHook, windowkind
 drag from 10,10 to 20,20 now -- expect error: 19
 
 --@ test typing
@@ -80,13 +87,15 @@ type empty
 put "ok" into x -- expect x: ok
 
 --@ test typeextra
---@ standins currentscrap, hiliteone, topwindow
+--@ standins currentscrap
 --@ standins notify, sendxrtnevent
+--@ standins fieldbarwidth, ldestview, SetAllowObjectsFlag, SetFieldMargins, weconfigure, WEInstallScrollCallbackHook, windowkind
 type "ab" now -- expect error: 19
 
 --@ test typebadmodifier
---@ standins currentscrap, hiliteone, topwindow
+--@ standins currentscrap
 --@ standins notify, sendxrtnevent
+--@ standins fieldbarwidth, ldestview, SetAllowObjectsFlag, SetFieldMargins, weconfigure, WEInstallScrollCallbackHook, windowkind
 type "ab" with capsLock -- expect error: 2
 
 --@ test picks

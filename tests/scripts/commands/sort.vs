@@ -3,7 +3,7 @@
 
 --@ world objects
 
---@ standins IsMetalWindow, buildpalette, cleanlist, cleartooltip, putdownwerecs, resizespots, sendmous
+--@ standins buildpalette, cleanlist, cleartooltip, putdownwerecs, resizespots, sendmous
 
 --@ script card
 function outcome s

@@ -13,7 +13,6 @@ on toolChange oldtool, newtool
 end toolChange
 
 --@ test choosing
---@ standins IsMetalWindow
 --@ standins SetAllowObjectsFlag, SetFieldMargins
 --@ standins WEInstallScrollCallbackHook, fieldbarwidth, ldestview
 --@ standins putdownbmap, putdownfield, putdowngraph, weconfigure, windowkind
@@ -35,15 +34,18 @@ choose Browse Tool
 put got into e -- expect e: button tool/browse tool
 
 --@ test choosenotool
---@ standins currentscrap, hiliteone, killall, readesk, topwindow
+--@ standins currentscrap, killall, readesk
+--@ standins fieldbarwidth, ldestview, SetAllowObjectsFlag, SetFieldMargins, weconfigure, WEInstallScrollCallbackHook, windowkind
 choose brush -- expect error: 2
 
 --@ test choosewordsafter
---@ standins currentscrap, hiliteone, topwindow
+--@ standins currentscrap
+--@ standins fieldbarwidth, ldestview, SetAllowObjectsFlag, SetFieldMargins, weconfigure, WEInstallScrollCallbackHook, windowkind
 choose brush tool now -- expect error: 2
 
 --@ test choosenosuchtool
---@ standins currentscrap, hiliteone, topwindow
+--@ standins currentscrap
+--@ standins fieldbarwidth, ldestview, SetAllowObjectsFlag, SetFieldMargins, weconfigure, WEInstallScrollCallbackHook, windowkind
 choose magic wand tool -- expect error: 2
 
 --@ test notifying
@@ -56,7 +58,8 @@ notify wait 2 secs
 put "done" into x -- expect x: done
 
 --@ test notifywords
---@ standins currentscrap, hiliteone, topwindow
+--@ standins currentscrap
+--@ standins fieldbarwidth, ldestview, SetAllowObjectsFlag, SetFieldMargins, weconfigure, WEInstallScrollCallbackHook, windowkind
 notify 5 seconds now -- expect error: 19
 
 --@ test historyandlistening
@@ -69,11 +72,12 @@ stop listening
 put "done" into x -- expect x: done
 
 --@ test startother
---@ standins currentscrap, hiliteone, topwindow
+--@ standins currentscrap
+--@ standins fieldbarwidth, ldestview, SetAllowObjectsFlag, SetFieldMargins, weconfigure, WEInstallScrollCallbackHook, windowkind
 start talking -- expect error: 2
 
 --@ test flushing
---@ standins IsMetalWindow, SetAllowObjectsFlag, SetFieldMargins
+--@ standins SetAllowObjectsFlag, SetFieldMargins
 --@ standins WEInstallScrollCallbackHook, fieldbarwidth, ldestview, weconfigure, windowkind
 flush card button 1
 flush card graphic "Line"
@@ -83,11 +87,13 @@ flush this window
 put "done" into x -- expect x: done
 
 --@ test flushproject
---@ standins currentscrap, hiliteone, topwindow
+--@ standins currentscrap
+--@ standins fieldbarwidth, ldestview, SetAllowObjectsFlag, SetFieldMargins, weconfigure, WEInstallScrollCallbackHook, windowkind
 flush this project -- expect error: 2
 
 --@ test flushnopart
---@ standins currentscrap, hiliteone, topwindow
+--@ standins currentscrap
+--@ standins fieldbarwidth, ldestview, SetAllowObjectsFlag, SetFieldMargins, weconfigure, WEInstallScrollCallbackHook, windowkind
 flush card button 99 -- expect error: 11
 
 --@ test erroralert

@@ -20,11 +20,11 @@ wait for 0 seconds
 put "back" into x -- expect x: back
 
 --@ test badunit
---@ standins currentscrap, killall, readesk, topwindow
+--@ standins currentscrap, killall, readesk
 wait 5 fortnights -- expect error: 2
 
 --@ test badcount
---@ standins currentscrap, topwindow
+--@ standins currentscrap
 wait "soon" -- expect error: 13
 
 --@ test conditions
@@ -41,9 +41,9 @@ wait until true
 put "done" into z -- expect z: done
 
 --@ test notboolean
---@ standins currentscrap, topwindow
+--@ standins currentscrap
 wait until 12 -- expect error: 15
 
 --@ test extrawords
---@ standins currentscrap, topwindow
+--@ standins currentscrap
 wait while false and false or true this -- expect error: 19

@@ -59,7 +59,7 @@ end repeat
 put r into x -- expect x: 3
 
 --@ test addingtowhatisnonumber
---@ standins currentscrap, killall, readesk, topwindow
+--@ standins currentscrap, killall, readesk
 --@ standins notify, sendxrtnevent
 put 1 into w
 repeat 2 times
@@ -88,7 +88,7 @@ function nested n
 end nested
 
 --@ test addingnumbersinplace
---@ standins currentscrap, topwindow
+--@ standins currentscrap
 --@ standins notify, sendxrtnevent
 -- add of a literal to a variable holding a number changes the number in
 -- place; a text, an empty variable or a number written as text go the

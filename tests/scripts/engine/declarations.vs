@@ -17,13 +17,13 @@ put 1 into g
 put g into x -- expect x: 1
 
 --@ test globaloverlocal
---@ standins currentscrap, killall, readesk, topwindow
+--@ standins currentscrap, killall, readesk
 --@ standins notify, sendxrtnevent
 put 1 into g
 global g -- expect error: 40
 
 --@ test globallist
---@ standins currentscrap, topwindow
+--@ standins currentscrap
 --@ standins notify, sendxrtnevent
 global a comma b
 put 2 into b
@@ -61,7 +61,7 @@ on seeenum
 end seeenum
 
 --@ test localofdeclaredglobal
---@ standins currentscrap, topwindow
+--@ standins currentscrap
 --@ standins notify, sendxrtnevent
 global z
 local z -- expect error: 2
@@ -77,6 +77,6 @@ on readall
 end readall
 
 --@ test badname
---@ standins currentscrap, topwindow
+--@ standins currentscrap
 --@ standins notify, sendxrtnevent
 global 2x -- expect error: 18

@@ -117,7 +117,7 @@ put shared() into x -- expect x: from the shared project
 beep
 
 --@ test unhandled
---@ standins currentscrap, killall, readesk, topwindow
+--@ standins currentscrap, killall, readesk
 --@ standins notify, sendxrtnevent
 nosuchmessage -- expect error: 1
 
@@ -159,7 +159,7 @@ function depth n
 end depth
 
 --@ test passwrongname
---@ standins currentscrap, topwindow
+--@ standins currentscrap
 --@ standins notify, sendxrtnevent
 pass somethingelse -- expect error: 30
 
@@ -178,7 +178,7 @@ on params a, b
 end params
 
 --@ test calleewithoutend
---@ standins currentscrap, topwindow
+--@ standins currentscrap
 --@ standins notify, sendxrtnevent
 broken
 on broken -- expect error: 17
@@ -186,13 +186,13 @@ on broken -- expect error: 17
 end notbroken
 
 --@ test functionwithoutparens
---@ standins currentscrap, topwindow
+--@ standins currentscrap
 --@ standins notify, sendxrtnevent
 put f into x -- expect x: f
 put shared 1 into y -- expect error: 2
 
 --@ test badargumentlist
---@ standins currentscrap, topwindow
+--@ standins currentscrap
 --@ standins notify, sendxrtnevent
 put twice(1 2) into x -- expect error: 2
 function twice n

@@ -1,7 +1,7 @@
 -- Recursion is bounded by the stack guard: error 50, never a crash.
 
 --@ test functionrecursion
---@ standins currentscrap, killall, readesk, topwindow
+--@ standins currentscrap, killall, readesk
 --@ standins notify, sendxrtnevent
 put deep(1) into x
 function deep n
@@ -9,7 +9,7 @@ function deep n
 end deep
 
 --@ test commandrecursion
---@ standins currentscrap, topwindow
+--@ standins currentscrap
 --@ standins notify, sendxrtnevent
 deeper 1
 on deeper n

@@ -16,7 +16,7 @@ end repeat
 put n into x -- expect x: 5
 
 --@ test negativecount
---@ standins currentscrap, killall, readesk, topwindow
+--@ standins currentscrap, killall, readesk
 --@ standins notify, sendxrtnevent
 repeat -1 -- expect error: 24
 end repeat
@@ -108,24 +108,24 @@ end repeat
 put s into x -- expect x: 1,12,123,
 
 --@ test exitwithoutloop
---@ standins currentscrap, topwindow
+--@ standins currentscrap
 --@ standins notify, sendxrtnevent
 exit repeat -- expect error: 31
 
 --@ test nextwithoutloop
---@ standins currentscrap, topwindow
+--@ standins currentscrap
 --@ standins notify, sendxrtnevent
 next repeat -- expect error: 35
 
 --@ test nextwithoutrepeat
---@ standins currentscrap, topwindow
+--@ standins currentscrap
 --@ standins notify, sendxrtnevent
 repeat 2
   next -- expect error: 34
 end repeat
 
 --@ test handlerexitsloopitdoesnothave
---@ standins currentscrap, topwindow
+--@ standins currentscrap
 --@ standins notify, sendxrtnevent
 repeat 2
   leaver
@@ -135,12 +135,12 @@ on leaver
 end leaver
 
 --@ test skippedloopwithoutend
---@ standins currentscrap, topwindow
+--@ standins currentscrap
 --@ standins notify, sendxrtnevent
 repeat while false -- expect error: 21
 
 --@ test endrepeatwithoutloop
---@ standins currentscrap, topwindow
+--@ standins currentscrap
 --@ standins notify, sendxrtnevent
 end repeat -- expect error: 29
 
@@ -194,7 +194,7 @@ end repeat
 put s into x -- expect x: [say]["hello there"][now]
 
 --@ test foreachcharinvariable
---@ standins currentscrap, topwindow
+--@ standins currentscrap
 --@ standins notify, sendxrtnevent
 put "xyz" into t
 put empty into s
@@ -216,7 +216,7 @@ end repeat
 put s into x -- expect x: 13
 
 --@ test foreachbadchunk
---@ standins currentscrap, topwindow
+--@ standins currentscrap
 --@ standins notify, sendxrtnevent
 repeat for each thing c in t -- expect error: 4
 end repeat

@@ -133,11 +133,11 @@ end switch
 put s into x -- expect x: r+
 
 --@ test exitswitchwithoutswitch
---@ standins currentscrap, killall, readesk, topwindow
+--@ standins currentscrap, killall, readesk
 --@ standins notify, sendxrtnevent
 exit switch -- expect error: 214
 
 --@ test endswitchwithoutswitch
---@ standins currentscrap, topwindow
+--@ standins currentscrap
 --@ standins notify, sendxrtnevent
 end switch -- expect error: 29

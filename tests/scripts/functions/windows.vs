@@ -14,7 +14,6 @@ function outcome s
 end outcome
 
 --@ test lists
---@ standins topwindow
 put the windows into w
 put "window " & quote & "Tools" & quote & " of project " & quote is in w into x -- expect x: true
 put "Main.vl45" & quote is in w into x -- expect x: true

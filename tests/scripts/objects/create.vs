@@ -34,8 +34,7 @@ end newButton
 --@ standins SetAllowObjectsFlag, SetFieldMargins, WEInstallScrollCallbackHook, weconfigure, windowkind
 --@ standins buildpalette, cleanlist, cleartooltip
 --@ standins dumpmoovs, fieldbarwidth
---@ standins hilitewindows
---@ standins IsMetalWindow, ldestview, limitrect
+--@ standins ldestview
 --@ standins putdownwerecs, readhaswerec, readisfield
 --@ standins resizespots, sendmous, sendxrtnevent, setfieldscroll
 --@ standins uniqueid
@@ -69,14 +68,15 @@ put field 1 of card 2 of project "Notes.vl45" into x  -- expect x: hello again
 put field 1 of card 2 of project "Notes.vl45" into x  -- expect x: hello again
 
 --@ test chunks
---@ standins currentscrap, hiliteone, killall, readesk, topwindow
+--@ standins currentscrap, killall, readesk
 --@ standins SetAllowObjectsFlag, SetFieldMargins, WEInstallScrollCallbackHook, weconfigure, windowkind
 --@ standins dumpmoovs, notify, sendxrtnevent
 --@ standins fieldbarwidth
---@ standins getreadwerec, hilitewindows, IsMetalWindow
---@ standins ldestview, limitrect
+--@ standins getreadwerec
+--@ standins ldestview
 --@ standins readhaswerec, readisfield, resizespots, sendxrtnevent, setfieldscroll
 --@ standins uniqueid
+--@ standins buildpalette
 new project "Chunks.vl45"
 new field
 put "one two three" into card field 1
@@ -93,8 +93,7 @@ put "x" into card field 2  -- expect error: 11
 --@ standins SetAllowObjectsFlag, SetFieldMargins, WEInstallScrollCallbackHook, weconfigure, windowkind
 --@ standins buildpalette, cleanlist, cleartooltip
 --@ standins dumpmoovs, fieldbarwidth
---@ standins hilitewindows
---@ standins IsMetalWindow, ldestview, limitrect, putdownwerecs, resizespots
+--@ standins ldestview, putdownwerecs, resizespots
 --@ standins sendmous, sendxrtnevent
 --@ standins uniqueid
 global made
@@ -116,17 +115,17 @@ new button
 put made into m  -- expect m: field,button,
 
 --@ test errors
---@ standins currentscrap, hiliteone, topwindow
+--@ standins currentscrap
 --@ standins dumpmoovs, notify, sendxrtnevent
---@ standins hilitewindows, IsMetalWindow, limitrect
 --@ standins resizespots, sendxrtnevent
+--@ standins buildpalette, windowkind
 new project "Errors.vl45"
 new card hide extension  -- expect error: 19
 
 --@ test invisible
---@ standins currentscrap, hiliteone, topwindow
+--@ standins currentscrap
 --@ standins dumpmoovs, notify, sendxrtnevent
---@ standins hilitewindows, IsMetalWindow, limitrect
 --@ standins resizespots, sendxrtnevent
+--@ standins buildpalette, windowkind
 new project "Invisible.vl45"
 new invisible card  -- expect error: 2

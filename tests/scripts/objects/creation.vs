@@ -12,8 +12,8 @@
 --@ standins SetAllowObjectsFlag, SetFieldMargins, WEInstallScrollCallbackHook, weconfigure, windowkind
 --@ standins buildpalette, cleanlist, cleartooltip
 --@ standins dumpmoovs, fieldbarwidth
---@ standins getreadwerec, hilitewindows
---@ standins IsMetalWindow, ldestview, limitrect
+--@ standins getreadwerec
+--@ standins ldestview
 --@ standins putdownwerecs, readhaswerec, resizespots
 --@ standins sendmous, sendxrtnevent, setfieldscroll
 --@ standins uniqueid

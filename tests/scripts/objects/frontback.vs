@@ -138,26 +138,31 @@ put line 6 of the frontScripts starts with "card ID 301 of" into y -- expect y: 
 put line 7 of the frontScripts into y -- expect y:
 
 --@ test nointo
---@ standins currentscrap, hiliteone, killall, readesk, topwindow
+--@ standins currentscrap, killall, readesk
 --@ standins notify, sendxrtnevent, comsend
+--@ standins fieldbarwidth, ldestview, SetAllowObjectsFlag, SetFieldMargins, weconfigure, WEInstallScrollCallbackHook, windowkind
 insert script of card 3 to front -- expect error: 114
 
 --@ test nofrom
---@ standins currentscrap, hiliteone, topwindow
+--@ standins currentscrap
 --@ standins notify, sendxrtnevent, comsend
+--@ standins fieldbarwidth, ldestview, SetAllowObjectsFlag, SetFieldMargins, weconfigure, WEInstallScrollCallbackHook, windowkind
 remove script of card 3 into front -- expect error: 46
 
 --@ test noof
---@ standins currentscrap, hiliteone, topwindow
+--@ standins currentscrap
 --@ standins notify, sendxrtnevent, comsend
+--@ standins fieldbarwidth, ldestview, SetAllowObjectsFlag, SetFieldMargins, weconfigure, WEInstallScrollCallbackHook, windowkind
 insert script card 3 into front -- expect error: 5
 
 --@ test noside
---@ standins currentscrap, hiliteone, topwindow
+--@ standins currentscrap
 --@ standins notify, sendxrtnevent, comsend
+--@ standins fieldbarwidth, ldestview, SetAllowObjectsFlag, SetFieldMargins, weconfigure, WEInstallScrollCallbackHook, windowkind
 insert script of card 3 into middle -- expect error: 2
 
 --@ test noobject
---@ standins currentscrap, hiliteone, topwindow
+--@ standins currentscrap
 --@ standins notify, sendxrtnevent, comsend
+--@ standins fieldbarwidth, ldestview, SetAllowObjectsFlag, SetFieldMargins, weconfigure, WEInstallScrollCallbackHook, windowkind
 insert script of card 9 into front -- expect error: 51

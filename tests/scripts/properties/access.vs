@@ -7,7 +7,6 @@
 --@ world objects
 --@ standins notify, sendxrtnevent, comsend, currentline, currentnumlines
 -- Redrawing a renamed button.
---@ standins IsMetalWindow
 --@ standins fieldbarwidth, ldestview
 --@ standins sendxrtnevent
 
@@ -21,31 +20,38 @@ set the name of button 1 to "No"
 put short name of button 1 into x -- expect x: No
 
 --@ test cantsetnumber
---@ standins currentscrap, hiliteone, killall, readesk, topwindow
+--@ standins currentscrap, killall, readesk
+--@ standins SetAllowObjectsFlag, SetFieldMargins, weconfigure, WEInstallScrollCallbackHook, windowkind
 set the number of card 2 to 5 -- expect error: 65
 
 --@ test cantsetsize
---@ standins currentscrap, hiliteone, topwindow
+--@ standins currentscrap
+--@ standins SetAllowObjectsFlag, SetFieldMargins, weconfigure, WEInstallScrollCallbackHook, windowkind
 set the size of button 1 to 4 -- expect error: 65
 
 --@ test cantsetnameform
---@ standins currentscrap, hiliteone, topwindow
+--@ standins currentscrap
+--@ standins SetAllowObjectsFlag, SetFieldMargins, weconfigure, WEInstallScrollCallbackHook, windowkind
 set the long name of button 1 to "x" -- expect error: 65
 
 --@ test cantsetkind
---@ standins currentscrap, hiliteone, topwindow
+--@ standins currentscrap
+--@ standins SetAllowObjectsFlag, SetFieldMargins, weconfigure, WEInstallScrollCallbackHook, windowkind
 set the kind of button 1 to "x" -- expect error: 43
 
 --@ test cantsetproperties
---@ standins currentscrap, hiliteone, topwindow
+--@ standins currentscrap
+--@ standins SetAllowObjectsFlag, SetFieldMargins, weconfigure, WEInstallScrollCallbackHook, windowkind
 set the properties of card 1 to "x" -- expect error: 43
 
 --@ test nameneedsof
---@ standins currentscrap, hiliteone, topwindow
+--@ standins currentscrap
+--@ standins SetAllowObjectsFlag, SetFieldMargins, weconfigure, WEInstallScrollCallbackHook, windowkind
 set the name to "x" -- expect error: 5
 
 --@ test noto
---@ standins currentscrap, hiliteone, topwindow
+--@ standins currentscrap
+--@ standins SetAllowObjectsFlag, SetFieldMargins, weconfigure, WEInstallScrollCallbackHook, windowkind
 set the name of button 1 "x" -- expect error: 7
 
 --@ test extrawords
@@ -57,16 +63,19 @@ put e into x -- expect x: 19
 put the short name of button 1 into x -- expect x: OK
 
 --@ test neverread
---@ standins currentscrap, hiliteone, topwindow
+--@ standins currentscrap
+--@ standins SetAllowObjectsFlag, SetFieldMargins, weconfigure, WEInstallScrollCallbackHook, windowkind
 put the listSortColumn of field 1 into x -- expect error: 43
 
 --@ test neverset
 --@ standins sendxrtnposted
---@ standins currentscrap, hiliteone, topwindow
+--@ standins currentscrap
+--@ standins SetAllowObjectsFlag, SetFieldMargins, weconfigure, WEInstallScrollCallbackHook, windowkind
 set the dotted of button 1 to true -- expect error: 43
 
 --@ test getterwithoutobject
---@ standins currentscrap, hiliteone, topwindow
+--@ standins currentscrap
+--@ standins SetAllowObjectsFlag, SetFieldMargins, weconfigure, WEInstallScrollCallbackHook, windowkind
 put the name button 1 into x -- expect error: 5
 
 --@ test ids
@@ -106,19 +115,23 @@ set the name of button id 7 to empty
 put the name of button id 7 into x -- expect x: card button ID 7
 
 --@ test renameproject
---@ standins currentscrap, hiliteone, topwindow
+--@ standins currentscrap
+--@ standins SetAllowObjectsFlag, SetFieldMargins, weconfigure, WEInstallScrollCallbackHook, windowkind
 set the name of this project to "x" -- expect error: 65
 
 --@ test nouserproperty
---@ standins currentscrap, hiliteone, topwindow
+--@ standins currentscrap
+--@ standins SetAllowObjectsFlag, SetFieldMargins, weconfigure, WEInstallScrollCallbackHook, windowkind
 put the myProp of button 1 into x -- expect error: 68
 
 --@ test nouserpropertyset
---@ standins currentscrap, hiliteone, topwindow
+--@ standins currentscrap
+--@ standins SetAllowObjectsFlag, SetFieldMargins, weconfigure, WEInstallScrollCallbackHook, windowkind
 set the myProp of button 1 to 5 -- expect error: 68
 
 --@ test hiddenuserproperty
---@ standins currentscrap, hiliteone, topwindow
+--@ standins currentscrap
+--@ standins SetAllowObjectsFlag, SetFieldMargins, weconfigure, WEInstallScrollCallbackHook, windowkind
 put the __fontTable of field 1 into x -- expect error: 68
 
 --@ test userpropertyinvariable
@@ -166,7 +179,8 @@ put the id of this background into x -- expect x: 250
 put the short name of background id 250 into x -- expect x: A
 
 --@ test setidofwindow
---@ standins currentscrap, hiliteone, topwindow
+--@ standins currentscrap
+--@ standins SetAllowObjectsFlag, SetFieldMargins, weconfigure, WEInstallScrollCallbackHook, windowkind
 set the id of window 1 to 5 -- expect error: 65
 
 --@ test commandkeys
@@ -192,7 +206,8 @@ put e into x -- expect x: 2
 put the cmdModifiers of item 2 of menu 1 into x -- expect x: shiftKey,optionKey,controlKey
 
 --@ test commandkeyofmenu
---@ standins currentscrap, hiliteone, topwindow
+--@ standins currentscrap
+--@ standins SetAllowObjectsFlag, SetFieldMargins, weconfigure, WEInstallScrollCallbackHook, windowkind
 put the cmdChar of menu 2 into x -- expect error: 2
 
 --@ test commandkeysrestricted
@@ -352,7 +367,8 @@ put e & "," after refused
 put refused into x -- expect x: 0,0,0,0,0,0,0,0,0,
 
 --@ test chunkofmissingfield
---@ standins currentscrap, hiliteone, topwindow
+--@ standins currentscrap
+--@ standins SetAllowObjectsFlag, SetFieldMargins, weconfigure, WEInstallScrollCallbackHook, windowkind
 -- A chunk reference that fails gives back what it took, once.
 put the name of item 1 of field 300 into x -- expect error: 11
 
@@ -378,6 +394,7 @@ put the contents of this project & the contents of window 1 & the contents of bg
 put the contents of card 2 into x -- expect x:
 
 --@ test contentsneedsof
---@ standins currentscrap, hiliteone, topwindow
+--@ standins currentscrap
 --@ standins notify, sendxrtnevent, comsend
+--@ standins SetAllowObjectsFlag, SetFieldMargins, weconfigure, WEInstallScrollCallbackHook, windowkind
 put the contents into x -- expect error: 5

@@ -52,11 +52,13 @@ put "sharedHilite" is in the properties of card button 1 into x -- expect x: fal
 put line 16 of the properties of bg button 1 into x -- expect x: id,2
 
 --@ test partnotfound
---@ standins currentscrap, hiliteone, killall, readesk, topwindow
+--@ standins currentscrap, killall, readesk
 --@ standins notify, sendxrtnevent, comsend
+--@ standins fieldbarwidth, ldestview, SetAllowObjectsFlag, SetFieldMargins, weconfigure, WEInstallScrollCallbackHook, windowkind
 put the properties of card button 9 into x -- expect error: 11
 
 --@ test needsof
---@ standins currentscrap, hiliteone, topwindow
+--@ standins currentscrap
 --@ standins notify, sendxrtnevent, comsend
+--@ standins fieldbarwidth, ldestview, SetAllowObjectsFlag, SetFieldMargins, weconfigure, WEInstallScrollCallbackHook, windowkind
 put the properties into x -- expect error: 5

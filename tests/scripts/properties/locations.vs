@@ -6,7 +6,6 @@
 --@ world objects
 --@ standins notify, sendxrtnevent, comsend
 -- Redrawing a moved part.
---@ standins IsMetalWindow
 --@ standins fieldbarwidth, getreadwerec, ldestview, readhaswerec
 --@ standins readisfield, setfieldscroll
 
@@ -66,7 +65,7 @@ set the bottom of button 1 to 9
 put the rect of button 1 into x -- expect x: 43,5,50,9
 
 --@ test wraps
---@ standins currentscrap, hiliteone, killall, readesk, topwindow
+--@ standins currentscrap, killall, readesk
 --@ standins SetAllowObjectsFlag, SetFieldMargins, WEInstallScrollCallbackHook, weconfigure, windowkind
 set the rect of button 1 to -20000,0,20000,10
 put the width of button 1 into x -- expect x: -25536
@@ -91,15 +90,18 @@ set the loc of button 1 to the loc of graphic 1
 put the loc of button 1 into x -- expect x: 40,10
 
 --@ test threeitems
---@ standins currentscrap, hiliteone, topwindow
+--@ standins currentscrap
+--@ standins SetAllowObjectsFlag, SetFieldMargins, weconfigure, WEInstallScrollCallbackHook, windowkind
 set the loc of button 1 to 1,2,3 -- expect error: 19
 
 --@ test nocomma
---@ standins currentscrap, hiliteone, topwindow
+--@ standins currentscrap
+--@ standins SetAllowObjectsFlag, SetFieldMargins, weconfigure, WEInstallScrollCallbackHook, windowkind
 set the loc of button 1 to 5 -- expect error: 39
 
 --@ test notinteger
---@ standins currentscrap, hiliteone, topwindow
+--@ standins currentscrap
+--@ standins SetAllowObjectsFlag, SetFieldMargins, weconfigure, WEInstallScrollCallbackHook, windowkind
 put "a,b" into p
 set the loc of button 1 to p -- expect error: 13
 
@@ -117,27 +119,33 @@ put called into x -- expect x:
 put the loc of button 1 into x -- expect x: 40,10
 
 --@ test emptyrect
---@ standins currentscrap, hiliteone, topwindow
+--@ standins currentscrap
+--@ standins SetAllowObjectsFlag, SetFieldMargins, weconfigure, WEInstallScrollCallbackHook, windowkind
 set the rect of button 1 to 10,10,5,5 -- expect error: 66
 
 --@ test emptywidth
---@ standins currentscrap, hiliteone, topwindow
+--@ standins currentscrap
+--@ standins SetAllowObjectsFlag, SetFieldMargins, weconfigure, WEInstallScrollCallbackHook, windowkind
 set the width of button 1 to 0 -- expect error: 66
 
 --@ test card
---@ standins currentscrap, hiliteone, topwindow
+--@ standins currentscrap
+--@ standins SetAllowObjectsFlag, SetFieldMargins, weconfigure, WEInstallScrollCallbackHook, windowkind
 put the loc of card 1 into x -- expect error: 2
 
 --@ test setcard
---@ standins currentscrap, hiliteone, topwindow
+--@ standins currentscrap
+--@ standins SetAllowObjectsFlag, SetFieldMargins, weconfigure, WEInstallScrollCallbackHook, windowkind
 set the loc of card 1 to 1,1 -- expect error: 2
 
 --@ test noto
---@ standins currentscrap, hiliteone, topwindow
+--@ standins currentscrap
+--@ standins SetAllowObjectsFlag, SetFieldMargins, weconfigure, WEInstallScrollCallbackHook, windowkind
 set the loc of button 1 100,100 -- expect error: 7
 
 --@ test noof
---@ standins currentscrap, hiliteone, topwindow
+--@ standins currentscrap
+--@ standins SetAllowObjectsFlag, SetFieldMargins, weconfigure, WEInstallScrollCallbackHook, windowkind
 set the loc to 1,2 -- expect error: 5
 
 on foo
@@ -148,7 +156,7 @@ end foo
 
 --@ test window
 --@ standins SetAllowObjectsFlag, SetFieldMargins, WEInstallScrollCallbackHook, weconfigure, windowkind
---@ standins limitrect, limitrectoback, rectowind, resizespots
+--@ standins resizespots
 put the rect of window 1 into x -- expect x: 0,40,400,340
 set the loc of window 1 to 200,200
 put the rect of window 1 into x -- expect x: 0,50,400,350
@@ -170,7 +178,6 @@ put e into x -- expect x: 177
 set the plugin to false
 
 --@ test messagebox
---@ standins windtorect
 put the rect of the message box into r
 put the width of msg into x
 put x + 1 > x into y -- expect y: true
@@ -178,10 +185,11 @@ put the loc of msg into x
 put x contains "," into y -- expect y: true
 
 --@ test messageboxempty
---@ standins currentscrap, hiliteone, topwindow
---@ standins windtorect
+--@ standins currentscrap
+--@ standins SetAllowObjectsFlag, SetFieldMargins, weconfigure, WEInstallScrollCallbackHook, windowkind
 set the rect of msg to 10,10,10,10 -- expect error: 66
 
 --@ test messageboxnoto
---@ standins currentscrap, hiliteone, topwindow
+--@ standins currentscrap
+--@ standins SetAllowObjectsFlag, SetFieldMargins, weconfigure, WEInstallScrollCallbackHook, windowkind
 set the rect of msg 10,10,20,20 -- expect error: 7

@@ -4,7 +4,7 @@
 --@ world objects
 -- Changing the tool or background editing puts away what is being edited
 -- and draws the window again.
---@ standins IsMetalWindow, SetAllowObjectsFlag, SetFieldMargins
+--@ standins SetAllowObjectsFlag, SetFieldMargins
 --@ standins WEInstallScrollCallbackHook, fieldbarwidth, ldestview, weconfigure, windowkind
 --@ standins putdownbmap, putdownfield, putdowngraph
 

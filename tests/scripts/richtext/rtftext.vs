@@ -7,7 +7,7 @@
 --@ standins comsend
 --@ standins SetAllowObjectsFlag, SetFieldMargins, WEInstallScrollCallbackHook, weconfigure, windowkind
 --@ standins fieldbarwidth, ldestview, longdestview, setfieldscroll
---@ standins IsMetalWindow, getreadwerec, readhaswerec, readisfield
+--@ standins getreadwerec, readhaswerec, readisfield
 
 --@ test fieldtext
 put "Hello" into field 1
@@ -29,16 +29,16 @@ put the rtfText of button 1 into x -- expect x:
 put the rtfText of card 1 into x -- expect x:
 
 --@ test graphicwithouttext
---@ standins currentscrap, hiliteone, killall, readesk, topwindow
+--@ standins currentscrap, killall, readesk
 --@ standins notify, sendxrtnevent
 put the rtfText of graphic 1 into x -- expect error: 81
 
 --@ test needsof
---@ standins currentscrap, hiliteone, topwindow
+--@ standins currentscrap
 --@ standins notify, sendxrtnevent
 put the rtfText into x -- expect error: 5
 
 --@ test nosuchfield
---@ standins currentscrap, hiliteone, topwindow
+--@ standins currentscrap
 --@ standins notify, sendxrtnevent
 put the rtfText of field 9 into x -- expect error: 11
