@@ -14,3 +14,6 @@ void clearclicks();
 // A click in a field's text or scroll bar: the status; *textclick (when
 // given) is set when the click went to the text.
 SInt16 scrollclick(Handle parts, Point where, SInt16* textclick);
+// The home (1), end (4), page up (11) and page down (12) keys scroll the
+// open field: 1 when the key was used, 0 otherwise.
+SInt16 handlenavkeys(SInt16 key);
