@@ -31,8 +31,7 @@ bool atend(UInt16 t) { return t == tkendofline || t == tkendoftext; }
 // restricted window), then the built-in commands.
 SInt16 runstatement(hier* h, Handle message, Handle vars) {
     HandleGuard text, atoms;
-    if (SInt16 err = handtonewh(message, text.out())) return err;
-    if (SInt16 err = tokenize(text.get(), atoms.out())) return err;
+    if (SInt16 err = buildlongmess(message, text.out(), atoms.out())) return err;
     atom* a = derefas<atom>(atoms.get());
     if (!mainglobals.curwind.plugin) {
         SInt16 handled = 0;

@@ -67,6 +67,7 @@ show window 3 -- expect error: 61
 
 --@ test showhelp
 --@ standins currentscrap, hiliteone, topwindow
+--@ standins sendxrtnposted
 show help -- expect error: 82
 
 --@ test showballoon

@@ -30,6 +30,7 @@ set the size of button 1 to 4 -- expect error: 65
 
 --@ test cantsetnameform
 --@ standins currentscrap, hiliteone, topwindow
+--@ standins sendxrtnposted
 set the long name of button 1 to "x" -- expect error: 65
 
 --@ test cantsetkind

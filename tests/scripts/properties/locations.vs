@@ -184,4 +184,5 @@ set the rect of msg to 10,10,10,10 -- expect error: 66
 
 --@ test messageboxnoto
 --@ standins currentscrap, hiliteone, topwindow
+--@ standins sendxrtnposted
 set the rect of msg 10,10,20,20 -- expect error: 7
