@@ -14,6 +14,7 @@
 #include "shell/mainglobals.h"
 #include "shell/utilities.h"
 #include "shell/eventloop.h"
+#include "shell/handlers.h"
 #include "shell/layering.h"
 #include "shell/offscreen.h"
 #include "shell/windowmotion.h"
@@ -135,6 +136,7 @@ void setprocid() {
     definition.u.procID = windowdefinition(style, plainmovable ? flags & ~windzoombox : flags);
     WindowRef window = 0;
     if (CreateCustomWindow(&definition, kDocumentWindowClass, attributes, &r, &window) != noErr || !window) return;
+    installcontextclick(window);
 
     if (style == windstylemetal) ChangeWindowAttributes(window, kWindowMetalAttribute, 0);
     if (flags & windnoshadow) ChangeWindowAttributes(window, kWindowNoShadowAttribute, 0);

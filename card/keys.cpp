@@ -32,7 +32,7 @@ constexpr UInt16 fxcodes[19] = {0x7A, 0x78, 0x63, 0x76, 0x60, 0x61, 0x62, 0x64, 
                                 0x67, 0x6F, 0x69, 0x6B, 0x71, 0x6A, 0x40, 0x4F, 0x50};
 
 constexpr UInt8 tabchar = 9, enterchar = 3, returnchar = 13, backspacechar = 8, fkeychar = 16;
-constexpr UInt8 leftarrow = 28, rightarrow = 29, uparrow = 30, downarrow = 31;
+constexpr UInt8 leftarrow = 28, uparrow = 30, downarrow = 31;  // and 29, the right arrow
 constexpr UInt32 allowtabsflag = 0x400000;
 
 // A C text as a length-prefixed one (at most 255 characters).

@@ -329,7 +329,9 @@ void placetooltip() {
     SInt16 up = 0, left = 0;
     if (tip.bottom > area.bottom) up = SInt16(tip.bottom - area.bottom + 20);
     if (tip.right > area.right) left = SInt16(tip.right - area.right);
-    if (up || left) MoveWindow(toolwind, SInt16(tip.left - left), SInt16(tip.top - up), false);
+    Rect content;
+    GetWindowBounds(toolwind, kWindowContentRgn, &content);
+    if (up || left) MoveWindow(toolwind, SInt16(content.left - left), SInt16(content.top - up), false);
 }
 
 void forgetpart() {

@@ -6,10 +6,13 @@
 #include "card/mouse.h"
 #include "platform/clock.h"
 #include "platform/cursors.h"
+#include "foundation/eventqueue.h"
 #include "platform/events.h"
+#include "platform/input.h"
 #include "platform/resources.h"
 #include "platform/windows.h"
 #include "render/spot.h"
+#include "shell/handlers.h"
 #include "tests/support/golden.h"
 
 #include <cstring>
@@ -197,8 +200,8 @@ TEST_F(Mouse, TheTooltipStaysOnTheDesktop) {
     ASSERT_TRUE(IsWindowVisible(tooltipwindow()));
     Rect frame;
     GetWindowBounds(tooltipwindow(), kWindowStructureRgn, &frame);
-    EXPECT_LE(frame.right, desk.right - 4);
-    EXPECT_LE(frame.bottom, desk.bottom - 4 - 20);
+    EXPECT_EQ(frame.right, desk.right - 4);
+    EXPECT_EQ(frame.bottom, desk.bottom - 4 - 20);
 }
 
 TEST_F(Mouse, TheCursorByToolAndPlace) {
@@ -274,6 +277,33 @@ TEST_F(Mouse, ObjectCursorsOfPartsAndOfTheCard) {
     mainglobals.allowobjectcursors = 0;
     move(150, 110);
     EXPECT_TRUE(showing(cursors::theme(kThemePointingHandCursor)));
+}
+
+// A contextual click on a card window reaches the internal queue as a mouse
+// down with the message 'ctxt'; an ordinary click does not.
+TEST_F(Mouse, ContextualClicksOnCardWindowsArePosted) {
+    ASSERT_EQ(opentour(), 0);
+    Point where{30, 40};
+    {
+        PortGuard guard(GetWindowPort(mainglobals.curwind.window));
+        LocalToGlobal(&where);
+    }
+    velinput::mousemoved(where);
+    EventRecord event{};
+    while (FetchEventFromInternalQueue(&event)) {
+    }
+    for (auto [button, posted] : {std::pair<UInt16, int>{2, 1}, {1, 0}}) {
+        velinput::mousebutton(true, button);
+        velinput::mousebutton(false, button);
+        EventRecord r{};
+        ASSERT_EQ(FetchEventFromInternalQueue(&r), posted) << button;
+        if (!posted) continue;
+        EXPECT_EQ(r.what, mouseDown);
+        EXPECT_EQ(UInt32(r.message), contextclickmessage);
+        EXPECT_TRUE(r.where == where);
+        EXPECT_FALSE(FetchEventFromInternalQueue(&r));
+    }
+    FlushEvents(everyEvent, 0);
 }
 
 } // namespace
