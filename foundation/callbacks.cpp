@@ -5,6 +5,7 @@
 #include "foundation/callbacks.h"
 
 #include "card/cardwindow.h"
+#include "card/mouse.h"
 #include "card/navigation.h"
 #include "card/scrollbars.h"
 #include "card/tools.h"
@@ -194,6 +195,7 @@ const slot filled[] = {
     {238, proc(lowuserprophand)},
     {239, proc(lowsetuserprop)},
     {240, proc(lowsetuserpropidx)},
+    {241, proc(objectcursor)},
     {242, proc(proputil)},
     {243, proc(proputilidx)},
     {244, proc(prophandutil)},
