@@ -142,8 +142,11 @@ TEST_F(Mouse, TheTooltipAppearsAfterThirtyTicksAndGoesAfterFourHundredTwenty) {
     EXPECT_FALSE(IsWindowVisible(tip));
     checktooltip(entered + 29);
     EXPECT_FALSE(IsWindowVisible(tip));
+    const bool active = IsWindowActive(mainglobals.curwind.window);
     checktooltip(entered + 30);
     ASSERT_TRUE(IsWindowVisible(tip));
+    EXPECT_EQ(IsWindowActive(mainglobals.curwind.window), active);  // the tooltip never takes the activation
+    EXPECT_EQ(FrontWindow(), tip);
     Point mouse;
     GetGlobalMouse(&mouse);
     Rect frame;
