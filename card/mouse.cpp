@@ -377,6 +377,7 @@ void updatetooltip() {
     PortGuard guard(GetWindowPort(toolwind));
     Rect bounds;
     GetPortBounds(world, &bounds);
+    BeginUpdate(toolwind);
     {
         DrawStateGuard state;
         ForeColor(blackColor);
@@ -384,6 +385,7 @@ void updatetooltip() {
         CopyBits(GetPortBitMapForCopyBits(world), GetPortBitMapForCopyBits(GetWindowPort(toolwind)), &bounds,
                  &bounds, srcCopy, RgnHandle{});
     }
+    EndUpdate(toolwind);
     QDFlushPortBuffer(GetWindowPort(toolwind), RgnHandle{});
 }
 
