@@ -257,6 +257,21 @@ TEST_F(Mouse, TheCursorByToolAndPlace) {
         curscase(c.where);
         EXPECT_TRUE(showing(c.cursor)) << c.what;
     }
+    // The open field: the I-beam, or the hand while it is locked, also over
+    // the locked field's place when it is the one open.
+    settool(100);
+    mainglobals.fieldidx = 2;
+    mainglobals.fieldspots = mainglobals.curwind.cardspots;
+    mainglobals.fieldwind = mainglobals.curwind.window;
+    for (const SInt16 locked : {0, 1}) {
+        mainglobals.fieldflag1278 = locked;
+        SetThemeCursor(kThemeWatchCursor);
+        curscase(Point{90, 10});
+        EXPECT_TRUE(showing(theme(locked ? kThemePointingHandCursor : kThemeIBeamCursor))) << locked;
+    }
+    mainglobals.fieldflag1278 = 0;
+    mainglobals.fieldidx = -1;
+    mainglobals.fieldspots = Handle();
 }
 
 TEST_F(Mouse, ObjectCursorsOfPartsAndOfTheCard) {
