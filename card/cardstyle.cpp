@@ -17,6 +17,7 @@
 #include "shell/mainglobals.h"
 #include "shell/utilities.h"
 #include "shell/eventloop.h"
+#include "shell/handlers.h"
 #include "shell/layering.h"
 #include "shell/offscreen.h"
 #include "shell/windowmotion.h"
@@ -217,15 +218,11 @@ void setprocid() {
     }
     WindowRef window = 0;
     if (CreateCustomWindow(&definition, kDocumentWindowClass, attributes, &r, &window) != noErr || !window) return;
+    installcontextclick(window);
 
     if (style == windstylemetal) ChangeWindowAttributes(window, kWindowMetalAttribute, 0);
     if (flags & windnoshadow) ChangeWindowAttributes(window, kWindowNoShadowAttribute, 0);
     else ChangeWindowAttributes(window, 0, kWindowNoShadowAttribute);
-    // Contextual clicks reach the card through the platform's mouse-down events.
-    if (auto contextual = reinterpret_cast<EventHandlerProcPtr>(getproc(472))) {
-        const EventTypeSpec mousedown{kEventClassMouse, kEventMouseDown};
-        InstallWindowEventHandler(window, NewEventHandlerUPP(contextual), 1, &mousedown, nullptr, nullptr);
-    }
     ControlRef root = 0;
     if (CreateRootControl(window, &root) == noErr) ActivateControl(root);
     if (!iscustom(style)) {

@@ -91,10 +91,8 @@ bool partunder(Point where, Handle* list, SInt16* index) {
     return *index >= 0;
 }
 
-// The tick after which the next "mouseWithin" may go out, and the layer
-// serial taken when the tracked part was entered.
+// The tick after which the next "mouseWithin" may go out.
 UInt32 deltime = 0;
-UInt16 mousbail = 0;
 
 void track(Handle list, SInt16 index, UInt16 serial) {
     mainglobals.mousespot = index;
@@ -266,7 +264,7 @@ void runedit(SInt16 code, UInt32 arg, WindowRef window) {
         case actionclick: click(parampoint(arg)); break;
         case actionmoved: resize(arg); break;
         case actionidle: idle(); break;
-        case actionkey: charcase(SInt32(arg)); break;
+        case actionkey: (void)charcase(SInt32(arg)); break;  // the handler reported its own errors
         case actionmouse: mousemoved(parampoint(arg)); break;
         default: break;
     }

@@ -7,3 +7,7 @@
 SInt16 putdownbmap();
 // The idle step of the paint session.
 void bmapidle();
+// A key typed while paint text is being typed.
+void bmapkey(SInt16 character);
+// The cursor of a paint tool over a point of the card.
+void paintcurs(SInt16 tool, Point where);

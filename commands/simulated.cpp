@@ -17,6 +17,7 @@
 #include "properties/locations.h"
 #include "render/hittest.h"
 #include "script/eval.h"
+#include "script/run.h"
 #include "script/tokens.h"
 #include "shell/mainglobals.h"
 #include "shell/menubar.h"
@@ -91,7 +92,8 @@ SInt16 comtype(hier* path, atom* atoms, const UInt8* text, Handle vars) {
             return 0;
         }
     }
-    for (int i = 1; i <= keys[0]; ++i) charcase(keys[i]);
+    for (int i = 1; i <= keys[0]; ++i)
+        if (SInt16 err = charcase(keys[i]); err > 0 || err == statexittop) return err;
     return 0;
 }
 

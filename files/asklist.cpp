@@ -9,6 +9,7 @@
 #include "foundation/errors.h"
 #include "foundation/flush.h"
 #include "foundation/putting.h"
+#include "foundation/system.h"
 #include "foundation/texthand.h"
 #include "foundation/variables.h"
 #include "platform/appearance.h"
@@ -115,13 +116,24 @@ bool navigatelist(ListHandle list, char c) {
     }
 }
 
-// Type-ahead: the first row that begins with what was typed within the last 90 ticks.
+// Type-ahead: the first row that begins with what was typed within the last
+// 90 ticks; backspace takes back the last character typed. A text that would
+// pass 255 characters beeps and starts again.
 bool searchlist(ListHandle list, char c) {
-    if (UInt8(c) < 32) return false;
+    constexpr char backspace = 8;
+    if (UInt8(c) < 32 && c != backspace) return false;
     const UInt32 now = TickCount();
-    if (now - typeahead.last > typeaheadticks) typeahead.typed.clear();
+    if (c == backspace) {
+        if (!typeahead.typed.empty()) typeahead.typed.pop_back();
+    } else if (typeahead.typed.size() > 254) {
+        VLBeep();
+        typeahead.typed.clear();
+        return false;
+    } else {
+        if (now - typeahead.last > typeaheadticks) typeahead.typed.clear();
+        typeahead.typed.push_back(c);
+    }
     typeahead.last = now;
-    typeahead.typed.push_back(c);
     Cell found{0, 0};
     if (!LSearch(typeahead.typed.data(), SInt16(std::min<std::size_t>(typeahead.typed.size(), 255)),
                  PlistRTasklistmatchproc, &found, list))

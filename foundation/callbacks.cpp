@@ -7,6 +7,7 @@
 #include "card/cardwindow.h"
 #include "card/fieldactivation.h"
 #include "card/fieldscrollbar.h"
+#include "card/mouse.h"
 #include "card/navigation.h"
 #include "card/scrollbars.h"
 #include "card/tools.h"
@@ -201,6 +202,7 @@ const slot filled[] = {
     {238, proc(lowuserprophand)},
     {239, proc(lowsetuserprop)},
     {240, proc(lowsetuserpropidx)},
+    {241, proc(objectcursor)},
     {242, proc(proputil)},
     {243, proc(proputilidx)},
     {244, proc(prophandutil)},

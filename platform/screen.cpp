@@ -248,6 +248,8 @@ void cursormoved(Point where) {
 
 bool cursorshown() { return state().cursor.shown(); }
 
+const Cursor& cursorimage() { return state().cursor.image; }
+
 void configure(SInt16 width, SInt16 height) {
     ScreenState& s = rawstate();
     for (auto& band : s.bands) band.clear();

@@ -54,6 +54,8 @@ namespace velscreen {
 void cursormoved(Point where);
 // True while the cursor is drawn (tests).
 bool cursorshown();
+// The cursor's image (tests).
+const Cursor& cursorimage();
 
 // The main screen's size; set before the first use (the command line's
 // --screen option), 1024 x 768 by default. Setting it again starts a new

@@ -2,6 +2,7 @@
 
 #include "externals/externalservices.h"
 #include "files/fileservices.h"
+#include "foundation/callbacks.h"
 #include "foundation/eventqueue.h"
 #include "foundation/texthand.h"
 #include "platform/clock.h"
@@ -81,6 +82,13 @@ OSStatus PeditRTHandleMouseDownEvent(EventHandlerCallRef call, EventRef event, v
     click.message = contextclickmessage;
     PostEventToInternalQueue(&click);
     return noErr;
+}
+
+void installcontextclick(WindowRef window) {
+    auto procedure = reinterpret_cast<EventHandlerProcPtr>(getproc(472));
+    if (!procedure || !window) return;
+    const EventTypeSpec down{kEventClassMouse, kEventMouseDown};
+    InstallWindowEventHandler(window, NewEventHandlerUPP(procedure), 1, &down, nullptr, nullptr);
 }
 
 OSStatus PeditRTHandleDiskEvent(EventHandlerCallRef call, EventRef event, void* userdata) {

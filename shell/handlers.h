@@ -21,6 +21,8 @@ OSStatus PappRTHighFKeyEventProc(EventHandlerCallRef call, EventRef event, void*
 OSStatus PappRTDockMenuHandlerProc(EventHandlerCallRef call, EventRef event, void* userdata);
 // Mouse down on a card window: a contextual click is posted with message 'ctxt'.
 OSStatus PeditRTHandleMouseDownEvent(EventHandlerCallRef call, EventRef event, void* userdata);
+// Installs the mouse-down handler of callback slot 472 on a card window.
+void installcontextclick(WindowRef window);
 // Volume mounted or unmounted: a disk event 'moun' or 'umou' is posted.
 OSStatus PeditRTHandleDiskEvent(EventHandlerCallRef call, EventRef event, void* userdata);
 // A disk event taken from the queue: "volumeMount" or "volumeUnmount" to the

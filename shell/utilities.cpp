@@ -124,6 +124,8 @@ void restcolor() {
     BackColor(whiteColor);
 }
 
+void showthemecursor(ThemeCursor kind) { SetThemeCursor(kind); }
+
 int dclick(Point point, UInt32 time) {
     static Point previous{0, 0};
     int result = localpt(point, previous, 2) && time - mainglobals.lastclicktime <= GetDblTime() ? 1 : 0;

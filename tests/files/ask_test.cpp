@@ -177,6 +177,8 @@ TEST_F(AskList, TypeAheadWithinNinetyTicks) {
         {"ask list names return text", [](auto& k) { k.type("bc"), k.key("return"); }, "bc", "OK"},
         {"ask list names return text", [](auto& k) { k.type("b"), k.wait(100), k.type("c"), k.key("return"); },
          "cherry", "OK"},
+        {"ask list names return text",
+         [](auto& k) { k.type("bx"), k.key("backspace"), k.type("c"), k.key("return"); }, "bc", "OK"},
     };
     for (const Case& c : cases) check(c);
     // A cell matches a typed text it begins with, exactly; a shorter cell never does.

@@ -1,6 +1,7 @@
 #include "foundation/callbacks.h"
 
 #include "card/cardwindow.h"
+#include "card/mouse.h"
 #include "card/navigation.h"
 #include "card/scrollbars.h"
 #include "foundation/convert.h"
@@ -121,6 +122,7 @@ TEST(CallbackTable, EverySlotWhoseProcedureExistsIsFilled) {
         {183, p(wepacktext)},
         {224, p(myvsprintf)},
         {225, p(myvsscanf)},
+        {241, p(objectcursor)},
         {255, p(stringtodouble)},
         {256, p(doubletostring)},
         {261, p(stringtotoken)},

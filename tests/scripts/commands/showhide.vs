@@ -65,7 +65,7 @@ show window 2 now -- expect error: 19
 show window 3 -- expect error: 61
 
 --@ test showhelp
---@ standins currentscrap
+--@ standins currentscrap, hiliteone, sendxrtnposted, topwindow
 show help -- expect error: 82
 
 --@ test showballoon

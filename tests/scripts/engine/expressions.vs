@@ -99,6 +99,7 @@ put (1 + 2 into x -- expect error: 88
 put f(1, 2 into x -- expect error: 8
 
 --@ test noshortcircuit
+--@ standins sendxrtnposted
 global calls
 put 0 into calls
 put false and counted() into x -- expect x: false

@@ -30,8 +30,8 @@ set the number of card 2 to 5 -- expect error: 65
 set the size of button 1 to 4 -- expect error: 65
 
 --@ test cantsetnameform
---@ standins currentscrap
---@ standins SetAllowObjectsFlag, SetFieldMargins, weconfigure, WEInstallScrollCallbackHook, windowkind
+--@ standins currentscrap, hiliteone, sendxrtnposted, SetAllowObjectsFlag, SetFieldMargins, topwindow
+--@ standins weconfigure, WEInstallScrollCallbackHook, windowkind
 set the long name of button 1 to "x" -- expect error: 65
 
 --@ test cantsetkind

@@ -190,6 +190,6 @@ put x contains "," into y -- expect y: true
 set the rect of msg to 10,10,10,10 -- expect error: 66
 
 --@ test messageboxnoto
---@ standins currentscrap
---@ standins SetAllowObjectsFlag, SetFieldMargins, weconfigure, WEInstallScrollCallbackHook, windowkind
+--@ standins currentscrap, hiliteone, sendxrtnposted, SetAllowObjectsFlag, SetFieldMargins, topwindow
+--@ standins weconfigure, WEInstallScrollCallbackHook, windowkind
 set the rect of msg 10,10,20,20 -- expect error: 7

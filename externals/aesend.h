@@ -1,0 +1,14 @@
+// Inter-application events sent by scripts.
+#pragma once
+
+#include "foundation/fred.h"
+#include "platform/mactypes.h"
+
+struct atom;
+struct hier;
+
+// The send command from the word "program" on: sends the message to another
+// program as an inter-application event. first is the token that began the
+// message expression, file the flag of "send file". 0 or an error (19 for
+// extra words).
+SInt16 sendae(hier* level, atom* tokens, const UInt8* text, Handle vars, fred* message, UInt16 first, SInt16 file);

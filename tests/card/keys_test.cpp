@@ -1,0 +1,197 @@
+// Keys typed in a card window: which message each key becomes, to the card
+// or to the open field, by the key, its code, the modifiers, the tool and
+// the textArrows, allowKeyInField and ignoredKeys settings.
+#include "tests/card/cardworld.h"
+
+#include "card/keys.h"
+#include "platform/clock.h"
+#include "platform/events.h"
+#include "render/spot.h"
+#include "textengine/we.h"
+
+namespace {
+
+using namespace cardtest;
+
+// A handler that logs the message and its parameter (the character code of
+// keyStroke and keyInField).
+// The card's keyStroke handler fails on "!".
+std::string keylogger(const std::string& message, const std::string& who) {
+    const bool chars = message == "keyStroke" || message == "keyInField";
+    std::string h = "on " + message + " k\r  global log\r" +
+                    std::string(chars ? "  put charToNum(k) into k\r" : "") + "  put \"" + message + who + " \" & k & \";\" after log\r";
+    if (message == "keyStroke" && who.empty()) h += "  if k is 33 then put 1 + \"x\" into k\r";
+    return h + "end " + message + "\r";
+}
+
+const char* const messages[] = {"tabKey", "enterKey", "enterInField", "returnKey", "returnInField", "arrowKey",
+                                "functionKey", "controlKey", "keyStroke", "keyInField"};
+
+class Keys : public CardWorld {
+protected:
+    void SetUp() override {
+        CardWorld::SetUp();
+        std::string card, field;
+        for (const char* m : messages) {
+            card += keylogger(m, "");
+            field += keylogger(m, " field");
+        }
+        addhandler("One", card);
+        tour.windows[0].cards[0].parts.push_back(pb::part{2, 8, "Log", field, "abc", 300});
+        ASSERT_EQ(opentour(), 0);
+        takelog();
+        SetPort(GetWindowPort(mainglobals.curwind.window));
+        mainglobals.textarrows = 0;
+        mainglobals.allowkeyinfield = 0;
+    }
+    void TearDown() override {
+        closefield();
+        if (mainglobals.ignoredkeys) DisposeHandle(mainglobals.ignoredkeys);
+        mainglobals.ignoredkeys = Handle();
+        CardWorld::TearDown();
+    }
+
+    // Opens card field "Log" with a record holding its text, the whole text
+    // selected or the caret after it.
+    void openfield(bool allselected, UInt32 flags = 0) {
+        Handle list = mainglobals.curwind.cardspots;
+        spot part = getspot(list, 0);
+        part.flags |= flags;
+        putspot(list, 0, part);
+        LongRect dest{0, 0, 20, 80}, view{0, 0, 20, 80};
+        ASSERT_EQ(WENew(&dest, &view, 0, &we), noErr);
+        ASSERT_EQ(WEInsert("abc", 3, Handle(), Handle(), we), noErr);
+        WEActivate(we);
+        WESetSelection(allselected ? 0 : 3, 3, we);
+        mainglobals.fieldidx = 0;
+        mainglobals.fieldspots = list;
+        mainglobals.fieldwind = mainglobals.curwind.window;
+        mainglobals.fieldwe = we;
+        mainglobals.fieldflag1278 = 0;
+    }
+    void closefield() {
+        if (!we) return;
+        mainglobals.fieldidx = -1;
+        mainglobals.fieldspots = Handle();
+        mainglobals.fieldwe = WEReference();
+        WEDispose(we);
+        we = WEReference();
+    }
+    std::string fieldtext() const {
+        Handle text = WEGetText(we);
+        return std::string(reinterpret_cast<const char*>(derefread(text)), std::size_t(GetHandleSize(text)));
+    }
+    SInt16 key(UInt8 c, UInt8 code = 0, UInt16 modifiers = 0) {
+        mainglobals.event.modifiers = modifiers;
+        return charcase(SInt32((UInt32(code) << 8) | c));
+    }
+    void settool(SInt16 tool) {
+        mainglobals.curwind.tool = tool;
+        putwind(mainglobals.curwind.window, &mainglobals.curwind);
+    }
+
+    WEReference we{};
+};
+
+TEST_F(Keys, WithoutAnOpenFieldKeysBecomeCardMessages) {
+    const struct {
+        UInt8 c, code;
+        UInt16 modifiers;
+        bool textarrows;
+        const char* log;
+    } cases[] = {
+        {9, 0x30, 0, false, "tabKey ;"},
+        {3, 0x4C, 0, false, "enterKey ;"},
+        {13, 0x24, 0, false, "returnKey ;"},
+        {30, 0x7E, 0, false, "arrowKey up;"},
+        {31, 0x7D, 0, false, "arrowKey down;"},
+        {28, 0x7B, 0, false, "arrowKey left;"},
+        {29, 0x7C, 0, false, "arrowKey right;"},
+        // With textArrows the arrows are ordinary keys, unless option is down.
+        {30, 0x7E, 0, true, "keyStroke 30;"},
+        {28, 0x7B, optionKey, true, "arrowKey left;"},
+        // Function keys by their key code; a code outside the table is a key.
+        {16, 0x7A, 0, false, "functionKey 1;"},
+        {16, 0x60, 0, false, "functionKey 5;"},
+        {16, 0x6A, 0, false, "functionKey 16;"},
+        {16, 0x50, 0, false, "functionKey 19;"},
+        {16, 0x33, 0, false, "keyStroke 16;"},
+        // The control key wins over every other rule.
+        {'a', 0x00, controlKey, false, "controlKey 97;"},
+        {9, 0x30, controlKey, false, "controlKey 9;"},
+        {'x', 0x07, 0, false, "keyStroke 120;"},
+        {'x', 0x07, shiftKey, false, "keyStroke 120;"},
+        {'"', 0x27, 0, false, "keyStroke 34;"},
+        {8, 0x33, 0, false, "keyStroke 8;"},
+    };
+    for (const auto& c : cases) {
+        mainglobals.textarrows = c.textarrows;
+        EXPECT_EQ(key(c.c, c.code, c.modifiers), 0);
+        EXPECT_EQ(takelog(), c.log) << int(c.c) << " code " << int(c.code);
+    }
+}
+
+TEST_F(Keys, BackspaceWithThePointerToolClearsInsteadOfSending) {
+    settool(601);
+    EXPECT_EQ(key(8, 0x33), 0);
+    EXPECT_EQ(takelog(), "");
+    EXPECT_EQ(key('x', 0x07), 0);
+    EXPECT_EQ(takelog(), "keyStroke 120;");
+}
+
+TEST_F(Keys, TheOpenFieldGetsItsMessagesOrTheText) {
+    struct step {
+        bool allselected;
+        UInt32 flags;
+        bool keyinfield;
+        UInt8 c;
+        const char* log;
+        const char* text;
+    };
+    const step cases[] = {
+        {false, 0, false, 9, "tabKey field ;", "abc"},
+        // allowTabs: a tab is typed, unless the whole text is selected.
+        {false, 0x400000, false, 9, "", "abc\t"},
+        {true, 0x400000, false, 9, "tabKey field ;", "abc"},
+        {false, 0, false, 3, "enterInField field ;", "abc"},
+        {false, 0, false, 13, "returnInField field ;", "abc"},
+        {false, 0, false, 'd', "", "abcd"},
+        {false, 0, true, 'd', "keyInField field 100;", "abc"},
+        {false, 0, true, '"', "keyInField field 34;", "abc"},
+        {false, 0, false, 30, "arrowKey up;", "abc"},
+    };
+    for (const step& s : cases) {
+        openfield(s.allselected, s.flags);
+        mainglobals.allowkeyinfield = s.keyinfield;
+        mainglobals.fieldchanged = 0;
+        EXPECT_EQ(key(s.c), 0);
+        EXPECT_EQ(takelog(), s.log) << int(s.c);
+        EXPECT_EQ(fieldtext(), s.text) << int(s.c);
+        EXPECT_EQ(mainglobals.fieldchanged, std::string(s.text) != "abc") << int(s.c);
+        closefield();
+        spot part = getspot(mainglobals.curwind.cardspots, 0);
+        part.flags &= ~s.flags;
+        putspot(mainglobals.curwind.cardspots, 0, part);
+    }
+}
+
+TEST_F(Keys, IgnoredKeysChangeNothing) {
+    ASSERT_EQ(ptrtonewh("zq", 2, &mainglobals.ignoredkeys), 0);
+    openfield(false);
+    EXPECT_EQ(key('z'), 0);
+    EXPECT_EQ(key('q'), 0);
+    EXPECT_EQ(fieldtext(), "abc");
+    EXPECT_EQ(mainglobals.fieldchanged, 0);
+    EXPECT_EQ(key('y'), 0);
+    EXPECT_EQ(fieldtext(), "abcy");
+    EXPECT_EQ(takelog(), "");
+}
+
+TEST_F(Keys, TypeStopsAtTheFirstError) {
+    EXPECT_GT(run("type \"a!b\""), 0);
+    EXPECT_EQ(takelog(), "keyStroke 97;keyStroke 33;");
+    EXPECT_EQ(run("type \"ab\""), 0);
+    EXPECT_EQ(takelog(), "keyStroke 97;keyStroke 98;");
+}
+
+} // namespace

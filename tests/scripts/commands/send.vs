@@ -1,0 +1,91 @@
+-- send: to a part while messages are locked, to the card, the window and the
+-- project; the words of a literal message that name variables; no target
+-- runs the message as a statement; menus that are not in the menu bar, and
+-- programs while the window is restricted.
+
+--@ world objects
+
+--@ script button
+on ping
+  global trail
+  put "ping " & the short name of me & ";" after trail
+end ping
+
+--@ script card
+on show v, w
+  global trail
+  put "show " & v & "/" & w & ";" after trail
+end show
+
+--@ script window
+on hail
+  global trail
+  put "window;" after trail
+end hail
+
+--@ test lockedmessages
+global trail
+set lockMessages to true
+send "ping" to card button "OK"
+send "show" to this card
+put trail into a -- expect a: ping OK;show /;
+set lockMessages to false
+
+--@ test levels
+global trail
+send "hail" to this window
+send "hail" to this card
+put trail into a -- expect a: window;window;
+
+--@ test substitution
+global trail
+put 5 into x
+put "abc" into y
+send "show x,y" to this card
+put "show x" into m
+send m to this card
+put trail into a -- expect a: show 5/abc;show x/;
+send "show X, z" to this card
+put trail into b -- expect b: show 5/abc;show x/;show 5/z;
+
+--@ test statement
+put 1 into n
+put "add 2 to n" into m
+send m
+put n into a -- expect a: 3
+
+--@ test statementliteral
+--@ standins currentscrap, hiliteone, killall, notify, readesk, sendxrtnevent, topwindow
+-- The literal's n is replaced by its value: "add 2 to 1".
+put 1 into n
+send "add 2 to n" -- expect error: 45
+
+--@ test menunotinbar
+--@ standins currentline, currentnumlines, currentscrap, hiliteone, isdockmenuline, sendxrtnposted, topwindow
+--@ standins notify, sendxrtnevent
+send "itemSelect" to menu "File" -- expect error: 79
+
+--@ test itemnotinbar
+--@ standins currentline, currentnumlines, currentscrap, hiliteone, isdockmenuline, topwindow
+--@ standins notify, sendxrtnevent
+send "itemSelect" to item 1 of menu "File" -- expect error: 79
+
+--@ test program
+--@ standins sendae
+send "hello" to program "Finder"
+
+--@ test programrestricted
+--@ standins currentscrap, hiliteone, topwindow
+--@ standins notify, sendxrtnevent
+set the plugin to true
+send "hello" to program "Finder" -- expect error: 175
+
+--@ test nota
+--@ standins currentscrap, hiliteone, topwindow
+--@ standins notify, sendxrtnevent
+send "ping" for this card -- expect error: 7
+
+--@ test extrawords
+--@ standins currentscrap, hiliteone, topwindow
+--@ standins notify, sendxrtnevent
+send "ping" to this card now -- expect error: 2
