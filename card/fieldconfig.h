@@ -14,6 +14,8 @@ void SetFieldMargins(const spot* part, WEReference we);
 // The four text margins {top, left, bottom, right}.
 void fldmargins(const spot* part, Rect* margins);
 void SetScrollBarFlag(WEReference we, bool flag);
+// Marks the record as one whose lines break only at returns.
+void SetDontWrapFlag(WEReference we, bool flag);
 // Sets the record's allow-objects flag and its text property ('ZIZI', 'ftyp')
 // to 2 (objects allowed) or 1.
 void SetAllowObjectsFlag(WEReference we, bool flag);
