@@ -22,12 +22,10 @@ namespace props {
     }
 
 VELMORA_NOSET(spotgrcproc)
-VELMORA_NOSET(spotfldproc)
 VELMORA_NOGET(propclut)
 VELMORA_NOSET(setclut)
 VELMORA_NOSET(setpicturedata)
 VELMORA_NOSET(setpictureinfo)
-VELMORA_NOSET(setrulerinfo)
 VELMORA_NOGET(propstyle)
 VELMORA_NOSET(setstyle)
 
