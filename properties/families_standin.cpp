@@ -21,11 +21,8 @@ namespace props {
         return errnoproperty;                                                                      \
     }
 
-VELMORA_NOSET(spotgrcproc)
 VELMORA_NOGET(propclut)
 VELMORA_NOSET(setclut)
-VELMORA_NOSET(setpicturedata)
-VELMORA_NOSET(setpictureinfo)
 VELMORA_NOGET(propstyle)
 VELMORA_NOSET(setstyle)
 
