@@ -23,8 +23,6 @@ namespace props {
 
 VELMORA_NOGET(propclut)
 VELMORA_NOSET(setclut)
-VELMORA_NOGET(propstyle)
-VELMORA_NOSET(setstyle)
 
 #undef VELMORA_NOGET
 #undef VELMORA_NOSET
