@@ -1,9 +1,12 @@
 // Picture data and picture info of card graphic 1 (a rectangle) of the
 // object world: a picture from the clipboard, settings in line and statement
 // form and single keys, and the forms that only leave a result.
+#include "foundation/convert.h"
 #include "platform/quickdraw.h"
+#include "properties/properties.h"
 #include "platform/scrap.h"
 #include "properties/pictures.h"
+#include "render/filterlist.h"
 #include "render/pictinfo.h"
 #include "script/tokens.h"
 #include "tests/objects/world.h"
@@ -96,6 +99,47 @@ TEST_F(Pictures, LineModeSettingsAreData) {
     EXPECT_EQ(p.fieldMask, maskaspect | maskrotation | maskquad);
     EXPECT_EQ(p.quad[2].h, 10);
     EXPECT_EQ(p.quad[2].v, 10);
+}
+
+TEST_F(Pictures, DisabledFilters) {
+    spot s = graphic();
+    ASSERT_TRUE(New_PictInfoHandle(&s));
+    Handle list{};
+    for (const char* name : {"\x04" "Blur", "\x05" "Sharp"}) {
+        Handle data = NewHandle(4);
+        Handle record = flattenFilterInfo(FOUR_CHAR_CODE("blur"), 1, reinterpret_cast<const UInt8*>(name), data);
+        DisposeHandle(data);
+        ASSERT_EQ(addfilter(&list, record), 0);
+        DisposeHandle(record);
+    }
+    SetPictFilterHandle(s.alts, list);
+    storeentry(mainglobals.curwind.cardspots, 3, s);
+    struct row {
+        const char* statement;
+        SInt16 status;
+        const char* check; // the flag of filter 2 read back
+    } rows[] = {
+        {"set the disabled of filter 2 of card graphic 1 to true", 0, "true"},
+        {"set the disabled of filter \"Sharp\" of card graphic 1 to false", 0, "false"},
+        {"set the disabled of filter 0 of card graphic 1 to true", 59, "false"},
+        {"set the disabled of filter \"Soft\" of card graphic 1 to true", 59, "false"},
+        {"set the disabled of filter 1 of card btn 1 to true", 185, "false"},
+        {"set the disabled of filter 2 of card graphic 1 to maybe", 15, "false"},
+    };
+    for (const row& r : rows) {
+        EXPECT_EQ(run(r.statement), r.status) << r.statement;
+        Words w("the disabled of filter 2 of card graphic 1");
+        Handle vars = NewHandle(0);
+        fred value{};
+        SInt32 used = 0;
+        ASSERT_EQ(property(nullptr, w.atoms(), w.text(), vars, &used, &value), 0);
+        dumpvars(vars);
+        Handle t{};
+        ASSERT_EQ(fredtonewh(&value, &t), 0);
+        disposfred(&value);
+        EXPECT_EQ(textof(t), r.check) << r.statement;
+        DisposeHandle(t);
+    }
 }
 
 } // namespace
