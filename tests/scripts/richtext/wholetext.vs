@@ -8,7 +8,7 @@
 --@ standins fieldbarwidth, getreadwerec, ldestview, longdestview, readhaswerec, readisfield
 --@ standins weconfigure, windowkind, comsend, currentscrap, hiliteone, killall, notify
 --@ standins readesk, sendxrtnevent, topwindow, putdownbmap, putdownfield, putdowngraph
---@ standins putdownspotwerec, SetScrollBarFlag, controlrect, fldmargins
+--@ standins putdownspotwerec, SetScrollBarFlag, controlrect, fldmargins, sendxrtnposted
 
 --@ test wholetext
 set the text of char 1 to 4 of card field "Log" to "all of it"
