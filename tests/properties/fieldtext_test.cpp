@@ -1,9 +1,12 @@
 // Setting the whole text of a field: card field 1 ("Log", text "card text")
 // of the object world, from values, other fields and files of many kinds.
+#include "files/fieldrecords.h"
 #include "foundation/convert.h"
 #include "properties/fieldtext.h"
 #include "render/spot.h"
+#include "card/fieldactivation.h"
 #include "storage/fieldtext.h"
+#include "textengine/we.h"
 #include "tests/objects/world.h"
 
 #include <fstream>
@@ -103,6 +106,34 @@ TEST_F(FieldText, RTFDPackages) {
     std::filesystem::create_directory(dir / "hollow.rtfd");
     EXPECT_EQ(run("set the text of card fld 1 to file \"" + (dir / "hollow.rtfd").string() + "\""), 191);
     EXPECT_EQ(fieldtext(), "packaged");
+}
+
+TEST_F(FieldText, LoadingFieldRecords) {
+    spot s = loadentry<spot>(mainglobals.curwind.cardspots, 1);
+    ASSERT_EQ(s.style, 300);
+    const UInt32 live = s.textrec;
+    loadfield(&s);
+    ASSERT_TRUE(mainglobals.fieldwe);
+    EXPECT_EQ(s.textrec, mainglobals.fieldwe.id) << "a text field keeps its record";
+    const UInt32 kept = s.textrec;
+    loadfield(&s);
+    EXPECT_EQ(mainglobals.fieldwe.id, kept) << "loaded again, the same record";
+    if (!live) {
+        putdownspotwerec(&s, 1);
+        s.textrec = 0;
+    }
+    spot list = s;
+    list.style = 302;
+    list.textrec = 0;
+    loadfield(&list);
+    const WEReference first = mainglobals.fieldwe;
+    EXPECT_TRUE(first);
+    EXPECT_EQ(list.textrec, 0u) << "a list field keeps none";
+    loadfield(&list);
+    EXPECT_NE(mainglobals.fieldwe, first) << "a list field's record is built anew";
+    WEDispose(first);
+    WEDispose(mainglobals.fieldwe);
+    mainglobals.fieldwe = WEReference();
 }
 
 TEST(FieldTextKinds, ImportedThroughPackages) {
