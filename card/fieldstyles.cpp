@@ -411,6 +411,8 @@ SInt16 fieldtextget(const spot* part, UInt16 word, std::string* out, Handle clut
 }
 
 SInt16 fieldtextset(spot* part, UInt16 word, Handle value, Handle clut, SInt32 start, SInt32 end) {
+    // The record is restyled and packed, never shown: its lines are not laid out.
+    textonly unlaid;
     WEReference we = temporaryrecord(part, start, end);
     if (!we) return errnomemory;
     WEFeatureFlag(weFUndo, weBitClear, we);

@@ -16,6 +16,7 @@
 #include "platform/textutils.h"
 #include "platform/windows.h"
 #include "properties/heldref.h"
+#include "properties/projectresources.h"
 #include "properties/locations.h"
 #include "shell/offscreen.h"
 #include "properties/properties.h"
@@ -97,8 +98,17 @@ void nocursor() {
     if (mainglobals.result) stringtohand(resultstr(resultnocursor), mainglobals.result);
 }
 
-// The cursor by number or word; a cursor of the project's own is not found
-// here and leaves the result "no such cursor".
+// A 'CURS' resource of the project or the shared project by number or
+// name becomes the cursor; none leaves the result "no such cursor".
+void projectcursor(const std::string& t) {
+    Str255 s{};
+    s[0] = UInt8(std::min<std::size_t>(t.size(), 255));
+    std::memcpy(s + 1, t.data(), s[0]);
+    SInt32 id = 0;
+    if (findrez(mainglobals.curwind.proj, FOUR_CHAR_CODE("CURS"), s, &id) != 0) nocursor();
+}
+
+// The cursor by number or word, or a cursor resource of the project.
 void setcursor(fred* value) {
     Handle h{};
     std::string t;
@@ -116,7 +126,7 @@ void setcursor(fred* value) {
     SInt32 n = 0;
     if (fredtolong(value, &n) == 0) {
         if (n == 0) HideCursor();
-        else nocursor();
+        else projectcursor(t);
         return;
     }
     struct themed {
@@ -141,7 +151,7 @@ void setcursor(fred* value) {
         PrimeTime(&busytask, 500);
         return;
     }
-    nocursor();
+    projectcursor(t);
 }
 
 // The largest size of windows: the offscreen world takes it, every open
@@ -232,6 +242,7 @@ bool setactingglobal(hier* h, atom* tokens, const UInt8* text, Handle vars, SInt
     case tkappleeventtimeout:
     case tkallowmodal:
     case tkcursor:
+    case tkdefaultcursor:
     case tkwindowlimit:
     case tkallowmousemessages:
     case tkallowtooltips:
@@ -300,6 +311,7 @@ bool setactingglobal(hier* h, atom* tokens, const UInt8* text, Handle vars, SInt
         return true;
     }
     case tkcursor: setcursor(value); return true;
+    case tkdefaultcursor: *status = findefaultcurs(value, 1); return true;
     case tkquartztext: *status = errprinter; return true;
     case tkbuffermode: {
         const std::string word = textof(value);

@@ -21,17 +21,8 @@ namespace props {
         return errnoproperty;                                                                      \
     }
 
-VELMORA_NOSET(spotgrcproc)
-VELMORA_NOSET(spotfldproc)
 VELMORA_NOGET(propclut)
 VELMORA_NOSET(setclut)
-VELMORA_NOSET(setrtftext)
-VELMORA_NOSET(setpicturedata)
-VELMORA_NOSET(setpictureinfo)
-VELMORA_NOSET(setrulerinfo)
-VELMORA_NOSET(setfieldtext)
-VELMORA_NOGET(propstyle)
-VELMORA_NOSET(setstyle)
 
 #undef VELMORA_NOGET
 #undef VELMORA_NOSET

@@ -17,6 +17,7 @@
 #include "platform/memory.h"
 #include "platform/quickdraw.h"
 #include "platform/windows.h"
+#include "properties/filterflags.h"
 #include "properties/heldref.h"
 #include "properties/properties.h"
 #include "properties/userprops.h"
@@ -558,6 +559,7 @@ SInt16 setpartflag(objread& ref, UInt16 word, bool on) {
 } // namespace
 
 SInt16 propflags(hier* h, atom* tokens, const UInt8* text, Handle vars, SInt32* count, fred* value) {
+    if (filterform(tokens)) return getfilterflag(h, tokens, text, vars, count, value);
     SInt32 used = 0;
     switch (visibleform(tokens, &used)) {
     case vismenubar: *count = used; return booltonewfred(mainglobals.menubar ? 1 : 0, value);
@@ -580,6 +582,7 @@ SInt16 propflags(hier* h, atom* tokens, const UInt8* text, Handle vars, SInt32* 
 }
 
 SInt16 setflags(hier* h, atom* tokens, const UInt8* text, Handle vars, UInt16 word) {
+    if (filterform(tokens)) return setfilterflag(h, tokens, text, vars);
     SInt32 used = 0;
     const visform form = visibleform(tokens, &used);
     if (form == vismenubar || form == vismessage) {

@@ -17,6 +17,7 @@
 #include "platform/textutils.h"
 #include "platform/windows.h"
 #include "properties/globals.h"
+#include "card/rulerinfo.h"
 #include "properties/heldref.h"
 #include "properties/listings.h"
 #include "properties/listselection.h"
@@ -624,6 +625,22 @@ void storepart(objread& ref, const spot& now, const Rect& before, bool rebuild) 
 
 } // namespace
 
+// The paragraph keys a field's ruler answers.
+static bool rulerword(UInt16 word) {
+    switch (word) {
+    case tkrulerinfo:
+    case tktextdirection:
+    case tkborderstyle:
+    case tkleftindent:
+    case tkrightindent:
+    case tkfirstlineindent:
+    case tklinespacing:
+    case tkspacebefore:
+    case tkspaceafter: return true;
+    default: return false;
+    }
+}
+
 SInt16 propspot(hier* h, atom* tokens, const UInt8* text, Handle vars, SInt32* count, fred* value) {
     const bool the = tokens[0].token == tkthe;
     const UInt16 word = tokens[the ? 1 : 0].token;
@@ -645,6 +662,14 @@ SInt16 propspot(hier* h, atom* tokens, const UInt8* text, Handle vars, SInt32* c
     }
     if (ref.kind != objpart) return errsyntax;
     if (!inrange(ref)) return errnopart;
+    if (rulerword(word)) {
+        Handle t = NewHandle(0);
+        if (!t) return errnomemory;
+        HandleGuard g(t);
+        objread chunk = ref;
+        if (SInt16 err = rulerinfoofread(&chunk, word, t)) return err;
+        return handtonewfred(t, value);
+    }
     return partvalue(ref, word, value);
 }
 

@@ -7,3 +7,13 @@
 // True when the handle now holds RTF; false leaves it as it was.
 Boolean convertwordtortf(Handle data);
 Boolean convertpdftortf(Handle data);
+
+// Documents turned into a temporary RTFD package in the player's private
+// temporary folder: the handle's document bytes (or, for a web archive file,
+// its HFS path) are replaced by the package's UTF-8 POSIX path. 0 on
+// success; otherwise the handle is left as it was.
+OSErr converthtmltortfd(Handle data);
+OSErr convertwordtortfd(Handle data);
+OSErr convertwordxmltortfd(Handle data);
+OSErr convertwebarchivedatatortfd(Handle data);
+OSErr convertwebarchivetortfd(Handle path);

@@ -24,6 +24,13 @@
 #include <vector>
 
 namespace {
+int deferredlayout = 0;
+} // namespace
+
+textonly::textonly() { ++deferredlayout; }
+textonly::~textonly() { --deferredlayout; }
+
+namespace {
 
 constexpr UInt32 tagdirty = FOUR_CHAR_CODE("DIRT");
 constexpr UInt32 tagrect = FOUR_CHAR_CODE("RECT");
@@ -329,9 +336,11 @@ void wenewunpacktext(const spot* part, WEReference we) {
     WEGetDestRect(&dest, we);
     WEOffsetLongRect(&dest, 0, top - dest.top);
     WESetDestRect(&dest, we);
-    WEFeatureFlag(weFInhibitRecal, weBitClear, we);
     built.reset();
-    WECalText(we);
+    if (!deferredlayout) {
+        WEFeatureFlag(weFInhibitRecal, weBitClear, we);
+        WECalText(we);
+    }
     SetWERecSpotMargin(we, SInt32(UInt32(UInt16(dest.top - part->rect.top)) << 16 | UInt16(dest.left - part->rect.left)));
     SetFieldMargins(part, we);
     const SInt32 end = WEGetTextLength(we);
@@ -398,13 +407,13 @@ void weunpacktext(Handle contents, Handle* uprops, WEReference we) {
             WEGetDestRect(&dest, we);
             WEOffsetLongRect(&dest, 0, top - dest.top);
             WESetDestRect(&dest, we);
-            WECalText(we);
+            if (!deferredlayout) WECalText(we);
         }
     }
     const SInt32 end = WEGetTextLength(we);
     WESetSelection(end, end, we);
     if (readonly) WEFeatureFlag(weFReadOnly, weBitSet, we);
-    WEFeatureFlag(weFInhibitRecal, weBitClear, we);
+    if (!deferredlayout) WEFeatureFlag(weFInhibitRecal, weBitClear, we);
     WEFeatureFlag(weFInhibitRedraw, weBitClear, we);
 }
 

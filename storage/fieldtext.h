@@ -61,6 +61,16 @@ Size packedtextoffset(Handle contents);
 UInt32 packreserve(const RGBColor& colour);
 void unpackreserve(UInt32 packed, RGBColor* colour);
 
+// While one is alive, the records that createwerec and the unpackers fill
+// keep their lines unlaid (recalculation held back): for records that are
+// only restyled and packed again, never drawn, measured or hit-tested.
+struct textonly {
+    textonly();
+    ~textonly();
+    textonly(const textonly&) = delete;
+    textonly& operator=(const textonly&) = delete;
+};
+
 // A new text record filled from the part's stored text; null when it cannot
 // be made. dest and view are the record's rectangles.
 WEReference createwerec(const spot* part, const LongRect* dest, const LongRect* view);

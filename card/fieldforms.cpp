@@ -1,0 +1,40 @@
+#include "card/fieldforms.h"
+
+#include "card/fieldconfig.h"
+#include "card/fieldgeometry.h"
+#include "foundation/partpredicates.h"
+#include "foundation/texthand.h"
+#include "platform/quickdraw.h"
+#include "render/spot.h"
+#include "storage/fieldtext.h"
+#include "textengine/we.h"
+
+#include <algorithm>
+
+void converttooldscraps(spot* part, bool plain) {
+    if (!usesnewtext(part)) return;
+    HiddenPen hidden;
+    if (part->contents) fixtext(part->contents);
+    LongRect r{};
+    WESetLongRect(&r, part->rect.left, part->rect.top, part->rect.right, part->rect.bottom);
+    WEReference we;
+    if (WENew(&r, &r, UInt32(1) << weFUseTempMem, &we) || !we) return;
+    weconfigure((part->flags & spotdontwrap) != 0, part->style == 301, false, false, fieldismonostyle(part), we);
+    WEInstallScrollCallbackHook(we);
+    wenewunpacktext(part, we);
+    part->flags &= ~UInt32(spotobjects);
+    if (plain) {
+        const SInt32 length = WEGetTextLength(we);
+        WESetSelection(0, std::min<SInt32>(length, 1), we);
+        UInt16 mode = weDoFont | weDoFace | weDoSize;
+        TextStyle ts{};
+        WEContinuousStyle(&mode, &ts, we);
+        ts.tsColor = RGBColor{0, 0, 0};
+        WESetSelection(0, length, we);
+        (void)WESetStyle(weDoFont | weDoFace | weDoSize | weDoColor | weDoReplaceFace, &ts, we); // a refused style leaves the runs
+    }
+    Handle uprops = part->uprops;
+    wepacktext(part->contents, &uprops, we, true);
+    part->uprops = uprops;
+    WEDispose(we);
+}

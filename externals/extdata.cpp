@@ -1,0 +1,103 @@
+#include "externals/extdata.h"
+
+#include "files/filelayer.h"
+#include "files/filetypes.h"
+#include "foundation/errors.h"
+#include "platform/memory.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cerrno>
+#include <cstring>
+#include <fstream>
+#include <string>
+#include <sys/stat.h>
+
+namespace {
+
+std::string lowered(const UInt8* p, std::size_t n) {
+    std::string s(reinterpret_cast<const char*>(p), n);
+    for (char& c : s) c = char(std::tolower(static_cast<unsigned char>(c)));
+    return s;
+}
+
+// The extension of a name, lower case, without its "."; empty without one.
+std::string extensionof(ConstStr255Param name) {
+    const std::string s = lowered(name + 1, name[0]);
+    const std::size_t dot = s.rfind('.');
+    if (dot == std::string::npos || dot == 0) return {};
+    return s.substr(dot + 1);
+}
+
+constexpr Size maxbytes = 50000000;
+
+} // namespace
+
+void url_set_type(urlrecord* record, ConstStr255Param extension) {
+    struct row {
+        const char* extension;
+        SInt16 type;
+    };
+    static constexpr row rows[] = {{"pict", 1}, {"pic", 1},   {"pct", 1},   {"gif", 2},   {"jpeg", 3},
+                                   {"jpg", 3},  {"text", 9},  {"txt", 9},   {"rtf", 10},  {"rtfd", 11},
+                                   {"htm", 13}, {"html", 13}, {"utxt", 14}, {"utf8", 15}, {"doc", 18},
+                                   {"docx", 19}, {"webarchive", 20}};
+    std::string e = lowered(extension + 1, extension[0]);
+    if (!e.empty() && e[0] == '.') e.erase(0, 1);
+    record->type = 25;
+    for (const row& r : rows)
+        if (e == r.extension) record->type = r.type;
+}
+
+SInt16 getextdata(ConstStr255Param name, SInt16 vref, SInt32 dirid, SInt16* type, Handle* data) {
+    *data = Handle();
+    std::string path;
+    if (fsitempath(vref, dirid, name, &path) != noErr) return errnofolder;
+    struct stat st{};
+    if (::stat(path.c_str(), &st) != 0) return errno == EACCES ? erraccessdenied : errcantreadfile;
+    if (!S_ISREG(st.st_mode)) return errcantreadfile;
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return errno == EACCES ? erraccessdenied : errcantreadfile;
+    bool locked = false;
+    OSType filetype = 0, creator = 0;
+    (void)fsiteminfo(vref, dirid, name, &locked, &filetype, &creator); // a file without a type reads as 0
+    const std::string extension = extensionof(name);
+    if (filetype == 0 || filetype == FOUR_CHAR_CODE("????") || filetype == FOUR_CHAR_CODE("HTML")) {
+        Str255 dotted;
+        dotted[0] = UInt8(std::min<std::size_t>(extension.size() + 1, 255));
+        dotted[1] = '.';
+        std::memcpy(dotted + 2, extension.data(), dotted[0] - 1);
+        if (!extension.empty()) filetype = FileTypeFromExtension(dotted);
+    }
+    const SInt16 given = *type;
+    if (filetype == FOUR_CHAR_CODE("RTF ")) *type = 10;
+    else if (filetype == FOUR_CHAR_CODE("utxt")) *type = 14;
+    else if (*type == 25) *type = 9;
+    const Size length = Size(std::min<off_t>(st.st_size, maxbytes));
+    if (length == 0) {
+        *type = given;
+        return erremptyfile;
+    }
+    Size start = 0, count = length;
+    char head[12] = {};
+    const std::size_t headn = std::size_t(std::min<Size>(length, 12));
+    in.read(head, std::streamsize(headn));
+    if (extension == "txtn" && length >= 12 && given != 17 && head[0] == 0 && head[1] == 0 &&
+        std::memcmp(head + 4, "utxt", 4) == 0) {
+        const UInt32 n = UInt32(UInt8(head[8])) << 24 | UInt32(UInt8(head[9])) << 16 | UInt32(UInt8(head[10])) << 8 |
+                         UInt8(head[11]);
+        start = 12;
+        count = std::min<Size>(Size(n), length - 12);
+    }
+    Handle h = NewHandle(count);
+    if (!h) return errnomemory;
+    in.clear();
+    in.seekg(std::streamoff(start));
+    in.read(reinterpret_cast<char*>(deref(h)), std::streamsize(count));
+    if (in.gcount() != std::streamsize(count)) {
+        DisposeHandle(h);
+        return errcantreadfile;
+    }
+    *data = h;
+    return 0;
+}

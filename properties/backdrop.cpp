@@ -1,0 +1,3 @@
+#include "properties/backdrop.h"
+
+OSStatus dontActivateProc(EventHandlerCallRef, EventRef, void*) { return 0; }

@@ -1,0 +1,532 @@
+// The text and rtfText of a styled field set as a whole: from a value, the
+// clipboard, another field, or a file read as text in any of the common
+// encodings, as RTF, as an RTFD package or through a package made from a
+// document. The field keeps its text when anything fails before the new text
+// is in place.
+#include "properties/fieldtext.h"
+
+#include "card/cardwindow.h"
+#include "card/fieldactivation.h"
+#include "clipboard/plists.h"
+#include "externals/extdata.h"
+#include "files/filelayer.h"
+#include "files/filetypes.h"
+#include "files/paths.h"
+#include "foundation/convert.h"
+#include "foundation/errors.h"
+#include "foundation/partpredicates.h"
+#include "foundation/putting.h"
+#include "foundation/texthand.h"
+#include "platform/files.h"
+#include "platform/memory.h"
+#include "platform/scrap.h"
+#include "properties/heldref.h"
+#include "properties/properties.h"
+#include "render/fieldimport.h"
+#include "render/geometry.h"
+#include "render/spot.h"
+#include "script/chunks.h"
+#include "script/eval.h"
+#include "script/tokens.h"
+#include "shell/mainglobals.h"
+#include "shell/project.h"
+#include "storage/dupe.h"
+#include "storage/fieldtext.h"
+#include "storage/objread.h"
+#include "storage/records.h"
+#include "storage/vir.h"
+
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <system_error>
+
+namespace props {
+
+bool importsViaRTFD(SInt16 kind) { return kind == 13 || (kind >= 18 && kind <= 22); }
+
+namespace {
+
+namespace fs = std::filesystem;
+
+enum : SInt16 {
+    kindtext = 9,
+    kindrtf = 10,
+    kindrtfd = 11,
+    kindhtml = 13,
+    kindutf16 = 14,
+    kindutf8 = 15,
+    kindraw = 17,
+    kindpdf = 23,
+    kindfield = 24,
+    kindunknown = 25,
+};
+
+SInt16 kindofword(UInt16 token) {
+    switch (token) {
+    case tktext: return kindtext;
+    case tkrtf: return kindrtf;
+    case tkrtfd: return kindrtfd;
+    case tkhtml: return kindhtml;
+    case tkutxt: return kindutf16;
+    case tkutf8: return kindutf8;
+    case tkraw: return kindraw;
+    case tkword_98: return 18;
+    case tkword_xml: return 19;
+    case tkwebarchive: return 20;
+    case tkpdf: return kindpdf;
+    default: return 0;
+    }
+}
+
+bool styledfield(const spot& s) { return s.cls == classfield && (s.style == 300 || s.style == 301); }
+
+void setresulttext(SInt16 n) {
+    if (mainglobals.result) (void)stringtohand(resultstr(n), mainglobals.result);
+}
+
+// The target of the statement, resolved and held, and its part.
+struct target {
+    heldref held;
+    spot part{};
+    SInt32 at = 0; // the atom after "to"
+};
+
+SInt16 resolve(hier* h, atom* tokens, const UInt8* text, Handle vars, target* t) {
+    t->held.release();
+    if (SInt16 err = dofront(h, tokens, text, vars, &t->at, &t->held.ref, 1)) return err;
+    t->held.held = true;
+    const objread& ref = t->held.ref;
+    if (ref.kind != objpart || !ref.partlist || ref.partindex < 0 || ref.partindex >= entrycount<spot>(ref.partlist))
+        return errnopart;
+    t->part = loadentry<spot>(ref.partlist, ref.partindex);
+    if (!styledfield(t->part)) return errwrongfieldstyle;
+    return 0;
+}
+
+// Writes the changed part back, marks its record and closes nothing else.
+void storepart(const target& t) {
+    const objread& ref = t.held.ref;
+    storeentry(ref.partlist, ref.partindex, t.part);
+    if (ref.location.proj && ref.partowner) noteerr(changevir(ref.location.proj, SInt32(ref.partowner)));
+}
+
+void redraw(const target& t, bool now) {
+    const objread& ref = t.held.ref;
+    if (!showsref(ref) || !spotshown(t.part)) return;
+    invalspot(ref.partlist, ref.partindex);
+    if (now) drawread(&ref);
+}
+
+// Closes the open field when it is the target.
+SInt16 closeiftarget(const target& t) {
+    if (!readisfield(&t.held.ref)) return 0;
+    return putdownfield();
+}
+
+// ---- files ------------------------------------------------------------------
+
+struct located {
+    Str255 name{};
+    SInt16 vref = 0;
+    SInt32 dirid = 0;
+    std::string path; // POSIX
+};
+
+bool present(SInt16 vref, SInt32 dirid, ConstStr255Param name, located* out) {
+    std::string path;
+    if (fsitempath(vref, dirid, name, &path) != noErr) return false;
+    std::error_code ec;
+    if (!fs::exists(path, ec)) return false;
+    std::memcpy(out->name, name, std::size_t(name[0]) + 1);
+    out->vref = vref;
+    out->dirid = dirid;
+    out->path = path;
+    return true;
+}
+
+// A file named by a path, or a name looked up in the default folder, the
+// current project's folder and, with more, the application's and the
+// documents folders.
+bool locatefile(Handle given, bool more, located* out) {
+    HandleGuard copy;
+    {
+        Handle h = given;
+        if (HandToHand(&h) != noErr) return false;
+        copy.reset(h);
+    }
+    Str255 name{};
+    SInt16 vref = 0;
+    SInt32 dirid = 0;
+    if (handispath(copy.get()) && decomposepath(copy.get(), name, &vref, &dirid) == 0 &&
+        present(vref, dirid, name, out))
+        return true;
+    const Size n = GetHandleSize(given);
+    if (n <= 0 || n > 254) return false;
+    Str255 plain{};
+    plain[0] = UInt8(n);
+    std::memcpy(plain + 1, derefread(given), std::size_t(n));
+    if (present(mainglobals.defvol, mainglobals.defdir, plain, out)) return true;
+    {
+        // A relative path is in the current project's folder.
+        Handle rel = NewHandle(n + 1);
+        if (!rel) return false;
+        HandleGuard g(rel);
+        deref(rel)[0] = ':';
+        std::memcpy(deref(rel) + 1, derefread(given), std::size_t(n));
+        if (decomposepath(rel, name, &vref, &dirid) == 0 && present(vref, dirid, name, out)) return true;
+    }
+    if (!more) return false;
+    return present(mainglobals.appvol, mainglobals.appdir, plain, out) ||
+           present(mainglobals.docsvol, mainglobals.docsdir, plain, out);
+}
+
+std::string extensionof(Handle name) {
+    std::string s(reinterpret_cast<const char*>(derefread(name)), std::size_t(GetHandleSize(name)));
+    const std::size_t slash = s.find_last_of(":/");
+    if (slash != std::string::npos) s.erase(0, slash + 1);
+    const std::size_t dot = s.rfind('.');
+    if (dot == std::string::npos || dot == 0 || dot + 1 == s.size()) return {};
+    return s.substr(dot + 1);
+}
+
+// Deletes a temporary package, but only one that lies inside the player's
+// private temporary folder.
+void deletepackage(const std::string& path) {
+    std::error_code ec;
+    const fs::path folder = fs::weakly_canonical(FSTemporaryFolder(), ec);
+    if (ec || folder.empty()) return;
+    const fs::path package = fs::weakly_canonical(path, ec);
+    if (ec) return;
+    const auto rel = package.lexically_relative(folder);
+    if (rel.empty() || rel == "." || *rel.begin() == "..") return;
+    fs::remove_all(package, ec);
+}
+
+// Reads an RTF file, or the "TXT.rtf" of an RTFD package folder, into the
+// field.
+SInt16 readrtffile(target& t, const located& file) {
+    std::error_code ec;
+    located rtf = file;
+    FSSpec package{};
+    const bool folder = fs::is_directory(file.path, ec);
+    if (folder) {
+        if (FSMakeFSSpec(file.vref, file.dirid, file.name, &package) != noErr) return errnofolder;
+        const std::string inner = file.path + "/TXT.rtf";
+        if (!fs::is_regular_file(inner, ec)) return errrichtext;
+        rtf.path = inner;
+    }
+    FSRef ref{};
+    if (FSPathMakeRef(reinterpret_cast<const UInt8*>(rtf.path.c_str()), &ref, nullptr) != noErr) return errnofolder;
+    SInt16 fork = 0;
+    if (FSOpenFork(&ref, 0, nullptr, fsRdPerm, &fork) != noErr) return errrichtext;
+    const SInt16 err = importrtf(&t.part, Handle(), fork, folder ? &package : nullptr);
+    FSCloseFork(fork);
+    return err;
+}
+
+// The bytes of a file as raw data.
+SInt16 readbytes(const located& file, Handle* data) {
+    SInt16 type = kindraw;
+    const SInt16 err = getextdata(file.name, file.vref, file.dirid, &type, data);
+    return err;
+}
+
+// ---- putting the text in ---------------------------------------------------
+
+// Plain text bytes: their encoding detected (marked UTF-16 or UTF-8 when the
+// kind says so and nothing else shows), turned into the record's text.
+SInt16 putplain(target& t, Handle bytes, SInt16 kind) {
+    if (SInt16 err = closeiftarget(t)) return err;
+    dumpfield();
+    UInt32 encoding = sniffEncoding(bytes);
+    if (encoding == 0 && kind == kindutf8) encoding = kTextEncodingUTF8;
+    if (encoding == 0 && kind == kindutf16) encoding = kTextEncodingUTF16BE;
+    UInt32 form = 1;
+    if (encoding == kTextEncodingUTF8) form = 2;
+    else if (encoding == kTextEncodingUTF16BE) form = 4;
+    else if (encoding == kTextEncodingUTF16LE) form = 5;
+    // Malformed Unicode stays as its bytes.
+    const bool utf16 = form != 1 && convertextencoding(bytes, form, 0) == noErr;
+    Size n = 0;
+    const UInt8* p = derefreadsize(bytes, &n);
+    std::string copy(reinterpret_cast<const char*>(p), std::size_t(n));
+    if (SInt16 err = importplaintext(&t.part, copy.data(), SInt32(copy.size()), utf16)) return err;
+    storepart(t);
+    redraw(t, true);
+    return 0;
+}
+
+// RTF data, or what becomes RTF, into the field.
+SInt16 putrich(hier* h, atom* tokens, const UInt8* text, Handle vars, target& t, Handle data, SInt16 kind) {
+    if (SInt16 err = resolve(h, tokens, text, vars, &t)) return err;
+    if (SInt16 err = closeiftarget(t)) return err;
+    if (importsViaRTFD(kind)) {
+        Handle copy = data;
+        if (HandToHand(&copy) != noErr) return errnomemory;
+        HandleGuard g(copy);
+        if (documenttortfd(kind, copy) == 0) {
+            const std::string path(reinterpret_cast<const char*>(derefread(copy)), std::size_t(GetHandleSize(copy)));
+            located package;
+            SInt32 dirid = 0;
+            SInt16 vref = 0;
+            const fs::path p(path);
+            if (fsfolderid(p.parent_path().string(), &vref, &dirid) != noErr) return errnofolder;
+            const std::string leaf = p.filename().string();
+            package.name[0] = UInt8(std::min<std::size_t>(leaf.size(), 255));
+            std::memcpy(package.name + 1, leaf.data(), package.name[0]);
+            package.vref = vref, package.dirid = dirid, package.path = path;
+            const SInt16 err = readrtffile(t, package);
+            deletepackage(path);
+            if (err) return err;
+            storepart(t);
+            redraw(t, false);
+            return 0;
+        }
+    }
+    if (kind == kindpdf) {
+        if (GetHandleSize(data) >= 8 && std::memcmp(derefread(data), "%PDF-", 5) == 0) (void)pdftortf(data);
+    }
+    if (SInt16 err = importrtf(&t.part, data, 0, nullptr)) return err;
+    storepart(t);
+    redraw(t, true);
+    return 0;
+}
+
+bool richkind(SInt16 kind) {
+    return kind == kindrtf || kind == kindhtml || kind == 18 || kind == 19 || kind == 20 || kind == kindpdf;
+}
+
+bool startswith(Handle h, const char* bytes, Size n) {
+    return h && GetHandleSize(h) >= n && std::memcmp(derefread(h), bytes, std::size_t(n)) == 0;
+}
+
+// The text of another field: its stored text copied over the target's.
+SInt16 putfieldcopy(target& t, Handle contents, Handle altlist) {
+    if (SInt16 err = closeiftarget(t)) return err;
+    dropliverecord(&t.part);
+    if (t.part.contents) DisposeHandle(t.part.contents);
+    t.part.contents = contents;
+    if (t.part.alts) dumpalt(t.part.alts);
+    t.part.alts = altlist;
+    if (altlist) t.part.flags |= 0x4000000;
+    storepart(t);
+    redraw(t, true);
+    return 0;
+}
+
+} // namespace
+
+SInt16 setfieldtext(hier* h, atom* tokens, const UInt8* text, Handle vars, UInt16) {
+    target t;
+    if (SInt16 err = resolve(h, tokens, text, vars, &t)) return err;
+    // Each source is read with the reference given back, then resolved again.
+    t.held.release();
+    SInt32 at = t.at;
+    SInt16 kind = kindtext;
+    bool explicittext = false;
+    bool fromfile = false;
+    if (const SInt16 k = kindofword(tokens[at].token)) {
+        if (tokens[at + 1].token != tkdata && tokens[at + 1].token != tkfile) return errnodataorfile;
+        kind = k;
+        explicittext = k == kindtext;
+        ++at;
+    }
+    HandleGuard data;
+    const UInt16 source = tokens[at].token;
+    if (source == tkclipboard && tokens[at + 1].token == tkendofline && !kindofword(tokens[t.at].token)) {
+        ScrapRef scrap{};
+        Size size = 0;
+        if (GetCurrentScrap(&scrap) != noErr || GetScrapFlavorSize(scrap, FOUR_CHAR_CODE("TEXT"), &size) != noErr) {
+            setresulttext(resultnoclipboardtext);
+            return 0;
+        }
+        Handle h = NewHandle(size);
+        if (!h) return errnomemory;
+        data.reset(h);
+        if (GetScrapFlavorData(scrap, FOUR_CHAR_CODE("TEXT"), &size, deref(h)) != noErr) SetHandleSize(h, 0);
+    } else if (source == tkclipboard && !kindofword(tokens[t.at].token)) {
+        return errextrawords;
+    } else if (source == tkthe && !kindofword(tokens[t.at].token)) {
+        if (tokens[at + 1].token != tktext) return errnotextafterthe;
+        if (tokens[at + 2].token != tkof) return errnoof;
+        heldref from;
+        SInt32 used = 0;
+        if (SInt16 err = readobj(h, tokens + at + 3, text, vars, &used, &from.ref)) return err;
+        from.held = true;
+        if (tokens[at + 3 + used].token != tkendofline) return errextrawords;
+        const objread& fr = from.ref;
+        if (fr.kind != objpart || !fr.partlist || fr.partindex < 0 || fr.partindex >= entrycount<spot>(fr.partlist))
+            return errnopart;
+        spot src = loadentry<spot>(fr.partlist, fr.partindex);
+        if (!styledfield(src)) return errwrongfieldstyle;
+        if (src.textrec && GetWERecDirtyFlag(WEReference(src.textrec))) {
+            wenewpacktext(&src, WEReference(src.textrec));
+            storeentry(fr.partlist, fr.partindex, src);
+        }
+        Handle contents = src.contents;
+        if (contents && HandToHand(&contents) != noErr) return errnomemory;
+        if (!contents) {
+            contents = newfieldtext();
+            if (!contents) return errnomemory;
+        }
+        HandleGuard cg(contents);
+        Handle alt = src.alts;
+        if (!usesnewtext(&src)) alt = Handle();
+        if (alt && dupealt(&alt) != noErr) return errnomemory;
+        from.release();
+        if (SInt16 err = resolve(h, tokens, text, vars, &t)) {
+            if (alt) dumpalt(alt);
+            return err;
+        }
+        return putfieldcopy(t, cg.release(), alt);
+    } else if (source == tknone && !kindofword(tokens[t.at].token)) {
+        if (tokens[at + 1].token != tkendofline) return errextrawords;
+        Handle h = NewHandle(0);
+        if (!h) return errnomemory;
+        data.reset(h);
+    } else {
+        if (source == tkdata || source == tkfile) ++at;
+        fromfile = source == tkfile;
+        heldvalue value;
+        SInt32 used = 0;
+        if (SInt16 err = expression(h, tokens + at, text, vars, &used, &value.value)) return err;
+        if (tokens[at + used].token != tkendofline) return errextrawords;
+        Handle hv{};
+        if (SInt16 err = fredtonewh(&value.value, &hv)) return err;
+        data.reset(hv);
+    }
+
+    if (fromfile) {
+        Handle name = data.get();
+        if (GetHandleSize(name) == 0) {
+            setresulttext(resultnofilefound);
+            return 0;
+        }
+        const std::string extension = extensionof(name);
+        if (kind == kindtext && !explicittext) {
+            if (extension.empty()) {
+                kind = kindunknown;
+            } else {
+                Str255 e{};
+                e[0] = UInt8(std::min<std::size_t>(extension.size(), 255));
+                std::memcpy(e + 1, extension.data(), e[0]);
+                urlrecord record{};
+                url_set_type(&record, e);
+                kind = record.type;
+            }
+        }
+        located file;
+        if (importsViaRTFD(kind)) {
+            if (!locatefile(name, false, &file)) return errnofolder;
+            Handle bytes{};
+            if (kind == 20) {
+                Handle path = NewHandle(0);
+                if (!path || PtrAndHand(file.path.data(), path, Size(file.path.size())) != noErr) return errnomemory;
+                bytes = path;
+                kind = 21;
+            } else {
+                if (SInt16 err = readbytes(file, &bytes)) return err == erremptyfile ? SInt16(0) : errrichtext;
+            }
+            HandleGuard bg(bytes);
+            if (documenttortfd(kind, bytes) != 0) return errrichtext;
+            const std::string path(reinterpret_cast<const char*>(derefread(bytes)), std::size_t(GetHandleSize(bytes)));
+            located package;
+            const fs::path p(path);
+            if (fsfolderid(p.parent_path().string(), &package.vref, &package.dirid) != noErr) return errnofolder;
+            const std::string leaf = p.filename().string();
+            package.name[0] = UInt8(std::min<std::size_t>(leaf.size(), 255));
+            std::memcpy(package.name + 1, leaf.data(), package.name[0]);
+            package.path = path;
+            if (SInt16 err = resolve(h, tokens, text, vars, &t)) return err;
+            if (SInt16 err = closeiftarget(t)) return err;
+            const SInt16 err = readrtffile(t, package);
+            deletepackage(path);
+            if (err) return err;
+            storepart(t);
+            redraw(t, false);
+            return 0;
+        }
+        if (kind == kindrtf || kind == kindrtfd || (kind == kindraw && extension == "rtfd")) {
+            if (!locatefile(name, false, &file)) return errnofolder;
+            if (kind == kindraw) {
+                std::error_code ec;
+                located inner = file;
+                if (fs::is_directory(file.path, ec)) {
+                    if (!fs::is_regular_file(file.path + "/TXT.rtf", ec)) return errrichtext;
+                    if (fsfolderid(file.path, &inner.vref, &inner.dirid) != noErr) return errnofolder;
+                    std::memcpy(inner.name, "\x07TXT.rtf", 8);
+                }
+                Handle bytes{};
+                if (SInt16 err = readbytes(inner, &bytes)) return err == erremptyfile ? SInt16(0) : err;
+                data.reset(bytes);
+            } else {
+                if (SInt16 err = resolve(h, tokens, text, vars, &t)) return err;
+                if (SInt16 err = closeiftarget(t)) return err;
+                if (SInt16 err = readrtffile(t, file)) return err;
+                storepart(t);
+                redraw(t, false);
+                return 0;
+            }
+        } else {
+            if (!locatefile(name, true, &file)) return errnofolder;
+            const bool utf16 = kind == kindutf16 && !explicittext, utf8 = kind == kindutf8 && !explicittext;
+            SInt16 type = kind;
+            Handle bytes{};
+            const SInt16 err = getextdata(file.name, file.vref, file.dirid, &type, &bytes);
+            // An empty file leaves the field as it was.
+            if (err == erremptyfile) return 0;
+            if (err) return err;
+            data.reset(bytes);
+            if (GetHandleSize(bytes) == 0) return 0;
+            kind = type;
+            if ((kind == 0 || kind == kindunknown || kind == kindtext) && !explicittext && startswith(bytes, "{\\rtf", 5))
+                kind = kindrtf;
+            if (startswith(bytes, "bplist00", 8) && GetHandleSize(bytes) > 7) (void)convertbinaryplist(bytes, nullptr);
+            if (explicittext) kind = kindtext;
+            else if (utf16) kind = kindutf16;
+            else if (utf8) kind = kindutf8;
+        }
+    }
+
+    Handle bytes = data.get();
+    if (kind == kindutf8 && startswith(bytes, "bplist00", 8)) {
+        (void)convertbinaryplist(bytes, nullptr);
+    } else if (richkind(kind)) {
+        return putrich(h, tokens, text, vars, t, bytes, kind);
+    }
+    if (SInt16 err = resolve(h, tokens, text, vars, &t)) return err;
+    if (kind == kindtext || kind == kindutf16 || kind == kindutf8 || kind == kindunknown)
+        return putplain(t, bytes, kind);
+    // Raw data, pictures and other kinds go in as the put command puts them.
+    t.held.release();
+    fred value{};
+    if (SInt16 err = handtonewfred(bytes, &value)) return err;
+    objread container{};
+    SInt32 used = 0;
+    const SInt32 object = (tokens[0].token == tkthe ? 1 : 0) + 2;
+    if (SInt16 err = destination(h, tokens + object, text, vars, &used, &container, 0, 0)) {
+        disposfred(&value);
+        return err;
+    }
+    return pututil(&container, &value, putinto);
+}
+
+SInt16 setrtftext(hier* h, atom* tokens, const UInt8* text, Handle vars, UInt16) {
+    target t;
+    if (SInt16 err = resolve(h, tokens, text, vars, &t)) return err;
+    t.held.release();
+    heldvalue value;
+    if (SInt16 err = setvalue(h, tokens, text, vars, t.at, &value.value)) return err;
+    Handle rtf{};
+    if (SInt16 err = fredtonewh(&value.value, &rtf)) return err;
+    HandleGuard g(rtf);
+    if (SInt16 err = resolve(h, tokens, text, vars, &t)) return err;
+    if (SInt16 err = closeiftarget(t)) return err;
+    if (SInt16 err = importrtf(&t.part, rtf, 0, nullptr)) return err;
+    storepart(t);
+    redraw(t, true);
+    return 0;
+}
+
+} // namespace props

@@ -1,0 +1,148 @@
+#include "render/fieldimport.h"
+
+#include "card/fieldconfig.h"
+#include "card/fieldgeometry.h"
+#include "foundation/errors.h"
+#include "foundation/partpredicates.h"
+#include "platform/memory.h"
+#include "render/rtftext.h"
+#include "richtext/conversions.h"
+#include "richtext/rtf.h"
+#include "richtext/rtfengine.h"
+#include "shell/mainglobals.h"
+#include "storage/fieldtext.h"
+#include "textengine/we.h"
+
+#include <vector>
+
+namespace {
+
+void droplive(spot* part) {
+    const UInt32 live = part->textrec;
+    if (!live) return;
+    const WEReference we(live);
+    if (mainglobals.fieldwe == we) mainglobals.fieldwe = WEReference();
+    WEDispose(we);
+    part->textrec = 0;
+}
+
+void pack(spot* part, WEReference we) {
+    SetWERecDirtyFlag(we, 1);
+    if (usesnewtext(part)) {
+        wenewpacktext(part, we);
+    } else {
+        Handle uprops = part->uprops;
+        wepacktext(part->contents, &uprops, we, true);
+        part->uprops = uprops;
+    }
+    part->textrec = 0;
+}
+
+template <class Unit> std::vector<Unit> withreturns(const Unit* p, std::size_t n) {
+    std::vector<Unit> out;
+    out.reserve(n);
+    for (std::size_t i = 0; i < n; ++i) {
+        if (p[i] == Unit('\r') && i + 1 < n && p[i + 1] == Unit('\n')) {
+            out.push_back(Unit('\r'));
+            ++i;
+        } else {
+            out.push_back(p[i] == Unit('\n') ? Unit('\r') : p[i]);
+        }
+    }
+    return out;
+}
+
+// Every linefeed of the record's text becomes a return (same width, so the
+// runs stay where they are).
+void linefeedstoreturns(WEReference we) {
+    Handle text = WEGetText(we);
+    if (!text) return;
+    Size n = 0;
+    const UInt8* p = derefreadsize(text, &n);
+    bool any = false;
+    for (Size i = 0; i < n && !any; ++i) any = p[i] == '\n';
+    if (!any) return;
+    UInt8* w = deref(text);
+    for (Size i = 0; i < n; ++i)
+        if (w[i] == '\n') w[i] = '\r';
+    touchhandle(text);
+    (void)WECalText(we); // layout only; the packed text does not depend on it
+}
+
+} // namespace
+
+SInt16 importplaintext(spot* part, const void* text, SInt32 length, bool utf16) {
+    WEReference we;
+    if (makeWE(part, &we) || !we) return errnomemory;
+    WEFeatureFlag(weFUndo, weBitClear, we);
+    WEFeatureFlag(weFReadOnly, weBitClear, we);
+    OSErr err = noErr;
+    if (utf16) {
+        const auto lines = withreturns(static_cast<const UInt16*>(text), std::size_t(length) / 2);
+        err = WEPut(0, WEGetTextLength(we), lines.data(), SInt32(lines.size() * 2), 0x100, 0, 0, nullptr, nullptr, we);
+    } else {
+        const auto lines = withreturns(static_cast<const UInt8*>(text), std::size_t(length));
+        err = WEPut(0, WEGetTextLength(we), lines.data(), SInt32(lines.size()), 0xFFF, 0, 0, nullptr, nullptr, we);
+    }
+    if (err) {
+        WEDispose(we);
+        return errnomemory;
+    }
+    droplive(part);
+    pack(part, we);
+    WEDispose(we);
+    return 0;
+}
+
+SInt16 importrtf(spot* part, Handle data, SInt16 refnum, const FSSpec* package) {
+    const bool fromfile = !data;
+    LongRect dest, view;
+    longdestview(part, &dest, &view);
+    UInt32 features = UInt32(1) << weFInhibitRedraw;
+    if (fromfile || !part->textrec) features |= UInt32(1) << weFInhibitRecal;
+    if (!part->textrec) features |= UInt32(1) << weFUseTempMem;
+    WEReference we;
+    if (WENew(&dest, &view, features, &we) || !we) return errnomemory;
+    const bool objects = allowsobjects(part);
+    weconfigure((part->flags & 0x800) != 0, part->style == 301, objects, false, fieldismonostyle(part), we);
+    WEInstallScrollCallbackHook(we);
+    if (objects) WEInstallObjectHandlers(we);
+    long err = 0;
+    {
+        EngineTextTarget target(we);
+        if (fromfile) {
+            // The embedded-object handlers learn where the objects go.
+            mainglobals.newobjdata = Handle();
+            mainglobals.newobjkind = 0;
+            mainglobals.newobjextra = 0;
+            err = RTFReadFileCrutch(0, 0, target, refnum, package);
+        } else {
+            err = RTFReadHandleCrutch(0, 0, target, data);
+        }
+    }
+    if (err) {
+        WEDispose(we);
+        return err == -108 || err == -117 ? errnomemory : errrichtext;
+    }
+    WEFeatureFlag(weFInhibitRecal, weBitClear, we);
+    if (fromfile) linefeedstoreturns(we);
+    droplive(part);
+    pack(part, we);
+    WEDispose(we);
+    return 0;
+}
+
+void dropliverecord(spot* part) { droplive(part); }
+
+SInt16 documenttortfd(SInt16 kind, Handle data) {
+    switch (kind) {
+    case 13: return converthtmltortfd(data);
+    case 18: return convertwordtortfd(data);
+    case 19: return convertwordxmltortfd(data);
+    case 20: return convertwebarchivedatatortfd(data);
+    case 21: return convertwebarchivetortfd(data);
+    default: return -1;
+    }
+}
+
+bool pdftortf(Handle data) { return convertpdftortf(data); }

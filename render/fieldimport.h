@@ -1,0 +1,31 @@
+// Replacing the whole text of a styled field part (style 300 or 301) from
+// plain text or from RTF: a record built for the moment takes the text and
+// is packed into the part; the part's live record, if any, is disposed
+// first. The caller writes the part back and redraws it.
+#pragma once
+
+#include "platform/files.h"
+#include "platform/mactypes.h"
+#include "storage/records.h"
+
+// Plain text: utf16 set for UTF-16 in host order, else 8-bit characters.
+// Return-linefeed pairs and then lone linefeeds become returns. The text
+// takes the style of the field's first character. 0 or 37.
+SInt16 importplaintext(spot* part, const void* text, SInt32 length, bool utf16);
+
+// Disposes of the part's live record, if any, and forgets it.
+void dropliverecord(spot* part);
+
+// RTF read into a new record configured like the field: from the data, or
+// when data is null from the open file refnum (package names the folder of
+// an RTFD package for its attachments; may be null). After a file every
+// linefeed becomes a return. A reader failure leaves the part unchanged:
+// 37 for memory, 191 for anything else.
+SInt16 importrtf(spot* part, Handle data, SInt16 refnum, const FSSpec* package);
+
+// A document (13 HTML, 18 Word, 19 Word XML, 20 web archive data, 21 a web
+// archive file's HFS path) turned into a temporary RTFD package: the handle
+// then holds the package's POSIX path. 0, or nonzero when no conversion did.
+SInt16 documenttortfd(SInt16 kind, Handle data);
+// PDF data turned into RTF in place: true when it now holds RTF.
+bool pdftortf(Handle data);

@@ -1,0 +1,144 @@
+// Setting the whole text of a field: card field 1 ("Log", text "card text")
+// of the object world, from values, other fields and files of many kinds.
+#include "files/fieldrecords.h"
+#include "foundation/convert.h"
+#include "properties/fieldtext.h"
+#include "render/spot.h"
+#include "card/fieldactivation.h"
+#include "storage/fieldtext.h"
+#include "textengine/we.h"
+#include "tests/objects/world.h"
+
+#include <fstream>
+
+namespace {
+
+class FieldText : public ObjectWorld {
+protected:
+    static std::string fieldtext(int index = 1) {
+        const spot s = loadentry<spot>(mainglobals.curwind.cardspots, index);
+        Handle h{};
+        EXPECT_EQ(fieldtextcopy(&s, &h), noErr);
+        std::string t = h ? textof(h) : "";
+        if (h) DisposeHandle(h);
+        return t;
+    }
+    std::string file(const std::string& name, const std::string& bytes) {
+        const auto path = dir / name;
+        std::ofstream(path, std::ios::binary) << bytes;
+        return path.string();
+    }
+    std::string result() { return mainglobals.result ? textof(mainglobals.result) : ""; }
+};
+
+TEST_F(FieldText, ValuesAndSources) {
+    struct row {
+        const char* statement;
+        SInt16 status;
+        const char* text;
+    } rows[] = {
+        {"set the text of card fld 1 to \"hello\"", 0, "hello"},
+        {"set the text of char 2 of card fld 1 to \"whole\"", 0, "whole"},
+        {"set the text of card fld 1 to none", 0, ""},
+        {"set the text of card fld 1 to \"again\"", 0, "again"},
+        {"set the text of card fld 1 to empty", 0, ""},
+        {"set the text of card fld 1 to rtf data \"{\\rtf1 styled}\"", 0, "styled"},
+        {"set the text of card fld 1 to the text of card fld \"Log\"", 0, "styled"},
+        {"set the text of card fld 1 to rtf \"x\"", 73, "styled"},
+        {"set the text of card fld 1 to the date", 181, "styled"},
+        {"set the text of card fld 1 to the text card fld 1", 5, "styled"},
+        {"set the text of card fld 1 to none at all", 19, "styled"},
+        {"set the text of card btn 1 to \"x\"", 162, "styled"},
+        {"set the text of card fld 1 to the text of card btn 1", 162, "styled"},
+        {"set the text card fld 1 to \"x\"", 5, "styled"},
+        {"set the text of card fld 1 \"x\"", 7, "styled"},
+        {"set the rtfText of card fld 1 to \"{\\rtf1 rich {\\b bold}}\"", 0, "rich bold"},
+        {"set the rtfText of card btn 1 to \"{\\rtf1 x}\"", 162, "rich bold"},
+        {"set the text of card fld 1 to raw data \"as put\"", 0, "as put"},
+    };
+    for (const row& r : rows) {
+        EXPECT_EQ(run(r.statement), r.status) << r.statement;
+        EXPECT_EQ(fieldtext(), r.text) << r.statement;
+    }
+}
+
+TEST_F(FieldText, FilesInTheirEncodings) {
+    struct row {
+        const char* name;
+        std::string bytes;
+        const char* kind; // the words before the name
+        std::string text; // as the field holds it (Mac Roman)
+    } rows[] = {
+        {"crlf.txt", "one\r\ntwo\r\n", "file", "one\rtwo\r"},
+        {"lf.txt", "one\ntwo", "file", "one\rtwo"},
+        {"roman.txt", "caf\x8E", "file", "caf\x8E"},
+        {"bom8.txt", "\xEF\xBB\xBF" "caf\xC3\xA9", "file", "caf\x8E"},
+        {"le.txt", std::string("\xFF\xFEh\0i\0\r\0\n\0\xE9\0", 12), "file", "hi\r\x8E"},
+        {"be.utxt", std::string("\0h\0i\0 \0t\0h\0e\0r\0e", 16), "file", "hi there"},
+        {"plain.rtf", "{\\rtf1 from file}", "file", "from file"},
+        {"source.rtf", "{\\rtf1 x}", "text file", "{\\rtf1 x}"},
+        {"noextension", "{\\rtf1 signed}", "file", "signed"},
+    };
+    for (const row& r : rows) {
+        const std::string path = file(r.name, r.bytes);
+        const std::string statement = "set the text of card fld 1 to " + std::string(r.kind) + " \"" + path + "\"";
+        EXPECT_EQ(run(statement), 0) << r.name;
+        EXPECT_EQ(fieldtext(), r.text) << r.name;
+    }
+}
+
+TEST_F(FieldText, FilesThatGiveNoText) {
+    ASSERT_EQ(run("set the text of card fld 1 to \"kept\""), 0);
+    const std::string empty = file("empty.txt", "");
+    EXPECT_EQ(run("set the text of card fld 1 to file \"" + empty + "\""), 0);
+    EXPECT_EQ(fieldtext(), "kept");
+    EXPECT_EQ(run("set the text of card fld 1 to file \"" + (dir / "missing.txt").string() + "\""), 186);
+    EXPECT_EQ(run("set the text of card fld 1 to file empty"), 0);
+    EXPECT_EQ(result(), "The file can't be found.");
+    EXPECT_EQ(fieldtext(), "kept");
+}
+
+TEST_F(FieldText, RTFDPackages) {
+    std::filesystem::create_directory(dir / "doc.rtfd");
+    file("doc.rtfd/TXT.rtf", "{\\rtf1 packaged}");
+    EXPECT_EQ(run("set the text of card fld 1 to file \"" + (dir / "doc.rtfd").string() + "\""), 0);
+    EXPECT_EQ(fieldtext(), "packaged");
+    std::filesystem::create_directory(dir / "hollow.rtfd");
+    EXPECT_EQ(run("set the text of card fld 1 to file \"" + (dir / "hollow.rtfd").string() + "\""), 191);
+    EXPECT_EQ(fieldtext(), "packaged");
+}
+
+TEST_F(FieldText, LoadingFieldRecords) {
+    spot s = loadentry<spot>(mainglobals.curwind.cardspots, 1);
+    ASSERT_EQ(s.style, 300);
+    const UInt32 live = s.textrec;
+    loadfield(&s);
+    ASSERT_TRUE(mainglobals.fieldwe);
+    EXPECT_EQ(s.textrec, mainglobals.fieldwe.id) << "a text field keeps its record";
+    const UInt32 kept = s.textrec;
+    loadfield(&s);
+    EXPECT_EQ(mainglobals.fieldwe.id, kept) << "loaded again, the same record";
+    if (!live) {
+        putdownspotwerec(&s, 1);
+        s.textrec = 0;
+    }
+    spot list = s;
+    list.style = 302;
+    list.textrec = 0;
+    loadfield(&list);
+    const WEReference first = mainglobals.fieldwe;
+    EXPECT_TRUE(first);
+    EXPECT_EQ(list.textrec, 0u) << "a list field keeps none";
+    loadfield(&list);
+    EXPECT_NE(mainglobals.fieldwe, first) << "a list field's record is built anew";
+    WEDispose(first);
+    WEDispose(mainglobals.fieldwe);
+    mainglobals.fieldwe = WEReference();
+}
+
+TEST(FieldTextKinds, ImportedThroughPackages) {
+    for (SInt16 k = 0; k < 30; ++k)
+        EXPECT_EQ(props::importsViaRTFD(k), k == 13 || (k >= 18 && k <= 22)) << k;
+}
+
+} // namespace

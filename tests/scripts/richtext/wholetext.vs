@@ -1,0 +1,48 @@
+-- Whole field texts, the rulerInfo of a styled field and the styles of
+-- parts, seen from scripts. The world is tests/support/objectworld.h: card 1
+-- of window 1 holds button ID 5 "OK", field ID 6 "Log" (text "card text")
+-- and graphic ID 8 "Line" (a rectangle).
+
+--@ world objects
+--@ standins IsMetalWindow, SetAllowObjectsFlag, SetFieldMargins, WEInstallScrollCallbackHook
+--@ standins fieldbarwidth, getreadwerec, ldestview, longdestview, readhaswerec, readisfield
+--@ standins weconfigure, windowkind, comsend, currentscrap, hiliteone, killall, notify
+--@ standins readesk, sendxrtnevent, topwindow, putdownbmap, putdownfield, putdowngraph
+--@ standins putdownspotwerec, SetScrollBarFlag, controlrect, fldmargins, sendxrtnposted
+
+--@ test wholetext
+set the text of char 1 to 4 of card field "Log" to "all of it"
+put card field "Log" into x -- expect x: all of it
+set the text of card field "Log" to none
+put the length of card field "Log" into x -- expect x: 0
+set the text of card button 1 to "x" -- expect error: 162
+
+--@ test kindwithoutsource
+set the text of card field "Log" to rtf "x" -- expect error: 73
+
+--@ test rtftext
+set the rtfText of card field "Log" to "{\rtf1 one {\b two}}"
+put card field "Log" into x -- expect x: one two
+put the textStyle of word 2 of card field "Log" into x -- expect x: bold
+
+--@ test rulerlines
+set the allowObjects of card field "Log" to true
+put "textAlign = center" & return & "spaceAfter = 4" into settings
+set the rulerInfo of card field "Log" to settings
+put the textAlign of card field "Log" into x -- expect x: center
+put the spaceAfter of card field "Log" into x -- expect x: 4
+set leftIndent of card field "Log" to 12.9
+put the leftIndent of card field "Log" into x -- expect x: 12
+put "textAlign = middle" & return & "leftIndent = 40" into settings
+set the rulerInfo of card field "Log" to settings -- expect error: 2
+
+--@ test rulerwithoutobjects
+set the leftIndent of card field "Log" to 3 -- expect error: 210
+
+--@ test styles
+set the style of card graphic "Line" to oval
+put the style of card graphic "Line" into x -- expect x: oval
+set the style of card button "OK" to "checkBox big"
+put the style of card button "OK" into x -- expect x: checkBox
+set the style of card field "Log" to scrolling
+put the style of card field "Log" into x -- expect x: scrolling
