@@ -3,7 +3,7 @@
 // service versions, programs and volumes, and the project file's type.
 #include "commands/funzero.h"
 #include "commands/sysinfo.h"
-#include "externals/applications.h"
+#include "externals/launching.h"
 #include "externals/programs.h"
 #include "files/paths.h"
 #include "files/volumes.h"
@@ -73,7 +73,11 @@ SInt16 zeroenvironment(const zerocall& call, fred* value) {
     switch (call.word) {
     case tkapplication: return programpath(false, value);
     case tkapplpath: return programpath(true, value);
-    case tkapplications: return listword(listapplications, value);
+    case tkapplications: {
+        Handle h{};
+        if (SInt16 err = listapplications(&h)) return err;
+        return givehandtofred(h, value) ? (DisposeHandle(h), errnomemory) : 0;
+    }
     case tkplatform: return textonewfred("Macintosh", value);
     case tkmachine: return call.longform ? profileword(3, "Unknown", value) : profileword(4, "Unknown", value);
     case tkmachinebusspeed: return profileword(10, "Unknown", value);

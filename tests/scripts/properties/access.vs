@@ -46,6 +46,7 @@ set the name to "x" -- expect error: 5
 
 --@ test noto
 --@ standins currentscrap, hiliteone, topwindow
+--@ standins sendxrtnposted
 set the name of button 1 "x" -- expect error: 7
 
 --@ test extrawords
