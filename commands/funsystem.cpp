@@ -39,8 +39,6 @@ std::string valuetext(fred* v) {
     return s;
 }
 
-} // namespace
-
 std::string versionanswer(bool restricted, bool project, UInt32 format) {
     std::string s = restricted ? "Plugin " : "Velmora ";
     if (project) {
@@ -50,6 +48,8 @@ std::string versionanswer(bool restricted, bool project, UInt32 format) {
     }
     return s + (restricted ? "1.0" : "4.73 Player");
 }
+
+} // namespace
 
 SInt16 fundisk(hier* path, atom* atoms, const UInt8* text, Handle vars, SInt32* count, fred* value) {
     const bool the = atoms[0].token == tkthe;

@@ -44,3 +44,7 @@ unmount "No Such Disk:"
 put the result into x -- expect x: No such disk.
 unmount volume "Linux:"
 put the result into x -- expect x: The system disk can't be unmounted.
+
+--@ test about
+put outcome("display the window") into x -- expect x: error 2
+put outcome("display about box now") into x -- expect x: error 19
