@@ -262,8 +262,9 @@ void showmatch() {
     SInt32 length = 0;
     if (!fieldbytes(s, &text, &length)) length = 0;
     const SInt32 b = std::clamp<SInt32>(findbeg, 0, length), e = std::clamp<SInt32>(findend, b, length);
-    settext(mainglobals.foundtext,
-            std::string(reinterpret_cast<const char*>(text ? text + b : nullptr), std::size_t(std::min(e - b, 255))));
+    settext(mainglobals.foundtext, text ? std::string(reinterpret_cast<const char*>(text + b),
+                                                      std::size_t(std::min(e - b, 255)))
+                                        : std::string());
     char field[64];
     std::snprintf(field, sizeof field, "%s field %d", findincard == 1 ? "card" : "bkgnd",
                   int(fieldnumber(findhand, findoff)));

@@ -40,3 +40,8 @@ void closealluserfiles();
 // (the multimedia layer's own, declared here for the commands that remove
 // movies).
 void dumpmoovs(WindowRef window, SInt16 redraw);
+// Copies the text at the cursor up to the next return or NUL (at most 8192
+// bytes; a longer line sets *truncated when given) into a new handle; the
+// cursor is left on the character that ended the line. 1 when that is a
+// return, 0 at the end of the text.
+SInt16 collectoreturnlong(const UInt8** cursor, Handle* line, SInt16* truncated);

@@ -40,10 +40,6 @@ SInt16 funstandin(hier* path, atom* atoms, const UInt8* text, Handle vars, SInt3
         return funstandin(path, atoms, text, vars, count, value);                                      \
     }
 STANDIN(fundescribe)
-STANDIN(fundisk)
-STANDIN(funexists)
-STANDIN(funhasmemory)
-STANDIN(funshell)
 STANDIN(funtextheightsum)
 STANDIN(funtextmargins)
 STANDIN(funtextwidthmax)

@@ -11,6 +11,13 @@ constexpr Answer answers[] = {
     {FOUR_CHAR_CODE("sysv"), emulatedsystemversion},  // system version, BCD
     {FOUR_CHAR_CODE("cntl"), 1},                      // control manager present
     {FOUR_CHAR_CODE("uisv"), 0x0007},                 // styled text layout available
+    {FOUR_CHAR_CODE("sys1"), 10},                     // system version: major
+    {FOUR_CHAR_CODE("sys2"), 6},                      // minor
+    {FOUR_CHAR_CODE("sys3"), 0},                      // fix level
+    {FOUR_CHAR_CODE("qtim"), 0x07738000},             // movie service 7.7.3 (BCD in the upper half)
+    {FOUR_CHAR_CODE("cbon"), 0x0160},                 // toolbox layer 1.6.0 (BCD)
+    {FOUR_CHAR_CODE("addr"), 0x0007},                 // 32-bit clean addressing
+    {FOUR_CHAR_CODE("snd "), 0x0400},                 // double-buffered play; no sound input
 };
 
 } // namespace

@@ -12,3 +12,8 @@ constexpr SInt32 emulatedsystemversion = 0x1060;
 // Fills *response and answers noErr, or gestaltUndefSelectorErr for a
 // selector this system does not know (the response is then left alone).
 OSErr Gestalt(OSType selector, SInt32* response);
+
+// The version of the sound service (NumVersion: major, minor and fix level
+// in BCD, then stage and release): 3.8.0.
+constexpr UInt32 emulatedsoundversion = 0x03800000;
+inline UInt32 SndSoundManagerVersion() { return emulatedsoundversion; }

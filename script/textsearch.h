@@ -17,16 +17,16 @@ struct hier;
 extern SInt32 tempbeg;
 extern SInt32 tempend;
 
-// The find matcher's character classes: 1 for digits, letters and accented
-// letters, 0 for every other byte.
+// The find matcher's character classes: 1 for the 105 characters of words
+// (digits, letters, and the Mac Roman accented letters, ordinals and
+// ligatures 0x80-0x9F, 0xAE-0xAF, 0xBB-0xBC, 0xBE-0xBF and 0xCB-0xCF), 0 for
+// every other byte.
 constexpr std::array<std::uint8_t, 256> makewordchar() {
     std::array<std::uint8_t, 256> t{};
     for (int c = '0'; c <= '9'; ++c) t[c] = 1;
     for (int c = 'A'; c <= 'Z'; ++c) t[c] = t[c + 32] = 1;
     for (int c = 0x80; c <= 0x9F; ++c) t[c] = 1;
-    for (int c : {0xA7, 0xAE, 0xAF, 0xBE, 0xBF, 0xCB, 0xCC, 0xCD, 0xCE, 0xCF, 0xD8, 0xD9, 0xE5, 0xE6, 0xE7,
-                  0xE8, 0xE9, 0xEA, 0xEB, 0xEC, 0xED, 0xEE, 0xEF, 0xF1, 0xF2, 0xF3, 0xF4, 0xF5})
-        t[c] = 1;
+    for (int c : {0xAE, 0xAF, 0xBB, 0xBC, 0xBE, 0xBF, 0xCB, 0xCC, 0xCD, 0xCE, 0xCF}) t[c] = 1;
     return t;
 }
 inline constexpr std::array<std::uint8_t, 256> wordchar = makewordchar();

@@ -71,6 +71,7 @@ TEST_F(Dispatch, TheResultIsEmptiedOnlyBeforeItsCommands) {
         {"delete line 1 of x", true}, {"load x", true}, {"beep", false}, {"put 1 into y", false},
         {"get 1", false}, {"ask x", true},  // ask empties it itself before its dialog
     };
+    mainglobals.hasspeech = 1;  // "say" without speech puts its own text in the result
     for (const auto& c : cases) {
         setresult("kept");
         h.set("x", "a");

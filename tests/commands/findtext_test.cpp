@@ -35,6 +35,8 @@ TEST(FindText, ModesOverOneField) {
         {0, "WORLD", "a world", true, 2, 7},    // A-Z fold
         {tkchars, "\x8E", "caf\x83", false, 0, 0},     // accents only match themselves
         {tkchars, "\x8E", "caf\x8E", true, 3, 4},
+        {0, "a", "\xA7" "a", true, 1, 2},       // 0xA7 is no word character: "a" begins a word
+        {0, "a", "\xBB" "a", false, 0, 0},      // 0xBB (an ordinal) is one
         {0, "   ", "a   b", false, 0, 0},       // spaces only: no word
         {tkchars, "   ", "a   b", false, 0, 0},
         {tkword, "   ", "a   b", false, 0, 0},

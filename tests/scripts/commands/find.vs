@@ -92,3 +92,12 @@ put the number of this card into x -- expect x: 3
 click at 1,1
 find "wor"
 put where() into x -- expect x: 3 World | char 7 to 11 of bkgnd field 1 | line 1 of bkgnd field 1
+
+--@ test fresh
+setup
+find "wor"
+put the number of this card into x -- expect x: 1
+new card
+go card 1
+find "wor"
+put where() into x -- expect x: 1 world | char 3 to 7 of card field 1 | line 1 of card field 1

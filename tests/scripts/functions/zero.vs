@@ -25,17 +25,17 @@ put outcome("audioPlayMode()") into x -- expect x: error 124
 put outcome("audioDriverVers()") into x -- expect x: error 124
 
 --@ test options
---@ standins zeroenvironment, zeroprinting, currentline, currentnumlines
+--@ standins zeroprinting, currentline, currentnumlines
 put outcome("windows(id)") into x -- expect x: ok:
 put outcome("windows(name)") into x -- expect x: error 88
 put outcome("menus(id)") into x -- expect x: ok:
-put outcome("machine(long)") into x -- expect x: ok:
-put outcome("machine(full)") into x -- expect x: ok:
-put outcome("machine(short)") into x -- expect x: ok:
+put char 1 to 3 of outcome("machine(long)") into x -- expect x: ok:
+put char 1 to 3 of outcome("machine(full)") into x -- expect x: ok:
+put char 1 to 3 of outcome("machine(short)") into x -- expect x: ok:
 put outcome("machine(inches)") into x -- expect x: error 88
 put outcome("paperSize(name)") into x -- expect x: ok:
 put outcome("paperSizes(inches)") into x -- expect x: ok:
-put outcome("systemVersion(long)") into x -- expect x: ok:
+put char 1 to 3 of outcome("systemVersion(long)") into x -- expect x: ok:
 put outcome("ticks(id)") into x -- expect x: error 88
 put outcome("screenRect(9)") into x -- expect x: error 209
 put outcome("the screenRect of monitor 9") into x -- expect x: error 209

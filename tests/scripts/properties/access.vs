@@ -50,8 +50,8 @@ set the properties of card 1 to "x" -- expect error: 43
 set the name to "x" -- expect error: 5
 
 --@ test noto
---@ standins currentscrap
---@ standins SetAllowObjectsFlag, SetFieldMargins, weconfigure, WEInstallScrollCallbackHook, windowkind
+--@ standins currentscrap, hiliteone, sendxrtnposted, SetAllowObjectsFlag, SetFieldMargins, topwindow
+--@ standins weconfigure, WEInstallScrollCallbackHook, windowkind
 set the name of button 1 "x" -- expect error: 7
 
 --@ test extrawords

@@ -1,0 +1,113 @@
+// The find command over a 10,000-card window: a word only the last card
+// holds (found after searching every other card's stored fields) and a word
+// no card holds (cards searched per second).
+#include "card/navigation.h"
+#include "commands/findservices.h"
+#include "commands/syscom.h"
+#include "files/forms.h"
+#include "foundation/texthand.h"
+#include "platform/fonts.h"
+#include "platform/memory.h"
+#include "shell/mainglobals.h"
+#include "shell/project.h"
+#include "shell/startup.h"
+#include "storage/destination.h"
+#include "tests/support/cardnavigation.h"
+#include "tests/support/projectbuilder.h"
+
+#include <benchmark/benchmark.h>
+
+#include <filesystem>
+#include <string>
+#include <unistd.h>
+
+namespace {
+
+namespace pb = projectbuilder;
+
+constexpr UInt32 cardcount = 10000;
+
+pb::project manycards() {
+    pb::project p;
+    pb::window w;
+    w.id = 100;
+    w.name = "Cards";
+    w.backs = {{200, "Notes", "", {{2, 1, "Notes"}}}};
+    for (UInt32 i = 0; i < cardcount; ++i) {
+        pb::card c;
+        c.id = 1000 + i;
+        c.parts = {{2, 10, "Text", "", "A field on card " + std::to_string(i) + " with a few more words"}};
+        std::string notes = "Notes of card " + std::to_string(i);
+        if (i == cardcount - 1) notes += " and the needle";
+        c.backtexts = {{1, notes}};
+        w.cards.push_back(c);
+    }
+    p.windows = {w};
+    return p;
+}
+
+struct statement {
+    Handle text{}, atoms{};
+    explicit statement(const std::string& source) {
+        const std::string stop = source + "\r" + std::string(1, '\0');
+        (void)PtrToHand(stop.data(), &text, Size(stop.size()));
+        (void)tokenize(text, &atoms);
+    }
+    ~statement() {
+        DisposeHandle(atoms);
+        DisposeHandle(text);
+    }
+    SInt16 run(Handle vars) { return comfind(nullptr, derefas<atom>(atoms), derefread(text), vars); }
+};
+
+void gofirst() {
+    form first{};
+    first.card = formpart{selnumber, 1, Handle(), 0};
+    (void)gotowindow(&first);
+    clearfind();
+}
+
+void BM_Find(benchmark::State& state, const char* word, bool found) {
+    fonts::settestmode(true);
+    prepareglobals(0, nullptr);
+    cardnavigation::makeoffscreen();
+    for (Handle* list : {&mainglobals.recent, &mainglobals.forthcards, &mainglobals.pushed})
+        if (!*list) *list = NewHandle(0);
+    const std::filesystem::path folder =
+        std::filesystem::temp_directory_path() / ("velmora-bench-find-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(folder);
+    const std::filesystem::path path = folder / "Many.vl45";
+    if (pb::write(path, manycards()) != noErr) {
+        state.SkipWithError("the project could not be written");
+        return;
+    }
+    SInt16 vref;
+    SInt32 dirid;
+    Str255 name;
+    pb::locate(path, &vref, &dirid, name);
+    if (lowopen(name, vref, dirid, 0) != 0) {
+        state.SkipWithError("the project could not be opened");
+        return;
+    }
+    Handle vars = NewHandle(0);
+    statement find(std::string("find \"") + word + "\"");
+    for (auto _ : state) {
+        state.PauseTiming();
+        gofirst();
+        state.ResumeTiming();
+        if (find.run(vars) != 0) state.SkipWithError("find failed");
+        if (found && mainglobals.curwind.cardpos != SInt32(cardcount)) state.SkipWithError("not on the last card");
+    }
+    state.counters["cards/s"] =
+        benchmark::Counter(double(state.iterations()) * cardcount, benchmark::Counter::kIsRate);
+    DisposeHandle(vars);
+    cardnavigation::closewindows();
+    releaseglobals();
+    std::filesystem::remove_all(folder);
+}
+BENCHMARK_CAPTURE(BM_Find, last_card, "needle", true)->Iterations(20)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_Find, no_card, "haystack", false)->Iterations(20)->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+BENCHMARK_MAIN();

@@ -1,0 +1,147 @@
+// The commands that reach the player's surroundings: beep, launch,
+// autoSize and unmount, and collectoreturnlong.
+#include "card/anchoring.h"
+#include "card/cardwindow.h"
+#include "commands/mediacommands.h"
+#include "commands/syscom.h"
+#include "externals/launching.h"
+#include "files/filelayer.h"
+#include "files/volumes.h"
+#include "foundation/convert.h"
+#include "foundation/errors.h"
+#include "foundation/eventqueue.h"
+#include "foundation/system.h"
+#include "foundation/texthand.h"
+#include "platform/files.h"
+#include "platform/memory.h"
+#include "platform/quickdraw.h"
+#include "platform/textutils.h"
+#include "platform/windows.h"
+#include "script/eval.h"
+#include "script/tokens.h"
+#include "shell/mainglobals.h"
+#include "shell/windowlist.h"
+#include "storage/objread.h"
+
+#include <algorithm>
+#include <cstring>
+#include <string>
+
+namespace {
+
+bool atend(int t) { return t == tkendofline || t == tkendoftext; }
+
+SInt16 setresult(SInt16 item) { return stringtohand(resultstr(item), mainglobals.result) ? errnomemory : 0; }
+
+// The text of one expression at the atoms.
+SInt16 textof(hier* path, atom* atoms, const UInt8* text, Handle vars, SInt32* used, std::string* out) {
+    fred v{};
+    if (SInt16 err = expression(path, atoms, text, vars, used, &v)) return err;
+    Handle h{};
+    const SInt16 err = fredtotexthand(&v, &h);
+    disposfred(&v);
+    if (err) return err;
+    out->assign(reinterpret_cast<const char*>(derefread(h)), std::size_t(GetHandleSize(h)));
+    DisposeHandle(h);
+    while (!out->empty() && out->back() == '\0') out->pop_back();
+    return 0;
+}
+
+SInt16 integerof(hier* path, atom* atoms, const UInt8* text, Handle vars, SInt32* used, SInt32* out) {
+    fred v{};
+    if (SInt16 err = expression(path, atoms, text, vars, used, &v)) return err;
+    const SInt16 err = fredtolong(&v, out);
+    disposfred(&v);
+    return err;
+}
+
+} // namespace
+
+SInt16 combeep(hier* path, atom* atoms, const UInt8* text, Handle vars) {
+    atom* a = atoms + 1;
+    if (atend(a->token)) {
+        VLBeep();
+        return 0;
+    }
+    SInt32 used = 0, count = 0;
+    if (SInt16 err = integerof(path, a, text, vars, &used, &count)) return err;
+    if (!atend(a[used].token)) return errextrawords;
+    if (count < 0) return errnegativebeep;
+    for (SInt32 i = 0; i < count; ++i) {
+        VLBeep();
+        if (SInt16 err = isabort(0)) return err;
+    }
+    return 0;
+}
+
+SInt16 comlaunch(hier* path, atom* atoms, const UInt8* text, Handle vars) {
+    atom* a = atoms + 1;
+    std::string first, second;
+    SInt32 used = 0;
+    if (SInt16 err = textof(path, a, text, vars, &used, &first)) return err;
+    a += used;
+    const bool with = a->token == tkwith;
+    if (with)
+        if (SInt16 err = textof(path, a + 1, text, vars, &used, &second)) return err;
+    const std::string app = MacRomanToUtf8(with ? second : first);
+    const std::string doc = MacRomanToUtf8(first);
+    return SInt16(with ? newlaunch(app.c_str(), doc.c_str()) : newlaunch(app.c_str(), nullptr));
+}
+
+SInt16 comautosize(hier* path, atom* atoms, const UInt8* text, Handle vars) {
+    objread ref{};
+    SInt32 used = 0;
+    if (SInt16 err = readobj(path, atoms + 1, text, vars, &used, &ref)) return err;
+    const UInt16 kind = ref.kind;
+    windloc w{};
+    const bool open = ref.location.window && getwind(ref.location.window, &w);
+    writeobj(&ref);
+    if (kind != objcard && kind != objback && kind != objwind) return errsyntax;
+    if (!open) return errnowindow;
+    GrafPtr saved;
+    GetPort(&saved);
+    SetPort(GrafPtr(GetWindowPort(w.window)));
+    HidePen();
+    if (kind == objback) resizespots(&w, 1, 1, 0);
+    else if (kind == objcard) resizespots(&w, 2, 2, 0);
+    else resizespots(&w, 3, 0, 0);
+    ShowPen();
+    drawedit(&w, nullptr);
+    SetPort(saved);
+    return 0;
+}
+
+SInt16 comunmount(hier* path, atom* atoms, const UInt8* text, Handle vars) {
+    atom* a = atoms + 1;
+    if (a->token == tkvolume) ++a;
+    std::string name;
+    SInt32 used = 0;
+    if (SInt16 err = textof(path, a, text, vars, &used, &name)) return err;
+    const std::size_t colon = name.find(':');
+    if (colon != std::string::npos) name = name.substr(0, colon + 1);
+    FSRef ref{};
+    FSCatalogInfo info{};
+    if (name.empty() || hfspath2fsref(name.c_str(), &ref) ||
+        FSGetCatalogInfo(&ref, kFSCatInfoVolume, &info, nullptr, nullptr, nullptr))
+        return setresult(resultnodisk);
+    if (info.volume == mainglobals.sysvol) return setresult(resultsystemdisk);
+    const OSErr err = UnmountAndEject(info.volume);
+    if (err == -35) return setresult(resultnodisk);
+    if (err == -47) return setresult(resultdiskbusy);
+    return 0;
+}
+
+SInt16 collectoreturnlong(const UInt8** cursor, Handle* line, SInt16* truncated) {
+    const UInt8* p = *cursor;
+    const UInt8* q = p;
+    while (*q != 13 && *q != 0) ++q;
+    Size n = Size(q - p);
+    if (n > 8192) {
+        n = 8192;
+        if (truncated) *truncated = 1;
+    }
+    *line = NewHandle(n);
+    if (*line && n) std::memcpy(deref(*line), p, std::size_t(n));
+    *cursor = q;
+    return *q == 13 ? 1 : 0;
+}

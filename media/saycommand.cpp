@@ -1,0 +1,120 @@
+// The say command: speech requests with their voice, rate, pitch and input
+// mode, and the stopping of speech.
+#include "commands/syscom.h"
+#include "foundation/convert.h"
+#include "foundation/errors.h"
+#include "foundation/texthand.h"
+#include "media/speech.h"
+#include "platform/dialogs.h"
+#include "platform/memory.h"
+#include "script/eval.h"
+#include "script/tokens.h"
+#include "shell/mainglobals.h"
+
+#include <algorithm>
+#include <cstring>
+#include <string>
+
+namespace {
+
+bool atend(int t) { return t == tkendofline || t == tkendoftext; }
+
+SInt16 integerof(hier* path, atom* atoms, const UInt8* text, Handle vars, SInt32* used, SInt32* out) {
+    fred v{};
+    if (SInt16 err = expression(path, atoms, text, vars, used, &v)) return err;
+    const SInt16 err = fredtolong(&v, out);
+    disposfred(&v);
+    return err;
+}
+
+SInt16 textof(hier* path, atom* atoms, const UInt8* text, Handle vars, SInt32* used, std::string* out) {
+    fred v{};
+    if (SInt16 err = expression(path, atoms, text, vars, used, &v)) return err;
+    Handle h{};
+    const SInt16 err = fredtotexthand(&v, &h);
+    disposfred(&v);
+    if (err) return err;
+    out->assign(reinterpret_cast<const char*>(derefread(h)), std::size_t(GetHandleSize(h)));
+    DisposeHandle(h);
+    while (!out->empty() && out->back() == '\0') out->pop_back();
+    return 0;
+}
+
+} // namespace
+
+SInt16 comsay(hier* path, atom* atoms, const UInt8* text, Handle vars) {
+    if (!mainglobals.hasspeech) return stringtohand(resultstr(resultnospeech), mainglobals.result) ? errnomemory : 0;
+    atom* a = atoms + 1;
+    if (a->token == tkstop) {
+        ++a;
+        const bool all = a->token == tkall;
+        if (all) ++a;
+        if (!atend(a->token)) return errextrawords;
+        stopspeech(all ? 1 : 0);
+        return 0;
+    }
+    fred said{};
+    SInt32 used = 0;
+    if (SInt16 err = expression(path, a, text, vars, &used, &said)) return err;
+    a += used;
+    if (a->token == tkinto) {
+        // No text-to-phoneme conversion is offered by the speech layer yet.
+        disposfred(&said);
+        static const UInt8 reason[] = "\002-1";
+        ParamText(reason, nullptr, nullptr, nullptr);
+        return errnophonemes;
+    }
+    SInt16 gender = 2;
+    Str255 voice;
+    voice[0] = 0;
+    SInt32 rate = 0, pitch = 0;
+    OSType mode = FOUR_CHAR_CODE("TEXT");
+    SInt16 status = 0;
+    while (!status && !atend(a->token)) {
+        const int t = a->token;
+        if (t == tkpitch) {
+            SInt32 n = 0;
+            status = integerof(path, a + 1, text, vars, &used, &n);
+            pitch = std::clamp<SInt32>(n, 1, 98);
+            a += 1 + used;
+        } else if (t == tkat) {
+            SInt32 n = 0;
+            status = integerof(path, a + 1, text, vars, &used, &n);
+            rate = std::clamp<SInt32>(n, 5, 1000);
+            a += 1 + used;
+            if (status) break;
+            if (a->token == tkwpm) {
+                ++a;
+            } else if (a->token == tkwords) {
+                if ((++a)->token != tkper) status = errnoper;
+                else if ((++a)->token != tkminute) status = errnominute;
+                else ++a;
+            }
+        } else if (t == tkusing) {
+            ++a;
+            if (a->token == tktext) mode = FOUR_CHAR_CODE("TEXT");
+            else if (a->token == tkphonemes) mode = FOUR_CHAR_CODE("PHON");
+            else status = errnousing;
+            ++a;
+        } else if (t == tkwith) {
+            ++a;
+            if (a->token == tkmale || a->token == tkneuter || a->token == tkfemale) {
+                gender = a->token == tkmale ? 1 : a->token == tkneuter ? 0 : 2;
+                ++a;
+            } else {
+                std::string name;
+                status = textof(path, a, text, vars, &used, &name);
+                a += used;
+                voice[0] = UInt8(std::min<std::size_t>(name.size(), 255));
+                std::memcpy(voice + 1, name.data(), voice[0]);
+            }
+            if (a->token == tkvoice) ++a;
+        } else {
+            status = errsyntax;
+        }
+    }
+    if (!status) status = sayfred(&said, gender, voice, Fixed(rate) << 16, Fixed(pitch) << 16, mode);
+    disposfred(&said);
+    return status;
+}
+

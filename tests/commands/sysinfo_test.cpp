@@ -1,0 +1,70 @@
+// The system information routines: version words, the environment, the
+// capabilities noted at start and the machine profile.
+#include "commands/capabilities.h"
+#include "commands/sysinfo.h"
+#include "platform/memory.h"
+#include "shell/mainglobals.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <string>
+
+namespace {
+
+TEST(SysInfo, VersionWords) {
+    const struct {
+        UInt16 word;
+        const char* text;
+    } cases[] = {
+        {0x0701, "7.01"}, {0x1163, "11.63"}, {0x1125, "11.25"}, {0x0773, "7.73"},
+        {0x1060, "10.60"}, {0x0000, "0.00"}, {0x8123, "-127.23"},  // the upper byte read signed
+    };
+    for (const auto& c : cases) EXPECT_EQ(versiontext(c.word), c.text) << std::hex << c.word;
+}
+
+TEST(SysInfo, SystemAnswers) {
+    EXPECT_EQ(getverstring(FOUR_CHAR_CODE("sysv"), false), "10.60");
+    EXPECT_EQ(getverstring(FOUR_CHAR_CODE("qtim"), true), "7.73");
+    EXPECT_EQ(getverstring(FOUR_CHAR_CODE("none"), false), "0.00");  // an unknown selector reads 0
+    EXPECT_EQ(getsystemverstring(), "10.6.0");
+    EXPECT_EQ(environmentname(FOUR_CHAR_CODE("ZIZi")), "Velmora");
+    EXPECT_EQ(environmentname(FOUR_CHAR_CODE("vlPx")), "Velmora Player");
+    EXPECT_EQ(environmentname(FOUR_CHAR_CODE("abcd")), "Standalone Application");
+    EXPECT_EQ(getenvironment(), "Velmora Player");
+
+    mainglobals.soundversion = 0;
+    EXPECT_EQ(hasfileplay(), 1);
+    EXPECT_EQ(mainglobals.soundversion >> 24, 3u);
+    EXPECT_EQ(soundmgrverstr(), "3.80");
+
+    SInt16 manager = -1, device = -1;
+    hasoundinput(&manager, &device);
+    EXPECT_EQ(manager, 0);
+    EXPECT_EQ(device, 0);
+    Handle h = NewHandle(0);
+    ASSERT_EQ(buildevices(h), 0);
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(derefread(h)), std::size_t(GetHandleSize(h))), "none");
+    DisposeHandle(h);
+}
+
+TEST(SysInfo, ProfileKeepsDefaults) {
+    // Selectors outside the profile leave the caller's default.
+    Str255 out = "\003abc";
+    EXPECT_EQ(hardware_profiler(2, out), 0);
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(out + 1), out[0]), "abc");
+    EXPECT_EQ(hardware_profiler(13, out), 0);
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(out + 1), out[0]), "abc");
+    // The processor count is that of the kernel's processor table.
+    int processors = 0;
+    std::ifstream in("/proc/cpuinfo");
+    for (std::string line; std::getline(in, line);)
+        if (line.rfind("processor", 0) == 0) ++processors;
+    Str255 count = "\0011";
+    EXPECT_EQ(hardware_profiler(7, count), 0);
+    if (processors) {
+        EXPECT_EQ(std::string(reinterpret_cast<const char*>(count + 1), count[0]), std::to_string(processors));
+    }
+}
+
+} // namespace

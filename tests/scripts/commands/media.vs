@@ -1,0 +1,50 @@
+-- beep, say, autoSize and unmount: their forms, limits and soft failures.
+
+--@ world objects
+
+--@ script card
+function outcome s
+  try
+    do s
+  catch e
+    return "error" && e
+  end try
+  return "ok"
+end outcome
+
+--@ test beeps
+put outcome("beep") into x -- expect x: ok
+put outcome("beep 3") into x -- expect x: ok
+put outcome("beep 0") into x -- expect x: ok
+put outcome("beep -1") into x -- expect x: error 38
+put outcome("beep 1 2") into x -- expect x: error 19
+
+--@ test speaking
+--@ standins sayfred, stopspeech
+put outcome("say " & quote & "hi" & quote & " with female voice at 200 words per minute pitch 40") into x -- expect x: ok
+put outcome("say " & quote & "hi" & quote & " at 2 wpm using phonemes with " & quote & "Anna" & quote) into x -- expect x: ok
+put outcome("say " & quote & "hi" & quote & " using symbols") into x -- expect x: error 157
+put outcome("say " & quote & "hi" & quote & " at 100 words minute") into x -- expect x: error 155
+put outcome("say " & quote & "hi" & quote & " at 100 words per hour") into x -- expect x: error 156
+put outcome("say " & quote & "hi" & quote & " loudly") into x -- expect x: error 2
+put outcome("say stop") into x -- expect x: ok
+put outcome("say stop all") into x -- expect x: ok
+put outcome("say stop all now") into x -- expect x: error 19
+
+--@ test sizes
+--@ standins IsMetalWindow, SetAllowObjectsFlag, SetFieldMargins, WEInstallScrollCallbackHook, fieldbarwidth, ldestview
+--@ standins resizespots, weconfigure, windowkind
+put outcome("autoSize this card") into x -- expect x: ok
+put outcome("autoSize this window") into x -- expect x: ok
+put outcome("autoSize button 1") into x -- expect x: error 2
+put outcome("autoSize window 2") into x -- expect x: error 61
+
+--@ test volumes
+unmount "No Such Disk:"
+put the result into x -- expect x: No such disk.
+unmount volume "Linux:"
+put the result into x -- expect x: The system disk can't be unmounted.
+
+--@ test about
+put outcome("display the window") into x -- expect x: error 2
+put outcome("display about box now") into x -- expect x: error 19
