@@ -69,6 +69,7 @@ enable card button "OK"
 put outcome("doMenu" && quote & "Nothing" & quote) into x -- expect x: error 64
 put outcome("doMenu" && quote & "About Velmora Player" & quote) into x -- expect x: error 64
 remove all menus
+set the lockMenus to true
 
 --@ test errors
 insert menu "File"
