@@ -2,7 +2,7 @@
 -- and unprotect, and the dock menu. Main's menus are "File" (New, Open,
 -- Close, Quit) and "Edit" (no items).
 --@ world objects
---@ standins sendxrtnevent, topwindow
+--@ standins sendxrtnevent, sendxrtnposted, topwindow
 
 --@ script card
 on itemSelect
@@ -47,7 +47,7 @@ remove all menus
 
 --@ test choosing
 --@ standins IsMetalWindow, SetAllowObjectsFlag, SetFieldMargins, WEInstallScrollCallbackHook
---@ standins fieldbarwidth, ldestview, sendxrtnposted, weconfigure, windowkind
+--@ standins fieldbarwidth, ldestview, weconfigure, windowkind
 global picked
 set the lockMenus to false
 insert menu "File"
