@@ -18,6 +18,7 @@
 #include "script/tokens.h"
 #include "shell/layering.h"
 #include "shell/mainglobals.h"
+#include "shell/menubar.h"
 #include "shell/project.h"
 #include "shell/windowlist.h"
 #include "storage/objread.h"
@@ -73,6 +74,7 @@ SInt16 closeobject(hier* path, atom* a, const UInt8* text, Handle vars) {
         status = closecurrent();
     } else {
         starfile* const project = target.proj;
+        killprojmenus(project, true);
         for (int i = mainglobals.windcount - 1; i >= 0 && !status; --i) {
             if (i >= mainglobals.windcount) continue;
             if (derefas<windloc>(mainglobals.windlist)[i].proj != project) continue;

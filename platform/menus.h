@@ -196,5 +196,7 @@ void reset();
 // The menu of the bar whose title is under a global point (0: none), and
 // where a menu's title is in the bar (empty when not shown).
 MenuRef titleat(Point where);
+// The title of the bar shown highlighted (0: none).
+MenuRef hilited();
 Rect titlebox(MenuRef menu);
 } // namespace velmenus

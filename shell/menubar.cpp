@@ -196,7 +196,10 @@ SInt16 findentry(starfile* project, SInt32 number) {
     return -1;
 }
 
+// A highlighted title stays so for at least 6 ticks from the choice; a
+// choice made with no title highlighted (doMenu) does not wait.
 void waitandunhilite(UInt32 start) {
+    if (!velmenus::hilited()) return;
     const UInt32 now = TickCount();
     if (now - start < 6) Delay(6 - (now - start), nullptr);
     HiliteMenu(0);

@@ -28,6 +28,7 @@
 #include "script/hier.h"
 #include "script/run.h"
 #include "shell/mainglobals.h"
+#include "shell/menubar.h"
 #include "shell/messagebox.h"
 #include "shell/windowlist.h"
 #include "shell/statrec.h"
@@ -332,7 +333,12 @@ void quitfile() {
         }
     }
     hidemes();
-    // The message box, the menus and the other windows go with the process.
+    // Every set's menus give back their records, protected ones too.
+    for (UInt16 set = 0; set < kMenuSetCount; ++set) {
+        mainglobals.menuset = set;
+        closemenus(true);
+    }
+    // The message box and the other windows go with the process.
     dumpglobs(0);
     killall();
     if (const UInt32 now = TickCount(); until > now) Delay(until - now, nullptr);

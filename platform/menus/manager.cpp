@@ -818,6 +818,8 @@ void reset() {
     drawbar();
 }
 
+MenuRef hilited() { return hilitedtitle(); }
+
 Rect titlebox(MenuRef menu) {
     for (const Title& t : titles())
         if (t.menu == menu) return t.box;

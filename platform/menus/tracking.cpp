@@ -124,7 +124,8 @@ public:
             Point p;
             GetGlobalMouse(&p);
             if (sticky) {
-                if (velhost::Host* host = velhost::current(); host && host->inputended()) return {nullptr, 0};
+                // No click can come without a host, or once its input has ended.
+                if (velhost::Host* host = velhost::current(); !host || host->inputended()) return {nullptr, 0};
                 if (!velevents::waiting(mDownMask) && !velevents::tracking()) {
                     follow(p);
                     continue;

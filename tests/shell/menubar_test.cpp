@@ -3,6 +3,7 @@
 // menu's commands and the bar as drawn.
 #include "shell/menubar.h"
 
+#include "commands/closing.h"
 #include "platform/eventhandlers.h"
 #include "platform/process.h"
 #include "shell/handlers.h"
@@ -196,6 +197,40 @@ TEST_F(MenuBar, MenuKeysReachTheCard) {
     sendmenukey('"');
     sendmenukey(13);
     EXPECT_EQ(takelog(), "menuKey w;menuKey \";returnKey;");
+}
+
+TEST_F(MenuBar, TypedCommandKeysGoThroughTheMenus) {
+    ASSERT_EQ(start(), 0);
+    ASSERT_EQ(insert("menu \"File\""), 0);
+    const menuline file = loadentry<menuline>(currentline(), 0);
+    itemrec open = loadentry<itemrec>(file.items, 1);
+    open.cmdkey = 'O';
+    storeentry(file.items, 1, open);
+    buildmenubar();
+    ASSERT_EQ(run("type \"o\" with commandKey"), 0);
+    EXPECT_EQ(takelog(), "itemSelect Open;");
+    ASSERT_EQ(run("type \"x\" with commandKey"), 0);
+    EXPECT_EQ(takelog(), "");
+}
+
+TEST_F(MenuBar, QuittingEmptiesEverySet) {
+    ASSERT_EQ(start(), 0);
+    ASSERT_EQ(insert("menu \"File\""), 0);
+    ASSERT_EQ(run("protect inserted menus"), 0);
+    mainglobals.menuset = 5;
+    ASSERT_EQ(insert("menu \"Edit\""), 0);
+    int status = -1;
+    try {
+        shutdown(0);
+    } catch (const cardtest::ended& e) {
+        status = e.status;
+    }
+    EXPECT_EQ(status, 0);
+    for (UInt16 s = 0; s < kMenuSetCount; ++s) {
+        mainglobals.menuset = s;
+        EXPECT_EQ(currentnumlines(), 0) << "set " << s;
+    }
+    mainglobals.menuset = 0;
 }
 
 TEST_F(MenuBar, ReorderLinesPutsAttachedEntriesBehindTheBarMenus) {

@@ -64,7 +64,6 @@ define "x" of card 1 again -- expect error: 19
 define "x" of the application -- expect error: 2
 
 --@ test menus
---@ standins currentline, currentnumlines
 define "flavour" of menu 1
 put the result into n -- expect n: 
 define "flavour" of menu "File"

@@ -4,7 +4,7 @@
 
 --@ world objects
 
---@ standins comsend, clearfind, currentnumlines, charcase, sendxrtnposted
+--@ standins comsend, clearfind, charcase, sendxrtnposted
 
 --@ script graphic
 on mouseDown

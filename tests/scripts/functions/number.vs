@@ -25,7 +25,6 @@ put number(card buttons of card 2) into x -- expect x: 0
 put outcome("number(card windows)") into x -- expect x: error 2
 
 --@ test cards
---@ standins currentline, currentnumlines
 put number(cards) into x -- expect x: 4
 put number(backgrounds) into x -- expect x: 2
 put number(cards of background 2) into x -- expect x: 2

@@ -34,7 +34,6 @@ put outcome("screenRect(9)") into x -- expect x: error 209
 put outcome("screenLoc(0)") into x -- expect x: error 209
 
 --@ test menus
---@ standins currentline, currentnumlines
 put the menus into x -- expect x: 
 put outcome("currentMenu(1)") into x -- expect x: error 2
 

@@ -6,7 +6,6 @@
 --@ world objects
 
 --@ test exists
---@ standins currentline, currentnumlines
 put there is a card 3 into x -- expect x: true
 put there is a card 9 into x -- expect x: false
 put there is not a card 9 into x -- expect x: true
@@ -40,7 +39,6 @@ put the short id of part 4 into x -- expect x: 8
 put the id of background "A" into x -- expect x: 200
 
 --@ test nameforms
---@ standins currentline, currentnumlines
 put the name of card 1 into x -- expect x: card "Intro"
 put the name of card 2 into x -- expect x: card ID 301
 put the short name of card 1 into x -- expect x: Intro
@@ -58,7 +56,6 @@ put the short name of this project into x -- expect x: Main.vl45
 put the short name of card 2 of project "Other.vl45" into x -- expect x: Far
 
 --@ test idforms
---@ standins currentline, currentnumlines
 put the id of card 2 into x -- expect x: card ID 301
 put the short id of card 2 into x -- expect x: 301
 put the id of button 2 into x -- expect x: 7
@@ -108,9 +105,9 @@ get the id of card 1 of background 3 -- expect error: 60
 get the name of graphic 2 -- expect error: 11
 
 --@ test noitem
---@ standins currentscrap
---@ standins notify, sendxrtnevent, comsend, currentline, currentnumlines
---@ standins fieldbarwidth, ldestview, SetAllowObjectsFlag, SetFieldMargins, weconfigure, WEInstallScrollCallbackHook, windowkind
+--@ standins comsend, currentline, currentnumlines, currentscrap, fieldbarwidth, hiliteone, ldestview, notify
+--@ standins sendxrtnevent, SetAllowObjectsFlag, SetFieldMargins, topwindow, weconfigure
+--@ standins WEInstallScrollCallbackHook, windowkind
 get the name of item 5 of menu 1 -- expect error: 64
 
 --@ test nomenu

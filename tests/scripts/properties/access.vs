@@ -5,7 +5,7 @@
 -- "Line".
 
 --@ world objects
---@ standins notify, sendxrtnevent, comsend, currentline, currentnumlines
+--@ standins notify, sendxrtnevent, comsend
 -- Redrawing a renamed button.
 --@ standins fieldbarwidth, ldestview
 --@ standins sendxrtnevent
@@ -184,7 +184,6 @@ put the short name of background id 250 into x -- expect x: A
 set the id of window 1 to 5 -- expect error: 65
 
 --@ test commandkeys
---@ standins isdockmenuline
 put the cmdChar of item 1 of menu 1 into x -- expect x:
 set the cmdChar of item 1 of menu 1 to "Quit"
 put the commandChar of item 1 of menu 1 into x -- expect x: Q
@@ -211,7 +210,6 @@ put the cmdModifiers of item 2 of menu 1 into x -- expect x: shiftKey,optionKey,
 put the cmdChar of menu 2 into x -- expect error: 2
 
 --@ test commandkeysrestricted
---@ standins isdockmenuline
 set the plugin to true
 try
   set the cmdChar of item 1 of menu 1 to "Q"
@@ -224,14 +222,12 @@ set the cmdChar of item 1 of menu 1 to "Q"
 put the cmdChar of item 1 of menu 1 into x -- expect x: Q
 
 --@ test itemlisting
---@ standins isdockmenuline
 set the cmdModifiers of item 2 of menu 1 to controlKey, shiftKey
 set the cmdChar of item 2 of menu 1 to "O"
 put the properties of item 2 of menu 1 into x -- expect x: checkMark,false\rcommandChar,O\rcommandModifiers,shiftKey,controlKey\rdisabled,false\rdivideLine,false\rid,2\rname,Open\rnumber,2\rtextStyle,plain\r
 put the props of item 1 of menu 1 into x -- expect x: checkMark,false\rcommandChar,\rcommandModifiers,\rdisabled,false\rdivideLine,false\rid,1\rname,New\rnumber,1\rtextStyle,plain\r
 
 --@ test restrictedrefusals
---@ standins isdockmenuline
 -- Each refusal of restricted mode, then the same statements with the mode off.
 put empty into refused
 set the plugin to true

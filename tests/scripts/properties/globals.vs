@@ -231,7 +231,6 @@ set the transitionLoc to 0,0
 set the transitionLoc to 1,2,3 -- expect error: 19
 
 --@ test setdockmenu
---@ standins setdockmenu
 set the dockMenu to none
 
 --@ test soundvolume

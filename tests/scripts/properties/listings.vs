@@ -19,7 +19,6 @@ put the properties of bg 1 into x -- expect x: autoResize,false\rbackSize,400,30
 put the props of bg id 201 into x -- expect x: autoResize,false\rbackSize,400,300\rcantDelete,false\rclut,0\rheight,300\rid,201\rautoBackSize,false\rname,\rnumber,2\rwidth,400\r
 
 --@ test menu
---@ standins currentline, currentnumlines
 put the properties of menu 1 into x -- expect x: disabled,false\rid,100\rname,File\rnumber,1\rvisible,false
 put the props of menu "Edit" into x -- expect x: disabled,false\rid,101\rname,Edit\rnumber,2\rvisible,false
 

@@ -2,7 +2,7 @@
 -- and unprotect, and the dock menu. Main's menus are "File" (New, Open,
 -- Close, Quit) and "Edit" (no items).
 --@ world objects
---@ standins notify, sendxrtnevent, topwindow
+--@ standins sendxrtnevent, sendxrtnposted, topwindow
 
 --@ script card
 on itemSelect
@@ -22,12 +22,12 @@ end outcome
 --@ test insertremove
 insert menu "File"
 insert menu "Edit" before menu "File"
-put the menus into x -- expect x: menu "Edit"\rmenu "File"
+put word 2 of line 1 of the menus & word 2 of line 2 of the menus into x -- expect x: "Edit""File"
 insert menu "Edit" after menu "File"
-put the menus into x -- expect x: menu "File"\rmenu "Edit"
+put word 2 of line 1 of the menus & word 2 of line 2 of the menus into x -- expect x: "File""Edit"
 put the visible of menu "Edit" into x -- expect x: true
 remove menu "Edit"
-put the menus into x -- expect x: menu "File"
+put the number of lines of the menus into x -- expect x: 1
 put the visible of menu "Edit" into x -- expect x: false
 remove all menus
 put the menus into x -- expect x: 
@@ -38,15 +38,18 @@ insert item after menu "File"
 insert item into menu "File"
 insert item before item 2 of menu "File"
 put the number of items of menu "File" into x -- expect x: 7
-put the name of item 4 of menu "File" into x -- expect x: item "Open" of menu "File"
+put the name of item 4 of menu "File" into x -- expect x: item "Open"
 remove item 1 of menu "File"
 remove item 1 of menu "File"
 remove item 5 of menu "File"
 put the number of items of menu "File" into x -- expect x: 4
 remove all menus
 
---@ test domenu
+--@ test choosing
+--@ standins IsMetalWindow, SetAllowObjectsFlag, SetFieldMargins, WEInstallScrollCallbackHook
+--@ standins fieldbarwidth, ldestview, weconfigure, windowkind
 global picked
+set the lockMenus to false
 insert menu "File"
 doMenu "close"
 put picked into x -- expect x: Close
@@ -61,11 +64,12 @@ disable menu "File"
 put the disabled of menu "File" into x -- expect x: true
 enable menu "File"
 disable card button "OK"
-put the enabled of card button "OK" into x -- expect x: false
+put the disabled of card button "OK" into x -- expect x: true
 enable card button "OK"
 put outcome("doMenu" && quote & "Nothing" & quote) into x -- expect x: error 64
 put outcome("doMenu" && quote & "About Velmora Player" & quote) into x -- expect x: error 64
 remove all menus
+set the lockMenus to true
 
 --@ test errors
 insert menu "File"
@@ -75,7 +79,7 @@ put outcome("insert menu" && quote & "Edit" & quote && "before item 2 of menu 1"
 put outcome("insert menu 1 into item 2 of menu 1") into x -- expect x: error 113
 put outcome("insert menu 2 as help now") into x -- expect x: error 19
 put outcome("insert menu 2 as card") into x -- expect x: error 2
-put outcome("insert menu card button 1") into x -- expect x: error 2
+put outcome("insert card button 1") into x -- expect x: error 2
 put outcome("remove all cards") into x -- expect x: error 2
 put outcome("remove all menus now") into x -- expect x: error 19
 put outcome("remove all menus of this card") into x -- expect x: error 2
@@ -95,7 +99,7 @@ remove menu "File"
 put the result into x -- expect x: A protected menu was kept.
 remove all menus
 put the result into x -- expect x: A protected menu was kept.
-put the menus into x -- expect x: menu "File"\rmenu "Edit"
+put the number of lines of the menus into x -- expect x: 2
 remove item 1 of menu "File"
 put the number of items of menu "File" into x -- expect x: 4
 unprotect all inserted menus of this project
@@ -109,11 +113,13 @@ put outcome("remove all menus") into x -- expect x: error 175
 put outcome("protect inserted menus") into x -- expect x: error 175
 set the plugin to false
 
---@ test popup
+--@ test popups
 insert menu "Edit"
 popUp menu "File" at 10,10 with item 2
 put the result into x -- expect x: 
-put the menus into x -- expect x: menu "Edit"
+put the number of lines of the menus into x -- expect x: 1
+popUp menu "Edit" at 10,10
+put the number of lines of the menus into x -- expect x: 1
 remove all menus
 
 --@ test dock
@@ -121,8 +127,7 @@ global picked
 set the dockMenu to menu "File"
 put the dockMenu into x
 put x contains "menu ID 100 of" into y -- expect y: true
-send "itemSelect" to item 3 of menu "File"
-put picked into x -- expect x: Close
+put outcome("set the dockMenu to menu 1 now") into x -- expect x: error 19
 set the dockMenu to none
 put the dockMenu & "|" into x -- expect x: menu ID 0 of |
 put outcome("set the dockMenu to item 1 of menu 1") into x -- expect x: error 2

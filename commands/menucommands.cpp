@@ -96,7 +96,7 @@ SInt16 insertitem(hier* h, atom* t, const UInt8* text, Handle vars) {
     UInt32 highest = 99;
     for (SInt32 i = 0; i < count; ++i) {
         itemrec it{};
-        if (getitem(items, i, &it)) highest = std::max(highest, it.id);
+        if (const UInt32 id = getitem(items, i, &it) ? UInt32(it.id) : 0; id > highest) highest = id;
     }
     fresh.id = highest + 1;
     fresh.name = NewHandle(0);

@@ -1,0 +1,68 @@
+// Command-Q quits the player: headless from its input script, and in a real
+// window under a virtual X server with the key sent by xdotool (skipped only
+// when Xvfb cannot start).
+#include "shell/startup.h"
+#include "tests/shell/shellfixture.h"
+#include "tests/support/testsupport.h"
+#include "tests/support/xvfbserver.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <fstream>
+#include <string>
+#include <thread>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+class QuitKey : public ::testing::Test {
+protected:
+    void SetUp() override {
+        prepareglobals(0, nullptr);
+        shelltest::writeproject(dir / "Quit.vl45");
+        releaseglobals();
+    }
+    fs::path player() const { return testsupport::binarydir() / "app" / "velmoraplayer"; }
+    testsupport::TempDir dir;
+};
+
+TEST_F(QuitKey, CommandQEndsAHeadlessRun) {
+    // No --quit: only the key can end the run before the time limit.
+    std::ofstream(dir / "keys.txt") << "wait 10\nkey q cmd\nwait 600\n";
+    const std::string out = testsupport::runcommand("cd '" + dir.path().string() +
+                                                    "' && ASAN_OPTIONS=detect_leaks=0 timeout 60 '" + player().string() +
+                                                    "' --headless --script keys.txt Quit.vl45 2>&1; echo \"exit $?\"");
+    EXPECT_EQ(out, "exit 0\n");
+}
+
+TEST_F(QuitKey, CommandQEndsThePlayerInAWindow) {
+    if (testsupport::runcommand("command -v xdotool 2>/dev/null").empty())
+        GTEST_FAIL() << "xdotool is needed (tools/setup.sh installs it)";
+    testsupport::XvfbServer server;
+    if (server.display().empty()) GTEST_SKIP() << "Xvfb cannot start here";
+    const std::string env = "DISPLAY=" + server.display() + " VELMORA_HOST=sdl ASAN_OPTIONS=detect_leaks=0 ";
+    const fs::path status = dir / "status.txt";
+    // The player in the background; its exit status lands in a file.
+    testsupport::runcommand("cd '" + dir.path().string() + "' && (" + env + "timeout 60 '" + player().string() +
+                            "' Quit.vl45 >/dev/null 2>&1; echo $? > status.txt) >/dev/null 2>&1 &");
+    std::string id = testsupport::runcommand("DISPLAY=" + server.display() +
+                                             " timeout 30 xdotool search --sync --name 'Velmora Player' 2>/dev/null | head -1");
+    while (!id.empty() && (id.back() == '\n' || id.back() == ' ')) id.pop_back();
+    ASSERT_FALSE(id.empty()) << "the player's window did not appear";
+    // Give the player time to open its window fully, then press command-Q (Ctrl).
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    testsupport::runcommand("DISPLAY=" + server.display() + " xdotool windowfocus --sync " + id +
+                            " key ctrl+q 2>/dev/null");
+    std::string code;
+    for (int i = 0; i < 200 && code.empty(); ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        std::ifstream in(status);
+        std::getline(in, code);
+    }
+    EXPECT_EQ(code, "0") << "the player did not quit on command-Q";
+}
+
+} // namespace
