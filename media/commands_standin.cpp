@@ -5,7 +5,6 @@
 #include "commands/sysfun.h"
 #include "platform/standins.h"
 
-SInt16 comdial(hier*, atom*, const UInt8*, Handle) { VELMORA_STANDIN(); return 0; }
 SInt16 comprint(hier*, atom*, const UInt8*, Handle) { VELMORA_STANDIN(); return 0; }
 SInt16 comrecord(hier*, atom*, const UInt8*, Handle) { VELMORA_STANDIN(); return 0; }
 
