@@ -21,3 +21,7 @@ target_link_libraries(velmora_thirdparty INTERFACE PkgConfig::VELMORA_ICU)
 # Speech: espeak-ng speaks into the mixer, pocketsphinx listens for phrases.
 pkg_check_modules(VELMORA_SPEECH REQUIRED IMPORTED_TARGET espeak-ng pocketsphinx)
 target_link_libraries(velmora_thirdparty INTERFACE PkgConfig::VELMORA_SPEECH)
+# Movies: FFmpeg reads and writes them; swscale and swresample fit pictures
+# and sound to the player's.
+pkg_check_modules(VELMORA_MOVIES REQUIRED IMPORTED_TARGET libavformat libavcodec libavutil libswscale libswresample)
+target_link_libraries(velmora_thirdparty INTERFACE PkgConfig::VELMORA_MOVIES)
