@@ -1,6 +1,8 @@
 // Finding and opening the modem's serial port.
 #include "platform/serial.h"
 
+#include "platform/cfprefs.h"
+
 #include <algorithm>
 #include <cerrno>
 #include <cstdlib>
@@ -62,6 +64,9 @@ std::string attrs(int fd, const struct termios& t) {
 } // namespace
 
 std::string finddevice(bool plain, const logger& log) {
+    if (auto v = prefs::get(kVelmoraPreferencesDomain, "modemDevice");
+        v && v->kind == prefs::Value::string && !v->bytes.empty())
+        return v->bytes;
     if (const char* path = std::getenv("VELMORA_MODEM"); path && *path) return path;
     log("Searching list of serial devices.");
     std::vector<std::string> found;

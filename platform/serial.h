@@ -14,7 +14,8 @@ namespace velserial {
 // Writes one line of the dialing log.
 using logger = std::function<void(const std::string&)>;
 
-// The device to dial with: $VELMORA_MODEM when set; else, unless plain is
+// The device to dial with: the preference "modemDevice" of the player's
+// domain, or $VELMORA_MODEM, when set; else, unless plain is
 // set, the first modem (a USB communications device, /dev/ttyACM*); else the
 // first other serial port with a driver (/dev/ttyUSB*, /dev/ttyS*). Empty
 // when there is none.

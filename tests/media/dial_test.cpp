@@ -7,6 +7,7 @@
 #include "foundation/texthand.h"
 #include "media/mediaservices.h"
 #include "media/sound.h"
+#include "platform/cfprefs.h"
 #include "platform/clock.h"
 #include "platform/serial.h"
 #include "platform/sound.h"
@@ -237,6 +238,14 @@ TEST_F(Dial, Refusals) {
     setenv("VELMORA_MODEM", (dir / "nothing").string().c_str(), 1);
     mainglobals.serialcontrol = 0x14C01;
     EXPECT_EQ(run("dial \"1\" with modem"), 221);
+    // The preference names the device before the environment does.
+    prefs::Value device;
+    device.kind = prefs::Value::string;
+    device.bytes = modem;
+    prefs::set(kVelmoraPreferencesDomain, "modemDevice", device);
+    EXPECT_EQ(run("dial \"1\" with modem"), 0);
+    EXPECT_EQ(readpeer(), "ATDT1\r");
+    prefs::set(kVelmoraPreferencesDomain, "modemDevice", std::nullopt);
 }
 
 } // namespace
