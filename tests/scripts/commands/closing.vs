@@ -80,7 +80,7 @@ close printing
 put "done" into y -- expect y: done
 
 --@ test closeforms
---@ standins closemovieforms, currentscrap, hiliteone
+--@ standins closeanimation, currentscrap, hiliteone
 close file "nothing"
 close film "nothing"
 close print job
