@@ -72,9 +72,15 @@ std::unique_ptr<reader> reader::open(const std::string& path) {
     if (avformat_open_input(&s.format, path.c_str(), nullptr, nullptr) != 0) return nullptr;
     if (avformat_find_stream_info(s.format, nullptr) < 0) return nullptr;
     s.video = av_find_best_stream(s.format, AVMEDIA_TYPE_VIDEO, -1, -1, nullptr, 0);
-    if (s.video < 0) return nullptr;
     r->audio_ = av_find_best_stream(s.format, AVMEDIA_TYPE_AUDIO, -1, -1, nullptr, 0);
     if (r->audio_ < 0) r->audio_ = -1;
+    if (s.video < 0) {
+        // A sound file: no pictures.
+        s.video = -1;
+        if (r->audio_ < 0) return nullptr;
+        if (s.format->duration > 0) r->duration_ = long(av_rescale(s.format->duration, 600, AV_TIME_BASE));
+        return r;
+    }
     const AVStream* v = s.format->streams[s.video];
     if (!s.picture.open(v)) return nullptr;
     r->width_ = s.picture.context->width;
@@ -91,6 +97,7 @@ std::unique_ptr<reader> reader::open(const std::string& path) {
 
 bool reader::nextframe(std::vector<std::uint32_t>* pixels, long* time) {
     state& s = *s_;
+    if (s.video < 0) return false;
     for (;;) {
         const int got = avcodec_receive_frame(s.picture.context, s.frame);
         if (got == 0) {
@@ -132,6 +139,7 @@ bool reader::nextframe(std::vector<std::uint32_t>* pixels, long* time) {
 
 bool reader::seek(long time) {
     state& s = *s_;
+    if (s.video < 0) return false;
     const AVStream* v = s.format->streams[s.video];
     const std::int64_t target = av_rescale_q(time, AVRational{1, 600}, v->time_base) +
                                 (v->start_time == AV_NOPTS_VALUE ? 0 : v->start_time);

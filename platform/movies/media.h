@@ -16,7 +16,8 @@ namespace velmovies {
 class reader {
 public:
     ~reader();
-    // The movie of the file; null when it cannot be read or has no picture.
+    // The movie of the file; null when it cannot be read or has neither
+    // pictures nor sound (a sound file has no pictures: width and height 0).
     static std::unique_ptr<reader> open(const std::string& path);
 
     int width() const { return width_; }

@@ -12,6 +12,7 @@ extern "C" {
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <vector>
@@ -88,6 +89,49 @@ TEST(MovieFiles, ARecordingReadsBackFrameByFrame) {
     while (time < 120 && r->nextframe(&pixels, &time)) {}
     EXPECT_EQ(time, 120);
     EXPECT_EQ(pixels, picture(3));
+}
+
+// A sound file of 440 Hz, 16-bit mono at 22,050 frames a second, comes out
+// as stereo at 44,100 at the same pitch and length.
+TEST(MovieFiles, ASoundFileGivesTheMixersFrames) {
+    testsupport::TempDir dir;
+    const std::filesystem::path wav = dir.path() / "tone.wav";
+    constexpr int rate = 22050, frames = rate / 2;
+    {
+        std::ofstream out(wav, std::ios::binary);
+        auto u32 = [&](std::uint32_t v) { out.write(reinterpret_cast<const char*>(&v), 4); };
+        auto u16 = [&](std::uint16_t v) { out.write(reinterpret_cast<const char*>(&v), 2); };
+        out.write("RIFF", 4);
+        u32(36 + frames * 2);
+        out.write("WAVEfmt ", 8);
+        u32(16);
+        u16(1);
+        u16(1);
+        u32(rate);
+        u32(rate * 2);
+        u16(2);
+        u16(16);
+        out.write("data", 4);
+        u32(frames * 2);
+        for (int i = 0; i < frames; ++i) u16(std::uint16_t(std::int16_t(8000 * std::sin(2 * M_PI * 440 * i / rate))));
+    }
+    auto r = velmovies::reader::open(wav.string());
+    ASSERT_TRUE(r);
+    EXPECT_TRUE(r->hassound());
+    EXPECT_EQ(r->width(), 0);
+    EXPECT_EQ(r->duration(), 300);
+    std::vector<std::uint32_t> pixels;
+    long time;
+    EXPECT_FALSE(r->nextframe(&pixels, &time));
+    std::vector<std::int16_t> stereo;
+    ASSERT_TRUE(r->sound(&stereo));
+    EXPECT_NEAR(double(stereo.size()) / 2, 44100 / 2, 64);
+    int crossings = 0;
+    for (size_t i = 2; i < stereo.size(); i += 2) {
+        if ((stereo[i - 2] < 0) != (stereo[i] < 0)) ++crossings;
+        EXPECT_EQ(stereo[i], stereo[i + 1]);
+    }
+    EXPECT_NEAR(crossings / 2.0 / 0.5, 440, 4);
 }
 
 TEST(MovieFiles, WhatIsNoMovieIsRefused) {
