@@ -18,3 +18,10 @@ target_link_libraries(velmora_thirdparty INTERFACE PkgConfig::VELMORA_JPEG2000)
 # Date and time texts in the forms of the user's locale.
 pkg_check_modules(VELMORA_ICU REQUIRED IMPORTED_TARGET icu-i18n icu-uc)
 target_link_libraries(velmora_thirdparty INTERFACE PkgConfig::VELMORA_ICU)
+# Speech: espeak-ng speaks into the mixer, pocketsphinx listens for phrases.
+pkg_check_modules(VELMORA_SPEECH REQUIRED IMPORTED_TARGET espeak-ng pocketsphinx)
+target_link_libraries(velmora_thirdparty INTERFACE PkgConfig::VELMORA_SPEECH)
+# Movies: FFmpeg reads and writes them; swscale and swresample fit pictures
+# and sound to the player's.
+pkg_check_modules(VELMORA_MOVIES REQUIRED IMPORTED_TARGET libavformat libavcodec libavutil libswscale libswresample)
+target_link_libraries(velmora_thirdparty INTERFACE PkgConfig::VELMORA_MOVIES)

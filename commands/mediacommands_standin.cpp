@@ -1,4 +1,4 @@
-// Stand-in: the media commands replace this; opening movies, sounds, films and pictures, print dialogs and batch print jobs, movie controllers and listening do nothing yet (a print job only counts as open).
+// Stand-in: the media commands replace this; opening sounds, films and pictures, print dialogs and batch print jobs, and movie controllers do nothing yet (a print job only counts as open).
 #include "commands/mediacommands.h"
 
 #include "platform/standins.h"
@@ -6,13 +6,7 @@
 
 void showhidecontrollers(SInt16) { VELMORA_STANDIN(); }
 
-SInt16 comlisten(hier*, atom*, const UInt8*, Handle) {
-    VELMORA_STANDIN();
-    return 0;
-}
-
 SInt16 openfilm(hier*, atom*, const UInt8*, Handle) { VELMORA_STANDIN(); return 0; }
-SInt16 openmovie(hier*, atom*, const UInt8*, Handle) { VELMORA_STANDIN(); return 0; }
 SInt16 opensound(hier*, atom*, const UInt8*, Handle) { VELMORA_STANDIN(); return 0; }
 SInt16 openpics(hier*, atom*, const UInt8*, Handle) { VELMORA_STANDIN(); return 0; }
 SInt16 pagesetup() { VELMORA_STANDIN(); return 0; }

@@ -7,6 +7,10 @@
 #include "platform/mactypes.h"
 #include "platform/windows.h"
 
+#include <string>
+
+struct fred;
+
 // Disposes of every movie shown in the window; redraws it when redraw is set.
 void dumpmoovs(WindowRef window, SInt16 redraw);
 // Redraws the movie controllers of the window (0: of every window).
@@ -31,3 +35,15 @@ void checkspeech();
 // The speech recogniser's current phrases, one per line, in a new handle
 // (empty when recognition is not open); null when memory is short.
 void buildphrases(Handle* out);
+
+// Opens recognition with the phrase "close all windows": 1, else 0 with
+// result text 60 or 61.
+SInt16 initspeechrecog();
+// Stops listening, releases the recognizer and closes recognition: 1 when
+// all succeeded.
+SInt16 closespeechrecog();
+// The return-separated phrases of the value become the phrases listened for
+// (result texts 14, 60, 62); 0 or the error of converting the value.
+SInt16 setphrases(fred* value);
+// The function "recognitionState": an item of string list 1008 or "unknown".
+SInt16 getrecogstate(std::string* text);

@@ -1,4 +1,4 @@
-// Stand-in: movies, dialing and printing of the multimedia layer replace these; no movie is ever
+// Stand-in: movies and printing of the multimedia layer replace these; no movie is ever
 // shown.
 #include "media/mediaservices.h"
 
@@ -7,5 +7,4 @@
 void dumpmoovs(WindowRef, SInt16) { VELMORA_STANDIN(); }
 void updatemovies(WindowRef) { VELMORA_STANDIN(); }
 SInt16 checkmovies(const EventRecord*) { VELMORA_STANDIN(); return 0; }
-void checkdialing(SInt16, UInt32) { VELMORA_STANDIN(); }
 void checkprinting() { VELMORA_STANDIN(); }

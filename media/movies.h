@@ -16,3 +16,7 @@ SInt16 playpoof(hier* path, atom* atoms, const UInt8* text, Handle vars);
 // "close movie", "close sound", "close film" and "close pics": the statement
 // from its command word.
 SInt16 closemovieforms(hier* path, atom* atoms, const UInt8* text, Handle vars);
+// "close sound", "close film" and "close pics" from their word.
+SInt16 closeanimation(hier* path, atom* atoms, const UInt8* text, Handle vars);
+// "record sound" and "record pics": the statement from "record".
+SInt16 recordother(hier* path, atom* atoms, const UInt8* text, Handle vars);

@@ -7,4 +7,4 @@ SInt16 playmovie(hier*, atom*, const UInt8*, Handle) { VELMORA_STANDIN(); return
 SInt16 playfilm(hier*, atom*, const UInt8*, Handle) { VELMORA_STANDIN(); return 0; }
 SInt16 playpics(hier*, atom*, const UInt8*, Handle) { VELMORA_STANDIN(); return 0; }
 SInt16 playpoof(hier*, atom*, const UInt8*, Handle) { VELMORA_STANDIN(); return 0; }
-SInt16 closemovieforms(hier*, atom*, const UInt8*, Handle) { VELMORA_STANDIN(); return 0; }
+SInt16 closeanimation(hier*, atom*, const UInt8*, Handle) { VELMORA_STANDIN(); return 0; }

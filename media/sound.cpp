@@ -12,6 +12,7 @@
 #include "foundation/fred.h"
 #include "foundation/texthand.h"
 #include "media/mediaservices.h"
+#include "media/speech.h"
 #include "media/tunes.h"
 #include "platform/clock.h"
 #include "platform/memory.h"
@@ -309,6 +310,7 @@ void checksound(UInt32 ticks) {
     lastime = ticks;
     velsound::pump();
     if (mainglobals.hasspeech && mainglobals.speechqueue) checkspeech();
+    if (mainglobals.listening) checkrecognition();
     if (tablcount > 0) {
         int used = 0, done = 0;
         for (auto& e : sndtable) {

@@ -18,6 +18,7 @@
 #include "foundation/texthand.h"
 #include "foundation/variables.h"
 #include "media/mediaservices.h"
+#include "media/movierecording.h"
 #include "media/movies.h"
 #include "platform/files.h"
 #include "platform/memory.h"
@@ -333,6 +334,7 @@ SInt16 comwrite(hier* path, atom* atoms, const UInt8* text, Handle vars) {
 void closealluserfiles() {
     for (auto& f : files)
         if (f.name) closeslot(f);
+    if (movierecording()) (void)lowclosemovie(1);  // nothing can be told of a failure here
 }
 
 int openuserfiles() {

@@ -51,6 +51,7 @@ struct sdlaudio {
     Uint32 (*queuedsize)(SDL_AudioDeviceID);
     void (*closedevice)(SDL_AudioDeviceID);
     void (*quitsubsystem)(Uint32);
+    Uint32 (*dequeueaudio)(SDL_AudioDeviceID, void*, Uint32);
 };
 sdlaudio sdl{};
 SDL_AudioDeviceID device = 0;
@@ -314,8 +315,10 @@ void pump() {
     writeoutput(buffer.data(), frames);
 }
 
-bool opendevice() {
-    if (device) return true;
+SDL_AudioDeviceID capture = 0;
+
+// Binds the SDL calls and starts its audio; false when SDL is missing.
+bool startsdl() {
     static void* lib = nullptr;
     if (!lib) lib = dlopen("libSDL2-2.0.so.0", RTLD_NOW | RTLD_LOCAL);
     if (!lib) return false;
@@ -326,9 +329,14 @@ bool opendevice() {
     if (!bind(&sdl.initsubsystem, "SDL_InitSubSystem") || !bind(&sdl.opendevice, "SDL_OpenAudioDevice") ||
         !bind(&sdl.pausedevice, "SDL_PauseAudioDevice") || !bind(&sdl.queueaudio, "SDL_QueueAudio") ||
         !bind(&sdl.queuedsize, "SDL_GetQueuedAudioSize") || !bind(&sdl.closedevice, "SDL_CloseAudioDevice") ||
-        !bind(&sdl.quitsubsystem, "SDL_QuitSubSystem"))
+        !bind(&sdl.quitsubsystem, "SDL_QuitSubSystem") || !bind(&sdl.dequeueaudio, "SDL_DequeueAudio"))
         return false;
-    if (sdl.initsubsystem(0x10) != 0) return false;  // the audio subsystem
+    return sdl.initsubsystem(0x10) == 0;  // the audio subsystem (counted: each start has its quit)
+}
+
+bool opendevice() {
+    if (device) return true;
+    if (!startsdl()) return false;
     SDL_AudioSpec want{};
     want.freq = outputrate;
     want.format = AUDIO_S16SYS;
@@ -352,6 +360,41 @@ void closedevice() {
     sdl.quitsubsystem(0x10);
     device = 0;
     pumpstarted = false;
+}
+
+bool opencapture(int rate) {
+    if (capture) return true;
+    if (!startsdl()) return false;
+    SDL_AudioSpec want{};
+    want.freq = rate;
+    want.format = AUDIO_S16SYS;
+    want.channels = 1;
+    want.samples = 1024;
+    SDL_AudioSpec have{};
+    capture = sdl.opendevice(nullptr, 1, &want, &have, 0);
+    if (!capture) {
+        sdl.quitsubsystem(0x10);
+        return false;
+    }
+    sdl.pausedevice(capture, 0);
+    return true;
+}
+
+void readcapture(std::vector<std::int16_t>* samples) {
+    if (!capture) return;
+    std::int16_t buffer[4096];
+    for (;;) {
+        const Uint32 got = sdl.dequeueaudio(capture, buffer, sizeof buffer);
+        if (got == 0) break;
+        samples->insert(samples->end(), buffer, buffer + got / 2);
+    }
+}
+
+void closecapture() {
+    if (!capture) return;
+    sdl.closedevice(capture);
+    sdl.quitsubsystem(0x10);
+    capture = 0;
 }
 
 void setoutputfile(const std::string& path) {

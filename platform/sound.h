@@ -97,4 +97,10 @@ void setoutputfile(const std::string& path);
 bool opendevice();
 void closedevice();
 bool deviceopen();
+// The capture device: SDL's default input as 16-bit mono at the rate
+// (SDL_DISKAUDIOFILEIN names the input file of SDL's disk driver); false
+// when there is none. readcapture appends what was captured since.
+bool opencapture(int rate);
+void readcapture(std::vector<std::int16_t>* samples);
+void closecapture();
 } // namespace velsound

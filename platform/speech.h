@@ -1,12 +1,111 @@
 // Speech synthesis and recognition of the desktop layer.
-// Stand-in: only the reference types the global record holds; the speech module of the desktop
-// layer replaces this header.
+//
+// Synthesis: the voices of espeak-ng (its languages, then its variants on
+// English, each with its name and gender), spoken into the sound mixer on a
+// channel of its own. Speaking is synchronous to the mixer: a channel speaks
+// while its samples are still queued there, so "busy system-wide" means busy
+// in this process.
+//
+// Recognition: pocketsphinx with a JSGF grammar made from the phrases of the
+// language model, fed from the capture device; what it hears is handed out by
+// SRIdle, which the player runs from its idle step.
 #pragma once
 
 #include "platform/mactypes.h"
+#include "platform/speechrefs.h"
 
-// A speech channel, a recognition system and a recognizer, each named by a
-// 32-bit id (0 = none).
-using SpeechChannel = UInt32;
-using SRRecognitionSystem = UInt32;
-using SRRecognizer = UInt32;
+#include <string>
+#include <vector>
+
+using SRLanguageModel = UInt32;
+
+struct VoiceSpec {
+    OSType creator = 0;
+    OSType id = 0;  // 1-based index into the voice list
+};
+
+enum : SInt16 { kNeuter = 0, kMale = 1, kFemale = 2 };
+
+struct VoiceDescription {
+    VoiceSpec voice;
+    Str63 name{};
+    SInt16 gender = kNeuter;
+    std::string identifier;  // what the synthesizer loads
+};
+
+enum : OSErr {
+    voiceNotFound = -244,
+    noSynthFound = -240,
+    synthOpenFailed = -241,
+    badInputText = -245,
+    kSRNotAvailable = -5100,
+    kSRCantAddPhrase = -5104,
+    kSRBadParameter = -5110,
+    kSRAlreadyListening = -5119,
+    kSRNotListening = -5120,
+    kSRPhraseTooLong = -5121,
+};
+
+// Input modes of SetSpeechInfo's 'inpt' selector.
+constexpr OSType modeText = FOUR_CHAR_CODE("TEXT");
+constexpr OSType modePhonemes = FOUR_CHAR_CODE("PHON");
+constexpr OSType soInputMode = FOUR_CHAR_CODE("inpt");
+
+// The number of voices; synthOpenFailed when the synthesizer cannot start.
+OSErr CountVoices(SInt16* count);
+// Voice index (1 to the count); voiceNotFound outside.
+OSErr GetIndVoice(SInt16 index, VoiceSpec* voice);
+OSErr GetVoiceDescription(const VoiceSpec* voice, VoiceDescription* info);
+// A channel speaking with the voice (null: the first voice).
+OSErr NewSpeechChannel(const VoiceSpec* voice, SpeechChannel* channel);
+// Silences the channel at once and frees it.
+OSErr DisposeSpeechChannel(SpeechChannel channel);
+// Words per minute (16.16; 0 keeps the voice's own).
+OSErr SetSpeechRate(SpeechChannel channel, Fixed rate);
+// The base pitch, 0-100 (16.16; 0 keeps the voice's own).
+OSErr SetSpeechPitch(SpeechChannel channel, Fixed pitch);
+// soInputMode with a pointer to modeText or modePhonemes.
+OSErr SetSpeechInfo(SpeechChannel channel, OSType selector, const void* info);
+// Speaks the Mac Roman text (copied): its samples go to the mixer now.
+OSErr SpeakBuffer(SpeechChannel channel, const void* text, Size length, SInt32 flags);
+// The number of channels of this process still speaking.
+SInt16 SpeechBusySystemWide();
+// The phonemes of the Mac Roman text, as the phoneme input mode reads them.
+OSErr TextToPhonemes(SpeechChannel channel, const void* text, Size length, std::string* phonemes);
+
+namespace velspeech {
+// The samples the synthesizer makes of the text (UTF-8) with the voice, rate
+// and pitch (0: the voice's own), mono at samplerate().
+OSErr synthesize(const std::string& identifier, const std::string& utf8, int rate, int pitch, bool phonemes,
+                 std::vector<short>* samples);
+int samplerate();
+} // namespace velspeech
+
+// --- recognition ---------------------------------------------------------------------
+// Opens the recogniser (its acoustic model and dictionary); kSRNotAvailable
+// when they are missing.
+OSErr SROpenRecognitionSystem(SRRecognitionSystem* system);
+OSErr SRCloseRecognitionSystem(SRRecognitionSystem system);
+OSErr SRNewRecognizer(SRRecognitionSystem system, SRRecognizer* recognizer);
+// A new empty language model under the name.
+OSErr SRNewLanguageModel(SRRecognitionSystem system, SRLanguageModel* model, const std::string& name);
+// Adds a phrase (at most 255 characters, Mac Roman).
+OSErr SRAddText(SRLanguageModel model, const std::string& phrase);
+// The model's phrases become the recognizer's grammar (the model stays the caller's).
+OSErr SRSetLanguageModel(SRRecognizer recognizer, SRLanguageModel model);
+// The phrases of the recognizer's model, in order.
+OSErr SRGetLanguageModelPhrases(SRRecognizer recognizer, std::vector<std::string>* phrases);
+// Releases a recognizer or a language model.
+OSErr SRReleaseObject(UInt32 object);
+// Opens the capture device at 16 kHz and listens; kSRAlreadyListening.
+OSErr SRStartListening(SRRecognizer recognizer);
+// kSRNotListening when it was not listening.
+OSErr SRStopListening(SRRecognizer recognizer);
+// Status bits: 1 idle, 2 searching (speech under way), 4 waiting for speech.
+OSErr SRGetRecognizerStatus(SRRecognizer recognizer, UInt32* status);
+// Reads what was captured since the last call; each phrase heard whole is
+// appended to heard (Mac Roman).
+void SRIdle(std::vector<std::string>* heard);
+// Feeds 16-bit mono samples at 16 kHz to the listening recognizer as if
+// captured (heard phrases come from the next SRIdle).
+void SRFeedSamples(const short* samples, Size count);

@@ -45,7 +45,7 @@
 #include "platform/printing.h"    // PMPrintSession ...
 #include "platform/process.h"     // ProcessSerialNumber
 #include "platform/refs.h"        // ports, windows, menus, controls, handles
-#include "platform/speech.h"      // SpeechChannel ...
+#include "platform/speechrefs.h"  // SpeechChannel ...
 #include "shell/menuline.h"
 #include "shell/windloc.h"
 #include "textengine/werec.h"
@@ -535,8 +535,8 @@ struct mainglobalsrec {
     UInt32 long1376;
     // 1380: text-to-speech is available (speech query) [speech present]
     SInt16 hasspeech;
-    // 1382: speech channel used by the say command [empty handle with speech]
-    SpeechChannel speechchan;
+    // 1382: the queued speech requests of the say command, in order [made by the first say]
+    Handle speechchan;
     // 1386: number of queued speech requests (checkspeech removes finished ones; sendmes runs
     // checkspeech while it is non-zero)
     SInt16 speechqueue;

@@ -347,8 +347,13 @@ void quitfile() {
 }
 
 void dumpglobs(SInt16 all) {
+    checkdialing(1, TickCount());
     closesoundchannel(0);
     closesoundchannel(1);
+    if (mainglobals.allowrecog) {
+        (void)closespeechrecog();  // at the end nothing can be told of a failure
+        mainglobals.allowrecog = 0;
+    }
     if (mainglobals.palette) DisposeHandle(mainglobals.palette);
     mainglobals.palette = Handle();
     if (mainglobals.smallpalette) DisposeHandle(mainglobals.smallpalette);

@@ -368,7 +368,7 @@ void initglobs() {
     }
     // 16: media.
     g.movies = Handle();
-    g.speechchan = 0;
+    g.speechchan = Handle();
     g.pictbuffers = emptyhandle();
     g.streambuffer = 8192;
     g.streamrate = 0;

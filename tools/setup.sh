@@ -12,7 +12,7 @@ packages=(
   libpng-dev libjpeg62-turbo-dev libturbojpeg0-dev libgif-dev libtiff-dev libopenjp2-7-dev
   adwaita-icon-theme icnsutils
   libcairo2-dev libcups2-dev libpoppler-cpp-dev
-  libespeak-ng-dev libfluidsynth-dev timgm6mb-soundfont
+  libespeak-ng-dev espeak-ng libfluidsynth-dev timgm6mb-soundfont
   libhunspell-dev hunspell-en-us libdbus-1-dev libicu-dev
   libavformat-dev libavcodec-dev libswscale-dev libswresample-dev
   libpocketsphinx-dev pocketsphinx-en-us

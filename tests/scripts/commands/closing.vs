@@ -83,8 +83,8 @@ close printing
 put "done" into y -- expect y: done
 
 --@ test closeforms
---@ standins closemovieforms, currentscrap
---@ standins fieldbarwidth, ldestview, SetAllowObjectsFlag, SetFieldMargins, weconfigure, WEInstallScrollCallbackHook, windowkind
+--@ standins closeanimation, closemovieforms, currentscrap, fieldbarwidth, hiliteone, ldestview
+--@ standins SetAllowObjectsFlag, SetFieldMargins, weconfigure, WEInstallScrollCallbackHook, windowkind
 close file "nothing"
 close film "nothing"
 close print job

@@ -119,10 +119,11 @@ open step
 put "ok" into c -- expect c: ok
 
 --@ test openmedia
---@ standins openfilm, opensound, openmovie, openpics, pagesetup, pagefile
+--@ standins openfilm, opensound, openpics, pagesetup, pagefile
 open film "f"
 open sound "s"
 open movie "m"
+close movie
 open file "x"
 open pics "p"
 open pageSetup

@@ -63,7 +63,6 @@ put "done" into x -- expect x: done
 notify 5 seconds now -- expect error: 19
 
 --@ test historyandlistening
---@ standins comlisten
 history
 history on
 history enable

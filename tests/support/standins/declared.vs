@@ -1,7 +1,7 @@
 -- Run on its own by the test standins_declared: the test of undeclared.vs
 -- with the stand-in it reaches declared.
 
---@ standins comdial
+--@ standins recordother
 --@ test declared
-dial "1"
+record sound "x"
 put 1 into x -- expect x: 1

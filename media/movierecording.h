@@ -1,0 +1,18 @@
+// Recording the card area as a movie: "open movie", "record movie" and
+// "close movie" (openmovie is declared with the other open forms in
+// commands/mediacommands.h).
+#pragma once
+
+#include "platform/mactypes.h"
+
+struct atom;
+
+// "record movie": adds a frame of the card; result text 4 with no recording.
+SInt16 recordmovie();
+// "close movie [file]" from the word "movie": finishes the recording (139
+// when it cannot be written); with none open, result text 4 when report is set.
+SInt16 closemovie(SInt16 report, atom* atoms);
+// Ends the recording, writing it out when finish is set: 0 or 139.
+SInt16 lowclosemovie(SInt16 finish);
+// Whether a recording is open ("play movie" is refused meanwhile).
+bool movierecording();
