@@ -52,6 +52,7 @@
 #include "foundation/numformat.h"
 #include "foundation/variables.h"
 #include "platform/clock.h"
+#include "script/send.h"
 #include "platform/memory.h"
 #include "platform/standins.h"
 #include "script/hier.h"
@@ -272,6 +273,10 @@ int suite::sourceline(const std::string& levelname, SInt32 offset) {
 void suite::runtest(const std::string& file, const testcase& test, const std::vector<expectation>& expectations,
                     const std::vector<expectation>& shared) {
     scriptrun::resetrun();
+    // Each test starts a whole poll interval away from the next event poll, so
+    // whether a poll happens depends on this test's own waits alone, never on
+    // the clock the tests before it moved.
+    polltime = TickCount() + UInt32(mainglobals.fgscripttime);
     std::string message = std::string(1, char(test.name.size())) + test.name;
     OSErr err = spotsend(0, mainglobals.curwind.cardspots, 0, reinterpret_cast<const unsigned char*>(message.data()),
                          mainglobals.curwind.window);
