@@ -41,8 +41,6 @@ OSErr opendocs() {
 
 } // namespace
 
-void sendxrtnposted() { VELMORA_STANDIN(); }
-
 OSErr doapplevent(const EventRecord* event) {
     VELMORA_STANDIN();
     if (event->message != FOUR_CHAR_CODE("aevt")) return eventnothandled;
@@ -66,10 +64,7 @@ OSErr doapplevent(const EventRecord* event) {
     return eventnothandled;
 }
 
-void initxrtns() { VELMORA_STANDIN(); }
 void inithandlers() { VELMORA_STANDIN(); }
 
-
-SInt32 sendxrtnevent(WindowRef, SInt16, void*) { VELMORA_STANDIN(); return 0; }
 
 void notify(SInt32) { VELMORA_STANDIN(); }
