@@ -18,3 +18,7 @@ void rulercontrolrect(const spot* part, Rect* bounds);
 SInt16 fieldbarwidth(const spot* part);
 // Recomputes and redraws a field's scroll bar after its text changed.
 void recalcfldscroll(Handle partlist, SInt16 index, WEReference we);
+
+// Procedures handed to the platform through the callback table.
+// Not built yet (stand-in): a field's destination and view rectangles.
+void destview();

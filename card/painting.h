@@ -7,3 +7,8 @@
 SInt16 putdownbmap();
 // The idle step of the paint session.
 void bmapidle();
+
+// Procedures handed to the platform through the callback table.
+// Not built yet (stand-ins): the paint colour search and comment gathering.
+void PpaintRTmatchproc();
+void PpaintRTgathercom();

@@ -30,3 +30,8 @@ SInt16 lowclut(starfile* project, SInt32 id, Handle* out);
 // project, else a copy of the application's default table for the screen
 // depth (whose first entry is always white and last black). The caller owns it.
 void getclut(starfile* project, SInt32 id, Handle* out);
+
+// Procedures handed to the platform through the callback table.
+// Not built yet (stand-ins): the field scroll callback and the scroll bars after expanding.
+void PobjRTwescrollcallbackproc();
+void PeditRTRedrawScrollbarsAfterExpand();

@@ -33,3 +33,4 @@ void fillcarbonprocs() {
     filled = true;
     mainglobals.xinit2524 = carbonprocs;
 }
+

@@ -48,3 +48,4 @@ extern void* carbonprocs[carbonprocentries];
 // Fills the engine entry table from the callback table the first time it is
 // called in a run, and publishes its address in mainglobals.
 void fillcarbonprocs();
+

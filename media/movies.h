@@ -16,3 +16,11 @@ SInt16 playpoof(hier* path, atom* atoms, const UInt8* text, Handle vars);
 // "close movie", "close sound", "close film" and "close pics": the statement
 // from its command word.
 SInt16 closemovieforms(hier* path, atom* atoms, const UInt8* text, Handle vars);
+
+// Procedures handed to the platform through the callback table.
+// Not built yet (stand-ins): the movie callback and the panorama callbacks.
+void PmovieRTmoovcallback();
+void interceptqtvr();
+void enteringnode();
+void leavingnode();
+void mouseoverhotspot();

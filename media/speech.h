@@ -5,3 +5,7 @@
 #include "commands/funzero.h"
 
 SInt16 zerospeech(const zerocall& call, fred* value);
+
+// Procedures handed to the platform through the callback table.
+// Not built yet (stand-in): the end of speaking.
+void speechdone();

@@ -22,3 +22,7 @@ SInt16 windflags(objread* ref, UInt16 word, bool on);
 // The text of the user property of that name in the list as a new owned
 // value: 0, or 68 when there is no list or no such property.
 SInt16 proputil(Handle list, ConstStr255Param name, fred* value);
+
+// Procedures handed to the platform through the callback table.
+// Not built yet (stand-in): the activation handler of windows that must not activate.
+void dontActivateProc();

@@ -12,3 +12,7 @@ void forcelistload(spot* part, SInt16 flag);
 void drawthelist(spot* part, Handle list, SInt16 index);
 // Scrolls the live lists of the current window's list fields back to the top.
 void cleanlist();
+
+// Procedures handed to the platform through the callback table.
+// Not built yet (stand-in): the list definition of list fields.
+void MyListDefinition();

@@ -34,3 +34,12 @@ void limitrectoback(Rect* r, const windloc* location);
 void windtorect(WindowRef window, Rect* r);
 // Moves and sizes the window so that its content is the rectangle (limited first, in place).
 void rectowind(Rect* r, WindowRef window);
+
+// Procedures handed to the platform through the callback table.
+// Not built yet (stand-ins): window menu zooms, live resizing, redrawing after
+// a drag, expanding and collapsing, and the window definition.
+void PeditRTHandleWindowMenuZooms();
+void PeditRTRedrawForLiveResize();
+void PeditRTRedrawForDrag();
+void PappRTExpandCollapseWindowProc();
+void widget();
