@@ -1,15 +1,8 @@
-// Stand-in: the inter-application commands and the script function replace these.
+// Stand-in: the inter-application commands replace these.
 // Each command succeeds without effect until then.
 #include "commands/syscom.h"
-#include "commands/sysfun_standin.h"
-#include "commands/sysfun.h"
 #include "platform/standins.h"
 
 SInt16 comappleevent(hier*, atom*, const UInt8*, Handle) { VELMORA_STANDIN(); return 0; }
 SInt16 comreply(hier*, atom*, const UInt8*, Handle) { VELMORA_STANDIN(); return 0; }
 SInt16 comrequest(hier*, atom*, const UInt8*, Handle) { VELMORA_STANDIN(); return 0; }
-
-SInt16 funscript(hier* path, atom* atoms, const UInt8* text, Handle vars, SInt32* count, fred* value) {
-    VELMORA_STANDIN();
-    return funstandin(path, atoms, text, vars, count, value);
-}

@@ -27,7 +27,6 @@
 
 namespace {
 
-constexpr SInt32 resourceindex = 3;
 constexpr UInt32 firstresourceid = 100;
 constexpr UInt32 diskestimate = 30000;
 

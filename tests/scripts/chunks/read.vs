@@ -70,17 +70,17 @@ put item 3 of s into x -- expect x: d
 
 --@ test negativechunk
 --@ standins currentscrap, killall, readesk, topwindow
---@ standins notify, sendxrtnevent
+--@ standins notify
 put char -1 of "abc" into x -- expect error: 6
 
 --@ test missingof
---@ standins currentscrap, sendxrtnposted, topwindow
---@ standins notify, sendxrtnevent
+--@ standins currentscrap, topwindow
+--@ standins notify
 put char 1 "abc" into x -- expect error: 7
 
 --@ test notaninteger
 --@ standins currentscrap, topwindow
---@ standins notify, sendxrtnevent
+--@ standins notify
 put char "x" of "abc" into x -- expect error: 13
 
 --@ test loopvariablerewritten

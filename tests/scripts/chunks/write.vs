@@ -101,37 +101,37 @@ put e into x -- expect x: 1
 
 --@ test arithmeticonatext
 --@ standins currentscrap, killall, readesk, topwindow
---@ standins notify, sendxrtnevent
+--@ standins notify
 put "abc" into s
 add 1 to s -- expect error: 12
 
 --@ test writetoaconstant
 --@ standins currentscrap, topwindow
---@ standins notify, sendxrtnevent
+--@ standins notify
 put 1 into empty -- expect error: 45
 
 --@ test writetoaliteral
 --@ standins currentscrap, topwindow
---@ standins notify, sendxrtnevent
+--@ standins notify
 put 1 into "abc" -- expect error: 45
 
 --@ test missingpreposition
 --@ standins currentscrap, topwindow
---@ standins notify, sendxrtnevent
+--@ standins notify
 put 1 onto s -- expect error: 2
 
 --@ test wordsafterthecontainer
 --@ standins currentscrap, topwindow
---@ standins notify, sendxrtnevent
+--@ standins notify
 put 1 into s t -- expect error: 19
 
 --@ test fieldlinebyline
---@ standins SetAllowObjectsFlag, SetFieldMargins, WEInstallScrollCallbackHook, weconfigure, windowkind
+--@ standins SetAllowObjectsFlag, SetFieldMargins, WEInstallScrollCallbackHook, weconfigure
 --@ standins dumpmoovs
 --@ standins fieldbarwidth
 --@ standins getreadwerec, hilitewindows, IsMetalWindow
 --@ standins ldestview, limitrect, readhaswerec, readisfield
---@ standins resizespots, sendxrtnevent
+--@ standins resizespots
 --@ standins uniqueid
 -- A field's text is built line by line and rewritten in place: each put
 -- goes on from where the one before it ended, and every line read after

@@ -4,7 +4,7 @@
 
 --@ world objects
 
---@ standins notify, sendxrtnevent, comsend
+--@ standins notify, comsend
 --@ standins IsMetalWindow
 --@ standins cleanlist, dumpmoovs, hilitewindows, limitrect
 --@ standins putdownmodes, putdownwerecs, resizespots, sendmous, topwindow
@@ -99,7 +99,6 @@ close window 1 now -- expect error: 19
 close all windows and stop now -- expect error: 19
 
 --@ test quitcancelled
---@ standins sendxrtnevent
 global trail, keep
 put true into keep
 open window 2
@@ -109,7 +108,7 @@ put trail into x -- expect x: 1,2,quit,
 
 --@ test reshapeforms
 --@ standins ReshapeCustomWindow, SetAllowObjectsFlag, SetFieldMargins
---@ standins WEInstallScrollCallbackHook, fieldbarwidth, ldestview, weconfigure, windowkind
+--@ standins WEInstallScrollCallbackHook, fieldbarwidth, ldestview, weconfigure
 reshape polygon
 reshape poly
 reshape arc

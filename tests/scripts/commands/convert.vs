@@ -107,7 +107,7 @@ put outcome("convert d to") into x -- expect x: error 2
 
 --@ test field
 --@ standins IsMetalWindow, SetAllowObjectsFlag, SetFieldMargins, WEInstallScrollCallbackHook, fieldbarwidth
---@ standins getreadwerec, ldestview, readhaswerec, readisfield, setfieldscroll, weconfigure, windowkind
+--@ standins getreadwerec, ldestview, readhaswerec, readisfield, setfieldscroll, weconfigure
 put "2026,12,13,10,30,5,1" into card field "Log"
 convert card field "Log" to long date
 put card field "Log" into x -- expect x: Sunday, December 13, 2026

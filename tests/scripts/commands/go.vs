@@ -8,8 +8,8 @@
 --@ standins IsMetalWindow, SetAllowObjectsFlag, SetFieldMargins, WEInstallScrollCallbackHook
 --@ standins buildpalette, cleanlist, cleartooltip, closebatchprintsession, dumpmoovs
 --@ standins fieldbarwidth, hilitewindows, ldestview, limitrect, orderwindows
---@ standins putdownmodes, putdownwerecs, resizespots, selectwindow, sendmous, sendxrtnevent
---@ standins weconfigure, windowkind
+--@ standins putdownmodes, putdownwerecs, resizespots, selectwindow, sendmous
+--@ standins weconfigure
 
 --@ test gooneword
 go next

@@ -8,7 +8,7 @@
 --@ standins comsend, clearfind, putdownmodes
 --@ standins IsMetalWindow, SetAllowObjectsFlag, SetFieldMargins, WEInstallScrollCallbackHook
 --@ standins fieldbarwidth, getreadwerec, ldestview, longdestview, putdownfield, putupfield, readisfield
---@ standins weconfigure, wekey, windowkind
+--@ standins weconfigure, wekey
 --@ standins buildpalette, cleanlist, cleartooltip, putdownwerecs, resizespots, sendmous
 
 --@ script field
@@ -60,7 +60,7 @@ put card field "Log" into c -- expect c: xy
 
 --@ test tabextra
 --@ standins currentscrap, hiliteone, killall, readesk, topwindow
---@ standins notify, sendxrtnevent
+--@ standins notify
 tabKey now -- expect error: 19
 
 --@ test arrows
@@ -81,12 +81,12 @@ put the id of this card into e -- expect e: card ID 300
 
 --@ test arrowsideways
 --@ standins currentscrap, hiliteone, topwindow
---@ standins notify, sendxrtnevent
+--@ standins notify
 arrowKey sideways -- expect error: 2
 
 --@ test arrowextra
 --@ standins currentscrap, hiliteone, topwindow
---@ standins notify, sendxrtnevent
+--@ standins notify
 arrowKey left now -- expect error: 19
 
 --@ test quietkeys

@@ -3,9 +3,8 @@
 --@ world objects
 
 --@ standins comsend, notify
---@ standins sendxrtnevent
 --@ standins IsMetalWindow, SetAllowObjectsFlag, SetFieldMargins, WEInstallScrollCallbackHook
---@ standins fieldbarwidth, ldestview, weconfigure, windowkind
+--@ standins fieldbarwidth, ldestview, weconfigure
 
 --@ test forms
 lock screen

@@ -5,9 +5,8 @@
 --@ world objects
 
 --@ standins comsend, IsMetalWindow, notify
---@ standins sendxrtnevent
 --@ standins SetAllowObjectsFlag, SetFieldMargins
---@ standins WEInstallScrollCallbackHook, fieldbarwidth, ldestview, weconfigure, windowkind
+--@ standins WEInstallScrollCallbackHook, fieldbarwidth, ldestview, weconfigure
 
 --@ test forms
 rotate poly

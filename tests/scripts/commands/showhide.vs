@@ -8,9 +8,9 @@
 --@ standins SetAllowObjectsFlag, SetFieldMargins
 --@ standins buildpalette, cleanlist, cleartooltip, comsend, dumpmoovs
 --@ standins fieldbarwidth, hilitewindows, ldestview, limitrect, notify, orderwindows
---@ standins putdownwerecs, rectowind, resizespots, sendmous, sendxrtnevent
+--@ standins putdownwerecs, rectowind, resizespots, sendmous
 --@ standins weconfigure, WEInstallScrollCallbackHook
---@ standins windowkind, windtorect
+--@ standins windtorect
 
 --@ test parts
 show card button "OK" at 100,100
@@ -90,7 +90,6 @@ hide message box now -- expect error: 19
 show card 1 -- expect error: 2
 
 --@ test partwords
---@ standins sendxrtnposted
 --@ standins currentscrap, hiliteone, topwindow
 hide card button "OK" now -- expect error: 19
 

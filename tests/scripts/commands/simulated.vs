@@ -4,7 +4,7 @@
 
 --@ world objects
 
---@ standins comsend, clearfind, currentnumlines, charcase, sendxrtnposted
+--@ standins comsend, clearfind, currentnumlines, charcase
 
 --@ script graphic
 on mouseDown
@@ -40,37 +40,37 @@ put the clickLoc into e -- expect e: 30,2
 
 --@ test clicknoat
 --@ standins currentscrap, hiliteone, killall, readesk, topwindow
---@ standins notify, sendxrtnevent
+--@ standins notify
 click 10,10 -- expect error: 76
 
 --@ test clickextra
 --@ standins currentscrap, hiliteone, topwindow
---@ standins notify, sendxrtnevent
+--@ standins notify
 click at 10,10 now -- expect error: 19
 
 --@ test clickbadmodifier
 --@ standins currentscrap, hiliteone, topwindow
---@ standins notify, sendxrtnevent
+--@ standins notify
 click at 10,10 with shiftKey, mouse -- expect error: 2
 
 --@ test clickbadpoint
 --@ standins currentscrap, hiliteone, topwindow
---@ standins notify, sendxrtnevent
+--@ standins notify
 click at 10 -- expect error: 39
 
 --@ test dragnofrom
 --@ standins currentscrap, hiliteone, topwindow
---@ standins notify, sendxrtnevent
+--@ standins notify
 drag 10,10 to 20,20 -- expect error: 46
 
 --@ test dragnoto
 --@ standins currentscrap, hiliteone, topwindow
---@ standins notify, sendxrtnevent
+--@ standins notify
 drag from 10,10 20,20 -- expect error: 7
 
 --@ test dragextra
 --@ standins currentscrap, hiliteone, topwindow
---@ standins notify, sendxrtnevent
+--@ standins notify
 drag from 10,10 to 20,20 now -- expect error: 19
 
 --@ test typing
@@ -81,12 +81,12 @@ put "ok" into x -- expect x: ok
 
 --@ test typeextra
 --@ standins currentscrap, hiliteone, topwindow
---@ standins notify, sendxrtnevent
+--@ standins notify
 type "ab" now -- expect error: 19
 
 --@ test typebadmodifier
 --@ standins currentscrap, hiliteone, topwindow
---@ standins notify, sendxrtnevent
+--@ standins notify
 type "ab" with capsLock -- expect error: 2
 
 --@ test picks

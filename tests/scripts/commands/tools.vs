@@ -3,7 +3,7 @@
 
 --@ world objects
 
---@ standins notify, sendxrtnevent, comsend
+--@ standins notify, comsend
 
 --@ script card
 on toolChange oldtool, newtool
@@ -16,7 +16,7 @@ end toolChange
 --@ standins IsMetalWindow
 --@ standins SetAllowObjectsFlag, SetFieldMargins
 --@ standins WEInstallScrollCallbackHook, fieldbarwidth, ldestview
---@ standins putdownbmap, putdownfield, putdowngraph, weconfigure, windowkind
+--@ standins putdownbmap, putdownfield, putdowngraph, weconfigure
 global got, keep
 put false into keep
 choose pointer tool
@@ -74,7 +74,7 @@ start talking -- expect error: 2
 
 --@ test flushing
 --@ standins IsMetalWindow, SetAllowObjectsFlag, SetFieldMargins
---@ standins WEInstallScrollCallbackHook, fieldbarwidth, ldestview, weconfigure, windowkind
+--@ standins WEInstallScrollCallbackHook, fieldbarwidth, ldestview, weconfigure
 flush card button 1
 flush card graphic "Line"
 flush this card

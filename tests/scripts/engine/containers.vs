@@ -60,7 +60,7 @@ put r into x -- expect x: 3
 
 --@ test addingtowhatisnonumber
 --@ standins currentscrap, killall, readesk, topwindow
---@ standins notify, sendxrtnevent
+--@ standins notify
 put 1 into w
 repeat 2 times
   add 1 to w -- expect error: 12
@@ -89,7 +89,7 @@ end nested
 
 --@ test addingnumbersinplace
 --@ standins currentscrap, topwindow
---@ standins notify, sendxrtnevent
+--@ standins notify
 -- add of a literal to a variable holding a number changes the number in
 -- place; a text, an empty variable or a number written as text go the
 -- general way and end as numbers too.

@@ -18,13 +18,13 @@ put g into x -- expect x: 1
 
 --@ test globaloverlocal
 --@ standins currentscrap, killall, readesk, topwindow
---@ standins notify, sendxrtnevent
+--@ standins notify
 put 1 into g
 global g -- expect error: 40
 
 --@ test globallist
 --@ standins currentscrap, topwindow
---@ standins notify, sendxrtnevent
+--@ standins notify
 global a comma b
 put 2 into b
 global c d -- expect error: 39
@@ -62,7 +62,7 @@ end seeenum
 
 --@ test localofdeclaredglobal
 --@ standins currentscrap, topwindow
---@ standins notify, sendxrtnevent
+--@ standins notify
 global z
 local z -- expect error: 2
 
@@ -78,5 +78,5 @@ end readall
 
 --@ test badname
 --@ standins currentscrap, topwindow
---@ standins notify, sendxrtnevent
+--@ standins notify
 global 2x -- expect error: 18

@@ -62,7 +62,7 @@ put "abxab" ends with "XAB" into x -- expect x: true
 
 --@ test within
 --@ standins currentscrap, killall, readesk, topwindow
---@ standins notify, sendxrtnevent
+--@ standins notify
 put "5,5" is within "0,0,10,10" into x -- expect x: true
 put "10,5" is within "0,0,10,10" into x -- expect x: false
 put "10,5" is not within "0,0,10,10" into x -- expect x: true
@@ -80,22 +80,22 @@ put (1 + 1) = two into x -- expect x: true
 
 --@ test unknownlater
 --@ standins currentscrap, topwindow
---@ standins notify, sendxrtnevent
+--@ standins notify
 put 1 & hello into x -- expect error: 16
 
 --@ test noboolean
 --@ standins currentscrap, topwindow
---@ standins notify, sendxrtnevent
+--@ standins notify
 put 1 and true into x -- expect error: 15
 
 --@ test openparen
 --@ standins currentscrap, topwindow
---@ standins notify, sendxrtnevent
+--@ standins notify
 put (1 + 2 into x -- expect error: 88
 
 --@ test opencall
 --@ standins currentscrap, topwindow
---@ standins notify, sendxrtnevent
+--@ standins notify
 put f(1, 2 into x -- expect error: 8
 
 --@ test noshortcircuit
@@ -161,7 +161,7 @@ put 10 / 2 / 5 & "!" && 4 - 1 into x -- expect x: 1! 3
 
 --@ test chainerrors
 --@ standins currentscrap, topwindow
---@ standins notify, sendxrtnevent
+--@ standins notify
 global calls
 put 0 into calls
 try
@@ -199,37 +199,36 @@ put 0 - 2 ^ 63 into x -- expect x: -9223372036854775808
 
 --@ test arithmeticlefterror
 --@ standins currentscrap, topwindow
---@ standins notify, sendxrtnevent
+--@ standins notify
 -- the left operand's error comes first: a variable's short text, then a literal
 put "a" into s
 put s + "a long text that is held in a handle, not inline" into x -- expect error: 12
 
 --@ test quotedliteralsarenotnumbers
 --@ standins currentscrap, topwindow
---@ standins notify, sendxrtnevent
+--@ standins notify
 -- a quoted literal is a text handle, short or long: a failed conversion is 9
 put "12" + 1 into x -- expect x: 13
 put "abc" + 1 into x -- expect error: 9
 
 --@ test quotedliteralontheright
 --@ standins currentscrap, topwindow
---@ standins notify, sendxrtnevent
+--@ standins notify
 put 1 + "abc" into x -- expect error: 9
 
 --@ test quotedliteralnegated
 --@ standins currentscrap, topwindow
---@ standins notify, sendxrtnevent
+--@ standins notify
 put - "abc" into x -- expect error: 9
 
 --@ test shortandlongliterals
 --@ standins currentscrap, topwindow
---@ standins notify, sendxrtnevent
+--@ standins notify
 put "a" * "a long text that is held in a handle, not inline" into x -- expect error: 9
 
 --@ test arithmeticrighterror
---@ standins sendxrtnposted
 --@ standins currentscrap, topwindow
---@ standins notify, sendxrtnevent
+--@ standins notify
 put 3 + "a long text that is held in a handle, not inline" into x -- expect error: 9
 
 --@ test equalityofvariabletexts

@@ -118,7 +118,7 @@ beep
 
 --@ test unhandled
 --@ standins currentscrap, killall, readesk, topwindow
---@ standins notify, sendxrtnevent
+--@ standins notify
 nosuchmessage -- expect error: 1
 
 --@ test fromcardlevel
@@ -160,7 +160,7 @@ end depth
 
 --@ test passwrongname
 --@ standins currentscrap, topwindow
---@ standins notify, sendxrtnevent
+--@ standins notify
 pass somethingelse -- expect error: 30
 
 --@ test exitnames
@@ -179,7 +179,7 @@ end params
 
 --@ test calleewithoutend
 --@ standins currentscrap, topwindow
---@ standins notify, sendxrtnevent
+--@ standins notify
 broken
 on broken -- expect error: 17
   put 1 into x
@@ -187,13 +187,13 @@ end notbroken
 
 --@ test functionwithoutparens
 --@ standins currentscrap, topwindow
---@ standins notify, sendxrtnevent
+--@ standins notify
 put f into x -- expect x: f
 put shared 1 into y -- expect error: 2
 
 --@ test badargumentlist
 --@ standins currentscrap, topwindow
---@ standins notify, sendxrtnevent
+--@ standins notify
 put twice(1 2) into x -- expect error: 2
 function twice n
   return n * 2

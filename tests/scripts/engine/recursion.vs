@@ -2,7 +2,7 @@
 
 --@ test functionrecursion
 --@ standins currentscrap, killall, readesk, topwindow
---@ standins notify, sendxrtnevent
+--@ standins notify
 put deep(1) into x
 function deep n
   return deep(n + 1) -- expect error: 50
@@ -10,7 +10,7 @@ end deep
 
 --@ test commandrecursion
 --@ standins currentscrap, topwindow
---@ standins notify, sendxrtnevent
+--@ standins notify
 deeper 1
 on deeper n
   deeper n + 1 -- expect error: 50

@@ -17,7 +17,7 @@ put n into x -- expect x: 5
 
 --@ test negativecount
 --@ standins currentscrap, killall, readesk, topwindow
---@ standins notify, sendxrtnevent
+--@ standins notify
 repeat -1 -- expect error: 24
 end repeat
 
@@ -109,24 +109,24 @@ put s into x -- expect x: 1,12,123,
 
 --@ test exitwithoutloop
 --@ standins currentscrap, topwindow
---@ standins notify, sendxrtnevent
+--@ standins notify
 exit repeat -- expect error: 31
 
 --@ test nextwithoutloop
 --@ standins currentscrap, topwindow
---@ standins notify, sendxrtnevent
+--@ standins notify
 next repeat -- expect error: 35
 
 --@ test nextwithoutrepeat
 --@ standins currentscrap, topwindow
---@ standins notify, sendxrtnevent
+--@ standins notify
 repeat 2
   next -- expect error: 34
 end repeat
 
 --@ test handlerexitsloopitdoesnothave
 --@ standins currentscrap, topwindow
---@ standins notify, sendxrtnevent
+--@ standins notify
 repeat 2
   leaver
 end repeat
@@ -136,12 +136,12 @@ end leaver
 
 --@ test skippedloopwithoutend
 --@ standins currentscrap, topwindow
---@ standins notify, sendxrtnevent
+--@ standins notify
 repeat while false -- expect error: 21
 
 --@ test endrepeatwithoutloop
 --@ standins currentscrap, topwindow
---@ standins notify, sendxrtnevent
+--@ standins notify
 end repeat -- expect error: 29
 
 --@ test foreachline
@@ -195,7 +195,7 @@ put s into x -- expect x: [say]["hello there"][now]
 
 --@ test foreachcharinvariable
 --@ standins currentscrap, topwindow
---@ standins notify, sendxrtnevent
+--@ standins notify
 put "xyz" into t
 put empty into s
 repeat for each char c in t
@@ -217,6 +217,6 @@ put s into x -- expect x: 13
 
 --@ test foreachbadchunk
 --@ standins currentscrap, topwindow
---@ standins notify, sendxrtnevent
+--@ standins notify
 repeat for each thing c in t -- expect error: 4
 end repeat

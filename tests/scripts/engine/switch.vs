@@ -134,10 +134,10 @@ put s into x -- expect x: r+
 
 --@ test exitswitchwithoutswitch
 --@ standins currentscrap, killall, readesk, topwindow
---@ standins notify, sendxrtnevent
+--@ standins notify
 exit switch -- expect error: 214
 
 --@ test endswitchwithoutswitch
 --@ standins currentscrap, topwindow
---@ standins notify, sendxrtnevent
+--@ standins notify
 end switch -- expect error: 29

@@ -38,7 +38,7 @@ put "bare does nothing" into x -- expect x: bare does nothing
 
 --@ test throwuncaught
 --@ standins currentscrap, killall, readesk, topwindow
---@ standins notify, sendxrtnevent
+--@ standins notify
 throw 99 -- expect error: 99
 
 --@ test throwexittotop
@@ -61,7 +61,7 @@ put a & "," & b into x -- expect x: 5,6
 
 --@ test nestedinnerdoesnotendouter
 --@ standins currentscrap, topwindow
---@ standins notify, sendxrtnevent
+--@ standins notify
 try
   try
     put 1 into ok
@@ -86,7 +86,7 @@ end tried
 
 --@ test errorincatchpropagates
 --@ standins currentscrap, topwindow
---@ standins notify, sendxrtnevent
+--@ standins notify
 try
   throw 3
 catch e
@@ -103,7 +103,7 @@ put e1 & "/" & e2 into x -- expect x: 8/0
 
 --@ test tryerrornotrecorded
 --@ standins currentscrap, topwindow
---@ standins notify, sendxrtnevent
+--@ standins notify
 try
   throw 60
 catch e

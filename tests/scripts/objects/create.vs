@@ -31,13 +31,13 @@ on newButton
 end newButton
 
 --@ test makeproject
---@ standins SetAllowObjectsFlag, SetFieldMargins, WEInstallScrollCallbackHook, weconfigure, windowkind
+--@ standins SetAllowObjectsFlag, SetFieldMargins, WEInstallScrollCallbackHook, weconfigure
 --@ standins buildpalette, cleanlist, cleartooltip
 --@ standins dumpmoovs, fieldbarwidth
 --@ standins hilitewindows
 --@ standins IsMetalWindow, ldestview, limitrect
 --@ standins putdownwerecs, readhaswerec, readisfield
---@ standins resizespots, sendmous, sendxrtnevent, setfieldscroll
+--@ standins resizespots, sendmous, setfieldscroll
 --@ standins uniqueid
 --@ standins putdownbmap, putdownfield, putdowngraph
 new project "Notes.vl45"
@@ -70,12 +70,12 @@ put field 1 of card 2 of project "Notes.vl45" into x  -- expect x: hello again
 
 --@ test chunks
 --@ standins currentscrap, hiliteone, killall, readesk, topwindow
---@ standins SetAllowObjectsFlag, SetFieldMargins, WEInstallScrollCallbackHook, weconfigure, windowkind
---@ standins dumpmoovs, notify, sendxrtnevent
+--@ standins SetAllowObjectsFlag, SetFieldMargins, WEInstallScrollCallbackHook, weconfigure
+--@ standins dumpmoovs, notify
 --@ standins fieldbarwidth
 --@ standins getreadwerec, hilitewindows, IsMetalWindow
 --@ standins ldestview, limitrect
---@ standins readhaswerec, readisfield, resizespots, sendxrtnevent, setfieldscroll
+--@ standins readhaswerec, readisfield, resizespots, setfieldscroll
 --@ standins uniqueid
 new project "Chunks.vl45"
 new field
@@ -90,12 +90,12 @@ get word 2 of card field 1  -- expect it: 2
 put "x" into card field 2  -- expect error: 11
 
 --@ test messages
---@ standins SetAllowObjectsFlag, SetFieldMargins, WEInstallScrollCallbackHook, weconfigure, windowkind
+--@ standins SetAllowObjectsFlag, SetFieldMargins, WEInstallScrollCallbackHook, weconfigure
 --@ standins buildpalette, cleanlist, cleartooltip
 --@ standins dumpmoovs, fieldbarwidth
 --@ standins hilitewindows
 --@ standins IsMetalWindow, ldestview, limitrect, putdownwerecs, resizespots
---@ standins sendmous, sendxrtnevent
+--@ standins sendmous
 --@ standins uniqueid
 global made
 put empty into made
@@ -117,16 +117,16 @@ put made into m  -- expect m: field,button,
 
 --@ test errors
 --@ standins currentscrap, hiliteone, topwindow
---@ standins dumpmoovs, notify, sendxrtnevent
+--@ standins dumpmoovs, notify
 --@ standins hilitewindows, IsMetalWindow, limitrect
---@ standins resizespots, sendxrtnevent
+--@ standins resizespots
 new project "Errors.vl45"
 new card hide extension  -- expect error: 19
 
 --@ test invisible
 --@ standins currentscrap, hiliteone, topwindow
---@ standins dumpmoovs, notify, sendxrtnevent
+--@ standins dumpmoovs, notify
 --@ standins hilitewindows, IsMetalWindow, limitrect
---@ standins resizespots, sendxrtnevent
+--@ standins resizespots
 new project "Invisible.vl45"
 new invisible card  -- expect error: 2

@@ -139,25 +139,25 @@ put line 7 of the frontScripts into y -- expect y:
 
 --@ test nointo
 --@ standins currentscrap, hiliteone, killall, readesk, topwindow
---@ standins notify, sendxrtnevent, comsend
+--@ standins notify, comsend
 insert script of card 3 to front -- expect error: 114
 
 --@ test nofrom
 --@ standins currentscrap, hiliteone, topwindow
---@ standins notify, sendxrtnevent, comsend
+--@ standins notify, comsend
 remove script of card 3 into front -- expect error: 46
 
 --@ test noof
 --@ standins currentscrap, hiliteone, topwindow
---@ standins notify, sendxrtnevent, comsend
+--@ standins notify, comsend
 insert script card 3 into front -- expect error: 5
 
 --@ test noside
 --@ standins currentscrap, hiliteone, topwindow
---@ standins notify, sendxrtnevent, comsend
+--@ standins notify, comsend
 insert script of card 3 into middle -- expect error: 2
 
 --@ test noobject
 --@ standins currentscrap, hiliteone, topwindow
---@ standins notify, sendxrtnevent, comsend
+--@ standins notify, comsend
 insert script of card 9 into front -- expect error: 51

@@ -85,32 +85,32 @@ put field "Notes" into x -- expect x: one
 
 --@ test nocard
 --@ standins currentscrap, hiliteone, killall, readesk, topwindow
---@ standins notify, sendxrtnevent, comsend
+--@ standins notify, comsend
 get the name of card 9 -- expect error: 51
 
 --@ test nowindow
 --@ standins currentscrap, hiliteone, topwindow
---@ standins notify, sendxrtnevent, comsend
+--@ standins notify, comsend
 get the id of window 4 -- expect error: 61
 
 --@ test nobackground
 --@ standins currentscrap, hiliteone, topwindow
---@ standins notify, sendxrtnevent, comsend
+--@ standins notify, comsend
 get the id of card 1 of background 3 -- expect error: 60
 
 --@ test nopart
 --@ standins currentscrap, hiliteone, topwindow
---@ standins notify, sendxrtnevent, comsend
+--@ standins notify, comsend
 get the name of graphic 2 -- expect error: 11
 
 --@ test noitem
 --@ standins currentscrap, hiliteone, topwindow
---@ standins notify, sendxrtnevent, comsend, currentline, currentnumlines
+--@ standins notify, comsend, currentline, currentnumlines
 get the name of item 5 of menu 1 -- expect error: 64
 
 --@ test nomenu
 --@ standins currentscrap, hiliteone, topwindow
---@ standins notify, sendxrtnevent, comsend
+--@ standins notify, comsend
 get the name of menu 3 -- expect error: 63
 
 --@ test noproject
@@ -118,5 +118,5 @@ get the id of card 1 of project "Missing.vl45" -- expect error: 62
 
 --@ test messagebox
 --@ standins currentscrap, hiliteone, topwindow
---@ standins notify, sendxrtnevent, comsend
+--@ standins notify, comsend
 get the name of msg -- expect error: 59

@@ -5,14 +5,13 @@
 -- "Line".
 
 --@ world objects
---@ standins notify, sendxrtnevent, comsend, currentline, currentnumlines
+--@ standins notify, comsend, currentline, currentnumlines
 -- Redrawing a renamed button.
 --@ standins IsMetalWindow
 --@ standins fieldbarwidth, ldestview
---@ standins sendxrtnevent
 
 --@ test optionalthe
---@ standins SetAllowObjectsFlag, SetFieldMargins, WEInstallScrollCallbackHook, weconfigure, windowkind
+--@ standins SetAllowObjectsFlag, SetFieldMargins, WEInstallScrollCallbackHook, weconfigure
 put name of button 1 into x -- expect x: card button "OK"
 put the name of button 1 into x -- expect x: card button "OK"
 set name of button 1 to "Yes"
@@ -61,7 +60,6 @@ put the short name of button 1 into x -- expect x: OK
 put the listSortColumn of field 1 into x -- expect error: 43
 
 --@ test neverset
---@ standins sendxrtnposted
 --@ standins currentscrap, hiliteone, topwindow
 set the dotted of button 1 to true -- expect error: 43
 
@@ -90,7 +88,7 @@ put the kind of item 1 of menu 1 into x -- expect x: item
 put the kind of this project into x -- expect x: project
 
 --@ test renames
---@ standins SetAllowObjectsFlag, SetFieldMargins, WEInstallScrollCallbackHook, weconfigure, windowkind
+--@ standins SetAllowObjectsFlag, SetFieldMargins, WEInstallScrollCallbackHook, weconfigure
 set the name of card 2 to "Second"
 put the id of card "second" into x -- expect x: card ID 301
 put the name of card 2 into x -- expect x: card "Second"
@@ -379,5 +377,5 @@ put the contents of card 2 into x -- expect x:
 
 --@ test contentsneedsof
 --@ standins currentscrap, hiliteone, topwindow
---@ standins notify, sendxrtnevent, comsend
+--@ standins notify, comsend
 put the contents into x -- expect error: 5

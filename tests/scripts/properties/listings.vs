@@ -53,10 +53,10 @@ put line 16 of the properties of bg button 1 into x -- expect x: id,2
 
 --@ test partnotfound
 --@ standins currentscrap, hiliteone, killall, readesk, topwindow
---@ standins notify, sendxrtnevent, comsend
+--@ standins notify, comsend
 put the properties of card button 9 into x -- expect error: 11
 
 --@ test needsof
 --@ standins currentscrap, hiliteone, topwindow
---@ standins notify, sendxrtnevent, comsend
+--@ standins notify, comsend
 put the properties into x -- expect error: 5

@@ -5,7 +5,7 @@
 -- Changing the tool or background editing puts away what is being edited
 -- and draws the window again.
 --@ standins IsMetalWindow, SetAllowObjectsFlag, SetFieldMargins
---@ standins WEInstallScrollCallbackHook, fieldbarwidth, ldestview, weconfigure, windowkind
+--@ standins WEInstallScrollCallbackHook, fieldbarwidth, ldestview, weconfigure
 --@ standins putdownbmap, putdownfield, putdowngraph
 
 --@ script card

@@ -5,7 +5,7 @@
 
 --@ world objects
 --@ standins comsend
---@ standins SetAllowObjectsFlag, SetFieldMargins, WEInstallScrollCallbackHook, weconfigure, windowkind
+--@ standins SetAllowObjectsFlag, SetFieldMargins, WEInstallScrollCallbackHook, weconfigure
 --@ standins fieldbarwidth, ldestview, longdestview, setfieldscroll
 --@ standins IsMetalWindow, getreadwerec, readhaswerec, readisfield
 
@@ -30,15 +30,15 @@ put the rtfText of card 1 into x -- expect x:
 
 --@ test graphicwithouttext
 --@ standins currentscrap, hiliteone, killall, readesk, topwindow
---@ standins notify, sendxrtnevent
+--@ standins notify
 put the rtfText of graphic 1 into x -- expect error: 81
 
 --@ test needsof
 --@ standins currentscrap, hiliteone, topwindow
---@ standins notify, sendxrtnevent
+--@ standins notify
 put the rtfText into x -- expect error: 5
 
 --@ test nosuchfield
 --@ standins currentscrap, hiliteone, topwindow
---@ standins notify, sendxrtnevent
+--@ standins notify
 put the rtfText of field 9 into x -- expect error: 11
