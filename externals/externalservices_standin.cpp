@@ -1,6 +1,7 @@
 // Stand-in: the externals and inter-application layer replaces these; no external is resident,
 // and of the inter-application events only opening documents and quitting are served.
 #include "externals/externalservices.h"
+#include "externals/handover.h"
 
 #include "files/filelayer.h"
 #include "platform/input.h"
@@ -60,7 +61,11 @@ OSErr doapplevent(const EventRecord* event) {
         }
         quitfile();
     }
-    if (id == FOUR_CHAR_CODE("oapp")) return noErr;
+    if (id == FOUR_CHAR_CODE("oapp")) {
+        // The quick relaunch from the editor; with no window open afterwards the caller asks for a project.
+        const SInt16 err = quickrelaunch();
+        return err > 0 ? OSErr(err) : OSErr(noErr);
+    }
     return eventnothandled;
 }
 
