@@ -18,3 +18,7 @@ target_link_libraries(velmora_thirdparty INTERFACE PkgConfig::VELMORA_JPEG2000)
 # Date and time texts in the forms of the user's locale.
 pkg_check_modules(VELMORA_ICU REQUIRED IMPORTED_TARGET icu-i18n icu-uc)
 target_link_libraries(velmora_thirdparty INTERFACE PkgConfig::VELMORA_ICU)
+
+# The session bus carries inter-application events between players.
+pkg_check_modules(VELMORA_DBUS REQUIRED IMPORTED_TARGET dbus-1)
+target_link_libraries(velmora_thirdparty INTERFACE PkgConfig::VELMORA_DBUS)
