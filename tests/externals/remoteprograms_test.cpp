@@ -233,3 +233,36 @@ TEST(RemoteAnswers, ReadByteByByte) {
 }
 
 } // namespace
+
+#include "externals/processes.h"
+
+namespace {
+
+StringPtr pstr(const std::string& s, Str255 out) {
+    out[0] = UInt8(s.size());
+    std::memcpy(out + 1, s.data(), s.size());
+    return out;
+}
+
+TEST_F(RemotePrograms, AddressChecks) {
+    std::vector<int> counts;
+    peer p(lister([](int) { return std::vector<std::string>{"Text Edit", "Other"}; }, &counts));
+    Str255 s;
+    // The scheme in any case, the name with escapes, its letters in any case.
+    std::string url = p.url("/text%20edit");
+    url.replace(0, 4, "EPPC");
+    EXPECT_TRUE(stringIsValidApplicationURL(pstr(url, s)));
+    EXPECT_FALSE(stringIsValidApplicationURL(pstr("http://127.0.0.1/Text%20Edit", s)));
+    EXPECT_FALSE(stringIsValidApplicationURL(pstr("eppc://127.0.0.1:1/Text%20Edit", s)));
+    // This machine: the player by name in any case, its own address exactly.
+    EXPECT_TRUE(stringIsValidLocalProcess(pstr("velmora player", s)));
+    Str255 own;
+    getaddress(own);
+    EXPECT_TRUE(stringIsValidLocalProcess(own));
+    std::string upper(reinterpret_cast<const char*>(own + 1), own[0]);
+    for (char& c : upper) c = char(std::toupper(UInt8(c)));
+    EXPECT_FALSE(stringIsValidLocalProcess(pstr(upper, s)));
+    EXPECT_FALSE(stringIsValidLocalProcess(pstr("No Such Program", s)));
+}
+
+} // namespace
