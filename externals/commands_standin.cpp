@@ -3,6 +3,5 @@
 #include "commands/syscom.h"
 #include "platform/standins.h"
 
-SInt16 comappleevent(hier*, atom*, const UInt8*, Handle) { VELMORA_STANDIN(); return 0; }
 SInt16 comreply(hier*, atom*, const UInt8*, Handle) { VELMORA_STANDIN(); return 0; }
 SInt16 comrequest(hier*, atom*, const UInt8*, Handle) { VELMORA_STANDIN(); return 0; }
