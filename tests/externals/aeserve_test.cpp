@@ -46,7 +46,11 @@ protected:
         CardWorld::SetUp();
         addhandler("One", "on hello who\r  global said\r  put who into said\rend hello\r"
                           "on appleEvent c, i, s\r  global seen\r  put c & \"/\" & i & \"/\" & s into seen\r"
-                          "  if c is \"test\" then exit appleEvent\r  pass appleEvent\rend appleEvent\r");
+                          "  if c is \"test\" then\r    request appleEvent data\r    reply \"got \" & it\r"
+                          "    request appleEvent id\r    reply it with keyword \"whom\"\r    exit appleEvent\r  end if\r"
+                          "  pass appleEvent\rend appleEvent\r"
+                          "on selfask\r  global asked\r  request \"6*7\" from program \"velmora player\"\r"
+                          "  put it into asked\rend selfask\r");
         ASSERT_EQ(opentour(), 0);
     }
 
@@ -104,12 +108,16 @@ TEST_F(EventsReceived, AnotherProgramDrivesThePlayer) {
     a = ask(player, other, "misc", "eval", "1 1");
     EXPECT_EQ(a.errn, 19);
     // A class a script takes; a class nobody handles.
-    a = ask(player, other, "test", "ping", "");
+    a = ask(player, other, "test", "ping", "abc");
     EXPECT_EQ(a.errn, 0);
+    EXPECT_EQ(a.value, "got abc");
     EXPECT_EQ(global("seen").rfind("test/ping/", 0), 0u);
     EXPECT_GT(global("seen").size(), 10u);  // the sender
     a = ask(player, other, "zzzz", "none", "");
     EXPECT_EQ(a.errn, errAEEventNotHandled);
+    // The player asking itself: the event goes to its own handler.
+    ASSERT_EQ(run("selfask"), 0);
+    EXPECT_EQ(global("asked"), "42");
     // 'ascr' 'gdte' never reaches scripts.
     const std::string before = global("seen");
     a = ask(player, other, "ascr", "gdte", "");
