@@ -18,3 +18,7 @@ SInt16 createbutrect(Handle parts, Point where, SInt16 kind);
 SInt16 createbutpoly(Handle parts, Point where);
 // A field of the field tool's number (500-503, or 1 for a rectangle field).
 SInt16 createfieldrect(Handle parts, Point where, SInt16 tool);
+
+// Procedures handed to the platform through the callback table.
+// Not built yet (stand-in): the auto-text of new fields.
+void PcreateRTweautotext();

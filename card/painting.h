@@ -11,3 +11,8 @@ void bmapidle();
 void bmapkey(SInt16 character);
 // The cursor of a paint tool over a point of the card.
 void paintcurs(SInt16 tool, Point where);
+
+// Procedures handed to the platform through the callback table.
+// Not built yet (stand-ins): the paint colour search and comment gathering.
+void PpaintRTmatchproc();
+void PpaintRTgathercom();

@@ -3,3 +3,7 @@
 
 // Turns a posted mouse-wheel event into scrolling and messages.
 void HandleFakeMouseWheelEvent();
+
+// Procedures handed to the platform through the callback table.
+// Not built yet (stand-in): the mouse-wheel handler of card windows.
+void PeditRThandlemousewheelproc();

@@ -17,3 +17,9 @@ int hasDragMgr();
 UInt32 currentscrap();
 // Loads the system clipboard's contents into memory.
 void loadscrap();
+
+// Procedures handed to the platform through the callback table.
+// Not built yet (stand-ins): the Services menu handlers.
+void PcopyRThandlegetservicetypesproc();
+void PcopyRThandleservicecopyproc();
+void PcopyRThandleservicepasteproc();

@@ -25,3 +25,7 @@ target_link_libraries(velmora_thirdparty INTERFACE PkgConfig::VELMORA_SPEECH)
 # and sound to the player's.
 pkg_check_modules(VELMORA_MOVIES REQUIRED IMPORTED_TARGET libavformat libavcodec libavutil libswscale libswresample)
 target_link_libraries(velmora_thirdparty INTERFACE PkgConfig::VELMORA_MOVIES)
+
+# The session bus carries inter-application events between players.
+pkg_check_modules(VELMORA_DBUS REQUIRED IMPORTED_TARGET dbus-1)
+target_link_libraries(velmora_thirdparty INTERFACE PkgConfig::VELMORA_DBUS)

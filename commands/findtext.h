@@ -11,3 +11,7 @@
 // and the range is that of the first. False for a search text without words.
 bool fieldmatches(const UInt8* text, SInt32 length, const UInt8* search, SInt32 searchlength, SInt16 mode,
                   SInt32* begin, SInt32* end);
+
+// Procedures handed to the platform through the callback table.
+// Not built yet (stand-in): the find command's text hook.
+void PfindRTmyhook();

@@ -1,6 +1,7 @@
 // group and ungroup: the selected graphics of the current card (or of the
 // background while it is edited) become one group graphic, and selected
 // groups give their members back, one level at a time.
+#include "commands/group.h"
 #include "card/cardwindow.h"
 #include "card/objectids.h"
 #include "commands/syscom.h"

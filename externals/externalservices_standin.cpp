@@ -1,6 +1,7 @@
 // Stand-in: the externals and inter-application layer replaces these; no external is resident,
 // and of the inter-application events only opening documents and quitting are served.
 #include "externals/externalservices.h"
+#include "externals/handover.h"
 
 #include "files/filelayer.h"
 #include "platform/input.h"
@@ -41,8 +42,6 @@ OSErr opendocs() {
 
 } // namespace
 
-void sendxrtnposted() { VELMORA_STANDIN(); }
-
 OSErr doapplevent(const EventRecord* event) {
     VELMORA_STANDIN();
     if (event->message != FOUR_CHAR_CODE("aevt")) return eventnothandled;
@@ -62,14 +61,15 @@ OSErr doapplevent(const EventRecord* event) {
         }
         quitfile();
     }
-    if (id == FOUR_CHAR_CODE("oapp")) return noErr;
+    if (id == FOUR_CHAR_CODE("oapp")) {
+        // The quick relaunch from the editor; with no window open afterwards the caller asks for a project.
+        const SInt16 err = quickrelaunch();
+        return err > 0 ? OSErr(err) : OSErr(noErr);
+    }
     return eventnothandled;
 }
 
-void initxrtns() { VELMORA_STANDIN(); }
 void inithandlers() { VELMORA_STANDIN(); }
 
-
-SInt32 sendxrtnevent(WindowRef, SInt16, void*) { VELMORA_STANDIN(); return 0; }
 
 void notify(SInt32) { VELMORA_STANDIN(); }

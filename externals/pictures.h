@@ -17,3 +17,7 @@ SInt16 importimage(Handle path, PicHandle* out);
 // getpicture of a path text, split into volume, folder and name; the codes of
 // getpicture, or the path's own error.
 SInt16 getpicturepath(Handle path, PicHandle* out);
+
+// Procedures handed to the platform through the callback table.
+// Not built yet (stand-in): importing an image by a short path.
+void importimageshort();

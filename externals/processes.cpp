@@ -1,7 +1,10 @@
 // Program addresses: the player's own remote address.
 #include "externals/processes.h"
 
+#include "externals/programs.h"
+#include "platform/memory.h"
 #include "platform/process.h"
+#include "platform/textutils.h"
 
 #include <arpa/inet.h>
 #include <cstring>
@@ -9,8 +12,25 @@
 #include <ifaddrs.h>
 #include <netinet/in.h>
 #include <sstream>
+#include <strings.h>
 
 namespace velprocess {
+
+std::string urldecode(const std::string& text) {
+    std::string out;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const auto hex = [](char c) {
+            return c >= '0' && c <= '9' ? c - '0' : c >= 'a' && c <= 'f' ? c - 'a' + 10 : c >= 'A' && c <= 'F' ? c - 'A' + 10 : -1;
+        };
+        if (text[i] == '%' && i + 2 < text.size() && hex(text[i + 1]) >= 0 && hex(text[i + 2]) >= 0) {
+            out += char(hex(text[i + 1]) * 16 + hex(text[i + 2]));
+            i += 2;
+        } else {
+            out += text[i];
+        }
+    }
+    return out;
+}
 
 std::string defaultinterfaceaddress(const char* routes) {
     std::ifstream table(routes);
@@ -51,4 +71,52 @@ void getaddress(StringPtr out) {
     const std::size_t n = std::min<std::size_t>(s.size(), 255);
     out[0] = UInt8(n);
     std::memcpy(out + 1, s.data(), n);
+}
+
+namespace {
+
+std::string pascal(ConstStr255Param s) { return std::string(reinterpret_cast<const char*>(s + 1), s[0]); }
+
+// The path of a URL after its host, its leading slashes removed and its escapes decoded.
+std::string programpath(const std::string& url) {
+    const std::size_t scheme = url.find("://");
+    if (scheme == std::string::npos) return {};
+    const std::size_t slash = url.find('/', scheme + 3);
+    if (slash == std::string::npos) return {};
+    std::size_t at = slash;
+    while (at < url.size() && url[at] == '/') ++at;
+    return velprocess::urldecode(url.substr(at));
+}
+
+} // namespace
+
+bool stringIsValidApplicationURL(ConstStr255Param text) {
+    const std::string url = pascal(text);
+    if (url.size() < 7 || strncasecmp(url.c_str(), "eppc://", 7) != 0) return false;
+    // The wanted name, in UTF-8 as the listed URLs carry it.
+    const std::string wanted = MacRomanToUtf8(programpath(url));
+    if (wanted.empty()) return false;
+    std::string error;
+    const auto listed = velremote::listremote(url, &error);
+    if (!listed) return false;
+    for (const std::string& u : *listed)
+        if (strcasecmp(programpath(u).c_str(), wanted.c_str()) == 0) return true;
+    return false;
+}
+
+bool stringIsValidLocalProcess(ConstStr255Param text) {
+    const std::string t = pascal(text);
+    Str255 own;
+    getaddress(own);
+    if (t == pascal(own)) return true;
+    Handle names = buildprograms();
+    if (!names) return false;
+    const std::string all(reinterpret_cast<const char*>(derefread(names)), std::size_t(GetHandleSize(names)));
+    DisposeHandle(names);
+    for (std::size_t at = 0; at < all.size();) {
+        const std::size_t end = std::min(all.find('\r', at), all.size());
+        if (end > at && strcasecmp(all.substr(at, end - at).c_str(), t.c_str()) == 0) return true;
+        at = end + 1;
+    }
+    return false;
 }

@@ -1,4 +1,4 @@
-// Stand-in: the program lists of inter-application scripting replace this; the player lists itself alone, and no remote machine answers.
+// Stand-in: the program lists of inter-application scripting replace this; the player lists itself alone.
 #include "externals/programs.h"
 
 #include "platform/memory.h"
@@ -12,9 +12,4 @@ Handle buildprograms() {
     Handle h{};
     PtrToHand(self, &h, Size(std::strlen(self)));
     return h;
-}
-
-OSStatus AEListProcessesOnRemoteMachine(const std::string&, std::vector<std::string>*) {
-    VELMORA_STANDIN();
-    return -903;  // no such machine on the network
 }

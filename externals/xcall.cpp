@@ -6,6 +6,7 @@
 #include "externals/externalservices.h"
 #include "externals/xlookup.h"
 #include "externals/xmodules.h"
+#include "externals/xrtn.h"
 #include "foundation/errors.h"
 #include "foundation/fred.h"
 #include "foundation/namekey.h"
@@ -254,8 +255,11 @@ OSErr xlookup(hier* path, atom* message, const UInt8* text, Handle vars, SInt16*
     getkey(name, &key);
     xentry e;
     if (!findexternal(name, key, klass, &e)) return 0;
-    // Resident externals are not called on this system yet: the built-ins run.
-    if (e.kind == xkindresident) return 0;
+    if (e.kind == xkindresident) {
+        if (!function || message[1].token != tkleftparen) return 0;
+        *handled = 1;
+        return callxtn(e, path, message, text, vars, value);
+    }
     *handled = 1;
     xcmdatoms = message;
     atom* a = message + 1;

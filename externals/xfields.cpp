@@ -18,35 +18,6 @@
 
 namespace {
 
-// A variable table holding the field's name and the new text.
-class fieldvars {
-public:
-    fieldvars(const std::string& name, const std::string& text) : table_(NewHandle(0)) {
-        ok_ = table_ && add("\x0Bxfieldnamev", name) && add("\x0Bxfieldtextv", text);
-    }
-    ~fieldvars() {
-        if (table_) dumpvars(table_);
-    }
-    fieldvars(const fieldvars&) = delete;
-    fieldvars& operator=(const fieldvars&) = delete;
-    Handle table() const { return table_; }
-    bool ok() const { return ok_; }
-
-private:
-    bool add(const char* name, const std::string& value) {
-        varentry e;
-        if (lowcreate(reinterpret_cast<ConstStringPtr>(name), &e)) return false;
-        fred v{};
-        if (charstonewfred(value.data(), UInt32(value.size()), &v)) return false;
-        fred* own = heldfred(e.value);
-        const bool set = own && fredtofred(&v, own) == 0;
-        disposfred(&v);
-        return set && addvars(table_, &e) == 0;
-    }
-    Handle table_;
-    bool ok_ = false;
-};
-
 std::string pstring(VLWord w) {
     const auto* p = reinterpret_cast<const UInt8*>(w);
     return p ? std::string(reinterpret_cast<const char*>(p + 1), p[0]) : std::string();

@@ -1,6 +1,7 @@
 // The externals of open projects: listing, loading, unloading, consent, and
 // the shared resource routines that add and delete a project resource.
 #include "externals/xmodules.h"
+#include "externals/xrtn.h"
 
 #include "externals/externalservices.h"
 #include "externals/xlookup.h"
@@ -26,7 +27,6 @@
 
 namespace {
 
-constexpr SInt32 resourceindex = 3;
 constexpr UInt32 firstresourceid = 100;
 constexpr UInt32 diskestimate = 30000;
 
@@ -92,9 +92,13 @@ bool queued(Handle queue, const void* bytes, Size size) {
     return false;
 }
 
-// Resident externals are not called on this system yet (lookups never load
-// one), so none is loaded to be told it is going.
-void farewell(const xentry&) {}
+// A resident external is told it is going (2030, to it alone) and loses its
+// event registrations.
+void farewell(const xentry& e) {
+    if (e.kind != xkindresident || !e.code) return;
+    (void)sendxrtneventoxrtn(WindowRef(), 2030, nullptr, e.code);
+    killxrtnevents(e.project, e.code);
+}
 
 // The digest of every external code resource of the project, in directory order.
 std::string codedigest(starfile* project) {
@@ -159,6 +163,7 @@ bool externalsallowed(starfile* project) {
 
 void xinit(starfile* project) {
     if (!project) return;
+    fillcarbonprocs();
     auto* list = new xlist;
     project->externals = list;
     RecordRef index;

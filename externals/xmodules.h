@@ -56,6 +56,9 @@ struct xlist {
     int consent = 0;               // 1 granted, -1 refused, 0 not asked yet this run
 };
 
+// The record of a project's resource index.
+constexpr SInt32 resourceindex = 3;
+
 // The project's list; null when it has none.
 xlist* xlistof(starfile* project);
 

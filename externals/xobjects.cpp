@@ -254,7 +254,7 @@ bool xobjectrequest(VLXCmdBlock* b) {
         if (form == formquery) b->outargs[0] = 1;
         else if (form == formglobals) {
             b->outargs[0] = VLWord(&mainglobals);
-            b->outargs[1] = 0;  // the engine entry table is not published on this system
+            b->outargs[1] = VLWord(mainglobals.xinit2524);
             b->outargs[2] = 0;
             b->outargs[3] = 0;
         } else {

@@ -131,6 +131,8 @@ void sendprogram(VLXCmdBlock* b, const std::string& line) {
     if (err != 0) b->result = xresultfailed;
 }
 
+} // namespace
+
 // The global variable of that name: its entry, or false.
 bool findglobal(const std::string& name, varentry* out) {
     if (!mainglobals.globals) return false;
@@ -151,45 +153,46 @@ bool findglobal(const std::string& name, varentry* out) {
     return false;
 }
 
+bool globaltext(const std::string& name, std::string* text) {
+    varentry e;
+    if (!findglobal(name, &e)) return false;
+    fred f = *heldfred(e.value);
+    f.kind = fredborrowed;
+    if (!copyfred(&f)) {
+        formatfred(&f, fredhand);
+        if (f.text) text->assign(reinterpret_cast<const char*>(derefread(f.text)), std::size_t(GetHandleSize(f.text)));
+    }
+    disposfred(&f);
+    return true;
+}
+
+SInt16 setglobalvalue(const std::string& name, const fred* value) {
+    varentry e;
+    if (!findglobal(name, &e)) {
+        Str255 pname;
+        pascal(name, pname);
+        if (SInt16 err = lowcreate(pname, &e)) return err;
+        e.type = varglobal;
+        if (SInt16 err = addvars(mainglobals.globals, &e)) return err;
+    }
+    fred* own = heldfred(e.value);
+    if (!own) return errnomemory;
+    return fredtofred(value, own);
+}
+
+namespace {
+
 void getglobal(VLXCmdBlock* b) {
     std::string text;
-    varentry e;
-    if (findglobal(pstring(b->inargs[0]), &e)) {
-        fred f = *heldfred(e.value);
-        f.kind = fredborrowed;
-        if (!copyfred(&f)) {
-            formatfred(&f, fredhand);
-            if (f.text) text.assign(reinterpret_cast<const char*>(derefread(f.text)), std::size_t(GetHandleSize(f.text)));
-        }
-        disposfred(&f);
-    }
+    (void)globaltext(pstring(b->inargs[0]), &text);
     b->outargs[0] = VLWord(withnul(text).id);
 }
 
 void setglobal(VLXCmdBlock* b) {
-    const std::string name = pstring(b->inargs[0]);
     const std::string text = handletext(b->inargs[1]);
-    varentry e;
-    if (!findglobal(name, &e)) {
-        Str255 pname;
-    pascal(name, pname);
-        if (lowcreate(pname, &e)) {
-            b->result = xresultfailed;
-            return;
-        }
-        e.type = varglobal;
-        if (addvars(mainglobals.globals, &e)) {
-            b->result = xresultfailed;
-            return;
-        }
-    }
-    fred* own = heldfred(e.value);
-    if (!own) {
-        b->result = xresultfailed;
-        return;
-    }
     fred value{};
-    if (charstonewfred(text.data(), UInt32(text.size()), &value) || fredtofred(&value, own)) b->result = xresultfailed;
+    if (charstonewfred(text.data(), UInt32(text.size()), &value) || setglobalvalue(pstring(b->inargs[0]), &value))
+        b->result = xresultfailed;
     disposfred(&value);
 }
 
@@ -310,7 +313,11 @@ OSErr xwithscript(const std::string& text, const std::function<OSErr(atom*, cons
 
 void xforcetrace(VLXCmdBlock* b) {
     b->result = xresultrefused;
-    std::string message = xcmdtype == 6 ? "XCMD " : "XFCN ";
+    xtracealert(xcmdtype == 6 ? "XCMD " : "XFCN ");
+}
+
+void xtracealert(const char* prefix) {
+    std::string message = prefix;
     if (mainglobals.leveltop >= 0 && mainglobals.levels) {
         const level* top = derefas<level>(mainglobals.levels) + mainglobals.leveltop;
         if (top->atoms && top->text)

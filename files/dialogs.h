@@ -226,3 +226,18 @@ void answer(SInt16 button);
 SInt16 answered();
 } // namespace alertlog
 int fsmessagecount();
+
+// Procedures handed to the platform through the callback table.
+void PdialogRTiconscroll(ControlRef control, ControlPartCode part);
+OSStatus PiconRThandlemousewheelproc(EventHandlerCallRef call, EventRef event, void* data);
+Boolean PdialogRTfiltericon(DialogRef dialog, EventRecord* event, SInt16* item);
+// Redraws the card windows behind a dialog that moved or collapsed.
+void redrawbehind();
+// Not built yet (stand-ins): the copyright and dialog-frame user items.
+void PfileRTcopyrightproc();
+void PdialogRTdrawBox();
+void PdialogRTdrawDblLine();
+void PdialogRTdrawGrayLine();
+void PdialogRTdrawModalBox();
+void PdialogRTdrawGrayBox();
+void PdialogRTdrawGrayLineBox();

@@ -430,6 +430,8 @@ bool updatebehind(DialogRef dialog, const EventRecord* e) {
     return true;
 }
 
+} // namespace
+
 void redrawbehind() {
     for (WindowRef w = GetWindowList(); w; w = GetNextWindow(w)) {
         if (!IsWindowVisible(w) || GetDialogFromWindow(w)) continue;
@@ -438,6 +440,8 @@ void redrawbehind() {
         InvalWindowRect(w, &all);
     }
 }
+
+namespace {
 
 bool cancelitemlive(DialogRef dialog) {
     const SInt16 cancel = GetDialogCancelItem(dialog);

@@ -247,6 +247,8 @@ void select(SInt32 index) {
     drawmess();
 }
 
+} // namespace
+
 void PdialogRTiconscroll(ControlRef control, ControlPartCode part) {
     const SInt16 v = GetControlValue(control);
     switch (part) {
@@ -395,6 +397,8 @@ Boolean PdialogRTfiltericon(DialogRef dialog, EventRecord* event, SInt16* item) 
         return false;
     }
 }
+
+namespace {
 
 void buildlow(starfile* project, SInt32 wanted, Layer& layer);
 

@@ -5,35 +5,57 @@
 #include "foundation/callbacks.h"
 
 #include "card/cardwindow.h"
+#include "card/creation.h"
 #include "card/fieldactivation.h"
+#include "card/fieldgeometry.h"
 #include "card/fieldscrollbar.h"
 #include "card/mouse.h"
 #include "card/navigation.h"
+#include "card/painting.h"
 #include "card/scrollbars.h"
+#include "card/textgraphics.h"
 #include "card/tools.h"
+#include "card/wheel.h"
+#include "externals/appleevents.h"
+#include "externals/externalservices.h"
+#include "externals/pictures.h"
+#include "externals/xcall.h"
 #include "files/dialogs.h"
 #include "files/locate.h"
-#include "externals/xcall.h"
 #include "foundation/convert.h"
 #include "foundation/flush.h"
-#include "foundation/partpredicates.h"
 #include "foundation/numformat.h"
+#include "foundation/partpredicates.h"
+#include "media/movies.h"
+#include "media/sound.h"
+#include "media/speech.h"
+#include "media/tunes.h"
+#include "properties/actingglobals.h"
+#include "properties/backdrop.h"
+#include "properties/pictures.h"
+#include "properties/projectresources.h"
 #include "properties/userprops.h"
 #include "properties/windowprops.h"
 #include "render/compose.h"
 #include "render/controlanimation.h"
 #include "render/controlmenus.h"
 #include "render/controls.h"
+#include "render/fields.h"
 #include "render/geometry.h"
 #include "render/hittest.h"
+#include "render/lists.h"
+#include "render/picturecache.h"
+#include "render/picturedraw.h"
 #include "script/indent.h"
 #include "script/keywords.h"
-#include "shell/mainglobals.h"
+#include "shell/callbackslots.h"
 #include "shell/dispatch.h"
 #include "shell/handlers.h"
+#include "shell/mainglobals.h"
 #include "shell/messagebox.h"
 #include "shell/utilities.h"
 #include "shell/windowmotion.h"
+#include "shell/windowshape.h"
 #include "storage/dupe.h"
 #include "storage/fieldtext.h"
 #include "storage/nomemory.h"
@@ -41,6 +63,8 @@
 #include "storage/star.h"
 #include "storage/vir.h"
 #include "textengine/we.h"
+#include "textengine/wehooks.h"
+#include "textengine/weobjects.h"
 #include "textengine/weprivate.h"
 
 #include <cmath>
@@ -265,6 +289,195 @@ const slot filled[] = {
     {454, proc(PappRTHighFKeyEventProc)},
     {457, proc(verifystar)},
     {472, proc(PeditRTHandleMouseDownEvent)},
+    // Part creation, fields, pictures, lists, the styled text engine, the
+    // script dialogs and paths, resident externals' events.
+    {69, proc(PpdataRTstdbitsproc)},
+    {84, proc(createdrawrect)},
+    {85, proc(createdrawline)},
+    {86, proc(createdrawpoly)},
+    {87, proc(createdrawfree)},
+    {88, proc(createdrawarc)},
+    {89, proc(createbutrect)},
+    {90, proc(createbutpoly)},
+    {91, proc(createfieldrect)},
+    {92, proc(createdrawtext)},
+    {119, proc(readisfield)},
+    {175, proc(getpicture)},
+    {179, proc(forcelistload)},
+    {182, proc(weoldstupidtext)},
+    {184, proc(WENew)},
+    {187, proc(WECalText)},
+    {188, proc(WEUseText)},
+    {189, proc(WEActivate)},
+    {190, proc(WEDeactivate)},
+    {193, proc(WEKey)},
+    {194, proc(WEInsert)},
+    {195, proc(WESetStyle)},
+    {196, proc(WECut)},
+    {197, proc(WECopy)},
+    {198, proc(WECopyRange)},
+    {199, proc(WEPaste)},
+    {200, proc(WECanPaste)},
+    {202, proc(WEUseStyleScrap)},
+    {203, proc(WEOffsetToLine)},
+    {204, proc(WEGetOffset)},
+    {205, proc(WEGetPoint)},
+    {206, proc(WEScroll)},
+    {207, proc(WESelView)},
+    {208, proc(WEGetHeight)},
+    {209, proc(WEGetTextLength)},
+    {210, proc(WEGetChar)},
+    {212, proc(WEContinuousStyle)},
+    {213, proc(WEVersion)},
+    {214, proc(WEBuildFontTable)},
+    {215, proc(WEUpdateFontTable)},
+    {216, proc(WEUpdateStyleScrap)},
+    {217, proc(WEFindWord)},
+    {218, proc(WEFindLine)},
+    {219, proc(WEFindParagraph)},
+    {220, proc(WECharByte)},
+    {221, proc(WECharType)},
+    {222, proc(WEClick)},
+    {223, proc(WEIsActive)},
+    {226, proc(xanswer)},
+    {227, proc(xask)},
+    {228, proc(xrunlist)},
+    {229, proc(xanswerfile)},
+    {230, proc(xanswerfolder)},
+    {231, proc(getpath)},
+    {232, proc(xanswerprogram)},
+    {234, proc(getcachepicture)},
+    {259, proc(sendxrtnevent)},
+    {260, proc(killpictbuffer)},
+    {277, proc(WEGetInfo)},
+    {278, proc(WESetInfo)},
+    {279, proc(WESetDestRect)},
+    {280, proc(WESetViewRect)},
+    {338, proc(ldestview)},
+    {340, proc(WESetAlignment)},
+    {396, proc(weoldstupidertext)},
+    {400, proc(putdownspotwerec)},
+    {402, proc(WEStreamRange)},
+    {403, proc(WEPut)},
+    {424, proc(WEGetProperty)},
+    {425, proc(WESetProperty)},
+    {426, proc(WERemoveProperty)},
+    {427, proc(WEGetUserInfo)},
+    {428, proc(WESetUserInfo)},
+    {429, proc(WERemoveUserInfo)},
+    {453, proc(WEInsertFormattedText)},
+    {455, proc(importimage)},
+    {459, proc(WEContinuousRuler)},
+    {460, proc(WEGetOneAttribute)},
+    {461, proc(WEOffsetToParaRun)},
+    {470, proc(findpictbuffer)},
+    {471, proc(get_id_from_spot)},
+    {479, proc(newgetlongpath)},
+    {480, proc(xanswerfilelong)},
+    // Procedures of the dialogs, media, properties, card, shell, lists, the
+    // text engine's objects and hooks, and the inter-application handlers
+    // (stand-ins where their owners are not built yet).
+    {36, proc(PpaintRTmatchproc)},
+    {37, proc(PpaintRTgathercom)},
+    {39, proc(Psys7RTwildwild)},
+    {40, proc(Psys7RTfsspectotext)},
+    {41, proc(Psys7RTtextotarg)},
+    {43, proc(Psys7RTidleproc)},
+    {44, proc(Psys7RTeventproc)},
+    {47, proc(PsndRTcallproc)},
+    {48, proc(PsndRTbackproc)},
+    {61, proc(PfileRTcopyrightproc)},
+    {63, proc(PdialogRTdrawBox)},
+    {64, proc(PdialogRTdrawDblLine)},
+    {65, proc(PdialogRTdrawGrayLine)},
+    {66, proc(PdialogRTdrawModalBox)},
+    {67, proc(PdialogRTdrawGrayBox)},
+    {68, proc(PdialogRTdrawGrayLineBox)},
+    {70, proc(PmovieRTmoovcallback)},
+    {114, proc(destview)},
+    {169, proc(PdialogRTfiltericon)},
+    {170, proc(PdialogRTiconscroll)},
+    {180, proc(props::lowsetpicturedata)},
+    {181, proc(PcreateRTweautotext)},
+    {233, proc(importimageshort)},
+    {249, proc(props::lowmovepicturedata)},
+    {250, proc(props::shufflepicture)},
+    {257, proc(findrez)},
+    {258, proc(lowrez)},
+    {264, proc(redrawbehind)},
+    {270, proc(PtuneRTcallproc)},
+    {274, proc(spincursor)},
+    {286, proc(dontActivateProc)},
+    {288, proc(widget)},
+    {295, proc(interceptqtvr)},
+    {296, proc(enteringnode)},
+    {297, proc(leavingnode)},
+    {298, proc(mouseoverhotspot)},
+    {299, proc(speechdone)},
+    {300, proc(TPPaneDrawProc)},
+    {301, proc(TPPaneHitTestProc)},
+    {302, proc(TPPaneTrackingProc)},
+    {303, proc(TPPaneIdleProc)},
+    {304, proc(TPPaneKeyDownProc)},
+    {305, proc(TPPaneActivateProc)},
+    {306, proc(TPPaneFocusProc)},
+    {307, proc(TPTEClickLoopProc)},
+    {308, proc(TPScrollActionProc)},
+    {313, proc(WEHandleUpdateActiveInputArea)},
+    {314, proc(WEHandlePositionToOffset)},
+    {315, proc(WEHandleOffsetToPosition)},
+    {316, proc(WEHandleGetSelectedText)},
+    {349, proc(PeditRThandlemousewheelproc)},
+    {358, proc(HandleNewPicture)},
+    {359, proc(HandleDisposePicture)},
+    {360, proc(HandleDrawPicture)},
+    {361, proc(HandleStreamPicture)},
+    {362, proc(HandleClickPicture)},
+    {363, proc(HandleNewTIFF)},
+    {364, proc(HandleDisposeTIFF)},
+    {365, proc(HandleDrawTIFF)},
+    {366, proc(HandleNewLegacyIota)},
+    {367, proc(HandleDisposeLegacyIota)},
+    {368, proc(HandleDrawLegacyIota)},
+    {369, proc(HandleStreamLegacyIota)},
+    {370, proc(HandleClickLegacyIota)},
+    {383, proc(WETabDrawText)},
+    {384, proc(WETabPixelToChar)},
+    {385, proc(WETabCharToPixel)},
+    {386, proc(WETabLineBreak)},
+    {401, proc(MyListDefinition)},
+    {404, proc(WEInsertObject)},
+    {405, proc(WEGetObjectAtOffset)},
+    {406, proc(WEGetSelectedObject)},
+    {407, proc(WEGetObjectOffset)},
+    {408, proc(WEGetObjectRefCon)},
+    {409, proc(WESetObjectRefCon)},
+    {410, proc(WEGetObjectProperty)},
+    {411, proc(WESetObjectProperty)},
+    {412, proc(WERemoveObjectProperty)},
+    {413, proc(WEGetObjectFrame)},
+    {414, proc(WEGetObjectBaseline)},
+    {415, proc(WESetObjectBaseline)},
+    {416, proc(WEGetObjectSize)},
+    {417, proc(WESetObjectSize)},
+    {418, proc(WESetObjectPlacement)},
+    {419, proc(WEGetObjectOwner)},
+    {420, proc(WEGetObjectType)},
+    {421, proc(WEFindNextObject)},
+    {422, proc(WEFindPreviousObject)},
+    {423, proc(WEGetObjectDataHandle)},
+    {430, proc(WESetObjectDataHandle)},
+    {431, proc(WEGetObjectByIndex)},
+    {462, proc(PiconRThandlemousewheelproc)},
+    {466, proc(HandleNewIota)},
+    {467, proc(HandleDisposeIota)},
+    {468, proc(HandleDrawIota)},
+    {469, proc(HandleClickIota)},
+    {473, proc(HandleNewIota)},
+    {474, proc(HandleDisposeIota)},
+    {475, proc(HandleDrawIota)},
+    {476, proc(HandleStreamIota)},
+    {477, proc(HandleClickIota)},
     {478, proc(PeditRTRedrawForDrag)},
     // Dialogs: the modal filters, the list and program choosers, user items,
     // the choosers' event procedure and the sheets' button handler.
@@ -297,6 +510,7 @@ const slot filled[] = {
 
 void initcarbonprocs() {
     for (const slot& s : filled) carbonproctable[s.number] = s.procedure;
+    clientcallbackslots(carbonproctable);
     mainglobals.procs = static_cast<void*>(carbonproctable);
 }
 

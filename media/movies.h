@@ -20,3 +20,11 @@ SInt16 closemovieforms(hier* path, atom* atoms, const UInt8* text, Handle vars);
 SInt16 closeanimation(hier* path, atom* atoms, const UInt8* text, Handle vars);
 // "record sound" and "record pics": the statement from "record".
 SInt16 recordother(hier* path, atom* atoms, const UInt8* text, Handle vars);
+
+// Procedures handed to the platform through the callback table.
+// Not built yet (stand-ins): the movie callback and the panorama callbacks.
+void PmovieRTmoovcallback();
+void interceptqtvr();
+void enteringnode();
+void leavingnode();
+void mouseoverhotspot();

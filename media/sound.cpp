@@ -82,6 +82,8 @@ void updateplaying() {
     soundplaying = (tablcount > 0 || moovtablcount > 0 || tunes || speech || loops) ? 1 : 0;
 }
 
+} // namespace
+
 void PsndRTcallproc(SndChannelPtr, SndCommand* command) {
     if (tablcount <= 0) return;
     const int index = command->param1;
@@ -89,6 +91,8 @@ void PsndRTcallproc(SndChannelPtr, SndCommand* command) {
     sndtable[size_t(index)].done.store(1);
     tablread.store((tablread.load() + 1) % ringsize);
 }
+
+namespace {
 
 OSErr queueloop(SndChannelPtr channel) {
     SndCommand c;
@@ -106,9 +110,13 @@ OSErr queueloop(SndChannelPtr channel) {
 
 // One pass of the background sound has been heard: the same again. The
 // commands copy samples already checked, so nothing here can fail on data.
+} // namespace
+
 void PsndRTbackproc(SndChannelPtr channel, SndCommand*) {
     if (channel == backchannel && backsound) (void)queueloop(channel);
 }
+
+namespace {
 
 void disposeentry(sndentry& e) {
     if (e.sound) DisposeHandle(e.sound);

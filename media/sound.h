@@ -3,6 +3,7 @@
 // finished.
 #pragma once
 
+#include "platform/sound.h"
 #include "platform/mactypes.h"
 
 struct atom;
@@ -33,3 +34,7 @@ struct soundstate {
     bool channel = false;
 };
 soundstate currentsoundstate();
+
+// Procedures handed to the platform through the callback table.
+void PsndRTcallproc(SndChannelPtr channel, SndCommand* command);
+void PsndRTbackproc(SndChannelPtr channel, SndCommand* command);

@@ -63,6 +63,8 @@ void emptyresult() {
     if (mainglobals.result) SetHandleSize(mainglobals.result, 0);
 }
 
+} // namespace
+
 void PtuneRTcallproc(SndChannelPtr, SndCommand* command) {
     if (tunetablcount <= 0) return;
     tuneflagisup.store(true);
@@ -70,6 +72,8 @@ void PtuneRTcallproc(SndChannelPtr, SndCommand* command) {
     if (index >= 0 && index < ringsize) tunetable[size_t(index)].done.store(1);
     tunetablread.store((tunetablread.load() + 1) % ringsize);
 }
+
+namespace {
 
 void PtuneRTloopproc(SndChannelPtr, SndCommand*) { looppassdone.store(true); }
 

@@ -2,6 +2,7 @@
 // starts, rendered by the music device into the mixer.
 #pragma once
 
+#include "platform/sound.h"
 #include "platform/mactypes.h"
 
 #include <cstdint>
@@ -27,3 +28,6 @@ bool loopingtune();
 // 600 units a second), ending with the closing rest and the end marker; the
 // largest chord in *polyphony. No texts: one middle C and a rest.
 std::vector<std::uint32_t> buildtunesequence(const std::vector<std::string>& texts, int quarter, int* polyphony);
+
+// Procedures handed to the platform through the callback table.
+void PtuneRTcallproc(SndChannelPtr channel, SndCommand* command);

@@ -1,13 +1,30 @@
-// Inter-application events of the desktop layer.
-// Stand-in: the descriptor record and the few calls on an event's parameters that the file layer
-// needs (platform/appleevents_standin.cpp); the inter-application event module of the desktop layer
-// replaces this header.
+// Inter-application events of the desktop layer: typed descriptors, lists,
+// records and events with their attributes and parameters, the coercions
+// between the simple types, and the flattened form in which an event
+// travels between programs.
+//
+// (typeWildCard, typeChar, typeSInt16, typeSInt32 and typeBoolean are those of
+// the event handlers.)
+//
+// The data of a list, a record or an event is kept in its handle in the
+// flattened form itself (big-endian): a list or record is "VLAL" or "VLAR",
+// a count and its items; an event is "VLAE", its attributes as a record and
+// its parameters as a record. An item is its keyword (0 in a list), its
+// type, its length and its bytes; a nested list, record or event item holds
+// its own flattened form. Every reader checks every length against the bytes
+// that remain, so damaged or hostile data is refused, never read past.
 #pragma once
 
+#include "platform/eventhandlers.h"
 #include "platform/mactypes.h"
+
+#include <string>
+#include <vector>
 
 using DescType = FourCharCode;
 using AEKeyword = FourCharCode;
+using AEEventClass = FourCharCode;
+using AEEventID = FourCharCode;
 
 // A typed descriptor: its type code and the handle of its data (8 bytes).
 #pragma pack(push, 2)
@@ -18,21 +35,100 @@ struct AEDesc {
 #pragma pack(pop)
 static_assert(sizeof(AEDesc) == 8);
 
-// An event: a descriptor of typeAppleEvent whose data hold its parameters by keyword.
+using AEDescList = AEDesc;
+using AERecord = AEDesc;
+using AEAddressDesc = AEDesc;
+// An event: a descriptor of typeAppleEvent whose data hold its attributes and parameters.
 using AppleEvent = AEDesc;
+
 constexpr DescType typeAppleEvent = FOUR_CHAR_CODE("aevt");
 constexpr DescType typeNull = FOUR_CHAR_CODE("null");
+constexpr DescType typeAEList = FOUR_CHAR_CODE("list");
+constexpr DescType typeAERecord = FOUR_CHAR_CODE("reco");
+constexpr DescType typeUTF8Text = FOUR_CHAR_CODE("utf8");
+constexpr DescType typeIEEE64BitFloatingPoint = FOUR_CHAR_CODE("doub");
+constexpr DescType typeTrue = FOUR_CHAR_CODE("true");
+constexpr DescType typeFalse = FOUR_CHAR_CODE("fals");
+constexpr DescType typeType = FOUR_CHAR_CODE("type");
+constexpr DescType typeEnumerated = FOUR_CHAR_CODE("enum");
+constexpr DescType typeProcessSerialNumber = FOUR_CHAR_CODE("psn ");
+constexpr DescType typeApplicationURL = FOUR_CHAR_CODE("aprl");
+constexpr DescType typeAnyType = FOUR_CHAR_CODE("****");
+
 constexpr AEKeyword keyDirectObject = FOUR_CHAR_CODE("----");
+constexpr AEKeyword keyErrorNumber = FOUR_CHAR_CODE("errn");
+constexpr AEKeyword keyErrorString = FOUR_CHAR_CODE("errs");
+constexpr AEKeyword keyEventClassAttr = FOUR_CHAR_CODE("evcl");
+constexpr AEKeyword keyEventIDAttr = FOUR_CHAR_CODE("evid");
+constexpr AEKeyword keyAddressAttr = FOUR_CHAR_CODE("addr");
+constexpr AEKeyword keyReturnIDAttr = FOUR_CHAR_CODE("rtid");
+constexpr AEKeyword keyTransactionIDAttr = FOUR_CHAR_CODE("tran");
+constexpr AEKeyword keyEventSourceAttr = FOUR_CHAR_CODE("esrc");
+constexpr AEKeyword keyOriginalAddressAttr = FOUR_CHAR_CODE("from");
 
-enum : OSErr { errAECoercionFail = -1700, errAEDescNotFound = -1701 };
+enum : OSErr {
+    errAECoercionFail = -1700,
+    errAEDescNotFound = -1701,
+    errAECorruptData = -1702,
+    errAEWrongDataType = -1703,
+    errAENotAEDesc = -1704,
+    errAEBadListItem = -1705,
+    errAEEventNotHandled = -1708,
+    errAETimeout = -1712,
+    procNotFoundErr = -600,
+};
 
-// A new descriptor holding a copy of the bytes (typeAppleEvent with no bytes: an event without parameters).
+// --- descriptors -------------------------------------------------------------------
+// A new descriptor holding a copy of the bytes (a list, record or event with
+// no bytes is an empty one).
 OSErr AECreateDesc(DescType type, const void* data, Size size, AEDesc* result);
 // Disposes of the descriptor's data and makes it a null descriptor.
 OSErr AEDisposeDesc(AEDesc* desc);
-// Puts a copy of the descriptor into the event under the keyword (replacing one there).
+OSErr AEDuplicateDesc(const AEDesc* desc, AEDesc* result);
+// A new empty list, or record when isRecord.
+OSErr AECreateList(const void* factoring, Size factoredSize, Boolean isRecord, AEDescList* result);
+// A new event with its class, id, target address and ids as attributes.
+OSErr AECreateAppleEvent(AEEventClass eventClass, AEEventID eventID, const AEAddressDesc* target, SInt16 returnID,
+                         SInt32 transactionID, AppleEvent* result);
+
+// --- lists and records ---------------------------------------------------------------
+OSErr AECountItems(const AEDescList* list, SInt32* count);
+// Puts a copy at 1-based index (0 or count + 1 appends) of a list.
+OSErr AEPutDesc(AEDescList* list, SInt32 index, const AEDesc* desc);
+OSErr AEPutPtr(AEDescList* list, SInt32 index, DescType type, const void* data, Size size);
+// A copy of item index (1-based) converted to desiredType (typeAnyType: as it is).
+OSErr AEGetNthDesc(const AEDescList* list, SInt32 index, DescType desiredType, AEKeyword* keyword, AEDesc* result);
+OSErr AEGetNthPtr(const AEDescList* list, SInt32 index, DescType desiredType, AEKeyword* keyword, DescType* type,
+                  void* data, Size maxSize, Size* actualSize);
+// A record's item (and an event's parameter) by keyword; a new one replaces one there.
+OSErr AEPutKeyDesc(AERecord* record, AEKeyword keyword, const AEDesc* desc);
+OSErr AEGetKeyDesc(const AERecord* record, AEKeyword keyword, DescType desiredType, AEDesc* result);
+
+// --- events ----------------------------------------------------------------------------
 OSErr AEPutParamDesc(AppleEvent* event, AEKeyword keyword, const AEDesc* desc);
-// A copy of the event's parameter of that keyword, converted to the type asked for
-// (typeWildCard: as it is); errAEDescNotFound without one, errAECoercionFail when
-// it cannot be converted.
+OSErr AEPutParamPtr(AppleEvent* event, AEKeyword keyword, DescType type, const void* data, Size size);
+// A copy of the event's parameter of that keyword, converted to the type asked
+// for (typeWildCard: as it is); errAEDescNotFound without one,
+// errAECoercionFail when it cannot be converted.
 OSErr AEGetParamDesc(const AppleEvent* event, AEKeyword keyword, DescType desiredType, AEDesc* result);
+OSErr AEGetParamPtr(const AppleEvent* event, AEKeyword keyword, DescType desiredType, DescType* type, void* data,
+                    Size maxSize, Size* actualSize);
+OSErr AEDeleteParam(AppleEvent* event, AEKeyword keyword);
+OSErr AEPutAttributePtr(AppleEvent* event, AEKeyword keyword, DescType type, const void* data, Size size);
+OSErr AEPutAttributeDesc(AppleEvent* event, AEKeyword keyword, const AEDesc* desc);
+OSErr AEGetAttributePtr(const AppleEvent* event, AEKeyword keyword, DescType desiredType, DescType* type, void* data,
+                        Size maxSize, Size* actualSize);
+OSErr AEGetAttributeDesc(const AppleEvent* event, AEKeyword keyword, DescType desiredType, AEDesc* result);
+
+// --- coercion and the flattened form -----------------------------------------------------
+// Converts between text and the number, boolean and type codes (text the
+// Mac Roman digits and four-character codes), between 'TEXT' and 'utf8', and a
+// list of one item to that item's type. errAECoercionFail otherwise.
+OSErr AECoerceDesc(const AEDesc* desc, DescType toType, AEDesc* result);
+// The bytes that carry a descriptor between programs, and back: errAECorruptData
+// for damaged bytes, with nothing made.
+std::vector<UInt8> AEFlatten(const AEDesc& desc);
+OSErr AEUnflatten(const UInt8* data, std::size_t size, AEDesc* result);
+// True when the bytes are a well-formed descriptor of the given type's data
+// (lists, records and events checked to every nested item).
+bool aevalid(DescType type, const UInt8* data, std::size_t size);

@@ -15,6 +15,7 @@
 #include <fstream>
 #include <iterator>
 #include <type_traits>
+#include <unordered_map>
 #include <vector>
 
 namespace velcodeload {
@@ -101,6 +102,14 @@ bool fatslice(const std::uint8_t* data, std::size_t size, std::size_t* offset, s
     return false;
 }
 
+namespace {
+// The memory file of each loaded module, by its loader handle.
+std::unordered_multimap<void*, int>& openfiles() {
+    static std::unordered_multimap<void*, int> files;
+    return files;
+}
+} // namespace
+
 loadstatus loadbytes(const std::uint8_t* data, std::size_t size, bool bindnow, module* out, void** entry) {
     *out = module{};
     *entry = nullptr;
@@ -126,13 +135,20 @@ loadstatus loadbytes(const std::uint8_t* data, std::size_t size, bool bindnow, m
     char path[64];
     std::snprintf(path, sizeof path, "/proc/self/fd/%d", fd);
     void* handle = dlopen(path, (bindnow ? RTLD_NOW : RTLD_LAZY) | RTLD_LOCAL);
-    close(fd);
-    if (!handle) return loadstatus::notlinked;
+    if (!handle) {
+        close(fd);
+        return loadstatus::notlinked;
+    }
     void* symbol = dlsym(handle, "main");
     if (!symbol) {
         dlclose(handle);
+        close(fd);
         return loadstatus::nomain;
     }
+    // The file stays open while the code is loaded: the loader knows a module
+    // by its path, and a later memory file given the same descriptor number
+    // would otherwise be taken for this one.
+    openfiles().emplace(handle, fd);
     out->handle = handle;
     *entry = symbol;
     return loadstatus::ok;
@@ -149,7 +165,13 @@ loadstatus loadfile(const std::string& path, bool bindnow, module* out, void** e
 }
 
 void unload(module m) {
-    if (m.handle) dlclose(m.handle);
+    if (!m.handle) return;
+    dlclose(m.handle);
+    auto& files = openfiles();
+    if (auto it = files.find(m.handle); it != files.end()) {
+        close(it->second);
+        files.erase(it);
+    }
 }
 
 } // namespace velcodeload

@@ -81,11 +81,15 @@ void setpalettemodality(bool modal) {
 TMTask busytask{};
 bool busyinstalled = false;
 
+} // namespace
+
 void spincursor(TMTask* task) {
     if (mainglobals.suspended) return;
     mainglobals.busycursor = 1;
     PrimeTime(task, 500);
 }
+
+namespace {
 
 void stopbusy() {
     if (!busyinstalled) return;

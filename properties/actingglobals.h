@@ -14,3 +14,8 @@ bool actingglobal(UInt16 token, fred* value, SInt16* status);
 // Sets it from the value after "to" at the atoms: true with its status
 // when the token is one.
 bool setactingglobal(hier* h, atom* tokens, const UInt8* text, Handle vars, SInt32 at, UInt16 token, SInt16* status);
+
+// Procedures handed to the platform through the callback table.
+struct TMTask;
+// The busy cursor's timer task: turns the cursor one step.
+void spincursor(TMTask* task);

@@ -17,3 +17,7 @@ void cleanlist();
 SInt16 activatethelist(spot* part, Point where, bool* scrolled, SInt16 sender);
 // Notes the time of the list's last click (its double-click timing).
 void updateclicktime(spot* part);
+
+// Procedures handed to the platform through the callback table.
+// Not built yet (stand-in): the list definition of list fields.
+void MyListDefinition();

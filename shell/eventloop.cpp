@@ -2,6 +2,7 @@
 
 #include "card/cardwindow.h"
 #include "card/mouse.h"
+#include "externals/aeserve.h"
 #include "externals/externalservices.h"
 #include "externals/xlookup.h"
 #include "files/fileservices.h"
@@ -122,6 +123,7 @@ void repairpens() {
 
 int getnextevent(EventMask mask, EventRecord* event) {
     sendxrtnposted();
+    servebus();
     EventMask wanted = mainglobals.inloop ? EventMask(mask | osMask) : EventMask(mask & ~osMask);
     if (!WaitNextEvent(wanted, event, 0, Handle())) return 0;
     if (event->what != osEvt) return 1;

@@ -86,3 +86,4 @@ void GetWindowRect(WindowRef window, Rect* r, WindowRegionCode code);
 void windtorect(WindowRef window, Rect* r);
 // Moves and sizes the window so that its content is the rectangle (limited first, in place).
 void rectowind(Rect* r, WindowRef window);
+

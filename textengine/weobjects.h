@@ -17,3 +17,47 @@ UInt32 GetLinkType(Handle iota);
 // underline, and a baseline of ascent less line height. Other objects are
 // left as they are.
 void weremeasurelink(const WEStyle& style, WEReference we);
+
+// Procedures handed to the platform through the callback table.
+// Not built yet (stand-ins): embedded objects of the programming interface
+// and the handlers of pictures, images, legacy objects and field objects.
+void WEInsertObject();
+void WEGetObjectAtOffset();
+void WEGetSelectedObject();
+void WEGetObjectOffset();
+void WEGetObjectRefCon();
+void WESetObjectRefCon();
+void WEGetObjectProperty();
+void WESetObjectProperty();
+void WERemoveObjectProperty();
+void WEGetObjectFrame();
+void WEGetObjectBaseline();
+void WESetObjectBaseline();
+void WEGetObjectSize();
+void WESetObjectSize();
+void WESetObjectPlacement();
+void WEGetObjectOwner();
+void WEGetObjectType();
+void WEFindNextObject();
+void WEFindPreviousObject();
+void WEGetObjectDataHandle();
+void WESetObjectDataHandle();
+void WEGetObjectByIndex();
+void HandleNewPicture();
+void HandleDisposePicture();
+void HandleDrawPicture();
+void HandleStreamPicture();
+void HandleClickPicture();
+void HandleNewTIFF();
+void HandleDisposeTIFF();
+void HandleDrawTIFF();
+void HandleNewLegacyIota();
+void HandleDisposeLegacyIota();
+void HandleDrawLegacyIota();
+void HandleStreamLegacyIota();
+void HandleClickLegacyIota();
+void HandleNewIota();
+void HandleDisposeIota();
+void HandleDrawIota();
+void HandleStreamIota();
+void HandleClickIota();

@@ -100,37 +100,31 @@ add 1 to e
 put e into x -- expect x: 1
 
 --@ test arithmeticonatext
---@ standins currentscrap, killall, readesk
---@ standins notify, sendxrtnevent
+--@ standins currentscrap, killall, notify, readesk, sendxrtnevent, topwindow
 put "abc" into s
 add 1 to s -- expect error: 12
 
 --@ test writetoaconstant
---@ standins currentscrap
---@ standins notify, sendxrtnevent
+--@ standins currentscrap, notify, sendxrtnevent, topwindow
 put 1 into empty -- expect error: 45
 
 --@ test writetoaliteral
---@ standins currentscrap
---@ standins notify, sendxrtnevent
+--@ standins currentscrap, notify, sendxrtnevent, topwindow
 put 1 into "abc" -- expect error: 45
 
 --@ test missingpreposition
---@ standins currentscrap
---@ standins notify, sendxrtnevent
+--@ standins currentscrap, notify, sendxrtnevent, topwindow
 put 1 onto s -- expect error: 2
 
 --@ test wordsafterthecontainer
---@ standins currentscrap
---@ standins notify, sendxrtnevent
+--@ standins currentscrap, notify, sendxrtnevent, topwindow
 put 1 into s t -- expect error: 19
 
 --@ test fieldlinebyline
---@ standins SetAllowObjectsFlag, SetFieldMargins, WEInstallScrollCallbackHook, weconfigure, windowkind
+--@ standins SetAllowObjectsFlag, SetFieldMargins, WEInstallScrollCallbackHook, weconfigure
 --@ standins dumpmoovs
 --@ standins fieldbarwidth
---@ standins getreadwerec
---@ standins ldestview, readhaswerec, readisfield
+--@ standins getreadwerec, hilitewindows, IsMetalWindow, ldestview, limitrect, readhaswerec, readisfield
 --@ standins resizespots, sendxrtnevent
 --@ standins uniqueid
 --@ standins buildpalette

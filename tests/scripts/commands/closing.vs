@@ -4,9 +4,8 @@
 
 --@ world objects
 
---@ standins notify, sendxrtnevent, comsend
---@ standins cleanlist, dumpmoovs
---@ standins putdownmodes, putdownwerecs, resizespots, sendmous
+--@ standins cleanlist, comsend, dumpmoovs, hilitewindows, IsMetalWindow, limitrect, notify, putdownmodes
+--@ standins putdownwerecs, resizespots, sendmous, sendxrtnevent, topwindow
 
 --@ script window
 on closeWindow
@@ -106,8 +105,7 @@ close window 1 now -- expect error: 19
 close all windows and stop now -- expect error: 19
 
 --@ test quitcancelled
---@ standins sendxrtnevent
---@ standins buildpalette, windowkind
+--@ standins buildpalette, sendxrtnevent, windowkind
 global trail, keep
 put true into keep
 open window 2
@@ -117,7 +115,7 @@ put trail into x -- expect x: 1,2,quit,
 
 --@ test reshapeforms
 --@ standins ReshapeCustomWindow, SetAllowObjectsFlag, SetFieldMargins
---@ standins WEInstallScrollCallbackHook, fieldbarwidth, ldestview, weconfigure, windowkind
+--@ standins WEInstallScrollCallbackHook, fieldbarwidth, ldestview, weconfigure
 reshape polygon
 reshape poly
 reshape arc

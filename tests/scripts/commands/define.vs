@@ -3,7 +3,7 @@
 
 --@ world objects
 
---@ standins notify, sendxrtnevent, comsend
+--@ standins notify, comsend
 
 --@ test defining
 put "colour" into n

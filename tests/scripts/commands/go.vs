@@ -7,9 +7,8 @@
 --@ standins comsend
 --@ standins SetAllowObjectsFlag, SetFieldMargins, WEInstallScrollCallbackHook
 --@ standins buildpalette, cleanlist, cleartooltip, closebatchprintsession, dumpmoovs
---@ standins fieldbarwidth, ldestview
---@ standins putdownmodes, putdownwerecs, resizespots, sendmous, sendxrtnevent
---@ standins weconfigure, windowkind
+--@ standins fieldbarwidth, hilitewindows, ldestview, limitrect, orderwindows, putdownmodes, putdownwerecs
+--@ standins resizespots, selectwindow, sendmous, sendxrtnevent, weconfigure, windowkind
 
 --@ test gooneword
 go next

@@ -3,10 +3,9 @@
 
 --@ world objects
 
---@ standins comsend, notify
---@ standins sendxrtnevent
+--@ standins comsend, IsMetalWindow, notify, sendxrtnevent
 --@ standins SetAllowObjectsFlag, SetFieldMargins
---@ standins WEInstallScrollCallbackHook, fieldbarwidth, ldestview, weconfigure, windowkind
+--@ standins WEInstallScrollCallbackHook, fieldbarwidth, ldestview, weconfigure
 
 --@ test forms
 grab
@@ -34,5 +33,5 @@ grab within 1,2,3 -- expect error: 2
 grab within 0,0,10,10 now -- expect error: 19
 
 --@ test partwords
---@ standins currentscrap, sendxrtnposted
+--@ standins currentscrap, hiliteone, sendxrtnposted, topwindow
 grab card button "OK" within 0,0,100,100 now -- expect error: 19

@@ -8,7 +8,7 @@
 --@ standins comsend, clearfind, putdownmodes
 --@ standins SetAllowObjectsFlag, SetFieldMargins, WEInstallScrollCallbackHook
 --@ standins fieldbarwidth, getreadwerec, ldestview, longdestview, putdownfield, putupfield, readisfield
---@ standins weconfigure, wekey, windowkind
+--@ standins weconfigure, wekey
 --@ standins buildpalette, cleanlist, cleartooltip, putdownwerecs, resizespots, sendmous
 
 --@ script field
@@ -59,8 +59,7 @@ keyInField "abc"
 put card field "Log" into c -- expect c: xy
 
 --@ test tabextra
---@ standins currentscrap, killall, readesk
---@ standins notify, sendxrtnevent
+--@ standins currentscrap, hiliteone, killall, notify, readesk, sendxrtnevent, topwindow
 tabKey now -- expect error: 19
 
 --@ test arrows
@@ -80,13 +79,11 @@ arrowKey left
 put the id of this card into e -- expect e: card ID 300
 
 --@ test arrowsideways
---@ standins currentscrap
---@ standins notify, sendxrtnevent
+--@ standins currentscrap, hiliteone, notify, sendxrtnevent, topwindow
 arrowKey sideways -- expect error: 2
 
 --@ test arrowextra
---@ standins currentscrap
---@ standins notify, sendxrtnevent
+--@ standins currentscrap, hiliteone, notify, sendxrtnevent, topwindow
 arrowKey left now -- expect error: 19
 
 --@ test quietkeys

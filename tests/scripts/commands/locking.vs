@@ -3,9 +3,8 @@
 --@ world objects
 
 --@ standins comsend, notify
---@ standins sendxrtnevent
---@ standins SetAllowObjectsFlag, SetFieldMargins, WEInstallScrollCallbackHook
---@ standins fieldbarwidth, ldestview, weconfigure, windowkind
+--@ standins fieldbarwidth, IsMetalWindow, ldestview, sendxrtnevent, SetAllowObjectsFlag, SetFieldMargins
+--@ standins weconfigure, WEInstallScrollCallbackHook, windowkind
 
 --@ test forms
 lock screen

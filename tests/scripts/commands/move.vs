@@ -3,10 +3,9 @@
 
 --@ world objects
 
---@ standins comsend, notify, sendxrtnevent
---@ standins SetAllowObjectsFlag, SetFieldMargins
+--@ standins comsend, IsMetalWindow, notify, sendxrtnevent, SetAllowObjectsFlag, SetFieldMargins
 --@ standins WEInstallScrollCallbackHook, fieldbarwidth
---@ standins ldestview, weconfigure, windowkind
+--@ standins ldestview, weconfigure
 
 --@ test steps
 move card button "OK" to 100,100 jump 1 into x -- expect x: 100,100

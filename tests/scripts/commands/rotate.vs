@@ -4,10 +4,9 @@
 
 --@ world objects
 
---@ standins comsend, notify
---@ standins sendxrtnevent
+--@ standins comsend, IsMetalWindow, notify, sendxrtnevent
 --@ standins SetAllowObjectsFlag, SetFieldMargins
---@ standins WEInstallScrollCallbackHook, fieldbarwidth, ldestview, weconfigure, windowkind
+--@ standins WEInstallScrollCallbackHook, fieldbarwidth, ldestview, weconfigure
 
 --@ test forms
 rotate poly

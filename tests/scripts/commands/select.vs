@@ -5,8 +5,8 @@
 
 --@ standins SetAllowObjectsFlag, SetFieldMargins, WEInstallScrollCallbackHook, fieldbarwidth, getfieldscroll
 --@ standins ldestview, longdestview, putdownfield, putdownmodes, putdownspotwerec, putupfield, readhaswerec, readisfield
---@ standins setfieldscroll, weconfigure, windowkind
---@ standins comsend, notify, sendxrtnevent
+--@ standins setfieldscroll, weconfigure
+--@ standins comsend, notify
 
 --@ script card
 function outcome s

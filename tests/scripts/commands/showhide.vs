@@ -6,10 +6,9 @@
 
 --@ standins SetAllowObjectsFlag, SetFieldMargins
 --@ standins buildpalette, cleanlist, cleartooltip, comsend, dumpmoovs
---@ standins fieldbarwidth, ldestview, notify
---@ standins putdownwerecs, resizespots, sendmous, sendxrtnevent
---@ standins weconfigure, WEInstallScrollCallbackHook
---@ standins windowkind
+--@ standins fieldbarwidth, hilitewindows, ldestview, limitrect, notify, orderwindows, putdownwerecs
+--@ standins rectowind, resizespots, sendmous, sendxrtnevent, weconfigure, WEInstallScrollCallbackHook
+--@ standins windowkind, windtorect
 
 --@ test parts
 show card button "OK" at 100,100
@@ -89,8 +88,7 @@ hide message box now -- expect error: 19
 show card 1 -- expect error: 2
 
 --@ test partwords
---@ standins sendxrtnposted
---@ standins currentscrap
+--@ standins currentscrap, hiliteone, sendxrtnposted, topwindow
 hide card button "OK" now -- expect error: 19
 
 --@ test countwithoutcards

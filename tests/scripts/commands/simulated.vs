@@ -4,7 +4,7 @@
 
 --@ world objects
 
---@ standins comsend, clearfind, charcase, sendxrtnposted
+--@ standins charcase, clearfind, comsend, currentnumlines, sendxrtnposted
 
 --@ script graphic
 on mouseDown
@@ -39,45 +39,39 @@ click at p with shiftKey optionKey cmdKey
 put the clickLoc into e -- expect e: 30,2
 
 --@ test clicknoat
---@ standins currentscrap, killall, readesk
---@ standins notify, sendxrtnevent
---@ standins fieldbarwidth, ldestview, SetAllowObjectsFlag, SetFieldMargins, weconfigure, WEInstallScrollCallbackHook, windowkind
+--@ standins currentscrap, fieldbarwidth, hiliteone, killall, ldestview, notify, readesk, sendxrtnevent
+--@ standins SetAllowObjectsFlag, SetFieldMargins, topwindow, weconfigure, WEInstallScrollCallbackHook
+--@ standins windowkind
 click 10,10 -- expect error: 76
 
 --@ test clickextra
---@ standins currentscrap
---@ standins notify, sendxrtnevent
---@ standins fieldbarwidth, ldestview, SetAllowObjectsFlag, SetFieldMargins, weconfigure, WEInstallScrollCallbackHook, windowkind
+--@ standins currentscrap, fieldbarwidth, hiliteone, ldestview, notify, sendxrtnevent, SetAllowObjectsFlag
+--@ standins SetFieldMargins, topwindow, weconfigure, WEInstallScrollCallbackHook, windowkind
 click at 10,10 now -- expect error: 19
 
 --@ test clickbadmodifier
---@ standins currentscrap
---@ standins notify, sendxrtnevent
---@ standins fieldbarwidth, ldestview, SetAllowObjectsFlag, SetFieldMargins, weconfigure, WEInstallScrollCallbackHook, windowkind
+--@ standins currentscrap, fieldbarwidth, hiliteone, ldestview, notify, sendxrtnevent, SetAllowObjectsFlag
+--@ standins SetFieldMargins, topwindow, weconfigure, WEInstallScrollCallbackHook, windowkind
 click at 10,10 with shiftKey, mouse -- expect error: 2
 
 --@ test clickbadpoint
---@ standins currentscrap
---@ standins notify, sendxrtnevent
---@ standins fieldbarwidth, ldestview, SetAllowObjectsFlag, SetFieldMargins, weconfigure, WEInstallScrollCallbackHook, windowkind
+--@ standins currentscrap, fieldbarwidth, hiliteone, ldestview, notify, sendxrtnevent, SetAllowObjectsFlag
+--@ standins SetFieldMargins, topwindow, weconfigure, WEInstallScrollCallbackHook, windowkind
 click at 10 -- expect error: 39
 
 --@ test dragnofrom
---@ standins currentscrap
---@ standins notify, sendxrtnevent
---@ standins fieldbarwidth, ldestview, SetAllowObjectsFlag, SetFieldMargins, weconfigure, WEInstallScrollCallbackHook, windowkind
+--@ standins currentscrap, fieldbarwidth, hiliteone, ldestview, notify, sendxrtnevent, SetAllowObjectsFlag
+--@ standins SetFieldMargins, topwindow, weconfigure, WEInstallScrollCallbackHook, windowkind
 drag 10,10 to 20,20 -- expect error: 46
 
 --@ test dragnoto
---@ standins currentscrap
---@ standins notify, sendxrtnevent
---@ standins fieldbarwidth, ldestview, SetAllowObjectsFlag, SetFieldMargins, weconfigure, WEInstallScrollCallbackHook, windowkind
+--@ standins currentscrap, fieldbarwidth, hiliteone, ldestview, notify, sendxrtnevent, SetAllowObjectsFlag
+--@ standins SetFieldMargins, topwindow, weconfigure, WEInstallScrollCallbackHook, windowkind
 drag from 10,10 20,20 -- expect error: 7
 
 --@ test dragextra
---@ standins currentscrap
---@ standins notify, sendxrtnevent
---@ standins fieldbarwidth, ldestview, SetAllowObjectsFlag, SetFieldMargins, weconfigure, WEInstallScrollCallbackHook, windowkind
+--@ standins currentscrap, fieldbarwidth, hiliteone, ldestview, notify, sendxrtnevent, SetAllowObjectsFlag
+--@ standins SetFieldMargins, topwindow, weconfigure, WEInstallScrollCallbackHook, windowkind
 drag from 10,10 to 20,20 now -- expect error: 19
 
 --@ test typing
@@ -87,15 +81,13 @@ type empty
 put "ok" into x -- expect x: ok
 
 --@ test typeextra
---@ standins currentscrap
---@ standins notify, sendxrtnevent
---@ standins fieldbarwidth, ldestview, SetAllowObjectsFlag, SetFieldMargins, weconfigure, WEInstallScrollCallbackHook, windowkind
+--@ standins currentscrap, fieldbarwidth, hiliteone, ldestview, notify, sendxrtnevent, SetAllowObjectsFlag
+--@ standins SetFieldMargins, topwindow, weconfigure, WEInstallScrollCallbackHook, windowkind
 type "ab" now -- expect error: 19
 
 --@ test typebadmodifier
---@ standins currentscrap
---@ standins notify, sendxrtnevent
---@ standins fieldbarwidth, ldestview, SetAllowObjectsFlag, SetFieldMargins, weconfigure, WEInstallScrollCallbackHook, windowkind
+--@ standins currentscrap, fieldbarwidth, hiliteone, ldestview, notify, sendxrtnevent, SetAllowObjectsFlag
+--@ standins SetFieldMargins, topwindow, weconfigure, WEInstallScrollCallbackHook, windowkind
 type "ab" with capsLock -- expect error: 2
 
 --@ test picks

@@ -3,7 +3,7 @@
 
 --@ world objects
 
---@ standins notify, sendxrtnevent, comsend
+--@ standins notify, comsend
 
 --@ script card
 on toolChange oldtool, newtool
@@ -15,7 +15,7 @@ end toolChange
 --@ test choosing
 --@ standins SetAllowObjectsFlag, SetFieldMargins
 --@ standins WEInstallScrollCallbackHook, fieldbarwidth, ldestview
---@ standins putdownbmap, putdownfield, putdowngraph, weconfigure, windowkind
+--@ standins putdownbmap, putdownfield, putdowngraph, weconfigure
 global got, keep
 put false into keep
 choose pointer tool
@@ -76,8 +76,8 @@ put "done" into x -- expect x: done
 start talking -- expect error: 2
 
 --@ test flushing
---@ standins SetAllowObjectsFlag, SetFieldMargins
---@ standins WEInstallScrollCallbackHook, fieldbarwidth, ldestview, weconfigure, windowkind
+--@ standins fieldbarwidth, IsMetalWindow, ldestview, SetAllowObjectsFlag, SetFieldMargins, weconfigure
+--@ standins WEInstallScrollCallbackHook, windowkind
 flush card button 1
 flush card graphic "Line"
 flush this card

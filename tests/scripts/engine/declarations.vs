@@ -17,14 +17,12 @@ put 1 into g
 put g into x -- expect x: 1
 
 --@ test globaloverlocal
---@ standins currentscrap, killall, readesk
---@ standins notify, sendxrtnevent
+--@ standins currentscrap, killall, notify, readesk, sendxrtnevent, topwindow
 put 1 into g
 global g -- expect error: 40
 
 --@ test globallist
---@ standins currentscrap
---@ standins notify, sendxrtnevent
+--@ standins currentscrap, notify, sendxrtnevent, topwindow
 global a comma b
 put 2 into b
 global c d -- expect error: 39
@@ -61,8 +59,7 @@ on seeenum
 end seeenum
 
 --@ test localofdeclaredglobal
---@ standins currentscrap
---@ standins notify, sendxrtnevent
+--@ standins currentscrap, notify, sendxrtnevent, topwindow
 global z
 local z -- expect error: 2
 
@@ -77,6 +74,5 @@ on readall
 end readall
 
 --@ test badname
---@ standins currentscrap
---@ standins notify, sendxrtnevent
+--@ standins currentscrap, notify, sendxrtnevent, topwindow
 global 2x -- expect error: 18

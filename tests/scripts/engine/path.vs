@@ -117,8 +117,7 @@ put shared() into x -- expect x: from the shared project
 beep
 
 --@ test unhandled
---@ standins currentscrap, killall, readesk
---@ standins notify, sendxrtnevent
+--@ standins currentscrap, killall, notify, readesk, sendxrtnevent, topwindow
 nosuchmessage -- expect error: 1
 
 --@ test fromcardlevel
@@ -159,8 +158,7 @@ function depth n
 end depth
 
 --@ test passwrongname
---@ standins currentscrap
---@ standins notify, sendxrtnevent
+--@ standins currentscrap, notify, sendxrtnevent, topwindow
 pass somethingelse -- expect error: 30
 
 --@ test exitnames
@@ -178,22 +176,19 @@ on params a, b
 end params
 
 --@ test calleewithoutend
---@ standins currentscrap
---@ standins notify, sendxrtnevent
+--@ standins currentscrap, notify, sendxrtnevent, topwindow
 broken
 on broken -- expect error: 17
   put 1 into x
 end notbroken
 
 --@ test functionwithoutparens
---@ standins currentscrap
---@ standins notify, sendxrtnevent
+--@ standins currentscrap, notify, sendxrtnevent, topwindow
 put f into x -- expect x: f
 put shared 1 into y -- expect error: 2
 
 --@ test badargumentlist
---@ standins currentscrap
---@ standins notify, sendxrtnevent
+--@ standins currentscrap, notify, sendxrtnevent, topwindow
 put twice(1 2) into x -- expect error: 2
 function twice n
   return n * 2

@@ -1,16 +1,14 @@
 -- Recursion is bounded by the stack guard: error 50, never a crash.
 
 --@ test functionrecursion
---@ standins currentscrap, killall, readesk
---@ standins notify, sendxrtnevent
+--@ standins currentscrap, killall, notify, readesk, sendxrtnevent, topwindow
 put deep(1) into x
 function deep n
   return deep(n + 1) -- expect error: 50
 end deep
 
 --@ test commandrecursion
---@ standins currentscrap
---@ standins notify, sendxrtnevent
+--@ standins currentscrap, notify, sendxrtnevent, topwindow
 deeper 1
 on deeper n
   deeper n + 1 -- expect error: 50

@@ -16,8 +16,7 @@ end repeat
 put n into x -- expect x: 5
 
 --@ test negativecount
---@ standins currentscrap, killall, readesk
---@ standins notify, sendxrtnevent
+--@ standins currentscrap, killall, notify, readesk, sendxrtnevent, topwindow
 repeat -1 -- expect error: 24
 end repeat
 
@@ -108,25 +107,21 @@ end repeat
 put s into x -- expect x: 1,12,123,
 
 --@ test exitwithoutloop
---@ standins currentscrap
---@ standins notify, sendxrtnevent
+--@ standins currentscrap, notify, sendxrtnevent, topwindow
 exit repeat -- expect error: 31
 
 --@ test nextwithoutloop
---@ standins currentscrap
---@ standins notify, sendxrtnevent
+--@ standins currentscrap, notify, sendxrtnevent, topwindow
 next repeat -- expect error: 35
 
 --@ test nextwithoutrepeat
---@ standins currentscrap
---@ standins notify, sendxrtnevent
+--@ standins currentscrap, notify, sendxrtnevent, topwindow
 repeat 2
   next -- expect error: 34
 end repeat
 
 --@ test handlerexitsloopitdoesnothave
---@ standins currentscrap
---@ standins notify, sendxrtnevent
+--@ standins currentscrap, notify, sendxrtnevent, topwindow
 repeat 2
   leaver
 end repeat
@@ -135,13 +130,11 @@ on leaver
 end leaver
 
 --@ test skippedloopwithoutend
---@ standins currentscrap
---@ standins notify, sendxrtnevent
+--@ standins currentscrap, notify, sendxrtnevent, topwindow
 repeat while false -- expect error: 21
 
 --@ test endrepeatwithoutloop
---@ standins currentscrap
---@ standins notify, sendxrtnevent
+--@ standins currentscrap, notify, sendxrtnevent, topwindow
 end repeat -- expect error: 29
 
 --@ test foreachline
@@ -194,8 +187,7 @@ end repeat
 put s into x -- expect x: [say]["hello there"][now]
 
 --@ test foreachcharinvariable
---@ standins currentscrap
---@ standins notify, sendxrtnevent
+--@ standins currentscrap, notify, sendxrtnevent, topwindow
 put "xyz" into t
 put empty into s
 repeat for each char c in t
@@ -216,7 +208,6 @@ end repeat
 put s into x -- expect x: 13
 
 --@ test foreachbadchunk
---@ standins currentscrap
---@ standins notify, sendxrtnevent
+--@ standins currentscrap, notify, sendxrtnevent, topwindow
 repeat for each thing c in t -- expect error: 4
 end repeat

@@ -133,11 +133,9 @@ end switch
 put s into x -- expect x: r+
 
 --@ test exitswitchwithoutswitch
---@ standins currentscrap, killall, readesk
---@ standins notify, sendxrtnevent
+--@ standins currentscrap, killall, notify, readesk, sendxrtnevent, topwindow
 exit switch -- expect error: 214
 
 --@ test endswitchwithoutswitch
---@ standins currentscrap
---@ standins notify, sendxrtnevent
+--@ standins currentscrap, notify, sendxrtnevent, topwindow
 end switch -- expect error: 29

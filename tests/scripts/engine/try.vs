@@ -37,8 +37,7 @@ throw
 put "bare does nothing" into x -- expect x: bare does nothing
 
 --@ test throwuncaught
---@ standins currentscrap, killall, readesk
---@ standins notify, sendxrtnevent
+--@ standins currentscrap, killall, notify, readesk, sendxrtnevent, topwindow
 throw 99 -- expect error: 99
 
 --@ test throwexittotop
@@ -60,8 +59,7 @@ end try
 put a & "," & b into x -- expect x: 5,6
 
 --@ test nestedinnerdoesnotendouter
---@ standins currentscrap
---@ standins notify, sendxrtnevent
+--@ standins currentscrap, notify, sendxrtnevent, topwindow
 try
   try
     put 1 into ok
@@ -85,8 +83,7 @@ function tried
 end tried
 
 --@ test errorincatchpropagates
---@ standins currentscrap
---@ standins notify, sendxrtnevent
+--@ standins currentscrap, notify, sendxrtnevent, topwindow
 try
   throw 3
 catch e
@@ -102,8 +99,7 @@ end try
 put e1 & "/" & e2 into x -- expect x: 8/0
 
 --@ test tryerrornotrecorded
---@ standins currentscrap
---@ standins notify, sendxrtnevent
+--@ standins currentscrap, notify, sendxrtnevent, topwindow
 try
   throw 60
 catch e

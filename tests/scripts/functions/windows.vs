@@ -1,7 +1,6 @@
 -- Window, menu, project and screen functions, currentWindow, getSelected
 -- and doAsMessage.
 --@ world objects
---@ standins windowkind
 
 --@ script card
 function outcome s

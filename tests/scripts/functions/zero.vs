@@ -42,7 +42,6 @@ put outcome("the screenRect of monitor 9") into x -- expect x: error 209
 put outcome("screenRect(1)") into x -- expect x: ok:0,0,1024,768
 
 --@ test keys
---@ standins sendxrtnposted
 put the shiftKey into x -- expect x: up
 put optionKey() into x -- expect x: up
 put the commandKey into x -- expect x: up

@@ -31,12 +31,12 @@ on newButton
 end newButton
 
 --@ test makeproject
---@ standins SetAllowObjectsFlag, SetFieldMargins, WEInstallScrollCallbackHook, weconfigure, windowkind
+--@ standins SetAllowObjectsFlag, SetFieldMargins, WEInstallScrollCallbackHook, weconfigure
 --@ standins buildpalette, cleanlist, cleartooltip
 --@ standins dumpmoovs, fieldbarwidth
 --@ standins ldestview
 --@ standins putdownwerecs, readhaswerec, readisfield
---@ standins resizespots, sendmous, sendxrtnevent, setfieldscroll
+--@ standins resizespots, sendmous, setfieldscroll
 --@ standins uniqueid
 --@ standins putdownbmap, putdownfield, putdowngraph
 new project "Notes.vl45"
@@ -68,13 +68,10 @@ put field 1 of card 2 of project "Notes.vl45" into x  -- expect x: hello again
 put field 1 of card 2 of project "Notes.vl45" into x  -- expect x: hello again
 
 --@ test chunks
---@ standins currentscrap, killall, readesk
---@ standins SetAllowObjectsFlag, SetFieldMargins, WEInstallScrollCallbackHook, weconfigure, windowkind
---@ standins dumpmoovs, notify, sendxrtnevent
---@ standins fieldbarwidth
---@ standins getreadwerec
---@ standins ldestview
---@ standins readhaswerec, readisfield, resizespots, sendxrtnevent, setfieldscroll
+--@ standins currentscrap, dumpmoovs, fieldbarwidth, getreadwerec, hiliteone, hilitewindows, IsMetalWindow
+--@ standins killall, ldestview, limitrect, notify, readesk, readhaswerec, readisfield, resizespots
+--@ standins sendxrtnevent, SetAllowObjectsFlag, SetFieldMargins, setfieldscroll, topwindow, weconfigure
+--@ standins WEInstallScrollCallbackHook, windowkind
 --@ standins uniqueid
 --@ standins buildpalette
 new project "Chunks.vl45"
@@ -90,11 +87,11 @@ get word 2 of card field 1  -- expect it: 2
 put "x" into card field 2  -- expect error: 11
 
 --@ test messages
---@ standins SetAllowObjectsFlag, SetFieldMargins, WEInstallScrollCallbackHook, weconfigure, windowkind
+--@ standins SetAllowObjectsFlag, SetFieldMargins, WEInstallScrollCallbackHook, weconfigure
 --@ standins buildpalette, cleanlist, cleartooltip
 --@ standins dumpmoovs, fieldbarwidth
---@ standins ldestview, putdownwerecs, resizespots
---@ standins sendmous, sendxrtnevent
+--@ standins hilitewindows, IsMetalWindow, ldestview, limitrect, putdownwerecs, resizespots, sendmous
+--@ standins sendxrtnevent
 --@ standins uniqueid
 global made
 put empty into made
@@ -115,17 +112,13 @@ new button
 put made into m  -- expect m: field,button,
 
 --@ test errors
---@ standins currentscrap
---@ standins dumpmoovs, notify, sendxrtnevent
---@ standins resizespots, sendxrtnevent
---@ standins buildpalette, windowkind
+--@ standins buildpalette, currentscrap, dumpmoovs, hiliteone, hilitewindows, IsMetalWindow, limitrect, notify
+--@ standins resizespots, sendxrtnevent, topwindow, windowkind
 new project "Errors.vl45"
 new card hide extension  -- expect error: 19
 
 --@ test invisible
---@ standins currentscrap
---@ standins dumpmoovs, notify, sendxrtnevent
---@ standins resizespots, sendxrtnevent
---@ standins buildpalette, windowkind
+--@ standins buildpalette, currentscrap, dumpmoovs, hiliteone, hilitewindows, IsMetalWindow, limitrect, notify
+--@ standins resizespots, sendxrtnevent, topwindow, windowkind
 new project "Invisible.vl45"
 new invisible card  -- expect error: 2

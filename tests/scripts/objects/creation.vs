@@ -9,13 +9,13 @@
 --@ world objects keep
 
 --@ test make
---@ standins SetAllowObjectsFlag, SetFieldMargins, WEInstallScrollCallbackHook, weconfigure, windowkind
+--@ standins SetAllowObjectsFlag, SetFieldMargins, WEInstallScrollCallbackHook, weconfigure
 --@ standins buildpalette, cleanlist, cleartooltip
 --@ standins dumpmoovs, fieldbarwidth
 --@ standins getreadwerec
 --@ standins ldestview
 --@ standins putdownwerecs, readhaswerec, resizespots
---@ standins sendmous, sendxrtnevent, setfieldscroll
+--@ standins sendmous, setfieldscroll
 --@ standins uniqueid
 new project "Made.vl45"
 put the short name of this project into x -- expect x: Made.vl45

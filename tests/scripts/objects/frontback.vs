@@ -138,31 +138,31 @@ put line 6 of the frontScripts starts with "card ID 301 of" into y -- expect y: 
 put line 7 of the frontScripts into y -- expect y:
 
 --@ test nointo
---@ standins currentscrap, killall, readesk
---@ standins notify, sendxrtnevent, comsend
---@ standins fieldbarwidth, ldestview, SetAllowObjectsFlag, SetFieldMargins, weconfigure, WEInstallScrollCallbackHook, windowkind
+--@ standins comsend, currentscrap, fieldbarwidth, hiliteone, killall, ldestview, notify, readesk
+--@ standins sendxrtnevent, SetAllowObjectsFlag, SetFieldMargins, topwindow, weconfigure
+--@ standins WEInstallScrollCallbackHook, windowkind
 insert script of card 3 to front -- expect error: 114
 
 --@ test nofrom
---@ standins currentscrap
---@ standins notify, sendxrtnevent, comsend
---@ standins fieldbarwidth, ldestview, SetAllowObjectsFlag, SetFieldMargins, weconfigure, WEInstallScrollCallbackHook, windowkind
+--@ standins comsend, currentscrap, fieldbarwidth, hiliteone, ldestview, notify, sendxrtnevent
+--@ standins SetAllowObjectsFlag, SetFieldMargins, topwindow, weconfigure, WEInstallScrollCallbackHook
+--@ standins windowkind
 remove script of card 3 into front -- expect error: 46
 
 --@ test noof
---@ standins currentscrap
---@ standins notify, sendxrtnevent, comsend
---@ standins fieldbarwidth, ldestview, SetAllowObjectsFlag, SetFieldMargins, weconfigure, WEInstallScrollCallbackHook, windowkind
+--@ standins comsend, currentscrap, fieldbarwidth, hiliteone, ldestview, notify, sendxrtnevent
+--@ standins SetAllowObjectsFlag, SetFieldMargins, topwindow, weconfigure, WEInstallScrollCallbackHook
+--@ standins windowkind
 insert script card 3 into front -- expect error: 5
 
 --@ test noside
---@ standins currentscrap
---@ standins notify, sendxrtnevent, comsend
---@ standins fieldbarwidth, ldestview, SetAllowObjectsFlag, SetFieldMargins, weconfigure, WEInstallScrollCallbackHook, windowkind
+--@ standins comsend, currentscrap, fieldbarwidth, hiliteone, ldestview, notify, sendxrtnevent
+--@ standins SetAllowObjectsFlag, SetFieldMargins, topwindow, weconfigure, WEInstallScrollCallbackHook
+--@ standins windowkind
 insert script of card 3 into middle -- expect error: 2
 
 --@ test noobject
---@ standins currentscrap
---@ standins notify, sendxrtnevent, comsend
---@ standins fieldbarwidth, ldestview, SetAllowObjectsFlag, SetFieldMargins, weconfigure, WEInstallScrollCallbackHook, windowkind
+--@ standins comsend, currentscrap, fieldbarwidth, hiliteone, ldestview, notify, sendxrtnevent
+--@ standins SetAllowObjectsFlag, SetFieldMargins, topwindow, weconfigure, WEInstallScrollCallbackHook
+--@ standins windowkind
 insert script of card 9 into front -- expect error: 51

@@ -81,27 +81,27 @@ put field 1 of card 1 of project "Other.vl45" into x -- expect x: far away
 put field "Notes" into x -- expect x: one
 
 --@ test nocard
---@ standins currentscrap, killall, readesk
---@ standins notify, sendxrtnevent, comsend
---@ standins fieldbarwidth, ldestview, SetAllowObjectsFlag, SetFieldMargins, weconfigure, WEInstallScrollCallbackHook, windowkind
+--@ standins comsend, currentscrap, fieldbarwidth, hiliteone, killall, ldestview, notify, readesk
+--@ standins sendxrtnevent, SetAllowObjectsFlag, SetFieldMargins, topwindow, weconfigure
+--@ standins WEInstallScrollCallbackHook, windowkind
 get the name of card 9 -- expect error: 51
 
 --@ test nowindow
---@ standins currentscrap
---@ standins notify, sendxrtnevent, comsend
---@ standins fieldbarwidth, ldestview, SetAllowObjectsFlag, SetFieldMargins, weconfigure, WEInstallScrollCallbackHook, windowkind
+--@ standins comsend, currentscrap, fieldbarwidth, hiliteone, ldestview, notify, sendxrtnevent
+--@ standins SetAllowObjectsFlag, SetFieldMargins, topwindow, weconfigure, WEInstallScrollCallbackHook
+--@ standins windowkind
 get the id of window 4 -- expect error: 61
 
 --@ test nobackground
---@ standins currentscrap
---@ standins notify, sendxrtnevent, comsend
---@ standins fieldbarwidth, ldestview, SetAllowObjectsFlag, SetFieldMargins, weconfigure, WEInstallScrollCallbackHook, windowkind
+--@ standins comsend, currentscrap, fieldbarwidth, hiliteone, ldestview, notify, sendxrtnevent
+--@ standins SetAllowObjectsFlag, SetFieldMargins, topwindow, weconfigure, WEInstallScrollCallbackHook
+--@ standins windowkind
 get the id of card 1 of background 3 -- expect error: 60
 
 --@ test nopart
---@ standins currentscrap
---@ standins notify, sendxrtnevent, comsend
---@ standins fieldbarwidth, ldestview, SetAllowObjectsFlag, SetFieldMargins, weconfigure, WEInstallScrollCallbackHook, windowkind
+--@ standins comsend, currentscrap, fieldbarwidth, hiliteone, ldestview, notify, sendxrtnevent
+--@ standins SetAllowObjectsFlag, SetFieldMargins, topwindow, weconfigure, WEInstallScrollCallbackHook
+--@ standins windowkind
 get the name of graphic 2 -- expect error: 11
 
 --@ test noitem
@@ -111,16 +111,16 @@ get the name of graphic 2 -- expect error: 11
 get the name of item 5 of menu 1 -- expect error: 64
 
 --@ test nomenu
---@ standins currentscrap
---@ standins notify, sendxrtnevent, comsend
---@ standins fieldbarwidth, ldestview, SetAllowObjectsFlag, SetFieldMargins, weconfigure, WEInstallScrollCallbackHook, windowkind
+--@ standins comsend, currentscrap, fieldbarwidth, hiliteone, ldestview, notify, sendxrtnevent
+--@ standins SetAllowObjectsFlag, SetFieldMargins, topwindow, weconfigure, WEInstallScrollCallbackHook
+--@ standins windowkind
 get the name of menu 3 -- expect error: 63
 
 --@ test noproject
 get the id of card 1 of project "Missing.vl45" -- expect error: 62
 
 --@ test messagebox
---@ standins currentscrap
---@ standins notify, sendxrtnevent, comsend
---@ standins fieldbarwidth, ldestview, SetAllowObjectsFlag, SetFieldMargins, weconfigure, WEInstallScrollCallbackHook, windowkind
+--@ standins comsend, currentscrap, fieldbarwidth, hiliteone, ldestview, notify, sendxrtnevent
+--@ standins SetAllowObjectsFlag, SetFieldMargins, topwindow, weconfigure, WEInstallScrollCallbackHook
+--@ standins windowkind
 get the name of msg -- expect error: 59

@@ -5,13 +5,12 @@
 -- "Line".
 
 --@ world objects
---@ standins notify, sendxrtnevent, comsend
+--@ standins comsend, currentline, currentnumlines, notify, sendxrtnevent
 -- Redrawing a renamed button.
 --@ standins fieldbarwidth, ldestview
---@ standins sendxrtnevent
 
 --@ test optionalthe
---@ standins SetAllowObjectsFlag, SetFieldMargins, WEInstallScrollCallbackHook, weconfigure, windowkind
+--@ standins SetAllowObjectsFlag, SetFieldMargins, WEInstallScrollCallbackHook, weconfigure
 put name of button 1 into x -- expect x: card button "OK"
 put the name of button 1 into x -- expect x: card button "OK"
 set name of button 1 to "Yes"
@@ -68,9 +67,8 @@ put the short name of button 1 into x -- expect x: OK
 put the listSortColumn of field 1 into x -- expect error: 43
 
 --@ test neverset
---@ standins sendxrtnposted
---@ standins currentscrap
---@ standins SetAllowObjectsFlag, SetFieldMargins, weconfigure, WEInstallScrollCallbackHook, windowkind
+--@ standins currentscrap, hiliteone, sendxrtnposted, SetAllowObjectsFlag, SetFieldMargins, topwindow
+--@ standins weconfigure, WEInstallScrollCallbackHook, windowkind
 set the dotted of button 1 to true -- expect error: 43
 
 --@ test getterwithoutobject
@@ -99,7 +97,7 @@ put the kind of item 1 of menu 1 into x -- expect x: item
 put the kind of this project into x -- expect x: project
 
 --@ test renames
---@ standins SetAllowObjectsFlag, SetFieldMargins, WEInstallScrollCallbackHook, weconfigure, windowkind
+--@ standins SetAllowObjectsFlag, SetFieldMargins, WEInstallScrollCallbackHook, weconfigure
 set the name of card 2 to "Second"
 put the id of card "second" into x -- expect x: card ID 301
 put the name of card 2 into x -- expect x: card "Second"
@@ -390,7 +388,6 @@ put the contents of this project & the contents of window 1 & the contents of bg
 put the contents of card 2 into x -- expect x:
 
 --@ test contentsneedsof
---@ standins currentscrap
---@ standins notify, sendxrtnevent, comsend
---@ standins SetAllowObjectsFlag, SetFieldMargins, weconfigure, WEInstallScrollCallbackHook, windowkind
+--@ standins comsend, currentscrap, hiliteone, notify, sendxrtnevent, SetAllowObjectsFlag, SetFieldMargins
+--@ standins topwindow, weconfigure, WEInstallScrollCallbackHook, windowkind
 put the contents into x -- expect error: 5

@@ -4,8 +4,8 @@
 --@ world objects
 -- Changing the tool or background editing puts away what is being edited
 -- and draws the window again.
---@ standins SetAllowObjectsFlag, SetFieldMargins
---@ standins WEInstallScrollCallbackHook, fieldbarwidth, ldestview, weconfigure, windowkind
+--@ standins fieldbarwidth, IsMetalWindow, ldestview, SetAllowObjectsFlag, SetFieldMargins, weconfigure
+--@ standins WEInstallScrollCallbackHook, windowkind
 --@ standins putdownbmap, putdownfield, putdowngraph
 
 --@ script card

@@ -5,7 +5,7 @@
 
 --@ world objects
 --@ standins comsend
---@ standins SetAllowObjectsFlag, SetFieldMargins, WEInstallScrollCallbackHook, weconfigure, windowkind
+--@ standins SetAllowObjectsFlag, SetFieldMargins, WEInstallScrollCallbackHook, weconfigure
 --@ standins fieldbarwidth, ldestview, longdestview, setfieldscroll
 --@ standins getreadwerec, readhaswerec, readisfield
 
@@ -29,16 +29,13 @@ put the rtfText of button 1 into x -- expect x:
 put the rtfText of card 1 into x -- expect x:
 
 --@ test graphicwithouttext
---@ standins currentscrap, killall, readesk
---@ standins notify, sendxrtnevent
+--@ standins currentscrap, hiliteone, killall, notify, readesk, sendxrtnevent, topwindow
 put the rtfText of graphic 1 into x -- expect error: 81
 
 --@ test needsof
---@ standins currentscrap
---@ standins notify, sendxrtnevent
+--@ standins currentscrap, hiliteone, notify, sendxrtnevent, topwindow
 put the rtfText into x -- expect error: 5
 
 --@ test nosuchfield
---@ standins currentscrap
---@ standins notify, sendxrtnevent
+--@ standins currentscrap, hiliteone, notify, sendxrtnevent, topwindow
 put the rtfText of field 9 into x -- expect error: 11

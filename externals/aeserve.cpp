@@ -1,0 +1,106 @@
+// Inter-application events received: the wildcard handler, the dispatcher
+// behind the built-in command appleEvent, and the events of the bus.
+#include "externals/aeserve.h"
+
+#include "commands/syscom.h"
+#include "externals/eventscripts.h"
+#include "externals/handover.h"
+#include "platform/aebus.h"
+#include "platform/memory.h"
+#include "script/path.h"
+#include "shell/mainglobals.h"
+
+#include <cstring>
+#include <string>
+
+const AppleEvent* gotit = nullptr;
+AppleEvent* sendit = nullptr;
+AEEventClass currentclass = 0;
+AEEventID currentid = 0;
+
+namespace {
+
+std::string fourcc(UInt32 v) { return std::string{char(v >> 24), char(v >> 16), char(v >> 8), char(v)}; }
+
+bool attribute(const AppleEvent* e, AEKeyword key, UInt32* out) {
+    return AEGetAttributePtr(e, key, typeType, nullptr, out, 4, nullptr) == noErr;
+}
+
+// Clears gotit on every way out.
+struct handling {
+    handling(const AppleEvent* e, AppleEvent* r) {
+        gotit = e;
+        sendit = r;
+    }
+    ~handling() { gotit = nullptr; }
+};
+
+} // namespace
+
+SInt16 comappleevent(hier*, atom*, const UInt8*, Handle) {
+    // With no event being handled there is nothing to act on.
+    if (!gotit) return 0;
+    SInt16 result = eventnothandledstatus;
+    const UInt32 c = currentclass, id = currentid;
+    if (c == FOUR_CHAR_CODE("misc") || c == FOUR_CHAR_CODE("ascr") || c == FOUR_CHAR_CODE("ANSR")) {
+        result = scriptrequest(c, id, gotit, sendit);
+    } else if (c == FOUR_CHAR_CODE("aevt")) {
+        result = id == FOUR_CHAR_CODE("oapp") ? quickrelaunch() : 0;
+    }
+    if (result > 0) {
+        errorreply(sendit, result);
+        return 0;
+    }
+    return result == eventnothandledstatus ? result : SInt16(0);
+}
+
+OSErr wildwild(const AppleEvent* event, AppleEvent* reply, const std::string& sender) {
+    handling scope(event, reply);
+    UInt32 c = 0, id = 0;
+    if (!attribute(event, keyEventClassAttr, &c) || !attribute(event, keyEventIDAttr, &id)) return errAEEventNotHandled;
+    currentclass = c;
+    currentid = id;
+    if (mainglobals.windcount <= 0) return comappleevent(nullptr, nullptr, nullptr, Handle()) == eventnothandledstatus
+                                               ? OSErr(errAEEventNotHandled)
+                                               : OSErr(noErr);
+    if (c == FOUR_CHAR_CODE("ascr") && (id == FOUR_CHAR_CODE("gdte") || id == FOUR_CHAR_CODE("gdut")))
+        return errAEEventNotHandled;
+    // appleEvent "class", "id", "sender"; the sender's quotes cannot end the text early.
+    std::string who = sender;
+    for (char& ch : who)
+        if (ch == '"') ch = '\'';
+    std::string message = "appleEvent \"" + fourcc(c) + "\", \"" + fourcc(id) + "\", \"" + who + "\"";
+    if (message.size() > 255) message = message.substr(0, 254) + "\"";
+    Str255 m;
+    m[0] = UInt8(message.size());
+    std::memcpy(m + 1, message.data(), message.size());
+    const OSErr err = cardsend(m, 0, mainglobals.curwind.window);
+    return err == eventnothandledstatus ? OSErr(errAEEventNotHandled) : OSErr(noErr);
+}
+
+std::vector<UInt8> serveevent(const std::vector<UInt8>& flat, const std::string& sender) {
+    AppleEvent event{}, reply{};
+    if (AECreateAppleEvent(FOUR_CHAR_CODE("aevt"), FOUR_CHAR_CODE("ansr"), nullptr, 0, 0, &reply) != noErr) return {};
+    OSErr err = AEUnflatten(flat.data(), flat.size(), &event);
+    if (!err && event.descriptorType != typeAppleEvent) err = errAEWrongDataType;
+    if (!err) err = wildwild(&event, &reply, sender);
+    if (err) {
+        const SInt16 n = err;
+        (void)AEPutParamPtr(&reply, keyErrorNumber, typeSInt16, &n, 2);
+    }
+    std::vector<UInt8> out = AEFlatten(reply);
+    AEDisposeDesc(&event);
+    AEDisposeDesc(&reply);
+    return out;
+}
+
+void servebus() {
+    velaebus::connection* bus = velaebus::player();
+    if (!bus) return;
+    static bool installed = false;
+    if (!installed) {
+        bus->sethandler(serveevent);
+        installed = true;
+    }
+    bus->pump(0);
+}

@@ -1,0 +1,194 @@
+// Inter-application events over the D-Bus session bus.
+#include "platform/aebus.h"
+
+#include <dbus/dbus.h>
+
+#include <cstring>
+#include <unistd.h>
+
+namespace velaebus {
+
+namespace {
+
+constexpr const char* objectpath = "/org/velmora/Player";
+constexpr const char* interfacename = "org.velmora.Player";
+constexpr const char* methodname = "Event";
+constexpr OSErr timedout = -1712, notfound = -600, refused = -1708;
+
+} // namespace
+
+struct connection::state {
+    DBusConnection* bus = nullptr;
+    std::string name;
+    handler serve;
+};
+
+namespace {
+
+// The Unix user of a peer on the bus; -1 when it cannot be had.
+long peeruser(DBusConnection* bus, const char* sender) {
+    DBusMessage* m = dbus_message_new_method_call("org.freedesktop.DBus", "/org/freedesktop/DBus",
+                                                  "org.freedesktop.DBus", "GetConnectionUnixUser");
+    if (!m) return -1;
+    dbus_message_append_args(m, DBUS_TYPE_STRING, &sender, DBUS_TYPE_INVALID);
+    DBusError e;
+    dbus_error_init(&e);
+    DBusMessage* r = dbus_connection_send_with_reply_and_block(bus, m, 5000, &e);
+    dbus_message_unref(m);
+    long uid = -1;
+    if (r) {
+        dbus_uint32_t u = 0;
+        if (dbus_message_get_args(r, &e, DBUS_TYPE_UINT32, &u, DBUS_TYPE_INVALID)) uid = long(u);
+        dbus_message_unref(r);
+    }
+    dbus_error_free(&e);
+    return uid;
+}
+
+DBusHandlerResult onmessage(DBusConnection* bus, DBusMessage* m, void* data) {
+    auto* s = static_cast<connection::state*>(data);
+    if (!dbus_message_is_method_call(m, interfacename, methodname)) return DBUS_HANDLER_RESULT_NOT_YET_HANDLED;
+    const char* sender = dbus_message_get_sender(m);
+    DBusMessage* reply = nullptr;
+    const UInt8* bytes = nullptr;
+    int count = 0;
+    DBusError e;
+    dbus_error_init(&e);
+    if (!sender || peeruser(bus, sender) != long(getuid())) {
+        reply = dbus_message_new_error(m, DBUS_ERROR_ACCESS_DENIED, "events of another user are refused");
+    } else if (!dbus_message_get_args(m, &e, DBUS_TYPE_ARRAY, DBUS_TYPE_BYTE, &bytes, &count, DBUS_TYPE_INVALID)) {
+        reply = dbus_message_new_error(m, DBUS_ERROR_INVALID_ARGS, "an event is an array of bytes");
+    } else {
+        const std::vector<UInt8> event(bytes, bytes + count);
+        const std::vector<UInt8> answer = s->serve ? s->serve(event, sender) : std::vector<UInt8>();
+        reply = dbus_message_new_method_return(m);
+        const UInt8* out = answer.data();
+        const int n = int(answer.size());
+        if (reply) dbus_message_append_args(reply, DBUS_TYPE_ARRAY, DBUS_TYPE_BYTE, &out, n, DBUS_TYPE_INVALID);
+    }
+    dbus_error_free(&e);
+    if (reply) {
+        dbus_connection_send(bus, reply, nullptr);
+        dbus_message_unref(reply);
+    }
+    return DBUS_HANDLER_RESULT_HANDLED;
+}
+
+} // namespace
+
+connection::connection(const std::string& address, long pid) : s_(std::make_unique<state>()) {
+    DBusError e;
+    dbus_error_init(&e);
+    if (address.empty()) {
+        s_->bus = dbus_bus_get_private(DBUS_BUS_SESSION, &e);
+    } else {
+        s_->bus = dbus_connection_open_private(address.c_str(), &e);
+        if (s_->bus && !dbus_bus_register(s_->bus, &e)) {
+            dbus_connection_close(s_->bus);
+            dbus_connection_unref(s_->bus);
+            s_->bus = nullptr;
+        }
+    }
+    dbus_error_free(&e);
+    if (!s_->bus) return;
+    dbus_connection_set_exit_on_disconnect(s_->bus, false);
+    s_->name = nameprefix + std::to_string(pid);
+    dbus_error_init(&e);
+    const int owned = dbus_bus_request_name(s_->bus, s_->name.c_str(), DBUS_NAME_FLAG_DO_NOT_QUEUE, &e);
+    dbus_error_free(&e);
+    static const DBusObjectPathVTable table = {nullptr, onmessage, nullptr, nullptr, nullptr, nullptr};
+    if (owned != DBUS_REQUEST_NAME_REPLY_PRIMARY_OWNER ||
+        !dbus_connection_register_object_path(s_->bus, objectpath, &table, s_.get())) {
+        dbus_connection_close(s_->bus);
+        dbus_connection_unref(s_->bus);
+        s_->bus = nullptr;
+    }
+}
+
+connection::~connection() {
+    if (!s_->bus) return;
+    dbus_connection_close(s_->bus);
+    dbus_connection_unref(s_->bus);
+}
+
+bool connection::connected() const { return s_->bus != nullptr; }
+std::string connection::name() const { return s_->name; }
+void connection::sethandler(handler h) { s_->serve = std::move(h); }
+
+void connection::pump(int waitms) {
+    if (!s_->bus) return;
+    dbus_connection_read_write(s_->bus, waitms);
+    while (dbus_connection_dispatch(s_->bus) == DBUS_DISPATCH_DATA_REMAINS) {
+    }
+}
+
+OSErr connection::send(const std::string& busname, const std::vector<UInt8>& event, int timeoutms,
+                       std::vector<UInt8>* reply) {
+    if (!s_->bus) return notfound;
+    DBusMessage* m = dbus_message_new_method_call(busname.c_str(), objectpath, interfacename, methodname);
+    if (!m) return notfound;
+    const UInt8* bytes = event.data();
+    const int n = int(event.size());
+    dbus_message_append_args(m, DBUS_TYPE_ARRAY, DBUS_TYPE_BYTE, &bytes, n, DBUS_TYPE_INVALID);
+    DBusError e;
+    dbus_error_init(&e);
+    DBusMessage* r = dbus_connection_send_with_reply_and_block(s_->bus, m, timeoutms, &e);
+    dbus_message_unref(m);
+    OSErr result = 0;
+    if (!r) {
+        if (dbus_error_has_name(&e, DBUS_ERROR_NO_REPLY) || dbus_error_has_name(&e, DBUS_ERROR_TIMEOUT)) result = timedout;
+        else if (dbus_error_has_name(&e, DBUS_ERROR_SERVICE_UNKNOWN) || dbus_error_has_name(&e, DBUS_ERROR_NAME_HAS_NO_OWNER))
+            result = notfound;
+        else result = refused;
+    } else {
+        const UInt8* out = nullptr;
+        int count = 0;
+        if (dbus_message_get_args(r, &e, DBUS_TYPE_ARRAY, DBUS_TYPE_BYTE, &out, &count, DBUS_TYPE_INVALID)) {
+            if (reply) reply->assign(out, out + count);
+        } else {
+            result = refused;
+        }
+        dbus_message_unref(r);
+    }
+    dbus_error_free(&e);
+    return result;
+}
+
+std::vector<std::string> connection::players() {
+    std::vector<std::string> out;
+    if (!s_->bus) return out;
+    DBusMessage* m =
+        dbus_message_new_method_call("org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus", "ListNames");
+    if (!m) return out;
+    DBusError e;
+    dbus_error_init(&e);
+    DBusMessage* r = dbus_connection_send_with_reply_and_block(s_->bus, m, 5000, &e);
+    dbus_message_unref(m);
+    if (r) {
+        char** names = nullptr;
+        int count = 0;
+        if (dbus_message_get_args(r, &e, DBUS_TYPE_ARRAY, DBUS_TYPE_STRING, &names, &count, DBUS_TYPE_INVALID)) {
+            for (int i = 0; i < count; ++i)
+                if (std::strncmp(names[i], nameprefix, std::strlen(nameprefix)) == 0) out.emplace_back(names[i]);
+            dbus_free_string_array(names);
+        }
+        dbus_message_unref(r);
+    }
+    dbus_error_free(&e);
+    return out;
+}
+
+connection* player() {
+    static std::unique_ptr<connection> own;
+    static bool tried = false;
+    if (!tried) {
+        tried = true;
+        if (std::getenv("DBUS_SESSION_BUS_ADDRESS")) {
+            own = std::make_unique<connection>(std::string(), long(getpid()));
+            if (!own->connected()) own.reset();
+        }
+    }
+    return own.get();
+}
+
+} // namespace velaebus

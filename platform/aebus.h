@@ -1,0 +1,52 @@
+// The transport of inter-application events: the D-Bus session bus. Each
+// player owns the name org.velmora.Player.p<pid> and serves one method,
+// Event, which takes a flattened event (platform/appleevents) and answers
+// the flattened reply. Calls from a peer of another user are refused.
+#pragma once
+
+#include "platform/mactypes.h"
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace velaebus {
+
+constexpr const char* nameprefix = "org.velmora.Player.p";
+
+// What a player does with an event it receives: the flattened reply, from
+// the flattened event and the sender's bus name.
+using handler = std::function<std::vector<UInt8>(const std::vector<UInt8>& event, const std::string& sender)>;
+
+class connection {
+public:
+    // Connects to the bus at address (the session bus when empty) and owns
+    // the player's name for pid; connected() tells whether that worked.
+    connection(const std::string& address, long pid);
+    ~connection();
+    connection(const connection&) = delete;
+    connection& operator=(const connection&) = delete;
+
+    bool connected() const;
+    std::string name() const;
+    void sethandler(handler h);
+    // Serves the calls that have arrived, waiting at most waitms for one.
+    void pump(int waitms);
+    // Sends the event to the player of that bus name and waits at most
+    // timeoutms for its reply: 0, errAETimeout (-1712), procNotFound (-600)
+    // when no such player is on the bus, or -1708 when it refused.
+    OSErr send(const std::string& busname, const std::vector<UInt8>& event, int timeoutms, std::vector<UInt8>* reply);
+    // The bus names of the players on the bus, this one included.
+    std::vector<std::string> players();
+
+    struct state;
+
+private:
+    std::unique_ptr<state> s_;
+};
+
+// The player's own connection (made on first use; null without a bus).
+connection* player();
+
+} // namespace velaebus

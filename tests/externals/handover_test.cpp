@@ -1,0 +1,72 @@
+// The quick relaunch from the editor on a pinned clock: a hand-over 3
+// seconds old opens its project at the stored window and card, one 6 seconds
+// old or cleared does not, and the keys are cleared either way.
+#include "externals/handover.h"
+#include "platform/cfprefs.h"
+#include "platform/textutils.h"
+#include "shell/project.h"
+#include "tests/card/cardworld.h"
+
+namespace {
+
+using cardtest::CardWorld;
+
+class Handover : public CardWorld {
+protected:
+    void TearDown() override {
+        SetDateTimeForTesting(0);
+        for (const char* k : {"trantime", "tranfile", "tranwind", "trancard"})
+            prefs::set(kVelmoraPreferencesDomain, k, std::nullopt);
+        CardWorld::TearDown();
+    }
+    void store(UInt32 time, const std::string& file) {
+        auto number = [](std::int64_t n) {
+            prefs::Value v;
+            v.number = n;
+            return v;
+        };
+        prefs::Value f;
+        f.kind = prefs::Value::data;
+        f.bytes = file;
+        prefs::set(kVelmoraPreferencesDomain, "trantime", number(time));
+        prefs::set(kVelmoraPreferencesDomain, "tranwind", number(2));
+        prefs::set(kVelmoraPreferencesDomain, "trancard", number(2));
+        prefs::set(kVelmoraPreferencesDomain, "tranfile", f);
+    }
+    static std::int64_t stored(const char* key) {
+        const auto v = prefs::get(kVelmoraPreferencesDomain, key);
+        return v ? v->number : -1;
+    }
+};
+
+TEST_F(Handover, FreshHandOversOpenTheirWindowAndCard) {
+    write();
+    const UInt32 now = 3000000000u;
+    SetDateTimeForTesting(now);
+    const struct {
+        UInt32 age;
+        bool stale;  // trantime 0
+        bool opens;
+    } cases[] = {{3, false, true}, {6, false, false}, {0, true, false}};
+    for (const auto& c : cases) {
+        releaseall();
+        mainglobals.restoring = 0;
+        store(c.stale ? 0 : now - c.age, tourpath().string());
+        EXPECT_EQ(quickrelaunch(), 0) << c.age;
+        EXPECT_EQ(mainglobals.windcount > 0, c.opens) << c.age;
+        if (c.opens) {
+            EXPECT_EQ(mainglobals.curwind.windidnum, 110);
+            EXPECT_EQ(mainglobals.curwind.cardid, 112);
+        }
+        for (const char* k : {"trantime", "tranwind", "trancard"}) EXPECT_EQ(stored(k), 0) << k << " " << c.age;
+        EXPECT_FALSE(prefs::get(kVelmoraPreferencesDomain, "tranfile"));
+    }
+    // A file that is gone is no hand-over.
+    releaseall();
+    mainglobals.restoring = 0;
+    store(now - 1, (dir / "Gone.vl45").string());
+    EXPECT_EQ(quickrelaunch(), 0);
+    EXPECT_EQ(mainglobals.windcount, 0);
+}
+
+} // namespace

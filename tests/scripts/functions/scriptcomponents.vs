@@ -1,0 +1,23 @@
+-- The script function on a system without scripting components: nothing to
+-- list, and every verb that needs a component fails.
+
+--@ test lists are empty
+put script(list) into x -- expect x:
+put script(list, open) into x -- expect x:
+put script(list, "AppleScript") into x -- expect x:
+
+--@ test do needs a component
+--@ standins currentscrap, killall, notify, readesk, topwindow
+get script(do, "AppleScript", "1 + 1") -- expect error: 1
+
+--@ test close of a component never opened
+--@ standins currentscrap, killall, notify, readesk, topwindow
+get script(close, "AppleScript") -- expect error: 1
+
+--@ test type of a missing script
+--@ standins currentscrap, killall, notify, readesk, topwindow
+get script(type, "nosuchscript") -- expect error: 1
+
+--@ test unknown verbs
+--@ standins currentscrap, killall, notify, readesk, topwindow
+get script(frobnicate, "x") -- expect error: 2
