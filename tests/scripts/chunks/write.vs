@@ -100,32 +100,30 @@ add 1 to e
 put e into x -- expect x: 1
 
 --@ test arithmeticonatext
---@ standins currentscrap, killall, notify, readesk, sendxrtnevent, topwindow
+--@ standins currentscrap, killall, notify, readesk
 put "abc" into s
 add 1 to s -- expect error: 12
 
 --@ test writetoaconstant
---@ standins currentscrap, notify, sendxrtnevent, topwindow
+--@ standins currentscrap, notify
 put 1 into empty -- expect error: 45
 
 --@ test writetoaliteral
---@ standins currentscrap, notify, sendxrtnevent, topwindow
+--@ standins currentscrap, notify
 put 1 into "abc" -- expect error: 45
 
 --@ test missingpreposition
---@ standins currentscrap, notify, sendxrtnevent, topwindow
+--@ standins currentscrap, notify
 put 1 onto s -- expect error: 2
 
 --@ test wordsafterthecontainer
---@ standins currentscrap, notify, sendxrtnevent, topwindow
+--@ standins currentscrap, notify
 put 1 into s t -- expect error: 19
 
 --@ test fieldlinebyline
---@ standins SetAllowObjectsFlag, SetFieldMargins, WEInstallScrollCallbackHook, weconfigure
 --@ standins dumpmoovs
---@ standins fieldbarwidth
---@ standins getreadwerec, hilitewindows, IsMetalWindow, ldestview, limitrect, readhaswerec, readisfield
---@ standins resizespots, sendxrtnevent
+--@ standins getreadwerec, readisfield
+--@ standins resizespots
 --@ standins uniqueid
 --@ standins buildpalette
 -- A field's text is built line by line and rewritten in place: each put

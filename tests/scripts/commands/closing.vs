@@ -4,8 +4,8 @@
 
 --@ world objects
 
---@ standins cleanlist, comsend, dumpmoovs, hilitewindows, IsMetalWindow, limitrect, notify, putdownmodes
---@ standins putdownwerecs, resizespots, sendmous, sendxrtnevent, topwindow
+--@ standins cleanlist, dumpmoovs, notify
+--@ standins resizespots
 
 --@ script window
 on closeWindow
@@ -45,7 +45,6 @@ put "ok" into w -- expect w: ok
 
 --@ test dolonglines
 --@ standins currentscrap, killall, readesk
---@ standins fieldbarwidth, ldestview, SetAllowObjectsFlag, SetFieldMargins, weconfigure, WEInstallScrollCallbackHook, windowkind
 put "get 1" into s
 repeat 8187 times
   put " " after s
@@ -57,7 +56,6 @@ do "put 1 into a" & return & s -- expect error: 14
 
 --@ test doerror
 --@ standins currentscrap
---@ standins fieldbarwidth, ldestview, SetAllowObjectsFlag, SetFieldMargins, weconfigure, WEInstallScrollCallbackHook, windowkind
 do "put 1 into" -- expect error: 18
 
 --@ test menukeys
@@ -67,11 +65,10 @@ put "still here" into x -- expect x: still here
 
 --@ test menukeyextra
 --@ standins currentscrap
---@ standins fieldbarwidth, ldestview, SetAllowObjectsFlag, SetFieldMargins, weconfigure, WEInstallScrollCallbackHook, windowkind
 menuKey "w" "q" -- expect error: 19
 
 --@ test closewindows
---@ standins buildpalette, windowkind
+--@ standins buildpalette
 global trail
 open window 2
 close window 3
@@ -82,8 +79,7 @@ close printing
 put "done" into y -- expect y: done
 
 --@ test closeforms
---@ standins closeanimation, closemovieforms, currentscrap, fieldbarwidth, hiliteone, ldestview
---@ standins SetAllowObjectsFlag, SetFieldMargins, weconfigure, WEInstallScrollCallbackHook, windowkind
+--@ standins closeanimation, currentscrap
 close file "nothing"
 close film "nothing"
 close print job
@@ -91,21 +87,18 @@ close all -- expect error: 2
 
 --@ test closenoobject
 --@ standins currentscrap
---@ standins fieldbarwidth, ldestview, SetAllowObjectsFlag, SetFieldMargins, weconfigure, WEInstallScrollCallbackHook, windowkind
 close card 1 -- expect error: 2
 
 --@ test closeextra
 --@ standins currentscrap
---@ standins fieldbarwidth, ldestview, SetAllowObjectsFlag, SetFieldMargins, weconfigure, WEInstallScrollCallbackHook, windowkind
 close window 1 now -- expect error: 19
 
 --@ test closeallextra
 --@ standins currentscrap
---@ standins fieldbarwidth, ldestview, SetAllowObjectsFlag, SetFieldMargins, weconfigure, WEInstallScrollCallbackHook, windowkind
 close all windows and stop now -- expect error: 19
 
 --@ test quitcancelled
---@ standins buildpalette, sendxrtnevent, windowkind
+--@ standins buildpalette
 global trail, keep
 put true into keep
 open window 2
@@ -114,8 +107,7 @@ quit
 put trail into x -- expect x: 1,2,quit,
 
 --@ test reshapeforms
---@ standins ReshapeCustomWindow, SetAllowObjectsFlag, SetFieldMargins
---@ standins WEInstallScrollCallbackHook, fieldbarwidth, ldestview, weconfigure
+--@ standins ReshapeCustomWindow
 reshape polygon
 reshape poly
 reshape arc
@@ -124,10 +116,8 @@ put "drawn" into x -- expect x: drawn
 
 --@ test reshapeother
 --@ standins currentscrap
---@ standins fieldbarwidth, ldestview, SetAllowObjectsFlag, SetFieldMargins, weconfigure, WEInstallScrollCallbackHook, windowkind
 reshape rectangle -- expect error: 2
 
 --@ test reshapeextra
 --@ standins currentscrap
---@ standins fieldbarwidth, ldestview, SetAllowObjectsFlag, SetFieldMargins, weconfigure, WEInstallScrollCallbackHook, windowkind
 reshape arc now -- expect error: 19

@@ -3,7 +3,7 @@
 
 --@ world objects
 
---@ standins notify, comsend
+--@ standins notify
 
 --@ test defining
 put "colour" into n
@@ -29,38 +29,30 @@ put the result into f -- expect f:
 
 --@ test zerofirst
 --@ standins currentscrap, killall, readesk
---@ standins fieldbarwidth, ldestview, SetAllowObjectsFlag, SetFieldMargins, weconfigure, WEInstallScrollCallbackHook, windowkind
 define "0abc" of card 1 -- expect error: 18
 
 --@ test emptyname
 --@ standins currentscrap
---@ standins fieldbarwidth, ldestview, SetAllowObjectsFlag, SetFieldMargins, weconfigure, WEInstallScrollCallbackHook, windowkind
 define "" of card 1 -- expect error: 18
 
 --@ test hyphen
 --@ standins currentscrap
---@ standins fieldbarwidth, ldestview, SetAllowObjectsFlag, SetFieldMargins, weconfigure, WEInstallScrollCallbackHook, windowkind
 define "a-b" of card 1 -- expect error: 18
 
 --@ test reserved
 --@ standins currentscrap
---@ standins fieldbarwidth, ldestview, SetAllowObjectsFlag, SetFieldMargins, weconfigure, WEInstallScrollCallbackHook, windowkind
 define "if" of card 1 -- expect error: 97
 
 --@ test noof
 --@ standins currentscrap
---@ standins fieldbarwidth, ldestview, SetAllowObjectsFlag, SetFieldMargins, weconfigure, WEInstallScrollCallbackHook, windowkind
 define "x" card 1 -- expect error: 5
 
 --@ test extra
 --@ standins currentscrap
---@ standins fieldbarwidth, ldestview, SetAllowObjectsFlag, SetFieldMargins, weconfigure, WEInstallScrollCallbackHook, windowkind
 define "x" of card 1 again -- expect error: 19
 
 --@ test application
 --@ standins currentscrap
---@ standins zeroenvironment
---@ standins fieldbarwidth, ldestview, SetAllowObjectsFlag, SetFieldMargins, weconfigure, WEInstallScrollCallbackHook, windowkind
 define "x" of the application -- expect error: 2
 
 --@ test menus

@@ -4,10 +4,9 @@
 
 --@ world objects
 
---@ standins IsMetalWindow, SetAllowObjectsFlag, SetFieldMargins, WEInstallScrollCallbackHook, buildpalette
---@ standins cleanlist, cleartooltip, fieldbarwidth, ldestview, longdestview, putdownbmap, putdownfield
---@ standins putdowngraph, putdownmodes, putdownwerecs, readhaswerec, readisfield, resizespots, sendmous
---@ standins setfieldscroll, weconfigure, windowkind
+--@ standins buildpalette
+--@ standins cleanlist, putdownbmap
+--@ standins readisfield, resizespots
 
 --@ script card
 function outcome s
@@ -84,7 +83,6 @@ find "world"
 put where() into x -- expect x: 3 World | char 7 to 11 of bkgnd field 1 | line 1 of bkgnd field 1
 
 --@ test cleared
---@ standins clearclicks
 setup
 find "wor"
 find "wor"

@@ -4,11 +4,8 @@
 
 --@ world objects
 
---@ standins comsend
---@ standins SetAllowObjectsFlag, SetFieldMargins, WEInstallScrollCallbackHook
---@ standins buildpalette, cleanlist, cleartooltip, closebatchprintsession, dumpmoovs
---@ standins fieldbarwidth, hilitewindows, ldestview, limitrect, orderwindows, putdownmodes, putdownwerecs
---@ standins resizespots, selectwindow, sendmous, sendxrtnevent, weconfigure, windowkind
+--@ standins buildpalette, cleanlist, closebatchprintsession, dumpmoovs
+--@ standins resizespots
 
 --@ test gooneword
 go next

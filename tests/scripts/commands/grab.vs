@@ -3,9 +3,7 @@
 
 --@ world objects
 
---@ standins comsend, IsMetalWindow, notify, sendxrtnevent
---@ standins SetAllowObjectsFlag, SetFieldMargins
---@ standins WEInstallScrollCallbackHook, fieldbarwidth, ldestview, weconfigure
+--@ standins notify
 
 --@ test forms
 grab
@@ -33,5 +31,5 @@ grab within 1,2,3 -- expect error: 2
 grab within 0,0,10,10 now -- expect error: 19
 
 --@ test partwords
---@ standins currentscrap, hiliteone, sendxrtnposted, topwindow
+--@ standins currentscrap
 grab card button "OK" within 0,0,100,100 now -- expect error: 19

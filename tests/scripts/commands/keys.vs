@@ -5,11 +5,9 @@
 
 --@ world objects
 
---@ standins comsend, clearfind, putdownmodes
---@ standins SetAllowObjectsFlag, SetFieldMargins, WEInstallScrollCallbackHook
---@ standins fieldbarwidth, getreadwerec, ldestview, longdestview, putdownfield, putupfield, readisfield
---@ standins weconfigure, wekey
---@ standins buildpalette, cleanlist, cleartooltip, putdownwerecs, resizespots, sendmous
+--@ standins getreadwerec, readisfield
+--@ standins wekey
+--@ standins buildpalette, cleanlist, resizespots
 
 --@ script field
 on closeField
@@ -22,7 +20,6 @@ on leaveField
 end leaveField
 
 --@ test tabring
---@ standins putdownfieldutil
 global trail
 tabKey
 put word 1 to 3 of the selectedField into a -- expect a: bkgnd field 1
@@ -59,11 +56,10 @@ keyInField "abc"
 put card field "Log" into c -- expect c: xy
 
 --@ test tabextra
---@ standins currentscrap, hiliteone, killall, notify, readesk, sendxrtnevent, topwindow
+--@ standins currentscrap, killall, notify, readesk
 tabKey now -- expect error: 19
 
 --@ test arrows
---@ standins putdownfieldutil
 arrowKey right
 put the id of this card into a -- expect a: card ID 301
 arrowKey right
@@ -79,11 +75,11 @@ arrowKey left
 put the id of this card into e -- expect e: card ID 300
 
 --@ test arrowsideways
---@ standins currentscrap, hiliteone, notify, sendxrtnevent, topwindow
+--@ standins currentscrap, notify
 arrowKey sideways -- expect error: 2
 
 --@ test arrowextra
---@ standins currentscrap, hiliteone, notify, sendxrtnevent, topwindow
+--@ standins currentscrap, notify
 arrowKey left now -- expect error: 19
 
 --@ test quietkeys

@@ -2,9 +2,7 @@
 
 --@ world objects
 
---@ standins comsend, notify
---@ standins fieldbarwidth, IsMetalWindow, ldestview, sendxrtnevent, SetAllowObjectsFlag, SetFieldMargins
---@ standins weconfigure, WEInstallScrollCallbackHook, windowkind
+--@ standins notify
 
 --@ test forms
 lock screen

@@ -20,7 +20,6 @@ put outcome("beep -1") into x -- expect x: error 38
 put outcome("beep 1 2") into x -- expect x: error 19
 
 --@ test speaking
---@ standins sayfred, stopspeech
 put outcome("say " & quote & "hi" & quote & " with female voice at 200 words per minute pitch 40") into x -- expect x: ok
 put outcome("say " & quote & "hi" & quote & " at 2 wpm using phonemes with " & quote & "Anna" & quote) into x -- expect x: ok
 put outcome("say " & quote & "hi" & quote & " using symbols") into x -- expect x: error 157
@@ -32,8 +31,7 @@ put outcome("say stop all") into x -- expect x: ok
 put outcome("say stop all now") into x -- expect x: error 19
 
 --@ test sizes
---@ standins IsMetalWindow, SetAllowObjectsFlag, SetFieldMargins, WEInstallScrollCallbackHook, fieldbarwidth, ldestview
---@ standins resizespots, weconfigure, windowkind
+--@ standins resizespots
 put outcome("autoSize this card") into x -- expect x: ok
 put outcome("autoSize this window") into x -- expect x: ok
 put outcome("autoSize button 1") into x -- expect x: error 2

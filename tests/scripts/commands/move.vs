@@ -3,9 +3,7 @@
 
 --@ world objects
 
---@ standins comsend, IsMetalWindow, notify, sendxrtnevent, SetAllowObjectsFlag, SetFieldMargins
---@ standins WEInstallScrollCallbackHook, fieldbarwidth
---@ standins ldestview, weconfigure
+--@ standins notify
 
 --@ test steps
 move card button "OK" to 100,100 jump 1 into x -- expect x: 100,100

@@ -4,9 +4,7 @@
 
 --@ world objects
 
---@ standins comsend, IsMetalWindow, notify, sendxrtnevent
---@ standins SetAllowObjectsFlag, SetFieldMargins
---@ standins WEInstallScrollCallbackHook, fieldbarwidth, ldestview, weconfigure
+--@ standins notify
 
 --@ test forms
 rotate poly

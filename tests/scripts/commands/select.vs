@@ -3,10 +3,8 @@
 
 --@ world objects
 
---@ standins SetAllowObjectsFlag, SetFieldMargins, WEInstallScrollCallbackHook, fieldbarwidth, getfieldscroll
---@ standins ldestview, longdestview, putdownfield, putdownmodes, putdownspotwerec, putupfield, readhaswerec, readisfield
---@ standins setfieldscroll, weconfigure
---@ standins comsend, notify
+--@ standins readisfield
+--@ standins notify
 
 --@ script card
 function outcome s

@@ -55,19 +55,19 @@ send m
 put n into a -- expect a: 3
 
 --@ test statementliteral
---@ standins currentscrap, hiliteone, killall, notify, readesk, sendxrtnevent, topwindow
+--@ standins currentscrap, killall, notify, readesk
 -- The literal's n is replaced by its value: "add 2 to 1".
 put 1 into n
 send "add 2 to n" -- expect error: 45
 
 --@ test menunotinbar
---@ standins currentline, currentnumlines, currentscrap, hiliteone, isdockmenuline, sendxrtnposted, topwindow
---@ standins notify, sendxrtnevent
+--@ standins currentscrap
+--@ standins notify
 send "itemSelect" to menu "File" -- expect error: 79
 
 --@ test itemnotinbar
---@ standins currentline, currentnumlines, currentscrap, hiliteone, isdockmenuline, topwindow
---@ standins notify, sendxrtnevent
+--@ standins currentscrap
+--@ standins notify
 send "itemSelect" to item 1 of menu "File" -- expect error: 79
 
 --@ test program
@@ -75,17 +75,17 @@ send "itemSelect" to item 1 of menu "File" -- expect error: 79
 send "hello" to program "Finder"
 
 --@ test programrestricted
---@ standins currentscrap, hiliteone, topwindow
---@ standins notify, sendxrtnevent
+--@ standins currentscrap
+--@ standins notify
 set the plugin to true
 send "hello" to program "Finder" -- expect error: 175
 
 --@ test nota
---@ standins currentscrap, hiliteone, topwindow
---@ standins notify, sendxrtnevent
+--@ standins currentscrap
+--@ standins notify
 send "ping" for this card -- expect error: 7
 
 --@ test extrawords
---@ standins currentscrap, hiliteone, topwindow
---@ standins notify, sendxrtnevent
+--@ standins currentscrap
+--@ standins notify
 send "ping" to this card now -- expect error: 2

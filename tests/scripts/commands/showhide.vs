@@ -4,11 +4,9 @@
 
 --@ world objects
 
---@ standins SetAllowObjectsFlag, SetFieldMargins
---@ standins buildpalette, cleanlist, cleartooltip, comsend, dumpmoovs
---@ standins fieldbarwidth, hilitewindows, ldestview, limitrect, notify, orderwindows, putdownwerecs
---@ standins rectowind, resizespots, sendmous, sendxrtnevent, weconfigure, WEInstallScrollCallbackHook
---@ standins windowkind, windtorect
+--@ standins buildpalette, cleanlist, dumpmoovs
+--@ standins notify
+--@ standins resizespots
 
 --@ test parts
 show card button "OK" at 100,100
@@ -64,7 +62,7 @@ show window 2 now -- expect error: 19
 show window 3 -- expect error: 61
 
 --@ test showhelp
---@ standins currentscrap, hiliteone, sendxrtnposted, topwindow
+--@ standins currentscrap
 show help -- expect error: 82
 
 --@ test showballoon
@@ -88,7 +86,7 @@ hide message box now -- expect error: 19
 show card 1 -- expect error: 2
 
 --@ test partwords
---@ standins currentscrap, hiliteone, sendxrtnposted, topwindow
+--@ standins currentscrap
 hide card button "OK" now -- expect error: 19
 
 --@ test countwithoutcards

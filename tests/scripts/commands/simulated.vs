@@ -4,7 +4,6 @@
 
 --@ world objects
 
---@ standins charcase, clearfind, comsend, currentnumlines, sendxrtnposted
 
 --@ script graphic
 on mouseDown
@@ -23,7 +22,6 @@ on mouseUp
 end mouseUp
 
 --@ test clicks
---@ standins clearclicks, putdownfield, putdownfieldutil
 global trail
 click at 10,10
 put trail into a -- expect a: down 10,10;up;
@@ -39,39 +37,31 @@ click at p with shiftKey optionKey cmdKey
 put the clickLoc into e -- expect e: 30,2
 
 --@ test clicknoat
---@ standins currentscrap, fieldbarwidth, hiliteone, killall, ldestview, notify, readesk, sendxrtnevent
---@ standins SetAllowObjectsFlag, SetFieldMargins, topwindow, weconfigure, WEInstallScrollCallbackHook
---@ standins windowkind
+--@ standins currentscrap, killall, notify, readesk
 click 10,10 -- expect error: 76
 
 --@ test clickextra
---@ standins currentscrap, fieldbarwidth, hiliteone, ldestview, notify, sendxrtnevent, SetAllowObjectsFlag
---@ standins SetFieldMargins, topwindow, weconfigure, WEInstallScrollCallbackHook, windowkind
+--@ standins currentscrap, notify
 click at 10,10 now -- expect error: 19
 
 --@ test clickbadmodifier
---@ standins currentscrap, fieldbarwidth, hiliteone, ldestview, notify, sendxrtnevent, SetAllowObjectsFlag
---@ standins SetFieldMargins, topwindow, weconfigure, WEInstallScrollCallbackHook, windowkind
+--@ standins currentscrap, notify
 click at 10,10 with shiftKey, mouse -- expect error: 2
 
 --@ test clickbadpoint
---@ standins currentscrap, fieldbarwidth, hiliteone, ldestview, notify, sendxrtnevent, SetAllowObjectsFlag
---@ standins SetFieldMargins, topwindow, weconfigure, WEInstallScrollCallbackHook, windowkind
+--@ standins currentscrap, notify
 click at 10 -- expect error: 39
 
 --@ test dragnofrom
---@ standins currentscrap, fieldbarwidth, hiliteone, ldestview, notify, sendxrtnevent, SetAllowObjectsFlag
---@ standins SetFieldMargins, topwindow, weconfigure, WEInstallScrollCallbackHook, windowkind
+--@ standins currentscrap, notify
 drag 10,10 to 20,20 -- expect error: 46
 
 --@ test dragnoto
---@ standins currentscrap, fieldbarwidth, hiliteone, ldestview, notify, sendxrtnevent, SetAllowObjectsFlag
---@ standins SetFieldMargins, topwindow, weconfigure, WEInstallScrollCallbackHook, windowkind
+--@ standins currentscrap, notify
 drag from 10,10 20,20 -- expect error: 7
 
 --@ test dragextra
---@ standins currentscrap, fieldbarwidth, hiliteone, ldestview, notify, sendxrtnevent, SetAllowObjectsFlag
---@ standins SetFieldMargins, topwindow, weconfigure, WEInstallScrollCallbackHook, windowkind
+--@ standins currentscrap, notify
 drag from 10,10 to 20,20 now -- expect error: 19
 
 --@ test typing
@@ -81,13 +71,11 @@ type empty
 put "ok" into x -- expect x: ok
 
 --@ test typeextra
---@ standins currentscrap, fieldbarwidth, hiliteone, ldestview, notify, sendxrtnevent, SetAllowObjectsFlag
---@ standins SetFieldMargins, topwindow, weconfigure, WEInstallScrollCallbackHook, windowkind
+--@ standins currentscrap, notify
 type "ab" now -- expect error: 19
 
 --@ test typebadmodifier
---@ standins currentscrap, fieldbarwidth, hiliteone, ldestview, notify, sendxrtnevent, SetAllowObjectsFlag
---@ standins SetFieldMargins, topwindow, weconfigure, WEInstallScrollCallbackHook, windowkind
+--@ standins currentscrap, notify
 type "ab" with capsLock -- expect error: 2
 
 --@ test picks

@@ -3,7 +3,7 @@
 
 --@ world objects
 
---@ standins buildpalette, cleanlist, cleartooltip, putdownwerecs, resizespots, sendmous
+--@ standins buildpalette, cleanlist, resizespots
 
 --@ script card
 function outcome s

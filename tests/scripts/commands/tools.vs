@@ -3,7 +3,7 @@
 
 --@ world objects
 
---@ standins notify, comsend
+--@ standins notify
 
 --@ script card
 on toolChange oldtool, newtool
@@ -13,9 +13,7 @@ on toolChange oldtool, newtool
 end toolChange
 
 --@ test choosing
---@ standins SetAllowObjectsFlag, SetFieldMargins
---@ standins WEInstallScrollCallbackHook, fieldbarwidth, ldestview
---@ standins putdownbmap, putdownfield, putdowngraph, weconfigure
+--@ standins putdownbmap
 global got, keep
 put false into keep
 choose pointer tool
@@ -35,17 +33,14 @@ put got into e -- expect e: button tool/browse tool
 
 --@ test choosenotool
 --@ standins currentscrap, killall, readesk
---@ standins fieldbarwidth, ldestview, SetAllowObjectsFlag, SetFieldMargins, weconfigure, WEInstallScrollCallbackHook, windowkind
 choose brush -- expect error: 2
 
 --@ test choosewordsafter
 --@ standins currentscrap
---@ standins fieldbarwidth, ldestview, SetAllowObjectsFlag, SetFieldMargins, weconfigure, WEInstallScrollCallbackHook, windowkind
 choose brush tool now -- expect error: 2
 
 --@ test choosenosuchtool
 --@ standins currentscrap
---@ standins fieldbarwidth, ldestview, SetAllowObjectsFlag, SetFieldMargins, weconfigure, WEInstallScrollCallbackHook, windowkind
 choose magic wand tool -- expect error: 2
 
 --@ test notifying
@@ -59,7 +54,6 @@ put "done" into x -- expect x: done
 
 --@ test notifywords
 --@ standins currentscrap
---@ standins fieldbarwidth, ldestview, SetAllowObjectsFlag, SetFieldMargins, weconfigure, WEInstallScrollCallbackHook, windowkind
 notify 5 seconds now -- expect error: 19
 
 --@ test historyandlistening
@@ -72,12 +66,9 @@ put "done" into x -- expect x: done
 
 --@ test startother
 --@ standins currentscrap
---@ standins fieldbarwidth, ldestview, SetAllowObjectsFlag, SetFieldMargins, weconfigure, WEInstallScrollCallbackHook, windowkind
 start talking -- expect error: 2
 
 --@ test flushing
---@ standins fieldbarwidth, IsMetalWindow, ldestview, SetAllowObjectsFlag, SetFieldMargins, weconfigure
---@ standins WEInstallScrollCallbackHook, windowkind
 flush card button 1
 flush card graphic "Line"
 flush this card
@@ -87,12 +78,10 @@ put "done" into x -- expect x: done
 
 --@ test flushproject
 --@ standins currentscrap
---@ standins fieldbarwidth, ldestview, SetAllowObjectsFlag, SetFieldMargins, weconfigure, WEInstallScrollCallbackHook, windowkind
 flush this project -- expect error: 2
 
 --@ test flushnopart
 --@ standins currentscrap
---@ standins fieldbarwidth, ldestview, SetAllowObjectsFlag, SetFieldMargins, weconfigure, WEInstallScrollCallbackHook, windowkind
 flush card button 99 -- expect error: 11
 
 --@ test erroralert

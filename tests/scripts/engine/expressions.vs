@@ -61,7 +61,7 @@ put "ab" ends with "xab" into x -- expect x: false
 put "abxab" ends with "XAB" into x -- expect x: true
 
 --@ test within
---@ standins currentscrap, killall, notify, readesk, sendxrtnevent, topwindow
+--@ standins currentscrap, killall, notify, readesk
 put "5,5" is within "0,0,10,10" into x -- expect x: true
 put "10,5" is within "0,0,10,10" into x -- expect x: false
 put "10,5" is not within "0,0,10,10" into x -- expect x: true
@@ -78,23 +78,22 @@ put up && down into x -- expect x: up down
 put (1 + 1) = two into x -- expect x: true
 
 --@ test unknownlater
---@ standins currentscrap, notify, sendxrtnevent, topwindow
+--@ standins currentscrap, notify
 put 1 & hello into x -- expect error: 16
 
 --@ test noboolean
---@ standins currentscrap, notify, sendxrtnevent, topwindow
+--@ standins currentscrap, notify
 put 1 and true into x -- expect error: 15
 
 --@ test openparen
---@ standins currentscrap, notify, sendxrtnevent, topwindow
+--@ standins currentscrap, notify
 put (1 + 2 into x -- expect error: 88
 
 --@ test opencall
---@ standins currentscrap, notify, sendxrtnevent, topwindow
+--@ standins currentscrap, notify
 put f(1, 2 into x -- expect error: 8
 
 --@ test noshortcircuit
---@ standins sendxrtnposted
 global calls
 put 0 into calls
 put false and counted() into x -- expect x: false
@@ -156,7 +155,7 @@ put 1 + 1 = 2 and 3 > 2 into x -- expect x: true
 put 10 / 2 / 5 & "!" && 4 - 1 into x -- expect x: 1! 3
 
 --@ test chainerrors
---@ standins currentscrap, notify, sendxrtnevent, topwindow
+--@ standins currentscrap, notify
 global calls
 put 0 into calls
 try
@@ -193,31 +192,31 @@ put 2 ^ 51 + 0.5 into x -- expect x: 2251799813685248.5
 put 0 - 2 ^ 63 into x -- expect x: -9223372036854775808
 
 --@ test arithmeticlefterror
---@ standins currentscrap, notify, sendxrtnevent, topwindow
+--@ standins currentscrap, notify
 -- the left operand's error comes first: a variable's short text, then a literal
 put "a" into s
 put s + "a long text that is held in a handle, not inline" into x -- expect error: 12
 
 --@ test quotedliteralsarenotnumbers
---@ standins currentscrap, notify, sendxrtnevent, topwindow
+--@ standins currentscrap, notify
 -- a quoted literal is a text handle, short or long: a failed conversion is 9
 put "12" + 1 into x -- expect x: 13
 put "abc" + 1 into x -- expect error: 9
 
 --@ test quotedliteralontheright
---@ standins currentscrap, notify, sendxrtnevent, topwindow
+--@ standins currentscrap, notify
 put 1 + "abc" into x -- expect error: 9
 
 --@ test quotedliteralnegated
---@ standins currentscrap, notify, sendxrtnevent, topwindow
+--@ standins currentscrap, notify
 put - "abc" into x -- expect error: 9
 
 --@ test shortandlongliterals
---@ standins currentscrap, notify, sendxrtnevent, topwindow
+--@ standins currentscrap, notify
 put "a" * "a long text that is held in a handle, not inline" into x -- expect error: 9
 
 --@ test arithmeticrighterror
---@ standins currentscrap, notify, sendxrtnevent, sendxrtnposted, topwindow
+--@ standins currentscrap, notify
 put 3 + "a long text that is held in a handle, not inline" into x -- expect error: 9
 
 --@ test equalityofvariabletexts

@@ -112,12 +112,11 @@ put level() into x -- expect x: project
 put shared() into x -- expect x: from the shared project
 
 --@ test passtobuiltin
---@ standins combeep
 -- "beep" is a built-in command: with no handler it is harmless.
 beep
 
 --@ test unhandled
---@ standins currentscrap, killall, notify, readesk, sendxrtnevent, topwindow
+--@ standins currentscrap, killall, notify, readesk
 nosuchmessage -- expect error: 1
 
 --@ test fromcardlevel
@@ -158,7 +157,7 @@ function depth n
 end depth
 
 --@ test passwrongname
---@ standins currentscrap, notify, sendxrtnevent, topwindow
+--@ standins currentscrap, notify
 pass somethingelse -- expect error: 30
 
 --@ test exitnames
@@ -176,19 +175,19 @@ on params a, b
 end params
 
 --@ test calleewithoutend
---@ standins currentscrap, notify, sendxrtnevent, topwindow
+--@ standins currentscrap, notify
 broken
 on broken -- expect error: 17
   put 1 into x
 end notbroken
 
 --@ test functionwithoutparens
---@ standins currentscrap, notify, sendxrtnevent, topwindow
+--@ standins currentscrap, notify
 put f into x -- expect x: f
 put shared 1 into y -- expect error: 2
 
 --@ test badargumentlist
---@ standins currentscrap, notify, sendxrtnevent, topwindow
+--@ standins currentscrap, notify
 put twice(1 2) into x -- expect error: 2
 function twice n
   return n * 2

@@ -133,9 +133,9 @@ end switch
 put s into x -- expect x: r+
 
 --@ test exitswitchwithoutswitch
---@ standins currentscrap, killall, notify, readesk, sendxrtnevent, topwindow
+--@ standins currentscrap, killall, notify, readesk
 exit switch -- expect error: 214
 
 --@ test endswitchwithoutswitch
---@ standins currentscrap, notify, sendxrtnevent, topwindow
+--@ standins currentscrap, notify
 end switch -- expect error: 29

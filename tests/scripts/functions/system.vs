@@ -51,7 +51,6 @@ put hasMemory(card 1) into x -- expect x: true
 put outcome("the hasMemory 1") into x -- expect x: error 5
 
 --@ test shell
---@ standins sendxrtnposted
 put shell("printf 'a\nb'") into x -- expect x: a\rb
 put shell("printf 'a\nb'", raw) into x
 put x = "a" & numToChar(10) & "b" into y -- expect y: true

@@ -25,7 +25,7 @@ put outcome("audioPlayMode()") into x -- expect x: error 124
 put outcome("audioDriverVers()") into x -- expect x: error 124
 
 --@ test options
---@ standins currentline, currentnumlines, zeroenvironment, zeroprinting
+--@ standins zeroprinting
 put outcome("windows(id)") into x -- expect x: ok:
 put outcome("windows(name)") into x -- expect x: error 88
 put outcome("menus(id)") into x -- expect x: ok:

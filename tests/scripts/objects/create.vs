@@ -31,14 +31,12 @@ on newButton
 end newButton
 
 --@ test makeproject
---@ standins SetAllowObjectsFlag, SetFieldMargins, WEInstallScrollCallbackHook, weconfigure
---@ standins buildpalette, cleanlist, cleartooltip
---@ standins dumpmoovs, fieldbarwidth
---@ standins ldestview
---@ standins putdownwerecs, readhaswerec, readisfield
---@ standins resizespots, sendmous, setfieldscroll
+--@ standins buildpalette, cleanlist
+--@ standins dumpmoovs
+--@ standins readisfield
+--@ standins resizespots
 --@ standins uniqueid
---@ standins putdownbmap, putdownfield, putdowngraph
+--@ standins putdownbmap
 new project "Notes.vl45"
 set editBackground to true
 new field
@@ -54,8 +52,7 @@ put field 1 of card 2 of window 1 into x  -- expect x: hello
 put field 1 of card 1 of window 1 into x  -- expect x:
 
 --@ test reopen
---@ standins readhaswerec, readisfield
---@ standins setfieldscroll
+--@ standins readisfield
 -- The file was closed after the last test: reading it opens it again.
 put field 1 of card 2 of project "Notes.vl45" into x  -- expect x: hello
 put card field 1 of card 3 of project "Notes.vl45" into x  -- expect x: on card 3
@@ -68,10 +65,8 @@ put field 1 of card 2 of project "Notes.vl45" into x  -- expect x: hello again
 put field 1 of card 2 of project "Notes.vl45" into x  -- expect x: hello again
 
 --@ test chunks
---@ standins currentscrap, dumpmoovs, fieldbarwidth, getreadwerec, hiliteone, hilitewindows, IsMetalWindow
---@ standins killall, ldestview, limitrect, notify, readesk, readhaswerec, readisfield, resizespots
---@ standins sendxrtnevent, SetAllowObjectsFlag, SetFieldMargins, setfieldscroll, topwindow, weconfigure
---@ standins WEInstallScrollCallbackHook, windowkind
+--@ standins currentscrap, dumpmoovs, getreadwerec
+--@ standins killall, notify, readesk, readisfield, resizespots
 --@ standins uniqueid
 --@ standins buildpalette
 new project "Chunks.vl45"
@@ -87,11 +82,9 @@ get word 2 of card field 1  -- expect it: 2
 put "x" into card field 2  -- expect error: 11
 
 --@ test messages
---@ standins SetAllowObjectsFlag, SetFieldMargins, WEInstallScrollCallbackHook, weconfigure
---@ standins buildpalette, cleanlist, cleartooltip
---@ standins dumpmoovs, fieldbarwidth
---@ standins hilitewindows, IsMetalWindow, ldestview, limitrect, putdownwerecs, resizespots, sendmous
---@ standins sendxrtnevent
+--@ standins buildpalette, cleanlist
+--@ standins dumpmoovs
+--@ standins resizespots
 --@ standins uniqueid
 global made
 put empty into made
@@ -112,13 +105,13 @@ new button
 put made into m  -- expect m: field,button,
 
 --@ test errors
---@ standins buildpalette, currentscrap, dumpmoovs, hiliteone, hilitewindows, IsMetalWindow, limitrect, notify
---@ standins resizespots, sendxrtnevent, topwindow, windowkind
+--@ standins buildpalette, currentscrap, dumpmoovs, notify
+--@ standins resizespots
 new project "Errors.vl45"
 new card hide extension  -- expect error: 19
 
 --@ test invisible
---@ standins buildpalette, currentscrap, dumpmoovs, hiliteone, hilitewindows, IsMetalWindow, limitrect, notify
---@ standins resizespots, sendxrtnevent, topwindow, windowkind
+--@ standins buildpalette, currentscrap, dumpmoovs, notify
+--@ standins resizespots
 new project "Invisible.vl45"
 new invisible card  -- expect error: 2

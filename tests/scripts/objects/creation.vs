@@ -9,13 +9,10 @@
 --@ world objects keep
 
 --@ test make
---@ standins SetAllowObjectsFlag, SetFieldMargins, WEInstallScrollCallbackHook, weconfigure
---@ standins buildpalette, cleanlist, cleartooltip
---@ standins dumpmoovs, fieldbarwidth
+--@ standins buildpalette, cleanlist
+--@ standins dumpmoovs
 --@ standins getreadwerec
---@ standins ldestview
---@ standins putdownwerecs, readhaswerec, resizespots
---@ standins sendmous, setfieldscroll
+--@ standins resizespots
 --@ standins uniqueid
 new project "Made.vl45"
 put the short name of this project into x -- expect x: Made.vl45
@@ -39,8 +36,6 @@ put the short id of background 2 of project "Made.vl45" into x -- expect x: 103
 put the name of card field 1 of card 2 of project "Made.vl45" into x -- expect x: card field ID 100
 
 --@ test changeagain
---@ standins readhaswerec
---@ standins setfieldscroll
 put "again" into card field 1 of card 2 of project "Made.vl45"
 put card field 1 of card 2 of project "Made.vl45" into x -- expect x: again
 

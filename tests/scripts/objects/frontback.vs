@@ -69,7 +69,6 @@ on travel
 end travel
 
 --@ test order
---@ standins comsend
 -- The script inserted last into a list meets the message first.
 insert script of card 3 into front
 insert the script of card 4 into front
@@ -81,7 +80,6 @@ send "travel" to me
 put trail into x -- expect x: card4,card3,card,background,window,project,window3,window2,shared,
 
 --@ test editorlists
---@ standins comsend
 -- Editor front scripts stand before the front scripts; editor back scripts
 -- right after the project, before the back scripts.
 insert script of card 3 into front
@@ -93,7 +91,6 @@ send "travel" to me
 put trail into x -- expect x: card4,card3,card,background,window,project,window3,window2,shared,
 
 --@ test removing
---@ standins comsend
 insert script of card 3 into front
 insert script of card 4 into front
 insert script of card 4 into front
@@ -138,31 +135,21 @@ put line 6 of the frontScripts starts with "card ID 301 of" into y -- expect y: 
 put line 7 of the frontScripts into y -- expect y:
 
 --@ test nointo
---@ standins comsend, currentscrap, fieldbarwidth, hiliteone, killall, ldestview, notify, readesk
---@ standins sendxrtnevent, SetAllowObjectsFlag, SetFieldMargins, topwindow, weconfigure
---@ standins WEInstallScrollCallbackHook, windowkind
+--@ standins currentscrap, killall, notify, readesk
 insert script of card 3 to front -- expect error: 114
 
 --@ test nofrom
---@ standins comsend, currentscrap, fieldbarwidth, hiliteone, ldestview, notify, sendxrtnevent
---@ standins SetAllowObjectsFlag, SetFieldMargins, topwindow, weconfigure, WEInstallScrollCallbackHook
---@ standins windowkind
+--@ standins currentscrap, notify
 remove script of card 3 into front -- expect error: 46
 
 --@ test noof
---@ standins comsend, currentscrap, fieldbarwidth, hiliteone, ldestview, notify, sendxrtnevent
---@ standins SetAllowObjectsFlag, SetFieldMargins, topwindow, weconfigure, WEInstallScrollCallbackHook
---@ standins windowkind
+--@ standins currentscrap, notify
 insert script card 3 into front -- expect error: 5
 
 --@ test noside
---@ standins comsend, currentscrap, fieldbarwidth, hiliteone, ldestview, notify, sendxrtnevent
---@ standins SetAllowObjectsFlag, SetFieldMargins, topwindow, weconfigure, WEInstallScrollCallbackHook
---@ standins windowkind
+--@ standins currentscrap, notify
 insert script of card 3 into middle -- expect error: 2
 
 --@ test noobject
---@ standins comsend, currentscrap, fieldbarwidth, hiliteone, ldestview, notify, sendxrtnevent
---@ standins SetAllowObjectsFlag, SetFieldMargins, topwindow, weconfigure, WEInstallScrollCallbackHook
---@ standins windowkind
+--@ standins currentscrap, notify
 insert script of card 9 into front -- expect error: 51

@@ -81,46 +81,32 @@ put field 1 of card 1 of project "Other.vl45" into x -- expect x: far away
 put field "Notes" into x -- expect x: one
 
 --@ test nocard
---@ standins comsend, currentscrap, fieldbarwidth, hiliteone, killall, ldestview, notify, readesk
---@ standins sendxrtnevent, SetAllowObjectsFlag, SetFieldMargins, topwindow, weconfigure
---@ standins WEInstallScrollCallbackHook, windowkind
+--@ standins currentscrap, killall, notify, readesk
 get the name of card 9 -- expect error: 51
 
 --@ test nowindow
---@ standins comsend, currentscrap, fieldbarwidth, hiliteone, ldestview, notify, sendxrtnevent
---@ standins SetAllowObjectsFlag, SetFieldMargins, topwindow, weconfigure, WEInstallScrollCallbackHook
---@ standins windowkind
+--@ standins currentscrap, notify
 get the id of window 4 -- expect error: 61
 
 --@ test nobackground
---@ standins comsend, currentscrap, fieldbarwidth, hiliteone, ldestview, notify, sendxrtnevent
---@ standins SetAllowObjectsFlag, SetFieldMargins, topwindow, weconfigure, WEInstallScrollCallbackHook
---@ standins windowkind
+--@ standins currentscrap, notify
 get the id of card 1 of background 3 -- expect error: 60
 
 --@ test nopart
---@ standins comsend, currentscrap, fieldbarwidth, hiliteone, ldestview, notify, sendxrtnevent
---@ standins SetAllowObjectsFlag, SetFieldMargins, topwindow, weconfigure, WEInstallScrollCallbackHook
---@ standins windowkind
+--@ standins currentscrap, notify
 get the name of graphic 2 -- expect error: 11
 
 --@ test noitem
---@ standins comsend, currentline, currentnumlines, currentscrap, fieldbarwidth, hiliteone, ldestview, notify
---@ standins sendxrtnevent, SetAllowObjectsFlag, SetFieldMargins, topwindow, weconfigure
---@ standins WEInstallScrollCallbackHook, windowkind
+--@ standins currentscrap, notify
 get the name of item 5 of menu 1 -- expect error: 64
 
 --@ test nomenu
---@ standins comsend, currentscrap, fieldbarwidth, hiliteone, ldestview, notify, sendxrtnevent
---@ standins SetAllowObjectsFlag, SetFieldMargins, topwindow, weconfigure, WEInstallScrollCallbackHook
---@ standins windowkind
+--@ standins currentscrap, notify
 get the name of menu 3 -- expect error: 63
 
 --@ test noproject
 get the id of card 1 of project "Missing.vl45" -- expect error: 62
 
 --@ test messagebox
---@ standins comsend, currentscrap, fieldbarwidth, hiliteone, ldestview, notify, sendxrtnevent
---@ standins SetAllowObjectsFlag, SetFieldMargins, topwindow, weconfigure, WEInstallScrollCallbackHook
---@ standins windowkind
+--@ standins currentscrap, notify
 get the name of msg -- expect error: 59

@@ -3,7 +3,6 @@
 -- button, the card and a field of the shown card.
 
 -- The stand-ins every test here passes through until their subsystems arrive.
---@ standins comsend
 
 --@ world objects
 

@@ -5,12 +5,10 @@
 -- "Line".
 
 --@ world objects
---@ standins comsend, currentline, currentnumlines, notify, sendxrtnevent
+--@ standins notify
 -- Redrawing a renamed button.
---@ standins fieldbarwidth, ldestview
 
 --@ test optionalthe
---@ standins SetAllowObjectsFlag, SetFieldMargins, WEInstallScrollCallbackHook, weconfigure
 put name of button 1 into x -- expect x: card button "OK"
 put the name of button 1 into x -- expect x: card button "OK"
 set name of button 1 to "Yes"
@@ -20,37 +18,30 @@ put short name of button 1 into x -- expect x: No
 
 --@ test cantsetnumber
 --@ standins currentscrap, killall, readesk
---@ standins SetAllowObjectsFlag, SetFieldMargins, weconfigure, WEInstallScrollCallbackHook, windowkind
 set the number of card 2 to 5 -- expect error: 65
 
 --@ test cantsetsize
 --@ standins currentscrap
---@ standins SetAllowObjectsFlag, SetFieldMargins, weconfigure, WEInstallScrollCallbackHook, windowkind
 set the size of button 1 to 4 -- expect error: 65
 
 --@ test cantsetnameform
---@ standins currentscrap, hiliteone, sendxrtnposted, SetAllowObjectsFlag, SetFieldMargins, topwindow
---@ standins weconfigure, WEInstallScrollCallbackHook, windowkind
+--@ standins currentscrap
 set the long name of button 1 to "x" -- expect error: 65
 
 --@ test cantsetkind
 --@ standins currentscrap
---@ standins SetAllowObjectsFlag, SetFieldMargins, weconfigure, WEInstallScrollCallbackHook, windowkind
 set the kind of button 1 to "x" -- expect error: 43
 
 --@ test cantsetproperties
 --@ standins currentscrap
---@ standins SetAllowObjectsFlag, SetFieldMargins, weconfigure, WEInstallScrollCallbackHook, windowkind
 set the properties of card 1 to "x" -- expect error: 43
 
 --@ test nameneedsof
 --@ standins currentscrap
---@ standins SetAllowObjectsFlag, SetFieldMargins, weconfigure, WEInstallScrollCallbackHook, windowkind
 set the name to "x" -- expect error: 5
 
 --@ test noto
---@ standins currentscrap, hiliteone, sendxrtnposted, SetAllowObjectsFlag, SetFieldMargins, topwindow
---@ standins weconfigure, WEInstallScrollCallbackHook, windowkind
+--@ standins currentscrap
 set the name of button 1 "x" -- expect error: 7
 
 --@ test extrawords
@@ -63,17 +54,14 @@ put the short name of button 1 into x -- expect x: OK
 
 --@ test neverread
 --@ standins currentscrap
---@ standins SetAllowObjectsFlag, SetFieldMargins, weconfigure, WEInstallScrollCallbackHook, windowkind
 put the listSortColumn of field 1 into x -- expect error: 43
 
 --@ test neverset
---@ standins currentscrap, hiliteone, sendxrtnposted, SetAllowObjectsFlag, SetFieldMargins, topwindow
---@ standins weconfigure, WEInstallScrollCallbackHook, windowkind
+--@ standins currentscrap
 set the dotted of button 1 to true -- expect error: 43
 
 --@ test getterwithoutobject
 --@ standins currentscrap
---@ standins SetAllowObjectsFlag, SetFieldMargins, weconfigure, WEInstallScrollCallbackHook, windowkind
 put the name button 1 into x -- expect error: 5
 
 --@ test ids
@@ -97,7 +85,6 @@ put the kind of item 1 of menu 1 into x -- expect x: item
 put the kind of this project into x -- expect x: project
 
 --@ test renames
---@ standins SetAllowObjectsFlag, SetFieldMargins, WEInstallScrollCallbackHook, weconfigure
 set the name of card 2 to "Second"
 put the id of card "second" into x -- expect x: card ID 301
 put the name of card 2 into x -- expect x: card "Second"
@@ -114,22 +101,18 @@ put the name of button id 7 into x -- expect x: card button ID 7
 
 --@ test renameproject
 --@ standins currentscrap
---@ standins SetAllowObjectsFlag, SetFieldMargins, weconfigure, WEInstallScrollCallbackHook, windowkind
 set the name of this project to "x" -- expect error: 65
 
 --@ test nouserproperty
 --@ standins currentscrap
---@ standins SetAllowObjectsFlag, SetFieldMargins, weconfigure, WEInstallScrollCallbackHook, windowkind
 put the myProp of button 1 into x -- expect error: 68
 
 --@ test nouserpropertyset
 --@ standins currentscrap
---@ standins SetAllowObjectsFlag, SetFieldMargins, weconfigure, WEInstallScrollCallbackHook, windowkind
 set the myProp of button 1 to 5 -- expect error: 68
 
 --@ test hiddenuserproperty
 --@ standins currentscrap
---@ standins SetAllowObjectsFlag, SetFieldMargins, weconfigure, WEInstallScrollCallbackHook, windowkind
 put the __fontTable of field 1 into x -- expect error: 68
 
 --@ test userpropertyinvariable
@@ -178,7 +161,6 @@ put the short name of background id 250 into x -- expect x: A
 
 --@ test setidofwindow
 --@ standins currentscrap
---@ standins SetAllowObjectsFlag, SetFieldMargins, weconfigure, WEInstallScrollCallbackHook, windowkind
 set the id of window 1 to 5 -- expect error: 65
 
 --@ test commandkeys
@@ -204,7 +186,6 @@ put the cmdModifiers of item 2 of menu 1 into x -- expect x: shiftKey,optionKey,
 
 --@ test commandkeyofmenu
 --@ standins currentscrap
---@ standins SetAllowObjectsFlag, SetFieldMargins, weconfigure, WEInstallScrollCallbackHook, windowkind
 put the cmdChar of menu 2 into x -- expect error: 2
 
 --@ test commandkeysrestricted
@@ -362,7 +343,6 @@ put refused into x -- expect x: 0,0,0,0,0,0,0,0,0,
 
 --@ test chunkofmissingfield
 --@ standins currentscrap
---@ standins SetAllowObjectsFlag, SetFieldMargins, weconfigure, WEInstallScrollCallbackHook, windowkind
 -- A chunk reference that fails gives back what it took, once.
 put the name of item 1 of field 300 into x -- expect error: 11
 
@@ -388,6 +368,5 @@ put the contents of this project & the contents of window 1 & the contents of bg
 put the contents of card 2 into x -- expect x:
 
 --@ test contentsneedsof
---@ standins comsend, currentscrap, hiliteone, notify, sendxrtnevent, SetAllowObjectsFlag, SetFieldMargins
---@ standins topwindow, weconfigure, WEInstallScrollCallbackHook, windowkind
+--@ standins currentscrap, notify
 put the contents into x -- expect error: 5

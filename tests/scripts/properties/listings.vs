@@ -51,13 +51,9 @@ put "sharedHilite" is in the properties of card button 1 into x -- expect x: fal
 put line 16 of the properties of bg button 1 into x -- expect x: id,2
 
 --@ test partnotfound
---@ standins comsend, currentscrap, fieldbarwidth, hiliteone, killall, ldestview, notify, readesk
---@ standins sendxrtnevent, SetAllowObjectsFlag, SetFieldMargins, topwindow, weconfigure
---@ standins WEInstallScrollCallbackHook, windowkind
+--@ standins currentscrap, killall, notify, readesk
 put the properties of card button 9 into x -- expect error: 11
 
 --@ test needsof
---@ standins comsend, currentscrap, fieldbarwidth, hiliteone, ldestview, notify, sendxrtnevent
---@ standins SetAllowObjectsFlag, SetFieldMargins, topwindow, weconfigure, WEInstallScrollCallbackHook
---@ standins windowkind
+--@ standins currentscrap, notify
 put the properties into x -- expect error: 5

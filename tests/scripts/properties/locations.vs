@@ -4,10 +4,10 @@
 -- card 1 starts at rect 0,0,80,20.
 
 --@ world objects
---@ standins notify, comsend
+--@ standins notify
 -- Redrawing a moved part.
---@ standins fieldbarwidth, getreadwerec, ldestview, readhaswerec
---@ standins readisfield, setfieldscroll
+--@ standins getreadwerec
+--@ standins readisfield
 
 --@ test read
 put the rect of button 1 into x -- expect x: 0,0,80,20
@@ -24,14 +24,12 @@ put the right of button 1 & "," & the bot of button 1 into x -- expect x: 80,20
 put the rectangle of graphic "Line" into x -- expect x: 0,0,80,20
 
 --@ test oddcentres
---@ standins SetAllowObjectsFlag, SetFieldMargins, WEInstallScrollCallbackHook, weconfigure
 set the rect of button 1 to 0,0,5,10
 put the loc of button 1 into x -- expect x: 2,5
 set the rect of button 1 to -5,-3,0,0
 put the loc of button 1 into x -- expect x: -3,-2
 
 --@ test widthkeepscentre
---@ standins SetAllowObjectsFlag, SetFieldMargins, WEInstallScrollCallbackHook, weconfigure
 set the rect of button 1 to 0,0,10,10
 set the width of button 1 to 7
 put the rect of button 1 into x -- expect x: 2,0,9,10
@@ -41,7 +39,6 @@ set the loc of button 1 to 100,100
 put the rect of button 1 into x -- expect x: 97,98,104,102
 
 --@ test corners
---@ standins SetAllowObjectsFlag, SetFieldMargins, WEInstallScrollCallbackHook, weconfigure
 set the rect of button 1 to 0,0,7,4
 set the topLeft of button 1 to 10,20
 put the rect of button 1 into x -- expect x: 10,20,17,24
@@ -53,7 +50,6 @@ set the bottomLeft of button 1 to 0,0
 put the rect of button 1 into x -- expect x: 0,-4,7,0
 
 --@ test edges
---@ standins SetAllowObjectsFlag, SetFieldMargins, WEInstallScrollCallbackHook, weconfigure
 set the rect of button 1 to 0,0,7,4
 set the left of button 1 to -10
 put the rect of button 1 into x -- expect x: -10,0,-3,4
@@ -65,8 +61,7 @@ set the bottom of button 1 to 9
 put the rect of button 1 into x -- expect x: 43,5,50,9
 
 --@ test wraps
---@ standins currentscrap, hiliteone, killall, readesk, SetAllowObjectsFlag, SetFieldMargins, topwindow
---@ standins weconfigure, WEInstallScrollCallbackHook, windowkind
+--@ standins currentscrap, killall, readesk
 set the rect of button 1 to -20000,0,20000,10
 put the width of button 1 into x -- expect x: -25536
 put the loc of button 1 into x -- expect x: 0,5
@@ -74,7 +69,6 @@ set the rect of button 1 to 0,0,7,4
 set the left of button 1 to 32767 -- expect error: 66
 
 --@ test pointforms
---@ standins SetAllowObjectsFlag, SetFieldMargins, WEInstallScrollCallbackHook, weconfigure
 put "50,60" into p
 set the loc of button 1 to p
 put the loc of button 1 into x -- expect x: 50,60
@@ -91,22 +85,18 @@ put the loc of button 1 into x -- expect x: 40,10
 
 --@ test threeitems
 --@ standins currentscrap
---@ standins SetAllowObjectsFlag, SetFieldMargins, weconfigure, WEInstallScrollCallbackHook, windowkind
 set the loc of button 1 to 1,2,3 -- expect error: 19
 
 --@ test nocomma
 --@ standins currentscrap
---@ standins SetAllowObjectsFlag, SetFieldMargins, weconfigure, WEInstallScrollCallbackHook, windowkind
 set the loc of button 1 to 5 -- expect error: 39
 
 --@ test notinteger
 --@ standins currentscrap
---@ standins SetAllowObjectsFlag, SetFieldMargins, weconfigure, WEInstallScrollCallbackHook, windowkind
 put "a,b" into p
 set the loc of button 1 to p -- expect error: 13
 
 --@ test datanotscript
---@ standins SetAllowObjectsFlag, SetFieldMargins, WEInstallScrollCallbackHook, weconfigure
 global called
 put empty into called
 put "foo(), 3" into card field "Log"
@@ -120,32 +110,26 @@ put the loc of button 1 into x -- expect x: 40,10
 
 --@ test emptyrect
 --@ standins currentscrap
---@ standins SetAllowObjectsFlag, SetFieldMargins, weconfigure, WEInstallScrollCallbackHook, windowkind
 set the rect of button 1 to 10,10,5,5 -- expect error: 66
 
 --@ test emptywidth
 --@ standins currentscrap
---@ standins SetAllowObjectsFlag, SetFieldMargins, weconfigure, WEInstallScrollCallbackHook, windowkind
 set the width of button 1 to 0 -- expect error: 66
 
 --@ test card
 --@ standins currentscrap
---@ standins SetAllowObjectsFlag, SetFieldMargins, weconfigure, WEInstallScrollCallbackHook, windowkind
 put the loc of card 1 into x -- expect error: 2
 
 --@ test setcard
 --@ standins currentscrap
---@ standins SetAllowObjectsFlag, SetFieldMargins, weconfigure, WEInstallScrollCallbackHook, windowkind
 set the loc of card 1 to 1,1 -- expect error: 2
 
 --@ test noto
 --@ standins currentscrap
---@ standins SetAllowObjectsFlag, SetFieldMargins, weconfigure, WEInstallScrollCallbackHook, windowkind
 set the loc of button 1 100,100 -- expect error: 7
 
 --@ test noof
 --@ standins currentscrap
---@ standins SetAllowObjectsFlag, SetFieldMargins, weconfigure, WEInstallScrollCallbackHook, windowkind
 set the loc to 1,2 -- expect error: 5
 
 on foo
@@ -155,8 +139,7 @@ on foo
 end foo
 
 --@ test window
---@ standins limitrect, limitrectoback, rectowind, resizespots, SetAllowObjectsFlag, SetFieldMargins
---@ standins weconfigure, WEInstallScrollCallbackHook, windowkind
+--@ standins resizespots
 put the rect of window 1 into x -- expect x: 0,40,400,340
 set the loc of window 1 to 200,200
 put the rect of window 1 into x -- expect x: 0,50,400,350
@@ -186,10 +169,8 @@ put x contains "," into y -- expect y: true
 
 --@ test messageboxempty
 --@ standins currentscrap
---@ standins SetAllowObjectsFlag, SetFieldMargins, weconfigure, WEInstallScrollCallbackHook, windowkind
 set the rect of msg to 10,10,10,10 -- expect error: 66
 
 --@ test messageboxnoto
---@ standins currentscrap, hiliteone, sendxrtnposted, SetAllowObjectsFlag, SetFieldMargins, topwindow
---@ standins weconfigure, WEInstallScrollCallbackHook, windowkind
+--@ standins currentscrap
 set the rect of msg 10,10,20,20 -- expect error: 7

@@ -4,9 +4,7 @@
 --@ world objects
 -- Changing the tool or background editing puts away what is being edited
 -- and draws the window again.
---@ standins fieldbarwidth, IsMetalWindow, ldestview, SetAllowObjectsFlag, SetFieldMargins, weconfigure
---@ standins WEInstallScrollCallbackHook, windowkind
---@ standins putdownbmap, putdownfield, putdowngraph
+--@ standins putdownbmap
 
 --@ script card
 on toolChange oldtool, newtool

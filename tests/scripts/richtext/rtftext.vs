@@ -4,10 +4,7 @@
 -- and graphic ID 8 "Line".
 
 --@ world objects
---@ standins comsend
---@ standins SetAllowObjectsFlag, SetFieldMargins, WEInstallScrollCallbackHook, weconfigure
---@ standins fieldbarwidth, ldestview, longdestview, setfieldscroll
---@ standins getreadwerec, readhaswerec, readisfield
+--@ standins getreadwerec, readisfield
 
 --@ test fieldtext
 put "Hello" into field 1
@@ -19,7 +16,6 @@ put the last char of r into x -- expect x: }
 put rtfText in field 1 is r into x -- expect x: true
 
 --@ test wholetextnotselection
---@ standins putdownfield, putupfield
 put "one two" into field 1
 select char 1 to 3 of field 1
 put "one two" is in the rtfText of field 1 into x -- expect x: true
@@ -29,13 +25,13 @@ put the rtfText of button 1 into x -- expect x:
 put the rtfText of card 1 into x -- expect x:
 
 --@ test graphicwithouttext
---@ standins currentscrap, hiliteone, killall, notify, readesk, sendxrtnevent, topwindow
+--@ standins currentscrap, killall, notify, readesk
 put the rtfText of graphic 1 into x -- expect error: 81
 
 --@ test needsof
---@ standins currentscrap, hiliteone, notify, sendxrtnevent, topwindow
+--@ standins currentscrap, notify
 put the rtfText into x -- expect error: 5
 
 --@ test nosuchfield
---@ standins currentscrap, hiliteone, notify, sendxrtnevent, topwindow
+--@ standins currentscrap, notify
 put the rtfText of field 9 into x -- expect error: 11

@@ -4,11 +4,9 @@
 -- and graphic ID 8 "Line" (a rectangle).
 
 --@ world objects
---@ standins IsMetalWindow, SetAllowObjectsFlag, SetFieldMargins, WEInstallScrollCallbackHook
---@ standins fieldbarwidth, getreadwerec, ldestview, longdestview, readhaswerec, readisfield
---@ standins weconfigure, windowkind, comsend, currentscrap, hiliteone, killall, notify
---@ standins readesk, sendxrtnevent, topwindow, putdownbmap, putdownfield, putdowngraph
---@ standins putdownspotwerec, SetScrollBarFlag, controlrect, fldmargins, sendxrtnposted
+--@ standins getreadwerec, readisfield
+--@ standins currentscrap, killall, notify
+--@ standins readesk, putdownbmap
 
 --@ test wholetext
 set the text of char 1 to 4 of card field "Log" to "all of it"

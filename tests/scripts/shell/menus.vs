@@ -2,7 +2,6 @@
 -- and unprotect, and the dock menu. Main's menus are "File" (New, Open,
 -- Close, Quit) and "Edit" (no items).
 --@ world objects
---@ standins sendxrtnevent, sendxrtnposted, topwindow
 
 --@ script card
 on itemSelect
@@ -46,8 +45,6 @@ put the number of items of menu "File" into x -- expect x: 4
 remove all menus
 
 --@ test choosing
---@ standins IsMetalWindow, SetAllowObjectsFlag, SetFieldMargins, WEInstallScrollCallbackHook
---@ standins fieldbarwidth, ldestview, weconfigure, windowkind
 global picked
 set the lockMenus to false
 insert menu "File"
