@@ -1,6 +1,7 @@
 // Going to the next card of a 1,000-card project over and over, each card
 // drawn in its window with the close and open messages sent (cards per
 // second).
+#include "bench/benchproject.h"
 #include "card/navigation.h"
 #include "files/forms.h"
 #include "platform/fonts.h"
@@ -42,25 +43,8 @@ pb::project thousandcards() {
 }
 
 void BM_GoNextCard(benchmark::State& state) {
-    fonts::settestmode(true);
-    prepareglobals(0, nullptr);
-    cardnavigation::makeoffscreen();
-    for (Handle* list : {&mainglobals.recent, &mainglobals.forthcards, &mainglobals.pushed})
-        if (!*list) *list = NewHandle(0);
-    const std::filesystem::path folder =
-        std::filesystem::temp_directory_path() / ("velmora-bench-" + std::to_string(::getpid()));
-    std::filesystem::create_directories(folder);
-    const std::filesystem::path path = folder / "Thousand.vl45";
-    if (pb::write(path, thousandcards()) != noErr) {
-        state.SkipWithError("the project could not be written");
-        return;
-    }
-    SInt16 vref;
-    SInt32 dirid;
-    Str255 name;
-    pb::locate(path, &vref, &dirid, name);
-    if (lowopen(name, vref, dirid, 0) != 0) {
-        state.SkipWithError("the project could not be opened");
+    if (const std::string failed = benchproject::open(thousandcards(), "Thousand.vl45"); !failed.empty()) {
+        state.SkipWithError(failed.c_str());
         return;
     }
     form next{};
@@ -71,7 +55,7 @@ void BM_GoNextCard(benchmark::State& state) {
     state.counters["cards/s"] = benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
     cardnavigation::closewindows();
     releaseglobals();
-    std::filesystem::remove_all(folder);
+    std::filesystem::remove_all(benchproject::folder());
 }
 BENCHMARK(BM_GoNextCard)->Iterations(1000)->Unit(benchmark::kMicrosecond);
 

@@ -1,6 +1,7 @@
 // The find command over a 10,000-card window: a word only the last card
 // holds (found after searching every other card's stored fields) and a word
 // no card holds (cards searched per second).
+#include "bench/benchproject.h"
 #include "card/navigation.h"
 #include "commands/findservices.h"
 #include "commands/syscom.h"
@@ -68,25 +69,8 @@ void gofirst() {
 }
 
 void BM_Find(benchmark::State& state, const char* word, bool found) {
-    fonts::settestmode(true);
-    prepareglobals(0, nullptr);
-    cardnavigation::makeoffscreen();
-    for (Handle* list : {&mainglobals.recent, &mainglobals.forthcards, &mainglobals.pushed})
-        if (!*list) *list = NewHandle(0);
-    const std::filesystem::path folder =
-        std::filesystem::temp_directory_path() / ("velmora-bench-find-" + std::to_string(::getpid()));
-    std::filesystem::create_directories(folder);
-    const std::filesystem::path path = folder / "Many.vl45";
-    if (pb::write(path, manycards()) != noErr) {
-        state.SkipWithError("the project could not be written");
-        return;
-    }
-    SInt16 vref;
-    SInt32 dirid;
-    Str255 name;
-    pb::locate(path, &vref, &dirid, name);
-    if (lowopen(name, vref, dirid, 0) != 0) {
-        state.SkipWithError("the project could not be opened");
+    if (const std::string failed = benchproject::open(manycards(), "Many.vl45"); !failed.empty()) {
+        state.SkipWithError(failed.c_str());
         return;
     }
     Handle vars = NewHandle(0);
@@ -103,7 +87,7 @@ void BM_Find(benchmark::State& state, const char* word, bool found) {
     DisposeHandle(vars);
     cardnavigation::closewindows();
     releaseglobals();
-    std::filesystem::remove_all(folder);
+    std::filesystem::remove_all(benchproject::folder());
 }
 BENCHMARK_CAPTURE(BM_Find, last_card, "needle", true)->Iterations(20)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_Find, no_card, "haystack", false)->Iterations(20)->Unit(benchmark::kMillisecond);

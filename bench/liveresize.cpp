@@ -2,6 +2,7 @@
 // liveResize, its size changed and the bounds-changed handler run (the parts
 // anchored, the card and the bars drawn, the port flushed), alternating
 // between two sizes (frames per second).
+#include "bench/benchproject.h"
 #include "card/cardwindow.h"
 #include "platform/eventhandlers.h"
 #include "platform/fonts.h"
@@ -42,25 +43,8 @@ pb::project twohundredparts() {
 }
 
 void BM_LiveResizeFrame(benchmark::State& state) {
-    fonts::settestmode(true);
-    prepareglobals(0, nullptr);
-    cardnavigation::makeoffscreen();
-    for (Handle* list : {&mainglobals.recent, &mainglobals.forthcards, &mainglobals.pushed})
-        if (!*list) *list = NewHandle(0);
-    const std::filesystem::path folder =
-        std::filesystem::temp_directory_path() / ("velmora-bench-" + std::to_string(::getpid()));
-    std::filesystem::create_directories(folder);
-    const std::filesystem::path path = folder / "Busy.vl45";
-    if (pb::write(path, twohundredparts()) != noErr) {
-        state.SkipWithError("the project could not be written");
-        return;
-    }
-    SInt16 vref;
-    SInt32 dirid;
-    Str255 name;
-    pb::locate(path, &vref, &dirid, name);
-    if (lowopen(name, vref, dirid, 0) != 0) {
-        state.SkipWithError("the project could not be opened");
+    if (const std::string failed = benchproject::open(twohundredparts(), "Busy.vl45"); !failed.empty()) {
+        state.SkipWithError(failed.c_str());
         return;
     }
     windloc& w = mainglobals.curwind;
@@ -87,7 +71,7 @@ void BM_LiveResizeFrame(benchmark::State& state) {
     ReleaseEvent(event);
     cardnavigation::closewindows();
     releaseglobals();
-    std::filesystem::remove_all(folder);
+    std::filesystem::remove_all(benchproject::folder());
 }
 BENCHMARK(BM_LiveResizeFrame)->Iterations(200)->Unit(benchmark::kMicrosecond);
 

@@ -2,6 +2,7 @@
 // mouse going from one button to another each step: the cursor for the
 // point, the topmost part under it, "mouseLeave" to the old part and
 // "mouseEnter" to the new, both handled by the card's script (µs per step).
+#include "bench/benchproject.h"
 #include "card/cardwindow.h"
 #include "platform/clock.h"
 #include "platform/fonts.h"
@@ -53,25 +54,8 @@ void grid() {
 }
 
 void BM_MouseMovedStep(benchmark::State& state) {
-    fonts::settestmode(true);
-    prepareglobals(0, nullptr);
-    cardnavigation::makeoffscreen();
-    for (Handle* list : {&mainglobals.recent, &mainglobals.forthcards, &mainglobals.pushed})
-        if (!*list) *list = NewHandle(0);
-    const std::filesystem::path folder =
-        std::filesystem::temp_directory_path() / ("velmora-bench-" + std::to_string(::getpid()));
-    std::filesystem::create_directories(folder);
-    const std::filesystem::path path = folder / "Parts.vl45";
-    if (pb::write(path, manyparts()) != noErr) {
-        state.SkipWithError("the project could not be written");
-        return;
-    }
-    SInt16 vref;
-    SInt32 dirid;
-    Str255 name;
-    pb::locate(path, &vref, &dirid, name);
-    if (lowopen(name, vref, dirid, 0) != 0) {
-        state.SkipWithError("the project could not be opened");
+    if (const std::string failed = benchproject::open(manyparts(), "Parts.vl45"); !failed.empty()) {
+        state.SkipWithError(failed.c_str());
         return;
     }
     grid();
@@ -91,7 +75,7 @@ void BM_MouseMovedStep(benchmark::State& state) {
     velclock::setmode(velclock::Mode::real);
     cardnavigation::closewindows();
     releaseglobals();
-    std::filesystem::remove_all(folder);
+    std::filesystem::remove_all(benchproject::folder());
 }
 BENCHMARK(BM_MouseMovedStep)->Iterations(2000)->Unit(benchmark::kMicrosecond);
 

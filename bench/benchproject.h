@@ -1,0 +1,44 @@
+// Benchmarks that run on an open project: the player's globals, the
+// offscreen buffer, and the project written to a fresh temporary folder and
+// opened as the current window.
+#pragma once
+
+#include "platform/fonts.h"
+#include "shell/mainglobals.h"
+#include "shell/project.h"
+#include "shell/startup.h"
+#include "tests/support/cardnavigation.h"
+#include "tests/support/projectbuilder.h"
+
+#include <filesystem>
+#include <string>
+#include <unistd.h>
+
+namespace benchproject {
+
+// The folder the project went into; remove it with the player's globals
+// released (closewindows and releaseglobals are the caller's).
+inline std::filesystem::path folder() {
+    return std::filesystem::temp_directory_path() / ("velmora-bench-" + std::to_string(::getpid()));
+}
+
+// Starts the player and opens the project written as file: empty text when it
+// is open, else what failed.
+inline std::string open(const projectbuilder::project& project, const char* file) {
+    fonts::settestmode(true);
+    prepareglobals(0, nullptr);
+    cardnavigation::makeoffscreen();
+    for (Handle* list : {&mainglobals.recent, &mainglobals.forthcards, &mainglobals.pushed})
+        if (!*list) *list = NewHandle(0);
+    std::filesystem::create_directories(folder());
+    const std::filesystem::path path = folder() / file;
+    if (projectbuilder::write(path, project) != noErr) return "the project could not be written";
+    SInt16 vref;
+    SInt32 dirid;
+    Str255 name;
+    projectbuilder::locate(path, &vref, &dirid, name);
+    if (lowopen(name, vref, dirid, 0) != 0) return "the project could not be opened";
+    return {};
+}
+
+} // namespace benchproject
