@@ -19,11 +19,25 @@
 
 #include <algorithm>
 
-namespace {
-
 SInt16 sbar() { return mainglobals.sbarwidth ? mainglobals.sbarwidth : 15; }
 
 bool barshown(ControlRef bar) { return bar && IsValidControlHandle(bar) && IsControlVisible(bar); }
+
+void drawbars(WindowRef window, const windloc& location) {
+    if (!barshown(location.hscroll)) return;
+    GrafPtr saved;
+    GetPort(&saved);
+    SetPortWindowPort(window);
+    SetOrigin(0, 0);
+    Rect offscreen = GetOffScreenBounds();
+    ClipRect(&offscreen);
+    Draw1Control(location.hscroll);
+    Draw1Control(location.vscroll);
+    modeup(window);
+    SetPort(saved);
+}
+
+namespace {
 
 // The triangle of a metal window's grow box below and right of (r, b).
 void growtriangle(RgnHandle region, SInt16 r, SInt16 b) {
@@ -164,18 +178,7 @@ OSStatus PeditRTRedrawForLiveResize(EventHandlerCallRef call, EventRef event, vo
             storewindowrecord(w, changed);
             runedit(actionmoved, 3, window);
             runedit(actionredraw, 0, window);
-            if (barshown(w.hscroll)) {
-                GrafPtr port;
-                GetPort(&port);
-                SetPortWindowPort(window);
-                SetOrigin(0, 0);
-                Rect offscreen = GetOffScreenBounds();
-                ClipRect(&offscreen);
-                Draw1Control(w.hscroll);
-                Draw1Control(w.vscroll);
-                modeup(window);
-                SetPort(port);
-            }
+            drawbars(window, w);
             unlockscreen();
             QDFlushPortBuffer(GetWindowPort(window), RgnHandle());
             answer = noErr;

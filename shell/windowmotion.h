@@ -39,6 +39,11 @@ bool backgroundfollows(const windloc& location);
 // visible scroll bars (the horizontal bar adds to the height, the vertical
 // bar to the width) when the window is limited and the background does not follow it.
 Rect windowlimits(const windloc& location);
+// The scroll-bar width in use, and whether a bar is there and visible.
+SInt16 sbar();
+bool barshown(ControlRef bar);
+// Draws the card window's two scroll bars over the offscreen when they show.
+void drawbars(WindowRef window, const windloc& location);
 // After a window changed size: stores its rectangle in its record and scrolls
 // it back so that no area beyond the background shows; with viewsizes, sets
 // the bars' view sizes too.

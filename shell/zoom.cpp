@@ -22,10 +22,6 @@
 
 namespace {
 
-SInt16 sbar() { return mainglobals.sbarwidth ? mainglobals.sbarwidth : 15; }
-
-bool barshown(ControlRef bar) { return bar && IsValidControlHandle(bar) && IsControlVisible(bar); }
-
 // Keeps the top-left; the height and width at most those of the limits (bottom, right).
 void limitsize(Rect* r, int height, int width) {
     r->bottom = SInt16(std::min<int>(r->bottom, r->top + height));
@@ -230,18 +226,7 @@ OSStatus PeditRTRedrawScrollbarsAfterExpand(EventHandlerCallRef call, EventRef e
     WindowRef window = 0;
     GetEventParameter(event, kEventParamDirectObject, typeWindowRef, nullptr, sizeof window, nullptr, &window);
     windloc w{};
-    if (getwind(window, &w) && barshown(w.hscroll)) {
-        GrafPtr saved;
-        GetPort(&saved);
-        SetPortWindowPort(window);
-        SetOrigin(0, 0);
-        Rect offscreen = GetOffScreenBounds();
-        ClipRect(&offscreen);
-        Draw1Control(w.hscroll);
-        Draw1Control(w.vscroll);
-        modeup(window);
-        SetPort(saved);
-    }
+    if (getwind(window, &w)) drawbars(window, w);
     exitCarbonEvent();
     return noErr;
 }
