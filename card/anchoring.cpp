@@ -232,7 +232,10 @@ void resizespots(windloc* location, SInt16 mode, SInt16 recordonly, SInt16 force
     if (!location || !location->back || !location->wind) return;
     windloc& w = *location;
     if (GetHandleSize(w.back) < Size(sizeof(backrec)) || GetHandleSize(w.wind) < Size(sizeof(windrec))) return;
-    const Rect wr = loadrec<windrec>(derefread(w.wind)).rect;
+    // The window's own size when it is open: while it is being resized its
+    // record still holds the rectangle it had.
+    Rect wr = loadrec<windrec>(derefread(w.wind)).rect;
+    if (IsValidWindowPtr(w.window)) GetWindowPortBounds(w.window, &wr);
     const Point cur{SInt16(wr.bottom - wr.top), SInt16(wr.right - wr.left)};
     backrec b = loadrec<backrec>(derefread(w.back));
     const bool autoresize = b.long2 & 0x2, autobacksize = b.long2 & 0x4;
