@@ -3,10 +3,8 @@
 #include "card/fieldactivation.h"
 #include "card/painting.h"
 #include "card/textgraphics.h"
-#include "card/wheel.h"
 #include "platform/standins.h"
 
-void HandleFakeMouseWheelEvent() { VELMORA_STANDIN(); }
 
 SInt16 putdownbmap() { VELMORA_STANDIN(); return 0; }
 void bmapidle() { VELMORA_STANDIN(); }
