@@ -1,6 +1,7 @@
 // The mouse wheel over a card window: the "mouseWheel" message and its
 // parameters, a scrolling field stepped by the modifier keys with
-// "scrollField", and the card left alone outside "scrolling" windows.
+// "scrollField", and the card stepped with "scrollWindow" in "scrolling"
+// windows only.
 #include "tests/card/cardworld.h"
 
 #include "card/wheel.h"
@@ -95,6 +96,45 @@ TEST_F(Wheel, ScrollingFieldStepsByModifiers) {
         EXPECT_EQ(scroll(0), c.scroll) << c.delta << " " << c.modifiers;
         EXPECT_EQ(takelog(), c.log) << c.delta << " " << c.modifiers;
     }
+}
+
+TEST_F(Wheel, CardScrollsOnlyInScrollingWindows) {
+    addhandler("Tour", logger("scrollWindow", "Tour"));
+    write();
+    patch(
+        tourpath(), 1,
+        [](windrec& w) {
+            w.short2 = windstylescrolling;
+            w.rect = Rect{100, 100, 200, 250};
+        },
+        [](backrec& b) { b.height = 300, b.width = 400; });
+    ASSERT_EQ(open(tourpath()), 0);
+    takelog();
+    const SInt32 step = mainglobals.cardscrollstep;
+    const struct {
+        int delta;
+        UInt16 axis;
+        SInt32 v, h;
+        const char* log;
+    } cases[] = {
+        {-3, 1, step, 0, "scrollWindow Tour;"},  // one arrow step per event
+        {-1, 0, step, step, "scrollWindow Tour;"},
+        {1, 1, 0, step, "scrollWindow Tour;"},
+    };
+    for (const auto& c : cases) {
+        wheel(40, 40, c.delta, 0, c.axis);
+        EXPECT_EQ(GetControl32BitValue(mainglobals.curwind.vscroll), c.v) << c.delta << " " << c.axis;
+        EXPECT_EQ(GetControl32BitValue(mainglobals.curwind.hscroll), c.h) << c.delta << " " << c.axis;
+        EXPECT_EQ(takelog(), c.log) << c.delta << " " << c.axis;
+    }
+}
+
+TEST_F(Wheel, CardStaysInOtherStyles) {
+    addhandler("Tour", logger("scrollWindow", "Tour"));
+    ASSERT_EQ(opentour(), 0);
+    takelog();
+    wheel(40, 40, -1);
+    EXPECT_EQ(takelog(), "");
 }
 
 TEST_F(Wheel, HandlerThatTakesTheWheelStopsScrolling) {
