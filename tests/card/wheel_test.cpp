@@ -137,6 +137,28 @@ TEST_F(Wheel, CardStaysInOtherStyles) {
     EXPECT_EQ(takelog(), "");
 }
 
+TEST_F(Wheel, ListRowsStayInRange) {
+    ASSERT_EQ(opentour(), 0);
+    SetPort(GetWindowPort(mainglobals.curwind.window));
+    const Rect view{10, 10, 170, 110};  // 10 rows of 16 over 60
+    const ListBounds bounds{0, 0, 60, 1};
+    const ListHandle list = LNew(&view, &bounds, Point{16, 100}, nullptr, mainglobals.curwind.window, false, false,
+                                 false, true);
+    ASSERT_TRUE(list);
+    const struct {
+        SInt32 rows;
+        int moved;
+        SInt32 top;
+    } cases[] = {{-1, 0, 0}, {5, 1, 5}, {100, 1, 50}, {1, 0, 50}, {-20, 1, 30}, {-100, 1, 0}};
+    for (const auto& c : cases) {
+        EXPECT_EQ(wheelist(c.rows, list), c.moved) << c.rows;
+        ListBounds visible{};
+        GetListVisibleCells(list, &visible);
+        EXPECT_EQ(visible.top, c.top) << c.rows;
+    }
+    LDispose(list);
+}
+
 TEST_F(Wheel, HandlerThatTakesTheWheelStopsScrolling) {
     std::string text;
     for (int i = 1; i <= 80; ++i) text += "line " + std::to_string(i) + "\r";
