@@ -1,9 +1,22 @@
 // The mouse wheel in card windows.
 #pragma once
 
-// Turns a posted mouse-wheel event into scrolling and messages.
-void HandleFakeMouseWheelEvent();
+#include "platform/eventhandlers.h"
+#include "platform/lists.h"
+#include "platform/mactypes.h"
 
-// Procedures handed to the platform through the callback table.
-// Not built yet (stand-in): the mouse-wheel handler of card windows.
-void PeditRThandlemousewheelproc();
+// The event the wheel handler posts to the internal queue: message with the
+// axis (1 vertical) in its high half and the signed delta in its low half,
+// when the window under the mouse, where the mouse in global coordinates.
+constexpr UInt16 wheelevent = 127;
+
+// Turns a posted mouse-wheel event (mainglobals.event) into the
+// "mouseWheel" message and, when no handler takes it, into scrolling a
+// scrolling field, a scrolling list or the card.
+void HandleFakeMouseWheelEvent();
+// Scrolls the list by rows, limited to its range: 1 when it moved, else 0.
+int wheelist(SInt32 rows, ListHandle list);
+
+// The platform's wheel event over a window's content, posted as a wheel
+// event (callback slot 349); always handled.
+OSStatus PeditRThandlemousewheelproc(EventHandlerCallRef call, EventRef event, void* userdata);

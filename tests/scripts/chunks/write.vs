@@ -123,7 +123,6 @@ put 1 into s t -- expect error: 19
 --@ test fieldlinebyline
 --@ standins dumpmoovs
 --@ standins getreadwerec, readisfield
---@ standins resizespots
 --@ standins uniqueid
 --@ standins buildpalette
 -- A field's text is built line by line and rewritten in place: each put

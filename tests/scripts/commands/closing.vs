@@ -5,7 +5,6 @@
 --@ world objects
 
 --@ standins cleanlist, dumpmoovs, notify
---@ standins resizespots
 
 --@ script window
 on closeWindow

@@ -6,7 +6,7 @@
 
 --@ standins buildpalette
 --@ standins cleanlist, putdownbmap
---@ standins readisfield, resizespots
+--@ standins readisfield
 
 --@ script card
 function outcome s

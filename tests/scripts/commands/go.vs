@@ -5,7 +5,6 @@
 --@ world objects
 
 --@ standins buildpalette, cleanlist, closebatchprintsession, dumpmoovs
---@ standins resizespots
 
 --@ test gooneword
 go next

@@ -7,7 +7,7 @@
 
 --@ standins getreadwerec, readisfield
 --@ standins wekey
---@ standins buildpalette, cleanlist, resizespots
+--@ standins buildpalette, cleanlist
 
 --@ script field
 on closeField

@@ -31,7 +31,6 @@ put outcome("say stop all") into x -- expect x: ok
 put outcome("say stop all now") into x -- expect x: error 19
 
 --@ test sizes
---@ standins resizespots
 put outcome("autoSize this card") into x -- expect x: ok
 put outcome("autoSize this window") into x -- expect x: ok
 put outcome("autoSize button 1") into x -- expect x: error 2

@@ -6,7 +6,6 @@
 
 --@ standins buildpalette, cleanlist, dumpmoovs
 --@ standins notify
---@ standins resizespots
 
 --@ test parts
 show card button "OK" at 100,100

@@ -3,7 +3,7 @@
 
 --@ world objects
 
---@ standins buildpalette, cleanlist, resizespots
+--@ standins buildpalette, cleanlist
 
 --@ script card
 function outcome s

@@ -34,7 +34,6 @@ end newButton
 --@ standins buildpalette, cleanlist
 --@ standins dumpmoovs
 --@ standins readisfield
---@ standins resizespots
 --@ standins uniqueid
 --@ standins putdownbmap
 new project "Notes.vl45"
@@ -66,7 +65,7 @@ put field 1 of card 2 of project "Notes.vl45" into x  -- expect x: hello again
 
 --@ test chunks
 --@ standins currentscrap, dumpmoovs, getreadwerec
---@ standins killall, notify, readesk, readisfield, resizespots
+--@ standins killall, notify, readesk, readisfield
 --@ standins uniqueid
 --@ standins buildpalette
 new project "Chunks.vl45"
@@ -84,7 +83,6 @@ put "x" into card field 2  -- expect error: 11
 --@ test messages
 --@ standins buildpalette, cleanlist
 --@ standins dumpmoovs
---@ standins resizespots
 --@ standins uniqueid
 global made
 put empty into made
@@ -106,12 +104,10 @@ put made into m  -- expect m: field,button,
 
 --@ test errors
 --@ standins buildpalette, currentscrap, dumpmoovs, notify
---@ standins resizespots
 new project "Errors.vl45"
 new card hide extension  -- expect error: 19
 
 --@ test invisible
 --@ standins buildpalette, currentscrap, dumpmoovs, notify
---@ standins resizespots
 new project "Invisible.vl45"
 new invisible card  -- expect error: 2

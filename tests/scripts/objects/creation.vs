@@ -12,7 +12,6 @@
 --@ standins buildpalette, cleanlist
 --@ standins dumpmoovs
 --@ standins getreadwerec
---@ standins resizespots
 --@ standins uniqueid
 new project "Made.vl45"
 put the short name of this project into x -- expect x: Made.vl45

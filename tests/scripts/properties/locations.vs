@@ -139,7 +139,6 @@ on foo
 end foo
 
 --@ test window
---@ standins resizespots
 put the rect of window 1 into x -- expect x: 0,40,400,340
 set the loc of window 1 to 200,200
 put the rect of window 1 into x -- expect x: 0,50,400,350
