@@ -47,6 +47,10 @@ CFStringRef GetLanguage(void);
 velglue_bool SetLanguage(CFStringRef language);
 velglue_range NSValueToCFRange(const CFTypeRef* value);
 
+/* glueone: conversions to plain text (bytes and a count; null for none) */
+CFStringRef CreateRawTextFromHTML(const uint8_t* bytes, uint32_t count);
+CFStringRef CreateRawTextFromPDFData(const uint8_t* bytes, uint32_t count);
+
 /* gluetwo */
 velglue_range CheckGrammarOfStringWithOptions(CFStringRef string, uint32_t start, CFStringRef language,
                                               velglue_bool wrap, int32_t tag, CFArrayRef* details);

@@ -9,7 +9,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -281,6 +283,84 @@ TEST_F(Plugins, PoofAndRanges) {
     ref = nullptr;
     EXPECT_EQ(torange(&ref), 0u);
     EXPECT_EQ(torange(nullptr), 0u);
+}
+
+// A PDF of one page per text, each a line in a standard font.
+std::string pdfof(const std::vector<std::string>& pages) {
+    std::vector<std::string> objects;
+    std::string kids;
+    std::size_t n = pages.size();
+    objects.push_back("<< /Type /Catalog /Pages 2 0 R >>");
+    for (std::size_t i = 0; i < n; ++i) kids += std::to_string(4 + 2 * i) + " 0 R ";
+    objects.push_back("<< /Type /Pages /Kids [" + kids + "] /Count " + std::to_string(n) + " >>");
+    objects.push_back("<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>");
+    for (std::size_t i = 0; i < n; ++i) {
+        std::string content = "BT /F1 24 Tf 72 700 Td (" + pages[i] + ") Tj ET";
+        objects.push_back("<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Resources << /Font << /F1 3 0 R >> >> "
+                          "/Contents " + std::to_string(5 + 2 * i) + " 0 R >>");
+        objects.push_back("<< /Length " + std::to_string(content.size()) + " >>\nstream\n" + content + "\nendstream");
+    }
+    std::string out = "%PDF-1.4\n";
+    std::vector<std::size_t> offsets;
+    for (std::size_t i = 0; i < objects.size(); ++i) {
+        offsets.push_back(out.size());
+        out += std::to_string(i + 1) + " 0 obj\n" + objects[i] + "\nendobj\n";
+    }
+    std::size_t xref = out.size();
+    out += "xref\n0 " + std::to_string(objects.size() + 1) + "\n0000000000 65535 f \n";
+    for (std::size_t o : offsets) {
+        char line[24];
+        std::snprintf(line, sizeof line, "%010zu 00000 n \n", o);
+        out += line;
+    }
+    out += "trailer\n<< /Size " + std::to_string(objects.size() + 1) + " /Root 1 0 R >>\nstartxref\n" +
+           std::to_string(xref) + "\n%%EOF\n";
+    return out;
+}
+
+TEST_F(Plugins, HtmlToPlainText) {
+    auto convert = fn<CFStringRef (*)(const uint8_t*, uint32_t)>("CreateRawTextFromHTML");
+    const std::pair<const char*, const char*> cases[] = {
+        {"<html><head><title>T</title><style>p{}</style></head><body><p>Hello   <b>big</b>\n world</p>"
+         "<p>Second</p></body></html>",
+         "Hello big world\nSecond"},
+        {"<p>a<br>b</p>", "a\nb"},
+        {"<table><tr><td>1</td><td>2</td></tr><tr><td>3</td><td>4</td></tr></table>", "1\t2\n3\t4"},
+        {"<pre>x  y\n z</pre>", "x  y\n z"},
+        {"<meta charset=\"utf-8\"><p>caf\xC3\xA9 &amp; &lt;tea&gt;</p>", "caf\xC3\xA9 & <tea>"},
+        {"<script>var a = 1;</script>only", "only"},
+        {"<div><div>nested</div></div><div>next</div>", "nested\nnext"},
+    };
+    for (auto [html, expected] : cases) {
+        CFStringRef t = convert(reinterpret_cast<const uint8_t*>(html), uint32_t(std::strlen(html)));
+        EXPECT_EQ(text(t), expected) << html;
+        CFRelease(t);
+    }
+    const uint8_t byte = '<';
+    EXPECT_EQ(convert(nullptr, 4), nullptr);
+    EXPECT_EQ(convert(&byte, 0), nullptr);
+}
+
+TEST_F(Plugins, PdfTextIsWhatPdftotextReads) {
+    auto convert = fn<CFStringRef (*)(const uint8_t*, uint32_t)>("CreateRawTextFromPDFData");
+    std::string pdf = pdfof({"First page", "Second (page) two"});
+    pdf.replace(pdf.find("(page)"), 6, "\\(page\\)"); // an escaped bracket in the string
+    auto file = home->path() / "two.pdf";
+    testsupport::writefile(file, std::vector<unsigned char>(pdf.begin(), pdf.end()));
+    std::string expected = testsupport::runcommand("pdftotext -enc UTF-8 '" + file.string() + "' -");
+    std::erase(expected, '\f');
+    ASSERT_NE(expected.find("First page"), std::string::npos) << expected;
+
+    CFStringRef t = convert(reinterpret_cast<const uint8_t*>(pdf.data()), uint32_t(pdf.size()));
+    EXPECT_EQ(text(t), expected);
+    CFRelease(t);
+
+    std::string empty = pdfof({""});
+    t = convert(reinterpret_cast<const uint8_t*>(empty.data()), uint32_t(empty.size()));
+    EXPECT_EQ(text(t), ""); // a PDF without text gives an empty string, not null
+    CFRelease(t);
+    const char junk[] = "not a pdf at all";
+    EXPECT_EQ(convert(reinterpret_cast<const uint8_t*>(junk), sizeof junk - 1), nullptr);
 }
 
 } // namespace
