@@ -1,18 +1,24 @@
 // glueone's conversions to plain text: HTML through libxml2's parser, PDF
-// through poppler. Both take bytes and a count and give an owned string, or
+// through poppler, Word XML (the zipped Office Open XML document) through
+// libzip and libxml2, web archives (binary property lists) through libplist. Both take bytes and a count and give an owned string, or
 // null when the bytes cannot be read.
 #include "textservices/exported.h"
 #include "textservices/glue.h"
 #include "textservices/speller.h"
 
 #include <libxml/HTMLparser.h>
+#include <libxml/parser.h>
 #include <libxml/tree.h>
+#include <plist/plist.h>
+#include <zip.h>
 #include <poppler-document.h>
 #include <poppler-global.h>
 #include <poppler-page.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <optional>
 #include <string>
 
 using namespace velspell;
@@ -78,20 +84,138 @@ private:
     }
 };
 
-} // namespace
+void trimend(std::string& t) {
+    while (!t.empty() && (t.back() == ' ' || t.back() == '\n')) t.pop_back();
+}
 
-VELGLUE_EXPORT CFStringRef CreateRawTextFromHTML(const uint8_t* bytes, uint32_t count) {
-    if (!bytes || !count || count > uint32_t(INT32_MAX)) return nullptr;
-    htmlDocPtr doc = htmlReadMemory(reinterpret_cast<const char*>(bytes), int(count), nullptr, nullptr,
+// HTML bytes in the encoding named (null: as the document says) to text.
+CFStringRef htmltostring(const char* bytes, std::size_t count, const char* encoding) {
+    if (count > std::size_t(INT32_MAX)) return nullptr;
+    htmlDocPtr doc = htmlReadMemory(bytes, int(count), nullptr, encoding,
                                     HTML_PARSE_RECOVER | HTML_PARSE_NOERROR | HTML_PARSE_NOWARNING |
                                         HTML_PARSE_NONET | HTML_PARSE_COMPACT);
     if (!doc) return nullptr;
     htmltext reader;
     reader.walk(xmlDocGetRootElement(doc), false);
     xmlFreeDoc(doc);
-    std::string& t = reader.text;
-    while (!t.empty() && (t.back() == ' ' || t.back() == '\n')) t.pop_back();
-    return newstring(fromutf8(t));
+    trimend(reader.text);
+    return newstring(fromutf8(reader.text));
+}
+
+constexpr const char* wordml = "http://schemas.openxmlformats.org/wordprocessingml/2006/main";
+constexpr zip_uint64_t largestpart = 256u << 20; // a larger document part is refused
+
+// The body of a Word XML document: paragraphs end in a line, tabs and breaks
+// are kept, deleted text and field instructions are not text.
+void wordtext(xmlNode* node, std::string& out) {
+    for (xmlNode* n = node; n; n = n->next) {
+        if (n->type != XML_ELEMENT_NODE) continue;
+        bool ours = n->ns && n->ns->href && !std::strcmp(reinterpret_cast<const char*>(n->ns->href), wordml);
+        const char* name = reinterpret_cast<const char*>(n->name);
+        if (ours && !std::strcmp(name, "t")) {
+            for (xmlNode* c = n->children; c; c = c->next)
+                if ((c->type == XML_TEXT_NODE || c->type == XML_CDATA_SECTION_NODE) && c->content)
+                    out += reinterpret_cast<const char*>(c->content);
+            continue;
+        }
+        if (ours && (!std::strcmp(name, "delText") || !std::strcmp(name, "instrText"))) continue;
+        if (ours && !std::strcmp(name, "tab")) {
+            out += '\t';
+            continue;
+        }
+        if (ours && (!std::strcmp(name, "br") || !std::strcmp(name, "cr"))) {
+            out += '\n';
+            continue;
+        }
+        wordtext(n->children, out);
+        if (ours && !std::strcmp(name, "p")) out += '\n';
+    }
+}
+
+// One member of a zip archive in memory; nothing when it is missing or too large.
+std::optional<std::string> zipmember(const uint8_t* bytes, uint32_t count, const char* name) {
+    zip_error_t error;
+    zip_error_init(&error);
+    zip_source_t* source = zip_source_buffer_create(bytes, count, 0, &error);
+    zip_error_fini(&error);
+    if (!source) return std::nullopt;
+    zip_t* archive = zip_open_from_source(source, ZIP_RDONLY, nullptr);
+    if (!archive) {
+        zip_source_free(source);
+        return std::nullopt;
+    }
+    std::optional<std::string> out;
+    zip_stat_t st;
+    zip_stat_init(&st);
+    if (zip_stat(archive, name, 0, &st) == 0 && (st.valid & ZIP_STAT_SIZE) && st.size <= largestpart) {
+        if (zip_file_t* f = zip_fopen(archive, name, 0)) {
+            std::string data(std::size_t(st.size), '\0');
+            zip_int64_t got = data.empty() ? 0 : zip_fread(f, data.data(), data.size());
+            if (got == zip_int64_t(data.size())) out = std::move(data);
+            zip_fclose(f);
+        }
+    }
+    zip_discard(archive); // frees the source as well
+    return out;
+}
+
+// The string of a property-list node, or empty.
+std::string pliststring(plist_t node) {
+    if (!node || plist_get_node_type(node) != PLIST_STRING) return {};
+    char* value = nullptr;
+    plist_get_string_val(node, &value);
+    std::string out = value ? value : "";
+    std::free(value);
+    return out;
+}
+
+} // namespace
+
+VELGLUE_EXPORT CFStringRef CreateRawTextFromHTML(const uint8_t* bytes, uint32_t count) {
+    if (!bytes || !count) return nullptr;
+    return htmltostring(reinterpret_cast<const char*>(bytes), count, nullptr);
+}
+
+VELGLUE_EXPORT CFStringRef CreateRawTextFromWordXMLData(const uint8_t* bytes, uint32_t count) {
+    if (!bytes || !count) return nullptr;
+    std::optional<std::string> xml = zipmember(bytes, count, "word/document.xml");
+    if (!xml || xml->size() > std::size_t(INT32_MAX)) return nullptr;
+    xmlDocPtr doc = xmlReadMemory(xml->data(), int(xml->size()), nullptr, nullptr,
+                                  XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING);
+    if (!doc) return nullptr;
+    std::string text;
+    wordtext(xmlDocGetRootElement(doc), text);
+    xmlFreeDoc(doc);
+    trimend(text);
+    return newstring(fromutf8(text));
+}
+
+// The text of a web archive's main resource: HTML read in the archive's
+// text encoding, plain text as it is.
+VELGLUE_EXPORT CFStringRef CreateRawTextFromWebArchive(const uint8_t* bytes, uint32_t count) {
+    if (!bytes || !count) return nullptr;
+    plist_t root = nullptr;
+    plist_from_memory(reinterpret_cast<const char*>(bytes), count, &root);
+    if (!root) return nullptr;
+    CFStringRef result = nullptr;
+    plist_t main = plist_get_node_type(root) == PLIST_DICT ? plist_dict_get_item(root, "WebMainResource") : nullptr;
+    plist_t data = main && plist_get_node_type(main) == PLIST_DICT ? plist_dict_get_item(main, "WebResourceData")
+                                                                   : nullptr;
+    if (data && plist_get_node_type(data) == PLIST_DATA) {
+        char* body = nullptr;
+        uint64_t length = 0;
+        plist_get_data_val(data, &body, &length);
+        std::string mime = pliststring(plist_dict_get_item(main, "WebResourceMIMEType"));
+        std::string encoding = pliststring(plist_dict_get_item(main, "WebResourceTextEncodingName"));
+        if (body && mime == "text/plain") {
+            result = newstring(fromutf8(std::string(body, std::size_t(length))));
+        } else if (body) {
+            result = htmltostring(body, std::size_t(length), encoding.empty() ? nullptr : encoding.c_str());
+        }
+        std::free(body);
+    }
+    plist_free(root);
+    return result;
 }
 
 // The pages' texts in reading order, one after the other with nothing added.

@@ -50,6 +50,8 @@ velglue_range NSValueToCFRange(const CFTypeRef* value);
 /* glueone: conversions to plain text (bytes and a count; null for none) */
 CFStringRef CreateRawTextFromHTML(const uint8_t* bytes, uint32_t count);
 CFStringRef CreateRawTextFromPDFData(const uint8_t* bytes, uint32_t count);
+CFStringRef CreateRawTextFromWordXMLData(const uint8_t* bytes, uint32_t count);
+CFStringRef CreateRawTextFromWebArchive(const uint8_t* bytes, uint32_t count);
 
 /* gluetwo */
 velglue_range CheckGrammarOfStringWithOptions(CFStringRef string, uint32_t start, CFStringRef language,

@@ -12,6 +12,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -361,6 +362,71 @@ TEST_F(Plugins, PdfTextIsWhatPdftotextReads) {
     CFRelease(t);
     const char junk[] = "not a pdf at all";
     EXPECT_EQ(convert(reinterpret_cast<const uint8_t*>(junk), sizeof junk - 1), nullptr);
+}
+
+std::vector<unsigned char> bytesof(const std::string& s) {
+    return {s.begin(), s.end()};
+}
+
+TEST_F(Plugins, WordXmlToPlainText) {
+    auto convert = fn<CFStringRef (*)(const uint8_t*, uint32_t)>("CreateRawTextFromWordXMLData");
+    const char* body =
+        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>"
+        "<w:document xmlns:w=\"http://schemas.openxmlformats.org/wordprocessingml/2006/main\"><w:body>"
+        "<w:p><w:r><w:t>Hello</w:t></w:r><w:r><w:t xml:space=\"preserve\"> world</w:t></w:r></w:p>"
+        "<w:p><w:r><w:t>a</w:t><w:tab/><w:t>b</w:t><w:br/><w:t>c</w:t></w:r>"
+        "<w:del><w:r><w:delText>gone</w:delText></w:r></w:del></w:p>"
+        "<w:tbl><w:tr><w:tc><w:p><w:r><w:t>caf\xC3\xA9 &amp; tea</w:t></w:r></w:p></w:tc></w:tr></w:tbl>"
+        "</w:body></w:document>";
+    auto folder = home->path() / "doc";
+    std::filesystem::create_directories(folder / "word");
+    testsupport::writefile(folder / "word" / "document.xml", bytesof(body));
+    testsupport::writefile(folder / "[Content_Types].xml", bytesof("<Types/>"));
+    testsupport::runcommand("cd '" + folder.string() + "' && zip -q -r ../doc.docx . 2>&1");
+    auto docx = testsupport::readfile(home->path() / "doc.docx");
+    ASSERT_FALSE(docx.empty());
+    CFStringRef t = convert(docx.data(), uint32_t(docx.size()));
+    EXPECT_EQ(text(t), "Hello world\na\tb\nc\ncaf\xC3\xA9 & tea");
+    CFRelease(t);
+
+    // Not a zip, a zip without the document, and a cut archive.
+    std::filesystem::remove(folder / "word" / "document.xml");
+    testsupport::runcommand("cd '" + folder.string() + "' && zip -q -r ../empty.docx . 2>&1");
+    auto empty = testsupport::readfile(home->path() / "empty.docx");
+    std::vector<unsigned char> cut(docx.begin(), docx.begin() + docx.size() / 2);
+    for (const auto& bad : {bytesof("plain words"), empty, cut})
+        EXPECT_EQ(convert(bad.data(), uint32_t(bad.size())), nullptr);
+}
+
+TEST_F(Plugins, WebArchiveToPlainText) {
+    auto convert = fn<CFStringRef (*)(const uint8_t*, uint32_t)>("CreateRawTextFromWebArchive");
+    // The HTML "<p>Gr\xFC\xDFe</p><p>two</p>" in Latin-1, and plain text.
+    const std::pair<const char*, const char*> cases[][2] = {
+        {{"text/html", "PHA+R3L832U8L3A+PHA+dHdvPC9wPg=="}, {"ISO-8859-1", "Gr\xC3\xBC\xC3\x9F" "e\ntwo"}},
+        {{"text/plain", "b25lIGxpbmU="}, {"", "one line"}},
+    };
+    for (const auto& c : cases) {
+        std::string xml = "<?xml version=\"1.0\" encoding=\"UTF-8\"?><plist version=\"1.0\"><dict>"
+                          "<key>WebMainResource</key><dict>"
+                          "<key>WebResourceData</key><data>" + std::string(c[0].second) + "</data>"
+                          "<key>WebResourceMIMEType</key><string>" + c[0].first + "</string>"
+                          "<key>WebResourceURL</key><string>file:///x.html</string>" +
+                          (*c[1].first ? std::string("<key>WebResourceTextEncodingName</key><string>") +
+                                             c[1].first + "</string>"
+                                       : std::string()) +
+                          "</dict></dict></plist>";
+        testsupport::writefile(home->path() / "a.xml", bytesof(xml));
+        testsupport::runcommand("plistutil -i '" + (home->path() / "a.xml").string() + "' -o '" +
+                                (home->path() / "a.webarchive").string() + "' -f bin");
+        auto archive = testsupport::readfile(home->path() / "a.webarchive");
+        ASSERT_GT(archive.size(), 8u);
+        ASSERT_EQ(std::string(archive.begin(), archive.begin() + 6), "bplist");
+        CFStringRef t = convert(archive.data(), uint32_t(archive.size()));
+        EXPECT_EQ(text(t), c[1].second) << c[0].first;
+        CFRelease(t);
+    }
+    for (const auto& bad : {bytesof("bplist00 cut short"), bytesof("<plist><dict/></plist>")})
+        EXPECT_EQ(convert(bad.data(), uint32_t(bad.size())), nullptr);
 }
 
 } // namespace
