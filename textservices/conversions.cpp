@@ -191,7 +191,8 @@ VELGLUE_EXPORT CFStringRef CreateRawTextFromWordXMLData(const uint8_t* bytes, ui
 }
 
 // The text of a web archive's main resource: HTML read in the archive's
-// text encoding, plain text as it is.
+// text encoding, plain text as it is; a main resource of another kind (an
+// image) has no text: null.
 VELGLUE_EXPORT CFStringRef CreateRawTextFromWebArchive(const uint8_t* bytes, uint32_t count) {
     if (!bytes || !count) return nullptr;
     plist_t root = nullptr;
@@ -209,7 +210,7 @@ VELGLUE_EXPORT CFStringRef CreateRawTextFromWebArchive(const uint8_t* bytes, uin
         std::string encoding = pliststring(plist_dict_get_item(main, "WebResourceTextEncodingName"));
         if (body && mime == "text/plain") {
             result = newstring(fromutf8(std::string(body, std::size_t(length))));
-        } else if (body) {
+        } else if (body && (mime.empty() || mime == "text/html" || mime == "application/xhtml+xml")) {
             result = htmltostring(body, std::size_t(length), encoding.empty() ? nullptr : encoding.c_str());
         }
         std::free(body);

@@ -404,6 +404,7 @@ TEST_F(Plugins, WebArchiveToPlainText) {
     const std::pair<const char*, const char*> cases[][2] = {
         {{"text/html", "PHA+R3L832U8L3A+PHA+dHdvPC9wPg=="}, {"ISO-8859-1", "Gr\xC3\xBC\xC3\x9F" "e\ntwo"}},
         {{"text/plain", "b25lIGxpbmU="}, {"", "one line"}},
+        {{"image/png", "b25lIGxpbmU="}, {"", nullptr}},
     };
     for (const auto& c : cases) {
         std::string xml = "<?xml version=\"1.0\" encoding=\"UTF-8\"?><plist version=\"1.0\"><dict>"
@@ -422,7 +423,8 @@ TEST_F(Plugins, WebArchiveToPlainText) {
         ASSERT_GT(archive.size(), 8u);
         ASSERT_EQ(std::string(archive.begin(), archive.begin() + 6), "bplist");
         CFStringRef t = convert(archive.data(), uint32_t(archive.size()));
-        EXPECT_EQ(text(t), c[1].second) << c[0].first;
+        if (c[1].second) EXPECT_EQ(text(t), c[1].second) << c[0].first;
+        else EXPECT_EQ(t, nullptr) << c[0].first;
         CFRelease(t);
     }
     for (const auto& bad : {bytesof("bplist00 cut short"), bytesof("<plist><dict/></plist>")})
