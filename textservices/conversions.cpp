@@ -209,7 +209,9 @@ VELGLUE_EXPORT CFStringRef CreateRawTextFromWebArchive(const uint8_t* bytes, uin
         std::string mime = pliststring(plist_dict_get_item(main, "WebResourceMIMEType"));
         std::string encoding = pliststring(plist_dict_get_item(main, "WebResourceTextEncodingName"));
         if (body && mime == "text/plain") {
-            result = newstring(fromutf8(std::string(body, std::size_t(length))));
+            std::string plain(body, std::size_t(length));
+            auto utf8 = encoding.empty() ? std::optional<std::string>(plain) : recode(plain, encoding.c_str(), "UTF-8");
+            if (utf8) result = newstring(fromutf8(*utf8));
         } else if (body && (mime.empty() || mime == "text/html" || mime == "application/xhtml+xml")) {
             result = htmltostring(body, std::size_t(length), encoding.empty() ? nullptr : encoding.c_str());
         }

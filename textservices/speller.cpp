@@ -25,23 +25,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// Converts between UTF-8 and a dictionary's own encoding; empty on failure.
-std::optional<std::string> recode(const std::string& text, const char* from, const char* to) {
-    if (!std::strcmp(from, to)) return text;
-    iconv_t cd = iconv_open(to, from);
-    if (cd == iconv_t(-1)) return std::nullopt;
-    std::string out(text.size() * 4 + 8, '\0');
-    char* in = const_cast<char*>(text.data());
-    std::size_t inleft = text.size();
-    char* o = out.data();
-    std::size_t outleft = out.size();
-    std::size_t r = iconv(cd, &in, &inleft, &o, &outleft);
-    iconv_close(cd);
-    if (r == std::size_t(-1)) return std::nullopt;
-    out.resize(out.size() - outleft);
-    return out;
-}
-
 struct dictionary {
     Hunhandle* handle = nullptr;
     std::string encoding;
@@ -165,6 +148,22 @@ std::u16string fromdictionary(const dictionary& d, const std::string& bytes) {
 }
 
 } // namespace
+
+std::optional<std::string> recode(const std::string& text, const char* from, const char* to) {
+    if (!std::strcmp(from, to)) return text;
+    iconv_t cd = iconv_open(to, from);
+    if (cd == iconv_t(-1)) return std::nullopt;
+    std::string out(text.size() * 4 + 8, '\0');
+    char* in = const_cast<char*>(text.data());
+    std::size_t inleft = text.size();
+    char* o = out.data();
+    std::size_t outleft = out.size();
+    std::size_t r = iconv(cd, &in, &inleft, &o, &outleft);
+    iconv_close(cd);
+    if (r == std::size_t(-1)) return std::nullopt;
+    out.resize(out.size() - outleft);
+    return out;
+}
 
 const std::u16string* textof(CFStringRef string) {
     if (!string) return nullptr;

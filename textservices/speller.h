@@ -11,6 +11,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -23,6 +24,8 @@ CFArrayRef newarray(const std::vector<std::u16string>& texts);
 std::vector<std::u16string> stringsof(CFArrayRef array); // non-strings are skipped
 std::string toutf8(const std::u16string& text);
 std::u16string fromutf8(const std::string& text);
+// Bytes from one iconv encoding to another; nothing when they do not convert.
+std::optional<std::string> recode(const std::string& text, const char* from, const char* to);
 
 // $VELMORA_DICTIONARY_DIR when set, else the system's hunspell folder.
 std::filesystem::path dictionaryfolder();

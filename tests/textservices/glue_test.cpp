@@ -405,6 +405,7 @@ TEST_F(Plugins, WebArchiveToPlainText) {
         {{"text/html", "PHA+R3L832U8L3A+PHA+dHdvPC9wPg=="}, {"ISO-8859-1", "Gr\xC3\xBC\xC3\x9F" "e\ntwo"}},
         {{"text/plain", "b25lIGxpbmU="}, {"", "one line"}},
         {{"image/png", "b25lIGxpbmU="}, {"", nullptr}},
+        {{"text/plain", "R3L832U="}, {"ISO-8859-1", "Gr\xC3\xBC\xC3\x9F" "e"}},
     };
     for (const auto& c : cases) {
         std::string xml = "<?xml version=\"1.0\" encoding=\"UTF-8\"?><plist version=\"1.0\"><dict>"
