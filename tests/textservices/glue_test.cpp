@@ -246,9 +246,17 @@ TEST_F(Plugins, LanguagesGrammarAndIdentification) {
 
     auto available = strings(fn<CFArrayRef (*)()>("AvailableLanguages")());
     EXPECT_NE(std::find(available.begin(), available.end(), "en_US"), available.end());
-    setenv("LANGUAGE", "xx:en_US", 1);
-    EXPECT_EQ(strings(fn<CFArrayRef (*)()>("PreferredLanguages")()), std::vector<std::string>{"en_US"});
-    unsetenv("LANGUAGE");
+    {
+        // Only $LANGUAGE speaks here: the locale's variables are set aside.
+        std::vector<std::pair<const char*, std::string>> saved;
+        for (const char* var : {"LC_ALL", "LC_MESSAGES", "LANG"})
+            if (const char* v = std::getenv(var)) saved.emplace_back(var, v);
+        for (const char* var : {"LC_ALL", "LC_MESSAGES", "LANG"}) unsetenv(var);
+        setenv("LANGUAGE", "xx:en_US:en", 1);
+        EXPECT_EQ(strings(fn<CFArrayRef (*)()>("PreferredLanguages")()), std::vector<std::string>{"en_US"});
+        unsetenv("LANGUAGE");
+        for (const auto& [var, value] : saved) setenv(var, value.c_str(), 1);
+    }
 
     auto grammar = fn<velglue_range (*)(CFStringRef, uint32_t, CFStringRef, velglue_bool, int32_t, CFArrayRef*)>(
         "CheckGrammarOfStringWithOptions");
