@@ -13,8 +13,9 @@
 
 inline int fuzztextconversion(const char* function, const std::uint8_t* data, std::size_t size) {
     using conversion = CFStringRef (*)(const std::uint8_t*, std::uint32_t);
+    static CFBundleRef bundle = nullptr; // kept loaded for the run, as the player keeps it
     static const conversion convert = [function] {
-        CFBundleRef bundle = CFBundleCreateWithFile(privateframeworkfile("glueone.bundle"));
+        bundle = CFBundleCreateWithFile(privateframeworkfile("glueone.bundle"));
         CFStringRef name = CFStringCreateWithCString(nullptr, function, kCFStringEncodingUTF8);
         void* found = bundle && CFBundleLoadExecutable(bundle) ? CFBundleGetFunctionPointerForName(bundle, name) : nullptr;
         CFRelease(name);
@@ -22,7 +23,7 @@ inline int fuzztextconversion(const char* function, const std::uint8_t* data, st
             std::fprintf(stderr, "fuzz: %s not found in glueone\n", function);
             std::abort();
         }
-        return reinterpret_cast<conversion>(found); // the bundle stays loaded for the run
+        return reinterpret_cast<conversion>(found);
     }();
     if (size > 0xFFFFFFFFu) return 0;
     CFRelease(convert(data, std::uint32_t(size)));

@@ -159,14 +159,13 @@ std::optional<std::string> zipmember(const uint8_t* bytes, uint32_t count, const
     return out;
 }
 
-// The string of a property-list node, or empty.
+// The string of a property-list node, or empty. Read in place: the copying
+// reader asserts on a string holding a NUL, which a file may well hold.
 std::string pliststring(plist_t node) {
     if (!node || plist_get_node_type(node) != PLIST_STRING) return {};
-    char* value = nullptr;
-    plist_get_string_val(node, &value);
-    std::string out = value ? value : "";
-    std::free(value);
-    return out;
+    uint64_t length = 0;
+    const char* value = plist_get_string_ptr(node, &length);
+    return value ? std::string(value, std::size_t(length)) : std::string();
 }
 
 } // namespace
@@ -203,9 +202,8 @@ VELGLUE_EXPORT CFStringRef CreateRawTextFromWebArchive(const uint8_t* bytes, uin
     plist_t data = main && plist_get_node_type(main) == PLIST_DICT ? plist_dict_get_item(main, "WebResourceData")
                                                                    : nullptr;
     if (data && plist_get_node_type(data) == PLIST_DATA) {
-        char* body = nullptr;
         uint64_t length = 0;
-        plist_get_data_val(data, &body, &length);
+        const char* body = plist_get_data_ptr(data, &length);
         std::string mime = pliststring(plist_dict_get_item(main, "WebResourceMIMEType"));
         std::string encoding = pliststring(plist_dict_get_item(main, "WebResourceTextEncodingName"));
         if (body && mime == "text/plain") {
@@ -215,7 +213,6 @@ VELGLUE_EXPORT CFStringRef CreateRawTextFromWebArchive(const uint8_t* bytes, uin
         } else if (body && (mime.empty() || mime == "text/html" || mime == "application/xhtml+xml")) {
             result = htmltostring(body, std::size_t(length), encoding.empty() ? nullptr : encoding.c_str());
         }
-        std::free(body);
     }
     plist_free(root);
     return result;
