@@ -29,3 +29,9 @@ target_link_libraries(velmora_thirdparty INTERFACE PkgConfig::VELMORA_MOVIES)
 # The session bus carries inter-application events between players.
 pkg_check_modules(VELMORA_DBUS REQUIRED IMPORTED_TARGET dbus-1)
 target_link_libraries(velmora_thirdparty INTERFACE PkgConfig::VELMORA_DBUS)
+
+# Spelling in the text-services plug-ins: hunspell and the system's dictionaries.
+pkg_check_modules(VELMORA_SPELLING REQUIRED IMPORTED_TARGET hunspell)
+# Document conversions in the plug-ins: HTML through libxml2, PDF text through
+# poppler, Word XML (zipped) through libzip, web archives through libplist.
+pkg_check_modules(VELMORA_CONVERSIONS REQUIRED IMPORTED_TARGET libxml-2.0 poppler-cpp libzip libplist-2.0)

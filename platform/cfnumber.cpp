@@ -1,6 +1,7 @@
 // Platform numbers, booleans and type identifiers.
 #include "platform/cfnumber.h"
 
+#include "platform/cfarray.h"
 #include "platform/cfbundle.h"
 #include "platform/cfobject.h"
 #include "platform/cfurl.h"
@@ -94,6 +95,8 @@ CFTypeID CFGetTypeID(CFTypeRef object) {
         return CFBundleGetTypeID();
     case CFObjectBase::url:
         return CFURLGetTypeID();
+    case CFObjectBase::array:
+        return CFArrayGetTypeID();
     }
     return 0;
 }

@@ -14,17 +14,6 @@
 #include <string>
 #include <vector>
 
-struct CFStringObject : CFObjectBase {
-    std::u16string text;
-    CFIndex maxlength = 0; // 0: no limit
-    CFStringObject() : CFObjectBase(string) {}
-};
-
-struct CFDataObject : CFObjectBase {
-    std::vector<UInt8> bytes;
-    CFDataObject() : CFObjectBase(data) {}
-};
-
 namespace {
 
 CFObjectBase* base(CFTypeRef object) { return cfbase(object); }
@@ -316,10 +305,7 @@ CFTypeRef CFRetain(CFTypeRef object) {
 }
 
 void CFRelease(CFTypeRef object) {
-    if (!object) return;
-    CFObjectBase* b = base(object);
-    if (b->immortal || --b->retaincount > 0) return;
-    delete b;
+    cfreleaseobject(base(object));
 }
 
 CFIndex CFGetRetainCount(CFTypeRef object) {

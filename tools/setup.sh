@@ -13,7 +13,7 @@ packages=(
   adwaita-icon-theme icnsutils
   libcairo2-dev libcups2-dev libpoppler-cpp-dev
   libespeak-ng-dev espeak-ng libfluidsynth-dev timgm6mb-soundfont
-  libhunspell-dev hunspell-en-us libdbus-1-dev libicu-dev
+  libhunspell-dev hunspell-en-us hunspell libdbus-1-dev libicu-dev libxml2-dev libxml2-utils libzip-dev zip libplist-dev libplist-utils
   libavformat-dev libavcodec-dev libswscale-dev libswresample-dev
   libpocketsphinx-dev pocketsphinx-en-us
   xvfb x11-apps xdotool imagemagick sox poppler-utils socat netpbm

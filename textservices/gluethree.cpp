@@ -1,0 +1,27 @@
+// gluethree: guesses for a range with options, the user's preferred
+// languages, and language identification (none here).
+#include "textservices/exported.h"
+#include "textservices/glue.h"
+#include "textservices/speller.h"
+
+using namespace velspell;
+
+VELGLUE_EXPORT CFArrayRef GuessesForWordWithOptions(uint32_t location, uint32_t length, CFStringRef string,
+                                                    CFStringRef language, int32_t) {
+    const std::u16string* t = textof(string);
+    if (!t || location > t->size() || length > t->size() - location) return nullptr;
+    return newarray(guesses(languagearg(language), t->substr(location, length)));
+}
+
+// The checker cannot tell languages apart by themselves.
+VELGLUE_EXPORT velglue_bool GetAutoIdentify(void) {
+    return 0;
+}
+
+VELGLUE_EXPORT void SetAutoIdentify(velglue_bool) {}
+
+VELGLUE_EXPORT CFArrayRef PreferredLanguages(void) {
+    std::vector<std::u16string> out;
+    for (const auto& l : preferredlanguages()) out.push_back(fromutf8(l));
+    return newarray(out);
+}
