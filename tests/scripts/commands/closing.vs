@@ -4,7 +4,7 @@
 
 --@ world objects
 
---@ standins cleanlist, dumpmoovs, notify
+--@ standins cleanlist, notify
 --@ standins resizespots
 
 --@ script window

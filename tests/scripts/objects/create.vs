@@ -32,7 +32,6 @@ end newButton
 
 --@ test makeproject
 --@ standins buildpalette, cleanlist
---@ standins dumpmoovs
 --@ standins readisfield
 --@ standins resizespots
 --@ standins uniqueid
@@ -65,7 +64,7 @@ put field 1 of card 2 of project "Notes.vl45" into x  -- expect x: hello again
 put field 1 of card 2 of project "Notes.vl45" into x  -- expect x: hello again
 
 --@ test chunks
---@ standins currentscrap, dumpmoovs, getreadwerec
+--@ standins currentscrap, getreadwerec
 --@ standins killall, notify, readesk, readisfield, resizespots
 --@ standins uniqueid
 --@ standins buildpalette
@@ -83,7 +82,6 @@ put "x" into card field 2  -- expect error: 11
 
 --@ test messages
 --@ standins buildpalette, cleanlist
---@ standins dumpmoovs
 --@ standins resizespots
 --@ standins uniqueid
 global made
@@ -105,13 +103,13 @@ new button
 put made into m  -- expect m: field,button,
 
 --@ test errors
---@ standins buildpalette, currentscrap, dumpmoovs, notify
+--@ standins buildpalette, currentscrap, notify
 --@ standins resizespots
 new project "Errors.vl45"
 new card hide extension  -- expect error: 19
 
 --@ test invisible
---@ standins buildpalette, currentscrap, dumpmoovs, notify
+--@ standins buildpalette, currentscrap, notify
 --@ standins resizespots
 new project "Invisible.vl45"
 new invisible card  -- expect error: 2
