@@ -6,6 +6,7 @@
 #include "foundation/texthand.h"
 #include "media/mediaservices.h"
 #include "media/moviewindows.h"
+#include "shell/utilities.h"
 #include "commands/mediacommands.h"
 #include "platform/clock.h"
 #include "platform/movies/media.h"
@@ -227,6 +228,24 @@ TEST_F(MovieWindows, ControllerMoviePlaysOnceOrLoops) {
     ASSERT_EQ(moviecount(), 1);
     EXPECT_EQ(getmovierec(0).movie, looping.movie);
     EXPECT_EQ(findmovie(once.movie), nullptr);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(MovieWindows, WindowLosingHighlightStopsItsMovies) {
+    ASSERT_EQ(run("play movie \"" + path + "\" with controller and loop"), 0);
+    checkmovies(nullptr);
+    moviestate* m = findmovie(getmovierec(0).movie);
+    ASSERT_NE(m, nullptr);
+    EXPECT_NE(movierate(m), 0);
+    const WindowRef window = mainglobals.curwind.window;
+    const bool was = IsWindowHilited(window);
+    HiliteWindow(window, false);
+    hilitemoovs(window);
+    EXPECT_EQ(movierate(m), 0);
+    HiliteWindow(window, was);
 }
 
 } // namespace
