@@ -1,10 +1,9 @@
-// Stand-in: the media commands replace this; opening sounds, films and pictures, print dialogs and batch print jobs, and movie controllers do nothing yet (a print job only counts as open).
+// Stand-in: the media commands replace this; opening sounds, films and pictures, print dialogs and batch print jobs do nothing yet (a print job only counts as open).
 #include "commands/mediacommands.h"
 
 #include "platform/standins.h"
 #include "shell/mainglobals.h"
 
-void showhidecontrollers(SInt16) { VELMORA_STANDIN(); }
 
 SInt16 openfilm(hier*, atom*, const UInt8*, Handle) { VELMORA_STANDIN(); return 0; }
 SInt16 opensound(hier*, atom*, const UInt8*, Handle) { VELMORA_STANDIN(); return 0; }

@@ -1,10 +1,6 @@
-// Stand-in: movies and printing of the multimedia layer replace these; no movie is ever
-// shown.
+// Stand-in: printing of the multimedia layer replaces this; nothing is printed.
 #include "media/mediaservices.h"
 
 #include "platform/standins.h"
 
-void dumpmoovs(WindowRef, SInt16) { VELMORA_STANDIN(); }
-void updatemovies(WindowRef) { VELMORA_STANDIN(); }
-SInt16 checkmovies(const EventRecord*) { VELMORA_STANDIN(); return 0; }
 void checkprinting() { VELMORA_STANDIN(); }

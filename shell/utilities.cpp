@@ -1,6 +1,8 @@
 #include "shell/utilities.h"
 
 #include "clipboard/clipboardservices.h"
+#include "media/mediaservices.h"
+#include "media/moviewindows.h"
 #include "platform/controls.h"
 #include "platform/events.h"
 #include "platform/memory.h"
@@ -160,9 +162,18 @@ void calcsizewidth(const Rect* rect, SInt32* size, SInt32* rowbytes, SInt16 dept
     *size = *rowbytes * height;
 }
 
-void hilitemoovs(WindowRef) {
-    // Movies of a window react to its highlight once subsystem 13 keeps movie
-    // records; until then no window has any (mainglobals.moviecount is 0).
+void hilitemoovs(WindowRef window) {
+    // A window losing its highlight stops its movies, except those that play
+    // in the background; the controllers are then drawn in the new state.
+    const bool hilited = IsWindowHilited(window);
+    for (SInt16 i = 0; i < moviecount(); ++i) {
+        const movierec r = getmovierec(i);
+        if (r.window != window || r.dead) continue;
+        moviestate* m = findmovie(r.movie);
+        if (!m) continue;
+        if (!hilited && !r.playsinbackground) setmovierate(m, 0);
+    }
+    updatemovies(window);
 }
 
 namespace {

@@ -4,7 +4,7 @@
 
 --@ world objects
 
---@ standins cleanlist, dumpmoovs, notify
+--@ standins cleanlist, dumpmoovs, notify, resizespots
 
 --@ script window
 on closeWindow

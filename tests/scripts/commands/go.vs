@@ -4,7 +4,7 @@
 
 --@ world objects
 
---@ standins buildpalette, cleanlist, closebatchprintsession, dumpmoovs
+--@ standins buildpalette, cleanlist, closebatchprintsession, dumpmoovs, resizespots
 
 --@ test gooneword
 go next

@@ -4,7 +4,7 @@
 
 --@ world objects
 
---@ standins buildpalette, cleanlist, dumpmoovs
+--@ standins buildpalette, cleanlist
 --@ standins notify
 
 --@ test parts

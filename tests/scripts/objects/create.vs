@@ -32,7 +32,6 @@ end newButton
 
 --@ test makeproject
 --@ standins buildpalette, cleanlist
---@ standins dumpmoovs
 --@ standins readisfield
 --@ standins uniqueid
 --@ standins putdownbmap
@@ -64,8 +63,7 @@ put field 1 of card 2 of project "Notes.vl45" into x  -- expect x: hello again
 put field 1 of card 2 of project "Notes.vl45" into x  -- expect x: hello again
 
 --@ test chunks
---@ standins currentscrap, dumpmoovs, getreadwerec
---@ standins killall, notify, readesk, readisfield
+--@ standins currentscrap, dumpmoovs, getreadwerec, killall, notify, readesk, readisfield, resizespots
 --@ standins uniqueid
 --@ standins buildpalette
 new project "Chunks.vl45"
@@ -82,7 +80,7 @@ put "x" into card field 2  -- expect error: 11
 
 --@ test messages
 --@ standins buildpalette, cleanlist
---@ standins dumpmoovs
+--@ standins dumpmoovs, resizespots
 --@ standins uniqueid
 global made
 put empty into made
@@ -103,11 +101,11 @@ new button
 put made into m  -- expect m: field,button,
 
 --@ test errors
---@ standins buildpalette, currentscrap, dumpmoovs, notify
+--@ standins buildpalette, currentscrap, dumpmoovs, notify, resizespots
 new project "Errors.vl45"
 new card hide extension  -- expect error: 19
 
 --@ test invisible
---@ standins buildpalette, currentscrap, dumpmoovs, notify
+--@ standins buildpalette, currentscrap, dumpmoovs, notify, resizespots
 new project "Invisible.vl45"
 new invisible card  -- expect error: 2

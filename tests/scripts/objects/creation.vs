@@ -10,7 +10,6 @@
 
 --@ test make
 --@ standins buildpalette, cleanlist
---@ standins dumpmoovs
 --@ standins getreadwerec
 --@ standins uniqueid
 new project "Made.vl45"
