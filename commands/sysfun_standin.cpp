@@ -40,7 +40,4 @@ SInt16 funstandin(hier* path, atom* atoms, const UInt8* text, Handle vars, SInt3
         return funstandin(path, atoms, text, vars, count, value);                                      \
     }
 STANDIN(fundescribe)
-STANDIN(funtextheightsum)
-STANDIN(funtextmargins)
-STANDIN(funtextwidthmax)
 #undef STANDIN
