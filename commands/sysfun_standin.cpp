@@ -39,5 +39,5 @@ SInt16 funstandin(hier* path, atom* atoms, const UInt8* text, Handle vars, SInt3
         VELMORA_STANDIN();                                                                             \
         return funstandin(path, atoms, text, vars, count, value);                                      \
     }
-STANDIN(fundescribe)
+STANDIN(describerest)
 #undef STANDIN
