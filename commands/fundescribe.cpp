@@ -2,7 +2,7 @@
 // member.
 #include "commands/funforms.h"
 #include "commands/sysfun.h"
-#include "commands/sysfun_standin.h"
+#include "commands/describe.h"
 #include "foundation/errors.h"
 #include "platform/memory.h"
 #include "render/spot.h"

@@ -1,6 +1,7 @@
 // Stand-in: the function families of the later command and function work
 // replace these; each takes its call's atoms and answers the empty text.
 #include "commands/sysfun_standin.h"
+#include "commands/describe.h"
 #include "platform/standins.h"
 #include "script/usings.h"
 

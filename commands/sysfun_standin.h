@@ -10,7 +10,3 @@ struct hier;
 // Takes the atoms of a function call in any of its forms (*the F*, *the F
 // of x*, *F of x*, *F(...)*) and answers the empty text.
 SInt16 funstandin(hier* path, atom* atoms, const UInt8* text, Handle vars, SInt32* count, fred* value);
-
-// The inventories of describe other than the parts of a card or background:
-// the empty text.
-SInt16 describerest(hier* path, atom* atoms, const UInt8* text, Handle vars, SInt32* count, fred* value);
