@@ -27,10 +27,10 @@ SInt16 firstword(hier* path, atom* atoms, const UInt8* text, Handle vars, SInt32
     return 0;
 }
 
-std::string partname(const spot& s) {
-    if (!s.name) return std::string();
-    const Size size = GetHandleSize(s.name);
-    const UInt8* p = derefread(s.name);
+std::string slotname(Handle h) {
+    if (!h) return std::string();
+    const Size size = GetHandleSize(h);
+    const UInt8* p = derefread(h);
     std::string name(reinterpret_cast<const char*>(p), std::size_t(size));
     if (const auto nul = name.find('\0'); nul != std::string::npos) name.resize(nul);
     if (name.size() > 255) name.resize(255);
@@ -58,8 +58,31 @@ void addspots(Handle parts, bool buttons, bool fields, bool graphics, bool backg
         static const char* const words[] = {"Graphic", "Button", "Field"};
         std::snprintf(line, sizeof line, "%s\t%d\t", words[s.cls], int(number));
         *out += line;
-        *out += partname(s);
+        *out += slotname(s.name);
         std::snprintf(line, sizeof line, "\t%ld\r", long(s.id));
+        *out += line;
+    }
+}
+
+// One "Item" line per item of the menu, in order.
+void additems(const menuline& menu, bool list, std::string* out) {
+    const Handle items = menu.items;
+    const Size n = items ? entrycount<itemrec>(items) : 0;
+    for (Size i = 0; i < n; ++i) {
+        const itemrec item = loadentry<itemrec>(items, i);
+        char line[80];
+        if (list) {
+            if (menu.idnum)
+                std::snprintf(line, sizeof line, "Item id %ld of menu id %ld\r", long(item.id), long(menu.idnum));
+            else
+                std::snprintf(line, sizeof line, "Item id %ld\r", long(item.id));
+            *out += line;
+            continue;
+        }
+        std::snprintf(line, sizeof line, "Item\t%ld\t", long(i + 1));
+        *out += line;
+        *out += slotname(item.name);
+        std::snprintf(line, sizeof line, "\t%ld\r", long(item.id));
         *out += line;
     }
 }
@@ -101,6 +124,12 @@ SInt16 fundescribe(hier* path, atom* atoms, const UInt8* text, Handle vars, SInt
     const bool classes = what == tkall || what == tkbtns || what == tkfields || what == tkgrcs;
     if (option == tkbrowse && what != tkcards) return errsyntax;
     if (parts && !classes && !(ref.r.kind == objback && what == tkcards) && what != tkget) return errsyntax;
+    if (ref.r.kind == objmenu && what != tkget && option != tkbrowse) {
+        std::string out;
+        additems(ref.r.menu, option == tklist, &out);
+        *count = c + 1;
+        return charstonewfred(out.data(), UInt32(out.size()), value);
+    }
     if (!parts || !classes || option == tkbrowse) {
         // The other inventories are not built yet.
         return describerest(path, atoms, text, vars, count, value);

@@ -19,6 +19,11 @@ put describe(this card, fields, list) into x -- expect x: cd Field id 6\r
 put describe(this background, all, list) into x -- expect x: Field id 1\rbg Button id 2\r
 put describe(this background, fields) into x -- expect x: Field\t1\tNotes\t1\r
 
+--@ test items
+put describe(menu "File", all) into x -- expect x: Item\t1\tNew\t1\rItem\t2\tOpen\t2\rItem\t3\tClose\t3\rItem\t4\tQuit\t4\r
+put describe(menu "File", none, list) into x -- expect x: Item id 1 of menu id 100\rItem id 2 of menu id 100\rItem id 3 of menu id 100\rItem id 4 of menu id 100\r
+put describe(menu "Edit") is empty into x -- expect x: true
+
 --@ test errors
 put outcome("describe(this card x)") into x -- expect x: error 88
 put outcome("describe(this card)") into x -- expect x: error 2
