@@ -1,6 +1,7 @@
 // Stand-in: the function families of the later command and function work
 // replace these; each takes its call's atoms and answers the empty text.
 #include "commands/sysfun_standin.h"
+#include "commands/describe.h"
 #include "platform/standins.h"
 #include "script/usings.h"
 
@@ -39,8 +40,5 @@ SInt16 funstandin(hier* path, atom* atoms, const UInt8* text, Handle vars, SInt3
         VELMORA_STANDIN();                                                                             \
         return funstandin(path, atoms, text, vars, count, value);                                      \
     }
-STANDIN(fundescribe)
-STANDIN(funtextheightsum)
-STANDIN(funtextmargins)
-STANDIN(funtextwidthmax)
+STANDIN(describerest)
 #undef STANDIN
