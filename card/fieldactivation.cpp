@@ -226,6 +226,35 @@ bool readhaswerec(const objread* ref) {
 
 bool fldusestabs(const spot* part) { return (part->flags & 0x400000) != 0; }
 
+namespace {
+
+// The reference reaches part index of list in window.
+bool readis(const objread* ref, SInt16 index, Handle list, WindowRef window) {
+    return index >= 0 && list && ref->kind == objpart && ref->partindex == index && ref->partlist == list &&
+           ref->location.window == window;
+}
+
+} // namespace
+
+int readisfield(const objread* ref) {
+    return readis(ref, mainglobals.fieldidx, mainglobals.fieldspots, mainglobals.fieldwind) ? 1 : 0;
+}
+
+int readisbmap(const objread* ref) {
+    return readis(ref, mainglobals.paintidx, mainglobals.paintspots, mainglobals.paintwind) ? 1 : 0;
+}
+
+int readisgraph(const objread* ref) {
+    return readis(ref, mainglobals.graphidx, mainglobals.graphspots, mainglobals.graphwind) ? 1 : 0;
+}
+
+WEReference getreadwerec(const objread* ref) {
+    if (ref->kind != objpart && ref->kind != objiota) return WEReference();
+    if (!ref->partlist || ref->partindex < 0 || ref->partindex >= spotcount(ref->partlist)) return WEReference();
+    const spot part = getspot(ref->partlist, ref->partindex);
+    return textfield(part) ? WEReference(part.textrec) : WEReference();
+}
+
 void putdowngraph() {
     const Handle list = mainglobals.graphspots;
     const SInt16 index = mainglobals.graphidx;

@@ -44,8 +44,11 @@ void loadfieldrecord(spot* part);
 void setfieldel(WEReference we, SInt32 changed);
 // The part's allowTabs flag.
 bool fldusestabs(const spot* part);
-// 1 when the reference names the field open for editing.
+// 1 when the reference names the field open for editing, the bitmap being
+// painted or the graphic whose text is being edited.
 int readisfield(const objread* ref);
+int readisbmap(const objread* ref);
+int readisgraph(const objread* ref);
 // The live styled-text record of a styled field (style 300 or 301 not acting
 // as a list) that the reference names; null otherwise.
 WEReference getreadwerec(const objread* ref);

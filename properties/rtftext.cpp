@@ -18,16 +18,6 @@
 
 namespace props {
 
-namespace {
-
-// The graphic whose text is being edited is this part.
-bool readisgraph(const objread& ref) {
-    return mainglobals.graphidx >= 0 && mainglobals.graphte &&
-           mainglobals.graphspots == ref.partlist && mainglobals.graphidx == ref.partindex;
-}
-
-} // namespace
-
 SInt16 proprtf(hier* h, atom* tokens, const UInt8* text, Handle vars, SInt32* count, fred* value) {
     HiddenPen hidden; // nothing is drawn while records are built and streamed
     SInt32 at = tokens[0].token == tkthe ? 1 : 0;
@@ -45,7 +35,7 @@ SInt16 proprtf(hier* h, atom* tokens, const UInt8* text, Handle vars, SInt32* co
         if (part.cls == 0) {
             if (part.style != styletextgraphic)
                 err = errnotextgraphic;
-            else if (readisgraph(ref))
+            else if (readisgraph(&ref))
                 we = WEReference(mainglobals.graphte.id);
             else
                 temporary = makeWE(&part, &we) == noErr && we;
