@@ -3,12 +3,19 @@
 #include "externals/aeserve.h"
 
 #include "commands/syscom.h"
+#include "card/cardwindow.h"
 #include "externals/eventscripts.h"
+#include "externals/externalservices.h"
 #include "externals/handover.h"
 #include "platform/aebus.h"
 #include "platform/memory.h"
 #include "script/path.h"
+#include "platform/process.h"
+#include "shell/eventloop.h"
+#include "shell/layering.h"
 #include "shell/mainglobals.h"
+#include "shell/project.h"
+#include "shell/windowlist.h"
 
 #include <cstring>
 #include <string>
@@ -35,17 +42,79 @@ struct handling {
     ~handling() { gotit = nullptr; }
 };
 
+// The front window made the current one, its highlighting redone.
+void fronttocurrent() {
+    if (mainglobals.windcount > 0) getwind(topwindow(), &mainglobals.curwind);
+    hilitewindows();
+}
+
+// 'rapp' and 'actv': suspended while another program is in front, then the
+// player asks to come to the front.
+void reopen() {
+    mainglobals.suspended = velprocess::front() ? 0 : 1;
+    if (!mainglobals.suspended) mainglobals.flushnext = 1;
+    (void)bringapptofront(mainglobals.singlewindowlayer || mainglobals.donthidepalettes ? 1 : 0);
+}
+
+// Clears quitmode on every way out of the quit sequence.
+struct quitting {
+    explicit quitting(SInt16 mode) { mainglobals.quitmode = mode; }
+    ~quitting() { mainglobals.quitmode = 0; }
+};
+
 } // namespace
+
+SInt16 aevtquit(SInt16 mode) {
+    if (mainglobals.windcount > 0) getwind(topwindow(), &mainglobals.curwind);
+    if (mainglobals.windcount > 0 && sendxrtnevent(mainglobals.curwind.window, 2017, nullptr) != 0) return 0;
+    if (mainglobals.restoring && !standalone()) setuptran(0);
+    {
+        quitting scope(mode);
+        while (mainglobals.windcount > 0 && !mainglobals.curwind.plugin) {
+            windloc first{};
+            if (mainglobals.windlist && GetHandleSize(mainglobals.windlist) >= Size(sizeof first))
+                std::memcpy(&first, derefread(mainglobals.windlist), sizeof first);
+            mainglobals.curwind = first;
+            if (mainglobals.windcount == 1) {
+                static const UInt8 message[] = "\x0bquitVelmora";
+                (void)cardsend(message, 0, mainglobals.curwind.window);
+            }
+            const SInt16 err = closefirst();
+            if (err != 0 && err != -991) return err;
+            dumpcurrent();
+        }
+    }
+    if (mode == 1) quitfile();
+    return 0;
+}
 
 SInt16 comappleevent(hier*, atom*, const UInt8*, Handle) {
     // With no event being handled there is nothing to act on.
     if (!gotit) return 0;
     SInt16 result = eventnothandledstatus;
     const UInt32 c = currentclass, id = currentid;
-    if (c == FOUR_CHAR_CODE("misc") || c == FOUR_CHAR_CODE("ascr") || c == FOUR_CHAR_CODE("ANSR")) {
+    if (c == FOUR_CHAR_CODE("misc") && id == FOUR_CHAR_CODE("actv")) {
+        reopen();
+        draweditall();
+        result = 0;
+    } else if (c == FOUR_CHAR_CODE("misc") || c == FOUR_CHAR_CODE("ascr") || c == FOUR_CHAR_CODE("ANSR")) {
         result = scriptrequest(c, id, gotit, sendit);
     } else if (c == FOUR_CHAR_CODE("aevt")) {
-        result = id == FOUR_CHAR_CODE("oapp") ? quickrelaunch() : 0;
+        if (id == FOUR_CHAR_CODE("oapp")) {
+            result = quickrelaunch();
+        } else if (id == FOUR_CHAR_CODE("quit")) {
+            result = aevtquit(1);
+        } else if (id == FOUR_CHAR_CODE("clos")) {
+            // Closing the last window ends the player.
+            result = mainglobals.windcount > 0 ? closewindow() : SInt16(0);
+            if (result == -991) result = 0;
+            if (!result) fronttocurrent();
+        } else if (id == FOUR_CHAR_CODE("rapp")) {
+            reopen();
+            result = 0;
+        } else {
+            result = 0;
+        }
     }
     if (result > 0) {
         errorreply(sendit, result);

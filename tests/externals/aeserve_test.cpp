@@ -125,4 +125,13 @@ TEST_F(EventsReceived, AnotherProgramDrivesThePlayer) {
     EXPECT_EQ(global("seen"), before);
 }
 
+// The quit sequence without ending the player: every window closes and
+// quitmode is clear afterwards.
+TEST_F(EventsReceived, QuitClosesEveryWindow) {
+    ASSERT_GT(mainglobals.windcount, 0);
+    EXPECT_EQ(aevtquit(0), 0);
+    EXPECT_EQ(mainglobals.windcount, 0);
+    EXPECT_EQ(mainglobals.quitmode, 0);
+}
+
 } // namespace
