@@ -3,7 +3,6 @@
 #include "externals/aeserve.h"
 
 #include "commands/syscom.h"
-#include "card/cardwindow.h"
 #include "externals/eventscripts.h"
 #include "externals/externalservices.h"
 #include "externals/handover.h"
@@ -11,6 +10,7 @@
 #include "platform/memory.h"
 #include "script/path.h"
 #include "platform/process.h"
+#include "platform/windows.h"
 #include "shell/eventloop.h"
 #include "shell/layering.h"
 #include "shell/mainglobals.h"
@@ -95,7 +95,13 @@ SInt16 comappleevent(hier*, atom*, const UInt8*, Handle) {
     const UInt32 c = currentclass, id = currentid;
     if (c == FOUR_CHAR_CODE("misc") && id == FOUR_CHAR_CODE("actv")) {
         reopen();
-        draweditall();
+        // Every card window is drawn again at its next update.
+        for (SInt16 i = 0; mainglobals.windlist && i < mainglobals.windcount; ++i) {
+            const windloc w = derefas<windloc>(mainglobals.windlist)[i];
+            Rect all{};
+            GetWindowPortBounds(w.window, &all);
+            InvalWindowRect(w.window, &all);
+        }
         result = 0;
     } else if (c == FOUR_CHAR_CODE("misc") || c == FOUR_CHAR_CODE("ascr") || c == FOUR_CHAR_CODE("ANSR")) {
         result = scriptrequest(c, id, gotit, sendit);
