@@ -133,6 +133,9 @@ OSErr wildwild(const AppleEvent* event, AppleEvent* reply, const std::string& se
     handling scope(event, reply);
     UInt32 c = 0, id = 0;
     if (!attribute(event, keyEventClassAttr, &c) || !attribute(event, keyEventIDAttr, &id)) return errAEEventNotHandled;
+    // While a file dialog is up the event waits until the dialog is done.
+    if (mainglobals.gotopen && !mainglobals.suspendedevent.dataHandle)
+        return AEDuplicateDesc(event, &mainglobals.suspendedevent);
     currentclass = c;
     currentid = id;
     if (mainglobals.windcount <= 0) return comappleevent(nullptr, nullptr, nullptr, Handle()) == eventnothandledstatus
@@ -151,6 +154,17 @@ OSErr wildwild(const AppleEvent* event, AppleEvent* reply, const std::string& se
     std::memcpy(m + 1, message.data(), message.size());
     const OSErr err = cardsend(m, 0, mainglobals.curwind.window);
     return err == eventnothandledstatus ? OSErr(errAEEventNotHandled) : OSErr(noErr);
+}
+
+void resumesuspended() {
+    if (!mainglobals.suspendedevent.dataHandle) return;
+    AppleEvent event = mainglobals.suspendedevent;
+    mainglobals.suspendedevent = AEDesc{};
+    AppleEvent reply{};
+    if (AECreateAppleEvent(FOUR_CHAR_CODE("aevt"), FOUR_CHAR_CODE("ansr"), nullptr, 0, 0, &reply) == noErr)
+        (void)wildwild(&event, &reply, std::string());
+    AEDisposeDesc(&reply);
+    AEDisposeDesc(&event);
 }
 
 std::vector<UInt8> serveevent(const std::vector<UInt8>& flat, const std::string& sender) {

@@ -29,6 +29,9 @@ SInt16 aevtquit(SInt16 mode);
 // and the built-in command of that name acts when no script takes it. 0, or
 // errAEEventNotHandled.
 OSErr wildwild(const AppleEvent* event, AppleEvent* reply, const std::string& sender);
+// Runs the event suspended while a file dialog was up (mainglobals.
+// suspendedevent), without a reply, once the dialog is done.
+void resumesuspended();
 // A flattened event served: the flattened reply (an event of class 'aevt',
 // id 'ansr').
 std::vector<UInt8> serveevent(const std::vector<UInt8>& event, const std::string& sender);
