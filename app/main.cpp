@@ -8,6 +8,7 @@
 #include "host/host.h"
 #include "platform/events.h"
 #include "platform/input.h"
+#include "platform/process.h"
 #include "platform/textutils.h"
 #include "shell/eventloop.h"
 #include "shell/mainglobals.h"
@@ -40,6 +41,7 @@ void usage(std::FILE* out) {
                  "Options:\n"
                  "  --quit              headless: quit once the input steps are done\n"
                  "  --messages          print what the message box shows, a line each\n"
+                 "  --program-name NAME the name other programs address this player by\n"
                  "  --help              show this text and exit\n"
                  "  --version           show the version and exit\n"
                  "%s",
@@ -74,6 +76,12 @@ int parse(int argc, char** argv, Options& o, bool& exitnow) {
             o.quit = true;
         } else if (a == "--messages") {
             o.messages = true;
+        } else if (a == "--program-name") {
+            if (i + 1 >= argc || !*argv[i + 1]) {
+                std::fprintf(stderr, "velmoraplayer: --program-name needs a name\n");
+                return 2;
+            }
+            velprocess::setname(argv[++i]);
         } else {
             std::fprintf(stderr, "velmoraplayer: unknown option %s\n", a.c_str());
             usage(stderr);

@@ -1,7 +1,10 @@
-// The request and reply commands: reading and answering the event being
-// handled, and asking a program to evaluate an expression. The player sends
-// to itself by a direct call; another machine's programs cannot be reached
-// from this system (a send error).
+// The send, request and reply commands: sending events to programs, reading
+// and answering the event being handled, and asking a program to evaluate an
+// expression. Programs of this machine are the players on the bus; the player
+// sends to itself by a direct call; another machine's programs cannot be
+// reached from this system (a send error).
+#include "externals/aesend.h"
+
 #include "commands/syscom.h"
 #include "externals/aeserve.h"
 #include "externals/processes.h"
@@ -10,12 +13,15 @@
 #include "foundation/numformat.h"
 #include "foundation/texthand.h"
 #include "foundation/variables.h"
+#include "platform/aebus.h"
 #include "platform/memory.h"
 #include "platform/process.h"
 #include "script/eval.h"
 #include "script/tokens.h"
 #include "shell/mainglobals.h"
 
+#include <algorithm>
+#include <climits>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -132,7 +138,192 @@ SInt16 requestevent(hier* path, atom* a, const UInt8* text, Handle vars) {
     return toit(out, vars);
 }
 
+struct pstring {
+    explicit pstring(const std::string& t) {
+        s[0] = UInt8(std::min<std::size_t>(t.size(), 255));
+        std::memcpy(s + 1, t.data(), s[0]);
+    }
+    operator StringPtr() { return s; }
+    Str255 s;
+};
+
+// The time-out of a send in milliseconds: appleEventTimeout in ticks, -1 the
+// default of a minute, -2 none.
+int timeoutms() {
+    const SInt32 ticks = mainglobals.aetimeout;
+    if (ticks == -2) return INT_MAX;
+    if (ticks < 0) return 60 * 1000;
+    return int(std::clamp<long long>((long long)ticks * 1000 / 60, 1, INT_MAX));
+}
+
+enum class replymode { wait, none, queue };
+
+// The target of an address text: 0 with the target made, 1 when no program
+// has that address (the result says so), or the status of a send error
+// already in the result.
+SInt16 target(const std::string& address, AEAddressDesc* out, SInt16* status) {
+    pstring addr(address);
+    if (stringIsValidApplicationURL(addr)) {
+        // Events cannot be carried to another machine from this system.
+        *status = setresult(procNotFound);
+        return 2;
+    }
+    ProcessSerialNumber psn{};
+    if (!stringIsValidLocalProcess(addr) || stringtopsnX(addr, &psn) != 0) {
+        *status = result(35);
+        return 1;
+    }
+    if (OSErr err = AECreateDesc(typeProcessSerialNumber, &psn, sizeof psn, out)) {
+        *status = setresult(err);
+        return 2;
+    }
+    return 0;
+}
+
+// Sends the event to the program of its target and, when waiting, fills the
+// reply (made by the caller): the player itself by a direct call to its
+// handler, the other players over the bus.
+OSErr deliver(const AppleEvent& event, const AEAddressDesc& to, replymode mode, AppleEvent* reply) {
+    ProcessSerialNumber psn{};
+    if (!to.dataHandle || GetHandleSize(to.dataHandle) != Size(sizeof psn)) return procNotFound;
+    std::memcpy(&psn, derefread(to.dataHandle), sizeof psn);
+    const std::string busname = velprocess::busnameof(psn);
+    if (busname.empty()) {
+        Boolean self = false;
+        ProcessSerialNumber own{0, kCurrentProcess};
+        SameProcess(&psn, &own, &self);
+        if (!self) return procNotFound;
+        // The handling of the event must not lose the one this script may be answering.
+        const AppleEvent* outer = gotit;
+        AppleEvent* outerreply = sendit;
+        const AEEventClass oc = currentclass;
+        const AEEventID oi = currentid;
+        AppleEvent scratch{};
+        AppleEvent* r = reply;
+        if (mode != replymode::wait) {
+            (void)AECreateAppleEvent(FOUR_CHAR_CODE("aevt"), FOUR_CHAR_CODE("ansr"), nullptr, 0, 0, &scratch);
+            r = &scratch;
+        }
+        const OSErr err = wildwild(&event, r, velprocess::name());
+        AEDisposeDesc(&scratch);
+        gotit = outer;
+        sendit = outerreply;
+        currentclass = oc;
+        currentid = oi;
+        return mode == replymode::wait ? err : OSErr(noErr);
+    }
+    velaebus::connection* bus = velaebus::player();
+    if (!bus) return procNotFound;
+    const std::vector<UInt8> flat = AEFlatten(event);
+    if (mode != replymode::wait) return bus->post(busname, flat);
+    std::vector<UInt8> answer;
+    if (OSErr err = bus->send(busname, flat, timeoutms(), &answer)) return err;
+    AppleEvent got{};
+    if (OSErr err = AEUnflatten(answer.data(), answer.size(), &got)) return err;
+    AEDisposeDesc(reply);
+    *reply = got;
+    return noErr;
+}
+
+// The answer of a sent event: '----' into it (or the result without
+// variables), then 'errn' and 'errs' into the result.
+SInt16 extractdata(const AppleEvent& reply, Handle vars) {
+    SInt16 status = 0;
+    AEDesc v{};
+    if (AEGetParamDesc(&reply, keyDirectObject, typeChar, &v) == noErr) {
+        const std::string t = textof(v);
+        if (vars) {
+            status = toit(t, vars);
+        } else if (mainglobals.result) {
+            Handle h;
+            if (ptrtonewh(t.data(), SInt32(t.size()), &h)) {
+                status = errnomemory;
+            } else {
+                status = handtohand(h, mainglobals.result);
+                DisposeHandle(h);
+            }
+        }
+    }
+    AEDisposeDesc(&v);
+    SInt16 n = 0;
+    if (!status && AEGetParamPtr(&reply, keyErrorNumber, typeSInt16, nullptr, &n, 2, nullptr) == noErr) {
+        char t[64];
+        std::snprintf(t, sizeof t, "Got error number %d from AppleEvent", int(n));
+        if (mainglobals.result) status = stringtohand(pstring(t), mainglobals.result);
+    }
+    AEDesc e{};
+    if (!status && AEGetParamDesc(&reply, keyErrorString, typeChar, &e) == noErr && mainglobals.result)
+        status = stringtohand(pstring(textof(e)), mainglobals.result);
+    AEDisposeDesc(&e);
+    return status;
+}
+
 } // namespace
+
+SInt16 sendae(hier* path, atom* tokens, const UInt8* text, Handle vars, fred* message, UInt16 first, SInt16 file) {
+    atom* a = tokens + 1;  // after "program"
+    std::string address;
+    SInt32 used = 0;
+    if (SInt16 err = evaltext(path, a, text, vars, &used, &address)) return err;
+    a += used;
+    replymode mode = replymode::wait;
+    auto replyoption = [&]() -> SInt16 {
+        if (a->token != tkwithout && a->token != tkqueue) return 0;
+        const bool queue = a->token == tkqueue;
+        if (a[1].token != tkreply) return errextrawords;
+        mode = queue ? replymode::queue : replymode::none;
+        a += 2;
+        return 0;
+    };
+    if (SInt16 err = replyoption()) return err;
+    AEEventClass klass = FOUR_CHAR_CODE("misc");
+    AEEventID id = FOUR_CHAR_CODE("dosc");
+    if (a->token == tkwith) {
+        ++a;
+        std::string codes;
+        if (SInt16 err = evaltext(path, a, text, vars, &used, &codes)) return err;
+        a += used;
+        if (codes.size() >= 4) klass = fourcc(codes.substr(0, 4));
+        if (codes.size() >= 8) id = fourcc(codes.substr(4, 4));
+        if (a->token == tkwithout) {
+            if (a[1].token != tkreply) return errextrawords;
+            mode = replymode::none;
+            a += 2;
+        }
+    }
+    if (!atend(a->token)) return errextrawords;
+    if (address.size() > 255) address.resize(255);
+    AEAddressDesc to{};
+    SInt16 status = 0;
+    if (target(address, &to, &status)) return status;
+    AppleEvent event{}, reply{};
+    OSErr err = AECreateAppleEvent(klass, id, &to, -1, 0, &event);
+    if (!err && first != tkempty) {
+        formatfred(message, fredhand);
+        const std::string body = message->text ? std::string(reinterpret_cast<const char*>(derefread(message->text)),
+                                                             std::size_t(GetHandleSize(message->text)))
+                                               : std::string();
+        if (file) {
+            // A file goes as a list of one alias, which on this system holds the file's path.
+            AEDescList list{};
+            if (body.find(':') == std::string::npos) err = fnfErr;
+            if (!err) err = AECreateList(nullptr, 0, false, &list);
+            AEDesc alias{};
+            if (!err) err = AECreateDesc(FOUR_CHAR_CODE("alis"), body.data(), Size(body.size()), &alias);
+            if (!err) err = AEPutDesc(&list, 0, &alias);
+            if (!err) err = AEPutParamDesc(&event, keyDirectObject, &list);
+            AEDisposeDesc(&alias);
+            AEDisposeDesc(&list);
+        } else {
+            err = AEPutParamPtr(&event, keyDirectObject, typeChar, body.data(), Size(body.size()));
+        }
+    }
+    if (!err) err = AECreateAppleEvent(FOUR_CHAR_CODE("aevt"), FOUR_CHAR_CODE("ansr"), nullptr, 0, 0, &reply);
+    if (!err) err = deliver(event, to, mode, &reply);
+    status = err ? setresult(err) : mode == replymode::wait ? extractdata(reply, Handle()) : SInt16(0);
+    for (AEDesc* d : {&to, &event, &reply}) AEDisposeDesc(d);
+    return status;
+}
 
 SInt16 comrequest(hier* path, atom* atoms, const UInt8* text, Handle vars) {
     atom* a = atoms + 1;
@@ -150,49 +341,17 @@ SInt16 comrequest(hier* path, atom* atoms, const UInt8* text, Handle vars) {
     if (!atend(a->token)) return errextrawords;
     if (expr.size() > 255) expr.resize(255);
     if (address.size() > 255) address.resize(255);
-    Str255 addr;
-    addr[0] = UInt8(address.size());
-    std::memcpy(addr + 1, address.data(), address.size());
     if (SInt16 err = toit("", vars)) return err;
-    // Programs of other machines cannot be reached from this system.
-    if (stringIsValidApplicationURL(addr)) return setresult(procNotFound);
-    if (!stringIsValidLocalProcess(addr)) return result(35);
-    // The player itself: the event goes straight to its own handler.
+    AEAddressDesc to{};
+    SInt16 status = 0;
+    if (target(address, &to, &status)) return status;
     AppleEvent event{}, reply{};
-    ProcessSerialNumber self{0, kCurrentProcess};
-    AEDesc target{};
-    OSErr err = AECreateDesc(typeProcessSerialNumber, &self, sizeof self, &target);
-    if (!err) err = AECreateAppleEvent(FOUR_CHAR_CODE("misc"), FOUR_CHAR_CODE("eval"), &target, -1, 0, &event);
+    OSErr err = AECreateAppleEvent(FOUR_CHAR_CODE("misc"), FOUR_CHAR_CODE("eval"), &to, -1, 0, &event);
     if (!err) err = AEPutParamPtr(&event, keyDirectObject, typeChar, expr.data(), Size(expr.size()));
     if (!err) err = AECreateAppleEvent(FOUR_CHAR_CODE("aevt"), FOUR_CHAR_CODE("ansr"), nullptr, 0, 0, &reply);
-    // The handling of the event must not lose the one this script may be answering.
-    const AppleEvent* outer = gotit;
-    AppleEvent* outerreply = sendit;
-    const AEEventClass oc = currentclass;
-    const AEEventID oi = currentid;
-    if (!err) err = wildwild(&event, &reply, velprocess::name());
-    gotit = outer;
-    sendit = outerreply;
-    currentclass = oc;
-    currentid = oi;
-    SInt16 status = 0;
-    if (err) {
-        status = setresult(err);
-    } else {
-        AEDesc v{};
-        if (AEGetParamDesc(&reply, keyDirectObject, typeChar, &v) == noErr) status = toit(textof(v), vars);
-        AEDisposeDesc(&v);
-        SInt16 n = 0;
-        if (!status && AEGetParamPtr(&reply, keyErrorNumber, typeSInt16, nullptr, &n, 2, nullptr) == noErr) {
-            char t[64];
-            std::snprintf(t, sizeof t, "Got error number %d from AppleEvent", int(n));
-            Str255 s;
-            s[0] = UInt8(std::strlen(t));
-            std::memcpy(s + 1, t, s[0]);
-            if (mainglobals.result) status = stringtohand(s, mainglobals.result);
-        }
-    }
-    for (AEDesc* d : {&target, &event, &reply}) AEDisposeDesc(d);
+    if (!err) err = deliver(event, to, replymode::wait, &reply);
+    status = err ? setresult(err) : extractdata(reply, vars);
+    for (AEDesc* d : {&to, &event, &reply}) AEDisposeDesc(d);
     return status;
 }
 

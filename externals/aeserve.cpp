@@ -4,11 +4,18 @@
 
 #include "commands/syscom.h"
 #include "externals/eventscripts.h"
+#include "externals/externalservices.h"
 #include "externals/handover.h"
 #include "platform/aebus.h"
 #include "platform/memory.h"
 #include "script/path.h"
+#include "platform/process.h"
+#include "platform/windows.h"
+#include "shell/eventloop.h"
+#include "shell/layering.h"
 #include "shell/mainglobals.h"
+#include "shell/project.h"
+#include "shell/windowlist.h"
 
 #include <cstring>
 #include <string>
@@ -35,17 +42,85 @@ struct handling {
     ~handling() { gotit = nullptr; }
 };
 
+// The front window made the current one, its highlighting redone.
+void fronttocurrent() {
+    if (mainglobals.windcount > 0) getwind(topwindow(), &mainglobals.curwind);
+    hilitewindows();
+}
+
+// 'rapp' and 'actv': suspended while another program is in front, then the
+// player asks to come to the front.
+void reopen() {
+    mainglobals.suspended = velprocess::front() ? 0 : 1;
+    if (!mainglobals.suspended) mainglobals.flushnext = 1;
+    (void)bringapptofront(mainglobals.singlewindowlayer || mainglobals.donthidepalettes ? 1 : 0);
+}
+
+// Clears quitmode on every way out of the quit sequence.
+struct quitting {
+    explicit quitting(SInt16 mode) { mainglobals.quitmode = mode; }
+    ~quitting() { mainglobals.quitmode = 0; }
+};
+
 } // namespace
+
+SInt16 aevtquit(SInt16 mode) {
+    if (mainglobals.windcount > 0) getwind(topwindow(), &mainglobals.curwind);
+    if (mainglobals.windcount > 0 && sendxrtnevent(mainglobals.curwind.window, 2017, nullptr) != 0) return 0;
+    if (mainglobals.restoring && !standalone()) setuptran(0);
+    {
+        quitting scope(mode);
+        while (mainglobals.windcount > 0 && !mainglobals.curwind.plugin) {
+            windloc first{};
+            if (mainglobals.windlist && GetHandleSize(mainglobals.windlist) >= Size(sizeof first))
+                std::memcpy(&first, derefread(mainglobals.windlist), sizeof first);
+            mainglobals.curwind = first;
+            if (mainglobals.windcount == 1) {
+                static const UInt8 message[] = "\x0bquitVelmora";
+                (void)cardsend(message, 0, mainglobals.curwind.window);
+            }
+            const SInt16 err = closefirst();
+            if (err != 0 && err != -991) return err;
+            dumpcurrent();
+        }
+    }
+    if (mode == 1) quitfile();
+    return 0;
+}
 
 SInt16 comappleevent(hier*, atom*, const UInt8*, Handle) {
     // With no event being handled there is nothing to act on.
     if (!gotit) return 0;
     SInt16 result = eventnothandledstatus;
     const UInt32 c = currentclass, id = currentid;
-    if (c == FOUR_CHAR_CODE("misc") || c == FOUR_CHAR_CODE("ascr") || c == FOUR_CHAR_CODE("ANSR")) {
+    if (c == FOUR_CHAR_CODE("misc") && id == FOUR_CHAR_CODE("actv")) {
+        reopen();
+        // Every card window is drawn again at its next update.
+        for (SInt16 i = 0; mainglobals.windlist && i < mainglobals.windcount; ++i) {
+            const windloc w = derefas<windloc>(mainglobals.windlist)[i];
+            Rect all{};
+            GetWindowPortBounds(w.window, &all);
+            InvalWindowRect(w.window, &all);
+        }
+        result = 0;
+    } else if (c == FOUR_CHAR_CODE("misc") || c == FOUR_CHAR_CODE("ascr") || c == FOUR_CHAR_CODE("ANSR")) {
         result = scriptrequest(c, id, gotit, sendit);
     } else if (c == FOUR_CHAR_CODE("aevt")) {
-        result = id == FOUR_CHAR_CODE("oapp") ? quickrelaunch() : 0;
+        if (id == FOUR_CHAR_CODE("oapp")) {
+            result = quickrelaunch();
+        } else if (id == FOUR_CHAR_CODE("quit")) {
+            result = aevtquit(1);
+        } else if (id == FOUR_CHAR_CODE("clos")) {
+            // Closing the last window ends the player.
+            result = mainglobals.windcount > 0 ? closewindow() : SInt16(0);
+            if (result == -991) result = 0;
+            if (!result) fronttocurrent();
+        } else if (id == FOUR_CHAR_CODE("rapp")) {
+            reopen();
+            result = 0;
+        } else {
+            result = 0;
+        }
     }
     if (result > 0) {
         errorreply(sendit, result);
@@ -58,6 +133,9 @@ OSErr wildwild(const AppleEvent* event, AppleEvent* reply, const std::string& se
     handling scope(event, reply);
     UInt32 c = 0, id = 0;
     if (!attribute(event, keyEventClassAttr, &c) || !attribute(event, keyEventIDAttr, &id)) return errAEEventNotHandled;
+    // While a file dialog is up the event waits until the dialog is done.
+    if (mainglobals.gotopen && !mainglobals.suspendedevent.dataHandle)
+        return AEDuplicateDesc(event, &mainglobals.suspendedevent);
     currentclass = c;
     currentid = id;
     if (mainglobals.windcount <= 0) return comappleevent(nullptr, nullptr, nullptr, Handle()) == eventnothandledstatus
@@ -76,6 +154,17 @@ OSErr wildwild(const AppleEvent* event, AppleEvent* reply, const std::string& se
     std::memcpy(m + 1, message.data(), message.size());
     const OSErr err = cardsend(m, 0, mainglobals.curwind.window);
     return err == eventnothandledstatus ? OSErr(errAEEventNotHandled) : OSErr(noErr);
+}
+
+void resumesuspended() {
+    if (!mainglobals.suspendedevent.dataHandle) return;
+    AppleEvent event = mainglobals.suspendedevent;
+    mainglobals.suspendedevent = AEDesc{};
+    AppleEvent reply{};
+    if (AECreateAppleEvent(FOUR_CHAR_CODE("aevt"), FOUR_CHAR_CODE("ansr"), nullptr, 0, 0, &reply) == noErr)
+        (void)wildwild(&event, &reply, std::string());
+    AEDisposeDesc(&reply);
+    AEDisposeDesc(&event);
 }
 
 std::vector<UInt8> serveevent(const std::vector<UInt8>& flat, const std::string& sender) {

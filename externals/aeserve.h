@@ -18,11 +18,20 @@ extern AEEventID currentid;
 // An event's status when nothing handled it.
 constexpr OSErr eventnothandledstatus = -989;
 
+// The quit sequence of the 'quit' event: the resident externals may refuse
+// it (hook 2017), then every window is closed ("quitVelmora" to the last);
+// a close that fails stops it with its status. quitmode is mode while it
+// runs and 0 on every way out; mode 1 ends the player once no window is left.
+SInt16 aevtquit(SInt16 mode);
+
 // Every event: with no window open the player acts on it itself; with one
 // open it becomes the message "appleEvent" with its class, id and sender,
 // and the built-in command of that name acts when no script takes it. 0, or
 // errAEEventNotHandled.
 OSErr wildwild(const AppleEvent* event, AppleEvent* reply, const std::string& sender);
+// Runs the event suspended while a file dialog was up (mainglobals.
+// suspendedevent), without a reply, once the dialog is done.
+void resumesuspended();
 // A flattened event served: the flattened reply (an event of class 'aevt',
 // id 'ansr').
 std::vector<UInt8> serveevent(const std::vector<UInt8>& event, const std::string& sender);

@@ -2,6 +2,7 @@
 #include "externals/processes.h"
 
 #include "externals/programs.h"
+#include "platform/aebus.h"
 #include "platform/memory.h"
 #include "platform/process.h"
 #include "platform/textutils.h"
@@ -15,6 +16,39 @@
 #include <strings.h>
 
 namespace velprocess {
+
+namespace {
+std::string macroman(const std::string& utf8) {
+    std::string out;
+    if (!Utf8ToMacRoman(utf8, out, '?')) return utf8;
+    return out;
+}
+} // namespace
+
+std::vector<program> localprograms() {
+    std::vector<program> out;
+    out.push_back(program{macroman(name()), ProcessSerialNumber{0, kCurrentProcess}, std::string()});
+    velaebus::connection* bus = velaebus::player();
+    if (!bus) return out;
+    const std::string own = bus->name();
+    for (const std::string& b : bus->players()) {
+        if (b == own) continue;
+        const long pid = velaebus::pidofname(b);
+        if (pid <= 0) continue;
+        const std::string n = bus->programname(b);
+        if (n.empty()) continue;
+        out.push_back(program{macroman(n), ProcessSerialNumber{0, UInt32(pid)}, b});
+    }
+    return out;
+}
+
+std::string busnameof(const ProcessSerialNumber& psn) {
+    if (psn.highLongOfPSN != 0 || psn.lowLongOfPSN == kCurrentProcess || psn.lowLongOfPSN <= kSystemProcess) return {};
+    velaebus::connection* bus = velaebus::player();
+    if (!bus) return {};
+    const std::string b = velaebus::nameprefix + std::to_string(psn.lowLongOfPSN);
+    return b == bus->name() ? std::string() : b;
+}
 
 std::string urldecode(const std::string& text) {
     std::string out;
@@ -119,4 +153,20 @@ bool stringIsValidLocalProcess(ConstStr255Param text) {
         at = end + 1;
     }
     return false;
+}
+
+SInt16 stringtopsnX(ConstStr255Param text, ProcessSerialNumber* psn) {
+    const std::string t = pascal(text);
+    Str255 own;
+    getaddress(own);
+    if (t == pascal(own)) {
+        *psn = ProcessSerialNumber{0, kCurrentProcess};
+        return 0;
+    }
+    for (const velprocess::program& p : velprocess::localprograms())
+        if (strcasecmp(p.name.c_str(), t.c_str()) == 0) {
+            *psn = p.psn;
+            return 0;
+        }
+    return 1;
 }

@@ -2,8 +2,10 @@
 #pragma once
 
 #include "platform/mactypes.h"
+#include "platform/process.h"
 
 #include <string>
+#include <vector>
 
 // "eppc://", the dotted IPv4 address of the interface of the default route
 // (127.0.0.1 when there is none), "/" and the player's name.
@@ -18,7 +20,27 @@ bool stringIsValidApplicationURL(ConstStr255Param text);
 // program of this machine (case ignored).
 bool stringIsValidLocalProcess(ConstStr255Param text);
 
+// The serial number of the program the text names: the player's own process
+// for its own address (exactly), else the first program of this machine
+// whose name is the text (case ignored). 0 found, 1 not found.
+SInt16 stringtopsnX(ConstStr255Param text, ProcessSerialNumber* psn);
+
 namespace velprocess {
+// A program of this machine that events reach: its name (Mac Roman), its
+// serial number ({0, kCurrentProcess} for the player itself, else {0, pid})
+// and the bus name it is reached at (empty for the player itself).
+struct program {
+    std::string name;
+    ProcessSerialNumber psn;
+    std::string busname;
+};
+// The players on the bus, the player itself first; the player alone when
+// there is no bus. A player that does not tell its name is left out.
+std::vector<program> localprograms();
+// The bus name of the program of that serial number (empty for the player
+// itself or an unknown number).
+std::string busnameof(const ProcessSerialNumber& psn);
+
 // A URL path's percent escapes decoded.
 std::string urldecode(const std::string& text);
 // The dotted IPv4 address of the interface that the default route leaves

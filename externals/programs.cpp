@@ -8,6 +8,7 @@
 #include "externals/processes.h"
 #include "foundation/cobs.h"
 #include "foundation/eventqueue.h"
+#include "platform/process.h"
 #include "platform/memory.h"
 #include "platform/textutils.h"
 
@@ -285,4 +286,15 @@ OSStatus AEListProcessesOnRemoteMachine(const std::string& url, std::vector<std:
     if (!list) return -903;  // no such machine on the network, or it did not answer
     *programs = std::move(*list);
     return noErr;
+}
+
+Handle buildprograms() {
+    std::string all;
+    for (const velprocess::program& p : velprocess::localprograms()) {
+        if (!all.empty()) all += '\r';
+        all += p.name;
+    }
+    Handle h{};
+    if (PtrToHand(all.data(), &h, Size(all.size())) != noErr) return Handle();
+    return h;
 }

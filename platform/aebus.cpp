@@ -1,8 +1,11 @@
 // Inter-application events over the D-Bus session bus.
 #include "platform/aebus.h"
 
+#include "platform/process.h"
+
 #include <dbus/dbus.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <unistd.h>
 
@@ -13,6 +16,7 @@ namespace {
 constexpr const char* objectpath = "/org/velmora/Player";
 constexpr const char* interfacename = "org.velmora.Player";
 constexpr const char* methodname = "Event";
+constexpr const char* namemethod = "Name";
 constexpr OSErr timedout = -1712, notfound = -600, refused = -1708;
 
 } // namespace
@@ -20,6 +24,7 @@ constexpr OSErr timedout = -1712, notfound = -600, refused = -1708;
 struct connection::state {
     DBusConnection* bus = nullptr;
     std::string name;
+    std::string program;
     handler serve;
 };
 
@@ -47,7 +52,8 @@ long peeruser(DBusConnection* bus, const char* sender) {
 
 DBusHandlerResult onmessage(DBusConnection* bus, DBusMessage* m, void* data) {
     auto* s = static_cast<connection::state*>(data);
-    if (!dbus_message_is_method_call(m, interfacename, methodname)) return DBUS_HANDLER_RESULT_NOT_YET_HANDLED;
+    const bool isname = dbus_message_is_method_call(m, interfacename, namemethod);
+    if (!isname && !dbus_message_is_method_call(m, interfacename, methodname)) return DBUS_HANDLER_RESULT_NOT_YET_HANDLED;
     const char* sender = dbus_message_get_sender(m);
     DBusMessage* reply = nullptr;
     const UInt8* bytes = nullptr;
@@ -56,6 +62,11 @@ DBusHandlerResult onmessage(DBusConnection* bus, DBusMessage* m, void* data) {
     dbus_error_init(&e);
     if (!sender || peeruser(bus, sender) != long(getuid())) {
         reply = dbus_message_new_error(m, DBUS_ERROR_ACCESS_DENIED, "events of another user are refused");
+    } else if (isname) {
+        const std::string own = s->program.empty() ? velprocess::name() : s->program;
+        const char* text = own.c_str();
+        reply = dbus_message_new_method_return(m);
+        if (reply) dbus_message_append_args(reply, DBUS_TYPE_STRING, &text, DBUS_TYPE_INVALID);
     } else if (!dbus_message_get_args(m, &e, DBUS_TYPE_ARRAY, DBUS_TYPE_BYTE, &bytes, &count, DBUS_TYPE_INVALID)) {
         reply = dbus_message_new_error(m, DBUS_ERROR_INVALID_ARGS, "an event is an array of bytes");
     } else {
@@ -114,6 +125,7 @@ connection::~connection() {
 bool connection::connected() const { return s_->bus != nullptr; }
 std::string connection::name() const { return s_->name; }
 void connection::sethandler(handler h) { s_->serve = std::move(h); }
+void connection::setprogramname(const std::string& name) { s_->program = name; }
 
 void connection::pump(int waitms) {
     if (!s_->bus) return;
@@ -154,6 +166,50 @@ OSErr connection::send(const std::string& busname, const std::vector<UInt8>& eve
     return result;
 }
 
+OSErr connection::post(const std::string& busname, const std::vector<UInt8>& event) {
+    if (!s_->bus) return notfound;
+    DBusMessage* m = dbus_message_new_method_call(busname.c_str(), objectpath, interfacename, methodname);
+    if (!m) return notfound;
+    const UInt8* bytes = event.data();
+    const int n = int(event.size());
+    dbus_message_append_args(m, DBUS_TYPE_ARRAY, DBUS_TYPE_BYTE, &bytes, n, DBUS_TYPE_INVALID);
+    dbus_message_set_no_reply(m, true);
+    const bool sent = dbus_connection_send(s_->bus, m, nullptr);
+    dbus_message_unref(m);
+    if (!sent) return notfound;
+    dbus_connection_flush(s_->bus);
+    return 0;
+}
+
+std::string connection::programname(const std::string& busname, int timeoutms) {
+    if (!s_->bus) return {};
+    DBusMessage* m = dbus_message_new_method_call(busname.c_str(), objectpath, interfacename, namemethod);
+    if (!m) return {};
+    DBusError e;
+    dbus_error_init(&e);
+    DBusMessage* r = dbus_connection_send_with_reply_and_block(s_->bus, m, timeoutms, &e);
+    dbus_message_unref(m);
+    std::string out;
+    if (r) {
+        const char* text = nullptr;
+        if (dbus_message_get_args(r, &e, DBUS_TYPE_STRING, &text, DBUS_TYPE_INVALID) && text) out = text;
+        dbus_message_unref(r);
+    }
+    dbus_error_free(&e);
+    return out;
+}
+
+long pidofname(const std::string& busname) {
+    const std::size_t n = std::strlen(nameprefix);
+    if (busname.size() <= n || busname.compare(0, n, nameprefix) != 0 || busname.size() - n > 9) return 0;
+    long pid = 0;
+    for (std::size_t i = n; i < busname.size(); ++i) {
+        if (busname[i] < '0' || busname[i] > '9') return 0;
+        pid = pid * 10 + (busname[i] - '0');
+    }
+    return pid;
+}
+
 std::vector<std::string> connection::players() {
     std::vector<std::string> out;
     if (!s_->bus) return out;
@@ -178,7 +234,14 @@ std::vector<std::string> connection::players() {
     return out;
 }
 
+namespace {
+connection* chosen = nullptr;
+} // namespace
+
+void setplayer(connection* c) { chosen = c; }
+
 connection* player() {
+    if (chosen) return chosen;
     static std::unique_ptr<connection> own;
     static bool tried = false;
     if (!tried) {

@@ -16,7 +16,8 @@ namespace velaebus {
 constexpr const char* nameprefix = "org.velmora.Player.p";
 
 // What a player does with an event it receives: the flattened reply, from
-// the flattened event and the sender's bus name.
+// the flattened event and the sender's bus name. Each player also serves
+// Name, which answers its program name.
 using handler = std::function<std::vector<UInt8>(const std::vector<UInt8>& event, const std::string& sender)>;
 
 class connection {
@@ -31,14 +32,21 @@ public:
     bool connected() const;
     std::string name() const;
     void sethandler(handler h);
+    // The program name Name answers (velprocess::name() while empty).
+    void setprogramname(const std::string& name);
     // Serves the calls that have arrived, waiting at most waitms for one.
     void pump(int waitms);
     // Sends the event to the player of that bus name and waits at most
     // timeoutms for its reply: 0, errAETimeout (-1712), procNotFound (-600)
     // when no such player is on the bus, or -1708 when it refused.
     OSErr send(const std::string& busname, const std::vector<UInt8>& event, int timeoutms, std::vector<UInt8>* reply);
+    // Sends the event without waiting for any reply: 0, or procNotFound.
+    OSErr post(const std::string& busname, const std::vector<UInt8>& event);
     // The bus names of the players on the bus, this one included.
     std::vector<std::string> players();
+    // The program name of the player of that bus name; empty when it does
+    // not answer within timeoutms.
+    std::string programname(const std::string& busname, int timeoutms = 2000);
 
     struct state;
 
@@ -48,5 +56,10 @@ private:
 
 // The player's own connection (made on first use; null without a bus).
 connection* player();
+// Makes c the player's connection instead (null: back to the session bus's);
+// the caller keeps it alive while it is in use.
+void setplayer(connection* c);
+// The process id in a player's bus name; 0 when it is no player's name.
+long pidofname(const std::string& busname);
 
 } // namespace velaebus

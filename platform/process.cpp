@@ -2,12 +2,14 @@
 
 #include "platform/host.h"
 
+#include <algorithm>
 #include <cstring>
 #include <unistd.h>
 
 namespace {
 bool isfront = true;
 const char playername[] = "Velmora Player";
+std::string chosenname;
 
 bool isplayer(const ProcessSerialNumber* psn) {
     if (!psn || psn->highLongOfPSN != 0) return false;
@@ -47,14 +49,16 @@ OSErr SetFrontProcess(const ProcessSerialNumber* psn) {
 OSErr GetProcessName(const ProcessSerialNumber* psn, Str255 name) {
     if (!name) return paramErr;
     if (!isplayer(psn)) return procNotFound;
-    std::size_t n = std::strlen(playername);
+    const std::string own = velprocess::name();
+    const std::size_t n = std::min<std::size_t>(own.size(), 255);
     name[0] = UInt8(n);
-    std::memcpy(name + 1, playername, n);
+    std::memcpy(name + 1, own.data(), n);
     return noErr;
 }
 
 namespace velprocess {
 void setfront(bool front) { isfront = front; }
 bool front() { return isfront; }
-std::string name() { return playername; }
+std::string name() { return chosenname.empty() ? std::string(playername) : chosenname; }
+void setname(const std::string& name) { chosenname = name; }
 } // namespace velprocess

@@ -31,6 +31,9 @@ namespace velprocess {
 // The host reports the focus; true while the player is in front.
 void setfront(bool front);
 bool front();
-// The player's name, UTF-8 ("Velmora Player").
+// The player's program name, UTF-8 ("Velmora Player" unless set): the name
+// other programs address it by.
 std::string name();
+// Sets the program name (the --program-name option); empty restores the default.
+void setname(const std::string& name);
 } // namespace velprocess

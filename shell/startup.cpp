@@ -2,6 +2,7 @@
 
 #include "clipboard/clipboardservices.h"
 #include "commands/capabilities.h"
+#include "externals/aeserve.h"
 #include "externals/externalservices.h"
 #include "files/dialogs.h"
 #include "files/filelayer.h"
@@ -597,6 +598,7 @@ void waitforfirstwindow() {
         if (g.gotopen) {
             g.gotopen = 0;
             checkfront();
+            resumesuspended();
         }
         sendxrtnposted();
         EventMask mask = g.inloop ? EventMask(highLevelEventMask | osMask) : EventMask(highLevelEventMask);

@@ -125,4 +125,31 @@ TEST_F(EventsReceived, AnotherProgramDrivesThePlayer) {
     EXPECT_EQ(global("seen"), before);
 }
 
+// An event that comes while a file dialog is up waits, and runs once the
+// dialog is done.
+TEST_F(EventsReceived, HeldBackWhileADialogIsUp) {
+    AppleEvent e{}, r{};
+    AECreateAppleEvent(code("test"), code("ping"), nullptr, 0, 0, &e);
+    AECreateAppleEvent(code("aevt"), code("ansr"), nullptr, 0, 0, &r);
+    mainglobals.gotopen = 1;
+    EXPECT_EQ(wildwild(&e, &r, "someone"), noErr);
+    EXPECT_EQ(global("seen"), "<none>");
+    mainglobals.gotopen = 0;
+    resumesuspended();
+    EXPECT_EQ(global("seen").rfind("test/ping/", 0), 0u);
+    EXPECT_TRUE(mainglobals.suspendedevent.dataHandle == Handle());
+    resumesuspended();  // nothing left
+    AEDisposeDesc(&e);
+    AEDisposeDesc(&r);
+}
+
+// The quit sequence without ending the player: every window closes and
+// quitmode is clear afterwards.
+TEST_F(EventsReceived, QuitClosesEveryWindow) {
+    ASSERT_GT(mainglobals.windcount, 0);
+    EXPECT_EQ(aevtquit(0), 0);
+    EXPECT_EQ(mainglobals.windcount, 0);
+    EXPECT_EQ(mainglobals.quitmode, 0);
+}
+
 } // namespace

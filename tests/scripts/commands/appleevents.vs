@@ -8,13 +8,11 @@ reply "x"
 put the result into x -- expect x: No inter-application event is being handled.
 
 --@ test unknown programs
---@ standins buildprograms
 request "1+1" from program "No Such Program"
 put the result into x -- expect x: No such program.
 put it into y -- expect y:
 
 --@ test the player asks itself
---@ standins buildprograms
 request "1+1" from program "Velmora Player"
 put it into x -- expect x: 2
 
