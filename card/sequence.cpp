@@ -90,7 +90,7 @@ OSErr loadcard(windloc& w, const word& entry) {
     w.cardid = SInt32(entry.cardid);
     w.card = card;
     w.cardspots = partlistof(w.card);
-    if (mainglobals.colorworld) getclut(w.proj, w.cardrec, &w.cardclut);
+    if (mainglobals.colorworld) getclut(w.proj, clutidof(w.card), &w.cardclut);
     return noErr;
 }
 
@@ -101,7 +101,7 @@ OSErr loadback(windloc& w, const word& entry) {
     w.backid = SInt32(entry.backid);
     w.back = back;
     w.backspots = partlistof(w.back);
-    if (mainglobals.colorworld) getclut(w.proj, w.backrec, &w.backclut);
+    if (mainglobals.colorworld) getclut(w.proj, clutidof(w.back), &w.backclut);
     return noErr;
 }
 

@@ -82,6 +82,8 @@ enum : UInt32 {
     kEventCommandProcess = 1,
     kEventCommandUpdateStatus = 2,
 
+    kEventWindowUpdate = 1,
+    kEventWindowDrawContent = 2,
     kEventWindowActivated = 5,
     kEventWindowDeactivated = 6,
     kEventWindowBoundsChanging = 26,
@@ -92,6 +94,7 @@ enum : UInt32 {
     kEventWindowExpanded = 70,
     kEventWindowClose = 72,
     kEventWindowZoom = 75,
+    kEventWindowDispose = 1005,
 
     kEventControlHit = 1,
     kEventControlDraw = 4,

@@ -23,6 +23,7 @@
 #include "script/tokens.h"
 #include "shell/mainglobals.h"
 #include "shell/menubar.h"
+#include "shell/recognition.h"
 #include "shell/windowmotion.h"
 #include "storage/records.h"
 
@@ -208,6 +209,11 @@ bool actingglobal(UInt16 token, fred* value, SInt16* status) {
     case tkidlecontrols: *status = booltonewfred(g.idlecontrols ? 1 : 0, value); return true;
     case tkquartzpicts: *status = booltonewfred(g.quartzpicts ? 1 : 0, value); return true;
     case tkshowgroups: *status = booltonewfred(g.showgroups ? 1 : 0, value); return true;
+    case tkallowobjectcursors: *status = booltonewfred(g.allowobjectcursors ? 1 : 0, value); return true;
+    case tkallowrecog:
+        *status = restricted() ? errrestrictedproperty : booltonewfred(g.allowrecog ? 1 : 0, value);
+        return true;
+    case tkrecogphrases: *status = restricted() ? errrestrictedproperty : phrasestonewfred(value); return true;
     case tkbuffermode: {
         Str255 word;
         word[0] = 0;
@@ -255,6 +261,9 @@ bool setactingglobal(hier* h, atom* tokens, const UInt8* text, Handle vars, SInt
     case tkquartzpicts:
     case tkshowgroups:
     case tkbuffermode:
+    case tkallowobjectcursors:
+    case tkallowrecog:
+    case tkrecogphrases:
     case tkquartztext: break;
     default: return false;
     }
@@ -369,6 +378,17 @@ bool setactingglobal(hier* h, atom* tokens, const UInt8* text, Handle vars, SInt
         g.allowmodal = SInt16(on);
         setpalettemodality(on != 0);
         return true;
+    case tkallowobjectcursors:
+        *status = fredtobool(value, &on);
+        if (!*status) g.allowobjectcursors = SInt16(on);
+        // The cursor of the object under the mouse applies at once.
+        if (g.allowobjectcursors && !g.lockcursor) objectcursor(cursorsettoken);
+        return true;
+    case tkallowrecog:
+        if ((*status = fredtobool(value, &on))) return true;
+        setrecognition(on != 0);
+        return true;
+    case tkrecogphrases: *status = setrecognitionphrases(value); return true;
     default: return false;
     }
 }

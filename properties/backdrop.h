@@ -1,9 +1,25 @@
 // The backdrop window behind all others.
 #pragma once
 
+#include "foundation/fred.h"
 #include "platform/eventhandlers.h"
+#include "script/atom.h"
+
+struct hier;
 
 // The backdrop's click-activation handler: answers 0, so that a click on
 // the backdrop never brings it forward. External code reaches it through
 // callback slot 286.
 OSStatus dontActivateProc(EventHandlerCallRef call, EventRef event, void* data);
+// The backdrop's content drawing: its colour, pattern or theme brush. 0.
+OSStatus drawbackdrop(EventHandlerCallRef call, EventRef event, void* data);
+// The backdrop's clean-up: removes its record; answers that the event was
+// not handled, so that the platform's own handling goes on.
+OSStatus disposebackdrop(EventHandlerCallRef call, EventRef event, void* data);
+
+namespace props {
+// set the backDrop to ...: the atoms start at the value's first word.
+SInt16 setbackdrop(hier* h, atom* tokens, const UInt8* text, Handle vars);
+// the backDrop: "none", or the keyword of the clause that built it.
+SInt16 backdropvalue(fred* value);
+} // namespace props

@@ -3,6 +3,7 @@
 // keys, dock menu).
 #include "properties/globals.h"
 #include "properties/actingglobals.h"
+#include "properties/backdrop.h"
 
 #include "clipboard/dragflavors.h"
 #include "externals/processes.h"
@@ -598,6 +599,7 @@ SInt16 lowglobal(SInt16 token, fred* value) {
         return textvalue(s, value);
     }
     case tkplugin: return flagvalue(g.curwind.plugin, value);
+    case tkbackdrop: return restricted() ? errrestrictedproperty : props::backdropvalue(value);
     case tktransitionloc: {
         if (restricted()) return errrestrictedproperty;
         const std::string s = std::to_string(g.tranloch) + "," + std::to_string(g.tranlocv);
@@ -667,6 +669,9 @@ SInt16 setglobal(hier* h, atom* tokens, const UInt8* text, Handle vars, UInt16 w
         if (restricted()) return errrestrictedproperty;
         return setserial(h, tokens + at, text, vars);
     case tkignoredkeys: return setignoredkeys(h, tokens + at, text, vars);
+    case tkbackdrop:
+        if (restricted()) return errrestrictedproperty;
+        return setbackdrop(h, tokens + at, text, vars);
     case tkdockmenu: return setdockmenu(h, tokens + at, text, vars);
     case tkaudiovolume: return restricted() ? errrestrictedproperty : errprinter;
     case tkbackcolor: return errnorename;

@@ -12,6 +12,7 @@
 #include "foundation/flush.h"
 #include "foundation/system.h"
 #include "media/mediaservices.h"
+#include "platform/eventhandlers.h"
 #include "platform/menus.h"
 #include "script/path.h"
 #include "shell/eventloop.h"
@@ -412,11 +413,20 @@ void updatewindow(WindowRef window, SInt16 sendmessage) {
         BeginUpdate(window);
         Rect bounds;
         GetWindowPortBounds(window, &bounds);
+        // A backdrop with a drawing handler draws itself; one of a theme
+        // brush alone is black or erased to its theme background.
+        EventRef draw{};
+        OSStatus drawn = eventNotHandledErr;
+        if (CreateEvent(nullptr, kEventClassWindow, kEventWindowDrawContent, 0, 0, &draw) == noErr) {
+            (void)SetEventParameter(draw, kEventParamDirectObject, typeWindowRef, sizeof(window), &window);
+            drawn = SendEventToEventTarget(draw, GetWindowEventTarget(window));
+            ReleaseEvent(draw);
+        }
         Pattern fill;
-        if (GetWRefCon(window) == blackbackdrop)
-            FillRect(&bounds, GetQDGlobalsBlack(&fill));
-        else
-            FillRect(&bounds, GetQDGlobalsWhite(&fill));
+        if (drawn != noErr) {
+            if (GetWRefCon(window) == blackbackdrop) FillRect(&bounds, GetQDGlobalsBlack(&fill));
+            else EraseRect(&bounds);
+        }
         EndUpdate(window);
     } else if (!windowkind(window, classexternal)) {
         BeginUpdate(window);

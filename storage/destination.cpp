@@ -307,8 +307,8 @@ SInt16 takecard(starfile* sf, const word& wd, SInt32 cardpos, windloc* l) {
     l->backspots = partlistof(back);
     l->cardclut = l->backclut = Handle();
     if (mainglobals.colorworld) {
-        getclut(sf, l->cardrec, &l->cardclut);
-        getclut(sf, l->backrec, &l->backclut);
+        getclut(sf, clutidof(card), &l->cardclut);
+        getclut(sf, clutidof(back), &l->backclut);
     }
     loadbacktexts(*l, l->backspots, card);
     l->window = WindowRef();

@@ -49,6 +49,30 @@ Handle partlistof(Handle record) {
     }
 }
 
+namespace {
+
+// The offset of the colour table ID in a card or background record, or 0.
+std::size_t clutoffset(Handle record) {
+    const SInt32 kind = recordkind(record);
+    if (kind == kindcard && std::size_t(GetHandleSize(record)) >= sizeof(cardrec)) return offsetof(cardrec, long16);
+    if (kind == kindback && std::size_t(GetHandleSize(record)) >= sizeof(backrec)) return offsetof(backrec, long16);
+    return 0;
+}
+
+} // namespace
+
+SInt32 clutidof(Handle record) {
+    const std::size_t at = clutoffset(record);
+    return at ? SInt32(loadrec<UInt32>(derefread(record) + at)) : 0;
+}
+
+bool setclutid(Handle record, SInt32 id) {
+    const std::size_t at = clutoffset(record);
+    if (!at) return false;
+    storerec(deref(record) + at, UInt32(id));
+    return true;
+}
+
 SInt32 spotcount(Handle list) { return SInt32(entrycount<spot>(list)); }
 
 bool getspot(Handle list, SInt32 index, spot* out) {

@@ -17,6 +17,12 @@ SInt32 recordkind(Handle record);
 // The part list of a card or background record.
 Handle partlistof(Handle record);
 
+// The ID number of the colour table of a card or background record (its
+// long16 field); 0 for any other record. setclutid stores it: false when the
+// record is no card or background.
+SInt32 clutidof(Handle record);
+bool setclutid(Handle record, SInt32 id);
+
 // The number of parts in a part list.
 SInt32 spotcount(Handle list);
 // Copies part index (0-based) of the list; false when there is none.
