@@ -4,6 +4,7 @@
 #include "tests/card/cardworld.h"
 
 #include "card/cardstyle.h"
+#include "platform/appearance.h"
 #include "card/scrollbars.h"
 #include "foundation/flush.h"
 #include "platform/controls.h"
@@ -363,3 +364,44 @@ TEST_F(Windows, ABackgroundsMinimumSizeEnlargesTheWindow) {
 }
 
 } // namespace
+
+// The theme brush colours what the window manager erases; the card's port
+// keeps a white back colour, so copies of the card are not tinted.
+TEST_F(Windows, ThemeBrushAndPaletteOfANewWindow) {
+    const struct {
+        SInt16 style;
+        UInt16 themebg;
+        ThemeBrush brush;
+    } cases[] = {
+        {windstylestandard, 0, 5},       // the style's own brush
+        {windstylestandard, 1, 15},      // "documentWindow"
+        {windstyleplain, 0, 15},
+        {windstyledialog, 0x0300, 3},    // a brush number in the high byte
+        {windstylepalette, 0, 7},
+    };
+    write();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.style);
+        patch(tourpath(), 1, [&](windrec& w) {
+            w.short2 = c.style;
+            w.themebg = c.themebg;
+        });
+        ASSERT_EQ(open(tourpath()), 0);
+        const WindowRef window = mainglobals.curwind.window;
+        RGBColor expected, content;
+        GetThemeBrushAsColor(c.brush, 32, true, &expected);
+        ASSERT_EQ(GetWindowContentColor(window, &content), noErr);
+        EXPECT_EQ(content.red >> 8, expected.red >> 8);
+        EXPECT_EQ(content.green >> 8, expected.green >> 8);
+        EXPECT_EQ(content.blue >> 8, expected.blue >> 8);
+        EXPECT_EQ(GetPalette(window), mainglobals.palette);
+        GrafPtr saved;
+        GetPort(&saved);
+        SetPort(GetWindowPort(window));
+        RGBColor back;
+        GetBackColor(&back);
+        SetPort(saved);
+        EXPECT_EQ(back.red & back.green & back.blue, 0xFFFF);
+        releaseall();
+    }
+}
