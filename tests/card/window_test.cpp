@@ -10,6 +10,7 @@
 #include "platform/controls.h"
 #include "platform/screen.h"
 #include "platform/windows.h"
+#include "shell/layering.h"
 #include "shell/utilities.h"
 #include "foundation/namekey.h"
 #include "storage/directory.h"
@@ -404,4 +405,28 @@ TEST_F(Windows, ThemeBrushAndPaletteOfANewWindow) {
         EXPECT_EQ(back.red & back.green & back.blue, 0xFFFF);
         releaseall();
     }
+}
+
+// A dialog's own loop hands other windows' updates to updateBehind: a card
+// window is redrawn and validated, the dialog's own update and no window are
+// left to the dialog.
+TEST_F(Windows, UpdatesBehindADialog) {
+    ASSERT_EQ(opentour(), 0);
+    const WindowRef card = mainglobals.curwind.window;
+    Rect all;
+    GetWindowPortBounds(card, &all);
+    InvalWindowRect(card, &all);
+    const auto update = [](WindowRef w) {
+        EventRecord e{};
+        e.what = updateEvt;
+        e.message = w.id;
+        return e;
+    };
+    const EventRecord own = update(card), none = update(WindowRef());
+    EXPECT_EQ(updateBehind(card, &own), 0);
+    EXPECT_EQ(updateBehind(0, &none), 0);
+    EXPECT_EQ(updateBehind(0, &own), 1);
+    ScopedRgn pending;
+    GetWindowRegion(card, kWindowUpdateRgn, pending);
+    EXPECT_TRUE(EmptyRgn(pending));
 }
