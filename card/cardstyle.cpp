@@ -7,6 +7,7 @@
 #include "foundation/geometry.h"
 #include "foundation/partpredicates.h"
 #include "foundation/texthand.h"
+#include "platform/appearance.h"
 #include "platform/controls.h"
 #include "platform/eventhandlers.h"
 #include "platform/events.h"
@@ -268,6 +269,13 @@ void setprocid() {
         const EventTypeSpec zooms{kEventClassWindow, kEventWindowZoom};
         InstallWindowEventHandler(window, NewEventHandlerUPP(zoom), 1, &zooms, nullptr, nullptr);
     }
+    // The message box's colour palette and the window's theme brush. The brush
+    // goes to the window's own erase of content it adds, not to its port: the
+    // card's drawing sets its background itself around each erase, and a
+    // coloured back colour left on the port would tint every copy of the card.
+    SetPalette(window, mainglobals.palette, false);
+    RGBColor brush;
+    if (GetThemeBrushAsColor(ThemeBrush(getheme(&w)), 32, true, &brush) == noErr) SetWindowContentColor(window, &brush);
     SetWindowKind(window, palette ? kindpalettewindow : kindcardwindow);
 
     w.window = window;
@@ -349,6 +357,8 @@ void resetproc(const windloc* location) {
         const WindowAttributes inmenu = kWindowInWindowMenuAttribute;
         ChangeWindowAttributes(window, flags & windinmenu ? inmenu : 0, flags & windinmenu ? 0 : inmenu);
     }
+    RGBColor brush;
+    if (GetThemeBrushAsColor(ThemeBrush(getheme(&w)), 32, true, &brush) == noErr) SetWindowContentColor(window, &brush);
     lowclipup();
     if (GetPortPenVisibility(GetQDPort()) >= 0) drawedit(&w, nullptr);
     mainglobals.curwind = saved;

@@ -9,6 +9,7 @@
 #include "platform/appearance.h"
 #include "platform/quickdraw.h"
 #include "shell/mainglobals.h"
+#include "shell/messagebox.h"
 #include "render/spot.h"
 #include "textengine/we.h"
 
@@ -76,6 +77,13 @@ void SetAllowObjectsFlag(WEReference we, bool flag) {
 }
 
 bool GetAllowObjectsFlag(WEReference we) { return getflag(we, fieldflagobjects); }
+
+void teconfigure(SInt16 dontwrap, TEHandle te) {
+    if (!te) return;
+    auto hook = reinterpret_cast<TEDrawHookProcPtr>(getproc(30));
+    TESetDrawHook(hook ? hook : PmainRTdrawgrouproc, te);
+    TESetReturnsOnly(dontwrap != 0, te);
+}
 
 void SetFieldMargins(const spot* part, WEReference we) {
     if (!we || !part) return;

@@ -9,6 +9,7 @@
 #pragma once
 
 #include "platform/mactypes.h"
+#include "platform/textedit.h"
 #include "storage/records.h"
 #include "textengine/werec.h"
 
@@ -20,6 +21,10 @@ enum : SInt32 { fieldflagdontwrap = 0x10000, fieldflagscrollbar = 0x20000, field
 // switched on when set, never off. Nothing for a null record.
 void weconfigure(bool dontwrap, bool scrolling, bool objects, bool readonly, bool monostyle,
                  WEReference we);
+// Configures a classic text record: the program's draw hook (callback slot
+// 30) draws its text, and with dontwrap its lines break at returns only
+// (else at the destination's width). Nothing for a null record.
+void teconfigure(SInt16 dontwrap, TEHandle te);
 // Stores the field's margins in its record ('marg').
 void SetFieldMargins(const spot* part, WEReference we);
 // Reads 'marg' into margins: the engine's error (0 for a null record, which

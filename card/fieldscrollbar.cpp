@@ -219,6 +219,20 @@ void scrolltext() {
         Pattern white;
         BackPat(GetQDGlobalsWhite(&white));
         WEScroll(0, target - dest.top, we);
+        if (GetControl32BitValue(globcontrol) == 0) {
+            // Back at the top: the record's erase paints the strip between
+            // the view's top and where the text now starts.
+            const WERec* r = werec(we);
+            const UInt32 erase = r ? UInt32(r->erasHook) : 0;
+            if (r && erase) {
+                const LongRect view = r->viewRect, text = r->destRect;
+                if (text.top > view.top) {
+                    const Rect strip{SInt16(view.top), SInt16(view.left), SInt16(std::min(text.top, view.bottom)),
+                                     SInt16(view.right)};
+                    weprocas<WEEraseProcPtr>(erase)(&strip, we);
+                }
+            }
+        }
     }
     globscroll = true;
 }
@@ -339,7 +353,9 @@ SInt16 scrollclick(Handle parts, Point where, SInt16* clicked) {
             mainglobals.objclickresult = 0;
             mainglobals.objclickcount = 0;
             if (clicked) *clicked = 0;
-            dclick(where, TickCount());
+            const UInt32 now = TickCount();
+            dclick(where, now);
+            derefas<WERec>(we)->clickTime = now;
             return {true, result};
         }
         mainglobals.objclickcount = 0;

@@ -6,6 +6,7 @@
 #include "foundation/convert.h"
 #include "foundation/fred.h"
 #include "foundation/partpredicates.h"
+#include "media/mediaservices.h"
 #include "platform/appearance.h"
 #include "platform/clock.h"
 #include "platform/cursors.h"
@@ -17,6 +18,7 @@
 #include "platform/resources.h"
 #include "platform/screen.h"
 #include "platform/windows.h"
+#include "properties/projectresources.h"
 #include "properties/windowprops.h"
 #include "render/hittest.h"
 #include "render/pens.h"
@@ -63,67 +65,20 @@ void releasecursor(Handle* cursor) {
     *cursor = Handle();
 }
 
-// Shows a cursor of the object-cursor coding; false for none.
+// Shows a cursor of the object-cursor coding (a cursor in its resource
+// form, as findefaultcurs keeps it); false for none.
 bool showcoded(Handle cursor) {
     if (!cursor) return false;
     if (cursor == arrowcursor) {
         showcursor(kThemeArrowCursor);
         return true;
     }
-    if (GetHandleSize(cursor) < Size(sizeof(Cursor))) return false;
-    Cursor c;
-    std::memcpy(&c, derefread(cursor), sizeof c);
+    Size size = 0;
+    const UInt8* bytes = derefreadsize(cursor, &size);
+    Cursor c{};
+    if (!bytes || cursors::fromresource({bytes, std::size_t(size)}, c) != noErr) return false;
     SetCursor(&c);
     return true;
-}
-
-Handle cursorhandle(const Cursor& c) {
-    Handle h = NewHandle(Size(sizeof c));
-    if (h) std::memcpy(deref(h), &c, sizeof c);
-    return h;
-}
-
-// The cursor a property text names: a theme cursor's word, or the number or
-// name of a cursor resource. None for an empty text, "none" or a cursor that
-// is not there.
-Handle cursorfromtext(std::string text) {
-    while (!text.empty() && std::isspace(UInt8(text.back()))) text.pop_back();
-    std::size_t at = 0;
-    while (at < text.size() && std::isspace(UInt8(text[at]))) ++at;
-    text.erase(0, at);
-    std::string folded = text;
-    for (char& c : folded) c = char(std::tolower(UInt8(c)));
-    if (folded.empty() || folded == "none") return Handle();
-    if (folded == "arrow") return arrowcursor;
-    struct themed {
-        const char* word;
-        ThemeCursor cursor;
-    };
-    static constexpr themed words[] = {
-        {"watch", kThemeWatchCursor},          {"busy", kThemeWatchCursor},
-        {"hand", kThemePointingHandCursor},    {"ibeam", kThemeIBeamCursor},
-        {"i-beam", kThemeIBeamCursor},         {"cross", kThemeCrossCursor},
-        {"plus", kThemePlusCursor},            {"open hand", kThemeOpenHandCursor},
-        {"closed hand", kThemeClosedHandCursor},
-    };
-    for (const themed& w : words)
-        if (folded == w.word) return cursorhandle(cursors::theme(w.cursor));
-    Handle resource{};
-    const bool number = std::all_of(folded.begin(), folded.end(), [](char c) { return c >= '0' && c <= '9'; });
-    if (number && folded.size() <= 5) {
-        const long id = std::stol(folded);
-        if (id <= 32767) resource = GetResource(FOUR_CHAR_CODE("CURS"), SInt16(id));
-    } else if (text.size() <= 255) {
-        Str255 name;
-        name[0] = UInt8(text.size());
-        std::memcpy(name + 1, text.data(), text.size());
-        resource = GetNamedResource(FOUR_CHAR_CODE("CURS"), name);
-    }
-    if (!resource) return Handle();
-    Cursor c{};
-    const Size size = GetHandleSize(resource);
-    if (cursors::fromresource({derefread(resource), std::size_t(size)}, c) != noErr) return Handle();
-    return cursorhandle(c);
 }
 
 // The user-property list of a card, background, window or project record.
@@ -139,14 +94,19 @@ Handle recordprops(Handle record) {
     }
 }
 
-// The text of the user property of the list; false when it is not there.
-bool proptext(Handle list, const char* name, std::string* out) {
+// The value of the user property of the list; false when it is not there.
+bool propvalue(Handle list, const char* name, fred* value) {
     if (!list) return false;
     Str255 key;
     key[0] = UInt8(std::strlen(name));
     std::memcpy(key + 1, name, key[0]);
+    return proputil(list, key, value) == 0;
+}
+
+// The text of the user property of the list; false when it is not there.
+bool proptext(Handle list, const char* name, std::string* out) {
     fred value{};
-    if (proputil(list, key, &value) != 0) return false;
+    if (!propvalue(list, name, &value)) return false;
     Handle text{};
     const bool ok = fredtonewh(&value, &text) == 0;
     disposfred(&value);
@@ -156,21 +116,27 @@ bool proptext(Handle list, const char* name, std::string* out) {
     return true;
 }
 
-// The cursor of the first place from the tracked part (when given) through
-// the card (not while the background is edited), the background, the window
-// and the project that has an "objectcursor" property; none when none has.
-Handle placecursor(bool withpart) {
+// Sets the default cursor (which 1) or the object cursor (which 0) from the
+// first place from the tracked part (when given) through the card (not while
+// the background is edited), the background, the window and the project that
+// has an "objectcursor" property, as the defaultCursor property reads it;
+// false when none has.
+bool placecursor(bool withpart, SInt16 which) {
     const windloc& w = mainglobals.curwind;
-    std::string text;
+    fred value{};
+    bool found = false;
     if (withpart && mainglobals.mousespot >= 0 && mainglobals.mouselist &&
         mainglobals.mousespot < spotcount(mainglobals.mouselist)) {
         const spot part = getspot(mainglobals.mouselist, mainglobals.mousespot);
-        if (proptext(Handle(part.uprops), "objectcursor", &text)) return cursorfromtext(text);
+        found = propvalue(Handle(part.uprops), "objectcursor", &value);
     }
-    if (!w.editback && proptext(recordprops(w.card), "objectcursor", &text)) return cursorfromtext(text);
+    if (!found && !w.editback) found = propvalue(recordprops(w.card), "objectcursor", &value);
     for (Handle record : {w.back, w.wind, w.head})
-        if (proptext(recordprops(record), "objectcursor", &text)) return cursorfromtext(text);
-    return Handle();
+        if (!found) found = propvalue(recordprops(record), "objectcursor", &value);
+    if (!found) return false;
+    (void)findefaultcurs(&value, which);  // a cursor that is not there leaves none
+    disposfred(&value);
+    return true;
 }
 
 // The window takes the browse cursor of a dialog: modal or movable modal,
@@ -448,16 +414,14 @@ void objectcursor(SInt16 token) {
         if (mainglobals.objcursor) releasecursor(&mainglobals.objcursor);
         if (mainglobals.allowobjectcursors && mainglobals.mousespot < 0) {
             releasecursor(&mainglobals.defcursor);
-            mainglobals.defcursor = placecursor(false);
-            if (!mainglobals.lockcursor) showcoded(mainglobals.defcursor);
+            if (placecursor(false, 1) && !mainglobals.lockcursor) showcoded(mainglobals.defcursor);
         }
         return;
     }
     if (!mainglobals.allowobjectcursors) return;
     if (token == mouseentertoken || (token == cursorsettoken && mainglobals.mousespot >= 0)) {
         releasecursor(&mainglobals.objcursor);
-        mainglobals.objcursor = placecursor(true);
-        if (!mainglobals.lockcursor) showcoded(mainglobals.objcursor);
+        if (placecursor(true, 0) && !mainglobals.lockcursor) showcoded(mainglobals.objcursor);
     }
 }
 
@@ -527,6 +491,14 @@ void curscase(Point where) {
     if (tool > browse) {
         showcursor(kThemeCrossCursor);
         return;
+    }
+    if (mainglobals.movieidle && mainglobals.moviecount > 0) {
+        // A movie that reacts to the mouse keeps the cursor its record names.
+        SInt16 cursor = 0;
+        if (movieundercursor(where, w.window, &cursor)) {
+            if (!cursor) showcursor(kThemeArrowCursor);
+            return;
+        }
     }
     if (openfieldcursor(where)) return;
     if (!w.editback && lowcursor(w.cardspots, where)) return;

@@ -417,17 +417,7 @@ namespace {
 
 // Updates of other windows go to the player's own update code; true when taken.
 bool updatebehind(DialogRef dialog, const EventRecord* e) {
-    if (e->what != updateEvt) return false;
-    WindowRef w = WindowRef(e->message);
-    if (w == GetDialogWindow(dialog)) return false;
-    if (GetDialogFromWindow(w)) {
-        BeginUpdate(w);
-        DrawDialog(GetDialogFromWindow(w));
-        EndUpdate(w);
-    } else {
-        updatewindow(w, 0);
-    }
-    return true;
+    return e->what == updateEvt && updateBehind(GetDialogWindow(dialog), e);
 }
 
 } // namespace

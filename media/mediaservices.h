@@ -17,6 +17,15 @@ void dumpmoovs(WindowRef window, SInt16 redraw);
 void updatemovies(WindowRef window);
 // Offers the event to the movie controllers: non-zero when one took it.
 SInt16 checkmovies(const EventRecord* event);
+// Whether the movies of a window react to the cursor while the mouse is in
+// another (0: none): always without one; else when the window is that one or
+// the current card window, or is a palette card window.
+bool hotmovie(WindowRef window, WindowRef other);
+// The first shown movie under a point of the window's port whose window is
+// hot for the window (hotmovie): true, with its record's cursor word in cursor (0: the
+// arrow). Its region is its clip region with the controller bar less the
+// scroll bar's width when the controller shows, or its rectangle.
+bool movieundercursor(Point where, WindowRef window, SInt16* cursor);
 // After a modem dial, hangs up once the stored time has passed (or with force).
 void checkdialing(SInt16 force, UInt32 now);
 void checkprinting();

@@ -266,6 +266,15 @@ OSStatus GetWindowModality(WindowRef window, WindowModality* outModality, Window
 // Opacity from 0 (invisible) to 1.
 OSStatus SetWindowAlpha(WindowRef window, float alpha);
 OSStatus GetWindowAlpha(WindowRef window, float* outAlpha);
+// The colour the Window Manager erases content it adds (a window grown) in;
+// white until set. The window's port keeps its own fore and back colours.
+OSStatus SetWindowContentColor(WindowRef window, const RGBColor* color);
+OSStatus GetWindowContentColor(WindowRef window, RGBColor* color);
+// The colour palette of a window, kept on the window (0: none). The window
+// does not own it: disposing the window leaves the palette alone. Updates
+// are not sent on a depth of 32 bits.
+void SetPalette(WindowRef window, PaletteHandle palette, Boolean cUpdates);
+PaletteHandle GetPalette(WindowRef window);
 
 // --- titles -------------------------------------------------------------------------------------
 // Titles are Mac Roman text; the CF forms convert.

@@ -351,6 +351,7 @@ SInt16* flagfield(UInt16 token, bool* restrictedset) {
     case tkstreammode: return &g.streammode;
     case tktextarrows: return &g.textarrows;
     case tkusermodify: return &usermodify;
+    case tkwysiwygfontmenu: return &g.wysiwygfontmenu;
     default: return nullptr;
     }
 }
@@ -695,6 +696,8 @@ SInt16 setglobal(hier* h, atom* tokens, const UInt8* text, Handle vars, UInt16 w
         UInt16 b = 0;
         if (SInt16 err = fredtobool(&value, &b)) return err;
         *flag = SInt16(b);
+        // The font menu shows its faces, or stops, at once.
+        if (word == tkwysiwygfontmenu) WysiwygFontMenu(*flag);
         return 0;
     }
     if (const numberrow* r = numberof(word)) {

@@ -3,6 +3,7 @@
 #include "properties/userprops.h"
 
 #include "card/cardwindow.h"
+#include "card/mouse.h"
 #include "foundation/convert.h"
 #include "foundation/errors.h"
 #include "foundation/variables.h"
@@ -248,6 +249,9 @@ SInt16 lowsetuserprop(objread* ref, ConstStr255Param name, fred* value) {
     if (!placeof(ref, &p)) return errnosuchproperty;
     if (SInt16 err = modproperty(listof(p), name, value)) return err;
     markchanged(p);
+    // The cursor over the tracked part follows a changed object cursor at once.
+    static const UInt8 cursorword[] = "\x0cobjectcursor";
+    if (EqualString(name, cursorword, false, true)) objectcursor(cursorsettoken);
     if (ref->kind != objpart) return 0;
     if (ismagicuprop(ref, name)) {
         refreshcontrol(ref);

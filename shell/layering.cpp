@@ -3,11 +3,14 @@
 #include "card/cardstyle.h"
 #include "card/cardwindow.h"
 #include "externals/externalservices.h"
+#include "files/dialogs.h"
 #include "foundation/flush.h"
 #include "platform/controls.h"
+#include "platform/dialogs.h"
 #include "platform/textedit.h"
 #include "render/controls.h"
 #include "shell/mainglobals.h"
+#include "shell/messagebox.h"
 #include "shell/offscreen.h"
 #include "shell/utilities.h"
 #include "shell/windowlist.h"
@@ -328,4 +331,34 @@ void myHideWindow(WindowRef window) {
         return;
     }
     HideWindow(window);
+}
+
+SInt16 updateBehind(WindowRef dialogwindow, const EventRecord* event) {
+    const WindowRef window = event ? WindowRef(UInt32(event->message)) : WindowRef();
+    if (!window || window == dialogwindow || !IsValidWindowPtr(window)) return 0;
+    if (const DialogRef dialog = GetDialogFromWindow(window)) {
+        PortGuard port(GetWindowPort(window));
+        Rect all;
+        GetWindowPortBounds(window, &all);
+        InvalWindowRect(window, &all);
+        BeginUpdate(window);
+        DrawDialog(dialog);
+        setdefault(dialog);
+        EndUpdate(window);
+        return 1;
+    }
+    if (window == mainglobals.msgwind && IsWindowVisible(window)) {
+        BeginUpdate(window);
+        runmess(0, 0);
+        EndUpdate(window);
+        return 1;
+    }
+    BeginUpdate(window);
+    windloc location{};
+    if (getwind(window, &location)) {
+        drawframe(window);
+        drawedit(&location, nullptr);
+    }
+    EndUpdate(window);
+    return 1;
 }

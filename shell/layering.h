@@ -3,6 +3,7 @@
 // the palettes while the player is in the background.
 #pragma once
 
+#include "platform/events.h"
 #include "platform/mactypes.h"
 #include "platform/windows.h"
 
@@ -35,3 +36,8 @@ void showHidePalettes(SInt16 show);
 // point when allowTransitions is set (none when the point is -32767,-32767).
 void myShowWindow(WindowRef window);
 void myHideWindow(WindowRef window);
+// Lets a dialog that runs its own loop redraw another window's pending
+// update (the update event's message names the window): a dialog, the
+// visible message box or a card window. 1 when it was handled; 0 when the
+// update is the dialog's own or names no window.
+SInt16 updateBehind(WindowRef dialogwindow, const EventRecord* event);

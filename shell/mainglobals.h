@@ -663,8 +663,9 @@ struct mainglobalsrec {
     // 1562: version marker word: 35 [35]
     SInt16 marker1562;
     UInt8 reserved1564[4];
-    // 1568: current default cursor (findefaultcurs). Both cursors: a handle of a 68-byte cursor
-    // record (platform/cursors.h) that belongs to this field, 0xFFFFFFFF the arrow, 0 none
+    // 1568: current default cursor (findefaultcurs). Both cursors: a handle of a cursor in its
+    // 68-byte resource form (cursors::toresource) that belongs to this field, 0xFFFFFFFF the
+    // arrow, 0 none
     Handle defcursor;
     // 1572: cursor of the object under the mouse (objectcursor)
     Handle objcursor;

@@ -2,6 +2,7 @@
 
 #include "card/cardwindow.h"
 #include "card/fieldactivation.h"
+#include "card/fieldconfig.h"
 #include "card/textediting.h"
 #include "foundation/callbacks.h"
 #include "foundation/convert.h"
@@ -189,10 +190,7 @@ void initmes() {
         mainglobals.msgte = TENew(&kMessageTextRect, &kMessageTextRect);
     }
     if (TEHandle te = mainglobals.msgte) {
-        // The draw hook of the callback table's slot 30.
-        auto hook = reinterpret_cast<TEDrawHookProcPtr>(getproc(30));
-        TESetDrawHook(hook ? hook : PmainRTdrawgrouproc, te);
-        TESetReturnsOnly(true, te);
+        teconfigure(1, te);
         TEUseTextHandle(mainglobals.msgtext, te);
     }
     mainglobals.msgstatus[0] = 0;

@@ -51,6 +51,8 @@ struct Window final : velscreen::Layer {
     Rect standard{0, 0, 0, 0}, user{0, 0, 0, 0};
     bool hasstandard = false, hasuser = false;
     float alpha = 1.0f;
+    UInt32 contentcolor = 0xFFFFFF;  // fresh content is erased in it
+    PaletteHandle palette = 0;
     WindowModality modality = kWindowModalityNone;
     WindowRef modalparent = 0;
     WindowRef sheetparent = 0;

@@ -174,6 +174,12 @@ void rebuffer(Window& w, const Rect& content) {
                                content.right + wid.right);
     int bw = newbuf.right - newbuf.left, bh = newbuf.bottom - newbuf.top;
     std::vector<UInt32> pixels(std::size_t(bw) * std::size_t(bh), white);
+    if (w.contentcolor != (white & 0xFFFFFF)) {
+        // Content the window did not have before shows its content colour.
+        const UInt32 fill = (white & ~UInt32(0xFFFFFF)) | w.contentcolor;
+        for (int y = wid.top; y < bh - wid.bottom; ++y)
+            std::fill_n(&pixels[std::size_t(y) * bw + wid.left], std::max(0, bw - wid.left - wid.right), fill);
+    }
     int oldw = w.content.right - w.content.left, oldh = w.content.bottom - w.content.top;
     int neww = content.right - content.left, newh = content.bottom - content.top;
     if (!w.pixels.empty()) {
@@ -619,6 +625,32 @@ OSStatus SetWindowAlpha(WindowRef window, float alpha) {
         invalidatescreen(*w);
     }
     return noErr;
+}
+
+OSStatus SetWindowContentColor(WindowRef window, const RGBColor* color) {
+    Window* w = valid(window);
+    if (!w) return errInvalidWindowPtr;
+    if (!color) return paramErr;
+    w->contentcolor = UInt32(color->red >> 8) << 16 | UInt32(color->green >> 8) << 8 | UInt32(color->blue >> 8);
+    return noErr;
+}
+
+OSStatus GetWindowContentColor(WindowRef window, RGBColor* color) {
+    Window* w = valid(window);
+    if (!w) return errInvalidWindowPtr;
+    if (!color) return paramErr;
+    const auto channel = [&](int shift) { return UInt16(((w->contentcolor >> shift) & 0xFF) * 0x101); };
+    *color = RGBColor{channel(16), channel(8), channel(0)};
+    return noErr;
+}
+
+void SetPalette(WindowRef window, PaletteHandle palette, Boolean) {
+    if (Window* w = valid(window)) w->palette = palette;
+}
+
+PaletteHandle GetPalette(WindowRef window) {
+    Window* w = valid(window);
+    return w ? w->palette : PaletteHandle();
 }
 
 OSStatus GetWindowAlpha(WindowRef window, float* outAlpha) {

@@ -280,16 +280,19 @@ TEST_F(Mouse, ObjectCursorsOfPartsAndOfTheCard) {
     ASSERT_EQ(opentour(), 0);
     moveto(1, Rect{100, 100, 120, 180});
     ASSERT_EQ(run("define \"objectcursor\" of button \"Own\""), 0);
-    ASSERT_EQ(run("set the objectcursor of button \"Own\" to \"cross\""), 0);
+    ASSERT_EQ(run("set the objectcursor of button \"Own\" to \"arrow\""), 0);
     ASSERT_EQ(run("define \"objectcursor\" of this card"), 0);
     ASSERT_EQ(run("set the objectcursor of this card to \"watch\""), 0);
     move(10, 10);
-    EXPECT_TRUE(showing(cursors::theme(kThemeCrossCursor)));
+    EXPECT_TRUE(showing(cursors::theme(kThemeArrowCursor)));
     move(150, 110);
     EXPECT_TRUE(showing(cursors::theme(kThemeWatchCursor)));  // the card's, for a part with none
     move(300, 200);
     move(10, 10);
-    EXPECT_TRUE(showing(cursors::theme(kThemeCrossCursor)));
+    EXPECT_TRUE(showing(cursors::theme(kThemeArrowCursor)));
+    // Setting the tracked part's object cursor shows it at once.
+    ASSERT_EQ(run("set the objectcursor of button \"Own\" to \"watch\""), 0);
+    EXPECT_TRUE(showing(cursors::theme(kThemeWatchCursor)));
     // Not allowed: the hand.
     move(300, 200);
     mainglobals.allowobjectcursors = 0;

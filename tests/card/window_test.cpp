@@ -4,11 +4,13 @@
 #include "tests/card/cardworld.h"
 
 #include "card/cardstyle.h"
+#include "platform/appearance.h"
 #include "card/scrollbars.h"
 #include "foundation/flush.h"
 #include "platform/controls.h"
 #include "platform/screen.h"
 #include "platform/windows.h"
+#include "shell/layering.h"
 #include "shell/utilities.h"
 #include "foundation/namekey.h"
 #include "storage/directory.h"
@@ -363,3 +365,68 @@ TEST_F(Windows, ABackgroundsMinimumSizeEnlargesTheWindow) {
 }
 
 } // namespace
+
+// The theme brush colours what the window manager erases; the card's port
+// keeps a white back colour, so copies of the card are not tinted.
+TEST_F(Windows, ThemeBrushAndPaletteOfANewWindow) {
+    const struct {
+        SInt16 style;
+        UInt16 themebg;
+        ThemeBrush brush;
+    } cases[] = {
+        {windstylestandard, 0, 5},       // the style's own brush
+        {windstylestandard, 1, 15},      // "documentWindow"
+        {windstyleplain, 0, 15},
+        {windstyledialog, 0x0300, 3},    // a brush number in the high byte
+        {windstylepalette, 0, 7},
+    };
+    write();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.style);
+        patch(tourpath(), 1, [&](windrec& w) {
+            w.short2 = c.style;
+            w.themebg = c.themebg;
+        });
+        ASSERT_EQ(open(tourpath()), 0);
+        const WindowRef window = mainglobals.curwind.window;
+        RGBColor expected, content;
+        GetThemeBrushAsColor(c.brush, 32, true, &expected);
+        ASSERT_EQ(GetWindowContentColor(window, &content), noErr);
+        EXPECT_EQ(content.red >> 8, expected.red >> 8);
+        EXPECT_EQ(content.green >> 8, expected.green >> 8);
+        EXPECT_EQ(content.blue >> 8, expected.blue >> 8);
+        EXPECT_EQ(GetPalette(window), mainglobals.palette);
+        GrafPtr saved;
+        GetPort(&saved);
+        SetPort(GetWindowPort(window));
+        RGBColor back;
+        GetBackColor(&back);
+        SetPort(saved);
+        EXPECT_EQ(back.red & back.green & back.blue, 0xFFFF);
+        releaseall();
+    }
+}
+
+// A dialog's own loop hands other windows' updates to updateBehind: a card
+// window is redrawn and validated, the dialog's own update and no window are
+// left to the dialog.
+TEST_F(Windows, UpdatesBehindADialog) {
+    ASSERT_EQ(opentour(), 0);
+    const WindowRef card = mainglobals.curwind.window;
+    Rect all;
+    GetWindowPortBounds(card, &all);
+    InvalWindowRect(card, &all);
+    const auto update = [](WindowRef w) {
+        EventRecord e{};
+        e.what = updateEvt;
+        e.message = w.id;
+        return e;
+    };
+    const EventRecord own = update(card), none = update(WindowRef());
+    EXPECT_EQ(updateBehind(card, &own), 0);
+    EXPECT_EQ(updateBehind(0, &none), 0);
+    EXPECT_EQ(updateBehind(0, &own), 1);
+    ScopedRgn pending;
+    GetWindowRegion(card, kWindowUpdateRgn, pending);
+    EXPECT_TRUE(EmptyRgn(pending));
+}

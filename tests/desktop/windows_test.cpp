@@ -635,3 +635,26 @@ TEST_F(Windows, DumpListsFrontToBack) {
 }
 
 } // namespace
+
+// Content a window gains shows its content colour until drawn; what it had
+// stays, and the port's own back colour is not touched.
+TEST_F(Windows, GrownContentShowsTheContentColour) {
+    WindowRef w = window(kDocumentWindowClass, 0, rect(100, 100, 200, 200), "w");
+    const RGBColor grey{0x8080, 0x8080, 0x8080};
+    ASSERT_EQ(SetWindowContentColor(w, &grey), noErr);
+    RGBColor back{}, stored{};
+    ASSERT_EQ(GetWindowContentColor(w, &stored), noErr);
+    EXPECT_EQ(stored.red >> 8, 0x80);
+    SizeWindow(w, 150, 100, true);
+    SetPortWindowPort(w);
+    GetBackColor(&back);
+    EXPECT_EQ(back.red & back.green & back.blue, 0xFFFF);
+    RGBColor px{};
+    GetCPixel(50, 50, &px);  // the old content
+    EXPECT_EQ(px.red >> 8, 0xFF);
+    GetCPixel(120, 50, &px);  // the new strip
+    EXPECT_EQ(px.red >> 8, 0x80);
+    EXPECT_EQ(SetWindowContentColor(WindowRef(), &grey), errInvalidWindowPtr);
+    SetPalette(w, Handle(0x12345u), false);
+    EXPECT_EQ(GetPalette(w), Handle(0x12345u));
+}

@@ -167,6 +167,25 @@ TEST_F(MenuBar, TheFontAndWindowsMenusSurviveRebuilds) {
     EXPECT_EQ(takelog(), "itemSelect menu Font;");
 }
 
+// Setting wysiwygFontMenu shows the font menu's items in their faces at once,
+// and clearing it puts them back in the system font.
+TEST_F(MenuBar, WysiwygFontMenuTakesEffectWhenSet) {
+    ASSERT_EQ(start(), 0);
+    ASSERT_EQ(insert("menu \"Font\""), 0);
+    MenuRef font = GetMenuHandle(1);
+    ASSERT_TRUE(font);
+    Str255 name;
+    GetMenuItemText(font, 1, name);
+    SInt16 family = 0, shown = -1;
+    GetFNum(name, &family);
+    for (const auto& [setting, expected] : {std::pair{"true", family}, std::pair{"false", SInt16(0)}}) {
+        ASSERT_EQ(run(std::string("set the wysiwygFontMenu to ") + setting), 0);
+        ASSERT_EQ(GetMenuItemFontID(font, 1, &shown), noErr);
+        EXPECT_EQ(shown, expected) << setting;
+        EXPECT_EQ(mainglobals.wysiwygshown, expected ? 1 : 0) << setting;
+    }
+}
+
 TEST_F(MenuBar, DocommandAboutLockedMessagesAndMissingMenus) {
     addhandler("One", "on display what\r  global log\r  put \"display \" & what & \";\" after log\rend display\r");
     ASSERT_EQ(start(), 0);
