@@ -5,4 +5,3 @@
 #include "platform/standins.h"
 
 SInt16 comimport(hier*, atom*, const UInt8*, Handle) { VELMORA_STANDIN(); return 0; }
-SInt16 comRTFmerge(hier*, atom*, const UInt8*, Handle) { VELMORA_STANDIN(); return 0; }
