@@ -30,6 +30,18 @@ put outcome("say stop") into x -- expect x: ok
 put outcome("say stop all") into x -- expect x: ok
 put outcome("say stop all now") into x -- expect x: error 19
 
+--@ test phonemes
+--@ standins getreadwerec, readisfield
+-- The first voice is Afrikaans: what "espeak-ng -x -q -v af" prints.
+say "hello world" into p
+put p into x -- expect x: h'&llu v'Orlt
+say empty into p
+put p into x -- expect x:
+put "keep" into field 1
+say "hello" into word 1 of field 1
+put field 1 is "keep" into x -- expect x: false
+put outcome("say " & quote & "hi" & quote & " into p now") into x -- expect x: error 19
+
 --@ test sizes
 --@ standins resizespots
 put outcome("autoSize this card") into x -- expect x: ok
