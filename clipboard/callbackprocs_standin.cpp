@@ -14,7 +14,6 @@ void PscrapRTgatherpoly() { VELMORA_STANDIN(); }
 void PscrapRTgathergn() { VELMORA_STANDIN(); }
 void PscrapRTgatherbits() { VELMORA_STANDIN(); }
 void PscrapRTgathercom() { VELMORA_STANDIN(); }
-void PscrapRTgrabits() { VELMORA_STANDIN(); }
 void pictospot() { VELMORA_STANDIN(); }
 void MyDefaultTrackingHandler() { VELMORA_STANDIN(); }
 void MyDefaultReceiveHandler() { VELMORA_STANDIN(); }

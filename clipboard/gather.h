@@ -2,6 +2,7 @@
 #pragma once
 
 #include "platform/mactypes.h"
+#include "platform/quickdraw.h"
 
 // Not built yet (stand-ins), entered in the callback table.
 void PscrapRTgathertext();
@@ -14,5 +15,16 @@ void PscrapRTgatherpoly();
 void PscrapRTgathergn();
 void PscrapRTgatherbits();
 void PscrapRTgathercom();
-void PscrapRTgrabits();
 void pictospot();
+
+// The bits procedure that only collects a colour table: while extractclut
+// plays a picture and the table it fills is empty, the table of an 8-bit
+// pixel map is copied into it as 2064 bytes (a shorter table leaves
+// the rest zero). Nothing is drawn.
+void PscrapRTgrabits(const BitMap* srcBits, const Rect* srcRect, const Rect* dstRect, SInt16 mode,
+                     RgnHandle maskRgn);
+// Plays the picture in the current port with only that bits procedure, so
+// that clut (the clipboard's colour table, emptied by the caller) receives
+// the table of its first 8-bit image; the picture's frame is normalised first (left and top the smaller
+// coordinates) and stored back.
+void extractclut(PicHandle picture, Handle clut);

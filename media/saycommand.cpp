@@ -7,6 +7,11 @@
 #include "media/speech.h"
 #include "platform/dialogs.h"
 #include "platform/memory.h"
+#include "platform/speech.h"
+#include "foundation/putting.h"
+#include "script/chunks.h"
+#include "storage/nomemory.h"
+#include "storage/objread.h"
 #include "script/eval.h"
 #include "script/tokens.h"
 #include "shell/mainglobals.h"
@@ -40,6 +45,53 @@ SInt16 textof(hier* path, atom* atoms, const UInt8* text, Handle vars, SInt32* u
     return 0;
 }
 
+// The system's error number as the first parameter of the error text: 154.
+SInt16 phonemesfailed(OSErr err) {
+    const std::string number = std::to_string(err);
+    Str255 reason{};
+    reason[0] = UInt8(number.size());
+    std::memcpy(reason + 1, number.data(), number.size());
+    ParamText(reason, nullptr, nullptr, nullptr);
+    return errnophonemes;
+}
+
+// say text into container: the phonemes of the text, by the first voice.
+SInt16 sayinto(hier* path, atom* atoms, const UInt8* text, Handle vars, fred* said) {
+    Handle words{};
+    if (SInt16 err = fredtotexthand(said, &words)) return err;
+    HandleGuard held(words);
+    Size length = GetHandleSize(words);
+    while (length > 0 && derefread(words)[length - 1] == 0) --length;
+    if (nomemory(3 * std::int64_t(length))) return errnomemory;
+    objread r{};
+    SInt32 used = 0;
+    if (SInt16 err = destination(path, atoms, text, vars, &used, &r, 1, 0)) return err;
+    if (!atend(atoms[used].token)) {
+        writeobj(&r);
+        return errextrawords;
+    }
+    VoiceSpec voice;
+    SpeechChannel channel{};
+    std::string phonemes;
+    OSErr err = GetIndVoice(1, &voice);
+    if (!err) err = NewSpeechChannel(&voice, &channel);
+    if (!err) {
+        err = TextToPhonemes(channel, derefread(words), length, &phonemes);
+        const OSErr closed = DisposeSpeechChannel(channel);
+        if (!err) err = closed;
+    }
+    if (err) {
+        writeobj(&r);
+        return phonemesfailed(err);
+    }
+    fred value{};
+    if (SInt16 e = charstonewfred(phonemes.data(), UInt32(phonemes.size()), &value)) {
+        writeobj(&r);
+        return e;
+    }
+    return pututil(&r, &value, putinto);
+}
+
 } // namespace
 
 SInt16 comsay(hier* path, atom* atoms, const UInt8* text, Handle vars) {
@@ -58,11 +110,9 @@ SInt16 comsay(hier* path, atom* atoms, const UInt8* text, Handle vars) {
     if (SInt16 err = expression(path, a, text, vars, &used, &said)) return err;
     a += used;
     if (a->token == tkinto) {
-        // No text-to-phoneme conversion is offered by the speech layer yet.
+        const SInt16 status = sayinto(path, a + 1, text, vars, &said);
         disposfred(&said);
-        static const UInt8 reason[] = "\002-1";
-        ParamText(reason, nullptr, nullptr, nullptr);
-        return errnophonemes;
+        return status;
     }
     SInt16 gender = 2;
     Str255 voice;

@@ -52,6 +52,8 @@ template <class Unit> std::vector<Unit> withreturns(const Unit* p, std::size_t n
     return out;
 }
 
+} // namespace
+
 // Every linefeed of the record's text becomes a return (same width, so the
 // runs stay where they are).
 void linefeedstoreturns(WEReference we) {
@@ -69,7 +71,16 @@ void linefeedstoreturns(WEReference we) {
     (void)WECalText(we); // layout only; the packed text does not depend on it
 }
 
-} // namespace
+WEReference newscratchrecord() {
+    const LongRect frame{0, 0, 768, 1024};
+    WEReference we;
+    if (WENew(&frame, &frame, UInt32(1) << weFInhibitRedraw, &we) != noErr) return WEReference();
+    return we;
+}
+
+void disposescratchrecord(WEReference we) {
+    if (we) WEDispose(we);
+}
 
 SInt16 importplaintext(spot* part, const void* text, SInt32 length, bool utf16) {
     WEReference we;

@@ -7,6 +7,7 @@
 #include "platform/files.h"
 #include "platform/mactypes.h"
 #include "storage/records.h"
+#include "textengine/werec.h"
 
 // Plain text: utf16 set for UTF-16 in host order, else 8-bit characters.
 // Return-linefeed pairs and then lone linefeeds become returns. The text
@@ -29,3 +30,11 @@ SInt16 importrtf(spot* part, Handle data, SInt16 refnum, const FSSpec* package);
 SInt16 documenttortfd(SInt16 kind, Handle data);
 // PDF data turned into RTF in place: true when it now holds RTF.
 bool pdftortf(Handle data);
+
+// Every linefeed of the record's text becomes a return, in place.
+void linefeedstoreturns(WEReference we);
+
+// A record to build a styled text in (destination and view 1024 by 768,
+// drawing held); null when memory is short. Disposed with the second call.
+WEReference newscratchrecord();
+void disposescratchrecord(WEReference we);

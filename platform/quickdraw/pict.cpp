@@ -172,6 +172,7 @@ RGBColor oldcolor(std::uint32_t v) {
 struct StoredMap {
     int depth = 1, packtype = 0, cmpcount = 1;
     std::vector<std::uint32_t> colors;  // 256 entries for indexed maps
+    std::vector<RGBColor> table;        // the same, as stored
 };
 
 bool readmapheader(Reader& rd, bool direct, StoredMap& m) {
@@ -187,11 +188,13 @@ bool readmapheader(Reader& rd, bool direct, StoredMap& m) {
         int count = rd.s16() + 1;
         if (!rd.ok || count < 0 || count > 256) return false;
         m.colors.assign(256, 0);
+        m.table.assign(256, RGBColor{0, 0, 0});
         for (int i = 0; i < count; ++i) {
             int value = rd.u16();
-            std::uint32_t c = rgbof(rd.rgb());
+            const RGBColor rgb = rd.rgb();
             int at = (flags & 0x8000) ? i : (value & 0xFF);
-            m.colors[std::size_t(at)] = c;
+            m.colors[std::size_t(at)] = rgbof(rgb);
+            m.table[std::size_t(at)] = rgb;
         }
     }
     return rd.ok;
@@ -239,6 +242,13 @@ bool readrows(Reader& rd, int rb, int width, int height, bool packed, const Stor
         if (b.mono) {
             std::memcpy(&b.bits[std::size_t(y) * std::size_t(rb)], row.data(), std::size_t(rb));
             continue;
+        }
+        if (depth == 8 && !m.table.empty()) {
+            if (b.indexes.empty()) {
+                b.indexes.assign(std::size_t(width) * std::size_t(height), 0);
+                b.table = m.table;
+            }
+            std::memcpy(&b.indexes[std::size_t(y) * std::size_t(width)], row.data(), std::size_t(width));
         }
         std::uint32_t* out = &b.pixels[std::size_t(y) * std::size_t(width)];
         if (depth <= 8 && colors.empty()) {

@@ -27,6 +27,10 @@ struct PictBits {
     int rowbytes = 0;                 // of bits
     std::vector<std::uint8_t> bits;   // mono rows
     std::vector<std::uint32_t> pixels;
+    // An 8-bit indexed map also keeps each pixel's index and its colour
+    // table (256 entries by index), for bottlenecks that read the table.
+    std::vector<std::uint8_t> indexes;
+    std::vector<RGBColor> table;
     Rect bounds{}, src{}, dst{};
     int mode = 0;
     bool hasmask = false;

@@ -520,7 +520,32 @@ public:
     }
     void bits(const PictBits& b) override {
         PixMap pm{};
-        if (b.mono) {
+        CTabHandle table{};
+        const GrafPortRecord* rec = GetPortRecord(GrafPtr(port_.id));
+        const bool custom = rec && rec->grafProcs && rec->grafProcs->bitsProc;
+        if (custom && !b.indexes.empty() && b.table.size() == 256) {
+            // A bottleneck of the caller's sees the stored 8-bit map with
+            // its colour table.
+            table = CTabHandle(NewHandle(colorTableHeaderSize + 256 * Size(sizeof(ColorSpec))));
+            if (table) {
+                UInt8* bytes = deref(table);
+                const ColorTable header{0, 0, 255, {}};
+                std::memcpy(bytes, &header, colorTableHeaderSize);
+                for (int i = 0; i < 256; ++i) {
+                    const ColorSpec entry{SInt16(i), b.table[std::size_t(i)]};
+                    std::memcpy(bytes + colorTableHeaderSize + i * Size(sizeof(ColorSpec)), &entry, sizeof entry);
+                }
+                pm.baseAddr = reinterpret_cast<Ptr>(const_cast<std::uint8_t*>(b.indexes.data()));
+                pm.rowBytes = SInt16(0x8000 | b.width);
+                pm.pixelSize = 8;
+                pm.pixelType = 0;
+                pm.cmpCount = 1;
+                pm.cmpSize = 8;
+                pm.pmTable = table;
+            }
+        }
+        if (table) {
+        } else if (b.mono) {
             pm.baseAddr = const_cast<std::uint8_t*>(b.bits.data());
             pm.rowBytes = SInt16(b.rowbytes);
         } else {
@@ -540,6 +565,7 @@ public:
         CopyBits(reinterpret_cast<const BitMap*>(&pm), GetPortBitMapForCopyBits(GrafPtr(port_.id)), &b.src, &dst,
                  SInt16(b.mode), mask);
         if (mask) DisposeRgn(mask);
+        if (table) DisposeHandle(table);
     }
     void comment(int kind, std::span<const std::uint8_t> data) override {
         Handle h;

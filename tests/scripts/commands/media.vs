@@ -30,6 +30,18 @@ put outcome("say stop") into x -- expect x: ok
 put outcome("say stop all") into x -- expect x: ok
 put outcome("say stop all now") into x -- expect x: error 19
 
+--@ test phonemes
+--@ standins getreadwerec, readisfield
+-- The first voice is Afrikaans: what "espeak-ng -x -q -v af" prints.
+say "hello world" into p
+put p into x -- expect x: h'&llu v'Orlt
+say empty into p
+put p into x -- expect x:
+put "keep" into field 1
+say "hello" into word 1 of field 1
+put field 1 is "keep" into x -- expect x: false
+put outcome("say " & quote & "hi" & quote & " into p now") into x -- expect x: error 19
+
 --@ test sizes
 put outcome("autoSize this card") into x -- expect x: ok
 put outcome("autoSize this window") into x -- expect x: ok
@@ -45,3 +57,16 @@ put the result into x -- expect x: The system disk can't be unmounted.
 --@ test about
 put outcome("display the window") into x -- expect x: error 2
 put outcome("display about box now") into x -- expect x: error 19
+
+--@ test importclut
+--@ standins getpicture, getpicturepath
+put outcome("import picture from clipBoard") into x -- expect x: error 2
+put outcome("import clut clipBoard") into x -- expect x: error 46
+put outcome("import clut from card 1") into x -- expect x: error 11
+import clut from button 1
+put the result into x -- expect x: No such picture.
+put it into x -- expect x:
+import clut from file "nowhere"
+put the result into x -- expect x: The file can't be found or opened.
+import clut from resource 9999
+put the result into x -- expect x: No such picture.
