@@ -4,7 +4,7 @@
 
 --@ world objects
 
---@ standins cleanlist, dumpmoovs, notify, resizespots
+--@ standins cleanlist, notify
 
 --@ script window
 on closeWindow

@@ -106,7 +106,6 @@ put outcome("convert d to date time") into x -- expect x: error 2
 put outcome("convert d to") into x -- expect x: error 2
 
 --@ test field
---@ standins getreadwerec, readisfield
 put "2026,12,13,10,30,5,1" into card field "Log"
 convert card field "Log" to long date
 put card field "Log" into x -- expect x: Sunday, December 13, 2026

@@ -6,7 +6,6 @@
 
 --@ standins buildpalette
 --@ standins cleanlist, putdownbmap
---@ standins readisfield
 
 --@ script card
 function outcome s

@@ -4,7 +4,7 @@
 
 --@ world objects
 
---@ standins buildpalette, cleanlist, closebatchprintsession, dumpmoovs, resizespots
+--@ standins buildpalette, cleanlist, closebatchprintsession
 
 --@ test gooneword
 go next

@@ -5,7 +5,6 @@
 
 --@ world objects
 
---@ standins getreadwerec, readisfield
 --@ standins wekey
 --@ standins buildpalette, cleanlist
 

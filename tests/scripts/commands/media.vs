@@ -31,7 +31,6 @@ put outcome("say stop all") into x -- expect x: ok
 put outcome("say stop all now") into x -- expect x: error 19
 
 --@ test phonemes
---@ standins getreadwerec, readisfield
 -- The first voice is Afrikaans: what "espeak-ng -x -q -v af" prints.
 say "hello world" into p
 put p into x -- expect x: h'&llu v'Orlt

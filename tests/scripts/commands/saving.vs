@@ -13,7 +13,6 @@ save other -- expect error: 19
 revert now -- expect error: 19
 
 --@ test revertdrops
---@ standins getreadwerec, readisfield
 put background field "Notes" into notes
 put "typed" into card field "Log"
 set the name of card button 1 to "Renamed"

@@ -3,7 +3,6 @@
 
 --@ world objects
 
---@ standins readisfield
 --@ standins notify
 
 --@ script card

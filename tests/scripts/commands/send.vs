@@ -71,7 +71,6 @@ send "itemSelect" to menu "File" -- expect error: 79
 send "itemSelect" to item 1 of menu "File" -- expect error: 79
 
 --@ test program
---@ standins sendae
 send "hello" to program "Finder"
 
 --@ test programrestricted

@@ -1,6 +1,5 @@
 -- The text metric functions of fields and text graphics.
 --@ world objects
---@ standins readisfield
 
 --@ script card
 function outcome s

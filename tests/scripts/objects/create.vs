@@ -32,7 +32,6 @@ end newButton
 
 --@ test makeproject
 --@ standins buildpalette, cleanlist
---@ standins readisfield
 --@ standins uniqueid
 --@ standins putdownbmap
 new project "Notes.vl45"
@@ -50,7 +49,6 @@ put field 1 of card 2 of window 1 into x  -- expect x: hello
 put field 1 of card 1 of window 1 into x  -- expect x:
 
 --@ test reopen
---@ standins readisfield
 -- The file was closed after the last test: reading it opens it again.
 put field 1 of card 2 of project "Notes.vl45" into x  -- expect x: hello
 put card field 1 of card 3 of project "Notes.vl45" into x  -- expect x: on card 3
@@ -59,11 +57,10 @@ put "hello again" into field 1 of card 2 of project "Notes.vl45"
 put field 1 of card 2 of project "Notes.vl45" into x  -- expect x: hello again
 
 --@ test reopenagain
---@ standins readisfield
 put field 1 of card 2 of project "Notes.vl45" into x  -- expect x: hello again
 
 --@ test chunks
---@ standins currentscrap, dumpmoovs, getreadwerec, killall, notify, readesk, readisfield, resizespots
+--@ standins currentscrap, killall, notify, readesk
 --@ standins uniqueid
 --@ standins buildpalette
 new project "Chunks.vl45"
@@ -80,7 +77,6 @@ put "x" into card field 2  -- expect error: 11
 
 --@ test messages
 --@ standins buildpalette, cleanlist
---@ standins dumpmoovs, resizespots
 --@ standins uniqueid
 global made
 put empty into made
@@ -101,11 +97,11 @@ new button
 put made into m  -- expect m: field,button,
 
 --@ test errors
---@ standins buildpalette, currentscrap, dumpmoovs, notify, resizespots
+--@ standins buildpalette, currentscrap, notify
 new project "Errors.vl45"
 new card hide extension  -- expect error: 19
 
 --@ test invisible
---@ standins buildpalette, currentscrap, dumpmoovs, notify, resizespots
+--@ standins buildpalette, currentscrap, notify
 new project "Invisible.vl45"
 new invisible card  -- expect error: 2

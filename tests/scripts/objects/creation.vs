@@ -4,13 +4,11 @@
 -- test ends, so the later tests read the file again from the disk.
 
 -- The stand-ins every test here passes through until their subsystems arrive.
---@ standins readisfield
 
 --@ world objects keep
 
 --@ test make
 --@ standins buildpalette, cleanlist
---@ standins getreadwerec
 --@ standins uniqueid
 new project "Made.vl45"
 put the short name of this project into x -- expect x: Made.vl45

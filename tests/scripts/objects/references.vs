@@ -71,8 +71,6 @@ put the long id of item 1 of menu 1 into x
 put x starts with "item ID 1 of menu ID 100 of project " into y -- expect y: true
 
 --@ test fieldtexts
---@ standins getreadwerec
---@ standins readisfield
 put field 1 into x -- expect x: one
 put field 1 of card 3 into x -- expect x: three
 put field 1 of card 2 into x -- expect x: two

@@ -347,7 +347,6 @@ put refused into x -- expect x: 0,0,0,0,0,0,0,0,0,
 put the name of item 1 of field 300 into x -- expect error: 11
 
 --@ test contents
---@ standins getreadwerec, readisfield
 -- The contents of an object is text of its own, apart from a field's text.
 put the contents of card 1 into x -- expect x:
 set the contents of card 1 to "hello" & return & "world"

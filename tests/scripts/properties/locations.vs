@@ -6,8 +6,6 @@
 --@ world objects
 --@ standins notify
 -- Redrawing a moved part.
---@ standins getreadwerec
---@ standins readisfield
 
 --@ test read
 put the rect of button 1 into x -- expect x: 0,0,80,20

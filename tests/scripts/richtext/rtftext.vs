@@ -4,7 +4,6 @@
 -- and graphic ID 8 "Line".
 
 --@ world objects
---@ standins getreadwerec, readisfield
 
 --@ test fieldtext
 put "Hello" into field 1

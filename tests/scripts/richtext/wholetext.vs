@@ -4,7 +4,6 @@
 -- and graphic ID 8 "Line" (a rectangle).
 
 --@ world objects
---@ standins getreadwerec, readisfield
 --@ standins currentscrap, killall, notify
 --@ standins readesk, putdownbmap
 
