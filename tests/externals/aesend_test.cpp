@@ -6,6 +6,7 @@
 #include "foundation/errors.h"
 #include "platform/aebus.h"
 #include "tests/card/cardworld.h"
+#include "tests/support/privatebus.h"
 
 #include <atomic>
 #include <chrono>
@@ -19,27 +20,6 @@ namespace {
 using cardtest::CardWorld;
 
 std::string fourcc(UInt32 v) { return std::string{char(v >> 24), char(v >> 16), char(v >> 8), char(v)}; }
-
-class privatebus {
-public:
-    privatebus() {
-        FILE* p = popen("dbus-daemon --session --fork --print-address=1 --print-pid=1 2>/dev/null", "r");
-        if (!p) return;
-        char line[512];
-        if (std::fgets(line, sizeof line, p)) address_ = line;
-        if (std::fgets(line, sizeof line, p)) pid_ = std::atol(line);
-        pclose(p);
-        while (!address_.empty() && (address_.back() == '\n' || address_.back() == '\r')) address_.pop_back();
-    }
-    ~privatebus() {
-        if (pid_ > 0) kill(pid_t(pid_), SIGTERM);
-    }
-    const std::string& address() const { return address_; }
-
-private:
-    std::string address_;
-    long pid_ = 0;
-};
 
 // Another player: it notes every event it gets as "class/id/data" (data
 // "<none>" without a direct parameter) and answers "eval" of "1+1" with 2,

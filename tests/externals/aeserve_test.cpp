@@ -5,6 +5,7 @@
 #include "externals/aeserve.h"
 #include "platform/aebus.h"
 #include "tests/card/cardworld.h"
+#include "tests/support/privatebus.h"
 
 #include <atomic>
 #include <csignal>
@@ -18,27 +19,6 @@ using cardtest::CardWorld;
 UInt32 code(const char* s) {
     return UInt32(UInt8(s[0])) << 24 | UInt32(UInt8(s[1])) << 16 | UInt32(UInt8(s[2])) << 8 | UInt8(s[3]);
 }
-
-class privatebus {
-public:
-    privatebus() {
-        FILE* p = popen("dbus-daemon --session --fork --print-address=1 --print-pid=1 2>/dev/null", "r");
-        if (!p) return;
-        char line[512];
-        if (std::fgets(line, sizeof line, p)) address_ = line;
-        if (std::fgets(line, sizeof line, p)) pid_ = std::atol(line);
-        pclose(p);
-        while (!address_.empty() && (address_.back() == '\n' || address_.back() == '\r')) address_.pop_back();
-    }
-    ~privatebus() {
-        if (pid_ > 0) kill(pid_t(pid_), SIGTERM);
-    }
-    const std::string& address() const { return address_; }
-
-private:
-    std::string address_;
-    long pid_ = 0;
-};
 
 class EventsReceived : public CardWorld {
 protected:

@@ -2,6 +2,7 @@
 // by the other player, players listed by their names, no such player, and a
 // player that never answers.
 #include "platform/aebus.h"
+#include "tests/support/privatebus.h"
 
 #include <gtest/gtest.h>
 
@@ -12,28 +13,6 @@
 #include <thread>
 
 namespace {
-
-// A private message bus for the test, stopped at the end.
-class privatebus {
-public:
-    privatebus() {
-        FILE* p = popen("dbus-daemon --session --fork --print-address=1 --print-pid=1 2>/dev/null", "r");
-        if (!p) return;
-        char line[512];
-        if (std::fgets(line, sizeof line, p)) address_ = line;
-        if (std::fgets(line, sizeof line, p)) pid_ = std::atol(line);
-        pclose(p);
-        while (!address_.empty() && (address_.back() == '\n' || address_.back() == '\r')) address_.pop_back();
-    }
-    ~privatebus() {
-        if (pid_ > 0) kill(pid_t(pid_), SIGTERM);
-    }
-    const std::string& address() const { return address_; }
-
-private:
-    std::string address_;
-    long pid_ = 0;
-};
 
 TEST(EventBus, TwoPlayersTalk) {
     privatebus bus;
