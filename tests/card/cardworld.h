@@ -80,6 +80,16 @@ inline std::string logger(const std::string& message, const std::string& name, c
 
 class CardWorld : public ::testing::Test {
 protected:
+    // The text of "the result", and result text n of the player's list.
+    static std::string result() {
+        if (!mainglobals.result) return {};
+        return std::string(reinterpret_cast<const char*>(derefread(mainglobals.result)),
+                           std::size_t(GetHandleSize(mainglobals.result)));
+    }
+    static std::string resulttext(SInt16 n) {
+        const StringPtr s = resultstr(n);
+        return std::string(reinterpret_cast<const char*>(s + 1), s[0]);
+    }
     void SetUp() override {
         fonts::settestmode(true);
         prepareglobals(0, nullptr);

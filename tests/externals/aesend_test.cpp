@@ -85,10 +85,6 @@ protected:
         velaebus::setplayer(nullptr);
         CardWorld::TearDown();
     }
-    static std::string resulttext(SInt16 n) {
-        const StringPtr s = resultstr(n);
-        return std::string(reinterpret_cast<const char*>(s + 1), s[0]);
-    }
 };
 
 TEST_F(EventsSent, ScriptsDriveAnotherPlayer) {

@@ -40,10 +40,6 @@ protected:
         if (!executable.empty() && !code.empty()) fs::copy_file(code, b / "Contents" / "Linux" / executable);
         return b;
     }
-    static std::string result() {
-        return std::string(reinterpret_cast<const char*>(derefread(mainglobals.result)),
-                           std::size_t(GetHandleSize(mainglobals.result)));
-    }
 };
 
 TEST(PropertyLists, StringValuesOfKeys) {

@@ -72,12 +72,6 @@ protected:
         openwith({{xcmdtype4, "xtest", code}, {xfcntype4, "xtest", code}});
     }
 
-    static std::string result() {
-        if (!mainglobals.result) return {};
-        return std::string(reinterpret_cast<const char*>(derefread(mainglobals.result)),
-                           std::size_t(GetHandleSize(mainglobals.result)));
-    }
-
     // The value of a function expression, through the card's "fn" handler.
     std::string value(const std::string& expr, OSErr* err = nullptr) {
         std::string quoted;

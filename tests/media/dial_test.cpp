@@ -82,10 +82,6 @@ protected:
         closesoundchannel(1);
         CardWorld::TearDown();
     }
-    static std::string result() {
-        const Handle r = mainglobals.result;
-        return std::string(reinterpret_cast<const char*>(derefread(r)), size_t(GetHandleSize(r)));
-    }
 
     // The left channel of what the sink wrote while the statement ran.
     std::vector<short> heard(const std::string& statement) {

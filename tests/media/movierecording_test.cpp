@@ -31,14 +31,6 @@ protected:
         (void)lowclosemovie(0);
         CardWorld::TearDown();
     }
-    static std::string result() {
-        const Handle r = mainglobals.result;
-        return std::string(reinterpret_cast<const char*>(derefread(r)), size_t(GetHandleSize(r)));
-    }
-    static std::string resulttext(SInt16 n) {
-        const UInt8* s = resultstr(n);
-        return std::string(reinterpret_cast<const char*>(s + 1), s[0]);
-    }
     std::string moviepath(const char* name) const { return (dir / name).string(); }
 };
 

@@ -46,14 +46,6 @@ protected:
         dumpmoovs(mainglobals.curwind.window, 0);
         CardWorld::TearDown();
     }
-    static std::string result() {
-        const Handle r = mainglobals.result;
-        return std::string(reinterpret_cast<const char*>(derefread(r)), size_t(GetHandleSize(r)));
-    }
-    static std::string resulttext(SInt16 n) {
-        const UInt8* s = resultstr(n);
-        return std::string(reinterpret_cast<const char*>(s + 1), s[0]);
-    }
     // The window's pixel at a point of the card.
     static std::uint32_t pixelat(SInt16 h, SInt16 v) {
         std::uint32_t pixel = 0;

@@ -292,14 +292,6 @@ protected:
         EXPECT_EQ(putvir(sf, 3), noErr);
     }
 
-    static std::string result() {
-        const Handle r = mainglobals.result;
-        return std::string(reinterpret_cast<const char*>(derefread(r)), size_t(GetHandleSize(r)));
-    }
-    static std::string resulttext(SInt16 n) {
-        const UInt8* s = resultstr(n);
-        return std::string(reinterpret_cast<const char*>(s + 1), s[0]);
-    }
     static std::string sound() {
         fred v{};
         EXPECT_EQ(soundname(&v), 0);

@@ -113,14 +113,6 @@ protected:
         closesoundchannel(1);
         CardWorld::TearDown();
     }
-    static std::string result() {
-        const Handle r = mainglobals.result;
-        return std::string(reinterpret_cast<const char*>(derefread(r)), size_t(GetHandleSize(r)));
-    }
-    static std::string resulttext(SInt16 n) {
-        const UInt8* s = resultstr(n);
-        return std::string(reinterpret_cast<const char*>(s + 1), s[0]);
-    }
     static void idle(UInt32 ticks) {
         for (UInt32 t = 0; t < ticks; t += 5) {
             velclock::advance(5);

@@ -141,14 +141,6 @@ protected:
         closesoundchannel(1);
         CardWorld::TearDown();
     }
-    static std::string result() {
-        const Handle r = mainglobals.result;
-        return std::string(reinterpret_cast<const char*>(derefread(r)), size_t(GetHandleSize(r)));
-    }
-    static std::string resulttext(SInt16 n) {
-        const UInt8* s = resultstr(n);
-        return std::string(reinterpret_cast<const char*>(s + 1), s[0]);
-    }
     static std::string sound() {
         fred v{};
         EXPECT_EQ(soundname(&v), 0);
