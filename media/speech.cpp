@@ -8,6 +8,7 @@
 #include "media/speech.h"
 
 #include "commands/mediacommands.h"
+#include "commands/sysinfo.h"
 #include "foundation/errors.h"
 #include "foundation/fred.h"
 #include "foundation/texthand.h"
@@ -203,8 +204,12 @@ SInt16 zerospeech(const zerocall& call, fred* value) {
         return textvalue(state, value);
     }
     case tksounddevices: {
-        // The capture device is the system's default input.
-        return textonewfred("Default Input", value);
+        Handle lines = NewHandle(0);
+        if (!lines) return errnomemory;
+        SInt16 err = buildevices(lines);
+        if (!err) err = textvalue(std::string(reinterpret_cast<const char*>(derefread(lines)), size_t(GetHandleSize(lines))), value);
+        DisposeHandle(lines);
+        return err;
     }
     default: return textonewfred("", value);
     }

@@ -25,6 +25,7 @@ put the quickTimeVersion into x -- expect x: 7.73
 put carbonVersion() into x -- expect x: 1.60
 put the soundMgrVersion into x -- expect x: 3.80
 put the environment into x -- expect x: Velmora Player
+put the soundDevices into x -- expect x: none
 put the platform into x -- expect x: Macintosh
 put the projectFileType & the projectFileCreator & the projectFileExtension into x -- expect x: MDOxZIZi.vl45
 put the processorCount > 0 into x -- expect x: true
