@@ -73,8 +73,12 @@ protected:
             CFBundleRef b = CFBundleCreateWithFile(privateframeworkfile(name));
             ASSERT_NE(b, nullptr) << name;
             ASSERT_TRUE(CFBundleLoadExecutable(b)) << name;
-            bundles.push_back(b); // kept loaded for the run, as the player keeps them
+            bundles.push_back(b); // kept loaded for the whole suite, as the player keeps them
         }
+    }
+    static void TearDownTestSuite() {
+        for (CFBundleRef b : bundles) CFRelease(b);
+        bundles.clear();
     }
 
     void SetUp() override {
