@@ -98,3 +98,16 @@ new card
 go card 1
 find "wor"
 put where() into x -- expect x: 1 world | char 3 to 7 of card field 1 | line 1 of card field 1
+
+--@ test centred
+setup
+set the style of card field 1 to scrolling
+set the rect of card field 1 to 10,10,200,70
+repeat with i = 1 to 100
+  put "line" && i & return after lines
+end repeat
+put lines & "the needle" into card field 1
+find "needle"
+put the foundLine into x -- expect x: line 101 of card field 1
+put the scroll of card field 1 > 0 into x -- expect x: true
+put the scroll of card field 1 < the textHeightSum of card field 1 into x -- expect x: true
