@@ -33,8 +33,9 @@ bool atend(int t) { return t == tkendofline || t == tkendoftext; }
 
 SInt16 setresult(SInt16 item) { return stringtohand(resultstr(item), mainglobals.result) ? errnomemory : 0; }
 
-// The text of one expression at the atoms.
-SInt16 textof(hier* path, atom* atoms, const UInt8* text, Handle vars, SInt32* used, std::string* out) {
+} // namespace
+
+SInt16 exprtext(hier* path, atom* atoms, const UInt8* text, Handle vars, SInt32* used, std::string* out) {
     fred v{};
     if (SInt16 err = expression(path, atoms, text, vars, used, &v)) return err;
     Handle h{};
@@ -47,15 +48,13 @@ SInt16 textof(hier* path, atom* atoms, const UInt8* text, Handle vars, SInt32* u
     return 0;
 }
 
-SInt16 integerof(hier* path, atom* atoms, const UInt8* text, Handle vars, SInt32* used, SInt32* out) {
+SInt16 exprlong(hier* path, atom* atoms, const UInt8* text, Handle vars, SInt32* used, SInt32* out) {
     fred v{};
     if (SInt16 err = expression(path, atoms, text, vars, used, &v)) return err;
     const SInt16 err = fredtolong(&v, out);
     disposfred(&v);
     return err;
 }
-
-} // namespace
 
 SInt16 combeep(hier* path, atom* atoms, const UInt8* text, Handle vars) {
     atom* a = atoms + 1;
@@ -64,7 +63,7 @@ SInt16 combeep(hier* path, atom* atoms, const UInt8* text, Handle vars) {
         return 0;
     }
     SInt32 used = 0, count = 0;
-    if (SInt16 err = integerof(path, a, text, vars, &used, &count)) return err;
+    if (SInt16 err = exprlong(path, a, text, vars, &used, &count)) return err;
     if (!atend(a[used].token)) return errextrawords;
     if (count < 0) return errnegativebeep;
     for (SInt32 i = 0; i < count; ++i) {
@@ -78,11 +77,11 @@ SInt16 comlaunch(hier* path, atom* atoms, const UInt8* text, Handle vars) {
     atom* a = atoms + 1;
     std::string first, second;
     SInt32 used = 0;
-    if (SInt16 err = textof(path, a, text, vars, &used, &first)) return err;
+    if (SInt16 err = exprtext(path, a, text, vars, &used, &first)) return err;
     a += used;
     const bool with = a->token == tkwith;
     if (with)
-        if (SInt16 err = textof(path, a + 1, text, vars, &used, &second)) return err;
+        if (SInt16 err = exprtext(path, a + 1, text, vars, &used, &second)) return err;
     const std::string app = MacRomanToUtf8(with ? second : first);
     const std::string doc = MacRomanToUtf8(first);
     return SInt16(with ? newlaunch(app.c_str(), doc.c_str()) : newlaunch(app.c_str(), nullptr));
@@ -116,7 +115,7 @@ SInt16 comunmount(hier* path, atom* atoms, const UInt8* text, Handle vars) {
     if (a->token == tkvolume) ++a;
     std::string name;
     SInt32 used = 0;
-    if (SInt16 err = textof(path, a, text, vars, &used, &name)) return err;
+    if (SInt16 err = exprtext(path, a, text, vars, &used, &name)) return err;
     const std::size_t colon = name.find(':');
     if (colon != std::string::npos) name = name.substr(0, colon + 1);
     FSRef ref{};

@@ -1,5 +1,6 @@
 // The say command: speech requests with their voice, rate, pitch and input
 // mode, and the stopping of speech.
+#include "commands/mediacommands.h"
 #include "commands/syscom.h"
 #include "foundation/convert.h"
 #include "foundation/errors.h"
@@ -23,27 +24,6 @@
 namespace {
 
 bool atend(int t) { return t == tkendofline || t == tkendoftext; }
-
-SInt16 integerof(hier* path, atom* atoms, const UInt8* text, Handle vars, SInt32* used, SInt32* out) {
-    fred v{};
-    if (SInt16 err = expression(path, atoms, text, vars, used, &v)) return err;
-    const SInt16 err = fredtolong(&v, out);
-    disposfred(&v);
-    return err;
-}
-
-SInt16 textof(hier* path, atom* atoms, const UInt8* text, Handle vars, SInt32* used, std::string* out) {
-    fred v{};
-    if (SInt16 err = expression(path, atoms, text, vars, used, &v)) return err;
-    Handle h{};
-    const SInt16 err = fredtotexthand(&v, &h);
-    disposfred(&v);
-    if (err) return err;
-    out->assign(reinterpret_cast<const char*>(derefread(h)), std::size_t(GetHandleSize(h)));
-    DisposeHandle(h);
-    while (!out->empty() && out->back() == '\0') out->pop_back();
-    return 0;
-}
 
 // The system's error number as the first parameter of the error text: 154.
 SInt16 phonemesfailed(OSErr err) {
@@ -124,12 +104,12 @@ SInt16 comsay(hier* path, atom* atoms, const UInt8* text, Handle vars) {
         const int t = a->token;
         if (t == tkpitch) {
             SInt32 n = 0;
-            status = integerof(path, a + 1, text, vars, &used, &n);
+            status = exprlong(path, a + 1, text, vars, &used, &n);
             pitch = std::clamp<SInt32>(n, 1, 98);
             a += 1 + used;
         } else if (t == tkat) {
             SInt32 n = 0;
-            status = integerof(path, a + 1, text, vars, &used, &n);
+            status = exprlong(path, a + 1, text, vars, &used, &n);
             rate = std::clamp<SInt32>(n, 5, 1000);
             a += 1 + used;
             if (status) break;
@@ -153,7 +133,7 @@ SInt16 comsay(hier* path, atom* atoms, const UInt8* text, Handle vars) {
                 ++a;
             } else {
                 std::string name;
-                status = textof(path, a, text, vars, &used, &name);
+                status = exprtext(path, a, text, vars, &used, &name);
                 a += used;
                 voice[0] = UInt8(std::min<std::size_t>(name.size(), 255));
                 std::memcpy(voice + 1, name.data(), voice[0]);

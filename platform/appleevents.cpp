@@ -341,6 +341,25 @@ OSErr getpart(const AppleEvent* event, bool attribute, AEKeyword keyword, DescTy
     return it ? coerceitem(*it, desired, result) : OSErr(errAEDescNotFound);
 }
 
+// A parameter or attribute from a buffer, through a descriptor.
+OSErr putpartptr(AppleEvent* event, bool attribute, AEKeyword keyword, DescType type, const void* data, Size size) {
+    AEDesc d{};
+    if (OSErr err = AECreateDesc(type, data, size, &d)) return err;
+    const OSErr err = putpart(event, attribute, keyword, &d);
+    AEDisposeDesc(&d);
+    return err;
+}
+
+// A parameter or attribute into a buffer, through a descriptor.
+OSErr getpartptr(const AppleEvent* event, bool attribute, AEKeyword keyword, DescType desired, DescType* type,
+                 void* data, Size maxSize, Size* actualSize) {
+    AEDesc d{};
+    if (OSErr err = getpart(event, attribute, keyword, desired, &d)) return err;
+    copyout(d, type, data, maxSize, actualSize);
+    AEDisposeDesc(&d);
+    return noErr;
+}
+
 } // namespace
 
 OSErr AEPutParamDesc(AppleEvent* event, AEKeyword keyword, const AEDesc* desc) {
@@ -348,11 +367,7 @@ OSErr AEPutParamDesc(AppleEvent* event, AEKeyword keyword, const AEDesc* desc) {
 }
 
 OSErr AEPutParamPtr(AppleEvent* event, AEKeyword keyword, DescType type, const void* data, Size size) {
-    AEDesc d{};
-    if (OSErr err = AECreateDesc(type, data, size, &d)) return err;
-    const OSErr err = putpart(event, false, keyword, &d);
-    AEDisposeDesc(&d);
-    return err;
+    return putpartptr(event, false, keyword, type, data, size);
 }
 
 OSErr AEGetParamDesc(const AppleEvent* event, AEKeyword keyword, DescType desiredType, AEDesc* result) {
@@ -361,11 +376,7 @@ OSErr AEGetParamDesc(const AppleEvent* event, AEKeyword keyword, DescType desire
 
 OSErr AEGetParamPtr(const AppleEvent* event, AEKeyword keyword, DescType desiredType, DescType* type, void* data,
                     Size maxSize, Size* actualSize) {
-    AEDesc d{};
-    if (OSErr err = getpart(event, false, keyword, desiredType, &d)) return err;
-    copyout(d, type, data, maxSize, actualSize);
-    AEDisposeDesc(&d);
-    return noErr;
+    return getpartptr(event, false, keyword, desiredType, type, data, maxSize, actualSize);
 }
 
 OSErr AEDeleteParam(AppleEvent* event, AEKeyword keyword) {
@@ -383,11 +394,7 @@ OSErr AEPutAttributeDesc(AppleEvent* event, AEKeyword keyword, const AEDesc* des
 }
 
 OSErr AEPutAttributePtr(AppleEvent* event, AEKeyword keyword, DescType type, const void* data, Size size) {
-    AEDesc d{};
-    if (OSErr err = AECreateDesc(type, data, size, &d)) return err;
-    const OSErr err = putpart(event, true, keyword, &d);
-    AEDisposeDesc(&d);
-    return err;
+    return putpartptr(event, true, keyword, type, data, size);
 }
 
 OSErr AEGetAttributeDesc(const AppleEvent* event, AEKeyword keyword, DescType desiredType, AEDesc* result) {
@@ -396,11 +403,7 @@ OSErr AEGetAttributeDesc(const AppleEvent* event, AEKeyword keyword, DescType de
 
 OSErr AEGetAttributePtr(const AppleEvent* event, AEKeyword keyword, DescType desiredType, DescType* type, void* data,
                         Size maxSize, Size* actualSize) {
-    AEDesc d{};
-    if (OSErr err = getpart(event, true, keyword, desiredType, &d)) return err;
-    copyout(d, type, data, maxSize, actualSize);
-    AEDisposeDesc(&d);
-    return noErr;
+    return getpartptr(event, true, keyword, desiredType, type, data, maxSize, actualSize);
 }
 
 OSErr AECoerceDesc(const AEDesc* desc, DescType toType, AEDesc* result) {
