@@ -102,15 +102,21 @@ bool presentin(SInt16 vref, SInt32 dirid, const std::string& name, std::string* 
     return fs::exists(*path, ec);
 }
 
-bool presentpath(const std::string& line, std::string* path) {
-    Handle h = NewHandle(Size(line.size()));
-    if (!h) return false;
+// A path text as the name in its folder: 0, 37 without memory, or
+// errnofolder when it names no folder.
+SInt16 splitpath(const std::string& text, Str255 name, SInt16* vref, SInt32* dirid) {
+    Handle h = NewHandle(Size(text.size()));
+    if (!h) return errnomemory;
     HandleGuard g(h);
-    std::memcpy(deref(h), line.data(), line.size());
+    std::memcpy(deref(h), text.data(), text.size());
+    return decomposepath(h, name, vref, dirid) == 0 ? 0 : errnofolder;
+}
+
+bool presentpath(const std::string& line, std::string* path) {
     Str255 name{};
     SInt16 vref = 0;
     SInt32 dirid = 0;
-    if (decomposepath(h, name, &vref, &dirid) != 0) return false;
+    if (splitpath(line, name, &vref, &dirid) != 0) return false;
     return presentin(vref, dirid, std::string(reinterpret_cast<const char*>(name + 1), name[0]), path);
 }
 
@@ -155,14 +161,10 @@ SInt16 readdocument(const std::string& path, EngineTextTarget& target) {
 // The RTF bytes written to a file at the path, or for an RTFD package to
 // "TXT.rtf" inside the folder of that name.
 SInt16 writefile(const std::string& given, bool package, Handle rtf) {
-    Handle h = NewHandle(Size(given.size()));
-    if (!h) return errnomemory;
-    HandleGuard g(h);
-    std::memcpy(deref(h), given.data(), given.size());
     Str255 name{};
     SInt16 vref = 0;
     SInt32 dirid = 0;
-    if (decomposepath(h, name, &vref, &dirid) != 0) return errnofolder;
+    if (const SInt16 err = splitpath(given, name, &vref, &dirid)) return err;
     std::string path;
     if (fsitempath(vref, dirid, name, &path) != noErr) return errnofolder;
     std::error_code ec;
