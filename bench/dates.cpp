@@ -1,5 +1,6 @@
 // Reading dates (convert's reader on 100,000 texts of each form) and the
-// sort command's key sort of 10,000 keys in each mode.
+// sort command's key sort of 10,000 keys in each mode; the text sort is also
+// timed against Tcl's lsort of the same lines (counters tcl_ms and ratio).
 #include "commands/dates.h"
 #include "commands/sort.h"
 #include "foundation/fred.h"
@@ -8,6 +9,10 @@
 
 #include <benchmark/benchmark.h>
 
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
 #include <random>
 #include <string>
 #include <vector>
@@ -67,8 +72,7 @@ void ReadDates(benchmark::State& state) {
 }
 BENCHMARK(ReadDates)->Arg(items)->Arg(shortdatetime)->Arg(longdate)->Arg(seconds)->Unit(benchmark::kMillisecond);
 
-void SortKeys(benchmark::State& state) {
-    const int mode = int(state.range(0));
+std::vector<sortkey> samplekeys() {
     std::mt19937 random(9);
     std::vector<sortkey> keys(10000);
     for (UInt32 i = 0; i < keys.size(); ++i) {
@@ -78,6 +82,32 @@ void SortKeys(benchmark::State& state) {
         keys[i].date = SInt64(v);
         keys[i].text = "Line " + std::to_string(v % 50000) + " of the cards";
     }
+    return keys;
+}
+
+// Milliseconds Tcl's lsort takes over the lines (the mean of 21 runs), or a
+// negative number when tclsh cannot be run.
+double tclsortms(const std::vector<sortkey>& keys) {
+    const std::filesystem::path file = std::filesystem::temp_directory_path() / "velmora-bench-sortlines.txt";
+    {
+        std::ofstream out(file);
+        for (const sortkey& k : keys) out << k.text << '\n';
+    }
+    const std::string command = "tclsh <<'EOF'\nset f [open {" + file.string() +
+                                "}]\nset lines [split [string trimright [read $f] \"\\n\"] \"\\n\"]\nclose $f\n"
+                                "puts [lindex [time {lsort $lines} 21] 0]\nEOF\n";
+    double micros = -1000;
+    if (FILE* pipe = popen(command.c_str(), "r")) {
+        if (std::fscanf(pipe, "%lf", &micros) != 1) micros = -1000;
+        pclose(pipe);
+    }
+    std::filesystem::remove(file);
+    return micros / 1000;
+}
+
+void SortKeys(benchmark::State& state) {
+    const int mode = int(state.range(0));
+    const std::vector<sortkey> keys = samplekeys();
     for (auto _ : state) {
         std::vector<sortkey> work = keys;
         sortkeys(work, mode, false);
@@ -86,6 +116,22 @@ void SortKeys(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * SInt64(keys.size()));
 }
 BENCHMARK(SortKeys)->Arg(tktext)->Arg(tknumeric)->Arg(tkdatetime)->Arg(tkintl)->Unit(benchmark::kMillisecond);
+
+void SortLinesAgainstTcl(benchmark::State& state) {
+    const std::vector<sortkey> keys = samplekeys();
+    double total = 0;
+    for (auto _ : state) {
+        std::vector<sortkey> work = keys;
+        const auto start = std::chrono::steady_clock::now();
+        sortkeys(work, tktext, false);
+        total += std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+        benchmark::DoNotOptimize(work.data());
+    }
+    const double tcl = tclsortms(keys);
+    state.counters["tcl_ms"] = tcl;
+    if (tcl > 0 && state.iterations()) state.counters["ratio"] = total / double(state.iterations()) / tcl;
+}
+BENCHMARK(SortLinesAgainstTcl)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

@@ -1,6 +1,7 @@
 // The find command over a 10,000-card window: a word only the last card
 // holds (found after searching every other card's stored fields) and a word
-// no card holds (cards searched per second).
+// no card holds (cards searched per second). The sort command over the same
+// window in each of its modes (cards sorted per second).
 #include "bench/benchproject.h"
 #include "card/navigation.h"
 #include "commands/findservices.h"
@@ -9,6 +10,7 @@
 #include "foundation/texthand.h"
 #include "platform/fonts.h"
 #include "platform/memory.h"
+#include "script/tokens.h"
 #include "shell/mainglobals.h"
 #include "shell/project.h"
 #include "shell/startup.h"
@@ -58,7 +60,11 @@ struct statement {
         DisposeHandle(atoms);
         DisposeHandle(text);
     }
-    SInt16 run(Handle vars) { return comfind(nullptr, derefas<atom>(atoms), derefread(text), vars); }
+    SInt16 run(Handle vars) {
+        atom* first = derefas<atom>(atoms);
+        return first[0].token == tksort ? comsort(nullptr, first, derefread(text), vars)
+                                        : comfind(nullptr, first, derefread(text), vars);
+    }
 };
 
 void gofirst() {
@@ -89,6 +95,32 @@ void BM_Find(benchmark::State& state, const char* word, bool found) {
     releaseglobals();
     std::filesystem::remove_all(benchproject::folder());
 }
+// Each pass sorts the other way, so every pass moves every card.
+void BM_Sort(benchmark::State& state, const char* mode, const char* key) {
+    if (const std::string failed = benchproject::open(manycards(), "Sort.vl45"); !failed.empty()) {
+        state.SkipWithError(failed.c_str());
+        return;
+    }
+    Handle vars = NewHandle(0);
+    statement up(std::string("sort ascending ") + mode + " by " + key);
+    statement down(std::string("sort descending ") + mode + " by " + key);
+    bool ascending = false;
+    for (auto _ : state) {
+        ascending = !ascending;
+        if ((ascending ? up : down).run(vars) != 0) state.SkipWithError("sort failed");
+    }
+    state.counters["cards/s"] =
+        benchmark::Counter(double(state.iterations()) * cardcount, benchmark::Counter::kIsRate);
+    DisposeHandle(vars);
+    cardnavigation::closewindows();
+    releaseglobals();
+    std::filesystem::remove_all(benchproject::folder());
+}
+BENCHMARK_CAPTURE(BM_Sort, text, "text", "bg field 1")->Iterations(6)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_Sort, numeric, "numeric", "word 4 of bg field 1")->Iterations(6)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_Sort, dateTime, "dateTime", "word 4 of bg field 1")->Iterations(6)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_Sort, international, "international", "bg field 1")->Iterations(6)->Unit(benchmark::kMillisecond);
+
 BENCHMARK_CAPTURE(BM_Find, last_card, "needle", true)->Iterations(20)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_Find, no_card, "haystack", false)->Iterations(20)->Unit(benchmark::kMillisecond);
 

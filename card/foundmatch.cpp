@@ -1,11 +1,13 @@
 #include "card/foundmatch.h"
 
+#include "card/cardwindow.h"
 #include "card/fieldactivation.h"
 #include "card/fieldconfig.h"
 #include "card/fieldgeometry.h"
 #include "foundation/partpredicates.h"
 #include "platform/quickdraw.h"
 #include "render/fields.h"
+#include "shell/mainglobals.h"
 #include "storage/fieldtext.h"
 #include "storage/recfields.h"
 #include "textengine/we.h"
@@ -70,7 +72,10 @@ bool showfound(Handle list, SInt16 index, SInt32 begin, SInt32 end, Rect* found)
         (void)putspot(list, index, s);
         WESetSelection(begin, end, we);
         const bool shown = (s.flags & spotvisible) && penshown();
-        if (shown) WEUpdate(RgnHandle{}, we);
+        // The field is drawn as the card draws it (its fill, transparency and
+        // scroll), not erased by the temporary record, so that taking the frame
+        // away later restores exactly what was there.
+        if (shown) drawedit(&mainglobals.curwind, &s.rect);
         if (RgnHandle rgn = WEGetHiliteRgn(begin, end, we)) {
             Rect r;
             GetRegionBounds(rgn, &r);

@@ -93,8 +93,12 @@ void sortkeys(std::vector<sortkey>& keys, int mode, bool descending) {
         });
         break;
     default:
+        // Each text folded once; the folded texts compare byte by byte as
+        // sorttexts compares the texts.
+        for (sortkey& k : keys)
+            for (char& c : k.text) c = char(lowertable[UInt8(c)]);
         std::sort(keys.begin(), keys.end(), [&](const sortkey& a, const sortkey& b) {
-            const int c = sorttexts(a.text, b.text) * sign;
+            const int c = a.text.compare(b.text) * sign;
             return c ? c < 0 : byindex(a, b);
         });
         break;

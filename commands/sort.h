@@ -19,5 +19,6 @@ struct sortkey {
 int sorttexts(const std::string& a, const std::string& b);
 // Orders the keys by the mode (tktext, tknumeric, tkdatetime or tkintl),
 // equal keys by their index in both directions. In the international mode
-// the texts are replaced by their collation keys.
+// the texts are replaced by their collation keys, in the text mode by their
+// folded forms.
 void sortkeys(std::vector<sortkey>& keys, int mode, bool descending);

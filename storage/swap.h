@@ -6,19 +6,25 @@
 
 #include <bit>
 #include <cstring>
-#include <utility>
 
 namespace byteswap {
 
 constexpr bool littlehost = std::endian::native == std::endian::little;
 
 inline void sw16(UInt8* p) {
-    if constexpr (littlehost) std::swap(p[0], p[1]);
+    if constexpr (littlehost) {
+        UInt16 v;
+        std::memcpy(&v, p, 2);
+        v = __builtin_bswap16(v);
+        std::memcpy(p, &v, 2);
+    }
 }
 inline void sw32(UInt8* p) {
     if constexpr (littlehost) {
-        std::swap(p[0], p[3]);
-        std::swap(p[1], p[2]);
+        UInt32 v;
+        std::memcpy(&v, p, 4);
+        v = __builtin_bswap32(v);
+        std::memcpy(p, &v, 4);
     }
 }
 inline UInt16 rd16(const UInt8* p) {

@@ -40,7 +40,10 @@ std::vector<std::uint32_t> standardcolors(int id) {
     case 4:
         return {0xFFFFFF, 0xFCF305, 0xFF6402, 0xDD0806, 0xF20884, 0x4600A5, 0x0000D4, 0x02ABEA,
                 0x1FB714, 0x006411, 0x562C05, 0x90713A, 0xC0C0C0, 0x808080, 0x404040, 0x000000};
-    case 8: return eightbit();
+    case 8: {
+        static const std::vector<std::uint32_t> table = eightbit();
+        return table;
+    }
     default: return {};
     }
 }

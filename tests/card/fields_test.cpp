@@ -19,6 +19,7 @@
 #include "render/spot.h"
 #include "storage/fieldtext.h"
 #include "textengine/we.h"
+#include "tests/support/golden.h"
 
 #include <vector>
 
@@ -155,6 +156,22 @@ TEST_F(Fields, OpenTypeAndCloseSendTheirMessages) {
     const SInt32 records = wecount();
     EXPECT_EQ(go("next card"), 0);
     EXPECT_EQ(wecount(), records - 2);
+}
+
+// find frames the match it shows; the next click takes the frame away and
+// leaves the card as it was drawn before.
+TEST_F(Fields, FindFramesItsMatchUntilTheNextClick) {
+    fields({{Rect{20, 20, 80, 220}, 0, "Hello world and more"}});
+    drawedit(&mainglobals.curwind, nullptr);
+    const images::PixelBuffer before = testsupport::capture(GetWindowPort(mainglobals.curwind.window));
+    ASSERT_EQ(run("find \"wor\""), 0);
+    ASSERT_TRUE(mainglobals.findwind);
+    EXPECT_TRUE(testsupport::matchesgolden("card/find-frame",
+                                           testsupport::capture(GetWindowPort(mainglobals.curwind.window)),
+                                           {.channel = 8, .differingfraction = 0.002}));
+    ASSERT_EQ(run("click at 300,200"), 0);
+    const images::PixelBuffer after = testsupport::capture(GetWindowPort(mainglobals.curwind.window));
+    EXPECT_TRUE(after.pixels == before.pixels);
 }
 
 TEST_F(Fields, AnOpenFieldHandlerThatClosesTheFieldGetsItBack) {

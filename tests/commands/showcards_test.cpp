@@ -1,5 +1,8 @@
 // Card flipping: show n cards, all cards, and show cards until a click or
-// command-period, on the five cards of Tour's first window.
+// command-period, on the five cards of Tour's first window; a find over those
+// cards cancelled by command-period.
+#include "foundation/eventqueue.h"
+#include "platform/clock.h"
 #include "platform/events.h"
 #include "platform/keyboard.h"
 #include "tests/card/cardworld.h"
@@ -42,6 +45,25 @@ TEST_F(ShowCards, UntilAClickOrCommandPeriod) {
     EXPECT_EQ(run("show cards"), 0);  // the cancel ends it quietly
     EXPECT_FALSE(EventAvail(keyDownMask, nullptr));
     mainglobals.allowinterrupts = allowed;
+}
+
+// A command-period while find goes through the cards stops it with 48; no
+// match is left shown.
+TEST_F(ShowCards, FindStopsAtCommandPeriod) {
+    ASSERT_EQ(opentour(), 0);
+    const SInt16 allowed = mainglobals.allowinterrupts;
+    mainglobals.allowinterrupts = 1;
+    velclock::setmode(velclock::Mode::manual);
+    velclock::set(0x40000000);  // past any earlier check of the cancel
+    velevents::setkey(kKeyCommand, true);
+    PostEvent(keyDown, (0x2F << 8) | '.');
+    velevents::setkey(kKeyCommand, false);
+    EXPECT_EQ(run("find \"nowhere\""), 48);
+    EXPECT_FALSE(mainglobals.findwind);
+    EXPECT_EQ(mainglobals.curwind.cardpos, 1);
+    velclock::setmode(velclock::Mode::real);
+    mainglobals.allowinterrupts = allowed;
+    clearuserabort();
 }
 
 } // namespace
