@@ -4,6 +4,7 @@
 // sends to itself by a direct call; another machine's programs cannot be
 // reached from this system (a send error).
 #include "externals/aesend.h"
+#include "externals/appleevents.h"
 
 #include "commands/syscom.h"
 #include "externals/aeserve.h"
@@ -31,27 +32,6 @@ namespace {
 bool atend(UInt16 t) { return t == tkendofline || t == tkendoftext; }
 
 SInt16 result(SInt16 n) { return mainglobals.result ? stringtohand(resultstr(n), mainglobals.result) : 0; }
-
-// The result text of a send error.
-SInt16 setresult(OSErr err) {
-    switch (err) {
-    case -1712: return result(30);
-    case -1708: return result(29);
-    case -608: return result(28);
-    case -128: return result(1);
-    case -43: return result(56);
-    default: {
-        const StringPtr format = resultstr(31);
-        std::string f(reinterpret_cast<const char*>(format + 1), format[0]);
-        char text[300];
-        std::snprintf(text, sizeof text, f.find("%d") != std::string::npos ? f.c_str() : "%d", int(err));
-        Str255 s;
-        s[0] = UInt8(std::min<std::size_t>(std::strlen(text), 255));
-        std::memcpy(s + 1, text, s[0]);
-        return mainglobals.result ? stringtohand(s, mainglobals.result) : 0;
-    }
-    }
-}
 
 SInt16 evaltext(hier* path, atom* a, const UInt8* text, Handle vars, SInt32* used, std::string* out) {
     fred v{};
@@ -180,6 +160,20 @@ SInt16 target(const std::string& address, AEAddressDesc* out, SInt16* status) {
     return 0;
 }
 
+// A queued reply arrives as an event of its own ('aevt' 'ansr') and is
+// handled as every event is.
+void queuedreply(const std::vector<UInt8>& flat) {
+    AppleEvent got{}, scratch{};
+    if (AEUnflatten(flat.data(), flat.size(), &got) == noErr && got.descriptorType == typeAppleEvent &&
+        AECreateAppleEvent(FOUR_CHAR_CODE("aevt"), FOUR_CHAR_CODE("ansr"), nullptr, 0, 0, &scratch) == noErr) {
+        const SInt16 source = kAELocalProcess;
+        (void)AEPutAttributePtr(&got, keyEventSourceAttr, typeSInt16, &source, 2);
+        (void)AEDispatchEvent(&got, &scratch);
+    }
+    AEDisposeDesc(&scratch);
+    AEDisposeDesc(&got);
+}
+
 // Sends the event to the program of its target and, when waiting, fills the
 // reply (made by the caller): the player itself by a direct call to its
 // handler, the other players over the bus.
@@ -204,20 +198,34 @@ OSErr deliver(const AppleEvent& event, const AEAddressDesc& to, replymode mode, 
             (void)AECreateAppleEvent(FOUR_CHAR_CODE("aevt"), FOUR_CHAR_CODE("ansr"), nullptr, 0, 0, &scratch);
             r = &scratch;
         }
-        const OSErr err = wildwild(&event, r, velprocess::name());
+        // A direct call: the source says so and both addresses are the player's.
+        AppleEvent direct{};
+        OSErr err = AEDuplicateDesc(&event, &direct);
+        if (!err) {
+            const SInt16 source = kAEDirectCall;
+            const ProcessSerialNumber me{0, kCurrentProcess};
+            (void)AEPutAttributePtr(&direct, keyEventSourceAttr, typeSInt16, &source, 2);
+            (void)AEPutAttributePtr(&direct, keyAddressAttr, typeProcessSerialNumber, &me, sizeof me);
+            (void)AEPutAttributePtr(&direct, keyOriginalAddressAttr, typeProcessSerialNumber, &me, sizeof me);
+            err = AEDispatchEvent(&direct, r);
+        }
+        AEDisposeDesc(&direct);
+        const std::vector<UInt8> queued = mode == replymode::queue ? AEFlatten(scratch) : std::vector<UInt8>();
         AEDisposeDesc(&scratch);
         gotit = outer;
         sendit = outerreply;
         currentclass = oc;
         currentid = oi;
+        if (!queued.empty()) queuedreply(queued);
         return mode == replymode::wait ? err : OSErr(noErr);
     }
     velaebus::connection* bus = velaebus::player();
     if (!bus) return procNotFound;
     const std::vector<UInt8> flat = AEFlatten(event);
-    if (mode != replymode::wait) return bus->post(busname, flat);
+    if (mode == replymode::none) return bus->post(busname, flat);
+    if (mode == replymode::queue) return bus->post(busname, flat, queuedreply);
     std::vector<UInt8> answer;
-    if (OSErr err = bus->send(busname, flat, timeoutms(), &answer)) return err;
+    if (OSErr err = bus->send(busname, flat, timeoutms(), &answer, aewaitidle)) return err;
     AppleEvent got{};
     if (OSErr err = AEUnflatten(answer.data(), answer.size(), &got)) return err;
     AEDisposeDesc(reply);
@@ -259,6 +267,27 @@ SInt16 extractdata(const AppleEvent& reply, Handle vars) {
 }
 
 } // namespace
+
+SInt16 setresult(OSErr err) {
+    switch (err) {
+    case -1712: return result(30);
+    case -1708: return result(29);
+    case -608: return result(28);
+    case -128: return result(1);
+    case -43: return result(56);
+    default: {
+        const StringPtr format = resultstr(31);
+        std::string f(reinterpret_cast<const char*>(format + 1), format[0]);
+        char text[300];
+        std::snprintf(text, sizeof text, f.find("%d") != std::string::npos ? f.c_str() : "%d", int(err));
+        Str255 s;
+        s[0] = UInt8(std::min<std::size_t>(std::strlen(text), 255));
+        std::memcpy(s + 1, text, s[0]);
+        return mainglobals.result ? stringtohand(s, mainglobals.result) : 0;
+    }
+    }
+}
+
 
 SInt16 sendae(hier* path, atom* tokens, const UInt8* text, Handle vars, fred* message, UInt16 first, SInt16 file) {
     atom* a = tokens + 1;  // after "program"

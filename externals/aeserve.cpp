@@ -6,9 +6,12 @@
 #include "externals/eventscripts.h"
 #include "externals/externalservices.h"
 #include "externals/handover.h"
+#include "files/volumes.h"
+#include "foundation/texthand.h"
 #include "platform/aebus.h"
 #include "platform/memory.h"
 #include "script/path.h"
+#include "script/scripterrors.h"
 #include "platform/process.h"
 #include "platform/windows.h"
 #include "shell/eventloop.h"
@@ -62,6 +65,63 @@ struct quitting {
     ~quitting() { mainglobals.quitmode = 0; }
 };
 
+// The projects of the event's direct parameter opened in turn: the result
+// of the last one, or the error of reading the list. With no window open
+// afterwards the start-up error ends the run.
+SInt16 opendocs(const AppleEvent* event) {
+    AEDescList list{};
+    OSErr err = AEGetParamDesc(event, keyDirectObject, typeAEList, &list);
+    SInt32 count = 0;
+    if (!err) err = AECountItems(&list, &count);
+    SInt16 result = SInt16(err);
+    for (SInt32 i = 1; !err && i <= count; ++i) {
+        FSRef ref{};
+        AEKeyword key = 0;
+        DescType type = 0;
+        Size size = 0;
+        result = AEGetNthPtr(&list, i, FOUR_CHAR_CODE("fsrf"), &key, &type, &ref, sizeof ref, &size);
+        Str255 name{};
+        SInt16 volume = 0;
+        UInt32 parent = 0;
+        if (!result) result = decomposefsref(&ref, name, &volume, &parent);
+        if (!result) result = lowopen(name, volume, SInt32(parent), 0);
+        if (result == -991 && mainglobals.windcount > 0) result = 0;
+    }
+    AEDisposeDesc(&list);
+    if (mainglobals.windcount <= 0) startuperror(SInt16(result > 0 ? result : 4));
+    return result;
+}
+
+// 'odoc': the documents opened; then a search text the event carries goes
+// to the current card as "spotlightRequest".
+SInt16 opendocuments(const AppleEvent* event) {
+    if (velprocess::front()) mainglobals.suspended = 0;
+    if (!mainglobals.suspended) mainglobals.flushnext = 1;
+    const SInt16 result = opendocs(event);
+    if (result > 0) {
+        doerror(result);
+        return result;
+    }
+    if (result) return result;
+    AEDesc search{};
+    if (AEGetParamDesc(event, FOUR_CHAR_CODE("stxt"), typeChar, &search) == noErr && mainglobals.windcount > 0) {
+        std::string message = "spotlightRequest \"";
+        if (search.dataHandle) {
+            Size n = 0;
+            const UInt8* p = derefreadsize(search.dataHandle, &n);
+            message.append(reinterpret_cast<const char*>(p), std::size_t(n));
+        }
+        message += '"';
+        Handle text{};
+        if (ptrtonewh(message.data(), SInt32(message.size()), &text) == 0) {
+            (void)cardsendlong(text, 0, mainglobals.curwind.window);
+            DisposeHandle(text);
+        }
+    }
+    AEDisposeDesc(&search);
+    return 0;
+}
+
 } // namespace
 
 SInt16 aevtquit(SInt16 mode) {
@@ -76,8 +136,10 @@ SInt16 aevtquit(SInt16 mode) {
                 std::memcpy(&first, derefread(mainglobals.windlist), sizeof first);
             mainglobals.curwind = first;
             if (mainglobals.windcount == 1) {
+                // A handler that exits to the player (-998) cancels the quit,
+                // as it does when the last window is closed.
                 static const UInt8 message[] = "\x0bquitVelmora";
-                (void)cardsend(message, 0, mainglobals.curwind.window);
+                if (cardsend(message, 0, mainglobals.curwind.window) == -998) return 0;
             }
             const SInt16 err = closefirst();
             if (err != 0 && err != -991) return err;
@@ -115,6 +177,8 @@ SInt16 comappleevent(hier*, atom*, const UInt8*, Handle) {
             result = mainglobals.windcount > 0 ? closewindow() : SInt16(0);
             if (result == -991) result = 0;
             if (!result) fronttocurrent();
+        } else if (id == FOUR_CHAR_CODE("odoc")) {
+            result = opendocuments(gotit);
         } else if (id == FOUR_CHAR_CODE("rapp")) {
             reopen();
             result = 0;
@@ -162,17 +226,25 @@ void resumesuspended() {
     mainglobals.suspendedevent = AEDesc{};
     AppleEvent reply{};
     if (AECreateAppleEvent(FOUR_CHAR_CODE("aevt"), FOUR_CHAR_CODE("ansr"), nullptr, 0, 0, &reply) == noErr)
-        (void)wildwild(&event, &reply, std::string());
+        (void)AEDispatchEvent(&event, &reply);
     AEDisposeDesc(&reply);
     AEDisposeDesc(&event);
 }
 
-std::vector<UInt8> serveevent(const std::vector<UInt8>& flat, const std::string& sender) {
+std::vector<UInt8> serveevent(const std::vector<UInt8>& flat, const std::string&, long pid) {
     AppleEvent event{}, reply{};
     if (AECreateAppleEvent(FOUR_CHAR_CODE("aevt"), FOUR_CHAR_CODE("ansr"), nullptr, 0, 0, &reply) != noErr) return {};
     OSErr err = AEUnflatten(flat.data(), flat.size(), &event);
     if (!err && event.descriptorType != typeAppleEvent) err = errAEWrongDataType;
-    if (!err) err = wildwild(&event, &reply, sender);
+    if (!err) {
+        // What the event says of its sender is replaced by what the bus knows.
+        const SInt16 source = kAELocalProcess;
+        const ProcessSerialNumber from{0, pid > 0 ? UInt32(pid) : UInt32(kNoProcess)};
+        (void)AEPutAttributePtr(&event, keyEventSourceAttr, typeSInt16, &source, 2);
+        (void)AEPutAttributePtr(&event, keyAddressAttr, typeProcessSerialNumber, &from, sizeof from);
+        (void)AEPutAttributePtr(&event, keyOriginalAddressAttr, typeProcessSerialNumber, &from, sizeof from);
+        err = AEDispatchEvent(&event, &reply);
+    }
     if (err) {
         const SInt16 n = err;
         (void)AEPutParamPtr(&reply, keyErrorNumber, typeSInt16, &n, 2);

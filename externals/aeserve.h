@@ -19,8 +19,9 @@ extern AEEventID currentid;
 constexpr OSErr eventnothandledstatus = -989;
 
 // The quit sequence of the 'quit' event: the resident externals may refuse
-// it (hook 2017), then every window is closed ("quitVelmora" to the last);
-// a close that fails stops it with its status. quitmode is mode while it
+// it (hook 2017), then every window is closed ("quitVelmora" to the last,
+// whose handler cancels the quit by exiting to the player); a close that
+// fails stops it with its status. quitmode is mode while it
 // runs and 0 on every way out; mode 1 ends the player once no window is left.
 SInt16 aevtquit(SInt16 mode);
 
@@ -32,8 +33,9 @@ OSErr wildwild(const AppleEvent* event, AppleEvent* reply, const std::string& se
 // Runs the event suspended while a file dialog was up (mainglobals.
 // suspendedevent), without a reply, once the dialog is done.
 void resumesuspended();
-// A flattened event served: the flattened reply (an event of class 'aevt',
-// id 'ansr').
-std::vector<UInt8> serveevent(const std::vector<UInt8>& event, const std::string& sender);
+// A flattened event from a program on the bus served: the flattened reply
+// (an event of class 'aevt', id 'ansr'). The event's source and addresses
+// are those the bus tells (the sender's process id), whatever it carried.
+std::vector<UInt8> serveevent(const std::vector<UInt8>& event, const std::string& sender, long pid);
 // Serves the events waiting on the bus (the main loop calls it before each wait).
 void servebus();

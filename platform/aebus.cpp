@@ -5,6 +5,8 @@
 
 #include <dbus/dbus.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <unistd.h>
@@ -17,7 +19,7 @@ constexpr const char* objectpath = "/org/velmora/Player";
 constexpr const char* interfacename = "org.velmora.Player";
 constexpr const char* methodname = "Event";
 constexpr const char* namemethod = "Name";
-constexpr OSErr timedout = -1712, notfound = -600, refused = -1708;
+constexpr OSErr timedout = -1712, notfound = -600, refused = -1708, cancelled = -128;
 
 } // namespace
 
@@ -30,25 +32,28 @@ struct connection::state {
 
 namespace {
 
-// The Unix user of a peer on the bus; -1 when it cannot be had.
-long peeruser(DBusConnection* bus, const char* sender) {
+// A number the bus daemon keeps of a peer (its Unix user or process id);
+// -1 when it cannot be had.
+long peerfact(DBusConnection* bus, const char* method, const char* sender) {
     DBusMessage* m = dbus_message_new_method_call("org.freedesktop.DBus", "/org/freedesktop/DBus",
-                                                  "org.freedesktop.DBus", "GetConnectionUnixUser");
+                                                  "org.freedesktop.DBus", method);
     if (!m) return -1;
     dbus_message_append_args(m, DBUS_TYPE_STRING, &sender, DBUS_TYPE_INVALID);
     DBusError e;
     dbus_error_init(&e);
     DBusMessage* r = dbus_connection_send_with_reply_and_block(bus, m, 5000, &e);
     dbus_message_unref(m);
-    long uid = -1;
+    long value = -1;
     if (r) {
         dbus_uint32_t u = 0;
-        if (dbus_message_get_args(r, &e, DBUS_TYPE_UINT32, &u, DBUS_TYPE_INVALID)) uid = long(u);
+        if (dbus_message_get_args(r, &e, DBUS_TYPE_UINT32, &u, DBUS_TYPE_INVALID)) value = long(u);
         dbus_message_unref(r);
     }
     dbus_error_free(&e);
-    return uid;
+    return value;
 }
+
+long peeruser(DBusConnection* bus, const char* sender) { return peerfact(bus, "GetConnectionUnixUser", sender); }
 
 DBusHandlerResult onmessage(DBusConnection* bus, DBusMessage* m, void* data) {
     auto* s = static_cast<connection::state*>(data);
@@ -71,7 +76,8 @@ DBusHandlerResult onmessage(DBusConnection* bus, DBusMessage* m, void* data) {
         reply = dbus_message_new_error(m, DBUS_ERROR_INVALID_ARGS, "an event is an array of bytes");
     } else {
         const std::vector<UInt8> event(bytes, bytes + count);
-        const std::vector<UInt8> answer = s->serve ? s->serve(event, sender) : std::vector<UInt8>();
+        const long pid = peerfact(bus, "GetConnectionUnixProcessID", sender);
+        const std::vector<UInt8> answer = s->serve ? s->serve(event, sender, pid) : std::vector<UInt8>();
         reply = dbus_message_new_method_return(m);
         const UInt8* out = answer.data();
         const int n = int(answer.size());
@@ -135,21 +141,52 @@ void connection::pump(int waitms) {
 }
 
 OSErr connection::send(const std::string& busname, const std::vector<UInt8>& event, int timeoutms,
-                       std::vector<UInt8>* reply) {
+                       std::vector<UInt8>* reply, const std::function<bool()>& idle) {
     if (!s_->bus) return notfound;
     DBusMessage* m = dbus_message_new_method_call(busname.c_str(), objectpath, interfacename, methodname);
     if (!m) return notfound;
     const UInt8* bytes = event.data();
     const int n = int(event.size());
     dbus_message_append_args(m, DBUS_TYPE_ARRAY, DBUS_TYPE_BYTE, &bytes, n, DBUS_TYPE_INVALID);
+    DBusPendingCall* pending = nullptr;
+    const bool sent = dbus_connection_send_with_reply(s_->bus, m, &pending, DBUS_TIMEOUT_INFINITE) && pending;
+    dbus_message_unref(m);
+    if (!sent) return notfound;
+    // While the answer is awaited the player serves the calls that reach it
+    // (an event, or a peer asking its name), and the idle procedure may cancel.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutms);
+    OSErr result = 0;
+    while (!dbus_pending_call_get_completed(pending)) {
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+        if (left.count() <= 0) {
+            result = timedout;
+            break;
+        }
+        if (!dbus_connection_read_write(s_->bus, int(std::min<long long>(left.count(), 20)))) {
+            result = notfound;
+            break;
+        }
+        while (dbus_connection_dispatch(s_->bus) == DBUS_DISPATCH_DATA_REMAINS) {
+        }
+        if (!dbus_pending_call_get_completed(pending) && idle && idle()) {
+            result = cancelled;
+            break;
+        }
+    }
+    if (result) {
+        dbus_pending_call_cancel(pending);
+        dbus_pending_call_unref(pending);
+        return result;
+    }
+    DBusMessage* r = dbus_pending_call_steal_reply(pending);
+    dbus_pending_call_unref(pending);
+    if (!r) return refused;
     DBusError e;
     dbus_error_init(&e);
-    DBusMessage* r = dbus_connection_send_with_reply_and_block(s_->bus, m, timeoutms, &e);
-    dbus_message_unref(m);
-    OSErr result = 0;
-    if (!r) {
-        if (dbus_error_has_name(&e, DBUS_ERROR_NO_REPLY) || dbus_error_has_name(&e, DBUS_ERROR_TIMEOUT)) result = timedout;
-        else if (dbus_error_has_name(&e, DBUS_ERROR_SERVICE_UNKNOWN) || dbus_error_has_name(&e, DBUS_ERROR_NAME_HAS_NO_OWNER))
+    if (dbus_message_get_type(r) == DBUS_MESSAGE_TYPE_ERROR) {
+        const char* name = dbus_message_get_error_name(r);
+        if (name && (!std::strcmp(name, DBUS_ERROR_NO_REPLY) || !std::strcmp(name, DBUS_ERROR_TIMEOUT))) result = timedout;
+        else if (name && (!std::strcmp(name, DBUS_ERROR_SERVICE_UNKNOWN) || !std::strcmp(name, DBUS_ERROR_NAME_HAS_NO_OWNER)))
             result = notfound;
         else result = refused;
     } else {
@@ -160,21 +197,48 @@ OSErr connection::send(const std::string& busname, const std::vector<UInt8>& eve
         } else {
             result = refused;
         }
-        dbus_message_unref(r);
     }
+    dbus_message_unref(r);
     dbus_error_free(&e);
     return result;
 }
 
-OSErr connection::post(const std::string& busname, const std::vector<UInt8>& event) {
+OSErr connection::post(const std::string& busname, const std::vector<UInt8>& event,
+                       std::function<void(const std::vector<UInt8>& reply)> onreply) {
     if (!s_->bus) return notfound;
     DBusMessage* m = dbus_message_new_method_call(busname.c_str(), objectpath, interfacename, methodname);
     if (!m) return notfound;
     const UInt8* bytes = event.data();
     const int n = int(event.size());
     dbus_message_append_args(m, DBUS_TYPE_ARRAY, DBUS_TYPE_BYTE, &bytes, n, DBUS_TYPE_INVALID);
-    dbus_message_set_no_reply(m, true);
-    const bool sent = dbus_connection_send(s_->bus, m, nullptr);
+    bool sent = false;
+    if (!onreply) {
+        dbus_message_set_no_reply(m, true);
+        sent = dbus_connection_send(s_->bus, m, nullptr);
+    } else {
+        DBusPendingCall* pending = nullptr;
+        sent = dbus_connection_send_with_reply(s_->bus, m, &pending, DBUS_TIMEOUT_INFINITE) && pending;
+        if (sent) {
+            using later = std::function<void(const std::vector<UInt8>&)>;
+            auto* keep = new later(std::move(onreply));
+            const auto arrived = [](DBusPendingCall* call, void* data) {
+                DBusMessage* r = dbus_pending_call_steal_reply(call);
+                if (!r) return;
+                const UInt8* out = nullptr;
+                int count = 0;
+                DBusError e;
+                dbus_error_init(&e);
+                if (dbus_message_get_type(r) == DBUS_MESSAGE_TYPE_METHOD_RETURN &&
+                    dbus_message_get_args(r, &e, DBUS_TYPE_ARRAY, DBUS_TYPE_BYTE, &out, &count, DBUS_TYPE_INVALID))
+                    (*static_cast<later*>(data))(std::vector<UInt8>(out, out + count));
+                dbus_error_free(&e);
+                dbus_message_unref(r);
+            };
+            if (!dbus_pending_call_set_notify(pending, arrived, keep, [](void* data) { delete static_cast<later*>(data); }))
+                delete keep;
+            dbus_pending_call_unref(pending);
+        }
+    }
     dbus_message_unref(m);
     if (!sent) return notfound;
     dbus_connection_flush(s_->bus);

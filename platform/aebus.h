@@ -16,9 +16,11 @@ namespace velaebus {
 constexpr const char* nameprefix = "org.velmora.Player.p";
 
 // What a player does with an event it receives: the flattened reply, from
-// the flattened event and the sender's bus name. Each player also serves
-// Name, which answers its program name.
-using handler = std::function<std::vector<UInt8>(const std::vector<UInt8>& event, const std::string& sender)>;
+// the flattened event, the sender's bus name and its process id (-1 when the
+// bus does not tell). Each player also serves Name, which answers its
+// program name.
+using handler =
+    std::function<std::vector<UInt8>(const std::vector<UInt8>& event, const std::string& sender, long pid)>;
 
 class connection {
 public:
@@ -38,10 +40,17 @@ public:
     void pump(int waitms);
     // Sends the event to the player of that bus name and waits at most
     // timeoutms for its reply: 0, errAETimeout (-1712), procNotFound (-600)
-    // when no such player is on the bus, or -1708 when it refused.
-    OSErr send(const std::string& busname, const std::vector<UInt8>& event, int timeoutms, std::vector<UInt8>* reply);
-    // Sends the event without waiting for any reply: 0, or procNotFound.
-    OSErr post(const std::string& busname, const std::vector<UInt8>& event);
+    // when no such player is on the bus, -1708 when it refused, or
+    // userCanceledErr (-128) when idle answered true. While it waits the
+    // calls that reach this player are served, and idle is called between
+    // them.
+    OSErr send(const std::string& busname, const std::vector<UInt8>& event, int timeoutms, std::vector<UInt8>* reply,
+               const std::function<bool()>& idle = {});
+    // Sends the event without waiting: 0, or procNotFound. With onreply the
+    // reply is handed to it when it arrives (while the calls are served);
+    // without, none is asked for.
+    OSErr post(const std::string& busname, const std::vector<UInt8>& event,
+               std::function<void(const std::vector<UInt8>& reply)> onreply = {});
     // The bus names of the players on the bus, this one included.
     std::vector<std::string> players();
     // The program name of the player of that bus name; empty when it does

@@ -2,14 +2,19 @@
 // every length checked; the coercions between the simple types.
 #include "platform/appleevents.h"
 
+#include "platform/files.h"
 #include "platform/memory.h"
+#include "platform/process.h"
 #include "platform/textutils.h"
 
+#include <cctype>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <map>
 #include <string>
+#include <utility>
 #include <strings.h>
 
 namespace {
@@ -406,12 +411,124 @@ OSErr AEGetAttributePtr(const AppleEvent* event, AEKeyword keyword, DescType des
     return getpartptr(event, true, keyword, desiredType, type, data, maxSize, actualSize);
 }
 
+namespace {
+
+struct installedhandler {
+    AEEventHandlerProcPtr proc;
+    SRefCon refcon;
+};
+struct installedcoercion {
+    AECoercionHandlerProcPtr proc;
+    SRefCon refcon;
+};
+std::map<std::pair<UInt32, UInt32>, installedhandler>& handlers() {
+    static std::map<std::pair<UInt32, UInt32>, installedhandler> table;
+    return table;
+}
+std::map<std::pair<UInt32, UInt32>, installedcoercion>& coercions() {
+    static std::map<std::pair<UInt32, UInt32>, installedcoercion> table;
+    return table;
+}
+
+// A file URL's path with its escapes decoded; empty when it is not one.
+std::string urlpath(const std::string& url) {
+    static const char scheme[] = "file://";
+    if (url.compare(0, sizeof scheme - 1, scheme) != 0) return {};
+    std::string rest = url.substr(sizeof scheme - 1), out;
+    if (!rest.empty() && rest[0] != '/') {
+        const std::size_t slash = rest.find('/');
+        if (slash == std::string::npos || rest.compare(0, slash, "localhost") != 0) return {};
+        rest = rest.substr(slash);
+    }
+    for (std::size_t i = 0; i < rest.size(); ++i) {
+        if (rest[i] == '%' && i + 2 < rest.size() && std::isxdigit(UInt8(rest[i + 1])) && std::isxdigit(UInt8(rest[i + 2]))) {
+            out += char(std::strtol(rest.substr(i + 1, 2).c_str(), nullptr, 16));
+            i += 2;
+        } else {
+            out += rest[i];
+        }
+    }
+    return out;
+}
+
+// The 'fsrf' of the existing file a path or file URL names.
+OSErr fileref(DescType from, const std::string& bytes, AEDesc* result) {
+    std::string path;
+    if (from == typeUTF8Text) path = bytes;
+    else if (from == typeChar) path = MacRomanToUtf8(bytes);
+    else if (from == FOUR_CHAR_CODE("furl")) path = urlpath(bytes);
+    else return errAECoercionFail;
+    if (path.empty() || path.find('\0') != std::string::npos) return errAECoercionFail;
+    FSRef ref{};
+    if (FSPathMakeRef(reinterpret_cast<const UInt8*>(path.c_str()), &ref, nullptr) != noErr) return errAECoercionFail;
+    return newdesc(FOUR_CHAR_CODE("fsrf"), std::string(reinterpret_cast<const char*>(&ref), sizeof ref), result);
+}
+
+} // namespace
+
+OSErr AEInstallEventHandler(AEEventClass eventClass, AEEventID eventID, AEEventHandlerProcPtr handler, SRefCon refcon,
+                            Boolean) {
+    if (!handler) return paramErr;
+    handlers()[{eventClass, eventID}] = installedhandler{handler, refcon};
+    return noErr;
+}
+
+OSErr AERemoveEventHandler(AEEventClass eventClass, AEEventID eventID, AEEventHandlerProcPtr handler, Boolean) {
+    auto& table = handlers();
+    const auto at = table.find({eventClass, eventID});
+    if (at == table.end() || (handler && at->second.proc != handler)) return errAEHandlerNotFound;
+    table.erase(at);
+    return noErr;
+}
+
+OSErr AEInstallCoercionHandler(DescType fromType, DescType toType, AECoercionHandlerProcPtr handler, SRefCon refcon,
+                               Boolean, Boolean) {
+    if (!handler) return paramErr;
+    coercions()[{fromType, toType}] = installedcoercion{handler, refcon};
+    return noErr;
+}
+
+OSErr AEDispatchEvent(const AppleEvent* event, AppleEvent* reply) {
+    if (!event || event->descriptorType != typeAppleEvent) return errAEEventNotHandled;
+    UInt32 c = 0, id = 0;
+    if (AEGetAttributePtr(event, keyEventClassAttr, typeType, nullptr, &c, 4, nullptr) != noErr ||
+        AEGetAttributePtr(event, keyEventIDAttr, typeType, nullptr, &id, 4, nullptr) != noErr)
+        return errAEEventNotHandled;
+    const auto& table = handlers();
+    for (const auto& key : {std::pair<UInt32, UInt32>{c, id}, {c, typeWildCard}, {typeWildCard, id},
+                            {typeWildCard, typeWildCard}}) {
+        const auto at = table.find(key);
+        if (at != table.end()) {
+            // A copy: the handler may install or remove handlers.
+            const installedhandler h = at->second;
+            return h.proc(event, reply, h.refcon);
+        }
+    }
+    return errAEEventNotHandled;
+}
+
+OSErr AEInteractWithUser(SInt32, void*, void*) {
+    ProcessSerialNumber self{0, kCurrentProcess};
+    return SetFrontProcess(&self);
+}
+
 OSErr AECoerceDesc(const AEDesc* desc, DescType toType, AEDesc* result) {
     if (!desc || !result) return paramErr;
     *result = AEDesc{typeNull, Handle()};
     const DescType from = desc->descriptorType;
     if (toType == typeWildCard || toType == from) return AEDuplicateDesc(desc, result);
+    {
+        const auto& table = coercions();
+        const auto at = table.find({from, toType});
+        if (at != table.end()) {
+            const installedcoercion h = at->second;
+            const OSErr err = h.proc(desc, toType, h.refcon, result);
+            if (err != errAECoercionFail) return err;
+            *result = AEDesc{typeNull, Handle()};
+        }
+    }
     const std::string b = bytesof(desc->dataHandle);
+    if (toType == FOUR_CHAR_CODE("fsrf")) return fileref(from, b, result);
     // A list of one item is that item.
     if (from == typeAEList) {
         group g;

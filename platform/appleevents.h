@@ -66,6 +66,15 @@ constexpr AEKeyword keyTransactionIDAttr = FOUR_CHAR_CODE("tran");
 constexpr AEKeyword keyEventSourceAttr = FOUR_CHAR_CODE("esrc");
 constexpr AEKeyword keyOriginalAddressAttr = FOUR_CHAR_CODE("from");
 
+// What the source attribute 'esrc' says of an event's sender.
+enum : SInt16 {
+    kAEUnknownSource = 0,
+    kAEDirectCall = 1,
+    kAESameProcess = 2,
+    kAELocalProcess = 3,
+    kAERemoteProcess = 4,
+};
+
 enum : OSErr {
     errAECoercionFail = -1700,
     errAEDescNotFound = -1701,
@@ -75,6 +84,7 @@ enum : OSErr {
     errAEBadListItem = -1705,
     errAEEventNotHandled = -1708,
     errAETimeout = -1712,
+    errAEHandlerNotFound = -1717,
     procNotFoundErr = -600,
 };
 
@@ -120,10 +130,36 @@ OSErr AEGetAttributePtr(const AppleEvent* event, AEKeyword keyword, DescType des
                         Size maxSize, Size* actualSize);
 OSErr AEGetAttributeDesc(const AppleEvent* event, AEKeyword keyword, DescType desiredType, AEDesc* result);
 
+// --- handlers -----------------------------------------------------------------------------
+// An event handler answers noErr when it handled the event, else an error
+// (errAEEventNotHandled to decline). A coercion handler makes result from the
+// descriptor, or answers errAECoercionFail.
+using AEEventHandlerProcPtr = OSErr (*)(const AppleEvent* event, AppleEvent* reply, SRefCon refcon);
+using AECoercionHandlerProcPtr = OSErr (*)(const AEDesc* from, DescType toType, SRefCon refcon, AEDesc* result);
+// One handler per class and id (either may be typeWildCard); installing
+// again replaces it. System handlers are the same table here.
+OSErr AEInstallEventHandler(AEEventClass eventClass, AEEventID eventID, AEEventHandlerProcPtr handler, SRefCon refcon,
+                            Boolean isSysHandler);
+OSErr AERemoveEventHandler(AEEventClass eventClass, AEEventID eventID, AEEventHandlerProcPtr handler,
+                           Boolean isSysHandler);
+// One coercion per pair of types, consulted by AECoerceDesc before the
+// built-in ones (which still apply when it answers errAECoercionFail).
+OSErr AEInstallCoercionHandler(DescType fromType, DescType toType, AECoercionHandlerProcPtr handler, SRefCon refcon,
+                               Boolean fromTypeIsDesc, Boolean isSysHandler);
+// Hands the event to the handler of its class and id: an exact match, else
+// the class with any id, any class with the id, then any class and id.
+// errAEEventNotHandled when no handler is installed for it.
+OSErr AEDispatchEvent(const AppleEvent* event, AppleEvent* reply);
+// Brings the player to the front so that it may interact with the user:
+// noErr, or procNotFound when it cannot come forward.
+OSErr AEInteractWithUser(SInt32 timeOutInTicks, void* notification, void* idleProc);
+
 // --- coercion and the flattened form -----------------------------------------------------
 // Converts between text and the number, boolean and type codes (text the
-// Mac Roman digits and four-character codes), between 'TEXT' and 'utf8', and a
-// list of one item to that item's type. errAECoercionFail otherwise.
+// Mac Roman digits and four-character codes), between 'TEXT' and 'utf8', a
+// path ('TEXT' or 'utf8') or a file URL ('furl') to the 'fsrf' of that
+// existing file, and a list of one item to that item's type.
+// errAECoercionFail otherwise.
 OSErr AECoerceDesc(const AEDesc* desc, DescType toType, AEDesc* result);
 // The bytes that carry a descriptor between programs, and back: errAECorruptData
 // for damaged bytes, with nothing made.

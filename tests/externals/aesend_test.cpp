@@ -28,7 +28,7 @@ class otherplayer {
 public:
     explicit otherplayer(const std::string& address) : c_(address, 4002) {
         c_.setprogramname("Other Player");
-        c_.sethandler([this](const std::vector<UInt8>& flat, const std::string&) { return answer(flat); });
+        c_.sethandler([this](const std::vector<UInt8>& flat, const std::string&, long) { return answer(flat); });
         serving_ = std::thread([this] {
             while (!stop_) c_.pump(10);
         });

@@ -1,8 +1,13 @@
 // Events received over a private bus the test starts: another program asks
 // the player to evaluate, to run statements and to take an event of its own
 // class; scripts see "appleEvent" with its class, id and sender, and errors
-// come back in the reply.
+// come back in the reply. Documents arrive from the bus (also from dbus-send
+// in a shell) and from the desktop; the installed coercions.
 #include "externals/aeserve.h"
+#include "externals/appleevents.h"
+#include "externals/externalservices.h"
+#include "platform/files.h"
+#include "platform/input.h"
 #include "platform/aebus.h"
 #include "tests/card/cardworld.h"
 #include "tests/support/privatebus.h"
@@ -91,8 +96,7 @@ TEST_F(EventsReceived, AnotherProgramDrivesThePlayer) {
     a = ask(player, other, "test", "ping", "abc");
     EXPECT_EQ(a.errn, 0);
     EXPECT_EQ(a.value, "got abc");
-    EXPECT_EQ(global("seen").rfind("test/ping/", 0), 0u);
-    EXPECT_GT(global("seen").size(), 10u);  // the sender
+    EXPECT_EQ(global("seen"), "test/ping/Velmora Player");  // the bus tells the sender: this very process
     a = ask(player, other, "zzzz", "none", "");
     EXPECT_EQ(a.errn, errAEEventNotHandled);
     // The player asking itself: the event goes to its own handler.
@@ -103,6 +107,14 @@ TEST_F(EventsReceived, AnotherProgramDrivesThePlayer) {
     a = ask(player, other, "ascr", "gdte", "");
     EXPECT_EQ(a.errn, errAEEventNotHandled);
     EXPECT_EQ(global("seen"), before);
+}
+
+// With "queue reply" the send does not wait: the reply comes back later as
+// an event of its own, which scripts see as "appleEvent".
+TEST_F(EventsReceived, AQueuedReplyComesBackAsAnEvent) {
+    ASSERT_EQ(run("send \"hello `queued`\" to program \"Velmora Player\" queue reply"), 0);
+    EXPECT_EQ(global("said"), "queued");
+    EXPECT_EQ(global("seen"), "aevt/ansr/");
 }
 
 // An event that comes while a file dialog is up waits, and runs once the
@@ -130,6 +142,124 @@ TEST_F(EventsReceived, QuitClosesEveryWindow) {
     EXPECT_EQ(aevtquit(0), 0);
     EXPECT_EQ(mainglobals.windcount, 0);
     EXPECT_EQ(mainglobals.quitmode, 0);
+}
+
+// An open-documents event whose list holds the paths of Other and of a
+// missing file: the last one's failure is the answer, Other is open, and the
+// search text goes to its card.
+class DocumentsReceived : public EventsReceived {
+protected:
+    static std::string fronttitle() {
+        Str255 title{};
+        if (WindowRef w = FrontWindow()) GetWTitle(w, title);
+        return std::string(reinterpret_cast<const char*>(title + 1), title[0]);
+    }
+    void SetUp() override {
+        addhandler("Far", "on spotlightRequest t\r  global looked\r  put t into looked\rend spotlightRequest\r");
+        EventsReceived::SetUp();
+    }
+    std::vector<UInt8> odoc(const std::vector<std::string>& paths, const std::string& search = "") {
+        AppleEvent e{};
+        AECreateAppleEvent(code("aevt"), code("odoc"), nullptr, 0, 0, &e);
+        AEDescList list{};
+        AECreateList(nullptr, 0, false, &list);
+        for (const std::string& p : paths) AEPutPtr(&list, 0, typeUTF8Text, p.data(), Size(p.size()));
+        AEPutParamDesc(&e, keyDirectObject, &list);
+        if (!search.empty()) AEPutParamPtr(&e, code("stxt"), typeChar, search.data(), Size(search.size()));
+        std::vector<UInt8> flat = AEFlatten(e);
+        AEDisposeDesc(&list);
+        AEDisposeDesc(&e);
+        return flat;
+    }
+};
+
+TEST_F(DocumentsReceived, FromAProgramOnTheBus) {
+    const std::vector<UInt8> reply = serveevent(odoc({otherpath().string()}, "needle"), ":1.9", long(getpid()));
+    ASSERT_FALSE(reply.empty());
+    AppleEvent r{};
+    ASSERT_EQ(AEUnflatten(reply.data(), reply.size(), &r), noErr);
+    SInt16 errn = 0;
+    (void)AEGetParamPtr(&r, keyErrorNumber, typeSInt16, nullptr, &errn, 2, nullptr);
+    AEDisposeDesc(&r);
+    EXPECT_EQ(errn, 0);
+    EXPECT_EQ(fronttitle(), "Far");
+    EXPECT_EQ(global("looked"), "needle");
+    EXPECT_EQ(global("seen"), "aevt/odoc/Velmora Player");  // scripts saw it first and passed it
+}
+
+TEST_F(DocumentsReceived, FromTheDesktop) {
+    velinput::openfiles({otherpath().string()});
+    EventRecord e{};
+    e.what = kHighLevelEvent;
+    e.message = velinput::kCoreEventClass;
+    e.where = Point{SInt16(velinput::kAEOpenDocuments >> 16), SInt16(velinput::kAEOpenDocuments & 0xFFFF)};
+    EXPECT_EQ(doapplevent(&e), noErr);
+    EXPECT_EQ(fronttitle(), "Far");
+    EXPECT_EQ(global("seen"), "aevt/odoc/");  // the desktop has no name
+    EXPECT_TRUE(velinput::takeopenfiles().empty());
+}
+
+// dbus-send from a shell carries the flattened event: the player opens the
+// project while it serves the bus.
+TEST_F(DocumentsReceived, FromDbusSendInAShell) {
+    privatebus bus;
+    if (bus.address().empty()) GTEST_SKIP() << "no dbus-daemon";
+    if (std::system("command -v dbus-send >/dev/null 2>&1") != 0) GTEST_SKIP() << "no dbus-send";
+    velaebus::connection player(bus.address(), 3101);
+    ASSERT_TRUE(player.connected());
+    player.sethandler(serveevent);
+    std::string bytes;
+    for (UInt8 b : odoc({otherpath().string()})) bytes += (bytes.empty() ? "" : ",") + std::to_string(b);
+    const std::string command = "DBUS_SESSION_BUS_ADDRESS='" + bus.address() + "' dbus-send --session --print-reply " +
+                                "--dest=" + player.name() +
+                                " /org/velmora/Player org.velmora.Player.Event array:byte:" + bytes + " >/dev/null 2>&1";
+    std::atomic<bool> done{false};
+    int status = -1;
+    std::thread shell([&] {
+        status = std::system(command.c_str());
+        done = true;
+    });
+    for (int i = 0; i < 1000 && !done; ++i) player.pump(10);
+    shell.join();
+    EXPECT_EQ(status, 0);
+    EXPECT_EQ(fronttitle(), "Far");
+}
+
+// The two coercions the player installs: file references to their paths,
+// one per line, and a program's name to its address.
+TEST_F(DocumentsReceived, TheInstalledCoercions) {
+    AEDescList list{};
+    ASSERT_EQ(AECreateList(nullptr, 0, false, &list), noErr);
+    for (const auto& p : {tourpath(), otherpath()}) {
+        FSRef ref{};
+        ASSERT_EQ(FSPathMakeRef(reinterpret_cast<const UInt8*>(p.c_str()), &ref, nullptr), noErr);
+        ASSERT_EQ(AEPutPtr(&list, 0, code("fsrf"), &ref, sizeof ref), noErr);
+    }
+    AEDesc text{};
+    ASSERT_EQ(AECoerceDesc(&list, typeChar, &text), noErr);
+    const std::string paths(reinterpret_cast<const char*>(derefread(text.dataHandle)), std::size_t(GetHandleSize(text.dataHandle)));
+    EXPECT_NE(paths.find('\r'), std::string::npos);
+    EXPECT_NE(paths.find("Tour.vl45"), std::string::npos);
+    ASSERT_GE(paths.size(), 10u);
+    EXPECT_EQ(paths.substr(paths.size() - 10), "Other.vl45");  // the last without a return
+    AEDisposeDesc(&text);
+    AEDisposeDesc(&list);
+
+    const struct {
+        const char* address;
+        DescType type;  // 0: no coercion
+    } cases[] = {{"Velmora Player", typeProcessSerialNumber}, {"velmora player", typeProcessSerialNumber}, {"Nobody At All", 0}};
+    for (const auto& c : cases) {
+        AEDesc from{}, to{};
+        ASSERT_EQ(AECreateDesc(typeChar, c.address, Size(std::strlen(c.address)), &from), noErr);
+        const OSErr err = AECoerceDesc(&from, code("ADDR"), &to);
+        EXPECT_EQ(err, c.type ? OSErr(noErr) : OSErr(errAECoercionFail)) << c.address;
+        if (!err) {
+            EXPECT_EQ(to.descriptorType, c.type);
+        }
+        AEDisposeDesc(&from);
+        AEDisposeDesc(&to);
+    }
 }
 
 } // namespace

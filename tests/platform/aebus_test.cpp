@@ -20,7 +20,7 @@ TEST(EventBus, TwoPlayersTalk) {
     velaebus::connection a(bus.address(), 1001), b(bus.address(), 1002), silent(bus.address(), 1003);
     ASSERT_TRUE(a.connected() && b.connected() && silent.connected());
     EXPECT_EQ(b.name(), "org.velmora.Player.p1002");
-    b.sethandler([](const std::vector<UInt8>& event, const std::string& sender) {
+    b.sethandler([](const std::vector<UInt8>& event, const std::string& sender, long) {
         std::vector<UInt8> r(event.rbegin(), event.rend());
         r.push_back(sender.empty() ? 0 : 1);
         return r;

@@ -1,13 +1,20 @@
 // Descriptors, lists, records and events in their flattened form: building
-// and reading them back, coercions between the simple types, and damaged
-// flattened bytes refused.
+// and reading them back, coercions between the simple types and to file
+// references, installed handlers and coercions, and damaged flattened bytes
+// refused.
 #include "platform/appleevents.h"
+#include "platform/files.h"
 #include "platform/memory.h"
 
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <string>
+#include <unistd.h>
+#include <utility>
 
 namespace {
 
@@ -164,6 +171,119 @@ TEST(AppleEvents, DamagedFlattenedBytesAreRefused) {
     EXPECT_EQ(AEUnflatten(fine.data(), fine.size(), &d), noErr);
     AEDisposeDesc(&d);
     EXPECT_EQ(AEUnflatten(tooDeep.data(), tooDeep.size(), &d), errAECorruptData);
+}
+
+AppleEvent event(const char* cls, const char* id) {
+    AppleEvent e{};
+    auto code = [](const char* t) {
+        return UInt32(UInt8(t[0])) << 24 | UInt32(UInt8(t[1])) << 16 | UInt32(UInt8(t[2])) << 8 | UInt8(t[3]);
+    };
+    EXPECT_EQ(AECreateAppleEvent(code(cls), code(id), nullptr, 0, 0, &e), noErr);
+    return e;
+}
+
+OSErr handleA(const AppleEvent*, AppleEvent*, SRefCon refcon) { return OSErr(refcon); }
+OSErr handleB(const AppleEvent*, AppleEvent*, SRefCon refcon) { return OSErr(refcon + 1); }
+
+// The exact class and id first, then the class with any id, any class with
+// the id, and any class and id.
+TEST(AppleEvents, HandlersByClassAndId) {
+    const AEEventClass misc = FOUR_CHAR_CODE("misc"), test = FOUR_CHAR_CODE("test");
+    const AEEventID dosc = FOUR_CHAR_CODE("dosc"), ping = FOUR_CHAR_CODE("ping");
+    ASSERT_EQ(AEInstallEventHandler(misc, dosc, handleA, 100, false), noErr);
+    ASSERT_EQ(AEInstallEventHandler(misc, typeWildCard, handleA, 200, false), noErr);
+    ASSERT_EQ(AEInstallEventHandler(typeWildCard, ping, handleA, 300, false), noErr);
+    const struct {
+        const char* cls;
+        const char* id;
+        OSErr answer;
+    } cases[] = {{"misc", "dosc", 100}, {"misc", "eval", 200}, {"test", "ping", 300}, {"test", "pong", errAEEventNotHandled}};
+    for (const auto& c : cases) {
+        AppleEvent e = event(c.cls, c.id);
+        EXPECT_EQ(AEDispatchEvent(&e, nullptr), c.answer) << c.cls << c.id;
+        AEDisposeDesc(&e);
+    }
+    // Installing again replaces; removing needs the same procedure.
+    ASSERT_EQ(AEInstallEventHandler(misc, dosc, handleB, 100, false), noErr);
+    AppleEvent e = event("misc", "dosc");
+    EXPECT_EQ(AEDispatchEvent(&e, nullptr), 101);
+    EXPECT_EQ(AERemoveEventHandler(misc, dosc, handleA, false), errAEHandlerNotFound);
+    EXPECT_EQ(AERemoveEventHandler(misc, dosc, handleB, false), noErr);
+    EXPECT_EQ(AEDispatchEvent(&e, nullptr), 200);
+    AEDisposeDesc(&e);
+    EXPECT_EQ(AERemoveEventHandler(misc, typeWildCard, nullptr, false), noErr);
+    EXPECT_EQ(AERemoveEventHandler(typeWildCard, ping, nullptr, false), noErr);
+    EXPECT_EQ(AERemoveEventHandler(test, ping, nullptr, false), errAEHandlerNotFound);
+    // A descriptor that is no event is handled by nobody.
+    AEDesc text{};
+    ASSERT_EQ(AECreateDesc(typeChar, "x", 1, &text), noErr);
+    EXPECT_EQ(AEDispatchEvent(&text, nullptr), errAEEventNotHandled);
+    AEDisposeDesc(&text);
+}
+
+OSErr shout(const AEDesc* from, DescType, SRefCon, AEDesc* result) {
+    std::string t = textof(*from);
+    if (t == "refuse") return errAECoercionFail;
+    for (char& c : t) c = char(std::toupper(UInt8(c)));
+    return AECreateDesc(typeUTF8Text, t.data(), Size(t.size()), result);
+}
+
+// An installed coercion comes before the built-in one, which still applies
+// when the installed one refuses.
+TEST(AppleEvents, InstalledCoercionsComeFirst) {
+    ASSERT_EQ(AEInstallCoercionHandler(typeChar, typeUTF8Text, shout, 0, true, false), noErr);
+    for (const auto& [in, out] : {std::pair<std::string, std::string>{"abc", "ABC"}, {"refuse", "refuse"}}) {
+        AEDesc from{}, to{};
+        ASSERT_EQ(AECreateDesc(typeChar, in.data(), Size(in.size()), &from), noErr);
+        ASSERT_EQ(AECoerceDesc(&from, typeUTF8Text, &to), noErr);
+        EXPECT_EQ(textof(to), out);
+        AEDisposeDesc(&from);
+        AEDisposeDesc(&to);
+    }
+    // Left refusing every time, so that the built-in coercion applies again.
+    ASSERT_EQ(AEInstallCoercionHandler(typeChar, typeUTF8Text,
+                                       [](const AEDesc*, DescType, SRefCon, AEDesc*) -> OSErr { return errAECoercionFail; },
+                                       0, true, false),
+              noErr);
+}
+
+// Paths and file URLs of existing files become file references; anything
+// else does not.
+TEST(AppleEvents, PathsBecomeFileReferences) {
+    const std::filesystem::path folder = std::filesystem::temp_directory_path() / ("velmora-ae-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(folder);
+    const std::filesystem::path file = folder / "a b.txt";
+    std::ofstream(file) << "x";
+    FSRef expected{};
+    ASSERT_EQ(FSPathMakeRef(reinterpret_cast<const UInt8*>(file.c_str()), &expected, nullptr), noErr);
+    const std::string url = "file://" + folder.string() + "/a%20b.txt";
+    const struct {
+        DescType type;
+        std::string bytes;
+        bool made;
+    } cases[] = {
+        {typeUTF8Text, file.string(), true},
+        {typeChar, file.string(), true},
+        {FOUR_CHAR_CODE("furl"), url, true},
+        {FOUR_CHAR_CODE("furl"), "file://elsewhere" + file.string(), false},
+        {FOUR_CHAR_CODE("furl"), "http://x/y", false},
+        {typeUTF8Text, (folder / "missing").string(), false},
+        {typeUTF8Text, "", false},
+        {typeSInt32, "1234", false},
+    };
+    for (const auto& c : cases) {
+        AEDesc from{}, to{};
+        ASSERT_EQ(AECreateDesc(c.type, c.bytes.data(), Size(c.bytes.size()), &from), noErr);
+        const OSErr err = AECoerceDesc(&from, FOUR_CHAR_CODE("fsrf"), &to);
+        EXPECT_EQ(err == noErr, c.made) << c.bytes;
+        if (c.made && !err) {
+            ASSERT_EQ(GetHandleSize(to.dataHandle), Size(sizeof(FSRef)));
+            EXPECT_EQ(std::memcmp(derefread(to.dataHandle), &expected, sizeof expected), 0) << c.bytes;
+        }
+        AEDisposeDesc(&from);
+        AEDisposeDesc(&to);
+    }
+    std::filesystem::remove_all(folder);
 }
 
 } // namespace

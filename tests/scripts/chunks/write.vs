@@ -100,24 +100,24 @@ add 1 to e
 put e into x -- expect x: 1
 
 --@ test arithmeticonatext
---@ standins currentscrap, killall, notify, readesk
+--@ standins currentscrap, killall, readesk
 put "abc" into s
 add 1 to s -- expect error: 12
 
 --@ test writetoaconstant
---@ standins currentscrap, notify
+--@ standins currentscrap
 put 1 into empty -- expect error: 45
 
 --@ test writetoaliteral
---@ standins currentscrap, notify
+--@ standins currentscrap
 put 1 into "abc" -- expect error: 45
 
 --@ test missingpreposition
---@ standins currentscrap, notify
+--@ standins currentscrap
 put 1 onto s -- expect error: 2
 
 --@ test wordsafterthecontainer
---@ standins currentscrap, notify
+--@ standins currentscrap
 put 1 into s t -- expect error: 19
 
 --@ test fieldlinebyline

@@ -4,7 +4,7 @@
 
 --@ world objects
 
---@ standins cleanlist, notify
+--@ standins cleanlist
 
 --@ script window
 on closeWindow

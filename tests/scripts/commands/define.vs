@@ -3,7 +3,6 @@
 
 --@ world objects
 
---@ standins notify
 
 --@ test defining
 put "colour" into n

@@ -35,24 +35,20 @@ put the id of this window into b -- expect b: window ID 101
 
 --@ test goheldextra
 --@ standins currentscrap, killall, readesk
---@ standins notify
 put "card 3" into x
 go x y -- expect error: 19
 
 --@ test goheldleftover
 --@ standins currentscrap
---@ standins notify
 put "card 3 now" into x
 go x -- expect error: 19
 
 --@ test gonextextra
 --@ standins currentscrap
---@ standins notify
 go next card now -- expect error: 19
 
 --@ test gostringextra
 --@ standins currentscrap
---@ standins notify
 go "Other.vl45" card -- expect error: 19
 
 --@ test goproject
@@ -62,7 +58,6 @@ put the short name of this project into b -- expect b: Other.vl45
 
 --@ test gonocard
 --@ standins currentscrap
---@ standins notify
 go to card 9 -- expect error: 51
 
 --@ test setwindowforms
@@ -76,17 +71,14 @@ put the id of this window into c -- expect c: window ID 101
 
 --@ test setwindowclosed
 --@ standins currentscrap
---@ standins notify
 setWindow window 3 -- expect error: 61
 
 --@ test setwindowcard
 --@ standins currentscrap
---@ standins notify
 setWindow card 1 -- expect error: 2
 
 --@ test setwindowextra
 --@ standins currentscrap
---@ standins notify
 setWindow window 1 now -- expect error: 19
 
 --@ test resetforms
@@ -97,12 +89,10 @@ put "ok" into x -- expect x: ok
 
 --@ test resetother
 --@ standins currentscrap
---@ standins notify
 reset cards -- expect error: 2
 
 --@ test resetextra
 --@ standins currentscrap
---@ standins notify
 reset paint now -- expect error: 19
 
 --@ test openwindows
@@ -136,43 +126,35 @@ put "ok" into x -- expect x: ok
 
 --@ test printnojob
 --@ standins currentscrap
---@ standins notify
 open print "x" -- expect error: 2
 
 --@ test printemptyfile
 --@ standins currentscrap
---@ standins notify
 open print job to file empty -- expect error: 2
 
 --@ test printnowhere
 --@ standins currentscrap
---@ standins notify
 open print job to printer -- expect error: 2
 
 --@ test printorfirst
 --@ standins currentscrap
---@ standins notify
 open print job without or dialog -- expect error: 2
 
 --@ test printbadoption
 --@ standins currentscrap
---@ standins notify
 open print job without dialog cursor -- expect error: 19
 
 --@ test printafterdestination
 --@ standins currentscrap
---@ standins notify
 open print job to preview now -- expect error: 2
 
 --@ test restrictedopen
 --@ standins currentscrap
---@ standins notify
 set the plugin to true
 open movie "m" -- expect error: 175
 
 --@ test restrictedprint
 --@ standins currentscrap
---@ standins notify
 set the plugin to true
 open print job -- expect error: 175
 
@@ -183,13 +165,11 @@ put the number of lines of the windows into b -- expect b: 2
 
 --@ test restrictedhelp
 --@ standins currentscrap
---@ standins notify
 set the plugin to true
 help -- expect error: 175
 
 --@ test restrictedsetwindow
 --@ standins currentscrap
---@ standins notify
 set the plugin to true
 setWindow window 1 -- expect error: 175
 

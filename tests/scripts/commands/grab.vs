@@ -3,7 +3,6 @@
 
 --@ world objects
 
---@ standins notify
 
 --@ test forms
 grab

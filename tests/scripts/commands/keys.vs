@@ -55,7 +55,7 @@ keyInField "abc"
 put card field "Log" into c -- expect c: xy
 
 --@ test tabextra
---@ standins currentscrap, killall, notify, readesk
+--@ standins currentscrap, killall, readesk
 tabKey now -- expect error: 19
 
 --@ test arrows
@@ -74,11 +74,11 @@ arrowKey left
 put the id of this card into e -- expect e: card ID 300
 
 --@ test arrowsideways
---@ standins currentscrap, notify
+--@ standins currentscrap
 arrowKey sideways -- expect error: 2
 
 --@ test arrowextra
---@ standins currentscrap, notify
+--@ standins currentscrap
 arrowKey left now -- expect error: 19
 
 --@ test quietkeys

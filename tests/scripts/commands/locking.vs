@@ -2,7 +2,6 @@
 
 --@ world objects
 
---@ standins notify
 
 --@ test forms
 lock screen

@@ -3,7 +3,6 @@
 
 --@ world objects
 
---@ standins notify
 
 --@ test steps
 move card button "OK" to 100,100 jump 1 into x -- expect x: 100,100

@@ -4,7 +4,6 @@
 
 --@ world objects
 
---@ standins notify
 
 --@ test forms
 rotate poly

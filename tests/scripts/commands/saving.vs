@@ -5,11 +5,11 @@
 --@ world objects
 
 --@ test words
---@ standins currentscrap, killall, notify, readesk
+--@ standins currentscrap, killall, readesk
 save other -- expect error: 19
 
 --@ test wordsrevert
---@ standins currentscrap, notify
+--@ standins currentscrap
 revert now -- expect error: 19
 
 --@ test revertdrops

@@ -3,7 +3,6 @@
 
 --@ world objects
 
---@ standins notify
 
 --@ script card
 function outcome s

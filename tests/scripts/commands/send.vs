@@ -55,19 +55,17 @@ send m
 put n into a -- expect a: 3
 
 --@ test statementliteral
---@ standins currentscrap, killall, notify, readesk
+--@ standins currentscrap, killall, readesk
 -- The literal's n is replaced by its value: "add 2 to 1".
 put 1 into n
 send "add 2 to n" -- expect error: 45
 
 --@ test menunotinbar
 --@ standins currentscrap
---@ standins notify
 send "itemSelect" to menu "File" -- expect error: 79
 
 --@ test itemnotinbar
 --@ standins currentscrap
---@ standins notify
 send "itemSelect" to item 1 of menu "File" -- expect error: 79
 
 --@ test program
@@ -75,16 +73,13 @@ send "hello" to program "Finder"
 
 --@ test programrestricted
 --@ standins currentscrap
---@ standins notify
 set the plugin to true
 send "hello" to program "Finder" -- expect error: 175
 
 --@ test nota
 --@ standins currentscrap
---@ standins notify
 send "ping" for this card -- expect error: 7
 
 --@ test extrawords
 --@ standins currentscrap
---@ standins notify
 send "ping" to this card now -- expect error: 2

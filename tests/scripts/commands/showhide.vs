@@ -5,7 +5,6 @@
 --@ world objects
 
 --@ standins buildpalette, cleanlist
---@ standins notify
 
 --@ test parts
 show card button "OK" at 100,100

@@ -3,7 +3,6 @@
 
 --@ world objects
 
---@ standins notify
 
 --@ script card
 on toolChange oldtool, newtool
@@ -44,7 +43,6 @@ choose brush tool now -- expect error: 2
 choose magic wand tool -- expect error: 2
 
 --@ test notifying
---@ standins notify
 notify
 notify wait
 notify 5 seconds

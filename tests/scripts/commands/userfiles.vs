@@ -3,7 +3,6 @@
 -- "at" and "until", the limit of 20 open files, and the errors of the
 -- grammar. The files live in the test file's own folder.
 
---@ standins notify
 
 --@ test namesignorecase
 open file "notes"

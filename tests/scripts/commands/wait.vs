@@ -3,7 +3,6 @@
 -- The lengths of the timed waits are checked against the clock in
 -- tests/commands/wait_test.cpp.
 
---@ standins notify
 
 --@ script card
 function bump

@@ -17,12 +17,12 @@ put 1 into g
 put g into x -- expect x: 1
 
 --@ test globaloverlocal
---@ standins currentscrap, killall, notify, readesk
+--@ standins currentscrap, killall, readesk
 put 1 into g
 global g -- expect error: 40
 
 --@ test globallist
---@ standins currentscrap, notify
+--@ standins currentscrap
 global a comma b
 put 2 into b
 global c d -- expect error: 39
@@ -59,7 +59,7 @@ on seeenum
 end seeenum
 
 --@ test localofdeclaredglobal
---@ standins currentscrap, notify
+--@ standins currentscrap
 global z
 local z -- expect error: 2
 
@@ -74,5 +74,5 @@ on readall
 end readall
 
 --@ test badname
---@ standins currentscrap, notify
+--@ standins currentscrap
 global 2x -- expect error: 18

@@ -61,7 +61,7 @@ put "ab" ends with "xab" into x -- expect x: false
 put "abxab" ends with "XAB" into x -- expect x: true
 
 --@ test within
---@ standins currentscrap, killall, notify, readesk
+--@ standins currentscrap, killall, readesk
 put "5,5" is within "0,0,10,10" into x -- expect x: true
 put "10,5" is within "0,0,10,10" into x -- expect x: false
 put "10,5" is not within "0,0,10,10" into x -- expect x: true
@@ -78,19 +78,19 @@ put up && down into x -- expect x: up down
 put (1 + 1) = two into x -- expect x: true
 
 --@ test unknownlater
---@ standins currentscrap, notify
+--@ standins currentscrap
 put 1 & hello into x -- expect error: 16
 
 --@ test noboolean
---@ standins currentscrap, notify
+--@ standins currentscrap
 put 1 and true into x -- expect error: 15
 
 --@ test openparen
---@ standins currentscrap, notify
+--@ standins currentscrap
 put (1 + 2 into x -- expect error: 88
 
 --@ test opencall
---@ standins currentscrap, notify
+--@ standins currentscrap
 put f(1, 2 into x -- expect error: 8
 
 --@ test noshortcircuit
@@ -155,7 +155,7 @@ put 1 + 1 = 2 and 3 > 2 into x -- expect x: true
 put 10 / 2 / 5 & "!" && 4 - 1 into x -- expect x: 1! 3
 
 --@ test chainerrors
---@ standins currentscrap, notify
+--@ standins currentscrap
 global calls
 put 0 into calls
 try
@@ -192,31 +192,31 @@ put 2 ^ 51 + 0.5 into x -- expect x: 2251799813685248.5
 put 0 - 2 ^ 63 into x -- expect x: -9223372036854775808
 
 --@ test arithmeticlefterror
---@ standins currentscrap, notify
+--@ standins currentscrap
 -- the left operand's error comes first: a variable's short text, then a literal
 put "a" into s
 put s + "a long text that is held in a handle, not inline" into x -- expect error: 12
 
 --@ test quotedliteralsarenotnumbers
---@ standins currentscrap, notify
+--@ standins currentscrap
 -- a quoted literal is a text handle, short or long: a failed conversion is 9
 put "12" + 1 into x -- expect x: 13
 put "abc" + 1 into x -- expect error: 9
 
 --@ test quotedliteralontheright
---@ standins currentscrap, notify
+--@ standins currentscrap
 put 1 + "abc" into x -- expect error: 9
 
 --@ test quotedliteralnegated
---@ standins currentscrap, notify
+--@ standins currentscrap
 put - "abc" into x -- expect error: 9
 
 --@ test shortandlongliterals
---@ standins currentscrap, notify
+--@ standins currentscrap
 put "a" * "a long text that is held in a handle, not inline" into x -- expect error: 9
 
 --@ test arithmeticrighterror
---@ standins currentscrap, notify
+--@ standins currentscrap
 put 3 + "a long text that is held in a handle, not inline" into x -- expect error: 9
 
 --@ test equalityofvariabletexts

@@ -116,7 +116,7 @@ put shared() into x -- expect x: from the shared project
 beep
 
 --@ test unhandled
---@ standins currentscrap, killall, notify, readesk
+--@ standins currentscrap, killall, readesk
 nosuchmessage -- expect error: 1
 
 --@ test fromcardlevel
@@ -157,7 +157,7 @@ function depth n
 end depth
 
 --@ test passwrongname
---@ standins currentscrap, notify
+--@ standins currentscrap
 pass somethingelse -- expect error: 30
 
 --@ test exitnames
@@ -175,19 +175,19 @@ on params a, b
 end params
 
 --@ test calleewithoutend
---@ standins currentscrap, notify
+--@ standins currentscrap
 broken
 on broken -- expect error: 17
   put 1 into x
 end notbroken
 
 --@ test functionwithoutparens
---@ standins currentscrap, notify
+--@ standins currentscrap
 put f into x -- expect x: f
 put shared 1 into y -- expect error: 2
 
 --@ test badargumentlist
---@ standins currentscrap, notify
+--@ standins currentscrap
 put twice(1 2) into x -- expect error: 2
 function twice n
   return n * 2

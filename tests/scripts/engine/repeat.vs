@@ -16,7 +16,7 @@ end repeat
 put n into x -- expect x: 5
 
 --@ test negativecount
---@ standins currentscrap, killall, notify, readesk
+--@ standins currentscrap, killall, readesk
 repeat -1 -- expect error: 24
 end repeat
 
@@ -107,21 +107,21 @@ end repeat
 put s into x -- expect x: 1,12,123,
 
 --@ test exitwithoutloop
---@ standins currentscrap, notify
+--@ standins currentscrap
 exit repeat -- expect error: 31
 
 --@ test nextwithoutloop
---@ standins currentscrap, notify
+--@ standins currentscrap
 next repeat -- expect error: 35
 
 --@ test nextwithoutrepeat
---@ standins currentscrap, notify
+--@ standins currentscrap
 repeat 2
   next -- expect error: 34
 end repeat
 
 --@ test handlerexitsloopitdoesnothave
---@ standins currentscrap, notify
+--@ standins currentscrap
 repeat 2
   leaver
 end repeat
@@ -130,11 +130,11 @@ on leaver
 end leaver
 
 --@ test skippedloopwithoutend
---@ standins currentscrap, notify
+--@ standins currentscrap
 repeat while false -- expect error: 21
 
 --@ test endrepeatwithoutloop
---@ standins currentscrap, notify
+--@ standins currentscrap
 end repeat -- expect error: 29
 
 --@ test foreachline
@@ -187,7 +187,7 @@ end repeat
 put s into x -- expect x: [say]["hello there"][now]
 
 --@ test foreachcharinvariable
---@ standins currentscrap, notify
+--@ standins currentscrap
 put "xyz" into t
 put empty into s
 repeat for each char c in t
@@ -208,6 +208,6 @@ end repeat
 put s into x -- expect x: 13
 
 --@ test foreachbadchunk
---@ standins currentscrap, notify
+--@ standins currentscrap
 repeat for each thing c in t -- expect error: 4
 end repeat

@@ -133,9 +133,9 @@ end switch
 put s into x -- expect x: r+
 
 --@ test exitswitchwithoutswitch
---@ standins currentscrap, killall, notify, readesk
+--@ standins currentscrap, killall, readesk
 exit switch -- expect error: 214
 
 --@ test endswitchwithoutswitch
---@ standins currentscrap, notify
+--@ standins currentscrap
 end switch -- expect error: 29

@@ -37,7 +37,7 @@ throw
 put "bare does nothing" into x -- expect x: bare does nothing
 
 --@ test throwuncaught
---@ standins currentscrap, killall, notify, readesk
+--@ standins currentscrap, killall, readesk
 throw 99 -- expect error: 99
 
 --@ test throwexittotop
@@ -59,7 +59,7 @@ end try
 put a & "," & b into x -- expect x: 5,6
 
 --@ test nestedinnerdoesnotendouter
---@ standins currentscrap, notify
+--@ standins currentscrap
 try
   try
     put 1 into ok
@@ -83,7 +83,7 @@ function tried
 end tried
 
 --@ test errorincatchpropagates
---@ standins currentscrap, notify
+--@ standins currentscrap
 try
   throw 3
 catch e
@@ -99,7 +99,7 @@ end try
 put e1 & "/" & e2 into x -- expect x: 8/0
 
 --@ test tryerrornotrecorded
---@ standins currentscrap, notify
+--@ standins currentscrap
 try
   throw 60
 catch e

@@ -7,17 +7,17 @@ put script(list, open) into x -- expect x:
 put script(list, "AppleScript") into x -- expect x:
 
 --@ test do needs a component
---@ standins currentscrap, killall, notify, readesk
+--@ standins currentscrap, killall, readesk
 get script(do, "AppleScript", "1 + 1") -- expect error: 1
 
 --@ test close of a component never opened
---@ standins currentscrap, notify
+--@ standins currentscrap
 get script(close, "AppleScript") -- expect error: 1
 
 --@ test type of a missing script
---@ standins currentscrap, notify
+--@ standins currentscrap
 get script(type, "nosuchscript") -- expect error: 1
 
 --@ test unknown verbs
---@ standins currentscrap, notify
+--@ standins currentscrap
 get script(frobnicate, "x") -- expect error: 2

@@ -60,7 +60,7 @@ put field 1 of card 2 of project "Notes.vl45" into x  -- expect x: hello again
 put field 1 of card 2 of project "Notes.vl45" into x  -- expect x: hello again
 
 --@ test chunks
---@ standins currentscrap, killall, notify, readesk
+--@ standins currentscrap, killall, readesk
 --@ standins uniqueid
 --@ standins buildpalette
 new project "Chunks.vl45"
@@ -97,11 +97,11 @@ new button
 put made into m  -- expect m: field,button,
 
 --@ test errors
---@ standins buildpalette, currentscrap, notify
+--@ standins buildpalette, currentscrap
 new project "Errors.vl45"
 new card hide extension  -- expect error: 19
 
 --@ test invisible
---@ standins buildpalette, currentscrap, notify
+--@ standins buildpalette, currentscrap
 new project "Invisible.vl45"
 new invisible card  -- expect error: 2

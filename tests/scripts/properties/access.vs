@@ -5,7 +5,6 @@
 -- "Line".
 
 --@ world objects
---@ standins notify
 -- Redrawing a renamed button.
 
 --@ test optionalthe
@@ -367,5 +366,5 @@ put the contents of this project & the contents of window 1 & the contents of bg
 put the contents of card 2 into x -- expect x:
 
 --@ test contentsneedsof
---@ standins currentscrap, notify
+--@ standins currentscrap
 put the contents into x -- expect error: 5

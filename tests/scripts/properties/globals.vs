@@ -2,7 +2,6 @@
 -- and the structured values (delimiters, serial settings, ignored keys).
 
 -- An error that ends a test goes through the error report.
---@ standins notify
 
 --@ test flags
 --@ standins currentscrap, killall, readesk

@@ -4,7 +4,6 @@
 -- card 1 starts at rect 0,0,80,20.
 
 --@ world objects
---@ standins notify
 -- Redrawing a moved part.
 
 --@ test read

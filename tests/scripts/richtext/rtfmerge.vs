@@ -5,7 +5,7 @@
 -- Card 1 holds button ID 5 "OK" and field ID 6 "Log".
 
 --@ world objects
---@ standins notify, currentscrap
+--@ standins currentscrap
 
 --@ script button
 on makedocs

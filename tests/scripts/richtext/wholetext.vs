@@ -4,7 +4,7 @@
 -- and graphic ID 8 "Line" (a rectangle).
 
 --@ world objects
---@ standins currentscrap, killall, notify
+--@ standins currentscrap, killall
 --@ standins readesk, putdownbmap
 
 --@ test wholetext
