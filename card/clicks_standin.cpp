@@ -18,14 +18,6 @@ SInt16 hyperclick(SInt16, Point) { VELMORA_STANDIN(); return 0; }
 SInt16 selectspot(Point) { VELMORA_STANDIN(); return 0; }
 
 SInt16 createdrawtext(Handle, Point) { VELMORA_STANDIN(); return -993; }
-SInt16 createdrawline(Handle, Point, SInt16) { VELMORA_STANDIN(); return -993; }
-SInt16 createdrawrect(Handle, Point, SInt16) { VELMORA_STANDIN(); return -993; }
-SInt16 createdrawpoly(Handle, Point) { VELMORA_STANDIN(); return -993; }
-SInt16 createdrawarc(Handle, Point) { VELMORA_STANDIN(); return -993; }
-SInt16 createdrawfree(Handle, Point) { VELMORA_STANDIN(); return -993; }
-SInt16 createbutrect(Handle, Point, SInt16) { VELMORA_STANDIN(); return -993; }
-SInt16 createbutpoly(Handle, Point) { VELMORA_STANDIN(); return -993; }
-SInt16 createfieldrect(Handle, Point, SInt16) { VELMORA_STANDIN(); return -993; }
 
 SInt16 genericbrush(Handle, Point, SInt16) { VELMORA_STANDIN(); return -993; }
 SInt16 dobucket(Handle, Point) { VELMORA_STANDIN(); return -993; }
