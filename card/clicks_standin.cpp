@@ -14,8 +14,6 @@ SInt16 textutil(Handle, SInt16, Point, SInt16* textclick) {
     return 0;
 }
 
-SInt16 hyperclick(SInt16, Point) { VELMORA_STANDIN(); return 0; }
-SInt16 selectspot(Point) { VELMORA_STANDIN(); return 0; }
 
 SInt16 createdrawtext(Handle, Point) { VELMORA_STANDIN(); return -993; }
 

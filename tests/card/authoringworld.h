@@ -114,6 +114,9 @@ protected:
         for (const auto& s : strokes) {
             host->down(global(s.at), held.empty() ? 0 : GetCurrentKeyModifiers());
             for (Point m : s.moves) host->move(global(m));
+            // The hand rests at the last point before letting go: the
+            // tracking loops see it while the button is still down.
+            if (!s.moves.empty()) host->move(global(s.moves.back()));
             host->up();
             host->wait(UInt32(s.after));
         }
