@@ -8,15 +8,6 @@
 #include "card/textgraphics.h"
 #include "platform/standins.h"
 
-SInt16 textutil(Handle, SInt16, Point, SInt16* textclick) {
-    VELMORA_STANDIN();
-    if (textclick) *textclick = 0;
-    return 0;
-}
-
-
-SInt16 createdrawtext(Handle, Point) { VELMORA_STANDIN(); return -993; }
-
 SInt16 genericbrush(Handle, Point, SInt16) { VELMORA_STANDIN(); return -993; }
 SInt16 dobucket(Handle, Point) { VELMORA_STANDIN(); return -993; }
 SInt16 genericpen(Handle, Point, SInt16) { VELMORA_STANDIN(); return -993; }

@@ -80,8 +80,9 @@ bool listpattern(SInt16 n, UInt8 out[8]) {
     return true;
 }
 
-// A new graphic of the style with the current drawing settings.
-spot newgraphic(Handle parts, UInt16 style, const Rect& r) {
+} // namespace
+
+spot newgraphicrecord(Handle parts, UInt16 style, const Rect& r) {
     spot s{};
     defaultspot(&s);
     s.style = style;
@@ -103,6 +104,10 @@ spot newgraphic(Handle parts, UInt16 style, const Rect& r) {
     s.pen[2] = s.pen[3] = 0;
     return s;
 }
+
+namespace {
+
+spot newgraphic(Handle parts, UInt16 style, const Rect& r) { return newgraphicrecord(parts, style, r); }
 
 // A polygon record of the points: size word, bounding box, points.
 PolyHandle makepoly(const std::vector<Point>& points) {

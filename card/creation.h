@@ -28,6 +28,11 @@ SInt16 createfieldrect(Handle parts, Point where, SInt16 tool);
 // the list could not grow (nothing appended, the record's handles freed).
 SInt16 lastcreate(Handle parts, spot* record);
 
+// A new graphic of the style over the rectangle with the current drawing
+// settings (colours, patterns of the pattern list, pen size), selected, with
+// a new ID of the list.
+spot newgraphicrecord(Handle parts, UInt16 style, const Rect& r);
+
 // Polygons placed by clicks from the first point: a press near the first
 // point closes the outline, a double click ends it (closing it when close is
 // set). The polygon, or none when its bounds have no width or no height.

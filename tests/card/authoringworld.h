@@ -98,7 +98,7 @@ protected:
     SInt16 drag(Point start, Point end) { return simulated(start, end, sourcedrag); }
     SInt16 click(Point at) { return simulated(at, at, sourceclick); }
 
-    Point global(Point p) {
+    Point toglobal(Point p) {
         PortGuard guard(GetWindowPort(mainglobals.curwind.window));
         LocalToGlobal(&p);
         return p;
@@ -112,11 +112,11 @@ protected:
     };
     SInt16 presses(const std::vector<stroke>& strokes) {
         for (const auto& s : strokes) {
-            host->down(global(s.at), held.empty() ? 0 : GetCurrentKeyModifiers());
-            for (Point m : s.moves) host->move(global(m));
+            host->down(toglobal(s.at), held.empty() ? 0 : GetCurrentKeyModifiers());
+            for (Point m : s.moves) host->move(toglobal(m));
             // The hand rests at the last point before letting go: the
             // tracking loops see it while the button is still down.
-            if (!s.moves.empty()) host->move(global(s.moves.back()));
+            if (!s.moves.empty()) host->move(toglobal(s.moves.back()));
             host->up();
             host->wait(UInt32(s.after));
         }

@@ -6,6 +6,7 @@
 #include "card/drawgeometry.h"
 #include "card/objectids.h"
 #include "commands/move.h"
+#include "platform/memory.h"
 #include "platform/appearance.h"
 #include "platform/quickdraw.h"
 #include "render/controlsettings.h"
@@ -166,6 +167,21 @@ TEST(ObjectIds, NewIdsStartAt100AndPassTheHighest) {
         EXPECT_EQ(uniqueid(h, c.wanted), c.expect) << c.wanted;
         DisposeHandle(h);
     }
+}
+
+TEST(ObjectIds, ALastCreateThatCannotGrowTheListLeavesIt) {
+    Handle parts = NewHandle(0);
+    spot s{};
+    defaultspot(&s);
+    s.rect = Rect{0, 0, 10, 10};
+    PtrAndHand(&s, parts, sizeof s);
+    s.contents = NewHandle(100);
+    SetMemoryLimitForTesting(MemoryInUse());
+    EXPECT_EQ(lastcreate(parts, &s), 37);
+    SetMemoryLimitForTesting(0);
+    EXPECT_EQ(spotcount(parts), 1);
+    EXPECT_FALSE(s.contents);  // what the record owned is freed
+    DisposeHandle(parts);
 }
 
 class Creation : public AuthoringWorld {
