@@ -162,8 +162,15 @@ limits controllimits(const spot& s) {
     switch (s.style) {
         case stylepopup: {
             Rect natural = s.rect;
-            if (ControlRef c = ControlRef(spotcontrol(s)); IsValidControlHandle(c))
-                CalculateOurOwnControlRect(c, &natural, spottextfont(s), spottextsize(s));
+            if (ControlRef c = ControlRef(spotcontrol(s)); IsValidControlHandle(c)) {
+                spot part = s;
+                ControlFontStyleRec style{};
+                style.font = spottextfont(s);
+                style.size = spottextsize(s);
+                style.style = spottextstyle(s);
+                OverrideControlFont(&part, &style);
+                CalculateOurOwnControlRect(c, &natural, style.font, style.size);
+            }
             set(natural.bottom - natural.top + 2, std::max<SInt32>(natural.right - natural.left, 24));
             l.fixedheight = true;
             break;

@@ -41,6 +41,9 @@ protected:
         velclock::setmode(velclock::Mode::manual);
         velclock::set(100000);
         host = std::make_unique<velhost::HeadlessHost>();
+        // As in the player: the script's next step waits while a handler
+        // runs, unless a tracking loop waits on the mouse.
+        host->setbusy([] { return mainglobals.sending > 0 && !velevents::waitingformouse(); });
         velhost::install(host.get());
     }
     void TearDown() override {

@@ -201,7 +201,25 @@ TEST_F(ObjectTools, NativeControlsKeepTheirSizeLimits) {
     later();
     EXPECT_EQ(presses({{pt(10, 50), {pt(0, 10)}}}), 0);
     EXPECT_EQ(show(part(1).rect), show(rc(50, 0, 65, 140)));
-    takelog();
+    EXPECT_EQ(takelog(), "pointerDown 2;resizeButton 2;");
+    // A popup menu keeps its natural height however far the corner goes.
+    edit(1, [](spot& s) {
+        s.style = stylepopup;
+        make4spot(&s);
+        s.rect = rc(50, 10, 70, 110);
+        s.select = selcorners;
+    });
+    drawedit(&mainglobals.curwind, nullptr);
+    later();
+    EXPECT_EQ(presses({{pt(110, 70), {pt(150, 90), pt(160, 140)}}}), 0);
+    const Rect first = part(1).rect;
+    later();
+    EXPECT_EQ(presses({{pt(first.right, first.bottom), {pt(200, first.bottom + 5)}}}), 0);
+    const Rect second = part(1).rect;
+    EXPECT_EQ(second.bottom - second.top, first.bottom - first.top);
+    EXPECT_GT(first.bottom - first.top, 2);
+    EXPECT_EQ(second.right, 200);
+    EXPECT_EQ(takelog(), "pointerDown 2;resizeButton 2;pointerDown 2;resizeButton 2;");
 }
 
 TEST_F(ObjectTools, LineEndsPolygonPointsRotationAndArcs) {
