@@ -263,13 +263,22 @@ TEST_F(ObjectTools, LineEndsPolygonPointsRotationAndArcs) {
     EXPECT_EQ(presses({{pt(400, 100), {pt(420, 90)}}}), 0);
     EXPECT_EQ(show(part(2).rect), show(rc(90, 300, 180, 420)));
     EXPECT_EQ(takelog(), "pointerDown 3;resizeGraphic 3;");
-    // Rotation about the centre by the first point: a quarter turn.
-    edit(2, [](spot& s) { s.select = selfirstvertex; });
-    const Rect before = part(2).rect;
+    // Rotation about the centre by the first point: a bar 100 wide and 20
+    // high turned a quarter turn stands 20 wide and 100 high.
+    edit(2, [&](spot& s) {
+        DisposeHandle(s.contents);
+        auto [h, box] = polygon({pt(300, 100), pt(400, 100), pt(400, 120), pt(300, 120)});
+        s.contents = h;
+        s.rect = box;
+        s.select = selfirstvertex;
+    });
     later();
-    EXPECT_EQ(presses({{pt(300, 100), {pt(330, 80), pt(400, 50)}}}), 0);
-    EXPECT_NE(show(part(2).rect), show(before));
-    EXPECT_EQ(GetHandleSize(part(2).contents), 10 + 3 * 4);
+    EXPECT_EQ(presses({{pt(300, 100), {pt(330, 70), pt(360, 60)}}}), 0);
+    const Rect turned = part(2).rect;
+    EXPECT_NEAR(turned.right - turned.left, 20, 3) << show(turned);
+    EXPECT_NEAR(turned.bottom - turned.top, 100, 3) << show(turned);
+    EXPECT_NEAR((turned.left + turned.right) / 2, 350, 2) << show(turned);
+    EXPECT_EQ(GetHandleSize(part(2).contents), 10 + 4 * 4);
     EXPECT_EQ(takelog(), "pointerDown 3;resizeGraphic 3;");
 
     // An arc of 90 degrees from 12 o'clock; its far end dragged back past
