@@ -5,6 +5,5 @@
 #include "card/painting.h"
 #include "platform/standins.h"
 
-void PcreateRTweautotext() { VELMORA_STANDIN(); }
 void PpaintRTmatchproc() { VELMORA_STANDIN(); }
 void PpaintRTgathercom() { VELMORA_STANDIN(); }

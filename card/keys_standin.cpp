@@ -5,7 +5,6 @@
 #include "platform/screen.h"
 #include "platform/standins.h"
 
-void graphkey(SInt16) { VELMORA_STANDIN(); }
 void bmapkey(SInt16) { VELMORA_STANDIN(); }
 void paintcurs(SInt16, Point) {
     VELMORA_STANDIN();

@@ -1,7 +1,24 @@
 #include "card/textediting.h"
 
+#include "card/cardwindow.h"
+#include "card/fieldactivation.h"
+#include "card/fieldclicks.h"
+#include "card/fieldconfig.h"
+#include "card/fieldgeometry.h"
+#include "foundation/partpredicates.h"
 #include "foundation/system.h"
+#include "platform/events.h"
+#include "platform/quickdraw.h"
+#include "platform/windows.h"
+#include "render/geometry.h"
+#include "render/spot.h"
+#include "script/path.h"
+#include "shell/project.h"
+#include "shell/windowlist.h"
+#include "storage/vir.h"
 #include "platform/textedit.h"
+#include "shell/mainglobals.h"
+#include "textengine/we.h"
 
 namespace {
 
@@ -15,7 +32,90 @@ SInt32 afterreplacing(TEHandle te, SInt32 added) {
 // Keys that never add a character: backspace, the arrows, forward delete.
 bool shrinks(UInt8 c) { return c == 8 || (c >= 28 && c <= 31) || c == 127; }
 
+OSErr edittext(Handle parts, SInt16 n) {
+    return spotsend(0, parts, n, reinterpret_cast<const UInt8*>("\x08" "editText"), mainglobals.curwind.window);
+}
+
+void redrawfield(Handle parts, SInt16 n) {
+    Rect r;
+    calcspot(parts, n, &r);
+    drawedit(&mainglobals.curwind, &r);
+}
+
+// A click in a scrolling field's scroll bar: the field is open only for the
+// click.
+SInt16 scrollbarclick(Handle parts, SInt16 n, Point where, SInt16* textclick) {
+    const windloc& w = mainglobals.curwind;
+    mainglobals.fieldidx = n;
+    mainglobals.fieldspots = parts;
+    mainglobals.fieldwind = w.window;
+    mainglobals.fieldclut = parts == w.cardspots ? w.cardclut : w.backclut;
+    spot part = getspot(parts, n);
+    loadfieldrecord(&part);
+    const WEReference we = mainglobals.fieldwe;
+    if (islist(&part)) {
+        if (we) WEFeatureFlag(weFMonoStyled, weBitSet, we);
+    } else {
+        putspot(parts, n, part);
+    }
+    redrawfield(parts, n);
+    SInt16 status = we ? scrollclick(parts, where, textclick) : 0;
+    if (!status && *textclick) status = SInt16(edittext(parts, n));
+    // The record of a list field was made for the click alone.
+    if (we && islist(&part) && part.textrec != we.id) WEDispose(we);
+    mainglobals.fieldwe = WEReference();
+    mainglobals.fieldspots = Handle();
+    mainglobals.fieldidx = -1;
+    if (mainglobals.allowfieldredraw && n < spotcount(parts)) redrawfield(parts, n);
+    return status;
+}
+
 } // namespace
+
+void putdowntextfieldutil() { putdownfieldutil(); }
+
+SInt16 putdowntextfield() {
+    if (mainglobals.fieldidx < 0) return 0;
+    const bool changed = mainglobals.fieldchanged != 0;
+    starfile* project = mainglobals.fieldproj;
+    const SInt32 record = mainglobals.fieldrec;
+    putdowntextfieldutil();
+    if (changed && project) noteerr(changevir(project, record));
+    return 0;
+}
+
+SInt16 textutil(Handle parts, SInt16 n, Point where, SInt16* textclick) {
+    SInt16 ignored = 0;
+    if (!textclick) textclick = &ignored;
+    *textclick = 0;
+    if (!parts || n < 0 || n >= spotcount(parts)) return 0;
+    const spot s = getspot(parts, n);
+    if (s.cls != classfield) return 0;
+    const UInt16 serial = mainglobals.layerserial;
+    Rect bar;
+    controlrect(&s, &bar);
+    const bool inbar = fieldcanscroll(&s) && PtInRect(where, &bar);
+    (void)putdowntextfield();
+    if (mainglobals.layerserial != serial) return 0;
+    if (inbar) return scrollbarclick(parts, n, where, textclick);
+    WindowRef window = mainglobals.curwind.window;
+    if (!IsValidWindowPtr(window)) return 0;
+    SetPort(GetWindowPort(window));
+    // Opened quietly: no "openField", and a locked field edits as unlocked.
+    putupfieldutil(window, parts, n);
+    mainglobals.fieldflag1278 = 0;
+    if (mainglobals.layerserial != serial || mainglobals.fieldidx < 0) return 0;
+    const WEReference we = mainglobals.fieldwe;
+    if (islist(&s) && we) {
+        WEFeatureFlag(weFMonoStyled, weBitSet, we);
+        if (fieldcanscroll(&s)) SetScrollBarFlag(we, true);
+    }
+    const SInt16 status = scrollclick(parts, where, textclick);
+    FlushEvents(everyEvent, 0);
+    if (status) return status;
+    if (!*textclick || mainglobals.fieldidx < 0) return 0;
+    return SInt16(edittext(mainglobals.fieldspots, mainglobals.fieldidx));
+}
 
 void tekey(UInt8 c, TEHandle te) {
     if (!IsValidTE(te)) return;
@@ -34,4 +134,33 @@ void tepaste(TEHandle te) {
         return;
     }
     TEStylePaste(te);
+}
+
+void wekey(SInt16 character, WEReference we) {
+    if (!we) return;
+    // The key scrolls its insertion point into view even where auto-scroll is off.
+    const bool scrolls = WEFeatureFlag(weFAutoScroll, weBitTest, we) == weBitSet;
+    if (!scrolls) WEFeatureFlag(weFAutoScroll, weBitSet, we);
+    WEKey(character, mainglobals.event.modifiers, we);
+    if (!scrolls) WEFeatureFlag(weFAutoScroll, weBitClear, we);
+    setfieldel(we, 1);
+}
+
+void weinsert(const void* text, SInt32 length, WEReference we) {
+    if (!we) return;
+    const bool readonly = WEFeatureFlag(weFReadOnly, weBitTest, we) == weBitSet;
+    if (readonly) WEFeatureFlag(weFReadOnly, weBitClear, we);
+    WEFeatureFlag(weFIntCutAndPaste, weBitClear, we);
+    (void)WEInsert(text, length, Handle(), Handle(), we);  // a failed insertion leaves the text as it was
+    WEFeatureFlag(weFIntCutAndPaste, weBitSet, we);
+    if (readonly) WEFeatureFlag(weFReadOnly, weBitSet, we);
+    setfieldel(we, 1);
+}
+
+void wepaste(WEReference we) {
+    if (!we) return;
+    mainglobals.pasting = 1;
+    (void)WEPaste(we);  // nothing pasted leaves the text as it was
+    mainglobals.pasting = 0;
+    setfieldel(we, 1);
 }

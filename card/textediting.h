@@ -5,16 +5,30 @@
 #include "platform/refs.h"
 #include "textengine/werec.h"
 
-// Types one character into a field's record with the current event's
-// modifiers.
+// Types one character into a text record with the current event's
+// modifiers; a record whose auto-scroll is off scrolls for this key alone.
+// The record is marked changed. Nothing for a null record.
 void wekey(SInt16 character, WEReference we);
 
-// A mouse-down under the text tool on part n of the list: 0 or a status;
-// *textclick is set when the click went into text.
+// A mouse-down under the text tool on part n of the list (fields only): the
+// open field is closed without messages and this one opened quietly, locked
+// or not ("openField" is not sent); a click that went into the text sends
+// "editText", and *textclick tells of it. 0 or a handler's status.
 SInt16 textutil(Handle parts, SInt16 n, Point where, SInt16* textclick);
+// Closes the open field without messages, its changed text packed into the
+// part in the form the part's records are kept in.
+void putdowntextfieldutil();
+// The same, and the record of the open field's card or background marked
+// changed when its text changed; 0.
+SInt16 putdowntextfield();
 
-// Inserts the text at the record's selection (also in a read-only record).
+// Inserts the text at the record's selection, also in a read-only record
+// (which stays read-only); smart cut and paste is off for the insertion and
+// on afterwards. The record is marked changed.
 void weinsert(const void* text, SInt32 length, WEReference we);
+// Pastes the clipboard at the selection with mainglobals.pasting set (pasted
+// tabs are kept); the record is marked changed.
+void wepaste(WEReference we);
 
 // Types a key into a classic text record (the message box's): backspace,
 // forward delete and the arrows always go through; any other key beeps

@@ -5,6 +5,11 @@
 
 // Puts away the edited graphic text.
 void putdowngraph();
+// Opens the text graphic at the index of the list for editing (the open
+// field closed first); nothing when one is open already.
+void putupgraph(Handle parts, SInt16 index);
+// Refits the open text graphic's height to its text and redraws it.
+void calgraphrect();
 // Types a key into the text graphic being edited and refits it.
 void graphkey(SInt16 character);
 // The draw text tool: a new text graphic where the mouse went down; 0 when

@@ -574,9 +574,9 @@ SInt16 textclick(Point where) {
         Handle parts = mainglobals.fieldspots;
         const SInt16 n = mainglobals.fieldidx;
         SInt16 clicked = 0;
-        SInt16 err = mainglobals.fieldflag1278 && !inbar
-                         ? textutil(parts, n, where, &clicked)
-                         : scrollclick(parts, where, &clicked);
+        // textutil sends "editText" itself.
+        if (mainglobals.fieldflag1278 && !inbar) return textutil(parts, n, where, &clicked);
+        SInt16 err = scrollclick(parts, where, &clicked);
         if (err) return err;
         if (!clicked) return 0;
         return SInt16(sendpart(parts, n, "editText"));

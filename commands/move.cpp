@@ -165,7 +165,7 @@ SInt16 runmove(const objread& ref, const Handle points, const moveoptions& o, Po
 } // namespace
 
 bool stepoint(Point start, Point target, SInt32 step, Point* running) {
-    step = std::max<SInt32>(step, 1);
+    step = std::max<SInt32>(std::abs(step), 1);
     const SInt32 dh = SInt32(target.h) - start.h, dv = SInt32(target.v) - start.v;
     if (dh == 0 && dv == 0) {
         *running = target;

@@ -15,7 +15,7 @@ struct hier;
 SInt16 getloclist(hier* path, atom* tokens, const UInt8* text, Handle vars, SInt32* count, Handle* out);
 
 // One step from the running point towards the target of a segment that
-// started at start: along the axis of the larger difference by step pixels
-// (at least 1), never past the target, the other coordinate on the line from
+// started at start: along the axis of the larger difference by the size of
+// step in pixels (at least 1), never past the target, the other coordinate on the line from
 // start to target. True when the step reached the target.
 bool stepoint(Point start, Point target, SInt32 step, Point* running);

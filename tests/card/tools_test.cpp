@@ -392,7 +392,8 @@ TEST_F(Tools, EditingToolsAndTheirResults) {
     // The polygon tools create once per event.
     mainglobals.curwind.tool = 206;
     mainglobals.toolbusy = 0;
-    EXPECT_EQ(handletools(pt(200, 100), pt(200, 100), sourceclick), 0);
+    // A click places one vertex: no polygon (66).
+    EXPECT_EQ(handletools(pt(200, 100), pt(200, 100), sourceclick), 66);
     EXPECT_EQ(mainglobals.toolbusy, 1);
     EXPECT_EQ(handletools(pt(200, 100), pt(200, 100), sourceclick), 0);
     mainglobals.toolbusy = 0;

@@ -5,7 +5,6 @@
 
 --@ world objects
 
---@ standins wekey
 --@ standins buildpalette, cleanlist
 
 --@ script field

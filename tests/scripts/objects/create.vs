@@ -32,7 +32,6 @@ end newButton
 
 --@ test makeproject
 --@ standins buildpalette, cleanlist
---@ standins uniqueid
 --@ standins putdownbmap
 new project "Notes.vl45"
 set editBackground to true
@@ -61,7 +60,6 @@ put field 1 of card 2 of project "Notes.vl45" into x  -- expect x: hello again
 
 --@ test chunks
 --@ standins currentscrap, killall, readesk
---@ standins uniqueid
 --@ standins buildpalette
 new project "Chunks.vl45"
 new field
@@ -77,7 +75,6 @@ put "x" into card field 2  -- expect error: 11
 
 --@ test messages
 --@ standins buildpalette, cleanlist
---@ standins uniqueid
 global made
 put empty into made
 new project "Messages.vl45"

@@ -1,0 +1,158 @@
+// The text tool (fields opened quietly, "editText"), the editing glue of
+// text records, and text graphics made, typed into and refitted.
+#include "tests/card/authoringworld.h"
+
+#include "card/fieldactivation.h"
+#include "card/textediting.h"
+#include "card/textgraphics.h"
+#include "platform/fonts.h"
+#include "platform/quickdraw.h"
+#include "storage/fieldtext.h"
+#include "textengine/we.h"
+
+namespace {
+
+using namespace authoring;
+
+std::string recordtext(WEReference we) {
+    Handle h = WEGetText(we);
+    return std::string(reinterpret_cast<const char*>(derefread(h)), std::size_t(WEGetTextLength(we)));
+}
+
+class TextTools : public AuthoringWorld {
+protected:
+    void SetUp() override {
+        AuthoringWorld::SetUp();
+        pb::part locked{2, 1, "F1", "", "Hello there", 300};
+        addhandler("One", "on fetch\r  global gotten\r  put card field 1 into gotten\rend fetch\r");
+        opencard({locked}, {"openField", "editText", "closeField", "leaveField", "exitField", "newGraphic"});
+        edit(0, [](spot& s) {
+            s.rect = rc(10, 10, 60, 200);
+            s.flags |= spotlocktext;
+        });
+        drawedit(&mainglobals.curwind, nullptr);
+    }
+    void TearDown() override {
+        putdowngraph();
+        (void)putdowntextfield();
+        AuthoringWorld::TearDown();
+    }
+};
+
+TEST_F(TextTools, TheTextToolEditsALockedFieldQuietly) {
+    settool(tooltext);
+    EXPECT_EQ(presses({{pt(30, 20)}}), 0);
+    EXPECT_EQ(takelog(), "editText 1;");
+    ASSERT_EQ(mainglobals.fieldidx, 0);
+    EXPECT_EQ(mainglobals.fieldflag1278, 0);  // the locked field edits as unlocked
+    const WEReference we = mainglobals.fieldwe;
+    ASSERT_TRUE(we);
+    WESetSelection(0, 0, we);
+    wekey('Z', we);
+    EXPECT_EQ(mainglobals.fieldchanged, 1);
+    // Closed without messages, the typed text stored in the part.
+    EXPECT_EQ(putdowntextfield(), 0);
+    EXPECT_EQ(mainglobals.fieldidx, -1);
+    EXPECT_EQ(takelog(), "");
+    EXPECT_EQ(run("fetch"), noErr);
+    EXPECT_EQ(global("gotten"), "ZHello there");
+    // The text tool on a button does nothing.
+    EXPECT_EQ(textutil(cardparts(), 5, pt(30, 20), nullptr), 0);
+}
+
+TEST_F(TextTools, KeysAndInsertionsKeepTheRecordsSettings) {
+    settool(tooltext);
+    ASSERT_EQ(presses({{pt(30, 20)}}), 0);
+    const WEReference we = mainglobals.fieldwe;
+    ASSERT_TRUE(we);
+    const struct {
+        SInt16 feature;
+        SInt16 before, after;
+        std::function<void()> edit;
+        const char* text;
+    } cases[] = {
+        // A key with auto-scroll off scrolls for itself and leaves it off.
+        {weFAutoScroll, weBitClear, 0, [&] { wekey('x', we); }, "xHello there"},
+        {weFAutoScroll, weBitSet, 1, [&] { wekey('y', we); }, "yxHello there"},
+        // An insertion into a read-only record goes in; the record stays read-only.
+        {weFReadOnly, weBitSet, 1, [&] { weinsert("ab", 2, we); }, "abyxHello there"},
+        {weFReadOnly, weBitClear, 0, [&] { weinsert("c", 1, we); }, "cabyxHello there"},
+        // Smart cut and paste is on after an insertion whatever it was.
+        {weFIntCutAndPaste, weBitClear, 1, [&] { weinsert("d", 1, we); }, "dcabyxHello there"},
+    };
+    for (const auto& c : cases) {
+        WEFeatureFlag(c.feature, c.before, we);
+        WESetSelection(0, 0, we);
+        SetWERecDirtyFlag(we, 0);
+        c.edit();
+        EXPECT_EQ(recordtext(we), c.text);
+        EXPECT_EQ(WEFeatureFlag(c.feature, weBitTest, we), c.after) << c.text;
+        EXPECT_EQ(GetWERecDirtyFlag(we), 1) << c.text;
+    }
+    // A null record is left alone.
+    wekey('q', WEReference());
+    weinsert("q", 1, WEReference());
+    wepaste(WEReference());
+}
+
+TEST_F(TextTools, TextGraphicsAreMadeTypedIntoAndRefitted) {
+    settool(200);
+    // A 5-pixel drag makes nothing.
+    EXPECT_EQ(drag(pt(100, 150), pt(105, 150)), 0);
+    EXPECT_EQ(count(), 1);
+    EXPECT_EQ(takelog(), "");
+    // A drag shorter than the widest character makes one that wide, one line high.
+    TextFont(mainglobals.textfont);
+    TextSize(mainglobals.textsize);
+    TextFace(Style(mainglobals.textstyle));
+    FontInfo font{};
+    GetFontInfo(&font);
+    ASSERT_GT(font.widMax, 10);
+    mainglobals.showpen = 0;
+    EXPECT_EQ(drag(pt(100, 150), pt(110, 150)), 0);
+    ASSERT_EQ(count(), 2);
+    spot g = part(1);
+    EXPECT_EQ(g.style, 106);
+    EXPECT_EQ(g.flags, 0x08100001u);
+    EXPECT_EQ(g.rect.left, 100);
+    EXPECT_EQ(g.rect.right, 100 + font.widMax);
+    EXPECT_EQ(g.rect.top, 150 - font.ascent);
+    EXPECT_EQ(g.rect.bottom, 150 + font.descent + font.leading);
+    EXPECT_EQ(takelog(), "newGraphic 100;");
+    ASSERT_EQ(mainglobals.graphidx, 1);
+    ASSERT_TRUE(mainglobals.graphte);
+
+    // Typing: a return adds a line, a backspace takes it away again.
+    graphkey('a');
+    const SInt16 oneline = SInt16(part(1).rect.bottom - part(1).rect.top);
+    graphkey(13);
+    graphkey('b');
+    const SInt16 twolines = SInt16(part(1).rect.bottom - part(1).rect.top);
+    EXPECT_GT(twolines, oneline);
+    graphkey(8);
+    graphkey(8);
+    EXPECT_EQ(part(1).rect.bottom - part(1).rect.top, oneline);
+    EXPECT_EQ(part(1).rect.right, 100 + font.widMax);  // the width stays
+
+    // A click outside closes it; a click inside another opens that one.
+    EXPECT_EQ(drag(pt(300, 300), pt(303, 300)), 0);
+    EXPECT_EQ(mainglobals.graphidx, -1);
+    EXPECT_EQ(click(pt(102, 148)), 0);
+    EXPECT_EQ(mainglobals.graphidx, 1);
+    EXPECT_EQ(count(), 2);
+    putdowngraph();
+
+    // Framed: taller than its text by the pen width and height.
+    mainglobals.showpen = 1;
+    mainglobals.penwidth = 2, mainglobals.penheight = 3;
+    EXPECT_EQ(drag(pt(100, 250), pt(200, 250)), 0);
+    ASSERT_EQ(count(), 3);
+    ASSERT_EQ(mainglobals.graphidx, 2);
+    graphkey('a');
+    LongRect dest{};
+    WEGetDestRect(&dest, WEReference(mainglobals.graphte));
+    EXPECT_EQ(part(2).rect.bottom - part(2).rect.top, dest.bottom - dest.top + 5);
+    takelog();
+}
+
+} // namespace
