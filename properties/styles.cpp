@@ -272,8 +272,7 @@ SInt16 fieldstyle(spot& s, const std::string& w) {
         if (s.alts) dumpalt(s.alts);
         s.alts = Handle();
     }
-    s.style = same(w, "list") ? 302 : 303;
-    setlistmode(&s, true);
+    setlistmode(&s, true, same(w, "list") ? 302 : 303);
     return 0;
 }
 

@@ -4,7 +4,7 @@
 
 --@ world objects
 
---@ standins cleanlist, notify
+--@ standins notify
 
 --@ script window
 on closeWindow

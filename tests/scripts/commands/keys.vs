@@ -6,7 +6,7 @@
 --@ world objects
 
 --@ standins wekey
---@ standins buildpalette, cleanlist
+--@ standins buildpalette
 
 --@ script field
 on closeField

@@ -4,7 +4,7 @@
 
 --@ world objects
 
---@ standins buildpalette, cleanlist
+--@ standins buildpalette
 --@ standins notify
 
 --@ test parts

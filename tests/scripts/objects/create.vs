@@ -31,7 +31,7 @@ on newButton
 end newButton
 
 --@ test makeproject
---@ standins buildpalette, cleanlist
+--@ standins buildpalette
 --@ standins uniqueid
 --@ standins putdownbmap
 new project "Notes.vl45"
@@ -76,7 +76,7 @@ get word 2 of card field 1  -- expect it: 2
 put "x" into card field 2  -- expect error: 11
 
 --@ test messages
---@ standins buildpalette, cleanlist
+--@ standins buildpalette
 --@ standins uniqueid
 global made
 put empty into made

@@ -8,7 +8,7 @@
 --@ world objects keep
 
 --@ test make
---@ standins buildpalette, cleanlist
+--@ standins buildpalette
 --@ standins uniqueid
 new project "Made.vl45"
 put the short name of this project into x -- expect x: Made.vl45

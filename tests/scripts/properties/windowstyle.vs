@@ -3,7 +3,7 @@
 -- with no close or open messages. The world is tests/support/objectworld.h.
 
 --@ world objects
---@ standins buildpalette, cleanlist
+--@ standins buildpalette
 
 --@ script project
 on closeCard
