@@ -98,6 +98,11 @@ const char* const script =
     "  set the hilitedLines of card field 1 to rows\r"
     "  get the hilitedLines of card field 1\r"
     "end listhilite\r"
+    "on stylealllines\r"
+    "  repeat with i = 1 to 10000\r"
+    "    set the textStyle of line i of card field 1 to italic\r"
+    "  end repeat\r"
+    "end stylealllines\r"
     "on emptyloop\r"
     "  repeat 10000\r"
     "    get 1\r"
@@ -245,6 +250,21 @@ void listbench(benchmark::State& state, const char* message) {
 void BM_LoadAndDrawAListOf10000(benchmark::State& state) { listbench(state, "listload"); }
 void BM_AListOf10000MadeScrollingAndBack(benchmark::State& state) { listbench(state, "liststyle"); }
 void BM_HilitedLinesOf10000Rows(benchmark::State& state) { listbench(state, "listhilite"); }
+// The textStyle of every one of the 10,000 lines of that field, one line a
+// statement.
+void BM_TextStyleOf10000Lines(benchmark::State& state) {
+    Engine engine(2);
+    if (!engine.ok() || engine.send("stylesetup")) {
+        state.SkipWithError("the project could not be opened");
+        return;
+    }
+    for (auto _ : state) {
+        OSErr err = engine.send("stylealllines");
+        if (err) state.SkipWithError("the handler failed");
+        benchmark::DoNotOptimize(err);
+    }
+    state.counters["changes/s"] = benchmark::Counter(double(state.iterations() * 10000), benchmark::Counter::kIsRate);
+}
 void BM_ReadLocOfButton(benchmark::State& state) { run(state, "readloc"); }
 void BM_SetLocOfButton(benchmark::State& state) { run(state, "setloc"); }
 void BM_ReadNameOfCardById(benchmark::State& state) { run(state, "readname"); }
@@ -255,6 +275,7 @@ void BM_PropertiesOfButton(benchmark::State& state) { run(state, "listing"); }
 BENCHMARK(BM_EmptyLoop)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_CommonProps1000Parts)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_TextStyleOfALineOf10000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TextStyleOf10000Lines)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_LoadAndDrawAListOf10000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_AListOf10000MadeScrollingAndBack)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_HilitedLinesOf10000Rows)->Unit(benchmark::kMillisecond);
