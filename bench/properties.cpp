@@ -73,6 +73,36 @@ const char* const script =
     "    set the textStyle of line i of card field 1 to bold\r"
     "  end repeat\r"
     "end stylechunks\r"
+    "on listsetup\r"
+    "  global lines, rows\r"
+    "  put empty into lines\r"
+    "  put empty into rows\r"
+    "  repeat with i = 1 to 10000\r"
+    "    put \"line \" & i & return after lines\r"
+    "    put i & \",\" after rows\r"
+    "  end repeat\r"
+    "  put lines into card field 1\r"
+    "  set the rect of card field 1 to 10,10,210,310\r"
+    "  set the style of card field 1 to scrollingList\r"
+    "end listsetup\r"
+    "on listload\r"
+    "  global lines\r"
+    "  put lines into card field 1\r"
+    "end listload\r"
+    "on liststyle\r"
+    "  set the style of card field 1 to scrolling\r"
+    "  set the style of card field 1 to scrollingList\r"
+    "end liststyle\r"
+    "on listhilite\r"
+    "  global rows\r"
+    "  set the hilitedLines of card field 1 to rows\r"
+    "  get the hilitedLines of card field 1\r"
+    "end listhilite\r"
+    "on stylealllines\r"
+    "  repeat with i = 1 to 10000\r"
+    "    set the textStyle of line i of card field 1 to italic\r"
+    "  end repeat\r"
+    "end stylealllines\r"
     "on emptyloop\r"
     "  repeat 10000\r"
     "    get 1\r"
@@ -202,6 +232,39 @@ void BM_TextStyleOfALineOf10000(benchmark::State& state) {
     }
     state.counters["changes/s"] = benchmark::Counter(double(state.iterations() * 100), benchmark::Counter::kIsRate);
 }
+// A scrolling list field of 10,000 lines: its text put into it again (the
+// list loaded and drawn), made a scrolling text field and a list again, and
+// every row selected and read back.
+void listbench(benchmark::State& state, const char* message) {
+    Engine engine(2);
+    if (!engine.ok() || engine.send("listsetup")) {
+        state.SkipWithError("the project could not be opened");
+        return;
+    }
+    for (auto _ : state) {
+        OSErr err = engine.send(message);
+        if (err) state.SkipWithError("the handler failed");
+        benchmark::DoNotOptimize(err);
+    }
+}
+void BM_LoadAndDrawAListOf10000(benchmark::State& state) { listbench(state, "listload"); }
+void BM_AListOf10000MadeScrollingAndBack(benchmark::State& state) { listbench(state, "liststyle"); }
+void BM_HilitedLinesOf10000Rows(benchmark::State& state) { listbench(state, "listhilite"); }
+// The textStyle of every one of the 10,000 lines of that field, one line a
+// statement.
+void BM_TextStyleOf10000Lines(benchmark::State& state) {
+    Engine engine(2);
+    if (!engine.ok() || engine.send("stylesetup")) {
+        state.SkipWithError("the project could not be opened");
+        return;
+    }
+    for (auto _ : state) {
+        OSErr err = engine.send("stylealllines");
+        if (err) state.SkipWithError("the handler failed");
+        benchmark::DoNotOptimize(err);
+    }
+    state.counters["changes/s"] = benchmark::Counter(double(state.iterations() * 10000), benchmark::Counter::kIsRate);
+}
 void BM_ReadLocOfButton(benchmark::State& state) { run(state, "readloc"); }
 void BM_SetLocOfButton(benchmark::State& state) { run(state, "setloc"); }
 void BM_ReadNameOfCardById(benchmark::State& state) { run(state, "readname"); }
@@ -212,6 +275,10 @@ void BM_PropertiesOfButton(benchmark::State& state) { run(state, "listing"); }
 BENCHMARK(BM_EmptyLoop)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_CommonProps1000Parts)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_TextStyleOfALineOf10000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TextStyleOf10000Lines)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_LoadAndDrawAListOf10000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_AListOf10000MadeScrollingAndBack)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_HilitedLinesOf10000Rows)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ReadLocOfButton)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SetLocOfButton)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ReadNameOfCardById)->Unit(benchmark::kMillisecond);

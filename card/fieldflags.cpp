@@ -2,6 +2,7 @@
 
 #include "card/fieldgeometry.h"
 #include "textengine/we.h"
+#include "textengine/wehooks.h"
 
 void setfieldreadonly(WEReference we, bool on) {
     if (we) WEFeatureFlag(weFReadOnly, on ? weBitSet : weBitClear, we);
@@ -25,3 +26,7 @@ void setfieldtabs(Handle partlist, SInt16 index, WEReference we, bool allowtabs,
     (void)WECalText(we);  // as above
     recalcfldscroll(partlist, index, we);
 }
+
+void setinlinehandlers(bool on) { (void)(on ? WEInstallTSMHandlers() : WERemoveTSMHandlers()); }
+
+void resetfieldtabs() { resetglobaltabs(); }

@@ -8,3 +8,8 @@ void MyDefaultTrackingHandler();
 void MyDefaultReceiveHandler();
 void MySendTextDataProc();
 void MySendSpotDataProc();
+
+// The application-wide drag tracking and receive handlers, installed while
+// drag and drop is allowed.
+void MyInitDragManager();
+void MyKillDragManager();

@@ -59,6 +59,7 @@ enum : SInt16 {
     hookshowmenubar = 2025,  // with the current event: an answer keeps the bar hidden
     hookcollapse = 2031,
     hookproxy = 2032,
+    hooklistclick = 2033,    // a click in a list field, with the current event: an answer takes it
     hookafterupdate = 2035,
     hookfirstwindow = 2036,  // the first window of a project opened
     hooklastwindow = 2037,   // the last window of a project is closing

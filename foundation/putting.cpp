@@ -32,6 +32,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <vector>
 
 namespace {
 
@@ -378,9 +379,28 @@ SInt16 listonewfred(hier* path, atom* tokens, const UInt8* text, Handle vars, SI
     return 0;
 }
 
+std::vector<atom> cutatand(const atom* tokens) {
+    SInt32 end = 0, depth = 0;
+    for (;; ++end) {
+        const UInt16 t = tokens[end].token;
+        if (t == tkendofline || t == tkendoftext) break;
+        if (t == tkleftparen) ++depth;
+        else if (t == tkrightparen && depth > 0) --depth;
+        else if (t == tkand && depth == 0) break;
+    }
+    std::vector<atom> cut(tokens, tokens + end + 1);
+    cut[std::size_t(end)].token = tkendofline;
+    return cut;
+}
+
 SInt16 getRGBColor(hier* path, atom* tokens, const UInt8* text, Handle vars, SInt32* count, RGBColor* out) {
+    // The colour ends before an "and" outside parentheses: what follows it
+    // belongs to the statement ("... background 1,2,3 and fillPat 4"). The
+    // items are read from a copy of the atoms cut there, so the statement's
+    // own atoms stay as they are.
+    std::vector<atom> cut = cutatand(tokens);
     Handle list;
-    if (SInt16 err = listonewh(path, tokens, text, vars, count, &list)) return err;
+    if (SInt16 err = listonewh(path, cut.data(), text, vars, count, &list)) return err;
     HandleGuard listguard(list);
     const UInt8* p = deref(list);
     const Size size = GetHandleSize(list);

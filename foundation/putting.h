@@ -6,6 +6,8 @@
 // of the field being edited, a field, or a chunk of any of them.
 #pragma once
 
+#include <vector>
+
 #include "foundation/fred.h"
 #include "platform/mactypes.h"
 #include "script/tokens.h"
@@ -39,6 +41,10 @@ SInt16 getoken(hier* path, atom* tokens, const UInt8* text, Handle vars, SInt32*
 SInt16 listonewh(hier* path, atom* tokens, const UInt8* text, Handle vars, SInt32* count, Handle* out);
 // The same list as a new owned text value (empty on an error).
 SInt16 listonewfred(hier* path, atom* tokens, const UInt8* text, Handle vars, SInt32* count, fred* out);
+// A copy of the atoms up to the first "and" outside parentheses (or the end
+// of the statement), ended by an end of line: a value read from it stops
+// before the "and" that joins it to the next clause.
+std::vector<atom> cutatand(const atom* tokens);
 // A colour written as three values from 0 to 255: 2 without exactly three,
 // 39 without a comma between them, 209 for a value out of range. Each
 // component is max(value x 256 - 1, 0).

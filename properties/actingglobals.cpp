@@ -2,6 +2,8 @@
 
 #include "card/cardstyle.h"
 #include "card/cardwindow.h"
+#include "card/fieldactivation.h"
+#include "card/fieldflags.h"
 #include "card/mouse.h"
 #include "platform/events.h"
 #include "render/renderservices.h"
@@ -9,12 +11,16 @@
 #include "foundation/errors.h"
 #include "foundation/prefvalues.h"
 #include "foundation/texthand.h"
+#include "foundation/partpredicates.h"
+#include "clipboard/draghandlers.h"
 #include "platform/cursors.h"
 #include "platform/memory.h"
+#include "platform/scrap.h"
 #include "platform/screen.h"
 #include "platform/timemanager.h"
 #include "platform/textutils.h"
 #include "platform/windows.h"
+#include "properties/globals.h"
 #include "properties/heldref.h"
 #include "properties/projectresources.h"
 #include "properties/locations.h"
@@ -23,6 +29,7 @@
 #include "script/tokens.h"
 #include "shell/mainglobals.h"
 #include "shell/menubar.h"
+#include "shell/printsettings.h"
 #include "shell/recognition.h"
 #include "shell/windowmotion.h"
 #include "storage/records.h"
@@ -190,7 +197,134 @@ SInt16 setwindowlimit(hier* h, atom* tokens, const UInt8* text, Handle vars, SIn
     return 0;
 }
 
+// The field being edited is put away before inline input changes; its
+// status when that fails.
+SInt16 putawayfield() {
+    if (SInt16 err = putdownfield()) return err;
+    dumpfield();
+    return 0;
+}
+
+// Flags that act only when they change.
+SInt16 setchangingflag(UInt16 token, fred* value) {
+    mainglobalsrec& g = mainglobals;
+    UInt16 b = 0;
+    if (SInt16 err = fredtobool(value, &b)) return err;
+    const SInt16 on = b ? 1 : 0;
+    switch (token) {
+    case tkallowdraganddrop:
+        if ((g.allowdnd != 0) == (on != 0)) return 0;
+        g.allowdnd = on;
+        if (on) MyInitDragManager();
+        else MyKillDragManager();
+        return 0;
+    case tkallowinlineinput:
+        if ((g.tsmflag1594 != 0) == (on != 0)) return 0;
+        if (SInt16 err = putawayfield()) return err;
+        g.tsmflag1594 = on;
+        return 0;
+    case tkallowtextservices:
+        if ((g.allowtsm != 0) == (on != 0)) return 0;
+        if (SInt16 err = putawayfield()) return err;
+        g.allowtsm = on;
+        // Input always goes inline: there is no separate input window.
+        setinlinehandlers(on != 0);
+        return 0;
+    case tkmodernlook:
+        // Without the appearance services the look cannot change.
+        if (!g.hasappearance || (g.modernlook != 0) == (on != 0)) return 0;
+        g.modernlook = on;
+        draweditall();
+        WysiwygFontMenu(g.wysiwygfontmenu);
+        buildmenubar();
+        drawmenubar();
+        return 0;
+    default: return 0;
+    }
+}
+
+// pastePictureData: a change makes the next paste read the clipboard again
+// when it holds a picture that was not the last one pasted as a picture.
+SInt16 setpastepicturedata(fred* value) {
+    mainglobalsrec& g = mainglobals;
+    UInt16 b = 0;
+    if (SInt16 err = fredtobool(value, &b)) return err;
+    const SInt16 old = g.pastepicturedata;
+    ScrapRef scrap = 0;
+    (void)GetCurrentScrap(&scrap);
+    g.pastepicturedata = b ? 1 : 0;
+    if ((old != 0) == (b != 0)) return 0;
+    if (g.pastepictseed != 0 && g.pastepictseed == scrap) return 0;
+    Size size = 0;
+    if (GetScrapFlavorSize(scrap, FOUR_CHAR_CODE("PICT"), &size) == noErr) {
+        g.scrapseed = 0;
+        g.pastepictseed = 0;
+    }
+    return 0;
+}
+
+// The print settings: a text, a number, an orientation word or a range.
+SInt16 setprint(UInt16 token, fred* value) {
+    Handle h{};
+    std::string t;
+    if (SInt16 err = fredtonewh(value, &h)) return err;
+    t.assign(reinterpret_cast<const char*>(derefread(h)), std::size_t(GetHandleSize(h)));
+    DisposeHandle(h);
+    SInt32 a = 0, b = 0;
+    switch (token) {
+    case tkprintcopies:
+        if (SInt16 err = fredtolong(value, &a)) return err;
+        break;
+    case tkprintorientation: {
+        const std::string word = textof(value);
+        if (sameword(word, "portrait")) a = tkportrait;
+        else if (sameword(word, "landscape")) a = tklandscape;
+        else return errsyntax;
+        break;
+    }
+    case tkprintrange: {
+        if (sameword(textof(value), "all")) break;
+        SInt32 pair[2] = {};
+        SInt32 count = 0;
+        if (SInt16 err = literalints(reinterpret_cast<const UInt8*>(t.data()), SInt32(t.size()), pair, 2, &count))
+            return err;
+        if (count != 2) return errsyntax;
+        a = pair[0];
+        b = pair[1];
+        break;
+    }
+    default: break;
+    }
+    return applyprintsetting(token, t, a, b);
+}
+
 } // namespace
+
+// The zoomed size of every open window: the screen that holds most of it,
+// less its frame, within the offscreen buffer and the largest window size,
+// and within its background when windows are limited.
+void setzoomlimits() {
+    mainglobalsrec& g = mainglobals;
+    for (SInt16 i = 0; g.windlist && i < g.windcount; ++i) {
+        const windloc w = derefas<windloc>(g.windlist)[i];
+        if (!w.window) continue;
+        if (!IsValidWindowPtr(w.window)) break;
+        Rect frame{};
+        (void)GetWindowStructureWidths(w.window, &frame);
+        GDHandle device{};
+        (void)GetWindowGreatestAreaDevice(w.window, kWindowStructureRgn, &device, nullptr);
+        Rect r{};
+        if (!device || GetAvailableWindowPositioningBounds(device, &r) != noErr)
+            (void)GetAvailableWindowPositioningBounds(GetMainDevice(), &r);
+        limitrect(&r);
+        InsetRect(&r, SInt16((frame.left + frame.right) / 2), SInt16((frame.top + frame.bottom) / 2));
+        OffsetRect(&r, 0, SInt16((frame.top - frame.bottom) / 2));
+        if (r.bottom - r.top > g.growlimit.bottom) r.bottom = SInt16(r.top + g.growlimit.bottom);
+        if (r.right - r.left > g.growlimit.right) r.right = SInt16(r.left + g.growlimit.right);
+        limitrectoback(&r, &w);
+        (void)SetWindowStandardState(w.window, &r);
+    }
+}
 
 bool actingglobal(UInt16 token, fred* value, SInt16* status) {
     mainglobalsrec& g = mainglobals;
@@ -203,6 +337,13 @@ bool actingglobal(UInt16 token, fred* value, SInt16* status) {
         return true;
     case tkpaletteopacity: *status = longtonewfred(100 - g.paletteopacity, value); return true;
     case tkallowmodal: *status = booltonewfred(g.allowmodal ? 1 : 0, value); return true;
+    case tkallowdraganddrop: *status = booltonewfred(g.allowdnd ? 1 : 0, value); return true;
+    case tkallowinlineinput: *status = booltonewfred(g.tsmflag1594 ? 1 : 0, value); return true;
+    case tkallowtextservices: *status = booltonewfred(g.allowtsm ? 1 : 0, value); return true;
+    case tkmodernlook: *status = booltonewfred(g.modernlook ? 1 : 0, value); return true;
+    case tkpastepicturedata: *status = booltonewfred(g.pastepicturedata ? 1 : 0, value); return true;
+    case tkdontlimitwds: *status = booltonewfred(g.dontlimitwds ? 1 : 0, value); return true;
+    case tktabsize: *status = longtonewfred(g.tabsize, value); return true;
     case tkallowmousemessages: *status = booltonewfred(g.allowmousemessages ? 1 : 0, value); return true;
     case tkallowtooltips: *status = booltonewfred(g.allowtooltips ? 1 : 0, value); return true;
     case tkallowinterrupts: *status = booltonewfred(g.allowinterrupts ? 1 : 0, value); return true;
@@ -264,11 +405,23 @@ bool setactingglobal(hier* h, atom* tokens, const UInt8* text, Handle vars, SInt
     case tkallowobjectcursors:
     case tkallowrecog:
     case tkrecogphrases:
-    case tkquartztext: break;
+    case tkquartztext:
+    case tkallowdraganddrop:
+    case tkallowinlineinput:
+    case tkallowtextservices:
+    case tkmodernlook:
+    case tkpastepicturedata:
+    case tkdontlimitwds:
+    case tktabsize:
+    case tkpapersize:
+    case tkprinter:
+    case tkprintcopies:
+    case tkprintorientation:
+    case tkprintrange: break;
     default: return false;
     }
     mainglobalsrec& g = mainglobals;
-    if (token == tklockmenus && restricted()) return *status = errrestrictedproperty, true;
+    if ((token == tklockmenus || token == tkdontlimitwds) && restricted()) return *status = errrestrictedproperty, true;
     if (token == tkwindowlimit) {
         *status = setwindowlimit(h, tokens, text, vars, at);
         return true;
@@ -389,6 +542,26 @@ bool setactingglobal(hier* h, atom* tokens, const UInt8* text, Handle vars, SInt
         setrecognition(on != 0);
         return true;
     case tkrecogphrases: *status = setrecognitionphrases(value); return true;
+    case tkallowdraganddrop:
+    case tkallowinlineinput:
+    case tkallowtextservices:
+    case tkmodernlook: *status = setchangingflag(token, value); return true;
+    case tkpastepicturedata: *status = setpastepicturedata(value); return true;
+    case tkdontlimitwds:
+        if (!(*status = fredtobool(value, &on))) g.dontlimitwds = SInt16(on);
+        setzoomlimits();
+        return true;
+    case tktabsize:
+        if ((*status = fredtolong(value, &n))) return true;
+        g.tabsize = SInt16(std::clamp<SInt32>(n, 0, 255));
+        resetfieldtabs();
+        draweditall();
+        return true;
+    case tkpapersize:
+    case tkprinter:
+    case tkprintcopies:
+    case tkprintorientation:
+    case tkprintrange: *status = setprint(token, value); return true;
     default: return false;
     }
 }

@@ -15,6 +15,10 @@ bool actingglobal(UInt16 token, fred* value, SInt16* status);
 // when the token is one.
 bool setactingglobal(hier* h, atom* tokens, const UInt8* text, Handle vars, SInt32 at, UInt16 token, SInt16* status);
 
+// The zoomed (standard) size of every open window, from its screen, the
+// largest window size and, when windows are limited, its background.
+void setzoomlimits();
+
 // Procedures handed to the platform through the callback table.
 struct TMTask;
 // The busy cursor's timer task: turns the cursor one step.

@@ -3,22 +3,33 @@
 #include "foundation/convert.h"
 #include "foundation/errors.h"
 #include "foundation/flush.h"
+#include "files/filelayer.h"
+#include "files/paths.h"
+#include "foundation/geometry.h"
 #include "foundation/putting.h"
 #include "foundation/texthand.h"
 #include "platform/appearance.h"
+#include "platform/files.h"
 #include "platform/memory.h"
+#include "platform/movies.h"
 #include "platform/quickdraw.h"
 #include "platform/screen.h"
 #include "platform/windows.h"
 #include "properties/heldref.h"
+#include "properties/projectresources.h"
+#include "script/atom.h"
 #include "script/eval.h"
 #include "script/tokens.h"
 #include "shell/mainglobals.h"
+#include "shell/project.h"
 #include "storage/records.h"
 
 #include <algorithm>
 #include <cctype>
 #include <cstring>
+#include <filesystem>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -32,11 +43,66 @@ enum : UInt8 { haspicture = 1, hasfill = 2, hasbrush = 4 };
 struct backdroprec {
     UInt8 flags = 0;
     UInt8 placement = 2;
+    GWorldPtr picture{};  // the picture at its natural size, owned by the record
     Pattern pattern{};
     RGBColor fore{0, 0, 0};
     RGBColor back{0xFFFF, 0xFFFF, 0xFFFF};
     SInt16 brush = 0;
 };
+
+enum : UInt8 { placeclip = 0, placefit = 1, placefill = 2, placecenter = 4, placerepeat = 5 };
+
+// The desktop: every screen without the menu bar.
+Rect desktopbounds() {
+    Rect d{};
+    if (GetAvailableWindowPositioningBounds(GetMainDevice(), &d) != noErr) d = velscreen::bounds();
+    return d;
+}
+
+// The picture copied into the window by its placement.
+void drawpicture(WindowRef window, const backdroprec& r) {
+    Rect bounds;
+    GetWindowPortBounds(window, &bounds);
+    Rect global = bounds;
+    {
+        Rect content{};
+        if (GetWindowBounds(window, kWindowContentRgn, &content) == noErr) global = content;
+    }
+    Rect d = desktopbounds();
+    OffsetRect(&d, SInt16(-global.left), SInt16(-global.top));
+    Rect p{};
+    GetPortBounds(r.picture, &p);
+    const SInt32 w = p.right - p.left, h = p.bottom - p.top;
+    if (w <= 0 || h <= 0) return;
+    const BitMap* from = GetPortBitMapForCopyBits(r.picture);
+    const BitMap* to = GetPortBitMapForCopyBits(GetWindowPort(window));
+    const auto copy = [&](const Rect& dst) { CopyBits(from, to, &p, &dst, srcCopy, RgnHandle{}); };
+    const auto scaled = [&] {
+        SInt32 sw = w, sh = h;
+        MyProportionallyScale(&sw, &sh, d.right - d.left, d.bottom - d.top, true);
+        return Rect{0, 0, SInt16(sh), SInt16(sw)};
+    };
+    switch (r.placement) {
+    case placeclip: copy(Rect{d.top, d.left, SInt16(d.top + h), SInt16(d.left + w)}); break;
+    case placefit: copy(scaled()); break;
+    case placefill: copy(bounds); break;
+    case placecenter: {
+        Rect s = scaled();
+        OffsetRect(&s, SInt16(d.left + (d.right - d.left - s.right) / 2), SInt16(d.top + (d.bottom - d.top - s.bottom) / 2));
+        copy(s);
+        break;
+    }
+    case placerepeat: {
+        const SInt32 columns = (d.right - d.left + w - 1) / w, rows = (d.bottom - d.top + h - 1) / h;
+        for (SInt32 y = 0; y < rows; ++y)
+            for (SInt32 x = 0; x < columns; ++x)
+                copy(Rect{SInt16(bounds.top + y * h), SInt16(bounds.left + x * w), SInt16(bounds.top + (y + 1) * h),
+                          SInt16(bounds.left + (x + 1) * w)});
+        break;
+    }
+    default: break;
+    }
+}
 
 bool readrecord(WindowRef window, backdroprec* out) {
     ByteCount got = 0;
@@ -69,6 +135,10 @@ void paint(WindowRef window, const backdroprec& r) {
     RGBForeColor(&black);
     RGBBackColor(&white);
     PenNormal();
+    if ((r.flags & haspicture) && r.picture) {
+        if (!(r.flags & (hasfill | hasbrush))) EraseRect(&bounds);
+        drawpicture(window, r);
+    }
 }
 
 bool sameword(const fred& value, const char* word) {
@@ -118,9 +188,89 @@ SInt16 readint(hier* h, atom* tokens, const UInt8* text, Handle vars, SInt32* i,
     return fredtolong(&v.value, n);
 }
 
-void disposewindow(WindowRef window) {
+// The record's picture goes with it.
+void droprecord(WindowRef window) {
+    backdroprec r;
+    if (!readrecord(window, &r)) return;
+    if (r.picture) DisposeGWorld(r.picture);
     RemoveWindowProperty(window, creator, recordtag);
+}
+
+void disposewindow(WindowRef window) {
+    droprecord(window);
     DisposeWindow(window);
+}
+
+// The file a "file" clause names: a path, else a name in the
+// project's folder, the application's folder (standalone), the default
+// folder or the pictures folder.
+bool findpicturefile(Handle path, FSSpec* spec) {
+    const auto exists = [&](SInt16 vref, SInt32 dirid, ConstStr255Param name) {
+        std::string posix;
+        std::error_code ec;
+        if (fsitempath(vref, dirid, name, &posix) != noErr || !std::filesystem::is_regular_file(posix, ec)) return false;
+        return FSMakeFSSpec(vref, dirid, name, spec) == noErr;
+    };
+    const Size n = GetHandleSize(path);
+    const UInt8* p = derefread(path);
+    Str255 name{};
+    SInt16 vref = 0;
+    SInt32 dirid = 0;
+    if (handispath(path)) {
+        HandleGuard copy(NewHandle(n));
+        if (!copy.get()) return false;
+        std::memcpy(deref(copy.get()), derefread(path), std::size_t(n));
+        return decomposepath(copy.get(), name, &vref, &dirid) == 0 && exists(vref, dirid, name);
+    }
+    if (n <= 0 || n > 255) return false;
+    name[0] = UInt8(n);
+    std::memcpy(name + 1, p, std::size_t(n));
+    {
+        // The current project's folder.
+        HandleGuard relative(NewHandle(n + 1));
+        if (!relative.get()) return false;
+        deref(relative.get())[0] = ':';
+        std::memcpy(deref(relative.get()) + 1, derefread(path), std::size_t(n));
+        Str255 leaf{};
+        if (mainglobals.curwind.proj && decomposepath(relative.get(), leaf, &vref, &dirid) == 0 && exists(vref, dirid, leaf))
+            return true;
+    }
+    const mainglobalsrec& g = mainglobals;
+    return (standalone() && exists(g.appvol, g.appdir, name)) || exists(g.defvol, g.defdir, name) ||
+           exists(g.picsvol, g.picsdir, name);
+}
+
+// The picture of the file at its natural size in a world of its own: 0, 56
+// when no file is found, 66 when it is no picture that can be drawn.
+SInt16 loadpicture(Handle path, GWorldPtr* out) {
+    *out = GWorldPtr{};
+    if (GetHandleSize(path) == 0) return resultnofilefound;
+    (void)resolvenamethrualias(path);
+    FSSpec spec{};
+    if (!findpicturefile(path, &spec)) return resultnofilefound;
+    GraphicsImportComponent importer{};
+    if (GetGraphicsImporterForFile(&spec, &importer) != noErr || !importer) return 66;
+    Rect bounds{};
+    PicHandle picture{};
+    const bool read = GraphicsImportGetNaturalBounds(importer, &bounds) == noErr &&
+                      GraphicsImportGetAsPicture(importer, &picture) == noErr && picture;
+    CloseComponent(importer);
+    if (!read) return 66;
+    OffsetRect(&bounds, SInt16(-bounds.left), SInt16(-bounds.top));
+    GWorldPtr world{};
+    if (bounds.right <= 0 || bounds.bottom <= 0 || NewGWorld(&world, 32, &bounds, CTabHandle{}, GDHandle{}, 0) != noErr) {
+        KillPicture(picture);
+        return 66;
+    }
+    CGrafPtr port{};
+    GDHandle device{};
+    GetGWorld(&port, &device);
+    SetGWorld(world, GDHandle{});
+    DrawPicture(picture, &bounds);
+    SetGWorld(port, device);
+    KillPicture(picture);
+    *out = world;
+    return 0;
 }
 
 } // namespace
@@ -142,7 +292,7 @@ OSStatus drawbackdrop(EventHandlerCallRef, EventRef event, void*) {
 OSStatus disposebackdrop(EventHandlerCallRef, EventRef event, void*) {
     WindowRef window{};
     if (!GetEventParameter(event, kEventParamDirectObject, typeWindowRef, nullptr, sizeof(window), nullptr, &window))
-        RemoveWindowProperty(window, creator, recordtag);
+        droprecord(window);
     return eventNotHandledErr;
 }
 
@@ -242,16 +392,45 @@ SInt16 setbackdrop(hier* h, atom* tokens, const UInt8* text, Handle vars) {
             break;
         }
         case tkfile: {
-            // Pictures from files are not drawn into the backdrop: the path is
-            // read, and a picture that cannot be had changes nothing.
             heldvalue v;
             SInt32 used = 0;
-            if ((err = expression(h, tokens + i, text, vars, &used, &v.value))) break;
+            std::vector<atom> cut = cutatand(tokens + i);
+            if ((err = expression(h, cut.data(), text, vars, &used, &v.value))) break;
             i += used;
-            Str255 s{};
-            fredtostring(&v.value, s);
-            setresulttext(s[0] ? SInt16(66) : SInt16(resultnofilefound));
-            resultonly = true;
+            UInt8 placement = placefill;
+            if (tokens[i].token == tkwith || tokens[i].token == tkusing) {
+                if (tokens[i + 1].token != tkaspect) {
+                    err = errsyntax;
+                    break;
+                }
+                switch (tokens[i + 2].token) {
+                case tkclip: placement = placeclip; break;
+                case tkfit: placement = placefit; break;
+                case tkfill: placement = placefill; break;
+                case tkcenter: placement = placecenter; break;
+                case tkrepeat: placement = placerepeat; break;
+                default: placement = 0xFF; break;
+                }
+                i += 3;
+                if (placement == 0xFF) {
+                    setresulttext(66);
+                    resultonly = true;
+                    break;
+                }
+            }
+            HandleGuard path;
+            if ((err = fredtonewh(&v.value, path.out()))) break;
+            GWorldPtr world{};
+            if (const SInt16 missing = loadpicture(path.get(), &world)) {
+                setresulttext(missing);
+                resultonly = true;
+                break;
+            }
+            if (r.picture) DisposeGWorld(r.picture);
+            r.picture = world;
+            r.placement = placement;
+            r.flags |= haspicture;
+            keyword = tkfile;
             break;
         }
         default: err = errsyntax; break;
@@ -260,7 +439,10 @@ SInt16 setbackdrop(hier* h, atom* tokens, const UInt8* text, Handle vars) {
         if (tokens[i].token == tkand || tokens[i].token == tkcomma) ++i;
         if (tokens[i].token == tkendofline) break;
     }
-    if (err || resultonly || !r.flags) return err;
+    if (err || resultonly || !r.flags) {
+        if (r.picture) DisposeGWorld(r.picture);
+        return err;
+    }
     BitMap screen;
     GetQDGlobalsScreenBits(&screen);
     WindowRef window{};

@@ -697,7 +697,11 @@ SInt16 setglobal(hier* h, atom* tokens, const UInt8* text, Handle vars, UInt16 w
         if (SInt16 err = fredtobool(&value, &b)) return err;
         *flag = SInt16(b);
         // The font menu shows its faces, or stops, at once.
-        if (word == tkwysiwygfontmenu) WysiwygFontMenu(*flag);
+        if (word == tkwysiwygfontmenu) {
+            WysiwygFontMenu(*flag);
+            buildmenubar();
+            drawmenubar();
+        }
         return 0;
     }
     if (const numberrow* r = numberof(word)) {

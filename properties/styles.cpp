@@ -4,10 +4,15 @@
 #include "card/cardwindow.h"
 #include "card/fieldactivation.h"
 #include "card/fieldforms.h"
+#include "card/navigation.h"
+#include "files/forms.h"
+#include "foundation/objtext.h"
+#include "foundation/texthand.h"
 #include "commands/userprops.h"
 #include "foundation/convert.h"
 #include "foundation/errors.h"
 #include "foundation/partpredicates.h"
+#include "platform/controls.h"
 #include "platform/memory.h"
 #include "platform/quickdraw.h"
 #include "platform/windows.h"
@@ -21,10 +26,15 @@
 #include "render/geometry.h"
 #include "render/lists.h"
 #include "render/spot.h"
+#include "script/run.h"
 #include "script/tokens.h"
+#include "shell/layering.h"
+#include "shell/windowlist.h"
+#include "shell/windowmotion.h"
 #include "shell/mainglobals.h"
 #include "shell/project.h"
 #include "storage/objread.h"
+#include "storage/destination.h"
 #include "storage/dupe.h"
 #include "storage/partlists.h"
 #include "storage/records.h"
@@ -262,9 +272,89 @@ SInt16 fieldstyle(spot& s, const std::string& w) {
         if (s.alts) dumpalt(s.alts);
         s.alts = Handle();
     }
-    s.style = same(w, "list") ? 302 : 303;
-    setlistmode(&s, true);
+    setlistmode(&s, true, same(w, "list") ? 302 : 303);
     return 0;
+}
+
+// The window in front of the given one in the window list; -1 for the
+// front window.
+UInt32 windowinfront(WindowRef window) {
+    WindowRef before{};
+    for (WindowRef w = GetWindowList(); w && w != window; w = GetNextWindow(w)) before = w;
+    return before ? before.id : UInt32(-1);
+}
+
+// The go destination of the current card of the current window.
+SInt16 currentcardform(hier* h, Handle vars, form* destination) {
+    objread card{};
+    card.kind = objcard;
+    card.location = mainglobals.curwind;
+    HandleGuard name(NewHandle(0));
+    if (!name.get()) return errnomemory;
+    buildcardname(&card, namelong, name.get());
+    HandleGuard atoms;
+    if (SInt16 err = tokenize(name.get(), atoms.out())) return err;
+    SInt32 count = 0;
+    HandleLock lock(atoms.get());
+    return buildform(h, derefas<atom>(atoms.get()), deref(name.get()), vars, &count, destination, 1);
+}
+
+// An open window made again in its new style, in the same place among the
+// windows, on the same card, hidden when it was hidden; the close and open
+// sequences send no messages.
+SInt16 rebuildwindow(hier* h, Handle vars, WindowRef window) {
+    mainglobalsrec& g = mainglobals;
+    const windloc before = g.curwind;
+    const SInt16 locked = g.lockmessages;
+    GrafPtr port{};
+    GetPort(&port);
+    g.lockmessages = 1;
+    g.newattrs = windowinfront(window);
+    windloc current{};
+    SInt16 err = 0;
+    if (!getwind(window, &current)) {
+        err = errnowindow;
+    } else {
+        g.curwind = current;
+        SetPort(GetWindowPort(window));
+        const UInt32 cardstamp = current.cardstamp, windstamp = current.windstamp;
+        const SInt16 tool = current.tool;
+        form destination{};
+        err = currentcardform(h, vars, &destination);
+        if (!err) {
+            g.windstyled = 1;
+            const bool visible = IsWindowVisible(window);
+            HideWindow(window);
+            err = closewindow();
+            if (!err) {
+                err = openwindow(&destination, 0, visible ? 0 : 1);
+                const WindowRef made = g.curwind.window;
+                if (made && made != window && IsValidWindowPtr(made) && g.curwind.wind) {
+                    windrec record = windowrecord(g.curwind);
+                    windtorect(made, &record.rect);
+                    storewindowrecord(g.curwind, record);
+                    g.curwind.cardstamp = cardstamp;
+                    g.curwind.windstamp = windstamp;
+                    g.curwind.tool = tool;
+                    putwind(made, &g.curwind);
+                }
+                if (IsValidWindowPtr(window) && made != window) {
+                    KillControls(window);
+                    DisposeWindow(window);
+                }
+            }
+        }
+        disposeform(&destination);
+    }
+    g.windstyled = 0;
+    g.newattrs = 0;
+    orderwindows();
+    hilitewindows();
+    windloc again{};
+    if (before.window && before.window != window && getwind(before.window, &again)) g.curwind = again;
+    if (port && IsValidPort(port)) SetPort(port);
+    g.lockmessages = locked;
+    return err == statmoved ? SInt16(0) : err;
 }
 
 } // namespace
@@ -311,7 +401,9 @@ SInt16 setstyle(hier* h, atom* tokens, const UInt8* text, Handle vars, UInt16) {
         w.short2 = UInt16(style);
         storerec(deref(ref.location.wind), w);
         if (ref.location.proj) noteerr(changevir(ref.location.proj, ref.location.windrec));
-        return 0;
+        const WindowRef window = ref.location.window;
+        held.release();
+        return window && IsValidWindowPtr(window) ? rebuildwindow(h, vars, window) : 0;
     }
     if (ref.kind != objpart) return errsyntax;
     if (!ref.partlist || ref.partindex < 0 || ref.partindex >= entrycount<spot>(ref.partlist)) return errnopart;

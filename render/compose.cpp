@@ -11,7 +11,6 @@
 #include "render/fields.h"
 #include "render/geometry.h"
 #include "render/graphics.h"
-#include "render/lists.h"
 #include "render/pens.h"
 #include "render/spot.h"
 #include "shell/mainglobals.h"
@@ -180,7 +179,8 @@ void lowdrawspots(SInt16 mode, Handle list, SInt16 index, RgnHandle clip, SInt16
         case stylescrollfield: LowDrawField(&s, mode, list, index, depth); break;
         case stylelistfield:
         case stylescrolllist:
-            forcelistload(&s, 0);
+            // The list is loaded when it is first drawn and again by whatever
+            // changes the field's text, so drawing keeps its selection.
             LowDrawField(&s, mode, list, index, depth);
             break;
         default:

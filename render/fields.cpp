@@ -19,6 +19,7 @@
 #include "textengine/we.h"
 
 #include <algorithm>
+#include <optional>
 
 namespace {
 
@@ -111,6 +112,9 @@ WEReference drawfieldtext(spot& s) {
     ldestview(&s, &dest, &view);
     parttextlayout layout;
     layout.keep = true;
+    // The ruler shows the paragraph of the record's selection, which lies
+    // at the end of the whole text.
+    layout.visibleonly = !fieldhasruler(&s);
     if (s.flags & spotshowlines) {
         layout.whiledrawn = [&](WEReference we) {
             DrawStateGuard state;
@@ -177,11 +181,48 @@ void weopentextcom(WEReference we) {
     DisposeHandle(comment);
 }
 
+namespace {
+
+// Drops the text after the last paragraph that can reach the bottom of the
+// view: line breaks depend only on the text before them in their
+// paragraph, so the lines in view stay as they were. The record was filled
+// with its recalculation held back; it is let go here.
+void keepvisible(WEReference we, const Rect& dest, const Rect& view) {
+    const SInt32 lines = std::max<SInt32>(1, SInt32(view.bottom) - dest.top + 1);
+    const Handle text = WEGetText(we);
+    const SInt32 length = WEGetTextLength(we);
+    SInt32 cut = length;
+    if (text) {
+        const UInt8* p = derefread(text);
+        SInt32 seen = 0;
+        for (SInt32 i = 0; i < length; ++i)
+            if (p[i] == '\r' && ++seen == lines) {
+                cut = i + 1;
+                break;
+            }
+    }
+    if (cut < length) {
+        const bool readonly = WEFeatureFlag(weFReadOnly, weBitTest, we) != 0;
+        WEFeatureFlag(weFReadOnly, weBitClear, we);
+        WEFeatureFlag(weFUndo, weBitClear, we);
+        WESetSelection(cut, length, we);
+        WEDelete(we);
+        WESetSelection(cut, cut, we);
+        if (readonly) WEFeatureFlag(weFReadOnly, weBitSet, we);
+    }
+    WEFeatureFlag(weFInhibitRecal, weBitClear, we);
+}
+
+} // namespace
+
 bool layoutparttext(const spot& s, const Rect& dest, const Rect& view, bool wrap, bool draw, parttextlayout* out) {
     if (!s.contents || GetHandleSize(s.contents) < emptyfieldtext) return false;
     LongRect ldest, lview;
     WERectToLongRect(&dest, &ldest);
     WERectToLongRect(&view, &lview);
+    const bool visibleonly = out && out->visibleonly;
+    std::optional<textonly> unlaid;
+    if (visibleonly) unlaid.emplace();
     WEReference we;
     if (usesnewtext(&s)) {
         const SInt16 locked = mainglobals.lockmessages;
@@ -193,7 +234,9 @@ bool layoutparttext(const spot& s, const Rect& dest, const Rect& view, bool wrap
         Handle uprops = s.uprops;
         we = westupidtext(&ldest, &lview, s.contents, &uprops, !wrap, false, fieldisreadonly(&s), fieldismonostyle(&s));
     }
+    unlaid.reset();
     if (!we) return false;
+    if (visibleonly) keepvisible(we, dest, view);
     WECalText(we);
     if (out) {
         LongRect laid;

@@ -43,6 +43,10 @@ struct parttextlayout {
     // instead of disposing of it.
     bool keep = false;
     WEReference record;
+    // Set when only what the view shows is wanted: the record then holds
+    // the text up to the last line that can reach the view (every line is
+    // at least a pixel high), so height and lines count that text alone.
+    bool visibleonly = false;
 };
 // Lays out the text (breaking lines only at returns unless wrap is set) and,
 // when draw is set, draws it in the current port with

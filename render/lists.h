@@ -1,23 +1,34 @@
 // List fields: the fields whose lines are shown as a list of cells.
 #pragma once
 
+#include "platform/lists.h"
 #include "platform/mactypes.h"
 #include "storage/records.h"
 
-// Takes a list field's list display down (off) or puts it up.
-void setlistmode(spot* part, bool on);
-// Rebuilds a list field's cells from its text.
-void forcelistload(spot* part, SInt16 flag);
-// Draws the lines of a list field.
+// On: the field takes the style (302 or 303; 0 keeps its own) and a new
+// list of its lines; a field that was no list field loses its text scroll.
+// Off: a list field's list is disposed. Fields only.
+void setlistmode(spot* part, bool on, UInt16 style = 0);
+// Loads the field's lines into its list, making the list first unless reuse
+// is set and it has one. Nothing without a current window.
+void forcelistload(spot* part, SInt16 reuse);
+// The cell size (the text's line height, the view's width) and view of the
+// field's list.
+void setcellsize(spot* part);
+// Draws a list field in the current window.
 void drawthelist(spot* part, Handle list, SInt16 index);
-// Scrolls the live lists of the current window's list fields back to the top.
+// Every list field of the current window's card and background scrolls
+// back to its top and loses its selection.
 void cleanlist();
 // A browse click in a list field: the list selects by the click; 1 for a
-// double click. *scrolled is set when its scroll bar moved it.
-SInt16 activatethelist(spot* part, Point where, bool* scrolled, SInt16 sender);
+// double click. *scrolled is set when a scrolling list's first row moved.
+// mode 1 makes the click complete at once (a click a script gives).
+SInt16 activatethelist(spot* part, Point where, bool* scrolled, SInt16 mode);
 // Notes the time of the list's last click (its double-click timing).
 void updateclicktime(spot* part);
 
 // Procedures handed to the platform through the callback table.
-// Not built yet (stand-in): the list definition of list fields.
-void MyListDefinition();
+// The list definition of list fields: draws a cell, selected or not, with
+// an ellipsis ending a line too long for it.
+void MyListDefinition(SInt16 message, Boolean selected, Rect* cellRect, Cell cell, SInt32 dataOffset,
+                      SInt16 dataLength, ListHandle list);

@@ -21,3 +21,11 @@ void TPPaneActivateProc();
 void TPPaneFocusProc();
 void TPTEClickLoopProc();
 void TPScrollActionProc();
+
+// The inline input handlers of the application: installed while text
+// services are allowed; 0 or a platform status.
+OSStatus WEInstallTSMHandlers();
+OSStatus WERemoveTSMHandlers();
+// Every field with a live text record takes the player-wide tab size
+// (mainglobals.tabsize) as its default tab size.
+void resetglobaltabs();

@@ -3,6 +3,9 @@
 #include "foundation/convert.h"
 #include "properties/globals.h"
 #include "platform/events.h"
+#include "platform/scrap.h"
+#include "platform/windows.h"
+#include "storage/records.h"
 #include "platform/screen.h"
 #include "shell/windowmotion.h"
 #include "script/tokens.h"
@@ -109,6 +112,102 @@ TEST_F(ActingGlobals, FlagsThatAct) {
     ASSERT_EQ(run("set the allowInterrupts to true"), 0);
     EventRecord e{};
     EXPECT_FALSE(EventAvail(keyDownMask, &e));
+}
+
+TEST_F(ActingGlobals, SettingsThatActWhenTheyChange) {
+    mainglobals.hasappearance = 0;
+    struct row {
+        const char* statement;
+        SInt16 status;
+        UInt16 token;
+        const char* expect;
+    } rows[] = {
+        {"set the allowDND to true", 0, tkallowdraganddrop, "true"},
+        {"set the allowDragAndDrop to true", 0, tkallowdraganddrop, "true"},
+        {"set the allowDND to maybe", 15, tkallowdraganddrop, "true"},
+        {"set the allowDragNDrop to false", 0, tkallowdraganddrop, "false"},
+        {"set the allowInline to false", 0, tkallowinlineinput, "false"},
+        {"set the allowInlineInput to true", 0, tkallowinlineinput, "true"},
+        {"set the allowTSM to true", 0, tkallowtextservices, "true"},
+        {"set the allowTextServices to false", 0, tkallowtextservices, "false"},
+        // Without the appearance services the look stays.
+        {"set the modernLook to false", 0, tkmodernlook, "true"},
+        {"set the pastePictureData to true", 0, tkpastepicturedata, "true"},
+        {"set the tabSize to 300", 0, tktabsize, "255"},
+        {"set the tabSize to -4", 0, tktabsize, "0"},
+        {"set the tabSize to 24", 0, tktabsize, "24"},
+        {"set the tabSize to wide", 13, tktabsize, "24"},
+        {"set the dontLimitWds to true", 0, tkdontlimitwds, "true"},
+        {"set the dontLimitWindows to false", 0, tkdontlimitwds, "false"},
+    };
+    for (const row& r : rows) {
+        EXPECT_EQ(run(r.statement), r.status) << r.statement;
+        EXPECT_EQ(read(r.token), r.expect) << r.statement;
+    }
+    mainglobals.hasappearance = 1;
+    EXPECT_EQ(run("set the modernLook to false"), 0);
+    EXPECT_EQ(read(tkmodernlook), "false");
+    EXPECT_EQ(run("set the modernLook to true"), 0);
+    EXPECT_EQ(read(tkmodernlook), "true");
+}
+
+TEST_F(ActingGlobals, PastePictureDataForgetsAPictureOnTheClipboard) {
+    const UInt8 picture[12] = {};
+    ASSERT_EQ(ClearCurrentScrap(), noErr);
+    ScrapRef scrap = 0;
+    ASSERT_EQ(GetCurrentScrap(&scrap), noErr);
+    ASSERT_EQ(PutScrapFlavor(scrap, FOUR_CHAR_CODE("PICT"), 0, sizeof picture, picture), noErr);
+    struct row {
+        const char* statement;
+        UInt32 pasted;   // pastepictseed before
+        bool forgotten;  // the clipboard is read again at the next paste
+    } rows[] = {
+        {"set the pastePictureData to true", 0, true},
+        {"set the pastePictureData to true", 0, false},  // no change
+        {"set the pastePictureData to false", scrap, false},  // pasted as a picture already
+        {"set the pastePictureData to true", scrap + 1, true},
+    };
+    mainglobals.pastepicturedata = 0;
+    for (const row& r : rows) {
+        mainglobals.scrapseed = 77;
+        mainglobals.pastepictseed = r.pasted;
+        EXPECT_EQ(run(r.statement), 0) << r.statement;
+        EXPECT_EQ(mainglobals.scrapseed, r.forgotten ? 0u : 77u) << r.statement;
+    }
+}
+
+TEST_F(ActingGlobals, ZoomedSizeFollowsTheWindowLimit) {
+    const WindowRef window = mainglobals.curwind.window;
+    const backrec back = loadrec<backrec>(derefread(mainglobals.curwind.back));
+    ASSERT_EQ(run("set the dontLimitWds to false"), 0);
+    Rect limited{};
+    ASSERT_EQ(GetWindowStandardState(window, &limited), noErr);
+    const SInt32 bar = mainglobals.sbarwidth;
+    EXPECT_LE(limited.right - limited.left, back.width + bar);
+    EXPECT_LE(limited.bottom - limited.top, back.height + bar);
+    ASSERT_EQ(run("set the dontLimitWds to true"), 0);
+    Rect free{};
+    ASSERT_EQ(GetWindowStandardState(window, &free), noErr);
+    const Rect screen = velscreen::bounds();
+    EXPECT_GT(free.right - free.left, back.width + bar);
+    EXPECT_LE(free.right - free.left, screen.right);
+    ASSERT_EQ(run("set the plugin to true"), 0);
+    EXPECT_EQ(run("set the dontLimitWds to false"), 177);
+    EXPECT_EQ(read(tkdontlimitwds), "true");
+    ASSERT_EQ(run("set the plugin to false"), 0);
+}
+
+TEST_F(ActingGlobals, PrintSettings) {
+    struct row {
+        const char* statement;
+        SInt16 status;
+    } rows[] = {
+        {"set the printOrientation to sideways", 2},
+        {"set the printRange to 3", 2},
+        {"set the printRange to \"1,x\"", 13},
+        {"set the printCopies to many", 13},
+    };
+    for (const row& r : rows) EXPECT_EQ(run(r.statement), r.status) << r.statement;
 }
 
 TEST_F(ActingGlobals, TheCursor) {

@@ -4,6 +4,7 @@
 #include "foundation/convert.h"
 #include "properties/properties.h"
 #include "render/spot.h"
+#include "render/lists.h"
 #include "tests/objects/world.h"
 
 namespace {
@@ -28,6 +29,7 @@ protected:
     }
     static void restyle(UInt16 style) {
         spot s = loadentry<spot>(mainglobals.curwind.cardspots, 1);
+        setlistmode(&s, false);  // a list field's list goes with its style
         s.style = style;
         storeentry(mainglobals.curwind.cardspots, 1, s);
     }
@@ -59,7 +61,8 @@ TEST_F(Scrolling, Fields) {
         {301, "set the scroll of card fld 1 to 10 without buffering", 0, "the scroll of card fld 1", "0"},
         {301, "set the scroll of card fld 1 to 10 without", 2, "the scroll of card fld 1", "0"},
         {301, "set the scroll of card fld 1 to \"x\"", 13, "the scroll of card fld 1", "0"},
-        {303, "set the scroll of card fld 1 to 40000", 0, "the scroll of card fld 1", "32000"},
+        // A list of one line drawn keeps its last page full: it shows its first row.
+        {303, "set the scroll of card fld 1 to 40000", 0, "the scroll of card fld 1", "0"},
         {300, "set the scroll of card fld 1 to 1", 98, "the scroll of card fld 1", "error 98"},
         {300, "set the scroll of card btn 1 to 1", 98, "the scroll of card 1", "error 2"},
     };

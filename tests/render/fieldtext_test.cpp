@@ -7,6 +7,9 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 namespace {
 
 using namespace rendertest;
@@ -57,6 +60,46 @@ TEST(FieldText, LayoutOfStoredText) {
     EXPECT_EQ(wrapped.lines, 2);
     EXPECT_EQ(unwrapped.lines, 1);
     EXPECT_EQ(wrapped.height, 2 * unwrapped.height);
+    DisposeHandle(field.contents);
+}
+
+// Packed text of many paragraphs, each long enough to wrap.
+Handle paragraphs(int count) {
+    std::string text;
+    for (int i = 0; i < count; ++i) text += "paragraph " + std::to_string(i) + " has words enough to wrap twice\r";
+    ScrpSTElement run{};
+    run.scrpFont = 21;
+    run.scrpSize = 12;
+    run.scrpHeight = 15;
+    run.scrpAscent = 12;
+    Handle h = NewHandle(0);
+    packtext(h, std::span<const UInt8>(reinterpret_cast<const UInt8*>(text.data()), text.size()), {&run, 1}, 0, 0);
+    return h;
+}
+
+// Laying out only what reaches the view draws what the whole layout draws,
+// scrolled or not.
+TEST(FieldText, TheVisibleLinesAloneDrawAsTheWholeText) {
+    CardWindow window(160, 120);
+    spot field = part(300, rect(5, 5, 155, 115));
+    field.contents = paragraphs(1000);
+    const Rect view = rect(5, 5, 155, 115);
+    for (const int scroll : {0, 7, 300}) {
+        Rect dest = view;
+        OffsetRect(&dest, 0, SInt16(-scroll));
+        std::vector<std::uint32_t> shown[2];
+        parttextlayout layouts[2];
+        for (int pass = 0; pass < 2; ++pass) {
+            window.erase();
+            layouts[pass].visibleonly = pass == 1;
+            ASSERT_TRUE(layoutparttext(field, dest, view, true, true, &layouts[pass]));
+            for (int v = 0; v < 120; ++v)
+                for (int h = 0; h < 160; ++h) shown[pass].push_back(window.pixel(h, v));
+        }
+        EXPECT_EQ(shown[0], shown[1]) << "scrolled " << scroll;
+        EXPECT_LT(layouts[1].lines, layouts[0].lines / 2) << "scrolled " << scroll;
+        EXPECT_GT(layouts[1].height, scroll + 110) << "scrolled " << scroll;
+    }
     DisposeHandle(field.contents);
 }
 

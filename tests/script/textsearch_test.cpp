@@ -1,6 +1,7 @@
 #include "script/textsearch.h"
 
 #include "foundation/putting.h"
+#include "script/tokens.h"
 #include "shell/statrec.h"
 #include "tests/support/scriptharness.h"
 
@@ -198,6 +199,8 @@ TEST_F(TextSearch, GetRGBColor) {
         {"256, 0, 0", 209, {}},
         {"1, 2", 2, {}},
         {"1, 2, 3, 4", 2, {}},
+        {"1, 2, 3 and fillPat 4", 0, {255, 511, 767}},
+        {"c and 9", 0, {2559, 5119, 7679}},
     };
     h.set("c", "10,20,30");
     for (const auto& c : cases) {
@@ -207,6 +210,12 @@ TEST_F(TextSearch, GetRGBColor) {
         EXPECT_EQ(getRGBColor(nullptr, t.atoms(), t.text(), h.vars(), &used, &color), c.status) << c.words;
         if (c.status == 0) {
             EXPECT_EQ(color, c.color) << c.words;
+            // The colour stops before a following "and".
+            const std::string w = c.words;
+            const std::size_t a = w.find(" and ");
+            if (a != std::string::npos) {
+                EXPECT_EQ(t.atoms()[used].token, tkand) << c.words;
+            }
         }
     }
 }

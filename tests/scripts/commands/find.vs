@@ -5,7 +5,7 @@
 --@ world objects
 
 --@ standins buildpalette
---@ standins cleanlist, putdownbmap
+--@ standins putdownbmap
 
 --@ script card
 function outcome s

@@ -4,7 +4,7 @@
 
 --@ world objects
 
---@ standins buildpalette, cleanlist, closebatchprintsession
+--@ standins buildpalette, closebatchprintsession
 
 --@ test gooneword
 go next

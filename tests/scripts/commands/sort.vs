@@ -3,7 +3,7 @@
 
 --@ world objects
 
---@ standins buildpalette, cleanlist
+--@ standins buildpalette
 
 --@ script card
 function outcome s

@@ -34,7 +34,6 @@ put textWidthMax(card field "Log") > 80 into x -- expect x: true
 put textHeightSum(card field "Log") > h1 into x -- expect x: true
 
 --@ test margins
---@ standins drawthelist, forcelistload, setlistmode
 -- the normal margins, each one more than the text is inset
 put textMargins(card field "Log") into x -- expect x: 4,2,4,2
 set the style of card field "Log" to scrolling

@@ -23,6 +23,8 @@ set the backDrop to pattern 2 and fillFore 3
 put the backDrop into x -- expect x: fillPat
 set the backDrop to themeBG 3
 put the backDrop into x -- expect x: themeBG
+set the backDrop to backGround 0,0,255 and themeBG 2
+put the backDrop into x -- expect x: themeBG
 set the backDrop to none
 
 --@ test errors
