@@ -4,7 +4,6 @@
 
 --@ world objects
 
---@ standins cleanlist
 
 --@ script window
 on closeWindow

@@ -5,7 +5,7 @@
 
 --@ world objects
 
---@ standins buildpalette, cleanlist
+--@ standins buildpalette
 
 --@ script field
 on closeField

@@ -4,7 +4,7 @@
 
 --@ world objects
 
---@ standins buildpalette, cleanlist
+--@ standins buildpalette
 
 --@ test parts
 show card button "OK" at 100,100

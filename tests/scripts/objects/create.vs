@@ -31,7 +31,7 @@ on newButton
 end newButton
 
 --@ test makeproject
---@ standins buildpalette, cleanlist
+--@ standins buildpalette
 --@ standins putdownbmap
 new project "Notes.vl45"
 set editBackground to true
@@ -74,7 +74,7 @@ get word 2 of card field 1  -- expect it: 2
 put "x" into card field 2  -- expect error: 11
 
 --@ test messages
---@ standins buildpalette, cleanlist
+--@ standins buildpalette
 global made
 put empty into made
 new project "Messages.vl45"
