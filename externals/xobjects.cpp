@@ -8,6 +8,8 @@
 #include "foundation/numformat.h"
 #include "foundation/texthand.h"
 #include "platform/memory.h"
+#include "platform/quickdraw.h"
+#include "properties/pictures.h"
 #include "properties/userprops.h"
 #include "script/tokens.h"
 #include "shell/mainglobals.h"
@@ -247,6 +249,24 @@ bool xobjectrequest(VLXCmdBlock* b) {
         } else {
             xforcetrace(b);
         }
+        return true;
+    }
+    case xreqinstallpicture:
+    case xreqinstallpicturelong: {
+        // The picture becomes the part's picture data; on a failure it stays
+        // the external's.
+        objread ref{};
+        if (describe(code == xreqinstallpicture ? pstring(b->inargs[0]) : handletext(b->inargs[0]), &ref)) {
+            b->result = xresultfailed;
+            return true;
+        }
+        const PicHandle picture{UInt32(b->inargs[1])};
+        Rect frame{};
+        QDGetPictureBounds(picture, &frame);
+        const Rect normal{std::min(frame.top, frame.bottom), std::min(frame.left, frame.right),
+                          std::max(frame.top, frame.bottom), std::max(frame.left, frame.right)};
+        QDSetPictureBounds(picture, &normal);
+        if (props::lowsetpicturedata(&ref, picture, 1)) b->result = xresultfailed;
         return true;
     }
     case xreqgetglobals: {

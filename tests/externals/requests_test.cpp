@@ -4,6 +4,7 @@
 #include "externals/xcall.h"
 #include "externals/xlookup.h"
 #include "externals/xmodules.h"
+#include "render/pictinfo.h"
 #include "tests/card/cardworld.h"
 
 #include <fstream>
@@ -251,6 +252,46 @@ TEST_F(FieldRequests, BitmapsOfGraphics) {
         EXPECT_GT(width, 0);
         EXPECT_EQ(p.rowbytes, p.color ? ((width + 3) & ~3) : ((width + 15) >> 4) * 2);
     }
+}
+
+// A picture an external installs becomes the part's picture data with its
+// frame made upright; a description that names nothing leaves it with the
+// external.
+TEST_F(FieldRequests, PicturesInstalledInParts) {
+    const Rect frame{10, 20, 40, 60};
+    auto picture = [&] {
+        PicHandle pic = OpenPicture(&frame);
+        PaintRect(&frame);
+        ClosePicture();
+        const Rect flipped{40, 60, 10, 20};
+        QDSetPictureBounds(pic, &flipped);
+        return pic;
+    };
+    PicHandle first = picture();
+    EXPECT_EQ(ask(xreqinstallpicture, {pstring("card graphic \"Nowhere\"").word(), VLWord(first.id)}).result,
+              xresultfailed);
+    Rect kept{};
+    QDGetPictureBounds(first, &kept);
+    EXPECT_EQ(kept.top, 40);  // untouched: still the external's
+    KillPicture(first);
+    PicHandle second = picture();
+    EXPECT_EQ(ask(xreqinstallpicture, {pstring("card graphic \"Oval\"").word(), VLWord(second.id)}).result, 0);
+    Rect upright{};
+    QDGetPictureBounds(second, &upright);
+    EXPECT_EQ(upright.top, 10);
+    EXPECT_EQ(upright.left, 20);
+    EXPECT_EQ(upright.bottom, 40);
+    EXPECT_EQ(upright.right, 60);
+    const spot oval = loadentry<spot>(mainglobals.curwind.cardspots, 2);
+    EXPECT_TRUE(oval.alts && GetPictDataHandle(oval.alts));
+    // The long form takes the description in a handle; a part whose style
+    // holds no picture fails (the picture is released with the reference).
+    const char* named = "card field \"Notes\"";
+    Handle description;
+    ASSERT_EQ(PtrToHand(named, &description, Size(std::strlen(named))), noErr);
+    PicHandle third = picture();
+    EXPECT_EQ(ask(xreqinstallpicturelong, {VLWord(description.id), VLWord(third.id)}).result, xresultfailed);
+    DisposeHandle(description);
 }
 
 TEST_F(ResourceRequests, UserPropertiesOfADescribedObject) {
