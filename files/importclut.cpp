@@ -57,7 +57,7 @@ void pascal(const std::string& s, Str255 out) {
 
 // What a failed picture read reports: 46 for a file that is no picture, 13
 // for one that cannot be found or read.
-SInt16 readfailed(SInt16 err) { return setresult(err == errnotpict ? resultnosuchpicture : resultnofileopen); }
+SInt16 readfailed(SInt16 err) { return setresult(err == errnopictres ? resultnosuchpicture : resultnofileopen); }
 
 // The picture a source names, or none with "the result" set (done).
 struct source {
@@ -99,7 +99,9 @@ SInt16 picturefrom(hier* path, atom* atoms, const UInt8* text, Handle vars, SInt
             SInt16 vref = 0;
             SInt32 dirid = 0;
             SInt16 err = decomposepath(file, filename, &vref, &dirid);
-            if (!err) err = getpicture(filename, vref, dirid, 1, nullptr, 0, &out->picture);
+            if (!err)
+                err = getpicture(filename, vref, dirid, 1, number ? nullptr : name,
+                                 number ? SInt16(std::stol(s)) : SInt16(0), &out->picture);
             if (err) {
                 out->done = true;
                 return readfailed(err);

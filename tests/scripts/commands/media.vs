@@ -58,7 +58,6 @@ put outcome("display the window") into x -- expect x: error 2
 put outcome("display about box now") into x -- expect x: error 19
 
 --@ test importclut
---@ standins getpicture, getpicturepath
 put outcome("import picture from clipBoard") into x -- expect x: error 2
 put outcome("import clut clipBoard") into x -- expect x: error 46
 put outcome("import clut from card 1") into x -- expect x: error 11
