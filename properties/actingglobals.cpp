@@ -3,6 +3,7 @@
 #include "card/cardstyle.h"
 #include "card/cardwindow.h"
 #include "card/mouse.h"
+#include "clipboard/dragstate.h"
 #include "platform/events.h"
 #include "render/renderservices.h"
 #include "foundation/convert.h"
@@ -264,7 +265,8 @@ bool setactingglobal(hier* h, atom* tokens, const UInt8* text, Handle vars, SInt
     case tkallowobjectcursors:
     case tkallowrecog:
     case tkrecogphrases:
-    case tkquartztext: break;
+    case tkquartztext:
+    case tkallowdraganddrop: break;
     default: return false;
     }
     mainglobalsrec& g = mainglobals;
@@ -337,6 +339,18 @@ bool setactingglobal(hier* h, atom* tokens, const UInt8* text, Handle vars, SInt
         if (ChangeOffScreenDepth(SInt16(depth))) g.buffermode = SInt16(depth);
         return true;
     }
+    case tkallowdraganddrop:
+        // The handlers come and go with the setting; without a drag manager
+        // only the result tells.
+        if ((*status = fredtobool(value, &on))) return true;
+        if (on && !g.allowdnd) {
+            if (g.hasdragmgr) g.allowdnd = 1;
+            *status = MyInitDragManager();
+        } else if (!on && g.allowdnd) {
+            if (g.hasdragmgr) g.allowdnd = 0;
+            *status = MyKillDragManager();
+        }
+        return true;
     case tkallowmousemessages:
     case tkallowtooltips:
     case tkallowinterrupts:
