@@ -122,4 +122,22 @@ TEST(PropertyLists, SharedReferencesAreNotCycles) {
     EXPECT_EQ(c.text, head + "<array>\n\t<string>x</string>\n\t<string>x</string>\n</array>\n</plist>\n");
 }
 
+TEST(PropertyLists, DamagedBytesNeverReadOutsideTheList) {
+    // Every byte of a good list set to each of a few values: the conversion
+    // either refuses or gives text, and never reads past the data (the
+    // sanitizer build watches that).
+    const bytes good = binarylist({{0xD1, 1, 2}, ascii("key"), {0xA2, 3, 3}, {0x5F, 0x10, 3, 'a', 'b', 'c'}});
+    for (std::size_t i = 0; i < good.size(); ++i)
+        for (UInt8 v : {UInt8(0x00), UInt8(0x01), UInt8(0x0F), UInt8(0x7F), UInt8(0xD1), UInt8(0xFF)}) {
+            bytes damaged = good;
+            damaged[i] = v;
+            const converted c = convert(damaged);
+            if (c.err == noErr) {
+                EXPECT_EQ(c.text.compare(0, head.size(), head), 0) << i;
+            } else {
+                EXPECT_EQ(c.err, -1852) << i;
+            }
+        }
+}
+
 } // namespace
