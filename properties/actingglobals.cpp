@@ -224,6 +224,7 @@ bool actingglobal(UInt16 token, fred* value, SInt16* status) {
     }
     // The platform has no text-flags call: QuickDraw text reads false.
     case tkquartztext: *status = booltonewfred(0, value); return true;
+    case tkallowdraganddrop: *status = booltonewfred(g.allowdnd ? 1 : 0, value); return true;
     case tkwindowlimit: {
         if (restricted()) return *status = errrestrictedproperty, true;
         const Rect r = GetOffScreenBounds();
