@@ -307,8 +307,10 @@ OSErr MyDefaultTrackingHandler(DragTrackingMessage message, WindowRef window, vo
     case kDragTrackingEnterHandler:
         gDrag.dragwindowknown = false;
         mainglobals.dragstate = 0;
+        // A band left from an earlier drag is stale: dropped, not drawn back.
+        restorehilitebits(false);
+        if (gDrag.hiliteregion) DisposeRgn(gDrag.hiliteregion);
         gDrag.hiliteregion = RgnHandle();
-        gDrag.hilitebits = GWorldPtr();
         mainglobals.curdrag = drag;
         gDrag.dragflavor = blanks;
         clearkinds();
