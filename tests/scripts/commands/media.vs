@@ -68,3 +68,8 @@ import clut from file "nowhere"
 put the result into x -- expect x: The file can't be found or opened.
 import clut from resource 9999
 put the result into x -- expect x: No such picture.
+-- Texts that are no number that fits are resource names.
+import clut from resource "-"
+put the result into x -- expect x: No such picture.
+import clut from resource "99999999999999999999"
+put the result into x -- expect x: No such picture.
