@@ -15,8 +15,6 @@ void PscrapRTgathergn() { VELMORA_STANDIN(); }
 void PscrapRTgatherbits() { VELMORA_STANDIN(); }
 void PscrapRTgathercom() { VELMORA_STANDIN(); }
 void pictospot() { VELMORA_STANDIN(); }
-void MyDefaultTrackingHandler() { VELMORA_STANDIN(); }
-void MyDefaultReceiveHandler() { VELMORA_STANDIN(); }
 void MySendTextDataProc() { VELMORA_STANDIN(); }
 void MySendSpotDataProc() { VELMORA_STANDIN(); }
 void PcopyRThandlegetservicetypesproc() { VELMORA_STANDIN(); }

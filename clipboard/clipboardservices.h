@@ -11,7 +11,7 @@ void killall();
 SInt16 putdownstuff();
 // Takes a picture or text from the system clipboard into the object clipboard.
 void readesk();
-// Whether the drag manager is available.
+// Whether the drag manager is available (clipboard/dragstate.h).
 int hasDragMgr();
 // The system clipboard's reference: it changes whenever the clipboard does.
 UInt32 currentscrap();

@@ -7,6 +7,5 @@
 void killall() { VELMORA_STANDIN(); }
 SInt16 putdownstuff() { VELMORA_STANDIN(); return 0; }
 void readesk() { VELMORA_STANDIN(); }
-int hasDragMgr() { VELMORA_STANDIN(); return 1; }
 UInt32 currentscrap() { VELMORA_STANDIN(); return 1; }
 void loadscrap() { VELMORA_STANDIN(); }

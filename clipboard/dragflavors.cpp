@@ -1,10 +1,103 @@
 // The drag as scripts see it: the list of its flavours.
 #include "clipboard/dragflavors.h"
 
+#include "commands/clipservices.h"
+#include "files/locate.h"
+#include "foundation/objtext.h"
 #include "platform/memory.h"
+#include "script/scripterrors.h"
+#include "shell/mainglobals.h"
+#include "storage/objread.h"
+#include "storage/recfields.h"
+#include "storage/records.h"
 
+#include <algorithm>
+#include <cstdio>
 #include <cstring>
+#include <string>
 #include <vector>
+
+namespace {
+
+// A part that may be dragged out of its card.
+constexpr UInt32 allowdragflag = 0x10000;
+// An object drag carries the reference as the player holds it in memory
+// (it never leaves the process).
+constexpr Size objreadsize = Size(sizeof(objread));
+
+Handle texthandle(const std::string& text) {
+    Handle h = NewHandle(Size(text.size()));
+    if (h && !text.empty()) std::memcpy(deref(h), text.data(), text.size());
+    return h;
+}
+
+Handle errortext(OSErr err) { return texthandle("Error " + std::to_string(err)); }
+
+std::string handletext(Handle h) {
+    if (!h) return {};
+    return std::string(reinterpret_cast<const char*>(derefread(h)), std::size_t(GetHandleSize(h)));
+}
+
+// The long names of the part, or of every selected draggable part of the
+// reference's list, one a line.
+Handle objectnames(Handle data) {
+    objread ref;
+    std::memcpy(&ref, derefread(data), sizeof ref);
+    if (ref.kind != objpart && ref.kind != objwind) return data;
+    std::string text;
+    Handle name = NewHandle(0);
+    if (!name) {
+        showerrordialog(errnomemory);
+        return data;
+    }
+    if (ref.kind == objpart) {
+        buildspotid(&ref, 9002, name);
+        text = handletext(name);
+    } else {
+        const SInt32 n = ref.partlist ? spotcount(ref.partlist) : 0;
+        for (SInt32 i = 0; i < n; ++i) {
+            spot part;
+            if (!getspot(ref.partlist, i, &part) || !part.select || !(part.flags & allowdragflag)) continue;
+            objread one = ref;
+            one.kind = objpart;
+            one.partindex = SInt16(i);
+            SetHandleSize(name, 0);
+            buildspotid(&one, 9002, name);
+            text += handletext(name);
+            text += '\r';
+        }
+    }
+    DisposeHandle(name);
+    Handle out = texthandle(text);
+    if (!out) {
+        showerrordialog(errnomemory);
+        return data;
+    }
+    DisposeHandle(data);
+    return out;
+}
+
+std::string fourchars(OSType code) {
+    if (!code) return {};
+    return {char(code >> 24), char(code >> 16), char(code >> 8), char(code)};
+}
+
+// The full path, or the type and creator, of the file an 'hfs ' flavour names.
+Handle filedata(Handle data, bool typeform) {
+    const Size n = GetHandleSize(data);
+    HFSFlavor file{};
+    std::memcpy(&file, derefread(data), std::size_t(std::min<Size>(n, Size(sizeof file))));
+    DisposeHandle(data);
+    if (n < 17 || n < 17 + file.name[0]) return errortext(cantGetFlavorErr);
+    if (typeform) return texthandle(fourchars(file.fileType) + "," + fourchars(file.fileCreator));
+    Str255 name;
+    std::memcpy(name, file.name, std::size_t(file.name[0]) + 1);
+    Handle path{};
+    if (newgetlongpath(name, file.vRefNum, file.parID, &path, 0, nullptr) || !path) return texthandle("");
+    return path;
+}
+
+} // namespace
 
 Handle ListDragFlavors(DragRef drag) {
     std::vector<UInt8> text;
@@ -32,4 +125,36 @@ Handle ListDragFlavors(DragRef drag) {
     Handle out = NewHandle(Size(text.size()));
     if (out && !text.empty()) std::memcpy(deref(out), text.data(), text.size());
     return out;
+}
+
+Handle GetDragData(DragRef drag, SInt16 index, FlavorType flavor, bool typeform) {
+    if (!drag) return texthandle("DragReference is empty!");
+    UInt16 items = 0;
+    if (OSErr err = CountDragItems(drag, &items)) return errortext(err);
+    if (index < 1 || index > items) return texthandle("");
+    DragItemRef item;
+    FlavorFlags flags;
+    Size size = 0;
+    if (OSErr err = GetDragItemReferenceNumber(drag, UInt16(index), &item)) return errortext(err);
+    if (OSErr err = GetFlavorFlags(drag, item, flavor, &flags)) return errortext(err);
+    if (OSErr err = GetFlavorDataSize(drag, item, flavor, &size)) return errortext(err);
+    if (size <= 0) return texthandle("");
+    Handle data = NewHandle(size);
+    if (!data) {
+        showerrordialog(errnomemory);
+        return texthandle("");
+    }
+    Size got = size;
+    if (OSErr err = GetFlavorData(drag, item, flavor, deref(data), &got, 0)) {
+        DisposeHandle(data);
+        return errortext(err);
+    }
+    SetHandleSize(data, got);
+    if (flavor == FOUR_CHAR_CODE("MDOX") && got == objreadsize) return objectnames(data);
+    if (flavor == flavorTypeHFS) return filedata(data, typeform);
+    return data;
+}
+
+Handle dragflavordata(SInt16 index, UInt32 flavor, bool typeform) {
+    return GetDragData(mainglobals.curdrag, index, flavor, typeform);
 }

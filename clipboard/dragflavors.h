@@ -8,3 +8,11 @@
 // characters joined by commas, items separated by returns; empty for no drag
 // or a drag without items. Null only without memory.
 Handle ListDragFlavors(DragRef drag);
+// A new handle of the data of one flavour of item index (from 1) of the
+// drag, for scripts: "DragReference is empty!" for no drag, "Error n" when
+// the Drag Manager fails (-1852 for a flavour the item lacks), empty for an
+// item that does not exist or an empty flavour. 'MDOX' gives the long name
+// of the dragged part, or one line of each selected draggable part; 'hfs '
+// gives the file's full path, or with typeform its type and creator joined
+// by a comma (a zero code as nothing). Other flavours come as their bytes.
+Handle GetDragData(DragRef drag, SInt16 index, FlavorType flavor, bool typeform);

@@ -10,7 +10,6 @@ Handle clipflavors() { VELMORA_STANDIN(); return Handle{}; }
 SInt32 clipflavorcount() { VELMORA_STANDIN(); return 0; }
 Handle clipflavor(SInt32) { VELMORA_STANDIN(); return Handle{}; }
 Handle clipobject(SInt32) { VELMORA_STANDIN(); return Handle{}; }
-Handle dragflavordata(SInt16, UInt32, bool) { VELMORA_STANDIN(); return Handle{}; }
 
 void PickSpot(const EventRecord*, const objread*) { VELMORA_STANDIN(); }
 void PickSelectedSpots(const EventRecord*, const objread*) { VELMORA_STANDIN(); }

@@ -87,7 +87,8 @@ SInt16 getextdata(ConstStr255Param name, SInt16 vref, SInt32 dirid, SInt16* type
         const UInt32 n = UInt32(UInt8(head[8])) << 24 | UInt32(UInt8(head[9])) << 16 | UInt32(UInt8(head[10])) << 8 |
                          UInt8(head[11]);
         start = 12;
-        count = std::min<Size>(Size(n), length - 12);
+        // The header's length is the document's claim; the file decides.
+        count = Size(std::min<UInt64>(n, UInt64(length - 12)));
     }
     Handle h = NewHandle(count);
     if (!h) return errnomemory;

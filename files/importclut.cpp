@@ -24,6 +24,7 @@
 #include "storage/objread.h"
 #include "storage/records.h"
 
+#include <charconv>
 #include <cstring>
 #include <string>
 
@@ -57,7 +58,7 @@ void pascal(const std::string& s, Str255 out) {
 
 // What a failed picture read reports: 46 for a file that is no picture, 13
 // for one that cannot be found or read.
-SInt16 readfailed(SInt16 err) { return setresult(err == errnotpict ? resultnosuchpicture : resultnofileopen); }
+SInt16 readfailed(SInt16 err) { return setresult(err == errnopictres ? resultnosuchpicture : resultnofileopen); }
 
 // The picture a source names, or none with "the result" set (done).
 struct source {
@@ -87,7 +88,11 @@ SInt16 picturefrom(hier* path, atom* atoms, const UInt8* text, Handle vars, SInt
         const std::string s = handtext(which);
         Str255 name;
         pascal(s, name);
-        const bool number = !s.empty() && s.find_first_not_of("-0123456789") == std::string::npos;
+        // A resource number: an integer that fits; any other text is a name.
+        long id = 0;
+        const auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), id);
+        const bool number = !s.empty() && ec == std::errc() && end == s.data() + s.size() && id >= -32768 &&
+                            id <= 32767;
         if (atoms[*at].token == tkof) {
             ++*at;
             if (atoms[*at].token == tkfile) ++*at;
@@ -99,14 +104,16 @@ SInt16 picturefrom(hier* path, atom* atoms, const UInt8* text, Handle vars, SInt
             SInt16 vref = 0;
             SInt32 dirid = 0;
             SInt16 err = decomposepath(file, filename, &vref, &dirid);
-            if (!err) err = getpicture(filename, vref, dirid, 1, nullptr, 0, &out->picture);
+            if (!err)
+                err = getpicture(filename, vref, dirid, 1, number ? nullptr : name,
+                                 number ? SInt16(id) : SInt16(0), &out->picture);
             if (err) {
                 out->done = true;
                 return readfailed(err);
             }
             return 0;
         }
-        Handle found = number ? GetResource(FOUR_CHAR_CODE("PICT"), SInt16(std::stol(s)))
+        Handle found = number ? GetResource(FOUR_CHAR_CODE("PICT"), SInt16(id))
                               : GetNamedResource(FOUR_CHAR_CODE("PICT"), name);
         if (!found) {
             out->done = true;

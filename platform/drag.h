@@ -62,6 +62,22 @@ enum : OSErr {
     dragNotAcceptedErr = -1857,
 };
 
+// The 'hfs ' flavor of a dragged file: its type, creator and Finder flags,
+// then where it is (in host order; drags stay inside the player). Valid when
+// it holds at least 17 bytes and the name's length.
+#pragma pack(push, 2)
+struct HFSFlavor {
+    OSType fileType;
+    OSType fileCreator;
+    UInt16 fdFlags;
+    SInt16 vRefNum;
+    SInt32 parID;
+    Str63 name;
+};
+#pragma pack(pop)
+static_assert(sizeof(HFSFlavor) == 80);
+constexpr FlavorType flavorTypeHFS = FOUR_CHAR_CODE("hfs ");
+
 // The procedure that produces a promised flavor: it calls
 // SetDragItemFlavorData for (type, item) and answers 0, or an error.
 using DragSendDataProcPtr = OSErr (*)(FlavorType type, void* refcon, DragItemRef item, DragRef drag);

@@ -10,6 +10,7 @@ struct Answer {
 constexpr Answer answers[] = {
     {FOUR_CHAR_CODE("sysv"), emulatedsystemversion},  // system version, BCD
     {FOUR_CHAR_CODE("cntl"), 1},                      // control manager present
+    {FOUR_CHAR_CODE("drag"), 1},                      // drag manager present
     {FOUR_CHAR_CODE("uisv"), 0x0007},                 // styled text layout available
     {FOUR_CHAR_CODE("sys1"), 10},                     // system version: major
     {FOUR_CHAR_CODE("sys2"), 6},                      // minor

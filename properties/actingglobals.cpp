@@ -5,6 +5,7 @@
 #include "card/fieldactivation.h"
 #include "card/fieldflags.h"
 #include "card/mouse.h"
+#include "clipboard/dragstate.h"
 #include "platform/events.h"
 #include "render/renderservices.h"
 #include "foundation/convert.h"
@@ -12,7 +13,6 @@
 #include "foundation/prefvalues.h"
 #include "foundation/texthand.h"
 #include "foundation/partpredicates.h"
-#include "clipboard/draghandlers.h"
 #include "platform/cursors.h"
 #include "platform/memory.h"
 #include "platform/scrap.h"
@@ -212,12 +212,6 @@ SInt16 setchangingflag(UInt16 token, fred* value) {
     if (SInt16 err = fredtobool(value, &b)) return err;
     const SInt16 on = b ? 1 : 0;
     switch (token) {
-    case tkallowdraganddrop:
-        if ((g.allowdnd != 0) == (on != 0)) return 0;
-        g.allowdnd = on;
-        if (on) MyInitDragManager();
-        else MyKillDragManager();
-        return 0;
     case tkallowinlineinput:
         if ((g.tsmflag1594 != 0) == (on != 0)) return 0;
         if (SInt16 err = putawayfield()) return err;
@@ -490,6 +484,18 @@ bool setactingglobal(hier* h, atom* tokens, const UInt8* text, Handle vars, SInt
         if (ChangeOffScreenDepth(SInt16(depth))) g.buffermode = SInt16(depth);
         return true;
     }
+    case tkallowdraganddrop:
+        // The handlers come and go with the setting; without a drag manager
+        // only the result tells.
+        if ((*status = fredtobool(value, &on))) return true;
+        if (on && !g.allowdnd) {
+            if (g.hasdragmgr) g.allowdnd = 1;
+            *status = MyInitDragManager();
+        } else if (!on && g.allowdnd) {
+            if (g.hasdragmgr) g.allowdnd = 0;
+            *status = MyKillDragManager();
+        }
+        return true;
     case tkallowmousemessages:
     case tkallowtooltips:
     case tkallowinterrupts:
@@ -542,7 +548,6 @@ bool setactingglobal(hier* h, atom* tokens, const UInt8* text, Handle vars, SInt
         setrecognition(on != 0);
         return true;
     case tkrecogphrases: *status = setrecognitionphrases(value); return true;
-    case tkallowdraganddrop:
     case tkallowinlineinput:
     case tkallowtextservices:
     case tkmodernlook: *status = setchangingflag(token, value); return true;

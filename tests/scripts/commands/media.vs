@@ -58,7 +58,6 @@ put outcome("display the window") into x -- expect x: error 2
 put outcome("display about box now") into x -- expect x: error 19
 
 --@ test importclut
---@ standins getpicture, getpicturepath
 put outcome("import picture from clipBoard") into x -- expect x: error 2
 put outcome("import clut clipBoard") into x -- expect x: error 46
 put outcome("import clut from card 1") into x -- expect x: error 11
@@ -68,4 +67,9 @@ put it into x -- expect x:
 import clut from file "nowhere"
 put the result into x -- expect x: The file can't be found or opened.
 import clut from resource 9999
+put the result into x -- expect x: No such picture.
+-- Texts that are no number that fits are resource names.
+import clut from resource "-"
+put the result into x -- expect x: No such picture.
+import clut from resource "99999999999999999999"
 put the result into x -- expect x: No such picture.

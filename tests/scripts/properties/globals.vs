@@ -273,3 +273,19 @@ put the defaultFolder into x -- expect x: none
 --@ test dragflavors
 -- No drag is being tracked.
 put the dragFlavors into x -- expect x:
+
+--@ test draganddrop
+--@ standins currentscrap
+-- The handlers come with the setting and go with it; setting it twice
+-- installs them once.
+put the hasDragManager into x -- expect x: true
+put the allowDragAndDrop into x -- expect x: false
+set the allowDragAndDrop to true
+set the allowDragAndDrop to true
+put the allowDragAndDrop into x -- expect x: true
+set the allowDragAndDrop to false
+put the allowDragAndDrop into x -- expect x: false
+set the allowDragAndDrop to true
+put the result into x -- expect x:
+set the allowDragAndDrop to "maybe" -- expect error: 15
+set the allowDragAndDrop to false

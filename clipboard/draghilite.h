@@ -1,0 +1,26 @@
+// The drop hilite: a 3-pixel band in the theme's drag-hilite colour along a
+// region of the window under the drag, inside or outside it, with the
+// pixels under it saved so that taking it away needs no redrawing.
+#pragma once
+
+#include "platform/drag.h"
+#include "platform/mactypes.h"
+
+struct spot;
+
+// Draws the band along the region (local to the window under the drag);
+// only while the drag is in the window (tracking message 3).
+void myShowDragHilite(DragRef drag, RgnHandle region, bool inside);
+// Takes the band away: its pixels put back and the region emptied.
+void myHideDragHilite();
+// Puts the saved pixels back on the screen when put is true, and forgets them.
+void restorehilitebits(bool put);
+// The bands of a field, of any part, and of a whole card window.
+void HiliteDragField(DragRef drag, const spot& part);
+void HiliteDragSpot(DragRef drag, const spot& part);
+void HiliteDragWindow(DragRef drag, WindowRef window);
+
+// Whether the local point lies on the part's shape (2 pixels of tolerance
+// around its rectangle; lines and polygon edges within half the pen size
+// and 2). showinvisible: hidden parts count too.
+bool lowinsidespot(const spot& part, Point pt, bool showinvisible);

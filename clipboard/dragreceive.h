@@ -1,0 +1,25 @@
+// The built-in actions of drops and the tracking step of the browse tools:
+// text, rich text and pictures into fields and graphics, and new parts made
+// of dropped items in the pointer tools.
+#pragma once
+
+#include "platform/drag.h"
+#include "platform/mactypes.h"
+
+struct spot;
+struct windloc;
+
+// One tracking step over a browse-tool window: finds the target, hilites
+// it and places the drop caret.
+void TrackDragInBrowseWd(WindowRef window, DragRef drag, DragAttributes attributes, FlavorType flavor);
+// Drops in a browse-tool window by kind: true when taken.
+bool ReceiveTextDropInBrowseWd(WindowRef window, DragRef drag);
+bool ReceivePictDropInBrowseWd(WindowRef window, DragRef drag);
+bool receiverichtextinbrowsewd(WindowRef window, DragRef drag);
+// Every item of a drop on a pointer-tool window made a part (each 10 pixels
+// right and down of the one before): true when all were.
+bool receiveitemsinpointerwd(WindowRef window, DragRef drag);
+// Deselects every part of the window's card and background.
+void deselectparts(const windloc& window);
+// Whether the button shows an icon (its icon can be given to another).
+bool dragspoticon(const spot& button);

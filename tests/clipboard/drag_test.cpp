@@ -1,0 +1,313 @@
+// The drag state, the handlers' installation, the drop hilite, the
+// "mouseDrop" verdicts, the kinds of dragged items, the shape test of drop
+// targets and the drag data scripts read.
+#include "clipboard/dragflavors.h"
+#include "clipboard/draghandlers.h"
+#include "clipboard/draghilite.h"
+#include "clipboard/dragstate.h"
+
+#include "files/filelayer.h"
+#include "platform/drag.h"
+#include "platform/memory.h"
+#include "platform/quickdraw.h"
+#include "platform/windows.h"
+#include "shell/mainglobals.h"
+#include "storage/records.h"
+#include "tests/support/headlessdesktop.h"
+#include "tests/support/testsupport.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+namespace {
+
+OSType code(const char* s) {
+    return OSType(UInt8(s[0])) << 24 | OSType(UInt8(s[1])) << 16 | OSType(UInt8(s[2])) << 8 | UInt8(s[3]);
+}
+
+std::string textof(Handle h) {
+    std::string s;
+    if (h) s.assign(reinterpret_cast<const char*>(derefread(h)), std::size_t(GetHandleSize(h)));
+    DisposeHandle(h);
+    return s;
+}
+
+struct dragfixture : ::testing::Test {
+    DragRef drag;
+    void SetUp() override {
+        veldrag::reset();
+        clearDragVars();
+        ASSERT_EQ(NewDrag(&drag), noErr);
+    }
+    void TearDown() override {
+        DisposeDrag(drag);
+        clearDragVars();
+        veldrag::reset();
+    }
+    void add(DragItemRef item, const char* type, const std::string& data) {
+        ASSERT_EQ(AddDragItemFlavor(drag, item, code(type), data.data(), Size(data.size()), 0), noErr);
+    }
+    void addfile(DragItemRef item, OSType type, OSType creator, const std::string& name, SInt16 vref = 0,
+                 SInt32 dirid = 0, Size size = Size(sizeof(HFSFlavor))) {
+        HFSFlavor file{};
+        file.fileType = type;
+        file.fileCreator = creator;
+        file.vRefNum = vref;
+        file.parID = dirid;
+        file.name[0] = UInt8(name.size());
+        std::memcpy(file.name + 1, name.data(), name.size());
+        ASSERT_EQ(AddDragItemFlavor(drag, item, flavorTypeHFS, &file, size, 0), noErr);
+    }
+};
+
+using DragData = dragfixture;
+
+TEST_F(DragData, FlavorsOfItemsAsScriptsReadThem) {
+    add(1, "TEXT", "hello");
+    add(1, "utxt", std::string("\0h", 2));
+    addfile(2, 0, FOUR_CHAR_CODE("ttxt"), "notes");
+    addfile(3, FOUR_CHAR_CODE("PICT"), 0, "pic");
+    addfile(4, FOUR_CHAR_CODE("TEXT"), FOUR_CHAR_CODE("ttxt"), "cut", 0, 0, 18);  // shorter than its name
+    struct row {
+        SInt16 item;
+        const char* flavor;
+        bool typeform;
+        std::string expected;
+    } rows[] = {
+        {1, "TEXT", false, "hello"},
+        {1, "utxt", false, std::string("\0h", 2)},
+        {0, "TEXT", false, ""},
+        {5, "TEXT", false, ""},
+        {1, "PICT", false, "Error -1852"},
+        {2, "hfs ", true, ",ttxt"},
+        {3, "hfs ", true, "PICT,"},
+        {4, "hfs ", true, "Error -1854"},
+    };
+    for (const row& r : rows)
+        EXPECT_EQ(textof(GetDragData(drag, r.item, code(r.flavor), r.typeform)), r.expected)
+            << r.item << " " << r.flavor;
+    EXPECT_EQ(textof(GetDragData(DragRef(), 1, FOUR_CHAR_CODE("TEXT"), false)), "DragReference is empty!");
+}
+
+TEST_F(DragData, FilePathOfADroppedFile) {
+    testsupport::TempDir dir;
+    testsupport::writefile(dir / "dropped.txt", {'x'});
+    SInt16 vref;
+    SInt32 dirid;
+    ASSERT_EQ(fsfolderid(dir.path().string(), &vref, &dirid), noErr);
+    addfile(1, FOUR_CHAR_CODE("TEXT"), 0, "dropped.txt", vref, dirid);
+    const std::string path = textof(GetDragData(drag, 1, flavorTypeHFS, false));
+    ASSERT_GE(path.size(), std::string(":dropped.txt").size());
+    EXPECT_EQ(path.substr(path.size() - 12), ":dropped.txt");
+}
+
+TEST(DropVerdicts, StatusAndResultDecide) {
+    auto text = [](const char* s) {
+        Handle h{};
+        PtrToHand(s, &h, Size(std::strlen(s)));
+        return h;
+    };
+    struct row {
+        OSErr status;
+        SInt16 word;  // the verdict word a handler ended with
+        const char* result;
+        dropverdict verdict;
+        bool favorite;
+    } rows[] = {
+        {-998, 2001, "", dropverdict::perform, true},       // accept
+        {-998, 2084, "", dropverdict::taken, true},         // ignore
+        {-998, 2155, "", dropverdict::refused, false},      // refuse
+        {-998, 0, "", dropverdict::refused, false},         // exit to top
+        {0, 0, "", dropverdict::perform, true},
+        {0, 0, "TRUE", dropverdict::taken, true},
+        {0, 0, "true", dropverdict::taken, true},
+        {0, 0, "false", dropverdict::perform, true},
+        {0, 0, "truely", dropverdict::perform, true},
+        {19, 0, "true", dropverdict::scripterror, false},   // a script error
+    };
+    for (const row& r : rows) {
+        mainglobals.dropflag3128 = r.word;
+        Handle result = text(r.result);
+        const dropverdict v = readverdict(r.status, result);
+        EXPECT_EQ(v, r.verdict) << r.status << " " << r.word << " " << r.result;
+        EXPECT_EQ(favoritetaken(v), r.favorite) << r.status << " " << r.word << " " << r.result;
+        DisposeHandle(result);
+    }
+    mainglobals.dropflag3128 = 0;
+}
+
+using DragKinds = dragfixture;
+
+TEST_F(DragKinds, ItemsByTheirFlavors) {
+    add(1, "TEXT", "t");
+    add(1, "RTF ", "{\\rtf1 x}");
+    add(2, "PICT", "p");
+    addfile(3, FOUR_CHAR_CODE("TEXT"), 0, "a");
+    addfile(4, FOUR_CHAR_CODE("RTF "), 0, "b");
+    addfile(5, FOUR_CHAR_CODE("HTML"), 0, "c");
+    addfile(6, FOUR_CHAR_CODE("fold"), 0, "Letter.RTFD");
+    addfile(7, FOUR_CHAR_CODE("fold"), 0, "Folder");
+    addfile(8, FOUR_CHAR_CODE("PICT"), 0, "d");
+    addfile(9, FOUR_CHAR_CODE("APPL"), 0, "e");
+    add(10, "MooV", "m");
+    const FlavorType text = FOUR_CHAR_CODE("TEXT"), rich = FOUR_CHAR_CODE("RTF "), pict = FOUR_CHAR_CODE("PICT");
+    struct row {
+        DragItemRef item;
+        bool inside, control, tool605;
+        FlavorType kind;
+    } rows[] = {
+        {1, false, false, false, rich},  // rich text from another program first
+        {1, true, false, false, text},   // inside the player it counts as text
+        {2, false, false, false, pict},
+        {2, false, false, true, 0},      // tool 605 takes no pictures
+        {3, false, false, false, text},
+        {4, false, false, false, rich},
+        {5, false, false, false, rich},
+        {5, false, true, false, text},   // control: HTML as plain text
+        {6, false, false, false, rich},
+        {7, false, false, false, 0},
+        {8, false, false, false, pict},
+        {8, false, false, true, 0},
+        {9, false, false, false, 0},
+        {9, false, true, false, text},   // control: any file as text
+        {10, false, false, false, 0},
+    };
+    for (const row& r : rows)
+        EXPECT_EQ(classifydragitem(drag, r.item, r.inside, r.control, r.tool605), r.kind)
+            << r.item << " inside " << r.inside << " control " << r.control << " 605 " << r.tool605;
+}
+
+TEST(DragState, HandlersInstalledOnceAndClearedState) {
+    veldrag::reset();
+    const SInt16 had = mainglobals.hasdragmgr, allowed = mainglobals.allowdnd;
+    mainglobals.hasdragmgr = 1;
+    mainglobals.allowdnd = 1;
+    EXPECT_EQ(MyInitDragManager(), noErr);
+    EXPECT_EQ(MyInitDragManager(), duplicateHandlerErr);  // already there
+    mainglobals.allowdnd = 0;
+    EXPECT_EQ(MyKillDragManager(), noErr);
+    EXPECT_EQ(MyKillDragManager(), noErr);  // nothing left to remove
+    EXPECT_EQ(RemoveTrackingHandler(MyDefaultTrackingHandler, WindowRef()), handlerNotFoundErr);
+    mainglobals.allowdnd = 1;
+    EXPECT_EQ(MyInitDragManager(), noErr);  // off and on again installs anew
+    mainglobals.allowdnd = 0;
+    EXPECT_EQ(MyKillDragManager(), noErr);
+
+    gDrag.insertposition = 12;
+    gDrag.caretoffset = 3;
+    gDrag.targetidx = 2;
+    gDrag.dragflavor = FOUR_CHAR_CODE("TEXT");
+    gDrag.canaccept = true;
+    mainglobals.dropping = 1;
+    mainglobals.dropflag3128 = 2001;
+    clearDragVars();
+    EXPECT_EQ(gDrag.insertposition, -1);
+    EXPECT_EQ(gDrag.caretoffset, -1);
+    EXPECT_EQ(gDrag.targetidx, -1);
+    EXPECT_EQ(gDrag.dragflavor, FOUR_CHAR_CODE("    "));
+    EXPECT_FALSE(gDrag.canaccept);
+    EXPECT_EQ(mainglobals.dropping, 0);
+    EXPECT_EQ(mainglobals.dropflag3128, 0);
+    mainglobals.hasdragmgr = had;
+    mainglobals.allowdnd = allowed;
+    veldrag::reset();
+}
+
+class DragHilite : public ::testing::Test {
+protected:
+    std::unique_ptr<velhost::HeadlessHost> host;
+    WindowRef window{};
+    void SetUp() override {
+        host = testsupport::opendesktop();
+        const Rect bounds{60, 60, 160, 260};
+        window = NewCWindow(nullptr, &bounds, reinterpret_cast<ConstStr255Param>("\x01w"), true, 0,
+                            WindowRef(), false, 0);
+        ASSERT_TRUE(window);
+        SetPort(GetWindowPort(window));
+        // Stripes, so that a band put back in the wrong place shows.
+        for (SInt16 y = 0; y < 100; y += 2) {
+            MoveTo(0, y);
+            LineTo(199, y);
+        }
+        clearDragVars();
+        gDrag.dragwindow = window;
+        mainglobals.dragstate = kDragTrackingInWindow;
+    }
+    void TearDown() override {
+        clearDragVars();
+        DisposeWindow(window);
+        testsupport::closedesktop(host);
+    }
+    std::vector<UInt8> pixels() {
+        PixMapHandle pm = GetPortPixMap(GetWindowPort(window));
+        Rect r;
+        GetPortBounds(GetWindowPort(window), &r);
+        const SInt32 rowbytes = GetPixRowBytes(pm);
+        const UInt8* base = reinterpret_cast<const UInt8*>(GetPixBaseAddr(pm));
+        return std::vector<UInt8>(base, base + std::size_t(rowbytes) * std::size_t(r.bottom - r.top));
+    }
+    void show(const Rect& r, bool inside) {
+        ScopedRgn rgn;
+        RectRgn(rgn, &r);
+        myShowDragHilite(DragRef(0x6E001), rgn, inside);
+    }
+};
+
+TEST_F(DragHilite, BandsComeOffLeavingThePixelsAsTheyWere) {
+    const std::vector<UInt8> before = pixels();
+    show(Rect{10, 10, 40, 60}, true);
+    EXPECT_NE(pixels(), before);
+    // Moving to another target restores the first band before drawing the second.
+    show(Rect{50, 100, 90, 190}, false);
+    const std::vector<UInt8> second = pixels();
+    myHideDragHilite();
+    EXPECT_EQ(pixels(), before);
+    show(Rect{50, 100, 90, 190}, false);
+    EXPECT_EQ(pixels(), second);
+    clearDragVars();  // a band still shown goes with the drag state
+    EXPECT_EQ(pixels(), before);
+    // Outside the in-window step nothing is drawn.
+    mainglobals.dragstate = kDragTrackingEnterWindow;
+    show(Rect{10, 10, 40, 60}, true);
+    EXPECT_EQ(pixels(), before);
+}
+
+TEST(DropTargets, PointsOnTheShapesOfParts) {
+    auto part = [](UInt16 style, Rect r, bool visible = true) {
+        spot s{};
+        s.style = style;
+        s.cls = style >= 300 ? 2 : style >= 200 ? 1 : 0;
+        s.rect = r;
+        s.flags = visible ? 1 : 0;
+        s.pen[0] = s.pen[1] = 1;
+        return s;
+    };
+    const Rect box{10, 10, 50, 90};  // top, left, bottom, right
+    struct row {
+        spot s;
+        Point pt;  // v, h
+        bool showinvisible, inside;
+    } rows[] = {
+        {part(100, box), {9, 9}, false, true},      // 2 pixels of tolerance
+        {part(100, box), {7, 50}, false, false},
+        {part(100, box, false), {20, 20}, false, false},  // hidden
+        {part(100, box, false), {20, 20}, true, true},
+        {part(102, box), {11, 11}, false, false},   // the oval's corner
+        {part(102, box), {30, 50}, false, true},
+        {part(103, Rect{10, 10, 11, 90}), {12, 50}, false, true},  // near a line
+        {part(103, Rect{10, 10, 11, 90}), {16, 50}, false, false},
+        {part(207, box), {11, 11}, false, false},
+        {part(300, box), {9, 9}, false, false},     // fields take no tolerance
+        {part(300, box), {10, 10}, false, true},
+        {part(208, box), {20, 20}, false, false},
+        {part(50, box), {20, 20}, false, false},
+    };
+    for (const row& r : rows)
+        EXPECT_EQ(lowinsidespot(r.s, r.pt, r.showinvisible), r.inside)
+            << r.s.style << " at " << r.pt.v << "," << r.pt.h;
+}
+
+} // namespace
