@@ -43,10 +43,6 @@ void HandleDisposeIota() { VELMORA_STANDIN(); }
 void HandleDrawIota() { VELMORA_STANDIN(); }
 void HandleStreamIota() { VELMORA_STANDIN(); }
 void HandleClickIota() { VELMORA_STANDIN(); }
-void WETabDrawText() { VELMORA_STANDIN(); }
-void WETabPixelToChar() { VELMORA_STANDIN(); }
-void WETabCharToPixel() { VELMORA_STANDIN(); }
-void WETabLineBreak() { VELMORA_STANDIN(); }
 void WEHandleUpdateActiveInputArea() { VELMORA_STANDIN(); }
 void WEHandlePositionToOffset() { VELMORA_STANDIN(); }
 void WEHandleOffsetToPosition() { VELMORA_STANDIN(); }

@@ -5,6 +5,7 @@
 #include "platform/quickdraw/modes.h"
 #include "render/pens.h"
 #include "shell/mainglobals.h"
+#include "textengine/wehooks.h"
 #include "textengine/weprivate.h"
 
 #include <algorithm>
@@ -274,28 +275,18 @@ void _WEStdDrawText(const void* text, SInt32 length, Fixed slop, JustStyleCode p
     GrafPtr port = GetQDPort();
     const Style face = GetPortTextFace(port);
     if (face & 0x80) TextFace(Style(face & 0x7F));
-    // A custom underline style draws as a single underline for now.
-    bool custom = false;
+    FourCharCode tag = 0;
     if (WERec* r = werec(we)) {
         const SInt32 offset = SInt32(static_cast<const UInt8*>(text) - wetext(r));
-        if (offset >= 0 && offset <= r->textLength) {
-            WERunAttributes run;
-            _WEGetExtRunInfo(offset, &run, we);
-            custom = run.runAttrs.tsUnderlineStyle != 0 && !(face & underline);
-        }
+        if (offset >= 0 && offset <= r->textLength) tag = weunderlinetag(offset, we);
     }
     Point p0;
     GetPen(&p0);
     DrawJustified(text, length, slop, position, one, one);
     Point p1;
     GetPen(&p1);
-    if (custom && p1.h > p0.h) {
-        PenState pen;
-        GetPenState(&pen);
-        PenNormal();
-        MoveTo(p0.h, SInt16(p0.v + 1));
-        LineTo(SInt16(p1.h - 1), SInt16(p0.v + 1));
-        SetPenState(&pen);
+    if (tag) {
+        wedrawunderline(tag, p0, p1, text, length, position);
         MoveTo(p1.h, p1.v);
     }
     if (face & 0x80) {

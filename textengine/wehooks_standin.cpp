@@ -1,7 +1,6 @@
-// Stand-in: the tab hooks and the object kinds replace this file.
+// Stand-in: the object kinds replace this file.
 #include "textengine/weprivate.h"
 
-void WEInstallTabHooks(WEReference, SInt16) {}
 void InstallPictureObject(WEReference) {}
 void InstallTIFFObject(WEReference) {}
 void InstallHyperlinkObjects(WEReference) {}
