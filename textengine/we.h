@@ -334,8 +334,3 @@ OSErr WESetTabSize(SInt32 width, WEReference we);
 void resetglobaltabs();
 Boolean parsingRTF();
 void setParsingRTF(Boolean flag);
-// Embedded objects: nothing to install yet.
-void InstallPictureObject(WEReference we);
-void InstallTIFFObject(WEReference we);
-void InstallHyperlinkObjects(WEReference we);
-void InstallIotaObject(WEReference we);

@@ -1,7 +1,6 @@
-// Stand-in: the object kinds replace this file.
+// Stand-in: the handlers of the player's object kinds replace this file; until then no kind is registered.
+#include "textengine/weobjects.h"
 #include "textengine/weprivate.h"
 
-void InstallPictureObject(WEReference) {}
-void InstallTIFFObject(WEReference) {}
-void InstallHyperlinkObjects(WEReference) {}
-void InstallIotaObject(WEReference) {}
+OSErr InstallHyperlinkObjects(WEReference) { return noErr; }
+OSErr InstallIotaObject(WEReference) { return noErr; }

@@ -235,9 +235,13 @@ OSErr _WEInsertLine(SInt32 index, const WELine* line, WEReference we);
 void _WEBumpOrigin(SInt32 index, SInt32 delta, WEReference we);
 void _WEColorizedErase(const Rect* r, WEReference we);
 
-// --- embedded objects (weobjects_standin.cpp until the object layer lands) -------------
-void _WEFreeObject(Handle object);
-void _WEDrawObject(Handle object);
+// --- embedded objects (weobjects.cpp) ------------------------------------------------------
+// Unlinks the object, frees its data (through its kind's free handler when
+// there is one), its properties and the descriptor.
+OSErr _WEFreeObject(Handle object);
+// Draws the object with the pen on the baseline at its left edge (a frame for
+// a kind without handlers) and leaves the pen at its right edge.
+OSErr _WEDrawObject(Handle object);
 
 // --- undo and redo (weundo.cpp) ---------------------------------------------------------
 #pragma pack(push, 2)
