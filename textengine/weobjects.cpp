@@ -558,6 +558,22 @@ OSErr _WEStreamObject(SInt16 purpose, FlavorType* flavor, Handle* data, Boolean*
     return noErr;
 }
 
+void wesetobjectkind(Handle object, FlavorType kind) {
+    WEObjectDesc* d = desc(object);
+    if (!d) return;
+    WERec* r = werec(d->objectOwner);
+    Handle table = r ? r->objectHandlers : Handle();
+    SInt32 index = _WELookupObjectType(kind, table);
+    if (index < 0) {
+        table = globalhandlers;
+        index = _WELookupObjectType(kind, table);
+    }
+    d = desc(object);
+    d->objectType = kind;
+    d->objectHandlers = index < 0 ? Handle() : table;
+    d->objectHandlerRow = index;
+}
+
 void DisposePictureObject() {}
 void DisposeHyperLinkObject() {}
 void DisposeIotaObject() {}

@@ -114,7 +114,7 @@ OSErr wemeasurepicture(PicHandle picture, GrafPtr port, WEObjectPlacement* size)
 // --- handlers ----------------------------------------------------------------------------------
 
 OSErr HandleNewPicture(WEObjectPlacement* size, Handle object) {
-    if (WEObjectDesc* d = derefas<WEObjectDesc>(object)) d->objectType = FOUR_CHAR_CODE("PICT");
+    wesetobjectkind(object, FOUR_CHAR_CODE("PICT"));
     const WEObjectDesc d = loaddesc(object);
     const PicHandle picture = PicHandle(d.objectDataHandle);
     if (!picture) return noErr;
@@ -158,10 +158,7 @@ OSErr HandleNewTIFF(WEObjectPlacement* size, Handle object) {
     CloseComponent(importer);
     if (err || !picture) return noErr;
     if (d.objectDataHandle) DisposeHandle(d.objectDataHandle);
-    if (WEObjectDesc* p = derefas<WEObjectDesc>(object)) {
-        p->objectType = FOUR_CHAR_CODE("PICT");
-        p->objectDataHandle = Handle(picture);
-    }
+    if (WEObjectDesc* p = derefas<WEObjectDesc>(object)) p->objectDataHandle = Handle(picture);
     return HandleNewPicture(size, object);
 }
 
@@ -206,8 +203,8 @@ OSErr InstallTIFFObject(WEReference we) {
 Handle MyCreateDataReferenceHandle(Handle data) {
     Handle ref = NewHandle(0);
     if (!ref) return Handle();
-    put32(ref, data.id);
-    if (MemError()) {
+    const UInt32 id = data.id;  // the handle itself, as memory holds it
+    if (PtrAndHand(&id, ref, sizeof id)) {
         DisposeHandle(ref);
         return Handle();
     }
