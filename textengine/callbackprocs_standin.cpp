@@ -15,10 +15,6 @@ void HandleDisposeIota() { VELMORA_STANDIN(); }
 void HandleDrawIota() { VELMORA_STANDIN(); }
 void HandleStreamIota() { VELMORA_STANDIN(); }
 void HandleClickIota() { VELMORA_STANDIN(); }
-void WEHandleUpdateActiveInputArea() { VELMORA_STANDIN(); }
-void WEHandlePositionToOffset() { VELMORA_STANDIN(); }
-void WEHandleOffsetToPosition() { VELMORA_STANDIN(); }
-void WEHandleGetSelectedText() { VELMORA_STANDIN(); }
 void TPPaneDrawProc() { VELMORA_STANDIN(); }
 void TPPaneHitTestProc() { VELMORA_STANDIN(); }
 void TPPaneTrackingProc() { VELMORA_STANDIN(); }

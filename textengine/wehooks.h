@@ -1,6 +1,7 @@
 // The tab hooks, the inline input handlers and the text pane control of the styled text engine.
 #pragma once
 
+#include "platform/appleevents.h"
 #include "platform/fonts.h"
 #include "platform/mactypes.h"
 #include "platform/quickdraw.h"
@@ -39,11 +40,20 @@ FourCharCode weunderlinetag(SInt32 offset, WEReference we);
 // Paints the underline of the tag between the pens (nothing for an unknown tag).
 void wedrawunderline(FourCharCode tag, Point p0, Point p1, const void* text, SInt32 length, JustStyleCode position);
 
+// Inline input (callback slots 313-316): the text-services events 'updt',
+// 'p2st', 'st2p' and 'gtxt' of a record named by their 'refc' parameter.
+OSErr WEHandleUpdateActiveInputArea(const AppleEvent* event, AppleEvent* reply, SInt32 refcon);
+OSErr WEHandlePositionToOffset(const AppleEvent* event, AppleEvent* reply, SInt32 refcon);
+OSErr WEHandleOffsetToPosition(const AppleEvent* event, AppleEvent* reply, SInt32 refcon);
+OSErr WEHandleGetSelectedText(const AppleEvent* event, AppleEvent* reply, SInt32 refcon);
+// The one entry for all four: -1708 for another event class, 0 for another id.
+OSErr WEHandleTSMEvent(const AppleEvent* event, AppleEvent* reply);
+// Lays a highlight range array (a 16-bit count, then 10-byte ranges {start,
+// end, style} relative to the input area) over the input area; style 1
+// places the selection.
+OSErr _WEHiliteRangeArray(const void* ranges, Size size, WEReference we);
+
 // Not built yet (stand-ins), entered in the callback table.
-void WEHandleUpdateActiveInputArea();
-void WEHandlePositionToOffset();
-void WEHandleOffsetToPosition();
-void WEHandleGetSelectedText();
 void TPPaneDrawProc();
 void TPPaneHitTestProc();
 void TPPaneTrackingProc();
