@@ -5,15 +5,7 @@
 
 void WEInsertObject() { VELMORA_STANDIN(); }
 void HandleClickPicture() { VELMORA_STANDIN(); }
-void HandleNewLegacyIota() { VELMORA_STANDIN(); }
-void HandleDisposeLegacyIota() { VELMORA_STANDIN(); }
-void HandleDrawLegacyIota() { VELMORA_STANDIN(); }
-void HandleStreamLegacyIota() { VELMORA_STANDIN(); }
 void HandleClickLegacyIota() { VELMORA_STANDIN(); }
-void HandleNewIota() { VELMORA_STANDIN(); }
-void HandleDisposeIota() { VELMORA_STANDIN(); }
-void HandleDrawIota() { VELMORA_STANDIN(); }
-void HandleStreamIota() { VELMORA_STANDIN(); }
 void HandleClickIota() { VELMORA_STANDIN(); }
 void TPPaneDrawProc() { VELMORA_STANDIN(); }
 void TPPaneHitTestProc() { VELMORA_STANDIN(); }

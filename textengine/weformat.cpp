@@ -121,6 +121,12 @@ OSErr _WEApplySoup(SInt32 start, Handle soup, WEReference we) {
         const SInt16 baseline = loadrec<SInt16>(entry + 20);
         // A negative size ends the walk, and so does one past the end.
         if (n < 0 || n > size - at - 24) break;
+        // A link record names handles of the process that made it: it never
+        // comes from a soup.
+        if (kind == FOUR_CHAR_CODE("TLnk") || kind == FOUR_CHAR_CODE("ILnk") || kind == FOUR_CHAR_CODE("ALnk")) {
+            at += 24 + n;
+            continue;
+        }
         Handle data;
         if (OSErr err = _WEAllocate(n, options, &data)) return err;
         if (n) std::memcpy(deref(data), derefread(soup) + at + 24, std::size_t(n));

@@ -171,13 +171,21 @@ OSErr getimagefilebounds(const FSSpec* file, Rect* bounds);
 // field objects.
 void WEInsertObject();
 void HandleClickPicture();
-void HandleNewLegacyIota();
-void HandleDisposeLegacyIota();
-void HandleDrawLegacyIota();
-void HandleStreamLegacyIota();
 void HandleClickLegacyIota();
-void HandleNewIota();
-void HandleDisposeIota();
-void HandleDrawIota();
-void HandleStreamIota();
 void HandleClickIota();
+
+// --- field objects (weiota.cpp) ----------------------------------------------------------------
+// Handlers of 'TLnk', 'ILnk', 'ALnk' and 'Iota' (slots 466-468, 473-476):
+// a link record or a picture becomes an iota record with the next id of the
+// field (at least 100); an 'Iota' record comes back from its stored form
+// with its own id. Stream purpose 2 packs a copy; the clipboard and drags
+// get a picture's copy as 'PICT', an empty 'Iota' for other objects.
+OSErr HandleNewIota(WEObjectPlacement* size, Handle object);
+OSErr HandleDisposeIota(Handle object);
+OSErr HandleDrawIota(const Rect* rect, Handle object);
+OSErr HandleStreamIota(SInt16 purpose, FlavorType* flavor, Handle* data, Handle object);
+// The legacy kind 'iota' (slots 366-369).
+OSErr HandleNewLegacyIota(WEObjectPlacement* size, Handle object);
+OSErr HandleDisposeLegacyIota(Handle object);
+OSErr HandleDrawLegacyIota(const Rect* rect, Handle object);
+OSErr HandleStreamLegacyIota(SInt16 purpose, FlavorType* flavor, Handle* data, Handle object);

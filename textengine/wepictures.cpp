@@ -121,7 +121,9 @@ OSErr HandleNewPicture(WEObjectPlacement* size, Handle object) {
     WERec* r = werec(d.objectOwner);
     const GrafPtr port = r ? wemeasureport(r) : GrafPtr();
     if (port) SetPort(port);
-    return wemeasurepicture(picture, port, size);
+    if (OSErr err = wemeasurepicture(picture, port, size)) return err;
+    // The picture becomes a field object with an id.
+    return HandleNewIota(size, object);
 }
 
 OSErr HandleDisposePicture(Handle object) {

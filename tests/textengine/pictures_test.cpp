@@ -2,6 +2,7 @@
 // outside tool, and image data references.
 #include "wefixture.h"
 
+#include "storage/records.h"
 #include "tests/support/golden.h"
 #include "tests/support/testsupport.h"
 #include "textengine/weobjects.h"
@@ -26,6 +27,10 @@ protected:
         reg(FOUR_CHAR_CODE("TIFF"), FOUR_CHAR_CODE("new "), &HandleNewTIFF);
         reg(FOUR_CHAR_CODE("TIFF"), FOUR_CHAR_CODE("free"), &HandleDisposeTIFF);
         reg(FOUR_CHAR_CODE("TIFF"), FOUR_CHAR_CODE("draw"), &HandleDrawTIFF);
+        reg(FOUR_CHAR_CODE("Iota"), FOUR_CHAR_CODE("new "), &HandleNewIota);
+        reg(FOUR_CHAR_CODE("Iota"), FOUR_CHAR_CODE("free"), &HandleDisposeIota);
+        reg(FOUR_CHAR_CODE("Iota"), FOUR_CHAR_CODE("draw"), &HandleDrawIota);
+        reg(FOUR_CHAR_CODE("Iota"), FOUR_CHAR_CODE("strm"), &HandleStreamIota);
         settext("ab");
     }
     // A picture of the frame 0, 0, height, width: a filled rectangle, and
@@ -132,7 +137,11 @@ TEST_F(Pictures, TiffDataBecomesAPictureWithTheSamePixels) {
     Handle data;
     ASSERT_EQ(PtrToHand(tiff.data(), &data, Size(tiff.size())), noErr);
     const Handle object = insert(FOUR_CHAR_CODE("TIFF"), data);
-    EXPECT_EQ(WEGetObjectType(object), FOUR_CHAR_CODE("PICT"));
+    // A picture now, and so a field object with an id.
+    EXPECT_EQ(WEGetObjectType(object), FOUR_CHAR_CODE("Iota"));
+    const iotarec iota = loadrec<iotarec>(derefread(WEGetObjectDataHandle(object)));
+    EXPECT_EQ(iota.kind, FOUR_CHAR_CODE("PICT"));
+    EXPECT_EQ(iota.id, 100u);
     EXPECT_EQ(WEGetObjectSize(object).v, 3);
     EXPECT_EQ(WEGetObjectSize(object).h, 4);
     const Rect all{0, 0, 240, 320};
