@@ -291,18 +291,7 @@ void _WEStdDrawText(const void* text, SInt32 length, Fixed slop, JustStyleCode p
     }
     if (face & 0x80) {
         TextFace(face);
-        const UInt8* bytes = static_cast<const UInt8*>(text);
-        if (mainglobals.showgroups && !(length > 0 && bytes[0] == 13)) {
-            PenState pen;
-            GetPenState(&pen);
-            PenSize(2, 2);
-            Pattern grey;
-            PenPat(GetQDGlobalsGray(&grey));
-            MoveTo(p0.h, SInt16(p0.v + 2));
-            LineTo(SInt16(p0.h + TextWidth(text, 0, SInt16(std::min<SInt32>(length, 32767)))), SInt16(p0.v + 2));
-            SetPenState(&pen);
-            MoveTo(p1.h, p1.v);
-        }
+        wedrawgroupmark(p0, p1, TextWidth(text, 0, SInt16(std::min<SInt32>(length, 32767))), text, length);
     }
 }
 
@@ -403,6 +392,20 @@ SInt32 wepenindent(const WELine& line, const WERuler& ruler, WEReference we) {
 
 SInt32 _WECalcPenIndent(SInt32 lineIndex, const WERuler& ruler, WEReference we) {
     return wepenindent(welines(werec(we))[lineIndex], ruler, we);
+}
+
+void wedrawgroupmark(Point p0, Point p1, SInt32 width, const void* text, SInt32 length) {
+    const UInt8* bytes = static_cast<const UInt8*>(text);
+    if (!mainglobals.showgroups || (length > 0 && bytes[0] == 13)) return;
+    PenState pen;
+    GetPenState(&pen);
+    PenSize(2, 2);
+    Pattern grey;
+    PenPat(GetQDGlobalsGray(&grey));
+    MoveTo(p0.h, SInt16(p0.v + 2));
+    LineTo(SInt16(std::clamp<SInt32>(p0.h + width, -32767, 32767)), SInt16(p0.v + 2));
+    SetPenState(&pen);
+    MoveTo(p1.h, p1.v);
 }
 
 void _WEDrawBorder(SInt16 length, UInt8 style) {

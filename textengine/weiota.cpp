@@ -22,13 +22,7 @@ constexpr UInt32 kindHLnk = FOUR_CHAR_CODE("HLnk");
 constexpr UInt32 linkText = FOUR_CHAR_CODE("TLnk"), linkImage = FOUR_CHAR_CODE("ILnk"),
                  linkAnchor = FOUR_CHAR_CODE("ALnk");
 
-WEObjectDesc loaddesc(Handle object) {
-    WEObjectDesc d{};
-    Size size = 0;
-    const UInt8* p = object ? derefreadsize(object, &size) : nullptr;
-    if (p && size >= Size(sizeof d)) std::memcpy(&d, p, sizeof d);
-    return d;
-}
+WEObjectDesc loaddesc(Handle object) { return weloaddesc(object); }
 
 // The iota record of a descriptor's data; false when the data holds none.
 bool readiota(Handle data, iotarec* out) {
@@ -167,6 +161,37 @@ OSErr copypicture(Handle picture, Handle* out) {
     const UInt8* p = picture ? derefreadsize(picture, &size) : nullptr;
     if (!p) return nilHandleErr;
     return PtrToHand(p, out, size);
+}
+
+// Purpose 2: a packed deep copy under the record's own kind. The clipboard
+// and drags: a copy of a picture (or an image link's data) as 'PICT', and an
+// empty result for anything else, never the record with its handles.
+OSErr streamiota(SInt16 purpose, FlavorType* flavor, Handle* data, Handle object, bool legacy) {
+    const WEObjectDesc d = loaddesc(object);
+    iotarec iota;
+    if (!readiota(d.objectDataHandle, &iota)) return weNotHandledErr;
+    if (*data) DisposeHandle(*data);
+    *data = Handle();
+    const FlavorType own = legacy ? kindiota : kindIota;
+    if (purpose == 2) {
+        Handle copy = d.objectDataHandle;
+        if (OSErr err = legacy ? dupelegacyiota(&copy) : dupeiota(&copy)) return err;
+        if (OSErr err = legacy ? packlegacyiota(copy) : packiota(copy)) {
+            DisposeHandle(copy);
+            return err;
+        }
+        *data = copy;
+        *flavor = own;
+        return noErr;
+    }
+    const bool picture = iota.kind == kindPICT || (!legacy && linkkind(iota) == linkImage);
+    if (picture && iota.data) {
+        *flavor = kindPICT;
+        return copypicture(iota.data, data);
+    }
+    *flavor = own;
+    *data = NewHandle(0);
+    return *data ? OSErr(noErr) : OSErr(memFullErr);
 }
 
 } // namespace
@@ -314,31 +339,7 @@ OSErr HandleDrawIota(const Rect* rect, Handle object) {
 }
 
 OSErr HandleStreamIota(SInt16 purpose, FlavorType* flavor, Handle* data, Handle object) {
-    const WEObjectDesc d = loaddesc(object);
-    iotarec iota;
-    if (!readiota(d.objectDataHandle, &iota)) return weNotHandledErr;
-    if (*data) DisposeHandle(*data);
-    *data = Handle();
-    if (purpose == 2) {
-        Handle copy = d.objectDataHandle;
-        if (OSErr err = dupeiota(&copy)) return err;
-        if (OSErr err = packiota(copy)) {
-            DisposeHandle(copy);
-            return err;
-        }
-        *data = copy;
-        *flavor = kindIota;
-        return noErr;
-    }
-    if (iota.kind == kindPICT || (linkkind(iota) == linkImage && iota.data)) {
-        *flavor = kindPICT;
-        return copypicture(iota.data, data);
-    }
-    // Text links and anchors carry nothing to the clipboard or a drag: an
-    // empty result, never the record with its handles.
-    *flavor = kindIota;
-    *data = NewHandle(0);
-    return *data ? OSErr(noErr) : OSErr(memFullErr);
+    return streamiota(purpose, flavor, data, object, false);
 }
 
 // --- legacy objects ----------------------------------------------------------------------------
@@ -387,29 +388,7 @@ OSErr HandleDrawLegacyIota(const Rect* rect, Handle object) {
 }
 
 OSErr HandleStreamLegacyIota(SInt16 purpose, FlavorType* flavor, Handle* data, Handle object) {
-    const WEObjectDesc d = loaddesc(object);
-    iotarec iota;
-    if (!readiota(d.objectDataHandle, &iota)) return weNotHandledErr;
-    if (*data) DisposeHandle(*data);
-    *data = Handle();
-    if (purpose == 2) {
-        Handle copy = d.objectDataHandle;
-        if (OSErr err = dupelegacyiota(&copy)) return err;
-        if (OSErr err = packlegacyiota(copy)) {
-            DisposeHandle(copy);
-            return err;
-        }
-        *data = copy;
-        *flavor = kindiota;
-        return noErr;
-    }
-    if (iota.kind == kindPICT && iota.data) {
-        *flavor = kindPICT;
-        return copypicture(iota.data, data);
-    }
-    *flavor = kindiota;
-    *data = NewHandle(0);
-    return *data ? OSErr(noErr) : OSErr(memFullErr);
+    return streamiota(purpose, flavor, data, object, true);
 }
 
 // --- installers --------------------------------------------------------------------------------

@@ -29,13 +29,7 @@ const WESelectorRow handlerselectors[] = {
 
 WEObjectDesc* desc(Handle object) { return object ? derefas<WEObjectDesc>(object) : nullptr; }
 
-WEObjectDesc loaddesc(Handle object) {
-    WEObjectDesc d{};
-    Size size = 0;
-    const UInt8* p = object ? derefreadsize(object, &size) : nullptr;
-    if (p && size >= Size(sizeof d)) std::memcpy(&d, p, sizeof d);
-    return d;
-}
+WEObjectDesc loaddesc(Handle object) { return weloaddesc(object); }
 
 Size rowcount(Handle table) { return table ? GetHandleSize(table) / Size(sizeof(WEObjectHandlerEntry)) : 0; }
 
@@ -60,28 +54,10 @@ Handle* tablefield(WEReference we) {
     return r ? &r->objectHandlers : nullptr;
 }
 
-// --- a property list: entries {creator, tag, size} and the bytes ------------------------------
-
-struct propheader {
-    OSType creator;
-    OSType tag;
-    UInt32 size;
-};
+using propheader = wepropertyheader;
 
 SInt32 findprop(Handle block, OSType creator, OSType tag, UInt32* size) {
-    Size total = 0;
-    const UInt8* p = block ? derefreadsize(block, &total) : nullptr;
-    for (Size at = 0; p && at + Size(sizeof(propheader)) <= total;) {
-        propheader h;
-        std::memcpy(&h, p + at, sizeof h);
-        if (Size(h.size) > total - at - Size(sizeof h)) return -1;
-        if (h.creator == creator && h.tag == tag) {
-            *size = h.size;
-            return SInt32(at);
-        }
-        at += Size(sizeof h) + Size(h.size);
-    }
-    return -1;
+    return wefindproperty(block, creator, tag, size);
 }
 
 // Undo and redraw around a change of the object's measures.
@@ -556,6 +532,14 @@ OSErr _WEStreamObject(SInt16 purpose, FlavorType* flavor, Handle* data, Boolean*
         *disposeData = false;
     }
     return noErr;
+}
+
+WEObjectDesc weloaddesc(Handle object) {
+    WEObjectDesc d{};
+    Size size = 0;
+    const UInt8* p = object ? derefreadsize(object, &size) : nullptr;
+    if (p && size >= Size(sizeof d)) std::memcpy(&d, p, sizeof d);
+    return d;
 }
 
 void wesetobjectkind(Handle object, FlavorType kind) {

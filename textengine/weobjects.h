@@ -119,6 +119,8 @@ Boolean _WEHoverObject(SInt16 code, Point mouse, RgnHandle region, Handle object
 // caller still owns what *data is (false: it is the object's own data).
 OSErr _WEStreamObject(SInt16 purpose, FlavorType* flavor, Handle* data, Boolean* disposeData, Handle object);
 
+// A copy of the descriptor (cleared for a null or stale handle).
+WEObjectDesc weloaddesc(Handle object);
 // Gives the object another kind, and the handlers of that kind.
 void wesetobjectkind(Handle object, FlavorType kind);
 

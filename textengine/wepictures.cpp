@@ -22,13 +22,7 @@ SInt32 picturedescent;
 
 UInt32 be32(const UInt8* p) { return (UInt32(p[0]) << 24) | (UInt32(p[1]) << 16) | (UInt32(p[2]) << 8) | p[3]; }
 
-WEObjectDesc loaddesc(Handle object) {
-    WEObjectDesc d{};
-    Size size = 0;
-    const UInt8* p = object ? derefreadsize(object, &size) : nullptr;
-    if (p && size >= Size(sizeof d)) std::memcpy(&d, p, sizeof d);
-    return d;
-}
+WEObjectDesc loaddesc(Handle object) { return weloaddesc(object); }
 
 // Clips to the current clip intersected with a rectangle; gives the old clip
 // back when it goes.

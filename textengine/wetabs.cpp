@@ -242,17 +242,7 @@ void WETabDrawText(const void* textptr, SInt32 length, Fixed slop, JustStyleCode
     }
     if (group) {
         TextFace(face);
-        if (mainglobals.showgroups && !(length > 0 && text[0] == 13)) {
-            PenState pen;
-            GetPenState(&pen);
-            PenSize(2, 2);
-            Pattern pattern;
-            PenPat(GetQDGlobalsGray(&pattern));
-            MoveTo(p0.h, s16(p0.v + 2));
-            LineTo(s16(p0.h + piecewidth(text, length) + extra), s16(p0.v + 2));
-            SetPenState(&pen);
-            MoveTo(p1.h, p1.v);
-        }
+        wedrawgroupmark(p0, p1, piecewidth(text, length) + extra, text, length);
     }
 }
 
