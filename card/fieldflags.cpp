@@ -22,7 +22,10 @@ void setfieldwrap(Handle partlist, SInt16 index, WEReference we, bool dontwrap, 
 
 void setfieldtabs(Handle partlist, SInt16 index, WEReference we, bool allowtabs, SInt16 tabsize) {
     if (!we) return;
-    WEInstallTabHooks(we, allowtabs ? tabsize : 0);
+    if (allowtabs)
+        (void)WEInstallTabHooks(we, tabsize);  // fails only for a dead record
+    else
+        (void)WERemoveTabHooks(we);
     (void)WECalText(we);  // as above
     recalcfldscroll(partlist, index, we);
 }

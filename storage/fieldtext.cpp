@@ -17,6 +17,7 @@
 #include "storage/dupe.h"
 #include "storage/partlists.h"
 #include "textengine/we.h"
+#include "textengine/weobjects.h"
 
 #include <algorithm>
 #include <array>
@@ -701,10 +702,10 @@ bool GetWERecSpotMargin(WEReference we, SInt32* value) {
 }
 
 void WEInstallObjectHandlers(WEReference we) {
-    InstallPictureObject(we);
-    InstallTIFFObject(we);
-    InstallHyperlinkObjects(we);
-    InstallIotaObject(we);
+    (void)InstallPictureObject(we);  // a registration fails only without memory: the kind draws as a frame
+    (void)InstallTIFFObject(we);
+    (void)InstallHyperlinkObjects(we);
+    (void)InstallIotaObject(we);
 }
 
 OSErr fieldtextcopy(const spot* part, Handle* text) {

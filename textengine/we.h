@@ -316,9 +316,21 @@ OSErr WESetOneAttribute(SInt32 start, SInt32 end, FourCharCode tag, const void* 
 // Which candidates occur over the range, and whether the value is one.
 OSErr WEMatchAttributes(SInt32 start, SInt32 end, FourCharCode tag, Size size, SInt32 candidateCount,
                         const void* candidates, Boolean* matches, Boolean* continuous, WEReference we);
-// Hooks and embedded objects: nothing to install yet.
-void WEInstallTabHooks(WEReference we, SInt16 setting);
-void InstallPictureObject(WEReference we);
-void InstallTIFFObject(WEReference we);
-void InstallHyperlinkObjects(WEReference we);
-void InstallIotaObject(WEReference we);
+// --- tabs (wetabs.cpp) -----------------------------------------------------------------------
+// Installs the tab hooks (a field that does not wrap keeps return-only
+// breaks), marks the record with property ('ZIZI', 'tabs') and sets its tab
+// width ('tbsz') to tabWidth, or to the global tabSize for 0; while pasting
+// the width is left alone. Stops at the first error.
+OSErr WEInstallTabHooks(WEReference we, SInt16 tabWidth);
+// The standard hooks come back; the width and the mark go.
+OSErr WERemoveTabHooks(WEReference we);
+Boolean WEIsTabHooks(WEReference we);
+// 'tbsz', or 36 for a record without one.
+SInt32 WEGetTabSize(WEReference we);
+// Stores the width (the global tabSize for 0); nothing while pasting.
+OSErr WESetTabSize(SInt32 width, WEReference we);
+// Every live text record of the open windows' fields takes the global tabSize
+// (nothing while pasting).
+void resetglobaltabs();
+Boolean parsingRTF();
+void setParsingRTF(Boolean flag);

@@ -5,6 +5,7 @@
 #include "platform/quickdraw/modes.h"
 #include "render/pens.h"
 #include "shell/mainglobals.h"
+#include "textengine/wehooks.h"
 #include "textengine/weprivate.h"
 
 #include <algorithm>
@@ -274,44 +275,23 @@ void _WEStdDrawText(const void* text, SInt32 length, Fixed slop, JustStyleCode p
     GrafPtr port = GetQDPort();
     const Style face = GetPortTextFace(port);
     if (face & 0x80) TextFace(Style(face & 0x7F));
-    // A custom underline style draws as a single underline for now.
-    bool custom = false;
+    FourCharCode tag = 0;
     if (WERec* r = werec(we)) {
         const SInt32 offset = SInt32(static_cast<const UInt8*>(text) - wetext(r));
-        if (offset >= 0 && offset <= r->textLength) {
-            WERunAttributes run;
-            _WEGetExtRunInfo(offset, &run, we);
-            custom = run.runAttrs.tsUnderlineStyle != 0 && !(face & underline);
-        }
+        if (offset >= 0 && offset <= r->textLength) tag = weunderlinetag(offset, we);
     }
     Point p0;
     GetPen(&p0);
     DrawJustified(text, length, slop, position, one, one);
     Point p1;
     GetPen(&p1);
-    if (custom && p1.h > p0.h) {
-        PenState pen;
-        GetPenState(&pen);
-        PenNormal();
-        MoveTo(p0.h, SInt16(p0.v + 1));
-        LineTo(SInt16(p1.h - 1), SInt16(p0.v + 1));
-        SetPenState(&pen);
+    if (tag) {
+        wedrawunderline(tag, p0, p1, text, length, position);
         MoveTo(p1.h, p1.v);
     }
     if (face & 0x80) {
         TextFace(face);
-        const UInt8* bytes = static_cast<const UInt8*>(text);
-        if (mainglobals.showgroups && !(length > 0 && bytes[0] == 13)) {
-            PenState pen;
-            GetPenState(&pen);
-            PenSize(2, 2);
-            Pattern grey;
-            PenPat(GetQDGlobalsGray(&grey));
-            MoveTo(p0.h, SInt16(p0.v + 2));
-            LineTo(SInt16(p0.h + TextWidth(text, 0, SInt16(std::min<SInt32>(length, 32767)))), SInt16(p0.v + 2));
-            SetPenState(&pen);
-            MoveTo(p1.h, p1.v);
-        }
+        wedrawgroupmark(p0, p1, TextWidth(text, 0, SInt16(std::min<SInt32>(length, 32767))), text, length);
     }
 }
 
@@ -412,6 +392,20 @@ SInt32 wepenindent(const WELine& line, const WERuler& ruler, WEReference we) {
 
 SInt32 _WECalcPenIndent(SInt32 lineIndex, const WERuler& ruler, WEReference we) {
     return wepenindent(welines(werec(we))[lineIndex], ruler, we);
+}
+
+void wedrawgroupmark(Point p0, Point p1, SInt32 width, const void* text, SInt32 length) {
+    const UInt8* bytes = static_cast<const UInt8*>(text);
+    if (!mainglobals.showgroups || (length > 0 && bytes[0] == 13)) return;
+    PenState pen;
+    GetPenState(&pen);
+    PenSize(2, 2);
+    Pattern grey;
+    PenPat(GetQDGlobalsGray(&grey));
+    MoveTo(p0.h, SInt16(p0.v + 2));
+    LineTo(SInt16(std::clamp<SInt32>(p0.h + width, -32767, 32767)), SInt16(p0.v + 2));
+    SetPenState(&pen);
+    MoveTo(p1.h, p1.v);
 }
 
 void _WEDrawBorder(SInt16 length, UInt8 style) {

@@ -2,6 +2,7 @@
 // 'SOUP', 'FISH', the engine scraps, 'utxt', 'UTF8') comes from WEStreamRange.
 #include "platform/textutils.h"
 #include "storage/records.h"
+#include "textengine/weobjects.h"
 #include "textengine/weprivate.h"
 #include "textengine/werichtext.h"
 
@@ -66,10 +67,40 @@ OSErr _WEBuildSTXT(SInt32 start, SInt32 end, Handle h, WEReference we) {
     return noErr;
 }
 
-OSErr _WEBuildSoup(SInt32, SInt32, SInt16, Handle h, WEReference) {
-    // No object kinds are registered: a range holds no objects.
+OSErr _WEBuildSoup(SInt32 start, SInt32 end, SInt16 purpose, Handle h, WEReference we) {
     SetHandleSize(h, 0);
-    return MemError();
+    if (OSErr err = MemError()) return err;
+    Handle object;
+    for (SInt32 at = WEFindNextObject(start - 1, &object, we); at >= 0 && at < end;
+         at = WEFindNextObject(at, &object, we)) {
+        Handle data = NewHandle(0);
+        if (!data) return memFullErr;
+        FlavorType flavor = 0;
+        Boolean dispose = true;
+        OSErr err = _WEStreamObject(purpose, &flavor, &data, &dispose, object);
+        if (!err) {
+            Size size = 0;
+            const UInt8* bytes = data ? derefreadsize(data, &size) : nullptr;
+            const Point extent = WEGetObjectSize(object);
+            UInt8 header[24] = {};
+            const SInt32 offset = at - start;
+            const UInt32 n = UInt32(size);
+            const SInt16 fields[4] = {extent.v, extent.h, WEGetObjectBaseline(object), 0};
+            std::memcpy(header, &offset, 4);
+            std::memcpy(header + 4, &flavor, 4);
+            std::memcpy(header + 12, &n, 4);
+            std::memcpy(header + 16, fields, 8);
+            err = PtrAndHand(header, h, sizeof header);
+            if (!err && size > 0) {
+                // The object's own data may be the handle: copy it out first.
+                std::vector<UInt8> copy(bytes, bytes + size);
+                err = PtrAndHand(copy.data(), h, size);
+            }
+        }
+        if (dispose && data) DisposeHandle(data);
+        if (err) return err;
+    }
+    return noErr;
 }
 
 OSErr WEStreamRange(SInt32 start, SInt32 end, FourCharCode flavor, UInt32 flags, Handle out, WEReference we) {

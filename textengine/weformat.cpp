@@ -3,6 +3,7 @@
 // soup. Nothing here records undo or redraws. Every count, index and offset
 // of a flavor is checked against its handle.
 #include "storage/records.h"
+#include "textengine/weobjects.h"
 #include "textengine/weprivate.h"
 
 #include <algorithm>
@@ -106,14 +107,54 @@ OSErr _WEApplyTextEditStyleScrap(SInt32 start, SInt32 end, Handle scrap, WERefer
     return noErr;
 }
 
-OSErr _WEApplySoup(SInt32, Handle soup, WEReference we) {
-    if (!werec(we) || !soup) return nilHandleErr;
-    // Walks the entries; each would make an object of its kind, and none is
-    // registered. A size past the end ends the walk like a negative one.
+OSErr _WEApplySoup(SInt32 start, Handle soup, WEReference we) {
+    WERec* r = werec(we);
+    if (!r || !soup) return nilHandleErr;
+    const SInt16 options = wefeature(r, weFUseTempMem) ? 2 : 0;
     const Size size = GetHandleSize(soup);
     for (Size at = 0; at + 24 <= size;) {
-        const SInt32 n = loadrec<SInt32>(derefread(soup) + at + 12);
+        const UInt8* entry = derefread(soup) + at;
+        const SInt32 offset = loadrec<SInt32>(entry);
+        const FlavorType kind = loadrec<UInt32>(entry + 4);
+        const SInt32 n = loadrec<SInt32>(entry + 12);
+        const SInt16 height = loadrec<SInt16>(entry + 16), width = loadrec<SInt16>(entry + 18);
+        const SInt16 baseline = loadrec<SInt16>(entry + 20);
+        // A negative size ends the walk, and so does one past the end.
         if (n < 0 || n > size - at - 24) break;
+        // A link record names handles of the process that made it: it never
+        // comes from a soup.
+        if (kind == FOUR_CHAR_CODE("TLnk") || kind == FOUR_CHAR_CODE("ILnk") || kind == FOUR_CHAR_CODE("ALnk")) {
+            at += 24 + n;
+            continue;
+        }
+        Handle data;
+        if (OSErr err = _WEAllocate(n, options, &data)) return err;
+        if (n) std::memcpy(deref(data), derefread(soup) + at + 24, std::size_t(n));
+        const SInt64 target = SInt64(start) + offset;
+        r = werec(we);
+        // Only an object character takes an object.
+        if (target < 0 || target >= r->textLength || wetext(r)[target] != 1) {
+            DisposeHandle(data);
+            at += 24 + n;
+            continue;
+        }
+        Handle object;
+        if (OSErr err = _WENewObject(kind, data, SInt32(target), we, &object)) {
+            DisposeHandle(data);
+            return err;
+        }
+        if (!parsingRTF()) {
+            if (WEObjectDesc* d = derefas<WEObjectDesc>(object)) {
+                d->objectSize = Point{height, width};
+                d->objectBaseline = baseline;
+            }
+        }
+        WEStyle style{};
+        style.tsObject = object;
+        if (OSErr err = _WESetStyleRange(SInt32(target), SInt32(target) + 1, weDoObject, &style, we)) {
+            _WEFreeObject(object);
+            return err;
+        }
         at += 24 + n;
     }
     return noErr;

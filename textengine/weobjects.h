@@ -1,7 +1,10 @@
 // Embedded objects of styled text: what the player reads of them.
 #pragma once
 
+#include "platform/drag.h"
+#include "platform/files.h"
 #include "platform/mactypes.h"
+#include "platform/quickdraw.h"
 #include "textengine/werec.h"
 
 // The number of objects embedded in the record's text.
@@ -18,46 +21,173 @@ UInt32 GetLinkType(Handle iota);
 // left as they are.
 void weremeasurelink(const WEStyle& style, WEReference we);
 
+// --- objects (weobjects.cpp) -------------------------------------------------------------------
+// Result codes of the object layer.
+enum : OSErr { weHandlerNotFoundErr = -1717, weBadObjectKindErr = -9478 };
+
+#pragma pack(push, 2)
+// An object's measures: what a new handler may set.
+struct WEObjectPlacement {
+    SInt16 height;
+    SInt16 width;
+    SInt16 baseline;
+};
+// A row of a handler table: the kind, six procedure references (new, free,
+// draw, click, stream, hover) and the kind's reference value.
+struct WEObjectHandlerEntry {
+    UInt32 kind;
+    UInt32 newHandler, freeHandler, drawHandler, clickHandler, streamHandler, hoverHandler;
+    SInt32 refCon;
+};
+static_assert(sizeof(WEObjectHandlerEntry) == 32);
+#pragma pack(pop)
+
+// Handler procedures (the object's descriptor last).
+using WENewObjectProcPtr = OSErr (*)(WEObjectPlacement* size, Handle object);
+using WEDisposeObjectProcPtr = OSErr (*)(Handle object);
+using WEDrawObjectProcPtr = OSErr (*)(const Rect* rect, Handle object);
+// Modifiers: bit 1 a repeated click, bit 2 a click on the object itself.
+using WEClickObjectProcPtr = Boolean (*)(Point hitPoint, UInt16 modifiers, UInt32 clickTime, Handle object);
+// Puts the object's data as a flavor into *data (the engine's handle, which
+// the handler may replace); purpose 0 clipboard, 1 drag, 2 internal copy.
+// -1708 asks for the object's own data under its kind.
+using WEStreamObjectProcPtr = OSErr (*)(SInt16 purpose, FlavorType* flavor, Handle* data, Handle object);
+// code 0 entered, 1 still over, 2 left; 0 means the handler set the cursor.
+using WEHoverObjectProcPtr = OSErr (*)(SInt16 code, Point mouse, RgnHandle region, Handle object);
+
+// Accessors.
+FlavorType WEGetObjectType(Handle object);
+Handle WEGetObjectDataHandle(Handle object);
+WEReference WEGetObjectOwner(Handle object);
+SInt32 WEGetObjectRefCon(Handle object);
+void WESetObjectRefCon(Handle object, SInt32 refCon);
+// Replaces the field only: the old data is not disposed.
+void WESetObjectDataHandle(Handle object, Handle data);
+SInt32 WEGetObjectOffset(Handle object);
+// {height, width}.
+Point WEGetObjectSize(Handle object);
+SInt16 WEGetObjectBaseline(Handle object);
+// Undoable (action kind 12) and redrawn; -9476 on a read-only record;
+// nothing when the values are unchanged.
+OSErr WESetObjectSize(Handle object, Point size);
+OSErr WESetObjectBaseline(Handle object, SInt16 baseline);
+OSErr WESetObjectPlacement(Handle object, const WEObjectPlacement* placement);
+// The object's frame in port coordinates; -9477 when its character's run
+// does not hold it.
+OSErr WEGetObjectFrame(Handle object, LongRect* frame);
+// The object's own properties; -5751 without them.
+OSErr WESetObjectProperty(Handle object, OSType creator, OSType tag, Size size, const void* data);
+OSErr WEGetObjectProperty(Handle object, OSType creator, OSType tag, Size size, Size* actualSize, void* data);
+OSErr WEGetObjectPropertySize(Handle object, OSType creator, OSType tag, Size* size);
+OSErr WERemoveObjectProperty(Handle object, OSType creator, OSType tag);
+
+// Lookups (record last).
+OSErr WEGetObjectAtOffset(SInt32 offset, Handle* object, WEReference we);
+// The selection must be exactly one object.
+OSErr WEGetSelectedObject(Handle* object, WEReference we);
+// The offset of the first object after offset (-1 none); object may be null.
+SInt32 WEFindNextObject(SInt32 offset, Handle* object, WEReference we);
+// The offset of the last object before offset (-1: the text's end), -1 none.
+SInt32 WEFindPreviousObject(SInt32 offset, Handle* object, WEReference we);
+// The 1-based chain position of the object whose data is the handle; 0 none.
+SInt32 WEGetObjectIndex(Handle data, WEReference we);
+// The object at the 1-based chain position; false for 0 or past the chain.
+Boolean WEGetObjectByIndex(WEReference we, SInt32 index, Handle* object);
+// The 1-based position of the first descriptor at or after offset (the
+// sentinel counts); 0 only past the sentinel.
+SInt32 WECountObjectUpToOffset(WEReference we, SInt32 offset);
+
+// Handler tables: record 0 names the program-wide table.
+OSErr WEInstallObjectHandler(FlavorType kind, OSType selector, UInt32 procedure, WEReference we);
+OSErr WERemoveObjectHandler(FlavorType kind, OSType selector, UInt32 procedure, WEReference we);
+OSErr WEGetObjectHandler(FlavorType kind, OSType selector, UInt32* procedure, WEReference we);
+// The first row of the kind in the table, -1 none.
+SInt32 _WELookupObjectType(FlavorType kind, Handle table);
+// Kinds by index: the record's rows, then the global ones; -9478 past both.
+OSErr _WEGetIndObjectType(SInt32 index, FlavorType* kind, WEReference we);
+// Forgets every row of the program-wide table (for tests).
+void weforgetglobalobjecthandlers();
+
+// Life.
+OSErr _WENewObject(FlavorType kind, Handle data, SInt32 offset, WEReference we, Handle* object);
+// Inserts the object character at offset and attaches a new object to it;
+// size (not 0) overrides what the new handler chose.
+OSErr _WEInsertObjectAtOffset(SInt32 offset, FlavorType kind, Handle data, Point size, WEReference we);
+Boolean _WEClickObject(Point hitPoint, UInt16 modifiers, UInt32 clickTime, Handle object);
+Boolean _WEHoverObject(SInt16 code, Point mouse, RgnHandle region, Handle object);
+// *data: a handle of the caller's; on return *disposeData tells whether the
+// caller still owns what *data is (false: it is the object's own data).
+OSErr _WEStreamObject(SInt16 purpose, FlavorType* flavor, Handle* data, Boolean* disposeData, Handle object);
+
+// A copy of the descriptor (cleared for a null or stale handle).
+WEObjectDesc weloaddesc(Handle object);
+// Gives the object another kind, and the handlers of that kind.
+void wesetobjectkind(Handle object, FlavorType kind);
+
+// The player's kinds, registered on a record (0: globally).
+OSErr InstallPictureObject(WEReference we);
+OSErr InstallTIFFObject(WEReference we);
+OSErr InstallHyperlinkObjects(WEReference we);
+OSErr InstallIotaObject(WEReference we);
+void DisposePictureObject();
+void DisposeHyperLinkObject();
+void DisposeIotaObject();
+
+// --- pictures and images (wepictures.cpp) ---------------------------------------------------
+// Handlers of 'PICT' (callback slots 358-361) and 'TIFF' (363-365). A
+// picture is measured by its frame, lowered by the descent a comment of it
+// declares; valid TIFF data becomes a picture, other data stays a blank
+// 32 by 32 'TIFF' object.
+OSErr HandleNewPicture(WEObjectPlacement* size, Handle object);
+OSErr HandleDisposePicture(Handle object);
+OSErr HandleDrawPicture(const Rect* rect, Handle object);
+OSErr HandleStreamPicture(SInt16 purpose, FlavorType* flavor, Handle* data, Handle object);
+OSErr HandleNewTIFF(WEObjectPlacement* size, Handle object);
+OSErr HandleDisposeTIFF(Handle object);
+OSErr HandleDrawTIFF(const Rect* rect, Handle object);
+// The comment procedure used while a picture is measured.
+void _WEProcessPictureComment(SInt16 kind, SInt16 dataSize, Handle dataHandle);
+// Whether a comment declares a descent (kind 100 with its marker and more
+// than 11 bytes, or kind 498 of 24 bytes with its marker); values big-endian.
+bool wepicturedescent(const UInt8* data, Size size, SInt16 kind, SInt32* descent);
+// Height and width from the picture's frame, baseline from its declared
+// descent, measured in port (or the current port).
+OSErr wemeasurepicture(PicHandle picture, GrafPtr port, WEObjectPlacement* size);
+// A handle data reference: the handle, the file name (length byte first; a
+// single 0 byte for none), then the 'ftyp', 'mime' and 'data' atoms asked
+// for (the last only without a data handle). 0 on any failure.
+Handle createHandleDataRefWithExtensions(Handle data, ConstStr255Param fileName, OSType fileType,
+                                         ConstStr255Param mimeType, Ptr initData);
+Handle MyCreateDataReferenceHandle(Handle data);
+OSErr AddFilenamingExtension(Handle ref, ConstStr255Param fileName);
+OSErr AddMacOSFileTypeDataRefExtension(Handle ref, OSType fileType);
+OSErr AddMIMETypeDataRefExtension(Handle ref, ConstStr255Param mimeType);
+OSErr AddInitDataDataRefExtension(Handle ref, Ptr initData);
+// Image data of a type ('JPEG', 'PNGf' ...) through its importer.
+OSErr getimagebounds(Handle data, OSType type, Rect* bounds);
+OSErr drawimagedata(Handle data, OSType type, const Rect* rect, RgnHandle clip);
+OSErr getimagefilebounds(const FSSpec* file, Rect* bounds);
+
 // Procedures handed to the platform through the callback table.
-// Not built yet (stand-ins): embedded objects of the programming interface
-// and the handlers of pictures, images, legacy objects and field objects.
+// Not built yet (stand-ins): the click on a bare picture, legacy objects and
+// field objects.
 void WEInsertObject();
-void WEGetObjectAtOffset();
-void WEGetSelectedObject();
-void WEGetObjectOffset();
-void WEGetObjectRefCon();
-void WESetObjectRefCon();
-void WEGetObjectProperty();
-void WESetObjectProperty();
-void WERemoveObjectProperty();
-void WEGetObjectFrame();
-void WEGetObjectBaseline();
-void WESetObjectBaseline();
-void WEGetObjectSize();
-void WESetObjectSize();
-void WESetObjectPlacement();
-void WEGetObjectOwner();
-void WEGetObjectType();
-void WEFindNextObject();
-void WEFindPreviousObject();
-void WEGetObjectDataHandle();
-void WESetObjectDataHandle();
-void WEGetObjectByIndex();
-void HandleNewPicture();
-void HandleDisposePicture();
-void HandleDrawPicture();
-void HandleStreamPicture();
 void HandleClickPicture();
-void HandleNewTIFF();
-void HandleDisposeTIFF();
-void HandleDrawTIFF();
-void HandleNewLegacyIota();
-void HandleDisposeLegacyIota();
-void HandleDrawLegacyIota();
-void HandleStreamLegacyIota();
 void HandleClickLegacyIota();
-void HandleNewIota();
-void HandleDisposeIota();
-void HandleDrawIota();
-void HandleStreamIota();
 void HandleClickIota();
+
+// --- field objects (weiota.cpp) ----------------------------------------------------------------
+// Handlers of 'TLnk', 'ILnk', 'ALnk' and 'Iota' (slots 466-468, 473-476):
+// a link record or a picture becomes an iota record with the next id of the
+// field (at least 100); an 'Iota' record comes back from its stored form
+// with its own id. Stream purpose 2 packs a copy; the clipboard and drags
+// get a picture's copy as 'PICT', an empty 'Iota' for other objects.
+OSErr HandleNewIota(WEObjectPlacement* size, Handle object);
+OSErr HandleDisposeIota(Handle object);
+OSErr HandleDrawIota(const Rect* rect, Handle object);
+OSErr HandleStreamIota(SInt16 purpose, FlavorType* flavor, Handle* data, Handle object);
+// The legacy kind 'iota' (slots 366-369).
+OSErr HandleNewLegacyIota(WEObjectPlacement* size, Handle object);
+OSErr HandleDisposeLegacyIota(Handle object);
+OSErr HandleDrawLegacyIota(const Rect* rect, Handle object);
+OSErr HandleStreamLegacyIota(SInt16 purpose, FlavorType* flavor, Handle* data, Handle object);

@@ -53,6 +53,14 @@ OSErr _WESetField(const WESelectorRow* table, OSType tag, const void* value, voi
 // null handle.
 OSErr _WECopyAEDescData(const AEDesc* desc, Handle h);
 void _WESetStandardHooks(WEReference we);
+// Property lists (a record's and an object's): items {creator, tag, size}
+// and the data, back to back. The offset of the item in the block, or -1.
+struct wepropertyheader {
+    OSType creator;
+    OSType tag;
+    UInt32 size;
+};
+SInt32 wefindproperty(Handle block, OSType creator, OSType tag, UInt32* size);
 // The standard click loop: scrolls while a click is held outside the view.
 Boolean _WEStdClickLoop(WEReference we);
 // The standard drop-area hilite: marks the record as tracking a drop.
@@ -175,6 +183,9 @@ SInt32 _WECalcPenIndent(SInt32 line, const WERuler& ruler, WEReference we);
 // The same for a line record (one that need not be in the table yet).
 SInt32 wepenindent(const WELine& line, const WERuler& ruler, WEReference we);
 void _WEDrawBorder(SInt16 length, UInt8 style);
+// Marks grouped text: a 2-pixel grey line under it from p0 across width
+// pixels, unless the text begins with a return; the pen ends at p1.
+void wedrawgroupmark(Point p0, Point p1, SInt32 width, const void* text, SInt32 length);
 void _WEStdDrawText(const void* text, SInt32 length, Fixed slop, JustStyleCode position, WEReference we);
 SInt32 _WEStdPixelToChar(const void* text, SInt32 length, Fixed slop, Fixed* width, SInt8* edge,
                          JustStyleCode position, Fixed hpos, WEReference we);
@@ -235,9 +246,13 @@ OSErr _WEInsertLine(SInt32 index, const WELine* line, WEReference we);
 void _WEBumpOrigin(SInt32 index, SInt32 delta, WEReference we);
 void _WEColorizedErase(const Rect* r, WEReference we);
 
-// --- embedded objects (weobjects_standin.cpp until the object layer lands) -------------
-void _WEFreeObject(Handle object);
-void _WEDrawObject(Handle object);
+// --- embedded objects (weobjects.cpp) ------------------------------------------------------
+// Unlinks the object, frees its data (through its kind's free handler when
+// there is one), its properties and the descriptor.
+OSErr _WEFreeObject(Handle object);
+// Draws the object with the pen on the baseline at its left edge (a frame for
+// a kind without handlers) and leaves the pen at its right edge.
+OSErr _WEDrawObject(Handle object);
 
 // --- undo and redo (weundo.cpp) ---------------------------------------------------------
 #pragma pack(push, 2)

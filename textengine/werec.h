@@ -114,19 +114,23 @@ struct WERulerEntry {
 static_assert(sizeof(WERulerEntry) == 164);
 
 // An embedded object's descriptor (the chain's sentinel has the same layout).
+// Descriptors are chained in text order; the last one is the sentinel, whose
+// offset stays at textLength + 1.
 struct WEObjectDesc {
-    UInt32 objectType;
-    Handle objectDataHandle;
-    Point objectSize;       // v height, h width
-    SInt16 objectBaseline;
     Handle objectNext;
     Handle objectPrevious;
     SInt32 objectOffset;
+    UInt32 objectType;
+    Handle objectDataHandle;
+    Handle objectHandlers;     // the table the kind was found in (0: none)
+    SInt32 objectHandlerRow;   // the kind's row in it (-1: none)
+    Handle objectOwner;        // the record
     SInt32 objectRefCon;
     Handle objectProperties;
-    Handle objectHandlers;
+    Point objectSize;          // v height, h width
+    SInt16 objectBaseline;     // the bottom lies this far above the baseline
 };
-static_assert(sizeof(WEObjectDesc) == 38);
+static_assert(sizeof(WEObjectDesc) == 46);
 
 constexpr int weHookCount = 22;
 

@@ -74,29 +74,9 @@ const WESelectorRow mainselectors[] = {
 #undef WEFIELD
 static_assert(sizeof mainselectors / sizeof mainselectors[0] == 30);
 
-// Properties: items {creator, tag, size, data} back to back in one block.
-struct propertyheader {
-    OSType creator;
-    OSType tag;
-    UInt32 size;
-};
+using propertyheader = wepropertyheader;
 
-// Offset of the item in the block, or -1.
-SInt32 findproperty(Handle block, OSType creator, OSType tag, UInt32* size) {
-    Size total = 0;
-    const UInt8* p = derefreadsize(block, &total);
-    Size at = 0;
-    while (p && at + Size(sizeof(propertyheader)) <= total) {
-        propertyheader h;
-        std::memcpy(&h, p + at, sizeof h);
-        if (h.creator == creator && h.tag == tag) {
-            if (size) *size = h.size;
-            return SInt32(at);
-        }
-        at += Size(sizeof h) + Size(h.size);
-    }
-    return -1;
-}
+SInt32 findproperty(Handle block, OSType creator, OSType tag, UInt32* size) { return wefindproperty(block, creator, tag, size); }
 
 void freeobjects(WERec* r) {
     for (SInt32 i = 0; i < r->nStyles; ++i) {
@@ -714,4 +694,20 @@ OSErr _WEStdHiliteDropArea(UInt32, Boolean show, WEReference we) {
     if (show) return WESetProperty(FOUR_CHAR_CODE("ZIZI"), FOUR_CHAR_CODE("trak"), 1, &one, we);
     WERemoveProperty(FOUR_CHAR_CODE("ZIZI"), FOUR_CHAR_CODE("trak"), we);
     return noErr;
+}
+
+SInt32 wefindproperty(Handle block, OSType creator, OSType tag, UInt32* size) {
+    Size total = 0;
+    const UInt8* p = block ? derefreadsize(block, &total) : nullptr;
+    for (Size at = 0; p && at + Size(sizeof(wepropertyheader)) <= total;) {
+        wepropertyheader h;
+        std::memcpy(&h, p + at, sizeof h);
+        if (Size(h.size) > total - at - Size(sizeof h)) return -1;  // a damaged list ends here
+        if (h.creator == creator && h.tag == tag) {
+            if (size) *size = h.size;
+            return SInt32(at);
+        }
+        at += Size(sizeof h) + Size(h.size);
+    }
+    return -1;
 }

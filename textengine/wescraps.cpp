@@ -286,6 +286,7 @@ OSErr _WEParseStyleScrap(Handle scrap, Handle* array, SInt16 allocationFlags, UI
                 WEObjectDesc d{};
                 d.objectType = item.type;
                 d.objectSize = Point{32, 32};
+                d.objectHandlerRow = -1;
                 if ((err = _WEAllocate(size, allocationFlags, &d.objectDataHandle))) break;
                 if (size) std::memcpy(deref(d.objectDataHandle), _WEDataDesc_GetData(&item, nullptr), std::size_t(size));
                 if ((err = PtrToHand(&d, &style.tsObject, sizeof d))) {

@@ -3,6 +3,7 @@
 // styles, objects, paragraph formats). Doing an action puts that back and
 // records the inverse action on the other stack.
 #include "storage/records.h"
+#include "textengine/weobjects.h"
 #include "textengine/weprivate.h"
 
 #include <algorithm>
@@ -190,8 +191,22 @@ OSErr _WENewAction(SInt32 start, SInt32 end, SInt32 insertedLength, SInt16 kind,
         if (!err && end > start) std::memcpy(deref(a.savedText), wetext(werec(we)) + start, std::size_t(end - start));
     }
     if (!err && (saveFlags & weSaveStyles)) err = _WEBuildPrivateStyleScrap(start, end, &a.styleScrap, we);
-    if (!err && (saveFlags & weSaveSoup)) err = _WEAllocate(0, options, &a.soup);  // no object kinds yet
-    if (!err && (saveFlags & weSaveObject)) err = weObjectNotFoundErr;
+    if (!err && (saveFlags & weSaveSoup)) {
+        err = _WEAllocate(0, options, &a.soup);
+        if (!err) err = _WEBuildSoup(start, end, 2, a.soup, we);
+    }
+    if (!err && (saveFlags & weSaveObject)) {
+        // The object at start, its size and its baseline.
+        Handle object;
+        err = WEGetObjectAtOffset(start, &object, we);
+        if (!err) {
+            const Point size = WEGetObjectSize(object);
+            const SInt16 baseline = WEGetObjectBaseline(object);
+            a.savedText = object;
+            err = PtrToHand(&size, &a.styleScrap, sizeof size);
+            if (!err) err = PtrToHand(&baseline, &a.soup, sizeof baseline);
+        }
+    }
     if (!err && (saveFlags & weSaveRulers)) err = _WEBuildPrivateRulerScrap(start, end + 1, &a.rulerScrap, we);
     if (err) {
         disposekept(a);
@@ -291,7 +306,17 @@ OSErr _WEDoAction(Handle h, WEReference we) {
             }
         }
         if (!err && (a.saveFlags & weSaveStyles)) err = _WEApplyPrivateStyleScrap(s, s + a.savedLength, a.styleScrap, we);
-        if (!err && (a.saveFlags & weSaveObject)) err = weObjectNotFoundErr;
+        if (!err && (a.saveFlags & weSaveSoup) && a.soup) err = _WEApplySoup(s, a.soup, we);
+        if (!err && (a.saveFlags & weSaveObject)) {
+            Handle object;
+            if (WEGetObjectAtOffset(s, &object, we) != noErr || object != a.savedText ||
+                WEGetObjectOwner(object) != we || WEGetObjectOffset(object) != s) {
+                err = weObjectNotFoundErr;
+            } else if (WEObjectDesc* d = derefas<WEObjectDesc>(object)) {
+                d->objectSize = loadrec<Point>(derefread(a.styleScrap));
+                d->objectBaseline = loadrec<SInt16>(derefread(a.soup));
+            }
+        }
         if (!err && (a.saveFlags & weSaveRulers)) err = _WEApplyPrivateRulerScrap(s, s + a.savedLength, a.rulerScrap, we);
         areaStart = std::min(areaStart, s);
         areaEnd = std::max(areaEnd, s + a.savedLength);

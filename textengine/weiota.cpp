@@ -1,0 +1,421 @@
+// Field objects: every picture, image link, text link and anchor of a field
+// lives in its text as an 'Iota' object whose data is an iota record. Links
+// arrive as 'TLnk', 'ILnk' or 'ALnk' with a 20-byte link record, pictures as
+// 'PICT'; both are made iota records here. Older projects hold 'iota'.
+#include "foundation/callbacks.h"
+#include "render/pens.h"
+#include "storage/dupe.h"
+#include "storage/partlists.h"
+#include "storage/records.h"
+#include "textengine/weobjects.h"
+#include "textengine/weprivate.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace {
+
+constexpr FlavorType kindIota = FOUR_CHAR_CODE("Iota");
+constexpr FlavorType kindiota = FOUR_CHAR_CODE("iota");
+constexpr FlavorType kindPICT = FOUR_CHAR_CODE("PICT");
+constexpr UInt32 kindHLnk = FOUR_CHAR_CODE("HLnk");
+constexpr UInt32 linkText = FOUR_CHAR_CODE("TLnk"), linkImage = FOUR_CHAR_CODE("ILnk"),
+                 linkAnchor = FOUR_CHAR_CODE("ALnk");
+
+WEObjectDesc loaddesc(Handle object) { return weloaddesc(object); }
+
+// The iota record of a descriptor's data; false when the data holds none.
+bool readiota(Handle data, iotarec* out) {
+    Size size = 0;
+    const UInt8* p = data ? derefreadsize(data, &size) : nullptr;
+    if (!p || size != Size(sizeof(iotarec))) return false;
+    std::memcpy(out, p, sizeof *out);
+    return true;
+}
+
+UInt32 be32(const UInt8* p) { return (UInt32(p[0]) << 24) | (UInt32(p[1]) << 16) | (UInt32(p[2]) << 8) | p[3]; }
+
+Handle fourbytes(UInt32 v) {
+    const UInt8 b[4] = {UInt8(v >> 24), UInt8(v >> 16), UInt8(v >> 8), UInt8(v)};
+    Handle h;
+    return PtrToHand(b, &h, 4) == noErr ? h : Handle();
+}
+
+// The highest id of the record's field objects.
+UInt32 highestid(WEReference we) {
+    UInt32 top = 0;
+    Handle object;
+    for (SInt32 i = 1; WEGetObjectByIndex(we, i, &object); ++i) {
+        const WEObjectDesc d = loaddesc(object);
+        if (d.objectType != kindIota && d.objectType != kindiota) continue;
+        Size size = 0;
+        const UInt8* p = d.objectDataHandle ? derefreadsize(d.objectDataHandle, &size) : nullptr;
+        if (p && size >= 8) top = std::max(top, loadrec<UInt32>(p + 4));
+    }
+    return top;
+}
+
+void framesize(PicHandle picture, WEObjectPlacement* size) {
+    if (!picture) return;
+    Rect frame;
+    QDGetPictureBounds(picture, &frame);
+    size->height = SInt16(frame.bottom - frame.top);
+    size->width = SInt16(frame.right - frame.left);
+}
+
+// Turns a 20-byte link record of the kind into the iota; false for a record
+// of the wrong size or kind.
+bool fromlink(Handle linkdata, UInt32 link, iotarec* iota) {
+    Size size = 0;
+    const UInt8* p = derefreadsize(linkdata, &size);
+    if (!p || size != 20 || be32(p) != link) return false;
+    const Handle data(loadrec<UInt32>(p + 4)), target(loadrec<UInt32>(p + 8)), type(loadrec<UInt32>(p + 12)),
+        name(loadrec<UInt32>(p + 16));
+    Handle alts = NewHandle(0);
+    if (!alts) return false;
+    if (link != linkAnchor && target) setaltdata(alts, target, 300);
+    if (Handle k = fourbytes(link)) setaltdata(alts, k, 301);
+    if (link == linkImage && type) setaltdata(alts, type, 302);
+    if (name) {
+        if (iota->text) DisposeHandle(iota->text);
+        iota->text = name;
+    }
+    iota->data = data;
+    iota->alts = alts;
+    iota->kind = kindHLnk;
+    return true;
+}
+
+UInt32 linkkind(const iotarec& iota) {
+    if (iota.kind != kindHLnk || !iota.alts) return 0;
+    const Handle k = getaltdata(iota.alts, 301);
+    Size n = 0;
+    const UInt8* p = k ? derefreadsize(k, &n) : nullptr;
+    return p && n >= 4 ? be32(p) : 0;
+}
+
+OSType imagetype(const iotarec& iota) {
+    const Handle k = iota.alts ? getaltdata(iota.alts, 302) : Handle();
+    Size n = 0;
+    const UInt8* p = k ? derefreadsize(k, &n) : nullptr;
+    return p && n >= 4 ? be32(p) : kindPICT;
+}
+
+// The measures of an iota's object.
+void measure(const iotarec& iota, Handle object, WEObjectPlacement* size) {
+    if (iota.kind == kindPICT) {
+        framesize(PicHandle(Handle(iota.data)), size);
+        return;
+    }
+    switch (linkkind(iota)) {
+    case FOUR_CHAR_CODE("ILnk"):
+        if (!iota.data) break;
+        if (imagetype(iota) == kindPICT) {
+            framesize(PicHandle(Handle(iota.data)), size);
+        } else {
+            Rect bounds;
+            if (getimagebounds(iota.data, imagetype(iota), &bounds) == noErr) {
+                size->height = SInt16(bounds.bottom - bounds.top);
+                size->width = SInt16(bounds.right - bounds.left);
+            }
+        }
+        break;
+    case FOUR_CHAR_CODE("TLnk"): {
+        const WEObjectDesc d = loaddesc(object);
+        if (!iota.data || !werec(d.objectOwner)) break;
+        WERunAttributes run;
+        _WEGetExtRunInfo(d.objectOffset, &run, d.objectOwner);
+        WEStyle style = run.runAttrs;
+        style.tsObject = object;
+        // The link's measures in the run's style (they land in the descriptor).
+        weremeasurelink(style, d.objectOwner);
+        const WEObjectDesc m = loaddesc(object);
+        size->height = m.objectSize.v;
+        size->width = m.objectSize.h;
+        size->baseline = m.objectBaseline;
+        break;
+    }
+    case FOUR_CHAR_CODE("ALnk"):
+        size->height = size->width = 1;
+        break;
+    default: break;
+    }
+}
+
+void disposeiotadata(const iotarec& iota) {
+    const Handle data = iota.data;
+    if (data) {
+        if (iota.kind == kindPICT || (linkkind(iota) == linkImage && imagetype(iota) == kindPICT))
+            KillPicture(PicHandle(data));
+        else if (iota.kind != kindHLnk || linkkind(iota) != 0)
+            DisposeHandle(data);
+    }
+    if (iota.uprops) dumprop(iota.uprops);
+    if (iota.alts) dumpalt(iota.alts);
+    if (iota.text) DisposeHandle(Handle(iota.text));
+}
+
+// A copy of a picture handle's bytes.
+OSErr copypicture(Handle picture, Handle* out) {
+    Size size = 0;
+    const UInt8* p = picture ? derefreadsize(picture, &size) : nullptr;
+    if (!p) return nilHandleErr;
+    return PtrToHand(p, out, size);
+}
+
+// Purpose 2: a packed deep copy under the record's own kind. The clipboard
+// and drags: a copy of a picture (or an image link's data) as 'PICT', and an
+// empty result for anything else, never the record with its handles.
+OSErr streamiota(SInt16 purpose, FlavorType* flavor, Handle* data, Handle object, bool legacy) {
+    const WEObjectDesc d = loaddesc(object);
+    iotarec iota;
+    if (!readiota(d.objectDataHandle, &iota)) return weNotHandledErr;
+    if (*data) DisposeHandle(*data);
+    *data = Handle();
+    const FlavorType own = legacy ? kindiota : kindIota;
+    if (purpose == 2) {
+        Handle copy = d.objectDataHandle;
+        if (OSErr err = legacy ? dupelegacyiota(&copy) : dupeiota(&copy)) return err;
+        if (OSErr err = legacy ? packlegacyiota(copy) : packiota(copy)) {
+            DisposeHandle(copy);
+            return err;
+        }
+        *data = copy;
+        *flavor = own;
+        return noErr;
+    }
+    const bool picture = iota.kind == kindPICT || (!legacy && linkkind(iota) == linkImage);
+    if (picture && iota.data) {
+        *flavor = kindPICT;
+        return copypicture(iota.data, data);
+    }
+    *flavor = own;
+    *data = NewHandle(0);
+    return *data ? OSErr(noErr) : OSErr(memFullErr);
+}
+
+} // namespace
+
+OSErr HandleNewIota(WEObjectPlacement* size, Handle object) {
+    WEObjectDesc d = loaddesc(object);
+    const Handle data = d.objectDataHandle;
+    if (!data) return noErr;
+    if (d.objectType == kindIota) {
+        Size n = 0;
+        const UInt8* p = derefreadsize(data, &n);
+        if (!p || n < Size(sizeof(iotarec)) || loadrec<UInt32>(p) != kindIota) return weBadObjectKindErr;
+        if (OSErr err = unpackiota(data)) return err == memFullErr ? err : OSErr(weBadObjectKindErr);
+        iotarec iota;
+        if (!readiota(data, &iota)) return weBadObjectKindErr;
+        measure(iota, object, size);
+        return noErr;
+    }
+    iotarec iota{};
+    iota.tag = kindIota;
+    iota.text = NewHandle(0);
+    if (!Handle(iota.text)) return memFullErr;
+    switch (d.objectType) {
+    case linkText:
+    case linkImage:
+    case linkAnchor:
+        if (!fromlink(data, d.objectType, &iota)) {
+            DisposeHandle(Handle(iota.text));
+            return weBadObjectKindErr;
+        }
+        DisposeHandle(data);  // the link record; its handles now belong to the iota
+        break;
+    case kindPICT:
+        iota.kind = kindPICT;
+        iota.data = data;
+        break;
+    default:
+        DisposeHandle(Handle(iota.text));
+        return weBadObjectKindErr;
+    }
+    iota.id = std::max<UInt32>(100, highestid(d.objectOwner) + 1);
+    Handle record;
+    if (OSErr err = PtrToHand(&iota, &record, sizeof iota)) {
+        disposeiotadata(iota);
+        return err;
+    }
+    if (WEObjectDesc* p = derefas<WEObjectDesc>(object)) p->objectDataHandle = record;
+    wesetobjectkind(object, kindIota);
+    measure(iota, object, size);
+    return MemError();
+}
+
+OSErr HandleDisposeIota(Handle object) {
+    const WEObjectDesc d = loaddesc(object);
+    iotarec iota;
+    if (readiota(d.objectDataHandle, &iota)) {
+        disposeiotadata(iota);
+        DisposeHandle(d.objectDataHandle);
+    } else if (d.objectDataHandle) {
+        DisposeHandle(d.objectDataHandle);
+    }
+    if (WEObjectDesc* p = derefas<WEObjectDesc>(object)) p->objectDataHandle = Handle();
+    return MemError();
+}
+
+OSErr HandleDrawIota(const Rect* rect, Handle object) {
+    const WEObjectDesc d = loaddesc(object);
+    iotarec iota;
+    WERec* r = werec(d.objectOwner);
+    if (!r || !readiota(d.objectDataHandle, &iota)) return noErr;  // nothing to draw without its record
+    Rect view;
+    WELongRectToRect(&r->viewRect, &view);
+    RgnHandle saved = NewRgn(), clip = NewRgn();
+    if (!saved || !clip) {
+        if (saved) DisposeRgn(saved);
+        if (clip) DisposeRgn(clip);
+        return memFullErr;
+    }
+    GetClip(saved);
+    RectRgn(clip, &view);
+    SectRgn(clip, saved, clip);
+    SetClip(clip);
+    OSErr err = noErr;
+    if (iota.kind == kindPICT) {
+        if (iota.data) DrawPicture(PicHandle(Handle(iota.data)), rect);
+        if (textShouldBeGrayed()) GrayOutBox(rect);
+    } else {
+        switch (linkkind(iota)) {
+        case FOUR_CHAR_CODE("ILnk"):
+            if (iota.data) {
+                if (imagetype(iota) == kindPICT)
+                    DrawPicture(PicHandle(Handle(iota.data)), rect);
+                else
+                    err = drawimagedata(iota.data, imagetype(iota), rect, clip);
+            }
+            if (textShouldBeGrayed()) GrayOutBox(rect);
+            break;
+        case FOUR_CHAR_CODE("TLnk"): {
+            if (!iota.data) {
+                err = weBadObjectKindErr;
+                break;
+            }
+            WERunAttributes run;
+            _WEGetExtRunInfo(d.objectOffset, &run, d.objectOwner);
+            if (run.runAttrs.tsObject != object) {
+                err = weObjectNotFoundErr;
+                break;
+            }
+            RGBColor fore;
+            GetForeColor(&fore);
+            const RGBColor blue{0, 0, 0xFFFF};
+            RGBForeColor(&blue);
+            GrafPtr port = GetQDPort();
+            const SInt16 font = GetPortTextFont(port), textsize = GetPortTextSize(port);
+            const Style face = GetPortTextFace(port);
+            TextFont(run.runAttrs.tsFont);
+            TextSize(run.runAttrs.tsSize);
+            TextFace(Style((run.runAttrs.tsFace & 0x7F) | underline));
+            MoveTo(rect->left, SInt16(rect->top + run.runAscent));
+            Size n = 0;
+            const UInt8* text = derefreadsize(iota.data, &n);
+            if (text && n > 0) DrawText(text, 0, SInt16(std::min<Size>(n, 32767)));
+            TextFont(font);
+            TextSize(textsize);
+            TextFace(face);
+            RGBForeColor(&fore);
+            break;
+        }
+        case FOUR_CHAR_CODE("ALnk"): {
+            RGBColor back;
+            GetBackColor(&back);
+            const RGBColor white{0xFFFF, 0xFFFF, 0xFFFF};
+            RGBBackColor(&white);
+            EraseRect(rect);
+            RGBBackColor(&back);
+            break;
+        }
+        default: break;
+        }
+    }
+    SetClip(saved);
+    DisposeRgn(saved);
+    DisposeRgn(clip);
+    return err;
+}
+
+OSErr HandleStreamIota(SInt16 purpose, FlavorType* flavor, Handle* data, Handle object) {
+    return streamiota(purpose, flavor, data, object, false);
+}
+
+// --- legacy objects ----------------------------------------------------------------------------
+
+OSErr HandleNewLegacyIota(WEObjectPlacement* size, Handle object) {
+    const WEObjectDesc d = loaddesc(object);
+    Size n = 0;
+    const UInt8* p = d.objectDataHandle ? derefreadsize(d.objectDataHandle, &n) : nullptr;
+    if (!p || n <= 9 || loadrec<UInt32>(p) != kindiota) return noErr;
+    if (OSErr err = unpacklegacyiota(d.objectDataHandle)) return err == memFullErr ? err : OSErr(weBadObjectKindErr);
+    iotarec iota;
+    if (readiota(d.objectDataHandle, &iota) && iota.kind == kindPICT) framesize(PicHandle(Handle(iota.data)), size);
+    return noErr;
+}
+
+OSErr HandleDisposeLegacyIota(Handle object) {
+    const WEObjectDesc d = loaddesc(object);
+    iotarec iota;
+    if (readiota(d.objectDataHandle, &iota)) {
+        if (iota.kind == kindPICT && iota.data) KillPicture(PicHandle(Handle(iota.data)));
+        if (iota.uprops) dumprop(iota.uprops);
+        if (iota.text) DisposeHandle(Handle(iota.text));
+    }
+    if (d.objectDataHandle) DisposeHandle(d.objectDataHandle);
+    if (WEObjectDesc* p = derefas<WEObjectDesc>(object)) p->objectDataHandle = Handle();
+    return MemError();
+}
+
+OSErr HandleDrawLegacyIota(const Rect* rect, Handle object) {
+    const WEObjectDesc d = loaddesc(object);
+    iotarec iota;
+    if (!readiota(d.objectDataHandle, &iota) || iota.kind != kindPICT || !iota.data) return noErr;
+    RgnHandle saved = NewRgn(), clip = NewRgn();
+    if (saved && clip) {
+        GetClip(saved);
+        RectRgn(clip, rect);
+        SectRgn(clip, saved, clip);
+        SetClip(clip);
+        DrawPicture(PicHandle(Handle(iota.data)), rect);
+        if (textShouldBeGrayed()) GrayOutBox(rect);
+        SetClip(saved);
+    }
+    if (saved) DisposeRgn(saved);
+    if (clip) DisposeRgn(clip);
+    return noErr;
+}
+
+OSErr HandleStreamLegacyIota(SInt16 purpose, FlavorType* flavor, Handle* data, Handle object) {
+    return streamiota(purpose, flavor, data, object, true);
+}
+
+// --- installers --------------------------------------------------------------------------------
+
+namespace {
+
+OSErr registerslots(FlavorType kind, const SInt16 (&slots)[4], WEReference we) {
+    static const OSType selectors[4] = {FOUR_CHAR_CODE("new "), FOUR_CHAR_CODE("free"), FOUR_CHAR_CODE("draw"),
+                                        FOUR_CHAR_CODE("strm")};
+    for (int k = 0; k < 4; ++k) {
+        if (!slots[k]) continue;
+        const ProcPtr p = getproc(slots[k]);
+        if (!p) continue;  // the table is not filled (tests that do not start the player)
+        if (OSErr err = WEInstallObjectHandler(kind, selectors[k], weprocref(p), we)) return err;
+    }
+    return noErr;
+}
+
+} // namespace
+
+OSErr InstallHyperlinkObjects(WEReference we) {
+    for (FlavorType kind : {linkText, linkImage, linkAnchor})
+        if (OSErr err = registerslots(kind, {466, 467, 468, 0}, we)) return err;
+    return noErr;
+}
+
+OSErr InstallIotaObject(WEReference we) {
+    if (OSErr err = registerslots(kindIota, {473, 474, 475, 476}, we)) return err;
+    return registerslots(kindiota, {366, 367, 368, 369}, we);
+}
