@@ -1,4 +1,4 @@
-// Stand-in: the clipboard commands replace these.
+// Stand-in: the clone, layer and undo commands replace these.
 // Each command succeeds without effect until then.
 #include "commands/syscom.h"
 
@@ -6,10 +6,6 @@
 
 SInt16 combring(hier*, atom*, const UInt8*, Handle) { VELMORA_STANDIN(); return 0; }
 SInt16 comclone(hier*, atom*, const UInt8*, Handle) { VELMORA_STANDIN(); return 0; }
-SInt16 comcopy(hier*, atom*, const UInt8*, Handle) { VELMORA_STANDIN(); return 0; }
-SInt16 comcut(hier*, atom*, const UInt8*, Handle) { VELMORA_STANDIN(); return 0; }
-SInt16 compaste(hier*, atom*, const UInt8*, Handle) { VELMORA_STANDIN(); return 0; }
 SInt16 comredo(hier*, atom*, const UInt8*, Handle) { VELMORA_STANDIN(); return 0; }
 SInt16 comshuffle(hier*, atom*, const UInt8*, Handle) { VELMORA_STANDIN(); return 0; }
 SInt16 comundo(hier*, atom*, const UInt8*, Handle) { VELMORA_STANDIN(); return 0; }
-SInt16 comclear(hier*, atom*, const UInt8*, Handle) { VELMORA_STANDIN(); return 0; }

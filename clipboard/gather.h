@@ -28,3 +28,8 @@ void PscrapRTgrabits(const BitMap* srcBits, const Rect* srcRect, const Rect* dst
 // the table of its first 8-bit image; the picture's frame is normalised first (left and top the smaller
 // coordinates) and stored back.
 void extractclut(PicHandle picture, Handle clut);
+
+// A new picture of every part of the list, drawn as the card draws them
+// (frame: their common bounds); null when the list has no parts or no
+// offscreen world could be made.
+PicHandle spotopic(Handle list);
