@@ -4,7 +4,6 @@
 #include "platform/standins.h"
 
 SInt16 cardcopy(const windloc*) { VELMORA_STANDIN(); return 0; }
-SInt16 cardclear() { VELMORA_STANDIN(); return 0; }
 SInt16 cardpaste() { VELMORA_STANDIN(); return 0; }
 SInt16 deletecurrentwindow() { VELMORA_STANDIN(); return 0; }
 SInt16 deletemenu(const objread*) { VELMORA_STANDIN(); return 0; }
