@@ -5,7 +5,7 @@
 
 --@ world objects
 
---@ standins putdownbmap, notify, buildpalette, cleanlist
+--@ standins putdownbmap, notify, buildpalette, cleanlist, setlistmode
 
 --@ script window
 on deleteCard
@@ -89,3 +89,36 @@ put the short id of this card into x -- expect x: 300
 --@ test refused
 put outcome("go to window 3" & return & "delete card") into x -- expect x: error 105
 put clipBoard(card) into x -- expect x: 
+
+--@ test copypaste
+copy card 2
+put clipBoard(card) into x
+put word 1 to 7 of x into y -- expect y: Card ID 301 of window ID 100
+put the clipBoard into y -- expect y: cards
+go to card 3
+paste card
+-- after the current card, with the background it came from
+put the number of this card && the number of cards into x -- expect x: 4 5
+put the short id of this background into x -- expect x: 201
+put the number of backgrounds into x -- expect x: 2
+put field 1 into x -- expect x: two
+put the short id of this card into x -- expect x: 304
+-- into another window: a copy of the background comes too
+go to window 2
+paste card
+put the number of backgrounds && the number of cards into x -- expect x: 2 4
+put the short id of this background is not 201 into x -- expect x: true
+put field 1 into x -- expect x: two
+copy card button 1 of card 1 of window 1
+put clipBoard(card) into x -- expect x: 
+put the clipBoard into x -- expect x: objects
+
+--@ test cutcard
+go to card 3
+cut card
+put cardids() into x -- expect x: 300,301,303,
+put the clipBoard into x -- expect x: cards
+go to card 1
+paste card
+put cardids() into x -- expect x: 300,304,301,303,
+put field 1 into x -- expect x: three
