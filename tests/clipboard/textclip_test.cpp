@@ -79,7 +79,8 @@ TEST_F(TextClipboard, TextScrapGoesOutAsTextAndReachesTheHost) {
 TEST_F(TextClipboard, HostTextReplacesTheObjectClipboard) {
     putpart();
     EXPECT_STREQ(clipname(), "objects");
-    host.setclipboardtext("from elsewhere \xE2\x82\xAC");  // the euro sign has no Mac Roman byte here
+    host.setclipboardtext("from elsewhere \xE2\x82\xAC");
+    EXPECT_EQ(taken(cliptext()), "from elsewhere \xDB");  // the euro sign in Mac Roman
     EXPECT_STREQ(clipname(), "text");
     EXPECT_EQ(entrycount<spot>(mainglobals.clipspots), 0);
     EXPECT_EQ(taken(clipflavors()), "TEXT,utxt");
