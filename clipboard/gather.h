@@ -33,3 +33,6 @@ void extractclut(PicHandle picture, Handle clut);
 // (frame: their common bounds); null when the list has no parts or no
 // offscreen world could be made.
 PicHandle spotopic(Handle list);
+// The depth spotopic draws at: depth halved while a row of width pixels
+// would take more than 16380 bytes (32 stays 32 up to 4095 pixels).
+SInt16 spotopicdepth(SInt16 depth, SInt32 width);
