@@ -58,10 +58,13 @@ SInt16 readref(hier* path, atom* a, const UInt8* text, Handle vars, objread* ref
     return 0;
 }
 
-// The current record of the reference's window (the reference holds a copy).
+// The record of the card the reference reaches: the open window's own when
+// it shows that card (its tool and background editing are current there).
 windloc windowof(const objread& ref) {
     windloc w{};
-    if (ref.location.window && getwind(ref.location.window, &w)) return w;
+    if (ref.location.window && getwind(ref.location.window, &w) && w.cardrec == ref.location.cardrec &&
+        w.proj == ref.location.proj)
+        return w;
     return ref.location;
 }
 

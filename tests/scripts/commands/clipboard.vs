@@ -128,3 +128,14 @@ put outcome("delete text now") into x -- expect x: error 2
 get 1 + 1
 clear result
 put the result into x -- expect x: 
+
+--@ test othercard
+--@ standins buildpalette, cleanlist
+go to card 2
+cut card button "OK" of card 1
+put the clipBoard into x -- expect x: objects
+put the number of card buttons of card 1 into x -- expect x: 1
+go to card 1
+choose pointer tool
+paste
+put the short name of last card button into x -- expect x: OK
