@@ -47,7 +47,7 @@ bool istextfield(const spot& s) { return s.style == stylerectfield || s.style ==
 bool islistfield(const spot& s) { return s.style == stylelistfield || s.style == stylescrolllist; }
 bool chosen(const spot& s, SInt16 mode) { return mode == 2 || (mode == 1 && s.select != 0) || (mode == 0 && !s.select); }
 
-// The port and current window record of a piece of work, given back at its end.
+// The current port, given back at the end of a scope.
 struct portsaver {
     GrafPtr port{};
     portsaver() { GetPort(&port); }
