@@ -28,3 +28,11 @@ void PscrapRTgrabits(const BitMap* srcBits, const Rect* srcRect, const Rect* dst
 // the table of its first 8-bit image; the picture's frame is normalised first (left and top the smaller
 // coordinates) and stored back.
 void extractclut(PicHandle picture, Handle clut);
+
+// A new picture of every part of the list, drawn as the card draws them
+// (frame: their common bounds); null when the list has no parts or no
+// offscreen world could be made.
+PicHandle spotopic(Handle list);
+// The depth spotopic draws at: depth halved while a row of width pixels
+// would take more than 16380 bytes (32 stays 32 up to 4095 pixels).
+SInt16 spotopicdepth(SInt16 depth, SInt32 width);

@@ -8,6 +8,8 @@
 #include "platform/memory.h"
 #include "platform/resources.h"
 #include "platform/screen.h"
+#include "platform/scrap.h"
+#include "platform/textedit.h"
 #include "shell/mainglobals.h"
 #include "shell/offscreen.h"
 #include "shell/startup.h"
@@ -56,7 +58,17 @@ float rtfSizeScaleFactor() { return mainglobals.rtfscale; }
 int ScrapSeedHasChanged() { return currentscrap() != mainglobals.scrapseed ? 1 : 0; }
 void SaveScrapSeed() { mainglobals.scrapseed = currentscrap(); }
 void SaveDeskScrapSeed() { mainglobals.pastepictseed = currentscrap(); }
-void textoscrap() { SaveScrapSeed(); }
+void textoscrap() {
+    // The text scrap replaces the clipboard's contents ('TEXT' also reaches
+    // the host clipboard).
+    Size length = 0;
+    const UInt8* text = derefreadsize(TEScrapHandle(), &length);
+    ClearCurrentScrap();
+    ScrapRef scrap{};
+    if (GetCurrentScrap(&scrap) == noErr)
+        (void)PutScrapFlavor(scrap, FOUR_CHAR_CODE("TEXT"), 0, length, text ? text : reinterpret_cast<const UInt8*>(""));
+    SaveScrapSeed();
+}
 
 void checkscrap() {
     if (!ScrapSeedHasChanged()) return;

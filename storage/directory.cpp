@@ -184,27 +184,50 @@ int putbook(starfile* sf, Handle lib, SInt32 n, const book& in) {
     book copy = in;
     return access(sf, lib, racks, n, &copy, true);
 }
-int deletebook(starfile* sf, Handle lib, SInt32 n) {
+namespace {
+
+// Removes entry n (from 1) from its leaf and lowers the leaf's count in the
+// directory's list.
+int removeentry(starfile* sf, Handle dir, const shape& d, SInt32 n) {
     SInt32 leafid;
     Size index;
-    if (!locate(lib, racks, n, &leafid, &index)) return 1;
+    if (!locate(dir, d, n, &leafid, &index)) return 1;
     RecordRef leaf;
     if (OSErr err = leaf.take(sf, leafid)) return err;
-    const Size at = 2 + index * racks.entrysize;
-    if (at + racks.entrysize > GetHandleSize(leaf.get())) return 1;
-    Munger(leaf.get(), at, nullptr, racks.entrysize, "", 0);
+    const Size at = 2 + index * d.entrysize;
+    if (at + d.entrysize > GetHandleSize(leaf.get())) return 1;
+    Munger(leaf.get(), at, nullptr, d.entrysize, "", 0);
     if (OSErr err = leaf.changed()) return err;
     if (OSErr err = leaf.release()) return err;
-    // The rack's entry in the index counts one book less.
-    for (Size k = 0, count = listcount(lib, racks); k < count; ++k) {
-        dirref e = listentry(lib, racks, k);
+    for (Size k = 0, count = listcount(dir, d); k < count; ++k) {
+        dirref e = listentry(dir, d, k);
         if (SInt32(e.record) != leafid || e.count == 0) continue;
         --e.count;
-        setlistentry(lib, racks, k, e);
+        setlistentry(dir, d, k, e);
         break;
     }
     return 0;
 }
+
+// Deletes the first leaf whose count fell below 1 and its list entry.
+int dropemptyleaf(starfile* sf, Handle dir, const shape& d) {
+    for (Size k = 0, count = listcount(dir, d); k < count; ++k) {
+        const dirref e = listentry(dir, d, k);
+        if (SInt16(e.count) >= 1) continue;
+        if (OSErr err = deletevir(sf, SInt32(e.record))) return err;
+        Munger(dir, d.listat + k * Size(sizeof(dirref)), nullptr, Size(sizeof(dirref)), "", 0);
+        setlistcount(dir, d, count - 1);
+        return 0;
+    }
+    return 1;
+}
+
+} // namespace
+
+int deletebook(starfile* sf, Handle lib, SInt32 n) { return removeentry(sf, lib, racks, n); }
+int deleteword(starfile* sf, Handle wind, SInt32 n) { return removeentry(sf, wind, pages, n); }
+int dropemptyrack(starfile* sf, Handle lib) { return dropemptyleaf(sf, lib, racks); }
+int dropemptypage(starfile* sf, Handle wind) { return dropemptyleaf(sf, wind, pages); }
 int getword(starfile* sf, Handle wind, SInt32 n, word* out) { return access(sf, wind, pages, n, out, false); }
 int putword(starfile* sf, Handle wind, SInt32 n, const word& in) {
     word copy = in;

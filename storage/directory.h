@@ -40,3 +40,11 @@ struct starfile;
 // the record cache's error; the caller lowers the index's total and marks
 // it changed.
 [[nodiscard]] int deletebook(starfile* sf, Handle lib, SInt32 n);
+// Removes word n (from 1) from its page the same way; the caller lowers the
+// window's card count and marks it changed.
+[[nodiscard]] int deleteword(starfile* sf, Handle wind, SInt32 n);
+// Deletes the first rack (page) whose count fell below 1: its record and its
+// entry in the list. 0, 1 when there is none, or the record cache's error;
+// the caller marks the index (window) changed.
+[[nodiscard]] int dropemptyrack(starfile* sf, Handle lib);
+[[nodiscard]] int dropemptypage(starfile* sf, Handle wind);

@@ -16,7 +16,7 @@ packages=(
   libhunspell-dev hunspell-en-us hunspell libdbus-1-dev libicu-dev libxml2-dev libxml2-utils libzip-dev zip libplist-dev libplist-utils
   libavformat-dev libavcodec-dev libswscale-dev libswresample-dev
   libpocketsphinx-dev pocketsphinx-en-us
-  xvfb x11-apps xdotool imagemagick sox poppler-utils socat netpbm
+  xvfb x11-apps xdotool xclip imagemagick sox poppler-utils socat netpbm
   tcl shared-mime-info fondu hfsutils
   unrtf enscript highlight libtiff-tools pngcheck
 )

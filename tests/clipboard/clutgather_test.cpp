@@ -1,5 +1,5 @@
 // The colour table of a picture's first 8-bit image, as import clut and the
-// clipboard collect it.
+// clipboard collect it, and the depth parts are drawn at for the clipboard.
 #include "clipboard/gather.h"
 #include "platform/memory.h"
 #include "platform/quickdraw.h"
@@ -86,6 +86,24 @@ TEST(ExtractClut, TakesTheTableOfAnEightBitImage) {
         DisposeGWorld(port);
         DisposeHandle(pic);
     }
+}
+
+} // namespace
+
+namespace {
+
+TEST(SpotPicture, WideObjectsAreDrawnAtASmallerDepth) {
+    struct Case {
+        SInt16 depth;
+        SInt32 width;
+        SInt16 expected;
+    } cases[] = {
+        {32, 1000, 32}, {32, 4095, 32}, {32, 4096, 16}, {32, 5000, 16}, {32, 9000, 8},
+        {32, 17000, 4},  // below 8 bits a row counts as 0 bytes: the halving stops
+        {8, 16380, 8},   {8, 16381, 4}, {1, 100000, 1},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(spotopicdepth(c.depth, c.width), c.expected) << c.depth << " bits, " << c.width << " pixels";
 }
 
 } // namespace

@@ -1,6 +1,4 @@
 -- The clipboard words and dragData: their forms and errors.
---@ standins clipname
-
 --@ script card
 function outcome s
   try
@@ -12,7 +10,7 @@ function outcome s
 end outcome
 
 --@ test forms
---@ standins cardclip, cliptext, cliprtf, clipflavorcount, clipflavor, clipobject, clipflavors
+cut empty
 put the clipBoard into x -- expect x: empty
 put clipBoard() into x -- expect x: empty
 put clipBoard(text) into x -- expect x: 

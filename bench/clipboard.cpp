@@ -1,0 +1,106 @@
+// The object clipboard on a card of a real project window: copy and paste of
+// 500 parts (buttons, fields and graphics), the pasted copies cleared again
+// after each round (objects per second, counting each part copied and pasted).
+#include "clipboard/objectclip.h"
+#include "platform/fonts.h"
+#include "platform/memory.h"
+#include "render/selection.h"
+#include "render/spot.h"
+#include "shell/mainglobals.h"
+#include "shell/project.h"
+#include "shell/startup.h"
+#include "tests/support/cardnavigation.h"
+#include "tests/support/projectbuilder.h"
+
+#include <benchmark/benchmark.h>
+
+#include <filesystem>
+#include <string>
+#include <unistd.h>
+
+namespace {
+
+namespace pb = projectbuilder;
+
+constexpr int partcount = 500;
+
+class world {
+public:
+    explicit world(benchmark::State& state) {
+        fonts::settestmode(true);
+        prepareglobals(0, nullptr);
+        cardnavigation::makeoffscreen();
+        for (Handle* list : {&mainglobals.recent, &mainglobals.forthcards, &mainglobals.pushed})
+            if (!*list) *list = NewHandle(0);
+        folder_ = std::filesystem::temp_directory_path() / ("velmora-bench-clip-" + std::to_string(::getpid()));
+        std::filesystem::create_directories(folder_);
+        pb::project p;
+        pb::window w;
+        w.id = 100;
+        w.backs = {{200, "Plain", "", {}}};
+        pb::card c;
+        c.id = 1000;
+        for (int i = 0; i < partcount; ++i) {
+            pb::part part;
+            part.cls = UInt16(i % 3 == 0 ? 2 : i % 3 == 1 ? 1 : 0);
+            part.id = UInt32(1 + i);
+            part.name = "part " + std::to_string(i);
+            if (part.cls == 2) part.text = "some text of part " + std::to_string(i);
+            c.parts.push_back(part);
+        }
+        w.cards = {c};
+        p.windows = {w};
+        const std::filesystem::path path = folder_ / "Clip.vl45";
+        SInt16 vref;
+        SInt32 dirid;
+        Str255 name;
+        if (pb::write(path, p) != noErr || pb::locate(path, &vref, &dirid, name) != noErr ||
+            lowopen(name, vref, dirid, 0) != 0)
+            state.SkipWithError("the project could not be opened");
+        mainglobals.curwind.tool = toolpointer;
+        mainglobals.lockmessages = 1;
+    }
+    ~world() {
+        emptyobjectclip();
+        cardnavigation::closewindows();
+        releaseglobals();
+        std::filesystem::remove_all(folder_);
+    }
+    world(const world&) = delete;
+    world& operator=(const world&) = delete;
+
+private:
+    std::filesystem::path folder_;
+};
+
+void selectall(Handle list) {
+    for (Size i = 0, n = spotcount(list); i < n; ++i) {
+        spot s = getspot(list, i);
+        s.select = 1;
+        putspot(list, i, s);
+    }
+}
+
+void CopyPaste500(benchmark::State& state) {
+    world w(state);
+    for (auto _ : state) {
+        selectall(mainglobals.curwind.cardspots);
+        SInt16 done = 0;
+        if (objectcopy(&mainglobals.curwind, &done) || !done || objectpaste(&done) || !done) {
+            state.SkipWithError("copy or paste failed");
+            break;
+        }
+        // The pasted copies are the selected parts: they go again.
+        if (objectclear(&mainglobals.curwind) || spotcount(mainglobals.curwind.cardspots) != partcount) {
+            state.SkipWithError("clearing the copies failed");
+            break;
+        }
+    }
+    state.SetItemsProcessed(SInt64(state.iterations()) * partcount);
+}
+
+BENCHMARK(CopyPaste500)->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+BENCHMARK_MAIN();

@@ -1,0 +1,141 @@
+-- cut, copy, paste and clear of objects and text, and the clipboard
+-- functions that read what they left.
+
+--@ world objects
+
+--@ standins uniqueid, putdownbmap, notify
+
+--@ script card
+function outcome s
+  try
+    do s
+  catch e
+    return "error" && e
+  end try
+  return "ok"
+end outcome
+
+on deleteButton
+  global trail
+  put the short name of the target & "," after trail
+  -- a handler that deletes parts stops the cut or clear that sent it
+  if the short name of the target is "stopper" then clear card button "OK"
+end deleteButton
+
+--@ test copypaste
+copy card button "OK"
+put the clipBoard into x -- expect x: objects
+put clipBoard(objects, number) into x -- expect x: 1
+put line 1 of clipBoard(object, 1) into x
+put the scrapFlavors into x -- expect x: PICT
+put the number of card buttons into x -- expect x: 2
+choose pointer tool
+paste
+put the number of card buttons into x -- expect x: 3
+-- ID 5 is taken on this card, so the copy gets the next free one
+put the id of last card button into x -- expect x: 100
+put the short name of last card button into x -- expect x: OK
+paste
+put the id of last card button into x -- expect x: 101
+put the clipBoard into x -- expect x: objects
+
+--@ test freeids
+copy card button "OK"
+clear card button "OK"
+put the number of card buttons into x -- expect x: 1
+choose pointer tool
+paste objects
+-- the copy keeps its ID where it is free
+put the id of last card button into x -- expect x: 5
+
+--@ test cutmessages
+global trail
+put empty into trail
+cut card button "OK"
+put trail into x -- expect x: OK,
+put the number of card buttons into x -- expect x: 1
+put the clipBoard into x -- expect x: objects
+set the lockMessages to true
+put empty into trail
+cut card button 1
+put trail into x -- expect x: 
+put the number of card buttons into x -- expect x: 0
+
+--@ test stoppedcut
+global trail
+set the name of card button 2 to "stopper"
+put empty into trail
+cut card button "stopper"
+-- the handler deleted another part: the stopper stays, the copy too
+put trail into x -- expect x: stopper,OK,
+put the short name of card button 1 into x -- expect x: stopper
+put the number of card buttons into x -- expect x: 1
+put clipBoard(objects, number) into x -- expect x: 1
+
+--@ test backgroundfirst
+choose pointer tool
+select background button "Go"
+copy card button "OK"
+put clipBoard(objects, number) into x -- expect x: 1
+put the number of card buttons into x -- expect x: 2
+
+--@ test centring
+copy card button "OK"
+put the rect of card button "OK" into r
+choose pointer tool
+set the rect of card button "OK" to 5000,5000,5050,5020
+copy card button "OK"
+paste
+-- far outside the card: centred in the window's interior
+put item 1 of the rect of last card button < 5000 into x -- expect x: true
+put (item 3 of the rect of last card button) - (item 1 of the rect of last card button) into x -- expect x: 50
+
+--@ test text
+put "hello world" into card field "Log"
+select word 2 of card field "Log"
+copy
+put the clipBoard into x -- expect x: text
+put clipBoard(text) into x -- expect x: world
+put item 1 of the scrapFlavors into x -- expect x: TEXT
+select after text of card field "Log"
+paste
+put card field "Log" into x -- expect x: hello world world
+select word 1 of card field "Log"
+cut text
+put card field "Log" into x -- expect x: world world
+put clipBoard(text) into x -- expect x: hello
+cut empty
+put the clipBoard into x -- expect x: empty
+put clipBoard(text) into x -- expect x: 
+
+--@ test cleartext
+put "abc def" into card field "Log"
+select word 1 of card field "Log"
+clear text
+-- the engine's smart cut takes the space with the word
+put card field "Log" into x -- expect x: def
+
+--@ test forms
+put outcome("cut objects now") into x -- expect x: error 2
+put outcome("paste text now") into x -- expect x: error 2
+put outcome("clear result now") into x -- expect x: error 2
+put outcome("cut card button 1 now") into x -- expect x: error 19
+put outcome("copy background " & quote & "A" & quote) into x -- expect x: error 2
+put outcome("paste nonsense") into x -- expect x: error 2
+put outcome("paste text without style") into x -- expect x: ok
+put outcome("cut objects") into x -- expect x: ok
+put outcome("delete text now") into x -- expect x: error 2
+get 1 + 1
+clear result
+put the result into x -- expect x: 
+
+--@ test othercard
+--@ standins buildpalette, cleanlist
+go to card 2
+cut card button "OK" of card 1
+put the clipBoard into x -- expect x: objects
+put the number of card buttons of card 1 into x -- expect x: 1
+go to card 1
+choose pointer tool
+paste
+put the short name of last card button into x -- expect x: OK
