@@ -389,8 +389,6 @@ void readesk() {
     if (GetScrapFlavorSize(scrap, FOUR_CHAR_CODE("TEXT"), &size) == noErr && size > 0) (void)TEFromScrap();
 }
 
-int hasDragMgr() { return 1; }
-
 UInt32 currentscrap() {
     ScrapRef scrap{};
     return GetCurrentScrap(&scrap) == noErr ? scrap : 0;

@@ -1,4 +1,4 @@
-// Stand-in: the engine's inline input handlers and tab defaults replace this file; nothing is installed and no record changes.
+// Stand-in: the engine's inline input handlers replace this file; nothing is installed and no record changes.
 #include "platform/standins.h"
 #include "textengine/wehooks.h"
 
@@ -12,4 +12,3 @@ OSStatus WERemoveTSMHandlers() {
     return 0;
 }
 
-void resetglobaltabs() { VELMORA_STANDIN(); }

@@ -68,6 +68,3 @@ void TPScrollActionProc();
 // services are allowed; 0 or a platform status.
 OSStatus WEInstallTSMHandlers();
 OSStatus WERemoveTSMHandlers();
-// Every field with a live text record takes the player-wide tab size
-// (mainglobals.tabsize) as its default tab size.
-void resetglobaltabs();
