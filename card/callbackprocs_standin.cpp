@@ -2,9 +2,6 @@
 #include "card/creation.h"
 #include "card/fieldgeometry.h"
 #include "card/scrollbars.h"
-#include "card/painting.h"
 #include "platform/standins.h"
 
 void PcreateRTweautotext() { VELMORA_STANDIN(); }
-void PpaintRTmatchproc() { VELMORA_STANDIN(); }
-void PpaintRTgathercom() { VELMORA_STANDIN(); }

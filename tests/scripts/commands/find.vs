@@ -5,7 +5,7 @@
 --@ world objects
 
 --@ standins buildpalette
---@ standins cleanlist, putdownbmap
+--@ standins cleanlist
 
 --@ script card
 function outcome s

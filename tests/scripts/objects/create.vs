@@ -33,7 +33,6 @@ end newButton
 --@ test makeproject
 --@ standins buildpalette, cleanlist
 --@ standins uniqueid
---@ standins putdownbmap
 new project "Notes.vl45"
 set editBackground to true
 new field

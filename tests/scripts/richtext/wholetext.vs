@@ -5,7 +5,7 @@
 
 --@ world objects
 --@ standins currentscrap, killall, notify
---@ standins readesk, putdownbmap
+--@ standins readesk
 
 --@ test wholetext
 set the text of char 1 to 4 of card field "Log" to "all of it"
