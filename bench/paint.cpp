@@ -75,10 +75,10 @@ void closeall() {
 // lines, so every round fills about half a million pixels.
 void BM_BucketFill1024x768(benchmark::State& state) {
     if (!openbitmap(state)) return;
-    mainglobals.curwind.tool = 301;
     bool black = true;
     for (auto _ : state) {
         mainglobals.fillfore = black ? 255 : 0;
+        mainglobals.curwind.tool = 301;
         handletools(Point{5, 5}, Point{5, 5}, sourceclick);
         black = !black;
     }
@@ -88,9 +88,13 @@ BENCHMARK(BM_BucketFill1024x768)->Unit(benchmark::kMillisecond);
 
 void BM_BrushStroke1000(benchmark::State& state) {
     if (!openbitmap(state)) return;
-    mainglobals.curwind.tool = 300;
     mainglobals.brush = 3;
-    for (auto _ : state) handletools(Point{300, 10}, Point{300, 1010}, sourcedrag);
+    // The window's record is taken up again after each message; the tool is
+    // set for every stroke.
+    for (auto _ : state) {
+        mainglobals.curwind.tool = 300;
+        handletools(Point{300, 10}, Point{300, 1010}, sourcedrag);
+    }
     state.counters["stamps/s"] = benchmark::Counter(1001.0 * double(state.iterations()), benchmark::Counter::kIsRate);
     closeall();
 }

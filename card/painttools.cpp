@@ -13,6 +13,7 @@
 #include "platform/events.h"
 #include "platform/host.h"
 #include "platform/memory.h"
+#include "platform/quickdraw/copy.h"
 #include "platform/resources.h"
 #include "platform/windows.h"
 #include "render/graphics.h"
@@ -187,44 +188,61 @@ SInt16 dobucket(Handle parts, Point where) {
     if (!mainglobals.filled) return 0;
     mainglobals.paintchanged = 1;
     portup(mainglobals.paintport, 1, mainglobals.paintbits);
-    const Rect bounds = mainglobals.paintbounds;
-    GrafPtr mask = mainglobals.maskworld;
-    erasebwport(mask);
-    addsearch(1);
-    SeedCFill(bits(mainglobals.paintport), bits(mask), &bounds, &bounds, where.h, where.v, nullptr, 0);
-    delsearch(1);
+    const Rect b = mainglobals.paintbounds;
+    if (!PtInRect(where, &b)) return 0;
+    const int width = b.right - b.left, height = b.bottom - b.top;
+    const SInt32 row = (width + 3) & ~3;
+    UInt8* pixels = deref(mainglobals.paintbits);
+    // The region: pixels of exactly the seed's colour (by the colours of
+    // their indexes), joined to it horizontally or vertically. The fill
+    // pattern puts the fill fore colour on its set bits and the fill back
+    // colour on the others, aligned to the card.
+    std::array<bool, 256> seedcolour{};
+    UInt8 fore = 0, back = 0;
     {
         PortGuard guard(mainglobals.paintport);
-        restcolor();
-        Pattern white;
-        BackPat(GetQDGlobalsWhite(&white));
+        RGBColor seed;
+        Index2Color(pixels[(where.v - b.top) * row + (where.h - b.left)], &seed);
+        for (int i = 0; i < 256; ++i) {
+            RGBColor c;
+            Index2Color(i, &c);
+            seedcolour[size_t(i)] = samecolour(c, seed);
+        }
         fillcolorup();
-        RGBColor back;
-        GetBackColor(&back);
-        RGBForeColor(&back);
-        RGBColor white16{65535, 65535, 65535};
-        RGBBackColor(&white16);
-        CopyBits(bits(mask), bits(mainglobals.paintport), &bounds, &bounds, srcOr, RgnHandle{});
-    }
-    {
-        PortGuard guard(mask);
-        restcolor();
-        const Pattern fill = paintpattern(mainglobals.fillpat);
-        PenPat(&fill);
-        PenMode(notPatBic);
-        PaintRect(&bounds);
-        PenNormal();
-    }
-    {
-        PortGuard guard(mainglobals.paintport);
-        fillcolorup();
-        RGBColor white16{65535, 65535, 65535};
-        RGBBackColor(&white16);
-        CopyBits(bits(mask), bits(mainglobals.paintport), &bounds, &bounds, srcOr, RgnHandle{});
+        RGBColor f, k;
+        GetForeColor(&f);
+        GetBackColor(&k);
+        fore = UInt8(Color2Index(&f));
+        back = UInt8(Color2Index(&k));
         PenNormal();
         restcolor();
     }
-    show(bounds);
+    std::vector<std::uint8_t> open(size_t(width) * size_t(height));
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x) open[size_t(y * width + x)] = seedcolour[pixels[y * row + x]];
+    const std::vector<std::uint8_t> region =
+        qd::floodfill(open, width, height, {(where.v - b.top) * width + (where.h - b.left)});
+    const Pattern pattern = paintpattern(mainglobals.fillpat);
+    Rect changed{};
+    for (int y = 0; y < height; ++y) {
+        const int v = b.top + y;
+        const UInt8 bits = pattern.pat[v & 7];
+        const std::uint8_t* r = &region[size_t(y * width)];
+        int first = -1, last = -1;
+        for (int x = 0; x < width; ++x) {
+            if (!r[x]) continue;
+            const int h = b.left + x;
+            pixels[y * row + x] = (bits >> (7 - (h & 7))) & 1 ? fore : back;
+            if (first < 0) first = x;
+            last = x;
+        }
+        if (first >= 0) {
+            const Rect line{SInt16(v), SInt16(b.left + first), SInt16(v + 1), SInt16(b.left + last + 1)};
+            if (EmptyRect(&changed)) changed = line;
+            else UnionRect(&changed, &line, &changed);
+        }
+    }
+    show(changed);
     return 0;
 }
 

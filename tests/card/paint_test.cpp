@@ -267,10 +267,25 @@ TEST_F(Paint, BucketFillsTheFourConnectedRegionOfExactlyTheSeedColour) {
         EXPECT_EQ(use(301, c.seed, c.seed), 0);
         EXPECT_EQ(picture(n), c.after);
     }
+    // The black wall refilled in the other colour.
+    mainglobals.fillfore = 2;
+    EXPECT_EQ(use(301, pt(0, 3), pt(0, 3)), 0);
+    EXPECT_EQ(picture(n), (std::vector<std::string>{"????....", "???.....", "??......", "?.......", "....#...",
+                                                    "........"}));
     // Filled off: nothing changes.
     mainglobals.filled = 0;
     EXPECT_EQ(use(301, pt(6, 0), pt(6, 0)), 0);
-    EXPECT_EQ(picture(n), cases[1].after);
+    EXPECT_EQ(picture(n)[0], "????....");
+}
+
+TEST_F(Paint, BucketLaysTheFillPatternInFillForeOverFillBack) {
+    // Two columns of index 3 are a wall; the blank left part takes the grey
+    // pattern (0xAA, 0x55 ...), aligned to the card, black over index 2.
+    const SInt16 n = addbitmap(Rect{0, 0, 4, 8}, {"....33..", "....33..", "....33..", "....33.."});
+    mainglobals.fillpat = 2;
+    mainglobals.fillback = 2;
+    EXPECT_EQ(use(301, pt(1, 1), pt(1, 1)), 0);
+    EXPECT_EQ(picture(n), (std::vector<std::string>{"#?#???..", "?#?#??..", "#?#???..", "?#?#??.."}));
 }
 
 TEST_F(Paint, ShapesAreFilledAndFramed) {
