@@ -325,6 +325,7 @@ SInt16 putupbits(Handle parts, SInt16 index, SInt16 send) {
     const Rect far{-10100, -10100, -10000, -10000};
     mainglobals.painttext = TEStyleNew(&far, &far);
     mainglobals.rectsel = mainglobals.lassosel = mainglobals.painttexton = 0;
+    nextime = 0;
     nextants();
     if (window) drawbmap();
 
@@ -502,7 +503,10 @@ void paintcurs(SInt16 tool, Point where) {
 }
 
 void bmapidle() {
-    if (mainglobals.paintidx < 0 || !mainglobals.paintport || TickCount() < nextime) return;
+    const UInt32 now = TickCount();
+    if (mainglobals.paintidx < 0 || !mainglobals.paintport || now < nextime) return;
+    // The steps are counted from the idle pass that made them: the ants
+    // march every 8 ticks, the wait included.
     Delay(1, nullptr);
     GrafPtr window = windowport();
     if (!window) return;
@@ -520,7 +524,7 @@ void bmapidle() {
             PenNormal();
         }
         showbits(mainglobals.scratchport, sel);
-        nextime = TickCount() + 8;
+        nextime = now + 8;
         nextants();
     }
     if (mainglobals.lassosel) {
@@ -547,7 +551,7 @@ void bmapidle() {
                          GetPortBitMapForCopyBits(mainglobals.maskworld), GetPortBitMapForCopyBits(window), &r, &r,
                          &r);
         }
-        nextime = TickCount() + 8;
+        nextime = now + 8;
         nextants();
     }
     if (mainglobals.painttexton && textworld) {
@@ -567,7 +571,7 @@ void bmapidle() {
         }
         showbits(textworld, text);
         if (!EmptyRect(&caret)) showbits(textworld, caret);
-        nextime = TickCount() + GetCaretTime();
+        nextime = now + GetCaretTime();
     }
 }
 

@@ -119,6 +119,13 @@ bool nomorepresses() {
     return !host || host->inputended();
 }
 
+// The paint port prepared, and the window's port current: the mouse is read
+// in the window's coordinates.
+void prepare() {
+    portup(mainglobals.paintport, 1, mainglobals.paintbits);
+    if (GrafPtr window = windowport()) SetPort(window);
+}
+
 bool opened(Handle parts, Point where, SInt16* status) {
     *status = firstbits(parts, where);
     return *status == 0 && mainglobals.paintport;
@@ -146,8 +153,7 @@ SInt16 genericbrush(Handle parts, Point where, SInt16 kind) {
         PenNormal();
         restcolor();
     }
-    portup(mainglobals.paintport, 1, mainglobals.paintbits);
-    if (GrafPtr window = windowport()) SetPort(window);
+    prepare();
     Point last = where, mouse = where;
     SInt16 axis = 0;
     bool first = true;
@@ -187,7 +193,7 @@ SInt16 dobucket(Handle parts, Point where) {
     if (!opened(parts, where, &status)) return status;
     if (!mainglobals.filled) return 0;
     mainglobals.paintchanged = 1;
-    portup(mainglobals.paintport, 1, mainglobals.paintbits);
+    prepare();
     const Rect b = mainglobals.paintbounds;
     if (!PtInRect(where, &b)) return 0;
     const int width = b.right - b.left, height = b.bottom - b.top;
@@ -250,7 +256,7 @@ SInt16 genericpen(Handle parts, Point where, SInt16 kind) {
     SInt16 status;
     if (!opened(parts, where, &status)) return status;
     mainglobals.paintchanged = 1;
-    portup(mainglobals.paintport, 1, mainglobals.paintbits);
+    prepare();
     bool erase = false;
     if (kind == 2) {
         RGBColor fore;
@@ -309,7 +315,7 @@ SInt16 genericline(Handle parts, Point where) {
     if (!opened(parts, where, &status)) return status;
     if (!mainglobals.showpen) return 0;
     mainglobals.paintchanged = 1;
-    portup(mainglobals.paintport, 1, mainglobals.paintbits);
+    prepare();
     copybuffer(mainglobals.paintport, mainglobals.scratchport);
     Point previous = where, mouse = where;
     bool first = true;
@@ -343,7 +349,7 @@ SInt16 genericrect(Handle parts, Point where, SInt16 kind) {
     SInt16 status;
     if (!opened(parts, where, &status)) return status;
     mainglobals.paintchanged = 1;
-    portup(mainglobals.paintport, 1, mainglobals.paintbits);
+    prepare();
     copybuffer(mainglobals.paintport, mainglobals.scratchport);
     Rect last{where.v, where.h, where.v, where.h};
     Point mouse = where;
@@ -387,7 +393,7 @@ SInt16 genericpoly(Handle parts, Point where) {
     if (!opened(parts, where, &status)) return status;
     if (!mainglobals.showpen) return 0;
     mainglobals.paintchanged = 1;
-    portup(mainglobals.paintport, 1, mainglobals.paintbits);
+    prepare();
     copybuffer(mainglobals.paintport, mainglobals.scratchport);
     std::vector<Point> vertices{where};
     Point previous = where, mouse = where, reading = where;

@@ -302,6 +302,35 @@ TEST_F(Paint, ShapesAreFilledAndFramed) {
                           }));
 }
 
+TEST_F(Paint, APolygonClosedNearItsStartIsFilled) {
+    const SInt16 n = addbitmap(Rect{0, 0, 40, 60});
+    ASSERT_EQ(putupbits(parts(), n, 0), 0);
+    mainglobals.fillfore = 2;
+    auto global = [&](Point p) {
+        PortGuard guard(GetWindowPort(mainglobals.curwind.window));
+        LocalToGlobal(&p);
+        return p;
+    };
+    // Pressed at (1, 1), then clicks at (50, 1) and (1, 30) (far apart: no
+    // double click), and a click within 6 pixels of the start closes it.
+    host->down(global(pt(1, 1)));
+    host->up();
+    for (Point p : {pt(50, 1), pt(1, 30), pt(3, 2)}) {
+        host->move(global(p));
+        host->down(global(p));
+        host->up();
+    }
+    host->pump(0);
+    mainglobals.curwind.tool = 308;
+    EXPECT_EQ(handletools(pt(1, 1), pt(1, 1), sourcemouse), 0);
+    while (!host->finished()) host->pump(0);
+    const auto p = picture(n);
+    for (int v = 1; v <= 30; ++v) EXPECT_EQ(p[size_t(v)][1], '#') << v;  // the closing edge
+    for (int h = 1; h <= 50; ++h) EXPECT_EQ(p[1][size_t(h)], '#') << h;  // the first edge
+    EXPECT_EQ(p[5][5], '?');                                               // filled inside
+    EXPECT_EQ(p[30][30], '.');                                             // outside
+}
+
 TEST_F(Paint, LassoKeepsTheShapeTheAreaOrTheNonWhitePixels) {
     const std::vector<std::string> rows = {
         "..........", "..........", "..###.....", "..#.#.....", "..###.....",
@@ -392,6 +421,54 @@ TEST_F(Paint, CutAndPasteCentredAndTheLassoCommentRoundTrip) {
     EXPECT_TRUE(mainglobals.lassosel);
     killasso();
     EXPECT_EQ(picture(n)[2], "...##...");
+}
+
+TEST_F(Paint, PaintTextLinesFollowTheAlignment) {
+    (void)addbitmap(Rect{0, 0, 80, 100});
+    ASSERT_EQ(use(314, pt(50, 20), pt(50, 20)), 0);
+    for (char c : std::string("ab\rabcd")) bmapkey(c);
+    mainglobals.textsize = 12;
+    GWorldPtr world = nullptr;
+    const Rect b = mainglobals.paintbounds;
+    ASSERT_EQ(NewGWorld(&world, 8, &b, CTabHandle(), {}, 0), noErr);
+    PortGuard guard(world);
+    TextSize(12);
+    const SInt16 wide = TextWidth("abcd", 0, 4);
+    // The text rectangle is outset by one; the caret follows the last line.
+    const struct {
+        SInt16 align;
+        SInt16 left, right, caret;
+    } cases[] = {
+        {-2, 49, SInt16(51 + wide), SInt16(50 + wide)},      // left
+        {2, 49, SInt16(51 + wide), SInt16(50 + wide)},       // "full" as left
+        {-1, SInt16(49 - wide), 51, 50},                     // right: ends at the anchor
+        {1, SInt16(49 - wide / 2), SInt16(51 - wide / 2 + wide), SInt16(50 - wide / 2 + wide)},  // centre
+    };
+    for (const auto& c : cases) {
+        mainglobals.textalign = c.align;
+        Rect text{}, caret{};
+        lowtext(0, &text, &caret);
+        EXPECT_EQ(text.left, c.left) << c.align;
+        EXPECT_EQ(text.right, c.right) << c.align;
+        EXPECT_EQ(caret.left, c.caret) << c.align;
+        EXPECT_EQ(caret.right, c.caret + 1) << c.align;
+    }
+    DisposeGWorld(world);
+}
+
+TEST_F(Paint, TheAntsMarchEveryEightTicks) {
+    const SInt16 n = addbitmap(Rect{0, 0, 10, 10}, {"##"});
+    ASSERT_EQ(putupbits(parts(), n, 0), 0);
+    ASSERT_EQ(use(312, pt(0, 0), pt(4, 4)), 0);
+    auto ants = [] { return std::string(reinterpret_cast<const char*>(mainglobals.antspat.pat), 8); };
+    bmapidle();
+    const std::string first = ants();
+    velclock::advance(6);
+    bmapidle();
+    EXPECT_EQ(ants(), first);
+    velclock::advance(1);
+    bmapidle();
+    EXPECT_NE(ants(), first);
 }
 
 TEST_F(Paint, PaintTextStartsEightBelowTheClickAndCommits) {
