@@ -15,6 +15,7 @@
 #include "storage/partlists.h"
 
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <vector>
 
@@ -421,6 +422,56 @@ TEST_F(Paint, CutAndPasteCentredAndTheLassoCommentRoundTrip) {
     EXPECT_TRUE(mainglobals.lassosel);
     killasso();
     EXPECT_EQ(picture(n)[2], "...##...");
+}
+
+// The picture of a copied selection read by another program's decoder:
+// netpbm's picttoppm, else ImageMagick's PICT reader (which places the pixels
+// at their rectangle without taking off the frame's origin, so the selection
+// starts at the card's origin here).
+TEST_F(Paint, ACopiedSelectionDecodesElsewhereToTheSamePixels) {
+    const std::vector<std::string> rows = {"##.#....", "#..##...", "####.#..", ".....#..", "........"};
+    const SInt16 n = addbitmap(Rect{0, 0, 5, 8}, rows);
+    ASSERT_EQ(putupbits(parts(), n, 0), 0);
+    ASSERT_EQ(use(312, pt(0, 0), pt(6, 4)), 0);
+    copybits();
+    ScrapRef scrap;
+    GetCurrentScrap(&scrap);
+    Size size = 0;
+    ASSERT_EQ(GetScrapFlavorSize(scrap, FOUR_CHAR_CODE("PICT"), &size), noErr);
+    std::vector<char> bytes(static_cast<size_t>(size));
+    ASSERT_EQ(GetScrapFlavorData(scrap, FOUR_CHAR_CODE("PICT"), &size, bytes.data()), noErr);
+    const std::filesystem::path file = dir / "copied.pict", out = dir / "copied.ppm";
+    {
+        std::ofstream f(file, std::ios::binary);
+        const std::vector<char> header(512, 0);
+        f.write(header.data(), 512);
+        f.write(bytes.data(), std::streamsize(bytes.size()));
+    }
+    std::string command;
+    if (std::system("command -v picttoppm >/dev/null 2>&1") == 0)
+        command = "picttoppm '" + file.string() + "' > '" + out.string() + "' 2>/dev/null";
+    else if (std::system("command -v convert >/dev/null 2>&1") == 0)
+        command = "convert 'pict:" + file.string() + "' 'ppm:" + out.string() + "' 2>/dev/null";
+    else
+        GTEST_SKIP() << "no PICT decoder installed";
+    ASSERT_EQ(std::system(command.c_str()), 0) << command;
+    std::ifstream in(out, std::ios::binary);
+    std::string magic;
+    int width = 0, height = 0, maxval = 0;
+    in >> magic >> width >> height >> maxval;
+    in.get();
+    ASSERT_EQ(magic, "P6");
+    ASSERT_EQ(width, 6);
+    ASSERT_EQ(height, 4);
+    for (int y = 0; y < height; ++y) {
+        std::string line;
+        for (int x = 0; x < width; ++x) {
+            unsigned char rgb[3];
+            in.read(reinterpret_cast<char*>(rgb), 3);
+            line += rgb[0] == 0 && rgb[1] == 0 && rgb[2] == 0 ? '#' : rgb[0] == maxval && rgb[2] == maxval ? '.' : '?';
+        }
+        EXPECT_EQ(line, rows[size_t(y)].substr(0, 6)) << y;
+    }
 }
 
 TEST_F(Paint, PaintTextLinesFollowTheAlignment) {
