@@ -424,6 +424,37 @@ TEST_F(Paint, CutAndPasteCentredAndTheLassoCommentRoundTrip) {
     EXPECT_EQ(picture(n)[2], "...##...");
 }
 
+TEST_F(Paint, DamagedPicturesPasteWithoutHarm) {
+    const SInt16 n = addbitmap(Rect{0, 0, 6, 8}, {"##......", "##......"});
+    ASSERT_EQ(putupbits(parts(), n, 0), 0);
+    ASSERT_EQ(use(312, pt(0, 0), pt(2, 2)), 0);
+    copybits();
+    ScrapRef scrap;
+    GetCurrentScrap(&scrap);
+    Size size = 0;
+    ASSERT_EQ(GetScrapFlavorSize(scrap, FOUR_CHAR_CODE("PICT"), &size), noErr);
+    std::vector<UInt8> good(static_cast<size_t>(size));
+    ASSERT_EQ(GetScrapFlavorData(scrap, FOUR_CHAR_CODE("PICT"), &size, good.data()), noErr);
+    killselect();
+    const std::vector<std::vector<UInt8>> cases = {
+        {},                                                  // nothing
+        {0, 10, 0, 0, 0, 0},                                 // shorter than a frame
+        {0, 10, 0x7F, 0xFF, 0x7F, 0xFF, 0x80, 0, 0x80, 0},  // a frame of the widest extent, no opcodes
+        std::vector<UInt8>(good.begin(), good.begin() + ptrdiff_t(good.size() / 2)),  // cut in the pixels
+        std::vector<UInt8>(64, 0xFF),
+    };
+    for (const auto& bytes : cases) {
+        ClearCurrentScrap();
+        GetCurrentScrap(&scrap);
+        PutScrapFlavor(scrap, FOUR_CHAR_CODE("PICT"), 0, Size(bytes.size()), bytes.data());
+        pastebits();
+        killselect();
+        killasso();
+        EXPECT_GE(GetHandleSize(getspot(parts(), n).contents), 8 * 6);
+        EXPECT_TRUE(same(mainglobals.paintbounds, Rect{0, 0, 6, 8}));
+    }
+}
+
 // The picture of a copied selection read by another program's decoder:
 // netpbm's picttoppm, else ImageMagick's PICT reader (which places the pixels
 // at their rectangle without taking off the frame's origin, so the selection
