@@ -4,6 +4,7 @@
 #include "card/painting.h"
 
 #include "card/cardwindow.h"
+#include "card/drawgeometry.h"
 #include "card/objectids.h"
 #include "card/paintselect.h"
 #include "card/painttools.h"
@@ -410,6 +411,7 @@ SInt16 firstbits(Handle parts, Point where) {
     do {
         getmouse(&mouse);
         Pt2Rect(where, mouse, &r);
+        shiftrect(&r, where, mouse);
         limitbits(&r, where, mouse, limit, 0, mainglobals.colorworld);
         if (!drawn || !EqualRect(&r, &last)) {
             if (drawn) FrameRect(&last);

@@ -34,7 +34,8 @@ protected:
         velclock::set(100000);
         host = std::make_unique<velhost::HeadlessHost>();
         velhost::install(host.get());
-        addhandler("One", "on closePaint\r  global log\r  put \"closePaint;\" after log\rend closePaint\r");
+        for (const char* message : {"closePaint", "openPaint", "newGraphic", "cardPaint"})
+            addhandler("One", logger(message, ""));
         ASSERT_EQ(opentour(), 0);
         takelog();
         mainglobals.dragspeed = 0;
@@ -216,13 +217,24 @@ TEST_F(Paint, CreatePaintDragsOutANewBitmap) {
     // Less than 16 pixels: nothing.
     EXPECT_EQ(use(300, pt(200, 200), pt(210, 205)), 0);
     EXPECT_EQ(spotcount(parts()), before);
-    // A new bitmap graphic, open and blank; the next click paints.
+    EXPECT_EQ(takelog(), "");
+    // A new bitmap graphic, open and blank, told it was made and opened.
     EXPECT_EQ(use(300, pt(200, 200), pt(240, 230)), 0);
+    EXPECT_EQ(takelog(), "newGraphic;openPaint;");
     ASSERT_EQ(spotcount(parts()), before + 1);
     const spot s = getspot(parts(), SInt16(before));
     EXPECT_EQ(s.style, 105);
     EXPECT_TRUE(EqualRect(&s.rect, &mainglobals.paintbounds));
     EXPECT_EQ(mainglobals.paintidx, SInt16(before));
+    // The next click paints into it; a click on the card elsewhere with
+    // createPaint off ends the painting and deletes the empty bitmap.
+    EXPECT_EQ(use(300, pt(210, 210), pt(210, 210)), 0);
+    EXPECT_EQ(takelog(), "cardPaint;");
+    mainglobals.createpaint = 0;
+    EXPECT_EQ(use(300, pt(400, 300), pt(400, 300)), 0);
+    EXPECT_EQ(takelog(), "closePaint;");
+    EXPECT_EQ(mainglobals.paintidx, -1);
+    EXPECT_EQ(spotcount(parts()), before + 1);  // painted: kept
 }
 
 TEST_F(Paint, BrushAndPencilAndEraser) {
