@@ -4,6 +4,7 @@
 // 255 black.
 #include "tests/card/cardworld.h"
 
+#include "card/cardwindow.h"
 #include "card/painting.h"
 #include "card/paintselect.h"
 #include "card/tools.h"
@@ -12,6 +13,7 @@
 #include "platform/events.h"
 #include "platform/scrap.h"
 #include "render/spot.h"
+#include "shell/windowlist.h"
 #include "storage/partlists.h"
 
 #include <cstdio>
@@ -598,6 +600,36 @@ TEST_F(Paint, PaintTextStartsEightBelowTheClickAndCommits) {
     for (const auto& line : p) inked = inked || line.find('#') != std::string::npos;
     EXPECT_TRUE(inked);
     for (int x = 0; x < 20; ++x) EXPECT_EQ(p[14][size_t(x)], '.') << x;  // nothing left of the anchor
+}
+
+// Selection handles go to the screen, never into a picture being recorded
+// of the card (drawn with the pen shown, as a picture export draws it).
+TEST_F(Paint, HandlesAreNotDrawnWhileAPictureIsRecorded) {
+    const SInt16 n = addbitmap(Rect{10, 10, 40, 60});
+    spot s = getspot(parts(), n);
+    s.select = 1;
+    putspot(parts(), n, s);
+    mainglobals.curwind.tool = 600;
+    putwind(mainglobals.curwind.window, &mainglobals.curwind);
+    GrafPtr window = GetWindowPort(mainglobals.curwind.window);
+    PortGuard guard(window);
+    auto corner = [&](bool recording) {
+        const Rect all{0, 0, 100, 100};
+        PicHandle pic = recording ? OpenPicture(&all) : PicHandle();
+        if (pic) ShowPen();
+        drawedit(&mainglobals.curwind, nullptr);
+        if (pic) {
+            HidePen();
+            ClosePicture();
+            KillPicture(pic);
+        }
+        RGBColor c;
+        GetCPixel(10, 10, &c);
+        return c.red;
+    };
+    const UInt16 recorded = corner(true), shown = corner(false);
+    EXPECT_NE(recorded, shown);
+    EXPECT_EQ(shown, UInt16(~recorded));  // the knob inverts the card's pixel
 }
 
 } // namespace
