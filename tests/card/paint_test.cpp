@@ -469,6 +469,17 @@ TEST_F(Paint, DamagedPicturesPasteWithoutHarm) {
     }
 }
 
+TEST_F(Paint, TheDeleteKeyClearsTheSelectionWhenNoTextIsTyped) {
+    const SInt16 n = addbitmap(Rect{0, 0, 2, 8}, {"########", "########"});
+    ASSERT_EQ(putupbits(parts(), n, 0), 0);
+    ASSERT_EQ(use(312, pt(2, 0), pt(5, 2)), 0);
+    bmapkey(28);  // an arrow: nothing
+    EXPECT_EQ(picture(n)[0], "########");
+    bmapkey(8);
+    EXPECT_EQ(picture(n), (std::vector<std::string>{"##...###", "##...###"}));
+    EXPECT_FALSE(mainglobals.rectsel);
+}
+
 // The picture of a copied selection read by another program's decoder:
 // netpbm's picttoppm, else ImageMagick's PICT reader (which places the pixels
 // at their rectangle without taking off the frame's origin, so the selection
