@@ -20,6 +20,7 @@
 #include "platform/screen.h"
 #include "platform/textedit.h"
 #include "platform/windows.h"
+#include "render/compose.h"
 #include "render/geometry.h"
 #include "render/graphics.h"
 #include "render/hittest.h"
@@ -157,6 +158,17 @@ void colours(SInt16 fore, SInt16 back) {
 
 
 const UInt8* pstr(const char* text) { return reinterpret_cast<const UInt8*>(text); }
+
+// The bitmap copied into the text world and the paint text drawn there with
+// its caret.
+void composetext(Rect* text, Rect* caret) {
+    PortGuard guard(textworld);
+    restcolor();
+    const Rect b = mainglobals.paintbounds;
+    CopyBits(GetPortBitMapForCopyBits(mainglobals.paintport), GetPortBitMapForCopyBits(textworld), &b, &b, srcCopy,
+             RgnHandle{});
+    lowtext(1, text, caret);
+}
 
 } // namespace
 
@@ -558,14 +570,7 @@ void bmapidle() {
     }
     if (mainglobals.painttexton && textworld) {
         Rect text{}, caret{};
-        {
-            PortGuard guard(textworld);
-            restcolor();
-            const Rect b = mainglobals.paintbounds;
-            CopyBits(GetPortBitMapForCopyBits(mainglobals.paintport), GetPortBitMapForCopyBits(textworld), &b, &b,
-                     srcCopy, RgnHandle{});
-            lowtext(1, &text, &caret);
-        }
+        composetext(&text, &caret);
         if (mainglobals.textsize != oldsize || mainglobals.textfont != oldfont ||
             mainglobals.textstyle != oldstyle) {
             oldsize = mainglobals.textsize, oldfont = mainglobals.textfont, oldstyle = mainglobals.textstyle;
@@ -701,23 +706,14 @@ void bmapkey(SInt16 character) {
     if (!mainglobals.painttext || !textworld || !mainglobals.paintport) return;
     TEKey(character, mainglobals.painttext);
     Rect text{}, caret{};
-    {
-        PortGuard guard(textworld);
-        restcolor();
-        const Rect b = mainglobals.paintbounds;
-        CopyBits(GetPortBitMapForCopyBits(mainglobals.paintport), GetPortBitMapForCopyBits(textworld), &b, &b,
-                 srcCopy, RgnHandle{});
-        lowtext(1, &text, &caret);
-    }
+    composetext(&text, &caret);
     showbits(textworld, character == 8 ? mainglobals.paintbounds : text);
 }
 
 // --- callback procedures -------------------------------------------------------------------------
 
-Boolean PpaintRTmatchproc(RGBColor* rgb, SInt32* position) {
-    *position = (rgb->red == 65535 && rgb->green == 65535 && rgb->blue == 65535) ? 0 : 1;
-    return true;
-}
+// The same rule as the drawing of transparent bitmaps.
+Boolean PpaintRTmatchproc(RGBColor* rgb, SInt32* position) { return PdrawRTmatchproc(rgb, position); }
 
 void PpaintRTgathercom(SInt16 kind, SInt16, Handle) {
     if (kind == 12345) mainglobals.pastekind = 303;

@@ -54,6 +54,18 @@ void copybuffer(GrafPtr from, GrafPtr to) {
     CopyBits(bits(from), bits(to), &b, &b, srcCopy, RgnHandle{});
 }
 
+// The bitmap as it was before the line (the scratch copy), and the line
+// from one point to the other drawn with the outline set-up.
+void rubberline(Point from, Point to) {
+    copybuffer(mainglobals.scratchport, mainglobals.paintport);
+    PortGuard guard(mainglobals.paintport);
+    pencolorup();
+    MoveTo(from.h, from.v);
+    LineTo(to.h, to.v);
+    PenNormal();
+    restcolor();
+}
+
 Shape brushshape(SInt16 n) {
     Shape s{};
     s.fill(0xFF);
@@ -323,15 +335,7 @@ SInt16 genericline(Handle parts, Point where) {
         getmouse(&mouse);
         if (shift()) shiftpoint(where, &mouse, 0);
         if (first || mouse.h != previous.h || mouse.v != previous.v) {
-            copybuffer(mainglobals.scratchport, mainglobals.paintport);
-            {
-                PortGuard guard(mainglobals.paintport);
-                pencolorup();
-                MoveTo(where.h, where.v);
-                LineTo(mouse.h, mouse.v);
-                PenNormal();
-                restcolor();
-            }
+            rubberline(where, mouse);
             Rect a = spanrect(where, mouse), b = spanrect(where, previous);
             UnionRect(&a, &b, &a);
             InsetRect(&a, SInt16(-mainglobals.penwidth), SInt16(-mainglobals.penheight));
@@ -403,15 +407,7 @@ SInt16 genericpoly(Handle parts, Point where) {
         getmouse(&mouse);
         if (shift()) shiftpoint(previous, &mouse, 0);
         if (mouse.h == reading.h && mouse.v == reading.v) return;
-        copybuffer(mainglobals.scratchport, mainglobals.paintport);
-        {
-            PortGuard guard(mainglobals.paintport);
-            pencolorup();
-            MoveTo(previous.h, previous.v);
-            LineTo(mouse.h, mouse.v);
-            PenNormal();
-            restcolor();
-        }
+        rubberline(previous, mouse);
         Rect a = spanrect(previous, mouse), b = spanrect(previous, reading);
         UnionRect(&a, &b, &a);
         a.right = SInt16(a.right + mainglobals.penwidth);
