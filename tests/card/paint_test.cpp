@@ -260,6 +260,27 @@ TEST_F(Paint, BrushAndPencilAndEraser) {
     EXPECT_EQ(p[17], std::string(26, '.') + std::string(3, '#') + std::string(11, '.'));
 }
 
+TEST_F(Paint, TheSprayStampsItsShapeOncePerReading) {
+    const SInt16 n = addbitmap(Rect{0, 0, 40, 60});
+    // The spray's shape is cursor 1006's image: rows of dots 4 apart, the odd
+    // rows shifted by 2.
+    EXPECT_EQ(use(313, pt(20, 20), pt(20, 20)), 0);
+    std::vector<std::string> p = picture(n);
+    EXPECT_EQ(p[20].substr(16, 24), "....#...#...#...#.......");
+    EXPECT_EQ(p[21].substr(16, 24), "......#...#...#...#.....");
+    EXPECT_EQ(p[19], std::string(60, '.'));
+    // Dragged 1 pixel a reading with a pen 3 wide: readings closer than 3
+    // to the last stamp are passed over.
+    mainglobals.penwidth = 3;
+    mainglobals.dragspeed = 1;
+    const SInt16 m = addbitmap(Rect{100, 0, 110, 60});
+    EXPECT_EQ(use(313, pt(0, 100), pt(7, 100)), 0);
+    p = picture(m);
+    // Each stamp is at the reading before: 0 (the first), 0 again at the
+    // reading 3 and 3 at the reading 6; the reading 7 is too close.
+    EXPECT_EQ(p[0].substr(0, 20), "#..##..##..##..#....");
+}
+
 TEST_F(Paint, BucketFillsTheFourConnectedRegionOfExactlyTheSeedColour) {
     const SInt16 n = addbitmap(Rect{0, 0, 6, 8}, {
                                                      "...#....",
