@@ -401,6 +401,34 @@ TEST_F(Paint, LassoKeepsTheShapeTheAreaOrTheNonWhitePixels) {
     }
 }
 
+TEST_F(Paint, SelectWithOptionHugsAndWithCommandTightens) {
+    const std::vector<std::string> rows = {"........", "..###...", "..#.#...", "..###...", "........", "........"};
+    const struct {
+        UInt16 modifiers;
+        bool lasso;
+        Rect selection;
+    } cases[] = {
+        {0, false, Rect{0, 0, 6, 8}},
+        {optionKey, true, Rect{1, 2, 4, 5}},
+        {cmdKey, false, Rect{1, 2, 4, 5}},
+    };
+    for (const auto& c : cases) {
+        const SInt16 n = addbitmap(Rect{0, 0, 6, 8}, rows);
+        ASSERT_EQ(putupbits(parts(), n, 0), 0);
+        EXPECT_EQ(use(312, pt(0, 0), pt(8, 6), c.modifiers), 0);
+        EXPECT_EQ(mainglobals.lassosel != 0, c.lasso) << c.modifiers;
+        EXPECT_EQ(mainglobals.rectsel != 0, !c.lasso) << c.modifiers;
+        EXPECT_TRUE(same(mainglobals.selrect, c.selection)) << c.modifiers;
+        (void)putdownbmap();
+        takelog();
+    }
+    // Only blank pixels with option or command: no selection.
+    const SInt16 n = addbitmap(Rect{0, 0, 6, 8}, rows);
+    ASSERT_EQ(putupbits(parts(), n, 0), 0);
+    EXPECT_EQ(use(312, pt(5, 4), pt(8, 6), optionKey), 0);
+    EXPECT_FALSE(mainglobals.lassosel || mainglobals.rectsel);
+}
+
 TEST_F(Paint, DraggingASelectionMovesCopiesAndLeavesATrail) {
     const std::vector<std::string> rows = {"##......", "##......", "........", "........"};
     const struct {
