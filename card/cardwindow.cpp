@@ -294,7 +294,8 @@ void drawcase(SInt16 flush) {
         Rect back{0, 0, size.v, size.h}, area;
         if (SectRect(&back, &interior, &area)) myEraseRect(&area, &w);
         backspot(0);
-        if (!mainglobals.capturing) {
+        // No handles in a capture, nor in a picture being recorded.
+        if (!mainglobals.capturing && !QDIsPortPictureBeingDefined(port)) {
             drawact(w.backspots);
             drawact(w.cardspots);
         }

@@ -1,18 +1,60 @@
 // Painting of bitmap graphics: the paint session of a card.
+//
+// A bitmap graphic (style 105) keeps its pixels in its contents: 8-bit colour
+// indexes (rows of (width + 3) & ~3 bytes) or, stored only, 1-bit rows of
+// whole 16-bit words. While a bitmap is open for painting
+// (mainglobals.paintidx >= 0) the session holds ports over its pixels, a
+// selection and a scratch copy, a one-bit mask world and a text world, all in
+// the card coordinates of the bitmap's rectangle.
 #pragma once
 
 #include "platform/mactypes.h"
+#include "platform/quickdraw.h"
 
-// Ends the paint session, keeping what was painted; 0 or an error.
+// Opens the bitmap under the click, paints into the one already open, or
+// drags out a new one: 0 paint, -992 a new bitmap was made and opened, -993
+// nothing to paint into, else an error (37, 104, a handler's status).
+SInt16 firstbits(Handle parts, Point where);
+// Opens bitmap index of the list for painting, sending "openPaint" when send
+// is set; 0 or an error (37, 104).
+SInt16 putupbits(Handle parts, SInt16 index, SInt16 send);
+// Ends the paint session, keeping what was painted; the status of
+// "closePaint" (0 when nothing was open).
 SInt16 putdownbmap();
-// The idle step of the paint session.
+// Converts a 1-bit bitmap record to 8-bit pixels in place; 0 or 37.
+struct spot;
+SInt16 convertocolor(spot* part);
+// Makes the port current and draws it into the pixel buffer (8-bit, bounds
+// of the bitmap being painted), with the paint colour table.
+void portup(GrafPtr port, SInt16 colour, Handle pixels);
+// Erases all of an offscreen world.
+void erasebwport(GWorldPtr world);
+// Pen set-up of fills (fill pattern and colours) and of outlines (pen size,
+// pattern and colours).
+void fillcolorup();
+void pencolorup();
+// Pattern n of the project's pattern list (black when it has none).
+Pattern paintpattern(SInt16 n);
+
+// The idle step of the paint session: marching ants and the paint text caret.
 void bmapidle();
-// A key typed while paint text is being typed.
+// A key typed while a bitmap is open for painting.
 void bmapkey(SInt16 character);
 // The cursor of a paint tool over a point of the card.
 void paintcurs(SInt16 tool, Point where);
 
-// Procedures handed to the platform through the callback table.
-// Not built yet (stand-ins): the paint colour search and comment gathering.
-void PpaintRTmatchproc();
-void PpaintRTgathercom();
+// Paint text: draws the text into the current port (with the caret when
+// caret is set) and reports the rectangles it covers; commits it into the
+// bitmap and ends typing.
+void lowtext(SInt16 caret, Rect* textrect, Rect* caretrect);
+void killtext();
+
+// The marching-ants pattern step k (0-7) and the next step of the session's.
+Pattern antspattern(SInt16 k);
+void nextants();
+
+// Procedures handed to the platform through the callback table: the colour
+// search of content masks (white 0, every other colour 1) and the comment
+// procedure of pasted pictures (comment 12345 makes the paste a lasso).
+Boolean PpaintRTmatchproc(RGBColor* rgb, SInt32* position);
+void PpaintRTgathercom(SInt16 kind, SInt16 dataSize, Handle dataHandle);

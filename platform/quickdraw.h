@@ -651,6 +651,8 @@ Rect* QDGetPictureBounds(PicHandle pic, Rect* frame);
 void QDSetPictureBounds(PicHandle pic, const Rect* frame);
 // A comment in the picture being recorded (through the comment procedure).
 void PicComment(SInt16 kind, SInt16 dataSize, Handle dataHandle);
+// Whether a picture is being recorded in the port.
+Boolean QDIsPortPictureBeingDefined(GrafPtr port);
 void StdComment(SInt16 kind, SInt16 dataSize, Handle dataHandle);
 // For the font manager's text drawing: records count bytes of text drawn at
 // the pen with the port's text settings when a picture is open.

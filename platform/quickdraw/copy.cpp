@@ -173,29 +173,34 @@ void copypixels(const PlacedPixels& src, const PlacedPixels& dst, const Rect& sr
 
 std::vector<std::uint8_t> floodfill(const std::vector<std::uint8_t>& open, int width, int height,
                                     const std::vector<int>& seeds) {
+    // Span by span: each popped seed fills the whole open run of its row,
+    // then seeds the runs above and below it once each.
     std::vector<std::uint8_t> filled(open.size(), 0);
     std::vector<int> stack;
+    const std::size_t w = std::size_t(width);
     for (int s : seeds)
-        if (s >= 0 && std::size_t(s) < open.size() && open[std::size_t(s)] && !filled[std::size_t(s)]) {
-            filled[std::size_t(s)] = 1;
+        if (s >= 0 && std::size_t(s) < open.size() && open[std::size_t(s)] && !filled[std::size_t(s)])
             stack.push_back(s);
-        }
     while (!stack.empty()) {
-        int c = stack.back();
+        const int c = stack.back();
         stack.pop_back();
-        int x = c % width, y = c / width;
-        auto visit = [&](int nx, int ny) {
-            if (nx < 0 || ny < 0 || nx >= width || ny >= height) return;
-            std::size_t n = std::size_t(ny) * std::size_t(width) + std::size_t(nx);
-            if (open[n] && !filled[n]) {
-                filled[n] = 1;
-                stack.push_back(int(n));
+        const std::size_t y = std::size_t(c / width), row = y * w;
+        std::size_t left = std::size_t(c % width), right = left;
+        if (filled[row + left]) continue;
+        while (left > 0 && open[row + left - 1] && !filled[row + left - 1]) --left;
+        while (right + 1 < w && open[row + right + 1] && !filled[row + right + 1]) ++right;
+        std::memset(&filled[row + left], 1, right - left + 1);
+        for (const std::size_t other : {y - 1, y + 1}) {
+            if (y == 0 && other == y - 1) continue;
+            if (other >= std::size_t(height)) continue;
+            const std::size_t orow = other * w;
+            bool inrun = false;
+            for (std::size_t x = left; x <= right; ++x) {
+                const bool next = open[orow + x] && !filled[orow + x];
+                if (next && !inrun) stack.push_back(int(orow + x));
+                inrun = next;
             }
-        };
-        visit(x - 1, y);
-        visit(x + 1, y);
-        visit(x, y - 1);
-        visit(x, y + 1);
+        }
     }
     return filled;
 }

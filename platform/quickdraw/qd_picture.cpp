@@ -261,6 +261,11 @@ void ClosePicture() {
 
 void KillPicture(PicHandle pic) { DisposeHandle(pic); }
 
+Boolean QDIsPortPictureBeingDefined(GrafPtr port) {
+    Port* p = portof(port);
+    return p && p->picture;
+}
+
 Rect* QDGetPictureBounds(PicHandle pic, Rect* frame) {
     if (!frame) return frame;
     *frame = Rect{0, 0, 0, 0};

@@ -170,6 +170,20 @@ TEST(Pictures, CommentsPassThroughUntouched) {
     KillPicture(pic);
 }
 
+TEST(Pictures, APortKnowsWhileItRecords) {
+    World other(4, 4);
+    World w(4, 4);
+    Rect r = R(0, 0, 4, 4);
+    EXPECT_FALSE(QDIsPortPictureBeingDefined(w.get()));
+    PicHandle pic = OpenPicture(&r);
+    EXPECT_TRUE(QDIsPortPictureBeingDefined(w.get()));
+    EXPECT_FALSE(QDIsPortPictureBeingDefined(other.get()));
+    ClosePicture();
+    EXPECT_FALSE(QDIsPortPictureBeingDefined(w.get()));
+    EXPECT_FALSE(QDIsPortPictureBeingDefined(GrafPtr()));
+    KillPicture(pic);
+}
+
 TEST(Pictures, FontsTravelByName) {
     fonts::settestmode(true);
     Str255 courier = {7, 'C', 'o', 'u', 'r', 'i', 'e', 'r'};

@@ -5,7 +5,7 @@
 --@ world objects
 
 --@ standins buildpalette
---@ standins putdownbmap
+--@ standins cleanlist, putdownbmap
 
 --@ script card
 function outcome s

@@ -12,7 +12,6 @@ on toolChange oldtool, newtool
 end toolChange
 
 --@ test choosing
---@ standins putdownbmap
 global got, keep
 put false into keep
 choose pointer tool

@@ -31,8 +31,7 @@ on newButton
 end newButton
 
 --@ test makeproject
---@ standins buildpalette
---@ standins putdownbmap
+--@ standins buildpalette, cleanlist, putdownbmap, uniqueid
 new project "Notes.vl45"
 set editBackground to true
 new field

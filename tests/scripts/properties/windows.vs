@@ -4,7 +4,6 @@
 --@ world objects
 -- Changing the tool or background editing puts away what is being edited
 -- and draws the window again.
---@ standins putdownbmap
 
 --@ script card
 on toolChange oldtool, newtool

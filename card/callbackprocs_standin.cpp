@@ -1,9 +1,0 @@
-// Stand-in: the owners of these procedures replace them; each is entered in the callback table and does nothing when called.
-#include "card/creation.h"
-#include "card/fieldgeometry.h"
-#include "card/scrollbars.h"
-#include "card/painting.h"
-#include "platform/standins.h"
-
-void PpaintRTmatchproc() { VELMORA_STANDIN(); }
-void PpaintRTgathercom() { VELMORA_STANDIN(); }
