@@ -69,15 +69,12 @@ put item 1 of s into x -- expect x: a,b
 put item 3 of s into x -- expect x: d
 
 --@ test negativechunk
---@ standins currentscrap, killall, readesk
 put char -1 of "abc" into x -- expect error: 6
 
 --@ test missingof
---@ standins currentscrap
 put char 1 "abc" into x -- expect error: 7
 
 --@ test notaninteger
---@ standins currentscrap
 put char "x" of "abc" into x -- expect error: 13
 
 --@ test loopvariablerewritten

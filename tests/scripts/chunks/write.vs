@@ -100,24 +100,19 @@ add 1 to e
 put e into x -- expect x: 1
 
 --@ test arithmeticonatext
---@ standins currentscrap, killall, readesk
 put "abc" into s
 add 1 to s -- expect error: 12
 
 --@ test writetoaconstant
---@ standins currentscrap
 put 1 into empty -- expect error: 45
 
 --@ test writetoaliteral
---@ standins currentscrap
 put 1 into "abc" -- expect error: 45
 
 --@ test missingpreposition
---@ standins currentscrap
 put 1 onto s -- expect error: 2
 
 --@ test wordsafterthecontainer
---@ standins currentscrap
 put 1 into s t -- expect error: 19
 
 --@ test fieldlinebyline

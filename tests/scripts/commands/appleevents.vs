@@ -17,5 +17,4 @@ request "1+1" from program "Velmora Player"
 put it into x -- expect x: 2
 
 --@ test forms
---@ standins currentscrap, killall, readesk
 request "1" to program "x" -- expect error: 46

@@ -5,7 +5,7 @@
 
 --@ world objects
 
---@ standins putdownbmap, notify, buildpalette, cleanlist, setlistmode
+--@ standins buildpalette
 
 --@ script window
 on deleteCard

@@ -42,7 +42,6 @@ do empty
 put "ok" into w -- expect w: ok
 
 --@ test dolonglines
---@ standins currentscrap, killall, readesk
 put "get 1" into s
 repeat 8187 times
   put " " after s
@@ -53,7 +52,6 @@ put " " after s
 do "put 1 into a" & return & s -- expect error: 14
 
 --@ test doerror
---@ standins currentscrap
 do "put 1 into" -- expect error: 18
 
 --@ test menukeys
@@ -62,7 +60,6 @@ menuKey "x"
 put "still here" into x -- expect x: still here
 
 --@ test menukeyextra
---@ standins currentscrap
 menuKey "w" "q" -- expect error: 19
 
 --@ test closewindows
@@ -77,22 +74,19 @@ close printing
 put "done" into y -- expect y: done
 
 --@ test closeforms
---@ standins closeanimation, currentscrap
+--@ standins closeanimation
 close file "nothing"
 close film "nothing"
 close print job
 close all -- expect error: 2
 
 --@ test closenoobject
---@ standins currentscrap
 close card 1 -- expect error: 2
 
 --@ test closeextra
---@ standins currentscrap
 close window 1 now -- expect error: 19
 
 --@ test closeallextra
---@ standins currentscrap
 close all windows and stop now -- expect error: 19
 
 --@ test quitcancelled
@@ -113,9 +107,7 @@ reshape window
 put "drawn" into x -- expect x: drawn
 
 --@ test reshapeother
---@ standins currentscrap
 reshape rectangle -- expect error: 2
 
 --@ test reshapeextra
---@ standins currentscrap
 reshape arc now -- expect error: 19

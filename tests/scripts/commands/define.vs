@@ -27,31 +27,24 @@ define "y" of this project
 put the result into f -- expect f: 
 
 --@ test zerofirst
---@ standins currentscrap, killall, readesk
 define "0abc" of card 1 -- expect error: 18
 
 --@ test emptyname
---@ standins currentscrap
 define "" of card 1 -- expect error: 18
 
 --@ test hyphen
---@ standins currentscrap
 define "a-b" of card 1 -- expect error: 18
 
 --@ test reserved
---@ standins currentscrap
 define "if" of card 1 -- expect error: 97
 
 --@ test noof
---@ standins currentscrap
 define "x" card 1 -- expect error: 5
 
 --@ test extra
---@ standins currentscrap
 define "x" of card 1 again -- expect error: 19
 
 --@ test application
---@ standins currentscrap
 define "x" of the application -- expect error: 2
 
 --@ test menus

@@ -5,7 +5,6 @@
 --@ world objects
 
 --@ standins buildpalette
---@ standins cleanlist, putdownbmap
 
 --@ script card
 function outcome s

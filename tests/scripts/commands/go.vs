@@ -34,21 +34,17 @@ go to x
 put the id of this window into b -- expect b: window ID 101
 
 --@ test goheldextra
---@ standins currentscrap, killall, readesk
 put "card 3" into x
 go x y -- expect error: 19
 
 --@ test goheldleftover
---@ standins currentscrap
 put "card 3 now" into x
 go x -- expect error: 19
 
 --@ test gonextextra
---@ standins currentscrap
 go next card now -- expect error: 19
 
 --@ test gostringextra
---@ standins currentscrap
 go "Other.vl45" card -- expect error: 19
 
 --@ test goproject
@@ -57,7 +53,6 @@ put the id of this card into a -- expect a: card ID 300
 put the short name of this project into b -- expect b: Other.vl45
 
 --@ test gonocard
---@ standins currentscrap
 go to card 9 -- expect error: 51
 
 --@ test setwindowforms
@@ -70,15 +65,12 @@ setWindow window 2
 put the id of this window into c -- expect c: window ID 101
 
 --@ test setwindowclosed
---@ standins currentscrap
 setWindow window 3 -- expect error: 61
 
 --@ test setwindowcard
---@ standins currentscrap
 setWindow card 1 -- expect error: 2
 
 --@ test setwindowextra
---@ standins currentscrap
 setWindow window 1 now -- expect error: 19
 
 --@ test resetforms
@@ -88,11 +80,9 @@ reset doubleClickTime
 put "ok" into x -- expect x: ok
 
 --@ test resetother
---@ standins currentscrap
 reset cards -- expect error: 2
 
 --@ test resetextra
---@ standins currentscrap
 reset paint now -- expect error: 19
 
 --@ test openwindows
@@ -125,36 +115,28 @@ open print job without dialog dialogs
 put "ok" into x -- expect x: ok
 
 --@ test printnojob
---@ standins currentscrap
 open print "x" -- expect error: 2
 
 --@ test printemptyfile
---@ standins currentscrap
 open print job to file empty -- expect error: 2
 
 --@ test printnowhere
---@ standins currentscrap
 open print job to printer -- expect error: 2
 
 --@ test printorfirst
---@ standins currentscrap
 open print job without or dialog -- expect error: 2
 
 --@ test printbadoption
---@ standins currentscrap
 open print job without dialog cursor -- expect error: 19
 
 --@ test printafterdestination
---@ standins currentscrap
 open print job to preview now -- expect error: 2
 
 --@ test restrictedopen
---@ standins currentscrap
 set the plugin to true
 open movie "m" -- expect error: 175
 
 --@ test restrictedprint
---@ standins currentscrap
 set the plugin to true
 open print job -- expect error: 175
 
@@ -164,12 +146,10 @@ open invisible window 2
 put the number of lines of the windows into b -- expect b: 2
 
 --@ test restrictedhelp
---@ standins currentscrap
 set the plugin to true
 help -- expect error: 175
 
 --@ test restrictedsetwindow
---@ standins currentscrap
 set the plugin to true
 setWindow window 1 -- expect error: 175
 

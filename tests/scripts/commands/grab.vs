@@ -18,17 +18,13 @@ grab card button "OK" within 10,10,50,100
 move card button "OK" relative 0,0 into x -- expect x: 30,20
 
 --@ test emptywithpart
---@ standins currentscrap, killall, readesk
 grab card button "OK" within 0,0,0,0 -- expect error: 66
 
 --@ test badrect
---@ standins currentscrap
 grab within 1,2,3 -- expect error: 2
 
 --@ test viewwords
---@ standins currentscrap
 grab within 0,0,10,10 now -- expect error: 19
 
 --@ test partwords
---@ standins currentscrap
 grab card button "OK" within 0,0,100,100 now -- expect error: 19

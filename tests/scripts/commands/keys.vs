@@ -54,7 +54,6 @@ keyInField "abc"
 put card field "Log" into c -- expect c: xy
 
 --@ test tabextra
---@ standins currentscrap, killall, readesk
 tabKey now -- expect error: 19
 
 --@ test arrows
@@ -73,11 +72,9 @@ arrowKey left
 put the id of this card into e -- expect e: card ID 300
 
 --@ test arrowsideways
---@ standins currentscrap
 arrowKey sideways -- expect error: 2
 
 --@ test arrowextra
---@ standins currentscrap
 arrowKey left now -- expect error: 19
 
 --@ test quietkeys

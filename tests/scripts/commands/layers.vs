@@ -4,7 +4,6 @@
 
 --@ world objects
 
---@ standins uniqueid, putdownbmap, notify
 
 --@ script card
 function order

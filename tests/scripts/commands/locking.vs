@@ -31,45 +31,34 @@ unlock screen using card button "OK" with dissolve
 put "done" into x -- expect x: done
 
 --@ test lockother
---@ standins currentscrap, killall, readesk
 lock everything -- expect error: 2
 
 --@ test lockerror
---@ standins currentscrap
 lock error now -- expect error: 2
 
 --@ test lockscreenextra
---@ standins currentscrap
 lock screen now -- expect error: 19
 
 --@ test lockmessagesextra
---@ standins currentscrap
 lock messages now -- expect error: 19
 
 --@ test unlockdialogsextra
---@ standins currentscrap
 unlock error dialogs again -- expect error: 19
 
 --@ test unlockscreenother
---@ standins currentscrap
 unlock screen now -- expect error: 2
 
 --@ test veryquickly
---@ standins currentscrap
 visual dissolve very quickly -- expect error: 2
 
 --@ test unlockveryquickly
---@ standins currentscrap
 unlock screen with visual effect dissolve very quickly -- expect error: 2
 
 --@ test badtarget
---@ standins currentscrap
 visual dissolve to purple -- expect error: 2
 
 --@ test wordsleft
---@ standins currentscrap
 visual dissolve slowly now -- expect error: 2
 
 --@ test usingnopart
---@ standins currentscrap
 unlock screen using card 1 -- expect error: 11

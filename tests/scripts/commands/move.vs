@@ -26,30 +26,23 @@ move card graphic "Line" to 10,10 until mouse click
 move card graphic "Line" relative 0,0 into z -- expect z: 10,10
 
 --@ test oddlist
---@ standins currentscrap, killall, readesk
 move card button "OK" to 10,20,30 -- expect error: 2
 
 --@ test linesarenoitems
---@ standins currentscrap
 put "10,20" & return & "30,40" into p
 move card button "OK" to p -- expect error: 2
 
 --@ test emptylist
---@ standins currentscrap
 move card button "OK" to "" -- expect error: 2
 
 --@ test outofrange
---@ standins currentscrap
 move card button "OK" to 40000,1 -- expect error: 209
 
 --@ test noto
---@ standins currentscrap
 move card button "OK" 10,10 -- expect error: 77
 
 --@ test notapart
---@ standins currentscrap
 move card 1 to 10,10 -- expect error: 11
 
 --@ test extrawords
---@ standins currentscrap
 move card button "OK" to 10,10 jump 1 sideways -- expect error: 19

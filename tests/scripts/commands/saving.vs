@@ -5,11 +5,9 @@
 --@ world objects
 
 --@ test words
---@ standins currentscrap, killall, readesk
 save other -- expect error: 19
 
 --@ test wordsrevert
---@ standins currentscrap
 revert now -- expect error: 19
 
 --@ test revertdrops

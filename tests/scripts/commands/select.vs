@@ -37,7 +37,6 @@ select card button "OK"
 put the selectedChunk into x -- expect x: 
 
 --@ test errors
---@ standins currentscrap, killall, readesk
 -- A reading that fails is tried again on the value of the words: a
 -- variable's text is read as the selection, and its error is the answer.
 put "text card field 1" into r
@@ -45,16 +44,13 @@ put outcome("select r") into x -- expect x: error 16
 select r -- expect error: 5
 
 --@ test notfield
---@ standins currentscrap
 put "text of card button 1" into r
 select r -- expect error: 10
 
 --@ test extra
---@ standins currentscrap
 -- The direct reading stops at the extra word; the words as a value do not read.
 select card button "OK" now -- expect error: 16
 
 --@ test notpart
---@ standins currentscrap
 put "this card" into r
 select r -- expect error: 2

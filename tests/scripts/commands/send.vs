@@ -55,31 +55,25 @@ send m
 put n into a -- expect a: 3
 
 --@ test statementliteral
---@ standins currentscrap, killall, readesk
 -- The literal's n is replaced by its value: "add 2 to 1".
 put 1 into n
 send "add 2 to n" -- expect error: 45
 
 --@ test menunotinbar
---@ standins currentscrap
 send "itemSelect" to menu "File" -- expect error: 79
 
 --@ test itemnotinbar
---@ standins currentscrap
 send "itemSelect" to item 1 of menu "File" -- expect error: 79
 
 --@ test program
 send "hello" to program "Finder"
 
 --@ test programrestricted
---@ standins currentscrap
 set the plugin to true
 send "hello" to program "Finder" -- expect error: 175
 
 --@ test nota
---@ standins currentscrap
 send "ping" for this card -- expect error: 7
 
 --@ test extrawords
---@ standins currentscrap
 send "ping" to this card now -- expect error: 2

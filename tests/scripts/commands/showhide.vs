@@ -46,47 +46,36 @@ show window 2 at 300,200
 put "done" into x -- expect x: done
 
 --@ test hidewindowwords
---@ standins currentscrap, killall, readesk
 open window 2
 hide window 2 now -- expect error: 59
 
 --@ test showwindowwords
---@ standins currentscrap
 open window 2
 show window 2 now -- expect error: 19
 
 --@ test closedwindow
---@ standins currentscrap
 show window 3 -- expect error: 61
 
 --@ test showhelp
---@ standins currentscrap
 show help -- expect error: 82
 
 --@ test showballoon
---@ standins currentscrap
 show balloon -- expect error: 82
 
 --@ test hidehelpwords
---@ standins currentscrap
 hide help now -- expect error: 19
 
 --@ test menubarwords
---@ standins currentscrap
 show menuBar now -- expect error: 19
 
 --@ test messagewords
---@ standins currentscrap
 hide message box now -- expect error: 19
 
 --@ test notpartorwindow
---@ standins currentscrap
 show card 1 -- expect error: 2
 
 --@ test partwords
---@ standins currentscrap
 hide card button "OK" now -- expect error: 19
 
 --@ test countwithoutcards
---@ standins currentscrap
 show 2 + 2 windows cards -- expect error: 2

@@ -37,31 +37,24 @@ click at p with shiftKey optionKey cmdKey
 put the clickLoc into e -- expect e: 30,2
 
 --@ test clicknoat
---@ standins currentscrap, killall, readesk
 click 10,10 -- expect error: 76
 
 --@ test clickextra
---@ standins currentscrap
 click at 10,10 now -- expect error: 19
 
 --@ test clickbadmodifier
---@ standins currentscrap
 click at 10,10 with shiftKey, mouse -- expect error: 2
 
 --@ test clickbadpoint
---@ standins currentscrap
 click at 10 -- expect error: 39
 
 --@ test dragnofrom
---@ standins currentscrap
 drag 10,10 to 20,20 -- expect error: 46
 
 --@ test dragnoto
---@ standins currentscrap
 drag from 10,10 20,20 -- expect error: 7
 
 --@ test dragextra
---@ standins currentscrap
 drag from 10,10 to 20,20 now -- expect error: 19
 
 --@ test typing
@@ -71,11 +64,9 @@ type empty
 put "ok" into x -- expect x: ok
 
 --@ test typeextra
---@ standins currentscrap
 type "ab" now -- expect error: 19
 
 --@ test typebadmodifier
---@ standins currentscrap
 type "ab" with capsLock -- expect error: 2
 
 --@ test picks

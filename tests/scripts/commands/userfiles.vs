@@ -93,34 +93,27 @@ write "to the terminal" to console
 put the result into x -- expect x:
 
 --@ test nofrom
---@ standins currentscrap, killall, readesk
 read file "x" for 3 -- expect error: 46
 
 --@ test nofile
---@ standins currentscrap
 read from "x" for 3 -- expect error: 73
 
 --@ test nountil
---@ standins currentscrap
 open file "g"
 read from file "g" at 1 -- expect error: 74
 
 --@ test notonechar
---@ standins currentscrap
 open file "g"
 read from file "g" until "ab" -- expect error: 75
 
 --@ test negativecount
---@ standins currentscrap
 open file "g"
 read from file "g" for -1 -- expect error: 2
 
 --@ test notoorafter
---@ standins currentscrap
 write "a" into file "g" -- expect error: 119
 
 --@ test writenofile
---@ standins currentscrap
 write "a" to "g" -- expect error: 73
 
 --@ test closedbyerror

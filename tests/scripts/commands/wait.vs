@@ -19,11 +19,9 @@ wait for 0 seconds
 put "back" into x -- expect x: back
 
 --@ test badunit
---@ standins currentscrap, killall, readesk
 wait 5 fortnights -- expect error: 2
 
 --@ test badcount
---@ standins currentscrap
 wait "soon" -- expect error: 13
 
 --@ test conditions
@@ -40,9 +38,7 @@ wait until true
 put "done" into z -- expect z: done
 
 --@ test notboolean
---@ standins currentscrap
 wait until 12 -- expect error: 15
 
 --@ test extrawords
---@ standins currentscrap
 wait while false and false or true this -- expect error: 19

@@ -5,7 +5,7 @@
 
 --@ world objects
 
---@ standins putdownbmap, notify, buildpalette, cleanlist, setlistmode
+--@ standins buildpalette
 
 --@ script window2
 on deleteCard

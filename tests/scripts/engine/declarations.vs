@@ -17,12 +17,10 @@ put 1 into g
 put g into x -- expect x: 1
 
 --@ test globaloverlocal
---@ standins currentscrap, killall, readesk
 put 1 into g
 global g -- expect error: 40
 
 --@ test globallist
---@ standins currentscrap
 global a comma b
 put 2 into b
 global c d -- expect error: 39
@@ -59,7 +57,6 @@ on seeenum
 end seeenum
 
 --@ test localofdeclaredglobal
---@ standins currentscrap
 global z
 local z -- expect error: 2
 
@@ -74,5 +71,4 @@ on readall
 end readall
 
 --@ test badname
---@ standins currentscrap
 global 2x -- expect error: 18

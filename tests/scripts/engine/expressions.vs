@@ -61,7 +61,6 @@ put "ab" ends with "xab" into x -- expect x: false
 put "abxab" ends with "XAB" into x -- expect x: true
 
 --@ test within
---@ standins currentscrap, killall, readesk
 put "5,5" is within "0,0,10,10" into x -- expect x: true
 put "10,5" is within "0,0,10,10" into x -- expect x: false
 put "10,5" is not within "0,0,10,10" into x -- expect x: true
@@ -78,19 +77,15 @@ put up && down into x -- expect x: up down
 put (1 + 1) = two into x -- expect x: true
 
 --@ test unknownlater
---@ standins currentscrap
 put 1 & hello into x -- expect error: 16
 
 --@ test noboolean
---@ standins currentscrap
 put 1 and true into x -- expect error: 15
 
 --@ test openparen
---@ standins currentscrap
 put (1 + 2 into x -- expect error: 88
 
 --@ test opencall
---@ standins currentscrap
 put f(1, 2 into x -- expect error: 8
 
 --@ test noshortcircuit
@@ -155,7 +150,6 @@ put 1 + 1 = 2 and 3 > 2 into x -- expect x: true
 put 10 / 2 / 5 & "!" && 4 - 1 into x -- expect x: 1! 3
 
 --@ test chainerrors
---@ standins currentscrap
 global calls
 put 0 into calls
 try
@@ -192,31 +186,25 @@ put 2 ^ 51 + 0.5 into x -- expect x: 2251799813685248.5
 put 0 - 2 ^ 63 into x -- expect x: -9223372036854775808
 
 --@ test arithmeticlefterror
---@ standins currentscrap
 -- the left operand's error comes first: a variable's short text, then a literal
 put "a" into s
 put s + "a long text that is held in a handle, not inline" into x -- expect error: 12
 
 --@ test quotedliteralsarenotnumbers
---@ standins currentscrap
 -- a quoted literal is a text handle, short or long: a failed conversion is 9
 put "12" + 1 into x -- expect x: 13
 put "abc" + 1 into x -- expect error: 9
 
 --@ test quotedliteralontheright
---@ standins currentscrap
 put 1 + "abc" into x -- expect error: 9
 
 --@ test quotedliteralnegated
---@ standins currentscrap
 put - "abc" into x -- expect error: 9
 
 --@ test shortandlongliterals
---@ standins currentscrap
 put "a" * "a long text that is held in a handle, not inline" into x -- expect error: 9
 
 --@ test arithmeticrighterror
---@ standins currentscrap
 put 3 + "a long text that is held in a handle, not inline" into x -- expect error: 9
 
 --@ test equalityofvariabletexts

@@ -116,7 +116,6 @@ put shared() into x -- expect x: from the shared project
 beep
 
 --@ test unhandled
---@ standins currentscrap, killall, readesk
 nosuchmessage -- expect error: 1
 
 --@ test fromcardlevel
@@ -157,7 +156,6 @@ function depth n
 end depth
 
 --@ test passwrongname
---@ standins currentscrap
 pass somethingelse -- expect error: 30
 
 --@ test exitnames
@@ -175,19 +173,16 @@ on params a, b
 end params
 
 --@ test calleewithoutend
---@ standins currentscrap
 broken
 on broken -- expect error: 17
   put 1 into x
 end notbroken
 
 --@ test functionwithoutparens
---@ standins currentscrap
 put f into x -- expect x: f
 put shared 1 into y -- expect error: 2
 
 --@ test badargumentlist
---@ standins currentscrap
 put twice(1 2) into x -- expect error: 2
 function twice n
   return n * 2

@@ -1,14 +1,12 @@
 -- Recursion is bounded by the stack guard: error 50, never a crash.
 
 --@ test functionrecursion
---@ standins currentscrap, killall, readesk
 put deep(1) into x
 function deep n
   return deep(n + 1) -- expect error: 50
 end deep
 
 --@ test commandrecursion
---@ standins currentscrap
 deeper 1
 on deeper n
   deeper n + 1 -- expect error: 50

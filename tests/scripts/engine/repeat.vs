@@ -16,7 +16,6 @@ end repeat
 put n into x -- expect x: 5
 
 --@ test negativecount
---@ standins currentscrap, killall, readesk
 repeat -1 -- expect error: 24
 end repeat
 
@@ -107,21 +106,17 @@ end repeat
 put s into x -- expect x: 1,12,123,
 
 --@ test exitwithoutloop
---@ standins currentscrap
 exit repeat -- expect error: 31
 
 --@ test nextwithoutloop
---@ standins currentscrap
 next repeat -- expect error: 35
 
 --@ test nextwithoutrepeat
---@ standins currentscrap
 repeat 2
   next -- expect error: 34
 end repeat
 
 --@ test handlerexitsloopitdoesnothave
---@ standins currentscrap
 repeat 2
   leaver
 end repeat
@@ -130,11 +125,9 @@ on leaver
 end leaver
 
 --@ test skippedloopwithoutend
---@ standins currentscrap
 repeat while false -- expect error: 21
 
 --@ test endrepeatwithoutloop
---@ standins currentscrap
 end repeat -- expect error: 29
 
 --@ test foreachline
@@ -187,7 +180,6 @@ end repeat
 put s into x -- expect x: [say]["hello there"][now]
 
 --@ test foreachcharinvariable
---@ standins currentscrap
 put "xyz" into t
 put empty into s
 repeat for each char c in t
@@ -208,6 +200,5 @@ end repeat
 put s into x -- expect x: 13
 
 --@ test foreachbadchunk
---@ standins currentscrap
 repeat for each thing c in t -- expect error: 4
 end repeat

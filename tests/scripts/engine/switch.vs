@@ -133,9 +133,7 @@ end switch
 put s into x -- expect x: r+
 
 --@ test exitswitchwithoutswitch
---@ standins currentscrap, killall, readesk
 exit switch -- expect error: 214
 
 --@ test endswitchwithoutswitch
---@ standins currentscrap
 end switch -- expect error: 29

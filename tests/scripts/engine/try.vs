@@ -37,7 +37,6 @@ throw
 put "bare does nothing" into x -- expect x: bare does nothing
 
 --@ test throwuncaught
---@ standins currentscrap, killall, readesk
 throw 99 -- expect error: 99
 
 --@ test throwexittotop
@@ -59,7 +58,6 @@ end try
 put a & "," & b into x -- expect x: 5,6
 
 --@ test nestedinnerdoesnotendouter
---@ standins currentscrap
 try
   try
     put 1 into ok
@@ -83,7 +81,6 @@ function tried
 end tried
 
 --@ test errorincatchpropagates
---@ standins currentscrap
 try
   throw 3
 catch e
@@ -99,7 +96,6 @@ end try
 put e1 & "/" & e2 into x -- expect x: 8/0
 
 --@ test tryerrornotrecorded
---@ standins currentscrap
 try
   throw 60
 catch e

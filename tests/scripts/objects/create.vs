@@ -31,7 +31,7 @@ on newButton
 end newButton
 
 --@ test makeproject
---@ standins buildpalette, cleanlist, putdownbmap, uniqueid
+--@ standins buildpalette
 new project "Notes.vl45"
 set editBackground to true
 new field
@@ -58,7 +58,6 @@ put field 1 of card 2 of project "Notes.vl45" into x  -- expect x: hello again
 put field 1 of card 2 of project "Notes.vl45" into x  -- expect x: hello again
 
 --@ test chunks
---@ standins currentscrap, killall, readesk
 --@ standins buildpalette
 new project "Chunks.vl45"
 new field
@@ -93,11 +92,11 @@ new button
 put made into m  -- expect m: field,button,
 
 --@ test errors
---@ standins buildpalette, currentscrap
+--@ standins buildpalette
 new project "Errors.vl45"
 new card hide extension  -- expect error: 19
 
 --@ test invisible
---@ standins buildpalette, currentscrap
+--@ standins buildpalette
 new project "Invisible.vl45"
 new invisible card  -- expect error: 2

@@ -135,21 +135,16 @@ put line 6 of the frontScripts starts with "card ID 301 of" into y -- expect y: 
 put line 7 of the frontScripts into y -- expect y:
 
 --@ test nointo
---@ standins currentscrap, killall, readesk
 insert script of card 3 to front -- expect error: 114
 
 --@ test nofrom
---@ standins currentscrap
 remove script of card 3 into front -- expect error: 46
 
 --@ test noof
---@ standins currentscrap
 insert script card 3 into front -- expect error: 5
 
 --@ test noside
---@ standins currentscrap
 insert script of card 3 into middle -- expect error: 2
 
 --@ test noobject
---@ standins currentscrap
 insert script of card 9 into front -- expect error: 51

@@ -79,32 +79,25 @@ put field 1 of card 1 of project "Other.vl45" into x -- expect x: far away
 put field "Notes" into x -- expect x: one
 
 --@ test nocard
---@ standins currentscrap, killall, readesk
 get the name of card 9 -- expect error: 51
 
 --@ test nowindow
---@ standins currentscrap
 get the id of window 4 -- expect error: 61
 
 --@ test nobackground
---@ standins currentscrap
 get the id of card 1 of background 3 -- expect error: 60
 
 --@ test nopart
---@ standins currentscrap
 get the name of graphic 2 -- expect error: 11
 
 --@ test noitem
---@ standins currentscrap
 get the name of item 5 of menu 1 -- expect error: 64
 
 --@ test nomenu
---@ standins currentscrap
 get the name of menu 3 -- expect error: 63
 
 --@ test noproject
 get the id of card 1 of project "Missing.vl45" -- expect error: 62
 
 --@ test messagebox
---@ standins currentscrap
 get the name of msg -- expect error: 59

@@ -16,31 +16,24 @@ set the name of button 1 to "No"
 put short name of button 1 into x -- expect x: No
 
 --@ test cantsetnumber
---@ standins currentscrap, killall, readesk
 set the number of card 2 to 5 -- expect error: 65
 
 --@ test cantsetsize
---@ standins currentscrap
 set the size of button 1 to 4 -- expect error: 65
 
 --@ test cantsetnameform
---@ standins currentscrap
 set the long name of button 1 to "x" -- expect error: 65
 
 --@ test cantsetkind
---@ standins currentscrap
 set the kind of button 1 to "x" -- expect error: 43
 
 --@ test cantsetproperties
---@ standins currentscrap
 set the properties of card 1 to "x" -- expect error: 43
 
 --@ test nameneedsof
---@ standins currentscrap
 set the name to "x" -- expect error: 5
 
 --@ test noto
---@ standins currentscrap
 set the name of button 1 "x" -- expect error: 7
 
 --@ test extrawords
@@ -52,15 +45,12 @@ put e into x -- expect x: 19
 put the short name of button 1 into x -- expect x: OK
 
 --@ test neverread
---@ standins currentscrap
 put the listSortColumn of field 1 into x -- expect error: 43
 
 --@ test neverset
---@ standins currentscrap
 set the dotted of button 1 to true -- expect error: 43
 
 --@ test getterwithoutobject
---@ standins currentscrap
 put the name button 1 into x -- expect error: 5
 
 --@ test ids
@@ -99,19 +89,15 @@ set the name of button id 7 to empty
 put the name of button id 7 into x -- expect x: card button ID 7
 
 --@ test renameproject
---@ standins currentscrap
 set the name of this project to "x" -- expect error: 65
 
 --@ test nouserproperty
---@ standins currentscrap
 put the myProp of button 1 into x -- expect error: 68
 
 --@ test nouserpropertyset
---@ standins currentscrap
 set the myProp of button 1 to 5 -- expect error: 68
 
 --@ test hiddenuserproperty
---@ standins currentscrap
 put the __fontTable of field 1 into x -- expect error: 68
 
 --@ test userpropertyinvariable
@@ -159,7 +145,6 @@ put the id of this background into x -- expect x: 250
 put the short name of background id 250 into x -- expect x: A
 
 --@ test setidofwindow
---@ standins currentscrap
 set the id of window 1 to 5 -- expect error: 65
 
 --@ test commandkeys
@@ -184,7 +169,6 @@ put e into x -- expect x: 2
 put the cmdModifiers of item 2 of menu 1 into x -- expect x: shiftKey,optionKey,controlKey
 
 --@ test commandkeyofmenu
---@ standins currentscrap
 put the cmdChar of menu 2 into x -- expect error: 2
 
 --@ test commandkeysrestricted
@@ -341,7 +325,6 @@ put e & "," after refused
 put refused into x -- expect x: 0,0,0,0,0,0,0,0,0,
 
 --@ test chunkofmissingfield
---@ standins currentscrap
 -- A chunk reference that fails gives back what it took, once.
 put the name of item 1 of field 300 into x -- expect error: 11
 
@@ -366,5 +349,4 @@ put the contents of this project & the contents of window 1 & the contents of bg
 put the contents of card 2 into x -- expect x:
 
 --@ test contentsneedsof
---@ standins currentscrap
 put the contents into x -- expect error: 5

@@ -4,7 +4,6 @@
 -- An error that ends a test goes through the error report.
 
 --@ test flags
---@ standins currentscrap, killall, readesk
 put the allowPalettes into x -- expect x: true
 set the allowPalettes to false
 put the allowPalettes into x -- expect x: false
@@ -17,31 +16,24 @@ put the language into x -- expect x: English
 set the allowPalettes to 1 -- expect error: 15
 
 --@ test needsthe
---@ standins currentscrap
 put allowPalettes of card 1 into x -- expect error: 55
 
 --@ test readonly
---@ standins currentscrap
 set the colorWorld to false -- expect error: 65
 
 --@ test language
---@ standins currentscrap
 set the language to "French" -- expect error: 65
 
 --@ test nosuchglobal
---@ standins currentscrap
 set the tracerTextSize to 10 -- expect error: 43
 
 --@ test notext
---@ standins currentscrap
 set the dragObject to "x" -- expect error: 43
 
 --@ test noto
---@ standins currentscrap
 set the allowPalettes true -- expect error: 7
 
 --@ test extrawords
---@ standins currentscrap
 set the allowPalettes to true false -- expect error: 19
 
 --@ test numbers
@@ -115,11 +107,9 @@ put the itemDel into x -- expect x: a
 set the itemDel to ","
 
 --@ test emptydelimiter
---@ standins currentscrap
 set the lineDel to empty -- expect error: 2
 
 --@ test realdelimiter
---@ standins currentscrap
 set the wordDel to 1.5 -- expect error: 2
 
 --@ test serialcontrol
@@ -134,7 +124,6 @@ put the serialControl into x -- expect x: 1200,7,even,stop10,false,modem
 set the serialControl to "38400,8,none,stop10,true,modem"
 
 --@ test serialcomma
---@ standins currentscrap
 set the serialControl to 9600 x -- expect error: 39
 
 --@ test ignoredkeys
@@ -159,7 +148,6 @@ set the ignoredKeys to empty
 put the dockMenu & "|" into x -- expect x: menu ID 0 of |
 
 --@ test unsupported
---@ standins currentscrap
 put the backColor into x -- expect error: 173
 
 --@ test restricted
@@ -195,15 +183,12 @@ set the colorMode of monitor 1 to "millions"
 set the colorMode of monitor 1 to "256"
 
 --@ test colormodeunknown
---@ standins currentscrap
 set the colorMode of monitor 1 to "lots" -- expect error: 2
 
 --@ test colormodenoto
---@ standins currentscrap
 set the colorMode of monitor 1 "256" -- expect error: 7
 
 --@ test colormodemonitor
---@ standins currentscrap
 put the colorMode of monitor 2 into x -- expect error: 2
 
 --@ test launcharguments
@@ -226,7 +211,6 @@ set the plugin to false
 set the transitionLoc to 0,0
 
 --@ test transitionlocextra
---@ standins currentscrap
 set the transitionLoc to 1,2,3 -- expect error: 19
 
 --@ test setdockmenu
@@ -247,7 +231,6 @@ put the soundVolume into x -- expect x: 80
 set the soundVolume to 256
 
 --@ test address
---@ standins currentscrap
 put the address into x
 put char 1 to 7 of x into y -- expect y: eppc://
 put offset("/", x, 8) > 8 into y -- expect y: true
@@ -275,7 +258,6 @@ put the defaultFolder into x -- expect x: none
 put the dragFlavors into x -- expect x:
 
 --@ test draganddrop
---@ standins currentscrap
 -- The handlers come with the setting and go with it; setting it twice
 -- installs them once.
 put the hasDragManager into x -- expect x: true

@@ -51,9 +51,7 @@ put "sharedHilite" is in the properties of card button 1 into x -- expect x: fal
 put line 16 of the properties of bg button 1 into x -- expect x: id,2
 
 --@ test partnotfound
---@ standins currentscrap, killall, readesk
 put the properties of card button 9 into x -- expect error: 11
 
 --@ test needsof
---@ standins currentscrap
 put the properties into x -- expect error: 5

@@ -58,7 +58,6 @@ set the bottom of button 1 to 9
 put the rect of button 1 into x -- expect x: 43,5,50,9
 
 --@ test wraps
---@ standins currentscrap, killall, readesk
 set the rect of button 1 to -20000,0,20000,10
 put the width of button 1 into x -- expect x: -25536
 put the loc of button 1 into x -- expect x: 0,5
@@ -81,15 +80,12 @@ set the loc of button 1 to the loc of graphic 1
 put the loc of button 1 into x -- expect x: 40,10
 
 --@ test threeitems
---@ standins currentscrap
 set the loc of button 1 to 1,2,3 -- expect error: 19
 
 --@ test nocomma
---@ standins currentscrap
 set the loc of button 1 to 5 -- expect error: 39
 
 --@ test notinteger
---@ standins currentscrap
 put "a,b" into p
 set the loc of button 1 to p -- expect error: 13
 
@@ -106,27 +102,21 @@ put called into x -- expect x:
 put the loc of button 1 into x -- expect x: 40,10
 
 --@ test emptyrect
---@ standins currentscrap
 set the rect of button 1 to 10,10,5,5 -- expect error: 66
 
 --@ test emptywidth
---@ standins currentscrap
 set the width of button 1 to 0 -- expect error: 66
 
 --@ test card
---@ standins currentscrap
 put the loc of card 1 into x -- expect error: 2
 
 --@ test setcard
---@ standins currentscrap
 set the loc of card 1 to 1,1 -- expect error: 2
 
 --@ test noto
---@ standins currentscrap
 set the loc of button 1 100,100 -- expect error: 7
 
 --@ test noof
---@ standins currentscrap
 set the loc to 1,2 -- expect error: 5
 
 on foo
@@ -164,9 +154,7 @@ put the loc of msg into x
 put x contains "," into y -- expect y: true
 
 --@ test messageboxempty
---@ standins currentscrap
 set the rect of msg to 10,10,10,10 -- expect error: 66
 
 --@ test messageboxnoto
---@ standins currentscrap
 set the rect of msg 10,10,20,20 -- expect error: 7

@@ -5,7 +5,6 @@
 -- Card 1 holds button ID 5 "OK" and field ID 6 "Log".
 
 --@ world objects
---@ standins currentscrap
 
 --@ script button
 on makedocs
@@ -47,7 +46,6 @@ rtfMerge "doc1" & return & "doc3" using "-" into field 1
 put field 1 into x -- expect x: Aone-\rCone-\r
 
 --@ test intobutton
---@ standins killall, readesk
 makedocs
 put "keep" into field 1
 rtfMerge "doc1" into button 1 -- expect error: 210

@@ -24,13 +24,10 @@ put the rtfText of button 1 into x -- expect x:
 put the rtfText of card 1 into x -- expect x:
 
 --@ test graphicwithouttext
---@ standins currentscrap, killall, readesk
 put the rtfText of graphic 1 into x -- expect error: 81
 
 --@ test needsof
---@ standins currentscrap
 put the rtfText into x -- expect error: 5
 
 --@ test nosuchfield
---@ standins currentscrap
 put the rtfText of field 9 into x -- expect error: 11

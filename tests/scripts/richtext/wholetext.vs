@@ -4,7 +4,6 @@
 -- and graphic ID 8 "Line" (a rectangle).
 
 --@ world objects
---@ standins currentscrap, killall, notify, putdownbmap, readesk
 
 --@ test wholetext
 set the text of char 1 to 4 of card field "Log" to "all of it"
