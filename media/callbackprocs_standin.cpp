@@ -2,7 +2,6 @@
 #include "media/movies.h"
 #include "platform/standins.h"
 
-void PmovieRTmoovcallback() { VELMORA_STANDIN(); }
 void interceptqtvr() { VELMORA_STANDIN(); }
 void enteringnode() { VELMORA_STANDIN(); }
 void leavingnode() { VELMORA_STANDIN(); }

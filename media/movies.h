@@ -22,8 +22,9 @@ SInt16 closeanimation(hier* path, atom* atoms, const UInt8* text, Handle vars);
 SInt16 recordother(hier* path, atom* atoms, const UInt8* text, Handle vars);
 
 // Procedures handed to the platform through the callback table.
-// Not built yet (stand-ins): the movie callback and the panorama callbacks.
-void PmovieRTmoovcallback();
+// The time callback of a movie, once it has fired (run by the idle step).
+void PmovieRTmoovcallback(UInt32 movie);
+// Not built yet (stand-ins): the panorama callbacks.
 void interceptqtvr();
 void enteringnode();
 void leavingnode();
