@@ -231,11 +231,11 @@ void drawmovie(moviestate* m) {
                              w * 4) == noErr) {
             if (m->hasmatrix) {
                 // The picture scaled to the box's size at 0,0, then the matrix.
-                MatrixRecord all;
-                SetIdentityMatrix(&all);
-                ScaleMatrix(&all, Fixed((SInt32(m->box.right - m->box.left) << 16) / w),
+                MatrixRecord scale, all = m->matrix;
+                SetIdentityMatrix(&scale);
+                ScaleMatrix(&scale, Fixed((SInt32(m->box.right - m->box.left) << 16) / w),
                             Fixed((SInt32(m->box.bottom - m->box.top) << 16) / h), 0, 0);
-                ConcatMatrix(&m->matrix, &all);
+                ConcatMatrix(&scale, &all);
                 (void)QDDrawImageWithMatrix(GetPortBitMapForCopyBits(world), &bounds, &all, srcCopy, nullptr, nullptr);
             } else {
                 CopyBits(GetPortBitMapForCopyBits(world), GetPortBitMapForCopyBits(GetWindowPort(m->window)),

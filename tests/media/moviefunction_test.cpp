@@ -12,6 +12,7 @@
 #include "platform/movies/media.h"
 #include "platform/scrap.h"
 #include "shell/utilities.h"
+#include "tests/support/golden.h"
 #include "tests/support/testsupport.h"
 
 #include <string>
@@ -248,6 +249,23 @@ TEST_F(MovieFunction, RemoveInsideTheCallbackHandler) {
     EXPECT_EQ(get("rotation"), "Invalid movie reference");
     checkmovies(nullptr);
     EXPECT_EQ(moviecount(), 0);
+}
+
+TEST_F(MovieFunction, ControllerLooks) {
+    // Stopped at the start, then playing at the third frame with its
+    // speaker button hidden, then turned by a quarter.
+    const auto looks = [](const std::string& name) {
+        return testsupport::matchesgolden("media/" + name,
+                                          testsupport::capture(GetWindowPort(mainglobals.curwind.window)),
+                                          {.channel = 8, .differingfraction = 0.002});
+    };
+    EXPECT_TRUE(looks("controller-stopped"));
+    ASSERT_EQ(set("rect, \"60,60,188,156\""), 0);
+    ASSERT_EQ(ask("movie(" + id + ", start)"), "");
+    passticks(10);
+    EXPECT_TRUE(looks("controller-playing"));
+    ASSERT_EQ(set("rotation, 90"), 0);
+    EXPECT_TRUE(looks("controller-rotated"));
 }
 
 TEST_F(MovieFunction, CursorOverMovies) {
