@@ -78,7 +78,7 @@ close printing
 put "done" into y -- expect y: done
 
 --@ test closeforms
---@ standins closeanimation, currentscrap
+--@ standins currentscrap
 close file "nothing"
 close film "nothing"
 close print job
