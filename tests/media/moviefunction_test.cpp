@@ -15,6 +15,9 @@
 #include "tests/support/golden.h"
 #include "tests/support/testsupport.h"
 
+#include <cmath>
+#include <cstdint>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -266,6 +269,69 @@ TEST_F(MovieFunction, ControllerLooks) {
     EXPECT_TRUE(looks("controller-playing"));
     ASSERT_EQ(set("rotation, 90"), 0);
     EXPECT_TRUE(looks("controller-rotated"));
+}
+
+// A sound file (a movie without pictures): 440 Hz at a quarter of full
+// level, mono 16-bit at 44,100 frames a second, one second.
+std::string writesine(const std::filesystem::path& folder) {
+    const std::string path = (folder / "sine.wav").string();
+    std::vector<std::int16_t> samples(44100);
+    for (size_t i = 0; i < samples.size(); ++i)
+        samples[i] = std::int16_t(std::lround(8192.0 * std::sin(2 * 3.141592653589793 * 440.0 * double(i) / 44100.0)));
+    std::ofstream out(path, std::ios::binary);
+    auto u32 = [&](std::uint32_t v) { out.write(reinterpret_cast<const char*>(&v), 4); };
+    auto u16 = [&](std::uint16_t v) { out.write(reinterpret_cast<const char*>(&v), 2); };
+    const std::uint32_t bytes = std::uint32_t(samples.size() * 2);
+    out.write("RIFF", 4);
+    u32(36 + bytes);
+    out.write("WAVEfmt ", 8);
+    u32(16);
+    u16(1);
+    u16(1);
+    u32(44100);
+    u32(88200);
+    u16(2);
+    u16(16);
+    out.write("data", 4);
+    u32(bytes);
+    out.write(reinterpret_cast<const char*>(samples.data()), bytes);
+    return path;
+}
+
+// The loudest sample of the next frames the mixer plays.
+int peak(Size frames) {
+    std::vector<std::int16_t> out(size_t(frames) * 2);
+    velsound::mix(out.data(), frames);
+    int most = 0;
+    for (std::int16_t v : out) most = std::max(most, std::abs(int(v)));
+    return most;
+}
+
+TEST_F(MovieFunction, TheSoundTrackPlaysAtTheVolume) {
+    ASSERT_EQ(run("play movie \"" + writesine(dir.path()) + "\" with invisible controller"), 0);
+    ASSERT_EQ(moviecount(), 2);
+    const std::string sound = std::to_string(getmovierec(1).movie);
+    checkmovies(nullptr);
+    (void)peak(44100 * 2);  // whatever played before
+    EXPECT_EQ(peak(4410), 0);
+    const struct {
+        const char* volume;
+        int low, high;  // the peak's range
+    } cases[] = {{"256", 7800, 8400}, {"128", 3900, 4200}, {"4352", 7800, 8400}, {"0", 0, 0}};
+    for (const auto& c : cases) {
+        ASSERT_EQ(run("get movie(" + sound + ", set, volume, " + c.volume + ")"), 0);
+        ASSERT_EQ(run("get movie(" + sound + ", set, currentTime, 0)"), 0);
+        ASSERT_EQ(run("get movie(" + sound + ", start)"), 0);
+        const int p = peak(4410);
+        EXPECT_GE(p, c.low) << c.volume;
+        EXPECT_LE(p, c.high) << c.volume;
+    }
+    // Stopped: silence.
+    ASSERT_EQ(run("get movie(" + sound + ", set, volume, 256)"), 0);
+    ASSERT_EQ(run("get movie(" + sound + ", start)"), 0);
+    EXPECT_GT(peak(441), 7000);
+    ASSERT_EQ(run("get movie(" + sound + ", stop)"), 0);
+    EXPECT_EQ(peak(4410), 0);
 }
 
 TEST_F(MovieFunction, CursorOverMovies) {
