@@ -214,7 +214,7 @@ void whole(moviestate* m) {
 // A new box for the movie (the location words and rect): 66 when empty.
 SInt16 setbox(movierec& r, moviestate* m, const Rect& box) {
     if (box.right <= box.left || box.bottom <= box.top) return erremptyrect;
-    if (r.clip) MapRgn(r.clip, &r.box, &box);
+    if (m->clip) MapRgn(m->clip, &r.box, &box);
     r.box = box;
     m->box = box;
     if (m->hasmatrix) {
@@ -403,7 +403,8 @@ SInt16 setproperty(call& k, movierec& r, moviestate* m, fred* value) {
         std::memcpy(&id, bytes + 4, 4);
         // The movie is clipped to the window again; the region handed over
         // is disposed of.
-        if (r.clip) DisposeRgn(r.clip);
+        if (m->clip) DisposeRgn(m->clip);
+        m->clip = RgnHandle{};
         r.clip = Handle{};
         if (id && IsValidHandle(Handle(id))) DisposeRgn(RgnHandle(id));
         writeback(r);

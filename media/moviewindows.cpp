@@ -22,6 +22,8 @@
 #include "platform/events.h"
 #include "platform/memory.h"
 #include "platform/movies/media.h"
+#include "render/outline.h"
+#include "storage/objread.h"
 #include "script/atom.h"
 #include "script/eval.h"
 #include "script/path.h"
@@ -39,6 +41,7 @@
 
 moviestate::~moviestate() {
     if (channel) SndDisposeChannel(channel, true);
+    if (clip) DisposeRgn(clip);
 }
 
 namespace {
@@ -215,8 +218,7 @@ void drawmovie(moviestate* m) {
     if (!IsValidWindowPtr(m->window)) return;
     PortGuard guard(GetWindowPort(m->window));
     const int w = m->reader ? m->reader->width() : 0, h = m->reader ? m->reader->height() : 0;
-    const SInt16 index = findmovierec(m->id);
-    Handle clip = index >= 0 ? getmovierec(index).clip : Handle{};
+    const RgnHandle clip = m->clip;
     ScopedRgn saved;
     if (clip) {
         GetClip(saved);
@@ -364,7 +366,33 @@ struct playoptions {
     bool hasshowtime = false, hasfrom = false, hasto = false;
     Fixed rate = 0x10000;
     SInt32 repeat = 1;
+    // The region of "using" (taken over by the movie) and how it is placed.
+    RgnHandle region{};
+    bool scale = false, centred = false;
+    Point centre{};
+    ~playoptions() {
+        if (region) DisposeRgn(region);
+    }
 };
+
+// Places the region of "using" for the movie's box and hands it to the
+// movie: mapped onto the box with "and scale", else centred on the box's
+// centre or on the point of "centered at" (from the box's top-left corner).
+void setmovieclip(moviestate* m, playoptions* o) {
+    if (!o->region) return;
+    Rect bounds;
+    GetRegionBounds(o->region, &bounds);
+    if (o->scale) {
+        MapRgn(o->region, &bounds, &m->box);
+    } else {
+        const SInt16 ch = o->centred ? SInt16(m->box.left + o->centre.h) : SInt16((m->box.left + m->box.right) / 2);
+        const SInt16 cv = o->centred ? SInt16(m->box.top + o->centre.v) : SInt16((m->box.top + m->box.bottom) / 2);
+        OffsetRgn(o->region, SInt16(ch - (bounds.left + bounds.right) / 2), SInt16(cv - (bounds.top + bounds.bottom) / 2));
+    }
+    if (m->clip) DisposeRgn(m->clip);
+    m->clip = o->region;
+    o->region = RgnHandle{};
+}
 
 SInt16 readoptions(hier* path, atom* a, const UInt8* text, Handle vars, playoptions* o) {
     while (!atendofstatement(a->token)) {
@@ -391,6 +419,51 @@ SInt16 readoptions(hier* path, atom* a, const UInt8* text, Handle vars, playopti
             o->at = true;
             o->within = false;
             a += 1 + used;
+            break;
+        }
+        case tkusing: {
+            ++a;
+            if (whichobj(a, nullptr) == objpart) {
+                objread ref{};
+                if (SInt16 err = scanobj(path, a, text, vars, &used, &ref)) return err;
+                RgnHandle rgn{};
+                const SInt16 err = ref.kind == objpart ? spotorgn(&ref, &rgn) : SInt16(errnopart);
+                writeobj(&ref);
+                if (err) return err;
+                if (o->region) DisposeRgn(o->region);
+                o->region = rgn;
+            } else {
+                fred value{};
+                if (SInt16 err = expression(path, a, text, vars, &used, &value)) return err;
+                Handle h{};
+                const SInt16 err = fredtonewh(&value, &h);
+                disposfred(&value);
+                if (err) return err;
+                UInt32 id = 0;
+                const bool region = GetHandleSize(h) == 8 && std::memcmp(derefread(h), "REGN", 4) == 0;
+                if (region) std::memcpy(&id, derefread(h) + 4, 4);
+                DisposeHandle(h);
+                if (!region || !id || !IsValidHandle(Handle(id))) return errsyntax;
+                if (o->region) DisposeRgn(o->region);
+                o->region = RgnHandle(id);
+            }
+            a += used;
+            if (a->token == tkand) {
+                if (a[1].token != tkscale) return errnoscale;
+                o->scale = true;
+                a += 2;
+            } else if (a->token == tkcentered) {
+                ++a;
+                if (a->token == tkat) ++a;
+                SInt32 h = 0, v = 0;
+                std::string items;
+                if (SInt16 err = evalitems(path, a, text, vars, &used, 2, &items)) return err;
+                if (!textopoint(items.c_str(), &o->centre)) return errsyntax;
+                (void)h;
+                (void)v;
+                o->centred = true;
+                a += used;
+            }
             break;
         }
         case tkwithin: {
@@ -648,6 +721,7 @@ SInt16 playmovie(hier* path, atom* atoms, const UInt8* text, Handle vars) {
     } else if (o.within) {
         m->box = o.rect;
     }
+    setmovieclip(m, &o);
 
     if (o.poster || o.hasshowtime) {
         long time = 0;
@@ -669,6 +743,7 @@ SInt16 playmovie(hier* path, atom* atoms, const UInt8* text, Handle vars) {
         r.swingspeed = 1;
         r.swingdirection = -1;
         r.box = m->box;
+        r.clip = m->clip;
         std::memcpy(r.file, leaf, std::min<size_t>(sizeof r.file, size_t(leaf[0]) + 1));
         r.rate = o.rate;
         m->controller = true;
@@ -851,8 +926,8 @@ bool movieundercursor(Point where, WindowRef window, SInt16* cursor) {
         if (!m) continue;
         const bool bar = m->controller && m->visible;
         bool inside = false;
-        if (r.clip) {
-            inside = PtInRgn(where, r.clip);
+        if (m->clip) {
+            inside = PtInRgn(where, m->clip);
         } else {
             inside = PtInRect(where, &r.box);
         }

@@ -83,6 +83,9 @@ struct moviestate {
     std::vector<std::int16_t> track;
     bool trackread = false;
     SndChannelPtr channel{};
+    // The region of "using" the movie is drawn within (window coordinates),
+    // owned here; the record holds the same region.
+    RgnHandle clip{};
     ~moviestate();
 };
 // The movie of an id; null when there is none.
