@@ -5,9 +5,6 @@
 #include "shell/mainglobals.h"
 
 
-SInt16 openfilm(hier*, atom*, const UInt8*, Handle) { VELMORA_STANDIN(); return 0; }
-SInt16 opensound(hier*, atom*, const UInt8*, Handle) { VELMORA_STANDIN(); return 0; }
-SInt16 openpics(hier*, atom*, const UInt8*, Handle) { VELMORA_STANDIN(); return 0; }
 SInt16 pagesetup() { VELMORA_STANDIN(); return 0; }
 SInt16 pagefile() { VELMORA_STANDIN(); return 0; }
 

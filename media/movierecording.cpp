@@ -90,7 +90,8 @@ SInt16 readrect(hier* path, atom* a, const UInt8* text, Handle vars, SInt32* cou
     return textorect(items.c_str(), rect) ? 0 : errnocomma;
 }
 
-// The card area of the current window, through the callback table's entry.
+} // namespace
+
 void cardinterior(Rect* interior) {
     if (auto proc = reinterpret_cast<void (*)(Rect*)>(getproc(345))) {
         proc(interior);
@@ -99,7 +100,20 @@ void cardinterior(Rect* interior) {
     *interior = Rect{0, 0, 342, 512};
 }
 
-} // namespace
+void drawcardarea(GWorldPtr world, const Rect& rect) {
+    GrafPtr saved;
+    GetPort(&saved);
+    SetPort(world);
+    // The card's coordinates: the rectangle's corner at the world's.
+    SetOrigin(rect.left, rect.top);
+    EraseRect(&rect);
+    const SInt16 capturing = mainglobals.capturing;
+    mainglobals.capturing = 1;
+    backspot(0);
+    mainglobals.capturing = capturing;
+    SetOrigin(0, 0);
+    SetPort(saved);
+}
 
 SInt16 openmovie(hier* path, atom* atoms, const UInt8* text, Handle vars) {
     // atoms[0] is "movie".
@@ -149,17 +163,10 @@ SInt16 openmovie(hier* path, atom* atoms, const UInt8* text, Handle vars) {
 
 SInt16 recordmovie() {
     if (!movieopen) return result(4);
+    drawcardarea(movieworld, recordmovierect);
     GrafPtr saved;
     GetPort(&saved);
     SetPort(movieworld);
-    // The card's coordinates: the recording rectangle's corner at the world's.
-    SetOrigin(recordmovierect.left, recordmovierect.top);
-    EraseRect(&recordmovierect);
-    const SInt16 capturing = mainglobals.capturing;
-    mainglobals.capturing = 1;
-    backspot(0);
-    mainglobals.capturing = capturing;
-    SetOrigin(0, 0);
     const int width = recordmovierect.right - recordmovierect.left;
     const int height = recordmovierect.bottom - recordmovierect.top;
     PixMapHandle pixmap = GetGWorldPixMap(movieworld);

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "platform/mactypes.h"
+#include "platform/quickdraw.h"
 
 struct atom;
 
@@ -16,3 +17,8 @@ SInt16 closemovie(SInt16 report, atom* atoms);
 SInt16 lowclosemovie(SInt16 finish);
 // Whether a recording is open ("play movie" is refused meanwhile).
 bool movierecording();
+// The card area of the current window (window coordinates).
+void cardinterior(Rect* interior);
+// Draws the current card's area in the rectangle (window coordinates) into
+// the world, whose top-left corner stands for the rectangle's.
+void drawcardarea(GWorldPtr world, const Rect& rect);

@@ -22,9 +22,12 @@ SInt16 closeanimation(hier* path, atom* atoms, const UInt8* text, Handle vars);
 SInt16 recordother(hier* path, atom* atoms, const UInt8* text, Handle vars);
 
 // Procedures handed to the platform through the callback table.
-// Not built yet (stand-ins): the movie callback and the panorama callbacks.
-void PmovieRTmoovcallback();
-void interceptqtvr();
-void enteringnode();
-void leavingnode();
-void mouseoverhotspot();
+// The time callback of a movie, once it has fired (run by the idle step).
+void PmovieRTmoovcallback(UInt32 movie);
+// The panorama procedures: each sends its message (media/qtvrmessages.h)
+// and never cancels the action.
+struct QTVRInterceptRecord;
+OSErr interceptqtvr(UInt32 instance, QTVRInterceptRecord* intercept, UInt32 controller, Boolean* cancel);
+OSErr enteringnode(UInt32 instance, UInt32 nodeid, UInt32 controller);
+OSErr leavingnode(UInt32 instance, UInt32 fromnode, UInt32 tonode, Boolean* cancel, UInt32 controller);
+OSErr mouseoverhotspot(UInt32 instance, UInt32 hotspot, UInt32 flags, UInt32 controller);

@@ -5,6 +5,7 @@
 // the window's port, scaled to the movie box.
 #include "media/moviewindows.h"
 
+#include "card/cardwindow.h"
 #include "commands/mediacommands.h"
 #include "files/paths.h"
 #include "foundation/callbacks.h"
@@ -21,6 +22,8 @@
 #include "platform/events.h"
 #include "platform/memory.h"
 #include "platform/movies/media.h"
+#include "render/outline.h"
+#include "storage/objread.h"
 #include "script/atom.h"
 #include "script/eval.h"
 #include "script/path.h"
@@ -36,22 +39,10 @@
 #include <string>
 #include <vector>
 
-struct moviestate {
-    std::unique_ptr<velmovies::reader> reader;
-    WindowRef window{};
-    Rect box{};
-    long time = 0, duration = 0;
-    long segstart = 0, segend = 0;
-    Fixed rate = 0;                 // playing rate, 0 while stopped
-    bool looping = false, palindrome = false;
-    bool controller = false, visible = false;
-    UInt32 lasttick = 0;
-    std::vector<std::uint32_t> frame;  // the picture shown (width x height)
-    long frametime = -1;
-    std::vector<std::uint32_t> ahead;  // the next picture read, not yet due
-    long aheadtime = -1;
-    bool atend = false;                // the reader has no more pictures
-};
+moviestate::~moviestate() {
+    if (channel) SndDisposeChannel(channel, true);
+    if (clip) DisposeRgn(clip);
+}
 
 namespace {
 
@@ -201,51 +192,6 @@ void drawcontroller(const moviestate* m) {
     RGBForeColor(&saved);
 }
 
-// Draws the movie's picture (and its controller) in its window.
-void drawmovie(moviestate* m) {
-    if (!IsValidWindowPtr(m->window)) return;
-    PortGuard guard(GetWindowPort(m->window));
-    const int w = m->reader ? m->reader->width() : 0, h = m->reader ? m->reader->height() : 0;
-    if (w > 0 && h > 0 && m->frame.size() == size_t(w) * size_t(h)) {
-        const Rect bounds{0, 0, SInt16(h), SInt16(w)};
-        GWorldPtr world{};
-        if (NewGWorldFromPtr(&world, 32, &bounds, nullptr, nullptr, 0, reinterpret_cast<Ptr>(m->frame.data()),
-                             w * 4) == noErr) {
-            CopyBits(GetPortBitMapForCopyBits(world), GetPortBitMapForCopyBits(GetWindowPort(m->window)), &bounds,
-                     &m->box, srcCopy, nullptr);
-            DisposeGWorld(world);
-        }
-    }
-    if (m->controller && m->visible) drawcontroller(m);
-}
-
-// Moves a playing movie on by the ticks since it last moved (ten units of
-// 600 a tick at rate 1); at an end it stops, loops or turns round. True when
-// it reached the end without looping.
-bool tick(moviestate* m, UInt32 now) {
-    const UInt32 elapsed = now - m->lasttick;
-    m->lasttick = now;
-    if (m->rate == 0 || elapsed == 0) return false;
-    long time = m->time + long((double(elapsed) * 10.0 * m->rate) / 65536.0);
-    bool done = false;
-    if (time >= m->segend || time < m->segstart) {
-        const bool forward = time >= m->segend;
-        if (m->looping && m->palindrome) {
-            m->rate = -m->rate;
-            time = forward ? m->segend : m->segstart;
-        } else if (m->looping) {
-            time = forward ? m->segstart : m->segend;
-        } else {
-            time = forward ? m->segend : m->segstart;
-            done = true;
-        }
-    }
-    m->time = time;
-    if (advanceto(m, std::min(m->time, std::max(0L, m->duration - 1))) || m->controller) drawmovie(m);
-    if (done && m->controller) m->rate = 0;
-    return done;
-}
-
 UInt32 newmovie(const std::string& file, moviestate** out) {
     auto m = std::make_unique<moviestate>();
     m->reader = velmovies::reader::open(file);
@@ -257,11 +203,121 @@ UInt32 newmovie(const std::string& file, moviestate** out) {
     m->lasttick = TickCount();
     *out = m.get();
     const UInt32 id = nextmovieid++;
+    m->id = id;
     movietable[id] = std::move(m);
     return id;
 }
 
 void disposemovieid(UInt32 id) { movietable.erase(id); }
+
+} // namespace
+
+// Draws the movie's picture (and its controller) in its window: scaled into
+// its box, or through its matrix; within its clip region when it has one.
+void drawmovie(moviestate* m) {
+    if (!IsValidWindowPtr(m->window)) return;
+    PortGuard guard(GetWindowPort(m->window));
+    const int w = m->reader ? m->reader->width() : 0, h = m->reader ? m->reader->height() : 0;
+    const RgnHandle clip = m->clip;
+    ScopedRgn saved;
+    if (clip) {
+        GetClip(saved);
+        ScopedRgn within;
+        SectRgn(saved, clip, within);
+        SetClip(within);
+    }
+    if (w > 0 && h > 0 && m->frame.size() == size_t(w) * size_t(h)) {
+        const Rect bounds{0, 0, SInt16(h), SInt16(w)};
+        GWorldPtr world{};
+        if (NewGWorldFromPtr(&world, 32, &bounds, nullptr, nullptr, 0, reinterpret_cast<Ptr>(m->frame.data()),
+                             w * 4) == noErr) {
+            if (m->hasmatrix) {
+                // The picture scaled to the box's size at 0,0, then the matrix.
+                MatrixRecord scale, all = m->matrix;
+                SetIdentityMatrix(&scale);
+                ScaleMatrix(&scale, Fixed((SInt32(m->box.right - m->box.left) << 16) / w),
+                            Fixed((SInt32(m->box.bottom - m->box.top) << 16) / h), 0, 0);
+                ConcatMatrix(&scale, &all);
+                (void)QDDrawImageWithMatrix(GetPortBitMapForCopyBits(world), &bounds, &all, srcCopy, nullptr, nullptr);
+            } else {
+                CopyBits(GetPortBitMapForCopyBits(world), GetPortBitMapForCopyBits(GetWindowPort(m->window)),
+                         &bounds, &m->box, srcCopy, nullptr);
+            }
+            DisposeGWorld(world);
+        }
+    }
+    if (m->controller && m->visible) drawcontroller(m);
+    if (clip) SetClip(saved);
+}
+
+namespace {
+
+// The sound track from the movie's time on, at the movie's volume, while it
+// plays forwards at the natural rate; silence otherwise.
+void startsound(moviestate* m) {
+    if (m->channel) {
+        SndDisposeChannel(m->channel, true);
+        m->channel = nullptr;
+    }
+    if (m->rate != 0x10000 || !m->reader || !m->reader->hassound() || m->volume <= 0) return;
+    if (!m->trackread) {
+        m->trackread = true;
+        if (!m->reader->sound(&m->track)) m->track.clear();
+    }
+    const size_t from = size_t(m->time) * velsound::outputrate / velmovies::reader::timescale * 2;
+    const size_t to = size_t(std::max(m->segend, 0L)) * velsound::outputrate / velmovies::reader::timescale * 2;
+    if (from >= std::min(to, m->track.size())) return;
+    std::vector<std::int16_t> part(m->track.begin() + long(from), m->track.begin() + long(std::min(to, m->track.size())));
+    if (m->volume != 256)
+        for (auto& s : part) s = std::int16_t(std::clamp(long(s) * m->volume / 256, -32768L, 32767L));
+    if (SndNewChannel(&m->channel, sampledSynth, 0, nullptr) != noErr) return;
+    (void)SndPlayFrames(m->channel, std::move(part));
+}
+
+} // namespace
+
+// Moves a playing movie on by the ticks since it last moved (ten units of
+// 600 a tick at rate 1); at an end it stops, loops or turns round. True when
+// it reached the end without looping. Passing the armed callback time, in
+// either direction, makes the callback due (the idle step sends it).
+bool tickmovie(moviestate* m, UInt32 now) {
+    const UInt32 elapsed = now - m->lasttick;
+    m->lasttick = now;
+    if (m->rate == 0 || elapsed == 0) return false;
+    const long before = m->time;
+    long time = m->time + long((double(elapsed) * 10.0 * m->rate) / 65536.0);
+    bool done = false, wrapped = false;
+    if (time >= m->segend || time < m->segstart) {
+        const bool forward = time >= m->segend;
+        const long edge = forward ? m->segend : m->segstart;
+        if (m->armed && (forward ? before < m->callbacktime && m->callbacktime <= edge
+                                 : before > m->callbacktime && m->callbacktime >= edge)) {
+            m->armed = false;
+            m->due = true;
+        }
+        if (m->looping && m->palindrome) {
+            m->rate = -m->rate;
+            time = forward ? m->segend : m->segstart;
+        } else if (m->looping) {
+            time = forward ? m->segstart : m->segend;
+            wrapped = true;
+        } else {
+            time = forward ? m->segend : m->segstart;
+            done = true;
+        }
+    } else if (m->armed && ((before < m->callbacktime && m->callbacktime <= time) ||
+                            (before > m->callbacktime && m->callbacktime >= time))) {
+        m->armed = false;
+        m->due = true;
+    }
+    m->time = time;
+    if (advanceto(m, std::min(m->time, std::max(0L, m->duration - 1))) || m->controller) drawmovie(m);
+    if (done && m->controller) setmovierate(m, 0);
+    else if (wrapped || (m->looping && m->palindrome && (time == m->segend || time == m->segstart))) startsound(m);
+    return done;
+}
+
+namespace {
 
 // --- the list --------------------------------------------------------------------
 
@@ -291,8 +347,7 @@ void applypending(SInt16 index) {
         if (r.loopmode > 0) {
             m->looping = r.loopmode >= 2;
             m->palindrome = r.loopmode == 3;
-            m->lasttick = TickCount();
-            m->rate = r.rate;
+            setmovierate(m, r.rate);
         }
         drawmovie(m);
     }
@@ -311,7 +366,33 @@ struct playoptions {
     bool hasshowtime = false, hasfrom = false, hasto = false;
     Fixed rate = 0x10000;
     SInt32 repeat = 1;
+    // The region of "using" (taken over by the movie) and how it is placed.
+    RgnHandle region{};
+    bool scale = false, centred = false;
+    Point centre{};
+    ~playoptions() {
+        if (region) DisposeRgn(region);
+    }
 };
+
+// Places the region of "using" for the movie's box and hands it to the
+// movie: mapped onto the box with "and scale", else centred on the box's
+// centre or on the point of "centered at" (from the box's top-left corner).
+void setmovieclip(moviestate* m, playoptions* o) {
+    if (!o->region) return;
+    Rect bounds;
+    GetRegionBounds(o->region, &bounds);
+    if (o->scale) {
+        MapRgn(o->region, &bounds, &m->box);
+    } else {
+        const SInt16 ch = o->centred ? SInt16(m->box.left + o->centre.h) : SInt16((m->box.left + m->box.right) / 2);
+        const SInt16 cv = o->centred ? SInt16(m->box.top + o->centre.v) : SInt16((m->box.top + m->box.bottom) / 2);
+        OffsetRgn(o->region, SInt16(ch - (bounds.left + bounds.right) / 2), SInt16(cv - (bounds.top + bounds.bottom) / 2));
+    }
+    if (m->clip) DisposeRgn(m->clip);
+    m->clip = o->region;
+    o->region = RgnHandle{};
+}
 
 SInt16 readoptions(hier* path, atom* a, const UInt8* text, Handle vars, playoptions* o) {
     while (!atendofstatement(a->token)) {
@@ -338,6 +419,51 @@ SInt16 readoptions(hier* path, atom* a, const UInt8* text, Handle vars, playopti
             o->at = true;
             o->within = false;
             a += 1 + used;
+            break;
+        }
+        case tkusing: {
+            ++a;
+            if (whichobj(a, nullptr) == objpart) {
+                objread ref{};
+                if (SInt16 err = scanobj(path, a, text, vars, &used, &ref)) return err;
+                RgnHandle rgn{};
+                const SInt16 err = ref.kind == objpart ? spotorgn(&ref, &rgn) : SInt16(errnopart);
+                writeobj(&ref);
+                if (err) return err;
+                if (o->region) DisposeRgn(o->region);
+                o->region = rgn;
+            } else {
+                fred value{};
+                if (SInt16 err = expression(path, a, text, vars, &used, &value)) return err;
+                Handle h{};
+                const SInt16 err = fredtonewh(&value, &h);
+                disposfred(&value);
+                if (err) return err;
+                UInt32 id = 0;
+                const bool region = GetHandleSize(h) == 8 && std::memcmp(derefread(h), "REGN", 4) == 0;
+                if (region) std::memcpy(&id, derefread(h) + 4, 4);
+                DisposeHandle(h);
+                if (!region || !id || !IsValidHandle(Handle(id))) return errsyntax;
+                if (o->region) DisposeRgn(o->region);
+                o->region = RgnHandle(id);
+            }
+            a += used;
+            if (a->token == tkand) {
+                if (a[1].token != tkscale) return errnoscale;
+                o->scale = true;
+                a += 2;
+            } else if (a->token == tkcentered) {
+                ++a;
+                if (a->token == tkat) ++a;
+                SInt32 h = 0, v = 0;
+                std::string items;
+                if (SInt16 err = evalitems(path, a, text, vars, &used, 2, &items)) return err;
+                if (!textopoint(items.c_str(), &o->centre)) return errsyntax;
+                (void)h;
+                (void)v;
+                o->centred = true;
+                a += used;
+            }
             break;
         }
         case tkwithin: {
@@ -500,11 +626,21 @@ void setmovietime(moviestate* m, long time) {
     m->time = std::clamp(time, 0L, m->duration);
     advanceto(m, std::min(m->time, std::max(0L, m->duration - 1)));
     drawmovie(m);
+    if (m->rate) startsound(m);
 }
 
 void setmovierate(moviestate* m, Fixed rate) {
     m->rate = rate;
     m->lasttick = TickCount();
+    startsound(m);
+}
+
+SInt16 findmovierec(UInt32 id) {
+    for (SInt16 i = 0; i < moviecount(); ++i) {
+        const movierec r = getmovierec(i);
+        if (r.movie == id && !r.dead) return i;
+    }
+    return -1;
 }
 
 SInt16 moviecount() { return mainglobals.movies ? mainglobals.moviecount : 0; }
@@ -521,7 +657,7 @@ void putmovierec(SInt16 index, const movierec& record) {
 
 void disposmovie(movierec* record) {
     moviestate* m = findmovie(record->movie);
-    if (m) m->rate = 0;
+    if (m) setmovierate(m, 0);
     if (record->busy && !mainglobals.pluginhost) {
         // A "movieCallBack" handler of this movie runs: parked until the next
         // event pass.
@@ -585,6 +721,7 @@ SInt16 playmovie(hier* path, atom* atoms, const UInt8* text, Handle vars) {
     } else if (o.within) {
         m->box = o.rect;
     }
+    setmovieclip(m, &o);
 
     if (o.poster || o.hasshowtime) {
         long time = 0;
@@ -606,6 +743,7 @@ SInt16 playmovie(hier* path, atom* atoms, const UInt8* text, Handle vars) {
         r.swingspeed = 1;
         r.swingdirection = -1;
         r.box = m->box;
+        r.clip = m->clip;
         std::memcpy(r.file, leaf, std::min<size_t>(sizeof r.file, size_t(leaf[0]) + 1));
         r.rate = o.rate;
         m->controller = true;
@@ -649,14 +787,13 @@ SInt16 playmovie(hier* path, atom* atoms, const UInt8* text, Handle vars) {
     while (o.forever || repeat-- > 0) {
         if (!firstpass || o.rate < 0) m->time = first;
         firstpass = false;
-        m->lasttick = TickCount();
-        m->rate = o.rate;
         setmovietime(m, m->time);
+        setmovierate(m, o.rate);
         bool done = m->segend <= m->segstart;
         while (!done) {
             velevents::pump(1);
             const UInt32 now = TickCount();
-            done = tick(m, now);
+            done = tickmovie(m, now);
             if (soundisplaying()) checksound(now);
             checkflush(now);
             if (SInt16 abort = isabort(now)) return endplay(id, o, abort);
@@ -666,8 +803,26 @@ SInt16 playmovie(hier* path, atom* atoms, const UInt8* text, Handle vars) {
     return endplay(id, o, status);
 }
 
+namespace {
+
+// Sends the time callbacks that fired since the last pass.
+void sendduecallbacks() {
+    std::vector<UInt32> due;
+    for (const auto& [id, m] : movietable)
+        if (m->due) due.push_back(id);
+    for (UInt32 id : due) {
+        moviestate* m = findmovie(id);
+        if (!m || !m->due) continue;
+        m->due = false;
+        PmovieRTmoovcallback(id);
+    }
+}
+
+} // namespace
+
 SInt16 checkmovies(const EventRecord* event) {
     if (event && event->what == osEvt) return 0;
+    sendduecallbacks();
     for (SInt16 i = 0; i < moviecount(); ++i) {
         movierec r = getmovierec(i);
         if (r.dead) {
@@ -689,7 +844,7 @@ SInt16 checkmovies(const EventRecord* event) {
         }
         moviestate* m = findmovie(r.movie);
         if (!m || !r.controller) continue;
-        tick(m, TickCount());
+        tickmovie(m, TickCount());
         if (!event || event->what != mouseDown || !m->visible) continue;
         GrafPtr port = GetWindowPort(r.window);
         PortGuard guard(port);
@@ -715,6 +870,7 @@ SInt16 checkmovies(const EventRecord* event) {
         (void)cardsend(text, 0, mainglobals.curwind.window);
         return 1;
     }
+    sendduecallbacks();
     return 0;
 }
 
@@ -753,4 +909,37 @@ void dumpmoovs(WindowRef window, SInt16 redraw) {
         GetPortBounds(GetWindowPort(window), &all);
         InvalWindowRect(window, &all);
     }
+}
+
+bool hotmovie(WindowRef window, WindowRef other) {
+    if (!other) return true;
+    return window == other || window == mainglobals.curwind.window ||
+           (IsValidWindowPtr(window) && GetWindowKind(window) == kindpalettewindow);
+}
+
+bool movieundercursor(Point where, WindowRef window, SInt16* cursor) {
+    if (cursor) *cursor = 0;
+    for (SInt16 i = 0; i < moviecount(); ++i) {
+        const movierec r = getmovierec(i);
+        if (r.dead || r.window != window || !hotmovie(r.window, window)) continue;
+        moviestate* m = findmovie(r.movie);
+        if (!m) continue;
+        const bool bar = m->controller && m->visible;
+        bool inside = false;
+        if (m->clip) {
+            inside = PtInRgn(where, m->clip);
+        } else {
+            inside = PtInRect(where, &r.box);
+        }
+        if (!inside && bar) {
+            // The controller's bar, less the width of a scroll bar at its right.
+            Rect b = controllerbar(m);
+            b.right = SInt16(b.right - 15);
+            inside = PtInRect(where, &b);
+        }
+        if (!inside) continue;
+        if (cursor) *cursor = r.cursor;
+        return true;
+    }
+    return false;
 }

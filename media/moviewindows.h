@@ -4,9 +4,14 @@
 
 #include "platform/mactypes.h"
 #include "platform/quickdraw.h"
+#include "platform/sound.h"
 #include "platform/windows.h"
+#include "platform/movies/media.h"
 
+#include <cstdint>
+#include <memory>
 #include <string>
+#include <vector>
 
 // One movie shown with a controller, held by value in mainglobals.movies
 // (moviecount entries, in order of creation). The movie field is also the
@@ -36,14 +41,53 @@ struct movierec {
     SInt32 rotation;
     SInt16 quad[8];
     SInt16 playsinbackground;
+    SInt16 cursor;      // the cursor shown over the movie (0: the arrow)
 };
 #pragma pack(pop)
 
 // The height of the controller's bar under the movie box.
 inline constexpr SInt16 kControllerHeight = 16;
 
-// A movie's state: its place, time, rate and picture.
-struct moviestate;
+// A movie's state: its place, time, rate and picture, the controller's
+// settings, the armed time callback and the sound track's channel.
+struct moviestate {
+    std::unique_ptr<velmovies::reader> reader;
+    UInt32 id = 0;
+    WindowRef window{};
+    Rect box{};
+    long time = 0, duration = 0;
+    long segstart = 0, segend = 0;
+    Fixed rate = 0;                 // playing rate, 0 while stopped
+    bool looping = false, palindrome = false;
+    bool controller = false, visible = false;
+    UInt32 lasttick = 0;
+    std::vector<std::uint32_t> frame;  // the picture shown (width x height)
+    long frametime = -1;
+    std::vector<std::uint32_t> ahead;  // the next picture read, not yet due
+    long aheadtime = -1;
+    bool atend = false;                // the reader has no more pictures
+    // The controller's settings.
+    bool editable = false, playeveryframe = false, playselection = false, badge = false;
+    UInt32 flags = 0;                  // 1 no frame, 2 no step buttons, 4 no speaker button
+    SInt16 volume = 256;               // 256 full
+    long selstart = 0, selduration = 0;
+    // The movie matrix (movie box at 0,0 to window coordinates) when it is
+    // not the plain placement in the box.
+    bool hasmatrix = false;
+    MatrixRecord matrix{};
+    // The time callback: armed until it fires once (in either direction),
+    // due until the idle step has sent it.
+    bool armed = false, due = false;
+    long callbacktime = 0;
+    // The sound track, read on the first play, and the channel playing it.
+    std::vector<std::int16_t> track;
+    bool trackread = false;
+    SndChannelPtr channel{};
+    // The region of "using" the movie is drawn within (window coordinates),
+    // owned here; the record holds the same region.
+    RgnHandle clip{};
+    ~moviestate();
+};
 // The movie of an id; null when there is none.
 moviestate* findmovie(UInt32 id);
 // Time, duration and scale of a movie (600 a second); its box.
@@ -52,8 +96,15 @@ long movieduration(const moviestate* m);
 Rect moviebox(const moviestate* m);
 // Sets the time (limited to the movie) and draws the picture there.
 void setmovietime(moviestate* m, long time);
-// Plays at the rate (Fixed; 0 stops).
+// Plays at the rate (Fixed; 0 stops); the sound track plays along at rate 1.
 void setmovierate(moviestate* m, Fixed rate);
+// Draws the movie (and its controller) in its window.
+void drawmovie(moviestate* m);
+// Moves a playing movie on to the tick; true when it reached an end
+// without looping.
+bool tickmovie(moviestate* m, UInt32 now);
+// The index in the list of the first live record of the movie id; -1.
+SInt16 findmovierec(UInt32 id);
 Fixed movierate(const moviestate* m);
 
 // Hours, minutes, seconds and frames of 1/30 s: "00:00:03:00".

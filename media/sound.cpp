@@ -165,15 +165,6 @@ SInt16 playstop(const atom* after) {
     return 0;
 }
 
-// The sound resource by name: the current window's project, then the shared
-// project; a native-order copy, or 0.
-Handle findsound(ConstStr255Param name) {
-    Handle out{};
-    if (lowgetresdata(mainglobals.curwind.proj, soundtype, name, 0, &out) && out) return out;
-    if (mainglobals.shareproj && lowgetresdata(mainglobals.shareproj, soundtype, name, 0, &out) && out) return out;
-    return Handle();
-}
-
 SInt16 playresource(ConstStr255Param name, bool forever, bool wordsfollow) {
     Handle copy = findsound(name);
     if (!copy) return result(21);
@@ -242,6 +233,13 @@ SInt16 playresource(ConstStr255Param name, bool forever, bool wordsfollow) {
 }
 
 } // namespace
+
+Handle findsound(ConstStr255Param name) {
+    Handle out{};
+    if (lowgetresdata(mainglobals.curwind.proj, soundtype, name, 0, &out) && out) return out;
+    if (mainglobals.shareproj && lowgetresdata(mainglobals.shareproj, soundtype, name, 0, &out) && out) return out;
+    return Handle();
+}
 
 OSErr soundheaderoffset(const UInt8* data, Size size, Size* offset) {
     *offset = 0;

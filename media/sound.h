@@ -21,6 +21,10 @@ SInt16 getmoovfileplaytime(fred* value);
 // disposes of their channels, 1 the background sound and the audio device.
 void closesoundchannel(SInt16 flag);
 
+// The project sound resource by name: the current window's project, then the
+// shared project; a copy of its data as stored (not yet in native order), or 0.
+Handle findsound(ConstStr255Param name);
+
 // The sampled-sound header of a format-2 'snd ' resource in native byte
 // order: noErr and its offset, or badFormat when the resource is not format
 // 2 or its commands, header or samples pass the end of its size bytes.

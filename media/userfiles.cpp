@@ -18,6 +18,7 @@
 #include "foundation/texthand.h"
 #include "foundation/variables.h"
 #include "media/mediaservices.h"
+#include "media/animation.h"
 #include "media/movierecording.h"
 #include "media/movies.h"
 #include "platform/files.h"
@@ -335,6 +336,7 @@ void closealluserfiles() {
     for (auto& f : files)
         if (f.name) closeslot(f);
     if (movierecording()) (void)lowclosemovie(1);  // nothing can be told of a failure here
+    (void)closepics(0, nullptr);
 }
 
 int openuserfiles() {

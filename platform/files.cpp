@@ -4,6 +4,7 @@
 
 #include "platform/atomicfile.h"
 #include "platform/filesystem.h"
+#include "platform/resourcefork.h"
 #include "platform/resources.h"
 #include "platform/textutils.h"
 
@@ -1354,6 +1355,22 @@ OSErr FSGetForkRef(SInt16 forkRefNum, FSRef* ref) {
     if (!f) return -51;
     if (ref) *ref = f->ref;
     return noErr;
+}
+
+OSErr FSCreateResourceFork(const FSRef* ref, UniCharCount forkNameLength, const UniChar* forkName, UInt32) {
+    std::string path;
+    if (OSErr err = FSRefPosixPath(ref, &path)) return err;
+    struct stat st;
+    if (::stat(path.c_str(), &st) != 0) return FSErrorFromErrno(errno);
+    if (S_ISDIR(st.st_mode)) return notAFileErr;
+    if (forkNameLength != 0 && !isresourcefork(forkNameLength, forkName)) return errFSForkNotFound;
+    FSSidecar s;
+    bool present;
+    if (OSErr err = fsreadsidecar(path, &s, &present)) return err;
+    if (s.hasresourcefork) return errFSForkExists;
+    std::vector<UInt8> fork;
+    if (OSErr err = WriteResourceFork(ResourceForkContents{}, fork)) return err;
+    return fswritesidecar(path, st, nullptr, &fork);
 }
 
 OSErr FSOpenResourceFile(const FSRef* ref, UniCharCount forkNameLength, const UniChar* forkName, SInt8 permissions,

@@ -67,6 +67,7 @@ enum : OSErr {
     volOffLinErr = -53,
     afpAccessDenied = -5000,
     errFSForkNotFound = -1409,
+    errFSForkExists = -1421,
     errFSNoMoreItems = -1417,
     notAFileErr = -1302,
     diffVolErr = -1303,
@@ -243,6 +244,9 @@ std::vector<UInt8> FSWriteSidecarBytes(const FSSidecar& sidecar);
 // The type a name gives ('MDOx' for projects, from the extension otherwise,
 // '????' when unknown).
 OSType FSDefaultFileType(std::string_view macroname);
+// Gives a file an empty resource fork in its sidecar: errFSForkExists when it
+// has one.
+OSErr FSCreateResourceFork(const FSRef* ref, UniCharCount forkNameLength, const UniChar* forkName, UInt32 flags);
 // Opens a file's resource fork (from its sidecar) as a resource file; with
 // write permission, changes are written back to the sidecar atomically.
 OSErr FSOpenResourceFile(const FSRef* ref, UniCharCount forkNameLength, const UniChar* forkName,

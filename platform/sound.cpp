@@ -8,6 +8,7 @@
 #include "platform/sound.h"
 
 #include "platform/clock.h"
+#include "platform/events.h"
 #include "platform/memory.h"
 
 #include <SDL2/SDL_audio.h>
@@ -403,3 +404,78 @@ void setoutputfile(const std::string& path) {
 }
 
 } // namespace velsound
+
+namespace {
+
+void put16be(std::vector<UInt8>& b, UInt32 v) {
+    b.push_back(UInt8(v >> 8));
+    b.push_back(UInt8(v));
+}
+void put32be(std::vector<UInt8>& b, UInt32 v) {
+    put16be(b, v >> 16);
+    put16be(b, v & 0xFFFF);
+}
+
+} // namespace
+
+Handle makerecordedsound(const std::vector<std::int16_t>& samples, int rate) {
+    std::vector<UInt8> b;
+    put16be(b, 1);           // format 1
+    put16be(b, 1);           // one modifier: the sampled synthesizer
+    put16be(b, 5);
+    put32be(b, 0);
+    put16be(b, 1);           // one command: buffer, header at offset 20
+    put16be(b, 0x8051);
+    put16be(b, 0);
+    put32be(b, 20);
+    // The extended header (64 bytes).
+    put32be(b, 0);                                  // samples follow
+    put32be(b, 1);                                  // one channel
+    put32be(b, UInt32(rate) << 16);                 // rate, Fixed
+    put32be(b, 0);                                  // loop start
+    put32be(b, 0);                                  // loop end
+    b.push_back(0xFF);                              // extended
+    b.push_back(60);                                // base note
+    put32be(b, UInt32(samples.size()));             // frames
+    for (int i = 0; i < 10; ++i) b.push_back(0);    // sample rate as extended80: unused here
+    put32be(b, 0);                                  // marker chunk
+    put32be(b, 0);                                  // instrument chunks
+    put32be(b, 0);                                  // AES recording
+    put16be(b, 16);                                 // bits
+    for (int i = 0; i < 14; ++i) b.push_back(0);    // future use
+    for (std::int16_t v : samples) put16be(b, UInt16(v));
+    Handle h = NewHandle(Size(b.size()));
+    if (!h) return Handle{};
+    std::memcpy(deref(h), b.data(), b.size());
+    return h;
+}
+
+OSErr SndRecord(ModalFilterProcPtrForSound, Point, OSType, Handle* sound) {
+    constexpr int rate = 22050;
+    if (!sound) return paramErr;
+    *sound = Handle{};
+    if (!velsound::opencapture(rate)) return -200;
+    std::vector<std::int16_t> samples;
+    const UInt32 start = TickCount();
+    UInt32 lastinput = start;
+    OSErr status = noErr;
+    for (;;) {
+        velevents::pump(1);
+        const size_t before = samples.size();
+        velsound::readcapture(&samples);
+        const UInt32 now = TickCount();
+        if (samples.size() > before) lastinput = now;
+        EventRecord e{};
+        if (GetNextEvent(mDownMask | keyDownMask, &e)) {
+            const char c = char(e.message & 0xFF);
+            if (e.what == keyDown && (c == 0x1B || (c == '.' && (e.modifiers & cmdKey)))) status = userCanceledErr;
+            break;
+        }
+        if (!samples.empty() && now - lastinput > 30) break;
+        if (now - start > 3600) break;
+    }
+    velsound::closecapture();
+    if (status) return status;
+    *sound = makerecordedsound(samples, rate);
+    return *sound ? noErr : memFullErr;
+}

@@ -77,6 +77,19 @@ struct sndheaderinfo {
 // or its samples do not fit or its kind is not played here.
 OSErr readsoundheader(const UInt8* block, Size size, Size offset, sndheaderinfo* out);
 
+// Records a sound from the capture device (16-bit mono at 22,050 frames a
+// second) while the recording runs: it ends at a click or a key (Escape or
+// Command-period cancel: userCanceledErr), after a minute, or once the input
+// has given nothing for half a second after it began. The sound is a new
+// format-1 'snd ' in resource (big-endian) byte order: one sampled-synth
+// modifier, one buffer command with the data-offset bit, then an extended
+// sound header and the samples. The corner and quality are taken for the
+// caller's dialog and not used. -200 when there is no capture device.
+using ModalFilterProcPtrForSound = void*;
+OSErr SndRecord(ModalFilterProcPtrForSound filter, Point corner, OSType quality, Handle* sound);
+// Builds that 'snd ' from 16-bit mono samples at the rate (for recording and tests).
+Handle makerecordedsound(const std::vector<std::int16_t>& samples, int rate);
+
 namespace velsound {
 // The mixer's output: 16-bit stereo frames at this rate.
 constexpr int outputrate = 44100;

@@ -17,3 +17,9 @@ OSErr convertwordtortfd(Handle data);
 OSErr convertwordxmltortfd(Handle data);
 OSErr convertwebarchivedatatortfd(Handle data);
 OSErr convertwebarchivetortfd(Handle path);
+
+// Shows the system's animation effect (10: the poof) centred at a point of
+// the screen whose vertical axis runs up from the main screen's bottom
+// (horizontal in the high 16 bits, vertical in the low) at a size (width
+// high, height low): 0.
+OSErr showanimationeffect(SInt32 effect, SInt32 point, SInt32 size);

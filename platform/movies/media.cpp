@@ -164,9 +164,14 @@ bool reader::sound(std::vector<std::int16_t>* stereo) {
     if (!decoder.open(format->streams[audio_])) return false;
     AVChannelLayout out = AV_CHANNEL_LAYOUT_STEREO;
     SwrContext* swr = nullptr;
-    if (swr_alloc_set_opts2(&swr, &out, AV_SAMPLE_FMT_S16, 44100, &decoder.context->ch_layout,
-                            decoder.context->sample_fmt, decoder.context->sample_rate, 0, nullptr) < 0 ||
-        swr_init(swr) < 0) {
+    const bool alloced = swr_alloc_set_opts2(&swr, &out, AV_SAMPLE_FMT_S16, 44100, &decoder.context->ch_layout,
+                                             decoder.context->sample_fmt, decoder.context->sample_rate, 0,
+                                             nullptr) >= 0;
+    // A mono track sounds at its own level in both channels, as a mono sound
+    // resource does (not 3 dB down).
+    static const double both[2] = {1.0, 1.0};
+    if (alloced && decoder.context->ch_layout.nb_channels == 1) (void)swr_set_matrix(swr, both, 1);
+    if (!alloced || swr_init(swr) < 0) {
         swr_free(&swr);
         return false;
     }

@@ -27,6 +27,7 @@ public:
     // The time of one frame (from the stream's average rate; 20 when unknown).
     long frameduration() const { return frameduration_; }
     bool hassound() const { return audio_ >= 0; }
+    const std::string& path() const { return path_; }
 
     // The next picture in order as 0xAARRGGBB pixels of width x height,
     // rows top to bottom, and its time; false at the end.

@@ -139,7 +139,9 @@ TEST_F(MovieWindows, StatementErrors) {
         OSErr error;
     } cases[] = {{"sideways", errsyntax},      {"very quick", errsyntax},   {"with film", errsyntax},
                  {"with controller and spin", errsyntax}, {"keep going", errsyntax},
-                 {"show \"later\"", errmovietime}, {"from \":\"", errmovietime}};
+                 {"show \"later\"", errmovietime}, {"from \":\"", errmovietime},
+                 {"using \"region\"", errsyntax},  // no region value
+                 {"using \"REGN\"", errsyntax}};
     for (const auto& c : cases)
         EXPECT_EQ(run("play movie \"" + path + "\" " + c.options), c.error) << c.options;
     mainglobals.hasqt = 0;

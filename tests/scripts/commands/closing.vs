@@ -74,7 +74,7 @@ close printing
 put "done" into y -- expect y: done
 
 --@ test closeforms
---@ standins closeanimation
+--@ standins closeanimation, currentscrap
 close file "nothing"
 close film "nothing"
 close print job

@@ -94,7 +94,7 @@ open step
 put "ok" into c -- expect c: ok
 
 --@ test openmedia
---@ standins openfilm, opensound, openpics, pagesetup, pagefile
+--@ standins pagesetup, pagefile
 open film "f"
 open sound "s"
 open movie "m"

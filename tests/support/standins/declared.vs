@@ -1,7 +1,7 @@
 -- Run on its own by the test standins_declared: the test of undeclared.vs
 -- with the stand-in it reaches declared.
 
---@ standins recordother
+--@ standins importimage
 --@ test declared
-record sound "x"
+open film file "nothing.png"
 put 1 into x -- expect x: 1

@@ -1,0 +1,282 @@
+// Picture sequences recorded into a file's resource fork and played back,
+// films cut from a picture of coloured cells, and the panorama messages.
+#include "tests/card/cardworld.h"
+
+#include "foundation/texthand.h"
+#include "media/animation.h"
+#include "media/qtvrmessages.h"
+#include "media/movies.h"
+#include "platform/files.h"
+#include "platform/quickdraw.h"
+#include "platform/resources.h"
+#include "shell/utilities.h"
+#include "tests/support/testsupport.h"
+
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+namespace {
+
+using namespace cardtest;
+
+constexpr std::uint32_t kCells[4] = {0xFF0000, 0x00FF00, 0x0000FF, 0xFFFF00};
+
+class Animation : public CardWorld {
+protected:
+    void SetUp() override {
+        CardWorld::SetUp();
+        addhandler("One", "on panMovie m, a\r  global got\r  put \"pan \" & m & \"/\" & a into got\rend panMovie\r"
+                          "on enterNode m, n\r  global got\r  put \"node \" & m & \"/\" & n into got\rend enterNode\r"
+                          "on leaveNode m, a, b\r  global got\r  put \"leave \" & m & \"/\" & a & \"/\" & b into got\r"
+                          "end leaveNode\r"
+                          "on withinHotSpot m, s\r  global got\r  put \"within \" & m & \"/\" & s into got\r"
+                          "end withinHotSpot\r"
+                          "on mouseDownMovie m, p\r  global got\r  put \"down \" & m & \"/\" & p into got\r"
+                          "end mouseDownMovie\r"
+                          "on scrollMovie m, p\r  global got\r  put \"scroll \" & m & \"/\" & p into got\rend scrollMovie\r"
+                          "on keepit\r  global frame\r  put it into frame\rend keepit\r");
+        ASSERT_EQ(opentour(), 0);
+    }
+    void TearDown() override {
+        (void)closepics(0, nullptr);
+        if (strip != -1) CloseResFile(strip);
+        CardWorld::TearDown();
+    }
+    static std::uint32_t pixelat(SInt16 h, SInt16 v) {
+        std::uint32_t pixel = 0;
+        const Rect one{0, 0, 1, 1};
+        GWorldPtr world{};
+        EXPECT_EQ(NewGWorldFromPtr(&world, 32, &one, nullptr, nullptr, 0, reinterpret_cast<Ptr>(&pixel), 4), noErr);
+        const Rect from{v, h, SInt16(v + 1), SInt16(h + 1)};
+        CopyBits(GetPortBitMapForCopyBits(GetWindowPort(mainglobals.curwind.window)), GetPortBitMapForCopyBits(world),
+                 &from, &one, srcCopy, nullptr);
+        DisposeGWorld(world);
+        return pixel & 0xFFFFFF;
+    }
+    // A resource file in the chain holding 'PICT' "strip": four 10 x 10
+    // cells side by side in the colours above.
+    void makestrip() {
+        const Rect frame{0, 0, 10, 40};
+        GWorldPtr world{};
+        ASSERT_EQ(NewGWorld(&world, 32, &frame, nullptr, nullptr, 0), noErr);
+        PicHandle pic{};
+        {
+            PortGuard guard(world);
+            pic = OpenPicture(&frame);
+            for (int i = 0; i < 4; ++i) {
+                const RGBColor c{UInt16((kCells[i] >> 16 & 0xFF) * 257), UInt16((kCells[i] >> 8 & 0xFF) * 257),
+                                 UInt16((kCells[i] & 0xFF) * 257)};
+                RGBForeColor(&c);
+                const Rect cell{0, SInt16(i * 10), 10, SInt16(i * 10 + 10)};
+                PaintRect(&cell);
+            }
+            ClosePicture();
+        }
+        DisposeGWorld(world);
+        ASSERT_TRUE(pic);
+        std::vector<UInt8> empty;
+        // Left current: named resources are looked for from the current file down.
+        strip = OpenResFileFromBytes(empty, fsRdWrPerm);
+        ASSERT_NE(strip, -1);
+        AddResource(pic, FOUR_CHAR_CODE("PICT"), 1000, reinterpret_cast<ConstStr255Param>("\005strip"));
+        ASSERT_EQ(ResError(), noErr);
+    }
+    SInt16 strip = -1;
+};
+
+TEST_F(Animation, RecordedFramesAreResourcesOfTheFile) {
+    const std::string file = (dir / "Steps.pics").string();
+    EXPECT_EQ(run("record pics"), 0);
+    EXPECT_EQ(result(), resulttext(5));
+    ASSERT_EQ(run("open pics \"" + file + "\" at 0,0,40,30"), 0);
+    EXPECT_EQ(result(), "");
+    EXPECT_EQ(run("open pics \"" + file + "\""), 0);
+    EXPECT_EQ(result(), resulttext(11));
+    for (int i = 0; i < 3; ++i) ASSERT_EQ(run("record pics"), 0);
+    EXPECT_EQ(run("play pics \"" + file + "\""), 0);
+    EXPECT_EQ(result(), resulttext(18));
+    EXPECT_EQ(run("close pics file extra"), errextrawords);
+    ASSERT_EQ(run("close pics"), 0);
+    EXPECT_EQ(run("close pics"), 0);
+    EXPECT_EQ(result(), resulttext(5));
+
+    // The frames are 'PICT' 128 to 130 in the sidecar's resource fork.
+    std::ifstream in((dir / "._Steps.pics").string(), std::ios::binary);
+    ASSERT_TRUE(in.good());
+    const std::vector<UInt8> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    FSSidecar side;
+    ASSERT_EQ(FSReadSidecarBytes(bytes.data(), bytes.size(), &side), noErr);
+    ASSERT_TRUE(side.hasresourcefork);
+    const SInt16 saved = CurResFile();
+    const SInt16 ref = OpenResFileFromBytes(side.resourcefork, fsRdPerm);
+    ASSERT_NE(ref, -1);
+    EXPECT_EQ(Count1Resources(FOUR_CHAR_CODE("PICT")), 3);
+    for (SInt16 id : {128, 129, 130}) {
+        Handle h = Get1Resource(FOUR_CHAR_CODE("PICT"), id);
+        ASSERT_TRUE(h) << id;
+        Rect r{};
+        QDGetPictureBounds(PicHandle(h), &r);
+        EXPECT_EQ(r.right - r.left, 40);
+        EXPECT_EQ(r.bottom - r.top, 30);
+    }
+    EXPECT_FALSE(Get1Resource(FOUR_CHAR_CODE("PICT"), 131));
+    CloseResFile(ref);
+    UseResFile(saved);
+
+    // Played back: every frame, one frame, or the statement's errors.
+    const SInt16 files = CountResFiles();
+    EXPECT_EQ(run("play pics \"" + file + "\" at 100,100 keep picture very fast"), 0);
+    EXPECT_EQ(run("play pics file \"" + file + "\" frame 2 repeat 2 times"), 0);
+    EXPECT_EQ(CountResFiles(), files);  // closed again
+    const struct {
+        const char* options;
+        OSErr error;
+    } cases[] = {{"sideways", errsyntax}, {"very quick", errsyntax}, {"keep going", errsyntax},
+                 {"until later", errsyntax}};
+    for (const auto& c : cases) EXPECT_EQ(run("play pics \"" + file + "\" " + c.options), c.error) << c.options;
+    EXPECT_EQ(run("play pics \"" + (dir / "none.pics").string() + "\""), 0);
+    EXPECT_EQ(result(), resulttext(13));
+}
+
+TEST_F(Animation, FilmsShowTheirCells) {
+    makestrip();
+    ASSERT_EQ(run("open film \"strip\" using 10,10"), 0);
+    EXPECT_EQ(result(), "");
+    EXPECT_EQ(run("open film \"strip\""), 0);
+    EXPECT_EQ(result(), resulttext(12));
+    const struct {
+        const char* options;
+        std::uint32_t colour;  // at the centre of the play rectangle
+    } cases[] = {
+        {"", kCells[0]},                              // no frame option: the first frame only
+        {"frame 3", kCells[2]},
+        {"frame 2 to 99", kCells[3]},                 // limited to the film's four frames
+        {"frame 1 to 4 descending", kCells[0]},
+        {"frame 1 to 3 palindrome repeat 1", kCells[0]},  // forwards and back once
+        {"frame list 4, 2", kCells[1]},
+        {"frame 2 repeat forever", kCells[1]},         // a single frame ends the repeat
+        {"frame 2 to 3 with srcCopy ink fast", kCells[2]},
+    };
+    for (const auto& c : cases) {
+        ASSERT_EQ(run(std::string("play film \"strip\" at 100,100 keep picture ") + c.options), 0) << c.options;
+        EXPECT_EQ(pixelat(100, 100), c.colour) << c.options;
+    }
+    const struct {
+        const char* statement;
+        OSErr error;
+        int item;  // result text, 0 none
+    } errors[] = {
+        {"play film \"strip\" sideways", errsyntax, 0},
+        {"play film \"strip\" with nosuchink", errsyntax, 0},
+        {"play film \"reel\"", 0, 3},
+        {"close film \"reel\"", 0, 3},
+        {"open film \"nothing\"", 0, 15},
+        {"open film container \"x\"", errnoas, 0},
+        {"close film \"strip\" now", errextrawords, 0},
+    };
+    for (const auto& e : errors) {
+        EXPECT_EQ(run(e.statement), e.error) << e.statement;
+        if (e.item) {
+            EXPECT_EQ(result(), resulttext(SInt16(e.item))) << e.statement;
+        }
+    }
+    ASSERT_EQ(run("close film \"STRIP\""), 0);  // names compare without case
+    EXPECT_EQ(run("play film \"strip\""), 0);
+    EXPECT_EQ(result(), resulttext(3));
+}
+
+TEST_F(Animation, OpenFilmPutsTheFrameIntoIt) {
+    makestrip();
+    ASSERT_EQ(run("open film \"strip\"\rkeepit"), 0);
+    // Without a cell size one cell is the whole picture.
+    ASSERT_EQ(run("play film \"strip\" at 100,100 keep picture frame 4"), 0);
+    EXPECT_EQ(pixelat(100 - 15, 100), kCells[0]);
+    EXPECT_EQ(pixelat(100 + 15, 100), kCells[3]);
+}
+
+TEST_F(Animation, PoofAndSoundStatementErrors) {
+    const struct {
+        const char* statement;
+        OSErr error;
+        int item;
+    } cases[] = {
+        {"play poof", errnoat, 0},
+        {"play poof effect 10,10", errnoat, 0},
+        {"play poof at 100,100 using 64", 0, 0},
+        {"play vanish at 100,100 using 64,32 now", errextrawords, 0},
+        {"open sound \"nothing\"", 0, 15},
+        {"close sound \"nothing\"", 0, 0},
+        {"record sound \"voice\"", 0, 39},  // no sound input here
+        {"record nothing", errsyntax, 0},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(run(c.statement), c.error) << c.statement;
+        if (c.item) {
+            EXPECT_EQ(result(), resulttext(SInt16(c.item))) << c.statement;
+        }
+    }
+}
+
+TEST_F(Animation, RecordedSoundsPlayBack) {
+    std::vector<std::int16_t> ramp;
+    for (int i = 0; i < 2205; ++i) ramp.push_back(std::int16_t(i * 10));
+    Handle h = makerecordedsound(ramp, 22050);
+    ASSERT_TRUE(h);
+    // In resource order; our reader takes it once swapped, as a project sound is.
+    EXPECT_EQ(GetHandleSize(h), Size(20 + 64 + 2 * ramp.size()));
+    EXPECT_EQ(deref(h)[1], 1);                  // format 1
+    EXPECT_EQ(deref(h)[12], 0x80);              // buffer command with the data-offset bit
+    EXPECT_EQ(deref(h)[13], 0x51);
+    EXPECT_EQ(deref(h)[20 + 20], 0xFF);         // extended header
+    DisposeHandle(h);
+}
+
+TEST_F(Animation, PanoramaMessages) {
+    float quarter = 0.5f;  // radians
+    QTVRFloatPoint centre{1.5f, -2.25f};
+    Point where{7, 12};
+    UInt32 spot = 42;
+    const struct {
+        SInt32 selector;
+        void* parameter;
+        const char* text;
+    } cases[] = {
+        {0x2000, &quarter, "panMovie 25,28.647890"},
+        {0x2003, &centre, "scrollMovie 25,\"1.500000,-2.250000\""},
+        {0x2007, &where, "mouseDownMovie 25,\"12,7\""},
+        {0x200A, &spot, "triggerHotSpot 25,42"},
+        {0x200B, &spot, ""},
+        {0x1FFF, &spot, ""},
+    };
+    for (const auto& c : cases) {
+        QTVRInterceptRecord r{};
+        r.selector = c.selector;
+        r.parameter[0] = c.parameter;
+        EXPECT_EQ(qtvrintercepttext(25, r), c.text) << c.selector;
+    }
+    // Sent to the card; the action is never cancelled.
+    Boolean cancel = true;
+    QTVRInterceptRecord r{};
+    r.selector = 0x2000;
+    r.parameter[0] = &quarter;
+    EXPECT_EQ(interceptqtvr(1, &r, 25, &cancel), noErr);
+    EXPECT_FALSE(cancel);
+    EXPECT_EQ(global("got"), "pan 25/28.64789");
+    EXPECT_EQ(enteringnode(1, 7, 25), noErr);
+    EXPECT_EQ(global("got"), "node 25/7");
+    cancel = true;
+    EXPECT_EQ(leavingnode(1, 7, 8, &cancel, 25), noErr);
+    EXPECT_FALSE(cancel);
+    EXPECT_EQ(global("got"), "leave 25/7/8");
+    EXPECT_EQ(mouseoverhotspot(1, 3, 1, 25), noErr);
+    EXPECT_EQ(global("got"), "within 25/3");
+    // With messages locked nothing is sent.
+    mainglobals.lockmessages = 1;
+    EXPECT_EQ(enteringnode(1, 9, 25), noErr);
+    mainglobals.lockmessages = 0;
+    EXPECT_EQ(global("got"), "within 25/3");
+}
+
+} // namespace
