@@ -1,4 +1,4 @@
-// Stand-in: the media commands replace this; opening sounds, films and pictures, print dialogs and batch print jobs do nothing yet (a print job only counts as open).
+// Stand-in: the media commands replace this; opening sounds, films and pictures does nothing yet.
 #include "commands/mediacommands.h"
 
 #include "platform/standins.h"
@@ -8,13 +8,4 @@
 SInt16 openfilm(hier*, atom*, const UInt8*, Handle) { VELMORA_STANDIN(); return 0; }
 SInt16 opensound(hier*, atom*, const UInt8*, Handle) { VELMORA_STANDIN(); return 0; }
 SInt16 openpics(hier*, atom*, const UInt8*, Handle) { VELMORA_STANDIN(); return 0; }
-SInt16 pagesetup() { VELMORA_STANDIN(); return 0; }
-SInt16 pagefile() { VELMORA_STANDIN(); return 0; }
-
-// The job is open at once, as if its dialogs were answered.
-SInt16 openbatchprintsession(SInt16, Handle) {
-    VELMORA_STANDIN();
-    mainglobals.printflags = mainglobals.printflags | 0x10000000u;
-    return 0;
-}
 

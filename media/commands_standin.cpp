@@ -1,4 +1,4 @@
-// Stand-in: the multimedia and printing commands replace these.
+// Stand-in: the multimedia commands replace these.
 // Each command succeeds without effect until then.
 #include "commands/syscom.h"
 #include "media/movies.h"
@@ -6,7 +6,6 @@
 #include "commands/sysfun.h"
 #include "platform/standins.h"
 
-SInt16 comprint(hier*, atom*, const UInt8*, Handle) { VELMORA_STANDIN(); return 0; }
 SInt16 recordother(hier*, atom*, const UInt8*, Handle) { VELMORA_STANDIN(); return 0; }
 
 SInt16 funmovie(hier* path, atom* atoms, const UInt8* text, Handle vars, SInt32* count, fred* value) {
