@@ -369,7 +369,18 @@ UInt32 estimatepages(SInt32 count, const Rect* area) {
     if (((orientation == kPMLandscape || orientation == kPMReverseLandscape) && h > w) ||
         ((orientation == kPMPortrait || orientation == kPMReversePortrait) && w > h))
         std::swap(w, h);
-    if (options() & printlabelled) h = SInt16(h - 33);
+    if (options() & printlabelled) {
+        // The custom label's lines (as many as its text has) or the standard two.
+        SInt16 lines = 2, height = 33;
+        if (Handle custom = mainglobals.printlabel; custom && GetHandleSize(custom) > 0 && derefread(custom)[0]) {
+            std::string t(reinterpret_cast<const char*>(derefread(custom)), size_t(GetHandleSize(custom)));
+            t = t.substr(0, t.find('\0'));
+            if (!t.empty() && t.back() == '\r') t.pop_back();
+            lines = SInt16(1 + std::count(t.begin(), t.end(), '\r'));
+            height = SInt16(lines * 15 + 3);
+        }
+        h = SInt16(h - height);
+    }
     if (options() & printframe) w = SInt16(w - 4), h = SInt16(h - 4);
     if (w <= 0 || h <= 0) return 1;
     const Point size = backgroundsize(mainglobals.curwind);

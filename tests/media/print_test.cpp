@@ -125,6 +125,19 @@ INSTANTIATE_TEST_SUITE_P(Cards, PageTable,
                                            pagerow{1600, 1200, "", "9"},
                                            pagerow{1600, 1200, "scale", "1"}));
 
+// A custom label of three lines takes 3 x 15 + 3 = 48 pixels of every page.
+TEST_F(Printing, ThreeLineLabelReservesFortyEightPixels) {
+    opensized(800, 400);
+    ASSERT_EQ(run("set the printLabel to \"one\" & return & \"two\" & return & \"three\""), 0);
+    const std::string fits = pdf("fits.pdf");
+    ASSERT_EQ(run("print card label from 0,0 to 400,708 to file \"" + fits + "\""), 0);
+    EXPECT_EQ(pages(fits), "1");
+    const std::string over = pdf("over.pdf");
+    ASSERT_EQ(run("print card label from 0,0 to 400,709 to file \"" + over + "\""), 0);
+    EXPECT_EQ(pages(over), "2");
+    EXPECT_EQ(run("print card from 900,900 to 950,950 to file \"" + over + "\""), erremptyrect);
+}
+
 TEST_F(Printing, PageRangeTwoToTwoPrintsOnlyTheSecondPage) {
     opensized(1600, 400);
     ASSERT_EQ(run("set the printRange to 2,2"), 0);
