@@ -8,6 +8,7 @@
 #include "commands/mediacommands.h"
 #include "commands/merge.h"
 #include "commands/syscom.h"
+#include "files/export.h"
 #include "files/forms.h"
 #include "foundation/convert.h"
 #include "foundation/errors.h"
@@ -20,7 +21,6 @@
 #include "platform/quickdraw.h"
 #include "platform/textutils.h"
 #include "platform/windows.h"
-#include "properties/locations.h"
 #include "render/compose.h"
 #include "script/run.h"
 #include "script/tokens.h"
@@ -532,17 +532,11 @@ SInt16 comprint(hier* path, atom* atoms, const UInt8* text, Handle vars) {
             options() |= printrasterized;
             ++a;
         } else if (t == tkfrom) {
-            SInt32 used = 0, h1 = 0, v1 = 0, h2 = 0, v2 = 0;
-            if (SInt16 err = getloc(path, a + 1, text, vars, &used, &h1, &v1)) return err;
-            a += 1 + used;
-            if (a->token != tkto) return errnoto;
-            if (SInt16 err = getloc(path, a + 1, text, vars, &used, &h2, &v2)) return err;
-            a += 1 + used;
             const Point size = backgroundsize(mainglobals.curwind);
-            const Rect spanned{SInt16(std::min(v1, v2)), SInt16(std::min(h1, h2)), SInt16(std::max(v1, v2)),
-                               SInt16(std::max(h1, h2))};
-            const Rect cardrect{0, 0, size.v, size.h};
-            if (!SectRect(&spanned, &cardrect, &area)) return erremptyrect;
+            area = Rect{0, 0, size.v, size.h};
+            SInt32 used = 0;
+            if (SInt16 err = fromtorect(path, a + 1, text, vars, &used, &area)) return err;
+            a += 1 + used;
             hasarea = true;
         } else if (t == tkwith) {
             ++a;

@@ -211,17 +211,9 @@ SInt16 exportcard(hier* path, atom* a, const UInt8* text, Handle vars, bool tran
     const Point size = backgroundsize(mainglobals.curwind);
     Rect rect{0, 0, size.v, size.h};
     if (a->token == tkfrom) {
-        SInt32 used = 0, h1 = 0, v1 = 0, h2 = 0, v2 = 0;
-        if (SInt16 err = getloc(path, a + 1, text, vars, &used, &h1, &v1)) return err;
+        SInt32 used = 0;
+        if (SInt16 err = fromtorect(path, a + 1, text, vars, &used, &rect)) return err;
         a += 1 + used;
-        if (a->token != tkto) return errnoto;
-        if (SInt16 err = getloc(path, a + 1, text, vars, &used, &h2, &v2)) return err;
-        a += 1 + used;
-        const Rect spanned{SInt16(std::min(v1, v2)), SInt16(std::min(h1, h2)), SInt16(std::max(v1, v2)),
-                           SInt16(std::max(h1, h2))};
-        Rect cut{};
-        if (!SectRect(&spanned, &rect, &cut)) return erremptyrect;
-        rect = cut;
     }
     target t;
     objread dest{};
@@ -280,6 +272,22 @@ SInt16 exportcard(hier* path, atom* a, const UInt8* text, Handle vars, bool tran
 }
 
 } // namespace
+
+SInt16 fromtorect(hier* path, atom* atoms, const UInt8* text, Handle vars, SInt32* count, Rect* rect) {
+    SInt32 used = 0, h1 = 0, v1 = 0, h2 = 0, v2 = 0;
+    if (SInt16 err = getloc(path, atoms, text, vars, &used, &h1, &v1)) return err;
+    SInt32 at = used;
+    if (atoms[at].token != tkto) return errnoto;
+    if (SInt16 err = getloc(path, atoms + at + 1, text, vars, &used, &h2, &v2)) return err;
+    at += 1 + used;
+    const Rect spanned{SInt16(std::min(v1, v2)), SInt16(std::min(h1, h2)), SInt16(std::max(v1, v2)),
+                       SInt16(std::max(h1, h2))};
+    Rect cut{};
+    if (!SectRect(&spanned, rect, &cut)) return erremptyrect;
+    *rect = cut;
+    *count = at;
+    return 0;
+}
 
 std::string exportpath(const std::string& macroman, bool desktop) {
     std::string name = macroman.substr(0, macroman.find('\0'));

@@ -8,6 +8,14 @@
 
 #include <string>
 
+struct atom;
+struct hier;
+
+// "from POINT to POINT" after "from": the rectangle the two points span
+// (the smaller coordinates top-left) cut by *rect, into *rect. 7 without
+// "to", 66 when the cut is empty, or the points' errors.
+SInt16 fromtorect(hier* path, atom* atoms, const UInt8* text, Handle vars, SInt32* count, Rect* rect);
+
 // The file a path text of a script names: a text with a colon is a full path
 // of that form, one starting with "/" a path of this system, anything else a
 // file of that name in the default folder (desktop: in the desktop folder).

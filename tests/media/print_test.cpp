@@ -20,17 +20,6 @@ namespace {
 
 using namespace cardtest;
 
-std::string command(const std::string& line) {
-    std::string out;
-    if (FILE* p = popen(line.c_str(), "r")) {
-        char buffer[4096];
-        size_t n;
-        while ((n = fread(buffer, 1, sizeof buffer, p)) > 0) out.append(buffer, n);
-        pclose(p);
-    }
-    return out;
-}
-
 std::string field(const std::string& info, const std::string& name) {
     const size_t at = info.find(name + ":");
     if (at == std::string::npos) return {};
@@ -64,8 +53,8 @@ protected:
         ASSERT_EQ(open(tourpath()), 0);
     }
     std::string pdf(const char* name) const { return (dir / name).string(); }
-    static std::string pages(const std::string& path) { return field(command("pdfinfo '" + path + "' 2>&1"), "Pages"); }
-    static std::string text(const std::string& path) { return command("pdftotext -layout '" + path + "' - 2>&1"); }
+    static std::string pages(const std::string& path) { return field(testsupport::runcommand("pdfinfo '" + path + "' 2>&1"), "Pages"); }
+    static std::string text(const std::string& path) { return testsupport::runcommand("pdftotext -layout '" + path + "' - 2>&1"); }
     static std::string msgtext() {
         std::string s(reinterpret_cast<const char*>(derefread(mainglobals.msgtext)),
                       size_t(GetHandleSize(mainglobals.msgtext)));
@@ -77,7 +66,7 @@ TEST_F(Printing, CardToFileIsOneLetterPageWithItsText) {
     opensized(300, 400);
     const std::string path = pdf("card.pdf");
     ASSERT_EQ(run("print card to file \"" + path + "\""), 0);
-    const std::string info = command("pdfinfo '" + path + "'");
+    const std::string info = testsupport::runcommand("pdfinfo '" + path + "'");
     EXPECT_EQ(field(info, "Pages"), "1");
     EXPECT_EQ(field(info, "Page size").substr(0, 16), "612 x 792 pts (l");
     EXPECT_NE(text(path).find("alpha"), std::string::npos);

@@ -23,17 +23,6 @@ namespace {
 
 using namespace cardtest;
 
-std::string command(const std::string& line) {
-    std::string out;
-    if (FILE* p = popen(line.c_str(), "r")) {
-        char buffer[4096];
-        size_t n;
-        while ((n = fread(buffer, 1, sizeof buffer, p)) > 0) out.append(buffer, n);
-        pclose(p);
-    }
-    return out;
-}
-
 std::vector<UInt8> bytesof(const std::filesystem::path& path) {
     std::ifstream in(path, std::ios::binary);
     return std::vector<UInt8>(std::istreambuf_iterator<char>(in), {});
@@ -73,7 +62,7 @@ TEST_F(Export, TextFormats) {
 TEST_F(Export, RtfAndRtfdReadByUnrtf) {
     const std::string rtf = file("a.rtf");
     ASSERT_EQ(run("export text of card field 1 to rtf file \"" + rtf + "\""), 0);
-    EXPECT_NE(command("unrtf --text '" + rtf + "' 2>/dev/null").find("A"), std::string::npos);
+    EXPECT_NE(testsupport::runcommand("unrtf --text '" + rtf + "' 2>/dev/null").find("A"), std::string::npos);
     const std::string rtfd = file("a.rtfd");
     ASSERT_EQ(run("export text of card field 1 to rtfd file \"" + rtfd + "\""), 0);
     EXPECT_TRUE(std::filesystem::is_directory(rtfd));
@@ -120,13 +109,13 @@ TEST_F(Export, CardImagesReadByOtherTools) {
         SCOPED_TRACE(r.word);
         const std::string path = file((std::string("card.") + r.word).c_str());
         ASSERT_EQ(run(std::string("export card to ") + r.word + " file \"" + path + "\""), 0);
-        EXPECT_EQ(command("identify -format '%m %wx%h' '" + path + "' 2>&1"), std::string(r.format) + " " + dims);
+        EXPECT_EQ(testsupport::runcommand("identify -format '%m %wx%h' '" + path + "' 2>&1"), std::string(r.format) + " " + dims);
     }
-    EXPECT_NE(command("pngcheck '" + file("card.png") + "'").find("OK"), std::string::npos);
-    EXPECT_NE(command("tiffinfo '" + file("card.tiff") + "' 2>&1").find("Compression Scheme: PackBits"), std::string::npos);
+    EXPECT_NE(testsupport::runcommand("pngcheck '" + file("card.png") + "'").find("OK"), std::string::npos);
+    EXPECT_NE(testsupport::runcommand("tiffinfo '" + file("card.tiff") + "' 2>&1").find("Compression Scheme: PackBits"), std::string::npos);
     const std::string part = file("part.png");
     ASSERT_EQ(run("export card from 10,10 to 5,5 to png file \"" + part + "\""), 0);
-    EXPECT_EQ(command("identify -format '%wx%h' '" + part + "'"), "5x5");
+    EXPECT_EQ(testsupport::runcommand("identify -format '%wx%h' '" + part + "'"), "5x5");
 }
 
 TEST_F(Export, PictFileAndDataIntoVariables) {
