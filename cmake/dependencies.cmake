@@ -35,3 +35,7 @@ pkg_check_modules(VELMORA_SPELLING REQUIRED IMPORTED_TARGET hunspell)
 # Document conversions in the plug-ins: HTML through libxml2, PDF text through
 # poppler, Word XML (zipped) through libzip, web archives through libplist.
 pkg_check_modules(VELMORA_CONVERSIONS REQUIRED IMPORTED_TARGET libxml-2.0 poppler-cpp libzip libplist-2.0)
+# Printing: cairo makes the PDF pages, CUPS lists the printers and takes the jobs.
+pkg_check_modules(VELMORA_PRINTING REQUIRED IMPORTED_TARGET cairo cairo-pdf cairo-ft)
+find_library(VELMORA_CUPS_LIBRARY cups REQUIRED)
+target_link_libraries(velmora_thirdparty INTERFACE PkgConfig::VELMORA_PRINTING ${VELMORA_CUPS_LIBRARY})

@@ -103,9 +103,7 @@ SInt16 shutdown(SInt16 showcard) {
         dumpcurrent();
         if (mainglobals.windcount >= before) return errsyntax;  // the window would not go: never loop on it
     }
-    mainglobals.pageformat = 0;
-    mainglobals.printsettings = 0;
-    mainglobals.printsession = 0;
+    resetprinting();
     quitfile();
 }
 
@@ -231,9 +229,7 @@ SInt16 comclose(hier* path, atom* atoms, const UInt8* text, Handle vars) {
         return 0;
     case tkprinting:
         if (mainglobals.pluginhost || restricted()) return errrestrictedcommand;
-        mainglobals.pageformat = 0;
-        mainglobals.printsettings = 0;
-        mainglobals.printsession = 0;
+        resetprinting();
         mainglobals.printstate = 0;
         return 0;
     case tkresources:

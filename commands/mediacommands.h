@@ -4,6 +4,8 @@
 #include "platform/mactypes.h"
 #include "platform/refs.h"
 
+#include <cstdint>
+
 #include <string>
 
 struct atom;
@@ -52,3 +54,50 @@ void dumpmoovs(WindowRef window, SInt16 redraw);
 // cursor is left on the character that ended the line. 1 when that is a
 // return, 0 at the end of the text.
 SInt16 collectoreturnlong(const UInt8** cursor, Handle* line, SInt16* truncated);
+
+// --- printing ----------------------------------------------------------------
+// The printing state the print command shares with the printing dialogs and
+// batch jobs (the multimedia layer's own, declared here for the commands).
+struct fred;
+struct printingjob {
+    UInt32 firstpage = 1, lastpage = 32000;  // the pages chosen (1 .. 32000)
+    UInt32 pagecount = 0;                    // pages counted so far in the job
+    UInt32 copies = 1;
+    UInt16 batchstate = 0;                   // mainglobals.printstate when the batch job opened
+};
+printingjob& printing();
+// Bits of mainglobals.printflags1906 (the print command's options) and of
+// mainglobals.printflags (a batch job).
+enum : UInt32 {
+    printscale = 0x1,
+    printframe = 0x2,
+    printlabelled = 0x8,
+    printjobnamed = 0x100,
+    printcenter = 0x200,
+    printtofilebit = 0x1000,
+    printpreview = 0x8000,
+    printnoprogress = 0x10000,
+    printrasterized = 0x20000,
+    printbatchopen = 0x10000000,
+};
+// Session and print settings made and validated: 0, 217 or 135.
+SInt16 printpreamble();
+// A print system error as a command error (62 cancelled, 217 no printer,
+// else other), with result text 109 and the number in the result; 0 for none.
+SInt16 printerror(OSStatus error, SInt16 other);
+void printresultitem(SInt16 item);
+// The page rectangle at the origin and the orientation; false without one.
+bool printablearea(Rect* r, UInt16* orientation);
+// A page format from the current one, with the page-setup dialog unless
+// nodialog or the dialog state says it was answered; accepted: it is current.
+OSStatus printpageformat(Boolean* accepted, bool nodialog);
+// The print dialog unless the settings were accepted; then the page range.
+OSStatus printdialog(Boolean* accepted);
+// The document goes to a PDF file named as the script gave it.
+SInt16 printtofile(ConstStr255Param name, OSStatus* status);
+// Ends a batch print job when one is open.
+void closebatchprintsession();
+// set printer, printCopies, printOrientation, printRange, paperSize.
+SInt16 setprinting(SInt16 word, fred* value);
+// Releases the shared page format, print settings and session.
+void resetprinting();

@@ -1,19 +1,22 @@
-// The printer words without argument: "printer", "printers", the paper
-// sizes and the print job's settings.
+// Printing: the printer words without argument ("printer", "printers", the
+// paper sizes and the print job's settings), their setters, and the shared
+// printing objects of the run.
 #pragma once
 
 #include "commands/funzero.h"
+#include "platform/mactypes.h"
 
-#include <string>
+struct fred;
 
 SInt16 zeroprinting(const zerocall& call, fred* value);
 
-// The print settings the set command gives: each answers 0 or a status
-// (124 or the platform's "not supported" when the setting cannot be made).
-SInt16 setpapersize(const std::string& name);
-SInt16 setprinter(const std::string& name);
-SInt16 setprintcopies(SInt32 copies);
-// Orientation by its token (portrait or landscape).
-SInt16 setprintorientation(UInt16 token);
-// Pages first to last; 0, 0 for every page.
-SInt16 setprintrange(SInt32 first, SInt32 last);
+// The name of a paper size (width h, height v, in points) from the items
+// "name=WxH" of a string list, matching either orientation within 0, 1, then
+// 2 points; false (and an empty name) when none matches or an item does not
+// read.
+bool pixelstosizename(SInt16 list, Point size, Str255 name);
+// Release the shared page format, print settings and session (the close
+// printing command and quitting).
+void MyReleasePageFormat();
+void MyReleasePrintSettings();
+void MyReleasePrintSession();

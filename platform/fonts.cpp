@@ -227,6 +227,7 @@ private:
 
 struct FaceFile {
     FT_Face face = nullptr;
+    std::string path;  // the file it was opened from; empty for faces in memory
     bool symbolic = false;
     bool hasbold = false;    // the file itself is bold
     bool hasitalic = false;  // the file itself is italic or oblique
@@ -301,6 +302,15 @@ public:
     }
 
     std::shared_ptr<Strike> getstrike(SInt16 font, SInt16 size, SInt16 face);
+    // The outline face that draws a family in a face, as getstrike resolves it.
+    Resolved resolvefamily(SInt16 font, SInt16 face) {
+        const Family* family = registry().find(font);
+        if (!family) family = registry().find(appfontid);
+        if (!family) return {};
+        Resolved r = resolveactivated(family->name, (face & bold) != 0, (face & italic) != 0);
+        if (!r.file) r = resolve(family->target, (face & bold) != 0, (face & italic) != 0);
+        return r;
+    }
 
     FT_Library ft() const { return library_; }
 
@@ -313,6 +323,7 @@ private:
             file.face = nullptr;
             return nullptr;
         }
+        file.path = path;
         file.hasbold = (file.face->style_flags & FT_STYLE_FLAG_BOLD) != 0;
         file.hasitalic = (file.face->style_flags & FT_STYLE_FLAG_ITALIC) != 0;
         file.symbolic = symbolic;
@@ -861,6 +872,13 @@ bool deactivate(const std::string& container) { return library().deactivate(cont
 
 std::shared_ptr<Strike> strike(SInt16 font, SInt16 size, SInt16 face) {
     return library().getstrike(font, size, face);
+}
+
+std::string facepath(SInt16 font, SInt16 face, bool* synthbold, bool* synthitalic) {
+    const Resolved r = library().resolvefamily(font, face);
+    if (synthbold) *synthbold = r.file && r.synthbold;
+    if (synthitalic) *synthitalic = r.file && r.synthitalic;
+    return r.file ? r.file->path : std::string();
 }
 
 void rendertext(Strike& s, std::span<const UInt8> text, Fixed slop, RunMask& out) {

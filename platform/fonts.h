@@ -181,6 +181,11 @@ bool deactivate(const std::string& container);
 void settestmode(bool on);
 bool testmode();
 
+// The font file that draws a family in a face (bold and italic bits), and
+// whether bold or italic are synthesised on it; empty for a face held in
+// memory or a family without an outline face.
+std::string facepath(SInt16 font, SInt16 face, bool* synthbold, bool* synthitalic);
+
 // Every family name the player knows, in order of family number.
 std::vector<std::string> familynames();
 

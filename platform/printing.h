@@ -1,12 +1,120 @@
-// Printing sessions of the desktop layer.
-// Stand-in: only the reference types the global record holds; the printing module of the desktop
-// layer replaces this header.
+// Printing sessions of the desktop layer: one session, its page formats and
+// print settings, the printers of the print system, and documents.
+//
+// A document's pages are ports: the caller draws each page into the port
+// PMSessionGetGraphicsContext gives (its local coordinates are the page
+// rectangle, 72 points an inch), and the page becomes a page of a PDF file:
+// drawn pixels as an image, text as real text in the same font. The
+// destination decides where the file goes: to a file (kPMDestinationFile, the
+// PDF at the given path), to a printer (the PDF handed to the print system at
+// the end of the document) or to a preview (the PDF opened by `xdg-open`; with
+// no display the path is logged). Printers, their model and their paper sizes
+// come from the print system; with none, printer calls answer
+// kPMNoDefaultPrinter.
 #pragma once
 
 #include "platform/mactypes.h"
+#include "platform/refs.h"
+
+#include <string>
+#include <vector>
 
 // A printing session, its page format and its print settings, each named by
 // a 32-bit id (0 = none).
 using PMPrintSession = UInt32;
 using PMPageFormat = UInt32;
 using PMPrintSettings = UInt32;
+using PMPrinter = UInt32;
+
+enum : OSStatus {
+    kPMCancel = 128,
+    kPMNoDefaultPrinter = -30872,
+    kPMNotImplemented = -30873,
+    kPMKeyNotFound = -30870,
+    kPMInvalidParameter = -50,
+    kPMOutOfScope = -30871,
+};
+enum : UInt16 { kPMDestinationPrinter = 1, kPMDestinationFile = 2, kPMDestinationPreview = 4 };
+enum : UInt16 { kPMPortrait = 1, kPMLandscape = 2, kPMReversePortrait = 3, kPMReverseLandscape = 4 };
+constexpr UInt32 kPMPrintAllPages = 0xFFFFFFFFu;
+
+// A rectangle in points (top, left, bottom, right).
+struct PMRect {
+    double top = 0, left = 0, bottom = 0, right = 0;
+};
+
+// --- sessions --------------------------------------------------------------
+OSStatus PMCreateSession(PMPrintSession* session);
+// Releases one object of any kind (session, page format, settings); noErr for 0.
+OSStatus PMRelease(UInt32 object);
+OSStatus PMSessionError(PMPrintSession session);
+OSStatus PMSessionSetError(PMPrintSession session, OSStatus error);
+// Where the next document goes: a printer, a file (path: a POSIX path of a
+// PDF file) or a preview.
+OSStatus PMSessionSetDestination(PMPrintSession session, PMPrintSettings settings, UInt16 kind,
+                                 const std::string& path);
+
+// --- page formats ------------------------------------------------------------
+OSStatus PMCreatePageFormat(PMPageFormat* format);
+OSStatus PMSessionDefaultPageFormat(PMPrintSession session, PMPageFormat format);
+OSStatus PMCopyPageFormat(PMPageFormat from, PMPageFormat to);
+OSStatus PMSessionValidatePageFormat(PMPrintSession session, PMPageFormat format, Boolean* changed);
+// The page rectangle: the printable area, top-left at (0, 0), turned with the orientation.
+OSStatus PMGetAdjustedPageRect(PMPageFormat format, PMRect* rect);
+// The paper, its top-left corner at (-left margin, -top margin), not turned.
+OSStatus PMGetUnadjustedPaperRect(PMPageFormat format, PMRect* rect);
+OSStatus PMSetUnadjustedPaperRect(PMPageFormat format, const PMRect* rect);
+OSStatus PMGetOrientation(PMPageFormat format, UInt16* orientation);
+OSStatus PMSetOrientation(PMPageFormat format, UInt16 orientation, Boolean lock);
+
+// --- print settings ---------------------------------------------------------------
+OSStatus PMCreatePrintSettings(PMPrintSettings* settings);
+OSStatus PMSessionDefaultPrintSettings(PMPrintSession session, PMPrintSettings settings);
+OSStatus PMSessionValidatePrintSettings(PMPrintSession session, PMPrintSettings settings, Boolean* changed);
+OSStatus PMSetPageRange(PMPrintSettings settings, UInt32 first, UInt32 last);
+OSStatus PMGetFirstPage(PMPrintSettings settings, UInt32* first);
+OSStatus PMGetLastPage(PMPrintSettings settings, UInt32* last);
+OSStatus PMSetFirstPage(PMPrintSettings settings, UInt32 first, Boolean lock);
+OSStatus PMSetLastPage(PMPrintSettings settings, UInt32 last, Boolean lock);
+OSStatus PMGetCopies(PMPrintSettings settings, UInt32* copies);
+OSStatus PMSetCopies(PMPrintSettings settings, UInt32 copies, Boolean lock);
+OSStatus PMSetJobName(PMPrintSettings settings, const std::string& name);
+
+// --- dialogs -------------------------------------------------------------------
+// The page-setup and print dialogs: here they take the format and settings as
+// they are and answer accepted (no dialog is shown).
+OSStatus PMSessionPageSetupDialog(PMPrintSession session, PMPageFormat format, Boolean* accepted);
+OSStatus PMSessionPrintDialog(PMPrintSession session, PMPrintSettings settings, PMPageFormat format,
+                              Boolean* accepted);
+
+// --- printers ----------------------------------------------------------------------
+// The names of the print system's printers and the index of the session's
+// current one (the default printer at first); kPMNoDefaultPrinter when there is none.
+OSStatus PMSessionCreatePrinterList(PMPrintSession session, std::vector<std::string>* names, UInt32* current);
+OSStatus PMSessionSetCurrentPrinter(PMPrintSession session, const std::string& name);
+OSStatus PMSessionGetCurrentPrinter(PMPrintSession session, PMPrinter* printer);
+OSStatus PMPrinterGetMakeAndModelName(PMPrinter printer, std::string* name);
+// The driver's release texts; kPMKeyNotFound when the driver gives none.
+OSStatus PMPrinterGetDriverReleaseInfo(PMPrinter printer, std::string* version);
+// The paper sizes the printer offers, as page formats the caller releases.
+OSStatus PMSessionCreatePageFormatList(PMPrintSession session, PMPrinter printer, std::vector<PMPageFormat>* list);
+
+// --- documents -----------------------------------------------------------------------
+// The NoDialog forms do the same: no progress window is shown here.
+OSStatus PMSessionBeginDocument(PMPrintSession session, PMPrintSettings settings, PMPageFormat format);
+OSStatus PMSessionEndDocument(PMPrintSession session);
+OSStatus PMSessionBeginPage(PMPrintSession session, PMPageFormat format, const PMRect* frame);
+OSStatus PMSessionEndPage(PMPrintSession session);
+// The port of the page begun (0 outside a page).
+OSStatus PMSessionGetGraphicsContext(PMPrintSession session, GrafPtr* port);
+
+namespace velprinting {
+// The print system's server: CUPS_SERVER style ("/path/to/socket" or
+// "host:port"); empty takes the environment's. For tests that start their own.
+void setserver(const std::string& server);
+// The paper of new page formats when the print system names none: US Letter.
+constexpr double defaultwidth = 612, defaultheight = 792, margin = 18;
+// Pages of the last document ended (for tests and the log).
+UInt32 lastdocumentpages();
+std::string lastdocumentpath();
+} // namespace velprinting

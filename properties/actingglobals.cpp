@@ -29,7 +29,6 @@
 #include "script/tokens.h"
 #include "shell/mainglobals.h"
 #include "shell/menubar.h"
-#include "shell/printsettings.h"
 #include "shell/recognition.h"
 #include "shell/windowmotion.h"
 #include "storage/records.h"
@@ -257,41 +256,6 @@ SInt16 setpastepicturedata(fred* value) {
     return 0;
 }
 
-// The print settings: a text, a number, an orientation word or a range.
-SInt16 setprint(UInt16 token, fred* value) {
-    Handle h{};
-    std::string t;
-    if (SInt16 err = fredtonewh(value, &h)) return err;
-    t.assign(reinterpret_cast<const char*>(derefread(h)), std::size_t(GetHandleSize(h)));
-    DisposeHandle(h);
-    SInt32 a = 0, b = 0;
-    switch (token) {
-    case tkprintcopies:
-        if (SInt16 err = fredtolong(value, &a)) return err;
-        break;
-    case tkprintorientation: {
-        const std::string word = textof(value);
-        if (sameword(word, "portrait")) a = tkportrait;
-        else if (sameword(word, "landscape")) a = tklandscape;
-        else return errsyntax;
-        break;
-    }
-    case tkprintrange: {
-        if (sameword(textof(value), "all")) break;
-        SInt32 pair[2] = {};
-        SInt32 count = 0;
-        if (SInt16 err = literalints(reinterpret_cast<const UInt8*>(t.data()), SInt32(t.size()), pair, 2, &count))
-            return err;
-        if (count != 2) return errsyntax;
-        a = pair[0];
-        b = pair[1];
-        break;
-    }
-    default: break;
-    }
-    return applyprintsetting(token, t, a, b);
-}
-
 } // namespace
 
 // The zoomed size of every open window: the screen that holds most of it,
@@ -406,12 +370,7 @@ bool setactingglobal(hier* h, atom* tokens, const UInt8* text, Handle vars, SInt
     case tkmodernlook:
     case tkpastepicturedata:
     case tkdontlimitwds:
-    case tktabsize:
-    case tkpapersize:
-    case tkprinter:
-    case tkprintcopies:
-    case tkprintorientation:
-    case tkprintrange: break;
+    case tktabsize: break;
     default: return false;
     }
     mainglobalsrec& g = mainglobals;
@@ -562,11 +521,6 @@ bool setactingglobal(hier* h, atom* tokens, const UInt8* text, Handle vars, SInt
         resetfieldtabs();
         draweditall();
         return true;
-    case tkpapersize:
-    case tkprinter:
-    case tkprintcopies:
-    case tkprintorientation:
-    case tkprintrange: *status = setprint(token, value); return true;
     default: return false;
     }
 }

@@ -6,6 +6,7 @@
 #include "properties/backdrop.h"
 
 #include "clipboard/dragflavors.h"
+#include "commands/mediacommands.h"
 #include "externals/processes.h"
 #include "files/locate.h"
 #include "files/paths.h"
@@ -13,6 +14,7 @@
 #include "foundation/errors.h"
 #include "foundation/objtext.h"
 #include "foundation/numformat.h"
+#include "foundation/putting.h"
 #include "foundation/texthand.h"
 #include "platform/clock.h"
 #include "platform/fonts.h"
@@ -674,6 +676,19 @@ SInt16 setglobal(hier* h, atom* tokens, const UInt8* text, Handle vars, UInt16 w
         if (restricted()) return errrestrictedproperty;
         return setbackdrop(h, tokens + at, text, vars);
     case tkdockmenu: return setdockmenu(h, tokens + at, text, vars);
+    case tkprintrange: {
+        // Two numbers written in the statement, or one value that holds them.
+        fred list{};
+        SInt32 used = 0;
+        if (SInt16 err = listonewfred(h, tokens + at, text, vars, &used, &list)) return err;
+        if (tokens[at + used].token != tkendofline) {
+            disposfred(&list);
+            return errextrawords;
+        }
+        const SInt16 err = setprinting(SInt16(word), &list);
+        disposfred(&list);
+        return err;
+    }
     case tkaudiovolume: return restricted() ? errrestrictedproperty : errprinter;
     case tkbackcolor: return errnorename;
     case tksoundvolume: return setsoundvolume(h, tokens + at, text, vars);
@@ -758,6 +773,11 @@ SInt16 setglobal(hier* h, atom* tokens, const UInt8* text, Handle vars, UInt16 w
         }
         return 0;
     }
+    case tkprinter:
+    case tkprintcopies:
+    case tkprintorientation:
+    case tkprintrange:
+    case tkpapersize: return setprinting(SInt16(word), &value);
     case tkprintlabel: {
         Handle t{};
         if (SInt16 err = fredtonewh(&value, &t)) return err;

@@ -53,7 +53,9 @@ TEST_F(Navigation, ResetForgetsTheLastClick) {
     EXPECT_EQ(mainglobals.lastclicktime, 0u);
 }
 
-// The options of a print job: its name, the dialogs and the progress left out.
+// The options of a print job: its name, the dialogs and the progress left
+// out, as the job holds them while it is open (a job to a preview needs no
+// printer); the printing dialog leaves the settings accepted (1).
 TEST_F(Navigation, PrintJobOptions) {
     const struct {
         const char* statement;
@@ -61,14 +63,14 @@ TEST_F(Navigation, PrintJobOptions) {
         UInt16 dialogs;
         UInt32 job;
     } cases[] = {
-        {"open print job", "Tour", 0, 0},
-        {"open print job \"Report\" to preview", "Report", 0, 0},
-        {"open print job to file \"out.ps\" without dialogs or progress", "Tour", 1, 0x10000},
-        {"open print job without dialog", "Tour", 2, 0},
-        {"open print job \"Both\" without dialog dialogs", "Both", 3, 0},
-        {"open printing without dialog", "", 2, 0},
+        {"open print job to preview", "Tour", 2, 0x8000},
+        {"open print job \"Report\" to preview", "Report", 2, 0x8000},
+        {"open print job to preview without dialogs or progress", "Tour", 1, 0x18000},
+        {"open print job to preview without dialog", "Tour", 2, 0x8000},
+        {"open print job \"Both\" to preview without dialog dialogs", "Both", 3, 0x8000},
+        {"open printing without dialog", "", 1, 0},
         {"open printing without anything", "", 1, 0},
-        {"open printing", "", 0, 0},
+        {"open printing", "", 1, 0},
     };
     for (const auto& c : cases) {
         mainglobals.printstate = 0;
@@ -78,6 +80,8 @@ TEST_F(Navigation, PrintJobOptions) {
         EXPECT_EQ(printname(), c.name) << c.statement;
         EXPECT_EQ(mainglobals.printstate, c.dialogs) << c.statement;
         EXPECT_EQ(mainglobals.printflags1906, c.job) << c.statement;
+        EXPECT_EQ(run("close print job"), noErr) << c.statement;
+        EXPECT_EQ(mainglobals.printflags, 0u) << c.statement;
     }
 }
 

@@ -4,7 +4,7 @@
 
 --@ world objects
 
---@ standins buildpalette, closebatchprintsession
+--@ standins buildpalette, cleanlist, closebatchprintsession
 
 --@ test gooneword
 go next
@@ -94,7 +94,7 @@ open step
 put "ok" into c -- expect c: ok
 
 --@ test openmedia
---@ standins pagesetup, pagefile
+--@ standins openfilm, openpics, opensound, pagefile, pagesetup
 open film "f"
 open sound "s"
 open movie "m"
@@ -107,12 +107,17 @@ open printing without dialog
 put "ok" into x -- expect x: ok
 
 --@ test openprintjobs
---@ standins openbatchprintsession
-open print job
-open print job "Report" to preview
-open print job to file "out.ps" without dialogs or progress
-open print job without dialog dialogs
-put "ok" into x -- expect x: ok
+open print job "Report" to preview without dialog dialogs
+close print job
+open print job to file "/nonexistent-folder/out.pdf" without dialogs or progress
+close print job
+put word 1 to 2 of the result into r -- expect r: Printing error
+
+--@ test printjobtwice
+--@ standins currentscrap
+--@ standins notify
+open print job to preview
+open print job to preview -- expect error: 223
 
 --@ test printnojob
 open print "x" -- expect error: 2

@@ -25,7 +25,6 @@ put outcome("audioPlayMode()") into x -- expect x: error 124
 put outcome("audioDriverVers()") into x -- expect x: error 124
 
 --@ test options
---@ standins zeroprinting
 put outcome("windows(id)") into x -- expect x: ok:
 put outcome("windows(name)") into x -- expect x: error 88
 put outcome("menus(id)") into x -- expect x: ok:
@@ -33,8 +32,8 @@ put char 1 to 3 of outcome("machine(long)") into x -- expect x: ok:
 put char 1 to 3 of outcome("machine(full)") into x -- expect x: ok:
 put char 1 to 3 of outcome("machine(short)") into x -- expect x: ok:
 put outcome("machine(inches)") into x -- expect x: error 88
-put outcome("paperSize(name)") into x -- expect x: ok:
-put outcome("paperSizes(inches)") into x -- expect x: ok:
+put outcome("paperSize(name)") into x -- expect x: ok:US Letter
+put outcome("paperSize(inches)") into x -- expect x: ok:8.50x11.00
 put char 1 to 3 of outcome("systemVersion(long)") into x -- expect x: ok:
 put outcome("ticks(id)") into x -- expect x: error 88
 put outcome("screenRect(9)") into x -- expect x: error 209

@@ -1,0 +1,384 @@
+// The export command: field text saved as documents, the card as a picture,
+// a PICT file, an image file or data, or on the clipboard.
+#include "files/export.h"
+
+#include "card/cardwindow.h"
+#include "card/fieldactivation.h"
+#include "commands/mediacommands.h"
+#include "commands/syscom.h"
+#include "files/locate.h"
+#include "files/paths.h"
+#include "foundation/errors.h"
+#include "foundation/fred.h"
+#include "foundation/prefvalues.h"
+#include "foundation/putting.h"
+#include "foundation/texthand.h"
+#include "platform/atomicfile.h"
+#include "platform/memory.h"
+#include "platform/quickdraw.h"
+#include "platform/textutils.h"
+#include "properties/locations.h"
+#include "render/compose.h"
+#include "render/rtftext.h"
+#include "richtext/export.h"
+#include "script/chunks.h"
+#include "script/tokens.h"
+#include "shell/mainglobals.h"
+#include "storage/objread.h"
+#include "storage/recfields.h"
+#include "storage/records.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <iterator>
+#include <string>
+#include <vector>
+
+namespace {
+
+bool atend(int t) { return t == tkendofline || t == tkendoftext; }
+
+SInt16 writebytes(const std::string& path, const UInt8* data, size_t size) {
+    return SInt16(WriteFileAtomically(path, std::span<const UInt8>(data, size)));
+}
+
+std::string handletext(Handle h) {
+    if (!h) return {};
+    return std::string(reinterpret_cast<const char*>(derefread(h)), size_t(GetHandleSize(h)));
+}
+
+struct formatword {
+    int token;
+    UInt32 code;
+};
+
+// The text formats of the text form.
+constexpr formatword textformats[] = {
+    {tktext, FOUR_CHAR_CODE("TEXT")}, {tkutf8, FOUR_CHAR_CODE("UTF8")},   {tkutxt, FOUR_CHAR_CODE("utxt")},
+    {tkrtf, FOUR_CHAR_CODE("RTF ")},  {tkrtfd, FOUR_CHAR_CODE("RTFD")},   {tkhtml, FOUR_CHAR_CODE("HTML")},
+    {tkwebarchive, FOUR_CHAR_CODE("weba")}, {tkword_98, FOUR_CHAR_CODE("W8BN")}, {tkword_xml, FOUR_CHAR_CODE("DOCX")},
+};
+
+// The image formats of card targets.
+constexpr formatword imageformats[] = {
+    {tkbmp, FOUR_CHAR_CODE("BMPf")}, {tkjpeg, FOUR_CHAR_CODE("JPEG")}, {tkpng, FOUR_CHAR_CODE("PNGf")},
+    {tkphotoshop, FOUR_CHAR_CODE("8BPS")}, {tktarga, FOUR_CHAR_CODE("TPIC")}, {tktiff, FOUR_CHAR_CODE("TIFF")},
+    {tkqtif, FOUR_CHAR_CODE("qtif")}, {tkgif, FOUR_CHAR_CODE("GIFf")},
+};
+
+UInt32 lookup(const formatword* table, size_t n, int token) {
+    for (size_t i = 0; i < n; ++i)
+        if (table[i].token == token) return table[i].code;
+    return 0;
+}
+
+SInt16 quality(int token) {
+    switch (token) {
+    case tkminimum: return 0;
+    case tklow: return 256;
+    case tknormal: return 512;
+    case tkhigh: return 768;
+    case tkmaximum: return 1023;
+    case tklossless: return 1024;
+    default: return -1;
+    }
+}
+
+// The record of a field: the live one when the field is open or shown
+// styled, else a temporary one (temporary set).
+WEReference fieldrecord(objread& ref, bool* temporary) {
+    *temporary = false;
+    spot part{};
+    if (!getspot(ref.partlist, ref.partindex, &part)) return WEReference();
+    if (readisfield(&ref)) return mainglobals.fieldwe;
+    if (WEReference live = getreadwerec(&ref)) return live;
+    WEReference we;
+    if (makeWE(&part, &we) == noErr && we) *temporary = true;
+    return we;
+}
+
+// The text form after "text".
+SInt16 exporttext(hier* path, atom* a, const UInt8* text, Handle vars) {
+    if (a->token != tkof) return errnoof;
+    ++a;
+    objread ref{};
+    SInt32 used = 0;
+    if (SInt16 err = scanobj(path, a, text, vars, &used, &ref)) return err;
+    a += used;
+    spot part{};
+    if (ref.kind != objpart || !getspot(ref.partlist, ref.partindex, &part)) {
+        writeobj(&ref);
+        return errnopart;
+    }
+    if (part.cls != 2) {
+        writeobj(&ref);
+        return errwrongfieldstyle;
+    }
+    SInt16 err = 0;
+    UInt32 format = 0;
+    std::string name;
+    if (a->token != tkto) err = errnoto;
+    else if (!(format = lookup(textformats, std::size(textformats), a[1].token))) err = errunsupportedformat;
+    else if (a[2].token != tkfile) err = errnodataorfile;
+    else err = exprtext(path, a + 3, text, vars, &used, &name);
+    if (!err && !atend(a[3 + used].token)) err = errextrawords;
+    if (err) {
+        writeobj(&ref);
+        return err;
+    }
+    bool temporary = false;
+    HiddenPen hidden;
+    WEReference we = fieldrecord(ref, &temporary);
+    writeobj(&ref);
+    if (!we) return errnomemory;
+    Handle pathtext{};
+    if (PtrToHand(name.data(), &pathtext, Size(name.size())) != noErr) {
+        if (temporary) disposeexportrecord(we);
+        return errnomemory;
+    }
+    (void)wewritefiletopath(we, pathtext, format, nullptr);
+    DisposeHandle(pathtext);
+    if (temporary) disposeexportrecord(we);
+    return 0;
+}
+
+// The words of a "to" or "as" target, each evaluated as a keyword.
+struct target {
+    UInt32 format = 0;  // an image format, or one of the words below
+    int word = 0;       // tkfile, tkclipboard, tkpict, tkpdf, or the format's word
+    SInt32 option = 0;
+    bool withquality = false;
+    std::string path;
+};
+
+SInt16 readtarget(hier* path, atom*& a, const UInt8* text, Handle vars, bool into, target* t) {
+    for (;;) {
+        SInt32 used = 0;
+        const int w = getoken(path, a, text, vars, &used);
+        if (w == tkcompressed || w == tkinterlaced) {
+            t->option = 1;
+            a += used;
+            continue;
+        }
+        if (w == tkstandard) {
+            a += used;
+            continue;
+        }
+        a += used;
+        t->word = w;
+        if (into) {
+            t->format = lookup(imageformats, std::size(imageformats), w);
+            if (!t->format && w != tkpict && w != tkfile && w != tkpdf && w != tkclipboard) return errnodataorfile;
+            break;
+        }
+        if (w == tkclipboard) return 0;
+        if (w == tkfile) {
+        } else if ((t->format = lookup(imageformats, std::size(imageformats), w))) {
+            if (a->token != tkfile) return errnodataorfile;
+            ++a;
+        } else {
+            return errnodataorfile;
+        }
+        if (SInt16 err = exprtext(path, a, text, vars, &used, &t->path)) return err;
+        a += used;
+        t->option = 512;
+        break;
+    }
+    if (a->token == tkwith) {
+        SInt32 used = 0;
+        const SInt16 q = quality(getoken(path, a + 1, text, vars, &used));
+        if (q < 0) return errcantexportfile;
+        t->option = q;
+        a += 1 + used;
+        if (a->token == tkquality) ++a;
+    }
+    return 0;
+}
+
+SInt16 putdata(objread* dest, const UInt8* data, size_t size) {
+    fred value{};
+    Handle h{};
+    if (PtrToHand(data, &h, Size(size)) != noErr) return errnomemory;
+    SInt16 err = handtonewfred(h, &value);
+    DisposeHandle(h);
+    if (err) return err;
+    return pututil(dest, &value, putinto);
+}
+
+// The rendered card form after "card" (and "transparent").
+SInt16 exportcard(hier* path, atom* a, const UInt8* text, Handle vars, bool transparent) {
+    const Point size = backgroundsize(mainglobals.curwind);
+    Rect rect{0, 0, size.v, size.h};
+    if (a->token == tkfrom) {
+        SInt32 used = 0;
+        if (SInt16 err = fromtorect(path, a + 1, text, vars, &used, &rect)) return err;
+        a += 1 + used;
+    }
+    target t;
+    objread dest{};
+    bool into = false;
+    if (a->token == tkinto) {
+        into = true;
+        SInt32 used = 0;
+        if (SInt16 err = destination(path, a + 1, text, vars, &used, &dest, 1, 0)) return err;
+        a += 1 + used;
+        if (dest.contkind != 1) return errsyntax;
+        t.word = tkpict;
+        if (a->token == tkas) {
+            ++a;
+            if (SInt16 err = readtarget(path, a, text, vars, true, &t)) return err;
+        }
+    } else if (a->token == tkto) {
+        ++a;
+        if (SInt16 err = readtarget(path, a, text, vars, false, &t)) return err;
+    } else {
+        return errnointoorto;
+    }
+    if (!atend(a->token)) return errextrawords;
+
+    if (t.format) {
+        GWorldPtr world{};
+        if (SInt16 err = cardtogworld(&world, rect, 32, transparent)) return err;
+        std::vector<UInt8> bytes;
+        SInt16 err = gworldtoimage(world, t.format, t.option, &bytes);
+        DisposeGWorld(world);
+        if (err) return err;
+        if (into) return putdata(&dest, bytes.data(), bytes.size());
+        err = writebytes(exportpath(t.path, false), bytes.data(), bytes.size());
+        if (err) (void)resultfilesystemerr(err);
+        return 0;
+    }
+    if (t.word != tkpict && t.word != tkfile && t.word != tkclipboard && t.word != tkpdf) return 0;
+    PicHandle picture{};
+    if (SInt16 err = cardtopict(&picture, rect, transparent)) return err;
+    Handle bytes = Handle(picture.id);
+    SInt16 err = 0;
+    if (t.word == tkclipboard) {
+        err = pictoscrap(picture);
+    } else if (into) {
+        // As a picture, a file or a PDF alike, into a variable the picture data.
+        err = putdata(&dest, derefread(bytes), size_t(GetHandleSize(bytes)));
+    } else {
+        err = newimagefile(exportpath(t.path, false), derefread(bytes), size_t(GetHandleSize(bytes)),
+                           FOUR_CHAR_CODE("PICT"));
+        if (err) {
+            (void)resultfilesystemerr(ioErr);
+            err = 0;
+        }
+    }
+    KillPicture(picture);
+    return err;
+}
+
+} // namespace
+
+SInt16 fromtorect(hier* path, atom* atoms, const UInt8* text, Handle vars, SInt32* count, Rect* rect) {
+    SInt32 used = 0, h1 = 0, v1 = 0, h2 = 0, v2 = 0;
+    if (SInt16 err = getloc(path, atoms, text, vars, &used, &h1, &v1)) return err;
+    SInt32 at = used;
+    if (atoms[at].token != tkto) return errnoto;
+    if (SInt16 err = getloc(path, atoms + at + 1, text, vars, &used, &h2, &v2)) return err;
+    at += 1 + used;
+    const Rect spanned{SInt16(std::min(v1, v2)), SInt16(std::min(h1, h2)), SInt16(std::max(v1, v2)),
+                       SInt16(std::max(h1, h2))};
+    Rect cut{};
+    if (!SectRect(&spanned, rect, &cut)) return erremptyrect;
+    *rect = cut;
+    *count = at;
+    return 0;
+}
+
+std::string exportpath(const std::string& macroman, bool desktop) {
+    std::string name = macroman.substr(0, macroman.find('\0'));
+    if (!name.empty() && name[0] == '/') return MacRomanToUtf8(name);
+    if (name.find(':') != std::string::npos) {
+        Handle h{};
+        if (PtrToHand(name.data(), &h, Size(name.size())) != noErr) return {};
+        hfs2posixutf(h);
+        std::string out = handletext(h);
+        DisposeHandle(h);
+        return out.substr(0, out.find('\0'));
+    }
+    if (desktop) {
+        const char* home = std::getenv("HOME");
+        return std::string(home && *home == '/' ? home : "") + "/Desktop/" + MacRomanToUtf8(name);
+    }
+    Str255 pname{};
+    pname[0] = UInt8(std::min<size_t>(name.size(), 255));
+    std::memcpy(pname + 1, name.data(), pname[0]);
+    Handle h{};
+    if (newgetlongpath(pname, mainglobals.defvol, mainglobals.defdir, &h, 0, nullptr) || !h) return {};
+    hfs2posixutf(h);
+    std::string out = handletext(h);
+    DisposeHandle(h);
+    return out.substr(0, out.find('\0'));
+}
+
+SInt16 wewritefiletopath(WEReference we, Handle path, UInt32 format, const char*) {
+    const std::string file = exportpath(handletext(path), true);
+    const SInt16 err = FSWESave(0, -1, file, format, 0, we);
+    if (err) (void)resultfilesystemerr(err);
+    return 0;
+}
+
+SInt16 cardtopict(PicHandle* picture, const Rect& rect, bool transparent) {
+    *picture = PicHandle();
+    if (EmptyRect(&rect)) return 0;
+    GWorldPtr world{};
+    if (NewGWorld(&world, 32, &rect, CTabHandle{}, GDHandle{}, 0) != noErr) return errnomemory;
+    {
+        PortGuard guard(world);
+        const SInt16 capturing = mainglobals.capturing;
+        mainglobals.capturing = 1;
+        const Rect capturerect = mainglobals.capturerect;
+        mainglobals.capturerect = rect;
+        PicHandle p = OpenPicture(&rect);
+        ClipRect(&rect);
+        PenNormal();
+        ForeColor(blackColor);
+        BackColor(whiteColor);
+        if (!transparent) EraseRect(&rect);
+        backspot(0);
+        ClosePicture();
+        mainglobals.capturing = capturing;
+        mainglobals.capturerect = capturerect;
+        *picture = p;
+    }
+    DisposeGWorld(world);
+    if (!*picture) return errnomemory;
+    return 0;
+}
+
+SInt16 cardtogworld(GWorldPtr* world, const Rect& rect, SInt16 depth, bool transparent) {
+    *world = GWorldPtr();
+    if (EmptyRect(&rect)) return errnomemory;
+    if (NewGWorld(world, depth, &rect, CTabHandle{}, GDHandle{}, 0) != noErr) return errnomemory;
+    PortGuard guard(*world);
+    const SInt16 capturing = mainglobals.capturing;
+    mainglobals.capturing = 1;
+    const Rect capturerect = mainglobals.capturerect;
+    mainglobals.capturerect = rect;
+    PenNormal();
+    ForeColor(blackColor);
+    BackColor(whiteColor);
+    ClipRect(&rect);
+    if (!transparent) EraseRect(&rect);
+    backspot(0);
+    mainglobals.capturing = capturing;
+    mainglobals.capturerect = capturerect;
+    return 0;
+}
+
+SInt16 comexport(hier* path, atom* atoms, const UInt8* text, Handle vars) {
+    atom* a = atoms + 1;
+    if (a->token == tkthe) ++a;
+    if (a->token == tktext) return exporttext(path, a + 1, text, vars);
+    bool transparent = false;
+    if (a->token == tktransparent) {
+        transparent = true;
+        ++a;
+    }
+    if (a->token == tkcard) return exportcard(path, a + 1, text, vars, transparent);
+    return errcantmakepicture;
+}

@@ -1,0 +1,31 @@
+// The export command's side of exporting: paths of script texts, the card
+// drawn into pictures and worlds, and a record saved to a path text.
+#pragma once
+
+#include "platform/mactypes.h"
+#include "platform/refs.h"
+#include "richtext/export.h"  // WEReference
+
+#include <string>
+
+struct atom;
+struct hier;
+
+// "from POINT to POINT" after "from": the rectangle the two points span
+// (the smaller coordinates top-left) cut by *rect, into *rect. 7 without
+// "to", 66 when the cut is empty, or the points' errors.
+SInt16 fromtorect(hier* path, atom* atoms, const UInt8* text, Handle vars, SInt32* count, Rect* rect);
+
+// The file a path text of a script names: a text with a colon is a full path
+// of that form, one starting with "/" a path of this system, anything else a
+// file of that name in the default folder (desktop: in the desktop folder).
+std::string exportpath(const std::string& macroman, bool desktop);
+
+// The whole record to a path text (as exportpath with the desktop): always
+// 0; a failure leaves result text 110 with the error number in the result.
+SInt16 wewritefiletopath(WEReference we, Handle path, UInt32 format, const char* footer);
+
+// The current card's rectangle drawn as on screen into a new picture, or
+// into a new world of the depth (the caller disposes of either). 0 or 37.
+SInt16 cardtopict(PicHandle* picture, const Rect& rect, bool transparent);
+SInt16 cardtogworld(GWorldPtr* world, const Rect& rect, SInt16 depth, bool transparent);

@@ -1,0 +1,751 @@
+// Printing: page formats and settings as plain records in one table, pages
+// drawn into ports over pixel buffers and turned into PDF pages with cairo
+// (the pixels as an image, the text drawn through the port's text procedure
+// as real text), the document handed to CUPS, written to a file or opened.
+#include "platform/printing.h"
+
+#include "platform/atomicfile.h"
+#include "platform/fonts.h"
+#include "platform/quickdraw.h"
+#include "platform/textutils.h"
+
+#include <cairo-ft.h>
+#include <cairo-pdf.h>
+#include <cairo.h>
+#include <cups/cups.h>
+#include <ft2build.h>
+#include FT_FREETYPE_H
+
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <variant>
+
+extern char** environ;
+
+namespace {
+
+struct pageformat {
+    double width = velprinting::defaultwidth, height = velprinting::defaultheight;
+    double margin = velprinting::margin;
+    UInt16 orientation = kPMPortrait;
+};
+
+struct printsettings {
+    UInt32 first = 1, last = kPMPrintAllPages;  // as chosen
+    UInt32 rangefirst = 1, rangelast = kPMPrintAllPages;  // the pages offered
+    UInt32 copies = 1;
+    std::string jobname;
+};
+
+// One text run drawn on a page, in page pixels.
+struct textrun {
+    double x = 0, y = 0;
+    std::string macroman;
+    std::vector<double> advances;  // the player's advance of each character
+    SInt16 font = 0, face = 0;
+    double size = 12;
+    RGBColor colour{};
+};
+
+struct document {
+    std::vector<UInt8> pdf;
+    cairo_surface_t* surface = nullptr;
+    cairo_t* cr = nullptr;
+    pageformat format;
+    UInt32 pages = 0;
+    // The page in progress.
+    bool inpage = false;
+    int width = 0, height = 0;
+    std::vector<UInt8> pixels;
+    GWorldPtr port{};
+    QDProcs procs{};
+    std::vector<textrun> texts;
+};
+
+struct session {
+    OSStatus error = noErr;
+    UInt16 destination = kPMDestinationPrinter;
+    std::string path;
+    std::string printer;  // chosen by name; empty: the default printer
+    printsettings settings;
+    std::unique_ptr<document> doc;
+};
+
+using object = std::variant<session, pageformat, printsettings>;
+
+struct state {
+    std::map<UInt32, object> objects;
+    UInt32 next = 0x7000;
+    std::string server;
+    UInt32 lastpages = 0;
+    std::string lastpath;
+};
+
+state& st() {
+    static state s;
+    return s;
+}
+
+template <class T>
+T* find(UInt32 id) {
+    auto it = st().objects.find(id);
+    return it == st().objects.end() ? nullptr : std::get_if<T>(&it->second);
+}
+
+template <class T>
+UInt32 make(T value) {
+    state& s = st();
+    while (s.objects.count(++s.next) || s.next == 0) {
+    }
+    s.objects.emplace(s.next, object(std::move(value)));
+    return s.next;
+}
+
+// --- the print system ------------------------------------------------------
+
+struct destlist {
+    cups_dest_t* dests = nullptr;
+    int count = 0;
+    destlist() {
+        if (!st().server.empty()) cupsSetServer(st().server.c_str());
+        count = cupsGetDests2(CUPS_HTTP_DEFAULT, &dests);
+    }
+    ~destlist() { cupsFreeDests(count, dests); }
+    destlist(const destlist&) = delete;
+    destlist& operator=(const destlist&) = delete;
+    // The session's printer: the one named, else the default, else the first.
+    cups_dest_t* current(const std::string& name) const {
+        if (count <= 0) return nullptr;
+        if (!name.empty())
+            for (int i = 0; i < count; ++i)
+                if (!dests[i].instance && name == dests[i].name) return &dests[i];
+        for (int i = 0; i < count; ++i)
+            if (dests[i].is_default) return &dests[i];
+        return &dests[0];
+    }
+};
+
+// The printer ids name the printer by position in the session's list.
+std::map<PMPrinter, std::string>& printerids() {
+    static std::map<PMPrinter, std::string> ids;
+    return ids;
+}
+
+// --- fonts for the PDF -----------------------------------------------------
+
+cairo_font_face_t* pdffont(SInt16 font, SInt16 face) {
+    static FT_Library library = [] {
+        FT_Library l = nullptr;
+        return FT_Init_FreeType(&l) == 0 ? l : nullptr;
+    }();
+    static std::map<std::string, std::pair<FT_Face, cairo_font_face_t*>> faces;
+    bool synthbold = false, synthitalic = false;
+    const std::string path = fonts::facepath(font, face, &synthbold, &synthitalic);
+    const std::string key = path + (synthbold ? "+b" : "") + (synthitalic ? "+i" : "");
+    auto it = faces.find(key);
+    if (it != faces.end()) return it->second.second;
+    FT_Face ftface = nullptr;
+    cairo_font_face_t* cface = nullptr;
+    if (library && !path.empty() && FT_New_Face(library, path.c_str(), 0, &ftface) == 0) {
+        cface = cairo_ft_font_face_create_for_ft_face(ftface, 0);
+        unsigned synth = (synthbold ? CAIRO_FT_SYNTHESIZE_BOLD : 0) | (synthitalic ? CAIRO_FT_SYNTHESIZE_OBLIQUE : 0);
+        if (synth) cairo_ft_font_face_set_synthesize(cface, synth);
+    } else {
+        cface = cairo_toy_font_face_create("sans-serif", synthitalic ? CAIRO_FONT_SLANT_ITALIC : CAIRO_FONT_SLANT_NORMAL,
+                                           (face & bold) ? CAIRO_FONT_WEIGHT_BOLD : CAIRO_FONT_WEIGHT_NORMAL);
+    }
+    faces.emplace(key, std::make_pair(ftface, cface));
+    return cface;
+}
+
+// --- pages -----------------------------------------------------------------
+
+document* drawing() {
+    // The page's port is current while its text procedure runs.
+    GrafPtr port;
+    GetPort(&port);
+    for (auto& [id, o] : st().objects)
+        if (session* s = std::get_if<session>(&o); s && s->doc && s->doc->inpage && s->doc->port == port)
+            return s->doc.get();
+    return nullptr;
+}
+
+// The page port's text procedure: the run is noted where the pen stands and
+// the pen advances as the standard procedure moves it, with nothing drawn
+// into the pixels.
+void pagetext(SInt16 count, const void* buffer, Point numer, Point denom) {
+    QDTextProcPtr standard = QDGetStandardTextProc();
+    document* doc = drawing();
+    GrafPtr port;
+    GetPort(&port);
+    GrafPortRecord* r = GetPortRecord(port);
+    if (!doc || !r || count <= 0 || !buffer) {
+        if (standard) standard(count, buffer, numer, denom);
+        return;
+    }
+    const Point pen = r->pnLoc;
+    const double sx = denom.h ? double(numer.h) / denom.h : 1.0;
+    const double sy = denom.v ? double(numer.v) / denom.v : 1.0;
+    ScopedRgn clip;
+    GetPortClipRegion(port, RgnHandle(clip));
+    if (r->pnVis >= 0 && PtInRgn(pen, RgnHandle(clip)) && PtInRgn(pen, r->visRgn)) {
+        textrun run;
+        run.x = pen.h - r->portRect.left;
+        run.y = pen.v - r->portRect.top;
+        run.macroman.assign(static_cast<const char*>(buffer), size_t(count));
+        for (unsigned char c : run.macroman) run.advances.push_back(CharWidth(c) * sx);
+        run.font = r->txFont;
+        run.face = r->txFace;
+        run.size = fonts::effectivesize(r->txSize) * sy;
+        run.colour = r->rgbFgColor;
+        doc->texts.push_back(std::move(run));
+    }
+    ScopedRgn empty;
+    SetPortClipRegion(port, RgnHandle(empty));
+    if (standard) standard(count, buffer, numer, denom);
+    SetPortClipRegion(port, RgnHandle(clip));
+}
+
+cairo_status_t collect(void* closure, const unsigned char* data, unsigned int length) {
+    auto* out = static_cast<std::vector<UInt8>*>(closure);
+    out->insert(out->end(), data, data + length);
+    return CAIRO_STATUS_SUCCESS;
+}
+
+void pagesize(const pageformat& f, double* w, double* h) {
+    const bool landscape = f.orientation == kPMLandscape || f.orientation == kPMReverseLandscape;
+    *w = landscape ? f.height : f.width;
+    *h = landscape ? f.width : f.height;
+}
+
+void drawpage(document& doc) {
+    cairo_t* cr = doc.cr;
+    const double m = doc.format.margin;
+    cairo_save(cr);
+    cairo_rectangle(cr, m, m, doc.width, doc.height);
+    cairo_clip(cr);
+    // Only pages with something besides white carry an image.
+    const auto* px = reinterpret_cast<const UInt32*>(doc.pixels.data());
+    const size_t n = size_t(doc.width) * size_t(doc.height);
+    if (std::any_of(px, px + n, [](UInt32 p) { return (p & 0xFFFFFFu) != 0xFFFFFFu; })) {
+        cairo_surface_t* image = cairo_image_surface_create_for_data(doc.pixels.data(), CAIRO_FORMAT_RGB24, doc.width,
+                                                                     doc.height, doc.width * 4);
+        cairo_set_source_surface(cr, image, m, m);
+        cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_NEAREST);
+        cairo_paint(cr);
+        cairo_surface_destroy(image);
+    }
+    for (const textrun& t : doc.texts) {
+        cairo_set_font_face(cr, pdffont(t.font, t.face));
+        cairo_set_font_size(cr, t.size);
+        cairo_set_source_rgb(cr, t.colour.red / 65535.0, t.colour.green / 65535.0, t.colour.blue / 65535.0);
+        // Each character at the player's own advance, so runs line up as on screen.
+        double x = m + t.x;
+        const double y = m + t.y;
+        std::string utf8;
+        for (size_t i = 0; i < t.macroman.size(); ++i) {
+            const char c = t.macroman[i];
+            if (c != ' ' && c != '\t' && c != '\r' && c != '\n' && static_cast<unsigned char>(c) >= 0x20) {
+                cairo_move_to(cr, x, y);
+                utf8 = MacRomanToUtf8(std::string_view(&t.macroman[i], 1));
+                cairo_show_text(cr, utf8.c_str());
+            }
+            x += t.advances[i];
+        }
+        if (t.face & underline) {
+            cairo_set_line_width(cr, std::max(0.5, t.size / 14.0));
+            cairo_move_to(cr, m + t.x, y + 1.5);
+            cairo_line_to(cr, x, y + 1.5);
+            cairo_stroke(cr);
+        }
+    }
+    cairo_restore(cr);
+}
+
+// The document goes where the session says: 0, or the error of writing it.
+OSStatus deliver(session& s, const std::vector<UInt8>& pdf) {
+    namespace fs = std::filesystem;
+    if (s.destination == kPMDestinationFile) {
+        if (s.path.empty()) return kPMInvalidParameter;
+        st().lastpath = s.path;
+        return WriteFileAtomically(s.path, std::span<const UInt8>(pdf.data(), pdf.size()));
+    }
+    // Printer and preview: a file in the temporary folder first.
+    std::error_code ec;
+    fs::path folder = fs::temp_directory_path(ec) / ("velmora-print-" + std::to_string(getpid()));
+    fs::create_directories(folder, ec);
+    fs::permissions(folder, fs::perms::owner_all, ec);
+    static unsigned serial = 0;
+    const fs::path file = folder / ("job-" + std::to_string(++serial) + ".pdf");
+    if (OSStatus err = WriteFileAtomically(file, std::span<const UInt8>(pdf.data(), pdf.size()))) return err;
+    st().lastpath = file.string();
+    if (s.destination == kPMDestinationPreview) {
+        const char* display = std::getenv("DISPLAY");
+        const char* wayland = std::getenv("WAYLAND_DISPLAY");
+        const char* test = std::getenv("VELMORA_TEST");
+        if ((test && *test == '1') || ((!display || !*display) && (!wayland || !*wayland))) {
+            std::fprintf(stderr, "print preview: %s\n", file.c_str());
+            return noErr;
+        }
+        std::string path = file.string();
+        char* argv[] = {const_cast<char*>("xdg-open"), path.data(), nullptr};
+        pid_t pid = 0;
+        if (posix_spawnp(&pid, "xdg-open", nullptr, nullptr, argv, environ) != 0) {
+            std::fprintf(stderr, "print preview: %s\n", file.c_str());
+            return noErr;
+        }
+        int status = 0;
+        (void)waitpid(pid, &status, 0);
+        return noErr;
+    }
+    destlist list;
+    cups_dest_t* dest = list.current(s.printer);
+    if (!dest) return kPMNoDefaultPrinter;
+    cups_option_t* options = nullptr;
+    int count = 0;
+    const std::string copies = std::to_string(std::max<UInt32>(1, s.settings.copies));
+    count = cupsAddOption("copies", copies.c_str(), count, &options);
+    const std::string title = s.settings.jobname.empty() ? std::string("Untitled") : s.settings.jobname;
+    const int job = cupsPrintFile(dest->name, file.c_str(), title.c_str(), count, options);
+    cupsFreeOptions(count, options);
+    fs::remove(file, ec);
+    return job > 0 ? OSStatus(noErr) : OSStatus(kPMNotImplemented);
+}
+
+} // namespace
+
+// --- sessions ------------------------------------------------------------------
+
+OSStatus PMCreateSession(PMPrintSession* out) {
+    if (!out) return kPMInvalidParameter;
+    *out = make(session{});
+    return noErr;
+}
+
+OSStatus PMRelease(UInt32 object) {
+    if (!object) return noErr;
+    auto it = st().objects.find(object);
+    if (it == st().objects.end()) return kPMInvalidParameter;
+    if (session* s = std::get_if<session>(&it->second); s && s->doc) {
+        if (s->doc->port) DisposeGWorld(s->doc->port);
+        if (s->doc->cr) cairo_destroy(s->doc->cr);
+        if (s->doc->surface) cairo_surface_destroy(s->doc->surface);
+    }
+    st().objects.erase(it);
+    return noErr;
+}
+
+OSStatus PMSessionError(PMPrintSession id) {
+    session* s = find<session>(id);
+    return s ? s->error : kPMInvalidParameter;
+}
+
+OSStatus PMSessionSetError(PMPrintSession id, OSStatus error) {
+    session* s = find<session>(id);
+    if (!s) return kPMInvalidParameter;
+    s->error = error;
+    return noErr;
+}
+
+OSStatus PMSessionSetDestination(PMPrintSession id, PMPrintSettings, UInt16 kind, const std::string& path) {
+    session* s = find<session>(id);
+    if (!s || (kind != kPMDestinationPrinter && kind != kPMDestinationFile && kind != kPMDestinationPreview))
+        return kPMInvalidParameter;
+    if (kind == kPMDestinationFile && path.empty()) return kPMInvalidParameter;
+    s->destination = kind;
+    s->path = kind == kPMDestinationFile ? path : std::string();
+    return noErr;
+}
+
+// --- page formats -----------------------------------------------------------------
+
+OSStatus PMCreatePageFormat(PMPageFormat* out) {
+    if (!out) return kPMInvalidParameter;
+    *out = make(pageformat{});
+    return noErr;
+}
+
+OSStatus PMSessionDefaultPageFormat(PMPrintSession id, PMPageFormat format) {
+    pageformat* f = find<pageformat>(format);
+    if (!find<session>(id) || !f) return kPMInvalidParameter;
+    *f = pageformat{};
+    return noErr;
+}
+
+OSStatus PMCopyPageFormat(PMPageFormat from, PMPageFormat to) {
+    pageformat* a = find<pageformat>(from);
+    pageformat* b = find<pageformat>(to);
+    if (!a || !b) return kPMInvalidParameter;
+    *b = *a;
+    return noErr;
+}
+
+OSStatus PMSessionValidatePageFormat(PMPrintSession, PMPageFormat format, Boolean* changed) {
+    pageformat* f = find<pageformat>(format);
+    if (!f) return kPMInvalidParameter;
+    bool c = false;
+    if (f->width < 2 * f->margin + 1 || f->height < 2 * f->margin + 1) {
+        *f = pageformat{};
+        c = true;
+    }
+    if (changed) *changed = c;
+    return noErr;
+}
+
+OSStatus PMGetAdjustedPageRect(PMPageFormat format, PMRect* rect) {
+    pageformat* f = find<pageformat>(format);
+    if (!f || !rect) return kPMInvalidParameter;
+    double w = 0, h = 0;
+    pagesize(*f, &w, &h);
+    *rect = PMRect{0, 0, h - 2 * f->margin, w - 2 * f->margin};
+    return noErr;
+}
+
+OSStatus PMGetUnadjustedPaperRect(PMPageFormat format, PMRect* rect) {
+    pageformat* f = find<pageformat>(format);
+    if (!f || !rect) return kPMInvalidParameter;
+    *rect = PMRect{-f->margin, -f->margin, f->height - f->margin, f->width - f->margin};
+    return noErr;
+}
+
+OSStatus PMSetUnadjustedPaperRect(PMPageFormat format, const PMRect* rect) {
+    pageformat* f = find<pageformat>(format);
+    if (!f || !rect) return kPMInvalidParameter;
+    const double w = rect->right - rect->left, h = rect->bottom - rect->top;
+    if (w < 2 * f->margin + 1 || h < 2 * f->margin + 1) return kPMInvalidParameter;
+    f->width = w;
+    f->height = h;
+    return noErr;
+}
+
+OSStatus PMGetOrientation(PMPageFormat format, UInt16* orientation) {
+    pageformat* f = find<pageformat>(format);
+    if (!f || !orientation) return kPMInvalidParameter;
+    *orientation = f->orientation;
+    return noErr;
+}
+
+OSStatus PMSetOrientation(PMPageFormat format, UInt16 orientation, Boolean) {
+    pageformat* f = find<pageformat>(format);
+    if (!f || orientation < kPMPortrait || orientation > kPMReverseLandscape) return kPMInvalidParameter;
+    f->orientation = orientation;
+    return noErr;
+}
+
+// --- print settings ------------------------------------------------------------------
+
+OSStatus PMCreatePrintSettings(PMPrintSettings* out) {
+    if (!out) return kPMInvalidParameter;
+    *out = make(printsettings{});
+    return noErr;
+}
+
+OSStatus PMSessionDefaultPrintSettings(PMPrintSession id, PMPrintSettings settings) {
+    printsettings* p = find<printsettings>(settings);
+    if (!find<session>(id) || !p) return kPMInvalidParameter;
+    *p = printsettings{};
+    return noErr;
+}
+
+OSStatus PMSessionValidatePrintSettings(PMPrintSession id, PMPrintSettings settings, Boolean* changed) {
+    printsettings* p = find<printsettings>(settings);
+    if (!find<session>(id) || !p) return kPMInvalidParameter;
+    bool c = false;
+    if (p->first < 1) p->first = 1, c = true;
+    if (p->last < p->first) p->last = p->first, c = true;
+    if (p->copies < 1) p->copies = 1, c = true;
+    if (changed) *changed = c;
+    return noErr;
+}
+
+OSStatus PMSetPageRange(PMPrintSettings settings, UInt32 first, UInt32 last) {
+    printsettings* p = find<printsettings>(settings);
+    if (!p || first < 1 || last < first) return kPMInvalidParameter;
+    // The pages the print dialog offers; the chosen first and last are read within them.
+    p->rangefirst = first;
+    p->rangelast = last;
+    return noErr;
+}
+
+OSStatus PMGetFirstPage(PMPrintSettings settings, UInt32* first) {
+    printsettings* p = find<printsettings>(settings);
+    if (!p || !first) return kPMInvalidParameter;
+    *first = std::clamp(p->first, p->rangefirst, p->rangelast);
+    return noErr;
+}
+
+OSStatus PMGetLastPage(PMPrintSettings settings, UInt32* last) {
+    printsettings* p = find<printsettings>(settings);
+    if (!p || !last) return kPMInvalidParameter;
+    *last = std::clamp(p->last, std::clamp(p->first, p->rangefirst, p->rangelast), p->rangelast);
+    return noErr;
+}
+
+OSStatus PMSetFirstPage(PMPrintSettings settings, UInt32 first, Boolean) {
+    printsettings* p = find<printsettings>(settings);
+    if (!p || first < 1) return kPMInvalidParameter;
+    p->first = first;
+    return noErr;
+}
+
+OSStatus PMSetLastPage(PMPrintSettings settings, UInt32 last, Boolean) {
+    printsettings* p = find<printsettings>(settings);
+    if (!p || last < 1) return kPMInvalidParameter;
+    p->last = last;
+    return noErr;
+}
+
+OSStatus PMGetCopies(PMPrintSettings settings, UInt32* copies) {
+    printsettings* p = find<printsettings>(settings);
+    if (!p || !copies) return kPMInvalidParameter;
+    *copies = p->copies;
+    return noErr;
+}
+
+OSStatus PMSetCopies(PMPrintSettings settings, UInt32 copies, Boolean) {
+    printsettings* p = find<printsettings>(settings);
+    if (!p || copies < 1) return kPMInvalidParameter;
+    p->copies = copies;
+    return noErr;
+}
+
+OSStatus PMSetJobName(PMPrintSettings settings, const std::string& name) {
+    printsettings* p = find<printsettings>(settings);
+    if (!p) return kPMInvalidParameter;
+    p->jobname = name;
+    return noErr;
+}
+
+// --- dialogs -----------------------------------------------------------------------
+
+OSStatus PMSessionPageSetupDialog(PMPrintSession id, PMPageFormat format, Boolean* accepted) {
+    if (!find<session>(id) || !find<pageformat>(format)) return kPMInvalidParameter;
+    if (accepted) *accepted = true;
+    return noErr;
+}
+
+OSStatus PMSessionPrintDialog(PMPrintSession id, PMPrintSettings settings, PMPageFormat, Boolean* accepted) {
+    if (!find<session>(id) || !find<printsettings>(settings)) return kPMInvalidParameter;
+    if (accepted) *accepted = true;
+    return noErr;
+}
+
+// --- printers ------------------------------------------------------------------------
+
+OSStatus PMSessionCreatePrinterList(PMPrintSession id, std::vector<std::string>* names, UInt32* current) {
+    session* s = find<session>(id);
+    if (!s || !names) return kPMInvalidParameter;
+    names->clear();
+    destlist list;
+    cups_dest_t* cur = list.current(s->printer);
+    if (!cur) return kPMNoDefaultPrinter;
+    for (int i = 0; i < list.count; ++i) {
+        if (list.dests[i].instance) continue;
+        if (&list.dests[i] == cur && current) *current = UInt32(names->size());
+        names->push_back(list.dests[i].name);
+    }
+    return noErr;
+}
+
+OSStatus PMSessionSetCurrentPrinter(PMPrintSession id, const std::string& name) {
+    session* s = find<session>(id);
+    if (!s) return kPMInvalidParameter;
+    destlist list;
+    for (int i = 0; i < list.count; ++i)
+        if (!list.dests[i].instance && name == list.dests[i].name) {
+            s->printer = name;
+            return noErr;
+        }
+    return list.count > 0 ? OSStatus(kPMInvalidParameter) : OSStatus(kPMNoDefaultPrinter);
+}
+
+OSStatus PMSessionGetCurrentPrinter(PMPrintSession id, PMPrinter* printer) {
+    session* s = find<session>(id);
+    if (!s || !printer) return kPMInvalidParameter;
+    destlist list;
+    cups_dest_t* cur = list.current(s->printer);
+    if (!cur) return kPMNoDefaultPrinter;
+    auto& ids = printerids();
+    for (auto& [key, name] : ids)
+        if (name == cur->name) {
+            *printer = key;
+            return noErr;
+        }
+    const PMPrinter key = PMPrinter(0x9000 + ids.size());
+    ids.emplace(key, cur->name);
+    *printer = key;
+    return noErr;
+}
+
+OSStatus PMPrinterGetMakeAndModelName(PMPrinter printer, std::string* name) {
+    auto it = printerids().find(printer);
+    if (it == printerids().end() || !name) return kPMInvalidParameter;
+    destlist list;
+    for (int i = 0; i < list.count; ++i)
+        if (it->second == list.dests[i].name) {
+            const char* model =
+                cupsGetOption("printer-make-and-model", list.dests[i].num_options, list.dests[i].options);
+            *name = model ? model : "";
+            return noErr;
+        }
+    return kPMNoDefaultPrinter;
+}
+
+OSStatus PMPrinterGetDriverReleaseInfo(PMPrinter printer, std::string*) {
+    if (!printerids().count(printer)) return kPMInvalidParameter;
+    return kPMKeyNotFound;  // the print system keeps no driver release texts
+}
+
+OSStatus PMSessionCreatePageFormatList(PMPrintSession id, PMPrinter printer, std::vector<PMPageFormat>* list) {
+    auto it = printerids().find(printer);
+    if (!find<session>(id) || it == printerids().end() || !list) return kPMInvalidParameter;
+    list->clear();
+    destlist dests;
+    cups_dest_t* dest = nullptr;
+    for (int i = 0; i < dests.count; ++i)
+        if (it->second == dests.dests[i].name) dest = &dests.dests[i];
+    if (!dest) return kPMNoDefaultPrinter;
+    cups_dinfo_t* info = cupsCopyDestInfo(CUPS_HTTP_DEFAULT, dest);
+    if (!info) return kPMNotImplemented;
+    const int n = cupsGetDestMediaCount(CUPS_HTTP_DEFAULT, dest, info, 0);
+    for (int i = 0; i < n; ++i) {
+        cups_size_t size{};
+        if (!cupsGetDestMediaByIndex(CUPS_HTTP_DEFAULT, dest, info, i, 0, &size)) continue;
+        pageformat f;
+        f.width = std::round(size.width * 72.0 / 2540.0);
+        f.height = std::round(size.length * 72.0 / 2540.0);
+        if (f.width < 2 * f.margin + 1 || f.height < 2 * f.margin + 1) continue;
+        list->push_back(make(f));
+    }
+    cupsFreeDestInfo(info);
+    return noErr;
+}
+
+// --- documents -----------------------------------------------------------------------
+
+OSStatus PMSessionBeginDocument(PMPrintSession id, PMPrintSettings settings, PMPageFormat format) {
+    session* s = find<session>(id);
+    pageformat* f = find<pageformat>(format);
+    printsettings* p = find<printsettings>(settings);
+    if (!s || !f || !p) return kPMInvalidParameter;
+    if (s->doc) return kPMOutOfScope;
+    if (s->destination == kPMDestinationPrinter) {
+        destlist list;
+        if (!list.current(s->printer)) return s->error = kPMNoDefaultPrinter;
+    }
+    s->settings = *p;
+    auto doc = std::make_unique<document>();
+    doc->format = *f;
+    double w = 0, h = 0;
+    pagesize(*f, &w, &h);
+    doc->surface = cairo_pdf_surface_create_for_stream(collect, &doc->pdf, w, h);
+    if (cairo_surface_status(doc->surface) != CAIRO_STATUS_SUCCESS) {
+        cairo_surface_destroy(doc->surface);
+        return s->error = memFullErr;
+    }
+    if (!s->settings.jobname.empty())
+        cairo_pdf_surface_set_metadata(doc->surface, CAIRO_PDF_METADATA_TITLE, s->settings.jobname.c_str());
+    doc->cr = cairo_create(doc->surface);
+    s->doc = std::move(doc);
+    s->error = noErr;
+    return noErr;
+}
+
+OSStatus PMSessionBeginPage(PMPrintSession id, PMPageFormat, const PMRect*) {
+    session* s = find<session>(id);
+    if (!s || !s->doc) return kPMOutOfScope;
+    if (s->error) return s->error;
+    document& doc = *s->doc;
+    if (doc.inpage) return kPMOutOfScope;
+    double w = 0, h = 0;
+    pagesize(doc.format, &w, &h);
+    doc.width = int(std::lround(w - 2 * doc.format.margin));
+    doc.height = int(std::lround(h - 2 * doc.format.margin));
+    doc.pixels.assign(size_t(doc.width) * size_t(doc.height) * 4, 0xFF);
+    const Rect bounds{0, 0, SInt16(doc.height), SInt16(doc.width)};
+    if (!doc.port) {
+        if (NewGWorldFromPtr(&doc.port, 32, &bounds, CTabHandle{}, GDHandle{}, kNativeEndianPixMap,
+                             Ptr(doc.pixels.data()), doc.width * 4) != noErr)
+            return s->error = memFullErr;
+        SetStdCProcs(&doc.procs);
+        doc.procs.textProc = pagetext;
+        SetPortGrafProcs(doc.port, &doc.procs);
+    } else {
+        (void)QDSetPortPixels(doc.port, Ptr(doc.pixels.data()), doc.width * 4, SInt16(doc.width), SInt16(doc.height));
+        PortGuard guard(doc.port);
+        SetOrigin(0, 0);
+        ClipRect(&bounds);
+        PenNormal();
+        TextFont(0);
+        TextSize(0);
+        TextFace(0);
+        ForeColor(blackColor);
+        BackColor(whiteColor);
+    }
+    doc.texts.clear();
+    doc.inpage = true;
+    return noErr;
+}
+
+OSStatus PMSessionEndPage(PMPrintSession id) {
+    session* s = find<session>(id);
+    if (!s || !s->doc || !s->doc->inpage) return kPMOutOfScope;
+    document& doc = *s->doc;
+    doc.inpage = false;
+    if (s->error) return s->error;
+    double w = 0, h = 0;
+    pagesize(doc.format, &w, &h);
+    cairo_pdf_surface_set_size(doc.surface, w, h);
+    drawpage(doc);
+    cairo_show_page(doc.cr);
+    ++doc.pages;
+    doc.texts.clear();
+    return noErr;
+}
+
+OSStatus PMSessionEndDocument(PMPrintSession id) {
+    session* s = find<session>(id);
+    if (!s || !s->doc) return kPMOutOfScope;
+    std::unique_ptr<document> doc = std::move(s->doc);
+    if (doc->port) DisposeGWorld(doc->port);
+    cairo_destroy(doc->cr);
+    cairo_surface_finish(doc->surface);
+    const bool good = cairo_surface_status(doc->surface) == CAIRO_STATUS_SUCCESS;
+    cairo_surface_destroy(doc->surface);
+    st().lastpages = doc->pages;
+    if (s->error) return s->error;  // a cancelled or failed document is not delivered
+    if (!good) return s->error = ioErr;
+    if (OSStatus err = deliver(*s, doc->pdf)) return s->error = err;
+    return noErr;
+}
+
+OSStatus PMSessionGetGraphicsContext(PMPrintSession id, GrafPtr* port) {
+    session* s = find<session>(id);
+    if (!port) return kPMInvalidParameter;
+    *port = GrafPtr();
+    if (!s || !s->doc || !s->doc->inpage) return kPMOutOfScope;
+    *port = s->doc->port;
+    return noErr;
+}
+
+namespace velprinting {
+
+void setserver(const std::string& server) {
+    st().server = server;
+    cupsSetServer(server.empty() ? nullptr : server.c_str());
+}
+
+UInt32 lastdocumentpages() { return st().lastpages; }
+std::string lastdocumentpath() { return st().lastpath; }
+
+} // namespace velprinting

@@ -1,0 +1,137 @@
+// Writers of exported documents and images: field text as text, UTF-16,
+// UTF-8, RTF and RTFD; pixels as image files; pictures as PICT files and on
+// the clipboard. Every file is written whole beside its target and renamed
+// over it, so a failure keeps what was there.
+#include "richtext/export.h"
+
+#include "foundation/errors.h"
+#include "platform/atomicfile.h"
+#include "platform/images.h"
+#include "platform/memory.h"
+#include "platform/quickdraw.h"
+#include "platform/scrap.h"
+#include "richtext/rtf.h"
+#include "richtext/rtfengine.h"
+#include "textengine/we.h"
+
+#include <algorithm>
+#include <bit>
+#include <cstring>
+#include <filesystem>
+#include <system_error>
+
+namespace {
+
+SInt16 writebytes(const std::string& path, const UInt8* data, size_t size) {
+    return SInt16(WriteFileAtomically(path, std::span<const UInt8>(data, size)));
+}
+
+} // namespace
+
+SInt16 FSWESave(SInt32 start, SInt32 end, const std::string& path, UInt32 format, UInt32 flags, WEReference we) {
+    if (path.empty()) return errnofolder;
+    if (end < 0) end = WEGetTextLength(we);
+    Handle out = NewHandle(0);
+    if (!out) return errnomemory;
+    OSErr err = noErr;
+    switch (format) {
+    case FOUR_CHAR_CODE("TEXT"):
+    case FOUR_CHAR_CODE("WDBN"):
+    case FOUR_CHAR_CODE("OSIS"):
+    case FOUR_CHAR_CODE("OXML"): err = WEStreamRange(start, end, FOUR_CHAR_CODE("TEXT"), 0, out, we); break;
+    case FOUR_CHAR_CODE("utxt"): {
+        // The machine's order unless bit 2 asks for big-endian.
+        const bool swap = (flags & 4) != 0 && std::endian::native == std::endian::little;
+        err = WEGetTextRangeAsUnicode(start, end, out, Handle(), Handle(), 0, 0, 0x200 | (swap ? 0x400 : 0), we);
+        break;
+    }
+    case FOUR_CHAR_CODE("UTF8"): {
+        err = WEGetTextRangeAsUnicode(start, end, out, Handle(), Handle(), 0, 2, 0, we);
+        if (!err) {
+            static const UInt8 mark[3] = {0xEF, 0xBB, 0xBF};
+            const Size n = GetHandleSize(out);
+            SetHandleSize(out, n + 3);
+            if (MemError()) err = memFullErr;
+            else {
+                UInt8* p = deref(out);
+                std::memmove(p + 3, p, size_t(n));
+                std::memcpy(p, mark, 3);
+            }
+        }
+        break;
+    }
+    case FOUR_CHAR_CODE("RTF "):
+    case FOUR_CHAR_CODE("RTFD"): {
+        EngineTextTarget target(we);
+        err = OSErr(RTFWriteHandleCrutch(start, end, target, out, nullptr, 0));
+        break;
+    }
+    default: DisposeHandle(out); return errunsupportedformat;
+    }
+    if (err) {
+        DisposeHandle(out);
+        return err == memFullErr ? errnomemory : SInt16(err);
+    }
+    std::string file = path;
+    if (format == FOUR_CHAR_CODE("RTFD")) {
+        // A package: the folder (an existing one is reused) and its TXT.rtf.
+        std::error_code ec;
+        std::filesystem::create_directory(path, ec);
+        if (!std::filesystem::is_directory(path, ec)) {
+            DisposeHandle(out);
+            return errnofolder;
+        }
+        file = (std::filesystem::path(path) / "TXT.rtf").string();
+    }
+    err = OSErr(writebytes(file, derefread(out), size_t(GetHandleSize(out))));
+    DisposeHandle(out);
+    return SInt16(err);
+}
+
+SInt16 gworldtoimage(GWorldPtr world, UInt32 format, SInt32 option, std::vector<UInt8>* out) {
+    Rect bounds;
+    GetPortBounds(world, &bounds);
+    const SInt32 w = bounds.right - bounds.left, h = bounds.bottom - bounds.top;
+    std::vector<UInt32> pixels(size_t(w) * size_t(h));
+    GWorldPtr copy{};
+    if (NewGWorldFromPtr(&copy, 32, &bounds, CTabHandle{}, GDHandle{}, kNativeEndianPixMap,
+                         Ptr(reinterpret_cast<UInt8*>(pixels.data())), w * 4) != noErr)
+        return errnomemory;
+    {
+        PortGuard guard(copy);
+        CopyBits(GetPortBitMapForCopyBits(world), GetPortBitMapForCopyBits(copy), &bounds, &bounds, srcCopy,
+                 RgnHandle{});
+    }
+    DisposeGWorld(copy);
+    for (UInt32& p : pixels) p |= 0xFF000000u;  // opaque
+    images::PixelView view(pixels.data(), w, h, w * 4);
+    OSErr err = paramErr;
+    switch (format) {
+    case FOUR_CHAR_CODE("PNGf"): err = images::writepng(view, *out, option != 0); break;
+    case FOUR_CHAR_CODE("JPEG"): err = images::writejpeg(view, *out, std::clamp<int>(option * 100 / 1024, 1, 100)); break;
+    case FOUR_CHAR_CODE("TIFF"): err = images::writetiff(view, *out, option ? images::TiffCompression::packbits : images::TiffCompression::none); break;
+    case FOUR_CHAR_CODE("BMPf"): err = images::writebmp(view, *out); break;
+    case FOUR_CHAR_CODE("GIFf"): err = images::writegif(view, *out); break;
+    default: break;
+    }
+    return err ? errimageexport : 0;
+}
+
+SInt16 newimagefile(const std::string& path, const UInt8* data, size_t size, UInt32 type) {
+    if (path.empty()) return errfilesystem;
+    const size_t header = type == FOUR_CHAR_CODE("PICT") ? 512 : 0;
+    std::vector<UInt8> bytes(header + size, 0);
+    if (size) std::memcpy(bytes.data() + header, data, size);
+    return writebytes(path, bytes.data(), bytes.size()) ? errnohorv : 0;
+}
+
+SInt16 pictoscrap(PicHandle picture) {
+    ScrapRef scrap{};
+    (void)ClearCurrentScrap();
+    if (GetCurrentScrap(&scrap)) return 0;
+    Handle h = Handle(picture.id);
+    (void)PutScrapFlavor(scrap, FOUR_CHAR_CODE("PICT"), 0, GetHandleSize(h), derefread(h));
+    return 0;
+}
+
+void disposeexportrecord(WEReference we) { WEDispose(we); }

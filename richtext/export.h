@@ -1,0 +1,31 @@
+// The writers of exported documents and images.
+#pragma once
+
+#include "platform/mactypes.h"
+#include "platform/refs.h"
+#include "textengine/werec.h"
+
+#include <string>
+#include <vector>
+
+// Writes the range of a record as a document of the format ('TEXT', 'utxt',
+// 'UTF8', 'RTF ', 'RTFD'; 'WDBN', 'OSIS', 'OXML' as 'TEXT') at the path. A
+// single file is written beside the target and renamed over it when whole,
+// so a failure keeps the old file. Bit 2 of flags writes 'utxt' big-endian.
+// 0; 182 for a format this writer does not make; 186 when the package folder
+// cannot be made; 37; or the system's error of writing. An end of -1 is the
+// end of the text.
+SInt16 FSWESave(SInt32 start, SInt32 end, const std::string& path, UInt32 format, UInt32 flags, WEReference we);
+
+// A world's pixels as an image file of the format ('PNGf', 'JPEG', 'TIFF',
+// 'BMPf', 'GIFf'; option: PNG interlace, TIFF PackBits, JPEG quality 0 ..
+// 1024) into bytes; 226 when the format is not made here.
+SInt16 gworldtoimage(GWorldPtr world, UInt32 format, SInt32 option, std::vector<UInt8>* out);
+// Bytes to a file, a 'PICT' file with its 512-byte header first, written
+// beside the target and renamed over it when whole. 0, or 72 when the file
+// cannot be written (the old one is kept).
+SInt16 newimagefile(const std::string& path, const UInt8* data, size_t size, UInt32 type);
+// The picture as the clipboard's one 'PICT' flavor; 0.
+SInt16 pictoscrap(PicHandle picture);
+// Disposes of a record made for the moment to be exported.
+void disposeexportrecord(WEReference we);

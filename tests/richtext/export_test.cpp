@@ -1,0 +1,135 @@
+// The export command: the bytes of every text format, RTF that unrtf reads,
+// card images that identify, tiffinfo and pngcheck read, PICT files with
+// their header, data into variables, and a failed save that keeps the old
+// file and says why in the result.
+#include "tests/card/cardworld.h"
+
+#include "card/cardwindow.h"
+#include "foundation/errors.h"
+#include "files/export.h"
+#include "richtext/export.h"
+#include "shell/mainglobals.h"
+#include "tests/support/testsupport.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+namespace {
+
+using namespace cardtest;
+
+std::vector<UInt8> bytesof(const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::vector<UInt8>(std::istreambuf_iterator<char>(in), {});
+}
+
+class Export : public CardWorld {
+protected:
+    void SetUp() override {
+        CardWorld::SetUp();
+        auto& card = tour.windows[0].cards[0];
+        card.parts.push_back({2, 1, "f", "", "A\r", 0});
+        card.parts.push_back({1, 2, "b", "", "", 0});
+        addhandler("One", "on intovariable\rexport card into x\rput length(x) into msg\rend intovariable\r"
+                          "on aspng\rexport card into y as png\rput char 2 to 4 of y into msg\rend aspng\r");
+        ASSERT_EQ(opentour(), 0);
+    }
+    std::string file(const char* name) const { return (dir / name).string(); }
+};
+
+TEST_F(Export, TextFormats) {
+    struct row {
+        const char* word;
+        std::vector<UInt8> bytes;
+    } rows[] = {
+        {"text", {0x41, 0x0D}},
+        {"utxt", {0xFF, 0xFE, 0x41, 0x00, 0x29, 0x20}},
+        {"utf8", {0xEF, 0xBB, 0xBF, 0x41, 0x0D}},
+    };
+    for (const row& r : rows) {
+        SCOPED_TRACE(r.word);
+        const std::string path = file(r.word);
+        ASSERT_EQ(run(std::string("export text of card field 1 to ") + r.word + " file \"" + path + "\""), 0);
+        EXPECT_EQ(bytesof(path), r.bytes);
+    }
+}
+
+TEST_F(Export, RtfAndRtfdReadByUnrtf) {
+    const std::string rtf = file("a.rtf");
+    ASSERT_EQ(run("export text of card field 1 to rtf file \"" + rtf + "\""), 0);
+    EXPECT_NE(testsupport::runcommand("unrtf --text '" + rtf + "' 2>/dev/null").find("A"), std::string::npos);
+    const std::string rtfd = file("a.rtfd");
+    ASSERT_EQ(run("export text of card field 1 to rtfd file \"" + rtfd + "\""), 0);
+    EXPECT_TRUE(std::filesystem::is_directory(rtfd));
+    EXPECT_EQ(bytesof(rtf), bytesof(rtfd + "/TXT.rtf"));
+}
+
+TEST_F(Export, Errors) {
+    struct row {
+        const char* statement;
+        SInt16 error;
+    } rows[] = {
+        {"export text of card button 1 to text file \"x\"", errwrongfieldstyle},
+        {"export text of card field 1 to pdf file \"x\"", errunsupportedformat},
+        {"export text of card field 1 to text \"x\"", errnodataorfile},
+        {"export text card field 1 to text file \"x\"", errnoof},
+        {"export card from 900,900 to 950,950 to png file \"x\"", erremptyrect},
+        {"export card to bogus file \"x\"", errnodataorfile},
+        {"export card into x as png png", errextrawords},
+        {"export card at 1", errnointoorto},
+    };
+    for (const row& r : rows) EXPECT_EQ(run(r.statement), r.error) << r.statement;
+}
+
+TEST_F(Export, FailedSaveKeepsTheOldFileAndSetsTheResult) {
+    const std::filesystem::path target = dir / "kept";
+    std::filesystem::create_directories(target / "inside");
+    ASSERT_EQ(run("export text of card field 1 to text file \"" + target.string() + "\""), 0);
+    EXPECT_TRUE(std::filesystem::is_directory(target / "inside"));
+    EXPECT_EQ(result().substr(0, 10), resulttext(110).substr(0, 10));
+    // Nothing partial is left beside it.
+    size_t entries = 0;
+    for (const auto& e : std::filesystem::directory_iterator(dir.path())) entries += e.path().filename().string().find("kept") == 0;
+    EXPECT_EQ(entries, 1u);
+}
+
+TEST_F(Export, CardImagesReadByOtherTools) {
+    const Point size = backgroundsize(mainglobals.curwind);
+    const std::string dims = std::to_string(size.h) + "x" + std::to_string(size.v);
+    struct row {
+        const char* word;
+        const char* format;
+    } rows[] = {{"png", "PNG"}, {"jpeg", "JPEG"}, {"tiff", "TIFF"}, {"bmp", "BMP3"}, {"gif", "GIF"}};
+    for (const row& r : rows) {
+        SCOPED_TRACE(r.word);
+        const std::string path = file((std::string("card.") + r.word).c_str());
+        ASSERT_EQ(run(std::string("export card to ") + r.word + " file \"" + path + "\""), 0);
+        EXPECT_EQ(testsupport::runcommand("identify -format '%m %wx%h' '" + path + "' 2>&1"), std::string(r.format) + " " + dims);
+    }
+    EXPECT_NE(testsupport::runcommand("pngcheck '" + file("card.png") + "'").find("OK"), std::string::npos);
+    EXPECT_NE(testsupport::runcommand("tiffinfo '" + file("card.tiff") + "' 2>&1").find("Compression Scheme: PackBits"), std::string::npos);
+    const std::string part = file("part.png");
+    ASSERT_EQ(run("export card from 10,10 to 5,5 to png file \"" + part + "\""), 0);
+    EXPECT_EQ(testsupport::runcommand("identify -format '%wx%h' '" + part + "'"), "5x5");
+}
+
+TEST_F(Export, PictFileAndDataIntoVariables) {
+    const std::string path = file("card.pict");
+    ASSERT_EQ(run("export card to file \"" + path + "\""), 0);
+    const std::vector<UInt8> bytes = bytesof(path);
+    ASSERT_GT(bytes.size(), 512u + 10u);
+    EXPECT_TRUE(std::all_of(bytes.begin(), bytes.begin() + 512, [](UInt8 b) { return b == 0; }));
+    ASSERT_EQ(run("intovariable"), 0);
+    const std::string msg(reinterpret_cast<const char*>(derefread(mainglobals.msgtext)),
+                          size_t(GetHandleSize(mainglobals.msgtext)));
+    EXPECT_EQ(msg.substr(0, msg.find(char(0))), std::to_string(bytes.size() - 512));
+    ASSERT_EQ(run("aspng"), 0);
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(derefread(mainglobals.msgtext)), 3), "PNG");
+}
+
+} // namespace
