@@ -203,7 +203,7 @@ TEST_F(ActingGlobals, PrintSettings) {
         SInt16 status;
     } rows[] = {
         {"set the printOrientation to sideways", 2},
-        {"set the printRange to 3", 2},
+        {"set the printRange to 3", 39},  // no comma
         {"set the printRange to \"1,x\"", 13},
         {"set the printCopies to many", 13},
     };

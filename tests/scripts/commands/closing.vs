@@ -74,7 +74,6 @@ close printing
 put "done" into y -- expect y: done
 
 --@ test closeforms
---@ standins closeanimation, currentscrap
 close file "nothing"
 close film "nothing"
 close print job

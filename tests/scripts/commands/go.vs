@@ -4,7 +4,7 @@
 
 --@ world objects
 
---@ standins buildpalette, cleanlist, closebatchprintsession
+--@ standins buildpalette
 
 --@ test gooneword
 go next
@@ -94,7 +94,6 @@ open step
 put "ok" into c -- expect c: ok
 
 --@ test openmedia
---@ standins openfilm, openpics, opensound, pagefile, pagesetup
 open film "f"
 open sound "s"
 open movie "m"
@@ -114,8 +113,6 @@ close print job
 put word 1 to 2 of the result into r -- expect r: Printing error
 
 --@ test printjobtwice
---@ standins currentscrap
---@ standins notify
 open print job to preview
 open print job to preview -- expect error: 223
 

@@ -1,7 +1,7 @@
 -- Run on its own by the test standins_declared: the test of undeclared.vs
 -- with the stand-in it reaches declared.
 
---@ standins importimage
+--@ standins funspellcheck
 --@ test declared
-open film file "nothing.png"
+get spellCheck("wrod")
 put 1 into x -- expect x: 1
