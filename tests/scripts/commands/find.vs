@@ -4,7 +4,6 @@
 
 --@ world objects
 
---@ standins buildpalette
 --@ standins putdownbmap
 
 --@ script card

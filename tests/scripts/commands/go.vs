@@ -4,7 +4,7 @@
 
 --@ world objects
 
---@ standins buildpalette, closebatchprintsession
+--@ standins closebatchprintsession
 
 --@ test gooneword
 go next

@@ -31,7 +31,6 @@ on newButton
 end newButton
 
 --@ test makeproject
---@ standins buildpalette
 --@ standins putdownbmap
 new project "Notes.vl45"
 set editBackground to true
@@ -60,7 +59,6 @@ put field 1 of card 2 of project "Notes.vl45" into x  -- expect x: hello again
 
 --@ test chunks
 --@ standins currentscrap, killall, readesk
---@ standins buildpalette
 new project "Chunks.vl45"
 new field
 put "one two three" into card field 1
@@ -74,7 +72,6 @@ get word 2 of card field 1  -- expect it: 2
 put "x" into card field 2  -- expect error: 11
 
 --@ test messages
---@ standins buildpalette
 global made
 put empty into made
 new project "Messages.vl45"
@@ -94,11 +91,11 @@ new button
 put made into m  -- expect m: field,button,
 
 --@ test errors
---@ standins buildpalette, currentscrap
+--@ standins currentscrap
 new project "Errors.vl45"
 new card hide extension  -- expect error: 19
 
 --@ test invisible
---@ standins buildpalette, currentscrap
+--@ standins currentscrap
 new project "Invisible.vl45"
 new invisible card  -- expect error: 2
