@@ -294,7 +294,8 @@ void drawcase(SInt16 flush) {
         Rect back{0, 0, size.v, size.h}, area;
         if (SectRect(&back, &interior, &area)) myEraseRect(&area, &w);
         backspot(0);
-        if (!mainglobals.capturing) {
+        // Handles are no part of a picture recorded or captured of the card.
+        if (!mainglobals.capturing && !QDIsRecordingPicture(GetQDPort())) {
             drawact(w.backspots);
             drawact(w.cardspots);
         }

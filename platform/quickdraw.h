@@ -642,6 +642,8 @@ void SetEntries(SInt16 start, SInt16 count, const ColorSpec* table);
 // pen is hidden meanwhile; drawing goes through the bottleneck procedures).
 PicHandle OpenPicture(const Rect* picFrame);
 void ClosePicture();
+// True while a picture is being recorded in the port.
+Boolean QDIsRecordingPicture(GrafPtr port);
 // Plays a picture into the current port, its frame scaled onto dstRect,
 // through the port's bottleneck procedures. Damaged data stops the playback
 // at the damage; QDError reports it.

@@ -248,6 +248,11 @@ PicHandle OpenPicture(const Rect* picFrame) {
     return pic;
 }
 
+Boolean QDIsRecordingPicture(GrafPtr port) {
+    const Port* p = portof(port);
+    return p && p->picture;
+}
+
 void ClosePicture() {
     Port* p = current();
     if (!p || !p->picture) return;
