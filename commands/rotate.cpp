@@ -6,6 +6,7 @@
 #include "foundation/errors.h"
 #include "foundation/geometry.h"
 #include "foundation/eventqueue.h"
+#include "platform/palettes.h"
 #include "platform/clock.h"
 #include "platform/events.h"
 #include "platform/memory.h"
@@ -98,7 +99,7 @@ SInt16 deviceindex(const ColorTable* table, const RGBColor& c) {
 // step for passes 0. 48 when the user cancels.
 SInt16 cyclecolours(SInt32 low, SInt32 high, SInt16 delay, SInt32 passes) {
     if (!mainglobals.colorworld || getdepth() != 8) return 0;
-    const CTabHandle palette = CTabHandle(mainglobals.palette);
+    const PaletteHandle palette = mainglobals.palette;
     const GDHandle device = GetGDevice();
     if (!palette || !device) return 0;
     const PixMapHandle map = derefas<GDevice>(device)->gdPMap;
@@ -110,8 +111,8 @@ SInt16 cyclecolours(SInt32 low, SInt32 high, SInt16 delay, SInt32 passes) {
     };
     std::vector<entry> range;
     for (SInt32 i = low; i <= high; ++i) {
-        const ColorTable* p = derefas<ColorTable>(palette);
-        const RGBColor c = i <= p->ctSize ? p->ctTable[i].rgb : RGBColor{0, 0, 0};
+        RGBColor c{0, 0, 0};
+        if (i <= 0x7FFF) GetEntryColor(palette, SInt16(i), &c);
         range.push_back({c, deviceindex(derefas<ColorTable>(table), c)});
     }
     const SInt64 steps = passes ? SInt64(range.size()) * passes : 1;

@@ -53,12 +53,16 @@ void setpenlevel(SInt16 level) {
 // Draws the card's or the background's parts with the table in force.
 void drawlayer(Handle list, Handle clut, SInt16 mode, RgnHandle clip) {
     mainglobals.curclut = clut;
+    const bool capturing = mainglobals.capturing || QDIsPortPictureBeingDefined(GetQDPort());
     for (Size i = 0, n = spotcount(list); i < n; ++i) {
         if (sameas(list, i, mainglobals.fieldspots, mainglobals.fieldidx) ||
             sameas(list, i, mainglobals.graphspots, mainglobals.graphidx) ||
             sameas(list, i, mainglobals.paintspots, mainglobals.paintidx))
             continue;
-        lowdrawspots(mode, list, SInt16(i), clip, 0);
+        if (capturing)
+            capturespot(mode, list, SInt16(i), clip);
+        else
+            lowdrawspots(mode, list, SInt16(i), clip, 0);
         n = spotcount(list);
     }
 }
@@ -120,10 +124,12 @@ void drawspot(Handle list) {
     const QDProcs* savedprocs = GetPortGrafProcs(port);
     static QDProcs capture = captureprocs();
     if (mainglobals.capturing) SetPortGrafProcs(port, &capture);
-    // Capture compositing through masks is not done yet: captured parts draw
-    // straight into the port like the others.
+    const bool capturing = mainglobals.capturing || QDIsPortPictureBeingDefined(port);
     for (Size i = 0, n = spotcount(list); i < n; ++i) {
-        lowdrawspots(outlinenone, list, SInt16(i), saved, 0);
+        if (capturing)
+            capturespot(outlinenone, list, SInt16(i), saved);
+        else
+            lowdrawspots(outlinenone, list, SInt16(i), saved, 0);
         n = spotcount(list);
     }
     if (mainglobals.capturing) SetPortGrafProcs(port, savedprocs);

@@ -29,6 +29,10 @@ void backspot(SInt16 settheme);
 void drawspot(Handle list);
 // Draws one part unless it misses the clip region (or the capture rectangle).
 void lowdrawspots(SInt16 mode, Handle list, SInt16 index, RgnHandle clip, SInt16 savetheme);
+// Draws one part into a capture or a recorded picture: straight, and where
+// the platform draws on its own, composited from a world of its own through
+// a mask of what is not background.
+void capturespot(SInt16 mode, Handle list, SInt16 index, RgnHandle clip);
 // Draws the text graphic being edited.
 void drawgraph();
 // While set, text is never dimmed (field printing).

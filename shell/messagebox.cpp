@@ -8,6 +8,7 @@
 #include "foundation/convert.h"
 #include "foundation/flush.h"
 #include "foundation/texthand.h"
+#include "platform/palettes.h"
 #include "platform/clock.h"
 #include "platform/fonts.h"
 #include "platform/memory.h"
@@ -159,7 +160,10 @@ bool isfindempty(std::string_view text) {
 void setmessagelistener(std::function<void(std::string_view line, bool status)> l) { listener = std::move(l); }
 
 void initmes() {
-    mainglobals.palette = GetCTable(8);
+    if (const CTabHandle standard = GetCTable(8)) {
+        mainglobals.palette = NewPalette(256, standard, pmTolerant, 0);
+        DisposeCTable(standard);
+    }
     if (!hosted()) {
         // Creating the window must not disturb the global record.
         std::unique_ptr<mainglobalsrec> saved(new mainglobalsrec(mainglobals));

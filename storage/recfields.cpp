@@ -66,6 +66,11 @@ SInt32 clutidof(Handle record) {
     return at ? SInt32(loadrec<UInt32>(derefread(record) + at)) : 0;
 }
 
+SInt16 clutmatchof(Handle record) {
+    const std::size_t at = clutoffset(record);
+    return at ? SInt16(loadrec<UInt16>(derefread(record) + at - 2)) : 0;
+}
+
 bool setclutid(Handle record, SInt32 id) {
     const std::size_t at = clutoffset(record);
     if (!at) return false;

@@ -22,6 +22,9 @@ Handle partlistof(Handle record);
 // record is no card or background.
 SInt32 clutidof(Handle record);
 bool setclutid(Handle record, SInt32 id);
+// The colour-matching word that precedes the colour table ID in a card or
+// background record; 0 for any other record.
+SInt16 clutmatchof(Handle record);
 
 // The number of parts in a part list.
 SInt32 spotcount(Handle list);

@@ -627,6 +627,16 @@ OSStatus SetWindowAlpha(WindowRef window, float alpha) {
     return noErr;
 }
 
+OSStatus ReshapeCustomWindow(WindowRef window) {
+    Window* w = valid(window);
+    if (!w) return errInvalidWindowPtr;
+    if (w->frame != Frame::custom) return noErr;
+    invalidatescreen(*w);
+    reshape(*w);
+    invalidatescreen(*w);
+    return noErr;
+}
+
 OSStatus SetWindowContentColor(WindowRef window, const RGBColor* color) {
     Window* w = valid(window);
     if (!w) return errInvalidWindowPtr;

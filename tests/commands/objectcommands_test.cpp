@@ -1,6 +1,7 @@
 // define of a name a control style keeps for its content, rotate poly by
 // angles past a whole turn, and choose lifting restricted mode.
 #include "platform/clock.h"
+#include "platform/palettes.h"
 #include "platform/quickdraw.h"
 #include "render/controlsettings.h"
 #include "render/spot.h"
@@ -110,7 +111,7 @@ TEST_F(ObjectCommands, CyclingStepsOnAnEightBitDevice) {
     const CTabHandle table = map->pmTable;
     const Handle palette = mainglobals.palette;
     const CTabHandle standard = GetCTable(8);
-    mainglobals.palette = standard;
+    mainglobals.palette = NewPalette(256, standard, pmTolerant, 0);
     const SInt16 colour = mainglobals.colorworld;
     mainglobals.colorworld = 1;
     SetGDevice(device);
@@ -137,6 +138,7 @@ TEST_F(ObjectCommands, CyclingStepsOnAnEightBitDevice) {
     velclock::setmode(velclock::Mode::real);
     SetGDevice(saved);
     DisposeGDevice(device);
+    DisposePalette(mainglobals.palette);
     mainglobals.palette = palette;
     mainglobals.colorworld = colour;
     DisposeCTable(standard);

@@ -116,7 +116,6 @@ put 1 onto s -- expect error: 2
 put 1 into s t -- expect error: 19
 
 --@ test fieldlinebyline
---@ standins buildpalette
 -- A field's text is built line by line and rewritten in place: each put
 -- goes on from where the one before it ended, and every line read after
 -- is the one written last.

@@ -63,7 +63,6 @@ put "still here" into x -- expect x: still here
 menuKey "w" "q" -- expect error: 19
 
 --@ test closewindows
---@ standins buildpalette
 global trail
 open window 2
 close window 3
@@ -89,7 +88,6 @@ close window 1 now -- expect error: 19
 close all windows and stop now -- expect error: 19
 
 --@ test quitcancelled
---@ standins buildpalette
 global trail, keep
 put true into keep
 open window 2
@@ -98,7 +96,6 @@ quit
 put trail into x -- expect x: 1,2,quit,
 
 --@ test reshapeforms
---@ standins ReshapeCustomWindow
 reshape polygon
 reshape poly
 reshape arc

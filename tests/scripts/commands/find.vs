@@ -4,7 +4,7 @@
 
 --@ world objects
 
---@ standins buildpalette
+--@ standins buildpalette, putdownbmap
 
 --@ script card
 function outcome s

@@ -4,7 +4,7 @@
 
 --@ world objects
 
---@ standins buildpalette
+--@ standins buildpalette, closebatchprintsession
 
 --@ test gooneword
 go next

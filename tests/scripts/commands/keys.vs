@@ -5,7 +5,6 @@
 
 --@ world objects
 
---@ standins buildpalette
 
 --@ script field
 on closeField

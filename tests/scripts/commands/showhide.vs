@@ -4,7 +4,6 @@
 
 --@ world objects
 
---@ standins buildpalette
 
 --@ test parts
 show card button "OK" at 100,100

@@ -3,7 +3,6 @@
 
 --@ world objects
 
---@ standins buildpalette
 
 --@ script card
 function outcome s

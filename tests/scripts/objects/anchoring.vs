@@ -6,7 +6,6 @@
 --@ world objects
 
 --@ test firstreference
---@ standins buildpalette
 set the autoResize of this background to true
 put the referenceSize of this card into laidout -- expect laidout: 400,300
 set the rect of window 1 to 0,40,500,340

@@ -31,7 +31,7 @@ on newButton
 end newButton
 
 --@ test makeproject
---@ standins buildpalette
+--@ standins buildpalette, putdownbmap
 new project "Notes.vl45"
 set editBackground to true
 new field
@@ -58,7 +58,7 @@ put field 1 of card 2 of project "Notes.vl45" into x  -- expect x: hello again
 put field 1 of card 2 of project "Notes.vl45" into x  -- expect x: hello again
 
 --@ test chunks
---@ standins buildpalette
+--@ standins buildpalette, currentscrap, killall, readesk
 new project "Chunks.vl45"
 new field
 put "one two three" into card field 1
@@ -72,7 +72,6 @@ get word 2 of card field 1  -- expect it: 2
 put "x" into card field 2  -- expect error: 11
 
 --@ test messages
---@ standins buildpalette
 global made
 put empty into made
 new project "Messages.vl45"
@@ -92,11 +91,11 @@ new button
 put made into m  -- expect m: field,button,
 
 --@ test errors
---@ standins buildpalette
+--@ standins buildpalette, currentscrap
 new project "Errors.vl45"
 new card hide extension  -- expect error: 19
 
 --@ test invisible
---@ standins buildpalette
+--@ standins buildpalette, currentscrap
 new project "Invisible.vl45"
 new invisible card  -- expect error: 2

@@ -8,7 +8,6 @@
 --@ world objects keep
 
 --@ test make
---@ standins buildpalette
 new project "Made.vl45"
 put the short name of this project into x -- expect x: Made.vl45
 put the id of this card into x -- expect x: card ID 101

@@ -3,7 +3,6 @@
 -- world is tests/support/objectworld.h.
 
 --@ world objects
---@ standins buildpalette
 
 --@ test cardclut
 set the clut of this card to "default"

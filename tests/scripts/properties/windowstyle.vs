@@ -3,7 +3,6 @@
 -- with no close or open messages. The world is tests/support/objectworld.h.
 
 --@ world objects
---@ standins buildpalette
 
 --@ script project
 on closeCard
