@@ -4,7 +4,6 @@
 
 --@ world objects
 
---@ standins buildpalette, putdownbmap
 
 --@ script card
 function outcome s

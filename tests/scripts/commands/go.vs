@@ -4,7 +4,6 @@
 
 --@ world objects
 
---@ standins buildpalette, closebatchprintsession
 
 --@ test gooneword
 go next

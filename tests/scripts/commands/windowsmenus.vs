@@ -5,7 +5,6 @@
 
 --@ world objects
 
---@ standins buildpalette
 
 --@ script window2
 on deleteCard

@@ -31,7 +31,6 @@ on newButton
 end newButton
 
 --@ test makeproject
---@ standins buildpalette, putdownbmap
 new project "Notes.vl45"
 set editBackground to true
 new field
@@ -58,7 +57,6 @@ put field 1 of card 2 of project "Notes.vl45" into x  -- expect x: hello again
 put field 1 of card 2 of project "Notes.vl45" into x  -- expect x: hello again
 
 --@ test chunks
---@ standins buildpalette, currentscrap, killall, readesk
 new project "Chunks.vl45"
 new field
 put "one two three" into card field 1
@@ -91,11 +89,9 @@ new button
 put made into m  -- expect m: field,button,
 
 --@ test errors
---@ standins buildpalette, currentscrap
 new project "Errors.vl45"
 new card hide extension  -- expect error: 19
 
 --@ test invisible
---@ standins buildpalette, currentscrap
 new project "Invisible.vl45"
 new invisible card  -- expect error: 2
