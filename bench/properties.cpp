@@ -16,6 +16,7 @@
 
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <string>
 
 #include <unistd.h>
@@ -175,6 +176,7 @@ public:
         std::filesystem::remove_all(folder_);
     }
     bool ok() const { return ok_; }
+    const std::filesystem::path& folder() const { return folder_; }
     OSErr send(const std::string& message) {
         std::string p = std::string(1, char(message.size())) + message;
         return cardsend(reinterpret_cast<const unsigned char*>(p.data()), 0, mainglobals.curwind.window);
@@ -265,6 +267,29 @@ void BM_TextStyleOf10000Lines(benchmark::State& state) {
     }
     state.counters["changes/s"] = benchmark::Counter(double(state.iterations() * 10000), benchmark::Counter::kIsRate);
 }
+// A UTF-8 file of 10 MB (lines of accented and plain words) imported as
+// the text of a field: read, converted to the player's characters, its
+// linefeeds made returns and packed into the part.
+void BM_ImportA10MBUTF8File(benchmark::State& state) {
+    Engine engine(2);
+    if (!engine.ok()) {
+        state.SkipWithError("the project could not be opened");
+        return;
+    }
+    const std::filesystem::path path = engine.folder() / "big.txt";
+    {
+        std::ofstream out(path, std::ios::binary);
+        const std::string line = "caf\xC3\xA9 cr\xC3\xA8me br\xC3\xBB" "l\xC3\xA9" "e and plain words to fill a line\n";
+        for (std::size_t written = 0; written < 10u * 1024 * 1024; written += line.size()) out << line;
+    }
+    const std::string statement = "set the text of card field 1 to file \"" + path.string() + "\"";
+    for (auto _ : state) {
+        OSErr err = engine.send(statement);
+        if (err) state.SkipWithError("the import failed");
+        benchmark::DoNotOptimize(err);
+    }
+    state.SetBytesProcessed(std::int64_t(state.iterations()) * std::int64_t(std::filesystem::file_size(path)));
+}
 void BM_ReadLocOfButton(benchmark::State& state) { run(state, "readloc"); }
 void BM_SetLocOfButton(benchmark::State& state) { run(state, "setloc"); }
 void BM_ReadNameOfCardById(benchmark::State& state) { run(state, "readname"); }
@@ -279,6 +304,7 @@ BENCHMARK(BM_TextStyleOf10000Lines)->Unit(benchmark::kMillisecond)->Iterations(1
 BENCHMARK(BM_LoadAndDrawAListOf10000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_AListOf10000MadeScrollingAndBack)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_HilitedLinesOf10000Rows)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ImportA10MBUTF8File)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ReadLocOfButton)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SetLocOfButton)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ReadNameOfCardById)->Unit(benchmark::kMillisecond);

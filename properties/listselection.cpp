@@ -67,9 +67,15 @@ SInt16 selectrows(ListHandle list, const UInt8* text, SInt32 length) {
 SInt16 lowcells(const spot* part, std::string* out) {
     out->clear();
     if (!islist(part)) return errnoproperty;
-    const ListHandle list = liveList(*part);
-    // A list that is not loaded has no selected rows.
-    if (!list) return 0;
+    ListHandle list = liveList(*part);
+    // A list that is not loaded is read from a temporary one of the
+    // field's lines.
+    ListHandle temporary = 0;
+    if (!list) {
+        spot copy = *part;
+        temporary = list = fudgealistrec(&copy);
+        if (!list) return errnoproperty;
+    }
     Cell cell{0, 0};
     while (LGetSelect(true, &cell, list)) {
         if (!out->empty()) *out += ',';
@@ -77,6 +83,7 @@ SInt16 lowcells(const spot* part, std::string* out) {
         ++cell.v;
         cell.h = 0;
     }
+    if (temporary) LDispose(temporary);
     return 0;
 }
 

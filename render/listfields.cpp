@@ -28,6 +28,7 @@
 #include "storage/nomemory.h"
 
 #include <algorithm>
+#include <cstring>
 
 namespace {
 
@@ -74,26 +75,37 @@ void uselook(const textlook& t) {
     TextFace(SInt16(t.face & 0xFF));
 }
 
-// The port's font, face, size and mode for the length of a scope.
+// The port's text state (font, face, mode, size, foreground) for the length
+// of a scope.
 class TextStateGuard {
 public:
-    TextStateGuard() {
-        const GrafPtr port = GetQDPort();
-        font_ = GetPortTextFont(port);
-        face_ = GetPortTextFace(port);
-        size_ = GetPortTextSize(port);
-    }
-    ~TextStateGuard() {
-        TextFont(font_);
-        TextFace(SInt16(face_));
-        TextSize(size_);
-    }
+    TextStateGuard() { GetTextState(&state_); }
+    ~TextStateGuard() { SetTextState(&state_); }
     TextStateGuard(const TextStateGuard&) = delete;
     TextStateGuard& operator=(const TextStateGuard&) = delete;
 
 private:
-    SInt16 font_, size_;
-    Style face_;
+    TextState state_{};
+};
+
+// While a list draws or takes a click, the second and third words of
+// 'glbl' 128 tell external code the part (its id) and the list; both are 0
+// otherwise.
+void publishwords(UInt32 part, UInt32 list) {
+    const Handle glbl = mainglobals.glblres;
+    if (!glbl || GetHandleSize(glbl) < 12) return;
+    UInt8* p = deref(glbl);
+    if (!p) return;
+    std::memcpy(p + 4, &part, 4);
+    std::memcpy(p + 8, &list, 4);
+}
+
+class PublishedList {
+public:
+    PublishedList(const spot& s, ListHandle list) { publishwords(s.id, list); }
+    ~PublishedList() { publishwords(0, 0); }
+    PublishedList(const PublishedList&) = delete;
+    PublishedList& operator=(const PublishedList&) = delete;
 };
 
 // The field's rectangle less a scrolling list's bar, inset by the pen.
@@ -183,6 +195,26 @@ void deselectall(ListHandle list) {
     }
 }
 
+// A list over the field's view in its text look: one column, no rows, not
+// drawing, no grow box nor horizontal bar; null when it cannot be made.
+ListHandle newfieldlist(const spot& s, WindowRef window, ListDefProcPtr definition, bool vbar) {
+    uselook(lookof(s));
+    const Rect view = listview(s);
+    const ListBounds bounds{0, 0, 0, 1};
+    return LNew(&view, &bounds, Point{0, 0}, definition, window, false, false, false, vbar);
+}
+
+// The field's lines, one a row; rows are added or deleted to match.
+void filllines(const spot& s, ListHandle list) {
+    const SInt32 lines = linecount(s), rows = rowsof(list);
+    if (rows < lines) LAddRow(lines - rows, rows, list);
+    else if (rows > lines) LDelRow(rows - lines, lines, list);
+    SInt32 row = 0;
+    eachline(s, [&](const UInt8* p, Size n) {
+        LSetCell(p, SInt16(std::min<Size>(n, 32767)), Cell{row++, 0}, list);
+    });
+}
+
 } // namespace
 
 UInt16 getListStyle(const spot* part) { return listflags(*part); }
@@ -221,11 +253,7 @@ void forcelistload(spot* part, SInt16 reuse) {
     bool made = false;
     if (!reuse || !list) {
         disposelist(s);
-        uselook(lookof(s));
-        const Rect view = listview(s);
-        const ListBounds bounds{0, 0, 0, 1};
-        list = LNew(&view, &bounds, Point{0, 0}, MyListDefinition, window, false, false, false,
-                    s.style == stylescrolllist);
+        list = newfieldlist(s, window, MyListDefinition, s.style == stylescrolllist);
         if (!list) return;
         s.textrec = list;
         made = true;
@@ -242,16 +270,52 @@ void forcelistload(spot* part, SInt16 reuse) {
         return;
     }
     if (nomemory(view.length + view.length / 2)) return;
-    const SInt32 lines = linecount(s), rows = rowsof(list);
-    if (rows < lines) LAddRow(lines - rows, rows, list);
-    else if (rows > lines) LDelRow(rows - lines, lines, list);
-    SInt32 row = 0;
-    eachline(s, [&](const UInt8* p, Size n) {
-        LSetCell(p, SInt16(std::min<Size>(n, 32767)), Cell{row++, 0}, list);
-    });
+    filllines(s, list);
     // A new list shows the rows from the field's scroll on.
     if (made && listscroll(s) > 0) LScroll(0, listscroll(s), list);
     keeplastpagefull(s, list, listview(s), false);
+}
+
+ListHandle fudgealistrec(spot* part) {
+    spot& s = *part;
+    if (!islist(part) || livelist(s)) return 0;
+    WindowRef window = mainglobals.curwind.window;
+    if (window && !IsValidWindowPtr(window)) window = WindowRef();
+    PortGuard port(window ? GetWindowPort(window) : GetQDPort());
+    TextStateGuard text;
+    const ListHandle list = newfieldlist(s, window, nullptr, false);
+    if (!list) return 0;
+    LSetDrawingMode(false, list);
+    SetListSelectionFlags(list, SInt8(listflags(s) & 0xFF));
+    packedview view{};
+    if (!(s.contents && readpacked(s.contents, &view) && view.length > 0)) {
+        setlistscroll(s, 0);
+        return list;
+    }
+    filllines(s, list);
+    // The rows from the field's scroll on, the scroll lowered to the rows
+    // there are.
+    const SInt32 rows = rowsof(list);
+    if (listscroll(s) > rows) setlistscroll(s, rows);
+    if (listscroll(s) > 0) LScroll(0, listscroll(s), list);
+    return list;
+}
+
+void GetTextState(TextState* state) {
+    const GrafPtr port = GetQDPort();
+    state->font = GetPortTextFont(port);
+    state->face = SInt16(GetPortTextFace(port));
+    state->mode = GetPortTextMode(port);
+    state->size = GetPortTextSize(port);
+    GetForeColor(&state->fore);
+}
+
+void SetTextState(const TextState* state) {
+    TextFont(state->font);
+    TextFace(state->face);
+    TextMode(state->mode);
+    TextSize(state->size);
+    RGBForeColor(&state->fore);
 }
 
 void drawthelist(spot* part, Handle, SInt16) {
@@ -278,6 +342,7 @@ void drawthelist(spot* part, Handle, SInt16) {
         const Rect view = listview(s);
         SetListViewBounds(list, &view);
         LSetDrawingMode(true, list);
+        PublishedList published(s, list);
         (void)SetThemeBackground(kThemeBrushDocumentWindowBackground, 32, true);
         BackColor(whiteColor);
         if ((s.flags & spotautodim) && windowinactive(window)) (void)SetThemePen(kThemeBrushPopupArrowInactive, 32, true);
@@ -324,6 +389,7 @@ SInt16 activatethelist(spot* part, Point where, bool* scrolled, SInt16 mode) {
     SetListViewBounds(list, &view);
     const SInt16 before = listscroll(s);
     (void)SetThemeBackground(kThemeBrushDocumentWindowBackground, 32, true);
+    PublishedList published(s, list);
     LSetDrawingMode(true, list);
     if (listflags(s) & 0x100) {
         BackColor(whiteColor);

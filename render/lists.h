@@ -26,6 +26,19 @@ void cleanlist();
 SInt16 activatethelist(spot* part, Point where, bool* scrolled, SInt16 mode);
 // Notes the time of the list's last click (its double-click timing).
 void updateclicktime(spot* part);
+// A list field without a live list: a temporary list of its lines (not
+// drawing, no bars, the field's selection flags), which the caller
+// disposes; the field's scroll is lowered to its rows. Else 0.
+ListHandle fudgealistrec(spot* part);
+
+// The current port's text font, face, transfer mode, size and foreground
+// colour, saved and restored.
+struct TextState {
+    SInt16 font, face, mode, size;
+    RGBColor fore;
+};
+void GetTextState(TextState* state);
+void SetTextState(const TextState* state);
 
 // Procedures handed to the platform through the callback table.
 // The list definition of list fields: draws a cell, selected or not, with

@@ -20,6 +20,7 @@ std::vector<segmentrun> runsof(Handle h) {
     std::vector<segmentrun> out;
     Size size = 0;
     const UInt8* p = derefreadsize(h, &size);
+    out.reserve(std::size_t(size / 8));
     for (Size i = 0; p && i + 8 <= size; i += 8) out.push_back({loadrec<SInt32>(p + i), loadrec<UInt32>(p + i + 4)});
     return out;
 }
@@ -31,6 +32,16 @@ void segment(const std::vector<segmentrun>& runs, std::size_t k, SInt32 start, S
     *e = k + 1 < runs.size() ? SInt32(std::clamp<SInt64>(SInt64(start) + runs[k + 1].offset, start, end)) : end;
 }
 
+// The segments of a flavor styled one after another; a flavor over the
+// whole text of a record of one run (text just put in) in one pass.
+OSErr applysegments(const std::vector<WEStyleSegment>& segments, SInt32 start, SInt32 end, UInt32 mode, WEReference we) {
+    OSErr err = noErr;
+    if (start == 0 && end == werec(we)->textLength && wesetstylesegments(segments, mode, we, &err)) return err;
+    for (const WEStyleSegment& g : segments)
+        if ((err = _WESetStyleRange(g.start, g.end, mode, &g.style, we))) return err;
+    return noErr;
+}
+
 } // namespace
 
 OSErr _WEApplyCharacterFormatting(SInt32 start, SInt32 end, Handle runs, Handle styles, WEReference we) {
@@ -40,16 +51,19 @@ OSErr _WEApplyCharacterFormatting(SInt32 start, SInt32 end, Handle runs, Handle 
     end = _WEPinInRange(end, start, r->textLength);
     const std::vector<segmentrun> list = runsof(runs);
     const UInt32 count = UInt32(GetHandleSize(styles) / Size(sizeof(WEStyle)));
+    std::vector<WEStyleSegment> segments;
+    segments.reserve(list.size());
+    const UInt8* table = derefread(styles);
     for (std::size_t k = 0; k < list.size(); ++k) {
         if (list[k].index >= count) continue;
         SInt32 s, e;
         segment(list, k, start, end, &s, &e);
         if (e < s) continue;
-        WEStyle style = loadrec<WEStyle>(derefread(styles) + list[k].index * sizeof(WEStyle));
+        WEStyle style = loadrec<WEStyle>(table + list[k].index * sizeof(WEStyle));
         style.tsObject = Handle();  // objects are not made while no kinds are registered
-        if (OSErr err = _WESetStyleRange(s, e, weDoAllStyle, &style, we)) return err;
+        segments.push_back({s, e, style});
     }
-    return noErr;
+    return applysegments(segments, start, end, weDoAllStyle, we);
 }
 
 OSErr _WEApplyParagraphFormatting(SInt32 start, SInt32 end, Handle runs, Handle rulers, WEReference we) {
@@ -90,6 +104,8 @@ OSErr _WEApplyTextEditStyleScrap(SInt32 start, SInt32 end, Handle scrap, WERefer
     if (n <= 32766 && loadrec<UInt16>(derefread(scrap)) != n) return weMalformedErr;
     start = _WEPinInRange(start, 0, r->textLength);
     end = _WEPinInRange(end, start, r->textLength);
+    std::vector<WEStyleSegment> segments;
+    segments.reserve(std::size_t(n));
     for (Size k = 0; k < n; ++k) {
         const ScrpSTElement el = loadrec<ScrpSTElement>(derefread(scrap) + 2 + 20 * k);
         const SInt32 s = SInt32(std::clamp<SInt64>(SInt64(start) + el.scrpStartChar, start, end));
@@ -102,9 +118,9 @@ OSErr _WEApplyTextEditStyleScrap(SInt32 start, SInt32 end, Handle scrap, WERefer
         style.tsFace = el.scrpFace;
         style.tsSize = el.scrpSize;
         style.tsColor = el.scrpColor;
-        if (OSErr err = _WESetStyleRange(s, e, weDoAll | weDoReplaceFace, &style, we)) return err;
+        segments.push_back({s, e, style});
     }
-    return noErr;
+    return applysegments(segments, start, end, weDoAll | weDoReplaceFace, we);
 }
 
 OSErr _WEApplySoup(SInt32 start, Handle soup, WEReference we) {

@@ -1,6 +1,8 @@
 // The engine's own routines, shared by its modules (and read by its tests).
 #pragma once
 
+#include <vector>
+
 #include "platform/appleevents.h"
 #include "platform/memory.h"
 #include "textengine/we.h"
@@ -214,6 +216,16 @@ Boolean _WEScrollIntoView(SInt32 offset, WEReference we);
 OSErr _WENewStyle(const WEStyle* style, SInt32* index, WEReference we);
 OSErr _WENewRuler(const WERuler* ruler, SInt32* index, WEReference we);
 OSErr _WESetStyleRange(SInt32 start, SInt32 end, UInt32 mode, const WEStyle* style, WEReference we);
+// One segment of a style flavor: the style given to [start, end).
+struct WEStyleSegment {
+    SInt32 start, end;
+    WEStyle style;
+};
+// Styles the segments of a record whose text is one run, in one pass over the
+// run table, with the result _WESetStyleRange gives segment by segment. False
+// (nothing done) when the record or the segments need that slower way: more
+// runs, objects, toggled faces, or segments out of order.
+bool wesetstylesegments(const std::vector<WEStyleSegment>& segments, UInt32 mode, WEReference we, OSErr* err);
 // Sets the style's font on the parts of [start, end) in the font's script.
 OSErr _WESmartSetFont(SInt32 start, SInt32 end, Boolean lookInside, const WEStyle* style, WEReference we);
 // Applies the style to the typing style (an empty text takes it at once).

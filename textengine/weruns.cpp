@@ -287,6 +287,89 @@ OSErr _WESetStyleRange(SInt32 start, SInt32 end, UInt32 mode, const WEStyle* sty
     return err;
 }
 
+bool wesetstylesegments(const std::vector<WEStyleSegment>& segments, UInt32 mode, WEReference we, OSErr* err) {
+    *err = noErr;
+    WERec* r = werec(we);
+    if (!r || r->nRuns != 1 || r->textLength <= 0 || (mode & weDoToggleFace)) return false;
+    const SInt32 base = westyleruns(r)[0].runIndex;
+    const WEStyle plain = westyles(r)[base].style;
+    if (plain.tsObject) return false;
+    SInt32 at = 0;
+    for (const WEStyleSegment& g : segments) {
+        if (g.style.tsObject) return false;
+        if (g.end <= g.start) continue;
+        if (g.start < at || g.end > r->textLength) return false;
+        at = g.end;
+    }
+    // Each segment is restyled from the one run's style, as the run it falls
+    // in always has that style when it is reached; a style made for a segment
+    // is held at once, so that a later segment finds it rather than taking
+    // its slot.
+    std::vector<WERunEntry> table;
+    std::vector<SInt32> held;
+    auto add = [&](SInt32 start, SInt32 index) {
+        if (table.empty() || table.back().runIndex != index) table.push_back({start, index});
+    };
+    auto giveback = [&] {
+        WERec* rr = werec(we);
+        for (SInt32 x : held) --westyles(rr)[x].refCount;
+    };
+    struct asked {
+        WEStyle style;
+        SInt32 index;
+    };
+    asked recent[2];
+    std::memset(static_cast<void*>(recent), 0, sizeof recent);
+    recent[0].index = recent[1].index = -1;
+    at = 0;
+    for (const WEStyleSegment& g : segments) {
+        if (g.end <= g.start) continue;
+        if (g.start > at) add(at, base);
+        WEStyle style = plain;
+        _WECopyStyle(&g.style, &style, 0, mode);
+        if ((werec(we)->flags & weFBidiScript) && wefontrtl(style.tsFont)) style.tsFlags |= 0x80;
+        // A style asked for again (alternating segments) gets the entry it
+        // got before: entries are only taken during the pass, never freed.
+        SInt32 index = base;
+        if (std::memcmp(&style, &recent[0].style, sizeof style) == 0 && recent[0].index >= 0) {
+            index = recent[0].index;
+        } else if (std::memcmp(&style, &recent[1].style, sizeof style) == 0 && recent[1].index >= 0) {
+            index = recent[1].index;
+        } else {
+            if ((*err = _WENewStyle(&style, &index, we))) {
+                giveback();
+                return true;
+            }
+            recent[1] = recent[0];
+            recent[0] = {style, index};
+        }
+        WEStyleEntry& entry = westyles(werec(we))[index];
+        if (index != base && entry.refCount <= 0) {
+            ++entry.refCount;
+            held.push_back(index);
+        }
+        add(g.start, index);
+        at = g.end;
+    }
+    r = werec(we);
+    if (at < r->textLength) add(at, base);
+    const WERunEntry sentinel = westyleruns(r)[1];
+    SetHandleSize(r->hStyleRuns, Size((table.size() + 1) * sizeof(WERunEntry)));
+    if ((*err = MemError())) {
+        giveback();
+        return true;
+    }
+    giveback();
+    r = werec(we);
+    WERunEntry* runs = westyleruns(r);
+    std::copy(table.begin(), table.end(), runs);
+    runs[table.size()] = sentinel;
+    r->nRuns = SInt32(table.size());
+    --westyles(r)[base].refCount;
+    for (const WERunEntry& run : table) ++westyles(r)[run.runIndex].refCount;
+    return true;
+}
+
 void _WEExtendToParaBoundaries(SInt32* start, SInt32* end, WEReference we) {
     WERec* r = werec(we);
     const UInt8* text = wetext(r);

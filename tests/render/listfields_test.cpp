@@ -205,3 +205,134 @@ TEST(ListFields, Goldens) {
 }
 
 } // namespace
+
+namespace {
+
+// The rows and the scroll of a field's temporary list, read whatever the
+// stored scroll says.
+std::vector<std::string> rowsoflist(ListHandle list) {
+    std::vector<std::string> out;
+    ListBounds b{};
+    GetListDataBounds(list, &b);
+    for (SInt32 r = 0; r < b.bottom; ++r) {
+        const auto bytes = LGetCellData(Cell{r, 0}, list);
+        out.emplace_back(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+    }
+    return out;
+}
+
+} // namespace
+
+TEST(ListFields, ATemporaryListOfTheStoredLines) {
+    const struct {
+        const char* name;
+        UInt16 style;
+        UInt16 tool;
+        std::string text;
+        UInt16 scroll;
+        bool made;
+        size_t rows;
+        SInt16 scrollafter;
+    } cases[] = {
+        {"three lines", 302, 100, "one\rtwo\rthree", 1, true, 3, 1},
+        {"scroll past the rows", 303, 100, lines(5), 9, true, 5, 5},
+        {"empty text", 303, 100, "", 7, true, 0, 0},
+        {"text tool", 302, 605, "one", 0, false, 0, 0},
+        {"not a list", 301, 100, "one", 0, false, 0, 0},
+    };
+    for (const auto& c : cases) {
+        CardWindow window(200, 150);
+        window.settool(c.tool);
+        spot s = part(c.style, rect(10, 10, 150, 100));
+        s.contents = packedtext(c.text);
+        setspotarea<UInt16>(s, 4, c.scroll);
+        setspotarea<UInt16>(s, 6, 0x40);  // one row at a time
+        const ListHandle list = fudgealistrec(&s);
+        EXPECT_EQ(list != 0, c.made) << c.name;
+        if (list) {
+            EXPECT_EQ(rowsoflist(list).size(), c.rows) << c.name;
+            EXPECT_EQ(storedscroll(s), c.scrollafter) << c.name;
+            EXPECT_EQ(UInt8(GetListSelectionFlags(list)), 0x40) << c.name;
+            EXPECT_EQ(s.textrec, 0u) << c.name;  // the field keeps no list
+            LDispose(list);
+        }
+        DisposeHandle(s.contents);
+    }
+    // A field with a live list has no temporary one.
+    CardWindow window(200, 150);
+    spot s = part(302, rect(10, 10, 150, 100));
+    s.contents = packedtext("one\rtwo");
+    forcelistload(&s, 0);
+    ASSERT_TRUE(IsValidList(listof(s)));
+    EXPECT_EQ(fudgealistrec(&s), 0u);
+    EXPECT_EQ(rowsoflist(listof(s)), (std::vector<std::string>{"one", "two"}));
+    setlistmode(&s, false);
+    DisposeHandle(s.contents);
+}
+
+TEST(ListFields, TextStateIsSavedAndRestored) {
+    CardWindow window(60, 40);
+    TextFont(4);
+    TextFace(bold | italic);
+    TextMode(srcOr);
+    TextSize(18);
+    const RGBColor red{0xFFFF, 0, 0};
+    RGBForeColor(&red);
+    TextState saved{};
+    GetTextState(&saved);
+    TextFont(3);
+    TextFace(normal);
+    TextMode(srcXor);
+    TextSize(9);
+    ForeColor(blackColor);
+    SetTextState(&saved);
+    const GrafPtr port = GetQDPort();
+    EXPECT_EQ(GetPortTextFont(port), 4);
+    EXPECT_EQ(SInt16(GetPortTextFace(port)), SInt16(bold | italic));
+    EXPECT_EQ(GetPortTextMode(port), srcOr);
+    EXPECT_EQ(GetPortTextSize(port), 18);
+    RGBColor fore{};
+    GetForeColor(&fore);
+    EXPECT_EQ(fore, red);
+}
+
+namespace {
+
+UInt32 seenpart = 0, seenlist = 0;
+void notetext(SInt16 count, const void* text, Point numer, Point denom) {
+    std::memcpy(&seenpart, deref(mainglobals.glblres) + 4, 4);
+    std::memcpy(&seenlist, deref(mainglobals.glblres) + 8, 4);
+    QDGetStandardTextProc()(count, text, numer, denom);
+}
+
+} // namespace
+
+// While a list draws, 'glbl' 128 names the part and the list in its second
+// and third words; afterwards both are 0 again and the first is untouched.
+TEST(ListFields, ADrawingListIsPublishedInTheGlobalsRecord) {
+    CardWindow window(200, 150);
+    mainglobals.glblres = NewHandleClear(12);
+    const UInt32 first = 0x4D474C42;
+    std::memcpy(deref(mainglobals.glblres), &first, 4);
+    QDProcs procs{};
+    SetStdCProcs(&procs);
+    procs.textProc = notetext;
+    SetPortGrafProcs(window.world(), &procs);
+    spot s = part(302, rect(10, 10, 150, 100));
+    s.id = 17;
+    s.contents = packedtext("one\rtwo");
+    seenpart = seenlist = 0;
+    drawthelist(&s, Handle(), 0);
+    SetPortGrafProcs(window.world(), nullptr);
+    EXPECT_EQ(seenpart, 17u);
+    EXPECT_EQ(seenlist, UInt32(listof(s)));
+    UInt32 words[3]{};
+    std::memcpy(words, deref(mainglobals.glblres), 12);
+    EXPECT_EQ(words[0], first);
+    EXPECT_EQ(words[1], 0u);
+    EXPECT_EQ(words[2], 0u);
+    setlistmode(&s, false);
+    DisposeHandle(s.contents);
+    DisposeHandle(mainglobals.glblres);
+    mainglobals.glblres = Handle();
+}

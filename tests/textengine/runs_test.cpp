@@ -302,3 +302,136 @@ TEST_F(Runs, MergingKeepsAnObjectStillHeld) {
 }
 
 } // namespace
+
+namespace {
+
+// Two records given the same text and history: one styles a flavor's
+// segments in one pass, the other segment by segment; their run and style
+// tables must agree entry for entry.
+class Segments : public ::testing::Test {
+protected:
+    void SetUp() override {
+        fonts::settestmode(true);
+        GetPort(&saved);
+        const Rect bounds{0, 0, 240, 320};
+        ASSERT_EQ(NewGWorld(&world, 32, &bounds, CTabHandle(), GDHandle(), 0), noErr);
+        SetPort(world);
+        TextFont(wetest::courier);
+        TextSize(10);
+    }
+    void TearDown() override {
+        for (WEReference w : {one, each})
+            if (w) WEDispose(w);
+        SetPort(saved);
+        DisposeGWorld(world);
+    }
+    static WEReference made(const std::string& text, bool freeslot) {
+        LongRect dest{0, 0, 0, 200}, view{0, 0, 240, 320};
+        WEReference we{};
+        EXPECT_EQ(WENew(&dest, &view, 0, &we), noErr);
+        Handle h = NewHandle(Size(text.size()));
+        std::memcpy(deref(h), text.data(), text.size());
+        EXPECT_EQ(WEUseText(h, we), noErr);
+        if (freeslot) {
+            // A style made and dropped again leaves a free slot behind.
+            WEStyle s = westyles(werec(we))[westyleruns(werec(we))[0].runIndex].style;
+            s.tsSize = 31;
+            EXPECT_EQ(_WESetStyleRange(1, 2, weDoSize, &s, we), noErr);
+            s.tsSize = 10;
+            EXPECT_EQ(_WESetStyleRange(1, 2, weDoSize, &s, we), noErr);
+        }
+        return we;
+    }
+    static std::string tables(WEReference we) {
+        std::string out;
+        WERec* r = werec(we);
+        for (SInt32 i = 0; i <= r->nRuns; ++i)
+            out += std::to_string(westyleruns(r)[i].runStart) + ":" + std::to_string(westyleruns(r)[i].runIndex) + " ";
+        out += "|";
+        for (SInt32 i = 0; i < r->nStyles; ++i) {
+            const WEStyleEntry& e = westyles(r)[i];
+            out += " " + std::to_string(e.refCount) + "/" + std::to_string(e.style.tsFace) + "/" +
+                   std::to_string(e.style.tsSize) + "/" + std::to_string(e.style.tsColor.red);
+        }
+        return out;
+    }
+    GWorldPtr world{};
+    GrafPtr saved{};
+    WEReference one{}, each{};
+};
+
+WEStyle styled(Style face, SInt16 size, UInt16 red) {
+    WEStyle s{};
+    s.tsFont = wetest::courier;
+    s.tsFace = face;
+    s.tsSize = size;
+    s.tsColor = RGBColor{red, 0, 0};
+    return s;
+}
+
+} // namespace
+
+TEST_F(Segments, OnePassAgreesWithSegmentBySegment) {
+    const std::string text = "one\rtwo\rthree\rfour\rfive\r";
+    const SInt32 n = SInt32(text.size());
+    const WEStyle plain = styled(0, 10, 0), b = styled(bold, 10, 0), i = styled(italic, 10, 0),
+                  red = styled(0, 10, 0xFFFF), big = styled(bold, 24, 0);
+    const struct {
+        const char* name;
+        std::vector<WEStyleSegment> segments;
+        UInt32 mode;
+    } cases[] = {
+        {"alternating lines", {{0, 3, b}, {3, 4, plain}, {4, 7, i}, {7, 8, plain}, {8, n, b}}, weDoAllStyle},
+        {"gaps keep the run's style", {{2, 5, b}, {9, 12, red}}, weDoAllStyle},
+        {"neighbours of one style merge", {{0, 4, b}, {4, 8, b}, {8, n, big}}, weDoAll | weDoReplaceFace},
+        {"the run's own style changes nothing", {{0, n, plain}}, weDoAllStyle},
+        {"empty segments are passed over", {{0, 0, b}, {3, 3, i}, {5, n, red}}, weDoAllStyle},
+        {"face added, not replaced", {{0, 8, b}, {8, n, i}}, weDoFace},
+    };
+    for (bool freeslot : {false, true}) {
+        for (const auto& c : cases) {
+            one = made(text, freeslot);
+            each = made(text, freeslot);
+            OSErr err = noErr;
+            EXPECT_TRUE(wesetstylesegments(c.segments, c.mode, one, &err)) << c.name;
+            EXPECT_EQ(err, noErr);
+            for (const WEStyleSegment& g : c.segments) ASSERT_EQ(_WESetStyleRange(g.start, g.end, c.mode, &g.style, each), noErr);
+            EXPECT_EQ(tables(one), tables(each)) << c.name << (freeslot ? " (free slot)" : "");
+            std::string why;
+            EXPECT_TRUE(wecheckinvariants(one, &why)) << c.name << ": " << why;
+            WEDispose(one);
+            WEDispose(each);
+            one = each = WEReference();
+        }
+    }
+}
+
+// Records of more than one run, toggled faces and segments out of order take
+// the segment-by-segment way; nothing is changed by the refusal.
+TEST_F(Segments, RefusedWhereOnePassWouldDiffer) {
+    const std::string text = "abcdefghij";
+    const WEStyle b = styled(bold, 10, 0);
+    const struct {
+        const char* name;
+        bool tworuns;
+        std::vector<WEStyleSegment> segments;
+        UInt32 mode;
+    } cases[] = {
+        {"two runs", true, {{0, 10, b}}, weDoAllStyle},
+        {"toggled face", false, {{0, 10, b}}, weDoFace | weDoToggleFace},
+        {"out of order", false, {{5, 8, b}, {0, 3, b}}, weDoAllStyle},
+        {"overlapping", false, {{0, 6, b}, {4, 8, b}}, weDoAllStyle},
+    };
+    for (const auto& c : cases) {
+        one = made(text, false);
+        if (c.tworuns) {
+            ASSERT_EQ(_WESetStyleRange(2, 4, weDoFace, &b, one), noErr);
+        }
+        const std::string before = tables(one);
+        OSErr err = noErr;
+        EXPECT_FALSE(wesetstylesegments(c.segments, c.mode, one, &err)) << c.name;
+        EXPECT_EQ(tables(one), before) << c.name;
+        WEDispose(one);
+        one = WEReference();
+    }
+}
