@@ -101,3 +101,7 @@ void closebatchprintsession();
 SInt16 setprinting(SInt16 word, fred* value);
 // Releases the shared page format, print settings and session.
 void resetprinting();
+// The current card of the current window printed with the print dialogs,
+// as the print-documents event asks: 37 when memory is short; painting, text
+// graphics and the open field are put away first. 0 or an error number.
+SInt16 printcurrentwindow();

@@ -4,6 +4,7 @@
 // batch print job the pages join the open document.
 #include "card/cardwindow.h"
 #include "card/fieldactivation.h"
+#include "storage/nomemory.h"
 #include "card/navigation.h"
 #include "commands/mediacommands.h"
 #include "commands/merge.h"
@@ -436,6 +437,13 @@ bool isobjectword(int t) {
 }
 
 } // namespace
+
+SInt16 printcurrentwindow() {
+    if (nomemory(500000)) return errnomemory;
+    if (SInt16 err = putdownmodes()) return err;
+    if (SInt16 err = putdownfield()) return err;
+    return printfile(-2, nullptr);
+}
 
 // --- the print command ---------------------------------------------------------------
 

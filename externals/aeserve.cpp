@@ -2,6 +2,7 @@
 // behind the built-in command appleEvent, and the events of the bus.
 #include "externals/aeserve.h"
 
+#include "commands/mediacommands.h"
 #include "commands/syscom.h"
 #include "externals/eventscripts.h"
 #include "externals/externalservices.h"
@@ -122,6 +123,30 @@ SInt16 opendocuments(const AppleEvent* event) {
     return 0;
 }
 
+// 'pdoc': with no window open the documents are opened, printed and closed
+// one by one (closing the last one ends the player); with windows open the
+// current window is printed.
+SInt16 printdocuments(const AppleEvent* event) {
+    if (velprocess::front()) mainglobals.suspended = 0;
+    const bool fromfinder = mainglobals.windcount <= 0;
+    if (fromfinder) {
+        if (SInt16 err = opendocs(event)) return err;
+    }
+    if (AEInteractWithUser(108000, nullptr, nullptr) == noErr) {
+        mainglobals.suspended = 0;
+        showHidePalettes(1);
+    }
+    SInt16 result = printcurrentwindow();
+    while (fromfinder && mainglobals.windcount > 0) {
+        SInt16 err = closewindow();
+        if (err == -991) err = 0;
+        if (err) return err;
+        fronttocurrent();
+        if (mainglobals.windcount > 0) result = printcurrentwindow();
+    }
+    return result;
+}
+
 } // namespace
 
 SInt16 aevtquit(SInt16 mode) {
@@ -179,6 +204,8 @@ SInt16 comappleevent(hier*, atom*, const UInt8*, Handle) {
             if (!result) fronttocurrent();
         } else if (id == FOUR_CHAR_CODE("odoc")) {
             result = opendocuments(gotit);
+        } else if (id == FOUR_CHAR_CODE("pdoc")) {
+            result = printdocuments(gotit);
         } else if (id == FOUR_CHAR_CODE("rapp")) {
             reopen();
             result = 0;

@@ -3,11 +3,13 @@
 // class; scripts see "appleEvent" with its class, id and sender, and errors
 // come back in the reply. Documents arrive from the bus (also from dbus-send
 // in a shell) and from the desktop; the installed coercions.
+#include "commands/mediacommands.h"
 #include "externals/aeserve.h"
 #include "externals/appleevents.h"
 #include "externals/externalservices.h"
 #include "platform/files.h"
 #include "platform/input.h"
+#include "platform/printing.h"
 #include "platform/aebus.h"
 #include "tests/card/cardworld.h"
 #include "tests/support/privatebus.h"
@@ -223,6 +225,26 @@ TEST_F(DocumentsReceived, FromDbusSendInAShell) {
     shell.join();
     EXPECT_EQ(status, 0);
     EXPECT_EQ(fronttitle(), "Far");
+}
+
+// A print-documents event with a window open prints the current window: with
+// no print server the reply carries the error.
+TEST_F(DocumentsReceived, PrintingWithNoPrinter) {
+    velprinting::setserver((dir / "no-cupsd.sock").string());
+    AppleEvent e{};
+    AECreateAppleEvent(code("aevt"), code("pdoc"), nullptr, 0, 0, &e);
+    const std::vector<UInt8> flat = AEFlatten(e);
+    AEDisposeDesc(&e);
+    const std::vector<UInt8> reply = serveevent(flat, ":1.9", long(getpid()));
+    AppleEvent r{};
+    ASSERT_EQ(AEUnflatten(reply.data(), reply.size(), &r), noErr);
+    SInt16 errn = 0;
+    EXPECT_EQ(AEGetParamPtr(&r, keyErrorNumber, typeSInt16, nullptr, &errn, 2, nullptr), noErr);
+    EXPECT_EQ(errn, errnoprinter);
+    AEDisposeDesc(&r);
+    EXPECT_EQ(fronttitle(), "Tour");  // nothing opened, nothing closed
+    resetprinting();
+    velprinting::setserver("");
 }
 
 // The two coercions the player installs: file references to their paths,
