@@ -2,6 +2,7 @@
 // text, paint, card, window or menu form; without one, the first place that
 // has something to act on.
 #include "card/cardwindow.h"
+#include "card/paintselect.h"
 #include "clipboard/cardclip.h"
 #include "clipboard/objectclip.h"
 #include "clipboard/textclip.h"
@@ -33,6 +34,27 @@ bool hooktaken(SInt16 code) { return sendxrtnevent(mainglobals.curwind.window, c
 
 bool paintselection() {
     return mainglobals.paintidx >= 0 && (mainglobals.rectsel || mainglobals.lassosel);
+}
+
+// The paint forms act on the bitmap open for painting and its selection;
+// without one they do nothing.
+SInt16 paintcut() {
+    if (!paintselection()) return 0;
+    copybits();
+    clearbits();
+    return 0;
+}
+SInt16 paintcopy() {
+    if (paintselection()) copybits();
+    return 0;
+}
+SInt16 paintpaste() {
+    if (mainglobals.paintidx >= 0) pastebits();
+    return 0;
+}
+SInt16 paintclear() {
+    if (paintselection()) clearbits();
+    return 0;
 }
 
 struct refguard {
@@ -88,7 +110,7 @@ SInt16 comcut(hier* path, atom* atoms, const UInt8* text, Handle vars) {
     case tkendoftext:
         if (hooktaken(hookcut)) return 0;
         if (textcut()) return 0;
-        if (paintselection()) return 0;
+        if (paintselection()) return paintcut();
         if (mainglobals.curwind.tool >= objecttools) return objectcut(&mainglobals.curwind, &done);
         VLBeep();
         return 0;
@@ -103,7 +125,9 @@ SInt16 comcut(hier* path, atom* atoms, const UInt8* text, Handle vars) {
         if (SInt16 err = keywordonly(a)) return err;
         (void)textcut();
         return 0;
-    case tkpaint: return keywordonly(a);
+    case tkpaint:
+        if (SInt16 err = keywordonly(a)) return err;
+        return paintcut();
     case tkcard:
         if (!atend(a[1].token)) break;  // a reference to a part of the card
         if (SInt16 err = cardcopy(&mainglobals.curwind)) return err;
@@ -129,7 +153,7 @@ SInt16 comcopy(hier* path, atom* atoms, const UInt8* text, Handle vars) {
     case tkendoftext:
         if (hooktaken(hookcopy)) return 0;
         if (textcopy()) return 0;
-        if (paintselection()) return 0;
+        if (paintselection()) return paintcopy();
         if (mainglobals.curwind.tool >= objecttools) return objectcopy(&mainglobals.curwind, &done);
         VLBeep();
         return 0;
@@ -140,7 +164,9 @@ SInt16 comcopy(hier* path, atom* atoms, const UInt8* text, Handle vars) {
         if (SInt16 err = keywordonly(a)) return err;
         (void)textcopy();
         return 0;
-    case tkpaint: return keywordonly(a);
+    case tkpaint:
+        if (SInt16 err = keywordonly(a)) return err;
+        return paintcopy();
     default: break;
     }
     objread ref{};
@@ -168,7 +194,7 @@ SInt16 compaste(hier*, atom* atoms, const UInt8*, Handle) {
         if (done) return 0;
         const SInt16 result = pasteintofield(&done);
         if (done) return result;
-        if (mainglobals.paintidx >= 0) return 0;
+        if (mainglobals.paintidx >= 0) return paintpaste();
         if (mainglobals.curwind.tool < objecttools) {
             VLBeep();
             return 0;
@@ -187,7 +213,9 @@ SInt16 compaste(hier*, atom* atoms, const UInt8*, Handle) {
         }
         if (SInt16 err = keywordonly(a)) return err;
         return textpaste(&done, 1);
-    case tkpaint: return keywordonly(a);
+    case tkpaint:
+        if (SInt16 err = keywordonly(a)) return err;
+        return paintpaste();
     case tkcard:
         if (SInt16 err = keywordonly(a)) return err;
         return cardpaste();
@@ -203,7 +231,7 @@ SInt16 comclear(hier* path, atom* atoms, const UInt8* text, Handle vars) {
     case tkendoftext:
         if (hooktaken(hookclear)) return 0;
         if (textclear()) return 0;
-        if (paintselection()) return 0;
+        if (paintselection()) return paintclear();
         if (mainglobals.curwind.tool < objecttools) {
             VLBeep();
             return 0;
@@ -237,7 +265,9 @@ SInt16 comclear(hier* path, atom* atoms, const UInt8* text, Handle vars) {
         if (SInt16 err = keywordonly(a)) return err;
         (void)textclear();
         return 0;
-    case tkpaint: return keywordonly(a);
+    case tkpaint:
+        if (SInt16 err = keywordonly(a)) return err;
+        return paintclear();
     case tkcard:
         if (!atend(a[1].token)) break;
         return cardclear();

@@ -461,14 +461,13 @@ TEST_F(Paint, CutAndPasteCentredAndTheLassoCommentRoundTrip) {
                                                   "........"});
     ASSERT_EQ(putupbits(parts(), n, 0), 0);
     EXPECT_EQ(use(312, pt(0, 0), pt(2, 2)), 0);
-    copybits();
-    clearbits();
+    ASSERT_EQ(run("cut"), 0);  // the edit commands act on the paint selection
     EXPECT_EQ(picture(n)[0], "........");
     ScrapRef scrap;
     GetCurrentScrap(&scrap);
     Size size = 0;
     EXPECT_EQ(GetScrapFlavorSize(scrap, FOUR_CHAR_CODE("PICT"), &size), noErr);
-    pastebits();
+    ASSERT_EQ(run("paste paint"), 0);
     EXPECT_TRUE(mainglobals.rectsel);
     EXPECT_FALSE(mainglobals.selinplace);
     EXPECT_TRUE(same(mainglobals.selrect, Rect{2, 3, 4, 5}));
