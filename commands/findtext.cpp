@@ -1,7 +1,9 @@
 #include "commands/findtext.h"
 
+#include "platform/quickdraw.h"
 #include "script/textsearch.h"
 #include "script/tokens.h"
+#include "shell/mainglobals.h"
 
 #include <algorithm>
 
@@ -27,4 +29,12 @@ bool fieldmatches(const UInt8* text, SInt32 length, const UInt8* search, SInt32 
         i = j;
     }
     return any;
+}
+
+void PfindRTmyhook(const Rect* rect) {
+    if (!rect) return;
+    Rect& found = mainglobals.foundrect;
+    // The empty rectangle find starts from (32767, 32767, -32768, -32768) takes the first rectangle whole.
+    found = Rect{std::min(found.top, rect->top), std::min(found.left, rect->left), std::max(found.bottom, rect->bottom),
+                 std::max(found.right, rect->right)};
 }

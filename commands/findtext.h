@@ -12,6 +12,6 @@
 bool fieldmatches(const UInt8* text, SInt32 length, const UInt8* search, SInt32 searchlength, SInt16 mode,
                   SInt32* begin, SInt32* end);
 
-// Procedures handed to the platform through the callback table.
-// Not built yet (stand-in): the find command's text hook.
-void PfindRTmyhook();
+// The highlight hook of the callback table (slot 34): the rectangle of a
+// found match being highlighted is added to mainglobals.foundrect.
+void PfindRTmyhook(const Rect* rect);

@@ -7,7 +7,7 @@
 #include "commands/windowlists.h"
 #include "externals/externalservices.h"
 #include "files/locate.h"
-#include "properties/spotstrings.h"
+#include "properties/valuewords.h"
 #include "foundation/convert.h"
 #include "foundation/errors.h"
 #include "foundation/misc.h"
@@ -310,7 +310,13 @@ SInt16 getselected(hier* path, atom* atoms, const UInt8* text, Handle vars, SInt
             if (mode == tkkind || mode == tkstyle) {
                 if (!first) out.push_back('\r');
                 first = false;
-                out += mode == tkkind ? std::string(kind) : spotstylestring(s.style);
+                if (mode == tkkind) {
+                    out += kind;
+                } else {
+                    Str255 word{};
+                    if (spotstylestring(SInt16(s.style), word) == 0)
+                        out.append(reinterpret_cast<const char*>(word + 1), word[0]);
+                }
                 continue;
             }
             const bool islong = mode == tklong;

@@ -1,6 +1,7 @@
 // The find command's matching rules on single field texts.
 #include "commands/findtext.h"
 #include "script/tokens.h"
+#include "shell/mainglobals.h"
 
 #include <gtest/gtest.h>
 
@@ -65,6 +66,20 @@ TEST(FindText, LongWordsAreCut) {
     EXPECT_TRUE(fieldmatches(reinterpret_cast<const UInt8*>(text.data()), SInt32(text.size()),
                              reinterpret_cast<const UInt8*>(search.data()), SInt32(search.size()), tkchars, &b, &e));
     EXPECT_EQ(e - b, 255);
+}
+
+// The highlight hook gathers the rectangles of the match into foundRect,
+// starting from the empty rectangle find leaves there.
+TEST(FindText, TheHighlightHookGathersTheMatchRectangles) {
+    mainglobals.foundrect = Rect{32767, 32767, -32768, -32768};
+    const Rect first{10, 20, 24, 60}, second{24, 4, 38, 30};
+    PfindRTmyhook(&first);
+    EXPECT_TRUE(std::memcmp(&mainglobals.foundrect, &first, sizeof first) == 0);
+    PfindRTmyhook(&second);
+    const Rect both{10, 4, 38, 60};
+    EXPECT_TRUE(std::memcmp(&mainglobals.foundrect, &both, sizeof both) == 0);
+    PfindRTmyhook(nullptr);
+    EXPECT_TRUE(std::memcmp(&mainglobals.foundrect, &both, sizeof both) == 0);
 }
 
 } // namespace
