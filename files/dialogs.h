@@ -233,11 +233,13 @@ OSStatus PiconRThandlemousewheelproc(EventHandlerCallRef call, EventRef event, v
 Boolean PdialogRTfiltericon(DialogRef dialog, EventRecord* event, SInt16* item);
 // Redraws the card windows behind a dialog that moved or collapsed.
 void redrawbehind();
-// Not built yet (stand-ins): the copyright and dialog-frame user items.
-void PfileRTcopyrightproc();
-void PdialogRTdrawBox();
-void PdialogRTdrawDblLine();
-void PdialogRTdrawGrayLine();
-void PdialogRTdrawModalBox();
-void PdialogRTdrawGrayBox();
-void PdialogRTdrawGrayLineBox();
+// The adornment user items of resource dialogs (a frame, a double line, a
+// grey line, a 2-pixel frame, a grey box, a grey frame) and the copyright
+// item, which draws nothing: the About box draws its copyright itself.
+void PfileRTcopyrightproc(DialogRef dialog, SInt16 item);
+void PdialogRTdrawBox(DialogRef dialog, SInt16 item);
+void PdialogRTdrawDblLine(DialogRef dialog, SInt16 item);
+void PdialogRTdrawGrayLine(DialogRef dialog, SInt16 item);
+void PdialogRTdrawModalBox(DialogRef dialog, SInt16 item);
+void PdialogRTdrawGrayBox(DialogRef dialog, SInt16 item);
+void PdialogRTdrawGrayLineBox(DialogRef dialog, SInt16 item);

@@ -177,12 +177,14 @@ struct DrawGuard {
     PenStateGuard pen;
 };
 
-void drawBox(DialogRef d, SInt16 item) {
+} // namespace
+
+void PdialogRTdrawBox(DialogRef d, SInt16 item) {
     DrawGuard g(d);
     const Rect r = itembox(d, item);
     FrameRect(&r);
 }
-void drawDblLine(DialogRef d, SInt16 item) {
+void PdialogRTdrawDblLine(DialogRef d, SInt16 item) {
     DrawGuard g(d);
     const Rect r = itembox(d, item);
     MoveTo(r.left, r.top);
@@ -190,7 +192,7 @@ void drawDblLine(DialogRef d, SInt16 item) {
     MoveTo(r.left, SInt16(r.top + 2));
     LineTo(SInt16(r.right - 1), SInt16(r.top + 2));
 }
-void drawGrayLine(DialogRef d, SInt16 item) {
+void PdialogRTdrawGrayLine(DialogRef d, SInt16 item) {
     DrawGuard g(d);
     const Rect r = itembox(d, item);
     Pattern grey;
@@ -199,13 +201,13 @@ void drawGrayLine(DialogRef d, SInt16 item) {
     MoveTo(r.left, r.top);
     LineTo(SInt16(r.right - 1), r.top);
 }
-void drawModalBox(DialogRef d, SInt16 item) {
+void PdialogRTdrawModalBox(DialogRef d, SInt16 item) {
     DrawGuard g(d);
     const Rect r = itembox(d, item);
     PenSize(2, 2);
     FrameRect(&r);
 }
-void drawGrayBox(DialogRef d, SInt16 item) {
+void PdialogRTdrawGrayBox(DialogRef d, SInt16 item) {
     DrawGuard g(d);
     const Rect r = itembox(d, item);
     Pattern light;
@@ -213,7 +215,7 @@ void drawGrayBox(DialogRef d, SInt16 item) {
     FillRect(&r, &light);
     FrameRect(&r);
 }
-void drawGrayLineBox(DialogRef d, SInt16 item) {
+void PdialogRTdrawGrayLineBox(DialogRef d, SInt16 item) {
     DrawGuard g(d);
     const Rect r = itembox(d, item);
     Pattern grey;
@@ -222,10 +224,14 @@ void drawGrayLineBox(DialogRef d, SInt16 item) {
     FrameRect(&r);
 }
 
-constexpr UserItemProcPtr actionprocs[6] = {drawBox, drawDblLine, drawGrayLine, drawModalBox, drawGrayBox,
-                                            drawGrayLineBox};
+namespace {
+
+constexpr UserItemProcPtr actionprocs[6] = {PdialogRTdrawBox,      PdialogRTdrawDblLine, PdialogRTdrawGrayLine,
+                                            PdialogRTdrawModalBox, PdialogRTdrawGrayBox, PdialogRTdrawGrayLineBox};
 
 } // namespace
+
+void PfileRTcopyrightproc(DialogRef, SInt16) {}
 
 void PdialogRTdialoguseraction(DialogRef dialog, SInt16 item) {
     Handle h = recordofwindow(GetDialogWindow(dialog));
