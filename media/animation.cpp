@@ -30,11 +30,13 @@
 #include "platform/screen.h"
 #include "properties/locations.h"
 #include "properties/valuewords.h"
+#include "render/outline.h"
 #include "richtext/conversions.h"
 #include "script/atom.h"
 #include "script/eval.h"
 #include "script/tokens.h"
 #include "shell/mainglobals.h"
+#include "storage/objread.h"
 #include "storage/byteorder.h"
 #include "storage/resbyteorder.h"
 
@@ -651,6 +653,7 @@ SInt16 playfilm(hier* path, atom* atoms, const UInt8* text, Handle vars) {
     std::vector<SInt32> list;
     SInt16 ink = srcCopy;
     soundentry up{}, down{};
+    RgnHandle track{}, mask{};
     auto release = [&](soundentry& s) {
         if (!s.name) return;
         killsound(&s);
@@ -659,6 +662,24 @@ SInt16 playfilm(hier* path, atom* atoms, const UInt8* text, Handle vars) {
     auto cleanup = [&] {
         release(up);
         release(down);
+        for (RgnHandle* r : {&track, &mask})
+            if (*r) DisposeRgn(*r);
+        track = mask = RgnHandle{};
+    };
+    // The outline region of the part the reference at a designates.
+    auto partregion = [&](RgnHandle* out) -> SInt16 {
+        objread ref{};
+        if (SInt16 err = scanobj(path, a, text, vars, &used, &ref)) return err;
+        RgnHandle rgn{};
+        const SInt16 err = ref.kind == objpart ? spotorgn(&ref, &rgn) : SInt16(errnopart);
+        writeobj(&ref);
+        if (err) return err;
+        a += used;
+        // A style without an outline covers nothing.
+        if (!rgn && !(rgn = NewRgn())) return errnomemory;
+        if (*out) DisposeRgn(*out);
+        *out = rgn;
+        return 0;
     };
     auto fail = [&](SInt16 err) {
         cleanup();
@@ -753,6 +774,15 @@ SInt16 playfilm(hier* path, atom* atoms, const UInt8* text, Handle vars) {
             inked = true;
             break;
         }
+        case tkmousetrack:
+            ++a;
+            if (SInt16 err = partregion(&track)) return fail(err);
+            forever = true;
+            break;
+        case tkusing:
+            ++a;
+            if (SInt16 err = partregion(&mask)) return fail(err);
+            break;
         case tkdissolve: dissolve = true; ++a; break;
         case tkkeep:
             if (a[1].token != tkpict) return fail(errsyntax);
@@ -799,7 +829,8 @@ SInt16 playfilm(hier* path, atom* atoms, const UInt8* text, Handle vars) {
         shown = std::clamp<SInt32>(shown, 0, film.last);
         bool lastshown = false;
         SInt32 next = position + step;
-        if (next > lastframe || next < first) {
+        const bool pastend = next > lastframe || next < first;
+        if (pastend) {
             if (!forever) {
                 if (repeat < 2) lastshown = true;
                 --repeat;
@@ -818,14 +849,42 @@ SInt16 playfilm(hier* path, atom* atoms, const UInt8* text, Handle vars) {
         const SInt16 col = SInt16(shown % film.columns), row = SInt16(shown / film.columns);
         const Rect cell{SInt16(row * film.cellheight), SInt16(col * film.cellwidth),
                         SInt16((row + 1) * film.cellheight), SInt16((col + 1) * film.cellwidth)};
-        if (IsValidWindowPtr(window)) drawgworld(film.world, cell, play, ink);
+        if (IsValidWindowPtr(window)) drawgworld(film.world, cell, play, ink, mask);
         windowflush();
         if (SInt16 abort = waitticks(delay)) {
             status = abort;
             break;
         }
+        // Whether the mouse is in the tracking region, in the window's coordinates.
+        auto inside = [&] {
+            Point where{};
+            if (IsValidWindowPtr(window)) {
+                PortGuard guard(GetWindowPort(window));
+                GetMouse(&where);
+            }
+            return PtInRgn(where, track) != 0;
+        };
+        // Waits while the button is down and the mouse is (or is not) inside.
+        auto hold = [&](bool within) -> SInt16 {
+            while (Button() && inside() == within)
+                if (SInt16 abort = waitticks(1)) return abort;
+            return 0;
+        };
         if (shown == pauseframe) {
-            if (pauseforever) break;
+            if (track) {
+                if (SInt16 abort = hold(true)) {
+                    status = abort;
+                    break;
+                }
+                if (!Button()) {
+                    // Letting go stops the repeating: this pass is the last.
+                    forever = false;
+                    repeat = 1;
+                    if (pauseforever) break;
+                }
+            } else if (pauseforever) {
+                break;
+            }
             if (SInt16 abort = waitticks(pauseticks)) {
                 status = abort;
                 break;
@@ -839,6 +898,13 @@ SInt16 playfilm(hier* path, atom* atoms, const UInt8* text, Handle vars) {
             status = abort;
             break;
         }
+        if (pastend && track) {
+            if (SInt16 abort = hold(false)) {
+                status = abort;
+                break;
+            }
+            if (!Button()) break;
+        }
         if (untilclick && isclick()) break;
         if (lastshown) break;
         position = next;
@@ -848,13 +914,13 @@ SInt16 playfilm(hier* path, atom* atoms, const UInt8* text, Handle vars) {
     return status;
 }
 
-void drawgworld(GWorldPtr world, const Rect& cell, const Rect& destination, SInt16 mode) {
+void drawgworld(GWorldPtr world, const Rect& cell, const Rect& destination, SInt16 mode, RgnHandle mask) {
     const WindowRef window = mainglobals.curwind.window;
     PortGuard guard(GetWindowPort(window));
     ForeColor(blackColor);
     BackColor(whiteColor);
     CopyBits(GetPortBitMapForCopyBits(world), GetPortBitMapForCopyBits(GetWindowPort(window)), &cell, &destination,
-             SInt16(mode < 0 || mode >= 256 ? SInt16(srcCopy) : mode), RgnHandle{});
+             SInt16(mode < 0 || mode >= 256 ? SInt16(srcCopy) : mode), mask);
 }
 
 // --- sounds opened for films -------------------------------------------------------------

@@ -37,6 +37,11 @@ protected:
                           "end mouseDownMovie\r"
                           "on scrollMovie m, p\r  global got\r  put \"scroll \" & m & \"/\" & p into got\rend scrollMovie\r"
                           "on keepit\r  global frame\r  put it into frame\rend keepit\r");
+        // A button whose outline the films mask and track with.
+        pb::part button;
+        button.id = 1;
+        button.name = "Mask";
+        tour.windows[0].cards[0].parts.push_back(button);
         ASSERT_EQ(opentour(), 0);
     }
     void TearDown() override {
@@ -185,6 +190,38 @@ TEST_F(Animation, FilmsShowTheirCells) {
     ASSERT_EQ(run("close film \"STRIP\""), 0);  // names compare without case
     EXPECT_EQ(run("play film \"strip\""), 0);
     EXPECT_EQ(result(), resulttext(3));
+}
+
+// "using" draws only inside a part's outline; "mouseTrack" repeats until the
+// button is up (it is, here): past the end, or at the pause frame, it stops.
+TEST_F(Animation, FilmsMaskAndTrackWithAPart) {
+    makestrip();
+    ASSERT_EQ(run("open film \"strip\" using 10,10"), 0);
+    ASSERT_EQ(run("set the rect of button \"Mask\" to 90,90,100,110"), 0);
+    const struct {
+        const char* options;
+        std::uint32_t left, right;  // at 97,100 (inside the button) and 102,100 (outside)
+    } cases[] = {
+        {"frame 3 using button \"Mask\"", kCells[2], kCells[0]},
+        {"frame 1 to 4 mouseTrack button \"Mask\"", kCells[3], kCells[3]},
+        {"frame 1 to 4 mouseTrack button \"Mask\" pause 2 forever", kCells[1], kCells[1]},
+        {"frame 1 to 4 mouseTrack button \"Mask\" pause 3 using button \"Mask\"", kCells[3], kCells[0]},
+    };
+    for (const auto& c : cases) {
+        ASSERT_EQ(run("play film \"strip\" at 100,100 keep picture"), 0);  // red all over
+        ASSERT_EQ(run(std::string("play film \"strip\" at 100,100 keep picture ") + c.options), 0) << c.options;
+        EXPECT_EQ(pixelat(97, 100), c.left) << c.options;
+        EXPECT_EQ(pixelat(102, 100), c.right) << c.options;
+    }
+    const struct {
+        const char* options;
+        OSErr error;
+    } errors[] = {
+        {"using card 1", errnopart},
+        {"mouseTrack button \"Nothing\"", errnopart},
+    };
+    for (const auto& e : errors)
+        EXPECT_EQ(run(std::string("play film \"strip\" ") + e.options), e.error) << e.options;
 }
 
 TEST_F(Animation, OpenFilmPutsTheFrameIntoIt) {
