@@ -10,6 +10,7 @@
 #include "externals/xmodules.h"
 #include "files/filelayer.h"
 #include "files/paths.h"
+#include "foundation/callbacks.h"
 #include "foundation/errors.h"
 #include "foundation/eventqueue.h"
 #include "foundation/flush.h"
@@ -30,12 +31,14 @@
 #include "platform/screen.h"
 #include "properties/locations.h"
 #include "properties/valuewords.h"
+#include "render/compose.h"
 #include "render/outline.h"
 #include "richtext/conversions.h"
 #include "script/atom.h"
 #include "script/eval.h"
 #include "script/tokens.h"
 #include "shell/mainglobals.h"
+#include "shell/offscreen.h"
 #include "storage/objread.h"
 #include "storage/byteorder.h"
 #include "storage/resbyteorder.h"
@@ -766,7 +769,8 @@ SInt16 playfilm(hier* path, atom* atoms, const UInt8* text, Handle vars) {
             if (atend(a->token) || atomtonewfred(a, text, &value)) return fail(errsyntax);
             ++a;
             SInt16 code = 0;
-            const SInt16 err = fredtomode(&value, 0, 0, &code);
+            // A film is a bitmap: "mask" (-1) is one of its inks.
+            const SInt16 err = fredtomode(&value, 0, 105, &code);
             disposfred(&value);
             if (err) return fail(err);
             if (a->token == tkink) ++a;
@@ -810,8 +814,6 @@ SInt16 playfilm(hier* path, atom* atoms, const UInt8* text, Handle vars) {
         default: return fail(errsyntax);
         }
     }
-    (void)inked;
-    (void)dissolve;
     if (first == lastframe) {
         forever = false;
         palindrome = false;
@@ -822,6 +824,51 @@ SInt16 playfilm(hier* path, atom* atoms, const UInt8* text, Handle vars) {
     const WindowRef window = mainglobals.curwind.window;
     Rect play{0, 0, film.cellheight, film.cellwidth};
     if (at) OffsetRect(&play, SInt16(h - film.cellwidth / 2), SInt16(v - film.cellheight / 2));
+    // With an ink (and no dissolve) each frame is laid over the window's own
+    // pixels, saved before the first, and the result copied to the window:
+    // a frame never shows over the one before. Without the buffers frames
+    // are drawn straight to the window.
+    tempbuffer saved{};
+    GWorldPtr work{};
+    bool composited = inked && !dissolve && IsValidWindowPtr(window) && !EmptyRect(&play) &&
+                      CreateTempBuffer(mainglobals.offdepth, &play, &saved);
+    if (composited && (NewGWorld(&work, 32, &play, CTabHandle{}, GDHandle{}, 0) != noErr || !work)) {
+        DeleteTempBuffer(&saved);
+        work = GWorldPtr{};
+        composited = false;
+    }
+    if (composited)
+        CopyBits(GetPortBitMapForCopyBits(GetWindowPort(window)), GetPortBitMapForCopyBits(saved.world), &play, &play,
+                 srcCopy, RgnHandle{});
+    // One frame over the saved pixels; ink -1 leaves out the white that
+    // paint poured in from the cell's edges reaches.
+    auto compose = [&](const Rect& cell) {
+        const BitMap* frames = GetPortBitMapForCopyBits(film.world);
+        const BitMap* into = GetPortBitMapForCopyBits(work);
+        {
+            PortGuard guard(work);
+            ForeColor(blackColor);
+            BackColor(whiteColor);
+            CopyBits(GetPortBitMapForCopyBits(saved.world), into, &play, &play, srcCopy, RgnHandle{});
+            if (ink == -1) {
+                const SInt16 width = SInt16(cell.right - cell.left), height = SInt16(cell.bottom - cell.top);
+                const SInt16 row = SInt16((width + 15) / 16 * 2);
+                std::vector<UInt8> bits(size_t(row) * size_t(height));
+                const Rect maskrect{0, 0, height, width};
+                BitMap cellmask{Ptr(bits.data()), row, maskrect};
+                const RGBColor seed{65535, 65535, 65535};
+                CalcCMask(frames, &cellmask, &cell, &maskrect, &seed, ColorSearchProcPtr(getproc(12)), 0);
+                CopyBits(&cellmask, into, &maskrect, &play, srcBic, RgnHandle{});
+                CopyBits(frames, into, &cell, &play, srcOr, RgnHandle{});
+            } else {
+                CopyBits(frames, into, &cell, &play, ink >= 256 ? SInt16(srcCopy) : ink, RgnHandle{});
+            }
+        }
+        PortGuard guard(GetWindowPort(window));
+        ForeColor(blackColor);
+        BackColor(whiteColor);
+        CopyBits(into, GetPortBitMapForCopyBits(GetWindowPort(window)), &play, &play, srcCopy, mask);
+    };
     SInt16 status = 0;
     for (;;) {
         const bool passstart = step > 0 ? position <= first : position >= lastframe;
@@ -849,7 +896,10 @@ SInt16 playfilm(hier* path, atom* atoms, const UInt8* text, Handle vars) {
         const SInt16 col = SInt16(shown % film.columns), row = SInt16(shown / film.columns);
         const Rect cell{SInt16(row * film.cellheight), SInt16(col * film.cellwidth),
                         SInt16((row + 1) * film.cellheight), SInt16((col + 1) * film.cellwidth)};
-        if (IsValidWindowPtr(window)) drawgworld(film.world, cell, play, ink, mask);
+        if (composited && IsValidWindowPtr(window))
+            compose(cell);
+        else if (IsValidWindowPtr(window))
+            drawgworld(film.world, cell, play, ink, mask);
         windowflush();
         if (SInt16 abort = waitticks(delay)) {
             status = abort;
@@ -911,6 +961,8 @@ SInt16 playfilm(hier* path, atom* atoms, const UInt8* text, Handle vars) {
     }
     cleanup();
     endvisual(untilmouse, keep, play);
+    if (work) DisposeGWorld(work);
+    DeleteTempBuffer(&saved);
     return status;
 }
 

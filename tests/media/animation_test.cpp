@@ -88,6 +88,31 @@ protected:
         AddResource(pic, FOUR_CHAR_CODE("PICT"), 1000, reinterpret_cast<ConstStr255Param>("\005strip"));
         ASSERT_EQ(ResError(), noErr);
     }
+    // A second 'PICT' "dot" in the same file: two 10 x 10 cells, the first
+    // blue, the second white around a red square from 3 to 7.
+    void makedot() {
+        const Rect frame{0, 0, 10, 20};
+        GWorldPtr world{};
+        ASSERT_EQ(NewGWorld(&world, 32, &frame, nullptr, nullptr, 0), noErr);
+        PicHandle pic{};
+        {
+            PortGuard guard(world);
+            pic = OpenPicture(&frame);
+            const RGBColor blue{0, 0, 65535}, red{65535, 0, 0}, white{65535, 65535, 65535};
+            const Rect first{0, 0, 10, 10}, second{0, 10, 10, 20}, square{3, 13, 7, 17};
+            RGBForeColor(&blue);
+            PaintRect(&first);
+            RGBForeColor(&white);
+            PaintRect(&second);
+            RGBForeColor(&red);
+            PaintRect(&square);
+            ClosePicture();
+        }
+        DisposeGWorld(world);
+        ASSERT_TRUE(pic);
+        AddResource(pic, FOUR_CHAR_CODE("PICT"), 1001, reinterpret_cast<ConstStr255Param>("\003dot"));
+        ASSERT_EQ(ResError(), noErr);
+    }
     SInt16 strip = -1;
 };
 
@@ -222,6 +247,34 @@ TEST_F(Animation, FilmsMaskAndTrackWithAPart) {
     };
     for (const auto& e : errors)
         EXPECT_EQ(run(std::string("play film \"strip\" ") + e.options), e.error) << e.options;
+}
+
+// With an ink each frame is laid over what the window showed before the play,
+// not over the frame before; "mask" lets that show through the white around
+// the frame's shape.
+TEST_F(Animation, InkedFramesAreLaidOverTheSavedWindow) {
+    makestrip();
+    makedot();
+    ASSERT_EQ(run("open film \"dot\" using 10,10"), 0);
+    ASSERT_EQ(run("open film \"strip\" using 10,10"), 0);
+    const struct {
+        const char* options;
+        std::uint32_t centre, corner;  // at 100,100 and at 96,96
+    } cases[] = {
+        {"frame 2 with mask", 0xFF0000, 0x0000FF},         // the blue below shows around the red
+        {"frame 2 with mask dissolve", 0xFF0000, 0xFFFFFF},  // straight to the window: no saved pixels
+        {"frame 1 to 2 with mask", 0xFF0000, 0x00FF00},     // laid over green, not over frame 1's blue
+        {"frame 2 with srcCopy", 0xFF0000, 0xFFFFFF},
+    };
+    for (const auto& c : cases) {
+        ASSERT_EQ(run("play film \"strip\" at 100,100 keep picture frame 2"), 0);  // green below
+        if (std::string(c.options) != "frame 1 to 2 with mask") {
+            ASSERT_EQ(run("play film \"dot\" at 100,100 keep picture frame 1"), 0);  // blue below
+        }
+        ASSERT_EQ(run(std::string("play film \"dot\" at 100,100 keep picture ") + c.options), 0) << c.options;
+        EXPECT_EQ(pixelat(100, 100), c.centre) << c.options;
+        EXPECT_EQ(pixelat(96, 96), c.corner) << c.options;
+    }
 }
 
 TEST_F(Animation, OpenFilmPutsTheFrameIntoIt) {
