@@ -391,7 +391,8 @@ OSErr speechdone(const AppleEvent* event, AppleEvent*, SRefCon) {
         return err;
     char text[255];
     Size length = sizeof text;
-    if (SRGetProperty(result, kSRTEXTFormat, text, &length)) length = 0;
+    // An id that names no result (another program's event) sends nothing.
+    if (OSErr err = SRGetProperty(result, kSRTEXTFormat, text, &length)) return err;
     // A quote inside the phrase would end the literal early: it goes in as
     // the constant quote, so the handler receives the phrase unchanged.
     std::string message = "speechHeard \"";

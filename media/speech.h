@@ -27,7 +27,8 @@ void stopspeech(SInt16 all);
 // The handler of the speech-done event ('sprc' 'srsd'), installed while
 // recognition is open: with status 0 the result's text goes to the current
 // card as "speechHeard", its quotes intact, and the result is released;
-// another status sends nothing. The error of reading a parameter is answered.
+// another status sends nothing. The error of reading a parameter, or the
+// result's text, is answered and nothing is sent.
 OSErr speechdone(const AppleEvent* event, AppleEvent* reply, SRefCon refcon);
 // The idle step of recognition: what was heard arrives as speech-done events.
 void checkrecognition();

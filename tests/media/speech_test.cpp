@@ -397,6 +397,7 @@ TEST_F(Speech, TheSpeechDoneHandlerReadsStatusThenResult) {
         {"no status", false, 0, typeSRSpeechResult, errAEDescNotFound},
         {"status 0 without a result", true, 0, 0, errAEDescNotFound},
         {"a result that is not one", true, 0, FOUR_CHAR_CODE("alis"), errAECoercionFail},
+        {"an id that names no result", true, 0, typeSRSpeechResult, kSRBadParameter},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
