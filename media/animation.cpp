@@ -860,8 +860,13 @@ SInt16 playfilm(hier* path, atom* atoms, const UInt8* text, Handle vars) {
                 CalcCMask(frames, &cellmask, &cell, &maskrect, &seed, ColorSearchProcPtr(getproc(12)), 0);
                 CopyBits(&cellmask, into, &maskrect, &play, srcBic, RgnHandle{});
                 CopyBits(frames, into, &cell, &play, srcOr, RgnHandle{});
+            } else if (ink >= 256) {
+                MatrixRecord m;
+                SetIdentityMatrix(&m);
+                TranslateMatrix(&m, Fixed(SInt32(play.left - cell.left) << 16), Fixed(SInt32(play.top - cell.top) << 16));
+                (void)QDDrawImageWithMatrix(frames, &cell, &m, ink, nullptr, RgnHandle{});
             } else {
-                CopyBits(frames, into, &cell, &play, ink >= 256 ? SInt16(srcCopy) : ink, RgnHandle{});
+                CopyBits(frames, into, &cell, &play, ink, RgnHandle{});
             }
         }
         PortGuard guard(GetWindowPort(window));
@@ -971,8 +976,17 @@ void drawgworld(GWorldPtr world, const Rect& cell, const Rect& destination, SInt
     PortGuard guard(GetWindowPort(window));
     ForeColor(blackColor);
     BackColor(whiteColor);
+    if (mode >= 256) {
+        // The alpha modes: the cell is drawn through the world's alpha channel.
+        MatrixRecord m;
+        SetIdentityMatrix(&m);
+        TranslateMatrix(&m, Fixed(SInt32(destination.left - cell.left) << 16),
+                        Fixed(SInt32(destination.top - cell.top) << 16));
+        (void)QDDrawImageWithMatrix(GetPortBitMapForCopyBits(world), &cell, &m, mode, nullptr, mask);
+        return;
+    }
     CopyBits(GetPortBitMapForCopyBits(world), GetPortBitMapForCopyBits(GetWindowPort(window)), &cell, &destination,
-             SInt16(mode < 0 || mode >= 256 ? SInt16(srcCopy) : mode), mask);
+             SInt16(mode < 0 ? SInt16(srcCopy) : mode), mask);
 }
 
 // --- sounds opened for films -------------------------------------------------------------

@@ -265,6 +265,8 @@ TEST_F(Animation, InkedFramesAreLaidOverTheSavedWindow) {
         {"frame 2 with mask dissolve", 0xFF0000, 0xFFFFFF},  // straight to the window: no saved pixels
         {"frame 1 to 2 with mask", 0xFF0000, 0x00FF00},     // laid over green, not over frame 1's blue
         {"frame 2 with srcCopy", 0xFF0000, 0xFFFFFF},
+        {"frame 2 with alpha", 0xFF0000, 0xFFFFFF},           // an opaque film draws whole
+        {"frame 2 with alpha dissolve", 0xFF0000, 0xFFFFFF},
     };
     for (const auto& c : cases) {
         ASSERT_EQ(run("play film \"strip\" at 100,100 keep picture frame 2"), 0);  // green below
