@@ -10,6 +10,7 @@
 #include "externals/xmodules.h"
 #include "files/filelayer.h"
 #include "files/paths.h"
+#include "foundation/callbacks.h"
 #include "foundation/errors.h"
 #include "foundation/eventqueue.h"
 #include "foundation/flush.h"
@@ -30,11 +31,15 @@
 #include "platform/screen.h"
 #include "properties/locations.h"
 #include "properties/valuewords.h"
+#include "render/compose.h"
+#include "render/outline.h"
 #include "richtext/conversions.h"
 #include "script/atom.h"
 #include "script/eval.h"
 #include "script/tokens.h"
 #include "shell/mainglobals.h"
+#include "shell/offscreen.h"
+#include "storage/objread.h"
 #include "storage/byteorder.h"
 #include "storage/resbyteorder.h"
 
@@ -651,6 +656,7 @@ SInt16 playfilm(hier* path, atom* atoms, const UInt8* text, Handle vars) {
     std::vector<SInt32> list;
     SInt16 ink = srcCopy;
     soundentry up{}, down{};
+    RgnHandle track{}, mask{};
     auto release = [&](soundentry& s) {
         if (!s.name) return;
         killsound(&s);
@@ -659,6 +665,24 @@ SInt16 playfilm(hier* path, atom* atoms, const UInt8* text, Handle vars) {
     auto cleanup = [&] {
         release(up);
         release(down);
+        for (RgnHandle* r : {&track, &mask})
+            if (*r) DisposeRgn(*r);
+        track = mask = RgnHandle{};
+    };
+    // The outline region of the part the reference at a designates.
+    auto partregion = [&](RgnHandle* out) -> SInt16 {
+        objread ref{};
+        if (SInt16 err = scanobj(path, a, text, vars, &used, &ref)) return err;
+        RgnHandle rgn{};
+        const SInt16 err = ref.kind == objpart ? spotorgn(&ref, &rgn) : SInt16(errnopart);
+        writeobj(&ref);
+        if (err) return err;
+        a += used;
+        // A style without an outline covers nothing.
+        if (!rgn && !(rgn = NewRgn())) return errnomemory;
+        if (*out) DisposeRgn(*out);
+        *out = rgn;
+        return 0;
     };
     auto fail = [&](SInt16 err) {
         cleanup();
@@ -745,7 +769,8 @@ SInt16 playfilm(hier* path, atom* atoms, const UInt8* text, Handle vars) {
             if (atend(a->token) || atomtonewfred(a, text, &value)) return fail(errsyntax);
             ++a;
             SInt16 code = 0;
-            const SInt16 err = fredtomode(&value, 0, 0, &code);
+            // A film is a bitmap: "mask" (-1) is one of its inks.
+            const SInt16 err = fredtomode(&value, 0, 105, &code);
             disposfred(&value);
             if (err) return fail(err);
             if (a->token == tkink) ++a;
@@ -753,6 +778,15 @@ SInt16 playfilm(hier* path, atom* atoms, const UInt8* text, Handle vars) {
             inked = true;
             break;
         }
+        case tkmousetrack:
+            ++a;
+            if (SInt16 err = partregion(&track)) return fail(err);
+            forever = true;
+            break;
+        case tkusing:
+            ++a;
+            if (SInt16 err = partregion(&mask)) return fail(err);
+            break;
         case tkdissolve: dissolve = true; ++a; break;
         case tkkeep:
             if (a[1].token != tkpict) return fail(errsyntax);
@@ -780,8 +814,6 @@ SInt16 playfilm(hier* path, atom* atoms, const UInt8* text, Handle vars) {
         default: return fail(errsyntax);
         }
     }
-    (void)inked;
-    (void)dissolve;
     if (first == lastframe) {
         forever = false;
         palindrome = false;
@@ -792,6 +824,56 @@ SInt16 playfilm(hier* path, atom* atoms, const UInt8* text, Handle vars) {
     const WindowRef window = mainglobals.curwind.window;
     Rect play{0, 0, film.cellheight, film.cellwidth};
     if (at) OffsetRect(&play, SInt16(h - film.cellwidth / 2), SInt16(v - film.cellheight / 2));
+    // With an ink (and no dissolve) each frame is laid over the window's own
+    // pixels, saved before the first, and the result copied to the window:
+    // a frame never shows over the one before. Without the buffers frames
+    // are drawn straight to the window.
+    tempbuffer saved{};
+    GWorldPtr work{};
+    bool composited = inked && !dissolve && IsValidWindowPtr(window) && !EmptyRect(&play) &&
+                      CreateTempBuffer(mainglobals.offdepth, &play, &saved);
+    if (composited && (NewGWorld(&work, 32, &play, CTabHandle{}, GDHandle{}, 0) != noErr || !work)) {
+        DeleteTempBuffer(&saved);
+        work = GWorldPtr{};
+        composited = false;
+    }
+    if (composited)
+        CopyBits(GetPortBitMapForCopyBits(GetWindowPort(window)), GetPortBitMapForCopyBits(saved.world), &play, &play,
+                 srcCopy, RgnHandle{});
+    // One frame over the saved pixels; ink -1 leaves out the white that
+    // paint poured in from the cell's edges reaches.
+    auto compose = [&](const Rect& cell) {
+        const BitMap* frames = GetPortBitMapForCopyBits(film.world);
+        const BitMap* into = GetPortBitMapForCopyBits(work);
+        {
+            PortGuard guard(work);
+            ForeColor(blackColor);
+            BackColor(whiteColor);
+            CopyBits(GetPortBitMapForCopyBits(saved.world), into, &play, &play, srcCopy, RgnHandle{});
+            if (ink == -1) {
+                const SInt16 width = SInt16(cell.right - cell.left), height = SInt16(cell.bottom - cell.top);
+                const SInt16 row = SInt16((width + 15) / 16 * 2);
+                std::vector<UInt8> bits(size_t(row) * size_t(height));
+                const Rect maskrect{0, 0, height, width};
+                BitMap cellmask{Ptr(bits.data()), row, maskrect};
+                const RGBColor seed{65535, 65535, 65535};
+                CalcCMask(frames, &cellmask, &cell, &maskrect, &seed, ColorSearchProcPtr(getproc(12)), 0);
+                CopyBits(&cellmask, into, &maskrect, &play, srcBic, RgnHandle{});
+                CopyBits(frames, into, &cell, &play, srcOr, RgnHandle{});
+            } else if (ink >= 256) {
+                MatrixRecord m;
+                SetIdentityMatrix(&m);
+                TranslateMatrix(&m, Fixed(SInt32(play.left - cell.left) << 16), Fixed(SInt32(play.top - cell.top) << 16));
+                (void)QDDrawImageWithMatrix(frames, &cell, &m, ink, nullptr, RgnHandle{});
+            } else {
+                CopyBits(frames, into, &cell, &play, ink, RgnHandle{});
+            }
+        }
+        PortGuard guard(GetWindowPort(window));
+        ForeColor(blackColor);
+        BackColor(whiteColor);
+        CopyBits(into, GetPortBitMapForCopyBits(GetWindowPort(window)), &play, &play, srcCopy, mask);
+    };
     SInt16 status = 0;
     for (;;) {
         const bool passstart = step > 0 ? position <= first : position >= lastframe;
@@ -799,7 +881,8 @@ SInt16 playfilm(hier* path, atom* atoms, const UInt8* text, Handle vars) {
         shown = std::clamp<SInt32>(shown, 0, film.last);
         bool lastshown = false;
         SInt32 next = position + step;
-        if (next > lastframe || next < first) {
+        const bool pastend = next > lastframe || next < first;
+        if (pastend) {
             if (!forever) {
                 if (repeat < 2) lastshown = true;
                 --repeat;
@@ -818,14 +901,45 @@ SInt16 playfilm(hier* path, atom* atoms, const UInt8* text, Handle vars) {
         const SInt16 col = SInt16(shown % film.columns), row = SInt16(shown / film.columns);
         const Rect cell{SInt16(row * film.cellheight), SInt16(col * film.cellwidth),
                         SInt16((row + 1) * film.cellheight), SInt16((col + 1) * film.cellwidth)};
-        if (IsValidWindowPtr(window)) drawgworld(film.world, cell, play, ink);
+        if (composited && IsValidWindowPtr(window))
+            compose(cell);
+        else if (IsValidWindowPtr(window))
+            drawgworld(film.world, cell, play, ink, mask);
         windowflush();
         if (SInt16 abort = waitticks(delay)) {
             status = abort;
             break;
         }
+        // Whether the mouse is in the tracking region, in the window's coordinates.
+        auto inside = [&] {
+            Point where{};
+            if (IsValidWindowPtr(window)) {
+                PortGuard guard(GetWindowPort(window));
+                GetMouse(&where);
+            }
+            return PtInRgn(where, track) != 0;
+        };
+        // Waits while the button is down and the mouse is (or is not) inside.
+        auto hold = [&](bool within) -> SInt16 {
+            while (Button() && inside() == within)
+                if (SInt16 abort = waitticks(1)) return abort;
+            return 0;
+        };
         if (shown == pauseframe) {
-            if (pauseforever) break;
+            if (track) {
+                if (SInt16 abort = hold(true)) {
+                    status = abort;
+                    break;
+                }
+                if (!Button()) {
+                    // Letting go stops the repeating: this pass is the last.
+                    forever = false;
+                    repeat = 1;
+                    if (pauseforever) break;
+                }
+            } else if (pauseforever) {
+                break;
+            }
             if (SInt16 abort = waitticks(pauseticks)) {
                 status = abort;
                 break;
@@ -839,22 +953,40 @@ SInt16 playfilm(hier* path, atom* atoms, const UInt8* text, Handle vars) {
             status = abort;
             break;
         }
+        if (pastend && track) {
+            if (SInt16 abort = hold(false)) {
+                status = abort;
+                break;
+            }
+            if (!Button()) break;
+        }
         if (untilclick && isclick()) break;
         if (lastshown) break;
         position = next;
     }
     cleanup();
     endvisual(untilmouse, keep, play);
+    if (work) DisposeGWorld(work);
+    DeleteTempBuffer(&saved);
     return status;
 }
 
-void drawgworld(GWorldPtr world, const Rect& cell, const Rect& destination, SInt16 mode) {
+void drawgworld(GWorldPtr world, const Rect& cell, const Rect& destination, SInt16 mode, RgnHandle mask) {
     const WindowRef window = mainglobals.curwind.window;
     PortGuard guard(GetWindowPort(window));
     ForeColor(blackColor);
     BackColor(whiteColor);
+    if (mode >= 256) {
+        // The alpha modes: the cell is drawn through the world's alpha channel.
+        MatrixRecord m;
+        SetIdentityMatrix(&m);
+        TranslateMatrix(&m, Fixed(SInt32(destination.left - cell.left) << 16),
+                        Fixed(SInt32(destination.top - cell.top) << 16));
+        (void)QDDrawImageWithMatrix(GetPortBitMapForCopyBits(world), &cell, &m, mode, nullptr, mask);
+        return;
+    }
     CopyBits(GetPortBitMapForCopyBits(world), GetPortBitMapForCopyBits(GetWindowPort(window)), &cell, &destination,
-             SInt16(mode < 0 || mode >= 256 ? SInt16(srcCopy) : mode), RgnHandle{});
+             SInt16(mode < 0 ? SInt16(srcCopy) : mode), mask);
 }
 
 // --- sounds opened for films -------------------------------------------------------------

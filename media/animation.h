@@ -35,8 +35,8 @@ void getsound(const std::string& name, soundentry* out);
 void killsound(soundentry* s);
 
 // Draws one cell of a film's world into the play rectangle of the current
-// card window with a transfer mode.
-void drawgworld(GWorldPtr world, const Rect& cell, const Rect& destination, SInt16 mode);
+// card window with a transfer mode, only inside mask when one is given.
+void drawgworld(GWorldPtr world, const Rect& cell, const Rect& destination, SInt16 mode, RgnHandle mask = RgnHandle{});
 
 // "record sound name [at point] [with quality [quality]]": the statement
 // from "sound".

@@ -13,7 +13,9 @@
 #include "foundation/fred.h"
 #include "foundation/texthand.h"
 #include "media/mediaservices.h"
+#include "foundation/callbacks.h"
 #include "foundation/convert.h"
+#include "platform/appleevents.h"
 #include "platform/memory.h"
 #include "platform/resources.h"
 #include "platform/speech.h"
@@ -221,7 +223,10 @@ namespace {
 
 const std::string modelname = "<Velmora Speech Recognizer>";
 
-void undoopen(SRRecognitionSystem system, SRRecognizer recognizer) {
+AEEventHandlerProcPtr speechdoneproc() { return AEEventHandlerProcPtr(getproc(299)); }
+
+void undoopen(SRRecognitionSystem system, SRRecognizer recognizer, bool installed) {
+    if (installed) (void)AERemoveEventHandler(kAESpeechSuite, kAESpeechDone, speechdoneproc(), false);
     if (recognizer) (void)SRReleaseObject(recognizer);
     if (system) (void)SRCloseRecognitionSystem(system);
     mainglobals.recognizer = 0;
@@ -238,12 +243,14 @@ SInt16 initspeechrecog() {
     SRRecognitionSystem system = 0;
     SRRecognizer recognizer = 0;
     SRLanguageModel model = 0;
+    bool installed = false;
     bool ok = SROpenRecognitionSystem(&system) == noErr && SRNewRecognizer(system, &recognizer) == noErr &&
+              (installed = AEInstallEventHandler(kAESpeechSuite, kAESpeechDone, speechdoneproc(), 0, false) == noErr) &&
               SRNewLanguageModel(system, &model, modelname) == noErr &&
               SRAddText(model, "close all windows") == noErr && SRSetLanguageModel(recognizer, model) == noErr;
     if (model) (void)SRReleaseObject(model);
     if (!ok) {
-        undoopen(system, recognizer);
+        undoopen(system, recognizer, installed);
         (void)setresult(61);
         return 0;
     }
@@ -372,28 +379,39 @@ SInt16 getrecogstate(std::string* text) {
     return 0;
 }
 
-OSErr speechdone(SInt16 status, const std::string& heard) {
+OSErr speechdone(const AppleEvent* event, AppleEvent*, SRefCon) {
+    SInt16 status = 0;
+    DescType type = 0;
+    Size got = 0;
+    if (OSErr err = AEGetParamPtr(event, keySRSpeechStatus, typeSInt16, &type, &status, sizeof status, &got))
+        return err;
     if (status != 0) return noErr;
+    SRRecognitionResult result = 0;
+    if (OSErr err = AEGetParamPtr(event, keySRSpeechResult, typeSRSpeechResult, &type, &result, sizeof result, &got))
+        return err;
+    char text[255];
+    Size length = sizeof text;
+    // An id that names no result (another program's event) sends nothing.
+    if (OSErr err = SRGetProperty(result, kSRTEXTFormat, text, &length)) return err;
     // A quote inside the phrase would end the literal early: it goes in as
     // the constant quote, so the handler receives the phrase unchanged.
     std::string message = "speechHeard \"";
-    for (char ch : heard.substr(0, 255)) {
-        if (ch == '"')
+    for (Size i = 0; i < length; ++i) {
+        if (text[i] == '"')
             message += "\" & quote & \"";
         else
-            message += ch;
+            message += text[i];
     }
     message += '"';
-    Handle text{};
-    if (PtrToHand(message.data(), &text, Size(message.size()))) return errnomemory;
-    const OSErr err = cardsendlong(text, 0, mainglobals.curwind.window);
-    DisposeHandle(text);
+    (void)SRReleaseObject(result);
+    Handle h{};
+    if (PtrToHand(message.data(), &h, Size(message.size()))) return errnomemory;
+    const OSErr err = cardsendlong(h, 0, mainglobals.curwind.window);
+    DisposeHandle(h);
     return err;
 }
 
 void checkrecognition() {
     if (!mainglobals.recognizer) return;
-    std::vector<std::string> heard;
-    SRIdle(&heard);
-    for (const std::string& phrase : heard) (void)speechdone(0, phrase);
+    SRIdle();
 }

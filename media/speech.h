@@ -5,6 +5,7 @@
 
 #include "commands/funzero.h"
 #include "media/mediaservices.h"
+#include "platform/appleevents.h"
 #include "platform/mactypes.h"
 
 #include <string>
@@ -23,8 +24,11 @@ SInt16 sayfred(fred* text, SInt16 gender, ConstStr255Param voicename, Fixed rate
 // "say stop" (0: the request speaking) and "say stop all" (1: every request).
 void stopspeech(SInt16 all);
 
-// A phrase was heard (status 0): "speechHeard" with it goes to the current
-// card, its quotes intact. Other statuses send nothing.
-OSErr speechdone(SInt16 status, const std::string& heard);
-// The idle step of recognition: hands what was heard to speechdone.
+// The handler of the speech-done event ('sprc' 'srsd'), installed while
+// recognition is open: with status 0 the result's text goes to the current
+// card as "speechHeard", its quotes intact, and the result is released;
+// another status sends nothing. The error of reading a parameter, or the
+// result's text, is answered and nothing is sent.
+OSErr speechdone(const AppleEvent* event, AppleEvent* reply, SRefCon refcon);
+// The idle step of recognition: what was heard arrives as speech-done events.
 void checkrecognition();

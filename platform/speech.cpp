@@ -2,6 +2,8 @@
 // pocketsphinx on a JSGF grammar of the language model's phrases.
 #include "platform/speech.h"
 
+#include "platform/appleevents.h"
+
 #include "platform/sound.h"
 #include "platform/textutils.h"
 
@@ -264,7 +266,8 @@ std::map<UInt32, recogsystem> systems;
 std::map<UInt32, recognizer> recognizers;
 std::map<UInt32, languagemodel> models;
 UInt32 nextobject = 1;
-std::vector<std::string> pending;  // heard while feeding, handed out by SRIdle
+std::vector<std::string> pending;  // heard while feeding, sent by SRIdle
+std::map<UInt32, std::string> results;  // result objects: the text heard
 
 UInt32 newobject() {
     if (nextobject == 0) nextobject = 1;
@@ -424,7 +427,7 @@ OSErr SRGetLanguageModelPhrases(SRRecognizer id, std::vector<std::string>* phras
 }
 
 OSErr SRReleaseObject(UInt32 object) {
-    if (models.erase(object)) return noErr;
+    if (models.erase(object) || results.erase(object)) return noErr;
     auto r = recognizers.find(object);
     if (r == recognizers.end()) return kSRBadParameter;
     if (r->second.listening) (void)SRStopListening(object);  // it stops before it goes
@@ -470,13 +473,40 @@ void SRFeedSamples(const short* samples, Size count) {
     if (recognizer* r = listener()) feed(*r, samples, count);
 }
 
-void SRIdle(std::vector<std::string>* heard) {
+OSErr SRGetProperty(UInt32 object, OSType property, void* data, Size* size) {
+    auto r = results.find(object);
+    if (r == results.end() || property != kSRTEXTFormat || !size || *size < 0) return kSRBadParameter;
+    const Size n = std::min<Size>(*size, Size(r->second.size()));
+    if (n) std::memcpy(data, r->second.data(), size_t(n));
+    *size = n;
+    return noErr;
+}
+
+void SRIdle() {
+    SRRecognizer from = 0;
     if (recognizer* r = listener()) {
         std::vector<short> captured;
         velsound::readcapture(&captured);
         if (!captured.empty()) feed(*r, captured.data(), Size(captured.size()));
     }
+    for (auto& [id, r] : recognizers)
+        if (r.listening) from = id;
     // A hypothesis is plain words; a match is the phrase as it was given.
-    heard->insert(heard->end(), pending.begin(), pending.end());
-    pending.clear();
+    std::vector<std::string> heard;
+    heard.swap(pending);
+    for (const std::string& phrase : heard) {
+        const SRRecognitionResult result = newobject();
+        results[result] = phrase;
+        AppleEvent event{}, reply{};
+        const SInt16 status = 0;
+        if (AECreateAppleEvent(kAESpeechSuite, kAESpeechDone, nullptr, 0, 0, &event) == noErr &&
+            AEPutParamPtr(&event, keySRSpeechStatus, typeSInt16, &status, sizeof status) == noErr &&
+            AEPutParamPtr(&event, keySRRecognizer, typeSRRecognizer, &from, sizeof from) == noErr &&
+            AEPutParamPtr(&event, keySRSpeechResult, typeSRSpeechResult, &result, sizeof result) == noErr &&
+            AECreateAppleEvent(FOUR_CHAR_CODE("aevt"), FOUR_CHAR_CODE("ansr"), nullptr, 0, 0, &reply) == noErr)
+            (void)AEDispatchEvent(&event, &reply);
+        (void)AEDisposeDesc(&reply);
+        (void)AEDisposeDesc(&event);
+        results.erase(result);
+    }
 }

@@ -7,8 +7,9 @@
 // in this process.
 //
 // Recognition: pocketsphinx with a JSGF grammar made from the phrases of the
-// language model, fed from the capture device; what it hears is handed out by
-// SRIdle, which the player runs from its idle step.
+// language model, fed from the capture device; each phrase it hears is sent
+// by SRIdle, which the player runs from its idle step, as the speech-done
+// event ('sprc' 'srsd') to the handler installed for it.
 #pragma once
 
 #include "platform/mactypes.h"
@@ -103,9 +104,30 @@ OSErr SRStartListening(SRRecognizer recognizer);
 OSErr SRStopListening(SRRecognizer recognizer);
 // Status bits: 1 idle, 2 searching (speech under way), 4 waiting for speech.
 OSErr SRGetRecognizerStatus(SRRecognizer recognizer, UInt32* status);
-// Reads what was captured since the last call; each phrase heard whole is
-// appended to heard (Mac Roman).
-void SRIdle(std::vector<std::string>* heard);
+// A phrase heard whole: the result object that the speech-done event carries.
+using SRRecognitionResult = UInt32;
+
+// The speech-done event: its status ('ksst', a short, 0 when a phrase was
+// heard) and its result ('kspr', of type 'tspr': the result object's id).
+constexpr FourCharCode kAESpeechSuite = FOUR_CHAR_CODE("sprc");
+constexpr FourCharCode kAESpeechDone = FOUR_CHAR_CODE("srsd");
+constexpr FourCharCode keySRSpeechStatus = FOUR_CHAR_CODE("ksst");
+constexpr FourCharCode keySRRecognizer = FOUR_CHAR_CODE("krec");
+constexpr FourCharCode keySRSpeechResult = FOUR_CHAR_CODE("kspr");
+constexpr FourCharCode typeSRSpeechResult = FOUR_CHAR_CODE("tspr");
+constexpr FourCharCode typeSRRecognizer = FOUR_CHAR_CODE("trec");
+// A result's text (Mac Roman, without a terminator).
+constexpr OSType kSRTEXTFormat = FOUR_CHAR_CODE("TEXT");
+
+// Copies a property of an object into data; size holds the room on entry and
+// the bytes copied on return (a longer value is cut to the room).
+// kSRBadParameter for an unknown object or property.
+OSErr SRGetProperty(UInt32 object, OSType property, void* data, Size* size);
+// Reads what was captured since the last call; each phrase heard whole
+// becomes a result object sent as the speech-done event through
+// AEDispatchEvent. The handler releases the result (SRReleaseObject); one
+// the event leaves unreleased is released after it.
+void SRIdle();
 // Feeds 16-bit mono samples at 16 kHz to the listening recognizer as if
 // captured (heard phrases come from the next SRIdle).
 void SRFeedSamples(const short* samples, Size count);

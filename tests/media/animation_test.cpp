@@ -37,6 +37,11 @@ protected:
                           "end mouseDownMovie\r"
                           "on scrollMovie m, p\r  global got\r  put \"scroll \" & m & \"/\" & p into got\rend scrollMovie\r"
                           "on keepit\r  global frame\r  put it into frame\rend keepit\r");
+        // A button whose outline the films mask and track with.
+        pb::part button;
+        button.id = 1;
+        button.name = "Mask";
+        tour.windows[0].cards[0].parts.push_back(button);
         ASSERT_EQ(opentour(), 0);
     }
     void TearDown() override {
@@ -81,6 +86,31 @@ protected:
         strip = OpenResFileFromBytes(empty, fsRdWrPerm);
         ASSERT_NE(strip, -1);
         AddResource(pic, FOUR_CHAR_CODE("PICT"), 1000, reinterpret_cast<ConstStr255Param>("\005strip"));
+        ASSERT_EQ(ResError(), noErr);
+    }
+    // A second 'PICT' "dot" in the same file: two 10 x 10 cells, the first
+    // blue, the second white around a red square from 3 to 7.
+    void makedot() {
+        const Rect frame{0, 0, 10, 20};
+        GWorldPtr world{};
+        ASSERT_EQ(NewGWorld(&world, 32, &frame, nullptr, nullptr, 0), noErr);
+        PicHandle pic{};
+        {
+            PortGuard guard(world);
+            pic = OpenPicture(&frame);
+            const RGBColor blue{0, 0, 65535}, red{65535, 0, 0}, white{65535, 65535, 65535};
+            const Rect first{0, 0, 10, 10}, second{0, 10, 10, 20}, square{3, 13, 7, 17};
+            RGBForeColor(&blue);
+            PaintRect(&first);
+            RGBForeColor(&white);
+            PaintRect(&second);
+            RGBForeColor(&red);
+            PaintRect(&square);
+            ClosePicture();
+        }
+        DisposeGWorld(world);
+        ASSERT_TRUE(pic);
+        AddResource(pic, FOUR_CHAR_CODE("PICT"), 1001, reinterpret_cast<ConstStr255Param>("\003dot"));
         ASSERT_EQ(ResError(), noErr);
     }
     SInt16 strip = -1;
@@ -185,6 +215,68 @@ TEST_F(Animation, FilmsShowTheirCells) {
     ASSERT_EQ(run("close film \"STRIP\""), 0);  // names compare without case
     EXPECT_EQ(run("play film \"strip\""), 0);
     EXPECT_EQ(result(), resulttext(3));
+}
+
+// "using" draws only inside a part's outline; "mouseTrack" repeats until the
+// button is up (it is, here): past the end, or at the pause frame, it stops.
+TEST_F(Animation, FilmsMaskAndTrackWithAPart) {
+    makestrip();
+    ASSERT_EQ(run("open film \"strip\" using 10,10"), 0);
+    ASSERT_EQ(run("set the rect of button \"Mask\" to 90,90,100,110"), 0);
+    const struct {
+        const char* options;
+        std::uint32_t left, right;  // at 97,100 (inside the button) and 102,100 (outside)
+    } cases[] = {
+        {"frame 3 using button \"Mask\"", kCells[2], kCells[0]},
+        {"frame 1 to 4 mouseTrack button \"Mask\"", kCells[3], kCells[3]},
+        {"frame 1 to 4 mouseTrack button \"Mask\" pause 2 forever", kCells[1], kCells[1]},
+        {"frame 1 to 4 mouseTrack button \"Mask\" pause 3 using button \"Mask\"", kCells[3], kCells[0]},
+    };
+    for (const auto& c : cases) {
+        ASSERT_EQ(run("play film \"strip\" at 100,100 keep picture"), 0);  // red all over
+        ASSERT_EQ(run(std::string("play film \"strip\" at 100,100 keep picture ") + c.options), 0) << c.options;
+        EXPECT_EQ(pixelat(97, 100), c.left) << c.options;
+        EXPECT_EQ(pixelat(102, 100), c.right) << c.options;
+    }
+    const struct {
+        const char* options;
+        OSErr error;
+    } errors[] = {
+        {"using card 1", errnopart},
+        {"mouseTrack button \"Nothing\"", errnopart},
+    };
+    for (const auto& e : errors)
+        EXPECT_EQ(run(std::string("play film \"strip\" ") + e.options), e.error) << e.options;
+}
+
+// With an ink each frame is laid over what the window showed before the play,
+// not over the frame before; "mask" lets that show through the white around
+// the frame's shape.
+TEST_F(Animation, InkedFramesAreLaidOverTheSavedWindow) {
+    makestrip();
+    makedot();
+    ASSERT_EQ(run("open film \"dot\" using 10,10"), 0);
+    ASSERT_EQ(run("open film \"strip\" using 10,10"), 0);
+    const struct {
+        const char* options;
+        std::uint32_t centre, corner;  // at 100,100 and at 96,96
+    } cases[] = {
+        {"frame 2 with mask", 0xFF0000, 0x0000FF},         // the blue below shows around the red
+        {"frame 2 with mask dissolve", 0xFF0000, 0xFFFFFF},  // straight to the window: no saved pixels
+        {"frame 1 to 2 with mask", 0xFF0000, 0x00FF00},     // laid over green, not over frame 1's blue
+        {"frame 2 with srcCopy", 0xFF0000, 0xFFFFFF},
+        {"frame 2 with alpha", 0xFF0000, 0xFFFFFF},           // an opaque film draws whole
+        {"frame 2 with alpha dissolve", 0xFF0000, 0xFFFFFF},
+    };
+    for (const auto& c : cases) {
+        ASSERT_EQ(run("play film \"strip\" at 100,100 keep picture frame 2"), 0);  // green below
+        if (std::string(c.options) != "frame 1 to 2 with mask") {
+            ASSERT_EQ(run("play film \"dot\" at 100,100 keep picture frame 1"), 0);  // blue below
+        }
+        ASSERT_EQ(run(std::string("play film \"dot\" at 100,100 keep picture ") + c.options), 0) << c.options;
+        EXPECT_EQ(pixelat(100, 100), c.centre) << c.options;
+        EXPECT_EQ(pixelat(96, 96), c.corner) << c.options;
+    }
 }
 
 TEST_F(Animation, OpenFilmPutsTheFrameIntoIt) {

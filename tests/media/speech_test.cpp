@@ -9,6 +9,7 @@
 #include "media/mediaservices.h"
 #include "media/sound.h"
 #include "media/speech.h"
+#include "platform/appleevents.h"
 #include "platform/clock.h"
 #include "platform/sound.h"
 #include "platform/speech.h"
@@ -309,29 +310,35 @@ TEST_F(Speech, PhrasesAndStates) {
     mainglobals.allowrecog = 1;
 }
 
-TEST_F(Speech, APhraseSpokenIntoTheCaptureDeviceIsHeard) {
-    // The synthesizer's "go to the next card", at 16 kHz, framed by silence,
-    // is the input file of SDL's disk driver.
+// The synthesizer's text at 16 kHz, framed by silence: what the recognizer hears.
+std::vector<short> spoken16k(const std::string& text) {
     VoiceDescription d;
     VoiceSpec v{FOUR_CHAR_CODE("espk"), 1};
     SInt16 count = 0;
-    ASSERT_EQ(CountVoices(&count), noErr);
+    EXPECT_EQ(CountVoices(&count), noErr);
     for (SInt16 i = 1; i <= count; ++i) {
-        ASSERT_EQ(GetIndVoice(i, &v), noErr);
-        ASSERT_EQ(GetVoiceDescription(&v, &d), noErr);
+        EXPECT_EQ(GetIndVoice(i, &v), noErr);
+        EXPECT_EQ(GetVoiceDescription(&v, &d), noErr);
         if (std::string(reinterpret_cast<const char*>(d.name + 1), d.name[0]) == voice) break;
     }
     std::vector<short> spoken;
-    ASSERT_EQ(velspeech::synthesize(d.identifier, "go to the next card", 0, 0, false, &spoken), noErr);
+    EXPECT_EQ(velspeech::synthesize(d.identifier, text, 0, 0, false, &spoken), noErr);
     const double step = double(velspeech::samplerate()) / 16000;
     std::vector<short> input(8000, 0);
-    for (size_t i = 0; double(i) * step < double(spoken.size() - 1); ++i) {
+    for (size_t i = 0; spoken.size() > 1 && double(i) * step < double(spoken.size() - 1); ++i) {
         const double at = double(i) * step;
         const size_t f = size_t(at);
         const double t = at - double(f);
         input.push_back(short(spoken[f] * (1 - t) + spoken[f + 1] * t));
     }
     input.resize(input.size() + 16000, 0);
+    return input;
+}
+
+TEST_F(Speech, APhraseSpokenIntoTheCaptureDeviceIsHeard) {
+    // The synthesizer's "go to the next card", at 16 kHz, framed by silence,
+    // is the input file of SDL's disk driver.
+    const std::vector<short> input = spoken16k("go to the next card");
     const std::string in = (dir / "in.raw").string();
     {
         std::ofstream f(in, std::ios::binary);
@@ -356,12 +363,57 @@ TEST_F(Speech, APhraseSpokenIntoTheCaptureDeviceIsHeard) {
     unsetenv("SDL_AUDIODRIVER");
     unsetenv("SDL_DISKAUDIOFILEIN");
     unsetenv("SDL_DISKAUDIOFILE");
+}
 
-    // What reaches the card keeps its quotes.
-    EXPECT_EQ(speechdone(0, "say \"yes\""), 0);
-    EXPECT_EQ(global("heard"), "go to the next cardsay \"yes\"");
-    EXPECT_EQ(speechdone(-1, "ignored"), 0);
-    EXPECT_EQ(global("heard"), "go to the next cardsay \"yes\"");
+// A phrase heard reaches the card through the speech-done event, quotes and
+// all: the grammar hears the words, the card gets the phrase as written.
+TEST_F(Speech, AHeardPhraseArrivesAsTheSpeechDoneEvent) {
+    openrecognition();
+    fred phrases = textfred("close all windows\rsay \"yes\"\ropen the box");
+    ASSERT_EQ(setphrases(&phrases), 0);
+    disposfred(&phrases);
+    ASSERT_EQ(run("start listening"), 0);
+    const std::vector<short> input = spoken16k("say yes");
+    SRFeedSamples(input.data(), Size(input.size()));
+    idle(5);
+    EXPECT_EQ(global("heard"), "say \"yes\"");
+    EXPECT_EQ(run("stop listening"), 0);
+}
+
+// What the handler makes of the event's parameters.
+TEST_F(Speech, TheSpeechDoneHandlerReadsStatusThenResult) {
+    openrecognition();
+    struct Case {
+        const char* name;
+        bool status;
+        SInt16 value;
+        DescType resulttype;  // 0: no result parameter
+        OSErr answer;
+    };
+    const SRRecognitionResult none = 0x7fff0000;
+    const Case cases[] = {
+        {"a non-zero status sends nothing", true, -1, typeSRSpeechResult, noErr},
+        {"a non-zero status needs no result", true, 1, 0, noErr},
+        {"no status", false, 0, typeSRSpeechResult, errAEDescNotFound},
+        {"status 0 without a result", true, 0, 0, errAEDescNotFound},
+        {"a result that is not one", true, 0, FOUR_CHAR_CODE("alis"), errAECoercionFail},
+        {"an id that names no result", true, 0, typeSRSpeechResult, kSRBadParameter},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        AppleEvent event{}, reply{};
+        ASSERT_EQ(AECreateAppleEvent(kAESpeechSuite, kAESpeechDone, nullptr, 0, 0, &event), noErr);
+        if (c.status) {
+            ASSERT_EQ(AEPutParamPtr(&event, keySRSpeechStatus, typeSInt16, &c.value, 2), noErr);
+        }
+        if (c.resulttype) {
+            ASSERT_EQ(AEPutParamPtr(&event, keySRSpeechResult, c.resulttype, &none, 4), noErr);
+        }
+        EXPECT_EQ(AEDispatchEvent(&event, &reply), c.answer);
+        EXPECT_EQ(global("heard"), "<none>");
+        AEDisposeDesc(&event);
+        AEDisposeDesc(&reply);
+    }
 }
 
 } // namespace
