@@ -54,12 +54,10 @@ struct statement {
     bool abort = false;
 } ps;
 
-UInt32& options() { return mainglobals.printflags1906; }
-
 std::string pstr(ConstStr255Param s) { return std::string(reinterpret_cast<const char*>(s + 1), s[0]); }
 
 void setjobname(const std::string& fallback) {
-    std::string name = (options() & printjobnamed) && mainglobals.printname[0] ? pstr(mainglobals.printname) : fallback;
+    std::string name = (mainglobals.printflags1906 & printjobnamed) && mainglobals.printname[0] ? pstr(mainglobals.printname) : fallback;
     if (name.empty()) name = "Untitled";
     (void)PMSetJobName(mainglobals.printsettings, MacRomanToUtf8(name));
 }
@@ -83,7 +81,7 @@ std::string trimright(std::string s) {
 void labeltext(std::vector<std::string>* lines, SInt16* height) {
     lines->clear();
     *height = 0;
-    if (!(options() & printlabelled)) return;
+    if (!(mainglobals.printflags1906 & printlabelled)) return;
     Handle custom = mainglobals.printlabel;
     if (custom && GetHandleSize(custom) > 0 && derefread(custom)[0]) {
         std::string t(reinterpret_cast<const char*>(derefread(custom)), size_t(GetHandleSize(custom)));
@@ -239,7 +237,7 @@ void drawlabel(const std::vector<std::string>& lines, const Rect& port, SInt16 r
 SInt16 printloop(PicHandle picture, Rect dest, SInt32 down, SInt32 across, const Rect& area,
                  const std::vector<std::string>& label) {
     ps.abort = false;
-    if (options() & printframe) OffsetRect(&dest, 1, 1);
+    if (mainglobals.printflags1906 & printframe) OffsetRect(&dest, 1, 1);
     if (OSStatus e = PMSessionError(mainglobals.printsession)) return printerror(e, errprintfailed);
     if (across <= 0 || printing().pagecount >= printing().lastpage) return 0;
     const SInt16 aw = area.right - area.left, ah = area.bottom - area.top;
@@ -262,7 +260,7 @@ SInt16 printloop(PicHandle picture, Rect dest, SInt32 down, SInt32 across, const
                 ClipRect(&bounds);
                 DrawPicture(picture, &dest);
                 drawlabel(label, bounds, dest.right);
-                if (options() & printframe) {
+                if (mainglobals.printflags1906 & printframe) {
                     Rect frame = dest;
                     InsetRect(&frame, -1, -1);
                     const RGBColor gray{32767, 32767, 32767};
@@ -302,24 +300,24 @@ SInt16 deskprint(const Rect* area) {
     if (known) {
         labeltext(&label, &labelheight);
         avail.bottom = SInt16(avail.bottom - labelheight);
-        if (options() & printframe) InsetRect(&avail, 1, 1);
+        if (mainglobals.printflags1906 & printframe) InsetRect(&avail, 1, 1);
     }
     const Point size = backgroundsize(mainglobals.curwind);
     Rect cardrect = area ? *area : Rect{0, 0, size.v, size.h};
     const SInt32 cw = cardrect.right - cardrect.left, ch = cardrect.bottom - cardrect.top;
     const SInt32 pw = ps.printablerect.right - ps.printablerect.left, ph = ps.printablerect.bottom - ps.printablerect.top;
     SInt32 across = 1, down = 1;
-    if (!(options() & printscale) && pw > 0 && ph > 0) {
+    if (!(mainglobals.printflags1906 & printscale) && pw > 0 && ph > 0) {
         across = (cw + pw - 1) / pw;
         down = (ch + labelheight + ph - 1) / ph;
-        if (options() & printframe) {
+        if (mainglobals.printflags1906 & printframe) {
             if (cw == pw) ++across;
             if (ch == ph && !labelheight) ++down;
         }
     }
     PicHandle picture{};
     if (SInt16 err = cardpicture(cardrect, &picture)) return err;
-    if (options() & (printrasterized | printscale)) {
+    if (mainglobals.printflags1906 & (printrasterized | printscale)) {
         if (SInt16 err = rasterize(&picture, cardrect)) {
             KillPicture(picture);
             return err;
@@ -327,13 +325,13 @@ SInt16 deskprint(const Rect* area) {
     }
     Rect dest = cardrect;
     OffsetRect(&dest, SInt16(-cardrect.left), SInt16(-cardrect.top));
-    if (options() & printscale) {
+    if (mainglobals.printflags1906 & printscale) {
         const double sx = double(avail.right - avail.left) / std::max<SInt32>(1, cw);
         const double sy = double(avail.bottom - avail.top) / std::max<SInt32>(1, ch);
         const double s = std::min(sx, sy);
         dest = Rect{avail.top, avail.left, SInt16(avail.top + std::lround(ch * s)), SInt16(avail.left + std::lround(cw * s))};
     }
-    if (options() & printcenter) {
+    if (mainglobals.printflags1906 & printcenter) {
         const SInt16 w = dest.right - dest.left, h = dest.bottom - dest.top;
         const SInt16 left = SInt16(avail.left + (avail.right - avail.left - w) / 2);
         const SInt16 top = SInt16(avail.top + (avail.bottom - avail.top - h) / 2);
@@ -364,13 +362,13 @@ SInt16 printutil(SInt32 count) {
 UInt32 estimatepages(SInt32 count, const Rect* area) {
     Rect page{};
     UInt16 orientation = 0;
-    if (options() & printscale) return UInt32(std::max<SInt32>(1, count));
+    if (mainglobals.printflags1906 & printscale) return UInt32(std::max<SInt32>(1, count));
     if (!printablearea(&page, &orientation)) return 1;
     SInt16 w = page.right - page.left, h = page.bottom - page.top;
     if (((orientation == kPMLandscape || orientation == kPMReverseLandscape) && h > w) ||
         ((orientation == kPMPortrait || orientation == kPMReversePortrait) && w > h))
         std::swap(w, h);
-    if (options() & printlabelled) {
+    if (mainglobals.printflags1906 & printlabelled) {
         // The custom label's lines (as many as its text has) or the standard two.
         SInt16 lines = 2, height = 33;
         if (Handle custom = mainglobals.printlabel; custom && GetHandleSize(custom) > 0 && derefread(custom)[0]) {
@@ -382,7 +380,7 @@ UInt32 estimatepages(SInt32 count, const Rect* area) {
         }
         h = SInt16(h - height);
     }
-    if (options() & printframe) w = SInt16(w - 4), h = SInt16(h - 4);
+    if (mainglobals.printflags1906 & printframe) w = SInt16(w - 4), h = SInt16(h - 4);
     if (w <= 0 || h <= 0) return 1;
     const Point size = backgroundsize(mainglobals.curwind);
     const SInt32 cw = area ? area->right - area->left : size.h, ch = area ? area->bottom - area->top : size.v;
@@ -405,11 +403,11 @@ SInt16 printfile(SInt32 count, const Rect* area) {
     (void)PMSetPageRange(mainglobals.printsettings, 1, estimatepages(cards, area));
     if (OSStatus e = printdialog(&accepted)) return printerror(e, errpagedialog);
     if (!accepted) return errcancelled;
-    if (options() & printtofilebit) {
+    if (mainglobals.printflags1906 & printtofilebit) {
         OSStatus status = noErr;
         if (SInt16 err = printtofile(mainglobals.printname, &status)) return err;
         if (status) return printerror(status, errprintfailed);
-    } else if (options() & printpreview) {
+    } else if (mainglobals.printflags1906 & printpreview) {
         (void)PMSessionSetDestination(mainglobals.printsession, mainglobals.printsettings, kPMDestinationPreview, {});
     }
     mainglobals.printstate |= 1;
@@ -449,9 +447,9 @@ SInt16 printcurrentwindow() {
 
 SInt16 comprint(hier* path, atom* atoms, const UInt8* text, Handle vars) {
     const bool batch = (mainglobals.printflags & printbatchopen) != 0;
-    if (batch) options() &= ~cardonlyoptions;
+    if (batch) mainglobals.printflags1906 &= ~cardonlyoptions;
     else {
-        options() = 0;
+        mainglobals.printflags1906 = 0;
         mainglobals.printname[0] = 0;
     }
     if (SInt16 err = putdownfield()) return err;
@@ -463,7 +461,7 @@ SInt16 comprint(hier* path, atom* atoms, const UInt8* text, Handle vars) {
     enum { current, cards } what = current;
     SInt32 count = 1;
     if (a->token == tkrasterized && a[1].token == tkcard) {
-        options() |= printrasterized;
+        mainglobals.printflags1906 |= printrasterized;
         a += 2;
     } else if (a->token == tkall && (a[1].token == tkcards || a[1].token == tkcard)) {
         what = cards;
@@ -502,12 +500,12 @@ SInt16 comprint(hier* path, atom* atoms, const UInt8* text, Handle vars) {
             if (!batch) {
                 mainglobals.printname[0] = UInt8(std::min<size_t>(name.size(), 255));
                 std::memcpy(mainglobals.printname + 1, name.data(), mainglobals.printname[0]);
-                options() |= printjobnamed;
+                mainglobals.printflags1906 |= printjobnamed;
             }
         } else if (t == tkto) {
             if (a[1].token == tkpreview) {
                 if (batch) return errprintjobopen;
-                options() |= printpreview;
+                mainglobals.printflags1906 |= printpreview;
                 mainglobals.printstate = 1;
                 a += 2;
             } else if (a[1].token == tkfile) {
@@ -518,26 +516,26 @@ SInt16 comprint(hier* path, atom* atoms, const UInt8* text, Handle vars) {
                 if (SInt16 err = exprtext(path, a + 2, text, vars, &used, &name)) return err;
                 mainglobals.printname[0] = UInt8(std::min<size_t>(name.size(), 255));
                 std::memcpy(mainglobals.printname + 1, name.data(), mainglobals.printname[0]);
-                options() |= printtofilebit;
+                mainglobals.printflags1906 |= printtofilebit;
                 mainglobals.printstate = 1;
                 a += 2 + used;
             } else {
                 return errsyntax;
             }
         } else if (t == tkcenter) {
-            options() |= printcenter;
+            mainglobals.printflags1906 |= printcenter;
             ++a;
         } else if (t == tkframe) {
-            options() |= printframe;
+            mainglobals.printflags1906 |= printframe;
             ++a;
         } else if (t == tkscale) {
-            options() |= printscale;
+            mainglobals.printflags1906 |= printscale;
             ++a;
         } else if (t == tklabel) {
-            options() |= printlabelled;
+            mainglobals.printflags1906 |= printlabelled;
             ++a;
         } else if (t == tkrasterized) {
-            options() |= printrasterized;
+            mainglobals.printflags1906 |= printrasterized;
             ++a;
         } else if (t == tkfrom) {
             const Point size = backgroundsize(mainglobals.curwind);
@@ -558,7 +556,7 @@ SInt16 comprint(hier* path, atom* atoms, const UInt8* text, Handle vars) {
             ++a;
             for (; a->token == tkprogress || a->token == tkdialog || a->token == tkdialogs || a->token == tkor; ++a) {
                 if (batch) continue;
-                if (a->token == tkprogress) options() |= printnoprogress;
+                if (a->token == tkprogress) mainglobals.printflags1906 |= printnoprogress;
                 else if (a->token == tkdialog) mainglobals.printstate |= 2;
                 else if (a->token == tkdialogs) mainglobals.printstate |= 1;
             }

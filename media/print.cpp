@@ -33,8 +33,6 @@ namespace {
 
 printingjob ps;
 
-UInt32& options() { return mainglobals.printflags1906; }
-
 std::string pstr(ConstStr255Param s) { return std::string(reinterpret_cast<const char*>(s + 1), s[0]); }
 
 void setresult(const std::string& s) {
@@ -68,9 +66,16 @@ SInt16 printerror(OSStatus e, SInt16 other) {
 SInt16 printpreamble() {
     if (ps.copies == 0) ps.copies = 1;
     OSStatus e = noErr;
-    if (!mainglobals.printsession) e = PMCreateSession(&mainglobals.printsession);
+    // The global record is packed: the objects are made into locals first.
+    if (!mainglobals.printsession) {
+        PMPrintSession session{};
+        e = PMCreateSession(&session);
+        mainglobals.printsession = session;
+    }
     if (!e && !mainglobals.printsettings) {
-        e = PMCreatePrintSettings(&mainglobals.printsettings);
+        PMPrintSettings settings{};
+        e = PMCreatePrintSettings(&settings);
+        mainglobals.printsettings = settings;
         if (!e) e = PMSessionDefaultPrintSettings(mainglobals.printsession, mainglobals.printsettings);
     }
     if (!e) e = PMSessionValidatePrintSettings(mainglobals.printsession, mainglobals.printsettings, nullptr);
@@ -212,20 +217,20 @@ SInt16 pagefile() {
 }
 
 SInt16 openbatchprintsession(SInt16 kind, Handle path) {
-    const bool nosetup = (options() & (printscale | printframe)) != 0;
+    const bool nosetup = (mainglobals.printflags1906 & (printscale | printframe)) != 0;
     if (mainglobals.printsession) (void)PMSessionSetError(mainglobals.printsession, noErr);
     if (mainglobals.printflags & printbatchopen) return errprintjobopen;
-    const bool noprogress = (options() & printnoprogress) != 0;
+    const bool noprogress = (mainglobals.printflags1906 & printnoprogress) != 0;
     mainglobals.printflags = UInt32(printbatchopen) | (kind == 2 ? UInt32(printtofilebit) : 0u) | (kind == 4 ? UInt32(printpreview) : 0u);
     if (noprogress) mainglobals.printflags |= printnoprogress;
     ps.batchstate = mainglobals.printstate;
-    options() = (options() & ~0xFFFFu) | (mainglobals.printflags & 0xFFFFu);
-    if (noprogress) options() |= printnoprogress;
+    mainglobals.printflags1906 = (mainglobals.printflags1906 & ~0xFFFFu) | (mainglobals.printflags & 0xFFFFu);
+    if (noprogress) mainglobals.printflags1906 |= printnoprogress;
     const auto fail = [&](SInt16 err) {
         if (mainglobals.printsession)
             (void)PMSessionSetDestination(mainglobals.printsession, mainglobals.printsettings, kPMDestinationPrinter, {});
         mainglobals.printflags = 0;
-        options() = 0;
+        mainglobals.printflags1906 = 0;
         mainglobals.printstate = ps.batchstate;
         ps.batchstate = 0;
         return err;
@@ -264,7 +269,7 @@ void closebatchprintsession() {
     (void)PMSessionSetError(mainglobals.printsession, noErr);
     (void)PMSessionSetDestination(mainglobals.printsession, mainglobals.printsettings, kPMDestinationPrinter, {});
     mainglobals.printflags = 0;
-    options() = 0;
+    mainglobals.printflags1906 = 0;
     mainglobals.printstate = ps.batchstate;
     ps.batchstate = 0;
     if (WindowRef w = mainglobals.curwind.window) SetPortWindowPort(w);
