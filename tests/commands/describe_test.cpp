@@ -212,4 +212,23 @@ TEST_F(Describe, FieldObjectsOfALiveAndOfAStoredText) {
     EXPECT_EQ(eval("describe(card field 1, objects)"), "");
 }
 
+TEST_F(Describe, ProjectsListWindowsMenusAndResources) {
+    pb::project p = otherproject();
+    p.menus = {{7, "Go", "", {}}};
+    p.resources = {{128, "Arrow", FOUR_CHAR_CODE("CURS"), "bits"}, {200, "Beep", FOUR_CHAR_CODE("snd "), "noise"}};
+    ASSERT_EQ(pb::write(dir / "Res.vl45", p), noErr);
+    struct row {
+        const char* source;
+        const char* expected;
+    } rows[] = {
+        {"describe(project \"Res.vl45\", resources)", "Res\t1\tArrow\t128\tCURS\rRes\t2\tBeep\t200\tsnd \r"},
+        {"describe(project \"Res.vl45\", resources, list)", "Res\t1\tArrow\t128\tCURS\rRes\t2\tBeep\t200\tsnd \r"},
+        {"describe(project \"Res.vl45\", all)",
+         "Wind\t1\t\t100\rMenu\t1\tGo\t7\rRes\t1\tArrow\t128\tCURS\rRes\t2\tBeep\t200\tsnd \r"},
+        {"describe(project \"Res.vl45\", all, list)", "Wind id 100\rMenu id 7\rRes\t1\tArrow\t128\tCURS\rRes\t2\tBeep\t200\tsnd \r"},
+        {"describe(project \"Res.vl45\", \"menus and more\")", "Menu\t1\tGo\t7\r"},
+    };
+    for (const row& r : rows) EXPECT_EQ(eval(r.source), r.expected) << r.source;
+}
+
 } // namespace
