@@ -1,7 +1,6 @@
 // The describe function: an inventory of an object as text, one line per
 // member.
-#include "card/fieldactivation.h"
-#include "card/fieldgeometry.h"
+#include "card/objectinventory.h"
 #include "commands/funforms.h"
 #include "commands/sysfun.h"
 #include "foundation/errors.h"
@@ -11,14 +10,9 @@
 #include "script/atom.h"
 #include "script/eval.h"
 #include "script/tokens.h"
-#include "shell/mainglobals.h"
 #include "storage/directory.h"
-#include "storage/fieldtext.h"
-#include "storage/partlists.h"
 #include "storage/records.h"
 #include "storage/vir.h"
-#include "textengine/we.h"
-#include "textengine/weobjects.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -51,7 +45,8 @@ std::string slotname(Handle h) {
 
 // One line per part of the classes asked for, in part-list order; each class
 // is numbered among its own parts, listed or not.
-void addspots(Handle parts, bool buttons, bool fields, bool graphics, bool background, bool list, std::string* out) {
+void addspots(Handle parts, bool buttons, bool fields, bool graphics, bool background, bool list,
+              std::string* out) {
     SInt32 numbers[3] = {0, 0, 0};
     const Size n = entrycount<spot>(parts);
     for (Size i = 0; i < n; ++i) {
@@ -63,7 +58,8 @@ void addspots(Handle parts, bool buttons, bool fields, bool graphics, bool backg
         if (list) {
             static const char* const cardwords[] = {"Graphic", "Button", "cd Field"};
             static const char* const backwords[] = {"bg Graphic", "bg Button", "Field"};
-            std::snprintf(line, sizeof line, "%s id %ld\r", (background ? backwords : cardwords)[s.cls], long(s.id));
+            std::snprintf(line, sizeof line, "%s id %ld\r",
+                          (background ? backwords : cardwords)[s.cls], long(s.id));
             *out += line;
             continue;
         }
@@ -84,12 +80,13 @@ std::string recordname(starfile* sf, UInt32 record) {
 }
 
 // A line of a menu item, menu, card of a background, background or window.
-void addesciption(const char* word, SInt32 number, UInt32 id, SInt32 menuid, const std::string& name, bool list,
-                  std::string* out) {
+void addesciption(const char* word, SInt32 number, UInt32 id, SInt32 menuid,
+                  const std::string& name, bool list, std::string* out) {
     char line[96];
     if (list) {
         if (menuid)
-            std::snprintf(line, sizeof line, "%s id %ld of menu id %ld\r", word, long(id), long(menuid));
+            std::snprintf(line, sizeof line, "%s id %ld of menu id %ld\r", word, long(id),
+                          long(menuid));
         else
             std::snprintf(line, sizeof line, "%s id %ld\r", word, long(id));
         *out += line;
@@ -119,8 +116,8 @@ SInt16 addcardesciption(const windloc& w, int option, std::string* out) {
             } else if (name.empty()) {
                 name = "<Untitled>";
             }
-            std::snprintf(line, sizeof line, "%-5ld %5ld %5ld  %-24s\r", long(n), long(entry.cardid),
-                          long(entry.backid), name.c_str());
+            std::snprintf(line, sizeof line, "%-5ld %5ld %5ld  %-24s\r", long(n),
+                          long(entry.cardid), long(entry.backid), name.c_str());
             *out += line;
         } else if (option == tklist) {
             std::snprintf(line, sizeof line, "Card id %ld\r", long(entry.cardid));
@@ -130,7 +127,8 @@ SInt16 addcardesciption(const windloc& w, int option, std::string* out) {
             *out += line;
             *out += name;
             if (entry.backid)
-                std::snprintf(line, sizeof line, "\t%ld\t%ld\r", long(entry.cardid), long(entry.backid));
+                std::snprintf(line, sizeof line, "\t%ld\t%ld\r", long(entry.cardid),
+                              long(entry.backid));
             else
                 std::snprintf(line, sizeof line, "\t%ld\r", long(entry.cardid));
             *out += line;
@@ -166,21 +164,23 @@ SInt16 addbgs(const windloc& w, bool list, std::string* out) {
         const int r = getword(w.proj, w.wind, SInt32(n), &entry);
         if (r == 1) break;
         if (r != 0) return SInt16(r);
-        if ((n > 1 && entry.back == previous) || std::find(seen.begin(), seen.end(), entry.back) != seen.end()) {
+        if ((n > 1 && entry.back == previous) ||
+            std::find(seen.begin(), seen.end(), entry.back) != seen.end()) {
             previous = entry.back;
             continue;
         }
         previous = entry.back;
         if (seen.size() >= wr.backcount) continue;
         seen.push_back(entry.back);
-        addesciption(list ? "Bkgnd" : "Back", SInt32(seen.size()), entry.backid, 0, recordname(w.proj, entry.back),
-                     list, out);
+        addesciption(list ? "Bkgnd" : "Back", SInt32(seen.size()), entry.backid, 0,
+                     recordname(w.proj, entry.back), list, out);
     }
     return 0;
 }
 
 // The books of a project index: one line per readable book.
-SInt16 addbooks(starfile* sf, Handle lib, const char* word, bool resources, bool list, std::string* out) {
+SInt16 addbooks(starfile* sf, Handle lib, const char* word, bool resources, bool list,
+                std::string* out) {
     if (!lib) return 0;
     const UInt32 count = loadrec<librec>(derefread(lib)).count;
     for (UInt32 n = 1; n <= count; ++n) {
@@ -193,7 +193,8 @@ SInt16 addbooks(starfile* sf, Handle lib, const char* word, bool resources, bool
             addesciption(word, SInt32(n), b.id, 0, name, list, out);
             continue;
         }
-        const char type[4] = {char(b.type >> 24), char(b.type >> 16), char(b.type >> 8), char(b.type)};
+        const char type[4] = {char(b.type >> 24), char(b.type >> 16), char(b.type >> 8),
+                              char(b.type)};
         char line[64];
         std::snprintf(line, sizeof line, "Res\t%d\t", int(n));
         *out += line;
@@ -239,91 +240,6 @@ SInt16 listtext(const objread& ref, fred* value) {
     return charstonewfred(reinterpret_cast<const char*>(derefread(h)), UInt32(size), value);
 }
 
-std::string fourchars(UInt32 v) {
-    const char c[4] = {char(v >> 24), char(v >> 16), char(v >> 8), char(v)};
-    return std::string(c, 4);
-}
-
-std::string handletext(Handle h) {
-    Size size = 0;
-    const UInt8* p = h ? derefreadsize(h, &size) : nullptr;
-    return p ? std::string(reinterpret_cast<const char*>(p), std::size_t(size)) : std::string();
-}
-
-// One line per field object of the record, in chain order.
-void addiotawe(WEReference we, int option, std::string* out) {
-    constexpr FlavorType kindIota = FOUR_CHAR_CODE("Iota"), kindiota = FOUR_CHAR_CODE("iota");
-    SInt32 number = 0;
-    Handle object;
-    for (SInt32 i = 1; WEGetObjectByIndex(we, i, &object); ++i) {
-        const WEObjectDesc d = weloaddesc(object);
-        if (d.objectType != kindIota && d.objectType != kindiota) continue;
-        ++number;
-        Size size = 0;
-        const UInt8* p = d.objectDataHandle ? derefreadsize(d.objectDataHandle, &size) : nullptr;
-        if (!p || size != Size(sizeof(iotarec))) continue;  // an object without its record
-        const iotarec iota = loadrec<iotarec>(p);
-        std::string name = handletext(iota.text);
-        if (name.size() > 255) name.resize(255);
-        while (!name.empty() && (name.back() == '\r' || name.back() == '\0')) name.pop_back();
-        if (name.empty()) name = "<Untitled>";
-        const std::string type = fourchars(iota.kind);
-        char line[64];
-        if (option == tklist) {
-            std::snprintf(line, sizeof line, "%s id %lu", type.c_str(), static_cast<unsigned long>(iota.id));
-            *out += line;
-        } else if (option == tkobjects) {
-            std::snprintf(line, sizeof line, "%s\t%d\t%lu\t", type.c_str(), int(number),
-                          static_cast<unsigned long>(iota.id));
-            *out += line;
-            *out += name;
-        } else {
-            std::snprintf(line, sizeof line, "%s\t%d\t", type.c_str(), int(number));
-            *out += line;
-            *out += name;
-            std::snprintf(line, sizeof line, "\t%lu", static_cast<unsigned long>(iota.id));
-            *out += line;
-        }
-        if (d.objectType == kindIota) {
-            const UInt32 link = GetLinkType(d.objectDataHandle);
-            if (link == FOUR_CHAR_CODE("TLnk") || link == FOUR_CHAR_CODE("ILnk")) {
-                *out += '\t';
-                *out += handletext(iota.alts ? getaltdata(iota.alts, 300) : Handle());
-                *out += '\t';
-                if (link == FOUR_CHAR_CODE("TLnk")) *out += handletext(iota.data);
-            }
-        }
-        *out += '\r';
-    }
-}
-
-// The field objects of a rectangle or scrolling field: from the field open
-// for editing, the part's live record, or a record made for the listing.
-SInt16 addiotas(const objread& ref, int option, std::string* out) {
-    spot part;
-    if (!partof(ref, &part) || part.cls != classfield ||
-        (part.style != stylerectfield && part.style != stylescrollfield))
-        return 0;
-    if (readisfield(&ref) && mainglobals.fieldwe) {
-        addiotawe(mainglobals.fieldwe, option, out);
-        return 0;
-    }
-    if (part.textrec) {
-        addiotawe(WEReference(part.textrec), option, out);
-        return 0;
-    }
-    Rect d, v;
-    ldestview(&part, &d, &v);
-    LongRect dest{}, view{};
-    WESetLongRect(&dest, d.left, d.top, d.right, d.bottom);
-    WESetLongRect(&view, v.left, v.top, v.right, v.bottom);
-    const WEReference we = createwerec(&part, &dest, &view);
-    if (!we) return 0;
-    addiotawe(we, option, out);
-    WEDispose(we);
-    return 0;
-}
-
 // One "Item" line per item of the menu, in order.
 void additems(const menuline& menu, bool list, std::string* out) {
     const Handle items = menu.items;
@@ -333,7 +249,8 @@ void additems(const menuline& menu, bool list, std::string* out) {
         char line[80];
         if (list) {
             if (menu.idnum)
-                std::snprintf(line, sizeof line, "Item id %ld of menu id %ld\r", long(item.id), long(menu.idnum));
+                std::snprintf(line, sizeof line, "Item id %ld of menu id %ld\r", long(item.id),
+                              long(menu.idnum));
             else
                 std::snprintf(line, sizeof line, "Item id %ld\r", long(item.id));
             *out += line;
@@ -349,7 +266,8 @@ void additems(const menuline& menu, bool list, std::string* out) {
 
 } // namespace
 
-SInt16 fundescribe(hier* path, atom* atoms, const UInt8* text, Handle vars, SInt32* count, fred* value) {
+SInt16 fundescribe(hier* path, atom* atoms, const UInt8* text, Handle vars, SInt32* count,
+                   fred* value) {
     if (atoms[1].token != tkleftparen) return errnoparen;
     SInt32 c = 2;
     heldref ref;
@@ -388,7 +306,8 @@ SInt16 fundescribe(hier* path, atom* atoms, const UInt8* text, Handle vars, SInt
                 if (what != tkcards) return errsyntax;
                 ++c;
                 heldref listfield;
-                if (SInt16 err = scanobj(path, atoms + c, text, vars, &used, &listfield.r)) return err;
+                if (SInt16 err = scanobj(path, atoms + c, text, vars, &used, &listfield.r))
+                    return err;
                 listfield.taken = true;
                 c += used;
                 if (!islistfield(listfield.r)) return errnotlistfield;
@@ -402,17 +321,24 @@ SInt16 fundescribe(hier* path, atom* atoms, const UInt8* text, Handle vars, SInt
     std::string out;
     SInt16 err = 0;
     switch (ref.r.kind) {
-    case objmenu: additems(ref.r.menu, list, &out); break;
+    case objmenu:
+        additems(ref.r.menu, list, &out);
+        break;
     case objpart:
         if (what != tkobjects && what != tkall) return errsyntax;
-        err = addiotas(ref.r, option, &out);
+        fieldobjectlines(ref.r,
+                         option == tklist      ? objectform::list
+                         : option == tkobjects ? objectform::ids
+                                               : objectform::plain,
+                         &out);
         break;
     case objcard:
     case objback:
         if (what == tkall || what == tkbtns || what == tkfields || what == tkgrcs) {
             const bool background = ref.r.kind == objback;
             addspots(background ? w.backspots : w.cardspots, what == tkall || what == tkbtns,
-                     what == tkall || what == tkfields, what == tkall || what == tkgrcs, background, list, &out);
+                     what == tkall || what == tkfields, what == tkall || what == tkgrcs, background,
+                     list, &out);
         } else if (ref.r.kind == objback && what == tkcards) {
             err = addbackcards(w, list, &out);
         } else {
@@ -425,12 +351,17 @@ SInt16 fundescribe(hier* path, atom* atoms, const UInt8* text, Handle vars, SInt
         if (!err && what != tkcards) err = addbgs(w, list, &out);
         break;
     case objproj:
-        if (what != tkwds && what != tkmenus && what != tkresources && what != tkall) return errsyntax;
-        if (what == tkwds || what == tkall) err = addbooks(w.proj, w.lib, "Wind", false, list, &out);
-        if (!err && (what == tkmenus || what == tkall)) err = addindex(w.proj, 2, "Menu", list, &out);
-        if (!err && (what == tkresources || what == tkall)) err = addindex(w.proj, 3, "Res", list, &out);
+        if (what != tkwds && what != tkmenus && what != tkresources && what != tkall)
+            return errsyntax;
+        if (what == tkwds || what == tkall)
+            err = addbooks(w.proj, w.lib, "Wind", false, list, &out);
+        if (!err && (what == tkmenus || what == tkall))
+            err = addindex(w.proj, 2, "Menu", list, &out);
+        if (!err && (what == tkresources || what == tkall))
+            err = addindex(w.proj, 3, "Res", list, &out);
         break;
-    default: return errsyntax;
+    default:
+        return errsyntax;
     }
     if (err) return err;
     *count = c;

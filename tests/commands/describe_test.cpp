@@ -17,7 +17,7 @@
 namespace {
 
 class Describe : public ObjectWorld {
-protected:
+  protected:
     void SetUp() override {
         ObjectWorld::SetUp();
         saved = field();
@@ -47,7 +47,8 @@ protected:
     void makelist(const char* kept) {
         const Rect view{0, 0, 100, 80};
         const ListBounds rows{0, 0, 2, 1};
-        list = LNew(&view, &rows, Point{0, 0}, nullptr, mainglobals.curwind.window, false, false, false, true);
+        list = LNew(&view, &rows, Point{0, 0}, nullptr, mainglobals.curwind.window, false, false,
+                    false, true);
         ASSERT_TRUE(list);
         if (kept) SetListUserHandle(list, text(kept));
         setfield(stylelistfield, UInt32(Handle(list).id));
@@ -101,8 +102,8 @@ protected:
             ASSERT_EQ(WEInstallObjectHandler(kind, selector, weprocref(proc), we), noErr);
         };
         reg(FOUR_CHAR_CODE("PICT"), FOUR_CHAR_CODE("new "), &HandleNewPicture);
-        for (FlavorType kind : {FOUR_CHAR_CODE("TLnk"), FOUR_CHAR_CODE("ILnk"), FOUR_CHAR_CODE("ALnk"),
-                                FOUR_CHAR_CODE("Iota")}) {
+        for (FlavorType kind : {FOUR_CHAR_CODE("TLnk"), FOUR_CHAR_CODE("ILnk"),
+                                FOUR_CHAR_CODE("ALnk"), FOUR_CHAR_CODE("Iota")}) {
             reg(kind, FOUR_CHAR_CODE("new "), &HandleNewIota);
             reg(kind, FOUR_CHAR_CODE("free"), &HandleDisposeIota);
             reg(kind, FOUR_CHAR_CODE("draw"), &HandleDrawIota);
@@ -111,7 +112,8 @@ protected:
         WESetReference(1 << 18, we);
         ASSERT_EQ(WEUseText(text("abc"), we), noErr);
         const Point none{0, 0};
-        ASSERT_EQ(_WEInsertObjectAtOffset(0, FOUR_CHAR_CODE("PICT"), Handle(picture()), none, we), noErr);
+        ASSERT_EQ(_WEInsertObjectAtOffset(0, FOUR_CHAR_CODE("PICT"), Handle(picture()), none, we),
+                  noErr);
         // The name's trailing return and NUL are not part of it.
         ASSERT_EQ(_WEInsertObjectAtOffset(1, FOUR_CHAR_CODE("TLnk"),
                                           link("TLnk", text("go there"), text("card 2"),
@@ -119,10 +121,11 @@ protected:
                                           none, we),
                   noErr);
         ASSERT_EQ(_WEInsertObjectAtOffset(2, FOUR_CHAR_CODE("ILnk"),
-                                          link("ILnk", Handle(picture()), text("pic.png")), none, we),
+                                          link("ILnk", Handle(picture()), text("pic.png")), none,
+                                          we),
                   noErr);
-        ASSERT_EQ(_WEInsertObjectAtOffset(3, FOUR_CHAR_CODE("ALnk"), link("ALnk", Handle(), Handle(), text("top")),
-                                          none, we),
+        ASSERT_EQ(_WEInsertObjectAtOffset(3, FOUR_CHAR_CODE("ALnk"),
+                                          link("ALnk", Handle(), Handle(), text("top")), none, we),
                   noErr);
         ASSERT_EQ(WECalText(we), noErr);
     }
@@ -135,7 +138,7 @@ protected:
 
 TEST_F(Describe, GetReadsTheTextAListFieldKeeps) {
     struct row {
-        const char* kept;  // null: no text kept
+        const char* kept; // null: no text kept
         const char* expected;
     } rows[] = {
         {"Intro\rThird", "Intro\rThird"},
@@ -176,17 +179,15 @@ TEST_F(Describe, FieldObjectsOfALiveAndOfAStoredText) {
         const char* source;
         const char* expected;
     } rows[] = {
-        {"describe(card field 1, objects)",
-         "PICT\t1\t<Untitled>\t100\r"
-         "HLnk\t2\tNamed\t101\tcard 2\tgo there\r"
-         "HLnk\t3\t<Untitled>\t102\tpic.png\t\r"
-         "HLnk\t4\ttop\t103\r"},
+        {"describe(card field 1, objects)", "PICT\t1\t<Untitled>\t100\r"
+                                            "HLnk\t2\tNamed\t101\tcard 2\tgo there\r"
+                                            "HLnk\t3\t<Untitled>\t102\tpic.png\t\r"
+                                            "HLnk\t4\ttop\t103\r"},
         // The objects option puts the ID before the name.
-        {"describe(card field 1, all, objects)",
-         "PICT\t1\t100\t<Untitled>\r"
-         "HLnk\t2\t101\tNamed\tcard 2\tgo there\r"
-         "HLnk\t3\t102\t<Untitled>\tpic.png\t\r"
-         "HLnk\t4\t103\ttop\r"},
+        {"describe(card field 1, all, objects)", "PICT\t1\t100\t<Untitled>\r"
+                                                 "HLnk\t2\t101\tNamed\tcard 2\tgo there\r"
+                                                 "HLnk\t3\t102\t<Untitled>\tpic.png\t\r"
+                                                 "HLnk\t4\t103\ttop\r"},
         {"describe(card field 1, all, list)",
          "PICT id 100\rHLnk id 101\tcard 2\tgo there\rHLnk id 102\tpic.png\t\rHLnk id 103\r"},
     };
@@ -215,17 +216,21 @@ TEST_F(Describe, FieldObjectsOfALiveAndOfAStoredText) {
 TEST_F(Describe, ProjectsListWindowsMenusAndResources) {
     pb::project p = otherproject();
     p.menus = {{7, "Go", "", {}}};
-    p.resources = {{128, "Arrow", FOUR_CHAR_CODE("CURS"), "bits"}, {200, "Beep", FOUR_CHAR_CODE("snd "), "noise"}};
+    p.resources = {{128, "Arrow", FOUR_CHAR_CODE("CURS"), "bits"},
+                   {200, "Beep", FOUR_CHAR_CODE("snd "), "noise"}};
     ASSERT_EQ(pb::write(dir / "Res.vl45", p), noErr);
     struct row {
         const char* source;
         const char* expected;
     } rows[] = {
-        {"describe(project \"Res.vl45\", resources)", "Res\t1\tArrow\t128\tCURS\rRes\t2\tBeep\t200\tsnd \r"},
-        {"describe(project \"Res.vl45\", resources, list)", "Res\t1\tArrow\t128\tCURS\rRes\t2\tBeep\t200\tsnd \r"},
+        {"describe(project \"Res.vl45\", resources)",
+         "Res\t1\tArrow\t128\tCURS\rRes\t2\tBeep\t200\tsnd \r"},
+        {"describe(project \"Res.vl45\", resources, list)",
+         "Res\t1\tArrow\t128\tCURS\rRes\t2\tBeep\t200\tsnd \r"},
         {"describe(project \"Res.vl45\", all)",
          "Wind\t1\t\t100\rMenu\t1\tGo\t7\rRes\t1\tArrow\t128\tCURS\rRes\t2\tBeep\t200\tsnd \r"},
-        {"describe(project \"Res.vl45\", all, list)", "Wind id 100\rMenu id 7\rRes\t1\tArrow\t128\tCURS\rRes\t2\tBeep\t200\tsnd \r"},
+        {"describe(project \"Res.vl45\", all, list)",
+         "Wind id 100\rMenu id 7\rRes\t1\tArrow\t128\tCURS\rRes\t2\tBeep\t200\tsnd \r"},
         {"describe(project \"Res.vl45\", \"menus and more\")", "Menu\t1\tGo\t7\r"},
     };
     for (const row& r : rows) EXPECT_EQ(eval(r.source), r.expected) << r.source;
