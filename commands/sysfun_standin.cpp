@@ -1,7 +1,6 @@
 // Stand-in: the function families of the later command and function work
 // replace these; each takes its call's atoms and answers the empty text.
 #include "commands/sysfun_standin.h"
-#include "commands/describe.h"
 #include "platform/standins.h"
 #include "script/usings.h"
 
@@ -34,11 +33,3 @@ SInt16 funstandin(hier* path, atom* atoms, const UInt8* text, Handle vars, SInt3
     newfred(value, fredowned, fredstring, 0);
     return 0;
 }
-
-#define STANDIN(name)                                                                                  \
-    SInt16 name(hier* path, atom* atoms, const UInt8* text, Handle vars, SInt32* count, fred* value) {       \
-        VELMORA_STANDIN();                                                                             \
-        return funstandin(path, atoms, text, vars, count, value);                                      \
-    }
-STANDIN(describerest)
-#undef STANDIN

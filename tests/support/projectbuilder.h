@@ -73,10 +73,18 @@ struct menu {
     std::vector<item> items;
 };
 
+struct resource {
+    UInt32 id = 0;
+    std::string name;
+    OSType type = 0;
+    std::string data;
+};
+
 struct project {
     std::string script;
     std::vector<window> windows;
     std::vector<menu> menus;
+    std::vector<resource> resources;
 };
 
 namespace detail {
@@ -294,7 +302,18 @@ inline OSErr writemenu(starfile* sf, const menu& m, book* entry) {
     return noErr;
 }
 
-// Fills index record n (1 windows, 2 menus) with one rack of the books.
+inline OSErr writeresource(starfile* sf, const resource& x, book* entry) {
+    xresrec r{};
+    r.kind = kindxres;
+    r.name = text(x.name);
+    r.data = text(x.data);
+    SInt32 id;
+    if (OSErr err = add(sf, fixed(r), &id)) return err;
+    *entry = book{UInt32(id), x.id, key(x.name), x.type};
+    return noErr;
+}
+
+// Fills index record n (1 windows, 2 menus, 3 resources) with one rack of the books.
 inline OSErr writeindex(starfile* sf, SInt32 n, const std::vector<book>& books) {
     librec r{};
     r.kind = kindlib;
@@ -381,7 +400,7 @@ inline OSErr write(const std::filesystem::path& path, const project& p) {
         if (OSErr err = detail::add(sf, detail::fixed(lib), &id)) return fail(err);
         if (id != n) return fail(errbadid);
     }
-    std::vector<book> windows, menus;
+    std::vector<book> windows, menus, resources;
     for (const window& w : p.windows) {
         book b;
         if (OSErr err = detail::writewindow(sf, w, &b)) return fail(err);
@@ -394,6 +413,13 @@ inline OSErr write(const std::filesystem::path& path, const project& p) {
     }
     if (OSErr err = detail::writeindex(sf, 1, windows)) return fail(err);
     if (OSErr err = detail::writeindex(sf, 2, menus)) return fail(err);
+    for (const resource& x : p.resources) {
+        book b;
+        if (OSErr err = detail::writeresource(sf, x, &b)) return fail(err);
+        resources.push_back(b);
+    }
+    if (!resources.empty())
+        if (OSErr err = detail::writeindex(sf, 3, resources)) return fail(err);
     return closevir(sf);
 }
 
