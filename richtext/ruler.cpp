@@ -66,13 +66,13 @@ Rect bounds(ControlRef control) {
 Rect trackrect(const RulerDataRec& rec) {
     Rect r{6, 0, 24, 0};
     if (!rec.record) return r;
-    // The text's offset inside its field, in the upper half of the record's
-    // 'RECT' information.
+    // The text's offset inside its field: the record's 'RECT' information
+    // holds the vertical offset in its upper half, the horizontal in its lower.
     SInt32 margin = 0;
     if (WEGetUserInfo(FOUR_CHAR_CODE("RECT"), &margin, textrecord(rec)) != noErr) margin = 0;
     LongRect dest;
     WEGetDestRect(&dest, textrecord(rec));
-    r.left = SInt16(UInt32(margin) >> 16);
+    r.left = SInt16(UInt16(UInt32(margin) & 0xFFFF));
     r.right = SInt16(r.left + (dest.right - dest.left));
     return r;
 }

@@ -39,7 +39,7 @@ protected:
         ASSERT_EQ(WECalText(we), noErr);
         WEFeatureFlag(weFUndo, weBitSet, we);
         WEFeatureFlag(weFAutoScroll, weBitSet, we);
-        ASSERT_EQ(WESetUserInfo(FOUR_CHAR_CODE("RECT"), 10 << 16, we), noErr);
+        ASSERT_EQ(WESetUserInfo(FOUR_CHAR_CODE("RECT"), 40 << 16 | 10, we), noErr);
         const Rect bounds = rect(10, 10, 190, 41);
         ASSERT_EQ(CreateCustomControl(testwindow(), &bounds, &RulerControlDefProc, 0, &control), noErr);
         rulercontroldata data{};
@@ -249,6 +249,36 @@ TEST_F(Ruler, DraggingWritesOnceWithUndo) {
         EXPECT_EQ(attribute(FOUR_CHAR_CODE("riin")), points(c.right));
         EXPECT_EQ(attribute(FOUR_CHAR_CODE("fidt")), points(c.first));
     }
+}
+
+// A styled field's ruler in each unit (the field's stored setting is the
+// units plus one), and in an inactive window.
+TEST(RulerLook, OnAStyledFieldInEachUnit) {
+    struct Case {
+        const char* golden;
+        UInt8 storedunit;
+        bool active;
+    };
+    const Case cases[] = {
+        {"render/ruler-inches", 1, true},   {"render/ruler-centimetres", 2, true},
+        {"render/ruler-points", 3, true},   {"render/ruler-picas", 4, true},
+        {"render/ruler-inactive", 1, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.golden);
+        CardWindow window(240, 90);
+        HiliteWindow(testwindow(), c.active);
+        spot field = filled(part(300, rect(5, 5, 235, 85)), false, true);
+        setspotbyte(field, spotfield::options, optionruler);
+        setspotbyte(field, spotfield::rulerunit, c.storedunit);
+        field.contents = packedtext("Ruled text");
+        window.erase();
+        LowDrawField(&field, 0, Handle(), 0, 32);
+        EXPECT_TRUE(testsupport::matchesgolden(c.golden, testsupport::capture(window.world()),
+                                               {.channel = 8, .differingfraction = 0.002}));
+        DisposeHandle(field.contents);
+    }
+    HiliteWindow(testwindow(), true);
 }
 
 } // namespace
