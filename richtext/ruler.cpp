@@ -319,6 +319,50 @@ void applyposition(RulerDataRec& rec, SInt16 indicator, const Rect& c, SInt16 h)
     }
 }
 
+// The dotted guide line through the text under the dragged indicator, drawn
+// and erased alike by inverting.
+class guideline {
+public:
+    explicit guideline(ControlRef control, const LongRect& view) : view_(view) {
+        Rect port;
+        GetPortBounds(GetWindowPort(GetControlOwner(control)), &port);
+        SInt32 scrollbar = 15;
+        GetThemeMetric(kThemeMetricScrollBarWidth, &scrollbar);
+        bottom_ = SInt16(port.bottom - scrollbar - 2);
+    }
+    ~guideline() { frame(); }
+    void moveto(SInt16 x) {
+        frame();
+        line_ = Rect{SInt16(view_.top), x, bottom_, SInt16(x + 1)};
+        frame();
+    }
+
+private:
+    void frame() {
+        if (EmptyRect(&line_)) return;
+        PenStateGuard pen;
+        PenNormal();
+        Pattern gray;
+        PenPat(GetQDGlobalsGray(&gray));
+        PenMode(patXor);
+        FrameRect(&line_);
+    }
+    LongRect view_;
+    SInt16 bottom_;
+    Rect line_{};
+};
+
+// Where the guide line of an indicator stands for the values of rec.
+SInt16 guidex(const RulerDataRec& rec, SInt16 indicator) {
+    LongRect dest;
+    WEGetDestRect(&dest, textrecord(rec));
+    switch (indicator) {
+    case rulerrightindicator: return SInt16(dest.right - whole(rec.right));
+    case rulerfirstindicator: return SInt16(dest.left + whole(rec.left) + whole(rec.first));
+    default: return SInt16(dest.left + whole(rec.left));
+    }
+}
+
 SInt16 drag(ControlRef control, Handle h, RulerDataRec rec, SInt16 indicator) {
     const RulerDataRec before = rec;
     const Rect c = constraint(control, rec, indicator);
@@ -326,6 +370,9 @@ SInt16 drag(ControlRef control, Handle h, RulerDataRec rec, SInt16 indicator) {
     if (indicator == rulermoverindicator && rec.first < 0) lower = SInt16(c.left + whole(-rec.first));
     LongRect view;
     WEGetViewRect(&view, textrecord(rec));
+    {
+    guideline guide(control, view);
+    guide.moveto(guidex(rec, indicator));
     for (;;) {
         const bool down = StillDown();
         Point where;
@@ -337,8 +384,10 @@ SInt16 drag(ControlRef control, Handle h, RulerDataRec rec, SInt16 indicator) {
             applyposition(rec, indicator, c, x);
             store(h, rec);
             Draw1Control(control);
+            guide.moveto(guidex(rec, indicator));
         }
         if (!down) break;
+    }
     }
     SInt16 answer = 0;
     const WEReference we = textrecord(rec);

@@ -181,10 +181,23 @@ TEST_F(Ruler, DataTags) {
     DisposeControl(plain);
 }
 
-// A replayed mouse along a path of window points: down until the last.
+// A replayed mouse along a path of window points: down until the last. At
+// each step it notes whether the column at sampledx through the text shows
+// the guide line (any pixel in it below the text not white).
 std::vector<Point> path;
 size_t step = 0;
+SInt16 sampledx = 0;
+std::vector<bool> linesseen;
+bool columnmarked(SInt16 x) {
+    for (SInt16 y = 120; y < 142; ++y) { // below the text
+        RGBColor c;
+        GetCPixel(x, y, &c);
+        if (c.red != 0xFFFF || c.green != 0xFFFF || c.blue != 0xFFFF) return true;
+    }
+    return false;
+}
 bool pathdown() {
+    linesseen.push_back(columnmarked(sampledx));
     if (step + 1 < path.size()) {
         ++step;
         return true;
@@ -229,11 +242,26 @@ TEST_F(Ruler, DraggingWritesOnceWithUndo) {
             path.push_back(p);
         }
         step = 0;
+        // The text area is plain white before the drag.
+        const Rect text = rect(20, 50, 180, 150);
+        RGBColor white{0xFFFF, 0xFFFF, 0xFFFF};
+        RGBForeColor(&white);
+        PaintRect(&text);
+        ForeColor(blackColor);
+        sampledx = SInt16(20 + c.left);
+        linesseen.clear();
         const velevents::MouseSource source{pathdown, pathwhere};
         velevents::setmousesource(&source);
         const SInt16 answer = TrackRuler(control, pt(c.xs.front(), c.v));
         velevents::setmousesource(nullptr);
         EXPECT_EQ(answer, c.answer);
+        // The guide line stood at the starting place while the drag began,
+        // and is gone afterwards.
+        ASSERT_FALSE(linesseen.empty());
+        if (c.answer != 2) {
+            EXPECT_TRUE(linesseen.front());
+        }
+        for (SInt16 x = 20; x < 180; x += 1) EXPECT_FALSE(columnmarked(x)) << x;
         EXPECT_EQ(attribute(FOUR_CHAR_CODE("lein")), points(c.newleft));
         EXPECT_EQ(attribute(FOUR_CHAR_CODE("riin")), points(c.newright));
         EXPECT_EQ(attribute(FOUR_CHAR_CODE("fidt")), points(c.newfirst));
