@@ -486,10 +486,14 @@ void DrawRuler(ControlRef control) {
     RulerDataRec rec;
     if (!IsControlVisible(control) || !load(datarecord(control), &rec)) return;
     const Rect b = bounds(control);
-    const SInt16 width = SInt16(b.right - b.left), height = SInt16(b.bottom - b.top);
+    const SInt16 width = SInt16(b.right - b.left);
     const Rect t = trackrect(rec);
+    // The port's pen and colours come back as they were.
     PenState pen;
     GetPenState(&pen);
+    RGBColor fore, back;
+    GetForeColor(&fore);
+    GetBackColor(&back);
     PenNormal();
     SetThemeBackground(kThemeBrushDialogBackgroundActive, 32, true);
     EraseRect(&b);
@@ -514,7 +518,6 @@ void DrawRuler(ControlRef control) {
                 separator(SInt16(b.left + x), SInt16(b.top + 2), SInt16(b.top + 5), rec);
         }
     }
-    (void)height;
     setpen(rec);
     for (SInt16 n = rulerleftindicator; n <= rulermoverindicator; ++n) {
         Rect r = elementrect(rec, n);
@@ -522,6 +525,8 @@ void DrawRuler(ControlRef control) {
         drawindicator(r, n);
     }
     SetPenState(&pen);
+    RGBForeColor(&fore);
+    RGBBackColor(&back);
 }
 
 SInt16 TrackRuler(ControlRef control, Point start) {
