@@ -3,14 +3,12 @@
 #include "render/fields.h"
 
 #include "platform/controls.h"
-#include "platform/standins.h"
 #include "render/spot.h"
 #include "renderfixture.h"
 #include "richtext/ruler.h"
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <array>
 #include <bit>
 #include <cstring>
@@ -74,17 +72,27 @@ TEST(FieldRuler, CreatedHiddenWithItsSettings) {
     Rect made;
     GetControlBounds(ruler, &made);
     EXPECT_TRUE(EqualRect(&made, &bounds));
+    // The settings land in the ruler's state: the record, 72 pixels kept
+    // between the indents, the units one less than the stored setting.
+    const RulerDataRec state = rulerdata(GetRulerDataRec(ruler));
+    EXPECT_EQ(state.record, 0x10042u);
+    EXPECT_EQ(state.mintextwidth, 72);
+    EXPECT_EQ(state.units, 1);
+    EXPECT_EQ(state.scaleoffset, 0);
+    EXPECT_EQ(state.tabinset, 0);
+    // Flags the field's mask leaves alone keep their first values.
+    EXPECT_EQ(state.snap, 1);
+    EXPECT_EQ(state.helptags, 1);
+    EXPECT_EQ(state.dragsounds, 0);
+    // The settings record is not given back.
     rulercontroldata back{};
-    Size size = 0;
-    ASSERT_EQ(GetControlData(ruler, 0, kRulerControlDataTag, sizeof back, &back, &size), noErr);
-    EXPECT_EQ(size, 24);
-    EXPECT_EQ(bytesof(back), bytesof(data));
-    EXPECT_NE(GetRulerDataRec(ruler).id, 0u);
+    EXPECT_EQ(GetControlData(ruler, 0, kRulerControlDataTag, sizeof back, &back, nullptr), rulerdatanotsupported);
     DisposeControl(ruler);
 
-    // Without settings the ruler has no data record.
+    // Without settings the ruler has its state but no text record.
     ASSERT_EQ(CreateRulerControl(testwindow(), &bounds, nullptr, &ruler), noErr);
-    EXPECT_EQ(GetRulerDataRec(ruler).id, 0u);
+    ASSERT_NE(GetRulerDataRec(ruler).id, 0u);
+    EXPECT_EQ(rulerdata(GetRulerDataRec(ruler)).record, 0u);
     DisposeControl(ruler);
 
     // No window: nothing is made.
@@ -94,15 +102,16 @@ TEST(FieldRuler, CreatedHiddenWithItsSettings) {
 }
 
 // What a drawing put through the port's rectangle procedure, and the ruler
-// control found under each framed rectangle at that moment.
+// control found under each erased rectangle at that moment.
 struct Recording {
     struct Frame {
         Rect rect;
         Rect controlbounds;
-        bytes24 data;
+        UInt32 record;
         bool active;
         bool visible;
         bool datavalid; // the settings' text record was a live handle then
+        UInt16 units;
     };
     std::vector<Frame> rulerframes;
 };
@@ -110,7 +119,7 @@ Recording* recording = nullptr;
 
 void recordrect(GrafVerb verb, const Rect* r) {
     StdRect(verb, r);
-    if (!recording || verb != kQDGrafVerbFrame) return;
+    if (!recording || verb != kQDGrafVerbErase) return;
     const Point centre{SInt16((r->top + r->bottom) / 2), SInt16((r->left + r->right) / 2)};
     ControlRef c = FindControlUnderMouse(centre, testwindow(), nullptr);
     ControlKind kind{};
@@ -118,12 +127,11 @@ void recordrect(GrafVerb verb, const Rect* r) {
     Recording::Frame f{};
     f.rect = *r;
     GetControlBounds(c, &f.controlbounds);
-    rulercontroldata data{};
-    GetControlData(c, 0, kRulerControlDataTag, sizeof data, &data, nullptr);
-    f.data = bytesof(data);
+    GetControlData(c, 0, FOUR_CHAR_CODE("RUwe"), sizeof f.record, &f.record, nullptr);
     f.active = IsControlActive(c);
     f.visible = IsControlVisible(c);
-    f.datavalid = GetHandleSize(Handle(data.textrecord)) > 0;
+    f.datavalid = GetHandleSize(Handle(f.record)) > 0;
+    f.units = rulerdata(GetRulerDataRec(c)).units;
     recording->rulerframes.push_back(f);
 }
 
@@ -167,10 +175,6 @@ TEST(FieldRuler, DrawnWithTheFieldThroughTheRulerControl) {
         LowDrawField(&field, 0, Handle(), 0, 32);
         recording = nullptr;
         SetPortGrafProcs(window.world(), nullptr);
-        const std::vector<std::string> reached = standinsreached();
-        auto wasreached = [&](const char* name) {
-            return std::ranges::find(reached, name) != reached.end();
-        };
 
         // The ruler's control goes with the drawing.
         EXPECT_EQ(velcontrols::dump(testwindow()), controlsbefore);
@@ -186,20 +190,14 @@ TEST(FieldRuler, DrawnWithTheFieldThroughTheRulerControl) {
         EXPECT_TRUE(f.visible);
         EXPECT_EQ(f.active, c.hilited);
         EXPECT_TRUE(f.datavalid);
-        rulercontroldata data;
-        std::memcpy(&data, f.data.data(), sizeof data);
-        EXPECT_EQ(bytesof(rulerdatafor(&field, Handle(data.textrecord))), f.data);
-        EXPECT_EQ(data.rulerunit, 3);
-        for (const char* name : {"RulerControlDefProc", "GetRulerDataRec", "UpdateRulerIndents",
-                                 "UpdateRulerTabs", "ActivateRuler"})
-            EXPECT_TRUE(wasreached(name)) << name;
+        EXPECT_EQ(f.units, 3);
 
-        // The ruler's frame, clipped to the field: its bottom edge shows only
-        // when the field is taller than the ruler.
+        // The ruler's bottom line shows only when the field is taller than
+        // the ruler; its background is the dialog background.
         const int middle = (c.ruler.left + c.ruler.right) / 2;
-        EXPECT_EQ(window.pixel(middle, c.ruler.top), 0x000000u);
+        EXPECT_NE(window.pixel(middle, c.ruler.top), 0xFFFFFFu);
         const bool inside = c.ruler.bottom <= c.field.bottom;
-        EXPECT_EQ(window.pixel(middle, c.ruler.bottom - 1), inside ? 0x000000u : 0xFFFFFFu);
+        EXPECT_EQ(window.pixel(middle, c.ruler.bottom - 1) != 0xFFFFFFu, inside);
         DisposeHandle(field.contents);
     }
     HiliteWindow(testwindow(), true);
