@@ -296,8 +296,8 @@ TEST(Gather, SmallOrMissingPicturesGiveAnEmptyList) {
 
 TEST(Gather, ABufferThatCannotBeHadEmptiesTheList) {
     CardWindow window;
-    // A one-bit image stretched over a huge destination: the buffer is asked
-    // for first and refused, so nothing is gathered and nothing allocated.
+    // A one-bit image stretched over a large destination: its buffer (4.5
+    // MB) is asked for first; refused, the whole list is dropped.
     std::vector<UInt8> pixels(2 * 8, 0xAA);
     const Rect small = rect(0, 0, 8, 8);
     BitMap source{Ptr(pixels.data()), 2, small};
@@ -305,17 +305,71 @@ TEST(Gather, ABufferThatCannotBeHadEmptiesTheList) {
     PicHandle picture = OpenPicture(&frame);
     const Rect ordinary = rect(10, 10, 40, 40);
     PaintRect(&ordinary);
-    const Rect huge = rect(-30000, -30000, 30000, 30000);
-    CopyBits(&source, GetPortBitMapForCopyBits(GetQDPort()), &small, &huge, srcCopy, RgnHandle());
+    const Rect large = rect(0, 0, 6000, 6000);
+    CopyBits(&source, GetPortBitMapForCopyBits(GetQDPort()), &small, &large, srcCopy, RgnHandle());
     ClosePicture();
-    nomemoryreset();
-    SetMemoryLimitForTesting(MemoryInUse() + 4000000);
-    Handle list = pictospot(picture);
-    SetMemoryLimitForTesting(0);
-    ASSERT_TRUE(list);
-    EXPECT_EQ(GetHandleSize(list), 0);
-    DisposeHandle(list);
+    struct Case {
+        bool limited;
+        Size parts;
+    } cases[] = {{false, 2}, {true, 0}};
+    for (const Case& c : cases) {
+        nomemoryreset();
+        if (c.limited) SetMemoryLimitForTesting(MemoryInUse() + 4000000);
+        Handle list = pictospot(picture);
+        SetMemoryLimitForTesting(0);
+        ASSERT_TRUE(list);
+        EXPECT_EQ(entrycount<spot>(list), c.parts) << c.limited;
+        freelist(list);
+    }
     KillPicture(picture);
+}
+
+// A version 2 picture of one 4 by 4 8-bit image with pixels 0..15, whose
+// table's entry i is (i, 2i, 3i) in 8-bit components.
+PicHandle eightbitpicture() {
+    std::vector<UInt8> v;
+    auto w = [&](int x) { v.push_back(UInt8(x >> 8)), v.push_back(UInt8(x)); };
+    auto l = [&](long x) { w(int(x >> 16)), w(int(x & 0xFFFF)); };
+    auto r4 = [&](int t, int le, int b, int r) { w(t), w(le), w(b), w(r); };
+    w(0), r4(0, 0, 4, 4);
+    w(0x0011), w(0x02FF), w(0x0C00);
+    for (int i = 0; i < 12; ++i) w(0);
+    w(0x0090), w(0x8000 | 4), r4(0, 0, 4, 4);
+    w(0), w(0), l(0), l(0x00480000), l(0x00480000);
+    w(0), w(8), w(1), w(8), l(0), l(0), l(0);
+    l(0), w(0), w(255);
+    for (int i = 0; i < 256; ++i) w(i), w(i * 0x101), w((2 * i & 0xFF) * 0x101), w((3 * i & 0xFF) * 0x101);
+    r4(0, 0, 4, 4), r4(0, 0, 4, 4), w(0);
+    for (int i = 0; i < 16; ++i) v.push_back(UInt8(i));
+    w(0x00FF);
+    PicHandle pic{};
+    EXPECT_EQ(PtrToHand(v.data(), &pic, Size(v.size())), noErr);
+    return pic;
+}
+
+TEST(Gather, EightBitImageKeepsItsIndexesAndTable) {
+    CardWindow window;
+    mainglobals.clipclut = NewHandle(0);
+    PicHandle picture = eightbitpicture();
+    Handle list = pictospot(picture);
+    KillPicture(picture);
+    ASSERT_EQ(entrycount<spot>(list), 1);
+    const spot s = loadentry<spot>(list, 0);
+    EXPECT_EQ(s.style, stylebitmap);
+    EXPECT_EQ(spotcolorflag(s), 1);
+    ASSERT_TRUE(s.contents);
+    ASSERT_GE(GetHandleSize(s.contents), 4 * 4);
+    // 4 pixels a row at 8 bits: the rows may be padded.
+    const Size row = GetHandleSize(s.contents) / 4;
+    // The image's own table maps the copy, so its indexes are kept as they are.
+    for (int i = 0; i < 16; ++i) EXPECT_EQ(derefread(s.contents)[(i / 4) * row + i % 4], i) << i;
+    ASSERT_EQ(GetHandleSize(mainglobals.clipclut), 2064);
+    ColorSpec e;
+    std::memcpy(&e, derefread(mainglobals.clipclut) + 8 + 5 * 8, 8);
+    EXPECT_EQ(e.rgb.green >> 8, 10);
+    freelist(list);
+    DisposeHandle(mainglobals.clipclut);
+    mainglobals.clipclut = Handle();
 }
 
 TEST(Gather, PartsComeBackFromTheirPicture) {
@@ -332,7 +386,9 @@ TEST(Gather, PartsComeBackFromTheirPicture) {
     spot bitmap = part(stylebitmap, rect(160, 10, 176, 26));
     bitmap.contents = NewHandle(Size(bits.size()));
     std::memcpy(deref(bitmap.contents), bits.data(), bits.size());
-    Handle list = partlist({box, oval, line, poly, bitmap});
+    spot text = filled(part(styletextgraphic, rect(10, 100, 90, 130)), false, false);
+    text.contents = packedtext("Words");
+    Handle list = partlist({box, oval, line, poly, bitmap, text});
     PicHandle picture = spotopic(list);
     ASSERT_TRUE(picture);
     Handle back = pictospot(picture);
@@ -341,6 +397,7 @@ TEST(Gather, PartsComeBackFromTheirPicture) {
     ASSERT_EQ(got.size(), want.size());
     for (size_t i = 0; i < want.size(); ++i) {
         EXPECT_EQ(got[i].style, want[i].style) << i;
+        if (want[i].style == styletextgraphic) continue;  // its rectangle is the text's own
         if (want[i].style == styleline) {
             const Point a = spotlinestart(got[i]), b = spotlineend(got[i]);
             EXPECT_EQ(std::min(a.h, b.h), 10);
@@ -352,6 +409,7 @@ TEST(Gather, PartsComeBackFromTheirPicture) {
         EXPECT_EQ(spotframed(got[i]), spotframed(want[i])) << i;
     }
     ASSERT_EQ(got[4].style, stylebitmap);
+    EXPECT_EQ(textof(got[5]), "Words");
     freelist(back);
     freelist(list);
 }
