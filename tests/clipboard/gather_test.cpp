@@ -1,7 +1,9 @@
 // Pictures back to parts: parts drawn into a picture come back as the same
 // parts; the rules the gather procedures share; comment blocks (groups, text
 // blocks, polygons) and pictures a hostile program could put on the clipboard.
+#include "clipboard/clipboardservices.h"
 #include "clipboard/gather.h"
+#include "platform/scrap.h"
 #include "platform/fonts.h"
 #include "platform/memory.h"
 #include "platform/quickdraw.h"
@@ -412,6 +414,30 @@ TEST(Gather, PartsComeBackFromTheirPicture) {
     EXPECT_EQ(textof(got[5]), "Words");
     freelist(back);
     freelist(list);
+}
+
+TEST(Gather, APictureOnTheClipboardIsReadAsParts) {
+    CardWindow window;
+    mainglobals.clipspots = NewHandle(0);
+    const Rect frame = rect(0, 0, 100, 100), a = rect(10, 10, 40, 40), b = rect(50, 50, 90, 80);
+    PicHandle picture = OpenPicture(&frame);
+    PaintRect(&a);
+    FrameOval(&b);
+    ClosePicture();
+    ASSERT_EQ(ClearCurrentScrap(), noErr);
+    ScrapRef scrap{};
+    ASSERT_EQ(GetCurrentScrap(&scrap), noErr);
+    ASSERT_EQ(PutScrapFlavor(scrap, FOUR_CHAR_CODE("PICT"), 0, GetHandleSize(picture), derefread(picture)), noErr);
+    KillPicture(picture);
+    readesk();
+    const std::vector<spot> parts = partsof(mainglobals.clipspots);
+    ASSERT_EQ(parts.size(), 2u);
+    EXPECT_EQ(parts[0].style, stylerect);
+    EXPECT_EQ(parts[1].style, styleoval);
+    EXPECT_NE(parts[0].id, parts[1].id);
+    freelist(mainglobals.clipspots);
+    mainglobals.clipspots = Handle();
+    (void)ClearCurrentScrap();
 }
 
 } // namespace
