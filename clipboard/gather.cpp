@@ -10,6 +10,7 @@
 #include "platform/memory.h"
 #include "platform/resources.h"
 #include "render/geometry.h"
+#include "render/pictinfo.h"
 #include "render/spot.h"
 #include "shell/mainglobals.h"
 #include "shell/offscreen.h"
@@ -234,6 +235,45 @@ bool append(Handle h, const void* bytes, Size count) {
 void freehandle(Handle& h) {
     if (h) DisposeHandle(h);
     h = Handle();
+}
+
+// With pasting picture data on, an image becomes a rectangle showing it as
+// its picture: the source recorded unscaled into a picture of its own.
+void gatherpicture(const BitMap* source, const Rect& srcRect, const Rect& dst) {
+    spot part = newpart(stylerect);
+    part.rect = dst;
+    storerec(part.fillpat, mainglobals.graypat);
+    part.pen[2] = g.lastmode;
+    Rect frame = srcRect;
+    OffsetRect(&frame, SInt16(-frame.left), SInt16(-frame.top));
+    const std::int64_t pixels = std::int64_t(frame.right) * frame.bottom;
+    if (New_PictInfoHandle(&part) && frame.right > 0 && frame.bottom > 0) {
+        GWorldPtr world = nullptr;
+        if (!nomemory(8 * pixels) && NewGWorld(&world, 32, &frame, CTabHandle{}, GDHandle{}, 0) == noErr && world) {
+            PicHandle picture;
+            {
+                PortGuard guard(world);
+                StdBits(source, &srcRect, &frame, srcCopy, RgnHandle());
+                const BitMap* bits = GetPortBitMapForCopyBits(world);
+                picture = OpenPicture(&frame);
+                CopyBits(bits, bits, &frame, &frame, srcCopy, RgnHandle());
+                ClosePicture();
+            }
+            DisposeGWorld(world);
+            if (picture) SetPictInfoHandle(&part, Handle(picture), 1);
+        } else {
+            g.memerror = 1;
+        }
+    }
+    appendpart(part);
+    if (g.memerror) {
+        // The part was not taken: free what it holds.
+        Handle single = NewHandle(0);
+        if (single && PtrAndHand(&part, single, spotsize) == noErr)
+            (void)dumpspot(single);
+        else if (single)
+            DisposeHandle(single);
+    }
 }
 
 } // namespace
@@ -470,6 +510,7 @@ void PscrapRTgatherbits(const BitMap* srcBits, const Rect* srcRect, const Rect* 
     g.lastcolor = mainglobals.colorworld ? 1 : 0;
     const Rect dst = *dstRect;
     if (dst.right <= dst.left || dst.bottom <= dst.top) return;
+    if (mainglobals.pastepicturedata) return gatherpicture(srcBits, *srcRect, dst);
     const SInt16 depth = g.lastcolor ? 8 : 1;
     SInt32 size = 0, row = 0;
     calcsizewidth(&dst, &size, &row, depth);

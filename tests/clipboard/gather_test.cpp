@@ -9,6 +9,7 @@
 #include "platform/quickdraw.h"
 #include "render/spot.h"
 #include "shell/mainglobals.h"
+#include "storage/dupe.h"
 #include "storage/nomemory.h"
 #include "tests/render/renderfixture.h"
 
@@ -372,6 +373,23 @@ TEST(Gather, EightBitImageKeepsItsIndexesAndTable) {
     freelist(list);
     DisposeHandle(mainglobals.clipclut);
     mainglobals.clipclut = Handle();
+}
+
+TEST(Gather, ImageAsPictureDataWhenPastingPictures) {
+    CardWindow window;
+    mainglobals.pastepicturedata = 1;
+    PicHandle picture = eightbitpicture();
+    Handle list = pictospot(picture);
+    KillPicture(picture);
+    mainglobals.pastepicturedata = 0;
+    ASSERT_EQ(entrycount<spot>(list), 1);
+    const spot s = loadentry<spot>(list, 0);
+    EXPECT_EQ(s.style, stylerect);
+    const Rect want = rect(0, 0, 4, 4);
+    EXPECT_TRUE(EqualRect(&s.rect, &want));
+    EXPECT_TRUE(Handle(s.alts));  // the picture info and its picture
+    EXPECT_FALSE(Handle(s.contents));
+    (void)dumpspot(list);
 }
 
 TEST(Gather, PartsComeBackFromTheirPicture) {
