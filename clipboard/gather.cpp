@@ -23,6 +23,8 @@
 #include "storage/partlists.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <cstdlib>
 #include <cstring>
 
 namespace {
@@ -465,8 +467,7 @@ void PscrapRTgathertext(SInt16 byteCount, const void* textBuf, Point numer, Poin
                  p.txSize, RGBColor{0, 0, 0}};
     if (g.groupon > 0) {
         addrect(&g.grouprect, rect);
-        QDGetStandardTextProc() ? QDGetStandardTextProc()(byteCount, textBuf, Point{200, 200}, Point{200, 200})
-                                : void();
+        StdText(byteCount, textBuf, Point{200, 200}, Point{200, 200});
     } else if (g.texton) {
         addrect(&g.textrect, rect);
         run.start = SInt32(GetHandleSize(g.texthand));
@@ -512,9 +513,19 @@ void PscrapRTgatherbits(const BitMap* srcBits, const Rect* srcRect, const Rect* 
     if (dst.right <= dst.left || dst.bottom <= dst.top) return;
     if (mainglobals.pastepicturedata) return gatherpicture(srcBits, *srcRect, dst);
     const SInt16 depth = g.lastcolor ? 8 : 1;
+    // Checked in 64 bits first: a hostile rectangle's buffer would not fit
+    // calcsizewidth's 32-bit size, and rows past the pixel map's 14-bit row
+    // length cannot be drawn into.
+    const std::int64_t width = std::int64_t(dst.right) - dst.left, height = std::int64_t(dst.bottom) - dst.top;
+    const std::int64_t rowbytes = depth == 8 ? (width + 3) & ~std::int64_t(3) : ((width + 15) & ~std::int64_t(15)) / 8;
+    if (rowbytes > 0x3FFF) return;
+    if (nomemory(rowbytes * height)) {
+        g.memerror = 1;
+        return;
+    }
     SInt32 size = 0, row = 0;
     calcsizewidth(&dst, &size, &row, depth);
-    if (size <= 0 || nomemory(size)) {
+    if (size <= 0) {
         g.memerror = 1;
         return;
     }

@@ -244,6 +244,8 @@ TEST(Gather, NestedGroupsGiveNestedGroupParts) {
         PaintRect(&a);
         PicComment(140, 0, Handle());
         PaintOval(&b);
+        MoveTo(60, 60);
+        DrawText("In", 0, 2);
         PicComment(141, 0, Handle());
         PicComment(141, 0, Handle());
         PaintRect(&c);
@@ -260,8 +262,10 @@ TEST(Gather, NestedGroupsGiveNestedGroupParts) {
     EXPECT_EQ(inner[0].style, stylerect);
     ASSERT_EQ(inner[1].style, stylegroup);
     const std::vector<spot> innermost = partsof(inner[1].contents);
-    ASSERT_EQ(innermost.size(), 1u);
+    ASSERT_EQ(innermost.size(), 2u);
     EXPECT_EQ(innermost[0].style, styleoval);
+    EXPECT_EQ(innermost[1].style, styletextgraphic);
+    EXPECT_EQ(textof(innermost[1]), "In");
     EXPECT_TRUE(EqualRect(&innermost[0].rect, &b));
     freelist(list);
 }
