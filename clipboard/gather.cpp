@@ -164,6 +164,7 @@ void gathershape(UInt16 style, GrafVerb verb, const Rect& bounds, Same same, Fil
     part.pen[2] = gathermode(verb, port().pnMode);
     fill(part);
     appendpart(part);
+    if (g.memerror && Handle(part.contents)) DisposeHandle(part.contents);
 }
 
 // Inside a group the operation is recorded into the group's picture.
@@ -397,6 +398,7 @@ void PscrapRTgatherpoly(GrafVerb verb, PolyHandle poly) {
         },
         [&](spot& s) {
             Handle copy = poly;
+            if (g.memerror) return;
             if (nomemory(size) || HandToHand(&copy) != noErr) {
                 g.memerror = 1;
                 return;

@@ -412,7 +412,11 @@ TEST(Gather, PartsComeBackFromTheirPicture) {
     std::memcpy(deref(bitmap.contents), bits.data(), bits.size());
     spot text = filled(part(styletextgraphic, rect(10, 100, 90, 130)), false, false);
     text.contents = packedtext("Words");
-    Handle list = partlist({box, oval, line, poly, bitmap, text});
+    spot child1 = filled(part(stylerect, rect(130, 110, 150, 130)), false, true);
+    spot child2 = filled(part(styleoval, rect(155, 110, 190, 140)), true, false);
+    spot group = part(stylegroup, rect(130, 110, 190, 140));
+    group.contents = partlist({child1, child2});
+    Handle list = partlist({box, oval, line, poly, bitmap, text, group});
     PicHandle picture = spotopic(list);
     ASSERT_TRUE(picture);
     Handle back = pictospot(picture);
@@ -432,6 +436,13 @@ TEST(Gather, PartsComeBackFromTheirPicture) {
         EXPECT_EQ(spotfilled(got[i]), spotfilled(want[i])) << i;
         EXPECT_EQ(spotframed(got[i]), spotframed(want[i])) << i;
     }
+    ASSERT_EQ(got[6].style, stylegroup);
+    const std::vector<spot> children = partsof(got[6].contents);
+    ASSERT_EQ(children.size(), 2u);
+    EXPECT_EQ(children[0].style, stylerect);
+    EXPECT_TRUE(spotframed(children[0]) && !spotfilled(children[0]));
+    EXPECT_EQ(children[1].style, styleoval);
+    EXPECT_TRUE(EqualRect(&children[1].rect, &child2.rect));
     ASSERT_EQ(got[4].style, stylebitmap);
     EXPECT_EQ(textof(got[5]), "Words");
     freelist(back);
