@@ -240,6 +240,29 @@ void freehandle(Handle& h) {
     h = Handle();
 }
 
+// Pixels copied under an 8-bit source's own table keep its indexes, but the
+// cleaned clipboard table holds white at 0 and black at 255 whatever the
+// source had there: pixels of those two entries are given the index of their
+// colour in the table in force, so that a source's black at 0 stays black.
+void fixends(CTabHandle source, UInt8* pixels, Size size) {
+    UInt8 map[2] = {0, 255};
+    bool change = false;
+    for (int k = 0; k < 2; ++k) {
+        const Size at = colorTableHeaderSize + Size(map[k]) * Size(sizeof(ColorSpec));
+        if (!source || GetHandleSize(source) < at + Size(sizeof(ColorSpec))) continue;
+        const RGBColor c = loadrec<ColorSpec>(derefread(source) + at).rgb;
+        const SInt32 index = Color2Index(&c);
+        if (index >= 0 && index < 256 && index != map[k]) map[k] = UInt8(index), change = true;
+    }
+    if (!change) return;
+    for (Size i = 0; i < size; ++i) {
+        if (pixels[i] == 0)
+            pixels[i] = map[0];
+        else if (pixels[i] == 255)
+            pixels[i] = map[1];
+    }
+}
+
 // With pasting picture data on, an image becomes a rectangle showing it as
 // its picture: the source recorded unscaled into a picture of its own.
 void gatherpicture(const BitMap* source, const Rect& srcRect, const Rect& dst) {
@@ -551,6 +574,7 @@ void PscrapRTgatherbits(const BitMap* srcBits, const Rect* srcRect, const Rect* 
                 world) {
                 CopyBits(srcBits, GetPortBitMapForCopyBits(world), srcRect, &dst, srcCopy, maskRgn);
                 DisposeGWorld(world);
+                if (mapclut) fixends(table, deref(buffer), size);
             }
         } else {
             BitMap map{Ptr(deref(buffer)), SInt16(row), dst};

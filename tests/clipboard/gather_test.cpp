@@ -12,10 +12,13 @@
 #include "storage/dupe.h"
 #include "storage/nomemory.h"
 #include "tests/render/renderfixture.h"
+#include "tests/support/testsupport.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
+#include <fstream>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -368,8 +371,15 @@ TEST(Gather, EightBitImageKeepsItsIndexesAndTable) {
     ASSERT_GE(GetHandleSize(s.contents), 4 * 4);
     // 4 pixels a row at 8 bits: the rows may be padded.
     const Size row = GetHandleSize(s.contents) / 4;
-    // The image's own table maps the copy, so its indexes are kept as they are.
-    for (int i = 0; i < 16; ++i) EXPECT_EQ(derefread(s.contents)[(i / 4) * row + i % 4], i) << i;
+    // The colours of the image's table keep their indexes in the clipboard
+    // table, except black at 0, which the cleaned table makes white: its
+    // pixel takes a black (or nearly black) entry instead.
+    for (int i = 1; i < 16; ++i) EXPECT_EQ(derefread(s.contents)[(i / 4) * row + i % 4], i) << i;
+    const int black = derefread(s.contents)[0];
+    ColorSpec entry;
+    std::memcpy(&entry, derefread(mainglobals.clipclut) + 8 + black * 8, 8);
+    EXPECT_LE(entry.rgb.red >> 8, 2) << black;
+    EXPECT_LE(entry.rgb.blue >> 8, 6) << black;
     ASSERT_EQ(GetHandleSize(mainglobals.clipclut), 2064);
     ColorSpec e;
     std::memcpy(&e, derefread(mainglobals.clipclut) + 8 + 5 * 8, 8);
@@ -394,6 +404,51 @@ TEST(Gather, ImageAsPictureDataWhenPastingPictures) {
     EXPECT_TRUE(Handle(s.alts));  // the picture info and its picture
     EXPECT_FALSE(Handle(s.contents));
     (void)dumpspot(list);
+}
+
+// A picture another program wrote (netpbm's converter: an 8-bit image and
+// its table) becomes one bitmap part whose pixels name the PPM's colours in
+// the clipboard's colour table.
+TEST(Gather, ForeignImagePictureBecomesABitmapPart) {
+    if (!std::filesystem::exists("/usr/bin/ppmtopict")) GTEST_SKIP() << "netpbm is not installed";
+    CardWindow window;
+    mainglobals.clipclut = NewHandle(0);
+    testsupport::TempDir dir;
+    const int w = 13, h = 5;
+    static const std::uint32_t palette[] = {0xFFFFFF, 0x000000, 0xFF0000, 0x00CC66, 0x3366FF};
+    auto colour = [](int x, int y) { return palette[std::size_t((x + 2 * y) % 5)]; };
+    {
+        std::ofstream f(dir / "in.ppm", std::ios::binary);
+        f << "P6\n" << w << " " << h << "\n255\n";
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x) f.put(char(colour(x, y) >> 16)).put(char(colour(x, y) >> 8)).put(char(colour(x, y)));
+    }
+    testsupport::runcommand("/usr/bin/ppmtopict " + (dir / "in.ppm").string() + " > " + (dir / "out.pict").string() +
+                            " 2>/dev/null");
+    std::vector<unsigned char> file = testsupport::readfile(dir / "out.pict");
+    ASSERT_GT(file.size(), 512u);
+    Handle pic;
+    ASSERT_EQ(PtrToHand(file.data() + 512, &pic, Size(file.size() - 512)), noErr);
+    Handle list = pictospot(PicHandle(pic));
+    DisposeHandle(pic);
+    ASSERT_EQ(entrycount<spot>(list), 1);
+    const spot s = loadentry<spot>(list, 0);
+    EXPECT_EQ(s.style, stylebitmap);
+    EXPECT_EQ(s.rect.right - s.rect.left, w);
+    ASSERT_EQ(GetHandleSize(mainglobals.clipclut), 2064);
+    const Size row = GetHandleSize(s.contents) / h;
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            const int index = derefread(s.contents)[y * row + x];
+            ColorSpec e;
+            std::memcpy(&e, derefread(mainglobals.clipclut) + 8 + index * 8, 8);
+            const std::uint32_t got = (std::uint32_t(e.rgb.red >> 8) << 16) | (std::uint32_t(e.rgb.green >> 8) << 8) |
+                                      (e.rgb.blue >> 8);
+            ASSERT_EQ(got, colour(x, y)) << x << "," << y << " index " << index;
+        }
+    freelist(list);
+    DisposeHandle(mainglobals.clipclut);
+    mainglobals.clipclut = Handle();
 }
 
 TEST(Gather, PartsComeBackFromTheirPicture) {
