@@ -204,7 +204,7 @@ TEST(Gather, LinesThatGiveNoPart) {
     }
 }
 
-TEST(Gather, TextBlockIsOnePartWithARunPerPiece) {
+TEST(Gather, TextBlockIsOnePartWithARunPerDrawing) {
     CardWindow window;
     auto draw = [](bool block) {
         Handle data = NewHandleClear(8);
