@@ -381,7 +381,20 @@ void readesk() {
             const Rect normal{std::min(frame.top, frame.bottom), std::min(frame.left, frame.right), frame.bottom,
                               frame.right};
             QDSetPictureBounds(PicHandle(picture), &normal);
-            // Pictures of other programs do not come back as parts yet.
+            // A foreign picture comes back as graphic parts.
+            Handle parts = pictospot(PicHandle(picture));
+            if (parts && mainglobals.clipspots) {
+                const Size bytes = GetHandleSize(parts);
+                SetHandleSize(mainglobals.clipspots, bytes);
+                if (MemError() == noErr && GetHandleSize(mainglobals.clipspots) == bytes) {
+                    if (bytes > 0) std::memcpy(deref(mainglobals.clipspots), derefread(parts), std::size_t(bytes));
+                    DisposeHandle(parts);
+                    parts = Handle();
+                } else {
+                    SetHandleSize(mainglobals.clipspots, 0);
+                }
+            }
+            if (parts) (void)dumpspot(parts);
         }
         DisposeHandle(picture);
         return;
