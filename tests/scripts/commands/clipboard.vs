@@ -3,7 +3,6 @@
 
 --@ world objects
 
---@ standins uniqueid, putdownbmap, notify
 
 --@ script card
 function outcome s
@@ -130,7 +129,6 @@ clear result
 put the result into x -- expect x: 
 
 --@ test othercard
---@ standins buildpalette, cleanlist
 go to card 2
 cut card button "OK" of card 1
 put the clipBoard into x -- expect x: objects

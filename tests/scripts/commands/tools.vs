@@ -30,15 +30,12 @@ choose Browse Tool
 put got into e -- expect e: button tool/browse tool
 
 --@ test choosenotool
---@ standins currentscrap, killall, readesk
 choose brush -- expect error: 2
 
 --@ test choosewordsafter
---@ standins currentscrap
 choose brush tool now -- expect error: 2
 
 --@ test choosenosuchtool
---@ standins currentscrap
 choose magic wand tool -- expect error: 2
 
 --@ test notifying
@@ -50,7 +47,6 @@ notify wait 2 secs
 put "done" into x -- expect x: done
 
 --@ test notifywords
---@ standins currentscrap
 notify 5 seconds now -- expect error: 19
 
 --@ test historyandlistening
@@ -62,7 +58,6 @@ stop listening
 put "done" into x -- expect x: done
 
 --@ test startother
---@ standins currentscrap
 start talking -- expect error: 2
 
 --@ test flushing
@@ -74,11 +69,9 @@ flush this window
 put "done" into x -- expect x: done
 
 --@ test flushproject
---@ standins currentscrap
 flush this project -- expect error: 2
 
 --@ test flushnopart
---@ standins currentscrap
 flush card button 99 -- expect error: 11
 
 --@ test erroralert

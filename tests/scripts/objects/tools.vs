@@ -23,7 +23,6 @@ on cardClick
 end cardClick
 
 --@ test drawandmove
---@ standins putdownbmap
 global log
 put empty into log
 set the dragSpeed to 0
