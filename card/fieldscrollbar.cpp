@@ -5,6 +5,7 @@
 #include "card/fieldclicks.h"
 #include "card/fieldconfig.h"
 #include "card/fieldgeometry.h"
+#include "commands/findservices.h"
 #include "foundation/flush.h"
 #include "foundation/partpredicates.h"
 #include "platform/clock.h"
@@ -209,32 +210,87 @@ void PcreateRTcontrollscroll(ControlRef control, SInt16 part) {
     scrolltext();
 }
 
-void scrolltext() {
-    const WEReference we = mainglobals.fieldwe;
-    if (!we || !globcontrol) return;
-    const SInt32 target = fieldpintop() - GetControl32BitValue(globcontrol);
-    LongRect dest;
-    WEGetDestRect(&dest, we);
-    if (dest.top != target) {
-        Pattern white;
-        BackPat(GetQDGlobalsWhite(&white));
-        WEScroll(0, target - dest.top, we);
-        if (GetControl32BitValue(globcontrol) == 0) {
-            // Back at the top: the record's erase paints the strip between
-            // the view's top and where the text now starts.
-            const WERec* r = werec(we);
-            const UInt32 erase = r ? UInt32(r->erasHook) : 0;
-            if (r && erase) {
-                const LongRect view = r->viewRect, text = r->destRect;
-                if (text.top > view.top) {
-                    const Rect strip{SInt16(view.top), SInt16(view.left), SInt16(std::min(text.top, view.bottom)),
-                                     SInt16(view.right)};
-                    weprocas<WEEraseProcPtr>(erase)(&strip, we);
-                }
+namespace {
+
+// Scrolls the record's text so that its top lies at target; at value 0 the
+// record's erase paints the strip between the view's top and the text.
+int texttoward(SInt32 target, SInt32 value, WEReference we) {
+    LongRect now;
+    WEGetDestRect(&now, we);
+    if (now.top == target) return 0;
+    Pattern white;
+    BackPat(GetQDGlobalsWhite(&white));
+    WEScroll(0, target - now.top, we);
+    if (value == 0) {
+        const WERec* r = werec(we);
+        const UInt32 erase = r ? UInt32(r->erasHook) : 0;
+        if (r && erase) {
+            const LongRect view = r->viewRect, text = r->destRect;
+            if (text.top > view.top) {
+                const Rect strip{SInt16(view.top), SInt16(view.left), SInt16(std::min(text.top, view.bottom)),
+                                 SInt16(view.right)};
+                weprocas<WEEraseProcPtr>(erase)(&strip, we);
             }
         }
     }
+    return 1;
+}
+
+} // namespace
+
+int wheeltext(ControlRef control, const spot* part, WEReference we) {
+    if (!we || !control) return 0;
+    LongRect view{};
+    WEGetViewRect(&view, we);
+    Rect margins{};
+    fldmargins(part, &margins);
+    const SInt32 value = GetControl32BitValue(control);
+    if (!texttoward(view.top + margins.top - value, value, we)) return 0;
+    clearfind();
+    return 1;
+}
+
+void scrolltext() {
+    const WEReference we = mainglobals.fieldwe;
+    if (!we || !globcontrol) return;
+    const SInt32 value = GetControl32BitValue(globcontrol);
+    (void)texttoward(fieldpintop() - value, value, we);
     globscroll = true;
+}
+
+bool wheelopenfield(Handle parts, SInt32 delta, SInt32 step) {
+    if (!openvalid(parts)) return false;
+    const WEReference we = mainglobals.fieldwe;
+    // A record without a scroll bar gets one for the scroll alone.
+    ControlRef kept{};
+    Size size = sizeof kept;
+    const bool hadbar = WEGetProperty(zizi, FOUR_CHAR_CODE("scrl"), &size, &kept, we) == noErr &&
+                        size == sizeof kept && IsValidControlHandle(kept);
+    SInt32 value = 0, low = 0, high = 0;
+    controlup(parts, &value, &low, &high, true);
+    const ControlRef bar = globcontrol;
+    if (!bar) return false;
+    const SInt32 target = std::clamp<SInt32>(value - delta * step, low, std::max(low, high));
+    bool moved = false;
+    if (target != value) {
+        SetControl32BitValue(bar, target);
+        const spot part = getspot(parts, mainglobals.fieldidx);
+        WERemoveScrollCallbackHook(we);
+        const SInt16 autoscroll = WEFeatureFlag(weFAutoScroll, weBitTest, we);
+        (void)WEFeatureFlag(weFAutoScroll, weBitClear, we);
+        moved = wheeltext(bar, &part, we) != 0;
+        (void)WEFeatureFlag(weFAutoScroll, autoscroll ? weBitSet : weBitClear, we);
+        (void)WEInstallScrollCallbackHook(we);
+    }
+    // The bar is drawn once where it stands, then parked; its value is the field's scroll.
+    Draw1Control(bar);
+    controldown(parts);
+    if (!hadbar) {
+        const ControlRef none{};
+        WESetProperty(zizi, FOUR_CHAR_CODE("scrl"), sizeof none, &none, we);
+        DisposeControl(bar);
+    }
+    return moved;
 }
 
 void PobjRTwescrollcallbackproc(WEReference we) {

@@ -8,6 +8,7 @@
 
 #include "platform/mactypes.h"
 #include "platform/refs.h"
+#include "storage/records.h"
 #include "textengine/werec.h"
 
 // Brings the open field's scroll bar up to date with its text (the
@@ -29,6 +30,16 @@ void updatewescrollbar(Handle parts, SInt16 n, SInt32* value, SInt32* minimum, S
 void PcreateRTcontrollscroll(ControlRef control, SInt16 part);
 // Moves the open field's text to the scroll bar's value.
 void scrolltext();
+// Moves a field's text to the value of a scroll bar: the text's top goes to
+// the view's top margin less the value, scrolled in place (the strip above
+// the text repainted by the record's erase at value 0). 1 when it moved, 0
+// when it was already there.
+int wheeltext(ControlRef control, const spot* part, WEReference we);
+// The wheel over the open field: its scroll bar stepped by delta times step
+// (limited to the bar's range), the text scrolled to it with auto-scroll
+// off and without the scroll callback, the value stored as the field's
+// scroll. true when the text moved.
+bool wheelopenfield(Handle parts, SInt32 delta, SInt32 step);
 // The text engine's scroll callback (callback slot 393).
 void PobjRTwescrollcallbackproc(WEReference we);
 // Home (1), end (4), page up (11) and page down (12) scroll the open

@@ -3,7 +3,9 @@
 
 #include "card/cardwindow.h"
 #include "card/fieldconfig.h"
-#include "card/fieldscrolls.h"
+#include "card/fieldgeometry.h"
+#include "card/fieldscrollbar.h"
+#include "card/fieldactivation.h"
 #include "card/mouse.h"
 #include "card/scrollbars.h"
 #include "commands/findservices.h"
@@ -23,8 +25,10 @@
 #include "shell/mainglobals.h"
 #include "shell/project.h"
 #include "shell/windowlist.h"
+#include "storage/fieldtext.h"
 #include "storage/objread.h"
 #include "storage/vir.h"
+#include "textengine/we.h"
 
 #include <algorithm>
 #include <array>
@@ -87,23 +91,49 @@ void storepart(const objread& ref, const spot& s) {
     if (ref.location.proj && ref.partowner) noteerr(changevir(ref.location.proj, SInt32(ref.partowner)));
 }
 
-// Scrolls a scrolling field by delta wheel units; false when it was already
-// at the end the wheel turns to.
+// Scrolls a scrolling field by delta wheel units through its scroll bar;
+// false when it was already at the end the wheel turns to. While it
+// scrolls, the part is the open field: its own record when it is open, else
+// the live record kept in the part, else one made for the scroll.
 bool scrollfield(Handle list, SInt16 index, SInt32 delta, UInt16 modifiers) {
     objread ref = partref(list, index);
-    spot s = getspot(list, index);
-    SInt32 maximum = 0;
-    if (!fieldmaxscroll(&ref, &s, &maximum)) return false;
-    const SInt32 old = getfieldscroll(&s);
+    const spot s = getspot(list, index);
+    const bool isopen = mainglobals.fieldwe && mainglobals.fieldspots == list && mainglobals.fieldidx == index;
+    WEReference we = isopen ? mainglobals.fieldwe : getreadwerec(&ref);
+    bool temporary = false;
+    if (!we) {
+        LongRect dest{}, view{};
+        longdestview(&s, &dest, &view);
+        we = createwerec(&s, &dest, &view);
+        if (!we) return false;
+        temporary = true;
+        if (s.flags & 0x800) {  // dontWrap: lines end only at returns
+            (void)WEInstallCrOnlyHook(we);
+            (void)WECalText(we);
+        }
+    }
     const SInt32 step = bymodifiers(modifiers, 4, 10, 20, 40);
-    const SInt32 n = std::clamp<SInt32>(old - delta * step, 0, std::max<SInt32>(maximum, 0));
-    if (n == old) return false;
     lockscreen();
-    setfieldscroll(&s, n);
-    storepart(ref, s);
-    placefieldtext(&ref, &s, n);
-    drawread(&ref);
+    const SInt16 oldindex = mainglobals.fieldidx;
+    const Handle oldspots = mainglobals.fieldspots;
+    const WEReference oldwe = mainglobals.fieldwe;
+    const WindowRef oldwind = mainglobals.fieldwind;
+    mainglobals.fieldidx = index;
+    mainglobals.fieldspots = list;
+    mainglobals.fieldwe = we;
+    mainglobals.fieldwind = mainglobals.curwind.window;
+    const bool moved = wheelopenfield(list, delta, step);
+    mainglobals.fieldidx = oldindex;
+    mainglobals.fieldspots = oldspots;
+    mainglobals.fieldwe = oldwe;
+    mainglobals.fieldwind = oldwind;
+    if (moved) {
+        storepart(ref, getspot(list, index));
+        drawread(&ref);
+    }
     unlockscreen();
+    if (temporary) WEDispose(we);
+    if (!moved) return false;
     EconomyFlush(GetWindowPort(mainglobals.curwind.window), RgnHandle{});
     reporterror(spotsend(0, list, index, message("scrollField").data(), mainglobals.curwind.window));
     return true;

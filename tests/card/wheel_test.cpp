@@ -3,6 +3,7 @@
 // "scrollField", and the card stepped with "scrollWindow" in "scrolling"
 // windows only.
 #include "tests/card/cardworld.h"
+#include "textengine/we.h"
 
 #include "card/wheel.h"
 #include "card/fieldconfig.h"
@@ -96,6 +97,33 @@ TEST_F(Wheel, ScrollingFieldStepsByModifiers) {
         EXPECT_EQ(scroll(0), c.scroll) << c.delta << " " << c.modifiers;
         EXPECT_EQ(takelog(), c.log) << c.delta << " " << c.modifiers;
     }
+}
+
+// Over the open field the wheel moves the field's own text record, through
+// its scroll bar, and the part keeps the new scroll.
+TEST_F(Wheel, TheOpenFieldScrollsItsOwnRecord) {
+    std::string text;
+    for (int i = 1; i <= 80; ++i) text += "line " + std::to_string(i) + "\r";
+    part(2, "F", logger("scrollField", "F"), stylescrollfield, text);
+    ASSERT_EQ(opentour(), 0);
+    moveto(0, Rect{10, 10, 110, 210});
+    ASSERT_EQ(run("select after line 1 of card field \"F\""), 0);
+    ASSERT_TRUE(mainglobals.fieldwe);
+    const WEReference we = mainglobals.fieldwe;
+    LongRect before{};
+    WEGetDestRect(&before, we);
+    takelog();
+    wheel(50, 50, -2, 0);
+    EXPECT_EQ(scroll(0), 8);
+    EXPECT_EQ(takelog(), "scrollField F;");
+    ASSERT_EQ(mainglobals.fieldwe, we);
+    LongRect after{};
+    WEGetDestRect(&after, we);
+    EXPECT_EQ(after.top, before.top - 8);
+    wheel(50, 50, 5, 0);  // back past the top: stops at 0
+    EXPECT_EQ(scroll(0), 0);
+    WEGetDestRect(&after, we);
+    EXPECT_EQ(after.top, before.top);
 }
 
 TEST_F(Wheel, CardScrollsOnlyInScrollingWindows) {
