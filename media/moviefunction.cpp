@@ -7,6 +7,7 @@
 #include "foundation/convert.h"
 #include "foundation/errors.h"
 #include "foundation/fred.h"
+#include "files/export.h"
 #include "foundation/texthand.h"
 #include "media/mediaservices.h"
 #include "media/moviewindows.h"
@@ -15,6 +16,7 @@
 #include "platform/quickdraw.h"
 #include "platform/scrap.h"
 #include "properties/locations.h"
+#include "richtext/export.h"
 #include "script/atom.h"
 #include "script/eval.h"
 #include "script/path.h"
@@ -477,9 +479,18 @@ PicHandle moviepict(moviestate* m) {
     return pic;
 }
 
-SInt16 copypicture(moviestate* m) {
+// The picture of the movie's current time on the clipboard, or with a path
+// as a 'PICT' file there.
+SInt16 copypicture(moviestate* m, const std::string* file) {
     PicHandle pic = moviepict(m);
     if (!pic) return errnomemory;
+    if (file) {
+        Size n = 0;
+        const UInt8* bytes = derefreadsize(pic, &n);
+        const SInt16 err = newimagefile(exportpath(*file, false), bytes, size_t(n), FOUR_CHAR_CODE("PICT"));
+        KillPicture(pic);
+        return err;
+    }
     ClearCurrentScrap();
     ScrapRef scrap{};
     GetCurrentScrap(&scrap);
@@ -546,12 +557,12 @@ SInt16 funmovie(hier* path, atom* atoms, const UInt8* text, Handle vars, SInt32*
         break;
     case tkcopy:
         if (k.at().token != tkrightparen) {
-            // Pictures are written to files by the export layer, which takes
-            // only the clipboard form here.
             std::string file;
             if ((err = evaltext(k, &file)) != 0) break;
+            err = copypicture(m, &file);
+            break;
         }
-        err = copypicture(m);
+        err = copypicture(m, nullptr);
         break;
     case tknudge:
     case tktrigger:

@@ -204,6 +204,11 @@ TEST_F(MovieFunction, StartStopAndPictures) {
     Size size = 0;
     ASSERT_EQ(GetScrapFlavorSize(scrap, FOUR_CHAR_CODE("PICT"), &size), noErr);
     EXPECT_GT(size, 10);
+    // With a path it is a picture file: the 512-byte header, then the same picture.
+    const std::filesystem::path file = dir.path() / "frame.pict";
+    EXPECT_EQ(ask("movie(" + id + ", copy, \"" + file.string() + "\")"), "");
+    ASSERT_TRUE(std::filesystem::exists(file));
+    EXPECT_EQ(SInt64(std::filesystem::file_size(file)), SInt64(size) + 512);
 
     // A quad places the picture on its points.
     ASSERT_EQ(set("quad, \"0,0,64,0,64,48,0,48\""), 0);
