@@ -1,6 +1,7 @@
 // The object clipboard on a card of a real project window: copy and paste of
 // 500 parts (buttons, fields and graphics), the pasted copies cleared again
 // after each round (objects per second, counting each part copied and pasted).
+#include "bench/benchproject.h"
 #include "clipboard/objectclip.h"
 #include "platform/fonts.h"
 #include "platform/memory.h"
@@ -16,7 +17,6 @@
 
 #include <filesystem>
 #include <string>
-#include <unistd.h>
 
 namespace {
 
@@ -24,39 +24,31 @@ namespace pb = projectbuilder;
 
 constexpr int partcount = 500;
 
+pb::project manyparts() {
+    pb::project p;
+    pb::window w;
+    w.id = 100;
+    w.backs = {{200, "Plain", "", {}}};
+    pb::card c;
+    c.id = 1000;
+    for (int i = 0; i < partcount; ++i) {
+        pb::part part;
+        part.cls = UInt16(i % 3 == 0 ? 2 : i % 3 == 1 ? 1 : 0);
+        part.id = UInt32(1 + i);
+        part.name = "part " + std::to_string(i);
+        if (part.cls == 2) part.text = "some text of part " + std::to_string(i);
+        c.parts.push_back(part);
+    }
+    w.cards = {c};
+    p.windows = {w};
+    return p;
+}
+
 class world {
 public:
     explicit world(benchmark::State& state) {
-        fonts::settestmode(true);
-        prepareglobals(0, nullptr);
-        cardnavigation::makeoffscreen();
-        for (Handle* list : {&mainglobals.recent, &mainglobals.forthcards, &mainglobals.pushed})
-            if (!*list) *list = NewHandle(0);
-        folder_ = std::filesystem::temp_directory_path() / ("velmora-bench-clip-" + std::to_string(::getpid()));
-        std::filesystem::create_directories(folder_);
-        pb::project p;
-        pb::window w;
-        w.id = 100;
-        w.backs = {{200, "Plain", "", {}}};
-        pb::card c;
-        c.id = 1000;
-        for (int i = 0; i < partcount; ++i) {
-            pb::part part;
-            part.cls = UInt16(i % 3 == 0 ? 2 : i % 3 == 1 ? 1 : 0);
-            part.id = UInt32(1 + i);
-            part.name = "part " + std::to_string(i);
-            if (part.cls == 2) part.text = "some text of part " + std::to_string(i);
-            c.parts.push_back(part);
-        }
-        w.cards = {c};
-        p.windows = {w};
-        const std::filesystem::path path = folder_ / "Clip.vl45";
-        SInt16 vref;
-        SInt32 dirid;
-        Str255 name;
-        if (pb::write(path, p) != noErr || pb::locate(path, &vref, &dirid, name) != noErr ||
-            lowopen(name, vref, dirid, 0) != 0)
-            state.SkipWithError("the project could not be opened");
+        if (const std::string failed = benchproject::open(manyparts(), "Clip.vl45"); !failed.empty())
+            state.SkipWithError(failed.c_str());
         mainglobals.curwind.tool = toolpointer;
         mainglobals.lockmessages = 1;
     }
@@ -64,13 +56,10 @@ public:
         emptyobjectclip();
         cardnavigation::closewindows();
         releaseglobals();
-        std::filesystem::remove_all(folder_);
+        std::filesystem::remove_all(benchproject::folder());
     }
     world(const world&) = delete;
     world& operator=(const world&) = delete;
-
-private:
-    std::filesystem::path folder_;
 };
 
 void selectall(Handle list) {
