@@ -99,76 +99,89 @@ void emptyclipboards() {
     killcardclip();
 }
 
+// What cut and copy do to each kind of selection.
+struct takeverb {
+    SInt16 hook;
+    SInt16 (*text)();
+    SInt16 (*paint)();
+    SInt16 (*objects)(const windloc*, SInt16*);
+};
+
+constexpr takeverb cutverb{hookcut, textcut, paintcut, objectcut};
+constexpr takeverb copyverb{hookcopy, textcopy, paintcopy, objectcopy};
+
+// Cut or copy with no word after it: an external's hook, the text
+// selection, the paint selection, then the selected objects.
+SInt16 takeselection(const takeverb& verb) {
+    SInt16 done = 0;
+    if (hooktaken(verb.hook)) return 0;
+    if (verb.text()) return 0;
+    if (paintselection()) return verb.paint();
+    if (mainglobals.curwind.tool >= objecttools) return verb.objects(&mainglobals.curwind, &done);
+    VLBeep();
+    return 0;
+}
+
+// The keyword forms both verbs share; *handled is false for any other word.
+SInt16 takekeyword(const takeverb& verb, const atom* a, bool* handled) {
+    *handled = true;
+    SInt16 done = 0;
+    switch (a->token) {
+    case tkendofline:
+    case tkendoftext: return takeselection(verb);
+    case tkobjects:
+        if (SInt16 err = keywordonly(a)) return err;
+        return verb.objects(&mainglobals.curwind, &done);
+    case tktext:
+        if (SInt16 err = keywordonly(a)) return err;
+        (void)verb.text();
+        return 0;
+    case tkpaint:
+        if (SInt16 err = keywordonly(a)) return err;
+        return verb.paint();
+    default: *handled = false; return 0;
+    }
+}
+
+// Cut or copy of one part the reference names: it alone is selected first.
+SInt16 takepart(const takeverb& verb, const objread& ref) {
+    if (ref.kind != objpart) return errsyntax;
+    const windloc w = windowof(ref);
+    deselectall(w);
+    selone(ref.partlist, ref.partindex);
+    SInt16 done = 0;
+    return verb.objects(&w, &done);
+}
+
 } // namespace
 
 SInt16 comcut(hier* path, atom* atoms, const UInt8* text, Handle vars) {
     emptyclipboards();
     atom* a = atoms + 1;
-    SInt16 done = 0;
-    switch (a->token) {
-    case tkendofline:
-    case tkendoftext:
-        if (hooktaken(hookcut)) return 0;
-        if (textcut()) return 0;
-        if (paintselection()) return paintcut();
-        if (mainglobals.curwind.tool >= objecttools) return objectcut(&mainglobals.curwind, &done);
-        VLBeep();
-        return 0;
-    case tkempty:
+    bool handled = false;
+    const SInt16 result = takekeyword(cutverb, a, &handled);
+    if (handled) return result;
+    if (a->token == tkempty) {
         if (SInt16 err = keywordonly(a)) return err;
         ClearCurrentScrap();
         return 0;
-    case tkobjects:
-        if (SInt16 err = keywordonly(a)) return err;
-        return objectcut(&mainglobals.curwind, &done);
-    case tktext:
-        if (SInt16 err = keywordonly(a)) return err;
-        (void)textcut();
-        return 0;
-    case tkpaint:
-        if (SInt16 err = keywordonly(a)) return err;
-        return paintcut();
-    case tkcard:
-        if (!atend(a[1].token)) break;  // a reference to a part of the card
+    }
+    if (a->token == tkcard && atend(a[1].token)) {  // else a reference to a part of the card
         if (SInt16 err = cardcopy(&mainglobals.curwind)) return err;
         return cardclear();
-    default: break;
     }
     objread ref{};
     if (SInt16 err = readref(path, a, text, vars, &ref)) return err;
     refguard guard{&ref};
-    if (ref.kind != objpart) return errsyntax;
-    const windloc w = windowof(ref);
-    deselectall(w);
-    selone(ref.partlist, ref.partindex);
-    return objectcut(&w, &done);
+    return takepart(cutverb, ref);
 }
 
 SInt16 comcopy(hier* path, atom* atoms, const UInt8* text, Handle vars) {
     emptyclipboards();
     atom* a = atoms + 1;
-    SInt16 done = 0;
-    switch (a->token) {
-    case tkendofline:
-    case tkendoftext:
-        if (hooktaken(hookcopy)) return 0;
-        if (textcopy()) return 0;
-        if (paintselection()) return paintcopy();
-        if (mainglobals.curwind.tool >= objecttools) return objectcopy(&mainglobals.curwind, &done);
-        VLBeep();
-        return 0;
-    case tkobjects:
-        if (SInt16 err = keywordonly(a)) return err;
-        return objectcopy(&mainglobals.curwind, &done);
-    case tktext:
-        if (SInt16 err = keywordonly(a)) return err;
-        (void)textcopy();
-        return 0;
-    case tkpaint:
-        if (SInt16 err = keywordonly(a)) return err;
-        return paintcopy();
-    default: break;
-    }
+    bool handled = false;
+    const SInt16 result = takekeyword(copyverb, a, &handled);
+    if (handled) return result;
     objread ref{};
     if (SInt16 err = readref(path, a, text, vars, &ref)) return err;
     refguard guard{&ref};
@@ -176,11 +189,7 @@ SInt16 comcopy(hier* path, atom* atoms, const UInt8* text, Handle vars) {
         const windloc w = windowof(ref);
         return cardcopy(&w);
     }
-    if (ref.kind != objpart) return errsyntax;
-    const windloc w = windowof(ref);
-    deselectall(w);
-    selone(ref.partlist, ref.partindex);
-    return objectcopy(&w, &done);
+    return takepart(copyverb, ref);
 }
 
 SInt16 compaste(hier*, atom* atoms, const UInt8*, Handle) {
