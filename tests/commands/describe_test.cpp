@@ -55,19 +55,7 @@ class Describe : public ObjectWorld {
     }
 
     std::string eval(const std::string& source) {
-        Words w(source);
-        Handle vars = NewHandle(0);
-        fred value{};
-        SInt32 used = 0;
-        const SInt16 err = expression(nullptr, w.atoms(), w.text(), vars, &used, &value);
-        dumpvars(vars);
-        if (err) return "error " + std::to_string(err);
-        Handle h{};
-        EXPECT_EQ(fredtonewh(&value, &h), 0);
-        disposfred(&value);
-        std::string s = textof(h);
-        DisposeHandle(h);
-        return s;
+        return evaluate(expression, source);
     }
 
     static Handle text(const std::string& s) {

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "commands/syscom.h"
+#include "foundation/convert.h"
 #include "foundation/menubar.h"
 #include "foundation/texthand.h"
 #include "foundation/variables.h"
@@ -106,6 +107,26 @@ protected:
         SInt16 err = syscom(nullptr, w.atoms(), w.text(), vars);
         dumpvars(vars);
         return err;
+    }
+
+    // A reader of an expression's value (a property or function family).
+    using valuereader = SInt16 (*)(hier*, atom*, const UInt8*, Handle, SInt32*, fred*);
+
+    // The expression's value as text through the reader, or "error N".
+    static std::string evaluate(valuereader reader, const std::string& expression) {
+        Words w(expression);
+        Handle vars = NewHandle(0);
+        fred value{};
+        SInt32 used = 0;
+        const SInt16 err = reader(nullptr, w.atoms(), w.text(), vars, &used, &value);
+        dumpvars(vars);
+        if (err) return "error " + std::to_string(err);
+        Handle h{};
+        EXPECT_EQ(fredtonewh(&value, &h), 0);
+        disposfred(&value);
+        std::string s = textof(h);
+        DisposeHandle(h);
+        return s;
     }
 
     static std::string textof(Handle h) {

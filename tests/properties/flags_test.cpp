@@ -19,19 +19,7 @@ namespace {
 class Flags : public ObjectWorld {
 protected:
     std::string get(const std::string& expression) {
-        Words w(expression);
-        Handle vars = NewHandle(0);
-        fred value{};
-        SInt32 used = 0;
-        const SInt16 err = props::propflags(nullptr, w.atoms(), w.text(), vars, &used, &value);
-        dumpvars(vars);
-        if (err) return "error " + std::to_string(err);
-        Handle h{};
-        EXPECT_EQ(fredtonewh(&value, &h), 0);
-        disposfred(&value);
-        std::string s = textof(h);
-        DisposeHandle(h);
-        return s;
+        return evaluate(props::propflags, expression);
     }
     static spot cardpart(int i) { return loadentry<spot>(mainglobals.curwind.cardspots, i); }
     static spot backpart(int i) { return loadentry<spot>(mainglobals.curwind.backspots, i); }

@@ -34,19 +34,7 @@ protected:
     static spot part(int i) { return loadentry<spot>(mainglobals.curwind.cardspots, i); }
     // Reads a part word; the text of its value, or "error N".
     std::string get(const std::string& expression) {
-        Words w(expression);
-        Handle vars = NewHandle(0);
-        fred value{};
-        SInt32 used = 0;
-        const SInt16 err = props::propspot(nullptr, w.atoms(), w.text(), vars, &used, &value);
-        dumpvars(vars);
-        if (err) return "error " + std::to_string(err);
-        Handle h{};
-        EXPECT_EQ(fredtonewh(&value, &h), 0);
-        disposfred(&value);
-        std::string s = textof(h);
-        DisposeHandle(h);
-        return s;
+        return evaluate(props::propspot, expression);
     }
 };
 

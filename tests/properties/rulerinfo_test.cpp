@@ -18,19 +18,7 @@ protected:
         ASSERT_EQ(run("set the text of card fld 1 to \"one\" & return & \"two\" & return & \"three\""), 0);
     }
     std::string get(const std::string& expression) {
-        Words w(expression);
-        Handle vars = NewHandle(0);
-        fred value{};
-        SInt32 used = 0;
-        const SInt16 err = property(nullptr, w.atoms(), w.text(), vars, &used, &value);
-        dumpvars(vars);
-        if (err) return "error " + std::to_string(err);
-        Handle h{};
-        EXPECT_EQ(fredtonewh(&value, &h), 0);
-        disposfred(&value);
-        std::string s = textof(h);
-        DisposeHandle(h);
-        return s;
+        return evaluate(property, expression);
     }
     // Parses a settings text as a value's lines.
     static SInt16 parse(const std::string& lines, rulersettings* r) {

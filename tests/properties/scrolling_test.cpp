@@ -12,20 +12,7 @@ namespace {
 class Scrolling : public ObjectWorld {
 protected:
     std::string get(const std::string& expression, bool maximum = false) {
-        Words w(expression);
-        Handle vars = NewHandle(0);
-        fred value{};
-        SInt32 used = 0;
-        const SInt16 err = maximum ? props::propmaxscroll(nullptr, w.atoms(), w.text(), vars, &used, &value)
-                                   : props::propscroll(nullptr, w.atoms(), w.text(), vars, &used, &value);
-        dumpvars(vars);
-        if (err) return "error " + std::to_string(err);
-        Handle h{};
-        EXPECT_EQ(fredtonewh(&value, &h), 0);
-        disposfred(&value);
-        std::string s = textof(h);
-        DisposeHandle(h);
-        return s;
+        return evaluate(maximum ? props::propmaxscroll : props::propscroll, expression);
     }
     static void restyle(UInt16 style) {
         spot s = loadentry<spot>(mainglobals.curwind.cardspots, 1);

@@ -11,20 +11,7 @@ namespace {
 class Styles : public ObjectWorld {
 protected:
     std::string get(const std::string& expression, bool user = false) {
-        Words w(expression);
-        Handle vars = NewHandle(0);
-        fred value{};
-        SInt32 used = 0;
-        const SInt16 err = user ? userprop(nullptr, w.atoms(), w.text(), vars, &used, &value)
-                                : property(nullptr, w.atoms(), w.text(), vars, &used, &value);
-        dumpvars(vars);
-        if (err) return "error " + std::to_string(err);
-        Handle h{};
-        EXPECT_EQ(fredtonewh(&value, &h), 0);
-        disposfred(&value);
-        std::string s = textof(h);
-        DisposeHandle(h);
-        return s;
+        return evaluate(user ? userprop : property, expression);
     }
     static spot part(int i) { return loadentry<spot>(mainglobals.curwind.cardspots, i); }
 };
