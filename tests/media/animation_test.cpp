@@ -3,16 +3,25 @@
 #include "tests/card/cardworld.h"
 
 #include "foundation/texthand.h"
+#include "host/headless.h"
 #include "media/animation.h"
 #include "media/qtvrmessages.h"
 #include "media/movies.h"
+#include "media/sound.h"
+#include "platform/clock.h"
+#include "platform/sound.h"
 #include "platform/files.h"
 #include "platform/quickdraw.h"
 #include "platform/resources.h"
 #include "shell/utilities.h"
 #include "tests/support/testsupport.h"
 
+#include <chrono>
+#include <cmath>
+#include <cstdlib>
 #include <fstream>
+#include <memory>
+#include <thread>
 #include <iterator>
 #include <string>
 #include <vector>
@@ -303,12 +312,92 @@ TEST_F(Animation, PoofAndSoundStatementErrors) {
         {"record sound \"voice\"", 0, 39},  // no sound input here
         {"record nothing", errsyntax, 0},
     };
+    // An audio driver SDL has not: no sound input system.
+    setenv("SDL_AUDIODRIVER", "nosuchdriver", 1);
+    velsound::forgetsoundinput();
     for (const auto& c : cases) {
         EXPECT_EQ(run(c.statement), c.error) << c.statement;
         if (c.item) {
             EXPECT_EQ(result(), resulttext(SInt16(c.item))) << c.statement;
         }
     }
+    unsetenv("SDL_AUDIODRIVER");
+    velsound::forgetsoundinput();
+}
+
+// A tone in the input file of SDL's disk driver, recorded in the dialog: the
+// project sound is format 2 with one buffer command pointing at the header,
+// and its samples are the tone's. A dialog nobody answers is cancelled.
+TEST_F(Animation, RecordedSoundsComeFromTheDialog) {
+    std::vector<std::int16_t> tone(11025);
+    for (std::size_t i = 0; i < tone.size(); ++i)
+        tone[i] = std::int16_t(std::lround(8000 * std::sin(2 * 3.14159265358979 * 440 * double(i) / 22050)));
+    const std::string in = (dir / "tone.raw").string();
+    {
+        std::ofstream f(in, std::ios::binary);
+        f.write(reinterpret_cast<const char*>(tone.data()), std::streamsize(tone.size() * 2));
+    }
+    setenv("SDL_AUDIODRIVER", "disk", 1);
+    setenv("SDL_DISKAUDIOFILEIN", in.c_str(), 1);
+    setenv("SDL_DISKAUDIOFILE", (dir / "out.raw").string().c_str(), 1);
+    velsound::forgetsoundinput();
+    auto stored = [](const char* name) {
+        Str255 pname{UInt8(std::strlen(name))};
+        std::memcpy(pname + 1, name, pname[0]);
+        Handle h = findsound(pname);
+        std::vector<UInt8> bytes;
+        if (h) bytes.assign(derefread(h), derefread(h) + GetHandleSize(h));
+        if (h) DisposeHandle(h);
+        return bytes;
+    };
+
+    // No host: nothing can answer, so the dialog ends as cancelled.
+    EXPECT_EQ(run("record sound \"unheard\" at 40,30 with best quality"), 0);
+    EXPECT_EQ(result(), resulttext(1));
+    EXPECT_TRUE(stored("unheard").empty());
+
+    // The dialog's top left at 40,30: Record, a moment of input, Stop, Save.
+    auto host = std::make_unique<velhost::HeadlessHost>();
+    velhost::install(host.get());
+    const auto itempoint = [](int left, int top) { return Point{SInt16(30 + top + 5), SInt16(40 + left + 5)}; };
+    host->click(itempoint(14, 14));
+    host->call([] { std::this_thread::sleep_for(std::chrono::milliseconds(900)); });  // the driver reads in real time
+    host->wait(2);
+    host->click(itempoint(92, 14));
+    host->click(itempoint(222, 94));
+    const SInt16 status = run("record sound \"voice\" at 40,30");
+    velhost::install(nullptr);
+    host.reset();
+    velclock::setmode(velclock::Mode::real);
+    unsetenv("SDL_AUDIODRIVER");
+    unsetenv("SDL_DISKAUDIOFILEIN");
+    unsetenv("SDL_DISKAUDIOFILE");
+    velsound::forgetsoundinput();
+    ASSERT_EQ(status, 0);
+    EXPECT_EQ(result(), "");
+
+    const std::vector<UInt8> snd = stored("voice");
+    ASSERT_GT(snd.size(), 14u + 64u);
+    auto be16 = [&](std::size_t at) { return unsigned(snd[at] << 8 | snd[at + 1]); };
+    auto be32 = [&](std::size_t at) { return be16(at) << 16 | be16(at + 2); };
+    EXPECT_EQ(be16(0), 2u);        // format 2
+    EXPECT_EQ(be16(4), 1u);        // one command:
+    EXPECT_EQ(be16(6), 0x8051u);   // the buffer command with the data-offset bit,
+    EXPECT_EQ(be32(10), 14u);      // the header right after the commands
+    EXPECT_EQ(be32(14 + 8), 22050u << 16);  // rate
+    EXPECT_EQ(snd[14 + 20], 0xFF);          // extended header
+    EXPECT_EQ(be16(14 + 48), 16u);          // 16 bits
+    const std::size_t frames = be32(14 + 22);
+    ASSERT_GE(frames, tone.size());
+    ASSERT_EQ(snd.size(), 14 + 64 + 2 * frames);
+    std::size_t differing = 0;
+    for (std::size_t i = 0; i < tone.size(); ++i)
+        if (std::int16_t(be16(14 + 64 + 2 * i)) != tone[i]) ++differing;
+    EXPECT_EQ(differing, 0u);
+    std::size_t after = 0;  // the driver gives silence past the end of its file
+    for (std::size_t i = tone.size(); i < frames; ++i)
+        if (be16(14 + 64 + 2 * i) != 0) ++after;
+    EXPECT_EQ(after, 0u);
 }
 
 TEST_F(Animation, RecordedSoundsPlayBack) {
