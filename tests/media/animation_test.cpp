@@ -2,6 +2,7 @@
 // films cut from a picture of coloured cells, and the panorama messages.
 #include "tests/card/cardworld.h"
 
+#include "card/cardwindow.h"
 #include "foundation/texthand.h"
 #include "host/headless.h"
 #include "media/animation.h"
@@ -13,6 +14,7 @@
 #include "platform/files.h"
 #include "platform/quickdraw.h"
 #include "platform/resources.h"
+#include "shell/offscreen.h"
 #include "shell/utilities.h"
 #include "tests/support/testsupport.h"
 
@@ -285,6 +287,66 @@ TEST_F(Animation, InkedFramesAreLaidOverTheSavedWindow) {
         ASSERT_EQ(run(std::string("play film \"dot\" at 100,100 keep picture ") + c.options), 0) << c.options;
         EXPECT_EQ(pixelat(100, 100), c.centre) << c.options;
         EXPECT_EQ(pixelat(96, 96), c.corner) << c.options;
+    }
+}
+
+// Inked film frames and picture-sequence frames are drawn in the card's
+// offscreen buffer and copied to the window from there: the buffer holds what
+// the window shows (and only there), and its coordinates are put back.
+TEST_F(Animation, FramesGoThroughTheCardBuffer) {
+    makestrip();
+    ASSERT_EQ(run("open film \"strip\" using 10,10"), 0);
+    const std::string file = (dir / "Card.pics").string();
+    ASSERT_EQ(run("open pics \"" + file + "\" at 0,0,40,30"), 0);
+    ASSERT_EQ(run("record pics"), 0);
+    ASSERT_EQ(run("close pics"), 0);
+    GWorldPtr off = GetOffScreenWorld();
+    ASSERT_TRUE(off);
+    Rect interior{};
+    {
+        PortGuard guard(GetWindowPort(mainglobals.curwind.window));
+        lowclipup();
+        lowgetinterior(&interior);
+    }
+    // The buffer's pixel under a point of the window.
+    auto offpixel = [&](SInt16 h, SInt16 v) {
+        std::uint32_t pixel = 0;
+        const Rect one{0, 0, 1, 1};
+        GWorldPtr world{};
+        EXPECT_EQ(NewGWorldFromPtr(&world, 32, &one, nullptr, nullptr, 0, reinterpret_cast<Ptr>(&pixel), 4), noErr);
+        Rect bounds;
+        GetPortBounds(off, &bounds);
+        const SInt16 x = SInt16(h - interior.left + bounds.left), y = SInt16(v - interior.top + bounds.top);
+        const Rect from{y, x, SInt16(y + 1), SInt16(x + 1)};
+        CopyBits(GetPortBitMapForCopyBits(off), GetPortBitMapForCopyBits(world), &from, &one, srcCopy, nullptr);
+        DisposeGWorld(world);
+        return pixel & 0xFFFFFF;
+    };
+    const struct {
+        std::string statement;
+        SInt16 h, v;  // a point inside what was drawn
+    } cases[] = {
+        {"play film \"strip\" at 100,100 keep picture frame 3 with srcCopy", 100, 100},
+        {"play film \"strip\" at 100,100 keep picture frame 2 to 4 with mask", 100, 100},
+        {"play pics \"" + file + "\" at 100,100 keep picture", 100, 100},
+    };
+    for (const auto& c : cases) {
+        Rect before;
+        GetPortBounds(off, &before);
+        {
+            PortGuard guard(off);
+            const RGBColor magenta{65535, 0, 65535};
+            RGBForeColor(&magenta);
+            PaintRect(&before);
+            ForeColor(blackColor);
+        }
+        ASSERT_EQ(run(c.statement), 0) << c.statement;
+        Rect after;
+        GetPortBounds(off, &after);
+        EXPECT_EQ(std::memcmp(&before, &after, sizeof before), 0) << c.statement;
+        EXPECT_EQ(offpixel(c.h, c.v), pixelat(c.h, c.v)) << c.statement;
+        EXPECT_NE(offpixel(c.h, c.v), 0xFF00FFu) << c.statement;
+        EXPECT_EQ(offpixel(c.h + 40, c.v), 0xFF00FFu) << c.statement;  // outside the frame: untouched
     }
 }
 
