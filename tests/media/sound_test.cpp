@@ -1,7 +1,7 @@
 // Sampled sounds: the header reader against damaged resources, the mixer's
 // pitch, level and completions, and "play" over a project's 'snd ' resources
 // (the queue of 20, the background sound, stop, the output volume, the idle
-// step that frees finished sounds).
+// step that frees finished sounds), and sound files queued and looping.
 #include "tests/card/cardworld.h"
 
 #include "foundation/namekey.h"
@@ -407,6 +407,105 @@ TEST_F(Play, StopChoosesWhatItSilences) {
         closesoundchannel(0);
         closesoundchannel(1);
     }
+}
+
+// Sound files play through the movie layer: queued one after another (20 at
+// most), or one looping; "sound" and "filePlayTime" follow the head.
+TEST_F(Play, SoundFilesQueueLoopAndStop) {
+    const std::string wav = (dir / "tone.wav").string();
+    {
+        constexpr int rate = 22050, frames = rate / 2;
+        std::ofstream out(wav, std::ios::binary);
+        auto u32 = [&](std::uint32_t v) { out.write(reinterpret_cast<const char*>(&v), 4); };
+        auto u16 = [&](std::uint16_t v) { out.write(reinterpret_cast<const char*>(&v), 2); };
+        out.write("RIFF", 4);
+        u32(36 + frames * 2);
+        out.write("WAVEfmt ", 8);
+        u32(16);
+        u16(1);
+        u16(1);
+        u32(rate);
+        u32(rate * 2);
+        u16(2);
+        u16(16);
+        out.write("data", 4);
+        u32(frames * 2);
+        for (int i = 0; i < frames; ++i) u16(std::uint16_t(std::int16_t(8000 * std::sin(2 * M_PI * 440 * i / rate))));
+    }
+    const std::string notamovie = (dir / "notes.txt").string();
+    std::ofstream(notamovie) << "not a movie";
+    auto playtime = [] {
+        fred v{};
+        EXPECT_EQ(getmoovfileplaytime(&v), 0);
+        Handle h{};
+        EXPECT_EQ(fredtonewh(&v, &h), 0);
+        disposfred(&v);
+        std::string s(reinterpret_cast<const char*>(derefread(h)), size_t(GetHandleSize(h)));
+        DisposeHandle(h);
+        return s;
+    };
+
+    const SInt16 hadqt = mainglobals.hasqt;
+    mainglobals.hasqt = 1;
+    const struct {
+        const char* statement;
+        OSErr status;
+        int item;  // result text, 0 for empty, -1 not looked at
+    } missing[] = {
+        {"play file \"x.aiff\"", 0, 37},
+        {"play sound using quickTime file \"x.aiff\"", errnullhandle, -1},
+        {"play using quickTime \"x.aiff\"", errnullhandle, -1},
+    };
+    for (const auto& c : missing) {
+        EXPECT_EQ(run(c.statement), c.status) << c.statement;
+        if (c.item >= 0) {
+            EXPECT_EQ(result(), c.item ? resulttext(SInt16(c.item)) : "") << c.statement;
+        }
+    }
+
+    ASSERT_EQ(run("play file \"" + wav + "\""), 0);
+    EXPECT_EQ(result(), "");
+    ASSERT_EQ(run("play using quickTime \"" + wav + "\""), 0);
+    EXPECT_EQ(currentsoundstate().files, 2);
+    EXPECT_EQ(soundisplaying(), 1);
+    EXPECT_EQ(sound(), "tone.wav");
+    EXPECT_EQ(playtime(), "00:00:00:00");
+    idle(15);
+    EXPECT_GT(playtime(), "00:00:00:00");
+    EXPECT_LT(playtime(), "00:00:00:15");
+    idle(30);  // past the first file's half second: the second is the head
+    EXPECT_EQ(currentsoundstate().files, 1);
+    EXPECT_LT(playtime(), "00:00:00:15");
+    idle(45);
+    EXPECT_EQ(currentsoundstate().files, 0);
+    EXPECT_EQ(sound(), "done");
+    EXPECT_EQ(playtime(), "");
+
+    // Twenty files queue; the twenty-first waits.
+    for (int i = 0; i < 20; ++i) ASSERT_EQ(run("play file \"" + wav + "\""), 0);
+    EXPECT_EQ(result(), "");
+    EXPECT_EQ(run("play file \"" + wav + "\""), 0);
+    EXPECT_EQ(result(), resulttext(20));
+    ASSERT_EQ(run("play stop quickTime"), 0);
+    EXPECT_EQ(currentsoundstate().files, 0);
+
+    // The looping file plays on past its end, alone, until a stop reaches it.
+    ASSERT_EQ(run("play forever file \"" + wav + "\""), 0);
+    EXPECT_EQ(run("play forever using quickTime \"" + wav + "\""), 0);
+    EXPECT_EQ(result(), resulttext(20));
+    idle(90);
+    EXPECT_EQ(sound(), "tone.wav");
+    EXPECT_NE(playtime(), "");
+    EXPECT_EQ(soundisplaying(), 0);
+    ASSERT_EQ(run("play stop resources"), 0);
+    EXPECT_EQ(sound(), "tone.wav");
+    ASSERT_EQ(run("play stop file"), 0);
+    EXPECT_EQ(sound(), "done");
+
+    EXPECT_EQ(run("play file \"" + notamovie + "\""), 0);
+    EXPECT_EQ(result(), resulttext(13));
+    EXPECT_EQ(currentsoundstate().files, 0);
+    mainglobals.hasqt = hadqt;
 }
 
 TEST_F(Play, TheSinkWritesWhatPlaysOnTheClock) {
