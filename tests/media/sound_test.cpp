@@ -292,9 +292,11 @@ protected:
         EXPECT_EQ(putvir(sf, 3), noErr);
     }
 
-    static std::string sound() {
+    static std::string sound() { return answer(soundname); }
+    // The text a function of the sound module answers.
+    static std::string answer(SInt16 (*function)(fred*)) {
         fred v{};
-        EXPECT_EQ(soundname(&v), 0);
+        EXPECT_EQ(function(&v), 0);
         Handle h{};
         EXPECT_EQ(fredtonewh(&v, &h), 0);
         disposfred(&v);
@@ -413,37 +415,10 @@ TEST_F(Play, StopChoosesWhatItSilences) {
 // most), or one looping; "sound" and "filePlayTime" follow the head.
 TEST_F(Play, SoundFilesQueueLoopAndStop) {
     const std::string wav = (dir / "tone.wav").string();
-    {
-        constexpr int rate = 22050, frames = rate / 2;
-        std::ofstream out(wav, std::ios::binary);
-        auto u32 = [&](std::uint32_t v) { out.write(reinterpret_cast<const char*>(&v), 4); };
-        auto u16 = [&](std::uint16_t v) { out.write(reinterpret_cast<const char*>(&v), 2); };
-        out.write("RIFF", 4);
-        u32(36 + frames * 2);
-        out.write("WAVEfmt ", 8);
-        u32(16);
-        u16(1);
-        u16(1);
-        u32(rate);
-        u32(rate * 2);
-        u16(2);
-        u16(16);
-        out.write("data", 4);
-        u32(frames * 2);
-        for (int i = 0; i < frames; ++i) u16(std::uint16_t(std::int16_t(8000 * std::sin(2 * M_PI * 440 * i / rate))));
-    }
+    testsupport::writesinewav(wav, 440, 22050, 0.5);
     const std::string notamovie = (dir / "notes.txt").string();
     std::ofstream(notamovie) << "not a movie";
-    auto playtime = [] {
-        fred v{};
-        EXPECT_EQ(getmoovfileplaytime(&v), 0);
-        Handle h{};
-        EXPECT_EQ(fredtonewh(&v, &h), 0);
-        disposfred(&v);
-        std::string s(reinterpret_cast<const char*>(derefread(h)), size_t(GetHandleSize(h)));
-        DisposeHandle(h);
-        return s;
-    };
+    auto playtime = [] { return answer(getmoovfileplaytime); };
 
     const SInt16 hadqt = mainglobals.hasqt;
     mainglobals.hasqt = 1;
