@@ -426,8 +426,14 @@ TEST_F(Animation, RecordedSoundsComeFromTheDialog) {
     host->call([] { std::this_thread::sleep_for(std::chrono::milliseconds(900)); });  // the driver reads in real time
     host->wait(2);
     host->click(itempoint(92, 14));
+    // Played back before it is saved: the mixer's output is what was heard.
+    const std::string heard = (dir / "heard.raw").string();
+    host->call([&] { velsound::setoutputfile(heard); });
+    host->click(itempoint(170, 14));
+    host->wait(90);
     host->click(itempoint(222, 94));
     const SInt16 status = run("record sound \"voice\" at 40,30");
+    velsound::setoutputfile("");
     velhost::install(nullptr);
     host.reset();
     velclock::setmode(velclock::Mode::real);
@@ -456,6 +462,22 @@ TEST_F(Animation, RecordedSoundsComeFromTheDialog) {
     for (std::size_t i = 0; i < tone.size(); ++i)
         if (std::int16_t(be16(14 + 64 + 2 * i)) != tone[i]) ++differing;
     EXPECT_EQ(differing, 0u);
+    // Each recorded frame is heard twice (22,050 to 44,100) in both channels.
+    std::ifstream played(heard, std::ios::binary);
+    const std::vector<char> raw((std::istreambuf_iterator<char>(played)), std::istreambuf_iterator<char>());
+    std::vector<std::int16_t> out(raw.size() / 2);
+    if (!out.empty()) std::memcpy(out.data(), raw.data(), out.size() * 2);
+    std::size_t first = 0;  // the first frame heard: the tone's second sample is its first above 0
+    while (first < out.size() && out[first] == 0) ++first;
+    ASSERT_GE(first, 4u);
+    first -= 4;
+    ASSERT_GE(out.size(), first + 4 * tone.size());
+    std::size_t misheard = 0;
+    for (std::size_t i = 0; i < tone.size(); ++i)
+        for (int k = 0; k < 4; ++k)
+            if (out[first + 4 * i + std::size_t(k)] != tone[i]) ++misheard;
+    EXPECT_EQ(misheard, 0u);
+
     std::size_t after = 0;  // the driver gives silence past the end of its file
     for (std::size_t i = tone.size(); i < frames; ++i)
         if (be16(14 + 64 + 2 * i) != 0) ++after;
