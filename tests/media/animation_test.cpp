@@ -402,6 +402,7 @@ TEST_F(Animation, RecordedSoundsComeFromTheDialog) {
     setenv("SDL_AUDIODRIVER", "disk", 1);
     setenv("SDL_DISKAUDIOFILEIN", in.c_str(), 1);
     setenv("SDL_DISKAUDIOFILE", (dir / "out.raw").string().c_str(), 1);
+    setenv("SDL_DISKAUDIODELAY", "10", 1);
     velsound::forgetsoundinput();
     auto stored = [](const char* name) {
         Str255 pname{UInt8(std::strlen(name))};
@@ -423,14 +424,17 @@ TEST_F(Animation, RecordedSoundsComeFromTheDialog) {
     velhost::install(host.get());
     const auto itempoint = [](int left, int top) { return Point{SInt16(30 + top + 5), SInt16(40 + left + 5)}; };
     host->click(itempoint(14, 14));
-    host->call([] { std::this_thread::sleep_for(std::chrono::milliseconds(900)); });  // the driver reads in real time
+    // The driver reads a block of its file every 10 ms here (about four
+    // times real time), so the tone is in well before the wait is over.
+    host->call([] { std::this_thread::sleep_for(std::chrono::milliseconds(600)); });
     host->wait(2);
     host->click(itempoint(92, 14));
     // Played back before it is saved: the mixer's output is what was heard.
     const std::string heard = (dir / "heard.raw").string();
     host->call([&] { velsound::setoutputfile(heard); });
     host->click(itempoint(170, 14));
-    host->wait(90);
+    host->wait(60);
+    host->click(itempoint(92, 14));
     host->click(itempoint(222, 94));
     const SInt16 status = run("record sound \"voice\" at 40,30");
     velsound::setoutputfile("");
@@ -440,6 +444,7 @@ TEST_F(Animation, RecordedSoundsComeFromTheDialog) {
     unsetenv("SDL_AUDIODRIVER");
     unsetenv("SDL_DISKAUDIOFILEIN");
     unsetenv("SDL_DISKAUDIOFILE");
+    unsetenv("SDL_DISKAUDIODELAY");
     velsound::forgetsoundinput();
     ASSERT_EQ(status, 0);
     EXPECT_EQ(result(), "");
