@@ -6,6 +6,7 @@
 #include "platform/memory.h"
 #include "platform/process.h"
 #include "platform/resources.h"
+#include "platform/sound.h"
 #include "shell/mainglobals.h"
 
 #include <sys/utsname.h>
@@ -170,9 +171,18 @@ void hasoundinput(SInt16* manager, SInt16* device) {
 }
 
 SInt16 buildevices(Handle lines) {
-    // No sound input is offered here, so there are no devices to name.
     static const UInt8 none[] = "\004none";
-    return appendstringtohand(none, lines);
+    if (!featurebit(FOUR_CHAR_CODE("snd "), 3)) return appendstringtohand(none, lines);
+    bool first = true;
+    for (const std::string& name : velsound::soundinput().devices) {
+        Str255 line;
+        const std::string text = (first ? "" : "\r") + name.substr(0, 254);
+        line[0] = UInt8(text.size());
+        std::memcpy(line + 1, text.data(), text.size());
+        if (SInt16 err = appendstringtohand(line, lines)) return err;
+        first = false;
+    }
+    return first ? appendstringtohand(none, lines) : SInt16(0);
 }
 
 std::string environmentname(OSType signature) {

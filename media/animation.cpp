@@ -10,6 +10,7 @@
 #include "externals/xmodules.h"
 #include "files/filelayer.h"
 #include "files/paths.h"
+#include "card/cardwindow.h"
 #include "foundation/callbacks.h"
 #include "foundation/errors.h"
 #include "foundation/eventqueue.h"
@@ -45,6 +46,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <optional>
 #include <string>
 #include <strings.h>
 #include <vector>
@@ -86,6 +88,70 @@ SInt16 waitticks(SInt32 ticks) {
 
 void windowflush() {
     if (IsValidWindowPtr(mainglobals.curwind.window)) EconomyFlush(GetWindowPort(mainglobals.curwind.window), RgnHandle{});
+}
+
+// The card window's offscreen buffer while a play draws through it: locked,
+// its coordinates moved to the window's (the card area's corner where the
+// window has it), and clipped to its bounds or to the window's visible and
+// clip regions. Everything is put back when it goes. world() is null when
+// there is no buffer to draw through.
+class playbuffer {
+public:
+    playbuffer(WindowRef window, bool windowregions) {
+        GWorldPtr off = GetOffScreenWorld();
+        if (!off || !IsValidWindowPtr(window) || !LockOffScreenGWorld()) return;
+        GrafPtr port = GetWindowPort(window);
+        Rect interior;
+        {
+            PortGuard guard(port);
+            lowclipup();
+            lowgetinterior(&interior);
+        }
+        world_ = off;
+        GetPortBounds(off, &bounds_);
+        GetPortVisibleRegion(off, visible_);
+        GetPortClipRegion(off, clip_);
+        PortGuard guard(off);
+        SetOrigin(interior.left, interior.top);
+        if (windowregions) {
+            ScopedRgn region;
+            GetPortVisibleRegion(port, region);
+            SetPortVisibleRegion(off, region);
+            GetPortClipRegion(port, region);
+            SetPortClipRegion(off, region);
+        } else {
+            Rect moved;
+            GetPortBounds(off, &moved);
+            ClipRect(&moved);
+        }
+    }
+    ~playbuffer() {
+        if (!world_) return;
+        {
+            PortGuard guard(world_);
+            SetOrigin(bounds_.left, bounds_.top);
+            SetPortVisibleRegion(world_, visible_);
+            SetPortClipRegion(world_, clip_);
+        }
+        UnLockOffScreenGWorld();
+    }
+    playbuffer(const playbuffer&) = delete;
+    playbuffer& operator=(const playbuffer&) = delete;
+    GWorldPtr world() const { return world_; }
+
+private:
+    GWorldPtr world_{};
+    Rect bounds_{};
+    ScopedRgn visible_, clip_;
+};
+
+// Copies r of the buffer to the same place in the window and flushes it.
+void buffertowindow(GWorldPtr world, WindowRef window, const Rect& r, RgnHandle mask) {
+    GrafPtr port = GetWindowPort(window);
+    PortGuard guard(port);
+    ForeColor(blackColor);
+    BackColor(whiteColor);
+    CopyBits(GetPortBitMapForCopyBits(world), GetPortBitMapForCopyBits(port), &r, &r, srcCopy, mask);
 }
 
 // The frame of a picture with top and left no greater than bottom and right.
@@ -413,6 +479,10 @@ SInt16 playpics(hier* path, atom* atoms, const UInt8* text, Handle vars) {
     SInt16 status = 0;
     Rect last{};
     bool stop = false;
+    // Frames are drawn in the card's offscreen buffer and copied to the
+    // window from there, so what the window shows the buffer holds too.
+    std::optional<playbuffer> buffer;
+    if (!frames.empty()) buffer.emplace(window, true);
     for (SInt32 pass = 0; !stop && (forever || pass < repeat); ++pass) {
         for (PicHandle pic : frames) {
             Rect frame = pictureframe(pic);
@@ -421,9 +491,13 @@ SInt16 playpics(hier* path, atom* atoms, const UInt8* text, Handle vars) {
                 frame = Rect{SInt16(v - ht / 2), SInt16(h - w / 2), SInt16(v - ht / 2 + ht), SInt16(h - w / 2 + w)};
             }
             if (IsValidWindowPtr(window)) {
-                PortGuard guard(GetWindowPort(window));
-                EraseRect(&frame);
-                DrawPicture(pic, &frame);
+                GWorldPtr world = buffer ? buffer->world() : GWorldPtr{};
+                {
+                    PortGuard guard(world ? GrafPtr(world) : GetWindowPort(window));
+                    EraseRect(&frame);
+                    DrawPicture(pic, &frame);
+                }
+                if (world) buffertowindow(world, window, frame, RgnHandle{});
             }
             last = frame;
             windowflush();
@@ -444,6 +518,7 @@ SInt16 playpics(hier* path, atom* atoms, const UInt8* text, Handle vars) {
         }
         if (frames.empty()) break;
     }
+    buffer.reset();
     for (PicHandle pic : frames) ReleaseResource(pic);
     SInt16 closeerr = 0;
     if (openedhere) {
@@ -825,17 +900,21 @@ SInt16 playfilm(hier* path, atom* atoms, const UInt8* text, Handle vars) {
     Rect play{0, 0, film.cellheight, film.cellwidth};
     if (at) OffsetRect(&play, SInt16(h - film.cellwidth / 2), SInt16(v - film.cellheight / 2));
     // With an ink (and no dissolve) each frame is laid over the window's own
-    // pixels, saved before the first, and the result copied to the window:
-    // a frame never shows over the one before. Without the buffers frames
-    // are drawn straight to the window.
+    // pixels, saved before the first, in the card's offscreen buffer, and the
+    // play rectangle copied from there to the window: a frame never shows
+    // over the one before, and the buffer holds what the window shows.
+    // Without the buffers frames are drawn straight to the window.
     tempbuffer saved{};
-    GWorldPtr work{};
-    bool composited = inked && !dissolve && IsValidWindowPtr(window) && !EmptyRect(&play) &&
+    bool composited = inked && !dissolve && IsValidWindowPtr(window) && !EmptyRect(&play) && GetOffScreenWorld() &&
                       CreateTempBuffer(mainglobals.offdepth, &play, &saved);
-    if (composited && (NewGWorld(&work, 32, &play, CTabHandle{}, GDHandle{}, 0) != noErr || !work)) {
-        DeleteTempBuffer(&saved);
-        work = GWorldPtr{};
-        composited = false;
+    std::optional<playbuffer> buffer;
+    if (composited) {
+        buffer.emplace(window, false);
+        if (!buffer->world()) {
+            buffer.reset();
+            DeleteTempBuffer(&saved);
+            composited = false;
+        }
     }
     if (composited)
         CopyBits(GetPortBitMapForCopyBits(GetWindowPort(window)), GetPortBitMapForCopyBits(saved.world), &play, &play,
@@ -843,6 +922,7 @@ SInt16 playfilm(hier* path, atom* atoms, const UInt8* text, Handle vars) {
     // One frame over the saved pixels; ink -1 leaves out the white that
     // paint poured in from the cell's edges reaches.
     auto compose = [&](const Rect& cell) {
+        const GWorldPtr work = buffer->world();
         const BitMap* frames = GetPortBitMapForCopyBits(film.world);
         const BitMap* into = GetPortBitMapForCopyBits(work);
         {
@@ -869,10 +949,7 @@ SInt16 playfilm(hier* path, atom* atoms, const UInt8* text, Handle vars) {
                 CopyBits(frames, into, &cell, &play, ink, RgnHandle{});
             }
         }
-        PortGuard guard(GetWindowPort(window));
-        ForeColor(blackColor);
-        BackColor(whiteColor);
-        CopyBits(into, GetPortBitMapForCopyBits(GetWindowPort(window)), &play, &play, srcCopy, mask);
+        buffertowindow(work, window, play, mask);
     };
     SInt16 status = 0;
     for (;;) {
@@ -965,8 +1042,8 @@ SInt16 playfilm(hier* path, atom* atoms, const UInt8* text, Handle vars) {
         position = next;
     }
     cleanup();
+    buffer.reset();
     endvisual(untilmouse, keep, play);
-    if (work) DisposeGWorld(work);
     DeleteTempBuffer(&saved);
     return status;
 }

@@ -1,6 +1,6 @@
 // Recording the card area of the current window as a movie, one frame per
-// "record movie": 'rle ' frames at the time scale of 600, 40 units each
-// (15 frames a second).
+// "record movie": 'rle ' frames at the time scale of 600, 40 units each at
+// 15 frames a second, or as the settings dialog ("with dialog") chose.
 #include "media/movierecording.h"
 
 #include "commands/mediacommands.h"
@@ -13,16 +13,22 @@
 #include "foundation/convert.h"
 #include "foundation/errors.h"
 #include "foundation/texthand.h"
+#include "files/dialogs.h"
+#include "platform/dialogs.h"
 #include "platform/files.h"
 #include "platform/memory.h"
 #include "platform/movies/media.h"
 #include "platform/quickdraw.h"
+#include "platform/screen.h"
 #include "render/compose.h"
 #include "script/atom.h"
 #include "script/eval.h"
 #include "script/tokens.h"
 #include "shell/mainglobals.h"
 
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -34,9 +40,17 @@ bool movieopen = false;
 Rect recordmovierect{};
 std::unique_ptr<velmovies::writer> recording;
 GWorldPtr movieworld{};
-// The compressor's rate: the sample duration is 600 over its whole frames
-// a second, a rate under one counting as one.
-constexpr double framerate = 15.0;
+// The compressor's rate, 15 frames a second unless the settings dialog
+// chose another: the sample duration is 600 over its whole frames a second,
+// a rate under one counting as one.
+constexpr double defaultrate = 15.0;
+double framerate = defaultrate;
+
+// The compression settings dialog and its items.
+constexpr SInt16 settingsdialog = 1301;
+enum : SInt16 { settingsok = 1, settingscancel = 2, settingsrate = 4, settingspreview = 5 };
+GWorldPtr preview{};  // the card area shown while the dialog is up
+Rect previewrect{};
 
 bool atend(int token) { return token == tkendofline || token == tkendoftext; }
 
@@ -115,6 +129,81 @@ void drawcardarea(GWorldPtr world, const Rect& rect) {
     SetPort(saved);
 }
 
+namespace {
+
+// The card area recorded, scaled into the preview item with its proportions.
+void drawpreview(DialogRef dialog, SInt16 item) {
+    DialogItemType type;
+    ControlRef control;
+    Rect box;
+    GetDialogItem(dialog, item, &type, &control, &box);
+    EraseRect(&box);
+    FrameRect(&box);
+    if (!preview) return;
+    InsetRect(&box, 1, 1);
+    const long width = previewrect.right - previewrect.left, height = previewrect.bottom - previewrect.top;
+    const long boxwidth = box.right - box.left, boxheight = box.bottom - box.top;
+    if (width <= 0 || height <= 0 || boxwidth <= 0 || boxheight <= 0) return;
+    Rect to = box;
+    if (width * boxheight > height * boxwidth) {
+        const SInt16 h = SInt16(std::max(1L, height * boxwidth / width));
+        to.top = SInt16(box.top + (boxheight - h) / 2);
+        to.bottom = SInt16(to.top + h);
+    } else {
+        const SInt16 w = SInt16(std::max(1L, width * boxheight / height));
+        to.left = SInt16(box.left + (boxwidth - w) / 2);
+        to.right = SInt16(to.left + w);
+    }
+    const Rect from{0, 0, SInt16(height), SInt16(width)};
+    ForeColor(blackColor);
+    BackColor(whiteColor);
+    CopyBits(GetPortBitMapForCopyBits(preview), GetPortBitMapForCopyBits(GetDialogPort(dialog)), &from, &to, srcCopy,
+             RgnHandle{});
+}
+
+// The compression settings of a recording over rect: true with the frame
+// rate chosen, false when the dialog was cancelled (or could not be shown).
+// A rate that is no positive number leaves it as it was.
+bool asksettings(const Rect& rect) {
+    DialogRef dialog = GetNewDialog(settingsdialog, nullptr, kFirstWindowOfClass);
+    if (!dialog) return false;
+    const Rect bounds{0, 0, SInt16(rect.bottom - rect.top), SInt16(rect.right - rect.left)};
+    if (NewGWorld(&preview, 32, &bounds, nullptr, nullptr, 0) == noErr && preview) {
+        previewrect = rect;
+        drawcardarea(preview, rect);
+    } else {
+        preview = GWorldPtr{};
+    }
+    DialogItemType type;
+    ControlRef control;
+    Rect box;
+    GetDialogItem(dialog, settingspreview, &type, &control, &box);
+    SetDialogItem(dialog, settingspreview, kUserDialogItem, drawpreview, &box);
+    (void)SetDialogDefaultItem(dialog, settingsok);
+    (void)SetDialogCancelItem(dialog, settingscancel);
+    char rate[32];
+    std::snprintf(rate, sizeof rate, "%g", framerate);
+    SetDialogItemString(dialog, settingsrate, rate);
+    SelectDialogItemText(dialog, settingsrate, 0, 32767);
+    InitCursor();
+    ShowWindow(GetDialogWindow(dialog));
+    SelectWindow(GetDialogWindow(dialog));
+    SInt16 item = 0;
+    do MovableModalDialog(dialog, PdialogMPstdialog, &item);
+    while (item != settingsok && item != settingscancel && item != 0 && IsValidDialog(dialog));
+    const std::string typed = IsValidDialog(dialog) ? GetDialogItemString(dialog, settingsrate) : std::string();
+    if (IsValidDialog(dialog)) DisposeDialog(dialog);
+    if (preview) DisposeGWorld(preview);
+    preview = GWorldPtr{};
+    if (item != settingsok) return false;
+    char* end = nullptr;
+    const double chosen = std::strtod(typed.c_str(), &end);
+    if (end != typed.c_str() && chosen > 0 && chosen < 1000) framerate = chosen;
+    return true;
+}
+
+} // namespace
+
 SInt16 openmovie(hier* path, atom* atoms, const UInt8* text, Handle vars) {
     // atoms[0] is "movie".
     if (movieopen) return result(11);
@@ -131,19 +220,23 @@ SInt16 openmovie(hier* path, atom* atoms, const UInt8* text, Handle vars) {
     a += used;
     Rect rect;
     cardinterior(&rect);
+    bool dialog = false;
     while (!atend(a->token)) {
         if (a->token == tkat) {
             if (SInt16 err = readrect(path, a + 1, text, vars, &used, &rect)) return err;
             if (rect.right <= rect.left || rect.bottom <= rect.top) return erremptyrect;
             a += 1 + used;
         } else if (a->token == tkwith) {
-            // The compression settings are the fixed ones: 'rle ' at 15 frames a second.
             if (a[1].token != tkdialog) return errnodialogword;
+            dialog = true;
             a += 2;
         } else {
             return errsyntax;
         }
     }
+    // Every recording starts from the compressor's own settings.
+    framerate = defaultrate;
+    if (dialog && !asksettings(rect)) return result(1);
     const std::string file = createfile(name);
     if (file.empty()) return result(10);
     const int width = rect.right - rect.left, height = rect.bottom - rect.top;

@@ -102,24 +102,12 @@ std::string filein(SInt16 vref, SInt32 dirid, ConstStr255Param leaf) {
 // The movie file of a path or name: its own folder, the default folder, the
 // application's folder, then the movies folder.
 std::string findmoviefile(Handle name, Str255 leaf) {
-    SInt16 vref = 0;
-    SInt32 dirid = 0;
-    leaf[0] = 0;
-    if (decomposepath(name, leaf, &vref, &dirid) == 0 && leaf[0]) {
-        std::string found = filein(vref, dirid, leaf);
-        if (!found.empty()) return found;
-    }
-    if (!leaf[0]) return {};
-    const struct { SInt16 vref; SInt32 dir; } folders[] = {
+    const mediafolder folders[] = {
         {mainglobals.defvol, mainglobals.defdir},
         {mainglobals.appvol, mainglobals.appdir},
         {mainglobals.moviesvol, mainglobals.moviesdir},
     };
-    for (const auto& f : folders) {
-        std::string found = filein(f.vref, f.dir, leaf);
-        if (!found.empty()) return found;
-    }
-    return {};
+    return findmediafile(name, leaf, folders);
 }
 
 // --- pictures ------------------------------------------------------------------
@@ -559,6 +547,24 @@ SInt16 endplay(UInt32 id, const playoptions& o, SInt16 status) {
 }
 
 } // namespace
+
+// --- movie files -----------------------------------------------------------------
+
+std::string findmediafile(Handle name, Str255 leaf, std::span<const mediafolder> folders) {
+    SInt16 vref = 0;
+    SInt32 dirid = 0;
+    leaf[0] = 0;
+    if (decomposepath(name, leaf, &vref, &dirid) == 0 && leaf[0]) {
+        std::string found = filein(vref, dirid, leaf);
+        if (!found.empty()) return found;
+    }
+    if (!leaf[0]) return {};
+    for (const mediafolder& f : folders) {
+        std::string found = filein(f.vref, f.dir, leaf);
+        if (!found.empty()) return found;
+    }
+    return {};
+}
 
 // --- time texts and errors -------------------------------------------------------
 

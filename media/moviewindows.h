@@ -10,6 +10,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -106,6 +107,15 @@ bool tickmovie(moviestate* m, UInt32 now);
 // The index in the list of the first live record of the movie id; -1.
 SInt16 findmovierec(UInt32 id);
 Fixed movierate(const moviestate* m);
+
+// The POSIX path of the file a script names (a path, or a name in its
+// folder): the path as given, then the name (its last component, put in
+// leaf) in each folder in turn; empty when it is in none of them.
+struct mediafolder {
+    SInt16 vref;
+    SInt32 dir;
+};
+std::string findmediafile(Handle name, Str255 leaf, std::span<const mediafolder> folders);
 
 // Hours, minutes, seconds and frames of 1/30 s: "00:00:03:00".
 std::string formatmovietime(long time, long scale);

@@ -6,20 +6,24 @@
 // and advances the read index, and checksound frees on the main loop.
 #include "media/sound.h"
 
+#include "commands/mediacommands.h"
 #include "commands/syscom.h"
 #include "foundation/convert.h"
 #include "foundation/errors.h"
 #include "foundation/fred.h"
 #include "foundation/texthand.h"
 #include "media/mediaservices.h"
+#include "media/moviewindows.h"
 #include "media/speech.h"
 #include "media/tunes.h"
 #include "platform/clock.h"
 #include "platform/memory.h"
+#include "platform/movies/media.h"
 #include "platform/sound.h"
 #include "render/effects.h"
 #include "storage/byteorder.h"
 #include "storage/resbyteorder.h"
+#include "storage/star.h"
 #include "script/eval.h"
 #include "script/atom.h"
 #include "script/tokens.h"
@@ -30,6 +34,9 @@
 #include <atomic>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
 
 SInt16 soundplaying = 0;
 
@@ -55,9 +62,22 @@ SndChannelPtr backchannel = nullptr;
 Handle backsound{};
 Size backaddr = 0;
 
-// The ring of sound files stays empty: sound files play through the movie
-// layer, and "play file" answers that movies are not available.
+// A sound file: its whole sound track, decoded by the movie layer into the
+// mixer's frames, plays on a channel of its own. The looping file keeps its
+// frames for the next pass; a queued one hands them to its channel.
+struct moovsound {
+    bool used = false;
+    SndChannelPtr channel = nullptr;
+    std::vector<std::int16_t> frames;
+    Size total = 0;    // frames of one pass
+    std::string name;  // the file's name, at most 33 characters
+};
+
+std::array<moovsound, ringsize> sndmoovtable;
 int moovtablcount = 0;
+int moovtablwrite = 0;
+int moovtablread = 0;
+moovsound foreversndmoov;
 
 UInt32 lastime = 0;
 bool tunesasked = false;  // the tune player is asked only once a tune was played
@@ -78,7 +98,7 @@ void emptyresult() {
 void updateplaying() {
     const bool speech = mainglobals.hasspeech && mainglobals.speechqueue;
     const bool tunes = tunesasked && queuedtunes() > 0;
-    const bool loops = velsound::deviceopen() && (backsound || (tunesasked && loopingtune()));
+    const bool loops = velsound::deviceopen() && (backsound || foreversndmoov.used || (tunesasked && loopingtune()));
     soundplaying = (tablcount > 0 || moovtablcount > 0 || tunes || speech || loops) ? 1 : 0;
 }
 
@@ -142,6 +162,99 @@ void stopqueued() {
     tablread.store(0);
 }
 
+// --- sound files ---------------------------------------------------------------------
+
+// Starts a pass of the file's sound; false when no channel could be made.
+bool startmoov(moovsound& m, bool keep) {
+    if (!m.channel && SndNewChannel(&m.channel, sampledSynth, 0, nullptr) != noErr) {
+        m.channel = nullptr;
+        return false;
+    }
+    std::vector<std::int16_t> pass = keep ? m.frames : std::move(m.frames);
+    if (!keep) m.frames = {};
+    if (pass.empty()) return true;
+    return SndPlayFrames(m.channel, std::move(pass)) == noErr;
+}
+
+bool moovdone(const moovsound& m) { return !m.channel || SndQueuedFrames(m.channel) == 0; }
+
+// The time of the pass in units of 1/600 s.
+long moovtime(const moovsound& m) {
+    const Size played = m.total - (m.channel ? std::min(m.total, SndQueuedFrames(m.channel)) : 0);
+    return long(played * 600 / velsound::outputrate);
+}
+
+void disposemoov(moovsound& m) {
+    if (m.channel) SndDisposeChannel(m.channel, true);
+    m = moovsound{};
+}
+
+void stopmoovs() {
+    for (auto& m : sndmoovtable) disposemoov(m);
+    disposemoov(foreversndmoov);
+    moovtablcount = moovtablwrite = moovtablread = 0;
+}
+
+// The idle work of the sound files: a finished head is freed and the next
+// one started; the looping file starts again at its end.
+void checkmoovs() {
+    if (moovtablcount > 0) {
+        moovsound& head = sndmoovtable[size_t(moovtablread)];
+        if (head.used && moovdone(head)) {
+            disposemoov(head);
+            --moovtablcount;
+            moovtablread = (moovtablread + 1) % ringsize;
+            // A file whose channel cannot be made is passed over silently.
+            if (moovtablcount > 0) (void)startmoov(sndmoovtable[size_t(moovtablread)], false);
+        }
+    }
+    if (moovtablcount <= 0) moovtablcount = moovtablread = moovtablwrite = 0;
+    if (foreversndmoov.used && moovdone(foreversndmoov)) (void)startmoov(foreversndmoov, true);
+}
+
+// Starts a sound file (queued, or as the looping file): 1 when the file is
+// not found, else 0 with result text 13 when it cannot be read as a movie.
+SInt16 lowplaymoovsnd(const std::string& given, bool forever) {
+    Handle pathhand{};
+    if (ptrtonewh(given.data(), SInt32(given.size()), &pathhand)) return 1;
+    std::vector<mediafolder> folders{{mainglobals.defvol, mainglobals.defdir}};
+    if (const starfile* project = mainglobals.curwind.proj) {
+        const SInt16 vref = project->vrefnum;
+        const SInt32 dir = project->parentdirid;
+        folders.push_back({vref, dir});
+    }
+    folders.push_back({mainglobals.appvol, mainglobals.appdir});
+    folders.push_back({mainglobals.musicvol, mainglobals.musicdir});
+    Str255 leaf{};
+    const std::string file = findmediafile(pathhand, leaf, folders);
+    DisposeHandle(pathhand);
+    if (file.empty()) return 1;
+    moovsound m;
+    std::unique_ptr<velmovies::reader> reader = velmovies::reader::open(file);
+    if (!reader || (reader->hassound() && !reader->sound(&m.frames))) {
+        result(13);
+        return 0;
+    }
+    // A movie without sound is heard as silence for its length.
+    if (!reader->hassound()) m.frames.assign(size_t(reader->duration() * velsound::outputrate / 600) * 2, 0);
+    m.used = true;
+    m.total = Size(m.frames.size() / 2);
+    m.name.assign(reinterpret_cast<const char*>(leaf + 1), std::min<size_t>(leaf[0], 33));
+    if (forever) {
+        foreversndmoov = std::move(m);
+        if (!startmoov(foreversndmoov, true)) disposemoov(foreversndmoov);
+    } else {
+        sndmoovtable[size_t(moovtablwrite)] = std::move(m);
+        ++moovtablcount;
+        const bool head = moovtablcount == 1;
+        moovsound& entry = sndmoovtable[size_t(moovtablwrite)];
+        moovtablwrite = (moovtablwrite + 1) % ringsize;
+        if (head) (void)startmoov(entry, false);
+    }
+    emptyresult();
+    return 0;
+}
+
 void stopbackground() {
     if (backchannel) SndDisposeChannel(backchannel, true);
     backchannel = nullptr;
@@ -157,7 +270,7 @@ SInt16 playstop(const atom* after) {
     const bool resources = word == tkresources;
     const bool files = word == tkfile || word == tkquicktime;
     const bool instrument = word == tkinstrument;
-    if (none || files) moovtablcount = 0;
+    if (none || files) stopmoovs();
     if (none || resources) stopqueued();
     stopbackground();
     if ((none || instrument) && tunesasked) stoptunes();
@@ -283,15 +396,29 @@ SInt16 playsound(hier* path, atom* atoms, const UInt8* text, Handle vars) {
         return err;
     }
     if (a->token == tksound) ++a;
+    // A sound file: its path, then the checks of its ring.
+    auto soundfile = [&](atom* at, bool fileform) -> SInt16 {
+        std::string given;
+        SInt32 used = 0;
+        if (SInt16 err = exprtext(path, at, text, vars, &used, &given)) return err;
+        if (moovtablcount >= ringsize) return result(20);
+        if (!mainglobals.hasqt) return result(36);
+        if (forever && foreversndmoov.used) return result(20);
+        const SInt16 err = lowplaymoovsnd(given, forever);
+        updateplaying();
+        if (err) return fileform ? result(37) : SInt16(errnullhandle);
+        return 0;
+    };
     if (a->token == tkusing) {
         if (a[1].token != tkquicktime) return errsyntax;
-        // Sound files play through the movie layer, not available here.
-        return result(36);
+        a += 2;
+        if (a->token == tkfile) ++a;
+        return soundfile(a, false);
     }
     if (tablcount >= ringsize) return result(20);
     if (a->token == tkfile) {
         if (!mainglobals.hasfileplay) return result(7);
-        return result(36);
+        return soundfile(a + 1, true);
     }
     fred value{};
     SInt32 used = 0;
@@ -333,6 +460,7 @@ void checksound(UInt32 ticks) {
         }
     }
     if (tunesasked) checktunes();
+    checkmoovs();
     updateplaying();
 }
 
@@ -344,15 +472,24 @@ SInt16 soundname(fred* value) {
         for (const auto& other : sndtable)
             if (other.sound) return stringtonewfred(other.name, value);
     }
+    if (moovtablcount > 0) return textonewfred(sndmoovtable[size_t(moovtablread)].name.c_str(), value);
+    if (foreversndmoov.used) return textonewfred(foreversndmoov.name.c_str(), value);
     if (tunesasked && (queuedtunes() > 0 || loopingtune())) return textonewfred("Tune Player", value);
     return textonewfred("done", value);
 }
 
-SInt16 getmoovfileplaytime(fred* value) { return textonewfred("", value); }
+SInt16 getmoovfileplaytime(fred* value) {
+    const moovsound* m = moovtablcount > 0 ? &sndmoovtable[size_t(moovtablread)]
+                         : foreversndmoov.used ? &foreversndmoov
+                                               : nullptr;
+    if (!m) return textonewfred("", value);
+    return textonewfred(formatmovietime(moovtime(*m), 600).c_str(), value);
+}
 
 void closesoundchannel(SInt16 flag) {
     if (flag == 0) {
         stopqueued();
+        stopmoovs();
         if (tunesasked) stoptunes();
     } else {
         stopbackground();

@@ -1,5 +1,7 @@
 #include "platform/gestalt.h"
 
+#include "platform/sound.h"
+
 namespace {
 
 struct Answer {
@@ -18,15 +20,21 @@ constexpr Answer answers[] = {
     {FOUR_CHAR_CODE("qtim"), 0x07738000},             // movie service 7.7.3 (BCD in the upper half)
     {FOUR_CHAR_CODE("cbon"), 0x0160},                 // toolbox layer 1.6.0 (BCD)
     {FOUR_CHAR_CODE("addr"), 0x0007},                 // 32-bit clean addressing
-    {FOUR_CHAR_CODE("snd "), 0x0400},                 // double-buffered play; no sound input
+    {FOUR_CHAR_CODE("snd "), 0x0400},                 // double-buffered play; input bits added below
 };
+
+// Bit 3: the sound input system is there; bit 5: it has an input device.
+SInt32 soundinputbits() {
+    const velsound::captureinput& input = velsound::soundinput();
+    return (input.system ? 1 << 3 : 0) | (input.devices.empty() ? 0 : 1 << 5);
+}
 
 } // namespace
 
 OSErr Gestalt(OSType selector, SInt32* response) {
     for (const Answer& a : answers) {
         if (a.selector != selector) continue;
-        if (response) *response = a.response;
+        if (response) *response = a.response | (selector == FOUR_CHAR_CODE("snd ") ? soundinputbits() : 0);
         return noErr;
     }
     return gestaltUndefSelectorErr;

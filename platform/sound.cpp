@@ -10,6 +10,7 @@
 #include "platform/clock.h"
 #include "platform/events.h"
 #include "platform/memory.h"
+#include "platform/textutils.h"
 
 #include <SDL2/SDL_audio.h>
 
@@ -53,6 +54,8 @@ struct sdlaudio {
     void (*closedevice)(SDL_AudioDeviceID);
     void (*quitsubsystem)(Uint32);
     Uint32 (*dequeueaudio)(SDL_AudioDeviceID, void*, Uint32);
+    int (*numdevices)(int);
+    const char* (*devicename)(int, int);
 };
 sdlaudio sdl{};
 SDL_AudioDeviceID device = 0;
@@ -330,7 +333,8 @@ bool startsdl() {
     if (!bind(&sdl.initsubsystem, "SDL_InitSubSystem") || !bind(&sdl.opendevice, "SDL_OpenAudioDevice") ||
         !bind(&sdl.pausedevice, "SDL_PauseAudioDevice") || !bind(&sdl.queueaudio, "SDL_QueueAudio") ||
         !bind(&sdl.queuedsize, "SDL_GetQueuedAudioSize") || !bind(&sdl.closedevice, "SDL_CloseAudioDevice") ||
-        !bind(&sdl.quitsubsystem, "SDL_QuitSubSystem") || !bind(&sdl.dequeueaudio, "SDL_DequeueAudio"))
+        !bind(&sdl.quitsubsystem, "SDL_QuitSubSystem") || !bind(&sdl.dequeueaudio, "SDL_DequeueAudio") ||
+        !bind(&sdl.numdevices, "SDL_GetNumAudioDevices") || !bind(&sdl.devicename, "SDL_GetAudioDeviceName"))
         return false;
     return sdl.initsubsystem(0x10) == 0;  // the audio subsystem (counted: each start has its quit)
 }
@@ -398,6 +402,32 @@ void closecapture() {
     capture = 0;
 }
 
+bool captureopen() { return capture != 0; }
+
+namespace {
+bool probed = false;
+captureinput found;
+} // namespace
+
+const captureinput& soundinput() {
+    if (probed) return found;
+    probed = true;
+    found = captureinput{};
+    if (!startsdl()) return found;
+    found.system = true;
+    const int count = sdl.numdevices(1);
+    for (int i = 0; i < count; ++i) {
+        const char* name = sdl.devicename(i, 1);
+        std::string text;
+        if (name) (void)Utf8ToMacRoman(name, text, '?');  // a substitute always converts
+        found.devices.push_back(text.empty() ? "Sound input" : text);
+    }
+    sdl.quitsubsystem(0x10);
+    return found;
+}
+
+void forgetsoundinput() { probed = false; }
+
 void setoutputfile(const std::string& path) {
     outputchecked = true;
     outputpath = path;
@@ -448,34 +478,4 @@ Handle makerecordedsound(const std::vector<std::int16_t>& samples, int rate) {
     if (!h) return Handle{};
     std::memcpy(deref(h), b.data(), b.size());
     return h;
-}
-
-OSErr SndRecord(ModalFilterProcPtrForSound, Point, OSType, Handle* sound) {
-    constexpr int rate = 22050;
-    if (!sound) return paramErr;
-    *sound = Handle{};
-    if (!velsound::opencapture(rate)) return -200;
-    std::vector<std::int16_t> samples;
-    const UInt32 start = TickCount();
-    UInt32 lastinput = start;
-    OSErr status = noErr;
-    for (;;) {
-        velevents::pump(1);
-        const size_t before = samples.size();
-        velsound::readcapture(&samples);
-        const UInt32 now = TickCount();
-        if (samples.size() > before) lastinput = now;
-        EventRecord e{};
-        if (GetNextEvent(mDownMask | keyDownMask, &e)) {
-            const char c = char(e.message & 0xFF);
-            if (e.what == keyDown && (c == 0x1B || (c == '.' && (e.modifiers & cmdKey)))) status = userCanceledErr;
-            break;
-        }
-        if (!samples.empty() && now - lastinput > 30) break;
-        if (now - start > 3600) break;
-    }
-    velsound::closecapture();
-    if (status) return status;
-    *sound = makerecordedsound(samples, rate);
-    return *sound ? noErr : memFullErr;
 }

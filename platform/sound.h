@@ -78,13 +78,15 @@ struct sndheaderinfo {
 OSErr readsoundheader(const UInt8* block, Size size, Size offset, sndheaderinfo* out);
 
 // Records a sound from the capture device (16-bit mono at 22,050 frames a
-// second) while the recording runs: it ends at a click or a key (Escape or
-// Command-period cancel: userCanceledErr), after a minute, or once the input
-// has given nothing for half a second after it began. The sound is a new
-// format-1 'snd ' in resource (big-endian) byte order: one sampled-synth
-// modifier, one buffer command with the data-offset bit, then an extended
-// sound header and the samples. The corner and quality are taken for the
-// caller's dialog and not used. -200 when there is no capture device.
+// second) in the recording dialog (DLOG 1300), placed with its top-left
+// corner at corner (global): Record starts a recording (a minute at most),
+// Stop ends it, Play plays it through the mixer, Save ends the dialog with
+// the sound and Cancel (or Escape) with userCanceledErr. The level meter and
+// the length follow the input while it records. The sound is a new format-1
+// 'snd ' in resource (big-endian) byte order: one sampled-synth modifier,
+// one buffer command with the data-offset bit, then an extended sound header
+// and the samples. The quality is taken for the caller and not used. -200
+// when there is no capture device, memFullErr when the dialog cannot be made.
 using ModalFilterProcPtrForSound = void*;
 OSErr SndRecord(ModalFilterProcPtrForSound filter, Point corner, OSType quality, Handle* sound);
 // Builds that 'snd ' from 16-bit mono samples at the rate (for recording and tests).
@@ -116,4 +118,15 @@ bool deviceopen();
 bool opencapture(int rate);
 void readcapture(std::vector<std::int16_t>* samples);
 void closecapture();
+bool captureopen();
+// What sound input there is: SDL's audio started (the input system) and the
+// names of its capture devices (Mac Roman). Asked once a run and kept; Gestalt's 'snd '
+// bits 3 and 5 say the same. forgetsoundinput makes the next question look
+// again (after the audio driver was changed).
+struct captureinput {
+    bool system = false;
+    std::vector<std::string> devices;
+};
+const captureinput& soundinput();
+void forgetsoundinput();
 } // namespace velsound

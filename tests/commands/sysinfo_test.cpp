@@ -3,10 +3,12 @@
 #include "commands/capabilities.h"
 #include "commands/sysinfo.h"
 #include "platform/memory.h"
+#include "platform/sound.h"
 #include "shell/mainglobals.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <fstream>
 #include <string>
 
@@ -38,14 +40,34 @@ TEST(SysInfo, SystemAnswers) {
     EXPECT_EQ(mainglobals.soundversion >> 24, 3u);
     EXPECT_EQ(soundmgrverstr(), "3.80");
 
-    SInt16 manager = -1, device = -1;
-    hasoundinput(&manager, &device);
-    EXPECT_EQ(manager, 0);
-    EXPECT_EQ(device, 0);
-    Handle h = NewHandle(0);
-    ASSERT_EQ(buildevices(h), 0);
-    EXPECT_EQ(std::string(reinterpret_cast<const char*>(derefread(h)), std::size_t(GetHandleSize(h))), "none");
-    DisposeHandle(h);
+}
+
+// Sound input follows SDL's audio driver: none when its audio cannot start,
+// the one capture device of the disk driver otherwise.
+TEST(SysInfo, SoundInputFollowsTheAudioDriver) {
+    const struct {
+        const char* driver;
+        SInt16 manager, device;
+        const char* devices;
+    } cases[] = {
+        {"nosuchdriver", 0, 0, "none"},
+        {"disk", 1, 1, "System audio capture device"},
+    };
+    for (const auto& c : cases) {
+        setenv("SDL_AUDIODRIVER", c.driver, 1);
+        velsound::forgetsoundinput();
+        SInt16 manager = -1, device = -1;
+        hasoundinput(&manager, &device);
+        EXPECT_EQ(manager, c.manager) << c.driver;
+        EXPECT_EQ(device, c.device) << c.driver;
+        Handle h = NewHandle(0);
+        ASSERT_EQ(buildevices(h), 0);
+        EXPECT_EQ(std::string(reinterpret_cast<const char*>(derefread(h)), std::size_t(GetHandleSize(h))), c.devices)
+            << c.driver;
+        DisposeHandle(h);
+    }
+    unsetenv("SDL_AUDIODRIVER");
+    velsound::forgetsoundinput();
 }
 
 TEST(SysInfo, ProfileKeepsDefaults) {

@@ -2,17 +2,28 @@
 // films cut from a picture of coloured cells, and the panorama messages.
 #include "tests/card/cardworld.h"
 
+#include "card/cardwindow.h"
 #include "foundation/texthand.h"
+#include "host/headless.h"
 #include "media/animation.h"
 #include "media/qtvrmessages.h"
 #include "media/movies.h"
+#include "media/sound.h"
+#include "platform/clock.h"
+#include "platform/sound.h"
 #include "platform/files.h"
 #include "platform/quickdraw.h"
 #include "platform/resources.h"
+#include "shell/offscreen.h"
 #include "shell/utilities.h"
 #include "tests/support/testsupport.h"
 
+#include <chrono>
+#include <cmath>
+#include <cstdlib>
 #include <fstream>
+#include <memory>
+#include <thread>
 #include <iterator>
 #include <string>
 #include <vector>
@@ -279,6 +290,66 @@ TEST_F(Animation, InkedFramesAreLaidOverTheSavedWindow) {
     }
 }
 
+// Inked film frames and picture-sequence frames are drawn in the card's
+// offscreen buffer and copied to the window from there: the buffer holds what
+// the window shows (and only there), and its coordinates are put back.
+TEST_F(Animation, FramesGoThroughTheCardBuffer) {
+    makestrip();
+    ASSERT_EQ(run("open film \"strip\" using 10,10"), 0);
+    const std::string file = (dir / "Card.pics").string();
+    ASSERT_EQ(run("open pics \"" + file + "\" at 0,0,40,30"), 0);
+    ASSERT_EQ(run("record pics"), 0);
+    ASSERT_EQ(run("close pics"), 0);
+    GWorldPtr off = GetOffScreenWorld();
+    ASSERT_TRUE(off);
+    Rect interior{};
+    {
+        PortGuard guard(GetWindowPort(mainglobals.curwind.window));
+        lowclipup();
+        lowgetinterior(&interior);
+    }
+    // The buffer's pixel under a point of the window.
+    auto offpixel = [&](SInt16 h, SInt16 v) {
+        std::uint32_t pixel = 0;
+        const Rect one{0, 0, 1, 1};
+        GWorldPtr world{};
+        EXPECT_EQ(NewGWorldFromPtr(&world, 32, &one, nullptr, nullptr, 0, reinterpret_cast<Ptr>(&pixel), 4), noErr);
+        Rect bounds;
+        GetPortBounds(off, &bounds);
+        const SInt16 x = SInt16(h - interior.left + bounds.left), y = SInt16(v - interior.top + bounds.top);
+        const Rect from{y, x, SInt16(y + 1), SInt16(x + 1)};
+        CopyBits(GetPortBitMapForCopyBits(off), GetPortBitMapForCopyBits(world), &from, &one, srcCopy, nullptr);
+        DisposeGWorld(world);
+        return pixel & 0xFFFFFF;
+    };
+    const struct {
+        std::string statement;
+        SInt16 h, v;  // a point inside what was drawn
+    } cases[] = {
+        {"play film \"strip\" at 100,100 keep picture frame 3 with srcCopy", 100, 100},
+        {"play film \"strip\" at 100,100 keep picture frame 2 to 4 with mask", 100, 100},
+        {"play pics \"" + file + "\" at 100,100 keep picture", 100, 100},
+    };
+    for (const auto& c : cases) {
+        Rect before;
+        GetPortBounds(off, &before);
+        {
+            PortGuard guard(off);
+            const RGBColor magenta{65535, 0, 65535};
+            RGBForeColor(&magenta);
+            PaintRect(&before);
+            ForeColor(blackColor);
+        }
+        ASSERT_EQ(run(c.statement), 0) << c.statement;
+        Rect after;
+        GetPortBounds(off, &after);
+        EXPECT_EQ(std::memcmp(&before, &after, sizeof before), 0) << c.statement;
+        EXPECT_EQ(offpixel(c.h, c.v), pixelat(c.h, c.v)) << c.statement;
+        EXPECT_NE(offpixel(c.h, c.v), 0xFF00FFu) << c.statement;
+        EXPECT_EQ(offpixel(c.h + 40, c.v), 0xFF00FFu) << c.statement;  // outside the frame: untouched
+    }
+}
+
 TEST_F(Animation, OpenFilmPutsTheFrameIntoIt) {
     makestrip();
     ASSERT_EQ(run("open film \"strip\"\rkeepit"), 0);
@@ -303,12 +374,119 @@ TEST_F(Animation, PoofAndSoundStatementErrors) {
         {"record sound \"voice\"", 0, 39},  // no sound input here
         {"record nothing", errsyntax, 0},
     };
+    // An audio driver SDL has not: no sound input system.
+    setenv("SDL_AUDIODRIVER", "nosuchdriver", 1);
+    velsound::forgetsoundinput();
     for (const auto& c : cases) {
         EXPECT_EQ(run(c.statement), c.error) << c.statement;
         if (c.item) {
             EXPECT_EQ(result(), resulttext(SInt16(c.item))) << c.statement;
         }
     }
+    unsetenv("SDL_AUDIODRIVER");
+    velsound::forgetsoundinput();
+}
+
+// A tone in the input file of SDL's disk driver, recorded in the dialog: the
+// project sound is format 2 with one buffer command pointing at the header,
+// and its samples are the tone's. A dialog nobody answers is cancelled.
+TEST_F(Animation, RecordedSoundsComeFromTheDialog) {
+    std::vector<std::int16_t> tone(11025);
+    for (std::size_t i = 0; i < tone.size(); ++i)
+        tone[i] = std::int16_t(std::lround(8000 * std::sin(2 * 3.14159265358979 * 440 * double(i) / 22050)));
+    const std::string in = (dir / "tone.raw").string();
+    {
+        std::ofstream f(in, std::ios::binary);
+        f.write(reinterpret_cast<const char*>(tone.data()), std::streamsize(tone.size() * 2));
+    }
+    setenv("SDL_AUDIODRIVER", "disk", 1);
+    setenv("SDL_DISKAUDIOFILEIN", in.c_str(), 1);
+    setenv("SDL_DISKAUDIOFILE", (dir / "out.raw").string().c_str(), 1);
+    setenv("SDL_DISKAUDIODELAY", "10", 1);
+    velsound::forgetsoundinput();
+    auto stored = [](const char* name) {
+        Str255 pname{UInt8(std::strlen(name))};
+        std::memcpy(pname + 1, name, pname[0]);
+        Handle h = findsound(pname);
+        std::vector<UInt8> bytes;
+        if (h) bytes.assign(derefread(h), derefread(h) + GetHandleSize(h));
+        if (h) DisposeHandle(h);
+        return bytes;
+    };
+
+    // No host: nothing can answer, so the dialog ends as cancelled.
+    EXPECT_EQ(run("record sound \"unheard\" at 40,30 with best quality"), 0);
+    EXPECT_EQ(result(), resulttext(1));
+    EXPECT_TRUE(stored("unheard").empty());
+
+    // The dialog's top left at 40,30: Record, a moment of input, Stop, Save.
+    auto host = std::make_unique<velhost::HeadlessHost>();
+    velhost::install(host.get());
+    const auto itempoint = [](int left, int top) { return Point{SInt16(30 + top + 5), SInt16(40 + left + 5)}; };
+    host->click(itempoint(14, 14));
+    // The driver reads a block of its file every 10 ms here (about four
+    // times real time), so the tone is in well before the wait is over.
+    host->call([] { std::this_thread::sleep_for(std::chrono::milliseconds(600)); });
+    host->wait(2);
+    host->click(itempoint(92, 14));
+    // Played back before it is saved: the mixer's output is what was heard.
+    const std::string heard = (dir / "heard.raw").string();
+    host->call([&] { velsound::setoutputfile(heard); });
+    host->click(itempoint(170, 14));
+    host->wait(60);
+    host->click(itempoint(92, 14));
+    host->click(itempoint(222, 94));
+    const SInt16 status = run("record sound \"voice\" at 40,30");
+    velsound::setoutputfile("");
+    velhost::install(nullptr);
+    host.reset();
+    velclock::setmode(velclock::Mode::real);
+    unsetenv("SDL_AUDIODRIVER");
+    unsetenv("SDL_DISKAUDIOFILEIN");
+    unsetenv("SDL_DISKAUDIOFILE");
+    unsetenv("SDL_DISKAUDIODELAY");
+    velsound::forgetsoundinput();
+    ASSERT_EQ(status, 0);
+    EXPECT_EQ(result(), "");
+
+    const std::vector<UInt8> snd = stored("voice");
+    ASSERT_GT(snd.size(), 14u + 64u);
+    auto be16 = [&](std::size_t at) { return unsigned(snd[at] << 8 | snd[at + 1]); };
+    auto be32 = [&](std::size_t at) { return be16(at) << 16 | be16(at + 2); };
+    EXPECT_EQ(be16(0), 2u);        // format 2
+    EXPECT_EQ(be16(4), 1u);        // one command:
+    EXPECT_EQ(be16(6), 0x8051u);   // the buffer command with the data-offset bit,
+    EXPECT_EQ(be32(10), 14u);      // the header right after the commands
+    EXPECT_EQ(be32(14 + 8), 22050u << 16);  // rate
+    EXPECT_EQ(snd[14 + 20], 0xFF);          // extended header
+    EXPECT_EQ(be16(14 + 48), 16u);          // 16 bits
+    const std::size_t frames = be32(14 + 22);
+    ASSERT_GE(frames, tone.size());
+    ASSERT_EQ(snd.size(), 14 + 64 + 2 * frames);
+    std::size_t differing = 0;
+    for (std::size_t i = 0; i < tone.size(); ++i)
+        if (std::int16_t(be16(14 + 64 + 2 * i)) != tone[i]) ++differing;
+    EXPECT_EQ(differing, 0u);
+    // Each recorded frame is heard twice (22,050 to 44,100) in both channels.
+    std::ifstream played(heard, std::ios::binary);
+    const std::vector<char> raw((std::istreambuf_iterator<char>(played)), std::istreambuf_iterator<char>());
+    std::vector<std::int16_t> out(raw.size() / 2);
+    if (!out.empty()) std::memcpy(out.data(), raw.data(), out.size() * 2);
+    std::size_t first = 0;  // the first frame heard: the tone's second sample is its first above 0
+    while (first < out.size() && out[first] == 0) ++first;
+    ASSERT_GE(first, 4u);
+    first -= 4;
+    ASSERT_GE(out.size(), first + 4 * tone.size());
+    std::size_t misheard = 0;
+    for (std::size_t i = 0; i < tone.size(); ++i)
+        for (int k = 0; k < 4; ++k)
+            if (out[first + 4 * i + std::size_t(k)] != tone[i]) ++misheard;
+    EXPECT_EQ(misheard, 0u);
+
+    std::size_t after = 0;  // the driver gives silence past the end of its file
+    for (std::size_t i = tone.size(); i < frames; ++i)
+        if (be16(14 + 64 + 2 * i) != 0) ++after;
+    EXPECT_EQ(after, 0u);
 }
 
 TEST_F(Animation, RecordedSoundsPlayBack) {

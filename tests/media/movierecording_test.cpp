@@ -3,9 +3,12 @@
 // and errors.
 #include "tests/card/cardworld.h"
 
+#include "files/dialogs.h"
 #include "foundation/texthand.h"
+#include "host/headless.h"
 #include "media/movierecording.h"
 #include "commands/mediacommands.h"
+#include "platform/clock.h"
 #include "platform/movies/media.h"
 #include "tests/support/testsupport.h"
 
@@ -14,6 +17,8 @@ extern "C" {
 }
 
 #include <cstdio>
+#include <filesystem>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -32,6 +37,23 @@ protected:
         CardWorld::TearDown();
     }
     std::string moviepath(const char* name) const { return (dir / name).string(); }
+    // The durations of the frames of a movie file, in its time base's units.
+    static std::vector<std::int64_t> durations(const std::string& path, int* timebase = nullptr) {
+        std::vector<std::int64_t> out;
+        AVFormatContext* format = nullptr;
+        if (avformat_open_input(&format, path.c_str(), nullptr, nullptr) != 0) return out;
+        if (avformat_find_stream_info(format, nullptr) >= 0) {
+            if (timebase) *timebase = format->streams[0]->time_base.den;
+            AVPacket* packet = av_packet_alloc();
+            while (av_read_frame(format, packet) >= 0) {
+                out.push_back(packet->duration);
+                av_packet_unref(packet);
+            }
+            av_packet_free(&packet);
+        }
+        avformat_close_input(&format);
+        return out;
+    }
 };
 
 TEST_F(MovieRecording, RecordedFramesReadBack) {
@@ -61,6 +83,46 @@ TEST_F(MovieRecording, RecordedFramesReadBack) {
     av_packet_free(&packet);
     avformat_close_input(&format);
     EXPECT_EQ(durations, std::vector<std::int64_t>(frames, 40));
+}
+
+// "with dialog" asks for the frame rate: cancelled, nothing is recorded;
+// otherwise each frame lasts 600 over the whole frames a second typed (a
+// rate under one counting as one, and what is no rate leaving 15).
+TEST_F(MovieRecording, TheSettingsDialogChoosesTheFrameRate) {
+    alertlog::answer(2);
+    EXPECT_EQ(run("open movie \"" + moviepath("cancelled.mov") + "\" with dialog"), 0);
+    alertlog::answer(1);
+    EXPECT_EQ(result(), resulttext(1));
+    EXPECT_FALSE(movierecording());
+    EXPECT_FALSE(std::filesystem::exists(moviepath("cancelled.mov")));
+
+    const struct {
+        const char* typed;  // nothing: the dialog is answered with OK as it is
+        std::int64_t duration;
+    } cases[] = {{nullptr, 40}, {"5", 120}, {"0.5", 600}, {"24", 25}, {"fast", 40}};
+    int n = 0;
+    for (const auto& c : cases) {
+        const std::string path = moviepath(("rate" + std::to_string(n++) + ".mov").c_str());
+        std::unique_ptr<velhost::HeadlessHost> host;
+        if (c.typed) {
+            host = std::make_unique<velhost::HeadlessHost>();
+            velhost::install(host.get());
+            host->type(c.typed);
+            host->key("return");
+        }
+        const SInt16 status = run("open movie \"" + path + "\" at 10,20,74,68 with dialog");
+        velhost::install(nullptr);
+        host.reset();
+        velclock::setmode(velclock::Mode::real);
+        ASSERT_EQ(status, 0) << path;
+        EXPECT_EQ(result(), "") << (c.typed ? c.typed : "OK");
+        ASSERT_TRUE(movierecording());
+        for (int i = 0; i < 2; ++i) ASSERT_EQ(run("record movie"), 0);
+        ASSERT_EQ(run("close movie"), 0);
+        int timebase = 0;
+        EXPECT_EQ(durations(path, &timebase), std::vector<std::int64_t>(2, c.duration)) << (c.typed ? c.typed : "OK");
+        EXPECT_EQ(timebase, 600);
+    }
 }
 
 TEST_F(MovieRecording, ResultsAndErrors) {

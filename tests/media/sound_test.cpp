@@ -1,7 +1,7 @@
 // Sampled sounds: the header reader against damaged resources, the mixer's
 // pitch, level and completions, and "play" over a project's 'snd ' resources
 // (the queue of 20, the background sound, stop, the output volume, the idle
-// step that frees finished sounds).
+// step that frees finished sounds), and sound files queued and looping.
 #include "tests/card/cardworld.h"
 
 #include "foundation/namekey.h"
@@ -292,9 +292,11 @@ protected:
         EXPECT_EQ(putvir(sf, 3), noErr);
     }
 
-    static std::string sound() {
+    static std::string sound() { return answer(soundname); }
+    // The text a function of the sound module answers.
+    static std::string answer(SInt16 (*function)(fred*)) {
         fred v{};
-        EXPECT_EQ(soundname(&v), 0);
+        EXPECT_EQ(function(&v), 0);
         Handle h{};
         EXPECT_EQ(fredtonewh(&v, &h), 0);
         disposfred(&v);
@@ -407,6 +409,78 @@ TEST_F(Play, StopChoosesWhatItSilences) {
         closesoundchannel(0);
         closesoundchannel(1);
     }
+}
+
+// Sound files play through the movie layer: queued one after another (20 at
+// most), or one looping; "sound" and "filePlayTime" follow the head.
+TEST_F(Play, SoundFilesQueueLoopAndStop) {
+    const std::string wav = (dir / "tone.wav").string();
+    testsupport::writesinewav(wav, 440, 22050, 0.5);
+    const std::string notamovie = (dir / "notes.txt").string();
+    std::ofstream(notamovie) << "not a movie";
+    auto playtime = [] { return answer(getmoovfileplaytime); };
+
+    const SInt16 hadqt = mainglobals.hasqt;
+    mainglobals.hasqt = 1;
+    const struct {
+        const char* statement;
+        OSErr status;
+        int item;  // result text, 0 for empty, -1 not looked at
+    } missing[] = {
+        {"play file \"x.aiff\"", 0, 37},
+        {"play sound using quickTime file \"x.aiff\"", errnullhandle, -1},
+        {"play using quickTime \"x.aiff\"", errnullhandle, -1},
+    };
+    for (const auto& c : missing) {
+        EXPECT_EQ(run(c.statement), c.status) << c.statement;
+        if (c.item >= 0) {
+            EXPECT_EQ(result(), c.item ? resulttext(SInt16(c.item)) : "") << c.statement;
+        }
+    }
+
+    ASSERT_EQ(run("play file \"" + wav + "\""), 0);
+    EXPECT_EQ(result(), "");
+    ASSERT_EQ(run("play using quickTime \"" + wav + "\""), 0);
+    EXPECT_EQ(currentsoundstate().files, 2);
+    EXPECT_EQ(soundisplaying(), 1);
+    EXPECT_EQ(sound(), "tone.wav");
+    EXPECT_EQ(playtime(), "00:00:00:00");
+    idle(15);
+    EXPECT_GT(playtime(), "00:00:00:00");
+    EXPECT_LT(playtime(), "00:00:00:15");
+    idle(30);  // past the first file's half second: the second is the head
+    EXPECT_EQ(currentsoundstate().files, 1);
+    EXPECT_LT(playtime(), "00:00:00:15");
+    idle(45);
+    EXPECT_EQ(currentsoundstate().files, 0);
+    EXPECT_EQ(sound(), "done");
+    EXPECT_EQ(playtime(), "");
+
+    // Twenty files queue; the twenty-first waits.
+    for (int i = 0; i < 20; ++i) ASSERT_EQ(run("play file \"" + wav + "\""), 0);
+    EXPECT_EQ(result(), "");
+    EXPECT_EQ(run("play file \"" + wav + "\""), 0);
+    EXPECT_EQ(result(), resulttext(20));
+    ASSERT_EQ(run("play stop quickTime"), 0);
+    EXPECT_EQ(currentsoundstate().files, 0);
+
+    // The looping file plays on past its end, alone, until a stop reaches it.
+    ASSERT_EQ(run("play forever file \"" + wav + "\""), 0);
+    EXPECT_EQ(run("play forever using quickTime \"" + wav + "\""), 0);
+    EXPECT_EQ(result(), resulttext(20));
+    idle(90);
+    EXPECT_EQ(sound(), "tone.wav");
+    EXPECT_NE(playtime(), "");
+    EXPECT_EQ(soundisplaying(), 0);
+    ASSERT_EQ(run("play stop resources"), 0);
+    EXPECT_EQ(sound(), "tone.wav");
+    ASSERT_EQ(run("play stop file"), 0);
+    EXPECT_EQ(sound(), "done");
+
+    EXPECT_EQ(run("play file \"" + notamovie + "\""), 0);
+    EXPECT_EQ(result(), resulttext(13));
+    EXPECT_EQ(currentsoundstate().files, 0);
+    mainglobals.hasqt = hadqt;
 }
 
 TEST_F(Play, TheSinkWritesWhatPlaysOnTheClock) {

@@ -96,25 +96,7 @@ TEST(MovieFiles, ARecordingReadsBackFrameByFrame) {
 TEST(MovieFiles, ASoundFileGivesTheMixersFrames) {
     testsupport::TempDir dir;
     const std::filesystem::path wav = dir.path() / "tone.wav";
-    constexpr int rate = 22050, frames = rate / 2;
-    {
-        std::ofstream out(wav, std::ios::binary);
-        auto u32 = [&](std::uint32_t v) { out.write(reinterpret_cast<const char*>(&v), 4); };
-        auto u16 = [&](std::uint16_t v) { out.write(reinterpret_cast<const char*>(&v), 2); };
-        out.write("RIFF", 4);
-        u32(36 + frames * 2);
-        out.write("WAVEfmt ", 8);
-        u32(16);
-        u16(1);
-        u16(1);
-        u32(rate);
-        u32(rate * 2);
-        u16(2);
-        u16(16);
-        out.write("data", 4);
-        u32(frames * 2);
-        for (int i = 0; i < frames; ++i) u16(std::uint16_t(std::int16_t(8000 * std::sin(2 * M_PI * 440 * i / rate))));
-    }
+    testsupport::writesinewav(wav, 440, 22050, 0.5);
     auto r = velmovies::reader::open(wav.string());
     ASSERT_TRUE(r);
     EXPECT_TRUE(r->hassound());

@@ -26,6 +26,9 @@ private:
 
 std::vector<unsigned char> readfile(const std::filesystem::path& path);
 void writefile(const std::filesystem::path& path, const std::vector<unsigned char>& bytes);
+// A WAV file of 16-bit mono samples at the rate: a sine of hz at amplitude
+// 8000, seconds long.
+void writesinewav(const std::filesystem::path& path, double hz, int rate, double seconds);
 // Runs a shell command and returns what it printed on standard output.
 std::string runcommand(const std::string& command);
 
