@@ -2,6 +2,7 @@
 
 #include "clipboard/clipboardservices.h"
 #include "commands/capabilities.h"
+#include "commands/textbinding.h"
 #include "externals/aeserve.h"
 #include "externals/externalservices.h"
 #include "files/dialogs.h"
@@ -445,7 +446,7 @@ void initglobs() {
     g.repeatstack = NewHandle(Size(repeatstep) * Size(sizeof(repeatrec)));
     g.switchstack = NewHandle(Size(switchstep) * Size(sizeof(atom*)));
     initxcmdinfo();
-    g.cocoaglue = NewHandleClear(216);
+    g.cocoaglue = NewHandleClear(Size(sizeof(cocoagluerecord)));
     initcolorprochack();
     g.docicon = 0;
     g.rtfscale = 1.0f;

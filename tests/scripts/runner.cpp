@@ -42,7 +42,8 @@
 // Each file runs in an empty temporary folder of its own. Every test starts
 // with it as the current folder, the default folder of new project files and
 // the only remembered folder, so that a name is never looked up in the
-// player's own folder or the desktop. The windows a test opens are closed
+// player's own folder or the desktop; XDG_CONFIG_HOME names a folder inside
+// it, so the learned words of the spelling checker stay in it too. The windows a test opens are closed
 // after it (their project files with them). Every test must give back each
 // object reference it read and each record its references took, and leave no
 // project file open.
@@ -71,6 +72,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -530,6 +532,7 @@ void suite::runfile(const fs::path& path) {
         fail(file, 0, "no temporary folder");
         return;
     }
+    setenv("XDG_CONFIG_HOME", (folder.path() / ".config").c_str(), 1);
     mainglobals.creator = FOUR_CHAR_CODE("ZIZi");
     for (auto& [name, s] : scripts_) bytext_[s.text] = name;
     if (!objects_) {
