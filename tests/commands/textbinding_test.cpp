@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <dlfcn.h>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -82,6 +83,31 @@ TEST(TextBinding, AMissingPluginMakesTextServicesUnavailableForTheRun) {
                   }),
                   0)
             << *present.begin() << " " << *(present.begin() + 1);
+    }
+}
+
+// The set-up of the plug-ins runs once a run, and a plug-in that refuses it
+// leaves the text services unavailable.
+TEST(TextBinding, InitializeCocoaRunsOnce) {
+    for (bool refuse : {false, true}) {
+        testsupport::TempDir dir;
+        EXPECT_EQ(inchild([&] {
+                      plugins(dir, {"gluetwo.so", "gluethree.so"});
+                      std::filesystem::create_symlink(VELMORA_FAKEGLUEONE, dir / "glueone.so");
+                      if (refuse) setenv("FAKEGLUE_REFUSE", "1", 1);
+                      const SInt16 expected = refuse ? errnotextservices : 0;
+                      if (InitCocoaBundles() != expected || InitCocoaBundles() != expected) return 1;
+                      void* code = dlopen((dir / "glueone.so").c_str(), RTLD_NOW | RTLD_NOLOAD);
+                      if (!code) return 2;
+                      const int calls = *static_cast<int*>(dlsym(code, "initcalls"));
+                      const int closed = *static_cast<int*>(dlsym(code, "closedtag"));
+                      dlclose(code);
+                      if (calls != 1) return 3;
+                      if (closed != 0) return 4;
+                      return 0;
+                  }),
+                  0)
+            << (refuse ? "refused" : "accepted");
     }
 }
 
