@@ -5,6 +5,3 @@
 
 void MySendTextDataProc() { VELMORA_STANDIN(); }
 void MySendSpotDataProc() { VELMORA_STANDIN(); }
-void PcopyRThandlegetservicetypesproc() { VELMORA_STANDIN(); }
-void PcopyRThandleservicecopyproc() { VELMORA_STANDIN(); }
-void PcopyRThandleservicepasteproc() { VELMORA_STANDIN(); }

@@ -28,8 +28,6 @@
 #include <cstring>
 #include <vector>
 
-namespace {
-
 bool selected(WEReference we) {
     if (!we) return false;
     SInt32 start = 0, end = 0;
@@ -47,6 +45,8 @@ bool messageselected() {
     TEHandle te = mainglobals.msgte;
     return messageboxshown() && te && TEGetSelStart(te) != TEGetSelEnd(te);
 }
+
+namespace {
 
 void markfieldchanged(WEReference we) {
     mainglobals.fieldchanged = 1;

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "platform/mactypes.h"
+#include "textengine/werec.h"
 
 // 1 when they acted on a selection, else 0.
 SInt16 textcut();
@@ -17,3 +18,12 @@ SInt16 textpaste(SInt16* done, SInt16 styles);
 SInt16 pasteintofield(SInt16* done);
 // The byte size of the flavor on the current system clipboard; 0 when absent.
 Size ScrapHasFlavor(UInt32 type);
+
+// The places text is edited in: the text graphic being edited and the open
+// field (null when none), the message box when it is shown, and whether a
+// record or the shown message box has a non-empty selection.
+WEReference graphicrecord();
+WEReference fieldrecord();
+bool messageboxshown();
+bool selected(WEReference we);
+bool messageselected();

@@ -3,6 +3,7 @@
 #include "commands/closing.h"
 
 #include "commands/mediacommands.h"
+#include "commands/textbinding.h"
 #include "commands/syscom.h"
 #include "externals/externalservices.h"
 #include "files/projectfile.h"
@@ -104,6 +105,7 @@ SInt16 shutdown(SInt16 showcard) {
         if (mainglobals.windcount >= before) return errsyntax;  // the window would not go: never loop on it
     }
     resetprinting();
+    (void)MyKillSpellChecker();  // answers 0
     quitfile();
 }
 

@@ -125,6 +125,18 @@ enum : EventParamName {
     kEventParamWindowPartCode = FOUR_CHAR_CODE("wpar"),
 };
 
+// The parameters of the service events: the types given to a service and
+// taken back (mutable arrays of four-character strings) and the scrap.
+enum : EventParamName {
+    kEventParamServiceCopyTypes = FOUR_CHAR_CODE("svsd"),
+    kEventParamServicePasteTypes = FOUR_CHAR_CODE("svpt"),
+    kEventParamScrapRef = FOUR_CHAR_CODE("scrp"),
+};
+enum : EventParamType {
+    typeCFMutableArrayRef = FOUR_CHAR_CODE("cfma"),
+    typeScrapRef = FOUR_CHAR_CODE("scrp"),
+};
+
 // Parameter types.
 enum : EventParamType {
     typeWildCard = FOUR_CHAR_CODE("****"),

@@ -22,6 +22,8 @@
 #include "platform/clock.h"
 #include "platform/memory.h"
 #include "platform/resources.h"
+#include "platform/scriptmanager.h"
+#include "platform/textservices.h"
 #include "render/controls.h"
 #include "render/lists.h"
 #include "render/renderservices.h"
@@ -340,6 +342,11 @@ void quitfile() {
     }
     // The message box and the other windows go with the process.
     dumpglobs(0);
+    if (mainglobals.tsmdocument) {
+        (void)DeleteTSMDocument(mainglobals.tsmdocument);  // the process ends with it
+        mainglobals.tsmdocument = 0;
+    }
+    (void)SetScriptManagerVariable(smFontForce, mainglobals.savedfontforce);
     killall();
     if (const UInt32 now = TickCount(); until > now) Delay(until - now, nullptr);
     if (splash && IsValidDialog(splash)) DisposeDialog(splash);

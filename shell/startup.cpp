@@ -2,6 +2,7 @@
 
 #include "clipboard/clipboardservices.h"
 #include "commands/capabilities.h"
+#include "commands/textbinding.h"
 #include "externals/aeserve.h"
 #include "externals/externalservices.h"
 #include "files/dialogs.h"
@@ -24,7 +25,9 @@
 #include "platform/random.h"
 #include "platform/resources.h"
 #include "platform/screen.h"
+#include "platform/scriptmanager.h"
 #include "platform/textedit.h"
+#include "platform/textservices.h"
 #include "platform/textutils.h"
 #include "platform/windows.h"
 #include "render/renderservices.h"
@@ -32,6 +35,7 @@
 #include "script/hier.h"
 #include "script/keywords.h"
 #include "storage/resbyteorder.h"
+#include "textengine/wehooks.h"
 #include "script/level.h"
 #include "script/path.h"
 #include "script/run.h"
@@ -295,10 +299,19 @@ void initglobs() {
     settings();
     g.validateuserprops = 0;
     g.tabsize = 36;
-    // 3: inline input. The system has no text-services documents.
+    // 3: inline input: one text-services document for the run, active from
+    // the start, since the inline-input handlers expect an active document
+    // while a field is edited.
     if (g.hastsm) {
         g.allowtsm = settingsword(statAllowTSM);
         g.tsmflag1594 = 1;
+        const OSType interfaces[] = {FOUR_CHAR_CODE("tsvc")};
+        TSMDocumentID document = 0;
+        if (NewTSMDocument(1, interfaces, &document, -1) == noErr) {
+            g.tsmdocument = document;
+            (void)ActivateTSMDocument(document);  // a made document can be activated
+        }
+        if (g.allowtsm) (void)WEInstallTSMHandlers();  // without them text is typed key by key
     }
     // 4: the version marker words, with every documented start value.
     initmainglobaldefaults();
@@ -445,7 +458,7 @@ void initglobs() {
     g.repeatstack = NewHandle(Size(repeatstep) * Size(sizeof(repeatrec)));
     g.switchstack = NewHandle(Size(switchstep) * Size(sizeof(atom*)));
     initxcmdinfo();
-    g.cocoaglue = NewHandleClear(216);
+    g.cocoaglue = NewHandleClear(Size(sizeof(cocoagluerecord)));
     initcolorprochack();
     g.docicon = 0;
     g.rtfscale = 1.0f;
@@ -486,7 +499,9 @@ void prepareglobals(int argc, char** argv) {
         mainglobals.hastsm = 1;
         if (Gestalt(FOUR_CHAR_CODE("tmTE"), &answer) == noErr) mainglobals.hastsmte = SInt16(answer & 1);
     }
-    mainglobals.savedfontforce = 0;
+    // 6: Roman fonts are not forced to the system script while the player runs.
+    mainglobals.savedfontforce = SInt16(GetScriptManagerVariable(smFontForce));
+    (void)SetScriptManagerVariable(smFontForce, 0);  // the one script keeps it
     mainglobals.pluginhost = 0;
     mainglobals.creator = kPlayerCreator;
     FlushEvents(everyEvent, 0);

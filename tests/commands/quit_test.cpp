@@ -1,6 +1,7 @@
 // The quit sequence to its end: the windows close, "quitVelmora" goes to the
 // last one, and the player ends; menuKey with another key does nothing.
 #include "commands/closing.h"
+#include "platform/scriptmanager.h"
 #include "shell/mainglobals.h"
 #include "tests/card/cardworld.h"
 
@@ -13,6 +14,7 @@ class Quit : public cardtest::CardWorld {};
 TEST_F(Quit, QuittingClosesTheWindowAndEndsThePlayer) {
     ASSERT_EQ(opentour(), 0);
     takelog();
+    mainglobals.savedfontforce = 1;  // what start-up found
     int status = -1;
     try {
         shutdown(0);
@@ -22,6 +24,8 @@ TEST_F(Quit, QuittingClosesTheWindowAndEndsThePlayer) {
     EXPECT_EQ(status, 0);
     EXPECT_EQ(mainglobals.windcount, 0);
     EXPECT_EQ(takelog().rfind("quitVelmora;", 0), 0u);
+    EXPECT_EQ(GetScriptManagerVariable(smFontForce), 1);  // given back at quit
+    (void)SetScriptManagerVariable(smFontForce, 0);
 }
 
 TEST_F(Quit, ACancelledQuitKeepsTheLastWindow) {

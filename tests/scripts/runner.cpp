@@ -22,6 +22,10 @@
 //                     (every test still starts with Main's window alone and
 //                     ends with every window and file closed), so a test can
 //                     read what an earlier one left in its files.
+//   --@ probe         the tests of the file may call the command
+//                     standInProbe, an external the runner offers that is
+//                     a stand-in of its own (standinprobe), for the tests
+//                     of the stand-in declarations themselves.
 //   --@ standins NAME, NAME ...
 //                     the stand-ins (functions of *_standin.cpp files) that
 //                     the test reaches; before the first test, those that the
@@ -42,13 +46,18 @@
 // Each file runs in an empty temporary folder of its own. Every test starts
 // with it as the current folder, the default folder of new project files and
 // the only remembered folder, so that a name is never looked up in the
-// player's own folder or the desktop. The windows a test opens are closed
+// player's own folder or the desktop; XDG_CONFIG_HOME names a folder inside
+// it, so the learned words of the spelling checker stay in it too. The windows a test opens are closed
 // after it (their project files with them). Every test must give back each
 // object reference it read and each record its references took, and leave no
 // project file open.
 // At the end the runner names every stand-in the run reached, tests and
 // set-up alike ("stand-ins reached: comsort, funmath").
+#include "externals/velmora_external.h"
+#include "externals/xlookup.h"
+#include "externals/xmodules.h"
 #include "foundation/convert.h"
+#include "foundation/namekey.h"
 #include "foundation/numformat.h"
 #include "foundation/variables.h"
 #include "platform/clock.h"
@@ -71,6 +80,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -79,6 +89,9 @@
 #include <sstream>
 #include <string>
 #include <vector>
+
+// The runner's own stand-in (tests/support/standinprobe_standin.cpp).
+extern "C" void standinprobe(VLXCmdBlock* block);
 
 namespace {
 
@@ -225,6 +238,48 @@ private:
     bool objects_ = false;                       // the project-file world
     bool keep_ = false;                          // the world's files kept from test to test
     bool written_ = false;                       // the world's files are in the folder
+    bool probe_ = false;                         // the file's tests are offered standInProbe
+};
+
+// Offers the external command standInProbe to the current project while it
+// lives: a bundle external whose entry is the runner's own stand-in.
+class probeoffer {
+public:
+    explicit probeoffer(bool wanted) {
+        project_ = wanted ? mainglobals.curwind.proj : nullptr;
+        if (!project_) return;
+        if (!project_->externals) {
+            project_->externals = new xlist;
+            made_ = true;
+        }
+        static const UInt8 name[] = "\x0CstandInProbe";
+        xbundle b;
+        b.entry.kind = xkindcommand;
+        b.entry.klass = xclasscommand;
+        getkey(name, &b.entry.key);
+        b.entry.code = reinterpret_cast<void*>(&standinprobe);
+        b.entry.project = project_;
+        b.entry.entry = reinterpret_cast<void*>(&standinprobe);
+        b.entry.bundlemark = 0xFFFFFFFF;
+        std::memcpy(b.name, name, sizeof name);
+        xlistof(project_)->bundles.push_back(b);
+        ++loadedexternals;
+    }
+    ~probeoffer() {
+        if (!project_) return;
+        xlistof(project_)->bundles.pop_back();
+        --loadedexternals;
+        if (made_) {
+            delete xlistof(project_);
+            project_->externals = nullptr;
+        }
+    }
+    probeoffer(const probeoffer&) = delete;
+    probeoffer& operator=(const probeoffer&) = delete;
+
+private:
+    starfile* project_ = nullptr;
+    bool made_ = false;
 };
 
 std::string textof(Handle h) {
@@ -423,6 +478,7 @@ void suite::runfile(const fs::path& path) {
     objects_ = false;
     keep_ = false;
     written_ = false;
+    probe_ = false;
     std::vector<testcase> tests;
     std::vector<standinset> filestandins;                    // declared for every test of the file
     std::map<std::string, std::vector<expectation>> bytest;   // test name -> its expectations
@@ -454,6 +510,8 @@ void suite::runfile(const fs::path& path) {
                 if (set.names.empty()) fail(file, number, "a standins line names no stand-in");
                 else if (section == "test") tests.back().standins.push_back(set);
                 else filestandins.push_back(set);
+            } else if (kind == "probe") {
+                probe_ = true;
             } else if (kind == "world" && name == "objects") {
                 objects_ = true;
                 std::string more;
@@ -530,6 +588,7 @@ void suite::runfile(const fs::path& path) {
         fail(file, 0, "no temporary folder");
         return;
     }
+    setenv("XDG_CONFIG_HOME", (folder.path() / ".config").c_str(), 1);
     mainglobals.creator = FOUR_CHAR_CODE("ZIZi");
     for (auto& [name, s] : scripts_) bytext_[s.text] = name;
     if (!objects_) {
@@ -569,7 +628,10 @@ void suite::runfile(const fs::path& path) {
         if (objects_) installall();
         const objbalance before = objreadbalance();
         takestandins();
-        runtest(file, tc, bytest[tc.name], shared);
+        {
+            const probeoffer offer(probe_);
+            runtest(file, tc, bytest[tc.name], shared);
+        }
         const std::set<std::string> got = takestandins();
         checkstandins(file, tc, filestandins, got);
         filereached.insert(got.begin(), got.end());

@@ -4,6 +4,7 @@
 #include "platform/navigation.h"
 #include "platform/memory.h"
 #include "platform/resources.h"
+#include "platform/scriptmanager.h"
 #include "platform/windows.h"
 #include "script/scripterrors.h"
 #include "shell/mainglobals.h"
@@ -76,6 +77,14 @@ TEST_F(Shell, StartUpDefaults) {
     const statrec* s = derefas<statrec>(g.stat);
     ASSERT_TRUE(s);
     EXPECT_EQ(std::memcmp(s, &kStatDefaults, sizeof(statrec)), 0);
+}
+
+TEST_F(Shell, StartUpSavesAndClearsTheFontForceSetting) {
+    ASSERT_EQ(SetScriptManagerVariable(smFontForce, 1), noErr);
+    prepare();
+    EXPECT_EQ(mainglobals.savedfontforce, 1);
+    EXPECT_EQ(GetScriptManagerVariable(smFontForce), 0);
+    (void)SetScriptManagerVariable(smFontForce, 0);
 }
 
 TEST_F(Shell, ExternalCodeFindsTheGlobalRecordThroughGlbl) {

@@ -1,7 +1,8 @@
 -- Run on its own by the test standins_declared: the test of undeclared.vs
 -- with the stand-in it reaches declared.
 
---@ standins funspellcheck
+--@ probe
+--@ standins standinprobe
 --@ test declared
-get spellCheck("wrod")
+standInProbe
 put 1 into x -- expect x: 1

@@ -1,7 +1,8 @@
 -- Run on its own by the test standins_undeclared, which expects it to fail:
--- the test reaches a stand-in (the spelling function's) that it does not
--- declare. When spelling arrives, any other stand-in does as well.
+-- the test reaches a stand-in that it does not declare (the runner's own,
+-- offered as the command standInProbe).
 
+--@ probe
 --@ test undeclared
-get spellCheck("wrod")
+standInProbe
 put 1 into x -- expect x: 1
