@@ -3,7 +3,6 @@
 #include "clipboard/clipboardservices.h"
 #include "platform/standins.h"
 
-void MySendTextDataProc() { VELMORA_STANDIN(); }
 void MySendSpotDataProc() { VELMORA_STANDIN(); }
 void PcopyRThandlegetservicetypesproc() { VELMORA_STANDIN(); }
 void PcopyRThandleservicecopyproc() { VELMORA_STANDIN(); }
