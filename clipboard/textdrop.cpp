@@ -483,6 +483,8 @@ dropverdict askfield(Handle list, SInt16 index, SInt32 offset, WindowRef window)
 bool receivetext(WindowRef window, DragRef drag, bool rich) {
     const WindowRef front = FrontWindow();
     gDrag.topbeforedrag = front;
+    // The drop comes after the drag left the window: the finders look at it again.
+    gDrag.dragwindow = window;
     Point mouse{0, 0};
     (void)GetDragMouse(drag, &mouse, nullptr);
     Handle list{};

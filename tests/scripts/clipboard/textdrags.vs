@@ -111,3 +111,19 @@ set the allowDrag of card field "Log" to false
 select char 7 to 10 of card field "Log"
 drag from 66,106 to 125,106
 put card field "Log" into y -- expect y: alpha beta gamma
+
+--@ test intoanotherfield
+setup
+set the rect of bkgnd field 1 to 20,220,320,300
+set the textFont of bkgnd field 1 to "Courier"
+set the textSize of bkgnd field 1 to 10
+set the allowDrop of bkgnd field 1 to true
+set the lockText of bkgnd field 1 to false
+put "one two" into bkgnd field 1
+select char 7 to 10 of card field "Log"
+-- released after the end of "two": a copy, the source keeps its text
+drag from 66,106 to 90,226
+put card field "Log" into x -- expect x: alpha beta gamma
+put bkgnd field 1 into y -- expect y: one two beta
+-- the target field is the open one now, the dropped text selected
+put the selectedText into z -- expect z:  beta
