@@ -127,3 +127,29 @@ put card field "Log" into x -- expect x: alpha beta gamma
 put bkgnd field 1 into y -- expect y: one two beta
 -- the target field is the open one now, the dropped text selected
 put the selectedText into z -- expect z:  beta
+
+--@ test autoscroll
+global verdict
+setup
+put "ignore" into verdict
+set the style of card field "Log" to scrolling
+set the rect of card field "Log" to 20,100,320,160
+repeat with i = 1 to 30
+  put "line" && i & return after lines
+end repeat
+put lines into card field "Log"
+set the scroll of card field "Log" to 60
+-- the line at the field's top shows line 1 + 60 / line height
+put the textHeightSum of card field "Log" / 31 into lineheight
+put 1 + 60 div lineheight into topline
+select word 1 of line topline + 2 of card field "Log"
+put 102 + 2 * lineheight + 4 into v
+-- held 20 pixels below the top edge: no scrolling
+drag from 30,v to 60,120
+put the scroll of card field "Log" into x -- expect x: 60
+-- held 5 pixels below it: 11 pixels a step
+select word 1 of line topline + 2 of card field "Log"
+drag from 30,v to 60,105
+put the scroll of card field "Log" into s
+put s < 60 and (60 - s) mod 11 = 0 into y -- expect y: true
+put card field "Log" = lines into z -- expect z: true
