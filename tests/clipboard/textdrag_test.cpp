@@ -160,6 +160,44 @@ TEST_F(DropCaret, HiliteBandsGoWithoutATrace) {
     EXPECT_EQ(screen().pixels, before.pixels);
 }
 
+// What a receive handler of the window gathered from a drop.
+WEReference gathering;
+OSErr gathered = 1;
+OSErr gatherrich(WindowRef, void*, DragRef drag) {
+    gathered = CollectOneRTFItemIntoWERec(drag, 1, gathering);
+    return noErr;
+}
+
+TEST_F(DropCaret, ControlKeyTakesRichTextAsItsSource) {
+    const std::string rtf = "{\\rtf1\r\nplain}";
+    struct row {
+        UInt16 modifiers;
+        std::string text;
+    } rows[] = {
+        {0, "plain"},
+        {controlKey, "{\\rtf1\rplain}"},
+    };
+    for (const row& r : rows) {
+        WESetSelection(0, WEGetTextLength(we), we);
+        WEDelete(we);
+        DragRef drag;
+        ASSERT_EQ(NewDrag(&drag), noErr);
+        ASSERT_EQ(AddDragItemFlavor(drag, 1, FOUR_CHAR_CODE("RTF "), rtf.data(), Size(rtf.size()), 0), noErr);
+        ASSERT_EQ(InstallReceiveHandler(&gatherrich, window, nullptr), noErr);
+        gathering = we;
+        gathered = 1;
+        const Point from{100, 100}, to{120, 140};
+        host->drag(from, to, 4, r.modifiers);
+        EventRecord event{mouseDown, 0, 0, from, r.modifiers};
+        EXPECT_EQ(TrackDrag(drag, &event, RgnHandle()), noErr);
+        while (host->stepsleft()) velevents::pump(0);
+        EXPECT_EQ(gathered, noErr);
+        EXPECT_EQ(textof(we), r.text) << r.modifiers;
+        RemoveReceiveHandler(&gatherrich, window);
+        DisposeDrag(drag);
+    }
+}
+
 // Files dropped as 'hfs ' items, gathered into a scratch record.
 class DroppedFiles : public ::testing::Test {
 protected:
