@@ -36,8 +36,12 @@ OSErr MyInitDragManager() {
     clearDragVars();
     gDrag.tracker = MyDefaultTrackingHandler;
     gDrag.receiver = MyDefaultReceiveHandler;
-    if (OSErr err = InstallTrackingHandler(gDrag.tracker, WindowRef(), &mainglobals)) return err;
-    return InstallReceiveHandler(gDrag.receiver, WindowRef(), &mainglobals);
+    // The handlers may still be installed when the setting was reset without
+    // drag and drop being switched off: they are the same procedures and stay.
+    OSErr err = InstallTrackingHandler(gDrag.tracker, WindowRef(), &mainglobals);
+    if (err && err != duplicateHandlerErr) return err;
+    err = InstallReceiveHandler(gDrag.receiver, WindowRef(), &mainglobals);
+    return err == duplicateHandlerErr ? OSErr(noErr) : err;
 }
 
 OSErr MyKillDragManager() {
