@@ -36,12 +36,8 @@ OSErr MyInitDragManager() {
     clearDragVars();
     gDrag.tracker = MyDefaultTrackingHandler;
     gDrag.receiver = MyDefaultReceiveHandler;
-    // The handlers may still be installed when the setting was reset without
-    // drag and drop being switched off: they are the same procedures and stay.
-    OSErr err = InstallTrackingHandler(gDrag.tracker, WindowRef(), &mainglobals);
-    if (err && err != duplicateHandlerErr) return err;
-    err = InstallReceiveHandler(gDrag.receiver, WindowRef(), &mainglobals);
-    return err == duplicateHandlerErr ? OSErr(noErr) : err;
+    if (OSErr err = InstallTrackingHandler(gDrag.tracker, WindowRef(), &mainglobals)) return err;
+    return InstallReceiveHandler(gDrag.receiver, WindowRef(), &mainglobals);
 }
 
 OSErr MyKillDragManager() {

@@ -12,6 +12,7 @@ on setup
   put empty into verdict
   put empty into heard
   show this window
+  -- every test switches it off again at its end: its handlers outlive the setting
   set the allowDragAndDrop to true
   set the rect of card field "Log" to 20,100,320,200
   set the textFont of card field "Log" to "Courier"
@@ -47,11 +48,13 @@ put heard into h -- expect h: 16;
 put the selectedText into s -- expect s:  beta
 undo
 put card field "Log" into y -- expect y: alpha beta gamma
+set the allowDragAndDrop to false
 
 --@ test copywithoption
 setup
 drag from 66,106 to 125,106 with optionKey
 put card field "Log" into x -- expect x: alpha beta gamma beta
+set the allowDragAndDrop to false
 
 --@ test movebackwards
 setup
@@ -59,6 +62,7 @@ select char 12 to 16 of card field "Log"
 -- "gamma" to the start of the text
 drag from 100,106 to 25,106
 put card field "Log" into x -- expect x: gamma alpha beta
+set the allowDragAndDrop to false
 
 --@ test ontoitself
 global heard
@@ -69,6 +73,7 @@ put card field "Log" into x -- expect x: alpha beta gamma
 drag from 66,106 to 84,106
 put card field "Log" into y -- expect y: alpha beta gamma
 put heard into h -- expect h:
+set the allowDragAndDrop to false
 
 --@ test releasedunmoved
 setup
@@ -77,6 +82,7 @@ click at 66,106
 put the selectedChunk into x
 put word 1 to 4 of x into x -- expect x: char 8 to 7
 put card field "Log" into y -- expect y: alpha beta gamma
+set the allowDragAndDrop to false
 
 --@ test verdicts
 global verdict, heard
@@ -89,6 +95,7 @@ repeat with i = 1 to 7
   put v & ":" & card field "Log" & "/" after outcome
 end repeat
 put outcome into x -- expect x: ignore:alpha beta gamma/refuse:alpha beta gamma/true:alpha beta gamma/exit:alpha gamma beta/error:alpha beta gamma/accept:alpha gamma beta/false:alpha gamma beta/
+set the allowDragAndDrop to false
 
 --@ test lockedmessages
 global verdict, heard
@@ -99,6 +106,7 @@ drag from 66,106 to 125,106
 set the lockMessages to false
 put card field "Log" into x -- expect x: alpha gamma beta
 put heard into h -- expect h:
+set the allowDragAndDrop to false
 
 --@ test notallowed
 setup
@@ -111,6 +119,7 @@ set the allowDrag of card field "Log" to false
 select char 7 to 10 of card field "Log"
 drag from 66,106 to 125,106
 put card field "Log" into y -- expect y: alpha beta gamma
+set the allowDragAndDrop to false
 
 --@ test intoanotherfield
 setup
@@ -127,6 +136,7 @@ put card field "Log" into x -- expect x: alpha beta gamma
 put bkgnd field 1 into y -- expect y: one two beta
 -- the target field is the open one now, the dropped text selected
 put the selectedText into z -- expect z:  beta
+set the allowDragAndDrop to false
 
 --@ test autoscroll
 global verdict
@@ -153,3 +163,4 @@ drag from 30,v to 60,105
 put the scroll of card field "Log" into s
 put s < 60 and (60 - s) mod 11 = 0 into y -- expect y: true
 put card field "Log" = lines into z -- expect z: true
+set the allowDragAndDrop to false
