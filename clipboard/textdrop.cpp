@@ -493,11 +493,9 @@ bool receivetext(WindowRef window, DragRef drag, bool rich) {
     const bool open = DragIsInOpenField(mouse, &list, &index, &target);
     const bool other = !open && DragIsInOtherField(mouse, &list, &index, &target);
     bool taken = false;
-    const windloc saved = mainglobals.curwind;
     auto finish = [&] {
         windloc w{};
         if (getwind(window, &w)) {
-            mainglobals.curwind = w;
             PortGuard guard(GetWindowPort(window));
             if (mainglobals.fieldwe && mainglobals.fieldwind == window) {
                 if (rich && taken) {
@@ -507,9 +505,8 @@ bool receivetext(WindowRef window, DragRef drag, bool rich) {
                 }
                 (void)WECalText(mainglobals.fieldwe);
             }
+            // Drawn from wherever the drop leaves the current window.
             drawedit(&w, nullptr);
-            windloc now{};
-            if (getwind(saved.window, &now)) mainglobals.curwind = now;
         }
         return taken;
     };
