@@ -262,6 +262,17 @@ TEST_F(DroppedFiles, TextFilesArriveAsText) {
         EXPECT_EQ(CollectOneDraggedTextItem(drag, 1, we), noErr) << r.name;
         EXPECT_EQ(textof(we), r.text) << r.name;
     }
+    // A binary property list comes as its XML text.
+    ASSERT_EQ(DisposeDrag(drag), noErr);
+    ASSERT_EQ(NewDrag(&drag), noErr);
+    WESetSelection(0, WEGetTextLength(we), we);
+    WEDelete(we);
+    const std::string binary("bplist00Rhi\x08\0\0\0\0\0\0\1\1\0\0\0\0\0\0\0\1\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\x0B", 44);
+    dropfile("list.plist", binary, FOUR_CHAR_CODE("TEXT"));
+    EXPECT_EQ(CollectOneDraggedTextItem(drag, 1, we), noErr);
+    const std::string xml = textof(we);
+    EXPECT_EQ(xml.rfind("<?xml", 0), 0u) << xml;
+    EXPECT_NE(xml.find("<string>hi</string>"), std::string::npos) << xml;
 }
 
 TEST_F(DroppedFiles, ItemsAppendInOrder) {

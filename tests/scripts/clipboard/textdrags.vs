@@ -84,6 +84,14 @@ put word 1 to 4 of x into x -- expect x: char 8 to 7
 put card field "Log" into y -- expect y: alpha beta gamma
 set the allowDragAndDrop to false
 
+--@ test outsidetheselection
+setup
+-- pressed in "alpha", outside the selection: an ordinary click that moves no text
+drag from 31,106 to 49,106
+put card field "Log" into x -- expect x: alpha beta gamma
+put the selectedText is not "beta" into y -- expect y: true
+set the allowDragAndDrop to false
+
 --@ test verdicts
 global verdict, heard
 put empty into outcome
