@@ -21,6 +21,7 @@
 #include "platform/files.h"
 #include "platform/memory.h"
 #include "platform/quickdraw.h"
+#include "platform/resources.h"
 #include "platform/windows.h"
 #include "render/fieldimport.h"
 #include "script/path.h"
@@ -29,6 +30,7 @@
 #include "shell/windowlist.h"
 #include "storage/fieldtext.h"
 #include "storage/nomemory.h"
+#include "storage/resbyteorder.h"
 #include "textengine/we.h"
 #include "textengine/weprivate.h"
 
@@ -202,6 +204,29 @@ bool texttype(OSType type, bool control) {
            (control && type == FOUR_CHAR_CODE("HTML"));
 }
 
+// The first style scrap ('styl' resource) of a file's resource fork,
+// detached for the caller; null when there is none.
+Handle forkstyles(const FSRef& ref) {
+    HFSUniStr255 fork{};
+    if (FSGetResourceForkName(&fork)) return Handle();
+    SInt16 refnum = -1;
+    if (FSOpenResourceFile(&ref, fork.length, fork.unicode, fsRdPerm, &refnum) || refnum == -1) return Handle();
+    const SInt16 saved = CurResFile();
+    UseResFile(refnum);
+    constexpr ResType styl = FOUR_CHAR_CODE("styl");
+    Handle styles = Count1Resources(styl) > 0 ? Get1IndResource(styl, 1) : Handle();
+    if (styles) {
+        DetachResource(styles);
+        // Resources hold the scrap in its classic byte order.
+        Size size = 0;
+        void* bytes = derefsize(styles, &size);
+        endianswaptestylscrap(bytes, size, 0);
+    }
+    CloseResFile(refnum);
+    UseResFile(saved);
+    return styles;
+}
+
 void toend(WEReference we) {
     const SInt32 length = WEGetTextLength(we);
     WESetSelection(length, length, we);
@@ -326,6 +351,7 @@ OSErr CollectOneDraggedTextItem(DragRef drag, UInt16 number, WEReference we) {
         if (OSErr err = readdroppedfile(drag, item, true, &file)) return err;
         if (file.folder || !texttype(file.type, control)) return noErr;
         if (OSErr err = readtextfile(file, control, &text.h)) return err;
+        if (file.type != textflavor) styles.h = forkstyles(file.ref);
     } else {
         if (OSErr err = flavorhandle(drag, item, textflavor, 40000, &text.h)) return err;
         if (hasflavor(drag, item, FOUR_CHAR_CODE("styl"))) {

@@ -12,6 +12,7 @@
 #include "platform/events.h"
 #include "platform/fonts.h"
 #include "platform/memory.h"
+#include "platform/resources.h"
 #include "platform/quickdraw.h"
 #include "platform/windows.h"
 #include "shell/mainglobals.h"
@@ -196,6 +197,61 @@ TEST_F(DropCaret, ControlKeyTakesRichTextAsItsSource) {
         RemoveReceiveHandler(&gatherrich, window);
         DisposeDrag(drag);
     }
+}
+
+OSErr gatherplain(WindowRef, void*, DragRef drag) {
+    gathered = CollectOneDraggedTextItem(drag, 1, gathering);
+    return noErr;
+}
+
+// A text file whose resource fork holds a style scrap: with the control key
+// its bytes come in raw, in the scrap's style.
+TEST_F(DropCaret, ControlKeyTakesAFilesOwnStyles) {
+    testsupport::TempDir dir;
+    testsupport::writefile(dir / "styled.txt", {'H', 'i'});
+    SInt16 vref = 0;
+    SInt32 dirid = 0;
+    ASSERT_EQ(fsfolderid(dir.path().string(), &vref, &dirid), noErr);
+    FSRef ref;
+    ASSERT_EQ(FSMakeFSRefPlain(vref, dirid, reinterpret_cast<ConstStr255Param>("\x0astyled.txt"), &ref), noErr);
+    HFSUniStr255 fork{};
+    ASSERT_EQ(FSGetResourceForkName(&fork), noErr);
+    ASSERT_EQ(FSCreateResourceFork(&ref, fork.length, fork.unicode, 0), noErr);
+    SInt16 refnum = -1;
+    ASSERT_EQ(FSOpenResourceFile(&ref, fork.length, fork.unicode, fsRdWrPerm, &refnum), noErr);
+    // One element, big-endian: from 0, height 12, ascent 10, font 22, bold, size 10, black.
+    const UInt8 scrap[] = {0, 1, 0, 0, 0, 0, 0, 12, 0, 10, 0, 22, bold, 0, 0, 10, 0, 0, 0, 0, 0, 0};
+    Handle styl = NewHandle(sizeof scrap);
+    std::memcpy(deref(styl), scrap, sizeof scrap);
+    const SInt16 saved = CurResFile();
+    UseResFile(refnum);
+    AddResource(styl, FOUR_CHAR_CODE("styl"), 128, reinterpret_cast<ConstStr255Param>("\x00"));
+    CloseResFile(refnum);
+    UseResFile(saved);
+
+    DragRef drag;
+    ASSERT_EQ(NewDrag(&drag), noErr);
+    HFSFlavor file{};
+    file.fileType = FOUR_CHAR_CODE("ttxt");
+    file.vRefNum = vref;
+    file.parID = dirid;
+    std::memcpy(file.name, "\x0astyled.txt", 11);
+    ASSERT_EQ(AddDragItemFlavor(drag, 1, flavorTypeHFS, &file, sizeof file, 0), noErr);
+    ASSERT_EQ(InstallReceiveHandler(&gatherplain, window, nullptr), noErr);
+    gathering = we;
+    gathered = 1;
+    const Point from{100, 100}, to{120, 140};
+    host->drag(from, to, 4, controlKey);
+    EventRecord event{mouseDown, 0, 0, from, controlKey};
+    EXPECT_EQ(TrackDrag(drag, &event, RgnHandle()), noErr);
+    while (host->stepsleft()) velevents::pump(0);
+    RemoveReceiveHandler(&gatherplain, window);
+    DisposeDrag(drag);
+    EXPECT_EQ(gathered, noErr);
+    EXPECT_EQ(textof(we), "Hi");
+    WERunInfo run{};
+    WEGetRunInfo(0, &run, we);
+    EXPECT_EQ(run.runStyle.tsFace, bold);
 }
 
 // Files dropped as 'hfs ' items, gathered into a scratch record.
