@@ -437,8 +437,8 @@ void weAdjustInsertPtForMove(SInt32* insertion) {
         return c == 13 || c == ' ';
     };
     // A whole word moved from between blanks takes the space after it along.
-    if ((start == 0 || blank(start - 1)) && start < length && !blank(start) && end > start && !blank(end - 1) &&
-        (end >= length || blank(end)) && end < length && WEGetChar(end, we) == ' ')
+    const bool wordstart = start == 0 || blank(start - 1);
+    if (wordstart && end > start && !blank(start) && !blank(end - 1) && end < length && WEGetChar(end, we) == ' ')
         ++end;
     if (start < *insertion) *insertion -= std::min(end, *insertion) - start;
     if (wefeature(werec(we), weFUndo)) (void)_WEModify(start, end, 0, weAKDrag, weSaveAll, we);
@@ -449,8 +449,8 @@ void weAdjustInsertPtForMove(SInt32* insertion) {
 
 namespace {
 
-// Where dropped text goes in the open field's selection, inserted as one
-// piece of styled text; text is selected, rich text leaves the caret after.
+// The gathered drop copied out of its scratch record: text, style scrap,
+// objects, paragraph formats and rulers, inserted together.
 struct transfer {
     Handle text{}, styles{}, soup{}, paras{}, rulers{};
     ~transfer() {
