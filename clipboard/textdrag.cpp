@@ -3,6 +3,7 @@
 #include "card/cardwindow.h"
 #include "card/fieldconfig.h"
 #include "card/fieldscrollbar.h"
+#include "clipboard/draghilite.h"
 #include "clipboard/dragstate.h"
 #include "foundation/objtext.h"
 #include "platform/clock.h"
@@ -229,8 +230,11 @@ void autoscroll(Handle list, SInt16 index, Point mouse, WEReference we) {
     if (part.style != scrollingfield) return;
     const SInt32 step = autoscrollstep(part, mouse, we);
     if (!step) return;
-    // The caret goes first: the redrawn text would leave half of it behind.
+    // The caret and the band go first: the redrawn text would leave parts of
+    // them behind, and the band's saved pixels would bring old text back.
     erasedropcaret(we);
+    const bool banded = gDrag.hiliteregion && !EmptyRgn(gDrag.hiliteregion);
+    if (banded) myHideDragHilite();
     const SInt32 value = std::max<SInt32>(0, getfieldscroll(&part) + step);
     wesetscroll(&part, value);
     setfieldscroll(&part, value);
@@ -242,6 +246,7 @@ void autoscroll(Handle list, SInt16 index, Point mouse, WEReference we) {
     windloc location = gDrag.targetdesk;
     part = getspot(list, index);
     drawedit(&location, &part.rect);
+    if (banded) HiliteDragField(mainglobals.curdrag, part);
 }
 
 // The insertion offset under the mouse, or -1 outside the text's room.
