@@ -132,6 +132,8 @@ bool DragIsInOtherField(Point global, Handle* list, SInt16* index, WEReference* 
         PortGuard guard(GetWindowPort(window));
         we = westupidertext(&dest, &view, &part, fieldisreadonly(&part), fieldismonostyle(&part));
         if (!we) return false;
+        // The new record shows the text where the field is scrolled to.
+        wesetscroll(&part, getfieldscroll(&part));
         putspot(parts, n, part);
     }
     if (fieldcanscroll(&part)) SetScrollBarFlag(we, true);

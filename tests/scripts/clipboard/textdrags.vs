@@ -172,3 +172,21 @@ put the scroll of card field "Log" into s
 put s < 60 and (60 - s) mod 11 = 0 into y -- expect y: true
 put card field "Log" = lines into z -- expect z: true
 set the allowDragAndDrop to false
+
+--@ test autoscrollanotherfield
+setup
+set the style of bkgnd field 1 to scrolling
+set the rect of bkgnd field 1 to 20,220,320,280
+set the lockText of bkgnd field 1 to false
+set the allowDrop of bkgnd field 1 to true
+repeat with i = 1 to 30
+  put "line" && i & return after lines
+end repeat
+put lines into bkgnd field 1
+set the scroll of bkgnd field 1 to 60
+select char 7 to 10 of card field "Log"
+-- held 5 pixels below its top edge, its drop hilite shown: the field, shown
+-- scrolled, scrolls up
+drag from 66,106 to 60,225
+put the scroll of bkgnd field 1 < 60 into y -- expect y: true
+set the allowDragAndDrop to false
