@@ -5,6 +5,7 @@
 #include "card/fieldclicks.h"
 #include "card/fieldconfig.h"
 #include "card/fieldgeometry.h"
+#include "clipboard/textdrag.h"
 #include "commands/findservices.h"
 #include "foundation/flush.h"
 #include "foundation/partpredicates.h"
@@ -31,6 +32,7 @@ ControlRef globruler;
 bool globscroll = false;
 
 constexpr OSType zizi = FOUR_CHAR_CODE("ZIZI");
+constexpr UInt32 allowdragflag = 0x10000;
 
 bool openvalid(Handle parts) {
     return parts && mainglobals.fieldidx >= 0 && mainglobals.fieldidx < spotcount(parts) && mainglobals.fieldwe;
@@ -402,6 +404,13 @@ SInt16 scrollclick(Handle parts, Point where, SInt16* clicked) {
     const EventRecord event = mainglobals.event;
     auto textclick = [&]() -> std::pair<bool, SInt16> {
         mainglobals.objclickcount = 0;
+        // A press in the selection of a field that allows dragging drags the
+        // text; released unmoved, it is an ordinary click.
+        if (mainglobals.allowdnd && (part.flags & allowdragflag) && !(event.modifiers & shiftKey)) {
+            bool moved = false;
+            (void)DragText(where, &moved);  // the drop did its own work, whatever its outcome
+            if (moved) return {true, 0};
+        }
         WEClick(where, event.modifiers, event.when, we);
         if (clicked) *clicked = 1;
         if (mainglobals.objclickresult || mainglobals.objclickcount == 1) {

@@ -3,5 +3,4 @@
 #include "clipboard/clipboardservices.h"
 #include "platform/standins.h"
 
-void MySendTextDataProc() { VELMORA_STANDIN(); }
 void MySendSpotDataProc() { VELMORA_STANDIN(); }

@@ -3,6 +3,7 @@
 #include "clipboard/draghilite.h"
 #include "clipboard/dragreceive.h"
 #include "clipboard/dragstate.h"
+#include "clipboard/textdrag.h"
 #include "files/filetypes.h"
 #include "foundation/texthand.h"
 #include "platform/clock.h"
@@ -174,6 +175,8 @@ void enterwindow(WindowRef window, DragRef drag) {
 
 void leavewindow() {
     if (gDrag.dragwindowknown) {
+        // The caret goes through the record it was drawn in.
+        if (gDrag.caretoffset != -1 && gDrag.targetrec) erasedropcaret(WEReference(gDrag.targetrec));
         if (gDrag.iswindowfavorite || gDrag.cursorincontent) myHideDragHilite();
         gDrag.targetrec = 0;
         gDrag.targetobj = spot{};

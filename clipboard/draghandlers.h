@@ -25,5 +25,4 @@ bool favoritetaken(dropverdict verdict);
 FlavorType classifydragitem(DragRef drag, DragItemRef item, bool insideplayer, bool controlkey, bool tool605);
 
 // Not built yet (stand-ins): the send procedures of text and object drags.
-void MySendTextDataProc();
 void MySendSpotDataProc();

@@ -5,8 +5,10 @@
 
 #include "platform/drag.h"
 #include "platform/mactypes.h"
+#include "textengine/werec.h"
 
 struct spot;
+struct windloc;
 
 // Draws the band along the region (local to the window under the drag);
 // only while the drag is in the window (tracking message 3).
@@ -24,3 +26,14 @@ void HiliteDragWindow(DragRef drag, WindowRef window);
 // around its rectangle; lines and polygon edges within half the pen size
 // and 2). showinvisible: hidden parts count too.
 bool lowinsidespot(const spot& part, Point pt, bool showinvisible);
+
+// The drop targets under a global point of the window under the drag; each
+// copies the part it finds into gDrag.targetobj and gives its list and
+// index. The open field when it takes the drag (with its record); another
+// field that takes it (with its record, made for it when it has none); a
+// graphic that takes picture data.
+bool DragIsInOpenField(Point global, Handle* list, SInt16* index, WEReference* record);
+bool DragIsInOtherField(Point global, Handle* list, SInt16* index, WEReference* record);
+bool DragIsInPictureDataContainer(Point global, Handle* list, SInt16* index);
+// A global point in card coordinates of a card window (its scroll offsets).
+Point dragcardpoint(WindowRef window, const windloc& location, Point global);

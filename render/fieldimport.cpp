@@ -145,6 +145,13 @@ SInt16 importrtf(spot* part, Handle data, SInt16 refnum, const FSSpec* package) 
 
 void dropliverecord(spot* part) { droplive(part); }
 
+long readrtfatselection(WEReference we, Handle data, SInt16 refnum, const FSSpec* package) {
+    SInt32 start = 0, end = 0;
+    WEGetSelection(&start, &end, we);
+    EngineTextTarget target(we);
+    return data ? RTFReadHandleCrutch(start, end, target, data) : RTFReadFileCrutch(start, end, target, refnum, package);
+}
+
 SInt16 documenttortfd(SInt16 kind, Handle data) {
     switch (kind) {
     case 13: return converthtmltortfd(data);

@@ -24,6 +24,11 @@ void dropliverecord(spot* part);
 // 37 for memory, 191 for anything else.
 SInt16 importrtf(spot* part, Handle data, SInt16 refnum, const FSSpec* package);
 
+// RTF read into a record over its selection: from the data, or when data is
+// null from the open file refnum (package as for importrtf). 0 or the
+// reader's error.
+long readrtfatselection(WEReference we, Handle data, SInt16 refnum, const FSSpec* package);
+
 // A document (13 HTML, 18 Word, 19 Word XML, 20 web archive data, 21 a web
 // archive file's HFS path) turned into a temporary RTFD package: the handle
 // then holds the package's POSIX path. 0, or nonzero when no conversion did.

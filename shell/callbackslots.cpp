@@ -4,6 +4,7 @@
 #include "clipboard/clipboardservices.h"
 #include "clipboard/draghandlers.h"
 #include "clipboard/gather.h"
+#include "clipboard/textdrag.h"
 #include "commands/findtext.h"
 #include "commands/group.h"
 #include "commands/userprops.h"
