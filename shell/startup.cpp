@@ -1,5 +1,6 @@
 #include "shell/startup.h"
 
+#include "card/fieldclicks.h"
 #include "clipboard/clipboardservices.h"
 #include "commands/capabilities.h"
 #include "externals/aeserve.h"
@@ -494,6 +495,7 @@ void prepareglobals(int argc, char** argv) {
     getenviron();
     logstep("environ");
     initcarbonprocs();
+    installfieldobjectsender();
     logstep("initcarbonprocs");
     initglobs();
     logstep("initglobs");
