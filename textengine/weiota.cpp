@@ -387,7 +387,8 @@ OSErr HandleDrawIota(const Rect* rect, Handle object) {
             }
             RGBColor fore;
             GetForeColor(&fore);
-            const RGBColor blue{0, 0, 0xFFFF};
+            RGBColor blue{0, 0, 0xFFFF};
+            if (textShouldBeGrayed()) grayTextRGB(&blue);
             RGBForeColor(&blue);
             GrafPtr port = GetQDPort();
             const SInt16 font = GetPortTextFont(port), textsize = GetPortTextSize(port);

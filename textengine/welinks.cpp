@@ -5,6 +5,7 @@
 #include "platform/clock.h"
 #include "platform/events.h"
 #include "platform/fonts.h"
+#include "render/pens.h"
 #include "storage/partlists.h"
 #include "shell/eventloop.h"
 #include "shell/mainglobals.h"
@@ -170,7 +171,12 @@ Boolean TrackTextLink(Handle iotaCopy, Handle object) {
     TextFont(run.runAttrs.tsFont);
     TextSize(run.runAttrs.tsSize);
     TextFace(Style(run.runAttrs.tsFace | underline));
-    const RGBColor white{0xFFFF, 0xFFFF, 0xFFFF}, red{0xFFFF, 0, 0}, blue{0, 0, 0xFFFF};
+    const RGBColor white{0xFFFF, 0xFFFF, 0xFFFF};
+    RGBColor red{0xFFFF, 0, 0}, blue{0, 0, 0xFFFF};
+    if (textShouldBeGrayed()) {
+        grayTextRGB(&red);
+        grayTextRGB(&blue);
+    }
     RGBBackColor(&white);
     auto draw = [&](const RGBColor& colour) {
         EraseRect(&frame);

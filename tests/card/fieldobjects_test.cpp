@@ -199,6 +199,47 @@ TEST_F(FieldObjects, ALinkReleasedOverItSendsItsTargetAndText) {
     EXPECT_EQ(takelog(), "");
 }
 
+TEST_F(FieldObjects, ALinkIsRedWhileTheMouseIsOverIt) {
+    openfield();
+    ASSERT_EQ(insert(0, FOUR_CHAR_CODE("TLnk"), link("TLnk", text("gogogo"), text("x"))), noErr);
+    takelog();
+    const Point p = objectpoint(0);
+    Handle object;
+    ASSERT_EQ(WEGetObjectAtOffset(0, &object, mainglobals.fieldwe), noErr);
+    LongRect frame{};
+    ASSERT_EQ(WEGetObjectFrame(object, &frame), noErr);
+    // The colours of the link's pixels: how many are red, how many blue.
+    auto colours = [&] {
+        PortGuard guard(GetWindowPort(mainglobals.curwind.window));
+        std::pair<int, int> n{0, 0};
+        for (SInt32 v = frame.top; v < frame.bottom; ++v)
+            for (SInt32 h = frame.left; h < frame.right; ++h) {
+                RGBColor c;
+                GetCPixel(SInt16(h), SInt16(v), &c);
+                if (c.red > 0xC000 && c.green < 0x4000 && c.blue < 0x4000) ++n.first;
+                if (c.blue > 0xC000 && c.green < 0x4000 && c.red < 0x4000) ++n.second;
+            }
+        return n;
+    };
+    std::pair<int, int> held{-1, -1};
+    host->down(toglobal(p));
+    host->wait(2);
+    host->call([&] { held = colours(); });
+    host->wait(2);
+    host->up();
+    host->pump(0);
+    mainglobals.event.when = TickCount();
+    mainglobals.event.modifiers = 0;
+    EXPECT_EQ(handletools(p, p, 0), 0);
+    while (!host->finished()) host->pump(0);
+    EXPECT_GT(held.first, 0);
+    EXPECT_EQ(held.second, 0);
+    const std::pair<int, int> after = colours();
+    EXPECT_EQ(after.first, 0);
+    EXPECT_GT(after.second, 0);
+    EXPECT_EQ(takelog(), "clickFieldObject \"1\",\"100\",\"HLnk\",\"x\",\"gogogo\";");
+}
+
 TEST_F(FieldObjects, AnImageLinkWithoutATargetTakesNoClick) {
     openfield();
     ASSERT_EQ(insert(0, FOUR_CHAR_CODE("ILnk"), link("ILnk", Handle(picture(30, 20)), Handle())), noErr);
