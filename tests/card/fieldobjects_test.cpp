@@ -1,7 +1,7 @@
 // The messages of field objects in an open field, with the headless host's
-// mouse: "newFieldObject" when an object is inserted, and the click and
-// double-click messages of pictures and links, whose handlers read them with
-// "the params".
+// mouse: "newFieldObject" when an object is inserted (never when the field's
+// stored text brings it back), and the click and double-click messages of
+// pictures and links, whose handlers read them with "the params".
 #include "tests/card/cardworld.h"
 
 #include "card/fieldactivation.h"
@@ -164,6 +164,40 @@ TEST_F(FieldObjects, ALongNameIsCutToTheMessagesLength) {
     ASSERT_EQ(insert(0, FOUR_CHAR_CODE("TLnk"), link("TLnk", text("go"), text("x"), text(name))), noErr);
     // "newFieldObject 1, 100, "HLnk", "" is 32 characters of the 255.
     EXPECT_EQ(global("lastparam"), std::string(255 - 32, 'n'));
+}
+
+TEST_F(FieldObjects, StoredObjectsComeBackWithTheirIdsAndNoMessage) {
+    openfield();
+    ASSERT_EQ(insert(1, FOUR_CHAR_CODE("PICT"), Handle(picture(20, 10))), noErr);
+    ASSERT_EQ(insert(0, FOUR_CHAR_CODE("TLnk"), link("TLnk", text("go"), text("x"), text("nm"))), noErr);
+    takelog();
+    // Closed, its record freed: opening builds it again from the stored text.
+    ASSERT_EQ(putdownfield(), 0);
+    spot s = getspot(mainglobals.curwind.cardspots, 0);
+    ASSERT_EQ(putdownspotwerec(&s, 1), 0);
+    putspot(mainglobals.curwind.cardspots, 0, s);
+    openfield();
+    EXPECT_EQ(takelog(), "");
+    ASSERT_EQ(WECountObjects(mainglobals.fieldwe), 2);
+    struct stored {
+        SInt32 offset;
+        UInt32 id, kind;
+        const char* name;
+    };
+    for (const stored& o : {stored{0, 101, FOUR_CHAR_CODE("HLnk"), "nm"}, stored{2, 100, FOUR_CHAR_CODE("PICT"), ""}}) {
+        Handle object;
+        ASSERT_EQ(WEGetObjectAtOffset(o.offset, &object, mainglobals.fieldwe), noErr);
+        ASSERT_EQ(WEGetObjectType(object), FOUR_CHAR_CODE("Iota"));
+        const iotarec rec = loadrec<iotarec>(derefread(WEGetObjectDataHandle(object)));
+        EXPECT_EQ(rec.id, o.id);
+        EXPECT_EQ(rec.kind, o.kind);
+        const Handle name = rec.text;
+        EXPECT_EQ(std::string(reinterpret_cast<const char*>(derefread(name)), std::size_t(GetHandleSize(name))), o.name);
+    }
+    // The link still answers its click with its target and text.
+    const Point p = objectpoint(0);
+    EXPECT_EQ(press(p), 0);
+    EXPECT_EQ(takelog(), "clickFieldObject \"1\",\"101\",\"HLnk\",\"x\",\"go\";");
 }
 
 TEST_F(FieldObjects, APictureTakesOnlyADoubleClick) {

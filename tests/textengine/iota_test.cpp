@@ -7,6 +7,8 @@
 #include "storage/records.h"
 #include "textengine/weobjects.h"
 
+#include <algorithm>
+
 namespace {
 
 using wetest::Record;
@@ -227,6 +229,43 @@ TEST_F(Iotas, TheStoredFormBringsBackTheSameObject) {
     WEDispose(other);
     DisposeHandle(soup);
     DisposeHandle(plain);
+}
+
+TEST_F(Iotas, TheStyleScrapCarriesObjectsWhereTheTextHoldsTheirCharacters) {
+    ASSERT_EQ(insert(1, FOUR_CHAR_CODE("TLnk"), link("TLnk", text("go"), text("target"))), noErr);
+    ASSERT_EQ(insert(3, FOUR_CHAR_CODE("PICT"), Handle(picture(8, 6))), noErr);
+    Handle west = NewHandle(0), wecf = NewHandle(0);
+    ASSERT_EQ(WEStreamRange(0, WEGetTextLength(we), FOUR_CHAR_CODE("WEst"), 0x102, west, we), noErr);
+    ASSERT_EQ(WEStreamRange(0, WEGetTextLength(we), FOUR_CHAR_CODE("WEcf"), 2, wecf, we), noErr);
+    const FlavorType types[2] = {FOUR_CHAR_CODE("WEcf"), FOUR_CHAR_CODE("WEst")};
+    const Handle handles[2] = {wecf, west};
+    // The same text; the same text with its object characters replaced; and
+    // a record that allows no objects.
+    struct putcase {
+        std::string text;
+        bool objects;
+        SInt32 made;
+    };
+    const std::string same = Record::text();
+    std::string plain = same;
+    std::replace(plain.begin(), plain.end(), '\x01', 'x');
+    for (const putcase& c : {putcase{same, true, 2}, putcase{plain, true, 0}, putcase{same, false, 0}}) {
+        WEReference other;
+        LongRect dest{0, 0, 0, 300}, view{0, 0, 240, 320};
+        ASSERT_EQ(WENew(&dest, &view, 0, &other), noErr);
+        install(other);
+        if (!c.objects) WESetReference(0, other);
+        ASSERT_EQ(WEPut(0, 0, c.text.data(), SInt32(c.text.size()), 0xFFF, 0, 2, types, handles, other), noErr);
+        EXPECT_EQ(WECountObjects(other), c.made);
+        if (c.made) {
+            EXPECT_EQ(iotaat(1, other).id, iotaat(1).id);
+        }
+        std::string why;
+        EXPECT_TRUE(wecheckinvariants(other, &why)) << why;
+        WEDispose(other);
+    }
+    DisposeHandle(west);
+    DisposeHandle(wecf);
 }
 
 TEST_F(Iotas, TheClipboardGetsPicturesAndNothingOfLinks) {
