@@ -219,9 +219,9 @@ void sendtoopenfield(const char* name, UInt32 index, UInt32 id, UInt32 kind, Han
     mainglobals.objclickresult = SInt16(status);
 }
 
-// The written message, "newFieldObject 100, 101, "PICT", "", holds at most
-// 255 characters: the name is cut to what is left of them after its opening
-// quote (and never to more than 255 characters).
+// The message as it is written, newFieldObject 1, 100, "PICT", "name", holds
+// at most 255 characters: the name is cut to what is left of them after its
+// opening quote.
 constexpr Size maxmessage = 255;
 
 // Announces a new object to the field that receives it (the inserting code
