@@ -20,6 +20,7 @@
 #include "render/spot.h"
 #include "script/path.h"
 #include "script/run.h"
+#include "script/scripterrors.h"
 #include "script/textsearch.h"
 #include "shell/mainglobals.h"
 #include "shell/windowlist.h"
@@ -229,14 +230,18 @@ SInt16 objectclick(Handle parts, SInt16 n) {
 
 } // namespace
 
-OSErr clickfieldobject(Handle parts, SInt16 n, UInt32 index, UInt32 id, UInt32 kind, Handle target, Handle text) {
+OSErr sendfieldobject(const WEFieldObjectMessage& m) {
     if (mainglobals.lockmessages) return 0;
-    char head[96];
-    std::snprintf(head, sizeof head, "clickFieldObject %lu, %lu, \"%c%c%c%c\"", static_cast<unsigned long>(index),
-                  static_cast<unsigned long>(id), char(kind >> 24), char(kind >> 16), char(kind >> 8), char(kind));
+    char head[128];
+    if (m.kind)
+        std::snprintf(head, sizeof head, "%s %lu, %lu, \"%c%c%c%c\"", m.name, static_cast<unsigned long>(m.index),
+                      static_cast<unsigned long>(m.id), char(m.kind >> 24), char(m.kind >> 16), char(m.kind >> 8),
+                      char(m.kind));
+    else
+        std::snprintf(head, sizeof head, "%s %lu", m.name, static_cast<unsigned long>(m.index));
     std::string message = head;
-    // The link's target and text go in as the values of variables of the
-    // message's own table: nothing of them is read as script.
+    // The texts go in as the values of variables of the message's own
+    // table: nothing of them is read as script.
     Handle vars = NewHandle(0);
     if (!vars) return errnomemory;
     OSErr err = 0;
@@ -256,8 +261,8 @@ OSErr clickfieldobject(Handle parts, SInt16 n, UInt32 index, UInt32 id, UInt32 k
         else err = errnomemory;
         message += std::string(", ") + name;
     };
-    if (target) addvalue("linktarget", target);
-    if (target && text) addvalue("linktext", text);
+    if (m.texts[0]) addvalue("objecttext1", m.texts[0]);
+    if (m.texts[0] && m.texts[1]) addvalue("objecttext2", m.texts[1]);
     Handle stop = Handle(), atoms = Handle();
     if (!err) {
         Handle whole;
@@ -268,13 +273,25 @@ OSErr clickfieldobject(Handle parts, SInt16 n, UInt32 index, UInt32 id, UInt32 k
         }
     }
     if (!err)
-        err = spoteval(parts, n, derefas<atom>(atoms), deref(stop), vars, nullptr, mainglobals.curwind.window,
-                       sendwrapper);
+        err = spoteval(m.parts, m.part, derefas<atom>(atoms), deref(stop), vars, nullptr, m.window, sendwrapper);
     if (stop) DisposeHandle(stop);
     if (atoms) DisposeHandle(atoms);
     dumpvars(vars);
+    // A new object is announced from inside the engine, which has no one to
+    // tell: its handler's error goes to the script error path.
+    if (err > 0 && std::strcmp(m.name, "newFieldObject") == 0) {
+        doerror(SInt16(err));
+        return 0;
+    }
     return err;
 }
+
+OSErr clickfieldobject(Handle parts, SInt16 n, UInt32 index, UInt32 id, UInt32 kind, Handle target, Handle text) {
+    return sendfieldobject(
+        WEFieldObjectMessage{"clickFieldObject", parts, n, mainglobals.curwind.window, index, id, kind, {target, text}});
+}
+
+void installfieldobjectsender() { WESetFieldObjectSender(&sendfieldobject); }
 
 void clearclicks() {
     for (Handle* h : {&mainglobals.clicktext, &mainglobals.clickline, &mainglobals.clickchunk})

@@ -3,10 +3,12 @@
 // the object's data; or, with kind byte 6, the rest is an object soup laid
 // over the text. The object may be refused with a code, but nothing crashes,
 // reads out of bounds or leaves the record's tables inconsistent; whatever
-// was made streams, draws, copies through the soup and is freed.
+// was made streams, draws, takes single and double clicks, copies through
+// the soup and is freed.
 #include "platform/fonts.h"
 #include "platform/memory.h"
 #include "platform/quickdraw.h"
+#include "shell/mainglobals.h"
 #include "textengine/we.h"
 #include "textengine/weobjects.h"
 #include "textengine/weprivate.h"
@@ -44,6 +46,7 @@ void install(WEReference we) {
     reg(FOUR_CHAR_CODE("PICT"), FOUR_CHAR_CODE("new "), &HandleNewPicture);
     reg(FOUR_CHAR_CODE("PICT"), FOUR_CHAR_CODE("free"), &HandleDisposePicture);
     reg(FOUR_CHAR_CODE("PICT"), FOUR_CHAR_CODE("draw"), &HandleDrawPicture);
+    reg(FOUR_CHAR_CODE("PICT"), FOUR_CHAR_CODE("clik"), &HandleClickPicture);
     reg(FOUR_CHAR_CODE("TIFF"), FOUR_CHAR_CODE("new "), &HandleNewTIFF);
     reg(FOUR_CHAR_CODE("TIFF"), FOUR_CHAR_CODE("free"), &HandleDisposeTIFF);
     reg(FOUR_CHAR_CODE("TIFF"), FOUR_CHAR_CODE("draw"), &HandleDrawTIFF);
@@ -52,12 +55,14 @@ void install(WEReference we) {
         reg(kind, FOUR_CHAR_CODE("new "), &HandleNewIota);
         reg(kind, FOUR_CHAR_CODE("free"), &HandleDisposeIota);
         reg(kind, FOUR_CHAR_CODE("draw"), &HandleDrawIota);
+        reg(kind, FOUR_CHAR_CODE("clik"), &HandleClickIota);
     }
     reg(FOUR_CHAR_CODE("Iota"), FOUR_CHAR_CODE("strm"), &HandleStreamIota);
     reg(FOUR_CHAR_CODE("iota"), FOUR_CHAR_CODE("new "), &HandleNewLegacyIota);
     reg(FOUR_CHAR_CODE("iota"), FOUR_CHAR_CODE("free"), &HandleDisposeLegacyIota);
     reg(FOUR_CHAR_CODE("iota"), FOUR_CHAR_CODE("draw"), &HandleDrawLegacyIota);
     reg(FOUR_CHAR_CODE("iota"), FOUR_CHAR_CODE("strm"), &HandleStreamLegacyIota);
+    reg(FOUR_CHAR_CODE("iota"), FOUR_CHAR_CODE("clik"), &HandleClickLegacyIota);
     WESetReference(1 << 18, we);
 }
 
@@ -106,6 +111,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     WECalText(we);
     check(we);
     WEUpdate(RgnHandle(), we);
+    // Clicks on every object, the record standing for the open field (no
+    // message goes without a sender; the button is up, so tracking ends at once).
+    mainglobals.fieldwe = we;
+    Handle object;
+    for (SInt32 offset = WEFindNextObject(-1, &object, we); offset >= 0; offset = WEFindNextObject(offset, &object, we))
+        for (UInt16 modifiers : {0, 1}) (void)_WEClickObject(Point{5, 5}, modifiers, 0, object);
+    mainglobals.fieldwe = WEReference();
+    check(we);
     for (SInt16 purpose = 0; purpose < 3; ++purpose) {
         Handle soup = NewHandle(0);
         if (WEStreamRange(0, WEGetTextLength(we), FOUR_CHAR_CODE("SOUP"), UInt32(purpose), soup, we) == noErr &&

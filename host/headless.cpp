@@ -6,6 +6,7 @@
 #include "platform/input.h"
 #include "platform/keyboard.h"
 #include "platform/screen.h"
+#include "platform/textservices.h"
 
 #include <algorithm>
 #include <charconv>
@@ -166,6 +167,17 @@ void HeadlessHost::deliver(Step& s) {
     case K::call:
         if (s.call) s.call();
         break;
+    case K::compose:
+        (void)veltextservices::compose(s.text, s.amount);  // without an active document the text goes nowhere
+        break;
+    case K::commit:
+        if (veltextservices::commit(s.text)) break;
+        for (char c : s.text) {
+            const auto k = keyboard::keyfor(UInt8(c));
+            velinput::key(k.code, UInt8(c), true);
+            velinput::key(k.code, UInt8(c), false);
+        }
+        break;
     }
 }
 
@@ -231,6 +243,21 @@ bool HeadlessHost::key(std::string_view name, UInt16 modifiers) {
 
 void HeadlessHost::type(std::string_view macroman) {
     for (char c : macroman) key(std::string_view(&c, 1));
+}
+
+void HeadlessHost::compose(std::string_view macroman, SInt32 caret) {
+    Step s;
+    s.kind = Step::Kind::compose;
+    s.text = std::string(macroman);
+    s.amount = caret;
+    add(std::move(s));
+}
+
+void HeadlessHost::commit(std::string_view macroman) {
+    Step s;
+    s.kind = Step::Kind::commit;
+    s.text = std::string(macroman);
+    add(std::move(s));
 }
 
 void HeadlessHost::wheel(Point where, SInt32 delta, UInt16 axis) {
@@ -346,6 +373,14 @@ bool HeadlessHost::load(std::string_view text, const std::filesystem::path& base
             std::size_t at = line.find("type") + 4;
             if (at < line.size() && line[at] == ' ') ++at;
             type(line.substr(at));
+        } else if (verb == "compose" && w.size() >= 2 && number(w[1], nums.emplace_back())) {
+            std::size_t at = line.find(w[1], line.find("compose") + 7) + w[1].size();
+            if (at < line.size() && line[at] == ' ') ++at;
+            compose(line.substr(at), nums.back());
+        } else if (verb == "commit") {
+            std::size_t at = line.find("commit") + 6;
+            if (at < line.size() && line[at] == ' ') ++at;
+            commit(line.substr(at));
         } else if (verb == "wheel" && (n == 4 || n == 5) && numbers(1, 3)) {
             if (n == 5 && w[4] != "horizontal") return fail("bad wheel");
             wheel(pt(nums[0], nums[1]), nums[2], n == 5 ? 0 : 1);

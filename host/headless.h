@@ -26,16 +26,16 @@ namespace velhost {
 // One step of scripted input. Points are global (h, v). Modifiers are the
 // classic bits (cmdKey, shiftKey, optionKey, controlKey) held during the step.
 struct Step {
-    enum class Kind { move, down, up, keydown, keyup, wheel, wait, screenshot, focus, drop, quit, call };
+    enum class Kind { move, down, up, keydown, keyup, wheel, wait, screenshot, focus, drop, quit, call, compose, commit };
     Kind kind = Kind::wait;
     Point where{0, 0};
     UInt16 modifiers = 0;
     UInt16 button = 1;
     UInt8 code = 0;       // key code
     UInt8 character = 0;  // key character (Mac Roman)
-    SInt32 amount = 0;    // wheel delta; wait ticks; focus 1 in front, 0 behind
+    SInt32 amount = 0;    // wheel delta; wait ticks; focus 1 in front, 0 behind; compose caret
     UInt16 axis = 1;      // wheel axis: 1 vertical
-    std::string text;     // screenshot file
+    std::string text;     // screenshot file; composed or confirmed text (Mac Roman)
     std::vector<std::string> paths;
     std::function<void()> call;
 };
@@ -70,6 +70,12 @@ public:
     bool key(std::string_view name, UInt16 modifiers = 0);
     // Every character of Mac Roman text as a key press.
     void type(std::string_view macroman);
+    // The input method composes Mac Roman text, unconfirmed, with the caret
+    // that many bytes into it (empty text: the composition is dropped).
+    void compose(std::string_view macroman, SInt32 caret);
+    // The input method confirms text: the running composition becomes it;
+    // without one it is typed as key presses.
+    void commit(std::string_view macroman);
     void wheel(Point where, SInt32 delta, UInt16 axis = 1);
     void wait(UInt32 ticks);
     // Writes the screen as PNG when the script reaches it.
@@ -82,7 +88,8 @@ public:
 
     // A script as text, one step a line: "move H V", "click H V [mods]",
     // "down H V [mods]", "up", "drag H1 V1 H2 V2 [steps N] [mods]",
-    // "key NAME [mods]", "type TEXT", "wheel H V DELTA [horizontal]",
+    // "key NAME [mods]", "type TEXT", "compose CARET TEXT", "commit TEXT",
+    // "wheel H V DELTA [horizontal]",
     // "wait TICKS", "screenshot FILE", "focus on|off", "drop PATH...", "quit";
     // mods are words cmd, shift, option, control, right (the secondary
     // button). Blank lines and lines starting with # are skipped. Relative

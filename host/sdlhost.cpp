@@ -5,6 +5,7 @@
 #include "platform/input.h"
 #include "platform/keyboard.h"
 #include "platform/screen.h"
+#include "platform/textservices.h"
 #include "platform/textutils.h"
 
 #include "host/sdlcalls.h"
@@ -240,9 +241,22 @@ struct SdlHost::Impl {
         if (code != 0xFF) velinput::key(code, 0, false);
     }
 
+    // The input method's composition: its text and caret (in characters,
+    // which are bytes in Mac Roman).
+    void editing(const char* utf8, int caret) {
+        std::string macroman;
+        Utf8ToMacRoman(utf8, macroman, '?');
+        (void)veltextservices::compose(macroman, caret);  // without an active document nothing shows it
+    }
+
     void text(const char* utf8) {
         std::string macroman;
         Utf8ToMacRoman(utf8, macroman, '?');
+        // Text an input method composed is confirmed in place; other text is typed.
+        if (veltextservices::commit(macroman)) {
+            pendingcode = 0xFF;
+            return;
+        }
         for (char c : macroman) {
             UInt8 code = pendingcode != 0xFF ? pendingcode : keyboard::keyfor(UInt8(c)).code;
             velinput::key(code, UInt8(c), true, pendingrepeat);
@@ -273,6 +287,7 @@ struct SdlHost::Impl {
         case SDL_KEYDOWN: keydown(e.key); return true;
         case SDL_KEYUP: keyup(e.key); return true;
         case SDL_TEXTINPUT: text(e.text.text); return true;
+        case SDL_TEXTEDITING: editing(e.edit.text, e.edit.start); return true;
         case SDL_WINDOWEVENT:
             switch (e.window.event) {
             case SDL_WINDOWEVENT_FOCUS_GAINED: velinput::focus(true); return true;

@@ -1,5 +1,6 @@
 #include "shell/startup.h"
 
+#include "card/fieldclicks.h"
 #include "clipboard/clipboardservices.h"
 #include "commands/capabilities.h"
 #include "commands/textbinding.h"
@@ -509,6 +510,7 @@ void prepareglobals(int argc, char** argv) {
     getenviron();
     logstep("environ");
     initcarbonprocs();
+    installfieldobjectsender();
     logstep("initcarbonprocs");
     initglobs();
     logstep("initglobs");

@@ -4,9 +4,6 @@
 #include "platform/standins.h"
 
 void WEInsertObject() { VELMORA_STANDIN(); }
-void HandleClickPicture() { VELMORA_STANDIN(); }
-void HandleClickLegacyIota() { VELMORA_STANDIN(); }
-void HandleClickIota() { VELMORA_STANDIN(); }
 void TPPaneDrawProc() { VELMORA_STANDIN(); }
 void TPPaneHitTestProc() { VELMORA_STANDIN(); }
 void TPPaneTrackingProc() { VELMORA_STANDIN(); }

@@ -1,6 +1,7 @@
 // Clicks: the caret, word and paragraph selection on double and triple
 // clicks, shift extension, and the tracking loop while the button is held.
 #include "platform/events.h"
+#include "textengine/weobjects.h"
 #include "textengine/weprivate.h"
 
 SInt32 _WEHitWithIndentation(Point p, SInt8* edge, WEReference we) {
@@ -40,6 +41,13 @@ void WEClick(Point hitPoint, UInt16 modifiers, UInt32 clickTime, WEReference we)
     SInt32 offset = hitat(hitPoint, &edge, we);
     r = werec(we);
     const bool repeated = clickTime - r->clickTime < GetDblTime() && offset == r->clickOffset;
+    // A click on the one selected object goes to the object first.
+    Handle object;
+    if (WEGetSelectedObject(&object, we) == noErr && WEGetObjectType(object) != FOUR_CHAR_CODE("Link") &&
+        _WEOffsetInRange(offset, edge, r->selStart, r->selEnd) &&
+        _WEClickObject(hitPoint, UInt16(repeated ? modifiers | 1 : modifiers), clickTime, object))
+        return;
+    r = werec(we);
     r->clickTime = clickTime;
     r->clickOffset = offset;
     r->clickEdge = edge;

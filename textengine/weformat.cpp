@@ -53,6 +53,7 @@ OSErr _WEApplyCharacterFormatting(SInt32 start, SInt32 end, Handle runs, Handle 
     const UInt32 count = UInt32(GetHandleSize(styles) / Size(sizeof(WEStyle)));
     std::vector<WEStyleSegment> segments;
     segments.reserve(list.size());
+    std::vector<std::pair<SInt32, UInt32>> objects;  // the offset and style of each object's character
     const UInt8* table = derefread(styles);
     for (std::size_t k = 0; k < list.size(); ++k) {
         if (list[k].index >= count) continue;
@@ -60,10 +61,40 @@ OSErr _WEApplyCharacterFormatting(SInt32 start, SInt32 end, Handle runs, Handle 
         segment(list, k, start, end, &s, &e);
         if (e < s) continue;
         WEStyle style = loadrec<WEStyle>(table + list[k].index * sizeof(WEStyle));
-        style.tsObject = Handle();  // objects are not made while no kinds are registered
+        // An object holds one character, so only a one-character run can take it.
+        if (style.tsObject && e == s + 1) objects.emplace_back(s, list[k].index);
+        style.tsObject = Handle();
         segments.push_back({s, e, style});
     }
-    return applysegments(segments, start, end, weDoAllStyle, we);
+    if (OSErr err = applysegments(segments, start, end, weDoAllStyle, we)) return err;
+    if (!weallowsobjects(werec(we))) return noErr;
+    for (const auto& [offset, index] : objects) {
+        // The parsed descriptor gives its kind and data; the new object is
+        // measured by its own handlers.
+        WEStyle style = loadrec<WEStyle>(derefread(styles) + index * sizeof(WEStyle));
+        if (!style.tsObject) continue;  // an earlier run of the same style took it
+        // Only an object character takes an object (the array keeps the others).
+        if (wetext(werec(we))[offset] != 1) continue;
+        WEObjectDesc parsed = loadrec<WEObjectDesc>(derefread(style.tsObject));
+        const Handle data = parsed.objectDataHandle;
+        parsed.objectDataHandle = Handle();
+        storerec(deref(style.tsObject), parsed);
+        DisposeHandle(style.tsObject);
+        style.tsObject = Handle();
+        storerec(deref(styles) + index * sizeof(WEStyle), style);
+        Handle object;
+        if (OSErr err = _WENewObject(parsed.objectType, data, offset, we, &object)) {
+            if (data) DisposeHandle(data);
+            return err;
+        }
+        WEStyle attach{};
+        attach.tsObject = object;
+        if (OSErr err = _WESetStyleRange(offset, offset + 1, weDoObject, &attach, we)) {
+            _WEFreeObject(object);
+            return err;
+        }
+    }
+    return noErr;
 }
 
 OSErr _WEApplyParagraphFormatting(SInt32 start, SInt32 end, Handle runs, Handle rulers, WEReference we) {

@@ -2,7 +2,10 @@
 // composes text in the active input area; each update replaces the area's
 // text, moves its confirmed front out of it, marks its highlights and places
 // the caret; confirmed text joins the typing undo action.
+#include "foundation/callbacks.h"
+#include "platform/windows.h"
 #include "textengine/wehooks.h"
+#include "textengine/weobjects.h"
 #include "textengine/weprivate.h"
 
 #include <cstring>
@@ -248,4 +251,55 @@ OSErr WEHandleTSMEvent(const AppleEvent* event, AppleEvent* reply) {
     case FOUR_CHAR_CODE("gtxt"): return WEHandleGetSelectedText(event, reply, 0);
     default: return noErr;
     }
+}
+
+// --- the application's handlers ----------------------------------------------------------------
+
+namespace {
+
+using tsmhandler = OSErr (*)(const AppleEvent*, AppleEvent*, SInt32);
+
+constexpr AEEventID tsmevents[4] = {FOUR_CHAR_CODE("updt"), FOUR_CHAR_CODE("p2st"), FOUR_CHAR_CODE("st2p"),
+                                    FOUR_CHAR_CODE("gtxt")};
+// The four procedures of callback slots 313-316, fetched on the first
+// installation, and the entries installed for them (the platform's handler
+// type carries a pointer-sized refcon).
+tsmhandler tsmprocs[4];
+bool tsmfetched = false;
+
+template <int i> OSErr tsmentry(const AppleEvent* event, AppleEvent* reply, SRefCon refcon) {
+    return tsmprocs[i] ? tsmprocs[i](event, reply, SInt32(refcon)) : OSErr(weNotHandledErr);
+}
+constexpr AEEventHandlerProcPtr tsmentries[4] = {&tsmentry<0>, &tsmentry<1>, &tsmentry<2>, &tsmentry<3>};
+
+} // namespace
+
+OSStatus WEInstallTSMHandlers() {
+    if (!tsmfetched) {
+        // A table not filled yet (a program that did not start the player)
+        // gives the engine's own procedures, which the slots hold.
+        static const tsmhandler own[4] = {&WEHandleUpdateActiveInputArea, &WEHandlePositionToOffset,
+                                          &WEHandleOffsetToPosition, &WEHandleGetSelectedText};
+        for (int i = 0; i < 4; ++i) {
+            const ProcPtr p = getproc(SInt16(313 + i));
+            tsmprocs[i] = p ? reinterpret_cast<tsmhandler>(p) : own[i];
+        }
+        tsmfetched = true;
+    }
+    OSStatus first = noErr;
+    for (int i = 0; i < 4; ++i) {
+        const OSErr err = AEInstallEventHandler(FOUR_CHAR_CODE("tsvc"), tsmevents[i], tsmentries[i], 0, false);
+        if (err && !first) first = err;
+    }
+    return first;
+}
+
+OSStatus WERemoveTSMHandlers() {
+    if (!tsmfetched) return weHandlerNotFoundErr;
+    OSStatus first = noErr;
+    for (int i = 0; i < 4; ++i) {
+        const OSErr err = AERemoveEventHandler(FOUR_CHAR_CODE("tsvc"), tsmevents[i], tsmentries[i], false);
+        if (err && !first) first = err;
+    }
+    return first;
 }

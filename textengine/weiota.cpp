@@ -4,13 +4,16 @@
 // 'PICT'; both are made iota records here. Older projects hold 'iota'.
 #include "foundation/callbacks.h"
 #include "render/pens.h"
+#include "shell/mainglobals.h"
 #include "storage/dupe.h"
 #include "storage/partlists.h"
 #include "storage/records.h"
+#include "textengine/wehooks.h"
 #include "textengine/weobjects.h"
 #include "textengine/weprivate.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 
 namespace {
@@ -194,7 +197,87 @@ OSErr streamiota(SInt16 purpose, FlavorType* flavor, Handle* data, Handle object
     return *data ? OSErr(noErr) : OSErr(memFullErr);
 }
 
+WEFieldObjectSender fieldobjectsender = nullptr;
+
+// The 1-based place of the object among the open field's objects, 0 when it
+// is not there.
+UInt32 openfieldindex(Handle data) {
+    const WEReference we = mainglobals.fieldwe;
+    return data && werec(we) ? UInt32(std::max<SInt32>(0, WEGetObjectIndex(data, we))) : 0;
+}
+
+// Sends a message of a clicked object to the open field and keeps its
+// status where the field's click code reads it.
+void sendtoopenfield(const char* name, UInt32 index, UInt32 id, UInt32 kind, Handle first, Handle second) {
+    ++mainglobals.objclickcount;
+    OSErr status = noErr;
+    if (fieldobjectsender) {
+        const WEFieldObjectMessage m{name, mainglobals.fieldspots, mainglobals.fieldidx, mainglobals.fieldwind,
+                                     index, id, kind, {first, second}};
+        status = fieldobjectsender(m);
+    }
+    mainglobals.objclickresult = SInt16(status);
+}
+
+// The message as it is written, newFieldObject 1, 100, "PICT", "name", holds
+// at most 255 characters: the name is cut to what is left of them after its
+// opening quote.
+constexpr Size maxmessage = 255;
+
+// Announces a new object to the field that receives it (the inserting code
+// names it in the global record).
+void announce(const iotarec& iota, SInt32 offset, WEReference we) {
+    if (!mainglobals.newobjextra || !mainglobals.newobjdata || !fieldobjectsender) return;
+    const UInt32 index = UInt32(std::max<SInt32>(0, WECountObjectUpToOffset(we, offset)));
+    char head[96];
+    const int headlength = std::snprintf(head, sizeof head, "newFieldObject %lu, %lu, \"%c%c%c%c\", \"",
+                                         static_cast<unsigned long>(index), static_cast<unsigned long>(iota.id),
+                                         char(iota.kind >> 24), char(iota.kind >> 16), char(iota.kind >> 8),
+                                         char(iota.kind));
+    Size namelength = 0;
+    const UInt8* name = iota.text ? derefreadsize(Handle(iota.text), &namelength) : nullptr;
+    static const char untitled[] = "<Untitled>";
+    const UInt8* shown = name && namelength > 0 ? name : reinterpret_cast<const UInt8*>(untitled);
+    Size shownlength = name && namelength > 0 ? namelength : Size(sizeof untitled - 1);
+    shownlength = std::min(shownlength, std::max<Size>(0, maxmessage - headlength));
+    Handle text;
+    if (PtrToHand(shown, &text, shownlength) != noErr) return;
+    const WEFieldObjectMessage m{"newFieldObject", mainglobals.newobjdata, mainglobals.newobjkind,
+                                 WindowRef(mainglobals.newobjextra), index, iota.id, iota.kind, {text, Handle()}};
+    (void)fieldobjectsender(m);  // the sender reports a failed handler as a script error itself
+    DisposeHandle(text);
+}
+
+// The clip of a link's click: the current clip within the view.
+class viewclip {
+public:
+    explicit viewclip(WEReference we) : saved_(NewRgn()), clip_(NewRgn()) {
+        WERec* r = werec(we);
+        if (!r || !saved_ || !clip_) return;
+        Rect view;
+        WELongRectToRect(&r->viewRect, &view);
+        GetClip(saved_);
+        RectRgn(clip_, &view);
+        SectRgn(clip_, saved_, clip_);
+        SetClip(clip_);
+        set_ = true;
+    }
+    ~viewclip() {
+        if (set_) SetClip(saved_);
+        if (saved_) DisposeRgn(saved_);
+        if (clip_) DisposeRgn(clip_);
+    }
+    viewclip(const viewclip&) = delete;
+    viewclip& operator=(const viewclip&) = delete;
+
+private:
+    RgnHandle saved_, clip_;
+    bool set_ = false;
+};
+
 } // namespace
+
+void WESetFieldObjectSender(WEFieldObjectSender sender) { fieldobjectsender = sender; }
 
 OSErr HandleNewIota(WEObjectPlacement* size, Handle object) {
     WEObjectDesc d = loaddesc(object);
@@ -241,7 +324,9 @@ OSErr HandleNewIota(WEObjectPlacement* size, Handle object) {
     if (WEObjectDesc* p = derefas<WEObjectDesc>(object)) p->objectDataHandle = record;
     wesetobjectkind(object, kindIota);
     measure(iota, object, size);
-    return MemError();
+    const OSErr err = MemError();
+    announce(iota, d.objectOffset, d.objectOwner);
+    return err;
 }
 
 OSErr HandleDisposeIota(Handle object) {
@@ -302,7 +387,8 @@ OSErr HandleDrawIota(const Rect* rect, Handle object) {
             }
             RGBColor fore;
             GetForeColor(&fore);
-            const RGBColor blue{0, 0, 0xFFFF};
+            RGBColor blue{0, 0, 0xFFFF};
+            if (textShouldBeGrayed()) grayTextRGB(&blue);
             RGBForeColor(&blue);
             GrafPtr port = GetQDPort();
             const SInt16 font = GetPortTextFont(port), textsize = GetPortTextSize(port);
@@ -313,7 +399,9 @@ OSErr HandleDrawIota(const Rect* rect, Handle object) {
             MoveTo(rect->left, SInt16(rect->top + run.runAscent));
             Size n = 0;
             const UInt8* text = derefreadsize(iota.data, &n);
-            if (text && n > 0) DrawText(text, 0, SInt16(std::min<Size>(n, 32767)));
+            if (text && n > 0)
+                DrawLinkText(text, SInt32(std::min<Size>(n, 32767)), 0, onlyStyleRun,
+                             weunderlinetag(d.objectOffset, d.objectOwner));
             TextFont(font);
             TextSize(textsize);
             TextFace(face);
@@ -340,6 +428,33 @@ OSErr HandleDrawIota(const Rect* rect, Handle object) {
 
 OSErr HandleStreamIota(SInt16 purpose, FlavorType* flavor, Handle* data, Handle object) {
     return streamiota(purpose, flavor, data, object, false);
+}
+
+Boolean HandleClickIota(Point, UInt16 modifiers, UInt32, Handle object) {
+    const WEObjectDesc d = loaddesc(object);
+    iotarec iota;
+    if (!readiota(d.objectDataHandle, &iota)) return false;  // an object without its record takes no click
+    const bool repeated = modifiers & 1;
+    const UInt32 link = linkkind(iota);
+    if (iota.kind == kindPICT || link == linkAnchor) {
+        if (!repeated) return false;
+        sendtoopenfield("doubleClickFieldObject", openfieldindex(d.objectDataHandle), iota.id, iota.kind, Handle(),
+                        Handle());
+        return true;
+    }
+    if (link != linkText && link != linkImage) return false;
+    bool released;
+    {
+        viewclip clip(d.objectOwner);
+        released = link == linkImage ? TrackImageLink(d.objectDataHandle, object)
+                                     : TrackTextLink(d.objectDataHandle, object);
+    }
+    if (!released) return false;
+    const Handle target = iota.alts ? getaltdata(iota.alts, 300) : Handle();
+    if (!target) return false;
+    sendtoopenfield(repeated ? "doubleClickFieldObject" : "clickFieldObject", openfieldindex(d.objectDataHandle),
+                    iota.id, iota.kind, target, link == linkText && iota.data ? Handle(iota.data) : Handle());
+    return true;
 }
 
 // --- legacy objects ----------------------------------------------------------------------------
@@ -391,14 +506,30 @@ OSErr HandleStreamLegacyIota(SInt16 purpose, FlavorType* flavor, Handle* data, H
     return streamiota(purpose, flavor, data, object, true);
 }
 
+Boolean HandleClickLegacyIota(Point, UInt16 modifiers, UInt32, Handle object) {
+    const WEObjectDesc d = loaddesc(object);
+    iotarec iota;
+    if (!(modifiers & 1) || !readiota(d.objectDataHandle, &iota)) return false;
+    sendtoopenfield("doubleClickFieldObject", openfieldindex(d.objectDataHandle), iota.id, iota.kind, Handle(),
+                    Handle());
+    return true;
+}
+
+Boolean HandleClickPicture(Point, UInt16 modifiers, UInt32, Handle object) {
+    if (!(modifiers & 1)) return false;
+    const WEObjectDesc d = loaddesc(object);
+    sendtoopenfield("doubleClickFieldObject", openfieldindex(d.objectDataHandle), 0, 0, Handle(), Handle());
+    return true;
+}
+
 // --- installers --------------------------------------------------------------------------------
 
 namespace {
 
-OSErr registerslots(FlavorType kind, const SInt16 (&slots)[4], WEReference we) {
-    static const OSType selectors[4] = {FOUR_CHAR_CODE("new "), FOUR_CHAR_CODE("free"), FOUR_CHAR_CODE("draw"),
-                                        FOUR_CHAR_CODE("strm")};
-    for (int k = 0; k < 4; ++k) {
+OSErr registerslots(FlavorType kind, const SInt16 (&slots)[5], WEReference we) {
+    static const OSType selectors[5] = {FOUR_CHAR_CODE("new "), FOUR_CHAR_CODE("free"), FOUR_CHAR_CODE("draw"),
+                                        FOUR_CHAR_CODE("clik"), FOUR_CHAR_CODE("strm")};
+    for (int k = 0; k < 5; ++k) {
         if (!slots[k]) continue;
         const ProcPtr p = getproc(slots[k]);
         if (!p) continue;  // the table is not filled (tests that do not start the player)
@@ -411,11 +542,11 @@ OSErr registerslots(FlavorType kind, const SInt16 (&slots)[4], WEReference we) {
 
 OSErr InstallHyperlinkObjects(WEReference we) {
     for (FlavorType kind : {linkText, linkImage, linkAnchor})
-        if (OSErr err = registerslots(kind, {466, 467, 468, 0}, we)) return err;
+        if (OSErr err = registerslots(kind, {466, 467, 468, 469, 0}, we)) return err;
     return noErr;
 }
 
 OSErr InstallIotaObject(WEReference we) {
-    if (OSErr err = registerslots(kindIota, {473, 474, 475, 476}, we)) return err;
-    return registerslots(kindiota, {366, 367, 368, 369}, we);
+    if (OSErr err = registerslots(kindIota, {473, 474, 475, 477, 476}, we)) return err;
+    return registerslots(kindiota, {366, 367, 368, 370, 369}, we);
 }

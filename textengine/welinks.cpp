@@ -1,8 +1,16 @@
-// Text links among a field's objects: their kind, and their size in the
-// style of the run that holds them.
+// Links among a field's objects: their kind and image type, the size of a
+// text link in the style of the run that holds them, its drawing, and the
+// tracking of a click on a link.
+#include "foundation/flush.h"
+#include "platform/clock.h"
+#include "platform/events.h"
 #include "platform/fonts.h"
+#include "render/pens.h"
 #include "storage/partlists.h"
+#include "shell/eventloop.h"
+#include "shell/mainglobals.h"
 #include "storage/records.h"
+#include "textengine/wehooks.h"
 #include "textengine/weobjects.h"
 #include "textengine/weprivate.h"
 
@@ -58,4 +66,148 @@ void weremeasurelink(const WEStyle& style, WEReference we) {
     if (!out) return;
     out->objectSize = Point{metrics.lineHeight, width};
     out->objectBaseline = SInt16(metrics.ascent - metrics.lineHeight);
+}
+
+OSType GetLinkImageType(Handle iota) {
+    Size size = 0;
+    const UInt8* p = iota ? derefreadsize(iota, &size) : nullptr;
+    if (!p || size < Size(sizeof(iotarec))) return FOUR_CHAR_CODE("PICT");
+    iotarec rec;
+    std::memcpy(&rec, p, sizeof rec);
+    const Handle type = rec.alts ? getaltdata(rec.alts, 302) : Handle();
+    Size length = 0;
+    const UInt8* k = type ? derefreadsize(type, &length) : nullptr;
+    if (!k || length < 4) return FOUR_CHAR_CODE("PICT");
+    return (UInt32(k[0]) << 24) | (UInt32(k[1]) << 16) | (UInt32(k[2]) << 8) | UInt32(k[3]);
+}
+
+void DrawLinkText(const void* text, SInt32 length, Fixed slop, JustStyleCode position, FourCharCode underlineTag) {
+    if (!text || length <= 0) return;
+    GrafPtr port = GetQDPort();
+    const Style face = GetPortTextFace(port);
+    if (face & 0x80) TextFace(Style(face & 0x7F));
+    Point p0;
+    GetPen(&p0);
+    DrawJustified(text, length, slop, position, Point{1, 1}, Point{1, 1});
+    Point p1;
+    GetPen(&p1);
+    if (underlineTag) {
+        wedrawunderline(underlineTag, p0, p1, text, length, position);
+        MoveTo(p1.h, p1.v);
+    }
+    if (face & 0x80) {
+        TextFace(face);
+        wedrawgroupmark(p0, p1, TextWidth(text, 0, SInt16(std::min<SInt32>(length, 32767))), text, length);
+    }
+}
+
+namespace {
+
+// Keeps the window, sounds and movies going while a link follows the mouse:
+// a pending flush when the highlight changes, the media every 5 ticks.
+struct linkservice {
+    UInt32 last = TickCount();
+    void changed() {
+        if (mainglobals.flushpending) checkflush(TickCount());
+    }
+    void tick() {
+        const UInt32 now = TickCount();
+        if (now - last <= 5) return;
+        servicemedia(now);
+        last = now;
+    }
+};
+
+bool objectframe(Handle object, Rect* frame) {
+    LongRect f;
+    if (WEGetObjectFrame(object, &f) != noErr) return false;
+    WELongRectToRect(&f, frame);
+    return true;
+}
+
+} // namespace
+
+Boolean TrackImageLink(Handle, Handle object) {
+    Rect frame;
+    if (!objectframe(object, &frame)) return false;
+    linkservice service;
+    bool inside = false, first = true;
+    do {
+        Point mouse;
+        GetMouse(&mouse);
+        const bool now = PtInRect(mouse, &frame);
+        if (now != inside || first) {
+            if (!first) service.changed();
+            inside = now;
+            first = false;
+        }
+        service.tick();
+    } while (StillDown());
+    return inside;
+}
+
+Boolean TrackTextLink(Handle iotaCopy, Handle object) {
+    const WEObjectDesc d = weloaddesc(object);
+    const WEReference we = d.objectOwner;
+    if (!werec(we)) return false;
+    WERunAttributes run;
+    _WEGetExtRunInfo(d.objectOffset, &run, we);
+    if (run.runAttrs.tsObject != object) return false;
+    Rect frame;
+    if (!objectframe(object, &frame)) return false;
+    Size size = 0;
+    const UInt8* p = iotaCopy ? derefreadsize(iotaCopy, &size) : nullptr;
+    if (!p || size < Size(sizeof(iotarec))) return false;
+    iotarec rec;
+    std::memcpy(&rec, p, sizeof rec);
+    const Handle text = rec.data;
+    const FourCharCode tag = weunderlinetag(d.objectOffset, we);
+    GrafPtr port = GetQDPort();
+    const SInt16 font = GetPortTextFont(port), textsize = GetPortTextSize(port);
+    const Style face = GetPortTextFace(port);
+    RGBColor fore, back;
+    GetForeColor(&fore);
+    GetBackColor(&back);
+    TextFont(run.runAttrs.tsFont);
+    TextSize(run.runAttrs.tsSize);
+    TextFace(Style(run.runAttrs.tsFace | underline));
+    const RGBColor white{0xFFFF, 0xFFFF, 0xFFFF};
+    RGBColor red{0xFFFF, 0, 0}, blue{0, 0, 0xFFFF};
+    if (textShouldBeGrayed()) {
+        grayTextRGB(&red);
+        grayTextRGB(&blue);
+    }
+    RGBBackColor(&white);
+    auto draw = [&](const RGBColor& colour) {
+        EraseRect(&frame);
+        RGBForeColor(&colour);
+        MoveTo(frame.left, SInt16(frame.top + run.runAscent));
+        Size length = 0;
+        const UInt8* bytes = text ? derefreadsize(text, &length) : nullptr;
+        if (bytes) DrawLinkText(bytes, SInt32(std::min<Size>(length, 32767)), 0, onlyStyleRun, tag);
+    };
+    linkservice service;
+    bool inside = false;
+    do {
+        Point mouse;
+        GetMouse(&mouse);
+        const bool now = PtInRect(mouse, &frame);
+        if (now != inside) {
+            inside = now;
+            (void)lockscreen();
+            draw(inside ? red : blue);
+            (void)unlockscreen();  // the flush below shows the change whatever the lock's depth
+            EconomyFlush(CGrafPtr(port), RgnHandle());
+            service.changed();
+        }
+        service.tick();
+    } while (StillDown());
+    draw(blue);
+    TextFont(font);
+    TextSize(textsize);
+    TextFace(face);
+    RGBForeColor(&fore);
+    RGBBackColor(&back);
+    EconomyFlush(CGrafPtr(port), RgnHandle());
+    return inside;
 }

@@ -3,6 +3,7 @@
 
 #include "platform/drag.h"
 #include "platform/files.h"
+#include "platform/fonts.h"
 #include "platform/mactypes.h"
 #include "platform/quickdraw.h"
 #include "textengine/werec.h"
@@ -168,13 +169,13 @@ OSErr getimagebounds(Handle data, OSType type, Rect* bounds);
 OSErr drawimagedata(Handle data, OSType type, const Rect* rect, RgnHandle clip);
 OSErr getimagefilebounds(const FSSpec* file, Rect* bounds);
 
+// A double click on a picture that stayed a 'PICT' object (slot 362):
+// "doubleClickFieldObject" with its index to the open field.
+Boolean HandleClickPicture(Point hitPoint, UInt16 modifiers, UInt32 clickTime, Handle object);
+
 // Procedures handed to the platform through the callback table.
-// Not built yet (stand-ins): the click on a bare picture, legacy objects and
-// field objects.
+// Not built yet (stand-in).
 void WEInsertObject();
-void HandleClickPicture();
-void HandleClickLegacyIota();
-void HandleClickIota();
 
 // --- field objects (weiota.cpp) ----------------------------------------------------------------
 // Handlers of 'TLnk', 'ILnk', 'ALnk' and 'Iota' (slots 466-468, 473-476):
@@ -186,8 +187,43 @@ OSErr HandleNewIota(WEObjectPlacement* size, Handle object);
 OSErr HandleDisposeIota(Handle object);
 OSErr HandleDrawIota(const Rect* rect, Handle object);
 OSErr HandleStreamIota(SInt16 purpose, FlavorType* flavor, Handle* data, Handle object);
-// The legacy kind 'iota' (slots 366-369).
+// Clicks (slots 469, 477): pictures and anchors answer a repeated click
+// with "doubleClickFieldObject"; image and text links track the mouse and,
+// released over the link, send "clickFieldObject" or, for a repeated click,
+// "doubleClickFieldObject" with the target (and a text link's display text).
+Boolean HandleClickIota(Point hitPoint, UInt16 modifiers, UInt32 clickTime, Handle object);
+// The legacy kind 'iota' (slots 366-370).
 OSErr HandleNewLegacyIota(WEObjectPlacement* size, Handle object);
 OSErr HandleDisposeLegacyIota(Handle object);
 OSErr HandleDrawLegacyIota(const Rect* rect, Handle object);
 OSErr HandleStreamLegacyIota(SInt16 purpose, FlavorType* flavor, Handle* data, Handle object);
+Boolean HandleClickLegacyIota(Point hitPoint, UInt16 modifiers, UInt32 clickTime, Handle object);
+
+// The image type of a link's iota record (alternate data 302), 'PICT' when
+// it names none.
+OSType GetLinkImageType(Handle iota);
+// Follow the mouse while the button is down; true when it was released over
+// the object. A text link is drawn red while the mouse is over it, blue
+// otherwise; an image link is not highlighted.
+Boolean TrackImageLink(Handle iotaCopy, Handle object);
+Boolean TrackTextLink(Handle iotaCopy, Handle object);
+// Draws a text link's display text at the pen as the standard draw hook draws
+// a segment: justified by slop, with the run's underline tag painted.
+void DrawLinkText(const void* text, SInt32 length, Fixed slop, JustStyleCode position, FourCharCode underlineTag);
+
+// --- field object messages ---------------------------------------------------------------------
+// A message of a field object to its field: "name index" (kind 0) or
+// "name index, id, "KIND"", then up to two texts (0: none) that reach the
+// handler as parameter values as they are, never read as script.
+struct WEFieldObjectMessage {
+    const char* name;
+    Handle parts;
+    SInt16 part;
+    WindowRef window;
+    UInt32 index, id, kind;
+    Handle texts[2];
+};
+// The card layer sends the messages; start-up installs its sender (0: none,
+// and no message goes). The sender answers the send's status.
+using WEFieldObjectSender = OSErr (*)(const WEFieldObjectMessage& message);
+void WESetFieldObjectSender(WEFieldObjectSender sender);

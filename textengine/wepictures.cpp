@@ -184,7 +184,8 @@ OSErr register4(FlavorType kind, std::initializer_list<std::pair<OSType, SInt16>
 
 OSErr InstallPictureObject(WEReference we) {
     return register4(FOUR_CHAR_CODE("PICT"),
-                     {{FOUR_CHAR_CODE("new "), 358}, {FOUR_CHAR_CODE("free"), 359}, {FOUR_CHAR_CODE("draw"), 360}},
+                     {{FOUR_CHAR_CODE("new "), 358}, {FOUR_CHAR_CODE("free"), 359}, {FOUR_CHAR_CODE("draw"), 360},
+         {FOUR_CHAR_CODE("clik"), 362}},
                      we);
 }
 

@@ -384,6 +384,9 @@ OSErr _WEBuildStyleScrap(SInt32 start, SInt32 end, UInt32 flags, Handle h, WERef
 OSErr _WEBuildRulerScrap(SInt32 start, SInt32 end, Handle h, WEReference we);
 OSErr _WEAddStyleToStream(const WEStyle* style, UInt32 familyToNameHook, WEStream* stream);
 OSErr _WEAddRulerToStream(const WERuler* ruler, WEStream* stream);
+// The object's key items: 'obj ' (its data as its stream handler gives it for
+// the purpose, typed by the flavor), 'objs' its size, 'objb' a baseline not 0.
+OSErr _WEAddObjectToStream(SInt16 purpose, Handle object, WEStream* stream);
 // A handle of WEStyle (objects: WEObjectDesc handles) / WERuler records.
 OSErr _WEParseStyleScrap(Handle scrap, Handle* styleArray, SInt16 allocationFlags, UInt32 nameToFamilyHook);
 OSErr _WEParseRulerScrap(Handle scrap, Handle* rulerArray);

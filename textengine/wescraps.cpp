@@ -4,6 +4,7 @@
 #include "platform/fonts.h"
 #include "platform/textutils.h"
 #include "storage/records.h"
+#include "textengine/weobjects.h"
 #include "textengine/weprivate.h"
 
 #include <algorithm>
@@ -146,7 +147,25 @@ OSErr _WEAddRulerToStream(const WERuler* ruler, WEStream* s) {
     return err;
 }
 
-OSErr _WEBuildStyleScrap(SInt32 start, SInt32 end, UInt32, Handle h, WEReference we) {
+OSErr _WEAddObjectToStream(SInt16 purpose, Handle object, WEStream* s) {
+    const WEObjectDesc d = weloaddesc(object);
+    Handle data = NewHandle(0);
+    if (!data) return memFullErr;
+    FlavorType flavor = d.objectType;
+    Boolean dispose = true;
+    OSErr err = _WEStreamObject(purpose, &flavor, &data, &dispose, object);
+    if (!err) {
+        Size size = 0;
+        const UInt8* bytes = data ? derefreadsize(data, &size) : nullptr;
+        err = _WEStream_WriteKeyDesc(s, tag("obj "), flavor, bytes, bytes ? size : 0);
+    }
+    if (!err) err = writekey(s, tag("objs"), tag("QDpt"), d.objectSize);
+    if (!err && d.objectBaseline) err = writekey(s, tag("objb"), tag("shor"), d.objectBaseline);
+    if (dispose && data) DisposeHandle(data);
+    return err;
+}
+
+OSErr _WEBuildStyleScrap(SInt32 start, SInt32 end, UInt32 flags, Handle h, WEReference we) {
     WERec* r = werec(we);
     if (!r) return nilHandleErr;
     const UInt32 hook = r->ff2nHook;
@@ -158,6 +177,9 @@ OSErr _WEBuildStyleScrap(SInt32 start, SInt32 end, UInt32, Handle h, WEReference
     for (const WEStyle& style : styles) {
         if (!err) err = _WEStream_OpenRecord(&s, tag("reco"));
         if (!err) err = _WEAddStyleToStream(&style, hook, &s);
+        // The objects' data for the purpose in the low byte, when asked for.
+        if (!err && (flags & 0x100) && style.tsObject)
+            err = _WEAddObjectToStream(SInt16(flags & 0xFF), style.tsObject, &s);
         if (!err) err = _WEStream_CloseRecord(&s);
     }
     if (!err) err = _WEStream_CloseList(&s);

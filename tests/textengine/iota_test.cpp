@@ -2,9 +2,12 @@
 // their stored form and what they give the clipboard.
 #include "wefixture.h"
 
+#include "shell/mainglobals.h"
 #include "storage/partlists.h"
 #include "storage/records.h"
 #include "textengine/weobjects.h"
+
+#include <algorithm>
 
 namespace {
 
@@ -69,6 +72,53 @@ protected:
         Size n = 0;
         const UInt8* p = h ? derefreadsize(h, &n) : nullptr;
         return p ? std::string(reinterpret_cast<const char*>(p), std::size_t(n)) : std::string();
+    }
+};
+
+// The messages objects send, as the sender receives them: "name index, id,
+// KIND | text | text".
+std::vector<std::string> sent;
+
+OSErr recordmessage(const WEFieldObjectMessage& m) {
+    std::string s = std::string(m.name) + " " + std::to_string(m.index);
+    if (m.kind) {
+        const char k[5] = {char(m.kind >> 24), char(m.kind >> 16), char(m.kind >> 8), char(m.kind), 0};
+        s += ", " + std::to_string(m.id) + ", " + k;
+    }
+    for (Handle t : m.texts)
+        if (t) s += " | " + std::string(reinterpret_cast<const char*>(derefread(t)), std::size_t(GetHandleSize(t)));
+    sent.push_back(s);
+    return noErr;
+}
+
+// The record stands for the open field, which also receives new objects.
+class IotaMessages : public Iotas {
+protected:
+    void SetUp() override {
+        Iotas::SetUp();
+        ASSERT_EQ(WEInstallObjectHandler(FOUR_CHAR_CODE("Iota"), FOUR_CHAR_CODE("clik"), weprocref(&HandleClickIota), we),
+                  noErr);
+        sent.clear();
+        WESetFieldObjectSender(&recordmessage);
+        mainglobals.fieldwe = we;
+        announcing(true);
+        mainglobals.objclickcount = 0;
+        mainglobals.objclickresult = 0;
+    }
+    void TearDown() override {
+        announcing(false);
+        mainglobals.fieldwe = WEReference();
+        WESetFieldObjectSender(nullptr);
+        Iotas::TearDown();
+    }
+    static void announcing(bool on) {
+        mainglobals.newobjdata = on ? NewHandle(0) : (DisposeHandle(mainglobals.newobjdata), Handle());
+        mainglobals.newobjextra = on ? 0x20001 : 0;
+    }
+    Handle objectat(SInt32 offset) {
+        Handle object;
+        EXPECT_EQ(WEGetObjectAtOffset(offset, &object, we), noErr);
+        return object;
     }
 };
 
@@ -181,6 +231,43 @@ TEST_F(Iotas, TheStoredFormBringsBackTheSameObject) {
     DisposeHandle(plain);
 }
 
+TEST_F(Iotas, TheStyleScrapCarriesObjectsWhereTheTextHoldsTheirCharacters) {
+    ASSERT_EQ(insert(1, FOUR_CHAR_CODE("TLnk"), link("TLnk", text("go"), text("target"))), noErr);
+    ASSERT_EQ(insert(3, FOUR_CHAR_CODE("PICT"), Handle(picture(8, 6))), noErr);
+    Handle west = NewHandle(0), wecf = NewHandle(0);
+    ASSERT_EQ(WEStreamRange(0, WEGetTextLength(we), FOUR_CHAR_CODE("WEst"), 0x102, west, we), noErr);
+    ASSERT_EQ(WEStreamRange(0, WEGetTextLength(we), FOUR_CHAR_CODE("WEcf"), 2, wecf, we), noErr);
+    const FlavorType types[2] = {FOUR_CHAR_CODE("WEcf"), FOUR_CHAR_CODE("WEst")};
+    const Handle handles[2] = {wecf, west};
+    // The same text; the same text with its object characters replaced; and
+    // a record that allows no objects.
+    struct putcase {
+        std::string text;
+        bool objects;
+        SInt32 made;
+    };
+    const std::string same = Record::text();
+    std::string plain = same;
+    std::replace(plain.begin(), plain.end(), '\x01', 'x');
+    for (const putcase& c : {putcase{same, true, 2}, putcase{plain, true, 0}, putcase{same, false, 0}}) {
+        WEReference other;
+        LongRect dest{0, 0, 0, 300}, view{0, 0, 240, 320};
+        ASSERT_EQ(WENew(&dest, &view, 0, &other), noErr);
+        install(other);
+        if (!c.objects) WESetReference(0, other);
+        ASSERT_EQ(WEPut(0, 0, c.text.data(), SInt32(c.text.size()), 0xFFF, 0, 2, types, handles, other), noErr);
+        EXPECT_EQ(WECountObjects(other), c.made);
+        if (c.made) {
+            EXPECT_EQ(iotaat(1, other).id, iotaat(1).id);
+        }
+        std::string why;
+        EXPECT_TRUE(wecheckinvariants(other, &why)) << why;
+        WEDispose(other);
+    }
+    DisposeHandle(west);
+    DisposeHandle(wecf);
+}
+
 TEST_F(Iotas, TheClipboardGetsPicturesAndNothingOfLinks) {
     ASSERT_EQ(insert(1, FOUR_CHAR_CODE("PICT"), Handle(picture(8, 6))), noErr);
     ASSERT_EQ(insert(3, FOUR_CHAR_CODE("TLnk"), link("TLnk", text("go"), text("t"))), noErr);
@@ -224,6 +311,92 @@ TEST_F(Iotas, DrawingAnObjectWithoutItsRecordDrawsNothing) {
     EXPECT_EQ(HandleDrawIota(&r, object), noErr);
     WESetObjectDataHandle(object, data);
     WEUpdate(RgnHandle(), we);
+}
+
+TEST_F(IotaMessages, NewObjectsAreAnnouncedButNotThoseComingBack) {
+    ASSERT_EQ(insert(1, FOUR_CHAR_CODE("PICT"), Handle(picture(8, 6))), noErr);
+    ASSERT_EQ(insert(0, FOUR_CHAR_CODE("ALnk"), link("ALnk", Handle(), Handle(), Handle(), text("top"))), noErr);
+    EXPECT_EQ(sent, (std::vector<std::string>{"newFieldObject 1, 100, PICT | <Untitled>",
+                                              "newFieldObject 1, 101, HLnk | top"}));
+    // The stored form and the engine's own copies bring objects back silently.
+    sent.clear();
+    Handle soup = NewHandle(0), plain = NewHandle(0);
+    ASSERT_EQ(WEStreamRange(0, WEGetTextLength(we), FOUR_CHAR_CODE("SOUP"), 2, soup, we), noErr);
+    ASSERT_EQ(WEStreamRange(0, WEGetTextLength(we), FOUR_CHAR_CODE("TEXT"), 0, plain, we), noErr);
+    WESetSelection(WEGetTextLength(we), WEGetTextLength(we), we);
+    ASSERT_EQ(WEInsert(derefread(plain), GetHandleSize(plain), Handle(), soup, we), noErr);
+    EXPECT_EQ(WECountObjects(we), 4);
+    EXPECT_TRUE(sent.empty());
+    DisposeHandle(soup);
+    DisposeHandle(plain);
+}
+
+TEST_F(IotaMessages, ClicksOnObjectsThatTakeOnlyDoubleClicks) {
+    ASSERT_EQ(insert(0, FOUR_CHAR_CODE("PICT"), Handle(picture(8, 6))), noErr);
+    ASSERT_EQ(insert(2, FOUR_CHAR_CODE("ALnk"), link("ALnk", Handle(), Handle())), noErr);
+    sent.clear();
+    // A picture, an anchor, and a link without a link kind (which takes none).
+    struct clickcase {
+        SInt32 offset;
+        UInt16 modifiers;
+        bool taken;
+        const char* message;
+    };
+    const clickcase cases[] = {
+        {0, 0, false, nullptr},
+        {0, 1, true, "doubleClickFieldObject 1, 100, PICT"},
+        {2, 0, false, nullptr},
+        {2, 1, true, "doubleClickFieldObject 2, 101, HLnk"},
+    };
+    for (const clickcase& c : cases) {
+        SCOPED_TRACE(c.offset * 10 + c.modifiers);
+        sent.clear();
+        mainglobals.objclickcount = 0;
+        EXPECT_EQ(bool(_WEClickObject(Point{0, 0}, c.modifiers, 0, objectat(c.offset))), c.taken);
+        EXPECT_EQ(sent, c.message ? std::vector<std::string>{c.message} : std::vector<std::string>{});
+        EXPECT_EQ(mainglobals.objclickcount, c.taken ? 1 : 0);
+    }
+    // Without its link kind an 'HLnk' record is neither drawn nor clicked.
+    sent.clear();
+    Handle object = objectat(2);
+    iotarec rec = loadrec<iotarec>(derefread(WEGetObjectDataHandle(object)));
+    Handle alts = rec.alts;
+    rec.alts = Handle();
+    storerec(deref(WEGetObjectDataHandle(object)), rec);
+    EXPECT_FALSE(_WEClickObject(Point{0, 0}, 1, 0, object));
+    rec.alts = alts;
+    storerec(deref(WEGetObjectDataHandle(object)), rec);
+    EXPECT_TRUE(sent.empty());
+}
+
+TEST_F(IotaMessages, ObjectsWithoutTheirRecordOrOutsideTheOpenFieldTakeNoClickOrIndex) {
+    ASSERT_EQ(insert(1, FOUR_CHAR_CODE("PICT"), Handle(picture(8, 6))), noErr);
+    Handle object = objectat(1);
+    const Handle data = WEGetObjectDataHandle(object);
+    WESetObjectDataHandle(object, Handle());
+    EXPECT_FALSE(HandleClickIota(Point{0, 0}, 1, 0, object));
+    EXPECT_FALSE(HandleClickLegacyIota(Point{0, 0}, 1, 0, object));
+    WESetObjectDataHandle(object, data);
+    // Another open field: the object's place there is unknown (0).
+    sent.clear();
+    mainglobals.fieldwe = WEReference();
+    EXPECT_TRUE(HandleClickIota(Point{0, 0}, 1, 0, object));
+    EXPECT_EQ(sent, std::vector<std::string>{"doubleClickFieldObject 0, 100, PICT"});
+}
+
+TEST_F(IotaMessages, APictureLeftAsPictureSendsItsIndexAlone) {
+    // A picture object that was not made a field object ('PICT' handlers alone).
+    make(300);
+    ASSERT_EQ(WEInstallObjectHandler(FOUR_CHAR_CODE("PICT"), FOUR_CHAR_CODE("clik"), weprocref(&HandleClickPicture), we),
+              noErr);
+    settext("ab");
+    mainglobals.fieldwe = we;
+    ASSERT_EQ(insert(1, FOUR_CHAR_CODE("PICT"), Handle(picture(8, 6))), noErr);
+    Handle object = objectat(1);
+    EXPECT_EQ(WEGetObjectType(object), FOUR_CHAR_CODE("PICT"));
+    EXPECT_FALSE(_WEClickObject(Point{0, 0}, 0, 0, object));
+    EXPECT_TRUE(_WEClickObject(Point{0, 0}, 1, 0, object));
+    EXPECT_EQ(sent, std::vector<std::string>{"doubleClickFieldObject 1"});
 }
 
 } // namespace
