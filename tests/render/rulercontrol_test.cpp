@@ -326,6 +326,33 @@ TEST_F(Ruler, ValuesWindowAndDragSound) {
 
 // Help tags over the indicators: their hot rectangles and texts, nothing
 // elsewhere; the ruler's setting turns the system's tags on and off.
+// The values window as it stands before the button is released (0.500 in).
+images::PixelBuffer valuesshot;
+bool pathdownshooting() {
+    if (step == 2) {
+        if (WindowRef w = GetFrontWindowOfClass(kHelpWindowClass, true)) valuesshot = testsupport::capture(GetWindowPort(w));
+    }
+    return pathdown();
+}
+
+TEST_F(Ruler, ValuesWindowLook) {
+    indents(0, 0, 0);
+    path.clear();
+    for (int x : {20, 40, 60}) {
+        Point p = pt(x, 28);
+        LocalToGlobal(&p);
+        path.push_back(p);
+    }
+    step = 0;
+    valuesshot = images::PixelBuffer();
+    const velevents::MouseSource source{pathdownshooting, pathwhere};
+    velevents::setmousesource(&source);
+    TrackRuler(control, pt(20, 28));
+    velevents::setmousesource(nullptr);
+    ASSERT_GT(valuesshot.width, 0);
+    EXPECT_TRUE(testsupport::matchesgolden("render/ruler-values", valuesshot, {.channel = 8, .differingfraction = 0.01}));
+}
+
 TEST_F(Ruler, HelpTagsOverTheIndicators) {
     HMControlContentProcPtr proc = nullptr;
     ASSERT_EQ(HMGetControlContentCallback(control, &proc), noErr);
