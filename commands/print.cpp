@@ -1,7 +1,8 @@
 // The print command: the current card, a number of cards or all of them,
 // each drawn into a picture as on screen and spread over as many pages as it
-// needs, optionally scaled, centred, framed, rasterized or labelled; inside a
-// batch print job the pages join the open document.
+// needs, optionally scaled, centred, framed, rasterized or labelled, or the
+// text of a field laid out over pages of its own; inside a batch print job
+// the pages join the open document.
 #include "card/cardwindow.h"
 #include "card/fieldactivation.h"
 #include "card/fieldprint.h"
