@@ -5,6 +5,8 @@
 
 #include "textengine/weprint.h"
 
+#include <cstdio>
+
 namespace {
 
 using wetest::Record;
@@ -186,6 +188,64 @@ TEST_F(Pages, PrintingAPageDrawsItsLinesAndRestoresTheRecord) {
     EXPECT_EQ(werec(we)->port, port);
     WEDisposePrintSession(session);
     DisposeGWorld(paper);
+}
+
+// The print loop over a session to a file: the pages of the settings'
+// range, none once the session was cancelled.
+TEST_F(Pages, DoPrintPrintsTheRangeUntilCancelled) {
+    settext(lines(200));
+    PMPrintSession session{};
+    PMPageFormat format{};
+    PMPrintSettings settings{};
+    ASSERT_EQ(PMCreateSession(&session), noErr);
+    ASSERT_EQ(PMCreatePageFormat(&format), noErr);
+    ASSERT_EQ(PMSessionDefaultPageFormat(session, format), noErr);
+    ASSERT_EQ(PMCreatePrintSettings(&settings), noErr);
+    ASSERT_EQ(PMSessionDefaultPrintSettings(session, settings), noErr);
+    Rect text{};
+    ASSERT_TRUE(WEPrintTextRect(format, &text));
+    EXPECT_EQ(text.top, 0);
+    EXPECT_EQ(text.left, 0);
+    EXPECT_EQ(text.bottom, 792 - 36);
+    EXPECT_EQ(text.right, 612 - 36);
+    const WEPrintOptions options{text, 0};
+    WEPrintSession paged{};
+    ASSERT_EQ(WENewPrintSession(&options, we, &paged), noErr);
+    const UInt32 count = UInt32(WECountPages(paged));
+    WEDisposePrintSession(paged);
+    ASSERT_GE(count, 3u);
+
+    struct printcase {
+        const char* name;
+        UInt32 first, last;
+        bool cancelled;
+        UInt32 pages;
+    };
+    const printcase cases[] = {
+        {"every page", 1, kPMPrintAllPages, false, count},
+        {"from the second", 2, 99, false, count - 1},
+        {"cancelled before the first page", 1, kPMPrintAllPages, true, 0},
+    };
+    const std::string path = ::testing::TempDir() + "weprint.pdf";
+    for (const printcase& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_EQ(PMSetPageRange(settings, 1, count), noErr);
+        ASSERT_EQ(PMSetFirstPage(settings, c.first, false), noErr);
+        ASSERT_EQ(PMSetLastPage(settings, c.last, false), noErr);
+        ASSERT_EQ(PMSessionSetDestination(session, settings, kPMDestinationFile, path), noErr);
+        ASSERT_EQ(PMSessionBeginDocument(session, settings, format), noErr);
+        if (c.cancelled) PMSessionSetError(session, kPMCancel);
+        const WEPrintJob job{we, FOUR_CHAR_CODE("TEXT"), session, format, settings};
+        EXPECT_EQ(DoPrint(&job), noErr);
+        (void)PMSessionEndDocument(session);
+        PMSessionSetError(session, noErr);
+        EXPECT_EQ(velprinting::lastdocumentpages(), c.pages);
+    }
+    std::remove(path.c_str());
+    check();
+    PMRelease(settings);
+    PMRelease(format);
+    PMRelease(session);
 }
 
 TEST(PrintMargins, ValidateMargins) {
