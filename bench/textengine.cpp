@@ -1,10 +1,12 @@
 // The styled text engine: laying out 1 MB of styled text, a keystroke's
 // splice and re-layout in the middle of a 10,000-line text with its redraw,
-// a full redraw of a 1024 x 768 field, and hit testing per call.
+// a full redraw of a 1024 x 768 field, hit testing per call, and paginating
+// 1 MB for printing.
 #include "platform/fonts.h"
 #include "platform/memory.h"
 #include "platform/quickdraw.h"
 #include "textengine/we.h"
+#include "textengine/weprint.h"
 #include "textengine/weprivate.h"
 
 #include <benchmark/benchmark.h>
@@ -150,6 +152,27 @@ void GetOffsetAndPoint(benchmark::State& state) {
     WEDispose(we);
 }
 BENCHMARK(GetOffsetAndPoint)->Unit(benchmark::kMicrosecond);
+
+// 1 MB paginated for US Letter's printable page (576 x 756): at the record's
+// own width (arg 0) and laid out again for the page (arg 1).
+void PaginateOneMegabyte(benchmark::State& state) {
+    World world;
+    const std::string text = sometext(1 << 20, 300);
+    WEReference we = styled(text, state.range(0) ? 600 : 576, 600);
+    WECalText(we);
+    const WEPrintOptions options{Rect{0, 0, 756, 576}, 0};
+    SInt64 pages = 0;
+    for (auto _ : state) {
+        WEPrintSession session{};
+        WENewPrintSession(&options, we, &session);
+        pages += WECountPages(session);
+        WEDisposePrintSession(session);
+    }
+    state.counters["pages/s"] = benchmark::Counter(double(pages), benchmark::Counter::kIsRate);
+    state.SetBytesProcessed(state.iterations() * SInt64(text.size()));
+    WEDispose(we);
+}
+BENCHMARK(PaginateOneMegabyte)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

@@ -1,9 +1,11 @@
 // The print command: the current card, a number of cards or all of them,
 // each drawn into a picture as on screen and spread over as many pages as it
-// needs, optionally scaled, centred, framed, rasterized or labelled; inside a
-// batch print job the pages join the open document.
+// needs, optionally scaled, centred, framed, rasterized or labelled, or the
+// text of a field laid out over pages of its own; inside a batch print job
+// the pages join the open document.
 #include "card/cardwindow.h"
 #include "card/fieldactivation.h"
+#include "card/fieldprint.h"
 #include "storage/nomemory.h"
 #include "card/navigation.h"
 #include "commands/mediacommands.h"
@@ -388,9 +390,10 @@ UInt32 estimatepages(SInt32 count, const Rect* area) {
     return std::max<UInt32>(1, one * UInt32(std::max<SInt32>(1, count)));
 }
 
-// A print job with its dialogs: count cards (-2: the current card, -1: a
-// referenced card's window).
-SInt16 printfile(SInt32 count, const Rect* area) {
+// A print job with its dialogs: the page range offered is 1 .. what
+// estimate() answers once the page format is chosen, and body() draws the
+// pages into the open document.
+template <class Estimate, class Body> SInt16 printjob(Estimate estimate, Body body) {
     if (SInt16 err = printpreamble()) return err;
     setjobname(windowname());
     (void)PMSessionSetDestination(mainglobals.printsession, mainglobals.printsettings, kPMDestinationPrinter, {});
@@ -399,8 +402,7 @@ SInt16 printfile(SInt32 count, const Rect* area) {
     if (OSStatus e = printpageformat(&accepted, false)) return printerror(e, errpagedialog);
     if (!accepted) return errcancelled;
     if (before == 0) mainglobals.printstate = 2;
-    const SInt32 cards = count < 0 ? 1 : count;
-    (void)PMSetPageRange(mainglobals.printsettings, 1, estimatepages(cards, area));
+    (void)PMSetPageRange(mainglobals.printsettings, 1, std::max<UInt32>(1, estimate()));
     if (OSStatus e = printdialog(&accepted)) return printerror(e, errpagedialog);
     if (!accepted) return errcancelled;
     if (mainglobals.printflags1906 & printtofilebit) {
@@ -418,7 +420,7 @@ SInt16 printfile(SInt32 count, const Rect* area) {
     {
         GrafPtr saved;
         GetPort(&saved);
-        err = count <= 1 ? deskprint(area) : printutil(count);
+        err = body();
         SetPort(saved);
     }
     if (err) (void)PMSessionSetError(mainglobals.printsession, kPMCancel);
@@ -427,6 +429,22 @@ SInt16 printfile(SInt32 count, const Rect* area) {
     (void)PMSessionSetDestination(mainglobals.printsession, mainglobals.printsettings, kPMDestinationPrinter, {});
     if (err) return err;
     return printerror(e, errprintfailed);
+}
+
+// count cards (-2: the current card, -1: a referenced card's window).
+SInt16 printfile(SInt32 count, const Rect* area) {
+    const SInt32 cards = count < 0 ? 1 : count;
+    return printjob([&] { return estimatepages(cards, area); },
+                    [&] { return count <= 1 ? deskprint(area) : printutil(count); });
+}
+
+// A field's text: as many pages as it takes on the chosen paper.
+SInt16 printfieldfile(const fieldprint& field) {
+    return printjob([&] { return field.pages(mainglobals.pageformat); },
+                    [&] {
+                        field.print(mainglobals.printsession, mainglobals.pageformat, mainglobals.printsettings);
+                        return SInt16(0);
+                    });
 }
 
 bool isobjectword(int t) {
@@ -460,10 +478,13 @@ SInt16 comprint(hier* path, atom* atoms, const UInt8* text, Handle vars) {
     atom* a = atoms + 1;
     enum { current, cards } what = current;
     SInt32 count = 1;
+    fieldprint field;
+    bool isfield = false;
     if (a->token == tkrasterized && a[1].token == tkcard) {
         mainglobals.printflags1906 |= printrasterized;
-        a += 2;
-    } else if (a->token == tkall && (a[1].token == tkcards || a[1].token == tkcard)) {
+        ++a;
+    }
+    if (a->token == tkall && (a[1].token == tkcards || a[1].token == tkcard)) {
         what = cards;
         count = SInt32(windowrecord(mainglobals.curwind).cardcount);
         a += 2;
@@ -474,8 +495,12 @@ SInt16 comprint(hier* path, atom* atoms, const UInt8* text, Handle vars) {
         SInt32 used = 0;
         if (SInt16 err = scanobj(path, a, text, vars, &used, &ref)) return err;
         const UInt16 kind = ref.kind;
+        bool failed = false;
+        isfield = field.open(&ref, &failed);
         writeobj(&ref);
-        if (kind < 4 || kind > 8) return errsyntax;  // text fields are not printed here
+        if (isfield && (mainglobals.printflags1906 & printrasterized)) return errsyntax;
+        if (failed) return errprintfailed;
+        if (!isfield && (kind < 4 || kind > 8)) return errsyntax;
         a += used;
     } else {
         SInt32 used = 0;
@@ -489,6 +514,9 @@ SInt16 comprint(hier* path, atom* atoms, const UInt8* text, Handle vars) {
     bool hasarea = false;
     for (; !atend(a->token);) {
         const int t = a->token;
+        const bool cardonly = t == tkcenter || t == tkframe || t == tkscale || t == tklabel || t == tkrasterized ||
+                              t == tkfrom;
+        if (isfield && cardonly) return errextrawords;
         if (t == tkand) {
             ++a;
         } else if (t == tkjobname) {
@@ -575,7 +603,14 @@ SInt16 comprint(hier* path, atom* atoms, const UInt8* text, Handle vars) {
     SInt16 err = 0;
     const Rect* areap = hasarea ? &area : nullptr;
     const SInt16 locked = mainglobals.lockmessages;
-    if (!batch) {
+    if (isfield) {
+        if (!batch) {
+            err = printfieldfile(field);
+        } else {
+            if (SInt16 e = printpreamble()) return e;
+            field.print(mainglobals.printsession, mainglobals.pageformat, mainglobals.printsettings);
+        }
+    } else if (!batch) {
         if (what == cards) {
             mainglobals.lockmessages = 1;
             err = printfile(count, areap);

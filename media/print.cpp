@@ -4,6 +4,7 @@
 #include "media/printing.h"
 
 #include "commands/mediacommands.h"
+#include "files/dialogs.h"
 #include "files/paths.h"
 #include "foundation/convert.h"
 #include "foundation/errors.h"
@@ -12,6 +13,7 @@
 #include "media/mediaservices.h"
 #include "platform/fonts.h"
 #include "platform/memory.h"
+#include "platform/printdialogs.h"
 #include "platform/printing.h"
 #include "platform/quickdraw.h"
 #include "platform/resources.h"
@@ -62,8 +64,17 @@ SInt16 printerror(OSStatus e, SInt16 other) {
     return other;
 }
 
+namespace {
+
+// The printing dialogs run in the player's modal loop, which answers by
+// itself in a run that no input can reach.
+void printingdialog(DialogRef dialog, SInt16* item) { MovableModalDialog(dialog, PdialogMPstdialog, item); }
+
+} // namespace
+
 // Session, print settings with their defaults, validated; copies 1 when 0.
 SInt16 printpreamble() {
+    velprinting::setdialogrunner(printingdialog);
     if (ps.copies == 0) ps.copies = 1;
     OSStatus e = noErr;
     // The global record is packed: the objects are made into locals first.

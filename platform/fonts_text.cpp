@@ -143,6 +143,15 @@ Fixed PortionLine(const void* textPtr, SInt32 textLen, JustStyleCode, Point, Poi
 }
 
 void DrawJustified(const void* textPtr, SInt32 textLength, Fixed slop, JustStyleCode, Point, Point) {
+    // Unjustified text goes through the port's text procedure when a caller
+    // replaced it, as DrawText does (a printing page notes its runs so).
+    const QDProcs* procs = GetPortGrafProcs(GetQDPort());
+    if (slop == 0 && procs && procs->textProc && procs->textProc != StdText && textPtr && textLength > 0) {
+        const auto* bytes = static_cast<const UInt8*>(textPtr);
+        for (SInt32 at = 0; at < textLength; at += 32767)
+            procs->textProc(SInt16(std::min<SInt32>(32767, textLength - at)), bytes + at, Point{1, 1}, Point{1, 1});
+        return;
+    }
     drawrun(textspan(textPtr, textLength), slop, *fonts::portstrike());
 }
 

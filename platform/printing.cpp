@@ -5,7 +5,9 @@
 #include "platform/printing.h"
 
 #include "platform/atomicfile.h"
+#include "platform/controls.h"
 #include "platform/fonts.h"
+#include "platform/printdialogs.h"
 #include "platform/quickdraw.h"
 #include "platform/textutils.h"
 
@@ -411,6 +413,15 @@ OSStatus PMGetAdjustedPageRect(PMPageFormat format, PMRect* rect) {
     return noErr;
 }
 
+OSStatus PMGetAdjustedPaperRect(PMPageFormat format, PMRect* rect) {
+    pageformat* f = find<pageformat>(format);
+    if (!f || !rect) return kPMInvalidParameter;
+    double w = 0, h = 0;
+    pagesize(*f, &w, &h);
+    *rect = PMRect{-f->margin, -f->margin, h - f->margin, w - f->margin};
+    return noErr;
+}
+
 OSStatus PMGetUnadjustedPaperRect(PMPageFormat format, PMRect* rect) {
     pageformat* f = find<pageformat>(format);
     if (!f || !rect) return kPMInvalidParameter;
@@ -528,15 +539,127 @@ OSStatus PMSetJobName(PMPrintSettings settings, const std::string& name) {
 
 // --- dialogs -----------------------------------------------------------------------
 
+namespace {
+
+velprinting::dialogrunner& runner() {
+    static velprinting::dialogrunner r = nullptr;
+    return r;
+}
+
+SInt16 rundialog(DialogRef d) {
+    ShowWindow(GetDialogWindow(d));
+    SelectWindow(GetDialogWindow(d));
+    SInt16 item = 0;
+    if (runner()) runner()(d, &item);
+    else ModalDialog(nullptr, &item);
+    return item;
+}
+
+void setradio(DialogRef d, SInt16 item, bool on) {
+    ControlRef c{};
+    if (GetDialogItemAsControl(d, item, &c) == noErr) SetControlValue(c, on ? 1 : 0);
+}
+
+bool radio(DialogRef d, SInt16 item) {
+    ControlRef c{};
+    return GetDialogItemAsControl(d, item, &c) == noErr && GetControlValue(c) != 0;
+}
+
+// The whole number an edit item holds; false for anything else or nothing.
+bool number(DialogRef d, SInt16 item, UInt32* value) {
+    const std::string text = GetDialogItemString(d, item);
+    size_t start = text.find_first_not_of(' '), end = text.find_last_not_of(' ');
+    if (start == std::string::npos) return false;
+    const std::string digits = text.substr(start, end - start + 1);
+    if (digits.size() > 9 || digits.find_first_not_of("0123456789") != std::string::npos) return false;
+    *value = UInt32(std::strtoul(digits.c_str(), nullptr, 10));
+    return true;
+}
+
+} // namespace
+
+namespace velprinting {
+void setdialogrunner(dialogrunner r) { runner() = r; }
+} // namespace velprinting
+
 OSStatus PMSessionPageSetupDialog(PMPrintSession id, PMPageFormat format, Boolean* accepted) {
-    if (!find<session>(id) || !find<pageformat>(format)) return kPMInvalidParameter;
-    if (accepted) *accepted = true;
+    pageformat* f = find<pageformat>(format);
+    if (!find<session>(id) || !f) return kPMInvalidParameter;
+    if (accepted) *accepted = false;
+    DialogRef d = GetNewDialog(velprinting::pagesetupdialog, nullptr, WindowRef());
+    if (!d) return kPMInvalidParameter;
+    char size[64];
+    std::snprintf(size, sizeof size, "%g x %g points", f->width, f->height);
+    SetDialogItemString(d, velprinting::setuppaper, size);
+    const bool landscape = f->orientation == kPMLandscape || f->orientation == kPMReverseLandscape;
+    setradio(d, velprinting::setupportrait, !landscape);
+    setradio(d, velprinting::setuplandscape, landscape);
+    SetDialogDefaultItem(d, velprinting::itemok);
+    SetDialogCancelItem(d, velprinting::itemcancel);
+    SInt16 item = 0;
+    while ((item = rundialog(d)) != velprinting::itemok && item != velprinting::itemcancel && item != 0) {
+        if (item == velprinting::setupportrait || item == velprinting::setuplandscape) {
+            setradio(d, velprinting::setupportrait, item == velprinting::setupportrait);
+            setradio(d, velprinting::setuplandscape, item == velprinting::setuplandscape);
+        }
+    }
+    if (item == velprinting::itemok) {
+        // The format may have gone while the dialog ran: look it up again.
+        if (pageformat* now = find<pageformat>(format)) {
+            const bool turned = radio(d, velprinting::setuplandscape);
+            if (turned != landscape) now->orientation = turned ? kPMLandscape : kPMPortrait;
+        }
+        if (accepted) *accepted = true;
+    }
+    DisposeDialog(d);
     return noErr;
 }
 
 OSStatus PMSessionPrintDialog(PMPrintSession id, PMPrintSettings settings, PMPageFormat, Boolean* accepted) {
-    if (!find<session>(id) || !find<printsettings>(settings)) return kPMInvalidParameter;
-    if (accepted) *accepted = true;
+    printsettings* p = find<printsettings>(settings);
+    if (!find<session>(id) || !p) return kPMInvalidParameter;
+    if (accepted) *accepted = false;
+    DialogRef d = GetNewDialog(velprinting::printdialog, nullptr, WindowRef());
+    if (!d) return kPMInvalidParameter;
+    const UInt32 first = std::clamp(p->first, p->rangefirst, p->rangelast);
+    const UInt32 last = std::clamp(p->last, first, p->rangelast);
+    const bool all = first <= p->rangefirst && last >= p->rangelast;
+    SetDialogItemString(d, velprinting::printcopies, std::to_string(p->copies));
+    setradio(d, velprinting::printall, all);
+    setradio(d, velprinting::printfrom, !all);
+    SetDialogItemString(d, velprinting::printfirst, std::to_string(first));
+    SetDialogItemString(d, velprinting::printlast,
+                        p->rangelast == kPMPrintAllPages && last == kPMPrintAllPages ? std::string() : std::to_string(last));
+    SelectDialogItemText(d, velprinting::printcopies, 0, 32767);
+    SetDialogDefaultItem(d, velprinting::itemok);
+    SetDialogCancelItem(d, velprinting::itemcancel);
+    SInt16 item = 0;
+    while ((item = rundialog(d)) != velprinting::itemok && item != velprinting::itemcancel && item != 0) {
+        // Choosing All, or From or one of its numbers, sets the radio buttons.
+        const bool from = item == velprinting::printfrom || item == velprinting::printfirst || item == velprinting::printlast;
+        if (from || item == velprinting::printall) {
+            setradio(d, velprinting::printall, !from);
+            setradio(d, velprinting::printfrom, from);
+        }
+    }
+    if (item == velprinting::itemok) {
+        if (printsettings* now = find<printsettings>(settings)) {
+            UInt32 copies = 0;
+            if (number(d, velprinting::printcopies, &copies)) now->copies = std::clamp<UInt32>(copies, 1, 32000);
+            if (radio(d, velprinting::printfrom)) {
+                UInt32 from = 1, to = kPMPrintAllPages;
+                if (!number(d, velprinting::printfirst, &from) || from < 1) from = 1;
+                if (!number(d, velprinting::printlast, &to)) to = kPMPrintAllPages;
+                now->first = from;
+                now->last = std::max(from, to);
+            } else {
+                now->first = 1;
+                now->last = kPMPrintAllPages;
+            }
+        }
+        if (accepted) *accepted = true;
+    }
+    DisposeDialog(d);
     return noErr;
 }
 

@@ -61,6 +61,8 @@ OSStatus PMCopyPageFormat(PMPageFormat from, PMPageFormat to);
 OSStatus PMSessionValidatePageFormat(PMPrintSession session, PMPageFormat format, Boolean* changed);
 // The page rectangle: the printable area, top-left at (0, 0), turned with the orientation.
 OSStatus PMGetAdjustedPageRect(PMPageFormat format, PMRect* rect);
+// The paper in the page rectangle's coordinates, turned with the orientation.
+OSStatus PMGetAdjustedPaperRect(PMPageFormat format, PMRect* rect);
 // The paper, its top-left corner at (-left margin, -top margin), not turned.
 OSStatus PMGetUnadjustedPaperRect(PMPageFormat format, PMRect* rect);
 OSStatus PMSetUnadjustedPaperRect(PMPageFormat format, const PMRect* rect);
@@ -81,8 +83,9 @@ OSStatus PMSetCopies(PMPrintSettings settings, UInt32 copies, Boolean lock);
 OSStatus PMSetJobName(PMPrintSettings settings, const std::string& name);
 
 // --- dialogs -------------------------------------------------------------------
-// The page-setup and print dialogs: here they take the format and settings as
-// they are and answer accepted (no dialog is shown).
+// The page-setup and print dialogs (platform/printdialogs.h): the page
+// setup's orientation, the print dialog's copies and page range, written
+// back only when accepted.
 OSStatus PMSessionPageSetupDialog(PMPrintSession session, PMPageFormat format, Boolean* accepted);
 OSStatus PMSessionPrintDialog(PMPrintSession session, PMPrintSettings settings, PMPageFormat format,
                               Boolean* accepted);

@@ -7,16 +7,25 @@
 #include "platform/controls.h"
 #include "platform/events.h"
 #include "platform/fonts.h"
+#include "platform/helptags.h"
 #include "platform/memory.h"
+#include "platform/numbertexts.h"
 #include "platform/quickdraw.h"
+#include "platform/screen.h"
+#include "platform/textedit.h"
+#include "platform/themesounds.h"
 #include "platform/windows.h"
 #include "textengine/we.h"
 #include "textengine/werec.h"
 
+#include <algorithm>
 #include <clocale>
+#include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <langinfo.h>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -178,6 +187,12 @@ void drawindicator(const Rect& r, SInt16 indicator) {
     if (indicator == rulerleftindicator) vline(SInt16(r.left + 5), SInt16(r.bottom - 3), SInt16(r.bottom - 1));
 }
 
+// The system's help tags follow the ruler's setting; shown after 800 milliseconds.
+void applyhelptags(const RulerDataRec& rec) {
+    (void)HMSetHelpTagsDisplayed(rec.helptags != 0);
+    (void)HMSetTagDelay(800);
+}
+
 OSErr initialize(ControlRef control) {
     Handle h = NewHandleClear(sizeof(RulerDataRec));
     if (!h) return memFullErr;
@@ -193,8 +208,13 @@ OSErr initialize(ControlRef control) {
     SetControlAction(control, ControlActionProcPtr(-1));
     const UInt32 id = h.id;
     const OSStatus err = SetControlProperty(control, rulercreator, rulerrecordtag, sizeof id, &id);
-    if (err) DisposeHandle(h);
-    return OSErr(err);
+    if (err) {
+        DisposeHandle(h);
+        return OSErr(err);
+    }
+    (void)HMInstallControlContentCallback(control, RulerIndicatorHelpContentProc);
+    applyhelptags(rec);
+    return noErr;
 }
 
 void dispose(ControlRef control) {
@@ -262,7 +282,10 @@ OSErr setoptions(ControlRef control, const rulercontroldata* options) {
     if (mask & rulermaskminwidth) rec.mintextwidth = UInt16(options->units);
     if (mask & rulermaskscaleoffset) rec.scaleoffset = Fixed(options->reserved);
     if (mask & rulermaskdragsounds) rec.dragsounds = options->spare[2];
-    if (mask & rulermaskhelptags) rec.helptags = options->spare[3];
+    if (mask & rulermaskhelptags) {
+        rec.helptags = options->spare[3];
+        applyhelptags(rec);
+    }
     if (mask & rulermaskvalueswindow) rec.valueswindow = options->spare[4];
     if (mask & rulermaskunits) rec.units = UInt16(options->rulerunit);
     if (mask & rulermasksnap) rec.snap = options->spare[5];
@@ -352,6 +375,96 @@ private:
     Rect line_{};
 };
 
+std::vector<std::string>& valuestexts() {
+    static std::vector<std::string> texts;
+    return texts;
+}
+
+// The value the values window shows while an indicator is dragged.
+Fixed shownvalue(const RulerDataRec& rec) {
+    switch (rec.pressed) {
+    case rulerrightindicator: return rec.right;
+    case rulerfirstindicator: return rec.first;
+    default: return rec.left;
+    }
+}
+
+// The small floating window beside the mouse that shows the dragged value
+// in the ruler's units, drawn through a buffer of its size.
+class valueswindow {
+public:
+    valueswindow() {
+        const Rect start{0, 0, 14, 80};
+        if (CreateNewWindow(kHelpWindowClass, kWindowStandardHandlerAttribute, &start, &window_) != noErr) {
+            window_ = WindowRef();
+            return;
+        }
+        SInt16 font = 0, size = 0;
+        Style face = 0;
+        if (GetThemeFont(kThemeLabelFont, 0, &font, &size, &face) != noErr) size = 10;
+        static const char sample[] = "-XX.XXX XX";
+        const SInt16 width = SInt16(TextWidth(sample, 0, SInt16(sizeof sample - 1)) + 4);
+        bounds_ = Rect{0, 0, SInt16(size + 3), width};
+        SizeWindow(window_, width, bounds_.bottom, false);
+        SetThemeWindowBackground(window_, kThemeBrushNotificationWindowBackground, false);
+        if (NewGWorld(&buffer_, 32, &bounds_, CTabHandle{}, GDHandle{}, 0) != noErr) {
+            DisposeWindow(window_);
+            window_ = WindowRef();
+            buffer_ = GWorldPtr();
+            return;
+        }
+        clear();
+    }
+    ~valueswindow() {
+        if (buffer_) DisposeGWorld(buffer_);
+        if (window_) DisposeWindow(window_);
+    }
+    valueswindow(const valueswindow&) = delete;
+    valueswindow& operator=(const valueswindow&) = delete;
+
+    // Beside the mouse (window coordinates of the control's window): 10
+    // pixels right of it, 12 below the control's top, kept on the desktop.
+    void show(Point mouse, ControlRef control, const RulerDataRec& rec) {
+        if (!window_ || !rec.valueswindow) return;
+        const Rect b = bounds(control);
+        Point at{SInt16(b.top + 12), SInt16(mouse.h + 10)};
+        LocalToGlobal(&at);
+        BitMap screen;
+        const Rect desk = GetQDGlobalsScreenBits(&screen)->bounds;
+        const SInt16 width = bounds_.right - bounds_.left;
+        if (at.h + width > desk.right) at.h = SInt16(desk.right - width);
+        if (at.h < desk.left) at.h = desk.left;
+        MoveWindow(window_, at.h, at.v, false);
+        if (!IsWindowVisible(window_)) ShowWindow(window_);
+        draw(rec);
+    }
+
+private:
+    void clear() {
+        PortGuard guard(buffer_);
+        SetThemeBackground(kThemeBrushNotificationWindowBackground, 32, true);
+        EraseRect(&bounds_);
+    }
+    void draw(const RulerDataRec& rec) {
+        clear();
+        Str255 text{};
+        std::string shown;
+        if (GetPascalStringFromFixedValue(shownvalue(rec), rec.units, text) == noErr) {
+            shown.assign(reinterpret_cast<const char*>(text + 1), text[0]);
+            PortGuard guard(buffer_);
+            DrawThemeTextBox(shown, kThemeLabelFont, kThemeStateActive, false, &bounds_, teFlushLeft);
+        }
+        valuestexts().push_back(shown);
+        PortGuard guard(GetWindowPort(window_));
+        CopyBits(GetPortBitMapForCopyBits(buffer_), GetPortBitMapForCopyBits(GetWindowPort(window_)), &bounds_,
+                 &bounds_, srcCopy, RgnHandle{});
+    }
+
+    WindowRef window_{};
+    GWorldPtr buffer_{};
+    Rect bounds_{};
+};
+
 // Where the guide line of an indicator stands for the values of rec.
 SInt16 guidex(const RulerDataRec& rec, SInt16 indicator) {
     LongRect dest;
@@ -363,7 +476,9 @@ SInt16 guidex(const RulerDataRec& rec, SInt16 indicator) {
     }
 }
 
-SInt16 drag(ControlRef control, Handle h, RulerDataRec rec, SInt16 indicator) {
+SInt16 drag(ControlRef control, Handle h, RulerDataRec rec, SInt16 indicator, Point start) {
+    valueswindow values;
+    values.show(start, control, rec);
     const RulerDataRec before = rec;
     const Rect c = constraint(control, rec, indicator);
     SInt16 lower = c.left;
@@ -383,6 +498,7 @@ SInt16 drag(ControlRef control, Handle h, RulerDataRec rec, SInt16 indicator) {
         if (x >= view.left && x <= view.right) {
             applyposition(rec, indicator, c, x);
             store(h, rec);
+            values.show(where, control, rec);
             Draw1Control(control);
             guide.moveto(guidex(rec, indicator));
         }
@@ -478,6 +594,7 @@ OSErr SetRulerData(OSType tag, const void* data, Size size, ControlRef control) 
         std::memcpy(fieldof(rec, tag), data, size_t(size));
     }
     store(h, rec);
+    if (tag == FOUR_CHAR_CODE("RUsh")) applyhelptags(rec);
     if (tag == FOUR_CHAR_CODE("RUrt") && IsControlVisible(control)) Draw1Control(control);
     return noErr;
 }
@@ -544,7 +661,12 @@ SInt16 TrackRuler(ControlRef control, Point start) {
     const bool autoscroll = rec.record && WEFeatureFlag(autoscrollfeature, weBitTest, we) == 1;
     if (autoscroll) WEFeatureFlag(autoscrollfeature, weBitClear, we);
     SInt16 answer = 0;
-    if (indicator >= rulerleftindicator && indicator <= rulermoverindicator) answer = drag(control, h, rec, indicator);
+    if (indicator >= rulerleftindicator && indicator <= rulermoverindicator) {
+        valuestexts().clear();
+        if (rec.dragsounds) (void)BeginThemeDragSound(kThemeDragSoundSliderThumb);
+        answer = drag(control, h, rec, indicator, start);
+        if (rec.dragsounds) (void)EndThemeDragSound();
+    }
     if (autoscroll) WEFeatureFlag(autoscrollfeature, weBitSet, we);
     rec = rulerdata(h);
     rec.pressed = 0;
@@ -644,4 +766,65 @@ void ActivateRuler(ControlRef control, Boolean active) {
     if (!load(h, &rec)) return;
     rec.active = active ? 1 : 0;
     store(h, rec);
+}
+
+OSErr GetPascalStringFromFixedValue(Fixed value, UInt16 units, Str255 text) {
+    text[0] = 0;
+    velnumbers::separators separators;
+    if (!velnumbers::localeseparators(&separators)) return 13;
+    struct unitform {
+        double points;  // points per unit
+        int decimals;
+        const char* suffix;
+    };
+    static constexpr unitform forms[] = {{72, 3, " in"}, {28, 3, " cm"}, {1, 0, " pt"}, {12, 2, " pi"}};
+    const unitform& f = forms[units < 4 ? units : 0];
+    const double amount = double(value) / 65536.0 / f.points;
+    const double scale = std::pow(10.0, f.decimals);
+    const long long scaled = std::llround(std::fabs(amount) * scale);
+    char digits[64];
+    if (f.decimals)
+        std::snprintf(digits, sizeof digits, "%s%lld%c%0*lld%s", scaled && amount < 0 ? "-" : "",
+                      scaled / (long long)scale, char(separators.decimal), f.decimals, scaled % (long long)scale,
+                      f.suffix);
+    else
+        std::snprintf(digits, sizeof digits, "%s%lld%s", scaled && amount < 0 ? "-" : "", scaled, f.suffix);
+    const size_t n = std::min<size_t>(std::strlen(digits), 255);
+    text[0] = UInt8(n);
+    std::memcpy(text + 1, digits, n);
+    return noErr;
+}
+
+std::vector<std::string> rulervaluestexts() { return valuestexts(); }
+
+OSStatus RulerIndicatorHelpContentProc(ControlRef control, Point globalMouse, SInt16 request, SInt16* provided,
+                                       HMHelpContentRec* content) {
+    if (request != kHMSupplyContent) return noErr;
+    RulerDataRec rec;
+    if (!load(datarecord(control), &rec)) return errHMIllegalContentForMinimumState;
+    const WindowRef window = GetControlOwner(control);
+    if (!window) return errHMIllegalContentForMinimumState;
+    PortGuard port(GetWindowPort(window));
+    Point where = globalMouse;
+    GlobalToLocal(&where);
+    const SInt16 indicator = GetPartPointedTo(control, where);
+    if (indicator < rulerleftindicator || indicator > rulermoverindicator) {
+        if (provided) *provided = kHMContentNotProvided;
+        return noErr;
+    }
+    if (content) {
+        Rect r = elementrect(rec, indicator);
+        const Rect b = bounds(control);
+        OffsetRect(&r, b.left, b.top);
+        LocalToGlobal(reinterpret_cast<Point*>(&r.top));
+        LocalToGlobal(reinterpret_cast<Point*>(&r.bottom));
+        content->version = kMacHelpVersion;
+        content->absHotRect = r;
+        content->tagSide = kHMOutsideBottomCenterAligned;
+        content->content[kHMMinimumContentIndex] = HMHelpContent{kHMStringResContent, rulerhelpstrings, indicator};
+        content->content[kHMMaximumContentIndex] =
+            HMHelpContent{kHMStringResContent, rulerhelpstrings, SInt16(indicator + 5)};
+    }
+    if (provided) *provided = kHMContentProvided;
+    return noErr;
 }

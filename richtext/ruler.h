@@ -4,10 +4,13 @@
 // for the moment they need it and dispose of it again.
 #pragma once
 
+#include "platform/helptags.h"
 #include "platform/mactypes.h"
 #include "platform/refs.h"
 
 #include <cstdint>
+#include <string>
+#include <vector>
 
 // The ruler's settings, handed to a new ruler control as its control data
 // (tag 'RUod', SetControlData). In memory order; never stored. `format` is the
@@ -102,3 +105,23 @@ Boolean UpdateRulerTabs(Handle data);
 SInt16 TrackRuler(ControlRef control, Point start);
 // Sets the active flag of the ruler's data record; nothing when it has none.
 void ActivateRuler(ControlRef control, Boolean active);
+
+// The value in the units (rulerinches ...) as the values window shows it:
+// "0.500 in", "1.250 cm", "36 pt", "3.00 pi", with the locale's decimal
+// separator; 13 (and no text) when the locale has no number table.
+OSErr GetPascalStringFromFixedValue(Fixed value, UInt16 units, Str255 text);
+// The texts the values window showed during the last drag, one for each
+// position it was drawn at (empty ones where the value could not be
+// formatted).
+std::vector<std::string> rulervaluestexts();
+
+// The string list of the indicators' help tags: items 1 to 4 the short
+// texts of indicators 1 to 4, items 6 to 9 the long ones.
+enum : SInt16 { rulerhelpstrings = 200 };
+// The help tag over the ruler (installed as the control's content callback):
+// for the mouse over an indicator, its hot rectangle (global) and its texts;
+// *provided is kHMContentNotProvided anywhere else. A request other than
+// kHMSupplyContent is answered at once; a control without its data record
+// answers errHMIllegalContentForMinimumState.
+OSStatus RulerIndicatorHelpContentProc(ControlRef control, Point globalMouse, SInt16 request, SInt16* provided,
+                                       HMHelpContentRec* content);

@@ -62,7 +62,7 @@ struct Shown {
 };
 
 TEST_F(Dialogs, EveryApplicationDialogLoadsHiddenAndDraws) {
-    const Shown all[] = {{50, 3}, {100, 3}, {130, 4}, {204, 3}, {650, 4}, {660, 4}, {670, 6}, {1300, 8}, {1301, 6}, {1400, 8}, {13400, 3}};
+    const Shown all[] = {{50, 3}, {100, 3}, {130, 4}, {204, 3}, {650, 4}, {660, 4}, {670, 6}, {1300, 8}, {1301, 6}, {1400, 8}, {2100, 7}, {2101, 10}, {13400, 3}};
     const UInt8 p0[] = "\x0C" "Pick a color";
     ParamText(p0, nullptr, nullptr, nullptr);
     for (const Shown& s : all) {

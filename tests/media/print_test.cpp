@@ -12,9 +12,12 @@
 #include "shell/mainglobals.h"
 #include "tests/support/testsupport.h"
 
+#include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -148,6 +151,63 @@ TEST_F(Printing, Labels) {
     EXPECT_NE(t.find("Left side"), std::string::npos) << t;
     EXPECT_NE(t.find("Right 3"), std::string::npos) << t;
     EXPECT_NE(t.find("middle"), std::string::npos) << t;
+}
+
+// A field of 130 numbered lines takes three pages of its own text.
+class FieldPrinting : public Printing {
+protected:
+    void SetUp() override {
+        Printing::SetUp();
+        std::string text;
+        for (int i = 1; i <= 130; ++i) {
+            char line[16];
+            std::snprintf(line, sizeof line, "%sline %03d", i > 1 ? "\r" : "", i);
+            text += line;
+        }
+        tour.windows[0].cards[0].parts.push_back({2, 50, "long", "", text, 0});
+        opensized(300, 400);
+    }
+    // The numbers of the lines in the text, in the order they come.
+    static std::vector<int> numbers(const std::string& t) {
+        std::vector<int> out;
+        for (size_t at = t.find("line "); at != std::string::npos; at = t.find("line ", at + 1))
+            out.push_back(std::atoi(t.c_str() + at + 5));
+        return out;
+    }
+};
+
+TEST_F(FieldPrinting, TheTextInOrderOverItsPages) {
+    const std::string path = pdf("field.pdf");
+    ASSERT_EQ(run("print card field \"long\" to file \"" + path + "\""), 0);
+    EXPECT_EQ(pages(path), "3");
+    std::vector<int> expected(130);
+    for (int i = 0; i < 130; ++i) expected[size_t(i)] = i + 1;
+    EXPECT_EQ(numbers(text(path)), expected);
+}
+
+TEST_F(FieldPrinting, OnlyThePagesOfTheRange) {
+    ASSERT_EQ(run("set the printRange to 2,99"), 0);
+    const std::string path = pdf("range.pdf");
+    ASSERT_EQ(run("print card field \"long\" to file \"" + path + "\""), 0);
+    EXPECT_EQ(pages(path), "2");
+    const std::vector<int> seen = numbers(text(path));
+    ASSERT_FALSE(seen.empty());
+    EXPECT_GT(seen.front(), 1);  // the first page is left out
+    EXPECT_EQ(seen.back(), 130);
+    EXPECT_TRUE(std::is_sorted(seen.begin(), seen.end()));
+}
+
+TEST_F(FieldPrinting, InsideABatchJobAndWithCardOnlyWords) {
+    const std::string path = pdf("batch.pdf");
+    ASSERT_EQ(run("open print job to file \"" + path + "\""), 0);
+    ASSERT_EQ(run("print card"), 0);
+    ASSERT_EQ(run("print card field \"long\""), 0);
+    ASSERT_EQ(run("close print job"), 0);
+    EXPECT_EQ(pages(path), "4");
+
+    for (const char* words : {"frame", "scale", "center", "label", "from 0,0 to 10,10"})
+        EXPECT_EQ(run(std::string("print card field \"long\" ") + words), errextrawords) << words;
+    EXPECT_EQ(run("print rasterized card field \"long\""), errsyntax);
 }
 
 TEST_F(Printing, BatchJobGathersPagesUntilClosed) {

@@ -5,7 +5,11 @@
 
 #include "platform/controls.h"
 #include "platform/events.h"
+#include "platform/helptags.h"
+#include "platform/numbertexts.h"
 #include "platform/quickdraw.h"
+#include "platform/resources.h"
+#include "platform/themesounds.h"
 #include "platform/windows.h"
 #include "render/fields.h"
 #include "render/spot.h"
@@ -277,6 +281,157 @@ TEST_F(Ruler, DraggingWritesOnceWithUndo) {
         EXPECT_EQ(attribute(FOUR_CHAR_CODE("riin")), points(c.right));
         EXPECT_EQ(attribute(FOUR_CHAR_CODE("fidt")), points(c.first));
     }
+}
+
+// The values window beside the mouse shows the dragged value in the units
+// at every position; the drag sound plays only when asked for.
+TEST_F(Ruler, ValuesWindowAndDragSound) {
+    struct Case {
+        const char* what;
+        UInt8 valueswindow, sounds;
+        std::vector<int> xs;
+        int v;
+        std::vector<std::string> shown;  // at the press, every move, and where released
+    };
+    const Case cases[] = {
+        {"left indent, snapped", 1, 0, {20, 40, 60}, 28, {"0.000 in", "0.250 in", "0.500 in", "0.500 in"}},
+        {"right indent", 1, 1, {180, 150}, 28, {"0.000 in", "0.375 in", "0.375 in"}},
+        {"first line, relative to the left indent", 1, 0, {20, 11, 47}, 20, {"0.000 in", "0.000 in", "0.375 in", "0.375 in"}},
+        {"no values window", 0, 1, {20, 60}, 28, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        indents(0, 0, 0);
+        ASSERT_EQ(SetControlData(control, 0, FOUR_CHAR_CODE("RUsv"), 1, &c.valueswindow), noErr);
+        ASSERT_EQ(SetControlData(control, 0, FOUR_CHAR_CODE("RUps"), 1, &c.sounds), noErr);
+        path.clear();
+        for (int x : c.xs) {
+            Point p = pt(x, c.v);
+            LocalToGlobal(&p);
+            path.push_back(p);
+        }
+        step = 0;
+        const UInt32 sounds = velthemesounds::begun();
+        const std::string windows = velwindows::dump();
+        const velevents::MouseSource source{pathdown, pathwhere};
+        velevents::setmousesource(&source);
+        TrackRuler(control, pt(c.xs.front(), c.v));
+        velevents::setmousesource(nullptr);
+        EXPECT_EQ(rulervaluestexts(), c.shown);
+        EXPECT_EQ(velthemesounds::begun() - sounds, c.sounds);
+        EXPECT_EQ(velthemesounds::current(), kThemeDragSoundNone);
+        EXPECT_EQ(velwindows::dump(), windows);  // the values window is gone
+    }
+}
+
+// Help tags over the indicators: their hot rectangles and texts, nothing
+// elsewhere; the ruler's setting turns the system's tags on and off.
+// The values window as it stands before the button is released (0.500 in).
+images::PixelBuffer valuesshot;
+bool pathdownshooting() {
+    if (step == 2) {
+        if (WindowRef w = GetFrontWindowOfClass(kHelpWindowClass, true)) valuesshot = testsupport::capture(GetWindowPort(w));
+    }
+    return pathdown();
+}
+
+TEST_F(Ruler, ValuesWindowLook) {
+    indents(0, 0, 0);
+    path.clear();
+    for (int x : {20, 40, 60}) {
+        Point p = pt(x, 28);
+        LocalToGlobal(&p);
+        path.push_back(p);
+    }
+    step = 0;
+    valuesshot = images::PixelBuffer();
+    const velevents::MouseSource source{pathdownshooting, pathwhere};
+    velevents::setmousesource(&source);
+    TrackRuler(control, pt(20, 28));
+    velevents::setmousesource(nullptr);
+    ASSERT_GT(valuesshot.width, 0);
+    EXPECT_TRUE(testsupport::matchesgolden("render/ruler-values", valuesshot, {.channel = 8, .differingfraction = 0.01}));
+}
+
+TEST_F(Ruler, HelpTagsOverTheIndicators) {
+    HMControlContentProcPtr proc = nullptr;
+    ASSERT_EQ(HMGetControlContentCallback(control, &proc), noErr);
+    EXPECT_EQ(proc, &RulerIndicatorHelpContentProc);
+    indents(points(18), points(9), points(9));
+    const auto global = [](Point p) {
+        LocalToGlobal(&p);
+        return p;
+    };
+    for (SInt16 n = rulerleftindicator; n <= rulermoverindicator; ++n) {
+        SCOPED_TRACE(n);
+        Rect r = element(n);
+        OffsetRect(&r, 10, 10);  // the control's top left in the window
+        const Point inside{SInt16((r.top + r.bottom) / 2), SInt16((r.left + r.right) / 2)};
+        if (GetPartPointedTo(control, inside) != n) continue;  // covered by an earlier indicator
+        SInt16 provided = -1;
+        HMHelpContentRec content{};
+        ASSERT_EQ(RulerIndicatorHelpContentProc(control, global(inside), kHMSupplyContent, &provided, &content), noErr);
+        EXPECT_EQ(provided, kHMContentProvided);
+        EXPECT_EQ(content.version, kMacHelpVersion);
+        EXPECT_EQ(content.tagSide, kHMOutsideBottomCenterAligned);
+        const Point topleft = global(Point{r.top, r.left});
+        EXPECT_EQ(content.absHotRect.top, topleft.v);
+        EXPECT_EQ(content.absHotRect.left, topleft.h);
+        EXPECT_EQ(content.absHotRect.right - content.absHotRect.left, r.right - r.left);
+        EXPECT_EQ(content.content[kHMMinimumContentIndex].resourceID, rulerhelpstrings);
+        EXPECT_EQ(content.content[kHMMinimumContentIndex].index, n);
+        EXPECT_EQ(content.content[kHMMaximumContentIndex].index, n + 5);
+        Str255 shorttext{}, longtext{};
+        GetIndString(shorttext, rulerhelpstrings, n);
+        GetIndString(longtext, rulerhelpstrings, SInt16(n + 5));
+        EXPECT_GT(shorttext[0], 0);
+        EXPECT_GT(longtext[0], shorttext[0]);
+    }
+    SInt16 provided = -1;
+    EXPECT_EQ(RulerIndicatorHelpContentProc(control, global(pt(100, 45)), kHMSupplyContent, &provided, nullptr), noErr);
+    EXPECT_EQ(provided, kHMContentNotProvided);  // the scale, no indicator
+    provided = -1;
+    EXPECT_EQ(RulerIndicatorHelpContentProc(control, global(pt(20, 28)), kHMDisposeContent, &provided, nullptr), noErr);
+    EXPECT_EQ(provided, -1);
+
+    for (const UInt8 on : {UInt8(0), UInt8(1)}) {
+        ASSERT_EQ(SetControlData(control, 0, FOUR_CHAR_CODE("RUsh"), 1, &on), noErr);
+        EXPECT_EQ(bool(HMAreHelpTagsDisplayed()), bool(on));
+        SInt32 delay = 0;
+        HMGetTagDelay(&delay);
+        EXPECT_EQ(delay, 800);
+    }
+
+    const Rect bounds = rect(10, 60, 190, 91);
+    ControlRef plain{};
+    ASSERT_EQ(CreatePushButtonControl(testwindow(), &bounds, "", &plain), noErr);
+    EXPECT_EQ(RulerIndicatorHelpContentProc(plain, global(pt(20, 70)), kHMSupplyContent, &provided, nullptr),
+              errHMIllegalContentForMinimumState);
+    DisposeControl(plain);
+}
+
+TEST(RulerValues, TextsInEachUnit) {
+    struct Case {
+        double points;
+        UInt16 units;
+        const char* text;
+    };
+    const Case cases[] = {
+        {36, rulerinches, "0.500 in"},       {-36, rulerinches, "-0.500 in"},  {0, rulerinches, "0.000 in"},
+        {0.01, rulerinches, "0.000 in"},     {-0.01, rulerinches, "0.000 in"}, {28, rulercentimetres, "1.000 cm"},
+        {36.4, rulerpoints, "36 pt"},        {-12.6, rulerpoints, "-13 pt"},   {18, rulerpicas, "1.50 pi"},
+        {1000, rulerinches, "13.889 in"},
+    };
+    for (const Case& c : cases) {
+        Str255 text{};
+        ASSERT_EQ(GetPascalStringFromFixedValue(points(c.points), c.units, text), noErr);
+        EXPECT_EQ(std::string(reinterpret_cast<const char*>(text + 1), text[0]), c.text) << c.points;
+    }
+    velnumbers::SetNumberLocaleForTesting("de_DE");
+    Str255 text{};
+    ASSERT_EQ(GetPascalStringFromFixedValue(points(36), rulerinches, text), noErr);
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(text + 1), text[0]), "0,500 in");
+    velnumbers::SetNumberLocaleForTesting(nullptr);
 }
 
 // A styled field's ruler in each unit (the field's stored setting is the
