@@ -171,7 +171,6 @@ OSErr getimagefilebounds(const FSSpec* file, Rect* bounds);
 // Procedures handed to the platform through the callback table.
 // Not built yet (stand-ins): the click on a bare picture, legacy objects and
 // field objects.
-void WEInsertObject();
 void HandleClickPicture();
 void HandleClickLegacyIota();
 void HandleClickIota();
