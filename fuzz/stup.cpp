@@ -51,7 +51,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                                      kControlUpButtonPart, kControlPageUpPart, kControlIndicatorPart})
             TPScrollActionProc(vars.scrollBar, part);
     }
-    for (SInt16 ch : {'a', 13, 8, 28, 31, 30, 127}) HandleControlKey(pane, 0, ch, 0);
+    for (SInt16 ch : {97, 13, 8, 28, 31, 30, 127}) HandleControlKey(pane, 0, ch, 0);
     STUPDisposeControl(pane);
     return 0;
 }

@@ -74,13 +74,19 @@ protected:
         TPPaneVars now;
         return tppanevars(pane, &now) && now.focused;
     }
-    // Presses at a point of the window (local) and lets go; the control
-    // under the mouse tracks the press as a window's event loop would.
-    void press(Point at) {
+    // Presses at a point of the window (local) and lets go there or after
+    // dragging to another; the control under the mouse tracks the press as a
+    // window's event loop would.
+    void press(Point at, Point to = Point{-1, -1}) {
         Rect content;
         GetWindowBounds(window, kWindowContentRgn, &content);
-        host->down(Point{SInt16(at.v + content.top), SInt16(at.h + content.left)});
-        host->up();
+        auto global = [&](Point p) { return Point{SInt16(p.v + content.top), SInt16(p.h + content.left)}; };
+        if (to.v < 0) {
+            host->down(global(at));
+            host->up();
+        } else {
+            host->drag(global(at), global(to));
+        }
         while (!host->finished()) {
             EventRecord e;
             if (!WaitNextEvent(everyEvent, &e, 0, nullptr)) continue;
@@ -175,6 +181,12 @@ TEST_F(Pane, PressesOnTheBarAndTheText) {
     press(Point{108, 200});
     EXPECT_EQ(value(), 1);
     EXPECT_EQ(scrolled(), 12);
+    // The live thumb dragged down: the text follows it line by line.
+    press(Point{34, 200}, Point{80, 200});
+    EXPECT_GT(value(), 1);
+    EXPECT_EQ(scrolled(), value() * 12);
+    SetControl32BitValue(vars.scrollBar, 1);
+    TPScrollActionProc(vars.scrollBar, kControlIndicatorPart);
     // A press in the text takes the focus and puts the caret there: the
     // view's second line is the text's third.
     EXPECT_FALSE(focused());
