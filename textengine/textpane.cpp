@@ -210,6 +210,9 @@ OSStatus STUPCreateControl(WindowRef window, const Rect* bounds, ControlRef* con
 
 OSStatus STUPOpenControl(ControlRef control) {
     if (!IsValidControlHandle(control)) return errInvalidControl;
+    // A pane opened twice keeps its first record and bar.
+    TPPaneVars open;
+    if (tppanevars(control, &open)) return noErr;
     Handle h = NewHandleClear(sizeof(TPPaneVars));
     if (!h) return memFullErr;
     TPPaneVars vars{};

@@ -335,6 +335,12 @@ TEST_F(Pane, WhatIsAPaneAndWhatGoesWithIt) {
     EXPECT_EQ(STUPCloseControl(plain), errInvalidControl);
     DisposeControl(plain);
 
+    // Opening an open pane again keeps what it has.
+    settext("kept");
+    EXPECT_EQ(STUPOpenControl(pane), noErr);
+    EXPECT_EQ(text(), "kept");
+    EXPECT_EQ(wecount(), records + 1);
+
     const ControlRef bar = vars.scrollBar;
     ASSERT_EQ(STUPDisposeControl(pane), noErr);
     EXPECT_FALSE(IsValidControlHandle(pane));
