@@ -163,6 +163,9 @@ enum : OSType {
     kControlUserPaneTrackingProcTag = FOUR_CHAR_CODE("trak"),
     kControlUserPaneBackgroundProcTag = FOUR_CHAR_CODE("back"),
     kControlUserPaneKeyDownProcTag = FOUR_CHAR_CODE("keyd"),
+    kControlUserPaneIdleProcTag = FOUR_CHAR_CODE("idle"),
+    kControlUserPaneActivateProcTag = FOUR_CHAR_CODE("acti"),
+    kControlUserPaneFocusProcTag = FOUR_CHAR_CODE("foci"),
     kControlEditTextSelectionTag = FOUR_CHAR_CODE("sele"),
     kControlEditTextPasswordTag = FOUR_CHAR_CODE("pass"),
     kControlListBoxListHandleTag = FOUR_CHAR_CODE("lhan"),
@@ -313,6 +316,13 @@ using ControlUserPaneTrackingProcPtr = ControlPartCode (*)(ControlRef control, P
                                                            ControlActionProcPtr action);
 using ControlUserPaneKeyDownProcPtr = ControlPartCode (*)(ControlRef control, SInt16 keyCode, SInt16 charCode,
                                                           UInt16 modifiers);
+// Called by IdleControls for a pane that wants idle time (kControlWantsIdle).
+using ControlUserPaneIdleProcPtr = void (*)(ControlRef control);
+// Called when ActivateControl or DeactivateControl changes the pane's state.
+using ControlUserPaneActivateProcPtr = void (*)(ControlRef control, Boolean activating);
+// Called when the keyboard focus comes to the pane (the part asked for) or
+// leaves it (kControlFocusNoPart); answers the part that has the focus now.
+using ControlUserPaneFocusProcPtr = ControlPartCode (*)(ControlRef control, ControlPartCode action);
 // The parameter of kControlMsgKeyDown to a custom definition procedure (its address as the param).
 struct ControlKeyDownRec {
     UInt16 modifiers;
@@ -608,7 +618,8 @@ OSErr AdvanceKeyboardFocus(WindowRef window);
 OSErr ReverseKeyboardFocus(WindowRef window);
 OSErr ClearKeyboardFocus(WindowRef window);
 // Animating controls (default buttons, chasing arrows, indeterminate bars with 'anim' on) step with
-// the tick clock; the window's event loop calls this while idle. Draws what changed.
+// the tick clock; the window's event loop calls this while idle. Draws what changed. Visible user
+// panes that want idle time get their idle procedure called.
 void IdleControls(WindowRef window);
 
 namespace velcontrols {

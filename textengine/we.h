@@ -281,6 +281,11 @@ OSErr WEPut(SInt32 start, SInt32 end, const void* text, SInt32 length, UInt32 en
 OSErr WEInsert(const void* text, SInt32 length, Handle styl, Handle soup, WEReference we);
 OSErr WEInsertFormattedText(const void* text, SInt32 length, Handle styl, Handle soup, Handle paraFormat,
                             Handle rulers, WEReference we);
+// Replaces the selection by one embedded object of the kind, as one undoable
+// insertion, and puts the caret after it; size {height, width} 0, 0 keeps
+// the size the kind's new handler gives. On success the object owns data;
+// -9476 when read-only.
+OSErr WEInsertObject(FlavorType kind, Handle data, Point size, WEReference we);
 // Deletes the selection.
 OSErr WEDelete(WEReference we);
 // One flavor of the range into the handle ('TEXT', 'styl', 'STXT', 'SOUP',

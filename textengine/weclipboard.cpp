@@ -4,6 +4,7 @@
 #include "platform/scrap.h"
 #include "platform/sound.h"
 #include "storage/records.h"
+#include "textengine/weobjects.h"
 #include "textengine/weprivate.h"
 #include "textengine/werichtext.h"
 
@@ -46,6 +47,24 @@ struct fetched {
         for (Handle h : handles) DisposeHandle(h);
     }
 };
+
+// A clipboard without text: the first flavor named like a registered object
+// kind (in the order of the handler tables) becomes an object at the
+// selection. -102 when there is none.
+OSErr pasteobject(SInt16 temp, WEReference we) {
+    FlavorType kind;
+    for (SInt32 i = 0; _WEGetIndObjectType(i, &kind, we) == noErr; ++i) {
+        Handle data;
+        const OSErr err = _WEGetScrapHandle(kind, temp, &data);
+        if (err == -102) continue;
+        if (err) return err;
+        const OSErr inserted = WEInsertObject(kind, data, Point{0, 0}, we);
+        // Data that no object took is still the clipboard's copy.
+        if (inserted && !WEGetObjectIndex(data, we)) DisposeHandle(data);
+        return inserted;
+    }
+    return -102;
+}
 
 } // namespace
 
@@ -177,6 +196,7 @@ OSErr WEPaste(WEReference we) {
             err = unicode();
         }
     }
+    if (err == -102 && weallowsobjects(werec(we))) err = pasteobject(temp, we);
     if (!err) settopkind(weAKPaste, we);
     preferutxt = 0;
     return err;
@@ -185,7 +205,12 @@ OSErr WEPaste(WEReference we) {
 Boolean WECanPaste(WEReference we) {
     WERec* r = werec(we);
     if (!r || wefeature(r, weFReadOnly)) return false;
-    return _WEHasScrapFlavor(tag("TEXT")) || _WEHasScrapFlavor(tag("utxt"));
+    if (_WEHasScrapFlavor(tag("TEXT")) || _WEHasScrapFlavor(tag("utxt"))) return true;
+    if (!weallowsobjects(r)) return false;
+    FlavorType kind;
+    for (SInt32 i = 0; _WEGetIndObjectType(i, &kind, we) == noErr; ++i)
+        if (_WEHasScrapFlavor(kind)) return true;
+    return false;
 }
 
 SInt16 inquote(Handle text, SInt32 limit) {

@@ -5,6 +5,7 @@
 #include "platform/fonts.h"
 #include "platform/mactypes.h"
 #include "platform/quickdraw.h"
+#include "textengine/textpane.h"
 #include "textengine/werec.h"
 
 // The tab hooks (callback slots 383-386): they lay out tabs at multiples of
@@ -53,16 +54,7 @@ OSErr WEHandleTSMEvent(const AppleEvent* event, AppleEvent* reply);
 // places the selection.
 OSErr _WEHiliteRangeArray(const void* ranges, Size size, WEReference we);
 
-// Not built yet (stand-ins), entered in the callback table.
-void TPPaneDrawProc();
-void TPPaneHitTestProc();
-void TPPaneTrackingProc();
-void TPPaneIdleProc();
-void TPPaneKeyDownProc();
-void TPPaneActivateProc();
-void TPPaneFocusProc();
-void TPTEClickLoopProc();
-void TPScrollActionProc();
+// The text pane's procedures are declared with the pane (textengine/textpane.h).
 
 // The inline input handlers of the application: installed while text
 // services are allowed; 0 or a platform status.

@@ -173,10 +173,6 @@ OSErr getimagefilebounds(const FSSpec* file, Rect* bounds);
 // "doubleClickFieldObject" with its index to the open field.
 Boolean HandleClickPicture(Point hitPoint, UInt16 modifiers, UInt32 clickTime, Handle object);
 
-// Procedures handed to the platform through the callback table.
-// Not built yet (stand-in).
-void WEInsertObject();
-
 // --- field objects (weiota.cpp) ----------------------------------------------------------------
 // Handlers of 'TLnk', 'ILnk', 'ALnk' and 'Iota' (slots 466-468, 473-476):
 // a link record or a picture becomes an iota record with the next id of the

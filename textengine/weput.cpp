@@ -3,6 +3,7 @@
 // selection.
 #include "platform/textutils.h"
 #include "storage/records.h"
+#include "textengine/weobjects.h"
 #include "textengine/weprivate.h"
 
 #include <algorithm>
@@ -233,4 +234,28 @@ OSErr WEInsertFormattedText(const void* text, SInt32 length, Handle styl, Handle
         }
     const UInt32 smart = wefeature(r, weFIntCutAndPaste) ? 1 : 0;
     return WEPut(-1, -1, text, length, 0xFFF, smart, n, types, handles, we);
+}
+
+OSErr WEInsertObject(FlavorType kind, Handle data, Point size, WEReference we) {
+    WERec* r = werec(we);
+    if (!r) return nilHandleErr;
+    if (wefeature(r, weFReadOnly)) return weReadOnlyErr;
+    // The redraw below may make the record's port current; the caller's
+    // port is the record's again afterwards.
+    const GrafPtr port = r->port;
+    WEStopInlineSession(we);
+    r = werec(we);
+    const SInt32 start = r->selStart, end = r->selEnd;
+    _WEModify(start, end, 1, weAKUnspecified, weSaveAll, we);
+    if (OSErr err = _WEDeleteRange(start, end, we)) return err;
+    // A new handler that refuses the object leaves its character in the
+    // text, where undo finds it: the caret still goes after it.
+    const OSErr err = _WEInsertObjectAtOffset(start, kind, data, size, we);
+    r = werec(we);
+    r->flags &= ~weFNullStyleValid;
+    r->selStart = r->selEnd = std::min(start + 1, r->textLength);
+    r->clickCount = 0;
+    r->port = port;
+    const OSErr drawn = _WERedraw(start, start + 1, we);
+    return err ? err : drawn;
 }

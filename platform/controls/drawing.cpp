@@ -749,5 +749,9 @@ void IdleControls(WindowRef window) {
     for (ControlRef ref : velcontrols::windowcontrols(window)) {
         Control* c = velcontrols::find(ref);
         if (c && c->animating && IsControlVisible(ref)) velcontrols::redraw(ref);
+        c = velcontrols::find(ref);
+        if (c && c->kind == ControlKindCode::userpane && c->paneIdle && (c->features & kControlWantsIdle) &&
+            IsControlVisible(ref))
+            c->paneIdle(ref);
     }
 }

@@ -86,6 +86,9 @@ struct Control {
     ControlUserPaneTrackingProcPtr paneTrack = nullptr;
     UInt32 handler = 0;  // the standard draw handler on the control's event target
     ControlUserPaneKeyDownProcPtr paneKey = nullptr;
+    ControlUserPaneIdleProcPtr paneIdle = nullptr;
+    ControlUserPaneActivateProcPtr paneActivate = nullptr;
+    ControlUserPaneFocusProcPtr paneFocus = nullptr;
     ControlKeyFilterProcPtr keyfilter = nullptr;
     SInt16 selstart = 0, selend = 0;  // the edit text's selection
     ListHandle list = 0;              // the list box's list

@@ -1101,14 +1101,22 @@ ControlPartCode GetControlHilite(ControlRef control) {
 OSErr ActivateControl(ControlRef control) {
     Control* c = find(control);
     if (!c) return errInvalidControl;
-    if (!c->active) c->active = true, redraw(control);
+    if (!c->active) {
+        c->active = true;
+        if (c->kind == ControlKindCode::userpane && c->paneActivate) c->paneActivate(control, true);
+        redraw(control);
+    }
     return noErr;
 }
 
 OSErr DeactivateControl(ControlRef control) {
     Control* c = find(control);
     if (!c) return errInvalidControl;
-    if (c->active) c->active = false, c->hilite = 0, redraw(control);
+    if (c->active) {
+        c->active = false, c->hilite = 0;
+        if (c->kind == ControlKindCode::userpane && c->paneActivate) c->paneActivate(control, false);
+        redraw(control);
+    }
     return noErr;
 }
 
@@ -1497,13 +1505,21 @@ OSErr accessdata(Control& c, ControlPartCode part, OSType tag, bool set, Size si
                 return velcontrols::copyout(c.keyfilter, bufferSize, buffer, actual);
             }
             break;
-        case K::userpane:
-            if (!set) break;
-            if (tag == kControlUserPaneDrawProcTag) return velcontrols::copyin(c.paneDraw, size, data) ? OSErr(noErr) : OSErr(errDataSizeMismatch);
-            if (tag == kControlUserPaneHitTestProcTag) return velcontrols::copyin(c.paneHit, size, data) ? OSErr(noErr) : OSErr(errDataSizeMismatch);
-            if (tag == kControlUserPaneTrackingProcTag) return velcontrols::copyin(c.paneTrack, size, data) ? OSErr(noErr) : OSErr(errDataSizeMismatch);
-            if (tag == kControlUserPaneKeyDownProcTag) return velcontrols::copyin(c.paneKey, size, data) ? OSErr(noErr) : OSErr(errDataSizeMismatch);
+        case K::userpane: {
+            // The pane's procedures, each by its tag, set or read back.
+            auto procedure = [&](auto& field) -> OSErr {
+                if (set) return velcontrols::copyin(field, size, data) ? OSErr(noErr) : OSErr(errDataSizeMismatch);
+                return velcontrols::copyout(field, bufferSize, buffer, actual);
+            };
+            if (tag == kControlUserPaneDrawProcTag) return procedure(c.paneDraw);
+            if (tag == kControlUserPaneHitTestProcTag) return procedure(c.paneHit);
+            if (tag == kControlUserPaneTrackingProcTag) return procedure(c.paneTrack);
+            if (tag == kControlUserPaneKeyDownProcTag) return procedure(c.paneKey);
+            if (tag == kControlUserPaneIdleProcTag) return procedure(c.paneIdle);
+            if (tag == kControlUserPaneActivateProcTag) return procedure(c.paneActivate);
+            if (tag == kControlUserPaneFocusProcTag) return procedure(c.paneFocus);
             break;
+        }
         case K::custom: {
             if (!c.defproc) break;
             ControlDataAccessRec rec{tag, OSType(part), set ? size : bufferSize, set ? const_cast<void*>(data) : buffer};
@@ -1782,6 +1798,13 @@ OSErr SetKeyboardFocus(WindowRef window, ControlRef control, ControlPartCode par
         if (!c || c->window != window) return errCouldntSetFocus;
         t.focus[window] = control;
     }
+    // A pane with a focus procedure hears of the focus leaving and coming.
+    auto tell = [](ControlRef pane, ControlPartCode action) {
+        Control* c = find(pane);
+        if (c && c->kind == ControlKindCode::userpane && c->paneFocus) c->paneFocus(pane, action);
+    };
+    if (before && (before != control || part == kControlFocusNoPart)) tell(before, kControlFocusNoPart);
+    if (control && part != kControlFocusNoPart) tell(control, part);
     if (before && before != control) redraw(before);
     if (control) redraw(control);
     return noErr;

@@ -57,6 +57,8 @@ class Resources : public ::testing::Test {
 TEST_F(Resources, TheChainIsSearchedFromTheCurrentFileDown) {
     SInt16 app = CurResFile();
     EXPECT_EQ(app, ApplicationResFile());
+    // The application's own texts come last in the chain.
+    const SInt16 own = CountResources(TEXT);
     SInt16 lower = OpenResFileFromBytes(
         forkof({item(TEXT, 1, "lower one"), item(TEXT, 2, "lower two")}), fsRdPerm);
     SInt16 upper = OpenResFileFromBytes(forkof({item(TEXT, 1, "upper one", "First")}), fsRdPerm);
@@ -69,10 +71,10 @@ TEST_F(Resources, TheChainIsSearchedFromTheCurrentFileDown) {
     EXPECT_EQ(text(GetResource(TEXT, 2)), "lower two");
     EXPECT_FALSE(Get1Resource(TEXT, 2));
     EXPECT_EQ(ResError(), resNotFound);
-    EXPECT_EQ(CountResources(TEXT), 3);
+    EXPECT_EQ(CountResources(TEXT), own + 3);
     EXPECT_EQ(Count1Resources(TEXT), 1);
     EXPECT_EQ(text(GetIndResource(TEXT, 3)), "lower two");
-    EXPECT_FALSE(GetIndResource(TEXT, 4));
+    EXPECT_FALSE(GetIndResource(TEXT, SInt16(own + 4)));
     EXPECT_FALSE(GetIndResource(TEXT, 0));
     EXPECT_EQ(text(GetNamedResource(TEXT, P("fIRST").s)), "upper one");
 

@@ -2,10 +2,12 @@
 // streaming and the object soup.
 #include "wefixture.h"
 
+#include "platform/scrap.h"
 #include "storage/records.h"
 #include "tests/support/golden.h"
 #include "textengine/weobjects.h"
 
+#include <algorithm>
 #include <array>
 
 namespace {
@@ -349,6 +351,95 @@ TEST_F(Objects, DeletingFreesAndUndoBringsBack) {
     EXPECT_EQ(WEGetObjectSize(first).h, 10);
     EXPECT_EQ(WEGetObjectSize(second).h, 32);
     check();
+}
+
+TEST_F(Objects, InsertingAnObjectReplacesTheSelectionAsOneUndoableStep) {
+    struct Case {
+        const char* what;
+        SInt32 start, end;
+        FlavorType kind;
+        Point size;         // as asked; 0, 0 keeps the new handler's
+        Point expected;     // {height, width}
+        const char* text;   // '#' stands for the object's character
+    };
+    const Case cases[] = {
+        {"over a selection, the handler's size", 2, 5, kindtest, Point{0, 0}, Point{20, 10}, "ab#fghij"},
+        {"at a caret, the size asked for", 4, 4, kindtest, Point{12, 30}, Point{12, 30}, "abcd#efghij"},
+        {"a kind without handlers", 0, 10, kindbare, Point{0, 0}, Point{32, 32}, "#"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        make(300);
+        install(we);
+        settext("abcdefghij");
+        WEFeatureFlag(weFUndo, weBitSet, we);
+        WESetSelection(c.start, c.end, we);
+        ASSERT_EQ(WEInsertObject(c.kind, bytes("data"), c.size, we), noErr);
+        std::string shown = text();
+        std::replace(shown.begin(), shown.end(), '\x01', '#');
+        EXPECT_EQ(shown, c.text);
+        SInt32 start, end;
+        WEGetSelection(&start, &end, we);
+        EXPECT_EQ(start, c.start + 1);
+        EXPECT_EQ(end, c.start + 1);
+        Handle object;
+        ASSERT_EQ(WEGetObjectAtOffset(c.start, &object, we), noErr);
+        EXPECT_EQ(WEGetObjectType(object), c.kind);
+        EXPECT_EQ(WEGetObjectSize(object).v, c.expected.v);
+        EXPECT_EQ(WEGetObjectSize(object).h, c.expected.h);
+        EXPECT_EQ(GetHandleSize(WEGetObjectDataHandle(object)), 4);
+        Boolean redo;
+        EXPECT_EQ(WEGetUndoInfo(&redo, we), weAKUnspecified);
+        check();
+        ASSERT_EQ(WEUndo(we), noErr);
+        EXPECT_EQ(text(), "abcdefghij");
+        EXPECT_EQ(chain(), (std::vector<SInt32>{11}));
+        check();
+    }
+}
+
+TEST_F(Objects, InsertingAnObjectIsRefusedWhereItCannotBe) {
+    settext("abc");
+    WESetSelection(1, 2, we);
+    WEFeatureFlag(weFReadOnly, weBitSet, we);
+    Handle data = bytes("x");
+    EXPECT_EQ(WEInsertObject(kindtest, data, Point{0, 0}, we), weReadOnlyErr);
+    EXPECT_EQ(text(), "abc");
+    EXPECT_EQ(newcalls, 0);
+    WEFeatureFlag(weFReadOnly, weBitClear, we);
+    // A new handler's refusal is returned; the data stays the caller's.
+    newresult = -108;
+    EXPECT_EQ(WEInsertObject(kindtest, data, Point{0, 0}, we), -108);
+    EXPECT_EQ(chain(), (std::vector<SInt32>{4}));
+    EXPECT_EQ(GetHandleSize(data), 1);
+    DisposeHandle(data);
+}
+
+TEST_F(Objects, AClipboardWithoutTextPastesAnObjectOfARegisteredKind) {
+    settext("abc");
+    ClearCurrentScrap();
+    ScrapRef scrap;
+    GetCurrentScrap(&scrap);
+    ASSERT_EQ(PutScrapFlavor(scrap, kindtest, 0, 4, "data"), noErr);
+    WESetSelection(1, 2, we);
+    // Only a record that allows objects takes one.
+    EXPECT_FALSE(WECanPaste(we));
+    EXPECT_EQ(WEPaste(we), -102);
+    WESetReference(SInt32(1) << 18, we);
+    EXPECT_TRUE(WECanPaste(we));
+    WEFeatureFlag(weFUndo, weBitSet, we);
+    ASSERT_EQ(WEPaste(we), noErr);
+    EXPECT_EQ(text(), std::string("a\x01" "c"));
+    Handle object;
+    ASSERT_EQ(WEGetObjectAtOffset(1, &object, we), noErr);
+    EXPECT_EQ(WEGetObjectType(object), kindtest);
+    EXPECT_EQ(GetHandleSize(WEGetObjectDataHandle(object)), 4);
+    Boolean redo;
+    EXPECT_EQ(WEGetUndoInfo(&redo, we), weAKPaste);
+    // A kind whose handler refuses ends the paste with its error.
+    newresult = -108;
+    EXPECT_EQ(WEPaste(we), -108);
+    ClearCurrentScrap();
 }
 
 TEST_F(Objects, TheSoupCarriesObjectsToAnotherRecord) {
