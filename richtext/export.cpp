@@ -1,29 +1,99 @@
 // Writers of exported documents and images: field text as text, UTF-16,
-// UTF-8, RTF and RTFD; pixels as image files; pictures as PICT files and on
+// UTF-8, RTF and RTFD, and through the text services as Word XML, HTML and
+// web archives; pixels as image files; pictures as PICT files and on
 // the clipboard. Every file is written whole beside its target and renamed
 // over it, so a failure keeps what was there.
 #include "richtext/export.h"
 
 #include "foundation/errors.h"
 #include "platform/atomicfile.h"
+#include "platform/cfstring.h"
+#include "platform/files.h"
 #include "platform/images.h"
 #include "platform/memory.h"
 #include "platform/quickdraw.h"
 #include "platform/scrap.h"
+#include "richtext/conversions.h"
 #include "richtext/rtf.h"
+#include "richtext/rtfattachments.h"
 #include "richtext/rtfengine.h"
 #include "textengine/we.h"
 
 #include <algorithm>
 #include <bit>
+#include <cerrno>
 #include <cstring>
 #include <filesystem>
+#include <sys/stat.h>
 #include <system_error>
 
 namespace {
 
 SInt16 writebytes(const std::string& path, const UInt8* data, size_t size) {
     return SInt16(WriteFileAtomically(path, std::span<const UInt8>(data, size)));
+}
+
+std::string handlebytes(Handle h) {
+    Size n = 0;
+    const UInt8* p = derefreadsize(h, &n);
+    return p ? std::string(reinterpret_cast<const char*>(p), size_t(n)) : std::string();
+}
+
+OSErr sethandlebytes(Handle h, const std::string& bytes) {
+    SetHandleSize(h, Size(bytes.size()));
+    if (MemError()) return memFullErr;
+    std::memcpy(deref(h), bytes.data(), bytes.size());
+    return noErr;
+}
+
+// A conversion in place that must change the handle: one that gave nothing
+// cannot be exported (the text services' own error when they are missing).
+SInt16 convertorfail(OSErr (*convert)(Handle), Handle h) {
+    const std::string before = handlebytes(h);
+    if (OSErr err = convert(h)) return err == memFullErr ? errnomemory : SInt16(err);
+    return handlebytes(h) == before ? errcantexportfile : 0;
+}
+
+// The range as a new RTFD package in the temporary folder (its TXT.rtf and
+// the pictures as attachments); the package's path, or empty.
+std::string temporarypackage(SInt32 start, SInt32 end, WEReference we, SInt16* err) {
+    *err = errnofolder;
+    std::string folder;
+    for (int attempt = 0; attempt < 3 && folder.empty(); ++attempt) {
+        Handle name{};
+        if (OSErr e = TempRTFDPathNameHFS(&name, kCFStringEncodingUTF8)) {
+            *err = SInt16(e);
+            return {};
+        }
+        if (!name) return {};
+        std::string path = handlebytes(name);
+        DisposeHandle(name);
+        // Made here, so never an item that was there before.
+        if (::mkdir(path.c_str(), 0700) == 0) folder = path;
+        else if (errno != EEXIST) return {};
+    }
+    if (folder.empty()) return {};
+    const std::string text = folder + "/TXT.rtf";
+    FSSpec spec;
+    FSRef ref;
+    SInt16 fork = 0;
+    if (rtfattach::createfile(text, FOUR_CHAR_CODE("RTF ")) || rtfattach::specof(text, &spec) ||
+        FSpMakeFSRef(&spec, &ref) || FSOpenFork(&ref, 0, nullptr, fsRdWrPerm, &fork)) {
+        std::error_code ec;
+        std::filesystem::remove_all(folder, ec);
+        return {};
+    }
+    EngineTextTarget target(we);
+    long written = RTFWriteFileCrutch(start, end, target, FOUR_CHAR_CODE("RTFD"), fork, &spec, nullptr);
+    if (FSCloseFork(fork) && !written) written = ioErr;
+    if (written) {
+        *err = SInt16(written);
+        std::error_code ec;
+        std::filesystem::remove_all(folder, ec);
+        return {};
+    }
+    *err = 0;
+    return folder;
 }
 
 } // namespace
@@ -64,6 +134,31 @@ SInt16 FSWESave(SInt32 start, SInt32 end, const std::string& path, UInt32 format
     case FOUR_CHAR_CODE("RTFD"): {
         EngineTextTarget target(we);
         err = OSErr(RTFWriteHandleCrutch(start, end, target, out, nullptr, 0));
+        break;
+    }
+    case FOUR_CHAR_CODE("W8BN"):
+    case FOUR_CHAR_CODE("DOCX"): {
+        EngineTextTarget target(we);
+        err = OSErr(RTFWriteHandleCrutch(start, end, target, out, nullptr, 1));
+        if (!err)
+            err = convertorfail(format == FOUR_CHAR_CODE("DOCX") ? convertrtftowordxml : convertrtftoword, out);
+        break;
+    }
+    case FOUR_CHAR_CODE("HTML"):
+    case FOUR_CHAR_CODE("weba"): {
+        // Through a temporary package, so that pictures go along; it is
+        // removed whatever happens.
+        SInt16 made = 0;
+        const std::string package = temporarypackage(start, end, we, &made);
+        if (package.empty()) {
+            err = made;
+        } else {
+            err = sethandlebytes(out, package);
+            if (!err)
+                err = convertorfail(format == FOUR_CHAR_CODE("HTML") ? convertrtfdtohtml : convertrtfdtowebarchive, out);
+            std::error_code ec;
+            std::filesystem::remove_all(package, ec);
+        }
         break;
     }
     default: DisposeHandle(out); return errunsupportedformat;

@@ -474,7 +474,25 @@ private:
 
 // --- writing RTF ----------------------------------------------------------------
 
+// Mac Roman bytes of the characters that have one.
+const std::map<char16_t, unsigned char>& macroman() {
+    static const std::map<char16_t, unsigned char> table = [] {
+        std::map<char16_t, unsigned char> t;
+        const auto& bytes = charset("MACINTOSH");
+        for (int b = 0x80; b < 256; ++b) {
+            std::u16string u = fromutf8(bytes[std::size_t(b)]);
+            if (u.size() == 1) t.emplace(u[0], static_cast<unsigned char>(b));
+        }
+        return t;
+    }();
+    return table;
+}
+
+// Text as RTF of the Mac character set: a character beyond ASCII is its
+// Unicode value and, for readers that do not know it, its Mac Roman byte
+// ("?" when it has none).
 void rtftext(std::string& out, std::string_view utf8) {
+    static const char digits[] = "0123456789abcdef";
     std::u16string units = fromutf8(std::string(utf8));
     for (char16_t c : units) {
         if (c == '\\' || c == '{' || c == '}') {
@@ -489,7 +507,15 @@ void rtftext(std::string& out, std::string_view utf8) {
         } else if (c < 0x20) {
             continue;
         } else {
-            out += "\\u" + std::to_string(int(std::int16_t(c))) + "?";
+            out += "\\u" + std::to_string(int(std::int16_t(c)));
+            auto found = macroman().find(c);
+            if (found == macroman().end()) {
+                out += '?';
+            } else {
+                out += "\\'";
+                out += digits[found->second >> 4];
+                out += digits[found->second & 15];
+            }
         }
     }
 }
@@ -564,7 +590,7 @@ std::string writertf(const document& doc, const std::filesystem::path* package) 
             if (r.look.color >= 0 && std::find(colors.begin(), colors.end(), r.look.color) == colors.end())
                 colors.push_back(r.look.color);
         }
-    std::string out = "{\\rtf1\\ansi\\ansicpg1252\\deff0\\uc1\n{\\fonttbl";
+    std::string out = "{\\rtf1\\mac\\deff0\\uc1\n{\\fonttbl";
     for (std::size_t f = 0; f < fonts.size(); ++f) {
         out += "{\\f" + std::to_string(f) + " ";
         rtftext(out, fonts[f]);

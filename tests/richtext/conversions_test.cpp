@@ -1,0 +1,149 @@
+// The document conversions through the text services: what each kind of
+// result leaves in the handle, RTF from glueone read by the player's own
+// reader, packages in the private temporary folder, and 211 once the
+// plug-in cannot be had.
+#include "foundation/errors.h"
+#include "platform/cfstring.h"
+#include "platform/cfurl.h"
+#include "platform/files.h"
+#include "platform/memory.h"
+#include "richtext/conversions.h"
+#include "richtext/rtf.h"
+#include "tests/richtext/rtftarget_fake.h"
+#include "tests/support/testsupport.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <string>
+
+namespace {
+
+Handle handleof(const std::string& bytes) {
+    Handle h{};
+    EXPECT_EQ(PtrToHand(bytes.data(), &h, Size(bytes.size())), noErr);
+    return h;
+}
+
+std::string textof(Handle h) {
+    return std::string(reinterpret_cast<const char*>(derefread(h)), size_t(GetHandleSize(h)));
+}
+
+// One handle for the test, disposed at its end.
+struct Held {
+    Handle h;
+    explicit Held(const std::string& bytes) : h(handleof(bytes)) {}
+    ~Held() {
+        if (h) DisposeHandle(h);
+    }
+    std::string text() const { return textof(h); }
+};
+
+const char* const html = "<html><body><p style=\"text-align:center\"><b>Caf\xC3\xA9</b> \xE2\x86\x92</p>"
+                         "<p>two <a href=\"http://example.org/\">link</a></p></body></html>";
+
+TEST(Conversions, PlainTextResultsAreMacRomanWithReturns) {
+    struct {
+        OSErr (*convert)(Handle);
+        std::string input, expected;
+    } cases[] = {
+        {converthtmltotext, html, "Caf\x8E ?\rtwo link"}, // the arrow has no Mac Roman form
+        {convertrtftotext, "{\\rtf1 a\\line b\\par c}", "a\rb\rc"},
+        {convertrtftotext, "{\\rtf1 crlf\\u13?\\u10?x}", "crlf\rx"}, // CR LF becomes one return
+        {convertrtftotext, "not rtf", "not rtf"},                    // nothing: the input stays
+    };
+    for (const auto& c : cases) {
+        Held h(c.input);
+        EXPECT_EQ(c.convert(h.h), noErr) << c.input;
+        EXPECT_EQ(h.text(), c.expected) << c.input;
+    }
+}
+
+// glueone's RTF is read by the player's reader.
+TEST(Conversions, RtfFromHtmlReadsInThePlayer) {
+    Held h(html);
+    Handle before = h.h;
+    ASSERT_EQ(converthtmltortf(&h.h), noErr);
+    EXPECT_NE(h.h, before);
+    EXPECT_EQ(h.text().substr(0, 5), "{\\rtf");
+    rtftest::FakeTarget target;
+    ASSERT_EQ(RTFReadHandleCrutch(0, 0, target, h.h), 0);
+    EXPECT_NE(target.text.find("Caf\x8E"), std::string::npos) << target.text;
+    EXPECT_NE(target.text.find("two"), std::string::npos) << target.text;
+
+    Held junk("\xD0\xCF\x11\xE0 not a word document");
+    EXPECT_FALSE(convertwordtortf(junk.h));
+    EXPECT_EQ(junk.text(), "\xD0\xCF\x11\xE0 not a word document");
+}
+
+// A package result is the path of a new 0700 folder in the private
+// temporary folder, NUL-terminated; the package reads back as HTML.
+TEST(Conversions, PackagesAndTheirPaths) {
+    Held h(html);
+    ASSERT_EQ(converthtmltortfd(h.h), noErr);
+    const std::string held = h.text();
+    ASSERT_FALSE(held.empty());
+    EXPECT_EQ(held.back(), '\0');
+    const std::filesystem::path package = held.c_str();
+    EXPECT_EQ(package.parent_path(), std::filesystem::path(FSTemporaryFolder()));
+    EXPECT_EQ(package.extension(), ".rtfd");
+    struct stat st;
+    ASSERT_EQ(::stat(package.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0700u);
+
+    ASSERT_EQ(convertrtfdtohtml(h.h), noErr);
+    EXPECT_NE(h.text().find("Caf\xC3\xA9"), std::string::npos);
+
+    // A web archive named by an HFS path.
+    testsupport::TempDir dir;
+    Held archive(html);
+    ASSERT_EQ(convertrtftowebarchive(archive.h), noErr); // not RTF: left as it was
+    EXPECT_EQ(archive.text(), html);
+    Held rtf("{\\rtf1 web}");
+    ASSERT_EQ(convertrtftowebarchive(rtf.h), noErr);
+    testsupport::writefile(dir / "a.webarchive", std::vector<unsigned char>(rtf.text().begin(), rtf.text().end()));
+    CFURLRef url = CFURLCreateWithPosixPath((dir / "a.webarchive").string(), false);
+    CFStringRef hfs = CFURLCopyFileSystemPath(url, kCFURLHFSPathStyle);
+    char hfstext[1024] = {};
+    ASSERT_TRUE(CFStringGetCString(hfs, hfstext, sizeof hfstext, kCFStringEncodingMacRoman));
+    CFRelease(hfs);
+    CFRelease(url);
+    Held path(hfstext);
+    ASSERT_EQ(convertwebarchivetortfd(path.h), noErr);
+    const std::filesystem::path made = path.text().c_str();
+    EXPECT_TRUE(std::filesystem::exists(made / "TXT.rtf")) << path.text();
+
+    // A free name: an HFS path ending in the package's name, no terminator.
+    Handle name{};
+    ASSERT_EQ(TempRTFDPathNameHFS(&name, kCFStringEncodingMacRoman), noErr);
+    ASSERT_TRUE(name);
+    const std::string text = textof(name);
+    DisposeHandle(name);
+    EXPECT_EQ(text.find('/'), std::string::npos) << text;
+    EXPECT_EQ(text.substr(text.size() - 5), ".rtfd");
+    ASSERT_EQ(TempRTFDPathNameHFS(&name, kCFStringEncodingUTF8), noErr);
+    EXPECT_EQ(std::filesystem::path(textof(name)).parent_path(), std::filesystem::path(FSTemporaryFolder()));
+    EXPECT_FALSE(std::filesystem::exists(textof(name)));
+    DisposeHandle(name);
+}
+
+// Without glueone every conversion answers 211, the first time and later.
+TEST(ConversionsDeathTest, MissingPluginGives211ForTheRun) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe"); // a fresh process, nothing bound yet
+    EXPECT_EXIT(
+        {
+            testsupport::TempDir empty;
+            setenv("VELMORA_PLUGIN_DIR", empty.path().c_str(), 1);
+            Handle h = handleof(html);
+            const bool all = converthtmltotext(h) == errtextservices && converthtmltortfd(h) == errtextservices &&
+                             convertrtftohtml(h) == errtextservices && textof(h) == html;
+            std::_Exit(all ? 0 : 1);
+        },
+        ::testing::ExitedWithCode(0), "");
+}
+
+} // namespace
