@@ -52,12 +52,6 @@ TEST_F(Export, TextFormats) {
         {"utxt", {0xFF, 0xFE, 0x41, 0x00, 0x29, 0x20}},
         {"utf8", {0xEF, 0xBB, 0xBF, 0x41, 0x0D}},
     };
-    auto packages = [] {
-        size_t n = 0;
-        for (const auto& e : std::filesystem::directory_iterator(FSTemporaryFolder())) n += e.path().extension() == ".rtfd";
-        return n;
-    };
-    const size_t before = packages();
     for (const row& r : rows) {
         SCOPED_TRACE(r.word);
         const std::string path = file(r.word);
