@@ -129,6 +129,7 @@ TEST(Conversions, PackagesAndTheirPaths) {
     EXPECT_EQ(std::filesystem::path(textof(name)).parent_path(), std::filesystem::path(FSTemporaryFolder()));
     EXPECT_FALSE(std::filesystem::exists(textof(name)));
     DisposeHandle(name);
+    for (const auto& p : {package, made}) std::filesystem::remove_all(p); // the caller's to remove
 }
 
 // Without glueone every conversion answers 211, the first time and later.
