@@ -85,6 +85,9 @@ std::string writehtml(const document& doc, const std::function<std::string(int i
 bool readdocx(std::string_view bytes, document& doc);
 std::optional<std::string> writedocx(const document& doc);
 
+// OpenDocument text (.odt), written only.
+std::optional<std::string> writeodt(const document& doc);
+
 // Web archives (binary property lists): the main resource's HTML and its
 // subresources.
 bool readwebarchive(std::string_view bytes, document& doc, const std::string& baseurl = {});

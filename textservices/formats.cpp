@@ -582,6 +582,51 @@ private:
     }
 };
 
+// A zip archive in memory of the members in order; the first one stored
+// uncompressed when asked (an OpenDocument's "mimetype").
+std::optional<std::string> zipof(const std::vector<std::pair<std::string, const std::string*>>& members,
+                                 bool storefirst) {
+    zip_error_t error;
+    zip_error_init(&error);
+    zip_source_t* target = zip_source_buffer_create(nullptr, 0, 0, &error);
+    zip_error_fini(&error);
+    if (!target) return std::nullopt;
+    zip_source_keep(target);
+    zip_t* archive = zip_open_from_source(target, ZIP_TRUNCATE, nullptr);
+    if (!archive) {
+        zip_source_free(target);
+        zip_source_free(target);
+        return std::nullopt;
+    }
+    bool ok = true;
+    auto add = [&](const std::string& name, const std::string& data) {
+        zip_source_t* s = zip_source_buffer(archive, data.data(), data.size(), 0);
+        if (!s || zip_file_add(archive, name.c_str(), s, ZIP_FL_ENC_UTF_8) < 0) {
+            if (s) zip_source_free(s);
+            ok = false;
+        }
+    };
+    for (const auto& [name, data] : members) add(name, *data);
+    if (ok && storefirst && !members.empty() && zip_set_file_compression(archive, 0, ZIP_CM_STORE, 0) < 0) ok = false;
+    // The buffers above are read when the archive is closed.
+    if (!ok || zip_close(archive) < 0) {
+        zip_discard(archive);
+        zip_source_free(target);
+        return std::nullopt;
+    }
+    std::optional<std::string> out;
+    zip_stat_t st;
+    zip_stat_init(&st);
+    if (zip_source_stat(target, &st) == 0 && zip_source_open(target) == 0) {
+        std::string data(std::size_t(st.size), '\0');
+        if (zip_source_read(target, data.data(), data.size()) == zip_int64_t(data.size())) out = std::move(data);
+        zip_source_close(target);
+    }
+    zip_source_free(target);
+    return out;
+}
+
+
 // --- property lists --------------------------------------------------------------------
 
 std::string pliststring(plist_t node) {
@@ -827,44 +872,116 @@ std::optional<std::string> writedocx(const document& doc) {
              "<w:sectPr/></w:body></w:document>"},
     };
 
-    zip_error_t error;
-    zip_error_init(&error);
-    zip_source_t* target = zip_source_buffer_create(nullptr, 0, 0, &error);
-    zip_error_fini(&error);
-    if (!target) return std::nullopt;
-    zip_source_keep(target);
-    zip_t* archive = zip_open_from_source(target, ZIP_TRUNCATE, nullptr);
-    if (!archive) {
-        zip_source_free(target);
-        zip_source_free(target);
-        return std::nullopt;
-    }
-    bool ok = true;
-    auto add = [&](const std::string& name, const std::string& data) {
-        zip_source_t* s = zip_source_buffer(archive, data.data(), data.size(), 0);
-        if (!s || zip_file_add(archive, name.c_str(), s, ZIP_FL_ENC_UTF_8) < 0) {
-            if (s) zip_source_free(s);
-            ok = false;
+    std::vector<std::pair<std::string, const std::string*>> members;
+    for (const auto& [name, data] : parts) members.emplace_back(name, &data);
+    for (const auto& [name, pic] : media) members.emplace_back(name, &pic->bytes);
+    return zipof(members, false);
+}
+
+std::optional<std::string> writeodt(const document& doc) {
+    // One automatic style per distinct run look and per alignment.
+    std::vector<style> looks;
+    std::string styles, body;
+    static const char* const aligns[] = {"start", "center", "end", "justify"};
+    for (int a = 0; a < 4; ++a)
+        styles += std::string("<style:style style:name=\"P") + std::to_string(a) +
+                  "\" style:family=\"paragraph\"><style:paragraph-properties fo:text-align=\"" + aligns[a] +
+                  "\"/></style:style>";
+    std::vector<std::pair<std::string, const std::string*>> pictures;
+    std::string manifest;
+    for (const paragraph& p : doc.paragraphs) {
+        body += "<text:p text:style-name=\"P" + std::to_string(int(p.align)) + "\">";
+        std::string link;
+        for (const run& r : p.runs) {
+            if (r.look.link != link) {
+                if (!link.empty()) body += "</text:a>";
+                link = r.look.link;
+                if (!link.empty()) {
+                    body += "<text:a xlink:type=\"simple\" xlink:href=\"";
+                    escape(body, link, true);
+                    body += "\">";
+                }
+            }
+            if (r.picture >= 0 && std::size_t(r.picture) < doc.pictures.size()) {
+                const picture& pic = doc.pictures[std::size_t(r.picture)];
+                const std::string name = "Pictures/image" + std::to_string(pictures.size() + 1) + "." + extensionof(pic.mime);
+                pictures.emplace_back(name, &pic.bytes);
+                manifest += "<manifest:file-entry manifest:full-path=\"" + name + "\" manifest:media-type=\"" + pic.mime + "\"/>";
+                body += "<draw:frame text:anchor-type=\"as-char\" svg:width=\"" + std::to_string(pic.width ? pic.width : 72) +
+                        "pt\" svg:height=\"" + std::to_string(pic.height ? pic.height : 72) +
+                        "pt\"><draw:image xlink:href=\"" + name +
+                        "\" xlink:type=\"simple\" xlink:show=\"embed\" xlink:actuate=\"onLoad\"/></draw:frame>";
+                continue;
+            }
+            auto found = std::find(looks.begin(), looks.end(), r.look);
+            if (found == looks.end()) {
+                looks.push_back(r.look);
+                found = looks.end() - 1;
+                std::string props = "fo:font-size=\"" + halfpointstext(r.look.halfpoints) + "pt\"";
+                if (!r.look.font.empty()) {
+                    props += " style:font-name=\"";
+                    escape(props, r.look.font, true);
+                    props += "\" fo:font-family=\"";
+                    escape(props, r.look.font, true);
+                    props += "\"";
+                }
+                if (r.look.bold) props += " fo:font-weight=\"bold\"";
+                if (r.look.italic) props += " fo:font-style=\"italic\"";
+                if (r.look.underline) props += " style:text-underline-style=\"solid\" style:text-underline-width=\"auto\" style:text-underline-color=\"font-color\"";
+                if (r.look.color >= 0) props += " fo:color=\"#" + hexcolor(r.look.color) + "\"";
+                styles += "<style:style style:name=\"T" + std::to_string(found - looks.begin()) +
+                          "\" style:family=\"text\"><style:text-properties " + props + "/></style:style>";
+            }
+            body += "<text:span text:style-name=\"T" + std::to_string(found - looks.begin()) + "\">";
+            std::string piece;
+            auto flush = [&] {
+                escape(body, piece);
+                piece.clear();
+            };
+            int spaces = 0;
+            for (char c : r.text) {
+                // Runs of spaces, tabs and line breaks are elements of their own.
+                if (c == ' ' && spaces++ > 0) {
+                    flush();
+                    body += "<text:s/>";
+                    continue;
+                }
+                if (c != ' ') spaces = 0;
+                if (c == '\t' || c == '\n') {
+                    flush();
+                    body += c == '\t' ? "<text:tab/>" : "<text:line-break/>";
+                } else {
+                    piece += c;
+                }
+            }
+            flush();
+            body += "</text:span>";
         }
-    };
-    for (const auto& [name, data] : parts) add(name, data);
-    for (const auto& [name, pic] : media) add(name, pic->bytes);
-    // The buffers above are read when the archive is closed.
-    if (!ok || zip_close(archive) < 0) {
-        zip_discard(archive);
-        zip_source_free(target);
-        return std::nullopt;
+        if (!link.empty()) body += "</text:a>";
+        body += "</text:p>";
     }
-    std::optional<std::string> out;
-    zip_stat_t st;
-    zip_stat_init(&st);
-    if (zip_source_stat(target, &st) == 0 && zip_source_open(target) == 0) {
-        std::string data(std::size_t(st.size), '\0');
-        if (zip_source_read(target, data.data(), data.size()) == zip_int64_t(data.size())) out = std::move(data);
-        zip_source_close(target);
-    }
-    zip_source_free(target);
-    return out;
+    const std::string head = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n";
+    const std::string mimetype = "application/vnd.oasis.opendocument.text";
+    const std::string content =
+        head +
+        "<office:document-content xmlns:office=\"urn:oasis:names:tc:opendocument:xmlns:office:1.0\" "
+        "xmlns:style=\"urn:oasis:names:tc:opendocument:xmlns:style:1.0\" "
+        "xmlns:text=\"urn:oasis:names:tc:opendocument:xmlns:text:1.0\" "
+        "xmlns:draw=\"urn:oasis:names:tc:opendocument:xmlns:drawing:1.0\" "
+        "xmlns:fo=\"urn:oasis:names:tc:opendocument:xmlns:xsl-fo-compatible:1.0\" "
+        "xmlns:svg=\"urn:oasis:names:tc:opendocument:xmlns:svg-compatible:1.0\" "
+        "xmlns:xlink=\"http://www.w3.org/1999/xlink\" office:version=\"1.2\"><office:automatic-styles>" +
+        styles + "</office:automatic-styles><office:body><office:text>" + body +
+        "</office:text></office:body></office:document-content>";
+    const std::string manifestxml =
+        head + "<manifest:manifest xmlns:manifest=\"urn:oasis:names:tc:opendocument:xmlns:manifest:1.0\" "
+               "manifest:version=\"1.2\"><manifest:file-entry manifest:full-path=\"/\" manifest:media-type=\"" +
+        mimetype + "\"/><manifest:file-entry manifest:full-path=\"content.xml\" manifest:media-type=\"text/xml\"/>" +
+        manifest + "</manifest:manifest>";
+    std::vector<std::pair<std::string, const std::string*>> members = {
+        {"mimetype", &mimetype}, {"content.xml", &content}, {"META-INF/manifest.xml", &manifestxml}};
+    members.insert(members.end(), pictures.begin(), pictures.end());
+    return zipof(members, true);
 }
 
 bool readwebarchive(std::string_view bytes, document& doc, const std::string& baseurl) {

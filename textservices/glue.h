@@ -91,6 +91,10 @@ void LearnWord(CFStringRef word);
 void UnLearnWord(CFStringRef word);
 velglue_bool HasLearnedWord(CFStringRef word);
 CFArrayRef AvailableLanguages(void);
+/* RTF as OpenDocument text and as Office Open XML (.docx); nothing in the
+   player binds them. */
+CFDataRef ConvertRTFDataIntoOASIS(const uint8_t* bytes, uint32_t count);
+CFDataRef ConvertRTFDataIntoOpenOfficeXML(const uint8_t* bytes, uint32_t count);
 
 /* gluethree */
 CFArrayRef GuessesForWordWithOptions(uint32_t location, uint32_t length, CFStringRef string,

@@ -90,13 +90,16 @@ class Documents : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
         unsetenv("VELMORA_PLUGIN_DIR");
-        bundle = CFBundleCreateWithFile(privateframeworkfile("glueone.bundle"));
-        ASSERT_NE(bundle, nullptr);
-        ASSERT_TRUE(CFBundleLoadExecutable(bundle));
+        for (const char* name : {"glueone.bundle", "gluetwo.bundle"}) {
+            CFBundleRef b = CFBundleCreateWithFile(privateframeworkfile(name));
+            ASSERT_NE(b, nullptr) << name;
+            ASSERT_TRUE(CFBundleLoadExecutable(b)) << name;
+            bundles.push_back(b);
+        }
     }
     static void TearDownTestSuite() {
-        CFRelease(bundle);
-        bundle = nullptr;
+        for (CFBundleRef b : bundles) CFRelease(b);
+        bundles.clear();
     }
     void SetUp() override {
         work = std::make_unique<testsupport::TempDir>();
@@ -107,7 +110,9 @@ protected:
 
     template <class F> F fn(const char* name) {
         CFStringRef n = CFStringCreateWithCString(nullptr, name, kCFStringEncodingUTF8);
-        void* found = CFBundleGetFunctionPointerForName(bundle, n);
+        void* found = nullptr;
+        for (CFBundleRef b : bundles)
+            if (!found) found = CFBundleGetFunctionPointerForName(b, n);
         CFRelease(n);
         EXPECT_NE(found, nullptr) << name;
         return reinterpret_cast<F>(found);
@@ -122,7 +127,7 @@ protected:
         return work->path() / name;
     }
 
-    static inline CFBundleRef bundle = nullptr;
+    static inline std::vector<CFBundleRef> bundles;
     std::unique_ptr<testsupport::TempDir> work, temporary;
 };
 
@@ -188,6 +193,18 @@ TEST_F(Documents, OutsideToolsReadOurOutput) {
         EXPECT_EQ(testsupport::runcommand("unzip -p " + quoted(docx) + " '" + part + "' | xmllint --noout - 2>&1 && echo ok"),
                   "ok\n")
             << part;
+
+    // gluetwo's OpenDocument text: the type first and stored, XML parts.
+    auto odt = save("a.odt", rtfto("ConvertRTFDataIntoOASIS", sample()));
+    EXPECT_EQ(testsupport::runcommand("unzip -Z1 " + quoted(odt) + " | head -1"), "mimetype\n");
+    EXPECT_NE(testsupport::runcommand("unzip -v " + quoted(odt) + " | grep ' mimetype'").find("Stored"), std::string::npos);
+    EXPECT_EQ(testsupport::runcommand("unzip -p " + quoted(odt) + " mimetype"), "application/vnd.oasis.opendocument.text");
+    for (const char* part : {"content.xml", "META-INF/manifest.xml"})
+        EXPECT_EQ(testsupport::runcommand("unzip -p " + quoted(odt) + " " + part + " | xmllint --noout - 2>&1 && echo ok"), "ok\n")
+            << part;
+    EXPECT_EQ(testsupport::runcommand("unzip -p " + quoted(odt) + " content.xml | xmllint --xpath 'string(//*[local-name()=\"text\"])' -"),
+              "Titleplain slanted under redcaf\xC3\xA9 \xE2\x82\xAClink text\n"); // the tab is an element
+    EXPECT_EQ(plain(rtfto("CreateRTFDataFromWordXMLData", rtfto("ConvertRTFDataIntoOpenOfficeXML", sample()))), sampletext);
 
     auto archive = save("a.webarchive", rtfto("CreateWebArchiveFromRTFData", sample()));
     std::string xml = testsupport::runcommand("plistutil -i " + quoted(archive) + " -f xml");
