@@ -34,6 +34,8 @@ void document::addtext(std::string_view utf8, const style& look) {
 }
 
 void document::addpicture(picture p, const style& look) {
+    p.width = std::clamp(p.width, 0, 100000);
+    p.height = std::clamp(p.height, 0, 100000);
     pictures.push_back(std::move(p));
     paragraphs.back().runs.push_back({std::string(), look, int(pictures.size()) - 1});
 }

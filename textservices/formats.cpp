@@ -18,6 +18,7 @@
 #include <cerrno>
 #include <cmath>
 #include <csignal>
+#include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
 #include <map>
@@ -34,6 +35,13 @@ namespace veldoc {
 using velspell::recode;
 
 namespace {
+
+// A decimal number of an attribute, held between the bounds; lo when there is none.
+long number(const char* text, long lo, long hi) {
+    if (!text) return lo;
+    long long v = std::strtoll(text, nullptr, 10);
+    return long(std::clamp<long long>(v, lo, hi));
+}
 
 bool oneof(const char* name, std::initializer_list<const char*> names) {
     for (const char* n : names)
@@ -190,7 +198,7 @@ public:
                 if (const char* color = attr(n, "color"); color && parsecolor(color) >= -1) inner.color = parsecolor(color);
                 if (const char* size = attr(n, "size")) {
                     static const int sizes[] = {16, 20, 24, 28, 36, 48, 72};
-                    int k = std::atoi(size);
+                    int k = int(number(size, -100, 100));
                     if (size[0] == '+' || size[0] == '-') k += 3;
                     inner.halfpoints = sizes[std::clamp(k, 1, 7) - 1];
                 }
@@ -252,7 +260,7 @@ private:
             std::string key = trimmed(lower(decl.substr(0, colon)));
             std::string value = trimmed(decl.substr(colon + 1));
             std::string lv = lower(value);
-            if (key == "font-weight") look.bold = lv == "bold" || lv == "bolder" || std::atoi(lv.c_str()) >= 600;
+            if (key == "font-weight") look.bold = lv == "bold" || lv == "bolder" || number(lv.c_str(), 0, 1000) >= 600;
             else if (key == "font-style") look.italic = lv == "italic" || lv == "oblique";
             else if (key == "text-decoration" || key == "text-decoration-line") look.underline = lv.find("underline") != std::string::npos;
             else if (key == "color" && parsecolor(value) >= -1) look.color = parsecolor(value);
@@ -324,8 +332,8 @@ private:
         p.mime = sniffmime(*bytes);
         if (p.mime.empty()) p.mime = mime.empty() ? mimeofname(src) : mime;
         p.bytes = std::move(*bytes);
-        if (const char* w = attr(n, "width")) p.width = std::max(0, std::atoi(w));
-        if (const char* h = attr(n, "height")) p.height = std::max(0, std::atoi(h));
+        if (const char* w = attr(n, "width")) p.width = int(number(w, 0, 100000));
+        if (const char* h = attr(n, "height")) p.height = int(number(h, 0, 100000));
         if (std::strncmp(src, "data:", 5) != 0) {
             std::string name = src;
             name = name.substr(name.find_last_of('/') == std::string::npos ? 0 : name.find_last_of('/') + 1);
@@ -531,7 +539,7 @@ private:
             look.italic = on("i");
             look.underline = on("u");
             if (xmlNode* sz = child(pr, wordml, "sz")) {
-                int v = std::atoi(nsattr(sz, wordml, "val").c_str());
+                int v = int(number(nsattr(sz, wordml, "val").c_str(), 0, 100000));
                 if (v > 0 && v < 3200) look.halfpoints = v;
             }
             if (xmlNode* c = child(pr, wordml, "color")) {
@@ -573,8 +581,8 @@ private:
         if (xmlNode* extent = descendant(d, wpns, "extent")) {
             xmlChar* cx = xmlGetProp(extent, reinterpret_cast<const xmlChar*>("cx"));
             xmlChar* cy = xmlGetProp(extent, reinterpret_cast<const xmlChar*>("cy"));
-            if (cx) p.width = int(std::min(std::atoll(reinterpret_cast<const char*>(cx)) / 12700, 100000LL));
-            if (cy) p.height = int(std::min(std::atoll(reinterpret_cast<const char*>(cy)) / 12700, 100000LL));
+            if (cx) p.width = int(number(reinterpret_cast<const char*>(cx), 0, 1270000000) / 12700);
+            if (cy) p.height = int(number(reinterpret_cast<const char*>(cy), 0, 1270000000) / 12700);
             xmlFree(cx);
             xmlFree(cy);
         }
