@@ -98,6 +98,29 @@ TEST(Conversions, PackagesAndTheirPaths) {
     ASSERT_EQ(convertrtfdtohtml(h.h), noErr);
     EXPECT_NE(h.text().find("Caf\xC3\xA9"), std::string::npos);
 
+    // The player reads a package's pictures: an image of the HTML becomes one
+    // picture object.
+    Held withimage("<p>dot <img src=\"data:image/png;base64,iVBORw0KGgoAAAANSUhEUgAAAAEAAAABCAYAAAAfFcSJAAAADUlEQVR4"
+                   "nGP4z8DwHwAFAAH/iZk9HQAAAABJRU5ErkJggg==\" width=\"4\" height=\"4\"></p>");
+    ASSERT_EQ(converthtmltortfd(withimage.h), noErr);
+    const std::string imagepackage = withimage.text().c_str();
+    ASSERT_TRUE(std::filesystem::exists(std::filesystem::path(imagepackage) / "TXT.rtf")) << withimage.text();
+    FSSpec base{};
+    SInt16 volume = 0;
+    UInt32 node = 0;
+    ASSERT_EQ(FSPosixPathIdentity(imagepackage, &volume, &node), noErr);
+    base.vRefNum = volume;
+    base.parID = SInt32(node);
+    const auto txt = testsupport::readfile(std::filesystem::path(imagepackage) / "TXT.rtf");
+    Held rtfd(std::string(txt.begin(), txt.end()));
+    rtftest::FakeTarget target;
+    target.allowobjects = true;
+    ASSERT_EQ(RTFDReadHandleCrutch(0, 0, target, rtfd.h, &base), 0);
+    EXPECT_EQ(target.text.substr(0, 4), "dot ");
+    ASSERT_EQ(target.objects.size(), 1u);
+    EXPECT_EQ(target.objects[0].kind, FOUR_CHAR_CODE("PICT"));
+    std::filesystem::remove_all(imagepackage);
+
     // A web archive named by an HFS path.
     testsupport::TempDir dir;
     Held archive(html);
@@ -105,7 +128,8 @@ TEST(Conversions, PackagesAndTheirPaths) {
     EXPECT_EQ(archive.text(), html);
     Held rtf("{\\rtf1 web}");
     ASSERT_EQ(convertrtftowebarchive(rtf.h), noErr);
-    testsupport::writefile(dir / "a.webarchive", std::vector<unsigned char>(rtf.text().begin(), rtf.text().end()));
+    const std::string archivebytes = rtf.text();
+    testsupport::writefile(dir / "a.webarchive", std::vector<unsigned char>(archivebytes.begin(), archivebytes.end()));
     CFURLRef url = CFURLCreateWithPosixPath((dir / "a.webarchive").string(), false);
     CFStringRef hfs = CFURLCopyFileSystemPath(url, kCFURLHFSPathStyle);
     char hfstext[1024] = {};
