@@ -247,7 +247,9 @@ private:
             std::string name = trim(attachname);
             attachname.clear();
             skipattachmentchar = true;
-            if (package && validname(name)) {
+            struct stat st;
+            // A file of the package itself: a symbolic link could lead out of it.
+            if (package && validname(name) && ::lstat((*package / name).c_str(), &st) == 0 && S_ISREG(st.st_mode)) {
                 if (auto bytes = readfile(*package / name)) {
                     picture p;
                     p.mime = sniffmime(*bytes);

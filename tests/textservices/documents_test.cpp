@@ -253,6 +253,10 @@ TEST_F(Documents, PackagesAreNewPrivateFolders) {
     EXPECT_EQ(archive.substr(0, 6), "bplist");
     std::string docx = call<dataconversion>("CreateWordXMLFromRTFDPackage", a.string());
     EXPECT_EQ(docx.substr(0, 2), "PK");
+    // An attachment that is a symbolic link is not followed out of the package.
+    std::filesystem::remove(a / "picture1.png");
+    std::filesystem::create_symlink(b / "picture1.png", a / "picture1.png");
+    EXPECT_EQ(call<dataconversion>("CreateHTMLFromRTFDPackage", a.string()).find("<img"), std::string::npos);
     for (const char* missing : {"/nonexistent/x.rtfd", ""})
         EXPECT_EQ(call<dataconversion>("CreateHTMLFromRTFDPackage", missing), "<null>") << missing;
 
