@@ -204,7 +204,6 @@ private:
     int picw = 0, pich = 0, picwgoal = 0, pichgoal = 0;
     int skipbytes = 0;
     bool skipattachmentchar = false;
-    bool started = false;
 
     rtfstate& top() { return stack.back(); }
 
