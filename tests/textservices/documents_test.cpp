@@ -292,6 +292,35 @@ TEST_F(Documents, HtmlImagesResolveAgainstTheBase) {
     }
 }
 
+// Word 97-2003 documents are read by running wvRTF with the document's path
+// (found on PATH; here a small script that answers as the tool would).
+TEST_F(Documents, WordDocumentsGoThroughWvRTF) {
+    const std::string path = std::getenv("PATH") ? std::getenv("PATH") : "";
+    const struct {
+        const char* script;
+        const char* text; // null: nothing
+    } cases[] = {
+        {"#!/bin/sh\ntest -f \"$1\" && grep -q DOCBYTES \"$1\" || exit 1\n"
+         "cat <<'END'\n{\\rtf1\\ansi caf\\'e9 \\b word\\par two}\nEND\n",
+         "caf\xC3\xA9 word\ntwo"},
+        {"#!/bin/sh\nprintf '{\\\\rtf1 half'; exit 1\n", nullptr}, // a failing run gives nothing
+        {"#!/bin/sh\nprintf 'no rtf at all'\n", nullptr},
+    };
+    for (const auto& c : cases) {
+        testsupport::TempDir bin;
+        testsupport::writefile(bin / "wvRTF", vec(c.script));
+        std::filesystem::permissions(bin / "wvRTF", std::filesystem::perms::owner_all);
+        setenv("PATH", (bin.path().string() + ":" + path).c_str(), 1);
+        std::string rtf = rtfto("CreateRTFDataFromWordData", "DOCBYTES");
+        std::string text = call<stringconversion>("CreateRawTextFromWordData", "DOCBYTES");
+        setenv("PATH", path.c_str(), 1);
+        EXPECT_EQ(text, c.text ? c.text : "<null>") << c.script;
+        if (c.text) EXPECT_EQ(plain(rtf), c.text);
+        else EXPECT_EQ(rtf, "<null>");
+    }
+    EXPECT_TRUE(std::filesystem::is_empty(temporary->path())); // the document's copy is removed
+}
+
 TEST_F(Documents, UnreadableInputGivesNull) {
     const std::string junk = "no document at all";
     for (const char* name : {"CreateRTFDataFromWordData", "CreateRTFDataFromWordXMLData", "CreateRTFDataFromPDFData",
