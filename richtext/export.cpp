@@ -25,6 +25,7 @@
 #include <cstring>
 #include <filesystem>
 #include <sys/stat.h>
+#include <unistd.h>
 #include <system_error>
 
 namespace {
@@ -54,6 +55,39 @@ SInt16 convertorfail(OSErr (*convert)(Handle), Handle h) {
     return handlebytes(h) == before ? errcantexportfile : 0;
 }
 
+// The range as the TXT.rtf of a package folder, its pictures as attachment
+// files beside it. The text goes to a new file in the folder first and is
+// renamed over TXT.rtf when whole, so a failure keeps the old one (an
+// existing TXT.rtf keeps its permissions). 0 or the error.
+SInt16 writepackagetext(SInt32 start, SInt32 end, WEReference we, const std::string& folder) {
+    const std::string final = folder + "/TXT.rtf";
+    std::string temporary = folder + "/.TXT.rtf.XXXXXX";
+    const int fd = ::mkstemp(temporary.data());
+    if (fd < 0) return errnofolder;
+    struct stat old;
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    (void)::fchmod(fd, ::stat(final.c_str(), &old) == 0 ? (old.st_mode & 07777) : (0666 & ~mask));
+    ::close(fd);
+    FSSpec spec;
+    FSRef ref;
+    SInt16 fork = 0;
+    long written = rtfattach::specof(temporary, &spec);
+    if (!written) written = FSpMakeFSRef(&spec, &ref);
+    if (!written) written = FSOpenFork(&ref, 0, nullptr, fsRdWrPerm, &fork);
+    if (!written) {
+        EngineTextTarget target(we);
+        written = RTFWriteFileCrutch(start, end, target, FOUR_CHAR_CODE("RTFD"), fork, &spec, nullptr);
+        if (FSCloseFork(fork) && !written) written = ioErr;
+    }
+    if (!written && ::rename(temporary.c_str(), final.c_str()) != 0) written = ioErr;
+    if (written) {
+        ::unlink(temporary.c_str());
+        return written == memFullErr ? errnomemory : SInt16(written);
+    }
+    return 0;
+}
+
 // The range as a new RTFD package in the temporary folder (its TXT.rtf and
 // the pictures as attachments); the package's path, or empty.
 std::string temporarypackage(SInt32 start, SInt32 end, WEReference we, SInt16* err) {
@@ -73,21 +107,7 @@ std::string temporarypackage(SInt32 start, SInt32 end, WEReference we, SInt16* e
         else if (errno != EEXIST) return {};
     }
     if (folder.empty()) return {};
-    const std::string text = folder + "/TXT.rtf";
-    FSSpec spec;
-    FSRef ref;
-    SInt16 fork = 0;
-    if (rtfattach::createfile(text, FOUR_CHAR_CODE("RTF ")) || rtfattach::specof(text, &spec) ||
-        FSpMakeFSRef(&spec, &ref) || FSOpenFork(&ref, 0, nullptr, fsRdWrPerm, &fork)) {
-        std::error_code ec;
-        std::filesystem::remove_all(folder, ec);
-        return {};
-    }
-    EngineTextTarget target(we);
-    long written = RTFWriteFileCrutch(start, end, target, FOUR_CHAR_CODE("RTFD"), fork, &spec, nullptr);
-    if (FSCloseFork(fork) && !written) written = ioErr;
-    if (written) {
-        *err = SInt16(written);
+    if ((*err = writepackagetext(start, end, we, folder)) != 0) {
         std::error_code ec;
         std::filesystem::remove_all(folder, ec);
         return {};
@@ -130,8 +150,16 @@ SInt16 FSWESave(SInt32 start, SInt32 end, const std::string& path, UInt32 format
         }
         break;
     }
-    case FOUR_CHAR_CODE("RTF "):
     case FOUR_CHAR_CODE("RTFD"): {
+        // A package: the folder (an existing one is reused), its TXT.rtf and
+        // the pictures as attachments.
+        DisposeHandle(out);
+        std::error_code ec;
+        std::filesystem::create_directory(path, ec);
+        if (!std::filesystem::is_directory(path, ec)) return errnofolder;
+        return writepackagetext(start, end, we, path);
+    }
+    case FOUR_CHAR_CODE("RTF "): {
         EngineTextTarget target(we);
         err = OSErr(RTFWriteHandleCrutch(start, end, target, out, nullptr, 0));
         break;
@@ -167,18 +195,7 @@ SInt16 FSWESave(SInt32 start, SInt32 end, const std::string& path, UInt32 format
         DisposeHandle(out);
         return err == memFullErr ? errnomemory : SInt16(err);
     }
-    std::string file = path;
-    if (format == FOUR_CHAR_CODE("RTFD")) {
-        // A package: the folder (an existing one is reused) and its TXT.rtf.
-        std::error_code ec;
-        std::filesystem::create_directory(path, ec);
-        if (!std::filesystem::is_directory(path, ec)) {
-            DisposeHandle(out);
-            return errnofolder;
-        }
-        file = (std::filesystem::path(path) / "TXT.rtf").string();
-    }
-    err = OSErr(writebytes(file, derefread(out), size_t(GetHandleSize(out))));
+    err = OSErr(writebytes(path, derefread(out), size_t(GetHandleSize(out))));
     DisposeHandle(out);
     return SInt16(err);
 }

@@ -183,6 +183,8 @@ public:
                 byte(static_cast<unsigned char>(c));
             }
         }
+        // The mark that ends the last paragraph starts no paragraph of its own.
+        if (doc.paragraphs.size() > 1 && doc.paragraphs.back().runs.empty()) doc.paragraphs.pop_back();
         return true;
     }
 
@@ -660,7 +662,7 @@ std::string writertf(const document& doc, const std::filesystem::path* package) 
             out += '}';
         }
         if (!link.empty()) out += "}}";
-        if (pi + 1 < doc.paragraphs.size()) out += "\\par\n";
+        out += "\\par\n"; // every paragraph ends with its mark
     }
     out += "}\n";
     return out;

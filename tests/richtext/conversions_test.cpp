@@ -10,12 +10,15 @@
 #include "richtext/conversions.h"
 #include "richtext/rtf.h"
 #include "tests/richtext/rtftarget_fake.h"
+#include "richtext/export.h"
 #include "tests/support/testsupport.h"
+#include "tests/textengine/wefixture.h"
 
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -154,6 +157,40 @@ TEST(Conversions, PackagesAndTheirPaths) {
     EXPECT_FALSE(std::filesystem::exists(textof(name)));
     DisposeHandle(name);
     for (const auto& p : {package, made}) std::filesystem::remove_all(p); // the caller's to remove
+}
+
+// An RTFD package saved over an old one: the folder is reused, TXT.rtf
+// replaced whole (keeping its permissions), other files stay, and no
+// temporary file is left.
+class SavedPackages : public wetest::Record {
+protected:
+    void SetUp() override {
+        Record::SetUp();
+        make(300);
+        settext("ab");
+    }
+};
+
+TEST_F(SavedPackages, ReuseTheFolderAndReplaceTheText) {
+    testsupport::TempDir dir;
+    const std::filesystem::path package = dir / "a.rtfd";
+    std::filesystem::create_directory(package);
+    testsupport::writefile(package / "TXT.rtf", {'o', 'l', 'd'});
+    std::filesystem::permissions(package / "TXT.rtf", std::filesystem::perms(0640));
+    testsupport::writefile(package / "picture9.tiff", {'x'});
+    ASSERT_EQ(FSWESave(0, -1, package.string(), FOUR_CHAR_CODE("RTFD"), 0, we), 0);
+    const auto txt = testsupport::readfile(package / "TXT.rtf");
+    const std::string rtf(txt.begin(), txt.end());
+    EXPECT_EQ(rtf.substr(0, 5), "{\\rtf");
+    EXPECT_NE(rtf.find("ab"), std::string::npos);
+    EXPECT_EQ(std::filesystem::status(package / "TXT.rtf").permissions(), std::filesystem::perms(0640));
+    std::vector<std::string> names;
+    for (const auto& e : std::filesystem::directory_iterator(package)) names.push_back(e.path().filename().string());
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"TXT.rtf", "picture9.tiff"}));
+    // A package that cannot be a folder.
+    testsupport::writefile(dir / "file", {'f'});
+    EXPECT_EQ(FSWESave(0, -1, (dir / "file").string(), FOUR_CHAR_CODE("RTFD"), 0, we), errnofolder);
 }
 
 // Without glueone every conversion answers 211, the first time and later.
