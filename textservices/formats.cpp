@@ -832,20 +832,20 @@ std::optional<std::string> writedocx(const document& doc) {
                         "\"/></a:xfrm><a:prstGeom prst=\"rect\"><a:avLst/></a:prstGeom></pic:spPr></pic:pic>"
                         "</a:graphicData></a:graphic></wp:inline></w:drawing>";
             } else {
-                std::string piece;
+                std::string chunk;
                 auto flush = [&] {
-                    if (piece.empty()) return;
+                    if (chunk.empty()) return;
                     body += "<w:t xml:space=\"preserve\">";
-                    escape(body, piece);
+                    escape(body, chunk);
                     body += "</w:t>";
-                    piece.clear();
+                    chunk.clear();
                 };
                 for (char c : r.text) {
                     if (c == '\t' || c == '\n') {
                         flush();
                         body += c == '\t' ? "<w:tab/>" : "<w:br/>";
                     } else {
-                        piece += c;
+                        chunk += c;
                     }
                 }
                 flush();
@@ -941,10 +941,10 @@ std::optional<std::string> writeodt(const document& doc) {
                           "\" style:family=\"text\"><style:text-properties " + props + "/></style:style>";
             }
             body += "<text:span text:style-name=\"T" + std::to_string(found - looks.begin()) + "\">";
-            std::string piece;
+            std::string chunk;
             auto flush = [&] {
-                escape(body, piece);
-                piece.clear();
+                escape(body, chunk);
+                chunk.clear();
             };
             int spaces = 0;
             for (char c : r.text) {
@@ -959,7 +959,7 @@ std::optional<std::string> writeodt(const document& doc) {
                     flush();
                     body += c == '\t' ? "<text:tab/>" : "<text:line-break/>";
                 } else {
-                    piece += c;
+                    chunk += c;
                 }
             }
             flush();
