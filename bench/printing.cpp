@@ -99,8 +99,12 @@ void saveas(benchmark::State& state, UInt32 format, const char* name) {
 
 void BM_ExportRTF(benchmark::State& state) { saveas(state, FOUR_CHAR_CODE("RTF "), "big.rtf"); }
 void BM_ExportUTF8(benchmark::State& state) { saveas(state, FOUR_CHAR_CODE("UTF8"), "big.txt"); }
+void BM_ExportHTML(benchmark::State& state) { saveas(state, FOUR_CHAR_CODE("HTML"), "big.html"); }
+void BM_ExportDOCX(benchmark::State& state) { saveas(state, FOUR_CHAR_CODE("DOCX"), "big.docx"); }
 BENCHMARK(BM_ExportRTF)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ExportUTF8)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ExportHTML)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ExportDOCX)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

@@ -1,6 +1,7 @@
 // The harness of the text-services reader targets: arbitrary bytes go to one
 // conversion of the glueone plug-in (loaded from the build's plug-in folder),
-// which must answer a string or null, never crash.
+// which must answer an object or null, never crash. A target that calls
+// several conversions gives each its own slot.
 #pragma once
 
 #include "platform/cfbundle.h"
@@ -11,8 +12,9 @@
 #include <cstdio>
 #include <cstdlib>
 
+template <class Result = CFStringRef, int slot = 0>
 inline int fuzztextconversion(const char* function, const std::uint8_t* data, std::size_t size) {
-    using conversion = CFStringRef (*)(const std::uint8_t*, std::uint32_t);
+    using conversion = Result (*)(const std::uint8_t*, std::uint32_t);
     static CFBundleRef bundle = nullptr; // kept loaded for the run, as the player keeps it
     static const conversion convert = [function] {
         bundle = CFBundleCreateWithFile(privateframeworkfile("glueone.bundle"));

@@ -1,29 +1,119 @@
 // Writers of exported documents and images: field text as text, UTF-16,
-// UTF-8, RTF and RTFD; pixels as image files; pictures as PICT files and on
+// UTF-8, RTF and RTFD, and through the text services as Word XML, HTML and
+// web archives; pixels as image files; pictures as PICT files and on
 // the clipboard. Every file is written whole beside its target and renamed
 // over it, so a failure keeps what was there.
 #include "richtext/export.h"
 
 #include "foundation/errors.h"
 #include "platform/atomicfile.h"
+#include "platform/cfstring.h"
+#include "platform/files.h"
 #include "platform/images.h"
 #include "platform/memory.h"
 #include "platform/quickdraw.h"
 #include "platform/scrap.h"
+#include "richtext/conversions.h"
 #include "richtext/rtf.h"
+#include "richtext/rtfattachments.h"
 #include "richtext/rtfengine.h"
 #include "textengine/we.h"
 
 #include <algorithm>
 #include <bit>
+#include <cerrno>
 #include <cstring>
 #include <filesystem>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <system_error>
 
 namespace {
 
 SInt16 writebytes(const std::string& path, const UInt8* data, size_t size) {
     return SInt16(WriteFileAtomically(path, std::span<const UInt8>(data, size)));
+}
+
+std::string handlebytes(Handle h) {
+    Size n = 0;
+    const UInt8* p = derefreadsize(h, &n);
+    return p ? std::string(reinterpret_cast<const char*>(p), size_t(n)) : std::string();
+}
+
+OSErr sethandlebytes(Handle h, const std::string& bytes) {
+    SetHandleSize(h, Size(bytes.size()));
+    if (MemError()) return memFullErr;
+    std::memcpy(deref(h), bytes.data(), bytes.size());
+    return noErr;
+}
+
+// A conversion in place that must change the handle: one that gave nothing
+// cannot be exported (the text services' own error when they are missing).
+SInt16 convertorfail(OSErr (*convert)(Handle), Handle h) {
+    const std::string before = handlebytes(h);
+    if (OSErr err = convert(h)) return err == memFullErr ? errnomemory : SInt16(err);
+    return handlebytes(h) == before ? errcantexportfile : 0;
+}
+
+// The range as the TXT.rtf of a package folder, its pictures as attachment
+// files beside it. The text goes to a new file in the folder first and is
+// renamed over TXT.rtf when whole, so a failure keeps the old one (an
+// existing TXT.rtf keeps its permissions). 0 or the error.
+SInt16 writepackagetext(SInt32 start, SInt32 end, WEReference we, const std::string& folder) {
+    const std::string final = folder + "/TXT.rtf";
+    std::string temporary = folder + "/.TXT.rtf.XXXXXX";
+    const int fd = ::mkstemp(temporary.data());
+    if (fd < 0) return errnofolder;
+    struct stat old;
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    (void)::fchmod(fd, ::stat(final.c_str(), &old) == 0 ? (old.st_mode & 07777) : (0666 & ~mask));
+    ::close(fd);
+    FSSpec spec;
+    FSRef ref;
+    SInt16 fork = 0;
+    long written = rtfattach::specof(temporary, &spec);
+    if (!written) written = FSpMakeFSRef(&spec, &ref);
+    if (!written) written = FSOpenFork(&ref, 0, nullptr, fsRdWrPerm, &fork);
+    if (!written) {
+        EngineTextTarget target(we);
+        written = RTFWriteFileCrutch(start, end, target, FOUR_CHAR_CODE("RTFD"), fork, &spec, nullptr);
+        if (FSCloseFork(fork) && !written) written = ioErr;
+    }
+    if (!written && ::rename(temporary.c_str(), final.c_str()) != 0) written = ioErr;
+    if (written) {
+        ::unlink(temporary.c_str());
+        return written == memFullErr ? errnomemory : SInt16(written);
+    }
+    return 0;
+}
+
+// The range as a new RTFD package in the temporary folder (its TXT.rtf and
+// the pictures as attachments); the package's path, or empty.
+std::string temporarypackage(SInt32 start, SInt32 end, WEReference we, SInt16* err) {
+    *err = errnofolder;
+    std::string folder;
+    for (int attempt = 0; attempt < 3 && folder.empty(); ++attempt) {
+        Handle name{};
+        if (OSErr e = TempRTFDPathNameHFS(&name, kCFStringEncodingUTF8)) {
+            *err = SInt16(e);
+            return {};
+        }
+        if (!name) return {};
+        std::string path = handlebytes(name);
+        DisposeHandle(name);
+        // Made here, so never an item that was there before.
+        if (::mkdir(path.c_str(), 0700) == 0) folder = path;
+        else if (errno != EEXIST) return {};
+    }
+    if (folder.empty()) return {};
+    if ((*err = writepackagetext(start, end, we, folder)) != 0) {
+        std::error_code ec;
+        std::filesystem::remove_all(folder, ec);
+        return {};
+    }
+    *err = 0;
+    return folder;
 }
 
 } // namespace
@@ -60,10 +150,43 @@ SInt16 FSWESave(SInt32 start, SInt32 end, const std::string& path, UInt32 format
         }
         break;
     }
-    case FOUR_CHAR_CODE("RTF "):
     case FOUR_CHAR_CODE("RTFD"): {
+        // A package: the folder (an existing one is reused), its TXT.rtf and
+        // the pictures as attachments.
+        DisposeHandle(out);
+        std::error_code ec;
+        std::filesystem::create_directory(path, ec);
+        if (!std::filesystem::is_directory(path, ec)) return errnofolder;
+        return writepackagetext(start, end, we, path);
+    }
+    case FOUR_CHAR_CODE("RTF "): {
         EngineTextTarget target(we);
         err = OSErr(RTFWriteHandleCrutch(start, end, target, out, nullptr, 0));
+        break;
+    }
+    case FOUR_CHAR_CODE("W8BN"):
+    case FOUR_CHAR_CODE("DOCX"): {
+        EngineTextTarget target(we);
+        err = OSErr(RTFWriteHandleCrutch(start, end, target, out, nullptr, 1));
+        if (!err)
+            err = convertorfail(format == FOUR_CHAR_CODE("DOCX") ? convertrtftowordxml : convertrtftoword, out);
+        break;
+    }
+    case FOUR_CHAR_CODE("HTML"):
+    case FOUR_CHAR_CODE("weba"): {
+        // Through a temporary package, so that pictures go along; it is
+        // removed whatever happens.
+        SInt16 made = 0;
+        const std::string package = temporarypackage(start, end, we, &made);
+        if (package.empty()) {
+            err = made;
+        } else {
+            err = sethandlebytes(out, package);
+            if (!err)
+                err = convertorfail(format == FOUR_CHAR_CODE("HTML") ? convertrtfdtohtml : convertrtfdtowebarchive, out);
+            std::error_code ec;
+            std::filesystem::remove_all(package, ec);
+        }
         break;
     }
     default: DisposeHandle(out); return errunsupportedformat;
@@ -72,18 +195,7 @@ SInt16 FSWESave(SInt32 start, SInt32 end, const std::string& path, UInt32 format
         DisposeHandle(out);
         return err == memFullErr ? errnomemory : SInt16(err);
     }
-    std::string file = path;
-    if (format == FOUR_CHAR_CODE("RTFD")) {
-        // A package: the folder (an existing one is reused) and its TXT.rtf.
-        std::error_code ec;
-        std::filesystem::create_directory(path, ec);
-        if (!std::filesystem::is_directory(path, ec)) {
-            DisposeHandle(out);
-            return errnofolder;
-        }
-        file = (std::filesystem::path(path) / "TXT.rtf").string();
-    }
-    err = OSErr(writebytes(file, derefread(out), size_t(GetHandleSize(out))));
+    err = OSErr(writebytes(path, derefread(out), size_t(GetHandleSize(out))));
     DisposeHandle(out);
     return SInt16(err);
 }

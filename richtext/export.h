@@ -9,12 +9,16 @@
 #include <vector>
 
 // Writes the range of a record as a document of the format ('TEXT', 'utxt',
-// 'UTF8', 'RTF ', 'RTFD'; 'WDBN', 'OSIS', 'OXML' as 'TEXT') at the path. A
-// single file is written beside the target and renamed over it when whole,
-// so a failure keeps the old file. Bit 2 of flags writes 'utxt' big-endian.
-// 0; 182 for a format this writer does not make; 186 when the package folder
-// cannot be made; 37; or the system's error of writing. An end of -1 is the
-// end of the text.
+// 'UTF8', 'RTF ', 'RTFD', 'DOCX', 'HTML', 'weba', 'W8BN'; 'WDBN', 'OSIS',
+// 'OXML' as 'TEXT') at the path. A single file is written beside the target
+// and renamed over it when whole, so a failure keeps the old file. Bit 2 of
+// flags writes 'utxt' big-endian. Word XML is the RTF converted by the text
+// services; HTML and web archives are a temporary RTFD package (with its
+// pictures) converted, the package removed afterwards. 0; 182 for a format
+// this writer does not make; 186 when a package folder cannot be made; 200
+// when the conversion gave nothing (always for 'W8BN': nothing writes Word
+// 97-2003 documents); 211 without the text services; 37; or the system's
+// error of writing. An end of -1 is the end of the text.
 SInt16 FSWESave(SInt32 start, SInt32 end, const std::string& path, UInt32 format, UInt32 flags, WEReference we);
 
 // A world's pixels as an image file of the format ('PNGf', 'JPEG', 'TIFF',

@@ -52,6 +52,37 @@ CFStringRef CreateRawTextFromHTML(const uint8_t* bytes, uint32_t count);
 CFStringRef CreateRawTextFromPDFData(const uint8_t* bytes, uint32_t count);
 CFStringRef CreateRawTextFromWordXMLData(const uint8_t* bytes, uint32_t count);
 CFStringRef CreateRawTextFromWebArchive(const uint8_t* bytes, uint32_t count);
+CFStringRef CreateRawTextFromWordData(const uint8_t* bytes, uint32_t count);
+CFStringRef CreateRawTextFromRTFData(const uint8_t* bytes, uint32_t count);
+
+/* glueone: document conversions. Data results are owned data objects; the
+   package functions give the owned UTF-8 path of a new RTFD package (a folder
+   holding TXT.rtf and its pictures) in the player's private temporary folder.
+   Path arguments are UTF-8 bytes and a count. Null when the input cannot be
+   read or the result not made; no writer of Word 97-2003 documents exists,
+   so the Word-data results are always null. */
+CFDataRef CreateRTFDataFromWordData(const uint8_t* bytes, uint32_t count);
+CFDataRef CreateRTFDataFromWordXMLData(const uint8_t* bytes, uint32_t count);
+CFDataRef CreateRTFDataFromHTML(const uint8_t* bytes, uint32_t count);
+CFDataRef CreateRTFDataFromPDFData(const uint8_t* bytes, uint32_t count);
+CFDataRef CreateWordDataFromRTFData(const uint8_t* bytes, uint32_t count);
+CFDataRef CreateWordXMLFromRTFData(const uint8_t* bytes, uint32_t count);
+CFDataRef CreateHTMLFromRTFData(const uint8_t* bytes, uint32_t count);
+CFDataRef CreateWebArchiveFromRTFData(const uint8_t* bytes, uint32_t count);
+CFDataRef CreateWordDataFromRTFDPackage(const uint8_t* path, uint32_t count);
+CFDataRef CreateWordXMLFromRTFDPackage(const uint8_t* path, uint32_t count);
+CFDataRef CreateHTMLFromRTFDPackage(const uint8_t* path, uint32_t count);
+CFDataRef CreateWebArchiveFromRTFDPackage(const uint8_t* path, uint32_t count);
+CFStringRef CreateRTFDPackageFromWordData(const uint8_t* bytes, uint32_t count);
+CFStringRef CreateRTFDPackageFromWordXML(const uint8_t* bytes, uint32_t count);
+CFStringRef CreateRTFDPackageFromHTML(const uint8_t* bytes, uint32_t count);
+CFStringRef CreateRTFDPackageFromHTMLAndBase(const uint8_t* bytes, uint32_t count, const uint8_t* base,
+                                             uint32_t basecount);
+CFStringRef CreateRTFDPackageFromWebArcData(const uint8_t* bytes, uint32_t count);
+CFStringRef CreateRTFDPackageFromWebArchive(const uint8_t* path, uint32_t count);
+CFStringRef CreateRTFDPackageFromPDF(const uint8_t* path, uint32_t count);
+/* A package path in the temporary folder that is free now; nothing is made. */
+CFStringRef TempRTFDPathName(void);
 
 /* gluetwo */
 velglue_range CheckGrammarOfStringWithOptions(CFStringRef string, uint32_t start, CFStringRef language,
@@ -60,6 +91,10 @@ void LearnWord(CFStringRef word);
 void UnLearnWord(CFStringRef word);
 velglue_bool HasLearnedWord(CFStringRef word);
 CFArrayRef AvailableLanguages(void);
+/* RTF as OpenDocument text and as Office Open XML (.docx); nothing in the
+   player binds them. */
+CFDataRef ConvertRTFDataIntoOASIS(const uint8_t* bytes, uint32_t count);
+CFDataRef ConvertRTFDataIntoOpenOfficeXML(const uint8_t* bytes, uint32_t count);
 
 /* gluethree */
 CFArrayRef GuessesForWordWithOptions(uint32_t location, uint32_t length, CFStringRef string,

@@ -18,7 +18,7 @@ packages=(
   libpocketsphinx-dev pocketsphinx-en-us
   xvfb x11-apps xdotool xclip imagemagick sox poppler-utils socat netpbm
   tcl shared-mime-info fondu hfsutils
-  unrtf enscript highlight libtiff-tools pngcheck
+  unrtf enscript highlight libtiff-tools pngcheck wv
 )
 
 missing=()

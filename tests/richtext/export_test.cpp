@@ -6,6 +6,7 @@
 
 #include "card/cardwindow.h"
 #include "foundation/errors.h"
+#include "platform/files.h"
 #include "files/export.h"
 #include "richtext/export.h"
 #include "shell/mainglobals.h"
@@ -67,6 +68,42 @@ TEST_F(Export, RtfAndRtfdReadByUnrtf) {
     ASSERT_EQ(run("export text of card field 1 to rtfd file \"" + rtfd + "\""), 0);
     EXPECT_TRUE(std::filesystem::is_directory(rtfd));
     EXPECT_EQ(bytesof(rtf), bytesof(rtfd + "/TXT.rtf"));
+}
+
+// Documents made through the text services: what other tools read of them.
+TEST_F(Export, DocumentsReadByOtherTools) {
+    struct row {
+        const char* word;
+        const char* command; // {} is the file
+        const char* output;
+    } rows[] = {
+        {"html", "xmllint --noout {} 2>&1 && xmllint --xpath 'string(//*[local-name()=\"body\"])' {} | tr -d '\\n'", "A"},
+        {"word_xml", "unzip -p {} word/document.xml | xmllint --xpath 'string(//*[local-name()=\"t\"])' - | tr -d '\\n'", "A"},
+        {"webarchive", "plistutil -i {} -f xml | grep -o -e WebMainResource -e text/html | sort -u | tr '\\n' ' '",
+         "WebMainResource text/html "},
+    };
+    auto packages = [] {
+        size_t n = 0;
+        for (const auto& e : std::filesystem::directory_iterator(FSTemporaryFolder())) n += e.path().extension() == ".rtfd";
+        return n;
+    };
+    const size_t before = packages();
+    for (const row& r : rows) {
+        SCOPED_TRACE(r.word);
+        const std::string path = file(r.word);
+        ASSERT_EQ(run(std::string("export text of card field 1 to ") + r.word + " file \"" + path + "\""), 0);
+        EXPECT_EQ(result(), "");
+        std::string command = r.command;
+        for (size_t at; (at = command.find("{}")) != std::string::npos;) command.replace(at, 2, "'" + path + "'");
+        EXPECT_EQ(testsupport::runcommand(command), r.output);
+    }
+    EXPECT_EQ(packages(), before); // the temporary packages are gone
+
+    // Nothing writes Word 97-2003 documents: reported, nothing written.
+    const std::string doc = file("a.doc");
+    ASSERT_EQ(run("export text of card field 1 to word_98 file \"" + doc + "\""), 0);
+    EXPECT_EQ(result().substr(0, 10), resulttext(110).substr(0, 10));
+    EXPECT_FALSE(std::filesystem::exists(doc));
 }
 
 TEST_F(Export, Errors) {

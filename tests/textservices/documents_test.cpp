@@ -1,0 +1,347 @@
+// glueone's document conversions: RTF to and from HTML, Word XML and web
+// archives, RTFD packages, PDF text, and what outside tools make of our
+// output (xmllint, plistutil, pdftotext, unzip).
+#include "platform/cfbundle.h"
+#include "platform/cfstring.h"
+#include "tests/support/testsupport.h"
+#include "tests/textservices/pdffixture.h"
+#include "textservices/glue.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include <cstring>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+std::string packagefolder; // where the plug-in is told to put its packages
+} // namespace
+
+// The program's private temporary folder, which glueone asks for by name.
+extern "C" __attribute__((visibility("default"))) const char* vltemporaryfolder() {
+    return packagefolder.c_str();
+}
+
+namespace {
+
+using dataconversion = CFDataRef (*)(const uint8_t*, uint32_t);
+using stringconversion = CFStringRef (*)(const uint8_t*, uint32_t);
+
+// A 1 by 1 PNG.
+const unsigned char pngbytes[] = {
+    0x89, 0x50, 0x4E, 0x47, 0x0D, 0x0A, 0x1A, 0x0A, 0x00, 0x00, 0x00, 0x0D, 0x49, 0x48, 0x44, 0x52, 0x00, 0x00,
+    0x00, 0x01, 0x00, 0x00, 0x00, 0x01, 0x08, 0x06, 0x00, 0x00, 0x00, 0x1F, 0x15, 0xC4, 0x89, 0x00, 0x00, 0x00,
+    0x0D, 0x49, 0x44, 0x41, 0x54, 0x78, 0x9C, 0x63, 0xF8, 0xCF, 0xC0, 0xF0, 0x1F, 0x00, 0x05, 0x00, 0x01, 0xFF,
+    0x89, 0x99, 0x3D, 0x1D, 0x00, 0x00, 0x00, 0x00, 0x49, 0x45, 0x4E, 0x44, 0xAE, 0x42, 0x60, 0x82};
+
+std::string pnghex() {
+    std::string out;
+    char two[3];
+    for (unsigned char b : pngbytes) std::snprintf(two, sizeof two, "%02x", b), out += two;
+    return out;
+}
+
+// The document every round trip carries: styles, a centred paragraph, a
+// link, a non-Latin-1 character, a tab and a picture.
+std::string sample() {
+    return "{\\rtf1\\mac\\deff0{\\fonttbl{\\f0 Helvetica;}{\\f1 Times;}}{\\colortbl;\\red255\\green0\\blue0;}\n"
+           "\\pard\\qc{\\f1\\fs36\\b Title}\\par\n"
+           "\\pard\\ql plain {\\i slanted} {\\ul under} {\\cf1 red}\\tab caf\\'8e \\u8364?\\par\n"
+           "{\\field{\\*\\fldinst{HYPERLINK \"https://example.org/a?b=1&c=2\"}}{\\fldrslt link text}}"
+           "{\\pict\\pngblip\\picwgoal200\\pichgoal200 " +
+           pnghex() + "}}";
+}
+
+std::string bytes(CFTypeRef object) {
+    if (!object) return "<null>";
+    if (CFGetTypeID(object) == CFDataGetTypeID()) {
+        auto d = static_cast<CFDataRef>(object);
+        return std::string(reinterpret_cast<const char*>(CFDataGetBytePtr(d)), std::size_t(CFDataGetLength(d)));
+    }
+    if (CFGetTypeID(object) == CFStringGetTypeID()) {
+        auto s = static_cast<CFStringRef>(object);
+        std::vector<char> buffer(std::size_t(CFStringGetMaximumSizeForEncoding(CFStringGetLength(s), kCFStringEncodingUTF8)) + 1);
+        CFStringGetCString(s, buffer.data(), CFIndex(buffer.size()), kCFStringEncodingUTF8);
+        return buffer.data();
+    }
+    return "<other>";
+}
+
+// Takes an owned result and gives its bytes.
+std::string take(CFTypeRef object) {
+    std::string out = bytes(object);
+    if (object) CFRelease(object);
+    return out;
+}
+
+std::vector<unsigned char> vec(const std::string& s) {
+    return {s.begin(), s.end()};
+}
+
+std::string quoted(const std::filesystem::path& p) {
+    return "'" + p.string() + "'";
+}
+
+class Documents : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        unsetenv("VELMORA_PLUGIN_DIR");
+        for (const char* name : {"glueone.bundle", "gluetwo.bundle"}) {
+            CFBundleRef b = CFBundleCreateWithFile(privateframeworkfile(name));
+            ASSERT_NE(b, nullptr) << name;
+            ASSERT_TRUE(CFBundleLoadExecutable(b)) << name;
+            bundles.push_back(b);
+        }
+    }
+    static void TearDownTestSuite() {
+        for (CFBundleRef b : bundles) CFRelease(b);
+        bundles.clear();
+    }
+    void SetUp() override {
+        work = std::make_unique<testsupport::TempDir>();
+        temporary = std::make_unique<testsupport::TempDir>();
+        packagefolder = temporary->path().string();
+    }
+    void TearDown() override { packagefolder.clear(); }
+
+    template <class F> F fn(const char* name) {
+        CFStringRef n = CFStringCreateWithCString(nullptr, name, kCFStringEncodingUTF8);
+        void* found = nullptr;
+        for (CFBundleRef b : bundles)
+            if (!found) found = CFBundleGetFunctionPointerForName(b, n);
+        CFRelease(n);
+        EXPECT_NE(found, nullptr) << name;
+        return reinterpret_cast<F>(found);
+    }
+    template <class F> std::string call(const char* name, const std::string& in) {
+        return take(fn<F>(name)(reinterpret_cast<const uint8_t*>(in.data()), uint32_t(in.size())));
+    }
+    std::string rtfto(const char* name, const std::string& rtf) { return call<dataconversion>(name, rtf); }
+    std::string plain(const std::string& rtf) { return call<stringconversion>("CreateRawTextFromRTFData", rtf); }
+    std::filesystem::path save(const std::string& name, const std::string& data) {
+        testsupport::writefile(work->path() / name, vec(data));
+        return work->path() / name;
+    }
+
+    static inline std::vector<CFBundleRef> bundles;
+    std::unique_ptr<testsupport::TempDir> work, temporary;
+};
+
+const char* const sampletext = "Title\nplain slanted under red\tcaf\xC3\xA9 \xE2\x82\xAC\nlink text";
+
+TEST_F(Documents, RtfReadsAsPlainText) {
+    const std::pair<std::string, std::string> cases[] = {
+        {sample(), sampletext},
+        {"{\\rtf1\\ansi a\\line b\\par c}", "a\nb\nc"},
+        {"{\\rtf1\\ansi\\ansicpg1252 \\'e9\\uc2\\u233\\'3f\\'3fx}", "\xC3\xA9\xC3\xA9x"}, // \uc2 skips two bytes
+        {"{\\rtf1{\\info{\\title no}}{\\*\\unknown gone}{\\stylesheet{x;}}kept}", "kept"},
+        {"{\\rtf1 \\{braces\\} and \\\\}", "{braces} and \\"},
+        {"{\\rtf1 \\u-10179?\\u-8704?}", "\xF0\x9F\x98\x80"}, // a surrogate pair
+        {"{\\rtf1 unbalanced {\\b group", "unbalanced group"},
+    };
+    for (const auto& [rtf, text] : cases) EXPECT_EQ(plain(rtf), text) << rtf;
+    for (const char* bad : {"plain text", "{\\notrtf}", ""}) EXPECT_EQ(plain(bad), "<null>") << bad;
+}
+
+// Each format written from RTF and read back keeps the text, the styles, the
+// alignment, the link and the picture.
+TEST_F(Documents, RoundTripsThroughEachFormat) {
+    const struct {
+        const char* writer;
+        const char* reader;
+    } formats[] = {
+        {"CreateHTMLFromRTFData", "CreateRTFDataFromHTML"},
+        {"CreateWordXMLFromRTFData", "CreateRTFDataFromWordXMLData"},
+    };
+    for (const auto& f : formats) {
+        std::string written = rtfto(f.writer, sample());
+        ASSERT_NE(written, "<null>") << f.writer;
+        std::string back = rtfto(f.reader, written);
+        EXPECT_EQ(plain(back), sampletext) << f.reader;
+        for (const char* part : {"\\qc", "\\b", "\\i", "\\ul", "\\fs36", "Times", "\\red255\\green0\\blue0",
+                                 "HYPERLINK \"https://example.org/a?b=1&c=2\"", "\\pngblip"})
+            EXPECT_NE(back.find(part), std::string::npos) << f.reader << " lost " << part << "\n" << back;
+        EXPECT_NE(back.find(pnghex().substr(0, 60)), std::string::npos) << f.reader;
+    }
+
+    // A web archive goes to RTFD: through a package.
+    std::string archive = rtfto("CreateWebArchiveFromRTFData", sample());
+    std::filesystem::path package = call<stringconversion>("CreateRTFDPackageFromWebArcData", archive);
+    std::string rtf = bytes(nullptr);
+    auto txt = testsupport::readfile(package / "TXT.rtf");
+    rtf.assign(txt.begin(), txt.end());
+    EXPECT_EQ(plain(rtf), sampletext);
+    EXPECT_NE(rtf.find("\\NeXTGraphic picture1.png"), std::string::npos) << rtf;
+    EXPECT_EQ(testsupport::readfile(package / "picture1.png"), std::vector<unsigned char>(std::begin(pngbytes), std::end(pngbytes)));
+}
+
+TEST_F(Documents, OutsideToolsReadOurOutput) {
+    auto html = save("a.html", rtfto("CreateHTMLFromRTFData", sample()));
+    EXPECT_EQ(testsupport::runcommand("xmllint --noout " + quoted(html) + " 2>&1 && echo ok"), "ok\n");
+    EXPECT_EQ(testsupport::runcommand("xmllint --html --noout " + quoted(html) + " 2>&1 && echo ok"), "ok\n");
+
+    auto docx = save("a.docx", rtfto("CreateWordXMLFromRTFData", sample()));
+    std::string listing = testsupport::runcommand("unzip -Z1 " + quoted(docx));
+    for (const char* part : {"[Content_Types].xml", "_rels/.rels", "word/document.xml", "word/_rels/document.xml.rels",
+                             "word/media/image1.png"})
+        EXPECT_NE(listing.find(part), std::string::npos) << part;
+    for (const char* part : {"[[]Content_Types].xml", "_rels/.rels", "word/document.xml", "word/_rels/document.xml.rels"})
+        EXPECT_EQ(testsupport::runcommand("unzip -p " + quoted(docx) + " '" + part + "' | xmllint --noout - 2>&1 && echo ok"),
+                  "ok\n")
+            << part;
+
+    // gluetwo's OpenDocument text: the type first and stored, XML parts.
+    auto odt = save("a.odt", rtfto("ConvertRTFDataIntoOASIS", sample()));
+    EXPECT_EQ(testsupport::runcommand("unzip -Z1 " + quoted(odt) + " | head -1"), "mimetype\n");
+    EXPECT_NE(testsupport::runcommand("unzip -v " + quoted(odt) + " | grep ' mimetype'").find("Stored"), std::string::npos);
+    EXPECT_EQ(testsupport::runcommand("unzip -p " + quoted(odt) + " mimetype"), "application/vnd.oasis.opendocument.text");
+    for (const char* part : {"content.xml", "META-INF/manifest.xml"})
+        EXPECT_EQ(testsupport::runcommand("unzip -p " + quoted(odt) + " " + part + " | xmllint --noout - 2>&1 && echo ok"), "ok\n")
+            << part;
+    EXPECT_EQ(testsupport::runcommand("unzip -p " + quoted(odt) + " content.xml | xmllint --xpath 'string(//*[local-name()=\"text\"])' -"),
+              "Titleplain slanted under redcaf\xC3\xA9 \xE2\x82\xAClink text\n"); // the tab is an element
+    EXPECT_EQ(plain(rtfto("CreateRTFDataFromWordXMLData", rtfto("ConvertRTFDataIntoOpenOfficeXML", sample()))), sampletext);
+
+    auto archive = save("a.webarchive", rtfto("CreateWebArchiveFromRTFData", sample()));
+    std::string xml = testsupport::runcommand("plistutil -i " + quoted(archive) + " -f xml");
+    for (const char* key : {"WebMainResource", "WebResourceData", "text/html", "WebSubresources", "image/png", "picture1.png"})
+        EXPECT_NE(xml.find(key), std::string::npos) << key << "\n" << xml;
+}
+
+TEST_F(Documents, PdfTextIsWhatPdftotextReads) {
+    std::string pdf = pdfof({"First page", "Second page"});
+    auto file = save("two.pdf", pdf);
+    std::string expected = testsupport::runcommand("pdftotext -enc UTF-8 " + quoted(file) + " -");
+    std::erase(expected, '\f');
+    ASSERT_NE(expected.find("Second page"), std::string::npos);
+    EXPECT_EQ(plain(rtfto("CreateRTFDataFromPDFData", pdf)), expected);
+
+    std::filesystem::path package = call<stringconversion>("CreateRTFDPackageFromPDF", file.string());
+    auto txt = testsupport::readfile(package / "TXT.rtf");
+    EXPECT_EQ(plain(std::string(txt.begin(), txt.end())), expected);
+
+    // No text is an empty document, not nothing.
+    EXPECT_EQ(plain(rtfto("CreateRTFDataFromPDFData", pdfof({""}))), "");
+}
+
+// Packages are new folders of the private temporary folder, mode 0700, named
+// "*.rtfd"; HTML and web archives are made from them.
+TEST_F(Documents, PackagesAreNewPrivateFolders) {
+    std::string html = "<p>one <img src=\"data:image/png;base64,iVBORw0KGgoAAAANSUhEUgAAAAEAAAABCAYAAAAfFcSJAAAADUlEQVR4nGP4z8DwHwAFAAH/iZk9HQAAAABJRU5ErkJggg==\" "
+                       "width=\"10\" height=\"10\"></p><p>two</p>";
+    std::filesystem::path a = call<stringconversion>("CreateRTFDPackageFromHTML", html);
+    std::filesystem::path b = call<stringconversion>("CreateRTFDPackageFromHTML", html);
+    for (const auto& p : {a, b}) {
+        EXPECT_EQ(p.parent_path(), temporary->path());
+        EXPECT_EQ(p.extension(), ".rtfd");
+        struct stat st;
+        ASSERT_EQ(::stat(p.c_str(), &st), 0) << p;
+        EXPECT_TRUE(S_ISDIR(st.st_mode));
+        EXPECT_EQ(st.st_mode & 0777, 0700u);
+        EXPECT_TRUE(std::filesystem::exists(p / "picture1.png"));
+    }
+    EXPECT_NE(a, b);
+
+    std::string back = call<dataconversion>("CreateHTMLFromRTFDPackage", a.string());
+    EXPECT_NE(back.find("<img src=\"data:image/png;base64,iVBORw0KGgo"), std::string::npos) << back;
+    EXPECT_NE(back.find("two"), std::string::npos);
+    std::string archive = call<dataconversion>("CreateWebArchiveFromRTFDPackage", a.string());
+    EXPECT_EQ(archive.substr(0, 6), "bplist");
+    std::string docx = call<dataconversion>("CreateWordXMLFromRTFDPackage", a.string());
+    EXPECT_EQ(docx.substr(0, 2), "PK");
+    // An attachment that is a symbolic link is not followed out of the package.
+    std::filesystem::remove(a / "picture1.png");
+    std::filesystem::create_symlink(b / "picture1.png", a / "picture1.png");
+    EXPECT_EQ(call<dataconversion>("CreateHTMLFromRTFDPackage", a.string()).find("<img"), std::string::npos);
+    for (const char* missing : {"/nonexistent/x.rtfd", ""})
+        EXPECT_EQ(call<dataconversion>("CreateHTMLFromRTFDPackage", missing), "<null>") << missing;
+
+    // A free name is given, nothing is made.
+    std::filesystem::path free = take(fn<CFStringRef (*)()>("TempRTFDPathName")());
+    EXPECT_EQ(free.parent_path(), temporary->path());
+    EXPECT_EQ(free.extension(), ".rtfd");
+    EXPECT_FALSE(std::filesystem::exists(free));
+}
+
+TEST_F(Documents, HtmlImagesResolveAgainstTheBase) {
+    auto base = work->path() / "site";
+    std::filesystem::create_directories(base / "img");
+    testsupport::writefile(base / "img" / "dot.png", std::vector<unsigned char>(std::begin(pngbytes), std::end(pngbytes)));
+    testsupport::writefile(work->path() / "secret.png", std::vector<unsigned char>(std::begin(pngbytes), std::end(pngbytes)));
+    auto convert = fn<CFStringRef (*)(const uint8_t*, uint32_t, const uint8_t*, uint32_t)>("CreateRTFDPackageFromHTMLAndBase");
+    const struct {
+        const char* html;
+        bool picture;
+    } cases[] = {
+        {"<p>x<img src=\"img/dot.png\"></p>", true},
+        {"<p>x<img src=\"../secret.png\"></p>", false}, // never above the base
+        {"<p>x<img src=\"img/none.png\"></p>", false},
+        {"<p>x<img src=\"http://example.org/dot.png\"></p>", false},
+    };
+    const std::string b = base.string();
+    for (const auto& c : cases) {
+        std::filesystem::path p = take(convert(reinterpret_cast<const uint8_t*>(c.html), uint32_t(std::strlen(c.html)),
+                                               reinterpret_cast<const uint8_t*>(b.data()), uint32_t(b.size())));
+        ASSERT_TRUE(std::filesystem::is_directory(p)) << c.html;
+        EXPECT_EQ(std::filesystem::exists(p / "dot.png") || std::filesystem::exists(p / "secret.png"), c.picture)
+            << c.html;
+    }
+}
+
+// Word 97-2003 documents are read by running wvRTF with the document's path
+// (found on PATH; here a small script that answers as the tool would).
+TEST_F(Documents, WordDocumentsGoThroughWvRTF) {
+    const std::string path = std::getenv("PATH") ? std::getenv("PATH") : "";
+    const struct {
+        const char* script;
+        const char* text; // null: nothing
+    } cases[] = {
+        {"#!/bin/sh\ntest -f \"$1\" && grep -q DOCBYTES \"$1\" || exit 1\n"
+         "cat <<'END'\n{\\rtf1\\ansi caf\\'e9 \\b word\\par two}\nEND\n",
+         "caf\xC3\xA9 word\ntwo"},
+        {"#!/bin/sh\nprintf '{\\\\rtf1 half'; exit 1\n", nullptr}, // a failing run gives nothing
+        {"#!/bin/sh\nprintf 'no rtf at all'\n", nullptr},
+    };
+    for (const auto& c : cases) {
+        testsupport::TempDir bin;
+        testsupport::writefile(bin / "wvRTF", vec(c.script));
+        std::filesystem::permissions(bin / "wvRTF", std::filesystem::perms::owner_all);
+        setenv("PATH", (bin.path().string() + ":" + path).c_str(), 1);
+        std::string rtf = rtfto("CreateRTFDataFromWordData", "DOCBYTES");
+        std::string text = call<stringconversion>("CreateRawTextFromWordData", "DOCBYTES");
+        setenv("PATH", path.c_str(), 1);
+        EXPECT_EQ(text, c.text ? c.text : "<null>") << c.script;
+        if (c.text) EXPECT_EQ(plain(rtf), c.text);
+        else EXPECT_EQ(rtf, "<null>");
+    }
+    EXPECT_TRUE(std::filesystem::is_empty(temporary->path())); // the document's copy is removed
+}
+
+TEST_F(Documents, UnreadableInputGivesNull) {
+    const std::string junk = "no document at all";
+    for (const char* name : {"CreateRTFDataFromWordData", "CreateRTFDataFromWordXMLData", "CreateRTFDataFromPDFData",
+                             "CreateWordXMLFromRTFData", "CreateHTMLFromRTFData", "CreateWebArchiveFromRTFData",
+                             "CreateWordDataFromRTFData"}) {
+        EXPECT_EQ(rtfto(name, junk), "<null>") << name;
+        EXPECT_EQ(take(fn<dataconversion>(name)(nullptr, 5)), "<null>") << name;
+        EXPECT_EQ(take(fn<dataconversion>(name)(reinterpret_cast<const uint8_t*>("x"), 0)), "<null>") << name;
+    }
+    for (const char* name : {"CreateRTFDPackageFromWordData", "CreateRTFDPackageFromWordXML",
+                             "CreateRTFDPackageFromWebArcData", "CreateRawTextFromWordData"})
+        EXPECT_EQ(call<stringconversion>(name, junk), "<null>") << name;
+    // No writer of Word 97-2003 documents exists.
+    EXPECT_EQ(rtfto("CreateWordDataFromRTFData", sample()), "<null>");
+    EXPECT_TRUE(std::filesystem::is_empty(temporary->path())); // nothing left behind
+
+    // A web archive file that cannot be read gives null; a malformed one
+    // still gives a package.
+    EXPECT_EQ(call<stringconversion>("CreateRTFDPackageFromWebArchive", (work->path() / "none").string()), "<null>");
+    std::filesystem::path p = call<stringconversion>("CreateRTFDPackageFromWebArchive", save("bad.webarchive", junk).string());
+    EXPECT_TRUE(std::filesystem::exists(p / "TXT.rtf")) << p;
+}
+
+} // namespace
