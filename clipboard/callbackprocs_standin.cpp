@@ -4,7 +4,6 @@
 #include "platform/standins.h"
 
 void MySendTextDataProc() { VELMORA_STANDIN(); }
-void MySendSpotDataProc() { VELMORA_STANDIN(); }
 void PcopyRThandlegetservicetypesproc() { VELMORA_STANDIN(); }
 void PcopyRThandleservicecopyproc() { VELMORA_STANDIN(); }
 void PcopyRThandleservicepasteproc() { VELMORA_STANDIN(); }
