@@ -12,6 +12,8 @@
 #include "platform/drag.h"
 #include "platform/memory.h"
 #include "platform/quickdraw.h"
+#include "properties/pictures.h"
+#include "storage/dupe.h"
 #include "storage/fieldtext.h"
 #include "storage/objread.h"
 
@@ -257,6 +259,40 @@ TEST_F(ObjectDrops, AnObjectDragPromisesTextStyleRunsAndItsReference) {
     // A graphic without picture data promises nothing it can keep.
     ref = refto(0);
     EXPECT_EQ(MySendSpotDataProc(FOUR_CHAR_CODE("TEXT"), &ref, 1, drag), noErr);
+}
+
+// A graphic picked up in the browse tool and dropped on another graphic
+// that allows drops gives it its picture, fetched through the drag's
+// promise; a part without allowDrag cannot be picked.
+TEST_F(ObjectDrops, APickedGraphicGivesItsPictureToTheGraphicItIsDroppedOn) {
+    const SInt16 target = count();
+    ASSERT_EQ(clonespot(cardparts(), 0, cardparts()), noErr);
+    edit(target, [](spot& s) {
+        s.id = 99;
+        s.style = 100;
+        s.rect = rc(100, 100, 160, 160);
+        s.flags |= 0x20000;  // allowDrop
+    });
+    edit(0, [](spot& s) {
+        s.style = 100;
+        s.rect = rc(10, 10, 50, 50);
+    });
+    objread ref = refto(0);
+    ASSERT_EQ(props::lowsetpicturedata(&ref, picture(20, 10), 1), 0);
+    ASSERT_FALSE(part(target).alts);
+    ASSERT_EQ(setcardscript("on mouseDown\rpick up card graphic 1\rend mouseDown\r"), 0);
+    settool(100);
+    mainglobals.allowdnd = 1;
+    ASSERT_EQ(MyInitDragManager(), noErr);
+    mainglobals.dragspeed = 400;
+    const std::size_t drags = veldrag::live();
+    EXPECT_EQ(AuthoringWorld::drag(pt(20, 20), pt(130, 130)), 0);
+    EXPECT_FALSE(part(target).alts) << "allowDrag is off: nothing was dragged";
+    ASSERT_EQ(run("set the allowDrag of card graphic \"Box\" to true"), 0);
+    EXPECT_EQ(AuthoringWorld::drag(pt(20, 20), pt(130, 130)), 0);
+    EXPECT_TRUE(part(target).alts);
+    EXPECT_EQ(veldrag::live(), drags);  // the drag was disposed of
+    EXPECT_FALSE(mainglobals.curdrag);
 }
 
 } // namespace
