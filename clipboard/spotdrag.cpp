@@ -293,7 +293,7 @@ OSErr MakeSpotDragImage(GWorldPtr* world, RgnHandle* region, Handle list, SInt16
         }
         const SInt16 scrap = mainglobals.scrapdrawing;
         mainglobals.scrapdrawing = 1;
-        lowdrawspots(0, list, index, RgnHandle(), 0);
+        lowdrawspots(outlinenone, list, index, RgnHandle(), 0);
         mainglobals.scrapdrawing = scrap;
         if (haswind) {
             windrec now = loadrec<windrec>(deref(wind));

@@ -77,10 +77,10 @@ protected:
         return std::string(reinterpret_cast<const char*>(v.text), std::size_t(v.length));
     }
     // The card's script, its lines joined with return.
-    OSErr setcardscript(const std::string& script) {
+    OSErr setcardscript(const std::string& script, const std::string& object = "this card") {
         std::string quoted = "\"";
         for (char c : script) quoted += c == '\r' ? std::string("\" & return & \"") : std::string(1, c);
-        return run("set the script of this card to " + quoted + "\"");
+        return run("set the script of " + object + " to " + quoted + "\"");
     }
     objread refto(SInt16 n, UInt16 kind = objpart) {
         objread ref{};
@@ -293,6 +293,36 @@ TEST_F(ObjectDrops, APickedGraphicGivesItsPictureToTheGraphicItIsDroppedOn) {
     EXPECT_TRUE(part(target).alts);
     EXPECT_EQ(veldrag::live(), drags);  // the drag was disposed of
     EXPECT_FALSE(mainglobals.curdrag);
+}
+
+// In the browse tool a picture dropped on a graphic that allows drops asks
+// the graphic's "mouseDrop" handler before it becomes its picture.
+TEST_F(ObjectDrops, APictureDroppedOnAGraphicFollowsItsVerdict) {
+    edit(0, [](spot& s) {
+        s.style = 100;
+        s.rect = rc(100, 100, 160, 160);
+        s.flags |= 0x20000;  // allowDrop
+    });
+    settool(100);
+    addpicture(1, 20, 10);
+    struct row {
+        const char* handler;
+        OSErr answer;
+        bool picture;
+    } rows[] = {
+        {"on mouseDrop\rignore drop\rend mouseDrop\r", noErr, false},
+        {"on mouseDrop\rreturn true\rend mouseDrop\r", noErr, false},
+        {"on mouseDrop\rrefuse\rend mouseDrop\r", dragNotAcceptedErr, false},
+        {"on mouseDrop\rthrow 321\rend mouseDrop\r", dragNotAcceptedErr, false},
+        {"on mouseDrop\raccept drop\rend mouseDrop\r", noErr, true},
+    };
+    for (const row& r : rows) {
+        ASSERT_EQ(setcardscript(r.handler, "card graphic 1"), 0);
+        EXPECT_EQ(dropat(pt(130, 130)), r.answer) << r.handler;
+        EXPECT_EQ(bool(part(0).alts), r.picture) << r.handler;
+    }
+    // Away from the graphic nothing takes it.
+    EXPECT_EQ(dropat(pt(300, 250)), dragNotAcceptedErr);
 }
 
 } // namespace
