@@ -560,6 +560,7 @@ bool hfsflavor(const std::string& path, HFSFlavor* out) {
     }
     out->vRefNum = spec.vRefNum;
     out->parID = spec.parID;
+    if (spec.name[0] > 63) return false;
     std::memcpy(out->name, spec.name, std::size_t(spec.name[0]) + 1);
     return true;
 }
