@@ -7,6 +7,7 @@
 #include "tests/support/testsupport.h"
 
 #include "clipboard/dragfavorites.h"
+#include "clipboard/dragflavors.h"
 #include "clipboard/draghandlers.h"
 #include "clipboard/dragstate.h"
 #include "platform/drag.h"
@@ -17,6 +18,7 @@
 #include "storage/fieldtext.h"
 #include "storage/objread.h"
 
+#include <algorithm>
 #include <fstream>
 #include <string>
 
@@ -323,6 +325,36 @@ TEST_F(ObjectDrops, APictureDroppedOnAGraphicFollowsItsVerdict) {
     }
     // Away from the graphic nothing takes it.
     EXPECT_EQ(dropat(pt(300, 250)), dragNotAcceptedErr);
+}
+
+// What a "mouseDrop" handler reads of the drag with dragData.
+TEST_F(ObjectDrops, DragDataOfFilesAndObjects) {
+    testsupport::TempDir dir;
+    const std::string path = (dir / "notes.txt").string();
+    { std::ofstream(path) << "x"; }
+    HFSFlavor file;
+    ASSERT_TRUE(veldrag::hfsflavor(path, &file));
+    ASSERT_EQ(AddDragItemFlavor(drag, 1, flavorTypeHFS, &file, Size(sizeof file), 0), noErr);
+    objread one = refto(0), selected = refto(0, objwind);
+    ASSERT_EQ(AddDragItemFlavor(drag, 2, FOUR_CHAR_CODE("MDOX"), &one, Size(sizeof one), flavorSenderOnly), noErr);
+    ASSERT_EQ(AddDragItemFlavor(drag, 3, FOUR_CHAR_CODE("MDOX"), &selected, Size(sizeof selected), 0), noErr);
+    for (SInt16 n : {0, 1}) edit(n, [](spot& s) { s.select = 1, s.flags |= 0x10000; });
+    auto data = [&](SInt16 item, const char (&flavor)[5], bool typeform = false) {
+        Handle h = GetDragData(drag, item, FOUR_CHAR_CODE(flavor), typeform);
+        std::string s(reinterpret_cast<const char*>(derefread(h)), std::size_t(GetHandleSize(h)));
+        DisposeHandle(h);
+        return s;
+    };
+    EXPECT_EQ(data(1, "hfs ", true), "TEXT,????");
+    const std::string full = data(1, "hfs ");
+    EXPECT_EQ(full.substr(full.size() - 10), ":notes.txt");
+    EXPECT_EQ(data(2, "MDOX"), "card graphic ID 20 of card ID 101 of window ID 100 of project \"" + tourpath().string() + "\"");
+    const std::string lines = data(3, "MDOX");
+    EXPECT_EQ(std::count(lines.begin(), lines.end(), '\r'), 2);
+    EXPECT_EQ(lines.substr(0, 19), "card graphic ID 20 ");
+    EXPECT_EQ(data(1, "TEXT"), "Error -1852");
+    EXPECT_EQ(data(0, "hfs "), "");
+    EXPECT_EQ(data(4, "hfs "), "");
 }
 
 } // namespace
