@@ -1,5 +1,6 @@
 #include "clipboard/draghandlers.h"
 
+#include "clipboard/dragfavorites.h"
 #include "clipboard/draghilite.h"
 #include "clipboard/dragreceive.h"
 #include "clipboard/dragstate.h"
@@ -56,9 +57,12 @@ void resettarget() {
     gDrag.targetrec = 0;
 }
 
+} // namespace
+
 // The type of a dropped file: its own, or for none, '????' and 'HTML' the
 // one its extension gives; a web archive counts as rich text.
 OSType droppedfiletype(const HFSFlavor& file, bool* isfolder) {
+    *isfolder = false;
     FSSpec spec{};
     spec.vRefNum = file.vRefNum;
     spec.parID = file.parID;
@@ -76,6 +80,8 @@ OSType droppedfiletype(const HFSFlavor& file, bool* isfolder) {
     return type;
 }
 
+namespace {
+
 bool hasimporter(const HFSFlavor& file) {
     FSSpec spec{};
     spec.vRefNum = file.vRefNum;
@@ -87,7 +93,8 @@ bool hasimporter(const HFSFlavor& file) {
     return true;
 }
 
-// The kind of a dropped file by its type: 'RTF ', 'TEXT', 'PICT' or 0.
+} // namespace
+
 FlavorType filekind(const HFSFlavor& file, bool controlkey, bool tool605) {
     bool folder = false;
     const OSType type = droppedfiletype(file, &folder);
@@ -116,16 +123,23 @@ bool readfileflavor(DragRef drag, DragItemRef item, HFSFlavor* file) {
     return size >= 17 && size >= 17 + file->name[0];
 }
 
+namespace {
+
 bool cardwindow(WindowRef window) { return window && getwind(window, &gDrag.targetdesk); }
 
-// An item the pointer tools can make a part of.
+// An item the pointer tools take: a favourite flavour or file type of the
+// card, background or window, or one they can make a part of.
 bool pointeritem(DragRef drag, DragItemRef item, bool controlkey) {
-    if (!mainglobals.allowautoflavors) return false;
-    if (hasflavor(drag, item, objectflavor) || hasflavor(drag, item, FOUR_CHAR_CODE("TEXT")) ||
-        hasflavor(drag, item, FOUR_CHAR_CODE("PICT")))
+    const windloc& w = gDrag.targetdesk;
+    if (mainglobals.allowfavorites && itemiswindowfavorite(drag, item, w)) return true;
+    if (mainglobals.allowautoflavors &&
+        (hasflavor(drag, item, objectflavor) || hasflavor(drag, item, FOUR_CHAR_CODE("TEXT")) ||
+         hasflavor(drag, item, FOUR_CHAR_CODE("PICT"))))
         return true;
     HFSFlavor file;
-    return readfileflavor(drag, item, &file) && filekind(file, controlkey, false) != 0;
+    if (!readfileflavor(drag, item, &file)) return false;
+    if (mainglobals.allowfavorites && fileiswindowfavorite(drag, item, w)) return true;
+    return mainglobals.allowautoflavors && filekind(file, controlkey, false) != 0;
 }
 
 void enterwindow(WindowRef window, DragRef drag) {

@@ -24,5 +24,17 @@ bool favoritetaken(dropverdict verdict);
 // (its rich text then counts as text); tool605: pictures are not taken.
 FlavorType classifydragitem(DragRef drag, DragItemRef item, bool insideplayer, bool controlkey, bool tool605);
 
-// Not built yet (stand-ins): the send procedures of text and object drags.
-void MySendSpotDataProc();
+// The type of a dropped file: its own, or for none, '????' and 'HTML' the
+// one its extension gives ('RTF ' for a web archive); isfolder tells a
+// folder.
+OSType droppedfiletype(const HFSFlavor& file, bool* isfolder);
+// The kind of a dropped file by its type: 'RTF ', 'TEXT', 'PICT' (a picture
+// file, or an image the graphics importers read) or 0.
+FlavorType filekind(const HFSFlavor& file, bool controlkey, bool tool605);
+// The item's 'hfs ' flavour; false when it has none or it is too short.
+bool readfileflavor(DragRef drag, DragItemRef item, HFSFlavor* file);
+
+// The send procedure of object drags (refcon: the dragged reference): the
+// 'MDOX' reference, and the promised 'PICT', 'TEXT' and 'styl'; a flavour
+// that cannot be made gets no data, another type answers -1852.
+OSErr MySendSpotDataProc(FlavorType type, void* refcon, DragItemRef item, DragRef drag);

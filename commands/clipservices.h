@@ -30,6 +30,8 @@ struct EventRecord;
 struct objread;
 // Start a drag-and-drop out of the card window at the event's location
 // (global): of the part the reference names, or of every selected part of
-// the reference's part list.
-void PickSpot(const EventRecord* event, const objread* ref);
-void PickSelectedSpots(const EventRecord* event, const objread* ref);
+// the reference's part list that allows dragging. 1 when the drop was
+// taken; 0 when it was refused, or no drag began (a part that does not
+// allow dragging, or the button released before the pointer moved).
+int PickSpot(const EventRecord* event, const objread* ref);
+int PickSelectedSpots(const EventRecord* event, const objread* ref);

@@ -159,7 +159,8 @@ void HeadlessHost::deliver(Step& s) {
         velinput::focus(s.amount != 0);
         break;
     case K::drop:
-        velinput::openfiles(std::move(s.paths));
+        if (!s.text.empty()) velinput::droptext(std::move(s.text));
+        else velinput::dropfiles(std::move(s.paths));
         break;
     case K::quit:
         velinput::quit();
@@ -297,6 +298,13 @@ void HeadlessHost::drop(std::vector<std::string> paths) {
     add(std::move(s));
 }
 
+void HeadlessHost::droptext(std::string text) {
+    Step s;
+    s.kind = Step::Kind::drop;
+    s.text = std::move(text);
+    add(std::move(s));
+}
+
 void HeadlessHost::quit() {
     Step s;
     s.kind = Step::Kind::quit;
@@ -391,6 +399,10 @@ bool HeadlessHost::load(std::string_view text, const std::filesystem::path& base
             screenshot((p.is_relative() ? base / p : p).string());
         } else if (verb == "focus" && n == 2 && (w[1] == "on" || w[1] == "off")) {
             focus(w[1] == "on");
+        } else if (verb == "droptext" && n >= 2) {
+            std::size_t at = line.find("droptext") + 8;
+            if (at < line.size() && line[at] == ' ') ++at;
+            droptext(std::string(line.substr(at)));
         } else if (verb == "drop" && n >= 2) {
             std::vector<std::string> paths;
             for (std::size_t i = 1; i < n; ++i) paths.emplace_back(w[i]);

@@ -81,7 +81,10 @@ public:
     // Writes the screen as PNG when the script reaches it.
     void screenshot(std::string path);
     void focus(bool front);
+    // Files (POSIX paths) or a text (UTF-8) dropped from another program
+    // over the window under the pointer.
     void drop(std::vector<std::string> paths);
+    void droptext(std::string text);
     void quit();
     // Runs a function when reached (tests look at the state mid-script).
     void call(std::function<void()> fn);
@@ -89,8 +92,8 @@ public:
     // A script as text, one step a line: "move H V", "click H V [mods]",
     // "down H V [mods]", "up", "drag H1 V1 H2 V2 [steps N] [mods]",
     // "key NAME [mods]", "type TEXT", "compose CARET TEXT", "commit TEXT",
-    // "wheel H V DELTA [horizontal]",
-    // "wait TICKS", "screenshot FILE", "focus on|off", "drop PATH...", "quit";
+    // "wheel H V DELTA [horizontal]", "wait TICKS", "screenshot FILE",
+    // "focus on|off", "drop PATH...", "droptext TEXT", "quit";
     // mods are words cmd, shift, option, control, right (the secondary
     // button). Blank lines and lines starting with # are skipped. Relative
     // screenshot paths are taken from base. False with a message in error.

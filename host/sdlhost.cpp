@@ -298,7 +298,13 @@ struct SdlHost::Impl {
             }
         case SDL_DROPFILE:
             if (e.drop.file) {
-                velinput::openfiles({e.drop.file});
+                velinput::dropfiles({e.drop.file});
+                SDL_free(e.drop.file);
+            }
+            return true;
+        case SDL_DROPTEXT:
+            if (e.drop.file) {
+                velinput::droptext(e.drop.file);
                 SDL_free(e.drop.file);
             }
             return true;

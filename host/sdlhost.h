@@ -1,7 +1,8 @@
 // The SDL host: one real window, the size of the screen (times the scale),
 // that shows the composed screen and turns SDL's input into the platform's:
 // mouse, keys (with the modifier map of host.h), text, the wheel, the focus,
-// dropped files (open-documents requests) and closing (a quit request). The
+// dropped files and text (drops from another program over the window under
+// the pointer) and closing (a quit request). The
 // system pointer is hidden over the window: the screen draws the cursor. The
 // text clipboard is the system's.
 #pragma once

@@ -1,9 +1,11 @@
 #include "platform/drag.h"
 
 #include "platform/events.h"
+#include "platform/files.h"
 #include "platform/quickdraw.h"
 #include "platform/scrap.h"
 #include "platform/screen.h"
+#include "platform/textutils.h"
 #include "platform/windows.h"
 
 #include <algorithm>
@@ -67,8 +69,16 @@ template <class Proc> struct handler {
     void* refcon;
 };
 
+struct hostitem {
+    std::vector<std::string> paths;
+    std::string text;
+    Point where;
+};
+
 struct dragstate {
     slots::IdTable<DragRef, std::unique_ptr<drag>> drags{0x6E001};
+    std::vector<hostitem> hostdrops;
+    bool runninghostdrop = false;
     std::vector<handler<DragTrackingHandlerProcPtr>> trackers;
     std::vector<handler<DragReceiveHandlerProcPtr>> receivers;
 };
@@ -162,6 +172,36 @@ WindowRef windowat(Point global) {
     WindowRef w;
     const WindowPartCode part = FindWindow(global, &w);
     return part == inContent ? w : WindowRef();
+}
+
+// UTF-8 as UTF-16 (host order); a malformed byte stands for itself.
+std::u16string utf16of(const std::string& text) {
+    std::u16string out;
+    for (std::size_t i = 0; i < text.size();) {
+        const UInt8 c = UInt8(text[i]);
+        const int extra = c >= 0xF0 ? 3 : c >= 0xE0 ? 2 : c >= 0xC0 ? 1 : 0;
+        char32_t code = extra == 3 ? c & 0x07 : extra == 2 ? c & 0x0F : extra == 1 ? c & 0x1F : c;
+        bool ok = i + std::size_t(extra) < text.size() || extra == 0;
+        for (int k = 1; ok && k <= extra; ++k) {
+            const UInt8 next = UInt8(text[i + std::size_t(k)]);
+            ok = (next & 0xC0) == 0x80;
+            code = code << 6 | (next & 0x3F);
+        }
+        if (!ok) {
+            out.push_back(char16_t(c));
+            ++i;
+            continue;
+        }
+        i += std::size_t(extra) + 1;
+        if (code >= 0x10000) {
+            code -= 0x10000;
+            out.push_back(char16_t(0xD800 + (code >> 10)));
+            out.push_back(char16_t(0xDC00 + (code & 0x3FF)));
+        } else {
+            out.push_back(char16_t(code));
+        }
+    }
+    return out;
 }
 
 void setattributes(drag* d, WindowRef over) {
@@ -495,6 +535,96 @@ Boolean WaitMouseMoved(Point initial) {
 
 namespace veldrag {
 
+bool hfsflavor(const std::string& path, HFSFlavor* out) {
+    FSRef ref;
+    Boolean folder = false;
+    if (FSPathMakeRef(reinterpret_cast<const UInt8*>(path.c_str()), &ref, &folder)) return false;
+    FSCatalogInfo info;
+    FSSpec spec{};
+    if (FSGetCatalogInfo(&ref, kFSCatInfoFinderInfo, &info, nullptr, &spec, nullptr)) return false;
+    // A name that an FSSpec cannot hold whole would name another item.
+    std::string name;
+    const std::size_t slash = path.find_last_of('/');
+    if (!Utf8ToMacRoman(path.substr(slash == std::string::npos ? 0 : slash + 1), name, '?') || name.size() > 63)
+        return false;
+    *out = HFSFlavor{};
+    if (folder) {
+        out->fileType = FOUR_CHAR_CODE("fold");
+        out->fileCreator = FOUR_CHAR_CODE("MACS");
+    } else {
+        // Finder information is stored big-endian.
+        const UInt8* f = info.finderInfo;
+        out->fileType = UInt32(f[0]) << 24 | UInt32(f[1]) << 16 | UInt32(f[2]) << 8 | f[3];
+        out->fileCreator = UInt32(f[4]) << 24 | UInt32(f[5]) << 16 | UInt32(f[6]) << 8 | f[7];
+        out->fdFlags = UInt16(f[8] << 8 | f[9]);
+    }
+    out->vRefNum = spec.vRefNum;
+    out->parID = spec.parID;
+    if (spec.name[0] > 63) return false;
+    std::memcpy(out->name, spec.name, std::size_t(spec.name[0]) + 1);
+    return true;
+}
+
+void hostdrop(std::vector<std::string> paths, std::string text, Point where) {
+    state().hostdrops.push_back(hostitem{std::move(paths), std::move(text), where});
+}
+
+int runhostdrops() {
+    dragstate& s = state();
+    if (s.runninghostdrop) return 0;
+    int ran = 0;
+    while (!s.hostdrops.empty()) {
+        const hostitem drop = std::move(s.hostdrops.front());
+        s.hostdrops.erase(s.hostdrops.begin());
+        const WindowRef over = windowat(drop.where);
+        if (!over) continue;
+        DragRef ref;
+        if (NewDrag(&ref)) continue;
+        DragItemRef item = 1;
+        for (const std::string& path : drop.paths) {
+            HFSFlavor file;
+            if (!hfsflavor(path, &file)) continue;
+            (void)AddDragItemFlavor(ref, item++, flavorTypeHFS, &file, Size(sizeof file), 0);
+        }
+        if (!drop.text.empty()) {
+            std::string roman;
+            (void)Utf8ToMacRoman(drop.text, roman, '?');
+            std::string lines;
+            for (std::size_t i = 0; i < roman.size(); ++i) {
+                if (roman[i] == '\r' && i + 1 < roman.size() && roman[i + 1] == '\n') continue;
+                lines.push_back(roman[i] == '\n' ? '\r' : roman[i]);
+            }
+            const std::u16string wide = utf16of(drop.text);
+            (void)AddDragItemFlavor(ref, item, FOUR_CHAR_CODE("TEXT"), lines.data(), Size(lines.size()), 0);
+            (void)AddDragItemFlavor(ref, item, FOUR_CHAR_CODE("utxt"), wide.data(), Size(wide.size() * 2), 0);
+            ++item;
+        }
+        drag* d = find(ref);
+        d->origin = d->mouse = drop.where;
+        d->attributes = 0;  // from another program
+        s.runninghostdrop = true;
+        ++ran;
+        if (item > 1) {
+            track(kDragTrackingEnterHandler, over, ref);
+            track(kDragTrackingEnterWindow, over, ref);
+            track(kDragTrackingInWindow, over, ref);
+            track(kDragTrackingLeaveWindow, over, ref);
+            track(kDragTrackingLeaveHandler, over, ref);
+            for (const auto& h : handlersfor(state().receivers, over)) {
+                if (!find(ref)) break;
+                if (h.proc(over, h.refcon, ref) == noErr) break;
+            }
+        }
+        s.runninghostdrop = false;
+        DisposeDrag(ref);
+    }
+    return ran;
+}
+
+void setmouse(DragRef ref, Point where) {
+    if (drag* d = find(ref)) d->mouse = where;
+}
+
 GrafPtr image(DragRef ref) {
     drag* d = find(ref);
     return d ? d->image : GrafPtr();
@@ -509,6 +639,7 @@ void reset() {
     for (DragRef ref : all) DisposeDrag(ref);
     s.trackers.clear();
     s.receivers.clear();
+    s.hostdrops.clear();
 }
 
 } // namespace veldrag

@@ -5,7 +5,9 @@
 // emulated desktop that hands each window under the pointer to its tracking
 // handlers and the drop to its receive handlers.
 //
-// Drags stay inside the player. Flavors that a scrap converter is registered
+// Drags started here stay inside the player; files and text dropped on the
+// host window from other programs arrive as drags from another program over
+// the window under the pointer (hostdrop). Flavors that a scrap converter is registered
 // for are held big-endian, as on the scrap: adding runs the converter
 // towards big-endian and getting runs it back on the copy handed out. The
 // emulated desktop has no Trash, so a drop never lands in one.
@@ -14,6 +16,9 @@
 #include "platform/mactypes.h"
 #include "platform/refs.h"
 #include "platform/slottable.h"
+
+#include <string>
+#include <vector>
 
 struct EventRecord;
 
@@ -135,6 +140,23 @@ OSErr TrackDrag(DragRef drag, const EventRecord* event, RgnHandle region);
 Boolean WaitMouseMoved(Point initialGlobalMouse);
 
 namespace veldrag {
+// A drop from another program at the global point: one item per file (POSIX
+// paths), its 'hfs ' flavor naming it with its type and creator (from its
+// Finder information, else its name's extension; 'fold' for a folder), or
+// one item of text (UTF-8) as 'TEXT' (Mac Roman, lines ended by returns) and
+// 'utxt' (UTF-16). The drop waits for the next WaitNextEvent, which hands it
+// to the window's tracking handlers (enter, in, leave) and then to its
+// receive handlers; nothing happens over no window.
+void hostdrop(std::vector<std::string> paths, std::string text, Point where);
+// Runs the host drops waiting; one at a time (a handler that waits for an
+// event does not start the next). Answers how many ran.
+int runhostdrops();
+// The 'hfs ' flavor of a POSIX path: false when the item does not exist or
+// its name is longer than 63 characters.
+bool hfsflavor(const std::string& path, HFSFlavor* out);
+// Puts the pointer of a drag that is not being tracked at the global point
+// (tests hand such drags to the handlers themselves).
+void setmouse(DragRef drag, Point where);
 // The image given to the drag (0 none) and the live drag count (tests).
 GrafPtr image(DragRef drag);
 std::size_t live();

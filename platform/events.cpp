@@ -1,5 +1,7 @@
 #include "platform/events.h"
 
+#include "platform/drag.h"
+
 #include "platform/host.h"
 #include "platform/clock.h"
 #include "platform/controls.h"
@@ -116,6 +118,8 @@ Boolean WaitNextEvent(EventMask eventMask, EventRecord* theEvent, UInt32 sleep, 
     UInt32 start = TickCount();
     bool pumped = false;
     for (;;) {
+        // Drops from other programs reach their window's handlers here.
+        veldrag::runhostdrops();
         if (take(eventMask, e, true)) return true;
         if (mouseRgn && !PtInRgn(state().mouse, mouseRgn) && (eventMask & osMask)) {
             fillnull(e);
@@ -128,6 +132,7 @@ Boolean WaitNextEvent(EventMask eventMask, EventRecord* theEvent, UInt32 sleep, 
         velcontrols::idle();
         velscreen::update();
         velevents::pump(pumped ? sleep - waited : 0);
+        veldrag::runhostdrops();
         pumped = true;
     }
     fillnull(e);

@@ -1,6 +1,7 @@
 #include "platform/input.h"
 
 #include "platform/clock.h"
+#include "platform/drag.h"
 #include "platform/eventhandlers.h"
 #include "platform/events.h"
 #include "platform/process.h"
@@ -159,6 +160,20 @@ void openfiles(std::vector<std::string> paths) {
     if (paths.empty()) return;
     for (auto& p : paths) state().openfiles.push_back(std::move(p));
     posthighlevel(kAEOpenDocuments);
+}
+
+void dropfiles(std::vector<std::string> paths) {
+    if (paths.empty()) return;
+    Point where;
+    GetGlobalMouse(&where);
+    veldrag::hostdrop(std::move(paths), {}, where);
+}
+
+void droptext(std::string text) {
+    if (text.empty()) return;
+    Point where;
+    GetGlobalMouse(&where);
+    veldrag::hostdrop({}, std::move(text), where);
 }
 
 void quit() { posthighlevel(kAEQuitApplication); }

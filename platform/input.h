@@ -28,8 +28,12 @@ void key(UInt8 code, UInt8 character, bool down, bool repeat = false);
 void wheel(UInt16 axis, SInt32 delta);
 // The host window gained (front) or lost the focus.
 void focus(bool front);
-// Files dropped on the host window (POSIX paths): an open-documents request.
+// Documents to open (POSIX paths): an open-documents request.
 void openfiles(std::vector<std::string> paths);
+// Files (POSIX paths) or text (UTF-8) dropped on the host window from other
+// programs: a drop over the window under the pointer.
+void dropfiles(std::vector<std::string> paths);
+void droptext(std::string text);
 // The host window is being closed: a quit request.
 void quit();
 

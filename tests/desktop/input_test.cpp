@@ -6,6 +6,7 @@
 
 #include "host/host.h"
 #include "platform/clock.h"
+#include "platform/drag.h"
 #include "platform/eventhandlers.h"
 #include "platform/images.h"
 #include "platform/input.h"
@@ -13,6 +14,8 @@
 #include "platform/process.h"
 #include "platform/screen.h"
 
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -195,15 +198,83 @@ TEST_F(Input, WheelAndRawKeysAsHandlerEvents) {
     EXPECT_EQ(messages, (std::vector<UInt32>{'a'}));
 }
 
-TEST_F(Input, DropsAndQuitBecomeHighLevelEvents) {
+TEST_F(Input, QuitBecomesAHighLevelEventAndDropsOpenNothing) {
     host->drop({"/tmp/one.vl45", "/tmp/two.vl45"});
     host->quit();
     std::vector<UInt32> ids;
     for (const EventRecord& e : events())
         if (e.what == kHighLevelEvent) ids.push_back(UInt32(UInt16(e.where.v)) << 16 | UInt16(e.where.h));
-    EXPECT_EQ(ids, (std::vector<UInt32>{velinput::kAEOpenDocuments, velinput::kAEQuitApplication}));
-    EXPECT_EQ(velinput::takeopenfiles(), (std::vector<std::string>{"/tmp/one.vl45", "/tmp/two.vl45"}));
+    EXPECT_EQ(ids, (std::vector<UInt32>{velinput::kAEQuitApplication}));
     EXPECT_TRUE(velinput::takeopenfiles().empty());
+}
+
+// Files and text dropped by other programs arrive as drags from another
+// program over the window under the pointer: the tracking messages, then
+// the receive handler, which sees an 'hfs ' item per file that exists and
+// one item of text.
+namespace hostdrops {
+std::vector<std::string> seen;
+std::string fourcc(UInt32 c) { return {char(c >> 24), char(c >> 16), char(c >> 8), char(c)}; }
+OSErr track(DragTrackingMessage message, WindowRef, void*, DragRef) {
+    seen.push_back("track " + std::to_string(message));
+    return noErr;
+}
+OSErr receive(WindowRef, void*, DragRef drag) {
+    DragAttributes attributes = 99;
+    GetDragAttributes(drag, &attributes);
+    UInt16 items = 0;
+    CountDragItems(drag, &items);
+    std::string line = "drop attributes " + std::to_string(attributes);
+    for (UInt16 i = 1; i <= items; ++i) {
+        DragItemRef item;
+        GetDragItemReferenceNumber(drag, i, &item);
+        line += " |";
+        HFSFlavor file{};
+        Size size = sizeof file;
+        if (GetFlavorData(drag, item, flavorTypeHFS, &file, &size, 0) == noErr)
+            line += " " + fourcc(file.fileType) + "/" + fourcc(file.fileCreator) + " " +
+                    std::string(reinterpret_cast<const char*>(file.name + 1), file.name[0]);
+        char text[32] = {};
+        size = sizeof text;
+        if (GetFlavorData(drag, item, FOUR_CHAR_CODE("TEXT"), text, &size, 0) == noErr)
+            line += " TEXT " + std::string(text, std::size_t(size));
+        size = 0;
+        if (GetFlavorDataSize(drag, item, FOUR_CHAR_CODE("utxt"), &size) == noErr)
+            line += " utxt " + std::to_string(size);
+    }
+    seen.push_back(line);
+    return noErr;
+}
+} // namespace hostdrops
+
+TEST_F(Input, DropsArriveAsDragsFromAnotherProgram) {
+    testsupport::TempDir dir;
+    std::filesystem::create_directory(dir / "pictures");
+    { std::ofstream(dir / "notes.txt") << "x"; }
+    { std::ofstream(dir / "raw") << "x"; }
+    { std::ofstream(dir / std::string(64, 'n')) << "x"; }
+    WindowRef w = desktoptest::window(kDocumentWindowClass, 0, rect(100, 100, 200, 200));
+    hostdrops::seen.clear();
+    ASSERT_EQ(InstallTrackingHandler(hostdrops::track, w, nullptr), noErr);
+    ASSERT_EQ(InstallReceiveHandler(hostdrops::receive, w, nullptr), noErr);
+    host->move(pt(150, 150));
+    // The missing file and the name too long for a file specification are left out.
+    host->drop({(dir / "notes.txt").string(), (dir / "pictures").string(), (dir / "raw").string(),
+                (dir / "missing").string(), (dir / std::string(64, 'n')).string()});
+    host->droptext("a\r\nb\xC3\xA9");
+    host->move(pt(20, 20));
+    host->drop({(dir / "notes.txt").string()});  // over no window: nothing
+    host->quit();
+    events();
+    veldrag::runhostdrops();
+    EXPECT_EQ(hostdrops::seen,
+              (std::vector<std::string>{"track 1", "track 2", "track 3", "track 4", "track 5",
+                                        "drop attributes 0 | TEXT/?\?\?\? notes.txt | fold/MACS pictures | ?\?\?\?/?\?\?\? raw",
+                                        "track 1", "track 2", "track 3", "track 4", "track 5",
+                                        "drop attributes 0 | TEXT a\rb\x8E utxt 10"}));
+    EXPECT_TRUE(velinput::takeopenfiles().empty());
+    RemoveTrackingHandler(hostdrops::track, w);
+    RemoveReceiveHandler(hostdrops::receive, w);
 }
 
 TEST_F(Input, ScreenshotsAndTheClipboard) {

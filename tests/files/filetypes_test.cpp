@@ -113,3 +113,45 @@ TEST(FileTypes, FactsOfAFile) {
         EXPECT_FALSE(str(kind).empty());
     }
 }
+
+// The text of a dropped file: Unicode forms (with or without a byte-order
+// mark) become Mac Roman, and line ends of other systems become returns.
+TEST(FileTypes, DroppedFilesAsText) {
+    testsupport::TempDir dir;
+    struct {
+        std::string bytes;
+        std::string text;
+    } cases[] = {
+        {"one\r\ntwo\nthree\r", "one\rtwo\rthree\r"},
+        {"\xEF\xBB\xBF" "caf\xC3\xA9", "caf\x8E"},
+        {std::string("h\0i\0\xE9\0\r\0\n\0", 10), "hi\x8E\r"},  // UTF-16LE without a mark
+        {std::string("\xFE\xFF\0h\0i", 6), "hi"},
+        {"plain \x8E", "plain \x8E"},  // Mac Roman stays as it is
+        {"", ""},
+    };
+    int n = 0;
+    for (const auto& c : cases) {
+        const std::string path = (dir / ("f" + std::to_string(++n) + ".txt")).string();
+        testsupport::writefile(path, std::vector<unsigned char>(c.bytes.begin(), c.bytes.end()));
+        HFSFlavor file;
+        ASSERT_TRUE(veldrag::hfsflavor(path, &file));
+        DragRef drag;
+        ASSERT_EQ(NewDrag(&drag), noErr);
+        ASSERT_EQ(AddDragItemFlavor(drag, 1, flavorTypeHFS, &file, Size(sizeof file), 0), noErr);
+        Handle text = NewHandle(0);
+        ASSERT_EQ(translatehfsproc(drag, 1, FOUR_CHAR_CODE("TEXT"), text), noErr) << n;
+        EXPECT_EQ(std::string(reinterpret_cast<const char*>(derefread(text)), std::size_t(GetHandleSize(text))), c.text)
+            << n;
+        EXPECT_EQ(translatehfsproc(drag, 1, FOUR_CHAR_CODE("PICT"), text), badDragFlavorErr);
+        DisposeHandle(text);
+        DisposeDrag(drag);
+    }
+    // An item that names no file.
+    DragRef drag;
+    ASSERT_EQ(NewDrag(&drag), noErr);
+    ASSERT_EQ(AddDragItemFlavor(drag, 1, FOUR_CHAR_CODE("TEXT"), "x", 1, 0), noErr);
+    Handle text = NewHandle(0);
+    EXPECT_EQ(translatehfsproc(drag, 1, FOUR_CHAR_CODE("TEXT"), text), badDragFlavorErr);
+    DisposeHandle(text);
+    DisposeDrag(drag);
+}
