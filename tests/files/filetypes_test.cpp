@@ -3,8 +3,12 @@
 #include "files/filelayer.h"
 #include "filetest.h"
 #include "platform/textutils.h"
+#include "tests/support/testsupport.h"
 
 #include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
 
 using namespace filetest;
 
@@ -154,4 +158,50 @@ TEST(FileTypes, DroppedFilesAsText) {
     EXPECT_EQ(translatehfsproc(drag, 1, FOUR_CHAR_CODE("TEXT"), text), badDragFlavorErr);
     DisposeHandle(text);
     DisposeDrag(drag);
+}
+
+// Documents dropped for their text come as the plain text the text services
+// make of them; a document they cannot read gives no text, not its bytes.
+TEST(FileTypes, DroppedDocumentsAsPlainText) {
+    testsupport::TempDir dir;
+    const std::string rtf = "{\\rtf1\\ansi {\\b Bold} plain\\par next}";
+    testsupport::writefile(dir / "note.rtf", std::vector<unsigned char>(rtf.begin(), rtf.end()));
+    std::filesystem::create_directory(dir / "pack.rtfd");
+    testsupport::writefile(dir / "pack.rtfd" / "TXT.rtf", std::vector<unsigned char>(rtf.begin(), rtf.end()));
+    {
+        std::ofstream(dir / "page.html") << "<html><body><p><b>Caf\xC3\xA9</b> au lait</p><p>two</p></body></html>";
+        std::filesystem::create_directories(dir / "zip" / "word");
+        std::ofstream(dir / "zip" / "word" / "document.xml")
+            << "<?xml version=\"1.0\"?><w:document xmlns:w=\"http://schemas.openxmlformats.org/wordprocessingml/"
+               "2006/main\"><w:body><w:p><w:r><w:t>From Word</w:t></w:r></w:p></w:body></w:document>";
+    }
+    ASSERT_EQ(testsupport::runcommand("cd '" + (dir / "zip").string() + "' && zip -qr ../letter.docx word && echo ok"),
+              "ok\n");
+    std::ofstream(dir / "broken.docx") << "not a zip at all";
+    struct {
+        const char* name;
+        OSErr err;
+        std::string text;
+    } cases[] = {
+        {"page.html", noErr, "Caf\x8E au lait\rtwo"},
+        {"note.rtf", noErr, "Bold plain\rnext"},
+        {"pack.rtfd", noErr, "Bold plain\rnext"},
+        {"letter.docx", noErr, "From Word"},
+        {"broken.docx", badDragFlavorErr, ""},
+    };
+    for (const auto& c : cases) {
+        HFSFlavor file;
+        ASSERT_TRUE(veldrag::hfsflavor((dir / c.name).string(), &file)) << c.name;
+        DragRef drag;
+        ASSERT_EQ(NewDrag(&drag), noErr);
+        ASSERT_EQ(AddDragItemFlavor(drag, 1, flavorTypeHFS, &file, Size(sizeof file), 0), noErr);
+        Handle text = NewHandle(0);
+        EXPECT_EQ(translatehfsproc(drag, 1, FOUR_CHAR_CODE("TEXT"), text), c.err) << c.name;
+        std::string got(reinterpret_cast<const char*>(derefread(text)), std::size_t(GetHandleSize(text)));
+        // The services may end a paragraph's text with its return.
+        while (!got.empty() && got.back() == '\r') got.pop_back();
+        EXPECT_EQ(got, c.text) << c.name;
+        DisposeHandle(text);
+        DisposeDrag(drag);
+    }
 }
