@@ -16,6 +16,14 @@ void TrackDragInBrowseWd(WindowRef window, DragRef drag, DragAttributes attribut
 bool ReceiveTextDropInBrowseWd(WindowRef window, DragRef drag);
 bool ReceivePictDropInBrowseWd(WindowRef window, DragRef drag);
 bool receiverichtextinbrowsewd(WindowRef window, DragRef drag);
+// The picture of a one-item drop embedded into the styled-text field under
+// it at the insertion offset: true when taken.
+bool receivepictureinbrowsefield(WindowRef window, DragRef drag);
+// The picture an item brings: its 'PICT' flavour, else a picture file
+// (from byte 512), else an image file the graphics importers read. -1 for
+// an item without one (or whose flavour cannot be had), else 0 (*picture
+// is the caller's) or the error to show: 190, 194, 195 or 226.
+SInt16 droppedpicture(DragRef drag, DragItemRef item, PicHandle* picture);
 // Every item of a drop on a pointer-tool window made a part (each 10 pixels
 // right and down of the one before): true when all were.
 bool receiveitemsinpointerwd(WindowRef window, DragRef drag);

@@ -6,11 +6,13 @@
 #include "clipboard/dragreceive.h"
 
 #include "card/cardwindow.h"
+#include "card/fieldconfig.h"
 #include "card/objectids.h"
 #include "card/tools.h"
 #include "clipboard/draghandlers.h"
 #include "clipboard/draghilite.h"
 #include "clipboard/dragstate.h"
+#include "clipboard/textdrag.h"
 #include "files/filetypes.h"
 #include "platform/drag.h"
 #include "platform/files.h"
@@ -50,6 +52,7 @@ constexpr UInt32 hiliteflag = 0x2000;
 constexpr FlavorType objectflavor = FOUR_CHAR_CODE("MDOX");
 constexpr FlavorType pictflavor = FOUR_CHAR_CODE("PICT");
 constexpr FlavorType textflavor = FOUR_CHAR_CODE("TEXT");
+constexpr FlavorType rtfflavor = FOUR_CHAR_CODE("RTF ");
 constexpr OSErr noitem = -1;  // an item that gives no picture: passed over
 constexpr UInt8 mousedrop[] = "\x09mouseDrop";
 
@@ -147,10 +150,9 @@ SInt16 checkpicture(PicHandle picture) {
     return need > 0 && nomemory(need) ? errpicturememory : 0;
 }
 
-// The picture an item brings: its 'PICT' flavour, else a picture file,
-// else an image file. noitem for an item without a picture (or whose
-// flavour cannot be had); else 0 or the error to show.
-SInt16 itempicture(DragRef drag, DragItemRef item, PicHandle* out) {
+} // namespace
+
+SInt16 droppedpicture(DragRef drag, DragItemRef item, PicHandle* out) {
     *out = PicHandle();
     SInt16 err = noitem;
     if (hasflavor(drag, item, pictflavor)) {
@@ -180,6 +182,8 @@ SInt16 itempicture(DragRef drag, DragItemRef item, PicHandle* out) {
     }
     return err;
 }
+
+namespace {
 
 // Places the part just appended to the list: a new ID, selected, and moved
 // by the pointer's travel from the click that began the drag.
@@ -260,25 +264,27 @@ Rect centred(Point at, SInt16 width, SInt16 height, SInt16 n) {
     return r;
 }
 
-// A new scrolling field holding the text, 200 by 100 pixels centred on the
-// drop point: the status of "newField", or -1 when it could not be made.
-OSErr newtextfield(const windloc& w, Handle list, const UInt8* text, Size length, Point drop, SInt16 n) {
-    const Rect r = centred(drop, 200, 100, n);
+// The text record of a new field made by a drop: 200 by 100 pixels centred
+// on the drop point, in the player's default text style; the frame in r.
+WEReference newfieldrecord(Point drop, SInt16 n, Rect* r) {
+    *r = centred(drop, 200, 100, n);
     const SInt16 bar = mainglobals.sbarwidth;
-    const LongRect dest{r.top + 1, r.left + 3, r.bottom, r.right - bar};
-    const LongRect view{r.top + 1, r.left + 1, r.bottom - 1, r.right - 1 - bar};
+    const LongRect dest{r->top + 1, r->left + 3, r->bottom, r->right - bar};
+    const LongRect view{r->top + 1, r->left + 1, r->bottom - 1, r->right - 1 - bar};
     WEReference we{};
-    if (WENew(&dest, &view, 0, &we) != noErr || !we) return -1;
-    (void)WEFeatureFlag(12, weBitSet, we);
+    if (WENew(&dest, &view, 0, &we) != noErr || !we) return WEReference();
+    (void)WEFeatureFlag(weFInhibitRedraw, weBitSet, we);
     TextStyle style{};
     style.tsFont = mainglobals.textfont;
     style.tsFace = Style(mainglobals.textstyle);
     style.tsSize = mainglobals.textsize;
     (void)WESetStyle(weDoFont | weDoFace | weDoSize, &style, we);
-    if (WEInsert(text, length, Handle(), Handle(), we) != noErr) {
-        WEDispose(we);
-        return -1;
-    }
+    return we;
+}
+
+// A new scrolling field of the record's text (the record is disposed of):
+// the status of "newField", or -1 when it could not be made.
+OSErr newField(const windloc& w, Handle list, Rect r, WEReference we) {
     spot s{};
     defaultspot(&s);
     s.style = stylescrollfield;
@@ -298,6 +304,42 @@ OSErr newtextfield(const windloc& w, Handle list, const UInt8* text, Size length
     WEDispose(we);
     if (!appendpart(w, list, &s)) return -1;
     return sendnewspotmessage(&w, list);
+}
+
+// A new scrolling field holding the text: the status of "newField", or -1.
+OSErr newtextfield(const windloc& w, Handle list, const UInt8* text, Size length, Point drop, SInt16 n) {
+    Rect r;
+    const WEReference we = newfieldrecord(drop, n, &r);
+    if (!we) return -1;
+    if (WEInsert(text, length, Handle(), Handle(), we) != noErr) {
+        WEDispose(we);
+        return -1;
+    }
+    return newField(w, list, r, we);
+}
+
+// A new scrolling field of the rich text of drag item n (an 'RTF ' flavour,
+// an RTF file, an RTFD package or a document the text services convert),
+// its pictures embedded: false when the item could not be read.
+bool richtextitem(const windloc& w, Handle list, DragRef drag, UInt16 n, Point drop) {
+    Rect r;
+    const WEReference we = newfieldrecord(drop, SInt16(n), &r);
+    if (!we) return false;
+    (void)WEFeatureFlag(weFUseTempMem, weBitSet, we);
+    (void)WEFeatureFlag(weFInhibitRecal, weBitSet, we);
+    SetAllowObjectsFlag(we, true);
+    WEInstallObjectHandlers(we);
+    mainglobals.newobjdata = Handle();
+    mainglobals.newobjkind = 0;
+    mainglobals.newobjextra = 0;
+    setParsingRTF(true);
+    const OSErr err = CollectOneRTFItemIntoWERec(drag, n, we);
+    setParsingRTF(false);
+    if (err != noErr) {
+        WEDispose(we);
+        return false;
+    }
+    return newField(w, list, r, we) != -1;
 }
 
 // A new rectangle graphic holding the picture (which it takes), centred on
@@ -364,7 +406,7 @@ bool textitem(const windloc& w, Handle list, Handle text, Point drop, SInt16 n) 
 
 bool pictureitem(const windloc& w, Handle list, DragRef drag, DragItemRef item, Point drop, SInt16 n) {
     PicHandle picture{};
-    const SInt16 err = itempicture(drag, item, &picture);
+    const SInt16 err = droppedpicture(drag, item, &picture);
     if (err == noitem) return true;
     if (err) {
         showerrordialog(err);
@@ -453,7 +495,7 @@ bool receiveitemsinpointerwd(WindowRef window, DragRef drag) {
             const FlavorType kind = filekind(file, controlkey, false);
             if (kind == textflavor) all = filetext(drag, item, &text) && textitem(w, list, text, drop, SInt16(n));
             else if (kind == pictflavor) all = pictureitem(w, list, drag, item, drop, SInt16(n));
-            // Rich text and documents into new fields come with the rich-text drops.
+            else if (kind == rtfflavor) all = richtextitem(w, list, drag, n, drop);
         }
     }
     drawedit(&w, nullptr);
@@ -466,6 +508,7 @@ bool ReceivePictDropInBrowseWd(WindowRef window, DragRef drag) {
     UInt16 items = 0;
     DragItemRef item;
     const windloc w = gDrag.targetdesk;
+    bool graphic = false;
     if (CountDragItems(drag, &items) == noErr && items == 1 && GetDragItemReferenceNumber(drag, 1, &item) == noErr) {
         Point pt = droppoint(window, drag);
         if (w.hscroll) pt.h = SInt16(pt.h + GetControl32BitValue(w.hscroll));
@@ -474,8 +517,9 @@ bool ReceivePictDropInBrowseWd(WindowRef window, DragRef drag) {
         SInt16 index = -1;
         spot part;
         if (topspotat(w, pt, &list, &index) && partat(list, index, &part) && lowinpicturespot(part, pt)) {
+            graphic = true;
             PicHandle picture{};
-            const SInt16 err = itempicture(drag, item, &picture);
+            const SInt16 err = droppedpicture(drag, item, &picture);
             if (err > 0) showerrordialog(err);
             if (!err) {
                 if (mainglobals.result) SetHandleSize(mainglobals.result, 0);
@@ -494,8 +538,8 @@ bool ReceivePictDropInBrowseWd(WindowRef window, DragRef drag) {
                 if (picture) KillPicture(picture);
             }
         }
-        // Pictures embedded into styled fields come with the field objects.
     }
+    if (!graphic && items == 1) taken = receivepictureinbrowsefield(window, drag);
     myHideDragHilite();
     return taken;
 }

@@ -325,9 +325,12 @@ OSErr readpackage(const std::string& folder, WEReference we) {
     return readrtffile(textref, &package, we);
 }
 
-// A converter's temporary package (its path in the handle) read, then deleted.
+// A converter's temporary package (its path in the handle, up to the NUL
+// that may end it) read, then deleted.
 OSErr readconverted(Handle path, WEReference we) {
-    const std::string folder(reinterpret_cast<const char*>(derefread(path)), std::size_t(GetHandleSize(path)));
+    const char* p = reinterpret_cast<const char*>(derefread(path));
+    const std::string folder(p, strnlen(p, std::size_t(GetHandleSize(path))));
+    if (folder.empty()) return badDragFlavorErr;
     const OSErr err = readpackage(folder, we);
     std::error_code ec;
     std::filesystem::remove_all(folder, ec);
@@ -377,7 +380,11 @@ OSErr CollectOneRTFItemIntoWERec(DragRef drag, UInt16 number, WEReference we) {
     }
     droppedfile file;
     if (OSErr err = readdroppedfile(drag, item, false, &file)) return err;
-    const OSType type = file.type;
+    OSType type = file.type;
+    // The extension table calls HTML and web archives rich text; they are
+    // read as what they are.
+    if (type == rtfflavor && (file.extension == ".htm" || file.extension == ".html")) type = FOUR_CHAR_CODE("HTML");
+    if (type == rtfflavor && file.extension == ".webarchive") type = FOUR_CHAR_CODE("weba");
     const bool word = type == FOUR_CHAR_CODE("W8BN") || type == FOUR_CHAR_CODE("WDBN");
     if (word || type == FOUR_CHAR_CODE("DOCX")) {
         if (OSErr err = readwholefile(file.ref, 0, &data.h)) return err == memFullErr ? OSErr(-41) : err;
@@ -387,7 +394,11 @@ OSErr CollectOneRTFItemIntoWERec(DragRef drag, UInt16 number, WEReference we) {
     }
     if (!raw && type == FOUR_CHAR_CODE("HTML")) {
         if (OSErr err = readwholefile(file.ref, 0, &data.h)) return err;
-        if (documenttortfd(13, data.h)) return badDragFlavorErr;
+        // Relative references (pictures) resolve against the file's folder.
+        const std::string folder = std::filesystem::path(file.path).parent_path().string();
+        handleguard base;
+        if (PtrToHand(folder.data(), &base.h, Size(folder.size())) != noErr) return memFullErr;
+        if (htmlandbasetortfd(data.h, base.h)) return badDragFlavorErr;
         return readconverted(data.h, we);
     }
     if (!raw && type == FOUR_CHAR_CODE("weba")) {
@@ -492,8 +503,9 @@ void emptyresult() {
     if (mainglobals.result) SetHandleSize(mainglobals.result, 0);
 }
 
-// "mouseDrop " and the insertion offset to the target field.
-dropverdict askfield(Handle list, SInt16 index, SInt32 offset, WindowRef window) {
+// "mouseDrop " and the insertion offset to the target field; a script
+// error is reported when report is set.
+dropverdict askfield(Handle list, SInt16 index, SInt32 offset, WindowRef window, bool report = true) {
     if (mainglobals.lockmessages) return dropverdict::perform;
     emptyresult();
     const std::string text = "mouseDrop " + std::to_string(offset);
@@ -502,11 +514,23 @@ dropverdict askfield(Handle list, SInt16 index, SInt32 offset, WindowRef window)
     std::memcpy(message + 1, text.data(), text.size());
     const OSErr status = spotsend(0, list, index, message, window);
     const dropverdict verdict = readverdict(status, mainglobals.result);
-    if (verdict == dropverdict::scripterror) doerror(status);
+    if (verdict == dropverdict::scripterror && report) doerror(status);
     return verdict;
 }
 
-bool receivetext(WindowRef window, DragRef drag, bool rich) {
+// What a drop into a field brings: text, rich text, or the picture of its
+// one item, embedded as an object.
+enum class dropped { text, rich, picture };
+
+struct pictureguard {
+    PicHandle p{};
+    ~pictureguard() {
+        if (p) KillPicture(p);
+    }
+};
+
+bool receivetext(WindowRef window, DragRef drag, dropped kind) {
+    const bool rich = kind == dropped::rich, picture = kind == dropped::picture;
     const WindowRef front = FrontWindow();
     gDrag.topbeforedrag = front;
     // The drop comes after the drag left the window: the finders look at it again.
@@ -524,7 +548,7 @@ bool receivetext(WindowRef window, DragRef drag, bool rich) {
         if (getwind(window, &w)) {
             PortGuard guard(GetWindowPort(window));
             if (mainglobals.fieldwe && mainglobals.fieldwind == window) {
-                if (rich && taken) {
+                if ((rich || picture) && taken) {
                     WESelView(mainglobals.fieldwe);
                     updatewescrollbar(mainglobals.fieldspots, mainglobals.fieldidx, nullptr, nullptr, nullptr,
                                       mainglobals.fieldwe);
@@ -538,6 +562,8 @@ bool receivetext(WindowRef window, DragRef drag, bool rich) {
     };
     if ((!open && !other) || !gDrag.canaccept || (open && gDrag.insertposition == -1)) return finish();
     const spot targetpart = gDrag.targetobj;
+    // Pictures go only into styled-text fields.
+    if (picture && !usesnewtext(&targetpart)) return finish();
     PortGuard guard(GetWindowPort(window));
     PenNormal();
     ForeColor(blackColor);
@@ -545,17 +571,32 @@ bool receivetext(WindowRef window, DragRef drag, bool rich) {
     DragAttributes attributes = 0;
     (void)GetDragAttributes(drag, &attributes);
     bool move = false;
-    if (open && (attributes & kDragInsideSenderWindow) && !gDrag.isspot) {
+    DragItemRef item = 0;
+    pictureguard image;
+    // A picture of a 'PICT' flavour may move within its field; one read
+    // from a file is always a copy, and its handler's errors go unreported.
+    bool rawpicture = false;
+    if (picture) {
+        if (GetDragItemReferenceNumber(drag, 1, &item) != noErr) return finish();
+        rawpicture = hasflavor(drag, item, pictflavor);
+    }
+    if (open && (attributes & kDragInsideSenderWindow) && !gDrag.isspot && (!picture || rawpicture)) {
         SInt32 start = 0, end = 0;
         WEGetSelection(&start, &end, target);
         if (start != end && gDrag.insertposition >= start && gDrag.insertposition <= end) return finish();
         move = !optiondrag(drag);
     }
     transfer t;
-    if (gather(drag, rich, targetpart, &t) != noErr || GetHandleSize(t.text) == 0) return finish();
+    if (picture) {
+        const SInt16 err = droppedpicture(drag, item, &image.p);
+        if (err > 0) showerrordialog(err);
+        if (err) return finish();
+    } else if (gather(drag, rich, targetpart, &t) != noErr || GetHandleSize(t.text) == 0) {
+        return finish();
+    }
     SInt32 insertion = gDrag.insertposition;
     if (insertion < 0) insertion = WEGetTextLength(target);
-    const dropverdict verdict = askfield(list, index, insertion, window);
+    const dropverdict verdict = askfield(list, index, insertion, window, !picture || rawpicture);
     if (open && (mainglobals.fieldwe != target || mainglobals.fieldidx != index)) {
         taken = true;
         return finish();
@@ -583,13 +624,28 @@ bool receivetext(WindowRef window, DragRef drag, bool rich) {
     }
     const WEReference field = mainglobals.fieldwe;
     WESetSelection(insertion, insertion, field);
-    const std::vector<UInt8> bytes(derefread(t.text), derefread(t.text) + GetHandleSize(t.text));
-    if (rich) setParsingRTF(true);
-    const OSErr err = WEInsertFormattedText(bytes.data(), SInt32(bytes.size()), t.styles, t.soup, t.paras,
-                                            t.rulers, field);
-    if (rich) setParsingRTF(false);
+    OSErr err = noErr;
+    if (picture) {
+        // The field's own handlers make the object: they read its owner here.
+        mainglobals.newobjdata = mainglobals.fieldspots;
+        mainglobals.newobjkind = mainglobals.fieldidx;
+        mainglobals.newobjextra = mainglobals.fieldwind.id;
+        Rect frame;
+        QDGetPictureBounds(image.p, &frame);
+        const Point size{SInt16(frame.bottom - frame.top), SInt16(frame.right - frame.left)};
+        err = WEInsertObject(pictflavor, Handle(image.p.id), size, field);
+        if (!err) image.p = PicHandle();  // the field's object owns it now
+        mainglobals.newobjdata = Handle();
+        mainglobals.newobjkind = 0;
+        mainglobals.newobjextra = 0;
+    } else {
+        const std::vector<UInt8> bytes(derefread(t.text), derefread(t.text) + GetHandleSize(t.text));
+        if (rich) setParsingRTF(true);
+        err = WEInsertFormattedText(bytes.data(), SInt32(bytes.size()), t.styles, t.soup, t.paras, t.rulers, field);
+        if (rich) setParsingRTF(false);
+    }
     if (!err) {
-        if (!rich) {
+        if (kind == dropped::text) {
             SInt32 start = 0, end = 0;
             WEGetSelection(&start, &end, field);
             WESetSelection(insertion, end, field);
@@ -628,8 +684,11 @@ void notarget() {
 
 } // namespace
 
-bool ReceiveTextDropInBrowseWd(WindowRef window, DragRef drag) { return receivetext(window, drag, false); }
-bool receiverichtextinbrowsewd(WindowRef window, DragRef drag) { return receivetext(window, drag, true); }
+bool ReceiveTextDropInBrowseWd(WindowRef window, DragRef drag) { return receivetext(window, drag, dropped::text); }
+bool receiverichtextinbrowsewd(WindowRef window, DragRef drag) { return receivetext(window, drag, dropped::rich); }
+bool receivepictureinbrowsefield(WindowRef window, DragRef drag) {
+    return receivetext(window, drag, dropped::picture);
+}
 
 void TrackDragInBrowseWd(WindowRef window, DragRef drag, DragAttributes attributes, FlavorType flavor) {
     if (!drag || !window) return;

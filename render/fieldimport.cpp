@@ -163,4 +163,6 @@ SInt16 documenttortfd(SInt16 kind, Handle data) {
     }
 }
 
+SInt16 htmlandbasetortfd(Handle html, Handle base) { return converthtmlandbasetortfd(html, base); }
+
 bool pdftortf(Handle data) { return convertpdftortf(data); }

@@ -33,6 +33,9 @@ long readrtfatselection(WEReference we, Handle data, SInt16 refnum, const FSSpec
 // archive file's HFS path) turned into a temporary RTFD package: the handle
 // then holds the package's POSIX path. 0, or nonzero when no conversion did.
 SInt16 documenttortfd(SInt16 kind, Handle data);
+// HTML turned into a temporary RTFD package, its relative references
+// resolved against base (the POSIX path of a folder): as documenttortfd.
+SInt16 htmlandbasetortfd(Handle html, Handle base);
 // PDF data turned into RTF in place: true when it now holds RTF.
 bool pdftortf(Handle data);
 

@@ -6,6 +6,7 @@
 #include "tests/card/authoringworld.h"
 #include "tests/support/testsupport.h"
 
+#include "card/fieldactivation.h"
 #include "clipboard/dragfavorites.h"
 #include "clipboard/dragflavors.h"
 #include "clipboard/draghandlers.h"
@@ -17,8 +18,11 @@
 #include "storage/dupe.h"
 #include "storage/fieldtext.h"
 #include "storage/objread.h"
+#include "textengine/we.h"
+#include "textengine/weobjects.h"
 
 #include <algorithm>
+#include <filesystem>
 #include <fstream>
 #include <string>
 
@@ -239,6 +243,108 @@ TEST_F(ObjectDrops, TextFilesBecomeFieldsWithReturns) {
     EXPECT_EQ(dropat(pt(200, 150)), noErr);
     ASSERT_EQ(count(), before + 1);
     EXPECT_EQ(fieldtext(before), "one\rtwo\rthree");
+}
+
+// Rich text and documents dropped in the pointer tool become scrolling
+// fields of their text; a document that cannot be read makes nothing.
+TEST_F(ObjectDrops, RichTextFilesBecomeFields) {
+    testsupport::TempDir dir;
+    const std::string rtf = "{\\rtf1\\ansi {\\b Bold} plain}";
+    std::ofstream(dir / "note.rtf") << rtf;
+    std::filesystem::create_directory(dir / "pack.rtfd");
+    std::ofstream(dir / "pack.rtfd" / "TXT.rtf") << rtf;
+    std::ofstream(dir / "page.html") << "<html><body><p>From <b>HTML</b></p></body></html>";
+    std::filesystem::create_directories(dir / "zip" / "word");
+    std::ofstream(dir / "zip" / "word" / "document.xml")
+        << "<?xml version=\"1.0\"?><w:document xmlns:w=\"http://schemas.openxmlformats.org/wordprocessingml/"
+           "2006/main\"><w:body><w:p><w:r><w:t>From Word</w:t></w:r></w:p></w:body></w:document>";
+    ASSERT_EQ(testsupport::runcommand("cd '" + (dir / "zip").string() + "' && zip -qr ../letter.docx word && echo ok"),
+              "ok\n");
+    std::ofstream(dir / "broken.docx") << "not a zip at all";
+    struct row {
+        const char* name;
+        OSErr answer;
+        const char* text;  // the new field's text; null: no field
+    } rows[] = {
+        {"note.rtf", noErr, "Bold plain"},
+        {"pack.rtfd", noErr, "Bold plain"},
+        {"page.html", noErr, "From HTML"},
+        {"letter.docx", noErr, "From Word"},
+        {"broken.docx", dragNotAcceptedErr, nullptr},
+    };
+    for (const row& r : rows) {
+        DisposeDrag(drag);
+        ASSERT_EQ(NewDrag(&drag), noErr);
+        HFSFlavor file;
+        ASSERT_TRUE(veldrag::hfsflavor((dir / r.name).string(), &file)) << r.name;
+        ASSERT_EQ(AddDragItemFlavor(drag, 1, flavorTypeHFS, &file, Size(sizeof file), 0), noErr);
+        takelog();
+        const SInt16 before = count();
+        EXPECT_EQ(dropat(pt(200, 150)), r.answer) << r.name;
+        if (!r.text) {
+            EXPECT_EQ(count(), before) << r.name;
+            continue;
+        }
+        ASSERT_EQ(count(), before + 1) << r.name;
+        EXPECT_EQ(part(before).style, 301) << r.name;
+        std::string text = fieldtext(before);
+        while (!text.empty() && text.back() == '\r') text.pop_back();
+        EXPECT_EQ(text, r.text) << r.name;
+        EXPECT_NE(takelog().find("newField"), std::string::npos) << r.name;
+    }
+}
+
+// In the browse tool a picture dropped on a styled field that allows
+// objects is embedded in its text; a list field or a picture file too small
+// to hold a picture takes nothing.
+TEST_F(ObjectDrops, PicturesDroppedIntoAFieldAreEmbedded) {
+    testsupport::TempDir dir;
+    const std::string small = (dir / "small.pict").string();
+    { std::ofstream(small, std::ios::binary) << std::string(512, '\0'); }
+    struct row {
+        const char* name;
+        UInt16 style;
+        bool file;  // the picture file instead of a 'PICT' flavour
+        OSErr answer;
+        bool embedded;
+    } rows[] = {
+        {"picture into a scrolling field", 301, false, noErr, true},
+        {"list field", 303, false, dragNotAcceptedErr, false},
+        {"picture file of only a header", 301, true, dragNotAcceptedErr, false},
+    };
+    settool(100);
+    for (const row& r : rows) {
+        (void)putdownfield();
+        edit(1, [&](spot& s) {
+            s.style = r.style;
+            s.rect = rc(100, 100, 200, 300);
+            s.flags |= 0x20000 | 0x4000000;  // allowDrop, allowObjects
+        });
+        ASSERT_EQ(run("put \"abc\" into card field \"Words\""), 0);
+        DisposeDrag(drag);
+        ASSERT_EQ(NewDrag(&drag), noErr);
+        if (r.file) {
+            HFSFlavor file;
+            ASSERT_TRUE(veldrag::hfsflavor(small, &file));
+            ASSERT_EQ(AddDragItemFlavor(drag, 1, flavorTypeHFS, &file, Size(sizeof file), 0), noErr);
+        } else {
+            addpicture(1, 20, 10);
+        }
+        EXPECT_EQ(dropat(pt(200, 150)), r.answer) << r.name;
+        const bool open = mainglobals.fieldwe && mainglobals.fieldidx == 1;
+        EXPECT_EQ(open, r.embedded) << r.name;
+        if (!open) continue;
+        const WEReference we = mainglobals.fieldwe;
+        ASSERT_EQ(WEGetTextLength(we), 4) << r.name;
+        WESetSelection(3, 4, we);
+        Handle object{};
+        ASSERT_EQ(WEGetSelectedObject(&object, we), noErr) << r.name;
+        // A field keeps its pictures as field objects.
+        EXPECT_EQ(WEGetObjectType(object), FOUR_CHAR_CODE("Iota")) << r.name;
+        const Point size = WEGetObjectSize(object);
+        EXPECT_EQ(size.h, 20) << r.name;
+        EXPECT_EQ(size.v, 10) << r.name;
+    }
 }
 
 TEST_F(ObjectDrops, AnObjectDragPromisesTextStyleRunsAndItsReference) {
