@@ -13,7 +13,6 @@
 #include "clipboard/draghilite.h"
 #include "clipboard/dragstate.h"
 #include "clipboard/textdrag.h"
-#include "files/filetypes.h"
 #include "platform/drag.h"
 #include "platform/files.h"
 #include "platform/memory.h"
@@ -306,18 +305,6 @@ OSErr newField(const windloc& w, Handle list, Rect r, WEReference we) {
     return sendnewspotmessage(&w, list);
 }
 
-// A new scrolling field holding the text: the status of "newField", or -1.
-OSErr newtextfield(const windloc& w, Handle list, const UInt8* text, Size length, Point drop, SInt16 n) {
-    Rect r;
-    const WEReference we = newfieldrecord(drop, n, &r);
-    if (!we) return -1;
-    if (WEInsert(text, length, Handle(), Handle(), we) != noErr) {
-        WEDispose(we);
-        return -1;
-    }
-    return newField(w, list, r, we);
-}
-
 // A new scrolling field of the rich text of drag item n (an 'RTF ' flavour,
 // an RTF file, an RTFD package or a document the text services convert),
 // its pictures embedded: false when the item could not be read.
@@ -373,35 +360,18 @@ OSErr newPictureGraphic(const windloc& w, Handle list, SInt16 n, Point drop, Pic
     return sendnewspotmessage(&w, list);
 }
 
-// The text of a dropped text file, as Mac Roman.
-bool filetext(DragRef drag, DragItemRef item, Handle* out) {
-    Handle text = NewHandle(0);
-    if (!text) return false;
-    if (translatehfsproc(drag, item, textflavor, text) != noErr) {
-        DisposeHandle(text);
+// A new scrolling field of the text of drag item n (a text flavour, the
+// engine's styled text or a text file in any of its encodings): false when
+// the item could not be read.
+bool textitem(const windloc& w, Handle list, DragRef drag, UInt16 n, Point drop) {
+    Rect r;
+    const WEReference we = newfieldrecord(drop, SInt16(n), &r);
+    if (!we) return false;
+    if (CollectOneDraggedTextItem(drag, n, we) != noErr) {
+        WEDispose(we);
         return false;
     }
-    *out = text;
-    return true;
-}
-
-bool flavortext(DragRef drag, DragItemRef item, Handle* out) {
-    Size size = 0;
-    if (GetFlavorDataSize(drag, item, textflavor, &size) || size < 0) return false;
-    Handle text = NewHandle(size);
-    if (!text) return false;
-    if (GetFlavorData(drag, item, textflavor, deref(text), &size, 0)) {
-        DisposeHandle(text);
-        return false;
-    }
-    *out = text;
-    return true;
-}
-
-bool textitem(const windloc& w, Handle list, Handle text, Point drop, SInt16 n) {
-    const OSErr status = newtextfield(w, list, derefread(text), GetHandleSize(text), drop, n);
-    DisposeHandle(text);
-    return status != -1;
+    return newField(w, list, r, we) != -1;
 }
 
 bool pictureitem(const windloc& w, Handle list, DragRef drag, DragItemRef item, Point drop, SInt16 n) {
@@ -482,18 +452,17 @@ bool receiveitemsinpointerwd(WindowRef window, DragRef drag) {
             all = false;
             break;
         }
-        Handle text{};
         if (hasflavor(drag, item, objectflavor)) {
             all = cloneobjects(drag, item, list, drop);
         } else if (hasflavor(drag, item, textflavor)) {
-            all = flavortext(drag, item, &text) && textitem(w, list, text, drop, SInt16(n));
+            all = textitem(w, list, drag, n, drop);
         } else if (hasflavor(drag, item, pictflavor)) {
             all = pictureitem(w, list, drag, item, drop, SInt16(n));
         } else {
             HFSFlavor file;
             if (!readfileflavor(drag, item, &file)) continue;
             const FlavorType kind = filekind(file, controlkey, false);
-            if (kind == textflavor) all = filetext(drag, item, &text) && textitem(w, list, text, drop, SInt16(n));
+            if (kind == textflavor) all = textitem(w, list, drag, n, drop);
             else if (kind == pictflavor) all = pictureitem(w, list, drag, item, drop, SInt16(n));
             else if (kind == rtfflavor) all = richtextitem(w, list, drag, n, drop);
         }

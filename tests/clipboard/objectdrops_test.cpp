@@ -12,6 +12,7 @@
 #include "clipboard/draghandlers.h"
 #include "clipboard/dragstate.h"
 #include "platform/drag.h"
+#include "platform/images.h"
 #include "platform/memory.h"
 #include "platform/quickdraw.h"
 #include "properties/pictures.h"
@@ -299,18 +300,28 @@ TEST_F(ObjectDrops, RichTextFilesBecomeFields) {
 // to hold a picture takes nothing.
 TEST_F(ObjectDrops, PicturesDroppedIntoAFieldAreEmbedded) {
     testsupport::TempDir dir;
-    const std::string small = (dir / "small.pict").string();
+    const std::string small = (dir / "small.pict").string(), png = (dir / "dots.png").string(),
+                      bad = (dir / "bad.png").string();
     { std::ofstream(small, std::ios::binary) << std::string(512, '\0'); }
+    {
+        images::PixelBuffer image{6, 4, std::vector<UInt32>(24, 0xFF3366CCu)};
+        std::vector<UInt8> bytes;
+        ASSERT_EQ(images::writepng(image, bytes), noErr);
+        std::ofstream(png, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+        std::ofstream(bad, std::ios::binary) << "\x89PNG\r\n\x1A\n but nothing more";
+    }
     struct row {
         const char* name;
         UInt16 style;
-        bool file;  // the picture file instead of a 'PICT' flavour
+        const char* file;  // the dropped file; null: a 'PICT' flavour of 20 by 10
         OSErr answer;
-        bool embedded;
+        SInt16 width, height;  // of the embedded object; 0: nothing embedded
     } rows[] = {
-        {"picture into a scrolling field", 301, false, noErr, true},
-        {"list field", 303, false, dragNotAcceptedErr, false},
-        {"picture file of only a header", 301, true, dragNotAcceptedErr, false},
+        {"picture into a scrolling field", 301, nullptr, noErr, 20, 10},
+        {"image file", 300, "dots.png", noErr, 6, 4},
+        {"list field", 303, nullptr, dragNotAcceptedErr, 0, 0},
+        {"picture file of only a header", 301, "small.pict", dragNotAcceptedErr, 0, 0},
+        {"image file that cannot be read", 301, "bad.png", dragNotAcceptedErr, 0, 0},
     };
     settool(100);
     for (const row& r : rows) {
@@ -325,14 +336,14 @@ TEST_F(ObjectDrops, PicturesDroppedIntoAFieldAreEmbedded) {
         ASSERT_EQ(NewDrag(&drag), noErr);
         if (r.file) {
             HFSFlavor file;
-            ASSERT_TRUE(veldrag::hfsflavor(small, &file));
+            ASSERT_TRUE(veldrag::hfsflavor((dir / r.file).string(), &file));
             ASSERT_EQ(AddDragItemFlavor(drag, 1, flavorTypeHFS, &file, Size(sizeof file), 0), noErr);
         } else {
             addpicture(1, 20, 10);
         }
         EXPECT_EQ(dropat(pt(200, 150)), r.answer) << r.name;
         const bool open = mainglobals.fieldwe && mainglobals.fieldidx == 1;
-        EXPECT_EQ(open, r.embedded) << r.name;
+        EXPECT_EQ(open, r.width != 0) << r.name;
         if (!open) continue;
         const WEReference we = mainglobals.fieldwe;
         ASSERT_EQ(WEGetTextLength(we), 4) << r.name;
@@ -342,8 +353,35 @@ TEST_F(ObjectDrops, PicturesDroppedIntoAFieldAreEmbedded) {
         // A field keeps its pictures as field objects.
         EXPECT_EQ(WEGetObjectType(object), FOUR_CHAR_CODE("Iota")) << r.name;
         const Point size = WEGetObjectSize(object);
-        EXPECT_EQ(size.h, 20) << r.name;
-        EXPECT_EQ(size.v, 10) << r.name;
+        EXPECT_EQ(size.h, r.width) << r.name;
+        EXPECT_EQ(size.v, r.height) << r.name;
+    }
+}
+
+// Text files dropped in the pointer tool are read as the fields of the
+// browse tools read them: Unicode guessed, property lists as XML.
+TEST_F(ObjectDrops, TextFilesInAnyEncodingBecomeFields) {
+    testsupport::TempDir dir;
+    const std::string binary("bplist00Rhi\x08\0\0\0\0\0\0\1\1\0\0\0\0\0\0\0\1\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\x0B", 44);
+    struct row {
+        const char* name;
+        std::string bytes;
+        std::string text;  // what the field holds, or a part of it
+    } rows[] = {
+        {"le.txt", std::string("A\0B\0\r\0\n\0C\0", 10), "AB\rC"},
+        {"list.plist", binary, "<string>hi</string>"},
+    };
+    for (const row& r : rows) {
+        { std::ofstream(dir / r.name, std::ios::binary) << r.bytes; }
+        DisposeDrag(drag);
+        ASSERT_EQ(NewDrag(&drag), noErr);
+        HFSFlavor file;
+        ASSERT_TRUE(veldrag::hfsflavor((dir / r.name).string(), &file));
+        ASSERT_EQ(AddDragItemFlavor(drag, 1, flavorTypeHFS, &file, Size(sizeof file), 0), noErr);
+        const SInt16 before = count();
+        EXPECT_EQ(dropat(pt(200, 150)), noErr) << r.name;
+        ASSERT_EQ(count(), before + 1) << r.name;
+        EXPECT_NE(fieldtext(before).find(r.text), std::string::npos) << r.name << ": " << fieldtext(before);
     }
 }
 
