@@ -295,6 +295,28 @@ TEST_F(ObjectDrops, RichTextFilesBecomeFields) {
     }
 }
 
+// An HTML file's pictures are found beside it: the new field embeds them.
+TEST_F(ObjectDrops, HtmlPicturesResolveAgainstTheFilesFolder) {
+    testsupport::TempDir dir;
+    images::PixelBuffer image{4, 4, std::vector<UInt32>(16, 0xFF000000u)};
+    std::vector<UInt8> bytes;
+    ASSERT_EQ(images::writepng(image, bytes), noErr);
+    std::ofstream(dir / "dot.png", std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+    std::ofstream(dir / "page.html") << "<html><body><p>Dot <img src=\"dot.png\"></p></body></html>";
+    HFSFlavor file;
+    ASSERT_TRUE(veldrag::hfsflavor((dir / "page.html").string(), &file));
+    ASSERT_EQ(AddDragItemFlavor(drag, 1, flavorTypeHFS, &file, Size(sizeof file), 0), noErr);
+    const SInt16 before = count();
+    EXPECT_EQ(dropat(pt(200, 150)), noErr);
+    ASSERT_EQ(count(), before + 1);
+    std::string text = fieldtext(before);
+    while (!text.empty() && text.back() == '\r') text.pop_back();
+    // The text and one character standing for the embedded picture.
+    EXPECT_EQ(text.substr(0, 4), "Dot ");
+    EXPECT_EQ(text.size(), 5u) << text;
+}
+
 // In the browse tool a picture dropped on a styled field that allows
 // objects is embedded in its text; a list field or a picture file too small
 // to hold a picture takes nothing.
