@@ -1,8 +1,9 @@
 // Drops that bring parts and pictures: in the pointer tools each dropped
 // item becomes a part of the card (copies of the player's own parts, new
-// scrolling fields of text, new rectangle graphics of pictures), each 10
-// pixels right and down of the one before; in the browse tools a picture
-// dropped on a graphic that allows drops becomes its picture data.
+// scrolling fields of text and rich text, new rectangle graphics of
+// pictures), each 10 pixels right and down of the one before; in the browse
+// tools a picture dropped on a graphic that allows drops becomes its picture
+// data, and one dropped on a styled field is embedded in its text.
 #include "clipboard/dragreceive.h"
 
 #include "card/cardwindow.h"
