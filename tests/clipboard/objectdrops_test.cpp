@@ -134,7 +134,7 @@ TEST_F(ObjectDrops, DraggedPartsAreClonedWithNewIdsAndSelected) {
     const objread ref = refto(0);
     ASSERT_EQ(AddDragItemFlavor(drag, 1, FOUR_CHAR_CODE("MDOX"), &ref, Size(sizeof ref), flavorSenderOnly), noErr);
     const spot source = part(0);
-    mainglobals.event.where = pt(10, 10);  // the click that began the drag
+    mainglobals.event.where = toglobal(pt(10, 10));  // the click that began the drag
     const SInt16 before = count();
     EXPECT_EQ(dropat(pt(40, 30)), noErr);
     ASSERT_EQ(count(), before + 1);
