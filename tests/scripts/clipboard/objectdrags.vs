@@ -15,6 +15,11 @@ on mouseDown
   end if
 end mouseDown
 
+on mouseDrop
+  global heard
+  put "card" && line 1 of the dragFlavors & ";" after heard
+end mouseDrop
+
 on setup
   global picking, dest
   show this window
@@ -85,3 +90,35 @@ set the allowDrag of card button 2 to false
 drag from 60,50 to dest
 put the number of card buttons of window 2 into x -- expect x: 0
 set the allowDragAndDrop to false
+
+--@ test favouritesinthebrowsetool
+global picking, heard
+setup
+put "one" into picking
+put empty into heard
+set the allowFavoriteFlavors to true
+set the style of card graphic 1 to rectangle
+set the rect of card graphic 1 to 200,100,300,200
+set the allowDrop of card graphic 1 to true
+define "favoriteFlavors" of card graphic 1
+define "favoriteFlavors" of this card
+-- no one lists the drag's flavours: the button has nowhere to go
+drag from 60,50 to 250,150
+put heard into a -- expect a:
+set the favoriteFlavors of card graphic 1 to "****"
+drag from 60,50 to 250,150
+put heard into b -- expect b: graphic MDOX;
+-- the card's list covers the whole window, the graphic too
+put empty into heard
+set the favoriteFlavors of this card to "****"
+drag from 60,50 to 250,150
+put heard into c -- expect c: card MDOX;
+put the number of card buttons into n -- expect n: 2
+set the allowFavoriteFlavors to false
+set the allowDragAndDrop to false
+
+--@ script graphic
+on mouseDrop
+  global heard
+  put "graphic" && line 1 of the dragFlavors & ";" after heard
+end mouseDrop
