@@ -242,6 +242,19 @@ TEST_F(ObjectDrops, FavouritesInTheBrowseTool) {
     EXPECT_EQ(trackanddropat(pt(130, 130)), dragNotAcceptedErr);
     ASSERT_EQ(setcardscript("on mouseDrop\rignore drop\rend mouseDrop\r", "card graphic 1"), 0);
     EXPECT_EQ(trackanddropat(pt(130, 130)), noErr);
+    // A field that takes the drag at an insertion point hears where.
+    edit(1, [](spot& s) {
+        s.rect = rc(200, 20, 260, 220);
+        s.flags |= 0x20000;
+    });
+    ASSERT_EQ(run("set the allowObjects of card field 1 to true"), 0);
+    ASSERT_EQ(run("set the lockText of card field 1 to false"), 0);
+    ASSERT_EQ(run("define \"favoriteFlavors\" of card field 1"), 0);
+    ASSERT_EQ(run("set the favoriteFlavors of card field 1 to \"****\""), 0);
+    ASSERT_EQ(setcardscript("on mouseDrop n\rglobal log\rput n after log\rend mouseDrop\r", "card field 1"), 0);
+    takelog();
+    EXPECT_EQ(trackanddropat(pt(150, 220)), noErr);
+    EXPECT_EQ(takelog(), "3");
 }
 
 TEST(FavouriteLists, CodesAndMatches) {
