@@ -257,6 +257,35 @@ TEST_F(ObjectDrops, FavouritesInTheBrowseTool) {
     EXPECT_EQ(takelog(), "3");
 }
 
+// Dropped files by the types a part lists in "favoriteHFSFlavors": the
+// first item must be a listed file; the built-in text drop finds no field.
+TEST_F(ObjectDrops, FavouriteFileTypesOfAPartInTheBrowseTool) {
+    testsupport::TempDir dir;
+    const std::string path = (dir / "notes.txt").string();
+    { std::ofstream(path) << "x"; }
+    HFSFlavor file;
+    ASSERT_TRUE(veldrag::hfsflavor(path, &file));
+    ASSERT_EQ(AddDragItemFlavor(drag, 1, flavorTypeHFS, &file, Size(sizeof file), 0), noErr);
+    edit(0, [](spot& s) {
+        s.style = 100;
+        s.rect = rc(100, 100, 160, 160);
+        s.flags |= 0x20000;
+    });
+    settool(100);
+    mainglobals.allowfavorites = 1;
+    ASSERT_EQ(run("define \"favoriteHFSFlavors\" of card graphic 1"), 0);
+    const struct {
+        const char* list;
+        OSErr answer;
+    } rows[] = {{"PICTTEXT", noErr}, {"****", noErr}, {"PICT", dragNotAcceptedErr}, {"", dragNotAcceptedErr}};
+    for (const auto& r : rows) {
+        ASSERT_EQ(run(std::string("set the favoriteHFSFlavors of card graphic 1 to \"") + r.list + "\""), 0);
+        takelog();
+        EXPECT_EQ(trackanddropat(pt(130, 130)), r.answer) << r.list;
+        EXPECT_EQ(takelog(), r.answer == noErr ? "mouseDrop 20;" : "") << r.list;
+    }
+}
+
 TEST(FavouriteLists, CodesAndMatches) {
     struct row {
         const char* list;
