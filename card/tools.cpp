@@ -65,6 +65,10 @@ struct mousesource {
     SInt16 sender = sourcemouse;
     Point startpt{}, finishpt{}, movept{};
     SInt16 butdown = 0, sendfirst = 0;
+    // The offset from the clicked window's card coordinates to global ones,
+    // taken when the press began: the replayed mouse stays in that window's
+    // terms whatever port a handler makes current meanwhile.
+    Point toglobal{};
 };
 mousesource src;
 
@@ -86,8 +90,7 @@ bool replaydown() { return stilldown() != 0; }
 Point replaywhere() {
     Point p;
     getmouse(&p);
-    if (GetQDPort()) LocalToGlobal(&p);
-    return p;
+    return Point{SInt16(p.v + src.toglobal.v), SInt16(p.h + src.toglobal.h)};
 }
 const velevents::MouseSource replay{replaydown, replaywhere};
 
@@ -747,6 +750,11 @@ SInt16 handletools(Point where, Point finish, SInt16 sender) {
     SetPort(GetWindowPort(window));
     const windloc& w = mainglobals.curwind;
     if (w.hscroll && IsControlVisible(w.hscroll)) clipup();
+    LocalToGlobal(&src.toglobal);
+    // A simulated press is the current event's place, global as the event
+    // loop leaves a real one, so that "pick" and "grab" start from it.
+    if (sender != sourcemouse)
+        mainglobals.event.where = Point{SInt16(where.v + src.toglobal.v), SInt16(where.h + src.toglobal.h)};
 
     if (mainglobals.contextclick) {
         const UInt16 serial = mainglobals.layerserial;

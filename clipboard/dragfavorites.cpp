@@ -4,6 +4,7 @@
 #include "platform/memory.h"
 #include "properties/userprops.h"
 #include "shell/windloc.h"
+#include "storage/nomemory.h"
 #include "storage/records.h"
 
 namespace {
@@ -75,6 +76,18 @@ Handle partfavorites(const spot& part, ConstStr255Param name) { return listvalue
 bool itemiswindowfavorite(DragRef drag, DragItemRef item, const windloc& window) {
     for (Handle value : windowlists(window, flavorsname))
         if (value && carriesone(drag, item, favoritecodes(value))) return true;
+    return false;
+}
+
+bool dragiswindowfavorite(DragRef drag, const windloc& window) {
+    UInt16 items = 0;
+    if (CountDragItems(drag, &items)) return false;
+    for (UInt16 i = 1; i <= items; ++i) {
+        if (nomemory(300000)) return false;
+        DragItemRef item;
+        if (GetDragItemReferenceNumber(drag, i, &item) == noErr && itemiswindowfavorite(drag, item, window))
+            return true;
+    }
     return false;
 }
 

@@ -24,6 +24,9 @@ Handle partfavorites(const spot& part, ConstStr255Param name);
 // Whether one of the item's flavours is listed in "favoriteFlavors" of the
 // window's card (not while the background is edited), background or window.
 bool itemiswindowfavorite(DragRef drag, DragItemRef item, const windloc& window);
+// Whether any item of the drag is such a favourite; the scan stops, with
+// the answer so far, when memory runs short.
+bool dragiswindowfavorite(DragRef drag, const windloc& window);
 // Whether the item is a file whose type is listed in "favoriteHFSFlavors" of
 // the same records.
 bool fileiswindowfavorite(DragRef drag, DragItemRef item, const windloc& window);

@@ -35,5 +35,9 @@ bool lowinsidespot(const spot& part, Point pt, bool showinvisible);
 bool DragIsInOpenField(Point global, Handle* list, SInt16* index, WEReference* record);
 bool DragIsInOtherField(Point global, Handle* list, SInt16* index, WEReference* record);
 bool DragIsInPictureDataContainer(Point global, Handle* list, SInt16* index);
+// The topmost part under the point (the dragged part passed over) when it
+// allows drops, is no read-only field and its favourite flavours fit the
+// drag; copied into gDrag.targetobj like the others.
+bool DragIsOnFavoritePart(Point global, DragRef drag, Handle* list, SInt16* index);
 // A global point in card coordinates of a card window (its scroll offsets).
 Point dragcardpoint(WindowRef window, const windloc& location, Point global);

@@ -5,6 +5,7 @@
 #include "card/fieldgeometry.h"
 #include "platform/controls.h"
 #include "shell/windowlist.h"
+#include "clipboard/dragfavorites.h"
 #include "clipboard/draghilite.h"
 #include "clipboard/dragstate.h"
 #include "foundation/partpredicates.h"
@@ -144,19 +145,46 @@ bool DragIsInOtherField(Point global, Handle* list, SInt16* index, WEReference* 
     return true;
 }
 
-bool DragIsInPictureDataContainer(Point global, Handle* list, SInt16* index) {
-    gDrag.targetobj = spot{};
+namespace {
+
+// The topmost part under the global point of the window under the drag,
+// the part being dragged out of that window passed over; -1 for none. pt
+// gets the point in card coordinates.
+SInt16 partunderdrag(Point global, Handle* list, Point* pt) {
     const WindowRef window = gDrag.dragwindow;
-    if (!gDrag.dragwindowknown || !inwindowcontent(window, global)) return false;
+    if (!gDrag.dragwindowknown || !inwindowcontent(window, global)) return -1;
     const windloc& w = gDrag.targetdesk;
-    const Point pt = dragcardpoint(window, w, global);
+    *pt = dragcardpoint(window, w, global);
     const objread& dragged = gDrag.dragread;
     const bool own = dragged.kind == objpart && dragged.location.window == window;
+    return topmostpart(w, *pt, list, own ? dragged.partlist : Handle(), own ? dragged.partindex : -1);
+}
+
+} // namespace
+
+bool DragIsInPictureDataContainer(Point global, Handle* list, SInt16* index) {
+    gDrag.targetobj = spot{};
     Handle parts{};
-    const SInt16 n = topmostpart(w, pt, &parts, own ? dragged.partlist : Handle(), own ? dragged.partindex : -1);
+    Point pt{};
+    const SInt16 n = partunderdrag(global, &parts, &pt);
     if (n < 0) return false;
     const spot part = getspot(parts, n);
     if (!inpicturespot(part, pt)) return false;
+    gDrag.targetobj = part;
+    *list = parts;
+    *index = n;
+    return true;
+}
+
+bool DragIsOnFavoritePart(Point global, DragRef drag, Handle* list, SInt16* index) {
+    gDrag.targetobj = spot{};
+    Handle parts{};
+    Point pt{};
+    const SInt16 n = partunderdrag(global, &parts, &pt);
+    if (n < 0) return false;
+    const spot part = getspot(parts, n);
+    if (!(part.flags & allowdropflag) || (part.cls == classfield && fieldisreadonly(&part))) return false;
+    if (!partfavoritedrag(drag, part)) return false;
     gDrag.targetobj = part;
     *list = parts;
     *index = n;

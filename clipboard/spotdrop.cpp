@@ -186,8 +186,9 @@ SInt16 droppedpicture(DragRef drag, DragItemRef item, PicHandle* out) {
 namespace {
 
 // Places the part just appended to the list: a new ID, selected, and moved
-// by the pointer's travel from the click that began the drag.
-void AlignNewObject(Handle list, Point drop) {
+// by the pointer's travel from the click that began the drag (click and
+// drop in card coordinates of their own windows).
+void AlignNewObject(Handle list, Point drop, Point click) {
     const SInt16 last = SInt16(spotcount(list) - 1);
     spot s;
     if (last < 0 || !partat(list, last, &s)) return;
@@ -199,7 +200,6 @@ void AlignNewObject(Handle list, Point drop) {
     if ((s.flags & spotautohilite) && (s.flags & hiliteflag)) s.flags &= ~(hiliteflag | spotautohilite);
     putspot(list, last, s);
     Rect r = s.rect;
-    const Point click = mainglobals.event.where;
     OffsetRect(&r, SInt16(drop.h - click.h), SInt16(drop.v - click.v));
     mapspot(list, last, &r, 0);
     invalspot(list, last);
@@ -228,10 +228,16 @@ bool cloneobjects(DragRef drag, DragItemRef item, Handle target, Point drop) {
     } else {
         return false;
     }
+    // The event's place is the global point of the click that began the
+    // drag: the part keeps its place under the pointer in whichever window
+    // it is dropped.
+    Point click = mainglobals.event.where;
+    if (ref.location.window && IsValidWindowPtr(ref.location.window))
+        click = dragcardpoint(ref.location.window, ref.location, click);
     // A duplicate into the source list adds parts after those being read.
     for (SInt16 index : parts) {
         if (clonespot(ref.partlist, index, target) != noErr) return false;
-        AlignNewObject(target, drop);
+        AlignNewObject(target, drop, click);
     }
     if (ref.kind == objpart) drawread(&ref);
     mainglobals.dropped = 1;

@@ -6,6 +6,7 @@
 #include "card/fieldactivation.h"
 #include "card/fieldconfig.h"
 #include "card/fieldscrollbar.h"
+#include "clipboard/dragfavorites.h"
 #include "clipboard/draghandlers.h"
 #include "clipboard/draghilite.h"
 #include "clipboard/dragreceive.h"
@@ -24,6 +25,7 @@
 #include "platform/resources.h"
 #include "platform/windows.h"
 #include "render/fieldimport.h"
+#include "render/spot.h"
 #include "script/path.h"
 #include "script/scripterrors.h"
 #include "shell/mainglobals.h"
@@ -698,7 +700,50 @@ void TrackDragInBrowseWd(WindowRef window, DragRef drag, DragAttributes attribut
     gDrag.isfavorite = false;
     const Point card = dragcardpoint(window, gDrag.targetdesk, mouse);
     PortGuard guard(GetWindowPort(window));
-    if (!mainglobals.allowautoflavors || !textlike(flavor)) return notarget();
+    // Favourites: of the card, background or window (the whole content is
+    // the target), then of the part under the mouse (a candidate the field
+    // finders below may still take with an insertion point).
+    Handle favoritelist{};
+    SInt16 favoriteindex = -1;
+    spot favoritepart{};
+    if (mainglobals.allowfavorites) {
+        if (dragiswindowfavorite(drag, gDrag.targetdesk)) {
+            if (gDrag.targetrec) erasedropcaret(WEReference(gDrag.targetrec));
+            gDrag.targetrec = 0;
+            gDrag.targetq = Handle();
+            gDrag.targetidx = -1;
+            gDrag.insertposition = gDrag.lastoffset = -1;
+            HiliteDragWindow(drag, window);
+            gDrag.cursorincontent = gDrag.iswindowfavorite = gDrag.isfavorite = true;
+            SetThemeCursor(kThemeCopyArrowCursor);
+            return;
+        }
+        if (gDrag.iswindowfavorite) {
+            myHideDragHilite();
+            gDrag.cursorincontent = false;
+        }
+        gDrag.iswindowfavorite = false;
+        if (DragIsOnFavoritePart(mouse, drag, &favoritelist, &favoriteindex)) {
+            favoritepart = gDrag.targetobj;
+            gDrag.isfavorite = true;
+        }
+    }
+    const bool favorite = gDrag.isfavorite;
+    // A favourite candidate becomes the target with its own band.
+    const auto favoritetarget = [&] {
+        gDrag.targetobj = favoritepart;
+        if (gDrag.targetq == favoritelist && gDrag.targetidx == favoriteindex && gDrag.cursorincontent) {
+            SetThemeCursor(kThemeCopyArrowCursor);
+            return;
+        }
+        if (favoritepart.cls == classfield) HiliteDragField(drag, favoritepart);
+        else HiliteDragSpot(drag, favoritepart);
+        SetThemeCursor(kThemeCopyArrowCursor);
+        gDrag.targetq = favoritelist;
+        gDrag.targetidx = favoriteindex;
+        gDrag.cursorincontent = true;
+    };
+    if (!favorite && (!mainglobals.allowautoflavors || !textlike(flavor))) return notarget();
     const bool ownfield = !(attributes & kDragHasLeftSenderWindow) && !gDrag.isspot;
     Handle list{};
     SInt16 index = -1;
@@ -733,6 +778,10 @@ void TrackDragInBrowseWd(WindowRef window, DragRef drag, DragAttributes attribut
     gDrag.targetrec = 0;
     const SInt16 previous = gDrag.targetidx;
     gDrag.targetidx = -1;
+    if (favorite) {
+        gDrag.targetidx = previous;
+        return favoritetarget();
+    }
     if (flavor == pictflavor && DragIsInPictureDataContainer(mouse, &list, &index)) {
         if (gDrag.targetq == list && previous == index && gDrag.cursorincontent) {
             gDrag.targetidx = index;

@@ -133,10 +133,18 @@ SInt16 compick(hier* path, atom* atoms, const UInt8* text, Handle vars) {
     bool selected = a->token == tkselected;
     bool taken = false;
     if (selected) {
+        if (!here.window) return 0;
         const Handle list = here.editback ? here.backspots : here.cardspots;
+        // The event's place is global; the parts are in the coordinates of
+        // the window's port as the click left it.
+        Point at = event.where;
+        {
+            PortGuard guard(GetWindowPort(here.window));
+            GlobalToLocal(&at);
+        }
         SInt16 index = -1;
         for (SInt16 i = SInt16(entrycount<spot>(list) - 1); i >= 0 && index < 0; --i)
-            if (ptinspot(list, i, event.where)) index = i;
+            if (ptinspot(list, i, at)) index = i;
         if (index < 0) return 0;
         ref.kind = objpart;
         ref.location = here;
@@ -155,10 +163,6 @@ SInt16 compick(hier* path, atom* atoms, const UInt8* text, Handle vars) {
     if (mainglobals.allowdnd && here.window) {
         GrafPtr port;
         GetPort(&port);
-        {
-            PortGuard guard(GetWindowPort(here.window));
-            LocalToGlobal(&event.where);
-        }
         if (selected) PickSelectedSpots(&event, &ref);
         else PickSpot(&event, &ref);
         // The drag may run handlers that change the working window.

@@ -57,6 +57,16 @@ protected:
         MyDefaultTrackingHandler(kDragTrackingEnterWindow, window, nullptr, drag);
         return MyDefaultReceiveHandler(window, nullptr, drag);
     }
+    // Tracks the drag over the local point as the drag layer does (the
+    // in-window step is where the browse tool picks its target), then drops it.
+    OSErr trackanddropat(Point at) {
+        const WindowRef window = mainglobals.curwind.window;
+        veldrag::setmouse(drag, toglobal(at));
+        MyDefaultTrackingHandler(kDragTrackingEnterHandler, window, nullptr, drag);
+        MyDefaultTrackingHandler(kDragTrackingEnterWindow, window, nullptr, drag);
+        MyDefaultTrackingHandler(kDragTrackingInWindow, window, nullptr, drag);
+        return MyDefaultReceiveHandler(window, nullptr, drag);
+    }
     // A picture of a filled rectangle of the size.
     static Handle picture(SInt16 width, SInt16 height) {
         const Rect frame{0, 0, height, width};
@@ -139,7 +149,7 @@ TEST_F(ObjectDrops, DraggedPartsAreClonedWithNewIdsAndSelected) {
     const objread ref = refto(0);
     ASSERT_EQ(AddDragItemFlavor(drag, 1, FOUR_CHAR_CODE("MDOX"), &ref, Size(sizeof ref), flavorSenderOnly), noErr);
     const spot source = part(0);
-    mainglobals.event.where = pt(10, 10);  // the click that began the drag
+    mainglobals.event.where = toglobal(pt(10, 10));  // the click that began the drag
     const SInt16 before = count();
     EXPECT_EQ(dropat(pt(40, 30)), noErr);
     ASSERT_EQ(count(), before + 1);
@@ -184,6 +194,101 @@ TEST_F(ObjectDrops, FavouritesOfTheCardTakeFlavoursNothingElseKnows) {
     EXPECT_EQ(count(), before);  // the script reads it; nothing is made
     mainglobals.allowfavorites = 0;
     EXPECT_EQ(dropat(pt(200, 150)), dragNotAcceptedErr);
+}
+
+// In the browse tool a flavour nothing else takes goes, raw, to whoever
+// lists it: the card, background or window as a whole ("mouseDrop" to the
+// card), else the part under the pointer that allows drops.
+TEST_F(ObjectDrops, FavouritesInTheBrowseTool) {
+    ASSERT_EQ(AddDragItemFlavor(drag, 1, FOUR_CHAR_CODE("ABCD"), "x", 1, 0), noErr);
+    edit(0, [](spot& s) {
+        s.style = 100;
+        s.rect = rc(100, 100, 160, 160);
+    });
+    settool(100);
+    mainglobals.allowfavorites = 1;
+    ASSERT_EQ(run("define \"favoriteFlavors\" of this card"), 0);
+    ASSERT_EQ(run("define \"favoriteFlavors\" of card graphic 1"), 0);
+    struct row {
+        const char* card;     // the lists
+        const char* graphic;
+        bool allowdrop;       // of the graphic
+        Point at;
+        OSErr answer;
+        const char* heard;
+    } rows[] = {
+        {"", "", true, pt(130, 130), dragNotAcceptedErr, ""},
+        {"****", "", true, pt(300, 250), noErr, "mouseDrop card ID 101;"},
+        {"WXYZABCD", "", true, pt(130, 130), noErr, "mouseDrop card ID 101;"},  // the card's, over the graphic too
+        {"", "****", true, pt(130, 130), noErr, "mouseDrop 20;"},
+        {"", "ABCD", true, pt(130, 130), noErr, "mouseDrop 20;"},
+        {"", "****", true, pt(300, 250), dragNotAcceptedErr, ""},  // away from it
+        {"", "****", false, pt(130, 130), dragNotAcceptedErr, ""},
+        {"", "WXYZ", true, pt(130, 130), dragNotAcceptedErr, ""},
+        {"", "ABC", true, pt(130, 130), dragNotAcceptedErr, ""},  // a short remainder lists nothing
+    };
+    for (const row& r : rows) {
+        ASSERT_EQ(run(std::string("set the favoriteFlavors of this card to \"") + r.card + "\""), 0);
+        ASSERT_EQ(run(std::string("set the favoriteFlavors of card graphic 1 to \"") + r.graphic + "\""), 0);
+        edit(0, [&](spot& s) { s.flags = r.allowdrop ? s.flags | 0x20000 : s.flags & ~0x20000u; });
+        takelog();
+        EXPECT_EQ(trackanddropat(r.at), r.answer) << r.card << "/" << r.graphic;
+        EXPECT_EQ(takelog(), r.heard) << r.card << "/" << r.graphic;
+    }
+    // Not while favourites are off.
+    ASSERT_EQ(run("set the favoriteFlavors of this card to \"****\""), 0);
+    mainglobals.allowfavorites = 0;
+    EXPECT_EQ(trackanddropat(pt(300, 250)), dragNotAcceptedErr);
+    // The part's verdict decides: a favourite has nothing built in to do.
+    mainglobals.allowfavorites = 1;
+    ASSERT_EQ(run("set the favoriteFlavors of this card to \"\""), 0);
+    ASSERT_EQ(run("set the favoriteFlavors of card graphic 1 to \"****\""), 0);
+    ASSERT_EQ(setcardscript("on mouseDrop\rrefuse drop\rend mouseDrop\r", "card graphic 1"), 0);
+    EXPECT_EQ(trackanddropat(pt(130, 130)), dragNotAcceptedErr);
+    ASSERT_EQ(setcardscript("on mouseDrop\rignore drop\rend mouseDrop\r", "card graphic 1"), 0);
+    EXPECT_EQ(trackanddropat(pt(130, 130)), noErr);
+    // A field that takes the drag at an insertion point hears where.
+    edit(1, [](spot& s) {
+        s.rect = rc(200, 20, 260, 220);
+        s.flags |= 0x20000;
+    });
+    ASSERT_EQ(run("set the allowObjects of card field 1 to true"), 0);
+    ASSERT_EQ(run("set the lockText of card field 1 to false"), 0);
+    ASSERT_EQ(run("define \"favoriteFlavors\" of card field 1"), 0);
+    ASSERT_EQ(run("set the favoriteFlavors of card field 1 to \"****\""), 0);
+    ASSERT_EQ(setcardscript("on mouseDrop n\rglobal log\rput n after log\rend mouseDrop\r", "card field 1"), 0);
+    takelog();
+    EXPECT_EQ(trackanddropat(pt(150, 220)), noErr);
+    EXPECT_EQ(takelog(), "3");
+}
+
+// Dropped files by the types a part lists in "favoriteHFSFlavors": the
+// first item must be a listed file; the built-in text drop finds no field.
+TEST_F(ObjectDrops, FavouriteFileTypesOfAPartInTheBrowseTool) {
+    testsupport::TempDir dir;
+    const std::string path = (dir / "notes.txt").string();
+    { std::ofstream(path) << "x"; }
+    HFSFlavor file;
+    ASSERT_TRUE(veldrag::hfsflavor(path, &file));
+    ASSERT_EQ(AddDragItemFlavor(drag, 1, flavorTypeHFS, &file, Size(sizeof file), 0), noErr);
+    edit(0, [](spot& s) {
+        s.style = 100;
+        s.rect = rc(100, 100, 160, 160);
+        s.flags |= 0x20000;
+    });
+    settool(100);
+    mainglobals.allowfavorites = 1;
+    ASSERT_EQ(run("define \"favoriteHFSFlavors\" of card graphic 1"), 0);
+    const struct {
+        const char* list;
+        OSErr answer;
+    } rows[] = {{"PICTTEXT", noErr}, {"****", noErr}, {"PICT", dragNotAcceptedErr}, {"", dragNotAcceptedErr}};
+    for (const auto& r : rows) {
+        ASSERT_EQ(run(std::string("set the favoriteHFSFlavors of card graphic 1 to \"") + r.list + "\""), 0);
+        takelog();
+        EXPECT_EQ(trackanddropat(pt(130, 130)), r.answer) << r.list;
+        EXPECT_EQ(takelog(), r.answer == noErr ? "mouseDrop 20;" : "") << r.list;
+    }
 }
 
 TEST(FavouriteLists, CodesAndMatches) {
