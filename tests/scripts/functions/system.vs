@@ -30,7 +30,8 @@ put the platform into x -- expect x: Macintosh
 put the projectFileType & the projectFileCreator & the projectFileExtension into x -- expect x: MDOxZIZi.vl45
 put the processorCount > 0 into x -- expect x: true
 put the stackSpace > 0 and the heapSpace > 0 into x -- expect x: true
-put the diskSpace > 0 and the diskSpace of this project = the diskSpace into x -- expect x: true
+-- Both read the same volume; other programs may write to it between the two reads.
+put the diskSpace > 0 and abs(the diskSpace of this project - the diskSpace) < 52428800 into x -- expect x: true
 put last char of the application is not ":" and last char of the applPath is ":" into x -- expect x: true
 
 --@ test exists
