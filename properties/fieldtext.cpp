@@ -220,6 +220,11 @@ SInt16 readrtffile(target& t, const located& file) {
     if (FSPathMakeRef(reinterpret_cast<const UInt8*>(rtf.path.c_str()), &ref, nullptr) != noErr) return errnofolder;
     SInt16 fork = 0;
     if (FSOpenFork(&ref, 0, nullptr, fsRdPerm, &fork) != noErr) return errrichtext;
+    // The field receives "newFieldObject" for each picture read, as for a paste.
+    const objread& owner = t.held.ref;
+    mainglobals.newobjdata = owner.partlist;
+    mainglobals.newobjkind = decltype(mainglobals.newobjkind)(owner.partindex);
+    mainglobals.newobjextra = owner.location.windid;
     const SInt16 err = importrtf(&t.part, Handle(), fork, folder ? &package : nullptr);
     FSCloseFork(fork);
     return err;

@@ -3,12 +3,28 @@
 // engine reaches the reader and writer for its 'RTF ' flavor through here.
 #include "richtext/rtfengine.h"
 
+#include "card/fieldconfig.h"
 #include "platform/memory.h"
 #include "richtext/rtf.h"
-#include "textengine/werichtext.h"
+#include "storage/partlists.h"
+#include "storage/records.h"
 #include "textengine/we.h"
+#include "textengine/weobjects.h"
+#include "textengine/werichtext.h"
 
+#include <cstring>
 #include <vector>
+
+namespace {
+
+UInt32 bigendian(Handle h) {
+    Size n = 0;
+    const UInt8* p = h ? derefreadsize(h, &n) : nullptr;
+    if (!p || n < 4) return 0;
+    return (UInt32(p[0]) << 24) | (UInt32(p[1]) << 16) | (UInt32(p[2]) << 8) | p[3];
+}
+
+} // namespace
 
 
 OSErr EngineTextTarget::Put(const void* text, SInt32 length) {
@@ -44,9 +60,23 @@ OSErr EngineTextTarget::SetTabSize(SInt16) {
     return noErr;
 }
 
-// Embedded objects are not read into records yet.
+// Objects go only into a record configured for them (a field that allows
+// embedded objects); the object handlers it has installed make them field
+// objects.
 Boolean EngineTextTarget::AllowObjects() {
-    return false;
+    return GetAllowObjectsFlag(we);
+}
+
+OSErr EngineTextTarget::InsertObject(FourCharCode kind, Handle data, Point size) {
+    if (!AllowObjects() || !data) return paramErr;
+    return WEInsertObject(kind, data, size, we);
+}
+
+OSErr EngineTextTarget::SetObjectProperty(SInt32 offset, OSType creator, OSType tag, Size size,
+                                          const void* value) {
+    Handle object;
+    if (OSErr err = WEGetObjectAtOffset(offset, &object, we)) return err;
+    return WESetObjectProperty(object, creator, tag, size, value);
 }
 
 void EngineTextTarget::GetSelection(SInt32* start, SInt32* end) {
@@ -89,6 +119,41 @@ SInt32 EngineTextTarget::OffsetToRun(SInt32 offset) {
 }
 SInt32 EngineTextTarget::OffsetToParaRun(SInt32 offset) {
     return WEOffsetToParaRun(offset, we);
+}
+
+// A field object as the writer sees it: the iota record's link kind (its
+// alternate data 301, else its kind), data, file name, address (300) and
+// image type (302); other objects give their kind alone.
+Boolean EngineTextTarget::GetObjectAt(SInt32 offset, RTFObject* object) {
+    Handle descriptor;
+    if (WEGetObjectAtOffset(offset, &descriptor, we) != noErr || !descriptor) return false;
+    *object = RTFObject();
+    object->kind = WEGetObjectType(descriptor);
+    object->size = WEGetObjectSize(descriptor);
+    if (object->kind != FOUR_CHAR_CODE("Iota") && object->kind != FOUR_CHAR_CODE("iota")) return true;
+    const Handle data = WEGetObjectDataHandle(descriptor);
+    Size n = 0;
+    const UInt8* p = data ? derefreadsize(data, &n) : nullptr;
+    if (!p || n != Size(sizeof(iotarec))) return true;
+    iotarec iota;
+    std::memcpy(&iota, p, sizeof iota);
+    const Handle alts = iota.alts;
+    const UInt32 link = alts ? bigendian(getaltdata(alts, 301)) : 0;
+    object->linkkind = link ? link : iota.kind;
+    object->data = iota.data;
+    object->name = iota.text;
+    if (alts) {
+        object->address = getaltdata(alts, 300);
+        object->imagetype = bigendian(getaltdata(alts, 302));
+    }
+    return true;
+}
+
+OSErr EngineTextTarget::GetObjectProperty(SInt32 offset, OSType creator, OSType tag, Size* size,
+                                          void* value) {
+    Handle object;
+    if (WEGetObjectAtOffset(offset, &object, we) != noErr || !object) return -5751;
+    return WEGetObjectProperty(object, creator, tag, *size, size, value);
 }
 
 SInt32 wereadrtf(SInt32 start, SInt32 end, Handle rtf, WEReference we) {
