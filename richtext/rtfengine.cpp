@@ -3,28 +3,13 @@
 // engine reaches the reader and writer for its 'RTF ' flavor through here.
 #include "richtext/rtfengine.h"
 
-#include "card/fieldconfig.h"
 #include "platform/memory.h"
 #include "richtext/rtf.h"
-#include "storage/partlists.h"
-#include "storage/records.h"
 #include "textengine/we.h"
 #include "textengine/weobjects.h"
 #include "textengine/werichtext.h"
 
-#include <cstring>
 #include <vector>
-
-namespace {
-
-UInt32 bigendian(Handle h) {
-    Size n = 0;
-    const UInt8* p = h ? derefreadsize(h, &n) : nullptr;
-    if (!p || n < 4) return 0;
-    return (UInt32(p[0]) << 24) | (UInt32(p[1]) << 16) | (UInt32(p[2]) << 8) | p[3];
-}
-
-} // namespace
 
 
 OSErr EngineTextTarget::Put(const void* text, SInt32 length) {
@@ -64,7 +49,7 @@ OSErr EngineTextTarget::SetTabSize(SInt16) {
 // embedded objects); the object handlers it has installed make them field
 // objects.
 Boolean EngineTextTarget::AllowObjects() {
-    return GetAllowObjectsFlag(we);
+    return WEAllowsObjects(we);
 }
 
 OSErr EngineTextTarget::InsertObject(FourCharCode kind, Handle data, Point size) {
@@ -131,21 +116,13 @@ Boolean EngineTextTarget::GetObjectAt(SInt32 offset, RTFObject* object) {
     object->kind = WEGetObjectType(descriptor);
     object->size = WEGetObjectSize(descriptor);
     if (object->kind != FOUR_CHAR_CODE("Iota") && object->kind != FOUR_CHAR_CODE("iota")) return true;
-    const Handle data = WEGetObjectDataHandle(descriptor);
-    Size n = 0;
-    const UInt8* p = data ? derefreadsize(data, &n) : nullptr;
-    if (!p || n != Size(sizeof(iotarec))) return true;
-    iotarec iota;
-    std::memcpy(&iota, p, sizeof iota);
-    const Handle alts = iota.alts;
-    const UInt32 link = alts ? bigendian(getaltdata(alts, 301)) : 0;
-    object->linkkind = link ? link : iota.kind;
-    object->data = iota.data;
-    object->name = iota.text;
-    if (alts) {
-        object->address = getaltdata(alts, 300);
-        object->imagetype = bigendian(getaltdata(alts, 302));
-    }
+    WEFieldObjectInfo info;
+    if (!WEGetFieldObjectInfo(WEGetObjectDataHandle(descriptor), &info)) return true;
+    object->linkkind = info.linkkind;
+    object->data = info.data;
+    object->name = info.name;
+    object->address = info.address;
+    object->imagetype = info.imagetype;
     return true;
 }
 

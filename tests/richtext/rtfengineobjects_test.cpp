@@ -7,8 +7,6 @@
 #include "richtext/rtfoutput.h"
 #include "richtext/rtfwriter.h"
 #include "shell/mainglobals.h"
-#include "storage/partlists.h"
-#include "storage/records.h"
 #include "tests/support/golden.h"
 #include "tests/textengine/wefixture.h"
 #include "textengine/weobjects.h"
