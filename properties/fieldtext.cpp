@@ -224,7 +224,7 @@ SInt16 readrtffile(target& t, const located& file) {
     const objread& owner = t.held.ref;
     mainglobals.newobjdata = owner.partlist;
     mainglobals.newobjkind = decltype(mainglobals.newobjkind)(owner.partindex);
-    mainglobals.newobjextra = owner.location.windid;
+    mainglobals.newobjextra = owner.location.window.id;
     const SInt16 err = importrtf(&t.part, Handle(), fork, folder ? &package : nullptr);
     FSCloseFork(fork);
     return err;
