@@ -211,7 +211,16 @@ SInt16 readrtffile(target& t, const located& file) {
     FSSpec package{};
     const bool folder = fs::is_directory(file.path, ec);
     if (folder) {
-        if (FSMakeFSSpec(file.vref, file.dirid, file.name, &package) != noErr) return errnofolder;
+        // The attachments are looked up in the folder the specification's
+        // parent names: the package itself, as for the "TXT.rtf" inside it.
+        SInt16 vref = 0;
+        SInt32 dirid = 0;
+        if (FSMakeFSSpec(file.vref, file.dirid, file.name, &package) != noErr ||
+            fsfolderid(file.path, &vref, &dirid) != noErr)
+            return errnofolder;
+        package.vRefNum = vref;
+        package.parID = dirid;
+        std::memcpy(package.name, "\x07TXT.rtf", 8);
         const std::string inner = file.path + "/TXT.rtf";
         if (!fs::is_regular_file(inner, ec)) return errrichtext;
         rtf.path = inner;

@@ -42,7 +42,8 @@ protected:
                               "on newFieldObject\rglobal seen\rput the params into seen\rend newFieldObject\r",
                               "", 300});
         addhandler("One", "on intovariable\rexport card into x\rput length(x) into msg\rend intovariable\r"
-                          "on aspng\rexport card into y as png\rput char 2 to 4 of y into msg\rend aspng\r");
+                          "on aspng\rexport card into y as png\rput char 2 to 4 of y into msg\rend aspng\r"
+                          "on forgetseen\rglobal seen\rput empty into seen\rend forgetseen\r");
         ASSERT_EQ(opentour(), 0);
     }
     std::string file(const char* name) const { return (dir / name).string(); }
@@ -212,6 +213,16 @@ TEST_F(Export, APictureOfTheFieldGoesAlong) {
         for (size_t at; (at = command.find("{}")) != std::string::npos;) command.replace(at, 2, "'" + path + "'");
         EXPECT_EQ(testsupport::runcommand(command), r.output);
     }
+
+    // The package read back: its attachment is a picture object again, told
+    // to the field as a pasted one is.
+    ASSERT_EQ(run("forgetseen"), 0);
+    ASSERT_EQ(run("set the text of card field \"pics\" to rtfd file \"" + file("pics.rtfd") + "\""), 0);
+    EXPECT_EQ(global("seen"), "newFieldObject \"1\",\"100\",\"PICT\",\"<Untitled>\"");
+    EXPECT_EQ(mainglobals.newobjdata, Handle());
+    const std::string again = file("again.rtf");
+    ASSERT_EQ(run("export text of card field \"pics\" to rtf file \"" + again + "\""), 0);
+    EXPECT_EQ(testsupport::runcommand("grep -c 'pict.macpict.picw20.pich12' '" + again + "'"), "1\n");
 }
 
 } // namespace
