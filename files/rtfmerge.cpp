@@ -207,7 +207,7 @@ SInt16 intofield(hier* path, atom* tokens, const UInt8* text, Handle vars, Handl
     if (!styledfield(part)) return errnotapplicable;
     mainglobals.newobjdata = ref.partlist;
     mainglobals.newobjkind = ref.partindex;
-    mainglobals.newobjextra = ref.location.windid;
+    mainglobals.newobjextra = ref.location.window.id;
     if (SInt16 err = importrtf(&part, rtf, 0, nullptr)) return err;
     storeentry(ref.partlist, ref.partindex, part);
     if (ref.location.proj && ref.partowner) noteerr(changevir(ref.location.proj, SInt32(ref.partowner)));

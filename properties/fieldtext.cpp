@@ -211,7 +211,16 @@ SInt16 readrtffile(target& t, const located& file) {
     FSSpec package{};
     const bool folder = fs::is_directory(file.path, ec);
     if (folder) {
-        if (FSMakeFSSpec(file.vref, file.dirid, file.name, &package) != noErr) return errnofolder;
+        // The attachments are looked up in the folder the specification's
+        // parent names: the package itself, as for the "TXT.rtf" inside it.
+        SInt16 vref = 0;
+        SInt32 dirid = 0;
+        if (FSMakeFSSpec(file.vref, file.dirid, file.name, &package) != noErr ||
+            fsfolderid(file.path, &vref, &dirid) != noErr)
+            return errnofolder;
+        package.vRefNum = vref;
+        package.parID = dirid;
+        std::memcpy(package.name, "\x07TXT.rtf", 8);
         const std::string inner = file.path + "/TXT.rtf";
         if (!fs::is_regular_file(inner, ec)) return errrichtext;
         rtf.path = inner;
@@ -220,6 +229,11 @@ SInt16 readrtffile(target& t, const located& file) {
     if (FSPathMakeRef(reinterpret_cast<const UInt8*>(rtf.path.c_str()), &ref, nullptr) != noErr) return errnofolder;
     SInt16 fork = 0;
     if (FSOpenFork(&ref, 0, nullptr, fsRdPerm, &fork) != noErr) return errrichtext;
+    // The field receives "newFieldObject" for each picture read, as for a paste.
+    const objread& owner = t.held.ref;
+    mainglobals.newobjdata = owner.partlist;
+    mainglobals.newobjkind = decltype(mainglobals.newobjkind)(owner.partindex);
+    mainglobals.newobjextra = owner.location.window.id;
     const SInt16 err = importrtf(&t.part, Handle(), fork, folder ? &package : nullptr);
     FSCloseFork(fork);
     return err;

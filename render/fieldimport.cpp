@@ -107,6 +107,16 @@ SInt16 importplaintext(spot* part, const void* text, SInt32 length, bool utf16) 
 
 SInt16 importrtf(spot* part, Handle data, SInt16 refnum, const FSSpec* package) {
     const bool fromfile = !data;
+    // The owner words of a file's objects are cleared on every way out.
+    struct ownercleared {
+        bool armed;
+        ~ownercleared() {
+            if (!armed) return;
+            mainglobals.newobjdata = Handle();
+            mainglobals.newobjkind = 0;
+            mainglobals.newobjextra = 0;
+        }
+    } cleared{fromfile};
     LongRect dest, view;
     longdestview(part, &dest, &view);
     UInt32 features = UInt32(1) << weFInhibitRedraw;
@@ -122,10 +132,8 @@ SInt16 importrtf(spot* part, Handle data, SInt16 refnum, const FSSpec* package) 
     {
         EngineTextTarget target(we);
         if (fromfile) {
-            // The embedded-object handlers learn where the objects go.
-            mainglobals.newobjdata = Handle();
-            mainglobals.newobjkind = 0;
-            mainglobals.newobjextra = 0;
+            // The caller has named the field in the owner words, so the
+            // object handlers announce each picture of the document to it.
             err = RTFReadFileCrutch(0, 0, target, refnum, package);
         } else {
             err = RTFReadHandleCrutch(0, 0, target, data);

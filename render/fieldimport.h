@@ -19,7 +19,9 @@ void dropliverecord(spot* part);
 
 // RTF read into a new record configured like the field: from the data, or
 // when data is null from the open file refnum (package names the folder of
-// an RTFD package for its attachments; may be null). After a file every
+// an RTFD package for its attachments; may be null). A file's objects are
+// announced to the field the owner words (mainglobals.newobjdata, newobjkind,
+// newobjextra) name, which are cleared afterwards. After a file every
 // linefeed becomes a return. A reader failure leaves the part unchanged:
 // 37 for memory, 191 for anything else.
 SInt16 importrtf(spot* part, Handle data, SInt16 refnum, const FSSpec* package);

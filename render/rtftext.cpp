@@ -22,6 +22,9 @@ OSErr makeWE(spot* part, WEReference* record) {
                 fieldisreadonly(part), fieldismonostyle(part), we);
     WEInstallScrollCallbackHook(we);
     if (usesnewtext(part)) {
+        // The stored objects come back as field objects only through their
+        // handlers (the RTF writer reads nothing of others).
+        if (allowsobjects(part)) WEInstallObjectHandlers(we);
         wenewunpacktext(part, we);
     } else {
         Handle uprops = part->uprops;

@@ -164,18 +164,18 @@ SInt16 FSWESave(SInt32 start, SInt32 end, const std::string& path, UInt32 format
         err = OSErr(RTFWriteHandleCrutch(start, end, target, out, nullptr, 0));
         break;
     }
-    case FOUR_CHAR_CODE("W8BN"):
-    case FOUR_CHAR_CODE("DOCX"): {
+    case FOUR_CHAR_CODE("W8BN"): {
         EngineTextTarget target(we);
         err = OSErr(RTFWriteHandleCrutch(start, end, target, out, nullptr, 1));
-        if (!err)
-            err = convertorfail(format == FOUR_CHAR_CODE("DOCX") ? convertrtftowordxml : convertrtftoword, out);
+        if (!err) err = convertorfail(convertrtftoword, out);
         break;
     }
+    case FOUR_CHAR_CODE("DOCX"):
     case FOUR_CHAR_CODE("HTML"):
     case FOUR_CHAR_CODE("weba"): {
-        // Through a temporary package, so that pictures go along; it is
-        // removed whatever happens.
+        // Through a temporary package, so that pictures go along as image
+        // files (the converters read no picture data embedded in the RTF);
+        // it is removed whatever happens.
         SInt16 made = 0;
         const std::string package = temporarypackage(start, end, we, &made);
         if (package.empty()) {
@@ -183,7 +183,10 @@ SInt16 FSWESave(SInt32 start, SInt32 end, const std::string& path, UInt32 format
         } else {
             err = sethandlebytes(out, package);
             if (!err)
-                err = convertorfail(format == FOUR_CHAR_CODE("HTML") ? convertrtfdtohtml : convertrtfdtowebarchive, out);
+                err = convertorfail(format == FOUR_CHAR_CODE("HTML")   ? convertrtfdtohtml
+                                    : format == FOUR_CHAR_CODE("DOCX") ? convertrtfdtowordxml
+                                                                       : convertrtfdtowebarchive,
+                                    out);
             std::error_code ec;
             std::filesystem::remove_all(package, ec);
         }

@@ -5,8 +5,9 @@
 
 #include "platform/memory.h"
 #include "richtext/rtf.h"
-#include "textengine/werichtext.h"
 #include "textengine/we.h"
+#include "textengine/weobjects.h"
+#include "textengine/werichtext.h"
 
 #include <vector>
 
@@ -44,9 +45,23 @@ OSErr EngineTextTarget::SetTabSize(SInt16) {
     return noErr;
 }
 
-// Embedded objects are not read into records yet.
+// Objects go only into a record configured for them (a field that allows
+// embedded objects); the object handlers it has installed make them field
+// objects.
 Boolean EngineTextTarget::AllowObjects() {
-    return false;
+    return WEAllowsObjects(we);
+}
+
+OSErr EngineTextTarget::InsertObject(FourCharCode kind, Handle data, Point size) {
+    if (!AllowObjects() || !data) return paramErr;
+    return WEInsertObject(kind, data, size, we);
+}
+
+OSErr EngineTextTarget::SetObjectProperty(SInt32 offset, OSType creator, OSType tag, Size size,
+                                          const void* value) {
+    Handle object;
+    if (OSErr err = WEGetObjectAtOffset(offset, &object, we)) return err;
+    return WESetObjectProperty(object, creator, tag, size, value);
 }
 
 void EngineTextTarget::GetSelection(SInt32* start, SInt32* end) {
@@ -89,6 +104,33 @@ SInt32 EngineTextTarget::OffsetToRun(SInt32 offset) {
 }
 SInt32 EngineTextTarget::OffsetToParaRun(SInt32 offset) {
     return WEOffsetToParaRun(offset, we);
+}
+
+// A field object as the writer sees it: the iota record's link kind (its
+// alternate data 301, else its kind), data, file name, address (300) and
+// image type (302); other objects give their kind alone.
+Boolean EngineTextTarget::GetObjectAt(SInt32 offset, RTFObject* object) {
+    Handle descriptor;
+    if (WEGetObjectAtOffset(offset, &descriptor, we) != noErr || !descriptor) return false;
+    *object = RTFObject();
+    object->kind = WEGetObjectType(descriptor);
+    object->size = WEGetObjectSize(descriptor);
+    if (object->kind != FOUR_CHAR_CODE("Iota") && object->kind != FOUR_CHAR_CODE("iota")) return true;
+    WEFieldObjectInfo info;
+    if (!WEGetFieldObjectInfo(WEGetObjectDataHandle(descriptor), &info)) return true;
+    object->linkkind = info.linkkind;
+    object->data = info.data;
+    object->name = info.name;
+    object->address = info.address;
+    object->imagetype = info.imagetype;
+    return true;
+}
+
+OSErr EngineTextTarget::GetObjectProperty(SInt32 offset, OSType creator, OSType tag, Size* size,
+                                          void* value) {
+    Handle object;
+    if (WEGetObjectAtOffset(offset, &object, we) != noErr || !object) return -5751;
+    return WEGetObjectProperty(object, creator, tag, *size, size, value);
 }
 
 SInt32 wereadrtf(SInt32 start, SInt32 end, Handle rtf, WEReference we) {

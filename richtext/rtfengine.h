@@ -18,6 +18,9 @@ class EngineTextTarget : public RTFTextTarget {
     OSErr CalText() override;
     OSErr SetTabSize(SInt16 points) override;
     Boolean AllowObjects() override;
+    OSErr InsertObject(FourCharCode kind, Handle data, Point size) override;
+    OSErr SetObjectProperty(SInt32 offset, OSType creator, OSType tag, Size size,
+                            const void* value) override;
 
     void GetSelection(SInt32* start, SInt32* end) override;
     SInt32 TextLength() override;
@@ -31,6 +34,9 @@ class EngineTextTarget : public RTFTextTarget {
     void GetParaRunRange(SInt32 index, SInt32* start, SInt32* end) override;
     SInt32 OffsetToRun(SInt32 offset) override;
     SInt32 OffsetToParaRun(SInt32 offset) override;
+    Boolean GetObjectAt(SInt32 offset, RTFObject* object) override;
+    OSErr GetObjectProperty(SInt32 offset, OSType creator, OSType tag, Size* size,
+                            void* value) override;
 
   private:
     WEReference we;

@@ -32,6 +32,26 @@ UInt32 GetLinkType(Handle iota) {
     return (UInt32(k[0]) << 24) | (UInt32(k[1]) << 16) | (UInt32(k[2]) << 8) | UInt32(k[3]);
 }
 
+bool WEGetFieldObjectInfo(Handle iota, WEFieldObjectInfo* info) {
+    Size size = 0;
+    const UInt8* p = iota ? derefreadsize(iota, &size) : nullptr;
+    if (!p || size != Size(sizeof(iotarec))) return false;
+    iotarec rec;
+    std::memcpy(&rec, p, sizeof rec);
+    const UInt32 link = GetLinkType(iota);
+    info->linkkind = link ? link : rec.kind;
+    info->data = rec.data;
+    info->name = rec.text;
+    info->address = rec.alts ? getaltdata(rec.alts, 300) : Handle();
+    info->imagetype = GetLinkImageType(iota);
+    return true;
+}
+
+Boolean WEAllowsObjects(WEReference we) {
+    const WERec* r = werec(we);
+    return r && weallowsobjects(r);
+}
+
 void weremeasurelink(const WEStyle& style, WEReference we) {
     const Handle object = style.tsObject;
     const WEObjectDesc* d = object ? derefas<WEObjectDesc>(object) : nullptr;

@@ -16,6 +16,19 @@ OSErr WEGetObjectAt(SInt32 index, UInt32* kind, Handle* data, WEReference we);
 // The link kind of a field object's iota record ('TLnk', 'ILnk', 'ALnk',
 // from its alternate data 301), 0 for an object that is no link.
 UInt32 GetLinkType(Handle iota);
+// What a field object's iota record holds: its link kind (alternate data
+// 301, else the record's kind: 'PICT' for a picture), its data (a picture, an
+// image link's image bytes or a text link's visible text), its file name, its
+// address (300) and its image type (302, 'PICT' when it names none). The
+// handles stay the record's. False when the data holds no iota record.
+struct WEFieldObjectInfo {
+    UInt32 linkkind;
+    Handle data, name, address;
+    OSType imagetype;
+};
+bool WEGetFieldObjectInfo(Handle iota, WEFieldObjectInfo* info);
+// Whether the record takes embedded objects (a field that allows them).
+Boolean WEAllowsObjects(WEReference we);
 // A text link's object takes the size of its display text in the style:
 // the style's line height, the text's width with the style's face plus
 // underline, and a baseline of ascent less line height. Other objects are

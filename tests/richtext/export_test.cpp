@@ -1,12 +1,14 @@
 // The export command: the bytes of every text format, RTF that unrtf reads,
 // card images that identify, tiffinfo and pngcheck read, PICT files with
-// their header, data into variables, and a failed save that keeps the old
-// file and says why in the result.
+// their header, data into variables, a failed save that keeps the old
+// file and says why in the result, and a field's picture in every text
+// format that carries pictures.
 #include "tests/card/cardworld.h"
 
 #include "card/cardwindow.h"
 #include "foundation/errors.h"
 #include "platform/files.h"
+#include "platform/quickdraw/pict.h"
 #include "files/export.h"
 #include "richtext/export.h"
 #include "shell/mainglobals.h"
@@ -36,8 +38,12 @@ protected:
         auto& card = tour.windows[0].cards[0];
         card.parts.push_back({2, 1, "f", "", "A\r", 0});
         card.parts.push_back({1, 2, "b", "", "", 0});
+        card.parts.push_back({2, 3, "pics",
+                              "on newFieldObject\rglobal seen\rput the params into seen\rend newFieldObject\r",
+                              "", 300});
         addhandler("One", "on intovariable\rexport card into x\rput length(x) into msg\rend intovariable\r"
-                          "on aspng\rexport card into y as png\rput char 2 to 4 of y into msg\rend aspng\r");
+                          "on aspng\rexport card into y as png\rput char 2 to 4 of y into msg\rend aspng\r"
+                          "on forgetseen\rglobal seen\rput empty into seen\rend forgetseen\r");
         ASSERT_EQ(opentour(), 0);
     }
     std::string file(const char* name) const { return (dir / name).string(); }
@@ -167,6 +173,56 @@ TEST_F(Export, PictFileAndDataIntoVariables) {
     EXPECT_EQ(msg.substr(0, msg.find(char(0))), std::to_string(bytes.size() - 512));
     ASSERT_EQ(run("aspng"), 0);
     EXPECT_EQ(std::string(reinterpret_cast<const char*>(derefread(mainglobals.msgtext)), 3), "PNG");
+}
+
+// A field holding a picture read from an RTF file: the field is told of
+// the new object, and every format that carries pictures exports it.
+TEST_F(Export, APictureOfTheFieldGoesAlong) {
+    const Rect frame{0, 0, 12, 20};
+    qd::PictWriter picture(frame);
+    picture.op(0x31); // paintRect
+    picture.rect(frame);
+    std::string hex;
+    char two[3];
+    for (UInt8 b : picture.finish()) {
+        std::snprintf(two, sizeof two, "%02x", b);
+        hex += two;
+    }
+    const std::string source = file("source.rtf");
+    std::ofstream(source) << "{\\rtf1 a{\\pict\\macpict\\picw20\\pich12 " << hex << "}b}";
+    ASSERT_EQ(run("set the allowObjects of card field \"pics\" to true"), 0);
+    ASSERT_EQ(run("set the text of card field \"pics\" to rtf file \"" + source + "\""), 0);
+    EXPECT_EQ(global("seen"), "newFieldObject \"1\",\"100\",\"PICT\",\"<Untitled>\"");
+
+    struct row {
+        const char* word;
+        const char* command; // {} is the file
+        const char* output;
+    } rows[] = {
+        {"rtf", "grep -c 'pict.macpict.picw20.pich12' {}", "1\n"},
+        {"rtfd", "ls {}; grep -c 'NeXTGraphic picture1.tiff' {}/TXT.rtf", "TXT.rtf\npicture1.tiff\n1\n"},
+        {"html", "xmllint --xpath 'count(//*[local-name()=\"img\"])' {}", "1\n"},
+        {"word_xml", "unzip -l {} | grep -c 'word/media/image1'", "1\n"},
+    };
+    for (const row& r : rows) {
+        SCOPED_TRACE(r.word);
+        const std::string path = file((std::string("pics.") + r.word).c_str());
+        ASSERT_EQ(run(std::string("export text of card field \"pics\" to ") + r.word + " file \"" + path + "\""), 0);
+        EXPECT_EQ(result(), "");
+        std::string command = r.command;
+        for (size_t at; (at = command.find("{}")) != std::string::npos;) command.replace(at, 2, "'" + path + "'");
+        EXPECT_EQ(testsupport::runcommand(command), r.output);
+    }
+
+    // The package read back: its attachment is a picture object again, told
+    // to the field as a pasted one is.
+    ASSERT_EQ(run("forgetseen"), 0);
+    ASSERT_EQ(run("set the text of card field \"pics\" to rtfd file \"" + file("pics.rtfd") + "\""), 0);
+    EXPECT_EQ(global("seen"), "newFieldObject \"1\",\"100\",\"PICT\",\"<Untitled>\"");
+    EXPECT_EQ(mainglobals.newobjdata, Handle());
+    const std::string again = file("again.rtf");
+    ASSERT_EQ(run("export text of card field \"pics\" to rtf file \"" + again + "\""), 0);
+    EXPECT_EQ(testsupport::runcommand("grep -c 'pict.macpict.picw20.pich12' '" + again + "'"), "1\n");
 }
 
 } // namespace
