@@ -211,7 +211,7 @@ SInt16 readrtffile(target& t, const located& file) {
     FSSpec package{};
     const bool folder = fs::is_directory(file.path, ec);
     if (folder) {
-        // The attachments are looked up in the folder the specification's
+        // The attachments are looked up in the folder the file record's
         // parent names: the package itself, as for the "TXT.rtf" inside it.
         SInt16 vref = 0;
         SInt32 dirid = 0;
