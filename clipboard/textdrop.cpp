@@ -314,7 +314,7 @@ OSErr readrtffile(const FSRef& file, const FSSpec* package, WEReference we) {
     return err;
 }
 
-// Reads the "TXT.rtf" of an RTFD package folder.
+// Reads the "TXT.rtf" of an RTFD package folder, with its attachments.
 OSErr readpackage(const std::string& folder, WEReference we) {
     FSRef folderref, textref;
     Boolean isfolder = false;
@@ -322,8 +322,10 @@ OSErr readpackage(const std::string& folder, WEReference we) {
         return err;
     const std::string text = folder + "/TXT.rtf";
     if (OSErr err = FSPathMakeRef(reinterpret_cast<const UInt8*>(text.c_str()), &textref, nullptr)) return err;
+    // The reader finds the attachments in the folder holding the file the
+    // record names: the package itself, through its "TXT.rtf".
     FSSpec package{};
-    if (FSGetCatalogInfo(&folderref, 0, nullptr, nullptr, &package, nullptr) != noErr) return 186;
+    if (FSGetCatalogInfo(&textref, 0, nullptr, nullptr, &package, nullptr) != noErr) return 186;
     return readrtffile(textref, &package, we);
 }
 
