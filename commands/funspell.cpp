@@ -293,25 +293,21 @@ SInt16 ignoreword(arguments& a, fred* value) {
     return answer("", value);
 }
 
-SInt16 learnword(arguments& a, fred* value) {
+// Hands the word argument to a learned-words call of the plug-ins; an empty
+// word, or a call the plug-ins lack, does nothing. Answers empty.
+template <class F> SInt16 changelearned(arguments& a, F change, fred* value) {
     std::string word;
     if (SInt16 err = a.string(&word)) return err;
-    if (auto learn = GLUEFN(LearnWord); learn && !word.empty()) {
+    if (change && !word.empty()) {
         cfheld w(fromroman(word));
-        learn(w.str());
+        change(w.str());
     }
     return answer("", value);
 }
 
-SInt16 unlearnword(arguments& a, fred* value) {
-    std::string word;
-    if (SInt16 err = a.string(&word)) return err;
-    if (auto unlearn = GLUEFN(UnLearnWord); unlearn && !word.empty()) {
-        cfheld w(fromroman(word));
-        unlearn(w.str());
-    }
-    return answer("", value);
-}
+SInt16 learnword(arguments& a, fred* value) { return changelearned(a, GLUEFN(LearnWord), value); }
+
+SInt16 unlearnword(arguments& a, fred* value) { return changelearned(a, GLUEFN(UnLearnWord), value); }
 
 SInt16 haslearnedword(arguments& a, fred* value) {
     std::string word;
