@@ -2,7 +2,7 @@
 // mouse: "newFieldObject" when an object is inserted (never when the field's
 // stored text brings it back), and the click and double-click messages of
 // pictures and links, whose handlers read them with "the params".
-#include "tests/card/cardworld.h"
+#include "tests/card/headlessworld.h"
 
 #include "card/fieldactivation.h"
 #include "card/fieldclicks.h"
@@ -34,14 +34,10 @@ std::string paramslogger() {
     return h;
 }
 
-class FieldObjects : public CardWorld {
+class FieldObjects : public HeadlessCardWorld {
 protected:
     void SetUp() override {
-        CardWorld::SetUp();
-        velclock::setmode(velclock::Mode::manual);
-        velclock::set(100000);
-        host = std::make_unique<velhost::HeadlessHost>();
-        velhost::install(host.get());
+        HeadlessCardWorld::SetUp();
         tour.windows[0].cards[0].parts.push_back(pb::part{2, 1, "F", paramslogger(), "ab", 300});
         ASSERT_EQ(opentour(), 0);
         spot s = getspot(mainglobals.curwind.cardspots, 0);
@@ -49,19 +45,6 @@ protected:
         s.flags = (s.flags & ~(spotlocktext | spotdontwrap)) | spotobjects;
         putspot(mainglobals.curwind.cardspots, 0, s);
         takelog();
-    }
-    void TearDown() override {
-        velhost::install(nullptr);
-        host.reset();
-        velevents::reset();
-        velclock::setmode(velclock::Mode::real);
-        CardWorld::TearDown();
-    }
-
-    Point toglobal(Point p) {
-        PortGuard guard(GetWindowPort(mainglobals.curwind.window));
-        LocalToGlobal(&p);
-        return p;
     }
     // The mouse pressed at a point and let go there, or after moving to
     // another point.
@@ -137,8 +120,6 @@ protected:
         Point local{SInt16((frame.top + frame.bottom) / 2), SInt16((frame.left + frame.right) / 2)};
         return local;
     }
-
-    std::unique_ptr<velhost::HeadlessHost> host;
 };
 
 TEST_F(FieldObjects, InsertingAnnouncesTheObjectWithItsPlaceAndId) {
