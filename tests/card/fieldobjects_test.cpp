@@ -3,6 +3,7 @@
 // stored text brings it back), and the click and double-click messages of
 // pictures and links, whose handlers read them with "the params".
 #include "tests/card/headlessworld.h"
+#include "tests/support/fieldobjectdata.h"
 
 #include "card/fieldactivation.h"
 #include "card/fieldclicks.h"
@@ -84,27 +85,11 @@ protected:
         SetWERecDirtyFlag(mainglobals.fieldwe, 1);
         return err;
     }
-    static PicHandle picture(SInt16 width, SInt16 height) {
-        const Rect frame{0, 0, height, width};
-        const PicHandle p = OpenPicture(&frame);
-        PaintRect(&frame);
-        ClosePicture();
-        return p;
-    }
-    static Handle text(const std::string& s) {
-        Handle h;
-        EXPECT_EQ(PtrToHand(s.data(), &h, Size(s.size())), noErr);
-        return h;
-    }
+    static PicHandle picture(SInt16 width, SInt16 height) { return testsupport::filledpicture(width, height); }
+    static Handle text(const std::string& s) { return testsupport::handleof(s); }
     // A 20-byte link record.
     static Handle link(const char* kind, Handle data, Handle target, Handle name = Handle()) {
-        UInt8 b[20] = {};
-        std::memcpy(b, kind, 4);
-        const UInt32 ids[4] = {data.id, target.id, 0, name.id};
-        std::memcpy(b + 4, ids, 16);
-        Handle h;
-        EXPECT_EQ(PtrToHand(b, &h, 20), noErr);
-        return h;
+        return testsupport::linkrecord(kind, data, target, Handle(), name);
     }
     // A point in the middle of the object at offset, with the object selected
     // (a click on the selected object goes to it) and no click before.
