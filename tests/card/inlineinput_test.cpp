@@ -132,11 +132,7 @@ TEST_F(InlineInput, PositionsAndOffsetsOfTheArea) {
     LongPoint p;
     SInt16 height;
     WEGetPoint(4, 1, &p, &height, we);
-    Point global{SInt16(p.v + height / 2), SInt16(p.h + 1)};
-    {
-        PortGuard guard(GetWindowPort(mainglobals.curwind.window));
-        LocalToGlobal(&global);
-    }
+    Point global = toglobal(Point{SInt16(p.v + height / 2), SInt16(p.h + 1)});
     ASSERT_EQ(ask(FOUR_CHAR_CODE("p2st"), FOUR_CHAR_CODE("cpos"), typeQDPoint, &global, sizeof global, &reply), noErr);
     DescType type;
     Size size;
