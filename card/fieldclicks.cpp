@@ -73,12 +73,7 @@ std::string shortfield(Handle parts, SInt16 n, const windloc& w) {
 
 // The part's long description ("card field "Name"" ...).
 std::string longname(Handle parts, SInt16 n, const windloc& w) {
-    objread ref{};
-    ref.kind = objpart;
-    ref.location = w;
-    ref.partlist = parts;
-    ref.partindex = n;
-    ref.partowner = UInt32(parts == w.backspots ? w.backrec : w.cardrec);
+    objread ref = partobjread(w, parts, n);
     Handle name = NewHandle(0);
     if (!name) return std::string();
     buildspotid(&ref, 9002, name);

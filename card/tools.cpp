@@ -951,12 +951,7 @@ SInt16 sendnewspotmessage(const windloc* location, Handle parts) {
     GrafPtr port = GetQDPort();
     mainglobals.curwind = *location;
     if (IsValidWindowPtr(location->window)) SetPort(GetWindowPort(location->window));
-    objread ref{};
-    ref.kind = objpart;
-    ref.location = *location;
-    ref.partlist = parts;
-    ref.partindex = last;
-    ref.partowner = UInt32(parts == location->backspots ? location->backrec : location->cardrec);
+    objread ref = partobjread(*location, parts, last);
     if (Handle name = NewHandle(0)) {
         buildspotid(&ref, 9002, name);
         markhier(2, name);

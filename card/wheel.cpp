@@ -74,16 +74,7 @@ void scrollcard(UInt16 axis, SInt32 delta) {
     reporterror(cardsend(message("scrollWindow").data(), 0, w.window));
 }
 
-objread partref(Handle list, SInt16 index) {
-    const windloc& w = mainglobals.curwind;
-    objread ref{};
-    ref.kind = objpart;
-    ref.location = w;
-    ref.partlist = list;
-    ref.partindex = index;
-    ref.partowner = UInt32(list == w.backspots ? w.backrec : w.cardrec);
-    return ref;
-}
+objread partref(Handle list, SInt16 index) { return partobjread(mainglobals.curwind, list, index); }
 
 // Stores the part and marks its owner changed.
 void storepart(const objread& ref, const spot& s) {

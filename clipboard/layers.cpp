@@ -132,12 +132,7 @@ struct idtext {
             failed = true;
             return;
         }
-        objread ref{};
-        ref.kind = objpart;
-        ref.location = *location;
-        ref.partlist = list;
-        ref.partindex = SInt16(spotcount(list) - 1);
-        ref.partowner = UInt32(list == location->backspots ? location->backrec : location->cardrec);
+        objread ref = partobjread(*location, list, SInt16(spotcount(list) - 1));
         buildspotid(&ref, 9002, name);
         if (!bytes.empty()) bytes.push_back('\r');
         const UInt8* p = derefread(name);

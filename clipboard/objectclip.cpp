@@ -164,12 +164,7 @@ void clipdumpspot(Handle list, SInt16 mode, const windloc* owner) {
         spot s = loadentry<spot>(list, i);
         if (!chosen(s, mode)) continue;
         if (onwindow) {
-            objread ref{};
-            ref.kind = objpart;
-            ref.location = *owner;
-            ref.partlist = list;
-            ref.partindex = SInt16(i);
-            ref.partowner = UInt32(list == owner->backspots ? owner->backrec : owner->cardrec);
+            objread ref = partobjread(*owner, list, SInt16(i));
             if (Handle name = NewHandle(0)) {
                 buildspotname(&ref, 9002, name);
                 markhier(2, name);

@@ -76,15 +76,7 @@ void markchanged(const windloc& w) {
     if (w.proj) (void)changevir(w.proj, w.editback ? w.backrec : w.cardrec);
 }
 
-objread partref(const windloc& w, Handle list, SInt16 index) {
-    objread ref{};
-    ref.kind = objpart;
-    ref.location = w;
-    ref.partlist = list;
-    ref.partindex = index;
-    ref.partowner = UInt32(list == w.backspots ? w.backrec : w.cardrec);
-    return ref;
-}
+objread partref(const windloc& w, Handle list, SInt16 index) { return partobjread(w, list, index); }
 
 FSSpec filespec(const HFSFlavor& file) {
     FSSpec spec{};

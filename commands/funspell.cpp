@@ -185,6 +185,13 @@ using handler = SInt16 (*)(arguments& a, fred* value);
 
 SInt32 spelltag() { return sp->tag(); }
 
+// A range the checker found as "first,last" (1-based); empty for none.
+SInt16 rangeanswer(velglue_range r, fred* value) {
+    const UInt32 location = UInt32(r), length = UInt32(r >> 32);
+    if (!length) return answer("", value);
+    return answer(std::to_string(location + 1) + "," + std::to_string(location + length), value);
+}
+
 SInt16 spellcheck(arguments& a, fred* value) {
     std::string text, language;
     SInt32 start = 1;
@@ -205,9 +212,7 @@ SInt16 spellcheck(arguments& a, fred* value) {
     } else {
         r = GLUEFN(CheckSpellingOfString)(s.str(), 0);
     }
-    const UInt32 location = UInt32(r), length = UInt32(r >> 32);
-    if (!length) return answer("", value);
-    return answer(std::to_string(location + 1) + "," + std::to_string(location + length), value);
+    return rangeanswer(r, value);
 }
 
 SInt16 grammarcheck(arguments& a, fred* value) {
@@ -225,9 +230,7 @@ SInt16 grammarcheck(arguments& a, fred* value) {
     CFArrayRef details = nullptr;
     const velglue_range r = check(s.str(), UInt32(start - 1), l.str(), 0, spelltag(), &details);
     cfheld held(details);  // the checker's details carry no range or text this player reads
-    const UInt32 location = UInt32(r), length = UInt32(r >> 32);
-    if (!length) return answer("", value);
-    return answer(std::to_string(location + 1) + "," + std::to_string(location + length), value);
+    return rangeanswer(r, value);
 }
 
 // text [, start, end [, language]] of guess and complete; *ranged tells
@@ -293,25 +296,21 @@ SInt16 ignoreword(arguments& a, fred* value) {
     return answer("", value);
 }
 
-SInt16 learnword(arguments& a, fred* value) {
+// Hands the word argument to a learned-words call of the plug-ins; an empty
+// word, or a call the plug-ins lack, does nothing. Answers empty.
+template <class F> SInt16 changelearned(arguments& a, F change, fred* value) {
     std::string word;
     if (SInt16 err = a.string(&word)) return err;
-    if (auto learn = GLUEFN(LearnWord); learn && !word.empty()) {
+    if (change && !word.empty()) {
         cfheld w(fromroman(word));
-        learn(w.str());
+        change(w.str());
     }
     return answer("", value);
 }
 
-SInt16 unlearnword(arguments& a, fred* value) {
-    std::string word;
-    if (SInt16 err = a.string(&word)) return err;
-    if (auto unlearn = GLUEFN(UnLearnWord); unlearn && !word.empty()) {
-        cfheld w(fromroman(word));
-        unlearn(w.str());
-    }
-    return answer("", value);
-}
+SInt16 learnword(arguments& a, fred* value) { return changelearned(a, GLUEFN(LearnWord), value); }
+
+SInt16 unlearnword(arguments& a, fred* value) { return changelearned(a, GLUEFN(UnLearnWord), value); }
 
 SInt16 haslearnedword(arguments& a, fred* value) {
     std::string word;

@@ -11,19 +11,7 @@
 
 namespace {
 
-std::string collationlocale() {
-    const char* test = std::getenv("VELMORA_TEST");
-    if (test && std::strcmp(test, "1") == 0) return "";
-    for (const char* name : {"LC_ALL", "LC_COLLATE", "LANG"}) {
-        const char* v = std::getenv(name);
-        if (!v || !*v) continue;
-        std::string s(v);
-        s = s.substr(0, s.find_first_of(".@"));
-        if (s == "C" || s == "POSIX") return "";
-        return s;
-    }
-    return "";
-}
+std::string collationlocale() { return LocaleFromEnvironment("LC_COLLATE", ""); }
 
 UCollator* collator() {
     static UCollator* made = [] {

@@ -32,19 +32,7 @@ constexpr double unixto1904 = 2082844800.0;
 std::string localeoverride;
 bool overridden = false;
 
-std::string localefromenvironment() {
-    const char* test = std::getenv("VELMORA_TEST");
-    if (test && std::strcmp(test, "1") == 0) return "en_US";
-    for (const char* name : {"LC_ALL", "LC_TIME", "LANG"}) {
-        const char* v = std::getenv(name);
-        if (!v || !*v) continue;
-        std::string s(v);
-        s = s.substr(0, s.find_first_of(".@"));
-        if (s == "C" || s == "POSIX" || s.empty()) return "en_US";
-        return s;
-    }
-    return "en_US";
-}
+std::string localefromenvironment() { return LocaleFromEnvironment("LC_TIME", "en_US"); }
 
 struct closer {
     void operator()(UDateFormat* f) const { udat_close(f); }

@@ -18,17 +18,7 @@ bool overridden = false;
 
 std::string currentlocale() {
     if (overridden) return localeoverride;
-    const char* test = std::getenv("VELMORA_TEST");
-    if (test && std::strcmp(test, "1") == 0) return "en_US";
-    for (const char* name : {"LC_ALL", "LC_NUMERIC", "LANG"}) {
-        const char* v = std::getenv(name);
-        if (!v || !*v) continue;
-        std::string s(v);
-        s = s.substr(0, s.find_first_of(".@"));
-        if (s == "C" || s == "POSIX" || s.empty()) return "en_US";
-        return s;
-    }
-    return "en_US";
+    return LocaleFromEnvironment("LC_NUMERIC", "en_US");
 }
 
 // One symbol as a Mac Roman character; 0 when it is not one character there.

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <ctime>
 
@@ -521,4 +522,18 @@ void TimeString(UInt32 secs, bool wantSeconds, Str255 out, Handle) {
 }
 void LongTimeString(const LongDateTime* secs, bool wantSeconds, Str255 out, Handle) {
     formattime(*secs, wantSeconds, out);
+}
+
+std::string LocaleFromEnvironment(const char* categoryVariable, const char* fallback) {
+    const char* test = std::getenv("VELMORA_TEST");
+    if (test && std::strcmp(test, "1") == 0) return fallback;
+    for (const char* name : {"LC_ALL", categoryVariable, "LANG"}) {
+        const char* v = std::getenv(name);
+        if (!v || !*v) continue;
+        std::string s(v);
+        s = s.substr(0, s.find_first_of(".@"));
+        if (s == "C" || s == "POSIX" || s.empty()) return fallback;
+        return s;
+    }
+    return fallback;
 }

@@ -128,6 +128,12 @@ enum : UInt16 {
 UInt16 StringToDate(const UInt8* text, SInt32 length, SInt32* used, LongDateRec* d);
 UInt16 StringToTime(const UInt8* text, SInt32 length, SInt32* used, LongDateRec* d);
 
+// The locale a category of texts follows: the first of LC_ALL, the category's
+// own variable (LC_TIME, LC_NUMERIC ...) and LANG that is set, without its
+// encoding or modifier ("de_DE.UTF-8@euro" gives "de_DE"). "C", "POSIX",
+// nothing set and test runs (VELMORA_TEST=1) give the fallback.
+std::string LocaleFromEnvironment(const char* categoryVariable, const char* fallback);
+
 // Local time of the host in seconds since 1904 for a Unix time, and back.
 SInt64 UnixToMacSeconds(SInt64 unixSeconds);
 SInt64 MacToUnixSeconds(SInt64 macSeconds);

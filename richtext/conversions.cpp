@@ -113,26 +113,17 @@ OSErr puttext(Handle h, CFTypeRef result) {
     return sethandle(h, out.data(), out.size());
 }
 
-OSErr todata(Handle h, glue name) {
-    if (!h) return paramErr;
+// Calls the function with the bytes and puts what it gives into the handle
+// by put (data, a package's path or text).
+OSErr convertinto(Handle h, glue name, const std::string& bytes, OSErr (*put)(Handle, CFTypeRef)) {
     OSErr err = noErr;
-    CFTypeRef result = callwith(name, textof(h), &err);
-    return err ? err : putdata(h, result);
+    CFTypeRef result = callwith(name, bytes, &err);
+    return err ? err : put(h, result);
 }
 
-OSErr topackage(Handle h, glue name) {
-    if (!h) return paramErr;
-    OSErr err = noErr;
-    CFTypeRef result = callwith(name, textof(h), &err);
-    return err ? err : putpackage(h, result);
-}
-
-OSErr totext(Handle h, glue name) {
-    if (!h) return paramErr;
-    OSErr err = noErr;
-    CFTypeRef result = callwith(name, textof(h), &err);
-    return err ? err : puttext(h, result);
-}
+OSErr todata(Handle h, glue name) { return h ? convertinto(h, name, textof(h), putdata) : OSErr(paramErr); }
+OSErr topackage(Handle h, glue name) { return h ? convertinto(h, name, textof(h), putpackage) : OSErr(paramErr); }
+OSErr totext(Handle h, glue name) { return h ? convertinto(h, name, textof(h), puttext) : OSErr(paramErr); }
 
 // The bytes of a handle holding a path, without a terminator.
 std::string pathtext(Handle h) {
@@ -142,10 +133,7 @@ std::string pathtext(Handle h) {
 
 // The package readers take the path without its terminator.
 OSErr frompackage(Handle path, glue name) {
-    if (!path) return paramErr;
-    OSErr err = noErr;
-    CFTypeRef result = callwith(name, pathtext(path), &err);
-    return err ? err : putdata(path, result);
+    return path ? convertinto(path, name, pathtext(path), putdata) : OSErr(paramErr);
 }
 
 // A Mac Roman HFS path as a POSIX path in UTF-8; empty when it names nothing.

@@ -356,6 +356,16 @@ SInt16 scanobj(hier* h, atom* tokens, const UInt8* text, Handle vars, SInt32* co
     return err;
 }
 
+objread partobjread(const windloc& where, Handle parts, SInt16 index) {
+    objread ref{};
+    ref.kind = objpart;
+    ref.location = where;
+    ref.partlist = parts;
+    ref.partindex = index;
+    ref.partowner = UInt32(parts == where.backspots ? where.backrec : where.cardrec);
+    return ref;
+}
+
 void writeobj(objread* ref) {
     if (ref->kind == objnone) return;
     ++balance.writes;

@@ -82,6 +82,10 @@ enum : UInt16 {
     objproj = 8, objshare = 9, objapp = 10, objiota = 11,
 };
 
+// A reference to the part at a 0-based index of the card's or the
+// background's part list of the location (whichever list it is).
+objread partobjread(const windloc& where, Handle parts, SInt16 index);
+
 // Parses and resolves the reference at the tokens. With a null ref it only
 // parses and validates (records taken on the way are given back). The count
 // covers the tokens parsed also when the reference names nothing.

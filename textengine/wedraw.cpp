@@ -271,28 +271,32 @@ Boolean WEContinuousRuler(UInt32* mode, WERuler* ruler, WEReference we) {
 
 // --- standard hooks ----------------------------------------------------------------------------
 
-void _WEStdDrawText(const void* text, SInt32 length, Fixed slop, JustStyleCode position, WEReference we) {
+void wedrawrun(const void* text, SInt32 length, Fixed slop, JustStyleCode position, FourCharCode underlineTag) {
     GrafPtr port = GetQDPort();
     const Style face = GetPortTextFace(port);
     if (face & 0x80) TextFace(Style(face & 0x7F));
-    FourCharCode tag = 0;
-    if (WERec* r = werec(we)) {
-        const SInt32 offset = SInt32(static_cast<const UInt8*>(text) - wetext(r));
-        if (offset >= 0 && offset <= r->textLength) tag = weunderlinetag(offset, we);
-    }
     Point p0;
     GetPen(&p0);
     DrawJustified(text, length, slop, position, one, one);
     Point p1;
     GetPen(&p1);
-    if (tag) {
-        wedrawunderline(tag, p0, p1, text, length, position);
+    if (underlineTag) {
+        wedrawunderline(underlineTag, p0, p1, text, length, position);
         MoveTo(p1.h, p1.v);
     }
     if (face & 0x80) {
         TextFace(face);
         wedrawgroupmark(p0, p1, TextWidth(text, 0, SInt16(std::min<SInt32>(length, 32767))), text, length);
     }
+}
+
+void _WEStdDrawText(const void* text, SInt32 length, Fixed slop, JustStyleCode position, WEReference we) {
+    FourCharCode tag = 0;
+    if (WERec* r = werec(we)) {
+        const SInt32 offset = SInt32(static_cast<const UInt8*>(text) - wetext(r));
+        if (offset >= 0 && offset <= r->textLength) tag = weunderlinetag(offset, we);
+    }
+    wedrawrun(text, length, slop, position, tag);
 }
 
 namespace {

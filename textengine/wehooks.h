@@ -40,6 +40,10 @@ void DrawWordUnderline(Point p0, Point p1, const RGBColor* colour, SInt16 thickn
 FourCharCode weunderlinetag(SInt32 offset, WEReference we);
 // Paints the underline of the tag between the pens (nothing for an unknown tag).
 void wedrawunderline(FourCharCode tag, Point p0, Point p1, const void* text, SInt32 length, JustStyleCode position);
+// Draws one run at the pen: justified, with the underline of the tag (0 for
+// none) and, where the port's face has the group bit (0x80), without that bit
+// and with the group mark under the run.
+void wedrawrun(const void* text, SInt32 length, Fixed slop, JustStyleCode position, FourCharCode underlineTag);
 
 // Inline input (callback slots 313-316): the text-services events 'updt',
 // 'p2st', 'st2p' and 'gtxt' of a record named by their 'refc' parameter.

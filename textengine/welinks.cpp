@@ -103,22 +103,7 @@ OSType GetLinkImageType(Handle iota) {
 
 void DrawLinkText(const void* text, SInt32 length, Fixed slop, JustStyleCode position, FourCharCode underlineTag) {
     if (!text || length <= 0) return;
-    GrafPtr port = GetQDPort();
-    const Style face = GetPortTextFace(port);
-    if (face & 0x80) TextFace(Style(face & 0x7F));
-    Point p0;
-    GetPen(&p0);
-    DrawJustified(text, length, slop, position, Point{1, 1}, Point{1, 1});
-    Point p1;
-    GetPen(&p1);
-    if (underlineTag) {
-        wedrawunderline(underlineTag, p0, p1, text, length, position);
-        MoveTo(p1.h, p1.v);
-    }
-    if (face & 0x80) {
-        TextFace(face);
-        wedrawgroupmark(p0, p1, TextWidth(text, 0, SInt16(std::min<SInt32>(length, 32767))), text, length);
-    }
+    wedrawrun(text, length, slop, position, underlineTag);
 }
 
 namespace {

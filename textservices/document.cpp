@@ -19,6 +19,7 @@
 
 namespace veldoc {
 
+using velspell::appendutf8;
 using velspell::fromutf8;
 using velspell::recode;
 
@@ -94,24 +95,6 @@ std::optional<std::string> readfile(const std::filesystem::path& path) {
 }
 
 namespace {
-
-void appendutf8(std::string& out, char32_t c) {
-    if (c < 0x80) {
-        out += char(c);
-    } else if (c < 0x800) {
-        out += char(0xC0 | (c >> 6));
-        out += char(0x80 | (c & 0x3F));
-    } else if (c < 0x10000) {
-        out += char(0xE0 | (c >> 12));
-        out += char(0x80 | ((c >> 6) & 0x3F));
-        out += char(0x80 | (c & 0x3F));
-    } else {
-        out += char(0xF0 | (c >> 18));
-        out += char(0x80 | ((c >> 12) & 0x3F));
-        out += char(0x80 | ((c >> 6) & 0x3F));
-        out += char(0x80 | (c & 0x3F));
-    }
-}
 
 std::string utf8of(char32_t c) {
     std::string out;

@@ -23,6 +23,8 @@ CFStringRef newstring(std::u16string text);
 CFArrayRef newarray(const std::vector<std::u16string>& texts);
 std::vector<std::u16string> stringsof(CFArrayRef array); // non-strings are skipped
 std::string toutf8(const std::u16string& text);
+// One code point appended in UTF-8 (up to four bytes).
+void appendutf8(std::string& out, char32_t c);
 std::u16string fromutf8(const std::string& text);
 // Bytes from one iconv encoding to another; nothing when they do not convert.
 std::optional<std::string> recode(const std::string& text, const char* from, const char* to);

@@ -4,7 +4,7 @@
 // held, and the messages the card hears logged as "message target;".
 #pragma once
 
-#include "tests/card/cardworld.h"
+#include "tests/card/headlessworld.h"
 
 #include "card/tools.h"
 #include "host/headless.h"
@@ -34,28 +34,20 @@ inline std::string targetlogger(std::initializer_list<const char*> messages) {
     return h;
 }
 
-class AuthoringWorld : public CardWorld {
+class AuthoringWorld : public HeadlessCardWorld {
 protected:
     void SetUp() override {
-        CardWorld::SetUp();
-        velclock::setmode(velclock::Mode::manual);
-        velclock::set(100000);
-        host = std::make_unique<velhost::HeadlessHost>();
+        HeadlessCardWorld::SetUp();
         // As in the player: the script's next step waits while a handler
         // runs, unless a tracking loop waits on the mouse.
         host->setbusy([] { return mainglobals.sending > 0 && !velevents::waitingformouse(); });
-        velhost::install(host.get());
     }
     void TearDown() override {
         for (UInt8 key : held) velinput::key(key, 0, false);
-        velhost::install(nullptr);
-        host.reset();
-        velevents::reset();
         mainglobals.fakeclick = 0;
         mainglobals.dragspeed = 0;
         mainglobals.event.modifiers = 0;
-        velclock::setmode(velclock::Mode::real);
-        CardWorld::TearDown();
+        HeadlessCardWorld::TearDown();
     }
 
     // Opens card One with the parts and the logging handlers.
@@ -101,11 +93,6 @@ protected:
     SInt16 drag(Point start, Point end) { return simulated(start, end, sourcedrag); }
     SInt16 click(Point at) { return simulated(at, at, sourceclick); }
 
-    Point toglobal(Point p) {
-        PortGuard guard(GetWindowPort(mainglobals.curwind.window));
-        LocalToGlobal(&p);
-        return p;
-    }
     // The real mouse: a series of presses, each at a point, moved through
     // the points while down, and let go; waits ticks between presses.
     struct stroke {
@@ -131,7 +118,6 @@ protected:
         return status;
     }
 
-    std::unique_ptr<velhost::HeadlessHost> host;
     std::vector<UInt8> held;
 };
 

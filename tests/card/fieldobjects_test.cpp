@@ -2,7 +2,8 @@
 // mouse: "newFieldObject" when an object is inserted (never when the field's
 // stored text brings it back), and the click and double-click messages of
 // pictures and links, whose handlers read them with "the params".
-#include "tests/card/cardworld.h"
+#include "tests/card/headlessworld.h"
+#include "tests/support/fieldobjectdata.h"
 
 #include "card/fieldactivation.h"
 #include "card/fieldclicks.h"
@@ -34,14 +35,10 @@ std::string paramslogger() {
     return h;
 }
 
-class FieldObjects : public CardWorld {
+class FieldObjects : public HeadlessCardWorld {
 protected:
     void SetUp() override {
-        CardWorld::SetUp();
-        velclock::setmode(velclock::Mode::manual);
-        velclock::set(100000);
-        host = std::make_unique<velhost::HeadlessHost>();
-        velhost::install(host.get());
+        HeadlessCardWorld::SetUp();
         tour.windows[0].cards[0].parts.push_back(pb::part{2, 1, "F", paramslogger(), "ab", 300});
         ASSERT_EQ(opentour(), 0);
         spot s = getspot(mainglobals.curwind.cardspots, 0);
@@ -49,19 +46,6 @@ protected:
         s.flags = (s.flags & ~(spotlocktext | spotdontwrap)) | spotobjects;
         putspot(mainglobals.curwind.cardspots, 0, s);
         takelog();
-    }
-    void TearDown() override {
-        velhost::install(nullptr);
-        host.reset();
-        velevents::reset();
-        velclock::setmode(velclock::Mode::real);
-        CardWorld::TearDown();
-    }
-
-    Point toglobal(Point p) {
-        PortGuard guard(GetWindowPort(mainglobals.curwind.window));
-        LocalToGlobal(&p);
-        return p;
     }
     // The mouse pressed at a point and let go there, or after moving to
     // another point.
@@ -101,27 +85,11 @@ protected:
         SetWERecDirtyFlag(mainglobals.fieldwe, 1);
         return err;
     }
-    static PicHandle picture(SInt16 width, SInt16 height) {
-        const Rect frame{0, 0, height, width};
-        const PicHandle p = OpenPicture(&frame);
-        PaintRect(&frame);
-        ClosePicture();
-        return p;
-    }
-    static Handle text(const std::string& s) {
-        Handle h;
-        EXPECT_EQ(PtrToHand(s.data(), &h, Size(s.size())), noErr);
-        return h;
-    }
+    static PicHandle picture(SInt16 width, SInt16 height) { return testsupport::filledpicture(width, height); }
+    static Handle text(const std::string& s) { return testsupport::handleof(s); }
     // A 20-byte link record.
     static Handle link(const char* kind, Handle data, Handle target, Handle name = Handle()) {
-        UInt8 b[20] = {};
-        std::memcpy(b, kind, 4);
-        const UInt32 ids[4] = {data.id, target.id, 0, name.id};
-        std::memcpy(b + 4, ids, 16);
-        Handle h;
-        EXPECT_EQ(PtrToHand(b, &h, 20), noErr);
-        return h;
+        return testsupport::linkrecord(kind, data, target, Handle(), name);
     }
     // A point in the middle of the object at offset, with the object selected
     // (a click on the selected object goes to it) and no click before.
@@ -137,8 +105,6 @@ protected:
         Point local{SInt16((frame.top + frame.bottom) / 2), SInt16((frame.left + frame.right) / 2)};
         return local;
     }
-
-    std::unique_ptr<velhost::HeadlessHost> host;
 };
 
 TEST_F(FieldObjects, InsertingAnnouncesTheObjectWithItsPlaceAndId) {

@@ -1,7 +1,7 @@
 // Browse clicks in fields with the headless host's mouse: opening and
 // closing fields and their messages, the click texts of locked fields, the
 // mouse functions, and the scroll bar of a scrolling field.
-#include "tests/card/cardworld.h"
+#include "tests/card/headlessworld.h"
 
 #include "card/fieldactivation.h"
 #include "card/fieldconfig.h"
@@ -42,22 +42,11 @@ std::string fieldlogger(const std::string& extra = "") {
     return h;
 }
 
-class Fields : public CardWorld {
+class Fields : public HeadlessCardWorld {
 protected:
-    void SetUp() override {
-        CardWorld::SetUp();
-        velclock::setmode(velclock::Mode::manual);
-        velclock::set(100000);
-        host = std::make_unique<velhost::HeadlessHost>();
-        velhost::install(host.get());
-    }
     void TearDown() override {
-        velhost::install(nullptr);
-        host.reset();
-        velevents::reset();
         mainglobals.fakeclick = 0;
-        velclock::setmode(velclock::Mode::real);
-        CardWorld::TearDown();
+        HeadlessCardWorld::TearDown();
     }
 
     // Card One gets its fields (the scripts log their messages), each placed
@@ -86,11 +75,6 @@ protected:
         takelog();
     }
 
-    Point toglobal(Point p) {
-        PortGuard guard(GetWindowPort(mainglobals.curwind.window));
-        LocalToGlobal(&p);
-        return p;
-    }
     // The real mouse pressed at the point, held for some ticks, and let go.
     SInt16 press(Point at, int holds = 0) {
         host->down(toglobal(at));
@@ -127,8 +111,6 @@ protected:
         disposfred(&f);
         return s;
     }
-
-    std::unique_ptr<velhost::HeadlessHost> host;
 };
 
 TEST_F(Fields, OpenTypeAndCloseSendTheirMessages) {

@@ -1,7 +1,7 @@
 // Inline input in an open field, replayed headless: the host's input method
 // composes and confirms through the text-services document of the field's
 // record, whose events reach the engine's installed handlers.
-#include "tests/card/cardworld.h"
+#include "tests/card/headlessworld.h"
 
 #include "card/tools.h"
 #include "host/headless.h"
@@ -20,14 +20,10 @@ using namespace cardtest;
 
 Point pt(int h, int v) { return Point{SInt16(v), SInt16(h)}; }
 
-class InlineInput : public CardWorld {
+class InlineInput : public HeadlessCardWorld {
 protected:
     void SetUp() override {
-        CardWorld::SetUp();
-        velclock::setmode(velclock::Mode::manual);
-        velclock::set(100000);
-        host = std::make_unique<velhost::HeadlessHost>();
-        velhost::install(host.get());
+        HeadlessCardWorld::SetUp();
         mainglobals.allowtsm = 1;
         ASSERT_EQ(WEInstallTSMHandlers(), noErr);
         tour.windows[0].cards[0].parts.push_back(pb::part{2, 1, "F", "", "abcd", 300});
@@ -50,16 +46,7 @@ protected:
     void TearDown() override {
         EXPECT_EQ(WERemoveTSMHandlers(), noErr);
         mainglobals.allowtsm = 0;
-        velhost::install(nullptr);
-        host.reset();
-        velevents::reset();
-        velclock::setmode(velclock::Mode::real);
-        CardWorld::TearDown();
-    }
-    Point toglobal(Point p) {
-        PortGuard guard(GetWindowPort(mainglobals.curwind.window));
-        LocalToGlobal(&p);
-        return p;
+        HeadlessCardWorld::TearDown();
     }
     void run() {
         while (!host->finished()) host->pump(0);
@@ -94,7 +81,6 @@ protected:
         return err;
     }
 
-    std::unique_ptr<velhost::HeadlessHost> host;
     WEReference we;
 };
 
@@ -146,11 +132,7 @@ TEST_F(InlineInput, PositionsAndOffsetsOfTheArea) {
     LongPoint p;
     SInt16 height;
     WEGetPoint(4, 1, &p, &height, we);
-    Point global{SInt16(p.v + height / 2), SInt16(p.h + 1)};
-    {
-        PortGuard guard(GetWindowPort(mainglobals.curwind.window));
-        LocalToGlobal(&global);
-    }
+    Point global = toglobal(Point{SInt16(p.v + height / 2), SInt16(p.h + 1)});
     ASSERT_EQ(ask(FOUR_CHAR_CODE("p2st"), FOUR_CHAR_CODE("cpos"), typeQDPoint, &global, sizeof global, &reply), noErr);
     DescType type;
     Size size;

@@ -2,7 +2,7 @@
 // opening and closing, the drawing tools, selections, the paint clipboard and
 // paint text. Pixels are 8-bit indexes of the standard table: 0 blank (white),
 // 255 black.
-#include "tests/card/cardworld.h"
+#include "tests/card/headlessworld.h"
 
 #include "card/cardwindow.h"
 #include "card/painting.h"
@@ -28,14 +28,10 @@ using namespace cardtest;
 Point pt(int h, int v) { return Point{SInt16(v), SInt16(h)}; }
 bool same(Rect a, Rect b) { return EqualRect(&a, &b); }
 
-class Paint : public CardWorld {
+class Paint : public HeadlessCardWorld {
 protected:
     void SetUp() override {
-        CardWorld::SetUp();
-        velclock::setmode(velclock::Mode::manual);
-        velclock::set(100000);
-        host = std::make_unique<velhost::HeadlessHost>();
-        velhost::install(host.get());
+        HeadlessCardWorld::SetUp();
         for (const char* message : {"closePaint", "openPaint", "newGraphic", "cardPaint"})
             addhandler("One", logger(message, ""));
         ASSERT_EQ(opentour(), 0);
@@ -56,13 +52,9 @@ protected:
     }
     void TearDown() override {
         (void)putdownbmap();
-        velhost::install(nullptr);
-        host.reset();
-        velevents::reset();
         mainglobals.fakeclick = 0;
         mainglobals.event.modifiers = 0;
-        velclock::setmode(velclock::Mode::real);
-        CardWorld::TearDown();
+        HeadlessCardWorld::TearDown();
     }
 
     Handle parts() const { return mainglobals.curwind.cardspots; }
@@ -131,14 +123,9 @@ protected:
     // A tool used with the real mouse: pressed at the first point, moved
     // through the others and let go.
     SInt16 trace(SInt16 tool, const std::vector<Point>& path, UInt16 modifiers = 0) {
-        auto global = [&](Point p) {
-            PortGuard guard(GetWindowPort(mainglobals.curwind.window));
-            LocalToGlobal(&p);
-            return p;
-        };
         mainglobals.curwind.tool = tool;
-        host->down(global(path.front()));
-        for (size_t i = 1; i < path.size(); ++i) host->move(global(path[i]));
+        host->down(toglobal(path.front()));
+        for (size_t i = 1; i < path.size(); ++i) host->move(toglobal(path[i]));
         host->up();
         host->pump(0);
         mainglobals.event.modifiers = modifiers;
@@ -148,8 +135,6 @@ protected:
         FlushEvents(everyEvent, 0);
         return status;
     }
-
-    std::unique_ptr<velhost::HeadlessHost> host;
 };
 
 TEST(PaintPixels, BounderFindsTheTightestRectangle) {
@@ -342,18 +327,13 @@ TEST_F(Paint, APolygonClosedNearItsStartIsFilled) {
     const SInt16 n = addbitmap(Rect{0, 0, 40, 60});
     ASSERT_EQ(putupbits(parts(), n, 0), 0);
     mainglobals.fillfore = 2;
-    auto global = [&](Point p) {
-        PortGuard guard(GetWindowPort(mainglobals.curwind.window));
-        LocalToGlobal(&p);
-        return p;
-    };
     // Pressed at (1, 1), then clicks at (50, 1) and (1, 30) (far apart: no
     // double click), and a click within 6 pixels of the start closes it.
-    host->down(global(pt(1, 1)));
+    host->down(toglobal(pt(1, 1)));
     host->up();
     for (Point p : {pt(50, 1), pt(1, 30), pt(3, 2)}) {
-        host->move(global(p));
-        host->down(global(p));
+        host->move(toglobal(p));
+        host->down(toglobal(p));
         host->up();
     }
     host->pump(0);

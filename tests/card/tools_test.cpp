@@ -1,7 +1,7 @@
 // The browse tool: clicks on the card and on classic and native buttons
 // with the real mouse (the headless host's script), a click at a point and a
 // drag along a path, and the messages each sends, in order.
-#include "tests/card/cardworld.h"
+#include "tests/card/headlessworld.h"
 
 #include "card/tools.h"
 #include "host/headless.h"
@@ -36,25 +36,14 @@ std::string mouselogger(const std::string& prefix, const std::string& extra = ""
 
 Point pt(int h, int v) { return Point{SInt16(v), SInt16(h)}; }
 
-class Tools : public CardWorld {
+class Tools : public HeadlessCardWorld {
 protected:
-    void SetUp() override {
-        CardWorld::SetUp();
-        velclock::setmode(velclock::Mode::manual);
-        velclock::set(100000);
-        host = std::make_unique<velhost::HeadlessHost>();
-        velhost::install(host.get());
-    }
     void TearDown() override {
-        velhost::install(nullptr);
-        host.reset();
-        velevents::reset();
         mainglobals.fakeclick = 0;
         mainglobals.dragspeed = 0;
         mainglobals.allowdoubleclick = 0;
         mainglobals.contextclick = 0;
-        velclock::setmode(velclock::Mode::real);
-        CardWorld::TearDown();
+        HeadlessCardWorld::TearDown();
     }
 
     // Card One gets a button of the style that logs its mouse messages (and
@@ -98,14 +87,9 @@ protected:
     // The real mouse: pressed at the point, held for some ticks, moved through
     // the points and let go.
     SInt16 press(Point at, const std::vector<Point>& moves = {}, int holds = 0) {
-        auto global = [&](Point p) {
-            PortGuard guard(GetWindowPort(mainglobals.curwind.window));
-            LocalToGlobal(&p);
-            return p;
-        };
-        host->down(global(at));
+        host->down(toglobal(at));
         for (int i = 0; i < holds; ++i) host->wait(1);
-        for (Point m : moves) host->move(global(m));
+        for (Point m : moves) host->move(toglobal(m));
         host->up();
         host->pump(0);
         SInt16 status = handletools(at, at, 0);
@@ -113,8 +97,6 @@ protected:
         FlushEvents(everyEvent, 0);
         return status;
     }
-
-    std::unique_ptr<velhost::HeadlessHost> host;
 };
 
 TEST_F(Tools, TheCardGetsTheClicksOnNoPart) {
@@ -148,14 +130,9 @@ TEST_F(Tools, ClassicButtonsHighlightWhileTheMouseIsOverThem) {
     // the button, "mouseRelease" at the end, and no highlight left.
     std::vector<bool> seen;
     auto look = [&] { host->call([&] { seen.push_back(button().flags & spothilite); }); };
-    auto global = [&](Point p) {
-        PortGuard guard(GetWindowPort(mainglobals.curwind.window));
-        LocalToGlobal(&p);
-        return p;
-    };
-    host->down(global(pt(40, 10)));
+    host->down(toglobal(pt(40, 10)));
     look();
-    host->move(global(pt(300, 200)));
+    host->move(toglobal(pt(300, 200)));
     look();
     host->up();
     host->pump(0);
@@ -434,12 +411,7 @@ TEST_F(Tools, TheTrackedControlIsRebuiltThenDisposedAfterTracking) {
     drawedit(&mainglobals.curwind, nullptr);
     // While the arrow is held, a property change disposes of the part's control.
     ControlRef during{};
-    auto global = [&](Point p) {
-        PortGuard guard(GetWindowPort(mainglobals.curwind.window));
-        LocalToGlobal(&p);
-        return p;
-    };
-    host->down(global(pt(18, 192)));
+    host->down(toglobal(pt(18, 192)));
     host->call([&] {
         spot s = button();
         during = ControlRef(spotcontrol(s));

@@ -9,6 +9,7 @@
 #include "storage/partlists.h"
 #include "storage/records.h"
 #include "tests/objects/world.h"
+#include "tests/support/fieldobjectdata.h"
 #include "textengine/we.h"
 #include "textengine/weobjects.h"
 
@@ -58,28 +59,12 @@ class Describe : public ObjectWorld {
         return evaluate(expression, source);
     }
 
-    static Handle text(const std::string& s) {
-        Handle h;
-        EXPECT_EQ(PtrToHand(s.data(), &h, Size(s.size())), noErr);
-        return h;
-    }
+    static Handle text(const std::string& s) { return testsupport::handleof(s); }
     // A 20-byte link record of the kind.
     static Handle link(const char* kind, Handle data, Handle target, Handle name = Handle()) {
-        UInt8 b[20] = {};
-        std::memcpy(b, kind, 4);
-        const UInt32 ids[4] = {data.id, target.id, 0, name.id};
-        std::memcpy(b + 4, ids, 16);
-        Handle h;
-        EXPECT_EQ(PtrToHand(b, &h, 20), noErr);
-        return h;
+        return testsupport::linkrecord(kind, data, target, Handle(), name);
     }
-    static PicHandle picture() {
-        const Rect frame{0, 0, 10, 10};
-        const PicHandle p = OpenPicture(&frame);
-        PaintRect(&frame);
-        ClosePicture();
-        return p;
-    }
+    static PicHandle picture() { return testsupport::filledpicture(10, 10); }
 
     // A record holding, in text order, a picture, a text link, an image
     // link and an anchor.

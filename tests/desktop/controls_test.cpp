@@ -15,6 +15,7 @@
 #include "platform/resources.h"
 #include "platform/quickdraw.h"
 #include "tests/support/golden.h"
+#include "tests/support/headlessdesktop.h"
 #include "tests/support/testsupport.h"
 
 #include <gtest/gtest.h>
@@ -257,30 +258,15 @@ struct Press {
 
 Press press(velhost::HeadlessHost& host, WindowRef w, Point at, std::vector<Point> moves, ControlActionProcPtr action,
             int holds = 0) {
-    auto global = [&](Point p) {
-        Rect content;
-        GetWindowBounds(w, kWindowContentRgn, &content);
-        return Point{SInt16(p.v + content.top), SInt16(p.h + content.left)};
-    };
-    host.down(global(at));
+    host.down(testsupport::contentpoint(w, at));
     for (int i = 0; i < holds; ++i) host.wait(1);
-    for (Point m : moves) host.move(global(m));
+    for (Point m : moves) host.move(testsupport::contentpoint(w, m));
     host.up();
     Press out;
-    while (!host.finished()) {
-        EventRecord e;
-        if (!WaitNextEvent(everyEvent, &e, 0, nullptr)) continue;
-        if (e.what == updateEvt) {
-            BeginUpdate(WindowRef(e.message));
-            EndUpdate(WindowRef(e.message));
-        }
-        if (e.what != mouseDown) continue;
-        Point local = e.where;
-        SetPortWindowPort(w);
-        GlobalToLocal(&local);
+    testsupport::runclicks(host, w, [&](Point local, const EventRecord&) {
         out.control = FindControlUnderMouse(local, w, &out.found);
         if (out.found) out.result = TrackControl(out.control, local, action);
-    }
+    });
     return out;
 }
 

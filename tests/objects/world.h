@@ -120,10 +120,15 @@ protected:
         SInt32 used = 0;
         const SInt16 err = reader(nullptr, w.atoms(), w.text(), vars, &used, &value);
         dumpvars(vars);
+        return answered(err, &value);
+    }
+
+    // A reader's answer as text, taking the value: "error N" on an error.
+    static std::string answered(SInt16 err, fred* value) {
         if (err) return "error " + std::to_string(err);
         Handle h{};
-        EXPECT_EQ(fredtonewh(&value, &h), 0);
-        disposfred(&value);
+        EXPECT_EQ(fredtonewh(value, &h), 0);
+        disposfred(value);
         std::string s = textof(h);
         DisposeHandle(h);
         return s;

@@ -4,8 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <cstring>
+#include <optional>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -254,6 +257,51 @@ TEST(Dates, TheClockCanBePinnedAndFollowsTheHostOtherwise) {
     GetDateTime(&now);
     EXPECT_GT(now, 3788175845u); // later than January 2024
     EXPECT_EQ(MacToUnixSeconds(UnixToMacSeconds(1700000000)), 1700000000);
+}
+
+TEST(Locale, TheFirstVariableSetNamesItWithoutEncodingOrModifier) {
+    // The variables are put back as they were whatever the cases do.
+    struct saved {
+        const char* name;
+        std::optional<std::string> value;
+    };
+    std::vector<saved> all;
+    for (const char* name : {"VELMORA_TEST", "LC_ALL", "LC_TIME", "LANG"}) {
+        const char* v = std::getenv(name);
+        all.push_back({name, v ? std::optional<std::string>(v) : std::nullopt});
+    }
+    struct Case {
+        const char* test;
+        const char* all;
+        const char* time;
+        const char* lang;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {nullptr, nullptr, nullptr, nullptr, "fallback"},
+        {nullptr, nullptr, nullptr, "de_DE.UTF-8", "de_DE"},
+        {nullptr, nullptr, "fr_FR@euro", "de_DE", "fr_FR"},
+        {nullptr, "sv_SE.ISO-8859-1", "fr_FR", "de_DE", "sv_SE"},
+        {nullptr, "", "", "nl_NL", "nl_NL"},  // empty ones are passed over
+        {nullptr, "C", "fr_FR", "de_DE", "fallback"},
+        {nullptr, nullptr, "POSIX", "de_DE", "fallback"},
+        {nullptr, nullptr, nullptr, ".UTF-8", "fallback"},
+        {"1", "de_DE", nullptr, nullptr, "fallback"},  // test runs keep to the fallback
+        {"0", "de_DE", nullptr, nullptr, "de_DE"},
+    };
+    auto put = [](const char* name, const char* value) {
+        if (value) setenv(name, value, 1);
+        else unsetenv(name);
+    };
+    for (const Case& c : cases) {
+        put("VELMORA_TEST", c.test);
+        put("LC_ALL", c.all);
+        put("LC_TIME", c.time);
+        put("LANG", c.lang);
+        EXPECT_EQ(LocaleFromEnvironment("LC_TIME", "fallback"), c.expected)
+            << (c.all ? c.all : "-") << " " << (c.time ? c.time : "-") << " " << (c.lang ? c.lang : "-");
+    }
+    for (const saved& v : all) put(v.name, v.value ? v.value->c_str() : nullptr);
 }
 
 } // namespace

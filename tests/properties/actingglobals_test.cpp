@@ -18,13 +18,7 @@ protected:
     static std::string read(UInt16 token) {
         fred value{};
         const SInt16 err = lowglobal(SInt16(token), &value);
-        if (err) return "error " + std::to_string(err);
-        Handle h{};
-        EXPECT_EQ(fredtonewh(&value, &h), 0);
-        disposfred(&value);
-        std::string s = textof(h);
-        DisposeHandle(h);
-        return s;
+        return answered(err, &value);
     }
 };
 

@@ -129,21 +129,7 @@ protected:
         s.style = 106;
         storeentry(mainglobals.curwind.cardspots, 3, s);
     }
-    std::string textdata() {
-        Words w("the textData of grc 1");
-        Handle vars = NewHandle(0);
-        fred value{};
-        SInt32 used = 0;
-        const SInt16 err = props::propspot(nullptr, w.atoms(), w.text(), vars, &used, &value);
-        dumpvars(vars);
-        if (err) return "error " + std::to_string(err);
-        Handle h{};
-        EXPECT_EQ(fredtonewh(&value, &h), 0);
-        disposfred(&value);
-        std::string s = textof(h);
-        DisposeHandle(h);
-        return s;
-    }
+    std::string textdata() { return evaluate(props::propspot, "the textData of grc 1"); }
 };
 
 TEST_F(TextData, TheWholeTextTakesTheStyleOfItsFirstRun) {

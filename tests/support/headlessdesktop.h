@@ -11,6 +11,7 @@
 #include "platform/input.h"
 #include "platform/menus.h"
 #include "platform/process.h"
+#include "platform/quickdraw.h"
 #include "platform/screen.h"
 #include "platform/timemanager.h"
 #include "platform/windows.h"
@@ -48,6 +49,33 @@ inline void closedesktop(std::unique_ptr<velhost::HeadlessHost>& host) {
     velhost::install(nullptr);
     host.reset();
     velclock::setmode(velclock::Mode::real);
+}
+
+// A point of a window's content (local) in global coordinates.
+inline Point contentpoint(WindowRef window, Point local) {
+    Rect content;
+    GetWindowBounds(window, kWindowContentRgn, &content);
+    return Point{SInt16(local.v + content.top), SInt16(local.h + content.left)};
+}
+
+// Runs the host's script to its end as a window's event loop would: update
+// events are begun and ended, and each mouse-down goes to clicked with its
+// point local to the window and the event.
+template <class Clicked>
+void runclicks(velhost::HeadlessHost& host, WindowRef window, Clicked clicked) {
+    while (!host.finished()) {
+        EventRecord e;
+        if (!WaitNextEvent(everyEvent, &e, 0, nullptr)) continue;
+        if (e.what == updateEvt) {
+            BeginUpdate(WindowRef(e.message));
+            EndUpdate(WindowRef(e.message));
+        }
+        if (e.what != mouseDown) continue;
+        Point local = e.where;
+        SetPortWindowPort(window);
+        GlobalToLocal(&local);
+        clicked(local, e);
+    }
 }
 
 } // namespace testsupport

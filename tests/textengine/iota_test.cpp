@@ -5,6 +5,7 @@
 #include "shell/mainglobals.h"
 #include "storage/partlists.h"
 #include "storage/records.h"
+#include "tests/support/fieldobjectdata.h"
 #include "textengine/weobjects.h"
 
 #include <algorithm>
@@ -35,27 +36,11 @@ protected:
         reg(FOUR_CHAR_CODE("Iota"), FOUR_CHAR_CODE("strm"), &HandleStreamIota);
         WESetReference(1 << 18, w);
     }
-    static PicHandle picture(SInt16 width, SInt16 height) {
-        const Rect frame{0, 0, height, width};
-        const PicHandle p = OpenPicture(&frame);
-        PaintRect(&frame);
-        ClosePicture();
-        return p;
-    }
-    static Handle text(const std::string& s) {
-        Handle h;
-        EXPECT_EQ(PtrToHand(s.data(), &h, Size(s.size())), noErr);
-        return h;
-    }
+    static PicHandle picture(SInt16 width, SInt16 height) { return testsupport::filledpicture(width, height); }
+    static Handle text(const std::string& s) { return testsupport::handleof(s); }
     // A 20-byte link record of the kind.
     static Handle link(const char* kind, Handle data, Handle target, Handle type = Handle(), Handle name = Handle()) {
-        UInt8 b[20];
-        std::memcpy(b, kind, 4);
-        const UInt32 ids[4] = {data.id, target.id, type.id, name.id};
-        std::memcpy(b + 4, ids, 16);
-        Handle h;
-        EXPECT_EQ(PtrToHand(b, &h, 20), noErr);
-        return h;
+        return testsupport::linkrecord(kind, data, target, type, name);
     }
     OSErr insert(SInt32 offset, FlavorType kind, Handle data) {
         const OSErr err = _WEInsertObjectAtOffset(offset, kind, data, Point{0, 0}, we);

@@ -78,30 +78,17 @@ protected:
     // dragging to another; the control under the mouse tracks the press as a
     // window's event loop would.
     void press(Point at, Point to = Point{-1, -1}) {
-        Rect content;
-        GetWindowBounds(window, kWindowContentRgn, &content);
-        auto global = [&](Point p) { return Point{SInt16(p.v + content.top), SInt16(p.h + content.left)}; };
         if (to.v < 0) {
-            host->down(global(at));
+            host->down(testsupport::contentpoint(window, at));
             host->up();
         } else {
-            host->drag(global(at), global(to));
+            host->drag(testsupport::contentpoint(window, at), testsupport::contentpoint(window, to));
         }
-        while (!host->finished()) {
-            EventRecord e;
-            if (!WaitNextEvent(everyEvent, &e, 0, nullptr)) continue;
-            if (e.what == updateEvt) {
-                BeginUpdate(WindowRef(e.message));
-                EndUpdate(WindowRef(e.message));
-            }
-            if (e.what != mouseDown) continue;
-            Point local = e.where;
-            SetPortWindowPort(window);
-            GlobalToLocal(&local);
+        testsupport::runclicks(*host, window, [&](Point local, const EventRecord& e) {
             ControlPartCode part;
             if (ControlRef control = FindControlUnderMouse(local, window, &part))
                 HandleControlClick(control, local, e.modifiers, kControlOwnAction);
-        }
+        });
     }
 
     std::unique_ptr<velhost::HeadlessHost> host;

@@ -5,6 +5,7 @@
 #include "platform/cfstring.h"
 #include "tests/support/testsupport.h"
 #include "tests/textservices/pdffixture.h"
+#include "tests/textservices/plugins.h"
 #include "textservices/glue.h"
 
 #include <gtest/gtest.h>
@@ -90,17 +91,9 @@ class Documents : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
         unsetenv("VELMORA_PLUGIN_DIR");
-        for (const char* name : {"glueone.bundle", "gluetwo.bundle"}) {
-            CFBundleRef b = CFBundleCreateWithFile(privateframeworkfile(name));
-            ASSERT_NE(b, nullptr) << name;
-            ASSERT_TRUE(CFBundleLoadExecutable(b)) << name;
-            bundles.push_back(b);
-        }
+        plugins.load({"glueone.bundle", "gluetwo.bundle"});
     }
-    static void TearDownTestSuite() {
-        for (CFBundleRef b : bundles) CFRelease(b);
-        bundles.clear();
-    }
+    static void TearDownTestSuite() { plugins.release(); }
     void SetUp() override {
         work = std::make_unique<testsupport::TempDir>();
         temporary = std::make_unique<testsupport::TempDir>();
@@ -108,15 +101,7 @@ protected:
     }
     void TearDown() override { packagefolder.clear(); }
 
-    template <class F> F fn(const char* name) {
-        CFStringRef n = CFStringCreateWithCString(nullptr, name, kCFStringEncodingUTF8);
-        void* found = nullptr;
-        for (CFBundleRef b : bundles)
-            if (!found) found = CFBundleGetFunctionPointerForName(b, n);
-        CFRelease(n);
-        EXPECT_NE(found, nullptr) << name;
-        return reinterpret_cast<F>(found);
-    }
+    template <class F> F fn(const char* name) { return plugins.fn<F>(name); }
     template <class F> std::string call(const char* name, const std::string& in) {
         return take(fn<F>(name)(reinterpret_cast<const uint8_t*>(in.data()), uint32_t(in.size())));
     }
@@ -127,7 +112,7 @@ protected:
         return work->path() / name;
     }
 
-    static inline std::vector<CFBundleRef> bundles;
+    static inline plugintest::loadedplugins plugins;
     std::unique_ptr<testsupport::TempDir> work, temporary;
 };
 

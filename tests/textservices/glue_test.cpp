@@ -7,6 +7,7 @@
 #include "tests/support/testsupport.h"
 #include "textservices/glue.h"
 #include "tests/textservices/pdffixture.h"
+#include "tests/textservices/plugins.h"
 
 #include <gtest/gtest.h>
 
@@ -70,17 +71,9 @@ protected:
     static void SetUpTestSuite() {
         unsetenv("VELMORA_PLUGIN_DIR");
         unsetenv("VELMORA_DICTIONARY_DIR");
-        for (const char* name : {"glueone.bundle", "gluetwo.bundle", "gluethree.bundle"}) {
-            CFBundleRef b = CFBundleCreateWithFile(privateframeworkfile(name));
-            ASSERT_NE(b, nullptr) << name;
-            ASSERT_TRUE(CFBundleLoadExecutable(b)) << name;
-            bundles.push_back(b); // kept loaded for the whole suite, as the player keeps them
-        }
+        plugins.load({"glueone.bundle", "gluetwo.bundle", "gluethree.bundle"});
     }
-    static void TearDownTestSuite() {
-        for (CFBundleRef b : bundles) CFRelease(b);
-        bundles.clear();
-    }
+    static void TearDownTestSuite() { plugins.release(); }
 
     void SetUp() override {
         home = std::make_unique<testsupport::TempDir>();
@@ -92,16 +85,7 @@ protected:
     }
     void TearDown() override { unsetenv("XDG_CONFIG_HOME"); }
 
-    // The function of that name in whichever plug-in exports it.
-    template <class F> F fn(const char* name) {
-        CFStringRef n = str(name);
-        void* found = nullptr;
-        for (CFBundleRef b : bundles)
-            if (!found) found = CFBundleGetFunctionPointerForName(b, n);
-        CFRelease(n);
-        EXPECT_NE(found, nullptr) << name;
-        return reinterpret_cast<F>(found);
-    }
+    template <class F> F fn(const char* name) { return plugins.fn<F>(name); }
 
     range check(const char* s, uint32_t start, bool wrap = false, int32_t tag = 0, int32_t* count = nullptr) {
         CFStringRef t = str(s);
@@ -118,7 +102,7 @@ protected:
         CFRelease(w);
     }
 
-    static inline std::vector<CFBundleRef> bundles;
+    static inline plugintest::loadedplugins plugins;
     std::unique_ptr<testsupport::TempDir> home;
 };
 
