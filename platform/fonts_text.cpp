@@ -152,9 +152,9 @@ void DrawJustified(const void* textPtr, SInt32 textLength, Fixed slop, JustStyle
             procs->textProc(SInt16(std::min<SInt32>(32767, textLength - at)), bytes + at, Point{1, 1}, Point{1, 1});
         return;
     }
-    // Justified text reaches a replaced text procedure too, in pieces: each
-    // piece is a stretch of characters that the slop does not pull apart,
-    // started where the justified layout puts it.
+    // Justified text reaches a replaced text procedure too, in stretches of
+    // characters that the slop does not pull apart, each started where the
+    // justified layout puts it.
     if (procs && procs->textProc && procs->textProc != StdText && textPtr && textLength > 0) {
         const auto text = textspan(textPtr, textLength);
         const auto& advances = fonts::portstrike()->advances();
