@@ -15,10 +15,14 @@
 #include "script/atom.h"
 #include "script/eval.h"
 #include "script/tokens.h"
+#include "storage/nomemory.h"
 
+#include <algorithm>
 #include <cctype>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -357,6 +361,10 @@ SInt16 ignoredwords(arguments& a, fred* value) {
 // home folder; a folder under "~/.config" follows $XDG_CONFIG_HOME) and the
 // file named by item 34. Reading and writing use the one file, the one the
 // plug-ins keep their learned words in.
+// The learned-words file: the folder of entry 33 of string list 1000 ("~"
+// the home folder, "~/.config" the configuration home when one is set)
+// and the file name of entry 34. Empty when no absolute path can be made
+// of them (no home folder, a relative folder, no file name).
 std::string learnedpath() {
     Str255 folder, file;
     GetIndString(folder, 1000, 33);
@@ -366,15 +374,24 @@ std::string learnedpath() {
     const char* config = std::getenv("XDG_CONFIG_HOME");
     if (path.rfind("~/.config/", 0) == 0 && config && *config == '/')
         path = std::string(config) + path.substr(9);
-    else if (!path.empty() && path[0] == '~')
-        path = std::string(home ? home : "") + path.substr(1);
-    if (!path.empty() && path.back() != '/') path += '/';
+    else if (!path.empty() && path[0] == '~') {
+        if (!home || *home != '/') return {};
+        path = std::string(home) + path.substr(1);
+    }
+    if (path.empty() || path[0] != '/' || !file[0]) return {};
+    if (path.back() != '/') path += '/';
     return path + std::string(reinterpret_cast<const char*>(file + 1), file[0]);
 }
 
 SInt16 learnedwords(arguments& a, fred* value) {
     const std::string path = learnedpath();
     if (a.none()) {
+        if (path.empty()) return answer("", value);
+        std::error_code ec;
+        const std::uintmax_t size = std::filesystem::file_size(path, ec);
+        if (ec) return answer("", value);  // no file, or one that can't be read: no words
+        // The text is read whole and then converted: room for both first.
+        if (nomemory(std::int64_t(std::min<std::uintmax_t>(size, INT64_MAX / 2)) * 2)) return errnomemory;
         std::ifstream in(path, std::ios::binary);
         if (!in) return answer("", value);
         std::stringstream whole;
@@ -396,6 +413,7 @@ SInt16 learnedwords(arguments& a, fred* value) {
     }
     std::string list;
     if (SInt16 err = a.string(&list)) return err;
+    if (path.empty()) return errfilesystem;
     list += '\r';
     for (char& ch : list)
         if (ch == '\r') ch = '\n';

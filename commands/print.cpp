@@ -18,6 +18,7 @@
 #include "foundation/eventqueue.h"
 #include "foundation/fred.h"
 #include "foundation/texthand.h"
+#include "platform/events.h"
 #include "platform/fonts.h"
 #include "platform/memory.h"
 #include "platform/printing.h"
@@ -244,10 +245,14 @@ SInt16 printloop(PicHandle picture, Rect dest, SInt32 down, SInt32 across, const
     if (across <= 0 || printing().pagecount >= printing().lastpage) return 0;
     const SInt16 aw = area.right - area.left, ah = area.bottom - area.top;
     SInt16 result = 0;
-    for (SInt32 col = 0; col < across && !result && printing().pagecount < printing().lastpage; ++col) {
+    for (SInt32 col = 0; col < across && !result && !ps.abort && printing().pagecount < printing().lastpage; ++col) {
         for (SInt32 row = 0; row < down && !result && printing().pagecount < printing().lastpage; ++row) {
             ++printing().pagecount;
             if (printing().pagecount < printing().firstpage) continue;
+            if (CheckEventQueueForUserCancel()) {
+                ps.abort = true;
+                break;
+            }
             if (OSStatus e = PMSessionBeginPage(mainglobals.printsession, mainglobals.pageformat, nullptr)) {
                 if (e == kPMCancel) ps.abort = true;
                 else result = printerror(e, errprintfailed);

@@ -1,5 +1,7 @@
 #include "platform/events.h"
 
+#include "platform/helptags.h"
+
 #include "platform/drag.h"
 
 #include "platform/host.h"
@@ -130,6 +132,7 @@ Boolean WaitNextEvent(EventMask eventMask, EventRecord* theEvent, UInt32 sleep, 
         UInt32 waited = TickCount() - start;
         if (pumped && waited >= sleep) break;
         velcontrols::idle();
+        velhelp::idle();
         velscreen::update();
         velevents::pump(pumped ? sleep - waited : 0);
         veldrag::runhostdrops();

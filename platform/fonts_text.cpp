@@ -152,6 +152,28 @@ void DrawJustified(const void* textPtr, SInt32 textLength, Fixed slop, JustStyle
             procs->textProc(SInt16(std::min<SInt32>(32767, textLength - at)), bytes + at, Point{1, 1}, Point{1, 1});
         return;
     }
+    // Justified text reaches a replaced text procedure too, in stretches of
+    // characters that the slop does not pull apart, each started where the
+    // justified layout puts it.
+    if (procs && procs->textProc && procs->textProc != StdText && textPtr && textLength > 0) {
+        const auto text = textspan(textPtr, textLength);
+        const auto& advances = fonts::portstrike()->advances();
+        std::vector<Fixed> spread(text.size() + 1), plain(text.size() + 1);
+        textlayout::charlocations(advances, text, slop, {}, spread);
+        textlayout::charlocations(advances, text, 0, {}, plain);
+        Point origin;
+        GetPen(&origin);
+        const auto shift = [&](size_t i) { return spread[i] - plain[i]; };
+        for (size_t start = 0; start < text.size();) {
+            size_t end = start + 1;
+            while (end < text.size() && end - start < 32767 && shift(end) == shift(start)) ++end;
+            MoveTo(pinned(SInt64(origin.h) + textlayout::roundfixed(spread[start])), origin.v);
+            procs->textProc(SInt16(end - start), text.data() + start, Point{1, 1}, Point{1, 1});
+            start = end;
+        }
+        MoveTo(pinned(SInt64(origin.h) + textlayout::roundfixed(spread[text.size()])), origin.v);
+        return;
+    }
     drawrun(textspan(textPtr, textLength), slop, *fonts::portstrike());
 }
 

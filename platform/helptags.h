@@ -1,6 +1,9 @@
 // Help tags of the desktop layer: whether tags are shown and after what
-// delay, and the content callbacks of controls, which answer the tag's
-// texts and its hot rectangle for a mouse position.
+// delay, the content callbacks of controls, which answer the tag's texts
+// and its hot rectangle for a mouse position, and the tag window itself:
+// when the pointer rests over a control with content for the delay, a small
+// window under the hot rectangle shows the short text, and it goes when the
+// pointer leaves the hot rectangle.
 #pragma once
 
 #include "platform/mactypes.h"
@@ -42,3 +45,15 @@ Boolean HMAreHelpTagsDisplayed();
 // The delay before a tag shows, in milliseconds.
 OSStatus HMSetTagDelay(SInt32 milliseconds);
 OSStatus HMGetTagDelay(SInt32* milliseconds);
+
+#include <string>
+
+namespace velhelp {
+// The event layer's idle step: shows or hides the tag for where the pointer is.
+void idle();
+// The tag window shown (null when none) and its text (Mac Roman).
+WindowRef tagwindow();
+std::string tagtext();
+// Hides a shown tag and forgets where the pointer rested.
+void reset();
+} // namespace velhelp

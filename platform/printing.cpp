@@ -7,6 +7,7 @@
 #include "platform/atomicfile.h"
 #include "platform/controls.h"
 #include "platform/fonts.h"
+#include "platform/menus.h"
 #include "platform/printdialogs.h"
 #include "platform/quickdraw.h"
 #include "platform/textutils.h"
@@ -40,6 +41,7 @@ struct pageformat {
     double width = velprinting::defaultwidth, height = velprinting::defaultheight;
     double margin = velprinting::margin;
     UInt16 orientation = kPMPortrait;
+    std::string name = velprinting::defaultpaper;  // UTF-8; empty for a size of no known name
 };
 
 struct printsettings {
@@ -434,8 +436,16 @@ OSStatus PMSetUnadjustedPaperRect(PMPageFormat format, const PMRect* rect) {
     if (!f || !rect) return kPMInvalidParameter;
     const double w = rect->right - rect->left, h = rect->bottom - rect->top;
     if (w < 2 * f->margin + 1 || h < 2 * f->margin + 1) return kPMInvalidParameter;
+    if (w != f->width || h != f->height) f->name.clear();
     f->width = w;
     f->height = h;
+    return noErr;
+}
+
+OSStatus PMGetPaperName(PMPageFormat format, std::string* name) {
+    pageformat* f = find<pageformat>(format);
+    if (!f || !name) return kPMInvalidParameter;
+    *name = f->name;
     return noErr;
 }
 
@@ -576,22 +586,80 @@ bool number(DialogRef d, SInt16 item, UInt32* value) {
     return true;
 }
 
+// The papers of the session's current printer; none without a printer.
+std::vector<velprinting::paper> printerpapers(PMPrintSession id) {
+    std::vector<velprinting::paper> out;
+    PMPrinter printer{};
+    std::vector<PMPageFormat> list;
+    if (PMSessionGetCurrentPrinter(id, &printer) != noErr || PMSessionCreatePageFormatList(id, printer, &list) != noErr)
+        return out;
+    for (PMPageFormat one : list) {
+        if (const pageformat* f = find<pageformat>(one)) out.push_back({f->name, f->width, f->height});
+        PMRelease(one);
+    }
+    return out;
+}
+
 } // namespace
 
 namespace velprinting {
 void setdialogrunner(dialogrunner r) { runner() = r; }
+
+std::string paperlabel(const paper& p) {
+    char size[64];
+    std::snprintf(size, sizeof size, "%g x %g points", p.width, p.height);
+    return p.name.empty() ? std::string(size) : p.name + " (" + size + ")";
+}
+
+std::vector<paper> paperchoices(const std::vector<paper>& printer, const paper& current, size_t* selected) {
+    std::vector<paper> out;
+    for (const paper& p : printer) {
+        const bool same = std::any_of(out.begin(), out.end(), [&](const paper& q) {
+            return q.name == p.name && q.width == p.width && q.height == p.height;
+        });
+        if (!same) out.push_back(p);
+    }
+    // The format's own paper: by name and size, else by size alone; one the
+    // printer does not list comes first.
+    const auto match = [&](bool byname) {
+        return std::find_if(out.begin(), out.end(), [&](const paper& p) {
+            return p.width == current.width && p.height == current.height && (!byname || p.name == current.name);
+        });
+    };
+    auto it = match(true);
+    if (it == out.end()) it = match(false);
+    if (it == out.end()) it = out.insert(out.begin(), current);
+    if (selected) *selected = size_t(it - out.begin());
+    return out;
+}
 } // namespace velprinting
 
 OSStatus PMSessionPageSetupDialog(PMPrintSession id, PMPageFormat format, Boolean* accepted) {
     pageformat* f = find<pageformat>(format);
     if (!find<session>(id) || !f) return kPMInvalidParameter;
     if (accepted) *accepted = false;
+    const velprinting::paper current{f->name, f->width, f->height};
+    const bool landscape = f->orientation == kPMLandscape || f->orientation == kPMReverseLandscape;
+    size_t selected = 0;
+    const std::vector<velprinting::paper> offered =
+        velprinting::paperchoices(printerpapers(id), current, &selected);
     DialogRef d = GetNewDialog(velprinting::pagesetupdialog, nullptr, WindowRef());
     if (!d) return kPMInvalidParameter;
-    char size[64];
-    std::snprintf(size, sizeof size, "%g x %g points", f->width, f->height);
-    SetDialogItemString(d, velprinting::setuppaper, size);
-    const bool landscape = f->orientation == kPMLandscape || f->orientation == kPMReverseLandscape;
+    ControlRef popup{};
+    const UInt8 untitled[1] = {0};
+    MenuRef menu = NewMenu(velprinting::papermenu, untitled);
+    if (GetDialogItemAsControl(d, velprinting::setuppaper, &popup) == noErr && menu) {
+        for (const velprinting::paper& p : offered) {
+            std::string roman;
+            (void)Utf8ToMacRoman(velprinting::paperlabel(p), roman, '?');
+            Str255 item;
+            item[0] = UInt8(std::min<size_t>(roman.size(), 255));
+            std::memcpy(item + 1, roman.data(), item[0]);
+            (void)AppendMenuItemText(menu, item);
+        }
+        (void)SetControlPopupMenuHandle(popup, menu);
+        SetControlValue(popup, SInt16(selected + 1));
+    }
     setradio(d, velprinting::setupportrait, !landscape);
     setradio(d, velprinting::setuplandscape, landscape);
     SetDialogDefaultItem(d, velprinting::itemok);
@@ -608,10 +676,18 @@ OSStatus PMSessionPageSetupDialog(PMPrintSession id, PMPageFormat format, Boolea
         if (pageformat* now = find<pageformat>(format)) {
             const bool turned = radio(d, velprinting::setuplandscape);
             if (turned != landscape) now->orientation = turned ? kPMLandscape : kPMPortrait;
+            const SInt16 chosen = popup ? GetControlValue(popup) : 0;
+            if (chosen >= 1 && size_t(chosen) <= offered.size()) {
+                const velprinting::paper& p = offered[size_t(chosen - 1)];
+                now->name = p.name;
+                now->width = p.width;
+                now->height = p.height;
+            }
         }
         if (accepted) *accepted = true;
     }
     DisposeDialog(d);
+    if (menu) DisposeMenu(menu);
     return noErr;
 }
 
@@ -747,6 +823,8 @@ OSStatus PMSessionCreatePageFormatList(PMPrintSession id, PMPrinter printer, std
         pageformat f;
         f.width = std::round(size.width * 72.0 / 2540.0);
         f.height = std::round(size.length * 72.0 / 2540.0);
+        const char* shown = cupsLocalizeDestMedia(CUPS_HTTP_DEFAULT, dest, info, 0, &size);
+        f.name = shown && *shown ? shown : size.media;
         if (f.width < 2 * f.margin + 1 || f.height < 2 * f.margin + 1) continue;
         list->push_back(make(f));
     }

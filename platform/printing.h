@@ -65,7 +65,11 @@ OSStatus PMGetAdjustedPageRect(PMPageFormat format, PMRect* rect);
 OSStatus PMGetAdjustedPaperRect(PMPageFormat format, PMRect* rect);
 // The paper, its top-left corner at (-left margin, -top margin), not turned.
 OSStatus PMGetUnadjustedPaperRect(PMPageFormat format, PMRect* rect);
+// Another size than the paper's forgets its name.
 OSStatus PMSetUnadjustedPaperRect(PMPageFormat format, const PMRect* rect);
+// The paper's name as the print system gives it (UTF-8); empty for a size
+// set by hand.
+OSStatus PMGetPaperName(PMPageFormat format, std::string* name);
 OSStatus PMGetOrientation(PMPageFormat format, UInt16* orientation);
 OSStatus PMSetOrientation(PMPageFormat format, UInt16 orientation, Boolean lock);
 
@@ -117,6 +121,7 @@ namespace velprinting {
 void setserver(const std::string& server);
 // The paper of new page formats when the print system names none: US Letter.
 constexpr double defaultwidth = 612, defaultheight = 792, margin = 18;
+constexpr const char* defaultpaper = "US Letter";
 // Pages of the last document ended (for tests and the log).
 UInt32 lastdocumentpages();
 std::string lastdocumentpath();

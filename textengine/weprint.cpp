@@ -1,6 +1,7 @@
 // Printing styled text: pagination, single pages and the print loop.
 #include "textengine/weprint.h"
 
+#include "platform/events.h"
 #include "platform/memory.h"
 #include "render/compose.h"
 #include "textengine/we.h"
@@ -270,7 +271,13 @@ OSErr DoPrint(const WEPrintJob* job) {
             const SInt64 from = SInt64(std::max<UInt32>(first, 1)) - 1;
             const SInt64 to = std::min<SInt64>(last, WECountPages(session)) - 1;
             for (SInt64 page = from; page <= to; ++page) {
+                // A command-period typed while the pages go out cancels the
+                // job as it does for cards: the document is not delivered.
                 if (PMSessionError(job->session) == kPMCancel) break;
+                if (CheckEventQueueForUserCancel()) {
+                    (void)PMSessionSetError(job->session, kPMCancel);
+                    break;
+                }
                 if (PMSessionBeginPage(job->session, job->format, nullptr)) break;
                 GrafPtr port{};
                 bool good = PMSessionGetGraphicsContext(job->session, &port) == noErr && port;

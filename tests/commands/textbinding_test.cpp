@@ -1,11 +1,15 @@
 // The binding of the text-services plug-ins: all three bound once from the
 // plug-in folder, the spell document closed at quit, and a missing plug-in
 // making the text services unavailable for the rest of the run. Binding
-// happens once a process, so each case runs in a child of its own.
+// happens once a process, so each case runs in a child of its own; the
+// learned-words file of spellCheck is tested there too, since it binds.
+#include "commands/sysfun.h"
 #include "commands/textbinding.h"
 #include "foundation/errors.h"
 #include "platform/cfbundle.h"
 #include "shell/mainglobals.h"
+#include "storage/nomemory.h"
+#include "tests/support/scriptharness.h"
 #include "tests/support/testsupport.h"
 
 #include <gtest/gtest.h>
@@ -13,6 +17,7 @@
 #include <cstdlib>
 #include <dlfcn.h>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <string>
 #include <sys/wait.h>
@@ -115,6 +120,61 @@ TEST(TextBinding, QuittingWithoutTextServicesCallsNothing) {
     EXPECT_EQ(inchild([] {
                   if (MyKillSpellChecker() != 0) return 1;
                   return sp ? 2 : 0;
+              }),
+              0);
+}
+
+// spellCheck(learnedWords): the file under the configuration home, 227 for
+// a list that has no file to go to (no home folder), and the memory check
+// (twice the file's size) before the file is read.
+int learnedwordsfile(const std::filesystem::path& config) {
+    ScriptHarness h;
+    const auto call = [&](const std::string& source, std::string* text) -> SInt32 {
+        ScriptHarness::Tokens t(source);
+        fred v{};
+        SInt32 used = 0;
+        const SInt32 status = sysfun(nullptr, t.atoms(), t.text(), h.vars(), &used, &v);
+        if (status == 0) {
+            if (v.format < fredhand) formatfred(&v, fredstring);
+            if (text) *text = std::string(reinterpret_cast<const char*>(fredaddr(&v)), std::size_t(getfredsize(&v)));
+            disposfred(&v);
+        }
+        return status;
+    };
+    std::string text;
+    setenv("XDG_CONFIG_HOME", config.c_str(), 1);
+    if (call("spellCheck(learnedWords, \"zyxq\")", nullptr) != 0) return 1;
+    if (call("spellCheck(learnedWords)", &text) != 0 || text != "zyxq\r") return 2;
+
+    // No configuration home and no home folder: nowhere to write, nothing to read.
+    unsetenv("XDG_CONFIG_HOME");
+    unsetenv("HOME");
+    if (call("spellCheck(learnedWords, \"zyxq\")", nullptr) != errfilesystem) return 3;
+    if (call("spellCheck(learnedWords)", &text) != 0 || !text.empty()) return 4;
+    setenv("HOME", "relative/home", 1);
+    if (call("spellCheck(learnedWords, \"zyxq\")", nullptr) != errfilesystem) return 5;
+
+    // A file larger than the memory left is not read.
+    setenv("XDG_CONFIG_HOME", config.c_str(), 1);
+    std::filesystem::path file;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(config))
+        if (entry.is_regular_file()) file = entry.path();
+    if (file.empty()) return 6;
+    std::ofstream(file, std::ios::binary) << std::string(1 << 20, 'a');
+    SetMemoryLimitForTesting(MemoryInUse() + (1 << 20));
+    nomemoryreset();
+    const SInt32 status = call("spellCheck(learnedWords)", &text);
+    SetMemoryLimitForTesting(0);
+    if (status != errnomemory) return 7;
+    (void)MyKillSpellChecker();
+    return 0;
+}
+
+TEST(TextBinding, LearnedWordsFile) {
+    testsupport::TempDir dir;
+    EXPECT_EQ(inchild([&] {
+                  unsetenv("VELMORA_PLUGIN_DIR");
+                  return learnedwordsfile(dir.path());
               }),
               0);
 }

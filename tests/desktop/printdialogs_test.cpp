@@ -3,11 +3,14 @@
 // page format and print settings when they are accepted or cancelled.
 #include "tests/desktop/desktoptest.h"
 
+#include "platform/controls.h"
 #include "platform/dialogs.h"
+#include "platform/menus.h"
 #include "platform/printdialogs.h"
 #include "platform/printing.h"
 
 #include <functional>
+#include <vector>
 #include <string>
 
 namespace {
@@ -104,6 +107,77 @@ TEST_F(PrintDialogs, PageSetupTurnsThePaperOnlyWhenAccepted) {
     EXPECT_EQ(PMSessionPageSetupDialog(session, 0, nullptr), kPMInvalidParameter);
 }
 
+// With no printer the popup offers the format's own paper by its name and
+// size, and accepting keeps it; a size set by hand has no name.
+TEST_F(PrintDialogs, PageSetupShowsThePaper) {
+    // A runner that reads the popup's chosen item and the count of its
+    // items, then presses OK.
+    static std::string seen;
+    const auto shown = [&](std::string* label) {
+        seen.clear();
+        velprinting::setdialogrunner([](DialogRef d, SInt16* item) {
+            ControlRef popup{};
+            MenuRef menu{};
+            if (GetDialogItemAsControl(d, velprinting::setuppaper, &popup) == noErr)
+                menu = GetControlPopupMenuHandle(popup);
+            if (menu) {
+                Str255 text{};
+                GetMenuItemText(menu, GetControlValue(popup), text);
+                seen = std::string(reinterpret_cast<const char*>(text + 1), text[0]) + "|" +
+                       std::to_string(CountMenuItems(menu));
+            }
+            *item = velprinting::itemok;
+        });
+        Boolean accepted = false;
+        ASSERT_EQ(PMSessionPageSetupDialog(session, format, &accepted), noErr);
+        EXPECT_TRUE(accepted);
+        velprinting::setdialogrunner(nullptr);
+        *label = seen;
+    };
+    std::string label;
+    shown(&label);
+    EXPECT_EQ(label, "US Letter (612 x 792 points)|1");
+    std::string name;
+    ASSERT_EQ(PMGetPaperName(format, &name), noErr);
+    EXPECT_EQ(name, "US Letter");
+
+    const PMRect a4{-18, -18, 842 - 18, 595 - 18};
+    ASSERT_EQ(PMSetUnadjustedPaperRect(format, &a4), noErr);
+    shown(&label);
+    EXPECT_EQ(label, "595 x 842 points|1");
+    ASSERT_EQ(PMGetPaperName(format, &name), noErr);
+    EXPECT_EQ(name, "");
+}
+
+TEST(PaperChoices, ThePrintersPapersWithTheFormatsOwn) {
+    using velprinting::paper;
+    const paper letter{"US Letter", 612, 792}, a4{"A4", 595, 842}, legal{"US Legal", 612, 1008};
+    const std::vector<paper> printer{letter, a4, a4, legal};
+    struct choicecase {
+        const char* name;
+        paper current;
+        std::vector<std::string> labels;
+        size_t selected;
+    };
+    const choicecase cases[] = {
+        {"one the printer has", a4, {"US Letter", "A4", "US Legal"}, 1},
+        {"the size under another name", {"Letter", 612, 792}, {"US Letter", "A4", "US Legal"}, 0},
+        {"a size it has not comes first", {"", 300, 400}, {"", "US Letter", "A4", "US Legal"}, 0},
+    };
+    for (const choicecase& c : cases) {
+        SCOPED_TRACE(c.name);
+        size_t selected = 99;
+        std::vector<std::string> labels;
+        for (const paper& p : velprinting::paperchoices(printer, c.current, &selected)) labels.push_back(p.name);
+        EXPECT_EQ(labels, c.labels);
+        EXPECT_EQ(selected, c.selected);
+    }
+    size_t selected = 99;
+    EXPECT_EQ(velprinting::paperchoices({}, letter, &selected).size(), 1u);
+    EXPECT_EQ(selected, 0u);
+    EXPECT_EQ(velprinting::paperlabel({"", 100.5, 200}), "100.5 x 200 points");
+}
+
 TEST_F(PrintDialogs, PrintTakesCopiesAndPages) {
     struct run {
         const char* name;
@@ -183,6 +257,8 @@ TEST_F(PrintDialogs, TheItemsOfTheTwoDialogs) {
     ASSERT_TRUE(IsValidDialog(d));
     EXPECT_EQ(GetDialogItemString(d, velprinting::setupportrait), "Portrait");
     EXPECT_EQ(GetDialogItemString(d, velprinting::setuplandscape), "Landscape");
+    ControlRef popup{};
+    EXPECT_EQ(GetDialogItemAsControl(d, velprinting::setuppaper, &popup), noErr);
     EXPECT_EQ(CountDITL(d), 7);
     DisposeDialog(d);
 }

@@ -8,6 +8,7 @@
 #include "foundation/errors.h"
 #include "foundation/texthand.h"
 #include "media/printing.h"
+#include "platform/events.h"
 #include "platform/printing.h"
 #include "shell/mainglobals.h"
 #include "tests/support/testsupport.h"
@@ -208,6 +209,21 @@ TEST_F(FieldPrinting, InsideABatchJobAndWithCardOnlyWords) {
     for (const char* words : {"frame", "scale", "center", "label", "from 0,0 to 10,10"})
         EXPECT_EQ(run(std::string("print card field \"long\" ") + words), errextrawords) << words;
     EXPECT_EQ(run("print rasterized card field \"long\""), errsyntax);
+}
+
+// A command-period typed while a card or a field prints cancels the job:
+// the command succeeds with the cancel in the result and nothing is written.
+TEST_F(FieldPrinting, CommandPeriodCancelsTheJob) {
+    for (const char* what : {"card", "card field \"long\""}) {
+        SCOPED_TRACE(what);
+        const std::string path = pdf("cancelled.pdf");
+        velevents::setkey(kKeyCommand, true);
+        PostEvent(keyDown, (0x2F << 8) | '.');
+        velevents::setkey(kKeyCommand, false);
+        EXPECT_EQ(run(std::string("print ") + what + " to file \"" + path + "\""), 0);
+        EXPECT_EQ(result(), resulttext(resultcancelled));
+        EXPECT_FALSE(std::filesystem::exists(path));
+    }
 }
 
 TEST_F(Printing, BatchJobGathersPagesUntilClosed) {

@@ -402,6 +402,26 @@ TEST_F(Ruler, HelpTagsOverTheIndicators) {
         EXPECT_EQ(delay, 800);
     }
 
+    // Resting on an indicator shows its short text in the desktop's tag window.
+    {
+        Rect r = element(rulerleftindicator);
+        OffsetRect(&r, 10, 10);
+        const Point inside{SInt16((r.top + r.bottom) / 2), SInt16((r.left + r.right) / 2)};
+        ASSERT_EQ(GetPartPointedTo(control, inside), rulerleftindicator);
+        velhelp::reset();
+        ASSERT_EQ(HMSetTagDelay(0), noErr);
+        velevents::setmouse(global(inside));
+        velhelp::idle();  // comes to rest
+        velhelp::idle();  // rested for the delay
+        Str255 shorttext{};
+        GetIndString(shorttext, rulerhelpstrings, rulerleftindicator);
+        EXPECT_TRUE(velhelp::tagwindow());
+        EXPECT_EQ(velhelp::tagtext(), std::string(reinterpret_cast<const char*>(shorttext + 1), shorttext[0]));
+        velhelp::reset();
+        ASSERT_EQ(HMSetTagDelay(800), noErr);
+        SetPort(GetWindowPort(testwindow()));
+    }
+
     const Rect bounds = rect(10, 60, 190, 91);
     ControlRef plain{};
     ASSERT_EQ(CreatePushButtonControl(testwindow(), &bounds, "", &plain), noErr);

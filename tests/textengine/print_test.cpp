@@ -3,7 +3,9 @@
 // the options and pages, and the margins.
 #include "wefixture.h"
 
+#include "platform/events.h"
 #include "textengine/weprint.h"
+#include "tests/support/testsupport.h"
 
 #include <cstdio>
 
@@ -220,11 +222,13 @@ TEST_F(Pages, DoPrintPrintsTheRangeUntilCancelled) {
         UInt32 first, last;
         bool cancelled;
         UInt32 pages;
+        bool commandperiod = false;
     };
     const printcase cases[] = {
         {"every page", 1, kPMPrintAllPages, false, count},
         {"from the second", 2, 99, false, count - 1},
         {"cancelled before the first page", 1, kPMPrintAllPages, true, 0},
+        {"command-period typed before the first page", 1, kPMPrintAllPages, false, 0, true},
     };
     const std::string path = ::testing::TempDir() + "weprint.pdf";
     for (const printcase& c : cases) {
@@ -235,14 +239,56 @@ TEST_F(Pages, DoPrintPrintsTheRangeUntilCancelled) {
         ASSERT_EQ(PMSessionSetDestination(session, settings, kPMDestinationFile, path), noErr);
         ASSERT_EQ(PMSessionBeginDocument(session, settings, format), noErr);
         if (c.cancelled) PMSessionSetError(session, kPMCancel);
+        if (c.commandperiod) {
+            velevents::setkey(kKeyCommand, true);
+            PostEvent(keyDown, (0x2F << 8) | '.');
+            velevents::setkey(kKeyCommand, false);
+        }
         const WEPrintJob job{we, FOUR_CHAR_CODE("TEXT"), session, format, settings};
         EXPECT_EQ(DoPrint(&job), noErr);
-        (void)PMSessionEndDocument(session);
+        // The cancel stays on the session, so the document is not delivered.
+        EXPECT_EQ(PMSessionEndDocument(session), c.cancelled || c.commandperiod ? OSStatus(kPMCancel) : noErr);
         PMSessionSetError(session, noErr);
         EXPECT_EQ(velprinting::lastdocumentpages(), c.pages);
     }
     std::remove(path.c_str());
     check();
+    PMRelease(settings);
+    PMRelease(format);
+    PMRelease(session);
+}
+
+// Fully justified lines are set as text in the PDF like any other line:
+// every word of the paragraph comes out of pdftotext in order.
+TEST_F(Pages, JustifiedLinesArePrintedAsText) {
+    std::string words;
+    for (int i = 0; i < 60; ++i) words += (i ? " word" : "word") + std::to_string(i);
+    settext(words);
+    const FourCharCode full = FOUR_CHAR_CODE("full");
+    ASSERT_EQ(WESetOneAttribute(0, SInt32(words.size()), FOUR_CHAR_CODE("pjst"), &full, sizeof full, we), noErr);
+    PMPrintSession session{};
+    PMPageFormat format{};
+    PMPrintSettings settings{};
+    ASSERT_EQ(PMCreateSession(&session), noErr);
+    ASSERT_EQ(PMCreatePageFormat(&format), noErr);
+    ASSERT_EQ(PMSessionDefaultPageFormat(session, format), noErr);
+    ASSERT_EQ(PMCreatePrintSettings(&settings), noErr);
+    ASSERT_EQ(PMSessionDefaultPrintSettings(session, settings), noErr);
+    const std::string path = ::testing::TempDir() + "justified.pdf";
+    ASSERT_EQ(PMSessionSetDestination(session, settings, kPMDestinationFile, path), noErr);
+    ASSERT_EQ(PMSessionBeginDocument(session, settings, format), noErr);
+    const WEPrintJob job{we, FOUR_CHAR_CODE("TEXT"), session, format, settings};
+    EXPECT_EQ(DoPrint(&job), noErr);
+    ASSERT_EQ(PMSessionEndDocument(session), noErr);
+    const std::string text = testsupport::runcommand("pdftotext -layout '" + path + "' - 2>&1");
+    size_t at = 0;
+    for (int i = 0; i < 60; ++i) {
+        const std::string word = "word" + std::to_string(i);
+        const size_t found = text.find(word, at);
+        ASSERT_NE(found, std::string::npos) << word << " in order in\n" << text;
+        at = found + word.size();
+    }
+    std::remove(path.c_str());
     PMRelease(settings);
     PMRelease(format);
     PMRelease(session);
