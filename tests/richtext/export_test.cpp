@@ -174,7 +174,7 @@ TEST_F(Export, PictFileAndDataIntoVariables) {
 
 namespace {
 
-// A rectangle graphic and a line graphic; the handlers keep their results in
+// A rectangle graphic, a line graphic and an image well; the handlers keep their results in
 // globals and msg, since each statement run alone has its own locals.
 class ExportPicture : public CardWorld {
 protected:
@@ -183,6 +183,7 @@ protected:
         auto& card = tour.windows[0].cards[0];
         card.parts.push_back({0, 1, "g", "", "", 100});
         card.parts.push_back({0, 2, "ln", "", "", 103});
+        card.parts.push_back({1, 3, "well", "", "", 211});
         addhandler("One",
                    "on stored\rglobal p, v\rexport card from 0,0 to 20,10 into p\r"
                    "set the pictureData of card graphic \"g\" to display p\r"
@@ -215,6 +216,7 @@ TEST_F(ExportPicture, Errors) {
         {"export picture of card 1 to file \"x\"", errnopart},
         {"export raw picture of card graphic 1 at x", errnointoorto},
         {"export raw picture of card graphic 1 into x", errnopictres},  // no picture yet
+        {"export raw picture of card button \"well\" into x", errnopictres},  // an image well may hold one
     };
     for (const row& r : rows) EXPECT_EQ(run(r.statement), r.error) << r.statement;
 }
