@@ -1,5 +1,6 @@
-// The export command: field text saved as documents, the card as a picture,
-// a PICT file, an image file or data, or on the clipboard.
+// The export command: field text saved as documents, the card or the
+// picture of a part as a picture, a PICT file, an image file or data, or on
+// the clipboard, and a part's picture data as they are.
 #include "files/export.h"
 
 #include "card/cardwindow.h"
@@ -13,24 +14,33 @@
 #include "foundation/prefvalues.h"
 #include "foundation/putting.h"
 #include "foundation/texthand.h"
+#include "externals/pictures.h"
 #include "platform/atomicfile.h"
 #include "platform/memory.h"
 #include "platform/quickdraw.h"
 #include "platform/textutils.h"
 #include "properties/locations.h"
+#include "properties/pictures.h"
 #include "render/compose.h"
+#include "render/pictinfo.h"
+#include "render/picturecache.h"
 #include "render/rtftext.h"
 #include "richtext/export.h"
 #include "script/chunks.h"
 #include "script/tokens.h"
 #include "shell/mainglobals.h"
+#include "storage/nomemory.h"
 #include "storage/objread.h"
 #include "storage/recfields.h"
 #include "storage/records.h"
 
 #include <algorithm>
+#include <cctype>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <iterator>
 #include <string>
 #include <vector>
@@ -206,10 +216,81 @@ SInt16 putdata(objread* dest, const UInt8* data, size_t size) {
     return pututil(dest, &value, putinto);
 }
 
-// The rendered card form after "card" (and "transparent").
-SInt16 exportcard(hier* path, atom* a, const UInt8* text, Handle vars, bool transparent) {
-    const Point size = backgroundsize(mainglobals.curwind);
-    Rect rect{0, 0, size.v, size.h};
+// A world or a picture of the rectangle with draw() drawn into it: the
+// rectangle erased first unless transparent. While a card is drawn the
+// capture flags are raised and the capture rectangle set.
+template <class Draw>
+SInt16 drawnworld(GWorldPtr* world, const Rect& rect, SInt16 depth, bool transparent, bool card, PicHandle* picture,
+                  Draw draw) {
+    *world = GWorldPtr();
+    if (EmptyRect(&rect)) return errnomemory;
+    if (nomemory(std::int64_t(rect.right - rect.left) * (rect.bottom - rect.top) * depth / 8)) return errnomemory;
+    if (NewGWorld(world, depth, &rect, CTabHandle{}, GDHandle{}, 0) != noErr) return errnomemory;
+    PortGuard guard(*world);
+    const SInt16 capturing = mainglobals.capturing;
+    const Rect capturerect = mainglobals.capturerect;
+    if (card) {
+        mainglobals.capturing = 1;
+        mainglobals.capturerect = rect;
+    }
+    if (picture) *picture = OpenPicture(&rect);
+    ClipRect(&rect);
+    PenNormal();
+    ForeColor(blackColor);
+    BackColor(whiteColor);
+    if (!transparent) EraseRect(&rect);
+    draw();
+    if (picture) ClosePicture();
+    mainglobals.capturing = capturing;
+    mainglobals.capturerect = capturerect;
+    return 0;
+}
+
+// A new picture of the rectangle recorded as drawnworld draws it; an empty
+// rectangle records nothing. 0, or 37.
+template <class Draw>
+SInt16 recordpicture(PicHandle* picture, const Rect& rect, bool transparent, bool card, Draw draw) {
+    *picture = PicHandle();
+    if (EmptyRect(&rect)) return 0;
+    GWorldPtr world{};
+    SInt16 err = drawnworld(&world, rect, 32, transparent, card, picture, draw);
+    if (world) DisposeGWorld(world);
+    if (!err && !*picture) err = errnomemory;
+    return err;
+}
+
+// The cached rendering of a part's picture drawn on the current port at
+// its own place.
+void drawcached(const pictbuffer& e) {
+    if (e.kind == pictkindimage) {
+        GrafPtr onto{};
+        GetPort(&onto);
+        CopyBits(GetPortBitMapForCopyBits(e.image.world), GetPortBitMapForCopyBits(onto), &e.image.bounds,
+                 &e.image.bounds, srcCopy, RgnHandle{});
+    } else if (e.picture) {
+        DrawPicture(PicHandle(e.picture.id), &e.frame);
+    }
+}
+
+// What a rendered export shows: the card, or the cached picture of a part.
+struct rendering {
+    const pictbuffer* cached = nullptr;  // null: the card
+    bool transparent = false;
+};
+
+SInt16 renderworld(const rendering& r, const Rect& rect, GWorldPtr* world) {
+    if (!r.cached) return cardtogworld(world, rect, 32, r.transparent);
+    return drawnworld(world, rect, 32, false, false, nullptr, [&] { drawcached(*r.cached); });
+}
+
+SInt16 renderpicture(const rendering& r, const Rect& rect, PicHandle* picture) {
+    if (!r.cached) return cardtopict(picture, rect, r.transparent);
+    return recordpicture(picture, rect, r.transparent, false, [&] { drawcached(*r.cached); });
+}
+
+// The rendered form from its rectangle on: "from", the target, and the
+// writing of the card or the part's picture.
+SInt16 exportrendered(hier* path, atom* a, const UInt8* text, Handle vars, const rendering& r, Rect rect) {
     if (a->token == tkfrom) {
         SInt32 used = 0;
         if (SInt16 err = fromtorect(path, a + 1, text, vars, &used, &rect)) return err;
@@ -239,7 +320,7 @@ SInt16 exportcard(hier* path, atom* a, const UInt8* text, Handle vars, bool tran
 
     if (t.format) {
         GWorldPtr world{};
-        if (SInt16 err = cardtogworld(&world, rect, 32, transparent)) return err;
+        if (SInt16 err = renderworld(r, rect, &world)) return err;
         std::vector<UInt8> bytes;
         SInt16 err = gworldtoimage(world, t.format, t.option, &bytes);
         DisposeGWorld(world);
@@ -249,9 +330,9 @@ SInt16 exportcard(hier* path, atom* a, const UInt8* text, Handle vars, bool tran
         if (err) (void)resultfilesystemerr(err);
         return 0;
     }
-    if (t.word != tkpict && t.word != tkfile && t.word != tkclipboard && t.word != tkpdf) return 0;
+    if (t.word != tkpict && t.word != tkfile && t.word != tkclipboard && (t.word != tkpdf || r.cached)) return 0;
     PicHandle picture{};
-    if (SInt16 err = cardtopict(&picture, rect, transparent)) return err;
+    if (SInt16 err = renderpicture(r, rect, &picture)) return err;
     Handle bytes = Handle(picture.id);
     SInt16 err = 0;
     if (t.word == tkclipboard) {
@@ -269,6 +350,110 @@ SInt16 exportcard(hier* path, atom* a, const UInt8* text, Handle vars, bool tran
     }
     KillPicture(picture);
     return err;
+}
+
+bool pictureword(int token) { return token == tkpict || token == tkpictdata; }
+
+// "of PART" after a picture word: the part, which must hold a picture. The
+// reference is taken (released by the caller) whatever the result.
+SInt16 picturepart(hier* path, atom*& a, const UInt8* text, Handle vars, objread* ref, spot* part) {
+    if (a->token != tkof) return errnoof;
+    ++a;
+    SInt32 used = 0;
+    if (SInt16 err = scanobj(path, a, text, vars, &used, ref)) return err;
+    a += used;
+    if (ref->kind != objpart || !getspot(ref->partlist, ref->partindex, part)) return errnopart;
+    if (!props::takespicture(*part, true)) return errnopicturestyle;
+    return 0;
+}
+
+// The whole file at a path: 183 when it is not there, 37 without memory for
+// twice its size, 227 for any other failure.
+SInt16 readwhole(const std::string& file, std::vector<UInt8>* out) {
+    std::error_code ec;
+    const auto size = std::filesystem::file_size(file, ec);
+    if (ec) return ec == std::errc::no_such_file_or_directory || ec == std::errc::not_a_directory ? errcantreadfile
+                                                                                                 : errfilesystem;
+    if (nomemory(std::int64_t(size) * 2)) return errnomemory;
+    std::ifstream in(file, std::ios::binary);
+    if (!in) return errfilesystem;
+    out->assign(std::istreambuf_iterator<char>(in), {});
+    return in.bad() ? errfilesystem : 0;
+}
+
+bool pictextension(Handle path) {
+    Str255 extension;
+    typefromurlh(path, extension);
+    if (extension[0] != 4) return false;
+    for (int i = 0; i < 4; ++i)
+        if (std::tolower(extension[1 + i]) != "pict"[i]) return false;
+    return true;
+}
+
+// The raw form after "raw": the part's picture data as they are stored, or
+// the bytes of its picture file, to the clipboard, a file or a variable.
+SInt16 exportraw(hier* path, atom* a, const UInt8* text, Handle vars) {
+    if (!pictureword(a->token)) return errsyntax;
+    ++a;
+    objread ref{};
+    spot part{};
+    SInt16 err = picturepart(path, a, text, vars, &ref, &part);
+    if (!err && a->token != tkinto && a->token != tkto) err = errnointoorto;
+    if (err) {
+        writeobj(&ref);
+        return err;
+    }
+    const bool into = a->token == tkinto;
+    ++a;
+    Handle alts = part.alts;
+    std::vector<UInt8> filebytes;
+    bool fromfile = false;
+    Handle stored{};
+    UInt32 type = FOUR_CHAR_CODE("PICT");
+    if (alts && getStorageMode(alts) == 0) {
+        stored = GetPictDataHandle(alts);
+    } else {
+        Handle file = alts ? GetPictPathHandle(alts) : Handle();
+        if (!file) err = errnopictres;
+        else {
+            if (!pictextension(file)) type = 0;
+            if (!into && a->token == tkfile) {
+                err = readwhole(exportpath(handletext(file), false), &filebytes);
+                fromfile = !err;
+            }
+        }
+    }
+    PicHandle copy{};
+    if (!err && !stored && !fromfile) err = getpdpict(&part, &copy);
+    writeobj(&ref);
+    if (err) return err;
+    HandleGuard owned(Handle(copy.id));
+    const Handle data = stored ? stored : Handle(copy.id);
+    if (!fromfile && !data) return errnopictres;
+    const UInt8* bytes = fromfile ? filebytes.data() : derefread(data);
+    const size_t size = fromfile ? filebytes.size() : size_t(GetHandleSize(data));
+
+    if (into) {
+        objread dest{};
+        SInt32 used = 0;
+        if ((err = destination(path, a, text, vars, &used, &dest, 1, 0))) return err;
+        if (dest.contkind != 1) return errsyntax;
+        if (!atend(a[used].token)) return errextrawords;
+        return putdata(&dest, bytes, size);
+    }
+    if (a->token == tkclipboard) {
+        if (!atend(a[1].token)) return errextrawords;
+        return pictoscrap(PicHandle(data.id));
+    }
+    if (pictureword(a->token)) ++a;
+    if (a->token != tkfile) return errnodataorfile;
+    std::string name;
+    SInt32 used = 0;
+    if ((err = exprtext(path, a + 1, text, vars, &used, &name))) return err;
+    if (!atend(a[1 + used].token)) return errextrawords;
+    // A copied picture file has its header already.
+    if (newimagefile(exportpath(name, false), bytes, size, fromfile ? 0 : type)) (void)resultfilesystemerr(ioErr);
+    return 0;
 }
 
 } // namespace
@@ -323,62 +508,59 @@ SInt16 wewritefiletopath(WEReference we, Handle path, UInt32 format, const char*
 }
 
 SInt16 cardtopict(PicHandle* picture, const Rect& rect, bool transparent) {
-    *picture = PicHandle();
-    if (EmptyRect(&rect)) return 0;
-    GWorldPtr world{};
-    if (NewGWorld(&world, 32, &rect, CTabHandle{}, GDHandle{}, 0) != noErr) return errnomemory;
-    {
-        PortGuard guard(world);
-        const SInt16 capturing = mainglobals.capturing;
-        mainglobals.capturing = 1;
-        const Rect capturerect = mainglobals.capturerect;
-        mainglobals.capturerect = rect;
-        PicHandle p = OpenPicture(&rect);
-        ClipRect(&rect);
-        PenNormal();
-        ForeColor(blackColor);
-        BackColor(whiteColor);
-        if (!transparent) EraseRect(&rect);
-        backspot(0);
-        ClosePicture();
-        mainglobals.capturing = capturing;
-        mainglobals.capturerect = capturerect;
-        *picture = p;
-    }
-    DisposeGWorld(world);
-    if (!*picture) return errnomemory;
-    return 0;
+    return recordpicture(picture, rect, transparent, true, [] { backspot(0); });
 }
 
 SInt16 cardtogworld(GWorldPtr* world, const Rect& rect, SInt16 depth, bool transparent) {
-    *world = GWorldPtr();
-    if (EmptyRect(&rect)) return errnomemory;
-    if (NewGWorld(world, depth, &rect, CTabHandle{}, GDHandle{}, 0) != noErr) return errnomemory;
-    PortGuard guard(*world);
-    const SInt16 capturing = mainglobals.capturing;
-    mainglobals.capturing = 1;
-    const Rect capturerect = mainglobals.capturerect;
-    mainglobals.capturerect = rect;
-    PenNormal();
-    ForeColor(blackColor);
-    BackColor(whiteColor);
-    ClipRect(&rect);
-    if (!transparent) EraseRect(&rect);
-    backspot(0);
-    mainglobals.capturing = capturing;
-    mainglobals.capturerect = capturerect;
-    return 0;
+    return drawnworld(world, rect, depth, transparent, true, nullptr, [] { backspot(0); });
+}
+
+SInt16 getpdpict(const spot* part, PicHandle* picture) {
+    *picture = PicHandle();
+    const Handle alts = part->alts;
+    if (!alts) return 0;
+    if (getStorageMode(alts) == 0) {
+        Handle data = GetPictDataHandle(alts);
+        if (data && HandToHand(&data) == noErr) *picture = PicHandle(data.id);
+        return 0;
+    }
+    Handle file = GetPictPathHandle(alts);
+    if (!file) return 0;
+    SInt16 err = getpicturepath(file, picture);
+    if (err == errnotpict) {
+        err = importimage(file, picture);
+        if (!err && !*picture) err = errnotpict;
+        if (err && mainglobals.result) (void)stringtohand(resultstr(resultnopicture), mainglobals.result);
+    }
+    return err;
 }
 
 SInt16 comexport(hier* path, atom* atoms, const UInt8* text, Handle vars) {
     atom* a = atoms + 1;
     if (a->token == tkthe) ++a;
     if (a->token == tktext) return exporttext(path, a + 1, text, vars);
+    if (a->token == tkraw) return exportraw(path, a + 1, text, vars);
     bool transparent = false;
     if (a->token == tktransparent) {
         transparent = true;
         ++a;
     }
-    if (a->token == tkcard) return exportcard(path, a + 1, text, vars, transparent);
-    return errcantmakepicture;
+    rendering r;
+    r.transparent = transparent;
+    if (a->token == tkcard) {
+        const Point size = backgroundsize(mainglobals.curwind);
+        return exportrendered(path, a + 1, text, vars, r, Rect{0, 0, size.v, size.h});
+    }
+    if (!pictureword(a->token)) return errcantmakepicture;
+    ++a;
+    objread ref{};
+    spot part{};
+    SInt16 err = picturepart(path, a, text, vars, &ref, &part);
+    pictbuffer cached{};
+    if (!err && getcachepicture(&part, &cached)) {
+        r.cached = &cached;
+        err = exportrendered(path, a, text, vars, r, GetImageRect(part.alts));
+    }
+    writeobj(&ref);
+    return err;
 }

@@ -10,6 +10,7 @@
 
 struct atom;
 struct hier;
+struct spot;
 
 // "from POINT to POINT" after "from": the rectangle the two points span
 // (the smaller coordinates top-left) cut by *rect, into *rect. 7 without
@@ -29,3 +30,9 @@ SInt16 wewritefiletopath(WEReference we, Handle path, UInt32 format, const char*
 // into a new world of the depth (the caller disposes of either). 0 or 37.
 SInt16 cardtopict(PicHandle* picture, const Rect& rect, bool transparent);
 SInt16 cardtogworld(GWorldPtr* world, const Rect& rect, SInt16 depth, bool transparent);
+
+// A copy of the part's picture: its picture data stored in the project, or
+// the picture file its path names (another image format imported). 0 with
+// no picture when the part has none; else the reader's error, and when the
+// file is no picture and cannot be imported result text 14 too.
+SInt16 getpdpict(const spot* part, PicHandle* picture);

@@ -41,7 +41,6 @@
 #include <string>
 
 namespace props {
-namespace {
 
 bool takespicture(const spot& s, bool imagewell) {
     if (s.cls == classgraphic)
@@ -49,6 +48,8 @@ bool takespicture(const spot& s, bool imagewell) {
                s.style == 107;
     return imagewell && s.cls == classbutton && s.style == 211;
 }
+
+namespace {
 
 bool inrange(const objread& ref) {
     return ref.kind == objpart && ref.partlist && ref.partindex >= 0 && ref.partindex < entrycount<spot>(ref.partlist);

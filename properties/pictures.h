@@ -7,8 +7,14 @@
 
 struct hier;
 struct objread;
+struct spot;
 
 namespace props {
+
+// Whether the part's style can hold a picture: the rectangle, round
+// rectangle, oval, polygon, text and arc graphics, and with imagewell the
+// image well button.
+bool takespicture(const spot& s, bool imagewell);
 
 // Parses key [= | is] value settings into the setting record (its mask
 // cleared first): line mode reads the lines of a text as data (words

@@ -9,6 +9,7 @@
 #include "foundation/errors.h"
 #include "platform/files.h"
 #include "platform/quickdraw/pict.h"
+#include "platform/scrap.h"
 #include "files/export.h"
 #include "richtext/export.h"
 #include "shell/mainglobals.h"
@@ -223,6 +224,129 @@ TEST_F(Export, APictureOfTheFieldGoesAlong) {
     const std::string again = file("again.rtf");
     ASSERT_EQ(run("export text of card field \"pics\" to rtf file \"" + again + "\""), 0);
     EXPECT_EQ(testsupport::runcommand("grep -c 'pict.macpict.picw20.pich12' '" + again + "'"), "1\n");
+}
+
+} // namespace
+
+namespace {
+
+// A rectangle graphic, a line graphic and an image well; the handlers keep their results in
+// globals and msg, since each statement run alone has its own locals.
+class ExportPicture : public CardWorld {
+protected:
+    void SetUp() override {
+        CardWorld::SetUp();
+        auto& card = tour.windows[0].cards[0];
+        card.parts.push_back({0, 1, "g", "", "", 100});
+        card.parts.push_back({0, 2, "ln", "", "", 103});
+        card.parts.push_back({1, 3, "well", "", "", 211});
+        addhandler("One",
+                   "on stored\rglobal p, v\rexport card from 0,0 to 20,10 into p\r"
+                   "set the pictureData of card graphic \"g\" to display p\r"
+                   "export raw picture of card graphic \"g\" into v\rput (v is p) & length(p) into msg\rend stored\r"
+                   "on intov\rglobal v\rexport raw pictData of card graphic \"g\" into v\rput length(v) into msg\r"
+                   "end intov\r");
+        ASSERT_EQ(opentour(), 0);
+    }
+    std::string file(const char* name) const { return (dir / name).string(); }
+    std::string msg() const {
+        const std::string m(reinterpret_cast<const char*>(derefread(mainglobals.msgtext)),
+                            size_t(GetHandleSize(mainglobals.msgtext)));
+        return m.substr(0, m.find(char(0)));
+    }
+    OSErr linkto(const std::string& path) {
+        return run("set the pictureData of card graphic \"g\" to reference file \"" + path + "\"");
+    }
+};
+
+TEST_F(ExportPicture, Errors) {
+    struct row {
+        const char* statement;
+        SInt16 error;
+    } rows[] = {
+        {"export picture of card graphic \"ln\" to file \"x\"", errnopicturestyle},
+        {"export raw picture of card graphic \"ln\" into x", errnopicturestyle},
+        {"export raw card graphic 1 into x", errsyntax},
+        {"export raw picture card graphic 1 into x", errnoof},
+        {"export raw picture of card 1 into x", errnopart},
+        {"export picture of card 1 to file \"x\"", errnopart},
+        {"export raw picture of card graphic 1 at x", errnointoorto},
+        {"export raw picture of card graphic 1 into x", errnopictres},  // no picture yet
+        {"export raw picture of card button \"well\" into x", errnopictres},  // an image well may hold one
+    };
+    for (const row& r : rows) EXPECT_EQ(run(r.statement), r.error) << r.statement;
+}
+
+TEST_F(ExportPicture, StoredPictureDataAsTheyAreAndRendered) {
+    ASSERT_EQ(run("stored"), 0);
+    const std::string stored = msg();
+    ASSERT_EQ(stored.substr(0, 4), "true");
+    const size_t size = std::stoul(stored.substr(4));
+
+    const std::string raw = file("raw.pict");
+    ASSERT_EQ(run("export raw picture of card graphic \"g\" to picture file \"" + raw + "\""), 0);
+    EXPECT_EQ(bytesof(raw).size(), 512 + size);
+
+    struct row {
+        const char* target;
+        const char* check;  // what identify says, or empty for a PICT file
+    } rows[] = {{"png file", "PNG 20x10"}, {"gif file", "GIF 20x10"}, {"file", ""}};
+    for (const row& r : rows) {
+        SCOPED_TRACE(r.target);
+        const std::string path = file("g.out");
+        std::filesystem::remove(path);
+        ASSERT_EQ(run(std::string("export picture of card graphic \"g\" to ") + r.target + " \"" + path + "\""), 0);
+        if (*r.check)
+            EXPECT_EQ(testsupport::runcommand("identify -format '%m %wx%h' '" + path + "' 2>&1"), r.check);
+        else
+            EXPECT_GT(bytesof(path).size(), 512u + 10u);
+    }
+    const std::string part = file("part.png");
+    ASSERT_EQ(run("export picture of card graphic \"g\" from 5,5 to 50,50 to png file \"" + part + "\""), 0);
+    EXPECT_EQ(testsupport::runcommand("identify -format '%wx%h' '" + part + "'"), "15x5");
+    EXPECT_EQ(run("export picture of card graphic \"g\" from 30,30 to 40,40 to png file \"" + part + "\""),
+              erremptyrect);
+
+    ASSERT_EQ(run("export raw picture of card graphic \"g\" to clipBoard"), 0);
+    ScrapRef scrap{};
+    Size flavor = 0;
+    ASSERT_EQ(GetCurrentScrap(&scrap), noErr);
+    ASSERT_EQ(GetScrapFlavorSize(scrap, FOUR_CHAR_CODE("PICT"), &flavor), noErr);
+    EXPECT_EQ(size_t(flavor), size);
+}
+
+TEST_F(ExportPicture, PictureFiles) {
+    // A JPEG the graphic refers to: copied byte for byte, imported as a picture.
+    const std::string jpeg = file("card.jpg");
+    ASSERT_EQ(run("export card from 0,0 to 20,10 to jpeg file \"" + jpeg + "\""), 0);
+    ASSERT_EQ(linkto(jpeg), 0);
+    const std::string copy = file("copy.jpg");
+    ASSERT_EQ(run("export raw picture of card graphic \"g\" to file \"" + copy + "\""), 0);
+    EXPECT_EQ(bytesof(copy), bytesof(jpeg));
+    ASSERT_EQ(run("intov"), 0);
+    EXPECT_GT(std::stoul(msg()), 10u);
+    const std::string imported = file("imported.pict");
+    ASSERT_EQ(run("export raw picture of card graphic \"g\" to picture file \"" + imported + "\""), 0);
+    EXPECT_EQ(bytesof(imported).size(), std::stoul(msg()));  // not named .pict: no header
+    const std::string png = file("rendered.png");
+    ASSERT_EQ(run("export picture of card graphic \"g\" to png file \"" + png + "\""), 0);
+    EXPECT_EQ(testsupport::runcommand("identify -format '%wx%h' '" + png + "'"), "20x10");
+
+    // A PICT file copied keeps its one header.
+    const std::string pict = file("card.PICT");
+    ASSERT_EQ(run("export card from 0,0 to 20,10 to file \"" + pict + "\""), 0);
+    ASSERT_EQ(linkto(pict), 0);
+    const std::string pictcopy = file("copy.pict");
+    ASSERT_EQ(run("export raw picture of card graphic \"g\" to file \"" + pictcopy + "\""), 0);
+    EXPECT_EQ(bytesof(pictcopy), bytesof(pict));
+
+    // A file gone since: the importer's 183 into a variable, and for a copy.
+    const std::string gone = file("gone.jpg");
+    std::filesystem::copy_file(jpeg, gone);
+    ASSERT_EQ(linkto(gone), 0);
+    std::filesystem::remove(gone);
+    EXPECT_EQ(run("intov"), errcantreadfile);
+    EXPECT_EQ(run("export raw picture of card graphic \"g\" to file \"" + copy + "\""), errcantreadfile);
 }
 
 } // namespace
