@@ -258,7 +258,7 @@ TEST_F(Input, DropsArriveAsDragsFromAnotherProgram) {
     ASSERT_EQ(InstallTrackingHandler(hostdrops::track, w, nullptr), noErr);
     ASSERT_EQ(InstallReceiveHandler(hostdrops::receive, w, nullptr), noErr);
     host->move(pt(150, 150));
-    // The missing file and the name too long for a file specification are left out.
+    // The missing file and the name too long for a file record are left out.
     host->drop({(dir / "notes.txt").string(), (dir / "pictures").string(), (dir / "raw").string(),
                 (dir / "missing").string(), (dir / std::string(64, 'n')).string()});
     host->droptext("a\r\nb\xC3\xA9");
