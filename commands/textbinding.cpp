@@ -20,8 +20,8 @@ namespace {
 SInt16 abortstatus = 0;
 // Set once InitializeCocoa has answered true, so that it runs once a run.
 SInt16 cocoaready = 0;
-// The plug-ins loaded by a binding that failed afterwards: they stay loaded
-// (a function of theirs may have been handed out), held here.
+// The plug-ins loaded this process, held for its whole life (a function of
+// theirs may have been handed out, even by a binding that failed afterwards).
 CFBundleRef keptbundles[3] = {};
 
 struct gluename {
@@ -111,14 +111,17 @@ template <std::size_t N> bool bindall(CFBundleRef bundle, const gluename (&names
     return found;
 }
 
+// A plug-in is loaded once a process: a record made again (globals prepared
+// anew) binds the bundle already held.
 bool loadinto(const char* file, glue slot) {
-    CFStringRef name = CFStringCreateWithCString(kCFAllocatorDefault, file, kCFStringEncodingUTF8);
-    CFBundleRef bundle = nullptr;
-    LoadPrivateFrameworkBundle(name, &bundle);
-    if (name) CFRelease(name);
-    sp->slots[int(slot)] = bundle;
-    keptbundles[int(slot) - int(glue::bundleone)] = bundle;
-    return bundle != nullptr;
+    CFBundleRef& kept = keptbundles[int(slot) - int(glue::bundleone)];
+    if (!kept) {
+        CFStringRef name = CFStringCreateWithCString(kCFAllocatorDefault, file, kCFStringEncodingUTF8);
+        LoadPrivateFrameworkBundle(name, &kept);
+        if (name) CFRelease(name);
+    }
+    sp->slots[int(slot)] = kept;
+    return kept != nullptr;
 }
 
 SInt16 fail() {
