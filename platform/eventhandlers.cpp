@@ -54,10 +54,14 @@ struct State {
     std::unordered_map<EventRef, EventObject> events;
     EventRef nextevent = 1;
     std::unordered_map<EventHandlerRef, Handler> handlers;
+    // The handlers of each target, in install order, so that a dispatch and a
+    // dropped target look only at their own.
+    std::unordered_map<EventTargetRef, std::vector<EventHandlerRef>> bytarget;
     EventHandlerRef nexthandler = 1;
     UInt64 nextorder = 0;
     // Targets of windows, controls and menus by (kind, id), and their parents.
     std::map<std::pair<int, UInt32>, EventTargetRef> targets;
+    std::unordered_map<EventTargetRef, std::pair<int, UInt32>> keys;  // the other way round
     std::unordered_map<EventTargetRef, EventTargetRef> parents;
     EventTargetRef nexttarget = applicationtarget + 1;
     std::unordered_map<EventHandlerCallRef, Dispatch*> calls;
@@ -89,6 +93,7 @@ EventTargetRef targetfor(int kind, UInt32 id) {
     if (fresh) {
         it->second = issue(s.nexttarget);
         s.parents[it->second] = applicationtarget;
+        s.keys[it->second] = {kind, id};
     }
     return it->second;
 }
@@ -104,11 +109,9 @@ std::vector<EventHandlerRef> chainfor(EventTargetRef target, UInt32 eventclass, 
     State& s = state();
     std::vector<EventHandlerRef> chain;
     for (int depth = 0; target && depth < 16; ++depth) {
-        std::vector<std::pair<UInt64, EventHandlerRef>> own;
-        for (const auto& [ref, h] : s.handlers)
-            if (h.target == target && wants(h, eventclass, kind)) own.push_back({h.order, ref});
-        std::sort(own.rbegin(), own.rend());
-        for (const auto& entry : own) chain.push_back(entry.second);
+        if (auto own = s.bytarget.find(target); own != s.bytarget.end())
+            for (auto ref = own->second.rbegin(); ref != own->second.rend(); ++ref)
+                if (wants(s.handlers.at(*ref), eventclass, kind)) chain.push_back(*ref);
         auto parent = s.parents.find(target);
         target = parent == s.parents.end() ? 0 : parent->second;
     }
@@ -237,12 +240,22 @@ OSStatus InstallEventHandler(EventTargetRef inTarget, EventHandlerUPP inHandler,
     EventHandlerRef ref = issue(s.nexthandler);
     s.handlers[ref] = Handler{inTarget, inHandler, inUserData, std::vector<EventTypeSpec>(inList, inList + inNumTypes),
                               s.nextorder++};
+    s.bytarget[inTarget].push_back(ref);
     if (outRef) *outRef = ref;
     return noErr;
 }
 
 OSStatus RemoveEventHandler(EventHandlerRef inHandlerRef) {
-    return state().handlers.erase(inHandlerRef) ? noErr : paramErr;
+    State& s = state();
+    auto it = s.handlers.find(inHandlerRef);
+    if (it == s.handlers.end()) return paramErr;
+    auto own = s.bytarget.find(it->second.target);
+    if (own != s.bytarget.end()) {
+        std::erase(own->second, inHandlerRef);
+        if (own->second.empty()) s.bytarget.erase(own);
+    }
+    s.handlers.erase(it);
+    return noErr;
 }
 
 OSStatus AddEventTypesToHandler(EventHandlerRef inHandlerRef, UInt32 inNumTypes, const EventTypeSpec* inList) {
@@ -382,8 +395,14 @@ void setparent(EventTargetRef target, EventTargetRef parent) {
 void droptarget(EventTargetRef target) {
     State& s = state();
     if (target == applicationtarget || !s.parents.count(target)) return;
-    std::erase_if(s.handlers, [&](const auto& entry) { return entry.second.target == target; });
-    std::erase_if(s.targets, [&](const auto& entry) { return entry.second == target; });
+    if (auto own = s.bytarget.find(target); own != s.bytarget.end()) {
+        for (EventHandlerRef ref : own->second) s.handlers.erase(ref);
+        s.bytarget.erase(own);
+    }
+    if (auto key = s.keys.find(target); key != s.keys.end()) {
+        s.targets.erase(key->second);
+        s.keys.erase(key);
+    }
     s.parents.erase(target);
     for (auto& [child, parent] : s.parents)
         if (parent == target) parent = applicationtarget;
