@@ -20,9 +20,7 @@ constexpr const char* kinds[] = {"", "text", "rtf", "utxt", "utf8", "raw"};
 constexpr const char* extensions[] = {".txt", ".rtf", ".utxt", ".plist", ".csv", ""};
 
 void check(const objbalance& before) {
-    const objbalance after = objreadbalance();
-    if (after.takes - before.takes != after.gives - before.gives) __builtin_trap();
-    if (after.reads - before.reads != after.writes - before.writes) __builtin_trap();
+    fuzzworld::checkbalance(before);
     if (fuzzworld::openprojects() < 1 || mainglobals.windcount != 1) __builtin_trap();
 }
 

@@ -19,18 +19,6 @@ namespace {
 
 constexpr const char* styles[] = {"list", "scrollingList", "scrolling", "rectangle", "transparent", "shadow"};
 
-void run(const std::string& statement) {
-    HandleGuard text, atoms;
-    if (!fuzzworld::tokenizestatement(statement, text, atoms)) return;
-    Handle vars = NewHandle(0);
-    const objbalance before = objreadbalance();
-    syscom(nullptr, derefas<atom>(atoms.get()), deref(text.get()), vars);
-    dumpvars(vars);
-    const objbalance after = objreadbalance();
-    if (after.takes - before.takes != after.gives - before.gives) __builtin_trap();
-    if (after.reads - before.reads != after.writes - before.writes) __builtin_trap();
-}
-
 // The index of the card part of the ID in the current window, or -1.
 Size partwithid(UInt32 id) {
     const Handle list = mainglobals.curwind.cardspots;
@@ -70,9 +58,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         if (p) own.assign(p, p + n);
     }
     setcontents(index, data + 1, Size(size - 1));
-    run(std::string("set the style of card field id 6 to ") + styles[data[0] % std::size(styles)]);
-    run("get the hilitedLines of card field id 6");
-    run("set the style of card field id 6 to rectangle");
+    fuzzworld::runstatement(std::string("set the style of card field id 6 to ") + styles[data[0] % std::size(styles)]);
+    fuzzworld::runstatement("get the hilitedLines of card field id 6");
+    fuzzworld::runstatement("set the style of card field id 6 to rectangle");
     const Size again = partwithid(6);
     if (again < 0) __builtin_trap();
     setcontents(again, own.data(), Size(own.size()));

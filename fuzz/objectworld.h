@@ -5,10 +5,13 @@
 // vocabulary; a byte 0xFF ends the statement there.
 #pragma once
 
+#include "commands/syscom.h"
 #include "foundation/texthand.h"
+#include "foundation/variables.h"
 #include "platform/memory.h"
 #include "shell/mainglobals.h"
 #include "shell/startup.h"
+#include "storage/objread.h"
 #include "storage/star.h"
 #include "tests/support/cardnavigation.h"
 #include "tests/support/objectworld.h"
@@ -72,6 +75,26 @@ inline void appendwords(std::string& statement, std::span<const char* const> wor
 // The statement as text and atoms; false when it does not tokenize.
 inline bool tokenizestatement(const std::string& statement, HandleGuard& text, HandleGuard& atoms) {
     return !ptrtonewh(statement.data(), SInt32(statement.size()), text.out()) && !tokenize(text.get(), atoms.out());
+}
+
+// Traps unless every reference taken or read since `before` was given back
+// or written.
+inline void checkbalance(const objbalance& before) {
+    const objbalance after = objreadbalance();
+    if (after.takes - before.takes != after.gives - before.gives) __builtin_trap();
+    if (after.reads - before.reads != after.writes - before.writes) __builtin_trap();
+}
+
+// Runs one statement through the command dispatcher; traps when it leaves a
+// reference held.
+inline void runstatement(const std::string& statement) {
+    HandleGuard text, atoms;
+    if (!tokenizestatement(statement, text, atoms)) return;
+    Handle vars = NewHandle(0);
+    const objbalance before = objreadbalance();
+    syscom(nullptr, derefas<atom>(atoms.get()), deref(text.get()), vars);
+    dumpvars(vars);
+    checkbalance(before);
 }
 
 } // namespace fuzzworld

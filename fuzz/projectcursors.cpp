@@ -24,18 +24,6 @@ constexpr const char* statements[] = {
     "set the cursor to 0",
 };
 
-void run(const std::string& statement) {
-    HandleGuard text, atoms;
-    if (!fuzzworld::tokenizestatement(statement, text, atoms)) return;
-    Handle vars = NewHandle(0);
-    const objbalance before = objreadbalance();
-    syscom(nullptr, derefas<atom>(atoms.get()), deref(text.get()), vars);
-    dumpvars(vars);
-    const objbalance after = objreadbalance();
-    if (after.takes - before.takes != after.gives - before.gives) __builtin_trap();
-    if (after.reads - before.reads != after.writes - before.writes) __builtin_trap();
-}
-
 } // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
@@ -53,8 +41,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     static const UInt8 name[] = "\x06" "Fuzzed";
     const OSType type = FOUR_CHAR_CODE(data[0] & 0x80 ? "clut" : "CURS");
     if (!addres(type, name, bytes.get(), project)) return 0;
-    run(statements[data[0] % std::size(statements)]);
-    run("set the cursor to 0");
+    fuzzworld::runstatement(statements[data[0] % std::size(statements)]);
+    fuzzworld::runstatement("set the cursor to 0");
     if (delres(type, name, project) != noErr) __builtin_trap();
     if (fuzzworld::openprojects() < 1 || mainglobals.windcount != 1) __builtin_trap();
     return 0;

@@ -42,9 +42,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     dumpvars(vars);
     // Restricted mode is a setting the next input should not inherit.
     mainglobals.curwind.plugin = 0;
-    const objbalance after = objreadbalance();
-    if (after.takes - before.takes != after.gives - before.gives) __builtin_trap();
-    if (after.reads - before.reads != after.writes - before.writes) __builtin_trap();
+    fuzzworld::checkbalance(before);
     if (fuzzworld::openprojects() < 1 || mainglobals.windcount != 1) __builtin_trap();
     return 0;
 }

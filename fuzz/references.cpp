@@ -47,9 +47,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // Parsing alone must also leave nothing held.
     readobj(nullptr, derefas<atom>(atoms.get()), deref(text.get()), vars, &count, nullptr);
     dumpvars(vars);
-    const objbalance after = objreadbalance();
-    if (after.takes - before.takes != after.gives - before.gives) __builtin_trap();
-    if (after.reads - before.reads != after.writes - before.writes) __builtin_trap();
+    fuzzworld::checkbalance(before);
     if (fuzzworld::openprojects() != 1 || mainglobals.windcount != 1) __builtin_trap();
     if (count < 0) __builtin_trap();
     return 0;

@@ -10,6 +10,7 @@
 #include "tests/support/golden.h"
 #include "tests/textengine/wefixture.h"
 #include "textengine/weobjects.h"
+#include "tests/richtext/rtfdpackage.h"
 
 #include <unistd.h>
 
@@ -35,22 +36,6 @@ Handle handleof(const std::string& s) {
     return h;
 }
 
-// A package folder of its own, removed afterwards.
-struct Package {
-    std::string path;
-    FSSpec spec{};
-    Package() {
-        char dir[] = "/tmp/rtfdXXXXXX";
-        path = mkdtemp(dir);
-        SInt16 volume = 0;
-        UInt32 node = 0;
-        EXPECT_EQ(FSPosixPathIdentity(path, &volume, &node), noErr);
-        spec.vRefNum = volume;
-        spec.parID = SInt32(node);
-    }
-    ~Package() { std::system(("rm -rf '" + path + "'").c_str()); }
-    bool has(const std::string& name) const { return access((path + "/" + name).c_str(), F_OK) == 0; }
-};
 
 // The messages of new objects, as the field's sender receives them.
 std::vector<std::string> announced;

@@ -11,6 +11,7 @@
 #include "richtext/rtfoutput.h"
 #include "richtext/rtfwriter.h"
 #include "rtftarget_fake.h"
+#include "tests/richtext/rtfdpackage.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -77,32 +78,6 @@ std::string contents(Handle h) {
     return std::string(reinterpret_cast<const char*>(derefread(h)), std::size_t(GetHandleSize(h)));
 }
 
-// A package folder of its own, removed afterwards.
-struct Package {
-    std::string path;
-    FSSpec spec{};
-    Package() {
-        char dir[] = "/tmp/rtfdXXXXXX";
-        path = mkdtemp(dir);
-        SInt16 volume = 0;
-        UInt32 node = 0;
-        EXPECT_EQ(FSPosixPathIdentity(path, &volume, &node), noErr);
-        spec.vRefNum = volume;
-        spec.parID = SInt32(node);
-    }
-    ~Package() { std::system(("rm -rf '" + path + "'").c_str()); }
-    void put(const std::string& name, const std::vector<UInt8>& bytes) const {
-        std::ofstream(path + "/" + name, std::ios::binary)
-            .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
-    }
-    bool has(const std::string& name) const {
-        return access((path + "/" + name).c_str(), F_OK) == 0;
-    }
-    std::vector<UInt8> get(const std::string& name) const {
-        std::ifstream in(path + "/" + name, std::ios::binary);
-        return std::vector<UInt8>(std::istreambuf_iterator<char>(in), {});
-    }
-};
 
 long readrtf(const std::string& rtf, FakeTarget& target, const FSSpec* base = nullptr) {
     Handle h = handleof(rtf);
