@@ -183,8 +183,11 @@ namespace {
 const velevents::MouseSource* replayed = nullptr;
 int mousewaits = 0;
 
-// Takes in input for a caller that waits on the mouse button.
+// Takes in input for a caller that waits on the mouse button. What the
+// caller drew meanwhile (a button shown pressed, a rubber band, a stroke)
+// reaches the screen first, as it would under the hand.
 void pumpformouse() {
+    velscreen::update();
     ++mousewaits;
     velevents::pump(0);
     --mousewaits;
