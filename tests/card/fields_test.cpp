@@ -156,6 +156,30 @@ TEST_F(Fields, FindFramesItsMatchUntilTheNextClick) {
     EXPECT_TRUE(after.pixels == before.pixels);
 }
 
+// A field moved by a script shows its text at its new place, whether the
+// text was put before the move or after it.
+TEST_F(Fields, AMovedFieldShowsItsTextWhereItNowIs) {
+    fields({});
+    // The dark pixels of the card within a rectangle, as the window shows them.
+    auto ink = [](const Rect& r) {
+        drawedit(&mainglobals.curwind, nullptr);
+        const images::PixelBuffer shown = testsupport::capture(GetWindowPort(mainglobals.curwind.window));
+        int dark = 0;
+        for (SInt32 y = std::max<SInt32>(r.top + 3, 0); y < std::min<SInt32>(r.bottom - 3, shown.height); ++y)
+            for (SInt32 x = std::max<SInt32>(r.left + 3, 0); x < std::min<SInt32>(r.right - 3, shown.width); ++x)
+                if ((shown.at(x, y) & 0xFF) < 0x80) ++dark;
+        return dark;
+    };
+    const Rect there{250, 20, 330, 300}, away{250, 320, 330, 500};
+    ASSERT_EQ(run("new field"), 0);
+    ASSERT_EQ(run("set the rect of last card field to 20,250,300,330"), 0);
+    ASSERT_EQ(run("put \"alpha beta\" into last card field"), 0);
+    EXPECT_GT(ink(there), 20) << "text put after the move";
+    ASSERT_EQ(run("set the rect of last card field to 320,250,500,330"), 0);
+    EXPECT_GT(ink(away), 20) << "text put before the move";
+    EXPECT_EQ(ink(there), 0) << "nothing left at the old place";
+}
+
 TEST_F(Fields, AnOpenFieldHandlerThatClosesTheFieldGetsItBack) {
     fields({{{10, 10, 60, 200}, 300, "Hello", 0, "  select empty"}});
     EXPECT_EQ(press(pt(30, 20)), 0);
