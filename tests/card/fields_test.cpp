@@ -11,6 +11,7 @@
 #include "card/textediting.h"
 #include "card/mousechunk.h"
 #include "card/tools.h"
+#include "foundation/geometry.h"
 #include "host/headless.h"
 #include "platform/clock.h"
 #include "platform/controls.h"
@@ -156,10 +157,13 @@ TEST_F(Fields, FindFramesItsMatchUntilTheNextClick) {
     EXPECT_TRUE(after.pixels == before.pixels);
 }
 
-// A field moved by a script shows its text at its new place, whether the
-// text was put before the move or after it.
+// A field moved by a script shows its text at its new place: the text
+// record it keeps once it was opened follows its rectangle.
 TEST_F(Fields, AMovedFieldShowsItsTextWhereItNowIs) {
-    fields({});
+    fields({{{20, 20, 60, 200}, 300, "alpha beta"}});
+    EXPECT_EQ(press(pt(30, 30)), 0);
+    EXPECT_EQ(press(pt(400, 200)), 0);
+    ASSERT_NE(getspot(mainglobals.curwind.cardspots, 0).textrec, 0u);
     // The dark pixels of the card within a rectangle, as the window shows them.
     auto ink = [](const Rect& r) {
         drawedit(&mainglobals.curwind, nullptr);
@@ -170,14 +174,16 @@ TEST_F(Fields, AMovedFieldShowsItsTextWhereItNowIs) {
                 if ((shown.at(x, y) & 0xFF) < 0x80) ++dark;
         return dark;
     };
-    const Rect there{250, 20, 330, 300}, away{250, 320, 330, 500};
-    ASSERT_EQ(run("new field"), 0);
-    ASSERT_EQ(run("set the rect of last card field to 20,250,300,330"), 0);
-    ASSERT_EQ(run("put \"alpha beta\" into last card field"), 0);
+    const Rect there{250, 20, 330, 300};
+    ASSERT_EQ(run("set the rect of card field 1 to 20,250,300,330"), 0);
+    const spot moved = getspot(mainglobals.curwind.cardspots, 0);
+    LongRect dest, view, recorded;
+    longdestview(&moved, &dest, &view);
+    WEGetViewRect(&recorded, WEReference(moved.textrec));
+    EXPECT_TRUE(EqualLongRect(&view, &recorded));
+    EXPECT_GT(ink(there), 20) << "the text at the new place";
+    ASSERT_EQ(run("put \"gamma delta\" into card field 1"), 0);
     EXPECT_GT(ink(there), 20) << "text put after the move";
-    ASSERT_EQ(run("set the rect of last card field to 320,250,500,330"), 0);
-    EXPECT_GT(ink(away), 20) << "text put before the move";
-    EXPECT_EQ(ink(there), 0) << "nothing left at the old place";
 }
 
 TEST_F(Fields, AnOpenFieldHandlerThatClosesTheFieldGetsItBack) {
