@@ -472,9 +472,11 @@ TEST_F(Controls, APressShowsOnTheScreenWhileHeld) {
     CreatePushButtonControl(w, &bounds, "Press me", &button);
     ShowControl(button);
     DrawControls(w);
-    const Point centre = testsupport::contentpoint(w, pt(60, 52));
-    auto seen = [&] { return velscreen::pixels()[std::size_t(centre.v) * velscreen::width() + centre.h] & 0xFFFFFF; };
-    const UInt32 plain = screenpixel(centre.h, centre.v);
+    const Point centre = testsupport::contentpoint(w, pt(100, 52));
+    // A point of the button above and left of the mouse, clear of the cursor.
+    const Point look = testsupport::contentpoint(w, pt(50, 46));
+    auto seen = [&] { return velscreen::pixels()[std::size_t(look.v) * velscreen::width() + look.h] & 0xFFFFFF; };
+    const UInt32 plain = screenpixel(look.h, look.v);
     UInt32 held = plain;
     host->down(centre);
     host->wait(2);
@@ -485,7 +487,7 @@ TEST_F(Controls, APressShowsOnTheScreenWhileHeld) {
         if (ControlRef c = FindControlUnderMouse(local, w, &part)) TrackControl(c, local, nullptr);
     });
     EXPECT_NE(held, plain);
-    EXPECT_EQ(seen(), plain);
+    EXPECT_EQ(screenpixel(look.h, look.v), plain);
 }
 
 namespace {
