@@ -183,11 +183,8 @@ namespace {
 const velevents::MouseSource* replayed = nullptr;
 int mousewaits = 0;
 
-// Takes in input for a caller that waits on the mouse button. What the
-// caller drew meanwhile (a button shown pressed, a rubber band, a stroke)
-// reaches the screen first, as it would under the hand.
+// Takes in input for a caller that waits on the mouse button.
 void pumpformouse() {
-    velscreen::update();
     ++mousewaits;
     velevents::pump(0);
     --mousewaits;
@@ -216,14 +213,20 @@ void GetGlobalMouse(Point* globalMouse) {
     if (globalMouse) *globalMouse = replayed ? replayed->where() : state().mouse;
 }
 
+// A tracking loop asks StillDown or WaitMouseUp on each pass: what it drew
+// meanwhile (a button shown pressed, a rubber band, a stroke) reaches the
+// screen first, as it would under the hand. Button alone, which callers ask
+// in passing, leaves the screen to the event loop.
 Boolean StillDown() {
     if (replayed) return replayed->down();
+    velscreen::update();
     pumpformouse();
     return state().button && !mouseupwaiting();
 }
 
 Boolean WaitMouseUp() {
     if (replayed) return replayed->down();
+    velscreen::update();
     pumpformouse();
     if (velevents::tracking()) return true;
     velevents::endtracking();
