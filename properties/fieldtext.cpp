@@ -239,6 +239,40 @@ SInt16 readrtffile(target& t, const located& file) {
     return err;
 }
 
+// The POSIX path of the temporary package a conversion left in the handle
+// (a terminator may follow it).
+std::string packagepathof(Handle h) {
+    Size n = 0;
+    const UInt8* p = derefreadsize(h, &n);
+    std::string path(reinterpret_cast<const char*>(p), std::size_t(n));
+    return path.substr(0, path.find('\0'));
+}
+
+// Reads the temporary RTFD package of the handle into the field, and deletes
+// the package whatever the reading gave.
+SInt16 readtemporarypackage(target& t, Handle pathhandle) {
+    const std::string path = packagepathof(pathhandle);
+    SInt16 err = 0;
+    located package;
+    package.path = path;
+    const fs::path where(path);
+    const std::string leaf = where.filename().string();
+    std::string name;
+    if (leaf.empty() || !FSNameFromDisk(leaf, &name) || name.size() > 255 ||
+        fsfolderid(where.parent_path().string(), &package.vref, &package.dirid) != noErr) {
+        err = errnofolder;
+    } else {
+        package.name[0] = UInt8(name.size());
+        std::memcpy(package.name + 1, name.data(), name.size());
+        err = readrtffile(t, package);
+    }
+    deletepackage(path);
+    if (err) return err;
+    storepart(t);
+    redraw(t, false);
+    return 0;
+}
+
 // The bytes of a file as raw data.
 SInt16 readbytes(const located& file, Handle* data) {
     SInt16 type = kindraw;
@@ -279,24 +313,7 @@ SInt16 putrich(hier* h, atom* tokens, const UInt8* text, Handle vars, target& t,
         Handle copy = data;
         if (HandToHand(&copy) != noErr) return errnomemory;
         HandleGuard g(copy);
-        if (documenttortfd(kind, copy) == 0) {
-            const std::string path(reinterpret_cast<const char*>(derefread(copy)), std::size_t(GetHandleSize(copy)));
-            located package;
-            SInt32 dirid = 0;
-            SInt16 vref = 0;
-            const fs::path p(path);
-            if (fsfolderid(p.parent_path().string(), &vref, &dirid) != noErr) return errnofolder;
-            const std::string leaf = p.filename().string();
-            package.name[0] = UInt8(std::min<std::size_t>(leaf.size(), 255));
-            std::memcpy(package.name + 1, leaf.data(), package.name[0]);
-            package.vref = vref, package.dirid = dirid, package.path = path;
-            const SInt16 err = readrtffile(t, package);
-            deletepackage(path);
-            if (err) return err;
-            storepart(t);
-            redraw(t, false);
-            return 0;
-        }
+        if (documenttortfd(kind, copy) == 0 && GetHandleSize(copy) > 0) return readtemporarypackage(t, copy);
     }
     if (kind == kindpdf) {
         if (GetHandleSize(data) >= 8 && std::memcmp(derefread(data), "%PDF-", 5) == 0) (void)pdftortf(data);
@@ -443,23 +460,14 @@ SInt16 setfieldtext(hier* h, atom* tokens, const UInt8* text, Handle vars, UInt1
                 if (SInt16 err = readbytes(file, &bytes)) return err == erremptyfile ? SInt16(0) : errrichtext;
             }
             HandleGuard bg(bytes);
-            if (documenttortfd(kind, bytes) != 0) return errrichtext;
-            const std::string path(reinterpret_cast<const char*>(derefread(bytes)), std::size_t(GetHandleSize(bytes)));
-            located package;
-            const fs::path p(path);
-            if (fsfolderid(p.parent_path().string(), &package.vref, &package.dirid) != noErr) return errnofolder;
-            const std::string leaf = p.filename().string();
-            package.name[0] = UInt8(std::min<std::size_t>(leaf.size(), 255));
-            std::memcpy(package.name + 1, leaf.data(), package.name[0]);
-            package.path = path;
-            if (SInt16 err = resolve(h, tokens, text, vars, &t)) return err;
-            if (SInt16 err = closeiftarget(t)) return err;
-            const SInt16 err = readrtffile(t, package);
-            deletepackage(path);
-            if (err) return err;
-            storepart(t);
-            redraw(t, false);
-            return 0;
+            if (documenttortfd(kind, bytes) != 0 || GetHandleSize(bytes) == 0) return errrichtext;
+            SInt16 err = resolve(h, tokens, text, vars, &t);
+            if (!err) err = closeiftarget(t);
+            if (err) {
+                deletepackage(packagepathof(bytes));  // the package goes even when the field cannot take it
+                return err;
+            }
+            return readtemporarypackage(t, bytes);
         }
         if (kind == kindrtf || kind == kindrtfd || (kind == kindraw && extension == "rtfd")) {
             if (!locatefile(name, false, &file)) return errnofolder;
