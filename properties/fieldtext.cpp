@@ -190,17 +190,22 @@ std::string extensionof(Handle name) {
     return s.substr(dot + 1);
 }
 
+// Whether the path names an item inside the folder.
+bool inside(const std::string& folder, const std::string& path) {
+    std::error_code ec;
+    const fs::path base = fs::weakly_canonical(folder, ec);
+    if (ec || base.empty()) return false;
+    const fs::path item = fs::weakly_canonical(path, ec);
+    if (ec) return false;
+    const auto rel = item.lexically_relative(base);
+    return !rel.empty() && rel != "." && *rel.begin() != "..";
+}
+
 // Deletes a temporary package, but only one that lies inside the player's
 // private temporary folder.
 void deletepackage(const std::string& path) {
     std::error_code ec;
-    const fs::path folder = fs::weakly_canonical(FSTemporaryFolder(), ec);
-    if (ec || folder.empty()) return;
-    const fs::path package = fs::weakly_canonical(path, ec);
-    if (ec) return;
-    const auto rel = package.lexically_relative(folder);
-    if (rel.empty() || rel == "." || *rel.begin() == "..") return;
-    fs::remove_all(package, ec);
+    if (inside(FSTemporaryFolder(), path)) fs::remove_all(path, ec);
 }
 
 // Reads an RTF file, or the "TXT.rtf" of an RTFD package folder, into the
@@ -258,7 +263,11 @@ SInt16 readtemporarypackage(target& t, Handle pathhandle) {
     const fs::path where(path);
     const std::string leaf = where.filename().string();
     std::string name;
-    if (leaf.empty() || !FSNameFromDisk(leaf, &name) || name.size() > 255 ||
+    std::error_code ec;
+    if (!inside(FSTemporaryFolder(), path) || !fs::is_directory(path, ec)) {
+        // The conversion left no package of its own there.
+        return errrichtext;
+    } else if (leaf.empty() || !FSNameFromDisk(leaf, &name) || name.size() > 255 ||
         fsfolderid(where.parent_path().string(), &package.vref, &package.dirid) != noErr) {
         err = errnofolder;
     } else {
@@ -452,8 +461,10 @@ SInt16 setfieldtext(hier* h, atom* tokens, const UInt8* text, Handle vars, UInt1
             if (!locatefile(name, false, &file)) return errnofolder;
             Handle bytes{};
             if (kind == 20) {
+                // A web archive is converted from its HFS path.
                 Handle path = NewHandle(0);
                 if (!path || PtrAndHand(file.path.data(), path, Size(file.path.size())) != noErr) return errnomemory;
+                posixutf2hfs(path);
                 bytes = path;
                 kind = 21;
             } else {

@@ -167,6 +167,17 @@ TEST_F(FieldText, DocumentsThroughTemporaryPackages) {
         EXPECT_EQ(fieldtext(), r.text) << r.statement;
         EXPECT_EQ(packages(), before) << r.statement;
     }
+    // Word XML and web archives that the export command wrote come back.
+    for (const char* kind : {"word_xml", "webarchive"}) {
+        SCOPED_TRACE(kind);
+        const std::string path = (dir / (std::string("doc.") + (kind[0] == 'w' && kind[1] == 'o' ? "docx" : "webarchive"))).string();
+        ASSERT_EQ(run("set the rtfText of card fld 1 to \"{\\rtf1 plain {\\b bold}}\""), 0);
+        ASSERT_EQ(run(std::string("export text of card fld 1 to ") + kind + " file \"" + path + "\""), 0);
+        ASSERT_EQ(run("set the text of card fld 1 to none"), 0);
+        EXPECT_EQ(run("set the text of card fld 1 to file \"" + path + "\""), 0);
+        EXPECT_EQ(fieldtext(), "plain bold\r");
+        EXPECT_EQ(packages(), before);
+    }
 }
 
 TEST(FieldTextKinds, ImportedThroughPackages) {
