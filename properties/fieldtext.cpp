@@ -17,6 +17,7 @@
 #include "foundation/partpredicates.h"
 #include "foundation/putting.h"
 #include "foundation/texthand.h"
+#include "platform/cfurl.h"
 #include "platform/files.h"
 #include "platform/memory.h"
 #include "platform/scrap.h"
@@ -36,10 +37,12 @@
 #include "storage/records.h"
 #include "storage/vir.h"
 
+#include <cctype>
 #include <cstring>
 #include <filesystem>
 #include <string>
 #include <system_error>
+#include <vector>
 
 namespace props {
 
@@ -289,6 +292,87 @@ SInt16 readbytes(const located& file, Handle* data) {
     return err;
 }
 
+// ---- downloads ----------------------------------------------------------------
+
+// Whether a file name is a URL: a scheme, then "://".
+bool isurl(Handle name) {
+    Size n = 0;
+    const UInt8* p = derefreadsize(name, &n);
+    const std::string_view s(reinterpret_cast<const char*>(p), std::size_t(n));
+    const std::size_t colon = s.find("://");
+    if (colon == std::string_view::npos || colon == 0 || !std::isalpha(static_cast<unsigned char>(s[0]))) return false;
+    for (std::size_t i = 1; i < colon; ++i)
+        if (!std::isalnum(static_cast<unsigned char>(s[i])) && s[i] != '+' && s[i] != '-' && s[i] != '.') return false;
+    return true;
+}
+
+// The content a URL names arrives in blocks: RTF is decoded as it comes
+// (the record's output then holds the text in the older stored form), any
+// other kind is kept as its bytes. The record's kind is the kind given, or
+// the one the URL's extension names. Only this machine's files can be had
+// ("file" URLs): anything else is 186, as a file that is not there.
+SInt16 download(Handle name, urlrecord* record, Handle* bytes) {
+    *bytes = Handle();
+    Size n = 0;
+    const UInt8* p = derefreadsize(name, &n);
+    std::string scheme(reinterpret_cast<const char*>(p), std::size_t(n));
+    scheme.erase(scheme.find("://"));
+    for (char& c : scheme) c = char(std::tolower(static_cast<unsigned char>(c)));
+    if (scheme != "file") return errnofolder;
+    CFURLRef url = CFURLCreateWithBytes(nullptr, p, CFIndex(n), kCFStringEncodingUTF8, nullptr);
+    if (!url) return errnofolder;
+    const std::string path = CFURLPosixPath(url);
+    CFRelease(url);
+    if (path.empty()) return errnofolder;
+    FSRef ref;
+    Boolean folder = false;
+    if (FSPathMakeRef(reinterpret_cast<const UInt8*>(path.c_str()), &ref, &folder) != noErr || folder)
+        return errnofolder;
+    if (record->type == 0) {
+        const std::string leaf = fs::path(path).filename().string();
+        const std::size_t dot = leaf.rfind('.');
+        Str255 extension{};
+        if (dot != std::string::npos && dot > 0) {
+            extension[0] = UInt8(std::min<std::size_t>(leaf.size() - dot - 1, 255));
+            std::memcpy(extension + 1, leaf.data() + dot + 1, extension[0]);
+        }
+        url_set_type(record, extension);
+    }
+    SInt16 fork = 0;
+    if (FSOpenFork(&ref, 0, nullptr, fsRdPerm, &fork) != noErr) return errcantreadfile;
+    HandleGuard raw(NewHandle(0));
+    std::vector<char> block(65536 + 1);
+    SInt16 err = raw.get() ? SInt16(0) : SInt16(errnomemory);
+    url_set_buf(record, nullptr, 0);
+    for (bool started = false; !err;) {
+        ByteCount got = 0;
+        const OSErr read = FSReadFork(fork, fsAtMark, 0, block.size() - 1, block.data(), &got);
+        if (read != noErr && read != eofErr) err = errcantreadfile;
+        if (err || got == 0) break;
+        block[got] = 0;  // the decoder reads up to a terminator
+        url_set_buf(record, block.data(), UInt32(got));
+        if (!started && (err = url_decompress_init(record)) != 0) break;
+        started = true;
+        if (record->type == kindrtf)
+            err = url_decompress(record);
+        else if (GetHandleSize(raw.get()) + Size(got) > 50000000)
+            err = errnomemory;
+        else if (PtrAndHand(block.data(), raw.get(), Size(got)) != noErr)
+            err = errnomemory;
+        if (read == eofErr) break;
+    }
+    FSCloseFork(fork);
+    if (err) return err;
+    if (record->type == kindrtf) {
+        // The decoded text is the caller's; done releases what the decoder kept.
+        *bytes = record->output;
+        record->output = Handle();
+        return record->decoder ? url_decompress_done(record) : SInt16(0);
+    }
+    *bytes = raw.release();
+    return url_decompress_done(record);
+}
+
 // ---- putting the text in ---------------------------------------------------
 
 // Plain text bytes: their encoding detected (marked UTF-16 or UTF-8 when the
@@ -437,6 +521,26 @@ SInt16 setfieldtext(hier* h, atom* tokens, const UInt8* text, Handle vars, UInt1
         data.reset(hv);
     }
 
+    if (fromfile && GetHandleSize(data.get()) > 0 && isurl(data.get())) {
+        // A download: RTF decoded into the stored form of field text goes in
+        // as it is; other content goes on as data of its kind.
+        urlrecord record{};
+        record.type = kind != kindtext || explicittext ? kind : SInt16(0);
+        Handle got{};
+        if (SInt16 err = download(data.get(), &record, &got)) return err;
+        data.reset(got);
+        kind = record.type == kindunknown ? SInt16(kindtext) : record.type;
+        if (!got || GetHandleSize(got) == 0) return 0;
+        if (kind == kindrtf) {
+            if (SInt16 err = resolve(h, tokens, text, vars, &t)) return err;
+            if (SInt16 err = closeiftarget(t)) return err;
+            if (SInt16 err = importpackedtext(&t.part, got)) return err;
+            storepart(t);
+            redraw(t, true);
+            return 0;
+        }
+        fromfile = false;
+    }
     if (fromfile) {
         Handle name = data.get();
         if (GetHandleSize(name) == 0) {
