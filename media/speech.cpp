@@ -13,6 +13,7 @@
 #include "foundation/fred.h"
 #include "foundation/texthand.h"
 #include "media/mediaservices.h"
+#include "media/sound.h"
 #include "foundation/callbacks.h"
 #include "foundation/convert.h"
 #include "platform/appleevents.h"
@@ -131,6 +132,8 @@ SInt16 sayfred(fred* text, SInt16 gender, ConstStr255Param voicename, Fixed rate
     }
     writerequest(n, r);
     ++mainglobals.speechqueue;
+    // The sound idle step starts the request: it runs while anything plays.
+    updateplaying();
     return 0;
 }
 
@@ -160,6 +163,7 @@ void stopspeech(SInt16 all) {
         const speechrequest r = readrequest(i);
         if (all || r.started) removerequest(i);
     }
+    updateplaying();
 }
 
 // --- functions ------------------------------------------------------------------------
