@@ -19,6 +19,7 @@ packages=(
   xvfb x11-apps xdotool xclip imagemagick sox poppler-utils socat netpbm
   tcl shared-mime-info fondu hfsutils
   unrtf enscript highlight libtiff-tools pngcheck wv
+  libreoffice-writer-nogui
 )
 
 missing=()

@@ -106,11 +106,21 @@ TEST_F(Export, DocumentsReadByOtherTools) {
     }
     EXPECT_EQ(packages(), before); // the temporary packages are gone
 
-    // Nothing writes Word 97-2003 documents: reported, nothing written.
+}
+
+// Word 97-2003 documents are written by the office suite's converter when it
+// is installed (wvRTF reads them back); without it the export says that it
+// failed and writes nothing.
+TEST_F(Export, WordDocumentsWhereTheConverterIsInstalled) {
     const std::string doc = file("a.doc");
     ASSERT_EQ(run("export text of card field 1 to word_98 file \"" + doc + "\""), 0);
-    EXPECT_EQ(result().substr(0, 10), resulttext(110).substr(0, 10));
-    EXPECT_FALSE(std::filesystem::exists(doc));
+    if (testsupport::runcommand("command -v soffice").empty()) {
+        EXPECT_EQ(result().substr(0, 10), resulttext(110).substr(0, 10));
+        EXPECT_FALSE(std::filesystem::exists(doc));
+        return;
+    }
+    EXPECT_EQ(result(), "");
+    EXPECT_EQ(testsupport::runcommand("wvRTF '" + doc + "' 2>/dev/null | unrtf --text 2>/dev/null | grep -v '^###' | tr -d ' \\n'"), "A");
 }
 
 TEST_F(Export, Errors) {
