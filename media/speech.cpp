@@ -248,7 +248,12 @@ SInt16 initspeechrecog() {
     SRRecognizer recognizer = 0;
     SRLanguageModel model = 0;
     bool installed = false;
-    bool ok = SROpenRecognitionSystem(&system) == noErr && SRNewRecognizer(system, &recognizer) == noErr &&
+    // With allowListeningModes the user's listening method and the feedback
+    // window apply; without, the recognizer hears everything while it listens.
+    const SInt16 modes = mainglobals.allowlistenmodes ? kHasFeedbackHasListenModes : kNoFeedbackNoListenModes;
+    bool ok = SROpenRecognitionSystem(&system) == noErr &&
+              SRSetProperty(system, kSRFeedbackAndListeningModes, &modes, sizeof modes) == noErr &&
+              SRNewRecognizer(system, &recognizer) == noErr &&
               (installed = AEInstallEventHandler(kAESpeechSuite, kAESpeechDone, speechdoneproc(), 0, false) == noErr) &&
               SRNewLanguageModel(system, &model, modelname) == noErr &&
               SRAddText(model, "close all windows") == noErr && SRSetLanguageModel(recognizer, model) == noErr;
