@@ -1114,19 +1114,23 @@ bool runconverter(std::vector<std::string> arguments, const std::string& output,
     pid_t child = -1;
     bool ok = false;
     if (posix_spawnp(&child, argv[0], &actions, &attributes, argv.data(), environ) == 0) {
-        int status = 0;
+        // The leader ending is seen without reaping it, so that its group
+        // cannot go to another process before what it left is killed.
         bool ended = false;
         for (long tick = 0; tick < seconds * 100L; ++tick) {
-            pid_t r = ::waitpid(child, &status, WNOHANG);
-            if (r == child || (r < 0 && errno != EINTR)) {
-                ended = r == child;
+            siginfo_t info{};
+            const int r = ::waitid(P_PID, id_t(child), &info, WEXITED | WNOHANG | WNOWAIT);
+            if ((r == 0 && info.si_pid == child) || (r < 0 && errno != EINTR)) {
+                ended = r == 0;
                 break;
             }
             struct timespec pause = {0, 10'000'000};
             ::nanosleep(&pause, nullptr);
         }
         ::kill(-child, SIGKILL);  // what it left running, or all of it when it took too long
-        if (!ended) ::waitpid(child, &status, 0);
+        int status = 0;
+        while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {
+        }
         ok = ended && WIFEXITED(status) && WEXITSTATUS(status) == 0;
     }
     posix_spawnattr_destroy(&attributes);

@@ -120,7 +120,7 @@ TEST_F(Export, WordDocumentsWhereTheConverterIsInstalled) {
         return;
     }
     EXPECT_EQ(result(), "");
-    EXPECT_EQ(testsupport::runcommand("wvRTF '" + doc + "' 2>/dev/null | unrtf --text 2>/dev/null | grep -v '^###' | tr -d ' \\n'"), "A");
+    EXPECT_EQ(testsupport::runcommand("wvRTF '" + doc + "' 2>/dev/null | unrtf --text 2>/dev/null | grep -v -e '^###' -e '^-*$' | tr -d ' \\n'"), "A");
 }
 
 TEST_F(Export, Errors) {
