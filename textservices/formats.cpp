@@ -1090,11 +1090,14 @@ namespace {
 // leader of a process group of its own. It may take the seconds given; then
 // it and everything it started are killed. True when it ended by itself with
 // status 0. Nothing of the group outlives the call.
-bool runconverter(std::vector<std::string> arguments, const std::string& output, int seconds) {
+// How a converter's run ended.
+enum class ran { ok, failed, crashed };
+
+ran runconverter(std::vector<std::string> arguments, const std::string& output, int seconds) {
     int out = -1;
     if (!output.empty()) {
         out = ::open(output.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
-        if (out < 0) return false;
+        if (out < 0) return ran::failed;
     }
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
@@ -1112,7 +1115,7 @@ bool runconverter(std::vector<std::string> arguments, const std::string& output,
     for (std::string& a : arguments) argv.push_back(a.data());
     argv.push_back(nullptr);
     pid_t child = -1;
-    bool ok = false;
+    ran how = ran::failed;
     if (posix_spawnp(&child, argv[0], &actions, &attributes, argv.data(), environ) == 0) {
         // The leader ending is seen without reaping it, so that its group
         // cannot go to another process before what it left is killed.
@@ -1131,12 +1134,13 @@ bool runconverter(std::vector<std::string> arguments, const std::string& output,
         int status = 0;
         while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {
         }
-        ok = ended && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+        if (ended && WIFEXITED(status) && WEXITSTATUS(status) == 0) how = ran::ok;
+        else if (ended && WIFSIGNALED(status)) how = ran::crashed;
     }
     posix_spawnattr_destroy(&attributes);
     posix_spawn_file_actions_destroy(&actions);
     if (out >= 0) ::close(out);
-    return ok;
+    return how;
 }
 
 bool writefile(const std::string& path, std::string_view bytes) {
@@ -1152,12 +1156,19 @@ std::optional<std::string> wordtortf(std::string_view bytes) {
     std::filesystem::path folder = newpackagefolder(); // a private folder for the input and output
     if (folder.empty()) return std::nullopt;
     std::optional<std::string> result;
+    std::error_code ec;
     const std::string input = (folder / "in.doc").string(), output = (folder / "out.rtf").string();
-    if (writefile(input, bytes) && runconverter({"wvRTF", input}, output, 20)) {
+    // wvRTF crashes at random on some documents (it depends on where the
+    // system places its memory), so a crashed run is tried again.
+    ran how = writefile(input, bytes) ? ran::crashed : ran::failed;
+    for (int attempt = 0; attempt < 3 && how == ran::crashed; ++attempt) {
+        std::filesystem::remove(output, ec);
+        how = runconverter({"wvRTF", input}, output, 20);
+    }
+    if (how == ran::ok) {
         result = readfile(output);
         if (result && result->find("{\\rtf") == std::string::npos) result.reset();
     }
-    std::error_code ec;
     std::filesystem::remove_all(folder, ec);
     return result;
 }
@@ -1175,7 +1186,7 @@ std::optional<std::string> wordfrom(std::string_view bytes, const char* extensio
         runconverter({"soffice", "-env:UserInstallation=" + profile, "--headless", "--invisible", "--norestore",
                       "--nologo", "--nolockcheck", "--nodefault", "--convert-to", "doc:MS Word 97", "--outdir",
                       output, input},
-                     {}, 120)) {
+                     {}, 120) == ran::ok) {
         result = readfile(folder / "out" / "in.doc");
         // A Word 97-2003 document is a compound file.
         static const char magic[] = "\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1";

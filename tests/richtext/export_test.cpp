@@ -109,7 +109,7 @@ TEST_F(Export, DocumentsReadByOtherTools) {
 }
 
 // Word 97-2003 documents are written by the office suite's converter when it
-// is installed (wvRTF reads them back); without it the export says that it
+// is installed (wv reads them back); without it the export says that it
 // failed and writes nothing.
 TEST_F(Export, WordDocumentsWhereTheConverterIsInstalled) {
     const std::string doc = file("a.doc");
@@ -120,7 +120,10 @@ TEST_F(Export, WordDocumentsWhereTheConverterIsInstalled) {
         return;
     }
     EXPECT_EQ(result(), "");
-    EXPECT_EQ(testsupport::runcommand("wvRTF '" + doc + "' 2>/dev/null | unrtf --text 2>/dev/null | grep -v -e '^###' -e '^-*$' | tr -d ' \\n'"), "A");
+    // wv's text writer reads it back (its RTF writer fails at random on
+    // documents of this converter, whatever wrote them).
+    const std::string text = doc + ".txt";
+    EXPECT_EQ(testsupport::runcommand("wvText '" + doc + "' '" + text + "' >/dev/null 2>&1 && tr -d ' \\r\\n' < '" + text + "'"), "A");
 }
 
 TEST_F(Export, Errors) {

@@ -289,6 +289,10 @@ TEST_F(Documents, WordDocumentsGoThroughWvRTF) {
          "cat <<'END'\n{\\rtf1\\ansi caf\\'e9 \\b word\\par two}\nEND\n",
          "caf\xC3\xA9 word\ntwo"},
         {"#!/bin/sh\nprintf '{\\\\rtf1 half'; exit 1\n", nullptr}, // a failing run gives nothing
+        // a crashed run is tried again (the reader crashes at random)
+        {"#!/bin/sh\ntest -f \"$1.crashed\" || { touch \"$1.crashed\"; kill -SEGV $$; }\n"
+         "printf '{\\\\rtf1 again}'\n",
+         "again"},
         {"#!/bin/sh\nprintf 'no rtf at all'\n", nullptr},
     };
     for (const auto& c : cases) {
