@@ -1,4 +1,5 @@
 #include "platform/screen.h"
+#include "platform/screeneffects.h"
 
 #include "platform/host.h"
 #include "platform/memory.h"
@@ -52,6 +53,7 @@ struct ScreenState {
     std::vector<std::function<void()>> flushers;
     bool updating = false;
     CursorLayer cursor;
+    const velscreen::Layer* effect = nullptr;  // under the cursor's band
 };
 
 void teardown(ScreenState& s) {
@@ -122,11 +124,13 @@ ScreenState& state() {
 void compose(ScreenState& s, const Rect& area) {
     velscreen::Canvas canvas{s.pixels.data(), s.width};
     velscreen::fillpixels(canvas, area, velscreen::desktopcolor);
-    for (const auto& band : s.bands) {
-        for (const velscreen::Layer* layer : band) {
-            Rect part = qd::sectrect(area, layer->extent());
-            if (!qd::emptyrect(part)) layer->paint(part, canvas);
-        }
+    auto paint = [&](const velscreen::Layer* layer) {
+        Rect part = qd::sectrect(area, layer->extent());
+        if (!qd::emptyrect(part)) layer->paint(part, canvas);
+    };
+    for (std::size_t b = 0; b < s.bands.size(); ++b) {
+        if (b == std::size_t(velscreen::Band::cursor) && s.effect) paint(s.effect);
+        for (const velscreen::Layer* layer : s.bands[b]) paint(layer);
     }
 }
 
@@ -253,6 +257,7 @@ const Cursor& cursorimage() { return state().cursor.image; }
 void configure(SInt16 width, SInt16 height) {
     ScreenState& s = rawstate();
     for (auto& band : s.bands) band.clear();
+    s.effect = nullptr;
     s.holds = 0;
     s.cursor = CursorLayer{};
     build(s, width, height);
@@ -269,6 +274,13 @@ void setlayers(Band band, std::vector<const Layer*> layers) {
     for (const Layer* l : slot) invalidate(l->extent());
     slot = std::move(layers);
     for (const Layer* l : slot) invalidate(l->extent());
+}
+
+void seteffect(const Layer* layer) {
+    ScreenState& s = state();
+    if (s.effect) invalidate(s.effect->extent());
+    s.effect = layer;
+    if (layer) invalidate(layer->extent());
 }
 
 void invalidate(const Rect& area) {
