@@ -8,8 +8,9 @@
 // fontconfig and keeps its answers). Aims: the first card within 30 ms on
 // an idle machine, at most 30 libraries.
 //
-// An idle pass of the event loop, in this process, shows what the loop costs
-// when nothing happens.
+// VELMORA_BENCH_PLAYER names another player to measure (a build of another
+// version, to compare). An idle pass of the event loop, in this process,
+// shows what the loop costs when nothing happens.
 #include "host/headless.h"
 #include "platform/eventhandlers.h"
 #include "platform/events.h"
@@ -51,6 +52,11 @@ struct finished {
 
 double secondsof(const timeval& t) { return double(t.tv_sec) + double(t.tv_usec) / 1e6; }
 
+const char* player() {
+    const char* other = std::getenv("VELMORA_BENCH_PLAYER");
+    return other && *other ? other : VELMORA_PLAYER;
+}
+
 // Runs the player with the arguments and the extra variables, to its exit.
 finished run(const std::vector<std::string>& arguments, const std::vector<std::string>& variables) {
     std::vector<std::string> environment = variables;
@@ -61,7 +67,7 @@ finished run(const std::vector<std::string>& arguments, const std::vector<std::s
         for (const std::string& v : variables) replaced = replaced || v.compare(0, name.size() + 1, name + "=") == 0;
         if (!replaced) environment.push_back(entry);
     }
-    std::vector<char*> argv{const_cast<char*>(VELMORA_PLAYER)}, envp;
+    std::vector<char*> argv{const_cast<char*>(player())}, envp;
     for (const std::string& a : arguments) argv.push_back(const_cast<char*>(a.c_str()));
     argv.push_back(nullptr);
     for (const std::string& e : environment) envp.push_back(const_cast<char*>(e.c_str()));
@@ -73,7 +79,7 @@ finished run(const std::vector<std::string>& arguments, const std::vector<std::s
     finished f;
     const auto start = std::chrono::steady_clock::now();
     pid_t pid = 0;
-    if (posix_spawn(&pid, VELMORA_PLAYER, &actions, nullptr, argv.data(), envp.data()) == 0) {
+    if (posix_spawn(&pid, player(), &actions, nullptr, argv.data(), envp.data()) == 0) {
         int status = 0;
         rusage usage{};
         if (wait4(pid, &status, 0, &usage) == pid) {
