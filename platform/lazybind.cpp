@@ -2,6 +2,7 @@
 #include "platform/lazybind.h"
 
 #include <cstdio>
+#include <cstring>
 #include <mutex>
 
 #include <dlfcn.h>
@@ -14,15 +15,15 @@ namespace {
 std::mutex binding;
 
 const char* fileof(const table& t, int library) {
-    const std::string& chosen = t.states[library].file;
-    return chosen.empty() ? t.libraries[library].file : chosen.c_str();
+    const char* chosen = t.states[library].file;
+    return chosen ? chosen : t.libraries[library].file;
 }
 
 void fill(table& t, int library, void* handle) {
     for (int i = 0; i < t.symbolcount; ++i) {
         if (t.symbols[i].library != library) continue;
         void* address = handle ? dlsym(handle, t.symbols[i].name) : nullptr;
-        if (!address && !t.symbols[i].data) address = t.missing;
+        if (!address && !t.symbols[i].data) address = reinterpret_cast<void*>(t.missing);
         __atomic_store_n(&t.slots[i], address, __ATOMIC_RELEASE);
     }
 }
@@ -73,12 +74,12 @@ bool load(table& t, int library) {
 
 void* bind(table& t, void** slot) noexcept {
     const long symbol = slot - t.slots;
-    if (symbol < 0 || symbol >= t.symbolcount) return t.missing;
+    if (symbol < 0 || symbol >= t.symbolcount) return reinterpret_cast<void*>(t.missing);
     try {
         load(t, t.symbols[symbol].library);
     } catch (...) {
         // The lock or the message could not be had: the call answers zero.
-        return t.missing;
+        return reinterpret_cast<void*>(t.missing);
     }
     return __atomic_load_n(&t.slots[symbol], __ATOMIC_ACQUIRE);
 }
@@ -92,7 +93,7 @@ void* datum(table& t, int symbol) {
 void setfile(table& t, int library, const std::string& file) {
     if (library < 0 || library >= t.librarycount) return;
     std::lock_guard<std::mutex> hold(binding);
-    t.states[library].file = file;
+    t.states[library].file = strdup(file.c_str());
 }
 
 } // namespace vellazy

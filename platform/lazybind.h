@@ -36,16 +36,17 @@ enum class status : int { unknown, loaded, missing };
 struct librarystate {
     std::atomic<status> now{status::unknown};
     void* handle = nullptr;
-    std::string file;  // another file to open instead of the row's (tests)
+    const char* file = nullptr;  // another file to open instead of the row's (tests; kept for the run)
 };
 
+// Every field is a constant, so a table is ready before any code runs.
 struct table {
     const libraryrow* libraries;
     int librarycount;
     const symbolrow* symbols;
     int symbolcount;
-    void** slots;  // one per symbol, in the order of the rows
-    void* missing; // the function that answers zero
+    void** slots;           // one per symbol, in the order of the rows
+    void (*missing)();      // the function that answers zero
     librarystate* states;
 };
 

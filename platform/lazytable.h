@@ -202,7 +202,7 @@ table VELLAZY_NAME = {
     VELLAZY_CAT(rows_, VELLAZY_NAME)::symbols,
     int(sizeof VELLAZY_CAT(rows_, VELLAZY_NAME)::symbols / sizeof(symbolrow)),
     VELLAZY_CAT(VELLAZY_CAT(vellazy_, VELLAZY_NAME), _slots),
-    reinterpret_cast<void*>(&VELLAZY_CAT(VELLAZY_CAT(vellazy_, VELLAZY_NAME), _missing)),
+    &VELLAZY_CAT(VELLAZY_CAT(vellazy_, VELLAZY_NAME), _missing),
     VELLAZY_CAT(rows_, VELLAZY_NAME)::states,
 };
 
