@@ -18,6 +18,11 @@ set_property(GLOBAL PROPERTY VELMORA_LAZY_SONAMES "")
 function(velmora_lazy prefix)
   target_include_directories(velmora_thirdparty SYSTEM INTERFACE ${${prefix}_INCLUDE_DIRS})
   target_compile_options(velmora_thirdparty INTERFACE ${${prefix}_CFLAGS_OTHER})
+  velmora_lazysonames(${prefix} ${ARGN})
+endfunction()
+# velmora_lazysonames(prefix [library files...]): the same for libraries
+# whose headers need nothing more than the usual include folder.
+function(velmora_lazysonames prefix)
   if(NOT VELMORA_LAZY_LIBRARIES)
     target_link_libraries(velmora_thirdparty INTERFACE ${${prefix}_LINK_LIBRARIES} ${ARGN})
   endif()
@@ -43,11 +48,13 @@ velmora_lazy(VELMORA_FONTCONFIG)
 # Image files behind pictures: PNG, JPEG, TIFF and GIF.
 pkg_check_modules(VELMORA_IMAGES REQUIRED libpng libjpeg libtiff-4 libgif)
 velmora_lazy(VELMORA_IMAGES)
-# The host's real window: SDL2, compiled against and opened at run time when
-# a window is wanted (host/sdlcalls.h), so that it is not linked.
+# The host's real window and the sound device: SDL2, opened when the first
+# window or sound wants it.
 pkg_check_modules(VELMORA_SDL REQUIRED sdl2)
-target_include_directories(velmora_thirdparty SYSTEM INTERFACE ${VELMORA_SDL_INCLUDE_DIRS})
-target_compile_options(velmora_thirdparty INTERFACE ${VELMORA_SDL_CFLAGS_OTHER})
+velmora_lazy(VELMORA_SDL)
+# Tunes: FluidSynth, opened at the first tune.
+pkg_check_modules(VELMORA_MUSIC REQUIRED fluidsynth)
+velmora_lazysonames(VELMORA_MUSIC)
 # JPEG 2000 members of icon families.
 pkg_check_modules(VELMORA_JPEG2000 REQUIRED libopenjp2)
 velmora_lazy(VELMORA_JPEG2000)

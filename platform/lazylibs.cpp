@@ -13,7 +13,9 @@
 #include <cairo.h>
 #include <cups/cups.h>
 #include <dbus/dbus.h>
+#include <SDL2/SDL.h>
 #include <espeak-ng/speak_lib.h>
+#include <fluidsynth.h>
 #include <fontconfig/fcfreetype.h>
 #include <fontconfig/fontconfig.h>
 #include <gif_lib.h>

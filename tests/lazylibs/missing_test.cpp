@@ -5,6 +5,7 @@
 // The stubs are made on x86-64 only (elsewhere the libraries are linked).
 #if defined(__x86_64__)
 
+#include "host/sdlcalls.h"
 #include "platform/aebus.h"
 #include "platform/collation.h"
 #include "platform/datetexts.h"
@@ -12,8 +13,10 @@
 #include "platform/images.h"
 #include "platform/lazylibs.h"
 #include "platform/movies/media.h"
+#include "platform/music.h"
 #include "platform/numbertexts.h"
 #include "platform/printing.h"
+#include "platform/sound.h"
 #include "platform/speech.h"
 #include "platform/textutils.h"
 
@@ -157,6 +160,18 @@ TEST_F(MissingLibraries, NoBusNoPrintersNoDocuments) {
     PMRelease(format);
     PMRelease(settings);
     PMRelease(session);
+}
+
+TEST_F(MissingLibraries, NoTunesNoSoundDeviceNoSoundInputNoWindow) {
+    EXPECT_FALSE(velmusic::available());
+    std::vector<std::int16_t> stereo{1, 2};
+    EXPECT_NE(velmusic::render({velmusic::noteevent(1, 60, 100, 600)}, 1, &stereo), noErr);
+    EXPECT_TRUE(stereo.empty());
+    EXPECT_FALSE(velsound::opendevice());
+    EXPECT_FALSE(velsound::opencapture(22050));
+    EXPECT_FALSE(velsound::soundinput().system);
+    EXPECT_TRUE(velsound::soundinput().devices.empty());
+    EXPECT_FALSE(velhost::sdlcalls::open());
 }
 
 TEST_F(MissingLibraries, FaceNamesAreUnknown) {
