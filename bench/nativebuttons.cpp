@@ -40,7 +40,8 @@ projectbuilder::project buttons(UInt16 style) {
 }
 
 void redraw(benchmark::State& state, bool native) {
-    if (const std::string failed = benchproject::open(buttons(native ? 201 : 200), "Buttons.vl45"); !failed.empty()) {
+    if (const std::string failed = benchproject::open(buttons(native ? 201 : 200), "Buttons.vl45");
+        !failed.empty()) {
         state.SkipWithError(failed.c_str());
         return;
     }
@@ -64,7 +65,8 @@ void redraw(benchmark::State& state, bool native) {
         backspot(0);
         benchmark::ClobberMemory();
     }
-    state.counters["frames/s"] = benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
+    state.counters["frames/s"] =
+        benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
     SetPort(GetWindowPort(w.window));
     DisposeGWorld(world);
     cardnavigation::closewindows();
@@ -72,8 +74,12 @@ void redraw(benchmark::State& state, bool native) {
     std::filesystem::remove_all(benchproject::folder());
 }
 
-void BM_Classic40(benchmark::State& state) { redraw(state, false); }
-void BM_Native40(benchmark::State& state) { redraw(state, true); }
+void BM_Classic40(benchmark::State& state) {
+    redraw(state, false);
+}
+void BM_Native40(benchmark::State& state) {
+    redraw(state, true);
+}
 BENCHMARK(BM_Classic40)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_Native40)->Unit(benchmark::kMicrosecond);
 

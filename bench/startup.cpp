@@ -11,6 +11,7 @@
 // VELMORA_BENCH_PLAYER names another player to measure (a build of another
 // version, to compare). An idle pass of the event loop, in this process,
 // shows what the loop costs when nothing happens.
+#include "shell/startup.h"
 #include "host/headless.h"
 #include "platform/eventhandlers.h"
 #include "platform/events.h"
@@ -19,7 +20,6 @@
 #include "platform/timemanager.h"
 #include "platform/windows.h"
 #include "shell/eventloop.h"
-#include "shell/startup.h"
 #include "storage/objects_standin.h"
 
 #include <benchmark/benchmark.h>
@@ -43,14 +43,18 @@ namespace {
 
 namespace fs = std::filesystem;
 
-fs::path scratch() { return fs::temp_directory_path() / ("velmora-bench-startup-" + std::to_string(::getpid())); }
+fs::path scratch() {
+    return fs::temp_directory_path() / ("velmora-bench-startup-" + std::to_string(::getpid()));
+}
 
 struct finished {
     double seconds = 0, user = 0, system = 0;
     bool ok = false;
 };
 
-double secondsof(const timeval& t) { return double(t.tv_sec) + double(t.tv_usec) / 1e6; }
+double secondsof(const timeval& t) {
+    return double(t.tv_sec) + double(t.tv_usec) / 1e6;
+}
 
 const char* player() {
     const char* other = std::getenv("VELMORA_BENCH_PLAYER");
@@ -64,7 +68,8 @@ finished run(const std::vector<std::string>& arguments, const std::vector<std::s
         const std::string entry = *e;
         const std::string name = entry.substr(0, entry.find('='));
         bool replaced = false;
-        for (const std::string& v : variables) replaced = replaced || v.compare(0, name.size() + 1, name + "=") == 0;
+        for (const std::string& v : variables)
+            replaced = replaced || v.compare(0, name.size() + 1, name + "=") == 0;
         if (!replaced) environment.push_back(entry);
     }
     std::vector<char*> argv{const_cast<char*>(player())}, envp;
@@ -83,7 +88,8 @@ finished run(const std::vector<std::string>& arguments, const std::vector<std::s
         int status = 0;
         rusage usage{};
         if (wait4(pid, &status, 0, &usage) == pid) {
-            f.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+            f.seconds =
+                std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
             f.user = secondsof(usage.ru_utime);
             f.system = secondsof(usage.ru_stime);
             f.ok = WIFEXITED(status) && WEXITSTATUS(status) == 0;
@@ -95,7 +101,8 @@ finished run(const std::vector<std::string>& arguments, const std::vector<std::s
 
 // The libraries one run loads: the loader writes what it maps to a file of
 // the process's number.
-int librariesloaded(const std::vector<std::string>& arguments, const std::vector<std::string>& variables) {
+int librariesloaded(const std::vector<std::string>& arguments,
+                    const std::vector<std::string>& variables) {
     const fs::path account = scratch() / "loader";
     std::vector<std::string> counted = variables;
     counted.push_back("LD_DEBUG=files");
@@ -152,7 +159,7 @@ void IdlePass(benchmark::State& state) {
     looppass pass;
     pass.hadevent = false;
     for (auto _ : state) {
-        pass.hadevent = true;  // no sleep: the work of a pass alone
+        pass.hadevent = true; // no sleep: the work of a pass alone
         eventpass(pass);
     }
     standinworld::clear();

@@ -4,6 +4,8 @@
 
 namespace velhost::sdlcalls {
 
-bool open() { return vellazy::available(vellazy::library::SDL2); }
+bool open() {
+    return vellazy::available(vellazy::library::SDL2);
+}
 
 } // namespace velhost::sdlcalls

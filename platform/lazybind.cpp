@@ -49,7 +49,8 @@ void open(table& t, int library) {
     }
     if (!why.empty()) {
         if (handle) dlclose(handle);
-        std::fprintf(stderr, "%s is missing (%s): what needs it is not available\n", file, why.c_str());
+        std::fprintf(stderr, "%s is missing (%s): what needs it is not available\n", file,
+                     why.c_str());
         fill(t, library, nullptr);
         state.now.store(status::missing, std::memory_order_release);
         return;

@@ -21,14 +21,14 @@
 namespace vellazy {
 
 struct libraryrow {
-    const char* id;    // the name the list gives it
-    const char* file;  // what dlopen opens
+    const char* id;   // the name the list gives it
+    const char* file; // what dlopen opens
 };
 
 struct symbolrow {
-    int library;       // index in the table's libraries
-    const char* name;  // as the library exports it
-    bool data;         // a datum: its slot holds its address
+    int library;      // index in the table's libraries
+    const char* name; // as the library exports it
+    bool data;        // a datum: its slot holds its address
 };
 
 enum class status : int { unknown, loaded, missing };
@@ -36,7 +36,8 @@ enum class status : int { unknown, loaded, missing };
 struct librarystate {
     std::atomic<status> now{status::unknown};
     void* handle = nullptr;
-    const char* file = nullptr;  // another file to open instead of the row's (tests; kept for the run)
+    const char* file =
+        nullptr; // another file to open instead of the row's (tests; kept for the run)
 };
 
 // Every field is a constant, so a table is ready before any code runs.
@@ -45,8 +46,8 @@ struct table {
     int librarycount;
     const symbolrow* symbols;
     int symbolcount;
-    void** slots;           // one per symbol, in the order of the rows
-    void (*missing)();      // the function that answers zero
+    void** slots;      // one per symbol, in the order of the rows
+    void (*missing)(); // the function that answers zero
     librarystate* states;
 };
 

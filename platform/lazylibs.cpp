@@ -8,12 +8,12 @@
 #include <cstdio>
 #include <iterator>
 
+#include <SDL2/SDL.h>
 #include <cairo-ft.h>
 #include <cairo-pdf.h>
 #include <cairo.h>
 #include <cups/cups.h>
 #include <dbus/dbus.h>
-#include <SDL2/SDL.h>
 #include <espeak-ng/speak_lib.h>
 #include <fluidsynth.h>
 #include <fontconfig/fcfreetype.h>
@@ -52,7 +52,9 @@ extern "C" {
 
 namespace vellazy {
 
-bool available(library lib) { return load(playerlibraries, int(lib)); }
+bool available(library lib) {
+    return load(playerlibraries, int(lib));
+}
 
 bool available(std::initializer_list<library> libs) {
     for (library lib : libs)
@@ -60,9 +62,13 @@ bool available(std::initializer_list<library> libs) {
     return true;
 }
 
-void setfile(library lib, const std::string& file) { setfile(playerlibraries, int(lib), file); }
+void setfile(library lib, const std::string& file) {
+    setfile(playerlibraries, int(lib), file);
+}
 
-void* datum(int row) { return datum(playerlibraries, row); }
+void* datum(int row) {
+    return datum(playerlibraries, row);
+}
 
 } // namespace vellazy
 
@@ -83,8 +89,12 @@ const void* const data[] = {
 };
 } // namespace
 
-bool available(library) { return true; }
-bool available(std::initializer_list<library>) { return true; }
+bool available(library) {
+    return true;
+}
+bool available(std::initializer_list<library>) {
+    return true;
+}
 void setfile(library, const std::string&) {}
 void* datum(int row) {
     return row >= 0 && row < int(std::size(data)) ? const_cast<void*>(data[row]) : nullptr;

@@ -52,4 +52,5 @@ void* datum(int row);
 } // namespace vellazy
 
 // A datum of a library, read or written as the variable its header declares.
-#define VELLAZY_DATA(name) (*static_cast<decltype(&::name)>(::vellazy::datum(::vellazy::rows::data_##name)))
+#define VELLAZY_DATA(name)                                                                         \
+    (*static_cast<decltype(&::name)>(::vellazy::datum(::vellazy::rows::data_##name)))

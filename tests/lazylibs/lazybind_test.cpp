@@ -41,7 +41,9 @@ int libraryof(const char* id) {
     return 0;
 }
 
-status now(const char* id) { return t.states[libraryof(id)].now.load(); }
+status now(const char* id) {
+    return t.states[libraryof(id)].now.load();
+}
 
 int rowof(const char* name) {
     for (int i = 0; i < t.symbolcount; ++i)
@@ -58,11 +60,16 @@ TEST(LazyBinding, TheFirstCallOpensItsLibraryAndGetsEveryArgument) {
         void (*call)();
     } calls[] = {
         {"integers", [] { EXPECT_EQ(lazytest_sum(1, 2, 3, 4, 5, 6, 7, 8), 204); }},
-        {"floats", [] { EXPECT_DOUBLE_EQ(lazytest_mix(0.5, 2, 1.5, 2.5, 3.5, 4.5, 5.5, 6.5, 7.5, 8.5), 306.5); }},
+        {"floats",
+         [] {
+             EXPECT_DOUBLE_EQ(lazytest_mix(0.5, 2, 1.5, 2.5, 3.5, 4.5, 5.5, 6.5, 7.5, 8.5), 306.5);
+         }},
         {"variable",
          [] {
              char text[64];
-             EXPECT_EQ(lazytest_format(text, sizeof text, "%d %.2f %s %.1f %ld", 5, 2.5, "x", -1.25, 9L), 15);
+             EXPECT_EQ(
+                 lazytest_format(text, sizeof text, "%d %.2f %s %.1f %ld", 5, 2.5, "x", -1.25, 9L),
+                 15);
              EXPECT_STREQ(text, "5 2.50 x -1.2 9");
          }},
         {"large",
@@ -78,7 +85,7 @@ TEST(LazyBinding, TheFirstCallOpensItsLibraryAndGetsEveryArgument) {
         EXPECT_EQ(now(c.library), status::unknown);
         c.call();
         EXPECT_EQ(now(c.library), status::loaded);
-        c.call();  // the second call goes straight through the slot
+        c.call(); // the second call goes straight through the slot
     }
     EXPECT_EQ(now("threads"), status::unknown);
 }
@@ -89,7 +96,8 @@ TEST(LazyBinding, DataAreReadWhereTheLibraryKeepsThem) {
     EXPECT_EQ(*counter, 41);
     *counter = 42;
     EXPECT_EQ(lazytest_readcounter(), 42);
-    EXPECT_EQ(vellazy::datum(t, rowof("lazytest_readcounter")), nullptr) << "a function is no datum";
+    EXPECT_EQ(vellazy::datum(t, rowof("lazytest_readcounter")), nullptr)
+        << "a function is no datum";
 }
 
 TEST(LazyBinding, ThreadsMakingTheFirstCallAtOnceAllGetThere) {

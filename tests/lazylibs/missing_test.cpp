@@ -29,7 +29,7 @@
 namespace {
 
 class MissingLibraries : public ::testing::Test {
-protected:
+  protected:
     static void SetUpTestSuite() {
         const vellazy::library all[] = {
 #define LAZYLIBRARY(id) vellazy::library::id,
@@ -40,11 +40,14 @@ protected:
 #undef LAZYFUNCTION
 #undef LAZYDATA
         };
-        for (vellazy::library lib : all) vellazy::setfile(lib, "libvelmora-missing-" + std::to_string(int(lib)) + ".so");
+        for (vellazy::library lib : all)
+            vellazy::setfile(lib, "libvelmora-missing-" + std::to_string(int(lib)) + ".so");
         // What the loader says about each missing library is not this test's concern.
         testing::internal::CaptureStderr();
     }
-    static void TearDownTestSuite() { (void)testing::internal::GetCapturedStderr(); }
+    static void TearDownTestSuite() {
+        (void)testing::internal::GetCapturedStderr();
+    }
 };
 
 TEST_F(MissingLibraries, ImagesOfTheirFormatsAreNeitherReadNorWritten) {
@@ -92,7 +95,9 @@ TEST_F(MissingLibraries, DatesAreWrittenAndReadInTheUsEnglishForms) {
     const struct {
         DateForm form;
         const char* text;
-    } dates[] = {{shortDate, "2/29/04"}, {longDate, "Sunday, February 29, 2004"}, {abbrevDate, "Sun, Feb 29, 2004"}};
+    } dates[] = {{shortDate, "2/29/04"},
+                 {longDate, "Sunday, February 29, 2004"},
+                 {abbrevDate, "Sun, Feb 29, 2004"}};
     for (const auto& c : dates) {
         Str255 text;
         LongDateString(&secs, c.form, text);
@@ -107,7 +112,8 @@ TEST_F(MissingLibraries, DatesAreWrittenAndReadInTheUsEnglishForms) {
     const std::string written = "Sunday, February 29, 2004";
     LongDateRec read{};
     SInt32 used = 0;
-    StringToDate(reinterpret_cast<const UInt8*>(written.data()), SInt32(written.size()), &used, &read);
+    StringToDate(reinterpret_cast<const UInt8*>(written.data()), SInt32(written.size()), &used,
+                 &read);
     EXPECT_EQ(read.year, 2004);
     EXPECT_EQ(read.month, 2);
     EXPECT_EQ(read.day, 29);
@@ -122,7 +128,8 @@ TEST_F(MissingLibraries, NumbersAndSortKeysKeepTheirPlainForms) {
 }
 
 TEST_F(MissingLibraries, MoviesAndSoundFilesCannotBeOpenedOrMade) {
-    const std::filesystem::path file = std::filesystem::temp_directory_path() / "velmora-missing-movie.mov";
+    const std::filesystem::path file =
+        std::filesystem::temp_directory_path() / "velmora-missing-movie.mov";
     EXPECT_EQ(velmovies::reader::open(file.string()), nullptr);
     EXPECT_EQ(velmovies::writer::create(file.string(), 16, 16), nullptr);
     EXPECT_FALSE(std::filesystem::exists(file));
@@ -155,7 +162,9 @@ TEST_F(MissingLibraries, NoBusNoPrintersNoDocuments) {
     PMPrintSettings settings = 0;
     ASSERT_EQ(PMCreatePageFormat(&format), noErr);
     ASSERT_EQ(PMCreatePrintSettings(&settings), noErr);
-    ASSERT_EQ(PMSessionSetDestination(session, settings, kPMDestinationFile, "/tmp/velmora-missing.pdf"), noErr);
+    ASSERT_EQ(
+        PMSessionSetDestination(session, settings, kPMDestinationFile, "/tmp/velmora-missing.pdf"),
+        noErr);
     EXPECT_EQ(PMSessionBeginDocument(session, settings, format), kPMNotImplemented);
     PMRelease(format);
     PMRelease(settings);

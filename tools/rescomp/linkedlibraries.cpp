@@ -4,7 +4,11 @@
 
 namespace vellazy {
 
-bool available(library) { return true; }
-bool available(std::initializer_list<library>) { return true; }
+bool available(library) {
+    return true;
+}
+bool available(std::initializer_list<library>) {
+    return true;
+}
 
 } // namespace vellazy
