@@ -12,6 +12,7 @@
 #include "platform/fonts.h"
 #include "platform/images.h"
 #include "platform/lazylibs.h"
+#include "platform/locales.h"
 #include "platform/movies/media.h"
 #include "platform/music.h"
 #include "platform/numbertexts.h"
@@ -125,6 +126,20 @@ TEST_F(MissingLibraries, NumbersAndSortKeysKeepTheirPlainForms) {
     const UInt8 a[] = "apple", b[] = "Banana";
     // Without collation the key is the text's code units: "B" sorts before "a".
     EXPECT_LT(collationkey(b, 6), collationkey(a, 5));
+}
+
+TEST_F(MissingLibraries, LocalesOfEveryWellFormedLanguageAreKept) {
+    // Without ICU no language's name can be looked up: the form alone decides.
+    const struct {
+        const char* text;
+        OSStatus status;
+    } locales[] = {{"en_US", noErr}, {"qqq", noErr}, {"e", paramErr}, {"en__", paramErr}};
+    for (const auto& c : locales) {
+        SCOPED_TRACE(c.text);
+        LocaleRef locale = 0;
+        EXPECT_EQ(LocaleRefFromLocaleString(c.text, &locale), c.status);
+        EXPECT_EQ(locale != 0, c.status == noErr);
+    }
 }
 
 TEST_F(MissingLibraries, MoviesAndSoundFilesCannotBeOpenedOrMade) {
