@@ -2,6 +2,7 @@
 #include "platform/screeneffects.h"
 
 #include "platform/host.h"
+#include "platform/largeblocks.h"
 #include "platform/memory.h"
 
 #include <algorithm>
@@ -44,7 +45,7 @@ struct CursorLayer final : velscreen::Layer {
 struct ScreenState {
     SInt16 width = 0;
     SInt16 height = 0;
-    std::vector<UInt32> pixels;
+    std::vector<UInt32, velmemory::largeallocator<UInt32>> pixels;
     GWorldPtr world;  // a port over the pixels, for the device's pixel map
     GDHandle device = 0;
     std::array<std::vector<const velscreen::Layer*>, std::size_t(velscreen::Band::count)> bands;

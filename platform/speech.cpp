@@ -3,6 +3,7 @@
 #include "platform/speech.h"
 
 #include "platform/appleevents.h"
+#include "platform/lazylibs.h"
 
 #include "platform/appearance.h"
 #include "platform/cfprefs.h"
@@ -49,6 +50,7 @@ int collect(short* wav, int count, espeak_EVENT*) {
 bool start() {
     if (started) return rate22 > 0;
     started = true;
+    if (!vellazy::available(vellazy::library::espeak_ng)) return false;
     rate22 = espeak_Initialize(AUDIO_OUTPUT_SYNCHRONOUS, 0, nullptr, 0);
     if (rate22 <= 0) return false;
     espeak_SetSynthCallback(collect);
@@ -518,6 +520,7 @@ void updatefeedback() {
 
 OSErr SROpenRecognitionSystem(SRRecognitionSystem* system) {
     *system = 0;
+    if (!vellazy::available({vellazy::library::pocketsphinx, vellazy::library::sphinxbase})) return kSRNotAvailable;
     const std::string dir = modeldir();
     const std::string hmm = dir + "/en-us", dict = dir + "/cmudict-en-us.dict";
     cmd_ln_t* config = cmd_ln_init(nullptr, ps_args(), TRUE, "-hmm", hmm.c_str(), "-dict", dict.c_str(), "-logfn",
