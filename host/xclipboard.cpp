@@ -247,7 +247,8 @@ struct XClipboard::Impl {
         };
         if (target == targets) {
             std::vector<long> list = {long(targets), long(timestamp)};
-            for (Atom a : {utf8, plainutf8, XA_STRING, text, plain}) list.push_back(long(a));
+            if (!owntext.empty())
+                for (Atom a : {utf8, plainutf8, Atom(XA_STRING), text, plain}) list.push_back(long(a));
             for (const ClipboardForm& f : forms) list.push_back(long(atom(f.type.c_str())));
             x.XChangeProperty(display, to, property, XA_ATOM, 32, PropModeReplace,
                               reinterpret_cast<const unsigned char*>(list.data()), int(list.size()));
@@ -259,8 +260,12 @@ struct XClipboard::Impl {
                               reinterpret_cast<const unsigned char*>(&t), 1);
             return true;
         }
-        if (target == utf8 || target == plainutf8 || target == text) return bytes(target == text ? utf8 : target, owntext);
-        if (target == XA_STRING || target == plain) return bytes(target, utf8tolatin1(owntext));
+        const bool istext = target == utf8 || target == plainutf8 || target == text;
+        if (istext || target == XA_STRING || target == plain) {
+            if (owntext.empty()) return false;  // a picture alone has no text form
+            if (istext) return bytes(target == text ? utf8 : target, owntext);
+            return bytes(target, utf8tolatin1(owntext));
+        }
         return putform(to, property, target, forms);
     }
 

@@ -131,7 +131,9 @@ TEST_F(XClipboardRun, PicturesAndTextCrossToOtherXProgramsBothWays) {
             Xclip targets({"-selection", "clipboard", "-t", "TARGETS", "-o"}, "", (dir / "targets").string());
             ASSERT_TRUE(pumpuntil(sdl, [&] { return targets.ended(); }));
             std::vector<unsigned char> t = testsupport::readfile(dir / "targets");
-            EXPECT_NE(std::string(t.begin(), t.end()).find("image/png"), std::string::npos);
+            const std::string listed(t.begin(), t.end());
+            EXPECT_NE(listed.find("image/png"), std::string::npos);
+            EXPECT_EQ(listed.find("UTF8_STRING"), std::string::npos);  // a picture alone offers no text
         }
         Xclip paste({"-selection", "clipboard", "-t", "image/png", "-o"}, "", (dir / "out.png").string());
         ASSERT_TRUE(pumpuntil(sdl, [&] { return paste.ended(); }));
