@@ -3,10 +3,10 @@
 #include "platform/memory.h"
 #include "platform/textutils.h"
 
-#include <unicode/unum.h>
-#include <unicode/utf16.h>
-
+#include <clocale>
 #include <cstring>
+#include <langinfo.h>
+#include <locale.h>
 #include <initializer_list>
 #include <string>
 #include <vector>
@@ -38,41 +38,41 @@ void putword(std::vector<UInt8>& out, std::size_t at, UInt16 v) {
     out[at + 1] = UInt8(v);
 }
 
-// One number symbol of the locale as a Mac Roman character; the fallback
-// when ICU has none or Mac Roman cannot show it in one byte.
-UInt8 symbol(const UNumberFormat* format, UNumberFormatSymbol which, UInt8 fallback) {
-    if (!format) return fallback;
-    UChar text[8]{};
-    UErrorCode status = U_ZERO_ERROR;
-    int32_t n = unum_getSymbol(format, which, text, 8, &status);
-    if (U_FAILURE(status) || n < 1) return fallback;
-    UChar32 c = 0;
-    int32_t i = 0;
-    U16_NEXT(text, i, n, c);
-    if (i != n) {
-        // A sign with direction marks around it: its one visible character.
-        for (i = 0; i < n;) {
-            U16_NEXT(text, i, n, c);
-            if (c != 0x200E && c != 0x200F && c != 0x061C) break;
+// A number symbol of the C library's locale (UTF-8) as one Mac Roman
+// character; the fallback when it has none or Mac Roman cannot show it.
+UInt8 symbol(const char* text, UInt8 fallback) {
+    if (!text || !*text) return fallback;
+    const auto* p = reinterpret_cast<const unsigned char*>(text);
+    char32_t c = p[0];
+    if (c >= 0xC0) {
+        const int extra = c >= 0xF0 ? 3 : c >= 0xE0 ? 2 : 1;
+        c &= extra == 3 ? 0x07 : extra == 2 ? 0x0F : 0x1F;
+        for (int k = 1; k <= extra; ++k) {
+            if ((p[k] & 0xC0) != 0x80) return fallback;
+            c = c << 6 | (p[k] & 0x3F);
         }
     }
     if (c == 0x202F || c == 0x2009) c = 0xA0;  // thin and narrow spaces group as a no-break space
     UInt8 out = 0;
-    return UnicodeToMacRoman(char32_t(c), &out) && out >= 0x20 ? out : fallback;
+    return UnicodeToMacRoman(c, &out) && out >= 0x20 ? out : fallback;
 }
 
+// The number parts of the locale. The C library's locale data give the
+// decimal point and the group separator (no other library is opened at
+// start-up for them); a locale it does not have keeps the en_US symbols.
 std::vector<UInt8> numberparts() {
-    std::string locale = LocaleFromEnvironment("LC_NUMERIC", "en_US");
-    UErrorCode status = U_ZERO_ERROR;
-    UNumberFormat* format = unum_open(UNUM_DECIMAL, nullptr, 0, locale.c_str(), nullptr, &status);
-    if (U_FAILURE(status)) format = nullptr;
-    UInt8 decimal = symbol(format, UNUM_DECIMAL_SEPARATOR_SYMBOL, '.');
-    UInt8 thousands = symbol(format, UNUM_GROUPING_SEPARATOR_SYMBOL, ',');
+    const std::string name = LocaleFromEnvironment("LC_NUMERIC", "en_US");
+    UInt8 decimal = '.', thousands = ',';
+    for (const std::string& full : {name + ".UTF-8", name + ".utf8"}) {
+        locale_t locale = newlocale(LC_NUMERIC_MASK, full.c_str(), locale_t(0));
+        if (!locale) continue;
+        decimal = symbol(nl_langinfo_l(RADIXCHAR, locale), '.');
+        thousands = symbol(nl_langinfo_l(THOUSEP, locale), ',');
+        freelocale(locale);
+        break;
+    }
     if (thousands == decimal) thousands = decimal == ',' ? '.' : ',';
-    UInt8 plus = symbol(format, UNUM_PLUS_SIGN_SYMBOL, '+');
-    UInt8 minus = symbol(format, UNUM_MINUS_SIGN_SYMBOL, '-');
-    UInt8 percent = symbol(format, UNUM_PERCENT_SYMBOL, '%');
-    if (format) unum_close(format);
+    const UInt8 plus = '+', minus = '-', percent = '%';
 
     std::vector<UInt8> t(std::size_t(kIntlPartsSize), 0);
     putword(t, 0, 1);  // version

@@ -18,9 +18,10 @@ OSErr SetScriptManagerVariable(SInt16 selector, SInt32 value);
 // resource: a header whose 32-bit big-endian word at kIntlPartsOffsetAt gives
 // the offset of the number-parts table (kIntlPartsSize bytes: a version word,
 // the 31 format characters of the number formats as 16-bit characters, the
-// exponent texts and the digits), made from the number symbols of the locale
-// (LC_ALL, LC_NUMERIC, LANG; en_US in test runs). A new handle the caller
-// releases; null for a kind this system does not have.
+// exponent texts and the digits), made from the decimal point and group
+// separator of the locale (LC_ALL, LC_NUMERIC, LANG; en_US in test runs).
+// A new handle the caller releases; null for a kind this system does not
+// have.
 enum : SInt16 { kIntlTokenizer = 4 };
 constexpr Size kIntlPartsOffsetAt = 36;
 constexpr Size kIntlPartsSize = 172;
