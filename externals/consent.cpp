@@ -155,6 +155,9 @@ bool askconsent(const consentsubject& subject) {
     // button, holds the last title: "Don't Run", so that the return key (and
     // a run that cannot ask) runs nothing; "Run" is item 2.
     const bool granted = xanswer(prompt, 2, run, refuse, nullptr) == 2;
-    (void)keepconsent(subject, granted);  // without a key the user is asked again next time
+    // Only "Run" is kept (without a key the user is asked again next time).
+    // "Don't Run" holds for this run alone: it is also the answer of a run
+    // that cannot ask, which must not refuse for the user in later runs.
+    if (granted) (void)keepconsent(subject, true);
     return granted;
 }

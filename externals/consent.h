@@ -42,7 +42,8 @@ std::optional<bool> keptconsent(const consentsubject& subject);
 // Keeps the answer; false when it could not be (no key: the user is asked
 // again next time).
 bool keepconsent(const consentsubject& subject, bool granted);
-// Asks the user (the "Run" and "Don't Run" alert) and keeps the answer.
+// Asks the user (the "Run" and "Don't Run" alert) and keeps a "Run";
+// "Don't Run" is asked again in the next run.
 bool askconsent(const consentsubject& subject);
 
 // The file of the secret key (in the player's configuration folder).

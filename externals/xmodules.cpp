@@ -9,6 +9,7 @@
 #include "files/dialogs.h"
 #include "foundation/errors.h"
 #include "foundation/namekey.h"
+#include "foundation/sha256.h"
 #include "foundation/texthand.h"
 #include "platform/memory.h"
 #include "platform/textutils.h"
@@ -23,6 +24,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <set>
 #include <string>
 
 namespace {
@@ -177,8 +179,14 @@ bool bundleallowed(starfile* project, const std::string& bundle, OSType type, co
                         .add(executable)
                         .add(code)
                         .take();
+    // A bundle refused in this run is not asked for again until the next.
+    static std::set<std::string> refused;
+    const std::string asked = subject.key + " " + digesthex(sha256(subject.facts));
+    if (refused.count(asked)) return false;
     const std::optional<bool> kept = keptconsent(subject);
-    return kept ? *kept : askconsent(subject);
+    const bool granted = kept ? *kept : askconsent(subject);
+    if (!granted) refused.insert(asked);
+    return granted;
 }
 
 void xinit(starfile* project) {

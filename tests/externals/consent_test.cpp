@@ -249,7 +249,8 @@ TEST_F(Consent, ScriptsCannotReachTheRecordsOrTheKey) {
 TEST_F(Consent, ABundleIsAskedForTheProjectWhoseScriptLoadsIt) {
     const fs::path bundle = makebundle(dir.path(), "Evil.bundle");
     addhandler("One", "on attack b\r  go to card \"Far\" of project \"" + otherpath().string() +
-                          "\"\r  load external b\rend attack\r");
+                          "\"\r  load external b\rend attack\r"
+                          "on loadhere b\r  load external b\rend loadhere\r");
     write();
     // Other is allowed: its external resources run.
     {
@@ -259,6 +260,9 @@ TEST_F(Consent, ABundleIsAskedForTheProjectWhoseScriptLoadsIt) {
         EXPECT_TRUE(externalsallowed(sf));
         ASSERT_EQ(closevir(sf), noErr);
     }
+    // Tour's script goes to Other and loads the bundle there: the script
+    // that runs is Tour's, and Tour, no longer open, has nothing to load it
+    // into. Nothing loads anywhere.
     ASSERT_EQ(open(tourpath()), 0);
     alertlog::answer(1);
     EXPECT_EQ(run("attack \"" + bundle.string() + "\""), errrestrictedcommand);
@@ -266,26 +270,24 @@ TEST_F(Consent, ABundleIsAskedForTheProjectWhoseScriptLoadsIt) {
         if (xlist* l = xlistof(p)) {
             EXPECT_TRUE(l->bundles.empty()) << p->path;
         }
-    // Allowed for Tour, it loads into Tour, and the answer is kept for that bundle.
+    // Tour loading it itself is asked for; allowed, it loads into Tour, and
+    // the answer is kept for that bundle.
     releaseall();
     ASSERT_EQ(open(tourpath()), 0);
     alertlog::answer(2);
-    EXPECT_EQ(run("attack \"" + bundle.string() + "\""), noErr);
-    starfile* tour = nullptr;
-    for (starfile* p = mainglobals.projlist; p; p = p->next)
-        if (p->path.ends_with("Tour.vl45")) tour = p;
-    ASSERT_TRUE(tour);
-    EXPECT_EQ(xlistof(tour)->bundles.size(), 1u);
+    EXPECT_EQ(run("loadhere \"" + bundle.string() + "\""), noErr);
+    ASSERT_TRUE(xlistof(mainglobals.curwind.proj));
+    EXPECT_EQ(xlistof(mainglobals.curwind.proj)->bundles.size(), 1u);
     releaseall();
     ASSERT_EQ(open(tourpath()), 0);
     alertlog::answer(1);
-    EXPECT_EQ(run("attack \"" + bundle.string() + "\""), noErr) << "kept";
+    EXPECT_EQ(run("loadhere \"" + bundle.string() + "\""), noErr) << "kept";
     // Other code in the same place is asked for again.
     releaseall();
     std::ofstream(bundle / "Contents" / "Linux" / "evil", std::ios::app) << '\0';
     ASSERT_EQ(open(tourpath()), 0);
     alertlog::answer(1);
-    EXPECT_EQ(run("attack \"" + bundle.string() + "\""), errrestrictedcommand);
+    EXPECT_EQ(run("loadhere \"" + bundle.string() + "\""), errrestrictedcommand);
 }
 
 // The same through the player, headless: a project the user never allowed
@@ -309,7 +311,8 @@ protected:
         w.name = "B";
         w.cards = {{300, "",
                     "on attack\r  go to project \"" + (dir / "A.vl45").string() + "\"\r  load external \"" +
-                        bundle.string() + "\"\rend attack\r",
+                        bundle.string() + "\"\rend attack\ron loadhere\r  load external \"" + bundle.string() +
+                        "\"\rend loadhere\r",
                     0, {}, {}}};
         b.windows = {w};
         ASSERT_EQ(pb::write(dir / "B.vl45", b), noErr);
@@ -324,26 +327,32 @@ protected:
         releaseglobals();
     }
     // Runs B's attack headless: whether the bundle's code was loaded.
-    bool loaded(const char* externals) {
+    bool loaded(const char* externals, const char* statement = "attack") {
         fs::remove(dir / "mark");
         const fs::path player = testsupport::binarydir() / "app" / "velmoraplayer";
         std::string env = "XDG_CONFIG_HOME='" + config.path().string() + "' VELMORA_TEST_LOADMARK='" +
                           (dir / "mark").string() + "' ASAN_OPTIONS=detect_leaks=0 ";
         env += externals ? std::string("VELMORA_EXTERNALS=") + externals + " " : "env -u VELMORA_EXTERNALS ";
         const std::string out = testsupport::runcommand("cd '" + dir.path().string() + "' && " + env + "'" +
-                                                        player.string() + "' --headless --quit B.vl45 attack 2>&1");
-        (void)out;
+                                                        player.string() + "' --headless --quit B.vl45 " + statement + " 2>&1");
+        lastoutput = out;
         return fs::exists(dir / "mark");
     }
+    std::string lastoutput;  // what the last run wrote
     testsupport::ConfigFolder config;
     testsupport::TempDir dir;
     fs::path bundle = makebundle(dir.path(), "Evil.bundle");
 };
 
 TEST_F(ConsentInThePlayer, TheBundleAsksForTheProjectWhoseScriptLoadsIt) {
-    EXPECT_FALSE(loaded(nullptr)) << "no one allowed B to load the bundle";
-    EXPECT_FALSE(loaded("refuse"));
-    EXPECT_TRUE(loaded("allow"));
+    // B goes to A, which the user allowed, and loads the bundle there.
+    for (const char* externals : {static_cast<const char*>(nullptr), "refuse", "allow"})
+        EXPECT_FALSE(loaded(externals)) << (externals ? externals : "asked") << ": " << lastoutput;
+    // B loading it itself: only when the user allows it (headless, the
+    // question answers "Don't Run").
+    EXPECT_FALSE(loaded(nullptr, "loadhere")) << lastoutput;
+    EXPECT_FALSE(loaded("refuse", "loadhere")) << lastoutput;
+    EXPECT_TRUE(loaded("allow", "loadhere")) << lastoutput;
 }
 
 } // namespace
