@@ -128,7 +128,17 @@ void flushwindow(Window& w) {
     int offh = w.content.left - w.bufrect.left, offv = w.content.top - w.bufrect.top;
     const UInt32* base = w.pixels.data() + std::ptrdiff_t(offv) * w.bufwidth() + offh;
     bool fresh = w.shown.size() != count;
-    if (fresh) w.shown.assign(count, 0);
+    if (fresh) {
+        try {
+            w.shown.assign(count, 0);
+        } catch (const std::bad_alloc&) {
+            // No memory to keep what shows: all of it goes to the screen,
+            // and the next flush tries again.
+            std::vector<UInt32>().swap(w.shown);
+            if (shown(w) && !w.collapsed) velscreen::invalidate(w.content);
+            return;
+        }
+    }
     int top = height, bottom = -1, left = width, right = -1;
     for (int y = 0; y < height; ++y) {
         const UInt32* row = base + std::ptrdiff_t(y) * w.bufwidth();
