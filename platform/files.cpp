@@ -17,6 +17,7 @@
 #include <fcntl.h>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <new>
 #include <sys/stat.h>
 #include <time.h>
@@ -388,7 +389,20 @@ bool FSIsPrivatePath(const std::string& path) {
         if (!::getcwd(cwd, sizeof cwd)) return true;  // cannot tell: refuse
         absolute = std::string(cwd) + "/" + absolute;
     }
-    const std::string folder = realpathof(prefs::folder().string());
+    // The folder's own resolution is kept while it is named alike: this
+    // check stands before every reference the File Manager makes.
+    static std::mutex guard;
+    static std::string named, resolved;
+    const std::string now = prefs::folder().string();
+    std::string folder;
+    {
+        const std::lock_guard<std::mutex> hold(guard);
+        if (now != named || resolved.empty()) {
+            resolved = realpathof(now);
+            named = now;
+        }
+        folder = resolved;
+    }
     const std::string real = realpathof(absolute);
     return real == folder || (real.size() > folder.size() && real.compare(0, folder.size(), folder) == 0 &&
                               real[folder.size()] == '/');
