@@ -234,7 +234,12 @@ OSStatus newwindow(const WindowDefSpec* def, WindowClass wclass, WindowAttribute
     *out = 0;
     hook();
     State& s = state();
-    auto w = std::make_unique<Window>();
+    std::unique_ptr<Window> w;
+    try {
+        w = std::make_unique<Window>();
+    } catch (const std::bad_alloc&) {
+        return memFullErr;
+    }
     w->number = s.nextnumber++;
     w->wclass = wclass;
     w->attributes = attributes;
