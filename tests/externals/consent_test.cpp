@@ -169,6 +169,7 @@ TEST_F(Consent, TheAnswerSpeaksForEverythingThatDecidesWhatRuns) {
         EXPECT_EQ(xlistof(mainglobals.curwind.proj)->consent, -1) << "asked again, and refused";
         releaseall();
         fs::remove(tourpath());
+        fs::remove(otherpath());
     }
 }
 
