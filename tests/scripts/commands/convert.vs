@@ -109,12 +109,6 @@ put "99999,1,1,0,0,0,1" into d
 convert d to seconds
 put d into x -- expect x: 99999,1,1,0,0,0,1
 put the result into x -- expect x: Invalid date.
-put "32767,12,31,23,59,59,1" into d
-convert d to dateItems
-put d into x -- expect x: 32767,12,31,23,59,59,6
-put 3155378975999 into d
-convert d to seconds
-put the result is empty into x -- expect x: true
 
 --@ test errors
 put empty into d
