@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <charconv>
 #include <fstream>
+#include <new>
 #include <sstream>
 
 namespace velhost {
@@ -65,7 +66,14 @@ HeadlessHost::~HeadlessHost() {
     if (current() == this) install(nullptr);
 }
 
-void HeadlessHost::present(std::span<const Rect> rects) { presented_.insert(presented_.end(), rects.begin(), rects.end()); }
+void HeadlessHost::present(std::span<const Rect> rects) {
+    try {
+        presented_.insert(presented_.end(), rects.begin(), rects.end());
+    } catch (const std::bad_alloc&) {
+        // No memory to note what was shown: the notes start again.
+        std::vector<Rect>().swap(presented_);
+    }
+}
 
 bool HeadlessHost::pump(UInt32 timeoutticks) {
     if (script_.empty()) {

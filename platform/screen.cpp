@@ -332,6 +332,8 @@ void update() {
 
 void copypixels(Canvas& out, const Rect& area, const UInt32* src, SInt32 srcrowpixels, int left, int top,
                 const qd::Region* shape, UInt8 alpha) {
+    // A layer whose world could not be made (no memory for its pixels) shows nothing.
+    if (!src) return;
     auto run = [&](int v, int h1, int h2) {
         const UInt32* from = src + std::ptrdiff_t(v - top) * srcrowpixels + (h1 - left);
         UInt32* to = &out.at(h1, v);

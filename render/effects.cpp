@@ -21,6 +21,7 @@
 
 #include <chrono>
 #include <cstring>
+#include <new>
 #include <thread>
 #include <vector>
 
@@ -47,11 +48,17 @@ struct worldimage {
     std::vector<UInt32> pixels;
     GWorldPtr world = nullptr;
     SInt32 width = 0, height = 0;
+    // False when the image cannot be made (no memory for it): the effect is
+    // then not shown, and the card appears at once.
     bool make(const Rect& r) {
         width = r.right - r.left;
         height = r.bottom - r.top;
         if (width <= 0 || height <= 0) return false;
-        pixels.assign(size_t(width) * size_t(height), 0xFFFFFFFF);
+        try {
+            pixels.assign(size_t(width) * size_t(height), 0xFFFFFFFF);
+        } catch (const std::bad_alloc&) {
+            return false;
+        }
         const Rect bounds{0, 0, SInt16(height), SInt16(width)};
         return NewGWorldFromPtr(&world, 32, &bounds, CTabHandle{}, GDHandle{}, kNativeEndianPixMap,
                                 Ptr(reinterpret_cast<UInt8*>(pixels.data())), width * 4) == noErr;

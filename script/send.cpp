@@ -495,6 +495,16 @@ void deletelevel(SInt16 flag) {
 
 level* toplevel() { return currentlevel(); }
 
+hier* runninghandler() {
+    level* all = levels();
+    if (!all) return nullptr;
+    // A running handler's level is the one of statement mode; the levels
+    // above it are the sends its statements made (do, send, messages).
+    for (SInt32 i = mainglobals.leveltop; i >= 0; --i)
+        if (all[i].mode == sendstatement) return all[i].hierarchy;
+    return nullptr;
+}
+
 void sendpoll() {
     pollevents();
     if (mainglobals.speechqueue) checkspeech();

@@ -207,7 +207,13 @@ void findfolders() {
     SInt32 d;
     folder(kTemporaryFolderType, true, &v, &d, appvol, appdir);
     g.tempvol = v, g.tempdir = d;
-    folder(kDesktopFolderType, false, &v, &d, appvol, appdir);
+    // The desktop; without one, a folder the user owns: the documents
+    // folder, else the home folder, else the player's temporary folder
+    // (never the program's own folder, which other users share and which may
+    // not be writable).
+    folder(kDesktopFolderType, false, &v, &d);
+    if (!d) folder(kDocumentsFolderType, false, &v, &d);
+    if (!d && fsfolderid(userhomefolder(), &v, &d) != noErr) v = g.tempvol, d = g.tempdir;
     g.desktopvol = v, g.desktopdir = d;
     folder(kUsersFolderType, false, &v, &d);
     g.usersvol = v, g.usersdir = d;

@@ -23,6 +23,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -31,10 +32,14 @@ namespace fs = std::filesystem;
 class Player : public ::testing::Test {
 protected:
     // Runs the player with the arguments; its standard output and exit status.
-    std::string run(const std::string& arguments, const char* errors = " 2>/dev/null") {
+    // The environment, when given, is "NAME=value " words (or a command such
+    // as prlimit that runs the rest) put before it.
+    std::string run(const std::string& arguments, const char* errors = " 2>/dev/null",
+                    const std::string& environment = "") {
         fs::path player = testsupport::binarydir() / "app" / "velmoraplayer";
         // The player ends by exiting with what it holds: no leak report for that.
-        return testsupport::runcommand("cd '" + dir.path().string() + "' && ASAN_OPTIONS=detect_leaks=0 '" +
+        return testsupport::runcommand("cd '" + dir.path().string() + "' && " + environment +
+                                       "env ASAN_OPTIONS=detect_leaks=0 '" +
                                        player.string() + "' " + arguments + errors + "; echo \"exit $?\"");
     }
     // Its standard error alone, and its exit status.
@@ -218,6 +223,67 @@ TEST_F(Player, QuitsOnAScriptedQuit) {
 TEST_F(Player, WithoutAProjectItWaitsForOne) {
     // A statement never runs without a window.
     EXPECT_EQ(run("--headless --quit --messages 'put 1'"), "exit 0\n");
+}
+
+// A bare file name stands in the desktop folder; without one, in the
+// documents folder, else in the home folder: never beside the program, where
+// every user's files would meet (and which may not be writable).
+TEST_F(Player, BareFileNamesStandInAFolderTheUserOwns) {
+    project("Demo.vl45");
+    const std::string name = "velmora-bare-name-" + std::to_string(::getpid());
+    const fs::path programfolder = testsupport::binarydir() / "app";
+    const struct {
+        const char* what;
+        std::vector<const char*> folders;  // made in the home folder
+        const char* expected;              // where the file lands
+    } cases[] = {
+        {"a desktop", {"Desktop", "Documents"}, "Desktop"},
+        {"documents only", {"Documents"}, "Documents"},
+        {"neither", {}, ""},
+    };
+    for (const auto& c : cases) {
+        testsupport::TempDir home;
+        for (const char* f : c.folders) fs::create_directory(home / f);
+        const std::string statements = "'open file \"" + name + "\"' 'write \"hi\" to file \"" + name +
+                                       "\"' 'close file \"" + name + "\"'";
+        EXPECT_EQ(run("--headless --quit Demo.vl45 " + statements, " 2>/dev/null", "HOME='" + home.path().string() +
+                                                                                      "' XDG_CONFIG_HOME='" +
+                                                                                      (home / ".config").string() + "' "),
+                  "exit 0\n")
+            << c.what;
+        EXPECT_TRUE(fs::exists(home / c.expected / name)) << c.what;
+        EXPECT_FALSE(fs::exists(programfolder / name)) << c.what;
+        fs::remove(programfolder / name);
+    }
+}
+
+// With too little memory at any point of opening the demo and going through
+// its cards, the player answers error 37 or stops opening, and ends by
+// itself: never by an allocation failure no one caught.
+// Disabled while allocations that throw remain on these paths (between about
+// 212 and 232 MB some still end the player); enable it when they are caught.
+TEST_F(Player, DISABLED_WithoutMemoryItEndsByItself) {
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "the address sanitizer needs more address space than any limit here leaves";
+#else
+    if (testsupport::runcommand("command -v prlimit").empty()) GTEST_SKIP() << "prlimit is needed";
+    const fs::path demo = testsupport::binarydir() / "demo" / "Demo.vl45";
+    ASSERT_TRUE(fs::exists(demo));
+    fs::copy_file(demo, dir / "Demo.vl45");
+    const std::string statements =
+        "'go next card' 'visual effect dissolve fast' 'go next card' 'go last card' 'visual effect wipe left' "
+        "'go first card' 'put the number of cards into x'";
+    // Below about 200 MB the shared libraries do not load; the window and
+    // its images need the next few tens.
+    for (int megabytes = 200; megabytes <= 260; megabytes += 5) {
+        const std::string out = run("--headless --quit Demo.vl45 " + statements, " 2>/dev/null",
+                                    "prlimit --as=" + std::to_string(std::size_t(megabytes) << 20) + " ");
+        const std::size_t at = out.rfind("exit ");
+        ASSERT_NE(at, std::string::npos) << out;
+        const int status = std::atoi(out.c_str() + at + 5);
+        EXPECT_LT(status, 128) << megabytes << " MB: ended by signal " << status - 128;
+    }
+#endif
 }
 
 TEST_F(Player, RefusesWhatItDoesNotKnow) {
