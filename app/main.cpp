@@ -2,8 +2,8 @@
 // and runs the player: start-up, the projects named on the command line (as
 // the desktop's open-documents request), the statements after them once the
 // first window is open, then the event loop.
-#include "app/version.h"
 #include "foundation/system.h"
+#include "foundation/version.h"
 #include "host/headless.h"
 #include "host/host.h"
 #include "platform/events.h"
@@ -65,7 +65,7 @@ int parse(int argc, char** argv, Options& o, bool& exitnow) {
         } else if (a == "--") {
             options = false;
         } else if (a == "--version") {
-            std::printf("velmoraplayer %s\n", VELMORA_VERSION);
+            std::printf("velmoraplayer %s\n", velmoraversion);
             exitnow = true;
             return 0;
         } else if (a == "--help") {

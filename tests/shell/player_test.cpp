@@ -1,4 +1,5 @@
 // The player program run headless, as a user or a test harness runs it.
+#include "foundation/version.h"
 #include "shell/startup.h"
 #include "tests/shell/shellfixture.h"
 #include "tests/support/projectbuilder.h"
@@ -224,7 +225,7 @@ TEST_F(Player, RefusesWhatItDoesNotKnow) {
     EXPECT_EQ(run("--frobnicate"), "exit 2\n");
     EXPECT_EQ(run("--screen 12"), "exit 2\n");
     EXPECT_EQ(run("--script"), "exit 2\n");
-    EXPECT_EQ(run("--version").rfind("velmoraplayer ", 0), 0u);
+    EXPECT_EQ(run("--version"), std::string("velmoraplayer ") + velmoraversion + "\nexit 0\n");
 }
 
 } // namespace
