@@ -76,6 +76,18 @@ bool take(EventMask mask, EventRecord* e, bool remove) {
     return s.update && s.update(mask, e, remove);
 }
 
+// The ticks until the idle steps of the event layer itself (animating
+// controls, help tags) have something to do: a wait pumps no longer.
+UInt32 ownidle() {
+    UInt32 wait = 0xFFFFFFFF;
+    const UInt32 now = TickCount();
+    for (auto due : {&velcontrols::nextdue, &velhelp::nextdue}) {
+        UInt32 tick = 0;
+        if (due(&tick)) wait = std::min(wait, SInt32(tick - now) > 0 ? tick - now : 0);
+    }
+    return wait;
+}
+
 bool mouseupwaiting() {
     const auto& q = state().queue;
     return std::any_of(q.begin(), q.end(), [](const EventRecord& e) { return e.what == mouseUp; });
@@ -134,7 +146,7 @@ Boolean WaitNextEvent(EventMask eventMask, EventRecord* theEvent, UInt32 sleep, 
         velcontrols::idle();
         velhelp::idle();
         velscreen::update();
-        velevents::pump(pumped ? sleep - waited : 0);
+        velevents::pump(pumped ? std::min(sleep - waited, ownidle()) : 0);
         veldrag::runhostdrops();
         pumped = true;
     }
