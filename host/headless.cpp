@@ -337,10 +337,12 @@ bool HeadlessHost::load(std::string_view text, const std::filesystem::path& base
         auto w = words(line);
         if (w.empty() || w[0][0] == '#') continue;
         std::string_view verb = w[0];
-        // Trailing modifier words.
+        // Trailing modifier words; a key's name is never one ("key right" is
+        // the right arrow, not the secondary button).
         UInt16 mods = 0, button = 1;
         std::size_t n = w.size();
-        while (n > 1) {
+        const std::size_t first = verb == "key" ? 2 : 1;
+        while (n > first) {
             std::string_view m = w[n - 1];
             if (m == "cmd") mods |= cmdKey;
             else if (m == "shift") mods |= shiftKey;

@@ -126,6 +126,25 @@ TEST_F(Input, TypedTextArrivesAsKeysWithTheirModifiers) {
     EXPECT_EQ(GetCurrentKeyModifiers() & (cmdKey | shiftKey), 0);  // let go at the end
 }
 
+// An arrow key's name is the key: "right" as a key name is not the
+// secondary button's word, which still follows a click.
+TEST_F(Input, ArrowKeyNamesWinOverButtonWords) {
+    std::string error;
+    ASSERT_TRUE(host->load("key right\nkey left cmd\nkey up\nkey down shift\nclick 50 60 right\n", ".", &error))
+        << error;
+    std::vector<std::pair<UInt8, UInt16>> keys;
+    bool contextual = false;
+    for (const EventRecord& e : events()) {
+        if (e.what == keyDown) keys.emplace_back(UInt8(e.message & 0xFF), e.modifiers & (cmdKey | shiftKey));
+        if (e.what == mouseDown) contextual = IsShowContextualMenuClick(&e);
+    }
+    EXPECT_EQ(keys, (std::vector<std::pair<UInt8, UInt16>>{{kRightArrowCharCode, 0},
+                                                           {kLeftArrowCharCode, cmdKey},
+                                                           {kUpArrowCharCode, 0},
+                                                           {kDownArrowCharCode, shiftKey}}));
+    EXPECT_TRUE(contextual);
+}
+
 TEST_F(Input, TheCancelTestTakesInInputFirst) {
     host->key(".", cmdKey);
     EXPECT_TRUE(CheckEventQueueForUserCancel());
