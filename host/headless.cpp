@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <chrono>
 #include <fstream>
 #include <sstream>
 
@@ -80,6 +81,10 @@ bool HeadlessHost::pump(UInt32 timeoutticks) {
             holdmodifiers(0);
             return true;
         }
+        if (sleepwhenended_ && timeoutticks > 0) {
+            sleep(timeoutticks);
+            return false;
+        }
         velclock::advance(std::max(step_, timeoutticks));
         return false;
     }
@@ -102,6 +107,27 @@ bool HeadlessHost::pump(UInt32 timeoutticks) {
     velclock::advance(step_);
     deliver(s);
     return true;
+}
+
+void HeadlessHost::wake() {
+    {
+        std::lock_guard guard(wakelock_);
+        wakes_ = true;
+    }
+    woken_.notify_all();
+}
+
+void HeadlessHost::sleep(UInt32 ticks) {
+    using namespace std::chrono;
+    constexpr auto tick = duration_cast<steady_clock::duration>(nanoseconds(1000000000 / 60));
+    const auto start = steady_clock::now();
+    {
+        std::unique_lock guard(wakelock_);
+        woken_.wait_for(guard, tick * ticks, [this] { return wakes_; });
+        wakes_ = false;
+    }
+    const auto passed = UInt32(std::min<std::int64_t>((steady_clock::now() - start) / tick, ticks));
+    velclock::advance(passed);
 }
 
 void HeadlessHost::pollcancel() {

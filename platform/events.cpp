@@ -10,6 +10,7 @@
 #include "platform/files.h"
 #include "platform/quickdraw.h"
 #include "platform/screen.h"
+#include "platform/termination.h"
 #include "platform/timemanager.h"
 
 #include <algorithm>
@@ -163,6 +164,8 @@ void FlushEvents(EventMask whichMask, EventMask stopMask) {
 }
 
 Boolean CheckEventQueueForUserCancel() {
+    // A terminating signal ends a running script too.
+    veltermination::check();
     // Only a command-period is looked for: the host delivers no other input.
     if (velhost::Host* host = velhost::current())
         host->pollcancel();
@@ -194,6 +197,7 @@ UInt16 GetCurrentKeyModifiers() {
 namespace {
 const velevents::MouseSource* replayed = nullptr;
 int mousewaits = 0;
+int modalwaits = 0;
 
 // Takes in input for a caller that waits on the mouse button.
 void pumpformouse() {
@@ -206,7 +210,9 @@ void pumpformouse() {
 namespace velevents {
 void setmousesource(const MouseSource* source) { replayed = source; }
 const MouseSource* mousesource() { return replayed; }
-bool waitingformouse() { return mousewaits > 0; }
+bool waitingforuser() { return mousewaits > 0 || modalwaits > 0; }
+UserWait::UserWait() { ++modalwaits; }
+UserWait::~UserWait() { --modalwaits; }
 } // namespace velevents
 
 Boolean Button() {
@@ -288,6 +294,7 @@ void setsources(EventSource activate, EventSource update) {
 }
 
 void pump(UInt32 timeoutticks) {
+    veltermination::check();
     veltimers::firedue();
     FSDeliverVolumeEvents();
     UInt32 wait = timeoutticks;
@@ -307,6 +314,7 @@ void pump(UInt32 timeoutticks) {
         else
             std::this_thread::sleep_for(std::chrono::nanoseconds(UInt64(wait) * ticknanoseconds));
     }
+    veltermination::check();
     veltimers::firedue();
 }
 

@@ -132,6 +132,8 @@ int getnextevent(EventMask mask, EventRecord* event) {
     return 0;
 }
 
+bool handlersbusy() { return mainglobals.sending > 0 && !velevents::waitingforuser(); }
+
 int weAreFrontApp() { return isfront() ? 1 : 0; }
 int weAreFrontProcess() { return isfront() ? 1 : 0; }
 

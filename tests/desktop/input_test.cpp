@@ -145,6 +145,24 @@ TEST_F(Input, ArrowKeyNamesWinOverButtonWords) {
     EXPECT_TRUE(contextual);
 }
 
+// A player left open sleeps once its steps have run out: a pump that may
+// wait is ended early by a wake (here one that came before it), and the
+// clock moves by the time that passed; without that, or while steps are
+// left, a wait passes at once on the clock.
+TEST_F(Input, ALeftOpenPlayerSleepsUntilWoken) {
+    const UInt32 start = TickCount();
+    velevents::pump(600);
+    EXPECT_EQ(TickCount() - start, 600u);  // tests never sleep
+    host->setsleepwhenended(true);
+    host->wait(5);
+    velevents::pump(600);  // a step is left: the wait passes on the clock
+    EXPECT_EQ(TickCount() - start, 605u);
+    host->wake();
+    velevents::pump(600);  // woken before it began: it does not sleep at all
+    EXPECT_EQ(TickCount() - start, 605u);
+    host->setsleepwhenended(false);
+}
+
 TEST_F(Input, TheCancelTestTakesInInputFirst) {
     host->key(".", cmdKey);
     EXPECT_TRUE(CheckEventQueueForUserCancel());
