@@ -12,6 +12,7 @@
 #include "platform/screen.h"
 #include "platform/termination.h"
 #include "platform/timemanager.h"
+#include "platform/wakeups.h"
 
 #include <algorithm>
 #include <chrono>
@@ -131,6 +132,9 @@ Boolean WaitNextEvent(EventMask eventMask, EventRecord* theEvent, UInt32 sleep, 
     EventRecord scratch;
     EventRecord* e = theEvent ? theEvent : &scratch;
     UInt32 start = TickCount();
+    // A wake of the watcher (a call from another program, say) ends the wait
+    // with a null event, so that the loop looks at what woke it.
+    const unsigned wakes = velwakeups::wakes();
     bool pumped = false;
     for (;;) {
         // Drops from other programs reach their window's handlers here.
@@ -143,7 +147,7 @@ Boolean WaitNextEvent(EventMask eventMask, EventRecord* theEvent, UInt32 sleep, 
             return true;
         }
         UInt32 waited = TickCount() - start;
-        if (pumped && waited >= sleep) break;
+        if (pumped && (waited >= sleep || velwakeups::wakes() != wakes)) break;
         velcontrols::idle();
         velhelp::idle();
         velscreen::update();

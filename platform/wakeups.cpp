@@ -3,6 +3,7 @@
 #include "platform/host.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <fcntl.h>
 #include <mutex>
@@ -16,10 +17,14 @@ namespace velwakeups {
 
 namespace {
 
+std::atomic<unsigned> woken = 0;  // wakes of the host so far
+
 struct watched {
     int fd;
     short events;
     std::function<void()> note;
+    bool once = false;  // disarmed when noted, until rearm
+    bool armed = true;
 };
 
 // Lives as long as the process (the thread never ends), so it is never
@@ -42,7 +47,8 @@ struct watcher {
             fds.push_back(pollfd{control[0], POLLIN, 0});
             {
                 std::lock_guard guard(lock);
-                for (const watched& w : list) fds.push_back(pollfd{w.fd, w.events, 0});
+                for (const watched& w : list)
+                    if (w.armed) fds.push_back(pollfd{w.fd, w.events, 0});
             }
             if (::poll(fds.data(), nfds_t(fds.size()), -1) < 0) continue;  // EINTR: a signal came to this thread
             if (fds[0].revents) {
@@ -56,14 +62,18 @@ struct watcher {
                     if (!fds[i].revents) continue;
                     // Only a descriptor still watched is noted (unwatch may have come meanwhile).
                     for (watched& w : list) {
-                        if (w.fd != fds[i].fd) continue;
+                        if (w.fd != fds[i].fd || !w.armed) continue;
+                        if (w.once) w.armed = false;
                         if (w.note) w.note();
                         woke = true;
                         break;
                     }
                 }
             }
-            if (woke) velhost::wakecurrent();
+            if (woke) {
+                ++woken;
+                velhost::wakecurrent();
+            }
         }
     }
 };
@@ -89,7 +99,8 @@ watcher& state() {
 
 } // namespace
 
-void watch(int fd, short events, std::function<void()> note) {
+namespace {
+void add(watched entry) {
     watcher& w = state();
     std::lock_guard guard(w.lock);
     if (!w.started) {
@@ -97,9 +108,30 @@ void watch(int fd, short events, std::function<void()> note) {
         std::thread([&w] { w.run(); }).detach();
         w.started = true;
     }
-    w.list.push_back(watched{fd, events, std::move(note)});
+    w.list.push_back(std::move(entry));
     w.poke();
 }
+} // namespace
+
+void watch(int fd, short events, std::function<void()> note) { add(watched{fd, events, std::move(note)}); }
+
+void watchonce(int fd, short events, std::function<void()> note) {
+    add(watched{fd, events, std::move(note), true});
+}
+
+void rearm(int fd) {
+    watcher& w = state();
+    std::lock_guard guard(w.lock);
+    bool changed = false;
+    for (watched& x : w.list) {
+        if (x.fd != fd || x.armed) continue;
+        x.armed = true;
+        changed = true;
+    }
+    if (changed) w.poke();
+}
+
+unsigned wakes() { return woken.load(); }
 
 bool watching(int fd) {
     watcher& w = state();

@@ -388,6 +388,8 @@ void eventpass(looppass& state) {
     checkusings();
     checktooltip(now);
     checkprinting();
+    // Events from other programs: a call arriving wakes the wait below.
+    servebus();
     if (g.curdrag && !Button()) g.curdrag = 0;
     g.flushnext = 0;
     if (g.flushpending) checkflush(now);

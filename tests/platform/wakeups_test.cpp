@@ -69,4 +69,34 @@ TEST(Wakeups, AReadyDescriptorIsNotedAndWakesTheHost) {
     velhost::install(nullptr);
 }
 
+// A descriptor watched once is noted once while it stays ready (its owner,
+// not the note, reads it), and again only after it is re-armed.
+TEST(Wakeups, AOneShotWatchWaitsToBeRearmed) {
+    WakingHost host;
+    velhost::install(&host);
+    int fds[2];
+    ASSERT_EQ(::pipe2(fds, O_CLOEXEC | O_NONBLOCK), 0);
+    std::atomic<int> notes = 0;
+    velwakeups::watchonce(fds[0], POLLIN, [&] { ++notes; });
+    auto noted = [&](int times) {
+        for (int i = 0; i < 10000 && notes < times; ++i) ::usleep(1000);
+        return notes == times;
+    };
+    ASSERT_EQ(::write(fds[1], "x", 1), 1);
+    EXPECT_TRUE(noted(1));
+    ::usleep(100000);  // still readable, but not polled again
+    EXPECT_EQ(notes, 1);
+    velwakeups::rearm(fds[0]);
+    EXPECT_TRUE(noted(2));
+    char byte;
+    EXPECT_EQ(::read(fds[0], &byte, 1), 1);
+    velwakeups::rearm(fds[0]);  // nothing to read now: no note
+    ::usleep(100000);
+    EXPECT_EQ(notes, 2);
+    velwakeups::unwatch(fds[0]);
+    ::close(fds[0]);
+    ::close(fds[1]);
+    velhost::install(nullptr);
+}
+
 } // namespace

@@ -2,6 +2,7 @@
 #include "foundation/version.h"
 #include "shell/startup.h"
 #include "tests/shell/shellfixture.h"
+#include "tests/support/privatebus.h"
 #include "tests/support/projectbuilder.h"
 #include "tests/support/testsupport.h"
 #include "tests/support/xvfbserver.h"
@@ -413,6 +414,32 @@ TEST_F(Player, ATerminatingSignalEndsADialogInAWindow) {
                              {"SDL_AUDIODRIVER", "dummy"}});
     ASSERT_GT(pid, 0);
     EXPECT_TRUE(waitforidle(pid));
+    ::kill(pid, SIGTERM);
+    EXPECT_EQ(ending(pid, 60), "exit 0");
+    ::close(out);
+}
+
+// An idle player sleeps, yet another program's call reaches it at once: a
+// call arriving on the bus wakes the event loop, which serves it.
+TEST_F(Player, AnIdlePlayerAnswersCallsFromOtherPrograms) {
+    if (testsupport::runcommand("command -v dbus-send").empty()) GTEST_SKIP() << "dbus-send is needed";
+    privatebus bus;
+    if (bus.address().empty()) GTEST_SKIP() << "no dbus-daemon";
+    project("Demo.vl45");
+    int out = -1;
+    const pid_t pid = start({"--headless", "--messages", "Demo.vl45", "put \"ready\""}, &out,
+                            {{"VELMORA_HOST", ""}, {"DBUS_SESSION_BUS_ADDRESS", bus.address()}});
+    ASSERT_GT(pid, 0);
+    EXPECT_TRUE(waitforline(out, "ready"));
+    EXPECT_TRUE(waitforidle(pid));
+    for (int i = 0; i < 2; ++i) {  // the watch is armed again after each call
+        const std::string answer = testsupport::runcommand(
+            "DBUS_SESSION_BUS_ADDRESS='" + bus.address() + "' timeout -k 5 20 dbus-send --session --print-reply " +
+            "--reply-timeout=10000 --dest=org.velmora.Player.p" + std::to_string(pid) +
+            " /org/velmora/Player org.velmora.Player.Name 2>&1");
+        EXPECT_NE(answer.find("string \""), std::string::npos) << answer;
+        EXPECT_TRUE(waitforidle(pid));
+    }
     ::kill(pid, SIGTERM);
     EXPECT_EQ(ending(pid, 60), "exit 0");
     ::close(out);
