@@ -9,39 +9,11 @@
 #include "platform/textutils.h"
 
 #include "host/sdlcalls.h"
+#include "host/xclipboard.h"
 
 #include <algorithm>
 #include <string>
 #include <vector>
-
-// SDL's calls go through the table of the library opened at the first start.
-#define SDL_CreateRGBSurfaceWithFormatFrom sdlcalls::table.SDL_CreateRGBSurfaceWithFormatFrom
-#define SDL_CreateWindow sdlcalls::table.SDL_CreateWindow
-#define SDL_DestroyWindow sdlcalls::table.SDL_DestroyWindow
-#define SDL_FreeSurface sdlcalls::table.SDL_FreeSurface
-#define SDL_GetClipboardText sdlcalls::table.SDL_GetClipboardText
-#define SDL_GetGlobalMouseState sdlcalls::table.SDL_GetGlobalMouseState
-#define SDL_GetWindowPosition sdlcalls::table.SDL_GetWindowPosition
-#define SDL_GetWindowSurface sdlcalls::table.SDL_GetWindowSurface
-#define SDL_HasClipboardText sdlcalls::table.SDL_HasClipboardText
-#define SDL_Init sdlcalls::table.SDL_Init
-#define SDL_PollEvent sdlcalls::table.SDL_PollEvent
-#define SDL_PushEvent sdlcalls::table.SDL_PushEvent
-#define SDL_Quit sdlcalls::table.SDL_Quit
-#define SDL_RaiseWindow sdlcalls::table.SDL_RaiseWindow
-#define SDL_RegisterEvents sdlcalls::table.SDL_RegisterEvents
-#define SDL_SetClipboardText sdlcalls::table.SDL_SetClipboardText
-#define SDL_SetHint sdlcalls::table.SDL_SetHint
-#define SDL_SetSurfaceBlendMode sdlcalls::table.SDL_SetSurfaceBlendMode
-#define SDL_SetWindowTitle sdlcalls::table.SDL_SetWindowTitle
-#define SDL_ShowCursor sdlcalls::table.SDL_ShowCursor
-#define SDL_StartTextInput sdlcalls::table.SDL_StartTextInput
-#define SDL_UpdateWindowSurfaceRects sdlcalls::table.SDL_UpdateWindowSurfaceRects
-#define SDL_UpperBlit sdlcalls::table.SDL_UpperBlit
-#define SDL_UpperBlitScaled sdlcalls::table.SDL_UpperBlitScaled
-#define SDL_WarpMouseInWindow sdlcalls::table.SDL_WarpMouseInWindow
-#define SDL_WaitEventTimeout sdlcalls::table.SDL_WaitEventTimeout
-#define SDL_free sdlcalls::table.SDL_free
 
 namespace velhost {
 
@@ -163,6 +135,9 @@ struct SdlHost::Impl {
     // A key that types a character waits for its text.
     UInt8 pendingcode = 0xFF;
     bool pendingrepeat = false;
+    // The X display's clipboard, text and pictures; null elsewhere (SDL's
+    // text clipboard then).
+    std::unique_ptr<XClipboard> clipboard;
 
     Point local(int x, int y) const { return Point{SInt16(y / scale), SInt16(x / scale)}; }
 
@@ -334,6 +309,7 @@ SdlHost::SdlHost(int scale) : impl_(std::make_unique<Impl>()) {
     SDL_StartTextInput();
     velclock::setmode(velclock::Mode::real);
     m.started = true;
+    m.clipboard = XClipboard::open();
     // The cursor starts where the pointer is when that is over the window.
     int gx = 0, gy = 0, wx = 0, wy = 0;
     SDL_GetGlobalMouseState(&gx, &gy);
@@ -346,6 +322,7 @@ SdlHost::~SdlHost() {
     if (current() == this) install(nullptr);
     Impl& m = *impl_;
     if (!sdlcalls::open()) return;
+    m.clipboard.reset();
     if (m.window) SDL_DestroyWindow(m.window);
     SDL_Quit();
 }
@@ -359,8 +336,17 @@ bool SdlHost::pump(UInt32 timeoutticks) {
     if (!m.started) return false;
     bool input = false;
     SDL_Event e;
+    if (m.clipboard) m.clipboard->serve();
     if (timeoutticks > 0 && !SDL_PollEvent(nullptr)) {
         int ms = int(std::min<UInt32>(timeoutticks, 60 * 60) * tickms);
+        // While the clipboard is ours other programs may ask for it: the wait
+        // is cut in slices that answer them.
+        constexpr int slice = 10;
+        while (m.clipboard && m.clipboard->owned() && ms > slice && !SDL_PollEvent(nullptr)) {
+            (void)SDL_WaitEventTimeout(nullptr, slice);
+            m.clipboard->serve();
+            ms -= slice;
+        }
         if (SDL_WaitEventTimeout(&e, ms)) input = m.handle(e) || input;
     }
     while (SDL_PollEvent(&e)) input = m.handle(e) || input;
@@ -376,6 +362,7 @@ void SdlHost::wake() {
 }
 
 std::string SdlHost::clipboardtext() {
+    if (impl_->clipboard) return impl_->clipboard->text();
     if (!impl_->started || !SDL_HasClipboardText()) return "";
     char* text = SDL_GetClipboardText();
     std::string out = text ? text : "";
@@ -383,9 +370,33 @@ std::string SdlHost::clipboardtext() {
     return out;
 }
 
-void SdlHost::setclipboardtext(std::string_view utf8) {
-    if (impl_->started) SDL_SetClipboardText(std::string(utf8).c_str());
+void SdlHost::setclipboardtext(std::string_view utf8) { setclipboard(utf8, {}); }
+
+void SdlHost::setclipboard(std::string_view utf8, std::vector<ClipboardForm> forms) {
+    if (impl_->clipboard) impl_->clipboard->set(utf8, std::move(forms));
+    else if (impl_->started && (!utf8.empty() || forms.empty())) SDL_SetClipboardText(std::string(utf8).c_str());
 }
+
+std::vector<std::string> SdlHost::clipboardtypes() {
+    return impl_->clipboard ? impl_->clipboard->types() : std::vector<std::string>();
+}
+
+std::string SdlHost::clipboarddata(std::string_view type) {
+    return impl_->clipboard ? impl_->clipboard->data(type) : std::string();
+}
+
+bool SdlHost::dragoutside(const std::vector<ClipboardForm>& forms) {
+    Impl& m = *impl_;
+    if (!m.clipboard || !m.started) return false;
+    int gx = 0, gy = 0, wx = 0, wy = 0;
+    SDL_GetGlobalMouseState(&gx, &gy);
+    SDL_GetWindowPosition(m.window, &wx, &wy);
+    const int w = velscreen::width() * m.scale, h = velscreen::height() * m.scale;
+    const bool inside = gx >= wx && gy >= wy && gx < wx + w && gy < wy + h;
+    return m.clipboard->dragover(forms, inside);
+}
+
+bool SdlHost::enddragoutside(bool drop) { return impl_->clipboard && impl_->clipboard->enddrag(drop); }
 
 void SdlHost::settitle(std::string_view utf8) {
     if (impl_->started) SDL_SetWindowTitle(impl_->window, std::string(utf8).c_str());
