@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <chrono>
 #include <fstream>
 #include <new>
 #include <sstream>
@@ -88,6 +89,10 @@ bool HeadlessHost::pump(UInt32 timeoutticks) {
             holdmodifiers(0);
             return true;
         }
+        if (sleepwhenended_ && timeoutticks > 0) {
+            sleep(timeoutticks);
+            return false;
+        }
         velclock::advance(std::max(step_, timeoutticks));
         return false;
     }
@@ -110,6 +115,27 @@ bool HeadlessHost::pump(UInt32 timeoutticks) {
     velclock::advance(step_);
     deliver(s);
     return true;
+}
+
+void HeadlessHost::wake() {
+    {
+        std::lock_guard guard(wakelock_);
+        wakes_ = true;
+    }
+    woken_.notify_all();
+}
+
+void HeadlessHost::sleep(UInt32 ticks) {
+    using namespace std::chrono;
+    constexpr auto tick = duration_cast<steady_clock::duration>(nanoseconds(1000000000 / 60));
+    const auto start = steady_clock::now();
+    {
+        std::unique_lock guard(wakelock_);
+        woken_.wait_for(guard, tick * ticks, [this] { return wakes_; });
+        wakes_ = false;
+    }
+    const auto passed = UInt32(std::min<std::int64_t>((steady_clock::now() - start) / tick, ticks));
+    velclock::advance(passed);
 }
 
 void HeadlessHost::pollcancel() {
@@ -345,10 +371,12 @@ bool HeadlessHost::load(std::string_view text, const std::filesystem::path& base
         auto w = words(line);
         if (w.empty() || w[0][0] == '#') continue;
         std::string_view verb = w[0];
-        // Trailing modifier words.
+        // Trailing modifier words; a key's name is never one ("key right" is
+        // the right arrow, not the secondary button).
         UInt16 mods = 0, button = 1;
         std::size_t n = w.size();
-        while (n > 1) {
+        const std::size_t first = verb == "key" ? 2 : 1;
+        while (n > first) {
             std::string_view m = w[n - 1];
             if (m == "cmd") mods |= cmdKey;
             else if (m == "shift") mods |= shiftKey;

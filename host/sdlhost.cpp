@@ -294,6 +294,9 @@ SdlHost::SdlHost(int scale) : impl_(std::make_unique<Impl>()) {
     m.scale = std::clamp(scale, 1, 4);
     if (!sdlcalls::open()) return;
     SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
+    // Terminating signals are the player's (platform/termination.h), never
+    // turned into a quit event that a dialog would hold up.
+    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     // The window's own pixels, copied straight: no renderer in between.
     SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) return;

@@ -294,8 +294,12 @@ std::vector<FSMountedVolume> FSMountedVolumes();
 void FSCheckVolumeChanges(std::vector<SInt16>* mounted, std::vector<SInt16>* unmounted);
 // Reads the mount table again when the system says it changed, and sends a
 // volume-mounted or volume-unmounted event (kEventClassVolume, the reference
-// as direct object) for each change. The event pump calls it.
+// as direct object) for each change. The event pump calls it; the first call
+// starts watching the table (platform/wakeups), so that a change wakes the
+// event loop's wait, and the table is read only when it changed.
 void FSDeliverVolumeEvents();
+// How many times the system's mount table was read (tests and benchmarks).
+std::size_t FSMountTableReads();
 // Mount table text in the form of /proc/self/mountinfo instead of the
 // system's (empty: the system's again).
 void SetMountTableForTesting(const std::string& mountinfo);

@@ -33,7 +33,8 @@ public:
     // most that long for input when none is waiting; returns at once as soon
     // as something was delivered. True when input was delivered.
     virtual bool pump(UInt32 timeoutticks) = 0;
-    // Ends a wait in pump from another thread (events posted meanwhile).
+    // Ends a wait in pump (events posted meanwhile); called on the main
+    // thread and on others (through wakecurrent), so it must be safe on any.
     virtual void wake() {}
     // The text clipboard, UTF-8.
     virtual std::string clipboardtext() = 0;
@@ -79,6 +80,9 @@ public:
 // run without any: nothing is presented and nothing waits).
 Host* current();
 void install(Host* host);
+// Wakes the installed host's wait, from any thread; a host being installed
+// or uninstalled (the last step of its destructor) is never woken half-made.
+void wakecurrent();
 
 // How hosts map their modifier keys onto the player's: by default Ctrl is
 // the command key, Alt the option key and the Super (logo) key the control

@@ -193,12 +193,18 @@ OSStatus EnableScreenUpdates() {
 // --- the cursor -------------------------------------------------------------------
 
 namespace {
-// Changes the cursor and marks where it was and is.
+// Changes the cursor and marks where it was and is; a change that leaves it
+// as it was (the same cursor set again at every pass of the event loop)
+// marks nothing, so that nothing is composed or presented for it.
 template <class Change> void changecursor(Change&& change) {
     CursorLayer& c = state().cursor;
-    velscreen::invalidate(c.extent());
+    const Rect before = c.extent();
+    const Cursor image = c.image;
     change(c);
-    velscreen::invalidate(c.extent());
+    const Rect after = c.extent();
+    if (std::memcmp(&before, &after, sizeof before) == 0 && std::memcmp(&image, &c.image, sizeof image) == 0) return;
+    velscreen::invalidate(before);
+    velscreen::invalidate(after);
 }
 } // namespace
 

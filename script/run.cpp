@@ -20,6 +20,7 @@
 #include "media/mediaservices.h"
 #include "platform/clock.h"
 #include "platform/memory.h"
+#include "platform/termination.h"
 #include "script/chunks.h"
 #include "script/eval.h"
 #include "script/hier.h"
@@ -250,8 +251,9 @@ OSErr blockrun::run(atom* first) {
         atom* next = nullptr;
         if (OSErr err = statement(current, &next)) return err;
         if (tick_ == 0) tick_ = TickCount();
-        // A poll with the tick of the last poll would find the poll throttled.
-        if (tick_ != polled_) {
+        // A poll with the tick of the last poll would find the poll throttled
+        // (a terminating signal is looked at whatever the tick).
+        if (tick_ != polled_ || veltermination::caught()) {
             polled_ = tick_;
             if (SInt16 err = isabort(tick_)) return fail(err, next);
         }
