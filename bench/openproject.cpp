@@ -58,6 +58,13 @@ void BM_OpenProject(benchmark::State& state) {
     SInt32 dirid;
     Str255 name;
     pb::locate(benchproject::folder() / file, &vref, &dirid, name);
+    // One open before the timed ones: the first of a run also sets up what
+    // every later open finds ready (fonts, the offscreen world).
+    if (lowopen(name, vref, dirid, 0) != 0) {
+        state.SkipWithError("the project could not be opened");
+        return;
+    }
+    cardnavigation::closewindows();
     double cpu = 0;
     for (auto _ : state) {
         const double started = cputime();
