@@ -427,4 +427,34 @@ bool writescreenshot(const std::filesystem::path& path) {
     return bool(out);
 }
 
+void HeadlessHost::setclipboard(std::string_view utf8, std::vector<ClipboardForm> forms) {
+    clipboard_ = std::string(utf8);
+    offers_ = std::move(forms);
+    foreign_.clear();
+}
+
+std::vector<std::string> HeadlessHost::clipboardtypes() {
+    std::vector<std::string> types;
+    for (const auto& f : foreign_) types.push_back(f.first);
+    return types;
+}
+
+std::string HeadlessHost::clipboarddata(std::string_view type) {
+    for (const auto& f : foreign_)
+        if (f.first == type) return f.second;
+    return {};
+}
+
+void HeadlessHost::setforeignclipboard(std::string utf8, std::vector<std::pair<std::string, std::string>> forms) {
+    clipboard_ = std::move(utf8);
+    offers_.clear();
+    foreign_ = std::move(forms);
+}
+
+std::string HeadlessHost::offered(std::string_view type) {
+    for (const ClipboardForm& f : offers_)
+        if (f.type == type) return f.make ? f.make() : std::string();
+    return {};
+}
+
 } // namespace velhost

@@ -49,7 +49,16 @@ public:
     void present(std::span<const Rect> rects) override;
     bool pump(UInt32 timeoutticks) override;
     std::string clipboardtext() override { return clipboard_; }
-    void setclipboardtext(std::string_view utf8) override { clipboard_ = std::string(utf8); }
+    void setclipboardtext(std::string_view utf8) override { setclipboard(utf8, {}); }
+    void setclipboard(std::string_view utf8, std::vector<ClipboardForm> forms) override;
+    std::vector<std::string> clipboardtypes() override;
+    std::string clipboarddata(std::string_view type) override;
+    // Another program takes the clipboard with a text and other forms (MIME
+    // type and bytes), as a test gives them.
+    void setforeignclipboard(std::string utf8, std::vector<std::pair<std::string, std::string>> forms);
+    // A form the player offers, made as for a program that asks for it;
+    // empty when the player offers no such form.
+    std::string offered(std::string_view type);
     void settitle(std::string_view utf8) override { title_ = std::string(utf8); }
     void bringtofront() override;
     bool inputended() const override { return script_.empty(); }
@@ -114,6 +123,8 @@ private:
     UInt32 step_;
     std::deque<Step> script_;
     std::string clipboard_;
+    std::vector<ClipboardForm> offers_;                          // the player's other forms
+    std::vector<std::pair<std::string, std::string>> foreign_;  // another program's
     std::string title_;
     std::vector<Rect> presented_;
     std::string finalshot_;

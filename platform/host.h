@@ -8,11 +8,21 @@
 
 #include "platform/mactypes.h"
 
+#include <functional>
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace velhost {
+
+// A form of the clipboard other than text, offered to other programs: its
+// MIME type ("image/png") and how to make its bytes, run when a program asks
+// for them (on the main thread, from pump).
+struct ClipboardForm {
+    std::string type;
+    std::function<std::string()> make;
+};
 
 class Host {
 public:
@@ -28,6 +38,26 @@ public:
     // The text clipboard, UTF-8.
     virtual std::string clipboardtext() = 0;
     virtual void setclipboardtext(std::string_view utf8) = 0;
+    // The clipboard in other forms. setclipboard sets it to a text (may be
+    // empty) and other forms; a host that carries text only sets the text,
+    // and leaves the clipboard alone when there is only another form.
+    // clipboardtypes answers the MIME types another program offers now
+    // (empty while the clipboard is the player's own, or on a text-only
+    // host) and clipboarddata the bytes of one of them (empty when refused).
+    virtual void setclipboard(std::string_view utf8, std::vector<ClipboardForm> forms) {
+        if (!utf8.empty() || forms.empty()) setclipboardtext(utf8);
+    }
+    virtual std::vector<std::string> clipboardtypes() { return {}; }
+    virtual std::string clipboarddata(std::string_view) { return {}; }
+    // A drag of the player's, each pass while the button is held: a host
+    // that can carry it to other programs offers it, in the forms given at
+    // the first pass, to the program under the pointer when the pointer is
+    // outside the player. True while it is over one that takes drags (the
+    // player's windows then hear nothing of it).
+    virtual bool dragoutside(const std::vector<ClipboardForm>&) { return false; }
+    // The drag has ended (dropped when the button went up): true when a
+    // program outside took it.
+    virtual bool enddragoutside(bool) { return false; }
     // The title of the host window (UTF-8).
     virtual void settitle(std::string_view utf8) = 0;
     // Asks for the focus (the host reports it through velinput::focus).
