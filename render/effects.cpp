@@ -129,6 +129,36 @@ void drawtarget(UInt16 target, GrafPtr port, const Rect& r, const Rect& interior
     }
 }
 
+// The card composed over R straight into the window's port (the current
+// port, clipped to the card area): from the offscreen world when there is
+// one, else drawn in the window itself.
+void drawcard(GrafPtr port, const Rect& r, const Rect& interior) {
+    GWorldPtr off = nullptr;
+    RgnHandle visible;
+    imagedit(&off, &visible);
+    lowclipup();
+    if (visible) DisposeRgn(visible);
+    if (off) {
+        Rect from = r, offbounds;
+        GetPortBounds(off, &offbounds);
+        OffsetRect(&from, SInt16(offbounds.left - interior.left), SInt16(offbounds.top - interior.top));
+        CopyBits(GetPortBitMapForCopyBits(off), GetPortBitMapForCopyBits(port), &from, &r, srcCopy, RgnHandle{});
+    } else {
+        drawcase(0);
+    }
+    QDFlushPortBuffer(port, RgnHandle{});
+}
+
+// True when every queued entry is a plain cut to the card: no effect to run
+// and nothing to show before the card.
+bool cutstocard() {
+    for (int i = queue.popnum; i < queue.pushnum; ++i) {
+        const effectentry& e = queue.entries[i];
+        if (e.target != targetcard || (e.name && GetHandleSize(e.name) > 0)) return false;
+    }
+    return true;
+}
+
 // Waits out what is left of a frame's interval.
 void pace(UInt64 started) {
     const UInt64 interval = mainglobals.trandelay ? UInt64(mainglobals.trandelay) * 1000000000ull / 60 : 4166666ull;
@@ -294,9 +324,23 @@ void draweffect(SInt16 full, RgnHandle region) {
     }
     if (queue.pushnum == 0) queue.entries[queue.pushnum++] = effectentry{Handle{}, 0, targetcard};
     mainglobals.effectrunning = 1;
+    const bool cut = !EmptyRect(&r) && cutstocard();
+    if (cut) {
+        // No effect to run: the card goes to the window as it is, with no
+        // image of what the window showed before.
+        emptyqueue();
+        drawcard(port, r, interior);
+        if (framewatcher) {
+            worldimage frame;
+            if (frame.make(r)) {
+                grab(port, r, frame);
+                framewatcher(frame.pixels.data(), frame.width, frame.height);
+            }
+        }
+    }
     bool cardshown = false;
     worldimage shown, target;
-    const bool images = !EmptyRect(&r) && shown.make(r) && target.make(r);
+    const bool images = !cut && !EmptyRect(&r) && shown.make(r) && target.make(r);
     if (images) grab(port, r, shown);
     effectentry e;
     while (popeffect(&e)) {
@@ -327,7 +371,7 @@ void draweffect(SInt16 full, RgnHandle region) {
     if (images && !cardshown) {
         drawtarget(targetcard, port, r, interior, target);
         show(port, r, target);
-    } else if (!images) {
+    } else if (!images && !cut) {
         drawedit(&w, nullptr);
     }
     lowclipdown();
