@@ -175,6 +175,7 @@ private:
     // Statements
     OSErr dothrow(atom* a, atom** next);
     OSErr doreturn(atom* a);
+    bool takelocal(atom* x, fred* value);
     OSErr dotry(atom* a, atom** next);
     OSErr docatch(atom* a, atom** next);
     OSErr doend(atom* a, atom** next);
@@ -324,9 +325,33 @@ inline OSErr blockrun::send(atom* a, atom** next) {
 
 // --- return, throw, exit, pass, drop verdicts -------------------------------
 
+// "return x" in a function handler, x a variable of the handler's own that
+// holds a text in a handle: the handler ends with this statement and its
+// variables with it, so the text moves into the value instead of being
+// copied (a global's stays). False, having done nothing, for anything else.
+bool blockrun::takelocal(atom* x, fred* value) {
+    if ((x->token != tkvariable && x->token != tkunknown) || !islineend(x[1].token)) return false;
+    varentry e;
+    if (findvars(x, text_, vars_, &e) != 0 || e.type == varglobal) return false;
+    fred* own = heldfred(e.value);
+    if (!own || own->format != fredhand || !own->text || own->link != e.value) return false;
+    *value = *own;
+    value->kind = fredowned;
+    value->link = Handle();
+    own->text = Handle();
+    own->format = fredstring;
+    own->str[0] = 0;
+    return true;
+}
+
 OSErr blockrun::doreturn(atom* a) {
     fred v{};
     SInt32 used = 0;
+    if (value_ && takelocal(a + 1, &v)) {
+        disposfred(value_);
+        *value_ = v;
+        return statdone;
+    }
     if (SInt16 err = evaluate(a + 1, &used, &v)) return fail(err, a);
     if (value_) {
         disposfred(value_);

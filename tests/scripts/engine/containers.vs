@@ -108,3 +108,47 @@ put t into x -- expect x: 13
 put e into x -- expect x: 2
 put a into x -- expect x: -2
 add 1 to n & "" -- expect error: 19
+
+--@ test returnedandputtextsmove
+-- A function's own variable given back by "return", and a computed text put
+-- into a whole variable, hand over their text instead of copying it; the
+-- values must read as copies would. Texts are longer than a value holds
+-- inline, and every statement runs more than once.
+global g
+put "global text longer than thirty-one characters" into g
+repeat with i = 1 to 3
+  put built(i) into a
+  put built(i) into b
+  put a = b into x -- expect x: true
+  put echoed(a & "!") into c
+  put fromglobal() into d
+end repeat
+put a into x -- expect x: line 1 of thirty-one characters or more;line 2 of thirty-one characters or more;line 3 of thirty-one characters or more;
+put c into x -- expect x: line 1 of thirty-one characters or more;line 2 of thirty-one characters or more;line 3 of thirty-one characters or more;!
+put d into x -- expect x: global text longer than thirty-one characters
+put g into x -- expect x: global text longer than thirty-one characters
+put levels(3) into x -- expect x: level 3 of the nested calls, long enough;level 2 of the nested calls, long enough;level 1 of the nested calls, long enough;level 0 of the nested calls, long enough;
+-- A put into a variable replaces its text whether or not it was longer.
+put built(3) into s
+put "a text of exactly thirty-two chars" & "" into s
+put s into x -- expect x: a text of exactly thirty-two chars
+put s & s into s
+put length(s) into x -- expect x: 68
+function built n
+  repeat with k = 1 to n
+    put "line" && k && "of thirty-one characters or more;" after t
+  end repeat
+  return t
+end built
+function echoed p
+  return p
+end echoed
+function fromglobal
+  global g
+  return g
+end fromglobal
+function levels n
+  put "level" && n && "of the nested calls, long enough;" into mine
+  if n > 0 then put levels(n - 1) after mine
+  return mine
+end levels
