@@ -152,3 +152,31 @@ function levels n
   if n > 0 then put levels(n - 1) after mine
   return mine
 end levels
+
+--@ test joiningoperandsafteravariable
+-- "put a & b && c after v" and joins of one-token operands read each
+-- operand's text where it lies; the results must be those of evaluating the
+-- value first: numbers under the number format, constants, booleans, the
+-- variable itself among the operands, and texts of every length.
+set the numberFormat to "0.00"
+put "start:" into s
+put 3 into n
+put true into flag
+put "0123456789012345678901234567890123456789" into piece
+repeat with i = 1 to 2
+  put "n" && n & comma & flag && (1 = 2) & quote & i & space & up after s
+  put n & n after s
+  put s & "!" after s
+  put empty after s
+  put pi after s
+end repeat
+set the numberFormat to "0.######"
+put length(s) into x -- expect x: 291
+put char 1 to 44 of s into x -- expect x: start:n 3.00,true false"1.00 up3.003.00start
+put char 45 to 92 of s into x -- expect x: :n 3.00,true false"1.00 up3.003.00!3.14159265358
+put char 270 to 291 of s into x -- expect x: 3.14159265358979323846
+put "<" & piece & piece & piece & piece & piece & piece & piece & piece & piece & piece & piece & piece & piece & ">" after t
+put length(t) into x -- expect x: 522
+put t & piece && n into w
+put length(w) into x -- expect x: 564
+put "a" & nosuchvariable after s -- expect error: 16
