@@ -217,13 +217,12 @@ bool quickadd(atom* atoms, const UInt8* text, Handle vars) {
     return true;
 }
 
-SInt32 quickput(atom* atoms, const UInt8* text, Handle vars) {
-    if (atoms->token != tkput || mainglobals.comdefined[tkput - tkfirstcommand] || loadedexternals > 0) return 0;
-    // The shape: operands joined by & or &&, "after", a variable, the end.
-    SInt32 last = 1;
-    while (atoms[last + 1].token == tkconcat || atoms[last + 1].token == tkcatspace) last += 2;
+namespace {
+
+// The joining and the append of quickput, for a statement of its shape
+// whose operands end at last.
+[[gnu::noinline]] SInt32 putjoined(atom* atoms, const UInt8* text, Handle vars, SInt32 last) {
     atom* target = &atoms[last + 2];
-    if (atoms[last + 1].token != tkafter || target->token != tkvariable || !atend(target[1].token)) return 0;
     const Handle holder = findvalue(target, text, vars);
     const fred* variable = heldfred(holder);
     if (!variable || variable->format != fredhand || !variable->text) return 0;
@@ -245,6 +244,18 @@ SInt32 quickput(atom* atoms, const UInt8* text, Handle vars) {
     if (nostack(exprstackneeded) || mainglobals.exprdepth > exprstackentries - 2) return 0;
     if (length > 0 && (nomemory(length) || PtrAndHand(joined, variable->text, length) != noErr)) return 0;
     return last + 3;
+}
+
+} // namespace
+
+SInt32 quickput(atom* atoms, const UInt8* text, Handle vars) {
+    if (atoms->token != tkput || mainglobals.comdefined[tkput - tkfirstcommand] || loadedexternals > 0) return 0;
+    // The shape: operands joined by & or &&, "after", a variable, the end.
+    SInt32 last = 1;
+    while (atoms[last + 1].token == tkconcat || atoms[last + 1].token == tkcatspace) last += 2;
+    const atom* target = &atoms[last + 2];
+    if (atoms[last + 1].token != tkafter || target->token != tkvariable || !atend(target[1].token)) return 0;
+    return putjoined(atoms, text, vars, last);
 }
 
 SInt16 comarith(hier* path, atom* atoms, const UInt8* text, Handle vars) {

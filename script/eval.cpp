@@ -439,6 +439,9 @@ namespace {
                                     fred* value) {
     const UInt16 t0 = tokens[0].token;
     const UInt16 t1 = tokens[1].token;
+    // A call of a handler written with parentheses: a word no branch below
+    // takes before the call.
+    if (t0 == tkunknown && t1 == tkleftparen) return functioncall(h, tokens, text, vars, count, value);
     if (t0 == tkminus || t0 == tknot) {
         // A chain of signs recurses once per sign.
         if (nostack(exprstackneeded)) return errstack;

@@ -171,7 +171,7 @@ private:
     }
     OSErr statement(atom* a, atom** next);
     OSErr send(atom* a, atom** next);
-    [[gnu::noinline]] OSErr sendstatement(atom* a, atom** next);
+    [[gnu::noinline]] bool quick(atom* a, atom** next);
 
     // Statements
     OSErr dothrow(atom* a, atom** next);
@@ -310,24 +310,23 @@ OSErr blockrun::statement(atom* a, atom** next) {
 
 // A statement that is not a structure word goes as a message.
 inline OSErr blockrun::send(atom* a, atom** next) {
-    // "add 1 to x", when no script or external could take the add message,
-    // runs here without the send; any other shape goes the general way.
-    // "put ... after v" likewise, for a few shapes of the value.
-    SInt32 end = 0;
-    if (a->token == tkadd) end = quickadd(a, text_, vars_) ? 4 : 0;
-    else if (a->token == tkput) end = quickput(a, text_, vars_);
-    if (!end) return sendstatement(a, next);
-    if (!notedtick.noted || notedtick.ticks > polltime || mainglobals.speechqueue) sendpoll();
-    // The statement is its atoms and the end of its line.
-    *next = a[end].token == tkendofline ? a + end + 1 : a + end;
-    return 0;
-}
-
-OSErr blockrun::sendstatement(atom* a, atom** next) {
-    SInt16 err = sendmes(h_, a, text_, vars_, nullptr, ::sendstatement);
+    if ((a->token == tkadd || a->token == tkput) && quick(a, next)) return 0;
+    SInt16 err = sendmes(h_, a, text_, vars_, nullptr, sendstatement);
     if (err) return fail(err, a);
     *next = statementend(a);
     return 0;
+}
+
+// "add 1 to x", when no script or external could take the add message,
+// runs here without the send; "put ... after v" likewise, for a few shapes
+// of the value. Any other shape goes the general way (false).
+bool blockrun::quick(atom* a, atom** next) {
+    const SInt32 end = a->token == tkadd ? (quickadd(a, text_, vars_) ? 4 : 0) : quickput(a, text_, vars_);
+    if (!end) return false;
+    if (!notedtick.noted || notedtick.ticks > polltime || mainglobals.speechqueue) sendpoll();
+    // The statement is its atoms and the end of its line.
+    *next = a[end].token == tkendofline ? a + end + 1 : a + end;
+    return true;
 }
 
 // --- return, throw, exit, pass, drop verdicts -------------------------------

@@ -393,7 +393,10 @@ void restoretops(SInt16 repeattop, SInt16 switchtop, UInt32 growths) {
     const UInt32 growths = loopstackgrowths;
     if (value) {
         if (*valueset) disposfred(value);
-        newfred(value, fredowned, fredstring, 0);
+        // An empty owned text, as newfred makes it.
+        *value = fred{};
+        value->kind = fredowned;
+        value->format = fredstring;
         *valueset = true;
     }
     level* l = addlevel(1);
