@@ -77,12 +77,8 @@ bool namesmessage(const atom* name, const UInt8* nametext, const atom* message, 
     int a, b;
     const UInt8* x = atomchars(name, nametext, &a);
     const UInt8* y = atomchars(message, messagetext, &b);
-    if (a != b) return false;
-    // Most calls write the name as the handler does: the bytes are compared
-    // in place, and only a difference is looked at again without case.
-    for (int i = 0; i < a; ++i)
-        if (x[i] != y[i]) return equalchars(x + i, y + i, a - i);
-    return true;
+    // Most calls write the name as the handler does.
+    return a == b && (std::memcmp(x, y, std::size_t(a)) == 0 || equalchars(x, y, a));
 }
 
 // Index of the atom after the line end that ends the statement at i.
@@ -492,24 +488,66 @@ void restoretops(SInt16 repeattop, SInt16 switchtop, UInt32 growths) {
     return err;
 }
 
+// The handler a message atom last found, noted in the atom's number, which
+// only number literals use otherwise: the id of the atom array of the script
+// that holds the handler, and the index of its name there, with a mark for a
+// function's. A script's atoms keep their shape while their handle lives and
+// a handle's id never names another array, so the note holds for as long as
+// that script is the one an element holds; an edited script is a new array
+// and is searched. The elements before the noted one are searched as
+// always, so a handler added nearer the sender is found first.
+constexpr UInt32 notedfunction = 0x80000000u;
+struct handlernote {
+    UInt32 atoms = 0;  // 0: nothing noted
+    UInt32 index = 0;
+};
+handlernote readnote(const atom* message) {
+    handlernote note;
+    if (message->token == tknumber) return note;
+    std::uint64_t bits;
+    std::memcpy(&bits, &message->number, sizeof bits);
+    note.atoms = UInt32(bits >> 32);
+    note.index = UInt32(bits);
+    return note;
+}
+void writenote(atom* message, Handle atoms, SInt32 index, bool function) {
+    if (message->token == tknumber || !atoms) return;
+    const std::uint64_t bits = (std::uint64_t(atoms.id) << 32) | UInt32(index) | (function ? notedfunction : 0);
+    std::memcpy(&message->number, &bits, sizeof bits);
+}
+
+// The index of the first handler of the element's script that the message
+// names, or 0 for none.
+SInt32 findhandler(const hier* element, const atom* message, const UInt8* text, bool function) {
+    for (SInt32 index = function ? element->firstfunc : element->firston; index > 0;) {
+        const atom* name = &element->tokens[index];
+        if (namesmessage(name, element->text, message, text)) return index;
+        index = name->link;
+    }
+    return 0;
+}
+
 // Walks the path from its first element for a handler of the message and
 // runs it; a handler that passes lets the search go on. Answers statpass
 // when no handler took the message.
 [[gnu::noinline]] SInt16 searchpath(hier* path, atom* message, const UInt8* text, Handle vars, fred* value) {
     const bool function = value != nullptr;
+    const handlernote note = readnote(message);
+    const UInt32 noted = note.atoms != 0 && bool(note.index & notedfunction) == function ? note.atoms : 0;
     bool valueset = false;
     for (hier* element = path; element < path + pathlength; ++element) {
         if (element->slot && element != &element->slot->h) *element = element->slot->h;
-        SInt32 index = function ? element->firstfunc : element->firston;
         if (element->tokens) {
-            while (index > 0) {
-                const atom* name = &element->tokens[index];
-                if (namesmessage(name, element->text, message, text)) {
-                    SInt16 err = runhandler(element, index, path, message, text, vars, value, &valueset);
-                    if (err != statpass) return err;
-                    break;
-                }
-                index = name->link;
+            SInt32 index;
+            if (noted != 0 && element->atoms.id == noted) {
+                index = SInt32(note.index & ~notedfunction);
+            } else {
+                index = findhandler(element, message, text, function);
+                if (index > 0) writenote(message, element->atoms, index, function);
+            }
+            if (index > 0) {
+                SInt16 err = runhandler(element, index, path, message, text, vars, value, &valueset);
+                if (err != statpass) return err;
             }
         }
         if (element->kind >= hiershare) break;
