@@ -25,6 +25,13 @@ SInt16 fail(SInt32 code) {
     return errfilesystem;
 }
 
+// A write, sync or length change that failed: the volume may have become
+// full or read-only, so what was learned of it is asked again.
+SInt16 failwrite(starfile* sf, SInt32 code) {
+    sf->volume.known = false;
+    return fail(code);
+}
+
 // The first bytes of a text as a length-prefixed copy of at most limit.
 void shortcopy(UInt8* out, std::size_t limit, const void* bytes, std::size_t count) {
     count = std::min(count, limit);
@@ -168,7 +175,7 @@ SInt16 fswritestar(starfile* sf, const void* buffer, std::size_t count) {
         const ssize_t put = ::pwrite(sf->fd, p, count, off_t(sf->position));
         if (put < 0) {
             if (errno == EINTR) continue;
-            return fail(FSErrorFromErrno(errno));
+            return failwrite(sf, FSErrorFromErrno(errno));
         }
         p += put;
         count -= std::size_t(put);
@@ -177,10 +184,12 @@ SInt16 fswritestar(starfile* sf, const void* buffer, std::size_t count) {
     return 0;
 }
 
-SInt16 fsflushstar(starfile* sf) { return ::fdatasync(sf->fd) == 0 ? SInt16(0) : fail(FSErrorFromErrno(errno)); }
+SInt16 fsflushstar(starfile* sf) {
+    return ::fdatasync(sf->fd) == 0 ? SInt16(0) : failwrite(sf, FSErrorFromErrno(errno));
+}
 
 SInt16 fssetendofile(starfile* sf, SInt64 length) {
-    return ::ftruncate(sf->fd, off_t(length)) == 0 ? SInt16(0) : fail(FSErrorFromErrno(errno));
+    return ::ftruncate(sf->fd, off_t(length)) == 0 ? SInt16(0) : failwrite(sf, FSErrorFromErrno(errno));
 }
 
 SInt16 fsgetendofile(starfile* sf, SInt64* length) {

@@ -11,6 +11,7 @@
 #include "storage/packing.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cstring>
 #include <new>
 #include <sys/statvfs.h>
@@ -150,6 +151,13 @@ OSErr getvir(starfile* sf, SInt32 id, Handle* record) {
     *record = h;
     if (sf->vir.size() > std::size_t(std::max<SInt32>(mainglobals.objectcache, 0))) cleanold(sf);
     return noErr;
+}
+
+bool cachedvir(const starfile* sf, SInt32 id) {
+    if (!sf) return false;
+    for (const auto& e : sf->vir)
+        if (e.id == UInt32(id)) return true;
+    return false;
 }
 
 OSErr changevir(starfile* sf, SInt32 id) {
@@ -300,19 +308,70 @@ int killold(starfile* sf) {
     return 0;
 }
 
+bool (*starvolumeprobe)(const starfile* sf, volumeanswer* answer) = nullptr;
+
+namespace {
+
+// How long what was learned of a volume is kept without a reason to ask again:
+// long enough that going from card to card asks the system once in a while,
+// short enough that another program filling the disk is seen soon.
+constexpr std::int64_t volumefactslife = 2'000'000'000;  // ns
+
+std::int64_t steadynow() {
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
+bool asksystem(const starfile* sf, volumeanswer* answer) {
+    struct statvfs volume;
+    if (::fstatvfs(sf->fd, &volume) != 0) return false;
+    answer->locked = (volume.f_flag & ST_RDONLY) || ::access(sf->path.c_str(), W_OK) != 0;
+    answer->freebytes = std::uint64_t(volume.f_bavail) * volume.f_frsize;
+    return true;
+}
+
+// Asks the system about the project's volume and keeps the answer; false
+// when it cannot be asked (nothing is kept then).
+bool learn(starfile* sf) {
+    volumefacts& v = sf->volume;
+    volumeanswer answer;
+    v.known = starvolumeprobe ? starvolumeprobe(sf, &answer) : asksystem(sf, &answer);
+    if (!v.known) return false;
+    v.locked = answer.locked;
+    v.freebytes = answer.freebytes;
+    v.checkedat = steadynow();
+    v.mark = FSVolumeMarks();
+    return true;
+}
+
+bool factsstand(const starfile* sf) { return volumefactsstand(sf->volume, steadynow(), FSVolumeMarks()); }
+
+} // namespace
+
+bool volumefactsstand(const volumefacts& facts, std::int64_t now, unsigned mark) {
+    return facts.known && facts.mark == mark && now >= facts.checkedat &&
+           now - facts.checkedat < volumefactslife;
+}
+
+bool volumeroomstands(const volumefacts& facts, UInt32 bytes) { return std::uint64_t(bytes) * 4 <= facts.freebytes; }
+
 int islocked(starfile* sf) {
     if (sf->readonly) return 1;
-    struct statvfs volume;
-    if (::fstatvfs(sf->fd, &volume) != 0 || (volume.f_flag & ST_RDONLY)) return 1;
-    return ::access(sf->path.c_str(), W_OK) == 0 ? 0 : 1;
+    // A volume that cannot be asked is taken as locked: nothing is written to it.
+    if (!factsstand(sf) && !learn(sf)) return 1;
+    return sf->volume.locked ? 1 : 0;
 }
 
 int nodiskspace(starfile* sf, UInt32 bytes) {
-    struct statvfs volume;
-    // A volume that cannot be asked is taken as full: nothing is written to it.
-    if (::fstatvfs(sf->fd, &volume) != 0) return 1;
-    std::uint64_t free = std::uint64_t(volume.f_bavail) * volume.f_frsize;
-    if (bytes < free) {
+    // Kept facts answer only while the room asked for is far below the room
+    // last seen; nearer the edge the system is asked every time. A volume
+    // that cannot be asked is taken as full: nothing is written to it.
+    bool room = false;
+    if (factsstand(sf) && volumeroomstands(sf->volume, bytes))
+        room = true;
+    else if (learn(sf))
+        room = bytes < sf->volume.freebytes;
+    if (room) {
         sf->diskfullreported = 0;
         return 0;
     }
