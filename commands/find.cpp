@@ -39,7 +39,7 @@
 #include "storage/objtake.h"
 #include "storage/partlookup.h"
 #include "storage/recfields.h"
-#include "storage/star.h"
+#include "storage/starscan.h"
 #include "storage/vir.h"
 
 #include <algorithm>
@@ -197,7 +197,9 @@ void couldmatch(std::span<const SInt32> cards, const std::vector<std::string>& n
     std::vector<std::size_t> which;
     for (std::size_t k = 0; k < cards.size(); ++k) {
         word wd{};
-        if (getword(w.proj, w.wind, cards[k], &wd) || cachedvir(w.proj, SInt32(wd.card))) continue;
+        UInt16 changed = 0;  // testvir answers 0 for a record the cache holds
+        if (getword(w.proj, w.wind, cards[k], &wd) || testvir(w.proj, SInt32(wd.card), &changed) == noErr)
+            continue;
         ids.push_back(SInt32(wd.card));
         which.push_back(k);
     }

@@ -10,6 +10,7 @@
 #include "platform/resources.h"
 #include "shell/mainglobals.h"
 #include "storage/star.h"
+#include "storage/volumefacts.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -28,7 +29,7 @@ SInt16 fail(SInt32 code) {
 // A write, sync or length change that failed: the volume may have become
 // full or read-only, so what was learned of it is asked again.
 SInt16 failwrite(starfile* sf, SInt32 code) {
-    sf->volume.known = false;
+    forgetvolumefacts(sf);
     return fail(code);
 }
 

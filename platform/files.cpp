@@ -8,6 +8,7 @@
 #include "platform/resourcefork.h"
 #include "platform/resources.h"
 #include "platform/textutils.h"
+#include "platform/volumemarks.h"
 
 #include <algorithm>
 #include <cerrno>

@@ -300,12 +300,6 @@ void FSCheckVolumeChanges(std::vector<SInt16>* mounted, std::vector<SInt16>* unm
 void FSDeliverVolumeEvents();
 // How many times the system's mount table was read (tests and benchmarks).
 std::size_t FSMountTableReads();
-// How many changes that can make a file unwritable have been marked: of the
-// mount table by the system (since FSDeliverVolumeEvents began watching it)
-// and by every test table set, and of a file's lock by FSSetCatInfo. A fact
-// learned about a volume or a file's write access holds at most while the
-// count stands.
-unsigned FSVolumeMarks();
 // Mount table text in the form of /proc/self/mountinfo instead of the
 // system's (empty: the system's again).
 void SetMountTableForTesting(const std::string& mountinfo);

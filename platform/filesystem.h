@@ -10,9 +10,6 @@
 #include <sys/stat.h>
 #include <vector>
 
-// Marks a change that FSVolumeMarks counts.
-void fsmarkvolumechange();
-
 struct fsvolume {
     SInt16 vref = 0;
     std::string mountpoint;

@@ -4,6 +4,7 @@
 #include "platform/files.h"
 #include "platform/filesystem.h"
 #include "platform/textutils.h"
+#include "platform/volumemarks.h"
 #include "platform/wakeups.h"
 
 #include <algorithm>

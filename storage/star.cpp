@@ -47,6 +47,7 @@
 #include "foundation/errors.h"
 #include "platform/memory.h"
 #include "storage/byteorder.h"
+#include "storage/starscan.h"
 #include "storage/swap.h"
 
 #include <algorithm>

@@ -19,9 +19,6 @@
 #include "storage/records.h"
 
 #include <cstddef>
-#include <cstdint>
-#include <functional>
-#include <span>
 #include <string>
 #include <vector>
 
@@ -40,18 +37,6 @@ struct starrange {
     UInt32 size;
     UInt32 end() const { return offset + size; }
     friend bool operator==(const starrange&, const starrange&) = default;
-};
-
-// What the checks of storage/vir.h (islocked, nodiskspace) last learned of
-// the volume holding a project file. It is kept while nothing can have
-// changed it: no mount-table change was marked, no write, sync or length
-// change of the file failed, and a few seconds have not passed.
-struct volumefacts {
-    bool known = false;          // the facts below were learned and still stand
-    bool locked = false;         // the volume is read-only, or the file not writable
-    std::uint64_t freebytes = 0; // room left for the user
-    std::int64_t checkedat = 0;  // when they were learned (steady clock, ns)
-    unsigned mark = 0;           // FSVolumeMarks when they were learned
 };
 
 // An open project. Allocated by whoever opens it (new starfile{}), freed by
@@ -83,7 +68,6 @@ struct starfile {
     // closed, and where the next fork read or write goes.
     int fd = -1;
     SInt64 position = 0;
-    volumefacts volume;           // its volume, as last asked
 
     // --- the container's own state (star.cpp) ---
     OSErr broken = noErr;         // a commit failed half-way: no more writes
@@ -131,13 +115,6 @@ constexpr UInt32 starwriter = 0x35000;
 // The last min(260, length) bytes of a record's data, at the end of the
 // 260-byte buffer (the bytes in front are cleared); length gets the data length.
 [[nodiscard]] OSErr namestar(starfile* sf, SInt32 id, UInt8* buffer, UInt32* length = nullptr);
-// Reads the stored records named by ids in the order they lie in the file,
-// records close together in one read, and hands each to each(index in ids,
-// its stored data (big-endian), its length) before the next read. A record
-// whose id or block is not sound is handed as null data of length 0. each
-// answers false to end the walk. 0, or the error of a read.
-[[nodiscard]] OSErr scanstar(starfile* sf, std::span<const SInt32> ids,
-                             const std::function<bool(std::size_t, const UInt8*, UInt32)>& each);
 // Adds a record whose data is already big-endian.
 [[nodiscard]] OSErr addstar(starfile* sf, SInt32* id, Handle h);
 // Rewrites a record from native-order data; the handle holds the stored

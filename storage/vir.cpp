@@ -4,16 +4,19 @@
 #include "files/dialogs.h"
 #include "files/filelayer.h"
 #include "files/projectfile.h"
+#include "platform/volumemarks.h"
 #include "shell/mainglobals.h"
 #include "shell/project.h"
 #include "storage/byteorder.h"
 #include "storage/dupe.h"
 #include "storage/packing.h"
+#include "storage/volumefacts.h"
 
 #include <algorithm>
 #include <chrono>
 #include <cstring>
 #include <new>
+#include <unordered_map>
 #include <sys/statvfs.h>
 #include <unistd.h>
 
@@ -125,6 +128,7 @@ OSErr closevir(starfile* sf) {
     if (!err) err = closed;
     xdump(sf);
     unlink(sf);
+    dropvolumefacts(sf);
     delete sf;
     return err;
 }
@@ -151,13 +155,6 @@ OSErr getvir(starfile* sf, SInt32 id, Handle* record) {
     *record = h;
     if (sf->vir.size() > std::size_t(std::max<SInt32>(mainglobals.objectcache, 0))) cleanold(sf);
     return noErr;
-}
-
-bool cachedvir(const starfile* sf, SInt32 id) {
-    if (!sf) return false;
-    for (const auto& e : sf->vir)
-        if (e.id == UInt32(id)) return true;
-    return false;
 }
 
 OSErr changevir(starfile* sf, SInt32 id) {
@@ -312,6 +309,12 @@ bool (*starvolumeprobe)(const starfile* sf, volumeanswer* answer) = nullptr;
 
 namespace {
 
+// The facts of each open project, by its record.
+std::unordered_map<const starfile*, volumefacts>& factstable() {
+    static std::unordered_map<const starfile*, volumefacts> table;
+    return table;
+}
+
 // How long what was learned of a volume is kept without a reason to ask again:
 // long enough that going from card to card asks the system once in a while,
 // short enough that another program filling the disk is seen soon.
@@ -333,7 +336,7 @@ bool asksystem(const starfile* sf, volumeanswer* answer) {
 // Asks the system about the project's volume and keeps the answer; false
 // when it cannot be asked (nothing is kept then).
 bool learn(starfile* sf) {
-    volumefacts& v = sf->volume;
+    volumefacts& v = volumefactsof(sf);
     volumeanswer answer;
     v.known = starvolumeprobe ? starvolumeprobe(sf, &answer) : asksystem(sf, &answer);
     if (!v.known) return false;
@@ -341,12 +344,28 @@ bool learn(starfile* sf) {
     v.freebytes = answer.freebytes;
     v.checkedat = steadynow();
     v.mark = FSVolumeMarks();
+    v.fd = sf->fd;
+    v.path = sf->path;
     return true;
 }
 
-bool factsstand(const starfile* sf) { return volumefactsstand(sf->volume, steadynow(), FSVolumeMarks()); }
+// The facts stand, and were learned for this file (a record freed without
+// closevir may leave its facts to another at the same address).
+bool factsstand(const starfile* sf) {
+    const volumefacts& v = volumefactsof(sf);
+    return v.fd == sf->fd && v.path == sf->path && volumefactsstand(v, steadynow(), FSVolumeMarks());
+}
 
 } // namespace
+
+volumefacts& volumefactsof(const starfile* sf) { return factstable()[sf]; }
+
+void forgetvolumefacts(const starfile* sf) {
+    auto found = factstable().find(sf);
+    if (found != factstable().end()) found->second.known = false;
+}
+
+void dropvolumefacts(const starfile* sf) { factstable().erase(sf); }
 
 bool volumefactsstand(const volumefacts& facts, std::int64_t now, unsigned mark) {
     return facts.known && facts.mark == mark && now >= facts.checkedat &&
@@ -359,7 +378,7 @@ int islocked(starfile* sf) {
     if (sf->readonly) return 1;
     // A volume that cannot be asked is taken as locked: nothing is written to it.
     if (!factsstand(sf) && !learn(sf)) return 1;
-    return sf->volume.locked ? 1 : 0;
+    return volumefactsof(sf).locked ? 1 : 0;
 }
 
 int nodiskspace(starfile* sf, UInt32 bytes) {
@@ -367,10 +386,10 @@ int nodiskspace(starfile* sf, UInt32 bytes) {
     // last seen; nearer the edge the system is asked every time. A volume
     // that cannot be asked is taken as full: nothing is written to it.
     bool room = false;
-    if (factsstand(sf) && volumeroomstands(sf->volume, bytes))
+    if (factsstand(sf) && volumeroomstands(volumefactsof(sf), bytes))
         room = true;
     else if (learn(sf))
-        room = bytes < sf->volume.freebytes;
+        room = bytes < volumefactsof(sf).freebytes;
     if (room) {
         sf->diskfullreported = 0;
         return 0;

@@ -14,8 +14,6 @@
 #include "platform/mactypes.h"
 #include "storage/star.h"
 
-#include <cstdint>
-
 [[nodiscard]] OSErr openvir(SInt16 vrefnum, SInt32 dirid, ConstStr255Param name, starfile* sf);
 // Frees every cached record (changes not written are lost: save first),
 // flushes and closes the file, unlinks the project and deletes sf.
@@ -23,8 +21,6 @@
 // Takes a record; with a null out only tests that it exists (a cached
 // record without counting a use).
 [[nodiscard]] OSErr getvir(starfile* sf, SInt32 id, Handle* record);
-// Whether the record is in the cache (its stored form may be older then).
-bool cachedvir(const starfile* sf, SInt32 id);
 [[nodiscard]] OSErr changevir(starfile* sf, SInt32 id);
 [[nodiscard]] OSErr putvir(starfile* sf, SInt32 id);
 [[nodiscard]] OSErr savevir(starfile* sf, SInt32 id);
@@ -42,25 +38,10 @@ bool cachedvir(const starfile* sf, SInt32 id);
 // Free one unused record: the least recently used, or the first in table order.
 int cleanold(starfile* sf);
 int killold(starfile* sf);
-// 1 when the project cannot be written (opened read-only, a read-only
-// volume, a file without write permission).
+// 1 when the project cannot be written.
 int islocked(starfile* sf);
 // 1 when the volume has no room for bytes more; the user is told once per shortage.
 int nodiskspace(starfile* sf, UInt32 bytes);
-// Both answer from what was last learned of the volume (starfile::volume)
-// while it stands: no mount-table change marked, no failed write of the
-// file, learned less than two seconds ago (now and checkedat in steady-clock
-// nanoseconds); and, for the room, while the bytes asked for are at most a
-// quarter of the room last seen. Otherwise the system is asked again.
-bool volumefactsstand(const volumefacts& facts, std::int64_t now, unsigned mark);
-bool volumeroomstands(const volumefacts& facts, UInt32 bytes);
-// For tests: what the system says of a project file's volume (fstatvfs and
-// access when null); false when it cannot be asked.
-struct volumeanswer {
-    bool locked = false;
-    std::uint64_t freebytes = 0;
-};
-extern bool (*starvolumeprobe)(const starfile* sf, volumeanswer* answer);
 
 // A taken record, given back when the reference goes (a failure to write it
 // back then is noted, shell/project.h noteerr; release gives it back with

@@ -4,12 +4,13 @@
 #include "projectfile.h"
 
 #include "files/projectfile.h"
-#include "platform/filesystem.h"
+#include "platform/volumemarks.h"
 #include "shell/mainglobals.h"
 #include "storage/dupe.h"
 #include "storage/nomemory.h"
 #include "storage/packing.h"
 #include "storage/vir.h"
+#include "storage/volumefacts.h"
 
 #include <gtest/gtest.h>
 
@@ -264,11 +265,11 @@ TEST(RecordCache, LockedProjectsDropTheirChanges) {
     EXPECT_EQ(islocked(p.sf), 0);
     ::chmod(p.file.path.c_str(), 0444);
     if (::geteuid() != 0) {
-        p.sf->volume.checkedat -= 3'000'000'000;  // what was learned of the file has aged
+        volumefactsof(p.sf).checkedat -= 3'000'000'000;  // what was learned of the file has aged
         EXPECT_EQ(islocked(p.sf), 1);
     }
     ::chmod(p.file.path.c_str(), 0644);
-    p.sf->volume.known = false;
+    volumefactsof(p.sf).known = false;
 
     Handle card;
     ASSERT_EQ(getvir(p.sf, p.card, &card), noErr);
@@ -352,12 +353,12 @@ TEST(VolumeChecks, AVolumeThatBecomesReadOnlyOrFullIsSeen) {
         {"the mount table changed", [](starfile*) { fsmarkvolumechange(); }, true, true},
         {"a write of the file failed",
          [](starfile* sf) { EXPECT_NE(fssetendofile(sf, -1), 0); }, true, true},
-        {"a few seconds passed", [](starfile* sf) { sf->volume.checkedat -= 2'000'000'000; }, true, true},
+        {"a few seconds passed", [](starfile* sf) { volumefactsof(sf).checkedat -= 2'000'000'000; }, true, true},
     };
     for (const row& r : rows) {
         cachedproject p;
         fakevolume volume;
-        p.sf->volume.known = false;
+        volumefactsof(p.sf).known = false;
         EXPECT_EQ(islocked(p.sf), 0) << r.what;
         EXPECT_EQ(nodiskspace(p.sf, 20000), 0) << r.what;
         EXPECT_EQ(islocked(p.sf), 0) << r.what;
@@ -374,7 +375,7 @@ TEST(VolumeChecks, AVolumeThatBecomesReadOnlyOrFullIsSeen) {
 TEST(VolumeChecks, RoomNearTheEdgeAndAVolumeThatCannotBeAskedAreAskedEveryTime) {
     cachedproject p;
     fakevolume volume;
-    p.sf->volume.known = false;
+    volumefactsof(p.sf).known = false;
     fakevolume::now = volumeanswer{false, 100000};
     EXPECT_EQ(nodiskspace(p.sf, 1000), 0);
     EXPECT_EQ(fakevolume::asked, 1);
@@ -389,7 +390,7 @@ TEST(VolumeChecks, RoomNearTheEdgeAndAVolumeThatCannotBeAskedAreAskedEveryTime) 
     // Nothing is kept of a volume that cannot be asked (here after a failed
     // write): it is locked and full, and asked again at every check.
     fakevolume::answers = false;
-    p.sf->volume.known = false;
+    volumefactsof(p.sf).known = false;
     EXPECT_EQ(islocked(p.sf), 1);
     EXPECT_EQ(nodiskspace(p.sf, 10), 1);
     EXPECT_EQ(islocked(p.sf), 1);
