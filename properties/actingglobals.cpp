@@ -247,7 +247,7 @@ SInt16 setpastepicturedata(fred* value) {
     (void)GetCurrentScrap(&scrap);
     g.pastepicturedata = b ? 1 : 0;
     if ((old != 0) == (b != 0)) return 0;
-    if (g.pastepictseed != 0 && g.pastepictseed == scrap) return 0;
+    if (g.pastepictseed != 0 && g.pastepictseed == scrap.id) return 0;
     Size size = 0;
     if (GetScrapFlavorSize(scrap, FOUR_CHAR_CODE("PICT"), &size) == noErr) {
         g.scrapseed = 0;

@@ -147,7 +147,7 @@ OSErr _WESetLanguage(const char* text, Size length, UInt32* locale) {
     std::memcpy(copy, text, std::size_t(length));
     LocaleRef ref = 0;
     if (OSStatus err = LocaleRefFromLocaleString(copy, &ref)) return OSErr(err);
-    *locale = ref;
+    *locale = ref.id;
     return noErr;
 }
 
@@ -156,7 +156,8 @@ OSErr _WEGetLanguage(UInt32 locale, char* buffer, Size bufferSize) {
     buffer[0] = 0;
     if (!locale) return noErr;
     char name[32] = {};
-    if (OSStatus err = LocaleRefGetPartString(locale, kLocaleAllPartsMask, sizeof name, name)) return OSErr(err);
+    if (OSStatus err = LocaleRefGetPartString(LocaleRef(locale), kLocaleAllPartsMask, sizeof name, name))
+        return OSErr(err);
     if (Size(std::strlen(name)) >= bufferSize) return -9471;
     std::memcpy(buffer, name, std::strlen(name) + 1);
     return noErr;
