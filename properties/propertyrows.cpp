@@ -3,6 +3,8 @@
 #include "properties/propertyrows.h"
 
 #include "foundation/convert.h"
+#include "foundation/errors.h"
+#include "render/spot.h"
 #include "script/tokens.h"
 #include "shell/mainglobals.h"
 
@@ -56,6 +58,19 @@ constexpr auto globalrows = [] {
     return rows;
 }();
 
+#define PLACE_draw(slot) partplace::draw, UInt8(spotfield::slot)
+#define PLACE_area(slot) partplace::area, UInt8(slot)
+constexpr auto partrows = [] {
+    std::array<partrow, propertycount> rows{};
+#define PART(name, applies, place, slot, value, low, high)                                              \
+    static_assert(tk##name >= tkfirstproperty && tk##name <= tklastproperty, "not a property word"); \
+    rows[std::size_t(tk##name - tkfirstproperty)] = {valuekind::value, partkinds::applies, PLACE_##place(slot), low, high};
+#include "properties/properties.def"
+    return rows;
+}();
+#undef PLACE_draw
+#undef PLACE_area
+
 SInt32 readfield(const fieldslot& f) {
     const UInt8* p = reinterpret_cast<const UInt8*>(&mainglobals) + f.offset;
     switch (f.size) {
@@ -99,7 +114,8 @@ SInt16 storedvalue(valuekind kind, SInt32 n, fred* value) {
 }
 
 // A value given to the property as the number it stores: a flag 1 or 0, a
-// number clamped, a pattern clamped less one, a colour less one modulo 256.
+// number clamped, a pattern clamped less one, a colour less one modulo 256,
+// a byte its low eight bits.
 SInt16 tostored(valuekind kind, SInt32 low, SInt32 high, fred* value, SInt32* out) {
     if (kind == valuekind::flag) {
         UInt16 b = 0;
@@ -112,9 +128,18 @@ SInt16 tostored(valuekind kind, SInt32 low, SInt32 high, fred* value, SInt32* ou
     switch (kind) {
     case valuekind::pattern: *out = std::clamp(n, low, high) - 1; break;
     case valuekind::colour: *out = SInt32(((SInt64(n) - 1) % 256 + 256) % 256); break;
+    case valuekind::byte: *out = n & 0xFF; break;
     default: *out = std::clamp(n, low, high); break;
     }
     return 0;
+}
+
+// The error of a part that does not have the row's property; 0 when it has.
+SInt16 refusespart(const partrow& r, const spot& part) {
+    switch (r.applies) {
+    case partkinds::roundrect: return part.style == styleroundrect ? 0 : errnocorners;
+    default: return 0;
+    }
 }
 
 } // namespace
@@ -131,6 +156,27 @@ SInt16 setglobalrow(const globalrow& r, fred* value) {
     SInt32 n = 0;
     if (SInt16 err = tostored(r.value, r.low, r.high, value, &n)) return err;
     writefield(r.field, n);
+    return 0;
+}
+
+const partrow* partrowof(UInt16 token) {
+    if (token < UInt16(tkfirstproperty) || token > UInt16(tklastproperty)) return nullptr;
+    const partrow& r = partrows[std::size_t(token - tkfirstproperty)];
+    return r.value == valuekind::none ? nullptr : &r;
+}
+
+SInt16 partrowvalue(const partrow& r, const spot& part, fred* value) {
+    if (SInt16 err = refusespart(r, part)) return err;
+    const SInt32 n = r.place == partplace::draw ? SInt32(spotbyte(part, r.slot)) : SInt32(spotarea<SInt16>(part, r.slot));
+    return storedvalue(r.value, n, value);
+}
+
+SInt16 setpartrow(const partrow& r, fred* value, spot& part) {
+    if (SInt16 err = refusespart(r, part)) return err;
+    SInt32 n = 0;
+    if (SInt16 err = tostored(r.value, r.low, r.high, value, &n)) return err;
+    if (r.place == partplace::draw) setspotbyte(part, r.slot, UInt8(n));
+    else setspotarea(part, r.slot, SInt16(n));
     return 0;
 }
 
