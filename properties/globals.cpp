@@ -537,7 +537,8 @@ SInt16 setglobal(hier* h, atom* tokens, const UInt8* text, Handle vars, UInt16 w
     mainglobalsrec& g = mainglobals;
     const globalrow* row = globalrowof(word);
     if (row && refusesset(*row) && restricted()) return errrestrictedproperty;
-    if (SInt16 status = 0; setactingglobal(h, tokens, text, vars, at, word, &status)) return status;
+    if (!row || row->set == setting::own)
+        if (SInt16 status = 0; setactingglobal(h, tokens, text, vars, at, word, &status)) return status;
     // The words that read their own atoms.
     switch (word) {
     case tkserialcontrol:
