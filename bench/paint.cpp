@@ -50,7 +50,7 @@ bool openbitmap(benchmark::State& state) {
     const UInt16 colour = 1;
     std::memcpy(s.classwords, &colour, 2);
     PtrAndHand(&s, parts, sizeof s);
-    mainglobals.fillpat = 0;
+    mainglobals.fillpat = 11;  // black
     mainglobals.fillfore = 255;
     mainglobals.fillback = 0;
     mainglobals.filled = 1;

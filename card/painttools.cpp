@@ -71,8 +71,11 @@ Shape brushshape(SInt16 n) {
     s.fill(0xFF);
     Handle list = mainglobals.brushlist;
     if (!list || n < 0 || n >= 16 || GetHandleSize(list) < 32) return s;
+    // The sixteen offsets are in the machine's order in memory (the head
+    // record's byte order routine turns them); the images are bytes.
     const UInt8* p = derefread(list);
-    const UInt16 offset = UInt16((p[2 * n] << 8) | p[2 * n + 1]);
+    UInt16 offset = 0;
+    std::memcpy(&offset, p + 2 * n, 2);
     if (GetHandleSize(list) < 32 + Size(offset) + 32) return s;
     std::memcpy(s.data(), p + 32 + offset, 32);
     return s;

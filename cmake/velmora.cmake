@@ -30,9 +30,15 @@ endfunction()
 
 # Test code compares fields of packed records with GoogleTest macros, which
 # bind references; the sanitizer's alignment check stays on for the player's
-# own code and is off for test code.
+# own code and is off for test code. A test program exports the player's
+# temporary folder as the player does, so that the text-services plug-ins
+# make their packages where the player reads and deletes them.
 function(velmora_test_options target)
   set_target_properties(${target} PROPERTIES VELMORA_TEST_CODE ON)
+  get_target_property(type ${target} TYPE)
+  if(type STREQUAL "EXECUTABLE")
+    target_link_options(${target} PRIVATE -Wl,--export-dynamic-symbol=vltemporaryfolder)
+  endif()
 endfunction()
 
 # velmora_test_unity(target): with VELMORA_UNITY, the target's *_test.cpp files

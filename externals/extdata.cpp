@@ -4,12 +4,15 @@
 #include "files/filetypes.h"
 #include "foundation/errors.h"
 #include "platform/memory.h"
+#include "richtext/rtfdecode.h"
+#include "storage/nomemory.h"
 
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
 #include <cstring>
 #include <fstream>
+#include <new>
 #include <string>
 #include <sys/stat.h>
 
@@ -47,6 +50,54 @@ void url_set_type(urlrecord* record, ConstStr255Param extension) {
     record->type = 25;
     for (const row& r : rows)
         if (e == r.extension) record->type = r.type;
+}
+
+urlrecord::~urlrecord() {
+    if (decoder) (void)url_decompress_done(this);  // nothing left to report to
+    DisposeHandle(image);
+    DisposeHandle(imagebuffer);
+}
+
+void url_set_buf(urlrecord* record, const char* buffer, UInt32 length) {
+    record->buffer = buffer;
+    record->length = length;
+    record->total = length ? record->total + length : 0;
+}
+
+SInt16 url_decompress_init(urlrecord* record) {
+    if (record->type != 10) return 0;
+    if (!record->decoder) record->decoder = new (std::nothrow) RTFDecodeState;
+    const OSErr err = record->decoder ? RTFInitialize(&record->output, *record->decoder) : OSErr(memFullErr);
+    if (err == memFullErr) {
+        (void)nomemory(2 * std::int64_t(record->total));  // frees what caches it can
+        return errnomemory;
+    }
+    return err;
+}
+
+SInt16 url_decompress(urlrecord* record) {
+    if (record->type != 10) return 0;
+    if (!record->decoder || !record->output) return errrichtext;
+    const OSErr err = RTFDecode(&record->output, record->buffer, record->length, *record->decoder);
+    if (err == memFullErr) {
+        (void)nomemory(2 * std::int64_t(record->total));  // frees what caches it can
+        return errnomemory;
+    }
+    return err ? errrichtext : SInt16(0);
+}
+
+SInt16 url_decompress_done(urlrecord* record) {
+    if (record->type == 3) {
+        DisposeHandle(record->image);
+        DisposeHandle(record->imagebuffer);
+        record->image = record->imagebuffer = Handle();
+    }
+    if (record->type != 10 || !record->decoder) return 0;
+    const OSErr err = RTFDone(record->output, *record->decoder);
+    record->output = Handle();
+    delete record->decoder;
+    record->decoder = nullptr;
+    return err;
 }
 
 SInt16 getextdata(ConstStr255Param name, SInt16 vref, SInt32 dirid, SInt16* type, Handle* data) {

@@ -12,42 +12,199 @@
 #include "storage/star.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+SInt16 fail(SInt32 code) {
+    lastsyserr = code;
+    return errfilesystem;
+}
+
+// The first bytes of a text as a length-prefixed copy of at most limit.
+void shortcopy(UInt8* out, std::size_t limit, const void* bytes, std::size_t count) {
+    count = std::min(count, limit);
+    out[0] = UInt8(count);
+    if (count) std::memcpy(out + 1, bytes, count);
+}
+
+Handle texthandle(const void* bytes, std::size_t count) {
+    Handle h;
+    return PtrToHand(bytes, &h, Size(count)) == noErr ? h : Handle{};
+}
+
+// The POSIX path a path text names: HFS, POSIX, or a name in the default folder.
+bool posixof(const char* text, std::string* posix) {
+    Handle h;
+    if (PtrToHand(text, &h, Size(std::strlen(text)))) return false;
+    Str255 name;
+    SInt16 vref = 0;
+    SInt32 dirid = 0;
+    const SInt16 err = decomposepath(h, name, &vref, &dirid);
+    DisposeHandle(h);
+    return !err && fsitempath(vref, dirid, name, posix) == noErr;
+}
+
+// Opens the data fork of the reference's file; the descriptor, or -1 with the
+// system's code in lastsyserr.
+int openfork(const FSRef& ref, bool write) {
+    std::string path;
+    if (OSErr err = FSRefPosixPath(&ref, &path)) {
+        lastsyserr = err;
+        return -1;
+    }
+    const int fd = ::open(path.c_str(), (write ? O_RDWR : O_RDONLY) | O_CLOEXEC);
+    if (fd < 0) lastsyserr = FSErrorFromErrno(errno);
+    return fd;
+}
+
+// The fork is open on fd for the file of ref (and url, when given): both
+// are kept and the identity completed. A record that cannot be completed
+// keeps no fork.
+SInt16 takefork(starfile* sf, int fd, const FSRef& ref, CFURLRef url) {
+    sf->fd = fd;
+    sf->fsref = ref;
+    CFRelease(sf->url);
+    sf->url = url ? static_cast<CFURLRef>(CFRetain(url)) : nullptr;
+    if (const SInt16 err = fsinit(nullptr, sf)) {
+        ::close(fd);
+        sf->fd = -1;
+        return err;
+    }
+    return 0;
+}
+
+SInt16 urlopen(CFURLRef url, starfile* sf, bool write) {
+    FSRef ref;
+    if (!url || !CFURLGetFSRef(url, &ref)) return errfilesystem;
+    const int fd = openfork(ref, write);
+    if (fd < 0) return errfilesystem;
+    return takefork(sf, fd, ref, url);
+}
+
+} // namespace
+
+ssize_t (*starforkread)(int fd, void* buffer, std::size_t count, off_t at) = nullptr;
 
 SInt16 fsinit(const char* path, starfile* sf) {
     if (!sf) return errfilesystem;
-    std::string posix;
-    if (path && *path) {
-        Handle h;
-        if (PtrToHand(path, &h, Size(std::strlen(path)))) return errfilesystem;
-        Str255 name;
-        SInt16 vref = 0;
-        SInt32 dirid = 0;
-        const SInt16 err = decomposepath(h, name, &vref, &dirid);
-        DisposeHandle(h);
-        if (err || fsitempath(vref, dirid, name, &posix)) return errfilesystem;
-    } else if (!sf->path.empty()) {
-        posix = sf->path;
-    } else if (sf->name[0]) {
-        if (fsitempath(sf->vrefnum, sf->parentdirid, sf->name, &posix)) return errfilesystem;
-    } else {
-        return errfilesystem;
+    std::string given;
+    if (path && *path && !posixof(path, &given)) return errfilesystem;
+    sf->position = 0;
+    const bool hasref = FSRefIsValidNode(&sf->fsref);
+    if (!hasref && !sf->url) {
+        // Nothing identifies the file yet: the path given does, else the
+        // path or the name the record holds.
+        std::string posix = given.empty() ? sf->path : given;
+        if (posix.empty() && sf->name[0] && fsitempath(sf->vrefnum, sf->parentdirid, sf->name, &posix))
+            return errfilesystem;
+        if (posix.empty() || !(sf->url = CFURLCreateWithPosixPath(posix, false))) return errfilesystem;
     }
-    std::string mac;
-    if (!FSNameFromDisk(fsleafname(posix), &mac) || mac.empty() || mac.size() > 255) return errfilesystem;
-    SInt16 vref;
-    UInt32 folder;
-    if (FSPosixPathIdentity(fsparentpath(posix), &vref, &folder)) return errfilesystem;
-    sf->vrefnum = vref;
-    sf->parentdirid = SInt32(folder);
+    if (!hasref && !CFURLGetFSRef(sf->url, &sf->fsref)) return errfilesystem;
+    if (!sf->url && !(sf->url = CFURLCreateFromFSRef(nullptr, &sf->fsref))) return errfilesystem;
+    std::string posix;
+    if (FSRefPosixPath(&sf->fsref, &posix)) return errfilesystem;
+    if (!sf->name[0]) {
+        // The file's own name and folder.
+        std::string mac;
+        SInt16 vref;
+        UInt32 folder;
+        if (!FSNameFromDisk(fsleafname(posix), &mac) || mac.empty() || mac.size() > 255 ||
+            FSPosixPathIdentity(fsparentpath(posix), &vref, &folder))
+            return errfilesystem;
+        sf->vrefnum = vref;
+        sf->parentdirid = SInt32(folder);
+        sf->name[0] = UInt8(mac.size());
+        std::memcpy(sf->name + 1, mac.data(), mac.size());
+    }
     sf->path = posix;
-    sf->name[0] = UInt8(mac.size());
-    std::memcpy(sf->name + 1, mac.data(), mac.size());
     DisposeHandle(sf->namehandle);
     DisposeHandle(sf->pathhandle);
-    Handle h;
-    sf->namehandle = PtrToHand(mac.data(), &h, Size(mac.size())) == noErr ? h : Handle{};
-    sf->pathhandle = PtrToHand(posix.data(), &h, Size(posix.size())) == noErr ? h : Handle{};
+    sf->namehandle = texthandle(sf->name + 1, sf->name[0]);
+    sf->pathhandle = texthandle(posix.data(), posix.size());
+    shortcopy(sf->shortname, 31, sf->name + 1, sf->name[0]);
+    shortcopy(sf->pathtext, 87, posix.data(), posix.size());
+    return 0;
+}
+
+SInt16 furlopenstar(CFURLRef url, starfile* sf) { return urlopen(url, sf, true); }
+SInt16 furlopenreadonlystar(CFURLRef url, starfile* sf) { return urlopen(url, sf, false); }
+
+SInt16 fsrefopenstar(const FSRef* ref, starfile* sf) {
+    if (!ref || !FSRefIsValidNode(ref)) return errfilesystem;
+    const int fd = openfork(*ref, true);
+    if (fd < 0) return errfilesystem;
+    return takefork(sf, fd, *ref, nullptr);
+}
+
+SInt16 fsreadstar(starfile* sf, void* buffer, std::size_t count) {
+    auto* p = static_cast<UInt8*>(buffer);
+    int attempts = 0;
+    while (count > 0) {
+        const ssize_t got = starforkread ? starforkread(sf->fd, p, count, off_t(sf->position))
+                                         : ::pread(sf->fd, p, count, off_t(sf->position));
+        if (got < 0) {
+            if (errno == EINTR) continue;
+            const OSErr err = FSErrorFromErrno(errno);
+            // An I/O error may pass: the read is tried again at once.
+            if (err == ioErr && ++attempts < 50) continue;
+            return fail(err);
+        }
+        if (got == 0) return fail(eofErr);
+        p += got;
+        count -= std::size_t(got);
+        sf->position += got;
+    }
+    return 0;
+}
+
+SInt16 fswritestar(starfile* sf, const void* buffer, std::size_t count) {
+    const auto* p = static_cast<const UInt8*>(buffer);
+    while (count > 0) {
+        const ssize_t put = ::pwrite(sf->fd, p, count, off_t(sf->position));
+        if (put < 0) {
+            if (errno == EINTR) continue;
+            return fail(FSErrorFromErrno(errno));
+        }
+        p += put;
+        count -= std::size_t(put);
+        sf->position += put;
+    }
+    return 0;
+}
+
+SInt16 fsflushstar(starfile* sf) { return ::fdatasync(sf->fd) == 0 ? SInt16(0) : fail(FSErrorFromErrno(errno)); }
+
+SInt16 fssetendofile(starfile* sf, SInt64 length) {
+    return ::ftruncate(sf->fd, off_t(length)) == 0 ? SInt16(0) : fail(FSErrorFromErrno(errno));
+}
+
+SInt16 fsgetendofile(starfile* sf, SInt64* length) {
+    struct stat st;
+    if (::fstat(sf->fd, &st) != 0) return fail(FSErrorFromErrno(errno));
+    *length = SInt64(st.st_size);
+    return 0;
+}
+
+SInt16 fsgetendofile(starfile* sf, SInt32* length) {
+    SInt64 exact = 0;
+    if (const SInt16 err = fsgetendofile(sf, &exact)) return err;
+    *length = SInt32(std::min<SInt64>(exact, 0x7FFFFFFF));
+    return 0;
+}
+
+SInt16 fsclosestar(starfile* sf) {
+    if (sf->fd >= 0 && ::close(sf->fd) != 0) return fail(FSErrorFromErrno(errno));
+    sf->fd = -1;
+    DisposeHandle(sf->namehandle);
+    DisposeHandle(sf->pathhandle);
+    sf->namehandle = sf->pathhandle = Handle{};
+    CFRelease(sf->url);
+    sf->url = nullptr;
     return 0;
 }
 

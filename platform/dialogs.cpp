@@ -1096,7 +1096,10 @@ namespace {
 DialogRef standardalert(WindowClass wclass, SInt16 alertType, const std::string& error,
                         const std::string& explanation, const AlertStdAlertParamRec& p) {
     constexpr int width = 420, margin = 20, buttonw = 80, buttonh = 20, iconsize = 32;
-    const int textleft = alertType == kAlertPlainAlert ? margin : margin + iconsize + 16;
+    // The icon's column is kept in every kind: a plain alert shows none, but
+    // the icon a caller appends to it (an icon item list over the alert)
+    // stands there without covering the text.
+    const int textleft = margin + iconsize + 16;
     const int textw = width - textleft - margin;
     const int errorh = 16 * std::max<int>(1, int(error.size()) / 48 + 1);
     const int explh = explanation.empty() ? 0 : 14 * std::max<int>(1, int(explanation.size()) / 56 + 1);
@@ -1260,6 +1263,9 @@ DialogRef aboutbox(const std::string& name, const std::string& version, const st
     for (Item& it : rec->items) it.justify = 1;
     ShowWindow(w);
     SelectWindow(w);
+    // The box draws itself: its window keeps what is drawn, and the player's
+    // update of the About window draws nothing.
+    DrawDialog(d);
     open = d;
     return d;
 }

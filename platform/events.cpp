@@ -213,14 +213,20 @@ void GetGlobalMouse(Point* globalMouse) {
     if (globalMouse) *globalMouse = replayed ? replayed->where() : state().mouse;
 }
 
+// A tracking loop asks StillDown or WaitMouseUp on each pass: what it drew
+// meanwhile (a button shown pressed, a rubber band, a stroke) reaches the
+// screen first, as it would under the hand. Button alone, which callers ask
+// in passing, leaves the screen to the event loop.
 Boolean StillDown() {
     if (replayed) return replayed->down();
+    velscreen::update();
     pumpformouse();
     return state().button && !mouseupwaiting();
 }
 
 Boolean WaitMouseUp() {
     if (replayed) return replayed->down();
+    velscreen::update();
     pumpformouse();
     if (velevents::tracking()) return true;
     velevents::endtracking();

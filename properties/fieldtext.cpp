@@ -17,6 +17,7 @@
 #include "foundation/partpredicates.h"
 #include "foundation/putting.h"
 #include "foundation/texthand.h"
+#include "platform/cfurl.h"
 #include "platform/files.h"
 #include "platform/memory.h"
 #include "platform/scrap.h"
@@ -36,10 +37,12 @@
 #include "storage/records.h"
 #include "storage/vir.h"
 
+#include <cctype>
 #include <cstring>
 #include <filesystem>
 #include <string>
 #include <system_error>
+#include <vector>
 
 namespace props {
 
@@ -190,17 +193,22 @@ std::string extensionof(Handle name) {
     return s.substr(dot + 1);
 }
 
+// Whether the path names an item inside the folder.
+bool inside(const std::string& folder, const std::string& path) {
+    std::error_code ec;
+    const fs::path base = fs::weakly_canonical(folder, ec);
+    if (ec || base.empty()) return false;
+    const fs::path item = fs::weakly_canonical(path, ec);
+    if (ec) return false;
+    const auto rel = item.lexically_relative(base);
+    return !rel.empty() && rel != "." && *rel.begin() != "..";
+}
+
 // Deletes a temporary package, but only one that lies inside the player's
 // private temporary folder.
 void deletepackage(const std::string& path) {
     std::error_code ec;
-    const fs::path folder = fs::weakly_canonical(FSTemporaryFolder(), ec);
-    if (ec || folder.empty()) return;
-    const fs::path package = fs::weakly_canonical(path, ec);
-    if (ec) return;
-    const auto rel = package.lexically_relative(folder);
-    if (rel.empty() || rel == "." || *rel.begin() == "..") return;
-    fs::remove_all(package, ec);
+    if (inside(FSTemporaryFolder(), path)) fs::remove_all(path, ec);
 }
 
 // Reads an RTF file, or the "TXT.rtf" of an RTFD package folder, into the
@@ -239,11 +247,130 @@ SInt16 readrtffile(target& t, const located& file) {
     return err;
 }
 
+// The POSIX path of the temporary package a conversion left in the handle
+// (a terminator may follow it).
+std::string packagepathof(Handle h) {
+    Size n = 0;
+    const UInt8* p = derefreadsize(h, &n);
+    std::string path(reinterpret_cast<const char*>(p), std::size_t(n));
+    return path.substr(0, path.find('\0'));
+}
+
+// Reads the temporary RTFD package of the handle into the field, and deletes
+// the package whatever the reading gave.
+SInt16 readtemporarypackage(target& t, Handle pathhandle) {
+    const std::string path = packagepathof(pathhandle);
+    SInt16 err = 0;
+    located package;
+    package.path = path;
+    const fs::path where(path);
+    const std::string leaf = where.filename().string();
+    std::string name;
+    std::error_code ec;
+    if (!inside(FSTemporaryFolder(), path) || !fs::is_directory(path, ec)) {
+        // The conversion left no package of its own there.
+        return errrichtext;
+    } else if (leaf.empty() || !FSNameFromDisk(leaf, &name) || name.size() > 255 ||
+        fsfolderid(where.parent_path().string(), &package.vref, &package.dirid) != noErr) {
+        err = errnofolder;
+    } else {
+        package.name[0] = UInt8(name.size());
+        std::memcpy(package.name + 1, name.data(), name.size());
+        err = readrtffile(t, package);
+    }
+    deletepackage(path);
+    if (err) return err;
+    storepart(t);
+    redraw(t, false);
+    return 0;
+}
+
 // The bytes of a file as raw data.
 SInt16 readbytes(const located& file, Handle* data) {
     SInt16 type = kindraw;
     const SInt16 err = getextdata(file.name, file.vref, file.dirid, &type, data);
     return err;
+}
+
+// ---- downloads ----------------------------------------------------------------
+
+// Whether a file name is a URL: a scheme, then "://".
+bool isurl(Handle name) {
+    Size n = 0;
+    const UInt8* p = derefreadsize(name, &n);
+    const std::string_view s(reinterpret_cast<const char*>(p), std::size_t(n));
+    const std::size_t colon = s.find("://");
+    if (colon == std::string_view::npos || colon == 0 || !std::isalpha(static_cast<unsigned char>(s[0]))) return false;
+    for (std::size_t i = 1; i < colon; ++i)
+        if (!std::isalnum(static_cast<unsigned char>(s[i])) && s[i] != '+' && s[i] != '-' && s[i] != '.') return false;
+    return true;
+}
+
+// The content a URL names arrives in blocks: RTF is decoded as it comes
+// (the record's output then holds the text in the older stored form), any
+// other kind is kept as its bytes. The record's kind is the kind given, or
+// the one the URL's extension names. Only this machine's files can be had
+// ("file" URLs): anything else is 186, as a file that is not there.
+SInt16 download(Handle name, urlrecord* record, Handle* bytes) {
+    *bytes = Handle();
+    Size n = 0;
+    const UInt8* p = derefreadsize(name, &n);
+    std::string scheme(reinterpret_cast<const char*>(p), std::size_t(n));
+    scheme.erase(scheme.find("://"));
+    for (char& c : scheme) c = char(std::tolower(static_cast<unsigned char>(c)));
+    if (scheme != "file") return errnofolder;
+    CFURLRef url = CFURLCreateWithBytes(nullptr, p, CFIndex(n), kCFStringEncodingUTF8, nullptr);
+    if (!url) return errnofolder;
+    const std::string path = CFURLPosixPath(url);
+    CFRelease(url);
+    if (path.empty()) return errnofolder;
+    FSRef ref;
+    Boolean folder = false;
+    if (FSPathMakeRef(reinterpret_cast<const UInt8*>(path.c_str()), &ref, &folder) != noErr || folder)
+        return errnofolder;
+    if (record->type == 0) {
+        const std::string leaf = fs::path(path).filename().string();
+        const std::size_t dot = leaf.rfind('.');
+        Str255 extension{};
+        if (dot != std::string::npos && dot > 0) {
+            extension[0] = UInt8(std::min<std::size_t>(leaf.size() - dot - 1, 255));
+            std::memcpy(extension + 1, leaf.data() + dot + 1, extension[0]);
+        }
+        url_set_type(record, extension);
+    }
+    SInt16 fork = 0;
+    if (FSOpenFork(&ref, 0, nullptr, fsRdPerm, &fork) != noErr) return errcantreadfile;
+    HandleGuard raw(NewHandle(0));
+    std::vector<char> block(65536 + 1);
+    SInt16 err = raw.get() ? SInt16(0) : SInt16(errnomemory);
+    url_set_buf(record, nullptr, 0);
+    for (bool started = false; !err;) {
+        ByteCount got = 0;
+        const OSErr read = FSReadFork(fork, fsAtMark, 0, block.size() - 1, block.data(), &got);
+        if (read != noErr && read != eofErr) err = errcantreadfile;
+        if (err || got == 0) break;
+        block[got] = 0;  // the decoder reads up to a terminator
+        url_set_buf(record, block.data(), UInt32(got));
+        if (!started && (err = url_decompress_init(record)) != 0) break;
+        started = true;
+        if (record->type == kindrtf)
+            err = url_decompress(record);
+        else if (GetHandleSize(raw.get()) + Size(got) > 50000000)
+            err = errnomemory;
+        else if (PtrAndHand(block.data(), raw.get(), Size(got)) != noErr)
+            err = errnomemory;
+        if (read == eofErr) break;
+    }
+    FSCloseFork(fork);
+    if (err) return err;
+    if (record->type == kindrtf) {
+        // The decoded text is the caller's; done releases what the decoder kept.
+        *bytes = record->output;
+        record->output = Handle();
+        return record->decoder ? url_decompress_done(record) : SInt16(0);
+    }
+    *bytes = raw.release();
+    return url_decompress_done(record);
 }
 
 // ---- putting the text in ---------------------------------------------------
@@ -279,24 +406,7 @@ SInt16 putrich(hier* h, atom* tokens, const UInt8* text, Handle vars, target& t,
         Handle copy = data;
         if (HandToHand(&copy) != noErr) return errnomemory;
         HandleGuard g(copy);
-        if (documenttortfd(kind, copy) == 0) {
-            const std::string path(reinterpret_cast<const char*>(derefread(copy)), std::size_t(GetHandleSize(copy)));
-            located package;
-            SInt32 dirid = 0;
-            SInt16 vref = 0;
-            const fs::path p(path);
-            if (fsfolderid(p.parent_path().string(), &vref, &dirid) != noErr) return errnofolder;
-            const std::string leaf = p.filename().string();
-            package.name[0] = UInt8(std::min<std::size_t>(leaf.size(), 255));
-            std::memcpy(package.name + 1, leaf.data(), package.name[0]);
-            package.vref = vref, package.dirid = dirid, package.path = path;
-            const SInt16 err = readrtffile(t, package);
-            deletepackage(path);
-            if (err) return err;
-            storepart(t);
-            redraw(t, false);
-            return 0;
-        }
+        if (documenttortfd(kind, copy) == 0 && GetHandleSize(copy) > 0) return readtemporarypackage(t, copy);
     }
     if (kind == kindpdf) {
         if (GetHandleSize(data) >= 8 && std::memcmp(derefread(data), "%PDF-", 5) == 0) (void)pdftortf(data);
@@ -411,6 +521,26 @@ SInt16 setfieldtext(hier* h, atom* tokens, const UInt8* text, Handle vars, UInt1
         data.reset(hv);
     }
 
+    if (fromfile && GetHandleSize(data.get()) > 0 && isurl(data.get())) {
+        // A download: RTF decoded into the stored form of field text goes in
+        // as it is; other content goes on as data of its kind.
+        urlrecord record{};
+        record.type = kind != kindtext || explicittext ? kind : SInt16(0);
+        Handle got{};
+        if (SInt16 err = download(data.get(), &record, &got)) return err;
+        data.reset(got);
+        kind = record.type == kindunknown ? SInt16(kindtext) : record.type;
+        if (!got || GetHandleSize(got) == 0) return 0;
+        if (kind == kindrtf) {
+            if (SInt16 err = resolve(h, tokens, text, vars, &t)) return err;
+            if (SInt16 err = closeiftarget(t)) return err;
+            if (SInt16 err = importpackedtext(&t.part, got)) return err;
+            storepart(t);
+            redraw(t, true);
+            return 0;
+        }
+        fromfile = false;
+    }
     if (fromfile) {
         Handle name = data.get();
         if (GetHandleSize(name) == 0) {
@@ -435,31 +565,24 @@ SInt16 setfieldtext(hier* h, atom* tokens, const UInt8* text, Handle vars, UInt1
             if (!locatefile(name, false, &file)) return errnofolder;
             Handle bytes{};
             if (kind == 20) {
+                // A web archive is converted from its HFS path.
                 Handle path = NewHandle(0);
                 if (!path || PtrAndHand(file.path.data(), path, Size(file.path.size())) != noErr) return errnomemory;
+                posixutf2hfs(path);
                 bytes = path;
                 kind = 21;
             } else {
                 if (SInt16 err = readbytes(file, &bytes)) return err == erremptyfile ? SInt16(0) : errrichtext;
             }
             HandleGuard bg(bytes);
-            if (documenttortfd(kind, bytes) != 0) return errrichtext;
-            const std::string path(reinterpret_cast<const char*>(derefread(bytes)), std::size_t(GetHandleSize(bytes)));
-            located package;
-            const fs::path p(path);
-            if (fsfolderid(p.parent_path().string(), &package.vref, &package.dirid) != noErr) return errnofolder;
-            const std::string leaf = p.filename().string();
-            package.name[0] = UInt8(std::min<std::size_t>(leaf.size(), 255));
-            std::memcpy(package.name + 1, leaf.data(), package.name[0]);
-            package.path = path;
-            if (SInt16 err = resolve(h, tokens, text, vars, &t)) return err;
-            if (SInt16 err = closeiftarget(t)) return err;
-            const SInt16 err = readrtffile(t, package);
-            deletepackage(path);
-            if (err) return err;
-            storepart(t);
-            redraw(t, false);
-            return 0;
+            if (documenttortfd(kind, bytes) != 0 || GetHandleSize(bytes) == 0) return errrichtext;
+            SInt16 err = resolve(h, tokens, text, vars, &t);
+            if (!err) err = closeiftarget(t);
+            if (err) {
+                deletepackage(packagepathof(bytes));  // the package goes even when the field cannot take it
+                return err;
+            }
+            return readtemporarypackage(t, bytes);
         }
         if (kind == kindrtf || kind == kindrtfd || (kind == kindraw && extension == "rtfd")) {
             if (!locatefile(name, false, &file)) return errnofolder;

@@ -7,6 +7,7 @@
 
 #include "platform/appearance.h"
 #include "platform/quickdraw.h"
+#include "render/fields.h"
 #include "render/geometry.h"
 #include "render/outline.h"
 #include "render/spot.h"
@@ -46,8 +47,9 @@ void drawplatformparts(Handle list, SInt16 index, const spot& s) {
         return;
     }
     if (s.cls == classfield) {
-        // The field again, scroll bar, ruler and frame with its text.
-        lowdrawspots(outlinenone, list, index, RgnHandle(), 0);
+        // Its scroll bar, ruler and frame: the text is in the capture already,
+        // drawn straight in (a printed page keeps it as real text).
+        drawfieldchrome(list, index);
         return;
     }
     if (s.flags & spotfocushilite) {

@@ -105,6 +105,18 @@ SInt16 importplaintext(spot* part, const void* text, SInt32 length, bool utf16) 
     return 0;
 }
 
+SInt16 importpackedtext(spot* part, Handle packed) {
+    WEReference we;
+    if (makeWE(part, &we) || !we) return errnomemory;
+    WEFeatureFlag(weFUndo, weBitClear, we);
+    Handle noprops = Handle();  // the decoded text names its fonts by number
+    weunpacktext(packed, &noprops, we);
+    droplive(part);
+    pack(part, we);
+    WEDispose(we);
+    return 0;
+}
+
 SInt16 importrtf(spot* part, Handle data, SInt16 refnum, const FSSpec* package) {
     const bool fromfile = !data;
     // The owner words of a file's objects are cleared on every way out.

@@ -14,6 +14,10 @@
 // takes the style of the field's first character. 0 or 37.
 SInt16 importplaintext(spot* part, const void* text, SInt32 length, bool utf16);
 
+// A text in the older stored form (a count of style runs, the runs, the
+// text, the tail) as the field's whole text. 0 or 37.
+SInt16 importpackedtext(spot* part, Handle packed);
+
 // Disposes of the part's live record, if any, and forgets it.
 void dropliverecord(spot* part);
 

@@ -392,6 +392,26 @@ void LowDrawField(spot* part, SInt16 mode, Handle, SInt16, SInt16) {
     mainglobals.drawingfield = drawing;
 }
 
+void drawfieldchrome(Handle list, SInt16 index) {
+    spot s = getspot(list, index);
+    DrawStateGuard state;
+    PenNormal();
+    restcolor();
+    wefakecontrol(&s);
+    if (!islist(&s) && fieldhasruler(&s)) {
+        Rect dest, view;
+        ldestview(&s, &dest, &view);
+        parttextlayout layout;
+        layout.keep = true;
+        if (layoutparttext(s, dest, view, !(s.flags & spotdontwrap), false, &layout)) drawruler(s, layout.record);
+    }
+    if (s.flags & spotshowframe) {
+        Rect frame = s.rect;
+        if (spotframed(s)) InsetRect(&frame, 1, 1);
+        myDrawThemeEditTextFrame(&frame, IsWindowHilited(mainglobals.curwind.window), &s);
+    }
+}
+
 void drawopenfield(Handle list, SInt16 index) {
     spot s = getspot(list, index);
     DrawStateGuard state;

@@ -12,6 +12,10 @@
 #include <functional>
 
 void LowDrawField(spot* part, SInt16 mode, Handle list, SInt16 index, SInt16 depth);
+// What the platform draws of a field, without its text or lines: its scroll
+// bar, its ruler and its edit-text frame (a capture lays these over the text
+// drawn straight into it).
+void drawfieldchrome(Handle list, SInt16 index);
 // The scroll bar of a scrolling field (301) or scrolling list (303).
 void wefakecontrol(spot* part);
 // The ruler of a text field with a ruler, drawn with its text record: a ruler

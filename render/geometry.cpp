@@ -279,6 +279,8 @@ void mapspot(Handle list, SInt16 index, const Rect* newrect, SInt16 scale) {
             break;
         default:
             s.rect = *newrect;
+            // A shown field's text record follows its rectangle.
+            resyncwerects(&s);
             if (s.style == stylescrollfield) clampfieldscroll(s);
             break;
     }

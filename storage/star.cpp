@@ -30,8 +30,9 @@
 // complete log at the end of the file: if there is one, the commit was
 // interrupted after the log was safe, and the log is applied (in memory only
 // when the file is read-only). A file longer than its header says holds
-// only what an interrupted session wrote after its last commit: the extra
-// bytes are ignored and go with the next commit.
+// only what an interrupted session wrote after its last commit: a writer's
+// open cuts the extra bytes off (a reader ignores them), so the file on disk
+// is of the documented form again as soon as it is open.
 //
 // compactstar writes the compacted project to a new file beside the old one,
 // syncs it and renames it over the old one, so that a crash leaves either.
@@ -42,6 +43,7 @@
 #include "storage/star.h"
 
 #include "files/filelayer.h"
+#include "files/projectfile.h"
 #include "foundation/errors.h"
 #include "platform/memory.h"
 #include "storage/byteorder.h"
@@ -97,22 +99,6 @@ OSErr oserr(int e) {
     }
 }
 
-OSErr preadall(int fd, void* buffer, std::size_t n, off_t at) {
-    auto* p = static_cast<UInt8*>(buffer);
-    while (n > 0) {
-        ssize_t got = ::pread(fd, p, n, at);
-        if (got < 0) {
-            if (errno == EINTR) continue;
-            return oserr(errno);
-        }
-        if (got == 0) return eofErr;
-        p += got;
-        n -= std::size_t(got);
-        at += got;
-    }
-    return noErr;
-}
-
 // The stage of a commit the writes belong to (0: writes outside a commit).
 int writingstage = 0;
 
@@ -121,33 +107,44 @@ void beforechange() {
     if (starwritehook) starwritehook(writingstage, 0);
 }
 
-OSErr pwriteall(int fd, const void* buffer, std::size_t n, off_t at) {
+// A fork call's answer as the system's code.
+OSErr forkerr(SInt16 answer) { return answer ? OSErr(lastsyserr ? lastsyserr : ioErr) : OSErr(noErr); }
+
+// Every byte of a project file is read and written through the fork calls
+// of files/projectfile.h, at a position counted from the start of the file.
+OSErr readat(starfile* sf, off_t at, void* buffer, std::size_t n) {
+    sf->position = at;
+    return forkerr(fsreadstar(sf, buffer, n));
+}
+
+OSErr writeat(starfile* sf, off_t at, const void* buffer, std::size_t n) {
     const auto* p = static_cast<const UInt8*>(buffer);
+    sf->position = at;
     while (n > 0) {
         // The hook may let a write go in chunks (a test ends the process
         // between two of them).
-        std::size_t chunk = starwritehook ? std::clamp<std::size_t>(starwritehook(writingstage, n), 1, n) : n;
-        ssize_t put = ::pwrite(fd, p, chunk, at);
-        if (put < 0) {
-            if (errno == EINTR) continue;
-            return oserr(errno);
-        }
-        p += put;
-        n -= std::size_t(put);
-        at += put;
+        const std::size_t chunk = starwritehook ? std::clamp<std::size_t>(starwritehook(writingstage, n), 1, n) : n;
+        if (OSErr err = forkerr(fswritestar(sf, p, chunk))) return err;
+        p += chunk;
+        n -= chunk;
     }
     return noErr;
 }
 
-OSErr syncfile(int fd) {
+OSErr syncfile(starfile* sf) {
     beforechange();
-    return ::fdatasync(fd) == 0 ? OSErr(noErr) : oserr(errno);
+    return forkerr(fsflushstar(sf));
 }
 
-OSErr filesize(int fd, off_t* size) {
-    struct stat st;
-    if (::fstat(fd, &st) != 0) return oserr(errno);
-    *size = st.st_size;
+OSErr cutfile(starfile* sf, off_t length) {
+    beforechange();
+    return forkerr(fssetendofile(sf, length));
+}
+
+OSErr filesize(starfile* sf, off_t* size) {
+    SInt64 length = 0;
+    if (OSErr err = forkerr(fsgetendofile(sf, &length))) return err;
+    *size = off_t(length);
     return noErr;
 }
 
@@ -351,7 +348,7 @@ OSErr blockat(starfile* sf, UInt32 position, SInt32 id, stardir* dir) {
     const auto& h = sf->head;
     if (position < tableend(h) || std::uint64_t(position) + 12 > h.filelength) return errbadid;
     UInt8 raw[12];
-    if (OSErr err = preadall(sf->fd, raw, 12, at(sf, position))) return err;
+    if (OSErr err = readat(sf, at(sf, position), raw, 12)) return err;
     dir->id = be32(raw);
     dir->length = be32(raw + 4);
     dir->size = be32(raw + 8);
@@ -383,7 +380,7 @@ OSErr writeblock(starfile* sf, UInt32 position, UInt32 id, const UInt8* data, UI
     putbe32(block.data() + 8, size);
     if (length) std::memcpy(block.data() + 12, data, length);
     sf->blockswritten = true;
-    return pwriteall(sf->fd, block.data(), size, at(sf, position));
+    return writeat(sf, at(sf, position), block.data(), size);
 }
 
 void remembersize(starfile* sf, SInt32 id, UInt32 size) {
@@ -430,19 +427,19 @@ struct redolog {
 };
 
 // Looks for a complete, consistent log at the end of the file.
-bool findlog(int fd, off_t size, redolog* log) {
+bool findlog(starfile* sf, off_t size, redolog* log) {
     if (size < off_t(headersize + loghead + logtrailer)) return false;
     UInt8 trailer[logtrailer];
-    if (preadall(fd, trailer, logtrailer, size - logtrailer)) return false;
+    if (readat(sf, size - logtrailer, trailer, logtrailer)) return false;
     if (be32(trailer + 12) != trailmark) return false;
     UInt32 length = be32(trailer + 8);
     if (length < loghead + logtrailer || off_t(length) > size - off_t(headersize)) return false;
     if ((length - loghead - logtrailer) % logpage != 0) return false;
     off_t start = size - off_t(length);
     // A log is written whole: one with bytes never written is none.
-    if (const off_t hole = ::lseek(fd, start, SEEK_HOLE); hole >= 0 && hole < size) return false;
+    if (const off_t hole = ::lseek(sf->fd, start, SEEK_HOLE); hole >= 0 && hole < size) return false;
     std::vector<UInt8> bytes(length);
-    if (preadall(fd, bytes.data(), length, start)) return false;
+    if (readat(sf, start, bytes.data(), length)) return false;
     std::uint64_t sum = (std::uint64_t(be32(trailer)) << 32) | be32(trailer + 4);
     if (be32(bytes.data()) != logmark || checksum(bytes.data(), length - logtrailer) != sum) return false;
     UInt32 count = be32(bytes.data() + 4);
@@ -462,16 +459,16 @@ bool findlog(int fd, off_t size, redolog* log) {
 }
 
 // The header a file holds, after any complete log is taken into account.
-OSErr committedheader(int fd, starhead* head, redolog* log, bool* haslog) {
+OSErr committedheader(starfile* sf, starhead* head, redolog* log, bool* haslog) {
     UInt8 raw[headersize];
     off_t size = 0;
-    if (OSErr err = filesize(fd, &size)) return err;
-    *haslog = findlog(fd, size, log);
+    if (OSErr err = filesize(sf, &size)) return err;
+    *haslog = findlog(sf, size, log);
     if (*haslog) {
         *head = log->head;
         return noErr;
     }
-    if (OSErr err = preadall(fd, raw, headersize, 0)) return err;
+    if (OSErr err = readat(sf, 0, raw, headersize)) return err;
     *head = headerfrombig(raw);
     return noErr;
 }
@@ -513,7 +510,7 @@ OSErr readtable(starfile* sf, const redolog* log) {
         for (UInt32 first = 0; first < slots; first += chunk) {
             const UInt32 count = std::min(chunk, slots - first);
             raw.resize(std::size_t(count) * 4);
-            if (OSErr err = preadall(sf->fd, raw.data(), raw.size(), at(sf, headersize + 4 * first))) return err;
+            if (OSErr err = readat(sf, at(sf, headersize + 4 * first), raw.data(), raw.size())) return err;
             for (UInt32 i = 0; i < count; ++i) sf->idtable.push_back(be32(raw.data() + 4 * i));
         }
         if (log)
@@ -560,16 +557,6 @@ OSErr crosscheck(starfile* sf) {
     return noErr;
 }
 
-void identify(starfile* sf, ConstStr255Param name, const std::string& path) {
-    std::memcpy(sf->name, name, std::size_t(name[0]) + 1);
-    sf->path = path;
-    DisposeHandle(sf->namehandle);
-    DisposeHandle(sf->pathhandle);
-    Handle h;
-    sf->namehandle = PtrToHand(name + 1, &h, name[0]) == noErr ? h : Handle{};
-    sf->pathhandle = PtrToHand(path.data(), &h, Size(path.size())) == noErr ? h : Handle{};
-}
-
 // Grows the id table by one page: the blocks in the way move elsewhere and
 // free space in the way joins the table.
 OSErr growtable(starfile* sf) {
@@ -604,11 +591,11 @@ OSErr growtable(starfile* sf) {
     }
     std::vector<UInt8> raw(pagebytes, 0);
     off_t size = 0;
-    if (OSErr err = filesize(sf->fd, &size)) return breaks(sf, err);
+    if (OSErr err = filesize(sf, &size)) return breaks(sf, err);
     off_t first = at(sf, start);
     if (first < size) {
         std::size_t have = std::size_t(std::min<off_t>(pagebytes, size - first));
-        if (OSErr err = preadall(sf->fd, raw.data(), have, first)) return breaks(sf, err);
+        if (OSErr err = readat(sf, first, raw.data(), have)) return breaks(sf, err);
     }
     h.idcapacity += pageslots;
     sf->idtable.resize(h.idcapacity);
@@ -683,8 +670,9 @@ std::size_t (*starwritehook)(int stage, std::size_t bytes) = nullptr;
 OSErr createstar(SInt16 vrefnum, SInt32 dirid, ConstStr255Param name) {
     std::string path;
     if (OSErr err = pathof(vrefnum, dirid, name, &path)) return err;
-    int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-    if (fd < 0) return oserr(errno);
+    starfile fresh;
+    fresh.fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (fresh.fd < 0) return oserr(errno);
     starhead head{};
     head.version = starversion;
     head.filelength = newfilelength;
@@ -692,10 +680,10 @@ OSErr createstar(SInt16 vrefnum, SInt32 dirid, ConstStr255Param name) {
     head.writerversion = starwriter;
     std::vector<UInt8> bytes(newfilelength, 0);
     headertobig(head, bytes.data());
-    OSErr err = pwriteall(fd, bytes.data(), bytes.size(), 0);
-    if (!err && ::ftruncate(fd, newfilelength) != 0) err = oserr(errno);
-    if (!err) err = syncfile(fd);
-    ::close(fd);
+    OSErr err = writeat(&fresh, 0, bytes.data(), bytes.size());
+    if (!err) err = cutfile(&fresh, newfilelength);
+    if (!err) err = syncfile(&fresh);
+    if (const OSErr closing = forkerr(fsclosestar(&fresh)); !err) err = closing;
     return err;
 }
 
@@ -710,6 +698,35 @@ OSErr deletestar(SInt16 vrefnum, SInt32 dirid, ConstStr255Param name) {
     return noErr;
 }
 
+namespace {
+
+// Opens a project file's data fork through the fork calls: for reading and
+// writing under a lock that no other writer holds, else (busy set when
+// another writer holds it, or when the file cannot be written) for reading
+// only. The record's spec (volume, folder, name) is kept as given.
+OSErr openproject(starfile* sf, const std::string& path, bool* readonly, bool* busy) {
+    *readonly = *busy = false;
+    FSRef ref;
+    if (OSErr err = FSPathMakeRef(reinterpret_cast<const UInt8*>(path.c_str()), &ref, nullptr)) return err;
+    lastsyserr = 0;
+    if (fsrefopenstar(&ref, sf) == 0) {
+        if (lockfile(sf->fd)) return noErr;
+        (void)fsclosestar(sf);  // a fork open for reading only has nothing to lose
+        *busy = true;
+    } else {
+        const OSErr err = forkerr(errfilesystem);
+        if (err != permErr && err != wPrErr) return err;
+    }
+    CFURLRef url = CFURLCreateFromFSRef(nullptr, &ref);
+    const SInt16 answer = furlopenreadonlystar(url, sf);
+    CFRelease(url);
+    if (answer) return forkerr(answer);
+    *readonly = true;
+    return noErr;
+}
+
+} // namespace
+
 OSErr openstar(SInt16 vrefnum, SInt32 dirid, ConstStr255Param name, starfile* sf) {
     std::string path;
     if (OSErr err = pathof(vrefnum, dirid, name, &path)) return err;
@@ -717,28 +734,17 @@ OSErr openstar(SInt16 vrefnum, SInt32 dirid, ConstStr255Param name, starfile* sf
         path = resolved;
         std::free(resolved);
     }
-    int fd = ::open(path.c_str(), O_RDWR | O_CLOEXEC);
-    bool readonly = false;
-    if (fd >= 0 && !lockfile(fd)) {
-        // Another writer has it: open it for reading only.
-        ::close(fd);
-        fd = -1;
-        errno = EACCES;
-    }
-    if (fd < 0 && (errno == EACCES || errno == EROFS || errno == EPERM)) {
-        fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-        readonly = true;
-    }
-    if (fd < 0) return oserr(errno);
-    if (!readonly) removestalecompactions(path);
-    sf->fd = fd;
     sf->vrefnum = vrefnum;
     sf->parentdirid = dirid;
+    std::memcpy(sf->name, name, std::size_t(name[0]) + 1);
+    sf->fsref = FSRef{};
     sf->diskfullreported = 0;
-    sf->readonly = readonly;
     sf->broken = noErr;
     sf->isapp = 0;
-    identify(sf, name, path);
+    bool readonly = false, busy = false;
+    if (OSErr err = openproject(sf, path, &readonly, &busy)) return err;
+    if (!readonly) removestalecompactions(path);
+    sf->readonly = readonly;
 
     redolog log;
     bool haslog = false;
@@ -746,11 +752,11 @@ OSErr openstar(SInt16 vrefnum, SInt32 dirid, ConstStr255Param name, starfile* sf
         (void)closestar(sf);
         return err;
     };
+    off_t size = 0;
     // Memory running out on the way gives 37, whatever the file claims.
     try {
-        if (OSErr err = committedheader(fd, &sf->head, &log, &haslog)) return fail(err);
-        off_t size = 0;
-        if (OSErr err = filesize(fd, &size)) return fail(err);
+        if (OSErr err = committedheader(sf, &sf->head, &log, &haslog)) return fail(err);
+        if (OSErr err = filesize(sf, &size)) return fail(err);
         const starhead& h = sf->head;
         // A file shorter than its header says has lost records.
         if (off_t(h.baseoffset) > size || std::uint64_t(size) - h.baseoffset < h.filelength)
@@ -769,10 +775,19 @@ OSErr openstar(SInt16 vrefnum, SInt32 dirid, ConstStr255Param name, starfile* sf
         headertobig(sf->head, raw);
         OSErr err = noErr;
         for (const auto& [page, bytes] : log.pages)
-            if (!err) err = pwriteall(fd, bytes.data(), pagebytes, at(sf, headersize + page * pagebytes));
-        if (!err) err = pwriteall(fd, raw, headersize, 0);
-        if (!err) err = syncfile(fd);
-        if (!err && ::ftruncate(fd, at(sf, sf->head.filelength)) != 0) err = oserr(errno);
+            if (!err) err = writeat(sf, at(sf, headersize + page * pagebytes), bytes.data(), pagebytes);
+        if (!err) err = writeat(sf, 0, raw, headersize);
+        if (!err) err = syncfile(sf);
+        if (!err) err = cutfile(sf, at(sf, sf->head.filelength));
+        if (err) return fail(err);
+    } else if (!readonly && size > at(sf, sf->head.filelength)) {
+        // Bytes past the committed length are blocks, or the start of a log,
+        // of a session that ended before its commit: the committed state
+        // refers to none of them. Cutting them off touches nothing of that
+        // state, and leaves a file of the documented form at once (a crash
+        // before the cut reaches the disk leaves the same extra bytes).
+        OSErr err = cutfile(sf, at(sf, sf->head.filelength));
+        if (!err) err = syncfile(sf);
         if (err) return fail(err);
     }
     commitmemory(sf);
@@ -782,33 +797,36 @@ OSErr openstar(SInt16 vrefnum, SInt32 dirid, ConstStr255Param name, starfile* sf
 OSErr closestar(starfile* sf) {
     // The resource fork belongs to the file layer; it closes with the project.
     sf->resfork = 0;
-    OSErr err = noErr;
-    if (sf->fd >= 0 && ::close(sf->fd) != 0) err = oserr(errno);
-    sf->fd = -1;
-    DisposeHandle(sf->namehandle);
-    DisposeHandle(sf->pathhandle);
-    sf->namehandle = sf->pathhandle = Handle{};
+    const OSErr err = forkerr(fsclosestar(sf));
+    if (err) {
+        // The descriptor is gone whatever close said; so is the identity.
+        sf->fd = -1;
+        (void)fsclosestar(sf);
+    }
     return err;
 }
 
 OSErr verifystar(SInt16 vrefnum, SInt32 dirid, ConstStr255Param name) {
     std::string path;
     if (OSErr err = pathof(vrefnum, dirid, name, &path)) return err;
-    int fd = ::open(path.c_str(), O_RDWR | O_CLOEXEC);
-    if (fd < 0 && (errno == EACCES || errno == EROFS || errno == EPERM)) fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return errno == ENOENT ? verifymissing : verifyopenfailed;
-    int flags = ::fcntl(fd, F_GETFL);
-    if ((flags & O_ACCMODE) == O_RDWR && !lockfile(fd)) {
-        ::close(fd);
+    starfile probe;
+    std::memcpy(probe.name, name, std::size_t(name[0]) + 1);
+    probe.vrefnum = vrefnum;
+    probe.parentdirid = dirid;
+    bool readonly = false, busy = false;
+    const OSErr opened = openproject(&probe, path, &readonly, &busy);
+    if (busy) {
+        (void)fsclosestar(&probe);
         return verifybusy;
     }
+    if (opened) return opened == fnfErr || opened == dirNFErr ? verifymissing : verifyopenfailed;
     starhead head;
     redolog log;
     bool haslog = false;
-    OSErr err = committedheader(fd, &head, &log, &haslog);
+    OSErr err = committedheader(&probe, &head, &log, &haslog);
     off_t size = 0;
-    if (!err) err = filesize(fd, &size);
-    ::close(fd);
+    if (!err) err = filesize(&probe, &size);
+    (void)fsclosestar(&probe);  // only read
     if (err) return verifyunreadable;
     if (head.version == 0x10000) return verifyoldformat;
     if (head.version != starversion) return verifynotproject;
@@ -861,13 +879,12 @@ OSErr flushstar(starfile* sf) {
 
     off_t end = at(sf, sf->head.filelength);
     const committing marks;
-    OSErr err = sf->blockswritten ? syncfile(sf->fd) : OSErr(noErr);
+    OSErr err = sf->blockswritten ? syncfile(sf) : OSErr(noErr);
     commitstage(commitblocks);
-    if (!err) err = pwriteall(sf->fd, log.data(), length, end);
-    if (!err) beforechange();
-    if (!err && ::ftruncate(sf->fd, end + length) != 0) err = oserr(errno);
+    if (!err) err = writeat(sf, end, log.data(), length);
+    if (!err) err = cutfile(sf, end + length);
     commitstage(commitlog);
-    if (!err) err = syncfile(sf->fd);
+    if (!err) err = syncfile(sf);
     if (err) return err;  // nothing of the old state was touched
     commitstage(commitlogsynced);
 
@@ -875,13 +892,12 @@ OSErr flushstar(starfile* sf) {
     commitmemory(sf);
     sf->changed = 0;
     for (std::size_t i = 0; i < pages.size() && !err; ++i)
-        err = pwriteall(sf->fd, log.data() + loghead + i * logpage + 4, pagebytes, at(sf, headersize + pages[i] * pagebytes));
+        err = writeat(sf, at(sf, headersize + pages[i] * pagebytes), log.data() + loghead + i * logpage + 4, pagebytes);
     commitstage(commitpages);
-    if (!err) err = pwriteall(sf->fd, log.data() + 8, headersize, 0);
+    if (!err) err = writeat(sf, 0, log.data() + 8, headersize);
     commitstage(commitheader);
-    if (!err) err = syncfile(sf->fd);
-    if (!err) beforechange();
-    if (!err && ::ftruncate(sf->fd, end) != 0) err = oserr(errno);
+    if (!err) err = syncfile(sf);
+    if (!err) err = cutfile(sf, end);
     return breaks(sf, err);
 }
 
@@ -912,12 +928,9 @@ OSErr getstar(starfile* sf, SInt32 id, Handle h) {
     UInt8 first[4096];
     UInt32 known = UInt32(id) < sf->blocksizes.size() ? sf->blocksizes[std::size_t(id)] : 0;
     std::size_t want = std::min<std::uint64_t>(known && known <= sizeof first ? known : 1024, head.filelength - position);
-    ssize_t got;
-    do {
-        got = ::pread(sf->fd, first, want, at(sf, position));
-    } while (got < 0 && errno == EINTR);
-    if (got < 0) return oserr(errno);
-    if (got < 12) return eofErr;
+    if (want < 12) return errbadid;
+    if (OSErr err = readat(sf, at(sf, position), first, want)) return err;
+    const std::size_t got = want;
     stardir dir{be32(first), be32(first + 4), be32(first + 8)};
     if (dir.id != UInt32(id) || dir.size < 64 || dir.size % 64 != 0 || std::uint64_t(dir.length) + 12 > dir.size ||
         std::uint64_t(position) + dir.size > head.filelength)
@@ -927,10 +940,10 @@ OSErr getstar(starfile* sf, SInt32 id, Handle h) {
     SetHandleSize(h, Size(dir.length));
     if (OSErr err = MemError()) return err;
     UInt8* data = deref(h);
-    std::size_t inline_ = std::min<std::size_t>(dir.length, std::size_t(got) - 12);
+    std::size_t inline_ = std::min<std::size_t>(dir.length, got - 12);
     std::memcpy(data, first + 12, inline_);
     if (inline_ < dir.length) {
-        if (OSErr err = preadall(sf->fd, data + inline_, dir.length - inline_, at(sf, position + 12 + UInt32(inline_))))
+        if (OSErr err = readat(sf, at(sf, position + 12 + UInt32(inline_)), data + inline_, dir.length - inline_))
             return err;
     }
     return endianswapreadable(h, tonative);
@@ -951,9 +964,9 @@ OSErr namestar(starfile* sf, SInt32 id, UInt8* buffer, UInt32* length) {
     if (length) *length = dir.length;
     if (dir.length < 260) {
         std::memset(buffer, 0, 260 - dir.length);
-        return preadall(sf->fd, buffer + 260 - dir.length, dir.length, at(sf, position + 12));
+        return readat(sf, at(sf, position + 12), buffer + 260 - dir.length, dir.length);
     }
-    return preadall(sf->fd, buffer, 260, at(sf, position + dir.length - 248));
+    return readat(sf, at(sf, position + dir.length - 248), buffer, 260);
 }
 
 OSErr addstar(starfile* sf, SInt32* id, Handle h) {
@@ -1001,7 +1014,7 @@ OSErr savestar(starfile* sf, SInt32 id, Handle h) {
     UInt32 length = UInt32(GetHandleSize(h));
     if (length == dir.length && reusable(sf, position, dir.size)) {
         sf->blockswritten = true;
-        return pwriteall(sf->fd, deref(h), length, at(sf, position + 12));
+        return writeat(sf, at(sf, position + 12), deref(h), length);
     }
     freerange(sf, {position, dir.size});
     UInt32 size = blocksize(length);
@@ -1073,8 +1086,8 @@ OSErr filemove(starfile* sf, UInt32 from, UInt32 to, UInt32 count) {
     UInt32 done = 0;
     while (done < count) {
         UInt32 chunk = std::min<UInt32>(count - done, UInt32(buffer.size()));
-        if (OSErr err = preadall(sf->fd, buffer.data(), chunk, at(sf, from + done))) return err;
-        if (OSErr err = pwriteall(sf->fd, buffer.data(), chunk, at(sf, to + done))) return err;
+        if (OSErr err = readat(sf, at(sf, from + done), buffer.data(), chunk)) return err;
+        if (OSErr err = writeat(sf, at(sf, to + done), buffer.data(), chunk)) return err;
         done += chunk;
     }
     return noErr;
@@ -1113,9 +1126,10 @@ OSErr totalstar(starfile* sf, SInt32 wanted, UInt32* bytes) {
 namespace {
 
 // Copies count bytes from one file to another, by the kernel where it can.
-OSErr copyacross(int from, off_t source, int to, off_t destination, std::uint64_t count) {
+OSErr copyacross(starfile* from, off_t source, starfile* to, off_t destination, std::uint64_t count) {
     while (count > 0) {
-        ssize_t moved = ::copy_file_range(from, &source, to, &destination, std::size_t(std::min<std::uint64_t>(count, 1 << 30)), 0);
+        ssize_t moved = ::copy_file_range(from->fd, &source, to->fd, &destination,
+                                          std::size_t(std::min<std::uint64_t>(count, 1 << 30)), 0);
         if (moved > 0) {
             count -= std::uint64_t(moved);
             continue;
@@ -1126,8 +1140,8 @@ OSErr copyacross(int from, off_t source, int to, off_t destination, std::uint64_
         std::vector<UInt8> buffer(std::size_t(std::min<std::uint64_t>(count, 1 << 20)));
         while (count > 0) {
             std::size_t chunk = std::size_t(std::min<std::uint64_t>(count, buffer.size()));
-            if (OSErr err = preadall(from, buffer.data(), chunk, source)) return err;
-            if (OSErr err = pwriteall(to, buffer.data(), chunk, destination)) return err;
+            if (OSErr err = readat(from, source, buffer.data(), chunk)) return err;
+            if (OSErr err = writeat(to, destination, buffer.data(), chunk)) return err;
             source += off_t(chunk);
             destination += off_t(chunk);
             count -= chunk;
@@ -1178,37 +1192,42 @@ OSErr compactstar(starfile* sf) {
     std::string temporary = compactionprefix(sf->path) + "XXXXXX";
     std::vector<char> name(temporary.begin(), temporary.end());
     name.push_back(0);
-    int fd = ::mkostemp(name.data(), O_CLOEXEC);
-    if (fd < 0) return oserr(errno);
+    // The new file is written through the fork calls of a record of its own.
+    starfile fresh;
+    fresh.fd = ::mkostemp(name.data(), O_CLOEXEC);
+    if (fresh.fd < 0) return oserr(errno);
     temporary = name.data();
     auto fail = [&](OSErr err) {
-        ::close(fd);
+        (void)fsclosestar(&fresh);  // the file is removed
         ::unlink(temporary.c_str());
         return err;
     };
     struct stat st;
-    if (::fstat(sf->fd, &st) == 0) ::fchmod(fd, st.st_mode & 07777);
-    lockfile(fd);
+    if (::fstat(sf->fd, &st) == 0) ::fchmod(fresh.fd, st.st_mode & 07777);
+    lockfile(fresh.fd);
     off_t base = off_t(h.baseoffset);
     // What precedes the table (the header, then anything before the base).
-    if (OSErr err = copyacross(sf->fd, headersize, fd, headersize, std::uint64_t(base))) return fail(err);
+    if (OSErr err = copyacross(sf, headersize, &fresh, headersize, std::uint64_t(base))) return fail(err);
     UInt8 raw[headersize];
     headertobig(compacted, raw);
-    if (OSErr err = pwriteall(fd, raw, headersize, 0)) return fail(err);
+    if (OSErr err = writeat(&fresh, 0, raw, headersize)) return fail(err);
     std::vector<UInt8> tablebytes(table.size() * 4);
     for (std::size_t i = 0; i < table.size(); ++i) putbe32(tablebytes.data() + 4 * i, table[i]);
-    if (OSErr err = pwriteall(fd, tablebytes.data(), tablebytes.size(), base + headersize)) return fail(err);
+    if (OSErr err = writeat(&fresh, base + headersize, tablebytes.data(), tablebytes.size())) return fail(err);
     for (const run& r : runs)
-        if (OSErr err = copyacross(sf->fd, base + r.from, fd, base + r.to, r.size)) return fail(err);
-    if (::ftruncate(fd, base + off_t(compacted.filelength)) != 0) return fail(oserr(errno));
-    if (OSErr err = syncfile(fd)) return fail(err);
+        if (OSErr err = copyacross(sf, base + r.from, &fresh, base + r.to, r.size)) return fail(err);
+    if (OSErr err = cutfile(&fresh, base + off_t(compacted.filelength))) return fail(err);
+    if (OSErr err = syncfile(&fresh)) return fail(err);
     if (::rename(temporary.c_str(), sf->path.c_str()) != 0) return fail(oserr(errno));
     if (int dir = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC); dir >= 0) {
         ::fsync(dir);
         ::close(dir);
     }
+    // The record's fork is now the new file: its reference names the new node.
     ::close(sf->fd);
-    sf->fd = fd;
+    sf->fd = fresh.fd;
+    fresh.fd = -1;
+    (void)FSPathMakeRef(reinterpret_cast<const UInt8*>(sf->path.c_str()), &sf->fsref, nullptr);  // the path names it
     h = compacted;
     sf->idtable = table;
     commitmemory(sf);
@@ -1220,7 +1239,7 @@ OSErr compactstar(starfile* sf) {
 OSErr starcheck(starfile* sf) {
     const auto& h = sf->head;
     off_t size = 0;
-    if (OSErr err = filesize(sf->fd, &size)) return err;
+    if (OSErr err = filesize(sf, &size)) return err;
     if (!soundheader(h, std::uint64_t(size) - h.baseoffset)) return errrecord;
     for (UInt32 i = 0; i + 1 < h.freecount; ++i)
         if (entry(sf, i).end() >= h.freelist[i + 1].offset) return errrecord;  // touching

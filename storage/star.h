@@ -13,6 +13,8 @@
 // only with flushstar, which commits them atomically (see star.cpp).
 #pragma once
 
+#include "platform/cfurl.h"
+#include "platform/files.h"
 #include "platform/mactypes.h"
 #include "storage/records.h"
 
@@ -47,19 +49,27 @@ struct starfile {
     UInt16 readonly = 0;          // opened for reading only
     UInt16 isapp = 0;             // the file is an application
     SInt32 parentdirid = 0;       // folder ID of the file's folder
-    // File identity.
+    // File identity (files/projectfile.h keeps its forms in step).
     Str255 name{};                // the file's name (length-prefixed)
     std::string path;             // its full path on this system
     Handle namehandle;            // the name as text
     Handle pathhandle;            // the path as text
+    UInt8 shortname[32]{};        // the name cut to 31 characters (length-prefixed)
+    UInt8 pathtext[88]{};         // the path cut to 87 characters (length-prefixed)
+    FSRef fsref{};                // the file's reference
+    CFURLRef url = nullptr;       // its absolute URL, owned
     starhead head{};              // the header, native order
     // Record cache.
     std::vector<virentry> vir;
     void* externals = nullptr;    // the project's external modules
     starfile* next = nullptr;     // next open project
 
-    // --- the container's own state (star.cpp) ---
+    // The open data fork (files/projectfile.h): its descriptor, -1 when
+    // closed, and where the next fork read or write goes.
     int fd = -1;
+    SInt64 position = 0;
+
+    // --- the container's own state (star.cpp) ---
     OSErr broken = noErr;         // a commit failed half-way: no more writes
     bool blockswritten = false;   // blocks were written since the last commit
     std::vector<UInt32> idtable;  // every slot, native order

@@ -1,5 +1,6 @@
 // Text attributes: every character and paragraph property read, set and
 // matched by a four-character tag with a value of fixed size.
+#include "platform/locales.h"
 #include "storage/records.h"
 #include "textengine/weprivate.h"
 
@@ -130,6 +131,29 @@ WEStyle typingstyle(WEReference we) {
 
 } // namespace
 
+OSErr _WESetLanguage(const char* text, Size length, UInt32* locale) {
+    if (length >= 32) return -9471;
+    *locale = 0;
+    if (length <= 0) return noErr;
+    char copy[32] = {};
+    std::memcpy(copy, text, std::size_t(length));
+    LocaleRef ref = 0;
+    if (OSStatus err = LocaleRefFromLocaleString(copy, &ref)) return OSErr(err);
+    *locale = ref;
+    return noErr;
+}
+
+OSErr _WEGetLanguage(UInt32 locale, char* buffer, Size bufferSize) {
+    if (bufferSize <= 0) return -9471;
+    buffer[0] = 0;
+    if (!locale) return noErr;
+    char name[32] = {};
+    if (OSStatus err = LocaleRefGetPartString(locale, kLocaleAllPartsMask, sizeof name, name)) return OSErr(err);
+    if (Size(std::strlen(name)) >= bufferSize) return -9471;
+    std::memcpy(buffer, name, std::strlen(name) + 1);
+    return noErr;
+}
+
 Size _WEGetAttributeSize(FourCharCode t) {
     const int row = findrow(t);
     return row < 0 ? 0 : attributes[row].size;
@@ -170,7 +194,9 @@ OSErr WEGetAttributes(SInt32 offset, SInt32 count, const FourCharCode* tags, voi
             havestyle = true;
         }
         if (row == 48) {
-            if (sizes[i] > 0) static_cast<char*>(values[i])[0] = 0;  // no locales
+            // The name when it fits the buffer, else empty.
+            if (sizes[i] > 0 && _WEGetLanguage(style.tsLanguage, static_cast<char*>(values[i]), sizes[i]))
+                static_cast<char*>(values[i])[0] = 0;
             continue;
         }
         std::vector<UInt8> v;
@@ -255,7 +281,18 @@ OSErr WESetAttributes(SInt32 start, SInt32 end, SInt32 count, const FourCharCode
             smode |= 0x2000000;
             break;
         }
-        case 48: break;  // no locales: a language is ignored
+        case 48: {
+            // A text of 32 bytes or more, or a locale the platform does not
+            // know, is passed over.
+            if (sizes[i] >= 32) break;
+            const char* text = reinterpret_cast<const char*>(v);
+            UInt32 locale = 0;
+            if (_WESetLanguage(text, Size(::strnlen(text, std::size_t(std::max<Size>(sizes[i], 0)))), &locale) == noErr) {
+                style.tsLanguage = locale;
+                smode |= weDoLanguage;
+            }
+            break;
+        }
         case 24: {
             get(&code);
             const int n = position(directiontags, code);

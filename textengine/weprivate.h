@@ -477,6 +477,17 @@ OSErr _WEGetScrapHandle(FourCharCode flavor, SInt16 options, Handle* out);
 Boolean _WEHasScrapFlavor(FourCharCode flavor);
 OSErr _WEPutScrapHandle(FourCharCode flavor, Handle h);
 
+// --- attributes (weattributes.cpp) --------------------------------------------------------
+// The table size of an attribute tag (0 variable, or absent).
+Size _WEGetAttributeSize(FourCharCode tag);
+// The locale of a language text of length bytes: none for an empty text,
+// -9471 for 32 bytes or more, -50 (paramErr) for a text the platform does
+// not know as a locale.
+OSErr _WESetLanguage(const char* text, Size length, UInt32* locale);
+// The text of a locale, NUL-terminated, into a buffer of bufferSize bytes:
+// empty for none; -9471 for a zero-size buffer or one not larger than the text.
+OSErr _WEGetLanguage(UInt32 locale, char* buffer, Size bufferSize);
+
 // --- checks ------------------------------------------------------------------------------
 // True when the record keeps every invariant of its tables; otherwise why
 // tells which one failed.

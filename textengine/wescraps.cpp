@@ -120,6 +120,12 @@ OSErr _WEAddStyleToStream(const WEStyle* style, UInt32 familyToNameHook, WEStrea
     if (!err && style->tsTransferMode != 1) err = writekey(s, tag("pptm"), tag("shor"), style->tsTransferMode);
     if (!err && style->tsShift) err = writekey(s, tag("xshf"), tag("fixd"), Fixed(UInt32(UInt16(style->tsShift)) << 16));
     if (!err && style->tsUnderlineStyle) err = writekey(s, tag("unds"), tag("shor"), style->tsUnderlineStyle);
+    // The language travels as its locale's text; a reader that does not know
+    // the key passes over it.
+    char language[32];
+    if (!err && style->tsLanguage && _WEGetLanguage(style->tsLanguage, language, sizeof language) == noErr &&
+        language[0])
+        err = _WEStream_WriteKeyDesc(s, tag("lang"), tag("TEXT"), language, Size(std::strlen(language)));
     return err;
 }
 
@@ -299,6 +305,11 @@ OSErr _WEParseStyleScrap(Handle scrap, Handle* array, SInt16 allocationFlags, UI
                 take(&style.tsTransferMode, 2);
             } else if (key == tag("unds")) {
                 take(&style.tsUnderlineStyle, 2);
+            } else if (key == tag("lang")) {
+                // A language the platform does not know is passed over.
+                UInt32 locale = 0;
+                if (_WESetLanguage(reinterpret_cast<const char*>(data), size, &locale) == noErr)
+                    style.tsLanguage = locale;
             } else if (const FourCharCode* extra = std::find(std::begin(extratags), std::end(extratags), key);
                        extra != std::end(extratags)) {
                 // Each extra face comes back on the bit it was written from.

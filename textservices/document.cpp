@@ -537,6 +537,16 @@ bool writeall(const std::filesystem::path& path, const std::string& bytes) {
     return ::close(fd) == 0;
 }
 
+// The private folder this process made for itself, and the process.
+std::string ownfolder;
+pid_t ownowner = 0;
+
+void removeown() {
+    if (ownfolder.empty() || ::getpid() != ownowner) return;
+    std::error_code ec;
+    std::filesystem::remove_all(ownfolder, ec);
+}
+
 // The player's private temporary folder when the program exports it, else a
 // private folder of this process's own (mode 0700, made once).
 std::filesystem::path temporaryfolder() {
@@ -549,7 +559,14 @@ std::filesystem::path temporaryfolder() {
         std::string base = "/tmp";
         if (const char* tmp = std::getenv("TMPDIR"); tmp && *tmp == '/') base = tmp;
         std::string templ = base + "/velmora-glue-XXXXXX";
-        return ::mkdtemp(templ.data()) ? templ : std::string();
+        if (!::mkdtemp(templ.data())) return std::string();
+        // The folder and what is left in it go when the process that made it
+        // ends (the plug-in stays loaded until then).
+        ownfolder = templ;
+        ownowner = ::getpid();
+        std::atexit(removeown);
+        std::at_quick_exit(removeown);
+        return templ;
     }();
     return own;
 }

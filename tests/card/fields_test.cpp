@@ -11,6 +11,7 @@
 #include "card/textediting.h"
 #include "card/mousechunk.h"
 #include "card/tools.h"
+#include "foundation/geometry.h"
 #include "host/headless.h"
 #include "platform/clock.h"
 #include "platform/controls.h"
@@ -154,6 +155,35 @@ TEST_F(Fields, FindFramesItsMatchUntilTheNextClick) {
     ASSERT_EQ(run("click at 300,200"), 0);
     const images::PixelBuffer after = testsupport::capture(GetWindowPort(mainglobals.curwind.window));
     EXPECT_TRUE(after.pixels == before.pixels);
+}
+
+// A field moved by a script shows its text at its new place: the text
+// record it keeps once it was opened follows its rectangle.
+TEST_F(Fields, AMovedFieldShowsItsTextWhereItNowIs) {
+    fields({{{20, 20, 60, 200}, 300, "alpha beta"}});
+    EXPECT_EQ(press(pt(30, 30)), 0);
+    EXPECT_EQ(press(pt(400, 200)), 0);
+    ASSERT_NE(getspot(mainglobals.curwind.cardspots, 0).textrec, 0u);
+    // The dark pixels of the card within a rectangle, as the window shows them.
+    auto ink = [](const Rect& r) {
+        drawedit(&mainglobals.curwind, nullptr);
+        const images::PixelBuffer shown = testsupport::capture(GetWindowPort(mainglobals.curwind.window));
+        int dark = 0;
+        for (SInt32 y = std::max<SInt32>(r.top + 3, 0); y < std::min<SInt32>(r.bottom - 3, shown.height); ++y)
+            for (SInt32 x = std::max<SInt32>(r.left + 3, 0); x < std::min<SInt32>(r.right - 3, shown.width); ++x)
+                if ((shown.at(x, y) & 0xFF) < 0x80) ++dark;
+        return dark;
+    };
+    const Rect there{250, 20, 330, 300};
+    ASSERT_EQ(run("set the rect of card field 1 to 20,250,300,330"), 0);
+    const spot moved = getspot(mainglobals.curwind.cardspots, 0);
+    LongRect dest, view, recorded;
+    longdestview(&moved, &dest, &view);
+    WEGetViewRect(&recorded, WEReference(moved.textrec));
+    EXPECT_TRUE(EqualLongRect(&view, &recorded));
+    EXPECT_GT(ink(there), 20) << "the text at the new place";
+    ASSERT_EQ(run("put \"gamma delta\" into card field 1"), 0);
+    EXPECT_GT(ink(there), 20) << "text put after the move";
 }
 
 TEST_F(Fields, AnOpenFieldHandlerThatClosesTheFieldGetsItBack) {

@@ -37,15 +37,15 @@ protected:
         ASSERT_EQ(opentour(), 0);
         takelog();
         mainglobals.dragspeed = 0;
-        mainglobals.fillpat = 0;  // black
-        mainglobals.penpat = 0;
+        mainglobals.fillpat = 11;  // pattern 12: black
+        mainglobals.penpat = 11;
         mainglobals.fillfore = 255;
         mainglobals.fillback = 0;
         mainglobals.penfore = 255;
         mainglobals.penback = 0;
         mainglobals.filled = 1;
         mainglobals.showpen = 1;
-        mainglobals.brush = 0;
+        mainglobals.brush = 1;  // brush 2: the round 2
         mainglobals.createpaint = 0;
         mainglobals.allowemptypaint = 0;
         mainglobals.penwidth = mainglobals.penheight = 1;
@@ -226,7 +226,7 @@ TEST_F(Paint, CreatePaintDragsOutANewBitmap) {
 
 TEST_F(Paint, BrushAndPencilAndEraser) {
     const SInt16 n = addbitmap(Rect{0, 0, 40, 40});
-    // Brush 0 is the round 2: the pixels (7, 7) to (8, 8) of its square,
+    // Brush 2 is the round 2: the pixels (7, 7) to (8, 8) of its square,
     // stamped at every h of the stroke.
     EXPECT_EQ(use(300, pt(10, 10), pt(20, 10)), 0);
     std::vector<std::string> p = picture(n);
@@ -243,6 +243,23 @@ TEST_F(Paint, BrushAndPencilAndEraser) {
     EXPECT_EQ(use(302, pt(10, 10), pt(10, 10)), 0);
     p = picture(n);
     EXPECT_EQ(p[17], std::string(26, '.') + std::string(3, '#') + std::string(11, '.'));
+}
+
+// The default brush (brush 1, the round 8) in the default pattern (12,
+// solid), pressed with the real mouse and moved in jumps of 30 pixels, lays
+// its shape at every point between the readings: one unbroken stroke.
+TEST_F(Paint, TheDefaultBrushLaysAnUnbrokenStrokeAlongTheMouse) {
+    mainglobals.brush = 0;
+    mainglobals.fillpat = 11;
+    const SInt16 n = addbitmap(Rect{0, 0, 40, 120});
+    EXPECT_EQ(trace(300, {pt(10, 10), pt(40, 10), pt(70, 10), pt(100, 10)}), 0);
+    const std::vector<std::string> p = picture(n);
+    // The shape's rows 4 to 11 (its widest, row 7, spans columns 4 to 11).
+    EXPECT_EQ(p[13], std::string(120, '.'));
+    EXPECT_EQ(p[14], std::string(16, '.') + std::string(94, '#') + std::string(10, '.'));
+    EXPECT_EQ(p[17], std::string(14, '.') + std::string(98, '#') + std::string(8, '.'));
+    EXPECT_EQ(p[21], p[14]);
+    EXPECT_EQ(p[22], std::string(120, '.'));
 }
 
 TEST_F(Paint, TheSprayStampsItsShapeOncePerReading) {

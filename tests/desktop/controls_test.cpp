@@ -13,6 +13,7 @@
 #include "platform/memory.h"
 #include "platform/menus.h"
 #include "platform/resources.h"
+#include "platform/screen.h"
 #include "platform/quickdraw.h"
 #include "tests/support/golden.h"
 #include "tests/support/headlessdesktop.h"
@@ -460,6 +461,33 @@ TEST_F(Controls, TrackingTables) {
     CountSubControls(root, &count);
     GetIndexedSubControl(root, UInt16(count - 4), &group);  // before the pane, the definition and the two list boxes
     EXPECT_EQ(GetControl32BitValue(group), 1);
+}
+
+// While the mouse is held on a push button the screen shows it pressed, and
+// again plain once it is let go: what the host was given, read without
+// bringing the screen up to date first.
+TEST_F(Controls, APressShowsOnTheScreenWhileHeld) {
+    ControlRef button = 0;
+    Rect bounds = rect(40, 40, 160, 64);
+    CreatePushButtonControl(w, &bounds, "Press me", &button);
+    ShowControl(button);
+    DrawControls(w);
+    const Point centre = testsupport::contentpoint(w, pt(100, 52));
+    // A point of the button above and left of the mouse, clear of the cursor.
+    const Point look = testsupport::contentpoint(w, pt(50, 46));
+    auto seen = [&] { return velscreen::pixels()[std::size_t(look.v) * velscreen::width() + look.h] & 0xFFFFFF; };
+    const UInt32 plain = screenpixel(look.h, look.v);
+    UInt32 held = plain;
+    host->down(centre);
+    host->wait(2);
+    host->call([&] { held = seen(); });
+    host->up();
+    testsupport::runclicks(*host, w, [&](Point local, const EventRecord&) {
+        ControlPartCode part = 0;
+        if (ControlRef c = FindControlUnderMouse(local, w, &part)) TrackControl(c, local, nullptr);
+    });
+    EXPECT_NE(held, plain);
+    EXPECT_EQ(screenpixel(look.h, look.v), plain);
 }
 
 namespace {

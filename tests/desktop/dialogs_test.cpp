@@ -269,11 +269,7 @@ TEST_F(Dialogs, AboutBox) {
                                        "2 text \"Velmora Player\" [96,20,114,280] disabled\n"
                                        "3 text \"Version 1.0\" [120,20,136,280] disabled\n"
                                        "4 text \"\xA9 The Velmora authors\" [142,20,156,280] disabled\n");
-    SetPortWindowPort(w);
-    Rect port;
-    GetPortBounds(GetWindowPort(w), &port);
-    EraseRect(&port);
-    DrawDialog(about);
+    // What the window shows once the box is up: nobody else draws it.
     EXPECT_TRUE(testsupport::matchesgolden("desktop/dialog-about", testsupport::capture(GetWindowPort(w)),
                                            {.channel = 8, .differingfraction = 0.002}));
     // A second call replaces the first.

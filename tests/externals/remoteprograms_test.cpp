@@ -110,6 +110,13 @@ protected:
         o.ownaddress = "192.0.2.77";
         return o;
     }
+    // Peers that answer: a loaded machine (or a sanitizer build) may take
+    // longer than a second to send a long answer, which is no time-out.
+    velremote::options patient() {
+        velremote::options o = quick();
+        o.seconds = 20;
+        return o;
+    }
 };
 
 TEST_F(RemotePrograms, AddressesRefusedBeforeAnyConnection) {
@@ -179,7 +186,7 @@ TEST_F(RemotePrograms, OneRequestOrMore) {
             },
             &counts));
         std::string error;
-        const auto urls = velremote::listremote(p.url("/Asker"), &error, quick());
+        const auto urls = velremote::listremote(p.url("/Asker"), &error, patient());
         ASSERT_TRUE(urls) << error;
         ASSERT_EQ(urls->size(), 100u);
         EXPECT_EQ((*urls)[0], p.url("/Text%20Edit%200"));
@@ -191,7 +198,7 @@ TEST_F(RemotePrograms, OneRequestOrMore) {
         peer p(lister([](int count) { return std::vector<std::string>(std::size_t(std::min(count, 600)), "P"); },
                       &counts));
         std::string error;
-        const auto urls = velremote::listremote(p.url(), &error, quick());
+        const auto urls = velremote::listremote(p.url(), &error, patient());
         ASSERT_TRUE(urls) << error;
         EXPECT_EQ(urls->size(), 600u);
         EXPECT_EQ(counts, (std::vector<int>{512, 1024}));
@@ -202,7 +209,7 @@ TEST_F(RemotePrograms, OneRequestOrMore) {
         std::vector<int> counts;
         peer p(lister([](int count) { return std::vector<std::string>(std::size_t(count), "Q"); }, &counts));
         std::string error;
-        const auto urls = velremote::listremote(p.url(), &error, quick());
+        const auto urls = velremote::listremote(p.url(), &error, patient());
         ASSERT_TRUE(urls) << error;
         EXPECT_EQ(urls->size(), 32768u);
         EXPECT_EQ(counts, (std::vector<int>{512, 1024, 2048, 4096, 8192, 16384, 32768}));

@@ -40,6 +40,37 @@ TEST_F(Alert, ButtonsKeysAndTitles) {
     EXPECT_EQ(run("alert \"x\" time 3 with \"A\""), 19) << "clauses in their order only";
 }
 
+// The icon of each kind stands beside the message and its explanation, never
+// over them; the error alert is one of these (a caution alert).
+TEST_F(Alert, TheIconStandsBesideTheText) {
+    for (const char* statement : {"alert caution \"Velscript Error Number 2:\" explain \"Can't understand this.\" with "
+                                  "\"Quit\" or \"Cancel\"",
+                                  "alert stop \"Stop\"", "alert note \"Note\" explain \"More\"",
+                                  "alert plain \"Plain\""}) {
+        std::vector<Rect> icons, texts;
+        look([&](DialogRef d) {
+            ASSERT_TRUE(d);
+            for (DialogItemIndex i = 1, n = CountDITL(d); i <= n; ++i) {
+                DialogItemType type = 0;
+                ControlRef control{};
+                Rect box;
+                GetDialogItem(d, i, &type, &control, &box);
+                if (box.left > 8192) continue;  // an item kept off the window
+                if ((type & ~kItemDisableBit) == kIconDialogItem) icons.push_back(box);
+                if ((type & ~kItemDisableBit) == kStaticTextDialogItem && box.bottom > box.top) texts.push_back(box);
+            }
+        });
+        host->key("return");
+        ASSERT_EQ(run(statement), 0) << statement;
+        EXPECT_FALSE(texts.empty()) << statement;
+        for (const Rect& icon : icons)
+            for (const Rect& text : texts) {
+                Rect both;
+                EXPECT_FALSE(SectRect(&icon, &text, &both)) << statement;
+            }
+    }
+}
+
 TEST_F(Alert, TimeOutsPressTheDefaultButton) {
     const std::pair<const char*, UInt32> cases[] = {
         {"alert \"Wait\" with \"No\" or \"Yes\" time out after 5 seconds", 300},

@@ -113,6 +113,5 @@ TEST(ProjectFonts, ActiveWhileTheForkIsOpen) {
     EXPECT_EQ(sf.resfork, 0);
     EXPECT_EQ(CountResFiles(), files);
     EXPECT_EQ(family("DejaVu Sans Moxo"), 0);
-    DisposeHandle(sf.namehandle);
-    DisposeHandle(sf.pathhandle);
+    EXPECT_EQ(fsclosestar(&sf), 0);
 }

@@ -76,6 +76,21 @@ TEST_F(Printing, CardToFileIsOneLetterPageWithItsText) {
     EXPECT_NE(text(path).find("alpha"), std::string::npos);
 }
 
+// A field's text is printed once, as real text: the page's image carries
+// none of it (a transparent field with nothing else on the card leaves the
+// page with no image at all).
+TEST_F(Printing, AFieldsTextIsRealTextAndNotAlsoPixels) {
+    opensized(300, 400);
+    ASSERT_EQ(run("set the style of card field 1 to transparent"), 0);
+    ASSERT_EQ(run("set the rect of card field 1 to 20,20,300,80"), 0);
+    ASSERT_EQ(run("put \"printed once\" into card field 1"), 0);
+    const std::string path = pdf("once.pdf");
+    ASSERT_EQ(run("print card to file \"" + path + "\""), 0);
+    EXPECT_NE(text(path).find("printed once"), std::string::npos);
+    const std::string images = testsupport::runcommand("pdfimages -list '" + path + "' 2>&1");
+    EXPECT_EQ(std::count(images.begin(), images.end(), '\n'), 2) << images;  // the two heading lines alone
+}
+
 TEST_F(Printing, AllCardsFromTheThirdWrapAround) {
     opensized(300, 400);
     ASSERT_EQ(run("go card 3"), 0);

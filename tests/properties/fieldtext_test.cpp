@@ -9,6 +9,9 @@
 #include "textengine/we.h"
 #include "tests/objects/world.h"
 
+#include "platform/files.h"
+
+#include <filesystem>
 #include <fstream>
 
 namespace {
@@ -134,6 +137,47 @@ TEST_F(FieldText, LoadingFieldRecords) {
     WEDispose(first);
     WEDispose(mainglobals.fieldwe);
     mainglobals.fieldwe = WEReference();
+}
+
+// HTML, given as a file or as data, goes through a temporary RTFD package
+// that the conversion makes in the player's temporary folder; the package
+// is read and then gone.
+TEST_F(FieldText, DocumentsThroughTemporaryPackages) {
+    auto packages = [] {
+        int n = 0;
+        std::error_code ec;
+        for (const auto& e : std::filesystem::directory_iterator(FSTemporaryFolder(), ec))
+            n += e.path().extension() == ".rtfd";
+        return n;
+    };
+    const int before = packages();
+    const std::string page = file("page.html", "<html><body><p>Hello <b>world</b></p></body></html>");
+    struct row {
+        std::string statement;
+        SInt16 status;
+        const char* text;
+    } rows[] = {
+        {"set the text of card fld 1 to file \"" + page + "\"", 0, "Hello world\r"},
+        {"set the text of card fld 1 to html data \"<p>Hi <i>there</i></p>\"", 0, "Hi there\r"},
+        {"set the text of card fld 1 to html file \"page.html\"", 0, "Hello world\r"},
+        {"set the text of card btn 1 to html file \"page.html\"", 162, "Hello world\r"},
+    };
+    for (const row& r : rows) {
+        EXPECT_EQ(run(r.statement), r.status) << r.statement;
+        EXPECT_EQ(fieldtext(), r.text) << r.statement;
+        EXPECT_EQ(packages(), before) << r.statement;
+    }
+    // Word XML and web archives that the export command wrote come back.
+    for (const char* kind : {"word_xml", "webarchive"}) {
+        SCOPED_TRACE(kind);
+        const std::string path = (dir / (std::string("doc.") + (kind[0] == 'w' && kind[1] == 'o' ? "docx" : "webarchive"))).string();
+        ASSERT_EQ(run("set the rtfText of card fld 1 to \"{\\rtf1 plain {\\b bold}}\""), 0);
+        ASSERT_EQ(run(std::string("export text of card fld 1 to ") + kind + " file \"" + path + "\""), 0);
+        ASSERT_EQ(run("set the text of card fld 1 to none"), 0);
+        EXPECT_EQ(run("set the text of card fld 1 to file \"" + path + "\""), 0);
+        EXPECT_EQ(fieldtext(), "plain bold\r");
+        EXPECT_EQ(packages(), before);
+    }
 }
 
 TEST(FieldTextKinds, ImportedThroughPackages) {

@@ -601,12 +601,50 @@ TEST(Container, ACrashAtAnyStageOfACommitLeavesOneCommit) {
             if (c.newstate && id == 5) expected = payload(1002, 10);
             EXPECT_EQ(read(sf.get(), id), expected) << "record " << id;
         }
-        // After a finished recovery the file is its header's length.
-        if (c.newstate) {
-            EXPECT_EQ(readfile(p.path).size(), sf->head.filelength);
-        }
+        // Once a writer opened it, the file is its header's length: a
+        // finished recovery or extra bytes cut off, with nothing committed.
+        EXPECT_EQ(readfile(p.path).size(), sf->head.filelength);
         (void)closestar(sf.get());
     }
+}
+
+// A session killed after writing blocks leaves them past the header's
+// length. The next writer's open cuts them off even when it commits
+// nothing, so the file is of the documented form as soon as it is open; a
+// reader leaves the file as it is.
+TEST(Container, AWritersOpenCutsExtraBytesOff) {
+    projectfile p;
+    ASSERT_EQ(p.create(), noErr);
+    {
+        auto sf = p.open();
+        add(sf.get(), payload(1, 30));
+        ASSERT_EQ(flushstar(sf.get()), noErr);
+        (void)closestar(sf.get());
+    }
+    const size_t length = readfile(p.path).size();
+    inchild(commitblocks, [&] {
+        auto sf = p.open();
+        for (unsigned i = 0; i < 20; ++i) add(sf.get(), payload(100 + i, 300));
+        (void)flushstar(sf.get());
+    });
+    ASSERT_GT(readfile(p.path).size(), length);
+    if (::geteuid() != 0) {
+        const bytes crashed = readfile(p.path);
+        ::chmod(p.path.c_str(), 0444);
+        auto reader = p.open();
+        ASSERT_TRUE(reader);
+        EXPECT_EQ(read(reader.get(), 0), payload(1, 30));
+        (void)closestar(reader.get());
+        ::chmod(p.path.c_str(), 0644);
+        EXPECT_EQ(readfile(p.path), crashed);
+    }
+    auto sf = p.open();
+    ASSERT_TRUE(sf);
+    EXPECT_EQ(readfile(p.path).size(), length);
+    EXPECT_EQ(read(sf.get(), 0), payload(1, 30));
+    (void)closestar(sf.get());
+    EXPECT_EQ(readfile(p.path).size(), length);
+    EXPECT_EQ(p.verify(), verifyok);
 }
 
 TEST(Container, ExtraBytesBehindTheLastCommitGoWithTheNext) {

@@ -1,6 +1,9 @@
 // Text attributes: reading, setting and matching by tag.
 #include "wefixture.h"
 
+#include <cstring>
+#include <string>
+
 namespace {
 
 constexpr FourCharCode tag(const char (&s)[5]) { return FOUR_CHAR_CODE(s); }
@@ -103,6 +106,81 @@ TEST_F(Attributes, ParagraphAttributes) {
     const void* values[2] = {&v[0], &v[1]};
     const Size sizes[2] = {4, 4};
     EXPECT_EQ(WESetAttributes(0, 0, 2, twice, values, sizes, we), -9472);
+}
+
+// The language of a run: kept as a locale, read back as its text, and kept
+// through undo, the clipboard's style scrap and the typing style.
+TEST_F(Attributes, Languages) {
+    auto language = [&](SInt32 offset, Size size = 32) {
+        char text[32];
+        std::memset(text, 'x', sizeof text);
+        EXPECT_EQ(WEGetOneAttribute(offset, tag("lang"), text, size, we), noErr);
+        return std::string(text, ::strnlen(text, std::size_t(size)));
+    };
+    auto setlanguage = [&](SInt32 start, SInt32 end, const std::string& text, Size size = -1) {
+        return WESetOneAttribute(start, end, tag("lang"), text.c_str(), size < 0 ? Size(text.size() + 1) : size, we);
+    };
+    EXPECT_EQ(language(0), "");
+    ASSERT_EQ(setlanguage(0, 5, "de_CH"), noErr);
+    EXPECT_EQ(language(0), "de_CH");
+    EXPECT_EQ(language(6), "");
+    EXPECT_EQ(language(0, 6), "de_CH");
+    EXPECT_EQ(language(0, 5), "");  // a buffer not larger than the name
+    EXPECT_EQ(WEGetModCount(we), 1);
+    // A text the platform does not know, or of 32 bytes or more, changes
+    // nothing and is no error.
+    for (const char* unknown : {"zz_ZZ", "de CH", "x", "deutsch"}) {
+        SCOPED_TRACE(unknown);
+        EXPECT_EQ(setlanguage(0, 5, unknown), noErr);
+        EXPECT_EQ(language(0), "de_CH");
+    }
+    EXPECT_EQ(setlanguage(0, 5, "fr", 32), noErr);
+    EXPECT_EQ(language(0), "de_CH");
+    EXPECT_EQ(WEGetModCount(we), 1);
+    ASSERT_EQ(setlanguage(2, 5, "sh.La_YU"), noErr);
+    EXPECT_EQ(language(1), "de_CH");
+    EXPECT_EQ(language(3), "sh.La_YU");
+    ASSERT_EQ(WEUndo(we), noErr);
+    EXPECT_EQ(language(3), "de_CH");
+    // The empty text takes the language away.
+    ASSERT_EQ(setlanguage(0, 5, ""), noErr);
+    EXPECT_EQ(language(0), "");
+    ASSERT_EQ(WEUndo(we), noErr);
+    EXPECT_EQ(language(0), "de_CH");
+
+    // Copied and pasted: the style scrap carries it.
+    WESetSelection(0, 5, we);
+    ASSERT_EQ(WECopy(we), noErr);
+    WESetSelection(17, 17, we);
+    ASSERT_EQ(WEPaste(we), noErr);
+    EXPECT_EQ(text(), "plain text\rsecondplain");
+    EXPECT_EQ(language(18), "de_CH");
+    // The typing style takes it on an empty selection.
+    WESetSelection(22, 22, we);
+    ASSERT_EQ(setlanguage(-1, -1, "ja_JP"), noErr);
+    EXPECT_EQ(language(-2), "ja_JP");
+    WEKey('x', 0, we);
+    EXPECT_EQ(language(22), "ja_JP");
+}
+
+TEST(Languages, LocaleTextsAndTheirSizes) {
+    UInt32 locale = 7;
+    EXPECT_EQ(_WESetLanguage("", 0, &locale), noErr);
+    EXPECT_EQ(locale, 0u);
+    EXPECT_EQ(_WESetLanguage(std::string(32, 'a').c_str(), 32, &locale), -9471);
+    EXPECT_EQ(_WESetLanguage("en_US", 5, &locale), noErr);
+    ASSERT_NE(locale, 0u);
+    UInt32 again = 0;
+    EXPECT_EQ(_WESetLanguage("en_US", 5, &again), noErr);
+    EXPECT_EQ(again, locale);
+    EXPECT_EQ(_WESetLanguage("qq", 2, &again), paramErr);
+    char buffer[8] = "zzzzzzz";
+    EXPECT_EQ(_WEGetLanguage(locale, buffer, 0), -9471);
+    EXPECT_EQ(_WEGetLanguage(locale, buffer, 5), -9471);
+    EXPECT_EQ(_WEGetLanguage(locale, buffer, 6), noErr);
+    EXPECT_STREQ(buffer, "en_US");
+    EXPECT_EQ(_WEGetLanguage(0, buffer, 8), noErr);
+    EXPECT_STREQ(buffer, "");
 }
 
 TEST_F(Attributes, TypingStyleOnAnEmptySelection) {

@@ -109,3 +109,15 @@ find "needle"
 put the foundLine into x -- expect x: line 101 of card field 1
 put the scroll of card field 1 > 0 into x -- expect x: true
 put the scroll of card field 1 < the textHeightSum of card field 1 into x -- expect x: true
+
+--@ test lists
+-- A list field is never searched: its lines are for choosing, not reading;
+-- the same text in an ordinary field is found.
+setup
+put "Apples" & return & "Quinces" & return & "Pears" into card field 1
+set the style of card field 1 to list
+find "Quinces"
+put the result into x -- expect x: Not found.
+set the style of card field 1 to rectangle
+find "Quinces"
+put where() into x -- expect x: 1 Quinces | char 8 to 14 of card field 1 | line 2 of card field 1

@@ -15,6 +15,16 @@ put the helpBalloons into x -- expect x: false
 put the language into x -- expect x: English
 set the allowPalettes to 1 -- expect error: 15
 
+--@ test paintdefaults
+-- The defaults the paint and draw tools start with: brush 1, pattern 12
+-- (solid), pen black on white, fill white on black; arrows go between cards.
+put the brush into x -- expect x: 1
+put the fillPat into x -- expect x: 12
+put the penPat into x -- expect x: 12
+put the penFore && the penBack into x -- expect x: 256 1
+put the fillFore && the fillBack into x -- expect x: 1 256
+put the textArrows into x -- expect x: false
+
 --@ test needsthe
 put allowPalettes of card 1 into x -- expect error: 55
 

@@ -41,3 +41,27 @@ set the style of card button "OK" to "checkBox big"
 put the style of card button "OK" into x -- expect x: checkBox
 set the style of card field "Log" to scrolling
 put the style of card field "Log" into x -- expect x: scrolling
+
+--@ test htmlthroughpackage
+set the text of card field "Log" to html data "<html><body><p>Hello <b>world</b></p></body></html>"
+put card field "Log" into x -- expect x: Hello world\r
+put the textStyle of word 2 of card field "Log" into x -- expect x: bold
+open file "page.html"
+write "<p>From <i>a file</i></p>" to file "page.html"
+close file "page.html"
+set the text of card field "Log" to file "page.html"
+put card field "Log" into x -- expect x: From a file\r
+put the textStyle of word 3 of card field "Log" into x -- expect x: italic
+
+--@ test languages
+set the rtfText of card field "Log" to "{\rtf1\mac {\lang1031 Hallo} {\lang2055 Welt} {\lang1136 ndi}}"
+put the rtfText of card field "Log" into r
+put "lang1031" is in r into x -- expect x: true
+put "lang2055" is in r into x -- expect x: true
+put "lang1136" is in r into x -- expect x: true
+
+--@ test textengineflag
+put the useTextEngine of card field "Log" into x -- expect x: true
+put the textEngineUsed of card field "Log" into x -- expect x: true
+set the useTextEngine of card field "Log" to false
+put the useTextEngine of card field "Log" into x -- expect x: true
