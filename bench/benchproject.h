@@ -3,7 +3,10 @@
 // opened as the current window.
 #pragma once
 
+#include "commands/syscom.h"
+#include "foundation/texthand.h"
 #include "platform/fonts.h"
+#include "platform/memory.h"
 #include "shell/mainglobals.h"
 #include "shell/project.h"
 #include "shell/startup.h"
@@ -40,5 +43,23 @@ inline std::string open(const projectbuilder::project& project, const char* file
     if (lowopen(name, vref, dirid, 0) != 0) return "the project could not be opened";
     return {};
 }
+
+// A command written as a statement, tokenized once and run as often as
+// wanted on the current card (its handler found by the dispatch table).
+struct statement {
+    Handle text{}, atoms{};
+    explicit statement(const std::string& source) {
+        const std::string stop = source + "\r" + std::string(1, '\0');
+        (void)PtrToHand(stop.data(), &text, Size(stop.size()));
+        (void)tokenize(text, &atoms);
+    }
+    ~statement() {
+        DisposeHandle(atoms);
+        DisposeHandle(text);
+    }
+    statement(const statement&) = delete;
+    statement& operator=(const statement&) = delete;
+    SInt16 run(Handle vars) { return syscom(nullptr, derefas<atom>(atoms), derefread(text), vars); }
+};
 
 } // namespace benchproject

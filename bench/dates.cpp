@@ -1,6 +1,11 @@
-// Reading dates (convert's reader on 100,000 texts of each form) and the
-// sort command's key sort of 10,000 keys in each mode; the text sort is also
-// timed against Tcl's lsort of the same lines (counters tcl_ms and ratio).
+// Reading dates (convert's reader on 100,000 texts of each form); the sort
+// command's key sort alone, on 10,000 keys already taken from their cards,
+// in each mode; and the whole sort command on a window of 10,000 cards by a
+// field holding the same texts. The text key sort and the card sort are also
+// timed against Tcl's lsort of the same texts as a list (counters tcl_ms and
+// ratio): the language sorts cards, not lines, so the card sort is the
+// comparison a script sees.
+#include "bench/benchproject.h"
 #include "commands/dates.h"
 #include "commands/sort.h"
 #include "foundation/fred.h"
@@ -117,7 +122,8 @@ void SortKeys(benchmark::State& state) {
 }
 BENCHMARK(SortKeys)->Arg(tktext)->Arg(tknumeric)->Arg(tkdatetime)->Arg(tkintl)->Unit(benchmark::kMillisecond);
 
-void SortLinesAgainstTcl(benchmark::State& state) {
+// The key sort of the text mode alone, against lsort of the same texts.
+void SortTextKeysAgainstTcl(benchmark::State& state) {
     const std::vector<sortkey> keys = samplekeys();
     double total = 0;
     for (auto _ : state) {
@@ -131,7 +137,51 @@ void SortLinesAgainstTcl(benchmark::State& state) {
     state.counters["tcl_ms"] = tcl;
     if (tcl > 0 && state.iterations()) state.counters["ratio"] = total / double(state.iterations()) / tcl;
 }
-BENCHMARK(SortLinesAgainstTcl)->Unit(benchmark::kMillisecond);
+BENCHMARK(SortTextKeysAgainstTcl)->Unit(benchmark::kMillisecond);
+
+// "sort ascending text by bg field 1" on a window of 10,000 cards whose
+// field holds the keys' texts (every pass sorts the other way, so every pass
+// moves every card), against lsort of the same texts.
+void SortCardsByAFieldAgainstTcl(benchmark::State& state) {
+    namespace pb = projectbuilder;
+    const std::vector<sortkey> keys = samplekeys();
+    pb::project p;
+    pb::window w;
+    w.id = 100;
+    w.name = "Cards";
+    w.backs = {{200, "Keys", "", {{2, 1, "Key"}}}};
+    for (UInt32 i = 0; i < keys.size(); ++i) {
+        pb::card c;
+        c.id = 1000 + i;
+        c.backtexts = {{1, keys[i].text}};
+        w.cards.push_back(c);
+    }
+    p.windows = {w};
+    if (const std::string failed = benchproject::open(p, "Sort.vl45"); !failed.empty()) {
+        state.SkipWithError(failed.c_str());
+        return;
+    }
+    Handle vars = NewHandle(0);
+    benchproject::statement up("sort ascending text by bg field 1"), down("sort descending text by bg field 1");
+    bool ascending = false;
+    double total = 0;
+    for (auto _ : state) {
+        ascending = !ascending;
+        const auto start = std::chrono::steady_clock::now();
+        if ((ascending ? up : down).run(vars) != 0) state.SkipWithError("sort failed");
+        total += std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+    }
+    state.counters["cards/s"] =
+        benchmark::Counter(double(state.iterations()) * double(keys.size()), benchmark::Counter::kIsRate);
+    const double tcl = tclsortms(keys);
+    state.counters["tcl_ms"] = tcl;
+    if (tcl > 0 && state.iterations()) state.counters["ratio"] = total / double(state.iterations()) / tcl;
+    DisposeHandle(vars);
+    cardnavigation::closewindows();
+    releaseglobals();
+    std::filesystem::remove_all(benchproject::folder());
+}
+BENCHMARK(SortCardsByAFieldAgainstTcl)->Iterations(6)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

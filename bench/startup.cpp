@@ -1,42 +1,167 @@
-// Start-up of the player, headless: from a cleared global record to the
-// event loop (no project), and on to the first window of a project named on
-// the command line. The goal is the first window within 100 ms; an idle
-// pass of the loop shows what the loop costs when nothing happens.
+// Start-up of the whole player, as a person starts it: a new process
+// (posix_spawn of the built player) to its exit, headless, to the event loop
+// and quit (no project), and to the first card of the demo project and quit.
+// The time is the wall time of the process; the counters give its CPU time
+// (user and system) and the shared libraries it loaded, by the loader's own
+// account (LD_DEBUG=files, one more run). The runs have a cache folder of
+// their own, started once before they are timed (the first start ever asks
+// fontconfig and keeps its answers). Aims: the first card within 30 ms on
+// an idle machine, at most 30 libraries.
+//
+// VELMORA_BENCH_PLAYER names another player to measure (a build of another
+// version, to compare). An idle pass of the event loop, in this process,
+// shows what the loop costs when nothing happens.
+#include "shell/startup.h"
 #include "host/headless.h"
-#include "platform/clock.h"
 #include "platform/eventhandlers.h"
 #include "platform/events.h"
-#include "platform/input.h"
 #include "platform/menus.h"
 #include "platform/screen.h"
 #include "platform/timemanager.h"
 #include "platform/windows.h"
 #include "shell/eventloop.h"
-#include "shell/startup.h"
-#include "shell/project.h"
 #include "storage/objects_standin.h"
-#include "tests/support/projectbuilder.h"
 
 #include <benchmark/benchmark.h>
 
-#include <cstdio>
+#include <chrono>
+#include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+extern char** environ;
 
 namespace {
+
+namespace fs = std::filesystem;
+
+fs::path scratch() {
+    return fs::temp_directory_path() / ("velmora-bench-startup-" + std::to_string(::getpid()));
+}
+
+struct finished {
+    double seconds = 0, user = 0, system = 0;
+    bool ok = false;
+};
+
+double secondsof(const timeval& t) {
+    return double(t.tv_sec) + double(t.tv_usec) / 1e6;
+}
+
+const char* player() {
+    const char* other = std::getenv("VELMORA_BENCH_PLAYER");
+    return other && *other ? other : VELMORA_PLAYER;
+}
+
+// Runs the player with the arguments and the extra variables, to its exit.
+finished run(const std::vector<std::string>& arguments, const std::vector<std::string>& variables) {
+    std::vector<std::string> environment = variables;
+    for (char** e = environ; *e; ++e) {
+        const std::string entry = *e;
+        const std::string name = entry.substr(0, entry.find('='));
+        bool replaced = false;
+        for (const std::string& v : variables)
+            replaced = replaced || v.compare(0, name.size() + 1, name + "=") == 0;
+        if (!replaced) environment.push_back(entry);
+    }
+    std::vector<char*> argv{const_cast<char*>(player())}, envp;
+    for (const std::string& a : arguments) argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    for (const std::string& e : environment) envp.push_back(const_cast<char*>(e.c_str()));
+    envp.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+    finished f;
+    const auto start = std::chrono::steady_clock::now();
+    pid_t pid = 0;
+    if (posix_spawn(&pid, player(), &actions, nullptr, argv.data(), envp.data()) == 0) {
+        int status = 0;
+        rusage usage{};
+        if (wait4(pid, &status, 0, &usage) == pid) {
+            f.seconds =
+                std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+            f.user = secondsof(usage.ru_utime);
+            f.system = secondsof(usage.ru_stime);
+            f.ok = WIFEXITED(status) && WEXITSTATUS(status) == 0;
+        }
+    }
+    posix_spawn_file_actions_destroy(&actions);
+    return f;
+}
+
+// The libraries one run loads: the loader writes what it maps to a file of
+// the process's number.
+int librariesloaded(const std::vector<std::string>& arguments,
+                    const std::vector<std::string>& variables) {
+    const fs::path account = scratch() / "loader";
+    std::vector<std::string> counted = variables;
+    counted.push_back("LD_DEBUG=files");
+    counted.push_back("LD_DEBUG_OUTPUT=" + account.string());
+    if (!run(arguments, counted).ok) return -1;
+    int count = 0;
+    for (const fs::directory_entry& e : fs::directory_iterator(scratch())) {
+        if (e.path().filename().string().rfind("loader.", 0) != 0) continue;
+        std::ifstream in(e.path());
+        for (std::string line; std::getline(in, line);)
+            if (line.find("generating link map") != std::string::npos) ++count;
+        fs::remove(e.path());
+    }
+    return count;
+}
+
+void WholeProcess(benchmark::State& state, std::vector<std::string> arguments) {
+    fs::create_directories(scratch() / "cache");
+    const std::vector<std::string> variables{"XDG_CACHE_HOME=" + (scratch() / "cache").string()};
+    arguments.insert(arguments.begin(), {"--headless", "--quit"});
+    if (!run(arguments, variables).ok) {
+        state.SkipWithError("the player did not start and quit");
+        return;
+    }
+    double user = 0, system = 0;
+    for (auto _ : state) {
+        const finished f = run(arguments, variables);
+        if (!f.ok) state.SkipWithError("the player did not start and quit");
+        state.SetIterationTime(f.seconds);
+        user += f.user;
+        system += f.system;
+    }
+    const double n = double(state.iterations());
+    state.counters["user_ms"] = user / n * 1e3;
+    state.counters["system_ms"] = system / n * 1e3;
+    state.counters["libraries"] = librariesloaded(arguments, variables);
+    fs::remove_all(scratch());
+}
+BENCHMARK_CAPTURE(WholeProcess, to_the_event_loop, std::vector<std::string>{})
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(WholeProcess, to_the_first_card, std::vector<std::string>{VELMORA_DEMO_PROJECT})
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
 
 char program[] = "velmoraplayer";
 char* arguments[] = {program, nullptr};
 
-// One headless host and screen for every run.
-struct Headless {
-    Headless() {
-        velscreen::configure(1024, 768);
-        velhost::install(&host);
+void IdlePass(benchmark::State& state) {
+    velscreen::configure(1024, 768);
+    static velhost::HeadlessHost host;
+    velhost::install(&host);
+    startplayer(1, arguments);
+    looppass pass;
+    pass.hadevent = false;
+    for (auto _ : state) {
+        pass.hadevent = true; // no sleep: the work of a pass alone
+        eventpass(pass);
     }
-    velhost::HeadlessHost host;
-};
-
-void end() {
     standinworld::clear();
     releaseglobals();
     velwindows::reset();
@@ -44,57 +169,6 @@ void end() {
     velhandlers::reset();
     veltimers::reset();
     velevents::reset();
-}
-
-void StartUpToTheEventLoop(benchmark::State& state) {
-    static Headless headless;
-    for (auto _ : state) {
-        if (!startplayer(1, arguments)) state.SkipWithError("start-up failed");
-        state.PauseTiming();
-        end();
-        state.ResumeTiming();
-    }
-}
-BENCHMARK(StartUpToTheEventLoop)->Unit(benchmark::kMillisecond);
-
-void StartUpToTheFirstWindow(benchmark::State& state) {
-    static Headless headless;
-    namespace pb = projectbuilder;
-    std::filesystem::path project = std::filesystem::temp_directory_path() / "velmora-bench-start.vl45";
-    std::filesystem::remove(project);
-    prepareglobals(0, nullptr);
-    pb::project p;
-    pb::window w;
-    w.id = 100;
-    w.backs = {{200, "", "", {}}};
-    w.cards = {{300, "", "", 0, {{1, 1, "Go", "on mouseUp\rgo next\rend mouseUp"}}, {}}};
-    p.windows = {w};
-    if (pb::write(project, p) != noErr) state.SkipWithError("the project cannot be written");
-    end();
-    for (auto _ : state) {
-        if (!startplayer(1, arguments)) state.SkipWithError("start-up failed");
-        velinput::openfiles({project.string()});
-        waitforfirstwindow();
-        runlaunchargs();
-        state.PauseTiming();
-        while (mainglobals.windcount > 0) dumpcurrent();
-        end();
-        state.ResumeTiming();
-    }
-    std::filesystem::remove(project);
-}
-BENCHMARK(StartUpToTheFirstWindow)->Unit(benchmark::kMillisecond);
-
-void IdlePass(benchmark::State& state) {
-    static Headless headless;
-    startplayer(1, arguments);
-    looppass pass;
-    pass.hadevent = false;
-    for (auto _ : state) {
-        pass.hadevent = true;  // no sleep: the work of a pass alone
-        eventpass(pass);
-    }
-    end();
 }
 BENCHMARK(IdlePass)->Unit(benchmark::kMicrosecond);
 

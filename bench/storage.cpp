@@ -2,8 +2,10 @@
 // cache in order and at random, saved and compacted; reading every record
 // through the cache (a miss: read, unpack, insert) against a pread of the
 // same bytes of every record in the same order, and a cache hit against one
-// pread; compacting a 100 MB file against cp and against cp followed by a
-// sync of the copy (compaction leaves its file durable, cp alone does not).
+// pread; compacting a 100 MB file of which half is live against cp of the
+// same bytes (the live records compaction moves: a file of the compacted
+// size) and against that cp followed by a sync of the copy (compaction
+// leaves its file durable, cp alone does not).
 #include "files/filelayer.h"
 #include "platform/memory.h"
 #include "shell/mainglobals.h"
@@ -261,11 +263,13 @@ void CompactProject(benchmark::State& state) {
 }
 BENCHMARK(CompactProject)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-// A 100 MB file whose every other record is deleted, compacted, against cp
-// copying the same file, and against cp followed by a sync of the copy. Each
-// trial copies the file with cp (timed), copies it again with cp and syncs
-// that copy (timed) and compacts the first copy (timed); the best of three of
-// each is kept.
+// A 100 MB file whose every other record is deleted, compacted: the live
+// half (52 MB) is moved. It is timed against cp copying as many bytes (the
+// compacted file: exactly what compaction moved, with its header and table),
+// and against that cp followed by a sync of the copy. Each trial copies the
+// 100 MB file (untimed), compacts the copy (timed), then copies the compacted
+// copy with cp (timed) and again with cp and a sync (timed); the best of
+// three of each is kept.
 struct {
     double compaction = 0, cp = 0, cpsync = 0;
 } compacttimes;
@@ -290,33 +294,35 @@ void CompactHundredMegabytes(benchmark::State& state) {
         must(flushstar(&sf));
         must(closestar(&sf));
     }
-    std::string path = place.path + "/bench.vl45";
-    double mb = double(std::filesystem::file_size(path)) / 1e6;
+    const std::string path = place.path + "/bench.vl45", copy = place.path + "/copy";
     const unsigned char copyname[] = "\x04" "copy";
-    double cp = 1e9, cpsync = 1e9, compaction = 1e9;
+    double cp = 1e9, cpsync = 1e9, compaction = 1e9, live = 0;
+    auto shell = [&](const std::string& command) {
+        if (std::system(command.c_str()) != 0) state.SkipWithError(("failed: " + command).c_str());
+    };
     for (auto _ : state) {
         for (int trial = 0; trial < 3; ++trial) {
-            std::filesystem::remove(place.path + "/copy");
-            std::filesystem::remove(place.path + "/synced");
-            auto start = std::chrono::steady_clock::now();
-            std::string command = "cp '" + path + "' '" + place.path + "/copy'";
-            if (std::system(command.c_str()) != 0) state.SkipWithError("cp failed");
-            cp = std::min(cp, seconds(std::chrono::steady_clock::now() - start));
-            start = std::chrono::steady_clock::now();
-            command = "cp '" + path + "' '" + place.path + "/synced' && sync '" + place.path + "/synced'";
-            if (std::system(command.c_str()) != 0) state.SkipWithError("cp and sync failed");
-            cpsync = std::min(cpsync, seconds(std::chrono::steady_clock::now() - start));
+            for (const char* name : {"/copy", "/moved", "/synced"}) std::filesystem::remove(place.path + name);
+            shell("cp '" + path + "' '" + copy + "'");
             starfile sf;
             must(openstar(place.vref, place.dirid, copyname, &sf));
-            auto begin = std::chrono::steady_clock::now();
+            auto start = std::chrono::steady_clock::now();
             must(compactstar(&sf));
-            compaction = std::min(compaction, seconds(std::chrono::steady_clock::now() - begin));
+            compaction = std::min(compaction, seconds(std::chrono::steady_clock::now() - start));
             must(closestar(&sf));
+            live = double(std::filesystem::file_size(copy)) / 1e6;
+            start = std::chrono::steady_clock::now();
+            shell("cp '" + copy + "' '" + place.path + "/moved'");
+            cp = std::min(cp, seconds(std::chrono::steady_clock::now() - start));
+            start = std::chrono::steady_clock::now();
+            shell("cp '" + copy + "' '" + place.path + "/synced' && sync '" + place.path + "/synced'");
+            cpsync = std::min(cpsync, seconds(std::chrono::steady_clock::now() - start));
         }
     }
-    state.counters["file MB"] = mb;
-    state.counters["cp MB/s"] = mb / cp;
-    state.counters["compact MB/s"] = mb / compaction;
+    state.counters["file MB"] = double(std::filesystem::file_size(path)) / 1e6;
+    state.counters["moved MB"] = live;
+    state.counters["cp MB/s"] = live / cp;
+    state.counters["compact MB/s"] = live / compaction;
     state.counters["speed vs cp"] = cp / compaction;
     state.counters["speed vs cp+sync"] = cpsync / compaction;
     compacttimes = {compaction, cp, cpsync};
@@ -324,8 +330,8 @@ void CompactHundredMegabytes(benchmark::State& state) {
 BENCHMARK(CompactHundredMegabytes)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // Prints the ratios: a read through the cache (a miss) against a pread of
-// the same bytes, a cache hit against one pread, compaction against cp and
-// against cp with a sync.
+// the same bytes, a cache hit against one pread, compaction against cp of
+// the bytes it moved and against that cp with a sync.
 class Summary : public benchmark::ConsoleReporter {
 public:
     void ReportRuns(const std::vector<Run>& runs) override {
@@ -348,8 +354,8 @@ public:
             std::printf("cache hit vs pread: %.3f (a cached record taken and given back %.0f ns; one pread %.0f ns)\n",
                         hit_ / pread_, hit_, pread_);
         if (compacttimes.compaction > 0)
-            std::printf("compaction vs cp: %.2f; vs cp+sync: %.2f (compaction %.0f ms, cp %.0f ms, cp+sync %.0f ms;"
-                        " above 1 is faster)\n",
+            std::printf("compaction vs cp of the bytes it moved: %.2f; vs cp+sync: %.2f (compaction %.0f ms, cp %.0f ms,"
+                        " cp+sync %.0f ms; above 1 is faster)\n",
                         compacttimes.cp / compacttimes.compaction, compacttimes.cpsync / compacttimes.compaction,
                         compacttimes.compaction * 1e3, compacttimes.cp * 1e3, compacttimes.cpsync * 1e3);
     }

@@ -8,6 +8,7 @@
 #include "card/drawgeometry.h"
 #include "card/objectids.h"
 #include "card/tools.h"
+#include "foundation/errors.h"
 #include "platform/appearance.h"
 #include "platform/clock.h"
 #include "platform/events.h"
@@ -34,8 +35,6 @@
 namespace {
 
 constexpr SInt16 nothingmade = -993;
-constexpr SInt16 errnopolygon = 66;
-constexpr SInt16 errmemory = 37;
 constexpr SInt32 polylimit = 32767;
 
 template <class T> bool same(const T& a, const T& b) { return std::memcmp(&a, &b, sizeof(T)) == 0; }
@@ -234,7 +233,7 @@ SInt16 lastcreate(Handle parts, spot* record) {
     if (!parts || PtrAndHand(record, parts, sizeof(spot)) != noErr || spotcount(parts) != n + 1) {
         if (parts && spotcount(parts) != n) SetHandleSize(parts, n * spotsize);
         dropowned(record);
-        return errmemory;
+        return errnomemory;
     }
     const SInt16 index = SInt16(n);
     spot s = getspot(parts, index);
@@ -266,7 +265,7 @@ SInt16 lastcreate(Handle parts, spot* record) {
 }
 
 SInt16 createdrawrect(Handle parts, Point where, SInt16 kind) {
-    if (nomemory(1000)) return errmemory;
+    if (nomemory(1000)) return errnomemory;
     const Rect r = rubberband(
         Rect{}, nullptr,
         [&](Point m) {
@@ -289,7 +288,7 @@ SInt16 createdrawrect(Handle parts, Point where, SInt16 kind) {
 }
 
 SInt16 createdrawline(Handle parts, Point where, SInt16 kind) {
-    if (nomemory(1000)) return errmemory;
+    if (nomemory(1000)) return errnomemory;
     Point end = where;
     bool drawn = false;
     while (stilldown()) {
@@ -319,7 +318,7 @@ static void arcfor(Point s, Point m, Rect* oval, SInt16* start) {
 }
 
 SInt16 createdrawarc(Handle parts, Point where) {
-    if (nomemory(1000)) return errmemory;
+    if (nomemory(1000)) return errnomemory;
     struct arcshape {
         Rect oval;
         SInt16 start;
@@ -349,7 +348,7 @@ SInt16 createdrawarc(Handle parts, Point where) {
 }
 
 SInt16 createdrawfree(Handle parts, Point where) {
-    if (nomemory(polylimit)) return errmemory;
+    if (nomemory(polylimit)) return errnomemory;
     PenMode(patCopy);
     std::vector<Point> points{where};
     SInt32 size = polygonHeaderSize + 4;
@@ -370,7 +369,7 @@ SInt16 createdrawfree(Handle parts, Point where) {
         points.push_back(where);
     }
     PolyHandle poly = makepoly(points);
-    if (!poly) return errmemory;
+    if (!poly) return errnomemory;
     spot s = newgraphic(parts, stylepolygon, polybox(poly));
     s.contents = poly;
     return lastcreate(parts, &s);
@@ -445,7 +444,7 @@ PolyHandle linepoly(Point first, SInt16 close) {
 }
 
 SInt16 createdrawpoly(Handle parts, Point where) {
-    if (nomemory(polylimit)) return errmemory;
+    if (nomemory(polylimit)) return errnomemory;
     PolyHandle poly = linepoly(where, mainglobals.filled);
     if (!poly) return errnopolygon;
     spot s = newgraphic(parts, stylepolygon, polybox(poly));
@@ -475,7 +474,7 @@ spot newbutton(Handle parts, UInt16 style, const Rect& r) {
 } // namespace
 
 SInt16 createbutrect(Handle parts, Point where, SInt16 kind) {
-    if (nomemory(1000)) return errmemory;
+    if (nomemory(1000)) return errnomemory;
     const Rect r = dragrect(where, nullptr, kind == 2, kind);
     spot s = newbutton(parts, buttonstyle(kind), r);
     if (const char* property = startproperty(kind)) {
@@ -488,7 +487,7 @@ SInt16 createbutrect(Handle parts, Point where, SInt16 kind) {
 }
 
 SInt16 createbutpoly(Handle parts, Point where) {
-    if (nomemory(polylimit)) return errmemory;
+    if (nomemory(polylimit)) return errnomemory;
     PolyHandle poly = linepoly(where, 1);
     if (!poly) return errnopolygon;
     spot s = newbutton(parts, stylepolybutton, polybox(poly));
@@ -497,7 +496,7 @@ SInt16 createbutpoly(Handle parts, Point where) {
 }
 
 SInt16 createfieldrect(Handle parts, Point where, SInt16 tool) {
-    if (nomemory(1000)) return errmemory;
+    if (nomemory(1000)) return errnomemory;
     Point last = where;
     const Rect r = dragrect(where, &last, 0, 0);
     FrameRect(&r);
@@ -512,7 +511,7 @@ SInt16 createfieldrect(Handle parts, Point where, SInt16 tool) {
     s.rect = r;
     setspotbyte(s, spotfield::showpen, 0);
     s.contents = newfieldtext();
-    if (!s.contents) return errmemory;
+    if (!s.contents) return errnomemory;
     if (tool == 502 || tool == 503) {
         s.style = tool == 502 ? stylelistfield : stylescrolllist;
         setlistmode(&s, true);

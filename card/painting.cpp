@@ -9,6 +9,7 @@
 #include "card/paintselect.h"
 #include "card/painttools.h"
 #include "card/tools.h"
+#include "foundation/errors.h"
 #include "foundation/system.h"
 #include "platform/appearance.h"
 #include "platform/clock.h"
@@ -42,7 +43,6 @@
 namespace {
 
 constexpr SInt16 newbitmap = -992, nothingmade = -993;
-constexpr SInt16 errnocolour = 104, errmemory = 37;
 
 // The world paint text is composed in, and the idle pass's timing and caret.
 GWorldPtr textworld = nullptr;
@@ -237,12 +237,12 @@ SInt16 convertocolor(spot* part) {
     const Rect r = s.rect;
     if (!fullbuffer(s, rowbytes1(r))) {
         VLBeep();
-        return errmemory;
+        return errnomemory;
     }
     Handle pixels = NewHandleClear(Size(rowbytes8(r)) * height(r));
     if (!pixels) {
         VLBeep();
-        return errmemory;
+        return errnomemory;
     }
     GWorldPtr world = nullptr;
     {
@@ -252,7 +252,7 @@ SInt16 convertocolor(spot* part) {
                              rowbytes8(r)) != noErr) {
             DisposeHandle(pixels);
             VLBeep();
-            return errmemory;
+            return errnomemory;
         }
         BitMap onebit{Ptr(deref(s.contents)), SInt16(rowbytes1(r)), r};
         PortGuard guard(world);
@@ -272,10 +272,10 @@ SInt16 putupbits(Handle parts, SInt16 index, SInt16 send) {
     if (mainglobals.paintidx >= 0) return 0;
     if (!parts || index < 0 || index >= spotcount(parts)) return 0;
     spot s = getspot(parts, index);
-    if (!mainglobals.colorworld && spotcolorflag(s)) return errnocolour;
+    if (!mainglobals.colorworld && spotcolorflag(s)) return errpaintnocolour;
     const Rect bounds = s.rect;
     const std::int64_t size = std::int64_t(rowbytes8(bounds)) * height(bounds);
-    if (nomemory(6 * size + 5000)) return errmemory;
+    if (nomemory(6 * size + 5000)) return errnomemory;
 
     const windloc& w = mainglobals.curwind;
     mainglobals.paintchanged = 0;
@@ -302,7 +302,7 @@ SInt16 putupbits(Handle parts, SInt16 index, SInt16 send) {
         if (SInt16 err = convertocolor(&s)) return fail(err);
         putspot(parts, index, s);
     }
-    if (!fullbuffer(s, rowbytes8(bounds))) return fail(errmemory);
+    if (!fullbuffer(s, rowbytes8(bounds))) return fail(errnomemory);
     putspot(parts, index, s);
 
     mainglobals.paintbits = s.contents;
@@ -314,11 +314,11 @@ SInt16 putupbits(Handle parts, SInt16 index, SInt16 send) {
     mainglobals.scratchbits = mainglobals.paintbits;
     if (HandToHand(&mainglobals.selbits) != noErr) {
         mainglobals.selbits = mainglobals.scratchbits = Handle();
-        return fail(errmemory);
+        return fail(errnomemory);
     }
     if (HandToHand(&mainglobals.scratchbits) != noErr) {
         mainglobals.scratchbits = Handle();
-        return fail(errmemory);
+        return fail(errnomemory);
     }
     mainglobals.paintport = bufferport(mainglobals.paintbits);
     mainglobals.selport = bufferport(mainglobals.selbits);
@@ -326,11 +326,11 @@ SInt16 putupbits(Handle parts, SInt16 index, SInt16 send) {
     GWorldPtr mask = nullptr;
     if (!mainglobals.paintport || !mainglobals.selport || !mainglobals.scratchport ||
         NewGWorld(&mask, 1, &bounds, CTabHandle(), {}, pixelsLocked) != noErr)
-        return fail(errmemory);
+        return fail(errnomemory);
     mainglobals.maskworld = mask;
     if (NewGWorld(&textworld, 8, &bounds, CTabHandle(mainglobals.paintclut), {}, pixelsLocked) != noErr) {
         textworld = nullptr;
-        return fail(errmemory);
+        return fail(errnomemory);
     }
 
     GrafPtr window = windowport();
@@ -412,7 +412,7 @@ SInt16 firstbits(Handle parts, Point where) {
     PenNormal();
     PenPat(&mainglobals.graypat);
     PenMode(patXor);
-    if (nomemory(1000)) return errmemory;
+    if (nomemory(1000)) return errnomemory;
     if (!mainglobals.lockcursor) showthemecursor(kThemeCrossCursor);
     const SInt32 limit = std::max<SInt32>(0, availmem());
     Pattern white;
@@ -438,7 +438,7 @@ SInt16 firstbits(Handle parts, Point where) {
     if (EmptyRect(&r) || localpt(where, mouse, 16)) return nothingmade;
 
     Handle pixels = NewHandleClear(Size(rowbytes8(r)) * height(r));
-    if (!pixels) return errmemory;
+    if (!pixels) return errnomemory;
     spot s{};
     defaultspot(&s);
     s.style = stylebitmap;
@@ -457,7 +457,7 @@ SInt16 firstbits(Handle parts, Point where) {
     PtrAndHand(&s, parts, sizeof s);
     if (MemError() != noErr || spotcount(parts) != before + 1) {
         DisposeHandle(pixels);
-        return errmemory;
+        return errnomemory;
     }
     const SInt16 status = putupbits(parts, SInt16(before), 0);
     return status == 0 ? newbitmap : status;

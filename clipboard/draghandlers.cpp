@@ -18,6 +18,7 @@
 #include "platform/windows.h"
 #include "script/path.h"
 #include "script/scripterrors.h"
+#include "script/tokens.h"
 #include "shell/mainglobals.h"
 #include "shell/windowlist.h"
 #include "storage/recfields.h"
@@ -31,7 +32,6 @@ namespace {
 constexpr FlavorType blanks = FOUR_CHAR_CODE("    ");
 constexpr FlavorType objectflavor = FOUR_CHAR_CODE("MDOX");
 constexpr UInt8 mousedrop[] = "\x09mouseDrop";
-constexpr SInt16 tokenaccept = 2001, tokenignore = 2084;
 
 bool browsetool(SInt16 tool) { return tool == 100 || tool == 101 || tool == 605; }
 bool pointertool(SInt16 tool) { return tool == 600 || tool == 601; }
@@ -284,8 +284,8 @@ bool browsedrop(WindowRef window, DragRef drag) {
 
 dropverdict readverdict(OSErr status, Handle result) {
     if (status == -998) {
-        if (mainglobals.dropflag3128 == tokenaccept) return dropverdict::perform;
-        if (mainglobals.dropflag3128 == tokenignore) return dropverdict::taken;
+        if (mainglobals.dropflag3128 == tkaccept) return dropverdict::perform;
+        if (mainglobals.dropflag3128 == tkignore) return dropverdict::taken;
         return dropverdict::refused;
     }
     if (status) return dropverdict::scripterror;

@@ -9,6 +9,7 @@
 #include "foundation/fred.h"
 #include "platform/atomicfile.h"
 #include "platform/cfarray.h"
+#include "platform/cfdictionary.h"
 #include "platform/cfstring.h"
 #include "platform/resources.h"
 #include "properties/locations.h"
@@ -20,6 +21,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -219,6 +221,43 @@ SInt16 spellcheck(arguments& a, fred* value) {
     return rangeanswer(r, value);
 }
 
+// The grammar report: the problem's first and last positions, then for each
+// detail its place ("**** i of n ****" and its positions, in the checker's
+// terms), its description and its corrections, a line each.
+std::string grammarreport(velglue_range r, CFArrayRef details) {
+    const UInt32 location = UInt32(r), length = UInt32(r >> 32);
+    std::string out = std::to_string(location + 1) + "," + std::to_string(location + length);
+    const CFIndex n = details ? CFArrayGetCount(details) : 0;
+    if (n == 0) return out;
+    out += '\r';
+    cfheld rangekey(fromroman("NSGrammarRange")), descriptionkey(fromroman("NSGrammarUserDescription")),
+        correctionskey(fromroman("NSGrammarCorrections"));
+    for (CFIndex i = 0; i < n; ++i) {
+        const CFTypeRef item = CFArrayGetValueAtIndex(details, i);
+        if (CFGetTypeID(item) != CFDictionaryGetTypeID()) continue;
+        const auto detail = static_cast<CFDictionaryRef>(item);
+        const CFTypeRef range = CFDictionaryGetValue(detail, rangekey.ref);
+        const velglue_range place = range ? GLUEFN(NSValueToCFRange)(&range) : 0;
+        if (const UInt32 from = UInt32(place), count = UInt32(place >> 32); count) {
+            char line[96];
+            std::snprintf(line, sizeof line, "**** %u of %u ****\r%d,%d\r", unsigned(i + 1), unsigned(n),
+                          int(from + 1), int(from + count));
+            out += line;
+        }
+        std::string text;
+        if (toroman(static_cast<CFStringRef>(CFDictionaryGetValue(detail, descriptionkey.ref)), &text))
+            out += text + '\r';
+        const CFTypeRef corrections = CFDictionaryGetValue(detail, correctionskey.ref);
+        if (corrections && CFGetTypeID(corrections) == CFArrayGetTypeID()) {
+            const auto list = static_cast<CFArrayRef>(corrections);
+            for (CFIndex k = 0; k < CFArrayGetCount(list); ++k)
+                if (toroman(static_cast<CFStringRef>(CFArrayGetValueAtIndex(list, k)), &text)) out += text + '\r';
+        }
+        if (out.back() != '\r') out += '\r';
+    }
+    return out;
+}
+
 SInt16 grammarcheck(arguments& a, fred* value) {
     std::string text, language;
     SInt32 start = 1;
@@ -233,8 +272,9 @@ SInt16 grammarcheck(arguments& a, fred* value) {
     cfheld s(fromroman(text)), l(fromroman(language));
     CFArrayRef details = nullptr;
     const velglue_range r = check(s.str(), UInt32(start - 1), l.str(), 0, spelltag(), &details);
-    cfheld held(details);  // the checker's details carry no range or text this player reads
-    return rangeanswer(r, value);
+    cfheld held(details);
+    if (!UInt32(r >> 32)) return answer("", value);
+    return answer(grammarreport(r, details), value);
 }
 
 // text [, start, end [, language]] of guess and complete; *ranged tells

@@ -46,7 +46,7 @@ bool isopenwindow(WindowRef window) { return window && IsValidWindowPtr(window);
 // The tool into the window's record, and into curwind when it is current.
 void settool(const windloc& location, SInt16 tool) {
     windloc w{};
-    if (getwind(location.window, &w) != 0) return;
+    if (!getwind(location.window, &w)) return;
     w.tool = tool;
     (void)putwind(location.window, &w);  // the window is open: its entry exists
     if (mainglobals.curwind.window == location.window) mainglobals.curwind.tool = tool;
@@ -154,7 +154,7 @@ SInt16 selectpart(hier* path, atom* a, const UInt8* text, Handle vars) {
     selone(ref.partlist, ref.partindex);
     settool(ref.location, tool);
     windloc w{};
-    if (getwind(ref.location.window, &w) == 0) drawedit(&w, nullptr);
+    if (getwind(ref.location.window, &w)) drawedit(&w, nullptr);
     return 0;
 }
 

@@ -111,5 +111,5 @@ SInt16 syscom(hier* path, atom* atoms, const UInt8* text, Handle vars) {
 
 SInt16 comothers(hier*, atom* atoms, const UInt8*, Handle) {
     const int token = atoms->token;
-    return token == tkendofline || (token >= tkfirstcommand && token <= tklastcommand) ? 0 : 1;
+    return token == tkendofline || (token >= tkfirstcommand && token <= tklastcommand) ? 0 : errnocommand;
 }

@@ -24,13 +24,6 @@ SInt32 feature(OSType selector) {
     return Gestalt(selector, &v) == noErr ? v : 0;
 }
 
-bool featurebit(OSType selector, int bit, bool* answered = nullptr) {
-    SInt32 v = 0;
-    const bool ok = Gestalt(selector, &v) == noErr;
-    if (answered) *answered = ok;
-    return ok && ((UInt32(v) >> bit) & 1);
-}
-
 void putout(const std::string& s, StringPtr out) {
     const std::size_t n = std::min<std::size_t>(s.size(), 255);
     out[0] = UInt8(n);
@@ -160,19 +153,19 @@ std::string soundmgrverstr() {
     return text;
 }
 
-SInt16 has32bitaddr() { return featurebit(FOUR_CHAR_CODE("addr"), 1) ? 1 : 0; }
+SInt16 has32bitaddr() { return gestaltbit(FOUR_CHAR_CODE("addr"), 1) ? 1 : 0; }
 SInt16 hasalias() { return 1; }
 
 SInt32 quicktimeversion() { return mainglobals.hasqt ? feature(FOUR_CHAR_CODE("qtim")) : 0; }
 
 void hasoundinput(SInt16* manager, SInt16* device) {
-    *manager = featurebit(FOUR_CHAR_CODE("snd "), 3) ? 1 : 0;
-    *device = featurebit(FOUR_CHAR_CODE("snd "), 5) ? 1 : 0;
+    *manager = gestaltbit(FOUR_CHAR_CODE("snd "), 3) ? 1 : 0;
+    *device = gestaltbit(FOUR_CHAR_CODE("snd "), 5) ? 1 : 0;
 }
 
 SInt16 buildevices(Handle lines) {
     static const UInt8 none[] = "\004none";
-    if (!featurebit(FOUR_CHAR_CODE("snd "), 3)) return appendstringtohand(none, lines);
+    if (!gestaltbit(FOUR_CHAR_CODE("snd "), 3)) return appendstringtohand(none, lines);
     bool first = true;
     for (const std::string& name : velsound::soundinput().devices) {
         Str255 line;

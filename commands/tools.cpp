@@ -12,6 +12,7 @@
 #include "foundation/prefvalues.h"
 #include "foundation/putting.h"
 #include "platform/windows.h"
+#include "properties/valuewords.h"
 #include "render/controls.h"
 #include "render/selection.h"
 #include "script/atom.h"
@@ -25,7 +26,6 @@
 #include "storage/objread.h"
 
 #include <algorithm>
-#include <cctype>
 #include <string>
 
 namespace {
@@ -36,29 +36,7 @@ constexpr SInt16 browsetool = 100, drawtexttool = 200, firstpainttool = 300, las
                  pointertool = 601;
 constexpr SInt32 notifyforever = 108000;  // 30 minutes of ticks
 
-std::string lowered(std::string s) {
-    std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return char(std::tolower(c)); });
-    return s;
-}
-
 std::string pstring(ConstStr255Param s) { return std::string(reinterpret_cast<const char*>(s + 1), s[0]); }
-
-// The tool whose name is the words from first up to and including the atom
-// "tool" (spaces between words as one): 0 when no tool has that name.
-SInt16 toolnamed(const atom* first, const atom* tool, const UInt8* text) {
-    std::string words;
-    for (const atom* a = first; a <= tool; ++a) {
-        if (!words.empty()) words += ' ';
-        words.append(reinterpret_cast<const char*>(text + a->offset), a->length);
-    }
-    words = lowered(words);
-    for (SInt16 n = 100; n < 700; ++n) {
-        Str255 name;
-        lowtooltotext(n, name);
-        if (name[0] && lowered(pstring(name)) == words) return n;
-    }
-    return 0;
-}
 
 // The count of "notify" or "wait"-like forms: ticks, or seconds times 60.
 SInt16 readticks(hier* path, atom* a, const UInt8* text, Handle vars, SInt32* ticks, atom** after) {
@@ -82,12 +60,12 @@ SInt16 readticks(hier* path, atom* a, const UInt8* text, Handle vars, SInt32* ti
 } // namespace
 
 SInt16 comchoose(hier*, atom* atoms, const UInt8* text, Handle) {
-    const atom* first = atoms + 1;
-    const atom* last = first;
-    while (!atend(last[1].token)) ++last;
-    if (last->token != tktool || last == first) return errsyntax;
-    const SInt16 tool = toolnamed(first, last, text);
-    if (!tool) return errsyntax;
+    SInt16 tool = 0;
+    SInt32 used = 0;
+    if (atend(atoms[1].token)) return errsyntax;
+    if (SInt16 err = textotool(atoms + 1, text, &used, &tool)) return err;
+    const atom* last = atoms + 1 + used;
+    if (last->token != tktool || !atend(last[1].token)) return errsyntax;
     windloc& w = mainglobals.curwind;
     const SInt16 old = w.tool;
     Str255 oldname, newname;

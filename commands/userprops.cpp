@@ -208,9 +208,11 @@ SInt16 comdefine(hier* path, atom* atoms, const UInt8* text, Handle vars) {
     const SInt16 command = SInt16(atoms[0].token);
     atom* a = atoms + 1;
     if (a->token == tkthe && !atend(a[1].token) && a[1].token != tkof) ++a;
+    // The name is an expression: a variable gives its value, a plain word
+    // that names nothing its own text.
     fred value{};
     SInt32 used = 0;
-    if (SInt16 err = factor(path, a, text, vars, &used, &value)) return err;
+    if (SInt16 err = expression(path, a, text, vars, &used, &value)) return err;
     Str255 name;
     SInt16 err = fredtostring(&value, name);
     disposfred(&value);

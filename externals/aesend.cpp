@@ -140,16 +140,14 @@ enum class replymode { wait, none, queue };
 
 // The target of an address text: 0 with the target made, 1 when no program
 // has that address (the result says so), or the status of a send error
-// already in the result.
+// already in the result. A URL of this machine names a program here, reached
+// as by its name. No event goes to another machine, so a program there is
+// answered as one that cannot be reached: no such program; its machine is
+// not even asked.
 SInt16 target(const std::string& address, AEAddressDesc* out, SInt16* status) {
     pstring addr(address);
-    if (stringIsValidApplicationURL(addr)) {
-        // Events cannot be carried to another machine from this system.
-        *status = setresult(procNotFound);
-        return 2;
-    }
     ProcessSerialNumber psn{};
-    if (!stringIsValidLocalProcess(addr) || stringtopsnX(addr, &psn) != 0) {
+    if (urltopsn(addr, &psn) != 0 && (!stringIsValidLocalProcess(addr) || stringtopsnX(addr, &psn) != 0)) {
         *status = result(35);
         return 1;
     }

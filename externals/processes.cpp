@@ -138,6 +138,17 @@ bool stringIsValidApplicationURL(ConstStr255Param text) {
     return false;
 }
 
+SInt16 urltopsn(ConstStr255Param text, ProcessSerialNumber* psn) {
+    const std::string url = pascal(text);
+    if (url.size() < 7 || strncasecmp(url.c_str(), "eppc://", 7) != 0 || !velremote::onthismachine(url)) return 1;
+    const std::string name = programpath(url);
+    if (name.empty() || name.size() > 255) return 1;
+    Str255 p;
+    p[0] = UInt8(name.size());
+    std::memcpy(p + 1, name.data(), name.size());
+    return stringtopsnX(p, psn);
+}
+
 bool stringIsValidLocalProcess(ConstStr255Param text) {
     const std::string t = pascal(text);
     Str255 own;

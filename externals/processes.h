@@ -16,6 +16,11 @@ void getaddress(StringPtr out);
 // name, its escapes decoded, is the URL's path without its leading slashes
 // (case ignored). The host is asked again at every check.
 bool stringIsValidApplicationURL(ConstStr255Param text);
+// The serial number of the program of this machine that an "eppc://" URL
+// whose host is this machine's address names by its path (escapes decoded,
+// case ignored), as stringtopsnX finds it: 0 found, 1 for any other text,
+// a URL of another machine among them. Nothing is asked over the network.
+SInt16 urltopsn(ConstStr255Param text, ProcessSerialNumber* psn);
 // Whether the text is the player's own address (exactly) or the name of a
 // program of this machine (case ignored).
 bool stringIsValidLocalProcess(ConstStr255Param text);

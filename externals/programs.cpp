@@ -222,6 +222,14 @@ std::string escapename(const std::string& macroman) {
     return out;
 }
 
+bool onthismachine(const std::string& url, const options& how) {
+    parsedurl u;
+    std::string error;
+    if (!parse(url, &u, &error)) return false;
+    const std::string own = how.ownaddress ? *how.ownaddress : velprocess::defaultinterfaceaddress();
+    return !own.empty() && strcasecmp(own.c_str(), u.host.c_str()) == 0;
+}
+
 std::optional<std::vector<std::string>> listremote(const std::string& url, std::string* error, const options& how) {
     error->clear();
     if (url.empty()) {
@@ -231,8 +239,8 @@ std::optional<std::vector<std::string>> listremote(const std::string& url, std::
     parsedurl u;
     if (!parse(url, &u, error)) return std::nullopt;
     // This machine: its own list, without a socket.
-    const std::string own = how.ownaddress ? *how.ownaddress : velprocess::defaultinterfaceaddress();
-    if (!own.empty() && strcasecmp(own.c_str(), u.host.c_str()) == 0) {
+    if (onthismachine(url, how)) {
+        const std::string own = how.ownaddress ? *how.ownaddress : velprocess::defaultinterfaceaddress();
         std::vector<std::string> urls;
         Handle names = buildprograms();
         if (names) {

@@ -24,6 +24,9 @@ struct options {
     std::optional<std::string> ownaddress;  // none: the default interface's
 };
 
+// Whether url is an "eppc://" URL whose host is this machine's own address.
+bool onthismachine(const std::string& url, const options& how = {});
+
 // The URLs of the programs the host of url lists, each relative to url; none,
 // with the reason in *error, when it cannot be had.
 std::optional<std::vector<std::string>> listremote(const std::string& url, std::string* error,

@@ -225,6 +225,10 @@ SInt16 comask(hier* path, atom* atoms, const UInt8* text, Handle vars) {
             const SInt16 line = SInt16(initial);
             if (request.hilited) std::memcpy(deref(request.hilited), &line, 2);
         }
+        // Accepted, the result is empty (as after the text forms' OK), not
+        // what an earlier command left there, which a script would take for
+        // a cancel.
+        if (mainglobals.result) SetHandleSize(mainglobals.result, 0);
         Handle answer = NewHandle(0);
         HandleGuard held(answer);
         if (runlist(&request, answer) != 1 || GetHandleSize(answer) == 0) {

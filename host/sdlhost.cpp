@@ -14,35 +14,6 @@
 #include <string>
 #include <vector>
 
-// SDL's calls go through the table of the library opened at the first start.
-#define SDL_CreateRGBSurfaceWithFormatFrom sdlcalls::table.SDL_CreateRGBSurfaceWithFormatFrom
-#define SDL_CreateWindow sdlcalls::table.SDL_CreateWindow
-#define SDL_DestroyWindow sdlcalls::table.SDL_DestroyWindow
-#define SDL_FreeSurface sdlcalls::table.SDL_FreeSurface
-#define SDL_GetClipboardText sdlcalls::table.SDL_GetClipboardText
-#define SDL_GetGlobalMouseState sdlcalls::table.SDL_GetGlobalMouseState
-#define SDL_GetWindowPosition sdlcalls::table.SDL_GetWindowPosition
-#define SDL_GetWindowSurface sdlcalls::table.SDL_GetWindowSurface
-#define SDL_HasClipboardText sdlcalls::table.SDL_HasClipboardText
-#define SDL_Init sdlcalls::table.SDL_Init
-#define SDL_PollEvent sdlcalls::table.SDL_PollEvent
-#define SDL_PushEvent sdlcalls::table.SDL_PushEvent
-#define SDL_Quit sdlcalls::table.SDL_Quit
-#define SDL_RaiseWindow sdlcalls::table.SDL_RaiseWindow
-#define SDL_RegisterEvents sdlcalls::table.SDL_RegisterEvents
-#define SDL_SetClipboardText sdlcalls::table.SDL_SetClipboardText
-#define SDL_SetHint sdlcalls::table.SDL_SetHint
-#define SDL_SetSurfaceBlendMode sdlcalls::table.SDL_SetSurfaceBlendMode
-#define SDL_SetWindowTitle sdlcalls::table.SDL_SetWindowTitle
-#define SDL_ShowCursor sdlcalls::table.SDL_ShowCursor
-#define SDL_StartTextInput sdlcalls::table.SDL_StartTextInput
-#define SDL_UpdateWindowSurfaceRects sdlcalls::table.SDL_UpdateWindowSurfaceRects
-#define SDL_UpperBlit sdlcalls::table.SDL_UpperBlit
-#define SDL_UpperBlitScaled sdlcalls::table.SDL_UpperBlitScaled
-#define SDL_WarpMouseInWindow sdlcalls::table.SDL_WarpMouseInWindow
-#define SDL_WaitEventTimeout sdlcalls::table.SDL_WaitEventTimeout
-#define SDL_free sdlcalls::table.SDL_free
-
 namespace velhost {
 
 namespace {

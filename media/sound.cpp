@@ -95,14 +95,14 @@ void emptyresult() {
 
 // The loops play on by themselves on the fake clock; an audio device needs
 // the idle step to keep its queue filled, so they count while one is open.
+} // namespace
+
 void updateplaying() {
     const bool speech = mainglobals.hasspeech && mainglobals.speechqueue;
     const bool tunes = tunesasked && queuedtunes() > 0;
     const bool loops = velsound::deviceopen() && (backsound || foreversndmoov.used || (tunesasked && loopingtune()));
     soundplaying = (tablcount > 0 || moovtablcount > 0 || tunes || speech || loops) ? 1 : 0;
 }
-
-} // namespace
 
 void PsndRTcallproc(SndChannelPtr, SndCommand* command) {
     if (tablcount <= 0) return;

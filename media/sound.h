@@ -17,6 +17,10 @@ SInt16 soundname(fred* value);
 // The functions "filePlayTime" and "qtFilePlayTime": the current time of the
 // sound file playing (empty when none).
 SInt16 getmoovfileplaytime(fred* value);
+// Sets soundplaying from what is queued or looping now: sounds, sound files,
+// tunes and speech requests. Whoever queues or removes one calls it, so the
+// event loop and the statement loop run the idle step while anything plays.
+void updateplaying();
 // When the player quits: flag 0 stops the queued sounds and tunes and
 // disposes of their channels, 1 the background sound and the audio device.
 void closesoundchannel(SInt16 flag);

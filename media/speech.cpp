@@ -13,6 +13,7 @@
 #include "foundation/fred.h"
 #include "foundation/texthand.h"
 #include "media/mediaservices.h"
+#include "media/sound.h"
 #include "foundation/callbacks.h"
 #include "foundation/convert.h"
 #include "platform/appleevents.h"
@@ -131,6 +132,8 @@ SInt16 sayfred(fred* text, SInt16 gender, ConstStr255Param voicename, Fixed rate
     }
     writerequest(n, r);
     ++mainglobals.speechqueue;
+    // The sound idle step starts the request: it runs while anything plays.
+    updateplaying();
     return 0;
 }
 
@@ -160,6 +163,7 @@ void stopspeech(SInt16 all) {
         const speechrequest r = readrequest(i);
         if (all || r.started) removerequest(i);
     }
+    updateplaying();
 }
 
 // --- functions ------------------------------------------------------------------------
@@ -244,7 +248,12 @@ SInt16 initspeechrecog() {
     SRRecognizer recognizer = 0;
     SRLanguageModel model = 0;
     bool installed = false;
-    bool ok = SROpenRecognitionSystem(&system) == noErr && SRNewRecognizer(system, &recognizer) == noErr &&
+    // With allowListeningModes the user's listening method and the feedback
+    // window apply; without, the recognizer hears everything while it listens.
+    const SInt16 modes = mainglobals.allowlistenmodes ? kHasFeedbackHasListenModes : kNoFeedbackNoListenModes;
+    bool ok = SROpenRecognitionSystem(&system) == noErr &&
+              SRSetProperty(system, kSRFeedbackAndListeningModes, &modes, sizeof modes) == noErr &&
+              SRNewRecognizer(system, &recognizer) == noErr &&
               (installed = AEInstallEventHandler(kAESpeechSuite, kAESpeechDone, speechdoneproc(), 0, false) == noErr) &&
               SRNewLanguageModel(system, &model, modelname) == noErr &&
               SRAddText(model, "close all windows") == noErr && SRSetLanguageModel(recognizer, model) == noErr;

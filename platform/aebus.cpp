@@ -1,6 +1,7 @@
 // Inter-application events over the D-Bus session bus.
 #include "platform/aebus.h"
 
+#include "platform/lazylibs.h"
 #include "platform/process.h"
 
 #include <dbus/dbus.h>
@@ -94,6 +95,7 @@ DBusHandlerResult onmessage(DBusConnection* bus, DBusMessage* m, void* data) {
 } // namespace
 
 connection::connection(const std::string& address, long pid) : s_(std::make_unique<state>()) {
+    if (!vellazy::available(vellazy::library::dbus_1)) return;
     DBusError e;
     dbus_error_init(&e);
     if (address.empty()) {

@@ -3,6 +3,7 @@
 
 #include "platform/cfarray.h"
 #include "platform/cfbundle.h"
+#include "platform/cfdictionary.h"
 #include "platform/cfobject.h"
 #include "platform/cfurl.h"
 
@@ -97,6 +98,8 @@ CFTypeID CFGetTypeID(CFTypeRef object) {
         return CFURLGetTypeID();
     case CFObjectBase::array:
         return CFArrayGetTypeID();
+    case CFObjectBase::dictionary:
+        return CFDictionaryGetTypeID();
     }
     return 0;
 }

@@ -1,5 +1,5 @@
 // The common head of every platform object (strings, data, numbers,
-// booleans, arrays): its kind and retain count. Only the modules that make such
+// booleans, arrays, dictionaries): its kind and retain count. Only the modules that make such
 // objects include this; everyone else sees opaque references.
 //
 // An object carries its own release routine (the virtual destructor), so an
@@ -10,10 +10,11 @@
 #include "platform/cfstring.h"
 
 #include <string>
+#include <utility>
 #include <vector>
 
 struct CFObjectBase {
-    enum Kind { string, data, number, boolean, bundle, url, array } kind;
+    enum Kind { string, data, number, boolean, bundle, url, array, dictionary } kind;
     CFIndex retaincount = 1;
     bool immortal = false; // shared constants (the two booleans) are never freed
     explicit CFObjectBase(Kind k) : kind(k) {}
@@ -56,6 +57,21 @@ struct CFArrayObject : CFObjectBase {
     }
     CFArrayObject(const CFArrayObject&) = delete;
     CFArrayObject& operator=(const CFArrayObject&) = delete;
+};
+
+// A dictionary holds a retain on each key and value, in the order they came;
+// keys are told apart by CFEqual (strings by their text).
+struct CFDictionaryObject : CFObjectBase {
+    std::vector<std::pair<const CFObjectBase*, const CFObjectBase*>> entries;
+    CFDictionaryObject() : CFObjectBase(dictionary) {}
+    ~CFDictionaryObject() override {
+        for (const auto& [key, value] : entries) {
+            cfreleaseobject(key);
+            cfreleaseobject(value);
+        }
+    }
+    CFDictionaryObject(const CFDictionaryObject&) = delete;
+    CFDictionaryObject& operator=(const CFDictionaryObject&) = delete;
 };
 
 // Equality of two numbers or two booleans (platform/cfnumber.cpp).

@@ -1,6 +1,7 @@
 #include "platform/collation.h"
 
 #include "platform/textutils.h"
+#include "platform/lazylibs.h"
 
 #include <unicode/ucol.h>
 
@@ -14,7 +15,8 @@ namespace {
 std::string collationlocale() { return LocaleFromEnvironment("LC_COLLATE", ""); }
 
 UCollator* collator() {
-    static UCollator* made = [] {
+    static UCollator* made = []() -> UCollator* {
+        if (!vellazy::available(vellazy::library::icui18n)) return nullptr;
         UErrorCode status = U_ZERO_ERROR;
         UCollator* c = ucol_open(collationlocale().c_str(), &status);
         if (U_FAILURE(status)) {

@@ -11,6 +11,7 @@
 // en_US instead, text by text.
 #include "platform/datetexts.h"
 
+#include "platform/lazylibs.h"
 #include "platform/textutils.h"
 
 #include <unicode/udat.h>
@@ -43,6 +44,7 @@ const UChar zone[] = {'G', 'M', 'T', 0};
 
 // A formatter of the form for the locale; null when ICU has none.
 formatter open(const std::string& locale, datetext form) {
+    if (!vellazy::available(vellazy::library::icui18n)) return nullptr;
     UErrorCode status = U_ZERO_ERROR;
     UDateFormat* f = nullptr;
     switch (form) {
@@ -184,6 +186,7 @@ namespace {
 const UChar intlpattern[] = u"yyyy-MM-dd HH:mm:ss ZZZ";
 
 formatter openinternational(const UChar* zoneid) {
+    if (!vellazy::available(vellazy::library::icui18n)) return nullptr;
     UErrorCode status = U_ZERO_ERROR;
     UDateFormat* f = udat_open(UDAT_PATTERN, UDAT_PATTERN, "en_US", zoneid, -1, intlpattern, -1, &status);
     if (U_FAILURE(status)) {

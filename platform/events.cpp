@@ -145,6 +145,10 @@ Boolean WaitNextEvent(EventMask eventMask, EventRecord* theEvent, UInt32 sleep, 
 void FlushEvents(EventMask whichMask, EventMask stopMask) {
     auto& q = state().queue;
     for (auto it = q.begin(); it != q.end();) {
+        if (it->what == kHighLevelEvent) {
+            ++it;
+            continue;
+        }
         if (inmask(stopMask, it->what)) break;
         it = inmask(whichMask, it->what) ? q.erase(it) : it + 1;
     }

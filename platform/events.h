@@ -84,8 +84,8 @@ OSErr PostEvent(EventKind eventNum, UInt32 eventMsg);
 Boolean GetNextEvent(EventMask eventMask, EventRecord* theEvent);
 // The same without removing the event.
 Boolean EventAvail(EventMask eventMask, EventRecord* theEvent);
-// Removes the events whose kind is in whichMask, from the oldest on, stopping
-// at the first event whose kind is in stopMask.
+// Removes the events of whichMask from the oldest on, stopping at the first of stopMask; high-level events stay
+// and stop nothing, whatever the masks (the toolbox queued them apart: a flush of input never loses them).
 void FlushEvents(EventMask whichMask, EventMask stopMask);
 // True when a command-period key press is waiting (a key-down or auto-key
 // with the command key and the character "."), input taken in first; that

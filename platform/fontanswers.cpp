@@ -2,6 +2,8 @@
 
 #include <fontconfig/fontconfig.h>
 
+#include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <map>
@@ -17,10 +19,9 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr const char* heading = "velmora fontconfig answers 1";
-// The environment fontconfig reads to find its configuration and caches.
-constexpr const char* environmentnames[] = {"FONTCONFIG_FILE", "FONTCONFIG_PATH", "FONTCONFIG_SYSROOT", "HOME",
-                                            "XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME"};
+constexpr const char* heading = "velmora fontconfig answers 2";
+// The environment that chooses fontconfig's configuration itself.
+constexpr const char* environmentnames[] = {"FONTCONFIG_FILE", "FONTCONFIG_PATH", "FONTCONFIG_SYSROOT"};
 
 std::string environment(const char* name) {
     const char* value = std::getenv(name);
@@ -37,10 +38,43 @@ std::string stampof(const std::string& path) {
 
 bool plain(const std::string& s) { return s.find_first_of("\t\n\r") == std::string::npos; }
 
+// The places of the user's own configuration and fonts that fontconfig
+// reads, named by their role ("config/fontconfig" is the fontconfig folder
+// of $XDG_CONFIG_HOME, else of ~/.config); their stamps are kept by role,
+// also while they do not exist, so that runs whose home or XDG folders
+// differ share the answers while those places are alike (missing, most
+// often), and a place that appears makes fontconfig be asked again.
+constexpr const char* userplaces[] = {"config/fontconfig",         "config/fontconfig/fonts.conf",
+                                      "config/fontconfig/conf.d",  "data/fonts",
+                                      "home/.fonts.conf",          "home/.fonts.conf.d",
+                                      "home/.fonts"};
+
+// The place of a role in the present environment; empty when it has none.
+std::string placeof(const std::string& role) {
+    const std::string home = environment("HOME");
+    auto base = [&](const char* variable, const char* fallback) {
+        const std::string set = environment(variable);
+        if (!set.empty()) return fs::path(set);
+        return home.empty() ? fs::path() : fs::path(home) / fallback;
+    };
+    const std::size_t slash = role.find('/');
+    const std::string kind = role.substr(0, slash), rest = role.substr(slash + 1);
+    fs::path root = kind == "config" ? base("XDG_CONFIG_HOME", ".config")
+                    : kind == "data" ? base("XDG_DATA_HOME", ".local/share")
+                                     : home.empty() ? fs::path() : fs::path(home);
+    return root.empty() ? std::string() : (root / rest).string();
+}
+
+std::string userstamp(const std::string& role) {
+    const std::string place = placeof(role);
+    return place.empty() ? "none" : stampof(place);
+}
+
 struct Answers {
     bool loaded = false;  // the file was read (valid or not)
     bool valid = false;   // its stamps hold
     std::map<std::string, std::string> stamps;
+    std::map<std::string, std::string> userstamps;  // by role
     std::optional<std::vector<std::string>> families;
     std::map<std::tuple<std::string, bool, bool>, std::string> matches;
 };
@@ -48,15 +82,32 @@ struct Answers {
 std::optional<fs::path> chosenfile;
 Answers answers;
 
+// The version of fontconfig the player was built with: reading the answers
+// must not load the library (a newer one comes with newer configuration
+// files, whose stamps change).
+std::string versionline() { return std::string(heading) + " " + std::to_string(FC_VERSION); }
+
+// The answers of each kind of player and each configuration fontconfig may
+// be given have a file of their own (named by a digest of the version line
+// and the variables that choose the configuration), so that players of
+// another version, or runs with another configuration, never overwrite the
+// answers of this one; runs that differ only in their home or XDG folders
+// share one.
 fs::path answersfile() {
     if (chosenfile) return *chosenfile;
     const std::string cache = environment("XDG_CACHE_HOME"), home = environment("HOME");
     fs::path folder = !cache.empty() ? fs::path(cache) : !home.empty() ? fs::path(home) / ".cache" : fs::path();
     if (folder.empty()) return {};
-    return folder / "velmora" / "fontconfig-answers";
+    std::uint64_t digest = 0xcbf29ce484222325ull;
+    auto mix = [&](const std::string& text) {
+        for (unsigned char c : text + '\n') digest = (digest ^ c) * 0x100000001b3ull;
+    };
+    mix(versionline());
+    for (const char* name : environmentnames) mix(environment(name));
+    char name[48];
+    std::snprintf(name, sizeof name, "fontconfig-answers-%016llx", static_cast<unsigned long long>(digest));
+    return folder / "velmora" / name;
 }
-
-std::string versionline() { return std::string(heading) + " " + std::to_string(FcGetVersion()); }
 
 // Reads the file once; its answers count only while its stamps hold.
 void load() {
@@ -84,6 +135,9 @@ void load() {
         } else if (kind == "stamp" && fields.size() == 3) {
             answers.stamps[fields[1]] = fields[2];
             holds = holds && stampof(fields[1]) == fields[2];
+        } else if (kind == "user" && fields.size() == 3) {
+            answers.userstamps[fields[1]] = fields[2];
+            holds = holds && userstamp(fields[1]) == fields[2];
         } else if (kind == "family" && fields.size() == 2) {
             if (!answers.families) answers.families.emplace();
             answers.families->push_back(fields[1]);
@@ -94,8 +148,10 @@ void load() {
         }
         if (!holds) break;
     }
+    // Every place of the user must have been stamped.
+    for (const char* role : userplaces) holds = holds && answers.userstamps.count(role);
     answers.valid = holds && !answers.stamps.empty();
-    if (!answers.valid) answers = Answers{true, false, {}, {}, {}};
+    if (!answers.valid) answers = Answers{true, false, {}, {}, {}, {}};
 }
 
 // Stamps of what fontconfig read for its present configuration (it has
@@ -118,20 +174,8 @@ void takestamps() {
         while (FcChar8* d = FcStrListNext(dirs)) add(reinterpret_cast<const char*>(d));
         FcStrListDone(dirs);
     }
-    // The user's configuration places, also while they do not exist.
-    const std::string home = environment("HOME"), config_home = environment("XDG_CONFIG_HOME");
-    const fs::path user = !config_home.empty() ? fs::path(config_home) : !home.empty() ? fs::path(home) / ".config"
-                                                                                        : fs::path();
-    if (!user.empty()) {
-        add((user / "fontconfig").string());
-        add((user / "fontconfig" / "fonts.conf").string());
-        add((user / "fontconfig" / "conf.d").string());
-    }
-    if (!home.empty()) {
-        add(home + "/.fonts.conf");
-        add(home + "/.fonts.conf.d");
-        add(home + "/.fonts");
-    }
+    answers.userstamps.clear();
+    for (const char* role : userplaces) answers.userstamps[role] = userstamp(role);
     for (const char* name : {"FONTCONFIG_FILE", "FONTCONFIG_PATH"}) add(environment(name));
     answers.valid = true;
 }
@@ -150,6 +194,7 @@ void save() {
         for (const char* name : environmentnames)
             if (plain(environment(name))) out << "env\t" << name << '\t' << environment(name) << '\n';
         for (const auto& [path, stamp] : answers.stamps) out << "stamp\t" << path << '\t' << stamp << '\n';
+        for (const auto& [role, stamp] : answers.userstamps) out << "user\t" << role << '\t' << stamp << '\n';
         if (answers.families) {
             if (answers.families->empty()) out << "nofamilies\n";
             for (const std::string& f : *answers.families)
@@ -204,6 +249,11 @@ std::string match(const std::string& family, bool bold, bool italic, const std::
 
 void setfile(const std::filesystem::path& file) {
     chosenfile = file;
+    answers = Answers{};
+}
+
+void usecachefolder() {
+    chosenfile.reset();
     answers = Answers{};
 }
 

@@ -1,6 +1,7 @@
 #include "platform/fonts.h"
 
 #include "platform/fontanswers.h"
+#include "platform/lazylibs.h"
 #include "platform/textutils.h"
 
 #include <fontconfig/fontconfig.h>
@@ -198,6 +199,7 @@ private:
 
     static std::vector<std::string> listfontconfigfamilies() {
         std::vector<std::string> out;
+        if (!vellazy::available(vellazy::library::fontconfig)) return out;
         FcPattern* pattern = FcPatternCreate();
         FcObjectSet* objects = FcObjectSetBuild(FC_FAMILY, FC_OUTLINE, nullptr);
         FcFontSet* set = FcFontList(nullptr, pattern, objects);
@@ -404,6 +406,7 @@ Resolved Library::resolvefixed(const FixedFamily& fixed, bool wantbold, bool wan
 // The file fontconfig matches for the family and style; empty when none.
 std::string matchfontconfig(const std::string& target, bool wantbold, bool wantitalic) {
     std::string found;
+    if (!vellazy::available(vellazy::library::fontconfig)) return found;
     FcPattern* pattern = FcPatternCreate();
     FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(target.c_str()));
     FcPatternAddInteger(pattern, FC_WEIGHT, wantbold ? FC_WEIGHT_BOLD : FC_WEIGHT_REGULAR);
@@ -979,6 +982,7 @@ const FaceNames& facenames() {
     if (names && names->test == test) return *names;
     names.emplace();
     names->test = test;
+    if (!vellazy::available(vellazy::library::fontconfig)) return *names;
     const auto add = [&](FcPattern* face, const std::string& family) {
         FcChar8* value = nullptr;
         for (int i = 0; FcPatternGetString(face, FC_POSTSCRIPT_NAME, i, &value) == FcResultMatch; ++i)

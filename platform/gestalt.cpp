@@ -29,13 +29,25 @@ SInt32 soundinputbits() {
     return (input.system ? 1 << 3 : 0) | (input.devices.empty() ? 0 : 1 << 5);
 }
 
+const Answer* find(OSType selector) {
+    for (const Answer& a : answers)
+        if (a.selector == selector) return &a;
+    return nullptr;
+}
+
 } // namespace
 
 OSErr Gestalt(OSType selector, SInt32* response) {
-    for (const Answer& a : answers) {
-        if (a.selector != selector) continue;
-        if (response) *response = a.response | (selector == FOUR_CHAR_CODE("snd ") ? soundinputbits() : 0);
-        return noErr;
-    }
-    return gestaltUndefSelectorErr;
+    const Answer* a = find(selector);
+    if (!a) return gestaltUndefSelectorErr;
+    if (response) *response = a->response | (selector == FOUR_CHAR_CODE("snd ") ? soundinputbits() : 0);
+    return noErr;
+}
+
+bool gestaltbit(OSType selector, int bit) {
+    const Answer* a = find(selector);
+    if (!a || bit < 0 || bit > 31) return false;
+    SInt32 response = a->response;
+    if (selector == FOUR_CHAR_CODE("snd ") && (bit == 3 || bit == 5)) response |= soundinputbits();
+    return (UInt32(response) >> bit) & 1;
 }

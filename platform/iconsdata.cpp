@@ -2,6 +2,7 @@
 // transforms.
 #include "platform/iconsdata.h"
 
+#include "platform/lazylibs.h"
 #include "platform/quickdraw/colortable.h"
 #include "platform/quickdraw/pattern.h"
 
@@ -196,7 +197,7 @@ bool plausible(const Element& e) {
 }
 
 bool readjpeg2000(std::span<const UInt8> data, images::PixelBuffer& out) {
-    if (!isjp2(data)) return false;
+    if (!isjp2(data) || !vellazy::available(vellazy::library::openjp2)) return false;
     bool file = data[0] == 0;
     opj_codec_t* codec = opj_create_decompress(file ? OPJ_CODEC_JP2 : OPJ_CODEC_J2K);
     if (!codec) return false;

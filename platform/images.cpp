@@ -1,6 +1,7 @@
 #include "platform/images.h"
 
 #include "platform/imagebuffers.h"
+#include "platform/lazylibs.h"
 
 #include <cstdio>
 
@@ -163,6 +164,7 @@ void pngwarning(png_structp, png_const_charp) {}
 } // namespace
 
 OSErr readpng(std::span<const UInt8> data, PixelBuffer& out) {
+    if (!vellazy::available(vellazy::library::png16)) return fail(out, imageUnknownFormatErr);
     // Everything that must survive a jump back from the library lives above
     // the setjmp.
     PngSource src{data};
@@ -259,6 +261,7 @@ OSErr writeinterlacedpng(const PixelView& view, std::vector<UInt8>& out) {
 OSErr writepng(const PixelView& view, std::vector<UInt8>& out, bool interlace) {
     out.clear();
     if (!validview(view)) return paramErr;
+    if (!vellazy::available(vellazy::library::png16)) return imageUnknownFormatErr;
     if (interlace) return writeinterlacedpng(view, out);
     const bool opaque = isopaque(view);
     // Rows packed as the library wants them: BGR(A) on little-endian hosts.
@@ -311,6 +314,7 @@ void jpeginit(JpegError& err) {
 } // namespace
 
 OSErr readjpeg(std::span<const UInt8> data, PixelBuffer& out) {
+    if (!vellazy::available(vellazy::library::jpeg)) return fail(out, imageUnknownFormatErr);
     // Everything that must survive a jump back from the library lives here,
     // above the setjmp.
     jpeg_decompress_struct info;
@@ -362,6 +366,7 @@ OSErr readjpeg(std::span<const UInt8> data, PixelBuffer& out) {
 OSErr writejpeg(const PixelView& view, std::vector<UInt8>& out, int quality) {
     out.clear();
     if (!validview(view)) return paramErr;
+    if (!vellazy::available(vellazy::library::jpeg)) return imageUnknownFormatErr;
     jpeg_compress_struct info;
     JpegError err;
     unsigned char* memory = nullptr;
@@ -422,6 +427,7 @@ struct GifCloser {
 } // namespace
 
 OSErr readgif(std::span<const UInt8> data, PixelBuffer& out) {
+    if (!vellazy::available(vellazy::library::gif)) return fail(out, imageUnknownFormatErr);
     GifSource src{data};
     int err = 0;
     GifFileType* gif = DGifOpen(&src, gifread, &err);
@@ -475,6 +481,7 @@ OSErr readgif(std::span<const UInt8> data, PixelBuffer& out) {
 OSErr writegif(const PixelView& view, std::vector<UInt8>& out) {
     out.clear();
     if (!validview(view) || view.width > 65535 || view.height > 65535) return paramErr;
+    if (!vellazy::available(vellazy::library::gif)) return imageUnknownFormatErr;
     // An exact palette when the colours fit, else a fixed 6 x 7 x 6 cube.
     std::unordered_map<UInt32, int> exact;
     bool hastransparent = false, fits = true;
@@ -603,6 +610,7 @@ TIFF* tiffopen(TiffStream& stream, const char* mode) {
 } // namespace
 
 OSErr readtiff(std::span<const UInt8> data, PixelBuffer& out) {
+    if (!vellazy::available(vellazy::library::tiff)) return fail(out, imageUnknownFormatErr);
     TiffStream stream{data};
     TIFF* tif = tiffopen(stream, "rm");
     if (!tif) return fail(out, imageDataErr);
@@ -634,6 +642,7 @@ OSErr readtiff(std::span<const UInt8> data, PixelBuffer& out) {
 OSErr writetiff(const PixelView& view, std::vector<UInt8>& out, TiffCompression compression) {
     out.clear();
     if (!validview(view)) return paramErr;
+    if (!vellazy::available(vellazy::library::tiff)) return imageUnknownFormatErr;
     TiffStream stream;
     stream.out = &out;
     TIFF* tif = tiffopen(stream, "w");

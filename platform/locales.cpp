@@ -1,5 +1,7 @@
 #include "platform/locales.h"
 
+#include "platform/lazylibs.h"
+
 #include <unicode/uloc.h>
 
 #include <cstring>
@@ -40,8 +42,10 @@ bool wellformed(std::string_view t, std::string_view* language) {
     return true;
 }
 
-// Whether ICU has a name for the language.
+// Whether ICU has a name for the language; without ICU every well-formed
+// code is taken as given.
 bool knownlanguage(std::string_view language) {
+    if (!vellazy::available(vellazy::library::icuuc)) return true;
     const std::string code(language);
     UErrorCode status = U_ZERO_ERROR;
     UChar name[64];

@@ -1,6 +1,7 @@
 // The handle table: a slot table of entries (platform/slottable.h), whose
 // ids never come back while a stale handle could still be held.
 #include "platform/memory.h"
+#include "platform/largeblocks.h"
 #include "platform/slottable.h"
 
 #include <algorithm>
@@ -9,6 +10,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <vector>
+
+#include <sys/mman.h>
 
 namespace memory_detail {
 // Until the first handle is made, lookups see these two slots: the reserved
@@ -394,6 +397,18 @@ namespace {
 constexpr std::size_t ptrheader = 16;
 }
 
+namespace velmemory {
+
+void* allocatelarge(std::size_t bytes) {
+    if (bytes < largeblock) return std::malloc(bytes);
+    const std::size_t whole = (bytes + largeblock - 1) & ~(largeblock - 1);
+    void* block = std::aligned_alloc(largeblock, whole);
+    if (block) (void)madvise(block, whole, MADV_HUGEPAGE);  // a hint: without large pages nothing changes
+    return block;
+}
+
+} // namespace velmemory
+
 static Ptr allocateptr(Size byteCount, bool clear) {
     Table& t = table();
     if (byteCount < 0 || static_cast<std::uint32_t>(byteCount) > maximumBlock ||
@@ -402,11 +417,13 @@ static Ptr allocateptr(Size byteCount, bool clear) {
         return nullptr;
     }
     std::size_t total = static_cast<std::size_t>(byteCount) + ptrheader;
-    auto* block = static_cast<std::uint8_t*>(clear ? std::calloc(total, 1) : std::malloc(total));
+    const bool large = total >= velmemory::largeblock;
+    auto* block = static_cast<std::uint8_t*>(clear && !large ? std::calloc(total, 1) : velmemory::allocatelarge(total));
     if (!block) {
         t.lasterror = memFullErr;
         return nullptr;
     }
+    if (clear && large) std::memset(block, 0, total);
     std::memcpy(block, &byteCount, sizeof byteCount);
     t.inuse += total;
     t.lasterror = noErr;

@@ -1,7 +1,10 @@
-// Tune events and their rendering through FluidSynth, opened with dlopen.
+// Tune events and their rendering through FluidSynth, opened at the first
+// tune (platform/lazylibs.def).
 #include "platform/music.h"
 
-#include <dlfcn.h>
+#include "platform/lazylibs.h"
+
+#include <fluidsynth.h>
 
 #include <algorithm>
 #include <cstdlib>
@@ -45,22 +48,7 @@ std::vector<note> readevents(const std::vector<std::uint32_t>& events, long* len
 
 namespace {
 
-// The few calls of the synthesizer the player makes.
-struct calls {
-    void* (*newsettings)();
-    int (*setnum)(void*, const char*, double);
-    int (*setint)(void*, const char*, int);
-    void* (*newsynth)(void*);
-    int (*sfload)(void*, const char*, int);
-    int (*programchange)(void*, int, int);
-    int (*noteon)(void*, int, int, int);
-    int (*noteoff)(void*, int, int);
-    int (*writes16)(void*, int, void*, int, int, void*, int, int);
-    int (*systemreset)(void*);
-};
-
-calls fs{};
-void* synth = nullptr;
+fluid_synth_t* synth = nullptr;
 bool tried = false;
 
 const char* soundfont() {
@@ -68,33 +56,19 @@ const char* soundfont() {
     return "/usr/share/sounds/sf2/TimGM6mb.sf2";
 }
 
-template <typename F>
-bool bind(void* lib, F* slot, const char* name) {
-    *slot = reinterpret_cast<F>(dlsym(lib, name));
-    return *slot != nullptr;
-}
-
 bool open() {
     if (tried) return synth != nullptr;
     tried = true;
-    void* lib = dlopen("libfluidsynth.so.3", RTLD_NOW | RTLD_LOCAL);
-    if (!lib) return false;
-    bool ok = bind(lib, &fs.newsettings, "new_fluid_settings") && bind(lib, &fs.setnum, "fluid_settings_setnum") &&
-              bind(lib, &fs.setint, "fluid_settings_setint") && bind(lib, &fs.newsynth, "new_fluid_synth") &&
-              bind(lib, &fs.sfload, "fluid_synth_sfload") &&
-              bind(lib, &fs.programchange, "fluid_synth_program_change") &&
-              bind(lib, &fs.noteon, "fluid_synth_noteon") && bind(lib, &fs.noteoff, "fluid_synth_noteoff") &&
-              bind(lib, &fs.writes16, "fluid_synth_write_s16") && bind(lib, &fs.systemreset, "fluid_synth_system_reset");
-    if (!ok) return false;
-    void* settings = fs.newsettings();
+    if (!vellazy::available(vellazy::library::fluidsynth)) return false;
+    fluid_settings_t* settings = new_fluid_settings();
     if (!settings) return false;
-    fs.setnum(settings, "synth.sample-rate", 44100.0);
-    fs.setint(settings, "synth.reverb.active", 0);
-    fs.setint(settings, "synth.chorus.active", 0);
-    fs.setint(settings, "synth.threadsafe-api", 0);
-    void* s = fs.newsynth(settings);
+    fluid_settings_setnum(settings, "synth.sample-rate", 44100.0);
+    fluid_settings_setint(settings, "synth.reverb.active", 0);
+    fluid_settings_setint(settings, "synth.chorus.active", 0);
+    fluid_settings_setint(settings, "synth.threadsafe-api", 0);
+    fluid_synth_t* s = new_fluid_synth(settings);
     if (!s) return false;
-    if (fs.sfload(s, soundfont(), 1) < 0) return false;
+    if (fluid_synth_sfload(s, soundfont(), 1) < 0) return false;
     synth = s;
     return true;
 }
@@ -106,8 +80,8 @@ bool available() { return open(); }
 OSErr render(const std::vector<std::uint32_t>& events, int instrument, std::vector<std::int16_t>* stereo) {
     stereo->clear();
     if (!open()) return -2000;
-    fs.systemreset(synth);
-    fs.programchange(synth, 0, std::clamp(instrument, 1, 128) - 1);
+    fluid_synth_system_reset(synth);
+    fluid_synth_program_change(synth, 0, std::clamp(instrument, 1, 128) - 1);
     long length = 0;
     const std::vector<note> notes = readevents(events, &length);
     // Note-on and note-off moments in order, the offs first at a moment.
@@ -132,16 +106,16 @@ OSErr render(const std::vector<std::uint32_t>& events, int instrument, std::vect
     auto renderto = [&](long frame) {
         while (done < frame) {
             const int n = int(std::min<long>(frame - done, 4096));
-            fs.writes16(synth, n, stereo->data() + 2 * done, 0, 2, stereo->data() + 2 * done, 1, 2);
+            fluid_synth_write_s16(synth, n, stereo->data() + 2 * done, 0, 2, stereo->data() + 2 * done, 1, 2);
             done += n;
         }
     };
     for (const moment& m : moments) {
         renderto(std::min(frameat(m.at), total));
         if (m.on)
-            fs.noteon(synth, 0, m.pitch, std::max(1, m.velocity));
+            fluid_synth_noteon(synth, 0, m.pitch, std::max(1, m.velocity));
         else
-            fs.noteoff(synth, 0, m.pitch);
+            fluid_synth_noteoff(synth, 0, m.pitch);
     }
     renderto(total);
     return noErr;

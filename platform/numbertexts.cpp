@@ -1,5 +1,6 @@
 #include "platform/numbertexts.h"
 
+#include "platform/lazylibs.h"
 #include "platform/textutils.h"
 
 #include <unicode/unum.h>
@@ -41,6 +42,7 @@ UInt8 symbol(UNumberFormat* format, UNumberFormatSymbol which) {
 
 bool localeseparators(separators* out) {
     *out = separators{};
+    if (!vellazy::available({vellazy::library::icui18n, vellazy::library::icuuc})) return false;
     UErrorCode status = U_ZERO_ERROR;
     UNumberFormat* format = unum_open(UNUM_DECIMAL, nullptr, 0, currentlocale().c_str(), nullptr, &status);
     if (U_FAILURE(status) || !format) return false;

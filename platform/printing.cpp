@@ -7,6 +7,7 @@
 #include "platform/atomicfile.h"
 #include "platform/controls.h"
 #include "platform/fonts.h"
+#include "platform/lazylibs.h"
 #include "platform/menus.h"
 #include "platform/printdialogs.h"
 #include "platform/quickdraw.h"
@@ -120,11 +121,15 @@ UInt32 make(T value) {
 struct destlist {
     cups_dest_t* dests = nullptr;
     int count = 0;
+    // No printers when CUPS's library is missing.
     destlist() {
+        if (!vellazy::available(vellazy::library::cups)) return;
         if (!st().server.empty()) cupsSetServer(st().server.c_str());
         count = cupsGetDests2(CUPS_HTTP_DEFAULT, &dests);
     }
-    ~destlist() { cupsFreeDests(count, dests); }
+    ~destlist() {
+        if (dests) cupsFreeDests(count, dests);
+    }
     destlist(const destlist&) = delete;
     destlist& operator=(const destlist&) = delete;
     // The session's printer: the one named, else the default, else the first.
@@ -844,6 +849,8 @@ OSStatus PMSessionBeginDocument(PMPrintSession id, PMPrintSettings settings, PMP
         destlist list;
         if (!list.current(s->printer)) return s->error = kPMNoDefaultPrinter;
     }
+    // Documents are made by cairo: none without its library.
+    if (!vellazy::available(vellazy::library::cairo)) return s->error = kPMNotImplemented;
     s->settings = *p;
     auto doc = std::make_unique<document>();
     doc->format = *f;
@@ -943,7 +950,7 @@ namespace velprinting {
 
 void setserver(const std::string& server) {
     st().server = server;
-    cupsSetServer(server.empty() ? nullptr : server.c_str());
+    if (vellazy::available(vellazy::library::cups)) cupsSetServer(server.empty() ? nullptr : server.c_str());
 }
 
 UInt32 lastdocumentpages() { return st().lastpages; }

@@ -1,6 +1,8 @@
 #include "platform/screen.h"
+#include "platform/screeneffects.h"
 
 #include "platform/host.h"
+#include "platform/largeblocks.h"
 #include "platform/memory.h"
 
 #include <algorithm>
@@ -43,7 +45,7 @@ struct CursorLayer final : velscreen::Layer {
 struct ScreenState {
     SInt16 width = 0;
     SInt16 height = 0;
-    std::vector<UInt32> pixels;
+    std::vector<UInt32, velmemory::largeallocator<UInt32>> pixels;
     GWorldPtr world;  // a port over the pixels, for the device's pixel map
     GDHandle device = 0;
     std::array<std::vector<const velscreen::Layer*>, std::size_t(velscreen::Band::count)> bands;
@@ -52,6 +54,7 @@ struct ScreenState {
     std::vector<std::function<void()>> flushers;
     bool updating = false;
     CursorLayer cursor;
+    const velscreen::Layer* effect = nullptr;  // under the cursor's band
 };
 
 void teardown(ScreenState& s) {
@@ -122,11 +125,13 @@ ScreenState& state() {
 void compose(ScreenState& s, const Rect& area) {
     velscreen::Canvas canvas{s.pixels.data(), s.width};
     velscreen::fillpixels(canvas, area, velscreen::desktopcolor);
-    for (const auto& band : s.bands) {
-        for (const velscreen::Layer* layer : band) {
-            Rect part = qd::sectrect(area, layer->extent());
-            if (!qd::emptyrect(part)) layer->paint(part, canvas);
-        }
+    auto paint = [&](const velscreen::Layer* layer) {
+        Rect part = qd::sectrect(area, layer->extent());
+        if (!qd::emptyrect(part)) layer->paint(part, canvas);
+    };
+    for (std::size_t b = 0; b < s.bands.size(); ++b) {
+        if (b == std::size_t(velscreen::Band::cursor) && s.effect) paint(s.effect);
+        for (const velscreen::Layer* layer : s.bands[b]) paint(layer);
     }
 }
 
@@ -253,6 +258,7 @@ const Cursor& cursorimage() { return state().cursor.image; }
 void configure(SInt16 width, SInt16 height) {
     ScreenState& s = rawstate();
     for (auto& band : s.bands) band.clear();
+    s.effect = nullptr;
     s.holds = 0;
     s.cursor = CursorLayer{};
     build(s, width, height);
@@ -269,6 +275,13 @@ void setlayers(Band band, std::vector<const Layer*> layers) {
     for (const Layer* l : slot) invalidate(l->extent());
     slot = std::move(layers);
     for (const Layer* l : slot) invalidate(l->extent());
+}
+
+void seteffect(const Layer* layer) {
+    ScreenState& s = state();
+    if (s.effect) invalidate(s.effect->extent());
+    s.effect = layer;
+    if (layer) invalidate(layer->extent());
 }
 
 void invalidate(const Rect& area) {

@@ -9,10 +9,11 @@
 
 #include "platform/clock.h"
 #include "platform/events.h"
+#include "platform/lazylibs.h"
 #include "platform/memory.h"
 #include "platform/textutils.h"
 
-#include <SDL2/SDL_audio.h>
+#include <SDL2/SDL.h>
 
 #include <algorithm>
 #include <cmath>
@@ -20,9 +21,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <deque>
-#include <dlfcn.h>
 #include <memory>
-#include <type_traits>
 
 struct SndChannel {
     struct segment {
@@ -44,20 +43,6 @@ bool pumpstarted = false;
 std::string outputpath;
 bool outputchecked = false;
 
-// The few SDL calls of the audio device.
-struct sdlaudio {
-    int (*initsubsystem)(Uint32);
-    SDL_AudioDeviceID (*opendevice)(const char*, int, const SDL_AudioSpec*, SDL_AudioSpec*, int);
-    void (*pausedevice)(SDL_AudioDeviceID, int);
-    int (*queueaudio)(SDL_AudioDeviceID, const void*, Uint32);
-    Uint32 (*queuedsize)(SDL_AudioDeviceID);
-    void (*closedevice)(SDL_AudioDeviceID);
-    void (*quitsubsystem)(Uint32);
-    Uint32 (*dequeueaudio)(SDL_AudioDeviceID, void*, Uint32);
-    int (*numdevices)(int);
-    const char* (*devicename)(int, int);
-};
-sdlaudio sdl{};
 SDL_AudioDeviceID device = 0;
 constexpr Size devicelead = 8820;  // frames kept queued on the device
 
@@ -294,12 +279,12 @@ void mix(std::int16_t* out, Size frames) {
 
 void pump() {
     if (device) {
-        const Size queued = Size(sdl.queuedsize(device) / 4);
+        const Size queued = Size(SDL_GetQueuedAudioSize(device) / 4);
         if (queued >= devicelead) return;
         const Size frames = devicelead - queued + 735;
         std::vector<std::int16_t> buffer(size_t(frames) * 2);
         mix(buffer.data(), frames);
-        sdl.queueaudio(device, buffer.data(), Uint32(frames * 4));
+        SDL_QueueAudio(device, buffer.data(), Uint32(frames * 4));
         writeoutput(buffer.data(), frames);
         return;
     }
@@ -321,22 +306,11 @@ void pump() {
 
 SDL_AudioDeviceID capture = 0;
 
-// Binds the SDL calls and starts its audio; false when SDL is missing.
+// Opens SDL (at its first use) and starts its audio; false when SDL is
+// missing or its audio does not start.
 bool startsdl() {
-    static void* lib = nullptr;
-    if (!lib) lib = dlopen("libSDL2-2.0.so.0", RTLD_NOW | RTLD_LOCAL);
-    if (!lib) return false;
-    auto bind = [&](auto* slot, const char* name) {
-        *slot = reinterpret_cast<std::remove_pointer_t<decltype(slot)>>(dlsym(lib, name));
-        return *slot != nullptr;
-    };
-    if (!bind(&sdl.initsubsystem, "SDL_InitSubSystem") || !bind(&sdl.opendevice, "SDL_OpenAudioDevice") ||
-        !bind(&sdl.pausedevice, "SDL_PauseAudioDevice") || !bind(&sdl.queueaudio, "SDL_QueueAudio") ||
-        !bind(&sdl.queuedsize, "SDL_GetQueuedAudioSize") || !bind(&sdl.closedevice, "SDL_CloseAudioDevice") ||
-        !bind(&sdl.quitsubsystem, "SDL_QuitSubSystem") || !bind(&sdl.dequeueaudio, "SDL_DequeueAudio") ||
-        !bind(&sdl.numdevices, "SDL_GetNumAudioDevices") || !bind(&sdl.devicename, "SDL_GetAudioDeviceName"))
-        return false;
-    return sdl.initsubsystem(0x10) == 0;  // the audio subsystem (counted: each start has its quit)
+    if (!vellazy::available(vellazy::library::SDL2)) return false;
+    return SDL_InitSubSystem(SDL_INIT_AUDIO) == 0;  // counted: each start has its quit
 }
 
 bool opendevice() {
@@ -348,12 +322,12 @@ bool opendevice() {
     want.channels = 2;
     want.samples = 1024;
     SDL_AudioSpec have{};
-    device = sdl.opendevice(nullptr, 0, &want, &have, 0);
+    device = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
     if (!device) {
-        sdl.quitsubsystem(0x10);
+        SDL_QuitSubSystem(SDL_INIT_AUDIO);
         return false;
     }
-    sdl.pausedevice(device, 0);
+    SDL_PauseAudioDevice(device, 0);
     return true;
 }
 
@@ -361,8 +335,8 @@ bool deviceopen() { return device != 0; }
 
 void closedevice() {
     if (!device) return;
-    sdl.closedevice(device);
-    sdl.quitsubsystem(0x10);
+    SDL_CloseAudioDevice(device);
+    SDL_QuitSubSystem(SDL_INIT_AUDIO);
     device = 0;
     pumpstarted = false;
 }
@@ -376,12 +350,12 @@ bool opencapture(int rate) {
     want.channels = 1;
     want.samples = 1024;
     SDL_AudioSpec have{};
-    capture = sdl.opendevice(nullptr, 1, &want, &have, 0);
+    capture = SDL_OpenAudioDevice(nullptr, 1, &want, &have, 0);
     if (!capture) {
-        sdl.quitsubsystem(0x10);
+        SDL_QuitSubSystem(SDL_INIT_AUDIO);
         return false;
     }
-    sdl.pausedevice(capture, 0);
+    SDL_PauseAudioDevice(capture, 0);
     return true;
 }
 
@@ -389,7 +363,7 @@ void readcapture(std::vector<std::int16_t>* samples) {
     if (!capture) return;
     std::int16_t buffer[4096];
     for (;;) {
-        const Uint32 got = sdl.dequeueaudio(capture, buffer, sizeof buffer);
+        const Uint32 got = SDL_DequeueAudio(capture, buffer, sizeof buffer);
         if (got == 0) break;
         samples->insert(samples->end(), buffer, buffer + got / 2);
     }
@@ -397,8 +371,8 @@ void readcapture(std::vector<std::int16_t>* samples) {
 
 void closecapture() {
     if (!capture) return;
-    sdl.closedevice(capture);
-    sdl.quitsubsystem(0x10);
+    SDL_CloseAudioDevice(capture);
+    SDL_QuitSubSystem(SDL_INIT_AUDIO);
     capture = 0;
 }
 
@@ -415,14 +389,14 @@ const captureinput& soundinput() {
     found = captureinput{};
     if (!startsdl()) return found;
     found.system = true;
-    const int count = sdl.numdevices(1);
+    const int count = SDL_GetNumAudioDevices(1);
     for (int i = 0; i < count; ++i) {
-        const char* name = sdl.devicename(i, 1);
+        const char* name = SDL_GetAudioDeviceName(i, 1);
         std::string text;
         if (name) (void)Utf8ToMacRoman(name, text, '?');  // a substitute always converts
         found.devices.push_back(text.empty() ? "Sound input" : text);
     }
-    sdl.quitsubsystem(0x10);
+    SDL_QuitSubSystem(SDL_INIT_AUDIO);
     return found;
 }
 

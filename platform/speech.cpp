@@ -3,9 +3,18 @@
 #include "platform/speech.h"
 
 #include "platform/appleevents.h"
+#include "platform/lazylibs.h"
 
+#include "platform/appearance.h"
+#include "platform/cfprefs.h"
+#include "platform/events.h"
+#include "platform/fonts.h"
+#include "platform/menus.h"
+#include "platform/quickdraw.h"
+#include "platform/screen.h"
 #include "platform/sound.h"
 #include "platform/textutils.h"
+#include "platform/windows.h"
 
 #include <espeak-ng/speak_lib.h>
 #include <pocketsphinx.h>
@@ -41,6 +50,7 @@ int collect(short* wav, int count, espeak_EVENT*) {
 bool start() {
     if (started) return rate22 > 0;
     started = true;
+    if (!vellazy::available(vellazy::library::espeak_ng)) return false;
     rate22 = espeak_Initialize(AUDIO_OUTPUT_SYNCHRONOUS, 0, nullptr, 0);
     if (rate22 <= 0) return false;
     espeak_SetSynthCallback(collect);
@@ -249,6 +259,13 @@ constexpr int capturerate = 16000;
 struct recogsystem {
     ps_decoder_t* decoder = nullptr;
     cmd_ln_t* config = nullptr;
+    SInt16 modes = kNoFeedbackNoListenModes;
+};
+// How the user speaks to a recognizer whose system has listening modes.
+struct method {
+    bool key = false;       // only while the listening key is held
+    UInt8 keycode = 0x35;   // Escape
+    std::string keyword;    // else: each phrase after the keyword
 };
 struct recognizer {
     SRRecognitionSystem system = 0;
@@ -256,6 +273,8 @@ struct recognizer {
     bool listening = false;
     bool inspeech = false;
     bool grammar = false;
+    method how;
+    std::string lastheard;
 };
 struct languagemodel {
     std::string name;
@@ -310,37 +329,198 @@ ps_decoder_t* decoderof(const recognizer& r) {
     return it == systems.end() ? nullptr : it->second.decoder;
 }
 
+SInt16 modesof(const recognizer& r) {
+    auto it = systems.find(r.system);
+    return it == systems.end() ? SInt16(kNoFeedbackNoListenModes) : it->second.modes;
+}
+
+// The user's listening method, read from the preferences when listening
+// starts on a system with listening modes.
+method usermethod() {
+    constexpr const char* domain = "org.velmora.speech";
+    method m;
+    const auto text = [&](const char* key) {
+        const auto v = prefs::get(domain, key);
+        return v && v->kind == prefs::Value::string ? v->bytes : std::string();
+    };
+    if (const auto code = prefs::get(domain, "listeningKey");
+        code && code->kind == prefs::Value::integer && code->number >= 0 && code->number < 128)
+        m.keycode = UInt8(code->number);
+    if (text("listeningMethod") == "keyword") {
+        m.keyword = grammarwords(text("keyword"));
+        if (m.keyword.empty()) m.keyword = "computer";
+    } else {
+        m.key = true;
+    }
+    return m;
+}
+
+bool keyheld(UInt8 code) {
+    KeyMap keys;
+    GetKeys(keys);
+    return (keys[code / 8] >> (code % 8)) & 1;
+}
+
+// The recognizer's grammar: its phrases, after the keyword when it has one.
+bool setgrammar(recognizer& r) {
+    ps_decoder_t* d = decoderof(r);
+    if (!d) return false;
+    std::string alternatives;
+    for (const std::string& p : r.phrases) alternatives += (alternatives.empty() ? "( " : " | ( ") + grammarwords(p) + " )";
+    std::string jsgf = "#JSGF V1.0;\ngrammar velmora;\npublic <phrase> = ";
+    if (alternatives.empty())
+        jsgf += "<VOID>;\n";
+    else if (!r.how.keyword.empty())
+        // The keyword may be missing, so that a phrase said without it is
+        // told apart (and dropped) rather than taken for one said with it.
+        jsgf += "[ " + r.how.keyword + " ] ( " + alternatives + " );\n";
+    else
+        jsgf += alternatives + ";\n";
+    // Words outside the dictionary make the grammar fail.
+    return ps_set_jsgf_string(d, "velmora", jsgf.c_str()) == 0 && ps_set_search(d, "velmora") == 0;
+}
+
+// The stretch of speech under way is over: its hypothesis, the keyword left
+// out, matched back to the phrase as the script wrote it.
+void finish(recognizer& r, ps_decoder_t* d) {
+    ps_end_utt(d);
+    int32 score = 0;
+    if (const char* hyp = ps_get_hyp(d, &score); hyp && *hyp) {
+        std::string heard = hyp;
+        bool keep = true;
+        if (!r.how.keyword.empty()) {
+            keep = heard.rfind(r.how.keyword + " ", 0) == 0;
+            if (keep) heard.erase(0, r.how.keyword.size() + 1);
+        }
+        for (const std::string& p : r.phrases)
+            if (grammarwords(p) == heard) {
+                heard = p;
+                break;
+            }
+        if (keep) {
+            pending.push_back(heard);
+            r.lastheard = heard;
+        }
+    }
+    ps_start_utt(d);
+    r.inspeech = false;
+}
+
 // Sends samples through the decoder; a stretch of speech that ended gives its
-// hypothesis, matched back to the phrase as the script wrote it.
+// phrase. Listening by key, samples count only while the key is held, and
+// letting it go ends what was being said.
 void feed(recognizer& r, const short* samples, Size count) {
     ps_decoder_t* d = decoderof(r);
     if (!d || !r.grammar) return;
+    if (r.how.key && !keyheld(r.how.keycode)) {
+        if (r.inspeech) finish(r, d);
+        return;
+    }
     for (Size at = 0; at < count; at += 512) {
         const Size n = std::min<Size>(512, count - at);
         ps_process_raw(d, samples + at, size_t(n), FALSE, FALSE);
         const bool in = ps_get_in_speech(d) != 0;
-        if (r.inspeech && !in) {
-            ps_end_utt(d);
-            int32 score = 0;
-            if (const char* hyp = ps_get_hyp(d, &score); hyp && *hyp) {
-                std::string heard = hyp;
-                for (const std::string& p : r.phrases)
-                    if (grammarwords(p) == heard) {
-                        heard = p;
-                        break;
-                    }
-                pending.push_back(heard);
-            }
-            ps_start_utt(d);
-        }
-        r.inspeech = in;
+        if (r.inspeech && !in)
+            finish(r, d);
+        else
+            r.inspeech = in;
     }
+}
+
+// --- the feedback window ---------------------------------------------------------------
+
+struct feedbackstate {
+    WindowRef window{};
+    std::vector<std::string> lines;
+};
+
+feedbackstate& feedback() {
+    static feedbackstate f;
+    return f;
+}
+
+std::string keyname(UInt8 code) {
+    switch (code) {
+    case 0x35: return "Esc";
+    case 0x31: return "the space bar";
+    case 0x30: return "Tab";
+    default: return "the listening key";
+    }
+}
+
+// What the window says about the recognizer: how to speak or that it hears,
+// then the last phrase heard (Mac Roman).
+std::vector<std::string> feedbackof(const recognizer& r) {
+    const std::string hearing = "Listening\xC9";
+    std::vector<std::string> lines;
+    if (r.how.key)
+        lines.push_back(keyheld(r.how.keycode) ? hearing : "Hold " + keyname(r.how.keycode) + " to speak");
+    else if (!r.how.keyword.empty())
+        lines.push_back(r.inspeech ? hearing : "Say \"" + r.how.keyword + "\" first");
+    else
+        lines.push_back(hearing);
+    lines.push_back(r.lastheard.empty() ? std::string() : "Heard: " + r.lastheard.substr(0, 200));
+    return lines;
+}
+
+void hidefeedback() {
+    feedbackstate& f = feedback();
+    if (f.window) DisposeWindow(f.window);
+    f.window = WindowRef();
+    f.lines.clear();
+}
+
+void drawfeedback(const std::vector<std::string>& lines) {
+    feedbackstate& f = feedback();
+    SInt16 font = 0, size = 0;
+    Style face = 0;
+    if (GetThemeFont(kThemeSmallSystemFont, 0, &font, &size, &face) != noErr) font = 0, size = 10;
+    const SInt16 width = 200, lineheight = SInt16(size + 4), height = SInt16(lineheight * SInt16(lines.size()) + 6);
+    if (!f.window) {
+        const Rect start{0, 0, height, width};
+        if (CreateNewWindow(kHelpWindowClass, kWindowNoAttributes, &start, &f.window) != noErr) {
+            f.window = WindowRef();
+            return;
+        }
+        MoveWindow(f.window, SInt16(velscreen::width() - width - 8), SInt16(GetMBarHeight() + 8), false);
+        ShowWindow(f.window);
+    }
+    PortGuard guard(GetWindowPort(f.window));
+    TextFont(font);
+    TextSize(size);
+    const Rect local{0, 0, height, width};
+    const RGBColor pale{0xEEEE, 0xF4F4, 0xFFFF}, black{0, 0, 0};
+    RGBForeColor(&pale);
+    PaintRect(&local);
+    RGBForeColor(&black);
+    FrameRect(&local);
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        const std::string& line = lines[i];
+        SInt16 length = SInt16(std::min<std::size_t>(line.size(), 255));
+        while (length > 0 && TextWidth(line.data(), 0, length) > width - 12) --length;
+        MoveTo(6, SInt16(3 + lineheight * SInt16(i + 1) - 4));
+        DrawText(line.data(), 0, length);
+    }
+    QDFlushPortBuffer(GetWindowPort(f.window), RgnHandle());
+    f.lines = lines;
+}
+
+// Shows, redraws or hides the window for the recognizer listening now.
+void updatefeedback() {
+    recognizer* r = listener();
+    if (!r || modesof(*r) != kHasFeedbackHasListenModes) {
+        hidefeedback();
+        return;
+    }
+    std::vector<std::string> lines = feedbackof(*r);
+    if (!feedback().window || lines != feedback().lines) drawfeedback(lines);
 }
 
 } // namespace
 
 OSErr SROpenRecognitionSystem(SRRecognitionSystem* system) {
     *system = 0;
+    if (!vellazy::available({vellazy::library::pocketsphinx, vellazy::library::sphinxbase})) return kSRNotAvailable;
     const std::string dir = modeldir();
     const std::string hmm = dir + "/en-us", dict = dir + "/cmudict-en-us.dict";
     cmd_ln_t* config = cmd_ln_init(nullptr, ps_args(), TRUE, "-hmm", hmm.c_str(), "-dict", dict.c_str(), "-logfn",
@@ -365,6 +545,7 @@ OSErr SRCloseRecognitionSystem(SRRecognitionSystem system) {
     cmd_ln_free_r(it->second.config);
     systems.erase(it);
     if (!listener()) velsound::closecapture();
+    updatefeedback();
     return noErr;
 }
 
@@ -399,18 +580,12 @@ OSErr SRSetLanguageModel(SRRecognizer id, SRLanguageModel model) {
     if (r == recognizers.end() || m == models.end()) return kSRBadParameter;
     ps_decoder_t* d = decoderof(r->second);
     if (!d) return kSRBadParameter;
-    std::string jsgf = "#JSGF V1.0;\ngrammar velmora;\npublic <phrase> = ";
-    bool first = true;
-    for (const std::string& p : m->second.phrases) {
-        jsgf += first ? "" : " | ";
-        jsgf += "( " + grammarwords(p) + " )";
-        first = false;
-    }
-    jsgf += first ? "<VOID>;\n" : ";\n";
-    // Words outside the dictionary make the grammar fail.
-    if (ps_set_jsgf_string(d, "velmora", jsgf.c_str()) != 0 || ps_set_search(d, "velmora") != 0)
-        return kSRCantAddPhrase;
+    const std::vector<std::string> before = r->second.phrases;
     r->second.phrases = m->second.phrases;
+    if (!setgrammar(r->second)) {
+        r->second.phrases = before;
+        return kSRCantAddPhrase;
+    }
     r->second.grammar = true;
     if (r->second.listening) {
         r->second.inspeech = false;
@@ -432,6 +607,7 @@ OSErr SRReleaseObject(UInt32 object) {
     if (r == recognizers.end()) return kSRBadParameter;
     if (r->second.listening) (void)SRStopListening(object);  // it stops before it goes
     recognizers.erase(object);
+    updatefeedback();
     return noErr;
 }
 
@@ -441,11 +617,20 @@ OSErr SRStartListening(SRRecognizer id) {
     if (r->second.listening) return kSRAlreadyListening;
     ps_decoder_t* d = decoderof(r->second);
     if (!d) return kSRBadParameter;
+    // The listening method of the system's modes; the grammar follows it.
+    const method how = modesof(r->second) == kNoFeedbackNoListenModes ? method{} : usermethod();
+    if (r->second.grammar && how.keyword != r->second.how.keyword) {
+        r->second.how = how;
+        if (!setgrammar(r->second)) r->second.grammar = false;
+    }
+    r->second.how = how;
     // Without a capture device it listens to what SRFeedSamples gives.
     (void)velsound::opencapture(capturerate);
     r->second.listening = true;
     r->second.inspeech = false;
+    r->second.lastheard.clear();
     if (r->second.grammar) ps_start_utt(d);
+    updatefeedback();
     return noErr;
 }
 
@@ -456,6 +641,7 @@ OSErr SRStopListening(SRRecognizer id) {
     r->second.listening = false;
     if (ps_decoder_t* d = decoderof(r->second); d && r->second.grammar) ps_end_utt(d);
     if (!listener()) velsound::closecapture();
+    updatefeedback();
     return noErr;
 }
 
@@ -473,7 +659,24 @@ void SRFeedSamples(const short* samples, Size count) {
     if (recognizer* r = listener()) feed(*r, samples, count);
 }
 
+OSErr SRSetProperty(UInt32 object, OSType property, const void* data, Size size) {
+    auto it = systems.find(object);
+    if (it == systems.end() || property != kSRFeedbackAndListeningModes || !data || size != Size(sizeof(SInt16)))
+        return kSRBadParameter;
+    SInt16 modes;
+    std::memcpy(&modes, data, sizeof modes);
+    if (modes < kNoFeedbackNoListenModes || modes > kHasFeedbackHasListenModes) return kSRBadParameter;
+    it->second.modes = modes;
+    return noErr;
+}
+
 OSErr SRGetProperty(UInt32 object, OSType property, void* data, Size* size) {
+    if (auto it = systems.find(object); it != systems.end() && property == kSRFeedbackAndListeningModes && size) {
+        if (*size < Size(sizeof(SInt16))) return kSRBadParameter;
+        std::memcpy(data, &it->second.modes, sizeof(SInt16));
+        *size = sizeof(SInt16);
+        return noErr;
+    }
     auto r = results.find(object);
     if (r == results.end() || property != kSRTEXTFormat || !size || *size < 0) return kSRBadParameter;
     const Size n = std::min<Size>(*size, Size(r->second.size()));
@@ -487,7 +690,8 @@ void SRIdle() {
     if (recognizer* r = listener()) {
         std::vector<short> captured;
         velsound::readcapture(&captured);
-        if (!captured.empty()) feed(*r, captured.data(), Size(captured.size()));
+        // Also without samples: the listening key let go ends the speech.
+        feed(*r, captured.data(), Size(captured.size()));
     }
     for (auto& [id, r] : recognizers)
         if (r.listening) from = id;
@@ -509,4 +713,10 @@ void SRIdle() {
         (void)AEDisposeDesc(&event);
         results.erase(result);
     }
+    updatefeedback();
 }
+
+namespace velspeech {
+WindowRef feedbackwindow() { return feedback().window; }
+std::vector<std::string> feedbacklines() { return feedback().lines; }
+} // namespace velspeech

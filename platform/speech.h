@@ -13,6 +13,7 @@
 #pragma once
 
 #include "platform/mactypes.h"
+#include "platform/refs.h"
 #include "platform/speechrefs.h"
 
 #include <string>
@@ -119,10 +120,27 @@ constexpr FourCharCode typeSRRecognizer = FOUR_CHAR_CODE("trec");
 // A result's text (Mac Roman, without a terminator).
 constexpr OSType kSRTEXTFormat = FOUR_CHAR_CODE("TEXT");
 
+// The recognition system's feedback and listening modes ('fbwn', a short):
+// 0 neither (the recognizer listens to everything while it listens), 1 the
+// user's listening method, 2 that and the feedback window. The listening
+// method is the user's setting of the preference domain "org.velmora.speech":
+// "listeningMethod" "key" (the default: it hears only while the listening
+// key, "listeningKey", a key code, Escape by default, is held down) or
+// "keyword" (a phrase counts only after the keyword, "keyword", "computer" by
+// default, which is left out of what is heard). The feedback window, a small
+// window at the screen's top right while the recognizer listens, says how to
+// speak, that it listens, and the last phrase heard.
+constexpr OSType kSRFeedbackAndListeningModes = FOUR_CHAR_CODE("fbwn");
+enum : SInt16 { kNoFeedbackNoListenModes = 0, kNoFeedbackHasListenModes = 1, kHasFeedbackHasListenModes = 2 };
+
 // Copies a property of an object into data; size holds the room on entry and
-// the bytes copied on return (a longer value is cut to the room).
+// the bytes copied on return (a longer value is cut to the room): a result's
+// text (kSRTEXTFormat), a system's modes (kSRFeedbackAndListeningModes).
 // kSRBadParameter for an unknown object or property.
 OSErr SRGetProperty(UInt32 object, OSType property, void* data, Size* size);
+// Sets a property: a system's modes (a short of 0, 1 or 2; they apply from
+// the next SRStartListening). kSRBadParameter for anything else.
+OSErr SRSetProperty(UInt32 object, OSType property, const void* data, Size size);
 // Reads what was captured since the last call; each phrase heard whole
 // becomes a result object sent as the speech-done event through
 // AEDispatchEvent. The handler releases the result (SRReleaseObject); one
@@ -131,3 +149,9 @@ void SRIdle();
 // Feeds 16-bit mono samples at 16 kHz to the listening recognizer as if
 // captured (heard phrases come from the next SRIdle).
 void SRFeedSamples(const short* samples, Size count);
+
+namespace velspeech {
+// The feedback window while it shows (else null), and its lines (tests).
+WindowRef feedbackwindow();
+std::vector<std::string> feedbacklines();
+} // namespace velspeech

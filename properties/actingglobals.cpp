@@ -431,7 +431,7 @@ bool setactingglobal(hier* h, atom* tokens, const UInt8* text, Handle vars, SInt
     }
     case tkcursor: setcursor(value); return true;
     case tkdefaultcursor: *status = findefaultcurs(value, 1); return true;
-    case tkquartztext: *status = errprinter; return true;
+    case tkquartztext: *status = errunavailable; return true;
     case tkbuffermode: {
         const std::string word = textof(value);
         Str255 w;

@@ -31,7 +31,6 @@ constexpr SInt32 defaultclut = -31234;
 constexpr SInt32 colourreserve = 40000;
 // Error 101 is the number scripts see for a colour table set while colour
 // drawing is off.
-constexpr SInt16 errnocolour = 101;
 
 bool sameword(ConstStr255Param a, const char* b) {
     const std::size_t n = std::strlen(b);
@@ -90,7 +89,7 @@ SInt16 propclut(hier* h, atom* tokens, const UInt8* text, Handle vars, SInt32* c
 }
 
 SInt16 setclut(hier* h, atom* tokens, const UInt8* text, Handle vars, UInt16) {
-    if (!mainglobals.colorworld) return errnocolour;
+    if (!mainglobals.colorworld) return errclutnocolour;
     if (nomemory(colourreserve)) return errnomemory;
     heldvalue value;
     heldref held;

@@ -625,7 +625,7 @@ SInt16 lowglobal(SInt16 token, fred* value) {
         GetFontName(g.textfont, s);
         return stringtonewfred(s, value);
     }
-    case tkaudiovolume: return restricted() ? errrestrictedproperty : errprinter;
+    case tkaudiovolume: return restricted() ? errrestrictedproperty : errunavailable;
     case tkbackcolor: return errnorename;
     case tkaddress: {
         Str255 s;
@@ -689,7 +689,7 @@ SInt16 setglobal(hier* h, atom* tokens, const UInt8* text, Handle vars, UInt16 w
         disposfred(&list);
         return err;
     }
-    case tkaudiovolume: return restricted() ? errrestrictedproperty : errprinter;
+    case tkaudiovolume: return restricted() ? errrestrictedproperty : errunavailable;
     case tkbackcolor: return errnorename;
     case tksoundvolume: return setsoundvolume(h, tokens + at, text, vars);
     case tktransitionloc: {

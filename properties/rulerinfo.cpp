@@ -245,7 +245,7 @@ SInt16 spotfldproc(hier* h, atom* tokens, const UInt8* text, Handle vars, UInt16
         if (a.token == tkendofline || a.token == tkendoftext) return errnoto;
         statement.append(reinterpret_cast<const char*>(text + a.offset), a.length);
         statement += ' ';
-        if (a.token >= 8000 && a.token <= 8005) {
+        if (a.token >= tkfirstchunk && a.token <= tklastchunk) {
             chunk = true;
         } else if (a.token == tkof || a.token == tkto) {
             if (chunk) chunk = false;

@@ -121,15 +121,12 @@ bool isicondata(ConstStr255Param name) {
     return EqualString(name, word, false, true);
 }
 
-// The name word of a user-property form: a plain word, or a variable's value.
+// The name word of a user-property form, read as an expression: a variable
+// gives its value, a plain word that names nothing its own text.
 SInt16 readname(hier* h, atom* tokens, const UInt8* text, Handle vars, Str255 name) {
     fred value{};
     SInt32 used = 0;
-    if (tokens[0].token == tkunknown) {
-        if (SInt16 err = atomtonewfred(tokens, text, &value)) return err;
-    } else if (SInt16 err = expression(h, tokens, text, vars, &used, &value)) {
-        return err;
-    }
+    if (SInt16 err = expression(h, tokens, text, vars, &used, &value)) return err;
     fredtostring(&value, name);
     disposfred(&value);
     return 0;

@@ -160,8 +160,11 @@ SInt16 FSWESave(SInt32 start, SInt32 end, const std::string& path, UInt32 format
         return writepackagetext(start, end, we, path);
     }
     case FOUR_CHAR_CODE("RTF "): {
+        // A document ends with a paragraph mark, as a file written by the
+        // file entry point does: a range without a final return still gets
+        // one, and one with it keeps it.
         EngineTextTarget target(we);
-        err = OSErr(RTFWriteHandleCrutch(start, end, target, out, nullptr, 0));
+        err = OSErr(RTFWriteHandleCrutch(start, end, target, out, nullptr, 1));
         break;
     }
     case FOUR_CHAR_CODE("W8BN"): {

@@ -150,9 +150,17 @@ OSErr finish(pathbuilder& b, hier* path, sendscope& scope, atom* atoms, const UI
     return err;
 }
 
+// How a sender treats its message: sent as it is; evaluated the message
+// box's way (cardeval's evaluate flag), the text line emptied after a
+// statement; or as a line typed into the message box, which keeps what the
+// statement left in the text line.
+enum class evaluation { none, messagebox, typedline };
+
 // The message-box evaluation of cardeval: the message as one expression,
-// else sent as a statement with the global variables.
-OSErr evaluatemessage(hier* path, atom* atoms, const UInt8* text, fred* result, bool showorsend) {
+// else sent as a statement with the global variables, so that the variables
+// a statement makes stay for the next (as globals).
+OSErr evaluatemessage(hier* path, atom* atoms, const UInt8* text, fred* result, bool showorsend,
+                      bool keeptext = false) {
     if (atoms[0].token == tkendofline || atoms[0].token == tkendoftext) return 0;
     const UInt16 serial = mainglobals.upropserial;
     fred value{};
@@ -174,7 +182,7 @@ OSErr evaluatemessage(hier* path, atom* atoms, const UInt8* text, fred* result, 
     OSErr sent = sendmes(path, atoms, text, mainglobals.globals, nullptr, sendmessagebox);
     localtoglobal();
     OSErr answer = sent == 1 ? err : sent;
-    if (mainglobals.msgwind) SetHandleSize(mainglobals.msgtext, 0);
+    if (mainglobals.msgwind && !keeptext) SetHandleSize(mainglobals.msgtext, 0);
     return answer;
 }
 
@@ -185,7 +193,7 @@ OSErr evaluatemessage(hier* path, atom* atoms, const UInt8* text, fred* result, 
 // first tried as an expression, as the message box does.
 template <class Name, class Levels>
 OSErr windowsend(WindowRef window, atom* atoms, const UInt8* text, Handle vars, fred* result, SInt16 mode,
-                 bool evaluate, Name name, Levels levels) {
+                 evaluation evaluate, Name name, Levels levels) {
     windloc target;
     if (!getwind(window, &target)) return errcantdo;
     sendscope scope(true);
@@ -201,11 +209,25 @@ OSErr windowsend(WindowRef window, atom* atoms, const UInt8* text, Handle vars, 
     levels(b);
     b.back();
     b.home();
-    if (!evaluate || b.status()) return finish(b, path, scope, atoms, text, vars, result, mode, true);
-    OSErr err = evaluatemessage(path, atoms, text, result, true);
+    if (evaluate == evaluation::none || b.status())
+        return finish(b, path, scope, atoms, text, vars, result, mode, true);
+    OSErr err = evaluatemessage(path, atoms, text, result, true, evaluate == evaluation::typedline);
     dumphier(path);
     if (scope.restore()) doerror(err);
     return err;
+}
+
+// Sends or evaluates along the path of the current card of a window.
+OSErr cardpath(atom* atoms, const UInt8* text, Handle vars, fred* result, WindowRef window, SInt16 mode,
+               evaluation evaluate) {
+    return windowsend(
+        window, atoms, text, vars, result, mode, evaluate,
+        [] {
+            objread ref = locationref(objcard);
+            buildcardid(&ref, formlong, targhand);
+            return ref;
+        },
+        [](pathbuilder& b) { b.cardlevels(); });
 }
 
 // A tokenized message for the send wrappers: the stop handle, its atoms and
@@ -349,20 +371,23 @@ void setranloctoread(const objread* reference) {
 
 OSErr cardeval(atom* atoms, const UInt8* text, Handle vars, fred* result, WindowRef window, SInt16 mode,
                SInt16 evaluate) {
-    return windowsend(
-        window, atoms, text, vars, result, mode, evaluate == 1,
-        [] {
-            objread ref = locationref(objcard);
-            buildcardid(&ref, formlong, targhand);
-            return ref;
-        },
-        [](pathbuilder& b) { b.cardlevels(); });
+    return cardpath(atoms, text, vars, result, window, mode, evaluate == 1 ? evaluation::messagebox : evaluation::none);
+}
+
+OSErr messageboxline(Handle line, WindowRef window) {
+    HandleGuard stop;
+    if (OSErr err = handtonewstoph(line, stop.out())) return err;
+    HandleGuard atoms(NewHandle(Size(messageatoms * sizeof(atom))));
+    if (!atoms) return errnomemory;
+    if (OSErr err = atomize(stop.get(), atoms.get(), nullptr)) return err;
+    return cardpath(derefas<atom>(atoms.get()), deref(stop.get()), mainglobals.globals, nullptr, window,
+                    sendmessagebox, evaluation::typedline);
 }
 
 OSErr spoteval(Handle partlist, SInt16 index, atom* atoms, const UInt8* text, Handle vars, fred* result,
                WindowRef window, SInt16 mode) {
     return windowsend(
-        window, atoms, text, vars, result, mode, false,
+        window, atoms, text, vars, result, mode, evaluation::none,
         [&] {
             objread ref = locationref(objpart);
             ref.partlist = partlist;
@@ -388,7 +413,7 @@ OSErr spoteval(Handle partlist, SInt16 index, atom* atoms, const UInt8* text, Ha
 OSErr backeval(atom* atoms, const UInt8* text, Handle vars, fred* result, WindowRef window, SInt16 mode) {
     objread ref{};
     return windowsend(
-        window, atoms, text, vars, result, mode, false,
+        window, atoms, text, vars, result, mode, evaluation::none,
         [&] {
             ref = locationref(objback);
             buildbackid(&ref, formlong, targhand);
@@ -405,7 +430,7 @@ OSErr backeval(atom* atoms, const UInt8* text, Handle vars, fred* result, Window
 
 OSErr windeval(atom* atoms, const UInt8* text, Handle vars, fred* result, WindowRef window, SInt16 mode) {
     return windowsend(
-        window, atoms, text, vars, result, mode, false,
+        window, atoms, text, vars, result, mode, evaluation::none,
         [] {
             objread ref = locationref(objwind);
             buildwindid(&ref, formlong, targhand);
@@ -416,7 +441,7 @@ OSErr windeval(atom* atoms, const UInt8* text, Handle vars, fred* result, Window
 
 OSErr fileval(atom* atoms, const UInt8* text, Handle vars, fred* result, WindowRef window, SInt16 mode) {
     return windowsend(
-        window, atoms, text, vars, result, mode, false,
+        window, atoms, text, vars, result, mode, evaluation::none,
         [] {
             buildfilename(mainglobals.curwind.proj, formlong, targhand);
             return locationref(objproj);

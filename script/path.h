@@ -84,6 +84,12 @@ OSErr handlesendlong(Handle body);
 // evaluator's error.
 OSErr evalsend(ConstStr255Param expressiontext, fred* result);
 OSErr evalsendlong(Handle expressiontext, fred* result);
+// A line typed into the message box, run against the current card of the
+// window the message-box way: an expression shows its value; anything else
+// runs as a statement whose variables are the global variables, so that what
+// one line puts into a variable (or "it") the next can read. The text line
+// keeps what the statement left in it.
+OSErr messageboxline(Handle line, WindowRef window);
 // The do command: sends from the given running level onwards.
 OSErr meesend(ConstStr255Param message, Handle vars, level* from);
 OSErr meesendlong(Handle message, Handle vars, level* from);

@@ -206,9 +206,8 @@ private:
     bool nextchunk(repeatrec& r, SInt32 limit, bool first);
 
     // If statements
-    OSErr thencrawl(atom* thenatom, SInt32* count, bool* block);
+    OSErr partcrawl(atom* word, SInt32* count, bool* block);
     OSErr ifcrawl(atom* ifatom, SInt32* extent);
-    OSErr elsecrawl(atom* elseatom, SInt32* count, bool* block);
 
     OSErr evaluate(atom* a, SInt32* used, fred* value) { return expression(h_, a, text_, vars_, used, value); }
 
@@ -537,11 +536,18 @@ OSErr blockrun::dodeclare(atom* a, atom** next, bool isenum) {
 
 // --- if statements --------------------------------------------------------------
 
-OSErr blockrun::thencrawl(atom* thenatom, SInt32* count, bool* block) {
-    atom* first = thenatom + 1;
+// Measures the then part (after "then") or the else part (after "else") of
+// an if statement; the count runs from the atom after the word. A block
+// ends at its "end if", a then block also at an "else" (in an else block an
+// "else" is error 28). On one line, a nested if statement runs over its own
+// extent and a repeat loop to the line after its "end repeat", whichever
+// word it follows; anything else ends with its line.
+OSErr blockrun::partcrawl(atom* word, SInt32* count, bool* block) {
+    const bool iselse = word->token == tkelse;
+    atom* first = word + 1;
     *block = first->token == tkendofline;
-    if (thenatom->link != -1) {
-        *count = thenatom->link;
+    if (word->link != -1) {
+        *count = word->link;
         return 0;
     }
     atom* stop;
@@ -549,7 +555,10 @@ OSErr blockrun::thencrawl(atom* thenatom, SInt32* count, bool* block) {
         atom* s = first + 1;
         for (;;) {
             if (s >= end_) return fail(errnoendif, s);
-            if (s->token == tkelse) break;
+            if (s->token == tkelse) {
+                if (iselse) return fail(errbadelse, s);
+                break;
+            }
             if (s->token == tkend && s[1].token == tkif) break;
             if (s->token == tkif) {
                 SInt32 extent = 0;
@@ -578,42 +587,7 @@ OSErr blockrun::thencrawl(atom* thenatom, SInt32* count, bool* block) {
         stop = afterline(first);
     }
     *count = SInt32(stop - first);
-    thenatom->link = *count;
-    return 0;
-}
-
-OSErr blockrun::elsecrawl(atom* elseatom, SInt32* count, bool* block) {
-    atom* first = elseatom + 1;
-    *block = first->token == tkendofline;
-    if (elseatom->link != -1) {
-        *count = elseatom->link;
-        return 0;
-    }
-    atom* stop;
-    if (*block) {
-        atom* s = first + 1;
-        for (;;) {
-            if (s >= end_) return fail(errnoendif, s);
-            if (s->token == tkelse) return fail(errbadelse, s);
-            if (s->token == tkend && s[1].token == tkif) break;
-            if (s->token == tkif) {
-                SInt32 extent = 0;
-                if (OSErr err = ifcrawl(s, &extent)) return err;
-                s += extent;
-            } else {
-                s = afterline(s);
-            }
-        }
-        stop = s;
-    } else if (first->token == tkif) {
-        SInt32 extent = 0;
-        if (OSErr err = ifcrawl(first, &extent)) return err;
-        stop = first + extent;
-    } else {
-        stop = afterline(first);
-    }
-    *count = SInt32(stop - first);
-    elseatom->link = *count;
+    word->link = *count;
     return 0;
 }
 
@@ -631,7 +605,7 @@ OSErr blockrun::ifcrawl(atom* ifatom, SInt32* extent) {
     }
     SInt32 count = 0;
     bool block = false;
-    if (OSErr err = thencrawl(thenatom, &count, &block)) return err;
+    if (OSErr err = partcrawl(thenatom, &count, &block)) return err;
     atom* t = thenatom + 1 + count;
     atom* stop = t;
     if (block && t->token == tkend) {
@@ -640,7 +614,7 @@ OSErr blockrun::ifcrawl(atom* ifatom, SInt32* extent) {
     } else if (t->token == tkelse) {
         SInt32 ecount = 0;
         bool eblock = false;
-        if (OSErr err = elsecrawl(t, &ecount, &eblock)) return err;
+        if (OSErr err = partcrawl(t, &ecount, &eblock)) return err;
         atom* e = t + 1 + ecount;
         stop = e;
         if (eblock) {
@@ -683,7 +657,7 @@ OSErr blockrun::doif(atom* a, atom** next) {
     if (thenatom->token != tkthen) return errnothen;
     SInt32 count = 0;
     bool block = false;
-    if (OSErr e = thencrawl(thenatom, &count, &block)) return e;
+    if (OSErr e = partcrawl(thenatom, &count, &block)) return e;
     atom* t = thenatom + 1 + count;
     bool handled = false;
     if (condition) {
@@ -698,7 +672,7 @@ OSErr blockrun::doif(atom* a, atom** next) {
     if (t->token == tkelse) {
         SInt32 ecount = 0;
         bool eblock = false;
-        if (OSErr e = elsecrawl(t, &ecount, &eblock)) return e;
+        if (OSErr e = partcrawl(t, &ecount, &eblock)) return e;
         atom* e = t + 1 + ecount;
         if (!condition) {
             if (OSErr r = runpart(eblock ? t + 2 : t + 1, e, next, &handled)) return r;

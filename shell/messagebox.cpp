@@ -105,7 +105,7 @@ void flush() {
 }
 
 // Runs the text line against the current card: an expression shows its
-// value, anything else runs as a statement.
+// value, anything else runs as a statement with the global variables.
 void runline() {
     Handle copy;
     if (handtonewh(mainglobals.msgtext, &copy) != 0) return;
@@ -113,13 +113,7 @@ void runline() {
     mainglobals.msgselect = 1;
     // Statements run against the current card: none without a window.
     if (GetHandleSize(copy) == 0 || mainglobals.windcount <= 0) return;
-    fred value{};
-    if (evalsendlong(copy, &value) == 0) {
-        drawmessage(&value, 0);
-        disposfred(&value);
-        return;
-    }
-    cardsendlong(copy, 2, mainglobals.curwind.window);
+    messageboxline(copy, mainglobals.curwind.window);
 }
 
 // A key in the text line: return and enter run it, anything else goes to

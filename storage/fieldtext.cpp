@@ -54,7 +54,12 @@ struct flavor {
 constexpr flavor objectflavors[] = {{altwecf, FOUR_CHAR_CODE("WEcf")}, {altwest, FOUR_CHAR_CODE("WEst")},
                                     {altsoup, FOUR_CHAR_CODE("SOUP")}, {altwepf, FOUR_CHAR_CODE("WEpf")},
                                     {altweru, FOUR_CHAR_CODE("WEru")}, {altfish, FOUR_CHAR_CODE("FISH")}};
+// A field without objects reads the same streams but the object soup: its
+// paragraph formats and runs are packed like any styled field's, and a field
+// that did not read them back would give every paragraph the first one's
+// alignment, indents and spacing when its text is unpacked again.
 constexpr flavor plainflavors[] = {{altwecf, FOUR_CHAR_CODE("WEcf")}, {altwest, FOUR_CHAR_CODE("WEst")},
+                                   {altwepf, FOUR_CHAR_CODE("WEpf")}, {altweru, FOUR_CHAR_CODE("WEru")},
                                    {altfish, FOUR_CHAR_CODE("FISH")}};
 
 TextStyle tailstyle(const fieldtail& t) {
@@ -330,8 +335,8 @@ void wenewunpacktext(const spot* part, WEReference we) {
     if (valid) {
         const Size offset = 2 + fieldrunsize * stored.runs;
         std::vector<UInt8> text(deref(part->contents) + offset, deref(part->contents) + offset + stored.length);
-        WEPut(0, WEGetTextLength(we), text.data(), SInt32(text.size()), perrunencoding, 0, SInt32(types.size()),
-              types.data(), handles.data(), we);
+        WEPut(0, WEGetTextLength(we), text.data(), SInt32(text.size()), perrunencoding, wePutParagraphs,
+              SInt32(types.size()), types.data(), handles.data(), we);
     }
 
     WEGetDestRect(&dest, we);

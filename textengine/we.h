@@ -273,7 +273,11 @@ OSErr WEUpdateStyleScrap(Handle scrap, Handle table);
 // Replaces [start, end) by the text (encoding 0xFFF: the record's bytes;
 // 0x100: UTF-16) and its flavors ('WEcf' with 'WEst', 'WEpf' with 'WEru',
 // 'styl' with 'FISH', 'SOUP') as one undoable step. Options: 1 smart space,
-// 2 join typing, 0x200 a byte-order mark may lead the UTF-16 text.
+// 2 join typing, 0x200 a byte-order mark may lead the UTF-16 text,
+// wePutParagraphs 'WEpf' with 'WEru' apply also to a record that allows no
+// objects (a field's own stored paragraph formats; a paste leaves it off,
+// so that text pasted into such a record takes no paragraph formats).
+constexpr UInt32 wePutParagraphs = 0x400;
 OSErr WEPut(SInt32 start, SInt32 end, const void* text, SInt32 length, UInt32 encoding, UInt32 options,
             SInt32 flavorCount, const FourCharCode* flavorTypes, const Handle* flavorHandles, WEReference we);
 // WEPut over the selection with 'styl' and 'SOUP' (either may be null), and

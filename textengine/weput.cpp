@@ -152,7 +152,8 @@ OSErr WEPut(SInt32 start, SInt32 end, const void* text, SInt32 count, UInt32 enc
         }
     }
     if (!err && objects && f.soup) err = _WEApplySoup(start, f.soup, we);
-    if (!err && objects && pf && rulers) err = _WEApplyParagraphFormatting(start, start + n, pf, rulers, we);
+    const bool paragraphs = objects || (options & wePutParagraphs);
+    if (!err && paragraphs && pf && rulers) err = _WEApplyParagraphFormatting(start, start + n, pf, rulers, we);
     SInt32 added = 0;
     if (!err && (options & 1)) {
         const SInt16 side = _WEIntelligentPaste(start, start + n, we);

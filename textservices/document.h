@@ -109,6 +109,11 @@ std::optional<std::u16string> pdftext(std::string_view bytes);
 // A Word 97-2003 document turned into RTF by the system's wvRTF (run with an
 // argument vector and a time limit); nothing when it fails.
 std::optional<std::string> wordtortf(std::string_view bytes);
+// A Word 97-2003 document made of a document of the kind the extension names
+// ("rtf", "docx") by the office suite's converter, "soffice", found on the
+// path and run headless with an argument vector, a profile of its own and a
+// time limit; nothing when it is not installed or fails.
+std::optional<std::string> wordfrom(std::string_view bytes, const char* extension);
 
 // %XX escapes of a URL decoded.
 std::string percentdecode(std::string_view in);

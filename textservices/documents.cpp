@@ -92,7 +92,11 @@ CFDataRef frompackageas(const uint8_t* bytes, uint32_t count, std::optional<std:
 }
 
 std::optional<std::string> ashtml(const document& doc) { return writehtml(doc); }
-std::optional<std::string> nothing(const document&) { return std::nullopt; } // no writer of Word 97-2003
+// Word 97-2003 by way of Word XML, which carries the pictures along.
+std::optional<std::string> asword(const document& doc) {
+    std::optional<std::string> docx = writedocx(doc);
+    return docx ? wordfrom(*docx, "docx") : std::nullopt;
+}
 
 } // namespace
 
@@ -128,8 +132,13 @@ VELGLUE_EXPORT CFDataRef CreateRTFDataFromPDFData(const uint8_t* bytes, uint32_t
 
 // --- from RTF ------------------------------------------------------------------------
 
+// RTF that reads goes to the converter as it is, with everything it says.
 VELGLUE_EXPORT CFDataRef CreateWordDataFromRTFData(const uint8_t* bytes, uint32_t count) {
-    return fromrtfas(bytes, count, nothing);
+    if (!bytes || !count) return nullptr;
+    document doc;
+    if (!readrtf(view(bytes, count), doc)) return nullptr;
+    std::optional<std::string> word = wordfrom(view(bytes, count), "rtf");
+    return word ? newdata(*word) : nullptr;
 }
 VELGLUE_EXPORT CFDataRef CreateWordXMLFromRTFData(const uint8_t* bytes, uint32_t count) {
     return fromrtfas(bytes, count, writedocx);
@@ -144,7 +153,7 @@ VELGLUE_EXPORT CFDataRef CreateWebArchiveFromRTFData(const uint8_t* bytes, uint3
 // --- from an RTFD package ------------------------------------------------------------
 
 VELGLUE_EXPORT CFDataRef CreateWordDataFromRTFDPackage(const uint8_t* path, uint32_t count) {
-    return frompackageas(path, count, nothing);
+    return frompackageas(path, count, asword);
 }
 VELGLUE_EXPORT CFDataRef CreateWordXMLFromRTFDPackage(const uint8_t* path, uint32_t count) {
     return frompackageas(path, count, writedocx);

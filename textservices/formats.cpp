@@ -1083,48 +1083,114 @@ std::optional<std::u16string> pdftext(std::string_view bytes) {
     return all;
 }
 
+namespace {
+
+// Runs a converter with the argument vector (no shell), its standard output
+// into the file named (else nowhere), its input and errors nowhere, as the
+// leader of a process group of its own. It may take the seconds given; then
+// it and everything it started are killed. True when it ended by itself with
+// status 0. Nothing of the group outlives the call.
+// How a converter's run ended.
+enum class ran { ok, failed, crashed };
+
+ran runconverter(std::vector<std::string> arguments, const std::string& output, int seconds) {
+    int out = -1;
+    if (!output.empty()) {
+        out = ::open(output.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+        if (out < 0) return ran::failed;
+    }
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    if (out >= 0)
+        posix_spawn_file_actions_adddup2(&actions, out, 1);
+    else
+        posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+    posix_spawnattr_t attributes;
+    posix_spawnattr_init(&attributes);
+    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETPGROUP);
+    posix_spawnattr_setpgroup(&attributes, 0);
+    std::vector<char*> argv;
+    for (std::string& a : arguments) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    pid_t child = -1;
+    ran how = ran::failed;
+    if (posix_spawnp(&child, argv[0], &actions, &attributes, argv.data(), environ) == 0) {
+        // The leader ending is seen without reaping it, so that its group
+        // cannot go to another process before what it left is killed.
+        bool ended = false;
+        for (long tick = 0; tick < seconds * 100L; ++tick) {
+            siginfo_t info{};
+            const int r = ::waitid(P_PID, id_t(child), &info, WEXITED | WNOHANG | WNOWAIT);
+            if ((r == 0 && info.si_pid == child) || (r < 0 && errno != EINTR)) {
+                ended = r == 0;
+                break;
+            }
+            struct timespec pause = {0, 10'000'000};
+            ::nanosleep(&pause, nullptr);
+        }
+        ::kill(-child, SIGKILL);  // what it left running, or all of it when it took too long
+        int status = 0;
+        while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {
+        }
+        if (ended && WIFEXITED(status) && WEXITSTATUS(status) == 0) how = ran::ok;
+        else if (ended && WIFSIGNALED(status)) how = ran::crashed;
+    }
+    posix_spawnattr_destroy(&attributes);
+    posix_spawn_file_actions_destroy(&actions);
+    if (out >= 0) ::close(out);
+    return how;
+}
+
+bool writefile(const std::string& path, std::string_view bytes) {
+    FILE* f = std::fopen(path.c_str(), "wbe");
+    bool written = f && std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
+    if (f && std::fclose(f) != 0) written = false;
+    return written;
+}
+
+} // namespace
+
 std::optional<std::string> wordtortf(std::string_view bytes) {
-    constexpr int seconds = 20;
     std::filesystem::path folder = newpackagefolder(); // a private folder for the input and output
     if (folder.empty()) return std::nullopt;
     std::optional<std::string> result;
+    std::error_code ec;
     const std::string input = (folder / "in.doc").string(), output = (folder / "out.rtf").string();
-    {
-        FILE* f = std::fopen(input.c_str(), "wbe");
-        bool written = f && std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
-        if (f && std::fclose(f) != 0) written = false;
-        int out = written ? ::open(output.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600) : -1;
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_adddup2(&actions, out, 1);
-        posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-        posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-        char program[] = "wvRTF";
-        std::string argument = input;
-        char* argv[] = {program, argument.data(), nullptr};
-        pid_t child = -1;
-        if (out >= 0 && posix_spawnp(&child, program, &actions, nullptr, argv, environ) == 0) {
-            int status = 0;
-            bool ended = false;
-            for (int tick = 0; tick < seconds * 100; ++tick) {
-                pid_t r = ::waitpid(child, &status, WNOHANG);
-                if (r == child || (r < 0 && errno != EINTR)) {
-                    ended = r == child;
-                    break;
-                }
-                struct timespec pause = {0, 10'000'000};
-                ::nanosleep(&pause, nullptr);
-            }
-            if (!ended) {
-                ::kill(child, SIGKILL);
-                ::waitpid(child, &status, 0);
-            } else if (WIFEXITED(status) && WEXITSTATUS(status) == 0) {
-                result = readfile(output);
-                if (result && result->find("{\\rtf") == std::string::npos) result.reset();
-            }
-        }
-        posix_spawn_file_actions_destroy(&actions);
-        if (out >= 0) ::close(out);
+    // wvRTF crashes at random on some documents (it depends on where the
+    // system places its memory), so a crashed run is tried again.
+    ran how = writefile(input, bytes) ? ran::crashed : ran::failed;
+    for (int attempt = 0; attempt < 3 && how == ran::crashed; ++attempt) {
+        std::filesystem::remove(output, ec);
+        how = runconverter({"wvRTF", input}, output, 20);
+    }
+    if (how == ran::ok) {
+        result = readfile(output);
+        if (result && result->find("{\\rtf") == std::string::npos) result.reset();
+    }
+    std::filesystem::remove_all(folder, ec);
+    return result;
+}
+
+std::optional<std::string> wordfrom(std::string_view bytes, const char* extension) {
+    std::filesystem::path folder = newpackagefolder();
+    if (folder.empty()) return std::nullopt;
+    std::optional<std::string> result;
+    const std::string input = (folder / (std::string("in.") + extension)).string();
+    const std::string profile = "file://" + (folder / "profile").string();
+    const std::string output = (folder / "out").string();
+    // The office keeps its settings in a profile of its own inside the
+    // private folder, so that it never meets a user's running office.
+    if (writefile(input, bytes) &&
+        runconverter({"soffice", "-env:UserInstallation=" + profile, "--headless", "--invisible", "--norestore",
+                      "--nologo", "--nolockcheck", "--nodefault", "--convert-to", "doc:MS Word 97", "--outdir",
+                      output, input},
+                     {}, 120) == ran::ok) {
+        result = readfile(folder / "out" / "in.doc");
+        // A Word 97-2003 document is a compound file.
+        static const char magic[] = "\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1";
+        if (result && result->compare(0, 8, magic, 8) != 0) result.reset();
     }
     std::error_code ec;
     std::filesystem::remove_all(folder, ec);

@@ -25,8 +25,9 @@ VELGLUE_EXPORT velglue_bool InitializeCocoa(void) {
     return 1;
 }
 
-// Hands the poof to the program's own routine when it exports one; the centre
-// is packed horizontal high, vertical low, the size width high, height low.
+// Hands the poof to the program's own routine, vlshowpoof, when it exports
+// one; the centre (counted from the screen's bottom edge) is packed
+// horizontal high, vertical low, the size width high, height low.
 VELGLUE_EXPORT void ShowAnimationEffect(int32_t effect, int32_t point, int32_t size) {
     using poofproc = void (*)(int32_t, int32_t, int32_t, int32_t, int32_t);
     void* address = dlsym(RTLD_DEFAULT, "vlshowpoof");
@@ -56,7 +57,7 @@ VELGLUE_EXPORT velglue_range CheckSpellingOfStringWithOptions(CFStringRef string
         if (wordcount) *wordcount = 0;
         return 0;
     }
-    wordspan w = firstmisspelled(*t, start, languagearg(language), wrap != 0, tag, wordcount);
+    wordspan w = firstmisspelled(*t, start, languagefor(language, *t), wrap != 0, tag, wordcount);
     return packrange(w.start, w.length);
 }
 

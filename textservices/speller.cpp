@@ -112,17 +112,14 @@ void readlearned() {
     }
 }
 
-// Writes the learned words beside the file and renames them over it, so a
-// reader never meets half a file.
-void writelearned() {
-    fs::path file = learnedfile();
+// Writes the text beside the file and renames it over the file, so a reader
+// never meets half a file. False when that cannot be done.
+bool writewhole(const fs::path& file, const std::string& all) {
     std::error_code ec;
     fs::create_directories(file.parent_path(), ec);
     std::string temp = file.string() + ".XXXXXX";
     int fd = mkstemp(temp.data());
-    if (fd < 0) return;
-    std::string all;
-    for (const auto& w : st().learned.words) all += toutf8(w) + "\n";
+    if (fd < 0) return false;
     bool ok = true;
     for (std::size_t done = 0; ok && done < all.size();) {
         ssize_t n = ::write(fd, all.data() + done, all.size() - done);
@@ -133,9 +130,63 @@ void writelearned() {
     ok = ::close(fd) == 0 && ok;
     if (!ok || ::rename(temp.c_str(), file.c_str()) != 0) {
         ::unlink(temp.c_str());
-        return;
+        return false;
     }
-    st().learned.known = false; // read it again next time, taking its new identity
+    return true;
+}
+
+void writelearned() {
+    std::string all;
+    for (const auto& w : st().learned.words) all += toutf8(w) + "\n";
+    if (writewhole(learnedfile(), all))
+        st().learned.known = false; // read it again next time, taking its new identity
+}
+
+// Whether the file is the one seen last (same identity, size and time).
+bool unchanged(const fs::path& file, bool known, const struct stat& seen, struct stat* now, bool* exists) {
+    *exists = ::stat(file.c_str(), now) == 0;
+    return known && *exists && now->st_ino == seen.st_ino && now->st_size == seen.st_size &&
+           now->st_mtim.tv_sec == seen.st_mtim.tv_sec && now->st_mtim.tv_nsec == seen.st_mtim.tv_nsec;
+}
+
+std::optional<std::string> todictionary(const dictionary& d, const std::u16string& word);
+
+// The number of the words that the language's dictionary knows.
+std::size_t known(const std::string& language, const std::vector<std::u16string>& words) {
+    dictionary* d = dictionaryfor(language);
+    if (!d) return 0;
+    std::size_t n = 0;
+    for (const std::u16string& w : words)
+        if (auto bytes = todictionary(*d, w); bytes && Hunspell_spell(d->handle, bytes->c_str()) != 0) ++n;
+    return n;
+}
+
+struct settingsstate {
+    bool known = false;
+    struct stat seen {};
+    bool identify = false;
+};
+
+settingsstate& settings() {
+    static settingsstate s;
+    return s;
+}
+
+// The spelling settings of the user beside the learned words, one
+// "name=value" a line; read again whenever the file changes.
+fs::path settingsfile() { return learnedfile().parent_path() / "spelling-settings"; }
+
+void readsettings() {
+    settingsstate& s = settings();
+    struct stat now {};
+    bool exists = false;
+    if (unchanged(settingsfile(), s.known, s.seen, &now, &exists)) return;
+    s = settingsstate{};
+    s.known = exists;
+    s.seen = now;
+    std::ifstream in(settingsfile());
+    for (std::string line; std::getline(in, line);)
+        if (line == "identifyLanguageAutomatically=true") s.identify = true;
 }
 
 std::optional<std::string> todictionary(const dictionary& d, const std::u16string& word) {
@@ -317,6 +368,46 @@ std::string languagearg(CFStringRef language) {
     if (!t || t->empty()) return currentlanguage();
     std::string l = resolvelanguage(toutf8(*t));
     return l.empty() ? currentlanguage() : l;
+}
+
+bool autoidentify() {
+    readsettings();
+    return settings().identify;
+}
+
+void setautoidentify(bool on) {
+    if (autoidentify() == on) return;
+    if (writewhole(settingsfile(), std::string("identifyLanguageAutomatically=") + (on ? "true" : "false") + "\n"))
+        settings().known = false;
+}
+
+std::string identify(const std::u16string& text) {
+    // The first words tell the language well enough; digits tell nothing.
+    constexpr std::size_t enough = 200;
+    std::vector<std::u16string> sample;
+    for (const wordspan& w : words(text)) {
+        std::u16string word = text.substr(w.start, w.length);
+        if (!hasdigit(word)) sample.push_back(std::move(word));
+        if (sample.size() == enough) break;
+    }
+    std::string best = currentlanguage();
+    if (sample.empty()) return best;
+    std::size_t most = best.empty() ? 0 : known(best, sample);
+    for (const std::string& language : availablelanguages()) {
+        if (language == best) continue;
+        const std::size_t n = known(language, sample);
+        if (n > most) {
+            most = n;
+            best = language;
+        }
+    }
+    return best;
+}
+
+std::string languagefor(CFStringRef language, const std::u16string& text) {
+    const std::u16string* t = textof(language);
+    if (t && !t->empty()) return languagearg(language);
+    return autoidentify() ? identify(text) : currentlanguage();
 }
 
 std::vector<std::string> preferredlanguages() {

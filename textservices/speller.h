@@ -42,6 +42,19 @@ std::string currentlanguage();
 bool setlanguage(const std::string& code);
 // The language named by an argument: the current one for null or empty.
 std::string languagearg(CFStringRef language);
+// Whether a text's language is told by the text itself when no language is
+// given: the user's setting, kept beside the learned words in the file
+// "spelling-settings" (a line "identifyLanguageAutomatically=true"), so that
+// every plug-in sees one setting and it lasts from run to run.
+bool autoidentify();
+void setautoidentify(bool on);
+// The language whose dictionary knows most of the text's first words (the
+// current language wins a tie, and is the answer for a text without words).
+std::string identify(const std::u16string& text);
+// The language to check a text in: the argument's when one is given (as
+// languagearg); else the text's own when identification is on; else the
+// current one.
+std::string languagefor(CFStringRef language, const std::u16string& text);
 // The languages of $LANGUAGE and the locale that have a dictionary, in order.
 std::vector<std::string> preferredlanguages();
 

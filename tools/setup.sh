@@ -19,6 +19,7 @@ packages=(
   xvfb x11-apps xdotool xclip imagemagick sox poppler-utils socat netpbm
   tcl shared-mime-info fondu hfsutils
   unrtf enscript highlight libtiff-tools pngcheck wv
+  liblink-grammar5 link-grammar-dictionaries-en libreoffice-writer-nogui
 )
 
 missing=()

@@ -1,6 +1,8 @@
 // Reading and writing movie files with FFmpeg.
 #include "platform/movies/media.h"
 
+#include "platform/lazylibs.h"
+
 extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavformat/avformat.h>
@@ -57,14 +59,23 @@ struct reader::state {
 
 reader::~reader() = default;
 
-// FFmpeg's own messages stay quiet: failures come back as results.
-static void quietlog() {
-    static const bool once = (av_log_set_level(AV_LOG_QUIET), true);
-    (void)once;
+// FFmpeg's libraries are opened at the first movie; false when one is
+// missing (no movie can then be read or written). Its own messages stay
+// quiet: failures come back as results.
+static bool ready() {
+    using vellazy::library;
+    static const bool have = [] {
+        if (!vellazy::available(
+                {library::avformat, library::avcodec, library::avutil, library::swscale, library::swresample}))
+            return false;
+        av_log_set_level(AV_LOG_QUIET);
+        return true;
+    }();
+    return have;
 }
 
 std::unique_ptr<reader> reader::open(const std::string& path) {
-    quietlog();
+    if (!ready()) return nullptr;
     std::unique_ptr<reader> r(new reader);
     r->s_ = std::make_unique<state>();
     r->path_ = path;
@@ -242,7 +253,7 @@ writer::~writer() {
 
 std::unique_ptr<writer> writer::create(const std::string& path, int width, int height) {
     if (width <= 0 || height <= 0 || width > 16384 || height > 16384) return nullptr;
-    quietlog();
+    if (!ready()) return nullptr;
     std::unique_ptr<writer> w(new writer);
     w->s_ = std::make_unique<state>();
     w->width_ = width;

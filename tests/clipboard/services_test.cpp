@@ -137,8 +137,10 @@ TEST_F(Services, FieldTextGoesToTheServiceAndComesBack) {
 }
 
 TEST_F(Services, ObjectsGoAsAPictureAndAPictureComesBackAsANewGraphic) {
-    ASSERT_EQ(run("choose pointer tool"), 0);
+    // Selecting the button takes the button tool; the pointer tool then keeps
+    // it selected, and takes a picture back as a new graphic.
     ASSERT_EQ(run("select card button \"Go\""), 0);
+    ASSERT_EQ(run("choose pointer tool"), 0);
     EXPECT_EQ(send(PcopyRThandleservicecopyproc), noErr);
     EXPECT_NE(flavor(FOUR_CHAR_CODE("PICT")), "<none>");
     EXPECT_EQ(spotcount(mainglobals.clipspots), 1);

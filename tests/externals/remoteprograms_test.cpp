@@ -273,3 +273,36 @@ TEST_F(RemotePrograms, AddressChecks) {
 }
 
 } // namespace
+
+namespace {
+
+// No event goes to another machine: a program there, listed by its host or
+// not, gets the answers of a program that cannot be reached (no such
+// program, no error, the statement done), and its host is never asked.
+TEST_F(RemotePrograms, EventsGoToNoOtherMachine) {
+    ASSERT_EQ(opentour(), 0);
+    std::vector<int> counts;
+    peer p(lister([](int) { return std::vector<std::string>{"Text Edit"}; }, &counts));
+    for (const std::string& address : {p.url("/Text%20Edit"), std::string("eppc://127.0.0.1:1/Text%20Edit")}) {
+        for (const std::string& statement : {"send \"beep\" to program \"" + address + "\"",
+                                             "send \"beep\" to program \"" + address + "\" without reply",
+                                             "request \"1+1\" from program \"" + address + "\""}) {
+            SCOPED_TRACE(statement);
+            EXPECT_EQ(run(statement), 0);
+            EXPECT_EQ(result(), resulttext(35));
+        }
+    }
+    EXPECT_TRUE(counts.empty()) << "the host was asked";
+
+    // A URL of this machine's own address names the program here by its path.
+    Str255 s;
+    ProcessSerialNumber psn{};
+    EXPECT_EQ(urltopsn(pstr(p.url("/Text%20Edit"), s), &psn), 1);
+    const std::string here = velprocess::defaultinterfaceaddress();
+    if (here.empty()) return;
+    ASSERT_EQ(urltopsn(pstr("eppc://" + here + "/velmora%20PLAYER", s), &psn), 0);
+    EXPECT_EQ(psn.lowLongOfPSN, ProcessSerialNumber({0, kCurrentProcess}).lowLongOfPSN);
+    EXPECT_EQ(urltopsn(pstr("eppc://" + here + "/No%20Such%20Program", s), &psn), 1);
+}
+
+} // namespace

@@ -75,6 +75,8 @@ TEST_F(Ask, TheInstrumentPicker) {
         {"ask instrument \"Which?\" with 41", [](auto& h) { h.key("down"), h.key("return"); }, "42", ""},
         {"ask instrument \"Which?\" with 0", [](auto& h) { h.key("up"), h.key("return"); }, "1", ""},
         {"ask instrument \"Which?\" with 5", [](auto& h) { h.key("escape"); }, "", "Cancel"},
+        // Accepted, the result is empty, not what the cancel before left.
+        {"ask instrument \"Which?\" with 7", [](auto& h) { h.key("return"); }, "7", ""},
     };
     for (const Case& c : cases) check(c);
 }

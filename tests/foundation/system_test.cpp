@@ -42,6 +42,22 @@ TEST(System, CapabilitiesOfTheEmulatedSystem) {
     EXPECT_EQ(response, 12345);
 }
 
+// One bit of an answer, asked alone, is that bit of the whole answer, for
+// every selector and bit; a selector not known has none.
+TEST(System, GestaltBitsAreTheBitsOfTheAnswers) {
+    static const char names[][5] = {"sysv", "cntl", "drag", "uisv", "sys1", "sys2", "sys3",
+                                    "qtim", "cbon", "addr", "snd ", "ppcf", "hdwr"};
+    for (const auto& name : names) {
+        const OSType selector = FOUR_CHAR_CODE(name);
+        SInt32 whole = 0;
+        const bool known = Gestalt(selector, &whole) == noErr;
+        for (int bit = 0; bit < 32; ++bit)
+            EXPECT_EQ(gestaltbit(selector, bit), known && ((UInt32(whole) >> bit) & 1)) << name << " bit " << bit;
+        EXPECT_FALSE(gestaltbit(selector, 32)) << name;
+        EXPECT_FALSE(gestaltbit(selector, -1)) << name;
+    }
+}
+
 TEST(System, StackBudgetFromTheLimit) {
     const std::pair<UInt64, UInt32> cases[] = {
         {8u << 20, (8u << 20) - 65536},

@@ -10,6 +10,8 @@
 #include "media/sound.h"
 #include "media/speech.h"
 #include "platform/appleevents.h"
+#include "platform/cfprefs.h"
+#include "platform/events.h"
 #include "platform/clock.h"
 #include "platform/sound.h"
 #include "platform/speech.h"
@@ -99,10 +101,13 @@ protected:
     void SetUp() override {
         CardWorld::SetUp();
         velclock::setmode(velclock::Mode::manual);
-        addhandler("One", "on speechHeard p\r  global heard\r  put p after heard\rend speechHeard\r");
+        addhandler("One", "on speechHeard p\r  global heard\r  put p after heard\rend speechHeard\r"
+                          "on forgetheard\r  global heard\r  put empty into heard\rend forgetheard\r");
         ASSERT_EQ(opentour(), 0);
         mainglobals.hasspeech = 1;
         mainglobals.hasrecog = 1;
+        // Without listening modes the recognizer hears all it is given.
+        mainglobals.allowlistenmodes = 0;
     }
     void TearDown() override {
         stopspeech(1);
@@ -112,6 +117,8 @@ protected:
         mainglobals.speechchan = Handle();
         closesoundchannel(0);
         closesoundchannel(1);
+        velevents::setkey(0x35, false);
+        prefs::resetfortesting();
         CardWorld::TearDown();
     }
     static void idle(UInt32 ticks) {
@@ -377,6 +384,75 @@ TEST_F(Speech, AHeardPhraseArrivesAsTheSpeechDoneEvent) {
     SRFeedSamples(input.data(), Size(input.size()));
     idle(5);
     EXPECT_EQ(global("heard"), "say \"yes\"");
+    EXPECT_EQ(run("stop listening"), 0);
+}
+
+// With listening modes (allowListeningModes) the user's listening method
+// applies: by default a phrase counts only while the listening key (Escape)
+// is held, and letting it go ends it; with the method "keyword" only a phrase
+// said after the keyword counts, and the keyword is not part of it. The
+// feedback window shows while the recognizer listens, says how to speak and
+// what it heard last, and goes when listening stops.
+TEST_F(Speech, ListeningModesAndTheFeedbackWindow) {
+    mainglobals.allowlistenmodes = 1;
+    openrecognition();
+    fred phrases = textfred("close all windows\ropen the box");
+    ASSERT_EQ(setphrases(&phrases), 0);
+    disposfred(&phrases);
+    const std::vector<short> box = spoken16k("open the box");
+    const std::vector<short> keyed = spoken16k("computer open the box");
+    auto hear = [&](const std::vector<short>& samples) {
+        ASSERT_EQ(run("forgetheard"), 0);
+        SRFeedSamples(samples.data(), Size(samples.size()));
+        idle(5);
+    };
+    using lines = std::vector<std::string>;
+
+    ASSERT_EQ(run("start listening"), 0);
+    ASSERT_TRUE(velspeech::feedbackwindow());
+    EXPECT_EQ(velspeech::feedbacklines(), (lines{"Hold Esc to speak", ""}));
+    hear(box);
+    EXPECT_EQ(global("heard"), "") << "heard without the key";
+    velevents::setkey(0x35, true);
+    idle(5);
+    EXPECT_EQ(velspeech::feedbacklines(), (lines{"Listening\xC9", ""}));
+    hear(box);
+    EXPECT_EQ(global("heard"), "open the box");
+    EXPECT_EQ(velspeech::feedbacklines(), (lines{"Listening\xC9", "Heard: open the box"}));
+    // Letting the key go in the middle of a phrase ends it there.
+    ASSERT_EQ(run("forgetheard"), 0);
+    SRFeedSamples(box.data(), Size(box.size() - 16000));
+    velevents::setkey(0x35, false);
+    idle(5);
+    EXPECT_EQ(global("heard"), "open the box");
+    EXPECT_EQ(velspeech::feedbacklines()[0], "Hold Esc to speak");
+    EXPECT_EQ(run("stop listening"), 0);
+    EXPECT_FALSE(velspeech::feedbackwindow());
+
+    prefs::Value keyword;
+    keyword.kind = prefs::Value::string;
+    keyword.bytes = "keyword";
+    prefs::set("org.velmora.speech", "listeningMethod", keyword);
+    ASSERT_EQ(run("start listening"), 0);
+    EXPECT_EQ(velspeech::feedbacklines(), (lines{"Say \"computer\" first", ""}));
+    hear(box);
+    EXPECT_EQ(global("heard"), "") << "heard without the keyword";
+    hear(keyed);
+    EXPECT_EQ(global("heard"), "open the box");
+    EXPECT_EQ(run("stop listening"), 0);
+    EXPECT_EQ(closespeechrecog(), 1);
+    mainglobals.allowrecog = 0;
+
+    // Without listening modes: no window, and everything is heard.
+    mainglobals.allowlistenmodes = 0;
+    openrecognition();
+    fred again = textfred("close all windows\ropen the box");
+    ASSERT_EQ(setphrases(&again), 0);
+    disposfred(&again);
+    ASSERT_EQ(run("start listening"), 0);
+    EXPECT_FALSE(velspeech::feedbackwindow());
+    hear(box);
+    EXPECT_EQ(global("heard"), "open the box");
     EXPECT_EQ(run("stop listening"), 0);
 }
 

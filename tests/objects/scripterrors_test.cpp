@@ -147,6 +147,35 @@ TEST_F(ScriptErrors, ErrorsAreReportedOnStandardError) {
     EXPECT_NE(printed.find(", line 6)\n"), std::string::npos) << printed;
 }
 
+// A number that stands for two failures shows a text that covers the one
+// met: the alert after each statement names what went wrong.
+TEST_F(ScriptErrors, TheTextOfANumberCoversEachOfItsMeanings) {
+    const struct {
+        const char* statement;
+        SInt16 err;
+        const char* words;
+    } cases[] = {
+        {"set the quartzText to true", 124, "this system can't"},
+        {"set the clut of this card to \"default\"", 101, "while colour is off"},
+        {"frobnicate 3", 1, "no handler takes it"},
+    };
+    const SInt16 colour = mainglobals.colorworld;
+    mainglobals.colorworld = 0;
+    for (const auto& c : cases) {
+        alertlog::clear();
+        Str255 message;
+        message[0] = UInt8(std::strlen(c.statement));
+        std::memcpy(message + 1, c.statement, message[0]);
+        testing::internal::CaptureStderr();
+        EXPECT_EQ(cardsend(message, 2, mainglobals.curwind.window), c.err) << c.statement;
+        testing::internal::GetCapturedStderr();
+        ASSERT_EQ(alertlog::count(), 1) << c.statement;
+        EXPECT_NE(pstring(alertlog::message()).find(c.words), std::string::npos)
+            << c.statement << ": " << pstring(alertlog::message());
+    }
+    mainglobals.colorworld = colour;
+}
+
 TEST_F(ScriptErrors, FileNotFoundIsNotReportedWithoutTheOptionKey) {
     setcardscript("on scriptError n\rglobal got\rput n into got\rend scriptError\r");
     const SInt16 before = lastreportederror();
@@ -195,5 +224,11 @@ TEST_F(ScriptErrors, EveryNamedNumberHasOneNameAndItsText) {
         Str255 text;
         GetIndString(text, resulttexts, item);
         EXPECT_GT(text[0], 0) << item;
+    }
+    // A second name is of a number that has its row, whose text covers both.
+    for (const std::int16_t number : aliasnumbers) {
+        bool named = false;
+        for (const errorrow& row : errorrows) named = named || row.number == number;
+        EXPECT_TRUE(named) << number;
     }
 }

@@ -83,6 +83,28 @@ TEST_F(Events, FlushStopsAtTheFirstEventOfTheStopMask) {
     EXPECT_FALSE(EventAvail(everyEvent, nullptr));
 }
 
+// A quit or open-documents event that came while a play flushed the user's
+// input survives the flush, whatever the masks say, and stops nothing.
+TEST_F(Events, FlushLeavesHighLevelEventsWaiting) {
+    const struct {
+        EventMask which, stop;
+        std::vector<UInt32> left;
+    } cases[] = {
+        {everyEvent, 0, {2, 4}},
+        {EventMask(everyEvent & ~(mDownMask | mUpMask)), 0, {2, 3, 4}},
+        {keyDownMask, highLevelEventMask, {2, 3, 4}},
+        {highLevelEventMask, 0, {1, 2, 3, 4}},
+    };
+    for (const auto& c : cases) {
+        PostEvent(keyDown, 1);
+        PostEvent(kHighLevelEvent, 2);
+        PostEvent(mouseDown, 3);
+        PostEvent(kHighLevelEvent, 4);
+        FlushEvents(c.which, c.stop);
+        EXPECT_EQ(drain(everyEvent), c.left) << c.which;
+    }
+}
+
 TEST_F(Events, AFullQueueDropsTheOldestEvent) {
     const UInt32 n = UInt32(velevents::queuecapacity());
     for (UInt32 i = 0; i <= n; ++i) PostEvent(keyDown, i);

@@ -16,20 +16,27 @@ namespace {
 namespace fs = std::filesystem;
 
 // The answers kept in a file of a folder of the test's own, with the user's
-// configuration place there too; the environment is put back after.
+// configuration, data and cache places there too; the environment is put
+// back after.
 class FontAnswers : public ::testing::Test {
 protected:
     void SetUp() override {
         folder_ = fs::temp_directory_path() / ("velmora-fontanswers-" + std::to_string(::getpid()));
         fs::create_directories(folder_ / "config");
-        const char* had = std::getenv("XDG_CONFIG_HOME");
-        hadconfig_ = had ? std::optional<std::string>(had) : std::nullopt;
+        for (const char* name : variables) {
+            const char* had = std::getenv(name);
+            had_.push_back(had ? std::optional<std::string>(had) : std::nullopt);
+        }
         ::setenv("XDG_CONFIG_HOME", (folder_ / "config").c_str(), 1);
+        ::setenv("XDG_DATA_HOME", (folder_ / "data").c_str(), 1);
+        ::setenv("XDG_CACHE_HOME", (folder_ / "cache").c_str(), 1);
         fontanswers::setfile(file());
     }
     void TearDown() override {
-        if (hadconfig_) ::setenv("XDG_CONFIG_HOME", hadconfig_->c_str(), 1);
-        else ::unsetenv("XDG_CONFIG_HOME");
+        for (std::size_t i = 0; i < std::size(variables); ++i) {
+            if (had_[i]) ::setenv(variables[i], had_[i]->c_str(), 1);
+            else ::unsetenv(variables[i]);
+        }
         ::unsetenv("FONTCONFIG_PATH");
         fontanswers::setfile({});
         std::error_code ec;
@@ -51,9 +58,10 @@ protected:
         });
     }
 
+    static constexpr const char* variables[] = {"XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME"};
     int asked = 0;
     fs::path folder_;
-    std::optional<std::string> hadconfig_;
+    std::vector<std::optional<std::string>> had_;
 };
 
 TEST_F(FontAnswers, AnswersAreKeptWhileWhatFontconfigReadIsUnchanged) {
@@ -85,6 +93,13 @@ TEST_F(FontAnswers, AChangeOfWhatFontconfigReadsAsksAgain) {
              fs::create_directories(folder / "config" / "fontconfig");
              std::ofstream(folder / "config" / "fontconfig" / "fonts.conf") << "<fontconfig/>\n";
          }},
+        {"the user's fonts folder appears",
+         [](const fs::path& folder) { fs::create_directories(folder / "data" / "fonts"); }},
+        {"the user's configuration folder of another place",
+         [](const fs::path& folder) {
+             fs::create_directories(folder / "other" / "fontconfig" / "conf.d");
+             ::setenv("XDG_CONFIG_HOME", (folder / "other").c_str(), 1);
+         }},
         {"the environment fontconfig reads",
          [](const fs::path& folder) { ::setenv("FONTCONFIG_PATH", (folder / "config").c_str(), 1); }},
         {"the file is not one of ours", [](const fs::path& folder) { std::ofstream(folder / "answers") << "other\n"; }},
@@ -104,6 +119,45 @@ TEST_F(FontAnswers, AChangeOfWhatFontconfigReadsAsksAgain) {
         match("Alpha Sans", false);
         EXPECT_EQ(asked, before + 2) << c.what;
     }
+}
+
+// Runs whose configuration and data folders differ, all without a user
+// configuration of fontconfig, share the answers.
+TEST_F(FontAnswers, OtherFoldersWithoutTheUsersPlacesShareTheAnswers) {
+    families();
+    match("Alpha Sans", true);
+    ASSERT_EQ(asked, 2);
+    for (const char* other : {"elsewhere", "again"}) {
+        SCOPED_TRACE(other);
+        fs::create_directories(folder_ / other);
+        ::setenv("XDG_CONFIG_HOME", (folder_ / other).c_str(), 1);
+        ::setenv("XDG_DATA_HOME", (folder_ / other / "share").c_str(), 1);
+        fontanswers::setfile(file());
+        EXPECT_EQ(families(), (std::vector<std::string>{"Alpha Sans", "Beta Serif"}));
+        EXPECT_EQ(match("Alpha Sans", true), "/fonts/Alpha Sans-Bold.ttf");
+        EXPECT_EQ(asked, 2);
+    }
+}
+
+// Under the cache folder, each configuration fontconfig may be given keeps
+// its answers in a file of its own: a run with another one does not
+// overwrite them.
+TEST_F(FontAnswers, EachConfigurationKeepsItsOwnFileInTheCacheFolder) {
+    fontanswers::usecachefolder();
+    families();
+    ::setenv("FONTCONFIG_PATH", (folder_ / "config").c_str(), 1);
+    fontanswers::usecachefolder();
+    families();
+    EXPECT_EQ(asked, 2);
+    ::unsetenv("FONTCONFIG_PATH");
+    fontanswers::usecachefolder();
+    families();
+    EXPECT_EQ(asked, 2) << "the first configuration's answers were kept";
+    std::vector<std::string> files;
+    for (const fs::directory_entry& e : fs::directory_iterator(folder_ / "cache" / "velmora"))
+        files.push_back(e.path().filename().string());
+    EXPECT_EQ(files.size(), 2u);
+    for (const std::string& f : files) EXPECT_EQ(f.rfind("fontconfig-answers-", 0), 0u) << f;
 }
 
 } // namespace

@@ -1,10 +1,14 @@
 #include "platform/memory.h"
 
+#include "platform/largeblocks.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -139,6 +143,32 @@ TEST(Memory, TheTestingLimitMakesAllocationsFail) {
     EXPECT_LE(AvailableMemory(), 1000u);
     SetMemoryLimitForTesting(0);
     DisposeHandle(small);
+}
+
+// Pointers of every size keep their size, their cleared bytes and the
+// Memory Manager's count, also those large enough to come on large pages;
+// large blocks lie on large-page boundaries, small ones wherever malloc puts
+// them.
+TEST(Memory, PointersOfEverySizeKeepTheRules) {
+    for (const Size size : {Size(24), Size(velmemory::largeblock) - 100, Size(velmemory::largeblock),
+                            Size(3 * velmemory::largeblock / 2)}) {
+        SCOPED_TRACE(size);
+        const std::uint64_t before = MemoryInUse();
+        Ptr p = NewPtrClear(size);
+        ASSERT_TRUE(p);
+        EXPECT_EQ(GetPtrSize(p), size);
+        EXPECT_GT(MemoryInUse(), before + std::uint64_t(size) - 1);
+        EXPECT_TRUE(std::all_of(p, p + size, [](char c) { return c == 0; }));
+        p[0] = 1, p[size - 1] = 2;
+        DisposePtr(p);
+        EXPECT_EQ(MemoryInUse(), before);
+    }
+    void* large = velmemory::allocatelarge(velmemory::largeblock + 1);
+    EXPECT_EQ(reinterpret_cast<std::uintptr_t>(large) % velmemory::largeblock, 0u);
+    std::free(large);
+    std::vector<UInt32, velmemory::largeallocator<UInt32>> pixels(velmemory::largeblock / 4, 0xFFFFFFFFu);
+    EXPECT_EQ(reinterpret_cast<std::uintptr_t>(pixels.data()) % velmemory::largeblock, 0u);
+    EXPECT_EQ(pixels.back(), 0xFFFFFFFFu);
 }
 
 TEST(Memory, GuardsDisposeAndRestoreState) {

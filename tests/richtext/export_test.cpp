@@ -106,11 +106,24 @@ TEST_F(Export, DocumentsReadByOtherTools) {
     }
     EXPECT_EQ(packages(), before); // the temporary packages are gone
 
-    // Nothing writes Word 97-2003 documents: reported, nothing written.
+}
+
+// Word 97-2003 documents are written by the office suite's converter when it
+// is installed (wv reads them back); without it the export says that it
+// failed and writes nothing.
+TEST_F(Export, WordDocumentsWhereTheConverterIsInstalled) {
     const std::string doc = file("a.doc");
     ASSERT_EQ(run("export text of card field 1 to word_98 file \"" + doc + "\""), 0);
-    EXPECT_EQ(result().substr(0, 10), resulttext(110).substr(0, 10));
-    EXPECT_FALSE(std::filesystem::exists(doc));
+    if (testsupport::runcommand("command -v soffice").empty()) {
+        EXPECT_EQ(result().substr(0, 10), resulttext(110).substr(0, 10));
+        EXPECT_FALSE(std::filesystem::exists(doc));
+        return;
+    }
+    EXPECT_EQ(result(), "");
+    // wv's text writer reads it back (its RTF writer fails at random on
+    // documents of this converter, whatever wrote them).
+    const std::string text = doc + ".txt";
+    EXPECT_EQ(testsupport::runcommand("wvText '" + doc + "' '" + text + "' >/dev/null 2>&1 && tr -d ' \\r\\n' < '" + text + "'"), "A");
 }
 
 TEST_F(Export, Errors) {

@@ -41,6 +41,38 @@ TEST_F(RTFIntoRecord, TextRunsAndParagraphs) {
     check();
 }
 
+// Paragraph settings reach the paragraph they are given for: a \pard starts
+// the next one from the defaults, and what follows it applies to it alone.
+TEST_F(RTFIntoRecord, ParagraphSettingsOfEachParagraph) {
+    struct Case {
+        const char* rtf;
+        SInt32 offset;  // a character of the paragraph looked at
+        SInt8 alignment;
+        Fixed left, first, spacing;
+    };
+    const Case cases[] = {
+        {"{\\rtf1\\qc one\\par\\pard\\qr two}", 0, weCenter, 0, 0, 0},
+        {"{\\rtf1\\qc one\\par\\pard\\qr two}", 5, weFlushRight, 0, 0, 0},
+        {"{\\rtf1\\qc one\\par\\pard two}", 5, weFlushLeft, 0, 0, 0},
+        {"{\\rtf1\\li720\\fi-360 one\\par\\pard two}", 0, weFlushLeft, 36 << 16, -(18 << 16), 0},
+        {"{\\rtf1\\li720\\fi-360 one\\par\\pard two}", 5, weFlushLeft, 0, 0, 0},
+        {"{\\rtf1\\sl480\\slmult1 one}", 0, weFlushLeft, 0, 0, 1 << 16},
+        {"{\\rtf1\\sl360\\slmult1 one}", 0, weFlushLeft, 0, 0, 1 << 15},
+        {"{\\rtf1\\sl480\\slmult0 one}", 0, weFlushLeft, 0, 0, 0},
+        {"{\\rtf1 one\\par\\li1440 two}", 5, weFlushLeft, 72 << 16, 0, 0},
+    };
+    for (const Case& c : cases) {
+        settext("");
+        ASSERT_EQ(read(c.rtf, 0, 0), 0) << c.rtf;
+        WEParaInfo para;
+        WEGetParaInfo(c.offset, &para, we);
+        EXPECT_EQ(para.paraRuler.alignment, c.alignment) << c.rtf << " at " << c.offset;
+        EXPECT_EQ(para.paraRuler.leftIndent, c.left) << c.rtf << " at " << c.offset;
+        EXPECT_EQ(para.paraRuler.firstLineIndent, c.first) << c.rtf << " at " << c.offset;
+        EXPECT_EQ(para.paraRuler.lineSpacing, c.spacing) << c.rtf << " at " << c.offset;
+    }
+}
+
 TEST_F(RTFIntoRecord, UnbalancedKeepsWhatWasRead) {
     settext("");
     EXPECT_EQ(read("{\\rtf1 abc}}", 0, 0), -93700);

@@ -141,6 +141,32 @@ TEST_F(MessageBox, ReturnRunsTheLine) {
     EXPECT_EQ(contents(), "10");
 }
 
+// The lines typed into the box share their variables (the global ones):
+// what one line puts into a variable, or into "it", the next line reads, as
+// an expression or in a statement; scripts see them as globals.
+TEST_F(MessageBox, LinesKeepTheirVariables) {
+    openwindow();
+    show("");
+    type("put 5 into x\r");
+    type("put x\r");
+    EXPECT_EQ(contents(), "5");
+    type("x * 2\r");
+    EXPECT_EQ(contents(), "10");
+    type("get x + 1\r");
+    type("it\r");
+    EXPECT_EQ(contents(), "6");
+    type("ask \"Name?\" with \"Ada\"\r");  // answered at once headless: OK
+    type("put it\r");
+    EXPECT_EQ(contents(), "Ada");
+    Handle statement = NewHandle(0);
+    const std::string text = "global x\rput x + 100";
+    PtrAndHand(text.data(), statement, Size(text.size()));
+    Handle body = statement;
+    EXPECT_EQ(handlesendlong(body), 0);
+    DisposeHandle(statement);
+    EXPECT_EQ(contents(), "105");
+}
+
 TEST_F(MessageBox, PutWithoutAContainerShowsTheValue) {
     openwindow();
     Handle statement = NewHandle(0);

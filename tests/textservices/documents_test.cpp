@@ -289,6 +289,10 @@ TEST_F(Documents, WordDocumentsGoThroughWvRTF) {
          "cat <<'END'\n{\\rtf1\\ansi caf\\'e9 \\b word\\par two}\nEND\n",
          "caf\xC3\xA9 word\ntwo"},
         {"#!/bin/sh\nprintf '{\\\\rtf1 half'; exit 1\n", nullptr}, // a failing run gives nothing
+        // a crashed run is tried again (the reader crashes at random)
+        {"#!/bin/sh\ntest -f \"$1.crashed\" || { touch \"$1.crashed\"; kill -SEGV $$; }\n"
+         "printf '{\\\\rtf1 again}'\n",
+         "again"},
         {"#!/bin/sh\nprintf 'no rtf at all'\n", nullptr},
     };
     for (const auto& c : cases) {
@@ -306,6 +310,53 @@ TEST_F(Documents, WordDocumentsGoThroughWvRTF) {
     EXPECT_TRUE(std::filesystem::is_empty(temporary->path())); // the document's copy is removed
 }
 
+// Word 97-2003 documents are written by the office suite's converter,
+// "soffice" on PATH, run with an argument vector in a private folder; here
+// small scripts answer as it would, fail, or are missing.
+TEST_F(Documents, WordDocumentsAreWrittenByTheOfficeConverter) {
+    const std::string path = std::getenv("PATH") ? std::getenv("PATH") : "";
+    // What the converter writes: the compound file's mark, then what it was
+    // given, so the test sees the input and its kind.
+    const std::string writes = "#!/bin/sh\n"
+                               "for a; do case $prev in --outdir) out=$a;; --convert-to) to=$a;; esac; prev=$a; done\n"
+                               "test \"$to\" = 'doc:MS Word 97' || exit 3\n"
+                               "case \"$1\" in -env:UserInstallation=file:///*) ;; *) exit 4;; esac\n"
+                               "mkdir -p \"$out\" && name=$(basename \"$a\") &&\n"
+                               "{ printf '\\320\\317\\021\\340\\241\\261\\032\\341'; echo \"$name\"; } > \"$out/${name%.*}.doc\"\n";
+    const struct {
+        const char* script;  // null: no converter installed
+        bool made;
+    } cases[] = {
+        {writes.c_str(), true},
+        {"#!/bin/sh\nexit 1\n", false},
+        {"#!/bin/sh\nfor a; do case $prev in --outdir) out=$a;; esac; prev=$a; done\n"
+         "mkdir -p \"$out\" && echo 'not a compound file' > \"$out/in.doc\"\n",
+         false},
+        {nullptr, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.script ? c.script : "no converter");
+        testsupport::TempDir bin;
+        if (c.script) {
+            testsupport::writefile(bin / "soffice", vec(c.script));
+            std::filesystem::permissions(bin / "soffice", std::filesystem::perms::owner_all);
+        }
+        // Without a converter the path holds only the tools of the system
+        // folders that are not the office.
+        setenv("PATH", (bin.path().string() + (c.script ? ":" + path : std::string())).c_str(), 1);
+        const std::string fromrtf = rtfto("CreateWordDataFromRTFData", sample());
+        std::filesystem::path package = call<stringconversion>("CreateRTFDPackageFromHTML", "<p>Hello</p>");
+        const std::string fromfolder = take(fn<dataconversion>("CreateWordDataFromRTFDPackage")(
+            reinterpret_cast<const uint8_t*>(package.c_str()), uint32_t(package.string().size())));
+        std::filesystem::remove_all(package);
+        setenv("PATH", path.c_str(), 1);
+        const std::string mark = "\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1";
+        EXPECT_EQ(fromrtf, c.made ? mark + "in.rtf\n" : "<null>");
+        EXPECT_EQ(fromfolder, c.made ? mark + "in.docx\n" : "<null>");
+    }
+    EXPECT_TRUE(std::filesystem::is_empty(temporary->path()));  // the private folders are removed
+}
+
 TEST_F(Documents, UnreadableInputGivesNull) {
     const std::string junk = "no document at all";
     for (const char* name : {"CreateRTFDataFromWordData", "CreateRTFDataFromWordXMLData", "CreateRTFDataFromPDFData",
@@ -318,8 +369,6 @@ TEST_F(Documents, UnreadableInputGivesNull) {
     for (const char* name : {"CreateRTFDPackageFromWordData", "CreateRTFDPackageFromWordXML",
                              "CreateRTFDPackageFromWebArcData", "CreateRawTextFromWordData"})
         EXPECT_EQ(call<stringconversion>(name, junk), "<null>") << name;
-    // No writer of Word 97-2003 documents exists.
-    EXPECT_EQ(rtfto("CreateWordDataFromRTFData", sample()), "<null>");
     EXPECT_TRUE(std::filesystem::is_empty(temporary->path())); // nothing left behind
 
     // A web archive file that cannot be read gives null; a malformed one

@@ -2,6 +2,7 @@
 // plug-in folder and called through the functions they export.
 #include "platform/cfarray.h"
 #include "platform/cfbundle.h"
+#include "platform/cfdictionary.h"
 #include "platform/cfnumber.h"
 #include "platform/cfstring.h"
 #include "tests/support/testsupport.h"
@@ -247,19 +248,78 @@ TEST_F(Plugins, LanguagesGrammarAndIdentification) {
         for (const auto& [var, value] : saved) setenv(var, value.c_str(), 1);
     }
 
+}
+
+// Grammar: the first sentence at or after the start that does not parse
+// whole, its details (a dictionary each) outliving the call; nothing for a
+// language without a checker, and nothing when link-grammar is missing.
+TEST_F(Plugins, GrammarOfEnglishSentences) {
     auto grammar = fn<velglue_range (*)(CFStringRef, uint32_t, CFStringRef, velglue_bool, int32_t, CFArrayRef*)>(
         "CheckGrammarOfStringWithOptions");
-    CFStringRef s = str("Me go there yesterday.");
-    CFArrayRef details = CFArrayCreateMutable(nullptr, 0, nullptr);
+    auto torange = fn<velglue_range (*)(const CFTypeRef*)>("NSValueToCFRange");
+    CFStringRef s = str("The sky is blue. Me go there yesterday. He go home.");
+    CFArrayRef details = nullptr;
+    EXPECT_EQ(unpack(grammar(s, 0, nullptr, 0, 0, &details)), (range{17, 22}));
+    ASSERT_NE(details, nullptr);
+    ASSERT_EQ(CFArrayGetCount(details), 1);
+    const auto detail = static_cast<CFDictionaryRef>(CFArrayGetValueAtIndex(details, 0));
+    ASSERT_EQ(CFGetTypeID(detail), CFDictionaryGetTypeID());
+    CFStringRef key = str("NSGrammarRange");
+    const CFTypeRef place = CFDictionaryGetValue(detail, key);
+    EXPECT_EQ(unpack(torange(&place)), (range{0, 2}));  // "Me", in the sentence
+    CFRelease(key);
+    key = str("NSGrammarUserDescription");
+    EXPECT_EQ(text(CFDictionaryGetValue(detail, key)), "The word \"Me\" does not fit with the rest of the sentence.");
+    CFRelease(key);
+    CFRelease(details);
+    // From a later start; wrapping round to the sentences before it.
+    EXPECT_EQ(unpack(grammar(s, 18, nullptr, 0, 0, nullptr)), (range{40, 11}));
+    EXPECT_EQ(unpack(grammar(s, 45, nullptr, 0, 0, nullptr)), (range{0, 0}));
+    EXPECT_EQ(unpack(grammar(s, 45, nullptr, 1, 0, nullptr)), (range{17, 22}));
+    // Only English is checked.
+    CFStringRef french = str("fr");
+    details = CFArrayCreateMutable(nullptr, 0, nullptr);
     CFArrayRef given = details;
-    EXPECT_EQ(grammar(s, 0, nullptr, 1, 0, &details), 0u);
+    EXPECT_EQ(grammar(s, 0, french, 0, 0, &details), 0u);
     EXPECT_EQ(details, nullptr);
     CFRelease(given);
+    CFRelease(french);
     CFRelease(s);
+}
 
-    EXPECT_FALSE(fn<velglue_bool (*)()>("GetAutoIdentify")());
-    fn<void (*)(velglue_bool)>("SetAutoIdentify")(1);
-    EXPECT_FALSE(fn<velglue_bool (*)()>("GetAutoIdentify")());
+// Automatic identification: one setting for every plug-in, kept in the
+// configuration folder; a text checked without a language is checked in the
+// language whose dictionary knows most of its words.
+TEST_F(Plugins, LanguagesAreIdentifiedByTheirDictionaries) {
+    testsupport::TempDir dictionaries;
+    for (const char* ext : {".aff", ".dic"})
+        std::filesystem::copy_file("/usr/share/hunspell/en_US" + std::string(ext), dictionaries / ("en_US" + std::string(ext)));
+    testsupport::writefile(dictionaries / "fr_FR.aff", {'S', 'E', 'T', ' ', 'U', 'T', 'F', '-', '8', '\n'});
+    const std::string words = "5\nbonjour\nle\nmonde\nchat\nnoir\n";
+    testsupport::writefile(dictionaries / "fr_FR.dic", std::vector<unsigned char>(words.begin(), words.end()));
+    setenv("VELMORA_DICTIONARY_DIR", dictionaries.path().c_str(), 1);
+
+    auto get = fn<velglue_bool (*)()>("GetAutoIdentify");
+    auto set = fn<void (*)(velglue_bool)>("SetAutoIdentify");
+    auto check = fn<velglue_range (*)(CFStringRef, uint32_t, CFStringRef, velglue_bool, int32_t, int32_t*)>(
+        "CheckSpellingOfStringWithOptions");
+    CFStringRef french = str("bonjour le monde"), english = str("the black cat");
+    CFStringRef us = str("en_US");
+    EXPECT_FALSE(get());
+    EXPECT_EQ(unpack(check(french, 0, nullptr, 0, 0, nullptr)), (range{0, 7}));
+    set(1);
+    EXPECT_TRUE(get());
+    EXPECT_TRUE(std::filesystem::exists(home->path() / "velmora" / "spelling-settings"));
+    EXPECT_EQ(unpack(check(french, 0, nullptr, 0, 0, nullptr)), (range{0, 0}));
+    EXPECT_EQ(unpack(check(english, 0, nullptr, 0, 0, nullptr)), (range{0, 0}));
+    EXPECT_EQ(unpack(check(french, 0, us, 0, 0, nullptr)), (range{0, 7})) << "a language given is the language";
+    set(0);
+    EXPECT_FALSE(get());
+    EXPECT_EQ(unpack(check(french, 0, nullptr, 0, 0, nullptr)), (range{0, 7}));
+    CFRelease(french);
+    CFRelease(english);
+    CFRelease(us);
+    unsetenv("VELMORA_DICTIONARY_DIR");
 }
 
 TEST_F(Plugins, PoofAndRanges) {

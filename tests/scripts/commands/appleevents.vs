@@ -15,6 +15,9 @@ put it into y -- expect y:
 --@ test the player asks itself
 request "1+1" from program "Velmora Player"
 put it into x -- expect x: 2
+request "2+2" from program the address
+put it into x -- expect x: 4
+put the result into x -- expect x:
 
 --@ test forms
 request "1" to program "x" -- expect error: 46

@@ -54,6 +54,18 @@ do "put 1 into a" & return & s -- expect error: 14
 --@ test doerror
 do "put 1 into" -- expect error: 18
 
+--@ test dokeywordline
+-- Each line is sent as a message from the running handler: the lines
+-- before it have run, and a statement word that is no command (a
+-- declaration, an if or repeat statement) is taken by no handler.
+do "put 5 into gq" & return & "global gq" -- expect error: 1
+
+--@ test dokeywordlinedidrun
+try
+  do "put 5 into gq" & return & "global gq"
+end try
+put gq into x -- expect x: 5
+
 --@ test menukeys
 menuKey "w"
 menuKey "x"

@@ -62,3 +62,21 @@ undefine "flavour" of item 1 of menu 1
 put the result into n -- expect n: Not defined.
 undefine "FLAVOUR" of menu 1
 put the result into n -- expect n: 
+
+--@ test plainwordname
+-- The name is an expression: a plain word that names nothing is its own
+-- text, whatever follows it.
+define shade of me
+put the result into a -- expect a: 
+define Shade of card button "OK"
+put the result into b -- expect b: Already defined.
+put the customProperties of me into c -- expect c: shade
+undefine shade of me
+put the customProperties of me into d -- expect d: 
+
+--@ test plainwordnoof
+define shade this card -- expect error: 5
+
+--@ test plainwordundefine
+undefine shade of me
+put the result into n -- expect n: Not defined.

@@ -36,6 +36,20 @@ put word 1 to 8 of the selectedChunk into x -- expect x:
 select card button "OK"
 put the selectedChunk into x -- expect x: 
 
+--@ test partstools
+-- Selecting a part takes the tool of its class and selects it alone;
+-- selecting text takes the browse tool again.
+select card button "OK"
+put the tool into a -- expect a: button tool
+put getSelected(this card) into b -- expect b: cd btn ID 5
+select card field "Log"
+put the tool into c -- expect c: field tool
+put getSelected(this card) into d -- expect d: cd fld ID 6
+select card graphic "Line"
+put the tool into e -- expect e: graphic tool
+select text of card field "Log"
+put the tool into f -- expect f: browse tool
+
 --@ test errors
 -- A reading that fails is tried again on the value of the words: a
 -- variable's text is read as the selection, and its error is the answer.

@@ -29,6 +29,30 @@ put got into d -- expect d: pointer tool/draw rectangle tool
 choose Browse Tool
 put got into e -- expect e: button tool/browse tool
 
+--@ test choosetoolwords
+-- The tool words of every class: a class word and a tool word, three words
+-- for a regular polygon, a paint tool without its class word.
+global keep
+put false into keep
+choose btn checkBox tool
+put the tool into a -- expect a: button checkbox tool
+choose button radioButton tool
+put the tool into b -- expect b: button radiobutton tool
+choose paint oval tool
+put the tool into c -- expect c: oval tool
+choose paint regular poly tool
+put the tool into d -- expect d: regular polygon tool
+choose regular polygon tool
+put the tool into e -- expect e: regular polygon tool
+choose fld scrollingList tool
+put the tool into f -- expect f: field scrollingList tool
+choose paint text tool
+put the tool into g -- expect g: paint text tool
+choose field bogus tool -- expect error: 2
+
+--@ test choosewrongclass
+choose btn oval tool -- expect error: 2
+
 --@ test choosenotool
 choose brush -- expect error: 2
 

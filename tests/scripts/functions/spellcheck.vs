@@ -77,8 +77,26 @@ end repeat
 put the length of spellCheck(english2iso, longname) into x -- expect x: 255
 put spellCheck(iso2english, "de") into x -- expect x: German
 put spellCheck(iso2english, "qq") into x -- expect x: qq
-put spellCheck(identifyLanguageAutomatically, true) into x -- expect x: false
 put spellCheck(identifyLanguageAutomatically, "maybe") into x -- expect x: false
+
+--@ test identification
+-- The setting lasts (in the configuration folder); with en_US alone
+-- installed, every text is identified as en_US.
+put spellCheck(identifyLanguageAutomatically) into x -- expect x: false
+put spellCheck(identifyLanguageAutomatically, true) into x -- expect x: true
+put spellCheck(identifyLanguageAutomatically) into x -- expect x: true
+put spellCheck(spelling, "the cat sat on teh mat") into x -- expect x: 16,18
+put spellCheck(identifyLanguageAutomatically, false) into x -- expect x: true
+put spellCheck(identifyLanguageAutomatically) into x -- expect x: false
+
+--@ test grammar
+-- English sentences through link-grammar: the sentence with the problem,
+-- then each run of words that fits nowhere, in the sentence's terms.
+put spellCheck(grammar, "The cat sat on the mat.") into x -- expect x:
+put spellCheck(grammar, "This is fine. He go to the store.") into x -- expect x: 15,33\r**** 1 of 1 ****\r1,2\rThe word "He" does not fit with the rest of the sentence.\r
+put spellCheck(grammar, "This are a test.", 1, "English") into x -- expect x: 1,16\r**** 1 of 1 ****\r1,8\rThe words "This are" do not fit with the rest of the sentence.\r
+put spellCheck(grammar, "He go to the store. This is fine.", 3) into x -- expect x:
+put spellCheck(grammar, "He go to the store.", 1, "French") into x -- expect x:
 
 --@ test unknownword
 get spellCheck(nonsense, "x") -- expect error: 2

@@ -108,6 +108,18 @@ catch e
 end try
 put e into x -- expect x: 68
 
+--@ test userpropertynamedbyvariable
+-- A variable names the property by its value, for reading and setting; a
+-- word that is no variable is the name itself.
+define "shade" of me
+put "shade" into v
+set the v of me to 3
+put the v of me into x -- expect x: 3
+put the shade of me into y -- expect y: 3
+set the shade of me to 4
+put the v of me into z -- expect z: 4
+put the customProperties of me into w -- expect w: shade
+
 --@ test userpropertylisting
 put the userProperties of button 1 into x -- expect x:
 put the customProps of this project into x -- expect x:
