@@ -47,9 +47,10 @@ endfunction()
 # own, so that their helpers never clash). The tests' own code is most of the
 # build, and most of a test file's time goes into what every file repeats:
 # the headers and the test framework's templates. Other sources (fixtures,
-# stand-ins), files that include a .cpp, files with extern "C" blocks and
-# files that include a header of VELMORA_UNITY_APART (headers that cannot
-# share a source with others) compile alone.
+# stand-ins), files that include a .cpp, files with extern "C" blocks, files
+# that include a header after a #define and files that include a header of
+# VELMORA_UNITY_APART (headers that cannot share a source with others) compile
+# alone.
 function(velmora_test_unity target)
   if(NOT VELMORA_UNITY)
     return()
@@ -60,7 +61,7 @@ function(velmora_test_unity target)
     if(NOT source MATCHES "_test\\.cpp$")
       continue()
     endif()
-    file(STRINGS ${source} includes REGEX "^[ \t]*#[ \t]*include[ \t]*[<\"][^>\"]+[>\"]")
+    file(STRINGS ${source} includes REGEX "^[ \t]*#[ \t]*(include[ \t]*[<\"][^>\"]+[>\"]|define[ \t])")
     # A file with extern "C" blocks may include C headers inside them, which
     # the batch would read again outside, with C++ linkage.
     file(STRINGS ${source} externc REGEX "extern[ \t]+\"C\"")
@@ -68,9 +69,16 @@ function(velmora_test_unity target)
     if(externc)
       set(alone ON)
     endif()
+    # A header included after a #define may depend on it: the batch reads
+    # every header before the file's own lines.
+    set(defined OFF)
     foreach(line IN LISTS includes)
+      if(line MATCHES "^[ \t]*#[ \t]*define")
+        set(defined ON)
+        continue()
+      endif()
       string(REGEX REPLACE "^[ \t]*#[ \t]*include[ \t]*[<\"]([^>\"]+)[>\"].*" "\\1" header "${line}")
-      if(header MATCHES "\\.cpp$" OR header IN_LIST VELMORA_UNITY_APART)
+      if(defined OR header MATCHES "\\.cpp$" OR header IN_LIST VELMORA_UNITY_APART)
         set(alone ON)
       endif()
     endforeach()
