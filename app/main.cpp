@@ -2,13 +2,13 @@
 // and runs the player: start-up, the projects named on the command line (as
 // the desktop's open-documents request), the statements after them once the
 // first window is open, then the event loop.
-#include "app/version.h"
 #include "foundation/system.h"
+#include "foundation/version.h"
 #include "host/headless.h"
 #include "host/host.h"
-#include "platform/events.h"
 #include "platform/input.h"
 #include "platform/process.h"
+#include "platform/termination.h"
 #include "platform/textutils.h"
 #include "shell/eventloop.h"
 #include "shell/mainglobals.h"
@@ -65,7 +65,7 @@ int parse(int argc, char** argv, Options& o, bool& exitnow) {
         } else if (a == "--") {
             options = false;
         } else if (a == "--version") {
-            std::printf("velmoraplayer %s\n", VELMORA_VERSION);
+            std::printf("velmoraplayer %s\n", velmoraversion);
             exitnow = true;
             return 0;
         } else if (a == "--help") {
@@ -148,6 +148,9 @@ std::unique_ptr<velhost::Host>& host() {
 
 int main(int argc, char** argv) {
     setstacktop(&argc);
+    // Before anything else may take them (SDL takes the signals it finds
+    // untouched): a terminating signal ends the player cleanly.
+    veltermination::catchsignals();
     velhost::Options hostoptions;
     std::string error;
     if (!velhost::parseoptions(argc, argv, hostoptions, &error)) {
@@ -167,9 +170,13 @@ int main(int argc, char** argv) {
     }
     if (auto* headless = dynamic_cast<velhost::HeadlessHost*>(host().get())) {
         // A step of the input script waits until the handlers of the one
-        // before have finished, unless a tracking loop waits on the mouse.
-        headless->setbusy([] { return mainglobals.sending > 0 && !velevents::waitingformouse(); });
-        if (o.quit) headless->quit();
+        // before have finished, unless they wait for the user.
+        headless->setbusy(handlersbusy);
+        // Left open after its steps, the player sleeps while it idles.
+        if (o.quit)
+            headless->quit();
+        else
+            headless->setsleepwhenended(true);
     }
     std::at_quick_exit([] { host().reset(); });
     if (o.messages)
@@ -191,6 +198,7 @@ int main(int argc, char** argv) {
         host().reset();
         return 0;
     }
+    veltermination::setprocedure([](int) { closeallandquit(false); });
     velinput::openfiles(files);
     waitforfirstwindow();
     // A headless run whose statements failed ends with a failure status.

@@ -42,12 +42,20 @@ pb::project thousandcards() {
     return p;
 }
 
+// The argument is the number of laps made before the timed one: on the first
+// lap each card's field texts take this machine's font numbers and the card
+// is written and committed when it is left; later laps write nothing.
 void BM_GoNextCard(benchmark::State& state) {
     if (const std::string failed = benchproject::open(thousandcards(), "Thousand.vl45"); !failed.empty()) {
         state.SkipWithError(failed.c_str());
         return;
     }
     form next{};
+    for (int64_t lap = 0; lap < state.range(0); ++lap)
+        for (int i = 0; i < 1000; ++i) {
+            next.card = formpart{selnext, mainglobals.curwind.cardpos, Handle(), 0};
+            (void)gotowindow(&next);
+        }
     for (auto _ : state) {
         next.card = formpart{selnext, mainglobals.curwind.cardpos, Handle(), 0};
         if (gotowindow(&next) != 0) state.SkipWithError("going to the next card failed");
@@ -57,7 +65,7 @@ void BM_GoNextCard(benchmark::State& state) {
     releaseglobals();
     std::filesystem::remove_all(benchproject::folder());
 }
-BENCHMARK(BM_GoNextCard)->Iterations(1000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_GoNextCard)->Arg(0)->Arg(1)->Iterations(1000)->Unit(benchmark::kMicrosecond);
 
 } // namespace
 

@@ -3,10 +3,12 @@
 //   bench_process startup [N]   runs "velmoraplayer --headless --quit Demo.vl45"
 //                               N times (21) and prints the median, the range
 //                               and the shared libraries the process maps
-//   bench_process idle [S]      opens the demo in a window under a virtual X
-//                               server (Xvfb) and counts, over S seconds (10)
-//                               after it settles, the player's wake-ups
-//                               (context switches) and its CPU time
+//   bench_process idle [S]      opens the demo headless, then in a window under
+//                               a virtual X server (Xvfb), and counts over S
+//                               seconds (10) after it settles the player's
+//                               wake-ups (voluntary context switches: returns
+//                               from sleeps, not preemptions by other load)
+//                               and its CPU time
 //
 // Without an argument both run. The player and the demo are found beside
 // this program's build folder (app/velmoraplayer, demo/Demo.vl45).
@@ -129,10 +131,10 @@ int startup(int runs) {
     return 0;
 }
 
-// Context switches (voluntary, involuntary) of every thread of a process,
-// and its CPU time in seconds.
+// Voluntary context switches of every thread of a process, and its CPU
+// time in seconds.
 struct usage {
-    long voluntary = 0, involuntary = 0;
+    long voluntary = 0;
     double cpu = 0;
 };
 
@@ -144,7 +146,6 @@ usage readusage(pid_t pid) {
         std::ifstream status(task.path() / "status");
         for (std::string line; std::getline(status, line);) {
             if (line.rfind("voluntary_ctxt_switches:", 0) == 0) u.voluntary += std::atol(line.c_str() + 24);
-            if (line.rfind("nonvoluntary_ctxt_switches:", 0) == 0) u.involuntary += std::atol(line.c_str() + 27);
         }
     }
     std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
@@ -163,39 +164,67 @@ usage readusage(pid_t pid) {
     return u;
 }
 
+// Wake-ups of an idle player over some seconds after it settled: the
+// voluntary context switches of all its threads (each a return from a
+// sleep), not the preemptions that other load on the machine causes.
+struct idlefigures {
+    long wakeups = 0;
+    double cpu = 0;
+};
+
+bool measureidle(pid_t pid, int seconds, idlefigures* out) {
+    std::this_thread::sleep_for(std::chrono::seconds(3));  // opens its window and settles
+    if (waitpid(pid, nullptr, WNOHANG) != 0) return false;
+    const usage before = readusage(pid);
+    std::this_thread::sleep_for(std::chrono::seconds(seconds));
+    const usage after = readusage(pid);
+    // A player that ignores the signal is stopped for good after a while.
+    kill(pid, SIGTERM);
+    for (int i = 0; i < 50 && waitpid(pid, nullptr, WNOHANG) == 0; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    if (kill(pid, SIGKILL) == 0) waitpid(pid, nullptr, 0);
+    out->wakeups = after.voluntary - before.voluntary;
+    out->cpu = after.cpu - before.cpu;
+    return true;
+}
+
+void printidle(const char* what, int seconds, const idlefigures& f) {
+    std::printf("idle %s, %d s: %ld wake-ups (%.1f a second), CPU %.0f ms (%.2f%%)\n", what, seconds, f.wakeups,
+                double(f.wakeups) / seconds, f.cpu * 1e3, f.cpu * 100.0 / seconds);
+}
+
 int idle(int seconds) {
-    testsupport::XvfbServer server("1280x1024x24");
-    if (server.display().empty()) {
-        std::printf("idle: skipped, Xvfb cannot start\n");
-        return 0;
-    }
     const fs::path build = buildfolder();
     const std::string player = (build / "app" / "velmoraplayer").string();
     const std::string demo = (build / "demo" / "Demo.vl45").string();
+    int status = 0;
+    // Headless, left open after start-up: it has nothing to do but wait.
+    {
+        const pid_t pid = start({player, "--headless", demo}, environmentwith({{"VELMORA_HOST", ""}}));
+        idlefigures f;
+        if (!pid || !measureidle(pid, seconds, &f)) {
+            std::printf("idle: the headless player ended before it was measured\n");
+            status = 1;
+        } else {
+            printidle("headless player (the demo)", seconds, f);
+        }
+    }
+    testsupport::XvfbServer server("1280x1024x24");
+    if (server.display().empty()) {
+        std::printf("idle: a window is skipped, Xvfb cannot start\n");
+        return status;
+    }
     const pid_t pid = start({player, demo}, environmentwith({{"DISPLAY", server.display()},
                                                               {"VELMORA_HOST", "sdl"},
                                                               {"WAYLAND_DISPLAY", ""},
                                                               {"SDL_AUDIODRIVER", "dummy"}}));
-    if (!pid) {
-        std::printf("idle: the player cannot start\n");
+    idlefigures f;
+    if (!pid || !measureidle(pid, seconds, &f)) {
+        std::printf("idle: the player with a window ended before it was measured\n");
         return 1;
     }
-    std::this_thread::sleep_for(std::chrono::seconds(3));  // opens its window and settles
-    if (waitpid(pid, nullptr, WNOHANG) != 0) {
-        std::printf("idle: the player ended before it was measured\n");
-        return 1;
-    }
-    const usage before = readusage(pid);
-    std::this_thread::sleep_for(std::chrono::seconds(seconds));
-    const usage after = readusage(pid);
-    kill(pid, SIGTERM);
-    waitpid(pid, nullptr, 0);
-    const long wakeups = (after.voluntary - before.voluntary) + (after.involuntary - before.involuntary);
-    std::printf("idle player with a window (the demo under Xvfb), %d s: %ld wake-ups (%.1f a second), CPU %.0f ms "
-                "(%.2f%%)\n",
-                seconds, wakeups, double(wakeups) / seconds, (after.cpu - before.cpu) * 1e3,
-                (after.cpu - before.cpu) * 100.0 / seconds);
-    return 0;
+    printidle("player with a window (the demo under Xvfb)", seconds, f);
+    return status;
 }
 
 } // namespace

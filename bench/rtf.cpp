@@ -1,14 +1,27 @@
 // A 5 MB RTF document read into a text record, and the record written back as
 // RTF. Aim: at least 20 MB/s each (reported as bytes per second).
+// A document of many tiny pictures read into a field's record, which makes
+// each a field object with an id of its own. Aim: linear in the number of
+// pictures (the time per picture stays as the count doubles), 4,000 pictures
+// in under 0.5 s.
 #include "richtext/rtf.h"
+#include "foundation/callbacks.h"
 #include "platform/fonts.h"
 #include "platform/memory.h"
 #include "platform/quickdraw.h"
+#include "platform/quickdraw/pict.h"
 #include "richtext/rtfengine.h"
+#include "render/fieldimport.h"
+#include "storage/dupe.h"
+#include "storage/fieldtext.h"
+#include "storage/partlists.h"
+#include "storage/records.h"
+#include "textengine/weobjects.h"
 #include "textengine/we.h"
 
 #include <benchmark/benchmark.h>
 
+#include <cstdio>
 #include <cstring>
 #include <string>
 
@@ -78,6 +91,74 @@ void BM_WriteRTF(benchmark::State& state) {
     WEDispose(we);
 }
 BENCHMARK(BM_WriteRTF)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// Pictures of 2 x 2 pixels, one after another between letters.
+std::string pictures(int count) {
+    const Rect frame{0, 0, 2, 2};
+    qd::PictWriter w(frame);
+    w.op(0x31);  // paintRect
+    w.rect(frame);
+    std::string hex;
+    for (UInt8 b : w.finish()) {
+        char two[3];
+        std::snprintf(two, sizeof two, "%02x", b);
+        hex += two;
+    }
+    std::string rtf = "{\\rtf1\\ansi{\\fonttbl{\\f0\\fswiss Helvetica;}}\\f0\\fs24 ";
+    for (int i = 0; i < count; ++i) rtf += "x{\\pict\\macpict\\picw2\\pich2 " + hex + "}";
+    return rtf + "}";
+}
+
+// The rtfText of a field that allows objects is set as the player sets it:
+// the document read into a record made like the field's, then packed into
+// the field.
+void BM_ReadRTFPictures(benchmark::State& state) {
+    static const bool callbacks = (initcarbonprocs(), true);  // the object handlers come from the table
+    (void)callbacks;
+    const std::string rtf = pictures(int(state.range(0)));
+    Handle h = NewHandle(Size(rtf.size()));
+    std::memcpy(deref(h), rtf.data(), rtf.size());
+    SetPort(world());
+    for (auto _ : state) {
+        state.PauseTiming();
+        spot part;
+        defaultspot(&part);
+        part.cls = 2;
+        part.style = 300;
+        part.flags |= spotobjects;
+        part.rect = Rect{0, 0, 400, 380};
+        state.ResumeTiming();
+        const SInt16 err = importrtf(&part, h, 0, nullptr);
+        state.PauseTiming();
+        SInt32 objects = 0;
+        if (!err) {
+            LongRect dest{0, 0, 0, 380}, view{0, 0, 400, 400};
+            WEReference we = createwerec(&part, &dest, &view);
+            objects = WECountObjects(we);
+            WEDispose(we);
+        }
+        Handle list;
+        if (PtrToHand(&part, &list, sizeof part) == noErr) (void)dumpspot(list);
+        if (err || objects != state.range(0)) {
+            std::fprintf(stderr, "error %d, %d objects\n", int(err), int(objects));
+            state.SkipWithError("the pictures did not read");
+            break;
+        }
+        state.ResumeTiming();
+    }
+    state.counters["pictures"] = double(state.range(0));
+    state.SetComplexityN(state.range(0));
+    DisposeHandle(h);
+}
+BENCHMARK(BM_ReadRTFPictures)
+    ->Unit(benchmark::kMillisecond)
+    ->Arg(500)
+    ->Arg(1000)
+    ->Arg(2000)
+    ->Arg(4000)
+    ->Arg(8000)
+    ->Iterations(1)
+    ->Complexity();
 
 } // namespace
 

@@ -6,9 +6,13 @@
 //   bench_velscript                 Google Benchmark over the workloads
 //   bench_velscript --compare [N]   runs each workload and its Tcl script
 //                                   N times (11) after one warm-up run and
-//                                   prints their median times and the ratio
-//   bench_velscript --run PREFIX    runs the first workload whose name
-//                                   begins with PREFIX once (for profilers)
+//                                   prints their median times and ratios,
+//                                   on the clock and on the processor
+//   bench_velscript --run PREFIX [N]
+//                                   runs the first workload whose name
+//                                   begins with PREFIX N times (1), for
+//                                   profilers: the difference between N = 2
+//                                   and N = 1 is one warm run
 //   bench_velscript --scale [N] [PREFIX]
 //                                   runs the workloads of scripts/scale/ at
 //                                   1k, 10k and 100k ($N in a script is the
@@ -39,6 +43,7 @@
 #include <string>
 #include <vector>
 
+#include <sys/resource.h>
 #include <unistd.h>
 
 namespace {
@@ -116,20 +121,34 @@ void benchmarkworkload(benchmark::State& state, const fs::path& file) {
     }
 }
 
-// Median seconds of n runs after a warm-up run; negative on a script error.
-// The median, on both sides, keeps a run disturbed by the machine from
-// moving the ratio.
-double timevelscript(const fs::path& file, int n) {
+// The time of one run, in seconds after a warm-up run: the median of n runs
+// on the clock, and the mean time on the processor. The median keeps a run
+// disturbed by the machine from moving the ratio; the processor time is the
+// figure to compare on a machine that other work shares, where the clock
+// also counts the time a run waited.
+struct runtimes {
+    double wall = -1, cpu = -1;  // negative: failed (wall holds the error)
+};
+
+double processseconds(int who) {
+    rusage r{};
+    getrusage(who, &r);
+    return double(r.ru_utime.tv_sec + r.ru_stime.tv_sec) + double(r.ru_utime.tv_usec + r.ru_stime.tv_usec) / 1e6;
+}
+
+runtimes timevelscript(const fs::path& file, int n) {
     load(readscripts(file));
-    if (OSErr err = runbench()) return -err;
+    if (OSErr err = runbench()) return {double(-err), -1};
     std::vector<double> times;
+    const double cpu = processseconds(RUSAGE_SELF);
     for (int i = 0; i < n; ++i) {
         auto start = std::chrono::steady_clock::now();
         runbench();
         times.push_back(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
     }
+    const double used = processseconds(RUSAGE_SELF) - cpu;
     std::sort(times.begin(), times.end());
-    return times[times.size() / 2];
+    return {times[times.size() / 2], used / n};
 }
 
 // Runs that take longer than this are not repeated: the first one is the figure.
@@ -210,33 +229,47 @@ int scale(int n, const char* prefix) {
     return 0;
 }
 
-double timetcl(const fs::path& file, int n) {
-    const std::string runs = std::to_string(n);
-    std::string command = "tclsh <<'EOF'\nsource {" + file.string() + "}\nbench\nset times {}\n"
-                          "for {set k 0} {$k < " + runs + "} {incr k} {lappend times [lindex [time bench 1] 0]}\n"
-                          "puts [lindex [lsort -real $times] [expr {" + runs + " / 2}]]\nEOF\n";
-    FILE* out = popen(command.c_str(), "r");
-    if (!out) return -1;
-    char buffer[256] = {};
-    bool read = std::fgets(buffer, sizeof buffer, out) != nullptr;
-    pclose(out);
-    return read ? std::atof(buffer) / 1e6 : -1;
+// The Tcl twin, run by tclsh as a child: its processor time is that of a
+// child running the warm-up and n runs less that of one running the warm-up
+// alone.
+runtimes timetcl(const fs::path& file, int n) {
+    auto child = [&](int runs, double* wall) {
+        const std::string count = std::to_string(runs);
+        std::string command = "tclsh <<'EOF'\nsource {" + file.string() + "}\nbench\nset times {}\n"
+                              "for {set k 0} {$k < " + count + "} {incr k} {lappend times [lindex [time bench 1] 0]}\n"
+                              "puts [lindex [lsort -real $times] [expr {" + count + " / 2}]]\nEOF\n";
+        const double before = processseconds(RUSAGE_CHILDREN);
+        FILE* out = popen(command.c_str(), "r");
+        if (!out) return -1.0;
+        char buffer[256] = {};
+        const bool read = std::fgets(buffer, sizeof buffer, out) != nullptr;
+        pclose(out);
+        if (wall) *wall = read ? std::atof(buffer) / 1e6 : -1;
+        return read ? processseconds(RUSAGE_CHILDREN) - before : -1.0;
+    };
+    runtimes t;
+    const double many = child(n, &t.wall), one = child(0, nullptr);
+    if (many > 0 && one > 0) t.cpu = std::max(many - one, 0.0) / n;
+    return t;
 }
 
 int compare(int n) {
-    std::printf("%-20s %12s %12s %8s\n", "workload", "Velscript", "Tcl", "ratio");
+    std::printf("%-20s %10s %10s %7s %10s %10s %7s\n", "workload", "Velscript", "Tcl", "ratio", "cpu Vs", "cpu Tcl",
+                "ratio");
     for (const fs::path& file : workloads()) {
-        double ours = timevelscript(file, n);
+        const runtimes ours = timevelscript(file, n);
         fs::path tcl = file;
         tcl.replace_extension(".tcl");
-        double theirs = fs::exists(tcl) ? timetcl(tcl, n) : -1;
+        const runtimes theirs = fs::exists(tcl) ? timetcl(tcl, n) : runtimes{};
         std::string name = file.stem().string();
-        if (ours < 0) {
-            std::printf("%-20s %12s %10.1fms %8s  (error %d)\n", name.c_str(), "failed", theirs * 1e3, "-", int(-ours));
+        if (ours.cpu < 0) {
+            std::printf("%-20s %10s %8.1fms  (error %d)\n", name.c_str(), "failed", theirs.wall * 1e3, int(ours.wall));
             continue;
         }
-        std::printf("%-20s %10.1fms %10.1fms %8.2f\n", name.c_str(), ours * 1e3, theirs * 1e3,
-                    theirs > 0 ? ours / theirs : 0.0);
+        std::printf("%-20s %8.2fms %8.2fms %7.2f %8.2fms %8.2fms %7.2f\n", name.c_str(), ours.wall * 1e3,
+                    theirs.wall * 1e3, theirs.wall > 0 ? ours.wall / theirs.wall : 0.0, ours.cpu * 1e3,
+                    theirs.cpu * 1e3, theirs.cpu > 0 ? ours.cpu / theirs.cpu : 0.0);
+        std::fflush(stdout);
     }
     standinworld::clear();
     releaseglobals();
@@ -373,11 +406,13 @@ int main(int argc, char** argv) {
         return 2;
     }
     if (argc > 2 && std::strcmp(argv[1], "--run") == 0) {
-        // One run of one workload, for profilers.
+        // Runs of one workload, for profilers.
+        const int runs = argc > 3 ? std::max(1, std::atoi(argv[3])) : 1;
         for (const fs::path& file : workloads())
             if (file.stem().string().rfind(argv[2], 0) == 0) {
                 load(readscripts(file));
-                OSErr err = runbench();
+                OSErr err = 0;
+                for (int i = 0; i < runs && !err; ++i) err = runbench();
                 standinworld::clear();
                 releaseglobals();
                 return err ? 1 : 0;

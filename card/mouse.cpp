@@ -372,6 +372,12 @@ void checktooltip(UInt32 now) {
     if (SInt32(now - (tooltick + tooltiplifetime)) > 0) cleartooltip();
 }
 
+bool tooltipdue(UInt32* tick) {
+    if (!toolwind || !IsValidWindowPtr(toolwind)) return false;
+    *tick = IsWindowVisible(toolwind) ? tooltick + tooltiplifetime + 1 : tooltick;
+    return true;
+}
+
 SInt16 sendmous(SInt16 token) {
     if (mainglobals.mousespot < 0) {
         cleartooltip();

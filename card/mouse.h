@@ -27,6 +27,9 @@ extern UInt16 mousbail;
 // that or when the mouse left the part; cleartooltip takes it away and
 // repairs what it covered; updatetooltip shows it and copies its picture in.
 void checktooltip(UInt32 now);
+// The tick at which checktooltip next has something to do (show the tooltip
+// or take it away); false while no tooltip is pending.
+bool tooltipdue(UInt32* tick);
 void cleartooltip();
 void updatetooltip();
 // The tooltip window, 0 when none (tests).

@@ -88,7 +88,7 @@ Handle filedata(Handle data, bool typeform) {
     HFSFlavor file{};
     std::memcpy(&file, derefread(data), std::size_t(std::min<Size>(n, Size(sizeof file))));
     DisposeHandle(data);
-    if (n < 17 || n < 17 + file.name[0]) return errortext(cantGetFlavorErr);
+    if (!hfsflavorholdsname(file, n)) return errortext(cantGetFlavorErr);
     if (typeform) return texthandle(fourchars(file.fileType) + "," + fourchars(file.fileCreator));
     Str255 name;
     std::memcpy(name, file.name, std::size_t(file.name[0]) + 1);

@@ -120,7 +120,7 @@ bool readfileflavor(DragRef drag, DragItemRef item, HFSFlavor* file) {
     Size size = sizeof *file;
     *file = HFSFlavor{};
     if (GetFlavorData(drag, item, flavorTypeHFS, file, &size, 0) != noErr) return false;
-    return size >= 17 && size >= 17 + file->name[0];
+    return hfsflavorholdsname(*file, size);
 }
 
 namespace {

@@ -127,23 +127,46 @@ SInt16 comenukey(hier* path, atom* atoms, const UInt8* text, Handle vars) {
 
 namespace {
 
-// A do text cut into its statements and tokenized: the statements up to the
-// first empty line or NUL, and the error the next one gives (a line over the
-// limit, or one that cannot be tokenized) or 0. Scripts often do the same
-// text again (in a loop, or a handler's text kept in a variable), so the
-// last one is kept and reused while the same text comes back.
+// A do text cut into its statements: where each lies in the text (the lines
+// up to the first empty line or NUL), and the error the next line gives when
+// it is over the limit, or 0. A short text is tokenized at once and kept:
+// scripts often do the same text again (in a loop, or a handler's text kept
+// in a variable), and the last one is reused while the same text comes
+// back. A long one is tokenized a few statements at a time as it runs, so
+// that its tokens (32 bytes each, a few per word) never all exist at once.
+struct dostatement {
+    std::size_t start, length;
+};
+
 struct dotext {
     std::string text;
-    std::vector<tokenizedmessage> statements;
+    std::vector<dostatement> places;
+    std::vector<tokenizedmessage> statements;  // all of them, for a short text
     SInt16 ending = 0;
 };
 
-// Texts longer than this are cut again each time rather than kept.
-constexpr std::size_t dokeptlimit = 1 << 20;
+// Texts up to this long are tokenized whole and kept.
+constexpr std::size_t dokeptlimit = 32 << 10;
+// The statements of a long text tokenized at a time.
+constexpr std::size_t dobatch = 256;
 
 dotext& lastdotext() {
     static dotext kept;
     return kept;
+}
+
+// The statement at the place, tokenized: 0, 37, or the tokenizer's error.
+OSErr tokenizestatement(std::string_view text, const dostatement& place, tokenizedmessage* out) {
+    HandleGuard line;
+    if (PtrToHand(text.data() + place.start, line.out(), Size(place.length)) != noErr) return errnomemory;
+    if (OSErr err = buildlongmess(line.get(), out->stop.out(), out->atoms.out())) return err;
+    // The tokenizer grows its array by many atoms at a time: keep what it holds.
+    const atom* atoms = reinterpret_cast<const atom*>(derefread(out->atoms.get()));
+    const Size room = GetHandleSize(out->atoms.get()) / Size(sizeof(atom));
+    Size used = 0;
+    while (used < room && atoms[used].token != tkendoftext) ++used;
+    if (used < room) SetHandleSize(out->atoms.get(), (used + 1) * Size(sizeof(atom)));
+    return 0;
 }
 
 dotext cutdotext(std::string_view whole) {
@@ -158,21 +181,44 @@ dotext cutdotext(std::string_view whole) {
             break;
         }
         if (length == 0) break;  // an empty line ends the statements
-        HandleGuard line;
+        cut.places.push_back({start, length});
+        if (end < whole.size() && whole[end] == 0) break;
+        start = end + 1;
+    }
+    if (whole.size() > dokeptlimit) return cut;
+    for (std::size_t i = 0; i < cut.places.size(); ++i) {
         tokenizedmessage statement;
-        if (PtrToHand(whole.data() + start, line.out(), Size(length)) != noErr) {
-            cut.ending = errnomemory;
-            break;
-        }
-        if (OSErr err = buildlongmess(line.get(), statement.stop.out(), statement.atoms.out())) {
+        if (OSErr err = tokenizestatement(cut.text, cut.places[i], &statement)) {
+            // The statements before it run; this one answers its error.
+            cut.places.resize(i);
             cut.ending = err;
             break;
         }
         cut.statements.push_back(std::move(statement));
-        if (end < whole.size() && whole[end] == 0) break;
-        start = end + 1;
     }
     return cut;
+}
+
+// Runs the statements of a cut text in order until one answers a status.
+SInt16 rundotext(dotext& current, Handle vars, level* from) {
+    if (current.statements.size() == current.places.size()) {
+        const SInt16 status = meesendtokens(current.statements, vars, from);
+        return status ? status : current.ending;
+    }
+    std::vector<tokenizedmessage> batch;
+    batch.reserve(dobatch);
+    for (std::size_t at = 0; at < current.places.size();) {
+        batch.clear();
+        OSErr failed = 0;
+        for (; at < current.places.size() && batch.size() < dobatch; ++at) {
+            tokenizedmessage statement;
+            if ((failed = tokenizestatement(current.text, current.places[at], &statement))) break;
+            batch.push_back(std::move(statement));
+        }
+        if (SInt16 status = meesendtokens(batch, vars, from)) return status;
+        if (failed) return failed;
+    }
+    return current.ending;
 }
 
 } // namespace
@@ -192,9 +238,7 @@ SInt16 comdo(hier* path, atom* atoms, const UInt8* text, Handle vars) {
     dotext& kept = lastdotext();
     dotext current = chars == kept.text ? std::exchange(kept, dotext{}) : cutdotext(chars);
     whole.reset();
-    level* from = toplevel();
-    SInt16 status = meesendtokens(current.statements, vars, from);
-    if (!status) status = current.ending;
+    const SInt16 status = rundotext(current, vars, toplevel());
     if (current.text.size() <= dokeptlimit) lastdotext() = std::move(current);
     return status;
 }

@@ -20,6 +20,7 @@
 #include "script/tokens.h"
 #include "shell/mainglobals.h"
 #include "shell/messagebox.h"
+#include "storage/nomemory.h"
 #include "storage/objread.h"
 
 #include <algorithm>
@@ -214,6 +215,47 @@ bool quickadd(atom* atoms, const UInt8* text, Handle vars) {
     else return false;
     doubletofred(arithmetic(tkadd, y, n.number), variable);
     return true;
+}
+
+namespace {
+
+// The joining and the append of quickput, for a statement of its shape
+// whose operands end at last.
+[[gnu::noinline]] SInt32 putjoined(atom* atoms, const UInt8* text, Handle vars, SInt32 last) {
+    atom* target = &atoms[last + 2];
+    const Handle holder = findvalue(target, text, vars);
+    const fred* variable = heldfred(holder);
+    if (!variable || variable->format != fredhand || !variable->text) return 0;
+    // The joined text, in one piece; a text too long for it goes the general way.
+    UInt8 joined[512];
+    UInt8 room[operandroom];
+    SInt32 length = 0;
+    for (SInt32 k = 1; k <= last; k += 2) {
+        operandchars operand;
+        // An operand that reads the variable itself would read it as it grows.
+        if (!operandtext(&atoms[k], text, vars, room, &operand) || operand.holder == holder) return 0;
+        const bool space = k > 1 && atoms[k - 1].token == tkcatspace;
+        if (length + SInt32(space) + operand.length > SInt32(sizeof joined)) return 0;
+        if (space) joined[length++] = ' ';
+        std::memcpy(joined + length, operand.chars, std::size_t(operand.length));
+        length += operand.length;
+    }
+    // The checks the send and the evaluator make first.
+    if (nostack(exprstackneeded) || mainglobals.exprdepth > exprstackentries - 2) return 0;
+    if (length > 0 && (nomemory(length) || PtrAndHand(joined, variable->text, length) != noErr)) return 0;
+    return last + 3;
+}
+
+} // namespace
+
+SInt32 quickput(atom* atoms, const UInt8* text, Handle vars) {
+    if (atoms->token != tkput || mainglobals.comdefined[tkput - tkfirstcommand] || loadedexternals > 0) return 0;
+    // The shape: operands joined by & or &&, "after", a variable, the end.
+    SInt32 last = 1;
+    while (atoms[last + 1].token == tkconcat || atoms[last + 1].token == tkcatspace) last += 2;
+    const atom* target = &atoms[last + 2];
+    if (atoms[last + 1].token != tkafter || target->token != tkvariable || !atend(target[1].token)) return 0;
+    return putjoined(atoms, text, vars, last);
 }
 
 SInt16 comarith(hier* path, atom* atoms, const UInt8* text, Handle vars) {

@@ -146,6 +146,16 @@ SInt16 localized(const UInt8* t, SInt32 n, SInt64* secs) {
     return dateused + timeused == n && n > 0 ? 0 : errsyntax;
 }
 
+// True when the seconds name a moment the long date record holds (its year
+// a 16-bit number): it breaks down into a record that gives them back.
+bool holdsdate(SInt64 secs) {
+    LongDateRec r;
+    LongSecondsToDate(&secs, &r);
+    LongDateTime back = 0;
+    LongDateToSeconds(&r, &back);
+    return back == secs;
+}
+
 } // namespace
 
 SInt16 getlongdatetime(const fred* value, SInt64* secs) {
@@ -155,11 +165,15 @@ SInt16 getlongdatetime(const fred* value, SInt64* secs) {
     if (stringisnumber(s) == 1) {
         // Seconds. A negative number is read as the unsigned 32-bit number
         // of its bits; a larger one whole, so that the seconds convert
-        // writes after 2040 read back.
+        // writes after 2040 read back. A number past what a date can hold
+        // is no date.
         std::string digits(reinterpret_cast<const char*>(s + 1), s[0]);
         errno = 0;
         const long long n = std::strtoll(digits.c_str(), nullptr, 10);
-        *secs = n < 0 ? SInt64(UInt32(n)) : errno == ERANGE ? 0 : SInt64(n);
+        if (errno == ERANGE) return errsyntax;
+        const SInt64 read = n < 0 ? SInt64(UInt32(n)) : SInt64(n);
+        if (!holdsdate(read)) return errsyntax;
+        *secs = read;
         return 0;
     }
     SInt32 n = s[0];
@@ -171,6 +185,9 @@ SInt16 getlongdatetime(const fred* value, SInt64* secs) {
     if (std::sscanf(c, "%ld,%ld,%ld,%ld,%ld,%ld,%ld", &items[0], &items[1], &items[2], &items[3], &items[4],
                     &items[5], &items[6]) == 7) {
         if (items[0] < 1 || items[1] < 1 || items[2] < 1 || items[6] < 1) return errsyntax;
+        // Each item fills a 16-bit field of the record.
+        for (long item : items)
+            if (item < -32768 || item > 32767) return errsyntax;
         LongDateRec r{};
         r.year = SInt16(items[0]);
         r.month = SInt16(items[1]);
@@ -179,7 +196,10 @@ SInt16 getlongdatetime(const fred* value, SInt64* secs) {
         r.minute = SInt16(items[4]);
         r.second = SInt16(items[5]);
         r.dayOfWeek = SInt16(items[6]);
-        LongDateToSeconds(&r, secs);
+        LongDateTime read = 0;
+        LongDateToSeconds(&r, &read);
+        if (!holdsdate(read)) return errsyntax;
+        *secs = read;
         return 0;
     }
     int d[7];

@@ -467,7 +467,7 @@ SInt16 learnedwords(arguments& a, fred* value) {
     const std::filesystem::path file(path);
     std::error_code ec;
     std::filesystem::create_directories(file.parent_path(), ec);
-    (void)WriteFileAtomically(file, bytes);  // a file that can't be written is passed over
+    (void)WritePrivateFileAtomically(file, bytes);  // a file that can't be written is passed over
     return answer("", value);
 }
 

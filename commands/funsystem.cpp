@@ -7,6 +7,7 @@
 #include "foundation/errors.h"
 #include "foundation/eventqueue.h"
 #include "foundation/variables.h"
+#include "foundation/version.h"
 #include "platform/clock.h"
 #include "platform/events.h"
 #include "platform/files.h"
@@ -46,7 +47,7 @@ std::string versionanswer(bool restricted, bool project, UInt32 format) {
         std::snprintf(text, sizeof text, "%d.%d", int(format >> 16), int(SInt16(format & 0xFFFF)));
         return s + text;
     }
-    return s + (restricted ? "1.0" : "4.73 Player");
+    return s + (restricted ? std::string("1.0") : std::string(velmoraversion) + " Player");
 }
 
 } // namespace

@@ -185,8 +185,10 @@ SInt16 comsort(hier* path, atom* atoms, const UInt8* text, Handle vars) {
     std::vector<word> old(static_cast<std::size_t>(count));
     for (SInt32 n = 1; n <= count; ++n)
         if (int err = getword(w.proj, w.wind, n, &old[std::size_t(n - 1)])) return SInt16(err);
-    for (SInt32 n = 1; n <= count; ++n)
-        if (int err = putword(w.proj, w.wind, n, old[keys[std::size_t(n - 1)].index])) return SInt16(err);
+    std::vector<word> sorted;
+    sorted.reserve(old.size());
+    for (const sortkey& k : keys) sorted.push_back(old[k.index]);
+    if (int err = putwords(w.proj, w.wind, sorted)) return SInt16(err);
 
     form first{};
     first.card.kind = selnumber;

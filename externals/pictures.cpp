@@ -14,6 +14,8 @@
 #include "storage/star.h"
 
 #include <cstdio>
+#include <fcntl.h>
+#include <unistd.h>
 #include <cstring>
 #include <string>
 #include <sys/stat.h>
@@ -46,8 +48,13 @@ void addplace(std::vector<place>& places, SInt16 vref, SInt32 dirid) { places.pu
 SInt16 readpictfile(ConstStr255Param name, const place& where, PicHandle* out) {
     std::string path;
     if (fsitempath(where.vref, where.dirid, name, &path) != noErr) return errcantreadfile;
-    FILE* f = std::fopen(path.c_str(), "rb");
-    if (!f) return errcantreadfile;
+    OSErr err = noErr;
+    const int fd = FSOpenPlainFile(path, O_RDONLY, &err);
+    FILE* f = fd < 0 ? nullptr : ::fdopen(fd, "rb");
+    if (!f) {
+        if (fd >= 0) ::close(fd);
+        return errcantreadfile;
+    }
     struct stat st{};
     if (::fstat(fileno(f), &st) != 0) {
         std::fclose(f);

@@ -8,22 +8,27 @@
 #include "foundation/fred.h"
 #include "foundation/numformat.h"
 #include "foundation/texthand.h"
+#include "platform/files.h"
 #include "platform/memory.h"
 #include "platform/textutils.h"
 #include "script/eval.h"
+#include "script/hier.h"
+#include "script/level.h"
 #include "script/tokens.h"
 #include "shell/mainglobals.h"
+#include "storage/objread.h"
 
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <optional>
 #include <string>
 #include <system_error>
+#include <vector>
 
 namespace {
 
-constexpr std::uintmax_t plistlimit = 1 << 20;
+constexpr std::size_t plistlimit = 1 << 20;
+constexpr std::size_t codelimit = std::size_t(1) << 30;
 
 bool atend(UInt16 t) { return t == tkendofline || t == tkendoftext; }
 
@@ -32,6 +37,32 @@ void unescape(std::string& s) {
         {"&lt;", '<'}, {"&gt;", '>'}, {"&quot;", '"'}, {"&apos;", '\''}, {"&amp;", '&'}};
     for (const auto& [entity, c] : entities)
         for (std::size_t at = 0; (at = s.find(entity, at)) != std::string::npos; ++at) s.replace(at, std::strlen(entity), 1, c);
+}
+
+// The project whose script runs the statement: the project of the innermost
+// running handler's object. A statement no handler runs (the message box,
+// the command line, another program's event) is the user's own, for the
+// current window's project. Null when the handler's object cannot be found.
+starfile* owningproject() {
+    hier* h = runninghandler();
+    if (!h || h->kind == hiernone) return mainglobals.curwind.proj;
+    if (!h->name) return nullptr;
+    atom me[2]{};
+    me[0].token = tkme;
+    me[0].length = 2;
+    me[1].token = tkendoftext;
+    const UInt8 text[] = "me";
+    objread ref{};
+    SInt32 count = 0;
+    HandleGuard vars(NewHandle(0));
+    if (!vars || scanobj(h, me, text, vars.get(), &count, &ref) != 0) {
+        // The run-handler level of external code names no object: the code
+        // that runs it was allowed for the current window's project.
+        return h->kind == hieritem ? mainglobals.curwind.proj : nullptr;
+    }
+    starfile* project = ref.kind == objshare ? mainglobals.shareproj : ref.location.proj;
+    writeobj(&ref);
+    return project;
 }
 
 } // namespace
@@ -78,17 +109,15 @@ OSErr xload(hier* path, atom* atoms, const UInt8* text, Handle vars) {
     }
     DisposeHandle(where);
 
-    starfile* project = mainglobals.curwind.proj;
-    if (!project || !externalsallowed(project)) return errrestrictedcommand;
+    starfile* project = owningproject();
+    if (!project || !xlistof(project)) return errrestrictedcommand;
     std::error_code ec;
     const std::filesystem::path bundle(folder);
     if (folder.empty() || !std::filesystem::is_directory(bundle, ec)) return errnotbundle;
     const std::filesystem::path info = bundle / "Contents" / "Info.plist";
-    const std::uintmax_t size = std::filesystem::file_size(info, ec);
-    if (ec || size > plistlimit) return errnotexternal;
-    std::ifstream in(info, std::ios::binary);
-    std::string plist(std::size_t(size), '\0');
-    if (!in.read(plist.data(), std::streamsize(size))) return errnotexternal;
+    std::vector<UInt8> bytes;
+    if (FSReadPlainFile(info.string(), plistlimit, &bytes) != noErr) return errnotexternal;
+    const std::string plist(bytes.begin(), bytes.end());
     const auto kind = plistvalue(plist, "VLExternalType");
     const auto executable = plistvalue(plist, "CFBundleExecutable");
     if (!kind || kind->empty() || kind->size() > 4 || !executable || executable->empty() ||
@@ -96,10 +125,19 @@ OSErr xload(hier* path, atom* atoms, const UInt8* text, Handle vars) {
         return errnotexternal;
     OSType type = 0;
     for (std::size_t i = 0; i < 4; ++i) type = type << 8 | (i < kind->size() ? UInt8((*kind)[i]) : UInt8(' '));
-    const std::filesystem::path code = bundle / "Contents" / "Linux" / *executable;
-    if (!std::filesystem::is_regular_file(code, ec)) return errnotexternal;
+    const std::filesystem::path file = bundle / "Contents" / "Linux" / *executable;
+    if (!std::filesystem::is_regular_file(file, ec)) return errnotexternal;
+    // The code is read once: the consent asked for is for these bytes, and
+    // they are the bytes loaded.
+    std::vector<UInt8> code;
+    switch (FSReadPlainFile(file.string(), codelimit, &code)) {
+    case noErr: break;
+    case memFullErr: return errnomemory;
+    default: return errnotloadable;
+    }
     const std::string name = executable->substr(0, 31);
-    return loadxcmd(project, code.c_str(), name.c_str(), type);
+    return loadxcmd(project, std::filesystem::absolute(bundle, ec).lexically_normal().string(), code, name.c_str(),
+                    type);
 }
 
 SInt16 comtrace(hier* path, atom* atoms, const UInt8* text, Handle vars) { return xload(path, atoms, text, vars); }

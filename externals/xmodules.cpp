@@ -3,15 +3,16 @@
 #include "externals/xmodules.h"
 #include "externals/xrtn.h"
 
+#include "externals/consent.h"
 #include "externals/externalservices.h"
 #include "externals/xlookup.h"
 #include "files/dialogs.h"
 #include "foundation/errors.h"
-#include "foundation/md5.h"
 #include "foundation/namekey.h"
+#include "foundation/sha256.h"
 #include "foundation/texthand.h"
-#include "platform/cfprefs.h"
 #include "platform/memory.h"
+#include "platform/textutils.h"
 #include "shell/mainglobals.h"
 #include "storage/directory.h"
 #include "storage/nomemory.h"
@@ -23,6 +24,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <set>
 #include <string>
 
 namespace {
@@ -100,21 +102,33 @@ void farewell(const xentry& e) {
     killxrtnevents(e.project, e.code);
 }
 
-// The digest of every external code resource of the project, in directory order.
-std::string codedigest(starfile* project) {
+// What decides what a project's externals run: the project file's path and,
+// for every external code resource in directory order, its type, its name
+// and its code.
+std::vector<UInt8> projectfacts(starfile* project) {
+    consentfacts facts;
+    facts.add(std::string("project")).add(project->path);
     xlist* list = xlistof(project);
-    std::vector<UInt8> all;
     if (list)
         for (const xentry& e : list->entries) {
             RecordRef r;
             if (r.take(project, SInt32(e.record)) != noErr) continue;
             Handle text, data;
-            if (!resourceparts(r.get(), &text, &data) || !data) continue;
-            Size size = 0;
-            const UInt8* p = derefreadsize(data, &size);
-            all.insert(all.end(), p, p + size);
+            if (!resourceparts(r.get(), &text, &data)) continue;
+            Size namesize = 0, size = 0;
+            const UInt8* name = text ? derefreadsize(text, &namesize) : nullptr;
+            const UInt8* code = data ? derefreadsize(data, &size) : nullptr;
+            facts.add(e.kind == xkindcommand    ? FOUR_CHAR_CODE("XCmd")
+                      : e.kind == xkindfunction ? FOUR_CHAR_CODE("XFcn")
+                                                : FOUR_CHAR_CODE("XRtn"));
+            facts.add(std::span<const UInt8>(name, name ? std::size_t(namesize) : 0));
+            facts.add(std::span<const UInt8>(code, code ? std::size_t(size) : 0));
         }
-    return md5hex(all);
+    return facts.take();
+}
+
+std::string projectname(starfile* project) {
+    return std::string(reinterpret_cast<const char*>(project->name + 1), project->name[0]);
 }
 
 } // namespace
@@ -136,28 +150,42 @@ bool externalsallowed(starfile* project) {
     if (consentmode == xconsent::grant) return true;
     if (consentmode == xconsent::refuse) return false;
     if (list->consent) return list->consent > 0;
-    const std::string key = "externals " + project->path;
-    const std::string digest = codedigest(project);
-    if (auto v = prefs::get(kVelmoraPreferencesDomain, key); v && v->kind == prefs::Value::string) {
-        if (v->bytes == "allow " + digest) list->consent = 1;
-        else if (v->bytes == "refuse " + digest) list->consent = -1;
-        if (list->consent) return list->consent > 0;
-    }
-    Str255 prompt, run, refuse;
-    const std::string text = "The project \"" + std::string(reinterpret_cast<const char*>(project->name + 1),
-                                                              project->name[0]) +
-                             "\" holds external code. Let it run?";
-    prompt[0] = UInt8(std::min<std::size_t>(text.size(), 255));
-    std::memcpy(prompt + 1, text.data(), prompt[0]);
-    std::memcpy(run, "\x03Run", 4);
-    std::memcpy(refuse, "\x0A" "Don't Run", 11);
-    const bool granted = xanswer(prompt, 2, refuse, run, nullptr) == 2;
+    consentsubject subject;
+    subject.key = "externals " + project->path;
+    subject.question = "The project \"" + projectname(project) + "\" holds external code. Let it run?";
+    subject.facts = projectfacts(project);
+    const std::optional<bool> kept = keptconsent(subject);
+    const bool granted = kept ? *kept : askconsent(subject);
     list->consent = granted ? 1 : -1;
-    prefs::Value value;
-    value.kind = prefs::Value::string;
-    value.bytes = (granted ? "allow " : "refuse ") + digest;
-    prefs::set(kVelmoraPreferencesDomain, key, value);
-    (void)prefs::synchronize(kVelmoraPreferencesDomain);
+    return granted;
+}
+
+bool bundleallowed(starfile* project, const std::string& bundle, OSType type, const std::string& executable,
+                   std::span<const UInt8> code) {
+    if (!project || !xlistof(project)) return false;
+    if (consentmode == xconsent::grant) return true;
+    if (consentmode == xconsent::refuse) return false;
+    consentsubject subject;
+    subject.key = "externals " + project->path + " bundle " + bundle;
+    std::string shown;
+    Utf8ToMacRoman(bundle, shown, '?');
+    subject.question = "The project \"" + projectname(project) + "\" wants to load the external code \"" + shown +
+                       "\". Let it run?";
+    subject.facts = consentfacts()
+                        .add(std::string("bundle"))
+                        .add(project->path)
+                        .add(bundle)
+                        .add(type)
+                        .add(executable)
+                        .add(code)
+                        .take();
+    // A bundle refused in this run is not asked for again until the next.
+    static std::set<std::string> refused;
+    const std::string asked = subject.key + " " + digesthex(sha256(subject.facts));
+    if (refused.count(asked)) return false;
+    const std::optional<bool> kept = keptconsent(subject);
+    const bool granted = kept ? *kept : askconsent(subject);
+    if (!granted) refused.insert(asked);
     return granted;
 }
 
@@ -255,7 +283,8 @@ int lowfind(ConstStr255Param name, UInt32 key, starfile* project, UInt8 klass, x
     return 0;
 }
 
-OSErr loadxcmd(starfile* project, const char* path, const char* name, OSType type) {
+OSErr loadxcmd(starfile* project, const std::string& bundle, std::span<const UInt8> code, const char* name,
+               OSType type) {
     const UInt8 kind = xkindoftype(type);
     if (!kind || !project || !xlistof(project)) return errnotexternal;
     Str31 pname{};
@@ -272,9 +301,10 @@ OSErr loadxcmd(starfile* project, const char* path, const char* name, OSType typ
             return noErr;
         }
     }
+    if (!bundleallowed(project, bundle, type, name, code)) return errrestrictedcommand;
     velcodeload::module m;
     void* entry = nullptr;
-    switch (velcodeload::loadfile(path, true, &m, &entry)) {
+    switch (velcodeload::loadbytes(code.data(), code.size(), true, &m, &entry)) {
     case velcodeload::loadstatus::ok: break;
     case velcodeload::loadstatus::notloadable: return errnotloadable;
     case velcodeload::loadstatus::notlinked: return errnotlinked;

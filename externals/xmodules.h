@@ -11,6 +11,7 @@
 #include "platform/mactypes.h"
 
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -66,13 +67,18 @@ xlist* xlistof(starfile* project);
 // is name (ignoring case), loads it when needed and copies its entry out: 1,
 // or 0 when there is none or it cannot be loaded (tried again next time).
 int lowfind(ConstStr255Param name, UInt32 key, starfile* project, UInt8 klass, xentry* out);
-// Loads the executable at path as a bundle external of the project: 0, or
-// 37, 230-234; an external of that kind and name already loaded answers 0
-// with a message in the result.
-OSErr loadxcmd(starfile* project, const char* path, const char* name, OSType type);
+// Loads the code of a bundle's executable (read by the caller) as a bundle
+// external of the project: 0, or 37, 230-234, or 175 when the user does not
+// allow that code (bundleallowed); an external of that kind and name already
+// loaded answers 0 with a message in the result, asking nothing.
+OSErr loadxcmd(starfile* project, const std::string& bundle, std::span<const UInt8> code, const char* name,
+               OSType type);
 // The load form of the "load" command ("load external path"): the bundle
 // folder's Contents/Info.plist names the type (VLExternalType) and the
-// executable (CFBundleExecutable, in Contents/Linux/).
+// executable (CFBundleExecutable, in Contents/Linux/). The bundle loads into
+// the project whose script runs the statement (the current window's project
+// for a statement of the message box or another program), with that
+// project's consent to that bundle.
 OSErr xload(hier* path, atom* atoms, const UInt8* text, Handle vars);
 
 // The string value of a key of an XML property list (the <string> right
@@ -86,12 +92,19 @@ OSErr condemnaway(const xentry& entry);
 void xrelease(const xentry& entry);
 
 // Who decides whether a project's code may run. Asked once per project file
-// and run; the answer is kept in the preferences by the file's path and the
-// digest of its external code.
+// and run, and once per project and bundle; the answer is kept in the
+// preferences under a keyed digest of what runs (externals/consent.h).
 enum class xconsent { ask, grant, refuse };
 void setexternalconsent(xconsent mode);
-// True when the project's external code may run (asking when it must).
+// True when the project's external code resources may run (asking when it
+// must). The answer speaks for the file's path and every external
+// resource's type, name and code.
 bool externalsallowed(starfile* project);
+// True when the project may load the bundle's code (asking when it must,
+// naming the project and the bundle). The answer speaks for the project's
+// path, the bundle's path, the external's type and name and its code.
+bool bundleallowed(starfile* project, const std::string& bundle, OSType type, const std::string& executable,
+                   std::span<const UInt8> code);
 
 // Shared by the resource requests: adds a resource (its new ID, 0 when it
 // was not added) and deletes the first of a type and name (0 also when none).

@@ -485,6 +485,8 @@ void MovableModalDialog(DialogRef dialog, ModalFilterProcPtr filter, SInt16* ite
     if (!IsValidDialog(dialog)) return;
     WindowRef window = GetDialogWindow(dialog);
     PortGuard guard(GetDialogPort(dialog));
+    // Input is for the dialog, even while the handler that asked waits under it.
+    const velevents::UserWait waiting;
     int idle = 0;
     for (;;) {
         if (!IsValidDialog(dialog)) return;

@@ -5,13 +5,15 @@
 #include <cerrno>
 #include <cstdlib>
 #include <string>
+#include <pwd.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
 std::string home() {
-    const char* h = std::getenv("HOME");
-    return h && *h == '/' ? std::string(h) : std::string("/");
+    const std::string h = userhomefolder();
+    return h.empty() ? std::string("/") : h;
 }
 
 std::string folderof(OSType type) {
@@ -32,6 +34,13 @@ std::string folderof(OSType type) {
 }
 
 } // namespace
+
+std::string userhomefolder() {
+    const char* h = std::getenv("HOME");
+    if (h && *h == '/') return h;
+    const passwd* pw = ::getpwuid(::getuid());
+    return pw && pw->pw_dir && *pw->pw_dir == '/' ? std::string(pw->pw_dir) : std::string();
+}
 
 OSErr FindFolder(SInt16, OSType folderType, Boolean create, SInt16* volume, SInt32* folder) {
     const std::string path = folderof(folderType);

@@ -8,6 +8,8 @@
 #include "files/volumes.h"
 #include "platform/mactypes.h"
 
+#include <string>
+
 // Domains and selectors of FindFolder.
 enum : SInt16 { kOnSystemDisk = -32768, kOnAppropriateDisk = -32767, kUserDomain = -32763 };
 enum : OSType {
@@ -23,3 +25,6 @@ enum : OSType {
 // (and cannot be made when create is set). Temporary items are the player's
 // private temporary folder; the others are the user's folders under $HOME.
 OSErr FindFolder(SInt16 domain, OSType folderType, Boolean create, SInt16* volume, SInt32* folder);
+// The user's home folder: $HOME when it is an absolute path, else the one of
+// the user's entry in the password database.
+std::string userhomefolder();

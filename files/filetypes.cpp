@@ -329,10 +329,13 @@ OSErr convertextencoding(Handle text, UInt32 fromform, UInt32 toform) {
     if (!text) return noErr;
     const Size n = GetHandleSize(text);
     std::u32string code;
-    if (!decode(derefread(text), std::size_t(n), fromform, &code)) return paramErr;
     std::string out;
-    // Sized for the worst case: every code point at its longest in the target form.
     try {
+        // At most one code point a byte (UTF-8), a pair of bytes or four bytes.
+        const std::size_t unit = fromform == 2 ? 1 : fromform == 3 || fromform == 6 || fromform == 7 ? 4 : 2;
+        code.reserve(std::size_t(n) / unit);
+        if (!decode(derefread(text), std::size_t(n), fromform, &code)) return paramErr;
+        // Sized for the worst case: every code point at its longest in the target form.
         out.reserve(code.size() * 4);
     } catch (const std::bad_alloc&) {
         return memFullErr;

@@ -1,6 +1,7 @@
 #include "foundation/eventqueue.h"
 
 #include "platform/clock.h"
+#include "platform/termination.h"
 #include "shell/mainglobals.h"
 #include "storage/nomemory.h"
 
@@ -60,6 +61,9 @@ bool userabortpending() { return aborting; }
 void clearuserabort() { aborting = false; }
 
 SInt16 isabort(UInt32 now) {
+    // A terminating signal ends the player whatever the time (the headless
+    // clock stands still while a script runs).
+    veltermination::check();
     static UInt32 nextcheck = 0;
     UInt32 t = now ? now : TickCount();
     if (t <= nextcheck) return 0;

@@ -32,6 +32,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -189,9 +190,25 @@ SInt16 putfieldtext(objread* r, const UInt8* t, SInt32 n, SInt32 start, SInt32 e
     return putstoredfield(r, part, t, n, start, end);
 }
 
+// A temporary that owns a text in a handle: put into a whole variable, the
+// handle moves into the variable instead of being copied.
+bool ownedtext(const fred* v) { return v->kind == fredowned && v->format == fredhand && v->text; }
+
 // Into a whole variable: the value is copied into the variable's working
-// copy, so that a number stays a number, and the copy is written back.
+// copy, so that a number stays a number, and the copy is written back. An
+// owned text moves into the copy, and writing the copy back gives the
+// variable the moved text and disposes of its old one.
 SInt16 replacevariable(fred* copy, fred* v) {
+    if (ownedtext(v) && copy->kind == fredcopy) {
+        const fred* variable = heldfred(copy->link);
+        if (variable && variable->text == copy->text) {
+            copy->format = fredhand;
+            copy->text = std::exchange(v->text, Handle());
+            v->kind = fredreleased;
+            disposfred(copy);
+            return 0;
+        }
+    }
     SInt16 err = fredtofred(v, copy);
     disposfred(v);
     disposfred(copy);
@@ -206,6 +223,14 @@ SInt16 putvariable(fred* own, fred* v, UInt16 preposition) {
         return errnomemory;
     }
     if (preposition == putinto) {
+        if (ownedtext(v)) {
+            // The owned text moves in; the variable's own text goes.
+            if (own->text != v->text) DisposeHandle(own->text);
+            own->format = fredhand;
+            own->text = std::exchange(v->text, Handle());
+            v->kind = fredreleased;
+            return 0;
+        }
         // Copying into the variable's own fred leaves it as copying into a
         // working copy and writing that back would, on every path.
         SInt16 err = fredtofred(v, own);

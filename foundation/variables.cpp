@@ -341,14 +341,18 @@ void releaseentries(Handle table, Size first, Size count) {
 // message, arguments and named parameters, values emptied and names in
 // place, kept for the next call of the same handler (owner names it), one
 // place per owner.
-constexpr int keptmost = 8;
+constexpr int keptbits = 5;
 struct kepttable {
-    const void* owner;
+    std::uint64_t owner;
     Handle table;
 };
-kepttable kept[keptmost];
+kepttable kept[1 << keptbits];
 
-kepttable& keptplace(const void* owner) { return kept[(reinterpret_cast<std::uintptr_t>(owner) >> 5) % keptmost]; }
+// Owners differ in a few low bits of each half: the products' top bits mix them.
+kepttable& keptplace(std::uint64_t owner) {
+    const std::uint32_t mixed = std::uint32_t(owner >> 32) * 0x9E3779B1u + std::uint32_t(owner) * 0x85EBCA77u;
+    return kept[mixed >> (32 - keptbits)];
+}
 
 } // namespace
 
@@ -370,14 +374,15 @@ void trimparameters(Handle table, Size count) {
     SetHandleSize(table, count * Size(sizeof(varentry)));
 }
 
-Handle takeparametertable(const void* owner) {
+Handle takeparametertable(std::uint64_t owner) {
     kepttable& k = keptplace(owner);
-    if (k.owner != owner) return Handle();
-    k.owner = nullptr;
+    if (owner == 0 || k.owner != owner) return Handle();
+    k.owner = 0;
     return std::exchange(k.table, Handle());
 }
 
-void keepparametertable(const void* owner, Handle table, Size count) {
+void keepparametertable(std::uint64_t owner, Handle table, Size count) {
+    if (owner == 0) return dumpparameters(table);
     Size bytes = 0;
     const UInt8* at = derefreadsize(table, &bytes);
     if (bytes != count * Size(sizeof(varentry))) {
@@ -397,18 +402,6 @@ void keepparametertable(const void* owner, Handle table, Size count) {
     kepttable& k = keptplace(owner);
     if (k.table) dumpparameters(k.table);
     k = {owner, table};
-}
-
-bool parameternamed(Handle table, Size index, UInt32 key, const UInt8* chars, int length) {
-    Size bytes = 0;
-    const UInt8* at = derefreadsize(table, &bytes);
-    if ((index + 1) * Size(sizeof(varentry)) > bytes) return false;
-    varentry e = entryfrom<varentry>(at + index * Size(sizeof(varentry)));
-    Size namesize = 0;
-    const UInt8* name = derefreadsize(e.name, &namesize);
-    if (length == 0) return name && namesize == 0;
-    // Names are stored as first written: the same characters, no length byte.
-    return e.key == key && namesize == length && std::memcmp(name, chars, std::size_t(length)) == 0;
 }
 
 int findprop(Handle list, SInt16* index, ConstStr255Param name) {

@@ -10,6 +10,7 @@
 #include "platform/mactypes.h"
 
 #include <cstddef>
+#include <cstdint>
 
 struct atom;
 
@@ -62,17 +63,16 @@ void dumpparameters(Handle table);
 // shortens the table to count entries.
 void trimparameters(Handle table, Size count);
 // A finished handler's table may be kept for the next call of the same
-// handler (owner names it; it is only compared): the table is cut to its
-// first count entries (message, arguments, named parameters), their values
-// are emptied and their names stay. A table that cannot be kept is dumped.
-// A few tables are kept, each in the place its owner picks; a new one
-// takes the place of the one there. Taking answers the table kept
-// for owner (removing it), or a null handle. The taker checks the names.
-void keepparametertable(const void* owner, Handle table, Size count);
-Handle takeparametertable(const void* owner);
-// True when entry index of the table exists and has the name (key, chars):
-// for length 0, when it has no name.
-bool parameternamed(Handle table, Size index, UInt32 key, const UInt8* chars, int length);
+// handler: the table is cut to its first count entries (message, arguments,
+// named parameters), their values are emptied and their names stay. A table
+// that cannot be kept is dumped. owner names the handler (0 names none and
+// keeps nothing); the caller makes it name one handler of one tokenized
+// script, whose header then names the kept entries as it named them, so
+// the taker needs no check of the names. Some tables are kept, each in the
+// place its owner picks; a new one takes the place of the one there.
+// Taking answers the table kept for owner (removing it), or a null handle.
+void keepparametertable(std::uint64_t owner, Handle table, Size count);
+Handle takeparametertable(std::uint64_t owner);
 // 0 for a valid variable name, 18 for a malformed one, 97 for a keyword.
 SInt16 badname(ConstStr255Param name);
 

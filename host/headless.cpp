@@ -10,7 +10,9 @@
 
 #include <algorithm>
 #include <charconv>
+#include <chrono>
 #include <fstream>
+#include <new>
 #include <sstream>
 
 namespace velhost {
@@ -65,7 +67,14 @@ HeadlessHost::~HeadlessHost() {
     if (current() == this) install(nullptr);
 }
 
-void HeadlessHost::present(std::span<const Rect> rects) { presented_.insert(presented_.end(), rects.begin(), rects.end()); }
+void HeadlessHost::present(std::span<const Rect> rects) {
+    try {
+        presented_.insert(presented_.end(), rects.begin(), rects.end());
+    } catch (const std::bad_alloc&) {
+        // No memory to note what was shown: the notes start again.
+        std::vector<Rect>().swap(presented_);
+    }
+}
 
 bool HeadlessHost::pump(UInt32 timeoutticks) {
     if (script_.empty()) {
@@ -79,6 +88,10 @@ bool HeadlessHost::pump(UInt32 timeoutticks) {
             velclock::advance(step_);
             holdmodifiers(0);
             return true;
+        }
+        if (sleepwhenended_ && timeoutticks > 0) {
+            sleep(timeoutticks);
+            return false;
         }
         velclock::advance(std::max(step_, timeoutticks));
         return false;
@@ -102,6 +115,27 @@ bool HeadlessHost::pump(UInt32 timeoutticks) {
     velclock::advance(step_);
     deliver(s);
     return true;
+}
+
+void HeadlessHost::wake() {
+    {
+        std::lock_guard guard(wakelock_);
+        wakes_ = true;
+    }
+    woken_.notify_all();
+}
+
+void HeadlessHost::sleep(UInt32 ticks) {
+    using namespace std::chrono;
+    constexpr auto tick = duration_cast<steady_clock::duration>(nanoseconds(1000000000 / 60));
+    const auto start = steady_clock::now();
+    {
+        std::unique_lock guard(wakelock_);
+        woken_.wait_for(guard, tick * ticks, [this] { return wakes_; });
+        wakes_ = false;
+    }
+    const auto passed = UInt32(std::min<std::int64_t>((steady_clock::now() - start) / tick, ticks));
+    velclock::advance(passed);
 }
 
 void HeadlessHost::pollcancel() {
@@ -337,10 +371,12 @@ bool HeadlessHost::load(std::string_view text, const std::filesystem::path& base
         auto w = words(line);
         if (w.empty() || w[0][0] == '#') continue;
         std::string_view verb = w[0];
-        // Trailing modifier words.
+        // Trailing modifier words; a key's name is never one ("key right" is
+        // the right arrow, not the secondary button).
         UInt16 mods = 0, button = 1;
         std::size_t n = w.size();
-        while (n > 1) {
+        const std::size_t first = verb == "key" ? 2 : 1;
+        while (n > first) {
             std::string_view m = w[n - 1];
             if (m == "cmd") mods |= cmdKey;
             else if (m == "shift") mods |= shiftKey;
@@ -425,6 +461,36 @@ bool writescreenshot(const std::filesystem::path& path) {
     std::ofstream out(path, std::ios::binary);
     out.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
     return bool(out);
+}
+
+void HeadlessHost::setclipboard(std::string_view utf8, std::vector<ClipboardForm> forms) {
+    clipboard_ = std::string(utf8);
+    offers_ = std::move(forms);
+    foreign_.clear();
+}
+
+std::vector<std::string> HeadlessHost::clipboardtypes() {
+    std::vector<std::string> types;
+    for (const auto& f : foreign_) types.push_back(f.first);
+    return types;
+}
+
+std::string HeadlessHost::clipboarddata(std::string_view type) {
+    for (const auto& f : foreign_)
+        if (f.first == type) return f.second;
+    return {};
+}
+
+void HeadlessHost::setforeignclipboard(std::string utf8, std::vector<std::pair<std::string, std::string>> forms) {
+    clipboard_ = std::move(utf8);
+    offers_.clear();
+    foreign_ = std::move(forms);
+}
+
+std::string HeadlessHost::offered(std::string_view type) {
+    for (const ClipboardForm& f : offers_)
+        if (f.type == type) return f.make ? f.make() : std::string();
+    return {};
 }
 
 } // namespace velhost

@@ -10,13 +10,20 @@
 // for ever. With a busy test set, no step is delivered while it answers
 // true (the player's handlers are running): the clock moves, the steps
 // wait, and the cancel test still finds a command-period that is next.
+// A player left open after its steps (the program without --quit) sleeps
+// once they have run out: a pump that may wait then waits that long in real
+// time, or until it is woken (Host::wake: an event posted from elsewhere, a
+// signal, a change of the mount table), and the clock moves by the time that
+// passed. Tests leave that off, so that their waits pass at once.
 #pragma once
 
 #include "platform/host.h"
 
+#include <condition_variable>
 #include <deque>
 #include <filesystem>
 #include <functional>
+#include <mutex>
 #include <string>
 #include <utility>
 #include <vector>
@@ -49,13 +56,25 @@ public:
     void present(std::span<const Rect> rects) override;
     bool pump(UInt32 timeoutticks) override;
     std::string clipboardtext() override { return clipboard_; }
-    void setclipboardtext(std::string_view utf8) override { clipboard_ = std::string(utf8); }
+    void setclipboardtext(std::string_view utf8) override { setclipboard(utf8, {}); }
+    void setclipboard(std::string_view utf8, std::vector<ClipboardForm> forms) override;
+    std::vector<std::string> clipboardtypes() override;
+    std::string clipboarddata(std::string_view type) override;
+    // Another program takes the clipboard with a text and other forms (MIME
+    // type and bytes), as a test gives them.
+    void setforeignclipboard(std::string utf8, std::vector<std::pair<std::string, std::string>> forms);
+    // A form the player offers, made as for a program that asks for it;
+    // empty when the player offers no such form.
+    std::string offered(std::string_view type);
     void settitle(std::string_view utf8) override { title_ = std::string(utf8); }
     void bringtofront() override;
     bool inputended() const override { return script_.empty(); }
     void pollcancel() override;
+    void wake() override;
     // Steps wait while busy() answers true.
     void setbusy(std::function<bool()> busy) { busy_ = std::move(busy); }
+    // Whether pumps sleep in real time once the steps have run out.
+    void setsleepwhenended(bool sleep) { sleepwhenended_ = sleep; }
 
     // --- the script -----------------------------------------------------------------
     void add(Step step) { script_.push_back(std::move(step)); }
@@ -111,13 +130,22 @@ public:
 
 private:
     void deliver(Step& step);
+    // Sleeps at most that many ticks, less when woken; the clock moves by
+    // the ticks that passed.
+    void sleep(UInt32 ticks);
     UInt32 step_;
     std::deque<Step> script_;
     std::string clipboard_;
+    std::vector<ClipboardForm> offers_;                          // the player's other forms
+    std::vector<std::pair<std::string, std::string>> foreign_;  // another program's
     std::string title_;
     std::vector<Rect> presented_;
     std::string finalshot_;
     std::function<bool()> busy_;
+    bool sleepwhenended_ = false;
+    std::mutex wakelock_;
+    std::condition_variable woken_;
+    bool wakes_ = false;  // a wake came since the last sleep
 };
 
 // The composed screen as a PNG file; false when it cannot be written.

@@ -9,6 +9,7 @@
 #include "platform/textutils.h"
 
 #include "host/sdlcalls.h"
+#include "host/xclipboard.h"
 
 #include <algorithm>
 #include <string>
@@ -134,6 +135,9 @@ struct SdlHost::Impl {
     // A key that types a character waits for its text.
     UInt8 pendingcode = 0xFF;
     bool pendingrepeat = false;
+    // The X display's clipboard, text and pictures; null elsewhere (SDL's
+    // text clipboard then).
+    std::unique_ptr<XClipboard> clipboard;
 
     Point local(int x, int y) const { return Point{SInt16(y / scale), SInt16(x / scale)}; }
 
@@ -290,6 +294,9 @@ SdlHost::SdlHost(int scale) : impl_(std::make_unique<Impl>()) {
     m.scale = std::clamp(scale, 1, 4);
     if (!sdlcalls::open()) return;
     SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
+    // Terminating signals are the player's (platform/termination.h), never
+    // turned into a quit event that a dialog would hold up.
+    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     // The window's own pixels, copied straight: no renderer in between.
     SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) return;
@@ -302,6 +309,7 @@ SdlHost::SdlHost(int scale) : impl_(std::make_unique<Impl>()) {
     SDL_StartTextInput();
     velclock::setmode(velclock::Mode::real);
     m.started = true;
+    m.clipboard = XClipboard::open();
     // The cursor starts where the pointer is when that is over the window.
     int gx = 0, gy = 0, wx = 0, wy = 0;
     SDL_GetGlobalMouseState(&gx, &gy);
@@ -314,6 +322,7 @@ SdlHost::~SdlHost() {
     if (current() == this) install(nullptr);
     Impl& m = *impl_;
     if (!sdlcalls::open()) return;
+    m.clipboard.reset();
     if (m.window) SDL_DestroyWindow(m.window);
     SDL_Quit();
 }
@@ -327,8 +336,17 @@ bool SdlHost::pump(UInt32 timeoutticks) {
     if (!m.started) return false;
     bool input = false;
     SDL_Event e;
+    if (m.clipboard) m.clipboard->serve();
     if (timeoutticks > 0 && !SDL_PollEvent(nullptr)) {
         int ms = int(std::min<UInt32>(timeoutticks, 60 * 60) * tickms);
+        // While the clipboard is ours other programs may ask for it: the wait
+        // is cut in slices that answer them.
+        constexpr int slice = 10;
+        while (m.clipboard && m.clipboard->owned() && ms > slice && !SDL_PollEvent(nullptr)) {
+            (void)SDL_WaitEventTimeout(nullptr, slice);
+            m.clipboard->serve();
+            ms -= slice;
+        }
         if (SDL_WaitEventTimeout(&e, ms)) input = m.handle(e) || input;
     }
     while (SDL_PollEvent(&e)) input = m.handle(e) || input;
@@ -344,6 +362,7 @@ void SdlHost::wake() {
 }
 
 std::string SdlHost::clipboardtext() {
+    if (impl_->clipboard) return impl_->clipboard->text();
     if (!impl_->started || !SDL_HasClipboardText()) return "";
     char* text = SDL_GetClipboardText();
     std::string out = text ? text : "";
@@ -351,9 +370,33 @@ std::string SdlHost::clipboardtext() {
     return out;
 }
 
-void SdlHost::setclipboardtext(std::string_view utf8) {
-    if (impl_->started) SDL_SetClipboardText(std::string(utf8).c_str());
+void SdlHost::setclipboardtext(std::string_view utf8) { setclipboard(utf8, {}); }
+
+void SdlHost::setclipboard(std::string_view utf8, std::vector<ClipboardForm> forms) {
+    if (impl_->clipboard) impl_->clipboard->set(utf8, std::move(forms));
+    else if (impl_->started && (!utf8.empty() || forms.empty())) SDL_SetClipboardText(std::string(utf8).c_str());
 }
+
+std::vector<std::string> SdlHost::clipboardtypes() {
+    return impl_->clipboard ? impl_->clipboard->types() : std::vector<std::string>();
+}
+
+std::string SdlHost::clipboarddata(std::string_view type) {
+    return impl_->clipboard ? impl_->clipboard->data(type) : std::string();
+}
+
+bool SdlHost::dragoutside(const std::vector<ClipboardForm>& forms) {
+    Impl& m = *impl_;
+    if (!m.clipboard || !m.started) return false;
+    int gx = 0, gy = 0, wx = 0, wy = 0;
+    SDL_GetGlobalMouseState(&gx, &gy);
+    SDL_GetWindowPosition(m.window, &wx, &wy);
+    const int w = velscreen::width() * m.scale, h = velscreen::height() * m.scale;
+    const bool inside = gx >= wx && gy >= wy && gx < wx + w && gy < wy + h;
+    return m.clipboard->dragover(forms, inside);
+}
+
+bool SdlHost::enddragoutside(bool drop) { return impl_->clipboard && impl_->clipboard->enddrag(drop); }
 
 void SdlHost::settitle(std::string_view utf8) {
     if (impl_->started) SDL_SetWindowTitle(impl_->window, std::string(utf8).c_str());

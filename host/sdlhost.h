@@ -4,7 +4,8 @@
 // dropped files and text (drops from another program over the window under
 // the pointer) and closing (a quit request). The
 // system pointer is hidden over the window: the screen draws the cursor. The
-// text clipboard is the system's.
+// clipboard is the X display's, text and other forms (host/xclipboard.h);
+// without X, SDL's text clipboard.
 #pragma once
 
 #include "platform/host.h"
@@ -27,6 +28,11 @@ public:
     void wake() override;
     std::string clipboardtext() override;
     void setclipboardtext(std::string_view utf8) override;
+    void setclipboard(std::string_view utf8, std::vector<ClipboardForm> forms) override;
+    std::vector<std::string> clipboardtypes() override;
+    std::string clipboarddata(std::string_view type) override;
+    bool dragoutside(const std::vector<ClipboardForm>& forms) override;
+    bool enddragoutside(bool drop) override;
     void settitle(std::string_view utf8) override;
     void bringtofront() override;
     void warppointer(Point where) override;

@@ -3,6 +3,7 @@
 
 #include "platform/lazylibs.h"
 #include "platform/process.h"
+#include "platform/wakeups.h"
 
 #include <dbus/dbus.h>
 
@@ -10,6 +11,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
+#include <poll.h>
 #include <unistd.h>
 
 namespace velaebus {
@@ -29,6 +31,7 @@ struct connection::state {
     std::string name;
     std::string program;
     handler serve;
+    int watched = -1;  // the connection's socket, watched for calls that come while the loop sleeps
 };
 
 namespace {
@@ -126,6 +129,7 @@ connection::connection(const std::string& address, long pid) : s_(std::make_uniq
 
 connection::~connection() {
     if (!s_->bus) return;
+    if (s_->watched >= 0) velwakeups::unwatch(s_->watched);
     dbus_connection_close(s_->bus);
     dbus_connection_unref(s_->bus);
 }
@@ -139,6 +143,14 @@ void connection::pump(int waitms) {
     if (!s_->bus) return;
     dbus_connection_read_write(s_->bus, waitms);
     while (dbus_connection_dispatch(s_->bus) == DBUS_DISPATCH_DATA_REMAINS) {
+    }
+    // A call that comes later wakes the event loop's wait, which serves the
+    // bus at its next pass; the watch is armed again after each serving.
+    if (s_->watched >= 0) {
+        velwakeups::rearm(s_->watched);
+    } else if (int fd = -1; dbus_connection_get_unix_fd(s_->bus, &fd) && fd >= 0) {
+        s_->watched = fd;
+        velwakeups::watchonce(fd, POLLIN, [] {});
     }
 }
 

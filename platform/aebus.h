@@ -37,6 +37,8 @@ public:
     // The program name Name answers (velprocess::name() while empty).
     void setprogramname(const std::string& name);
     // Serves the calls that have arrived, waiting at most waitms for one.
+    // From the first pump on, a call arriving wakes the host's wait
+    // (platform/wakeups), so a sleeping event loop serves it at once.
     void pump(int waitms);
     // Sends the event to the player of that bus name and waits at most
     // timeoutms for its reply: 0, errAETimeout (-1712), procNotFound (-600)

@@ -1,5 +1,6 @@
 // Atomic replacement of a file: temporary file, flush, rename.
 #include "platform/atomicfile.h"
+#include "platform/files.h"
 
 #include <cerrno>
 #include <cstdlib>
@@ -31,6 +32,12 @@ OSErr hosterror(int err) {
 
 OSErr WriteFileAtomically(const std::filesystem::path& path, std::span<const UInt8> bytes,
                           unsigned newFileMode) {
+    if (FSIsPrivatePath(path.string())) return permErr;
+    return WritePrivateFileAtomically(path, bytes, newFileMode);
+}
+
+OSErr WritePrivateFileAtomically(const std::filesystem::path& path, std::span<const UInt8> bytes,
+                                 unsigned newFileMode) {
     std::filesystem::path folder = path.parent_path();
     if (folder.empty()) folder = ".";
     std::string temp = (folder / ("." + path.filename().string() + ".XXXXXX")).string();

@@ -9,6 +9,12 @@
 #include <span>
 
 // noErr, or ioErr / dskFulErr / permErr / dirNFErr from the host's failure.
-// A file that exists keeps its permissions; a new one gets newFileMode.
+// A file that exists keeps its permissions; a new one gets newFileMode. A
+// path into the player's configuration folder is refused with permErr
+// (FSIsPrivatePath): the files the scripts ask for never go there.
 OSErr WriteFileAtomically(const std::filesystem::path& path, std::span<const UInt8> bytes,
                           unsigned newFileMode = 0644);
+// The same for the player's own stores in its configuration folder (the
+// preferences, the learned words), which only the player writes.
+OSErr WritePrivateFileAtomically(const std::filesystem::path& path, std::span<const UInt8> bytes,
+                                 unsigned newFileMode = 0600);

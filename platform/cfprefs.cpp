@@ -321,7 +321,7 @@ bool synchronize(const std::string& domain) {
         chmod(dir.c_str(), 0700);
     }
     std::string text = format({merged.begin(), merged.end()});
-    OSErr err = WriteFileAtomically(
+    OSErr err = WritePrivateFileAtomically(
         fileof(domain), {reinterpret_cast<const UInt8*>(text.data()), text.size()}, 0600);
     if (err != noErr) return false;
     d.values = std::move(merged);

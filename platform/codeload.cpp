@@ -1,19 +1,19 @@
 // ELF checks, fat slices and loading modules from memory through a memory
 // file, so that code never needs a path of its own on disk.
 #include "platform/codeload.h"
+#include "platform/files.h"
 
 #include <dlfcn.h>
 #include <elf.h>
 #include <fcntl.h>
 #include <sys/mman.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <bit>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <fstream>
-#include <iterator>
 #include <type_traits>
 #include <unordered_map>
 #include <vector>
@@ -29,6 +29,8 @@ std::uint32_t be32(const std::uint8_t* p) {
 constexpr std::uint32_t fatmagic = 0xcafebabe;
 constexpr std::size_t fatheader = 8;
 constexpr std::size_t fatrecord = 20;
+// A bundle's code file is read whole; past this it is no external.
+constexpr std::size_t codelimit = std::size_t(1) << 30;
 
 std::uint16_t elfmachine() {
 #if defined(__x86_64__)
@@ -44,12 +46,38 @@ std::uint16_t elfmachine() {
 #endif
 }
 
-int memoryfile() {
+int newmemoryfile() {
+    constexpr unsigned flags = MFD_CLOEXEC | MFD_ALLOW_SEALING;
 #ifdef MFD_EXEC
-    int fd = memfd_create("velmora-external", MFD_CLOEXEC | MFD_EXEC);
+    int fd = memfd_create("velmora-external", flags | MFD_EXEC);
     if (fd >= 0) return fd;
 #endif
-    return memfd_create("velmora-external", MFD_CLOEXEC);
+    return memfd_create("velmora-external", flags);
+}
+
+// A memory file holding exactly the bytes, sealed so that nothing can change
+// its size or contents any more: the loader maps what was checked. -1 when
+// it cannot be made so.
+int sealedmemoryfile(const std::uint8_t* data, std::size_t size) {
+    const int fd = newmemoryfile();
+    if (fd < 0) return -1;
+    std::size_t written = 0;
+    while (written < size) {
+        const ssize_t n = write(fd, data + written, size - written);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) {
+            close(fd);
+            return -1;
+        }
+        written += std::size_t(n);
+    }
+    struct stat st{};
+    if (fcntl(fd, F_ADD_SEALS, F_SEAL_SHRINK | F_SEAL_GROW | F_SEAL_WRITE | F_SEAL_SEAL) != 0 ||
+        fstat(fd, &st) != 0 || std::uint64_t(st.st_size) != size) {
+        close(fd);
+        return -1;
+    }
+    return fd;
 }
 
 } // namespace
@@ -80,6 +108,31 @@ bool iselfforhere(const std::uint8_t* data, std::size_t size) {
     header h;
     std::memcpy(&h, data, sizeof h);
     return h.e_type == ET_DYN && h.e_machine == elfmachine() && h.e_ehsize >= sizeof(header);
+}
+
+bool segmentsinside(const std::uint8_t* data, std::size_t size) {
+    if (!iselfforhere(data, size)) return false;
+    using header = std::conditional_t<sizeof(void*) == 8, Elf64_Ehdr, Elf32_Ehdr>;
+    using program = std::conditional_t<sizeof(void*) == 8, Elf64_Phdr, Elf32_Phdr>;
+    header h;
+    std::memcpy(&h, data, sizeof h);
+    if (h.e_phnum == 0 || h.e_phnum == PN_XNUM || h.e_phentsize != sizeof(program)) return false;
+    const std::uint64_t table = h.e_phoff;
+    if (table > size || (size - table) / sizeof(program) < h.e_phnum) return false;
+    bool loads = false;
+    for (std::size_t i = 0; i < h.e_phnum; ++i) {
+        program p;
+        std::memcpy(&p, data + table + i * sizeof(program), sizeof p);
+        // Every segment's bytes in the file, whatever its type: the loader
+        // reads the headers, the dynamic table and the notes from them too.
+        const std::uint64_t offset = p.p_offset, length = p.p_filesz;
+        if (offset > size || length > size - offset) return false;
+        if (p.p_type == PT_LOAD) {
+            if (p.p_memsz < p.p_filesz) return false;
+            loads = true;
+        }
+    }
+    return loads;
 }
 
 bool isfat(const std::uint8_t* data, std::size_t size) { return data && size >= 4 && be32(data) == fatmagic; }
@@ -119,19 +172,9 @@ loadstatus loadbytes(const std::uint8_t* data, std::size_t size, bool bindnow, m
         data += off;
         size = len;
     }
-    if (!iselfforhere(data, size)) return loadstatus::notloadable;
-    const int fd = memoryfile();
+    if (!segmentsinside(data, size)) return loadstatus::notloadable;
+    const int fd = sealedmemoryfile(data, size);
     if (fd < 0) return loadstatus::notloadable;
-    std::size_t written = 0;
-    while (written < size) {
-        const ssize_t n = write(fd, data + written, size - written);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) {
-            close(fd);
-            return loadstatus::notloadable;
-        }
-        written += std::size_t(n);
-    }
     char path[64];
     std::snprintf(path, sizeof path, "/proc/self/fd/%d", fd);
     void* handle = dlopen(path, (bindnow ? RTLD_NOW : RTLD_LAZY) | RTLD_LOCAL);
@@ -157,10 +200,8 @@ loadstatus loadbytes(const std::uint8_t* data, std::size_t size, bool bindnow, m
 loadstatus loadfile(const std::string& path, bool bindnow, module* out, void** entry) {
     *out = module{};
     *entry = nullptr;
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return loadstatus::notloadable;
-    std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (in.bad()) return loadstatus::notloadable;
+    std::vector<std::uint8_t> bytes;
+    if (FSReadPlainFile(path, codelimit, &bytes) != noErr) return loadstatus::notloadable;
     return loadbytes(bytes.data(), bytes.size(), bindnow, out, entry);
 }
 

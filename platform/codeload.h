@@ -16,6 +16,10 @@ namespace velcodeload {
 // True when the bytes begin with the ELF header of a shared object (or
 // position-independent executable) of this machine.
 bool iselfforhere(const std::uint8_t* data, std::size_t size);
+// True when the bytes are such a shared object whose program headers lie
+// inside them, each naming a segment that lies inside them too, with at least
+// one segment to load: what the loader maps is then all there.
+bool segmentsinside(const std::uint8_t* data, std::size_t size);
 // True when the bytes begin with the fat container's magic.
 bool isfat(const std::uint8_t* data, std::size_t size);
 // The slice of this processor in a fat container: true with its offset and
@@ -36,10 +40,11 @@ enum class loadstatus { ok, notloadable, notlinked, nomain };
 
 // Loads the bytes (a thin ELF object, or a fat container holding one) as a
 // private module; lazy binding for resources, immediate for bundles. The
-// entry point is the symbol `main`.
+// entry point is the symbol `main`. The bytes must pass segmentsinside; the
+// loader maps them from a memory file sealed at exactly their size.
 loadstatus loadbytes(const std::uint8_t* data, std::size_t size, bool bindnow, module* out, void** entry);
 // Reads the whole file and loads it as loadbytes does; notloadable also when
-// it cannot be read.
+// it cannot be read or is no plain file (FSReadPlainFile).
 loadstatus loadfile(const std::string& path, bool bindnow, module* out, void** entry);
 void unload(module m);
 

@@ -639,6 +639,9 @@ void reset();
 // Draws again every visible animating control whose animation step moved on
 // (WaitNextEvent calls it while it waits).
 void idle();
+// The tick at which idle next has a step to draw; false while no visible
+// control animates.
+bool nextdue(UInt32* tick);
 // Animation step of a control (advances with the tick clock while 'anim' is on).
 UInt32 animationstep(ControlRef control);
 // Draws button content in a box of the current port through the icon services: icon suites, colour

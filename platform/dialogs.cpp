@@ -1015,6 +1015,7 @@ void ModalDialog(ModalFilterProcPtr filter, DialogItemIndex* item) {
     *item = 0;
     DialogRef ref = GetDialogFromWindow(FrontWindow());
     if (!ref) return;
+    const velevents::UserWait waiting;
     for (;;) {
         if (!IsValidDialog(ref)) return;
         EventRecord e{};

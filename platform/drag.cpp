@@ -2,6 +2,7 @@
 
 #include "platform/events.h"
 #include "platform/files.h"
+#include "platform/host.h"
 #include "platform/quickdraw.h"
 #include "platform/scrap.h"
 #include "platform/screen.h"
@@ -202,6 +203,30 @@ std::u16string utf16of(const std::string& text) {
         }
     }
     return out;
+}
+
+// What a drag offers other programs: the text of its first item with text,
+// in UTF-8, as three text types, read when a program asks (the drag is
+// alive until TrackDrag returns); none when no item has text.
+std::vector<velhost::ClipboardForm> outsideforms(DragRef ref) {
+    drag* d = find(ref);
+    if (!d) return {};
+    for (item& i : d->items) {
+        if (!findflavor(&i, FOUR_CHAR_CODE("TEXT"))) continue;
+        auto made = std::make_shared<std::string>();
+        auto make = [ref, itemref = i.ref, made] {
+            flavor* f = nullptr;
+            if (made->empty() && fulfil(ref, itemref, FOUR_CHAR_CODE("TEXT"), &f) == noErr && f) {
+                std::string roman(f->bytes.begin(), f->bytes.end());
+                for (char& c : roman)
+                    if (c == '\r') c = '\n';
+                *made = MacRomanToUtf8(roman);
+            }
+            return *made;
+        };
+        return {{"text/plain;charset=utf-8", make}, {"UTF8_STRING", make}, {"text/plain", make}};
+    }
+    return {};
 }
 
 void setattributes(drag* d, WindowRef over) {
@@ -480,18 +505,24 @@ OSErr TrackDrag(DragRef ref, const EventRecord* event, RgnHandle) {
                                                             : std::vector<const velscreen::Layer*>{});
         velscreen::update();
     };
+    // Outside the player the host may carry the drag to other programs.
+    velhost::Host* host = velhost::current();
+    std::vector<velhost::ClipboardForm> forms = host ? outsideforms(ref) : std::vector<velhost::ClipboardForm>();
+    bool outside = false;
     for (;;) {
         Point mouse;
         GetGlobalMouse(&mouse);
         d = find(ref);
         if (!d) {
             showimage(false);
+            if (!forms.empty()) (void)host->enddragoutside(false);
             return badDragRefErr;
         }
         d->mouse = mouse;
         image.at = Point{SInt16(start.v + mouse.v - d->origin.v), SInt16(start.h + mouse.h - d->origin.h)};
-        showimage(down);
-        const WindowRef over = windowat(mouse);
+        if (!forms.empty()) outside = host->dragoutside(forms);
+        showimage(down && !outside);
+        const WindowRef over = outside ? WindowRef() : windowat(mouse);
         setattributes(d, over);
         if (over != current) {
             if (current) track(kDragTrackingLeaveWindow, current, ref);
@@ -516,6 +547,7 @@ OSErr TrackDrag(DragRef ref, const EventRecord* event, RgnHandle) {
     }
     if (current) track(kDragTrackingLeaveWindow, current, ref);
     for (WindowRef w : entered) track(kDragTrackingLeaveHandler, w, ref);
+    if (!forms.empty() && host->enddragoutside(outside)) return noErr;
     if (!current) return userCanceledErr;
     for (const auto& h : handlersfor(state().receivers, current)) {
         if (!find(ref)) return badDragRefErr;

@@ -82,6 +82,13 @@ struct HFSFlavor {
 #pragma pack(pop)
 static_assert(sizeof(HFSFlavor) == 80);
 constexpr FlavorType flavorTypeHFS = FOUR_CHAR_CODE("hfs ");
+// True when the first size bytes of an 'hfs ' flavor (copied into file, at
+// most its 80) hold the fixed part and the whole name, which fits its 63
+// characters.
+inline bool hfsflavorholdsname(const HFSFlavor& file, Size size) {
+    const Size held = size < Size(sizeof file) ? size : Size(sizeof file);
+    return held >= 17 && held >= 17 + file.name[0];
+}
 
 // The procedure that produces a promised flavor: it calls
 // SetDragItemFlavorData for (type, item) and answers 0, or an error.

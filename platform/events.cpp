@@ -10,7 +10,9 @@
 #include "platform/files.h"
 #include "platform/quickdraw.h"
 #include "platform/screen.h"
+#include "platform/termination.h"
 #include "platform/timemanager.h"
+#include "platform/wakeups.h"
 
 #include <algorithm>
 #include <chrono>
@@ -76,6 +78,18 @@ bool take(EventMask mask, EventRecord* e, bool remove) {
     return s.update && s.update(mask, e, remove);
 }
 
+// The ticks until the idle steps of the event layer itself (animating
+// controls, help tags) have something to do: a wait pumps no longer.
+UInt32 ownidle() {
+    UInt32 wait = 0xFFFFFFFF;
+    const UInt32 now = TickCount();
+    for (auto due : {&velcontrols::nextdue, &velhelp::nextdue}) {
+        UInt32 tick = 0;
+        if (due(&tick)) wait = std::min(wait, SInt32(tick - now) > 0 ? tick - now : 0);
+    }
+    return wait;
+}
+
 bool mouseupwaiting() {
     const auto& q = state().queue;
     return std::any_of(q.begin(), q.end(), [](const EventRecord& e) { return e.what == mouseUp; });
@@ -118,6 +132,9 @@ Boolean WaitNextEvent(EventMask eventMask, EventRecord* theEvent, UInt32 sleep, 
     EventRecord scratch;
     EventRecord* e = theEvent ? theEvent : &scratch;
     UInt32 start = TickCount();
+    // A wake of the watcher (a call from another program, say) ends the wait
+    // with a null event, so that the loop looks at what woke it.
+    const unsigned wakes = velwakeups::wakes();
     bool pumped = false;
     for (;;) {
         // Drops from other programs reach their window's handlers here.
@@ -130,11 +147,11 @@ Boolean WaitNextEvent(EventMask eventMask, EventRecord* theEvent, UInt32 sleep, 
             return true;
         }
         UInt32 waited = TickCount() - start;
-        if (pumped && waited >= sleep) break;
+        if (pumped && (waited >= sleep || velwakeups::wakes() != wakes)) break;
         velcontrols::idle();
         velhelp::idle();
         velscreen::update();
-        velevents::pump(pumped ? sleep - waited : 0);
+        velevents::pump(pumped ? std::min(sleep - waited, ownidle()) : 0);
         veldrag::runhostdrops();
         pumped = true;
     }
@@ -155,6 +172,8 @@ void FlushEvents(EventMask whichMask, EventMask stopMask) {
 }
 
 Boolean CheckEventQueueForUserCancel() {
+    // A terminating signal ends a running script too.
+    veltermination::check();
     // Only a command-period is looked for: the host delivers no other input.
     if (velhost::Host* host = velhost::current())
         host->pollcancel();
@@ -186,6 +205,7 @@ UInt16 GetCurrentKeyModifiers() {
 namespace {
 const velevents::MouseSource* replayed = nullptr;
 int mousewaits = 0;
+int modalwaits = 0;
 
 // Takes in input for a caller that waits on the mouse button.
 void pumpformouse() {
@@ -198,7 +218,9 @@ void pumpformouse() {
 namespace velevents {
 void setmousesource(const MouseSource* source) { replayed = source; }
 const MouseSource* mousesource() { return replayed; }
-bool waitingformouse() { return mousewaits > 0; }
+bool waitingforuser() { return mousewaits > 0 || modalwaits > 0; }
+UserWait::UserWait() { ++modalwaits; }
+UserWait::~UserWait() { --modalwaits; }
 } // namespace velevents
 
 Boolean Button() {
@@ -286,6 +308,7 @@ void setsources(EventSource activate, EventSource update) {
 }
 
 void pump(UInt32 timeoutticks) {
+    veltermination::check();
     veltimers::firedue();
     FSDeliverVolumeEvents();
     UInt32 wait = timeoutticks;
@@ -305,6 +328,7 @@ void pump(UInt32 timeoutticks) {
         else
             std::this_thread::sleep_for(std::chrono::nanoseconds(UInt64(wait) * ticknanoseconds));
     }
+    veltermination::check();
     veltimers::firedue();
 }
 

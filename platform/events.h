@@ -173,7 +173,16 @@ struct MouseSource {
 };
 void setmousesource(const MouseSource* source);
 const MouseSource* mousesource();
-// True while Button, StillDown or WaitMouseUp takes in input: a tracking
-// loop waits on the user's hand, not on a handler.
-bool waitingformouse();
+// True while the user is waited for, not a handler: Button, StillDown or
+// WaitMouseUp takes in input (a tracking loop waits on the hand), or a modal
+// loop (a dialog, an alert) holds a UserWait.
+bool waitingforuser();
+// Held by a modal loop while it waits for the user's answer.
+class UserWait {
+public:
+    UserWait();
+    ~UserWait();
+    UserWait(const UserWait&) = delete;
+    UserWait& operator=(const UserWait&) = delete;
+};
 } // namespace velevents

@@ -3,6 +3,7 @@
 #include "platform/files.h"
 
 #include "platform/atomicfile.h"
+#include "platform/cfprefs.h"
 #include "platform/filesystem.h"
 #include "platform/resourcefork.h"
 #include "platform/resources.h"
@@ -10,11 +11,14 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
 #include <map>
 #include <memory>
+#include <mutex>
+#include <new>
 #include <sys/stat.h>
 #include <time.h>
 #include <unistd.h>
@@ -356,6 +360,54 @@ std::string fsjoin(const std::string& folder, const std::string& name) {
     return folder == "/" ? "/" + name : folder + "/" + name;
 }
 
+namespace {
+
+// The path with every link of its longest existing part resolved (the rest
+// as written): where it leads, also for an item not made yet.
+std::string realpathof(const std::string& path) {
+    std::string head = fslexicalpath(path), tail;
+    while (true) {
+        if (char* real = ::realpath(head.c_str(), nullptr)) {
+            std::string out = real;
+            std::free(real);
+            return tail.empty() ? out : fsjoin(out, tail);
+        }
+        if (head == "/") return path;
+        const std::string leaf = fsleafname(head);
+        tail = tail.empty() ? leaf : leaf + "/" + tail;
+        head = fsparentpath(head);
+    }
+}
+
+} // namespace
+
+bool FSIsPrivatePath(const std::string& path) {
+    if (path.empty()) return false;
+    std::string absolute = path;
+    if (absolute[0] != '/') {
+        char cwd[4096];
+        if (!::getcwd(cwd, sizeof cwd)) return true;  // cannot tell: refuse
+        absolute = std::string(cwd) + "/" + absolute;
+    }
+    // The folder's own resolution is kept while it is named alike: this
+    // check stands before every reference the File Manager makes.
+    static std::mutex guard;
+    static std::string named, resolved;
+    const std::string now = prefs::folder().string();
+    std::string folder;
+    {
+        const std::lock_guard<std::mutex> hold(guard);
+        if (now != named || resolved.empty()) {
+            resolved = realpathof(now);
+            named = now;
+        }
+        folder = resolved;
+    }
+    const std::string real = realpathof(absolute);
+    return real == folder || (real.size() > folder.size() && real.compare(0, folder.size(), folder) == 0 &&
+                              real[folder.size()] == '/');
+}
+
 UInt32 fsregisternode(const std::string& path, const struct stat& st, SInt16* vref) {
     const fsvolume* volume = fsvolumeofpath(path);
     *vref = volume ? volume->vref : SInt16(-1);
@@ -374,6 +426,7 @@ UInt32 fsregisternode(const std::string& path, const struct stat& st, SInt16* vr
 }
 
 OSErr fsmakeref(const std::string& path, FSRef* ref, struct stat* out) {
+    if (FSIsPrivatePath(path)) return permErr;
     struct stat st;
     if (::lstat(path.c_str(), &st) != 0) return FSErrorFromErrno(errno);
     refdata d{};
@@ -434,6 +487,7 @@ OSErr FSFolderPosixPath(SInt16 vRefNum, UInt32 dirID, std::string* path) {
         const fsvolume* volume = fsvolumeofpath(e.path);
         if (volume && volume->vref != vRefNum) return nsvErr;
     }
+    if (FSIsPrivatePath(e.path)) return permErr;
     *path = e.path;
     return noErr;
 }
@@ -507,7 +561,7 @@ OSErr fsresolveposix(const std::string& given, std::string* out, bool* exists) {
         if (err == fnfErr && last) {
             *out = fsjoin(current, part);
             *exists = false;
-            return noErr;
+            return FSIsPrivatePath(*out) ? OSErr(permErr) : OSErr(noErr);
         }
         if (err) return err == fnfErr ? OSErr(dirNFErr) : err;
         current = fsjoin(current, actual);
@@ -517,6 +571,7 @@ OSErr fsresolveposix(const std::string& given, std::string* out, bool* exists) {
         }
         i = j + 1;
     }
+    if (FSIsPrivatePath(current)) return permErr;
     *out = current;
     *exists = true;
     return noErr;
@@ -544,7 +599,22 @@ OSErr FSRefMakePath(const FSRef* ref, UInt8* path, UInt32 maxPathSize) {
     return noErr;
 }
 
+namespace {
+OSErr resolvehfs(SInt16 vref, SInt32 dirid, std::string_view name, fsplace* place);
+} // namespace
+
 OSErr fsresolvehfs(SInt16 vref, SInt32 dirid, std::string_view name, fsplace* place) {
+    const OSErr err = resolvehfs(vref, dirid, name, place);
+    if (err == noErr && FSIsPrivatePath(place->path)) {
+        *place = fsplace{};
+        return permErr;
+    }
+    return err;
+}
+
+namespace {
+
+OSErr resolvehfs(SInt16 vref, SInt32 dirid, std::string_view name, fsplace* place) {
     *place = fsplace{};
     std::string folder;
     std::string_view rest = name;
@@ -639,6 +709,8 @@ OSErr fsresolvehfs(SInt16 vref, SInt32 dirid, std::string_view name, fsplace* pl
     return noErr;
 }
 
+} // namespace
+
 // --- Finder information -----------------------------------------------------------------------
 
 OSType FSDefaultFileType(std::string_view name) {
@@ -708,16 +780,77 @@ std::vector<UInt8> FSWriteSidecarBytes(const FSSidecar& s) {
     return out;
 }
 
+int FSOpenPlainFile(const std::string& path, int flags, OSErr* err) {
+    if (FSIsPrivatePath(path)) {
+        *err = permErr;
+        return -1;
+    }
+    // Without O_NONBLOCK, opening a named pipe waits for its other end, and
+    // a device may wait for its line; with it nothing waits.
+    const int fd = ::open(path.c_str(), flags | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+    struct stat st;
+    if (fd < 0) {
+        const int error = errno;
+        // A pipe with no reader refuses a writer (ENXIO): it is no file either.
+        *err = error == ENXIO && ::stat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode) ? OSErr(notAFileErr)
+                                                                                          : FSErrorFromErrno(error);
+        return -1;
+    }
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        *err = notAFileErr;
+        return -1;
+    }
+    // A plain file's reads and writes behave as ever.
+    const int mode = ::fcntl(fd, F_GETFL);
+    if (mode != -1) (void)::fcntl(fd, F_SETFL, mode & ~O_NONBLOCK);
+    *err = noErr;
+    return fd;
+}
+
+OSErr FSReadPlainFile(const std::string& path, std::size_t limit, std::vector<UInt8>* out, int flags) {
+    out->clear();
+    OSErr err = noErr;
+    const int fd = FSOpenPlainFile(path, O_RDONLY | flags, &err);
+    if (fd < 0) return err;
+    struct stat st;
+    if (::fstat(fd, &st) != 0) {
+        err = FSErrorFromErrno(errno);
+    } else if (std::uint64_t(st.st_size) > limit) {
+        err = fsDataTooBigErr;
+    } else {
+        try {
+            out->resize(std::size_t(st.st_size));
+        } catch (const std::bad_alloc&) {
+            err = memFullErr;
+        }
+        // No more than the size read at the open, whatever the file does meanwhile.
+        std::size_t done = 0;
+        while (!err && done < out->size()) {
+            const ssize_t n = ::pread(fd, out->data() + done, out->size() - done, off_t(done));
+            if (n < 0 && errno == EINTR) continue;
+            if (n < 0) err = FSErrorFromErrno(errno);
+            if (n <= 0) break;
+            done += std::size_t(n);
+        }
+        if (!err) out->resize(done);
+    }
+    ::close(fd);
+    if (err) out->clear();
+    return err;
+}
+
 OSErr fsreadsidecar(const std::string& path, FSSidecar* out, bool* present) {
     *out = FSSidecar{};
     *present = false;
     const std::string side = FSSidecarPath(path);
-    const int fd = ::open(side.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
-    if (fd < 0) return errno == ENOENT ? OSErr(noErr) : FSErrorFromErrno(errno);
+    OSErr err = noErr;
+    const int fd = FSOpenPlainFile(side, O_RDONLY | O_NOFOLLOW, &err);
+    if (fd < 0 && err == fnfErr && errno == ENOENT) return noErr;
+    if (fd < 0) return err == notAFileErr ? OSErr(mapReadErr) : err;
     std::vector<UInt8> bytes;
     struct stat st;
-    OSErr err = noErr;
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_size > (off_t(1) << 30)) {
+    if (::fstat(fd, &st) != 0 || st.st_size > (off_t(1) << 30)) {
         err = mapReadErr;
     } else {
         bytes.resize(std::size_t(st.st_size));
@@ -1173,7 +1306,8 @@ OSErr FSOpenFork(const FSRef* ref, UniCharCount forkNameLength, const UniChar* f
     if (OSErr err = FSRefPosixPath(ref, &path)) return err;
     struct stat st;
     if (::stat(path.c_str(), &st) != 0) return FSErrorFromErrno(errno);
-    if (S_ISDIR(st.st_mode)) return notAFileErr;
+    // Folders, named pipes, sockets and devices have no forks to read.
+    if (!S_ISREG(st.st_mode)) return notAFileErr;
     const bool resource = isresourcefork(forkNameLength, forkName);
     if (!resource && forkNameLength != 0) return errFSForkNotFound;
     bool write = permissions == 3 || permissions == 2;
@@ -1197,8 +1331,11 @@ OSErr FSOpenFork(const FSRef* ref, UniCharCount forkNameLength, const UniChar* f
         if (OSErr err = fsreadsidecar(path, &s, &present)) return err;
         f->bytes = std::move(s.resourcefork);
     } else {
-        f->fd = ::open(path.c_str(), (write ? O_RDWR : O_RDONLY) | O_CLOEXEC);
-        if (f->fd < 0) return FSErrorFromErrno(errno);
+        // The item may have changed since the look above: what is opened is
+        // checked again, and never waited on.
+        OSErr err = noErr;
+        f->fd = FSOpenPlainFile(path, write ? O_RDWR : O_RDONLY, &err);
+        if (f->fd < 0) return err;
     }
     SInt16 refnum = 1;
     while (forks().count(refnum)) ++refnum;

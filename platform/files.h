@@ -153,6 +153,15 @@ std::string FSSidecarPath(const std::string& path);
 // when there is none, dirNFErr when the folder cannot be read.
 OSErr FSLookupName(const std::string& folder, const std::string& name, std::string* actual);
 
+// Whether a POSIX path (absolute, or from the current directory) leads to the
+// player's own configuration folder or into it (links followed), where the
+// preferences, the consent records and their key live. The File Manager
+// makes no reference of such an item, resolves no path to it and opens no
+// file in it (permErr), and WriteFileAtomically writes none: no file command
+// of a script reads or writes there. The player's own stores write there
+// with WritePrivateFileAtomically.
+bool FSIsPrivatePath(const std::string& path);
+
 // --- references ------------------------------------------------------------------
 
 // The reference of the item at an absolute POSIX path (UTF-8), looked up
@@ -225,6 +234,17 @@ OSErr FSCloseFork(SInt16 forkRefNum);
 // The reference of the file whose fork is open.
 OSErr FSGetForkRef(SInt16 forkRefNum, FSRef* ref);
 
+// Opens the item at a POSIX path as a plain file without waiting on it:
+// open(2)'s flags (O_RDONLY, O_RDWR, O_NOFOLLOW ...), close-on-exec. A named
+// pipe, socket, device or folder is refused with notAFileErr (a pipe would
+// wait for its other end, a device may never end). The descriptor, or -1
+// with the status in *err.
+int FSOpenPlainFile(const std::string& path, int flags, OSErr* err);
+// Reads a whole plain file (as FSOpenPlainFile opens it, with the extra open
+// flags): no more than its size at the open, fsDataTooBigErr past limit
+// bytes, memFullErr without memory.
+OSErr FSReadPlainFile(const std::string& path, std::size_t limit, std::vector<UInt8>* out, int flags = 0);
+
 // For tests: data-fork writes fail with dskFulErr once this many more bytes
 // have been written (negative: never).
 void SetForkWriteLimitForTesting(SInt64 bytes);
@@ -274,8 +294,12 @@ std::vector<FSMountedVolume> FSMountedVolumes();
 void FSCheckVolumeChanges(std::vector<SInt16>* mounted, std::vector<SInt16>* unmounted);
 // Reads the mount table again when the system says it changed, and sends a
 // volume-mounted or volume-unmounted event (kEventClassVolume, the reference
-// as direct object) for each change. The event pump calls it.
+// as direct object) for each change. The event pump calls it; the first call
+// starts watching the table (platform/wakeups), so that a change wakes the
+// event loop's wait, and the table is read only when it changed.
 void FSDeliverVolumeEvents();
+// How many times the system's mount table was read (tests and benchmarks).
+std::size_t FSMountTableReads();
 // Mount table text in the form of /proc/self/mountinfo instead of the
 // system's (empty: the system's again).
 void SetMountTableForTesting(const std::string& mountinfo);

@@ -184,6 +184,14 @@ void idle() {
     if (!text.empty()) showtag(text, content.absHotRect);
 }
 
+bool nextdue(UInt32* tick) {
+    const tagstate& t = tag();
+    if (!state().displayed || t.window || t.asked) return false;
+    // The first tick at which (now - since) * 1000 >= delay * 60.
+    *tick = t.since + UInt32((std::max<SInt32>(state().delay, 0) * 60 + 999) / 1000);
+    return true;
+}
+
 WindowRef tagwindow() { return tag().window; }
 std::string tagtext() { return tag().text; }
 

@@ -51,6 +51,9 @@ OSStatus HMGetTagDelay(SInt32* milliseconds);
 namespace velhelp {
 // The event layer's idle step: shows or hides the tag for where the pointer is.
 void idle();
+// The tick at which idle next has something to do (the pointer will have
+// rested for the delay); false while nothing waits for time.
+bool nextdue(UInt32* tick);
 // The tag window shown (null when none) and its text (Mac Roman).
 WindowRef tagwindow();
 std::string tagtext();

@@ -2,19 +2,36 @@
 
 #include "platform/input.h"
 
+#include <atomic>
 #include <cstdlib>
 #include <cstring>
+#include <mutex>
 
 namespace velhost {
 
 namespace {
-Host* installed = nullptr;
+std::atomic<Host*> installed = nullptr;
+// Held while another thread wakes the host, so that the host is not
+// replaced or destroyed under it.
+std::mutex& waking() {
+    static std::mutex* m = new std::mutex;  // never destroyed: other threads may wake at the end
+    return *m;
+}
 } // namespace
 
 void Host::warppointer(Point where) { velinput::mousemoved(where); }
 
-Host* current() { return installed; }
-void install(Host* host) { installed = host; }
+Host* current() { return installed.load(std::memory_order_relaxed); }
+
+void install(Host* host) {
+    std::lock_guard guard(waking());
+    installed = host;
+}
+
+void wakecurrent() {
+    std::lock_guard guard(waking());
+    if (Host* host = installed.load()) host->wake();
+}
 
 ModifierMap modifiermap() {
     ModifierMap map;

@@ -8,11 +8,21 @@
 
 #include "platform/mactypes.h"
 
+#include <functional>
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace velhost {
+
+// A form of the clipboard other than text, offered to other programs: its
+// MIME type ("image/png") and how to make its bytes, run when a program asks
+// for them (on the main thread, from pump).
+struct ClipboardForm {
+    std::string type;
+    std::function<std::string()> make;
+};
 
 class Host {
 public:
@@ -23,11 +33,32 @@ public:
     // most that long for input when none is waiting; returns at once as soon
     // as something was delivered. True when input was delivered.
     virtual bool pump(UInt32 timeoutticks) = 0;
-    // Ends a wait in pump from another thread (events posted meanwhile).
+    // Ends a wait in pump (events posted meanwhile); called on the main
+    // thread and on others (through wakecurrent), so it must be safe on any.
     virtual void wake() {}
     // The text clipboard, UTF-8.
     virtual std::string clipboardtext() = 0;
     virtual void setclipboardtext(std::string_view utf8) = 0;
+    // The clipboard in other forms. setclipboard sets it to a text (may be
+    // empty) and other forms; a host that carries text only sets the text,
+    // and leaves the clipboard alone when there is only another form.
+    // clipboardtypes answers the MIME types another program offers now
+    // (empty while the clipboard is the player's own, or on a text-only
+    // host) and clipboarddata the bytes of one of them (empty when refused).
+    virtual void setclipboard(std::string_view utf8, std::vector<ClipboardForm> forms) {
+        if (!utf8.empty() || forms.empty()) setclipboardtext(utf8);
+    }
+    virtual std::vector<std::string> clipboardtypes() { return {}; }
+    virtual std::string clipboarddata(std::string_view) { return {}; }
+    // A drag of the player's, each pass while the button is held: a host
+    // that can carry it to other programs offers it, in the forms given at
+    // the first pass, to the program under the pointer when the pointer is
+    // outside the player. True while it is over one that takes drags (the
+    // player's windows then hear nothing of it).
+    virtual bool dragoutside(const std::vector<ClipboardForm>&) { return false; }
+    // The drag has ended (dropped when the button went up): true when a
+    // program outside took it.
+    virtual bool enddragoutside(bool) { return false; }
     // The title of the host window (UTF-8).
     virtual void settitle(std::string_view utf8) = 0;
     // Asks for the focus (the host reports it through velinput::focus).
@@ -49,6 +80,9 @@ public:
 // run without any: nothing is presented and nothing waits).
 Host* current();
 void install(Host* host);
+// Wakes the installed host's wait, from any thread; a host being installed
+// or uninstalled (the last step of its destructor) is never woken half-made.
+void wakecurrent();
 
 // How hosts map their modifier keys onto the player's: by default Ctrl is
 // the command key, Alt the option key and the Super (logo) key the control

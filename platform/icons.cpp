@@ -296,6 +296,12 @@ std::vector<std::pair<OSType, std::vector<UInt8>>> builtindocument() {
     return members;
 }
 
+bool knownsystemtype(OSType type) {
+    for (const SystemIcon& s : systemicons)
+        if (typeof(s.type) == type) return true;
+    return false;
+}
+
 std::vector<UInt8> systemfamily(OSType type) {
     const char* name = nullptr;
     for (const SystemIcon& s : systemicons)
@@ -367,7 +373,9 @@ bool ciconpixels(CIconHandle icon, PixelBuffer& out) {
 OSErr GetIconRef(SInt16, OSType creator, OSType type, IconRef* icon) {
     if (!icon) return paramErr;
     *icon = IconRef();
-    if (creator != kSystemIconsCreator && creator != 0) type = kGenericDocumentIcon;
+    // Another creator's icons, and types the system has no icon of, are the
+    // generic document: one reference, as callers that skip it compare them.
+    if ((creator != kSystemIconsCreator && creator != 0) || !knownsystemtype(type)) type = kGenericDocumentIcon;
     State& s = state();
     if (auto it = s.system.find(type); it != s.system.end()) {
         if (Held* h = held(it->second)) {

@@ -408,7 +408,8 @@ struct GifSource {
 int gifread(GifFileType* gif, GifByteType* buffer, int count) {
     auto* src = static_cast<GifSource*>(gif->UserData);
     size_t n = std::min(size_t(std::max(count, 0)), src->data.size() - src->pos);
-    std::memcpy(buffer, src->data.data() + src->pos, n);
+    // An empty image has no bytes at all: nothing to copy, and no address to copy from.
+    if (n) std::memcpy(buffer, src->data.data() + src->pos, n);
     src->pos += n;
     return int(n);
 }

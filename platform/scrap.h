@@ -1,8 +1,12 @@
 // The scrap: one current clipboard of flavors (type, flags, bytes) in the
-// order they were put. Text crosses to other programs through the host:
-// putting 'TEXT' or 'utxt' also sets the host clipboard in UTF-8, and a
-// clipboard text that another program set becomes a new scrap holding 'TEXT'
-// (Mac Roman) and 'utxt'. Every other flavor stays inside the player.
+// order they were put. Text and pictures cross to other programs through the
+// host: putting 'TEXT', 'utxt' or 'PICT' sets the host clipboard to the text
+// in UTF-8 and the picture as "image/png" (drawn at its frame's size when a
+// program asks for it). A clipboard that another program set becomes a new
+// scrap holding 'TEXT' (Mac Roman) and 'utxt' of its text, or of the paths
+// of its file list ("text/uri-list", one a line), and 'PICT' of its first
+// readable image (PNG, JPEG, TIFF, GIF, BMP). Every other flavor stays
+// inside the player.
 //
 // Flavors whose bytes are exchanged big-endian have a converter registered
 // for their type: put runs it towards big-endian on the stored copy, get

@@ -193,12 +193,18 @@ OSStatus EnableScreenUpdates() {
 // --- the cursor -------------------------------------------------------------------
 
 namespace {
-// Changes the cursor and marks where it was and is.
+// Changes the cursor and marks where it was and is; a change that leaves it
+// as it was (the same cursor set again at every pass of the event loop)
+// marks nothing, so that nothing is composed or presented for it.
 template <class Change> void changecursor(Change&& change) {
     CursorLayer& c = state().cursor;
-    velscreen::invalidate(c.extent());
+    const Rect before = c.extent();
+    const Cursor image = c.image;
     change(c);
-    velscreen::invalidate(c.extent());
+    const Rect after = c.extent();
+    if (std::memcmp(&before, &after, sizeof before) == 0 && std::memcmp(&image, &c.image, sizeof image) == 0) return;
+    velscreen::invalidate(before);
+    velscreen::invalidate(after);
 }
 } // namespace
 
@@ -332,6 +338,8 @@ void update() {
 
 void copypixels(Canvas& out, const Rect& area, const UInt32* src, SInt32 srcrowpixels, int left, int top,
                 const qd::Region* shape, UInt8 alpha) {
+    // A layer whose world could not be made (no memory for its pixels) shows nothing.
+    if (!src) return;
     auto run = [&](int v, int h1, int h2) {
         const UInt32* from = src + std::ptrdiff_t(v - top) * srcrowpixels + (h1 - left);
         UInt32* to = &out.at(h1, v);

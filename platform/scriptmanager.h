@@ -13,3 +13,16 @@ enum : SInt16 {
 SInt32 GetScriptManagerVariable(SInt16 selector);
 // Sets a kept variable: 0, or -5 (smBadVerb) for one this system does not keep.
 OSErr SetScriptManagerVariable(SInt16 selector, SInt32 value);
+
+// The international resources of the Roman script. Kind 4 is the tokenizer
+// resource: a header whose 32-bit big-endian word at kIntlPartsOffsetAt gives
+// the offset of the number-parts table (kIntlPartsSize bytes: a version word,
+// the 31 format characters of the number formats as 16-bit characters, the
+// exponent texts and the digits), made from the decimal point and group
+// separator of the locale (LC_ALL, LC_NUMERIC, LANG; en_US in test runs).
+// A new handle the caller releases; null for a kind this system does not
+// have.
+enum : SInt16 { kIntlTokenizer = 4 };
+constexpr Size kIntlPartsOffsetAt = 36;
+constexpr Size kIntlPartsSize = 172;
+Handle GetIntlResource(SInt16 kind);

@@ -22,6 +22,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <new>
 #include <utility>
 #include <vector>
 
@@ -73,12 +74,13 @@ public:
     }
 
     // A free slot with its id set (its other fields as the last holder left
-    // them, or as a new Slot{} has them), or null when the table is full. May
-    // move every slot (the table doubles): slot addresses kept before are gone.
+    // them, or as a new Slot{} has them), or null when the table is full (or
+    // cannot grow for want of memory while it is fuller than half). May move
+    // every slot (the table doubles): slot addresses kept before are gone.
     Slot* claim() {
         if (2 * (live_ + 1) > slots_.size()) {
-            if (slots_.size() < maxsize_) {
-                grow();
+            if (slots_.size() < maxsize_ && grow()) {
+                // doubled
             } else if (live_ + 2 > slots_.size()) {
                 return nullptr;  // slot 0 and every other slot taken
             }
@@ -116,14 +118,21 @@ public:
     void setnext(std::uint32_t id) { next_ = id < first_ ? first_ : id; }
 
 private:
-    void grow() {
-        std::vector<Slot> bigger(slots_.size() * 2);
+    // Doubles the table; false (nothing changed) without memory for it.
+    bool grow() {
+        std::vector<Slot> bigger;
+        try {
+            bigger.resize(slots_.size() * 2);
+        } catch (const std::bad_alloc&) {
+            return false;
+        }
         const std::uint32_t mask = std::uint32_t(bigger.size() - 1);
         for (std::size_t i = 1; i < slots_.size(); ++i)
             if (slots_[i].liveid) bigger[slots_[i].liveid & mask] = std::move(slots_[i]);
         bigger[0].liveid = reservedmark;
         slots_ = std::move(bigger);
         mask_ = mask;
+        return true;
     }
 
     std::vector<Slot> slots_;

@@ -660,6 +660,13 @@ void TEIdle(TEHandle te) {
     drawcaret(*r, r->bytes());
 }
 
+Boolean TECaretDue(TEHandle te, UInt32* tick) {
+    terec* r = find(te);
+    if (!r || !r->active || r->selstart != r->selend) return false;
+    *tick = r->blinked + GetCaretTime();
+    return true;
+}
+
 Boolean TECaretShown(TEHandle te) {
     terec* r = find(te);
     return r && r->active && r->caretshown && r->selstart == r->selend;

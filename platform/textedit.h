@@ -114,6 +114,9 @@ Boolean TEIsActive(TEHandle te);
 void TEIdle(TEHandle te);
 // True while the caret is drawn.
 Boolean TECaretShown(TEHandle te);
+// The tick at which TEIdle next blinks the caret (the record is active with
+// an insertion point); false when its caret does not blink, or no such record.
+Boolean TECaretDue(TEHandle te, UInt32* tick);
 
 // Keys: printable characters, tab and return replace the selection;
 // backspace (8) and forward delete (127) delete it or the character before

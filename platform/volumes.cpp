@@ -4,9 +4,10 @@
 #include "platform/files.h"
 #include "platform/filesystem.h"
 #include "platform/textutils.h"
+#include "platform/wakeups.h"
 
 #include <algorithm>
-#include <chrono>
+#include <atomic>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -14,6 +15,7 @@
 #include <fcntl.h>
 #include <fstream>
 #include <map>
+#include <poll.h>
 #include <sstream>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
@@ -30,6 +32,7 @@ struct volumestate {
     std::vector<fsvolume> volumes;
     std::map<std::string, SInt16> refs;  // mount point -> reference, for the whole run
     SInt16 nextref = -2;
+    std::size_t reads = 0;  // of the system's table
 };
 
 volumestate& state() {
@@ -82,6 +85,7 @@ void load() {
         std::stringstream buffer;
         buffer << in.rdbuf();
         text = buffer.str();
+        ++s.reads;
     }
     std::vector<FSMountedVolume> found = FSParseMountTable(text);
     s.volumes.clear();
@@ -159,6 +163,8 @@ std::vector<FSMountedVolume> FSParseMountTable(std::string_view mountinfo) {
     return out;
 }
 
+std::size_t FSMountTableReads() { return state().reads; }
+
 void SetMountTableForTesting(const std::string& mountinfo) {
     volumestate& s = state();
     s.testing = !mountinfo.empty();
@@ -199,22 +205,30 @@ void FSCheckVolumeChanges(std::vector<SInt16>* mounted, std::vector<SInt16>* unm
 }
 
 void FSDeliverVolumeEvents() {
-    if (state().testing) return;
-    // At most once a second: the mount table read again and compared.
-    static std::chrono::steady_clock::time_point last{};
-    static std::string seen;
-    const auto now = std::chrono::steady_clock::now();
-    if (now - last < std::chrono::seconds(1)) return;
-    last = now;
-    std::ifstream in("/proc/self/mountinfo");
-    std::stringstream buffer;
-    buffer << in.rdbuf();
-    const std::string text = buffer.str();
-    if (seen.empty() || text == seen) {
-        seen = text;
-        return;
+    volumestate& s = state();
+    if (s.testing) return;
+    // The system marks the open mount table when a mount comes or goes (poll
+    // reports POLLPRI once per change); the watcher thread notes the mark and
+    // wakes the loop, and only then is the table read again.
+    static std::atomic<bool> changed = false;
+    static int watched = -1;
+    static bool unreadable = false;  // no table to watch: nothing is delivered
+    if (unreadable) return;
+    if (watched < 0 || !velwakeups::watching(watched)) {
+        // The first call, or the first in a child made by fork (whose mount
+        // table may be another's), opens the table for itself.
+        if (watched >= 0) ::close(watched);
+        watched = ::open("/proc/self/mountinfo", O_RDONLY | O_CLOEXEC);
+        unreadable = watched < 0;
+        if (unreadable) return;
+        velwakeups::watch(watched, POLLPRI, [] { changed = true; });
+        if (!s.loaded) {
+            volumes();  // the table as it stands when the watch begins
+            return;
+        }
+        changed = true;  // what changed since it was first read is delivered now
     }
-    seen = text;
+    if (!changed.exchange(false)) return;
     std::vector<SInt16> mounted, unmounted;
     FSCheckVolumeChanges(&mounted, &unmounted);
     auto post = [](UInt32 kind, SInt16 volume) {

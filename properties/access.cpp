@@ -147,8 +147,6 @@ SInt16 propcase(hier* h, atom* tokens, const UInt8* text, Handle vars, SInt32* c
 
 } // namespace props
 
-namespace {
-
 // The texts of the constant words, by token from the first constant.
 const unsigned char* constanttext(SInt16 t) {
     static const unsigned char* texts[] = {
@@ -189,8 +187,6 @@ const unsigned char* constanttext(SInt16 t) {
     };
     return texts[t - tkfirstconstant];
 }
-
-} // namespace
 
 SInt16 constant(atom* tokens, SInt32* count, fred* value) {
     *count = 1;

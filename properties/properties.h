@@ -20,6 +20,9 @@ struct objread;
 
 // The value of the constant word (5001-5037) at the tokens; count 1.
 SInt16 constant(atom* tokens, SInt32* count, fred* value);
+// The text of a constant word as a length-prefixed string; null for true,
+// false, up and down, whose values are a boolean and a state.
+const unsigned char* constanttext(SInt16 token);
 // The value of the property reference at the tokens ("the" and the word, or
 // the word and "of" ...). A positive error is posted at the statement.
 SInt16 property(hier* h, atom* tokens, const UInt8* text, Handle vars, SInt32* count, fred* value);

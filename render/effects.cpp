@@ -21,6 +21,7 @@
 
 #include <chrono>
 #include <cstring>
+#include <new>
 #include <thread>
 #include <vector>
 
@@ -47,11 +48,17 @@ struct worldimage {
     std::vector<UInt32> pixels;
     GWorldPtr world = nullptr;
     SInt32 width = 0, height = 0;
+    // False when the image cannot be made (no memory for it): the effect is
+    // then not shown, and the card appears at once.
     bool make(const Rect& r) {
         width = r.right - r.left;
         height = r.bottom - r.top;
         if (width <= 0 || height <= 0) return false;
-        pixels.assign(size_t(width) * size_t(height), 0xFFFFFFFF);
+        try {
+            pixels.assign(size_t(width) * size_t(height), 0xFFFFFFFF);
+        } catch (const std::bad_alloc&) {
+            return false;
+        }
         const Rect bounds{0, 0, SInt16(height), SInt16(width)};
         return NewGWorldFromPtr(&world, 32, &bounds, CTabHandle{}, GDHandle{}, kNativeEndianPixMap,
                                 Ptr(reinterpret_cast<UInt8*>(pixels.data())), width * 4) == noErr;
@@ -120,6 +127,36 @@ void drawtarget(UInt16 target, GrafPtr port, const Rect& r, const Rect& interior
         PortGuard guard(image.world);
         InvertRect(&b);
     }
+}
+
+// The card composed over R straight into the window's port (the current
+// port, clipped to the card area): from the offscreen world when there is
+// one, else drawn in the window itself.
+void drawcard(GrafPtr port, const Rect& r, const Rect& interior) {
+    GWorldPtr off = nullptr;
+    RgnHandle visible;
+    imagedit(&off, &visible);
+    lowclipup();
+    if (visible) DisposeRgn(visible);
+    if (off) {
+        Rect from = r, offbounds;
+        GetPortBounds(off, &offbounds);
+        OffsetRect(&from, SInt16(offbounds.left - interior.left), SInt16(offbounds.top - interior.top));
+        CopyBits(GetPortBitMapForCopyBits(off), GetPortBitMapForCopyBits(port), &from, &r, srcCopy, RgnHandle{});
+    } else {
+        drawcase(0);
+    }
+    QDFlushPortBuffer(port, RgnHandle{});
+}
+
+// True when every queued entry is a plain cut to the card: no effect to run
+// and nothing to show before the card.
+bool cutstocard() {
+    for (int i = queue.popnum; i < queue.pushnum; ++i) {
+        const effectentry& e = queue.entries[i];
+        if (e.target != targetcard || (e.name && GetHandleSize(e.name) > 0)) return false;
+    }
+    return true;
 }
 
 // Waits out what is left of a frame's interval.
@@ -287,9 +324,23 @@ void draweffect(SInt16 full, RgnHandle region) {
     }
     if (queue.pushnum == 0) queue.entries[queue.pushnum++] = effectentry{Handle{}, 0, targetcard};
     mainglobals.effectrunning = 1;
+    const bool cut = !EmptyRect(&r) && cutstocard();
+    if (cut) {
+        // No effect to run: the card goes to the window as it is, with no
+        // image of what the window showed before.
+        emptyqueue();
+        drawcard(port, r, interior);
+        if (framewatcher) {
+            worldimage frame;
+            if (frame.make(r)) {
+                grab(port, r, frame);
+                framewatcher(frame.pixels.data(), frame.width, frame.height);
+            }
+        }
+    }
     bool cardshown = false;
     worldimage shown, target;
-    const bool images = !EmptyRect(&r) && shown.make(r) && target.make(r);
+    const bool images = !cut && !EmptyRect(&r) && shown.make(r) && target.make(r);
     if (images) grab(port, r, shown);
     effectentry e;
     while (popeffect(&e)) {
@@ -320,7 +371,7 @@ void draweffect(SInt16 full, RgnHandle region) {
     if (images && !cardshown) {
         drawtarget(targetcard, port, r, interior, target);
         show(port, r, target);
-    } else if (!images) {
+    } else if (!images && !cut) {
         drawedit(&w, nullptr);
     }
     lowclipdown();

@@ -83,10 +83,14 @@ void disposescratchrecord(WEReference we) {
 }
 
 SInt16 importplaintext(spot* part, const void* text, SInt32 length, bool utf16) {
+    // The record is only packed into the part: the field lays its text out
+    // when it opens, so none is done here.
+    textonly unlaid;
     WEReference we;
     if (makeWE(part, &we) || !we) return errnomemory;
     WEFeatureFlag(weFUndo, weBitClear, we);
     WEFeatureFlag(weFReadOnly, weBitClear, we);
+    WEFeatureFlag(weFInhibitRecal, weBitSet, we);
     OSErr err = noErr;
     if (utf16) {
         const auto lines = withreturns(static_cast<const UInt16*>(text), std::size_t(length) / 2);

@@ -95,6 +95,7 @@ OSErr readfile(const std::string& path, Handle* data) {
 }
 
 OSErr createfile(const std::string& path, OSType type) {
+    if (FSIsPrivatePath(path)) return permErr;
     const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
     if (fd < 0) return errno == EEXIST ? OSErr(dupFNErr) : FSErrorFromErrno(errno);
     close(fd);

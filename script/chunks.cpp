@@ -208,7 +208,15 @@ void notemark(delimitermark* m, Handle text, std::uint64_t rewrites, SInt32 base
         for (delimitermark& c : marks)
             if (c.used < m->used) m = &c;
     }
-    *m = {text, key, base, rewrites, passed, offset, ++markclock};
+    // Field by field: a record built whole on the stack first is read back
+    // in wide loads that wait for its narrow stores, on every cut.
+    m->text = text;
+    m->key = key;
+    m->base = base;
+    m->rewrites = rewrites;
+    m->passed = passed;
+    m->offset = offset;
+    m->used = ++markclock;
 }
 
 // Where every 16th delimiter of a text lies, for cuts far from any mark (the

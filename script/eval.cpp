@@ -173,6 +173,28 @@ double roundresult(double x) {
     return back;
 }
 
+// L & R, or L && R, R given as its text: the result replaces L.
+SInt16 jointext(fred* left, textview r, bool space) {
+    textview l = astext(left);
+    SInt32 total = l.length + r.length + (space ? 1 : 0);
+    if (left->format == fredstring && total <= fredinlinemax) {
+        UInt8* s = left->str;
+        if (space) s[++s[0]] = ' ';
+        std::memcpy(s + 1 + s[0], r.chars, std::size_t(r.length));
+        s[0] = UInt8(total);
+        return 0;
+    }
+    if (left->format == fredstring) formatfred(left, fredhand);
+    if (!left->text) return errnomemory;
+    SInt32 old = SInt32(GetHandleSize(left->text));
+    // The right text lies in another handle, which never moves here.
+    if (!resizecheckedhandle(left->text, total)) return errnomemory;
+    UInt8* out = deref(left->text) + old;
+    if (space) *out++ = ' ';
+    if (r.length) std::memcpy(out, r.chars, std::size_t(r.length));
+    return 0;
+}
+
 // L & R, or L && R: the result replaces L.
 SInt16 concatenate(fred* left, fred* right, bool space) {
     if (right->format == fredlong || right->format == freddouble) {
@@ -189,25 +211,7 @@ SInt16 concatenate(fred* left, fred* right, bool space) {
             }
         }
     }
-    textview r = astext(right);
-    textview l = astext(left);
-    SInt32 total = l.length + r.length + (space ? 1 : 0);
-    if (left->format == fredstring && total <= fredinlinemax) {
-        UInt8* s = left->str;
-        if (space) s[++s[0]] = ' ';
-        std::memcpy(s + 1 + s[0], r.chars, std::size_t(r.length));
-        s[0] = UInt8(total);
-        return 0;
-    }
-    if (left->format == fredstring) formatfred(left, fredhand);
-    if (!left->text) return errnomemory;
-    SInt32 old = SInt32(GetHandleSize(left->text));
-    // The right text may live in the right value's handle, which never moves here.
-    if (!resizecheckedhandle(left->text, total)) return errnomemory;
-    UInt8* out = deref(left->text) + old;
-    if (space) *out++ = ' ';
-    if (r.length) std::memcpy(out, r.chars, std::size_t(r.length));
-    return 0;
+    return jointext(left, astext(right), space);
 }
 
 // "<", ">", "<=", ">=": numeric when both sides are numbers, else textual.
@@ -435,6 +439,9 @@ namespace {
                                     fred* value) {
     const UInt16 t0 = tokens[0].token;
     const UInt16 t1 = tokens[1].token;
+    // A call of a handler written with parentheses: a word no branch below
+    // takes before the call.
+    if (t0 == tkunknown && t1 == tkleftparen) return functioncall(h, tokens, text, vars, count, value);
     if (t0 == tkminus || t0 == tknot) {
         // A chain of signs recurses once per sign.
         if (nostack(exprstackneeded)) return errstack;
@@ -565,6 +572,56 @@ bool twonumbers(const atom* tokens, const UInt8* text, Handle vars, fred* left) 
 
 UInt16 readoperator(const atom* tokens, SInt32* width);
 
+inline bool isjoin(UInt16 t) { return t == tkconcat || t == tkcatspace; }
+
+// True when the rest of an expression, from at on, is "& x" and "&& x"
+// only, every x one token that factor reads alone (a variable, a literal or
+// a constant), and the operator chain could not meet the nesting limit
+// reading them.
+bool joinsonly(const atom* tokens, SInt32 at) {
+    int pairs = 0;
+    for (; isjoin(tokens[at].token); at += 2, ++pairs) {
+        const UInt16 t = tokens[at + 1].token;
+        if (t != tkvariable && t != tkstring && t != tknumber && !(t >= tkfirstconstant && t <= tklastconstant))
+            return false;
+    }
+    return pairs > 0 && !isoperator(tokens[at].token) && mainglobals.exprdepth + 2 * pairs + 4 <= maxdepth;
+}
+
+// Applies the joins that joinsonly found to left, the first operand, as the
+// operator chain applies them, the operands read as it reads them; but an
+// operand's text is read where it lies (operandtext) instead of being made
+// a value first. An error of joining waits until every operand is read, as
+// it does in the chain. On an error left is released.
+SInt16 joins(hier* h, atom* tokens, const UInt8* text, Handle vars, SInt32* at, fred* left) {
+    SInt16 failed = 0;
+    UInt8 room[operandroom];
+    for (; isjoin(tokens[*at].token); *at += 2) {
+        const bool space = tokens[*at].token == tkcatspace;
+        atom* a = tokens + *at + 1;
+        operandchars chars;
+        if (operandtext(a, text, vars, room, &chars)) {
+            if (!failed) failed = jointext(left, {chars.chars, chars.length}, space);
+            continue;
+        }
+        // The operands operandtext leaves: read as the chain reads them,
+        // which gives their errors.
+        fred right{};
+        SInt32 used = 0;
+        SInt16 err = factor(h, a, text, vars, &used, &right);
+        if (!err) err = ownvalue(&right);
+        if (err) {
+            disposfred(&right);
+            disposfred(left);
+            return err;
+        }
+        if (!failed) failed = concatenate(left, &right, space);
+        disposfred(&right);
+    }
+    if (failed) disposfred(left);
+    return failed;
+}
+
 // "s is empty", "s <> t": an equality test of one operand against another,
 // the whole expression, whose first operand is a variable's text in a handle.
 // The test reads that text where it is instead of copying it (as operands of
@@ -574,6 +631,69 @@ bool comparestext(hier* h, atom* tokens, const UInt8* text, Handle vars, SInt32 
                   fred* value, SInt16* err);
 
 } // namespace
+
+bool operandtext(const atom* a, const UInt8* text, Handle vars, UInt8* room, operandchars* out) {
+    out->holder = Handle();
+    const UInt16 t = a->token;
+    if (t == tkstring) {
+        const UInt8* chars = nullptr;
+        const SInt32 length = atomchars(a, text, &chars);
+        if (length < 2 || chars[length - 1] != '"') return false;
+        *out = {chars + 1, length - 2, Handle()};
+        return true;
+    }
+    if (t >= tkfirstconstant && t <= tklastconstant) {
+        static const char* const states[] = {"true", "false", "up", "down"};
+        if (const unsigned char* p = constanttext(SInt16(t))) {
+            *out = {p + 1, p[0], Handle()};
+        } else {
+            const char* word = states[t - tktrue];
+            *out = {reinterpret_cast<const UInt8*>(word), SInt32(std::strlen(word)), Handle()};
+        }
+        return true;
+    }
+    fred number{};
+    const fred* f = &number;
+    if (t == tknumber) {
+        if (a->link != 0) return false;
+        number.format = freddouble;
+        number.dbl = a->number;
+    } else if (t == tkvariable) {
+        out->holder = findvalue(a, text, vars);
+        f = heldfred(out->holder);
+        if (!f) return false;
+    } else {
+        return false;
+    }
+    switch (f->format) {
+    case fredhand: {
+        Size size = 0;
+        const UInt8* chars = derefreadsize(f->text, &size);
+        out->chars = chars ? chars : reinterpret_cast<const UInt8*>("");
+        out->length = SInt32(size);
+        return true;
+    }
+    case fredstring:
+        out->chars = f->str + 1;
+        out->length = f->str[0];
+        return true;
+    case fredbool:
+        out->chars = reinterpret_cast<const UInt8*>(f->integer ? "true" : "false");
+        out->length = f->integer ? 4 : 5;
+        return true;
+    case fredfool:
+        out->chars = reinterpret_cast<const UInt8*>(f->integer ? "down" : "up");
+        out->length = f->integer ? 4 : 2;
+        return true;
+    case fredlong:
+    case freddouble:
+        out->chars = room;
+        out->length = numbertochars(f, room, operandroom);
+        return out->length >= 0;
+    default:
+        return false;
+    }
+}
 
 OSErr expressionbody(hier* h, atom* tokens, const UInt8* text, Handle vars, SInt32* count, fred* value) {
     fred first{};
@@ -599,6 +719,12 @@ OSErr expressionbody(hier* h, atom* tokens, const UInt8* text, Handle vars, SInt
     }
     if (used == 1 && twonumbers(tokens, text, vars, &first)) {
         *count = 3;
+        *value = first;
+        return 0;
+    }
+    if (joinsonly(tokens, used)) {
+        if ((err = joins(h, tokens, text, vars, &used, &first))) return err;
+        *count = used;
         *value = first;
         return 0;
     }

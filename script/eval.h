@@ -71,6 +71,21 @@ bool fredisfred(fred* a, fred* b);
 // of + - * /): 0 when done (count raised by 3, value a new double); any
 // other answer means the caller evaluates the tokens with expression.
 OSErr miniexpression(hier* h, atom* tokens, const UInt8* text, Handle vars, SInt32* count, fred* value);
+// The text of a one-token operand as the operator chain would read it,
+// read where it lies without making a value: a quoted literal's characters,
+// a constant's text, or the text of a number literal already converted or
+// of a variable's value (a number written into room under the number
+// format). False for any other token, and for one whose reading gives an
+// error (no such variable, no closing quote), which the caller leaves to
+// the general way. The characters stay valid until a block moves or
+// changes; holder is the variable's value handle, null for a literal.
+constexpr int operandroom = 256;
+struct operandchars {
+    const UInt8* chars;
+    SInt32 length;
+    Handle holder;
+};
+bool operandtext(const atom* a, const UInt8* text, Handle vars, UInt8* room, operandchars* out);
 // Sends the function call at the tokens to the referenced object's path.
 OSErr loweval(atom* tokens, const UInt8* text, Handle vars, fred* value, objread* ref);
 // True when the tokens begin a field reference used as a container.

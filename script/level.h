@@ -31,3 +31,8 @@ level* addlevel(SInt16 flag);
 void deletelevel(SInt16 flag);
 // The top level, or null when no script runs.
 level* toplevel();
+// The message-path element of the innermost handler that runs: the script
+// the running statement belongs to (also for what it does and sends). Null
+// when no handler runs: a statement of the message box, of the command line
+// or of another program.
+hier* runninghandler();

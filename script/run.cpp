@@ -20,6 +20,7 @@
 #include "media/mediaservices.h"
 #include "platform/clock.h"
 #include "platform/memory.h"
+#include "platform/termination.h"
 #include "script/chunks.h"
 #include "script/eval.h"
 #include "script/hier.h"
@@ -171,10 +172,12 @@ private:
     }
     OSErr statement(atom* a, atom** next);
     OSErr send(atom* a, atom** next);
+    [[gnu::noinline]] bool quick(atom* a, atom** next);
 
     // Statements
     OSErr dothrow(atom* a, atom** next);
     OSErr doreturn(atom* a);
+    bool takelocal(atom* x, fred* value);
     OSErr dotry(atom* a, atom** next);
     OSErr docatch(atom* a, atom** next);
     OSErr doend(atom* a, atom** next);
@@ -250,8 +253,9 @@ OSErr blockrun::run(atom* first) {
         atom* next = nullptr;
         if (OSErr err = statement(current, &next)) return err;
         if (tick_ == 0) tick_ = TickCount();
-        // A poll with the tick of the last poll would find the poll throttled.
-        if (tick_ != polled_) {
+        // A poll with the tick of the last poll would find the poll throttled
+        // (a terminating signal is looked at whatever the tick).
+        if (tick_ != polled_ || veltermination::caught()) {
             polled_ = tick_;
             if (SInt16 err = isabort(tick_)) return fail(err, next);
         }
@@ -307,25 +311,54 @@ OSErr blockrun::statement(atom* a, atom** next) {
 
 // A statement that is not a structure word goes as a message.
 inline OSErr blockrun::send(atom* a, atom** next) {
-    // "add 1 to x", when no script or external could take the add message,
-    // runs here without the send; any other shape goes the general way.
-    if (quickadd(a, text_, vars_)) {
-        if (!notedtick.noted || notedtick.ticks > polltime || mainglobals.speechqueue) sendpoll();
-        // The statement is its five atoms and the end of its line.
-        *next = a[4].token == tkendofline ? a + 5 : a + 4;
-        return 0;
-    }
+    if ((a->token == tkadd || a->token == tkput) && quick(a, next)) return 0;
     SInt16 err = sendmes(h_, a, text_, vars_, nullptr, sendstatement);
     if (err) return fail(err, a);
     *next = statementend(a);
     return 0;
 }
 
+// "add 1 to x", when no script or external could take the add message,
+// runs here without the send; "put ... after v" likewise, for a few shapes
+// of the value. Any other shape goes the general way (false).
+bool blockrun::quick(atom* a, atom** next) {
+    const SInt32 end = a->token == tkadd ? (quickadd(a, text_, vars_) ? 4 : 0) : quickput(a, text_, vars_);
+    if (!end) return false;
+    if (!notedtick.noted || notedtick.ticks > polltime || mainglobals.speechqueue) sendpoll();
+    // The statement is its atoms and the end of its line.
+    *next = a[end].token == tkendofline ? a + end + 1 : a + end;
+    return true;
+}
+
 // --- return, throw, exit, pass, drop verdicts -------------------------------
+
+// "return x" in a function handler, x a variable of the handler's own that
+// holds a text in a handle: the handler ends with this statement and its
+// variables with it, so the text moves into the value instead of being
+// copied (a global's stays). False, having done nothing, for anything else.
+bool blockrun::takelocal(atom* x, fred* value) {
+    if ((x->token != tkvariable && x->token != tkunknown) || !islineend(x[1].token)) return false;
+    varentry e;
+    if (findvars(x, text_, vars_, &e) != 0 || e.type == varglobal) return false;
+    fred* own = heldfred(e.value);
+    if (!own || own->format != fredhand || !own->text || own->link != e.value) return false;
+    *value = *own;
+    value->kind = fredowned;
+    value->link = Handle();
+    own->text = Handle();
+    own->format = fredstring;
+    own->str[0] = 0;
+    return true;
+}
 
 OSErr blockrun::doreturn(atom* a) {
     fred v{};
     SInt32 used = 0;
+    if (value_ && takelocal(a + 1, &v)) {
+        disposfred(value_);
+        *value_ = v;
+        return statdone;
+    }
     if (SInt16 err = evaluate(a + 1, &used, &v)) return fail(err, a);
     if (value_) {
         disposfred(value_);

@@ -115,22 +115,6 @@ void reportonterminal(SInt16 err) {
     std::fflush(stderr);
 }
 
-// The quit sequence of the alert: every window closed with messages locked.
-[[noreturn]] void quitplayer() {
-    mainglobals.lockmessages = 1;
-    windloc front;
-    if (getwind(topwindow(), &front)) mainglobals.curwind = front;
-    const statrec* stat = derefas<statrec>(mainglobals.stat);
-    if (mainglobals.restoring && (!stat || stat->word[statStandalone] == 0)) setuptran(0);
-    sendxrtnevent(WindowRef(), hookquit, nullptr);
-    while (mainglobals.windcount > 0) {
-        mainglobals.curwind = derefas<windloc>(mainglobals.windlist)[0];
-        closefirst();
-        dumpcurrent();
-    }
-    quitfile();
-}
-
 } // namespace
 
 void posterror(const hier* h, const atom* token, const UInt8* text) {
@@ -187,7 +171,7 @@ SInt16 errordialog(SInt16, SInt16 err, SInt16 canedit) {
     const SInt16 answer = runalert(title, message, 2, 0, 2, pstr("\004Quit"), pstr("\006Cancel"), nullptr, 0);
     // Cancel never quits, whether or not the error can be shown in its script.
     if (answer != 2) return canedit ? 1 : 0;
-    quitplayer();
+    closeallandquit(true);
 }
 
 SInt16 lastreportederror() { return reported; }

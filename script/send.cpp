@@ -28,6 +28,7 @@
 #include "storage/nomemory.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 
 const level dummylevl = {Handle(), nullptr, nullptr, nullptr, 0, 13, ',', ' '};
@@ -152,24 +153,20 @@ SInt32 entriesof(Handle table) {
     return SInt32(bytes / Size(sizeof(varentry)));
 }
 
-// The table kept from the last call of the handler whose name atom is
-// given, when its entries carry the header's names, every one checked:
-// then the table needs only the values of this call. Else a null handle.
-Handle keptfor(const atom* name, const headernames& header, const UInt8* headertext) {
-    Handle table = takeparametertable(name);
-    if (!table) return table;
-    bool fits = header.complete;
-    for (int p = 1; fits && p <= header.count; ++p) {
-        const atom* a = header.names[p - 1];
-        const UInt8* chars = nullptr;
-        const int length = checkedname(a) ? std::min<SInt32>(atomchars(a, headertext, &chars), 255) : 0;
-        fits = length > 0 && parameternamed(table, p, UInt32(a->link), chars, length);
-    }
-    // An entry after the names is an argument's and has none.
-    if (fits && entriesof(table) > header.count + 1) fits = parameternamed(table, header.count + 1, 0, nullptr, 0);
-    if (fits) return table;
-    dumpparameters(table);
-    return Handle();
+// The handler at nameindex of the element, as the owner of a kept parameter
+// table: its atom handle (an id that never names other atoms) and the index.
+// 0 for a level without atoms of its own.
+std::uint64_t handlerkey(const hier* element, SInt32 nameindex) {
+    if (!element->atoms) return 0;
+    return (std::uint64_t(element->atoms.id) << 32) | UInt32(nameindex);
+}
+
+// The table kept from the last call of the handler, when its header is
+// whole: its entries carry the header's names, checked when they were
+// bound, and it needs only the values of this call. Else a null handle.
+Handle keptfor(std::uint64_t owner, const headernames& header) {
+    if (!header.complete) return Handle();
+    return takeparametertable(owner);
 }
 
 // Stores one argument value as entry number position of the parameter
@@ -349,9 +346,10 @@ void restoretops(SInt16 repeattop, SInt16 switchtop, UInt32 growths) {
     headernames header;
     readheader(element, nameindex, &header);
     atom* name = &element->tokens[nameindex];
+    const std::uint64_t owner = handlerkey(element, nameindex);
     // The table of the last call of this handler, its names in place; else
     // a new one with room for the message, the arguments and the names.
-    Handle table = keptfor(name, header, element->text);
+    Handle table = keptfor(owner, header);
     const bool kept = bool(table);
     SInt16 err = 0;
     if (kept) {
@@ -395,7 +393,10 @@ void restoretops(SInt16 repeattop, SInt16 switchtop, UInt32 growths) {
     const UInt32 growths = loopstackgrowths;
     if (value) {
         if (*valueset) disposfred(value);
-        newfred(value, fredowned, fredstring, 0);
+        // An empty owned text, as newfred makes it.
+        *value = fred{};
+        value->kind = fredowned;
+        value->format = fredstring;
         *valueset = true;
     }
     level* l = addlevel(1);
@@ -429,7 +430,7 @@ void restoretops(SInt16 repeattop, SInt16 switchtop, UInt32 growths) {
     if (err > 0) posterror(element, &element->tokens[bodystart], element->text);
     // The dialogs this handler loaded no longer see its variables.
     forgetdialogvars(table);
-    if (header.complete) keepparametertable(name, table, parameters);
+    if (header.complete) keepparametertable(owner, table, parameters);
     else dumpparameters(table);
     if (err > 0) posterror(element, name, element->text);
     return err;
@@ -494,6 +495,16 @@ void deletelevel(SInt16 flag) {
 }
 
 level* toplevel() { return currentlevel(); }
+
+hier* runninghandler() {
+    level* all = levels();
+    if (!all) return nullptr;
+    // A running handler's level is the one of statement mode; the levels
+    // above it are the sends its statements made (do, send, messages).
+    for (SInt32 i = mainglobals.leveltop; i >= 0; --i)
+        if (all[i].mode == sendstatement) return all[i].hierarchy;
+    return nullptr;
+}
 
 void sendpoll() {
     pollevents();

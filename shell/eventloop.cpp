@@ -13,6 +13,7 @@
 #include "platform/clock.h"
 #include "platform/menus.h"
 #include "platform/process.h"
+#include "platform/textedit.h"
 #include "platform/timemanager.h"
 #include "render/renderservices.h"
 #include "script/path.h"
@@ -130,6 +131,8 @@ int getnextevent(EventMask mask, EventRecord* event) {
     if ((event->message >> 24) == suspendResumeMessage) mfswitch(SInt16(event->message & resumeFlag));
     return 0;
 }
+
+bool handlersbusy() { return mainglobals.sending > 0 && !velevents::waitingforuser(); }
 
 int weAreFrontApp() { return isfront() ? 1 : 0; }
 int weAreFrontProcess() { return isfront() ? 1 : 0; }
@@ -308,21 +311,43 @@ void stopbusycursor() {
 UInt32 busycursorframe() { return busyframe; }
 
 // The sleep of a pass that found no event. The loop's own sleep (fgsleep in
-// front, bgsleep behind) is the rate that handlers of idle and mouseWithin,
-// a blinking caret, the paint tools, sound, movies, fades and externals need;
-// while none of them is there the loop sleeps longer, since input and the
-// Time Manager's timers end a sleep as soon as they come (WaitNextEvent), and
-// mouseEnter and mouseLeave follow the mouse's moves, which are input.
+// front, bgsleep behind) is the shortest: it is the rate at which null
+// events come while something needs them at every pass (sounds, movies,
+// dialing, a drag, fading palettes, the busy cursor, a pending flush, the
+// paint tools, externals, which may want idle time in their own ways).
+// Otherwise the loop sleeps until the first thing falls due: the "idle"
+// message (every idleTicks, while a handler of idle or mouseWithin was
+// seen), "mouseWithin" (every 30 ticks while the mouse rests in a part), the
+// blinking caret of a field, a text graphic or the message box, a tooltip
+// to show or take away; with nothing due, a minute. Input, posted events and
+// the Time Manager's timers end a sleep as soon as they come (WaitNextEvent),
+// and mouseEnter and mouseLeave follow the mouse's moves, which are input.
 namespace {
 
-constexpr UInt32 quietsleep = 30;  // ticks: two wake-ups a second
+constexpr UInt32 longestsleep = 3600;  // ticks: a minute
+constexpr UInt32 withinticks = 30;     // "mouseWithin" at most this often
 
-UInt32 passsleep(const mainglobalsrec& g) {
+UInt32 passsleep(const mainglobalsrec& g, UInt32 now) {
     const UInt32 own = (g.curdrag || !g.suspended) ? (g.fgsleep & 0xFFFF) : (g.bgsleep & 0xFFFF);
-    const bool quiet = !nullhandlerseen && loadedexternals <= 0 && !g.fieldwe && g.paintidx < 0 &&
-                       !g.moviecount && !g.dialing && !g.flushpending && !g.curdrag && !g.paletteopacity &&
-                       !g.busycursor && !soundisplaying() && !(g.msgwind && IsWindowVisible(g.msgwind));
-    return quiet ? std::max(own, quietsleep) : own;
+    const bool steady = loadedexternals > 0 || g.paintidx >= 0 || g.moviecount || g.dialing || g.flushpending ||
+                        g.curdrag || g.paletteopacity || g.busycursor || soundisplaying();
+    if (steady) return own;
+    UInt32 due = longestsleep;
+    const auto at = [&](UInt32 tick) { due = std::min(due, SInt32(tick - now) > 0 ? tick - now : 0); };
+    if (nullhandlerseen) {
+        at(g.nextidle);
+        if (g.mousespot >= 0 && g.allowmousewithin) due = std::min(due, withinticks);
+    }
+    if (g.fieldidx >= 0 && g.fieldwe) {
+        UInt32 blink = longestsleep;
+        WEIdle(&blink, g.fieldwe);  // blinks when due; the ticks to the next blink
+        due = std::min(due, blink);
+    }
+    UInt32 caret = 0;
+    if (g.graphidx >= 0 && g.graphte && TECaretDue(TEHandle(g.graphte), &caret)) at(caret);
+    if (g.msgwind && IsWindowVisible(g.msgwind) && TECaretDue(g.msgte, &caret)) at(caret);
+    if (UInt32 tooltip; tooltipdue(&tooltip)) at(tooltip);
+    return std::max(own, due);
 }
 
 } // namespace
@@ -363,6 +388,8 @@ void eventpass(looppass& state) {
     checkusings();
     checktooltip(now);
     checkprinting();
+    // Events from other programs: a call arriving wakes the wait below.
+    servebus();
     if (g.curdrag && !Button()) g.curdrag = 0;
     g.flushnext = 0;
     if (g.flushpending) checkflush(now);
@@ -370,7 +397,7 @@ void eventpass(looppass& state) {
     EventRecord event{};
     bool got = FetchEventFromInternalQueue(&event) != 0;
     if (!got) {
-        state.sleep = state.hadevent ? 0 : passsleep(g);
+        state.sleep = state.hadevent ? 0 : passsleep(g, TickCount());
         got = WaitNextEvent(everyEvent, &event, state.sleep, Handle());
     }
     g.event = event;

@@ -61,6 +61,11 @@ void stopbusycursor();
 // The busy cursor's frame (it counts the steps taken).
 UInt32 busycursorframe();
 
+// True while the player's handlers run and none of them waits for the user
+// (a tracking loop on the mouse, a dialog or alert): the headless host holds
+// its next input step meanwhile.
+bool handlersbusy();
+
 // What the loop carries from one pass to the next.
 struct looppass {
     bool hadevent = true;  // the first pass counts as following one with an event

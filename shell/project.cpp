@@ -309,7 +309,23 @@ void dumpcurrent() {
     }
 }
 
-void quitfile() {
+void closeallandquit(bool splash) {
+    mainglobals.lockmessages = 1;
+    windloc front;
+    if (getwind(topwindow(), &front)) mainglobals.curwind = front;
+    if (mainglobals.restoring && !standalone()) setuptran(0);
+    sendxrtnevent(WindowRef(), hookquit, nullptr);
+    while (mainglobals.windcount > 0 && mainglobals.windlist) {
+        const SInt16 before = mainglobals.windcount;
+        mainglobals.curwind = derefas<windloc>(mainglobals.windlist)[0];
+        (void)closefirst();  // with messages locked only the release can fail, and the window goes all the same
+        dumpcurrent();
+        if (mainglobals.windcount >= before) break;  // never loop on a window that will not go
+    }
+    quitfile(splash);
+}
+
+void quitfile(bool splash) {
     const bool alone = standalone(), restored = mainglobals.restoring != 0;
     if (mainglobals.backdrop && IsValidWindowPtr(mainglobals.backdrop)) {
         DisposeWindow(mainglobals.backdrop);
@@ -317,11 +333,11 @@ void quitfile() {
     }
     // The splash stays up at least 90 ticks while the player lets go of its resources.
     UInt32 until = TickCount();
-    DialogRef splash{};
-    if (!alone && !restored) {
-        splash = GetNewDialog(13400, nullptr, kFirstWindowOfClass);
-        if (splash) {
-            WindowRef w = GetDialogWindow(splash);
+    DialogRef splashdialog{};
+    if (splash && !alone && !restored) {
+        splashdialog = GetNewDialog(13400, nullptr, kFirstWindowOfClass);
+        if (splashdialog) {
+            WindowRef w = GetDialogWindow(splashdialog);
             BitMap screen;
             const Rect bounds = GetQDGlobalsScreenBits(&screen)->bounds;
             Rect frame;
@@ -329,8 +345,8 @@ void quitfile() {
             MoveWindow(w, SInt16((bounds.right - bounds.left - (frame.right - frame.left)) / 2),
                        SInt16((bounds.bottom - bounds.top - (frame.bottom - frame.top)) / 2), true);
             ShowWindow(w);
-            DrawDialog(splash);
-            QDFlushPortBuffer(GetDialogPort(splash), nullptr);
+            DrawDialog(splashdialog);
+            QDFlushPortBuffer(GetDialogPort(splashdialog), nullptr);
             until += 90;
         }
     }
@@ -349,7 +365,7 @@ void quitfile() {
     (void)SetScriptManagerVariable(smFontForce, mainglobals.savedfontforce);
     killall();
     if (const UInt32 now = TickCount(); until > now) Delay(until - now, nullptr);
-    if (splash && IsValidDialog(splash)) DisposeDialog(splash);
+    if (splashdialog && IsValidDialog(splashdialog)) DisposeDialog(splashdialog);
     endprocess(quitstatus);
 }
 

@@ -51,8 +51,13 @@ SInt16 closefirst();
 void dumpcurrent();
 // True in a standalone build (word 0 of the settings record set).
 bool standalone();
-// Ends the player; does not return.
-[[noreturn]] void quitfile();
+// Ends the player; does not return. The splash shows while the player lets
+// go of what it holds, unless splash is false.
+[[noreturn]] void quitfile(bool splash = true);
+// Closes every window with messages locked (no handler can keep one open or
+// hold the end up) and ends the player: the Quit of the error alert, and a
+// terminating signal (ended, without the splash).
+[[noreturn]] void closeallandquit(bool splash);
 // Releases what the player holds at the end; with all, every open project is
 // flushed and closed too (the fatal paths).
 void dumpglobs(SInt16 all);

@@ -22,6 +22,7 @@
 #include "platform/gestalt.h"
 #include "platform/memory.h"
 #include "platform/menus.h"
+#include "platform/network.h"
 #include "platform/process.h"
 #include "platform/random.h"
 #include "platform/resources.h"
@@ -152,6 +153,26 @@ void settings() {
     if (statrec* kept = derefas<statrec>(mainglobals.stat)) *kept = s;
 }
 
+// The number-parts table of the international tokenizer resource into
+// mainglobals.intltables (as stored, big-endian) and its fifteenth word into
+// mainglobals.intlword2618; both stay clear when the resource is missing or
+// its offset leaves no whole table.
+void readintltables() {
+    Handle resource = GetIntlResource(kIntlTokenizer);
+    if (!resource) return;
+    Size size = 0;
+    const UInt8* p = derefreadsize(resource, &size);
+    if (p && size >= kIntlPartsOffsetAt + 4) {
+        const UInt8* o = p + kIntlPartsOffsetAt;
+        UInt32 offset = UInt32(o[0]) << 24 | UInt32(o[1]) << 16 | UInt32(o[2]) << 8 | o[3];
+        if (offset <= UInt32(size) && UInt32(size) - offset >= UInt32(kIntlPartsSize)) {
+            std::memcpy(mainglobals.intltables, p + offset, sizeof mainglobals.intltables);
+            mainglobals.intlword2618 = SInt16(UInt16(p[offset + 28] << 8 | p[offset + 29]));
+        }
+    }
+    DisposeHandle(resource);
+}
+
 // A special folder into a volume and folder pair; the fallback pair when it cannot be found.
 void folder(OSType type, bool create, SInt16* volume, SInt32* dir, SInt16 fallbackvolume = 0,
             SInt32 fallbackdir = 0) {
@@ -186,7 +207,13 @@ void findfolders() {
     SInt32 d;
     folder(kTemporaryFolderType, true, &v, &d, appvol, appdir);
     g.tempvol = v, g.tempdir = d;
-    folder(kDesktopFolderType, false, &v, &d, appvol, appdir);
+    // The desktop; without one, a folder the user owns: the documents
+    // folder, else the home folder, else the player's temporary folder
+    // (never the program's own folder, which other users share and which may
+    // not be writable).
+    folder(kDesktopFolderType, false, &v, &d);
+    if (!d) folder(kDocumentsFolderType, false, &v, &d);
+    if (!d && fsfolderid(userhomefolder(), &v, &d) != noErr) v = g.tempvol, d = g.tempdir;
     g.desktopvol = v, g.desktopdir = d;
     folder(kUsersFolderType, false, &v, &d);
     g.usersvol = v, g.usersdir = d;
@@ -363,7 +390,8 @@ void initglobs() {
         *h = emptyhandle();
     g.levelcap = 30;
     g.levels = NewHandleClear(Size(g.levelcap) * Size(sizeof(level)));
-    // 12: the system has no international tokenizer resource: the tables stay clear.
+    // 12: the number-parts table of the international tokenizer resource.
+    readintltables();
     // 13: property defaults.
     initparameters();
     // 14: the keyword hash, the script hierarchies, externals, menus, clipboard, events.
@@ -441,7 +469,12 @@ void initglobs() {
     // 22-23: contextual menus and networking; text drawing.
     g.hascontextmenus = 1;
     g.toolbusy = 0;
-    g.otcontext = nullptr;
+    g.otcontext = velnetwork::opencontext();
+#ifdef VELMORA_LEAKCHECK
+    // Held at a 4-byte boundary of the packed globals like the expression
+    // stack; releaseglobals closes it.
+    if (g.otcontext) __lsan_ignore_object(g.otcontext);
+#endif
     g.quartzpicts = 0;
     g.quartztext = 1;
     // 24: the services handlers.
@@ -461,7 +494,11 @@ void initglobs() {
     initxcmdinfo();
     g.cocoaglue = NewHandleClear(Size(sizeof(cocoagluerecord)));
     initcolorprochack();
-    g.docicon = 0;
+    {
+        IconRef icon{};
+        g.docicon = GetIconRef(kOnSystemDisk, kSystemIconsCreator, kGenericDocumentIcon, &icon) == noErr ? icon
+                                                                                                         : IconRef{};
+    }
     g.rtfscale = 1.0f;
 }
 
@@ -713,6 +750,8 @@ void releaseglobals() {
         releasehandle(*h);
     emptyhier = hier{};
     if (g.glblres) ReleaseResource(g.glblres);
+    if (g.docicon) ReleaseIconRef(g.docicon);
+    velnetwork::closecontext(static_cast<velnetwork::Context*>(g.otcontext));
     if (g.exprstack) DisposePtr(g.exprstack);
     std::memset(static_cast<void*>(&mainglobals), 0, sizeof mainglobals);
 }

@@ -234,6 +234,25 @@ int putword(starfile* sf, Handle wind, SInt32 n, const word& in) {
     return access(sf, wind, pages, n, &copy, true);
 }
 
+int putwords(starfile* sf, Handle wind, std::span<const word> words) {
+    const shape& d = pages;
+    std::size_t done = 0;
+    for (Size k = 0, count = listcount(wind, d); k < count && done < words.size(); ++k) {
+        const dirref e = listentry(wind, d, k);
+        const Size entries = SInt16(e.count);
+        if (entries <= 0) continue;
+        RecordRef leaf;
+        if (OSErr err = leaf.take(sf, SInt32(e.record))) return err;
+        const Size n = std::min<Size>(entries, Size(words.size() - done));
+        if (2 + n * d.entrysize > GetHandleSize(leaf.get())) return 1;
+        std::memcpy(deref(leaf.get()) + 2, words.data() + done, std::size_t(n * d.entrysize));
+        if (OSErr err = leaf.changed()) return err;
+        if (OSErr err = leaf.release()) return err;
+        done += std::size_t(n);
+    }
+    return done == words.size() ? 0 : 1;
+}
+
 int getcardwordusernum(starfile* sf, Handle wind, SInt32 n, UInt32* id) {
     word w;
     if (getword(sf, wind, n, &w)) return 1;

@@ -14,6 +14,8 @@
 #include "platform/mactypes.h"
 #include "storage/records.h"
 
+#include <span>
+
 struct starfile;
 
 // 0 when entry n exists (copied out or in), 1 when it does not, else the
@@ -22,6 +24,10 @@ struct starfile;
 [[nodiscard]] int putbook(starfile* sf, Handle lib, SInt32 n, const book& in);
 [[nodiscard]] int getword(starfile* sf, Handle wind, SInt32 n, word* out);
 [[nodiscard]] int putword(starfile* sf, Handle wind, SInt32 n, const word& in);
+// Words 1 to words.size() of the window in one pass, each page taken and
+// given back once (so written once): 0, 1 when the window has fewer words
+// (the pages before are written), or the record cache's error.
+[[nodiscard]] int putwords(starfile* sf, Handle wind, std::span<const word> words);
 [[nodiscard]] int getcardwordusernum(starfile* sf, Handle wind, SInt32 n, UInt32* id);
 [[nodiscard]] int getbackwordusernum(starfile* sf, Handle wind, SInt32 n, UInt32* id);
 

@@ -208,6 +208,16 @@ fieldtail defaulttail() {
     return t;
 }
 
+// A font table whose entries were mapped (WEUpdateFontTable) stores the
+// mapped numbers as its own.
+void numbersarelocal(Handle table) {
+    const UInt32 count = loadrec<UInt32>(derefread(table) + 8);
+    for (UInt32 i = 0; i < count; ++i) {
+        UInt8* entry = deref(table) + 16 + 16 * Size(i);
+        storerec(entry, loadrec<SInt16>(entry + 2));
+    }
+}
+
 } // namespace
 
 bool readpacked(Handle contents, packedview* view) {
@@ -392,6 +402,13 @@ void weunpacktext(Handle contents, Handle* uprops, WEReference we) {
                 if (handtonewh(table, copy.out()) == 0 && WEUpdateFontTable(copy.get(), 0, &changed) == noErr &&
                     changed) {
                     WEUpdateStyleScrap(contents, copy.get());
+                    // The runs carry this machine's numbers now, and so does
+                    // the stored table: the next load renumbers nothing (a
+                    // table taking 3 to 20 and 20 to 3 would swap the fonts
+                    // back at every load, and every drawing of the field
+                    // would mark its card changed).
+                    numbersarelocal(copy.get());
+                    setprop(uprops, fonttableprop, deref(copy.get()), GetHandleSize(copy.get()));
                     setdirtyflag(1);
                 }
                 readpacked(contents, &stored);

@@ -342,13 +342,10 @@ off_t at(const starfile* sf, UInt32 relative) { return off_t(sf->head.baseoffset
 
 // --- blocks --------------------------------------------------------------
 
-// The block header at position, checked to lie inside the file after the
-// id table; 100 when it does not, or when it does not carry id (id >= 0).
-OSErr blockat(starfile* sf, UInt32 position, SInt32 id, stardir* dir) {
-    const auto& h = sf->head;
-    if (position < tableend(h) || std::uint64_t(position) + 12 > h.filelength) return errbadid;
-    UInt8 raw[12];
-    if (OSErr err = readat(sf, at(sf, position), raw, 12)) return err;
+// The twelve bytes of a block header at position, checked against the file:
+// the block lies inside it after the id table; 100 when it does not, or
+// when it does not carry id (id >= 0).
+OSErr parseblock(const starhead& h, UInt32 position, const UInt8* raw, SInt32 id, stardir* dir) {
     dir->id = be32(raw);
     dir->length = be32(raw + 4);
     dir->size = be32(raw + 8);
@@ -357,6 +354,18 @@ OSErr blockat(starfile* sf, UInt32 position, SInt32 id, stardir* dir) {
         std::uint64_t(position) + dir->size > h.filelength)
         return errbadid;
     return noErr;
+}
+
+bool headerinside(const starhead& h, UInt32 position) {
+    return position >= tableend(h) && std::uint64_t(position) + 12 <= h.filelength;
+}
+
+// The block header at position, read and checked as parseblock says.
+OSErr blockat(starfile* sf, UInt32 position, SInt32 id, stardir* dir) {
+    if (!headerinside(sf->head, position)) return errbadid;
+    UInt8 raw[12];
+    if (OSErr err = readat(sf, at(sf, position), raw, 12)) return err;
+    return parseblock(sf->head, position, raw, id, dir);
 }
 
 // The block of a live id.
@@ -529,7 +538,11 @@ OSErr readtable(starfile* sf, const redolog* log) {
 // its count of distinct ids; each live record's block has the size its
 // length gives; live blocks and free entries lie apart. A slot that does
 // not lead to a block carrying its id is left alone: reading that record
-// gives 100, and nothing is written through it.
+// gives 100, and nothing is written through it. The block headers are read
+// in the order they lie in the file, headers close together in one read,
+// so a project of many small records costs a few large reads rather than
+// one read a record; each size found is remembered for the record's first
+// read.
 OSErr crosscheck(starfile* sf) {
     const auto& h = sf->head;
     std::vector<bool> recycled(h.nextid, false);
@@ -539,19 +552,45 @@ OSErr crosscheck(starfile* sf) {
         recycled[id] = true;
         id = sf->idtable[id];
     }
+    struct slot {
+        UInt32 position, id;
+    };
+    std::vector<slot> live;
+    live.reserve(std::size_t(h.nextid - h.recycledcount));
+    for (UInt32 i = 0; i < h.nextid; ++i)
+        if (!recycled[i] && headerinside(h, sf->idtable[i])) live.push_back({sf->idtable[i], i});
+    std::sort(live.begin(), live.end(), [](const slot& a, const slot& b) { return a.position < b.position; });
+    sf->blocksizes.assign(sf->idtable.size(), 0);
+    // A read spans the headers that follow one another with at most a
+    // stretch of gap between them, up to a window's length.
+    constexpr UInt32 window = 256 * 1024, gap = 8 * 1024;
+    std::vector<UInt8> buffer;
     std::vector<starrange> taken;
-    taken.reserve(std::size_t(h.nextid - h.recycledcount) + h.freecount);
-    for (UInt32 i = 0; i < h.freecount; ++i) taken.push_back(entry(sf, i));
-    for (UInt32 i = 0; i < h.nextid; ++i) {
-        if (recycled[i]) continue;
-        stardir dir;
-        const OSErr err = blockat(sf, sf->idtable[i], SInt32(i), &dir);
-        if (err == errbadid) continue;
-        if (err) return err;
-        if (dir.size != blocksize(dir.length)) return errrecord;
-        taken.push_back({sf->idtable[i], dir.size});
+    taken.reserve(live.size() + h.freecount);
+    for (std::size_t first = 0; first < live.size();) {
+        const UInt32 start = live[first].position;
+        std::size_t last = first;
+        while (last + 1 < live.size() && live[last + 1].position - live[last].position <= gap &&
+               std::uint64_t(live[last + 1].position) + 12 - start <= window)
+            ++last;
+        const std::size_t span = std::size_t(live[last].position) + 12 - start;
+        buffer.resize(span);
+        if (OSErr err = readat(sf, at(sf, start), buffer.data(), span)) return err;
+        for (std::size_t k = first; k <= last; ++k) {
+            stardir dir;
+            const UInt32 p = live[k].position;
+            if (parseblock(h, p, buffer.data() + (p - start), SInt32(live[k].id), &dir)) continue;
+            if (dir.size != blocksize(dir.length)) return errrecord;
+            sf->blocksizes[live[k].id] = dir.size;
+            taken.push_back({p, dir.size});
+        }
+        first = last + 1;
     }
-    std::sort(taken.begin(), taken.end(), [](const starrange& a, const starrange& b) { return a.offset < b.offset; });
+    // Both runs are in order of position: the free list is (soundheader).
+    const auto middle = std::ptrdiff_t(taken.size());
+    for (UInt32 i = 0; i < h.freecount; ++i) taken.push_back(entry(sf, i));
+    const auto byoffset = [](const starrange& a, const starrange& b) { return a.offset < b.offset; };
+    std::inplace_merge(taken.begin(), taken.begin() + middle, taken.end(), byoffset);
     for (std::size_t i = 0; i + 1 < taken.size(); ++i)
         if (std::uint64_t(taken[i].offset) + taken[i].size > taken[i + 1].offset) return errrecord;
     return noErr;

@@ -47,10 +47,18 @@ constexpr FourCharCode underlinetags[] = {tag("deft"), tag("sngl"), tag("word"),
                                           tag("rthk"), tag("rdsh"), tag("rthd"), tag("hdsh"), tag("hdrd"),
                                           tag("thdr")};
 
+// The rows by tag, sorted once: the RTF reader names attributes for every
+// run it reads. The first row of a tag wins, as a scan in order would find.
 int findrow(FourCharCode t) {
-    for (int i = 0; i < rowcount; ++i)
-        if (attributes[i].tag == t) return i;
-    return -1;
+    using entry = std::pair<FourCharCode, int>;
+    static const std::array<entry, rowcount> bytag = [] {
+        std::array<entry, rowcount> rows{};
+        for (int i = 0; i < rowcount; ++i) rows[std::size_t(i)] = {attributes[i].tag, i};
+        std::sort(rows.begin(), rows.end());
+        return rows;
+    }();
+    const auto at = std::lower_bound(bytag.begin(), bytag.end(), entry{t, -1});
+    return at != bytag.end() && at->first == t ? at->second : -1;
 }
 
 template <std::size_t N> int position(const FourCharCode (&list)[N], FourCharCode value) {
@@ -223,7 +231,7 @@ OSErr WESetAttributes(SInt32 start, SInt32 end, SInt32 count, const FourCharCode
     WERuler ruler;
     std::memset(&ruler, 0, sizeof ruler);
     UInt32 smode = 0, rmode = 0;
-    std::vector<int> fields;  // what this call names already
+    std::array<bool, rowcount> named{};  // the fields this call names already
     for (SInt32 i = 0; i < count; ++i) {
         const int row = findrow(tags[i]);
         if (row < 0 || row == 58) return paramErr;
@@ -235,8 +243,8 @@ OSErr WESetAttributes(SInt32 start, SInt32 end, SInt32 count, const FourCharCode
         if (row == 34) field = 1;
         if (row == 35 || row == 37 || row == 38) field = 13;
         if (row >= 42 && row <= 47) field = std::array<int, 6>{25, 26, 27, 28, 29, 30}[std::size_t(row - 42)];
-        if (std::find(fields.begin(), fields.end(), field) != fields.end()) return -9472;
-        fields.push_back(field);
+        if (named[std::size_t(field)]) return -9472;
+        named[std::size_t(field)] = true;
         const UInt8* v = static_cast<const UInt8*>(values[i]);
         auto get = [&](auto* dst) { std::memcpy(dst, v, sizeof *dst); };
         Fixed fx = 0;

@@ -44,18 +44,12 @@ Handle fourbytes(UInt32 v) {
     return PtrToHand(b, &h, 4) == noErr ? h : Handle();
 }
 
-// The highest id of the record's field objects.
-UInt32 highestid(WEReference we) {
-    UInt32 top = 0;
-    Handle object;
-    for (SInt32 i = 1; WEGetObjectByIndex(we, i, &object); ++i) {
-        const WEObjectDesc d = loaddesc(object);
-        if (d.objectType != kindIota && d.objectType != kindiota) continue;
-        Size size = 0;
-        const UInt8* p = d.objectDataHandle ? derefreadsize(d.objectDataHandle, &size) : nullptr;
-        if (p && size >= 8) top = std::max(top, loadrec<UInt32>(p + 4));
-    }
-    return top;
+// The id of a field object's descriptor; 0 for other objects.
+UInt32 objectid(const WEObjectDesc& d) {
+    if (d.objectType != kindIota && d.objectType != kindiota) return 0;
+    Size size = 0;
+    const UInt8* p = d.objectDataHandle ? derefreadsize(d.objectDataHandle, &size) : nullptr;
+    return p && size >= 8 ? loadrec<UInt32>(p + 4) : 0;
 }
 
 void framesize(PicHandle picture, WEObjectPlacement* size) {
@@ -279,6 +273,29 @@ private:
 
 void WESetFieldObjectSender(WEFieldObjectSender sender) { fieldobjectsender = sender; }
 
+UInt32 _WEHighestObjectId(WERec* r) {
+    if (!r->objectIdsKnown) {
+        UInt32 top = 0;
+        for (Handle h = r->hObjectChain; h;) {
+            const WEObjectDesc d = loaddesc(h);
+            if (!d.objectNext) break;  // the sentinel
+            top = std::max(top, objectid(d));
+            h = d.objectNext;
+        }
+        r->highestObjectId = top;
+        r->objectIdsKnown = 1;
+    }
+    return r->highestObjectId;
+}
+
+void _WENoteObjectId(Handle object) {
+    const WEObjectDesc d = loaddesc(object);
+    WERec* r = werec(d.objectOwner);
+    if (!r || !r->objectIdsKnown) return;
+    const UInt32 kept = r->highestObjectId;  // a copy: the record is packed
+    r->highestObjectId = std::max(kept, objectid(d));
+}
+
 OSErr HandleNewIota(WEObjectPlacement* size, Handle object) {
     WEObjectDesc d = loaddesc(object);
     const Handle data = d.objectDataHandle;
@@ -315,7 +332,8 @@ OSErr HandleNewIota(WEObjectPlacement* size, Handle object) {
         DisposeHandle(Handle(iota.text));
         return weBadObjectKindErr;
     }
-    iota.id = std::max<UInt32>(100, highestid(d.objectOwner) + 1);
+    WERec* owner = werec(d.objectOwner);
+    iota.id = std::max<UInt32>(100, (owner ? _WEHighestObjectId(owner) : 0) + 1);
     Handle record;
     if (OSErr err = PtrToHand(&iota, &record, sizeof iota)) {
         disposeiotadata(iota);

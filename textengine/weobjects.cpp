@@ -96,7 +96,11 @@ void WESetObjectRefCon(Handle object, SInt32 refCon) {
 }
 
 void WESetObjectDataHandle(Handle object, Handle data) {
-    if (WEObjectDesc* d = desc(object)) d->objectDataHandle = data;
+    WEObjectDesc* d = desc(object);
+    if (!d) return;
+    d->objectDataHandle = data;
+    // New data may name another id.
+    if (WERec* r = werec(d->objectOwner)) r->objectIdsKnown = 0;
 }
 
 OSErr WESetObjectSize(Handle object, Point size) {
@@ -423,15 +427,16 @@ OSErr _WENewObject(FlavorType kind, Handle data, SInt32 offset, WEReference we, 
         }
     }
     // Link it before the first descriptor past its offset (the sentinel is
-    // past every offset).
+    // past every offset), found from the sentinel backwards: after the last
+    // one at or before its offset.
     r = werec(we);
-    Handle previous = Handle();
-    Handle next = r->hObjectChain;
-    while (next) {
-        const WEObjectDesc n = loaddesc(next);
-        if (n.objectOffset > offset || !n.objectNext) break;
-        previous = next;
-        next = n.objectNext;
+    Handle next = _WEObjectSentinel(r);
+    Handle previous = loaddesc(next).objectPrevious;
+    while (previous) {
+        const WEObjectDesc earlier = loaddesc(previous);
+        if (earlier.objectOffset <= offset) break;
+        next = previous;
+        previous = earlier.objectPrevious;
     }
     WEObjectDesc* p = desc(h);
     p->objectNext = next;
@@ -441,8 +446,22 @@ OSErr _WENewObject(FlavorType kind, Handle data, SInt32 offset, WEReference we, 
         before->objectNext = h;
     else
         werec(we)->hObjectChain = h;
+    _WENoteObjectId(h);
     *object = h;
     return noErr;
+}
+
+Handle _WEObjectSentinel(WERec* r) {
+    if (!r->objectSentinel) {
+        Handle last = r->hObjectChain;
+        while (last) {
+            const Handle next = loaddesc(last).objectNext;
+            if (!next) break;
+            last = next;
+        }
+        r->objectSentinel = last;
+    }
+    return r->objectSentinel;
 }
 
 OSErr _WEInsertObjectAtOffset(SInt32 offset, FlavorType kind, Handle data, Point size, WEReference we) {
@@ -461,6 +480,7 @@ OSErr _WEFreeObject(Handle object) {
     if (!desc(object)) return nilHandleErr;
     if (WERec* r = werec(d.objectOwner)) {
         if (r->hoverObject == object) r->hoverObject = Handle();
+        r->objectIdsKnown = 0;  // the highest id may have gone with it
         if (WEObjectDesc* n = desc(d.objectNext)) n->objectPrevious = d.objectPrevious;
         if (WEObjectDesc* p = desc(d.objectPrevious))
             p->objectNext = d.objectNext;

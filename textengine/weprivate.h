@@ -265,6 +265,17 @@ OSErr _WEFreeObject(Handle object);
 // Draws the object with the pen on the baseline at its left edge (a frame for
 // a kind without handlers) and leaves the pen at its right edge.
 OSErr _WEDrawObject(Handle object);
+// The last descriptor of the record's chain, past every object.
+Handle _WEObjectSentinel(WERec* r);
+
+// --- field object ids (weiota.cpp) ----------------------------------------------------------
+// The highest id of the record's field objects ('Iota' and 'iota'; 0 for
+// none): kept in the record, so that a new object's id costs nothing however
+// many the field holds; read from the chain once when it is not known.
+UInt32 _WEHighestObjectId(WERec* r);
+// A descriptor was just linked into its record's chain: its id raises the
+// kept highest.
+void _WENoteObjectId(Handle object);
 
 // --- undo and redo (weundo.cpp) ---------------------------------------------------------
 #pragma pack(push, 2)

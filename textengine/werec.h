@@ -187,6 +187,15 @@ struct WERec {
         c2pHook, lbrkHook, wbrkHook, cbytHook, ctypHook, erasHook, dtsmHook, fluxHook, undoHook, prepHook,
         fn2fHook, ff2nHook;
     SInt32 widestLine;
+    // The highest id of the field objects in the chain, valid while
+    // objectIdsKnown is set: a linked object raises it, and freeing an
+    // object or changing one's data makes it unknown (weiota.cpp).
+    UInt32 highestObjectId;
+    UInt8 objectIdsKnown;
+    // The chain's last descriptor, past every object: the chain is in the
+    // order of the objects' offsets, so the objects past an offset are found
+    // from here backwards (set by WENew).
+    Handle objectSentinel;
 };
 #pragma pack(pop)
 

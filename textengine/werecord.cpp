@@ -336,6 +336,7 @@ OSErr WENew(const LongRect* destRect, const LongRect* viewRect, UInt32 features,
     ruler->ruler.direction = weDirDefault;
     WEObjectDesc* sentinel = derefas<WEObjectDesc>(r->hObjectChain);
     sentinel->objectOffset = 1;
+    r->objectSentinel = r->hObjectChain;
 
     WENullStyle first{};
     first.style.tsBackColor = RGBColor{0xFFFF, 0xFFFF, 0xFFFF};

@@ -15,11 +15,14 @@ void _WEBumpLineStart(SInt32 index, SInt32 delta, WEReference we) {
 
 void _WEBumpObjectOffsets(SInt32 offset, SInt32 delta, WEReference we) {
     WERec* r = werec(we);
-    for (Handle h = r->hObjectChain; h;) {
+    // The objects at or past the offset are the end of the chain (its order
+    // is the offsets'): from the sentinel backwards to the first before it,
+    // so that typing or appending after every object costs nothing.
+    for (Handle h = _WEObjectSentinel(r); h;) {
         WEObjectDesc* d = derefas<WEObjectDesc>(h);
-        if (!d) break;
-        if (d->objectOffset >= offset) d->objectOffset += delta;
-        h = d->objectNext;
+        if (!d || d->objectOffset < offset) break;
+        d->objectOffset += delta;
+        h = d->objectPrevious;
     }
 }
 

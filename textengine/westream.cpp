@@ -6,6 +6,7 @@
 #include "textengine/weprivate.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 
 namespace {
@@ -146,6 +147,29 @@ OSErr _WEDataDesc_CountItems(const WEDataDesc* d, SInt32* count) {
     return noErr;
 }
 
+namespace {
+// Where the item last found in each of a few containers lies, so that
+// reading a list's items in order walks it once, also while the items of
+// each record in it are read in between: valid while the handle has not
+// changed since.
+struct nthplace {
+    Handle h;
+    Size container;
+    std::uint64_t changes;
+    SInt32 index;
+    Size at;
+};
+constexpr int nthplaces = 4;
+nthplace lastnth[nthplaces]{};
+int nextnth = 0;
+
+nthplace* nthplaceof(Handle h, Size container) {
+    for (nthplace& p : lastnth)
+        if (p.h == h && p.container == container) return &p;
+    return nullptr;
+}
+} // namespace
+
 OSErr _WEDataDesc_GetNthItem(const WEDataDesc* d, SInt32 index, FourCharCode* key, WEDataDesc* item) {
     container c;
     if (OSErr err = opencontainer(d, &c)) return err;
@@ -153,8 +177,20 @@ OSErr _WEDataDesc_GetNthItem(const WEDataDesc* d, SInt32 index, FourCharCode* ke
     if (!readword(d->h, c.countAt, &count)) return weMalformedErr;
     if (index < 0 || UInt32(index) >= count) return -1705;
     Size p = c.firstAt;
-    for (SInt32 i = 0; i < index; ++i)
+    SInt32 i = 0;
+    const std::uint64_t changes = handlechanges(d->h);
+    nthplace* known = nthplaceof(d->h, d->offset);
+    if (known && known->changes == changes && known->index <= index) {
+        p = known->at;
+        i = known->index;
+    }
+    for (; i < index; ++i)
         if (OSErr err = nextitem(d->h, p, c.keyed, &p)) return err;
+    if (!known) {
+        known = &lastnth[nextnth];
+        nextnth = (nextnth + 1) % nthplaces;
+    }
+    *known = nthplace{d->h, d->offset, changes, index, p};
     UInt32 type = 0, size = 0, k = 0;
     if (!readword(d->h, p, &type) || !readword(d->h, p + 4, &size) || (c.keyed && !readword(d->h, p - 4, &k)))
         return weMalformedErr;

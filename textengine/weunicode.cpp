@@ -327,18 +327,21 @@ OSErr _WEConvertStyledUnicode(const void* unicode, SInt32 byteLength, UInt32 uni
     const SInt32 base = SInt32(GetHandleSize(textHandle));
     std::vector<UInt8> out;
     out.reserve(std::size_t(units));
-    std::vector<SInt32> map(std::size_t(units) + 1);
+    // Where each unit went, kept only when there are runs to move.
+    const bool runs = (charRuns && *charRuns) || paraRuns;
+    std::vector<SInt32> map(runs ? std::size_t(units) + 1 : 0);
     std::size_t next = 0;  // the next 'WEcf' run
     UInt32 encoding = 0;
     for (SInt32 k = 0; k < units;) {
         while (next < cf.size() && cf[next].first <= 2 * k) encoding = encodingof(cf[next++].second);
-        map[std::size_t(k)] = SInt32(out.size());
+        if (runs) map[std::size_t(k)] = SInt32(out.size());
         UInt16 u;
         std::memcpy(&u, p + 2 * k, 2);
         UInt8 b = '?';
         if (u >= 0xD800 && u <= 0xDBFF && k + 1 < units) {
             // A pair is one character, which no encoding here has.
-            map[std::size_t(++k)] = SInt32(out.size());
+            ++k;
+            if (runs) map[std::size_t(k)] = SInt32(out.size());
         } else if (u == 0x2028 || u == 0x2029) {
             b = 13;
         } else if (u == 0xFFFC) {
@@ -351,6 +354,7 @@ OSErr _WEConvertStyledUnicode(const void* unicode, SInt32 byteLength, UInt32 uni
         out.push_back(b);
         ++k;
     }
+    if (!runs) return out.empty() ? OSErr(noErr) : PtrAndHand(out.data(), textHandle, Size(out.size()));
     map[std::size_t(units)] = SInt32(out.size());
     const auto at = [&](SInt32 offset) {
         const SInt32 k = SInt32(std::clamp<SInt64>((SInt64(offset) + 1) / 2, 0, units));

@@ -11,8 +11,8 @@
 #include <cstring>
 #include <dlfcn.h>
 #include <fcntl.h>
-#include <fstream>
 #include <map>
+#include <new>
 #include <random>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -87,10 +87,32 @@ std::string mimeofname(const std::string& name) {
 }
 
 std::optional<std::string> readfile(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return std::nullopt;
-    std::string out((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (in.bad()) return std::nullopt;
+    // Opened without waiting and read only when it is a plain file: a named
+    // pipe would wait for its other end, a device may never end. No more is
+    // read than its size at the open.
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+    if (fd < 0) return std::nullopt;
+    struct stat st;
+    std::optional<std::string> out;
+    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) {
+        try {
+            std::string bytes(std::size_t(st.st_size), '\0');
+            std::size_t done = 0;
+            bool failed = false;
+            while (done < bytes.size()) {
+                const ssize_t n = ::pread(fd, bytes.data() + done, bytes.size() - done, off_t(done));
+                if (n < 0 && errno == EINTR) continue;
+                failed = n < 0;
+                if (n <= 0) break;
+                done += std::size_t(n);
+            }
+            bytes.resize(done);
+            if (!failed) out = std::move(bytes);
+        } catch (const std::bad_alloc&) {
+            out.reset();
+        }
+    }
+    ::close(fd);
     return out;
 }
 

@@ -371,6 +371,18 @@ void idle() {
     });
 }
 
+bool nextdue(UInt32* tick) {
+    bool any = false;
+    table().controls.foreach([&](ControlRef, Slot& s) {
+        const Control* c = s.control.get();
+        if (!c || !c->animating || !IsValidWindowPtr(c->window) || !IsControlVisible(c->ref)) return;
+        const UInt32 next = c->animstart + (c->laststep + 1) * 4;
+        if (!any || SInt32(next - *tick) < 0) *tick = next;
+        any = true;
+    });
+    return any;
+}
+
 UInt32 animationstep(ControlRef control) {
     Control* c = find(control);
     if (!c || !c->animating) return 0;

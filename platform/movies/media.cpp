@@ -1,5 +1,6 @@
 // Reading and writing movie files with FFmpeg.
 #include "platform/movies/media.h"
+#include "platform/files.h"
 
 #include "platform/lazylibs.h"
 
@@ -15,6 +16,8 @@ extern "C" {
 
 #include <algorithm>
 #include <cstring>
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace velmovies {
 
@@ -57,7 +60,10 @@ struct reader::state {
     }
 };
 
-reader::~reader() = default;
+reader::~reader() {
+    s_.reset();
+    if (file_ >= 0) ::close(file_);
+}
 
 // FFmpeg's libraries are opened at the first movie; false when one is
 // missing (no movie can then be read or written). Its own messages stay
@@ -79,8 +85,15 @@ std::unique_ptr<reader> reader::open(const std::string& path) {
     std::unique_ptr<reader> r(new reader);
     r->s_ = std::make_unique<state>();
     r->path_ = path;
+    // The file is opened here, never waited on and only when it is a plain
+    // file (a named pipe would hold FFmpeg's open for ever); FFmpeg reads it
+    // through the descriptor's own name, which can name nothing else.
+    OSErr err = noErr;
+    r->file_ = FSOpenPlainFile(path, O_RDONLY, &err);
+    if (r->file_ < 0) return nullptr;
+    r->source_ = "/proc/self/fd/" + std::to_string(r->file_);
     state& s = *r->s_;
-    if (avformat_open_input(&s.format, path.c_str(), nullptr, nullptr) != 0) return nullptr;
+    if (avformat_open_input(&s.format, r->source_.c_str(), nullptr, nullptr) != 0) return nullptr;
     if (avformat_find_stream_info(s.format, nullptr) < 0) return nullptr;
     s.video = av_find_best_stream(s.format, AVMEDIA_TYPE_VIDEO, -1, -1, nullptr, 0);
     r->audio_ = av_find_best_stream(s.format, AVMEDIA_TYPE_AUDIO, -1, -1, nullptr, 0);
@@ -165,7 +178,7 @@ bool reader::sound(std::vector<std::int16_t>* stereo) {
     if (audio_ < 0) return false;
     // A reading of its own, so the pictures' place is kept.
     AVFormatContext* format = nullptr;
-    if (avformat_open_input(&format, path_.c_str(), nullptr, nullptr) != 0) return false;
+    if (avformat_open_input(&format, source_.c_str(), nullptr, nullptr) != 0) return false;
     struct closer {
         AVFormatContext** f;
         ~closer() { avformat_close_input(f); }
@@ -252,6 +265,7 @@ writer::~writer() {
 }
 
 std::unique_ptr<writer> writer::create(const std::string& path, int width, int height) {
+    if (FSIsPrivatePath(path)) return nullptr;  // never into the player's configuration folder
     if (width <= 0 || height <= 0 || width > 16384 || height > 16384) return nullptr;
     if (!ready()) return nullptr;
     std::unique_ptr<writer> w(new writer);

@@ -16,8 +16,9 @@ namespace velmovies {
 class reader {
 public:
     ~reader();
-    // The movie of the file; null when it cannot be read or has neither
-    // pictures nor sound (a sound file has no pictures: width and height 0).
+    // The movie of the file; null when it cannot be read, is no plain file
+    // (a named pipe, a device), or has neither pictures nor sound (a sound
+    // file has no pictures: width and height 0).
     static std::unique_ptr<reader> open(const std::string& path);
 
     int width() const { return width_; }
@@ -45,6 +46,8 @@ private:
     int width_ = 0, height_ = 0, audio_ = -1;
     long duration_ = 0, frameduration_ = 20;
     std::string path_;
+    int file_ = -1;        // the file, open while the reader lives
+    std::string source_;   // its descriptor's name, which FFmpeg opens
 };
 
 // A movie being recorded: frames of 0xAARRGGBB pixels, each lasting

@@ -259,6 +259,25 @@ void fillspan(const PixelTarget& t, int y, int x1, int x2, const std::uint8_t* p
     int shift = (x1 - patx) & 7;
     std::uint8_t rot = std::uint8_t((byte << shift) | (byte >> ((8 - shift) & 7)));
     if (shift == 0) rot = byte;
+    const auto plain = [](Act a) { return a == Act::fore || a == Act::back || a == Act::keep; };
+    if (plain(p.on) && plain(p.off)) {
+        // Each of the eight places of the pattern row writes one colour or
+        // keeps what is there, whatever the destination holds.
+        std::uint32_t value[8];
+        bool keep[8];
+        for (int k = 0; k < 8; ++k) {
+            const Act a = (rot >> (7 - k)) & 1 ? p.on : p.off;
+            keep[k] = a == Act::keep;
+            value[k] = (a == Act::fore ? c.fore : c.back) | opaque;
+        }
+        eachrun(t, x1, y, n, [&](std::uint32_t* d, int offset, int m) {
+            for (int i = 0; i < m; ++i) {
+                const int k = (offset + i) & 7;
+                if (!keep[k]) d[i] = value[k];
+            }
+        });
+        return;
+    }
     eachrun(t, x1, y, n, [&](std::uint32_t* d, int offset, int m) {
         for (int i = 0; i < m; ++i) {
             int bit = (rot >> (7 - ((offset + i) & 7))) & 1;

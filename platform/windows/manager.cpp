@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <cstring>
 #include <deque>
+#include <new>
 #include <sstream>
 #include <unordered_map>
 
@@ -127,7 +128,17 @@ void flushwindow(Window& w) {
     int offh = w.content.left - w.bufrect.left, offv = w.content.top - w.bufrect.top;
     const UInt32* base = w.pixels.data() + std::ptrdiff_t(offv) * w.bufwidth() + offh;
     bool fresh = w.shown.size() != count;
-    if (fresh) w.shown.assign(count, 0);
+    if (fresh) {
+        try {
+            w.shown.assign(count, 0);
+        } catch (const std::bad_alloc&) {
+            // No memory to keep what shows: all of it goes to the screen,
+            // and the next flush tries again.
+            std::vector<UInt32>().swap(w.shown);
+            if (shown(w) && !w.collapsed) velscreen::invalidate(w.content);
+            return;
+        }
+    }
     int top = height, bottom = -1, left = width, right = -1;
     for (int y = 0; y < height; ++y) {
         const UInt32* row = base + std::ptrdiff_t(y) * w.bufwidth();
@@ -167,13 +178,19 @@ void hook() {
 }
 
 // Makes the buffer for the window's geometry, keeping what the old one held
-// of the content; points the ports at it.
-void rebuffer(Window& w, const Rect& content) {
+// of the content; points the ports at it. False, with everything as it was,
+// when there is no memory for it.
+bool rebuffer(Window& w, const Rect& content) {
     Rect wid = widths(w);
     Rect newbuf = qd::makerect(content.top - wid.top, content.left - wid.left, content.bottom + wid.bottom,
                                content.right + wid.right);
     int bw = newbuf.right - newbuf.left, bh = newbuf.bottom - newbuf.top;
-    std::vector<UInt32> pixels(std::size_t(bw) * std::size_t(bh), white);
+    std::vector<UInt32> pixels;
+    try {
+        pixels.assign(std::size_t(bw) * std::size_t(bh), white);
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
     if (w.contentcolor != (white & 0xFFFFFF)) {
         // Content the window did not have before shows its content colour.
         const UInt32 fill = (white & ~UInt32(0xFFFFFF)) | w.contentcolor;
@@ -203,6 +220,7 @@ void rebuffer(Window& w, const Rect& content) {
         QDSetPortPixels(w.port, contentbase, bw * 4, SInt16(neww), SInt16(newh));
         QDSetPortPixels(w.frameport, base, bw * 4, SInt16(bw), SInt16(bh));
     }
+    return true;
 }
 
 Rect clampcontent(const Rect& r) {
@@ -216,7 +234,12 @@ OSStatus newwindow(const WindowDefSpec* def, WindowClass wclass, WindowAttribute
     *out = 0;
     hook();
     State& s = state();
-    auto w = std::make_unique<Window>();
+    std::unique_ptr<Window> w;
+    try {
+        w = std::make_unique<Window>();
+    } catch (const std::bad_alloc&) {
+        return memFullErr;
+    }
     w->number = s.nextnumber++;
     w->wclass = wclass;
     w->attributes = attributes;
@@ -236,7 +259,12 @@ OSStatus newwindow(const WindowDefSpec* def, WindowClass wclass, WindowAttribute
         wclass == kMovableAlertWindowClass)
         w->modality = kWindowModalityAppModal;
     Rect content = clampcontent(*bounds);
-    rebuffer(*w, content);
+    if (!rebuffer(*w, content)) return memFullErr;
+    if (!w->port || !w->frameport) {
+        if (w->port) DisposeGWorld(w->port);
+        if (w->frameport) DisposeGWorld(w->frameport);
+        return memFullErr;
+    }
     w->content = content;
     QDSetPortScreenPosition(w->port, content.left, content.top);
     Window& ref = *w;
@@ -313,7 +341,8 @@ void setcontent(Window& w, const Rect& requested, bool update) {
     int neww = content.right - content.left, newh = content.bottom - content.top;
     bool resized = oldw != neww || oldh != newh;
     if (resized) {
-        rebuffer(w, content);
+        // Without memory for the new size the window keeps its old one.
+        if (!rebuffer(w, content)) return;
         if (update) {
             qd::Region fresh = qd::diff(qd::Region(Rect{0, 0, SInt16(newh), SInt16(neww)}),
                                         qd::Region(Rect{0, 0, SInt16(oldh), SInt16(oldw)}));
@@ -534,8 +563,9 @@ void reframe(Window& w) {
         return;
     }
     invalidatescreen(w);
+    const Frame before = w.frame;
     w.frame = framefor(w.procid, w.wclass, w.attributes);
-    rebuffer(w, w.content);
+    if (!rebuffer(w, w.content)) w.frame = before;  // no memory for the new frame's buffer
     reshape(w);
     drawframe(w);
     invalidatescreen(w);

@@ -12,6 +12,7 @@
 #include "platform/events.h"
 #include "platform/input.h"
 #include "render/spot.h"
+#include "shell/eventloop.h"
 
 #include <memory>
 #include <vector>
@@ -39,8 +40,8 @@ protected:
     void SetUp() override {
         HeadlessCardWorld::SetUp();
         // As in the player: the script's next step waits while a handler
-        // runs, unless a tracking loop waits on the mouse.
-        host->setbusy([] { return mainglobals.sending > 0 && !velevents::waitingformouse(); });
+        // runs, unless it waits for the user.
+        host->setbusy(handlersbusy);
     }
     void TearDown() override {
         for (UInt8 key : held) velinput::key(key, 0, false);

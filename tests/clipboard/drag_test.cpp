@@ -71,6 +71,17 @@ TEST_F(DragData, FlavorsOfItemsAsScriptsReadThem) {
     addfile(2, 0, FOUR_CHAR_CODE("ttxt"), "notes");
     addfile(3, FOUR_CHAR_CODE("PICT"), 0, "pic");
     addfile(4, FOUR_CHAR_CODE("TEXT"), FOUR_CHAR_CODE("ttxt"), "cut", 0, 0, 18);  // shorter than its name
+    {
+        // Longer than the record, with a name length past the record's 63
+        // characters: the name would run off the record.
+        std::string data(300, 'n');
+        HFSFlavor file{};
+        file.fileType = FOUR_CHAR_CODE("TEXT");
+        file.fileCreator = FOUR_CHAR_CODE("ttxt");
+        file.name[0] = 200;
+        std::memcpy(data.data(), &file, 17);
+        add(5, "hfs ", data);
+    }
     struct row {
         SInt16 item;
         const char* flavor;
@@ -80,11 +91,13 @@ TEST_F(DragData, FlavorsOfItemsAsScriptsReadThem) {
         {1, "TEXT", false, "hello"},
         {1, "utxt", false, std::string("\0h", 2)},
         {0, "TEXT", false, ""},
-        {5, "TEXT", false, ""},
+        {6, "TEXT", false, ""},
         {1, "PICT", false, "Error -1852"},
         {2, "hfs ", true, ",ttxt"},
         {3, "hfs ", true, "PICT,"},
         {4, "hfs ", true, "Error -1854"},
+        {5, "hfs ", true, "Error -1854"},
+        {5, "hfs ", false, "Error -1854"},
     };
     for (const row& r : rows)
         EXPECT_EQ(textof(GetDragData(drag, r.item, code(r.flavor), r.typeform)), r.expected)

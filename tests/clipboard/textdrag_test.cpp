@@ -19,10 +19,13 @@
 #include "storage/records.h"
 #include "tests/support/golden.h"
 #include "tests/support/headlessdesktop.h"
+#include "tests/support/namedpipe.h"
 #include "tests/support/testsupport.h"
 #include "textengine/we.h"
 
 #include <gtest/gtest.h>
+
+#include <sys/stat.h>
 
 #include <cstring>
 #include <string>
@@ -329,6 +332,35 @@ TEST_F(DroppedFiles, TextFilesArriveAsText) {
     const std::string xml = textof(we);
     EXPECT_EQ(xml.rfind("<?xml", 0), 0u) << xml;
     EXPECT_NE(xml.find("<string>hi</string>"), std::string::npos) << xml;
+}
+
+// A named pipe dropped as a text, rich text or picture file is refused at
+// once: opening it would wait for a writer for ever.
+TEST_F(DroppedFiles, NamedPipesAreRefusedWithoutWaiting) {
+    const struct {
+        const char* name;
+        OSType type;
+        OSErr (*collect)(DragRef, UInt16, WEReference);
+    } rows[] = {
+        {"pipe.txt", FOUR_CHAR_CODE("TEXT"), CollectOneDraggedTextItem},
+        {"pipe.rtf", FOUR_CHAR_CODE("RTF "), CollectOneRTFItemIntoWERec},
+    };
+    for (const auto& r : rows) {
+        ASSERT_EQ(DisposeDrag(drag), noErr);
+        ASSERT_EQ(NewDrag(&drag), noErr);
+        ASSERT_EQ(::mkfifo((dir / r.name).c_str(), 0600), 0);
+        HFSFlavor file{};
+        file.fileType = r.type;
+        file.vRefNum = vref;
+        file.parID = dirid;
+        file.name[0] = UInt8(std::strlen(r.name));
+        std::memcpy(file.name + 1, r.name, file.name[0]);
+        ASSERT_EQ(AddDragItemFlavor(drag, 1, flavorTypeHFS, &file, sizeof file, 0), noErr);
+        OSErr err = noErr;
+        EXPECT_TRUE(testsupport::returnswithoutwaiting(dir / r.name, [&] { err = r.collect(drag, 1, we); })) << r.name;
+        EXPECT_NE(err, noErr) << r.name;
+        EXPECT_EQ(textof(we), "") << r.name;
+    }
 }
 
 TEST_F(DroppedFiles, ItemsAppendInOrder) {

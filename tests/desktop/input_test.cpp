@@ -126,6 +126,43 @@ TEST_F(Input, TypedTextArrivesAsKeysWithTheirModifiers) {
     EXPECT_EQ(GetCurrentKeyModifiers() & (cmdKey | shiftKey), 0);  // let go at the end
 }
 
+// An arrow key's name is the key: "right" as a key name is not the
+// secondary button's word, which still follows a click.
+TEST_F(Input, ArrowKeyNamesWinOverButtonWords) {
+    std::string error;
+    ASSERT_TRUE(host->load("key right\nkey left cmd\nkey up\nkey down shift\nclick 50 60 right\n", ".", &error))
+        << error;
+    std::vector<std::pair<UInt8, UInt16>> keys;
+    bool contextual = false;
+    for (const EventRecord& e : events()) {
+        if (e.what == keyDown) keys.emplace_back(UInt8(e.message & 0xFF), e.modifiers & (cmdKey | shiftKey));
+        if (e.what == mouseDown) contextual = IsShowContextualMenuClick(&e);
+    }
+    EXPECT_EQ(keys, (std::vector<std::pair<UInt8, UInt16>>{{kRightArrowCharCode, 0},
+                                                           {kLeftArrowCharCode, cmdKey},
+                                                           {kUpArrowCharCode, 0},
+                                                           {kDownArrowCharCode, shiftKey}}));
+    EXPECT_TRUE(contextual);
+}
+
+// A player left open sleeps once its steps have run out: a pump that may
+// wait is ended early by a wake (here one that came before it), and the
+// clock moves by the time that passed; without that, or while steps are
+// left, a wait passes at once on the clock.
+TEST_F(Input, ALeftOpenPlayerSleepsUntilWoken) {
+    const UInt32 start = TickCount();
+    velevents::pump(600);
+    EXPECT_EQ(TickCount() - start, 600u);  // tests never sleep
+    host->setsleepwhenended(true);
+    host->wait(5);
+    velevents::pump(600);  // a step is left: the wait passes on the clock
+    EXPECT_EQ(TickCount() - start, 605u);
+    host->wake();
+    velevents::pump(600);  // woken before it began: it does not sleep at all
+    EXPECT_EQ(TickCount() - start, 605u);
+    host->setsleepwhenended(false);
+}
+
 TEST_F(Input, TheCancelTestTakesInInputFirst) {
     host->key(".", cmdKey);
     EXPECT_TRUE(CheckEventQueueForUserCancel());

@@ -12,10 +12,22 @@
  *   "send", text   runs the statement (request 5): answers the request's result
  *   "message", text  sends the message along the card's path (request 1): the same
  *   "global", name answers the global's value (request 18)
- *   "setglobal", name, value   sets it (request 19) */
+ *   "setglobal", name, value   sets it (request 19)
+ * When VELMORA_TEST_LOADMARK names a file, loading the code appends a line
+ * "loaded" to it: the tests of consent see whether any of it ran. */
 #include "externals/velmora_external.h"
 
+#include <stdio.h>
+#include <stdlib.h>
 #include <string.h>
+
+__attribute__((constructor)) static void loaded(void) {
+    const char *mark = getenv("VELMORA_TEST_LOADMARK");
+    FILE *f = mark ? fopen(mark, "a") : NULL;
+    if (!f) return;
+    fputs("loaded\n", f);
+    fclose(f);
+}
 
 static const char *arg(VLXCmdBlock *b, int i) {
     return i < b->paramcount ? (const char *)vlDeref(b->params[i]) : "";

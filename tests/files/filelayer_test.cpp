@@ -2,12 +2,16 @@
 
 #include "files/paths.h"
 #include "filetest.h"
+#include "platform/atomicfile.h"
 #include "platform/files.h"
+#include "tests/support/configfolder.h"
+#include "tests/support/namedpipe.h"
 
 #include <gtest/gtest.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
 
 using namespace filetest;
 namespace fs = std::filesystem;
@@ -247,4 +251,77 @@ TEST_F(FileLayer, SidecarsAppearOnlyWhenNeeded) {
     ASSERT_EQ(fsfolderid(dir.path().string(), &v, &d), noErr);
     EXPECT_EQ(fssetfileinfo(v, d, pstring("plain2"), FOUR_CHAR_CODE("TEXT"), FOUR_CHAR_CODE("xxxx"), false),
               mapReadErr);
+}
+
+// A named pipe handed over as a file (dropped, imported, opened by a script)
+// is refused at once; opening it would wait for a writer for ever.
+TEST_F(FileLayer, NamedPipesAreNoFilesAndNothingWaitsOnThem) {
+    ASSERT_EQ(::mkfifo((dir / "pipe.txt").c_str(), 0600), 0);
+    FSRef ref;
+    ASSERT_EQ(hfspath2fsref(at("pipe.txt").c_str(), &ref), 0);
+    for (const SInt8 permission : {SInt8(fsRdPerm), SInt8(fsRdWrPerm), SInt8(fsCurPerm)}) {
+        SInt16 fork = 0;
+        OSErr err = noErr;
+        EXPECT_TRUE(testsupport::returnswithoutwaiting(dir / "pipe.txt", [&] { err = FSOpenFork(&ref, 0, nullptr, permission, &fork); }))
+            << int(permission);
+        EXPECT_EQ(err, notAFileErr) << int(permission);
+        if (err == noErr) FSCloseFork(fork);
+    }
+    OSErr err = noErr;
+    std::vector<UInt8> bytes;
+    EXPECT_TRUE(testsupport::returnswithoutwaiting(dir / "pipe.txt", [&] { err = FSReadPlainFile((dir / "pipe.txt").string(), 100, &bytes); }));
+    EXPECT_EQ(err, notAFileErr);
+    // A device is no file either, and a plain file reads as ever, no further
+    // than the limit allows.
+    EXPECT_EQ(FSReadPlainFile("/dev/zero", 100, &bytes), notAFileErr);
+    write("plain.txt", "hello");
+    EXPECT_EQ(FSReadPlainFile((dir / "plain.txt").string(), 100, &bytes), noErr);
+    EXPECT_EQ(std::string(bytes.begin(), bytes.end()), "hello");
+    EXPECT_EQ(FSReadPlainFile((dir / "plain.txt").string(), 4, &bytes), fsDataTooBigErr);
+    EXPECT_TRUE(bytes.empty());
+}
+
+// The player's configuration folder (preferences, consent records and their
+// key) is out of the file commands' reach, by any path that leads there.
+TEST_F(FileLayer, TheConfigurationFolderIsRefused) {
+    testsupport::ConfigFolder config;
+    const fs::path own = config.path() / "velmora";
+    fs::create_directories(own);
+    testsupport::writefile(own / "org.velmora.player.prefs", {'#'});
+    fs::create_directory_symlink(own, dir / "link");
+    const struct {
+        fs::path path;
+        bool refused;
+    } cases[] = {
+        {own, true},
+        {own / "org.velmora.player.prefs", true},
+        {own / "not-made-yet", true},
+        {own / "sub" / "deeper", true},
+        {dir / "link" / "org.velmora.player.prefs", true},
+        {config.path() / "velmora" / ".." / "velmora" / "x", true},
+        {config.path(), false},
+        {config.path() / "velmora2", false},
+        {dir / "link-not", false},
+    };
+    for (const auto& c : cases) EXPECT_EQ(FSIsPrivatePath(c.path.string()), c.refused) << c.path;
+
+    FSRef ref;
+    EXPECT_NE(posixpath2fsref((own / "org.velmora.player.prefs").c_str(), &ref), 0);
+    EXPECT_NE(posixpath2fsref((dir / "link" / "org.velmora.player.prefs").c_str(), &ref), 0);
+    EXPECT_NE(hfspath2fsref((hfs(own) + ":org.velmora.player.prefs").c_str(), &ref), 0);
+    SInt16 v;
+    SInt32 d;
+    EXPECT_NE(fsfolderid(own.string(), &v, &d), noErr);
+    ASSERT_EQ(fsfolderid(config.path().string(), &v, &d), noErr);
+    // A name with colons is one name in the folder given, not a way into it.
+    (void)fscreatefile(v, d, pstring(":velmora:made"), 0, 0, nullptr, &ref);
+    EXPECT_FALSE(fs::exists(own / "made"));
+    const std::vector<UInt8> bytes{'x'};
+    EXPECT_EQ(WriteFileAtomically(own / "org.velmora.player.prefs", bytes), permErr);
+    EXPECT_EQ(WriteFileAtomically(dir / "link" / "other", bytes), permErr);
+    EXPECT_EQ(testsupport::readfile(own / "org.velmora.player.prefs"), std::vector<unsigned char>{'#'});
+    // The player's own stores still write there.
+    EXPECT_EQ(WritePrivateFileAtomically(own / "org.velmora.player.prefs", bytes), noErr);
+    std::vector<UInt8> read;
+    EXPECT_EQ(FSReadPlainFile((own / "org.velmora.player.prefs").string(), 100, &read), permErr);
 }

@@ -6,6 +6,7 @@
 // allows no such namespace the tests are skipped.
 #include "files/deletefolder.h"
 #include "platform/files.h"
+#include "platform/host.h"
 #include "tests/support/testsupport.h"
 
 #include <gtest/gtest.h>
@@ -18,6 +19,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -130,6 +132,53 @@ TEST(Mounts, EjectingUnmountsOrNamesTheHolder) {
         if (::stat((dir / "stick").c_str(), &mounted) != 0 || ::stat(dir.path().c_str(), &parent) != 0) return 6;
         if (mounted.st_dev != parent.st_dev) return 7;
         SetMountTableForTesting("");
+        return 0;
+    });
+    if (answer == nonamespace) GTEST_SKIP() << "no user and mount namespaces here";
+    EXPECT_EQ(answer, 0);
+}
+
+// The mount table is read again only when the system marks a change: calls
+// in between read nothing, and a mount or an unmount wakes the host's wait
+// (through the watcher thread), after which the table is read once.
+TEST(Mounts, TheTableIsReadOnlyWhenItChanges) {
+    testsupport::TempDir dir;
+    fs::create_directories(dir / "spot");
+    const int answer = inmountnamespace([&] {
+        struct wakinghost : velhost::Host {
+            std::atomic<int> wakes = 0;
+            void present(std::span<const Rect>) override {}
+            bool pump(UInt32) override { return false; }
+            std::string clipboardtext() override { return {}; }
+            void setclipboardtext(std::string_view) override {}
+            void settitle(std::string_view) override {}
+            void bringtofront() override {}
+            void wake() override { ++wakes; }
+        } host;
+        velhost::install(&host);
+        // Until the watcher thread has woken the host (at most ten seconds).
+        auto woken = [&](int before) {
+            for (int i = 0; i < 10000 && host.wakes == before; ++i) ::usleep(1000);
+            return host.wakes > before;
+        };
+        auto deliver = [](int times) {
+            for (int i = 0; i < times; ++i) FSDeliverVolumeEvents();
+        };
+        deliver(1);
+        const std::size_t first = FSMountTableReads();
+        deliver(100);
+        if (FSMountTableReads() != first) return 1;
+        int before = host.wakes;
+        if (!memorymount(dir / "spot")) return int(nonamespace);
+        if (!woken(before)) return 2;
+        deliver(100);
+        if (FSMountTableReads() != first + 1) return 3;
+        before = host.wakes;
+        if (::umount((dir / "spot").c_str()) != 0) return 4;
+        if (!woken(before)) return 5;
+        deliver(100);
+        if (FSMountTableReads() != first + 2) return 6;
+        velhost::install(nullptr);
         return 0;
     });
     if (answer == nonamespace) GTEST_SKIP() << "no user and mount namespaces here";

@@ -9,6 +9,7 @@
 #include "foundation/menubar.h"
 #include "foundation/texthand.h"
 #include "foundation/variables.h"
+#include "platform/files.h"
 #include "platform/memory.h"
 #include "script/hier.h"
 #include "shell/mainglobals.h"
@@ -39,6 +40,9 @@ protected:
         otherpath = dir / "Other.vl45";
         ASSERT_EQ(pb::write(mainpath, mainproject()), noErr);
         ASSERT_EQ(pb::write(otherpath, otherproject()), noErr);
+        // What the process keeps open for its life (the watch of the mount
+        // table, made by the first pump) is open before the count.
+        FSDeliverVolumeEvents();
         files = openfiles();
         main = pb::openproject(mainpath);
         ASSERT_TRUE(main);

@@ -78,6 +78,68 @@ TEST(CodeLoad, ElfHeaders) {
     }
 }
 
+// A header, then count program headers right behind it, the first a
+// loadable segment of offset and length bytes in the file; total bytes in all.
+bytes withsegment(std::uint64_t offset, std::uint64_t length, std::size_t total, std::uint16_t count = 1) {
+    bytes b = elfhere();
+    Elf64_Ehdr h;
+    std::memcpy(&h, b.data(), sizeof h);
+    h.e_phoff = sizeof h;
+    h.e_phentsize = sizeof(Elf64_Phdr);
+    h.e_phnum = count;
+    std::memcpy(b.data(), &h, sizeof h);
+    b.resize(std::max<std::size_t>(total, sizeof h + sizeof(Elf64_Phdr)), 0);
+    Elf64_Phdr p{};
+    p.p_type = PT_LOAD;
+    p.p_offset = offset;
+    p.p_filesz = length;
+    p.p_memsz = length;
+    std::memcpy(b.data() + sizeof h, &p, sizeof p);
+    b.resize(total);
+    return b;
+}
+
+TEST(CodeLoad, EverySegmentLiesInsideTheBytes) {
+    constexpr std::size_t headers = sizeof(Elf64_Ehdr) + sizeof(Elf64_Phdr);
+    const struct {
+        const char* what;
+        bytes data;
+        bool ok;
+    } cases[] = {
+        {"one segment over the whole file", withsegment(0, 4096, 4096), true},
+        {"the segment ends at the last byte", withsegment(4000, 96, 4096), true},
+        {"the segment runs one byte past the end", withsegment(4000, 97, 4096), false},
+        {"the segment lies past the end", withsegment(8192, 16, 4096), false},
+        {"the length wraps around", withsegment(16, ~std::uint64_t(0) - 8, 4096), false},
+        {"the program headers are cut off", withsegment(0, 16, headers - 1), false},
+        {"more program headers than the bytes hold", withsegment(0, 16, headers, 2), false},
+        {"no program headers", withsegment(0, 16, headers, 0), false},
+        {"the file cut in half", withsegment(0, 4096, 2048), false},
+    };
+    for (const auto& c : cases) EXPECT_EQ(velcodeload::segmentsinside(c.data.data(), c.data.size()), c.ok) << c.what;
+    // Memory smaller than the file's part of a segment.
+    bytes b = withsegment(0, 4096, 4096);
+    Elf64_Phdr p;
+    std::memcpy(&p, b.data() + sizeof(Elf64_Ehdr), sizeof p);
+    p.p_memsz = p.p_filesz - 1;
+    std::memcpy(b.data() + sizeof(Elf64_Ehdr), &p, sizeof p);
+    EXPECT_FALSE(velcodeload::segmentsinside(b.data(), b.size()));
+    // Any segment counts, not only the loadable ones: the loader reads the
+    // dynamic table and the notes from the file too.
+    b = withsegment(0, 4096, 4096);
+    p.p_type = PT_DYNAMIC;
+    p.p_offset = 4000;
+    p.p_filesz = p.p_memsz = 200;
+    b.resize(b.size() + sizeof p);
+    Elf64_Ehdr h;
+    std::memcpy(&h, b.data(), sizeof h);
+    h.e_phnum = 2;
+    std::memcpy(b.data(), &h, sizeof h);
+    std::memcpy(b.data() + headers, &p, sizeof p);
+    b.resize(4096);
+    EXPECT_FALSE(velcodeload::segmentsinside(b.data(), b.size()));
+}
+
 TEST(CodeLoad, FatSlices) {
     const std::uint32_t here = velcodeload::fatcputype();
     const struct {
@@ -113,9 +175,9 @@ TEST(CodeLoad, LoadingRefusesWhatIsNoCodeOfThisMachine) {
     // A fat container whose slice is no ELF object.
     bytes f = fat(1, velcodeload::fatcputype(), 64, 100, 3, 164);
     EXPECT_EQ(velcodeload::loadbytes(f.data(), f.size(), false, &m, &entry), velcodeload::loadstatus::notloadable);
-    // A valid header with nothing behind it cannot be linked.
+    // A valid header with nothing behind it: no program headers, nothing to map.
     bytes h = elfhere();
-    EXPECT_EQ(velcodeload::loadbytes(h.data(), h.size(), false, &m, &entry), velcodeload::loadstatus::notlinked);
+    EXPECT_EQ(velcodeload::loadbytes(h.data(), h.size(), false, &m, &entry), velcodeload::loadstatus::notloadable);
     EXPECT_FALSE(m);
     EXPECT_EQ(velcodeload::loadfile("/nonexistent/external.so", true, &m, &entry), velcodeload::loadstatus::notloadable);
 }

@@ -524,6 +524,18 @@ TEST(SystemIcons, EveryTypeGivesAValidIcon) {
     }
 }
 
+TEST(SystemIcons, TypesWithoutAnIconShareTheGenericDocument) {
+    IconRef docu, unknown, other, folder;
+    ASSERT_EQ(GetIconRef(0, kSystemIconsCreator, kGenericDocumentIcon, &docu), noErr);
+    ASSERT_EQ(GetIconRef(0, kSystemIconsCreator, FOUR_CHAR_CODE("zq!7"), &unknown), noErr);
+    ASSERT_EQ(GetIconRef(0, FOUR_CHAR_CODE("ABCD"), FOUR_CHAR_CODE("fold"), &other), noErr);
+    ASSERT_EQ(GetIconRef(0, kSystemIconsCreator, FOUR_CHAR_CODE("fldr"), &folder), noErr);
+    EXPECT_EQ(unknown, docu);  // a caller can tell "no icon of that type" by comparing
+    EXPECT_EQ(other, docu);
+    EXPECT_NE(folder, docu);
+    for (IconRef r : {docu, unknown, other, folder}) ReleaseIconRef(r);
+}
+
 TEST(SystemIcons, GenericDocumentWithoutTheTheme) {
     setenv("VELMORA_ICON_THEME", "/nonexistent", 1);
     IconRef ref;

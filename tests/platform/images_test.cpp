@@ -230,6 +230,13 @@ TEST(Images, DamagedFilesGiveErrorsNotCrashes) {
     PixelBuffer b;
     std::vector<UInt8> text = {'h', 'e', 'l', 'l', 'o'};
     EXPECT_EQ(images::read(text, b), imageUnknownFormatErr);
+    // No bytes at all (an empty file named as one of the formats), given to
+    // each format's own reader: refused, nothing read from no address.
+    for (auto reader : {images::readpng, images::readjpeg, images::readgif, images::readtiff, images::readbmp}) {
+        PixelBuffer none;
+        EXPECT_NE(reader(std::span<const UInt8>(), none), noErr);
+        EXPECT_TRUE(none.pixels.empty());
+    }
 }
 
 TEST(Images, PixelLimitAndBadArguments) {

@@ -3,6 +3,7 @@
 #include "files/dialogs.h"
 #include "foundation/eventqueue.h"
 #include "foundation/variables.h"
+#include "platform/clock.h"
 #include "platform/dialogs.h"
 #include "platform/events.h"
 #include "platform/input.h"
@@ -149,36 +150,50 @@ TEST_F(Loop, LockMenusWaitsForTheFront) {
 }
 
 // The loop sleeps its own time (fgsleep in front, bgsleep behind) while
-// something needs null events at that rate (here a handler of idle or
-// mouseWithin, a drag), and longer while nothing does.
-TEST_F(Loop, TheWaitSleepsByFrontDragAndWhatNeedsNullEvents) {
+// something needs null events at that rate (a drag here), never less, and
+// otherwise until the first thing falls due: "idle" (while a handler of idle
+// or mouseWithin was seen), "mouseWithin" while the mouse rests in a part;
+// with nothing due, a minute.
+TEST_F(Loop, TheWaitSleepsUntilSomethingIsDue) {
     prepare();
     struct Case {
         bool hadevent, front, dragging, nullhandler;
+        UInt32 idlein;  // ticks until "idle" is due
+        bool within;    // the mouse rests in a part
         UInt32 sleep;
     };
     const Case cases[] = {
-        {true, true, false, true, 0},     // right after an event
-        {false, true, false, true, 2},    // foreground sleep: idle is sent at that rate
-        {false, true, false, false, 30},  // nothing needs null events: the long sleep
-        {false, false, false, true, 50},  // background sleep
-        {false, false, false, false, 50}, // background sleep, longer than the long sleep
-        {false, false, true, true, 2},    // a drag sleeps the foreground time even behind
-        {false, false, true, false, 2},
+        {true, true, false, true, 0, false, 0},        // right after an event
+        {false, true, false, true, 0, false, 2},       // "idle" due at every pass: the foreground sleep
+        {false, true, false, true, 45, false, 45},     // until "idle" is due
+        {false, true, false, true, 500, true, 30},     // "mouseWithin" every 30 ticks
+        {false, true, false, false, 45, true, 3600},   // no handler of either: nothing is due
+        {false, false, false, true, 0, false, 50},     // background sleep
+        {false, false, false, true, 45, false, 50},    // never shorter than the background sleep
+        {false, false, false, true, 90, false, 90},
+        {false, false, false, false, 0, false, 3600},
+        {false, false, true, true, 45, false, 2},      // a drag sleeps the foreground time even behind
+        {false, false, true, false, 0, false, 2},
     };
     const bool seen = nullhandlerseen;
     for (const Case& c : cases) {
         velprocess::setfront(c.front);
         velevents::setbutton(c.dragging);
-        host->wait(1000);  // the button stays down while the script lasts
+        host->wait(100000);  // the button stays down while the script lasts
         mainglobals.curdrag = c.dragging ? DragRef(1) : DragRef();
         nullhandlerseen = c.nullhandler;
+        mainglobals.nextidle = TickCount() + c.idlein;
+        mainglobals.mousespot = c.within ? 0 : -1;
+        mainglobals.allowmousewithin = 1;
         looppass pass;
         pass.hadevent = c.hadevent;
         eventpass(pass);
-        EXPECT_EQ(pass.sleep, c.sleep) << c.hadevent << c.front << c.dragging << c.nullhandler;
+        EXPECT_EQ(pass.sleep, c.sleep) << c.hadevent << c.front << c.dragging << c.nullhandler << " " << c.idlein
+                                       << c.within;
     }
     nullhandlerseen = seen;
+    mainglobals.mousespot = -1;
+    mainglobals.curdrag = DragRef();
     velevents::setbutton(false);
 }
 

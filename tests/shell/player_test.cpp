@@ -1,8 +1,11 @@
 // The player program run headless, as a user or a test harness runs it.
+#include "foundation/version.h"
 #include "shell/startup.h"
 #include "tests/shell/shellfixture.h"
+#include "tests/support/privatebus.h"
 #include "tests/support/projectbuilder.h"
 #include "tests/support/testsupport.h"
+#include "tests/support/xvfbserver.h"
 
 #include "platform/memory.h"
 #include "storage/dupe.h"
@@ -12,6 +15,7 @@
 #include <chrono>
 #include <csignal>
 #include <fcntl.h>
+#include <poll.h>
 #include <random>
 #include <sys/wait.h>
 #include <thread>
@@ -23,6 +27,10 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <utility>
+#include <vector>
+
+extern char** environ;
 
 namespace {
 
@@ -31,12 +39,17 @@ namespace fs = std::filesystem;
 class Player : public ::testing::Test {
 protected:
     // Runs the player with the arguments; its standard output and exit status.
-    std::string run(const std::string& arguments, const char* errors = " 2>/dev/null") {
-        fs::path player = testsupport::binarydir() / "app" / "velmoraplayer";
+    // The environment, when given, is "NAME=value " words (or a command such
+    // as prlimit that runs the rest) put before it. A run that does not end
+    // within two minutes is stopped: "exit 124".
+    std::string run(const std::string& arguments, const char* errors = " 2>/dev/null",
+                    const std::string& environment = "") {
         // The player ends by exiting with what it holds: no leak report for that.
-        return testsupport::runcommand("cd '" + dir.path().string() + "' && ASAN_OPTIONS=detect_leaks=0 '" +
-                                       player.string() + "' " + arguments + errors + "; echo \"exit $?\"");
+        return testsupport::runcommand("cd '" + dir.path().string() + "' && " + environment +
+                                       "env ASAN_OPTIONS=detect_leaks=0 timeout -k 10 120 '" + player().string() +
+                                       "' " + arguments + errors + "; echo \"exit $?\"");
     }
+    static fs::path player() { return testsupport::binarydir() / "app" / "velmoraplayer"; }
     // Its standard error alone, and its exit status.
     std::string runerrors(const std::string& arguments) { return run(arguments, " 2>&1 >/dev/null"); }
     void write(const std::string& name, const std::string& text) { std::ofstream(dir / name) << text; }
@@ -44,6 +57,106 @@ protected:
         prepareglobals(0, nullptr);
         shelltest::writeproject(dir / name);
         releaseglobals();
+    }
+    // A project of one card whose script holds the handlers given.
+    void project(const std::string& name, const std::string& cardscript) {
+        prepareglobals(0, nullptr);
+        projectbuilder::project p;
+        projectbuilder::window w;
+        w.id = 100;
+        w.backs = {{200, "", "", {}}};
+        w.cards = {{300, "", cardscript, 0, {}, {}}};
+        p.windows = {w};
+        ASSERT_EQ(projectbuilder::write(dir / name, p), noErr);
+        releaseglobals();
+    }
+
+    // Starts the player in the test's folder with the environment changed (an
+    // empty value removes a variable); its standard output comes to *out.
+    pid_t start(const std::vector<std::string>& arguments, int* out,
+                const std::vector<std::pair<std::string, std::string>>& changes = {}) {
+        std::vector<std::string> environment;
+        for (char** e = environ; *e; ++e) {
+            const std::string entry = *e;
+            const std::string name = entry.substr(0, entry.find('='));
+            if (std::none_of(changes.begin(), changes.end(), [&](const auto& c) { return c.first == name; }))
+                environment.push_back(entry);
+        }
+        for (const auto& [name, value] : changes)
+            if (!value.empty()) environment.push_back(name + "=" + value);
+        environment.push_back("ASAN_OPTIONS=detect_leaks=0");
+        int fds[2];
+        if (::pipe2(fds, O_CLOEXEC) != 0) return -1;
+        const std::string self = player().string();
+        const pid_t pid = ::fork();
+        if (pid == 0) {
+            ::dup2(fds[1], 1);
+            const int null = ::open("/dev/null", O_WRONLY);
+            ::dup2(null, 2);
+            if (::chdir(dir.path().c_str()) != 0) _exit(127);
+            std::vector<char*> argv{const_cast<char*>(self.c_str())}, envp;
+            for (const std::string& a : arguments) argv.push_back(const_cast<char*>(a.c_str()));
+            argv.push_back(nullptr);
+            for (const std::string& e : environment) envp.push_back(const_cast<char*>(e.c_str()));
+            envp.push_back(nullptr);
+            ::execve(self.c_str(), argv.data(), envp.data());
+            _exit(127);
+        }
+        ::close(fds[1]);
+        *out = fds[0];
+        return pid;
+    }
+
+    // Reads the output until the line comes: false when it ends first or a
+    // minute passes.
+    static bool waitforline(int fd, const std::string& line) {
+        std::string seen;
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        while (std::chrono::steady_clock::now() < until) {
+            pollfd p{fd, POLLIN, 0};
+            if (::poll(&p, 1, 100) <= 0) continue;
+            char c;
+            if (::read(fd, &c, 1) != 1) return false;
+            if (c != '\n') {
+                seen += c;
+            } else if (seen == line) {
+                return true;
+            } else {
+                seen.clear();
+            }
+        }
+        return false;
+    }
+
+    // Waits until the process sleeps without a break for half a second: it
+    // idles (or waits for the user). False when that does not come within a minute.
+    static bool waitforidle(pid_t pid) {
+        const std::string stat = "/proc/" + std::to_string(pid) + "/stat";
+        int quiet = 0;
+        for (int i = 0; i < 1200 && quiet < 10; ++i) {
+            std::ifstream in(stat);
+            std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+            const std::size_t close = text.rfind(')');
+            if (close == std::string::npos || close + 2 >= text.size()) return false;
+            quiet = text[close + 2] == 'S' ? quiet + 1 : 0;
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+        return quiet >= 10;
+    }
+
+    // How the process ended: "exit N" or "signal N"; "still running" when it
+    // did not end within the seconds (it is then killed).
+    static std::string ending(pid_t pid, int seconds) {
+        for (int i = 0; i < seconds * 20; ++i) {
+            int status = 0;
+            if (::waitpid(pid, &status, WNOHANG) == pid)
+                return WIFEXITED(status) ? "exit " + std::to_string(WEXITSTATUS(status))
+                                         : "signal " + std::to_string(WTERMSIG(status));
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+        ::kill(pid, SIGKILL);
+        ::waitpid(pid, nullptr, 0);
+        return "still running";
     }
     testsupport::TempDir dir;
 };
@@ -88,9 +201,8 @@ TEST_F(Player, AFileItCannotReadSaysSo) {
         // Root reads every file: the run goes on as another user, when it can.
         if (testsupport::runcommand("command -v setpriv").empty()) GTEST_SKIP() << "setpriv is needed as root";
         fs::permissions(dir.path(), fs::perms::all);
-        const fs::path player = testsupport::binarydir() / "app" / "velmoraplayer";
         const std::string errors = testsupport::runcommand(
-            "cd '" + dir.path().string() + "' && setpriv --reuid=65534 --regid=65534 --clear-groups '" + player.string() +
+            "cd '" + dir.path().string() + "' && setpriv --reuid=65534 --regid=65534 --clear-groups '" + player().string() +
             "' --headless --quit Demo.vl45 2>&1 >/dev/null; echo \"exit $?\"");
         if (errors.find("Permission denied") == std::string::npos && errors.find("velmoraplayer") == std::string::npos)
             GTEST_SKIP() << "the player cannot run as another user here: " << errors;
@@ -115,6 +227,13 @@ TEST_F(Player, AProjectWithNoCardsSaysSo) {
         EXPECT_NE(errors.find("no cards"), std::string::npos) << errors;
         EXPECT_NE(errors.find("exit 1"), std::string::npos) << errors;
     }
+}
+
+// The reasons it cannot go on are lines of their own on standard error.
+TEST_F(Player, AFileThatIsNoProjectSaysSoOnALine) {
+    write("Notes.vl45", "not a project");
+    EXPECT_EQ(runerrors("--headless --quit Notes.vl45"),
+              "velmoraplayer: Velmora Player can't go on: This file is not a project, or it is damaged.\nexit 1\n");
 }
 
 TEST_F(Player, RunsWhatIsTypedIntoTheMessageBox) {
@@ -149,7 +268,6 @@ TEST_F(Player, KilledWhileItWritesItsProjectStaysWhole) {
     ASSERT_EQ(projectbuilder::write(dir / "Churn.vl45", p), noErr);
     releaseglobals();
 
-    const fs::path player = testsupport::binarydir() / "app" / "velmoraplayer";
     const std::string file = (dir / "Churn.vl45").string();
     std::mt19937 rng(14);
     constexpr int kills = 24;
@@ -164,7 +282,7 @@ TEST_F(Player, KilledWhileItWritesItsProjectStaysWhole) {
             ::dup2(null, 1);
             ::dup2(null, 2);
             ::setenv("ASAN_OPTIONS", "detect_leaks=0", 1);
-            ::execl(player.c_str(), player.c_str(), "--headless", file.c_str(), "churn", static_cast<char*>(nullptr));
+            ::execl(player().c_str(), player().c_str(), "--headless", file.c_str(), "churn", static_cast<char*>(nullptr));
             _exit(127);
         }
         // Once the player writes (the file changes), a random moment later.
@@ -220,11 +338,183 @@ TEST_F(Player, WithoutAProjectItWaitsForOne) {
     EXPECT_EQ(run("--headless --quit --messages 'put 1'"), "exit 0\n");
 }
 
+// A bare file name stands in the desktop folder; without one, in the
+// documents folder, else in the home folder: never beside the program, where
+// every user's files would meet (and which may not be writable).
+TEST_F(Player, BareFileNamesStandInAFolderTheUserOwns) {
+    project("Demo.vl45");
+    const std::string name = "velmora-bare-name-" + std::to_string(::getpid());
+    const fs::path programfolder = testsupport::binarydir() / "app";
+    const struct {
+        const char* what;
+        std::vector<const char*> folders;  // made in the home folder
+        const char* expected;              // where the file lands
+    } cases[] = {
+        {"a desktop", {"Desktop", "Documents"}, "Desktop"},
+        {"documents only", {"Documents"}, "Documents"},
+        {"neither", {}, ""},
+    };
+    for (const auto& c : cases) {
+        testsupport::TempDir home;
+        for (const char* f : c.folders) fs::create_directory(home / f);
+        const std::string statements = "'open file \"" + name + "\"' 'write \"hi\" to file \"" + name +
+                                       "\"' 'close file \"" + name + "\"'";
+        EXPECT_EQ(run("--headless --quit Demo.vl45 " + statements, " 2>/dev/null", "HOME='" + home.path().string() +
+                                                                                      "' XDG_CONFIG_HOME='" +
+                                                                                      (home / ".config").string() + "' "),
+                  "exit 0\n")
+            << c.what;
+        EXPECT_TRUE(fs::exists(home / c.expected / name)) << c.what;
+        EXPECT_FALSE(fs::exists(programfolder / name)) << c.what;
+        fs::remove(programfolder / name);
+    }
+}
+
+// With too little memory at any point of opening the demo and going through
+// its cards, the player answers error 37 or stops opening, and ends by
+// itself: never by an allocation failure no one caught.
+// Disabled while allocations that throw remain on these paths (between about
+// 212 and 232 MB some still end the player); enable it when they are caught.
+TEST_F(Player, DISABLED_WithoutMemoryItEndsByItself) {
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "the address sanitizer needs more address space than any limit here leaves";
+#else
+    if (testsupport::runcommand("command -v prlimit").empty()) GTEST_SKIP() << "prlimit is needed";
+    const fs::path demo = testsupport::binarydir() / "demo" / "Demo.vl45";
+    ASSERT_TRUE(fs::exists(demo));
+    fs::copy_file(demo, dir / "Demo.vl45");
+    const std::string statements =
+        "'go next card' 'visual effect dissolve fast' 'go next card' 'go last card' 'visual effect wipe left' "
+        "'go first card' 'put the number of cards into x'";
+    // Below about 200 MB the shared libraries do not load; the window and
+    // its images need the next few tens.
+    for (int megabytes = 200; megabytes <= 260; megabytes += 5) {
+        const std::string out = run("--headless --quit Demo.vl45 " + statements, " 2>/dev/null",
+                                    "prlimit --as=" + std::to_string(std::size_t(megabytes) << 20) + " ");
+        const std::size_t at = out.rfind("exit ");
+        ASSERT_NE(at, std::string::npos) << out;
+        const int status = std::atoi(out.c_str() + at + 5);
+        EXPECT_LT(status, 128) << megabytes << " MB: ended by signal " << status - 128;
+    }
+#endif
+}
+
+// A headless run ends whatever its handlers wait for: a dialog or alert
+// takes the next input steps (a wait passes while it is up), or answers at
+// once when none are left; the steps after it run. Without the time limit of
+// run() each of these hung.
+TEST_F(Player, ScriptedRunsGoOnThroughTheirDialogs) {
+    project("Ask.vl45", "on choose\r  answer \"Go on?\" with \"No\" or \"Yes\"\r  put \"chose \" & it\rend choose\r");
+    const struct {
+        const char* steps;      // the input script, none when empty
+        const char* arguments;  // options and statements after the project
+        const char* output;     // what it printed, and how it ended
+    } cases[] = {
+        // A wait while the answer is up, then its default button.
+        {"wait 20\nkey return\n", "--quit choose", "chose Yes\nexit 0\n"},
+        // No steps at all: the answer answers by itself, with its default button.
+        {"", "--quit choose", "chose Yes\nexit 0\n"},
+        // A failed statement's alert takes the first steps (its default
+        // button goes on); the steps after it run (the screenshot is
+        // written), and the last one quits (no --quit).
+        {"wait 5\nkey return\nscreenshot after.png\nquit\n", "'put 1 2'", "exit 1\n"},
+        // The steps end with a quit while the alert is up: it answers and the run ends.
+        {"wait 5\nquit\n", "'put 1 2'", "exit 1\n"},
+        // Steps left over, none of them for the alert's buttons.
+        {"wait 20\nwait 20\n", "--quit 'put 1 2'", "exit 1\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.steps) + " / " + c.arguments);
+        write("steps.txt", c.steps);
+        const std::string script = *c.steps ? "--script steps.txt " : "";
+        EXPECT_EQ(run("--headless --messages " + script + "Ask.vl45 " + c.arguments), c.output);
+    }
+    EXPECT_TRUE(fs::exists(dir / "after.png"));
+}
+
+// A terminating signal ends the player cleanly at any time, a headless one
+// left open or one deep in a handler that never ends: the projects are
+// closed as a quit closes them (the card made before is in the file) and the
+// run ends as a quit ends it.
+TEST_F(Player, ATerminatingSignalEndsItCleanly) {
+    project("Demo.vl45", "on spin\r  repeat forever\r    add 1 to n\r  end repeat\rend spin\r");
+    const struct {
+        const char* what;
+        std::vector<std::string> statements;
+        int signal;
+    } cases[] = {
+        {"left open", {"new card", "put \"ready\""}, SIGTERM},
+        {"in an endless handler", {"new card", "put \"ready\"", "spin"}, SIGTERM},
+        {"interrupted from the terminal", {"new card", "put \"ready\"", "spin"}, SIGINT},
+        {"its terminal gone", {"new card", "put \"ready\""}, SIGHUP},
+    };
+    int cards = 1;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<std::string> arguments{"--headless", "--messages", "Demo.vl45"};
+        arguments.insert(arguments.end(), c.statements.begin(), c.statements.end());
+        int out = -1;
+        const pid_t pid = start(arguments, &out, {{"VELMORA_HOST", ""}});
+        ASSERT_GT(pid, 0);
+        const bool ready = waitforline(out, "ready");
+        EXPECT_TRUE(ready);
+        if (c.statements.back() == "spin") std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        ::kill(pid, c.signal);
+        EXPECT_EQ(ending(pid, 60), "exit 0");
+        ::close(out);
+        if (ready) ++cards;
+        EXPECT_EQ(run("--headless --quit --messages Demo.vl45 'put the number of cards'"),
+                  std::to_string(cards) + "\nexit 0\n");
+    }
+}
+
+// With a window, a signal ends the player while it asks where a project is
+// (the dialog holds no quit up).
+TEST_F(Player, ATerminatingSignalEndsADialogInAWindow) {
+    testsupport::XvfbServer server;
+    if (server.display().empty()) GTEST_SKIP() << "Xvfb cannot start here";
+    int out = -1;
+    const pid_t pid = start({"nope"}, &out,
+                            {{"DISPLAY", server.display()}, {"VELMORA_HOST", "sdl"}, {"WAYLAND_DISPLAY", ""},
+                             {"SDL_AUDIODRIVER", "dummy"}});
+    ASSERT_GT(pid, 0);
+    EXPECT_TRUE(waitforidle(pid));
+    ::kill(pid, SIGTERM);
+    EXPECT_EQ(ending(pid, 60), "exit 0");
+    ::close(out);
+}
+
+// An idle player sleeps, yet another program's call reaches it at once: a
+// call arriving on the bus wakes the event loop, which serves it.
+TEST_F(Player, AnIdlePlayerAnswersCallsFromOtherPrograms) {
+    if (testsupport::runcommand("command -v dbus-send").empty()) GTEST_SKIP() << "dbus-send is needed";
+    privatebus bus;
+    if (bus.address().empty()) GTEST_SKIP() << "no dbus-daemon";
+    project("Demo.vl45");
+    int out = -1;
+    const pid_t pid = start({"--headless", "--messages", "Demo.vl45", "put \"ready\""}, &out,
+                            {{"VELMORA_HOST", ""}, {"DBUS_SESSION_BUS_ADDRESS", bus.address()}});
+    ASSERT_GT(pid, 0);
+    EXPECT_TRUE(waitforline(out, "ready"));
+    EXPECT_TRUE(waitforidle(pid));
+    for (int i = 0; i < 2; ++i) {  // the watch is armed again after each call
+        const std::string answer = testsupport::runcommand(
+            "DBUS_SESSION_BUS_ADDRESS='" + bus.address() + "' timeout -k 5 20 dbus-send --session --print-reply " +
+            "--reply-timeout=10000 --dest=org.velmora.Player.p" + std::to_string(pid) +
+            " /org/velmora/Player org.velmora.Player.Name 2>&1");
+        EXPECT_NE(answer.find("string \""), std::string::npos) << answer;
+        EXPECT_TRUE(waitforidle(pid));
+    }
+    ::kill(pid, SIGTERM);
+    EXPECT_EQ(ending(pid, 60), "exit 0");
+    ::close(out);
+}
+
 TEST_F(Player, RefusesWhatItDoesNotKnow) {
     EXPECT_EQ(run("--frobnicate"), "exit 2\n");
     EXPECT_EQ(run("--screen 12"), "exit 2\n");
     EXPECT_EQ(run("--script"), "exit 2\n");
-    EXPECT_EQ(run("--version").rfind("velmoraplayer ", 0), 0u);
+    EXPECT_EQ(run("--version"), std::string("velmoraplayer ") + velmoraversion + "\nexit 0\n");
 }
 
 } // namespace

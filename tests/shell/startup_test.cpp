@@ -1,11 +1,14 @@
 #include "shell/startup.h"
 
+#include "platform/icons.h"
 #include "platform/input.h"
+#include "platform/network.h"
 #include "platform/navigation.h"
 #include "platform/memory.h"
 #include "platform/resources.h"
 #include "platform/scriptmanager.h"
 #include "platform/windows.h"
+#include "render/controlmenus.h"
 #include "script/scripterrors.h"
 #include "shell/mainglobals.h"
 #include "shell/messagebox.h"
@@ -77,6 +80,40 @@ TEST_F(Shell, StartUpDefaults) {
     const statrec* s = derefas<statrec>(g.stat);
     ASSERT_TRUE(s);
     EXPECT_EQ(std::memcmp(s, &kStatDefaults, sizeof(statrec)), 0);
+}
+
+// The leftovers of initglobs that only the platform can give: the generic
+// document icon, the number parts of the tokenizer resource and the
+// networking context.
+TEST_F(Shell, StartUpKeepsTheSystemsIconTablesAndNetwork) {
+    prepare();
+    const mainglobalsrec& g = mainglobals;
+    IconRef docicon = g.docicon;
+    ASSERT_TRUE(IsValidIconRef(docicon));
+    // The control-icon lookup skips the generic document for another code,
+    // and gives it for the generic document's own code.
+    EXPECT_FALSE(controliconref(SInt32(FOUR_CHAR_CODE("zq!7"))));
+    IconRef docu = controliconref(SInt32(kGenericDocumentIcon));
+    EXPECT_EQ(docu, docicon);
+    if (docu) ReleaseIconRef(docu);
+    IconRef folder = controliconref(SInt32(FOUR_CHAR_CODE("fldr")));
+    EXPECT_TRUE(IsValidIconRef(folder));
+    if (folder) ReleaseIconRef(folder);
+
+    // The number parts, big-endian 16-bit characters after a version word,
+    // of the test runs' en_US.
+    auto word = [&](int i) { return UInt16(g.intltables[2 * i] << 8 | g.intltables[2 * i + 1]); };
+    const struct {
+        int index;
+        char c;
+    } parts[] = {{7, '%'}, {8, '+'}, {9, '-'}, {10, ','}, {13, '.'}, {14, 'E'}, {12, '\\'}};
+    EXPECT_EQ(word(0), 1);
+    for (auto p : parts) EXPECT_EQ(word(p.index), UInt8(p.c)) << p.index;
+    EXPECT_EQ(g.intlword2618, SInt16('E'));
+
+    ASSERT_NE(g.otcontext, nullptr);
+    const auto* net = static_cast<const velnetwork::Context*>(g.otcontext);
+    EXPECT_TRUE(net->ipv4 || net->ipv6);
 }
 
 TEST_F(Shell, StartUpSavesAndClearsTheFontForceSetting) {

@@ -109,6 +109,46 @@ TEST(Directory, FindingAWordAcrossPages) {
     EXPECT_EQ(putword(w.sf, w.wind.get(), 9, entry), 1);
 }
 
+TEST(Directory, WritingEveryWordInOnePass) {
+    // All the words of a window, or the first ones, in any order: each goes
+    // to its place across pages (an empty page passed over), and each page
+    // is written to the file.
+    struct {
+        std::vector<int> pages;
+        std::vector<UInt32> cards;
+        int answer;
+        std::vector<UInt32> after;
+    } cases[] = {
+        {{3, 0, 5}, {1008, 1007, 1006, 1005, 1004, 1003, 1002, 1001}, 0,
+         {1008, 1007, 1006, 1005, 1004, 1003, 1002, 1001}},
+        {{3, 5}, {1004, 1001}, 0, {1004, 1001, 1003, 1004, 1005, 1006, 1007, 1008}},
+        {{2}, {1002, 1001, 7}, 1, {1002, 1001}},
+        {{}, {}, 0, {}},
+    };
+    for (const auto& c : cases) {
+        window w(c.pages);
+        std::vector<word> words;
+        for (UInt32 id : c.cards) {
+            word e{};
+            e.cardid = id;
+            e.hash[0] = UInt8(id);
+            words.push_back(e);
+        }
+        EXPECT_EQ(putwords(w.sf, w.wind.get(), words), c.answer);
+        EXPECT_EQ(w.cards(), c.after);
+        const UInt8* list = deref(w.wind.get()) + 66;
+        UInt32 first = 1;
+        for (std::size_t k = 0; k < c.pages.size(); ++k) {
+            const dirref e = loadrec<dirref>(list + 6 * k);
+            HandleGuard stored(NewHandle(0));
+            ASSERT_EQ(getstar(w.sf, SInt32(e.record), stored.get()), noErr);
+            for (UInt32 i = 0; i < e.count; ++i)
+                EXPECT_EQ(loadrec<word>(deref(stored.get()) + 2 + 64 * i).cardid, c.after[first - 1 + i]);
+            first += e.count;
+        }
+    }
+}
+
 TEST(Directory, AnIndexWithoutRacksHasNoBooks) {
     projectfile file;
     ASSERT_EQ(file.create(), noErr);

@@ -2,6 +2,7 @@
 // alternate data, background texts and per-card extras.
 #include "storage/fieldtext.h"
 
+#include "foundation/misc.h"
 #include "platform/fonts.h"
 #include "platform/memory.h"
 #include "shell/mainglobals.h"
@@ -264,6 +265,49 @@ TEST_F(FieldText, OlderFormWithSeveralRunsKeepsAFontTable) {
     WEGetRunInfo(5, &info, back);
     EXPECT_EQ(copy(info.runStyle.tsFont), times);
     WEDispose(back);
+    DisposeHandle(contents);
+    dumprop(uprops);
+}
+
+TEST_F(FieldText, AFontTableFromAnotherMachineRenumbersTheRunsOnce) {
+    // Stored on a machine where Geneva was 20 and Times 3: the table and the
+    // runs carry those numbers, and this machine's numbers are the other way
+    // round. Every load must give each run its own font, and only the first
+    // marks the record changed.
+    Handle contents = NewHandle(0), uprops = props({{"__textFont", "Geneva"}});
+    WEReference we = record("one two", {{0, style(geneva, 12)}, {4, style(times, 12)}});
+    wepacktext(contents, &uprops, we, true);
+    WEDispose(we);
+    const auto swapped = [](SInt16 font) { return font == geneva ? times : font == times ? geneva : font; };
+    Str255 name = "\x0B__fontTable";
+    SInt16 index;
+    ASSERT_TRUE(findprop(uprops, &index, name));
+    const Handle table = loadentry<upropentry>(uprops, index).value;
+    ASSERT_GE(GetHandleSize(table), 16);
+    ASSERT_EQ(loadrec<UInt32>(deref(table) + 8), 2u);
+    for (UInt32 i = 0; i < 2; ++i) {
+        UInt8* entry = deref(table) + 16 + 16 * i;
+        storerec(entry, swapped(loadrec<SInt16>(entry)));
+    }
+    for (UInt16 i = 0; i < runcount(contents); ++i) {
+        UInt8* run = deref(contents) + 2 + 20 * i + 8;
+        storerec(run, swapped(loadrec<SInt16>(run)));
+    }
+    for (int load = 1; load <= 3; ++load) {
+        SCOPED_TRACE(load);
+        setdirtyflag(0);
+        LongRect r{0, 0, 100, 150};
+        WEReference back;
+        ASSERT_EQ(WENew(&r, &r, 0x1000, &back), noErr);
+        weunpacktext(contents, &uprops, back);
+        WERunInfo info;
+        WEGetRunInfo(1, &info, back);
+        EXPECT_EQ(copy(info.runStyle.tsFont), geneva);
+        WEGetRunInfo(5, &info, back);
+        EXPECT_EQ(copy(info.runStyle.tsFont), times);
+        EXPECT_EQ(getdirtyflag(), load == 1 ? 1 : 0);
+        WEDispose(back);
+    }
     DisposeHandle(contents);
     dumprop(uprops);
 }

@@ -18,9 +18,23 @@ fs::path sourcedir() {
     return fs::path(__FILE__).parent_path().parent_path().parent_path();
 }
 
+namespace {
+// The working folder when the program started: tests change it later (the
+// script runner does), so nothing is found relative to the folder of the moment.
+const fs::path startfolder = fs::current_path();
+} // namespace
+
 fs::path binarydir() {
-    if (const char* dir = std::getenv("VELMORA_BINARY_DIR")) return dir;
-    return fs::current_path();
+    static const fs::path dir = [] {
+        if (const char* set = std::getenv("VELMORA_BINARY_DIR"); set && *set) return startfolder / set;
+        // Run by hand: the build folder is the nearest one above this program with a CMake cache.
+        std::error_code ec;
+        const fs::path self = fs::read_symlink("/proc/self/exe", ec);
+        for (fs::path p = self.parent_path(); !ec && !p.empty() && p != p.root_path(); p = p.parent_path())
+            if (fs::exists(p / "CMakeCache.txt", ec)) return p;
+        return startfolder;
+    }();
+    return dir;
 }
 
 TempDir::TempDir() {

@@ -124,6 +124,8 @@ TEST_F(Iotas, IdsFollowTheHighestOfTheField) {
     iotarec r = iotaat(3);
     r.id = 105;
     storerec(deref(WEGetObjectDataHandle(object)), r);
+    // Data changed in place is handed back, as every writer of an object's data does.
+    WESetObjectDataHandle(object, WEGetObjectDataHandle(object));
     ASSERT_EQ(insert(5, FOUR_CHAR_CODE("PICT"), Handle(picture(10, 10))), noErr);
     EXPECT_EQ(iotaat(5).id, 106u);
 }

@@ -94,6 +94,22 @@ convert d to seconds
 put d into x -- expect x: 12/13/26 tomorrow
 put the result into x -- expect x: Invalid date.
 
+--@ test out of range
+-- Numbers of seconds and date items a date cannot hold are no date: the
+-- container keeps its text and the result says so.
+put "99999999999999999999" into d
+convert d to seconds
+put d into x -- expect x: 99999999999999999999
+put the result into x -- expect x: Invalid date.
+put "9223372036854775807" into d
+convert d to long date
+put d into x -- expect x: 9223372036854775807
+put the result into x -- expect x: Invalid date.
+put "99999,1,1,0,0,0,1" into d
+convert d to seconds
+put d into x -- expect x: 99999,1,1,0,0,0,1
+put the result into x -- expect x: Invalid date.
+
 --@ test errors
 put empty into d
 convert d to date

@@ -108,3 +108,75 @@ put t into x -- expect x: 13
 put e into x -- expect x: 2
 put a into x -- expect x: -2
 add 1 to n & "" -- expect error: 19
+
+--@ test returnedandputtextsmove
+-- A function's own variable given back by "return", and a computed text put
+-- into a whole variable, hand over their text instead of copying it; the
+-- values must read as copies would. Texts are longer than a value holds
+-- inline, and every statement runs more than once.
+global g
+put "global text longer than thirty-one characters" into g
+repeat with i = 1 to 3
+  put built(i) into a
+  put built(i) into b
+  put a = b into x -- expect x: true
+  put echoed(a & "!") into c
+  put fromglobal() into d
+end repeat
+put a into x -- expect x: line 1 of thirty-one characters or more;line 2 of thirty-one characters or more;line 3 of thirty-one characters or more;
+put c into x -- expect x: line 1 of thirty-one characters or more;line 2 of thirty-one characters or more;line 3 of thirty-one characters or more;!
+put d into x -- expect x: global text longer than thirty-one characters
+put g into x -- expect x: global text longer than thirty-one characters
+put levels(3) into x -- expect x: level 3 of the nested calls, long enough;level 2 of the nested calls, long enough;level 1 of the nested calls, long enough;level 0 of the nested calls, long enough;
+-- A put into a variable replaces its text whether or not it was longer.
+put built(3) into s
+put "a text of exactly thirty-two chars" & "" into s
+put s into x -- expect x: a text of exactly thirty-two chars
+put s & s into s
+put length(s) into x -- expect x: 68
+function built n
+  repeat with k = 1 to n
+    put "line" && k && "of thirty-one characters or more;" after t
+  end repeat
+  return t
+end built
+function echoed p
+  return p
+end echoed
+function fromglobal
+  global g
+  return g
+end fromglobal
+function levels n
+  put "level" && n && "of the nested calls, long enough;" into mine
+  if n > 0 then put levels(n - 1) after mine
+  return mine
+end levels
+
+--@ test joiningoperandsafteravariable
+-- "put a & b && c after v" and joins of one-token operands read each
+-- operand's text where it lies; the results must be those of evaluating the
+-- value first: numbers under the number format, constants, booleans, the
+-- variable itself among the operands, and texts of every length.
+set the numberFormat to "0.00"
+put "start:" into s
+put 3 into n
+put true into flag
+put "0123456789012345678901234567890123456789" into piece
+repeat with i = 1 to 2
+  put "n" && n & comma & flag && (1 = 2) & quote & i & space & up after s
+  put n & n after s
+  put s & "!" after s
+  put empty after s
+  put pi after s
+end repeat
+set the numberFormat to "0.######"
+put length(s) into x -- expect x: 291
+put char 1 to 44 of s into x -- expect x: start:n 3.00,true false"1.00 up3.003.00start
+put char 45 to 92 of s into x -- expect x: :n 3.00,true false"1.00 up3.003.00!3.14159265358
+put char 270 to 291 of s into x -- expect x: 3.14159265358979323846
+put "<" & piece & piece & piece & piece & piece & piece & piece & piece & piece & piece & piece & piece & piece & ">" after t
+put length(t) into x -- expect x: 522
+put t & piece && n into w
+put length(w) into x -- expect x: 564
+put "a" & nosuchvariable after s -- expect error: 16

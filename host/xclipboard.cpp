@@ -1,0 +1,560 @@
+#include "host/xclipboard.h"
+
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+
+#include <algorithm>
+#include <chrono>
+#include <climits>
+#include <cstdlib>
+#include <cstring>
+#include <dlfcn.h>
+#include <map>
+#include <poll.h>
+
+namespace velhost {
+
+namespace {
+
+// The calls of libX11 the clipboard makes, found once.
+#define VELMORA_X_CALLS(X)                                                                                            \
+    X(XOpenDisplay) X(XCloseDisplay) X(XCreateSimpleWindow) X(XDestroyWindow) X(XInternAtom) X(XGetAtomName)          \
+    X(XFree) X(XSetSelectionOwner) X(XGetSelectionOwner) X(XConvertSelection) X(XChangeProperty)                      \
+    X(XGetWindowProperty) X(XDeleteProperty) X(XSendEvent) X(XPending) X(XNextEvent) X(XFlush) X(XSelectInput)        \
+    X(XExtendedMaxRequestSize) X(XMaxRequestSize) X(XConnectionNumber) X(XCheckTypedWindowEvent) X(XQueryPointer)    \
+    X(XTranslateCoordinates)
+
+struct XCalls {
+#define VELMORA_X_ENTRY(name) decltype(&::name) name = nullptr;
+    VELMORA_X_CALLS(VELMORA_X_ENTRY)
+#undef VELMORA_X_ENTRY
+};
+
+const XCalls* xcalls() {
+    static const XCalls* calls = []() -> const XCalls* {
+        void* library = dlopen("libX11.so.6", RTLD_NOW | RTLD_LOCAL);
+        if (!library) return nullptr;
+        static XCalls found;
+        bool all = true;
+#define VELMORA_X_FIND(name)                                                                                          \
+    found.name = reinterpret_cast<decltype(found.name)>(dlsym(library, #name));                                       \
+    all = all && found.name;
+        VELMORA_X_CALLS(VELMORA_X_FIND)
+#undef VELMORA_X_FIND
+        return all ? &found : nullptr;
+    }();
+    return calls;
+}
+
+// How long a request to another program may take, all of it.
+constexpr auto answerlimit = std::chrono::seconds(2);
+
+std::string latin1toutf8(std::string_view s) {
+    std::string out;
+    for (unsigned char c : s) {
+        if (c < 0x80) out.push_back(char(c));
+        else {
+            out.push_back(char(0xC0 | (c >> 6)));
+            out.push_back(char(0x80 | (c & 0x3F)));
+        }
+    }
+    return out;
+}
+
+// UTF-8 as Latin-1 for the STRING target; other characters become '?'.
+std::string utf8tolatin1(std::string_view s) {
+    std::string out;
+    for (std::size_t i = 0; i < s.size();) {
+        unsigned char c = static_cast<unsigned char>(s[i]);
+        std::size_t n = c < 0x80 ? 1 : c < 0xE0 ? 2 : c < 0xF0 ? 3 : 4;
+        if (n == 2 && i + 1 < s.size() && c <= 0xC3)
+            out.push_back(char(((c & 0x1F) << 6) | (static_cast<unsigned char>(s[i + 1]) & 0x3F)));
+        else
+            out.push_back(n == 1 ? char(c) : '?');
+        i += n;
+    }
+    return out;
+}
+
+} // namespace
+
+struct XClipboard::Impl {
+    const XCalls& x;
+    Display* display = nullptr;
+    Window window = 0;
+    Atom clipboard = 0, targets = 0, timestamp = 0, multiple = 0, utf8 = 0, text = 0, plainutf8 = 0, plain = 0,
+         incr = 0, property = 0, stamp = 0;
+    std::map<Atom, std::string> names;  // atom names asked once
+
+    bool own = false;
+    Time owntime = CurrentTime;
+    std::string owntext;
+    std::vector<ClipboardForm> forms;
+
+    // A drag carried out of the player (XDND): the window it is over, what
+    // that window answered, and the forms it offers.
+    struct DragOut {
+        bool active = false;
+        Window target = 0;
+        long version = 5;
+        bool accepted = false;   // the target's last status
+        bool status = false;     // a status came since the last position
+        bool finished = false;   // the target is done with a drop
+        bool taken = false;      // and took it
+        Time time = CurrentTime;
+        std::vector<ClipboardForm> forms;
+    } drag;
+    std::vector<ClipboardForm> dragforms;  // the last drag's forms, for late requests
+    Atom xdndaware = 0, xdndselection = 0, xdndenter = 0, xdndposition = 0, xdndstatus = 0, xdndleave = 0,
+         xdnddrop = 0, xdndfinished = 0, xdndcopy = 0;
+
+    void message(Window to, Atom type, long l1, long l2, long l3, long l4) {
+        XEvent e{};
+        e.xclient.type = ClientMessage;
+        e.xclient.display = display;
+        e.xclient.window = to;
+        e.xclient.message_type = type;
+        e.xclient.format = 32;
+        e.xclient.data.l[0] = long(window);
+        e.xclient.data.l[1] = l1;
+        e.xclient.data.l[2] = l2;
+        e.xclient.data.l[3] = l3;
+        e.xclient.data.l[4] = l4;
+        x.XSendEvent(display, to, False, NoEventMask, &e);
+    }
+
+    // The window under the pointer that takes drags (its protocol version
+    // in *version), and the pointer on the root window; 0 when none.
+    Window awarewindow(long* version, int* rootx, int* rooty) {
+        Window root = DefaultRootWindow(display), rootreturn = 0, child = 0;
+        int wx = 0, wy = 0;
+        unsigned int mask = 0;
+        if (!x.XQueryPointer(display, root, &rootreturn, &child, rootx, rooty, &wx, &wy, &mask)) return 0;
+        Window w = child;
+        for (int depth = 0; w && depth < 32; ++depth) {
+            Atom type = 0;
+            int format = 0;
+            unsigned long count = 0, after = 0;
+            unsigned char* data = nullptr;
+            if (x.XGetWindowProperty(display, w, xdndaware, 0, 1, False, XA_ATOM, &type, &format, &count, &after,
+                                     &data) == Success &&
+                data) {
+                long v = count ? *reinterpret_cast<long*>(data) : 0;
+                x.XFree(data);
+                if (type == XA_ATOM && count) {
+                    *version = std::min<long>(v, 5);
+                    return w;
+                }
+            }
+            Window next = 0;
+            int cx = 0, cy = 0;
+            if (!x.XTranslateCoordinates(display, root, w, *rootx, *rooty, &cx, &cy, &next)) return 0;
+            w = next;
+        }
+        return 0;
+    }
+
+    void leave() {
+        if (drag.target) message(drag.target, xdndleave, 0, 0, 0, 0);
+        drag.target = 0;
+        drag.accepted = drag.status = false;
+    }
+
+    // Waits for a notice of the target while answering its requests.
+    template <class Fn> bool waitfor(Fn&& done, std::chrono::milliseconds limit) {
+        auto until = std::chrono::steady_clock::now() + limit;
+        while (!done() && std::chrono::steady_clock::now() < until) {
+            if (!x.XPending(display)) waitinput(until);
+            serve();
+        }
+        return done();
+    }
+
+    explicit Impl(const XCalls& calls) : x(calls) {}
+    ~Impl() {
+        if (window) x.XDestroyWindow(display, window);
+        if (display) x.XCloseDisplay(display);
+    }
+
+    Atom atom(const char* name) { return x.XInternAtom(display, name, False); }
+
+    const std::string& nameof(Atom a) {
+        auto it = names.find(a);
+        if (it != names.end()) return it->second;
+        std::string name;
+        if (char* n = x.XGetAtomName(display, a)) {
+            name = n;
+            x.XFree(n);
+        }
+        return names.emplace(a, std::move(name)).first->second;
+    }
+
+    // The largest property a reply may set at once, in bytes.
+    std::size_t maxbytes() {
+        long units = x.XExtendedMaxRequestSize(display);
+        if (units <= 0) units = x.XMaxRequestSize(display);
+        return std::size_t(units) * 4 - 256;
+    }
+
+    // A server time stamp: a property appended to, and its notice.
+    Time servertime() {
+        x.XChangeProperty(display, window, stamp, XA_STRING, 8, PropModeAppend, nullptr, 0);
+        x.XFlush(display);
+        XEvent e;
+        auto until = std::chrono::steady_clock::now() + answerlimit;
+        while (std::chrono::steady_clock::now() < until) {
+            if (x.XCheckTypedWindowEvent(display, window, PropertyNotify, &e) && e.xproperty.atom == stamp)
+                return e.xproperty.time;
+            if (!x.XPending(display)) waitinput(until);
+        }
+        return CurrentTime;
+    }
+
+    // Waits until the connection has input or the time is up.
+    void waitinput(std::chrono::steady_clock::time_point until) {
+        auto left = std::chrono::duration_cast<std::chrono::milliseconds>(until - std::chrono::steady_clock::now());
+        if (left.count() <= 0) return;
+        pollfd p{x.XConnectionNumber(display), POLLIN, 0};
+        (void)poll(&p, 1, int(std::min<long long>(left.count(), 50)));
+    }
+
+    void answer(const XSelectionRequestEvent& r) {
+        XEvent reply{};
+        reply.xselection.type = SelectionNotify;
+        reply.xselection.display = r.display;
+        reply.xselection.requestor = r.requestor;
+        reply.xselection.selection = r.selection;
+        reply.xselection.target = r.target;
+        reply.xselection.time = r.time;
+        Atom property = r.property ? r.property : r.target;  // older clients name no property
+        reply.xselection.property = None;
+        if (own && r.selection == clipboard && (r.time == CurrentTime || owntime == CurrentTime || r.time >= owntime)) {
+            if (put(r.requestor, property, r.target)) reply.xselection.property = property;
+        } else if (r.selection == xdndselection && !dragforms.empty()) {
+            if (putform(r.requestor, property, r.target, dragforms)) reply.xselection.property = property;
+        }
+        x.XSendEvent(display, r.requestor, False, NoEventMask, &reply);
+    }
+
+    // Sets the requestor's property to the clipboard in a target's form;
+    // false for a form the clipboard does not have.
+    bool put(Window to, Atom property, Atom target) {
+        auto bytes = [&](Atom type, const std::string& data) {
+            if (data.size() > maxbytes()) return false;  // larger than one request can carry
+            x.XChangeProperty(display, to, property, type, 8, PropModeReplace,
+                              reinterpret_cast<const unsigned char*>(data.data()), int(data.size()));
+            return true;
+        };
+        if (target == targets) {
+            std::vector<long> list = {long(targets), long(timestamp)};
+            if (!owntext.empty())
+                for (Atom a : {utf8, plainutf8, Atom(XA_STRING), text, plain}) list.push_back(long(a));
+            for (const ClipboardForm& f : forms) list.push_back(long(atom(f.type.c_str())));
+            x.XChangeProperty(display, to, property, XA_ATOM, 32, PropModeReplace,
+                              reinterpret_cast<const unsigned char*>(list.data()), int(list.size()));
+            return true;
+        }
+        if (target == timestamp) {
+            long t = long(owntime);
+            x.XChangeProperty(display, to, property, XA_INTEGER, 32, PropModeReplace,
+                              reinterpret_cast<const unsigned char*>(&t), 1);
+            return true;
+        }
+        const bool istext = target == utf8 || target == plainutf8 || target == text;
+        if (istext || target == XA_STRING || target == plain) {
+            if (owntext.empty()) return false;  // a picture alone has no text form
+            if (istext) return bytes(target == text ? utf8 : target, owntext);
+            return bytes(target, utf8tolatin1(owntext));
+        }
+        return putform(to, property, target, forms);
+    }
+
+    // Sets the requestor's property to one of the forms (TARGETS lists them).
+    bool putform(Window to, Atom property, Atom target, const std::vector<ClipboardForm>& list) {
+        if (target == targets) {
+            std::vector<long> atoms = {long(targets)};
+            for (const ClipboardForm& f : list) atoms.push_back(long(atom(f.type.c_str())));
+            x.XChangeProperty(display, to, property, XA_ATOM, 32, PropModeReplace,
+                              reinterpret_cast<const unsigned char*>(atoms.data()), int(atoms.size()));
+            return true;
+        }
+        const std::string& name = nameof(target);
+        for (const ClipboardForm& f : list)
+            if (f.type == name) {
+                std::string data = f.make ? f.make() : std::string();
+                if (data.empty() || data.size() > maxbytes()) return false;
+                x.XChangeProperty(display, to, property, target, 8, PropModeReplace,
+                                  reinterpret_cast<const unsigned char*>(data.data()), int(data.size()));
+                return true;
+            }
+        return false;
+    }
+
+    void handle(XEvent& e) {
+        if (e.type == ClientMessage && drag.target && Window(e.xclient.data.l[0]) == drag.target) {
+            if (e.xclient.message_type == xdndstatus) {
+                drag.accepted = e.xclient.data.l[1] & 1;
+                drag.status = true;
+            } else if (e.xclient.message_type == xdndfinished) {
+                drag.finished = true;
+                drag.taken = drag.version < 5 || (e.xclient.data.l[1] & 1);
+            }
+        } else if (e.type == SelectionRequest) answer(e.xselectionrequest);
+        else if (e.type == SelectionClear && e.xselectionclear.selection == clipboard) {
+            own = false;
+            forms.clear();
+            owntext.clear();
+        }
+    }
+
+    void serve() {
+        while (x.XPending(display) > 0) {
+            XEvent e;
+            x.XNextEvent(display, &e);
+            handle(e);
+        }
+        x.XFlush(display);
+    }
+
+    // The clipboard's owner is another program.
+    bool foreign() {
+        if (own) return false;
+        Window owner = x.XGetSelectionOwner(display, clipboard);
+        return owner != None && owner != window;
+    }
+
+    // Reads and deletes our property: its type, format and bytes.
+    bool readproperty(Atom* type, int* format, std::string* out) {
+        unsigned char* data = nullptr;
+        unsigned long count = 0, after = 0;
+        if (x.XGetWindowProperty(display, window, property, 0, LONG_MAX / 4, True, AnyPropertyType, type, format,
+                                 &count, &after, &data) != Success)
+            return false;
+        std::size_t unit = *format == 32 ? sizeof(long) : std::size_t(*format / 8);
+        if (data) {
+            out->assign(reinterpret_cast<const char*>(data), count * unit);
+            x.XFree(data);
+        }
+        return true;
+    }
+
+    // Asks the owner for a target; the bytes, with its type and format.
+    bool convert(Atom target, std::string* out, Atom* type, int* format) {
+        out->clear();
+        x.XDeleteProperty(display, window, property);
+        x.XConvertSelection(display, clipboard, target, property, window, CurrentTime);
+        x.XFlush(display);
+        auto until = std::chrono::steady_clock::now() + answerlimit;
+        bool answered = false;
+        while (!answered && std::chrono::steady_clock::now() < until) {
+            XEvent e;
+            if (x.XCheckTypedWindowEvent(display, window, SelectionNotify, &e)) {
+                if (e.xselection.selection != clipboard || e.xselection.target != target) continue;
+                if (e.xselection.property == None) return false;
+                answered = true;
+                break;
+            }
+            if (!x.XPending(display)) waitinput(until);
+            serveothers();
+        }
+        if (!answered || !readproperty(type, format, out)) return false;
+        if (*type != incr) return true;
+        // Incremental: each new value of the property is the next piece, an
+        // empty one the end.
+        out->clear();
+        std::string all;
+        until = std::chrono::steady_clock::now() + answerlimit;
+        while (std::chrono::steady_clock::now() < until) {
+            XEvent e;
+            if (x.XCheckTypedWindowEvent(display, window, PropertyNotify, &e)) {
+                if (e.xproperty.atom != property || e.xproperty.state != PropertyNewValue) continue;
+                std::string piece;
+                if (!readproperty(type, format, &piece)) return false;
+                if (piece.empty()) {
+                    *out = std::move(all);
+                    return true;
+                }
+                all += piece;
+                until = std::chrono::steady_clock::now() + answerlimit;
+                continue;
+            }
+            if (!x.XPending(display)) waitinput(until);
+            serveothers();
+        }
+        return false;
+    }
+
+    // The targets the owner lists; empty when it lists none.
+    std::vector<Atom> targetlist() {
+        std::string list;
+        Atom type = 0;
+        int format = 0;
+        if (!convert(targets, &list, &type, &format) || format != 32) return {};
+        std::vector<Atom> out(list.size() / sizeof(long));
+        for (std::size_t i = 0; i < out.size(); ++i) {
+            long a;
+            std::memcpy(&a, list.data() + i * sizeof(long), sizeof a);
+            out[i] = Atom(a);
+        }
+        return out;
+    }
+
+    // While waiting for an answer: requests of others are answered, and
+    // the notices we wait for stay queued.
+    void serveothers() {
+        XEvent e;
+        while (x.XCheckTypedWindowEvent(display, window, SelectionRequest, &e)) handle(e);
+        while (x.XCheckTypedWindowEvent(display, window, SelectionClear, &e)) handle(e);
+    }
+};
+
+std::unique_ptr<XClipboard> XClipboard::open() {
+    const char* name = std::getenv("DISPLAY");
+    if (!name || !*name) return nullptr;
+    const XCalls* calls = xcalls();
+    if (!calls) return nullptr;
+    auto impl = std::make_unique<Impl>(*calls);
+    Impl& m = *impl;
+    m.display = calls->XOpenDisplay(nullptr);
+    if (!m.display) return nullptr;
+    m.window = calls->XCreateSimpleWindow(m.display, DefaultRootWindow(m.display), -10, -10, 1, 1, 0, 0, 0);
+    calls->XSelectInput(m.display, m.window, PropertyChangeMask);
+    m.clipboard = m.atom("CLIPBOARD");
+    m.targets = m.atom("TARGETS");
+    m.timestamp = m.atom("TIMESTAMP");
+    m.multiple = m.atom("MULTIPLE");
+    m.utf8 = m.atom("UTF8_STRING");
+    m.text = m.atom("TEXT");
+    m.plainutf8 = m.atom("text/plain;charset=utf-8");
+    m.plain = m.atom("text/plain");
+    m.incr = m.atom("INCR");
+    m.property = m.atom("VELMORA_CLIPBOARD");
+    m.stamp = m.atom("VELMORA_TIME");
+    m.xdndaware = m.atom("XdndAware");
+    m.xdndselection = m.atom("XdndSelection");
+    m.xdndenter = m.atom("XdndEnter");
+    m.xdndposition = m.atom("XdndPosition");
+    m.xdndstatus = m.atom("XdndStatus");
+    m.xdndleave = m.atom("XdndLeave");
+    m.xdnddrop = m.atom("XdndDrop");
+    m.xdndfinished = m.atom("XdndFinished");
+    m.xdndcopy = m.atom("XdndActionCopy");
+    return std::unique_ptr<XClipboard>(new XClipboard(std::move(impl)));
+}
+
+XClipboard::XClipboard(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
+XClipboard::~XClipboard() = default;
+
+void XClipboard::serve() { impl_->serve(); }
+
+bool XClipboard::owned() const { return impl_->own; }
+
+void XClipboard::set(std::string_view utf8, std::vector<ClipboardForm> forms) {
+    Impl& m = *impl_;
+    m.owntext = std::string(utf8);
+    m.forms = std::move(forms);
+    m.owntime = m.servertime();
+    m.x.XSetSelectionOwner(m.display, m.clipboard, m.window, m.owntime);
+    m.own = m.x.XGetSelectionOwner(m.display, m.clipboard) == m.window;
+    m.x.XFlush(m.display);
+}
+
+std::string XClipboard::text() {
+    Impl& m = *impl_;
+    m.serve();
+    if (m.own) return m.owntext;
+    if (!m.foreign()) return {};
+    // An owner that lists its targets gives text only when one is a text
+    // form (some give their one form for any target asked).
+    std::vector<Atom> offered = m.targetlist();
+    auto listed = [&](Atom a) { return offered.empty() || std::find(offered.begin(), offered.end(), a) != offered.end(); };
+    std::string out;
+    Atom type = 0;
+    int format = 0;
+    for (Atom a : {m.utf8, m.plainutf8})
+        if (listed(a) && m.convert(a, &out, &type, &format) && format == 8) return out;
+    for (Atom a : {Atom(XA_STRING), m.plain})
+        if (listed(a) && m.convert(a, &out, &type, &format) && format == 8) return latin1toutf8(out);
+    return {};
+}
+
+std::vector<std::string> XClipboard::types() {
+    Impl& m = *impl_;
+    m.serve();
+    if (!m.foreign()) return {};
+    std::vector<std::string> out;
+    for (Atom a : m.targetlist()) {
+        const std::string& name = m.nameof(a);
+        // The selection's own targets and the text forms say nothing of its content.
+        if (name.empty() || a == m.targets || a == m.timestamp || a == m.multiple) continue;
+        out.push_back(name);
+    }
+    return out;
+}
+
+std::string XClipboard::data(std::string_view type) {
+    Impl& m = *impl_;
+    m.serve();
+    if (!m.foreign()) return {};
+    std::string out;
+    Atom got = 0;
+    int format = 0;
+    if (!m.convert(m.atom(std::string(type).c_str()), &out, &got, &format) || format != 8) return {};
+    return out;
+}
+
+bool XClipboard::dragover(const std::vector<ClipboardForm>& forms, bool inside) {
+    Impl& m = *impl_;
+    Impl::DragOut& d = m.drag;
+    if (!d.active) {
+        d = Impl::DragOut{};
+        d.active = true;
+        d.forms = forms;
+        m.dragforms = forms;
+        d.time = m.servertime();
+        m.x.XSetSelectionOwner(m.display, m.xdndselection, m.window, d.time);
+    }
+    m.serve();
+    long version = 5;
+    int rootx = 0, rooty = 0;
+    Window target = inside ? 0 : m.awarewindow(&version, &rootx, &rooty);
+    if (target == m.window) target = 0;
+    if (target != d.target) {
+        m.leave();
+        d.target = target;
+        d.version = version;
+        if (target) {
+            long types[3] = {0, 0, 0};
+            for (std::size_t i = 0; i < d.forms.size() && i < 3; ++i) types[i] = long(m.atom(d.forms[i].type.c_str()));
+            m.message(target, m.xdndenter, version << 24, types[0], types[1], types[2]);
+        }
+    }
+    if (d.target) {
+        d.status = false;
+        m.message(d.target, m.xdndposition, 0, long(rootx) << 16 | (rooty & 0xFFFF), long(d.time), long(m.xdndcopy));
+    }
+    m.x.XFlush(m.display);
+    return d.target != 0;
+}
+
+bool XClipboard::enddrag(bool drop) {
+    Impl& m = *impl_;
+    Impl::DragOut& d = m.drag;
+    if (!d.active) return false;
+    bool taken = false;
+    if (drop && d.target) {
+        m.waitfor([&] { return d.status; }, std::chrono::milliseconds(500));
+        if (d.accepted) {
+            m.message(d.target, m.xdnddrop, 0, long(d.time), 0, 0);
+            m.x.XFlush(m.display);
+            taken = m.waitfor([&] { return d.finished; }, std::chrono::seconds(5)) && d.taken;
+            d.target = 0;
+        }
+    }
+    m.leave();
+    m.x.XFlush(m.display);
+    d.active = false;
+    return taken;
+}
+
+} // namespace velhost

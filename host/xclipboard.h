@@ -1,0 +1,56 @@
+// The clipboard of an X display for the SDL host: a connection and an
+// unmapped window of our own that own the CLIPBOARD selection while the
+// clipboard is the player's, answering other programs with its text
+// (UTF8_STRING, STRING, text/plain) and its other forms ("image/png"), and
+// that otherwise ask the selection's owner for its types and forms
+// (incremental transfers included). Drags leave the player the same way, as
+// an XDND source (version 5). libX11 is opened with dlopen when the
+// first one opens, as SDL is; nothing of X is linked into the player.
+#pragma once
+
+#include "platform/host.h"
+
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace velhost {
+
+class XClipboard {
+public:
+    // Null when there is no X display ($DISPLAY) or no libX11.
+    static std::unique_ptr<XClipboard> open();
+    ~XClipboard();
+    XClipboard(const XClipboard&) = delete;
+    XClipboard& operator=(const XClipboard&) = delete;
+
+    // Answers what other programs asked meanwhile; never waits.
+    void serve();
+    // True while the clipboard is the player's (other programs may ask).
+    bool owned() const;
+    // Takes the clipboard with a text (UTF-8, may be empty) and other forms.
+    void set(std::string_view utf8, std::vector<ClipboardForm> forms);
+    // The clipboard's text: the player's own, or what its owner gives as
+    // UTF-8 (else Latin-1 text, converted); empty when there is none.
+    std::string text();
+    // The MIME types another program offers (empty while the clipboard is
+    // the player's or nobody's), and the bytes of one of them.
+    std::vector<std::string> types();
+    std::string data(std::string_view type);
+
+    // A drag of the player's, each pass while the button is held: outside
+    // the player's window it is offered (XDND) to the window under the
+    // pointer that takes drags, with the forms given at the first pass.
+    // True while it is over such a window.
+    bool dragover(const std::vector<ClipboardForm>& forms, bool inside);
+    // The drag ends, dropped or not: true when a program outside took it.
+    bool enddrag(bool drop);
+
+private:
+    struct Impl;
+    explicit XClipboard(std::unique_ptr<Impl> impl);
+    std::unique_ptr<Impl> impl_;
+};
+
+} // namespace velhost

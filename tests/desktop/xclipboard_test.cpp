@@ -1,0 +1,266 @@
+// The clipboard of the SDL host under a virtual X server, with xclip as the
+// other program: a picture put on the clipboard is pasted by xclip as PNG,
+// an image and a file list xclip copies become the scrap's picture and text,
+// and text goes both ways. Skipped only when Xvfb cannot start.
+#include "tests/desktop/desktoptest.h"
+#include "tests/desktop/droptarget.h"
+#include "tests/support/testsupport.h"
+#include "tests/support/xvfbserver.h"
+
+#include "host/sdlhost.h"
+#include "platform/drag.h"
+#include "platform/events.h"
+#include "platform/images.h"
+#include "platform/memory.h"
+#include "platform/quickdraw.h"
+#include "platform/scrap.h"
+#include "platform/screen.h"
+
+#include <chrono>
+#include <csignal>
+#include <cstring>
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+
+
+extern char** environ;
+
+namespace {
+
+using desktoptest::Desktop;
+
+// xclip started with its output (or input) on a file; it runs while the host
+// answers the display.
+class Xclip {
+public:
+    Xclip(std::vector<std::string> args, const std::string& in, const std::string& out) {
+        args.insert(args.begin(), "xclip");
+        std::vector<char*> argv;
+        for (std::string& a : args) argv.push_back(a.data());
+        argv.push_back(nullptr);
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_addopen(&actions, 0, in.empty() ? "/dev/null" : in.c_str(), O_RDONLY, 0);
+        posix_spawn_file_actions_addopen(&actions, 1, out.empty() ? "/dev/null" : out.c_str(),
+                                         O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+        if (posix_spawnp(&pid_, "xclip", &actions, nullptr, argv.data(), environ) != 0) pid_ = 0;
+        posix_spawn_file_actions_destroy(&actions);
+    }
+    ~Xclip() {
+        if (pid_ > 0 && !done_) {
+            kill(pid_, SIGTERM);
+            waitpid(pid_, nullptr, 0);
+        }
+    }
+    // Whether it has ended (its status then in status()).
+    bool ended() {
+        if (done_ || pid_ <= 0) return true;
+        if (waitpid(pid_, &status_, WNOHANG) == pid_) done_ = true;
+        return done_;
+    }
+    int status() const { return status_; }
+
+private:
+    pid_t pid_ = 0;
+    bool done_ = false;
+    int status_ = -1;
+};
+
+// Pumps the host until the condition holds or five seconds pass.
+template <class Fn> bool pumpuntil(velhost::Host& host, Fn&& done) {
+    auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (std::chrono::steady_clock::now() < until) {
+        if (done()) return true;
+        host.pump(1);
+    }
+    return done();
+}
+
+std::string flavor(FourCharCode type) {
+    ScrapRef s;
+    GetCurrentScrap(&s);
+    Size size = 0;
+    if (GetScrapFlavorSize(s, type, &size) != noErr) return {};
+    std::string out(std::size_t(size), '\0');
+    GetScrapFlavorData(s, type, &size, out.data());
+    return out;
+}
+
+class XClipboardRun : public Desktop {};
+
+TEST_F(XClipboardRun, PicturesAndTextCrossToOtherXProgramsBothWays) {
+    if (testsupport::runcommand("command -v xclip 2>/dev/null").empty())
+        GTEST_FAIL() << "xclip is needed (tools/setup.sh installs it)";
+    velhost::install(nullptr);
+    host.reset();
+    testsupport::XvfbServer server;
+    if (server.display().empty()) GTEST_SKIP() << "Xvfb cannot start here";
+    std::string olddisplay = std::getenv("DISPLAY") ? std::getenv("DISPLAY") : "";
+    setenv("DISPLAY", server.display().c_str(), 1);
+    testsupport::TempDir dir;
+    {
+        velhost::SdlHost sdl;
+        ASSERT_TRUE(sdl.started()) << "the SDL host did not start on " << server.display();
+        velhost::install(&sdl);
+
+        // A red square on white, copied in the player, pasted by xclip as PNG.
+        GWorldPtr world = nullptr;
+        Rect frame{0, 0, 10, 16}, red{2, 4, 8, 12};
+        ASSERT_EQ(NewGWorld(&world, 32, &frame, nullptr, nullptr, 0), noErr);
+        GrafPtr saved;
+        GetPort(&saved);
+        SetPort(world);
+        PicHandle pic = OpenPicture(&frame);
+        EraseRect(&frame);
+        RGBColor c{0xFFFF, 0, 0};
+        RGBForeColor(&c);
+        PaintRect(&red);
+        ClosePicture();
+        SetPort(saved);
+        DisposeGWorld(world);
+        ASSERT_EQ(ClearCurrentScrap(), noErr);
+        ScrapRef scrap;
+        GetCurrentScrap(&scrap);
+        ASSERT_EQ(PutScrapFlavor(scrap, FOUR_CHAR_CODE("PICT"), 0, GetHandleSize(pic), derefread(pic)), noErr);
+        KillPicture(pic);
+        {
+            Xclip targets({"-selection", "clipboard", "-t", "TARGETS", "-o"}, "", (dir / "targets").string());
+            ASSERT_TRUE(pumpuntil(sdl, [&] { return targets.ended(); }));
+            std::vector<unsigned char> t = testsupport::readfile(dir / "targets");
+            const std::string listed(t.begin(), t.end());
+            EXPECT_NE(listed.find("image/png"), std::string::npos);
+            EXPECT_EQ(listed.find("UTF8_STRING"), std::string::npos);  // a picture alone offers no text
+        }
+        Xclip paste({"-selection", "clipboard", "-t", "image/png", "-o"}, "", (dir / "out.png").string());
+        ASSERT_TRUE(pumpuntil(sdl, [&] { return paste.ended(); }));
+        EXPECT_EQ(paste.status(), 0);
+        images::PixelBuffer image;
+        ASSERT_EQ(images::readpng(testsupport::readfile(dir / "out.png"), image), noErr);
+        EXPECT_EQ(image.width, 16);
+        EXPECT_EQ(image.height, 10);
+        EXPECT_EQ(image.at(6, 5) & 0xFFFFFF, 0xFF0000u);
+        EXPECT_EQ(image.at(0, 0) & 0xFFFFFF, 0xFFFFFFu);
+
+        // The same image copied by xclip comes back as a picture, after a
+        // green pixel is painted into it.
+        image.pixels[std::size_t(1 * image.width + 1)] = 0xFF00FF00;
+        std::vector<UInt8> png;
+        ASSERT_EQ(images::writepng({image.pixels.data(), image.width, image.height}, png), noErr);
+        testsupport::writefile(dir / "in.png", png);
+        {
+            ScrapRef ours;
+            GetCurrentScrap(&ours);
+            Xclip copy({"-quiet", "-selection", "clipboard", "-t", "image/png", "-i"}, (dir / "in.png").string(), "");
+            std::string picture;
+            ASSERT_TRUE(pumpuntil(sdl, [&] {
+                ScrapRef now;
+                GetCurrentScrap(&now);
+                return now != ours && (picture = flavor(FOUR_CHAR_CODE("PICT"))).size() > 10;
+            }));
+            PicHandle back = NewHandle(Size(picture.size()));
+            std::memcpy(deref(back), picture.data(), picture.size());
+            Rect bounds{};
+            QDGetPictureBounds(back, &bounds);
+            EXPECT_EQ(bounds.right - bounds.left, 16);
+            EXPECT_EQ(bounds.bottom - bounds.top, 10);
+            GWorldPtr drawn = nullptr;
+            ASSERT_EQ(NewGWorld(&drawn, 32, &bounds, nullptr, nullptr, 0), noErr);
+            GetPort(&saved);
+            SetPort(drawn);
+            DrawPicture(back, &bounds);
+            SetPort(saved);
+            PixMapHandle pm = GetGWorldPixMap(drawn);
+            auto pixel = [&](int h, int v) {
+                const UInt8* base = static_cast<const UInt8*>(GetPixBaseAddr(pm));
+                UInt32 p;
+                std::memcpy(&p, base + v * GetPixRowBytes(pm) + h * 4, 4);
+                return p & 0xFFFFFF;
+            };
+            EXPECT_EQ(pixel(1, 1), 0x00FF00u);
+            EXPECT_EQ(pixel(6, 5), 0xFF0000u);
+            EXPECT_EQ(pixel(0, 0), 0xFFFFFFu);
+            DisposeGWorld(drawn);
+            DisposeHandle(back);
+        }
+
+        // A file list copied by another program pastes as the files' paths.
+        testsupport::writefile(dir / "list", {});
+        {
+            const std::string list = "file://" + (dir / "a b.png").string() + "\r\n";
+            testsupport::writefile(dir / "list", std::vector<unsigned char>(list.begin(), list.end()));
+            Xclip copy({"-quiet", "-selection", "clipboard", "-t", "text/uri-list", "-i"}, (dir / "list").string(), "");
+            std::string text;
+            ASSERT_TRUE(pumpuntil(sdl, [&] { return !(text = flavor(FOUR_CHAR_CODE("TEXT"))).empty(); }));
+            EXPECT_EQ(text, (dir / "a b.png").string());
+        }
+
+        // Text both ways.
+        GetCurrentScrap(&scrap);
+        ASSERT_EQ(ClearCurrentScrap(), noErr);
+        GetCurrentScrap(&scrap);
+        ASSERT_EQ(PutScrapFlavor(scrap, FOUR_CHAR_CODE("TEXT"), 0, 6, "caf\x8E\rx"), noErr);
+        Xclip text({"-selection", "clipboard", "-o"}, "", (dir / "text").string());
+        ASSERT_TRUE(pumpuntil(sdl, [&] { return text.ended(); }));
+        std::vector<unsigned char> got = testsupport::readfile(dir / "text");
+        EXPECT_EQ(std::string(got.begin(), got.end()), "caf\xC3\xA9\nx");
+        const std::string word = "na\xC3\xAFve";
+        testsupport::writefile(dir / "word", std::vector<unsigned char>(word.begin(), word.end()));
+        Xclip copy({"-quiet", "-selection", "clipboard", "-i"}, (dir / "word").string(), "");
+        std::string typed;
+        ASSERT_TRUE(pumpuntil(sdl, [&] { return (typed = flavor(FOUR_CHAR_CODE("TEXT"))) == "na\x95ve"; })) << typed;
+        velhost::install(nullptr);
+    }
+    if (olddisplay.empty()) unsetenv("DISPLAY");
+    else setenv("DISPLAY", olddisplay.c_str(), 1);
+}
+
+TEST_F(XClipboardRun, TextDraggedOutArrivesInAnotherXProgram) {
+    if (testsupport::runcommand("command -v xdotool 2>/dev/null").empty())
+        GTEST_FAIL() << "xdotool is needed (tools/setup.sh installs it)";
+    velhost::install(nullptr);
+    host.reset();
+    testsupport::XvfbServer server;
+    if (server.display().empty()) GTEST_SKIP() << "Xvfb cannot start here";
+    std::string olddisplay = std::getenv("DISPLAY") ? std::getenv("DISPLAY") : "";
+    setenv("DISPLAY", server.display().c_str(), 1);
+    velscreen::configure(200, 150);  // the window stands centred, at 300, 225 of 800 by 600
+    {
+        testsupport::DropTarget target(server.display());
+        velhost::SdlHost sdl;
+        ASSERT_TRUE(sdl.started()) << "the SDL host did not start on " << server.display();
+        velhost::install(&sdl);
+        auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+        while (!target.ready() && std::chrono::steady_clock::now() < until) sdl.pump(1);
+        ASSERT_TRUE(target.ready());
+        testsupport::runcommand("xdotool search --sync --name 'Velmora Player' >/dev/null 2>&1");
+
+        // The hand: down over the player, out over the other program, up there.
+        pid_t hand = 0;
+        const char* args[] = {"xdotool", "mousemove", "400", "300", "mousedown", "1", "sleep", "0.4",
+                              "mousemove", "200", "200", "sleep", "0.3", "mousemove", "60", "60", "sleep", "0.3",
+                              "mousemove", "70", "70", "sleep", "0.4", "mouseup", "1", nullptr};
+        ASSERT_EQ(posix_spawnp(&hand, "xdotool", nullptr, nullptr, const_cast<char**>(args), environ), 0);
+        ASSERT_TRUE(pumpuntil(sdl, [] { return Button(); }));
+        DragRef drag;
+        ASSERT_EQ(NewDrag(&drag), noErr);
+        ASSERT_EQ(AddDragItemFlavor(drag, 1, FOUR_CHAR_CODE("TEXT"), "dragged\rout \x8E", 13, 0), noErr);
+        EventRecord event{};
+        event.what = mouseDown;
+        GetGlobalMouse(&event.where);
+        EXPECT_EQ(TrackDrag(drag, &event, nullptr), noErr);
+        DisposeDrag(drag);
+        waitpid(hand, nullptr, 0);
+        EXPECT_TRUE(target.dropped());
+        EXPECT_EQ(target.text(), "dragged\nout \xC3\xA9");
+        EXPECT_EQ(target.seen(), (std::vector<std::string>{"enter 5", "position", "drop"}));
+        velhost::install(nullptr);
+    }
+    if (olddisplay.empty()) unsetenv("DISPLAY");
+    else setenv("DISPLAY", olddisplay.c_str(), 1);
+}
+
+} // namespace
