@@ -47,7 +47,7 @@ endfunction()
 # own, so that their helpers never clash). The tests' own code is most of the
 # build, and most of a test file's time goes into what every file repeats:
 # the headers and the test framework's templates. Other sources (fixtures,
-# stand-ins), files that include a .cpp, files with extern "C" blocks, files
+# stand-ins), files that include a .cpp, files with extern declarations, files
 # that include a header after a #define and files that include a header of
 # VELMORA_UNITY_APART (headers that cannot share a source with others) compile
 # alone.
@@ -63,8 +63,10 @@ function(velmora_test_unity target)
     endif()
     file(STRINGS ${source} includes REGEX "^[ \t]*#[ \t]*(include[ \t]*[<\"][^>\"]+[>\"]|define[ \t])")
     # A file with extern "C" blocks may include C headers inside them, which
-    # the batch would read again outside, with C++ linkage.
-    file(STRINGS ${source} externc REGEX "extern[ \t]+\"C\"")
+    # the batch would read again outside, with C++ linkage; and an extern
+    # declaration of its own (environ) would name something of the file's
+    # namespace in the batch, which nothing defines.
+    file(STRINGS ${source} externc REGEX "^[ \t]*extern[ \t]")
     set(alone OFF)
     if(externc)
       set(alone ON)
