@@ -5,6 +5,7 @@
 #include "clipboard/gather.h"
 
 #include "card/objectids.h"
+#include "card/scrollbars.h"
 #include "foundation/system.h"
 #include "platform/fonts.h"
 #include "platform/memory.h"
@@ -804,7 +805,11 @@ Handle pictospot(PicHandle picture) {
     if (colour) {
         extractclut(picture, mainglobals.clipclut);
         if (GetHandleSize(mainglobals.clipclut) == 0) {
-            Handle standard = GetResource(FOUR_CHAR_CODE("clut"), defclutid());
+            // A picture without a table of its own (direct pixels, such as an
+            // image another program pasted) takes the default table, in native
+            // order: the application's 'clut', else the screen depth's own.
+            Handle standard{};
+            getclut(nullptr, defclutid(), &standard);
             if (standard && GetHandleSize(standard) > 0) {
                 SetHandleSize(mainglobals.clipclut, cluttablesize);
                 if (MemError() == noErr) {
@@ -812,8 +817,8 @@ Handle pictospot(PicHandle picture) {
                     std::memcpy(deref(mainglobals.clipclut), derefread(standard),
                                 std::size_t(std::min(GetHandleSize(standard), cluttablesize)));
                 }
-                HPurge(standard);
             }
+            if (standard) DisposeHandle(standard);
         }
         cleanclut(mainglobals.clipclut, GetCTSeed());
         mainglobals.curclut = mainglobals.clipclut;

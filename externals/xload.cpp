@@ -17,6 +17,7 @@
 #include "script/tokens.h"
 #include "shell/mainglobals.h"
 #include "storage/objread.h"
+#include "storage/star.h"
 
 #include <cstring>
 #include <filesystem>
@@ -61,8 +62,13 @@ starfile* owningproject() {
         return h->kind == hieritem ? mainglobals.curwind.proj : nullptr;
     }
     starfile* project = ref.kind == objshare ? mainglobals.shareproj : ref.location.proj;
+    // Reading "me" may have opened a project that no window shows any more
+    // (its handler went to another project); giving the object back closes
+    // it again, and then it owns nothing.
     writeobj(&ref);
-    return project;
+    for (starfile* open = mainglobals.projlist; open; open = open->next)
+        if (open == project) return project;
+    return nullptr;
 }
 
 } // namespace

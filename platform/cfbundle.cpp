@@ -50,7 +50,10 @@ CFBundleRef CFBundleCreateWithFile(const std::filesystem::path& file) {
 
 Boolean CFBundleLoadExecutable(CFBundleRef bundle) {
     if (!bundle) return false;
-    if (!bundle->code) bundle->code = dlopen(bundle->file.c_str(), RTLD_NOW | RTLD_LOCAL);
+    // A plug-in stays mapped once loaded: the libraries it brought keep
+    // what they cached for the process (and a function pointer handed out
+    // never outlives its code).
+    if (!bundle->code) bundle->code = dlopen(bundle->file.c_str(), RTLD_NOW | RTLD_LOCAL | RTLD_NODELETE);
     return bundle->code != nullptr;
 }
 

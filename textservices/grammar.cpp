@@ -27,7 +27,9 @@ struct lgerror;
 
 struct library {
     lgdictionary* (*dictionary_create_lang)(const char*);
+    void (*dictionary_delete)(lgdictionary*);
     lgoptions* (*parse_options_create)();
+    int (*parse_options_delete)(lgoptions*);
     void (*parse_options_set_verbosity)(lgoptions*, int);
     void (*parse_options_set_linkage_limit)(lgoptions*, int);
     void (*parse_options_set_min_null_count)(lgoptions*, int);
@@ -71,10 +73,19 @@ private:
 
 void quiet(lgerror*, void*) {}
 
+// Its dictionary and options go when the plug-in is unloaded (the library
+// stays: what it keeps for the process is its own).
 struct checker {
     library lg{};
     lgdictionary* english = nullptr;
     lgoptions* options = nullptr;
+    checker() = default;
+    checker(const checker&) = delete;
+    checker& operator=(const checker&) = delete;
+    ~checker() {
+        if (options) lg.parse_options_delete(options);
+        if (english) lg.dictionary_delete(english);
+    }
 };
 
 template <class F> bool bind(void* handle, const char* name, F& slot) {
@@ -92,7 +103,9 @@ checker* opened() {
         library& l = c.lg;
         const bool bound =
             bind(handle, "dictionary_create_lang", l.dictionary_create_lang) &&
+            bind(handle, "dictionary_delete", l.dictionary_delete) &&
             bind(handle, "parse_options_create", l.parse_options_create) &&
+            bind(handle, "parse_options_delete", l.parse_options_delete) &&
             bind(handle, "parse_options_set_verbosity", l.parse_options_set_verbosity) &&
             bind(handle, "parse_options_set_linkage_limit", l.parse_options_set_linkage_limit) &&
             bind(handle, "parse_options_set_min_null_count", l.parse_options_set_min_null_count) &&

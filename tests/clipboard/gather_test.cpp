@@ -6,6 +6,7 @@
 #include "platform/scrap.h"
 #include "platform/fonts.h"
 #include "platform/memory.h"
+#include "platform/movies.h"
 #include "platform/quickdraw.h"
 #include "render/spot.h"
 #include "shell/mainglobals.h"
@@ -446,6 +447,57 @@ TEST(Gather, ForeignImagePictureBecomesABitmapPart) {
                                       (e.rgb.blue >> 8);
             ASSERT_EQ(got, colour(x, y)) << x << "," << y << " index " << index;
         }
+    freelist(list);
+    DisposeHandle(mainglobals.clipclut);
+    mainglobals.clipclut = Handle();
+}
+
+// An image with direct pixels and no table of its own (a PNG another
+// program put on the clipboard) becomes a bitmap part in the default colour
+// table, keeping its colours: with no 'clut' among the application's
+// resources it used to come out black.
+TEST(Gather, DirectPixelImageKeepsItsColoursInTheDefaultTable) {
+    if (!std::filesystem::exists("/usr/bin/pnmtopng")) GTEST_SKIP() << "netpbm is not installed";
+    CardWindow window;
+    mainglobals.clipclut = NewHandle(0);
+    testsupport::TempDir dir;
+    const int w = 4, h = 2;
+    static const std::uint32_t colours[] = {0xFF0000, 0x0000FF, 0x00FF00, 0xFFFFFF};
+    {
+        std::ofstream f(dir / "in.ppm", std::ios::binary);
+        f << "P6\n" << w << " " << h << "\n255\n";
+        for (int y = 0; y < h; ++y)
+            for (const std::uint32_t c : colours) f.put(char(c >> 16)).put(char(c >> 8)).put(char(c));
+    }
+    testsupport::runcommand("/usr/bin/pnmtopng " + (dir / "in.ppm").string() + " > " + (dir / "in.png").string() +
+                            " 2>/dev/null");
+    std::vector<unsigned char> png = testsupport::readfile(dir / "in.png");
+    ASSERT_FALSE(png.empty());
+    Handle data;
+    ASSERT_EQ(PtrToHand(png.data(), &data, Size(png.size())), noErr);
+    PicHandle pic{};
+    ComponentInstance importer = OpenDefaultComponent(GraphicsImporterComponentType, FOUR_CHAR_CODE("PNGf"));
+    ASSERT_TRUE(importer);
+    ASSERT_EQ(GraphicsImportSetDataHandle(importer, data), noErr);
+    ASSERT_EQ(GraphicsImportGetAsPicture(importer, &pic), noErr);
+    CloseComponent(importer);
+    DisposeHandle(data);
+    Handle list = pictospot(pic);
+    DisposeHandle(Handle(pic));
+    ASSERT_EQ(entrycount<spot>(list), 1);
+    const spot s = loadentry<spot>(list, 0);
+    EXPECT_EQ(s.style, stylebitmap);
+    ASSERT_EQ(GetHandleSize(mainglobals.clipclut), 2064);
+    const Size row = GetHandleSize(s.contents) / h;
+    for (int x = 0; x < w; ++x) {
+        const int index = derefread(s.contents)[x];
+        ColorSpec e;
+        std::memcpy(&e, derefread(mainglobals.clipclut) + 8 + index * 8, 8);
+        const std::uint32_t got = (std::uint32_t(e.rgb.red >> 8) << 16) | (std::uint32_t(e.rgb.green >> 8) << 8) |
+                                  (e.rgb.blue >> 8);
+        EXPECT_EQ(got, colours[x]) << x << " index " << index;
+        EXPECT_EQ(derefread(s.contents)[row + x], index) << x;
+    }
     freelist(list);
     DisposeHandle(mainglobals.clipclut);
     mainglobals.clipclut = Handle();
