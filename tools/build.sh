@@ -10,7 +10,11 @@ set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 kind=${1:-release}
 case "$kind" in
-  release)  dir="$top/build";          flags=(-DCMAKE_BUILD_TYPE=RelWithDebInfo) ;;
+  release)  dir="$top/build"
+            # Line tables are all a backtrace needs; full debug information
+            # makes the player's code build a third slower.
+            flags=(-DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_C_FLAGS_RELWITHDEBINFO="-O2 -g1 -DNDEBUG"
+                   -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O2 -g1 -DNDEBUG") ;;
   sanitize|fuzz)
             dir="$top/build-sanitize"
             # -O1 runs the suite and the fuzz targets several times faster
