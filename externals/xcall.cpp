@@ -261,6 +261,19 @@ OSErr xlookup(hier* path, atom* message, const UInt8* text, Handle vars, SInt16*
         return callxtn(e, path, message, text, vars, value);
     }
     *handled = 1;
+    // The call's path, tokens and variables live in the caller's frame: they
+    // are the call's only while it runs, and what they were before comes back
+    // afterwards, so a request made outside any call never reads a dead frame.
+    struct callscope {
+        hier* h = xcmdhier;
+        atom* atoms = xcmdatoms;
+        Handle vars = xcmdvars;
+        ~callscope() {
+            xcmdhier = h;
+            xcmdatoms = atoms;
+            xcmdvars = vars;
+        }
+    } const scope;
     xcmdatoms = message;
     atom* a = message + 1;
     if (function) {

@@ -35,7 +35,10 @@ template <class F> F bound(glue slot, OSErr* err) {
     return reinterpret_cast<F>(found);
 }
 
-using bytesproc = CFTypeRef (*)(const uint8_t*, uint32_t);
+// The conversions take bytes and give text (a CFStringRef) or data (a
+// CFDataRef); each is called through its own type.
+template <class R>
+using bytesproc = R (*)(const uint8_t*, uint32_t);
 
 std::string textof(Handle h) {
     Size n = 0;
@@ -52,8 +55,9 @@ OSErr sethandle(Handle h, const void* bytes, std::size_t count) {
 }
 
 // Calls the function with the bytes; null when it gives nothing.
-CFTypeRef callwith(glue name, const std::string& bytes, OSErr* err) {
-    auto f = bound<bytesproc>(name, err);
+template <class R>
+R callwith(glue name, const std::string& bytes, OSErr* err) {
+    auto f = bound<bytesproc<R>>(name, err);
     if (!f || bytes.empty() || bytes.size() > 0xFFFFFFFFu) return nullptr;
     return f(reinterpret_cast<const uint8_t*>(bytes.data()), uint32_t(bytes.size()));
 }
@@ -115,15 +119,22 @@ OSErr puttext(Handle h, CFTypeRef result) {
 
 // Calls the function with the bytes and puts what it gives into the handle
 // by put (data, a package's path or text).
+template <class R>
 OSErr convertinto(Handle h, glue name, const std::string& bytes, OSErr (*put)(Handle, CFTypeRef)) {
     OSErr err = noErr;
-    CFTypeRef result = callwith(name, bytes, &err);
+    CFTypeRef result = callwith<R>(name, bytes, &err);
     return err ? err : put(h, result);
 }
 
-OSErr todata(Handle h, glue name) { return h ? convertinto(h, name, textof(h), putdata) : OSErr(paramErr); }
-OSErr topackage(Handle h, glue name) { return h ? convertinto(h, name, textof(h), putpackage) : OSErr(paramErr); }
-OSErr totext(Handle h, glue name) { return h ? convertinto(h, name, textof(h), puttext) : OSErr(paramErr); }
+OSErr todata(Handle h, glue name) {
+    return h ? convertinto<CFDataRef>(h, name, textof(h), putdata) : OSErr(paramErr);
+}
+OSErr topackage(Handle h, glue name) {
+    return h ? convertinto<CFStringRef>(h, name, textof(h), putpackage) : OSErr(paramErr);
+}
+OSErr totext(Handle h, glue name) {
+    return h ? convertinto<CFStringRef>(h, name, textof(h), puttext) : OSErr(paramErr);
+}
 
 // The bytes of a handle holding a path, without a terminator.
 std::string pathtext(Handle h) {
@@ -133,7 +144,7 @@ std::string pathtext(Handle h) {
 
 // The package readers take the path without its terminator.
 OSErr frompackage(Handle path, glue name) {
-    return path ? convertinto(path, name, pathtext(path), putdata) : OSErr(paramErr);
+    return path ? convertinto<CFDataRef>(path, name, pathtext(path), putdata) : OSErr(paramErr);
 }
 
 // A Mac Roman HFS path as a POSIX path in UTF-8; empty when it names nothing.
@@ -153,7 +164,7 @@ std::string posixofhfs(const std::string& hfs) {
 OSErr fromhfsfile(Handle h, glue name) {
     if (!h) return paramErr;
     OSErr err = noErr;
-    auto f = bound<bytesproc>(name, &err);
+    auto f = bound<bytesproc<CFStringRef>>(name, &err);
     if (!f) return err;
     std::string posix = posixofhfs(pathtext(h));
     if (posix.empty()) return noErr;
@@ -185,7 +196,7 @@ OSErr convertrtfdtowebarchive(Handle path) { return frompackage(path, glue::Crea
 OSErr converthtmltortf(Handle* data) {
     if (!data || !*data) return paramErr;
     OSErr err = noErr;
-    CFTypeRef result = callwith(glue::CreateRTFDataFromHTML, textof(*data), &err);
+    CFTypeRef result = callwith<CFDataRef>(glue::CreateRTFDataFromHTML, textof(*data), &err);
     if (err || !result) return err;
     Handle made = NewHandle(0);
     if (!made) {

@@ -10,6 +10,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <csignal>
 #include <cstdio>
 #include <mutex>
@@ -23,7 +24,8 @@ std::string fourcc(UInt32 v) { return std::string{char(v >> 24), char(v >> 16), 
 
 // Another player: it notes every event it gets as "class/id/data" (data
 // "<none>" without a direct parameter) and answers "eval" of "1+1" with 2,
-// "fail" with error number 5, "slow" after half a second.
+// "fail" with error number 5, and "slow" only once the test lets it
+// (letslowanswer), so that the sender's time-out always comes first.
 class otherplayer {
 public:
     explicit otherplayer(const std::string& address) : c_(address, 4002) {
@@ -34,8 +36,14 @@ public:
         });
     }
     ~otherplayer() {
+        letslowanswer();
         stop_ = true;
         serving_.join();
+    }
+    void letslowanswer() {
+        std::lock_guard<std::mutex> lock(m_);
+        slowmay_ = true;
+        slowgate_.notify_all();
     }
     bool connected() const { return c_.connected(); }
     std::vector<std::string> seen() {
@@ -65,7 +73,10 @@ private:
             const SInt16 n = 5;
             AEPutParamPtr(&r, keyErrorNumber, typeSInt16, &n, 2);
         }
-        if (data == "slow") std::this_thread::sleep_for(std::chrono::milliseconds(500));
+        if (data == "slow") {
+            std::unique_lock<std::mutex> lock(m_);
+            slowgate_.wait(lock, [this] { return slowmay_; });
+        }
         std::vector<UInt8> out = AEFlatten(r);
         AEDisposeDesc(&e);
         AEDisposeDesc(&r);
@@ -76,6 +87,8 @@ private:
     std::thread serving_;
     std::atomic<bool> stop_{false};
     std::mutex m_;
+    std::condition_variable slowgate_;
+    bool slowmay_ = false;
     std::vector<std::string> seen_;
 };
 
@@ -150,10 +163,11 @@ TEST_F(EventsSent, ScriptsDriveAnotherPlayer) {
     EXPECT_EQ(go("send \"x\" to program \"Other Player\" without"), errextrawords);
     EXPECT_EQ(go("send \"x\" to program \"Other Player\" queue it"), errextrawords);
 
-    // A time-out of 6 ticks against an answer that takes half a second.
+    // A time-out of 6 ticks against an answer that comes only after it.
     mainglobals.aetimeout = 6;
     ASSERT_EQ(go("send \"slow\" to program \"Other Player\""), 0);
     EXPECT_EQ(global("res"), resulttext(30));
+    other.letslowanswer();
     mainglobals.aetimeout = -1;
 }
 

@@ -21,6 +21,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <memory>
 #include <thread>
@@ -31,6 +32,17 @@
 namespace {
 
 using namespace cardtest;
+
+// Whether this process has the file open (SDL's disk driver holds its input
+// file open from the device's opening until it has read it to its end).
+bool holdsopen(const std::string& path) {
+    std::error_code ec;
+    for (const auto& fd : std::filesystem::directory_iterator("/proc/self/fd", ec)) {
+        std::error_code linkec;
+        if (std::filesystem::read_symlink(fd.path(), linkec) == path) return true;
+    }
+    return false;
+}
 
 constexpr std::uint32_t kCells[4] = {0xFF0000, 0x00FF00, 0x0000FF, 0xFFFF00};
 
@@ -394,10 +406,15 @@ TEST_F(Animation, RecordedSoundsComeFromTheDialog) {
     std::vector<std::int16_t> tone(11025);
     for (std::size_t i = 0; i < tone.size(); ++i)
         tone[i] = std::int16_t(std::lround(8000 * std::sin(2 * 3.14159265358979 * 440 * double(i) / 22050)));
+    // The tone, then more silence than one block of the driver: once the
+    // driver has read to the end of its file, every block of the tone has
+    // been handed to the player.
     const std::string in = (dir / "tone.raw").string();
     {
+        std::vector<std::int16_t> file = tone;
+        file.resize(tone.size() + 8192, 0);
         std::ofstream f(in, std::ios::binary);
-        f.write(reinterpret_cast<const char*>(tone.data()), std::streamsize(tone.size() * 2));
+        f.write(reinterpret_cast<const char*>(file.data()), std::streamsize(file.size() * 2));
     }
     setenv("SDL_AUDIODRIVER", "disk", 1);
     setenv("SDL_DISKAUDIOFILEIN", in.c_str(), 1);
@@ -424,9 +441,17 @@ TEST_F(Animation, RecordedSoundsComeFromTheDialog) {
     velhost::install(host.get());
     const auto itempoint = [](int left, int top) { return Point{SInt16(30 + top + 5), SInt16(40 + left + 5)}; };
     host->click(itempoint(14, 14));
-    // The driver reads a block of its file every 10 ms here (about four
-    // times real time), so the tone is in well before the wait is over.
-    host->call([] { std::this_thread::sleep_for(std::chrono::milliseconds(600)); });
+    // The driver reads a block of its file every 10 ms here, on its own
+    // thread and in real time: the run goes on once it has read it all.
+    host->call([&in] {
+        bool opened = false;
+        for (int i = 0; i < 2000; ++i) {
+            const bool open = holdsopen(in);
+            if (opened && !open) break;
+            opened = opened || open;
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+    });
     host->wait(2);
     host->click(itempoint(92, 14));
     // Played back before it is saved: the mixer's output is what was heard.

@@ -1,5 +1,10 @@
 // velscripttest: runs the Velscript test files (*.vs) under a folder
 // headless and prints "N passed, N failed".
+//   velscripttest [--test NAME] folder-or-file...
+// With --test only the tests named NAME run (in a file whose world is kept,
+// the tests before it run too, since it may read what they left). A failure
+// is printed as "path:line: what", and every test that failed is named at
+// the end with the command that reruns it alone.
 //
 // A test file is plain Velscript with directives in comments:
 //   --@ test NAME     the lines that follow, up to the next directive, are
@@ -89,6 +94,8 @@
 #include <sstream>
 #include <string>
 #include <vector>
+
+#include <unistd.h>
 
 // The runner's own stand-in (tests/support/standinprobe_standin.cpp).
 extern "C" void standinprobe(VLXCmdBlock* block);
@@ -207,6 +214,9 @@ public:
     int passed = 0;
     int failed = 0;
     std::set<std::string> standins;   // every stand-in the run reached
+    std::string only;                 // --test: the one test to run
+    bool found = false;               // a test of that name was found
+    std::vector<std::string> reruns;  // the command of each test that failed
 
     // Adds the stand-ins reached since the last call to the run's and starts afresh.
     std::set<std::string> takestandins() {
@@ -219,6 +229,10 @@ public:
     void runfile(const fs::path& file);
 
 private:
+    // Notes the command that reruns the test alone when it failed since
+    // `before` (the failures counted before it started).
+    void noterun(const std::string& file, const std::string& test, int before);
+
     void fail(const std::string& where, int line, const std::string& message) {
         ++failed;
         std::printf("%s:%d: %s\n", where.c_str(), line, message.c_str());
@@ -471,7 +485,8 @@ void suite::runfile(const fs::path& path) {
         }
         if (!line.empty()) lines.push_back(line);
     }
-    const std::string file = path.filename().string();
+    const std::string file = path.string();
+    const int failedbefore = failed;
 
     scripts_.clear();
     bytext_.clear();
@@ -572,6 +587,7 @@ void suite::runfile(const fs::path& path) {
             for (const std::string& s : inserted) target->add(s, number);
         }
     }
+    const bool parsefailed = failed > failedbefore;
     for (const testcase& tc : tests) {
         script& s = scripts_["button"];
         s.add("on " + tc.name, tc.line);
@@ -586,6 +602,7 @@ void suite::runfile(const fs::path& path) {
     const scriptrun::tempfolder folder;
     if (folder.path().empty() || projectbuilder::usefolder(folder.path()) != noErr) {
         fail(file, 0, "no temporary folder");
+        noterun(file, "", failedbefore);
         return;
     }
     setenv("XDG_CONFIG_HOME", (folder.path() / ".config").c_str(), 1);
@@ -621,7 +638,18 @@ void suite::runfile(const fs::path& path) {
 
     std::vector<bool> reached(shared.size(), false);
     std::set<std::string> filereached;   // the stand-ins the file's tests reached
-    for (const testcase& tc : tests) {
+    // With --test, the named test alone (a kept world: the tests before it too).
+    std::size_t last = tests.size();
+    if (!only.empty()) {
+        last = 0;
+        for (std::size_t k = 0; k < tests.size(); ++k)
+            if (lower(tests[k].name) == lower(only)) last = k + 1;
+        found = found || last > 0;
+    }
+    for (std::size_t index = 0; index < last; ++index) {
+        const testcase& tc = tests[index];
+        if (!only.empty() && !keep_ && lower(tc.name) != lower(only)) continue;
+        const int testbefore = failed;
         projectbuilder::usefolder(folder.path());
         if (objects_ && !keep_) folder.empty();
         if (objects_ && !openworld(file, tc.line, folder.path())) continue;
@@ -648,9 +676,14 @@ void suite::runfile(const fs::path& path) {
             else fail(file, e.line, (e.variable.empty() ? std::string("the message box") : e.variable) + " is \"" +
                                         actual + "\", expected \"" + e.value + "\" (in test " + tc.name + ")");
         }
+        noterun(file, tc.name, testbefore);
     }
+    // What only the whole file shows: a run of one test leaves it out.
+    if (!only.empty()) return;
+    const int filebefore = failed;
     for (std::size_t k = 0; k < shared.size(); ++k)
         if (!reached[k] && !shared[k].error) fail(file, shared[k].line, "no test reached this line");
+    if (parsefailed || failed > filebefore) noterun(file, "", failedbefore);
     for (const standinset& set : filestandins) {
         std::set<std::string> missing;
         for (const std::string& name : set.names)
@@ -658,6 +691,35 @@ void suite::runfile(const fs::path& path) {
         if (!missing.empty())
             std::printf("%s:%d: note: no test reached the stand-ins %s\n", file.c_str(), set.line, joined(missing).c_str());
     }
+}
+
+// The command that reruns one test (or, without a name, one file) alone:
+// this runner, with the player's variables of this run's environment.
+std::string reruncommand(const std::string& file, const std::string& test) {
+    auto quoted = [](const std::string& s) {
+        if (s.find_first_not_of("abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789_-./=:,") == std::string::npos)
+            return s;
+        std::string q = "'";
+        for (char c : s) q += c == '\'' ? std::string("'\\''") : std::string(1, c);
+        return q + "'";
+    };
+    std::string command;
+    for (char** e = environ; *e; ++e)
+        if (std::strncmp(*e, "VELMORA_", 8) == 0) command += quoted(*e) + " ";
+    std::error_code ec;
+    const fs::path self = fs::read_symlink("/proc/self/exe", ec);
+    command += quoted(ec ? std::string("velscripttest") : self.string());
+    if (!test.empty()) command += " --test " + quoted(test);
+    return command + " " + quoted(file);
+}
+
+void suite::noterun(const std::string& file, const std::string& test, int before) {
+    if (failed == before) return;
+    const std::string command = reruncommand(file, test);
+    if (std::find(reruns.begin(), reruns.end(), command) != reruns.end()) return;
+    reruns.push_back(command);
+    std::printf("%s: %s failed; rerun it alone with:\n  %s\n", file.c_str(),
+                test.empty() ? "the file" : ("test " + test).c_str(), command.c_str());
 }
 
 // A test may reach the stand-ins declared for it or for its file, and must
@@ -684,19 +746,24 @@ void suite::checkstandins(const std::string& file, const testcase& test, const s
 } // namespace
 
 int main(int argc, char** argv) {
-    if (argc < 2) {
-        std::fprintf(stderr, "usage: velscripttest folder-or-file...\n");
-        return 2;
-    }
+    suite s;
     std::vector<fs::path> files;
     for (int i = 1; i < argc; ++i) {
-        fs::path p = fs::absolute(argv[i]);
+        if (std::strcmp(argv[i], "--test") == 0 && i + 1 < argc) {
+            s.only = argv[++i];
+            continue;
+        }
+        fs::path p = fs::absolute(argv[i]).lexically_normal();
         if (fs::is_directory(p)) {
             for (const auto& entry : fs::recursive_directory_iterator(p))
                 if (entry.is_regular_file() && entry.path().extension() == ".vs") files.push_back(entry.path());
         } else {
             files.push_back(p);
         }
+    }
+    if (files.empty()) {
+        std::fprintf(stderr, "usage: velscripttest [--test NAME] folder-or-file...\n");
+        return 2;
     }
     std::sort(files.begin(), files.end());
     // The clock moves only when a script waits, so that what a test reaches
@@ -711,12 +778,20 @@ int main(int argc, char** argv) {
         std::fflush(stdout);
         std::_Exit(1);
     });
-    suite s;
     for (const fs::path& f : files) s.runfile(f);
+    if (!s.only.empty() && !s.found) {
+        std::printf("no test is named %s\n", s.only.c_str());
+        ++s.failed;
+    }
     standinworld::clear();
     releaseglobals();
     s.takestandins();
     std::printf("stand-ins reached: %s\n", joined(s.standins).c_str());
+    if (!s.reruns.empty()) {
+        std::printf("%zu %s; each reruns alone with:\n", s.reruns.size(),
+                    s.reruns.size() == 1 ? "test failed" : "tests failed");
+        for (const std::string& command : s.reruns) std::printf("  %s\n", command.c_str());
+    }
     std::printf("%d passed, %d failed\n", s.passed, s.failed);
     return s.failed == 0 && s.passed > 0 ? 0 : 1;
 }

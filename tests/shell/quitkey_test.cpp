@@ -52,15 +52,18 @@ TEST_F(QuitKey, CommandQEndsThePlayerInAWindow) {
                                              " timeout 30 xdotool search --sync --name 'Velmora Player' 2>/dev/null | head -1");
     while (!id.empty() && (id.back() == '\n' || id.back() == ' ')) id.pop_back();
     ASSERT_FALSE(id.empty()) << "the player's window did not appear";
-    // Give the player time to open its window fully, then press command-Q (Ctrl).
-    std::this_thread::sleep_for(std::chrono::milliseconds(500));
-    testsupport::runcommand("DISPLAY=" + server.display() + " xdotool windowfocus --sync " + id +
-                            " key ctrl+q 2>/dev/null");
+    // Command-Q (Ctrl) until the player has ended: a key that comes while
+    // the player is still starting, before it reads its events, is lost, so
+    // no guess of how long starting takes decides the result.
     std::string code;
-    for (int i = 0; i < 200 && code.empty(); ++i) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
-        std::ifstream in(status);
-        std::getline(in, code);
+    for (int press = 0; press < 40 && code.empty(); ++press) {
+        testsupport::runcommand("DISPLAY=" + server.display() + " timeout 10 xdotool windowfocus --sync " + id +
+                                " key ctrl+q >/dev/null 2>&1");
+        for (int i = 0; i < 50 && code.empty(); ++i) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            std::ifstream in(status);
+            std::getline(in, code);
+        }
     }
     EXPECT_EQ(code, "0") << "the player did not quit on command-Q";
 }

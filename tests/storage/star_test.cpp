@@ -449,8 +449,9 @@ TEST(Container, DamagedFilesAreRefused) {
 
     // A sparse file ending in the trailer of a redo log of 3 GiB: no log is
     // read into memory (under a memory limit of 1 GiB the open goes on), and
-    // the bytes behind the header's length are ignored.
-#if !defined(__SANITIZE_ADDRESS__)
+    // the bytes behind the header's length are ignored. (Not under the
+    // sanitizers, whose shadow memory alone is beyond any such limit.)
+#if !defined(VELMORA_SANITIZE)
     {
         writefile(p.path, original);
         const UInt32 pages = (UInt32(3) << 30) / 516;

@@ -5,6 +5,7 @@
 #include "storage/resbyteorder.h"
 #include "wefixture.h"
 
+#include <cstring>
 #include <map>
 
 namespace {
@@ -345,7 +346,10 @@ TEST(FontTable, UpdateChecksTheTable) {
     storerec(entries.data() + 18, SInt16(5));
     storerec(entries.data() + 28, UInt32(56));
     const char names[] = "\5Times\0\0\4Zzzz\0\0\0";
-    entries.insert(entries.end(), names, names + 16);
+    // Copied in place: gcc 12 at -O1 reports a false overflow in
+    // vector::insert of a byte range.
+    entries.resize(32 + 16);
+    std::memcpy(entries.data() + 32, names, 16);
     struct row {
         UInt32 version, count;
         std::vector<UInt8> rest;
