@@ -3,6 +3,7 @@
 #include "card/cardwindow.h"
 #include "card/navigation.h"
 #include "commands/dates.h"
+#include "commands/operands.h"
 #include "commands/sort.h"
 #include "commands/syscom.h"
 #include "files/forms.h"
@@ -29,8 +30,6 @@
 #include <vector>
 
 namespace {
-
-bool atend(int t) { return t == tkendofline || t == tkendoftext; }
 
 std::string keytext(const fred* value) {
     Handle h{};

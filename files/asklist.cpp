@@ -36,7 +36,6 @@
 #include <string>
 #include <vector>
 
-using dialogparse::atend;
 
 namespace {
 
