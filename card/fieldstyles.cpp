@@ -1,5 +1,6 @@
 #include "card/fieldstyles.h"
 
+#include "commands/operands.h"
 #include "foundation/convert.h"
 #include "foundation/errors.h"
 #include "foundation/partpredicates.h"
@@ -68,16 +69,6 @@ std::string trimmed(const std::string& t) {
     while (a < b && blank(t[a])) ++a;
     while (b > a && blank(t[b - 1])) --b;
     return t.substr(a, b - a);
-}
-
-bool sameword(const std::string& have, const char* want) {
-    const std::size_t n = std::strlen(want);
-    if (have.size() != n || n > 255) return false;
-    Str255 a, b;
-    a[0] = b[0] = UInt8(n);
-    std::memcpy(a + 1, have.data(), n);
-    std::memcpy(b + 1, want, n);
-    return EqualString(a, b, false, true);
 }
 
 SInt16 integerof(Handle value, SInt32* n) {

@@ -2,6 +2,7 @@
 
 #include "card/cardwindow.h"
 #include "card/navigation.h"
+#include "commands/operands.h"
 #include "files/forms.h"
 #include "foundation/errors.h"
 #include "foundation/fred.h"
@@ -20,8 +21,6 @@
 #include <cstring>
 
 namespace {
-
-bool atend(int token) { return token == tkendofline || token == tkendoftext; }
 
 UInt16 entrylength(const UInt8* p) { return loadrec<UInt16>(p); }
 

@@ -139,6 +139,20 @@ void redrawmoved(Handle parts, SInt16 n, const Rect& before, const Rect& after) 
     drawinval();
 }
 
+// Ends the tracking of a polygon object's new outline: the last rubber frame
+// taken away, the outline made the object's (its old one freed), its rectangle
+// fitted and the object redrawn where it was and where it is.
+void newoutline(Handle parts, SInt16 n, Rect old, PolyHandle outline) {
+    FramePoly(outline);
+    invalspot(parts, n);
+    spot s = getspot(parts, n);
+    DisposeHandle(s.contents);
+    s.contents = outline;
+    s.rect = polyfit(outline);
+    putspot(parts, n, s);
+    redrawmoved(parts, n, old, s.rect);
+}
+
 // Size limits of native controls while resized.
 struct limits {
     bool apply = false;
@@ -653,15 +667,7 @@ void sizepoly(Handle parts, SInt16 n, Point where, SInt16 i) {
         setpolypoint(shape, i, p);
         FramePoly(shape);
     }
-    FramePoly(shape);
-    const Rect old = s.rect;
-    invalspot(parts, n);
-    s = getspot(parts, n);
-    DisposeHandle(s.contents);
-    s.contents = shape;
-    s.rect = polyfit(shape);
-    putspot(parts, n, s);
-    redrawmoved(parts, n, old, s.rect);
+    newoutline(parts, n, s.rect, shape);
 }
 
 namespace {
@@ -748,15 +754,7 @@ void rotspot(Handle parts, SInt16 n, Point where) {
         drawhand(parts, n);
         return;
     }
-    FramePoly(rotated);
-    const Rect old = s.rect;
-    invalspot(parts, n);
-    s = getspot(parts, n);
-    DisposeHandle(s.contents);
-    s.contents = rotated;
-    s.rect = polyfit(rotated);
-    putspot(parts, n, s);
-    redrawmoved(parts, n, old, s.rect);
+    newoutline(parts, n, s.rect, rotated);
 }
 
 SInt16 sendpointerdown(SInt16 toCard, Handle parts, SInt16 n) {

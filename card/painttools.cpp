@@ -141,18 +141,29 @@ void prepare() {
     if (GrafPtr window = windowport()) SetPort(window);
 }
 
-bool opened(Handle parts, Point where, SInt16* status) {
+// The start of a stroke: the click opened the paint bits and the ink the tool
+// draws with (the pen or the fill) is shown. False, with *status, when the
+// stroke ends there: an error, no paint port, or 0 when the ink is hidden;
+// otherwise the paint is marked changed.
+bool began(Handle parts, Point where, bool inked, SInt16* status) {
     *status = firstbits(parts, where);
-    return *status == 0 && mainglobals.paintport;
+    if (*status != 0 || !mainglobals.paintport || !inked) return false;
+    mainglobals.paintchanged = 1;
+    return true;
+}
+
+// A tool that rubber-bands its shape: the paint made ready and its bits kept
+// in the scratch port, from which each pass starts again.
+void rubberstart() {
+    prepare();
+    copybuffer(mainglobals.paintport, mainglobals.scratchport);
 }
 
 } // namespace
 
 SInt16 genericbrush(Handle parts, Point where, SInt16 kind) {
     SInt16 status;
-    if (!opened(parts, where, &status)) return status;
-    if (!mainglobals.filled) return 0;
-    mainglobals.paintchanged = 1;
+    if (!began(parts, where, mainglobals.filled, &status)) return status;
     const Shape shape = kind == 1 ? brushshape(mainglobals.brush) : sprayshape();
     const SInt16 minmove = kind == 1 ? 1 : std::max<SInt16>(1, mainglobals.penwidth);
     const Rect bounds = mainglobals.paintbounds;
@@ -205,9 +216,7 @@ SInt16 genericbrush(Handle parts, Point where, SInt16 kind) {
 
 SInt16 dobucket(Handle parts, Point where) {
     SInt16 status;
-    if (!opened(parts, where, &status)) return status;
-    if (!mainglobals.filled) return 0;
-    mainglobals.paintchanged = 1;
+    if (!began(parts, where, mainglobals.filled, &status)) return status;
     prepare();
     const Rect b = mainglobals.paintbounds;
     if (!PtInRect(where, &b)) return 0;
@@ -269,8 +278,7 @@ SInt16 dobucket(Handle parts, Point where) {
 
 SInt16 genericpen(Handle parts, Point where, SInt16 kind) {
     SInt16 status;
-    if (!opened(parts, where, &status)) return status;
-    mainglobals.paintchanged = 1;
+    if (!began(parts, where, true, &status)) return status;
     prepare();
     bool erase = false;
     if (kind == 2) {
@@ -327,11 +335,8 @@ SInt16 genericpen(Handle parts, Point where, SInt16 kind) {
 
 SInt16 genericline(Handle parts, Point where) {
     SInt16 status;
-    if (!opened(parts, where, &status)) return status;
-    if (!mainglobals.showpen) return 0;
-    mainglobals.paintchanged = 1;
-    prepare();
-    copybuffer(mainglobals.paintport, mainglobals.scratchport);
+    if (!began(parts, where, mainglobals.showpen, &status)) return status;
+    rubberstart();
     Point previous = where, mouse = where;
     bool first = true;
     do {
@@ -354,10 +359,8 @@ SInt16 genericline(Handle parts, Point where) {
 
 SInt16 genericrect(Handle parts, Point where, SInt16 kind) {
     SInt16 status;
-    if (!opened(parts, where, &status)) return status;
-    mainglobals.paintchanged = 1;
-    prepare();
-    copybuffer(mainglobals.paintport, mainglobals.scratchport);
+    if (!began(parts, where, true, &status)) return status;
+    rubberstart();
     Rect last{where.v, where.h, where.v, where.h};
     Point mouse = where;
     bool first = true;
@@ -397,11 +400,8 @@ SInt16 genericrect(Handle parts, Point where, SInt16 kind) {
 
 SInt16 genericpoly(Handle parts, Point where) {
     SInt16 status;
-    if (!opened(parts, where, &status)) return status;
-    if (!mainglobals.showpen) return 0;
-    mainglobals.paintchanged = 1;
-    prepare();
-    copybuffer(mainglobals.paintport, mainglobals.scratchport);
+    if (!began(parts, where, mainglobals.showpen, &status)) return status;
+    rubberstart();
     std::vector<Point> vertices{where};
     Point previous = where, mouse = where, reading = where;
     bool closed = false;

@@ -4,6 +4,7 @@
 #include "card/fieldactivation.h"
 #include "card/navigation.h"
 #include "card/sequence.h"
+#include "commands/operands.h"
 #include "commands/syscom.h"
 #include "foundation/errors.h"
 #include "foundation/objtext.h"
@@ -31,8 +32,6 @@
 #include <vector>
 
 namespace {
-
-bool atend(int t) { return t == tkendofline || t == tkendoftext; }
 
 // The open windows' records, the current window's working copy in place of
 // its entry in the list.

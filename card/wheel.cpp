@@ -246,12 +246,7 @@ OSStatus PeditRThandlemousewheelproc(EventHandlerCallRef call, EventRef event, v
     GetEventParameter(event, kEventParamMouseLocation, typeQDPoint, nullptr, sizeof where, nullptr, &where);
     WindowRef window = 0;
     if (FindWindow(where, &window) == inContent && window) {
-        UInt16 axis = 1;
-        SInt32 delta = 0;
-        UInt32 modifiers = 0;
-        GetEventParameter(event, kEventParamMouseWheelAxis, typeMouseWheelAxis, nullptr, sizeof axis, nullptr, &axis);
-        GetEventParameter(event, kEventParamMouseWheelDelta, typeSInt32, nullptr, sizeof delta, nullptr, &delta);
-        GetEventParameter(event, kEventParamKeyModifiers, typeUInt32, nullptr, sizeof modifiers, nullptr, &modifiers);
+        const auto [axis, delta, modifiers] = velhandlers::wheelof(event, kEventMouseWheelAxisY);
         const SInt16 units = SInt16(std::clamp<SInt32>(delta, -32768, 32767));
         if (units != 0) {
             EventRecord posted{};

@@ -7,6 +7,7 @@
 #include "clipboard/objectclip.h"
 #include "clipboard/textclip.h"
 #include "clipboard/windowdeletion.h"
+#include "commands/operands.h"
 #include "commands/syscom.h"
 #include "externals/externalservices.h"
 #include "foundation/errors.h"
@@ -27,8 +28,6 @@ namespace {
 
 constexpr SInt16 hookcut = 2018, hookcopy = 2019, hookpaste = 2020, hookclear = 2022;
 constexpr SInt16 objecttools = 600;  // the tools from here up act on objects
-
-bool atend(int t) { return t == tkendofline || t == tkendoftext; }
 
 bool hooktaken(SInt16 code) { return sendxrtnevent(mainglobals.curwind.window, code, nullptr) != 0; }
 

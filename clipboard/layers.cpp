@@ -4,6 +4,7 @@
 #include "card/objectids.h"
 #include "card/tools.h"
 #include "clipboard/objectclip.h"
+#include "commands/operands.h"
 #include "commands/syscom.h"
 #include "externals/externalservices.h"
 #include "foundation/errors.h"
@@ -36,8 +37,6 @@
 namespace {
 
 constexpr SInt16 hookundo = 2021, hookredo = 2023, hookchanged = 2034;
-
-bool atend(int t) { return t == tkendofline || t == tkendoftext; }
 
 Handle currentlist() {
     const windloc& w = mainglobals.curwind;

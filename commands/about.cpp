@@ -1,5 +1,6 @@
 // The display command: the About box of the application.
 #include "commands/syscom.h"
+#include "commands/operands.h"
 #include "foundation/errors.h"
 #include "platform/dialogs.h"
 #include "platform/memory.h"
@@ -55,7 +56,7 @@ SInt16 comdisplay(hier*, atom* atoms, const UInt8*, Handle) {
     if (a->token != tkabout) return errsyntax;
     ++a;
     if (a->token == tkbox || a->token == tkwindow) ++a;
-    if (a->token != tkendofline && a->token != tkendoftext) return errextrawords;
+    if (!atend(a->token)) return errextrawords;
     if (mainglobals.curwind.plugin) return errrestrictedcommand;
 
     UInt32 now = 0;

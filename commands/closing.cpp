@@ -3,6 +3,7 @@
 #include "commands/closing.h"
 
 #include "commands/mediacommands.h"
+#include "commands/operands.h"
 #include "commands/textbinding.h"
 #include "commands/syscom.h"
 #include "externals/externalservices.h"
@@ -31,8 +32,6 @@
 #include <vector>
 
 namespace {
-
-bool atend(int t) { return t == tkendofline || t == tkendoftext; }
 
 bool restricted() { return mainglobals.curwind.plugin != 0; }
 

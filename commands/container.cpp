@@ -1,6 +1,7 @@
 // Container and arithmetic commands.
 #include "commands/container.h"
 
+#include "commands/operands.h"
 #include "externals/xlookup.h"
 #include "files/deletefolder.h"
 #include "files/filelayer.h"
@@ -33,7 +34,6 @@ namespace {
 constexpr int filenotfound = 56;
 constexpr int foldernotfound = 114;
 
-bool atend(int t) { return t == tkendofline || t == tkendoftext; }
 bool ischunkword(int t) { return t >= tkfirstchunk && t <= tklastchunk; }
 bool isordinal(int t) { return t >= tkfirstordinal && t <= tklastordinal; }
 bool isoperand(int t) { return t == tknumber || t == tkvariable; }

@@ -1,6 +1,7 @@
 // convert: a date or time in a container rewritten in one or two of the
 // date and time forms; getlongdatetime, the reader of every date text.
 #include "commands/dates.h"
+#include "commands/operands.h"
 #include "commands/syscom.h"
 #include "foundation/convert.h"
 #include "foundation/errors.h"
@@ -57,8 +58,6 @@ const cvrow cvtable[] = {
     {0, 0, 0},
 };
 
-bool atend(int t) { return t == tkendofline || t == tkendoftext; }
-
 // The row matching the words at a; its code and the words it took, or 0.
 UInt16 matchform(const atom* a, SInt32* words) {
     for (const cvrow* row = cvtable; row->first; ++row) {
@@ -73,11 +72,6 @@ UInt16 matchform(const atom* a, SInt32* words) {
         }
     }
     return 0;
-}
-
-SInt16 setresult(SInt16 item) {
-    if (!mainglobals.result) return 0;
-    return stringtohand(resultstr(item), mainglobals.result) ? errnomemory : 0;
 }
 
 void append(std::string& out, const UInt8* s) { out.append(reinterpret_cast<const char*>(s + 1), s[0]); }
@@ -217,7 +211,7 @@ SInt16 comconvert(hier* path, atom* atoms, const UInt8* text, Handle vars) {
     fredtotext(&value, shown);
     if (shown[0] == 0) {
         disposfred(&value);
-        return setresult(resultbaddate);
+        return putresulttext(resultbaddate);
     }
     SInt32 at = used;
     if (a[at].token != tkto) {
@@ -244,7 +238,7 @@ SInt16 comconvert(hier* path, atom* atoms, const UInt8* text, Handle vars) {
     SInt64 secs = 0;
     const SInt16 bad = getlongdatetime(&value, &secs);
     disposfred(&value);
-    if (bad) return setresult(resultbaddate);
+    if (bad) return putresulttext(resultbaddate);
     std::string out;
     formtext(forms[0], secs, out);
     if (forms[1]) {

@@ -9,6 +9,7 @@
 #include "card/navigation.h"
 #include "commands/findservices.h"
 #include "commands/findtext.h"
+#include "commands/operands.h"
 #include "commands/storedcards.h"
 #include "commands/syscom.h"
 #include "files/forms.h"
@@ -69,8 +70,6 @@ void dropgive() {
     disposeformpart(&findgive);
     findgive = formpart{};
 }
-
-bool atend(int t) { return t == tkendofline || t == tkendoftext; }
 
 // A field that find looks into.
 bool searchable(const spot& s) { return s.cls == partfield && !islist(&s) && !(s.flags & spotdontsearch); }

@@ -2,6 +2,7 @@
 // member.
 #include "card/objectinventory.h"
 #include "commands/funforms.h"
+#include "commands/operands.h"
 #include "commands/sysfun.h"
 #include "foundation/errors.h"
 #include "platform/lists.h"
@@ -278,7 +279,7 @@ SInt16 fundescribe(hier* path, atom* atoms, const UInt8* text, Handle vars, SInt
         SInt32 depth = 1;
         for (c += used; depth > 0; ++c) {
             const int t = atoms[c].token;
-            if (t == tkendofline || t == tkendoftext) return errnoclose;
+            if (atend(t)) return errnoclose;
             if (t == tkleftparen) ++depth;
             if (t == tkrightparen) --depth;
         }

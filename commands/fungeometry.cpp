@@ -3,6 +3,7 @@
 // left, top, right, bottom; a quad the h and v of its four points.
 #include "commands/funforms.h"
 #include "commands/move.h"
+#include "commands/operands.h"
 #include "commands/sysfun.h"
 #include "foundation/convert.h"
 #include "foundation/errors.h"
@@ -36,8 +37,8 @@ SInt16 readpoint(hier* path, atom* atoms, const UInt8* text, Handle vars, SInt32
     return 0;
 }
 
-// The value of one whole expression, its text tokenized by itself: the
-// rectangle and quad arguments are read from that text, not the statement.
+// The value of one whole expression, its text tokenized by itself: the quad
+// arguments are read from that text, not the statement.
 struct retokenized {
     tempfred value;
     HandleGuard atoms;
@@ -53,15 +54,13 @@ struct retokenized {
     const UInt8* bytes() { return deref(value.v.text); }
 };
 
+// A rectangle given as one argument: its text's four items, read as data.
 SInt16 readrect(hier* path, atom* atoms, const UInt8* text, Handle vars, SInt32* count, Rect* r) {
-    retokenized arg;
-    if (SInt16 err = arg.read(path, atoms, text, vars)) return err;
-    SInt32 inner = 0;
-    if (SInt16 err = getrect(path, arg.tokens(), arg.bytes(), vars, &inner, r)) return err;
-    *count = arg.used;
+    SInt32 sides[4] = {0, 0, 0, 0};
+    if (SInt16 err = exprints(path, atoms, text, vars, count, sides, 4)) return err;
+    *r = Rect{SInt16(sides[1]), SInt16(sides[0]), SInt16(sides[3]), SInt16(sides[2])};
     return 0;
 }
-
 // The points of a quad argument (getloclist of the argument's text).
 SInt16 readpoints(hier* path, atom* atoms, const UInt8* text, Handle vars, SInt32* count, std::vector<Point>* out) {
     retokenized arg;

@@ -118,23 +118,6 @@ std::string urlencoded(std::string_view macroman) {
     return out;
 }
 
-// The escapes of the text's UTF-8 replaced; false when an escape is malformed.
-bool urldecoded(std::string_view utf8, std::string& out) {
-    out.clear();
-    for (std::size_t i = 0; i < utf8.size(); ++i) {
-        if (utf8[i] != '%') {
-            out.push_back(utf8[i]);
-            continue;
-        }
-        if (i + 2 >= utf8.size()) return false;
-        const int hi = hexdigit(UInt8(utf8[i + 1])), lo = hexdigit(UInt8(utf8[i + 2]));
-        if (hi < 0 || lo < 0) return false;
-        out.push_back(char(hi * 16 + lo));
-        i += 2;
-    }
-    return true;
-}
-
 SInt16 answerinstrument(SInt32 n, fred* value) {
     SInt16 item = 0;
     for (int k = 0; k < 7; ++k)
@@ -410,7 +393,7 @@ SInt16 funsing(hier* path, atom* atoms, const UInt8* text, Handle vars, SInt32* 
         const UInt8* p = fredbytes(v, &size);
         const std::string_view original(reinterpret_cast<const char*>(p), std::size_t(size));
         std::string decoded, macroman;
-        if (!urldecoded(MacRomanToUtf8(original), decoded) || !validutf8(decoded)) {
+        if (!percentdecode(MacRomanToUtf8(original), &decoded) || !validutf8(decoded)) {
             if (mainglobals.result) stringtohand(resultstr(resultbadutf8), mainglobals.result);
             err = answerbytes(original.data(), original.size(), &answer);
             break;

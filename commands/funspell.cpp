@@ -2,6 +2,7 @@
 // ignored and learned words and the checker's languages, through the bound
 // text-services plug-ins.
 #include "commands/funforms.h"
+#include "commands/operands.h"
 #include "commands/sysfun.h"
 #include "commands/textbinding.h"
 #include "foundation/convert.h"
@@ -564,7 +565,7 @@ SInt16 funspellcheck(hier* path, atom* atoms, const UInt8* text, Handle vars, SI
     ++c;
     if (SInt16 err = InitCocoaBundles()) {
         // The arguments are passed over up to the closing parenthesis.
-        while (atoms[c].token != tkrightparen && atoms[c].token != tkendofline && atoms[c].token != tkendoftext) ++c;
+        while (atoms[c].token != tkrightparen && !atend(atoms[c].token)) ++c;
         *count = c + (atoms[c].token == tkrightparen ? 1 : 0);
         return err;
     }

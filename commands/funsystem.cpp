@@ -1,5 +1,6 @@
 // diskSpace and version, exists, hasMemory and shell.
 #include "commands/funforms.h"
+#include "commands/operands.h"
 #include "commands/sysfun.h"
 #include "files/locate.h"
 #include "files/paths.h"
@@ -152,7 +153,7 @@ SInt16 funexists(hier* path, atom* atoms, const UInt8* text, Handle vars, SInt32
     bool comma = false;
     for (;; ++i) {
         const int t = atoms[i].token;
-        if (t == tkendofline || t == tkendoftext) return errbadparen;
+        if (atend(t)) return errbadparen;
         if (t == tkleftparen) ++depth;
         if (t == tkrightparen && --depth == 0) break;
         if (t == tkcomma && depth == 1) comma = true;

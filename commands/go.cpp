@@ -6,6 +6,7 @@
 #include "card/navigation.h"
 #include "commands/funforms.h"
 #include "commands/mediacommands.h"
+#include "commands/operands.h"
 #include "commands/syscom.h"
 #include "files/forms.h"
 #include "files/projectfile.h"
@@ -28,8 +29,6 @@
 #include <cstring>
 
 namespace {
-
-bool atend(int token) { return token == tkendofline || token == tkendoftext; }
 
 bool restricted() { return mainglobals.curwind.plugin != 0; }
 
@@ -69,11 +68,6 @@ SInt16 formfromtext(hier* h, fred* value, Handle vars, form* destination) {
 SInt16 resultcancel() {
     if (!mainglobals.result) return 0;
     return stringtohand(resultstr(resultcancelled), mainglobals.result) ? errnomemory : 0;
-}
-
-SInt16 resultitem(SInt16 item) {
-    if (!mainglobals.result) return 0;
-    return stringtohand(resultstr(item), mainglobals.result) ? errnomemory : 0;
 }
 
 // Goes to the destination that begins at the atoms and lets it go.
@@ -245,9 +239,9 @@ SInt16 comopen(hier* path, atom* atoms, const UInt8* text, Handle vars) {
     case statmoved: return 0;
     // A file that is no project, a project of the old format and a file in
     // use are told in the result.
-    case errnotproject: return resultitem(resultnotproject);
-    case erroldformat: return resultitem(resultnopicture);
-    case errnohorv: return resultitem(resultfilebusy);
+    case errnotproject: return putresulttext(resultnotproject);
+    case erroldformat: return putresulttext(resultnopicture);
+    case errnohorv: return putresulttext(resultfilebusy);
     default: return err;
     }
 }

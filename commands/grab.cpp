@@ -2,6 +2,7 @@
 // button is held. Every pass asks the host once, so an idle drag sleeps.
 #include "card/cardwindow.h"
 #include "commands/move.h"
+#include "commands/operands.h"
 #include "commands/syscom.h"
 #include "foundation/errors.h"
 #include "foundation/eventqueue.h"
@@ -25,8 +26,6 @@
 #include <algorithm>
 
 namespace {
-
-bool atend(int t) { return t == tkendofline || t == tkendoftext; }
 
 // "within left, top, right, bottom".
 SInt16 readrect(hier* path, atom* a, const UInt8* text, Handle vars, SInt32* used, Rect* r) {

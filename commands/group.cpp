@@ -4,6 +4,7 @@
 #include "commands/group.h"
 #include "card/cardwindow.h"
 #include "card/objectids.h"
+#include "commands/operands.h"
 #include "commands/syscom.h"
 #include "foundation/errors.h"
 #include "platform/memory.h"
@@ -22,8 +23,6 @@
 #include <utility>
 
 namespace {
-
-bool atend(int t) { return t == tkendofline || t == tkendoftext; }
 
 Handle currentlist() {
     const windloc& w = mainglobals.curwind;

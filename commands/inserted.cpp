@@ -4,6 +4,7 @@
 // go to the menu commands (shell/menubar.h).
 #include "card/cardwindow.h"
 #include "commands/mediacommands.h"
+#include "commands/operands.h"
 #include "commands/syscom.h"
 #include "foundation/convert.h"
 #include "foundation/errors.h"
@@ -67,8 +68,6 @@ SInt16 lowusing(hier* h, atom* t, const UInt8* text, Handle vars, bool insert) {
     writeobj(&ref);
     return err;
 }
-
-bool atend(int t) { return t == tkendofline || t == tkendoftext; }
 
 struct refguard {
     objread* r;

@@ -9,6 +9,7 @@
 #include "card/textediting.h"
 #include "commands/funforms.h"
 #include "commands/go.h"
+#include "commands/operands.h"
 #include "commands/syscom.h"
 #include "files/forms.h"
 #include "foundation/convert.h"
@@ -32,8 +33,6 @@
 #include <cstring>
 
 namespace {
-
-bool atend(int t) { return t == tkendofline || t == tkendoftext; }
 
 constexpr UInt32 visibleflag = 0x1;
 constexpr UInt32 locktextflag = 0x8;

@@ -1,6 +1,7 @@
 // Screen locking and visual effects: lock, unlock and visual.
 #include "card/cardwindow.h"
 #include "commands/move.h"
+#include "commands/operands.h"
 #include "render/outline.h"
 #include "commands/syscom.h"
 #include "foundation/convert.h"
@@ -17,8 +18,6 @@
 #include "storage/objread.h"
 
 namespace {
-
-bool atend(int t) { return t == tkendofline || t == tkendoftext; }
 
 constexpr SInt16 pointertool = 601;
 

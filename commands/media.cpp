@@ -3,6 +3,7 @@
 #include "card/anchoring.h"
 #include "card/cardwindow.h"
 #include "commands/mediacommands.h"
+#include "commands/operands.h"
 #include "commands/syscom.h"
 #include "externals/launching.h"
 #include "files/filelayer.h"
@@ -27,35 +28,6 @@
 #include <cstring>
 #include <string>
 
-namespace {
-
-bool atend(int t) { return t == tkendofline || t == tkendoftext; }
-
-SInt16 setresult(SInt16 item) { return stringtohand(resultstr(item), mainglobals.result) ? errnomemory : 0; }
-
-} // namespace
-
-SInt16 exprtext(hier* path, atom* atoms, const UInt8* text, Handle vars, SInt32* used, std::string* out) {
-    fred v{};
-    if (SInt16 err = expression(path, atoms, text, vars, used, &v)) return err;
-    Handle h{};
-    const SInt16 err = fredtotexthand(&v, &h);
-    disposfred(&v);
-    if (err) return err;
-    out->assign(reinterpret_cast<const char*>(derefread(h)), std::size_t(GetHandleSize(h)));
-    DisposeHandle(h);
-    while (!out->empty() && out->back() == '\0') out->pop_back();
-    return 0;
-}
-
-SInt16 exprlong(hier* path, atom* atoms, const UInt8* text, Handle vars, SInt32* used, SInt32* out) {
-    fred v{};
-    if (SInt16 err = expression(path, atoms, text, vars, used, &v)) return err;
-    const SInt16 err = fredtolong(&v, out);
-    disposfred(&v);
-    return err;
-}
-
 SInt16 combeep(hier* path, atom* atoms, const UInt8* text, Handle vars) {
     atom* a = atoms + 1;
     if (atend(a->token)) {
@@ -77,11 +49,11 @@ SInt16 comlaunch(hier* path, atom* atoms, const UInt8* text, Handle vars) {
     atom* a = atoms + 1;
     std::string first, second;
     SInt32 used = 0;
-    if (SInt16 err = exprtext(path, a, text, vars, &used, &first)) return err;
+    if (SInt16 err = exprname(path, a, text, vars, &used, &first)) return err;
     a += used;
     const bool with = a->token == tkwith;
     if (with)
-        if (SInt16 err = exprtext(path, a + 1, text, vars, &used, &second)) return err;
+        if (SInt16 err = exprname(path, a + 1, text, vars, &used, &second)) return err;
     const std::string app = MacRomanToUtf8(with ? second : first);
     const std::string doc = MacRomanToUtf8(first);
     return SInt16(with ? newlaunch(app.c_str(), doc.c_str()) : newlaunch(app.c_str(), nullptr));
@@ -115,18 +87,18 @@ SInt16 comunmount(hier* path, atom* atoms, const UInt8* text, Handle vars) {
     if (a->token == tkvolume) ++a;
     std::string name;
     SInt32 used = 0;
-    if (SInt16 err = exprtext(path, a, text, vars, &used, &name)) return err;
+    if (SInt16 err = exprname(path, a, text, vars, &used, &name)) return err;
     const std::size_t colon = name.find(':');
     if (colon != std::string::npos) name = name.substr(0, colon + 1);
     FSRef ref{};
     FSCatalogInfo info{};
     if (name.empty() || hfspath2fsref(name.c_str(), &ref) ||
         FSGetCatalogInfo(&ref, kFSCatInfoVolume, &info, nullptr, nullptr, nullptr))
-        return setresult(resultnodisk);
-    if (info.volume == mainglobals.sysvol) return setresult(resultsystemdisk);
+        return putresulttext(resultnodisk);
+    if (info.volume == mainglobals.sysvol) return putresulttext(resultsystemdisk);
     const OSErr err = UnmountAndEject(info.volume);
-    if (err == -35) return setresult(resultnodisk);
-    if (err == -47) return setresult(resultdiskbusy);
+    if (err == -35) return putresulttext(resultnodisk);
+    if (err == -47) return putresulttext(resultdiskbusy);
     return 0;
 }
 

@@ -11,11 +11,6 @@
 struct atom;
 struct hier;
 
-// One expression at the atoms as text (trailing NULs dropped) or as a whole
-// number; *used is set to the atoms it took.
-SInt16 exprtext(hier* path, atom* atoms, const UInt8* text, Handle vars, SInt32* used, std::string* out);
-SInt16 exprlong(hier* path, atom* atoms, const UInt8* text, Handle vars, SInt32* used, SInt32* out);
-
 // "close file", "close movie", "close sound", "close film", "close pics" and
 // "close print job" (a batch print job open): the statement from its command
 // word; 0 or an error.

@@ -1,6 +1,7 @@
 // The menu commands of the language: insert and remove of menus and items,
 // enable and disable, doMenu, popUp, protect and unprotect.
 #include "card/cardwindow.h"
+#include "commands/operands.h"
 #include "commands/syscom.h"
 #include "foundation/convert.h"
 #include "foundation/errors.h"
@@ -31,8 +32,6 @@
 namespace {
 
 constexpr SInt16 atlast = 32767;
-
-bool atend(UInt16 t) { return t == tkendofline || t == tkendoftext; }
 
 bool restricted() { return mainglobals.curwind.plugin != 0; }
 

@@ -6,6 +6,7 @@
 #include "card/fieldactivation.h"
 #include "card/painting.h"
 #include "card/textgraphics.h"
+#include "commands/operands.h"
 #include "commands/syscom.h"
 #include "foundation/convert.h"
 #include "foundation/errors.h"
@@ -34,17 +35,6 @@
 #include <cstdlib>
 
 namespace {
-
-bool atend(int t) { return t == tkendofline || t == tkendoftext; }
-
-// The value of the expression at the tokens as an integer.
-SInt16 longat(hier* path, atom* a, const UInt8* text, Handle vars, SInt32* used, SInt32* out) {
-    fred value{};
-    if (SInt16 err = expression(path, a, text, vars, used, &value)) return err;
-    const SInt16 err = fredtolong(&value, out);
-    disposfred(&value);
-    return err;
-}
 
 // Gives back a container resolved by destination that was never written.
 void releasecontainer(objread* r) {
@@ -77,13 +67,13 @@ SInt16 readoptions(hier* path, atom* a, const UInt8* text, Handle vars, moveopti
     if (a->token == tknudge || a->token == tkjump) {
         o->jump = a->token == tkjump;
         SInt32 n = 0;
-        if (SInt16 err = longat(path, a + 1, text, vars, &used, &n)) return err;
+        if (SInt16 err = exprlong(path, a + 1, text, vars, &used, &n)) return err;
         o->n = pinned(n, 1, 32767);
         a += 1 + used;
     }
     if (a->token == tkwait) {
         SInt32 n = 0;
-        if (SInt16 err = longat(path, a + 1, text, vars, &used, &n)) return err;
+        if (SInt16 err = exprlong(path, a + 1, text, vars, &used, &n)) return err;
         o->wait = pinned(n, 0, 32767);
         a += 1 + used;
     }
@@ -210,7 +200,7 @@ SInt16 getloclist(hier* path, atom* tokens, const UInt8* text, Handle vars, SInt
                 ++at;
             }
             SInt32 used = 0;
-            if (SInt16 err = longat(path, a + at, deref(joined), vars, &used, &coordinate[k])) return err;
+            if (SInt16 err = exprlong(path, a + at, deref(joined), vars, &used, &coordinate[k])) return err;
             at += used;
             if (coordinate[k] < -32768 || coordinate[k] > 32767) return errrange;
         }

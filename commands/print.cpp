@@ -6,6 +6,7 @@
 #include "card/cardwindow.h"
 #include "card/fieldactivation.h"
 #include "card/fieldprint.h"
+#include "commands/operands.h"
 #include "storage/nomemory.h"
 #include "card/navigation.h"
 #include "commands/mediacommands.h"
@@ -40,8 +41,6 @@
 #include <vector>
 
 namespace {
-
-bool atend(int t) { return t == tkendofline || t == tkendoftext; }
 
 // The options a print command inside a batch job does not keep from the job.
 constexpr UInt32 cardonlyoptions = 0x1 | 0x2 | 0x8 | 0x10 | 0x20 | 0x40 | 0x80 | 0x200 | 0x20000;
@@ -528,7 +527,7 @@ SInt16 comprint(hier* path, atom* atoms, const UInt8* text, Handle vars) {
             std::string name;
             SInt32 used = 0;
             if (atend(a[1].token)) return errsyntax;
-            if (SInt16 err = exprtext(path, a + 1, text, vars, &used, &name)) return err;
+            if (SInt16 err = exprname(path, a + 1, text, vars, &used, &name)) return err;
             a += 1 + used;
             if (!batch) {
                 mainglobals.printname[0] = UInt8(std::min<size_t>(name.size(), 255));
@@ -546,7 +545,7 @@ SInt16 comprint(hier* path, atom* atoms, const UInt8* text, Handle vars) {
                 if (atend(a[2].token)) return errsyntax;
                 std::string name;
                 SInt32 used = 0;
-                if (SInt16 err = exprtext(path, a + 2, text, vars, &used, &name)) return err;
+                if (SInt16 err = exprname(path, a + 2, text, vars, &used, &name)) return err;
                 mainglobals.printname[0] = UInt8(std::min<size_t>(name.size(), 255));
                 std::memcpy(mainglobals.printname + 1, name.data(), mainglobals.printname[0]);
                 mainglobals.printflags1906 |= printtofilebit;

@@ -1,6 +1,7 @@
 // The reshape command: selected arcs and polygons of the part list being
 // edited go into reshape mode, or a custom window takes its shape again.
 #include "card/cardwindow.h"
+#include "commands/operands.h"
 #include "commands/syscom.h"
 #include "foundation/errors.h"
 #include "platform/windows.h"
@@ -10,8 +11,6 @@
 #include "shell/mainglobals.h"
 
 namespace {
-
-bool atend(int t) { return t == tkendofline || t == tkendoftext; }
 
 // Selection states of parts.
 enum : UInt16 { unselected = 0, reshapepolygon = 2, reshapearc = 5 };

@@ -1,6 +1,7 @@
 // rotate poly and cycle: polygons turned or put into rotation mode, and the
 // colour cycling command's forms.
 #include "card/cardwindow.h"
+#include "commands/operands.h"
 #include "commands/syscom.h"
 #include "foundation/convert.h"
 #include "foundation/errors.h"
@@ -26,19 +27,9 @@
 
 namespace {
 
-bool atend(int t) { return t == tkendofline || t == tkendoftext; }
-
 enum : UInt16 { polygongraphic = 104, polygonbutton = 202, rotating = 4 };
 
 bool ispolygon(const spot& s) { return s.style == polygongraphic || s.style == polygonbutton; }
-
-SInt16 integerat(hier* path, atom* a, const UInt8* text, Handle vars, SInt32* used, SInt32* out) {
-    fred value{};
-    if (SInt16 err = expression(path, a, text, vars, used, &value)) return err;
-    const SInt16 err = fredtolong(&value, out);
-    disposfred(&value);
-    return err;
-}
 
 // rotate poly object, degrees.
 SInt16 rotateobject(hier* path, atom* a, const UInt8* text, Handle vars) {
@@ -155,10 +146,10 @@ SInt16 comcycle(hier* path, atom* atoms, const UInt8* text, Handle vars) {
     if (a->token == tkall) {
         ++a;
     } else {
-        if (SInt16 err = integerat(path, a, text, vars, &used, &first)) return err;
+        if (SInt16 err = exprlong(path, a, text, vars, &used, &first)) return err;
         a += used;
         if (a->token != tkto) return errnoto;
-        if (SInt16 err = integerat(path, a + 1, text, vars, &used, &last)) return err;
+        if (SInt16 err = exprlong(path, a + 1, text, vars, &used, &last)) return err;
         a += 1 + used;
     }
     SInt16 delay = 0;
@@ -180,7 +171,7 @@ SInt16 comcycle(hier* path, atom* atoms, const UInt8* text, Handle vars) {
         onestep = true;
         ++a;
     } else if (!atend(a->token)) {
-        if (SInt16 err = integerat(path, a, text, vars, &used, &passes)) return err;
+        if (SInt16 err = exprlong(path, a, text, vars, &used, &passes)) return err;
         if (passes < 1 || a[used].token != tktimes) return errsyntax;
         a += used + 1;
     }

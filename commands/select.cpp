@@ -4,6 +4,7 @@
 #include "card/fieldactivation.h"
 #include "card/fieldconfig.h"
 #include "card/fieldselection.h"
+#include "commands/operands.h"
 #include "commands/select.h"
 #include "commands/syscom.h"
 #include "foundation/errors.h"
@@ -27,7 +28,6 @@ namespace {
 
 enum : SInt16 { browsetool = 100, fieldtool = 602, buttontool = 603, graphictool = 604, texttool = 605 };
 
-bool atend(int t) { return t == tkendofline || t == tkendoftext; }
 bool ischunkword(int t) { return t >= tkfirstchunk && t <= tklastchunk; }
 bool isordinal(int t) { return t >= tkfirstordinal && t <= tklastordinal; }
 bool islist(const spot& s) { return s.style == stylelistfield || s.style == stylescrolllist; }

@@ -8,6 +8,7 @@
 #include "card/textgraphics.h"
 #include "commands/mediacommands.h"
 #include "commands/move.h"
+#include "commands/operands.h"
 #include "commands/syscom.h"
 #include "files/forms.h"
 #include "foundation/convert.h"
@@ -38,8 +39,6 @@
 #include <algorithm>
 
 namespace {
-
-bool atend(int t) { return t == tkendofline || t == tkendoftext; }
 
 bool restricted() { return mainglobals.curwind.plugin != 0; }
 

@@ -6,6 +6,7 @@
 #include "commands/clipservices.h"
 #include "commands/findservices.h"
 #include "commands/funforms.h"
+#include "commands/operands.h"
 #include "commands/syscom.h"
 #include "foundation/convert.h"
 #include "foundation/errors.h"
@@ -26,8 +27,6 @@
 #include "storage/records.h"
 
 namespace {
-
-bool atend(int t) { return t == tkendofline || t == tkendoftext; }
 
 // The modifier list after "with": optionKey, cmdKey and shiftKey, with or
 // without commas between them, to the end of the statement. 2 for any other

@@ -4,6 +4,7 @@
 #include "card/fieldactivation.h"
 #include "card/navigation.h"
 #include "commands/dates.h"
+#include "commands/operands.h"
 #include "commands/sort.h"
 #include "commands/storedcards.h"
 #include "commands/syscom.h"
@@ -35,8 +36,6 @@
 #include <vector>
 
 namespace {
-
-bool atend(int t) { return t == tkendofline || t == tkendoftext; }
 
 std::string keytext(const fred* value) {
     Handle h{};

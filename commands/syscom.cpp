@@ -2,6 +2,7 @@
 // mode and the emptying of "the result".
 #include "commands/syscom.h"
 
+#include "commands/wordslots.h"
 #include "platform/memory.h"
 #include "script/atom.h"
 #include "script/scripterrors.h"
@@ -36,42 +37,7 @@ constexpr command words[] = {
 
 constexpr bool hasrow(const command& c) { return c.named || c.flags; }
 
-// One slot per number of the command class, then one for each word outside
-// that range with a row; slots without a row are empty.
-constexpr int firstword = tkfirstcommand;
-constexpr int wordcount = tklastcommand - tkfirstcommand + 1;
-
-constexpr bool outside(const command& c) { return hasrow(c) && (c.token < firstword || c.token >= firstword + wordcount); }
-
-constexpr int outliers = [] {
-    int n = 0;
-    for (const command& c : words) n += outside(c);
-    return n;
-}();
-
-constexpr std::array<int, outliers> outliertokens = [] {
-    std::array<int, outliers> r{};
-    std::size_t k = 0;
-    for (const command& c : words)
-        if (outside(c)) r[k++] = c.token;
-    return r;
-}();
-
-constexpr int slotof(int token) {
-    if (token >= firstword && token < firstword + wordcount) return token - firstword;
-    for (int i = 0; i < outliers; ++i)
-        if (outliertokens[std::size_t(i)] == token) return wordcount + i;
-    return -1;
-}
-
-constexpr std::array<command, wordcount + outliers> maketable() {
-    std::array<command, wordcount + outliers> table{};
-    for (const command& c : words)
-        if (hasrow(c)) table[std::size_t(slotof(c.token))] = c;
-    return table;
-}
-
-constexpr auto table = maketable();
+using commandslots = wordslots<words, tkfirstcommand, tklastcommand, hasrow>;
 
 static_assert([] {
     for (const command& c : words)
@@ -91,8 +57,7 @@ comproc enableproc(const atom* atoms) {
 
 SInt16 syscom(hier* path, atom* atoms, const UInt8* text, Handle vars) {
     const int token = atoms->token;
-    const int slot = slotof(token);
-    const command* row = slot >= 0 && hasrow(table[std::size_t(slot)]) ? &table[std::size_t(slot)] : nullptr;
+    const command* row = commandslots::find(token);
     comproc proc = comothers;
     if (row) {
         // Most rows have no flags: one test passes them.

@@ -3,6 +3,7 @@
 #include "commands/sysfun.h"
 
 #include "commands/syscom.h"
+#include "commands/wordslots.h"
 #include "script/atom.h"
 #include "script/scripterrors.h"
 #include "script/textsearch.h"
@@ -33,48 +34,9 @@ constexpr function words[] = {
 #undef WORD
 };
 
-// One slot per number of the function class, then one for each word
-// outside that range that names a function.
-constexpr int firstword = tkfirstfunction;
-constexpr int wordcount = tklastfunction - tkfirstfunction + 1;
+constexpr bool named(const function& f) { return f.named; }
 
-constexpr bool outside(const function& f) { return f.named && (f.token < firstword || f.token >= firstword + wordcount); }
-
-constexpr int outsidecount = [] {
-    int n = 0;
-    for (const function& f : words) n += outside(f);
-    return n;
-}();
-
-constexpr std::array<int, outsidecount> outsidetokens = [] {
-    std::array<int, outsidecount> r{};
-    std::size_t k = 0;
-    for (const function& f : words)
-        if (outside(f)) r[k++] = f.token;
-    return r;
-}();
-
-constexpr int slotof(int token) {
-    if (token >= firstword && token < firstword + wordcount) return token - firstword;
-    for (int i = 0; i < outsidecount; ++i)
-        if (outsidetokens[std::size_t(i)] == token) return wordcount + i;
-    return -1;
-}
-
-struct slot {
-    funproc proc;
-    UInt8 flags;
-    bool named;
-};
-
-constexpr std::array<slot, wordcount + outsidecount> maketable() {
-    std::array<slot, wordcount + outsidecount> table{};
-    for (const function& f : words)
-        if (f.named) table[std::size_t(slotof(f.token))] = slot{f.proc, f.flags, true};
-    return table;
-}
-
-constexpr auto table = maketable();
+using functionslots = wordslots<words, tkfirstfunction, tklastfunction, named>;
 
 static_assert([] {
     for (const function& f : words)
@@ -87,10 +49,9 @@ static_assert([] {
 SInt16 sysfun(hier* path, atom* atoms, const UInt8* text, Handle vars, SInt32* count, fred* value) {
     int token = atoms->token;
     if (token == tkthe) token = atoms[1].token;
-    const int at = slotof(token);
-    const slot row = at >= 0 && table[std::size_t(at)].named ? table[std::size_t(at)] : slot{neverfunproc, 0, true};
-    if ((row.flags & refused) && mainglobals.curwind.plugin) return errrestrictedfunction;
-    const funproc proc = row.proc;
+    const function* row = functionslots::find(token);
+    if (row && (row->flags & refused) && mainglobals.curwind.plugin) return errrestrictedfunction;
+    const funproc proc = row ? row->proc : neverfunproc;
     const SInt16 status = proc(path, atoms, text, vars, count, value);
     if (status > 0) posterror(path, atoms, text);
     return status;

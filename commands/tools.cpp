@@ -5,6 +5,7 @@
 #include "card/painting.h"
 #include "card/textgraphics.h"
 #include "commands/mediacommands.h"
+#include "commands/operands.h"
 #include "commands/syscom.h"
 #include "externals/externalservices.h"
 #include "foundation/convert.h"
@@ -29,8 +30,6 @@
 #include <string>
 
 namespace {
-
-bool atend(int t) { return t == tkendofline || t == tkendoftext; }
 
 constexpr SInt16 browsetool = 100, drawtexttool = 200, firstpainttool = 300, lastpainttool = 314,
                  pointertool = 601;

@@ -3,6 +3,7 @@
 #include "commands/userprops.h"
 
 #include "card/cardwindow.h"
+#include "commands/operands.h"
 #include "commands/syscom.h"
 #include "foundation/convert.h"
 #include "foundation/errors.h"
@@ -27,14 +28,7 @@
 
 namespace {
 
-bool atend(int t) { return t == tkendofline || t == tkendoftext; }
-
 constexpr SInt16 resultalreadydefined = 48, resultnotdefined = 49;
-
-SInt16 setresult(SInt16 item) {
-    if (!mainglobals.result) return errnullhandle;
-    return stringtohand(resultstr(item), mainglobals.result);
-}
 
 // 0 for a name a user property may have, else 18 or 97.
 SInt16 checkname(ConstStr255Param name) {
@@ -93,10 +87,10 @@ SInt16 comodproperty(Handle list, Handle* kept, bool* changed, SInt16 command, C
             Munger(list, Size(index) * Size(sizeof e), nullptr, sizeof e, "", 0);
             *changed = true;
         } else {
-            status = setresult(resultnotdefined);
+            status = putresulttext(resultnotdefined);
         }
     } else if (found) {
-        status = setresult(resultalreadydefined);
+        status = putresulttext(resultalreadydefined);
     } else {
         UInt32 key = 0;
         getkey(name, &key);

@@ -4,6 +4,7 @@
 // spinning.
 #include "commands/syscom.h"
 
+#include "commands/operands.h"
 #include "foundation/convert.h"
 #include "foundation/errors.h"
 #include "foundation/eventqueue.h"
@@ -20,8 +21,6 @@
 #include <cstdint>
 
 namespace {
-
-bool atend(int t) { return t == tkendofline || t == tkendoftext; }
 
 constexpr UInt64 tickmicroseconds = 16667;
 

@@ -4,6 +4,7 @@
 // sends to itself by a direct call; another machine's programs cannot be
 // reached from this system (a send error).
 #include "externals/aesend.h"
+#include "commands/operands.h"
 #include "externals/appleevents.h"
 
 #include "commands/syscom.h"
@@ -28,20 +29,6 @@
 #include <string>
 
 namespace {
-
-bool atend(UInt16 t) { return t == tkendofline || t == tkendoftext; }
-
-SInt16 result(SInt16 n) { return mainglobals.result ? stringtohand(resultstr(n), mainglobals.result) : 0; }
-
-SInt16 evaltext(hier* path, atom* a, const UInt8* text, Handle vars, SInt32* used, std::string* out) {
-    fred v{};
-    if (SInt16 err = expression(path, a, text, vars, used, &v)) return err;
-    formatfred(&v, fredhand);
-    out->assign(v.text ? reinterpret_cast<const char*>(derefread(v.text)) : "",
-                v.text ? std::size_t(GetHandleSize(v.text)) : 0);
-    disposfred(&v);
-    return 0;
-}
 
 SInt16 toit(const std::string& s, Handle vars) {
     Handle h;
@@ -69,7 +56,7 @@ bool isattribute(UInt32 k) {
 
 // request appleEvent class | id | return id | sender | data [with keyword kw]
 SInt16 requestevent(hier* path, atom* a, const UInt8* text, Handle vars) {
-    if (!gotit) return result(28);
+    if (!gotit) return putresulttext(28);
     std::string out;
     SInt32 at = 0;
     const UInt16 word = a[at++].token;
@@ -94,7 +81,7 @@ SInt16 requestevent(hier* path, atom* a, const UInt8* text, Handle vars) {
             if (a[at++].token != tkkeyword) return errkeywordexpected;
             std::string kw;
             SInt32 used = 0;
-            if (SInt16 err = evaltext(path, a + at, text, vars, &used, &kw)) return err;
+            if (SInt16 err = exprtext(path, a + at, text, vars, &used, &kw)) return err;
             at += used;
             if (kw.size() != 4) return errnotfourchars;
             key = fourcc(kw);
@@ -106,7 +93,7 @@ SInt16 requestevent(hier* path, atom* a, const UInt8* text, Handle vars) {
         if (err) {
             AEDisposeDesc(&d);
             if (SInt16 e = toit("", vars)) return e;
-            return result(9);
+            return putresulttext(9);
         }
         out = textof(d);
         AEDisposeDesc(&d);
@@ -148,7 +135,7 @@ SInt16 target(const std::string& address, AEAddressDesc* out, SInt16* status) {
     pstring addr(address);
     ProcessSerialNumber psn{};
     if (urltopsn(addr, &psn) != 0 && (!stringIsValidLocalProcess(addr) || stringtopsnX(addr, &psn) != 0)) {
-        *status = result(35);
+        *status = putresulttext(35);
         return 1;
     }
     if (OSErr err = AECreateDesc(typeProcessSerialNumber, &psn, sizeof psn, out)) {
@@ -268,11 +255,11 @@ SInt16 extractdata(const AppleEvent& reply, Handle vars) {
 
 SInt16 setresult(OSErr err) {
     switch (err) {
-    case -1712: return result(30);
-    case -1708: return result(29);
-    case -608: return result(28);
-    case -128: return result(1);
-    case -43: return result(56);
+    case -1712: return putresulttext(30);
+    case -1708: return putresulttext(29);
+    case -608: return putresulttext(28);
+    case -128: return putresulttext(1);
+    case -43: return putresulttext(56);
     default: {
         const StringPtr format = resultstr(31);
         std::string f(reinterpret_cast<const char*>(format + 1), format[0]);
@@ -286,12 +273,11 @@ SInt16 setresult(OSErr err) {
     }
 }
 
-
 SInt16 sendae(hier* path, atom* tokens, const UInt8* text, Handle vars, fred* message, UInt16 first, SInt16 file) {
     atom* a = tokens + 1;  // after "program"
     std::string address;
     SInt32 used = 0;
-    if (SInt16 err = evaltext(path, a, text, vars, &used, &address)) return err;
+    if (SInt16 err = exprtext(path, a, text, vars, &used, &address)) return err;
     a += used;
     replymode mode = replymode::wait;
     auto replyoption = [&]() -> SInt16 {
@@ -308,7 +294,7 @@ SInt16 sendae(hier* path, atom* tokens, const UInt8* text, Handle vars, fred* me
     if (a->token == tkwith) {
         ++a;
         std::string codes;
-        if (SInt16 err = evaltext(path, a, text, vars, &used, &codes)) return err;
+        if (SInt16 err = exprtext(path, a, text, vars, &used, &codes)) return err;
         a += used;
         if (codes.size() >= 4) klass = fourcc(codes.substr(0, 4));
         if (codes.size() >= 8) id = fourcc(codes.substr(4, 4));
@@ -357,13 +343,13 @@ SInt16 comrequest(hier* path, atom* atoms, const UInt8* text, Handle vars) {
     if (a->token == tkae) return requestevent(path, a + 1, text, vars);
     std::string expr, address;
     SInt32 used = 0;
-    if (SInt16 err = evaltext(path, a, text, vars, &used, &expr)) return err;
+    if (SInt16 err = exprtext(path, a, text, vars, &used, &expr)) return err;
     a += used;
     if (a->token != tkfrom) return errnofrom;
     ++a;
     if (a->token != tkprogram) return errnoprogram;
     ++a;
-    if (SInt16 err = evaltext(path, a, text, vars, &used, &address)) return err;
+    if (SInt16 err = exprtext(path, a, text, vars, &used, &address)) return err;
     a += used;
     if (!atend(a->token)) return errextrawords;
     if (expr.size() > 255) expr.resize(255);
@@ -391,20 +377,20 @@ SInt16 comreply(hier* path, atom* atoms, const UInt8* text, Handle vars) {
     }
     std::string value;
     SInt32 used = 0;
-    if (SInt16 err = evaltext(path, a, text, vars, &used, &value)) return err;
+    if (SInt16 err = exprtext(path, a, text, vars, &used, &value)) return err;
     a += used;
     if (a->token == tkwith) {
         ++a;
         if (a->token != tkkeyword) return errkeywordexpected;
         ++a;
         std::string kw;
-        if (SInt16 err = evaltext(path, a, text, vars, &used, &kw)) return err;
+        if (SInt16 err = exprtext(path, a, text, vars, &used, &kw)) return err;
         a += used;
         if (kw.size() != 4) return errnotfourchars;
         key = fourcc(kw);
     }
     if (!atend(a->token)) return errextrawords;
-    if (!gotit || !sendit) return result(28);
+    if (!gotit || !sendit) return putresulttext(28);
     if (OSErr err = AEPutParamPtr(sendit, key, typeChar, value.data(), Size(value.size()))) return setresult(err);
     return 0;
 }

@@ -2,6 +2,7 @@
 #include "externals/processes.h"
 
 #include "externals/programs.h"
+#include "foundation/base64.h"
 #include "platform/aebus.h"
 #include "platform/memory.h"
 #include "platform/process.h"
@@ -48,22 +49,6 @@ std::string busnameof(const ProcessSerialNumber& psn) {
     if (!bus) return {};
     const std::string b = velaebus::nameprefix + std::to_string(psn.lowLongOfPSN);
     return b == bus->name() ? std::string() : b;
-}
-
-std::string urldecode(const std::string& text) {
-    std::string out;
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        const auto hex = [](char c) {
-            return c >= '0' && c <= '9' ? c - '0' : c >= 'a' && c <= 'f' ? c - 'a' + 10 : c >= 'A' && c <= 'F' ? c - 'A' + 10 : -1;
-        };
-        if (text[i] == '%' && i + 2 < text.size() && hex(text[i + 1]) >= 0 && hex(text[i + 2]) >= 0) {
-            out += char(hex(text[i + 1]) * 16 + hex(text[i + 2]));
-            i += 2;
-        } else {
-            out += text[i];
-        }
-    }
-    return out;
 }
 
 std::string defaultinterfaceaddress(const char* routes) {
@@ -119,7 +104,9 @@ std::string programpath(const std::string& url) {
     if (slash == std::string::npos) return {};
     std::size_t at = slash;
     while (at < url.size() && url[at] == '/') ++at;
-    return velprocess::urldecode(url.substr(at));
+    std::string decoded;
+    (void)percentdecode(std::string_view(url).substr(at), &decoded);  // a stray "%" stands for itself
+    return decoded;
 }
 
 } // namespace

@@ -46,8 +46,6 @@ std::vector<program> localprograms();
 // itself or an unknown number).
 std::string busnameof(const ProcessSerialNumber& psn);
 
-// A URL path's percent escapes decoded.
-std::string urldecode(const std::string& text);
 // The dotted IPv4 address of the interface that the default route leaves
 // by, read from the route table; empty when there is no default route or
 // the interface has no IPv4 address. The table's path is an argument for

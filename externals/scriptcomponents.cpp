@@ -3,6 +3,7 @@
 // list is empty, no component can be opened and every verb that needs one
 // answers the error text of that failure.
 #include "commands/funforms.h"
+#include "commands/operands.h"
 #include "commands/sysfun.h"
 #include "externals/xmodules.h"
 #include "foundation/errors.h"
@@ -19,8 +20,6 @@
 #include <strings.h>
 
 namespace {
-
-bool atend(UInt16 t) { return t == tkendofline || t == tkendoftext; }
 
 std::string valuetext(fred* v) {
     formatfred(v, fredhand);

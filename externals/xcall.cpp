@@ -2,6 +2,7 @@
 // player exports to external code, and the request dispatcher.
 #include "externals/xcall.h"
 
+#include "commands/operands.h"
 #include "commands/syscom.h"
 #include "externals/externalservices.h"
 #include "externals/xlookup.h"
@@ -79,8 +80,6 @@ void restorecontext(const xcontext& c) {
     xcmdtype = c.type;
     std::memcpy(varlist, c.flags, sizeof varlist);
 }
-
-bool atend(UInt16 t) { return t == tkendofline || t == tkendoftext; }
 
 // A value's text in a new handle the caller owns; the value is released.
 SInt16 fredtonewhandle(fred* value, Handle* out) {

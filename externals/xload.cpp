@@ -2,6 +2,7 @@
 // bundle folder. Contents/Info.plist names its kind (VLExternalType) and its
 // executable (CFBundleExecutable), which lies in Contents/Linux/.
 #include "commands/syscom.h"
+#include "commands/operands.h"
 #include "externals/xmodules.h"
 #include "files/paths.h"
 #include "foundation/errors.h"
@@ -30,8 +31,6 @@ namespace {
 
 constexpr std::size_t plistlimit = 1 << 20;
 constexpr std::size_t codelimit = std::size_t(1) << 30;
-
-bool atend(UInt16 t) { return t == tkendofline || t == tkendoftext; }
 
 void unescape(std::string& s) {
     static const std::pair<const char*, char> entities[] = {

@@ -87,6 +87,37 @@ void unlist(starfile* sf, UInt8 kind, ConstStr255Param name) {
     }
 }
 
+// One request's hold on the current project's resource index and on the
+// entry it found there; what it took is given back on every path.
+struct indexhold {
+    starfile* sf = nullptr;
+    RecordRef index;
+    SInt32 n = -1;
+    book entry{};
+
+    // Takes the current project's index; a change is refused in a locked project.
+    bool open(bool changing) {
+        sf = current();
+        return sf && !(changing && islocked(sf)) && index.take(sf, resourceindex) == noErr;
+    }
+    // The entry at the position (none below 0).
+    bool at(SInt32 position) {
+        n = position;
+        return n >= 0 && getbook(sf, index.get(), n, &entry) == 0;
+    }
+    // The entry of the resource of the type named by which (an ID when byid).
+    bool find(OSType type, VLWord which, bool byid) { return at(locate(sf, index.get(), type, which, byid)); }
+    // The entry's record, taken into r, and its parts.
+    bool record(RecordRef& r, xresrec* x) { return r.take(sf, SInt32(entry.record)) == noErr && parts(r.get(), x); }
+    // Gives the index back (marked changed when it changed) and writes the
+    // project through; false when the index could not be given back.
+    bool writethrough(bool changed) {
+        if ((changed && index.changed() != noErr) || index.release() != noErr) return false;
+        (void)flushstar(sf);  // met again at the next save
+        return true;
+    }
+};
+
 void addstarx(VLXCmdBlock* b) {
     b->result = xresultfailed;
     starfile* sf = current();
@@ -101,19 +132,16 @@ void addstarx(VLXCmdBlock* b) {
     xlist* list = xlistof(sf);
     if (!kind || !list) return;
     unlist(sf, kind, pstr(b->inargs[1]));
-    RecordRef index;
-    book entry;
-    SInt32 n = -1;
-    if (index.take(sf, resourceindex) == noErr) n = idtoindex(sf, index.get(), type, id);
-    if (n < 0 || getbook(sf, index.get(), n, &entry) != 0) {
+    indexhold added;
+    if (!added.open(false) || !added.at(idtoindex(sf, added.index.get(), type, id))) {
         b->result = xresultfailed;
         return;
     }
     xentry e;
     e.kind = kind;
     e.klass = kind == xkindcommand ? xclasscommand : xclassfunction;
-    e.key = entry.namekey;
-    e.record = entry.record;
+    e.key = added.entry.namekey;
+    e.record = added.entry.record;
     e.project = sf;
     list->entries.push_back(e);
     ++loadedexternals;
@@ -121,16 +149,11 @@ void addstarx(VLXCmdBlock* b) {
 
 void getstarx(VLXCmdBlock* b, bool byid) {
     b->result = xresultfailed;
-    starfile* sf = current();
-    RecordRef index;
-    if (!sf || index.take(sf, resourceindex) != noErr) return;
+    indexhold hold;
     const OSType type = OSType(b->inargs[0]);
-    const SInt32 n = locate(sf, index.get(), type, b->inargs[1], byid);
-    book entry;
-    if (n < 0 || getbook(sf, index.get(), n, &entry) != 0) return;
     RecordRef r;
     xresrec x;
-    if (r.take(sf, SInt32(entry.record)) != noErr || !parts(r.get(), &x)) return;
+    if (!hold.open(false) || !hold.find(type, b->inargs[1], byid) || !hold.record(r, &x)) return;
     const Size size = x.data ? GetHandleSize(x.data) : 0;
     if (nomemory(std::int64_t(size) * 3)) return;
     Handle copy;
@@ -142,34 +165,28 @@ void getstarx(VLXCmdBlock* b, bool byid) {
 
 void delstarx(VLXCmdBlock* b, bool byid) {
     b->result = xresultfailed;
-    starfile* sf = current();
-    if (!sf || islocked(sf)) return;
-    RecordRef index;
-    if (index.take(sf, resourceindex) != noErr) return;
+    indexhold hold;
     const OSType type = OSType(b->inargs[0]);
-    const SInt32 n = locate(sf, index.get(), type, b->inargs[1], byid);
-    book entry;
-    if (n < 0 || getbook(sf, index.get(), n, &entry) != 0) return;
+    if (!hold.open(true) || !hold.find(type, b->inargs[1], byid)) return;
+    starfile* sf = hold.sf;
     if (const UInt8 kind = xkindoftype(type)) {
         Str255 name;
         if (byid) {
             RecordRef r;
             xresrec x;
-            if (r.take(sf, SInt32(entry.record)) != noErr || !parts(r.get(), &x)) return;
+            if (!hold.record(r, &x)) return;
             nameof(x, name);
         } else {
             std::memcpy(name, pstr(b->inargs[1]), std::size_t(pstr(b->inargs[1])[0]) + 1);
         }
         unlist(sf, kind, name);
     }
-    if (deletevir(sf, SInt32(entry.record)) != noErr) return;
-    if (deletebook(sf, index.get(), n) != 0) return;
-    librec l = loadrec<librec>(derefread(index.get()));
+    if (deletevir(sf, SInt32(hold.entry.record)) != noErr) return;
+    if (deletebook(sf, hold.index.get(), hold.n) != 0) return;
+    librec l = loadrec<librec>(derefread(hold.index.get()));
     if (l.count) --l.count;
-    storerec(deref(index.get()), l);
-    if (index.changed() != noErr || index.release() != noErr) return;
-    (void)flushstar(sf);  // met again at the next save
-    b->result = xresultdone;
+    storerec(deref(hold.index.get()), l);
+    if (hold.writethrough(true)) b->result = xresultdone;
 }
 
 void altstarx(VLXCmdBlock* b, bool byid) {
@@ -181,60 +198,45 @@ void altstarx(VLXCmdBlock* b, bool byid) {
     UInt32 estimate = 0;
     if (totalstar(sf, 20, &estimate) != noErr) estimate = 0;
     if (nodiskspace(sf, UInt32(size) + estimate + diskestimate)) return;
-    RecordRef index;
-    if (index.take(sf, resourceindex) != noErr) return;
+    indexhold hold;
     const OSType type = OSType(b->inargs[0]);
-    const SInt32 n = locate(sf, index.get(), type, b->inargs[1], byid);
-    book entry;
-    if (n < 0 || getbook(sf, index.get(), n, &entry) != 0) return;
     RecordRef r;
     xresrec x;
-    if (r.take(sf, SInt32(entry.record)) != noErr || !parts(r.get(), &x) || !x.data) return;
+    if (!hold.open(true) || !hold.find(type, b->inargs[1], byid) || !hold.record(r, &x) || !x.data) return;
     if (nomemory((std::int64_t(size) + GetHandleSize(x.data)) * 3)) return;
     if (handtohand(data, x.data)) return;
     endianswapimportedxres(x.data, type, 1);
-    if (r.changed() != noErr || r.release() != noErr || index.release() != noErr) return;
-    (void)flushstar(sf);
-    b->result = xresultdone;
+    if (r.changed() != noErr || r.release() != noErr) return;
+    if (hold.writethrough(false)) b->result = xresultdone;
 }
 
 void setstarid(VLXCmdBlock* b) {
     b->result = xresultfailed;
-    starfile* sf = current();
-    if (!sf || islocked(sf)) return;
-    RecordRef index;
-    if (index.take(sf, resourceindex) != noErr) return;
+    indexhold hold;
+    if (!hold.open(true)) return;
+    starfile* sf = hold.sf;
+    Handle index = hold.index.get();
     const OSType type = OSType(b->inargs[0]);
     const UInt32 from = UInt32(b->inargs[1]), to = UInt32(b->inargs[2]);
-    if (idtoindex(sf, index.get(), type, to) >= 0) return;
-    const SInt32 n = idtoindex(sf, index.get(), type, from);
-    book entry;
-    if (n < 0 || getbook(sf, index.get(), n, &entry) != 0) return;
-    entry.id = to;
-    if (putbook(sf, index.get(), n, entry) != 0) return;
-    librec l = loadrec<librec>(derefread(index.get()));
+    if (idtoindex(sf, index, type, to) >= 0) return;
+    if (!hold.at(idtoindex(sf, index, type, from))) return;
+    hold.entry.id = to;
+    if (putbook(sf, index, hold.n, hold.entry) != 0) return;
+    librec l = loadrec<librec>(derefread(index));
     if (to >= l.nextid) {
         l.nextid = to + 1;
-        storerec(deref(index.get()), l);
+        storerec(deref(index), l);
     }
-    if (index.changed() != noErr || index.release() != noErr) return;
-    (void)flushstar(sf);
-    b->result = xresultdone;
+    if (hold.writethrough(true)) b->result = xresultdone;
 }
 
 void setstarname(VLXCmdBlock* b) {
     b->result = xresultfailed;
-    starfile* sf = current();
-    if (!sf || islocked(sf)) return;
-    RecordRef index;
-    if (index.take(sf, resourceindex) != noErr) return;
+    indexhold hold;
     const OSType type = OSType(b->inargs[0]);
-    const SInt32 n = idtoindex(sf, index.get(), type, UInt32(b->inargs[1]));
-    book entry;
-    if (n < 0 || getbook(sf, index.get(), n, &entry) != 0) return;
     RecordRef r;
     xresrec x;
-    if (r.take(sf, SInt32(entry.record)) != noErr || !parts(r.get(), &x)) return;
+    if (!hold.open(true) || !hold.find(type, b->inargs[1], true) || !hold.record(r, &x)) return;
     if (nomemory(std::int64_t(x.data ? GetHandleSize(x.data) : 0) * 3)) return;
     ConstStringPtr name = pstr(b->inargs[2]);
     Handle text = x.name;
@@ -245,43 +247,38 @@ void setstarname(VLXCmdBlock* b) {
     } else if (doinsert(name + 1, name[0], text, 0, SInt32(GetHandleSize(text)))) {
         return;
     }
-    getkey(name, &entry.namekey);
-    if (putbook(sf, index.get(), n, entry) != 0) return;
+    getkey(name, &hold.entry.namekey);
+    if (putbook(hold.sf, hold.index.get(), hold.n, hold.entry) != 0) return;
     if (xkindoftype(type))
-        if (xlist* list = xlistof(sf))
+        if (xlist* list = xlistof(hold.sf))
             for (xentry& e : list->entries)
-                if (e.record == entry.record) e.key = entry.namekey;
-    if (r.changed() != noErr || r.release() != noErr || index.changed() != noErr || index.release() != noErr)
-        return;
-    (void)flushstar(sf);
-    b->result = xresultdone;
+                if (e.record == hold.entry.record) e.key = hold.entry.namekey;
+    if (r.changed() != noErr || r.release() != noErr) return;
+    if (hold.writethrough(true)) b->result = xresultdone;
 }
 
 void countresources(VLXCmdBlock* b) {
-    RecordRef index;
-    starfile* sf = current();
-    if (!sf || index.take(sf, resourceindex) != noErr) {
+    indexhold hold;
+    if (!hold.open(false)) {
         b->result = xresultfailed;
         return;
     }
-    b->outargs[0] = VLWord(loadrec<librec>(derefread(index.get())).count);
+    b->outargs[0] = VLWord(loadrec<librec>(derefread(hold.index.get())).count);
 }
 
 void resourceinfoat(VLXCmdBlock* b) {
     b->result = xresultfailed;
-    starfile* sf = current();
-    RecordRef index;
-    if (!sf || index.take(sf, resourceindex) != noErr) return;
+    indexhold hold;
+    if (!hold.open(false)) return;
     const OSType type = OSType(b->inargs[1]);
-    book entry;
-    for (SInt32 n = std::max<SInt32>(1, SInt32(b->inargs[0])); getbook(sf, index.get(), n, &entry) == 0; ++n) {
-        if (type && entry.type != type) continue;
+    for (SInt32 n = std::max<SInt32>(1, SInt32(b->inargs[0])); hold.at(n); ++n) {
+        if (type && hold.entry.type != type) continue;
         RecordRef r;
         xresrec x;
-        if (r.take(sf, SInt32(entry.record)) != noErr || !parts(r.get(), &x)) return;
-        theinfo.type = entry.type;
+        if (!hold.record(r, &x)) return;
+        theinfo.type = hold.entry.type;
         theinfo.size = x.data ? UInt32(GetHandleSize(x.data)) : 0;
-        theinfo.id = entry.id;
+        theinfo.id = hold.entry.id;
         theinfo.index = UInt32(n);
         nameof(x, theinfo.name);
         b->outargs[0] = VLWord(&theinfo);

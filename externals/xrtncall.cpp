@@ -2,6 +2,7 @@
 // asks to go.
 #include "externals/xrtn.h"
 
+#include "commands/operands.h"
 #include "externals/xlookup.h"
 #include "externals/xmodules.h"
 #include "foundation/errors.h"
@@ -38,8 +39,6 @@ public:
 private:
     Handle h_;
 };
-
-bool atend(UInt16 t) { return t == tkendofline || t == tkendoftext; }
 
 } // namespace
 

@@ -37,7 +37,6 @@ SInt16 run(SInt16 kind, SInt16 count, ConstStr255Param b1, ConstStr255Param b2, 
            SInt32 v, StringPtr name, SInt16* volume, SInt32* folder);
 }
 
-using dialogparse::atend;
 using namespace answerstate;
 
 namespace {

@@ -33,7 +33,6 @@ namespace askiconcommand {
 SInt16 run(hier* path, atom* atoms, const UInt8* text, Handle vars);
 }
 
-using dialogparse::atend;
 
 namespace {
 

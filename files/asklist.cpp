@@ -36,7 +36,6 @@
 #include <string>
 #include <vector>
 
-using dialogparse::atend;
 
 namespace {
 
@@ -187,12 +186,7 @@ SInt16 PlistRTasklistmatchproc(const void* cell, const void* prefix, SInt16 cell
 }
 
 OSStatus PcomaRTasklistmousewheelproc(EventHandlerCallRef, EventRef event, void*) {
-    UInt16 axis = 0;
-    SInt32 delta = 0;
-    UInt32 modifiers = 0;
-    GetEventParameter(event, kEventParamMouseWheelAxis, typeMouseWheelAxis, nullptr, sizeof axis, nullptr, &axis);
-    GetEventParameter(event, kEventParamMouseWheelDelta, typeSInt32, nullptr, sizeof delta, nullptr, &delta);
-    GetEventParameter(event, kEventParamKeyModifiers, typeUInt32, nullptr, sizeof modifiers, nullptr, &modifiers);
+    const auto [axis, delta, modifiers] = velhandlers::wheelof(event, kEventMouseWheelAxisX);
     WindowRef window = FrontNonFloatingWindow();
     const ListHandle list = window ? listof(window) : 0;
     if (axis != kEventMouseWheelAxisY || delta == 0 || !list) return eventNotHandledErr;

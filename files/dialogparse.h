@@ -2,6 +2,7 @@
 // texts of at most 255 characters.
 #pragma once
 
+#include "commands/operands.h"
 #include "foundation/convert.h"
 #include "foundation/fred.h"
 #include "platform/mactypes.h"
@@ -12,8 +13,6 @@
 #include "shell/mainglobals.h"
 
 namespace dialogparse {
-
-inline bool atend(int t) { return t == tkendofline || t == tkendoftext; }
 
 // The expression at atoms[*at] as text; *at moves past it.
 inline SInt16 expressiontext(hier* h, atom* atoms, const UInt8* text, Handle vars, SInt32* at, StringPtr out) {

@@ -6,6 +6,7 @@
 #include "card/cardwindow.h"
 #include "card/fieldactivation.h"
 #include "commands/mediacommands.h"
+#include "commands/operands.h"
 #include "commands/syscom.h"
 #include "files/locate.h"
 #include "files/paths.h"
@@ -46,8 +47,6 @@
 #include <vector>
 
 namespace {
-
-bool atend(int t) { return t == tkendofline || t == tkendoftext; }
 
 SInt16 writebytes(const std::string& path, const UInt8* data, size_t size) {
     return SInt16(WriteFileAtomically(path, std::span<const UInt8>(data, size)));
@@ -131,7 +130,7 @@ SInt16 exporttext(hier* path, atom* a, const UInt8* text, Handle vars) {
     if (a->token != tkto) err = errnoto;
     else if (!(format = lookup(textformats, std::size(textformats), a[1].token))) err = errunsupportedformat;
     else if (a[2].token != tkfile) err = errnodataorfile;
-    else err = exprtext(path, a + 3, text, vars, &used, &name);
+    else err = exprname(path, a + 3, text, vars, &used, &name);
     if (!err && !atend(a[3 + used].token)) err = errextrawords;
     if (err) {
         writeobj(&ref);
@@ -190,7 +189,7 @@ SInt16 readtarget(hier* path, atom*& a, const UInt8* text, Handle vars, bool int
         } else {
             return errnodataorfile;
         }
-        if (SInt16 err = exprtext(path, a, text, vars, &used, &t->path)) return err;
+        if (SInt16 err = exprname(path, a, text, vars, &used, &t->path)) return err;
         a += used;
         t->option = 512;
         break;
@@ -449,7 +448,7 @@ SInt16 exportraw(hier* path, atom* a, const UInt8* text, Handle vars) {
     if (a->token != tkfile) return errnodataorfile;
     std::string name;
     SInt32 used = 0;
-    if ((err = exprtext(path, a + 1, text, vars, &used, &name))) return err;
+    if ((err = exprname(path, a + 1, text, vars, &used, &name))) return err;
     if (!atend(a[1 + used].token)) return errextrawords;
     // A copied picture file has its header already.
     if (newimagefile(exportpath(name, false), bytes, size, fromfile ? 0 : type)) (void)resultfilesystemerr(ioErr);

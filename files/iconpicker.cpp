@@ -38,7 +38,6 @@
 #include <string>
 #include <vector>
 
-using dialogparse::atend;
 
 namespace {
 
@@ -266,13 +265,10 @@ void PdialogRTiconscroll(ControlRef control, ControlPartCode part) {
 }
 
 OSStatus PiconRThandlemousewheelproc(EventHandlerCallRef, EventRef event, void*) {
-    UInt16 axis = 0;
-    SInt32 delta = 0;
-    GetEventParameter(event, kEventParamMouseWheelAxis, typeMouseWheelAxis, nullptr, sizeof axis, nullptr, &axis);
-    GetEventParameter(event, kEventParamMouseWheelDelta, typeSInt32, nullptr, sizeof delta, nullptr, &delta);
+    const velhandlers::wheel turned = velhandlers::wheelof(event, kEventMouseWheelAxisX);
     lockscreen();
-    if (axis == kEventMouseWheelAxisY) {
-        setscroll(GetControlValue(picker.bar) - delta);
+    if (turned.axis == kEventMouseWheelAxisY) {
+        setscroll(GetControlValue(picker.bar) - turned.delta);
         drawicons();
     }
     unlockscreen();

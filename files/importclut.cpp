@@ -2,6 +2,7 @@
 // adds the colour table of a picture's first 8-bit image to a project as a
 // 'clut' resource and puts its new ID into "it".
 #include "clipboard/gather.h"
+#include "commands/operands.h"
 #include "commands/syscom.h"
 #include "externals/pictures.h"
 #include "externals/xmodules.h"
@@ -30,10 +31,6 @@
 
 namespace {
 
-bool atend(UInt16 t) { return t == tkendofline || t == tkendoftext; }
-
-SInt16 setresult(SInt16 n) { return stringtohand(resultstr(n), mainglobals.result) ? errnomemory : 0; }
-
 // The text of the expression at the tokens, into a new handle.
 SInt16 valuehand(hier* path, atom* atoms, const UInt8* text, Handle vars, SInt32* used, Handle* out) {
     fred value{};
@@ -58,7 +55,7 @@ void pascal(const std::string& s, Str255 out) {
 
 // What a failed picture read reports: 46 for a file that is no picture, 13
 // for one that cannot be found or read.
-SInt16 readfailed(SInt16 err) { return setresult(err == errnopictres ? resultnosuchpicture : resultnofileopen); }
+SInt16 readfailed(SInt16 err) { return putresulttext(err == errnopictres ? resultnosuchpicture : resultnofileopen); }
 
 // The picture a source names, or none with "the result" set (done).
 struct source {
@@ -117,7 +114,7 @@ SInt16 picturefrom(hier* path, atom* atoms, const UInt8* text, Handle vars, SInt
                               : GetNamedResource(FOUR_CHAR_CODE("PICT"), name);
         if (!found) {
             out->done = true;
-            return setresult(resultnosuchpicture);
+            return putresulttext(resultnosuchpicture);
         }
         DetachResource(found);
         out->picture = found;
@@ -130,14 +127,14 @@ SInt16 picturefrom(hier* path, atom* atoms, const UInt8* text, Handle vars, SInt
         if (GetCurrentScrap(&scrap) != noErr || GetScrapFlavorSize(scrap, FOUR_CHAR_CODE("PICT"), &size) != noErr ||
             size <= 0) {
             out->done = true;
-            return setresult(resultnosuchpicture);
+            return putresulttext(resultnosuchpicture);
         }
         Handle pic = NewHandle(size);
         if (!pic) return errnomemory;
         if (GetScrapFlavorData(scrap, FOUR_CHAR_CODE("PICT"), &size, deref(pic)) != noErr) {
             DisposeHandle(pic);
             out->done = true;
-            return setresult(resultnosuchpicture);
+            return putresulttext(resultnosuchpicture);
         }
         out->picture = pic;
         return 0;
@@ -159,7 +156,7 @@ SInt16 picturefrom(hier* path, atom* atoms, const UInt8* text, Handle vars, SInt
     if (!any) {
         // A picture shown from a file keeps no picture data: no picture.
         out->done = true;
-        return setresult(resultnosuchpicture);
+        return putresulttext(resultnosuchpicture);
     }
     if (err != noErr) return errnomemory;
     out->picture = copy;
@@ -198,7 +195,7 @@ SInt16 comimport(hier* path, atom* atoms, const UInt8* text, Handle vars) {
         SetPort(saved);
     }
     picture.reset(Handle());
-    if (GetHandleSize(clut) == 0) return setresult(resultnotfound);
+    if (GetHandleSize(clut) == 0) return putresulttext(resultnotfound);
 
     Str255 name{};
     if (atoms[at].token == tkas) {

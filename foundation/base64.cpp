@@ -163,6 +163,24 @@ std::size_t urldecode(std::span<char> text) {
     return out;
 }
 
+bool percentdecode(std::string_view text, std::string* out) {
+    out->clear();
+    out->reserve(text.size());
+    bool wellformed = true;
+    for (std::size_t in = 0; in < text.size(); ++in) {
+        const int high = text[in] == '%' && in + 1 < text.size() ? hexvalue(text[in + 1]) : -1;
+        const int low = high >= 0 && in + 2 < text.size() ? hexvalue(text[in + 2]) : -1;
+        if (low >= 0) {
+            out->push_back(char(high << 4 | low));
+            in += 2;
+            continue;
+        }
+        if (text[in] == '%') wellformed = false;
+        out->push_back(text[in]);
+    }
+    return wellformed;
+}
+
 char* URLDecode(char* text) {
     if (!text) return nullptr;
     std::size_t length = urldecode({text, std::strlen(text)});

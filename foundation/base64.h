@@ -55,3 +55,8 @@ std::size_t urldecode(std::span<char> text);
 
 // The same over a NUL-terminated string; returns the address of the new NUL.
 char* URLDecode(char* text);
+
+// The percent escapes of a URL's part decoded into *out ("%" with two hex
+// digits of either case becomes that byte; "+" stays "+"). False when a "%"
+// lacks its two hex digits: that "%" is kept as it stands and decoding goes on.
+bool percentdecode(std::string_view text, std::string* out);

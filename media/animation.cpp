@@ -3,6 +3,7 @@
 // shown in turn), sounds opened ahead for films, the poof animation and
 // sounds recorded into the project.
 #include "commands/mediacommands.h"
+#include "commands/operands.h"
 #include "commands/syscom.h"
 #include "commands/sysinfo.h"
 #include "externals/pictures.h"
@@ -54,13 +55,6 @@
 namespace {
 
 constexpr ResType picttype = FOUR_CHAR_CODE("PICT");
-
-bool atend(int token) { return token == tkendofline || token == tkendoftext; }
-
-SInt16 result(SInt16 item) {
-    if (!mainglobals.result) return 0;
-    return stringtohand(resultstr(item), mainglobals.result) ? errnomemory : 0;
-}
 
 void emptyresult() {
     if (mainglobals.result) SetHandleSize(mainglobals.result, 0);
@@ -234,7 +228,6 @@ void removeentry(Handle list, int i, Size size) {
 
 // --- sounds opened for films ---------------------------------------------------------
 
-
 int soundcount() { return mainglobals.sounds ? int(GetHandleSize(mainglobals.sounds) / Size(sizeof(soundentry))) : 0; }
 
 soundentry getsoundentry(int i) {
@@ -302,12 +295,12 @@ void quietentry(const soundentry& s) {
 
 SInt16 openpics(hier* path, atom* atoms, const UInt8* text, Handle vars) {
     // atoms[0] is "pics".
-    if (picsopen) return result(11);
+    if (picsopen) return putresulttext(11);
     atom* a = atoms + 1;
     if (a->token == tkfile) ++a;
     std::string name;
     SInt32 used = 0;
-    if (SInt16 err = exprtext(path, a, text, vars, &used, &name)) return err;
+    if (SInt16 err = exprname(path, a, text, vars, &used, &name)) return err;
     a += used;
     Rect rect;
     cardinterior(&rect);
@@ -324,18 +317,18 @@ SInt16 openpics(hier* path, atom* atoms, const UInt8* text, Handle vars) {
     SInt32 dirid = 0;
     const SInt16 split = decomposepath(pathhand, leaf, &vref, &dirid);
     DisposeHandle(pathhand);
-    if (split || !leaf[0]) return result(13);
+    if (split || !leaf[0]) return putresulttext(13);
     FSRef ref;
     if (fsoverwritefile(vref, dirid, leaf, FOUR_CHAR_CODE("PICS"), FOUR_CHAR_CODE("????"), nullptr, &ref) != noErr)
-        return result(10);
+        return putresulttext(10);
     HFSUniStr255 fork;
     FSGetResourceForkName(&fork);
-    if (FSCreateResourceFork(&ref, fork.length, fork.unicode, 0) != noErr) return result(10);
+    if (FSCreateResourceFork(&ref, fork.length, fork.unicode, 0) != noErr) return putresulttext(10);
     const SInt16 current = CurResFile();
     SInt16 refnum = -1;
     const OSErr opened = FSOpenResourceFile(&ref, fork.length, fork.unicode, fsRdWrPerm, &refnum);
     UseResFile(current);
-    if (opened != noErr || refnum == -1) return result(13);
+    if (opened != noErr || refnum == -1) return putresulttext(13);
     picsrefnum = refnum;
     picsframe = 128;
     picrect = rect;
@@ -347,7 +340,7 @@ SInt16 openpics(hier* path, atom* atoms, const UInt8* text, Handle vars) {
 namespace {
 
 SInt16 recordpics() {
-    if (!picsopen) return result(5);
+    if (!picsopen) return putresulttext(5);
     const int width = picrect.right - picrect.left, height = picrect.bottom - picrect.top;
     const Rect bounds{0, 0, SInt16(height), SInt16(width)};
     GWorldPtr world{};
@@ -380,7 +373,7 @@ SInt16 recordpics() {
 } // namespace
 
 SInt16 closepics(SInt16 report, atom* atoms) {
-    if (!picsopen) return report ? result(5) : 0;
+    if (!picsopen) return report ? putresulttext(5) : 0;
     if (atoms) {
         atom* a = atoms + 1;
         if (a->token == tkfile) ++a;
@@ -399,12 +392,12 @@ bool picsrecording() { return picsopen; }
 
 SInt16 playpics(hier* path, atom* atoms, const UInt8* text, Handle vars) {
     // atoms[0] is "pics".
-    if (picsopen) return result(18);
+    if (picsopen) return putresulttext(18);
     atom* a = atoms + 1;
     if (a->token == tkfile) ++a;
     std::string name;
     SInt32 used = 0;
-    if (SInt16 err = exprtext(path, a, text, vars, &used, &name)) return err;
+    if (SInt16 err = exprname(path, a, text, vars, &used, &name)) return err;
     a += used;
     SInt32 only = 0, repeat = 1, delay = 0;
     bool forever = false, at = false, keep = false, untilclick = false, untilmouse = false;
@@ -463,7 +456,7 @@ SInt16 playpics(hier* path, atom* atoms, const UInt8* text, Handle vars) {
         if (!leaf[0] || fspopenresfile(mainglobals.defvol, mainglobals.defdir, leaf, fsRdPerm, &refnum) ||
             refnum == -1) {
             UseResFile(previous);
-            return result(13);
+            return putresulttext(13);
         }
     }
     const bool openedhere = CountResFiles() > filesbefore;
@@ -578,11 +571,11 @@ SInt16 openfilm(hier* path, atom* atoms, const UInt8* text, Handle vars) {
     if (form) ++a;
     std::string name, source;
     SInt32 used = 0;
-    if (SInt16 err = exprtext(path, a, text, vars, &used, &source)) return err;
+    if (SInt16 err = exprname(path, a, text, vars, &used, &source)) return err;
     a += used;
     if (form == tkcontainer) {
         if (a->token != tkas) return errnoas;
-        if (SInt16 err = exprtext(path, a + 1, text, vars, &used, &name)) return err;
+        if (SInt16 err = exprname(path, a + 1, text, vars, &used, &name)) return err;
         a += 1 + used;
     } else {
         name = source;
@@ -595,21 +588,21 @@ SInt16 openfilm(hier* path, atom* atoms, const UInt8* text, Handle vars) {
         a += 1 + used;
     }
     if (!atend(a->token)) return errextrawords;
-    if (findfilm(name) >= 0) return result(12);
+    if (findfilm(name) >= 0) return putresulttext(12);
     PicHandle pic{};
     Str255 pname;
     topascal(source, pname);
     switch (form) {
     case tkdata:
-        if (!lowpict(pname, &pic)) return result(15);
+        if (!lowpict(pname, &pic)) return putresulttext(15);
         break;
     case tkfile: {
         Handle p{};
         if (ptrtonewh(source.data(), SInt32(source.size()), &p)) return errnomemory;
         const SInt16 err = importimage(p, &pic);
         DisposeHandle(p);
-        if (err) return result(13);
-        if (!pic) return result(14);
+        if (err) return putresulttext(13);
+        if (!pic) return putresulttext(14);
         break;
     }
     case tkcontainer: {
@@ -621,7 +614,7 @@ SInt16 openfilm(hier* path, atom* atoms, const UInt8* text, Handle vars) {
     }
     default: {
         Handle h = GetNamedResource(picttype, pname);
-        if (!h) return result(15);
+        if (!h) return putresulttext(15);
         DetachResource(h);
         pic = PicHandle(h);
         break;
@@ -685,9 +678,9 @@ SInt16 closefilm(hier* path, atom* atoms, const UInt8* text, Handle vars) {
     // atoms[0] is "film".
     std::string name;
     SInt32 used = 0;
-    if (SInt16 err = exprtext(path, atoms + 1, text, vars, &used, &name)) return err;
+    if (SInt16 err = exprname(path, atoms + 1, text, vars, &used, &name)) return err;
     const int i = findfilm(name);
-    if (i < 0) return result(3);
+    if (i < 0) return putresulttext(3);
     if (!atend(atoms[1 + used].token)) return errextrawords;
     filmentry f = getfilm(i);
     DisposeGWorld(f.world);
@@ -719,10 +712,10 @@ SInt16 playfilm(hier* path, atom* atoms, const UInt8* text, Handle vars) {
     atom* a = atoms + 1;
     std::string name;
     SInt32 used = 0;
-    if (SInt16 err = exprtext(path, a, text, vars, &used, &name)) return err;
+    if (SInt16 err = exprname(path, a, text, vars, &used, &name)) return err;
     a += used;
     const int index = findfilm(name);
-    if (index < 0) return result(3);
+    if (index < 0) return putresulttext(3);
     const filmentry film = getfilm(index);
     SInt32 first = 0, lastframe = 0, step = 1, repeat = 1, delay = 0, pauseframe = -1, pauseticks = 0;
     SInt32 h = 0, v = 0;
@@ -879,7 +872,7 @@ SInt16 playfilm(hier* path, atom* atoms, const UInt8* text, Handle vars) {
             const bool isup = a->token == tkup;
             if (!isup && a->token != tkdown) return fail(errsyntax);
             std::string sname;
-            if (SInt16 err = exprtext(path, a + 1, text, vars, &used, &sname)) return fail(err);
+            if (SInt16 err = exprname(path, a + 1, text, vars, &used, &sname)) return fail(err);
             a += 1 + used;
             soundentry& target = isup ? up : down;
             release(target);
@@ -1073,11 +1066,11 @@ SInt16 opensound(hier* path, atom* atoms, const UInt8* text, Handle vars) {
     emptyresult();
     std::string name;
     SInt32 used = 0;
-    if (SInt16 err = exprtext(path, atoms + 1, text, vars, &used, &name)) return err;
+    if (SInt16 err = exprname(path, atoms + 1, text, vars, &used, &name)) return err;
     if (!atend(atoms[1 + used].token)) return errextrawords;
     if (findopensound(name) >= 0) return 0;
     soundentry s{};
-    if (!loadsound(name, &s)) return result(15);
+    if (!loadsound(name, &s)) return putresulttext(15);
     if (!s.channel) {
         freesound(s);
         return 0;
@@ -1097,7 +1090,7 @@ SInt16 closesound(hier* path, atom* atoms, const UInt8* text, Handle vars) {
     emptyresult();
     std::string name;
     SInt32 used = 0;
-    if (SInt16 err = exprtext(path, atoms + 1, text, vars, &used, &name)) return err;
+    if (SInt16 err = exprname(path, atoms + 1, text, vars, &used, &name)) return err;
     if (!atend(atoms[1 + used].token)) return errextrawords;
     const int i = findopensound(name);
     if (i < 0) return 0;
@@ -1155,13 +1148,13 @@ SInt16 recordsound(hier* path, atom* atoms, const UInt8* text, Handle vars) {
     // atoms[0] is "sound".
     SInt16 manager = 0, device = 0;
     hasoundinput(&manager, &device);
-    if (!manager) return result(39);
-    if (!device) return result(40);
+    if (!manager) return putresulttext(39);
+    if (!device) return putresulttext(40);
     atom* a = atoms + 1;
-    if (a->token == tkfile) return result(78);
+    if (a->token == tkfile) return putresulttext(78);
     std::string name;
     SInt32 used = 0;
-    if (SInt16 err = exprtext(path, a, text, vars, &used, &name)) return err;
+    if (SInt16 err = exprname(path, a, text, vars, &used, &name)) return err;
     a += used;
     if (name.size() > 255) name.resize(255);
     BitMap screen{};
@@ -1185,7 +1178,7 @@ SInt16 recordsound(hier* path, atom* atoms, const UInt8* text, Handle vars) {
     InitCursor();
     Handle sound{};
     const OSErr err = SndRecord(nullptr, corner, FOUR_CHAR_CODE("best"), &sound);
-    if (err == userCanceledErr) return result(1);
+    if (err == userCanceledErr) return putresulttext(1);
     if (err != noErr || !sound) return 0;
     // Format 1 (one modifier, one command: 20 bytes) becomes format 2 with
     // one buffer command whose data-offset bit points at the header.
@@ -1203,6 +1196,6 @@ SInt16 recordsound(hier* path, atom* atoms, const UInt8* text, Handle vars) {
     (void)delres(FOUR_CHAR_CODE("snd "), pname, project);
     const UInt32 added = addres(FOUR_CHAR_CODE("snd "), pname, sound, project);
     DisposeHandle(sound);
-    if (!added) return result(42);
+    if (!added) return putresulttext(42);
     return 0;
 }

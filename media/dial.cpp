@@ -2,6 +2,7 @@
 // a modem on a serial port, which the main loop closes once the call's time
 // has passed (checkdialing).
 #include "commands/syscom.h"
+#include "commands/operands.h"
 #include "foundation/convert.h"
 #include "foundation/errors.h"
 #include "foundation/fred.h"
@@ -34,8 +35,6 @@ namespace {
 int dialport = -1;
 struct termios originalattrs {};
 
-bool atend(int token) { return token == tkendofline || token == tkendoftext; }
-
 // The dialing log goes to the console when word 17 of the settings asks.
 void log(const std::string& line) {
     const Handle stat = mainglobals.stat;
@@ -46,11 +45,6 @@ void log(const std::string& line) {
     std::string text = line;
     while (!text.empty() && text.back() == '\n') text.pop_back();
     (void)WriteToConsole(text.c_str());
-}
-
-SInt16 setresult(SInt16 item) {
-    if (!mainglobals.result) return 0;
-    return stringtohand(resultstr(item), mainglobals.result) ? errnomemory : 0;
 }
 
 // The tone resource of a key ('snd ' 130-145), or -1 for a key without one.
@@ -89,7 +83,7 @@ SInt16 tonedial(const std::string& number) {
         if (copy) endianswapsnd2(copy, tonative);
         if (!copy || soundheaderoffset(derefread(copy), GetHandleSize(copy), &header)) {
             if (copy) DisposeHandle(copy);
-            status = setresult(22);
+            status = putresulttext(22);
             break;
         }
         SndCommand c;
@@ -103,7 +97,7 @@ SInt16 tonedial(const std::string& number) {
         if (!err) err = SndDoCommand(channel, &c, true);
         DisposeHandle(copy);  // the buffer command took its samples
         if (err) {
-            status = setresult(22);
+            status = putresulttext(22);
             break;
         }
         wait(10);

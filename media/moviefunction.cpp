@@ -3,6 +3,7 @@
 // copies its picture, and arms its time callback ("movieCallBack").
 #include "commands/funforms.h"
 #include "commands/move.h"
+#include "commands/operands.h"
 #include "commands/sysfun.h"
 #include "foundation/convert.h"
 #include "foundation/errors.h"
@@ -97,7 +98,7 @@ SInt16 skiptoclose(call& k) {
     int depth = 0;
     for (;; ++k.c) {
         const SInt16 t = k.at().token;
-        if (t == tkendofline || t == tkendoftext) return errnoclose;
+        if (atend(t)) return errnoclose;
         if (t == tkleftparen) ++depth;
         if (t == tkrightparen && depth-- == 0) return 0;
     }

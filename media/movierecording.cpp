@@ -4,6 +4,7 @@
 #include "media/movierecording.h"
 
 #include "commands/mediacommands.h"
+#include "commands/operands.h"
 #include "commands/syscom.h"
 #include "media/movies.h"
 #include "files/filelayer.h"
@@ -52,13 +53,6 @@ enum : SInt16 { settingsok = 1, settingscancel = 2, settingsrate = 4, settingspr
 GWorldPtr preview{};  // the card area shown while the dialog is up
 Rect previewrect{};
 
-bool atend(int token) { return token == tkendofline || token == tkendoftext; }
-
-SInt16 result(SInt16 item) {
-    if (!mainglobals.result) return 0;
-    return stringtohand(resultstr(item), mainglobals.result) ? errnomemory : 0;
-}
-
 void emptyresult() {
     if (mainglobals.result) SetHandleSize(mainglobals.result, 0);
 }
@@ -84,23 +78,7 @@ std::string createfile(Handle name) {
 // text holds the four items.
 SInt16 readrect(hier* path, atom* a, const UInt8* text, Handle vars, SInt32* count, Rect* rect) {
     std::string items;
-    SInt32 at = 0;
-    for (int i = 0; i < 4; ++i) {
-        fred value{};
-        SInt32 used = 0;
-        if (SInt16 err = expression(path, a + at, text, vars, &used, &value)) return err;
-        Handle h{};
-        const SInt16 err = fredtonewh(&value, &h);
-        disposfred(&value);
-        if (err) return err;
-        if (i) items += ',';
-        items.append(reinterpret_cast<const char*>(derefread(h)), size_t(GetHandleSize(h)));
-        DisposeHandle(h);
-        at += used;
-        if (a[at].token != tkcomma) break;
-        ++at;
-    }
-    *count = at;
+    if (SInt16 err = expritems(path, a, text, vars, count, 4, &items)) return err;
     return textorect(items.c_str(), rect) ? 0 : errnocomma;
 }
 
@@ -206,7 +184,7 @@ bool asksettings(const Rect& rect) {
 
 SInt16 openmovie(hier* path, atom* atoms, const UInt8* text, Handle vars) {
     // atoms[0] is "movie".
-    if (movieopen) return result(11);
+    if (movieopen) return putresulttext(11);
     atom* a = atoms + 1;
     if (a->token == tkfile) ++a;
     fred value{};
@@ -236,9 +214,9 @@ SInt16 openmovie(hier* path, atom* atoms, const UInt8* text, Handle vars) {
     }
     // Every recording starts from the compressor's own settings.
     framerate = defaultrate;
-    if (dialog && !asksettings(rect)) return result(1);
+    if (dialog && !asksettings(rect)) return putresulttext(1);
     const std::string file = createfile(name);
-    if (file.empty()) return result(10);
+    if (file.empty()) return putresulttext(10);
     const int width = rect.right - rect.left, height = rect.bottom - rect.top;
     recording = velmovies::writer::create(file, width, height);
     if (!recording) return errmoviesave;
@@ -255,7 +233,7 @@ SInt16 openmovie(hier* path, atom* atoms, const UInt8* text, Handle vars) {
 }
 
 SInt16 recordmovie() {
-    if (!movieopen) return result(4);
+    if (!movieopen) return putresulttext(4);
     drawcardarea(movieworld, recordmovierect);
     GrafPtr saved;
     GetPort(&saved);
@@ -286,7 +264,7 @@ SInt16 lowclosemovie(SInt16 finish) {
 
 SInt16 closemovie(SInt16 report, atom* atoms) {
     // atoms[0] is "movie".
-    if (!movieopen) return report ? result(4) : 0;
+    if (!movieopen) return report ? putresulttext(4) : 0;
     atom* a = atoms + 1;
     if (a->token == tkfile) ++a;
     if (!atend(a->token)) return errextrawords;

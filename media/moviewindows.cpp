@@ -7,6 +7,7 @@
 
 #include "card/cardwindow.h"
 #include "commands/mediacommands.h"
+#include "commands/operands.h"
 #include "files/paths.h"
 #include "foundation/callbacks.h"
 #include "foundation/convert.h"
@@ -48,45 +49,6 @@ namespace {
 
 std::map<UInt32, std::unique_ptr<moviestate>> movietable;
 UInt32 nextmovieid = 1001;
-
-bool atendofstatement(int token) { return token == tkendofline || token == tkendoftext; }
-
-SInt16 putresult(SInt16 item) {
-    if (!mainglobals.result) return 0;
-    return stringtohand(resultstr(item), mainglobals.result) ? errnomemory : 0;
-}
-
-// An expression's value as text.
-SInt16 evaltext(hier* path, atom* a, const UInt8* text, Handle vars, SInt32* used, std::string* out) {
-    fred value{};
-    if (OSErr err = expression(path, a, text, vars, used, &value)) return err;
-    Handle h{};
-    const SInt16 err = fredtonewh(&value, &h);
-    disposfred(&value);
-    if (err) return err;
-    out->assign(reinterpret_cast<const char*>(derefread(h)), size_t(GetHandleSize(h)));
-    DisposeHandle(h);
-    return 0;
-}
-
-// A point or rectangle: n expressions separated by commas, or one whose text
-// holds the items.
-SInt16 evalitems(hier* path, atom* a, const UInt8* text, Handle vars, SInt32* count, int n, std::string* items) {
-    SInt32 at = 0;
-    items->clear();
-    for (int i = 0; i < n; ++i) {
-        std::string one;
-        SInt32 used = 0;
-        if (SInt16 err = evaltext(path, a + at, text, vars, &used, &one)) return err;
-        if (i) *items += ',';
-        *items += one;
-        at += used;
-        if (a[at].token != tkcomma) break;
-        ++at;
-    }
-    *count = at;
-    return 0;
-}
 
 // --- movie files ---------------------------------------------------------------
 
@@ -383,7 +345,7 @@ void setmovieclip(moviestate* m, playoptions* o) {
 }
 
 SInt16 readoptions(hier* path, atom* a, const UInt8* text, Handle vars, playoptions* o) {
-    while (!atendofstatement(a->token)) {
+    while (!atend(a->token)) {
         SInt32 used = 0;
         switch (a->token) {
         case tkrepeat:
@@ -394,7 +356,7 @@ SInt16 readoptions(hier* path, atom* a, const UInt8* text, Handle vars, playopti
                 break;
             } else {
                 std::string n;
-                if (SInt16 err = evaltext(path, a, text, vars, &used, &n)) return err;
+                if (SInt16 err = exprtext(path, a, text, vars, &used, &n)) return err;
                 a += used;
                 o->repeat = SInt32(std::strtol(n.c_str(), nullptr, 10));
                 if (a->token == tktimes) ++a;
@@ -402,7 +364,7 @@ SInt16 readoptions(hier* path, atom* a, const UInt8* text, Handle vars, playopti
             break;
         case tkat: {
             std::string items;
-            if (SInt16 err = evalitems(path, a + 1, text, vars, &used, 2, &items)) return err;
+            if (SInt16 err = expritems(path, a + 1, text, vars, &used, 2, &items)) return err;
             if (!textopoint(items.c_str(), &o->where)) return errsyntax;
             o->at = true;
             o->within = false;
@@ -445,7 +407,7 @@ SInt16 readoptions(hier* path, atom* a, const UInt8* text, Handle vars, playopti
                 if (a->token == tkat) ++a;
                 SInt32 h = 0, v = 0;
                 std::string items;
-                if (SInt16 err = evalitems(path, a, text, vars, &used, 2, &items)) return err;
+                if (SInt16 err = expritems(path, a, text, vars, &used, 2, &items)) return err;
                 if (!textopoint(items.c_str(), &o->centre)) return errsyntax;
                 (void)h;
                 (void)v;
@@ -456,7 +418,7 @@ SInt16 readoptions(hier* path, atom* a, const UInt8* text, Handle vars, playopti
         }
         case tkwithin: {
             std::string items;
-            if (SInt16 err = evalitems(path, a + 1, text, vars, &used, 4, &items)) return err;
+            if (SInt16 err = expritems(path, a + 1, text, vars, &used, 4, &items)) return err;
             if (!textorect(items.c_str(), &o->rect)) return errsyntax;
             o->within = true;
             o->at = false;
@@ -467,7 +429,7 @@ SInt16 readoptions(hier* path, atom* a, const UInt8* text, Handle vars, playopti
         case tkto: {
             std::string& t = a->token == tkfrom ? o->from : o->to;
             (a->token == tkfrom ? o->hasfrom : o->hasto) = true;
-            if (SInt16 err = evaltext(path, a + 1, text, vars, &used, &t)) return err;
+            if (SInt16 err = exprtext(path, a + 1, text, vars, &used, &t)) return err;
             a += 1 + used;
             break;
         }
@@ -477,7 +439,7 @@ SInt16 readoptions(hier* path, atom* a, const UInt8* text, Handle vars, playopti
                 o->poster = true;
                 ++a;
             } else {
-                if (SInt16 err = evaltext(path, a, text, vars, &used, &o->showtime)) return err;
+                if (SInt16 err = exprtext(path, a, text, vars, &used, &o->showtime)) return err;
                 o->hasshowtime = true;
                 a += used;
             }
@@ -500,7 +462,7 @@ SInt16 readoptions(hier* path, atom* a, const UInt8* text, Handle vars, playopti
             break;
         case tkspeed: {
             std::string n;
-            if (SInt16 err = evaltext(path, a + 1, text, vars, &used, &n)) return err;
+            if (SInt16 err = exprtext(path, a + 1, text, vars, &used, &n)) return err;
             a += 1 + used;
             const long v = std::clamp(std::strtol(n.c_str(), nullptr, 10), -32768L, 32767L);
             o->rate = Fixed(v * 65536L);
@@ -614,7 +576,7 @@ SInt16 qterr(OSErr error) {
     else if (error <= -2085 && error >= -2087) item = SInt16(101 + (-2085 - error));
     else if (error == -2089) item = 104;
     else if (error == -2090) item = 105;
-    return putresult(item);
+    return putresulttext(item);
 }
 
 // --- movies ----------------------------------------------------------------------
@@ -698,12 +660,12 @@ void lowremove(movierec* record) {
 
 SInt16 playmovie(hier* path, atom* atoms, const UInt8* text, Handle vars) {
     atom* a = atoms + 1;
-    if (!mainglobals.hasqt) return putresult(36);
-    if (movierecording()) return putresult(17);
+    if (!mainglobals.hasqt) return putresulttext(36);
+    if (movierecording()) return putresulttext(17);
     if (a->token == tkfile) ++a;
     std::string name;
     SInt32 used = 0;
-    if (SInt16 err = evaltext(path, a, text, vars, &used, &name)) return err;
+    if (SInt16 err = exprtext(path, a, text, vars, &used, &name)) return err;
     a += used;
     playoptions o;
     if (SInt16 err = readoptions(path, a, text, vars, &o)) return err;
@@ -715,7 +677,7 @@ SInt16 playmovie(hier* path, atom* atoms, const UInt8* text, Handle vars) {
     DisposeHandle(pathhand);
     moviestate* m = nullptr;
     const UInt32 id = file.empty() ? 0 : newmovie(file, &m);
-    if (!id) return putresult(13);
+    if (!id) return putresulttext(13);
     if (mainglobals.result) SetHandleSize(mainglobals.result, 0);
 
     if (o.at) {

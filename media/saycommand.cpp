@@ -1,6 +1,7 @@
 // The say command: speech requests with their voice, rate, pitch and input
 // mode, and the stopping of speech.
 #include "commands/mediacommands.h"
+#include "commands/operands.h"
 #include "commands/syscom.h"
 #include "foundation/convert.h"
 #include "foundation/errors.h"
@@ -22,8 +23,6 @@
 #include <string>
 
 namespace {
-
-bool atend(int t) { return t == tkendofline || t == tkendoftext; }
 
 // The system's error number as the first parameter of the error text: 154.
 SInt16 phonemesfailed(OSErr err) {
@@ -133,7 +132,7 @@ SInt16 comsay(hier* path, atom* atoms, const UInt8* text, Handle vars) {
                 ++a;
             } else {
                 std::string name;
-                status = exprtext(path, a, text, vars, &used, &name);
+                status = exprname(path, a, text, vars, &used, &name);
                 a += used;
                 voice[0] = UInt8(std::min<std::size_t>(name.size(), 255));
                 std::memcpy(voice + 1, name.data(), voice[0]);

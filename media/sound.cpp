@@ -7,6 +7,7 @@
 #include "media/sound.h"
 
 #include "commands/mediacommands.h"
+#include "commands/operands.h"
 #include "commands/syscom.h"
 #include "foundation/convert.h"
 #include "foundation/errors.h"
@@ -81,13 +82,6 @@ moovsound foreversndmoov;
 
 UInt32 lastime = 0;
 bool tunesasked = false;  // the tune player is asked only once a tune was played
-
-bool atend(int token) { return token == tkendofline || token == tkendoftext; }
-
-SInt16 result(SInt16 item) {
-    if (!mainglobals.result) return 0;
-    return stringtohand(resultstr(item), mainglobals.result) ? errnomemory : 0;
-}
 
 void emptyresult() {
     if (mainglobals.result) SetHandleSize(mainglobals.result, 0);
@@ -232,7 +226,7 @@ SInt16 lowplaymoovsnd(const std::string& given, bool forever) {
     moovsound m;
     std::unique_ptr<velmovies::reader> reader = velmovies::reader::open(file);
     if (!reader || (reader->hassound() && !reader->sound(&m.frames))) {
-        result(13);
+        putresulttext(13);
         return 0;
     }
     // A movie without sound is heard as silence for its length.
@@ -280,12 +274,12 @@ SInt16 playstop(const atom* after) {
 
 SInt16 playresource(ConstStr255Param name, bool forever, bool wordsfollow) {
     Handle copy = findsound(name);
-    if (!copy) return result(21);
+    if (!copy) return putresulttext(21);
     endianswapsnd2(copy, tonative);
     Size header = 0;
     if (soundheaderoffset(derefread(copy), GetHandleSize(copy), &header)) {
         DisposeHandle(copy);
-        return result(22);
+        return putresulttext(22);
     }
     if (forever) {
         if (backsound) {
@@ -294,26 +288,26 @@ SInt16 playresource(ConstStr255Param name, bool forever, bool wordsfollow) {
         }
         if (SndNewChannel(&backchannel, sampledSynth, 0, PsndRTbackproc)) {
             DisposeHandle(copy);
-            return result(21);
+            return putresulttext(21);
         }
         backsound = copy;
         backaddr = header;
         if (queueloop(backchannel)) {
             stopbackground();
-            return result(21);
+            return putresulttext(21);
         }
         emptyresult();
         return 0;
     }
     if (!sndchannel && SndNewChannel(&sndchannel, sampledSynth, 0, PsndRTcallproc)) {
         DisposeHandle(copy);
-        return result(21);
+        return putresulttext(21);
     }
     auto fail = [&] {
         SndDisposeChannel(sndchannel, true);
         sndchannel = nullptr;
         DisposeHandle(copy);
-        return result(21);
+        return putresulttext(21);
     };
     SndCommand c;
     c.cmd = soundCmd;
@@ -388,7 +382,7 @@ SInt16 playsound(hier* path, atom* atoms, const UInt8* text, Handle vars) {
     }
     UInt32 volume = 0;
     GetDefaultOutputVolume(&volume);
-    if (std::max(volume >> 16, volume & 0xFFFF) == 0) return result(23);
+    if (std::max(volume >> 16, volume & 0xFFFF) == 0) return putresulttext(23);
     if (a->token == tkinstrument) {
         tunesasked = true;
         const SInt16 err = playtune(path, a, text, vars, forever);
@@ -400,13 +394,13 @@ SInt16 playsound(hier* path, atom* atoms, const UInt8* text, Handle vars) {
     auto soundfile = [&](atom* at, bool fileform) -> SInt16 {
         std::string given;
         SInt32 used = 0;
-        if (SInt16 err = exprtext(path, at, text, vars, &used, &given)) return err;
-        if (moovtablcount >= ringsize) return result(20);
-        if (!mainglobals.hasqt) return result(36);
-        if (forever && foreversndmoov.used) return result(20);
+        if (SInt16 err = exprname(path, at, text, vars, &used, &given)) return err;
+        if (moovtablcount >= ringsize) return putresulttext(20);
+        if (!mainglobals.hasqt) return putresulttext(36);
+        if (forever && foreversndmoov.used) return putresulttext(20);
         const SInt16 err = lowplaymoovsnd(given, forever);
         updateplaying();
-        if (err) return fileform ? result(37) : SInt16(errnullhandle);
+        if (err) return fileform ? putresulttext(37) : SInt16(errnullhandle);
         return 0;
     };
     if (a->token == tkusing) {
@@ -415,9 +409,9 @@ SInt16 playsound(hier* path, atom* atoms, const UInt8* text, Handle vars) {
         if (a->token == tkfile) ++a;
         return soundfile(a, false);
     }
-    if (tablcount >= ringsize) return result(20);
+    if (tablcount >= ringsize) return putresulttext(20);
     if (a->token == tkfile) {
-        if (!mainglobals.hasfileplay) return result(7);
+        if (!mainglobals.hasfileplay) return putresulttext(7);
         return soundfile(a + 1, true);
     }
     fred value{};

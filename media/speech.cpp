@@ -8,6 +8,7 @@
 #include "media/speech.h"
 
 #include "commands/mediacommands.h"
+#include "commands/operands.h"
 #include "commands/sysinfo.h"
 #include "foundation/errors.h"
 #include "foundation/fred.h"
@@ -43,11 +44,6 @@ struct speechrequest {
     Fixed pitch;
     OSType mode;
 };
-
-SInt16 setresult(SInt16 item) {
-    if (!mainglobals.result) return 0;
-    return stringtohand(resultstr(item), mainglobals.result) ? errnomemory : 0;
-}
 
 Size requestcount() {
     const Handle h = mainglobals.speechchan;
@@ -116,7 +112,7 @@ SInt16 sayfred(fred* text, SInt16 gender, ConstStr255Param voicename, Fixed rate
     }
     if (!found) {
         DisposeHandle(copy);
-        return setresult(44);
+        return putresulttext(44);
     }
     if (!mainglobals.speechchan) mainglobals.speechchan = NewHandle(0);
     if (!mainglobals.speechchan) {
@@ -180,7 +176,7 @@ SInt16 textvalue(const std::string& s, fred* value) {
 
 SInt16 voicesvalue(fred* value) {
     if (!mainglobals.hasspeech) {
-        if (SInt16 err = setresult(43)) return err;
+        if (SInt16 err = putresulttext(43)) return err;
         return textonewfred("", value);
     }
     std::string lines;
@@ -241,7 +237,7 @@ void undoopen(SRRecognitionSystem system, SRRecognizer recognizer, bool installe
 
 SInt16 initspeechrecog() {
     if (!mainglobals.hasrecog) {
-        (void)setresult(60);
+        (void)putresulttext(60);
         return 0;
     }
     SRRecognitionSystem system = 0;
@@ -260,7 +256,7 @@ SInt16 initspeechrecog() {
     if (model) (void)SRReleaseObject(model);
     if (!ok) {
         undoopen(system, recognizer, installed);
-        (void)setresult(61);
+        (void)putresulttext(61);
         return 0;
     }
     mainglobals.recogsystem = system;
@@ -271,7 +267,7 @@ SInt16 initspeechrecog() {
 
 SInt16 closespeechrecog() {
     if (!mainglobals.hasrecog) {
-        (void)setresult(60);
+        (void)putresulttext(60);
         return 0;
     }
     if (mainglobals.recognizer) {
@@ -287,7 +283,7 @@ SInt16 closespeechrecog() {
 }
 
 SInt16 setphrases(fred* value) {
-    if (!mainglobals.hasrecog) return setresult(60);
+    if (!mainglobals.hasrecog) return putresulttext(60);
     const SRRecognizer recognizer = mainglobals.recognizer;
     if (mainglobals.listening) (void)SRStopListening(recognizer);
     auto restart = [&] {
@@ -296,7 +292,7 @@ SInt16 setphrases(fred* value) {
     SRLanguageModel model = 0;
     if (SRNewLanguageModel(mainglobals.recogsystem, &model, modelname)) {
         restart();
-        return setresult(62);
+        return putresulttext(62);
     }
     Handle text{};
     if (SInt16 err = fredtonewh(value, &text)) {
@@ -321,13 +317,13 @@ SInt16 setphrases(fred* value) {
         if (item) {
             (void)SRReleaseObject(model);
             restart();
-            return setresult(item);
+            return putresulttext(item);
         }
     }
     const OSErr err = SRSetLanguageModel(recognizer, model);
     (void)SRReleaseObject(model);
     restart();
-    return err ? setresult(62) : 0;
+    return err ? putresulttext(62) : 0;
 }
 
 void buildphrases(Handle* out) {
@@ -349,8 +345,8 @@ void buildphrases(Handle* out) {
 SInt16 comlisten(hier*, atom* atoms, const UInt8*, Handle) {
     const bool start = atoms[0].token == tkstart;
     if (atoms[1].token != tklistening) return errsyntax;
-    if (atoms[2].token != tkendofline && atoms[2].token != tkendoftext) return errextrawords;
-    if (!mainglobals.allowrecog || !mainglobals.recognizer) return setresult(63);
+    if (!atend(atoms[2].token)) return errextrawords;
+    if (!mainglobals.allowrecog || !mainglobals.recognizer) return putresulttext(63);
     if (start && !mainglobals.listening) {
         const OSErr err = SRStartListening(mainglobals.recognizer);
         if (err == noErr || err == kSRAlreadyListening) mainglobals.listening = 1;

@@ -4,6 +4,7 @@
 // frees it and starts the next.
 #include "media/tunes.h"
 
+#include "commands/operands.h"
 #include "foundation/convert.h"
 #include "foundation/errors.h"
 #include "foundation/fred.h"
@@ -51,13 +52,6 @@ SndChannelPtr queuetuneplayer = nullptr;
 SndChannelPtr looptuneplayer = nullptr;
 std::vector<std::int16_t> backtuneframes;
 std::atomic<bool> looppassdone{false};
-
-bool atend(int token) { return token == tkendofline || token == tkendoftext; }
-
-SInt16 result(SInt16 item) {
-    if (!mainglobals.result) return 0;
-    return stringtohand(resultstr(item), mainglobals.result) ? errnomemory : 0;
-}
 
 void emptyresult() {
     if (mainglobals.result) SetHandleSize(mainglobals.result, 0);
@@ -299,12 +293,12 @@ SInt16 playtune(hier* path, atom* atoms, const UInt8* text, Handle vars, bool fo
     }
     int polyphony = 1;
     std::vector<std::uint32_t> events = buildtunesequence(texts, quarter, &polyphony);
-    if (instrument > 128) return result(87);  // no such General MIDI instrument
-    if (!velmusic::available()) return result(76);
+    if (instrument > 128) return putresulttext(87);  // no such General MIDI instrument
+    if (!velmusic::available()) return putresulttext(76);
     if (forever) {
-        if (!looptuneplayer && SndNewChannel(&looptuneplayer, sampledSynth, 0, PtuneRTloopproc)) return result(76);
+        if (!looptuneplayer && SndNewChannel(&looptuneplayer, sampledSynth, 0, PtuneRTloopproc)) return putresulttext(76);
         std::vector<std::int16_t> frames;
-        if (velmusic::render(events, instrument, &frames)) return result(76);
+        if (velmusic::render(events, instrument, &frames)) return putresulttext(76);
         SndCommand flush;
         flush.cmd = flushCmd;
         (void)SndDoCommand(looptuneplayer, &flush, true);
@@ -314,12 +308,12 @@ SInt16 playtune(hier* path, atom* atoms, const UInt8* text, Handle vars, bool fo
         return 0;
     }
     if (!queuetuneplayer) {
-        if (SndNewChannel(&queuetuneplayer, sampledSynth, 0, PtuneRTcallproc)) return result(76);
+        if (SndNewChannel(&queuetuneplayer, sampledSynth, 0, PtuneRTcallproc)) return putresulttext(76);
         for (auto& e : tunetable) freeentry(e);
         tunetablcount = tunetablwrite = 0;
         tunetablread.store(0);
     }
-    if (tunetablcount >= ringsize) return result(20);
+    if (tunetablcount >= ringsize) return putresulttext(20);
     tuneentry& e = tunetable[size_t(tunetablwrite)];
     e.used = true;
     e.events = std::move(events);
@@ -328,7 +322,7 @@ SInt16 playtune(hier* path, atom* atoms, const UInt8* text, Handle vars, bool fo
     ++tunetablcount;
     tunetablwrite = (tunetablwrite + 1) % ringsize;
     if (!tuneplaying) {
-        if (SInt16 item = starthead()) return result(item);
+        if (SInt16 item = starthead()) return putresulttext(item);
     }
     emptyresult();
     checktunes();

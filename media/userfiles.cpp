@@ -3,6 +3,7 @@
 #include "media/userfiles.h"
 
 #include "commands/mediacommands.h"
+#include "commands/operands.h"
 #include "commands/syscom.h"
 #include "files/deletefolder.h"
 #include "files/filelayer.h"
@@ -48,13 +49,6 @@ struct userfile {
 
 std::array<userfile, maxfiles> files;
 
-bool atend(int token) { return token == tkendofline || token == tkendoftext; }
-
-SInt16 result(SInt16 item) {
-    if (!mainglobals.result) return 0;
-    return stringtohand(resultstr(item), mainglobals.result) ? errnomemory : 0;
-}
-
 void emptyresult() {
     if (mainglobals.result) SetHandleSize(mainglobals.result, 0);
 }
@@ -63,18 +57,9 @@ std::string textof(Handle h) {
     return std::string(reinterpret_cast<const char*>(derefread(h)), size_t(GetHandleSize(h)));
 }
 
-// The value of the expression at the atoms as a new text handle.
-SInt16 evaltext(hier* path, atom* atoms, const UInt8* text, Handle vars, SInt32* used, Handle* out) {
-    fred value{};
-    if (SInt16 err = expression(path, atoms, text, vars, used, &value)) return err;
-    const SInt16 err = fredtonewh(&value, out);
-    disposfred(&value);
-    return err;
-}
-
 SInt16 evalnumber(hier* path, atom* atoms, const UInt8* text, Handle vars, SInt32* used, double* out) {
     Handle h{};
-    if (SInt16 err = evaltext(path, atoms, text, vars, used, &h)) return err;
+    if (SInt16 err = exprhandle(path, atoms, text, vars, used, &h)) return err;
     const std::string s = textof(h);
     DisposeHandle(h);
     char* end = nullptr;
@@ -129,7 +114,7 @@ SInt16 openfilex(hier* path, atom* atoms, const UInt8* text, Handle vars) {
     // atoms[0] is "file".
     Handle name{};
     SInt32 used = 0;
-    if (SInt16 err = evaltext(path, atoms + 1, text, vars, &used, &name)) return err;
+    if (SInt16 err = exprhandle(path, atoms + 1, text, vars, &used, &name)) return err;
     HandleGuard nameguard(name);
     if (!atend(atoms[1 + used].token)) return errextrawords;
     userfile* slot = nullptr;
@@ -138,11 +123,11 @@ SInt16 openfilex(hier* path, atom* atoms, const UInt8* text, Handle vars) {
             slot = &f;
             break;
         }
-    if (!slot) return result(11);
+    if (!slot) return putresulttext(11);
     Str255 leaf{};
     SInt16 vref = 0;
     SInt32 dirid = 0;
-    if (decomposepath(name, leaf, &vref, &dirid)) return result(10);
+    if (decomposepath(name, leaf, &vref, &dirid)) return putresulttext(10);
     FSRef ref;
     OSErr err = FSMakeFSRef(vref, dirid, leaf, &ref);
     SInt16 fork = 0;
@@ -154,14 +139,14 @@ SInt16 openfilex(hier* path, atom* atoms, const UInt8* text, Handle vars) {
             emptyresult();
             return 0;  // nothing was made: nothing opened, no result
         }
-        if (FSOpenFork(&ref, 0, nullptr, fsCurPerm, &fork)) return result(13);
+        if (FSOpenFork(&ref, 0, nullptr, fsCurPerm, &fork)) return putresulttext(13);
         FNNotifyByFolderID(vref, dirid);
     } else if (err == noErr) {
         err = FSOpenFork(&ref, 0, nullptr, fsCurPerm, &fork);
-        if (err == fBsyErr || err == opWrErr || err == permErr || err == wrPermErr) return result(resultfilebusy);
-        if (err) return result(13);
+        if (err == fBsyErr || err == opWrErr || err == permErr || err == wrPermErr) return putresulttext(resultfilebusy);
+        if (err) return putresulttext(13);
     } else {
-        return result(13);
+        return putresulttext(13);
     }
     FSCatalogInfo info{};
     if (FSGetCatalogInfo(&ref, kFSCatInfoVolume | kFSCatInfoParentDirID, &info, nullptr, nullptr, nullptr) == noErr)
@@ -176,11 +161,11 @@ SInt16 openfilex(hier* path, atom* atoms, const UInt8* text, Handle vars) {
 SInt16 closefilex(hier* path, atom* atoms, const UInt8* text, Handle vars) {
     Handle name{};
     SInt32 used = 0;
-    if (SInt16 err = evaltext(path, atoms + 1, text, vars, &used, &name)) return err;
+    if (SInt16 err = exprhandle(path, atoms + 1, text, vars, &used, &name)) return err;
     HandleGuard guard(name);
     if (!atend(atoms[1 + used].token)) return errextrawords;
     userfile* f = findfile(name);
-    if (!f) return result(2);
+    if (!f) return putresulttext(2);
     closeslot(*f);
     emptyresult();
     return 0;
@@ -194,7 +179,7 @@ SInt16 comread(hier* path, atom* atoms, const UInt8* text, Handle vars) {
     ++a;
     Handle name{};
     SInt32 used = 0;
-    if (SInt16 err = evaltext(path, a, text, vars, &used, &name)) return err;
+    if (SInt16 err = exprhandle(path, a, text, vars, &used, &name)) return err;
     HandleGuard nameguard(name);
     a += used;
     bool at = false;
@@ -217,7 +202,7 @@ SInt16 comread(hier* path, atom* atoms, const UInt8* text, Handle vars) {
         a += 2;
     } else if (a->token == tkuntil) {
         Handle c{};
-        if (SInt16 err = evaltext(path, a + 1, text, vars, &used, &c)) return err;
+        if (SInt16 err = exprhandle(path, a + 1, text, vars, &used, &c)) return err;
         const Size length = GetHandleSize(c);
         if (length == 1) stop = derefread(c)[0];
         DisposeHandle(c);
@@ -229,7 +214,7 @@ SInt16 comread(hier* path, atom* atoms, const UInt8* text, Handle vars) {
     }
     if (!atend(a->token)) return errextrawords;
     userfile* f = findfile(name);
-    if (!f) return result(2);
+    if (!f) return putresulttext(2);
     const SInt64 size = forksize(f->fork);
     SInt64 mark = at ? positionof(where, size) : SInt64(f->readpos);
     std::vector<UInt8> data;
@@ -272,7 +257,7 @@ SInt16 comread(hier* path, atom* atoms, const UInt8* text, Handle vars) {
 SInt16 comwrite(hier* path, atom* atoms, const UInt8* text, Handle vars) {
     Handle value{};
     SInt32 used = 0;
-    if (SInt16 err = evaltext(path, atoms + 1, text, vars, &used, &value)) return err;
+    if (SInt16 err = exprhandle(path, atoms + 1, text, vars, &used, &value)) return err;
     HandleGuard valueguard(value);
     atom* a = atoms + 1 + used;
     const bool after = a->token == tkafter;
@@ -286,7 +271,7 @@ SInt16 comwrite(hier* path, atom* atoms, const UInt8* text, Handle vars) {
     }
     if (a->token != tkfile) return errnodataorfile;
     Handle name{};
-    if (SInt16 err = evaltext(path, a + 1, text, vars, &used, &name)) return err;
+    if (SInt16 err = exprhandle(path, a + 1, text, vars, &used, &name)) return err;
     HandleGuard nameguard(name);
     a += 1 + used;
     enum { none, start, end, number } at = none;
@@ -306,7 +291,7 @@ SInt16 comwrite(hier* path, atom* atoms, const UInt8* text, Handle vars) {
     }
     if (!atend(a->token)) return errextrawords;
     userfile* f = findfile(name);
-    if (!f) return result(2);
+    if (!f) return putresulttext(2);
     const SInt64 size = forksize(f->fork);
     SInt64 position = 0;
     OSErr err = noErr;
@@ -326,7 +311,7 @@ SInt16 comwrite(hier* path, atom* atoms, const UInt8* text, Handle vars) {
     ByteCount written = 0;
     const Size length = GetHandleSize(value);
     if (!err && length) err = FSWriteFork(f->fork, fsFromStart, position, ByteCount(length), derefread(value), &written);
-    if (err == wPrErr || err == fLckdErr || err == vLckdErr || err == wrPermErr) return result(34);
+    if (err == wPrErr || err == fLckdErr || err == vLckdErr || err == wrPermErr) return putresulttext(34);
     if (err) return resultfilesystemerr(err);
     f->writepos = UInt32(position + SInt64(written));
     return 0;

@@ -387,6 +387,14 @@ OSStatus SetEventLoopTimerNextFireTime(EventLoopTimerRef inTimer, EventTimerInte
 
 namespace velhandlers {
 
+wheel wheelof(EventRef event, UInt16 axis) {
+    wheel w{axis, 0, 0};
+    GetEventParameter(event, kEventParamMouseWheelAxis, typeMouseWheelAxis, nullptr, sizeof w.axis, nullptr, &w.axis);
+    GetEventParameter(event, kEventParamMouseWheelDelta, typeSInt32, nullptr, sizeof w.delta, nullptr, &w.delta);
+    GetEventParameter(event, kEventParamKeyModifiers, typeUInt32, nullptr, sizeof w.modifiers, nullptr, &w.modifiers);
+    return w;
+}
+
 void setparent(EventTargetRef target, EventTargetRef parent) {
     State& s = state();
     if (target != applicationtarget && s.parents.count(target)) s.parents[target] = parent;

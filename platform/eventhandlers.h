@@ -285,4 +285,13 @@ OSStatus send(EventTargetRef target, UInt32 eventClass, UInt32 kind, Fill&& fill
 }
 // Removes every handler, target, event and timer (tests).
 void reset();
+
+// What a mouse-wheel event says: its axis (axis when the event names none),
+// its delta in lines and the modifier keys held (0 when not given).
+struct wheel {
+    UInt16 axis;
+    SInt32 delta;
+    UInt32 modifiers;
+};
+wheel wheelof(EventRef event, UInt16 axis);
 } // namespace velhandlers

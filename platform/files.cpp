@@ -714,29 +714,67 @@ OSErr resolvehfs(SInt16 vref, SInt32 dirid, std::string_view name, fsplace* plac
 
 // --- Finder information -----------------------------------------------------------------------
 
-OSType FSDefaultFileType(std::string_view name) {
+namespace {
+
+// The file types of extensions. A row marked named gives a file of that
+// extension its type when the file carries none (FSDefaultFileType); one
+// marked image names a format a graphics importer reads by its extension.
+struct extensionrow {
+    const char* extension;
+    OSType type;
+    bool named;
+    bool image;
+};
+constexpr extensionrow extensions[] = {
+    {"vl45", FOUR_CHAR_CODE("MDOx"), true, false},  {"vp45", FOUR_CHAR_CODE("MDOx"), true, false},
+    {"proj", FOUR_CHAR_CODE("MDOx"), true, false},  {"project", FOUR_CHAR_CODE("MDOx"), true, false},
+    {"txt", FOUR_CHAR_CODE("TEXT"), true, false},   {"text", FOUR_CHAR_CODE("TEXT"), true, false},
+    {"log", FOUR_CHAR_CODE("TEXT"), true, false},   {"utxt", FOUR_CHAR_CODE("utxt"), true, false},
+    {"rtf", FOUR_CHAR_CODE("RTF "), true, false},   {"htm", FOUR_CHAR_CODE("HTML"), true, false},
+    {"html", FOUR_CHAR_CODE("HTML"), true, false},  {"pict", FOUR_CHAR_CODE("PICT"), true, true},
+    {"pct", FOUR_CHAR_CODE("PICT"), true, true},    {"pic", FOUR_CHAR_CODE("PICT"), false, true},
+    {"doc", FOUR_CHAR_CODE("W8BN"), true, false},   {"docx", FOUR_CHAR_CODE("DOCX"), true, false},
+    {"pdf", FOUR_CHAR_CODE("PDF "), true, false},   {"rtfd", FOUR_CHAR_CODE("RTFD"), true, false},
+    {"webarchive", FOUR_CHAR_CODE("weba"), true, false},
+    {"png", FOUR_CHAR_CODE("PNGf"), true, true},    {"jpg", FOUR_CHAR_CODE("JPEG"), true, true},
+    {"jpeg", FOUR_CHAR_CODE("JPEG"), true, true},   {"jpe", FOUR_CHAR_CODE("JPEG"), false, true},
+    {"gif", FOUR_CHAR_CODE("GIFf"), true, true},    {"tif", FOUR_CHAR_CODE("TIFF"), true, true},
+    {"tiff", FOUR_CHAR_CODE("TIFF"), true, true},   {"bmp", FOUR_CHAR_CODE("BMPf"), true, true},
+    {"psd", FOUR_CHAR_CODE("8BPS"), false, true},   {"tga", FOUR_CHAR_CODE("TPIC"), false, true},
+    {"mac", FOUR_CHAR_CODE("PNTG"), false, true},   {"pntg", FOUR_CHAR_CODE("PNTG"), false, true},
+    {"qtif", FOUR_CHAR_CODE("qtif"), false, true},  {"qti", FOUR_CHAR_CODE("qtif"), false, true},
+    {"aif", FOUR_CHAR_CODE("AIFF"), true, false},   {"aiff", FOUR_CHAR_CODE("AIFF"), true, false},
+    {"wav", FOUR_CHAR_CODE("WAVE"), true, false},   {"mov", FOUR_CHAR_CODE("MooV"), true, false},
+    {"mp3", FOUR_CHAR_CODE("MPG3"), true, false},   {"xml", FOUR_CHAR_CODE("TEXT"), true, false},
+    {"plist", FOUR_CHAR_CODE("TEXT"), true, false}, {"app", FOUR_CHAR_CODE("APPL"), true, false},
+};
+
+// The row of the name's extension (after its last dot, letters of either
+// case) among the rows marked by the member, or null.
+const extensionrow* extensionof(std::string_view name, bool extensionrow::*marked) {
     const std::size_t dot = name.rfind('.');
-    if (dot == std::string_view::npos || dot + 1 >= name.size()) return unknowntype;
+    if (dot == std::string_view::npos || dot + 1 >= name.size()) return nullptr;
     std::string ext(name.substr(dot + 1));
     for (char& c : ext)
         if (c >= 'A' && c <= 'Z') c = char(c + 32);
-    static const std::pair<const char*, OSType> table[] = {
-        {"vl45", FOUR_CHAR_CODE("MDOx")}, {"vp45", FOUR_CHAR_CODE("MDOx")}, {"proj", FOUR_CHAR_CODE("MDOx")},
-        {"project", FOUR_CHAR_CODE("MDOx")}, {"txt", FOUR_CHAR_CODE("TEXT")}, {"text", FOUR_CHAR_CODE("TEXT")},
-        {"log", FOUR_CHAR_CODE("TEXT")}, {"utxt", FOUR_CHAR_CODE("utxt")}, {"rtf", FOUR_CHAR_CODE("RTF ")},
-        {"htm", FOUR_CHAR_CODE("HTML")}, {"html", FOUR_CHAR_CODE("HTML")}, {"pict", FOUR_CHAR_CODE("PICT")},
-        {"pct", FOUR_CHAR_CODE("PICT")}, {"doc", FOUR_CHAR_CODE("W8BN")}, {"docx", FOUR_CHAR_CODE("DOCX")},
-        {"pdf", FOUR_CHAR_CODE("PDF ")}, {"rtfd", FOUR_CHAR_CODE("RTFD")}, {"webarchive", FOUR_CHAR_CODE("weba")},
-        {"png", FOUR_CHAR_CODE("PNGf")}, {"jpg", FOUR_CHAR_CODE("JPEG")}, {"jpeg", FOUR_CHAR_CODE("JPEG")},
-        {"gif", FOUR_CHAR_CODE("GIFf")}, {"tif", FOUR_CHAR_CODE("TIFF")}, {"tiff", FOUR_CHAR_CODE("TIFF")},
-        {"bmp", FOUR_CHAR_CODE("BMPf")}, {"aif", FOUR_CHAR_CODE("AIFF")}, {"aiff", FOUR_CHAR_CODE("AIFF")},
-        {"wav", FOUR_CHAR_CODE("WAVE")}, {"mov", FOUR_CHAR_CODE("MooV")}, {"mp3", FOUR_CHAR_CODE("MPG3")},
-        {"xml", FOUR_CHAR_CODE("TEXT")}, {"plist", FOUR_CHAR_CODE("TEXT")}, {"app", FOUR_CHAR_CODE("APPL")},
-    };
-    for (const auto& [e, type] : table)
-        if (ext == e) return type;
-    return unknowntype;
+    for (const extensionrow& row : extensions)
+        if (row.*marked && ext == row.extension) return &row;
+    return nullptr;
 }
+
+} // namespace
+
+OSType FSDefaultFileType(std::string_view name) {
+    const extensionrow* row = extensionof(name, &extensionrow::named);
+    return row ? row->type : unknowntype;
+}
+
+namespace velfiles {
+OSType imagetype(std::string_view name) {
+    const extensionrow* row = extensionof(name, &extensionrow::image);
+    return row ? row->type : 0;
+}
+} // namespace velfiles
 
 OSErr FSReadSidecarBytes(const UInt8* bytes, std::size_t size, FSSidecar* out) {
     *out = FSSidecar{};

@@ -264,6 +264,11 @@ std::vector<UInt8> FSWriteSidecarBytes(const FSSidecar& sidecar);
 // The type a name gives ('MDOx' for projects, from the extension otherwise,
 // '????' when unknown).
 OSType FSDefaultFileType(std::string_view macroname);
+namespace velfiles {
+// The image format a name's extension names, among those a graphics importer
+// reads (0 when none).
+OSType imagetype(std::string_view name);
+} // namespace velfiles
 // Gives a file an empty resource fork in its sidecar: errFSForkExists when it
 // has one.
 OSErr FSCreateResourceFork(const FSRef* ref, UniCharCount forkNameLength, const UniChar* forkName, UInt32 flags);

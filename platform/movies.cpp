@@ -232,24 +232,6 @@ OSErr pixelsof(PicHandle picture, images::PixelBuffer& out) {
     return noErr;
 }
 
-OSType extensiontype(std::string name) {
-    const size_t dot = name.rfind('.');
-    if (dot == std::string::npos) return 0;
-    std::string e = name.substr(dot + 1);
-    for (char& ch : e) ch = char(std::tolower(static_cast<unsigned char>(ch)));
-    static const struct {
-        const char* extension;
-        OSType type;
-    } table[] = {{"pict", T("PICT")}, {"pct", T("PICT")},  {"pic", T("PICT")},  {"jpg", T("JPEG")},
-                 {"jpeg", T("JPEG")}, {"jpe", T("JPEG")},  {"png", T("PNGf")},  {"gif", T("GIFf")},
-                 {"tif", T("TIFF")},  {"tiff", T("TIFF")}, {"bmp", T("BMPf")},  {"psd", T("8BPS")},
-                 {"tga", T("TPIC")},  {"mac", T("PNTG")},  {"pntg", T("PNTG")}, {"qtif", T("qtif")},
-                 {"qti", T("qtif")}};
-    for (const auto& row : table)
-        if (e == row.extension) return row.type;
-    return 0;
-}
-
 OSType signaturetype(std::span<const UInt8> bytes) {
     switch (images::sniff(bytes)) {
     case images::Format::png:
@@ -318,7 +300,7 @@ OSErr GetGraphicsImporterForFile(const FSSpec* file, GraphicsImportComponent* ci
                   (UInt32(info.finderInfo[2]) << 8) | info.finderInfo[3];
     if (!knownimporter(type)) {
         const std::string name(reinterpret_cast<const char*>(file->name + 1), file->name[0]);
-        type = extensiontype(name);
+        type = velfiles::imagetype(name);
     }
     if (!type) {
         std::vector<UInt8> bytes;

@@ -6,6 +6,7 @@
 #include "card/fieldflags.h"
 #include "card/mouse.h"
 #include "clipboard/dragstate.h"
+#include "commands/operands.h"
 #include "platform/events.h"
 #include "render/renderservices.h"
 #include "foundation/convert.h"
@@ -59,16 +60,6 @@ std::string textof(fred* value) {
     std::size_t b = a;
     while (b < t.size() && !blank(t[b]) && t[b] != ',') ++b;
     return t.substr(a, b - a);  // the first word
-}
-
-bool sameword(const std::string& have, const char* want) {
-    const std::size_t n = std::strlen(want);
-    if (have.size() != n) return false;
-    Str255 a, b;
-    a[0] = b[0] = UInt8(n);
-    std::memcpy(a + 1, have.data(), n);
-    std::memcpy(b + 1, want, n);
-    return EqualString(a, b, false, true);
 }
 
 // Palettes are application-modal while modal palettes are allowed.

@@ -1,5 +1,6 @@
 #include "properties/backdrop.h"
 
+#include "commands/operands.h"
 #include "foundation/convert.h"
 #include "foundation/errors.h"
 #include "foundation/flush.h"
@@ -141,15 +142,12 @@ void paint(WindowRef window, const backdroprec& r) {
     }
 }
 
-bool sameword(const fred& value, const char* word) {
+// True when the value's text is the word.
+bool valueis(const fred& value, const char* word) {
     Str255 s{};
     fred copy = value;
     fredtostring(&copy, s);
-    const std::size_t n = std::strlen(word);
-    if (s[0] != n) return false;
-    for (std::size_t i = 0; i < n; ++i)
-        if (std::tolower(s[i + 1]) != std::tolower(static_cast<unsigned char>(word[i]))) return false;
-    return true;
+    return sameword(s, word);
 }
 
 void setresulttext(SInt16 n) {
@@ -326,8 +324,8 @@ SInt16 setbackdrop(hier* h, atom* tokens, const UInt8* text, Handle vars) {
         SInt32 used = 0;
         // Any other word is no clause.
         if (factor(h, tokens, text, vars, &used, &v.value)) return errsyntax;
-        first = sameword(v.value, "black") ? tkblack : sameword(v.value, "white") ? tkwhite
-                : sameword(v.value, "none") ? tknone : 0;
+        first = valueis(v.value, "black") ? tkblack : valueis(v.value, "white") ? tkwhite
+                : valueis(v.value, "none") ? tknone : 0;
         if (!first) return errsyntax;
         i = used;
         break;

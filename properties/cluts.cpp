@@ -3,6 +3,7 @@
 // copy of the table kept in step.
 #include "card/cardwindow.h"
 #include "card/scrollbars.h"
+#include "commands/operands.h"
 #include "foundation/convert.h"
 #include "foundation/errors.h"
 #include "foundation/geometry.h"
@@ -31,14 +32,6 @@ constexpr SInt32 defaultclut = -31234;
 constexpr SInt32 colourreserve = 40000;
 // Error 101 is the number scripts see for a colour table set while colour
 // drawing is off.
-
-bool sameword(ConstStr255Param a, const char* b) {
-    const std::size_t n = std::strlen(b);
-    if (a[0] != n) return false;
-    for (std::size_t i = 0; i < n; ++i)
-        if (std::tolower(a[i + 1]) != std::tolower(static_cast<unsigned char>(b[i]))) return false;
-    return true;
-}
 
 // Copies the bytes of source into target (both colour tables): false when
 // the target cannot grow.

@@ -4,6 +4,7 @@
 // and the structured values (delimiters, serial settings, ignored keys, dock
 // menu).
 #include "properties/globals.h"
+#include "commands/operands.h"
 #include "properties/actingglobals.h"
 #include "properties/backdrop.h"
 
@@ -203,16 +204,9 @@ constexpr sercontrolrow sercontrol[] = {
     {0, 2, 14, 0xC000}, {24, 25, 16, 0x10000}, {26, 27, 17, 0x20000},
 };
 
-bool sameword(const char* word, const UInt8* s, SInt32 n) {
-    if (SInt32(std::strlen(word)) != n) return false;
-    for (SInt32 i = 0; i < n; ++i)
-        if (std::tolower(UInt8(word[i])) != std::tolower(s[i])) return false;
-    return true;
-}
-
 SInt16 getservalue(const UInt8* s, SInt32 n, int first, int last) {
     for (int r = first; r <= last; ++r)
-        if (sameword(serial[r].word, s, n)) return serial[r].code;
+        if (sameword(std::string_view(reinterpret_cast<const char*>(s), std::size_t(n)), serial[r].word)) return serial[r].code;
     return -1;
 }
 

@@ -5,6 +5,7 @@
 
 #include "card/cardwindow.h"
 #include "commands/move.h"
+#include "commands/operands.h"
 #include "externals/pictures.h"
 #include "externals/imagedata.h"
 #include "files/paths.h"
@@ -75,15 +76,6 @@ void markowner(const objread& ref) {
 
 std::string tokentext(const atom& a, const UInt8* text) {
     return std::string(reinterpret_cast<const char*>(text + a.offset), a.length);
-}
-
-bool sameword(const std::string& a, const char* b) {
-    const std::size_t n = std::strlen(b);
-    if (a.size() != n) return false;
-    for (std::size_t i = 0; i < n; ++i)
-        if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i])))
-            return false;
-    return true;
 }
 
 std::string firstword(std::string s) {
@@ -168,7 +160,7 @@ SInt16 readkey(hier* h, atom* tokens, const UInt8* text, Handle vars, SInt32* i,
     std::string line;
     if (linemode) {
         SInt32 j = *i;
-        while (tokens[j].token != tkendofline && tokens[j].token != tkendoftext) ++j;
+        while (!atend(tokens[j].token)) ++j;
         if (j > *i) {
             const SInt32 from = tokens[*i].offset, to = tokens[j - 1].offset + tokens[j - 1].length;
             line.assign(reinterpret_cast<const char*>(text + from), std::size_t(to - from));
@@ -394,13 +386,13 @@ SInt16 spotgrcproc(hier* h, atom* tokens, const UInt8* text, Handle vars, UInt16
     std::string statement = "the pictureinfo ";
     for (;; ++i) {
         const atom& a = tokens[i];
-        if (a.token == tkendofline || a.token == tkendoftext) return errnoto;
+        if (atend(a.token)) return errnoto;
         statement += tokentext(a, text) + " ";
         if (a.token == tkto) break;
     }
     ++i;
     statement += tokentext(key, text) + "=";
-    for (; tokens[i].token != tkendofline && tokens[i].token != tkendoftext; ++i) statement += tokentext(tokens[i], text) + " ";
+    for (; !atend(tokens[i].token); ++i) statement += tokentext(tokens[i], text) + " ";
     while (!statement.empty() && statement.back() == ' ') statement.pop_back();
     Handle t{};
     if (PtrToHand(statement.data(), &t, Size(statement.size())) != noErr) return errnomemory;

@@ -1,5 +1,6 @@
 #include "properties/projectresources.h"
 
+#include "commands/operands.h"
 #include "files/filelayer.h"
 #include "files/paths.h"
 #include "foundation/convert.h"
@@ -25,14 +26,6 @@ namespace {
 
 constexpr SInt32 resourceindex = 3;
 constexpr OSType curstype = FOUR_CHAR_CODE("CURS");
-
-bool sameword(ConstStr255Param a, const char* b) {
-    const std::size_t n = std::strlen(b);
-    if (a[0] != n) return false;
-    for (std::size_t i = 0; i < n; ++i)
-        if (std::tolower(a[i + 1]) != std::tolower(static_cast<unsigned char>(b[i]))) return false;
-    return true;
-}
 
 void release(Handle cursor) {
     if (cursor && cursor.id != 0xFFFFFFFFu) DisposeHandle(cursor);

@@ -4,6 +4,7 @@
 #include "properties/rulerinfo.h"
 
 #include "card/cardwindow.h"
+#include "commands/operands.h"
 #include "foundation/convert.h"
 #include "foundation/errors.h"
 #include "foundation/partpredicates.h"
@@ -242,7 +243,7 @@ SInt16 spotfldproc(hier* h, atom* tokens, const UInt8* text, Handle vars, UInt16
     bool chunk = false;
     for (;; ++i) {
         const atom& a = tokens[i];
-        if (a.token == tkendofline || a.token == tkendoftext) return errnoto;
+        if (atend(a.token)) return errnoto;
         statement.append(reinterpret_cast<const char*>(text + a.offset), a.length);
         statement += ' ';
         if (a.token >= tkfirstchunk && a.token <= tklastchunk) {
@@ -255,7 +256,7 @@ SInt16 spotfldproc(hier* h, atom* tokens, const UInt8* text, Handle vars, UInt16
     ++i;
     statement.append(reinterpret_cast<const char*>(text + property.offset), property.length);
     statement += "=";
-    for (; tokens[i].token != tkendofline && tokens[i].token != tkendoftext; ++i) {
+    for (; !atend(tokens[i].token); ++i) {
         statement.append(reinterpret_cast<const char*>(text + tokens[i].offset), tokens[i].length);
         statement += ' ';
     }

@@ -5,6 +5,7 @@
 #include "card/fieldactivation.h"
 #include "card/fieldforms.h"
 #include "card/navigation.h"
+#include "commands/operands.h"
 #include "files/forms.h"
 #include "foundation/objtext.h"
 #include "foundation/texthand.h"
@@ -69,7 +70,7 @@ SInt16 firstword(fred* value, std::string* word) {
     if (SInt16 err = fredtonewh(value, &t)) return err;
     HandleGuard tg(t);
     const atom a = derefas<atom>(atoms)[0];
-    if (a.token == tkendofline || a.token == tkendoftext) return 0;
+    if (atend(a.token)) return 0;
     word->assign(reinterpret_cast<const char*>(derefread(t)) + a.offset, a.length);
     if (word->size() >= 2 && word->front() == '"') *word = word->substr(1, word->size() - 2);
     return 0;

@@ -1,6 +1,7 @@
 // The value words of properties.
 #include "properties/valuewords.h"
 
+#include "commands/operands.h"
 #include "foundation/convert.h"
 #include "foundation/errors.h"
 #include "foundation/namekey.h"
@@ -104,7 +105,7 @@ struct atomword {
 };
 
 atomword wordat(const atom& a, const UInt8* text) {
-    if (a.token == tkendofline || a.token == tkendoftext || !text) return {};
+    if (atend(a.token) || !text) return {};
     return {text + a.offset, a.length};
 }
 

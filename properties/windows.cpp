@@ -6,6 +6,7 @@
 #include "card/fieldactivation.h"
 #include "card/painting.h"
 #include "card/textgraphics.h"
+#include "commands/operands.h"
 #include "foundation/convert.h"
 #include "foundation/errors.h"
 #include "foundation/objtext.h"
@@ -69,16 +70,6 @@ std::string textof(fred* value) {
     std::size_t a = 0;
     while (a < t.size() && blank(t[a])) ++a;
     return t.substr(a);
-}
-
-bool sameword(const std::string& have, const char* want) {
-    const std::size_t n = std::strlen(want);
-    if (have.size() != n) return false;
-    Str255 a, b;
-    a[0] = b[0] = UInt8(n);
-    std::memcpy(a + 1, have.data(), n);
-    std::memcpy(b + 1, want, n);
-    return EqualString(a, b, false, true);
 }
 
 SInt16 windowvalue(const objread& ref, UInt16 word, fred* value) {

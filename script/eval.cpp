@@ -3,6 +3,7 @@
 // operator before it; then the operators are applied by binding level.
 #include "script/eval.h"
 
+#include "commands/operands.h"
 #include "commands/sysfun.h"
 #include "foundation/prefvalues.h"
 #include "foundation/convert.h"
@@ -351,7 +352,7 @@ SInt16 functioncall(hier* h, atom* tokens, const UInt8* text, Handle vars, SInt3
     SInt32 i = 1;
     for (;; ++i) {
         UInt16 t = tokens[i].token;
-        if (t == tkendofline || t == tkendoftext) return errbadparen;
+        if (atend(t)) return errbadparen;
         if (t == tkleftparen) ++nesting;
         if (t == tkrightparen && --nesting == 0) break;
     }
@@ -562,7 +563,7 @@ bool heldoperand(const atom* a, const UInt8* text, Handle vars, double* out) {
 bool twonumbers(const atom* tokens, const UInt8* text, Handle vars, fred* left) {
     const UInt16 op = tokens[1].token;
     if (op != tkplus && op != tkminus && op != tkmult && op != tkdivide) return false;
-    if (tokens[3].token != tkendofline && tokens[3].token != tkendoftext) return false;
+    if (!atend(tokens[3].token)) return false;
     if (mainglobals.exprdepth + 4 > maxdepth) return false;
     double a, b;
     if (!heldnumber(left, &a) || !heldoperand(&tokens[2], text, vars, &b)) return false;

@@ -5,6 +5,7 @@
 // line with level x tab size spaces in place of each line's leading spaces.
 #include "script/indent.h"
 
+#include "commands/operands.h"
 #include "foundation/partpredicates.h"
 #include "foundation/system.h"
 #include "platform/memory.h"
@@ -40,13 +41,6 @@ enum code : int {
     kfunction = 13,
 };
 
-bool sameword(const UInt8* p, SInt32 n, std::string_view word) {
-    if (n != static_cast<SInt32>(word.size())) return false;
-    for (SInt32 i = 0; i < n; ++i)
-        if (lowertable[p[i]] != static_cast<UInt8>(word[std::size_t(i)])) return false;
-    return true;
-}
-
 int codeof(const UInt8* p, SInt32 n) {
     static constexpr std::pair<std::string_view, int> keys[] = {
         {"on", kon},     {"if", kif},         {"else", kelse},   {"repeat", krepeat},
@@ -54,7 +48,7 @@ int codeof(const UInt8* p, SInt32 n) {
         {"try", ktry},   {"catch", kcatch},   {"function", kfunction},
     };
     for (const auto& [word, c] : keys)
-        if (sameword(p, n, word)) return c;
+        if (sameword(std::string_view(reinterpret_cast<const char*>(p), std::size_t(n)), word)) return c;
     return kword;
 }
 

@@ -1,6 +1,7 @@
 // Building message paths and sending along them.
 #include "script/path.h"
 
+#include "commands/operands.h"
 #include "files/dialogs.h"
 #include "foundation/prefvalues.h"
 #include "foundation/errors.h"
@@ -161,12 +162,12 @@ enum class evaluation { none, messagebox, typedline };
 // a statement makes stay for the next (as globals).
 OSErr evaluatemessage(hier* path, atom* atoms, const UInt8* text, fred* result, bool showorsend,
                       bool keeptext = false) {
-    if (atoms[0].token == tkendofline || atoms[0].token == tkendoftext) return 0;
+    if (atend(atoms[0].token)) return 0;
     const UInt16 serial = mainglobals.upropserial;
     fred value{};
     SInt32 used = 0;
     OSErr err = expression(path, atoms, text, mainglobals.globals, &used, &value);
-    if (!err && atoms[used].token != tkendofline && atoms[used].token != tkendoftext) err = errextrawords;
+    if (!err && !atend(atoms[used].token)) err = errextrawords;
     if (!err && used == 1 && mainglobals.upropserial != serial) err = errsyntax;
     if (err) disposfred(&value);
     if (!showorsend) {
@@ -603,7 +604,7 @@ OSErr xcompath(Handle runhandler, atom* given, const UInt8* text, Handle vars, S
         // The message is the handler the body defines, or the wrapper's own.
         atom* t = level->tokens;
         atom* second = t;
-        while (second->token != tkendofline && second->token != tkendoftext) ++second;
+        while (!atend(second->token)) ++second;
         if (second->token == tkendofline && second[1].token == tkon) atoms = second + 2;
         else atoms = t + 1;
     }

@@ -6,6 +6,7 @@
 #include "script/run.h"
 
 #include "commands/container.h"
+#include "commands/operands.h"
 #include "commands/sysfun.h"
 #include "foundation/prefvalues.h"
 #include "foundation/convert.h"
@@ -46,11 +47,9 @@ constexpr int maxclockstride = 32;
 
 // Error numbers of the executor.
 
-inline bool islineend(UInt16 t) { return t == tkendofline || t == tkendoftext; }
-
 // The atom after the line end that ends the line of the atom at a.
 atom* afterline(atom* a) {
-    while (!islineend(a->token)) ++a;
+    while (!atend(a->token)) ++a;
     return a->token == tkendofline ? a + 1 : a;
 }
 
@@ -337,7 +336,7 @@ bool blockrun::quick(atom* a, atom** next) {
 // variables with it, so the text moves into the value instead of being
 // copied (a global's stays). False, having done nothing, for anything else.
 bool blockrun::takelocal(atom* x, fred* value) {
-    if ((x->token != tkvariable && x->token != tkunknown) || !islineend(x[1].token)) return false;
+    if ((x->token != tkvariable && x->token != tkunknown) || !atend(x[1].token)) return false;
     varentry e;
     if (findvars(x, text_, vars_, &e) != 0 || e.type == varglobal) return false;
     fred* own = heldfred(e.value);
@@ -372,7 +371,7 @@ OSErr blockrun::doreturn(atom* a) {
 }
 
 OSErr blockrun::dothrow(atom* a, atom** next) {
-    if (islineend(a[1].token)) {
+    if (atend(a[1].token)) {
         *next = afterline(a);
         return 0;
     }
@@ -397,22 +396,22 @@ OSErr blockrun::doexit(atom* a, atom** next) {
     if (x.token == tkscript) return statdone;
     if (x.token == tkto) {
         if (a[2].token != tkhosteditor) return fail(errbadexit, a);
-        if (!islineend(a[3].token)) return fail(errextrawords, a);
+        if (!atend(a[3].token)) return fail(errextrawords, a);
         return statexittop;
     }
-    if (!islineend(x.token) && sameasname(&x, text_, name_)) return statdone;
+    if (!atend(x.token) && sameasname(&x, text_, name_)) return statdone;
     return fail(errbadexit, a);
 }
 
 OSErr blockrun::dopass(atom* a) {
-    if (!islineend(a[1].token) && sameasname(&a[1], text_, name_)) return statpass;
+    if (!atend(a[1].token) && sameasname(&a[1], text_, name_)) return statpass;
     return fail(errbadpass, a);
 }
 
 OSErr blockrun::doverdict(atom* a, atom** next) {
     atom* at = a + 1;
     if (at->token == tkdrop) ++at;
-    if (!islineend(at->token)) return fail(errextrawords, a);
+    if (!atend(at->token)) return fail(errextrawords, a);
     if (mainglobals.dropping) {
         mainglobals.dropflag3128 = SInt16(a->token);
         return statexittop;
@@ -442,7 +441,7 @@ OSErr blockrun::docatch(atom* a, atom** next) {
     if (a->link == -1) return fail(errnotryend, a);
     atom* linked = &copy_.tokens[a->link];
     atom* lineend = a + 1;
-    if (!islineend(lineend->token)) {
+    if (!atend(lineend->token)) {
         objread ref{};
         SInt32 used = 0;
         if (SInt16 err = destination(h_, a + 1, text_, vars_, &used, &ref, 1, 0)) return fail(err, a);
@@ -450,7 +449,7 @@ OSErr blockrun::docatch(atom* a, atom** next) {
         longtonewfred(trystatus_, &status);
         if (SInt16 err = pututil(&ref, &status, tkinto)) return fail(err, a);
         lineend = a + 1 + used;
-        if (!islineend(lineend->token)) return fail(errextrawords, a);
+        if (!atend(lineend->token)) return fail(errextrawords, a);
     }
     if (trystatus_ > 0) {
         trystatus_ = 0;
@@ -464,7 +463,7 @@ OSErr blockrun::docatch(atom* a, atom** next) {
 OSErr blockrun::doend(atom* a, atom** next) {
     switch (a[1].token) {
     case tktry:
-        if (!islineend(a[2].token)) return fail(errextrawords, a);
+        if (!atend(a[2].token)) return fail(errextrawords, a);
         *next = afterline(a);
         return 0;
     case tkswitch: return doendswitch(a, next);
@@ -480,7 +479,7 @@ OSErr blockrun::doglobal(atom* a, atom** next) {
     for (;;) {
         if (SInt16 err = globalutil(at, text_, vars_)) return fail(err, at);
         ++at;
-        if (islineend(at->token)) break;
+        if (atend(at->token)) break;
         if (at->token != tkcomma) return fail(errnocomma, at);
         ++at;
     }
@@ -489,7 +488,7 @@ OSErr blockrun::doglobal(atom* a, atom** next) {
 }
 
 OSErr blockrun::doglobals(atom* a, atom** next) {
-    if (!islineend(a[1].token)) return fail(errextrawords, a);
+    if (!atend(a[1].token)) return fail(errextrawords, a);
     fred names{};
     globaltofred(&names);
     HandleGuard list;
@@ -501,7 +500,7 @@ OSErr blockrun::doglobals(atom* a, atom** next) {
         const UInt8* listtext = deref(list.get());
         for (atom* at = derefas<atom>(atoms);; at += 2) {
             if ((err = globalutil(at, listtext, vars_))) break;
-            if (islineend(at[1].token)) break;
+            if (atend(at[1].token)) break;
         }
     }
     if (atoms) DisposeHandle(atoms);
@@ -559,7 +558,7 @@ OSErr blockrun::dodeclare(atom* a, atom** next, bool isenum) {
         if (!inlocal)
             if (SInt16 err = addvars(vars_, &e)) return fail(err, name);
 
-        if (islineend(at->token)) break;
+        if (atend(at->token)) break;
         if (at->token != tkcomma) return fail(errnocomma, at);
         ++at;
     }
@@ -633,7 +632,7 @@ OSErr blockrun::ifcrawl(atom* ifatom, SInt32* extent) {
     if (nostack(stackneeded)) return 50;
     atom* thenatom = ifatom + 1;
     while (thenatom->token != tkthen) {
-        if (islineend(thenatom->token)) return fail(errnothen, thenatom);
+        if (atend(thenatom->token)) return fail(errnothen, thenatom);
         ++thenatom;
     }
     SInt32 count = 0;

@@ -1,6 +1,7 @@
 // Message sending and the level stack.
 #include "script/send.h"
 
+#include "commands/operands.h"
 #include "commands/syscom.h"
 #include "commands/sysfun.h"
 #include "externals/xlookup.h"
@@ -59,8 +60,6 @@ void pollevents() {
     polltime = now + UInt32(interval);
 }
 
-inline bool islineend(UInt16 t) { return t == tkendofline || t == tkendoftext; }
-
 // The text of an atom: address and length.
 const UInt8* atomchars(const atom* a, const UInt8* text, int* length) {
     if (a->string) {
@@ -83,7 +82,7 @@ bool namesmessage(const atom* name, const UInt8* nametext, const atom* message, 
 
 // Index of the atom after the line end that ends the statement at i.
 SInt32 nextline(const atom* tokens, SInt32 i) {
-    while (tokens[i].token != tkendofline && tokens[i].token != tkendoftext) ++i;
+    while (!atend(tokens[i].token)) ++i;
     return tokens[i].token == tkendofline ? i + 1 : i;
 }
 
@@ -93,7 +92,7 @@ SInt32 nextline(const atom* tokens, SInt32 i) {
 SInt16 findend(hier* element, SInt32 nameindex, SInt32* bodystart, SInt32* bodyend) {
     atom* tokens = element->tokens;
     SInt32 header = nameindex;
-    while (tokens[header].token != tkendofline && tokens[header].token != tkendoftext) ++header;
+    while (!atend(tokens[header].token)) ++header;
     if (tokens[header].token == tkendoftext) return errnoend;
     *bodystart = header + 1;
     if (tokens[header].link > 0) {
@@ -294,7 +293,7 @@ SInt16 bindarguments(hier* path, atom* message, const UInt8* text, Handle vars, 
             ++at;
         }
     }
-    while (!islineend(at->token)) {
+    while (!atend(at->token)) {
         if (at->token == tkcomma) {
             ++at;
             continue;

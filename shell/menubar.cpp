@@ -7,6 +7,7 @@
 // it. The menu id of entry i (from 1) of the current set is i.
 #include "shell/menubar.h"
 
+#include "commands/operands.h"
 #include "externals/externalservices.h"
 #include "foundation/errors.h"
 #include "foundation/menubar.h"
@@ -730,7 +731,7 @@ void removedockmenu() {
 
 SInt16 setdockmenu(hier* h, atom* atoms, const UInt8* text, Handle vars) {
     if (atoms[0].token == tknone) {
-        if (atoms[1].token != tkendofline && atoms[1].token != tkendoftext) return errextrawords;
+        if (!atend(atoms[1].token)) return errextrawords;
         removedockmenu();
         return 0;
     }
@@ -739,7 +740,7 @@ SInt16 setdockmenu(hier* h, atom* atoms, const UInt8* text, Handle vars) {
     if (SInt16 err = scanmenu(h, atoms, text, vars, &used, &ref, &item)) return err;
     SInt16 err = 0;
     if (item) err = errsyntax;
-    else if (atoms[used].token != tkendofline && atoms[used].token != tkendoftext) err = errextrawords;
+    else if (!atend(atoms[used].token)) err = errextrawords;
     if (!err) setdockmenuline(ref.menu);
     writeobj(&ref);
     return err;

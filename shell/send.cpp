@@ -2,6 +2,7 @@
 // when no object is named, or an inter-application event to a program.
 #include "shell/send.h"
 
+#include "commands/operands.h"
 #include "commands/syscom.h"
 #include "externals/aesend.h"
 #include "externals/xlookup.h"
@@ -24,8 +25,6 @@
 #include <string>
 
 namespace {
-
-bool atend(UInt16 t) { return t == tkendofline || t == tkendoftext; }
 
 // Runs the message as a statement: the external commands first (not in a
 // restricted window), then the built-in commands.

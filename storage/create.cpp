@@ -6,6 +6,7 @@
 #include "card/fieldactivation.h"
 #include "card/navigation.h"
 #include "card/objectids.h"
+#include "commands/operands.h"
 #include "commands/syscom.h"
 #include "files/dialogs.h"
 #include "files/filelayer.h"
@@ -65,8 +66,6 @@ const UInt8 msgnewwindow[] = "\x09newWindow";
 const UInt8 msgnewbackground[] = "\x0DnewBackground";
 const UInt8 msgnewcard[] = "\x07newCard";
 const UInt8 msgnewmenu[] = "\x07newMenu";
-
-bool atend(const atom* a) { return a->token == tkendofline || a->token == tkendoftext; }
 
 // The fixed part of a record in a handle, read and written by copy.
 template <class T> T fixed(Handle h) { return loadrec<T>(deref(h)); }
@@ -313,23 +312,13 @@ SInt16 newwindowcommand(bool hidden) {
     return sendsequence({msgnewwindow, msgnewbackground, msgnewcard});
 }
 
-// Evaluates the operand to the end of the statement as text: 19 when words
-// follow it.
-SInt16 operandtext(hier* path, atom* tokens, const UInt8* text, Handle vars, SInt32* count, Handle* out) {
-    fred value{};
-    if (SInt16 err = expression(path, tokens, text, vars, count, &value)) return err;
-    SInt16 err = fredtonewh(&value, out);
-    disposfred(&value);
-    return err;
-}
-
 SInt16 newmenucommand(hier* path, atom* tokens, const UInt8* text, Handle vars) {
     Str255 name{};
-    if (!atend(tokens)) {
+    if (!atend(tokens->token)) {
         SInt32 used = 0;
         HandleGuard h;
-        if (SInt16 err = operandtext(path, tokens, text, vars, &used, h.out())) return err;
-        if (!atend(tokens + used)) return errextrawords;
+        if (SInt16 err = exprhandle(path, tokens, text, vars, &used, h.out())) return err;
+        if (!atend(tokens[used].token)) return errextrawords;
         handtostring(h.get(), name);
     }
     SInt32 id = 0;
@@ -344,11 +333,11 @@ void setresulttext(const std::string& s) {
 }
 
 SInt16 newfoldercommand(hier* path, atom* tokens, const UInt8* text, Handle vars) {
-    if (atend(tokens)) return errsyntax;
+    if (atend(tokens->token)) return errsyntax;
     SInt32 used = 0;
     HandleGuard h;
-    if (SInt16 err = operandtext(path, tokens, text, vars, &used, h.out())) return err;
-    if (!atend(tokens + used)) return errextrawords;
+    if (SInt16 err = exprhandle(path, tokens, text, vars, &used, h.out())) return err;
+    if (!atend(tokens[used].token)) return errextrawords;
     SInt16 vref = 0;
     SInt32 dirid = 0;
     Str255 name;
@@ -378,10 +367,10 @@ SInt16 newprojectcommand(hier* path, atom* tokens, const UInt8* text, Handle var
     SInt32 dirid = 0;
     Str255 name;
     if (int mode = extensionwords(tokens)) {
-        if (!atend(tokens + 2)) return errextrawords;
+        if (!atend(tokens[2].token)) return errextrawords;
         extensionmode = SInt16(mode);
     }
-    if (extensionmode || atend(tokens)) {
+    if (extensionmode || atend(tokens->token)) {
         // No name: the save dialog asks for one.
         NavDialogCreationOptions options;
         NavGetDefaultDialogCreationOptions(&options);
@@ -425,12 +414,12 @@ SInt16 newprojectcommand(hier* path, atom* tokens, const UInt8* text, Handle var
     }
     SInt32 used = 0;
     HandleGuard h;
-    if (SInt16 err = operandtext(path, tokens, text, vars, &used, h.out())) return err;
+    if (SInt16 err = exprhandle(path, tokens, text, vars, &used, h.out())) return err;
     if (int mode = extensionwords(tokens + used)) {
         hide = mode == 2;
         used += 2;
     }
-    if (!atend(tokens + used)) return errextrawords;
+    if (!atend(tokens[used].token)) return errextrawords;
     const std::string where(reinterpret_cast<const char*>(deref(h.get())), std::size_t(GetHandleSize(h.get())));
     if (!where.empty() && where.back() == ':') return errfilesystem;
     if (where.find(':') != std::string::npos || where.find('/') != std::string::npos) {
@@ -684,13 +673,13 @@ SInt16 comnew(hier* path, atom* atoms, const UInt8* text, Handle vars) {
     case tkfield:
     case tkgraphic: return newpart(kind, invisible, path);
     case tkcard:
-        if (!atend(rest)) return errextrawords;
+        if (!atend(rest->token)) return errextrawords;
         return newcardcommand();
     case tkbackground:
-        if (!atend(rest)) return errextrawords;
+        if (!atend(rest->token)) return errextrawords;
         return newbackcommand();
     case tkwindow:
-        if (!atend(rest)) return errextrawords;
+        if (!atend(rest->token)) return errextrawords;
         return newwindowcommand(invisible);
     case tkmenu: return newmenucommand(path, rest, text, vars);
     case tkfolder: return newfoldercommand(path, rest, text, vars);
@@ -700,7 +689,7 @@ SInt16 comnew(hier* path, atom* atoms, const UInt8* text, Handle vars) {
 }
 
 SInt16 compact(hier*, atom* atoms, const UInt8*, Handle) {
-    if (!atend(atoms + 1)) return errextrawords;
+    if (!atend((atoms + 1)->token)) return errextrawords;
     starfile* sf = mainglobals.curwind.proj;
     if (!sf || islocked(sf)) return 0;
     if (OSErr err = compactstar(sf)) return err;

@@ -2,6 +2,7 @@
 
 #include "card/navigation.h"
 #include "card/scrollbars.h"
+#include "commands/operands.h"
 #include "files/forms.h"
 #include "files/locate.h"
 #include "files/paths.h"
@@ -36,8 +37,6 @@ namespace {
 
 constexpr SInt32 windowindex = 1;
 constexpr SInt32 menuindex = 2;
-
-bool isend(UInt16 t) { return t == tkendofline || t == tkendoftext; }
 
 // The name text of a level as a length-prefixed string and its name key.
 struct wantedname {
@@ -341,7 +340,7 @@ bool ordinal(UInt16 lead, formpart* selector) {
 template <class Fallback>
 SInt16 nounselector(hier* h, atom* tokens, const UInt8* text, Handle vars, SInt32* at, formpart* selector,
                     Fallback fallback) {
-    if (isend(tokens[*at].token)) {
+    if (atend(tokens[*at].token)) {
         selector->kind = selnumber;
         selector->value = fallback();
         return 0;
@@ -418,7 +417,7 @@ SInt16 viewstack(hier* h, atom* tokens, const UInt8* text, Handle vars, SInt32* 
     }
     SInt32 i = 0;
     if (tokens[0].token == tkproject) {
-        if (isend(tokens[1].token)) {
+        if (atend(tokens[1].token)) {
             *count = 1;
             return 0;
         }

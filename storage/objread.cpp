@@ -4,6 +4,7 @@
 #include "card/history.h"
 #include "card/navigation.h"
 #include "card/scrollbars.h"
+#include "commands/operands.h"
 #include "foundation/errors.h"
 #include "foundation/menubar.h"
 #include "foundation/misc.h"
@@ -37,7 +38,6 @@ objbalance balance{};
 void failed(objread* ref);
 
 bool isordinal(UInt16 t) { return t >= tkfirstordinal && t <= tklastordinal; }
-bool isend(UInt16 t) { return t == tkendofline || t == tkendoftext; }
 bool ispartword(UInt16 t) { return t == tkbutton || t == tkfield || t == tkgraphic || t == tkpart; }
 
 // The kind of the reference at the tokens, where it begins and whether a
@@ -416,7 +416,7 @@ SInt16 datatotext(Handle packed, fred* value) {
 
 SInt16 grabstring(const atom* tokens, const UInt8* text, SInt32* count, StringPtr out) {
     SInt32 n = 0;
-    while (!isend(tokens[n].token)) ++n;
+    while (!atend(tokens[n].token)) ++n;
     *count = n;
     out[0] = 0;
     if (n == 0) return 0;
@@ -430,7 +430,7 @@ SInt16 grabstring(const atom* tokens, const UInt8* text, SInt32* count, StringPt
 SInt16 grabytes(const atom* tokens, const UInt8* text, SInt32* count, Handle* out) {
     *out = Handle();
     SInt32 n = 0;
-    while (!isend(tokens[n].token)) ++n;
+    while (!atend(tokens[n].token)) ++n;
     *count = n;
     const SInt32 length = n == 0 ? 0 : tokens[n].offset - tokens[0].offset;
     return ptrtonewh(length > 0 ? text + tokens[0].offset : text, length > 0 ? length : 0, out);

@@ -238,16 +238,24 @@ void _WEForgetStyleArray(Handle* array) {
     _WEForgetHandle(array);
 }
 
-OSErr _WEParseStyleScrap(Handle scrap, Handle* array, SInt16 allocationFlags, UInt32 nameToFamilyHook) {
-    *array = Handle();
+namespace {
+
+// Reads the records of a scrap: a "list" of "reco" items, each a list of keyed
+// items. *out gets a zeroed array of one record of recordsize bytes per item
+// of the list, which the caller keeps or disposes whatever the answer. For
+// each record: begin(i), then item(key, item, data, size) for each of its
+// items (an item without data is malformed), then end(i) even when an item
+// failed. The first error stops the reading.
+template <class Begin, class Item, class End>
+OSErr readscraprecords(Handle scrap, Size recordsize, Handle* out, Begin begin, Item item, End end) {
+    *out = Handle();
     if (!scrap) return nilHandleErr;
     const WEDataDesc list{tag("list"), scrap, 0};
     SInt32 count = 0;
     OSErr err = _WEDataDesc_CountItems(&list, &count);
     if (err) return err;
     if (count > GetHandleSize(scrap) / 16) return weMalformedErr;
-    Handle out;
-    if ((err = _WEAllocate(Size(count) * Size(sizeof(WEStyle)), 1, &out))) return err;
+    if ((err = _WEAllocate(Size(count) * recordsize, 1, out))) return err;
     for (SInt32 i = 0; i < count && !err; ++i) {
         WEDataDesc record;
         if ((err = _WEDataDesc_GetNthItem(&list, i, nullptr, &record))) break;
@@ -255,92 +263,106 @@ OSErr _WEParseStyleScrap(Handle scrap, Handle* array, SInt16 allocationFlags, UI
             err = weMalformedErr;
             break;
         }
-        WEStyle style{};
-        style.tsBackColor = RGBColor{0xFFFF, 0xFFFF, 0xFFFF};
-        style.tsTransferMode = 1;
-        style.tsEncoding = 0xFFFFFFFF;
-        bool encodingset = false;
-        SInt16 stored = -1;
+        begin();
         SInt32 keys = 0;
         if ((err = _WEDataDesc_CountItems(&record, &keys))) break;
         for (SInt32 k = 0; k < keys && !err; ++k) {
             FourCharCode key = 0;
-            WEDataDesc item;
-            if ((err = _WEDataDesc_GetNthItem(&record, k, &key, &item))) break;
+            WEDataDesc one;
+            if ((err = _WEDataDesc_GetNthItem(&record, k, &key, &one))) break;
             Size size = 0;
-            const UInt8* data = _WEDataDesc_GetData(&item, &size);
-            if (!data) {
-                err = weMalformedErr;
-                break;
-            }
-            auto take = [&](void* dst, Size n) {
-                std::memset(dst, 0, std::size_t(n));
-                std::memcpy(dst, data, std::size_t(std::min(n, size)));
-            };
-            if (key == tag("ptxe")) {
-                take(&style.tsEncoding, 4);
-                encodingset = true;
-            } else if (key == tag("fnt#")) {
-                take(&stored, 2);
-            } else if (key == tag("font")) {
-                if (!encodingset || size > 255) {
-                    err = weMalformedErr;
-                    break;
-                }
-                Str255 name;
-                name[0] = UInt8(size);
-                std::memcpy(name + 1, data, std::size_t(size));
-                SInt16 font = 0;
-                err = _WEMapFontName(name, stored, style.tsEncoding, nameToFamilyHook, &font);
-                style.tsFont = font;
-            } else if (key == tag("ptsz") || key == tag("xshf")) {
-                Fixed f;
-                take(&f, 4);
-                (key == tag("ptsz") ? style.tsSize : style.tsShift) = SInt16(UInt32(f) >> 16);
-            } else if (key == tag("colr")) {
-                take(&style.tsColor, 6);
-            } else if (key == tag("pbcl")) {
-                take(&style.tsBackColor, 6);
-            } else if (key == tag("pptm")) {
-                take(&style.tsTransferMode, 2);
-            } else if (key == tag("unds")) {
-                take(&style.tsUnderlineStyle, 2);
-            } else if (key == tag("lang")) {
-                // A language the platform does not know is passed over.
-                UInt32 locale = 0;
-                if (_WESetLanguage(reinterpret_cast<const char*>(data), size, &locale) == noErr)
-                    style.tsLanguage = locale;
-            } else if (const FourCharCode* extra = std::find(std::begin(extratags), std::end(extratags), key);
-                       extra != std::end(extratags)) {
-                // Each extra face comes back on the bit it was written from.
-                if (size >= 1 && data[0]) style.tsExtraFace |= UInt8(1u << (extra - std::begin(extratags)));
-            } else if (key == tag("obj ")) {
-                if (style.tsObject) continue;
-                WEObjectDesc d{};
-                d.objectType = item.type;
-                d.objectSize = Point{32, 32};
-                d.objectHandlerRow = -1;
-                if ((err = _WEAllocate(size, allocationFlags, &d.objectDataHandle))) break;
-                if (size) std::memcpy(deref(d.objectDataHandle), _WEDataDesc_GetData(&item, nullptr), std::size_t(size));
-                if ((err = PtrToHand(&d, &style.tsObject, sizeof d))) {
-                    DisposeHandle(d.objectDataHandle);
-                    break;
-                }
-            } else if ((key == tag("objs") || key == tag("objb")) && style.tsObject) {
-                WEObjectDesc d = loadrec<WEObjectDesc>(derefread(style.tsObject));
-                if (key == tag("objs"))
-                    take(&d.objectSize, 4);
-                else
-                    take(&d.objectBaseline, 2);
-                storerec(deref(style.tsObject), d);
-            } else {
-                for (int bit = 0; bit < 8; ++bit)
-                    if (key == facetags[bit] && size >= 1 && data[0]) style.tsFace |= UInt8(1 << bit);
-            }
+            const UInt8* data = _WEDataDesc_GetData(&one, &size);
+            err = data ? item(key, one, data, size) : OSErr(weMalformedErr);
         }
-        storerec(deref(out) + i * Size(sizeof(WEStyle)), style);  // disposed with the array on error
+        end(deref(*out) + i * recordsize);
     }
-    if (err) {
+    return err;
+}
+
+} // namespace
+
+OSErr _WEParseStyleScrap(Handle scrap, Handle* array, SInt16 allocationFlags, UInt32 nameToFamilyHook) {
+    *array = Handle();
+    WEStyle style{};
+    bool encodingset = false;
+    SInt16 stored = -1;
+    auto begin = [&] {
+        style = WEStyle{};
+        style.tsBackColor = RGBColor{0xFFFF, 0xFFFF, 0xFFFF};
+        style.tsTransferMode = 1;
+        style.tsEncoding = 0xFFFFFFFF;
+        encodingset = false;
+        stored = -1;
+    };
+    auto item = [&](FourCharCode key, const WEDataDesc& desc, const UInt8* data, Size size) -> OSErr {
+        auto take = [&](void* dst, Size n) {
+            std::memset(dst, 0, std::size_t(n));
+            std::memcpy(dst, data, std::size_t(std::min(n, size)));
+        };
+        if (key == tag("ptxe")) {
+            take(&style.tsEncoding, 4);
+            encodingset = true;
+        } else if (key == tag("fnt#")) {
+            take(&stored, 2);
+        } else if (key == tag("font")) {
+            if (!encodingset || size > 255) return weMalformedErr;
+            Str255 name;
+            name[0] = UInt8(size);
+            std::memcpy(name + 1, data, std::size_t(size));
+            SInt16 font = 0;
+            const OSErr err = _WEMapFontName(name, stored, style.tsEncoding, nameToFamilyHook, &font);
+            style.tsFont = font;
+            return err;
+        } else if (key == tag("ptsz") || key == tag("xshf")) {
+            Fixed f;
+            take(&f, 4);
+            (key == tag("ptsz") ? style.tsSize : style.tsShift) = SInt16(UInt32(f) >> 16);
+        } else if (key == tag("colr")) {
+            take(&style.tsColor, 6);
+        } else if (key == tag("pbcl")) {
+            take(&style.tsBackColor, 6);
+        } else if (key == tag("pptm")) {
+            take(&style.tsTransferMode, 2);
+        } else if (key == tag("unds")) {
+            take(&style.tsUnderlineStyle, 2);
+        } else if (key == tag("lang")) {
+            // A language the platform does not know is passed over.
+            UInt32 locale = 0;
+            if (_WESetLanguage(reinterpret_cast<const char*>(data), size, &locale) == noErr) style.tsLanguage = locale;
+        } else if (const FourCharCode* extra = std::find(std::begin(extratags), std::end(extratags), key);
+                   extra != std::end(extratags)) {
+            // Each extra face comes back on the bit it was written from.
+            if (size >= 1 && data[0]) style.tsExtraFace |= UInt8(1u << (extra - std::begin(extratags)));
+        } else if (key == tag("obj ")) {
+            if (style.tsObject) return noErr;
+            WEObjectDesc d{};
+            d.objectType = desc.type;
+            d.objectSize = Point{32, 32};
+            d.objectHandlerRow = -1;
+            if (OSErr err = _WEAllocate(size, allocationFlags, &d.objectDataHandle)) return err;
+            // The allocation may have moved the scrap: its data is found again.
+            if (size) std::memcpy(deref(d.objectDataHandle), _WEDataDesc_GetData(&desc, nullptr), std::size_t(size));
+            if (OSErr err = PtrToHand(&d, &style.tsObject, sizeof d)) {
+                DisposeHandle(d.objectDataHandle);
+                return err;
+            }
+        } else if ((key == tag("objs") || key == tag("objb")) && style.tsObject) {
+            WEObjectDesc d = loadrec<WEObjectDesc>(derefread(style.tsObject));
+            if (key == tag("objs"))
+                take(&d.objectSize, 4);
+            else
+                take(&d.objectBaseline, 2);
+            storerec(deref(style.tsObject), d);
+        } else {
+            for (int bit = 0; bit < 8; ++bit)
+                if (key == facetags[bit] && size >= 1 && data[0]) style.tsFace |= UInt8(1 << bit);
+        }
+        return noErr;
+    };
+    // Stored even after an error, so that the array's disposal frees its object.
+    auto end = [&](UInt8* at) { storerec(at, style); };
+    Handle out;
+    if (OSErr err = readscraprecords(scrap, Size(sizeof(WEStyle)), &out, begin, item, end)) {
         _WEForgetStyleArray(&out);
         return err;
     }
@@ -350,63 +372,40 @@ OSErr _WEParseStyleScrap(Handle scrap, Handle* array, SInt16 allocationFlags, UI
 
 OSErr _WEParseRulerScrap(Handle scrap, Handle* array) {
     *array = Handle();
-    if (!scrap) return nilHandleErr;
-    const WEDataDesc list{tag("list"), scrap, 0};
-    SInt32 count = 0;
-    OSErr err = _WEDataDesc_CountItems(&list, &count);
-    if (err) return err;
-    if (count > GetHandleSize(scrap) / 16) return weMalformedErr;
-    Handle out;
-    if ((err = _WEAllocate(Size(count) * Size(sizeof(WERuler)), 1, &out))) return err;
-    for (SInt32 i = 0; i < count && !err; ++i) {
-        WEDataDesc record;
-        if ((err = _WEDataDesc_GetNthItem(&list, i, nullptr, &record))) break;
-        WERuler ruler;
+    WERuler ruler;
+    auto begin = [&] {
         std::memset(&ruler, 0, sizeof ruler);
         ruler.direction = weDirDefault;
-        if (record.type != tag("reco")) {
-            err = weMalformedErr;
-            break;
-        }
-        SInt32 keys = 0;
-        if ((err = _WEDataDesc_CountItems(&record, &keys))) break;
-        for (SInt32 k = 0; k < keys && !err; ++k) {
-            FourCharCode key = 0;
-            WEDataDesc item;
-            if ((err = _WEDataDesc_GetNthItem(&record, k, &key, &item))) break;
-            Size size = 0;
-            const UInt8* data = _WEDataDesc_GetData(&item, &size);
-            if (!data) {
-                err = weMalformedErr;
-                break;
+    };
+    auto item = [&](FourCharCode key, const WEDataDesc& desc, const UInt8* data, Size size) -> OSErr {
+        UInt32 value = 0;
+        std::memcpy(&value, data, std::size_t(std::min<Size>(size, 4)));
+        if (desc.type == tag("enum")) {
+            if (key == tag("LDIR")) {
+                if (value == tag("L->R")) ruler.direction = 0;
+                if (value == tag("R->L")) ruler.direction = -1;
+            } else if (key == tag("pjst")) {
+                for (int a = 0; a < 5; ++a)
+                    if (a != 2 && value == aligntags[a]) ruler.alignment = SInt8(a - 2);
+            } else if (key == tag("BBRD")) {
+                if (value == tag("SLDL")) ruler.border = 1;
+                if (value == tag("THKL")) ruler.border = 3;
+                if (value == tag("DTDL")) ruler.border = 2;
             }
-            UInt32 value = 0;
-            std::memcpy(&value, data, std::size_t(std::min<Size>(size, 4)));
-            if (item.type == tag("enum")) {
-                if (key == tag("LDIR")) {
-                    if (value == tag("L->R")) ruler.direction = 0;
-                    if (value == tag("R->L")) ruler.direction = -1;
-                } else if (key == tag("pjst")) {
-                    for (int a = 0; a < 5; ++a)
-                        if (a != 2 && value == aligntags[a]) ruler.alignment = SInt8(a - 2);
-                } else if (key == tag("BBRD")) {
-                    if (value == tag("SLDL")) ruler.border = 1;
-                    if (value == tag("THKL")) ruler.border = 3;
-                    if (value == tag("DTDL")) ruler.border = 2;
-                }
-            } else if (item.type == tag("fixd")) {
-                const Fixed f = Fixed(value);
-                if (key == tag("lein")) ruler.leftIndent = f;
-                else if (key == tag("riin")) ruler.rightIndent = f;
-                else if (key == tag("fidt")) ruler.firstLineIndent = f;
-                else if (key == tag("ledg")) ruler.lineSpacing = f;
-                else if (key == tag("spbe")) ruler.spaceBefore = f;
-                else if (key == tag("spaf")) ruler.spaceAfter = f;
-            }
+        } else if (desc.type == tag("fixd")) {
+            const Fixed f = Fixed(value);
+            if (key == tag("lein")) ruler.leftIndent = f;
+            else if (key == tag("riin")) ruler.rightIndent = f;
+            else if (key == tag("fidt")) ruler.firstLineIndent = f;
+            else if (key == tag("ledg")) ruler.lineSpacing = f;
+            else if (key == tag("spbe")) ruler.spaceBefore = f;
+            else if (key == tag("spaf")) ruler.spaceAfter = f;
         }
-        storerec(deref(out) + i * Size(sizeof(WERuler)), ruler);
-    }
-    if (err) {
+        return noErr;
+    };
+    auto end = [&](UInt8* at) { storerec(at, ruler); };
+    Handle out;
+    if (OSErr err = readscraprecords(scrap, Size(sizeof(WERuler)), &out, begin, item, end)) {
         DisposeHandle(out);
         return err;
     }

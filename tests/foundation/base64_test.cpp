@@ -123,4 +123,28 @@ TEST(URLEncoding, RoundTripOfEveryByte) {
     EXPECT_EQ(std::string(coded.data(), length), std::string(all.begin(), all.end()));
 }
 
+// A URL's part (a path, a script's urlDecode text): "+" is itself, and a "%"
+// without two hex digits stands as it is but makes the text malformed.
+TEST(URLEncoding, PercentEscapesOfAPart) {
+    const struct {
+        const char* coded;
+        const char* plain;
+        bool wellformed;
+    } cases[] = {
+        {"Program%20Name", "Program Name", true},
+        {"a+b", "a+b", true},
+        {"%c3%A9", "\xC3\xA9", true},
+        {"", "", true},
+        {"100%", "100%", false},
+        {"%4", "%4", false},
+        {"%zz%41", "%zzA", false},
+        {"%%41", "%A", false},
+    };
+    for (const auto& c : cases) {
+        std::string plain = "left over";
+        EXPECT_EQ(percentdecode(c.coded, &plain), c.wellformed) << c.coded;
+        EXPECT_EQ(plain, c.plain) << c.coded;
+    }
+}
+
 } // namespace

@@ -23,6 +23,32 @@ constexpr OSType T(const char (&s)[5]) {
     return FOUR_CHAR_CODE(s);
 }
 
+// One table of extensions serves the type a file without one is given and
+// the importer chosen by a picture file's name: some image formats read by
+// their extension give no file type of their own, and files that are no
+// images give no image type.
+TEST(ExtensionTypes, FileTypesAndImageTypes) {
+    const struct {
+        const char* name;
+        OSType filetype, imagetype;
+    } cases[] = {
+        {"Photo.JPG", T("JPEG"), T("JPEG")},
+        {"a.b.png", T("PNGf"), T("PNGf")},
+        {"scan.jpe", T("????"), T("JPEG")},
+        {"layers.psd", T("????"), T("8BPS")},
+        {"old.pic", T("????"), T("PICT")},
+        {"Tour.vl45", T("MDOx"), 0},
+        {"notes.txt", T("TEXT"), 0},
+        {"noextension", T("????"), 0},
+        {"trailing.", T("????"), 0},
+        {"archive.tar.gz", T("????"), 0},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(FSDefaultFileType(c.name), c.filetype) << c.name;
+        EXPECT_EQ(velfiles::imagetype(c.name), c.imagetype) << c.name;
+    }
+}
+
 // 6 x 4 pixels of distinct opaque colours (few enough for a GIF palette).
 PixelBuffer sample() {
     PixelBuffer b;

@@ -11,6 +11,12 @@ function outcome s
   return "ok" && it
 end outcome
 
+function sidefour
+  global sidecalls
+  add 1 to sidecalls
+  return 4
+end sidefour
+
 --@ test rects
 put "10,20,110,70" into r
 put rectQuad(r) into x -- expect x: 10,20,110,20,110,70,10,70
@@ -32,6 +38,12 @@ put outcome("scaleRect(" & quote & "1,2,3,4" & quote & ", 0)") into x -- expect 
 put outcome("the insetRect of 1") into x -- expect x: error 49
 put outcome("the rectQuad 1") into x -- expect x: error 5
 put outcome("rectQuad(" & quote & "1,2,3" & quote & ")") into x -- expect x: error 39
+-- A rectangle's text is data: nothing written in it is evaluated or called.
+put outcome("rectQuad(" & quote & "1+1,2,3,4" & quote & ")") into x -- expect x: error 13
+put outcome("rectQuad(" & quote & "1,2,3,sidefour()" & quote & ")") into x -- expect x: error 13
+global sidecalls
+put sidecalls into x -- expect x:
+put rectQuad(" 1 , 2,3 ,4 ") into x -- expect x: 1,2,3,2,3,4,1,4
 
 --@ test quads
 put "0,0,100,0,100,100,0,100" into q
