@@ -66,6 +66,7 @@
 #include <unistd.h>
 
 #include <climits>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -126,8 +127,12 @@ void installhandler(SInt16 slot, std::initializer_list<EventTypeSpec> kinds) {
         installedhandlers().push_back(ref);
 }
 
-// The early failures: the user is told, the movie services are left.
+// The early failures: the user is told (on the terminal too), the movie
+// services are left.
 int earlyfailure() {
+    Str255 text;
+    GetIndString(text, startupmessages, 2);
+    std::fprintf(stderr, "velmoraplayer: %.*s\n", int(text[0]), reinterpret_cast<const char*>(text + 1));
     domessage(startupmessages, 2, 0);
     exitquicktime();
     return 0;
