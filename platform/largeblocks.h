@@ -18,8 +18,8 @@ constexpr std::size_t largeblock = std::size_t(2) << 20;
 // large block also while the reserve below is spent and cannot be held again.
 void* allocatelarge(std::size_t bytes);
 
-// The reserve: a few megabytes the player holds (allocated, never touched)
-// from start-up on. When the allocator of C++ finds no
+// The reserve: a few megabytes of address space the player holds (mapped,
+// never touched) from start-up on. When the allocator of C++ finds no
 // memory, it gives the reserve up and tries again, so that the small
 // allocations of a command that ran short still succeed and the command
 // ends with its out-of-memory error instead of ending the player; only with
@@ -34,8 +34,8 @@ constexpr std::size_t reservebytes = std::size_t(4) << 20;
 bool keepreserve();
 bool reserveready();
 
-// A std::vector allocator over allocatelarge: the pixels of the screen, of
-// windows and of an effect's images.
+// A std::vector allocator over allocatelarge: the pixels of the screen and
+// of an effect's images.
 template <class T> struct largeallocator {
     using value_type = T;
     largeallocator() = default;

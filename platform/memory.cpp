@@ -406,12 +406,11 @@ namespace {
 std::atomic<void*> reserve{nullptr};
 bool reservetaken = false;
 
-// Taken from the allocator itself (never written, so it costs address space
-// only): what it gives back on spending is where the allocator looks first,
-// and room it has again anywhere, in its own free blocks too, holds it again.
+// Address space mapped and never touched: it costs no memory, and given
+// back it is room for whatever the allocator maps next.
 bool takereserve() {
-    void* at = std::malloc(reservebytes);
-    if (!at) return false;
+    void* at = mmap(nullptr, reservebytes, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+    if (at == MAP_FAILED) return false;
     reserve.store(at);
     return true;
 }
@@ -421,7 +420,7 @@ bool takereserve() {
 void spendreserve() {
     void* held = reserve.exchange(nullptr);
     if (!held) throw std::bad_alloc();
-    std::free(held);
+    munmap(held, reservebytes);
 }
 } // namespace
 

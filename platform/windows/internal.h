@@ -2,7 +2,6 @@
 // buffers. Only platform/windows includes this.
 #pragma once
 
-#include "platform/largeblocks.h"
 #include "platform/quickdraw/region.h"
 #include "platform/screen.h"
 #include "platform/windows.h"
@@ -63,10 +62,8 @@ struct Window final : velscreen::Layer {
 
     // Pixels: the buffer covers bufrect (global), frame and content.
     Rect bufrect{0, 0, 0, 0};
-    // Large blocks (platform/largeblocks.h): refused while the memory
-    // reserve is spent.
-    std::vector<UInt32, velmemory::largeallocator<UInt32>> pixels;
-    std::vector<UInt32, velmemory::largeallocator<UInt32>> shown;  // the content as last flushed, to find what changed
+    std::vector<UInt32> pixels;
+    std::vector<UInt32> shown;  // the content as last flushed, to find what changed
     GWorldPtr port;             // the content
     GWorldPtr frameport;        // the whole buffer, 0,0 at its top-left
     bool inupdate = false;

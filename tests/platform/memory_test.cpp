@@ -4,6 +4,7 @@
 #include "tests/support/addresslimit.h"
 
 #include <gtest/gtest.h>
+#include <malloc.h>
 
 #include <algorithm>
 #include <cstdint>
@@ -315,6 +316,10 @@ TEST(Memory, TheReserveCarriesSmallAllocationsThroughAShortage) {
     GTEST_SKIP() << "the address sanitizer needs more address space than any limit here leaves";
 #else
     const int answer = testsupport::withaddresslimit(std::size_t(32) << 20, [] {
+        // Large blocks are mapped of their own, so that giving them back
+        // gives their room back (the allocator's threshold may have grown
+        // in the tests before).
+        mallopt(M_MMAP_THRESHOLD, 128 << 10);
         std::vector<std::unique_ptr<char[]>> small;
         small.reserve(std::size_t(1) << 17);
         std::vector<void*> large;
