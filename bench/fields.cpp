@@ -71,11 +71,13 @@ void PutAfterHundredThousandLines(benchmark::State& state) {
 }
 BENCHMARK(PutAfterHundredThousandLines)->Arg(0)->Arg(300)->Unit(benchmark::kMillisecond);
 
-void StyleEveryLineOfTenThousand(benchmark::State& state) {
-    const std::string script = "on styleall\r  repeat with i = 1 to 10000\r"
-                               "    set the textStyle of line i of card field 1 to bold\r  end repeat\rend styleall\r";
+// The field's style and its number of lines.
+void StyleEveryLine(benchmark::State& state) {
+    const int count = int(state.range(1));
+    const std::string script = "on styleall\r  repeat with i = 1 to " + std::to_string(count) +
+                               "\r    set the textStyle of line i of card field 1 to bold\r  end repeat\rend styleall\r";
     if (const std::string failed =
-            benchproject::open(onefield(lines(10000), UInt16(state.range(0)), script), "Style.vl45");
+            benchproject::open(onefield(lines(count), UInt16(state.range(0)), script), "Style.vl45");
         !failed.empty()) {
         state.SkipWithError(failed.c_str());
         return;
@@ -87,7 +89,7 @@ void StyleEveryLineOfTenThousand(benchmark::State& state) {
     DisposeHandle(vars);
     close();
 }
-BENCHMARK(StyleEveryLineOfTenThousand)->Arg(300)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(StyleEveryLine)->Args({300, 1000})->Args({300, 10000})->Iterations(1)->Unit(benchmark::kMillisecond);
 
 void ImportTenMegabytesUTF8(benchmark::State& state) {
     if (const std::string failed = benchproject::open(onefield("", 300), "Import.vl45"); !failed.empty()) {

@@ -1,7 +1,9 @@
-// The find command over a 10,000-card window: a word only the last card
-// holds (found after searching every other card's stored fields) and a word
-// no card holds (cards searched per second). The sort command over the same
-// window in each of its modes (cards sorted per second).
+// The find command over windows of 10,000 and 100,000 cards: a word only
+// the last card holds (found after searching every other card's stored
+// fields) and a word no card holds (cards searched per second). The sort
+// command over the 10,000-card window in each of its modes (cards sorted
+// per second), by a field's text (read from the stored records) and by a
+// word of it (each card visited).
 #include "bench/benchproject.h"
 #include "card/navigation.h"
 #include "commands/findservices.h"
@@ -30,18 +32,18 @@ namespace pb = projectbuilder;
 
 constexpr UInt32 cardcount = 10000;
 
-pb::project manycards() {
+pb::project manycards(UInt32 cards) {
     pb::project p;
     pb::window w;
     w.id = 100;
     w.name = "Cards";
     w.backs = {{200, "Notes", "", {{2, 1, "Notes"}}}};
-    for (UInt32 i = 0; i < cardcount; ++i) {
+    for (UInt32 i = 0; i < cards; ++i) {
         pb::card c;
         c.id = 1000 + i;
         c.parts = {{2, 10, "Text", "", "A field on card " + std::to_string(i) + " with a few more words"}};
         std::string notes = "Notes of card " + std::to_string(i);
-        if (i == cardcount - 1) notes += " and the needle";
+        if (i == cards - 1) notes += " and the needle";
         c.backtexts = {{1, notes}};
         w.cards.push_back(c);
     }
@@ -74,8 +76,8 @@ void gofirst() {
     clearfind();
 }
 
-void BM_Find(benchmark::State& state, const char* word, bool found) {
-    if (const std::string failed = benchproject::open(manycards(), "Many.vl45"); !failed.empty()) {
+void BM_Find(benchmark::State& state, const char* word, bool found, UInt32 cards) {
+    if (const std::string failed = benchproject::open(manycards(cards), "Many.vl45"); !failed.empty()) {
         state.SkipWithError(failed.c_str());
         return;
     }
@@ -86,10 +88,10 @@ void BM_Find(benchmark::State& state, const char* word, bool found) {
         gofirst();
         state.ResumeTiming();
         if (find.run(vars) != 0) state.SkipWithError("find failed");
-        if (found && mainglobals.curwind.cardpos != SInt32(cardcount)) state.SkipWithError("not on the last card");
+        if (found && mainglobals.curwind.cardpos != SInt32(cards)) state.SkipWithError("not on the last card");
     }
     state.counters["cards/s"] =
-        benchmark::Counter(double(state.iterations()) * cardcount, benchmark::Counter::kIsRate);
+        benchmark::Counter(double(state.iterations()) * cards, benchmark::Counter::kIsRate);
     DisposeHandle(vars);
     cardnavigation::closewindows();
     releaseglobals();
@@ -97,7 +99,7 @@ void BM_Find(benchmark::State& state, const char* word, bool found) {
 }
 // Each pass sorts the other way, so every pass moves every card.
 void BM_Sort(benchmark::State& state, const char* mode, const char* key) {
-    if (const std::string failed = benchproject::open(manycards(), "Sort.vl45"); !failed.empty()) {
+    if (const std::string failed = benchproject::open(manycards(cardcount), "Sort.vl45"); !failed.empty()) {
         state.SkipWithError(failed.c_str());
         return;
     }
@@ -121,8 +123,9 @@ BENCHMARK_CAPTURE(BM_Sort, numeric, "numeric", "word 4 of bg field 1")->Iteratio
 BENCHMARK_CAPTURE(BM_Sort, dateTime, "dateTime", "word 4 of bg field 1")->Iterations(6)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_Sort, international, "international", "bg field 1")->Iterations(6)->Unit(benchmark::kMillisecond);
 
-BENCHMARK_CAPTURE(BM_Find, last_card, "needle", true)->Iterations(20)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_Find, no_card, "haystack", false)->Iterations(20)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_Find, last_card, "needle", true, 10000)->Iterations(20)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_Find, no_card, "haystack", false, 10000)->Iterations(20)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_Find, last_card_of_100000, "needle", true, 100000)->Iterations(10)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

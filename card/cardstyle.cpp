@@ -265,7 +265,7 @@ void setprocid() {
         else ChangeWindowAttributes(window, 0, kWindowInWindowMenuAttribute);
     }
     // The window menu's zoom goes through the card's own zoom.
-    if (auto zoom = reinterpret_cast<EventHandlerProcPtr>(getproc(335))) {
+    if (auto zoom = procof<callbacks::windowzooms>()) {
         const EventTypeSpec zooms{kEventClassWindow, kEventWindowZoom};
         InstallWindowEventHandler(window, NewEventHandlerUPP(zoom), 1, &zooms, nullptr, nullptr);
     }

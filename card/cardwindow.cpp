@@ -494,16 +494,16 @@ void lowgetinterior(Rect* interior) {
 }
 
 void clipup() {
-    if (ProcPtr p = getproc(341)) p();
+    if (auto p = procof<callbacks::clipup>()) p();
     else lowclipup();
 }
 
 void clipdown() {
-    if (ProcPtr p = getproc(342)) p();
+    if (auto p = procof<callbacks::clipdown>()) p();
     else lowclipdown();
 }
 
 void getinterior(Rect* interior) {
-    if (ProcPtr p = getproc(345)) reinterpret_cast<void (*)(Rect*)>(p)(interior);
+    if (auto p = procof<callbacks::cardinterior>()) p(interior);
     else lowgetinterior(interior);
 }

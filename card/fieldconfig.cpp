@@ -80,7 +80,7 @@ bool GetAllowObjectsFlag(WEReference we) { return getflag(we, fieldflagobjects);
 
 void teconfigure(SInt16 dontwrap, TEHandle te) {
     if (!te) return;
-    auto hook = reinterpret_cast<TEDrawHookProcPtr>(getproc(30));
+    auto hook = procof<callbacks::drawgroup>();
     TESetDrawHook(hook ? hook : PmainRTdrawgrouproc, te);
     TESetReturnsOnly(dontwrap != 0, te);
 }
@@ -104,8 +104,8 @@ OSErr GetFieldMargins(WEReference we, Rect* margins) {
 OSErr WEInstallScrollCallbackHook(WEReference we) {
     static UInt32 callback = 0;
     if (!callback) {
-        ProcPtr proc = getproc(393);
-        callback = proc ? weprocref(reinterpret_cast<WEScrolledProcPtr>(proc)) : weprocref(&PobjRTwescrollcallbackproc);
+        const WEScrolledProcPtr proc = procof<callbacks::fieldscrolled>();
+        callback = weprocref(proc ? proc : &PobjRTwescrollcallbackproc);
     }
     return WESetInfo(FOUR_CHAR_CODE("scrl"), &callback, we);
 }

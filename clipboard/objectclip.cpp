@@ -399,7 +399,7 @@ void readesk() {
 
 UInt32 currentscrap() {
     ScrapRef scrap{};
-    return GetCurrentScrap(&scrap) == noErr ? scrap : 0;
+    return GetCurrentScrap(&scrap) == noErr ? scrap.id : 0;
 }
 
 void loadscrap() {}

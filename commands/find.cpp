@@ -9,6 +9,7 @@
 #include "card/navigation.h"
 #include "commands/findservices.h"
 #include "commands/findtext.h"
+#include "commands/storedcards.h"
 #include "commands/syscom.h"
 #include "files/forms.h"
 #include "foundation/convert.h"
@@ -38,12 +39,15 @@
 #include "storage/objtake.h"
 #include "storage/partlookup.h"
 #include "storage/recfields.h"
+#include "storage/starscan.h"
 #include "storage/vir.h"
 
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <span>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -70,15 +74,6 @@ bool atend(int t) { return t == tkendofline || t == tkendoftext; }
 
 // A field that find looks into.
 bool searchable(const spot& s) { return s.cls == partfield && !islist(&s) && !(s.flags & spotdontsearch); }
-
-// The plain text of a field's packed text (no copy).
-bool fieldbytes(const spot& s, const UInt8** text, SInt32* length) {
-    packedview v{};
-    if (!s.contents || !readpacked(s.contents, &v)) return false;
-    *text = v.text;
-    *length = SInt32(v.length);
-    return true;
-}
 
 // The search text in a field's text from offset from on. A match at from
 // itself must still meet the word rules against the character before it,
@@ -180,54 +175,40 @@ int findcard(SInt32 n, const UInt8* mask, SInt16 mode, const UInt8* search, SInt
     if (getword(w.proj, w.wind, n, &wd)) return 0;
     if (nomemory(std::int64_t(wd.size) * 3)) return 0;
     if ((mode == 0 || mode == tkword || mode == tkwhole) && !goodhint(mask, wd.hash)) return 0;
-    Handle card{}, back{};
-    if (getvir(w.proj, SInt32(wd.card), &card)) return 0;
-    if (getvir(w.proj, SInt32(wd.back), &back)) {
-        noteerr(putvir(w.proj, SInt32(wd.card)));
-        return 0;
-    }
-    int found = 0;
-    if (recordkind(card) == kindcard && recordkind(back) == kindback) {
-        windloc l = w;
-        l.cardpos = n;
-        l.cardrec = SInt32(wd.card);
-        l.cardid = SInt32(wd.cardid);
-        l.card = card;
-        l.cardspots = partlistof(card);
-        l.backrec = SInt32(wd.back);
-        l.backid = SInt32(wd.backid);
-        l.back = back;
-        l.backspots = partlistof(back);
-        loadbacktexts(l, l.backspots, card);
-        if (findque(l.cardspots, 0, kindcardfield, mode, search, searchlength)) found = findincard = 1;
-        else if (findque(l.backspots, 0, kindbackfield, mode, search, searchlength)) found = findincard = 2;
-    }
-    noteerr(putvir(w.proj, SInt32(wd.back)));
-    noteerr(putvir(w.proj, SInt32(wd.card)));
-    return found;
+    storedcard card;
+    if (!card.take(n, wd)) return 0;
+    const windloc& l = card.location();
+    if (findque(l.cardspots, 0, kindcardfield, mode, search, searchlength)) return findincard = 1;
+    if (findque(l.backspots, 0, kindbackfield, mode, search, searchlength)) return findincard = 2;
+    return 0;
 }
 
-// The current card's background field texts into the card record, so that
-// loading other cards' texts into a shared background loses nothing.
-void savebacktexts(const windloc& w) {
-    if (!w.card || GetHandleSize(w.card) < Size(sizeof(cardrec))) return;
-    cardrec c = loadrec<cardrec>(deref(w.card));
-    if (!c.backtext) {
-        c.backtext = NewHandle(0);
-        storerec(deref(w.card), c);
+// Which of the cards of the current window (by position) can hold a match:
+// those whose stored card record holds every needed text (the texts of its
+// card fields and of its background fields lie in it verbatim). A card
+// whose record is cached (it may be newer than its stored form), or whose
+// directory entry or stored record cannot be read, is left to the search
+// itself.
+void couldmatch(std::span<const SInt32> cards, const std::vector<std::string>& needed, std::vector<bool>* possible) {
+    possible->assign(cards.size(), true);
+    if (needed.empty()) return;
+    const windloc& w = mainglobals.curwind;
+    std::vector<SInt32> ids;
+    std::vector<std::size_t> which;
+    for (std::size_t k = 0; k < cards.size(); ++k) {
+        word wd{};
+        UInt16 changed = 0;  // testvir answers 0 for a record the cache holds
+        if (getword(w.proj, w.wind, cards[k], &wd) || testvir(w.proj, SInt32(wd.card), &changed) == noErr)
+            continue;
+        ids.push_back(SInt32(wd.card));
+        which.push_back(k);
     }
-    noteerr(getbacktext(w.backspots, c.backtext));
-    Handle alts = c.alts;
-    getbacktextextras(w.backspots, &alts);
-    if (Handle(c.alts) != alts) {
-        c.alts = alts;
-        storerec(deref(w.card), c);
-    }
-}
-
-void restorebacktexts(const windloc& w) {
-    if (!w.card || GetHandleSize(w.card) < Size(sizeof(cardrec))) return;
-    loadbacktexts(w, w.backspots, w.card);
+    const OSErr err = scanstar(w.proj, ids, [&](std::size_t i, const UInt8* data, UInt32 length) {
+        if (data) (*possible)[which[i]] = mayholdall(data, length, needed);
+        return true;
+    });
+    // A read that failed part-way leaves the rest to the search itself.
+    if (err) possible->assign(cards.size(), true);
 }
 
 void settext(Handle h, const std::string& s) {
@@ -377,9 +358,28 @@ SInt16 comfind(hier* path, atom* atoms, const UInt8* text, Handle vars) {
             if (SInt16 err = isabort(0)) return status = err, true;
             return false;
         };
+        // The cards after this one, then those before it, a batch at a time:
+        // a card whose stored record lacks a text every match needs is passed
+        // over without being read into the cache.
+        std::vector<SInt32> order;
+        for (SInt32 i = here + 1; i <= count; ++i) order.push_back(i);
+        for (SInt32 i = 1; i < here; ++i) order.push_back(i);
+        const std::vector<std::string> needed = neededtexts(s, n, mode);
+        std::vector<bool> possible;
         bool stop = false;
-        for (SInt32 i = here + 1; i <= count && !stop; ++i) stop = tryone(i);
-        for (SInt32 i = 1; i < here && !stop; ++i) stop = tryone(i);
+        for (std::size_t first = 0, batch = 32; first < order.size() && !stop; first += batch, batch *= 2) {
+            batch = std::min<std::size_t>(batch, 4096);
+            const std::span<const SInt32> cards(order.data() + first, std::min(batch, order.size() - first));
+            couldmatch(cards, needed, &possible);
+            for (std::size_t k = 0; k < cards.size() && !stop; ++k) {
+                if (possible[k]) {
+                    stop = tryone(cards[k]);
+                } else if (SInt16 err = isabort(0)) {
+                    status = err;
+                    stop = true;
+                }
+            }
+        }
         restorebacktexts(w);
         if (status) {
             findincard = 0;

@@ -1,14 +1,17 @@
 // sort: the cards of the current window reordered by a key evaluated on each
 // card (text, numeric, dateTime or international), stable both ways.
 #include "card/cardwindow.h"
+#include "card/fieldactivation.h"
 #include "card/navigation.h"
 #include "commands/dates.h"
 #include "commands/sort.h"
+#include "commands/storedcards.h"
 #include "commands/syscom.h"
 #include "files/forms.h"
 #include "foundation/convert.h"
 #include "foundation/errors.h"
 #include "foundation/eventqueue.h"
+#include "foundation/partpredicates.h"
 #include "platform/collation.h"
 #include "platform/memory.h"
 #include "platform/quickdraw.h"
@@ -18,9 +21,12 @@
 #include "script/run.h"
 #include "script/tokens.h"
 #include "shell/mainglobals.h"
+#include "shell/windowlist.h"
 #include "storage/destination.h"
 #include "storage/directory.h"
 #include "storage/nomemory.h"
+#include "storage/partlookup.h"
+#include "storage/recfields.h"
 #include "storage/vir.h"
 
 #include <algorithm>
@@ -52,6 +58,99 @@ SInt16 hidepen(GrafPortRecord* port) {
         while (port->pnVis < -1) ShowPen();
     }
     return old;
+}
+
+// The key of the card at index from its value; false when memory is short
+// for its text.
+bool makekey(fred* value, int mode, UInt32 index, sortkey* k) {
+    k->index = index;
+    if (mode == tknumeric) {
+        if (fredtodouble(value, &k->number)) k->number = 0;
+    } else if (mode == tkdatetime) {
+        Str255 s;
+        fredtotext(value, s);
+        SInt64 secs = 0;
+        k->date = s[0] && getlongdatetime(value, &secs) == 0 ? secs : std::numeric_limits<SInt64>::min();
+    } else {
+        k->text = keytext(value);
+        if (nomemory(std::int64_t(k->text.size()))) return false;
+    }
+    return true;
+}
+
+// A key that is one field's text, named by its owner and a literal number,
+// ID or name ("bkgnd field 1", "card field "Total"", "field id 4") and
+// nothing more: the same field's text on every card, which the stored
+// records give without going to each card.
+struct fieldkey {
+    UInt16 owner = 0;
+    formpart selector{};
+    ~fieldkey() { disposeformpart(&selector); }
+};
+
+bool plainfieldkey(hier* path, atom* a, const UInt8* text, Handle vars, fieldkey* key) {
+    SInt32 i = 0;
+    if (a[i].token == tkcard || a[i].token == tkbackground) ++i;
+    if (a[i].token != tkfield) return false;
+    ++i;
+    if (a[i].token == tkid) ++i;
+    if (a[i].token != tknumber && a[i].token != tkstring) return false;
+    if (!atend(a[i + 1].token)) return false;
+    SInt32 used = 0;
+    UInt16 cls = 0;
+    return viewspot(path, a, text, vars, &used, &key->owner, &cls, &key->selector) == 0 && cls == partfield &&
+           used == i + 1;
+}
+
+// What reading a field key from the stored records found.
+enum class storedkeys { done, cancelled, elsewhere };
+
+// The keys of every card read from their stored records, the status as the
+// visiting loop sets it, and the position of the last card read (where the
+// visit would have stopped). Anything the visit might read differently (a
+// list field, a card whose records cannot be read) answers elsewhere, and
+// the caller visits the cards instead.
+storedkeys keysfromrecords(const fieldkey& key, SInt32 count, int mode, std::vector<sortkey>* keys,
+                           SInt16* status, SInt32* reached) {
+    const windloc& w = mainglobals.curwind;
+    for (SInt32 i = 0; i < count; ++i) {
+        *reached = i + 1;
+        word entry{};
+        if (getword(w.proj, w.wind, i + 1, &entry)) return storedkeys::elsewhere;
+        storedcard card;
+        if (!card.take(i + 1, entry)) return storedkeys::elsewhere;
+        const windloc& l = card.location();
+        const Handle list = key.owner == objcard ? l.cardspots : l.backspots;
+        SInt16 index = -1;
+        fred value{};
+        if (getspotoff(list, partfield, &key.selector, &index) == 0) {
+            spot part{};
+            const UInt8* bytes = nullptr;
+            SInt32 length = 0;
+            if (!getspot(list, index, &part) || islist(&part) || !fieldbytes(part, &bytes, &length))
+                return storedkeys::elsewhere;
+            if (charstonewfred(bytes, UInt32(length), &value)) {
+                *status = errsortmemory;
+                return storedkeys::cancelled;
+            }
+            if (*status == errsortunfinished) *status = 0;
+        } else {
+            textonewfred("", &value);
+        }
+        sortkey k;
+        const bool kept = makekey(&value, mode, UInt32(i), &k);
+        disposfred(&value);
+        if (!kept) {
+            *status = errsortmemory;
+            return storedkeys::cancelled;
+        }
+        keys->push_back(std::move(k));
+        if (SInt16 err = isabort(0)) {
+            *status = err;
+            return storedkeys::cancelled;
+        }
+    }
+    return storedkeys::done;
 }
 
 } // namespace
@@ -133,7 +232,30 @@ SInt16 comsort(hier* path, atom* atoms, const UInt8* text, Handle vars) {
         status = errsortmemory;
     } else {
         keys.reserve(std::size_t(count));
-        for (SInt32 i = 0; i < count; ++i) {
+        fieldkey key;
+        bool visit = true;
+        if (plainfieldkey(path, a, text, vars, &key)) {
+            // The current card's texts reach its records first, as leaving it would.
+            putdownwerecs(w.cardspots, 0);
+            putdownwerecs(w.backspots, 0);
+            savebacktexts(w);
+            SInt32 reached = 0;
+            const storedkeys read = keysfromrecords(key, count, mode, &keys, &status, &reached);
+            restorebacktexts(w);
+            visit = read == storedkeys::elsewhere;
+            if (visit) {
+                keys.clear();
+                status = errsortunfinished;
+            } else if (status && reached > 0) {
+                // A sort that fails leaves the card where visiting stopped.
+                form stop{};
+                stop.card.kind = selnumber;
+                stop.card.value = reached;
+                if (SInt16 err = gotowindow(&stop); err && err != statmoved) status = err;
+                disposeform(&stop);
+            }
+        }
+        for (SInt32 i = 0; visit && i < count; ++i) {
             form destination{};
             destination.card.kind = selnext;
             destination.card.value = i;
@@ -150,23 +272,12 @@ SInt16 comsort(hier* path, atom* atoms, const UInt8* text, Handle vars) {
             if (failed) textonewfred("", &value);
             else if (atend(a[used].token) && status == errsortunfinished) status = 0;
             sortkey k;
-            k.index = UInt32(i);
-            if (mode == tknumeric) {
-                if (fredtodouble(&value, &k.number)) k.number = 0;
-            } else if (mode == tkdatetime) {
-                Str255 s;
-                fredtotext(&value, s);
-                SInt64 secs = 0;
-                k.date = s[0] && getlongdatetime(&value, &secs) == 0 ? secs : std::numeric_limits<SInt64>::min();
-            } else {
-                k.text = keytext(&value);
-                if (nomemory(std::int64_t(k.text.size()))) {
-                    disposfred(&value);
-                    status = errsortmemory;
-                        break;
-                }
-            }
+            const bool kept = makekey(&value, mode, UInt32(i), &k);
             disposfred(&value);
+            if (!kept) {
+                status = errsortmemory;
+                break;
+            }
             keys.push_back(std::move(k));
         }
     }
@@ -189,6 +300,15 @@ SInt16 comsort(hier* path, atom* atoms, const UInt8* text, Handle vars) {
     sorted.reserve(old.size());
     for (const sortkey& k : keys) sorted.push_back(old[k.index]);
     if (int err = putwords(w.proj, w.wind, sorted)) return SInt16(err);
+    // The card shown stands at its new place: going to card 1 leaves it from
+    // there (its directory entry is brought up to date at that place), and
+    // when it is card 1 itself it stays.
+    for (std::size_t n = 0; n < sorted.size(); ++n)
+        if (sorted[n].card == UInt32(w.cardrec)) {
+            w.cardpos = SInt32(n + 1);
+            if (w.window) (void)putwind(w.window, &w);  // the window list's copy follows
+            break;
+        }
 
     form first{};
     first.card.kind = selnumber;

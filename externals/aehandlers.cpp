@@ -153,10 +153,12 @@ bool aewaitidle() {
 }
 
 void inithandlers() {
-    (void)AEInstallEventHandler(typeWildCard, typeWildCard, AEEventHandlerProcPtr(getproc(39)), 0, false);
-    (void)AEInstallCoercionHandler(typeAEList, typeChar, AECoercionHandlerProcPtr(getproc(40)), 0, true, false);
-    (void)AEInstallCoercionHandler(typeChar, FOUR_CHAR_CODE("ADDR"), AECoercionHandlerProcPtr(getproc(41)), 0, true,
+    (void)AEInstallEventHandler(typeWildCard, typeWildCard, procof<callbacks::anyevent>(), 0,
+                                false);
+    (void)AEInstallCoercionHandler(typeAEList, typeChar, procof<callbacks::listtotext>(), 0, true,
                                    false);
+    (void)AEInstallCoercionHandler(typeChar, FOUR_CHAR_CODE("ADDR"),
+                                   procof<callbacks::texttotarget>(), 0, true, false);
 }
 
 OSErr doapplevent(const EventRecord* record) {
@@ -195,7 +197,8 @@ OSErr doapplevent(const EventRecord* record) {
 }
 
 void notify(SInt32 ticks) {
-    const OSErr err = AEInteractWithUser(ticks, nullptr, reinterpret_cast<void*>(getproc(43)));
+    const OSErr err = AEInteractWithUser(
+        ticks, nullptr, reinterpret_cast<void*>(procof<callbacks::interactidle>()));
     if (err) {
         (void)setresult(err);
         return;

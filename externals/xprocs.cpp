@@ -29,7 +29,7 @@ void fillcarbonprocs() {
     if (!filled)
         for (const run& r : runs)
             for (SInt16 e = r.first; e <= r.last; ++e)
-                carbonprocs[e] = reinterpret_cast<void*>(getproc(SInt16(r.slot + (e - r.first))));
+                carbonprocs[e] = procaddress(SInt16(r.slot + (e - r.first)));
     filled = true;
     mainglobals.xinit2524 = carbonprocs;
 }

@@ -250,12 +250,20 @@ bool decode(const UInt8* p, std::size_t n, UInt32 form, std::u32string* out) {
         return true;
     }
     case 2: {
+        // At most one code point a byte, written in place.
+        const std::size_t start = out->size();
+        out->resize(start + n);
+        char32_t* w = out->data() + start;
         for (std::size_t i = 0; i < n;) {
             const UInt8 c = p[i];
+            if (c < 0x80) {
+                *w++ = c;
+                ++i;
+                continue;
+            }
             int more;
             char32_t u;
-            if (c < 0x80) more = 0, u = c;
-            else if (c >= 0xC2 && c < 0xE0) more = 1, u = c & 0x1F;
+            if (c >= 0xC2 && c < 0xE0) more = 1, u = c & 0x1F;
             else if (c >= 0xE0 && c < 0xF0) more = 2, u = c & 0x0F;
             else if (c >= 0xF0 && c < 0xF5) more = 3, u = c & 0x07;
             else return false;
@@ -265,9 +273,10 @@ bool decode(const UInt8* p, std::size_t n, UInt32 form, std::u32string* out) {
             }
             if ((more == 2 && (u < 0x800 || (u >= 0xD800 && u < 0xE000))) || (more == 3 && (u < 0x10000 || u > 0x10FFFF)))
                 return false;
-            out->push_back(u);
+            *w++ = u;
             i += std::size_t(1 + more);
         }
+        out->resize(std::size_t(w - out->data()));
         return true;
     }
     default: return false;
@@ -276,12 +285,16 @@ bool decode(const UInt8* p, std::size_t n, UInt32 form, std::u32string* out) {
 
 bool encode(const std::u32string& text, UInt32 form, std::string* out) {
     const bool little = hostlittle();
+    // Every form takes at most four bytes a code point: written in place.
+    const std::size_t start = out->size();
+    out->resize(start + text.size() * 4);
+    char* w = out->data() + start;
     auto put16 = [&](UInt16 v, bool le) {
-        out->push_back(char(le ? v & 0xFF : v >> 8));
-        out->push_back(char(le ? v >> 8 : v & 0xFF));
+        *w++ = char(le ? v & 0xFF : v >> 8);
+        *w++ = char(le ? v >> 8 : v & 0xFF);
     };
     auto put32 = [&](UInt32 v, bool le) {
-        for (int k = 0; k < 4; ++k) out->push_back(char(v >> (le ? 8 * k : 24 - 8 * k)));
+        for (int k = 0; k < 4; ++k) *w++ = char(v >> (le ? 8 * k : 24 - 8 * k));
     };
     for (char32_t c : text) {
         switch (form) {
@@ -302,24 +315,25 @@ bool encode(const std::u32string& text, UInt32 form, std::string* out) {
         case 7: put32(c, form == 7 || (form == 3 && little)); break;
         case 2:
             if (c < 0x80) {
-                out->push_back(char(c));
+                *w++ = char(c);
             } else if (c < 0x800) {
-                out->push_back(char(0xC0 | (c >> 6)));
-                out->push_back(char(0x80 | (c & 0x3F)));
+                *w++ = char(0xC0 | (c >> 6));
+                *w++ = char(0x80 | (c & 0x3F));
             } else if (c < 0x10000) {
-                out->push_back(char(0xE0 | (c >> 12)));
-                out->push_back(char(0x80 | ((c >> 6) & 0x3F)));
-                out->push_back(char(0x80 | (c & 0x3F)));
+                *w++ = char(0xE0 | (c >> 12));
+                *w++ = char(0x80 | ((c >> 6) & 0x3F));
+                *w++ = char(0x80 | (c & 0x3F));
             } else {
-                out->push_back(char(0xF0 | (c >> 18)));
-                out->push_back(char(0x80 | ((c >> 12) & 0x3F)));
-                out->push_back(char(0x80 | ((c >> 6) & 0x3F)));
-                out->push_back(char(0x80 | (c & 0x3F)));
+                *w++ = char(0xF0 | (c >> 18));
+                *w++ = char(0x80 | ((c >> 12) & 0x3F));
+                *w++ = char(0x80 | ((c >> 6) & 0x3F));
+                *w++ = char(0x80 | (c & 0x3F));
             }
             break;
-        default: return false;
+        default: out->resize(start); return false;
         }
     }
+    out->resize(std::size_t(w - out->data()));
     return true;
 }
 

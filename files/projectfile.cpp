@@ -10,6 +10,7 @@
 #include "platform/resources.h"
 #include "shell/mainglobals.h"
 #include "storage/star.h"
+#include "storage/volumefacts.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -23,6 +24,13 @@ namespace {
 SInt16 fail(SInt32 code) {
     lastsyserr = code;
     return errfilesystem;
+}
+
+// A write, sync or length change that failed: the volume may have become
+// full or read-only, so what was learned of it is asked again.
+SInt16 failwrite(starfile* sf, SInt32 code) {
+    forgetvolumefacts(sf);
+    return fail(code);
 }
 
 // The first bytes of a text as a length-prefixed copy of at most limit.
@@ -168,7 +176,7 @@ SInt16 fswritestar(starfile* sf, const void* buffer, std::size_t count) {
         const ssize_t put = ::pwrite(sf->fd, p, count, off_t(sf->position));
         if (put < 0) {
             if (errno == EINTR) continue;
-            return fail(FSErrorFromErrno(errno));
+            return failwrite(sf, FSErrorFromErrno(errno));
         }
         p += put;
         count -= std::size_t(put);
@@ -177,10 +185,12 @@ SInt16 fswritestar(starfile* sf, const void* buffer, std::size_t count) {
     return 0;
 }
 
-SInt16 fsflushstar(starfile* sf) { return ::fdatasync(sf->fd) == 0 ? SInt16(0) : fail(FSErrorFromErrno(errno)); }
+SInt16 fsflushstar(starfile* sf) {
+    return ::fdatasync(sf->fd) == 0 ? SInt16(0) : failwrite(sf, FSErrorFromErrno(errno));
+}
 
 SInt16 fssetendofile(starfile* sf, SInt64 length) {
-    return ::ftruncate(sf->fd, off_t(length)) == 0 ? SInt16(0) : fail(FSErrorFromErrno(errno));
+    return ::ftruncate(sf->fd, off_t(length)) == 0 ? SInt16(0) : failwrite(sf, FSErrorFromErrno(errno));
 }
 
 SInt16 fsgetendofile(starfile* sf, SInt64* length) {

@@ -239,10 +239,35 @@ SInt16 createvars(atom* a, const UInt8* script, Handle table, varentry* out) {
     return 0;
 }
 
+namespace {
+
+// The entry of "it" found in a table, valid while the table's change count
+// is the one noted (as the lookups of findvalue are): a statement that
+// writes "it" (get, answer, ask ...) finds it with one handle lookup and no
+// walk of the table.
+struct founditem {
+    std::uint64_t changes = 0; // 0 never matches a live table
+    Handle table;
+    varentry entry{};
+};
+constexpr int itbits = 3;
+founditem founditems[1 << itbits];
+
+founditem& itplace(Handle table) { return founditems[(table.id * 0x9E3779B1u) >> (32 - itbits)]; }
+
+} // namespace
+
 SInt16 getitvars(Handle table, varentry* out) {
     static std::uint32_t itkey = namekey(itname + 1, 2);
+    founditem& f = itplace(table);
+    const std::uint64_t changes = handlechanges(table);
+    if (changes != 0 && f.changes == changes && f.table == table) {
+        *out = f.entry;
+        return 0;
+    }
     if (const UInt8* at = findentry<varentry>(table, itkey, pstringname(itname))) {
         *out = entryfrom<varentry>(at);
+        if (changes != 0) f = {changes, table, *out};
         return 0;
     }
     if (lowcreate(itname, out) == 0) addvars(table, out);

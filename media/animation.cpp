@@ -937,7 +937,7 @@ SInt16 playfilm(hier* path, atom* atoms, const UInt8* text, Handle vars) {
                 const Rect maskrect{0, 0, height, width};
                 BitMap cellmask{Ptr(bits.data()), row, maskrect};
                 const RGBColor seed{65535, 65535, 65535};
-                CalcCMask(frames, &cellmask, &cell, &maskrect, &seed, ColorSearchProcPtr(getproc(12)), 0);
+                CalcCMask(frames, &cellmask, &cell, &maskrect, &seed, procof<callbacks::matchcolour>(), 0);
                 CopyBits(&cellmask, into, &maskrect, &play, srcBic, RgnHandle{});
                 CopyBits(frames, into, &cell, &play, srcOr, RgnHandle{});
             } else if (ink >= 256) {

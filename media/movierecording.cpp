@@ -107,7 +107,7 @@ SInt16 readrect(hier* path, atom* a, const UInt8* text, Handle vars, SInt32* cou
 } // namespace
 
 void cardinterior(Rect* interior) {
-    if (auto proc = reinterpret_cast<void (*)(Rect*)>(getproc(345))) {
+    if (auto proc = procof<callbacks::cardinterior>()) {
         proc(interior);
         return;
     }

@@ -227,7 +227,7 @@ namespace {
 
 const std::string modelname = "<Velmora Speech Recognizer>";
 
-AEEventHandlerProcPtr speechdoneproc() { return AEEventHandlerProcPtr(getproc(299)); }
+AEEventHandlerProcPtr speechdoneproc() { return procof<callbacks::speechdone>(); }
 
 void undoopen(SRRecognitionSystem system, SRRecognizer recognizer, bool installed) {
     if (installed) (void)AERemoveEventHandler(kAESpeechSuite, kAESpeechDone, speechdoneproc(), false);

@@ -8,6 +8,7 @@
 #include "platform/resourcefork.h"
 #include "platform/resources.h"
 #include "platform/textutils.h"
+#include "platform/volumemarks.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -1054,6 +1055,7 @@ OSErr FSSetCatalogInfo(const FSRef* ref, UInt32 which, const FSCatalogInfo* info
         if (lock != locked(st)) {
             const mode_t mode = lock ? (st.st_mode & 07777 & ~mode_t(0222)) : ((st.st_mode & 07777) | S_IWUSR);
             if (::chmod(path.c_str(), mode) != 0) return FSErrorFromErrno(errno, fnfErr, afpAccessDenied);
+            fsmarkvolumechange();
         }
     }
     return noErr;

@@ -68,15 +68,15 @@ OSStatus LocaleRefFromLocaleString(const char* text, LocaleRef* locale) {
     }
     if (!knownlanguage(language)) return paramErr;
     all.texts.push_back(key);
-    *locale = LocaleRef(all.texts.size());
+    *locale = LocaleRef(UInt32(all.texts.size()));
     all.refs.emplace(key, *locale);
     return noErr;
 }
 
 OSStatus LocaleRefGetPartString(LocaleRef locale, LocalePartMask, std::size_t maxLength, char* text) {
     const table& all = locales();
-    if (locale == 0 || locale > all.texts.size() || !text) return paramErr;
-    const std::string& t = all.texts[locale - 1];
+    if (!locale || locale.id > all.texts.size() || !text) return paramErr;
+    const std::string& t = all.texts[locale.id - 1];
     if (maxLength <= t.size()) return kLocalesBufferTooSmallErr;
     std::memcpy(text, t.c_str(), t.size() + 1);
     return noErr;

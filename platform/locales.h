@@ -1,13 +1,17 @@
 // Locales of the platform layer: a language, with its variant, script and
 // region as they are written ("en_US", "de_CH", "no-bok_NO", "sh.La_YU"),
-// kept once a run under a 32-bit reference. 0 is no locale.
+// kept once a run under a 32-bit reference (its own kind of id: it converts
+// neither to nor from an integer but by LocaleRef(n) and .id, where a text
+// run's record holds it). 0 is no locale.
 #pragma once
 
 #include "platform/mactypes.h"
+#include "platform/slottable.h"
 
 #include <cstddef>
 
-using LocaleRef = UInt32;
+struct LocaleKind;
+using LocaleRef = SlotId<LocaleKind>;
 using LocalePartMask = UInt32;
 enum : LocalePartMask { kLocaleAllPartsMask = 0x3F };
 enum : OSStatus { kLocalesBufferTooSmallErr = -30001 };

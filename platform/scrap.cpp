@@ -22,8 +22,11 @@ struct flavor {
     std::vector<UInt8> bytes;  // as exchanged (big-endian where converted)
 };
 
+// The reference of the scrap that replaces the one named by ref.
+ScrapRef nextscrap(ScrapRef ref) { return ScrapRef(ref.id + 1); }
+
 struct scrapstate {
-    ScrapRef ref = 1;
+    ScrapRef ref{1};
     std::vector<flavor> flavors;
     std::string hostkey;  // what the host clipboard held when last seen (hostkey)
     bool hostknown = false;
@@ -169,7 +172,7 @@ void synchost() {
     s.hostknown = true;
     s.hostkey = key;
     if (first && key.empty()) return;
-    ++s.ref;
+    s.ref = nextscrap(s.ref);
     s.flavors.clear();
     std::vector<UInt8> picture = foreignpicture(*host, types);
     if (text.empty() && picture.empty()) text = foreignfiles(*host, types);
@@ -266,7 +269,7 @@ OSStatus GetCurrentScrap(ScrapRef* scrap) {
 
 OSStatus ClearCurrentScrap() {
     synchost();
-    ++state().ref;
+    state().ref = nextscrap(state().ref);
     state().flavors.clear();
     return noErr;
 }

@@ -14,8 +14,13 @@
 #pragma once
 
 #include "platform/mactypes.h"
+#include "platform/slottable.h"
 
-using ScrapRef = UInt32;  // changes whenever the scrap is cleared or replaced
+// The current scrap, named by an id of its own kind that changes whenever
+// the scrap is cleared or replaced (a reference to an earlier scrap is refused
+// with badScrapRefErr).
+struct ScrapKind;
+using ScrapRef = SlotId<ScrapKind>;
 using ScrapFlavorType = FourCharCode;
 using ScrapFlavorFlags = UInt32;
 

@@ -4,6 +4,7 @@
 #include "platform/files.h"
 #include "platform/filesystem.h"
 #include "platform/textutils.h"
+#include "platform/volumemarks.h"
 #include "platform/wakeups.h"
 
 #include <algorithm>
@@ -39,6 +40,10 @@ volumestate& state() {
     static volumestate s;
     return s;
 }
+
+// Changes of the mount table the watcher has noted, test tables set and
+// locks changed (FSVolumeMarks).
+std::atomic<unsigned> mountmarks = 0;
 
 // Mount table fields escape space, tab, newline and backslash as \ooo.
 std::string unescape(std::string_view s) {
@@ -165,10 +170,15 @@ std::vector<FSMountedVolume> FSParseMountTable(std::string_view mountinfo) {
 
 std::size_t FSMountTableReads() { return state().reads; }
 
+unsigned FSVolumeMarks() { return mountmarks.load(std::memory_order_relaxed); }
+
+void fsmarkvolumechange() { mountmarks.fetch_add(1, std::memory_order_relaxed); }
+
 void SetMountTableForTesting(const std::string& mountinfo) {
     volumestate& s = state();
     s.testing = !mountinfo.empty();
     s.testtable = mountinfo;
+    fsmarkvolumechange();
     load();
 }
 
@@ -221,7 +231,10 @@ void FSDeliverVolumeEvents() {
         watched = ::open("/proc/self/mountinfo", O_RDONLY | O_CLOEXEC);
         unreadable = watched < 0;
         if (unreadable) return;
-        velwakeups::watch(watched, POLLPRI, [] { changed = true; });
+        velwakeups::watch(watched, POLLPRI, [] {
+            fsmarkvolumechange();
+            changed = true;
+        });
         if (!s.loaded) {
             volumes();  // the table as it stands when the watch begins
             return;

@@ -247,7 +247,7 @@ SInt16 setpastepicturedata(fred* value) {
     (void)GetCurrentScrap(&scrap);
     g.pastepicturedata = b ? 1 : 0;
     if ((old != 0) == (b != 0)) return 0;
-    if (g.pastepictseed != 0 && g.pastepictseed == scrap) return 0;
+    if (g.pastepictseed != 0 && g.pastepictseed == scrap.id) return 0;
     Size size = 0;
     if (GetScrapFlavorSize(scrap, FOUR_CHAR_CODE("PICT"), &size) == noErr) {
         g.scrapseed = 0;
@@ -290,28 +290,7 @@ bool actingglobal(UInt16 token, fred* value, SInt16* status) {
     case tkmenuset:
         *status = g.menuset <= 9 ? longtonewfred(g.menuset + 1, value) : give("x" + std::to_string(g.menuset - 9), value);
         return true;
-    case tklockmenus:
-        *status = restricted() ? errrestrictedproperty : booltonewfred(g.lockmenus ? 1 : 0, value);
-        return true;
     case tkpaletteopacity: *status = longtonewfred(100 - g.paletteopacity, value); return true;
-    case tkallowmodal: *status = booltonewfred(g.allowmodal ? 1 : 0, value); return true;
-    case tkallowdraganddrop: *status = booltonewfred(g.allowdnd ? 1 : 0, value); return true;
-    case tkallowinlineinput: *status = booltonewfred(g.tsmflag1594 ? 1 : 0, value); return true;
-    case tkallowtextservices: *status = booltonewfred(g.allowtsm ? 1 : 0, value); return true;
-    case tkmodernlook: *status = booltonewfred(g.modernlook ? 1 : 0, value); return true;
-    case tkpastepicturedata: *status = booltonewfred(g.pastepicturedata ? 1 : 0, value); return true;
-    case tkdontlimitwds: *status = booltonewfred(g.dontlimitwds ? 1 : 0, value); return true;
-    case tktabsize: *status = longtonewfred(g.tabsize, value); return true;
-    case tkallowmousemessages: *status = booltonewfred(g.allowmousemessages ? 1 : 0, value); return true;
-    case tkallowtooltips: *status = booltonewfred(g.allowtooltips ? 1 : 0, value); return true;
-    case tkallowinterrupts: *status = booltonewfred(g.allowinterrupts ? 1 : 0, value); return true;
-    case tkidlecontrols: *status = booltonewfred(g.idlecontrols ? 1 : 0, value); return true;
-    case tkquartzpicts: *status = booltonewfred(g.quartzpicts ? 1 : 0, value); return true;
-    case tkshowgroups: *status = booltonewfred(g.showgroups ? 1 : 0, value); return true;
-    case tkallowobjectcursors: *status = booltonewfred(g.allowobjectcursors ? 1 : 0, value); return true;
-    case tkallowrecog:
-        *status = restricted() ? errrestrictedproperty : booltonewfred(g.allowrecog ? 1 : 0, value);
-        return true;
     case tkrecogphrases: *status = restricted() ? errrestrictedproperty : phrasestonewfred(value); return true;
     case tkbuffermode: {
         Str255 word;
@@ -374,7 +353,6 @@ bool setactingglobal(hier* h, atom* tokens, const UInt8* text, Handle vars, SInt
     default: return false;
     }
     mainglobalsrec& g = mainglobals;
-    if ((token == tklockmenus || token == tkdontlimitwds) && restricted()) return *status = errrestrictedproperty, true;
     if (token == tkwindowlimit) {
         *status = setwindowlimit(h, tokens, text, vars, at);
         return true;

@@ -9,10 +9,11 @@
 
 struct hier;
 
-// The value of such a setting: true with its status when the token is one.
+// The value of such a setting that has no row of its own in
+// properties/properties.def: true with its status when the token is one.
 bool actingglobal(UInt16 token, fred* value, SInt16* status);
 // Sets it from the value after "to" at the atoms: true with its status
-// when the token is one.
+// when the token is one. A restricted window's refusal is checked before.
 bool setactingglobal(hier* h, atom* tokens, const UInt8* text, Handle vars, SInt32 at, UInt16 token, SInt16* status);
 
 // The zoomed (standard) size of every open window, from its screen, the

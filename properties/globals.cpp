@@ -1,6 +1,8 @@
-// Global properties: the player-wide settings held in mainglobals, their
-// clamps, and the structured values (delimiters, serial settings, ignored
-// keys, dock menu).
+// Global properties: the player-wide settings held in mainglobals. The flags
+// and numbers that are only stored are read and set from their rows
+// (properties/propertyrows.h); here are the acts that follow some of them,
+// and the structured values (delimiters, serial settings, ignored keys, dock
+// menu).
 #include "properties/globals.h"
 #include "properties/actingglobals.h"
 #include "properties/backdrop.h"
@@ -26,6 +28,7 @@
 #include "properties/heldref.h"
 #include "properties/locations.h"
 #include "properties/properties.h"
+#include "properties/propertyrows.h"
 #include "properties/valuewords.h"
 #include "script/eval.h"
 #include "script/level.h"
@@ -230,131 +233,18 @@ std::string serialtext(UInt32 bits) {
 
 SInt32 clamp(SInt32 n, SInt32 lo, SInt32 hi) { return std::min(std::max(n, lo), hi); }
 
-constexpr SInt32 nolimit = 0x7FFFFFFF;
-
-// A stored number: field, range and read offset.
-struct numberrow {
-    UInt16 token;
-    SInt32 lo, hi, offset;
-};
-constexpr numberrow numbers[] = {
-    {tkbackgroundscripttime, -nolimit, nolimit, 0}, {tkbackgroundsleeptime, -nolimit, nolimit, 0},
-    {tkfgscripttime, -nolimit, nolimit, 0},         {tkfgsleeptime, -nolimit, nolimit, 0},
-    {tkdialingtime, -nolimit, nolimit, 0},          {tkprogressticks, -nolimit, nolimit, 0},
-    {tkstreambuffer, -nolimit, nolimit, 0},         {tkstreamrate, -nolimit, nolimit, 0},
-    {tktranstep, -nolimit, nolimit, 0},             {tktrandelay, -nolimit, nolimit, 0},
-    {tkcardscrollstep, 1, nolimit, 0},              {tkfieldscrollstep, 1, nolimit, 0},
-    {tkdragspeed, 0, nolimit, 0},                   {tkuserlevel, 1, nolimit, 0},
-    {tktranslucentdraglimit, 0, nolimit, 0},        {tkpictcache, 1, 20, 0},
-    {tkscriptcache, 8, 31, 0},                      {tkobjectcache, 10, 40, 0},
-    {tkbrush, 1, 40, 1},                            {tkfillpat, 1, 63, 1},
-    {tkpenpat, 1, 63, 1},                           {tkpenwidth, 1, 1000, 0},
-    {tkpenheight, 0, 1000, 0},                      {tkpolysides, 3, 50, 0},
-    {tkmultispace, 1, 9, 0},                        {tkidleticks, -nolimit, nolimit, 0},
-};
-
-const numberrow* numberof(UInt16 token) {
-    for (const numberrow& r : numbers)
-        if (r.token == token) return &r;
-    return nullptr;
-}
-
-// The field of a stored number, read and written as a 32-bit integer.
-bool numberfield(UInt16 token, SInt32* get, const SInt32* set) {
+// What a stored setting does besides being stored.
+void afterset(UInt16 token) {
     mainglobalsrec& g = mainglobals;
-#define NUMBER(tk, field)                                                                          \
-    case tk:                                                                                       \
-        if (get) *get = SInt32(g.field);                                                           \
-        if (set) g.field = static_cast<decltype(g.field)>(*set);                                   \
-        return true;
     switch (token) {
-        NUMBER(tkbackgroundscripttime, bgscripttime)
-        NUMBER(tkbackgroundsleeptime, bgsleep)
-        NUMBER(tkfgscripttime, fgscripttime)
-        NUMBER(tkfgsleeptime, fgsleep)
-        NUMBER(tkdialingtime, dialingtime)
-        NUMBER(tkprogressticks, progressticks)
-        NUMBER(tkstreambuffer, streambuffer)
-        NUMBER(tkstreamrate, streamrate)
-        NUMBER(tktranstep, transtep)
-        NUMBER(tktrandelay, trandelay)
-        NUMBER(tkcardscrollstep, cardscrollstep)
-        NUMBER(tkfieldscrollstep, fieldscrollstep)
-        NUMBER(tkdragspeed, dragspeed)
-        NUMBER(tkuserlevel, userlevel)
-        NUMBER(tktranslucentdraglimit, translucentdraglimit)
-        NUMBER(tkpictcache, pictcache)
-        NUMBER(tkscriptcache, scriptcache)
-        NUMBER(tkobjectcache, objectcache)
-        NUMBER(tkbrush, brush)
-        NUMBER(tkfillpat, fillpat)
-        NUMBER(tkpenpat, penpat)
-        NUMBER(tkpenwidth, penwidth)
-        NUMBER(tkpenheight, penheight)
-        NUMBER(tkpolysides, polysides)
-        NUMBER(tkmultispace, multispace)
-        NUMBER(tkidleticks, idleticks)
-        NUMBER(tkfillfore, fillfore)
-        NUMBER(tkfillback, fillback)
-        NUMBER(tkpenfore, penfore)
-        NUMBER(tkpenback, penback)
-    default: return false;
-    }
-#undef NUMBER
-}
-
-bool iscolour(UInt16 token) {
-    return token == tkfillfore || token == tkfillback || token == tkpenfore || token == tkpenback;
-}
-
-// A stored flag: its field. restrictedset: setting it is refused in
-// restricted mode.
-SInt16* flagfield(UInt16 token, bool* restrictedset) {
-    mainglobalsrec& g = mainglobals;
-    *restrictedset = false;
-    switch (token) {
-    case tkallowautomaticflavors: return &g.allowautoflavors;
-    case tkallowdeletecardmessages: return &g.allowdeletecardmessages;
-    case tkallowdoubleclick: return &g.allowdoubleclick;
-    case tkallowdragexport: return &g.allowdragexport;
-    case tkallowemptypaint: return &g.allowemptypaint;
-    case tkallowfavoriteflavors: return &g.allowfavorites;
-    case tkallowfieldredraw: return &g.allowfieldredraw;
-    case tkallowkeyinfield: return &g.allowkeyinfield;
-    case tkallowlauncharguments: return &g.allowlaunchargs;
-    case tkallowlistenmodes: return &g.allowlistenmodes;
-    case tkallowmousewithin: return &g.allowmousewithin;
-    case tkallowpalettes: return &g.allowpalettes;
-    case tkallowtransitions: return &g.allowtransitions;
-    case tkblindtyping: return &g.blindtyping;
-    case tkcentered: return &g.centered;
-    case tkcreatepaint: return &g.createpaint;
-    case tkdonthidepalettes: return &g.donthidepalettes;
-    case tkeditmenus: *restrictedset = true; return &g.editmenus;
-    case tkeditscripts: *restrictedset = true; return &g.editscripts;
-    case tkexplicitvars: return &g.explicitvars;
-    case tkfilled: return &g.filled;
-    case tkgrid: return &g.grid;
-    case tkintlcompare: return &g.intlcompare;
-    case tklocaldelimiters: return &g.localdelims;
-    case tklockcursor: return &g.lockcursor;
-    case tklockerrordialogs: return &g.lockerrordialogs;
-    case tklockmessages: return &g.lockmessages;
-    case tkmovieidle: return &g.movieidle;
-    case tkmultiple: return &g.multiple;
-    case tkopenresourceforks: return &g.openresforks;
-    case tkpowerkeys: return &g.powerkeys;
-    case tkproportionalscrolling: return &g.proportionalscrolling;
-    case tkrefreshinsertedscripts: return &g.refreshinsertedscripts;
-    case tkremapcolor: return &g.remapcolor;
-    case tkshowfocusrects: return &g.showfocusrects;
-    case tkshowpen: return &g.showpen;
-    case tksinglewindowlayer: return &g.singlewindowlayer;
-    case tkstreammode: return &g.streammode;
-    case tktextarrows: return &g.textarrows;
-    case tkusermodify: return &usermodify;
-    case tkwysiwygfontmenu: return &g.wysiwygfontmenu;
-    default: return nullptr;
+    case tkwysiwygfontmenu:
+        // The font menu shows its faces, or stops, at once.
+        WysiwygFontMenu(g.wysiwygfontmenu);
+        buildmenubar();
+        drawmenubar();
+        break;
+    case tkidleticks: g.nextidle = TickCount() + g.idleticks; break;
+    default: break;
     }
 }
 
@@ -537,34 +427,17 @@ SInt16 literalints(const UInt8* text, SInt32 length, SInt32* out, SInt32 max, SI
 
 SInt16 lowglobal(SInt16 token, fred* value) {
     const UInt16 t = UInt16(token);
+    if (const props::globalrow* r = props::globalrowof(t)) {
+        if (props::refusesget(*r) && restricted()) return errrestrictedproperty;
+        return props::globalrowvalue(*r, value);
+    }
     if (SInt16 status = 0; actingglobal(t, value, &status)) return status;
     mainglobalsrec& g = mainglobals;
-    bool refused = false;
-    if (SInt16* f = flagfield(t, &refused)) return flagvalue(*f, value);
-    if (const numberrow* r = numberof(t)) {
-        SInt32 n = 0;
-        numberfield(t, &n, nullptr);
-        return longtonewfred(n + r->offset, value);
-    }
-    if (iscolour(t)) {
-        SInt32 n = 0;
-        numberfield(t, &n, nullptr);
-        return longtonewfred(n + 1, value);
-    }
     switch (t) {
     case tklinesize: return longtonewfred((SInt32(g.penwidth) + SInt32(g.penheight)) / 2, value);
     case tkhelpballoons: return flagvalue(0, value);
-    case tkmultieffect: return flagvalue(g.multieffect, value);
-    case tkvalidateuserprops: return flagvalue(g.validateuserprops, value);
+    case tkusermodify: return flagvalue(usermodify, value);
     case tkforeground: return flagvalue(g.suspended == 0, value);
-    case tkhasappearancemanager: return flagvalue(g.hasappearance, value);
-    case tkhasdragmanager: return flagvalue(g.hasdragmgr, value);
-    case tkhasqtvrmgr: return flagvalue(g.hasqtvr, value);
-    case tkhasspeechrecogmgr: return restricted() ? errrestrictedproperty : flagvalue(g.hasrecog, value);
-    case tkhastexttospeechmgr: return restricted() ? errrestrictedproperty : flagvalue(g.hasspeech, value);
-    case tkhastextservices: return flagvalue(g.hastsm, value);
-    case tkhastsmte: return flagvalue(g.hastsmte, value);
-    case tkcolorworld: return flagvalue(g.colorworld, value);
     case tklanguage: return textonewfred("English", value);
     case tktracertextsize: return longtonewfred(clamp(settingword(statWord15), 9, 16), value);
     case tknumberformat: return handtonewfred(g.numberformat, value);
@@ -662,10 +535,10 @@ SInt16 setglobal(hier* h, atom* tokens, const UInt8* text, Handle vars, UInt16 w
     if (tokens[at].token != tkto) return errnoto;
     ++at;
     mainglobalsrec& g = mainglobals;
-    if (SInt16 status = 0; setactingglobal(h, tokens, text, vars, at, word, &status)) return status;
-    bool refused = false;
-    SInt16* flag = flagfield(word, &refused);
-    if (refused && restricted()) return errrestrictedproperty;
+    const globalrow* row = globalrowof(word);
+    if (row && refusesset(*row) && restricted()) return errrestrictedproperty;
+    if (!row || row->set == setting::own)
+        if (SInt16 status = 0; setactingglobal(h, tokens, text, vars, at, word, &status)) return status;
     // The words that read their own atoms.
     switch (word) {
     case tkserialcontrol:
@@ -707,31 +580,11 @@ SInt16 setglobal(hier* h, atom* tokens, const UInt8* text, Handle vars, UInt16 w
     heldvalue held;
     fred& value = held.value;
     if (SInt16 err = setvalue(h, tokens, text, vars, at, &value)) return err;
-    if (flag) {
-        UInt16 b = 0;
-        if (SInt16 err = fredtobool(&value, &b)) return err;
-        *flag = SInt16(b);
-        // The font menu shows its faces, or stops, at once.
-        if (word == tkwysiwygfontmenu) {
-            WysiwygFontMenu(*flag);
-            buildmenubar();
-            drawmenubar();
-        }
-        return 0;
-    }
-    if (const numberrow* r = numberof(word)) {
-        SInt32 n = 0;
-        if (SInt16 err = fredtolong(&value, &n)) return err;
-        n = clamp(n, r->lo, r->hi) - r->offset;
-        numberfield(word, nullptr, &n);
-        if (word == tkidleticks) g.nextidle = TickCount() + UInt32(n);
-        return 0;
-    }
-    if (iscolour(word)) {
-        SInt32 n = 0;
-        if (SInt16 err = fredtolong(&value, &n)) return err;
-        n = ((n - 1) % 256 + 256) % 256;
-        numberfield(word, nullptr, &n);
+    if (row) {
+        if (row->set == setting::ignored) return 0;
+        if (row->set == setting::cantset) return errcantset;
+        if (SInt16 err = setglobalrow(*row, &value)) return err;
+        if (row->set == setting::acts) afterset(word);
         return 0;
     }
     switch (word) {
@@ -741,10 +594,13 @@ SInt16 setglobal(hier* h, atom* tokens, const UInt8* text, Handle vars, UInt16 w
         g.penwidth = g.penheight = SInt16(clamp(n, 0, 1000));
         return 0;
     }
-    case tkhelpballoons:
-    case tkmultieffect:
-    case tkvalidateuserprops: return 0;
-    case tkcolorworld:
+    case tkhelpballoons: return 0;
+    case tkusermodify: {
+        UInt16 b = 0;
+        if (SInt16 err = fredtobool(&value, &b)) return err;
+        usermodify = SInt16(b);
+        return 0;
+    }
     case tklanguage: return errcantset;
     case tknumberformat: {
         if (SInt16 err = fredtohand(&value, g.numberformat)) return err;

@@ -1,8 +1,9 @@
-// Part properties: colours, patterns, pen, ink, shadow, corners and angles,
-// the settings of native-control buttons, icons, bar and control sizes,
-// ruler units and tab size of fields, selection and the read-only facts of
-// a part. Without an object the words read and set the defaults of new
-// parts.
+// Part properties: patterns, pen, ink, shadow, angles, the settings of
+// native-control buttons, icons, bar and control sizes, ruler units and tab
+// size of fields, selection and the read-only facts of a part; the colours,
+// fills and corners that a part only stores are read and set from their rows
+// (properties/propertyrows.h). Without an object the words read and set the
+// defaults of new parts.
 #include "properties/partprops.h"
 
 #include "card/cardwindow.h"
@@ -22,6 +23,7 @@
 #include "properties/listings.h"
 #include "properties/listselection.h"
 #include "properties/properties.h"
+#include "properties/propertyrows.h"
 #include "properties/valuewords.h"
 #include "properties/windowprops.h"
 #include "render/controls.h"
@@ -128,16 +130,13 @@ bool isfieldtext(const spot& s) { return s.style == 300 || s.style == 301; }
 // The value of a word read from a part.
 SInt16 partvalue(const objread& ref, UInt16 word, fred* value) {
     const spot s = loadentry<spot>(ref.partlist, ref.partindex);
+    if (const partrow* r = partrowof(word)) return partrowvalue(*r, s, value);
     const bool v4 = isversion4button(s);
     switch (word) {
     case tkarcangle:
     case tkstartangle:
         if (s.style != stylearc) return errnoangles;
         return longtonewfred(word == tkarcangle ? spotarcangle(s) : spotstartangle(s), value);
-    case tkroundwidth:
-    case tkroundheight:
-        if (s.style != styleroundrect) return errnocorners;
-        return longtonewfred(word == tkroundwidth ? spotovalwidth(s) : spotovalheight(s), value);
     case tktabsize:
         if (isfieldtext(s)) return longtonewfred(spotbyte(s, spotfield::tabsize), value);
         [[fallthrough]];
@@ -193,10 +192,6 @@ SInt16 partvalue(const objread& ref, UInt16 word, fred* value) {
         return wordtofred(arroworient, n, value);
     }
     case tkoffsetcontents: return booltonewfred(getBevelButtonOffsetContent(&s) ? 1 : 0, value);
-    case tkfillfore: return longtonewfred(spotbyte(s, spotfield::fillfore) + 1, value);
-    case tkfillback: return longtonewfred(spotbyte(s, spotfield::fillback) + 1, value);
-    case tkpenfore: return longtonewfred(spotbyte(s, spotfield::penfore) + 1, value);
-    case tkpenback: return longtonewfred(spotbyte(s, spotfield::penback) + 1, value);
     case tkfillpat:
     case tkpenpat: {
         if (v4) return errnoproperty;
@@ -211,10 +206,7 @@ SInt16 partvalue(const objread& ref, UInt16 word, fred* value) {
     case tkshadow:
         if (s.cls == classgraphic) return errnoshadow;
         return longtonewfred(spotshadow(s), value);
-    case tkfilled: return booltonewfred(spotfilled(s) ? 1 : 0, value);
     case tkshowpen: return booltonewfred(spotframed(s) ? 1 : 0, value);
-    case tkthemefill: return longtonewfred(spotbyte(s, spotfield::themefill), value);
-    case tkthemepen: return longtonewfred(spotbyte(s, spotfield::themepen), value);
     case tkselected: return booltonewfred(s.select ? 1 : 0, value);
     case tkicon: {
         const SInt32 n = SInt32(spoticonid(s));
@@ -354,6 +346,7 @@ struct effect {
 
 // Applies the word's value to the working copy of the part.
 SInt16 applyword(const objread& ref, UInt16 word, fred* value, spot& s, effect* fx) {
+    if (const partrow* r = partrowof(word)) return setpartrow(*r, value, s);
     const bool v4 = isversion4button(s);
     SInt32 n = 0;
     switch (word) {
@@ -368,12 +361,6 @@ SInt16 applyword(const objread& ref, UInt16 word, fred* value, spot& s, effect* 
         s.rect = bounds;
         return 0;
     }
-    case tkroundwidth:
-    case tkroundheight:
-        if (s.style != styleroundrect) return errnocorners;
-        if (SInt16 err = clampint(value, word == tkroundwidth ? 1 : 0, 1000, &n)) return err;
-        setspotarea(s, word == tkroundwidth ? 0 : 2, SInt16(n));
-        return 0;
     case tkbehavior: {
         SInt16 code = 0;
         if (v4 && s.style == 205) {
@@ -505,18 +492,6 @@ SInt16 applyword(const objread& ref, UInt16 word, fred* value, spot& s, effect* 
         fx->write = true;
         return 0;
     }
-    case tkfillfore:
-    case tkfillback:
-    case tkpenfore:
-    case tkpenback: {
-        if (SInt16 err = fredtolong(value, &n)) return err;
-        const int which = word == tkfillfore   ? spotfield::fillfore
-                          : word == tkfillback ? spotfield::fillback
-                          : word == tkpenfore  ? spotfield::penfore
-                                               : spotfield::penback;
-        setspotbyte(s, which, UInt8(n - 1));
-        return 0;
-    }
     case tkfillpat:
     case tkpenpat: {
         if (v4) return errnoproperty;
@@ -548,17 +523,6 @@ SInt16 applyword(const objread& ref, UInt16 word, fred* value, spot& s, effect* 
     case tklinesize:
         if (SInt16 err = clampint(value, 1, 1000, &n)) return err;
         s.pen[0] = s.pen[1] = SInt16(n);
-        return 0;
-    case tkfilled: {
-        bool on = false;
-        if (SInt16 err = boolof(value, &on)) return err;
-        setspotbyte(s, spotfield::showfill, on ? 1 : 0);
-        return 0;
-    }
-    case tkthemefill:
-    case tkthemepen:
-        if (SInt16 err = fredtolong(value, &n)) return err;
-        setspotbyte(s, word == tkthemefill ? spotfield::themefill : spotfield::themepen, UInt8(n & 0xFF));
         return 0;
     case tkink: {
         SInt16 code = 0;

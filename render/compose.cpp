@@ -302,11 +302,3 @@ void PdrawRTdonterasergnproc(GrafVerb verb, RgnHandle rgn) {
     StdRgn(verb, rgn);
 }
 
-void registerdrawprocs() {
-    carbonproctable[12] = reinterpret_cast<ProcPtr>(PdrawRTmatchproc);
-    carbonproctable[13] = reinterpret_cast<ProcPtr>(PdrawRTfakeback);
-    carbonproctable[285] = reinterpret_cast<ProcPtr>(bwmatchproc);
-    carbonproctable[290] = reinterpret_cast<ProcPtr>(PdrawRTsanitycheckedrectproc);
-    carbonproctable[353] = reinterpret_cast<ProcPtr>(PdrawRTdonteraserectproc);
-    carbonproctable[354] = reinterpret_cast<ProcPtr>(PdrawRTdonterasergnproc);
-}

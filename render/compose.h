@@ -49,6 +49,3 @@ Boolean bwmatchproc(RGBColor* rgb, SInt32* position);
 void PdrawRTsanitycheckedrectproc(GrafVerb verb, const Rect* r);
 void PdrawRTdonteraserectproc(GrafVerb verb, const Rect* r);
 void PdrawRTdonterasergnproc(GrafVerb verb, RgnHandle rgn);
-// Enters the procedures above into their slots of the callback table
-// (12, 13, 285, 290, 353, 354); start-up calls it.
-void registerdrawprocs();

@@ -19,6 +19,7 @@
 #include "textengine/we.h"
 
 #include <algorithm>
+#include <cstring>
 #include <optional>
 
 namespace {
@@ -183,24 +184,29 @@ void weopentextcom(WEReference we) {
 
 namespace {
 
-// Drops the text after the last paragraph that can reach the bottom of the
-// view: line breaks depend only on the text before them in their
-// paragraph, so the lines in view stay as they were. The record was filled
-// with its recalculation held back; it is let go here.
-void keepvisible(WEReference we, const Rect& dest, const Rect& view) {
+// The end of the last paragraph that can reach the bottom of the view (each
+// paragraph is at least a pixel high): line breaks depend only on the text
+// before them in their paragraph, so the lines in view are those of the
+// whole text.
+SInt32 visibleend(const UInt8* p, SInt32 length, const Rect& dest, const Rect& view) {
     const SInt32 lines = std::max<SInt32>(1, SInt32(view.bottom) - dest.top + 1);
+    SInt32 seen = 0;
+    for (const UInt8* at = p; p && at < p + length;) {
+        const void* found = std::memchr(at, '\r', std::size_t(p + length - at));
+        if (!found) break;
+        at = static_cast<const UInt8*>(found) + 1;
+        if (++seen == lines) return SInt32(at - p);
+    }
+    return length;
+}
+
+// Drops the text after the last paragraph that can reach the bottom of the
+// view. The record was filled with its recalculation held back; it is let
+// go here.
+void keepvisible(WEReference we, const Rect& dest, const Rect& view) {
     const Handle text = WEGetText(we);
     const SInt32 length = WEGetTextLength(we);
-    SInt32 cut = length;
-    if (text) {
-        const UInt8* p = derefread(text);
-        SInt32 seen = 0;
-        for (SInt32 i = 0; i < length; ++i)
-            if (p[i] == '\r' && ++seen == lines) {
-                cut = i + 1;
-                break;
-            }
-    }
+    const SInt32 cut = text ? visibleend(derefread(text), length, dest, view) : length;
     if (cut < length) {
         const bool readonly = WEFeatureFlag(weFReadOnly, weBitTest, we) != 0;
         WEFeatureFlag(weFReadOnly, weBitClear, we);
@@ -227,7 +233,11 @@ bool layoutparttext(const spot& s, const Rect& dest, const Rect& view, bool wrap
     if (usesnewtext(&s)) {
         const SInt16 locked = mainglobals.lockmessages;
         mainglobals.lockmessages = 1;
-        we = createwerec(&s, &ldest, &lview);
+        packedview stored{};
+        if (visibleonly && readpacked(s.contents, &stored))
+            we = createwerecupto(&s, &ldest, &lview, visibleend(stored.text, SInt32(stored.length), dest, view));
+        else
+            we = createwerec(&s, &ldest, &lview);
         mainglobals.lockmessages = locked;
         if (we && !wrap) WEInstallCrOnlyHook(we);
     } else {

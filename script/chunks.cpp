@@ -435,10 +435,10 @@ SInt16 chunknumber(hier* path, atom* tokens, const UInt8* text, Handle vars, SIn
     atom* a = tokens;
     int next = nexttoken(a);
     if (a->token == tkvariable && (next == tkto || next == tkof)) {
-        // A variable holding an integer, as a loop counter does.
-        fred f{};
-        if (fastfindvars(a, text, vars, &f) == 0 && f.format == fredlong) {
-            *n = f.integer;
+        // A variable holding an integer, as a loop counter does: read in
+        // place, without a working copy of its value.
+        if (const fred* f = heldfred(findvalue(a, text, vars)); f && f->format == fredlong) {
+            *n = f->integer;
             *count = 1;
             return 0;
         }

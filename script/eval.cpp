@@ -332,6 +332,19 @@ SInt16 sharedscript(fred* value) {
     return charstonewfred(t, UInt32(size > 0 ? size : 0), value);
 }
 
+// A function call sent "via" an object; the call's tokens end at via.
+[[gnu::noinline]] SInt16 callvia(hier* h, atom* tokens, const UInt8* text, Handle vars, SInt32* count, fred* value) {
+    objread ref{};
+    SInt32 used = 0;
+    if (SInt16 err = scanobj(h, tokens + *count + 1, text, vars, &used, &ref)) return err;
+    *count += 1 + used;
+    UInt32 windstamp = ref.location.windstamp, cardstamp = ref.location.cardstamp;
+    SInt32 cardpos = ref.location.cardpos;
+    SInt16 err = loweval(tokens, text, vars, value, &ref);
+    safewriteobj(&ref, windstamp, cardstamp, cardpos);
+    return err;
+}
+
 // A function call written with parentheses, optionally sent "via" an object.
 SInt16 functioncall(hier* h, atom* tokens, const UInt8* text, Handle vars, SInt32* count, fred* value) {
     int nesting = 0;
@@ -344,16 +357,7 @@ SInt16 functioncall(hier* h, atom* tokens, const UInt8* text, Handle vars, SInt3
     }
     *count = i + 1;
     if (tokens[*count].token != tkvia) return sendmes(h, tokens, text, vars, value, sendvia);
-
-    objread ref{};
-    SInt32 used = 0;
-    if (SInt16 err = scanobj(h, tokens + *count + 1, text, vars, &used, &ref)) return err;
-    *count += 1 + used;
-    UInt32 windstamp = ref.location.windstamp, cardstamp = ref.location.cardstamp;
-    SInt32 cardpos = ref.location.cardpos;
-    SInt16 err = loweval(tokens, text, vars, value, &ref);
-    safewriteobj(&ref, windstamp, cardstamp, cardpos);
-    return err;
+    return callvia(h, tokens, text, vars, count, value);
 }
 
 // The forms that begin with "the".
@@ -429,6 +433,9 @@ OSErr factor(hier* h, atom* tokens, const UInt8* text, Handle vars, SInt32* coun
     if (t0 >= tkfirstconstant && t0 <= tklastconstant) return constant(tokens, count, value);
     if (t0 == tkstring) return quotedliteral(tokens, text, value);
     if (t0 == tknumber) return numberliteral(tokens, text, value);
+    // A call of a handler written with parentheses: a word no branch of
+    // otherfactor takes before the call.
+    if (t0 == tkunknown && tokens[1].token == tkleftparen) return functioncall(h, tokens, text, vars, count, value);
     return otherfactor(h, tokens, text, vars, count, value);
 }
 

@@ -116,24 +116,27 @@ SInt16 findend(hier* element, SInt32 nameindex, SInt32* bodystart, SInt32* bodye
     }
 }
 
-// The parameter names of a handler's header line: name atoms in order,
-// whatever the validity of the list (bindnames reports its faults).
-// complete when the list is all there and ends as bindnames accepts it.
+// The parameter names of a handler's header line, whatever the validity of
+// the list (bindnames reports its faults): count names, the k-th at
+// first[2k] (names and commas alternate). complete when the list is all
+// there and ends as bindnames accepts it.
 constexpr int knownnames = 16;
 struct headernames {
-    atom* names[knownnames];
+    atom* first = nullptr;
     int count = 0;
     bool complete = false;
+    atom* name(int k) const { return first + 2 * k; }
 };
 void readheader(hier* element, SInt32 nameindex, headernames* header) {
     atom* a = &element->tokens[nameindex + 1];
+    header->first = a;
     for (;;) {
         if (a->token == tkendofline) {
             header->complete = true;
             return;
         }
         if (a->token == tkendoftext || header->count == knownnames) return;
-        header->names[header->count++] = a;
+        ++header->count;
         if (a[1].token == tkendofline) {
             header->complete = true;
             return;
@@ -159,6 +162,50 @@ SInt32 entriesof(Handle table) {
 std::uint64_t handlerkey(const hier* element, SInt32 nameindex) {
     if (!element->atoms) return 0;
     return (std::uint64_t(element->atoms.id) << 32) | UInt32(nameindex);
+}
+
+// A handler's header and the extent of its body as its first call found
+// them, for the calls after it: an atom array keeps its shape for as long
+// as its handle lives (a run only marks atoms: checked names, kept links),
+// and an edited script is tokenized into a new one, so a noted shape holds
+// while its owner (handlerkey) does. Only a handler whose header was read
+// and whose end was found is noted; a faulty one is read again each call,
+// and reports its fault each time.
+struct handlershape {
+    std::uint64_t owner = 0;
+    SInt32 bodystart = 0;
+    SInt32 bodyend = 0;
+    SInt16 names = 0;
+    bool complete = false;
+};
+constexpr int shapebits = 6;
+handlershape shapes[1 << shapebits];
+
+handlershape& shapeplace(std::uint64_t owner) {
+    const std::uint32_t mixed = std::uint32_t(owner >> 32) * 0x9E3779B1u + std::uint32_t(owner) * 0x85EBCA77u;
+    return shapes[mixed >> (32 - shapebits)];
+}
+
+// The header of the handler at nameindex and, when its shape was noted,
+// the extent of its body (true).
+bool knownshape(hier* element, SInt32 nameindex, std::uint64_t owner, headernames* header, SInt32* bodystart,
+                SInt32* bodyend) {
+    const handlershape& s = shapeplace(owner);
+    if (owner == 0 || s.owner != owner) {
+        readheader(element, nameindex, header);
+        return false;
+    }
+    header->first = &element->tokens[nameindex + 1];
+    header->count = s.names;
+    header->complete = s.complete;
+    *bodystart = s.bodystart;
+    *bodyend = s.bodyend;
+    return true;
+}
+
+void noteshape(std::uint64_t owner, const headernames& header, SInt32 bodystart, SInt32 bodyend) {
+    if (owner == 0) return;
+    shapeplace(owner) = {owner, bodystart, bodyend, SInt16(header.count), header.complete};
 }
 
 // The table kept from the last call of the handler, when its header is
@@ -227,7 +274,7 @@ SInt16 bindarguments(hier* path, atom* message, const UInt8* text, Handle vars, 
     SInt16 position = 1;
     auto add = [&](fred* value) {
         *count = position;
-        const atom* name = position <= header.count ? header.names[position - 1] : nullptr;
+        const atom* name = position <= header.count ? header.name(position - 1) : nullptr;
         return addargument(table, value, position++, name, headertext);
     };
     if (function) {
@@ -323,6 +370,8 @@ SInt16 bindnames(hier* element, SInt32 nameindex, Handle table) {
 // arguments go.
 void shapekept(Handle table, SInt16 count, int named) {
     const SInt32 entries = entriesof(table);
+    // The commonest call passes what the last one passed: nothing to shape.
+    if (count >= named && entries == 1 + count) return;
     const SInt16 type = varlocal;
     for (SInt32 p = count + 1; p <= named && p < entries; ++p)
         std::memcpy(deref(table) + p * Size(sizeof(varentry)) + offsetof(varentry, type), &type, sizeof type);
@@ -343,10 +392,11 @@ void restoretops(SInt16 repeattop, SInt16 switchtop, UInt32 growths) {
 // the handler's mapped status.
 [[gnu::noinline]] SInt16 runhandler(hier* element, SInt32 nameindex, hier* path, atom* message, const UInt8* text,
                                     Handle vars, fred* value, bool* valueset) {
-    headernames header;
-    readheader(element, nameindex, &header);
     atom* name = &element->tokens[nameindex];
     const std::uint64_t owner = handlerkey(element, nameindex);
+    headernames header;
+    SInt32 bodystart = 0, bodyend = 0;
+    const bool known = knownshape(element, nameindex, owner, &header, &bodystart, &bodyend);
     // The table of the last call of this handler, its names in place; else
     // a new one with room for the message, the arguments and the names.
     Handle table = keptfor(owner, header);
@@ -375,10 +425,12 @@ void restoretops(SInt16 repeattop, SInt16 switchtop, UInt32 growths) {
         if (err > 0) posterror(path, message, text);
         return err;
     }
-    SInt32 bodystart = 0, bodyend = 0;
     if (kept) shapekept(table, count, header.count);
     else err = bindnames(element, nameindex, table);
-    if (!err) err = findend(element, nameindex, &bodystart, &bodyend);
+    if (!err && !known) {
+        err = findend(element, nameindex, &bodystart, &bodyend);
+        if (!err) noteshape(owner, header, bodystart, bodyend);
+    }
     if (err) {
         dumpparameters(table);
         posterror(element, name, element->text);
@@ -436,24 +488,66 @@ void restoretops(SInt16 repeattop, SInt16 switchtop, UInt32 growths) {
     return err;
 }
 
+// The handler a message atom last found, noted in the atom's number, which
+// only number literals use otherwise: the id of the atom array of the script
+// that holds the handler, and the index of its name there, with a mark for a
+// function's. A script's atoms keep their shape while their handle lives and
+// a handle's id never names another array, so the note holds for as long as
+// that script is the one an element holds; an edited script is a new array
+// and is searched. The elements before the noted one are searched as
+// always, so a handler added nearer the sender is found first.
+constexpr UInt32 notedfunction = 0x80000000u;
+struct handlernote {
+    UInt32 atoms = 0;  // 0: nothing noted
+    UInt32 index = 0;
+};
+handlernote readnote(const atom* message) {
+    handlernote note;
+    if (message->token == tknumber) return note;
+    std::uint64_t bits;
+    std::memcpy(&bits, &message->number, sizeof bits);
+    note.atoms = UInt32(bits >> 32);
+    note.index = UInt32(bits);
+    return note;
+}
+void writenote(atom* message, Handle atoms, SInt32 index, bool function) {
+    if (message->token == tknumber || !atoms) return;
+    const std::uint64_t bits = (std::uint64_t(atoms.id) << 32) | UInt32(index) | (function ? notedfunction : 0);
+    std::memcpy(&message->number, &bits, sizeof bits);
+}
+
+// The index of the first handler of the element's script that the message
+// names, or 0 for none.
+SInt32 findhandler(const hier* element, const atom* message, const UInt8* text, bool function) {
+    for (SInt32 index = function ? element->firstfunc : element->firston; index > 0;) {
+        const atom* name = &element->tokens[index];
+        if (namesmessage(name, element->text, message, text)) return index;
+        index = name->link;
+    }
+    return 0;
+}
+
 // Walks the path from its first element for a handler of the message and
 // runs it; a handler that passes lets the search go on. Answers statpass
 // when no handler took the message.
 [[gnu::noinline]] SInt16 searchpath(hier* path, atom* message, const UInt8* text, Handle vars, fred* value) {
     const bool function = value != nullptr;
+    const handlernote note = readnote(message);
+    const UInt32 noted = note.atoms != 0 && bool(note.index & notedfunction) == function ? note.atoms : 0;
     bool valueset = false;
     for (hier* element = path; element < path + pathlength; ++element) {
         if (element->slot && element != &element->slot->h) *element = element->slot->h;
-        SInt32 index = function ? element->firstfunc : element->firston;
         if (element->tokens) {
-            while (index > 0) {
-                const atom* name = &element->tokens[index];
-                if (namesmessage(name, element->text, message, text)) {
-                    SInt16 err = runhandler(element, index, path, message, text, vars, value, &valueset);
-                    if (err != statpass) return err;
-                    break;
-                }
-                index = name->link;
+            SInt32 index;
+            if (noted != 0 && element->atoms.id == noted) {
+                index = SInt32(note.index & ~notedfunction);
+            } else {
+                index = findhandler(element, message, text, function);
+                if (index > 0) writenote(message, element->atoms, index, function);
+            }
+            if (index > 0) {
+                SInt16 err = runhandler(element, index, path, message, text, vars, value, &valueset);
+                if (err != statpass) return err;
             }
         }
         if (element->kind >= hiershare) break;

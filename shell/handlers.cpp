@@ -85,7 +85,7 @@ OSStatus PeditRTHandleMouseDownEvent(EventHandlerCallRef call, EventRef event, v
 }
 
 void installcontextclick(WindowRef window) {
-    auto procedure = reinterpret_cast<EventHandlerProcPtr>(getproc(472));
+    auto procedure = procof<callbacks::contextclick>();
     if (!procedure || !window) return;
     const EventTypeSpec down{kEventClassMouse, kEventMouseDown};
     InstallWindowEventHandler(window, NewEventHandlerUPP(procedure), 1, &down, nullptr, nullptr);

@@ -118,8 +118,7 @@ void pstringof(std::string_view text, StringPtr out, std::size_t most) {
 
 // Installs an application handler taken from a slot of the callback table,
 // when the slot holds one.
-void installhandler(SInt16 slot, std::initializer_list<EventTypeSpec> kinds) {
-    auto procedure = reinterpret_cast<EventHandlerProcPtr>(getproc(slot));
+void installhandler(EventHandlerProcPtr procedure, std::initializer_list<EventTypeSpec> kinds) {
     if (!procedure) return;
     EventHandlerRef ref = 0;
     if (InstallApplicationEventHandler(NewEventHandlerUPP(procedure), UInt32(kinds.size()), kinds.begin(), nullptr,
@@ -483,9 +482,9 @@ void initglobs() {
     g.quartzpicts = 0;
     g.quartztext = 1;
     // 24: the services handlers.
-    installhandler(355, {{kEventClassService, 3}});
-    installhandler(356, {{kEventClassService, 1}});
-    installhandler(357, {{kEventClassService, 2}});
+    installhandler(procof<callbacks::servicetypes>(), {{kEventClassService, 3}});
+    installhandler(procof<callbacks::servicecopy>(), {{kEventClassService, 1}});
+    installhandler(procof<callbacks::servicepaste>(), {{kEventClassService, 2}});
     // 25.
     g.translucentdraglimit = 0x100000;
     g.translucentdragopacity = 1;
@@ -621,13 +620,16 @@ int startplayer(int argc, char** argv) {
     logstep("offscreen");
     DisposeHandle(probe);
 
-    installhandler(350, {{kEventClassCommand, kEventCommandProcess}});
-    installhandler(395, {{kEventClassWindow, kEventWindowCollapsed}, {kEventClassWindow, kEventWindowExpanded}});
-    installhandler(349, {{kEventClassMouse, kEventMouseWheelMoved}});
-    installhandler(451, {{kEventClassVolume, kEventVolumeMounted}, {kEventClassVolume, kEventVolumeUnmounted}});
+    installhandler(procof<callbacks::dockmenu>(), {{kEventClassCommand, kEventCommandProcess}});
+    installhandler(
+        procof<callbacks::expandcollapse>(),
+        {{kEventClassWindow, kEventWindowCollapsed}, {kEventClassWindow, kEventWindowExpanded}});
+    installhandler(procof<callbacks::mousewheel>(), {{kEventClassMouse, kEventMouseWheelMoved}});
+    installhandler(procof<callbacks::diskevent>(), {{kEventClassVolume, kEventVolumeMounted},
+                                                    {kEventClassVolume, kEventVolumeUnmounted}});
     // The clipboard flavors of the text engine need no byte-order flippers:
     // the clipboard never leaves this system.
-    installhandler(454, {{kEventClassKeyboard, kEventRawKeyDown}});
+    installhandler(procof<callbacks::highfkey>(), {{kEventClassKeyboard, kEventRawKeyDown}});
     logstep("handlers");
 
     checkfront();

@@ -249,7 +249,23 @@ void unpackreserve(UInt32 packed, RGBColor* colour) {
     colour->blue = UInt16(((packed >> 20) & 0x3FF) << 6);
 }
 
-WEReference createwerec(const spot* part, const LongRect* dest, const LongRect* view) {
+namespace {
+
+// The runs of a run flavor ({i32 offset, u32 index} pairs) that start before
+// end, the first always: a copy, or null when all of them do.
+Handle runsbefore(Handle runs, SInt32 end) {
+    Size size = 0;
+    const UInt8* p = runs ? derefreadsize(runs, &size) : nullptr;
+    Size keep = 8;
+    while (keep + 8 <= size && loadrec<SInt32>(p + keep) < end) keep += 8;
+    if (!p || keep + 8 > size) return Handle();
+    Handle copy{};
+    return PtrToHand(p, &copy, keep) == noErr ? copy : Handle();
+}
+
+void unpackupto(const spot* part, WEReference we, SInt32 end);
+
+WEReference makewerec(const spot* part, const LongRect* dest, const LongRect* view, SInt32 end) {
     packedview stored{};
     const bool hastail = readpacked(part->contents, &stored);
     const portstyle saved = portstyle::current();
@@ -274,7 +290,7 @@ WEReference createwerec(const spot* part, const LongRect* dest, const LongRect* 
     if (usesnewtext(part)) {
         SetAllowObjectsFlag(we, allowsobjects(part));
         if (allowsobjects(part)) WEInstallObjectHandlers(we);
-        wenewunpacktext(part, we);
+        unpackupto(part, we, end);
     } else {
         Handle uprops = part->uprops;
         weunpacktext(part->contents, &uprops, we);
@@ -287,7 +303,24 @@ WEReference createwerec(const spot* part, const LongRect* dest, const LongRect* 
     return we;
 }
 
-void wenewunpacktext(const spot* part, WEReference we) {
+} // namespace
+
+WEReference createwerec(const spot* part, const LongRect* dest, const LongRect* view) {
+    return makewerec(part, dest, view, -1);
+}
+
+WEReference createwerecupto(const spot* part, const LongRect* dest, const LongRect* view, SInt32 end) {
+    // Objects are placed by offsets of their own: such a text is read whole.
+    return makewerec(part, dest, view, usesnewtext(part) && !(part->flags & spotobjects) ? end : -1);
+}
+
+void wenewunpacktext(const spot* part, WEReference we) { unpackupto(part, we, -1); }
+
+namespace {
+
+// The stored text before upto (all of it when upto is -1), with its styles and
+// paragraph formats.
+void unpackupto(const spot* part, WEReference we, SInt32 upto) {
     const SInt16 readonly = WEFeatureFlag(weFReadOnly, weBitTest, we);
     if (!part->contents) return;
     const SInt32 kind = (part->flags & spotobjects) ? 2 : 1;
@@ -298,9 +331,12 @@ void wenewunpacktext(const spot* part, WEReference we) {
     bool hascf = false, hasst = false;
     const std::span<const flavor> table = (part->flags & spotobjects) ? std::span<const flavor>(objectflavors)
                                                                         : std::span<const flavor>(plainflavors);
+    std::vector<HandleGuard> cut;  // run flavors cut at end
     for (const flavor& f : table) {
         Handle data = part->alts ? getaltdata(part->alts, f.type) : Handle();
         if (!data) continue;
+        if (upto >= 0 && (f.type == altwecf || f.type == altwepf))
+            if (Handle before = runsbefore(data, upto)) data = cut.emplace_back(before).get();
         if (f.type == altfish && hascf && hasst) continue;
         hascf |= f.type == altwecf;
         hasst |= f.type == altwest;
@@ -344,7 +380,8 @@ void wenewunpacktext(const spot* part, WEReference we) {
     // pointer's life short all the same.
     if (valid) {
         const Size offset = 2 + fieldrunsize * stored.runs;
-        std::vector<UInt8> text(deref(part->contents) + offset, deref(part->contents) + offset + stored.length);
+        const Size length = upto >= 0 ? std::min<Size>(stored.length, upto) : stored.length;
+        std::vector<UInt8> text(deref(part->contents) + offset, deref(part->contents) + offset + length);
         WEPut(0, WEGetTextLength(we), text.data(), SInt32(text.size()), perrunencoding, wePutParagraphs,
               SInt32(types.size()), types.data(), handles.data(), we);
     }
@@ -365,6 +402,8 @@ void wenewunpacktext(const spot* part, WEReference we) {
     WEFeatureFlag(weFInhibitRedraw, weBitClear, we);
     WEResetModCount(we);
 }
+
+} // namespace
 
 void weunpacktext(Handle contents, Handle* uprops, WEReference we) {
     SetWERecDirtyFlag(we, 0);

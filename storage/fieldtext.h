@@ -74,6 +74,10 @@ struct textonly {
 // A new text record filled from the part's stored text; null when it cannot
 // be made. dest and view are the record's rectangles.
 WEReference createwerec(const spot* part, const LongRect* dest, const LongRect* view);
+// The same with only the stored text before end and its formats (a styled
+// field without objects; other texts whole): enough to lay out and draw the
+// paragraphs before end, which break as they would in the whole text.
+WEReference createwerecupto(const spot* part, const LongRect* dest, const LongRect* view, SInt32 end);
 // Loads the stored text (contents and flavors) of a styled field.
 void wenewunpacktext(const spot* part, WEReference we);
 // Loads a packed text of the older form; uprops is the part's property list

@@ -47,6 +47,7 @@
 #include "foundation/errors.h"
 #include "platform/memory.h"
 #include "storage/byteorder.h"
+#include "storage/starscan.h"
 #include "storage/swap.h"
 
 #include <algorithm>
@@ -986,6 +987,69 @@ OSErr getstar(starfile* sf, SInt32 id, Handle h) {
             return err;
     }
     return endianswapreadable(h, tonative);
+}
+
+OSErr scanstar(starfile* sf, std::span<const SInt32> ids,
+               const std::function<bool(std::size_t, const UInt8*, UInt32)>& each) {
+    const auto& head = sf->head;
+    struct place {
+        UInt32 position, size;
+        std::size_t index;
+    };
+    std::vector<place> places;
+    places.reserve(ids.size());
+    for (std::size_t i = 0; i < ids.size(); ++i) {
+        const SInt32 id = ids[i];
+        UInt32 position = 0;
+        if (idtoffset(sf, id, &position) || !headerinside(head, position)) {
+            if (!each(i, nullptr, 0)) return noErr;
+            continue;
+        }
+        UInt32 size = std::size_t(id) < sf->blocksizes.size() ? sf->blocksizes[std::size_t(id)] : 0;
+        if (!size) {
+            stardir dir;
+            if (OSErr err = blockat(sf, position, id, &dir); err == errbadid) {
+                if (!each(i, nullptr, 0)) return noErr;
+                continue;
+            } else if (err) {
+                return err;
+            }
+            size = dir.size;
+            remembersize(sf, id, size);
+        }
+        places.push_back({position, size, i});
+    }
+    std::sort(places.begin(), places.end(), [](const place& a, const place& b) { return a.position < b.position; });
+    // A read spans the blocks that follow one another with at most a stretch
+    // of gap between them, up to a window's length (a larger block alone).
+    constexpr std::uint64_t window = 256 * 1024, gap = 8 * 1024;
+    std::vector<UInt8> buffer;
+    for (std::size_t first = 0; first < places.size();) {
+        const UInt32 start = places[first].position;
+        std::uint64_t end = std::min<std::uint64_t>(std::uint64_t(start) + places[first].size, head.filelength);
+        std::size_t last = first;
+        while (last + 1 < places.size()) {
+            const place& next = places[last + 1];
+            const std::uint64_t nextend = std::min<std::uint64_t>(std::uint64_t(next.position) + next.size, head.filelength);
+            if (next.position > end + gap || nextend - start > window) break;
+            end = std::max(end, nextend);
+            ++last;
+        }
+        buffer.resize(std::size_t(end - start));
+        if (OSErr err = readat(sf, at(sf, start), buffer.data(), buffer.size())) return err;
+        for (std::size_t k = first; k <= last; ++k) {
+            const place& p = places[k];
+            const std::size_t from = p.position - start;
+            stardir dir;
+            const bool sound = from + 12 <= buffer.size() &&
+                               !parseblock(head, p.position, buffer.data() + from, ids[p.index], &dir) &&
+                               from + 12 + dir.length <= buffer.size();
+            if (!(sound ? each(p.index, buffer.data() + from + 12, dir.length) : each(p.index, nullptr, 0)))
+                return noErr;
+        }
+        first = last + 1;
+    }
+    return noErr;
 }
 
 OSErr sizestar(starfile* sf, SInt32 id, UInt32* length) {

@@ -4,15 +4,19 @@
 #include "files/dialogs.h"
 #include "files/filelayer.h"
 #include "files/projectfile.h"
+#include "platform/volumemarks.h"
 #include "shell/mainglobals.h"
 #include "shell/project.h"
 #include "storage/byteorder.h"
 #include "storage/dupe.h"
 #include "storage/packing.h"
+#include "storage/volumefacts.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cstring>
 #include <new>
+#include <unordered_map>
 #include <sys/statvfs.h>
 #include <unistd.h>
 
@@ -124,6 +128,7 @@ OSErr closevir(starfile* sf) {
     if (!err) err = closed;
     xdump(sf);
     unlink(sf);
+    dropvolumefacts(sf);
     delete sf;
     return err;
 }
@@ -300,19 +305,92 @@ int killold(starfile* sf) {
     return 0;
 }
 
+bool (*starvolumeprobe)(const starfile* sf, volumeanswer* answer) = nullptr;
+
+namespace {
+
+// The facts of each open project, by its record.
+std::unordered_map<const starfile*, volumefacts>& factstable() {
+    static std::unordered_map<const starfile*, volumefacts> table;
+    return table;
+}
+
+// How long what was learned of a volume is kept without a reason to ask again:
+// long enough that going from card to card asks the system once in a while,
+// short enough that another program filling the disk is seen soon.
+constexpr std::int64_t volumefactslife = 2'000'000'000;  // ns
+
+std::int64_t steadynow() {
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
+bool asksystem(const starfile* sf, volumeanswer* answer) {
+    struct statvfs volume;
+    if (::fstatvfs(sf->fd, &volume) != 0) return false;
+    answer->locked = (volume.f_flag & ST_RDONLY) || ::access(sf->path.c_str(), W_OK) != 0;
+    answer->freebytes = std::uint64_t(volume.f_bavail) * volume.f_frsize;
+    return true;
+}
+
+// Asks the system about the project's volume and keeps the answer; false
+// when it cannot be asked (nothing is kept then).
+bool learn(starfile* sf) {
+    volumefacts& v = volumefactsof(sf);
+    volumeanswer answer;
+    v.known = starvolumeprobe ? starvolumeprobe(sf, &answer) : asksystem(sf, &answer);
+    if (!v.known) return false;
+    v.locked = answer.locked;
+    v.freebytes = answer.freebytes;
+    v.checkedat = steadynow();
+    v.mark = FSVolumeMarks();
+    v.fd = sf->fd;
+    v.path = sf->path;
+    return true;
+}
+
+// The facts stand, and were learned for this file (a record freed without
+// closevir may leave its facts to another at the same address).
+bool factsstand(const starfile* sf) {
+    const volumefacts& v = volumefactsof(sf);
+    return v.fd == sf->fd && v.path == sf->path && volumefactsstand(v, steadynow(), FSVolumeMarks());
+}
+
+} // namespace
+
+volumefacts& volumefactsof(const starfile* sf) { return factstable()[sf]; }
+
+void forgetvolumefacts(const starfile* sf) {
+    auto found = factstable().find(sf);
+    if (found != factstable().end()) found->second.known = false;
+}
+
+void dropvolumefacts(const starfile* sf) { factstable().erase(sf); }
+
+bool volumefactsstand(const volumefacts& facts, std::int64_t now, unsigned mark) {
+    return facts.known && facts.mark == mark && now >= facts.checkedat &&
+           now - facts.checkedat < volumefactslife;
+}
+
+bool volumeroomstands(const volumefacts& facts, UInt32 bytes) { return std::uint64_t(bytes) * 4 <= facts.freebytes; }
+
 int islocked(starfile* sf) {
     if (sf->readonly) return 1;
-    struct statvfs volume;
-    if (::fstatvfs(sf->fd, &volume) != 0 || (volume.f_flag & ST_RDONLY)) return 1;
-    return ::access(sf->path.c_str(), W_OK) == 0 ? 0 : 1;
+    // A volume that cannot be asked is taken as locked: nothing is written to it.
+    if (!factsstand(sf) && !learn(sf)) return 1;
+    return volumefactsof(sf).locked ? 1 : 0;
 }
 
 int nodiskspace(starfile* sf, UInt32 bytes) {
-    struct statvfs volume;
-    // A volume that cannot be asked is taken as full: nothing is written to it.
-    if (::fstatvfs(sf->fd, &volume) != 0) return 1;
-    std::uint64_t free = std::uint64_t(volume.f_bavail) * volume.f_frsize;
-    if (bytes < free) {
+    // Kept facts answer only while the room asked for is far below the room
+    // last seen; nearer the edge the system is asked every time. A volume
+    // that cannot be asked is taken as full: nothing is written to it.
+    bool room = false;
+    if (factsstand(sf) && volumeroomstands(volumefactsof(sf), bytes))
+        room = true;
+    else if (learn(sf))
+        room = bytes < volumefactsof(sf).freebytes;
+    if (room) {
         sf->diskfullreported = 0;
         return 0;
     }

@@ -47,18 +47,31 @@ constexpr FourCharCode underlinetags[] = {tag("deft"), tag("sngl"), tag("word"),
                                           tag("rthk"), tag("rdsh"), tag("rthd"), tag("hdsh"), tag("hdrd"),
                                           tag("thdr")};
 
-// The rows by tag, sorted once: the RTF reader names attributes for every
-// run it reads. The first row of a tag wins, as a scan in order would find.
+// The rows by tag, in a table hashed once: the RTF reader names forty
+// attributes for every run it reads. The first row of a tag wins, as a scan
+// in order would find.
 int findrow(FourCharCode t) {
-    using entry = std::pair<FourCharCode, int>;
-    static const std::array<entry, rowcount> bytag = [] {
-        std::array<entry, rowcount> rows{};
-        for (int i = 0; i < rowcount; ++i) rows[std::size_t(i)] = {attributes[i].tag, i};
-        std::sort(rows.begin(), rows.end());
+    struct slot {
+        FourCharCode tag;
+        int row;  // -1 for an empty slot
+    };
+    constexpr std::size_t slots = 128;  // a power of two, over twice the rows
+    static_assert(slots >= 2 * rowcount);
+    const auto home = [](FourCharCode code) { return std::size_t((code * 2654435761u) >> 25) & (slots - 1); };
+    static const std::array<slot, slots> table = [&] {
+        std::array<slot, slots> rows;
+        rows.fill({0, -1});
+        for (int i = 0; i < rowcount; ++i) {
+            std::size_t at = home(attributes[i].tag);
+            while (rows[at].row >= 0 && rows[at].tag != attributes[i].tag) at = (at + 1) & (slots - 1);
+            if (rows[at].row < 0) rows[at] = {attributes[i].tag, i};
+        }
         return rows;
     }();
-    const auto at = std::lower_bound(bytag.begin(), bytag.end(), entry{t, -1});
-    return at != bytag.end() && at->first == t ? at->second : -1;
+    for (std::size_t at = home(t);; at = (at + 1) & (slots - 1)) {
+        if (table[at].row < 0) return -1;
+        if (table[at].tag == t) return table[at].row;
+    }
 }
 
 template <std::size_t N> int position(const FourCharCode (&list)[N], FourCharCode value) {
@@ -71,10 +84,28 @@ template <std::size_t N> FourCharCode tagat(const FourCharCode (&list)[N], int i
     return index >= 0 && std::size_t(index) < N ? list[index] : tag("deft");
 }
 
+// A row's value in its form: at most twelve bytes (the 'tets' record), kept
+// in place, since the RTF writer reads forty of them for every run.
+class rowvalue {
+public:
+    void resize(std::size_t n) { size_ = std::min(n, sizeof bytes_); }
+    UInt8* data() { return bytes_; }
+    const UInt8* data() const { return bytes_; }
+    std::size_t size() const { return size_; }
+    bool operator==(const rowvalue& other) const {
+        return size_ == other.size_ && std::memcmp(bytes_, other.bytes_, size_) == 0;
+    }
+
+private:
+    UInt8 bytes_[12] = {};
+    std::size_t size_ = 0;
+};
+
 // The value of a row in its form, from a style or a ruler; false for rows
 // without a read form.
-bool valueof(int row, const WEStyle& s, const WERuler& r, std::vector<UInt8>* out) {
+bool valueof(int row, const WEStyle& s, const WERuler& r, rowvalue* out) {
     auto put = [&](const auto& v) {
+        static_assert(sizeof v <= 12);
         out->resize(sizeof v);
         std::memcpy(out->data(), &v, sizeof v);
     };
@@ -147,7 +178,7 @@ OSErr _WESetLanguage(const char* text, Size length, UInt32* locale) {
     std::memcpy(copy, text, std::size_t(length));
     LocaleRef ref = 0;
     if (OSStatus err = LocaleRefFromLocaleString(copy, &ref)) return OSErr(err);
-    *locale = ref;
+    *locale = ref.id;
     return noErr;
 }
 
@@ -156,7 +187,8 @@ OSErr _WEGetLanguage(UInt32 locale, char* buffer, Size bufferSize) {
     buffer[0] = 0;
     if (!locale) return noErr;
     char name[32] = {};
-    if (OSStatus err = LocaleRefGetPartString(locale, kLocaleAllPartsMask, sizeof name, name)) return OSErr(err);
+    if (OSStatus err = LocaleRefGetPartString(LocaleRef(locale), kLocaleAllPartsMask, sizeof name, name))
+        return OSErr(err);
     if (Size(std::strlen(name)) >= bufferSize) return -9471;
     std::memcpy(buffer, name, std::strlen(name) + 1);
     return noErr;
@@ -207,7 +239,7 @@ OSErr WEGetAttributes(SInt32 offset, SInt32 count, const FourCharCode* tags, voi
                 static_cast<char*>(values[i])[0] = 0;
             continue;
         }
-        std::vector<UInt8> v;
+        rowvalue v;
         if (valueof(row, style, ruler, &v)) std::memcpy(values[i], v.data(), v.size());
     }
     return noErr;
@@ -430,10 +462,10 @@ OSErr WEMatchAttributes(SInt32 start, SInt32 end, FourCharCode t, Size size, SIn
         if (err) return err;
     }
     const std::size_t entries = attributes[row].paragraph ? rulers.size() : styles.size();
-    std::vector<UInt8> first;
+    rowvalue first;
     const WEStyle plain{};
     for (std::size_t k = 0; k < entries; ++k) {
-        std::vector<UInt8> v;
+        rowvalue v;
         valueof(row, attributes[row].paragraph ? plain : styles[k], attributes[row].paragraph ? rulers[k] : blank, &v);
         if (k == 0) first = v;
         else if (v != first && continuous) *continuous = false;

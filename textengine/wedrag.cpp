@@ -150,8 +150,7 @@ namespace {
 // (callback slot 81: in place, moving the range's ends). False when the
 // selection is not such text.
 bool sendindented(DragRef drag, DragItemRef item, WEReference we, OSErr* err) {
-    using indenter = void (*)(Handle text, SInt32* start, SInt32* end, SInt16 tabsize);
-    const auto indent = reinterpret_cast<indenter>(getproc(81));
+    const auto indent = procof<callbacks::indentscript>();
     Size size = 0;
     DragAttributes attributes = 0;
     if (!indent || WEGetProperty(FOUR_CHAR_CODE("ZIZI"), FOUR_CHAR_CODE("scri"), &size, nullptr, we) ||

@@ -257,7 +257,7 @@ OSErr WEHandleTSMEvent(const AppleEvent* event, AppleEvent* reply) {
 
 namespace {
 
-using tsmhandler = OSErr (*)(const AppleEvent*, AppleEvent*, SInt32);
+using tsmhandler = callbacks::TSMHandlerProcPtr;
 
 constexpr AEEventID tsmevents[4] = {FOUR_CHAR_CODE("updt"), FOUR_CHAR_CODE("p2st"), FOUR_CHAR_CODE("st2p"),
                                     FOUR_CHAR_CODE("gtxt")};
@@ -278,12 +278,12 @@ OSStatus WEInstallTSMHandlers() {
     if (!tsmfetched) {
         // A table not filled yet (a program that did not start the player)
         // gives the engine's own procedures, which the slots hold.
+        const tsmhandler entered[4] = {
+            procof<callbacks::updateinputarea>(), procof<callbacks::positiontooffset>(),
+            procof<callbacks::offsettoposition>(), procof<callbacks::selectedtext>()};
         static const tsmhandler own[4] = {&WEHandleUpdateActiveInputArea, &WEHandlePositionToOffset,
                                           &WEHandleOffsetToPosition, &WEHandleGetSelectedText};
-        for (int i = 0; i < 4; ++i) {
-            const ProcPtr p = getproc(SInt16(313 + i));
-            tsmprocs[i] = p ? reinterpret_cast<tsmhandler>(p) : own[i];
-        }
+        for (int i = 0; i < 4; ++i) tsmprocs[i] = entered[i] ? entered[i] : own[i];
         tsmfetched = true;
     }
     OSStatus first = noErr;

@@ -542,29 +542,29 @@ Boolean HandleClickPicture(Point, UInt16 modifiers, UInt32, Handle object) {
 
 // --- installers --------------------------------------------------------------------------------
 
-namespace {
-
-OSErr registerslots(FlavorType kind, const SInt16 (&slots)[5], WEReference we) {
-    static const OSType selectors[5] = {FOUR_CHAR_CODE("new "), FOUR_CHAR_CODE("free"), FOUR_CHAR_CODE("draw"),
-                                        FOUR_CHAR_CODE("clik"), FOUR_CHAR_CODE("strm")};
-    for (int k = 0; k < 5; ++k) {
-        if (!slots[k]) continue;
-        const ProcPtr p = getproc(slots[k]);
-        if (!p) continue;  // the table is not filled (tests that do not start the player)
-        if (OSErr err = WEInstallObjectHandler(kind, selectors[k], weprocref(p), we)) return err;
-    }
-    return noErr;
-}
-
-} // namespace
-
 OSErr InstallHyperlinkObjects(WEReference we) {
     for (FlavorType kind : {linkText, linkImage, linkAnchor})
-        if (OSErr err = registerslots(kind, {466, 467, 468, 469, 0}, we)) return err;
+        if (OSErr err = weinstallobjecthandlers(
+                kind,
+                {procof<callbacks::newlink>(), procof<callbacks::disposelink>(),
+                 procof<callbacks::drawlink>(), procof<callbacks::clicklink>(), nullptr},
+                we))
+            return err;
     return noErr;
 }
 
 OSErr InstallIotaObject(WEReference we) {
-    if (OSErr err = registerslots(kindIota, {473, 474, 475, 477, 476}, we)) return err;
-    return registerslots(kindiota, {366, 367, 368, 370, 369}, we);
+    if (OSErr err =
+            weinstallobjecthandlers(kindIota,
+                                    {procof<callbacks::newiota>(), procof<callbacks::disposeiota>(),
+                                     procof<callbacks::drawiota>(), procof<callbacks::clickiota>(),
+                                     procof<callbacks::streamiota>()},
+                                    we))
+        return err;
+    return weinstallobjecthandlers(
+        kindiota,
+        {procof<callbacks::newlegacyiota>(), procof<callbacks::disposelegacyiota>(),
+         procof<callbacks::drawlegacyiota>(), procof<callbacks::clicklegacyiota>(),
+         procof<callbacks::streamlegacyiota>()},
+        we);
 }

@@ -10,6 +10,7 @@
 
 #include <cstddef>
 #include <cstring>
+#include <utility>
 
 namespace {
 
@@ -331,6 +332,20 @@ OSErr _WEGetIndObjectType(SInt32 index, FlavorType* kind, WEReference we) {
         return noErr;
     }
     return weBadObjectKindErr;
+}
+
+OSErr weinstallobjecthandlers(FlavorType kind, const WEObjectHandlers& h, WEReference we) {
+    const std::pair<OSType, UInt32> rows[5] = {
+        {FOUR_CHAR_CODE("new "), h.make ? weprocref(h.make) : 0},
+        {FOUR_CHAR_CODE("free"), h.dispose ? weprocref(h.dispose) : 0},
+        {FOUR_CHAR_CODE("draw"), h.draw ? weprocref(h.draw) : 0},
+        {FOUR_CHAR_CODE("clik"), h.click ? weprocref(h.click) : 0},
+        {FOUR_CHAR_CODE("strm"), h.stream ? weprocref(h.stream) : 0},
+    };
+    for (const auto& [selector, ref] : rows)
+        if (ref)
+            if (OSErr err = WEInstallObjectHandler(kind, selector, ref, we)) return err;
+    return noErr;
 }
 
 OSErr WEInstallObjectHandler(FlavorType kind, OSType selector, UInt32 procedure, WEReference we) {

@@ -113,6 +113,16 @@ SInt32 WECountObjectUpToOffset(WEReference we, SInt32 offset);
 
 // Handler tables: record 0 names the program-wide table.
 OSErr WEInstallObjectHandler(FlavorType kind, OSType selector, UInt32 procedure, WEReference we);
+// The handlers of one kind of object; a null one is not installed.
+struct WEObjectHandlers {
+    WENewObjectProcPtr make = nullptr;
+    WEDisposeObjectProcPtr dispose = nullptr;
+    WEDrawObjectProcPtr draw = nullptr;
+    WEClickObjectProcPtr click = nullptr;
+    WEStreamObjectProcPtr stream = nullptr;
+};
+// Installs each handler that is not null, stopping at the first failure.
+OSErr weinstallobjecthandlers(FlavorType kind, const WEObjectHandlers& handlers, WEReference we);
 OSErr WERemoveObjectHandler(FlavorType kind, OSType selector, UInt32 procedure, WEReference we);
 OSErr WEGetObjectHandler(FlavorType kind, OSType selector, UInt32* procedure, WEReference we);
 // The first row of the kind in the table, -1 none.

@@ -169,30 +169,19 @@ OSErr HandleDrawTIFF(const Rect*, Handle) { return noErr; }
 
 // --- installers --------------------------------------------------------------------------------
 
-namespace {
-
-OSErr register4(FlavorType kind, std::initializer_list<std::pair<OSType, SInt16>> rows, WEReference we) {
-    for (const auto& [selector, slot] : rows) {
-        const ProcPtr p = getproc(slot);
-        if (!p) continue;  // the table is not filled (tests that do not start the player)
-        if (OSErr err = WEInstallObjectHandler(kind, selector, weprocref(p), we)) return err;
-    }
-    return noErr;
-}
-
-} // namespace
-
 OSErr InstallPictureObject(WEReference we) {
-    return register4(FOUR_CHAR_CODE("PICT"),
-                     {{FOUR_CHAR_CODE("new "), 358}, {FOUR_CHAR_CODE("free"), 359}, {FOUR_CHAR_CODE("draw"), 360},
-         {FOUR_CHAR_CODE("clik"), 362}},
-                     we);
+    return weinstallobjecthandlers(
+        FOUR_CHAR_CODE("PICT"),
+        {procof<callbacks::newpicture>(), procof<callbacks::disposepicture>(),
+         procof<callbacks::drawpicture>(), procof<callbacks::clickpicture>(), nullptr},
+        we);
 }
 
 OSErr InstallTIFFObject(WEReference we) {
-    return register4(FOUR_CHAR_CODE("TIFF"),
-                     {{FOUR_CHAR_CODE("new "), 363}, {FOUR_CHAR_CODE("free"), 364}, {FOUR_CHAR_CODE("draw"), 365}},
-                     we);
+    return weinstallobjecthandlers(FOUR_CHAR_CODE("TIFF"),
+                                   {procof<callbacks::newtiff>(), procof<callbacks::disposetiff>(),
+                                    procof<callbacks::drawtiff>(), nullptr, nullptr},
+                                   we);
 }
 
 // --- image data --------------------------------------------------------------------------------

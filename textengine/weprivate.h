@@ -71,7 +71,6 @@ void _WEResetStyleTable(WEReference we);
 // Gives the record its text-services document for inline input.
 OSErr _WERegisterWithTSM(WEReference we);
 // The standard procedures of the hook slots, as the callback table holds them.
-void wefillstandardprocs(WEProcPtr* table);
 
 // --- tables (wetables.cpp) -------------------------------------------------------
 SInt32 _WEPixelToLine(SInt32 v, WEReference we);

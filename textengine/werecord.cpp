@@ -29,23 +29,24 @@ struct standardprocs {
 
 const standardprocs& standard() {
     static const standardprocs s = [] {
-        WEProcPtr table[12];
-        wefillstandardprocs(table);
-        // The callback table holds the same procedures once it is filled.
-        for (int i = 0; i < 12; ++i)
-            if (WEProcPtr p = getproc(SInt16(323 + i))) table[i] = p;
+        // The callback table holds the same procedures once it is filled; a
+        // table not filled yet gives the engine's own.
+        auto pick = [](auto entered, decltype(entered) own) {
+            return weprocref(entered ? entered : own);
+        };
         standardprocs out{};
-        out.draw = weprocref(table[0]);
-        out.p2c = weprocref(table[1]);
-        out.c2p = weprocref(table[2]);
-        out.lbrk = weprocref(table[4]);  // one script: the Roman break
-        out.wbrk = weprocref(table[5]);
-        out.cbyt = weprocref(table[6]);
-        out.ctyp = weprocref(table[7]);
-        out.clik = weprocref(table[8]);
-        out.hidr = weprocref(table[9]);
-        out.eras = weprocref(table[10]);
-        out.dtsm = weprocref(table[11]);
+        out.draw = pick(procof<callbacks::stddrawtext>(), &_WEStdDrawText);
+        out.p2c = pick(procof<callbacks::stdpixeltochar>(), &_WEStdPixelToChar);
+        out.c2p = pick(procof<callbacks::stdchartopixel>(), &_WEStdCharToPixel);
+        out.lbrk = pick(procof<callbacks::romanlinebreak>(),
+                        &_WERomanLineBreak); // one script: the Roman break
+        out.wbrk = pick(procof<callbacks::stdwordbreak>(), &_WEStdWordBreak);
+        out.cbyt = pick(procof<callbacks::stdcharbyte>(), &_WEStdCharByte);
+        out.ctyp = pick(procof<callbacks::stdchartype>(), &_WEStdCharType);
+        out.clik = pick(procof<callbacks::stdclickloop>(), &_WEStdClickLoop);
+        out.hidr = pick(procof<callbacks::stdhilitedroparea>(), &_WEStdHiliteDropArea);
+        out.eras = pick(procof<callbacks::stderase>(), &_WEStdErase);
+        out.dtsm = pick(procof<callbacks::stddrawtsmhilite>(), &_WEStdDrawTSMHilite);
         return out;
     }();
     return s;
@@ -124,21 +125,6 @@ UInt32 weprocref(WEProcPtr proc) {
 WEProcPtr weproc(UInt32 ref) {
     auto& table = procs();
     return ref >= 1 && ref <= table.size() ? table[ref - 1] : nullptr;
-}
-
-void wefillstandardprocs(WEProcPtr* table) {
-    table[0] = reinterpret_cast<WEProcPtr>(&_WEStdDrawText);
-    table[1] = reinterpret_cast<WEProcPtr>(&_WEStdPixelToChar);
-    table[2] = reinterpret_cast<WEProcPtr>(&_WEStdCharToPixel);
-    table[3] = reinterpret_cast<WEProcPtr>(&_WEStdLineBreak);
-    table[4] = reinterpret_cast<WEProcPtr>(&_WERomanLineBreak);
-    table[5] = reinterpret_cast<WEProcPtr>(&_WEStdWordBreak);
-    table[6] = reinterpret_cast<WEProcPtr>(&_WEStdCharByte);
-    table[7] = reinterpret_cast<WEProcPtr>(&_WEStdCharType);
-    table[8] = reinterpret_cast<WEProcPtr>(&_WEStdClickLoop);
-    table[9] = reinterpret_cast<WEProcPtr>(&_WEStdHiliteDropArea);
-    table[10] = reinterpret_cast<WEProcPtr>(&_WEStdErase);
-    table[11] = reinterpret_cast<WEProcPtr>(&_WEStdDrawTSMHilite);
 }
 
 // --- utilities ------------------------------------------------------------------------

@@ -40,14 +40,13 @@ struct tabprocs {
 // the table has not been filled).
 const tabprocs& procs() {
     static const tabprocs p = [] {
-        auto pick = [](SInt16 slot, WEProcPtr own) {
-            const ProcPtr entered = getproc(slot);
+        auto pick = [](auto entered, decltype(entered) own) {
             return weprocref(entered ? entered : own);
         };
-        return tabprocs{pick(383, reinterpret_cast<WEProcPtr>(&WETabDrawText)),
-                        pick(384, reinterpret_cast<WEProcPtr>(&WETabPixelToChar)),
-                        pick(385, reinterpret_cast<WEProcPtr>(&WETabCharToPixel)),
-                        pick(386, reinterpret_cast<WEProcPtr>(&WETabLineBreak))};
+        return tabprocs{pick(procof<callbacks::tabdrawtext>(), &WETabDrawText),
+                        pick(procof<callbacks::tabpixeltochar>(), &WETabPixelToChar),
+                        pick(procof<callbacks::tabchartopixel>(), &WETabCharToPixel),
+                        pick(procof<callbacks::tablinebreak>(), &WETabLineBreak)};
     }();
     return p;
 }

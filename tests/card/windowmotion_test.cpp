@@ -455,7 +455,7 @@ TEST_F(Motion, CollapsingAndExpandingTellTheCard) {
     EventHandlerRef handler = 0;
     const EventTypeSpec kinds[] = {{kEventClassWindow, kEventWindowCollapsed}, {kEventClassWindow, kEventWindowExpanded}};
     ASSERT_EQ(InstallApplicationEventHandler(
-                  NewEventHandlerUPP(reinterpret_cast<EventHandlerProcPtr>(getproc(395))), 2, kinds, nullptr, &handler),
+                  NewEventHandlerUPP(reinterpret_cast<EventHandlerProcPtr>(procaddress(395))), 2, kinds, nullptr, &handler),
               noErr);
     ASSERT_EQ(openwith([](windrec& w) {
                   w.rect = Rect{100, 100, 300, 400};

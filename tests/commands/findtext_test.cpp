@@ -7,6 +7,7 @@
 
 #include <cstring>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -56,6 +57,70 @@ TEST(FindText, ModesOverOneField) {
             EXPECT_EQ(e, c.end) << c.search << " in " << c.text;
         }
     }
+}
+
+// A card is passed over when its stored record lacks a text every match
+// needs: that test must never pass over a field that matches, whatever
+// bytes surround the field's text in the record.
+TEST(FindText, NoMatchingFieldIsPassedOverByTheRecordTest) {
+    const Case cases[] = {
+        {0, "wor", "a world", true, 0, 0},          {tkchars, "orld", "a world", true, 0, 0},
+        {tkword, "world", "a world!", true, 0, 0},  {tkwhole, "big cat", "a big cat", true, 0, 0},
+        {0, "cat big", "big cat", true, 0, 0},      {tkstringword, "at b", "cat bag", true, 0, 0},
+        {tkchars, "at b", "cat bag", true, 0, 0},   {0, "WORLD", "a world", true, 0, 0},
+        {0, "world", "A WORLD", true, 0, 0},        {tkchars, "\x8E", "caf\x8E", true, 0, 0},
+        {tkstringword, "   ", "a   b", true, 0, 0}, {tkchars, "aab", "aaab", true, 0, 0},
+        {tkchars, "b", "ab", true, 0, 0},           {tkchars, "A1", "xa1", true, 0, 0},
+    };
+    const std::string before("\x01\x01\x01\x01record\0\0", 12), after("\0\x0C\0tail", 8);
+    for (const Case& c : cases) {
+        const auto* search = reinterpret_cast<const UInt8*>(c.search);
+        const SInt32 searchlength = SInt32(std::strlen(c.search));
+        SInt32 b = 0, e = 0;
+        ASSERT_TRUE(fieldmatches(reinterpret_cast<const UInt8*>(c.text), SInt32(std::strlen(c.text)), search,
+                                 searchlength, c.mode, &b, &e))
+            << c.search << " in " << c.text;
+        const std::vector<std::string> needed = neededtexts(search, searchlength, c.mode);
+        for (const std::string& record : {std::string(c.text), before + c.text + after}) {
+            EXPECT_TRUE(mayholdall(reinterpret_cast<const UInt8*>(record.data()), record.size(), needed))
+                << c.search << " in " << c.text;
+        }
+    }
+}
+
+TEST(FindText, TheRecordTestPassesOverWhatCannotMatch) {
+    struct row {
+        SInt16 mode;
+        const char* search;
+        const char* record;
+        bool mayhold;
+    } rows[] = {
+        {0, "needle", "haystack of hay", false},
+        {0, "cat dog", "big cat", false},            // every word is needed
+        {0, "dog cat", "big cat", false},
+        {tkchars, "aab", "aaba", true},
+        {tkchars, "aab", "aaxaab", true},            // found after a false start
+        {tkchars, "aab", "aaxab", false},
+        {tkchars, "\x8E", "caf\x83", false},          // accents are not folded
+        {tkchars, "[", "{", false},                  // nor is anything but A-Z
+        {tkstringword, "at b", "atb at", false},     // the whole text in string mode
+        {tkwhole, "big cat", "big  cat", false},
+        {0, "needle", "neeDLE", true},
+        {0, "needles", "needle", false},             // longer than the bytes left
+    };
+    for (const row& r : rows) {
+        const std::vector<std::string> needed =
+            neededtexts(reinterpret_cast<const UInt8*>(r.search), SInt32(std::strlen(r.search)), r.mode);
+        EXPECT_EQ(mayholdall(reinterpret_cast<const UInt8*>(r.record), std::strlen(r.record), needed), r.mayhold)
+            << r.search << " in " << r.record;
+    }
+    // The words are cut as the match cuts them; a search without words
+    // needs nothing.
+    const std::string longword(300, 'q');
+    const auto cut = neededtexts(reinterpret_cast<const UInt8*>(longword.data()), SInt32(longword.size()), 0);
+    ASSERT_EQ(cut.size(), 1u);
+    EXPECT_EQ(cut[0].size(), 255u);
+    EXPECT_TRUE(neededtexts(reinterpret_cast<const UInt8*>("   "), 3, 0).empty());
 }
 
 TEST(FindText, LongWordsAreCut) {

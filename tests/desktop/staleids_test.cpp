@@ -3,8 +3,11 @@
 #include "platform/controls.h"
 #include "platform/dialogs.h"
 #include "platform/drag.h"
+#include "platform/icons.h"
+#include "platform/lists.h"
 #include "platform/memory.h"
 #include "platform/menus.h"
+#include "platform/navigation.h"
 #include "platform/quickdraw.h"
 #include "platform/windows.h"
 #include "tests/desktop/desktoptest.h"
@@ -42,7 +45,8 @@ TEST_F(StaleIds, AnIdOnceDisposedIsRefusedByEveryCallOfItsKind) {
     const Rect small = rect(20, 50, 120, 150);
     const Rect bar = rect(0, 0, 16, 80);
     const Kind kinds[] = {
-        {"handle", [] { return NewHandle(24).id; }, [](std::uint32_t id) { DisposeHandle(Handle(id)); },
+        {"handle", [] { return NewHandle(24).id; },
+         [](std::uint32_t id) { DisposeHandle(Handle(id)); },
          [](std::uint32_t id, std::uint32_t liveid) {
              const Handle h(id), live(liveid);
              return std::vector<Probe>{
@@ -192,7 +196,8 @@ TEST_F(StaleIds, AnIdOnceDisposedIsRefusedByEveryCallOfItsKind) {
                   }},
              };
          }},
-        {"menu", [] { return NewMenu(300, PString("Stale")).id; }, [](std::uint32_t id) { DisposeMenu(MenuRef(id)); },
+        {"menu", [] { return NewMenu(300, PString("Stale")).id; },
+         [](std::uint32_t id) { DisposeMenu(MenuRef(id)); },
          [](std::uint32_t id, std::uint32_t liveid) {
              const MenuRef m(id), live(liveid);
              return std::vector<Probe>{
@@ -296,6 +301,136 @@ TEST_F(StaleIds, AnIdOnceDisposedIsRefusedByEveryCallOfItsKind) {
                       DisposeDrag(d);
                       UInt16 n = 9;
                       return CountDragItems(live, &n) == noErr && n == 0;
+                  }},
+             };
+         }},
+        {"list",
+         [&] {
+             const ListBounds rows{0, 0, 3, 1};
+             return LNew(&small, &rows, Point{0, 0}, nullptr, owner, false, false, false, false);
+         },
+         [](std::uint32_t id) { LDispose(ListHandle(id)); },
+         [](std::uint32_t id, std::uint32_t liveid) {
+             const ListHandle l(id), live(liveid);
+             auto rowsof = [](ListHandle list) {
+                 ListBounds b{};
+                 GetListDataBounds(list, &b);
+                 return b.bottom;
+             };
+             return std::vector<Probe>{
+                 {"IsValidList", [=] { return !IsValidList(l); }},
+                 {"LAddRow", [=] { return LAddRow(2, 0, l) < 0 && rowsof(live) == 3; }},
+                 {"LDelRow",
+                  [=] {
+                      LDelRow(0, 0, l);
+                      return rowsof(live) == 3;
+                  }},
+                 {"LSetCell",
+                  [=] {
+                      LSetCell("ab", 2, Cell{0, 0}, l);
+                      return LGetCellData(Cell{0, 0}, live).empty();
+                  }},
+                 {"LGetCellData",
+                  [=] {
+                      return LGetCellData(Cell{0, 0}, l).empty();
+                  }},
+                 {"LSetSelect",
+                  [=] {
+                      LSetSelect(true, Cell{0, 0}, l);
+                      Cell c{};
+                      return !LGetSelect(true, &c, live);
+                  }},
+                 {"LGetSelect",
+                  [=] {
+                      Cell c{};
+                      return !LGetSelect(true, &c, l);
+                  }},
+                 {"GetListDataBounds", [=] { return rowsof(l) == 0; }},
+                 {"GetListPort", [=] { return !GetListPort(l); }},
+                 {"LDispose",
+                  [=] {
+                      LDispose(l);
+                      return IsValidList(live) && rowsof(live) == 3;
+                  }},
+             };
+         }},
+        {"icon",
+         [] {
+             // A family of the generic document's data: a new reference each time.
+             static const std::vector<UInt8> family = [] {
+                 IconRef system;
+                 IconFamilyHandle data;
+                 std::vector<UInt8> bytes;
+                 if (GetIconRef(0, kSystemIconsCreator, kGenericDocumentIcon, &system) != noErr)
+                     return bytes;
+                 if (IconRefToIconFamily(system, kSelectorAllAvailableData, &data) == noErr) {
+                     const UInt8* p = derefread(data);
+                     bytes.assign(p, p + GetHandleSize(data));
+                     DisposeHandle(data);
+                 }
+                 (void)ReleaseIconRef(system); // the test's own hold on the system icon
+                 return bytes;
+             }();
+             IconRef icon;
+             return GetIconRefFromIconFamilyPtr(family.data(), Size(family.size()), &icon) == noErr
+                        ? icon.id
+                        : 0;
+         },
+         [](std::uint32_t id) { (void)ReleaseIconRef(IconRef(id)); },
+         [](std::uint32_t id, std::uint32_t liveid) {
+             const IconRef icon(id), live(liveid);
+             return std::vector<Probe>{
+                 {"IsValidIconRef", [=] { return !IsValidIconRef(icon); }},
+                 {"GetIconRefOwners", [=] { return GetIconRefOwners(icon) == 0; }},
+                 {"AcquireIconRef",
+                  [=] {
+                      return AcquireIconRef(icon) == invalidIconRefErr &&
+                             GetIconRefOwners(live) == 1;
+                  }},
+                 {"IconRefToIconFamily",
+                  [=] {
+                      IconFamilyHandle data;
+                      return IconRefToIconFamily(icon, kSelectorAllAvailableData, &data) ==
+                             invalidIconRefErr;
+                  }},
+                 {"iconrefmaxsize", [=] { return iconrefmaxsize(icon) == 0; }},
+                 {"ReleaseIconRef",
+                  [=] {
+                      return ReleaseIconRef(icon) == invalidIconRefErr &&
+                             GetIconRefOwners(live) == 1;
+                  }},
+             };
+         }},
+        {"chooser",
+         [] {
+             NavDialogRef d;
+             return NavCreatePutFileDialog(nullptr, FOUR_CHAR_CODE("TEXT"), FOUR_CHAR_CODE("ttxt"),
+                                           nullptr, nullptr, &d) == noErr
+                        ? d.id
+                        : 0;
+         },
+         [](std::uint32_t id) { NavDialogDispose(NavDialogRef(id)); },
+         [](std::uint32_t id, std::uint32_t liveid) {
+             const NavDialogRef d(id), live(liveid);
+             return std::vector<Probe>{
+                 {"NavDialogRun", [=] { return NavDialogRun(d) == paramErr; }},
+                 {"NavDialogGetUserAction",
+                  [=] { return NavDialogGetUserAction(d) == kNavUserActionNone; }},
+                 {"NavDialogGetReply",
+                  [=] {
+                      NavReplyRecord reply{};
+                      return NavDialogGetReply(d, &reply) == paramErr;
+                  }},
+                 {"NavDialogGetWindow", [=] { return !NavDialogGetWindow(d); }},
+                 {"NavDialogSetSaveFileExtensionHidden",
+                  [=] {
+                      return NavDialogSetSaveFileExtensionHidden(d, true) == paramErr &&
+                             !NavDialogGetSaveFileExtensionHidden(live);
+                  }},
+                 {"NavDialogDispose",
+                  [=] {
+                      NavDialogDispose(d);
+                      return NavDialogSetSaveFileExtensionHidden(live, false) == noErr;
                   }},
              };
          }},

@@ -276,11 +276,11 @@ TEST_F(Resident, TheTablesExternalCodeCallsThrough) {
     // The engine entry table is published once a project has opened.
     void* published = mainglobals.xinit2524;
     EXPECT_EQ(published, static_cast<void*>(carbonprocs));
-    EXPECT_EQ(carbonprocs[0], reinterpret_cast<void*>(getproc(123)));
-    EXPECT_EQ(carbonprocs[2], reinterpret_cast<void*>(getproc(72)));
-    EXPECT_EQ(carbonprocs[189], reinterpret_cast<void*>(getproc(259)));
-    EXPECT_EQ(carbonprocs[211], reinterpret_cast<void*>(getproc(354)));
-    EXPECT_EQ(carbonprocs[285], reinterpret_cast<void*>(getproc(480)));
+    EXPECT_EQ(carbonprocs[0], procaddress(123));
+    EXPECT_EQ(carbonprocs[2], procaddress(72));
+    EXPECT_EQ(carbonprocs[189], procaddress(259));
+    EXPECT_EQ(carbonprocs[211], procaddress(354));
+    EXPECT_EQ(carbonprocs[285], procaddress(480));
     for (int e : {9, 47, 98, 99, 100, 101, 102, 138, 153, 194, 202, 205, 220, 222, 223, 224, 260, 261, 262, 286, 287})
         EXPECT_EQ(carbonprocs[e], nullptr) << "entry " << e;
     // Entry 87 is the C library's sort.

@@ -93,6 +93,30 @@ TEST(FileTypes, UnicodeFormsConvertWhole) {
     ASSERT_EQ(convertextencoding(h, 7, 5), noErr);
     EXPECT_EQ(textof(h), std::string("\x00\x4E\x8C\x4E\x09\x4E", 6));
     DisposeHandle(h);
+    // Plain letters between characters of every length, in each form and back:
+    // the result is as long as its characters, whatever the input's length.
+    const struct {
+        const char* name;
+        std::string utf8, utf16be;
+    } mixed[] = {
+        {"plain", "abc\r", std::string("\0a\0b\0c\0\r", 8)},
+        {"two bytes", "a\xC3\xA9z", std::string("\0a\0\xE9\0z", 6)},
+        {"four bytes", "x\xF0\x9F\x98\x80y", std::string("\0x\xD8\x3D\xDE\x00\0y", 8)},
+        {"every length", "A\xC3\xA9\xE4\xB8\x80\xF0\x9F\x98\x80", std::string("\0A\0\xE9\x4E\x00\xD8\x3D\xDE\x00", 10)},
+        {"empty", "", ""},
+    };
+    for (const auto& c : mixed) {
+        SCOPED_TRACE(c.name);
+        Handle m = texthandle(c.utf8);
+        ASSERT_EQ(convertextencoding(m, 2, 4), noErr);
+        EXPECT_EQ(textof(m), c.utf16be);
+        ASSERT_EQ(convertextencoding(m, 4, 2), noErr);
+        EXPECT_EQ(textof(m), c.utf8);
+        ASSERT_EQ(convertextencoding(m, 2, 6), noErr);
+        ASSERT_EQ(convertextencoding(m, 6, 2), noErr);
+        EXPECT_EQ(textof(m), c.utf8);
+        DisposeHandle(m);
+    }
     // Malformed input leaves the handle as it was.
     Handle bad = texthandle("ok\xC3");
     EXPECT_NE(convertextencoding(bad, 2, 4), noErr);

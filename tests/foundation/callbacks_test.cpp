@@ -29,6 +29,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <string>
 #include <vector>
 
 namespace {
@@ -38,26 +39,24 @@ TEST(CallbackTable, SlotsByNumber) {
     void* procs = mainglobals.procs;
     EXPECT_EQ(procs, static_cast<void*>(carbonproctable));
     // Null slots stay null; numbers outside the table give null.
-    for (SInt16 n : {0, 8, 15, 31, 42, 79, 117, 262, 284, 481, -1, 482}) EXPECT_EQ(getproc(n), nullptr) << n;
+    for (SInt16 n : {0, 8, 15, 31, 42, 79, 117, 262, 284, 481, -1, 482})
+        EXPECT_EQ(procaddress(n), nullptr) << n;
     struct {
         SInt16 n;
-        ProcPtr expected;
+        void* expected;
     } cases[] = {
-        {72, reinterpret_cast<ProcPtr>(getvir)},
-        {78, reinterpret_cast<ProcPtr>(nomemory)},
-        {109, reinterpret_cast<ProcPtr>(getstar)},
-        {123, reinterpret_cast<ProcPtr>(mysprintf)},
-        {224, reinterpret_cast<ProcPtr>(myvsprintf)},
-        {457, reinterpret_cast<ProcPtr>(verifystar)},
+        {72, reinterpret_cast<void*>(getvir)},      {78, reinterpret_cast<void*>(nomemory)},
+        {109, reinterpret_cast<void*>(getstar)},    {123, reinterpret_cast<void*>(mysprintf)},
+        {224, reinterpret_cast<void*>(myvsprintf)}, {457, reinterpret_cast<void*>(verifystar)},
     };
-    for (auto c : cases) EXPECT_EQ(getproc(c.n), c.expected) << c.n;
+    for (auto c : cases) EXPECT_EQ(procaddress(c.n), c.expected) << c.n;
 
     // External code calls through the slots.
     char buffer[32];
-    auto print = reinterpret_cast<int (*)(char*, const char*, ...)>(getproc(123));
+    auto print = reinterpret_cast<int (*)(char*, const char*, ...)>(procaddress(123));
     EXPECT_EQ(print(buffer, "%d-%s", 42, "x"), 4);
     EXPECT_STREQ(buffer, "42-x");
-    auto length = reinterpret_cast<std::size_t (*)(const char*)>(getproc(442));
+    auto length = reinterpret_cast<std::size_t (*)(const char*)>(procaddress(442));
     EXPECT_EQ(length("four"), 4u);
     int a = 0, b = 0;
     EXPECT_EQ(mysscanf("7 9", "%d %d", &a, &b), 2);
@@ -68,10 +67,10 @@ TEST(CallbackTable, SlotsByNumber) {
 // C library's slots are checked by calling through them above).
 TEST(CallbackTable, EverySlotWhoseProcedureExistsIsFilled) {
     initcarbonprocs();
-    auto p = [](auto* f) { return reinterpret_cast<ProcPtr>(f); };
+    auto p = [](auto* f) { return reinterpret_cast<void*>(f); };
     const struct {
         SInt16 n;
-        ProcPtr expected;
+        void* expected;
     } slots[] = {
         {12, p(PdrawRTmatchproc)},
         {13, p(PdrawRTfakeback)},
@@ -159,8 +158,8 @@ TEST(CallbackTable, EverySlotWhoseProcedureExistsIsFilled) {
         {478, p(PeditRTRedrawForDrag)},
     };
     for (const auto& s : slots) {
-        EXPECT_NE(getproc(s.n), nullptr) << s.n;
-        EXPECT_EQ(getproc(s.n), s.expected) << s.n;
+        EXPECT_NE(procaddress(s.n), nullptr) << s.n;
+        EXPECT_EQ(procaddress(s.n), s.expected) << s.n;
     }
 }
 
@@ -278,13 +277,47 @@ TEST(CallbackTable, EveryListedSlotIsFilledAndNoOther) {
     std::vector<bool> expected(carbonprocslots, false);
     for (const named& s : listed) {
         expected[std::size_t(s.n)] = true;
-        EXPECT_NE(getproc(s.n), nullptr) << "slot " << s.n << " (" << s.procedure << ") is empty";
+        EXPECT_NE(procaddress(s.n), nullptr)
+            << "slot " << s.n << " (" << s.procedure << ") is empty";
     }
     for (SInt16 n = 0; n < carbonprocslots; ++n) {
         if (!expected[std::size_t(n)]) {
-            EXPECT_EQ(getproc(n), nullptr) << "slot " << n << " should be null";
+            EXPECT_EQ(procaddress(n), nullptr) << "slot " << n << " should be null";
         }
     }
+}
+
+// A typed slot is called only with its procedure's own arguments: a wrong
+// argument list does not compile.
+template <class Slot, class... Args>
+concept callablewith = requires(Args... arguments) {
+    procof<Slot>()(arguments...);
+};
+static_assert(callablewith<callbacks::cardinterior, Rect*>);
+static_assert(!callablewith<callbacks::cardinterior, Handle>);
+static_assert(!callablewith<callbacks::cardinterior>);
+static_assert(callablewith<callbacks::indentscript, Handle, SInt32*, SInt32*, SInt16>);
+static_assert(!callablewith<callbacks::indentscript, Handle, SInt32, SInt32, SInt16>);
+static_assert(callablewith<callbacks::contextclick, EventHandlerCallRef, EventRef, void*>);
+static_assert(!callablewith<callbacks::contextclick, EventRef, void*>);
+
+// The typed slots read the numbered slots external code reaches: the same
+// procedure, and a call through one does what the procedure does.
+TEST(CallbackTable, TypedSlotsAreTheNumberedSlots) {
+    initcarbonprocs();
+    EXPECT_EQ(reinterpret_cast<void*>(procof<callbacks::cardinterior>()), procaddress(345));
+    EXPECT_EQ(reinterpret_cast<void*>(procof<callbacks::contextclick>()), procaddress(472));
+    EXPECT_EQ(reinterpret_cast<void*>(procof<callbacks::servicepaste>()), procaddress(357));
+    EXPECT_EQ(reinterpret_cast<void*>(procof<callbacks::streamiota>()), procaddress(476));
+    const char script[] = "on mouseUp\rput 1\rend mouseUp";
+    Handle text = NewHandle(0);
+    ASSERT_EQ(PtrAndHand(script, text, Size(sizeof script - 1)), noErr);
+    SInt32 start = 0, end = SInt32(sizeof script - 1);
+    procof<callbacks::indentscript>()(text, &start, &end, 2);
+    const std::string indented(reinterpret_cast<const char*>(derefread(text)),
+                               std::size_t(GetHandleSize(text)));
+    EXPECT_EQ(indented, "on mouseUp\r  put 1\rend mouseUp");
+    DisposeHandle(text);
 }
 
 TEST(CallbackTable, NothingIsDropped) {

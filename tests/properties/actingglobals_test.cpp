@@ -158,8 +158,8 @@ TEST_F(ActingGlobals, PastePictureDataForgetsAPictureOnTheClipboard) {
     } rows[] = {
         {"set the pastePictureData to true", 0, true},
         {"set the pastePictureData to true", 0, false},  // no change
-        {"set the pastePictureData to false", scrap, false},  // pasted as a picture already
-        {"set the pastePictureData to true", scrap + 1, true},
+        {"set the pastePictureData to false", scrap.id, false},  // pasted as a picture already
+        {"set the pastePictureData to true", scrap.id + 1, true},
     };
     mainglobals.pastepicturedata = 0;
     for (const row& r : rows) {

@@ -69,30 +69,30 @@ TEST_F(UserPropertyCallbacks, ReadAndSetAsTheScriptDoes) {
     ASSERT_EQ(read("card button 1", &ref), 0);
     Str255 color = {5, 'c', 'o', 'l', 'o', 'r'};
     fred value{};
-    ASSERT_EQ(reinterpret_cast<byname>(getproc(236))(&ref, color, &value), 0);
+    ASSERT_EQ(reinterpret_cast<byname>(procaddress(236))(&ref, color, &value), 0);
     SInt16 err = 0;
     EXPECT_EQ(take(&value), script("the color of card button 1", &err));
     EXPECT_EQ(err, 0);
-    ASSERT_EQ(reinterpret_cast<byindex>(getproc(237))(&ref, 0, &value), 0);
+    ASSERT_EQ(reinterpret_cast<byindex>(procaddress(237))(&ref, 0, &value), 0);
     EXPECT_EQ(take(&value), "red");
     // External code reaches hidden names; scripts do not.
-    ASSERT_EQ(reinterpret_cast<byindex>(getproc(237))(&ref, 1, &value), 0);
+    ASSERT_EQ(reinterpret_cast<byindex>(procaddress(237))(&ref, 1, &value), 0);
     EXPECT_EQ(take(&value), "x");
     script("the __hidden of card button 1", &err);
     EXPECT_EQ(err, 68);
     Str255 missing = {4, 'n', 'o', 'n', 'e'};
-    EXPECT_EQ(reinterpret_cast<byname>(getproc(236))(&ref, missing, &value), 68);
+    EXPECT_EQ(reinterpret_cast<byname>(procaddress(236))(&ref, missing, &value), 68);
     script("the none of card button 1", &err);
     EXPECT_EQ(err, 68);
     ASSERT_EQ(textonewfred("blue", &value), 0);
-    EXPECT_EQ(reinterpret_cast<byname>(getproc(239))(&ref, color, &value), 0);
+    EXPECT_EQ(reinterpret_cast<byname>(procaddress(239))(&ref, color, &value), 0);
     disposfred(&value);
     EXPECT_EQ(script("the color of card button 1", &err), "blue");
     // The list-level operations.
     const Handle list = loadentry<spot>(mainglobals.curwind.cardspots, 0).uprops;
-    ASSERT_EQ(reinterpret_cast<listbyname>(getproc(242))(list, color, &value), 0);
+    ASSERT_EQ(reinterpret_cast<listbyname>(procaddress(242))(list, color, &value), 0);
     EXPECT_EQ(take(&value), "blue");
-    ASSERT_EQ(reinterpret_cast<listnames>(getproc(246))(list, &value), 0);
+    ASSERT_EQ(reinterpret_cast<listnames>(procaddress(246))(list, &value), 0);
     EXPECT_EQ(take(&value), "color");
     writeobj(&ref);
 }
@@ -106,7 +106,7 @@ TEST_F(UserPropertyCallbacks, ShuffleMovesAPartsPropertiesToAnother) {
     ASSERT_EQ(read("this card", &ref), 0);
     // Card button 1 (index 0) gives its list to card button 2 (index 2),
     // whose own list is disposed; the reference is given back.
-    ASSERT_EQ(reinterpret_cast<shuffle>(getproc(251))(&ref, 0, 2), 0);
+    ASSERT_EQ(reinterpret_cast<shuffle>(procaddress(251))(&ref, 0, 2), 0);
     EXPECT_EQ(script("the color of card button 2", &err), "red");
     script("the flavor of card button 2", &err);
     EXPECT_EQ(err, 68);
@@ -115,7 +115,7 @@ TEST_F(UserPropertyCallbacks, ShuffleMovesAPartsPropertiesToAnother) {
     EXPECT_FALSE(Handle(loadentry<spot>(mainglobals.curwind.cardspots, 0).uprops));
     // Indexes outside the list.
     ASSERT_EQ(read("this card", &ref), 0);
-    EXPECT_EQ(reinterpret_cast<shuffle>(getproc(251))(&ref, 0, 9), 11);
+    EXPECT_EQ(reinterpret_cast<shuffle>(procaddress(251))(&ref, 0, 9), 11);
 }
 
 } // namespace

@@ -89,6 +89,45 @@ TEST_F(PartProps, SettingClampsAndReadsBack) {
     }
 }
 
+// The settings a part only stores land in the bytes that drawing and the
+// stored project read, each in its own, and read back through the word:
+// colours one less and modulo 256, theme numbers their low eight bits.
+TEST_F(PartProps, StoredSettingsKeepTheirOwnBytes) {
+    shape(2, 200, 1);
+    const struct {
+        const char* statement;
+        int byte;
+        UInt8 stored;
+        const char* read;
+        const char* expect;
+    } rows[] = {
+        {"set the fillFore of btn 2 to 4", spotfield::fillfore, 3, "the fillFore of btn 2", "4"},
+        {"set the fillBack of btn 2 to 0", spotfield::fillback, 255, "the fillBack of btn 2", "256"},
+        {"set the penFore of btn 2 to 300", spotfield::penfore, 43, "the penFore of btn 2", "44"},
+        {"set the penBack of btn 2 to -1", spotfield::penback, 254, "the penBack of btn 2", "255"},
+        {"set the themeFill of btn 2 to 300", spotfield::themefill, 44, "the themeFill of btn 2", "44"},
+        {"set the themePen of btn 2 to 7", spotfield::themepen, 7, "the themePen of btn 2", "7"},
+        {"set the filled of btn 2 to true", spotfield::showfill, 1, "the filled of btn 2", "true"},
+    };
+    for (const auto& r : rows) EXPECT_EQ(run(r.statement), 0) << r.statement;
+    const spot s = part(2);
+    for (const auto& r : rows) {
+        EXPECT_EQ(spotbyte(s, r.byte), r.stored) << r.statement;
+        EXPECT_EQ(get(r.read), r.expect) << r.statement;
+    }
+    for (int b : {int(spotfield::showpen), int(spotfield::options), int(spotfield::tabsize), int(spotfield::rulerunit),
+                  int(spotfield::barsize)})
+        EXPECT_EQ(spotbyte(s, b), 0) << "byte " << b;
+
+    shape(3, 101, 1);
+    ASSERT_EQ(run("set the roundWidth of grc 1 to 12"), 0);
+    ASSERT_EQ(run("set the roundHeight of grc 1 to 34"), 0);
+    EXPECT_EQ(spotovalwidth(part(3)), 12);
+    EXPECT_EQ(spotovalheight(part(3)), 34);
+    EXPECT_EQ(get("the roundHeight of grc 1"), "34");
+    EXPECT_EQ(get("the roundWidth of btn 2"), "error 94");
+}
+
 TEST_F(PartProps, AnArcTakesTheBoundsOfItsWedge) {
     shape(3, 107, 1, [](spot& s) {
         setspotoval(s, Rect{0, 0, 100, 100});

@@ -109,8 +109,8 @@ TEST(Compose, ScrollingFieldsKeepTheirScrollInTheirText) {
 
 TEST(Compose, DrawingProcedures) {
     CardWindow window(40, 40);
-    registerdrawprocs();
-    EXPECT_EQ(getproc(13), reinterpret_cast<ProcPtr>(PdrawRTfakeback));
+    initcarbonprocs();
+    EXPECT_EQ(procaddress(13), reinterpret_cast<void*>(PdrawRTfakeback));
     QDProcs procs;
     SetStdCProcs(&procs);
     procs.rectProc = PdrawRTfakeback;

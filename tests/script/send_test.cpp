@@ -285,3 +285,38 @@ TEST_F(Senders, ParametersFollowTheHandlerScriptFromCallToCall) {
         }
     }
 }
+
+// A call keeps in its message atom the handler it found last; the button's
+// script below never changes, so its calls keep their notes from send to
+// send while the scripts of the card and the project change under them.
+TEST_F(Senders, HandlersFoundBeforeGiveWayToScriptsThatChanged) {
+    standinworld::setscript(hierproj, "function whereami\rreturn \"project\"\rend whereami\r"
+                                      "on ping\rglobal pinged\rput \"project\" into pinged\rend ping\r");
+    const SInt16 button = standinworld::addpart(false, 1,
+                                                "on hit\rglobal where\rput whereami() into where\rping\rend hit\r");
+    struct step {
+        const char* card;  // the card's script for this send
+        const char* where; // what the function answered
+        const char* pinged; // which handler took the command
+    } steps[] = {
+        {"", "project", "project"},
+        {"function whereami\rreturn \"card\"\rend whereami\r"
+         "on ping\rglobal pinged\rput \"card\" into pinged\rend ping\r",
+         "card", "card"},
+        {"function whereami\rreturn \"card again\"\rend whereami\r", "card again", "project"},
+        {"function whereami\rpass whereami\rend whereami\r"
+         "on ping\rpass ping\rend ping\r",
+         "project", "project"},
+        {"on other\rend other\r", "project", "project"},
+        {"on ping\rglobal pinged\rput \"card\" into pinged\rend ping\r", "project", "card"},
+    };
+    for (const step& s : steps) {
+        SCOPED_TRACE(s.card);
+        standinworld::setscript(hiercard, s.card);
+        for (int again = 0; again < 2; ++again) {
+            ASSERT_EQ(0, spotsend(0, standinworld::cardparts(), button, p("hit"), standinworld::window()));
+            EXPECT_EQ(s.where, global("where"));
+            EXPECT_EQ(s.pinged, global("pinged"));
+        }
+    }
+}

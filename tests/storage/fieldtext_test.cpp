@@ -13,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cstring>
 #include <string>
 
@@ -351,6 +352,82 @@ TEST_F(FieldText, RunsPastTheTextAreIgnored) {
     EXPECT_EQ(recordtext(we), "ok");
     WEDispose(we);
     release(l);
+}
+
+// Each run of the record as {start, end, font, size, face}, and each
+// paragraph's alignment by its start.
+std::vector<std::array<SInt32, 5>> runsof(WEReference we) {
+    std::vector<std::array<SInt32, 5>> out;
+    for (SInt32 i = 0; i < WECountRuns(we); ++i) {
+        SInt32 start = 0, end = 0;
+        WEGetRunRange(i, &start, &end, we);
+        WERunInfo info;
+        WEGetIndRunInfo(i, &info, we);
+        out.push_back({start, end, copy(info.runStyle.tsFont), copy(info.runStyle.tsSize), info.runStyle.tsFace});
+    }
+    return out;
+}
+
+std::vector<std::pair<SInt32, SInt8>> alignmentsof(WEReference we) {
+    std::vector<std::pair<SInt32, SInt8>> out;
+    const std::string text = recordtext(we);
+    for (SInt32 at = 0; at < SInt32(text.size());) {
+        WEParaInfo info{};
+        WEGetParaInfo(at, &info, we);
+        out.emplace_back(at, info.paraRuler.alignment);
+        const std::size_t cr = text.find('\r', std::size_t(at));
+        at = cr == std::string::npos ? SInt32(text.size()) : SInt32(cr + 1);
+    }
+    return out;
+}
+
+TEST_F(FieldText, APrefixOfAStyledTextHasTheRunsOfTheWholeOverIt) {
+    // Runs inside and across paragraphs, and paragraphs of their own alignment.
+    const std::string text = "one two\rthree four\rfive\rsix seven\r";
+    WEReference we = record(text, {{0, style(geneva, 12)},
+                                   {4, style(times, 18, bold)},
+                                   {10, style(geneva, 9, italic)},
+                                   {19, style(times, 12)},
+                                   {25, style(geneva, 14, bold)}});
+    WESetSelection(8, 12, we);
+    WESetAlignment(1, we);
+    WESetSelection(19, 19, we);
+    WESetAlignment(-1, we);
+    spot s = part(300, 2, 100);
+    wenewpacktext(&s, we);
+    LongRect r{0, 0, 100, 150};
+    WEReference whole = createwerec(&s, &r, &r);
+    ASSERT_TRUE(bool(whole));
+    // Cut at each paragraph's end, past the text and at none.
+    for (SInt32 end : {8, 19, 24, 34, 40, 0}) {
+        SCOPED_TRACE(end);
+        WEReference prefix = createwerecupto(&s, &r, &r, end);
+        ASSERT_TRUE(bool(prefix));
+        const SInt32 length = std::min<SInt32>(end, SInt32(text.size()));
+        EXPECT_EQ(recordtext(prefix), text.substr(0, std::size_t(length)));
+        std::vector<std::array<SInt32, 5>> expected;
+        for (std::array<SInt32, 5> run : runsof(whole))
+            if (run[0] < length || (length == 0 && run[0] == 0)) {
+                run[1] = std::min(run[1], std::max<SInt32>(length, run[0]));
+                expected.push_back(run);
+            }
+        if (length > 0) {
+            EXPECT_EQ(runsof(prefix), expected);
+        }
+        std::vector<std::pair<SInt32, SInt8>> aligned;
+        for (const auto& a : alignmentsof(whole))
+            if (a.first < length) aligned.push_back(a);
+        EXPECT_EQ(alignmentsof(prefix), aligned);
+        WEDispose(prefix);
+    }
+    // A field with objects is read whole.
+    s.flags |= spotobjects;
+    WEReference objects = createwerecupto(&s, &r, &r, 8);
+    EXPECT_EQ(recordtext(objects), text);
+    WEDispose(objects);
+    WEDispose(whole);
+    WEDispose(we);
+    release(s);
 }
 
 // A background with two fields and a button that keeps its hilite per card.

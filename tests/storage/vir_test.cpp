@@ -3,11 +3,14 @@
 #include "fixtures.h"
 #include "projectfile.h"
 
+#include "files/projectfile.h"
+#include "platform/volumemarks.h"
 #include "shell/mainglobals.h"
 #include "storage/dupe.h"
 #include "storage/nomemory.h"
 #include "storage/packing.h"
 #include "storage/vir.h"
+#include "storage/volumefacts.h"
 
 #include <gtest/gtest.h>
 
@@ -262,9 +265,11 @@ TEST(RecordCache, LockedProjectsDropTheirChanges) {
     EXPECT_EQ(islocked(p.sf), 0);
     ::chmod(p.file.path.c_str(), 0444);
     if (::geteuid() != 0) {
+        volumefactsof(p.sf).checkedat -= 3'000'000'000;  // what was learned of the file has aged
         EXPECT_EQ(islocked(p.sf), 1);
     }
     ::chmod(p.file.path.c_str(), 0644);
+    volumefactsof(p.sf).known = false;
 
     Handle card;
     ASSERT_EQ(getvir(p.sf, p.card, &card), noErr);
@@ -283,6 +288,116 @@ TEST(RecordCache, LockedProjectsDropTheirChanges) {
     EXPECT_EQ(closevir(reader.release()), noErr);
 
     EXPECT_EQ(nodiskspace(p.sf, 0), 0);
+    EXPECT_EQ(p.sf->diskfullreported, 0);
+}
+
+// What the checks learned of the volume stands until something can have
+// changed it.
+TEST(VolumeChecks, LearnedFactsStandUntilAMarkAnErrorOrTime) {
+    volumefacts facts;
+    facts.known = true;
+    facts.checkedat = 10'000'000'000;
+    facts.mark = 7;
+    facts.freebytes = 4000;
+    struct row {
+        const char* what;
+        bool known;
+        std::int64_t now;
+        unsigned mark;
+        bool stands;
+    } rows[] = {
+        {"just learned", true, 10'000'000'000, 7, true},
+        {"a second later", true, 11'000'000'000, 7, true},
+        {"two seconds later", true, 12'000'000'000, 7, false},
+        {"a mount-table change", true, 10'000'000'001, 8, false},
+        {"a failed write", false, 10'000'000'001, 7, false},
+        {"a clock gone back", true, 9'000'000'000, 7, false},
+    };
+    for (const row& r : rows) {
+        volumefacts f = facts;
+        f.known = r.known;
+        EXPECT_EQ(volumefactsstand(f, r.now, r.mark), r.stands) << r.what;
+    }
+    // The room last seen answers only for a quarter of it.
+    EXPECT_TRUE(volumeroomstands(facts, 0));
+    EXPECT_TRUE(volumeroomstands(facts, 1000));
+    EXPECT_FALSE(volumeroomstands(facts, 1001));
+}
+
+// The system as a test sets it: asked how many times, and what it answers.
+struct fakevolume {
+    static inline int asked = 0;
+    static inline bool answers = true;
+    static inline volumeanswer now{};
+    static bool probe(const starfile*, volumeanswer* answer) {
+        ++asked;
+        *answer = now;
+        return answers;
+    }
+    fakevolume() {
+        asked = 0;
+        answers = true;
+        now = volumeanswer{false, 1'000'000'000};
+        starvolumeprobe = probe;
+    }
+    ~fakevolume() { starvolumeprobe = nullptr; }
+};
+
+TEST(VolumeChecks, AVolumeThatBecomesReadOnlyOrFullIsSeen) {
+    struct row {
+        const char* what;
+        void (*change)(starfile* sf);  // what happens after the volume changed
+        bool seenlocked, seenfull;     // what the checks then answer
+    } rows[] = {
+        {"nothing marks it yet", [](starfile*) {}, false, false},
+        {"the mount table changed", [](starfile*) { fsmarkvolumechange(); }, true, true},
+        {"a write of the file failed",
+         [](starfile* sf) { EXPECT_NE(fssetendofile(sf, -1), 0); }, true, true},
+        {"a few seconds passed", [](starfile* sf) { volumefactsof(sf).checkedat -= 2'000'000'000; }, true, true},
+    };
+    for (const row& r : rows) {
+        cachedproject p;
+        fakevolume volume;
+        volumefactsof(p.sf).known = false;
+        EXPECT_EQ(islocked(p.sf), 0) << r.what;
+        EXPECT_EQ(nodiskspace(p.sf, 20000), 0) << r.what;
+        EXPECT_EQ(islocked(p.sf), 0) << r.what;
+        EXPECT_EQ(fakevolume::asked, 1) << r.what << ": one look answers every check";
+
+        fakevolume::now = volumeanswer{true, 10000};
+        r.change(p.sf);
+        EXPECT_EQ(islocked(p.sf), r.seenlocked ? 1 : 0) << r.what;
+        EXPECT_EQ(nodiskspace(p.sf, 20000), r.seenfull ? 1 : 0) << r.what;
+        EXPECT_EQ(p.sf->diskfullreported, r.seenfull ? 1 : 0) << r.what;
+    }
+}
+
+TEST(VolumeChecks, RoomNearTheEdgeAndAVolumeThatCannotBeAskedAreAskedEveryTime) {
+    cachedproject p;
+    fakevolume volume;
+    volumefactsof(p.sf).known = false;
+    fakevolume::now = volumeanswer{false, 100000};
+    EXPECT_EQ(nodiskspace(p.sf, 1000), 0);
+    EXPECT_EQ(fakevolume::asked, 1);
+    // More than a quarter of the room last seen: the system is asked again
+    // and the request that no longer fits is refused.
+    fakevolume::now = volumeanswer{false, 40000};
+    EXPECT_EQ(nodiskspace(p.sf, 30000), 0);
+    EXPECT_EQ(fakevolume::asked, 2);
+    fakevolume::now = volumeanswer{false, 20000};
+    EXPECT_EQ(nodiskspace(p.sf, 30000), 1);
+    EXPECT_EQ(fakevolume::asked, 3);
+    // Nothing is kept of a volume that cannot be asked (here after a failed
+    // write): it is locked and full, and asked again at every check.
+    fakevolume::answers = false;
+    volumefactsof(p.sf).known = false;
+    EXPECT_EQ(islocked(p.sf), 1);
+    EXPECT_EQ(nodiskspace(p.sf, 10), 1);
+    EXPECT_EQ(islocked(p.sf), 1);
+    EXPECT_EQ(fakevolume::asked, 6);
+    fakevolume::answers = true;
+    EXPECT_EQ(islocked(p.sf), 0);
+    EXPECT_EQ(nodiskspace(p.sf, 10), 0);
     EXPECT_EQ(p.sf->diskfullreported, 0);
 }
 

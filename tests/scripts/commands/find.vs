@@ -121,3 +121,28 @@ put the result into x -- expect x: Not found.
 set the style of card field 1 to rectangle
 find "Quinces"
 put where() into x -- expect x: 1 Quinces | char 8 to 14 of card field 1 | line 2 of card field 1
+
+--@ test passedover
+-- Cards whose stored records lack a word of the search are passed over
+-- without being read; a card whose record holds the word outside its
+-- fields (its name) is read and passed; the match past many cards is still
+-- found, in either case of letters, and found again from there.
+setup
+repeat 60 times
+  new card
+end repeat
+put "the Needle here" into bkgnd field 1 of card 50
+set the name of card 20 to "needle"
+put "needle and thread" into card field 1 of card 1
+go card 2
+find "NEEDLE thread"
+put where() into x -- expect x: 1 needle | char 1 to 6 of card field 1 | line 1 of card field 1
+go card 2
+find "needle"
+put where() into x -- expect x: 50 Needle | char 5 to 10 of bkgnd field 1 | line 1 of bkgnd field 1
+find "needle"
+put where() into x -- expect x: 1 needle | char 1 to 6 of card field 1 | line 1 of card field 1
+find "needle"
+put where() into x -- expect x: 50 Needle | char 5 to 10 of bkgnd field 1 | line 1 of bkgnd field 1
+find "thimble"
+put the result into x -- expect x: Not found.

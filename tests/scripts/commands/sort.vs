@@ -25,6 +25,11 @@ function order
   end repeat
   return r
 end order
+function sortedby how
+  sort numeric by the short id of this card
+  do "sort" && how
+  return order()
+end sortedby
 
 --@ test modes
 global keys
@@ -67,3 +72,36 @@ put order() into x -- expect x: 4132
 --@ test errors
 put outcome("sort keyof()") into x -- expect x: error 47
 put outcome("sort by 1 2") into x -- expect x: error 110
+
+--@ test fieldkeys
+-- A key that is one field's text is read from the cards' stored records
+-- without going to each card. Each order must be the one that going to
+-- every card gives: the same key joined with empty is evaluated there.
+-- Background field 1 is "Notes" on background A (cards 1 and 3) and the
+-- unnamed field of the other background (cards 2 and 4); only card 1 has
+-- a card field.
+put "pear" & return & "Apple" into bkgnd field 1 of card 1
+put "apple" into bkgnd field 1 of card 2
+put "10" into bkgnd field 1 of card 3
+put "9" into bkgnd field 1 of card 4
+put "zeta" into card field "Log" of card 1
+set the textStyle of word 1 of bkgnd field 1 of card 1 to bold
+put sortedby("by bkgnd field 1") into x -- expect x: 3421
+put sortedby("by bkgnd field 1 & empty") into x -- expect x: 3421
+put sortedby("by field id 1") into x -- expect x: 3421
+put sortedby("descending by bkgnd field 1") into x -- expect x: 1243
+put sortedby("descending by bkgnd field 1 & empty") into x -- expect x: 1243
+put sortedby("numeric by bkgnd field 1") into x -- expect x: 1243
+put sortedby("numeric by bkgnd field 1 & empty") into x -- expect x: 1243
+put sortedby("international by bkgnd field 1") into x -- expect x: 3421
+put sortedby("international by bkgnd field 1 & empty") into x -- expect x: 3421
+put sortedby("by bkgnd field" && quote & "Notes" & quote) into x -- expect x: 2431
+put sortedby("by bkgnd field" && quote & "Notes" & quote && "& empty") into x -- expect x: 2431
+put sortedby("by card field" && quote & "Log" & quote) into x -- expect x: 2341
+put sortedby("by card field 1 & empty") into x -- expect x: 2341
+-- A key no card has fails the sort, which stops on the last card.
+put outcome("sort by bkgnd field" && quote & "None" & quote) into x -- expect x: error 110
+put the number of this card into x -- expect x: 4
+go card 1
+put outcome("sort by bkgnd field" && quote & "None" & quote && "& empty") into x -- expect x: error 110
+put the number of this card into x -- expect x: 4

@@ -37,3 +37,17 @@ on bump
   global h, g
   add 1 to g
 end bump
+
+--@ test itofeachcall
+-- "it" of a handler is its own in every call, also in a table kept from the
+-- call before and around calls that write their own "it".
+put twice(1) & "," & twice(2) & "," & twice(3) into x -- expect x: 11,22,33
+function twice n
+  get n
+  get it + inner(n)
+  return it
+end twice
+function inner n
+  get n * 10
+  return it
+end inner

@@ -281,3 +281,77 @@ set the allowDragAndDrop to true
 put the result into x -- expect x:
 set the allowDragAndDrop to "maybe" -- expect error: 15
 set the allowDragAndDrop to false
+
+--@ test flagskeptapart
+-- Every stored flag is a field of its own: turning each one over turns over
+-- no other, and each reads back as it was set.
+put "allowAutomaticFlavors,allowDeleteCardMessages,allowDoubleClick,allowDragExport," into names
+put "allowEmptyPaint,allowFavoriteFlavors,allowFieldRedraw,allowKeyInField,allowLaunchArguments," after names
+put "allowListenModes,allowMouseWithin,allowPalettes,allowTransitions,blindTyping,centered," after names
+put "createPaint,dontHidePalettes,editMenus,editScripts,filled,grid,intlCompare,localDelimiters," after names
+put "lockCursor,lockErrorDialogs,lockMessages,movieIdle,multiple,openResourceForks,powerKeys," after names
+put "proportionalScrolling,refreshInsertedScripts,remapColor,showFocusRects,showPen," after names
+put "singleWindowLayer,streamMode,textArrows,userModify" after names
+put empty into was
+repeat with i = 1 to the number of items of names
+  put value("the" && item i of names) into item i of was
+end repeat
+repeat with i = 1 to the number of items of names
+  do "set the" && item i of names && "to" && (not (item i of was))
+end repeat
+put empty into kept
+repeat with i = 1 to the number of items of names
+  if value("the" && item i of names) is item i of was then put item i of names & " " after kept
+end repeat
+repeat with i = 1 to the number of items of names
+  do "set the" && item i of names && "to" && item i of was
+end repeat
+put kept into x -- expect x:
+put the number of items of was into x -- expect x: 39
+
+--@ test numberskeptapart
+-- Every stored number keeps its own value, as wide as its field: the
+-- unbounded ones beyond 16 bits, and a negative one in a field that holds
+-- no sign reads back as it was set.
+put "backgroundScriptTime,backgroundSleepTime,dialingTime,fgScriptTime,fgSleepTime," into names
+put "progressTicks,streamBuffer,streamRate,tranDelay,tranStep,translucentDragLimit," after names
+put "cardScrollStep,fieldScrollStep,dragSpeed,userLevel,multiSpace,polySides,pictCache" after names
+put "70001,-70002,70003,70004,70005,70006,70007,70008,70009,70010,70011," into wanted
+put "30012,30013,30014,4,7,17,9" after wanted
+put empty into was
+repeat with i = 1 to the number of items of names
+  put value("the" && item i of names) into item i of was
+end repeat
+repeat with i = 1 to the number of items of names
+  do "set the" && item i of names && "to" && item i of wanted
+end repeat
+put empty into got
+repeat with i = 1 to the number of items of names
+  put value("the" && item i of names) into item i of got
+end repeat
+repeat with i = 1 to the number of items of names
+  do "set the" && item i of names && "to" && item i of was
+end repeat
+put got = wanted into x -- expect x: true
+put got into x -- expect x: 70001,-70002,70003,70004,70005,70006,70007,70008,70009,70010,70011,30012,30013,30014,4,7,17,9
+
+--@ test restrictedrefusals
+-- A restricted window refuses reading or setting some settings, and only
+-- the side it refuses.
+put "get the lockMenus|set the lockMenus to true|get the allowRecog|get the dontLimitWDs|" into steps
+put "set the dontLimitWDs to false|get the editScripts|set the editScripts to true|" after steps
+put "set the editMenus to true|get the allowPalettes|set the allowPalettes to true" after steps
+put empty into got
+set the plugin to true
+set the itemDel to "|"
+repeat with i = 1 to the number of items of steps
+  put empty into e
+  try
+    do item i of steps
+  catch e
+  end try
+  put e & "," after got
+end repeat
+set the itemDel to ","
+set the plugin to false
+put got into x -- expect x: 177,177,177,0,177,0,177,177,0,0,

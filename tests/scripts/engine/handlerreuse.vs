@@ -1,0 +1,93 @@
+-- A handler called again runs as its script is now: what one call learnt of
+-- a handler (its parameter names, where its body ends, the handler that took
+-- the name) never outlives an edit of a script, a handler added nearer the
+-- caller, or a send or pass that starts the search elsewhere.
+
+--@ world objects
+
+--@ script card
+function whereami
+  return "card"
+end whereami
+on relay
+  global trail
+  put "card " after trail
+  pass relay
+end relay
+
+--@ script project
+function whereami
+  return "project"
+end whereami
+function upper1 s
+  return "project " & s
+end upper1
+on relay
+  global trail
+  put "project" after trail
+end relay
+
+--@ test scripteditedbetweencalls
+-- The same handler name, called before and after its script changes: the
+-- new header binds other names, and the body ends elsewhere. The script is
+-- of button 2, which no running handler uses, so that each send reads it
+-- as it is now.
+global got
+put empty into got
+put "on check" & return & "global got" & return & "put pick(1, 2) & pick(3, 4) & comma after got" & return & "end check" & return into checker
+set the script of button 2 to checker & "function pick a" & return & "return a" & return & "end pick"
+send "check" to button 2
+send "check" to button 2
+set the script of button 2 to checker & "function pick a, b" & return & "put b & a into c" & return & "return c & c" & return & "end pick"
+send "check" to button 2
+send "check" to button 2
+put got into x -- expect x: 13,13,21214343,21214343,
+
+--@ test handleraddednearer
+-- The card answers until button 2 gains a handler of the name, and the
+-- button answers from then on; when it loses it the card answers again.
+global got
+put empty into got
+put "on check" & return & "global got" & return & "put whereami() & whereami() & comma after got" & return & "end check" & return into checker
+set the script of button 2 to checker
+send "check" to button 2
+set the script of button 2 to checker & "function whereami" & return & "return 1" & return & "end whereami"
+send "check" to button 2
+send "check" to button 2
+set the script of button 2 to checker
+send "check" to button 2
+put got into x -- expect x: cardcard,11,11,cardcard,
+
+--@ test sendstartsatthetarget
+-- The same message sent to the project and to the card, in turn: each send
+-- starts its own search.
+global trail
+repeat 2
+  send "relay" to this project
+  put "|" after trail
+  send "relay" to this card
+  put "|" after trail
+end repeat
+put trail into x -- expect x: project|card project|project|card project|
+
+--@ test passgoeson
+global trail
+put empty into trail
+relay
+relay
+put trail into x -- expect x: card projectcard project
+
+--@ test headerfaultreportedeachcall
+-- A handler whose end is missing fails on every call, not only the first.
+put 0 into n
+repeat 2
+  try
+    broken
+  catch e
+    add 1 to n
+  end try
+end repeat
+put n & ":" & e into x -- expect x: 2:17
+on broken
+  put 1 into y
+end notbroken
