@@ -7,7 +7,10 @@
 #include "host/headless.h"
 #include "host/host.h"
 #include "platform/input.h"
+#include "platform/largeblocks.h"
+#include "platform/memory.h"
 #include "platform/process.h"
+#include "platform/screenstart.h"
 #include "platform/termination.h"
 #include "platform/textutils.h"
 #include "shell/eventloop.h"
@@ -19,11 +22,14 @@
 #include <cctype>
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
 #include <unistd.h>
 #include <filesystem>
 #include <memory>
+#include <optional>
+#include <system_error>
 #include <string>
 #include <vector>
 
@@ -144,12 +150,28 @@ std::unique_ptr<velhost::Host>& host() {
     return kept;
 }
 
-} // namespace
+// The command line's options; the files given on it, and the statements
+// among its arguments (after the program's name: they point into the
+// options' arguments).
+Options commandline;
+std::vector<std::string> files;
+std::vector<char*> statements;
 
-int main(int argc, char** argv) {
-    setstacktop(&argc);
+// Start-up found no memory: said on the terminal (a dialog would need more)
+// and the process ends with status 1.
+[[noreturn]] void startupnomemory() {
+    static const char text[] = "velmoraplayer: There is not enough memory to run Velmora Player.\n";
+    (void)!::write(STDERR_FILENO, text, sizeof text - 1);
+    std::quick_exit(1);
+}
+
+// Start-up up to the first window's wait: nothing when the player goes on,
+// else the status it ends with.
+std::optional<int> start(int argc, char** argv) {
     // Before anything else may take them (SDL takes the signals it finds
-    // untouched): a terminating signal ends the player cleanly.
+    // untouched): the reserve of memory, then a terminating signal ends the
+    // player cleanly.
+    if (!velmemory::keepreserve()) startupnomemory();
     veltermination::catchsignals();
     velhost::Options hostoptions;
     std::string error;
@@ -158,7 +180,7 @@ int main(int argc, char** argv) {
         usage(stderr);
         return 2;
     }
-    Options o;
+    Options& o = commandline;
     bool exitnow = false;
     if (int status = parse(argc, argv, o, exitnow)) return status;
     if (exitnow) return 0;
@@ -186,17 +208,40 @@ int main(int argc, char** argv) {
         });
 
     // Files go to the open-documents request; the rest are statements.
-    std::vector<std::string> files;
-    std::vector<char*> statements{argv[0]};
+    statements.push_back(argv[0]);
     if (!sortarguments(o.arguments, files, statements)) {
         host().reset();
         return 2;
     }
     statements.push_back(nullptr);
 
+    // Tests cap the bytes held in handles and blocks, to meet the failures
+    // of every allocation on a path.
+    if (const char* cap = std::getenv("VELMORA_MEMORY_LIMIT"); cap && *cap)
+        SetMemoryLimitForTesting(std::strtoull(cap, nullptr, 10));
+    if (!velscreen::open()) startupnomemory();
     if (!startplayer(int(statements.size() - 1), statements.data())) {
         host().reset();
-        return 0;
+        return 1;
+    }
+    return std::nullopt;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    setstacktop(&argc);
+    // Start-up that finds no memory (for the reserve, the screen's pixels, a
+    // thread of the platform layer, the first tables) ends with a message
+    // and a failure status; after it, a failed allocation is an error for
+    // the command that made it.
+    try {
+        if (const std::optional<int> status = start(argc, argv)) return *status;
+    } catch (const std::bad_alloc&) {
+        startupnomemory();
+    } catch (const std::system_error& e) {
+        if (e.code() != std::errc::resource_unavailable_try_again) throw;
+        startupnomemory();
     }
     veltermination::setprocedure([](int) { closeallandquit(false); });
     velinput::openfiles(files);

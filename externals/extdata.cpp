@@ -3,6 +3,7 @@
 #include "files/filelayer.h"
 #include "files/filetypes.h"
 #include "foundation/errors.h"
+#include "platform/files.h"
 #include "platform/memory.h"
 #include "richtext/rtfdecode.h"
 #include "storage/nomemory.h"
@@ -11,10 +12,11 @@
 #include <cctype>
 #include <cerrno>
 #include <cstring>
-#include <fstream>
+#include <fcntl.h>
 #include <new>
 #include <string>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -100,15 +102,39 @@ SInt16 url_decompress_done(urlrecord* record) {
     return err;
 }
 
+namespace {
+// Closes a descriptor on every path out.
+struct closer {
+    int fd;
+    ~closer() { ::close(fd); }
+};
+
+// Reads exactly count bytes at offset; false when the file ends before them
+// or cannot be read.
+bool readat(int fd, off_t offset, void* buffer, std::size_t count) {
+    std::size_t done = 0;
+    while (done < count) {
+        const ssize_t n = ::pread(fd, static_cast<UInt8*>(buffer) + done, count - done, offset + off_t(done));
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return false;
+        done += std::size_t(n);
+    }
+    return true;
+}
+} // namespace
+
 SInt16 getextdata(ConstStr255Param name, SInt16 vref, SInt32 dirid, SInt16* type, Handle* data) {
     *data = Handle();
     std::string path;
     if (fsitempath(vref, dirid, name, &path) != noErr) return errnofolder;
+    // Opened without waiting (a named pipe or a device is refused, never
+    // waited on), and read up to its size at the open.
+    OSErr openerr = noErr;
+    const int fd = FSOpenPlainFile(path, O_RDONLY, &openerr);
+    if (fd < 0) return openerr == permErr ? erraccessdenied : errcantreadfile;
+    const closer closefile{fd};
     struct stat st{};
-    if (::stat(path.c_str(), &st) != 0) return errno == EACCES ? erraccessdenied : errcantreadfile;
-    if (!S_ISREG(st.st_mode)) return errcantreadfile;
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return errno == EACCES ? erraccessdenied : errcantreadfile;
+    if (::fstat(fd, &st) != 0) return errcantreadfile;
     bool locked = false;
     OSType filetype = 0, creator = 0;
     (void)fsiteminfo(vref, dirid, name, &locked, &filetype, &creator); // a file without a type reads as 0
@@ -130,23 +156,19 @@ SInt16 getextdata(ConstStr255Param name, SInt16 vref, SInt32 dirid, SInt16* type
         return erremptyfile;
     }
     Size start = 0, count = length;
-    char head[12] = {};
+    UInt8 head[12] = {};
     const std::size_t headn = std::size_t(std::min<Size>(length, 12));
-    in.read(head, std::streamsize(headn));
+    if (!readat(fd, 0, head, headn)) return errcantreadfile;
     if (extension == "txtn" && length >= 12 && given != 17 && head[0] == 0 && head[1] == 0 &&
         std::memcmp(head + 4, "utxt", 4) == 0) {
-        const UInt32 n = UInt32(UInt8(head[8])) << 24 | UInt32(UInt8(head[9])) << 16 | UInt32(UInt8(head[10])) << 8 |
-                         UInt8(head[11]);
+        const UInt32 n = UInt32(head[8]) << 24 | UInt32(head[9]) << 16 | UInt32(head[10]) << 8 | head[11];
         start = 12;
         // The header's length is the document's claim; the file decides.
         count = Size(std::min<UInt64>(n, UInt64(length - 12)));
     }
     Handle h = NewHandle(count);
     if (!h) return errnomemory;
-    in.clear();
-    in.seekg(std::streamoff(start));
-    in.read(reinterpret_cast<char*>(deref(h)), std::streamsize(count));
-    if (in.gcount() != std::streamsize(count)) {
+    if (!readat(fd, off_t(start), deref(h), std::size_t(count))) {
         DisposeHandle(h);
         return errcantreadfile;
     }

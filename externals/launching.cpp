@@ -5,6 +5,7 @@
 #include "files/paths.h"
 #include "foundation/errors.h"
 #include "foundation/texthand.h"
+#include "platform/files.h"
 #include "platform/memory.h"
 #include "platform/textutils.h"
 #include "shell/mainglobals.h"
@@ -15,7 +16,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
+#include <sstream>
 #include <set>
 #include <spawn.h>
 #include <strings.h>
@@ -29,6 +30,8 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr OSErr notfound = 227;
+// The longest application entry read.
+constexpr std::size_t entrylimit = std::size_t(1) << 20;
 
 std::vector<fs::path> applicationfolders() {
     std::vector<fs::path> folders;
@@ -46,9 +49,12 @@ std::vector<fs::path> applicationfolders() {
 }
 
 // The keys of the [Desktop Entry] group; escapes of string values decoded.
+// Read as every file handed over is: a named pipe or a device among the
+// entries is passed over, never waited on.
 std::optional<desktopentry> readentry(const fs::path& file, const std::string& id) {
-    std::ifstream in(file);
-    if (!in) return std::nullopt;
+    std::vector<UInt8> bytes;
+    if (FSReadPlainFile(file.string(), entrylimit, &bytes) != noErr) return std::nullopt;
+    std::istringstream in(std::string(bytes.begin(), bytes.end()));
     std::string line, group;
     desktopentry e;
     e.id = id;

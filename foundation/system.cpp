@@ -9,6 +9,7 @@
 #include "script/chartables.h"
 #include "shell/mainglobals.h"
 
+#include <fcntl.h>
 #include <pthread.h>
 #include <sys/resource.h>
 #include <unistd.h>
@@ -163,11 +164,19 @@ UInt32 freevmem(UInt64 addressspace, UInt64 virtualsize) {
 }
 
 UInt32 FreeVMem() {
-    // The first number of statm is the virtual size in pages.
-    std::string statm = readprocfile("/proc/self/statm");
+    // The first number of statm is the virtual size in pages. Read into a
+    // buffer on the stack: this is asked when memory is short, where a
+    // stream could not get its own buffer.
+    char statm[128];
+    std::size_t got = 0;
+    if (const int fd = ::open("/proc/self/statm", O_RDONLY | O_CLOEXEC); fd >= 0) {
+        const ssize_t n = ::read(fd, statm, sizeof statm);
+        got = n > 0 ? std::size_t(n) : 0;
+        ::close(fd);
+    }
     UInt64 pages = 0;
-    auto [end, ec] = std::from_chars(statm.data(), statm.data() + statm.size(), pages);
-    if (ec != std::errc() || end == statm.data()) return 0;
+    auto [end, ec] = std::from_chars(statm, statm + got, pages);
+    if (ec != std::errc() || end == statm) return 0;
     long pagesize = sysconf(_SC_PAGESIZE);
     UInt64 virtualsize = pages * UInt64(pagesize > 0 ? pagesize : 4096);
 

@@ -4,6 +4,7 @@
 #include "host/sdlhost.h"
 #include "platform/navigation.h"
 #include "platform/screen.h"
+#include "platform/screenstart.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -69,7 +70,11 @@ const char* optionshelp() {
 }
 
 std::unique_ptr<Host> choose(const Options& options, std::string* error) {
-    if (options.width) velscreen::configure(options.width, options.height);
+    if (options.width && !velscreen::open(options.width, options.height)) {
+        if (error) *error = "no memory for a screen of " + std::to_string(options.width) + "x" +
+                            std::to_string(options.height);
+        return nullptr;
+    }
     const char* env = std::getenv("VELMORA_HOST");
     bool headless = options.headless || (env && std::strcmp(env, "headless") == 0) ||
                     (!(env && std::strcmp(env, "sdl") == 0) && !hasdisplay());

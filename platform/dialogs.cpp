@@ -19,6 +19,7 @@
 #include <array>
 #include <cstring>
 #include <memory>
+#include <new>
 
 namespace veldialogs {
 
@@ -257,12 +258,18 @@ void topascal(const std::string& s, Str255 out) {
     std::memcpy(out + 1, s.data(), n);
 }
 
+// A copy of a template's bytes; empty when there is none, or no memory for
+// the copy (the dialog or alert is then not made).
 std::vector<UInt8> resourcebytes(ResType type, SInt16 id) {
     Handle h = GetResource(type, id);
     if (!h) return {};
     Size size = 0;
     const UInt8* p = derefreadsize(h, &size);
-    return p ? std::vector<UInt8>(p, p + size) : std::vector<UInt8>();
+    try {
+        return p ? std::vector<UInt8>(p, p + size) : std::vector<UInt8>();
+    } catch (const std::bad_alloc&) {
+        return {};
+    }
 }
 
 std::string tetext(TEHandle te) {
@@ -358,8 +365,16 @@ void markdefault(Dialog& d) {
     }
 }
 
+// The dialog over the window (which it then owns) with the items; null, and
+// the window gone, when there is no memory for them.
 DialogRef make(WindowRef window, const std::vector<ItemTemplate>& items) {
-    auto d = std::make_unique<Dialog>();
+    std::unique_ptr<Dialog> d;
+    try {
+        d = std::make_unique<Dialog>();
+    } catch (const std::bad_alloc&) {
+        DisposeWindow(window);
+        return nullptr;
+    }
     d->window = window;
     SetWindowKind(window, kDialogWindowKind);
     d->lastinput = TickCount();
@@ -369,7 +384,12 @@ DialogRef make(WindowRef window, const std::vector<ItemTemplate>& items) {
         DisposeWindow(window);
         return nullptr;
     }
-    additems(*raw, items, 0, 0);
+    try {
+        additems(*raw, items, 0, 0);
+    } catch (const std::bad_alloc&) {
+        DisposeDialog(ref);
+        return nullptr;
+    }
     // A first button is the default, as the item lists are written.
     if (!raw->items.empty() && raw->items[0].kind() == kButtonDialogItem) raw->defaultitem = 1;
     markdefault(*raw);
@@ -403,9 +423,15 @@ WindowRef newwindow(WindowClass wclass, const Rect& bounds, const std::string& t
     return w;
 }
 
+// The item list's templates; false when there is none, or no memory for them.
 bool loadditl(SInt16 id, std::vector<ItemTemplate>& items) {
     const std::vector<UInt8> bytes = resourcebytes(FOUR_CHAR_CODE("DITL"), id);
-    return !bytes.empty() && veldialogs::parseditl(bytes, items);
+    try {
+        return !bytes.empty() && veldialogs::parseditl(bytes, items);
+    } catch (const std::bad_alloc&) {
+        items.clear();
+        return false;
+    }
 }
 
 // Puts text in an item: the edit record, the control title or the text.
@@ -1168,9 +1194,15 @@ DialogRef standardalert(WindowClass wclass, SInt16 alertType, const std::string&
 OSErr CreateStandardAlert(SInt16 alertType, const std::string& error, const std::string& explanation,
                           const AlertStdAlertParamRec* param, DialogRef* outAlert) {
     if (!outAlert || alertType < kAlertStopAlert || alertType > kAlertPlainAlert) return paramErr;
-    AlertStdAlertParamRec p = param ? *param : AlertStdAlertParamRec{};
-    *outAlert = standardalert(p.movable ? kMovableAlertWindowClass : kAlertWindowClass, alertType, error,
-                              explanation, p);
+    *outAlert = nullptr;
+    try {
+        // The item templates are made here: without memory for them, no alert.
+        AlertStdAlertParamRec p = param ? *param : AlertStdAlertParamRec{};
+        *outAlert = standardalert(p.movable ? kMovableAlertWindowClass : kAlertWindowClass, alertType, error,
+                                  explanation, p);
+    } catch (const std::bad_alloc&) {
+        return memFullErr;
+    }
     if (!*outAlert) return memFullErr;
     if (Dialog* d = find(*outAlert)) d->ownswindow = true;
     return noErr;

@@ -892,9 +892,13 @@ OSErr fsreadsidecar(const std::string& path, FSSidecar* out, bool* present) {
     if (::fstat(fd, &st) != 0 || st.st_size > (off_t(1) << 30)) {
         err = mapReadErr;
     } else {
-        bytes.resize(std::size_t(st.st_size));
+        try {
+            bytes.resize(std::size_t(st.st_size));
+        } catch (const std::bad_alloc&) {
+            err = memFullErr;
+        }
         std::size_t done = 0;
-        while (done < bytes.size()) {
+        while (!err && done < bytes.size()) {
             const ssize_t n = ::pread(fd, bytes.data() + done, bytes.size() - done, off_t(done));
             if (n < 0 && errno == EINTR) continue;
             if (n <= 0) {

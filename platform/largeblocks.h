@@ -1,5 +1,5 @@
-// Memory for large buffers (the pixels of screen-sized worlds and of the
-// screen): a block of largeblock bytes or more is placed on large-page
+// Memory for large buffers (the pixels of screen-sized worlds, of windows and
+// of the screen): a block of largeblock bytes or more is placed on large-page
 // boundaries and offered to the system's large pages, so that filling it
 // takes a few page faults instead of one for every 4 KB (a start of the
 // player fills several screen-sized buffers); a smaller block is plain
@@ -14,9 +14,28 @@
 namespace velmemory {
 
 constexpr std::size_t largeblock = std::size_t(2) << 20;
+// A block of the bytes; null when there is no memory for it, and for a
+// large block also while the reserve below is spent and cannot be held again.
 void* allocatelarge(std::size_t bytes);
 
-// A std::vector allocator over allocatelarge.
+// The reserve: a few megabytes of address space the player holds (mapped,
+// never touched) from start-up on. When the allocator of C++ finds no
+// memory, it gives the reserve up and tries again, so that the small
+// allocations of a command that ran short still succeed and the command
+// ends with its out-of-memory error instead of ending the player; only with
+// the reserve spent does the allocation fail (std::bad_alloc). While it is
+// spent, large blocks are refused, and checks of free memory for as much
+// answer short,
+// until it can be held again. keepreserve() takes it and installs the
+// allocator's handler (the player calls it once at start-up);
+// reserveready() is true when it is held, or was never taken, or can be
+// held again now.
+constexpr std::size_t reservebytes = std::size_t(4) << 20;
+bool keepreserve();
+bool reserveready();
+
+// A std::vector allocator over allocatelarge: the pixels of the screen and
+// of an effect's images.
 template <class T> struct largeallocator {
     using value_type = T;
     largeallocator() = default;

@@ -5,10 +5,12 @@
 #include "platform/slottable.h"
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <new>
 #include <vector>
 
 #include <sys/mman.h>
@@ -399,8 +401,41 @@ constexpr std::size_t ptrheader = 16;
 
 namespace velmemory {
 
+namespace {
+// Any thread's allocation may spend it; only the main thread takes it again.
+std::atomic<void*> reserve{nullptr};
+bool reservetaken = false;
+
+// Address space mapped and never touched: it costs no memory, and given
+// back it is room for whatever the allocator maps next.
+bool takereserve() {
+    void* at = mmap(nullptr, reservebytes, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+    if (at == MAP_FAILED) return false;
+    reserve.store(at);
+    return true;
+}
+
+// The allocator of C++ found no memory: the reserve goes, and the allocation
+// is tried again; with nothing left to give, it fails.
+void spendreserve() {
+    void* held = reserve.exchange(nullptr);
+    if (!held) throw std::bad_alloc();
+    munmap(held, reservebytes);
+}
+} // namespace
+
+bool keepreserve() {
+    if (!reserve.load() && !takereserve()) return false;
+    reservetaken = true;
+    std::set_new_handler(spendreserve);
+    return true;
+}
+
+bool reserveready() { return !reservetaken || reserve.load() || takereserve(); }
+
 void* allocatelarge(std::size_t bytes) {
     if (bytes < largeblock) return std::malloc(bytes);
+    if (!reserveready()) return nullptr;
     const std::size_t whole = (bytes + largeblock - 1) & ~(largeblock - 1);
     void* block = std::aligned_alloc(largeblock, whole);
     if (block) (void)madvise(block, whole, MADV_HUGEPAGE);  // a hint: without large pages nothing changes

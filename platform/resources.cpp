@@ -3,19 +3,22 @@
 
 #include "platform/appresources.h"
 #include "platform/atomicfile.h"
+#include "platform/files.h"
 #include "platform/memory.h"
 #include "platform/resourcefork.h"
 #include "platform/textutils.h"
 
 #include <algorithm>
 #include <cstring>
-#include <fstream>
 #include <iterator>
 #include <memory>
 #include <string>
 #include <unordered_map>
 
 namespace {
+
+// The largest fork file read (as large as a fork kept in a sidecar).
+constexpr std::size_t forklimit = std::size_t(1) << 30;
 
 struct ResFile;
 
@@ -402,16 +405,23 @@ SInt16 OpenResFileFromPath(const std::filesystem::path& path, SInt8 permission) 
             return f->refnum;
         }
     }
-    if (!std::filesystem::is_regular_file(canonical, ec)) {
-        c.lasterror = std::filesystem::exists(canonical, ec) ? permErr : fnfErr;
+    // Read as every file handed over is: without waiting on a pipe or a
+    // device (refused), up to its size at the open.
+    std::vector<UInt8> bytes;
+    switch (const OSErr err = FSReadPlainFile(canonical.string(), forklimit, &bytes)) {
+    case noErr:
+        break;
+    case fnfErr:
+    case memFullErr:
+        c.lasterror = err;
         return -1;
-    }
-    std::ifstream in(canonical, std::ios::binary);
-    if (!in) {
+    case fsDataTooBigErr:
+        c.lasterror = mapReadErr;
+        return -1;
+    default:
         c.lasterror = permErr;
         return -1;
     }
-    std::vector<UInt8> bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
     return openbytes(c, bytes, permission != fsRdPerm, {}, canonical);
 }
 

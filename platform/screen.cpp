@@ -1,5 +1,6 @@
 #include "platform/screen.h"
 #include "platform/screeneffects.h"
+#include "platform/screenstart.h"
 
 #include "platform/host.h"
 #include "platform/largeblocks.h"
@@ -9,6 +10,7 @@
 #include <array>
 #include <cstdlib>
 #include <cstring>
+#include <new>
 
 namespace {
 
@@ -75,11 +77,21 @@ ScreenState& rawstate() {
     return owner.s;
 }
 
-void build(ScreenState& s, SInt16 width, SInt16 height) {
+// Makes the screen's pixels, world and device; false when there is no memory
+// for the pixels (the screen is then left without any, width 0).
+bool build(ScreenState& s, SInt16 width, SInt16 height) {
     teardown(s);
-    s.width = std::clamp<SInt16>(width, 64, 4094);
-    s.height = std::clamp<SInt16>(height, 64, 4094);
-    s.pixels.assign(std::size_t(s.width) * std::size_t(s.height), velscreen::desktopcolor);
+    s.width = s.height = 0;
+    const SInt16 w = std::clamp<SInt16>(width, 64, 4094);
+    const SInt16 h = std::clamp<SInt16>(height, 64, 4094);
+    try {
+        s.pixels.assign(std::size_t(w) * std::size_t(h), velscreen::desktopcolor);
+    } catch (const std::bad_alloc&) {
+        s.pixels = {};
+        return false;
+    }
+    s.width = w;
+    s.height = h;
     Rect r{0, 0, s.height, s.width};
     NewGWorldFromPtr(&s.world, 32, &r, 0, 0, 0, reinterpret_cast<Ptr>(s.pixels.data()), SInt32(s.width) * 4);
     // The screen's world and device go before the port and handle tables
@@ -97,6 +109,7 @@ void build(ScreenState& s, SInt16 width, SInt16 height) {
     }
     s.dirty = qd::Region(r);
     s.bands[std::size_t(velscreen::Band::cursor)] = {&s.cursor};
+    return true;
 }
 
 // The size from VELMORA_SCREEN ("WIDTHxHEIGHT") or the default.
@@ -112,12 +125,16 @@ void defaultsize(SInt16& width, SInt16& height) {
     }
 }
 
+// The screen, made at its default size on first use. The player makes it
+// with velscreen::open() at start-up, where a failure ends it with a
+// message; only a screen first used without that (a size set without
+// memory for it) can fail here.
 ScreenState& state() {
     ScreenState& s = rawstate();
     if (s.width == 0) {
         SInt16 w, h;
         defaultsize(w, h);
-        build(s, w, h);
+        if (!build(s, w, h)) throw std::bad_alloc();
     }
     return s;
 }
@@ -261,13 +278,19 @@ bool cursorshown() { return state().cursor.shown(); }
 
 const Cursor& cursorimage() { return state().cursor.image; }
 
-void configure(SInt16 width, SInt16 height) {
+void configure(SInt16 width, SInt16 height) { (void)open(width, height); }
+
+bool open(SInt16 width, SInt16 height) {
     ScreenState& s = rawstate();
+    if (width <= 0 || height <= 0) {
+        if (s.width != 0) return true;
+        defaultsize(width, height);
+    }
     for (auto& band : s.bands) band.clear();
     s.effect = nullptr;
     s.holds = 0;
     s.cursor = CursorLayer{};
-    build(s, width, height);
+    return build(s, width, height);
 }
 
 SInt16 width() { return state().width; }

@@ -6,6 +6,7 @@
 #include "foundation/misc.h"
 #include "foundation/namekey.h"
 #include "platform/clock.h"
+#include "platform/largeblocks.h"
 #include "platform/memory.h"
 #include "platform/movies/effects.h"
 #include "platform/resources.h"
@@ -45,7 +46,10 @@ void emptyqueue() {
 
 // A 32-bit image of a rectangle's size, with a port to draw into it.
 struct worldimage {
-    std::vector<UInt32> pixels;
+    // Large blocks: while the player's memory reserve is spent they are
+    // refused, so that an effect goes without its image rather than taking
+    // the room the rest of the command needs.
+    std::vector<UInt32, velmemory::largeallocator<UInt32>> pixels;
     GWorldPtr world = nullptr;
     SInt32 width = 0, height = 0;
     // False when the image cannot be made (no memory for it): the effect is

@@ -5,6 +5,7 @@
 #include "storage/nomemory.h"
 
 #include "foundation/system.h"
+#include "platform/largeblocks.h"
 #include "platform/memory.h"
 #include "platform/resources.h"
 #include "render/renderservices.h"
@@ -50,6 +51,15 @@ void nomemoryreset() { delta = checkevery; }
 
 int nomemory(std::int64_t bytes) {
     if (bytes <= 0) return 0;
+    // The reserve was spent on a command that ran short, and there is still
+    // no room to hold it again: a large request is short until there is
+    // (small ones go on, so that a window can still be closed and the
+    // player quit).
+    if (bytes >= std::int64_t(velmemory::largeblock) && !velmemory::reserveready()) {
+        lastmemreq = SInt32(std::min<std::int64_t>((bytes + 1023) / 1024, 0x7FFFFFFF));
+        lastmemavail = 0;
+        return 1;
+    }
     delta += bytes;
     if (delta < checkevery) return 0;
     std::int64_t needed = delta + bytes;

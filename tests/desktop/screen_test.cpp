@@ -4,7 +4,9 @@
 
 #include "platform/menus.h"
 #include "platform/screen.h"
+#include "platform/screenstart.h"
 #include "platform/windows.h"
+#include "tests/support/addresslimit.h"
 
 #include <algorithm>
 
@@ -106,6 +108,22 @@ TEST_F(Screen, TheCursorFollowsTheMouseAndHides) {
     Cursor c;
     GetQDGlobalsArrow(&c);
     EXPECT_EQ(c.hotSpot, arrow.hotSpot);
+}
+
+// A screen whose pixels find no memory is not made, and says so; the size
+// that fits is made after it. Before, the allocation's failure ended the
+// player at its start.
+TEST_F(Screen, ASizeWithoutMemoryForItsPixelsIsRefused) {
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "the address sanitizer needs more address space than any limit here leaves";
+#else
+    const int answer = testsupport::withaddresslimit(std::size_t(24) << 20, [] {
+        if (velscreen::open(4094, 4094)) return 1;  // 64 MB of pixels
+        if (!velscreen::open(640, 480)) return 2;
+        return velscreen::width() == 640 && velscreen::height() == 480 && velscreen::pixels() ? 0 : 3;
+    });
+    EXPECT_EQ(answer, 0);
+#endif
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 // list, version texts, and documents handed to xdg-open.
 #include "externals/launching.h"
 #include "tests/card/cardworld.h"
+#include "tests/support/namedpipe.h"
 
 #include <chrono>
 #include <cstdlib>
@@ -145,6 +146,19 @@ TEST_F(Launch, EntriesOfTheDataFolders) {
     EXPECT_LT(logger, zeta);
     EXPECT_EQ(text.find('/'), std::string::npos);
     EXPECT_NE(text.back(), '\r');
+}
+
+// A named pipe or a folder named like an entry is passed over without
+// waiting (a pipe would hold the listing until its other end opened).
+TEST_F(Launch, EntriesThatAreNoPlainFilesArePassedOver) {
+    const fs::path pipe = root / "home/applications/pipe.desktop";
+    ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+    fs::create_directory(root / "dirs/applications/folder.desktop");
+    std::vector<std::string> names;
+    EXPECT_TRUE(testsupport::returnswithoutwaiting(pipe, [&] {
+        for (const desktopentry& e : desktopentries()) names.push_back(e.id);
+    }));
+    EXPECT_EQ(names, (std::vector<std::string>{"logger.desktop", "sub-zeta.desktop", "Alpha.desktop"}));
 }
 
 TEST_F(Launch, ApplicationsDocumentsAndTheOpener) {

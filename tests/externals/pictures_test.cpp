@@ -11,12 +11,17 @@
 #include "platform/memory.h"
 #include "platform/quickdraw.h"
 #include "shell/mainglobals.h"
+#include "platform/cfprefs.h"
+#include "tests/support/configfolder.h"
+#include "tests/support/namedpipe.h"
 #include "tests/support/testsupport.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cstring>
+#include <filesystem>
+#include <sys/stat.h>
 #include <string>
 #include <vector>
 
@@ -280,6 +285,37 @@ TEST_F(FieldTextFiles, StyledTextDocumentsGiveTheirTextWithinTheFile) {
     EXPECT_EQ(read("empty.txt", &kind, &text), erremptyfile);
     EXPECT_EQ(kind, 25);
     EXPECT_EQ(read("missing.txt", &kind, &text), errcantreadfile);
+}
+
+// Only a plain file outside the player's own folder is read: a named pipe
+// (which would wait for its other end), a device or a folder, by name or
+// through a link, is refused at once, and so is a link into the
+// configuration folder, whose consent key no script may read.
+TEST_F(FieldTextFiles, OnlyPlainFilesOutsideThePlayersFolderAreRead) {
+    testsupport::ConfigFolder config;
+    std::filesystem::create_directories(prefs::folder());
+    testsupport::writefile(prefs::folder() / "secret.txt", bytes{'k', 'e', 'y'});
+    const std::filesystem::path pipe = where.dir / "pipe.txt";
+    ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+    std::filesystem::create_symlink(pipe, where.dir / "topipe.txt");
+    std::filesystem::create_symlink("/dev/zero", where.dir / "zero.txt");
+    std::filesystem::create_directory(where.dir / "folder.txt");
+    std::filesystem::create_symlink(prefs::folder() / "secret.txt", where.dir / "secret.txt");
+    where.write("plain.txt", bytes{'o', 'k'});
+    const struct {
+        const char* name;
+        SInt16 error;
+    } cases[] = {
+        {"pipe.txt", errcantreadfile},   {"topipe.txt", errcantreadfile}, {"zero.txt", errcantreadfile},
+        {"folder.txt", errcantreadfile}, {"secret.txt", errnofolder},    {"plain.txt", 0},
+    };
+    for (const auto& c : cases) {
+        SInt16 kind = 25, err = -1;
+        std::string text;
+        EXPECT_TRUE(testsupport::returnswithoutwaiting(pipe, [&] { err = read(c.name, &kind, &text); })) << c.name;
+        EXPECT_EQ(err, c.error) << c.name;
+        EXPECT_EQ(text, c.error ? "" : "ok") << c.name;
+    }
 }
 
 } // namespace

@@ -1,12 +1,17 @@
 #include "platform/memory.h"
 
 #include "platform/largeblocks.h"
+#include "tests/support/addresslimit.h"
 
 #include <gtest/gtest.h>
+#include <malloc.h>
 
 #include <algorithm>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
+#include <memory>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -300,6 +305,59 @@ TEST(Memory, DroppingTheFrontKeepsTheRest) {
         DisposeHandle(h);
         EXPECT_EQ(MemoryInUse(), inuse) << c.what;
     }
+}
+
+// Short of memory, the reserve keeps a command's small allocations going
+// (the allocator gives it up for them) while large blocks are refused, and
+// it is held again once there is room. Before the reserve, the first small
+// allocation past the limit ended the process.
+TEST(Memory, TheReserveCarriesSmallAllocationsThroughAShortage) {
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "the address sanitizer needs more address space than any limit here leaves";
+#else
+    const int answer = testsupport::withaddresslimit(std::size_t(32) << 20, [] {
+        // Large blocks are mapped of their own, so that giving them back
+        // gives their room back (the allocator's threshold may have grown
+        // in the tests before).
+        mallopt(M_MMAP_THRESHOLD, 128 << 10);
+        std::vector<std::unique_ptr<char[]>> small;
+        small.reserve(std::size_t(1) << 17);
+        std::vector<void*> large;
+        large.reserve(1024);
+        if (!velmemory::keepreserve()) return 1;
+        // The large blocks take every byte the reserve leaves.
+        while (void* p = velmemory::allocatelarge(velmemory::largeblock)) large.push_back(p);
+        if (large.empty()) return 2;
+        // Small allocations go on until the reserve is spent: none fails.
+        try {
+            for (std::size_t made = 0; velmemory::reserveready(); made += 16 << 10) {
+                if (made > std::size_t(64) << 20) return 3;  // the reserve was never needed
+                small.emplace_back(new char[16 << 10]);
+            }
+            // What the reserve gave carries a few more.
+            for (int i = 0; i < 8; ++i) small.emplace_back(new char[16 << 10]);
+        } catch (const std::bad_alloc&) {
+            return 4;
+        }
+        // Spent: large blocks are refused, and free memory is short.
+        if (velmemory::allocatelarge(velmemory::largeblock)) return 5;
+        // With nothing left to give, a failing allocation fails (it does not wait for ever).
+        try {
+            for (int i = 0; i < 1 << 16; ++i) small.emplace_back(new char[16 << 10]);
+            return 6;
+        } catch (const std::bad_alloc&) {
+        }
+        // Room again: the reserve is held again, and large blocks are given.
+        for (void* p : large) std::free(p);
+        small.clear();
+        if (!velmemory::reserveready()) return 7;
+        void* again = velmemory::allocatelarge(velmemory::largeblock);
+        if (!again) return 8;
+        std::free(again);
+        return 0;
+    });
+    EXPECT_EQ(answer, 0);
+#endif
 }
 
 } // namespace

@@ -2,11 +2,15 @@
 
 #include "platform/memory.h"
 #include "platform/resourcefork.h"
+#include "platform/cfprefs.h"
+#include "tests/support/configfolder.h"
+#include "tests/support/namedpipe.h"
 #include "tests/support/testsupport.h"
 
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <sys/stat.h>
 #include <string>
 #include <vector>
 
@@ -275,6 +279,39 @@ TEST_F(Resources, ForksInFilesAreCreatedOpenedAndRewritten) {
     ASSERT_GT(ref, 0);
     EXPECT_EQ(text(Get1NamedResource(TEXT, P("kept").s)), "kept");
     CloseResFile(ref);
+}
+
+// A fork file is read as every file handed over: a named pipe, a device or
+// a folder is refused at once (a pipe would wait for its other end), and so
+// is a file in the player's own configuration folder, which no outside
+// reader may see.
+TEST_F(Resources, ForksAreReadOnlyFromPlainFilesOutsideThePlayersFolder) {
+    testsupport::ConfigFolder config;
+    testsupport::TempDir dir;
+    ASSERT_EQ(::mkfifo((dir / "pipe.rsrc").c_str(), 0600), 0);
+    std::filesystem::create_directory(dir / "folder.rsrc");
+    std::filesystem::create_directories(prefs::folder());
+    ASSERT_EQ(CreateResFileAtPath(dir / "plain.rsrc"), noErr);
+    std::filesystem::copy_file(dir / "plain.rsrc", prefs::folder() / "own.rsrc");
+    const struct {
+        std::filesystem::path path;
+        OSErr error;
+    } cases[] = {
+        {dir / "pipe.rsrc", permErr},
+        {dir / "folder.rsrc", permErr},
+        {"/dev/zero", permErr},
+        {prefs::folder() / "own.rsrc", permErr},
+        {dir / "missing.rsrc", fnfErr},
+        {dir / "plain.rsrc", noErr},
+    };
+    for (const auto& c : cases) {
+        SInt16 ref = -1;
+        EXPECT_TRUE(testsupport::returnswithoutwaiting(dir / "pipe.rsrc", [&] { ref = OpenResFileFromPath(c.path, fsRdPerm); }))
+            << c.path;
+        EXPECT_EQ(ResError(), c.error) << c.path;
+        EXPECT_EQ(ref > 0, c.error == noErr) << c.path;
+        if (ref > 0) CloseResFile(ref);
+    }
 }
 
 TEST_F(Resources, StringListsAreReadByItem) {

@@ -372,31 +372,62 @@ TEST_F(Player, BareFileNamesStandInAFolderTheUserOwns) {
 
 // With too little memory at any point of opening the demo and going through
 // its cards, the player answers error 37 or stops opening, and ends by
-// itself: never by an allocation failure no one caught.
-// Disabled while allocations that throw remain on these paths (between about
-// 212 and 232 MB some still end the player); enable it when they are caught.
-TEST_F(Player, DISABLED_WithoutMemoryItEndsByItself) {
-#if defined(__SANITIZE_ADDRESS__)
-    GTEST_SKIP() << "the address sanitizer needs more address space than any limit here leaves";
-#else
-    if (testsupport::runcommand("command -v prlimit").empty()) GTEST_SKIP() << "prlimit is needed";
+// itself: never by an allocation failure no one caught. Two kinds of
+// shortage are swept, each upward from where the player cannot start until
+// the whole run succeeds: a limit of the process's address space (every
+// allocation, also of the libraries, can fail: not under the address
+// sanitizer, which needs more address space than any such limit leaves), and
+// a cap of the bytes the player holds in handles and blocks (the sanitizer
+// build watches those failure paths).
+TEST_F(Player, WithoutMemoryItEndsByItself) {
     const fs::path demo = testsupport::binarydir() / "demo" / "Demo.vl45";
     ASSERT_TRUE(fs::exists(demo));
-    fs::copy_file(demo, dir / "Demo.vl45");
     const std::string statements =
         "'go next card' 'visual effect dissolve fast' 'go next card' 'go last card' 'visual effect wipe left' "
-        "'go first card' 'put the number of cards into x'";
-    // Below about 200 MB the shared libraries do not load; the window and
-    // its images need the next few tens.
-    for (int megabytes = 200; megabytes <= 260; megabytes += 5) {
-        const std::string out = run("--headless --quit Demo.vl45 " + statements, " 2>/dev/null",
-                                    "prlimit --as=" + std::to_string(std::size_t(megabytes) << 20) + " ");
+        "'go first card' 'answer \"Go on?\"' 'put the number of cards'";
+    // One run with the limit: what it printed, checked for how it ended.
+    auto runwith = [&](const std::string& environment, const std::string& what) {
+        fs::copy_file(demo, dir / "Demo.vl45", fs::copy_options::overwrite_existing);
+        const std::string out = run("--headless --messages --quit Demo.vl45 " + statements, " 2>errors.txt", environment);
+        std::ifstream in(dir / "errors.txt");
+        const std::string errors{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
         const std::size_t at = out.rfind("exit ");
-        ASSERT_NE(at, std::string::npos) << out;
-        const int status = std::atoi(out.c_str() + at + 5);
-        EXPECT_LT(status, 128) << megabytes << " MB: ended by signal " << status - 128;
-    }
+        EXPECT_NE(at, std::string::npos) << what << ": " << out;
+        const int status = at == std::string::npos ? -1 : std::atoi(out.c_str() + at + 5);
+        // 124: stopped by the time limit; above 128: ended by a signal.
+        EXPECT_TRUE(status >= 0 && status < 128 && status != 124) << what << ": exit " << status << "\n" << errors;
+        for (const char* fault : {"terminate called", "Sanitizer", "runtime error"})
+            EXPECT_EQ(errors.find(fault), std::string::npos) << what << ": " << errors;
+        return out;
+    };
+    const std::string whole = runwith("", "without a limit");
+    ASSERT_NE(whole.find("exit 0"), std::string::npos) << whole;
+    struct sweep {
+        const char* what;
+        std::string (*environment)(std::size_t kilobytes);
+        std::size_t from, step, most;  // in KB
+    };
+    std::vector<sweep> sweeps = {
+        {"handles and blocks capped at", [](std::size_t kb) { return "VELMORA_MEMORY_LIMIT=" + std::to_string(kb << 10) + " "; },
+         256, 256, 64 << 10},
+    };
+#if !defined(__SANITIZE_ADDRESS__)
+    if (!testsupport::runcommand("command -v prlimit").empty())
+        sweeps.push_back({"address space limited to",
+                          [](std::size_t kb) { return "prlimit --as=" + std::to_string(kb << 10) + " "; }, 16 << 10,
+                          512, 1 << 20});
 #endif
+    for (const sweep& s : sweeps) {
+        // Up to the first limit with which the whole run succeeds, and some
+        // way past it (where the larger images are made).
+        std::size_t through = s.most;
+        for (std::size_t kb = s.from; kb <= through; kb += s.step) {
+            const std::string what = std::string(s.what) + " " + std::to_string(kb) + " KB";
+            if (runwith(s.environment(kb), what) == whole && through == s.most) through = kb + (8 << 10);
+            if (HasFailure()) return;
+        }
+        EXPECT_LT(through, s.most) << s.what << ": the run never succeeded";
+    }
 }
 
 // A headless run ends whatever its handlers wait for: a dialog or alert
