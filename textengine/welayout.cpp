@@ -158,7 +158,10 @@ SInt32 _WEFindLineBreak(SInt32 lineStart, WEReference we) {
         bool stop = segEnd >= length || i == r->nRuns - 1;
         if (style.tsObject) {
             const WEObjectDesc* object = derefas<WEObjectDesc>(style.tsObject);
-            width -= Fixed((object ? object->objectSize.h : 0) * 65536);
+            // A damaged object can be wider than the line can count: the
+            // width left is worked out wide and held to what a Fixed holds.
+            const SInt64 left = SInt64(width) - SInt64(object ? object->objectSize.h : 0) * 65536;
+            width = Fixed(std::clamp<SInt64>(left, INT32_MIN, INT32_MAX));
             offset = width < 0 ? segStart : segEnd;
             stop = stop || width < 0;
         } else {

@@ -114,7 +114,7 @@ TEST_F(Screen, TheCursorFollowsTheMouseAndHides) {
 // that fits is made after it. Before, the allocation's failure ended the
 // player at its start.
 TEST_F(Screen, ASizeWithoutMemoryForItsPixelsIsRefused) {
-#if defined(__SANITIZE_ADDRESS__)
+#if defined(__SANITIZE_ADDRESS__) || defined(VELMORA_SANITIZE)
     GTEST_SKIP() << "the address sanitizer needs more address space than any limit here leaves";
 #else
     const int answer = testsupport::withaddresslimit(std::size_t(24) << 20, [] {

@@ -312,7 +312,7 @@ TEST(Memory, DroppingTheFrontKeepsTheRest) {
 // it is held again once there is room. Before the reserve, the first small
 // allocation past the limit ended the process.
 TEST(Memory, TheReserveCarriesSmallAllocationsThroughAShortage) {
-#if defined(__SANITIZE_ADDRESS__)
+#if defined(__SANITIZE_ADDRESS__) || defined(VELMORA_SANITIZE)
     GTEST_SKIP() << "the address sanitizer needs more address space than any limit here leaves";
 #else
     const int answer = testsupport::withaddresslimit(std::size_t(32) << 20, [] {
