@@ -14,7 +14,7 @@
 #include "platform/termination.h"
 #include "platform/textutils.h"
 #include "shell/eventloop.h"
-#include "shell/mainglobals.h"
+#include "state/mainglobals.h"
 #include "shell/messagebox.h"
 #include "shell/project.h"
 #include "shell/startup.h"

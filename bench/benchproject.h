@@ -7,7 +7,7 @@
 #include "foundation/texthand.h"
 #include "platform/fonts.h"
 #include "platform/memory.h"
-#include "shell/mainglobals.h"
+#include "state/mainglobals.h"
 #include "shell/project.h"
 #include "shell/startup.h"
 #include "tests/support/cardnavigation.h"

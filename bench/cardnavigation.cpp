@@ -5,7 +5,7 @@
 #include "card/navigation.h"
 #include "files/forms.h"
 #include "platform/fonts.h"
-#include "shell/mainglobals.h"
+#include "state/mainglobals.h"
 #include "shell/project.h"
 #include "shell/startup.h"
 #include "storage/destination.h"

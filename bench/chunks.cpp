@@ -5,7 +5,7 @@
 // sends one message whose handler does the whole workload.
 #include "platform/memory.h"
 #include "script/path.h"
-#include "shell/mainglobals.h"
+#include "state/mainglobals.h"
 #include "shell/startup.h"
 #include "storage/objects_standin.h"
 

@@ -13,7 +13,7 @@
 #include "platform/fonts.h"
 #include "platform/memory.h"
 #include "script/tokens.h"
-#include "shell/mainglobals.h"
+#include "state/mainglobals.h"
 #include "shell/project.h"
 #include "shell/startup.h"
 #include "storage/destination.h"

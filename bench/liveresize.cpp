@@ -7,7 +7,7 @@
 #include "platform/eventhandlers.h"
 #include "platform/fonts.h"
 #include "platform/windows.h"
-#include "shell/mainglobals.h"
+#include "state/mainglobals.h"
 #include "shell/project.h"
 #include "shell/startup.h"
 #include "shell/windowmotion.h"

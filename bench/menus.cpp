@@ -2,7 +2,7 @@
 // each (the whole bar made again: every menu and item, bars per second).
 #include "card/navigation.h"
 #include "platform/fonts.h"
-#include "shell/mainglobals.h"
+#include "state/mainglobals.h"
 #include "shell/menubar.h"
 #include "shell/project.h"
 #include "shell/startup.h"

@@ -8,7 +8,7 @@
 #include "platform/fonts.h"
 #include "render/spot.h"
 #include "shell/eventloop.h"
-#include "shell/mainglobals.h"
+#include "state/mainglobals.h"
 #include "shell/project.h"
 #include "shell/startup.h"
 #include "tests/support/cardnavigation.h"

@@ -4,7 +4,7 @@
 #include "platform/fonts.h"
 #include "platform/memory.h"
 #include "script/path.h"
-#include "shell/mainglobals.h"
+#include "state/mainglobals.h"
 #include "shell/project.h"
 #include "shell/startup.h"
 #include "tests/support/cardnavigation.h"

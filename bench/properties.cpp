@@ -5,7 +5,7 @@
 #include "foundation/namekey.h"
 #include "platform/memory.h"
 #include "script/path.h"
-#include "shell/mainglobals.h"
+#include "state/mainglobals.h"
 #include "shell/startup.h"
 #include "shell/project.h"
 #include "storage/records.h"

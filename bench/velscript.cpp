@@ -25,7 +25,7 @@
 #include "platform/memory.h"
 #include "script/hier.h"
 #include "script/path.h"
-#include "shell/mainglobals.h"
+#include "state/mainglobals.h"
 #include "shell/startup.h"
 #include "storage/objects_standin.h"
 

@@ -15,7 +15,7 @@
 #include "platform/screen.h"
 #include "properties/windowprops.h"
 #include "render/controls.h"
-#include "shell/mainglobals.h"
+#include "state/mainglobals.h"
 #include "shell/utilities.h"
 #include "shell/eventloop.h"
 #include "shell/handlers.h"

@@ -24,7 +24,7 @@
 #include "render/selection.h"
 #include "script/path.h"
 #include "script/scripterrors.h"
-#include "shell/mainglobals.h"
+#include "state/mainglobals.h"
 #include "shell/layering.h"
 #include "shell/offscreen.h"
 #include "shell/windowlist.h"

@@ -13,7 +13,7 @@
 #include "platform/quickdraw.h"
 #include "platform/windows.h"
 #include "shell/eventloop.h"
-#include "shell/windloc.h"
+#include "state/windloc.h"
 #include "storage/records.h"
 
 struct objread;

@@ -19,7 +19,7 @@
 #include "render/lists.h"
 #include "render/spot.h"
 #include "script/path.h"
-#include "shell/mainglobals.h"
+#include "state/mainglobals.h"
 #include "shell/project.h"
 #include "shell/windowlist.h"
 #include "storage/fieldtext.h"

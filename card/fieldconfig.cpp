@@ -8,7 +8,7 @@
 #include "foundation/system.h"
 #include "platform/appearance.h"
 #include "platform/quickdraw.h"
-#include "shell/mainglobals.h"
+#include "state/mainglobals.h"
 #include "shell/messagebox.h"
 #include "render/spot.h"
 #include "textengine/we.h"

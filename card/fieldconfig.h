@@ -11,7 +11,7 @@
 #include "platform/mactypes.h"
 #include "platform/textedit.h"
 #include "storage/records.h"
-#include "textengine/werec.h"
+#include "state/werec.h"
 
 enum : SInt32 { fieldflagdontwrap = 0x10000, fieldflagscrollbar = 0x20000, fieldflagobjects = 0x40000 };
 

@@ -5,7 +5,7 @@
 #include "foundation/partpredicates.h"
 #include "render/controlsettings.h"
 #include "render/spot.h"
-#include "shell/mainglobals.h"
+#include "state/mainglobals.h"
 #include "textengine/we.h"
 
 #include <algorithm>

@@ -4,7 +4,7 @@
 
 #include "platform/mactypes.h"
 #include "storage/records.h"
-#include "textengine/werec.h"
+#include "state/werec.h"
 
 // The destination (layout frame, moved up by the scroll) and view rectangles,
 // computed in 32 bits: the frame, margins, pen, ruler strip and scroll bar

@@ -16,7 +16,7 @@
 #include "render/fields.h"
 #include "render/spot.h"
 #include "script/path.h"
-#include "shell/mainglobals.h"
+#include "state/mainglobals.h"
 #include "shell/utilities.h"
 #include "shell/windowmotion.h"
 #include "storage/fieldtext.h"

@@ -3,7 +3,7 @@
 #include "card/fieldactivation.h"
 #include "card/fieldconfig.h"
 #include "card/fieldgeometry.h"
-#include "shell/mainglobals.h"
+#include "state/mainglobals.h"
 #include "storage/fieldtext.h"
 #include "textengine/we.h"
 

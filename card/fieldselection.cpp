@@ -8,9 +8,9 @@
 #include "render/fields.h"
 #include "render/spot.h"
 #include "script/tokens.h"
-#include "shell/mainglobals.h"
+#include "state/mainglobals.h"
 #include "textengine/we.h"
-#include "textengine/werec.h"
+#include "state/werec.h"
 
 #include <algorithm>
 

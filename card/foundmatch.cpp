@@ -7,7 +7,7 @@
 #include "foundation/partpredicates.h"
 #include "platform/quickdraw.h"
 #include "render/fields.h"
-#include "shell/mainglobals.h"
+#include "state/mainglobals.h"
 #include "storage/fieldtext.h"
 #include "storage/recfields.h"
 #include "textengine/we.h"

@@ -24,7 +24,7 @@
 #include "render/renderservices.h"
 #include "render/selection.h"
 #include "script/run.h"
-#include "shell/mainglobals.h"
+#include "state/mainglobals.h"
 #include "shell/project.h"
 #include "shell/windowlist.h"
 #include "shell/eventloop.h"

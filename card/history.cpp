@@ -14,7 +14,7 @@
 #include "script/chunks.h"
 #include "script/run.h"
 #include "script/tokens.h"
-#include "shell/mainglobals.h"
+#include "state/mainglobals.h"
 #include "storage/destination.h"
 #include "storage/objread.h"
 

@@ -20,7 +20,7 @@
 #include "script/textsearch.h"
 #include "script/tokens.h"
 #include "shell/eventloop.h"
-#include "shell/mainglobals.h"
+#include "state/mainglobals.h"
 #include "textengine/we.h"
 
 #include <cstdio>

@@ -26,7 +26,7 @@
 #include "script/keywords.h"
 #include "script/path.h"
 #include "shell/eventloop.h"
-#include "shell/mainglobals.h"
+#include "state/mainglobals.h"
 #include "shell/windowlist.h"
 #include "storage/records.h"
 #include "textengine/we.h"

@@ -3,7 +3,7 @@
 #include "card/fieldactivation.h"
 #include "card/fieldgeometry.h"
 #include "render/spot.h"
-#include "shell/mainglobals.h"
+#include "state/mainglobals.h"
 #include "storage/fieldtext.h"
 #include "storage/partlists.h"
 #include "storage/records.h"

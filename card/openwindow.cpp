@@ -21,7 +21,7 @@
 #include "render/renderservices.h"
 #include "script/path.h"
 #include "script/run.h"
-#include "shell/mainglobals.h"
+#include "state/mainglobals.h"
 #include "shell/project.h"
 #include "shell/windowlist.h"
 #include "shell/eventloop.h"

@@ -8,7 +8,7 @@
 #include "platform/memory.h"
 #include "platform/quickdraw.h"
 #include "script/tokens.h"
-#include "shell/mainglobals.h"
+#include "state/mainglobals.h"
 #include "storage/fieldtext.h"
 #include "storage/objread.h"
 #include "storage/recfields.h"

@@ -17,7 +17,7 @@
 #include "script/atom.h"
 #include "script/hier.h"
 #include "script/tokens.h"
-#include "shell/mainglobals.h"
+#include "state/mainglobals.h"
 #include "shell/project.h"
 #include "shell/windowlist.h"
 #include "shell/windowmotion.h"

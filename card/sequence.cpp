@@ -16,7 +16,7 @@
 #include "properties/windowprops.h"
 #include "render/renderservices.h"
 #include "script/path.h"
-#include "shell/mainglobals.h"
+#include "state/mainglobals.h"
 #include "shell/project.h"
 #include "shell/eventloop.h"
 #include "shell/layering.h"

@@ -17,7 +17,7 @@
 #include "shell/windowlist.h"
 #include "storage/vir.h"
 #include "platform/textedit.h"
-#include "shell/mainglobals.h"
+#include "state/mainglobals.h"
 #include "textengine/we.h"
 
 namespace {

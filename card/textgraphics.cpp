@@ -21,7 +21,7 @@
 #include "render/hittest.h"
 #include "render/selection.h"
 #include "render/spot.h"
-#include "shell/mainglobals.h"
+#include "state/mainglobals.h"
 #include "shell/project.h"
 #include "shell/utilities.h"
 #include "storage/fieldtext.h"

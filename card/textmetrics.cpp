@@ -5,7 +5,7 @@
 #include "card/fieldgeometry.h"
 #include "foundation/errors.h"
 #include "render/spot.h"
-#include "shell/mainglobals.h"
+#include "state/mainglobals.h"
 #include "storage/fieldtext.h"
 #include "textengine/we.h"
 #include "textengine/weprivate.h"

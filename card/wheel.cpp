@@ -22,7 +22,7 @@
 #include "script/run.h"
 #include "script/scripterrors.h"
 #include "shell/handlers.h"
-#include "shell/mainglobals.h"
+#include "state/mainglobals.h"
 #include "shell/project.h"
 #include "shell/windowlist.h"
 #include "storage/fieldtext.h"

@@ -11,7 +11,7 @@
 #include "foundation/objtext.h"
 #include "platform/memory.h"
 #include "script/path.h"
-#include "shell/mainglobals.h"
+#include "state/mainglobals.h"
 #include "shell/windowlist.h"
 #include "storage/create.h"
 #include "storage/directory.h"

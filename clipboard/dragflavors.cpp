@@ -6,7 +6,7 @@
 #include "foundation/objtext.h"
 #include "platform/memory.h"
 #include "script/scripterrors.h"
-#include "shell/mainglobals.h"
+#include "state/mainglobals.h"
 #include "storage/objread.h"
 #include "storage/recfields.h"
 #include "storage/records.h"

@@ -6,7 +6,7 @@
 #include "platform/drag.h"
 #include "platform/mactypes.h"
 #include "platform/quickdraw.h"
-#include "shell/windloc.h"
+#include "state/windloc.h"
 #include "storage/objread.h"
 #include "storage/records.h"
 

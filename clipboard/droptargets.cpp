@@ -13,7 +13,7 @@
 #include "platform/windows.h"
 #include "render/fields.h"
 #include "render/spot.h"
-#include "shell/mainglobals.h"
+#include "state/mainglobals.h"
 #include "textengine/we.h"
 
 namespace {

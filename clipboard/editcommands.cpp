@@ -19,7 +19,7 @@
 #include "render/spot.h"
 #include "script/atom.h"
 #include "script/tokens.h"
-#include "shell/mainglobals.h"
+#include "state/mainglobals.h"
 #include "shell/windowlist.h"
 #include "storage/objread.h"
 #include "storage/vir.h"

@@ -23,7 +23,7 @@
 #include "render/spot.h"
 #include "script/hier.h"
 #include "script/path.h"
-#include "shell/mainglobals.h"
+#include "state/mainglobals.h"
 #include "shell/utilities.h"
 #include "shell/windowlist.h"
 #include "storage/dupe.h"

@@ -26,7 +26,7 @@
 #include "render/spot.h"
 #include "script/path.h"
 #include "shell/handlers.h"
-#include "shell/mainglobals.h"
+#include "state/mainglobals.h"
 #include "shell/utilities.h"
 #include "storage/fieldtext.h"
 #include "storage/objread.h"

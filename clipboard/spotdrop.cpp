@@ -26,7 +26,7 @@
 #include "render/spot.h"
 #include "script/path.h"
 #include "script/scripterrors.h"
-#include "shell/mainglobals.h"
+#include "state/mainglobals.h"
 #include "storage/dupe.h"
 #include "storage/fieldtext.h"
 #include "storage/nomemory.h"

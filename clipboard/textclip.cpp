@@ -17,7 +17,7 @@
 #include "card/cardwindow.h"
 #include "properties/listings.h"
 #include "render/spot.h"
-#include "shell/mainglobals.h"
+#include "state/mainglobals.h"
 #include "shell/utilities.h"
 #include "shell/windowlist.h"
 #include "storage/fieldtext.h"

@@ -13,7 +13,7 @@
 #include "platform/quickdraw.h"
 #include "platform/windows.h"
 #include "render/spot.h"
-#include "shell/mainglobals.h"
+#include "state/mainglobals.h"
 #include "textengine/we.h"
 #include "textengine/weobjects.h"
 #include "textengine/weprivate.h"

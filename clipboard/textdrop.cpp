@@ -28,7 +28,7 @@
 #include "render/spot.h"
 #include "script/path.h"
 #include "script/scripterrors.h"
-#include "shell/mainglobals.h"
+#include "state/mainglobals.h"
 #include "shell/windowlist.h"
 #include "storage/fieldtext.h"
 #include "storage/nomemory.h"

@@ -19,7 +19,7 @@
 #include "script/run.h"
 #include "script/tokens.h"
 #include "shell/layering.h"
-#include "shell/mainglobals.h"
+#include "state/mainglobals.h"
 #include "shell/menubar.h"
 #include "shell/project.h"
 #include "shell/windowlist.h"

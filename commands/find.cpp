@@ -30,7 +30,7 @@
 #include "script/run.h"
 #include "script/textsearch.h"
 #include "script/tokens.h"
-#include "shell/mainglobals.h"
+#include "state/mainglobals.h"
 #include "shell/project.h"
 #include "shell/windowlist.h"
 #include "storage/destination.h"

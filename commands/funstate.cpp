@@ -20,7 +20,7 @@
 #include "script/textsearch.h"
 #include "script/tokens.h"
 #include "script/usings.h"
-#include "shell/mainglobals.h"
+#include "state/mainglobals.h"
 #include "shell/windowlist.h"
 #include "storage/objread.h"
 #include "storage/partlookup.h"

@@ -19,7 +19,7 @@
 #include "script/eval.h"
 #include "script/hier.h"
 #include "script/tokens.h"
-#include "shell/mainglobals.h"
+#include "state/mainglobals.h"
 #include "storage/nomemory.h"
 #include "storage/objread.h"
 #include "storage/star.h"

@@ -10,7 +10,7 @@
 #include "script/chunks.h"
 #include "script/eval.h"
 #include "script/tokens.h"
-#include "shell/mainglobals.h"
+#include "state/mainglobals.h"
 #include "shell/menubar.h"
 #include "storage/directory.h"
 #include "storage/objread.h"

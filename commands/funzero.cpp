@@ -19,7 +19,7 @@
 #include "script/eval.h"
 #include "script/tokens.h"
 #include "shell/eventloop.h"
-#include "shell/mainglobals.h"
+#include "state/mainglobals.h"
 
 namespace {
 

@@ -21,7 +21,7 @@
 #include "script/eval.h"
 #include "script/run.h"
 #include "script/tokens.h"
-#include "shell/mainglobals.h"
+#include "state/mainglobals.h"
 #include "shell/windowlist.h"
 #include "storage/destination.h"
 #include "storage/objread.h"

@@ -19,7 +19,7 @@
 #include "script/run.h"
 #include "script/tokens.h"
 #include "shell/eventloop.h"
-#include "shell/mainglobals.h"
+#include "state/mainglobals.h"
 #include "storage/objread.h"
 #include "storage/vir.h"
 

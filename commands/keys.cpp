@@ -25,7 +25,7 @@
 #include "script/path.h"
 #include "script/run.h"
 #include "script/tokens.h"
-#include "shell/mainglobals.h"
+#include "state/mainglobals.h"
 #include "shell/windowlist.h"
 #include "storage/destination.h"
 #include "storage/records.h"

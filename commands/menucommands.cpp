@@ -16,7 +16,7 @@
 #include "script/eval.h"
 #include "script/hier.h"
 #include "script/tokens.h"
-#include "shell/mainglobals.h"
+#include "state/mainglobals.h"
 #include "shell/menubar.h"
 #include "shell/project.h"
 #include "shell/utilities.h"

@@ -25,7 +25,7 @@
 #include "script/eval.h"
 #include "script/tokenizer.h"
 #include "script/tokens.h"
-#include "shell/mainglobals.h"
+#include "state/mainglobals.h"
 #include "storage/objread.h"
 #include "storage/vir.h"
 

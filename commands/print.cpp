@@ -29,7 +29,7 @@
 #include "render/compose.h"
 #include "script/run.h"
 #include "script/tokens.h"
-#include "shell/mainglobals.h"
+#include "state/mainglobals.h"
 #include "storage/destination.h"
 #include "storage/objread.h"
 #include "storage/recfields.h"

@@ -19,7 +19,7 @@
 #include "script/eval.h"
 #include "script/textsearch.h"
 #include "script/tokens.h"
-#include "shell/mainglobals.h"
+#include "state/mainglobals.h"
 #include "shell/windowlist.h"
 #include "storage/fieldtext.h"
 #include "storage/objread.h"

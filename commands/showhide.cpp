@@ -28,7 +28,7 @@
 #include "script/run.h"
 #include "script/tokens.h"
 #include "shell/layering.h"
-#include "shell/mainglobals.h"
+#include "state/mainglobals.h"
 #include "shell/messagebox.h"
 #include "shell/windowlist.h"
 #include "shell/windowmotion.h"

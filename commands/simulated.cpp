@@ -20,7 +20,7 @@
 #include "script/eval.h"
 #include "script/run.h"
 #include "script/tokens.h"
-#include "shell/mainglobals.h"
+#include "state/mainglobals.h"
 #include "shell/menubar.h"
 #include "shell/windowlist.h"
 #include "storage/objread.h"

@@ -1,7 +1,7 @@
 #include "commands/storedcards.h"
 
 #include "platform/memory.h"
-#include "shell/mainglobals.h"
+#include "state/mainglobals.h"
 #include "shell/project.h"
 #include "storage/fieldtext.h"
 #include "storage/objtake.h"

@@ -15,7 +15,7 @@
 #include "script/eval.h"
 #include "script/tokens.h"
 #include "shell/eventloop.h"
-#include "shell/mainglobals.h"
+#include "state/mainglobals.h"
 
 #include <algorithm>
 #include <cstdint>

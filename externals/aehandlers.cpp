@@ -21,7 +21,7 @@
 #include "platform/process.h"
 #include "shell/dispatch.h"
 #include "shell/layering.h"
-#include "shell/mainglobals.h"
+#include "state/mainglobals.h"
 
 #include <algorithm>
 #include <cstring>

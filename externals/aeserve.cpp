@@ -17,7 +17,7 @@
 #include "platform/windows.h"
 #include "shell/eventloop.h"
 #include "shell/layering.h"
-#include "shell/mainglobals.h"
+#include "state/mainglobals.h"
 #include "shell/project.h"
 #include "shell/windowlist.h"
 

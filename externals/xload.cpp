@@ -16,7 +16,7 @@
 #include "script/hier.h"
 #include "script/level.h"
 #include "script/tokens.h"
-#include "shell/mainglobals.h"
+#include "state/mainglobals.h"
 #include "storage/objread.h"
 #include "storage/star.h"
 

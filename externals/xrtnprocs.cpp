@@ -23,9 +23,9 @@
 #include "script/hier.h"
 #include "script/path.h"
 #include "shell/layering.h"
-#include "shell/mainglobals.h"
+#include "state/mainglobals.h"
 #include "shell/windowlist.h"
-#include "shell/windloc.h"
+#include "state/windloc.h"
 #include "shell/windowmotion.h"
 #include "storage/objread.h"
 

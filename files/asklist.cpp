@@ -28,7 +28,7 @@
 #include "properties/valuewords.h"
 #include "shell/dispatch.h"
 #include "shell/layering.h"
-#include "shell/mainglobals.h"
+#include "state/mainglobals.h"
 #include "shell/windowmotion.h"
 
 #include <algorithm>

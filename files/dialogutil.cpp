@@ -24,7 +24,7 @@
 #include "shell/dispatch.h"
 #include "shell/eventloop.h"
 #include "shell/layering.h"
-#include "shell/mainglobals.h"
+#include "state/mainglobals.h"
 #include "shell/utilities.h"
 #include "card/cardwindow.h"
 

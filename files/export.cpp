@@ -29,7 +29,7 @@
 #include "richtext/export.h"
 #include "script/chunks.h"
 #include "script/tokens.h"
-#include "shell/mainglobals.h"
+#include "state/mainglobals.h"
 #include "storage/nomemory.h"
 #include "storage/objread.h"
 #include "storage/recfields.h"

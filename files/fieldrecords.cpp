@@ -7,7 +7,7 @@
 #include "platform/memory.h"
 #include "platform/quickdraw.h"
 #include "render/spot.h"
-#include "shell/mainglobals.h"
+#include "state/mainglobals.h"
 #include "storage/fieldtext.h"
 #include "storage/records.h"
 

@@ -23,7 +23,7 @@
 #include "platform/textedit.h"
 #include "platform/screen.h"
 #include "platform/windows.h"
-#include "shell/mainglobals.h"
+#include "state/mainglobals.h"
 #include "storage/directory.h"
 #include "storage/objread.h"
 #include "storage/recfields.h"

@@ -35,7 +35,7 @@
 #include "render/pictinfo.h"
 #include "render/spot.h"
 #include "script/keywords.h"
-#include "shell/mainglobals.h"
+#include "state/mainglobals.h"
 #include "storage/objread.h"
 
 #include <algorithm>

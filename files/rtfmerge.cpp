@@ -25,7 +25,7 @@
 #include "script/chunks.h"
 #include "script/eval.h"
 #include "script/tokens.h"
-#include "shell/mainglobals.h"
+#include "state/mainglobals.h"
 #include "shell/project.h"
 #include "storage/objread.h"
 #include "storage/records.h"

@@ -50,7 +50,7 @@
 #include "shell/callbackslots.h"
 #include "shell/dispatch.h"
 #include "shell/handlers.h"
-#include "shell/mainglobals.h"
+#include "state/mainglobals.h"
 #include "shell/messagebox.h"
 #include "shell/utilities.h"
 #include "shell/windowmotion.h"

@@ -5,7 +5,7 @@
 #include "platform/memory.h"
 #include "platform/process.h"
 #include "platform/windows.h"
-#include "shell/mainglobals.h"
+#include "state/mainglobals.h"
 #include "shell/menubar.h"
 #include "shell/project.h"
 #include "storage/directory.h"

@@ -5,8 +5,8 @@
 
 #include "platform/mactypes.h"
 #include "platform/menus.h"
-#include "shell/menuline.h"
-#include "shell/windloc.h"
+#include "state/menuline.h"
+#include "state/windloc.h"
 
 struct starfile;
 

@@ -9,7 +9,7 @@
 #include "foundation/texthand.h"
 #include "foundation/variables.h"
 #include "platform/memory.h"
-#include "shell/mainglobals.h"
+#include "state/mainglobals.h"
 #include "shell/startup.h"
 #include "storage/objread.h"
 #include "storage/star.h"

@@ -29,7 +29,7 @@
 #include "script/hier.h"
 #include "script/keywords.h"
 #include "script/path.h"
-#include "shell/mainglobals.h"
+#include "state/mainglobals.h"
 #include "shell/startup.h"
 #include "storage/objects_standin.h"
 #include "storage/vir.h"

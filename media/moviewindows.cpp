@@ -30,7 +30,7 @@
 #include "script/path.h"
 #include "script/tokens.h"
 #include "shell/eventloop.h"
-#include "shell/mainglobals.h"
+#include "state/mainglobals.h"
 
 #include <algorithm>
 #include <cstdio>

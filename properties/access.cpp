@@ -11,7 +11,7 @@
 #include "script/eval.h"
 #include "script/scripterrors.h"
 #include "script/tokens.h"
-#include "shell/mainglobals.h"
+#include "state/mainglobals.h"
 #include "storage/objread.h"
 
 #include <array>

@@ -13,7 +13,7 @@
 #include "render/controlsettings.h"
 #include "render/spot.h"
 #include "script/tokens.h"
-#include "shell/mainglobals.h"
+#include "state/mainglobals.h"
 #include "shell/utilities.h"
 #include "storage/objread.h"
 #include "storage/records.h"

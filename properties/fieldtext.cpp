@@ -29,7 +29,7 @@
 #include "script/chunks.h"
 #include "script/eval.h"
 #include "script/tokens.h"
-#include "shell/mainglobals.h"
+#include "state/mainglobals.h"
 #include "shell/project.h"
 #include "storage/dupe.h"
 #include "storage/fieldtext.h"

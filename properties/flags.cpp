@@ -28,7 +28,7 @@
 #include "render/spot.h"
 #include "script/tokens.h"
 #include "shell/layering.h"
-#include "shell/mainglobals.h"
+#include "state/mainglobals.h"
 #include "shell/menubar.h"
 #include "shell/messagebox.h"
 #include "shell/project.h"

@@ -34,9 +34,9 @@
 #include "script/eval.h"
 #include "script/level.h"
 #include "script/tokens.h"
-#include "shell/mainglobals.h"
+#include "state/mainglobals.h"
 #include "shell/menubar.h"
-#include "shell/statrec.h"
+#include "state/statrec.h"
 #include "storage/records.h"
 
 #include <algorithm>

@@ -9,7 +9,7 @@
 #include "properties/heldref.h"
 #include "properties/properties.h"
 #include "script/tokens.h"
-#include "shell/mainglobals.h"
+#include "state/mainglobals.h"
 #include "storage/records.h"
 #include "commands/sysfun.h"
 #include "card/cardwindow.h"

@@ -18,7 +18,7 @@
 #include "render/controlsettings.h"
 #include "render/pictinfo.h"
 #include "render/spot.h"
-#include "shell/mainglobals.h"
+#include "state/mainglobals.h"
 #include "storage/records.h"
 #include "storage/star.h"
 #include "storage/vir.h"

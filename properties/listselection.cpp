@@ -15,7 +15,7 @@
 #include "render/geometry.h"
 #include "render/lists.h"
 #include "script/tokens.h"
-#include "shell/mainglobals.h"
+#include "state/mainglobals.h"
 #include "shell/project.h"
 #include "storage/objread.h"
 #include "storage/records.h"

@@ -27,7 +27,7 @@
 #include "render/spot.h"
 #include "script/eval.h"
 #include "script/tokens.h"
-#include "shell/mainglobals.h"
+#include "state/mainglobals.h"
 #include "shell/project.h"
 #include "storage/objread.h"
 #include "storage/dupe.h"

@@ -19,7 +19,7 @@
 #include "render/spot.h"
 #include "script/eval.h"
 #include "script/tokens.h"
-#include "shell/mainglobals.h"
+#include "state/mainglobals.h"
 #include "shell/project.h"
 #include "shell/utilities.h"
 #include "storage/objread.h"

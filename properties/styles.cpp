@@ -32,7 +32,7 @@
 #include "shell/layering.h"
 #include "shell/windowlist.h"
 #include "shell/windowmotion.h"
-#include "shell/mainglobals.h"
+#include "state/mainglobals.h"
 #include "shell/project.h"
 #include "storage/objread.h"
 #include "storage/destination.h"

@@ -26,7 +26,7 @@
 #include "render/geometry.h"
 #include "render/spot.h"
 #include "script/tokens.h"
-#include "shell/mainglobals.h"
+#include "state/mainglobals.h"
 #include "shell/menubar.h"
 #include "shell/project.h"
 #include "storage/fieldtext.h"

@@ -24,7 +24,7 @@
 #include "render/spot.h"
 #include "script/path.h"
 #include "script/tokens.h"
-#include "shell/mainglobals.h"
+#include "state/mainglobals.h"
 #include "shell/project.h"
 #include "shell/windowlist.h"
 #include "shell/windowmotion.h"

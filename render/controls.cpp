@@ -25,7 +25,7 @@
 #include "render/renderservices.h"
 #include "render/spot.h"
 #include "card/cardwindow.h"
-#include "shell/mainglobals.h"
+#include "state/mainglobals.h"
 #include "shell/project.h"
 #include "shell/windowlist.h"
 #include "shell/windowmotion.h"

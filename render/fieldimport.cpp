@@ -9,7 +9,7 @@
 #include "richtext/conversions.h"
 #include "richtext/rtf.h"
 #include "richtext/rtfengine.h"
-#include "shell/mainglobals.h"
+#include "state/mainglobals.h"
 #include "storage/fieldtext.h"
 #include "textengine/we.h"
 

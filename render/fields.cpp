@@ -13,7 +13,7 @@
 #include "render/pens.h"
 #include "render/spot.h"
 #include "shell/utilities.h"
-#include "shell/mainglobals.h"
+#include "state/mainglobals.h"
 #include "foundation/partpredicates.h"
 #include "storage/fieldtext.h"
 #include "textengine/we.h"

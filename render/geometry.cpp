@@ -8,7 +8,7 @@
 #include "platform/windows.h"
 #include "render/pictinfo.h"
 #include "render/spot.h"
-#include "shell/mainglobals.h"
+#include "state/mainglobals.h"
 #include "render/fields.h"
 
 #include <algorithm>

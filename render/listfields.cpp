@@ -22,7 +22,7 @@
 #include "render/controlsettings.h"
 #include "render/pens.h"
 #include "render/spot.h"
-#include "shell/mainglobals.h"
+#include "state/mainglobals.h"
 #include "shell/utilities.h"
 #include "storage/fieldtext.h"
 #include "storage/nomemory.h"

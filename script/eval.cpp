@@ -22,7 +22,7 @@
 #include "script/send.h"
 #include "script/textsearch.h"
 #include "script/tokens.h"
-#include "shell/mainglobals.h"
+#include "state/mainglobals.h"
 #include "shell/layering.h"
 #include "shell/menubar.h"
 #include "storage/recfields.h"

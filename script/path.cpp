@@ -17,7 +17,7 @@
 #include "script/send.h"
 #include "script/tokenizer.h"
 #include "script/tokens.h"
-#include "shell/mainglobals.h"
+#include "state/mainglobals.h"
 #include "shell/menubar.h"
 #include "shell/messagebox.h"
 #include "shell/windowlist.h"

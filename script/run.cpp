@@ -29,7 +29,7 @@
 #include "script/send.h"
 #include "script/textsearch.h"
 #include "script/tokens.h"
-#include "shell/mainglobals.h"
+#include "state/mainglobals.h"
 #include "shell/eventloop.h"
 #include "storage/nomemory.h"
 #include "storage/objread.h"

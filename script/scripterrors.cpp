@@ -12,13 +12,13 @@
 #include "platform/textutils.h"
 #include "script/hier.h"
 #include "script/path.h"
-#include "shell/mainglobals.h"
+#include "state/mainglobals.h"
 #include "shell/layering.h"
 #include "shell/menubar.h"
 #include "shell/project.h"
 #include "shell/utilities.h"
 #include "shell/windowlist.h"
-#include "shell/statrec.h"
+#include "state/statrec.h"
 #include "storage/objread.h"
 
 #include <cstdio>

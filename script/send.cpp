@@ -23,7 +23,7 @@
 #include "script/run.h"
 #include "script/scripterrors.h"
 #include "script/tokens.h"
-#include "shell/mainglobals.h"
+#include "state/mainglobals.h"
 #include "shell/dispatch.h"
 #include "shell/eventloop.h"
 #include "storage/nomemory.h"

@@ -7,7 +7,7 @@
 #include "platform/memory.h"
 #include "script/hier.h"
 #include "script/path.h"
-#include "shell/mainglobals.h"
+#include "state/mainglobals.h"
 #include "storage/objread.h"
 #include "storage/recfields.h"
 

@@ -23,7 +23,7 @@
 #include "script/path.h"
 #include "script/tokens.h"
 #include "shell/layering.h"
-#include "shell/mainglobals.h"
+#include "state/mainglobals.h"
 #include "shell/project.h"
 #include "storage/directory.h"
 #include "storage/objread.h"

@@ -4,7 +4,7 @@
 
 #include "platform/mactypes.h"
 #include "platform/menus.h"
-#include "shell/menuline.h"
+#include "state/menuline.h"
 
 struct atom;
 struct hier;

@@ -20,7 +20,7 @@
 #include "script/path.h"
 #include "shell/eventloop.h"
 #include "shell/layering.h"
-#include "shell/mainglobals.h"
+#include "state/mainglobals.h"
 #include "shell/utilities.h"
 
 #include <algorithm>

@@ -16,7 +16,7 @@
 #include "script/path.h"
 #include "script/tokens.h"
 #include "shell/layering.h"
-#include "shell/mainglobals.h"
+#include "state/mainglobals.h"
 #include "shell/menubar.h"
 #include "shell/windowlist.h"
 #include "storage/objread.h"

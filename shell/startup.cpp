@@ -42,7 +42,7 @@
 #include "script/path.h"
 #include "script/run.h"
 #include "script/scripterrors.h"
-#include "shell/defaults.h"
+#include "state/defaults.h"
 #include "shell/eventloop.h"
 #include "shell/layering.h"
 #include "shell/menubar.h"

@@ -7,8 +7,8 @@
 #pragma once
 
 #include "platform/mactypes.h"
-#include "shell/mainglobals.h"
-#include "shell/statrec.h"
+#include "state/mainglobals.h"
+#include "state/statrec.h"
 
 #include <optional>
 #include <string>

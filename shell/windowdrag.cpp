@@ -11,7 +11,7 @@
 #include "shell/eventloop.h"
 #include "shell/handlers.h"
 #include "shell/layering.h"
-#include "shell/mainglobals.h"
+#include "state/mainglobals.h"
 #include "shell/messagebox.h"
 #include "shell/windowlist.h"
 

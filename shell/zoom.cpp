@@ -12,7 +12,7 @@
 #include "script/run.h"
 #include "shell/eventloop.h"
 #include "shell/handlers.h"
-#include "shell/mainglobals.h"
+#include "state/mainglobals.h"
 #include "shell/messagebox.h"
 #include "shell/offscreen.h"
 #include "shell/utilities.h"

@@ -1,7 +1,7 @@
 // The defaults of the global properties, from the table of words.
-#include "shell/defaults.h"
+#include "state/defaults.h"
 
-#include "shell/mainglobals.h"
+#include "state/mainglobals.h"
 
 // Each function takes the rows whose resets column names it; a row without a
 // global field or without a reset takes none.

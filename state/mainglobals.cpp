@@ -1,6 +1,6 @@
-#include "shell/mainglobals.h"
+#include "state/mainglobals.h"
 
-#include "shell/defaults.h"
+#include "state/defaults.h"
 
 #include <array>
 

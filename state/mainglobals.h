@@ -46,9 +46,9 @@
 #include "platform/process.h"     // ProcessSerialNumber
 #include "platform/refs.h"        // ports, windows, menus, controls, handles
 #include "platform/speechrefs.h"  // SpeechChannel ...
-#include "shell/menuline.h"
-#include "shell/windloc.h"
-#include "textengine/werec.h"
+#include "state/menuline.h"
+#include "state/windloc.h"
+#include "state/werec.h"
 
 struct starfile;           // an open project (storage/)
 struct hier;               // a cached script and its handler index (script/)

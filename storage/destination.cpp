@@ -16,7 +16,7 @@
 #include "platform/memory.h"
 #include "script/eval.h"
 #include "script/tokens.h"
-#include "shell/mainglobals.h"
+#include "state/mainglobals.h"
 #include "shell/menubar.h"
 #include "storage/directory.h"
 #include "storage/fieldtext.h"

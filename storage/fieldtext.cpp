@@ -11,7 +11,7 @@
 #include "platform/quickdraw.h"
 #include "render/controls.h"
 #include "render/lists.h"
-#include "shell/mainglobals.h"
+#include "state/mainglobals.h"
 #include "shell/utilities.h"
 #include "foundation/texthand.h"
 #include "storage/dupe.h"

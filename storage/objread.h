@@ -18,8 +18,8 @@
 #include "foundation/fred.h"
 #include "platform/mactypes.h"
 #include "script/atom.h"
-#include "shell/menuline.h"
-#include "shell/windloc.h"
+#include "state/menuline.h"
+#include "state/windloc.h"
 
 struct hier;
 

@@ -8,7 +8,7 @@
 #include "render/pens.h"
 #include "storage/partlists.h"
 #include "shell/eventloop.h"
-#include "shell/mainglobals.h"
+#include "state/mainglobals.h"
 #include "storage/records.h"
 #include "textengine/wehooks.h"
 #include "textengine/weobjects.h"

@@ -25,7 +25,7 @@
 #include "platform/screen.h"
 #include "script/path.h"
 #include "script/run.h"
-#include "shell/mainglobals.h"
+#include "state/mainglobals.h"
 #include "shell/project.h"
 #include "shell/offscreen.h"
 #include "shell/startup.h"

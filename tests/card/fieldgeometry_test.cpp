@@ -8,7 +8,7 @@
 #include "platform/memory.h"
 #include "render/controlsettings.h"
 #include "render/spot.h"
-#include "shell/mainglobals.h"
+#include "state/mainglobals.h"
 #include "textengine/we.h"
 
 #include <gtest/gtest.h>

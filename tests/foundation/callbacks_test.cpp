@@ -16,7 +16,7 @@
 #include "script/keywords.h"
 #include "shell/dispatch.h"
 #include "shell/handlers.h"
-#include "shell/mainglobals.h"
+#include "state/mainglobals.h"
 #include "shell/messagebox.h"
 #include "shell/utilities.h"
 #include "storage/dupe.h"

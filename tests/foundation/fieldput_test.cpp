@@ -11,7 +11,7 @@
 #include "script/atom.h"
 #include "script/chunks.h"
 #include "script/tokens.h"
-#include "shell/mainglobals.h"
+#include "state/mainglobals.h"
 #include "shell/project.h"
 #include "shell/startup.h"
 #include "storage/create.h"

@@ -5,7 +5,7 @@
 #include "card/fieldgeometry.h"
 #include "foundation/geometry.h"
 #include "platform/memory.h"
-#include "shell/mainglobals.h"
+#include "state/mainglobals.h"
 #include "storage/dupe.h"
 #include "storage/fieldtext.h"
 #include "textengine/we.h"

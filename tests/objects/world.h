@@ -12,7 +12,7 @@
 #include "platform/files.h"
 #include "platform/memory.h"
 #include "script/hier.h"
-#include "shell/mainglobals.h"
+#include "state/mainglobals.h"
 #include "shell/startup.h"
 #include "storage/objects_standin.h"
 #include "storage/objread.h"

@@ -6,7 +6,7 @@
 #include "richtext/rtfengine.h"
 #include "richtext/rtfoutput.h"
 #include "richtext/rtfwriter.h"
-#include "shell/mainglobals.h"
+#include "state/mainglobals.h"
 #include "tests/support/golden.h"
 #include "tests/textengine/wefixture.h"
 #include "textengine/weobjects.h"

@@ -2,7 +2,7 @@
 
 #include "foundation/putting.h"
 #include "script/tokens.h"
-#include "shell/statrec.h"
+#include "state/statrec.h"
 #include "tests/support/scriptharness.h"
 
 #include <gtest/gtest.h>

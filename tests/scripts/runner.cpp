@@ -72,7 +72,7 @@
 #include "script/hier.h"
 #include "script/path.h"
 #include "script/usings.h"
-#include "shell/mainglobals.h"
+#include "state/mainglobals.h"
 #include "shell/project.h"
 #include "shell/startup.h"
 #include "storage/objects_standin.h"

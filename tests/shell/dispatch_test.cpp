@@ -4,7 +4,7 @@
 #include "platform/windows.h"
 #include "shell/eventloop.h"
 #include "shell/handlers.h"
-#include "shell/mainglobals.h"
+#include "state/mainglobals.h"
 #include "shell/messagebox.h"
 #include "storage/objects_standin.h"
 #include "tests/shell/shellfixture.h"

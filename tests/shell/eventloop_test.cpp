@@ -13,7 +13,7 @@
 #include "script/tokenizer.h"
 #include "shell/dispatch.h"
 #include "shell/handlers.h"
-#include "shell/mainglobals.h"
+#include "state/mainglobals.h"
 #include "shell/messagebox.h"
 #include "shell/windowlist.h"
 #include "storage/objects_standin.h"

@@ -7,7 +7,7 @@
 #include "script/path.h"
 #include "shell/dispatch.h"
 #include "shell/eventloop.h"
-#include "shell/mainglobals.h"
+#include "state/mainglobals.h"
 #include "tests/shell/shellfixture.h"
 
 #include <gtest/gtest.h>

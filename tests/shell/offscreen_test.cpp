@@ -2,7 +2,7 @@
 
 #include "files/dialogs.h"
 #include "files/filelayer.h"
-#include "shell/mainglobals.h"
+#include "state/mainglobals.h"
 #include "shell/startup.h"
 #include "tests/shell/shellfixture.h"
 

@@ -2,7 +2,7 @@
 
 #include "platform/memory.h"
 #include "platform/windows.h"
-#include "shell/mainglobals.h"
+#include "state/mainglobals.h"
 #include "shell/offscreen.h"
 #include "shell/startup.h"
 #include "shell/windowlist.h"

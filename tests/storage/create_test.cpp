@@ -10,7 +10,7 @@
 #include "platform/navigation.h"
 #include "platform/screen.h"
 #include "script/atom.h"
-#include "shell/mainglobals.h"
+#include "state/mainglobals.h"
 #include "shell/project.h"
 #include "shell/startup.h"
 #include "storage/directory.h"

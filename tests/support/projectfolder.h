@@ -8,7 +8,7 @@
 #include "foundation/texthand.h"
 #include "platform/memory.h"
 #include "script/atom.h"
-#include "shell/mainglobals.h"
+#include "state/mainglobals.h"
 #include "shell/startup.h"
 #include "storage/objects_standin.h"
 #include "tests/support/cardnavigation.h"

@@ -6,7 +6,7 @@
 #include "platform/textedit.h"
 #include "platform/textutils.h"
 #include "render/spot.h"
-#include "shell/mainglobals.h"
+#include "state/mainglobals.h"
 #include "shell/utilities.h"
 #include "storage/create.h"
 #include "storage/directory.h"
