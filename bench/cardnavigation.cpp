@@ -8,7 +8,7 @@
 #include "state/mainglobals.h"
 #include "shell/project.h"
 #include "shell/startup.h"
-#include "storage/destination.h"
+#include "script/destination.h"
 #include "tests/support/cardnavigation.h"
 #include "tests/support/projectbuilder.h"
 

@@ -31,7 +31,7 @@
 #include "shell/utilities.h"
 #include "shell/windowmotion.h"
 #include "textengine/we.h"
-#include "storage/objread.h"
+#include "script/objread.h"
 #include "shell/project.h"
 #include "storage/vir.h"
 

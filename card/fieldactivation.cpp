@@ -3,8 +3,8 @@
 #include "card/fieldactivation.h"
 
 #include "card/cardwindow.h"
-#include "card/fieldconfig.h"
-#include "card/fieldgeometry.h"
+#include "render/fieldconfig.h"
+#include "render/fieldgeometry.h"
 #include "card/painting.h"
 #include "card/textgraphics.h"
 #include "files/fieldrecords.h"
@@ -23,7 +23,7 @@
 #include "shell/project.h"
 #include "shell/windowlist.h"
 #include "storage/fieldtext.h"
-#include "storage/objread.h"
+#include "script/objread.h"
 #include "storage/vir.h"
 #include "textengine/we.h"
 

@@ -3,8 +3,8 @@
 
 #include "card/cardwindow.h"
 #include "card/fieldclicks.h"
-#include "card/fieldconfig.h"
-#include "card/fieldgeometry.h"
+#include "render/fieldconfig.h"
+#include "render/fieldgeometry.h"
 #include "clipboard/textdrag.h"
 #include "commands/findservices.h"
 #include "foundation/flush.h"

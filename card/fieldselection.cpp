@@ -1,7 +1,7 @@
 // The open field's selection, caret and undo state.
 #include "card/fieldselection.h"
 
-#include "card/fieldconfig.h"
+#include "render/fieldconfig.h"
 #include "platform/memory.h"
 #include "platform/quickdraw.h"
 #include "platform/windows.h"

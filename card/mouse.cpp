@@ -1,7 +1,7 @@
 #include "card/mouse.h"
 
 #include "card/cardwindow.h"
-#include "card/fieldgeometry.h"
+#include "render/fieldgeometry.h"
 #include "card/painting.h"
 #include "foundation/convert.h"
 #include "foundation/fred.h"

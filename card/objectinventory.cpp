@@ -1,7 +1,7 @@
 #include "card/objectinventory.h"
 
 #include "card/fieldactivation.h"
-#include "card/fieldgeometry.h"
+#include "render/fieldgeometry.h"
 #include "render/spot.h"
 #include "state/mainglobals.h"
 #include "storage/fieldtext.h"

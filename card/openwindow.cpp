@@ -11,7 +11,7 @@
 #include "clipboard/clipboardservices.h"
 #include "externals/externalservices.h"
 #include "foundation/errors.h"
-#include "foundation/menubar.h"
+#include "shell/menubar.h"
 #include "foundation/flush.h"
 #include "foundation/geometry.h"
 #include "foundation/partpredicates.h"
@@ -28,7 +28,7 @@
 #include "shell/layering.h"
 #include "shell/offscreen.h"
 #include "shell/windowmotion.h"
-#include "storage/destination.h"
+#include "script/destination.h"
 #include "storage/directory.h"
 #include "storage/vir.h"
 

@@ -1,8 +1,8 @@
 #include "card/rulerinfo.h"
 
 #include "card/fieldactivation.h"
-#include "card/fieldconfig.h"
-#include "card/fieldgeometry.h"
+#include "render/fieldconfig.h"
+#include "render/fieldgeometry.h"
 #include "foundation/errors.h"
 #include "foundation/partpredicates.h"
 #include "platform/memory.h"
@@ -10,7 +10,7 @@
 #include "script/tokens.h"
 #include "state/mainglobals.h"
 #include "storage/fieldtext.h"
-#include "storage/objread.h"
+#include "script/objread.h"
 #include "storage/recfields.h"
 #include "textengine/we.h"
 

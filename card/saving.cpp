@@ -23,7 +23,7 @@
 #include "shell/windowmotion.h"
 #include "script/scripterrors.h"
 #include "storage/nomemory.h"
-#include "storage/objread.h"
+#include "script/objread.h"
 #include "storage/recfields.h"
 #include "storage/vir.h"
 

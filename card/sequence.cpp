@@ -22,7 +22,7 @@
 #include "shell/layering.h"
 #include "shell/offscreen.h"
 #include "shell/windowmotion.h"
-#include "storage/destination.h"
+#include "script/destination.h"
 #include "storage/directory.h"
 #include "storage/fieldtext.h"
 #include "storage/nomemory.h"

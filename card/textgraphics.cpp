@@ -6,7 +6,7 @@
 #include "card/cardwindow.h"
 #include "card/creation.h"
 #include "card/fieldactivation.h"
-#include "card/fieldconfig.h"
+#include "render/fieldconfig.h"
 #include "card/textediting.h"
 #include "card/tools.h"
 #include "foundation/texthand.h"

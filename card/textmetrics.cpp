@@ -1,8 +1,8 @@
 #include "card/textmetrics.h"
 
 #include "card/fieldactivation.h"
-#include "card/fieldconfig.h"
-#include "card/fieldgeometry.h"
+#include "render/fieldconfig.h"
+#include "render/fieldgeometry.h"
 #include "foundation/errors.h"
 #include "render/spot.h"
 #include "state/mainglobals.h"

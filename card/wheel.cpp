@@ -2,8 +2,8 @@
 #include "card/wheel.h"
 
 #include "card/cardwindow.h"
-#include "card/fieldconfig.h"
-#include "card/fieldgeometry.h"
+#include "render/fieldconfig.h"
+#include "render/fieldgeometry.h"
 #include "card/fieldscrollbar.h"
 #include "card/fieldactivation.h"
 #include "card/mouse.h"
@@ -26,7 +26,7 @@
 #include "shell/project.h"
 #include "shell/windowlist.h"
 #include "storage/fieldtext.h"
-#include "storage/objread.h"
+#include "script/objread.h"
 #include "storage/vir.h"
 #include "textengine/we.h"
 

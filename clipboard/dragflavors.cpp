@@ -7,7 +7,7 @@
 #include "platform/memory.h"
 #include "script/scripterrors.h"
 #include "state/mainglobals.h"
-#include "storage/objread.h"
+#include "script/objread.h"
 #include "storage/recfields.h"
 #include "storage/records.h"
 

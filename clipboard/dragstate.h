@@ -7,7 +7,7 @@
 #include "platform/mactypes.h"
 #include "platform/quickdraw.h"
 #include "state/windloc.h"
-#include "storage/objread.h"
+#include "script/objread.h"
 #include "storage/records.h"
 
 struct dragvars {

@@ -21,7 +21,7 @@
 #include "script/tokens.h"
 #include "state/mainglobals.h"
 #include "shell/windowlist.h"
-#include "storage/objread.h"
+#include "script/objread.h"
 #include "storage/vir.h"
 
 namespace {

@@ -24,7 +24,7 @@
 #include "shell/windowlist.h"
 #include "storage/dupe.h"
 #include "storage/nomemory.h"
-#include "storage/objread.h"
+#include "script/objread.h"
 #include "storage/partlists.h"
 #include "storage/records.h"
 #include "storage/vir.h"

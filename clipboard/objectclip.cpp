@@ -29,7 +29,7 @@
 #include "storage/dupe.h"
 #include "storage/fieldtext.h"
 #include "storage/nomemory.h"
-#include "storage/objread.h"
+#include "script/objread.h"
 #include "storage/partlists.h"
 #include "storage/records.h"
 #include "storage/vir.h"

@@ -5,7 +5,7 @@
 
 #include "card/cardwindow.h"
 #include "card/fieldactivation.h"
-#include "card/fieldconfig.h"
+#include "render/fieldconfig.h"
 #include "card/objectids.h"
 #include "card/paintselect.h"
 #include "card/textgraphics.h"
@@ -29,7 +29,7 @@
 #include "state/mainglobals.h"
 #include "shell/utilities.h"
 #include "storage/fieldtext.h"
-#include "storage/objread.h"
+#include "script/objread.h"
 #include "storage/partlists.h"
 #include "storage/records.h"
 #include "storage/vir.h"

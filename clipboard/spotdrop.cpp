@@ -7,7 +7,7 @@
 #include "clipboard/dragreceive.h"
 
 #include "card/cardwindow.h"
-#include "card/fieldconfig.h"
+#include "render/fieldconfig.h"
 #include "card/objectids.h"
 #include "card/tools.h"
 #include "clipboard/draghandlers.h"
@@ -30,7 +30,7 @@
 #include "storage/dupe.h"
 #include "storage/fieldtext.h"
 #include "storage/nomemory.h"
-#include "storage/objread.h"
+#include "script/objread.h"
 #include "storage/partlists.h"
 #include "storage/vir.h"
 #include "textengine/we.h"

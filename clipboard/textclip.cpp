@@ -3,7 +3,7 @@
 #include "clipboard/textclip.h"
 
 #include "card/fieldactivation.h"
-#include "card/fieldconfig.h"
+#include "render/fieldconfig.h"
 #include "card/fieldscrollbar.h"
 #include "card/textediting.h"
 #include "clipboard/cardclip.h"
@@ -21,7 +21,7 @@
 #include "shell/utilities.h"
 #include "shell/windowlist.h"
 #include "storage/fieldtext.h"
-#include "storage/objread.h"
+#include "script/objread.h"
 #include "textengine/we.h"
 
 #include <cstdio>

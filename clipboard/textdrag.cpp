@@ -1,7 +1,7 @@
 #include "clipboard/textdrag.h"
 
 #include "card/cardwindow.h"
-#include "card/fieldconfig.h"
+#include "render/fieldconfig.h"
 #include "card/fieldscrollbar.h"
 #include "clipboard/draghilite.h"
 #include "clipboard/dragstate.h"

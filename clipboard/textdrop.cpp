@@ -4,7 +4,7 @@
 // scratch record first.
 #include "card/cardwindow.h"
 #include "card/fieldactivation.h"
-#include "card/fieldconfig.h"
+#include "render/fieldconfig.h"
 #include "card/fieldscrollbar.h"
 #include "clipboard/dragfavorites.h"
 #include "clipboard/draghandlers.h"

@@ -3,7 +3,6 @@
 #include "clipboard/windowdeletion.h"
 
 #include "foundation/errors.h"
-#include "foundation/menubar.h"
 #include "platform/memory.h"
 #include "platform/textutils.h"
 #include "script/path.h"
@@ -14,7 +13,7 @@
 #include "shell/project.h"
 #include "shell/windowlist.h"
 #include "storage/directory.h"
-#include "storage/objread.h"
+#include "script/objread.h"
 #include "storage/records.h"
 #include "storage/star.h"
 #include "storage/vir.h"

@@ -23,7 +23,7 @@
 #include "shell/menubar.h"
 #include "shell/project.h"
 #include "shell/windowlist.h"
-#include "storage/objread.h"
+#include "script/objread.h"
 
 #include <cstddef>
 #include <string>

@@ -9,7 +9,7 @@
 #include "foundation/convert.h"
 #include "foundation/errors.h"
 #include "foundation/numformat.h"
-#include "foundation/putting.h"
+#include "commands/putting.h"
 #include "foundation/prefvalues.h"
 #include "foundation/variables.h"
 #include "platform/memory.h"
@@ -22,7 +22,7 @@
 #include "state/mainglobals.h"
 #include "shell/messagebox.h"
 #include "storage/nomemory.h"
-#include "storage/objread.h"
+#include "script/objread.h"
 
 #include <algorithm>
 #include <cmath>

@@ -6,7 +6,7 @@
 #include "foundation/convert.h"
 #include "foundation/errors.h"
 #include "foundation/numformat.h"
-#include "foundation/putting.h"
+#include "commands/putting.h"
 #include "foundation/texthand.h"
 #include "platform/datetexts.h"
 #include "platform/memory.h"
@@ -15,7 +15,7 @@
 #include "script/eval.h"
 #include "script/tokens.h"
 #include "state/mainglobals.h"
-#include "storage/objread.h"
+#include "script/objread.h"
 
 #include <cerrno>
 #include <cstdio>

@@ -9,7 +9,7 @@
 #include "foundation/errors.h"
 #include "foundation/geometry.h"
 #include "foundation/prefvalues.h"
-#include "foundation/putting.h"
+#include "commands/putting.h"
 #include "foundation/texthand.h"
 #include "platform/memory.h"
 #include "platform/quickdraw.h"
@@ -19,7 +19,7 @@
 #include "script/eval.h"
 #include "script/tokens.h"
 #include "state/mainglobals.h"
-#include "storage/objread.h"
+#include "script/objread.h"
 #include "storage/records.h"
 
 #include <algorithm>

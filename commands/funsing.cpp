@@ -24,7 +24,7 @@
 #include "script/tokens.h"
 #include "state/mainglobals.h"
 #include "state/windloc.h"
-#include "storage/objread.h"
+#include "script/objread.h"
 #include "storage/records.h"
 #include "storage/star.h"
 

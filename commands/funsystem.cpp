@@ -21,7 +21,7 @@
 #include "script/tokens.h"
 #include "state/mainglobals.h"
 #include "storage/nomemory.h"
-#include "storage/objread.h"
+#include "script/objread.h"
 #include "storage/star.h"
 
 #include <algorithm>

@@ -13,7 +13,7 @@
 #include "state/mainglobals.h"
 #include "shell/menubar.h"
 #include "storage/directory.h"
-#include "storage/objread.h"
+#include "script/objread.h"
 #include "storage/partlookup.h"
 #include "storage/records.h"
 #include "storage/vir.h"

@@ -29,7 +29,7 @@
 #include "shell/menubar.h"
 #include "state/menuline.h"
 #include "shell/windowlist.h"
-#include "storage/objread.h"
+#include "script/objread.h"
 #include "storage/records.h"
 #include "storage/star.h"
 

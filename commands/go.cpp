@@ -23,8 +23,8 @@
 #include "script/tokens.h"
 #include "state/mainglobals.h"
 #include "shell/windowlist.h"
-#include "storage/destination.h"
-#include "storage/objread.h"
+#include "script/destination.h"
+#include "script/objread.h"
 
 #include <cstring>
 

@@ -20,7 +20,7 @@
 #include "script/tokens.h"
 #include "shell/eventloop.h"
 #include "state/mainglobals.h"
-#include "storage/objread.h"
+#include "script/objread.h"
 #include "storage/vir.h"
 
 #include <algorithm>

@@ -19,7 +19,7 @@
 #include "script/usings.h"
 #include "state/mainglobals.h"
 #include "shell/menubar.h"
-#include "storage/objread.h"
+#include "script/objread.h"
 #include "storage/vir.h"
 
 namespace {

@@ -27,7 +27,7 @@
 #include "script/tokens.h"
 #include "state/mainglobals.h"
 #include "shell/windowlist.h"
-#include "storage/destination.h"
+#include "script/destination.h"
 #include "storage/records.h"
 
 #include <cstring>

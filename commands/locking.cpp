@@ -15,7 +15,7 @@
 #include "script/eval.h"
 #include "script/tokens.h"
 #include "state/mainglobals.h"
-#include "storage/objread.h"
+#include "script/objread.h"
 
 namespace {
 

@@ -30,8 +30,8 @@
 #include "script/run.h"
 #include "script/tokens.h"
 #include "state/mainglobals.h"
-#include "storage/destination.h"
-#include "storage/objread.h"
+#include "script/destination.h"
+#include "script/objread.h"
 #include "storage/recfields.h"
 
 #include <algorithm>

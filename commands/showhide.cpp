@@ -15,7 +15,7 @@
 #include "foundation/errors.h"
 #include "foundation/eventqueue.h"
 #include "foundation/geometry.h"
-#include "foundation/menubar.h"
+#include "shell/menubar.h"
 #include "platform/events.h"
 #include "platform/memory.h"
 #include "platform/windows.h"
@@ -32,8 +32,8 @@
 #include "shell/messagebox.h"
 #include "shell/windowlist.h"
 #include "shell/windowmotion.h"
-#include "storage/destination.h"
-#include "storage/objread.h"
+#include "script/destination.h"
+#include "script/objread.h"
 #include "storage/vir.h"
 
 #include <algorithm>

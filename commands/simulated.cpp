@@ -23,7 +23,7 @@
 #include "state/mainglobals.h"
 #include "shell/menubar.h"
 #include "shell/windowlist.h"
-#include "storage/objread.h"
+#include "script/objread.h"
 #include "storage/records.h"
 
 namespace {

@@ -23,7 +23,7 @@
 #include "script/tokens.h"
 #include "state/mainglobals.h"
 #include "shell/windowlist.h"
-#include "storage/destination.h"
+#include "script/destination.h"
 #include "storage/directory.h"
 #include "storage/nomemory.h"
 #include "storage/partlookup.h"

@@ -4,7 +4,7 @@
 #include "state/mainglobals.h"
 #include "shell/project.h"
 #include "storage/fieldtext.h"
-#include "storage/objtake.h"
+#include "script/objtake.h"
 #include "storage/recfields.h"
 #include "storage/vir.h"
 

@@ -20,7 +20,7 @@
 #include "script/eval.h"
 #include "script/tokens.h"
 #include "state/mainglobals.h"
-#include "storage/objread.h"
+#include "script/objread.h"
 #include "storage/records.h"
 #include "storage/vir.h"
 

@@ -17,7 +17,7 @@
 #include "script/level.h"
 #include "script/tokens.h"
 #include "state/mainglobals.h"
-#include "storage/objread.h"
+#include "script/objread.h"
 #include "storage/star.h"
 
 #include <cstring>

@@ -13,7 +13,7 @@
 #include "properties/userprops.h"
 #include "script/tokens.h"
 #include "state/mainglobals.h"
-#include "storage/objread.h"
+#include "script/objread.h"
 #include "storage/records.h"
 #include "storage/partlookup.h"
 #include "storage/vir.h"

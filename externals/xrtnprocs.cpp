@@ -14,7 +14,7 @@
 #include "foundation/namekey.h"
 #include "foundation/numformat.h"
 #include "foundation/objtext.h"
-#include "foundation/putting.h"
+#include "commands/putting.h"
 #include "foundation/texthand.h"
 #include "platform/memory.h"
 #include "platform/windows.h"
@@ -27,7 +27,7 @@
 #include "shell/windowlist.h"
 #include "state/windloc.h"
 #include "shell/windowmotion.h"
-#include "storage/objread.h"
+#include "script/objread.h"
 
 #include <algorithm>
 #include <cstdio>

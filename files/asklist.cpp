@@ -8,7 +8,7 @@
 #include "externals/externalservices.h"
 #include "foundation/errors.h"
 #include "foundation/flush.h"
-#include "foundation/putting.h"
+#include "commands/putting.h"
 #include "foundation/system.h"
 #include "foundation/texthand.h"
 #include "foundation/variables.h"

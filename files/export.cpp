@@ -13,7 +13,7 @@
 #include "foundation/errors.h"
 #include "foundation/fred.h"
 #include "foundation/prefvalues.h"
-#include "foundation/putting.h"
+#include "commands/putting.h"
 #include "foundation/texthand.h"
 #include "externals/pictures.h"
 #include "platform/atomicfile.h"
@@ -31,7 +31,7 @@
 #include "script/tokens.h"
 #include "state/mainglobals.h"
 #include "storage/nomemory.h"
-#include "storage/objread.h"
+#include "script/objread.h"
 #include "storage/recfields.h"
 #include "storage/records.h"
 

@@ -8,7 +8,7 @@
 
 #include "foundation/errors.h"
 #include "foundation/flush.h"
-#include "foundation/menubar.h"
+#include "shell/menubar.h"
 #include "foundation/texthand.h"
 #include "foundation/variables.h"
 #include "platform/appearance.h"
@@ -25,7 +25,7 @@
 #include "platform/windows.h"
 #include "state/mainglobals.h"
 #include "storage/directory.h"
-#include "storage/objread.h"
+#include "script/objread.h"
 #include "storage/recfields.h"
 #include "storage/records.h"
 #include "storage/resbyteorder.h"

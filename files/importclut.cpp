@@ -22,7 +22,7 @@
 #include "script/tokens.h"
 #include "state/mainglobals.h"
 #include "shell/windowlist.h"
-#include "storage/objread.h"
+#include "script/objread.h"
 #include "storage/records.h"
 
 #include <charconv>

@@ -36,7 +36,7 @@
 #include "render/spot.h"
 #include "script/keywords.h"
 #include "state/mainglobals.h"
-#include "storage/objread.h"
+#include "script/objread.h"
 
 #include <algorithm>
 #include <cstdio>

@@ -11,7 +11,7 @@
 #include "foundation/flush.h"
 #include "foundation/fred.h"
 #include "foundation/misc.h"
-#include "foundation/putting.h"
+#include "commands/putting.h"
 #include "foundation/texthand.h"
 #include "platform/files.h"
 #include "platform/memory.h"
@@ -27,7 +27,7 @@
 #include "script/tokens.h"
 #include "state/mainglobals.h"
 #include "shell/project.h"
-#include "storage/objread.h"
+#include "script/objread.h"
 #include "storage/records.h"
 #include "storage/vir.h"
 

@@ -11,7 +11,7 @@
 #include "platform/memory.h"
 #include "state/mainglobals.h"
 #include "shell/startup.h"
-#include "storage/objread.h"
+#include "script/objread.h"
 #include "storage/star.h"
 #include "tests/support/cardnavigation.h"
 #include "tests/support/objectworld.h"

@@ -41,7 +41,7 @@
 #include "script/tokens.h"
 #include "state/mainglobals.h"
 #include "shell/offscreen.h"
-#include "storage/objread.h"
+#include "script/objread.h"
 #include "storage/byteorder.h"
 #include "storage/resbyteorder.h"
 

@@ -24,7 +24,7 @@
 #include "platform/memory.h"
 #include "platform/movies/media.h"
 #include "render/outline.h"
-#include "storage/objread.h"
+#include "script/objread.h"
 #include "script/atom.h"
 #include "script/eval.h"
 #include "script/path.h"

@@ -12,7 +12,7 @@
 #include "script/scripterrors.h"
 #include "script/tokens.h"
 #include "state/mainglobals.h"
-#include "storage/objread.h"
+#include "script/objread.h"
 
 #include <array>
 

@@ -7,7 +7,7 @@
 #include "files/filelayer.h"
 #include "files/paths.h"
 #include "foundation/geometry.h"
-#include "foundation/putting.h"
+#include "commands/putting.h"
 #include "foundation/texthand.h"
 #include "platform/appearance.h"
 #include "platform/files.h"

@@ -15,7 +15,7 @@
 #include "script/tokens.h"
 #include "state/mainglobals.h"
 #include "shell/utilities.h"
-#include "storage/objread.h"
+#include "script/objread.h"
 #include "storage/records.h"
 
 #include <string>

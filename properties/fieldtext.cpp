@@ -15,7 +15,7 @@
 #include "foundation/convert.h"
 #include "foundation/errors.h"
 #include "foundation/partpredicates.h"
-#include "foundation/putting.h"
+#include "commands/putting.h"
 #include "foundation/texthand.h"
 #include "platform/cfurl.h"
 #include "platform/files.h"
@@ -33,7 +33,7 @@
 #include "shell/project.h"
 #include "storage/dupe.h"
 #include "storage/fieldtext.h"
-#include "storage/objread.h"
+#include "script/objread.h"
 #include "storage/records.h"
 #include "storage/vir.h"
 

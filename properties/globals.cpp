@@ -17,7 +17,7 @@
 #include "foundation/errors.h"
 #include "foundation/objtext.h"
 #include "foundation/numformat.h"
-#include "foundation/putting.h"
+#include "commands/putting.h"
 #include "foundation/texthand.h"
 #include "platform/clock.h"
 #include "platform/fonts.h"

@@ -2,7 +2,6 @@
 // reference can name, and renaming.
 #include "foundation/convert.h"
 #include "foundation/errors.h"
-#include "foundation/menubar.h"
 #include "foundation/objtext.h"
 #include "foundation/texthand.h"
 #include "platform/memory.h"

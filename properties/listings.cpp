@@ -3,7 +3,7 @@
 #include "card/cardwindow.h"
 #include "foundation/convert.h"
 #include "foundation/errors.h"
-#include "foundation/menubar.h"
+#include "shell/menubar.h"
 #include "foundation/objtext.h"
 #include "foundation/partpredicates.h"
 #include "foundation/prefvalues.h"

@@ -6,7 +6,7 @@
 #include "foundation/convert.h"
 #include "foundation/errors.h"
 #include "foundation/partpredicates.h"
-#include "foundation/putting.h"
+#include "commands/putting.h"
 #include "platform/lists.h"
 #include "platform/memory.h"
 #include "properties/globals.h"
@@ -17,7 +17,7 @@
 #include "script/tokens.h"
 #include "state/mainglobals.h"
 #include "shell/project.h"
-#include "storage/objread.h"
+#include "script/objread.h"
 #include "storage/records.h"
 #include "storage/vir.h"
 

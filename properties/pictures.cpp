@@ -29,7 +29,7 @@
 #include "script/tokens.h"
 #include "state/mainglobals.h"
 #include "shell/project.h"
-#include "storage/objread.h"
+#include "script/objread.h"
 #include "storage/dupe.h"
 #include "storage/partlists.h"
 #include "storage/records.h"

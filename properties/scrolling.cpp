@@ -3,7 +3,7 @@
 // of a scrolling field.
 #include "card/cardwindow.h"
 #include "card/fieldactivation.h"
-#include "card/fieldconfig.h"
+#include "render/fieldconfig.h"
 #include "card/fieldscrolls.h"
 #include "foundation/convert.h"
 #include "foundation/errors.h"
@@ -22,7 +22,7 @@
 #include "state/mainglobals.h"
 #include "shell/project.h"
 #include "shell/utilities.h"
-#include "storage/objread.h"
+#include "script/objread.h"
 #include "storage/records.h"
 #include "storage/vir.h"
 

@@ -30,7 +30,7 @@
 #include "shell/menubar.h"
 #include "shell/project.h"
 #include "storage/fieldtext.h"
-#include "storage/objread.h"
+#include "script/objread.h"
 #include "storage/records.h"
 #include "storage/vir.h"
 

@@ -29,7 +29,7 @@
 #include "shell/project.h"
 #include "shell/windowlist.h"
 #include "shell/windowmotion.h"
-#include "storage/objread.h"
+#include "script/objread.h"
 #include "storage/vir.h"
 #include "storage/records.h"
 

@@ -1,7 +1,7 @@
 #include "render/fieldimport.h"
 
-#include "card/fieldconfig.h"
-#include "card/fieldgeometry.h"
+#include "render/fieldconfig.h"
+#include "render/fieldgeometry.h"
 #include "foundation/errors.h"
 #include "foundation/partpredicates.h"
 #include "platform/memory.h"

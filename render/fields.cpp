@@ -1,8 +1,8 @@
 #include "render/fields.h"
 
 #include "card/cardwindow.h"
-#include "card/fieldconfig.h"
-#include "card/fieldgeometry.h"
+#include "render/fieldconfig.h"
+#include "render/fieldgeometry.h"
 #include "platform/appearance.h"
 #include "platform/quickdraw/modes.h"
 #include "platform/controls.h"

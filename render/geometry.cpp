@@ -1,7 +1,7 @@
 #include "render/geometry.h"
 
-#include "card/fieldconfig.h"
-#include "card/fieldgeometry.h"
+#include "render/fieldconfig.h"
+#include "render/fieldgeometry.h"
 #include "foundation/partpredicates.h"
 #include "platform/quickdraw.h"
 #include "platform/controls.h"

@@ -5,8 +5,8 @@
 // row too and an empty text has none.
 #include "render/lists.h"
 
-#include "card/fieldconfig.h"
-#include "card/fieldgeometry.h"
+#include "render/fieldconfig.h"
+#include "render/fieldgeometry.h"
 #include "externals/externalservices.h"
 #include "foundation/partpredicates.h"
 #include "platform/appearance.h"

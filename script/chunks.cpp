@@ -21,7 +21,7 @@
 #include "script/tokens.h"
 #include "state/mainglobals.h"
 #include "state/statrec.h"
-#include "storage/objread.h"
+#include "script/objread.h"
 #include "storage/fieldtext.h"
 #include "storage/records.h"
 #include "foundation/partpredicates.h"

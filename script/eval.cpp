@@ -26,7 +26,7 @@
 #include "shell/layering.h"
 #include "shell/menubar.h"
 #include "storage/recfields.h"
-#include "storage/objread.h"
+#include "script/objread.h"
 #include "textengine/we.h"
 
 #include <algorithm>

@@ -13,7 +13,7 @@
 #include "state/mainglobals.h"
 #include "storage/nomemory.h"
 #include "storage/recfields.h"
-#include "storage/objread.h"
+#include "script/objread.h"
 
 #include <climits>
 #include <cstring>

@@ -23,7 +23,7 @@
 #include "shell/windowlist.h"
 #include "storage/nomemory.h"
 #include "storage/recfields.h"
-#include "storage/objread.h"
+#include "script/objread.h"
 
 #include <cstring>
 

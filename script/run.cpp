@@ -15,7 +15,7 @@
 #include "foundation/namekey.h"
 #include "foundation/numformat.h"
 #include "foundation/texthand.h"
-#include "foundation/putting.h"
+#include "commands/putting.h"
 #include "foundation/system.h"
 #include "foundation/variables.h"
 #include "media/mediaservices.h"
@@ -32,7 +32,7 @@
 #include "state/mainglobals.h"
 #include "shell/eventloop.h"
 #include "storage/nomemory.h"
-#include "storage/objread.h"
+#include "script/objread.h"
 
 #include <algorithm>
 #include <cstring>

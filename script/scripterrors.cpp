@@ -3,7 +3,6 @@
 #include "externals/externalservices.h"
 #include "files/dialogs.h"
 #include "foundation/errors.h"
-#include "foundation/menubar.h"
 #include "foundation/misc.h"
 #include "foundation/texthand.h"
 #include "media/mediaservices.h"
@@ -19,7 +18,7 @@
 #include "shell/utilities.h"
 #include "shell/windowlist.h"
 #include "state/statrec.h"
-#include "storage/objread.h"
+#include "script/objread.h"
 
 #include <cstdio>
 #include <cstring>

@@ -8,7 +8,7 @@
 #include "script/hier.h"
 #include "script/path.h"
 #include "state/mainglobals.h"
-#include "storage/objread.h"
+#include "script/objread.h"
 #include "storage/recfields.h"
 
 namespace {

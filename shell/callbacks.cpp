@@ -6,7 +6,7 @@
 #include "card/cardwindow.h"
 #include "card/creation.h"
 #include "card/fieldactivation.h"
-#include "card/fieldgeometry.h"
+#include "render/fieldgeometry.h"
 #include "card/fieldscrollbar.h"
 #include "card/mouse.h"
 #include "card/navigation.h"

@@ -2,7 +2,7 @@
 
 #include "card/cardwindow.h"
 #include "card/fieldactivation.h"
-#include "card/fieldconfig.h"
+#include "render/fieldconfig.h"
 #include "card/textediting.h"
 #include "foundation/callbacks.h"
 #include "foundation/convert.h"

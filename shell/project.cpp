@@ -10,7 +10,6 @@
 #include "files/dialogs.h"
 #include "files/forms.h"
 #include "files/volumes.h"
-#include "foundation/menubar.h"
 #include "foundation/flush.h"
 #include "foundation/geometry.h"
 #include "foundation/partpredicates.h"
@@ -38,7 +37,7 @@
 #include "shell/layering.h"
 #include "shell/offscreen.h"
 #include "platform/cfprefs.h"
-#include "storage/destination.h"
+#include "script/destination.h"
 #include "storage/star.h"
 #include "storage/vir.h"
 

@@ -19,7 +19,7 @@
 #include "state/mainglobals.h"
 #include "shell/menubar.h"
 #include "shell/windowlist.h"
-#include "storage/objread.h"
+#include "script/objread.h"
 
 #include <cstring>
 #include <string>

@@ -32,7 +32,7 @@
 #include "shell/utilities.h"
 #include "state/statrec.h"
 #include "storage/byteorder.h"
-#include "storage/destination.h"
+#include "script/destination.h"
 #include "storage/directory.h"
 #include "storage/dupe.h"
 #include "storage/fieldtext.h"

@@ -1,7 +1,7 @@
 // Field text storage: packed texts, flavors, background texts and extras.
 #include "storage/fieldtext.h"
 
-#include "card/fieldconfig.h"
+#include "render/fieldconfig.h"
 #include "commands/userprops.h"
 #include "foundation/misc.h"
 #include "foundation/partpredicates.h"

@@ -6,7 +6,7 @@
 
 #include "commands/syscom.h"
 #include "foundation/convert.h"
-#include "foundation/menubar.h"
+#include "shell/menubar.h"
 #include "foundation/texthand.h"
 #include "foundation/variables.h"
 #include "platform/files.h"
@@ -15,7 +15,7 @@
 #include "state/mainglobals.h"
 #include "shell/startup.h"
 #include "storage/objects_standin.h"
-#include "storage/objread.h"
+#include "script/objread.h"
 #include "storage/star.h"
 #include "tests/support/cardnavigation.h"
 #include "tests/support/objectworld.h"

@@ -1,6 +1,6 @@
 #include "script/textsearch.h"
 
-#include "foundation/putting.h"
+#include "commands/putting.h"
 #include "script/tokens.h"
 #include "state/statrec.h"
 #include "tests/support/scriptharness.h"

@@ -76,7 +76,7 @@
 #include "shell/project.h"
 #include "shell/startup.h"
 #include "storage/objects_standin.h"
-#include "storage/objread.h"
+#include "script/objread.h"
 #include "storage/star.h"
 #include "storage/vir.h"
 #include "tests/support/cardnavigation.h"

@@ -15,7 +15,7 @@
 #include "state/mainglobals.h"
 #include "shell/offscreen.h"
 #include "shell/project.h"
-#include "storage/destination.h"
+#include "script/destination.h"
 #include "storage/star.h"
 
 namespace cardnavigation {

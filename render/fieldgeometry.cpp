@@ -1,7 +1,7 @@
 // Field geometry and scroll range.
-#include "card/fieldgeometry.h"
+#include "render/fieldgeometry.h"
 
-#include "card/fieldconfig.h"
+#include "render/fieldconfig.h"
 #include "foundation/partpredicates.h"
 #include "render/controlsettings.h"
 #include "render/spot.h"

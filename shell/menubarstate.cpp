@@ -1,4 +1,4 @@
-#include "foundation/menubar.h"
+#include "shell/menubar.h"
 
 #include "externals/externalservices.h"
 #include "foundation/errors.h"
@@ -6,7 +6,6 @@
 #include "platform/process.h"
 #include "platform/windows.h"
 #include "state/mainglobals.h"
-#include "shell/menubar.h"
 #include "shell/project.h"
 #include "storage/directory.h"
 #include "storage/nomemory.h"

@@ -1,8 +1,8 @@
 // Field configuration and geometry: the margins, destination, view, scroll
 // bar and ruler rectangles of every field style, the settings kept in a
 // field's text record, and the clamps of the stored scroll.
-#include "card/fieldconfig.h"
-#include "card/fieldgeometry.h"
+#include "render/fieldconfig.h"
+#include "render/fieldgeometry.h"
 #include "foundation/partpredicates.h"
 #include "platform/fonts.h"
 #include "platform/memory.h"

@@ -1,5 +1,5 @@
 // Taking and giving back the records that object references hold, counted
-// for the balance check of objreadbalance (storage/objread.h). Shared by the
+// for the balance check of objreadbalance (script/objread.h). Shared by the
 // reference and destination code only.
 #pragma once
 

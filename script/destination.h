@@ -16,7 +16,7 @@
 
 #include "platform/mactypes.h"
 #include "script/atom.h"
-#include "storage/objread.h"
+#include "script/objread.h"
 
 struct hier;
 struct starfile;

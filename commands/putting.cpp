@@ -1,10 +1,10 @@
 // Putting values into containers.
-#include "foundation/putting.h"
+#include "commands/putting.h"
 
 #include "card/cardwindow.h"
 #include "card/fieldactivation.h"
-#include "card/fieldconfig.h"
-#include "card/fieldgeometry.h"
+#include "render/fieldconfig.h"
+#include "render/fieldgeometry.h"
 #include "card/textediting.h"
 #include "render/geometry.h"
 #include "foundation/convert.h"
@@ -23,7 +23,7 @@
 #include "script/tokens.h"
 #include "state/mainglobals.h"
 #include "storage/nomemory.h"
-#include "storage/objread.h"
+#include "script/objread.h"
 #include "storage/fieldtext.h"
 #include "storage/vir.h"
 #include "render/geometry.h"

@@ -1,4 +1,4 @@
-#include "storage/destination.h"
+#include "script/destination.h"
 
 #include "card/navigation.h"
 #include "card/scrollbars.h"
@@ -9,7 +9,6 @@
 #include "files/volumes.h"
 #include "foundation/convert.h"
 #include "foundation/errors.h"
-#include "foundation/menubar.h"
 #include "foundation/misc.h"
 #include "foundation/namekey.h"
 #include "foundation/texthand.h"
@@ -21,7 +20,7 @@
 #include "storage/directory.h"
 #include "storage/fieldtext.h"
 #include "storage/nomemory.h"
-#include "storage/objtake.h"
+#include "script/objtake.h"
 #include "storage/packing.h"
 #include "storage/partlookup.h"
 #include "storage/recfields.h"

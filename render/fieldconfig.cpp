@@ -1,8 +1,8 @@
 // Field configuration: the program's settings kept in a field's text record,
 // and the field's stored scroll.
-#include "card/fieldconfig.h"
+#include "render/fieldconfig.h"
 
-#include "card/fieldgeometry.h"
+#include "render/fieldgeometry.h"
 #include "card/fieldscrollbar.h"
 #include "foundation/callbacks.h"
 #include "foundation/system.h"
