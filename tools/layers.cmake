@@ -4,6 +4,7 @@
 #   cmake -DSOURCE=<top> -P tools/layers.cmake              check
 #   cmake -DSOURCE=<top> -DREPORT=ON -P tools/layers.cmake  also print every count
 #   cmake -DSOURCE=<top> -DUPDATE=ON -P tools/layers.cmake  lower the recorded counts
+#   cmake -DSOURCE=<top> -DRECORD=ON -P tools/layers.cmake  record the counts as they are
 #   -DLIST=<file> names another list (the check's own tests use a small tree)
 #
 # tools/layers.txt names the folders from the bottom layer to the top one
@@ -17,6 +18,7 @@
 # that the record follows every upward include that goes away. UPDATE writes
 # the counts of the tree but never raises one: a count that grew is fixed in
 # the code, or raised by hand in the list as a decision seen in review.
+# RECORD writes every count as it is, for a change of the order itself.
 # tests/, bench/ and fuzz/ are clients of everything and are not looked at;
 # every other folder that holds sources must have its place in the order.
 cmake_minimum_required(VERSION 3.25)
@@ -52,7 +54,7 @@ endforeach()
 # The top-level folders that hold sources, each with its place in the order.
 file(GLOB entries RELATIVE "${SOURCE}" "${SOURCE}/*")
 set(folders "")
-set(failures "")
+set(unplaced "")
 foreach(entry IN LISTS entries)
   if(NOT IS_DIRECTORY "${SOURCE}/${entry}" OR entry MATCHES "^(\\.|build)" OR entry IN_LIST clients)
     continue()
@@ -63,9 +65,14 @@ foreach(entry IN LISTS entries)
   endif()
   list(APPEND folders "${entry}")
   if(NOT entry IN_LIST order)
-    string(APPEND failures "the folder ${entry}/ has no layer: add a line \"layer ${entry}\" at its place in ${listfile}\n")
+    string(APPEND unplaced "the folder ${entry}/ has no layer: add a line \"layer ${entry}\" at its place in ${listfile}\n")
   endif()
 endforeach()
+if(unplaced)
+  message(NOTICE "${unplaced}")
+  message(FATAL_ERROR "layers: every folder needs its layer")
+endif()
+set(failures "")
 
 # Every include line of a header under another folder, counted per pair when
 # it points upward.
@@ -138,9 +145,9 @@ foreach(pair IN LISTS sorted)
   string(REPLACE " -> " "_" key "${pair}")
   list(JOIN "files_${key}" ", " shown)
   if(NOT pair IN_LIST recorded)
-    string(APPEND failures "new upward includes ${pair}: ${count_${key}} lines (${shown})\n")
+    string(APPEND failures "new upward includes ${pair}: ${count_${key}} (${shown})\n")
   elseif(count_${key} GREATER recorded_${key})
-    string(APPEND failures "more upward includes ${pair}: ${count_${key}} lines, ${recorded_${key}} recorded (${shown})\n")
+    string(APPEND failures "more upward includes ${pair}: ${count_${key}}, ${recorded_${key}} recorded (${shown})\n")
   elseif(count_${key} LESS recorded_${key})
     list(APPEND lowered "${pair} ${recorded_${key}} -> ${count_${key}}")
   endif()
@@ -151,9 +158,10 @@ foreach(pair IN LISTS recorded)
   endif()
 endforeach()
 
-if(UPDATE)
-  if(failures)
-    message(FATAL_ERROR "layers: the record is only lowered here; first mend what grew:\n${failures}")
+if(UPDATE OR RECORD)
+  if(failures AND NOT RECORD)
+    message(NOTICE "${failures}")
+    message(FATAL_ERROR "layers: the record is only lowered here; first mend what grew")
   endif()
   set(text "")
   foreach(line IN LISTS listlines)
@@ -170,15 +178,26 @@ if(UPDATE)
   return()
 endif()
 
+set(lower "")
 if(lowered)
   list(JOIN lowered "\n" shown)
-  string(APPEND failures "fewer upward includes than recorded (well done):\n${shown}\n"
-    "lower the record: cmake -DSOURCE=${SOURCE} -DUPDATE=ON -P tools/layers.cmake\n")
+  set(named "")
+  if(LIST)
+    set(named " -DLIST=${listfile}")
+  endif()
+  string(CONCAT lower "fewer upward includes than recorded:\n${shown}\n"
+    "lower the record: cmake -DSOURCE=${SOURCE}${named} -DUPDATE=ON -P ${CMAKE_CURRENT_LIST_FILE}\n")
 endif()
+# The details go out as they are (a fatal message is wrapped to its width).
 if(failures)
-  message(FATAL_ERROR "layers: the upward include lines differ from ${listfile}\n${failures}"
+  message(NOTICE "${failures}${lower}"
     "An upward include makes a lower folder depend on a higher one: include through a lower folder, "
-    "move the code to the folder it belongs to, or reach the higher folder through a callback slot. "
-    "The counts only go down.")
+    "move the code to the folder it belongs to, or reach the higher folder through a callback slot "
+    "(foundation/callbacks.def). The counts only go down.")
+  message(FATAL_ERROR "layers: more upward include lines than ${listfile} records")
+endif()
+if(lower)
+  message(NOTICE "${lower}")
+  message(FATAL_ERROR "layers: ${listfile} records more upward include lines than the tree has")
 endif()
 message(STATUS "layers: ${total} upward include lines, none more than recorded")
