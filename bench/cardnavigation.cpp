@@ -7,7 +7,7 @@
 #include "platform/fonts.h"
 #include "state/mainglobals.h"
 #include "shell/project.h"
-#include "shell/startup.h"
+#include "appshell/startup.h"
 #include "script/destination.h"
 #include "tests/support/cardnavigation.h"
 #include "tests/support/projectbuilder.h"

@@ -6,7 +6,7 @@
 #include "script/path.h"
 #include "state/mainglobals.h"
 #include "shell/project.h"
-#include "shell/startup.h"
+#include "appshell/startup.h"
 #include "storage/vir.h"
 #include "tests/support/cardnavigation.h"
 #include "tests/support/projectbuilder.h"

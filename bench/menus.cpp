@@ -5,7 +5,7 @@
 #include "state/mainglobals.h"
 #include "shell/menubar.h"
 #include "shell/project.h"
-#include "shell/startup.h"
+#include "appshell/startup.h"
 #include "tests/support/cardnavigation.h"
 #include "tests/support/projectbuilder.h"
 

@@ -6,7 +6,7 @@
 #include "bench/benchproject.h"
 #include "state/mainglobals.h"
 #include "shell/project.h"
-#include "shell/startup.h"
+#include "appshell/startup.h"
 #include "tests/support/cardnavigation.h"
 #include "tests/support/projectbuilder.h"
 

@@ -6,7 +6,7 @@
 #include "platform/memory.h"
 #include "script/path.h"
 #include "state/mainglobals.h"
-#include "shell/startup.h"
+#include "appshell/startup.h"
 #include "shell/project.h"
 #include "storage/records.h"
 #include "tests/support/cardnavigation.h"

@@ -17,7 +17,7 @@
 #include "render/controls.h"
 #include "state/mainglobals.h"
 #include "shell/utilities.h"
-#include "shell/eventloop.h"
+#include "appshell/eventloop.h"
 #include "shell/handlers.h"
 #include "shell/layering.h"
 #include "shell/offscreen.h"

@@ -19,7 +19,7 @@
 #include "script/path.h"
 #include "script/textsearch.h"
 #include "script/tokens.h"
-#include "shell/eventloop.h"
+#include "appshell/eventloop.h"
 #include "state/mainglobals.h"
 #include "textengine/we.h"
 

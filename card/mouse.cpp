@@ -25,7 +25,7 @@
 #include "render/spot.h"
 #include "script/keywords.h"
 #include "script/path.h"
-#include "shell/eventloop.h"
+#include "appshell/eventloop.h"
 #include "state/mainglobals.h"
 #include "shell/windowlist.h"
 #include "storage/records.h"

@@ -24,7 +24,7 @@
 #include "state/mainglobals.h"
 #include "shell/project.h"
 #include "shell/windowlist.h"
-#include "shell/eventloop.h"
+#include "appshell/eventloop.h"
 #include "shell/layering.h"
 #include "shell/offscreen.h"
 #include "shell/windowmotion.h"

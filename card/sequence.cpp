@@ -18,7 +18,7 @@
 #include "script/path.h"
 #include "state/mainglobals.h"
 #include "shell/project.h"
-#include "shell/eventloop.h"
+#include "appshell/eventloop.h"
 #include "shell/layering.h"
 #include "shell/offscreen.h"
 #include "shell/windowmotion.h"

@@ -34,7 +34,7 @@
 #include "render/spot.h"
 #include "script/hier.h"
 #include "script/path.h"
-#include "shell/eventloop.h"
+#include "appshell/eventloop.h"
 #include "state/mainglobals.h"
 #include "shell/project.h"
 #include "shell/utilities.h"

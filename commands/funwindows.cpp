@@ -23,7 +23,7 @@
 #include "script/eval.h"
 #include "script/path.h"
 #include "script/tokens.h"
-#include "shell/eventloop.h"
+#include "appshell/eventloop.h"
 #include "shell/layering.h"
 #include "state/mainglobals.h"
 #include "shell/menubar.h"

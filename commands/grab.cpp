@@ -18,7 +18,7 @@
 #include "script/path.h"
 #include "script/run.h"
 #include "script/tokens.h"
-#include "shell/eventloop.h"
+#include "appshell/eventloop.h"
 #include "state/mainglobals.h"
 #include "script/objread.h"
 #include "storage/vir.h"

@@ -14,7 +14,7 @@
 #include "script/atom.h"
 #include "script/eval.h"
 #include "script/tokens.h"
-#include "shell/eventloop.h"
+#include "appshell/eventloop.h"
 #include "state/mainglobals.h"
 
 #include <algorithm>

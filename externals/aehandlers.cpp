@@ -19,7 +19,7 @@
 #include "platform/input.h"
 #include "platform/memory.h"
 #include "platform/process.h"
-#include "shell/dispatch.h"
+#include "appshell/dispatch.h"
 #include "shell/layering.h"
 #include "state/mainglobals.h"
 

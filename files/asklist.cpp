@@ -26,7 +26,7 @@
 #include "properties/globals.h"
 #include "properties/locations.h"
 #include "properties/valuewords.h"
-#include "shell/dispatch.h"
+#include "appshell/dispatch.h"
 #include "shell/layering.h"
 #include "state/mainglobals.h"
 #include "shell/windowmotion.h"

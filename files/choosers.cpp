@@ -19,7 +19,7 @@
 #include "platform/screen.h"
 #include "platform/textutils.h"
 #include "platform/windows.h"
-#include "shell/dispatch.h"
+#include "appshell/dispatch.h"
 #include "shell/layering.h"
 #include "state/mainglobals.h"
 

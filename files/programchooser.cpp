@@ -18,7 +18,7 @@
 #include "platform/screen.h"
 #include "platform/textutils.h"
 #include "platform/windows.h"
-#include "shell/dispatch.h"
+#include "appshell/dispatch.h"
 #include "state/mainglobals.h"
 
 #include <algorithm>

@@ -10,7 +10,7 @@
 #include "foundation/variables.h"
 #include "platform/memory.h"
 #include "state/mainglobals.h"
-#include "shell/startup.h"
+#include "appshell/startup.h"
 #include "script/objread.h"
 #include "storage/star.h"
 #include "tests/support/cardnavigation.h"

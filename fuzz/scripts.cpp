@@ -30,7 +30,7 @@
 #include "script/keywords.h"
 #include "script/path.h"
 #include "state/mainglobals.h"
-#include "shell/startup.h"
+#include "appshell/startup.h"
 #include "storage/objects_standin.h"
 #include "storage/vir.h"
 #include "tests/support/projectbuilder.h"

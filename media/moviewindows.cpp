@@ -29,7 +29,7 @@
 #include "script/eval.h"
 #include "script/path.h"
 #include "script/tokens.h"
-#include "shell/eventloop.h"
+#include "appshell/eventloop.h"
 #include "state/mainglobals.h"
 
 #include <algorithm>

@@ -30,7 +30,7 @@
 #include "script/textsearch.h"
 #include "script/tokens.h"
 #include "state/mainglobals.h"
-#include "shell/eventloop.h"
+#include "appshell/eventloop.h"
 #include "storage/nomemory.h"
 #include "script/objread.h"
 

@@ -24,8 +24,8 @@
 #include "script/scripterrors.h"
 #include "script/tokens.h"
 #include "state/mainglobals.h"
-#include "shell/dispatch.h"
-#include "shell/eventloop.h"
+#include "appshell/dispatch.h"
+#include "appshell/eventloop.h"
 #include "storage/nomemory.h"
 
 #include <algorithm>

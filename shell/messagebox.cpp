@@ -18,7 +18,7 @@
 #include "platform/textedit.h"
 #include "platform/windows.h"
 #include "script/path.h"
-#include "shell/eventloop.h"
+#include "appshell/eventloop.h"
 #include "shell/layering.h"
 #include "state/mainglobals.h"
 #include "shell/utilities.h"

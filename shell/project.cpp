@@ -33,7 +33,7 @@
 #include "shell/messagebox.h"
 #include "shell/windowlist.h"
 #include "state/statrec.h"
-#include "shell/eventloop.h"
+#include "appshell/eventloop.h"
 #include "shell/layering.h"
 #include "shell/offscreen.h"
 #include "platform/cfprefs.h"

@@ -12,7 +12,7 @@
 #include "platform/textedit.h"
 #include "state/mainglobals.h"
 #include "shell/offscreen.h"
-#include "shell/startup.h"
+#include "appshell/startup.h"
 #include "state/statrec.h"
 #include "shell/windowlist.h"
 #include "storage/fieldtext.h"

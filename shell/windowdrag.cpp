@@ -8,7 +8,7 @@
 #include "media/mediaservices.h"
 #include "platform/events.h"
 #include "script/path.h"
-#include "shell/eventloop.h"
+#include "appshell/eventloop.h"
 #include "shell/handlers.h"
 #include "shell/layering.h"
 #include "state/mainglobals.h"

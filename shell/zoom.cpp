@@ -10,7 +10,7 @@
 #include "platform/controls.h"
 #include "script/path.h"
 #include "script/run.h"
-#include "shell/eventloop.h"
+#include "appshell/eventloop.h"
 #include "shell/handlers.h"
 #include "state/mainglobals.h"
 #include "shell/messagebox.h"

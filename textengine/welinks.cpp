@@ -7,7 +7,7 @@
 #include "platform/fonts.h"
 #include "render/pens.h"
 #include "storage/partlists.h"
-#include "shell/eventloop.h"
+#include "appshell/eventloop.h"
 #include "state/mainglobals.h"
 #include "storage/records.h"
 #include "textengine/wehooks.h"

@@ -28,7 +28,7 @@
 #include "state/mainglobals.h"
 #include "shell/project.h"
 #include "shell/offscreen.h"
-#include "shell/startup.h"
+#include "appshell/startup.h"
 #include "shell/windowlist.h"
 #include "script/destination.h"
 #include "storage/directory.h"

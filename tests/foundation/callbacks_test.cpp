@@ -14,7 +14,7 @@
 #include "render/hittest.h"
 #include "script/indent.h"
 #include "script/keywords.h"
-#include "shell/dispatch.h"
+#include "appshell/dispatch.h"
 #include "shell/handlers.h"
 #include "state/mainglobals.h"
 #include "shell/messagebox.h"

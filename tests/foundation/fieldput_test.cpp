@@ -13,7 +13,7 @@
 #include "script/tokens.h"
 #include "state/mainglobals.h"
 #include "shell/project.h"
-#include "shell/startup.h"
+#include "appshell/startup.h"
 #include "storage/create.h"
 #include "storage/fieldtext.h"
 #include "storage/objects_standin.h"

@@ -13,7 +13,7 @@
 #include "platform/memory.h"
 #include "script/hier.h"
 #include "state/mainglobals.h"
-#include "shell/startup.h"
+#include "appshell/startup.h"
 #include "storage/objects_standin.h"
 #include "script/objread.h"
 #include "storage/star.h"

@@ -10,7 +10,7 @@
 #include "script/hier.h"
 #include "script/path.h"
 #include "state/mainglobals.h"
-#include "shell/startup.h"
+#include "appshell/startup.h"
 #include "storage/objects_standin.h"
 
 #include <gtest/gtest.h>

@@ -74,7 +74,7 @@
 #include "script/usings.h"
 #include "state/mainglobals.h"
 #include "shell/project.h"
-#include "shell/startup.h"
+#include "appshell/startup.h"
 #include "storage/objects_standin.h"
 #include "script/objread.h"
 #include "storage/star.h"

@@ -1,8 +1,8 @@
-#include "shell/dispatch.h"
+#include "appshell/dispatch.h"
 
 #include "foundation/eventqueue.h"
 #include "platform/windows.h"
-#include "shell/eventloop.h"
+#include "appshell/eventloop.h"
 #include "shell/handlers.h"
 #include "state/mainglobals.h"
 #include "shell/messagebox.h"

@@ -2,7 +2,7 @@
 
 #include "foundation/eventqueue.h"
 #include "platform/input.h"
-#include "shell/dispatch.h"
+#include "appshell/dispatch.h"
 #include "state/mainglobals.h"
 #include "shell/messagebox.h"
 #include "storage/objects_standin.h"

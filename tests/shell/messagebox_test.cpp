@@ -5,8 +5,8 @@
 #include "platform/textedit.h"
 #include "platform/windows.h"
 #include "script/path.h"
-#include "shell/dispatch.h"
-#include "shell/eventloop.h"
+#include "appshell/dispatch.h"
+#include "appshell/eventloop.h"
 #include "state/mainglobals.h"
 #include "tests/shell/shellfixture.h"
 

@@ -3,7 +3,7 @@
 #include "files/dialogs.h"
 #include "files/filelayer.h"
 #include "state/mainglobals.h"
-#include "shell/startup.h"
+#include "appshell/startup.h"
 #include "tests/shell/shellfixture.h"
 
 #include <gtest/gtest.h>

@@ -4,7 +4,7 @@
 #include "platform/windows.h"
 #include "state/mainglobals.h"
 #include "shell/offscreen.h"
-#include "shell/startup.h"
+#include "appshell/startup.h"
 #include "shell/windowlist.h"
 #include "shell/project.h"
 #include "storage/objects_standin.h"

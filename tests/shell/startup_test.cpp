@@ -1,4 +1,4 @@
-#include "shell/startup.h"
+#include "appshell/startup.h"
 
 #include "platform/icons.h"
 #include "platform/input.h"

@@ -12,7 +12,7 @@
 #include "script/atom.h"
 #include "state/mainglobals.h"
 #include "shell/project.h"
-#include "shell/startup.h"
+#include "appshell/startup.h"
 #include "storage/directory.h"
 #include "storage/fieldtext.h"
 #include "storage/objects_standin.h"

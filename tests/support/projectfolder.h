@@ -9,7 +9,7 @@
 #include "platform/memory.h"
 #include "script/atom.h"
 #include "state/mainglobals.h"
-#include "shell/startup.h"
+#include "appshell/startup.h"
 #include "storage/objects_standin.h"
 #include "tests/support/cardnavigation.h"
 #include "tests/support/projectbuilder.h"

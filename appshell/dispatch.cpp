@@ -1,4 +1,4 @@
-#include "shell/dispatch.h"
+#include "appshell/dispatch.h"
 
 #include "files/dialogs.h"
 
@@ -15,7 +15,7 @@
 #include "platform/eventhandlers.h"
 #include "platform/menus.h"
 #include "script/path.h"
-#include "shell/eventloop.h"
+#include "appshell/eventloop.h"
 #include "shell/handlers.h"
 #include "shell/layering.h"
 #include "state/mainglobals.h"

@@ -1,5 +1,5 @@
 // The callback table's procedures of the clipboard and command layers.
-#include "shell/callbackslots.h"
+#include "appshell/callbackslots.h"
 
 #include "clipboard/clipboardservices.h"
 #include "clipboard/draghandlers.h"

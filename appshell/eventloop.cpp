@@ -1,4 +1,4 @@
-#include "shell/eventloop.h"
+#include "appshell/eventloop.h"
 
 #include "card/cardwindow.h"
 #include "card/mouse.h"
@@ -22,7 +22,7 @@
 #include "script/tokenizer.h"
 #include "script/usings.h"
 #include "state/defaults.h"
-#include "shell/dispatch.h"
+#include "appshell/dispatch.h"
 #include "shell/layering.h"
 #include "state/mainglobals.h"
 #include "shell/menubar.h"

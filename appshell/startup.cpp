@@ -1,4 +1,4 @@
-#include "shell/startup.h"
+#include "appshell/startup.h"
 
 #include "card/fieldclicks.h"
 #include "clipboard/clipboardservices.h"
@@ -43,7 +43,7 @@
 #include "script/run.h"
 #include "script/scripterrors.h"
 #include "state/defaults.h"
-#include "shell/eventloop.h"
+#include "appshell/eventloop.h"
 #include "shell/layering.h"
 #include "shell/menubar.h"
 #include "shell/messagebox.h"
