@@ -13,7 +13,7 @@
 #include "script/path.h"
 #include "state/mainglobals.h"
 #include "shell/windowlist.h"
-#include "storage/create.h"
+#include "commands/create.h"
 #include "storage/directory.h"
 #include "storage/dupe.h"
 #include "storage/nomemory.h"

@@ -14,7 +14,7 @@
 #include "state/mainglobals.h"
 #include "shell/project.h"
 #include "appshell/startup.h"
-#include "storage/create.h"
+#include "commands/create.h"
 #include "storage/fieldtext.h"
 #include "storage/objects_standin.h"
 #include "script/objread.h"

@@ -8,7 +8,7 @@
 #include "render/spot.h"
 #include "state/mainglobals.h"
 #include "shell/utilities.h"
-#include "storage/create.h"
+#include "commands/create.h"
 #include "storage/directory.h"
 #include "storage/fieldtext.h"
 #include "storage/partlists.h"

@@ -1,6 +1,6 @@
 // Creation of projects, windows, backgrounds, cards and menus through the
 // "new" command, and the records they start with.
-#include "storage/create.h"
+#include "commands/create.h"
 
 #include "commands/syscom.h"
 #include "files/filelayer.h"

@@ -1,6 +1,6 @@
 // Creation of projects, windows, backgrounds, cards and menus, and the "new"
 // and "compact" commands.
-#include "storage/create.h"
+#include "commands/create.h"
 
 #include "card/cardwindow.h"
 #include "card/fieldactivation.h"
