@@ -13,11 +13,11 @@
 #include "platform/screenstart.h"
 #include "platform/termination.h"
 #include "platform/textutils.h"
-#include "shell/eventloop.h"
-#include "shell/mainglobals.h"
+#include "appshell/eventloop.h"
+#include "state/mainglobals.h"
 #include "shell/messagebox.h"
 #include "shell/project.h"
-#include "shell/startup.h"
+#include "appshell/startup.h"
 
 #include <cctype>
 #include <cerrno>

@@ -5,10 +5,10 @@
 #include "card/navigation.h"
 #include "files/forms.h"
 #include "platform/fonts.h"
-#include "shell/mainglobals.h"
+#include "state/mainglobals.h"
 #include "shell/project.h"
-#include "shell/startup.h"
-#include "storage/destination.h"
+#include "appshell/startup.h"
+#include "script/destination.h"
 #include "tests/support/cardnavigation.h"
 #include "tests/support/projectbuilder.h"
 

@@ -5,7 +5,7 @@
 #include "platform/quickdraw.h"
 #include "render/compose.h"
 #include "render/spot.h"
-#include "shell/mainglobals.h"
+#include "state/mainglobals.h"
 #include "storage/partlists.h"
 
 #include <benchmark/benchmark.h>

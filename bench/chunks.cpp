@@ -5,8 +5,8 @@
 // sends one message whose handler does the whole workload.
 #include "platform/memory.h"
 #include "script/path.h"
-#include "shell/mainglobals.h"
-#include "shell/startup.h"
+#include "state/mainglobals.h"
+#include "appshell/startup.h"
 #include "storage/objects_standin.h"
 
 #include <benchmark/benchmark.h>

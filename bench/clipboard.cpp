@@ -7,9 +7,9 @@
 #include "platform/memory.h"
 #include "render/selection.h"
 #include "render/spot.h"
-#include "shell/mainglobals.h"
+#include "state/mainglobals.h"
 #include "shell/project.h"
-#include "shell/startup.h"
+#include "appshell/startup.h"
 #include "tests/support/cardnavigation.h"
 #include "tests/support/projectbuilder.h"
 

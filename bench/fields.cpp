@@ -4,7 +4,7 @@
 // field's text (aim: under 0.5 s).
 #include "bench/benchproject.h"
 #include "platform/memory.h"
-#include "shell/startup.h"
+#include "appshell/startup.h"
 #include "tests/support/cardnavigation.h"
 #include "tests/support/projectbuilder.h"
 

@@ -13,10 +13,10 @@
 #include "platform/fonts.h"
 #include "platform/memory.h"
 #include "script/tokens.h"
-#include "shell/mainglobals.h"
+#include "state/mainglobals.h"
 #include "shell/project.h"
-#include "shell/startup.h"
-#include "storage/destination.h"
+#include "appshell/startup.h"
+#include "script/destination.h"
 #include "tests/support/cardnavigation.h"
 #include "tests/support/projectbuilder.h"
 

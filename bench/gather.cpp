@@ -5,7 +5,7 @@
 #include "platform/memory.h"
 #include "platform/quickdraw.h"
 #include "render/spot.h"
-#include "shell/mainglobals.h"
+#include "state/mainglobals.h"
 #include "storage/dupe.h"
 #include "storage/partlists.h"
 

@@ -2,10 +2,10 @@
 // each (the whole bar made again: every menu and item, bars per second).
 #include "card/navigation.h"
 #include "platform/fonts.h"
-#include "shell/mainglobals.h"
+#include "state/mainglobals.h"
 #include "shell/menubar.h"
 #include "shell/project.h"
-#include "shell/startup.h"
+#include "appshell/startup.h"
 #include "tests/support/cardnavigation.h"
 #include "tests/support/projectbuilder.h"
 

@@ -7,10 +7,10 @@
 #include "platform/clock.h"
 #include "platform/fonts.h"
 #include "render/spot.h"
-#include "shell/eventloop.h"
-#include "shell/mainglobals.h"
+#include "appshell/eventloop.h"
+#include "state/mainglobals.h"
 #include "shell/project.h"
-#include "shell/startup.h"
+#include "appshell/startup.h"
 #include "tests/support/cardnavigation.h"
 #include "tests/support/projectbuilder.h"
 

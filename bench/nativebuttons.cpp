@@ -10,7 +10,7 @@
 #include "render/compose.h"
 #include "render/controls.h"
 #include "render/spot.h"
-#include "shell/mainglobals.h"
+#include "state/mainglobals.h"
 #include "tests/support/cardnavigation.h"
 #include "tests/support/projectbuilder.h"
 

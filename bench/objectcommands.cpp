@@ -4,9 +4,9 @@
 #include "platform/fonts.h"
 #include "platform/memory.h"
 #include "script/path.h"
-#include "shell/mainglobals.h"
+#include "state/mainglobals.h"
 #include "shell/project.h"
-#include "shell/startup.h"
+#include "appshell/startup.h"
 #include "tests/support/cardnavigation.h"
 #include "tests/support/projectbuilder.h"
 

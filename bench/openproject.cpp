@@ -4,9 +4,9 @@
 // of cards (under 20 ms over the one-card project at 100,000). The counter
 // "cpu ms" is the processor time of one open.
 #include "bench/benchproject.h"
-#include "shell/mainglobals.h"
+#include "state/mainglobals.h"
 #include "shell/project.h"
-#include "shell/startup.h"
+#include "appshell/startup.h"
 #include "tests/support/cardnavigation.h"
 #include "tests/support/projectbuilder.h"
 

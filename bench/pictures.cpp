@@ -9,7 +9,7 @@
 #include "render/picturecache.h"
 #include "render/renderservices.h"
 #include "render/spot.h"
-#include "shell/mainglobals.h"
+#include "state/mainglobals.h"
 #include "storage/partlists.h"
 
 #include <benchmark/benchmark.h>

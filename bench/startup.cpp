@@ -11,7 +11,7 @@
 // VELMORA_BENCH_PLAYER names another player to measure (a build of another
 // version, to compare). An idle pass of the event loop, in this process,
 // shows what the loop costs when nothing happens.
-#include "shell/startup.h"
+#include "appshell/startup.h"
 #include "host/headless.h"
 #include "platform/eventhandlers.h"
 #include "platform/events.h"
@@ -19,7 +19,7 @@
 #include "platform/screen.h"
 #include "platform/timemanager.h"
 #include "platform/windows.h"
-#include "shell/eventloop.h"
+#include "appshell/eventloop.h"
 #include "storage/objects_standin.h"
 
 #include <benchmark/benchmark.h>

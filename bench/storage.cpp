@@ -8,7 +8,7 @@
 // leaves its file durable, cp alone does not).
 #include "files/filelayer.h"
 #include "platform/memory.h"
-#include "shell/mainglobals.h"
+#include "state/mainglobals.h"
 #include "storage/dupe.h"
 #include "storage/packing.h"
 #include "storage/partlists.h"

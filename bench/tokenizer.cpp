@@ -5,7 +5,7 @@
 #include "script/hier.h"
 #include "script/keywords.h"
 #include "script/tokenizer.h"
-#include "shell/mainglobals.h"
+#include "state/mainglobals.h"
 
 #include <benchmark/benchmark.h>
 

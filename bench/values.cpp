@@ -11,7 +11,7 @@
 #include "script/atom.h"
 #include "script/keywords.h"
 #include "script/tokens.h"
-#include "shell/mainglobals.h"
+#include "state/mainglobals.h"
 
 #include <benchmark/benchmark.h>
 

@@ -25,8 +25,8 @@
 #include "platform/memory.h"
 #include "script/hier.h"
 #include "script/path.h"
-#include "shell/mainglobals.h"
-#include "shell/startup.h"
+#include "state/mainglobals.h"
+#include "appshell/startup.h"
 #include "storage/objects_standin.h"
 
 #include <benchmark/benchmark.h>

@@ -16,9 +16,9 @@
 #include "render/geometry.h"
 #include "render/spot.h"
 #include "script/tokens.h"
-#include "shell/mainglobals.h"
+#include "state/mainglobals.h"
 #include "shell/project.h"
-#include "storage/objread.h"
+#include "script/objread.h"
 #include "storage/records.h"
 #include "storage/vir.h"
 

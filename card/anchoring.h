@@ -2,7 +2,7 @@
 #pragma once
 
 #include "platform/mactypes.h"
-#include "shell/windloc.h"
+#include "state/windloc.h"
 
 #include <functional>
 

@@ -5,7 +5,7 @@
 
 #include "platform/mactypes.h"
 #include "platform/windows.h"
-#include "shell/windloc.h"
+#include "state/windloc.h"
 
 // Creates the system window of mainglobals.curwind (invisible) into
 // windloc.window, with its card scroll bars windloc.hscroll and

@@ -12,8 +12,8 @@
 #include "platform/mactypes.h"
 #include "platform/quickdraw.h"
 #include "platform/windows.h"
-#include "shell/eventloop.h"
-#include "shell/windloc.h"
+#include "appshell/eventloop.h"
+#include "state/windloc.h"
 #include "storage/records.h"
 
 struct objread;
@@ -65,7 +65,7 @@ Point backgroundsize(const windloc& location);
 
 // The handler of every card window: copies the window's record into
 // mainglobals.curwind (a window not in the window list is ignored) and acts
-// by the code (the actions of shell/eventloop.h; a click's or mouse move's
+// by the code (the actions of appshell/eventloop.h; a click's or mouse move's
 // point packed by pointparam; a resize's argument 1 sends "presizeWindow"
 // and anchors the parts, another non-zero one only anchors); codes above 5
 // do nothing.

@@ -21,7 +21,7 @@
 #include "render/geometry.h"
 #include "render/lists.h"
 #include "render/spot.h"
-#include "shell/mainglobals.h"
+#include "state/mainglobals.h"
 #include "shell/utilities.h"
 #include "storage/dupe.h"
 #include "storage/fieldtext.h"

@@ -1,7 +1,7 @@
 #include "card/drawgeometry.h"
 
 #include "platform/events.h"
-#include "shell/mainglobals.h"
+#include "state/mainglobals.h"
 #include "shell/utilities.h"
 
 #include <algorithm>

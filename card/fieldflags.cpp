@@ -1,6 +1,6 @@
 #include "card/fieldflags.h"
 
-#include "card/fieldgeometry.h"
+#include "render/fieldgeometry.h"
 #include "textengine/we.h"
 #include "textengine/wehooks.h"
 

@@ -4,7 +4,7 @@
 #pragma once
 
 #include "platform/mactypes.h"
-#include "textengine/werec.h"
+#include "state/werec.h"
 
 // The record's read-only feature.
 void setfieldreadonly(WEReference we, bool on);

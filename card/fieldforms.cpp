@@ -1,7 +1,7 @@
 #include "card/fieldforms.h"
 
-#include "card/fieldconfig.h"
-#include "card/fieldgeometry.h"
+#include "render/fieldconfig.h"
+#include "render/fieldgeometry.h"
 #include "foundation/partpredicates.h"
 #include "foundation/texthand.h"
 #include "platform/quickdraw.h"

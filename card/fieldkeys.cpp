@@ -5,7 +5,7 @@
 #include "platform/memory.h"
 #include "platform/quickdraw.h"
 #include "platform/windows.h"
-#include "shell/mainglobals.h"
+#include "state/mainglobals.h"
 #include "storage/fieldtext.h"
 #include "textengine/we.h"
 

@@ -1,9 +1,9 @@
 #include "card/fieldprint.h"
 
-#include "card/fieldgeometry.h"
+#include "render/fieldgeometry.h"
 #include "render/spot.h"
 #include "storage/fieldtext.h"
-#include "storage/objread.h"
+#include "script/objread.h"
 #include "textengine/we.h"
 #include "textengine/weprint.h"
 

@@ -9,7 +9,7 @@
 #include "platform/mactypes.h"
 #include "platform/refs.h"
 #include "storage/records.h"
-#include "textengine/werec.h"
+#include "state/werec.h"
 
 // Brings the open field's scroll bar up to date with its text (the
 // record's text moved back within its room unless a click is being tracked

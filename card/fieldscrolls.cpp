@@ -1,9 +1,9 @@
 #include "card/fieldscrolls.h"
 
 #include "card/fieldactivation.h"
-#include "card/fieldconfig.h"
-#include "card/fieldgeometry.h"
-#include "shell/mainglobals.h"
+#include "render/fieldconfig.h"
+#include "render/fieldgeometry.h"
+#include "state/mainglobals.h"
 #include "storage/fieldtext.h"
 #include "textengine/we.h"
 

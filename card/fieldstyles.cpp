@@ -10,7 +10,7 @@
 #include "platform/textutils.h"
 #include "properties/valuewords.h"
 #include "script/tokens.h"
-#include "shell/mainglobals.h"
+#include "state/mainglobals.h"
 #include "storage/fieldtext.h"
 #include "textengine/we.h"
 

@@ -9,7 +9,7 @@
 
 #include "platform/mactypes.h"
 #include "storage/records.h"
-#include "textengine/werec.h"
+#include "state/werec.h"
 
 #include <string>
 

@@ -2,7 +2,7 @@
 
 #include "foundation/errors.h"
 #include "platform/memory.h"
-#include "shell/mainglobals.h"
+#include "state/mainglobals.h"
 #include "storage/fieldtext.h"
 #include "textengine/we.h"
 

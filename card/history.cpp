@@ -8,15 +8,15 @@
 #include "foundation/fred.h"
 #include "foundation/namekey.h"
 #include "foundation/objtext.h"
-#include "foundation/putting.h"
+#include "commands/putting.h"
 #include "foundation/texthand.h"
 #include "platform/memory.h"
 #include "script/chunks.h"
 #include "script/run.h"
 #include "script/tokens.h"
-#include "shell/mainglobals.h"
-#include "storage/destination.h"
-#include "storage/objread.h"
+#include "state/mainglobals.h"
+#include "script/destination.h"
+#include "script/objread.h"
 
 #include <cstring>
 

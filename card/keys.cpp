@@ -19,8 +19,8 @@
 #include "script/path.h"
 #include "script/textsearch.h"
 #include "script/tokens.h"
-#include "shell/eventloop.h"
-#include "shell/mainglobals.h"
+#include "appshell/eventloop.h"
+#include "state/mainglobals.h"
 #include "textengine/we.h"
 
 #include <cstdio>

@@ -9,7 +9,7 @@
 #pragma once
 
 #include "platform/mactypes.h"
-#include "shell/windloc.h"
+#include "state/windloc.h"
 
 struct form;
 

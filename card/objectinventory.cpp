@@ -1,9 +1,9 @@
 #include "card/objectinventory.h"
 
 #include "card/fieldactivation.h"
-#include "card/fieldgeometry.h"
+#include "render/fieldgeometry.h"
 #include "render/spot.h"
-#include "shell/mainglobals.h"
+#include "state/mainglobals.h"
 #include "storage/fieldtext.h"
 #include "storage/partlists.h"
 #include "storage/records.h"

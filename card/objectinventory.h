@@ -2,7 +2,7 @@
 // inventory of a field).
 #pragma once
 
-#include "storage/objread.h"
+#include "script/objread.h"
 
 #include <string>
 

@@ -28,7 +28,7 @@
 #include "render/selection.h"
 #include "render/spot.h"
 #include "script/path.h"
-#include "shell/mainglobals.h"
+#include "state/mainglobals.h"
 #include "shell/project.h"
 #include "shell/utilities.h"
 #include "shell/windowlist.h"

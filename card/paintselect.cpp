@@ -14,7 +14,7 @@
 #include "platform/quickdraw.h"
 #include "platform/windows.h"
 #include "render/graphics.h"
-#include "shell/mainglobals.h"
+#include "state/mainglobals.h"
 #include "shell/utilities.h"
 
 #include <algorithm>

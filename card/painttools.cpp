@@ -17,7 +17,7 @@
 #include "platform/resources.h"
 #include "platform/windows.h"
 #include "render/graphics.h"
-#include "shell/mainglobals.h"
+#include "state/mainglobals.h"
 #include "shell/utilities.h"
 
 #include <algorithm>

@@ -4,7 +4,7 @@
 #include "platform/memory.h"
 #include "platform/quickdraw.h"
 #include "platform/resources.h"
-#include "shell/mainglobals.h"
+#include "state/mainglobals.h"
 #include "shell/utilities.h"
 #include "storage/directory.h"
 #include "storage/recfields.h"

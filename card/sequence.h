@@ -5,7 +5,7 @@
 
 #include "platform/mactypes.h"
 #include "platform/windows.h"
-#include "shell/windloc.h"
+#include "state/windloc.h"
 #include "storage/records.h"
 
 struct starfile;

@@ -3,8 +3,8 @@
 #include "card/cardwindow.h"
 #include "card/fieldactivation.h"
 #include "card/fieldclicks.h"
-#include "card/fieldconfig.h"
-#include "card/fieldgeometry.h"
+#include "render/fieldconfig.h"
+#include "render/fieldgeometry.h"
 #include "foundation/partpredicates.h"
 #include "foundation/system.h"
 #include "platform/events.h"
@@ -17,7 +17,7 @@
 #include "shell/windowlist.h"
 #include "storage/vir.h"
 #include "platform/textedit.h"
-#include "shell/mainglobals.h"
+#include "state/mainglobals.h"
 #include "textengine/we.h"
 
 namespace {

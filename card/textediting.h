@@ -3,7 +3,7 @@
 
 #include "platform/mactypes.h"
 #include "platform/refs.h"
-#include "textengine/werec.h"
+#include "state/werec.h"
 
 // Types one character into a text record with the current event's
 // modifiers; a record whose auto-scroll is off scrolls for this key alone.

@@ -4,7 +4,7 @@
 #pragma once
 
 #include "platform/mactypes.h"
-#include "storage/objread.h"
+#include "script/objread.h"
 
 enum class textmeasure { heightsum, widthmax };
 

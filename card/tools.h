@@ -6,7 +6,7 @@
 
 #include "platform/controls.h"
 #include "platform/mactypes.h"
-#include "shell/windloc.h"
+#include "state/windloc.h"
 
 // Mouse sources of handletools: the real mouse, a click at one point (the
 // button counts as released at once), a drag along a path to the end point.

@@ -3,7 +3,7 @@
 #include "clipboard/draghandlers.h"
 #include "platform/memory.h"
 #include "properties/userprops.h"
-#include "shell/windloc.h"
+#include "state/windloc.h"
 #include "storage/nomemory.h"
 #include "storage/records.h"
 

@@ -6,8 +6,8 @@
 #include "foundation/objtext.h"
 #include "platform/memory.h"
 #include "script/scripterrors.h"
-#include "shell/mainglobals.h"
-#include "storage/objread.h"
+#include "state/mainglobals.h"
+#include "script/objread.h"
 #include "storage/recfields.h"
 #include "storage/records.h"
 

@@ -19,7 +19,7 @@
 #include "script/path.h"
 #include "script/scripterrors.h"
 #include "script/tokens.h"
-#include "shell/mainglobals.h"
+#include "state/mainglobals.h"
 #include "shell/windowlist.h"
 #include "storage/recfields.h"
 

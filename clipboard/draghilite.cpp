@@ -4,7 +4,7 @@
 #include "platform/appearance.h"
 #include "platform/quickdraw.h"
 #include "platform/windows.h"
-#include "shell/mainglobals.h"
+#include "state/mainglobals.h"
 #include "storage/records.h"
 
 #include <cmath>

@@ -5,7 +5,7 @@
 
 #include "platform/drag.h"
 #include "platform/mactypes.h"
-#include "textengine/werec.h"
+#include "state/werec.h"
 
 struct spot;
 struct windloc;

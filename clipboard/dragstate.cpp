@@ -8,7 +8,7 @@
 #include "platform/gestalt.h"
 #include "platform/memory.h"
 #include "platform/quickdraw.h"
-#include "shell/mainglobals.h"
+#include "state/mainglobals.h"
 
 dragvars gDrag;
 

@@ -6,8 +6,8 @@
 #include "platform/drag.h"
 #include "platform/mactypes.h"
 #include "platform/quickdraw.h"
-#include "shell/windloc.h"
-#include "storage/objread.h"
+#include "state/windloc.h"
+#include "script/objread.h"
 #include "storage/records.h"
 
 struct dragvars {

@@ -1,8 +1,8 @@
 // The targets a drag can drop into: the open field, another field, a
 // graphic that takes picture data; only the topmost part under the mouse is
 // judged.
-#include "card/fieldconfig.h"
-#include "card/fieldgeometry.h"
+#include "render/fieldconfig.h"
+#include "render/fieldgeometry.h"
 #include "platform/controls.h"
 #include "shell/windowlist.h"
 #include "clipboard/dragfavorites.h"
@@ -13,7 +13,7 @@
 #include "platform/windows.h"
 #include "render/fields.h"
 #include "render/spot.h"
-#include "shell/mainglobals.h"
+#include "state/mainglobals.h"
 #include "textengine/we.h"
 
 namespace {

@@ -19,9 +19,9 @@
 #include "render/spot.h"
 #include "script/atom.h"
 #include "script/tokens.h"
-#include "shell/mainglobals.h"
+#include "state/mainglobals.h"
 #include "shell/windowlist.h"
-#include "storage/objread.h"
+#include "script/objread.h"
 #include "storage/vir.h"
 
 namespace {

@@ -30,7 +30,7 @@
 #include "render/outline.h"
 #include "render/pictinfo.h"
 #include "render/spot.h"
-#include "shell/mainglobals.h"
+#include "state/mainglobals.h"
 #include "storage/dupe.h"
 #include "storage/fieldtext.h"
 #include "storage/partlists.h"

@@ -6,7 +6,7 @@
 #include "render/controls.h"
 #include "render/geometry.h"
 #include "render/spot.h"
-#include "shell/mainglobals.h"
+#include "state/mainglobals.h"
 
 SInt16 spotopicdepth(SInt16 depth, SInt32 width) {
     // Wide objects are drawn at a smaller depth, so that a row stays within

@@ -3,7 +3,7 @@
 #include "clipboard/textclip.h"
 
 #include "card/fieldactivation.h"
-#include "card/fieldconfig.h"
+#include "render/fieldconfig.h"
 #include "card/fieldscrollbar.h"
 #include "card/textediting.h"
 #include "clipboard/cardclip.h"
@@ -17,11 +17,11 @@
 #include "card/cardwindow.h"
 #include "properties/listings.h"
 #include "render/spot.h"
-#include "shell/mainglobals.h"
+#include "state/mainglobals.h"
 #include "shell/utilities.h"
 #include "shell/windowlist.h"
 #include "storage/fieldtext.h"
-#include "storage/objread.h"
+#include "script/objread.h"
 #include "textengine/we.h"
 
 #include <cstdio>

@@ -3,7 +3,7 @@
 #pragma once
 
 #include "platform/mactypes.h"
-#include "textengine/werec.h"
+#include "state/werec.h"
 
 // 1 when they acted on a selection, else 0.
 SInt16 textcut();

@@ -1,7 +1,7 @@
 #include "clipboard/textdrag.h"
 
 #include "card/cardwindow.h"
-#include "card/fieldconfig.h"
+#include "render/fieldconfig.h"
 #include "card/fieldscrollbar.h"
 #include "clipboard/draghilite.h"
 #include "clipboard/dragstate.h"
@@ -13,7 +13,7 @@
 #include "platform/quickdraw.h"
 #include "platform/windows.h"
 #include "render/spot.h"
-#include "shell/mainglobals.h"
+#include "state/mainglobals.h"
 #include "textengine/we.h"
 #include "textengine/weobjects.h"
 #include "textengine/weprivate.h"

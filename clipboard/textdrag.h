@@ -5,7 +5,7 @@
 
 #include "platform/drag.h"
 #include "platform/mactypes.h"
-#include "textengine/werec.h"
+#include "state/werec.h"
 
 // Drags the open field's selection from a click at where (local to the
 // current port, the coordinates of the field's record; the time and keys

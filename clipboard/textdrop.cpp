@@ -4,7 +4,7 @@
 // scratch record first.
 #include "card/cardwindow.h"
 #include "card/fieldactivation.h"
-#include "card/fieldconfig.h"
+#include "render/fieldconfig.h"
 #include "card/fieldscrollbar.h"
 #include "clipboard/dragfavorites.h"
 #include "clipboard/draghandlers.h"
@@ -28,7 +28,7 @@
 #include "render/spot.h"
 #include "script/path.h"
 #include "script/scripterrors.h"
-#include "shell/mainglobals.h"
+#include "state/mainglobals.h"
 #include "shell/windowlist.h"
 #include "storage/fieldtext.h"
 #include "storage/nomemory.h"

@@ -9,8 +9,8 @@
 #include "platform/windows.h"
 #include "script/atom.h"
 #include "script/tokens.h"
-#include "shell/mainglobals.h"
-#include "shell/statrec.h"
+#include "state/mainglobals.h"
+#include "state/statrec.h"
 #include "storage/records.h"
 
 #include <string>

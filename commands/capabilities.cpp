@@ -1,7 +1,7 @@
 #include "commands/capabilities.h"
 
 #include "platform/gestalt.h"
-#include "shell/mainglobals.h"
+#include "state/mainglobals.h"
 
 SInt16 hasquicktime() { return 1; }
 SInt16 hasqtvr() { return 1; }

@@ -19,11 +19,11 @@
 #include "script/run.h"
 #include "script/tokens.h"
 #include "shell/layering.h"
-#include "shell/mainglobals.h"
+#include "state/mainglobals.h"
 #include "shell/menubar.h"
 #include "shell/project.h"
 #include "shell/windowlist.h"
-#include "storage/objread.h"
+#include "script/objread.h"
 
 #include <cstddef>
 #include <string>

@@ -9,7 +9,7 @@
 #include "foundation/convert.h"
 #include "foundation/errors.h"
 #include "foundation/numformat.h"
-#include "foundation/putting.h"
+#include "commands/putting.h"
 #include "foundation/prefvalues.h"
 #include "foundation/variables.h"
 #include "platform/memory.h"
@@ -19,10 +19,10 @@
 #include "script/eval.h"
 #include "script/path.h"
 #include "script/tokens.h"
-#include "shell/mainglobals.h"
+#include "state/mainglobals.h"
 #include "shell/messagebox.h"
 #include "storage/nomemory.h"
-#include "storage/objread.h"
+#include "script/objread.h"
 
 #include <algorithm>
 #include <cmath>

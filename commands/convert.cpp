@@ -6,7 +6,7 @@
 #include "foundation/convert.h"
 #include "foundation/errors.h"
 #include "foundation/numformat.h"
-#include "foundation/putting.h"
+#include "commands/putting.h"
 #include "foundation/texthand.h"
 #include "platform/datetexts.h"
 #include "platform/memory.h"
@@ -14,8 +14,8 @@
 #include "script/chunks.h"
 #include "script/eval.h"
 #include "script/tokens.h"
-#include "shell/mainglobals.h"
-#include "storage/objread.h"
+#include "state/mainglobals.h"
+#include "script/objread.h"
 
 #include <cerrno>
 #include <cstdio>

@@ -4,7 +4,7 @@
 #include "script/chartables.h"
 #include "script/textsearch.h"
 #include "script/tokens.h"
-#include "shell/mainglobals.h"
+#include "state/mainglobals.h"
 
 #include <algorithm>
 #include <cstring>

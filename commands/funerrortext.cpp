@@ -14,7 +14,7 @@
 #include "script/eval.h"
 #include "script/hier.h"
 #include "script/tokens.h"
-#include "shell/mainglobals.h"
+#include "state/mainglobals.h"
 #include "storage/records.h"
 
 #include <algorithm>

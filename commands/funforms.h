@@ -5,7 +5,7 @@
 
 #include "foundation/fred.h"
 #include "platform/mactypes.h"
-#include "storage/objread.h"
+#include "script/objread.h"
 
 struct atom;
 struct hier;

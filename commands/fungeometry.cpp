@@ -9,7 +9,7 @@
 #include "foundation/errors.h"
 #include "foundation/geometry.h"
 #include "foundation/prefvalues.h"
-#include "foundation/putting.h"
+#include "commands/putting.h"
 #include "foundation/texthand.h"
 #include "platform/memory.h"
 #include "platform/quickdraw.h"
@@ -18,8 +18,8 @@
 #include "script/atom.h"
 #include "script/eval.h"
 #include "script/tokens.h"
-#include "shell/mainglobals.h"
-#include "storage/objread.h"
+#include "state/mainglobals.h"
+#include "script/objread.h"
 #include "storage/records.h"
 
 #include <algorithm>

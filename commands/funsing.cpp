@@ -22,9 +22,9 @@
 #include "script/eval.h"
 #include "script/textsearch.h"
 #include "script/tokens.h"
-#include "shell/mainglobals.h"
-#include "shell/windloc.h"
-#include "storage/objread.h"
+#include "state/mainglobals.h"
+#include "state/windloc.h"
+#include "script/objread.h"
 #include "storage/records.h"
 #include "storage/star.h"
 

@@ -20,9 +20,9 @@
 #include "script/textsearch.h"
 #include "script/tokens.h"
 #include "script/usings.h"
-#include "shell/mainglobals.h"
+#include "state/mainglobals.h"
 #include "shell/windowlist.h"
-#include "storage/objread.h"
+#include "script/objread.h"
 #include "storage/partlookup.h"
 #include "storage/records.h"
 

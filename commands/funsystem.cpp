@@ -19,9 +19,9 @@
 #include "script/eval.h"
 #include "script/hier.h"
 #include "script/tokens.h"
-#include "shell/mainglobals.h"
+#include "state/mainglobals.h"
 #include "storage/nomemory.h"
-#include "storage/objread.h"
+#include "script/objread.h"
 #include "storage/star.h"
 
 #include <algorithm>

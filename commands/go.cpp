@@ -21,10 +21,10 @@
 #include "script/eval.h"
 #include "script/run.h"
 #include "script/tokens.h"
-#include "shell/mainglobals.h"
+#include "state/mainglobals.h"
 #include "shell/windowlist.h"
-#include "storage/destination.h"
-#include "storage/objread.h"
+#include "script/destination.h"
+#include "script/objread.h"
 
 #include <cstring>
 

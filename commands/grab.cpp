@@ -18,9 +18,9 @@
 #include "script/path.h"
 #include "script/run.h"
 #include "script/tokens.h"
-#include "shell/eventloop.h"
-#include "shell/mainglobals.h"
-#include "storage/objread.h"
+#include "appshell/eventloop.h"
+#include "state/mainglobals.h"
+#include "script/objread.h"
 #include "storage/vir.h"
 
 #include <algorithm>

@@ -15,7 +15,7 @@
 #include "render/spot.h"
 #include "script/atom.h"
 #include "script/tokens.h"
-#include "shell/mainglobals.h"
+#include "state/mainglobals.h"
 #include "storage/dupe.h"
 #include "storage/partlists.h"
 #include "storage/vir.h"

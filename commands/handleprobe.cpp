@@ -1,7 +1,7 @@
 #include "commands/handleprobe.h"
 
 #include "platform/memory.h"
-#include "shell/mainglobals.h"
+#include "state/mainglobals.h"
 
 #include <csetjmp>
 #include <csignal>

@@ -17,9 +17,9 @@
 #include "script/hier.h"
 #include "script/tokens.h"
 #include "script/usings.h"
-#include "shell/mainglobals.h"
+#include "state/mainglobals.h"
 #include "shell/menubar.h"
-#include "storage/objread.h"
+#include "script/objread.h"
 #include "storage/vir.h"
 
 namespace {

@@ -25,9 +25,9 @@
 #include "script/path.h"
 #include "script/run.h"
 #include "script/tokens.h"
-#include "shell/mainglobals.h"
+#include "state/mainglobals.h"
 #include "shell/windowlist.h"
-#include "storage/destination.h"
+#include "script/destination.h"
 #include "storage/records.h"
 
 #include <cstring>

@@ -3,7 +3,7 @@
 // 90 ticks); in scrolling list fields home, end, page up and down and the
 // arrow keys move, the arrows repeating while their key is held.
 #include "card/cardwindow.h"
-#include "card/fieldconfig.h"
+#include "render/fieldconfig.h"
 #include "commands/syscom.h"
 #include "files/dialogs.h"
 #include "foundation/convert.h"
@@ -22,8 +22,8 @@
 #include "script/eval.h"
 #include "script/path.h"
 #include "script/tokens.h"
-#include "shell/mainglobals.h"
-#include "storage/objread.h"
+#include "state/mainglobals.h"
+#include "script/objread.h"
 
 #include <cctype>
 

@@ -11,7 +11,7 @@
 #include "foundation/convert.h"
 #include "foundation/errors.h"
 #include "foundation/eventqueue.h"
-#include "foundation/putting.h"
+#include "commands/putting.h"
 #include "foundation/texthand.h"
 #include "platform/clock.h"
 #include "platform/events.h"
@@ -25,8 +25,8 @@
 #include "script/eval.h"
 #include "script/tokenizer.h"
 #include "script/tokens.h"
-#include "shell/mainglobals.h"
-#include "storage/objread.h"
+#include "state/mainglobals.h"
+#include "script/objread.h"
 #include "storage/vir.h"
 
 #include <algorithm>

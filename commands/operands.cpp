@@ -8,7 +8,7 @@
 #include "platform/memory.h"
 #include "properties/globals.h"
 #include "script/eval.h"
-#include "shell/mainglobals.h"
+#include "state/mainglobals.h"
 
 SInt16 exprhandle(hier* path, atom* atoms, const UInt8* text, Handle vars, SInt32* used, Handle* out) {
     fred value{};

@@ -29,9 +29,9 @@
 #include "render/compose.h"
 #include "script/run.h"
 #include "script/tokens.h"
-#include "shell/mainglobals.h"
-#include "storage/destination.h"
-#include "storage/objread.h"
+#include "state/mainglobals.h"
+#include "script/destination.h"
+#include "script/objread.h"
 #include "storage/recfields.h"
 
 #include <algorithm>

@@ -8,7 +8,7 @@
 #include "render/spot.h"
 #include "script/atom.h"
 #include "script/tokens.h"
-#include "shell/mainglobals.h"
+#include "state/mainglobals.h"
 
 namespace {
 

@@ -17,9 +17,9 @@
 #include "script/atom.h"
 #include "script/eval.h"
 #include "script/tokens.h"
-#include "shell/mainglobals.h"
+#include "state/mainglobals.h"
 #include "shell/utilities.h"
-#include "storage/objread.h"
+#include "script/objread.h"
 #include "storage/vir.h"
 
 #include <algorithm>

@@ -2,7 +2,7 @@
 // (scrolled into view), a part with its authoring tool, or nothing.
 #include "card/cardwindow.h"
 #include "card/fieldactivation.h"
-#include "card/fieldconfig.h"
+#include "render/fieldconfig.h"
 #include "card/fieldselection.h"
 #include "commands/operands.h"
 #include "commands/select.h"
@@ -19,10 +19,10 @@
 #include "script/eval.h"
 #include "script/textsearch.h"
 #include "script/tokens.h"
-#include "shell/mainglobals.h"
+#include "state/mainglobals.h"
 #include "shell/windowlist.h"
 #include "storage/fieldtext.h"
-#include "storage/objread.h"
+#include "script/objread.h"
 
 namespace {
 

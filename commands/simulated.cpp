@@ -20,10 +20,10 @@
 #include "script/eval.h"
 #include "script/run.h"
 #include "script/tokens.h"
-#include "shell/mainglobals.h"
+#include "state/mainglobals.h"
 #include "shell/menubar.h"
 #include "shell/windowlist.h"
-#include "storage/objread.h"
+#include "script/objread.h"
 #include "storage/records.h"
 
 namespace {

@@ -1,10 +1,10 @@
 #include "commands/storedcards.h"
 
 #include "platform/memory.h"
-#include "shell/mainglobals.h"
+#include "state/mainglobals.h"
 #include "shell/project.h"
 #include "storage/fieldtext.h"
-#include "storage/objtake.h"
+#include "script/objtake.h"
 #include "storage/recfields.h"
 #include "storage/vir.h"
 

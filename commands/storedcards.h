@@ -6,7 +6,7 @@
 #pragma once
 
 #include "platform/mactypes.h"
-#include "shell/windloc.h"
+#include "state/windloc.h"
 #include "storage/records.h"
 
 // Card n of the current window with its background, taken from the record

@@ -7,7 +7,7 @@
 #include "script/atom.h"
 #include "script/scripterrors.h"
 #include "script/tokens.h"
-#include "shell/mainglobals.h"
+#include "state/mainglobals.h"
 
 #include <array>
 

@@ -8,7 +8,7 @@
 #include "script/scripterrors.h"
 #include "script/textsearch.h"
 #include "script/tokens.h"
-#include "shell/mainglobals.h"
+#include "state/mainglobals.h"
 
 #include <array>
 

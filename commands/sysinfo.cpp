@@ -7,7 +7,7 @@
 #include "platform/process.h"
 #include "platform/resources.h"
 #include "platform/sound.h"
-#include "shell/mainglobals.h"
+#include "state/mainglobals.h"
 
 #include <sys/utsname.h>
 

@@ -7,7 +7,7 @@
 #include "platform/cfbundle.h"
 #include "platform/cfstring.h"
 #include "platform/memory.h"
-#include "shell/mainglobals.h"
+#include "state/mainglobals.h"
 
 #include <cstdlib>
 #include <ctime>

@@ -11,7 +11,7 @@
 #include "foundation/convert.h"
 #include "foundation/errors.h"
 #include "foundation/prefvalues.h"
-#include "foundation/putting.h"
+#include "commands/putting.h"
 #include "platform/windows.h"
 #include "properties/valuewords.h"
 #include "render/controls.h"
@@ -22,9 +22,9 @@
 #include "script/run.h"
 #include "script/scripterrors.h"
 #include "script/tokens.h"
-#include "shell/mainglobals.h"
+#include "state/mainglobals.h"
 #include "shell/windowlist.h"
-#include "storage/objread.h"
+#include "script/objread.h"
 
 #include <algorithm>
 #include <string>

@@ -19,8 +19,8 @@
 #include "script/atom.h"
 #include "script/eval.h"
 #include "script/tokens.h"
-#include "shell/mainglobals.h"
-#include "storage/objread.h"
+#include "state/mainglobals.h"
+#include "script/objread.h"
 #include "storage/records.h"
 #include "storage/vir.h"
 

@@ -14,8 +14,8 @@
 #include "script/atom.h"
 #include "script/eval.h"
 #include "script/tokens.h"
-#include "shell/eventloop.h"
-#include "shell/mainglobals.h"
+#include "appshell/eventloop.h"
+#include "state/mainglobals.h"
 
 #include <algorithm>
 #include <cstdint>

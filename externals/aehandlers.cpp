@@ -19,9 +19,9 @@
 #include "platform/input.h"
 #include "platform/memory.h"
 #include "platform/process.h"
-#include "shell/dispatch.h"
+#include "appshell/dispatch.h"
 #include "shell/layering.h"
-#include "shell/mainglobals.h"
+#include "state/mainglobals.h"
 
 #include <algorithm>
 #include <cstring>

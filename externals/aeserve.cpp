@@ -15,9 +15,9 @@
 #include "script/scripterrors.h"
 #include "platform/process.h"
 #include "platform/windows.h"
-#include "shell/eventloop.h"
+#include "appshell/eventloop.h"
 #include "shell/layering.h"
-#include "shell/mainglobals.h"
+#include "state/mainglobals.h"
 #include "shell/project.h"
 #include "shell/windowlist.h"
 

@@ -9,7 +9,7 @@
 #include "platform/memory.h"
 #include "platform/resources.h"
 #include "script/path.h"
-#include "shell/mainglobals.h"
+#include "state/mainglobals.h"
 
 #include <algorithm>
 #include <string>

@@ -8,7 +8,7 @@
 #include "platform/memory.h"
 #include "platform/process.h"
 #include "platform/textutils.h"
-#include "shell/mainglobals.h"
+#include "state/mainglobals.h"
 #include "shell/project.h"
 
 #include <filesystem>

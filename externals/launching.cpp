@@ -8,7 +8,7 @@
 #include "platform/files.h"
 #include "platform/memory.h"
 #include "platform/textutils.h"
-#include "shell/mainglobals.h"
+#include "state/mainglobals.h"
 
 #include <algorithm>
 #include <cctype>

@@ -8,7 +8,7 @@
 #include "platform/movies.h"
 #include "platform/quickdraw.h"
 #include "platform/resources.h"
-#include "shell/mainglobals.h"
+#include "state/mainglobals.h"
 #include "shell/project.h"
 #include "storage/nomemory.h"
 #include "storage/star.h"

@@ -11,7 +11,7 @@
 #include "foundation/numformat.h"
 #include "script/eval.h"
 #include "script/tokens.h"
-#include "shell/mainglobals.h"
+#include "state/mainglobals.h"
 #include "storage/records.h"
 #include "storage/vir.h"
 

@@ -21,7 +21,7 @@
 #include "script/path.h"
 #include "script/run.h"
 #include "script/tokens.h"
-#include "shell/mainglobals.h"
+#include "state/mainglobals.h"
 #include "storage/nomemory.h"
 #include "storage/star.h"
 

@@ -16,8 +16,8 @@
 #include "script/hier.h"
 #include "script/level.h"
 #include "script/tokens.h"
-#include "shell/mainglobals.h"
-#include "storage/objread.h"
+#include "state/mainglobals.h"
+#include "script/objread.h"
 #include "storage/star.h"
 
 #include <cstring>

@@ -13,7 +13,7 @@
 #include "foundation/texthand.h"
 #include "platform/memory.h"
 #include "platform/textutils.h"
-#include "shell/mainglobals.h"
+#include "state/mainglobals.h"
 #include "storage/directory.h"
 #include "storage/nomemory.h"
 #include "storage/recfields.h"

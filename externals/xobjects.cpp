@@ -12,13 +12,13 @@
 #include "properties/pictures.h"
 #include "properties/userprops.h"
 #include "script/tokens.h"
-#include "shell/mainglobals.h"
-#include "storage/objread.h"
+#include "state/mainglobals.h"
+#include "script/objread.h"
 #include "storage/records.h"
 #include "storage/partlookup.h"
 #include "storage/vir.h"
 #include "shell/project.h"
-#include "shell/windloc.h"
+#include "state/windloc.h"
 
 #include <algorithm>
 #include <cstring>

@@ -3,7 +3,7 @@
 #include "externals/xrtn.h"
 
 #include "foundation/callbacks.h"
-#include "shell/mainglobals.h"
+#include "state/mainglobals.h"
 
 void* carbonprocs[carbonprocentries];
 

@@ -21,7 +21,7 @@
 #include "script/eval.h"
 #include "script/path.h"
 #include "script/run.h"
-#include "shell/mainglobals.h"
+#include "state/mainglobals.h"
 
 #include <algorithm>
 #include <cctype>

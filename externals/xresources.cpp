@@ -10,7 +10,7 @@
 #include "foundation/namekey.h"
 #include "foundation/texthand.h"
 #include "platform/memory.h"
-#include "shell/mainglobals.h"
+#include "state/mainglobals.h"
 #include "storage/directory.h"
 #include "storage/nomemory.h"
 #include "storage/recfields.h"

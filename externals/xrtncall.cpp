@@ -11,7 +11,7 @@
 #include "platform/windows.h"
 #include "script/eval.h"
 #include "script/tokens.h"
-#include "shell/mainglobals.h"
+#include "state/mainglobals.h"
 
 #include <cstring>
 

@@ -9,7 +9,7 @@
 #include "platform/windows.h"
 #include "script/hier.h"
 #include "script/path.h"
-#include "shell/mainglobals.h"
+#include "state/mainglobals.h"
 
 #include <cstring>
 #include <vector>

@@ -14,7 +14,7 @@
 #include "foundation/namekey.h"
 #include "foundation/numformat.h"
 #include "foundation/objtext.h"
-#include "foundation/putting.h"
+#include "commands/putting.h"
 #include "foundation/texthand.h"
 #include "platform/memory.h"
 #include "platform/windows.h"
@@ -23,11 +23,11 @@
 #include "script/hier.h"
 #include "script/path.h"
 #include "shell/layering.h"
-#include "shell/mainglobals.h"
+#include "state/mainglobals.h"
 #include "shell/windowlist.h"
-#include "shell/windloc.h"
+#include "state/windloc.h"
 #include "shell/windowmotion.h"
-#include "storage/objread.h"
+#include "script/objread.h"
 
 #include <algorithm>
 #include <cstdio>

@@ -20,7 +20,7 @@
 #include "script/send.h"
 #include "shell/handlers.h"
 #include "shell/layering.h"
-#include "shell/mainglobals.h"
+#include "state/mainglobals.h"
 #include "shell/windowlist.h"
 
 #include <algorithm>

@@ -20,7 +20,7 @@
 #include "platform/textutils.h"
 #include "platform/windows.h"
 #include "properties/locations.h"
-#include "shell/mainglobals.h"
+#include "state/mainglobals.h"
 
 #include <algorithm>
 #include <cstring>

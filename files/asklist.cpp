@@ -8,7 +8,7 @@
 #include "externals/externalservices.h"
 #include "foundation/errors.h"
 #include "foundation/flush.h"
-#include "foundation/putting.h"
+#include "commands/putting.h"
 #include "foundation/system.h"
 #include "foundation/texthand.h"
 #include "foundation/variables.h"
@@ -26,9 +26,9 @@
 #include "properties/globals.h"
 #include "properties/locations.h"
 #include "properties/valuewords.h"
-#include "shell/dispatch.h"
+#include "appshell/dispatch.h"
 #include "shell/layering.h"
-#include "shell/mainglobals.h"
+#include "state/mainglobals.h"
 #include "shell/windowmotion.h"
 
 #include <algorithm>

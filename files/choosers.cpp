@@ -19,9 +19,9 @@
 #include "platform/screen.h"
 #include "platform/textutils.h"
 #include "platform/windows.h"
-#include "shell/dispatch.h"
+#include "appshell/dispatch.h"
 #include "shell/layering.h"
-#include "shell/mainglobals.h"
+#include "state/mainglobals.h"
 
 #include <algorithm>
 #include <cstring>

@@ -3,7 +3,7 @@
 #include "files/filelayer.h"
 #include "files/paths.h"
 #include "platform/memory.h"
-#include "shell/mainglobals.h"
+#include "state/mainglobals.h"
 
 #include <cstdio>
 #include <cstring>

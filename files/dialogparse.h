@@ -10,7 +10,7 @@
 #include "script/eval.h"
 #include "properties/locations.h"
 #include "script/tokens.h"
-#include "shell/mainglobals.h"
+#include "state/mainglobals.h"
 
 namespace dialogparse {
 

@@ -21,10 +21,10 @@
 #include "platform/screen.h"
 #include "platform/textedit.h"
 #include "platform/windows.h"
-#include "shell/dispatch.h"
-#include "shell/eventloop.h"
+#include "appshell/dispatch.h"
+#include "appshell/eventloop.h"
 #include "shell/layering.h"
-#include "shell/mainglobals.h"
+#include "state/mainglobals.h"
 #include "shell/utilities.h"
 #include "card/cardwindow.h"
 

@@ -1,13 +1,13 @@
 // Making a field part's styled-text record the current one.
 #include "files/fieldrecords.h"
 
-#include "card/fieldconfig.h"
-#include "card/fieldgeometry.h"
+#include "render/fieldconfig.h"
+#include "render/fieldgeometry.h"
 #include "foundation/partpredicates.h"
 #include "platform/memory.h"
 #include "platform/quickdraw.h"
 #include "render/spot.h"
-#include "shell/mainglobals.h"
+#include "state/mainglobals.h"
 #include "storage/fieldtext.h"
 #include "storage/records.h"
 

@@ -5,7 +5,7 @@
 #include "platform/memory.h"
 #include "platform/textutils.h"
 #include "richtext/conversions.h"
-#include "shell/mainglobals.h"
+#include "state/mainglobals.h"
 
 #include <cstring>
 #include <fstream>

@@ -2,7 +2,7 @@
 // destinations made from numbers.
 #pragma once
 
-#include "storage/destination.h"
+#include "script/destination.h"
 
 // Frees the level's name handle and clears it.
 void disposeformpart(formpart* level);

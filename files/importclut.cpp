@@ -20,9 +20,9 @@
 #include "render/spot.h"
 #include "script/eval.h"
 #include "script/tokens.h"
-#include "shell/mainglobals.h"
+#include "state/mainglobals.h"
 #include "shell/windowlist.h"
-#include "storage/objread.h"
+#include "script/objread.h"
 #include "storage/records.h"
 
 #include <charconv>

@@ -11,7 +11,7 @@
 #include "platform/navigation.h"
 #include "platform/screen.h"
 #include "platform/textutils.h"
-#include "shell/mainglobals.h"
+#include "state/mainglobals.h"
 #include "storage/star.h"
 
 #include <cstring>

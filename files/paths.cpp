@@ -7,7 +7,7 @@
 #include "platform/filesystem.h"
 #include "platform/memory.h"
 #include "platform/textutils.h"
-#include "shell/mainglobals.h"
+#include "state/mainglobals.h"
 #include "storage/star.h"
 
 #include <cstdlib>

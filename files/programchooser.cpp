@@ -18,8 +18,8 @@
 #include "platform/screen.h"
 #include "platform/textutils.h"
 #include "platform/windows.h"
-#include "shell/dispatch.h"
-#include "shell/mainglobals.h"
+#include "appshell/dispatch.h"
+#include "state/mainglobals.h"
 
 #include <algorithm>
 #include <cstdio>

@@ -8,7 +8,7 @@
 #include "platform/memory.h"
 #include "platform/menus.h"
 #include "platform/resources.h"
-#include "shell/mainglobals.h"
+#include "state/mainglobals.h"
 #include "storage/star.h"
 #include "storage/volumefacts.h"
 

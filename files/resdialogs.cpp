@@ -35,8 +35,8 @@
 #include "render/pictinfo.h"
 #include "render/spot.h"
 #include "script/keywords.h"
-#include "shell/mainglobals.h"
-#include "storage/objread.h"
+#include "state/mainglobals.h"
+#include "script/objread.h"
 
 #include <algorithm>
 #include <cstdio>

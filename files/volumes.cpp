@@ -10,7 +10,7 @@
 #include "platform/memory.h"
 #include "platform/resources.h"
 #include "platform/textutils.h"
-#include "shell/mainglobals.h"
+#include "state/mainglobals.h"
 #include "storage/nomemory.h"
 
 #include <cstdio>

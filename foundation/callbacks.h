@@ -11,7 +11,7 @@
 #include "platform/quickdraw.h"
 #include "platform/textedit.h"
 #include "textengine/weobjects.h"
-#include "textengine/werec.h"
+#include "state/werec.h"
 
 #include <cstdarg>
 

@@ -2,7 +2,7 @@
 
 #include "platform/clock.h"
 #include "platform/termination.h"
-#include "shell/mainglobals.h"
+#include "state/mainglobals.h"
 #include "storage/nomemory.h"
 
 #include <new>

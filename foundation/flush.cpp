@@ -8,7 +8,7 @@
 #include "platform/memory.h"
 #include "platform/screen.h"
 #include "platform/timemanager.h"
-#include "shell/mainglobals.h"
+#include "state/mainglobals.h"
 #include "shell/windowmotion.h"
 #include "storage/records.h"
 

@@ -11,7 +11,7 @@
 #include "platform/mactypes.h"
 #include "platform/quickdraw.h"
 #include "platform/windows.h"
-#include "shell/windloc.h"
+#include "state/windloc.h"
 
 // Flushes the port's window now, or leaves a flush pending (see above).
 // Ports of other windows than card windows (kinds 100 to 133), and of

@@ -5,7 +5,7 @@
 
 #include "platform/mactypes.h"
 #include "platform/quickdraw.h"
-#include "textengine/werec.h"
+#include "state/werec.h"
 
 // Moves the rectangle so that its centre is at (h, v), keeping its size
 // (halves by arithmetic shift).

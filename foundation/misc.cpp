@@ -5,9 +5,9 @@
 #include "platform/screen.h"
 #include "platform/memory.h"
 #include "platform/random.h"
-#include "shell/defaults.h"
-#include "shell/mainglobals.h"
-#include "shell/statrec.h"
+#include "state/defaults.h"
+#include "state/mainglobals.h"
+#include "state/statrec.h"
 #include "storage/nomemory.h"
 
 #include <cstdlib>

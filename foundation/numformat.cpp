@@ -2,7 +2,7 @@
 
 #include "foundation/texthand.h"
 #include "platform/memory.h"
-#include "shell/mainglobals.h"
+#include "state/mainglobals.h"
 
 #include <algorithm>
 #include <bit>

@@ -2,7 +2,7 @@
 
 #include "foundation/texthand.h"
 #include "platform/memory.h"
-#include "storage/objread.h"
+#include "script/objread.h"
 #include "storage/partlookup.h"
 #include "storage/recfields.h"
 #include "storage/star.h"

@@ -9,7 +9,7 @@
 
 #include "platform/mactypes.h"
 #include "storage/records.h"
-#include "textengine/werec.h"
+#include "state/werec.h"
 
 // Field settings byte (+26) bits.
 enum : UInt8 { fieldruler = 0x02, fieldreadonly = 0x04, fieldmonostyle = 0x08 };

@@ -9,7 +9,7 @@
 #include "platform/memory.h"
 #include "script/keywords.h"
 #include "script/tokens.h"
-#include "shell/mainglobals.h"
+#include "state/mainglobals.h"
 #include "shell/messagebox.h"
 
 #include <algorithm>

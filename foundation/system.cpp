@@ -7,7 +7,7 @@
 #include "platform/memory.h"
 #include "platform/sound.h"
 #include "script/chartables.h"
-#include "shell/mainglobals.h"
+#include "state/mainglobals.h"
 
 #include <fcntl.h>
 #include <pthread.h>

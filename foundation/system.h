@@ -6,7 +6,7 @@
 #include "platform/cfbundle.h"
 #include "platform/cfstring.h"
 #include "platform/mactypes.h"
-#include "shell/mainglobals.h"
+#include "state/mainglobals.h"
 
 #include <span>
 #include <string>

@@ -7,7 +7,7 @@
 #include "clipboard/textsniff.h"
 #include "platform/drag.h"
 #include "platform/memory.h"
-#include "storage/objread.h"
+#include "script/objread.h"
 
 #include <algorithm>
 #include <cstdlib>

@@ -7,7 +7,7 @@
 #include "commands/syscom.h"
 #include "foundation/variables.h"
 #include "fuzz/objectworld.h"
-#include "storage/objread.h"
+#include "script/objread.h"
 
 #include <cstring>
 #include <fstream>

@@ -6,7 +6,7 @@
 #include "render/picturecache.h"
 #include "render/renderservices.h"
 #include "render/spot.h"
-#include "shell/mainglobals.h"
+#include "state/mainglobals.h"
 #include "storage/partlists.h"
 
 #include <cstddef>

@@ -13,7 +13,7 @@
 #include "platform/windows.h"
 #include "render/lists.h"
 #include "render/spot.h"
-#include "storage/objread.h"
+#include "script/objread.h"
 
 #include <cstring>
 

@@ -7,7 +7,7 @@
 #include "files/paths.h"
 #include "files/volumes.h"
 #include "platform/memory.h"
-#include "shell/mainglobals.h"
+#include "state/mainglobals.h"
 
 #include <algorithm>
 #include <cstddef>

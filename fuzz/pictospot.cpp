@@ -4,7 +4,7 @@
 #include "platform/fonts.h"
 #include "platform/memory.h"
 #include "platform/quickdraw.h"
-#include "shell/mainglobals.h"
+#include "state/mainglobals.h"
 #include "storage/dupe.h"
 
 #include <cstddef>

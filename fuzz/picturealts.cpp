@@ -6,7 +6,7 @@
 #include "render/pictinfo.h"
 #include "render/picturecache.h"
 #include "render/spot.h"
-#include "shell/mainglobals.h"
+#include "state/mainglobals.h"
 #include "storage/byteorder.h"
 #include "storage/partlists.h"
 

@@ -9,7 +9,7 @@
 #include "externals/xmodules.h"
 #include "foundation/variables.h"
 #include "fuzz/objectworld.h"
-#include "storage/objread.h"
+#include "script/objread.h"
 
 #include <cstring>
 

@@ -8,7 +8,7 @@
 #include "commands/syscom.h"
 #include "foundation/variables.h"
 #include "fuzz/objectworld.h"
-#include "storage/objread.h"
+#include "script/objread.h"
 
 namespace {
 

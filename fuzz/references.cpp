@@ -8,7 +8,7 @@
 // names and other words; a byte 0xFF ends the statement there.
 #include "foundation/variables.h"
 #include "fuzz/objectworld.h"
-#include "storage/objread.h"
+#include "script/objread.h"
 
 namespace {
 

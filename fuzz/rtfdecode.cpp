@@ -4,7 +4,7 @@
 #include "richtext/rtfdecode.h"
 #include "platform/fonts.h"
 #include "platform/memory.h"
-#include "shell/mainglobals.h"
+#include "state/mainglobals.h"
 
 #include <cstdlib>
 #include <cstring>

@@ -19,7 +19,7 @@
 #include "script/keywords.h"
 #include "script/level.h"
 #include "script/tokenizer.h"
-#include "shell/mainglobals.h"
+#include "state/mainglobals.h"
 #include "tests/support/headlessdesktop.h"
 
 #include <cstddef>

@@ -8,7 +8,7 @@
 #include "platform/fonts.h"
 #include "platform/memory.h"
 #include "platform/quickdraw.h"
-#include "shell/mainglobals.h"
+#include "state/mainglobals.h"
 #include "textengine/we.h"
 #include "textengine/weobjects.h"
 #include "textengine/weprivate.h"

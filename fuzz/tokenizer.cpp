@@ -7,7 +7,7 @@
 #include "script/tokenizer.h"
 #include "script/tokens.h"
 
-#include "shell/mainglobals.h"
+#include "state/mainglobals.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -12,7 +12,7 @@
 #include "platform/windows.h"
 #include "render/hittest.h"
 #include "render/spot.h"
-#include "shell/eventloop.h"
+#include "appshell/eventloop.h"
 #include "storage/records.h"
 
 namespace {

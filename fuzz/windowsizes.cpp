@@ -5,7 +5,7 @@
 #include "card/sequence.h"
 #include "foundation/namekey.h"
 #include "platform/memory.h"
-#include "shell/mainglobals.h"
+#include "state/mainglobals.h"
 #include "shell/windowmotion.h"
 #include "storage/records.h"
 

@@ -39,9 +39,9 @@
 #include "script/atom.h"
 #include "script/eval.h"
 #include "script/tokens.h"
-#include "shell/mainglobals.h"
+#include "state/mainglobals.h"
 #include "shell/offscreen.h"
-#include "storage/objread.h"
+#include "script/objread.h"
 #include "storage/byteorder.h"
 #include "storage/resbyteorder.h"
 

@@ -18,8 +18,8 @@
 #include "script/atom.h"
 #include "script/eval.h"
 #include "script/tokens.h"
-#include "shell/mainglobals.h"
-#include "shell/statrec.h"
+#include "state/mainglobals.h"
+#include "state/statrec.h"
 #include "storage/byteorder.h"
 #include "storage/resbyteorder.h"
 

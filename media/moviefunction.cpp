@@ -22,7 +22,7 @@
 #include "script/eval.h"
 #include "script/path.h"
 #include "script/tokens.h"
-#include "shell/mainglobals.h"
+#include "state/mainglobals.h"
 
 #include <algorithm>
 #include <cmath>

@@ -24,13 +24,13 @@
 #include "platform/memory.h"
 #include "platform/movies/media.h"
 #include "render/outline.h"
-#include "storage/objread.h"
+#include "script/objread.h"
 #include "script/atom.h"
 #include "script/eval.h"
 #include "script/path.h"
 #include "script/tokens.h"
-#include "shell/eventloop.h"
-#include "shell/mainglobals.h"
+#include "appshell/eventloop.h"
+#include "state/mainglobals.h"
 
 #include <algorithm>
 #include <cstdio>

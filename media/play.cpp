@@ -10,7 +10,7 @@
 #include "media/speech.h"
 #include "script/atom.h"
 #include "script/tokens.h"
-#include "shell/mainglobals.h"
+#include "state/mainglobals.h"
 
 SInt16 complay(hier* path, atom* atoms, const UInt8* text, Handle vars) {
     atom* a = atoms + 1;

@@ -21,7 +21,7 @@
 #include "platform/windows.h"
 #include "script/run.h"
 #include "script/tokens.h"
-#include "shell/mainglobals.h"
+#include "state/mainglobals.h"
 
 #include <algorithm>
 #include <cmath>

@@ -6,7 +6,7 @@
 #include "media/movies.h"
 #include "platform/quickdraw.h"
 #include "script/path.h"
-#include "shell/mainglobals.h"
+#include "state/mainglobals.h"
 
 #include <algorithm>
 #include <cstdio>

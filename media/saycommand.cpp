@@ -10,13 +10,13 @@
 #include "platform/dialogs.h"
 #include "platform/memory.h"
 #include "platform/speech.h"
-#include "foundation/putting.h"
+#include "commands/putting.h"
 #include "script/chunks.h"
 #include "storage/nomemory.h"
-#include "storage/objread.h"
+#include "script/objread.h"
 #include "script/eval.h"
 #include "script/tokens.h"
-#include "shell/mainglobals.h"
+#include "state/mainglobals.h"
 
 #include <algorithm>
 #include <cstring>

@@ -28,7 +28,7 @@
 #include "script/eval.h"
 #include "script/atom.h"
 #include "script/tokens.h"
-#include "shell/mainglobals.h"
+#include "state/mainglobals.h"
 
 #include <algorithm>
 #include <array>

@@ -24,7 +24,7 @@
 #include "script/atom.h"
 #include "script/path.h"
 #include "script/tokens.h"
-#include "shell/mainglobals.h"
+#include "state/mainglobals.h"
 
 #include <algorithm>
 #include <cstring>

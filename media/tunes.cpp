@@ -16,7 +16,7 @@
 #include "script/atom.h"
 #include "script/eval.h"
 #include "script/tokens.h"
-#include "shell/mainglobals.h"
+#include "state/mainglobals.h"
 
 #include <algorithm>
 #include <array>

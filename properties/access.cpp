@@ -11,8 +11,8 @@
 #include "script/eval.h"
 #include "script/scripterrors.h"
 #include "script/tokens.h"
-#include "shell/mainglobals.h"
-#include "storage/objread.h"
+#include "state/mainglobals.h"
+#include "script/objread.h"
 
 #include <array>
 

@@ -28,7 +28,7 @@
 #include "shell/offscreen.h"
 #include "properties/properties.h"
 #include "script/tokens.h"
-#include "shell/mainglobals.h"
+#include "state/mainglobals.h"
 #include "shell/menubar.h"
 #include "shell/recognition.h"
 #include "shell/windowmotion.h"

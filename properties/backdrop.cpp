@@ -7,7 +7,7 @@
 #include "files/filelayer.h"
 #include "files/paths.h"
 #include "foundation/geometry.h"
-#include "foundation/putting.h"
+#include "commands/putting.h"
 #include "foundation/texthand.h"
 #include "platform/appearance.h"
 #include "platform/files.h"
@@ -21,7 +21,7 @@
 #include "script/atom.h"
 #include "script/eval.h"
 #include "script/tokens.h"
-#include "shell/mainglobals.h"
+#include "state/mainglobals.h"
 #include "shell/project.h"
 #include "storage/records.h"
 

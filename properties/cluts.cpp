@@ -13,7 +13,7 @@
 #include "properties/heldref.h"
 #include "properties/projectresources.h"
 #include "properties/properties.h"
-#include "shell/mainglobals.h"
+#include "state/mainglobals.h"
 #include "shell/utilities.h"
 #include "shell/windowlist.h"
 #include "shell/windowmotion.h"

@@ -13,9 +13,9 @@
 #include "render/controlsettings.h"
 #include "render/spot.h"
 #include "script/tokens.h"
-#include "shell/mainglobals.h"
+#include "state/mainglobals.h"
 #include "shell/utilities.h"
-#include "storage/objread.h"
+#include "script/objread.h"
 #include "storage/records.h"
 
 #include <string>

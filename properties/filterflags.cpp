@@ -14,7 +14,7 @@
 #include "script/eval.h"
 #include "script/tokens.h"
 #include "shell/project.h"
-#include "storage/objread.h"
+#include "script/objread.h"
 #include "storage/records.h"
 #include "storage/vir.h"
 

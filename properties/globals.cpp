@@ -17,7 +17,7 @@
 #include "foundation/errors.h"
 #include "foundation/objtext.h"
 #include "foundation/numformat.h"
-#include "foundation/putting.h"
+#include "commands/putting.h"
 #include "foundation/texthand.h"
 #include "platform/clock.h"
 #include "platform/fonts.h"
@@ -34,9 +34,9 @@
 #include "script/eval.h"
 #include "script/level.h"
 #include "script/tokens.h"
-#include "shell/mainglobals.h"
+#include "state/mainglobals.h"
 #include "shell/menubar.h"
-#include "shell/statrec.h"
+#include "state/statrec.h"
 #include "storage/records.h"
 
 #include <algorithm>

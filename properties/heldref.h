@@ -3,7 +3,7 @@
 #pragma once
 
 #include "foundation/fred.h"
-#include "storage/objread.h"
+#include "script/objread.h"
 
 namespace props {
 

@@ -16,7 +16,7 @@
 #include "render/geometry.h"
 #include "script/eval.h"
 #include "script/tokens.h"
-#include "shell/mainglobals.h"
+#include "state/mainglobals.h"
 #include "shell/project.h"
 #include "shell/windowlist.h"
 #include "shell/windowmotion.h"

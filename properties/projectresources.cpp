@@ -12,7 +12,7 @@
 #include "platform/files.h"
 #include "platform/memory.h"
 #include "platform/screen.h"
-#include "shell/mainglobals.h"
+#include "state/mainglobals.h"
 #include "storage/directory.h"
 #include "storage/recfields.h"
 #include "storage/records.h"

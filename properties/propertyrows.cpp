@@ -6,7 +6,7 @@
 #include "foundation/errors.h"
 #include "render/spot.h"
 #include "script/tokens.h"
-#include "shell/mainglobals.h"
+#include "state/mainglobals.h"
 
 #include <algorithm>
 #include <array>

@@ -3,7 +3,7 @@
 // of a scrolling field.
 #include "card/cardwindow.h"
 #include "card/fieldactivation.h"
-#include "card/fieldconfig.h"
+#include "render/fieldconfig.h"
 #include "card/fieldscrolls.h"
 #include "foundation/convert.h"
 #include "foundation/errors.h"
@@ -19,10 +19,10 @@
 #include "render/spot.h"
 #include "script/eval.h"
 #include "script/tokens.h"
-#include "shell/mainglobals.h"
+#include "state/mainglobals.h"
 #include "shell/project.h"
 #include "shell/utilities.h"
-#include "storage/objread.h"
+#include "script/objread.h"
 #include "storage/records.h"
 #include "storage/vir.h"
 

@@ -7,7 +7,7 @@
 #include "script/eval.h"
 #include "script/tokens.h"
 #include "foundation/prefvalues.h"
-#include "shell/mainglobals.h"
+#include "state/mainglobals.h"
 
 
 #include <string>

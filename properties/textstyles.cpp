@@ -26,11 +26,11 @@
 #include "render/geometry.h"
 #include "render/spot.h"
 #include "script/tokens.h"
-#include "shell/mainglobals.h"
+#include "state/mainglobals.h"
 #include "shell/menubar.h"
 #include "shell/project.h"
 #include "storage/fieldtext.h"
-#include "storage/objread.h"
+#include "script/objread.h"
 #include "storage/records.h"
 #include "storage/vir.h"
 

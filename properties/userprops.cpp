@@ -19,7 +19,7 @@
 #include "render/controlsettings.h"
 #include "script/eval.h"
 #include "script/tokens.h"
-#include "shell/mainglobals.h"
+#include "state/mainglobals.h"
 #include "shell/project.h"
 #include "shell/windowlist.h"
 #include "storage/dupe.h"

@@ -13,9 +13,9 @@
 #include "render/pens.h"
 #include "render/selection.h"
 #include "render/spot.h"
-#include "shell/mainglobals.h"
+#include "state/mainglobals.h"
 #include "shell/utilities.h"
-#include "shell/statrec.h"
+#include "state/statrec.h"
 #include "shell/windowlist.h"
 #include "shell/windowmotion.h"
 

@@ -11,7 +11,7 @@
 #include "render/geometry.h"
 #include "render/outline.h"
 #include "render/spot.h"
-#include "shell/mainglobals.h"
+#include "state/mainglobals.h"
 #include "storage/nomemory.h"
 
 #include <vector>

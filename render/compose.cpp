@@ -13,7 +13,7 @@
 #include "render/graphics.h"
 #include "render/pens.h"
 #include "render/spot.h"
-#include "shell/mainglobals.h"
+#include "state/mainglobals.h"
 #include "shell/utilities.h"
 #include "shell/project.h"
 #include "storage/vir.h"

@@ -9,7 +9,7 @@
 #include "render/controls.h"
 #include "render/spot.h"
 #include "shell/handlers.h"
-#include "shell/mainglobals.h"
+#include "state/mainglobals.h"
 #include "shell/windowlist.h"
 #include "shell/windowmotion.h"
 

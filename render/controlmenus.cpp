@@ -16,7 +16,7 @@
 #include "foundation/misc.h"
 #include "foundation/variables.h"
 #include "platform/resources.h"
-#include "shell/mainglobals.h"
+#include "state/mainglobals.h"
 
 #include <algorithm>
 #include <cstdio>

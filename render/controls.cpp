@@ -25,11 +25,11 @@
 #include "render/renderservices.h"
 #include "render/spot.h"
 #include "card/cardwindow.h"
-#include "shell/mainglobals.h"
+#include "state/mainglobals.h"
 #include "shell/project.h"
 #include "shell/windowlist.h"
 #include "shell/windowmotion.h"
-#include "storage/objread.h"
+#include "script/objread.h"
 #include "storage/vir.h"
 #include "storage/records.h"
 

@@ -5,7 +5,7 @@
 
 #include "platform/mactypes.h"
 #include "platform/quickdraw.h"
-#include "shell/windloc.h"
+#include "state/windloc.h"
 #include "platform/refs.h"
 #include "storage/records.h"
 

@@ -7,7 +7,7 @@
 #include "foundation/variables.h"
 #include "platform/memory.h"
 #include "render/spot.h"
-#include "storage/objread.h"
+#include "script/objread.h"
 
 #include <algorithm>
 #include <cstring>

@@ -15,7 +15,7 @@
 #include "render/controls.h"
 #include "render/pens.h"
 #include "render/renderservices.h"
-#include "shell/mainglobals.h"
+#include "state/mainglobals.h"
 #include "storage/directory.h"
 #include "storage/recfields.h"
 #include "storage/vir.h"

@@ -1,7 +1,7 @@
 #include "render/fieldimport.h"
 
-#include "card/fieldconfig.h"
-#include "card/fieldgeometry.h"
+#include "render/fieldconfig.h"
+#include "render/fieldgeometry.h"
 #include "foundation/errors.h"
 #include "foundation/partpredicates.h"
 #include "platform/memory.h"
@@ -9,7 +9,7 @@
 #include "richtext/conversions.h"
 #include "richtext/rtf.h"
 #include "richtext/rtfengine.h"
-#include "shell/mainglobals.h"
+#include "state/mainglobals.h"
 #include "storage/fieldtext.h"
 #include "textengine/we.h"
 

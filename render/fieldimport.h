@@ -7,7 +7,7 @@
 #include "platform/files.h"
 #include "platform/mactypes.h"
 #include "storage/records.h"
-#include "textengine/werec.h"
+#include "state/werec.h"
 
 // Plain text: utf16 set for UTF-16 in host order, else 8-bit characters.
 // Return-linefeed pairs and then lone linefeeds become returns. The text

@@ -7,7 +7,7 @@
 #include "platform/refs.h"
 #include "richtext/ruler.h"
 #include "storage/records.h"
-#include "textengine/werec.h"
+#include "state/werec.h"
 
 #include <functional>
 

@@ -1,14 +1,14 @@
 #include "render/geometry.h"
 
-#include "card/fieldconfig.h"
-#include "card/fieldgeometry.h"
+#include "render/fieldconfig.h"
+#include "render/fieldgeometry.h"
 #include "foundation/partpredicates.h"
 #include "platform/quickdraw.h"
 #include "platform/controls.h"
 #include "platform/windows.h"
 #include "render/pictinfo.h"
 #include "render/spot.h"
-#include "shell/mainglobals.h"
+#include "state/mainglobals.h"
 #include "render/fields.h"
 
 #include <algorithm>

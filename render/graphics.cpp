@@ -9,7 +9,7 @@
 #include "render/pictinfo.h"
 #include "render/spot.h"
 #include "shell/utilities.h"
-#include "shell/mainglobals.h"
+#include "state/mainglobals.h"
 #include "render/fields.h"
 
 #include <algorithm>

@@ -8,7 +8,7 @@
 #include "render/icons.h"
 #include "render/pictinfo.h"
 #include "render/spot.h"
-#include "shell/mainglobals.h"
+#include "state/mainglobals.h"
 #include "shell/utilities.h"
 
 #include <functional>

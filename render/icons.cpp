@@ -7,7 +7,7 @@
 
 #include "platform/iconsdata.h"
 #include "platform/memory.h"
-#include "shell/mainglobals.h"
+#include "state/mainglobals.h"
 #include "storage/byteorder.h"
 #include "storage/directory.h"
 #include "storage/recfields.h"

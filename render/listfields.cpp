@@ -5,8 +5,8 @@
 // row too and an empty text has none.
 #include "render/lists.h"
 
-#include "card/fieldconfig.h"
-#include "card/fieldgeometry.h"
+#include "render/fieldconfig.h"
+#include "render/fieldgeometry.h"
 #include "externals/externalservices.h"
 #include "foundation/partpredicates.h"
 #include "platform/appearance.h"
@@ -22,7 +22,7 @@
 #include "render/controlsettings.h"
 #include "render/pens.h"
 #include "render/spot.h"
-#include "shell/mainglobals.h"
+#include "state/mainglobals.h"
 #include "shell/utilities.h"
 #include "storage/fieldtext.h"
 #include "storage/nomemory.h"

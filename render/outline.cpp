@@ -8,7 +8,7 @@
 #include "platform/memory.h"
 #include "render/geometry.h"
 #include "render/spot.h"
-#include "storage/objread.h"
+#include "script/objread.h"
 
 #include <vector>
 

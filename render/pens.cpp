@@ -6,7 +6,7 @@
 #include "platform/quickdraw/modes.h"
 #include "platform/controls.h"
 #include "platform/windows.h"
-#include "shell/mainglobals.h"
+#include "state/mainglobals.h"
 
 #include <algorithm>
 #include <array>

@@ -4,7 +4,7 @@
 #include "platform/memory.h"
 #include "render/pictinfo.h"
 #include "render/renderservices.h"
-#include "shell/mainglobals.h"
+#include "state/mainglobals.h"
 #include "storage/vir.h"
 
 #include <cstdio>

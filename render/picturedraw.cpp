@@ -19,7 +19,7 @@
 #include "render/pictinfo.h"
 #include "render/picturecache.h"
 #include "render/spot.h"
-#include "shell/mainglobals.h"
+#include "state/mainglobals.h"
 #include "shell/windowlist.h"
 #include "storage/nomemory.h"
 #include "storage/partlists.h"

@@ -5,7 +5,7 @@
 
 #include "platform/mactypes.h"
 #include "storage/records.h"
-#include "textengine/werec.h"
+#include "state/werec.h"
 
 // A temporary styled-text record for a part, loaded from its stored text
 // (a field of the older packed form with no text starts in its style); 0

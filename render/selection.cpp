@@ -6,7 +6,7 @@
 #include "render/geometry.h"
 #include "render/pens.h"
 #include "render/spot.h"
-#include "shell/mainglobals.h"
+#include "state/mainglobals.h"
 
 namespace {
 

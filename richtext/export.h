@@ -3,7 +3,7 @@
 
 #include "platform/mactypes.h"
 #include "platform/refs.h"
-#include "textengine/werec.h"
+#include "state/werec.h"
 
 #include <string>
 #include <vector>

@@ -5,7 +5,7 @@
 #include "platform/fonts.h"
 #include "platform/memory.h"
 #include "platform/textutils.h"
-#include "shell/mainglobals.h"
+#include "state/mainglobals.h"
 
 #include <algorithm>
 #include <cstring>

@@ -3,7 +3,7 @@
 #pragma once
 
 #include "richtext/rtftarget.h"
-#include "textengine/werec.h"
+#include "state/werec.h"
 
 class EngineTextTarget : public RTFTextTarget {
   public:

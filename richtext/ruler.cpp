@@ -16,7 +16,7 @@
 #include "platform/themesounds.h"
 #include "platform/windows.h"
 #include "textengine/we.h"
-#include "textengine/werec.h"
+#include "state/werec.h"
 
 #include <algorithm>
 #include <clocale>

@@ -22,11 +22,11 @@
 #include "script/send.h"
 #include "script/textsearch.h"
 #include "script/tokens.h"
-#include "shell/mainglobals.h"
+#include "state/mainglobals.h"
 #include "shell/layering.h"
 #include "shell/menubar.h"
 #include "storage/recfields.h"
-#include "storage/objread.h"
+#include "script/objread.h"
 #include "textengine/we.h"
 
 #include <algorithm>

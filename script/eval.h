@@ -18,7 +18,7 @@
 #include "platform/mactypes.h"
 #include "script/atom.h"
 #include "script/tokens.h"
-#include "shell/mainglobals.h"
+#include "state/mainglobals.h"
 
 struct hier;
 struct objread;

@@ -10,10 +10,10 @@
 #include "platform/memory.h"
 #include "script/path.h"
 #include "script/tokenizer.h"
-#include "shell/mainglobals.h"
+#include "state/mainglobals.h"
 #include "storage/nomemory.h"
 #include "storage/recfields.h"
-#include "storage/objread.h"
+#include "script/objread.h"
 
 #include <climits>
 #include <cstring>

@@ -7,7 +7,7 @@
 #pragma once
 
 #include "platform/mactypes.h"
-#include "textengine/werec.h"
+#include "state/werec.h"
 
 #include <vector>
 

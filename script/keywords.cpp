@@ -8,7 +8,7 @@
 #include "platform/memory.h"
 #include "script/chartables.h"
 #include "script/tokens.h"
-#include "shell/mainglobals.h"
+#include "state/mainglobals.h"
 
 #include <array>
 #include <cstring>

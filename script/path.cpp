@@ -17,13 +17,13 @@
 #include "script/send.h"
 #include "script/tokenizer.h"
 #include "script/tokens.h"
-#include "shell/mainglobals.h"
+#include "state/mainglobals.h"
 #include "shell/menubar.h"
 #include "shell/messagebox.h"
 #include "shell/windowlist.h"
 #include "storage/nomemory.h"
 #include "storage/recfields.h"
-#include "storage/objread.h"
+#include "script/objread.h"
 
 #include <cstring>
 

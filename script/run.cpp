@@ -15,7 +15,7 @@
 #include "foundation/namekey.h"
 #include "foundation/numformat.h"
 #include "foundation/texthand.h"
-#include "foundation/putting.h"
+#include "commands/putting.h"
 #include "foundation/system.h"
 #include "foundation/variables.h"
 #include "media/mediaservices.h"
@@ -29,10 +29,10 @@
 #include "script/send.h"
 #include "script/textsearch.h"
 #include "script/tokens.h"
-#include "shell/mainglobals.h"
-#include "shell/eventloop.h"
+#include "state/mainglobals.h"
+#include "appshell/eventloop.h"
 #include "storage/nomemory.h"
-#include "storage/objread.h"
+#include "script/objread.h"
 
 #include <algorithm>
 #include <cstring>

@@ -3,7 +3,6 @@
 #include "externals/externalservices.h"
 #include "files/dialogs.h"
 #include "foundation/errors.h"
-#include "foundation/menubar.h"
 #include "foundation/misc.h"
 #include "foundation/texthand.h"
 #include "media/mediaservices.h"
@@ -12,14 +11,14 @@
 #include "platform/textutils.h"
 #include "script/hier.h"
 #include "script/path.h"
-#include "shell/mainglobals.h"
+#include "state/mainglobals.h"
 #include "shell/layering.h"
 #include "shell/menubar.h"
 #include "shell/project.h"
 #include "shell/utilities.h"
 #include "shell/windowlist.h"
-#include "shell/statrec.h"
-#include "storage/objread.h"
+#include "state/statrec.h"
+#include "script/objread.h"
 
 #include <cstdio>
 #include <cstring>

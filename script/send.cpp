@@ -23,9 +23,9 @@
 #include "script/run.h"
 #include "script/scripterrors.h"
 #include "script/tokens.h"
-#include "shell/mainglobals.h"
-#include "shell/dispatch.h"
-#include "shell/eventloop.h"
+#include "state/mainglobals.h"
+#include "appshell/dispatch.h"
+#include "appshell/eventloop.h"
 #include "storage/nomemory.h"
 
 #include <algorithm>

@@ -9,7 +9,7 @@
 #include "script/hier.h"
 #include "script/keywords.h"
 #include "script/tokens.h"
-#include "shell/mainglobals.h"
+#include "state/mainglobals.h"
 #include "storage/nomemory.h"
 
 #include <algorithm>

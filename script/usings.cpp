@@ -7,8 +7,8 @@
 #include "platform/memory.h"
 #include "script/hier.h"
 #include "script/path.h"
-#include "shell/mainglobals.h"
-#include "storage/objread.h"
+#include "state/mainglobals.h"
+#include "script/objread.h"
 #include "storage/recfields.h"
 
 namespace {

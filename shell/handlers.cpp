@@ -9,7 +9,7 @@
 #include "script/path.h"
 #include "script/scripterrors.h"
 #include "shell/layering.h"
-#include "shell/mainglobals.h"
+#include "state/mainglobals.h"
 
 #include <cstdint>
 

@@ -9,7 +9,7 @@
 #include "platform/dialogs.h"
 #include "platform/textedit.h"
 #include "render/controls.h"
-#include "shell/mainglobals.h"
+#include "state/mainglobals.h"
 #include "shell/messagebox.h"
 #include "shell/offscreen.h"
 #include "shell/utilities.h"

@@ -2,7 +2,7 @@
 
 #include "card/cardwindow.h"
 #include "card/fieldactivation.h"
-#include "card/fieldconfig.h"
+#include "render/fieldconfig.h"
 #include "card/textediting.h"
 #include "foundation/callbacks.h"
 #include "foundation/convert.h"
@@ -18,9 +18,9 @@
 #include "platform/textedit.h"
 #include "platform/windows.h"
 #include "script/path.h"
-#include "shell/eventloop.h"
+#include "appshell/eventloop.h"
 #include "shell/layering.h"
-#include "shell/mainglobals.h"
+#include "state/mainglobals.h"
 #include "shell/utilities.h"
 
 #include <algorithm>

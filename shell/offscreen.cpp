@@ -4,7 +4,7 @@
 #include "platform/memory.h"
 #include "platform/screen.h"
 #include "render/renderservices.h"
-#include "shell/mainglobals.h"
+#include "state/mainglobals.h"
 #include "shell/utilities.h"
 
 namespace {

@@ -1,7 +1,7 @@
 #include "shell/recognition.h"
 
 #include "media/mediaservices.h"
-#include "shell/mainglobals.h"
+#include "state/mainglobals.h"
 
 void setrecognition(bool on) {
     if ((mainglobals.allowrecog != 0) == on) return;

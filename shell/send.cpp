@@ -16,10 +16,10 @@
 #include "script/path.h"
 #include "script/tokens.h"
 #include "shell/layering.h"
-#include "shell/mainglobals.h"
+#include "state/mainglobals.h"
 #include "shell/menubar.h"
 #include "shell/windowlist.h"
-#include "storage/objread.h"
+#include "script/objread.h"
 
 #include <cstring>
 #include <string>

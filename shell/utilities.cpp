@@ -10,10 +10,10 @@
 #include "platform/screen.h"
 #include "platform/scrap.h"
 #include "platform/textedit.h"
-#include "shell/mainglobals.h"
+#include "state/mainglobals.h"
 #include "shell/offscreen.h"
-#include "shell/startup.h"
-#include "shell/statrec.h"
+#include "appshell/startup.h"
+#include "state/statrec.h"
 #include "shell/windowlist.h"
 #include "storage/fieldtext.h"
 

@@ -8,10 +8,10 @@
 #include "media/mediaservices.h"
 #include "platform/events.h"
 #include "script/path.h"
-#include "shell/eventloop.h"
+#include "appshell/eventloop.h"
 #include "shell/handlers.h"
 #include "shell/layering.h"
-#include "shell/mainglobals.h"
+#include "state/mainglobals.h"
 #include "shell/messagebox.h"
 #include "shell/windowlist.h"
 

@@ -11,7 +11,7 @@
 #include "platform/quickdraw/regionhandle.h"
 #include "script/path.h"
 #include "shell/handlers.h"
-#include "shell/mainglobals.h"
+#include "state/mainglobals.h"
 #include "shell/offscreen.h"
 #include "shell/utilities.h"
 #include "shell/windowlist.h"

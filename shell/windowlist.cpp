@@ -3,7 +3,7 @@
 #include "media/mediaservices.h"
 #include "platform/memory.h"
 #include "platform/screen.h"
-#include "shell/mainglobals.h"
+#include "state/mainglobals.h"
 
 #include <cstring>
 

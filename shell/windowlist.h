@@ -10,7 +10,7 @@
 #include "platform/mactypes.h"
 #include "platform/quickdraw.h"
 #include "platform/windows.h"
-#include "shell/windloc.h"
+#include "state/windloc.h"
 
 // Copies the record of the window into out: 1; 0 without copying for a null
 // window, no open window, no list or no match.

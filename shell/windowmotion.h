@@ -6,7 +6,7 @@
 #include "platform/mactypes.h"
 #include "platform/quickdraw.h"
 #include "platform/windows.h"
-#include "shell/windloc.h"
+#include "state/windloc.h"
 
 // A click in a window's drag region: drags it (a card window only when its
 // record is draggable), tells it and sends "dragWindow" when it moved.

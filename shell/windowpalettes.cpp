@@ -6,7 +6,7 @@
 #include "platform/quickdraw.h"
 #include "platform/windows.h"
 #include "shell/layering.h"
-#include "shell/mainglobals.h"
+#include "state/mainglobals.h"
 #include "shell/windowlist.h"
 #include "shell/windowmotion.h"
 #include "storage/recfields.h"

@@ -11,7 +11,7 @@
 #include "render/geometry.h"
 #include "render/hittest.h"
 #include "render/spot.h"
-#include "shell/mainglobals.h"
+#include "state/mainglobals.h"
 #include "shell/windowlist.h"
 
 #include <algorithm>

@@ -1,7 +1,7 @@
 // Field text storage: packed texts, flavors, background texts and extras.
 #include "storage/fieldtext.h"
 
-#include "card/fieldconfig.h"
+#include "render/fieldconfig.h"
 #include "commands/userprops.h"
 #include "foundation/misc.h"
 #include "foundation/partpredicates.h"
@@ -11,7 +11,7 @@
 #include "platform/quickdraw.h"
 #include "render/controls.h"
 #include "render/lists.h"
-#include "shell/mainglobals.h"
+#include "state/mainglobals.h"
 #include "shell/utilities.h"
 #include "foundation/texthand.h"
 #include "storage/dupe.h"

@@ -10,7 +10,7 @@
 #include "platform/resources.h"
 #include "render/renderservices.h"
 #include "script/hier.h"
-#include "shell/mainglobals.h"
+#include "state/mainglobals.h"
 #include "shell/project.h"
 #include "storage/vir.h"
 

@@ -4,7 +4,7 @@
 #include "foundation/texthand.h"
 #include "platform/memory.h"
 #include "script/hier.h"
-#include "shell/mainglobals.h"
+#include "state/mainglobals.h"
 #include "storage/dupe.h"
 #include "storage/partlists.h"
 #include "storage/recfields.h"

@@ -9,7 +9,7 @@
 #include "platform/memory.h"
 #include "script/eval.h"
 #include "script/tokens.h"
-#include "shell/mainglobals.h"
+#include "state/mainglobals.h"
 #include "storage/fieldtext.h"
 #include "storage/recfields.h"
 #include "textengine/weobjects.h"

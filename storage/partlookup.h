@@ -11,7 +11,7 @@
 
 #include "platform/mactypes.h"
 #include "script/atom.h"
-#include "storage/objread.h"
+#include "script/objread.h"
 
 struct hier;
 

@@ -5,7 +5,7 @@
 #include "files/filelayer.h"
 #include "files/projectfile.h"
 #include "platform/volumemarks.h"
-#include "shell/mainglobals.h"
+#include "state/mainglobals.h"
 #include "shell/project.h"
 #include "storage/byteorder.h"
 #include "storage/dupe.h"

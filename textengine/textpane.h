@@ -9,7 +9,7 @@
 #include "platform/controls.h"
 #include "platform/mactypes.h"
 #include "platform/quickdraw.h"
-#include "textengine/werec.h"
+#include "state/werec.h"
 
 #include <span>
 

@@ -8,7 +8,7 @@
 #include "platform/mactypes.h"
 #include "platform/quickdraw.h"
 #include "platform/textedit.h"
-#include "textengine/werec.h"
+#include "state/werec.h"
 
 // The style run at an offset (what callers outside the engine read).
 struct WERunInfo {

@@ -9,7 +9,7 @@
 #include "platform/quickdraw.h"
 #include "platform/screen.h"
 #include "platform/timemanager.h"
-#include "shell/mainglobals.h"
+#include "state/mainglobals.h"
 #include "textengine/weprivate.h"
 
 #include <algorithm>

@@ -4,7 +4,7 @@
 #include "platform/appearance.h"
 #include "platform/quickdraw/modes.h"
 #include "render/pens.h"
-#include "shell/mainglobals.h"
+#include "state/mainglobals.h"
 #include "textengine/wehooks.h"
 #include "textengine/weprivate.h"
 

@@ -2,7 +2,7 @@
 #pragma once
 
 #include "platform/mactypes.h"
-#include "textengine/werec.h"
+#include "state/werec.h"
 
 // Match flags.
 enum : UInt32 { weFindWholeWords = 1, weFindCaseInsensitive = 2, weFindDiacriticalInsensitive = 4 };

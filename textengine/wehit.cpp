@@ -3,7 +3,7 @@
 #include "platform/appearance.h"
 #include "platform/clock.h"
 #include "platform/events.h"
-#include "shell/mainglobals.h"
+#include "state/mainglobals.h"
 #include "textengine/weprivate.h"
 
 #include <algorithm>

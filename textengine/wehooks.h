@@ -6,7 +6,7 @@
 #include "platform/mactypes.h"
 #include "platform/quickdraw.h"
 #include "textengine/textpane.h"
-#include "textengine/werec.h"
+#include "state/werec.h"
 
 // The tab hooks (callback slots 383-386): they lay out tabs at multiples of
 // the record's tab width from the destination's left edge.

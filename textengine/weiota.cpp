@@ -4,7 +4,7 @@
 // 'PICT'; both are made iota records here. Older projects hold 'iota'.
 #include "foundation/callbacks.h"
 #include "render/pens.h"
-#include "shell/mainglobals.h"
+#include "state/mainglobals.h"
 #include "storage/dupe.h"
 #include "storage/partlists.h"
 #include "storage/records.h"

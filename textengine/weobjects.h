@@ -6,7 +6,7 @@
 #include "platform/fonts.h"
 #include "platform/mactypes.h"
 #include "platform/quickdraw.h"
-#include "textengine/werec.h"
+#include "state/werec.h"
 
 // The number of objects embedded in the record's text.
 SInt32 WECountObjects(WEReference we);

@@ -8,7 +8,7 @@
 #include "platform/mactypes.h"
 #include "platform/printing.h"
 #include "platform/quickdraw.h"
-#include "textengine/werec.h"
+#include "state/werec.h"
 
 #pragma pack(push, 2)
 

@@ -4,7 +4,7 @@
 #include "platform/controls.h"
 #include "platform/events.h"
 #include "platform/textservices.h"
-#include "shell/mainglobals.h"
+#include "state/mainglobals.h"
 #include "textengine/weprivate.h"
 
 #include <algorithm>

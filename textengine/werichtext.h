@@ -4,7 +4,7 @@
 #pragma once
 
 #include "platform/mactypes.h"
-#include "textengine/werec.h"
+#include "state/werec.h"
 
 // Reads the RTF document in rtf over [start, end) of the record: 0, the
 // reader's error, or -1 for another failure.

@@ -2,7 +2,7 @@
 #include "platform/appearance.h"
 #include "platform/textservices.h"
 #include "platform/windows.h"
-#include "shell/mainglobals.h"
+#include "state/mainglobals.h"
 #include "textengine/weprivate.h"
 
 #include <algorithm>

@@ -1,7 +1,7 @@
 // The two splicing primitives (insertion and deletion of characters, keeping
 // lines, runs, objects and the typing style in step) and the redraw after a
 // change.
-#include "shell/mainglobals.h"
+#include "state/mainglobals.h"
 #include "textengine/weprivate.h"
 
 #include <algorithm>

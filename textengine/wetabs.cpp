@@ -7,8 +7,8 @@
 // tab width, measured from the left edge of the destination rectangle.
 #include "foundation/callbacks.h"
 #include "render/spot.h"
-#include "shell/mainglobals.h"
-#include "shell/windloc.h"
+#include "state/mainglobals.h"
+#include "state/windloc.h"
 #include "textengine/wehooks.h"
 #include "textengine/weprivate.h"
 

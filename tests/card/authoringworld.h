@@ -12,7 +12,7 @@
 #include "platform/events.h"
 #include "platform/input.h"
 #include "render/spot.h"
-#include "shell/eventloop.h"
+#include "appshell/eventloop.h"
 
 #include <memory>
 #include <vector>

@@ -4,9 +4,9 @@
 #include "tests/card/headlessworld.h"
 
 #include "card/fieldactivation.h"
-#include "card/fieldconfig.h"
+#include "render/fieldconfig.h"
 #include "card/fieldclicks.h"
-#include "card/fieldgeometry.h"
+#include "render/fieldgeometry.h"
 #include "card/fieldscrollbar.h"
 #include "card/textediting.h"
 #include "card/mousechunk.h"

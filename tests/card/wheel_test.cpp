@@ -6,7 +6,7 @@
 #include "textengine/we.h"
 
 #include "card/wheel.h"
-#include "card/fieldconfig.h"
+#include "render/fieldconfig.h"
 #include "platform/events.h"
 #include "platform/quickdraw.h"
 #include "render/spot.h"

@@ -9,8 +9,8 @@
 #include "platform/events.h"
 #include "platform/process.h"
 #include "platform/windows.h"
-#include "shell/dispatch.h"
-#include "shell/eventloop.h"
+#include "appshell/dispatch.h"
+#include "appshell/eventloop.h"
 #include "shell/layering.h"
 #include "shell/windowmotion.h"
 

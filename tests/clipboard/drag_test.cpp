@@ -11,7 +11,7 @@
 #include "platform/memory.h"
 #include "platform/quickdraw.h"
 #include "platform/windows.h"
-#include "shell/mainglobals.h"
+#include "state/mainglobals.h"
 #include "storage/records.h"
 #include "tests/support/headlessdesktop.h"
 #include "tests/support/testsupport.h"

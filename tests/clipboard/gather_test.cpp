@@ -9,7 +9,7 @@
 #include "platform/movies.h"
 #include "platform/quickdraw.h"
 #include "render/spot.h"
-#include "shell/mainglobals.h"
+#include "state/mainglobals.h"
 #include "storage/dupe.h"
 #include "storage/nomemory.h"
 #include "tests/render/renderfixture.h"

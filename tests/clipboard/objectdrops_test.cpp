@@ -18,7 +18,7 @@
 #include "properties/pictures.h"
 #include "storage/dupe.h"
 #include "storage/fieldtext.h"
-#include "storage/objread.h"
+#include "script/objread.h"
 #include "textengine/we.h"
 #include "textengine/weobjects.h"
 

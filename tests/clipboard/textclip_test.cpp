@@ -8,7 +8,7 @@
 #include "platform/memory.h"
 #include "platform/scrap.h"
 #include "platform/textedit.h"
-#include "shell/mainglobals.h"
+#include "state/mainglobals.h"
 #include "clipboard/clipboardservices.h"
 #include "shell/utilities.h"
 #include "storage/records.h"

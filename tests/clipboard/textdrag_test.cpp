@@ -15,7 +15,7 @@
 #include "platform/resources.h"
 #include "platform/quickdraw.h"
 #include "platform/windows.h"
-#include "shell/mainglobals.h"
+#include "state/mainglobals.h"
 #include "storage/records.h"
 #include "tests/support/golden.h"
 #include "tests/support/headlessdesktop.h"

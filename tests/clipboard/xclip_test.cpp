@@ -8,7 +8,7 @@
 #include "host/sdlhost.h"
 #include "platform/host.h"
 #include "platform/screen.h"
-#include "shell/mainglobals.h"
+#include "state/mainglobals.h"
 #include "storage/records.h"
 #include "tests/support/testsupport.h"
 #include "tests/support/xvfbserver.h"

@@ -2,7 +2,7 @@
 #include "commands/syscom.h"
 #include "platform/dialogs.h"
 #include "platform/windows.h"
-#include "shell/mainglobals.h"
+#include "state/mainglobals.h"
 
 #include "tests/support/scriptharness.h"
 

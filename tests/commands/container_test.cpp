@@ -1,7 +1,7 @@
 #include "commands/container.h"
 
 #include "foundation/errors.h"
-#include "foundation/putting.h"
+#include "commands/putting.h"
 #include "files/paths.h"
 #include "platform/memory.h"
 #include "tests/support/scriptharness.h"

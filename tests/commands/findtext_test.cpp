@@ -1,7 +1,7 @@
 // The find command's matching rules on single field texts.
 #include "commands/findtext.h"
 #include "script/tokens.h"
-#include "shell/mainglobals.h"
+#include "state/mainglobals.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // The handle-validity probe, unarmed and armed.
 #include "commands/handleprobe.h"
 #include "platform/memory.h"
-#include "shell/mainglobals.h"
+#include "state/mainglobals.h"
 
 #include <gtest/gtest.h>
 

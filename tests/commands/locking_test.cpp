@@ -3,7 +3,7 @@
 // that makes it visible redraws.
 #include "platform/quickdraw.h"
 #include "platform/windows.h"
-#include "shell/mainglobals.h"
+#include "state/mainglobals.h"
 #include "tests/card/cardworld.h"
 
 #include <gtest/gtest.h>

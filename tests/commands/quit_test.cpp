@@ -2,7 +2,7 @@
 // last one, and the player ends; menuKey with another key does nothing.
 #include "commands/closing.h"
 #include "platform/scriptmanager.h"
-#include "shell/mainglobals.h"
+#include "state/mainglobals.h"
 #include "tests/card/cardworld.h"
 
 #include <gtest/gtest.h>

@@ -1,5 +1,5 @@
 #include "commands/syscom.h"
-#include "shell/mainglobals.h"
+#include "state/mainglobals.h"
 
 #include "tests/support/scriptharness.h"
 

@@ -4,7 +4,7 @@
 #include "commands/sysinfo.h"
 #include "platform/memory.h"
 #include "platform/sound.h"
-#include "shell/mainglobals.h"
+#include "state/mainglobals.h"
 
 #include <gtest/gtest.h>
 

@@ -7,7 +7,7 @@
 #include "commands/textbinding.h"
 #include "foundation/errors.h"
 #include "platform/cfbundle.h"
-#include "shell/mainglobals.h"
+#include "state/mainglobals.h"
 #include "storage/nomemory.h"
 #include "tests/support/scriptharness.h"
 #include "tests/support/testsupport.h"

@@ -10,7 +10,7 @@
 #include "platform/images.h"
 #include "platform/memory.h"
 #include "platform/quickdraw.h"
-#include "shell/mainglobals.h"
+#include "state/mainglobals.h"
 #include "platform/cfprefs.h"
 #include "tests/support/configfolder.h"
 #include "tests/support/namedpipe.h"

@@ -6,7 +6,7 @@
 #include "foundation/errors.h"
 #include "platform/fonts.h"
 #include "platform/memory.h"
-#include "shell/mainglobals.h"
+#include "state/mainglobals.h"
 
 #include <gtest/gtest.h>
 

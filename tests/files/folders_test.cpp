@@ -8,7 +8,7 @@
 #include "platform/aliases.h"
 #include "platform/resourcefork.h"
 #include "platform/resources.h"
-#include "shell/mainglobals.h"
+#include "state/mainglobals.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>

@@ -4,7 +4,7 @@
 #include "filetest.h"
 #include "platform/events.h"
 #include "platform/navigation.h"
-#include "shell/mainglobals.h"
+#include "state/mainglobals.h"
 
 #include <gtest/gtest.h>
 

@@ -4,7 +4,7 @@
 #include "files/locate.h"
 #include "files/volumes.h"
 #include "filetest.h"
-#include "shell/mainglobals.h"
+#include "state/mainglobals.h"
 #include "storage/star.h"
 
 #include <gtest/gtest.h>

@@ -10,7 +10,7 @@
 #include "platform/resourcefork.h"
 #include "platform/resources.h"
 #include "render/pictinfo.h"
-#include "storage/objread.h"
+#include "script/objread.h"
 #include "tests/render/renderfixture.h"
 
 #include <string>

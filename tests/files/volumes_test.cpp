@@ -6,7 +6,7 @@
 #include "filetest.h"
 #include "foundation/fred.h"
 #include "platform/cfstring.h"
-#include "shell/mainglobals.h"
+#include "state/mainglobals.h"
 
 #include <algorithm>
 #include <gtest/gtest.h>

@@ -3,7 +3,7 @@
 #include "foundation/errors.h"
 #include "foundation/numformat.h"
 #include "foundation/texthand.h"
-#include "shell/mainglobals.h"
+#include "state/mainglobals.h"
 #include "testtext.h"
 
 #include <gtest/gtest.h>

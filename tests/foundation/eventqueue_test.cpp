@@ -2,7 +2,7 @@
 
 #include "platform/clock.h"
 #include "platform/memory.h"
-#include "shell/mainglobals.h"
+#include "state/mainglobals.h"
 
 #include "storage/nomemory.h"
 

@@ -1,7 +1,7 @@
 // Putting into fields: unstyled texts edited in place, styled ones through a
 // text record, fields with a live record, and background fields whose texts
 // belong to each card.
-#include "foundation/putting.h"
+#include "commands/putting.h"
 
 #include "commands/syscom.h"
 #include "files/filelayer.h"
@@ -11,13 +11,13 @@
 #include "script/atom.h"
 #include "script/chunks.h"
 #include "script/tokens.h"
-#include "shell/mainglobals.h"
+#include "state/mainglobals.h"
 #include "shell/project.h"
-#include "shell/startup.h"
-#include "storage/create.h"
+#include "appshell/startup.h"
+#include "commands/create.h"
 #include "storage/fieldtext.h"
 #include "storage/objects_standin.h"
-#include "storage/objread.h"
+#include "script/objread.h"
 #include "storage/records.h"
 #include "storage/vir.h"
 #include "tests/support/cardnavigation.h"

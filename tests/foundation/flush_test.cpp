@@ -6,7 +6,7 @@
 #include "platform/quickdraw.h"
 #include "platform/screen.h"
 #include "platform/windows.h"
-#include "shell/mainglobals.h"
+#include "state/mainglobals.h"
 
 #include <gtest/gtest.h>
 

@@ -2,7 +2,7 @@
 #include "foundation/geometry.h"
 
 #include "platform/memory.h"
-#include "shell/mainglobals.h"
+#include "state/mainglobals.h"
 #include "storage/records.h"
 
 #include <gtest/gtest.h>

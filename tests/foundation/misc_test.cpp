@@ -2,8 +2,8 @@
 
 #include "platform/memory.h"
 #include "platform/random.h"
-#include "shell/mainglobals.h"
-#include "shell/statrec.h"
+#include "state/mainglobals.h"
+#include "state/statrec.h"
 #include "testtext.h"
 
 #include "platform/screen.h"

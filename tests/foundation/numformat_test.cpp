@@ -1,6 +1,6 @@
 #include "foundation/numformat.h"
 
-#include "shell/mainglobals.h"
+#include "state/mainglobals.h"
 #include "testtext.h"
 
 #include <gtest/gtest.h>

@@ -5,7 +5,7 @@
 #include "platform/memory.h"
 #include "script/atom.h"
 #include "script/keywords.h"
-#include "shell/mainglobals.h"
+#include "state/mainglobals.h"
 #include "testtext.h"
 #include "tests/support/configfolder.h"
 

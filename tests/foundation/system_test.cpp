@@ -5,7 +5,7 @@
 #include "platform/cfprefs.h"
 #include "platform/gestalt.h"
 #include "platform/memory.h"
-#include "shell/mainglobals.h"
+#include "state/mainglobals.h"
 #include "tests/support/configfolder.h"
 
 #include <gtest/gtest.h>

@@ -7,7 +7,7 @@
 #include "script/keywords.h"
 #include "script/tokens.h"
 #include "platform/memory.h"
-#include "shell/mainglobals.h"
+#include "state/mainglobals.h"
 #include "testtext.h"
 
 #include <gtest/gtest.h>

@@ -1,7 +1,7 @@
 // Sound, speech, picture sequences and the poof in the player program run
 // headless, through its own event loop, as a user or a harness runs it.
 #include "platform/images.h"
-#include "shell/startup.h"
+#include "appshell/startup.h"
 #include "tests/support/projectbuilder.h"
 #include "tests/support/testsupport.h"
 

@@ -10,7 +10,7 @@
 #include "media/printing.h"
 #include "platform/events.h"
 #include "platform/printing.h"
-#include "shell/mainglobals.h"
+#include "state/mainglobals.h"
 #include "tests/support/testsupport.h"
 
 #include <algorithm>

@@ -1,6 +1,6 @@
 // Scrolling over the object world: window 1 open on card 1, window 2 not
 // open; card field 1 "Log" ("card text") given the style of each case.
-#include "card/fieldconfig.h"
+#include "render/fieldconfig.h"
 #include "foundation/convert.h"
 #include "properties/properties.h"
 #include "render/spot.h"

@@ -3,7 +3,7 @@
 #include "render/controlsettings.h"
 #include "foundation/variables.h"
 #include "render/spot.h"
-#include "storage/objread.h"
+#include "script/objread.h"
 #include "tests/render/renderfixture.h"
 
 #include <gtest/gtest.h>

@@ -2,7 +2,7 @@
 #include "render/controlsettings.h"
 
 #include "platform/memory.h"
-#include "storage/objread.h"
+#include "script/objread.h"
 #include "storage/records.h"
 
 #include <gtest/gtest.h>

@@ -552,7 +552,7 @@ TEST(ControlMenus, PopupOfFontsListsTheFontTable) {
 
 } // namespace
 
-#include "storage/objread.h"
+#include "script/objread.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 #include "render/outline.h"
 #include "platform/quickdraw/regionhandle.h"
 #include "render/spot.h"
-#include "storage/objread.h"
+#include "script/objread.h"
 #include "tests/card/cardworld.h"
 
 #include <gtest/gtest.h>

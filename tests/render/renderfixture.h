@@ -6,7 +6,7 @@
 #include "platform/quickdraw.h"
 #include "platform/windows.h"
 #include "render/spot.h"
-#include "shell/mainglobals.h"
+#include "state/mainglobals.h"
 #include "storage/partlists.h"
 #include "storage/records.h"
 

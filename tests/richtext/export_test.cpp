@@ -12,7 +12,7 @@
 #include "platform/scrap.h"
 #include "files/export.h"
 #include "richtext/export.h"
-#include "shell/mainglobals.h"
+#include "state/mainglobals.h"
 #include "tests/support/testsupport.h"
 
 #include <algorithm>

@@ -4,7 +4,7 @@
 #include "platform/fonts.h"
 #include "platform/memory.h"
 #include "richtext/rtfdecode.h"
-#include "shell/mainglobals.h"
+#include "state/mainglobals.h"
 
 #include <gtest/gtest.h>
 

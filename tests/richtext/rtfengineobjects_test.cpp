@@ -1,12 +1,12 @@
 // Field objects of a real text record through the RTF writer and reader:
 // pictures and links written from one record and read into another come
 // back as the same field objects, in plain RTF and through an RTFD package.
-#include "card/fieldconfig.h"
+#include "render/fieldconfig.h"
 #include "richtext/rtf.h"
 #include "richtext/rtfengine.h"
 #include "richtext/rtfoutput.h"
 #include "richtext/rtfwriter.h"
-#include "shell/mainglobals.h"
+#include "state/mainglobals.h"
 #include "tests/support/golden.h"
 #include "tests/textengine/wefixture.h"
 #include "textengine/weobjects.h"

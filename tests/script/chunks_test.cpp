@@ -1,8 +1,8 @@
 #include "script/chunks.h"
 
-#include "foundation/putting.h"
+#include "commands/putting.h"
 #include "script/hier.h"
-#include "storage/objread.h"
+#include "script/objread.h"
 #include "tests/support/scriptharness.h"
 
 #include <gtest/gtest.h>

@@ -9,8 +9,8 @@
 #include "platform/memory.h"
 #include "script/hier.h"
 #include "script/path.h"
-#include "shell/mainglobals.h"
-#include "shell/startup.h"
+#include "state/mainglobals.h"
+#include "appshell/startup.h"
 #include "storage/objects_standin.h"
 
 #include <gtest/gtest.h>

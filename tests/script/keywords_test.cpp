@@ -2,7 +2,7 @@
 
 #include "platform/memory.h"
 #include "script/tokens.h"
-#include "shell/mainglobals.h"
+#include "state/mainglobals.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
 #include "script/textsearch.h"
 
-#include "foundation/putting.h"
+#include "commands/putting.h"
 #include "script/tokens.h"
-#include "shell/statrec.h"
+#include "state/statrec.h"
 #include "tests/support/scriptharness.h"
 
 #include <gtest/gtest.h>

@@ -5,7 +5,7 @@
 #include "script/hier.h"
 #include "script/keywords.h"
 #include "script/tokens.h"
-#include "shell/mainglobals.h"
+#include "state/mainglobals.h"
 
 #include <gtest/gtest.h>
 

@@ -1,10 +1,10 @@
-#include "shell/dispatch.h"
+#include "appshell/dispatch.h"
 
 #include "foundation/eventqueue.h"
 #include "platform/windows.h"
-#include "shell/eventloop.h"
+#include "appshell/eventloop.h"
 #include "shell/handlers.h"
-#include "shell/mainglobals.h"
+#include "state/mainglobals.h"
 #include "shell/messagebox.h"
 #include "storage/objects_standin.h"
 #include "tests/shell/shellfixture.h"

@@ -1,4 +1,4 @@
-#include "shell/eventloop.h"
+#include "appshell/eventloop.h"
 
 #include "files/dialogs.h"
 #include "foundation/eventqueue.h"
@@ -11,9 +11,9 @@
 #include "platform/quickdraw.h"
 #include "script/hier.h"
 #include "script/tokenizer.h"
-#include "shell/dispatch.h"
+#include "appshell/dispatch.h"
 #include "shell/handlers.h"
-#include "shell/mainglobals.h"
+#include "state/mainglobals.h"
 #include "shell/messagebox.h"
 #include "shell/windowlist.h"
 #include "storage/objects_standin.h"

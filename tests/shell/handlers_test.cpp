@@ -2,8 +2,8 @@
 
 #include "foundation/eventqueue.h"
 #include "platform/input.h"
-#include "shell/dispatch.h"
-#include "shell/mainglobals.h"
+#include "appshell/dispatch.h"
+#include "state/mainglobals.h"
 #include "shell/messagebox.h"
 #include "storage/objects_standin.h"
 #include "tests/shell/shellfixture.h"

@@ -5,9 +5,9 @@
 #include "platform/textedit.h"
 #include "platform/windows.h"
 #include "script/path.h"
-#include "shell/dispatch.h"
-#include "shell/eventloop.h"
-#include "shell/mainglobals.h"
+#include "appshell/dispatch.h"
+#include "appshell/eventloop.h"
+#include "state/mainglobals.h"
 #include "tests/shell/shellfixture.h"
 
 #include <gtest/gtest.h>

@@ -2,8 +2,8 @@
 
 #include "files/dialogs.h"
 #include "files/filelayer.h"
-#include "shell/mainglobals.h"
-#include "shell/startup.h"
+#include "state/mainglobals.h"
+#include "appshell/startup.h"
 #include "tests/shell/shellfixture.h"
 
 #include <gtest/gtest.h>

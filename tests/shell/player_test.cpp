@@ -1,6 +1,6 @@
 // The player program run headless, as a user or a test harness runs it.
 #include "foundation/version.h"
-#include "shell/startup.h"
+#include "appshell/startup.h"
 #include "tests/shell/shellfixture.h"
 #include "tests/support/privatebus.h"
 #include "tests/support/projectbuilder.h"

@@ -1,7 +1,7 @@
 // Command-Q quits the player: headless from its input script, and in a real
 // window under a virtual X server with the key sent by xdotool (skipped only
 // when Xvfb cannot start).
-#include "shell/startup.h"
+#include "appshell/startup.h"
 #include "tests/shell/shellfixture.h"
 #include "tests/support/testsupport.h"
 #include "tests/support/xvfbserver.h"

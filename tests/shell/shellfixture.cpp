@@ -2,9 +2,9 @@
 
 #include "platform/memory.h"
 #include "platform/windows.h"
-#include "shell/mainglobals.h"
+#include "state/mainglobals.h"
 #include "shell/offscreen.h"
-#include "shell/startup.h"
+#include "appshell/startup.h"
 #include "shell/windowlist.h"
 #include "shell/project.h"
 #include "storage/objects_standin.h"

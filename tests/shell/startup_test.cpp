@@ -1,4 +1,4 @@
-#include "shell/startup.h"
+#include "appshell/startup.h"
 
 #include "platform/icons.h"
 #include "platform/input.h"
@@ -10,7 +10,7 @@
 #include "platform/windows.h"
 #include "render/controlmenus.h"
 #include "script/scripterrors.h"
-#include "shell/mainglobals.h"
+#include "state/mainglobals.h"
 #include "shell/messagebox.h"
 #include "shell/offscreen.h"
 #include "storage/objects_standin.h"

@@ -3,7 +3,7 @@
 #include "platform/events.h"
 #include "platform/memory.h"
 #include "platform/quickdraw.h"
-#include "shell/mainglobals.h"
+#include "state/mainglobals.h"
 #include "tests/shell/shellfixture.h"
 
 #include <gtest/gtest.h>

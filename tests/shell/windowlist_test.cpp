@@ -1,7 +1,7 @@
 #include "shell/windowlist.h"
 
 #include "platform/memory.h"
-#include "shell/mainglobals.h"
+#include "state/mainglobals.h"
 #include "tests/shell/shellfixture.h"
 
 #include <gtest/gtest.h>

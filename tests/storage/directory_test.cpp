@@ -3,7 +3,7 @@
 #include "fixtures.h"
 #include "projectfile.h"
 
-#include "shell/mainglobals.h"
+#include "state/mainglobals.h"
 #include "storage/directory.h"
 #include "storage/dupe.h"
 #include "storage/vir.h"

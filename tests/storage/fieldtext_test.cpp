@@ -5,7 +5,7 @@
 #include "foundation/misc.h"
 #include "platform/fonts.h"
 #include "platform/memory.h"
-#include "shell/mainglobals.h"
+#include "state/mainglobals.h"
 #include "foundation/variables.h"
 #include "storage/dupe.h"
 #include "storage/partlists.h"

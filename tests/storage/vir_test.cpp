@@ -5,7 +5,7 @@
 
 #include "files/projectfile.h"
 #include "platform/volumemarks.h"
-#include "shell/mainglobals.h"
+#include "state/mainglobals.h"
 #include "storage/dupe.h"
 #include "storage/nomemory.h"
 #include "storage/packing.h"

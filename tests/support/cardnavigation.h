@@ -12,10 +12,10 @@
 #include "platform/quickdraw.h"
 #include "platform/windows.h"
 #include "platform/screen.h"
-#include "shell/mainglobals.h"
+#include "state/mainglobals.h"
 #include "shell/offscreen.h"
 #include "shell/project.h"
-#include "storage/destination.h"
+#include "script/destination.h"
 #include "storage/star.h"
 
 namespace cardnavigation {

@@ -13,7 +13,7 @@
 #include "foundation/namekey.h"
 #include "platform/memory.h"
 #include "platform/resources.h"
-#include "shell/mainglobals.h"
+#include "state/mainglobals.h"
 #include "storage/records.h"
 #include "storage/star.h"
 #include "storage/vir.h"

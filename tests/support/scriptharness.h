@@ -15,7 +15,7 @@
 #include "script/keywords.h"
 #include "script/tokenizer.h"
 #include "script/tokens.h"
-#include "shell/mainglobals.h"
+#include "state/mainglobals.h"
 #include "script/level.h"
 
 #include <gtest/gtest.h>

@@ -9,7 +9,7 @@
 #include "foundation/variables.h"
 #include "platform/memory.h"
 #include "platform/random.h"
-#include "shell/mainglobals.h"
+#include "state/mainglobals.h"
 #include "shell/project.h"
 
 #include <filesystem>

@@ -3,7 +3,7 @@
 #include "foundation/callbacks.h"
 #include "platform/drag.h"
 #include "platform/fonts.h"
-#include "shell/mainglobals.h"
+#include "state/mainglobals.h"
 #include "tests/support/headlessdesktop.h"
 #include "textengine/we.h"
 #include "textengine/weprivate.h"

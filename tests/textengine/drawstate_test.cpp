@@ -6,7 +6,7 @@
 
 #include "platform/textservices.h"
 #include "platform/windows.h"
-#include "shell/mainglobals.h"
+#include "state/mainglobals.h"
 #include "tests/support/golden.h"
 #include "tests/support/headlessdesktop.h"
 

@@ -2,7 +2,7 @@
 // baseline shifts, strikethrough, and its selection active and inactive.
 #include "wefixture.h"
 
-#include "shell/mainglobals.h"
+#include "state/mainglobals.h"
 #include "tests/support/golden.h"
 
 namespace {

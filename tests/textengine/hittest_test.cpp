@@ -2,7 +2,7 @@
 #include "wefixture.h"
 
 #include "platform/quickdraw/modes.h"
-#include "shell/mainglobals.h"
+#include "state/mainglobals.h"
 
 namespace {
 

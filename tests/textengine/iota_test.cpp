@@ -2,7 +2,7 @@
 // their stored form and what they give the clipboard.
 #include "wefixture.h"
 
-#include "shell/mainglobals.h"
+#include "state/mainglobals.h"
 #include "storage/partlists.h"
 #include "storage/records.h"
 #include "tests/support/fieldobjectdata.h"

@@ -2,7 +2,7 @@
 // character, tab width 36 unless a case says otherwise).
 #include "wefixture.h"
 
-#include "shell/mainglobals.h"
+#include "state/mainglobals.h"
 #include "tests/support/golden.h"
 #include "textengine/wehooks.h"
 

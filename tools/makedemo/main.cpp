@@ -1,5 +1,5 @@
 // velmora_makedemo SOURCE PROJECT: builds the demo project file from its source.
-#include "shell/mainglobals.h"
+#include "state/mainglobals.h"
 #include "tools/makedemo/demobuilder.h"
 
 #include <cstdio>

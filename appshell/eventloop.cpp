@@ -1,0 +1,412 @@
+#include "appshell/eventloop.h"
+
+#include "card/cardwindow.h"
+#include "card/mouse.h"
+#include "externals/aeserve.h"
+#include "externals/externalservices.h"
+#include "externals/xlookup.h"
+#include "files/fileservices.h"
+#include "foundation/eventqueue.h"
+#include "foundation/numformat.h"
+#include "foundation/flush.h"
+#include "media/mediaservices.h"
+#include "platform/clock.h"
+#include "platform/menus.h"
+#include "platform/process.h"
+#include "platform/textedit.h"
+#include "platform/timemanager.h"
+#include "render/renderservices.h"
+#include "script/path.h"
+#include "script/run.h"
+#include "script/tokens.h"
+#include "script/tokenizer.h"
+#include "script/usings.h"
+#include "state/defaults.h"
+#include "appshell/dispatch.h"
+#include "shell/layering.h"
+#include "state/mainglobals.h"
+#include "shell/menubar.h"
+#include "shell/messagebox.h"
+#include "shell/offscreen.h"
+#include "shell/windowlist.h"
+#include "shell/windowmotion.h"
+#include "shell/utilities.h"
+#include "textengine/we.h"
+
+#include <algorithm>
+#include <vector>
+
+namespace {
+
+constexpr PropertyCreator flushcreator = FOUR_CHAR_CODE("ZIZI");
+constexpr PropertyTag flushtag = FOUR_CHAR_CODE("FTIM");
+constexpr SInt32 busycursorstep = 100;  // milliseconds between two frames
+constexpr SInt32 resumeprime = 500;     // milliseconds before the first frame after a resume
+
+const ProcessSerialNumber& ourprocess() {
+    static const ProcessSerialNumber psn = [] {
+        ProcessSerialNumber p{};
+        GetCurrentProcess(&p);
+        return p;
+    }();
+    return psn;
+}
+
+bool isfront() {
+    ProcessSerialNumber front{};
+    if (GetFrontProcess(&front) != noErr) return false;
+    const ProcessSerialNumber& ours = ourprocess();
+    return front.highLongOfPSN == ours.highLongOfPSN && front.lowLongOfPSN == ours.lowLongOfPSN;
+}
+
+bool isopenfield() { return mainglobals.fieldidx >= 0 && mainglobals.fieldwe; }
+
+// --- the animated busy cursor ----------------------------------------------------
+
+TMTask busytask{};
+UInt32 busyframe = 0;
+
+void busystep(TMTask* task) {
+    ++busyframe;
+    PrimeTime(task, busycursorstep);
+}
+
+// --- the cursor ------------------------------------------------------------------------
+
+// The cursor action of a card window or the message box at a global point.
+void cursoraction(WindowRef window, Point where) {
+    PortGuard guard(GetWindowPort(window));
+    GlobalToLocal(&where);
+    if (window == mainglobals.msgwind)
+        runmess(actionmouse, pointparam(where));
+    else
+        runedit(actionmouse, pointparam(where), window);
+}
+
+bool frontismodalcard() {
+    WindowRef front = FrontNonFloatingWindow();
+    WindowClass cls = 0;
+    if (!front || GetWindowClass(front, &cls) != noErr) return false;
+    return (cls == kModalWindowClass || cls == kMovableModalWindowClass) && windowkind(front, classcardormessage);
+}
+
+void setarrow() {
+    if (!mainglobals.lockcursor) showthemecursor(kThemeArrowCursor);
+}
+
+// Puts every window's pen back to level 0 and redraws the windows a script left hidden.
+void repairpens() {
+    std::vector<WindowRef> windows;
+    for (int i = 0; i < mainglobals.windcount; ++i) {
+        windloc w{};
+        if (mainglobals.windlist && Size(i + 1) * Size(sizeof(windloc)) <= GetHandleSize(mainglobals.windlist))
+            w = derefas<windloc>(mainglobals.windlist)[i];
+        if (w.window) windows.push_back(w.window);
+    }
+    if (mainglobals.msgwind) windows.push_back(mainglobals.msgwind);
+    for (WindowRef window : windows) {
+        GrafPtr port = GetWindowPort(window);
+        SInt16 level = GetPortPenVisibility(port);
+        if (level == 0 || !port) continue;
+        {
+            PortGuard guard(port);
+            for (; level < 0; ++level) ShowPen();
+            for (; level > 0; --level) HidePen();
+        }
+        if (window == mainglobals.msgwind)
+            runmess(actionredraw, 0);
+        else
+            runedit(actionredraw, 0, window);
+    }
+}
+
+} // namespace
+
+int getnextevent(EventMask mask, EventRecord* event) {
+    sendxrtnposted();
+    servebus();
+    EventMask wanted = mainglobals.inloop ? EventMask(mask | osMask) : EventMask(mask & ~osMask);
+    if (!WaitNextEvent(wanted, event, 0, Handle())) return 0;
+    if (event->what != osEvt) return 1;
+    if ((event->message >> 24) == suspendResumeMessage) mfswitch(SInt16(event->message & resumeFlag));
+    return 0;
+}
+
+bool handlersbusy() { return mainglobals.sending > 0 && !velevents::waitingforuser(); }
+
+int weAreFrontApp() { return isfront() ? 1 : 0; }
+int weAreFrontProcess() { return isfront() ? 1 : 0; }
+
+int checkfront() {
+    SInt16 before = mainglobals.suspended;
+    mainglobals.suspended = isfront() ? 0 : 1;
+    mainglobals.menubarshown = IsMenuBarVisible() ? 1 : 0;
+    return before != mainglobals.suspended ? 1 : 0;
+}
+
+OSErr bringapptofront(SInt16) {
+    // The player's windows live in one host window, so bringing the process
+    // forward brings all of them.
+    return SetFrontProcess(&ourprocess());
+}
+
+OSErr HandleHighLevelEvent() {
+    EventRecord event = mainglobals.event;
+    if (SInt16 taken = sendxrtnevent(0, hookhighlevel, &event)) return taken;
+    return doapplevent(&event);
+}
+
+void mfswitch(SInt16 resume) {
+    lockscreen();
+    mainglobals.suspended = isfront() ? 0 : 1;
+    if (resume) mainglobals.redrawn = 1;
+    if (mainglobals.windcount > 0) {
+        EventRecord event = mainglobals.event;
+        if (!sendxrtnevent(mainglobals.curwind.window, resume ? hookresume : hooksuspend, &event)) {
+            static const UInt8 resumemessage[] = "\x06resume";
+            static const UInt8 suspendmessage[] = "\x07suspend";
+            cardsend(resume ? resumemessage : suspendmessage, 0, mainglobals.curwind.window);
+        }
+    }
+    if (resume) {
+        mainglobals.redrawn = 0;
+        mainglobals.flag1786 = 1;
+        bool visible = IsMenuBarVisible();
+        if (mainglobals.menubar && !visible) ShowMenuBar();
+        if (!mainglobals.menubar && visible) HideMenuBar();
+        checkpalettealpha();
+        showHidePalettes(1);
+        if (mainglobals.fontmenu) {
+            UInt32 count = 0;
+            UpdateStandardFontMenu(*mainglobals.fontmenu, &count);
+            mainglobals.wysiwygshown = 0;
+        }
+        if (mainglobals.singlewindowlayer || mainglobals.donthidepalettes) bringapptofront(1);
+        orderwindows();
+        hilitewindows();
+        buildmenubar();
+        mainglobals.menubarshown = mainglobals.menubar;
+        if (isopenfield()) WEActivate(mainglobals.fieldwe);
+        draweditall();
+        if (mainglobals.cursorhand) {
+            RmvTime(&busytask);
+            InsTime(&busytask);
+            PrimeTime(&busytask, resumeprime);
+        }
+    } else {
+        mainglobals.menubarshown = mainglobals.menubar;
+        if (!mainglobals.donthidepalettes) showHidePalettes(0);
+        mainglobals.suspended = 1;
+        for (WindowRef w = GetWindowList(); w; w = GetNextWindow(w))
+            if (IsWindowVisible(w) && windowkind(w, classcardormessage)) hiliteone(w, 0);
+        if (isopenfield()) WEDeactivate(mainglobals.fieldwe);
+    }
+    unlockscreen();
+}
+
+void checkcursor() {
+    if (mainglobals.suspended && !mainglobals.pluginhost) return;
+    Point where;
+    GetGlobalMouse(&where);
+    WindowRef window = 0;
+    WindowPartCode part = FindWindow(where, &window);
+    if (part == inContent && windowkind(window, classcardormessage)) {
+        if (windowkind(window, classfloating) && !mainglobals.pluginhost) {
+            if (frontismodalcard() && mainglobals.allowmodal) {
+                showthemecursor(kThemeArrowCursor);
+                return;
+            }
+            cursoraction(window, where);
+            return;
+        }
+        if (window == topwindow()) {
+            cursoraction(window, where);
+            return;
+        }
+    }
+    if (!window) {
+        setarrow();
+    } else {
+        if (part >= inContent && part <= inZoomOut) {
+            EventRecord event = mainglobals.event;
+            sendxrtnevent(window, hookcursor, &event);
+        }
+        if (!windowkind(window, classexternal)) setarrow();
+    }
+    if (mainglobals.mousespot >= 0) {
+        WindowRef had = mainglobals.mousewind;
+        SetPortWindowPort(had);
+        windloc record{};
+        if (getwind(had, &record)) mainglobals.curwind = record;
+        sendmous(tkmouseleave);
+    }
+}
+
+void checkidle() {
+    resyncoffscreen();
+    mainglobals.interrupted = 0;
+    if (mainglobals.condemned || mainglobals.condemned2) killcondemnedaways();
+    WindowRef front = FrontWindow();
+    if (front && GetWindowKind(front) < 0) return;
+    const UInt32 message = mainglobals.event.message;
+    if (!mainglobals.pluginhost && mainglobals.msgwind && IsWindowVisible(mainglobals.msgwind) &&
+        mainglobals.fieldidx < 0)
+        runmess(actionidle, message);
+    WindowRef top = topwindow();
+    if (top == mainglobals.msgwind && top)
+        runmess(actionidle, message);
+    else if (top)
+        runedit(actionidle, message, top);
+}
+
+void servicemedia(UInt32 now) {
+    if (soundisplaying()) checksound(now);
+    EventRecord idle{};
+    idle.what = nullEvent;
+    idle.when = now;
+    checkmovies(&idle);
+}
+
+void checkflush(UInt32 now) {
+    static UInt32 lastflush = 0;
+    if (!mainglobals.flushpending || now < lastflush + 1) return;
+    for (int i = 0; i < mainglobals.windcount; ++i) {
+        if (!mainglobals.windlist || Size(i + 1) * Size(sizeof(windloc)) > GetHandleSize(mainglobals.windlist)) break;
+        WindowRef window = derefas<windloc>(mainglobals.windlist)[i].window;
+        if (!window) continue;
+        CGrafPtr port = GetWindowPort(window);
+        if (!QDIsPortBuffered(port) || !QDIsPortBufferDirty(port)) continue;
+        AbsoluteTime flushed = UpTime();
+        QDFlushPortBuffer(port, Handle());
+        SetWindowProperty(window, flushcreator, flushtag, sizeof flushed, &flushed);
+    }
+    mainglobals.flushpending = 0;
+    lastflush = now;
+}
+
+void runmain(SInt16 action, UInt32 parameter, WindowRef window) {
+    if (window && window == mainglobals.msgwind)
+        runmess(action, parameter);
+    else
+        runedit(action, parameter, window);
+}
+
+void startbusycursor() {
+    if (mainglobals.cursorhand) return;
+    busytask = TMTask{};
+    busytask.tmAddr = &busystep;
+    InsTime(&busytask);
+    PrimeTime(&busytask, busycursorstep);
+    mainglobals.cursorhand = reinterpret_cast<void*>(&busystep);
+    mainglobals.busycursor = 1;
+}
+
+void stopbusycursor() {
+    if (!mainglobals.cursorhand) return;
+    RmvTime(&busytask);
+    mainglobals.cursorhand = nullptr;
+    mainglobals.busycursor = 0;
+}
+
+UInt32 busycursorframe() { return busyframe; }
+
+// The sleep of a pass that found no event. The loop's own sleep (fgsleep in
+// front, bgsleep behind) is the shortest: it is the rate at which null
+// events come while something needs them at every pass (sounds, movies,
+// dialing, a drag, fading palettes, the busy cursor, a pending flush, the
+// paint tools, externals, which may want idle time in their own ways).
+// Otherwise the loop sleeps until the first thing falls due: the "idle"
+// message (every idleTicks, while a handler of idle or mouseWithin was
+// seen), "mouseWithin" (every 30 ticks while the mouse rests in a part), the
+// blinking caret of a field, a text graphic or the message box, a tooltip
+// to show or take away; with nothing due, a minute. Input, posted events and
+// the Time Manager's timers end a sleep as soon as they come (WaitNextEvent),
+// and mouseEnter and mouseLeave follow the mouse's moves, which are input.
+namespace {
+
+constexpr UInt32 longestsleep = 3600;  // ticks: a minute
+constexpr UInt32 withinticks = 30;     // "mouseWithin" at most this often
+
+UInt32 passsleep(const mainglobalsrec& g, UInt32 now) {
+    const UInt32 own = (g.curdrag || !g.suspended) ? (g.fgsleep & 0xFFFF) : (g.bgsleep & 0xFFFF);
+    const bool steady = loadedexternals > 0 || g.paintidx >= 0 || g.moviecount || g.dialing || g.flushpending ||
+                        g.curdrag || g.paletteopacity || g.busycursor || soundisplaying();
+    if (steady) return own;
+    UInt32 due = longestsleep;
+    const auto at = [&](UInt32 tick) { due = std::min(due, SInt32(tick - now) > 0 ? tick - now : 0); };
+    if (nullhandlerseen) {
+        at(g.nextidle);
+        if (g.mousespot >= 0 && g.allowmousewithin) due = std::min(due, withinticks);
+    }
+    if (g.fieldidx >= 0 && g.fieldwe) {
+        UInt32 blink = longestsleep;
+        WEIdle(&blink, g.fieldwe);  // blinks when due; the ticks to the next blink
+        due = std::min(due, blink);
+    }
+    UInt32 caret = 0;
+    if (g.graphidx >= 0 && g.graphte && TECaretDue(TEHandle(g.graphte), &caret)) at(caret);
+    if (g.msgwind && IsWindowVisible(g.msgwind) && TECaretDue(g.msgte, &caret)) at(caret);
+    if (UInt32 tooltip; tooltipdue(&tooltip)) at(tooltip);
+    return std::max(own, due);
+}
+
+} // namespace
+
+void eventpass(looppass& state) {
+    mainglobalsrec& g = mainglobals;
+    const UInt32 now = TickCount();
+    g.inloop = 1;
+    const bool front = isfront();
+    g.suspended = front ? 0 : 1;
+    g.menubarshown = IsMenuBarVisible() ? 1 : 0;
+    if (g.dialing) checkdialing(0, now);
+
+    // Per-pass resets of what scripts may leave behind.
+    g.dblclicked = 0;
+    g.sending = 0;
+    g.leveltop = -1;
+    g.erroroffset = -1;
+    g.repeattop = -1;
+    g.switchtop = -1;
+    trimrepeatque();
+    trimswitchque();
+    g.trydepth = 0;
+    clearuserabort();
+    g.exprdepth = -1;
+    setpassdefaults();  // lockMessages, lockRecent, dragSpeed, remapColor
+    initformat();
+    cleareffect(1);
+
+    if (g.lockmenus && front) {
+        g.lockmenus = 0;
+        buildmenubar();
+        DrawMenuBar();
+    }
+    repairpens();
+    if (soundisplaying()) checksound(now);
+    checkdialogs();
+    checkusings();
+    checktooltip(now);
+    checkprinting();
+    // Events from other programs: a call arriving wakes the wait below.
+    servebus();
+    if (g.curdrag && !Button()) g.curdrag = 0;
+    g.flushnext = 0;
+    if (g.flushpending) checkflush(now);
+
+    EventRecord event{};
+    bool got = FetchEventFromInternalQueue(&event) != 0;
+    if (!got) {
+        state.sleep = state.hadevent ? 0 : passsleep(g, TickCount());
+        got = WaitNextEvent(everyEvent, &event, state.sleep, Handle());
+    }
+    g.event = event;
+    HandleEvent(got, now);
+    if (got) g.contextclick = 0;
+    state.hadevent = got;
+}
+
+void eventloop() {
+    looppass state;
+    for (;;) eventpass(state);
+}

@@ -1,0 +1,20 @@
+// Taking and giving back the records that object references hold, counted
+// for the balance check of objreadbalance (script/objread.h). Shared by the
+// reference and destination code only.
+#pragma once
+
+#include "platform/mactypes.h"
+
+struct starfile;
+struct windloc;
+
+// getvir, counted on success.
+OSErr objtake(starfile* project, SInt32 id, Handle* record);
+// putvir, counted; a failure (a changed record that cannot be written) is
+// noted (noteerr): the reference is done with.
+void objgive(starfile* project, SInt32 id);
+// Gives back the colour tables of a location and clears them.
+void dropcluts(windloc* location, bool checked);
+// Loads the card's background field texts and extras into the background
+// part list, with the location current for the time.
+void loadbacktexts(const windloc& location, Handle backspots, Handle card);

@@ -1,2 +1,0 @@
-#pragma once
-#include "app/main.h"  // same folder: no edge

@@ -1,0 +1,3 @@
+#pragma once
+#include "ui/view.h"
+#include "ui/widgets.h"
