@@ -426,7 +426,7 @@ TEST_F(Player, WithoutMemoryItEndsByItself) {
     };
 
     const limit capped = [](std::size_t kb) { return "VELMORA_MEMORY_LIMIT=" + std::to_string(kb << 10) + " "; };
-    const std::size_t cappedworks = sweep(capped, "handles and blocks capped at", 256, 512, 64 << 10, false);
+    const std::size_t cappedworks = sweep(capped, "handles and blocks capped at", 64, 64, 64 << 10, false);
     ASSERT_NE(cappedworks, 0u) << "handles and blocks capped: the run never succeeded";
     // Past it, where the larger images are made.
     sweep(capped, "handles and blocks capped at", cappedworks + 1024, 1024, cappedworks + (8 << 10), true);
