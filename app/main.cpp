@@ -247,6 +247,12 @@ int main(int argc, char** argv) {
     velinput::openfiles(files);
     waitforfirstwindow();
     // A headless run whose statements failed ends with a failure status.
-    if (runlaunchargs() > 0 && dynamic_cast<velhost::HeadlessHost*>(host().get())) setquitstatus(1);
+    bool failed;
+    try {
+        failed = runlaunchargs() > 0;
+    } catch (const std::bad_alloc&) {
+        failed = true;  // a statement found no memory with the reserve spent
+    }
+    if (failed && dynamic_cast<velhost::HeadlessHost*>(host().get())) setquitstatus(1);
     eventloop();
 }

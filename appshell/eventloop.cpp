@@ -11,6 +11,7 @@
 #include "foundation/flush.h"
 #include "media/mediaservices.h"
 #include "platform/clock.h"
+#include "platform/largeblocks.h"
 #include "platform/menus.h"
 #include "platform/process.h"
 #include "platform/textedit.h"
@@ -28,13 +29,19 @@
 #include "shell/menubar.h"
 #include "shell/messagebox.h"
 #include "shell/offscreen.h"
+#include "shell/project.h"
 #include "shell/windowlist.h"
 #include "shell/windowmotion.h"
 #include "shell/utilities.h"
 #include "textengine/we.h"
 
 #include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <new>
 #include <vector>
+
+#include <unistd.h>
 
 namespace {
 
@@ -406,7 +413,39 @@ void eventpass(looppass& state) {
     state.hadevent = got;
 }
 
+namespace {
+
+// Memory stays exhausted: said on the terminal (without allocating), and the
+// player quits as a quit does, writing its projects back, with status 1. A
+// quit that itself finds no memory writes what it can and ends.
+[[noreturn]] void endwithoutmemory() {
+    static const char text[] = "velmoraplayer: There is not enough memory to go on.\n";
+    (void)!::write(STDERR_FILENO, text, sizeof text - 1);
+    setquitstatus(1);
+    try {
+        closeallandquit(false);
+    } catch (const std::bad_alloc&) {
+        try {
+            dumpglobs(1);
+        } catch (const std::bad_alloc&) {
+        }
+        std::fflush(nullptr);
+        std::quick_exit(1);
+    }
+}
+
+} // namespace
+
 void eventloop() {
     looppass state;
-    for (;;) eventpass(state);
+    for (;;) {
+        try {
+            eventpass(state);
+        } catch (const std::bad_alloc&) {
+            // With the reserve spent, an allocation outside any command (the
+            // drawing of an update, an error's alert, an idle message) found
+            // no memory: the pass ends there and the next one begins.
+        }
+        if (velmemory::exhausted()) endwithoutmemory();
+    }
 }

@@ -10,6 +10,7 @@
 #include "state/mainglobals.h"
 
 #include <array>
+#include <new>
 
 namespace {
 
@@ -69,7 +70,15 @@ SInt16 syscom(hier* path, atom* atoms, const UInt8* text, Handle vars) {
             if (flags & picks) proc = enableproc(atoms);
         }
     }
-    const SInt16 status = proc(path, atoms, text, vars);
+    SInt16 status;
+    try {
+        status = proc(path, atoms, text, vars);
+    } catch (const std::bad_alloc&) {
+        // The reserve is spent and an allocation deep in the command (its
+        // drawing, a field's layout, a font) still found no memory: the
+        // command ends with the out-of-memory error, not the player.
+        status = errnomemory;
+    }
     if (status > 0) posterror(path, atoms, text);
     return status;
 }

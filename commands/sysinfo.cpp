@@ -2,6 +2,7 @@
 
 #include "foundation/errors.h"
 #include "foundation/texthand.h"
+#include "platform/files.h"
 #include "platform/gestalt.h"
 #include "platform/memory.h"
 #include "platform/process.h"
@@ -9,12 +10,14 @@
 #include "platform/sound.h"
 #include "state/mainglobals.h"
 
+#include <fcntl.h>
 #include <sys/utsname.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <fstream>
 #include <sstream>
 
 namespace {
@@ -56,12 +59,24 @@ SInt16 readprofile() {
     return 0;
 }
 
+// A file of the kernel's tables: opened as a plain file without waiting (a
+// named pipe or a device put in its place is refused), read to its end,
+// since these files tell no size, and no further than a megabyte. Empty
+// when it cannot be read.
 std::string readfile(const char* path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return {};
-    std::ostringstream s;
-    s << in.rdbuf();
-    std::string t = s.str();
+    constexpr std::size_t most = std::size_t(1) << 20;
+    OSErr err = noErr;
+    const int fd = FSOpenPlainFile(path, O_RDONLY, &err);
+    if (fd < 0) return {};
+    std::string t;
+    char buffer[16384];
+    while (t.size() < most) {
+        const ssize_t n = ::read(fd, buffer, std::min(sizeof buffer, most - t.size()));
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) break;
+        t.append(buffer, std::size_t(n));
+    }
+    ::close(fd);
     while (!t.empty() && (t.back() == '\n' || t.back() == ' ')) t.pop_back();
     return t;
 }

@@ -25,6 +25,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <new>
 #include <string>
 
 namespace {
@@ -189,7 +190,13 @@ OSErr doapplevent(const EventRecord* record) {
         if (!err) err = AEPutParamDesc(&event, keyDirectObject, &files);
         AEDisposeDesc(&files);
     }
-    if (!err) err = AEDispatchEvent(&event, &reply);
+    try {
+        if (!err) err = AEDispatchEvent(&event, &reply);
+    } catch (const std::bad_alloc&) {
+        // A handler ran out of memory with the reserve already spent: the
+        // event fails, the player goes on.
+        err = memFullErr;
+    }
     AEDisposeDesc(&reply);
     AEDisposeDesc(&event);
     AEDisposeDesc(&target);

@@ -22,6 +22,7 @@
 #include "shell/windowlist.h"
 
 #include <cstring>
+#include <new>
 #include <string>
 
 const AppleEvent* gotit = nullptr;
@@ -85,7 +86,13 @@ SInt16 opendocs(const AppleEvent* event) {
         SInt16 volume = 0;
         UInt32 parent = 0;
         if (!result) result = decomposefsref(&ref, name, &volume, &parent);
-        if (!result) result = lowopen(name, volume, SInt32(parent), 0);
+        try {
+            if (!result) result = lowopen(name, volume, SInt32(parent), 0);
+        } catch (const std::bad_alloc&) {
+            // The reserve is spent and opening (drawing the first card, laying
+            // out its fields) still found no memory: this project is not opened.
+            result = errnomemory;
+        }
         if (result == -991 && mainglobals.windcount > 0) result = 0;
     }
     AEDisposeDesc(&list);

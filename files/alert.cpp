@@ -25,6 +25,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -177,8 +178,9 @@ Boolean sheetevent(EventRecord* event) {
     return true;
 }
 
-SInt16 runalert(ConstStr255Param message, ConstStr255Param explanation, SInt16 kind, SInt16 sheet, SInt16 count,
-                ConstStr255Param b1, ConstStr255Param b2, ConstStr255Param b3, UInt32 timeout) {
+namespace {
+SInt16 showalert(ConstStr255Param message, ConstStr255Param explanation, SInt16 kind, SInt16 sheet, SInt16 count,
+                 ConstStr255Param b1, ConstStr255Param b2, ConstStr255Param b3, UInt32 timeout, DialogRef& d) {
     const bool nocancel = mainglobals.withoutcancel;
     alertlog::note(message, explanation);
     WindowRef parent{};
@@ -211,7 +213,6 @@ SInt16 runalert(ConstStr255Param message, ConstStr255Param explanation, SInt16 k
     if (!sheet && parent) hiliteone(parent, 0);
     const std::string msg = dialogframe::text(message), explain = dialogframe::text(explanation);
     SInt16 item = 0;
-    DialogRef d;
     if (sheet) {
         if (CreateStandardSheet(kAlertPlainAlert, msg, explain, &params, GetWindowEventTarget(parent), &d) == noErr) {
             if (SInt16 icons = iconitems(kind)) AppendDITL(d, icons, overlayDITL);
@@ -250,12 +251,31 @@ SInt16 runalert(ConstStr255Param message, ConstStr255Param explanation, SInt16 k
             do MovableModalDialog(d, PdialogRTstdialog, &item);
             while (item < 1 || item > count);
             DisposeDialog(d);
+            d = DialogRef{};
         }
     }
     mainglobals.withoutcancel = 0;
     SetPort(saved);
     if (!sheet && parent && IsValidWindowPtr(parent)) hiliteone(parent, 1);
     return sheet ? 0 : item;
+}
+} // namespace
+
+SInt16 runalert(ConstStr255Param message, ConstStr255Param explanation, SInt16 kind, SInt16 sheet, SInt16 count,
+                ConstStr255Param b1, ConstStr255Param b2, ConstStr255Param b3, UInt32 timeout) {
+    GrafPtr saved;
+    GetPort(&saved);
+    DialogRef d{};
+    try {
+        return showalert(message, explanation, kind, sheet, count, b1, b2, b3, timeout, d);
+    } catch (const std::bad_alloc&) {
+        // The reserve is spent and the alert (its window, its drawing) found
+        // no memory: it goes, answering as when no button was pressed.
+        if (!sheet && d && IsValidDialog(d)) DisposeDialog(d);
+        mainglobals.withoutcancel = 0;
+        SetPort(saved);
+        return 0;
+    }
 }
 
 SInt16 comalert(hier* path, atom* atoms, const UInt8* text, Handle vars) {

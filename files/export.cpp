@@ -17,6 +17,7 @@
 #include "foundation/texthand.h"
 #include "externals/pictures.h"
 #include "platform/atomicfile.h"
+#include "platform/files.h"
 #include "platform/memory.h"
 #include "platform/quickdraw.h"
 #include "platform/textutils.h"
@@ -366,18 +367,23 @@ SInt16 picturepart(hier* path, atom*& a, const UInt8* text, Handle vars, objread
     return 0;
 }
 
-// The whole file at a path: 183 when it is not there, 37 without memory for
-// twice its size, 227 for any other failure.
+// The whole file at a path, read without waiting and no further than its
+// size at the open: 183 when it is not there or is no plain file (a named
+// pipe, a device, a folder), 37 without memory for twice its size, 227 for
+// any other failure.
 SInt16 readwhole(const std::string& file, std::vector<UInt8>* out) {
     std::error_code ec;
     const auto size = std::filesystem::file_size(file, ec);
-    if (ec) return ec == std::errc::no_such_file_or_directory || ec == std::errc::not_a_directory ? errcantreadfile
-                                                                                                 : errfilesystem;
-    if (nomemory(std::int64_t(size) * 2)) return errnomemory;
-    std::ifstream in(file, std::ios::binary);
-    if (!in) return errfilesystem;
-    out->assign(std::istreambuf_iterator<char>(in), {});
-    return in.bad() ? errfilesystem : 0;
+    if (!ec && nomemory(std::int64_t(size) * 2)) return errnomemory;
+    switch (FSReadPlainFile(file, std::size_t(0x7FFFFFFF), out)) {  // what a handle holds
+    case noErr: return 0;
+    case fnfErr:
+    case dirNFErr:
+    case notAFileErr: return errcantreadfile;
+    case memFullErr:
+    case fsDataTooBigErr: return errnomemory;
+    default: return errfilesystem;
+    }
 }
 
 bool pictextension(Handle path) {

@@ -58,15 +58,17 @@ bool posixof(const char* text, std::string* posix) {
 }
 
 // Opens the data fork of the reference's file; the descriptor, or -1 with the
-// system's code in lastsyserr.
+// system's code in lastsyserr. Only a plain file opens, and nothing waits: a
+// named pipe, a device or a folder is notAFileErr.
 int openfork(const FSRef& ref, bool write) {
     std::string path;
     if (OSErr err = FSRefPosixPath(&ref, &path)) {
         lastsyserr = err;
         return -1;
     }
-    const int fd = ::open(path.c_str(), (write ? O_RDWR : O_RDONLY) | O_CLOEXEC);
-    if (fd < 0) lastsyserr = FSErrorFromErrno(errno);
+    OSErr err = noErr;
+    const int fd = FSOpenPlainFile(path, write ? O_RDWR : O_RDONLY, &err);
+    if (fd < 0) lastsyserr = err;
     return fd;
 }
 
@@ -88,7 +90,8 @@ SInt16 takefork(starfile* sf, int fd, const FSRef& ref, CFURLRef url) {
 
 SInt16 urlopen(CFURLRef url, starfile* sf, bool write) {
     FSRef ref;
-    if (!url || !CFURLGetFSRef(url, &ref)) return errfilesystem;
+    if (!url) return errfilesystem;
+    if (!CFURLGetFSRef(url, &ref)) return fail(fnfErr);  // nothing is there
     const int fd = openfork(ref, write);
     if (fd < 0) return errfilesystem;
     return takefork(sf, fd, ref, url);

@@ -5,8 +5,10 @@
 
 #include "platform/mactypes.h"
 
+#include <cstddef>
 #include <filesystem>
 #include <span>
+#include <vector>
 
 // noErr, or ioErr / dskFulErr / permErr / dirNFErr from the host's failure.
 // A file that exists keeps its permissions; a new one gets newFileMode. A
@@ -18,3 +20,7 @@ OSErr WriteFileAtomically(const std::filesystem::path& path, std::span<const UIn
 // preferences, the learned words), which only the player writes.
 OSErr WritePrivateFileAtomically(const std::filesystem::path& path, std::span<const UInt8> bytes,
                                  unsigned newFileMode = 0600);
+// Reads one of those stores whole, as FSReadPlainFile reads a file (no
+// waiting, a plain file only, no more than its size at the open):
+// fsDataTooBigErr past limit bytes, fnfErr when it is not there.
+OSErr ReadPrivateFile(const std::filesystem::path& path, std::size_t limit, std::vector<UInt8>* out);

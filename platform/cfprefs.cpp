@@ -7,8 +7,6 @@
 #include <cerrno>
 #include <charconv>
 #include <cstdlib>
-#include <fstream>
-#include <iterator>
 #include <map>
 #include <pwd.h>
 #include <sys/stat.h>
@@ -21,7 +19,7 @@ namespace prefs {
 
 namespace {
 
-constexpr std::uintmax_t largestfile = 64u << 20;
+constexpr std::size_t largestfile = 64u << 20;
 
 struct Domain {
     std::map<std::string, Value> values;
@@ -35,12 +33,11 @@ std::map<std::string, Domain>& domains() {
 
 std::map<std::string, Value> readfile(const std::string& domain) {
     std::map<std::string, Value> values;
-    std::error_code ec;
-    std::filesystem::path path = fileof(domain);
-    auto size = std::filesystem::file_size(path, ec);
-    if (ec || size > largestfile) return values;
-    std::ifstream in(path, std::ios::binary);
-    std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    // Without waiting: whatever stands at the path (a named pipe, a device)
+    // reads as no preferences.
+    std::vector<UInt8> bytes;
+    if (ReadPrivateFile(fileof(domain), largestfile, &bytes) != noErr) return values;
+    const std::string text(bytes.begin(), bytes.end());
     for (auto& [key, value] : parse(text)) values[key] = std::move(value);
     return values;
 }

@@ -819,11 +819,10 @@ std::vector<UInt8> FSWriteSidecarBytes(const FSSidecar& s) {
     return out;
 }
 
-int FSOpenPlainFile(const std::string& path, int flags, OSErr* err) {
-    if (FSIsPrivatePath(path)) {
-        *err = permErr;
-        return -1;
-    }
+namespace {
+
+// FSOpenPlainFile without the refusal of the configuration folder.
+int openplain(const std::string& path, int flags, OSErr* err) {
     // Without O_NONBLOCK, opening a named pipe waits for its other end, and
     // a device may wait for its line; with it nothing waits.
     const int fd = ::open(path.c_str(), flags | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
@@ -847,10 +846,11 @@ int FSOpenPlainFile(const std::string& path, int flags, OSErr* err) {
     return fd;
 }
 
-OSErr FSReadPlainFile(const std::string& path, std::size_t limit, std::vector<UInt8>* out, int flags) {
+// FSReadPlainFile without the refusal of the configuration folder.
+OSErr readplain(const std::string& path, std::size_t limit, std::vector<UInt8>* out, int flags) {
     out->clear();
     OSErr err = noErr;
-    const int fd = FSOpenPlainFile(path, O_RDONLY | flags, &err);
+    const int fd = openplain(path, O_RDONLY | flags, &err);
     if (fd < 0) return err;
     struct stat st;
     if (::fstat(fd, &st) != 0) {
@@ -877,6 +877,28 @@ OSErr FSReadPlainFile(const std::string& path, std::size_t limit, std::vector<UI
     ::close(fd);
     if (err) out->clear();
     return err;
+}
+
+} // namespace
+
+int FSOpenPlainFile(const std::string& path, int flags, OSErr* err) {
+    if (FSIsPrivatePath(path)) {
+        *err = permErr;
+        return -1;
+    }
+    return openplain(path, flags, err);
+}
+
+OSErr FSReadPlainFile(const std::string& path, std::size_t limit, std::vector<UInt8>* out, int flags) {
+    if (FSIsPrivatePath(path)) {
+        out->clear();
+        return permErr;
+    }
+    return readplain(path, limit, out, flags);
+}
+
+OSErr ReadPrivateFile(const std::filesystem::path& path, std::size_t limit, std::vector<UInt8>* out) {
+    return readplain(path.string(), limit, out, 0);
 }
 
 OSErr fsreadsidecar(const std::string& path, FSSidecar* out, bool* present) {

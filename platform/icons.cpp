@@ -3,6 +3,7 @@
 // into the current port.
 #include "platform/icons.h"
 
+#include "platform/files.h"
 #include "platform/iconsdata.h"
 #include "platform/images.h"
 #include "platform/memory.h"
@@ -229,11 +230,10 @@ std::string themedir() {
     return dir && *dir ? dir : "/usr/share/icons/Adwaita";
 }
 
+// A theme's file: a plain file under 16 MB, read without waiting (the theme
+// folder may be the user's, through VELMORA_ICON_THEME).
 bool readfile(const std::string& path, std::vector<UInt8>& out) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return false;
-    out.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    return !out.empty() && out.size() < (1u << 24);
+    return FSReadPlainFile(path, (1u << 24) - 1, &out) == noErr && !out.empty();
 }
 
 // The side of a square PNG image from its header, or 0.

@@ -34,6 +34,18 @@ constexpr std::size_t reservebytes = std::size_t(4) << 20;
 bool keepreserve();
 bool reserveready();
 
+// Memory that stays exhausted. Every allocation that fails is noted (the
+// allocator's handler, a refused large block, a handle or block the system
+// cannot give, a check of free memory that answers short). The event loop
+// asks exhausted() once at the end of each pass: true once the reserve was
+// spent and could not be held again at the end of exhaustedpasses passes
+// that each met a failure. Holding the reserve again starts the count anew;
+// passes without a failure leave it as it is. A player in that state can
+// do nothing but fail, and ends.
+constexpr unsigned exhaustedpasses = 50;
+void notefailure();
+bool exhausted();
+
 // A std::vector allocator over allocatelarge: the pixels of the screen and
 // of an effect's images.
 template <class T> struct largeallocator {

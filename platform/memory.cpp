@@ -131,6 +131,7 @@ Handle allocate(Size byteCount, bool clear) {
     }
     std::uint8_t* data = takeblock(capacity, clear);
     if (!data) {
+        velmemory::notefailure();
         t.lasterror = memFullErr;
         return {};
     }
@@ -181,7 +182,10 @@ bool resize(Table& t, Entry& e, std::uint32_t size) {
         if (!budgetallows(t, wanted - e.capacity)) return false;
     }
     auto* data = static_cast<std::uint8_t*>(std::realloc(e.data, wanted));
-    if (!data) return false;
+    if (!data) {
+        velmemory::notefailure();
+        return false;
+    }
     t.inuse += wanted - e.capacity;
     e.data = data;
     e.capacity = static_cast<std::uint32_t>(wanted);
@@ -415,9 +419,15 @@ bool takereserve() {
     return true;
 }
 
+// Allocations that failed since the last pass of the event loop ended, and
+// the passes in a row that met one while the reserve could not be held.
+std::atomic<unsigned> failures{0};
+unsigned failedpasses = 0;
+
 // The allocator of C++ found no memory: the reserve goes, and the allocation
 // is tried again; with nothing left to give, it fails.
 void spendreserve() {
+    failures.fetch_add(1, std::memory_order_relaxed);
     void* held = reserve.exchange(nullptr);
     if (!held) throw std::bad_alloc();
     munmap(held, reservebytes);
@@ -433,12 +443,28 @@ bool keepreserve() {
 
 bool reserveready() { return !reservetaken || reserve.load() || takereserve(); }
 
+void notefailure() { failures.fetch_add(1, std::memory_order_relaxed); }
+
+bool exhausted() {
+    const bool failed = failures.exchange(0, std::memory_order_relaxed) > 0;
+    if (reserveready()) {
+        failedpasses = 0;
+        return false;
+    }
+    if (failed) ++failedpasses;
+    return failedpasses >= exhaustedpasses;
+}
+
 void* allocatelarge(std::size_t bytes) {
-    if (bytes < largeblock) return std::malloc(bytes);
-    if (!reserveready()) return nullptr;
-    const std::size_t whole = (bytes + largeblock - 1) & ~(largeblock - 1);
-    void* block = std::aligned_alloc(largeblock, whole);
-    if (block) (void)madvise(block, whole, MADV_HUGEPAGE);  // a hint: without large pages nothing changes
+    void* block = nullptr;
+    if (bytes < largeblock) {
+        block = std::malloc(bytes);
+    } else if (reserveready()) {
+        const std::size_t whole = (bytes + largeblock - 1) & ~(largeblock - 1);
+        block = std::aligned_alloc(largeblock, whole);
+        if (block) (void)madvise(block, whole, MADV_HUGEPAGE);  // a hint: without large pages nothing changes
+    }
+    if (!block) notefailure();
     return block;
 }
 
@@ -454,6 +480,7 @@ static Ptr allocateptr(Size byteCount, bool clear) {
     std::size_t total = static_cast<std::size_t>(byteCount) + ptrheader;
     const bool large = total >= velmemory::largeblock;
     auto* block = static_cast<std::uint8_t*>(clear && !large ? std::calloc(total, 1) : velmemory::allocatelarge(total));
+    if (!block && clear && !large) velmemory::notefailure();  // allocatelarge notes its own
     if (!block) {
         t.lasterror = memFullErr;
         return nullptr;

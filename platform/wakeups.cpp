@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <fcntl.h>
 #include <mutex>
+#include <new>
 #include <poll.h>
 #include <pthread.h>
 #include <thread>
@@ -44,11 +45,18 @@ struct watcher {
         std::vector<pollfd> fds;
         for (;;) {
             fds.clear();
-            fds.push_back(pollfd{control[0], POLLIN, 0});
-            {
+            try {
+                fds.push_back(pollfd{control[0], POLLIN, 0});
                 std::lock_guard guard(lock);
                 for (const watched& w : list)
                     if (w.armed) fds.push_back(pollfd{w.fd, w.events, 0});
+            } catch (const std::bad_alloc&) {
+                // The list grew and the memory is exhausted: a moment on the
+                // control pipe alone, then the list again (an allocation
+                // failure on this thread would end the process).
+                pollfd alone{control[0], POLLIN, 0};
+                (void)::poll(&alone, 1, 100);
+                continue;
             }
             if (::poll(fds.data(), nfds_t(fds.size()), -1) < 0) continue;  // EINTR: a signal came to this thread
             if (fds[0].revents) {

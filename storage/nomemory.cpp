@@ -58,6 +58,7 @@ int nomemory(std::int64_t bytes) {
     if (bytes >= std::int64_t(velmemory::largeblock) && !velmemory::reserveready()) {
         lastmemreq = SInt32(std::min<std::int64_t>((bytes + 1023) / 1024, 0x7FFFFFFF));
         lastmemavail = 0;
+        velmemory::notefailure();
         return 1;
     }
     delta += bytes;
@@ -76,5 +77,6 @@ int nomemory(std::int64_t bytes) {
     }
     lastmemreq = SInt32(std::min<std::int64_t>((needed + 1023) / 1024, 0x7FFFFFFF));
     lastmemavail = std::max<SInt32>(availmem(), 0);
+    velmemory::notefailure();
     return 1;
 }

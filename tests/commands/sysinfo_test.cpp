@@ -5,10 +5,17 @@
 #include "platform/memory.h"
 #include "platform/sound.h"
 #include "state/mainglobals.h"
+#include "tests/support/testsupport.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <cstring>
+#include <sched.h>
+#include <sys/mount.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <fstream>
 #include <string>
 
@@ -87,6 +94,39 @@ TEST(SysInfo, ProfileKeepsDefaults) {
     if (processors) {
         EXPECT_EQ(std::string(reinterpret_cast<const char*>(count + 1), count[0]), std::to_string(processors));
     }
+}
+
+// The machine profile reads the kernel's tables without waiting. In a mount
+// namespace of its own, where a named pipe stands for /proc/cpuinfo and a
+// device for /proc/meminfo, every item leaves the caller's default at once;
+// the pipe held the player in open() for ever, and the device was read
+// without end.
+TEST(SysInfo, ProfileReadsTheKernelTablesWithoutWaiting) {
+    testsupport::TempDir dir;
+    const std::string pipe = (dir / "cpuinfo").string();
+    ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+    constexpr int nonamespace = 77;
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        // Nothing mounted here reaches the rest of the system.
+        if (::unshare(CLONE_NEWNS) != 0 || ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+            ::mount(pipe.c_str(), "/proc/cpuinfo", nullptr, MS_BIND, nullptr) != 0 ||
+            ::mount("/dev/zero", "/proc/meminfo", nullptr, MS_BIND, nullptr) != 0)
+            _exit(nonamespace);
+        ::alarm(20);  // a read that waits ends the child by the signal
+        for (const SInt16 selector : {6, 7, 8, 9}) {
+            Str255 out = "\003abc";
+            if (hardware_profiler(selector, out) != 0 || out[0] != 3 || std::memcmp(out + 1, "abc", 3) != 0)
+                _exit(selector);
+        }
+        _exit(0);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    if (WIFEXITED(status) && WEXITSTATUS(status) == nonamespace) GTEST_SKIP() << "no mount namespace can be made here";
+    ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status);
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "the item of this selector changed";
 }
 
 } // namespace

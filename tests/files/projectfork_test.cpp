@@ -7,11 +7,13 @@
 #include "platform/files.h"
 #include "platform/memory.h"
 #include "storage/star.h"
+#include "tests/support/namedpipe.h"
 #include "tests/support/testsupport.h"
 
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <sys/stat.h>
 #include <cstring>
 #include <fstream>
 #include <string>
@@ -204,6 +206,46 @@ TEST(ProjectFork, TheLengthIsCappedIn32Bits) {
         EXPECT_EQ(exact, c.length);
     }
     ASSERT_EQ(fsclosestar(&sf), 0);
+}
+
+// A project is opened only when it is a plain file, and nothing waits: a
+// named pipe given as a project held the player in open() for ever when it
+// was opened to read only (for writing, the open passed and the project
+// read as damaged); a device or a folder is refused the same way, a missing
+// file as ever. Every way of opening answers 227 with the system's code.
+TEST(ProjectFork, OnlyAPlainFileOpensAsAProjectAndNothingWaits) {
+    testsupport::TempDir dir;
+    ASSERT_EQ(::mkfifo((dir / "Pipe.vl45").c_str(), 0600), 0);
+    std::filesystem::create_directory(dir / "Folder.vl45");
+    const struct {
+        const char* what;
+        std::filesystem::path path;
+        OSErr code;  // in lastsyserr
+    } cases[] = {
+        {"a named pipe", dir / "Pipe.vl45", notAFileErr},
+        {"a folder", dir / "Folder.vl45", notAFileErr},
+        {"a device", "/dev/zero", notAFileErr},
+        {"a missing file", dir / "Missing.vl45", fnfErr},
+    };
+    const struct {
+        const char* how;
+        SInt16 (*open)(CFURLRef, starfile*);
+    } ways[] = {{"to read", furlopenreadonlystar}, {"to write", furlopenstar}};
+    for (const auto& c : cases) {
+        for (const auto& w : ways) {
+            SCOPED_TRACE(std::string(c.what) + " " + w.how);
+            CFURLRef url = CFURLCreateWithPosixPath(c.path.string(), false);
+            starfile sf;
+            SInt16 err = 0;
+            lastsyserr = 0;
+            EXPECT_TRUE(testsupport::returnswithoutwaiting(dir / "Pipe.vl45", [&] { err = w.open(url, &sf); }));
+            CFRelease(url);
+            EXPECT_EQ(err, 227);
+            EXPECT_EQ(lastsyserr, c.code);
+            EXPECT_EQ(sf.fd, -1);
+            if (err == 0) (void)fsclosestar(&sf);
+        }
+    }
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 #include "platform/cfprefs.h"
 
 #include "tests/support/configfolder.h"
+#include "tests/support/namedpipe.h"
 
 #include <gtest/gtest.h>
 
@@ -119,6 +120,40 @@ TEST_F(Preferences, ChangesMergeWithWhatAnotherProgramWrote) {
     for (CFTypeRef o :
          {CFTypeRef(domain), CFTypeRef(mine), CFTypeRef(theirs), CFTypeRef(gone), CFTypeRef(n)})
         CFRelease(o);
+}
+
+// Whatever stands at a domain's file and is no plain file (a named pipe, a
+// folder, a link to a device) reads as no preferences at once: the file is
+// checked in the same open that reads it (its size was asked first, and a
+// pipe put in its place before the open held the player there).
+TEST_F(Preferences, AFileThatIsNoPlainFileReadsAsNoneWithoutWaiting) {
+    const fs::path folder = dir_.path() / "velmora";
+    fs::create_directories(folder);
+    const fs::path pipe = folder / "org.velmora.pipe.prefs";
+    ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+    fs::create_directory(folder / "org.velmora.folder.prefs");
+    fs::create_symlink("/dev/zero", folder / "org.velmora.device.prefs");
+    std::ofstream(folder / "org.velmora.plain.prefs") << "\"key\" = string \"here\"\n";
+    const struct {
+        const char* domain;
+        bool found;
+    } cases[] = {
+        {"org.velmora.pipe", false},
+        {"org.velmora.folder", false},
+        {"org.velmora.device", false},
+        {"org.velmora.missing", false},
+        {"org.velmora.plain", true},
+    };
+    for (const auto& c : cases) {
+        CFStringRef domain = str(c.domain), key = str("key");
+        CFTypeRef value = nullptr;
+        EXPECT_TRUE(testsupport::returnswithoutwaiting(pipe, [&] { value = CFPreferencesCopyAppValue(key, domain); }))
+            << c.domain;
+        EXPECT_EQ(value != nullptr, c.found) << c.domain;
+        if (value) CFRelease(value);
+        CFRelease(domain);
+        CFRelease(key);
+    }
 }
 
 TEST_F(Preferences, WritingReplacesTheFileWhole) {

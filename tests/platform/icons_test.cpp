@@ -7,11 +7,14 @@
 #include "platform/images.h"
 #include "platform/memory.h"
 #include "quickdraw/qdtest.h"
+#include "tests/support/namedpipe.h"
+#include "tests/support/testsupport.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <cstring>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <filesystem>
 #include <fstream>
@@ -547,6 +550,41 @@ TEST(SystemIcons, GenericDocumentWithoutTheTheme) {
     EXPECT_FALSE(PtInIconRef(&corner, &r, ref));  // the folded corner is cut away
     EXPECT_TRUE(PtInIconRef(&middle, &r, ref));
     ReleaseIconRef(ref);
+    unsetenv("VELMORA_ICON_THEME");
+}
+
+// A theme whose files are no plain files (the theme folder may be the
+// user's): a named pipe, a folder and a link to a device in the places of
+// the folder icon's PNG files are passed over at once, and the folder is
+// drawn as the generic document. The pipe held the player in open() for ever.
+TEST(SystemIcons, ThemeFilesThatAreNoPlainFilesArePassedOver) {
+    testsupport::TempDir theme;
+    const struct {
+        const char* size;
+        const char* kind;
+    } members[] = {{"16x16", "pipe"}, {"32x32", "folder"}, {"64x64", "device"}};
+    std::filesystem::path pipe;
+    for (const auto& m : members) {
+        const std::filesystem::path folder = theme / m.size / "places";
+        std::filesystem::create_directories(folder);
+        const std::filesystem::path file = folder / "folder.png";
+        if (std::strcmp(m.kind, "pipe") == 0) {
+            ASSERT_EQ(::mkfifo(file.c_str(), 0600), 0);
+            pipe = file;
+        } else if (std::strcmp(m.kind, "folder") == 0) {
+            std::filesystem::create_directory(file);
+        } else {
+            std::filesystem::create_symlink("/dev/null", file);
+        }
+    }
+    setenv("VELMORA_ICON_THEME", theme.path().c_str(), 1);
+    IconRef folder{};
+    OSErr err = noErr;
+    EXPECT_TRUE(testsupport::returnswithoutwaiting(
+        pipe, [&] { err = GetIconRef(0, kSystemIconsCreator, FOUR_CHAR_CODE("fldr"), &folder); }));
+    ASSERT_EQ(err, noErr);
+    EXPECT_EQ(iconrefmaxsize(folder), 32);  // the generic document drawn here
+    ReleaseIconRef(folder);
     unsetenv("VELMORA_ICON_THEME");
 }
 

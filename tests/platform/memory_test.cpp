@@ -360,4 +360,52 @@ TEST(Memory, TheReserveCarriesSmallAllocationsThroughAShortage) {
 #endif
 }
 
+// Memory that stays exhausted is told from a shortage a command meets: only
+// passes of the event loop that each met an allocation failure while the
+// reserve could not be held again count, passes without one count nothing,
+// and room for the reserve starts the count anew. Without the rule a player
+// in that state answered every idle message with 37 for ever.
+TEST(Memory, OnlyMemoryThatStaysExhaustedEndsThePlayer) {
+#if defined(__SANITIZE_ADDRESS__) || defined(VELMORA_SANITIZE)
+    GTEST_SKIP() << "the address sanitizer needs more address space than any limit here leaves";
+#else
+    const int answer = testsupport::withaddresslimit(std::size_t(32) << 20, [] {
+        mallopt(M_MMAP_THRESHOLD, 128 << 10);
+        std::vector<std::unique_ptr<char[]>> small;
+        small.reserve(std::size_t(1) << 17);
+        std::vector<void*> large;
+        large.reserve(1024);
+        if (!velmemory::keepreserve()) return 1;
+        // A shortage the reserve carries: no pass counts.
+        while (void* p = velmemory::allocatelarge(velmemory::largeblock)) large.push_back(p);
+        if (velmemory::exhausted()) return 2;
+        try {
+            while (velmemory::reserveready()) small.emplace_back(new char[16 << 10]);
+        } catch (const std::bad_alloc&) {
+            return 3;
+        }
+        // Spent for good: each pass that meets a failure counts, one
+        // without a failure does not.
+        const auto failingpass = [] {
+            if (velmemory::allocatelarge(velmemory::largeblock)) return false;  // refused, and noted
+            return !velmemory::exhausted();
+        };
+        for (unsigned pass = 1; pass < velmemory::exhaustedpasses; ++pass) {
+            if (!failingpass()) return 4;
+            if (velmemory::exhausted()) return 5;  // a pass without a failure
+        }
+        if (velmemory::allocatelarge(velmemory::largeblock) || !velmemory::exhausted()) return 6;
+        // Room again: the reserve is held, and the count starts anew.
+        for (void* p : large) std::free(p);
+        large.clear();
+        small.clear();
+        if (velmemory::exhausted()) return 7;
+        velmemory::notefailure();
+        if (velmemory::exhausted()) return 8;
+        return 0;
+    });
+    EXPECT_EQ(answer, 0);
+#endif
+}
+
 } // namespace

@@ -13,6 +13,7 @@
 #include "files/export.h"
 #include "richtext/export.h"
 #include "state/mainglobals.h"
+#include "tests/support/namedpipe.h"
 #include "tests/support/testsupport.h"
 
 #include <algorithm>
@@ -22,6 +23,8 @@
 #include <iterator>
 #include <string>
 #include <vector>
+
+#include <sys/stat.h>
 
 namespace {
 
@@ -360,6 +363,40 @@ TEST_F(ExportPicture, PictureFiles) {
     std::filesystem::remove(gone);
     EXPECT_EQ(run("intov"), errcantreadfile);
     EXPECT_EQ(run("export raw picture of card graphic \"g\" to file \"" + copy + "\""), errcantreadfile);
+}
+
+// The file a graphic refers to, copied raw, is read only when it is a plain
+// file, in the same open that reads it, and nothing waits (a pipe put in its
+// place between asking its size and opening it held the copy in open());
+// a named pipe, a folder and a device answer 183, "Can't find or read the
+// file", as a missing file does (they answered 227).
+TEST_F(ExportPicture, AReferredFileThatIsNoPlainFileIsNotCopied) {
+    const std::string jpeg = file("card.jpg");
+    ASSERT_EQ(run("export card from 0,0 to 20,10 to jpeg file \"" + jpeg + "\""), 0);
+    const std::string copy = file("copy.jpg");
+    const struct {
+        const char* what;
+        void (*make)(const std::filesystem::path&);
+    } cases[] = {
+        {"a named pipe", [](const std::filesystem::path& p) { ASSERT_EQ(::mkfifo(p.c_str(), 0600), 0); }},
+        {"a folder", [](const std::filesystem::path& p) { std::filesystem::create_directory(p); }},
+        {"a device", [](const std::filesystem::path& p) { std::filesystem::create_symlink("/dev/zero", p); }},
+        {"nothing", [](const std::filesystem::path&) {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string linked = file("linked.jpg");
+        std::filesystem::copy_file(jpeg, linked, std::filesystem::copy_options::overwrite_existing);
+        ASSERT_EQ(linkto(linked), 0);
+        std::filesystem::remove(linked);
+        c.make(linked);
+        SInt16 err = 0;
+        EXPECT_TRUE(testsupport::returnswithoutwaiting(linked, [&] {
+            err = run("export raw picture of card graphic \"g\" to file \"" + copy + "\"");
+        }));
+        EXPECT_EQ(err, errcantreadfile);
+        std::filesystem::remove(linked);
+    }
 }
 
 } // namespace

@@ -372,27 +372,34 @@ TEST_F(Player, BareFileNamesStandInAFolderTheUserOwns) {
 
 // With too little memory at any point of opening the demo and going through
 // its cards, the player answers error 37 or stops opening, and ends by
-// itself: never by an allocation failure no one caught. Two kinds of
-// shortage are swept, each upward from where the player cannot start until
-// the whole run succeeds: a limit of the process's address space (every
-// allocation, also of the libraries, can fail: not under the address
-// sanitizer, which needs more address space than any such limit leaves), and
-// a cap of the bytes the player holds in handles and blocks (the sanitizer
-// build watches those failure paths).
-// Off for now: close to complete exhaustion (a band of about half a megabyte
-// above the smallest limit the player starts with) a small allocation of the
-// text layout, made after the reserve is spent, still escapes uncaught, and
-// a run that has spent it can answer 37 to every idle message for ever.
-TEST_F(Player, DISABLED_WithoutMemoryItEndsByItself) {
+// itself: never by an allocation failure no one caught, and never by
+// answering 37 for ever (memory that stays exhausted ends it with a message
+// and status 1). Two kinds of shortage are swept, each upward from where the
+// player cannot start until the whole run succeeds, and some way past it: a
+// limit of the process's address space (every allocation, also of the
+// libraries, can fail: not under the address sanitizer, which needs more
+// address space than any such limit leaves), and a cap of the bytes the
+// player holds in handles and blocks (the sanitizer build watches those
+// failure paths). The address space is swept in small steps just above the
+// smallest limit the player starts with, where the reserve is spent and the
+// small allocations of drawing, fonts and text layout fail: a band of about
+// half a megabyte in which every run used to abort or spin.
+TEST_F(Player, WithoutMemoryItEndsByItself) {
     const fs::path demo = testsupport::binarydir() / "demo" / "Demo.vl45";
     ASSERT_TRUE(fs::exists(demo));
     const std::string statements =
         "'go next card' 'visual effect dissolve fast' 'go next card' 'go last card' 'visual effect wipe left' "
         "'go first card' 'answer \"Go on?\"' 'put the number of cards'";
-    // One run with the limit: what it printed, checked for how it ended.
-    auto runwith = [&](const std::string& environment, const std::string& what) {
+    struct ending {
+        std::string out;  // what it printed, and its exit status
+        bool started;     // past start-up
+    };
+    // One run with the limit, checked for how it ended. A run that spins is
+    // stopped after 30 seconds (status 124), long before run()'s own limit.
+    auto runwith = [&](const std::string& limit, const std::string& what) {
         fs::copy_file(demo, dir / "Demo.vl45", fs::copy_options::overwrite_existing);
-        const std::string out = run("--headless --messages --quit Demo.vl45 " + statements, " 2>errors.txt", environment);
+        const std::string out = run("--headless --messages --quit Demo.vl45 " + statements, " 2>errors.txt",
+                                    limit + "timeout -k 5 30 ");
         std::ifstream in(dir / "errors.txt");
         const std::string errors{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
         const std::size_t at = out.rfind("exit ");
@@ -402,36 +409,48 @@ TEST_F(Player, DISABLED_WithoutMemoryItEndsByItself) {
         EXPECT_TRUE(status >= 0 && status < 128 && status != 124) << what << ": exit " << status << "\n" << errors;
         for (const char* fault : {"terminate called", "Sanitizer", "runtime error"})
             EXPECT_EQ(errors.find(fault), std::string::npos) << what << ": " << errors;
-        return out;
-    };
-    const std::string whole = runwith("", "without a limit");
-    ASSERT_NE(whole.find("exit 0"), std::string::npos) << whole;
-    struct sweep {
-        const char* what;
-        std::string (*environment)(std::size_t kilobytes);
-        std::size_t from, step, most;  // in KB
-    };
-    std::vector<sweep> sweeps = {
-        {"handles and blocks capped at", [](std::size_t kb) { return "VELMORA_MEMORY_LIMIT=" + std::to_string(kb << 10) + " "; },
-         256, 256, 64 << 10},
-    };
-#if !defined(__SANITIZE_ADDRESS__)
-    if (!testsupport::runcommand("command -v prlimit").empty())
-        sweeps.push_back({"address space limited to",
-                          [](std::size_t kb) { return "prlimit --as=" + std::to_string(kb << 10) + " "; }, 16 << 10,
-                          512, 1 << 20});
-#endif
-    for (const sweep& s : sweeps) {
-        // Up to the first limit with which the whole run succeeds, and some
-        // way past it (where the larger images are made).
-        std::size_t through = s.most;
-        for (std::size_t kb = s.from; kb <= through; kb += s.step) {
-            const std::string what = std::string(s.what) + " " + std::to_string(kb) + " KB";
-            if (runwith(s.environment(kb), what) == whole && through == s.most) through = kb + (8 << 10);
-            if (HasFailure()) return;
+        if (errors.find("There is not enough memory to go on.") != std::string::npos) {
+            EXPECT_EQ(status, 1) << what << ": memory stayed exhausted\n" << errors;
         }
-        EXPECT_LT(through, s.most) << s.what << ": the run never succeeded";
-    }
+        return ending{out, errors.find("There is not enough memory to run") == std::string::npos};
+    };
+    const std::string whole = runwith("", "without a limit").out;
+    ASSERT_NE(whole.find("exit 0"), std::string::npos) << whole;
+    using limit = std::string (*)(std::size_t kilobytes);
+    // Runs from a limit upward in steps (in KB); the first limit with which
+    // the whole run succeeds (0 if none), or, with past, every step.
+    auto sweep = [&](limit l, const char* what, std::size_t from, std::size_t step, std::size_t to, bool past) {
+        for (std::size_t kb = from; kb <= to && !HasFailure(); kb += step)
+            if (runwith(l(kb), std::string(what) + " " + std::to_string(kb) + " KB").out == whole && !past) return kb;
+        return std::size_t(0);
+    };
+
+    const limit capped = [](std::size_t kb) { return "VELMORA_MEMORY_LIMIT=" + std::to_string(kb << 10) + " "; };
+    const std::size_t cappedworks = sweep(capped, "handles and blocks capped at", 64, 64, 64 << 10, false);
+    ASSERT_NE(cappedworks, 0u) << "handles and blocks capped: the run never succeeded";
+    // Past it, where the larger images are made.
+    sweep(capped, "handles and blocks capped at", cappedworks + 1024, 1024, cappedworks + (8 << 10), true);
+
+#if !defined(__SANITIZE_ADDRESS__) && !defined(VELMORA_SANITIZE)
+    if (testsupport::runcommand("command -v prlimit").empty()) return;
+    const limit space = [](std::size_t kb) { return "prlimit --as=" + std::to_string(kb << 10) + " "; };
+    // Up to the first limit it starts with, in large steps (a run without
+    // the memory to start ends at once).
+    std::size_t first = 16 << 10;
+    while (first < (1 << 20) && !HasFailure() &&
+           !runwith(space(first), "address space limited to " + std::to_string(first) + " KB").started)
+        first += 512;
+    // From just below it, in small steps, up to the first whole run: close to
+    // complete exhaustion. Whether start-up itself succeeds there varies from
+    // run to run (the threads' arenas), so the band is walked through, not
+    // searched for.
+    const std::size_t spaceworks = sweep(space, "address space limited to", first - 512, 48, 1 << 20, false);
+    ASSERT_NE(spaceworks, 0u) << "address space limited: the run never succeeded";
+    // Past it, where the larger images are made.
+    sweep(space, "address space limited to", spaceworks + 1024, 1024, spaceworks + (8 << 10), true);
+    std::printf("memory sweep: whole run from a cap of %zu KB; starts from %zu KB of address space, whole run from %zu KB\n",
+                cappedworks, first, spaceworks);
+#endif
 }
 
 // A headless run ends whatever its handlers wait for: a dialog or alert
