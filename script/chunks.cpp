@@ -577,6 +577,53 @@ SInt16 buildchunk(hier* path, atom* tokens, const UInt8* text, Handle vars, SInt
     return 0;
 }
 
+namespace {
+
+// The bytes [start, end) of p as a new owned text value, inline when short.
+SInt16 cutvalue(const UInt8* p, SInt32 start, SInt32 end, fred* value) {
+    if (end - start <= fredinlinemax) {
+        Str31 s;
+        s[0] = static_cast<UInt8>(end - start);
+        if (s[0]) std::memcpy(s + 1, p + start, s[0]);
+        return stringtonewfred(s, value);
+    }
+    return charstonewfred(p + start, static_cast<UInt32>(end - start), value);
+}
+
+} // namespace
+
+bool variablechunk(const atom* tokens, const UInt8* text, Handle vars, SInt32* count, fred* value, SInt16* err) {
+    const int kind = tokens[0].token;
+    if (!ischunk(kind) || tokens[2].token != tkof || tokens[3].token != tkvariable || twobytemode()) return false;
+    // The number as chunknumber reads it without an expression.
+    const atom& index = tokens[1];
+    SInt32 n;
+    if (index.token == tknumber) {
+        if (index.link != 0 || !(index.number >= 1 && index.number <= 2147483647.0) ||
+            index.number != SInt32(index.number))
+            return false;
+        n = SInt32(index.number);
+    } else if (index.token == tkvariable) {
+        const fred* f = heldfred(findvalue(&index, text, vars));
+        if (!f || f->format != fredlong || f->integer < 1) return false;
+        n = f->integer;
+    } else {
+        return false;
+    }
+    const fred* held = heldfred(findvalue(&tokens[3], text, vars));
+    if (!held || (held->format != fredhand && held->format != fredstring)) return false;
+    // A view of the variable's own value: the cut reads its text and the
+    // marks of its handle, and writes nothing.
+    fred container = *held;
+    SInt32 size;
+    const UInt8* p = textbytes(&container, &size);
+    SInt32 start = 0, end = size;
+    domestchunkchar(&container, n, n, &start, &end, SInt16(kind));
+    *count = 4;
+    *err = cutvalue(p, start, end, value);
+    return true;
+}
+
 SInt16 sourcechunk(hier* path, atom* tokens, const UInt8* text, Handle vars, SInt32* count, fred* value) {
     chunkdesc set[4] = {};
     SInt32 c = 0, used = 0;
@@ -596,15 +643,7 @@ SInt16 sourcechunk(hier* path, atom* tokens, const UInt8* text, Handle vars, SIn
     for (SInt16 kind = tkline; kind <= tkchar; ++kind)
         if (set[kind - tkline].mode != chunknone) chunkset(&container, &set[kind - tkline], kind, &start, &end);
     const UInt8* p = textbytes(&container, &size);
-    SInt16 err;
-    if (end - start <= fredinlinemax) {
-        Str31 s;
-        s[0] = static_cast<UInt8>(end - start);
-        if (s[0]) std::memcpy(s + 1, p + start, s[0]);
-        err = stringtonewfred(s, value);
-    } else {
-        err = charstonewfred(p + start, static_cast<UInt32>(end - start), value);
-    }
+    const SInt16 err = cutvalue(p, start, end, value);
     disposfred(&container);
     return err;
 }
