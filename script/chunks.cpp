@@ -593,22 +593,23 @@ SInt16 cutvalue(const UInt8* p, SInt32 start, SInt32 end, fred* value) {
 } // namespace
 
 bool variablechunk(const atom* tokens, const UInt8* text, Handle vars, SInt32* count, fred* value, SInt16* err) {
+    // Each token is read only when the one before it is no end of the text.
     const int kind = tokens[0].token;
-    if (!ischunk(kind) || tokens[2].token != tkof || tokens[3].token != tkvariable || twobytemode()) return false;
-    // The number as chunknumber reads it without an expression.
     const atom& index = tokens[1];
+    if (!ischunk(kind) || (index.token != tknumber && index.token != tkvariable) || tokens[2].token != tkof ||
+        tokens[3].token != tkvariable || twobytemode())
+        return false;
+    // The number as chunknumber reads it without an expression.
     SInt32 n;
     if (index.token == tknumber) {
         if (index.link != 0 || !(index.number >= 1 && index.number <= 2147483647.0) ||
             index.number != SInt32(index.number))
             return false;
         n = SInt32(index.number);
-    } else if (index.token == tkvariable) {
+    } else {
         const fred* f = heldfred(findvalue(&index, text, vars));
         if (!f || f->format != fredlong || f->integer < 1) return false;
         n = f->integer;
-    } else {
-        return false;
     }
     const fred* held = heldfred(findvalue(&tokens[3], text, vars));
     if (!held || (held->format != fredhand && held->format != fredstring)) return false;

@@ -175,6 +175,7 @@ private:
     OSErr statement(atom* a, atom** next);
     OSErr send(atom* a, atom** next);
     [[gnu::noinline]] OSErr builtin(atom* a);
+    bool getchunk(atom* a, SInt16* err);
     [[gnu::noinline]] bool quick(atom* a, atom** next);
 
     // Statements
@@ -342,9 +343,32 @@ OSErr blockrun::builtin(atom* a) {
     top->hierarchy = h_;
     top->atoms = a;
     top->mode = sendstatement;
-    const SInt16 err = syscom(h_, a, text_, vars_);
+    SInt16 err = 0;
+    if (a->token != tkget || !getchunk(a, &err)) err = syscom(h_, a, text_, vars_);
     if (mainglobals.speechqueue) checkspeech();
     return err;
+}
+
+// "get line n of v" (or item, word, char) as the whole statement, of the
+// shape variablechunk cuts: the chunk goes into "it" as the get command
+// puts its value there, without the command's reading of an expression.
+// False, having done nothing, for any other statement.
+bool blockrun::getchunk(atom* a, SInt16* err) {
+    const UInt16 index = a[2].token;
+    if (a[1].token < tkfirstchunk || a[1].token > tklastchunk || (index != tknumber && index != tkvariable) ||
+        a[3].token != tkof || a[4].token != tkvariable || !atend(a[5].token))
+        return false;
+    fred value{};
+    SInt32 used = 0;
+    if (!variablechunk(a + 1, text_, vars_, &used, &value, err)) return false;
+    if (!*err) {
+        varentry it;
+        getitvars(vars_, &it);
+        *err = putvariable(heldfred(it.value), &value, putinto);
+    }
+    // As the command dispatcher reports the command's error.
+    if (*err > 0) posterror(h_, a, text_);
+    return true;
 }
 
 // "add 1 to x", when no script or external could take the add message,
