@@ -592,35 +592,51 @@ SInt16 cutvalue(const UInt8* p, SInt32 start, SInt32 end, fred* value) {
 
 } // namespace
 
-bool variablechunk(const atom* tokens, const UInt8* text, Handle vars, SInt32* count, fred* value, SInt16* err) {
+SInt32 variablechunkshape(const atom* tokens) {
     // Each token is read only when the one before it is no end of the text.
-    const int kind = tokens[0].token;
-    const atom& index = tokens[1];
-    if (!ischunk(kind) || (index.token != tknumber && index.token != tkvariable) || tokens[2].token != tkof ||
-        tokens[3].token != tkvariable || twobytemode())
-        return false;
-    // The number as chunknumber reads it without an expression.
-    SInt32 n;
-    if (index.token == tknumber) {
-        if (index.link != 0 || !(index.number >= 1 && index.number <= 2147483647.0) ||
-            index.number != SInt32(index.number))
-            return false;
-        n = SInt32(index.number);
-    } else {
-        const fred* f = heldfred(findvalue(&index, text, vars));
-        if (!f || f->format != fredlong || f->integer < 1) return false;
-        n = f->integer;
+    unsigned kinds = 0;
+    for (SInt32 c = 0;; c += 3) {
+        const int kind = tokens[c].token;
+        if (!ischunk(kind) || (kinds & (1u << (kind - tkfirstchunk)))) return 0;
+        kinds |= 1u << (kind - tkfirstchunk);
+        const int index = tokens[c + 1].token;
+        if ((index != tknumber && index != tkvariable) || tokens[c + 2].token != tkof) return 0;
+        if (tokens[c + 3].token == tkvariable) return c + 4;
     }
-    const fred* held = heldfred(findvalue(&tokens[3], text, vars));
+}
+
+bool variablechunk(const atom* tokens, const UInt8* text, Handle vars, SInt32* count, fred* value, SInt16* err) {
+    const SInt32 used = variablechunkshape(tokens);
+    if (used == 0 || twobytemode()) return false;
+    // Each number as chunknumber reads it without an expression.
+    SInt32 numbers[4] = {};
+    for (SInt32 c = 0; c + 1 < used; c += 3) {
+        const atom& index = tokens[c + 1];
+        SInt32 n;
+        if (index.token == tknumber) {
+            if (index.link != 0 || !(index.number >= 1 && index.number <= 2147483647.0) ||
+                index.number != SInt32(index.number))
+                return false;
+            n = SInt32(index.number);
+        } else {
+            const fred* f = heldfred(findvalue(&index, text, vars));
+            if (!f || f->format != fredlong || f->integer < 1) return false;
+            n = f->integer;
+        }
+        numbers[tokens[c].token - tkfirstchunk] = n;
+    }
+    const fred* held = heldfred(findvalue(&tokens[used - 1], text, vars));
     if (!held || (held->format != fredhand && held->format != fredstring)) return false;
-    // A view of the variable's own value: the cut reads its text and the
-    // marks of its handle, and writes nothing.
+    // A view of the variable's own value: the cuts read its text and the
+    // marks of its handle, and write nothing. As in sourcechunk, the kinds
+    // cut in the order line, item, word, char, whatever the written order.
     fred container = *held;
     SInt32 size;
     const UInt8* p = textbytes(&container, &size);
     SInt32 start = 0, end = size;
-    domestchunkchar(&container, n, n, &start, &end, SInt16(kind));
-    *count = 4;
+    for (int k = 0; k < 4; ++k)
+        if (numbers[k]) domestchunkchar(&container, numbers[k], numbers[k], &start, &end, SInt16(tkfirstchunk + k));
+    *count = used;
     *err = cutvalue(p, start, end, value);
     return true;
 }

@@ -349,15 +349,13 @@ OSErr blockrun::builtin(atom* a) {
     return err;
 }
 
-// "get line n of v" (or item, word, char) as the whole statement, of the
-// shape variablechunk cuts: the chunk goes into "it" as the get command
-// puts its value there, without the command's reading of an expression.
-// False, having done nothing, for any other statement.
+// "get line n of v" (or item, word, char, or a chain of them) as the whole
+// statement, of the shape variablechunk cuts: the chunk goes into "it" as
+// the get command puts its value there, without the command's reading of an
+// expression. False, having done nothing, for any other statement.
 bool blockrun::getchunk(atom* a, SInt16* err) {
-    const UInt16 index = a[2].token;
-    if (a[1].token < tkfirstchunk || a[1].token > tklastchunk || (index != tknumber && index != tkvariable) ||
-        a[3].token != tkof || a[4].token != tkvariable || !atend(a[5].token))
-        return false;
+    const SInt32 shape = variablechunkshape(a + 1);
+    if (shape == 0 || !atend(a[1 + shape].token)) return false;
     fred value{};
     SInt32 used = 0;
     if (!variablechunk(a + 1, text_, vars_, &used, &value, err)) return false;

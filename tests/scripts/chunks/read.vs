@@ -106,6 +106,12 @@ put mismatches(t1) & mismatches(t2) & mismatches(t3) & mismatches(t4) & mismatch
 put line 2 of t1 & "|" & item 3 of t1 & "|" & word 4 of t3 & "|" & char 3 of t2 & "|" & line 9 of t5 into y -- expect y: c,,d||spaces|y|
 put 3 into k
 put line k of t5 & "|" & item k of "a,b,c" & "|" & word k of t2 & "|" & char k of t5 into z -- expect z: three|c||e
+get word 1 of line k of t3
+put it into r -- expect r: ,,,
+get char 2 of word 1 of line 2 of t1
+put it into q -- expect q: ,
+get item k of line 2 of t1 & "!"
+put it into o -- expect o: d!
 put "five" into line 2 of t5
 put line 2 of t5 & "|" & line 3 of t5 & mismatches(t5) into w -- expect w: five|three
 set the itemDelimiter to "e"
@@ -123,6 +129,14 @@ function mismatches t
     if length(line k of t) <> length(line (k) of t) then put "length" && k & "," after bad
   end repeat
   if line 2 of t & "|" is not line (2) of t & "|" then put "literal" & "," after bad
+  repeat with k = 1 to 4
+    if word k of line 2 of t & "|" is not word (k) of line (2) of t & "|" then put "word of line" && k & "," after bad
+    if line 2 of word k of t & "|" is not line (2) of word (k) of t & "|" then put "line of word" && k & "," after bad
+    if char k of item 2 of line 1 of t & "|" is not char (k) of item (2) of line (1) of t & "|" then
+      put "char of item of line" && k & "," after bad
+    end if
+    if item k of item 2 of t & "|" is not item (k) of item (2) of t & "|" then put "item of item" && k & "," after bad
+  end repeat
   return bad
 end mismatches
 
