@@ -590,8 +590,8 @@ SInt16 cutvalue(const UInt8* p, SInt32 start, SInt32 end, fred* value) {
     return charstonewfred(p + start, static_cast<UInt32>(end - start), value);
 }
 
-} // namespace
-
+// The tokens of a chain of chunks of a variable that variablechunk cuts,
+// through the variable, told by their tokens alone; 0 for any other shape.
 SInt32 variablechunkshape(const atom* tokens) {
     // Each token is read only when the one before it is no end of the text.
     unsigned kinds = 0;
@@ -605,26 +605,30 @@ SInt32 variablechunkshape(const atom* tokens) {
     }
 }
 
+// A chunk number as chunknumber reads a literal or a variable without an
+// expression: a whole number of at least 1, else false.
+bool wholechunknumber(const atom& index, const UInt8* text, Handle vars, SInt32* n) {
+    if (index.token == tknumber) {
+        if (index.link != 0 || !(index.number >= 1 && index.number <= 2147483647.0) ||
+            index.number != SInt32(index.number))
+            return false;
+        *n = SInt32(index.number);
+        return true;
+    }
+    const fred* f = heldfred(findvalue(&index, text, vars));
+    if (!f || f->format != fredlong || f->integer < 1) return false;
+    *n = f->integer;
+    return true;
+}
+
+} // namespace
+
 bool variablechunk(const atom* tokens, const UInt8* text, Handle vars, SInt32* count, fred* value, SInt16* err) {
     const SInt32 used = variablechunkshape(tokens);
     if (used == 0 || twobytemode()) return false;
-    // Each number as chunknumber reads it without an expression.
     SInt32 numbers[4] = {};
-    for (SInt32 c = 0; c + 1 < used; c += 3) {
-        const atom& index = tokens[c + 1];
-        SInt32 n;
-        if (index.token == tknumber) {
-            if (index.link != 0 || !(index.number >= 1 && index.number <= 2147483647.0) ||
-                index.number != SInt32(index.number))
-                return false;
-            n = SInt32(index.number);
-        } else {
-            const fred* f = heldfred(findvalue(&index, text, vars));
-            if (!f || f->format != fredlong || f->integer < 1) return false;
-            n = f->integer;
-        }
-        numbers[tokens[c].token - tkfirstchunk] = n;
-    }
+    for (SInt32 c = 0; c + 1 < used; c += 3)
+        if (!wholechunknumber(tokens[c + 1], text, vars, &numbers[tokens[c].token - tkfirstchunk])) return false;
     const fred* held = heldfred(findvalue(&tokens[used - 1], text, vars));
     if (!held || (held->format != fredhand && held->format != fredstring)) return false;
     // A view of the variable's own value: the cuts read its text and the
@@ -634,8 +638,13 @@ bool variablechunk(const atom* tokens, const UInt8* text, Handle vars, SInt32* c
     SInt32 size;
     const UInt8* p = textbytes(&container, &size);
     SInt32 start = 0, end = size;
-    for (int k = 0; k < 4; ++k)
-        if (numbers[k]) domestchunkchar(&container, numbers[k], numbers[k], &start, &end, SInt16(tkfirstchunk + k));
+    if (used == 4) {
+        const SInt32 n = numbers[tokens[0].token - tkfirstchunk];
+        domestchunkchar(&container, n, n, &start, &end, SInt16(tokens[0].token));
+    } else {
+        for (int k = 0; k < 4; ++k)
+            if (numbers[k]) domestchunkchar(&container, numbers[k], numbers[k], &start, &end, SInt16(tkfirstchunk + k));
+    }
     *count = used;
     *err = cutvalue(p, start, end, value);
     return true;

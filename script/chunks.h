@@ -64,9 +64,6 @@ SInt16 sourcechunk(hier* path, atom* tokens, const UInt8* text, Handle vars, SIn
 // the status of making the value). False, having done nothing, for any
 // other shape.
 bool variablechunk(const atom* tokens, const UInt8* text, Handle vars, SInt32* count, fred* value, SInt16* err);
-// The tokens of such a chain through its variable, read by their tokens
-// alone; 0 for any other shape.
-SInt32 variablechunkshape(const atom* tokens);
 
 // Narrows [start, end) of the value's text by one descriptor of a kind
 // (8001 line, 8002 item, 8003 word, 8004 char). The value must hold text.

@@ -354,11 +354,17 @@ OSErr blockrun::builtin(atom* a) {
 // the get command puts its value there, without the command's reading of an
 // expression. False, having done nothing, for any other statement.
 bool blockrun::getchunk(atom* a, SInt16* err) {
-    const SInt32 shape = variablechunkshape(a + 1);
-    if (shape == 0 || !atend(a[1 + shape].token)) return false;
+    if (a[1].token < tkfirstchunk || a[1].token > tklastchunk) return false;
     fred value{};
     SInt32 used = 0;
     if (!variablechunk(a + 1, text_, vars_, &used, &value, err)) return false;
+    if (!atend(a[1 + used].token)) {
+        // The chunk begins a longer expression: the command reads it all
+        // again (the cut has no effect but what the same cut there has).
+        disposfred(&value);
+        *err = 0;
+        return false;
+    }
     if (!*err) {
         varentry it;
         getitvars(vars_, &it);

@@ -60,17 +60,6 @@ void pollevents() {
     polltime = now + UInt32(interval);
 }
 
-// What a send notes in its level: the message and where it was sent from.
-// The delimiters stay.
-void setsendlevel(level* l, hier* path, atom* message, const UInt8* text, Handle vars, SInt16 mode) {
-    if (!l) return;
-    l->variables = vars;
-    l->text = text;
-    l->hierarchy = path;
-    l->atoms = message;
-    l->mode = UInt8(mode);
-}
-
 // The text of an atom: address and length.
 const UInt8* atomchars(const atom* a, const UInt8* text, int* length) {
     if (a->string) {
@@ -399,13 +388,9 @@ void restoretops(SInt16 repeattop, SInt16 switchtop, UInt32 growths) {
 }
 
 // Runs the handler whose name atom is at nameindex of the element. Answers
-// the handler's mapped status. sendmode: the mode of the level the send
-// pushed for this message, 0 when it pushed none. The handler runs in that
-// level instead of in one of its own above it; when the handler passes, the
-// level is set back as the send made it, for the search that goes on and
-// for the built-in after it (any other status ends the send, which pops it).
+// the handler's mapped status.
 [[gnu::noinline]] SInt16 runhandler(hier* element, SInt32 nameindex, hier* path, atom* message, const UInt8* text,
-                                    Handle vars, fred* value, bool* valueset, SInt16 sendmode) {
+                                    Handle vars, fred* value, bool* valueset) {
     atom* name = &element->tokens[nameindex];
     const std::uint64_t owner = handlerkey(element, nameindex);
     headernames header;
@@ -465,13 +450,11 @@ void restoretops(SInt16 repeattop, SInt16 switchtop, UInt32 growths) {
         value->format = fredstring;
         *valueset = true;
     }
-    const bool own = sendmode != 0;
-    level* l = own ? currentlevel() : addlevel(1);
+    level* l = addlevel(1);
     if (!l) {
         dumpparameters(table);
         return errnomemory;
     }
-    if (own) *l = dummylevl;
     l->variables = table;
     l->text = element->text;
     l->hierarchy = element;
@@ -485,11 +468,7 @@ void restoretops(SInt16 repeattop, SInt16 switchtop, UInt32 growths) {
         mainglobals.worddel = l->worddel;
     }
     err = runblock(element, name, &element->tokens[bodystart], &element->tokens[bodyend], table, value);
-    if (!own) deletelevel(1);
-    else if (level* top = currentlevel(); top && err == statpass) {
-        *top = dummylevl;
-        setsendlevel(top, path, message, text, vars, sendmode);
-    }
+    deletelevel(1);
     if (local) {
         mainglobals.linedel = linedel;
         mainglobals.itemdel = itemdel;
@@ -549,10 +528,8 @@ SInt32 findhandler(const hier* element, const atom* message, const UInt8* text, 
 
 // Walks the path from its first element for a handler of the message and
 // runs it; a handler that passes lets the search go on. Answers statpass
-// when no handler took the message. sendmode: the mode of the top level
-// the send pushed for this message, 0 when it pushed none.
-[[gnu::noinline]] SInt16 searchpath(hier* path, atom* message, const UInt8* text, Handle vars, fred* value,
-                                    SInt16 sendmode) {
+// when no handler took the message.
+[[gnu::noinline]] SInt16 searchpath(hier* path, atom* message, const UInt8* text, Handle vars, fred* value) {
     const bool function = value != nullptr;
     const handlernote note = readnote(message);
     const UInt32 noted = note.atoms != 0 && bool(note.index & notedfunction) == function ? note.atoms : 0;
@@ -568,7 +545,7 @@ SInt32 findhandler(const hier* element, const atom* message, const UInt8* text, 
                 if (index > 0) writenote(message, element->atoms, index, function);
             }
             if (index > 0) {
-                SInt16 err = runhandler(element, index, path, message, text, vars, value, &valueset, sendmode);
+                SInt16 err = runhandler(element, index, path, message, text, vars, value, &valueset);
                 if (err != statpass) return err;
             }
         }
@@ -633,7 +610,11 @@ OSErr sendmes(hier* path, atom* message, const UInt8* text, Handle vars, fred* v
     const bool pushed = mode != sendstatement;
     level* top = pushed ? addlevel(1) : currentlevel();
     if (!top) return errnomemory;
-    setsendlevel(top, path, message, text, vars, mode);
+    top->variables = vars;
+    top->text = text;
+    top->hierarchy = path;
+    top->atoms = message;
+    top->mode = UInt8(mode);
 
     const UInt16 t = message->token;
     bool search = true;
@@ -643,7 +624,7 @@ OSErr sendmes(hier* path, atom* message, const UInt8* text, Handle vars, fred* v
         search = mainglobals.fundefined[t - tkfirstfunction] != 0;
 
     SInt16 err = statpass;
-    if (search && path) err = searchpath(path, message, text, vars, value, pushed ? mode : 0);
+    if (search && path) err = searchpath(path, message, text, vars, value);
     if (err == statpass) {
         SInt16 handled = 0;
         if (loadedexternals > 0) err = xlookup(path, message, text, vars, &handled, value, 0);

@@ -142,25 +142,21 @@ TEST_F(Senders, LevelStackGrowsAndFailsCleanlyWithoutMemory) {
     EXPECT_EQ(-1, mainglobals.leveltop);
 }
 
-// A function call's handler runs in the level its send pushed, so that
-// nested calls take one level each; every level is given back however the
-// calls end: by returning, by an error deep inside, or by "exit to top".
-TEST_F(Senders, FunctionCallsTakeOneLevelEachAndGiveItBack) {
+// Nested function calls give back every level they took however they end:
+// by returning, by an error deep inside, or by "exit to top"; a call after
+// each of them finds its handler and its levels as before.
+TEST_F(Senders, NestedFunctionCallsGiveBackTheirLevels) {
     const char* functions = "function f n\rif n > 0 then return f(n - 1) + 1\rreturn 0\rend f\r"
                             "function g n\rif n > 0 then return g(n - 1)\rthrow 321\rend g\r"
                             "function stop n\rif n > 0 then return stop(n - 1)\rexit to velmora\rend stop\r";
     ASSERT_EQ(0, run("global r\rput f(50) into r", functions));
     EXPECT_EQ("50", global("r"));
-    // The handler "test", then one level for each of the 51 calls.
-    EXPECT_GE(mainglobals.levelcap, 52);
-    EXPECT_LE(mainglobals.levelcap, 53);
     EXPECT_EQ(-1, mainglobals.leveltop);
     EXPECT_EQ(321, run("global r\rput g(20) into r", functions));
     EXPECT_EQ(-1, mainglobals.leveltop);
     ASSERT_EQ(statexittop, run("global r\rput 1 into r\rget stop(20)\rput 2 into r", functions));
     EXPECT_EQ("1", global("r"));
     EXPECT_EQ(-1, mainglobals.leveltop);
-    // A call after each of them finds its handler and levels as before.
     ASSERT_EQ(0, run("global r\rput f(3) into r", functions));
     EXPECT_EQ("3", global("r"));
     EXPECT_EQ(-1, mainglobals.leveltop);
