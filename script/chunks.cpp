@@ -605,18 +605,22 @@ SInt32 variablechunkshape(const atom* tokens) {
     }
 }
 
-// A chunk number as chunknumber reads a literal or a variable without an
-// expression: a whole number of at least 1, else false.
+// A whole number of at least 1 held as a double, as fredtolong reads it.
+bool wholedouble(double x, SInt32* n) {
+    if (!(x >= 1 && x <= 2147483647.0) || x != double(SInt32(x))) return false;
+    *n = SInt32(x);
+    return true;
+}
+
+// A chunk number as chunknumber reads a literal or a variable, without an
+// expression: a whole number of at least 1 (a variable's as an integer or a
+// double), else false.
 bool wholechunknumber(const atom& index, const UInt8* text, Handle vars, SInt32* n) {
-    if (index.token == tknumber) {
-        if (index.link != 0 || !(index.number >= 1 && index.number <= 2147483647.0) ||
-            index.number != SInt32(index.number))
-            return false;
-        *n = SInt32(index.number);
-        return true;
-    }
+    if (index.token == tknumber) return index.link == 0 && wholedouble(index.number, n);
     const fred* f = heldfred(findvalue(&index, text, vars));
-    if (!f || f->format != fredlong || f->integer < 1) return false;
+    if (!f) return false;
+    if (f->format == freddouble) return wholedouble(f->dbl, n);
+    if (f->format != fredlong || f->integer < 1) return false;
     *n = f->integer;
     return true;
 }

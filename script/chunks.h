@@ -58,7 +58,7 @@ SInt16 sourcechunk(hier* path, atom* tokens, const UInt8* text, Handle vars, SIn
 // The commonest chunk expressions, "line n of v" (or item, word, char) and
 // chains of them naming each kind at most once ("word 2 of line n of v"),
 // every n a whole number of at least 1 held by a number literal or a
-// variable and v a variable holding text: the value sourcechunk gives, cut
+// variable (as an integer or a double) and v a variable holding text: the value sourcechunk gives, cut
 // from v's text where it lies, without reading the selectors as
 // expressions or copying the variable's value (count: the tokens used; err
 // the status of making the value). False, having done nothing, for any

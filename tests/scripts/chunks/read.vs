@@ -106,6 +106,10 @@ put mismatches(t1) & mismatches(t2) & mismatches(t3) & mismatches(t4) & mismatch
 put line 2 of t1 & "|" & item 3 of t1 & "|" & word 4 of t3 & "|" & char 3 of t2 & "|" & line 9 of t5 into y -- expect y: c,,d||spaces|y|
 put 3 into k
 put line k of t5 & "|" & item k of "a,b,c" & "|" & word k of t2 & "|" & char k of t5 into z -- expect z: three|c||e
+put k / 3 + 1 into d
+put line d of t5 & "|" & word d of line d of t1 into e -- expect e: two|
+get item d of line d of t1
+put it into f -- expect f: 
 get word 1 of line k of t3
 put it into r -- expect r: ,,,
 get char 2 of word 1 of line 2 of t1
@@ -130,6 +134,8 @@ function mismatches t
   end repeat
   if line 2 of t & "|" is not line (2) of t & "|" then put "literal" & "," after bad
   repeat with k = 1 to 4
+    put k / 2 * 2 into half
+    if line half of t & "|" is not line (half) of t & "|" then put "double" && k & "," after bad
     if word k of line 2 of t & "|" is not word (k) of line (2) of t & "|" then put "word of line" && k & "," after bad
     if line 2 of word k of t & "|" is not line (2) of word (k) of t & "|" then put "line of word" && k & "," after bad
     if char k of item 2 of line 1 of t & "|" is not char (k) of item (2) of line (1) of t & "|" then
