@@ -223,6 +223,12 @@ void decodeformat() {
 }
 
 int numbertochars(const fred* f, UInt8* out, int room) {
+    // An integer under a picture that writes its digits alone (numbertext's
+    // first case) goes straight into the room when the room holds any.
+    if (f->format == fredlong && formlead <= 1 && formtrail == 0 && room >= 11) {
+        char* at = reinterpret_cast<char*>(out);
+        return int(std::to_chars(at, at + room, f->integer).ptr - at);
+    }
     TextBuffer text;
     numbertext(f, text);
     if (text.length > room) return -1;

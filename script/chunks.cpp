@@ -577,6 +577,83 @@ SInt16 buildchunk(hier* path, atom* tokens, const UInt8* text, Handle vars, SInt
     return 0;
 }
 
+namespace {
+
+// The bytes [start, end) of p as a new owned text value, inline when short.
+SInt16 cutvalue(const UInt8* p, SInt32 start, SInt32 end, fred* value) {
+    if (end - start <= fredinlinemax) {
+        Str31 s;
+        s[0] = static_cast<UInt8>(end - start);
+        if (s[0]) std::memcpy(s + 1, p + start, s[0]);
+        return stringtonewfred(s, value);
+    }
+    return charstonewfred(p + start, static_cast<UInt32>(end - start), value);
+}
+
+// The tokens of a chain of chunks of a variable that variablechunk cuts,
+// through the variable, told by their tokens alone; 0 for any other shape.
+SInt32 variablechunkshape(const atom* tokens) {
+    // Each token is read only when the one before it is no end of the text.
+    unsigned kinds = 0;
+    for (SInt32 c = 0;; c += 3) {
+        const int kind = tokens[c].token;
+        if (!ischunk(kind) || (kinds & (1u << (kind - tkfirstchunk)))) return 0;
+        kinds |= 1u << (kind - tkfirstchunk);
+        const int index = tokens[c + 1].token;
+        if ((index != tknumber && index != tkvariable) || tokens[c + 2].token != tkof) return 0;
+        if (tokens[c + 3].token == tkvariable) return c + 4;
+    }
+}
+
+// A whole number of at least 1 held as a double, as fredtolong reads it.
+bool wholedouble(double x, SInt32* n) {
+    if (!(x >= 1 && x <= 2147483647.0) || x != double(SInt32(x))) return false;
+    *n = SInt32(x);
+    return true;
+}
+
+// A chunk number as chunknumber reads a literal or a variable, without an
+// expression: a whole number of at least 1 (a variable's as an integer or a
+// double), else false.
+bool wholechunknumber(const atom& index, const UInt8* text, Handle vars, SInt32* n) {
+    if (index.token == tknumber) return index.link == 0 && wholedouble(index.number, n);
+    const fred* f = heldfred(findvalue(&index, text, vars));
+    if (!f) return false;
+    if (f->format == freddouble) return wholedouble(f->dbl, n);
+    if (f->format != fredlong || f->integer < 1) return false;
+    *n = f->integer;
+    return true;
+}
+
+} // namespace
+
+bool variablechunk(const atom* tokens, const UInt8* text, Handle vars, SInt32* count, fred* value, SInt16* err) {
+    const SInt32 used = variablechunkshape(tokens);
+    if (used == 0 || twobytemode()) return false;
+    SInt32 numbers[4] = {};
+    for (SInt32 c = 0; c + 1 < used; c += 3)
+        if (!wholechunknumber(tokens[c + 1], text, vars, &numbers[tokens[c].token - tkfirstchunk])) return false;
+    const fred* held = heldfred(findvalue(&tokens[used - 1], text, vars));
+    if (!held || (held->format != fredhand && held->format != fredstring)) return false;
+    // A view of the variable's own value: the cuts read its text and the
+    // marks of its handle, and write nothing. As in sourcechunk, the kinds
+    // cut in the order line, item, word, char, whatever the written order.
+    fred container = *held;
+    SInt32 size;
+    const UInt8* p = textbytes(&container, &size);
+    SInt32 start = 0, end = size;
+    if (used == 4) {
+        const SInt32 n = numbers[tokens[0].token - tkfirstchunk];
+        domestchunkchar(&container, n, n, &start, &end, SInt16(tokens[0].token));
+    } else {
+        for (int k = 0; k < 4; ++k)
+            if (numbers[k]) domestchunkchar(&container, numbers[k], numbers[k], &start, &end, SInt16(tkfirstchunk + k));
+    }
+    *count = used;
+    *err = cutvalue(p, start, end, value);
+    return true;
+}
+
 SInt16 sourcechunk(hier* path, atom* tokens, const UInt8* text, Handle vars, SInt32* count, fred* value) {
     chunkdesc set[4] = {};
     SInt32 c = 0, used = 0;
@@ -596,15 +673,7 @@ SInt16 sourcechunk(hier* path, atom* tokens, const UInt8* text, Handle vars, SIn
     for (SInt16 kind = tkline; kind <= tkchar; ++kind)
         if (set[kind - tkline].mode != chunknone) chunkset(&container, &set[kind - tkline], kind, &start, &end);
     const UInt8* p = textbytes(&container, &size);
-    SInt16 err;
-    if (end - start <= fredinlinemax) {
-        Str31 s;
-        s[0] = static_cast<UInt8>(end - start);
-        if (s[0]) std::memcpy(s + 1, p + start, s[0]);
-        err = stringtonewfred(s, value);
-    } else {
-        err = charstonewfred(p + start, static_cast<UInt32>(end - start), value);
-    }
+    const SInt16 err = cutvalue(p, start, end, value);
     disposfred(&container);
     return err;
 }

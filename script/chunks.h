@@ -55,6 +55,15 @@ extern SInt16 chunkflag;
 SInt16 buildchunk(hier* path, atom* tokens, const UInt8* text, Handle vars, SInt32* count, chunkdesc* d);
 // Evaluates a whole chunk expression into a new owned text value.
 SInt16 sourcechunk(hier* path, atom* tokens, const UInt8* text, Handle vars, SInt32* count, fred* value);
+// The commonest chunk expressions, "line n of v" (or item, word, char) and
+// chains of them naming each kind at most once ("word 2 of line n of v"),
+// every n a whole number of at least 1 held by a number literal or a
+// variable (as an integer or a double) and v a variable holding text: the value sourcechunk gives, cut
+// from v's text where it lies, without reading the selectors as
+// expressions or copying the variable's value (count: the tokens used; err
+// the status of making the value). False, having done nothing, for any
+// other shape.
+bool variablechunk(const atom* tokens, const UInt8* text, Handle vars, SInt32* count, fred* value, SInt16* err);
 
 // Narrows [start, end) of the value's text by one descriptor of a kind
 // (8001 line, 8002 item, 8003 word, 8004 char). The value must hold text.

@@ -437,6 +437,10 @@ OSErr factor(hier* h, atom* tokens, const UInt8* text, Handle vars, SInt32* coun
     // A call of a handler written with parentheses: a word no branch of
     // otherfactor takes before the call.
     if (t0 == tkunknown && tokens[1].token == tkleftparen) return functioncall(h, tokens, text, vars, count, value);
+    if (ischunk(t0)) {
+        SInt16 err = 0;
+        if (variablechunk(tokens, text, vars, count, value, &err)) return err;
+    }
     return otherfactor(h, tokens, text, vars, count, value);
 }
 

@@ -6,8 +6,10 @@
 #include "script/run.h"
 
 #include "commands/container.h"
+#include "commands/syscom.h"
 #include "commands/operands.h"
 #include "commands/sysfun.h"
+#include "externals/xlookup.h"
 #include "foundation/prefvalues.h"
 #include "foundation/convert.h"
 #include "foundation/errors.h"
@@ -25,6 +27,7 @@
 #include "script/chunks.h"
 #include "script/eval.h"
 #include "script/hier.h"
+#include "script/level.h"
 #include "script/scripterrors.h"
 #include "script/send.h"
 #include "script/textsearch.h"
@@ -171,6 +174,8 @@ private:
     }
     OSErr statement(atom* a, atom** next);
     OSErr send(atom* a, atom** next);
+    [[gnu::noinline]] OSErr builtin(atom* a);
+    bool getchunk(atom* a, SInt16* err);
     [[gnu::noinline]] bool quick(atom* a, atom** next);
 
     // Statements
@@ -309,12 +314,65 @@ OSErr blockrun::statement(atom* a, atom** next) {
 }
 
 // A statement that is not a structure word goes as a message.
-inline OSErr blockrun::send(atom* a, atom** next) {
-    if ((a->token == tkadd || a->token == tkput) && quick(a, next)) return 0;
-    SInt16 err = sendmes(h_, a, text_, vars_, nullptr, sendstatement);
+[[gnu::always_inline]] inline OSErr blockrun::send(atom* a, atom** next) {
+    const UInt16 t = a->token;
+    if ((t == tkadd || t == tkput) && quick(a, next)) return 0;
+    SInt16 err;
+    if (t >= tkfirstcommand && t <= tklastcommand && !mainglobals.comdefined[t - tkfirstcommand] &&
+        loadedexternals <= 0)
+        err = builtin(a);
+    else
+        err = sendmes(h_, a, text_, vars_, nullptr, sendstatement);
     if (err) return fail(err, a);
     *next = statementend(a);
     return 0;
+}
+
+// A command that no handler of any script could take (its handler-present
+// flag is clear) while no external is loaded: the send would search
+// nothing and hand it to the built-in command, so it goes there directly,
+// with what the send does around it (the event poll, the stack check, the
+// statement noted in the running level, the speech check after it).
+OSErr blockrun::builtin(atom* a) {
+    if (!notedtick.noted || notedtick.ticks > polltime) sendpoll();
+    if (nostack(stackneeded)) return errstack;
+    level* top = toplevel();
+    if (!top) return errnomemory;
+    top->variables = vars_;
+    top->text = text_;
+    top->hierarchy = h_;
+    top->atoms = a;
+    top->mode = sendstatement;
+    SInt16 err = 0;
+    if (a->token != tkget || !getchunk(a, &err)) err = syscom(h_, a, text_, vars_);
+    if (mainglobals.speechqueue) checkspeech();
+    return err;
+}
+
+// "get line n of v" (or item, word, char, or a chain of them) as the whole
+// statement, of the shape variablechunk cuts: the chunk goes into "it" as
+// the get command puts its value there, without the command's reading of an
+// expression. False, having done nothing, for any other statement.
+bool blockrun::getchunk(atom* a, SInt16* err) {
+    if (a[1].token < tkfirstchunk || a[1].token > tklastchunk) return false;
+    fred value{};
+    SInt32 used = 0;
+    if (!variablechunk(a + 1, text_, vars_, &used, &value, err)) return false;
+    if (!atend(a[1 + used].token)) {
+        // The chunk begins a longer expression: the command reads it all
+        // again (the cut has no effect but what the same cut there has).
+        disposfred(&value);
+        *err = 0;
+        return false;
+    }
+    if (!*err) {
+        varentry it;
+        getitvars(vars_, &it);
+        *err = putvariable(heldfred(it.value), &value, putinto);
+    }
+    // As the command dispatcher reports the command's error.
+    if (*err > 0) posterror(h_, a, text_);
+    return true;
 }
 
 // "add 1 to x", when no script or external could take the add message,

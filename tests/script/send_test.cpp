@@ -7,6 +7,7 @@
 #include "platform/events.h"
 #include "script/eval.h"
 #include "script/level.h"
+#include "script/run.h"
 #include "script/send.h"
 #include "script/scripterrors.h"
 #include "script/tokenizer.h"
@@ -138,6 +139,26 @@ TEST_F(Senders, LevelStackGrowsAndFailsCleanlyWithoutMemory) {
     SetMemoryLimitForTesting(0);
     EXPECT_EQ(37, err);
     EXPECT_LE(GetHandleSize(mainglobals.levels), Size(mainglobals.levelcap) * Size(sizeof(level)));
+    EXPECT_EQ(-1, mainglobals.leveltop);
+}
+
+// Nested function calls give back every level they took however they end:
+// by returning, by an error deep inside, or by "exit to top"; a call after
+// each of them finds its handler and its levels as before.
+TEST_F(Senders, NestedFunctionCallsGiveBackTheirLevels) {
+    const char* functions = "function f n\rif n > 0 then return f(n - 1) + 1\rreturn 0\rend f\r"
+                            "function g n\rif n > 0 then return g(n - 1)\rthrow 321\rend g\r"
+                            "function stop n\rif n > 0 then return stop(n - 1)\rexit to velmora\rend stop\r";
+    ASSERT_EQ(0, run("global r\rput f(50) into r", functions));
+    EXPECT_EQ("50", global("r"));
+    EXPECT_EQ(-1, mainglobals.leveltop);
+    EXPECT_EQ(321, run("global r\rput g(20) into r", functions));
+    EXPECT_EQ(-1, mainglobals.leveltop);
+    ASSERT_EQ(statexittop, run("global r\rput 1 into r\rget stop(20)\rput 2 into r", functions));
+    EXPECT_EQ("1", global("r"));
+    EXPECT_EQ(-1, mainglobals.leveltop);
+    ASSERT_EQ(0, run("global r\rput f(3) into r", functions));
+    EXPECT_EQ("3", global("r"));
     EXPECT_EQ(-1, mainglobals.leveltop);
 }
 

@@ -26,6 +26,28 @@ put "abcdefghijklmnopqrstuvwxyz0123" && 5 into x -- expect x: abcdefghijklmnopqr
 put "abcdefghijklmnopqrstuvwxyz0123" & 1 / 4 into x -- expect x: abcdefghijklmnopqrstuvwxyz01230.25
 put 1 & 2 & 3.5 into x -- expect x: 123.5
 
+--@ test loopcounterjoinedunderaformat
+-- A loop counter holds a whole number: joined to a text, read as a chunk
+-- number or appended, it is written under the number format like any other.
+put empty into s
+put empty into t
+set the numberFormat to "0.00"
+repeat with i = 1 to 2
+  put "n" && i & comma after s
+  put i & "," after t
+end repeat
+put s & t into x -- expect x: n 1.00,n 2.00,1.00,2.00,
+set the numberFormat to "00"
+repeat with i = 9 to 10
+  put "n" && i & comma after s
+end repeat
+put s into x -- expect x: n 1.00,n 2.00,n 09,n 10,
+set the numberFormat to "0.######"
+repeat with i = -2147483647 to -2147483646
+  put i & comma after t
+end repeat
+put t into x -- expect x: 1.00,2.00,-2147483647,-2147483646,
+
 --@ test numberformatcomparisons
 set the numberFormat to "0.00"
 -- numbers compare as numbers, whatever the format
