@@ -223,7 +223,7 @@ void numbersarelocal(Handle table) {
 bool readpacked(Handle contents, packedview* view) {
     const Size size = contents ? GetHandleSize(contents) : 0;
     if (size < emptyfieldtext) return false;
-    const UInt8* p = deref(contents);
+    const UInt8* p = derefread(contents);
     const UInt16 runs = loadrec<UInt16>(p);
     if (2 + fieldrunsize * runs + Size(sizeof(fieldtail)) > size) return false;
     view->runs = runs;
@@ -357,7 +357,7 @@ void unpackupto(const spot* part, WEReference we, SInt32 upto) {
     HandleGuard built;
     if (!(hascf && hasst) && valid) {
         if (stored.runs >= 1) {
-            PtrToHand(deref(part->contents), built.out(), 2 + fieldrunsize * stored.runs);
+            PtrToHand(derefread(part->contents), built.out(), 2 + fieldrunsize * stored.runs);
         } else {
             const ScrpSTElement e = tailelement(stored.tail);
             UInt8 scrap[2 + sizeof e];
@@ -381,7 +381,8 @@ void unpackupto(const spot* part, WEReference we, SInt32 upto) {
     if (valid) {
         const Size offset = 2 + fieldrunsize * stored.runs;
         const Size length = upto >= 0 ? std::min<Size>(stored.length, upto) : stored.length;
-        std::vector<UInt8> text(deref(part->contents) + offset, deref(part->contents) + offset + length);
+        const UInt8* p = derefread(part->contents);
+        std::vector<UInt8> text(p + offset, p + offset + length);
         WEPut(0, WEGetTextLength(we), text.data(), SInt32(text.size()), perrunencoding, wePutParagraphs,
               SInt32(types.size()), types.data(), handles.data(), we);
     }
