@@ -402,26 +402,32 @@ std::span<const UInt8> bytesof(Handle h) {
     return p ? std::span<const UInt8>(p, std::size_t(GetHandleSize(h))) : std::span<const UInt8>();
 }
 
-// The stored form of a styled field as the restyling record last wrote it:
-// the packed text, every entry of the alternate data (the run flavors among
-// them), and the settings that shape the record. A handle whose change
-// count is the one noted still holds the bytes noted; one that was only
-// read through a writable address since is compared byte for byte.
+// The stored form of a styled field as the restyling record last wrote it,
+// and the settings that shape the record. A block whose change count is the
+// one noted holds what was written. The packed text must keep its count;
+// the alternate data (its list and the run flavors), which readers reach
+// through write-capable addresses, are also kept as bytes and compared when
+// their counts moved.
 struct storedform {
     struct block {
         Handle handle{};
         std::uint64_t changes = 0;
+        bool keepbytes = false;
         std::vector<UInt8> bytes;
 
-        void take(Handle h) {
+        void take(Handle h, bool withbytes) {
             handle = h;
             changes = handlechanges(h);
-            const auto b = bytesof(h);
-            bytes.assign(b.begin(), b.end());
+            keepbytes = withbytes;
+            if (withbytes) {
+                const auto b = bytesof(h);
+                bytes.assign(b.begin(), b.end());
+            }
         }
         bool same(Handle h) {
             if (h != handle) return false;
             if (handlechanges(h) == changes) return true;
+            if (!keepbytes) return false;
             const auto b = bytesof(h);
             if (b.size() != bytes.size() || (!b.empty() && std::memcmp(b.data(), bytes.data(), b.size()))) return false;
             changes = handlechanges(h);
@@ -438,20 +444,21 @@ struct storedform {
         style = part.style;
         flags = part.flags;
         std::memcpy(settings.data(), part.draw, settings.size());
-        contents.take(part.contents);
-        alts.take(part.alts);
+        contents.take(part.contents, false);
         const Size n = part.alts ? entrycount<altentry>(part.alts) : 0;
         alternates.resize(std::size_t(n));
-        for (Size i = 0; i < n; ++i) alternates[std::size_t(i)].take(Handle(loadentry<altentry>(part.alts, i).data));
+        for (Size i = 0; i < n; ++i) {
+            const UInt8* entry = derefread(part.alts) + i * Size(sizeof(altentry));
+            alternates[std::size_t(i)].take(Handle(loadrec<altentry>(entry).data), true);
+        }
+        alts.take(part.alts, true);
     }
     bool same(const spot& part) {
         if (part.style != style || part.flags != flags || std::memcmp(settings.data(), part.draw, settings.size()))
             return false;
         if (!part.contents || !contents.same(part.contents) || !alts.same(part.alts)) return false;
         // The list is unchanged: it names the same data handles.
-        for (std::size_t i = 0; i < alternates.size(); ++i)
-            if (!alternates[i].same(alternates[i].handle)) return false;
-        return true;
+        return std::ranges::all_of(alternates, [](block& b) { return b.same(b.handle); });
     }
 };
 
@@ -459,10 +466,10 @@ struct storedform {
 // kept between statements so that a script restyling a long field range by
 // range changes only the runs of each range instead of rebuilding the whole
 // record from the stored text every time. The record is never laid out. It
-// stands for the field only while the part's stored form is byte for byte
-// what it last wrote: a change by any other path (text put into the field,
-// typing, another card's field, a stored text read back from a file) shows
-// there, and the record is then let go and built again. A record whose
+// stands for the field only while the part's stored form is what it last
+// wrote: a change by any other path (text put into the field, typing,
+// another card's field, a stored text read back from a file) shows there,
+// and the record is then let go and built again. A record whose
 // style table no longer stands as unpacking would make it (a style fell out
 // of use, or a new one came before the older ones in the text) is not kept:
 // it would give the next new style another place than a record unpacked from
@@ -523,11 +530,15 @@ SInt16 fieldtextset(spot* part, UInt16 word, Handle value, Handle clut, SInt32 s
     const bool keeps = usesnewtext(part) && !(part->flags & spotobjects) && word != tktextalign;
     WEReference we = keeps ? restylingrecord(part, start, end) : temporaryrecord(part, start, end);
     if (!we) return errnomemory;
+    // The kept record's text is the one it packed into the part.
+    const bool reused = keeps && we == kept.we;
     WEFeatureFlag(weFUndo, weBitClear, we);
     SInt16 err = westyletorec(word, we, value, clut);
     if (!err) {
         const UInt32 live = part->textrec;
-        if (usesnewtext(part)) {
+        if (reused) {
+            wenewpackstyles(part, we);
+        } else if (usesnewtext(part)) {
             wenewpacktext(part, we);
         } else {
             Handle uprops = part->uprops;

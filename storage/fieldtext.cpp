@@ -480,7 +480,12 @@ void weunpacktext(Handle contents, Handle* uprops, WEReference we) {
     WEFeatureFlag(weFInhibitRedraw, weBitClear, we);
 }
 
-void wenewpacktext(spot* part, WEReference we) {
+namespace {
+
+// Packs the record into the part; with textkept the part's stored text is
+// the record's text already, and stays in place when its run table keeps
+// its size.
+void packnew(spot* part, WEReference we, bool textkept) {
     if (!WEGetText(we)) return;  // no such record
     if (!part->contents) part->contents = NewHandle(0);
     if (!part->contents) return;
@@ -496,8 +501,18 @@ void wenewpacktext(spot* part, WEReference we) {
 
     const fieldtail tail = tailof(we, false);
     Handle text = WEGetText(we);
-    writepacked(part->contents, bytesof(scrap.get()).subspan(2), loadrec<UInt16>(deref(scrap.get())), bytesof(text),
-                tail);
+    const std::span<const UInt8> runtable = bytesof(scrap.get()).subspan(2);
+    const UInt16 runs = loadrec<UInt16>(derefread(scrap.get()));
+    packedview stored{};
+    if (textkept && readpacked(part->contents, &stored) && stored.runs == runs &&
+        stored.length == GetHandleSize(text) && runtable.size() == std::size_t(fieldrunsize) * runs) {
+        UInt8* p = deref(part->contents);
+        storerec(p, runs);
+        if (!runtable.empty()) std::memcpy(p + 2, runtable.data(), runtable.size());
+        storerec(p + GetHandleSize(part->contents) - Size(sizeof tail), tail);
+    } else {
+        writepacked(part->contents, runtable, runs, bytesof(text), tail);
+    }
     Handle uprops = part->uprops;
     settextfont(&uprops, tail.font);
     part->uprops = uprops;
@@ -524,6 +539,12 @@ void wenewpacktext(spot* part, WEReference we) {
         setaltdata(part->alts, data, s.type);
     }
 }
+
+} // namespace
+
+void wenewpacktext(spot* part, WEReference we) { packnew(part, we, false); }
+
+void wenewpackstyles(spot* part, WEReference we) { packnew(part, we, true); }
 
 void wepacktext(Handle contents, Handle* uprops, WEReference we, bool fontnames) {
     if (!contents || !WEGetText(we)) return;
