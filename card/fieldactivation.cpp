@@ -5,6 +5,7 @@
 #include "card/cardwindow.h"
 #include "render/fieldconfig.h"
 #include "render/fieldgeometry.h"
+#include "card/fieldstyles.h"
 #include "card/painting.h"
 #include "card/textgraphics.h"
 #include "files/fieldrecords.h"
@@ -170,6 +171,7 @@ SInt16 putdownfield() {
 
 void putdownwerecs(Handle list, int dispose) {
     if (!list) return;
+    if (dispose) forgetrestylingrecord();
     for (Size i = 0; i < spotcount(list); ++i) {
         spot part = getspot(list, i);
         if (!textfield(part) || !part.textrec) continue;

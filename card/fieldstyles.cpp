@@ -13,9 +13,14 @@
 #include "state/mainglobals.h"
 #include "storage/fieldtext.h"
 #include "textengine/we.h"
+#include "textengine/westyleorder.h"
 
 #include <algorithm>
+#include <array>
+#include <cstdint>
 #include <cstring>
+#include <span>
+#include <vector>
 
 namespace {
 
@@ -391,7 +396,124 @@ WEReference temporaryrecord(const spot* part, SInt32 start, SInt32 end) {
     return we;
 }
 
+// The bytes of a handle; empty for none.
+std::span<const UInt8> bytesof(Handle h) {
+    const UInt8* p = h ? derefread(h) : nullptr;
+    return p ? std::span<const UInt8>(p, std::size_t(GetHandleSize(h))) : std::span<const UInt8>();
+}
+
+// The stored form of a styled field as the restyling record last wrote it,
+// and the settings that shape the record. A block whose change count is the
+// one noted holds what was written. The packed text must keep its count;
+// the alternate data (its list and the run flavors), which readers reach
+// through write-capable addresses, are also kept as bytes and compared when
+// their counts moved.
+struct storedform {
+    struct block {
+        Handle handle{};
+        std::uint64_t changes = 0;
+        bool keepbytes = false;
+        std::vector<UInt8> bytes;
+
+        void take(Handle h, bool withbytes) {
+            handle = h;
+            changes = handlechanges(h);
+            keepbytes = withbytes;
+            if (withbytes) {
+                const auto b = bytesof(h);
+                bytes.assign(b.begin(), b.end());
+            }
+        }
+        bool same(Handle h) {
+            if (h != handle) return false;
+            if (handlechanges(h) == changes) return true;
+            if (!keepbytes) return false;
+            const auto b = bytesof(h);
+            if (b.size() != bytes.size() || (!b.empty() && std::memcmp(b.data(), bytes.data(), b.size()))) return false;
+            changes = handlechanges(h);
+            return true;
+        }
+    };
+    UInt16 style = 0;
+    UInt32 flags = 0;
+    std::array<UInt8, 12> settings{};
+    block contents, alts;
+    std::vector<block> alternates;
+
+    void take(const spot& part) {
+        style = part.style;
+        flags = part.flags;
+        std::memcpy(settings.data(), part.draw, settings.size());
+        contents.take(part.contents, false);
+        const Size n = part.alts ? entrycount<altentry>(part.alts) : 0;
+        alternates.resize(std::size_t(n));
+        for (Size i = 0; i < n; ++i) {
+            const UInt8* entry = derefread(part.alts) + i * Size(sizeof(altentry));
+            alternates[std::size_t(i)].take(Handle(loadrec<altentry>(entry).data), true);
+        }
+        alts.take(part.alts, true);
+    }
+    bool same(const spot& part) {
+        if (part.style != style || part.flags != flags || std::memcmp(settings.data(), part.draw, settings.size()))
+            return false;
+        if (!part.contents || !contents.same(part.contents) || !alts.same(part.alts)) return false;
+        // The list is unchanged: it names the same data handles.
+        return std::ranges::all_of(alternates, [](block& b) { return b.same(b.handle); });
+    }
+};
+
+// The record of the last styled field restyled through its stored text,
+// kept between statements so that a script restyling a long field range by
+// range changes only the runs of each range instead of rebuilding the whole
+// record from the stored text every time. The record is never laid out. It
+// stands for the field only while the part's stored form is what it last
+// wrote: a change by any other path (text put into the field, typing,
+// another card's field, a stored text read back from a file) shows there,
+// and the record is then let go and built again. A record whose
+// style table no longer stands as unpacking would make it (a style fell out
+// of use, or a new one came before the older ones in the text) is not kept:
+// it would give the next new style another place than a record unpacked from
+// the same text, and pack other bytes.
+struct keptrecord {
+    WEReference we{};
+    storedform stored;
+};
+keptrecord kept;
+
+void letgo() {
+    if (kept.we) WEDispose(kept.we);
+    kept.we = WEReference();
+    kept.stored = storedform{};
+}
+
+// A styled field's record for start..end: the kept one while it stands for
+// the part, else one built from the stored text.
+WEReference restylingrecord(const spot* part, SInt32 start, SInt32 end) {
+    if (kept.we && WEGetText(kept.we) && kept.stored.same(*part)) {
+        const SInt32 length = WEGetTextLength(kept.we);
+        WESetSelection(std::clamp<SInt32>(start, 0, length), std::clamp<SInt32>(end, 0, length), kept.we);
+        return kept.we;
+    }
+    letgo();
+    return temporaryrecord(part, start, end);
+}
+
+// After the record was packed into the part: keeps it for the next change
+// of the same field when it can stand for it, else disposes of it.
+void keepordispose(const spot* part, WEReference we) {
+    if (WEStylesInTextOrder(we)) {
+        kept.we = we;
+        kept.stored.take(*part);
+        return;
+    }
+    if (kept.we == we) kept.we = WEReference();
+    letgo();
+    WEDispose(we);
+}
+
 } // namespace
+
+void forgetrestylingrecord() { letgo(); }
 
 SInt16 fieldtextget(const spot* part, UInt16 word, std::string* out, Handle clut, SInt32 start, SInt32 end) {
     WEReference we = temporaryrecord(part, start, end);
@@ -404,13 +526,19 @@ SInt16 fieldtextget(const spot* part, UInt16 word, std::string* out, Handle clut
 SInt16 fieldtextset(spot* part, UInt16 word, Handle value, Handle clut, SInt32 start, SInt32 end) {
     // The record is restyled and packed, never shown: its lines are not laid out.
     textonly unlaid;
-    WEReference we = temporaryrecord(part, start, end);
+    // Paragraph formats are set through a record made afresh.
+    const bool keeps = usesnewtext(part) && !(part->flags & spotobjects) && word != tktextalign;
+    WEReference we = keeps ? restylingrecord(part, start, end) : temporaryrecord(part, start, end);
     if (!we) return errnomemory;
+    // The kept record's text is the one it packed into the part.
+    const bool reused = keeps && we == kept.we;
     WEFeatureFlag(weFUndo, weBitClear, we);
     SInt16 err = westyletorec(word, we, value, clut);
     if (!err) {
         const UInt32 live = part->textrec;
-        if (usesnewtext(part)) {
+        if (reused) {
+            wenewpackstyles(part, we);
+        } else if (usesnewtext(part)) {
             wenewpacktext(part, we);
         } else {
             Handle uprops = part->uprops;
@@ -419,7 +547,14 @@ SInt16 fieldtextset(spot* part, UInt16 word, Handle value, Handle clut, SInt32 s
         }
         part->textrec = live;
     }
-    WEDispose(we);
+    if (keeps && !err) {
+        keepordispose(part, we);
+    } else {
+        // A refused value may have changed part of the record: build it again.
+        if (kept.we == we) kept.we = WEReference();
+        letgo();
+        WEDispose(we);
+    }
     return err;
 }
 

@@ -28,6 +28,10 @@ SInt16 liverecordset(WEReference we, UInt16 word, Handle value, Handle clut, boo
 // Writing packs the changed text back into the part; a failure packs nothing.
 SInt16 fieldtextget(const spot* part, UInt16 word, std::string* out, Handle clut, SInt32 start, SInt32 end);
 SInt16 fieldtextset(spot* part, UInt16 word, Handle value, Handle clut, SInt32 start, SInt32 end);
+// Setting keeps its record of a styled field for the next change of the same
+// field, while the field's stored form stays what it wrote (checked at each
+// use); this lets it go (when a card's fields are put away).
+void forgetrestylingrecord();
 // An alignment word (left, right, default, center, full) as its code -2..2: 0 or 2.
 SInt16 getalign(Handle value, SInt16* code);
 // The word of an alignment code; "default" for another code.

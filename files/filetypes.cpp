@@ -10,6 +10,7 @@
 #include <cstring>
 #include <fstream>
 #include <map>
+#include <memory>
 #include <sstream>
 
 namespace {
@@ -208,6 +209,33 @@ bool hostlittle() {
     return b == 1;
 }
 
+// Gives each code point of UTF-8 text to put; false for malformed text.
+template <class Put> bool eachutf8(const UInt8* p, std::size_t n, Put put) {
+    for (std::size_t i = 0; i < n;) {
+        const UInt8 c = p[i];
+        if (c < 0x80) {
+            put(char32_t(c));
+            ++i;
+            continue;
+        }
+        int more;
+        char32_t u;
+        if (c >= 0xC2 && c < 0xE0) more = 1, u = c & 0x1F;
+        else if (c >= 0xE0 && c < 0xF0) more = 2, u = c & 0x0F;
+        else if (c >= 0xF0 && c < 0xF5) more = 3, u = c & 0x07;
+        else return false;
+        for (int k = 1; k <= more; ++k) {
+            if (i + std::size_t(k) >= n || (p[i + std::size_t(k)] & 0xC0) != 0x80) return false;
+            u = (u << 6) | (p[i + std::size_t(k)] & 0x3F);
+        }
+        if ((more == 2 && (u < 0x800 || (u >= 0xD800 && u < 0xE000))) || (more == 3 && (u < 0x10000 || u > 0x10FFFF)))
+            return false;
+        put(u);
+        i += std::size_t(1 + more);
+    }
+    return true;
+}
+
 // Decodes a Unicode form into code points; false for malformed text.
 bool decode(const UInt8* p, std::size_t n, UInt32 form, std::u32string* out) {
     const bool little = hostlittle();
@@ -254,28 +282,7 @@ bool decode(const UInt8* p, std::size_t n, UInt32 form, std::u32string* out) {
         const std::size_t start = out->size();
         out->resize(start + n);
         char32_t* w = out->data() + start;
-        for (std::size_t i = 0; i < n;) {
-            const UInt8 c = p[i];
-            if (c < 0x80) {
-                *w++ = c;
-                ++i;
-                continue;
-            }
-            int more;
-            char32_t u;
-            if (c >= 0xC2 && c < 0xE0) more = 1, u = c & 0x1F;
-            else if (c >= 0xE0 && c < 0xF0) more = 2, u = c & 0x0F;
-            else if (c >= 0xF0 && c < 0xF5) more = 3, u = c & 0x07;
-            else return false;
-            for (int k = 1; k <= more; ++k) {
-                if (i + std::size_t(k) >= n || (p[i + std::size_t(k)] & 0xC0) != 0x80) return false;
-                u = (u << 6) | (p[i + std::size_t(k)] & 0x3F);
-            }
-            if ((more == 2 && (u < 0x800 || (u >= 0xD800 && u < 0xE000))) || (more == 3 && (u < 0x10000 || u > 0x10FFFF)))
-                return false;
-            *w++ = u;
-            i += std::size_t(1 + more);
-        }
+        if (!eachutf8(p, n, [&](char32_t u) { *w++ = u; })) return false;
         out->resize(std::size_t(w - out->data()));
         return true;
     }
@@ -339,8 +346,45 @@ bool encode(const std::u32string& text, UInt32 form, std::string* out) {
 
 } // namespace
 
+namespace {
+
+// UTF-8 to a UTF-16 form (0 host order, 4 big-endian, 5 little-endian) in
+// one pass, without the code points between: at most two bytes a byte.
+OSErr utf8toutf16(Handle text, UInt32 toform) {
+    const Size n = GetHandleSize(text);
+    const bool le = toform == 5 || (toform == 0 && hostlittle());
+    std::unique_ptr<UInt8[]> out;
+    try {
+        out.reset(new UInt8[std::size_t(n) * 2 + 1]);
+    } catch (const std::bad_alloc&) {
+        return memFullErr;
+    }
+    UInt8* w = out.get();
+    auto put16 = [&](UInt16 v) {
+        *w++ = UInt8(le ? v & 0xFF : v >> 8);
+        *w++ = UInt8(le ? v >> 8 : v & 0xFF);
+    };
+    const bool wellformed = eachutf8(derefread(text), std::size_t(n), [&](char32_t c) {
+        if (c >= 0x10000) {
+            put16(UInt16(0xD800 + ((c - 0x10000) >> 10)));
+            put16(UInt16(0xDC00 + ((c - 0x10000) & 0x3FF)));
+        } else {
+            put16(UInt16(c));
+        }
+    });
+    if (!wellformed) return paramErr;
+    const Size size = Size(w - out.get());
+    SetHandleSize(text, size);
+    if (MemError()) return memFullErr;
+    if (size) std::memcpy(deref(text), out.get(), std::size_t(size));
+    return noErr;
+}
+
+} // namespace
+
 OSErr convertextencoding(Handle text, UInt32 fromform, UInt32 toform) {
     if (!text) return noErr;
+    if (fromform == 2 && (toform == 0 || toform == 4 || toform == 5)) return utf8toutf16(text, toform);
     const Size n = GetHandleSize(text);
     std::u32string code;
     std::string out;

@@ -391,8 +391,7 @@ SInt16 putplain(target& t, Handle bytes, SInt16 kind) {
     const bool utf16 = form != 1 && convertextencoding(bytes, form, 0) == noErr;
     Size n = 0;
     const UInt8* p = derefreadsize(bytes, &n);
-    std::string copy(reinterpret_cast<const char*>(p), std::size_t(n));
-    if (SInt16 err = importplaintext(&t.part, copy.data(), SInt32(copy.size()), utf16)) return err;
+    if (SInt16 err = importplaintext(&t.part, p, SInt32(n), utf16)) return err;
     storepart(t);
     redraw(t, true);
     return 0;

@@ -23,6 +23,7 @@
 #include "properties/properties.h"
 #include "properties/valuewords.h"
 #include "render/controls.h"
+#include "render/fields.h"
 #include "render/geometry.h"
 #include "render/spot.h"
 #include "script/tokens.h"
@@ -209,7 +210,9 @@ SInt16 textvalue(const objread& ref, const spot& s, UInt16 word, std::string* ou
     return fieldtextget(&s, word, out, clut, start, end);
 }
 
-SInt16 settext(objread& ref, spot& s, UInt16 word, Handle value) {
+// Sets the property of the part's text; from becomes the offset where a
+// change of the field's stored text begins (left alone for other changes).
+SInt16 settext(objread& ref, spot& s, UInt16 word, Handle value, SInt32* from) {
     const Handle clut = clutof(ref);
     if (s.cls == classgraphic) {
         if (s.style != styletextgraphic) return word == tktextcolor ? errnotextcolour : errnotextgraphic;
@@ -240,6 +243,7 @@ SInt16 settext(objread& ref, spot& s, UInt16 word, Handle value) {
     chunkrange(ref, s, false, &start, &end);
     if (WEReference we = usesnewtext(&s) ? getreadwerec(&ref) : WEReference())
         return liverecordset(we, word, value, clut, true, start, end, true);
+    *from = start;
     return fieldtextset(&s, word, value, clut, start, end);
 }
 
@@ -361,8 +365,9 @@ SInt16 setextinfo(hier* h, atom* tokens, const UInt8* text, Handle vars, UInt16 
     const spot before = loadentry<spot>(list, ref.partindex);
     spot s = before;
     SInt16 err = 0;
+    SInt32 from = -1;
     if (s.cls == classbutton) err = word == tkliststyle ? errnoproperty : setbuttonstyle(s, word, t);
-    else err = settext(ref, s, word, t);
+    else err = settext(ref, s, word, t, &from);
     if (err) return err;
     // The width of an auto-width rectangle button follows its name.
     const bool styled = word == tktextfont || word == tktextsize || word == tktextstyle;
@@ -384,7 +389,8 @@ SInt16 setextinfo(hier* h, atom* tokens, const UInt8* text, Handle vars, UInt16 
     }
     if (showsref(ref)) {
         if (isversion4spot(&s) && (s.style == 206 || word == tktextalign || styled)) lowflush(&ref, 1);
-        if (spotshown(s)) {
+        // A style change past what the field draws leaves it as it is.
+        if (spotshown(s) && (from < 0 || textchangeshows(s, from))) {
             Rect after{}, both{};
             calcspot(list, ref.partindex, &after);
             UnionRect(&oldbounds, &after, &both);

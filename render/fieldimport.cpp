@@ -13,6 +13,7 @@
 #include "storage/fieldtext.h"
 #include "textengine/we.h"
 
+#include <cstring>
 #include <vector>
 
 namespace {
@@ -38,18 +39,41 @@ void pack(spot* part, WEReference we) {
     part->textrec = 0;
 }
 
+// The text with each CR LF and each lone LF as one CR.
 template <class Unit> std::vector<Unit> withreturns(const Unit* p, std::size_t n) {
-    std::vector<Unit> out;
-    out.reserve(n);
+    std::vector<Unit> out(n);
+    Unit* w = out.data();
     for (std::size_t i = 0; i < n; ++i) {
-        if (p[i] == Unit('\r') && i + 1 < n && p[i + 1] == Unit('\n')) {
-            out.push_back(Unit('\r'));
-            ++i;
+        const Unit c = p[i];
+        if (c == Unit('\n')) {
+            *w++ = Unit('\r');
         } else {
-            out.push_back(p[i] == Unit('\n') ? Unit('\r') : p[i]);
+            *w++ = c;
+            if (c == Unit('\r') && i + 1 < n && p[i + 1] == Unit('\n')) ++i;
         }
     }
+    out.resize(std::size_t(w - out.data()));
     return out;
+}
+
+// True when the text holds a CR LF pair.
+template <class Unit> bool haspairs(const Unit* p, std::size_t n) {
+    for (std::size_t i = 0; i + 1 < n; ++i)
+        if (p[i] == Unit('\r') && p[i + 1] == Unit('\n')) return true;
+    return false;
+}
+
+// Every linefeed of the record's text becomes a return, in place and with
+// no layout (a linefeed is one byte in the record whatever it came from).
+void lonelinefeeds(WEReference we) {
+    Handle text = WEGetText(we);
+    Size n = 0;
+    const UInt8* p = text ? derefreadsize(text, &n) : nullptr;
+    const void* first = p && n ? std::memchr(p, '\n', std::size_t(n)) : nullptr;
+    if (!first) return;
+    UInt8* w = deref(text);
+    for (Size i = static_cast<const UInt8*>(first) - p; i < n; ++i)
+        if (w[i] == '\n') w[i] = '\r';
 }
 
 } // namespace
@@ -93,11 +117,27 @@ SInt16 importplaintext(spot* part, const void* text, SInt32 length, bool utf16) 
     WEFeatureFlag(weFInhibitRecal, weBitSet, we);
     OSErr err = noErr;
     if (utf16) {
-        const auto lines = withreturns(static_cast<const UInt16*>(text), std::size_t(length) / 2);
-        err = WEPut(0, WEGetTextLength(we), lines.data(), SInt32(lines.size() * 2), 0x100, 0, 0, nullptr, nullptr, we);
+        const auto* units = static_cast<const UInt16*>(text);
+        const std::size_t n = std::size_t(length) / 2;
+        if (haspairs(units, n)) {
+            const auto lines = withreturns(units, n);
+            err = WEPut(0, WEGetTextLength(we), lines.data(), SInt32(lines.size() * 2), 0x100, 0, 0, nullptr, nullptr, we);
+        } else {
+            // Without CR LF pairs every line end keeps its place: the text
+            // goes in as it is, its linefeeds made returns in place.
+            err = WEPut(0, WEGetTextLength(we), text, SInt32(n * 2), 0x100, 0, 0, nullptr, nullptr, we);
+            if (!err) lonelinefeeds(we);
+        }
     } else {
-        const auto lines = withreturns(static_cast<const UInt8*>(text), std::size_t(length));
-        err = WEPut(0, WEGetTextLength(we), lines.data(), SInt32(lines.size()), 0xFFF, 0, 0, nullptr, nullptr, we);
+        const auto* bytes = static_cast<const UInt8*>(text);
+        const std::size_t n = std::size_t(length);
+        if (haspairs(bytes, n)) {
+            const auto lines = withreturns(bytes, n);
+            err = WEPut(0, WEGetTextLength(we), lines.data(), SInt32(lines.size()), 0xFFF, 0, 0, nullptr, nullptr, we);
+        } else {
+            err = WEPut(0, WEGetTextLength(we), text, SInt32(n), 0xFFF, 0, 0, nullptr, nullptr, we);
+            if (!err) lonelinefeeds(we);
+        }
     }
     if (err) {
         WEDispose(we);

@@ -276,6 +276,16 @@ bool layoutparttext(const spot& s, const Rect& dest, const Rect& view, bool wrap
     return true;
 }
 
+bool textchangeshows(const spot& s, SInt32 offset) {
+    if (s.cls != classfield || islist(s) || s.style == stylescrollfield || fieldcanscroll(&s) || fieldhasruler(&s))
+        return true;
+    packedview stored{};
+    if (!readpacked(s.contents, &stored)) return true;
+    Rect dest, view;
+    ldestview(&s, &dest, &view);
+    return offset < visibleend(stored.text, SInt32(stored.length), dest, view);
+}
+
 void wefakecontrol(spot* part) {
     spot& s = *part;
     if (s.style != stylescrollfield && s.style != stylescrolllist) return;

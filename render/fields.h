@@ -58,6 +58,11 @@ struct parttextlayout {
 // cannot be read.
 bool layoutparttext(const spot& s, const Rect& dest, const Rect& view, bool wrap, bool draw,
                     parttextlayout* out = nullptr);
+// False when a change of the field's stored text or runs from offset on
+// cannot change how it is drawn: the field does not scroll and has no
+// ruler, and offset lies past the paragraphs that drawing reads (those that
+// can reach the view's bottom).
+bool textchangeshows(const spot& s, SInt32 offset);
 
 // Text records of stored text for printing, export, the clipboard and text
 // graphics: from the older packed form (font names from the user

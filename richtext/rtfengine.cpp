@@ -9,19 +9,85 @@
 #include "textengine/weobjects.h"
 #include "textengine/werichtext.h"
 
+#include <algorithm>
+#include <cstring>
 #include <vector>
 
 
 OSErr EngineTextTarget::Put(const void* text, SInt32 length) {
-    return WEPut(-1, -1, text, length, 0xFFF, 2, 0, nullptr, nullptr, we);
+    const OSErr err = WEPut(-1, -1, text, length, 0xFFF, 2, 0, nullptr, nullptr, we);
+    // No text in: the character before the point is not one given the
+    // attributes.
+    if (err || length <= 0) haslast = false;
+    return err;
 }
+
+namespace {
+
+// Whether n bytes are the same: the short values of attributes compared
+// without a call.
+template <class T> T load(const UInt8* p) {
+    T v;
+    std::memcpy(&v, p, sizeof v);
+    return v;
+}
+
+bool samebytes(const UInt8* a, const UInt8* b, std::size_t n) {
+    switch (n) {
+    case 0: return true;
+    case 1: return a[0] == b[0];
+    case 2: return load<UInt16>(a) == load<UInt16>(b);
+    case 4: return load<UInt32>(a) == load<UInt32>(b);
+    case 6: return load<UInt32>(a) == load<UInt32>(b) && load<UInt16>(a + 4) == load<UInt16>(b + 4);
+    default: return std::memcmp(a, b, n) == 0;
+    }
+}
+
+} // namespace
 
 OSErr EngineTextTarget::SetAttributes(SInt32 start, SInt32 end, SInt32 count,
                                       const FourCharCode* tags, const void* const* values,
                                       const SInt32* sizes) {
     if (count < 0) return paramErr;
-    std::vector<Size> widths(sizes, sizes + count);
-    return WESetAttributes(start, end, count, tags, values, widths.data(), we);
+    SInt32 from = 0, to = 0;
+    WEGetSelection(&from, &to, we);
+    const bool atpoint = start == -1 && end == -1 && from == to;
+    const bool same = atpoint && haslast && lastgiven.size() == std::size_t(count) &&
+                      std::memcmp(lasttags.data(), tags, sizeof *tags * std::size_t(count)) == 0 &&
+                      std::memcmp(lastsizes.data(), sizes, sizeof *sizes * std::size_t(count)) == 0;
+    changedtags.clear();
+    changedvalues.clear();
+    changedsizes.clear();
+    for (SInt32 i = 0; i < count; ++i) {
+        if (same) {
+            const auto* v = static_cast<const UInt8*>(values[i]);
+            UInt8* last = lastbytes.data() + lastgiven[std::size_t(i)].offset;
+            const std::size_t n = std::size_t(std::max<SInt32>(sizes[i], 0));
+            if (samebytes(v, last, n)) continue;
+            std::memcpy(last, v, n);
+        }
+        changedtags.push_back(tags[i]);
+        changedvalues.push_back(values[i]);
+        changedsizes.push_back(sizes[i]);
+    }
+    const OSErr err = changedtags.empty()
+                          ? OSErr(noErr)
+                          : WESetAttributes(start, end, SInt32(changedtags.size()), changedtags.data(),
+                                            changedvalues.data(), changedsizes.data(), we);
+    haslast = atpoint && !err;
+    if (haslast && !same) {
+        lastgiven.resize(std::size_t(count));
+        lasttags.assign(tags, tags + count);
+        lastsizes.assign(sizes, sizes + count);
+        lastbytes.clear();
+        for (SInt32 i = 0; i < count; ++i) {
+            const auto* v = static_cast<const UInt8*>(values[i]);
+            const SInt32 n = std::max<SInt32>(sizes[i], 0);
+            lastgiven[std::size_t(i)] = {tags[i], sizes[i], lastbytes.size()};
+            lastbytes.insert(lastbytes.end(), v, v + n);
+        }
+    }
+    return err;
 }
 
 OSErr EngineTextTarget::SetProperty(OSType creator, OSType tag, Size size, const void* value) {
@@ -33,6 +99,7 @@ SInt16 EngineTextTarget::FeatureFlag(SInt16 feature, SInt16 action) {
 }
 
 void EngineTextTarget::SetSelection(SInt32 start, SInt32 end) {
+    haslast = false;
     WESetSelection(start, end, we);
 }
 
@@ -53,12 +120,14 @@ Boolean EngineTextTarget::AllowObjects() {
 }
 
 OSErr EngineTextTarget::InsertObject(FourCharCode kind, Handle data, Point size) {
+    haslast = false;
     if (!AllowObjects() || !data) return paramErr;
     return WEInsertObject(kind, data, size, we);
 }
 
 OSErr EngineTextTarget::SetObjectProperty(SInt32 offset, OSType creator, OSType tag, Size size,
                                           const void* value) {
+    haslast = false;
     Handle object;
     if (OSErr err = WEGetObjectAtOffset(offset, &object, we)) return err;
     return WESetObjectProperty(object, creator, tag, size, value);

@@ -5,6 +5,9 @@
 #include "richtext/rtftarget.h"
 #include "state/werec.h"
 
+#include <cstddef>
+#include <vector>
+
 class EngineTextTarget : public RTFTextTarget {
   public:
     explicit EngineTextTarget(WEReference we) : we(we) {}
@@ -40,4 +43,21 @@ class EngineTextTarget : public RTFTextTarget {
 
   private:
     WEReference we;
+    // The attributes last given at an insertion point, in the order given,
+    // while only text went in since: the text before the point has them
+    // all, so a later call at the point passes on only those that changed.
+    struct given {
+        FourCharCode tag;
+        SInt32 size;
+        std::size_t offset;  // of its bytes in lastbytes
+    };
+    std::vector<given> lastgiven;
+    std::vector<FourCharCode> lasttags;
+    std::vector<SInt32> lastsizes;
+    std::vector<UInt8> lastbytes;
+    bool haslast = false;
+    // The changed attributes of a call (kept to spare allocations).
+    std::vector<FourCharCode> changedtags;
+    std::vector<const void*> changedvalues;
+    std::vector<Size> changedsizes;
 };

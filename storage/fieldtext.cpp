@@ -223,7 +223,7 @@ void numbersarelocal(Handle table) {
 bool readpacked(Handle contents, packedview* view) {
     const Size size = contents ? GetHandleSize(contents) : 0;
     if (size < emptyfieldtext) return false;
-    const UInt8* p = deref(contents);
+    const UInt8* p = derefread(contents);
     const UInt16 runs = loadrec<UInt16>(p);
     if (2 + fieldrunsize * runs + Size(sizeof(fieldtail)) > size) return false;
     view->runs = runs;
@@ -357,7 +357,7 @@ void unpackupto(const spot* part, WEReference we, SInt32 upto) {
     HandleGuard built;
     if (!(hascf && hasst) && valid) {
         if (stored.runs >= 1) {
-            PtrToHand(deref(part->contents), built.out(), 2 + fieldrunsize * stored.runs);
+            PtrToHand(derefread(part->contents), built.out(), 2 + fieldrunsize * stored.runs);
         } else {
             const ScrpSTElement e = tailelement(stored.tail);
             UInt8 scrap[2 + sizeof e];
@@ -381,7 +381,8 @@ void unpackupto(const spot* part, WEReference we, SInt32 upto) {
     if (valid) {
         const Size offset = 2 + fieldrunsize * stored.runs;
         const Size length = upto >= 0 ? std::min<Size>(stored.length, upto) : stored.length;
-        std::vector<UInt8> text(deref(part->contents) + offset, deref(part->contents) + offset + length);
+        const UInt8* p = derefread(part->contents);
+        std::vector<UInt8> text(p + offset, p + offset + length);
         WEPut(0, WEGetTextLength(we), text.data(), SInt32(text.size()), perrunencoding, wePutParagraphs,
               SInt32(types.size()), types.data(), handles.data(), we);
     }
@@ -479,7 +480,12 @@ void weunpacktext(Handle contents, Handle* uprops, WEReference we) {
     WEFeatureFlag(weFInhibitRedraw, weBitClear, we);
 }
 
-void wenewpacktext(spot* part, WEReference we) {
+namespace {
+
+// Packs the record into the part; with textkept the part's stored text is
+// the record's text already, and stays in place when its run table keeps
+// its size.
+void packnew(spot* part, WEReference we, bool textkept) {
     if (!WEGetText(we)) return;  // no such record
     if (!part->contents) part->contents = NewHandle(0);
     if (!part->contents) return;
@@ -495,8 +501,18 @@ void wenewpacktext(spot* part, WEReference we) {
 
     const fieldtail tail = tailof(we, false);
     Handle text = WEGetText(we);
-    writepacked(part->contents, bytesof(scrap.get()).subspan(2), loadrec<UInt16>(deref(scrap.get())), bytesof(text),
-                tail);
+    const std::span<const UInt8> runtable = bytesof(scrap.get()).subspan(2);
+    const UInt16 runs = loadrec<UInt16>(derefread(scrap.get()));
+    packedview stored{};
+    if (textkept && readpacked(part->contents, &stored) && stored.runs == runs &&
+        stored.length == GetHandleSize(text) && runtable.size() == std::size_t(fieldrunsize) * runs) {
+        UInt8* p = deref(part->contents);
+        storerec(p, runs);
+        if (!runtable.empty()) std::memcpy(p + 2, runtable.data(), runtable.size());
+        storerec(p + GetHandleSize(part->contents) - Size(sizeof tail), tail);
+    } else {
+        writepacked(part->contents, runtable, runs, bytesof(text), tail);
+    }
     Handle uprops = part->uprops;
     settextfont(&uprops, tail.font);
     part->uprops = uprops;
@@ -523,6 +539,12 @@ void wenewpacktext(spot* part, WEReference we) {
         setaltdata(part->alts, data, s.type);
     }
 }
+
+} // namespace
+
+void wenewpacktext(spot* part, WEReference we) { packnew(part, we, false); }
+
+void wenewpackstyles(spot* part, WEReference we) { packnew(part, we, true); }
 
 void wepacktext(Handle contents, Handle* uprops, WEReference we, bool fontnames) {
     if (!contents || !WEGetText(we)) return;

@@ -86,6 +86,9 @@ void weunpacktext(Handle contents, Handle* uprops, WEReference we);
 // Packs the record into the part: contents and, for styles 300 and 301, the
 // flavors in its alternate data.
 void wenewpacktext(spot* part, WEReference we);
+// The same for a record whose text is the part's stored text, only its
+// styles changed: the stored text stays where it is.
+void wenewpackstyles(spot* part, WEReference we);
 // Packs the record into the older form; the font-name properties are updated
 // only when fontnames is set.
 void wepacktext(Handle contents, Handle* uprops, WEReference we, bool fontnames);

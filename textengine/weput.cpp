@@ -58,8 +58,7 @@ OSErr WEPut(SInt32 start, SInt32 end, const void* text, SInt32 count, UInt32 enc
     pf = f.wepf;
     bool owncf = false;
 
-    Handle converted;
-    std::vector<UInt8> convertedbytes;
+    Handle converted{};
     const UInt8* bytes = static_cast<const UInt8*>(text);
     SInt32 n = count;
     if (encoding == 0x100) {
@@ -97,18 +96,17 @@ OSErr WEPut(SInt32 start, SInt32 end, const void* text, SInt32 count, UInt32 enc
                 err = _WEConvertStyledUnicode(bytes, count, 0x100, cf ? &cf : nullptr, pf, cf ? styles : Handle(),
                                               converted);
             if (!err) {
+                // Read in place: the handle lives until the text is in.
                 Size size = 0;
-                const UInt8* p = derefreadsize(converted, &size);
-                convertedbytes.assign(p, p + size);
-                bytes = convertedbytes.data();
+                bytes = derefreadsize(converted, &size);
                 n = SInt32(size);
             }
-            _WEForgetHandle(&converted);
         }
     } else if (encoding != 0xFFF) {
         err = -9473;
     }
     auto release = [&] {
+        _WEForgetHandle(&converted);
         _WEForgetStyleArray(&styles);
         _WEForgetHandle(&rulers);
         if (owncf) {

@@ -34,12 +34,20 @@ std::vector<SInt32> uniqueindexes(SInt32 start, SInt32 end, bool paragraphs, WER
     WERec* r = werec(we);
     SInt32 first, last;
     runspan(start, end, paragraphs, &first, &last, we);
-    const SInt32 tablesize = paragraphs ? r->nRulers : r->nStyles;
-    std::vector<bool> used(std::size_t(std::max<SInt32>(tablesize, 0)));
+    const SInt32 tablesize = std::max<SInt32>(paragraphs ? r->nRulers : r->nStyles, 0);
+    std::vector<UInt8> used(std::size_t(tablesize), 0);
     const WERunEntry* runs = paragraphs ? weparruns(r) : westyleruns(r);
-    for (SInt32 i = first; i <= last; ++i)
-        if (runs[i].runIndex >= 0 && runs[i].runIndex < tablesize) used[std::size_t(runs[i].runIndex)] = true;
+    // Once every entry is seen the runs after cannot add one.
+    SInt32 seen = 0;
+    for (SInt32 i = first; i <= last && seen < tablesize; ++i) {
+        const SInt32 index = runs[i].runIndex;
+        if (index >= 0 && index < tablesize && !used[std::size_t(index)]) {
+            used[std::size_t(index)] = 1;
+            ++seen;
+        }
+    }
     std::vector<SInt32> out;
+    out.reserve(std::size_t(seen));
     for (SInt32 i = 0; i < tablesize; ++i)
         if (used[std::size_t(i)]) out.push_back(i);
     return out;
@@ -50,15 +58,25 @@ OSErr buildformatscrap(SInt32 start, SInt32 end, bool paragraphs, Handle h, WERe
     SInt32 first, last;
     runspan(start, end, paragraphs, &first, &last, we);
     const std::vector<SInt32> unique = uniqueindexes(start, end, paragraphs, we);
-    std::vector<SInt32> words;
     WERec* r = werec(we);
+    const SInt32 tablesize = std::max<SInt32>(paragraphs ? r->nRulers : r->nStyles, 0);
+    // The place of each table entry among those used (an index outside the
+    // table takes the place before the first or after the last).
+    std::vector<SInt32> place(std::size_t(tablesize), 0);
+    for (std::size_t k = 0; k < unique.size(); ++k) place[std::size_t(unique[k])] = SInt32(k);
+    const SInt32 count = last - first + 1;
+    SetHandleSize(h, Size(count) * 8);
+    if (OSErr err = MemError()) return err;
+    r = werec(we);
     const WERunEntry* runs = paragraphs ? weparruns(r) : westyleruns(r);
+    SInt32* words = derefas<SInt32>(h);
+    const SInt32 after = SInt32(unique.size());
     for (SInt32 i = first; i <= last; ++i) {
-        const SInt32 index = SInt32(std::lower_bound(unique.begin(), unique.end(), runs[i].runIndex) - unique.begin());
-        words.push_back(i == first ? 0 : runs[i].runStart - start);
-        words.push_back(index);
+        const SInt32 index = runs[i].runIndex;
+        *words++ = i == first ? 0 : runs[i].runStart - start;
+        *words++ = index < 0 ? 0 : index >= tablesize ? after : place[std::size_t(index)];
     }
-    return PtrToXHand(words.data(), h, Size(words.size() * 4));
+    return noErr;
 }
 
 template <class T> OSErr writekey(WEStream* s, FourCharCode key, FourCharCode type, const T& value) {

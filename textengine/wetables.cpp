@@ -1,6 +1,7 @@
 // Lookups on the line, style run and paragraph run arrays, run and paragraph
 // descriptions, plain accessors, and the invariant check.
 #include "textengine/weprivate.h"
+#include "textengine/westyleorder.h"
 
 #include <algorithm>
 #include <cstring>
@@ -361,5 +362,22 @@ bool wecheckinvariants(WEReference we, std::string* why) {
         if (why) *why = "selection";
         return false;
     }
+    return true;
+}
+
+bool WEStylesInTextOrder(WEReference we) {
+    WERec* r = werec(we);
+    if (!r) return false;
+    const WERunEntry* runs = westyleruns(r);
+    SInt32 seen = 0;
+    for (SInt32 i = 0; i < r->nRuns; ++i) {
+        const SInt32 index = runs[i].runIndex;
+        if (index == seen) ++seen;
+        else if (index < 0 || index > seen) return false;
+    }
+    if (seen != r->nStyles) return false;
+    const WEStyleEntry* styles = westyles(r);
+    for (SInt32 i = 0; i < r->nStyles; ++i)
+        if (styles[i].refCount <= 0) return false;
     return true;
 }

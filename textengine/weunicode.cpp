@@ -325,8 +325,11 @@ OSErr _WEConvertStyledUnicode(const void* unicode, SInt32 byteLength, UInt32 uni
         return e;
     };
     const SInt32 base = SInt32(GetHandleSize(textHandle));
-    std::vector<UInt8> out;
-    out.reserve(std::size_t(units));
+    // Each unit gives at most one byte: written in place after the text.
+    SetHandleSize(textHandle, Size(base) + Size(units));
+    if (OSErr err = MemError()) return err;
+    UInt8* const out = deref(textHandle) + base;
+    SInt32 written = 0;
     // Where each unit went, kept only when there are runs to move.
     const bool runs = (charRuns && *charRuns) || paraRuns;
     std::vector<SInt32> map(runs ? std::size_t(units) + 1 : 0);
@@ -334,36 +337,50 @@ OSErr _WEConvertStyledUnicode(const void* unicode, SInt32 byteLength, UInt32 uni
     UInt32 encoding = 0;
     for (SInt32 k = 0; k < units;) {
         while (next < cf.size() && cf[next].first <= 2 * k) encoding = encodingof(cf[next++].second);
-        if (runs) map[std::size_t(k)] = SInt32(out.size());
+        if (encoding != weSymbolEncoding && encoding != weDingbatsEncoding) {
+            // ASCII is itself in Mac Roman: a stretch of it up to the next
+            // run goes across as it is.
+            const SInt32 stop = next < cf.size() ? std::min<SInt32>(units, (cf[next].first + 1) / 2) : units;
+            SInt32 j = k;
+            for (UInt16 u; j < stop && (std::memcpy(&u, p + 2 * j, 2), u < 0x80); ++j) {
+                if (runs) map[std::size_t(j)] = written;
+                out[written++] = UInt8(u);
+            }
+            if (j > k) {
+                k = j;
+                continue;
+            }
+        }
+        if (runs) map[std::size_t(k)] = written;
         UInt16 u;
         std::memcpy(&u, p + 2 * k, 2);
         UInt8 b = '?';
         if (u >= 0xD800 && u <= 0xDBFF && k + 1 < units) {
             // A pair is one character, which no encoding here has.
             ++k;
-            if (runs) map[std::size_t(k)] = SInt32(out.size());
+            if (runs) map[std::size_t(k)] = written;
         } else if (u == 0x2028 || u == 0x2029) {
             b = 13;
         } else if (u == 0xFFFC) {
             // The object character, which no encoding has, through the fallback.
-            std::size_t read = 0, written = 0;
-            if (_WEUnicodeToTextFallbackProc(&u, 2, &read, &b, 1, &written) != noErr) b = '?';
+            std::size_t read = 0, made = 0;
+            if (_WEUnicodeToTextFallbackProc(&u, 2, &read, &b, 1, &made) != noErr) b = '?';
         } else if (!bytefor(u, encoding, &b)) {
             b = '?';
         }
-        out.push_back(b);
+        out[written++] = b;
         ++k;
     }
-    if (!runs) return out.empty() ? OSErr(noErr) : PtrAndHand(out.data(), textHandle, Size(out.size()));
-    map[std::size_t(units)] = SInt32(out.size());
+    SetHandleSize(textHandle, Size(base) + Size(written));
+    if (!runs) return noErr;
+    map[std::size_t(units)] = written;
     const auto at = [&](SInt32 offset) {
         const SInt32 k = SInt32(std::clamp<SInt64>((SInt64(offset) + 1) / 2, 0, units));
         return base + map[std::size_t(k)];
     };
     if (charRuns) remap(*charRuns, at);
     remap(paraRuns, at);
-    if (out.empty()) return noErr;
-    return PtrAndHand(out.data(), textHandle, Size(out.size()));
+    return noErr;
 }
 
 OSErr WEPutCFString(SInt32 start, SInt32 end, CFStringRef string, UInt32 options, WEReference we) {

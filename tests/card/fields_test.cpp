@@ -114,6 +114,48 @@ protected:
     }
 };
 
+// A style set on a range of a field's stored text leaves the window as a
+// whole redraw of the card draws it: a change in view is drawn, one past
+// the lines the field can show draws nothing, and the field shows its new
+// styles once they come into view.
+TEST_F(Fields, StyleChangesShowAsAWholeRedrawShowsThem) {
+    std::string lines;
+    for (int i = 1; i <= 60; ++i) lines += (i > 1 ? "\r" : "") + ("Line " + std::to_string(i) + " of the text");
+    fields({{Rect{20, 20, 120, 220}, 300, lines}});
+    const auto shown = [] { return testsupport::capture(GetWindowPort(mainglobals.curwind.window)).pixels; };
+    const auto redrawn = [&] {
+        drawedit(&mainglobals.curwind, nullptr);
+        return shown();
+    };
+    const auto start = redrawn();
+    struct row {
+        const char* statement;
+        bool changes;  // the window shows something new
+    } rows[] = {
+        {"set the textStyle of card field 1 to underline", true},
+        {"set the textStyle of line 2 of card field 1 to bold", true},
+        {"set the textStyle of line 55 of card field 1 to bold", false},
+        {"set the textSize of line 58 to 60 of card field 1 to 24", false},
+        {"set the textStyle of word 1 of line 3 of card field 1 to italic", true},
+    };
+    auto before = start;
+    for (const row& r : rows) {
+        ASSERT_EQ(run(r.statement), noErr) << r.statement;
+        const auto after = shown();
+        EXPECT_EQ(after != before, r.changes) << r.statement;
+        EXPECT_TRUE(after == redrawn()) << r.statement;
+        before = after;
+    }
+    // Lines whose style was set while they were out of view show it once
+    // they are in view: the field's text now begins with them.
+    ASSERT_EQ(run("delete line 1 to 54 of card field 1"), noErr);
+    const auto moved = shown();
+    EXPECT_TRUE(moved == redrawn());
+    ASSERT_EQ(run("put the textStyle of line 1 of card field 1 & return before card field 1"), noErr);
+    EXPECT_EQ(run("fetch"), noErr);
+    EXPECT_EQ(global("gotten").substr(0, 5), "bold\r") << global("gotten");
+}
+
 TEST_F(Fields, OpenTypeAndCloseSendTheirMessages) {
     fields({{{10, 10, 60, 200}, 300, "Hello there"}, {{100, 10, 150, 200}, 300, "Second"}});
     // Clicked into, typed into and left for the card: "closeField".

@@ -117,11 +117,31 @@ TEST(FileTypes, UnicodeFormsConvertWhole) {
         EXPECT_EQ(textof(m), c.utf8);
         DisposeHandle(m);
     }
-    // Malformed input leaves the handle as it was.
-    Handle bad = texthandle("ok\xC3");
-    EXPECT_NE(convertextencoding(bad, 2, 4), noErr);
-    EXPECT_EQ(textof(bad), "ok\xC3");
-    DisposeHandle(bad);
+    // UTF-8 to little-endian UTF-16 and to the host's order.
+    for (const auto& c : mixed) {
+        SCOPED_TRACE(c.name);
+        std::string le = c.utf16be;
+        for (std::size_t i = 0; i + 1 < le.size(); i += 2) std::swap(le[i], le[i + 1]);
+        Handle m = texthandle(c.utf8);
+        ASSERT_EQ(convertextencoding(m, 2, 5), noErr);
+        EXPECT_EQ(textof(m), le);
+        DisposeHandle(m);
+        m = texthandle(c.utf8);
+        ASSERT_EQ(convertextencoding(m, 2, 0), noErr);
+        const UInt16 one = 1;
+        EXPECT_EQ(textof(m), *reinterpret_cast<const UInt8*>(&one) ? le : c.utf16be);
+        DisposeHandle(m);
+    }
+    // Malformed input leaves the handle as it was, whatever the form asked.
+    for (const char* malformed : {"ok\xC3", "\xC0\x80", "\xED\xA0\x80", "\xF4\x90\x80\x80", "a\x80", "\xE4\xB8z",
+                                  "\xF0\x8F\xBF\xBF", "\xE0\x9F\xBF", "\xF5\x80\x80\x80"}) {
+        for (UInt32 to : {0u, 4u, 5u, 6u}) {
+            Handle bad = texthandle(malformed);
+            EXPECT_NE(convertextencoding(bad, 2, to), noErr) << malformed << " to " << to;
+            EXPECT_EQ(textof(bad), malformed);
+            DisposeHandle(bad);
+        }
+    }
     EXPECT_EQ(convertextencoding(Handle(), 2, 4), noErr);
 }
 

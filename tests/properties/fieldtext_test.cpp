@@ -81,6 +81,15 @@ TEST_F(FieldText, FilesInTheirEncodings) {
         {"plain.rtf", "{\\rtf1 from file}", "file", "from file"},
         {"source.rtf", "{\\rtf1 x}", "text file", "{\\rtf1 x}"},
         {"noextension", "{\\rtf1 signed}", "file", "signed"},
+        // Line ends of every kind, alone and mixed, in each form.
+        {"mixed.txt", "a\nb\r\nc\rd\n", "file", "a\rb\rc\rd\r"},
+        {"crcrlf.txt", "a\r\r\nb\n\n", "file", "a\r\rb\r\r"},
+        {"lf8.txt", "caf\xC3\xA9\nend\n", "utf8 file", "caf\x8E\rend\r"},
+        {"crlf8.txt", "caf\xC3\xA9\r\nend", "utf8 file", "caf\x8E\rend"},
+        {"pair8.txt", "x\xF0\x9F\x98\x80y\n\xE2\x80\xA8z", "utf8 file", "x?y\r\rz"},
+        {"lf16.txt", std::string("\xFF\xFE" "a\0\n\0b\0\n\0", 10), "file", "a\rb\r"},
+        {"crlf16.txt", std::string("\xFF\xFE" "a\0\r\0\n\0b\0", 10), "file", "a\rb"},
+        {"lf16be.utxt", std::string("\0a\0\n\0\xE9", 6), "file", "a\r\x8E"},
     };
     for (const row& r : rows) {
         const std::string path = file(r.name, r.bytes);

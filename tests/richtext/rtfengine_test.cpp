@@ -1,7 +1,11 @@
 // The reader into a real text record: text, style runs and paragraph settings.
 #include "richtext/rtf.h"
 #include "richtext/rtfengine.h"
+#include "textengine/werichtext.h"
 #include "tests/textengine/wefixture.h"
+
+#include <tuple>
+#include <vector>
 
 namespace {
 
@@ -100,6 +104,84 @@ TEST_F(RTFIntoRecord, EveryPrefixOfADocument) {
         ASSERT_TRUE(wecheckinvariants(we, &why)) << n << ": " << why;
     }
     EXPECT_EQ(text(), "Hello bold\rx\x8E{}e2\r");
+}
+
+// A target that forgets the attributes it gave after every call, so that
+// each call at the insertion point passes all of them on.
+class ForgetfulTarget : public EngineTextTarget {
+  public:
+    explicit ForgetfulTarget(WEReference we) : EngineTextTarget(we), record(we) {}
+    OSErr SetAttributes(SInt32 start, SInt32 end, SInt32 count, const FourCharCode* tags,
+                        const void* const* values, const SInt32* sizes) override {
+        EngineTextTarget fresh(record);
+        return fresh.SetAttributes(start, end, count, tags, values, sizes);
+    }
+
+  private:
+    WEReference record;
+};
+
+// The reader gives a record only the attributes that changed since the
+// last run it began: the record comes out as one given every attribute at
+// every run (text, runs and their styles, paragraphs, line breaks, and the
+// RTF written from it; only the places of styles in its table may differ).
+TEST_F(RTFIntoRecord, ChangedAttributesAloneMakeTheSameRecord) {
+    const char* documents[] = {
+        "{\\rtf1\\ansi{\\fonttbl{\\f0\\fswiss Helvetica;}{\\f1\\fmodern Courier;}}"
+        "{\\colortbl;\\red255\\green0\\blue0;}\\f0\\fs24 The {\\b quick} {\\i brown {\\b fox}} "
+        "{\\f1\\cf1 jumps}\\par\\qc over {\\ul the} lazy\\par\\pard\\li720 dog{\\super 2}{\\sub 3}.}",
+        "{\\rtf1 one\\par\\qr two {\\b\\qc three} four\\par\\pard five}",
+        "{\\rtf1 {\\b}{\\i}{\\b\\i}plain{\\fs40 big}\\fs40 still big{\\plain back}}",
+        "{\\rtf1\\sb120\\sa240 spaced\\par\\sl480\\slmult1 double\\par\\pard\\tx720\\tx1440 a\\tab b}",
+        "{\\rtf1 caf\\'e9 {\\strike struck} {\\caps caps} {\\v hidden} {\\outl out}{\\shad shad}}",
+        "{\\rtf1 \\par\\par{\\b }\\par text}",
+    };
+    // What the record holds: its text, each run's style and each
+    // paragraph's settings, its line breaks, and the RTF written from it.
+    const auto state = [&] {
+        std::vector<std::string> out{text()};
+        for (SInt32 i = 0, n = WECountRuns(we); i < n; ++i) {
+            SInt32 start = 0, end = 0;
+            WEGetRunRange(i, &start, &end, we);
+            WERunInfo run;
+            WEGetRunInfo(start, &run, we);
+            out.push_back(std::to_string(start) + "-" + std::to_string(end) + " " + std::to_string(run.runStyle.tsFont) +
+                          "/" + std::to_string(run.runStyle.tsSize) + "/" + std::to_string(run.runStyle.tsFace) + "/" +
+                          std::to_string(run.runStyle.tsColor.red));
+        }
+        for (SInt32 i = 0, n = WECountParaRuns(we); i < n; ++i) {
+            SInt32 start = 0, end = 0;
+            WEGetParaRunRange(i, &start, &end, we);
+            WEParaInfo para;
+            WEGetParaInfo(start, &para, we);
+            out.push_back(std::to_string(start) + "-" + std::to_string(end) + " " +
+                          std::to_string(para.paraRuler.alignment) + "/" + std::to_string(para.paraRuler.leftIndent) +
+                          "/" + std::to_string(para.paraRuler.lineSpacing));
+        }
+        for (SInt32 line : starts()) out.push_back(std::to_string(line));
+        Handle rtf = NewHandle(0);
+        EXPECT_EQ(wewritertf(0, WEGetTextLength(we), rtf, we), 0);
+        out.emplace_back(reinterpret_cast<const char*>(derefread(rtf)), std::size_t(GetHandleSize(rtf)));
+        DisposeHandle(rtf);
+        return out;
+    };
+    for (const char* rtf : documents) {
+        for (const auto& [before, start, end] : {std::tuple<const char*, SInt32, SInt32>{"", 0, 0},
+                                                 {"[styled text]", 1, 1},
+                                                 {"[styled text]", 1, 7}}) {
+            Handle h = NewHandle(SInt32(std::strlen(rtf)));
+            std::memcpy(deref(h), rtf, std::strlen(rtf));
+            settext(before);
+            ForgetfulTarget every(we);
+            ASSERT_EQ(RTFReadHandleCrutch(start, end, every, h), 0) << rtf;
+            const auto expected = state();
+            settext(before);
+            EngineTextTarget changed(we);
+            ASSERT_EQ(RTFReadHandleCrutch(start, end, changed, h), 0) << rtf;
+            EXPECT_EQ(state(), expected) << rtf << " into " << before << " at " << start << "-" << end;
+            DisposeHandle(h);
+        }
+    }
 }
 
 } // namespace
