@@ -35,7 +35,7 @@ bool usesnewtext(UInt16 style) { return style == 300 || style == 301; }
 // Frees one part's handles and clears its slots. A group's child list is
 // handed to pending instead of being freed here, so that lists nested to
 // any depth are freed without recursion.
-OSErr freepartinto(spot& s, std::vector<Handle>& pending) {
+OSErr freepartinto(spot& s, std::pmr::vector<Handle>& pending) {
     OSErr result = noErr;
     if (usesnewtext(s.style) && s.textrec) {
         WEDispose(WEReference(s.textrec));
@@ -56,7 +56,7 @@ OSErr freepartinto(spot& s, std::vector<Handle>& pending) {
 }
 
 // Frees the part lists in pending, and every list they lead to.
-OSErr drainlists(std::vector<Handle>& pending) {
+OSErr drainlists(std::pmr::vector<Handle>& pending) {
     OSErr result = noErr;
     while (!pending.empty()) {
         Handle list = pending.back();
@@ -76,7 +76,8 @@ OSErr drainlists(std::vector<Handle>& pending) {
 }
 
 OSErr freepartat(spot& s) {
-    std::vector<Handle> pending;
+    stacklist<Handle, 16> lists;
+    auto& pending = lists.items();
     OSErr result = freepartinto(s, pending);
     keepfirst(result, drainlists(pending));
     return result;
@@ -245,8 +246,9 @@ OSErr dump(Handle record) {
 
 OSErr dumpspot(Handle list) {
     if (!list) return noErr;
-    std::vector<Handle> pending{list};
-    return drainlists(pending);
+    stacklist<Handle, 16> lists;
+    lists.items().push_back(list);
+    return drainlists(lists.items());
 }
 
 OSErr dumpxres(Handle record) {
