@@ -21,9 +21,8 @@ namespace {
 // Disposes a handle; nilHandleErr for one that is not (or no longer) valid.
 OSErr release(Handle h) {
     if (!h) return noErr;
-    if (!IsValidHandle(h)) return nilHandleErr;
-    DisposeHandle(h);
-    return noErr;
+    DisposeHandle(h);  // says nilHandleErr of a handle that is not valid, and frees nothing
+    return MemError() == nilHandleErr ? OSErr(nilHandleErr) : OSErr(noErr);
 }
 
 void keepfirst(OSErr& result, OSErr err) {
