@@ -35,6 +35,8 @@
 #include "shell/project.h"
 #include "storage/vir.h"
 
+#include <utility>
+
 namespace {
 
 const UInt8* pstr(const char* text) { return reinterpret_cast<const UInt8*>(text); }
@@ -270,7 +272,16 @@ void runedit(SInt16 code, UInt32 arg, WindowRef window) {
     }
 }
 
+namespace {
+// While imagedit composes the card in the offscreen world: the window's
+// interior there. Only it is ever copied out of the world, so nothing
+// beyond it is drawn (the world is as large as the screen).
+const Rect* imagelimit = nullptr;
+} // namespace
+
 void drawcase(SInt16 flush) {
+    // The limit is for this drawing only, not for one it may lead to.
+    const Rect* limit = std::exchange(imagelimit, nullptr);
     GrafPtr port = GetQDPort();
     if (!port || (flush && !penvisible(port))) return;
     const windloc& w = mainglobals.curwind;
@@ -278,6 +289,7 @@ void drawcase(SInt16 flush) {
     GetClip(clip);
     Rect interior;
     lowgetinterior(&interior);
+    if (limit && !SectRect(&interior, limit, &interior)) interior = Rect{};
     const Point size = backgroundsize(w);
     {
         DrawStateGuard state;
@@ -401,6 +413,7 @@ void imagedit(GWorldPtr* world, RgnHandle* region) {
     ScopedRgn savedclip;
     GetClip(savedclip);
     SetClip(*region);
+    imagelimit = &interior;
     drawcase(0);
     SetClip(savedclip);
     SetOrigin(bounds.left, bounds.top);

@@ -254,26 +254,27 @@ void setPrintingAFieldFlag(SInt16 flag) { mainglobals.printingfield = flag; }
 
 void drawbeyondcard(const Rect* interior, SInt16 backwidth, SInt16 backheight) {
     DrawStateGuard state;
-    static constexpr Pattern mypat{{0x88, 0x00, 0x22, 0x00, 0x88, 0x00, 0x22, 0x00}};
+    // The strip is grey over grey: its dotted pattern draws one colour, so a
+    // solid pen draws the same pixels at the cost of a plain fill. The edge
+    // along the background is the one-pixel line of a normal pen, from the
+    // background's corner to the window's edge, drawn as its rectangle.
     const RGBColor gray{0xA000, 0xA000, 0xA000};
-    auto strip = [&](const Rect& r, Point from, Point to) {
+    auto strip = [&](const Rect& r, const Rect& edge) {
         if (EmptyRect(&r)) return;
         RGBForeColor(&gray);
         RGBBackColor(&gray);
         PenNormal();
-        PenPat(&mypat);
         PaintRect(&r);
         restcolor();
         PenNormal();
-        MoveTo(from.h, from.v);
-        LineTo(to.h, to.v);
+        PaintRect(&edge);
     };
     if (backwidth < interior->right)
-        strip(Rect{interior->top, backwidth, interior->bottom, interior->right}, Point{0, backwidth},
-              Point{backheight, backwidth});
+        strip(Rect{interior->top, backwidth, interior->bottom, interior->right},
+              Rect{0, backwidth, SInt16(backheight + 1), SInt16(backwidth + 1)});
     if (backheight < interior->bottom)
         strip(Rect{backheight, interior->left, interior->bottom, std::min(backwidth, interior->right)},
-              Point{backheight, 0}, Point{backheight, backwidth});
+              Rect{backheight, 0, SInt16(backheight + 1), SInt16(backwidth + 1)});
 }
 
 Boolean PdrawRTmatchproc(RGBColor* rgb, SInt32* position) {

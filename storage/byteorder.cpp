@@ -21,16 +21,16 @@ namespace {
 // Deepest nesting of groups, alternate data and field objects accepted.
 constexpr int maxdepth = 64;
 
-constexpr const char* headshape = "h hhhh llllllll";
-constexpr const char* windshape = "h h llll h h hhhh hhhh llllll h";
-constexpr const char* menushape = "h l hhhh llllllll";
-constexpr const char* itemshape = "h llllllllll";
-constexpr const char* xresshape = "h l l l";
-constexpr const char* cardshape = "h l hhhh h llllllllll";
-constexpr const char* backshape = "h l hhhhh lllllllll";
-constexpr const char* runshape = "l hhh bb h hhh";
-constexpr const char* tailshape = "hhhhh l";
-constexpr const char* pictinfoshape =
+constexpr char headshape[] = "h hhhh llllllll";
+constexpr char windshape[] = "h h llll h h hhhh hhhh llllll h";
+constexpr char menushape[] = "h l hhhh llllllll";
+constexpr char itemshape[] = "h llllllllll";
+constexpr char xresshape[] = "h l l l";
+constexpr char cardshape[] = "h l hhhh h llllllllll";
+constexpr char backshape[] = "h l hhhhh lllllllll";
+constexpr char runshape[] = "l hhh bb h hhh";
+constexpr char tailshape[] = "hhhhh l";
+constexpr char pictinfoshape[] =
     "l hhhhhhhhhhhh lll h hhh l h l h hh hhh hhhhhhhh hhhhhhhh";
 
 // --- the shapes checked against the records --------------------------------
@@ -112,13 +112,13 @@ VELMORA_FIELD(backshape, backrec, long16);
 VELMORA_FIELD(backshape, backrec, name);
 VELMORA_FIELD(backshape, backrec, blob48);
 
-constexpr const char* libshape = "h lll h";
+constexpr char libshape[] = "h lll h";
 static_assert(shapelength(libshape) == sizeof(librec));
 VELMORA_FIELD(libshape, librec, count);
 VELMORA_FIELD(libshape, librec, long10);
 VELMORA_FIELD(libshape, librec, rackcount);
 
-constexpr const char* refshape = "hl";
+constexpr char refshape[] = "hl";
 static_assert(shapelength(refshape) == sizeof(dirref));
 VELMORA_FIELD(refshape, dirref, record);
 
@@ -210,8 +210,8 @@ struct Walker {
         if (n < 16) return;
         Size runs = cv16(d, dir);
         if (2 + 20 * runs + 14 > n) return;
-        for (Size i = 0; i < runs; ++i) swapshape(d + 2 + 20 * i, runshape);
-        swapshape(d + n - 14, tailshape);
+        for (Size i = 0; i < runs; ++i) swapfixed<runshape>(d + 2 + 20 * i);
+        swapfixed<tailshape>(d + n - 14);
     }
 
     void polygon(UInt8* d, Size n) const {
@@ -443,9 +443,9 @@ struct Walker {
         for (Size i = 0; i < count; ++i) {
             UInt8* e = d + Size(sizeof(itemrec)) * i;
             UInt8 aside[sizeof(itemrec)];
-            if (dir == tonative) swapshape(e, itemshape);
+            if (dir == tonative) swapfixed<itemshape>(e);
             std::memcpy(aside, e, sizeof aside);
-            if (dir == tobig) swapshape(e, itemshape);
+            if (dir == tobig) swapfixed<itemshape>(e);
             for (const auto& st : storagelayout::itemsteps()) {
                 if (!st.always && rd32(aside + st.slot) == 0) continue;
                 UInt8* data;
@@ -523,12 +523,12 @@ struct Walker {
         UInt8 aside[sizeof(windrec)];
         if (dir == tobig) std::memcpy(aside, p, size_t(fixed));
         switch (kind) {
-        case kindhead: swapshape(p, headshape); break;
+        case kindhead: swapfixed<headshape>(p); break;
         case kindwind: endianswapwind(p, size, dir); break;
-        case kindmenu: swapshape(p, menushape); break;
-        case kindxres: swapshape(p, xresshape); break;
-        case kindcard: swapshape(p, cardshape); break;
-        case kindback: swapshape(p, backshape); break;
+        case kindmenu: swapfixed<menushape>(p); break;
+        case kindxres: swapfixed<xresshape>(p); break;
+        case kindcard: swapfixed<cardshape>(p); break;
+        case kindback: swapfixed<backshape>(p); break;
         default: break;
         }
         if (dir == tonative) std::memcpy(aside, p, size_t(fixed));
@@ -679,20 +679,20 @@ void endianswapwords(void* entries, Size count) { swap32s(static_cast<UInt8*>(en
 
 void endianswaprefs(void* entries, Size count) {
     auto* p = static_cast<UInt8*>(entries);
-    for (Size i = 0; i < count; ++i) swapshape(p + 6 * i, refshape);
+    for (Size i = 0; i < count; ++i) swapfixed<refshape>(p + 6 * i);
 }
 
-void endianswaphead(void* fixed) { swapshape(static_cast<UInt8*>(fixed), headshape); }
-void endianswapmenu(void* fixed) { swapshape(static_cast<UInt8*>(fixed), menushape); }
-void endianswapitem(void* fixed) { swapshape(static_cast<UInt8*>(fixed), itemshape); }
-void endianswapxres(void* fixed) { swapshape(static_cast<UInt8*>(fixed), xresshape); }
-void endianswapcard(void* fixed) { swapshape(static_cast<UInt8*>(fixed), cardshape); }
-void endianswapback(void* fixed) { swapshape(static_cast<UInt8*>(fixed), backshape); }
+void endianswaphead(void* fixed) { swapfixed<headshape>(static_cast<UInt8*>(fixed)); }
+void endianswapmenu(void* fixed) { swapfixed<menushape>(static_cast<UInt8*>(fixed)); }
+void endianswapitem(void* fixed) { swapfixed<itemshape>(static_cast<UInt8*>(fixed)); }
+void endianswapxres(void* fixed) { swapfixed<xresshape>(static_cast<UInt8*>(fixed)); }
+void endianswapcard(void* fixed) { swapfixed<cardshape>(static_cast<UInt8*>(fixed)); }
+void endianswapback(void* fixed) { swapfixed<backshape>(static_cast<UInt8*>(fixed)); }
 void endianswapuprop(void* entry) { swap32s(static_cast<UInt8*>(entry), 3); }
 void endianswapalt(void* entry) { swap32s(static_cast<UInt8*>(entry), 2); }
 void endianswapiota(void* header) { swap32s(static_cast<UInt8*>(header), 8); }
-void endianswapscrapelement(void* run) { swapshape(static_cast<UInt8*>(run), runshape); }
-void endianswapictinfo(void* info) { swapshape(static_cast<UInt8*>(info), pictinfoshape); }
+void endianswapscrapelement(void* run) { swapfixed<runshape>(static_cast<UInt8*>(run)); }
+void endianswapictinfo(void* info) { swapfixed<pictinfoshape>(static_cast<UInt8*>(info)); }
 void endianswapmatrix(void* matrix) { swap32s(static_cast<UInt8*>(matrix), 9); }
 void endianswapshare(void* p) { swap16s(static_cast<UInt8*>(p), 4); }
 
@@ -719,7 +719,7 @@ void endianswaplib(void* record, Size size, int direction) {
     constexpr Size fixed = sizeof(librec);
     if (size < fixed) return;
     Size count = peek16(p + offsetof(librec, rackcount), direction);
-    swapshape(p, libshape);
+    swapfixed<libshape>(p);
     endianswaprefs(p + fixed, std::min<Size>(count, (size - fixed) / Size(sizeof(dirref))));
 }
 
@@ -728,7 +728,7 @@ void endianswapwind(void* record, Size size, int direction) {
     if (size < Size(sizeof(windrec))) return;
     constexpr Size fixed = sizeof(windrec);
     Size count = peek16(p + offsetof(windrec, pagecount), direction);
-    swapshape(p, windshape);
+    swapfixed<windshape>(p);
     endianswaprefs(p + fixed, std::min<Size>(count, (size - fixed) / Size(sizeof(dirref))));
 }
 

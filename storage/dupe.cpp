@@ -21,9 +21,8 @@ namespace {
 // Disposes a handle; nilHandleErr for one that is not (or no longer) valid.
 OSErr release(Handle h) {
     if (!h) return noErr;
-    if (!IsValidHandle(h)) return nilHandleErr;
-    DisposeHandle(h);
-    return noErr;
+    DisposeHandle(h);  // says nilHandleErr of a handle that is not valid, and frees nothing
+    return MemError() == nilHandleErr ? OSErr(nilHandleErr) : OSErr(noErr);
 }
 
 void keepfirst(OSErr& result, OSErr err) {
@@ -35,7 +34,7 @@ bool usesnewtext(UInt16 style) { return style == 300 || style == 301; }
 // Frees one part's handles and clears its slots. A group's child list is
 // handed to pending instead of being freed here, so that lists nested to
 // any depth are freed without recursion.
-OSErr freepartinto(spot& s, std::vector<Handle>& pending) {
+OSErr freepartinto(spot& s, std::pmr::vector<Handle>& pending) {
     OSErr result = noErr;
     if (usesnewtext(s.style) && s.textrec) {
         WEDispose(WEReference(s.textrec));
@@ -56,7 +55,7 @@ OSErr freepartinto(spot& s, std::vector<Handle>& pending) {
 }
 
 // Frees the part lists in pending, and every list they lead to.
-OSErr drainlists(std::vector<Handle>& pending) {
+OSErr drainlists(std::pmr::vector<Handle>& pending) {
     OSErr result = noErr;
     while (!pending.empty()) {
         Handle list = pending.back();
@@ -76,7 +75,8 @@ OSErr drainlists(std::vector<Handle>& pending) {
 }
 
 OSErr freepartat(spot& s) {
-    std::vector<Handle> pending;
+    stacklist<Handle, 16> lists;
+    auto& pending = lists.items();
     OSErr result = freepartinto(s, pending);
     keepfirst(result, drainlists(pending));
     return result;
@@ -245,8 +245,9 @@ OSErr dump(Handle record) {
 
 OSErr dumpspot(Handle list) {
     if (!list) return noErr;
-    std::vector<Handle> pending{list};
-    return drainlists(pending);
+    stacklist<Handle, 16> lists;
+    lists.items().push_back(list);
+    return drainlists(lists.items());
 }
 
 OSErr dumpxres(Handle record) {

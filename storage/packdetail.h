@@ -7,7 +7,24 @@
 #include "platform/memory.h"
 #include "storage/records.h"
 
+#include <cstddef>
+#include <memory_resource>
+#include <vector>
+
 namespace packdetail {
+
+// A list of what a reader or freer collects: the first count entries live
+// in the caller's frame, so that the few entries a record usually has need
+// no allocation; more go to the heap.
+template <class T, std::size_t count> class stacklist {
+public:
+    std::pmr::vector<T>& items() { return items_; }
+
+private:
+    alignas(T) std::byte room_[count * sizeof(T)];
+    std::pmr::monotonic_buffer_resource arena_{room_, sizeof room_};
+    std::pmr::vector<T> items_{&arena_};
+};
 
 // Deepest nesting of group parts accepted in memory or in a stored list.
 constexpr int maxdepth = 64;

@@ -211,7 +211,8 @@ OSErr readprops(Handle list) {
     if (!list) return noErr;
     Size count, end;
     if (!listcount(list, sizeof(upropentry), count, end)) return errrecord;
-    std::vector<upropentry> entries;
+    stacklist<upropentry, 16> collected;
+    auto& entries = collected.items();
     Size o = count * Size(sizeof(upropentry));
     for (Size i = 0; i < count; ++i) {
         upropentry e = loadentry<upropentry>(list, i);
@@ -244,7 +245,8 @@ OSErr readalts(Handle list) {
     }
     Size count, end;
     if (!listcount(list, sizeof(altentry), count, end)) return errrecord;
-    std::vector<altentry> entries;
+    stacklist<altentry, 16> collected;
+    auto& entries = collected.items();
     Size o = count * Size(sizeof(altentry));
     for (Size i = 0; i < count; ++i) {
         altentry e = loadentry<altentry>(list, i);
@@ -270,7 +272,8 @@ OSErr readitems(Handle items) {
     if (!items) return noErr;
     Size count, end;
     if (!listcount(items, sizeof(itemrec), count, end)) return errrecord;
-    std::vector<itemrec> made;
+    stacklist<itemrec, 16> collected;
+    auto& made = collected.items();
     auto fail = [&](itemrec& partial, OSErr err) {
         made.push_back(partial);
         for (auto& e : made) {
@@ -315,7 +318,8 @@ OSErr readspots(Handle list, int depth) {
     if (depth > maxdepth) return errrecord;
     Size count, end;
     if (!listcount(list, spotsize, count, end)) return errrecord;
-    std::vector<spot> made;
+    stacklist<spot, 16> collected;
+    auto& made = collected.items();
     made.reserve(size_t(count));
     Size o = count * spotsize;
     for (Size i = 0; i < count; ++i) {

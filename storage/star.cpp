@@ -963,29 +963,40 @@ OSErr getstar(starfile* sf, SInt32 id, Handle h) {
     if (OSErr err = idtoffset(sf, id, &position)) return err;
     const auto& head = sf->head;
     if (position < tableend(head) || std::uint64_t(position) + 12 > head.filelength) return errbadid;
-    // One read brings the header and a small record's data: the whole block
-    // when its size is known, else a first stretch of it.
-    UInt8 first[4096];
-    UInt32 known = UInt32(id) < sf->blocksizes.size() ? sf->blocksizes[std::size_t(id)] : 0;
-    std::size_t want = std::min<std::uint64_t>(known && known <= sizeof first ? known : 1024, head.filelength - position);
-    if (want < 12) return errbadid;
-    if (OSErr err = readat(sf, at(sf, position), first, want)) return err;
-    const std::size_t got = want;
-    stardir dir{be32(first), be32(first + 4), be32(first + 8)};
-    if (dir.id != UInt32(id) || dir.size < 64 || dir.size % 64 != 0 || std::uint64_t(dir.length) + 12 > dir.size ||
-        std::uint64_t(position) + dir.size > head.filelength)
-        return errbadid;
-    remembersize(sf, id, dir.size);
-    if (!h) return noErr;
-    SetHandleSize(h, Size(dir.length));
-    if (OSErr err = MemError()) return err;
-    UInt8* data = deref(h);
-    std::size_t inline_ = std::min<std::size_t>(dir.length, got - 12);
-    std::memcpy(data, first + 12, inline_);
-    if (inline_ < dir.length) {
-        if (OSErr err = readat(sf, at(sf, position + 12 + UInt32(inline_)), data + inline_, dir.length - inline_))
-            return err;
+    const std::uint64_t room = head.filelength - position;
+    auto header = [&](const UInt8* raw, stardir* dir) {
+        *dir = stardir{be32(raw), be32(raw + 4), be32(raw + 8)};
+        if (dir->id != UInt32(id) || dir->size < 64 || dir->size % 64 != 0 ||
+            std::uint64_t(dir->length) + 12 > dir->size || dir->size > room)
+            return OSErr(errbadid);
+        remembersize(sf, id, dir->size);
+        return OSErr(noErr);
+    };
+    stardir dir;
+    if (!h) {
+        UInt8 raw[12];
+        if (OSErr err = readat(sf, at(sf, position), raw, 12)) return err;
+        return header(raw, &dir);
     }
+    // The block is read straight into the handle: all of it at once when its
+    // size is known, else a first stretch and then what is left; the data
+    // then moves over the block header.
+    const UInt32 known = blocksizeof(sf, id);
+    const std::size_t want = std::size_t(std::min<std::uint64_t>(known ? known : 1024, room));
+    if (want < 12) return errbadid;
+    SetHandleSize(h, Size(want));
+    if (OSErr err = MemError()) return err;
+    if (OSErr err = readat(sf, at(sf, position), deref(h), want)) return err;
+    if (OSErr err = header(deref(h), &dir)) return err;
+    const std::size_t whole = 12 + std::size_t(dir.length);
+    if (whole > want) {
+        SetHandleSize(h, Size(whole));
+        if (OSErr err = MemError()) return err;
+        if (OSErr err = readat(sf, at(sf, position + UInt32(want)), deref(h) + want, whole - want)) return err;
+    }
+    UInt8* data = deref(h);
+    std::memmove(data, data + 12, dir.length);
+    SetHandleSize(h, Size(dir.length));
     return endianswapreadable(h, tonative);
 }
 

@@ -16,20 +16,13 @@
 #include "platform/cfurl.h"
 #include "platform/files.h"
 #include "platform/mactypes.h"
+#include "storage/recordcache.h"
 #include "storage/records.h"
 
 #include <cstddef>
 #include <string>
 #include <vector>
 
-// One cached record of an open project (the record cache's table).
-struct virentry {
-    UInt32 id;
-    UInt16 usecount;  // current users; 0 when cached but unused
-    UInt16 changed;   // the in-memory record differs from the file
-    Handle record;    // the unpacked record
-    UInt32 lastuse;   // use stamp of the last getvir or revertvir
-};
 
 // A byte range of the file, relative to the base offset.
 struct starrange {
@@ -60,7 +53,7 @@ struct starfile {
     CFURLRef url = nullptr;       // its absolute URL, owned
     starhead head{};              // the header, native order
     // Record cache.
-    std::vector<virentry> vir;
+    recordcache vir;
     void* externals = nullptr;    // the project's external modules
     starfile* next = nullptr;     // next open project
 
@@ -111,6 +104,11 @@ constexpr UInt32 starwriter = 0x35000;
 // Reads a record and converts it to native order; a null handle only checks
 // that the id names a block.
 [[nodiscard]] OSErr getstar(starfile* sf, SInt32 id, Handle h);
+// The bytes of the record's block when they are known (0 when not): a
+// handle of this size takes the record from getstar without growing.
+inline UInt32 blocksizeof(const starfile* sf, SInt32 id) {
+    return id >= 0 && std::size_t(id) < sf->blocksizes.size() ? sf->blocksizes[std::size_t(id)] : 0;
+}
 [[nodiscard]] OSErr sizestar(starfile* sf, SInt32 id, UInt32* length);
 // The last min(260, length) bytes of a record's data, at the end of the
 // 260-byte buffer (the bytes in front are cleared); length gets the data length.

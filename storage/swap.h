@@ -5,6 +5,7 @@
 #include "platform/mactypes.h"
 
 #include <bit>
+#include <cstddef>
 #include <cstring>
 
 namespace byteswap {
@@ -87,6 +88,22 @@ inline void swapshape(UInt8* p, const char* shape) {
         case 'b': p += 1; break;
         default: break;
         }
+    }
+}
+
+// swapshape for a shape the compiler knows (a constexpr char array): the
+// letters are read while compiling, leaving only the swaps.
+template <const char* shape, std::size_t letter = 0, std::size_t at = 0> inline void swapfixed(UInt8* p) {
+    if constexpr (shape[letter] == 'h') {
+        sw16(p + at);
+        swapfixed<shape, letter + 1, at + 2>(p);
+    } else if constexpr (shape[letter] == 'l') {
+        sw32(p + at);
+        swapfixed<shape, letter + 1, at + 4>(p);
+    } else if constexpr (shape[letter] == 'b') {
+        swapfixed<shape, letter + 1, at + 1>(p);
+    } else if constexpr (shape[letter] != 0) {
+        swapfixed<shape, letter + 1, at>(p);
     }
 }
 

@@ -25,13 +25,9 @@ namespace {
 // The writer of a cached record starts with this much room.
 constexpr Size packroom = 10000;
 
-virentry* find(starfile* sf, SInt32 id) {
-    for (auto& e : sf->vir)
-        if (e.id == UInt32(id)) return &e;
-    return nullptr;
-}
+virentry* find(starfile* sf, SInt32 id) { return sf->vir.find(UInt32(id)); }
 
-void forget(starfile* sf, const virentry* e) { sf->vir.erase(sf->vir.begin() + (e - sf->vir.data())); }
+void forget(starfile* sf, virentry* e) { sf->vir.remove(*e); }
 
 // Frees an entry's record; the entry goes too unless the record survived
 // (a record that could not be freed stays where it is).
@@ -46,7 +42,7 @@ UInt32 stamp() { return ++mainglobals.usestamp; }
 // Reads and unpacks a stored record into a new handle.
 OSErr load(starfile* sf, SInt32 id, Handle* record) {
     *record = {};
-    HandleGuard h(NewHandle(0));
+    HandleGuard h(NewHandle(Size(blocksizeof(sf, id))));
     if (!h) return MemError();
     if (OSErr err = getstar(sf, id, h.get())) return err;
     if (unpack(h.get())) return errrecord;
@@ -120,7 +116,7 @@ OSErr openvir(SInt16 vrefnum, SInt32 dirid, ConstStr255Param name, starfile* sf)
 OSErr closevir(starfile* sf) {
     if (!sf) return errnoproject;
     while (!sf->vir.empty()) {
-        if (drop(sf, &sf->vir.front())) return errrecord;
+        if (drop(sf, &sf->vir[0])) return errrecord;
     }
     sf->vir.shrink_to_fit();
     OSErr err = flushstar(sf);
@@ -140,6 +136,7 @@ OSErr getvir(starfile* sf, SInt32 id, Handle* record) {
         if (e->usecount == 0xFFFF) return errrecord;
         ++e->usecount;
         e->lastuse = stamp();
+        sf->vir.touch(*e);
         *record = e->record;
         return noErr;
     }
@@ -147,7 +144,7 @@ OSErr getvir(starfile* sf, SInt32 id, Handle* record) {
     Handle h;
     if (OSErr err = load(sf, id, &h)) return err;
     try {
-        sf->vir.push_back(virentry{UInt32(id), 1, 0, h, stamp()});
+        sf->vir.add(virentry{UInt32(id), 1, 0, h, stamp()});
     } catch (const std::bad_alloc&) {
         dump(h);
         return memFullErr;
@@ -205,6 +202,7 @@ OSErr revertvir(starfile* sf, SInt32 id, Handle* record) {
         return errrecord;
     }
     *e = virentry{UInt32(id), 1, 0, stored, stamp()};
+    sf->vir.touch(*e);
     *record = stored;
     return noErr;
 }
@@ -289,9 +287,7 @@ OSErr namevir(starfile* sf, SInt32 id, StringPtr name) {
 }
 
 int cleanold(starfile* sf) {
-    virentry* oldest = nullptr;
-    for (auto& e : sf->vir)
-        if (e.usecount == 0 && (!oldest || e.lastuse < oldest->lastuse)) oldest = &e;
+    virentry* oldest = sf->vir.oldestunused();
     if (!oldest) return 0;
     // A record that cannot be freed stays; the caller stops asking.
     return drop(sf, oldest) ? 0 : 1;

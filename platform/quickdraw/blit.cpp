@@ -104,11 +104,25 @@ inline std::uint32_t act(Act a, std::uint32_t d, const MonoPlan& p, const DrawCo
     return d & white;
 }
 
+// Writes the eight colours of a pattern row over a run, again and again:
+// d[i] takes row[i % 8]. Eight at a time, in two 16-byte stores (the
+// compiler does not vectorise a loop of unknown length at this level).
+void repeatrow(std::uint32_t* d, int n, const std::uint32_t (&row)[8]) {
+    int i = 0;
+    for (; i + 8 <= n; i += 8) std::memcpy(d + i, row, sizeof row);
+    for (; i < n; ++i) d[i] = row[i & 7];
+}
+
+void fillrun(std::uint32_t* d, int n, std::uint32_t v) {
+    const std::uint32_t row[8] = {v, v, v, v, v, v, v, v};
+    repeatrow(d, n, row);
+}
+
 // Applies one action to a whole run of destination colours.
 void actrun(Act a, std::uint32_t* d, int n, const MonoPlan& p, const DrawColors& c) {
     switch (a) {
-    case Act::fore: std::fill(d, d + n, c.fore | opaque); return;
-    case Act::back: std::fill(d, d + n, c.back | opaque); return;
+    case Act::fore: fillrun(d, n, c.fore | opaque); return;
+    case Act::back: fillrun(d, n, c.back | opaque); return;
     case Act::keep: return;
     case Act::invert: for (int i = 0; i < n; ++i) d[i] = (~d[i] & white) | opaque; return;
     default: for (int i = 0; i < n; ++i) d[i] = act(a, d[i], p, c) | opaque; return;
@@ -265,10 +279,20 @@ void fillspan(const PixelTarget& t, int y, int x1, int x2, const std::uint8_t* p
         // keeps what is there, whatever the destination holds.
         std::uint32_t value[8];
         bool keep[8];
+        bool keepsany = false;
         for (int k = 0; k < 8; ++k) {
             const Act a = (rot >> (7 - k)) & 1 ? p.on : p.off;
             keep[k] = a == Act::keep;
+            keepsany |= keep[k];
             value[k] = (a == Act::fore ? c.fore : c.back) | opaque;
+        }
+        if (!keepsany) {
+            eachrun(t, x1, y, n, [&](std::uint32_t* d, int offset, int m) {
+                std::uint32_t row[8];
+                for (int k = 0; k < 8; ++k) row[k] = value[(offset + k) & 7];
+                repeatrow(d, m, row);
+            });
+            return;
         }
         eachrun(t, x1, y, n, [&](std::uint32_t* d, int offset, int m) {
             for (int i = 0; i < m; ++i) {

@@ -271,15 +271,33 @@ TEST(Compose, GalleryCard) {
 
 namespace {
 
+// Every pixel of a window around backgrounds narrower, shorter, both or
+// neither: grey beyond the background (grey as both colours), the edge
+// lines along it black from the window's corner to the background's,
+// nothing drawn over the background itself.
 TEST(Compose, StripBeyondASmallerBackground) {
-    rendertest::CardWindow window(60, 40);
-    Rect interior = rendertest::rect(0, 0, 60, 40);
-    drawbeyondcard(&interior, 50, 30);
-    EXPECT_EQ(window.pixel(55, 10), 0xA0A0A0u);  // grey as both colours
-    EXPECT_EQ(window.pixel(20, 35), 0xA0A0A0u);
-    EXPECT_EQ(window.pixel(50, 10), 0x000000u);  // the edge line along the background
-    EXPECT_EQ(window.pixel(20, 30), 0x000000u);
-    EXPECT_EQ(window.pixel(20, 20), 0xFFFFFFu);
+    struct {
+        int backwidth, backheight;
+    } cases[] = {{50, 30}, {60, 30}, {50, 40}, {70, 50}, {0, 30}, {59, 39}};
+    const int width = 60, height = 40;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << "background " << c.backwidth << " x " << c.backheight);
+        rendertest::CardWindow window(width, height);
+        Rect interior = rendertest::rect(0, 0, width, height);
+        drawbeyondcard(&interior, SInt16(c.backwidth), SInt16(c.backheight));
+        const bool right = c.backwidth < width, below = c.backheight < height && c.backwidth > 0;
+        int wrong = 0;
+        for (int y = 0; y < height; ++y)
+            for (int x = 0; x < width; ++x) {
+                const bool edge = (right && x == c.backwidth && y <= c.backheight) ||
+                                  (below && y == c.backheight && x <= c.backwidth);
+                const bool beyond = (right && x >= c.backwidth) || (below && y >= c.backheight);
+                const std::uint32_t want = edge ? 0x000000u : beyond ? 0xA0A0A0u : 0xFFFFFFu;
+                if (window.pixel(x, y) != want && ++wrong <= 3)
+                    ADD_FAILURE() << "pixel " << x << "," << y << ": " << std::hex << window.pixel(x, y);
+            }
+        EXPECT_EQ(wrong, 0);
+    }
 }
 
 } // namespace

@@ -167,6 +167,37 @@ TEST(Container, SavingKeepsTheCommittedBlocks) {
     (void)closestar(sf.get());
 }
 
+// A record is read whole whether its block size is unknown (a first stretch
+// is read, then the rest) or known (one read of the block), whatever the
+// handle held before.
+TEST(Container, RecordsReadWholeAroundTheFirstStretch) {
+    projectfile p;
+    ASSERT_EQ(p.create(), noErr);
+    const std::size_t lengths[] = {0, 1, 52, 1011, 1012, 1013, 1100, 4083, 4084, 4085, 9000, 70000};
+    std::vector<SInt32> ids;
+    {
+        auto sf = p.open();
+        ASSERT_TRUE(sf);
+        for (std::size_t n : lengths) ids.push_back(add(sf.get(), payload(unsigned(n), n)));
+        ASSERT_EQ(flushstar(sf.get()), noErr);
+        (void)closestar(sf.get());
+    }
+    auto sf = p.open();
+    ASSERT_TRUE(sf);
+    for (int pass = 0; pass < 2; ++pass) {
+        for (std::size_t i = 0; i < ids.size(); ++i) {
+            SCOPED_TRACE(testing::Message() << "length " << lengths[i] << (pass ? ", size known" : ", size unknown"));
+            if (pass == 0) sf->blocksizes.clear();  // as if no header had been read
+            else ASSERT_EQ(getstar(sf.get(), ids[i], Handle{}), noErr);  // the header alone: its size is kept
+            EXPECT_EQ(blocksizeof(sf.get(), ids[i]) != 0, pass == 1);
+            HandleGuard h(handleof(payload(7, 20000)));
+            ASSERT_EQ(getstar(sf.get(), ids[i], h.get()), noErr);
+            EXPECT_EQ(bytesof(h.get()), payload(unsigned(lengths[i]), lengths[i]));
+        }
+    }
+    (void)closestar(sf.get());
+}
+
 TEST(Container, BestFitTakesTheLowestOfEqualFits) {
     projectfile p;
     ASSERT_EQ(p.create(), noErr);

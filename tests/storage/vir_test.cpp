@@ -14,6 +14,9 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
+#include <random>
+
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -257,6 +260,70 @@ TEST(RecordCache, UnusedRecordsAreDroppedLeastRecentlyUsedFirst) {
     taken.clear();
     EXPECT_EQ(cleanold(p.sf), 1);
     EXPECT_EQ(killold(p.sf), 1);
+}
+
+// The table against a plain model through a long mix of adds, uses, users
+// coming and going, and removals (which move other entries): every id is
+// found as itself, and the entry offered for dropping is always the unused
+// one used longest ago.
+TEST(RecordCache, TheTableKeepsTheOrderOfUseThroughRemovals) {
+    recordcache table;
+    struct state {
+        UInt32 used;
+        UInt16 users;
+    };
+    std::map<UInt32, state> model;
+    std::mt19937 rng(43);
+    UInt32 clock = 0;
+    for (int step = 0; step < 20000; ++step) {
+        const UInt32 id = 1 + rng() % 50;
+        virentry* e = table.find(id);
+        ASSERT_EQ(e != nullptr, model.count(id) == 1) << "step " << step;
+        switch (rng() % 5) {
+        case 0:
+        case 1:
+            if (!e) {
+                table.add(virentry{id, 0, 0, Handle{}, ++clock});
+                model[id] = {clock, 0};
+            } else {
+                e->lastuse = ++clock;
+                table.touch(*e);
+                model[id].used = clock;
+            }
+            break;
+        case 2:
+            if (e) {
+                e->usecount ^= 1;
+                model[id].users ^= 1;
+            }
+            break;
+        default:
+            if (e) {
+                table.remove(*e);
+                model.erase(id);
+            }
+            break;
+        }
+        ASSERT_EQ(table.size(), model.size());
+        const state* oldest = nullptr;
+        UInt32 oldestid = 0;
+        for (const auto& [key, st] : model) {
+            if (st.users || (oldest && oldest->used < st.used)) continue;
+            oldest = &st;
+            oldestid = key;
+        }
+        virentry* offered = table.oldestunused();
+        ASSERT_EQ(offered != nullptr, oldest != nullptr) << "step " << step;
+        if (offered) {
+            ASSERT_EQ(offered->id, oldestid) << "step " << step;
+        }
+    }
+    for (const auto& [key, st] : model) {
+        const virentry* e = table.find(key);
+        ASSERT_TRUE(e);
+        EXPECT_EQ(e->id, key);
+        EXPECT_EQ(e->lastuse, st.used);
+    }
 }
 
 TEST(RecordCache, LockedProjectsDropTheirChanges) {

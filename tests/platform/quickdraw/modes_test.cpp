@@ -1,4 +1,5 @@
 #include "platform/quickdraw.h"
+#include "platform/quickdraw/blit.h"
 #include "platform/quickdraw/pattern.h"
 #include "qdtest.h"
 
@@ -158,6 +159,42 @@ TEST(Patterns, IndexedFromTheResourceChain) {
         GetIndPattern(&p, c.list, c.index);
         EXPECT_EQ(p.pat[0], c.first);
         EXPECT_EQ(p.pat[1], c.second);
+    }
+}
+
+} // namespace
+
+namespace {
+
+// A pattern fill writes each pixel of a run from the pattern's bit for its
+// column, whatever column the run starts at and however long it is (runs
+// are written several pixels at a time), and nothing outside the run.
+TEST(PatternRuns, EachPixelTakesItsColumnsBit) {
+    constexpr int width = 40;
+    constexpr std::uint32_t sentinel = 0x123456, fore = 0x102030, back = 0xA0B0C0;
+    qd::DrawColors colours;
+    colours.fore = fore;
+    colours.back = back;
+    for (std::uint8_t byte : {std::uint8_t(0x88), std::uint8_t(0x5A), std::uint8_t(0xFF), std::uint8_t(0x00)}) {
+        const std::uint8_t pattern[8] = {byte, byte, byte, byte, byte, byte, byte, byte};
+        for (int patx : {0, 3})
+            for (int x1 = 0; x1 < 10; ++x1)
+                for (int length = 0; x1 + length <= width && length < 26; ++length) {
+                    std::vector<std::uint32_t> pixels(width, sentinel);
+                    qd::PixelTarget target;
+                    target.base = reinterpret_cast<std::uint8_t*>(pixels.data());
+                    target.rowbytes = width * 4;
+                    target.width = width;
+                    target.height = 1;
+                    qd::fillspan(target, 0, x1, x1 + length, pattern, patx, 0, patCopy, colours);
+                    for (int x = 0; x < width; ++x) {
+                        const bool inside = x >= x1 && x < x1 + length;
+                        const bool set = (byte >> (7 - ((x - patx) & 7))) & 1;
+                        const std::uint32_t want = !inside ? sentinel : set ? fore : back;
+                        ASSERT_EQ(pixels[size_t(x)] & 0xFFFFFFu, want)
+                            << "pattern " << int(byte) << " from " << x1 << " for " << length << ", pixel " << x;
+                    }
+                }
     }
 }
 
