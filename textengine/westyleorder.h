@@ -1,7 +1,7 @@
 // Whether a record's style table stands as unpacking would make it.
 #pragma once
 
-#include "textengine/werec.h"
+#include "state/werec.h"
 
 // True when every entry of the record's style table is used by a run and the
 // entries stand in the order the text first uses them. Unpacking a packed

@@ -409,9 +409,11 @@ TEST_F(Player, WithoutMemoryItEndsByItself) {
         EXPECT_TRUE(status >= 0 && status < 128 && status != 124) << what << ": exit " << status << "\n" << errors;
         for (const char* fault : {"terminate called", "Sanitizer", "runtime error"})
             EXPECT_EQ(errors.find(fault), std::string::npos) << what << ": " << errors;
-        if (errors.find("There is not enough memory to go on.") != std::string::npos) {
-            EXPECT_EQ(status, 1) << what << ": memory stayed exhausted\n" << errors;
-        }
+        // It ends as a run ends (0), or with 1: a statement failed, or memory
+        // stayed exhausted. The same words as the exhaustion's also come as
+        // the alert of a single command that found no memory, after which the
+        // run goes on, so the words alone do not tell how it ended.
+        EXPECT_TRUE(status == 0 || status == 1) << what << ": exit " << status << "\n" << errors;
         return ending{out, errors.find("There is not enough memory to run") == std::string::npos};
     };
     const std::string whole = runwith("", "without a limit").out;
