@@ -74,7 +74,7 @@ void makecurrent(WindowRef window) {
 
 void choosemenu(Point where) {
     showthemecursor(kThemeArrowCursor);
-    cardsend(menubarclick, 0, mainglobals.curwind.window);
+    (void)cardsend(menubarclick, 0, mainglobals.curwind.window);  // a notification: its handler's errors were shown
     docommand(MenuSelect(where));
 }
 
@@ -216,7 +216,7 @@ void modalclick(WindowRef front) {
         const SInt16 refuse = getwind(window, &record) && (windowrecord(record).flags & winddraggable) ? 0 : 1;
         SInt16 moved = mydragwindow(window, refuse);
         runmain(actionmoved, 0, window);
-        if (moved) cardsend(dragwindow, 0, window);
+        if (moved) (void)cardsend(dragwindow, 0, window);  // a notification: its handler's errors were shown
         return;
     }
     if (part == inMenuBar && currentnumlines() > 0) {
@@ -298,7 +298,7 @@ void activatepath() {
     activating = false;
 }
 
-void highlevelpath() { HandleHighLevelEvent(); }
+void highlevelpath() { (void)HandleHighLevelEvent(); }  // the event's sender hears its status
 
 // The front project and window watch: "selectProject" when another project's
 // window comes to the top, "selectWindow" when another window does.
@@ -317,8 +317,8 @@ void watchtop() {
     starfile* oldproject = lastproject;
     lastproject = project;
     if (!oldproject) return;
-    if (project != oldproject && !plugin) cardsend(selectproject, 0, top);
-    if (stamp != oldstamp && !plugin) cardsend(selectwindowmessage, 0, top);
+    if (project != oldproject && !plugin) (void)cardsend(selectproject, 0, top);  // a notification: its handler's errors were shown
+    if (stamp != oldstamp && !plugin) (void)cardsend(selectwindowmessage, 0, top);  // a notification: its handler's errors were shown
 }
 
 void idlepass() {
@@ -403,7 +403,7 @@ void updatewindow(WindowRef window, SInt16 sendmessage) {
         ValidWindowRect(window, &bounds);
         if (window != mainglobals.msgwind && sendmessage && weAreFrontProcess()) {
             mainglobals.redrawn = 1;
-            cardsend(updatewindowmessage, 0, window);
+            (void)cardsend(updatewindowmessage, 0, window);  // a notification: its handler's errors were shown
             mainglobals.redrawn = 0;
         }
         // The updated window's own grow box (its record decides whether it grows).

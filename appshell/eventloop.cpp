@@ -172,7 +172,7 @@ void mfswitch(SInt16 resume) {
         if (!sendxrtnevent(mainglobals.curwind.window, resume ? hookresume : hooksuspend, &event)) {
             static const UInt8 resumemessage[] = "\x06resume";
             static const UInt8 suspendmessage[] = "\x07suspend";
-            cardsend(resume ? resumemessage : suspendmessage, 0, mainglobals.curwind.window);
+            (void)cardsend(resume ? resumemessage : suspendmessage, 0, mainglobals.curwind.window);  // a notification: its handler's errors were shown
         }
     }
     if (resume) {
@@ -188,7 +188,7 @@ void mfswitch(SInt16 resume) {
             UpdateStandardFontMenu(*mainglobals.fontmenu, &count);
             mainglobals.wysiwygshown = 0;
         }
-        if (mainglobals.singlewindowlayer || mainglobals.donthidepalettes) bringapptofront(1);
+        if (mainglobals.singlewindowlayer || mainglobals.donthidepalettes) (void)bringapptofront(1);  // the player is the front process already or cannot be
         orderwindows();
         hilitewindows();
         buildmenubar();

@@ -32,10 +32,10 @@ int weAreFrontProcess();
 // Refreshes mainglobals.suspended and menubarshown: 1 when suspended changed.
 int checkfront();
 // Makes this process the front process.
-OSErr bringapptofront(SInt16 all);
+[[nodiscard]] OSErr bringapptofront(SInt16 all);
 // The current event to resident externals (hook 2009), else to the
 // inter-application layer.
-OSErr HandleHighLevelEvent();
+[[nodiscard]] OSErr HandleHighLevelEvent();
 // Suspend (0) or resume (1).
 void mfswitch(SInt16 resume);
 // Sets the cursor for the mouse position; the part that had the mouse gets

@@ -10,6 +10,7 @@
 #include "files/filelayer.h"
 #include "files/fileservices.h"
 #include "foundation/callbacks.h"
+#include "foundation/errors.h"
 #include "foundation/eventqueue.h"
 #include "foundation/misc.h"
 #include "foundation/numformat.h"
@@ -196,7 +197,7 @@ void findfolders() {
     mainglobalsrec& g = mainglobals;
     SInt16 appvol = 0;
     SInt32 appdir = 0;
-    fsfolderid(programfolder().string(), &appvol, &appdir);
+    (void)fsfolderid(programfolder().string(), &appvol, &appdir);  // without the folder its ids stay 0
     g.appvol = appvol;
     g.appdir = appdir;
     FSSpec app{};
@@ -234,7 +235,7 @@ void findfolders() {
     addir(g.defvol, UInt32(g.defdir));
     SInt16 sysvol = 0;
     SInt32 root = 0;
-    fsfolderid("/", &sysvol, &root);
+    (void)fsfolderid("/", &sysvol, &root);  // without the folder its ids stay 0
     g.sysvol = sysvol;
 }
 
@@ -285,7 +286,7 @@ statrec readsettings(const UInt8* bytes, Size size, const std::optional<std::str
 
 SInt32 getenviron() {
     SInt32 version = 0;
-    Gestalt(FOUR_CHAR_CODE("sysv"), &version);
+    (void)Gestalt(FOUR_CHAR_CODE("sysv"), &version);  // an unknown version reads as 0
     mainglobals.colorworld = 1;
     mainglobals.sysversion = SInt16(version & 0xFFFF);
     return version;
@@ -399,7 +400,7 @@ void initglobs() {
     // 13: property defaults.
     initparameters();
     // 14: the keyword hash, the script hierarchies, externals, menus, clipboard, events.
-    hashtokens();
+    if (OSErr err = hashtokens()) startuperror(err);
     inithiers();
     initxrtns();
     initmenusets();
@@ -492,7 +493,7 @@ void initglobs() {
     g.flag3170 = 1;
     g.hasaltivec = IsAltiVecAvailable() ? 1 : 0;
     // 26.
-    buildvolumelist();
+    if (OSErr err = buildvolumelist()) startuperror(err);
     g.repeatstack = NewHandle(Size(repeatstep) * Size(sizeof(repeatrec)));
     g.switchstack = NewHandle(Size(switchstep) * Size(sizeof(atom*)));
     initxcmdinfo();
@@ -557,7 +558,7 @@ void prepareglobals(int argc, char** argv) {
     logstep("initglobs");
     mainglobals.argc = argc;
     mainglobals.argv = argv;
-    initface();
+    if (OSErr err = initface()) startuperror(err);
     logstep("initface");
 }
 
@@ -648,7 +649,7 @@ void waitforfirstwindow() {
         while (g.windcount <= 0 && WaitNextEvent(highLevelEventMask, &event, 1, Handle())) {
             if (event.what != kHighLevelEvent) continue;
             g.event = event;
-            doapplevent(&event);
+            (void)doapplevent(&event);  // the event's sender hears its status
         }
         if (g.windcount <= 0) {
             if (SInt16 err = openfile(); err > 0) startuperror(err);
@@ -670,7 +671,7 @@ void waitforfirstwindow() {
         if (!WaitNextEvent(mask, &event, sleep, Handle())) continue;
         if (event.what == kHighLevelEvent) {
             g.event = event;
-            doapplevent(&event);
+            (void)doapplevent(&event);  // the event's sender hears its status
         } else if (event.what == osEvt && (event.message >> 24) == suspendResumeMessage) {
             mfswitch(SInt16(event.message & resumeFlag));
         }
@@ -681,7 +682,7 @@ OSErr runlaunchargs() {
     mainglobalsrec& g = mainglobals;
     if (g.argc < 2 || !g.allowlaunchargs || !g.argv) return 0;
     Handle statement = NewHandle(0);
-    if (!statement) return 37;
+    if (!statement) return errnomemory;
     HandleGuard guard(statement);
     for (SInt32 i = 1; i < g.argc; ++i) {
         const char* argument = g.argv[i];
@@ -690,7 +691,7 @@ OSErr runlaunchargs() {
         std::string text;
         Utf8ToMacRoman(argument, text, '?');
         SetHandleSize(statement, Size(text.size()));
-        if (MemError() != noErr) return 37;
+        if (MemError() != noErr) return errnomemory;
         std::memcpy(deref(statement), text.data(), text.size());
         // The statement's send is the outermost one: it has reported its
         // error already (scriptError, the alert), so it is not reported twice.
@@ -718,7 +719,7 @@ void finderfile() {
 int playermain(int argc, char** argv) {
     if (!startplayer(argc, argv)) return 0;
     waitforfirstwindow();
-    runlaunchargs();
+    (void)runlaunchargs();  // its errors were shown where they happened
     eventloop();
 }
 

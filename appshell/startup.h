@@ -30,7 +30,7 @@ void waitforfirstwindow();
 // Runs the launch arguments as statements against the current card; the
 // first failure is reported and stops the rest. Answers that failure, 0
 // when every statement ran.
-OSErr runlaunchargs();
+[[nodiscard]] OSErr runlaunchargs();
 // Releases what start-up made and clears the record (the end of a run that
 // does not end the process: tests and benchmarks).
 void releaseglobals();

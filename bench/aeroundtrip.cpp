@@ -42,8 +42,8 @@ void evalroundtrips(benchmark::State& state) {
     velaebus::connection served(bus.address(), 4001), asking(bus.address(), 4002);
     served.sethandler(serveevent);
     AppleEvent e{};
-    AECreateAppleEvent(FOUR_CHAR_CODE("misc"), FOUR_CHAR_CODE("eval"), nullptr, 0, 0, &e);
-    AEPutParamPtr(&e, keyDirectObject, typeChar, "1+1", 3);
+    (void)AECreateAppleEvent(FOUR_CHAR_CODE("misc"), FOUR_CHAR_CODE("eval"), nullptr, 0, 0, &e);
+    (void)AEPutParamPtr(&e, keyDirectObject, typeChar, "1+1", 3);
     const std::vector<UInt8> flat = AEFlatten(e);
     AEDisposeDesc(&e);
     for (auto _ : state) {

@@ -67,7 +67,7 @@ void BM_CardRedraw200(benchmark::State& state) {
     mainglobals.colorworld = 1;
     GWorldPtr world = nullptr;
     Rect r{0, 0, height, width};
-    NewGWorld(&world, 32, &r, nullptr, nullptr, 0);
+    (void)NewGWorld(&world, 32, &r, nullptr, nullptr, 0);
     SetPort(world);
     windloc& w = mainglobals.curwind;
     w.window = WindowRef(1);
@@ -77,7 +77,7 @@ void BM_CardRedraw200(benchmark::State& state) {
     w.wind = NewHandleClear(sizeof(windrec));
     for (int i = 0; i < 200; ++i) {
         spot s = makepart(i);
-        PtrAndHand(&s, w.cardspots, spotsize);
+        (void)PtrAndHand(&s, w.cardspots, spotsize);
     }
     for (auto _ : state) {
         EraseRect(&r);

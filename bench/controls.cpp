@@ -90,7 +90,7 @@ void BM_GalleryOffscreen(benchmark::State& state) {
     Rect port;
     GetPortBounds(GetWindowPort(w), &port);
     GWorldPtr world = nullptr;
-    NewGWorld(&world, 32, &port, 0, 0, 0);
+    (void)NewGWorld(&world, 32, &port, 0, 0, 0);
     SetGWorld(world, nullptr);
     for (auto _ : state) {
         EraseRect(&port);

@@ -41,7 +41,7 @@ scratch& folder() {
 std::string hfsof(const fs::path& p) {
     Handle h;
     const std::string text = p.string();
-    PtrToHand(text.data(), &h, Size(text.size()));
+    (void)PtrToHand(text.data(), &h, Size(text.size()));
     posixutf2hfs(h);
     std::string out(reinterpret_cast<const char*>(derefread(h)), std::size_t(GetHandleSize(h)));
     DisposeHandle(h);
@@ -108,7 +108,7 @@ void BM_DecomposePathAndMakeFSRef(benchmark::State& state) {
     std::vector<Handle> handles;
     for (const std::string& t : texts) {
         Handle h;
-        PtrToHand(t.data(), &h, Size(t.size()));
+        (void)PtrToHand(t.data(), &h, Size(t.size()));
         handles.push_back(h);
     }
     for (auto _ : state) {

@@ -41,7 +41,7 @@ Handle gallery() {
             setspotoval(s, s.rect);
         }
         if (s.style == styleroundrect) setspotarea(s, 0, SInt16(4)), setspotarea(s, 2, SInt16(4));
-        PtrAndHand(&s, list, spotsize);
+        (void)PtrAndHand(&s, list, spotsize);
     }
     return list;
 }

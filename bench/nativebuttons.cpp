@@ -58,7 +58,7 @@ void redraw(benchmark::State& state, bool native) {
     }
     GWorldPtr world = nullptr;
     Rect r{0, 0, height, width};
-    NewGWorld(&world, 32, &r, nullptr, nullptr, 0);
+    (void)NewGWorld(&world, 32, &r, nullptr, nullptr, 0);
     SetPort(world);
     for (auto _ : state) {
         EraseRect(&r);

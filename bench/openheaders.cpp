@@ -31,7 +31,7 @@ struct folder {
     folder() {
         char pattern[] = "/tmp/velmora-bench-XXXXXX";
         path = mkdtemp(pattern);
-        fsfolderid(path, &vref, &dirid);
+        (void)fsfolderid(path, &vref, &dirid);
     }
     ~folder() {
         std::error_code ec;
@@ -64,7 +64,7 @@ struct files {
         std::vector<UInt8> data(120, 0xFF);
         for (int i = 0; i < records; ++i) {
             Handle h;
-            PtrToHand(data.data(), &h, Size(data.size()));
+            (void)PtrToHand(data.data(), &h, Size(data.size()));
             SInt32 id;
             const OSErr added = addstar(&sf, &id, h);
             DisposeHandle(h);

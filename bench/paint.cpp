@@ -49,7 +49,7 @@ bool openbitmap(benchmark::State& state) {
     s.contents = NewHandleClear(Size(width) * height);
     const UInt16 colour = 1;
     std::memcpy(s.classwords, &colour, 2);
-    PtrAndHand(&s, parts, sizeof s);
+    (void)PtrAndHand(&s, parts, sizeof s);
     mainglobals.fillpat = 11;  // black
     mainglobals.fillfore = 255;
     mainglobals.fillback = 0;

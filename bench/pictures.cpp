@@ -26,7 +26,7 @@ PicHandle gradientpicture(int width, int height) {
             pixels[size_t(y * width + x)] = 0xFF000000 | UInt32(x & 0xFF) << 16 | UInt32(y & 0xFF) << 8 | 0x80;
     const Rect frame{0, 0, SInt16(height), SInt16(width)};
     GWorldPtr world = nullptr;
-    NewGWorldFromPtr(&world, 32, &frame, CTabHandle{}, GDHandle{}, kNativeEndianPixMap,
+    (void)NewGWorldFromPtr(&world, 32, &frame, CTabHandle{}, GDHandle{}, kNativeEndianPixMap,
                      Ptr(reinterpret_cast<UInt8*>(pixels.data())), width * 4);
     PicHandle picture;
     {
@@ -47,7 +47,7 @@ struct Scene {
         mainglobals.buffermode = 32;
         mainglobals.pictcache = 20;
         const Rect bounds{0, 0, 400, 600};
-        NewGWorld(&world, 32, &bounds, CTabHandle{}, GDHandle{}, 0);
+        (void)NewGWorld(&world, 32, &bounds, CTabHandle{}, GDHandle{}, 0);
         SetPort(world);
         s.style = 100;
         s.id = 1;
@@ -94,7 +94,7 @@ void DissolveFrame(benchmark::State& state) {
     std::vector<UInt32> a(size_t(w) * h, 0xFF336699), b(size_t(w) * h, 0xFFCC8844), out(size_t(w) * h);
     velfx::ImageRef ra{a.data(), w, h, w * 4}, rb{b.data(), w, h, w * 4}, ro{out.data(), w, h, w * 4};
     velfx::Transition t;
-    velfx::preparetransition(velfx::dissolve, {}, &t);
+    (void)velfx::preparetransition(velfx::dissolve, {}, &t);
     SInt32 frame = 0;
     for (auto _ : state) {
         velfx::transitionframe(t, ra, rb, ro, frame % 6 + 1, 6);

@@ -68,14 +68,14 @@ WEReference megabyte() {
     static WEReference we = [] {
         static GWorldPtr world;
         const Rect bounds{0, 0, 400, 400};
-        NewGWorld(&world, 32, &bounds, CTabHandle(), GDHandle(), 0);
+        (void)NewGWorld(&world, 32, &bounds, CTabHandle(), GDHandle(), 0);
         SetPort(world);
         LongRect dest{0, 0, 0, 380}, view{0, 0, 400, 400};
         WEReference r = nullptr;
-        WENew(&dest, &view, 0, &r);
+        (void)WENew(&dest, &view, 0, &r);
         std::string text;
         while (text.size() < (1u << 20)) text += "The quick brown fox jumps over the lazy dog, line after line.\r";
-        WEInsert(text.data(), SInt32(text.size()), Handle(), Handle(), r);
+        (void)WEInsert(text.data(), SInt32(text.size()), Handle(), Handle(), r);
         return r;
     }();
     return we;

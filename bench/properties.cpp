@@ -121,13 +121,13 @@ void adduserprops() {
         std::uint32_t key = 0;
         getkey(s, &key);
         Handle n{}, v{};
-        PtrToHand(name.data(), &n, Size(name.size()));
-        PtrToHand("value", &v, 5);
+        (void)PtrToHand(name.data(), &n, Size(name.size()));
+        (void)PtrToHand("value", &v, 5);
         upropentry e{};
         e.key = key;
         e.name = n;
         e.value = v;
-        PtrAndHand(&e, list, sizeof e);
+        (void)PtrAndHand(&e, list, sizeof e);
     }
     Handle parts = mainglobals.curwind.cardspots;
     spot part = loadentry<spot>(parts, 0);

@@ -15,8 +15,8 @@ struct Screens {
     GWorldPtr src, dst;
     Screens() {
         Rect r{0, 0, height, width};
-        NewGWorld(&src, 32, &r, nullptr, nullptr, 0);
-        NewGWorld(&dst, 32, &r, nullptr, nullptr, 0);
+        (void)NewGWorld(&src, 32, &r, nullptr, nullptr, 0);
+        (void)NewGWorld(&dst, 32, &r, nullptr, nullptr, 0);
         SetPort(src);
         for (SInt16 y = 0; y < height; y += 16) {
             Rect band{y, 0, SInt16(y + 8), width};

@@ -32,7 +32,7 @@ GWorldPtr world() {
         fonts::settestmode(true);
         GWorldPtr g;
         const Rect bounds{0, 0, 400, 400};
-        NewGWorld(&g, 32, &bounds, CTabHandle(), GDHandle(), 0);
+        (void)NewGWorld(&g, 32, &bounds, CTabHandle(), GDHandle(), 0);
         return g;
     }();
     return w;
@@ -52,7 +52,7 @@ WEReference newrecord() {
     SetPort(world());
     LongRect dest{0, 0, 0, 380}, view{0, 0, 400, 400};
     WEReference we = nullptr;
-    WENew(&dest, &view, 0, &we);
+    (void)WENew(&dest, &view, 0, &we);
     return we;
 }
 

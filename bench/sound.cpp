@@ -32,7 +32,7 @@ Handle sineresource(double hz, int frames) {
         std::memcpy(v.data() + 78 + 2 * size_t(i), &s, 2);
     }
     Handle h;
-    PtrToHand(v.data(), &h, Size(v.size()));
+    (void)PtrToHand(v.data(), &h, Size(v.size()));
     return h;
 }
 
@@ -41,7 +41,7 @@ void BM_MixTwentyChannels(benchmark::State& state) {
     std::vector<Handle> sounds;
     for (int i = 0; i < 20; ++i) {
         sounds.push_back(sineresource(220 + 20 * i, 22050 * 2));
-        SndNewChannel(&channels[size_t(i)], sampledSynth, 0, nullptr);
+        (void)SndNewChannel(&channels[size_t(i)], sampledSynth, 0, nullptr);
     }
     std::vector<std::int16_t> out(2 * 735);
     double seconds = 0;
@@ -53,7 +53,7 @@ void BM_MixTwentyChannels(benchmark::State& state) {
             c.cmd = bufferCmd;
             c.sound = sounds[i];
             c.header = 14;
-            SndDoCommand(channels[i], &c, true);
+            (void)SndDoCommand(channels[i], &c, true);
         }
     };
     for (auto _ : state) {

@@ -41,7 +41,7 @@ constexpr int cards = 10000;
 
 Handle text(const std::string& s) {
     Handle h;
-    PtrToHand(s.data(), &h, Size(s.size()));
+    (void)PtrToHand(s.data(), &h, Size(s.size()));
     return h;
 }
 
@@ -79,13 +79,13 @@ Handle makecard(int n) {
         backtext.resize(backtext.size() + 16, 0);
     }
     Handle texts;
-    PtrToHand(backtext.data(), &texts, Size(backtext.size()));
+    (void)PtrToHand(backtext.data(), &texts, Size(backtext.size()));
     r.backtext = texts;
     r.uprops = NewHandle(0);
     upropentry e{1, text("visited"), text("true")};
-    PtrAndHand(&e, r.uprops, sizeof e);
+    (void)PtrAndHand(&e, r.uprops, sizeof e);
     Handle h;
-    PtrToHand(&r, &h, sizeof r);
+    (void)PtrToHand(&r, &h, sizeof r);
     return h;
 }
 
@@ -96,7 +96,7 @@ struct folder {
     folder() {
         char pattern[] = "/tmp/velmora-bench-XXXXXX";
         path = mkdtemp(pattern);
-        fsfolderid(path, &vref, &dirid);
+        (void)fsfolderid(path, &vref, &dirid);
     }
     ~folder() {
         std::error_code ec;

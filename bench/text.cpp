@@ -43,7 +43,7 @@ class World {
 public:
     World() {
         Rect r{0, 0, 768, 1024};
-        NewGWorld(&world_, 32, &r, nullptr, nullptr, 0);
+        (void)NewGWorld(&world_, 32, &r, nullptr, nullptr, 0);
         SetPort(world_);
     }
     ~World() { DisposeGWorld(world_); }

@@ -21,7 +21,7 @@ GWorldPtr world() {
         fonts::settestmode(true);
         GWorldPtr g;
         const Rect bounds{0, 0, 400, 400};
-        NewGWorld(&g, 32, &bounds, CTabHandle(), GDHandle(), 0);
+        (void)NewGWorld(&g, 32, &bounds, CTabHandle(), GDHandle(), 0);
         return g;
     }();
     return w;
@@ -33,13 +33,13 @@ WEReference sample(std::size_t size) {
     SetPort(world());
     LongRect dest{0, 0, 0, 380}, view{0, 0, 400, 400};
     WEReference we;
-    WENew(&dest, &view, 0, &we);
+    (void)WENew(&dest, &view, 0, &we);
     WEFeatureFlag(weFUndo, weBitSet, we);
     std::string text;
     while (text.size() < size) text += text.size() % 200 < 195 ? "word " : "line\r";
     text.resize(size);
     WEFeatureFlag(weFInhibitRecal, weBitSet, we);
-    WEPut(0, 0, text.data(), SInt32(text.size()), 0xFFF, 0, 0, nullptr, nullptr, we);
+    (void)WEPut(0, 0, text.data(), SInt32(text.size()), 0xFFF, 0, 0, nullptr, nullptr, we);
     for (std::size_t at = 0; at + 25 < size; at += 50) {
         WEStyle s{};
         s.tsFace = UInt8(1 + at / 50 % 3);
@@ -57,16 +57,16 @@ void PutStyledMegabyte(benchmark::State& state) {
     Handle hs[4], text = NewHandle(0);
     for (int i = 0; i < 4; ++i) {
         hs[i] = NewHandle(0);
-        WEStreamRange(0, 1 << 20, types[i], 0, hs[i], from);
+        (void)WEStreamRange(0, 1 << 20, types[i], 0, hs[i], from);
     }
-    WEStreamRange(0, 1 << 20, FOUR_CHAR_CODE("TEXT"), 0, text, from);
+    (void)WEStreamRange(0, 1 << 20, FOUR_CHAR_CODE("TEXT"), 0, text, from);
     std::vector<UInt8> bytes(derefread(text), derefread(text) + GetHandleSize(text));
     for (auto _ : state) {
         LongRect dest{0, 0, 0, 380}, view{0, 0, 400, 400};
         WEReference we;
-        WENew(&dest, &view, 0, &we);
+        (void)WENew(&dest, &view, 0, &we);
         WESetReference(1 << 18, we);
-        WEPut(0, 0, bytes.data(), SInt32(bytes.size()), 0xFFF, 0, 4, types, hs, we);
+        (void)WEPut(0, 0, bytes.data(), SInt32(bytes.size()), 0xFFF, 0, 4, types, hs, we);
         WEDispose(we);
     }
     for (Handle h : hs) DisposeHandle(h);
@@ -83,7 +83,7 @@ void StreamMegabyte(benchmark::State& state) {
     const FourCharCode flavor = flavors[state.range(0)];
     WEReference we = sample(1 << 20);
     Handle h = NewHandle(0);
-    for (auto _ : state) WEStreamRange(0, 1 << 20, flavor, 0, h, we);
+    for (auto _ : state) (void)WEStreamRange(0, 1 << 20, flavor, 0, h, we);
     const char name[5] = {char(flavor >> 24), char(flavor >> 16), char(flavor >> 8), char(flavor), 0};
     state.SetLabel(name);
     state.SetBytesProcessed(int64_t(state.iterations()) * (1 << 20));

@@ -21,7 +21,7 @@ public:
     World() {
         fonts::settestmode(true);
         const Rect r{0, 0, 768, 1024};
-        NewGWorld(&world_, 32, &r, CTabHandle(), GDHandle(), 0);
+        (void)NewGWorld(&world_, 32, &r, CTabHandle(), GDHandle(), 0);
         SetPort(world_);
         TextFont(21);
         TextSize(12);
@@ -55,7 +55,7 @@ std::string sometext(std::size_t bytes, std::size_t linelength) {
 WEReference styled(const std::string& text, SInt32 width, SInt32 height) {
     LongRect dest{0, 0, 0, width}, view{0, 0, height, width};
     WEReference we;
-    WENew(&dest, &view, 0, &we);
+    (void)WENew(&dest, &view, 0, &we);
     Handle h = NewHandle(Size(text.size()));
     std::memcpy(deref(h), text.data(), text.size());
     WEUseText(h, we);
@@ -96,7 +96,7 @@ void KeystrokeInTenThousandLines(benchmark::State& state) {
     const SInt32 middle = SInt32(text.size() / 2);
     bool insert = true;
     for (auto _ : state) {
-        if (insert) _WEInsertText(middle, "x", 1, we);
+        if (insert) (void)_WEInsertText(middle, "x", 1, we);
         else _WEDeleteRange(middle, middle + 1, we);
         _WERedraw(middle, middle + (insert ? 1 : 0), we);
         insert = !insert;
@@ -114,7 +114,7 @@ void KeystrokeInOneMegabyte(benchmark::State& state) {
     const SInt32 middle = SInt32(text.size() / 2);
     bool insert = true;
     for (auto _ : state) {
-        if (insert) _WEInsertText(middle, "x", 1, we);
+        if (insert) (void)_WEInsertText(middle, "x", 1, we);
         else _WEDeleteRange(middle, middle + 1, we);
         _WERedraw(middle, middle + (insert ? 1 : 0), we);
         insert = !insert;

@@ -19,7 +19,7 @@ void BM_DrawTabbedFieldWithPictures(benchmark::State& state) {
     fonts::settestmode(true);
     GWorldPtr world;
     const Rect bounds{0, 0, 768, 1024};
-    NewGWorld(&world, 32, &bounds, CTabHandle(), GDHandle(), 0);
+    (void)NewGWorld(&world, 32, &bounds, CTabHandle(), GDHandle(), 0);
     SetPort(world);
     TextFont(22);
     TextSize(10);
@@ -27,7 +27,7 @@ void BM_DrawTabbedFieldWithPictures(benchmark::State& state) {
     for (int i = 0; i < 1000; ++i) text += "row " + std::to_string(i) + "\tname\t" + std::to_string(i * 7) + "\tend\r";
     LongRect dest{0, 0, 0, 1000}, view{0, 0, 768, 1024};
     WEReference we;
-    WENew(&dest, &view, 0, &we);
+    (void)WENew(&dest, &view, 0, &we);
     WEInstallTabHooks(we, 36);
     WEInstallObjectHandler(FOUR_CHAR_CODE("PICT"), FOUR_CHAR_CODE("draw"), weprocref(&HandleDrawPicture), we);
     WEInstallObjectHandler(FOUR_CHAR_CODE("PICT"), FOUR_CHAR_CODE("free"), weprocref(&HandleDisposePicture), we);
@@ -43,7 +43,7 @@ void BM_DrawTabbedFieldWithPictures(benchmark::State& state) {
         SInt32 start, end;
         WECalText(we);
         WEGetLineRange(i * 5, &start, &end, we);
-        _WEInsertObjectAtOffset(start, FOUR_CHAR_CODE("PICT"), Handle(p), Point{12, 16}, we);
+        (void)_WEInsertObjectAtOffset(start, FOUR_CHAR_CODE("PICT"), Handle(p), Point{12, 16}, we);
     }
     WECalText(we);
     for (auto _ : state) WEUpdate(RgnHandle(), we);

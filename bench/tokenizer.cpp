@@ -51,10 +51,10 @@ std::string makescript(std::size_t bytes) {
 }
 
 void tokenize(benchmark::State& state, bool withhier) {
-    hashtokens();
+    (void)hashtokens();
     const std::string script = makescript(1 << 20);
     HandleGuard text;
-    PtrToHand(script.data(), text.out(), static_cast<Size>(script.size()));
+    (void)PtrToHand(script.data(), text.out(), static_cast<Size>(script.size()));
     for (auto _ : state) {
         HandleGuard atoms(NewHandle(state.range(0) * sizeof(atom)));
         hier level{};
@@ -70,7 +70,7 @@ BENCHMARK(BM_TokenizeScript)->Arg(32)->Arg(400000)->Unit(benchmark::kMillisecond
 BENCHMARK(BM_TokenizeWithoutHier)->Arg(32)->Unit(benchmark::kMillisecond);
 
 void BM_StringToToken(benchmark::State& state) {
-    hashtokens();
+    (void)hashtokens();
     const char* words[] = {"put", "into", "counter", "mouseUp", "the", "number", "theName", "end"};
     std::int64_t n = 0;
     for (auto _ : state)

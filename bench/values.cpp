@@ -143,7 +143,7 @@ BENCHMARK(SearchText)->Arg(0)->Arg(1);
 // Reading a variable of a handler's table of range(0) variables through its
 // marked token, as the evaluator does for every variable operand.
 void VariableLookup(benchmark::State& state) {
-    hashtokens();
+    (void)hashtokens();
     Handle table = NewHandle(0);
     std::string script;
     std::vector<atom> atoms;

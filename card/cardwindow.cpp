@@ -155,7 +155,7 @@ void click(Point where) {
         TrackControl(control, p, PeditRTscrollcard);
         mainglobals.trackctl = 0;
         lowclipup();
-        cardsend(pstr("\014scrollWindow"), 0, window);
+        (void)cardsend(pstr("\014scrollWindow"), 0, window);  // a notification: its handler's errors were shown
         return;
     }
     if (!control) {
@@ -182,7 +182,7 @@ void resize(UInt32 arg) {
     windtorect(w.window, &global);
     if (arg == 1) {
         SInt16 pen = GetPortPenVisibility(GetQDPort());
-        cardsend(pstr("\015presizeWindow"), 0, w.window);
+        (void)cardsend(pstr("\015presizeWindow"), 0, w.window);  // a notification: its handler's errors were shown
         while (GetPortPenVisibility(GetQDPort()) < pen) ShowPen();
         while (GetPortPenVisibility(GetQDPort()) > pen) HidePen();
     }
@@ -210,7 +210,7 @@ void idle() {
     UInt32 now = TickCount();
     if (SInt32(now - mainglobals.nextidle) >= 0) {
         mainglobals.nextidle = now + mainglobals.idleticks;
-        cardsend(pstr("\004idle"), 0, mainglobals.curwind.window);
+        (void)cardsend(pstr("\004idle"), 0, mainglobals.curwind.window);  // a notification: its handler's errors were shown
     }
 }
 

@@ -18,11 +18,11 @@ SInt16 scrollclick(Handle parts, Point where, SInt16* textclick);
 // Sends "clickFieldObject index, id, "KIND"" to part n of the list, with the
 // link's target and text (when given) as two more parameters: their values
 // reach the handler as they are, never read as script.
-OSErr clickfieldobject(Handle parts, SInt16 n, UInt32 index, UInt32 id, UInt32 kind, Handle target, Handle text);
+[[nodiscard]] OSErr clickfieldobject(Handle parts, SInt16 n, UInt32 index, UInt32 id, UInt32 kind, Handle target, Handle text);
 // Sends a field object's message (the engine's sender): "name index" or
 // "name index, id, "KIND"", then its texts as further parameters whose values
 // reach the handler as they are. A failed "newFieldObject" handler is
 // reported as a script error.
-OSErr sendfieldobject(const WEFieldObjectMessage& message);
+[[nodiscard]] OSErr sendfieldobject(const WEFieldObjectMessage& message);
 // Makes sendfieldobject the engine's sender of field object messages (start-up).
 void installfieldobjectsender();

@@ -193,7 +193,7 @@ SInt16 compush(hier* h, atom* tokens, const UInt8* text, Handle vars) {
         description = NewHandle(0);
         if (description) buildcardid(&ref, namelong, description);
         writeobj(&ref);
-        if (!description) return 37;
+        if (!description) return errnomemory;
         if (!atend(tokens[1 + count].token)) {
             DisposeHandle(description);
             return errextrawords;

@@ -454,7 +454,7 @@ SInt16 firstbits(Handle parts, Point where) {
     setcolourflag(s, 1);
     s.contents = pixels;
     const Size before = spotcount(parts);
-    PtrAndHand(&s, parts, sizeof s);
+    (void)PtrAndHand(&s, parts, sizeof s);  // checked below by the count
     if (MemError() != noErr || spotcount(parts) != before + 1) {
         DisposeHandle(pixels);
         return errnomemory;

@@ -266,10 +266,10 @@ void copyto(ScrapRef scrap, bool clear) {
     }
     HandleGuard owned(pic);
     if (clear) {
-        ClearCurrentScrap();
-        GetCurrentScrap(&scrap);
+        (void)ClearCurrentScrap();  // the scrap is cleared as far as it can be
+        (void)GetCurrentScrap(&scrap);  // the current scrap always answers
     }
-    PutScrapFlavor(scrap, FOUR_CHAR_CODE("PICT"), 0, GetHandleSize(pic), derefread(pic));
+    (void)PutScrapFlavor(scrap, FOUR_CHAR_CODE("PICT"), 0, GetHandleSize(pic), derefread(pic));  // a copy the scrap cannot hold leaves it as it was
 }
 
 } // namespace

@@ -8,6 +8,7 @@
 #include "card/painting.h"
 #include "card/tools.h"
 #include "commands/move.h"
+#include "foundation/errors.h"
 #include "foundation/system.h"
 #include "platform/clock.h"
 #include "platform/events.h"
@@ -170,7 +171,7 @@ SInt16 genericbrush(Handle parts, Point where, SInt16 kind) {
     GWorldPtr ink = nullptr;
     if (NewGWorld(&ink, 8, &bounds, CTabHandle(mainglobals.paintclut), {}, pixelsLocked) != noErr) {
         VLBeep();
-        return 37;
+        return errnomemory;
     }
     {
         PortGuard guard(ink);

@@ -9,6 +9,7 @@
 #include "render/fieldconfig.h"
 #include "card/textediting.h"
 #include "card/tools.h"
+#include "foundation/errors.h"
 #include "foundation/texthand.h"
 #include "platform/clock.h"
 #include "platform/events.h"
@@ -68,7 +69,7 @@ SInt16 createdrawtext(Handle parts, Point where) {
         FlushEvents(everyEvent, 0);
         return nothingmade;
     }
-    if (nomemory(1000)) return 37;
+    if (nomemory(1000)) return errnomemory;
     TextFont(mainglobals.textfont);
     TextSize(mainglobals.textsize);
     TextFace(Style(mainglobals.textstyle));
@@ -99,7 +100,7 @@ SInt16 createdrawtext(Handle parts, Point where) {
     spot s = newgraphicrecord(parts, styletextgraphic, last);
     s.flags = 0x08100001;
     s.contents = newfieldtext();
-    if (!s.contents) return 37;
+    if (!s.contents) return errnomemory;
     if (SInt16 status = lastcreate(parts, &s)) return status;
     putupgraph(parts, SInt16(spotcount(parts) - 1));
     return 0;

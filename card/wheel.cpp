@@ -255,7 +255,7 @@ OSStatus PeditRThandlemousewheelproc(EventHandlerCallRef call, EventRef event, v
             posted.when = window.id;
             posted.where = where;
             posted.modifiers = UInt16(modifiers);
-            PostEventToInternalQueue(&posted);
+            (void)PostEventToInternalQueue(&posted);  // a full queue drops the step
         }
     }
     exitCarbonEvent();

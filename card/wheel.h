@@ -19,4 +19,4 @@ int wheelist(SInt32 rows, ListHandle list);
 
 // The platform's wheel event over a window's content, posted as a wheel
 // event (callback slot 349); always handled.
-OSStatus PeditRThandlemousewheelproc(EventHandlerCallRef call, EventRef event, void* userdata);
+[[nodiscard]] OSStatus PeditRThandlemousewheelproc(EventHandlerCallRef call, EventRef event, void* userdata);

@@ -53,7 +53,7 @@ Handle cardclip() {
                                 long(cardclipstate::winduser));
     Handle out{};
     if (PtrToHand(head, &out, n) != noErr) return Handle();
-    PtrAndHand(cardclipstate::project.data(), out, Size(cardclipstate::project.size()));
+    (void)PtrAndHand(cardclipstate::project.data(), out, Size(cardclipstate::project.size()));  // short of memory the reference lacks its project
     return out;
 }
 

@@ -29,9 +29,9 @@ void loadscrap();
 // strings), the selection copied to the event's scrap ('scrp'), and what a
 // service gives back pasted. Linux has no Services menu: nothing sends them
 // these events.
-OSStatus PcopyRThandlegetservicetypesproc(EventHandlerCallRef call, EventRef event, void* data);
-OSStatus PcopyRThandleservicecopyproc(EventHandlerCallRef call, EventRef event, void* data);
-OSStatus PcopyRThandleservicepasteproc(EventHandlerCallRef call, EventRef event, void* data);
+[[nodiscard]] OSStatus PcopyRThandlegetservicetypesproc(EventHandlerCallRef call, EventRef event, void* data);
+[[nodiscard]] OSStatus PcopyRThandleservicecopyproc(EventHandlerCallRef call, EventRef event, void* data);
+[[nodiscard]] OSStatus PcopyRThandleservicepasteproc(EventHandlerCallRef call, EventRef event, void* data);
 
 // The types the selection can give a service and those it can take back,
 // for the current tool and editing state.

@@ -7,8 +7,8 @@
 
 // The application-wide tracking handler (answers 0) and receive handler
 // (0 when the drop was taken, -1857 to send the drag back).
-OSErr MyDefaultTrackingHandler(DragTrackingMessage message, WindowRef window, void* refcon, DragRef drag);
-OSErr MyDefaultReceiveHandler(WindowRef window, void* refcon, DragRef drag);
+[[nodiscard]] OSErr MyDefaultTrackingHandler(DragTrackingMessage message, WindowRef window, void* refcon, DragRef drag);
+[[nodiscard]] OSErr MyDefaultReceiveHandler(WindowRef window, void* refcon, DragRef drag);
 
 // The outcome of a "mouseDrop" message by its send status and the result
 // scripts left: perform the built-in action, count the drop as taken
@@ -37,4 +37,4 @@ bool readfileflavor(DragRef drag, DragItemRef item, HFSFlavor* file);
 // The send procedure of object drags (refcon: the dragged reference): the
 // 'MDOX' reference, and the promised 'PICT', 'TEXT' and 'styl'; a flavour
 // that cannot be made gets no data, another type answers -1852.
-OSErr MySendSpotDataProc(FlavorType type, void* refcon, DragItemRef item, DragRef drag);
+[[nodiscard]] OSErr MySendSpotDataProc(FlavorType type, void* refcon, DragItemRef item, DragRef drag);

@@ -52,7 +52,7 @@ int hasDragMgr();
 // Install and remove the tracking and receive handlers for all windows:
 // 0 or the Drag Manager's error; without a Drag Manager the result gets
 // its text and nothing changes.
-OSErr MyInitDragManager();
-OSErr MyKillDragManager();
+[[nodiscard]] OSErr MyInitDragManager();
+[[nodiscard]] OSErr MyKillDragManager();
 // Resets the drag state; a hilite still shown is taken off the screen.
 void clearDragVars();

@@ -162,7 +162,7 @@ SInt16 comcut(hier* path, atom* atoms, const UInt8* text, Handle vars) {
     if (handled) return result;
     if (a->token == tkempty) {
         if (SInt16 err = keywordonly(a)) return err;
-        ClearCurrentScrap();
+        (void)ClearCurrentScrap();  // the scrap is cleared as far as it can be
         return 0;
     }
     if (a->token == tkcard && atend(a[1].token)) {  // else a reference to a part of the card

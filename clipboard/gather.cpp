@@ -773,7 +773,7 @@ Handle getlayer(PicHandle picture) {
     freehandle(g.bitshand);
     freehandle(g.texthand);
     freehandle(g.textstyle);
-    if (g.memerror && g.list) dumpspot(g.list, 2);
+    if (g.memerror && g.list) (void)dumpspot(g.list, 2);  // the list is freed as far as it can be
     ShowPen();
     SetPortGrafProcs(current, saved);
     Handle list = g.list;

@@ -331,7 +331,7 @@ void writedesk(const windloc* location) {
         (void)dumpspot(temporary);
     }
     if (picture) {
-        ClearCurrentScrap();
+        (void)ClearCurrentScrap();  // the scrap is cleared as far as it can be
         ScrapRef scrap{};
         if (GetCurrentScrap(&scrap) == noErr)
             (void)PutScrapFlavor(scrap, FOUR_CHAR_CODE("PICT"), 0, GetHandleSize(picture), derefread(picture));

@@ -7,4 +7,4 @@
 // property-list text in the same handle; length, when given, gets the new
 // length. 0, or -1852 when the data is not a property list (the handle is
 // left as it was), or the memory error of the resize.
-OSErr convertbinaryplist(Handle data, Size* length);
+[[nodiscard]] OSErr convertbinaryplist(Handle data, Size* length);

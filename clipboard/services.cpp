@@ -104,7 +104,7 @@ Handle selectedtext() {
         const SInt32 start = TEGetSelStart(te), end = TEGetSelEnd(te);
         Handle all = TEGetText(te);
         Handle text{};
-        if (all && end <= SInt32(GetHandleSize(all))) PtrToHand(deref(all) + start, &text, Size(end - start));
+        if (all && end <= SInt32(GetHandleSize(all))) (void)PtrToHand(deref(all) + start, &text, Size(end - start));  // short of memory there is no selected text
         return text;
     }
     return Handle();

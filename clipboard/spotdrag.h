@@ -8,4 +8,4 @@
 // (hidden parts too): world gets the image (null when the part is larger
 // than translucentDragLimit pixels or none could be made) and region its
 // rectangle in global coordinates (the caller disposes both). 0.
-OSErr MakeSpotDragImage(GWorldPtr* world, RgnHandle* region, Handle list, SInt16 index);
+[[nodiscard]] OSErr MakeSpotDragImage(GWorldPtr* world, RgnHandle* region, Handle list, SInt16 index);

@@ -151,7 +151,7 @@ SInt16 textcut() {
         return 1;
     }
     if (messageselected()) {
-        ClearCurrentScrap();
+        (void)ClearCurrentScrap();  // the scrap is cleared as far as it can be
         TECut(mainglobals.msgte);
         textoscrap();
         return 1;
@@ -178,7 +178,7 @@ SInt16 textcopy() {
         return 1;
     }
     if (messageselected()) {
-        ClearCurrentScrap();
+        (void)ClearCurrentScrap();  // the scrap is cleared as far as it can be
         TECopy(mainglobals.msgte);
         textoscrap();
         return 1;
@@ -289,8 +289,8 @@ Handle clipflavors() {
         const UInt32 t = f.flavorType;
         const char bytes[5] = {char(t >> 24), char(t >> 16), char(t >> 8), char(t), 0};
         std::memcpy(code, bytes, sizeof code);
-        if (!first) PtrAndHand(",", out, 1);
-        PtrAndHand(code, out, 4);
+        if (!first) (void)PtrAndHand(",", out, 1);  // short of memory the list is cut
+        (void)PtrAndHand(code, out, 4);  // short of memory the list is cut
         first = false;
     }
     return out;

@@ -16,7 +16,7 @@ SInt16 DragText(Point where, bool* moved = nullptr);
 
 // The send procedure of text drags (callback slot 311): the selection of the
 // source record (refcon) streamed in the flavour asked. Always 0.
-OSErr MySendTextDataProc(FlavorType flavor, void* refcon, DragItemRef item, DragRef drag);
+[[nodiscard]] OSErr MySendTextDataProc(FlavorType flavor, void* refcon, DragItemRef item, DragRef drag);
 
 // One tracking step of the drop caret over field index of list, whose text
 // record is we; point is the drag's mouse in card coordinates. Scrolls a
@@ -31,11 +31,11 @@ void erasedropcaret(WEReference we);
 
 // Appends the text of drag item number (from 1) to the end of the record:
 // 0, -108 when memory is short, or a file error.
-OSErr CollectOneDraggedTextItem(DragRef drag, UInt16 number, WEReference we);
+[[nodiscard]] OSErr CollectOneDraggedTextItem(DragRef drag, UInt16 number, WEReference we);
 // Appends the rich text of drag item number at the record's selection: 0,
 // -108 or -41 for memory, -1852 without the text services, 186 when the
 // item's catalog entry cannot be read, or a file, converter or reader error.
-OSErr CollectOneRTFItemIntoWERec(DragRef drag, UInt16 number, WEReference we);
+[[nodiscard]] OSErr CollectOneRTFItemIntoWERec(DragRef drag, UInt16 number, WEReference we);
 // Deletes the open field's selection for a move of text within it (widened
 // by the smart-cut rule and by the space after a whole word) and corrects
 // the insertion offset when it lay after the selection.

@@ -161,7 +161,7 @@ OSErr readwholefile(const FSRef& ref, Size margin, Handle* out) {
     OSErr err = FSGetForkSize(fork, &length);
     if (!err && nomemory(length + margin)) err = memFullErr;
     if (!err) err = readfork(fork, 0, length, out);
-    FSCloseFork(fork);
+    (void)FSCloseFork(fork);  // the fork was only read
     return err;
 }
 
@@ -261,7 +261,7 @@ OSErr readtextfile(const droppedfile& file, bool control, Handle* text) {
                 std::memcmp(head, "bplist00", 8) == 0;
     }
     if (!err) err = readfork(fork, from, count, text);
-    FSCloseFork(fork);
+    (void)FSCloseFork(fork);  // the fork was only read
     if (!err && plist) {
         err = convertbinaryplist(*text, nullptr);
         if (err) {
@@ -310,7 +310,7 @@ OSErr readrtffile(const FSRef& file, const FSSpec* package, WEReference we) {
     SInt16 fork = 0;
     if (OSErr err = openfork(file, &fork)) return err;
     const OSErr err = OSErr(readrtfatselection(we, Handle(), fork, package));
-    FSCloseFork(fork);
+    (void)FSCloseFork(fork);  // the fork was only read
     return err;
 }
 

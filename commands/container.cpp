@@ -124,14 +124,14 @@ SInt16 deletepath(hier* path, atom* atoms, const UInt8* text, Handle vars, bool 
         return resultfilesystemerr(folder ? foldernotfound : filenotfound);
     // The parent folder, announced as changed once the item is gone.
     FSCatalogInfo info{};
-    FSGetCatalogInfo(&ref, kFSCatInfoVolume | kFSCatInfoParentDirID, &info, nullptr, nullptr, nullptr);
+    (void)FSGetCatalogInfo(&ref, kFSCatInfoVolume | kFSCatInfoParentDirID, &info, nullptr, nullptr, nullptr);  // without the parent nobody is told of the change
     if (folder) {
         if (OSErr oserr = FSDeleteContainer(&ref)) return resultfilesystemerr(oserr);
     } else if (SInt16 failure = fsrefdeletefile(&ref)) {
         // A package is a folder tree.
         if (!FSRefIsPackage(&ref) || FSDeleteContainer(&ref) != noErr) return resultfilesystemerr(failure);
     }
-    FNNotifyByFolderID(info.volume, SInt32(info.parentDirID));
+    (void)FNNotifyByFolderID(info.volume, SInt32(info.parentDirID));  // a notice nobody hears needs nothing more
     return 0;
 }
 

@@ -247,7 +247,7 @@ SInt16 newpart(int kind, bool hidden, hier*) {
     std::memcpy(messagebuffer, message, std::size_t(message[0]) + 1);
     if (PtrAndHand(&s, list, sizeof s) != noErr) {
         Handle one = NewHandle(0);
-        if (one && PtrAndHand(&s, one, sizeof s) == noErr) dumpspot(one);
+        if (one && PtrAndHand(&s, one, sizeof s) == noErr) (void)dumpspot(one);  // the part is freed as far as it can be
         return errnomemory;
     }
     // The part is in the list: the record is marked changed whatever comes
@@ -329,7 +329,7 @@ SInt16 newmenucommand(hier* path, atom* tokens, const UInt8* text, Handle vars) 
 
 void setresulttext(const std::string& s) {
     if (!mainglobals.result) return;
-    PtrToXHand(s.data(), mainglobals.result, Size(s.size()));
+    (void)PtrToXHand(s.data(), mainglobals.result, Size(s.size()));  // short of memory the result keeps its text
 }
 
 SInt16 newfoldercommand(hier* path, atom* tokens, const UInt8* text, Handle vars) {

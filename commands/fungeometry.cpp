@@ -85,7 +85,7 @@ SInt16 leading(atom* atoms, bool theallowed, SInt32* c, bool* paren) {
 
 // Transforms the points by the matrix, then, with fit, fits them into r.
 void transform(MatrixRecord* m, Point quad[4], const Rect& r, bool fit) {
-    TransformPoints(m, quad, 4);
+    (void)TransformPoints(m, quad, 4);  // the matrix is not null
     if (!fit) return;
     Rect b;
     getquadbounds(quad, &b);
@@ -102,7 +102,7 @@ void transform(MatrixRecord* m, Point quad[4], const Rect& r, bool fit) {
     TranslateMatrix(&map, tofixed(d.left), tofixed(d.top));
     TranslateMatrix(&map, tofixed(((b.left + b.right) - (r.left + r.right)) / 2.0),
                     tofixed(((b.top + b.bottom) - (r.top + r.bottom)) / 2.0));
-    TransformPoints(&map, quad, 4);
+    (void)TransformPoints(&map, quad, 4);  // the matrix is not null
 }
 
 } // namespace

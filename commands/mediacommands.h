@@ -85,9 +85,9 @@ void printresultitem(SInt16 item);
 bool printablearea(Rect* r, UInt16* orientation);
 // A page format from the current one, with the page-setup dialog unless
 // nodialog or the dialog state says it was answered; accepted: it is current.
-OSStatus printpageformat(Boolean* accepted, bool nodialog);
+[[nodiscard]] OSStatus printpageformat(Boolean* accepted, bool nodialog);
 // The print dialog unless the settings were accepted; then the page range.
-OSStatus printdialog(Boolean* accepted);
+[[nodiscard]] OSStatus printdialog(Boolean* accepted);
 // The document goes to a PDF file named as the script gave it.
 SInt16 printtofile(ConstStr255Param name, OSStatus* status);
 // Ends a batch print job when one is open.

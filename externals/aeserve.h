@@ -29,7 +29,7 @@ SInt16 aevtquit(SInt16 mode);
 // open it becomes the message "appleEvent" with its class, id and sender,
 // and the built-in command of that name acts when no script takes it. 0, or
 // errAEEventNotHandled.
-OSErr wildwild(const AppleEvent* event, AppleEvent* reply, const std::string& sender);
+[[nodiscard]] OSErr wildwild(const AppleEvent* event, AppleEvent* reply, const std::string& sender);
 // Runs the event suspended while a file dialog was up (mainglobals.
 // suspendedevent), without a reply, once the dialog is done.
 void resumesuspended();

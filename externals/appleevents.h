@@ -10,12 +10,12 @@
 
 // Every event (class and id '****'): its sender worked out, then handled by
 // wildwild.
-OSErr Psys7RTwildwild(const AppleEvent* event, AppleEvent* reply, SRefCon refcon);
+[[nodiscard]] OSErr Psys7RTwildwild(const AppleEvent* event, AppleEvent* reply, SRefCon refcon);
 // A list of file references to 'TEXT': their paths, one per line.
-OSErr Psys7RTfsspectotext(const AEDesc* from, DescType toType, SRefCon refcon, AEDesc* result);
+[[nodiscard]] OSErr Psys7RTfsspectotext(const AEDesc* from, DescType toType, SRefCon refcon, AEDesc* result);
 // A program address text to 'ADDR': an 'aprl' for another machine's program,
 // a 'psn ' for one of this machine.
-OSErr Psys7RTtextotarg(const AEDesc* from, DescType toType, SRefCon refcon, AEDesc* result);
+[[nodiscard]] OSErr Psys7RTtextotarg(const AEDesc* from, DescType toType, SRefCon refcon, AEDesc* result);
 // The idle procedure of every wait: updates drawn, a sleep of 10 ticks when
 // idle, true (the wait is cancelled) on command-period.
 Boolean Psys7RTidleproc(EventRecord* event, SInt32* sleep, RgnHandle* mouseRegion);

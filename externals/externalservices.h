@@ -26,7 +26,7 @@ int windowkind(WindowRef window, SInt16 classcode);
 // Delivers the events that resident externals posted.
 void sendxrtnposted();
 // Hands a high-level event to the inter-application event handling.
-OSErr doapplevent(const EventRecord* event);
+[[nodiscard]] OSErr doapplevent(const EventRecord* event);
 // Unloads the externals whose unloading was deferred.
 void killcondemnedaways();
 // Start-up: the resident externals' callback table and event registry, the

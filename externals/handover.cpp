@@ -3,6 +3,7 @@
 #include "externals/handover.h"
 
 #include "commands/syscom.h"
+#include "foundation/errors.h"
 #include "foundation/texthand.h"
 #include "platform/cfprefs.h"
 #include "platform/memory.h"
@@ -71,7 +72,7 @@ SInt16 quickrelaunch() {
     const std::string words = "open card " + std::to_string(h.card) + " of window " + std::to_string(h.window) +
                               " of project \"" + path + "\"";
     Handle text, atoms;
-    if (ptrtonewh(words.data(), SInt32(words.size()), &text)) return 37;
+    if (ptrtonewh(words.data(), SInt32(words.size()), &text)) return errnomemory;
     SInt16 err = tokenize(text, &atoms);
     if (!err) {
         if (!velprocess::front()) {

@@ -38,8 +38,8 @@ SInt16 listapplications(Handle* out);
 int coerceStringVersionToNumVersion(const char* text, UInt32* version);
 // The entry named name (its Name, its file ID, or its ID without
 // ".desktop", case ignored); the first in the folders' order. 0, or 227.
-OSErr getappbyname(const std::string& name, const std::vector<desktopentry>& entries, desktopentry* out);
+[[nodiscard]] OSErr getappbyname(const std::string& name, const std::vector<desktopentry>& entries, desktopentry* out);
 // The launch command: starts the application (a name or an HFS path of a
 // desktop entry) with the document, or opens the document alone with its
 // own application. 0, 227 (not found), 37, or the system's error.
-OSErr newlaunch(const char* application, const char* document);
+[[nodiscard]] OSErr newlaunch(const char* application, const char* document);

@@ -13,7 +13,7 @@
 Handle buildprograms();
 // The URLs of the programs that the machine of url ("eppc://host") offers;
 // a status other than 0 when it cannot be asked.
-OSStatus AEListProcessesOnRemoteMachine(const std::string& url, std::vector<std::string>* programs);
+[[nodiscard]] OSStatus AEListProcessesOnRemoteMachine(const std::string& url, std::vector<std::string>* programs);
 
 namespace velremote {
 

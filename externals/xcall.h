@@ -41,7 +41,7 @@ void makezerohand(Handle h, Handle* out);
 // Tokenizes the text and runs f over it in the caller's context, with the
 // block and the context of the call saved around it: f's status, or the
 // tokenizer's.
-OSErr xwithscript(const std::string& text, const std::function<OSErr(atom*, const UInt8*)>& f);
+[[nodiscard]] OSErr xwithscript(const std::string& text, const std::function<OSErr(atom*, const UInt8*)>& f);
 // The trace alert for a request form this system does not serve: result 3;
 // the alert names the external's kind and the running handler's word, and
 // its first button ends the player.

@@ -14,5 +14,5 @@ extern SInt32 loadedexternals;
 
 // Looks for an external command (value null) or function named by the
 // message atom and calls it; handled is 0 when there is none.
-OSErr xlookup(hier* path, atom* message, const UInt8* text, Handle vars, SInt16* handled, fred* value,
+[[nodiscard]] OSErr xlookup(hier* path, atom* message, const UInt8* text, Handle vars, SInt16* handled, fred* value,
               SInt16 flags);

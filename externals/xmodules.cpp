@@ -83,7 +83,7 @@ bool loadentry(xentry* e, ConstStr255Param name) {
 
 void appendrecord(Handle* queue, const void* bytes, Size size) {
     if (!*queue) *queue = NewHandle(0);
-    if (*queue) PtrAndHand(bytes, *queue, size);
+    if (*queue) (void)PtrAndHand(bytes, *queue, size);  // short of memory the record is lost
 }
 
 bool queued(Handle queue, const void* bytes, Size size) {

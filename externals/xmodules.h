@@ -71,7 +71,7 @@ int lowfind(ConstStr255Param name, UInt32 key, starfile* project, UInt8 klass, x
 // external of the project: 0, or 37, 230-234, or 175 when the user does not
 // allow that code (bundleallowed); an external of that kind and name already
 // loaded answers 0 with a message in the result, asking nothing.
-OSErr loadxcmd(starfile* project, const std::string& bundle, std::span<const UInt8> code, const char* name,
+[[nodiscard]] OSErr loadxcmd(starfile* project, const std::string& bundle, std::span<const UInt8> code, const char* name,
                OSType type);
 // The load form of the "load" command ("load external path"): the bundle
 // folder's Contents/Info.plist names the type (VLExternalType) and the
@@ -79,14 +79,14 @@ OSErr loadxcmd(starfile* project, const std::string& bundle, std::span<const UIn
 // the project whose script runs the statement (the current window's project
 // for a statement of the message box or another program), with that
 // project's consent to that bundle.
-OSErr xload(hier* path, atom* atoms, const UInt8* text, Handle vars);
+[[nodiscard]] OSErr xload(hier* path, atom* atoms, const UInt8* text, Handle vars);
 
 // The string value of a key of an XML property list (the <string> right
 // after <key>key</key>), entities decoded; none when it is missing.
 std::optional<std::string> plistvalue(const std::string& plist, const std::string& key);
 
 // Queues a loaded external for unloading at the idle pass: 0, or 37.
-OSErr condemnaway(const xentry& entry);
+[[nodiscard]] OSErr condemnaway(const xentry& entry);
 // Unloads one external now (its module; resident externals are told first
 // by their callers).
 void xrelease(const xentry& entry);
@@ -109,7 +109,7 @@ bool bundleallowed(starfile* project, const std::string& bundle, OSType type, co
 // Shared by the resource requests: adds a resource (its new ID, 0 when it
 // was not added) and deletes the first of a type and name (0 also when none).
 UInt32 addres(OSType type, ConstStr255Param name, Handle data, starfile* project);
-OSErr delres(OSType type, ConstStr255Param name, starfile* project);
+[[nodiscard]] OSErr delres(OSType type, ConstStr255Param name, starfile* project);
 // The 1-based position over the resource index of the first resource of the
 // type with that name or ID; -1 when there is none.
 SInt32 nametoindex(starfile* project, Handle index, OSType type, ConstStr255Param name);

@@ -19,7 +19,7 @@ extern void* nativeprocs[VL_NATIVE_SLOTS];
 // Calls a resident external found by a function call: its arguments start
 // after the name and its parenthesis. The value is what the external set
 // (empty text when it set none); the status is an argument's error or 0.
-OSErr callxtn(const xentry& entry, hier* path, atom* message, const UInt8* text, Handle vars, fred* value);
+[[nodiscard]] OSErr callxtn(const xentry& entry, hier* path, atom* message, const UInt8* text, Handle vars, fred* value);
 // Unloads the external that set the unload bit of its block after a call or
 // an event: it gets the unload notice (2030), loses its registrations and
 // leaves its project's list.

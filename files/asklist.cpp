@@ -477,7 +477,7 @@ SInt16 runlist(asklistrec* request, Handle result) {
             first = false;
             if (request->returntext) {
                 const std::span<const UInt8> bytes = LGetCellData(c, list);
-                PtrAndHand(bytes.data(), result, Size(std::min<std::size_t>(bytes.size(), 255)));
+                (void)PtrAndHand(bytes.data(), result, Size(std::min<std::size_t>(bytes.size(), 255)));  // short of memory the answer is cut
             } else {
                 Str255 n;
                 longtostring(c.v + 1, n);
@@ -541,7 +541,7 @@ SInt16 run(hier* path, atom* atoms, const UInt8* text, Handle vars) {
             for (SInt32 i = 0; i < std::min<SInt32>(total, 1024); ++i) {
                 if (lines[i] < 1 || lines[i] > 32767) continue;
                 const SInt16 line = SInt16(lines[i]);
-                PtrAndHand(&line, hilited, 2);
+                (void)PtrAndHand(&line, hilited, 2);  // short of memory fewer lines are hilited
             }
         } else if (t == tkreturn) {
             if (atoms[at].token == tklines)

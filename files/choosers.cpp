@@ -351,7 +351,7 @@ SInt16 run(SInt16 kind, SInt16 count, ConstStr255Param b1, ConstStr255Param b2, 
         err = NavCreateChooseVolumeDialog(&options, naveventproc, nullptr, nullptr, &d);
         break;
     case 4:
-        BuildFileTypeList();
+        (void)BuildFileTypeList();  // without the list the chooser offers every type
         options.optionFlags |= kNavNoTypePopup | kNavDontAutoTranslate | kNavAllowPreviews | kNavPreserveSaveFileExtension;
         options.clientName = "Velmora Player";
         options.modality = kWindowModalityAppModal;

@@ -8,6 +8,6 @@
 // characters; the number of characters written.
 SInt32 VLDebugMsg(ConstStr255Param message);
 // The bytes as they are, in "<name>.txt" (type 'TEXT', creator 'CWIE').
-OSErr writehandtofile(Handle h, ConstStr255Param name);
+[[nodiscard]] OSErr writehandtofile(Handle h, ConstStr255Param name);
 // The bytes as the source text of a byte table named trantabl.
-OSErr dumphandtofile(Handle h, ConstStr255Param name);
+[[nodiscard]] OSErr dumphandtofile(Handle h, ConstStr255Param name);

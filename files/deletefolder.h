@@ -6,8 +6,8 @@
 #include "platform/files.h"
 #include "platform/mactypes.h"
 
-OSErr FSDeleteContainer(const FSRef* container);
-OSErr FSDeleteContainerContents(const FSRef* container);
+[[nodiscard]] OSErr FSDeleteContainer(const FSRef* container);
+[[nodiscard]] OSErr FSDeleteContainerContents(const FSRef* container);
 struct FSDeleteContainerState {
     OSErr result = noErr;
     ItemCount count = 0;
@@ -17,7 +17,7 @@ struct FSDeleteContainerState {
 void FSDeleteContainerLevel(const FSRef* container, FSDeleteContainerState* state);
 // The folder named by name in the folder, or the folder itself when the
 // name is empty; dirNFErr when it is no folder.
-OSErr DeleteDirectory(SInt16 vref, SInt32 dirid, ConstStr255Param name);
+[[nodiscard]] OSErr DeleteDirectory(SInt16 vref, SInt32 dirid, ConstStr255Param name);
 struct DeleteLevelState {
     OSErr result = noErr;
     Str63 name{};
@@ -26,8 +26,8 @@ void DeleteLevel(SInt32 dirid, SInt16 vref, DeleteLevelState* state);
 
 // Folder-changed notices: the folder is found (its error answered), and
 // nothing else is needed on this desktop.
-OSStatus FNNotifyByFolderFSSpec(const FSSpec* folder);
-OSStatus FNNotifyByFolderPath(ConstStr255Param path);
-OSStatus FNNotifyByFolderID(SInt16 vref, SInt32 dirid);
-OSStatus FNNotifyByFileFSSpec(const FSSpec* file);
-OSStatus FNNotifyByFilePath(ConstStr255Param path);
+[[nodiscard]] OSStatus FNNotifyByFolderFSSpec(const FSSpec* folder);
+[[nodiscard]] OSStatus FNNotifyByFolderPath(ConstStr255Param path);
+[[nodiscard]] OSStatus FNNotifyByFolderID(SInt16 vref, SInt32 dirid);
+[[nodiscard]] OSStatus FNNotifyByFileFSSpec(const FSSpec* file);
+[[nodiscard]] OSStatus FNNotifyByFilePath(ConstStr255Param path);

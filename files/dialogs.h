@@ -63,7 +63,7 @@ void dlogcursor(DialogRef dialog);
 Boolean dialogedit(DialogRef dialog, EventRecord* event, SInt16* item);
 // Theme text at the pen; -50 for no string.
 OSErr DrawThemePascalString(ConstStr255Param text, UInt16 font);
-OSErr PSThemeTextBox(ConstStr255Param text, UInt16 font);
+[[nodiscard]] OSErr PSThemeTextBox(ConstStr255Param text, UInt16 font);
 
 // --- message dialogs ----------------------------------------------------------------------------
 // Dialog 100 with the item of the string list beside an icon; returns when an item is hit.
@@ -131,14 +131,14 @@ SInt16 runlist(asklistrec* request, Handle result);
 Boolean PcomaRTlistdlog(DialogRef dialog, EventRecord* event, SInt16* item);
 // 0 when the cell's first prefixlength characters equal the prefix, else 1.
 SInt16 PlistRTasklistmatchproc(const void* cell, const void* prefix, SInt16 celllength, SInt16 prefixlength);
-OSStatus PcomaRTasklistmousewheelproc(EventHandlerCallRef call, EventRef event, void* userdata);
+[[nodiscard]] OSStatus PcomaRTasklistmousewheelproc(EventHandlerCallRef call, EventRef event, void* userdata);
 // The largest content rectangle the window may take on its screen.
 void GetMaxRect(WindowRef window, Rect* rect);
 
 // --- choosers -----------------------------------------------------------------------------------
 // The project chooser: fills the reply when it ran without error.
-OSStatus myNavGetProjectDialogReply(ConstStr255Param prompt, NavReplyRecord* reply);
-OSStatus myNavGetProjectDialog(ConstStr255Param prompt, StringPtr name, FSSpec* fsspec, FSRef* ref);
+[[nodiscard]] OSStatus myNavGetProjectDialogReply(ConstStr255Param prompt, NavReplyRecord* reply);
+[[nodiscard]] OSStatus myNavGetProjectDialog(ConstStr255Param prompt, StringPtr name, FSSpec* fsspec, FSRef* ref);
 Boolean myProjectsFilterProc(const AEDesc* item, const NavFileOrFolderInfo* info, void* userdata,
                              NavFilterModes mode);
 // True when a file of this type and Mac Roman name is a project file.
@@ -149,11 +149,11 @@ Boolean NavLaunchServicesFilterProc(const AEDesc* item, const NavFileOrFolderInf
                                     NavFilterModes mode);
 Boolean myImagesFilterProc(const AEDesc* item, const NavFileOrFolderInfo* info, void* userdata,
                            NavFilterModes mode);
-OSErr BuildFileTypeList();
+[[nodiscard]] OSErr BuildFileTypeList();
 // The hook of the old file dialogs: its first call (item -1) puts the prompt into item 11.
 SInt16 PcomaRTplaceprompt(SInt16 item, DialogRef dialog);
 // The save dialog of ask file.
-OSStatus myNavPutFile(NavDialogCreationOptions* options, NavReplyRecord* reply, NavEventUPP eventproc,
+[[nodiscard]] OSStatus myNavPutFile(NavDialogCreationOptions* options, NavReplyRecord* reply, NavEventUPP eventproc,
                       OSType filetype, OSType creator);
 
 // --- answer, ask, alert -------------------------------------------------------------------------
@@ -172,7 +172,7 @@ void adjustask(DialogRef dialog);
 // in seconds (0 none). The item hit, 0 for a sheet.
 SInt16 runalert(ConstStr255Param message, ConstStr255Param explanation, SInt16 kind, SInt16 sheet,
                 SInt16 count, ConstStr255Param b1, ConstStr255Param b2, ConstStr255Param b3, UInt32 timeout);
-OSStatus mySheetHandler(EventHandlerCallRef call, EventRef event, void* userdata);
+[[nodiscard]] OSStatus mySheetHandler(EventHandlerCallRef call, EventRef event, void* userdata);
 // Gives an event of a sheet the alert command showed to its sheet; true when it was one.
 Boolean sheetevent(EventRecord* event);
 // The filter of the program chooser (callback slot 394).
@@ -229,7 +229,7 @@ int fsmessagecount();
 
 // Procedures handed to the platform through the callback table.
 void PdialogRTiconscroll(ControlRef control, ControlPartCode part);
-OSStatus PiconRThandlemousewheelproc(EventHandlerCallRef call, EventRef event, void* data);
+[[nodiscard]] OSStatus PiconRThandlemousewheelproc(EventHandlerCallRef call, EventRef event, void* data);
 Boolean PdialogRTfiltericon(DialogRef dialog, EventRecord* event, SInt16* item);
 // Redraws the card windows behind a dialog that moved or collapsed.
 void redrawbehind();

@@ -300,7 +300,7 @@ Boolean dialogedit(DialogRef dialog, EventRecord* event, SInt16* item) {
         return true;
     case 'c':
     case 'C':
-        ClearCurrentScrap();
+        (void)ClearCurrentScrap();  // the scrap is cleared as far as it can be
         DialogCopy(dialog);
         textoscrap();
         return false;
@@ -317,7 +317,7 @@ Boolean dialogedit(DialogRef dialog, EventRecord* event, SInt16* item) {
     }
     case 'x':
     case 'X':
-        ClearCurrentScrap();
+        (void)ClearCurrentScrap();  // the scrap is cleared as far as it can be
         DialogCut(dialog);
         textoscrap();
         return false;

@@ -230,7 +230,7 @@ SInt16 fscopyfile(const char* source, const char* destination) {
     if (placeof(destination, &folder, &leaf)) return errfilesystem;
     if (exists) leaf = fsleafname([&] {
         std::string p;
-        FSRefPosixPath(&existing, &p);
+        (void)FSRefPosixPath(&existing, &p);  // a reference just made has a path
         return p;
     }());
     FSCatalogInfo info;
@@ -242,7 +242,7 @@ SInt16 fscopyfile(const char* source, const char* destination) {
     UInt8 finder[16] = {};
     std::memcpy(finder, info.finderInfo, 8);
     std::string folderpath, destpath;
-    FSRefPosixPath(&folder, &folderpath);
+    (void)FSRefPosixPath(&folder, &folderpath);  // a reference just made has a path
     destpath = fsjoin(folderpath, leaf);
     mode_t mode = 0666 & ~mode_t(0);
     if (exists) {
@@ -278,7 +278,7 @@ SInt16 fscopyfile(const char* source, const char* destination) {
     FSRef tempref;
     if (fsmakeref(temp, &tempref, nullptr)) return discard();
     HFSUniStr255 rsrc;
-    FSGetResourceForkName(&rsrc);
+    (void)FSGetResourceForkName(&rsrc);  // the name is a constant
     struct forkpass {
         UInt64 size;
         UniCharCount namelength;
@@ -295,7 +295,7 @@ SInt16 fscopyfile(const char* source, const char* destination) {
         if (!err && pass.namelength == 0) err = FSFlushFork(out);
         OSErr closed = noErr;
         if (out) closed = FSCloseFork(out);
-        if (in) FSCloseFork(in);
+        if (in) (void)FSCloseFork(in);  // the fork was only read
         if (err || closed) return discard();
     }
     FSCatalogInfo set{};
@@ -364,14 +364,14 @@ SInt16 fsgetfileinfo(const char* path, SInt16* opendenied, SInt16* locked) {
     SInt16 fork = 0;
     OSErr err = FSOpenFork(&ref, 0, nullptr, fsRdWrPerm, &fork);
     if (!err) {
-        FSCloseFork(fork);
+        (void)FSCloseFork(fork);  // the fork was only opened to try the permission
     } else if (err == permErr || err == afpAccessDenied || err == wPrErr) {
         *opendenied = 1;
     } else if (err == errFSForkNotFound) {
         HFSUniStr255 rsrc;
-        FSGetResourceForkName(&rsrc);
+        (void)FSGetResourceForkName(&rsrc);  // the name is a constant
         err = FSOpenFork(&ref, rsrc.length, rsrc.unicode, fsRdWrPerm, &fork);
-        if (!err) FSCloseFork(fork);
+        if (!err) (void)FSCloseFork(fork);  // the fork was only opened to try the permission
         else if (err == permErr || err == afpAccessDenied) *opendenied = 1;
     }
     return 0;
@@ -411,7 +411,7 @@ OSErr fscreatefile(SInt16 vref, SInt32 dirid, ConstStr255Param name, OSType type
     } else if (err) {
         return err;
     }
-    if (spec) FSGetCatalogInfo(&made, kFSCatInfoNone, nullptr, nullptr, spec, nullptr);
+    if (spec) (void)FSGetCatalogInfo(&made, kFSCatInfoNone, nullptr, nullptr, spec, nullptr);  // the file was just made, so it is found
     if (ref) *ref = made;
     return err;
 }
@@ -484,7 +484,7 @@ SInt16 fspopenresfile(SInt16 vref, SInt32 dirid, ConstStr255Param name, SInt8 pe
     FSRef ref;
     if (OSErr err = FSMakeFSRef(vref, dirid, name, &ref)) return fail(err);
     HFSUniStr255 rsrc;
-    FSGetResourceForkName(&rsrc);
+    (void)FSGetResourceForkName(&rsrc);  // the name is a constant
     if (OSErr err = FSOpenResourceFile(&ref, rsrc.length, rsrc.unicode, permission, refnum)) return fail(err);
     return 0;
 }
@@ -576,7 +576,7 @@ int fsiteminfo(SInt16 vref, SInt32 dirid, ConstStr255Param name, bool* locked, O
     if (S_ISDIR(st.st_mode)) return 2;
     *locked = (st.st_mode & 0222) == 0;
     UInt8 info[32];
-    fsfinderinfo(path, st, info, nullptr);
+    (void)fsfinderinfo(path, st, info, nullptr);  // finder info that cannot be read is zero
     *type = get32(info);
     *creator = get32(info + 4);
     return 1;
@@ -601,7 +601,7 @@ OSErr fssetfileinfo(SInt16 vref, SInt32 dirid, ConstStr255Param name, OSType typ
     put32(info.finderInfo + 4, creator);
     if (OSErr err = FSSetCatalogInfo(&ref, kFSCatInfoFinderInfo, &info)) return err;
     std::string path;
-    FSRefPosixPath(&ref, &path);
+    (void)FSRefPosixPath(&ref, &path);  // a reference just set has a path
     if (hideextension) hiddenextensions().insert(path);
     else hiddenextensions().erase(path);
     return noErr;

@@ -49,9 +49,9 @@ Boolean fsfileistype(const char* path, OSType type);
 
 // Creates a file with type and creator ('????' for 0); -48 when it exists
 // (the outputs then name the existing file); system codes.
-OSErr fscreatefile(SInt16 vref, SInt32 dirid, ConstStr255Param name, OSType type, OSType creator, FSSpec* spec,
+[[nodiscard]] OSErr fscreatefile(SInt16 vref, SInt32 dirid, ConstStr255Param name, OSType type, OSType creator, FSSpec* spec,
                    FSRef* ref);
-OSErr fsoverwritefile(SInt16 vref, SInt32 dirid, ConstStr255Param name, OSType type, OSType creator, FSSpec* spec,
+[[nodiscard]] OSErr fsoverwritefile(SInt16 vref, SInt32 dirid, ConstStr255Param name, OSType type, OSType creator, FSSpec* spec,
                       FSRef* ref);
 SInt16 fspdeletefile(SInt16 vref, SInt32 dirid, ConstStr255Param name);
 // Creates a folder by a name or HFS path inside the folder; an existing
@@ -59,19 +59,19 @@ SInt16 fspdeletefile(SInt16 vref, SInt32 dirid, ConstStr255Param name);
 SInt16 fspcreatedir(SInt16 vref, SInt32 dirid, ConstStr255Param path, UInt32* nodeid, FSRef* ref);
 // A data reference of a file in the folder that need not exist yet: an
 // alias record (type 'alis'); -37 when the name cannot be made.
-OSErr fspcreatedataref(SInt16 vref, SInt32 dirid, ConstStr255Param name, Handle* dataref, OSType* type);
+[[nodiscard]] OSErr fspcreatedataref(SInt16 vref, SInt32 dirid, ConstStr255Param name, Handle* dataref, OSType* type);
 SInt16 fspopenresfile(SInt16 vref, SInt32 dirid, ConstStr255Param name, SInt8 permission, SInt16* refnum);
 
 // --- references and forks -------------------------------------------------------------------
 
 SInt16 fsrefopenfile(const FSRef* ref, SInt16* forkref);
 SInt16 fsrefdeletefile(const FSRef* ref);
-OSErr myFSOpenFork(const FSRef* ref, UniCharCount forknamelength, const UniChar* forkname, SInt8 permission,
+[[nodiscard]] OSErr myFSOpenFork(const FSRef* ref, UniCharCount forknamelength, const UniChar* forkname, SInt8 permission,
                    SInt16* forkref);
-OSErr myFSCloseFork(SInt16 forkref);
+[[nodiscard]] OSErr myFSCloseFork(SInt16 forkref);
 // Copies count bytes from the start of one fork to the other: a short read
 // is eofErr, a short write the write's code.
-OSErr fslowcopy(SInt16 source, SInt16 destination, SInt64 count);
+[[nodiscard]] OSErr fslowcopy(SInt16 source, SInt16 destination, SInt64 count);
 
 // Deleting with the busy retry: the lock is cleared first; a busy file is
 // tried 11 times 50 ms apart. 0 or 227.
@@ -82,14 +82,14 @@ SInt16 fsdeleteref(const FSRef* ref);
 // The POSIX path of the item named by a volume, folder ID and name (Mac
 // Roman; the name may be a relative HFS path); the item need not exist.
 // fnfErr/dirNFErr for an unknown folder, bdNamErr for an empty name.
-OSErr fsitempath(SInt16 vref, SInt32 dirid, ConstStr255Param name, std::string* path);
+[[nodiscard]] OSErr fsitempath(SInt16 vref, SInt32 dirid, ConstStr255Param name, std::string* path);
 // Volume and folder ID of a folder given by its POSIX path.
-OSErr fsfolderid(const std::string& folder, SInt16* vref, SInt32* dirid);
+[[nodiscard]] OSErr fsfolderid(const std::string& folder, SInt16* vref, SInt32* dirid);
 // What is at the place: 0 nothing, 1 a file, 2 a folder; for a file whether
 // it is locked and its type and creator.
 int fsiteminfo(SInt16 vref, SInt32 dirid, ConstStr255Param name, bool* locked, OSType* type, OSType* creator);
 // Sets a file's type and creator and whether its extension is hidden.
-OSErr fssetfileinfo(SInt16 vref, SInt32 dirid, ConstStr255Param name, OSType type, OSType creator,
+[[nodiscard]] OSErr fssetfileinfo(SInt16 vref, SInt32 dirid, ConstStr255Param name, OSType type, OSType creator,
                     bool hideextension);
 // Free bytes of the volume that holds the folder.
 SInt64 fsfreebytes(SInt16 vref, SInt32 dirid);

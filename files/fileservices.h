@@ -24,7 +24,7 @@ enum : OSType {
 // The volume and folder ID of a special folder; fnfErr when it does not exist
 // (and cannot be made when create is set). Temporary items are the player's
 // private temporary folder; the others are the user's folders under $HOME.
-OSErr FindFolder(SInt16 domain, OSType folderType, Boolean create, SInt16* volume, SInt32* folder);
+[[nodiscard]] OSErr FindFolder(SInt16 domain, OSType folderType, Boolean create, SInt16* volume, SInt32* folder);
 // The user's home folder: $HOME when it is an absolute path, else the one of
 // the user's entry in the password database.
 std::string userhomefolder();

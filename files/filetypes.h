@@ -22,9 +22,9 @@ OSType FileExtensionToType(ConstStr255Param name);
 
 // Type, creator, extension ("." and the extension, empty without one), kind
 // text and content type of an item; every output is optional.
-OSErr FSTypeAndExtension(const FSRef* ref, OSType* type, OSType* creator, StringPtr extension, StringPtr kind,
+[[nodiscard]] OSErr FSTypeAndExtension(const FSRef* ref, OSType* type, OSType* creator, StringPtr extension, StringPtr kind,
                          StringPtr contenttype, Boolean flags);
-OSErr FSpTypeAndExtension(const FSSpec* spec, OSType* type, OSType* creator, StringPtr extension, StringPtr kind,
+[[nodiscard]] OSErr FSpTypeAndExtension(const FSSpec* spec, OSType* type, OSType* creator, StringPtr extension, StringPtr kind,
                           StringPtr contenttype, Boolean flags);
 
 // Text encodings.
@@ -39,7 +39,7 @@ UInt32 sniffEncoding(Handle data);
 // UTF-16BE, 5 UTF-16LE, 6 UTF-32BE, 7 UTF-32LE. Converts the handle's bytes
 // in place; on any failure it is left unchanged (-108 when memory is short,
 // paramErr for malformed text or an unknown form).
-OSErr convertextencoding(Handle text, UInt32 fromform, UInt32 toform);
+[[nodiscard]] OSErr convertextencoding(Handle text, UInt32 fromform, UInt32 toform);
 
 // Drag flavor translation of a dropped file into text.
-OSErr translatehfsproc(DragRef drag, UInt32 item, FourCharCode flavor, Handle data);
+[[nodiscard]] OSErr translatehfsproc(DragRef drag, UInt32 item, FourCharCode flavor, Handle data);

@@ -4,6 +4,7 @@
 #include "files/filelayer.h"
 #include "files/paths.h"
 #include "files/volumes.h"
+#include "foundation/errors.h"
 #include "platform/dialogs.h"
 #include "platform/events.h"
 #include "platform/filesystem.h"
@@ -429,7 +430,7 @@ SInt16 newgetlongpath(ConstStr255Param name, SInt16 vref, SInt32 dirid, Handle* 
         if (OSErr err = FSRefMakeHFSPath(&folderref, &text)) return err;
         if (name[0] && PtrAndHand(name + 1, text, name[0])) {
             DisposeHandle(text);
-            return 37;
+            return errnomemory;
         }
     }
     SInt16 result = 0;
@@ -449,11 +450,11 @@ SInt16 getlongpath(ConstStr255Param name, SInt16 vref, SInt32 dirid, Handle* pat
     Handle text;
     if (SInt16 err = newgetlongpath(exists ? name : reinterpret_cast<ConstStr255Param>("\0"), vref, dirid, &text, 0,
                                     nullptr))
-        return err == 37 ? SInt16(37) : errfilesystem;
+        return err == errnomemory ? errnomemory : errfilesystem;
     if (!exists && name && name[0]) {
         if (PtrAndHand(name + 1, text, name[0])) {
             DisposeHandle(text);
-            return 37;
+            return errnomemory;
         }
         if (length) *length = GetHandleSize(text);
     }
@@ -468,7 +469,7 @@ SInt16 getlongname(ConstStr255Param name, SInt16 vref, SInt32 dirid, Handle* out
     Str255 longname;
     if (SInt16 err = FSRefGetFileName(&ref, longname)) return err;
     Handle h;
-    if (PtrToHand(longname + 1, &h, longname[0])) return 37;
+    if (PtrToHand(longname + 1, &h, longname[0])) return errnomemory;
     *out = h;
     if (length) *length = longname[0];
     return 0;

@@ -37,9 +37,9 @@ void setcodes(OSType* type, OSType* creator);
 SInt16 PlocateMPthefilter(const FSCatalogInfo* info);
 
 // Closes a fork after counting one use less of its file's folder.
-OSErr fsclose(SInt16 forkref);
+[[nodiscard]] OSErr fsclose(SInt16 forkref);
 void killdir(SInt16 vref, UInt32 dirid);
-OSErr flushfile(SInt16 forkref);
+[[nodiscard]] OSErr flushfile(SInt16 forkref);
 
 // The folder's path: the volume name and each folder name, each followed by
 // ':', cut at the first name that does not fit in length - 1 characters.
@@ -50,7 +50,7 @@ SInt16 newgetlongpath(ConstStr255Param name, SInt16 vref, SInt32 dirid, Handle* 
 SInt16 getlongpath(ConstStr255Param name, SInt16 vref, SInt32 dirid, Handle* path, SInt32* length);
 // The long name of an item as a new handle (227 missing, 37 no URL, 237 no Mac Roman form).
 SInt16 getlongname(ConstStr255Param name, SInt16 vref, SInt32 dirid, Handle* out, SInt32* length);
-OSErr splitnames(Handle path, Handle* folder, Handle* name);
+[[nodiscard]] OSErr splitnames(Handle path, Handle* folder, Handle* name);
 SInt16 shortsplitnames(ConstStr255Param path, StringPtr folder, StringPtr name);
 Boolean dirthere(Handle path, UInt32* dirid, SInt16* vref);
 Boolean shortdirthere(ConstStr255Param path, UInt32* dirid, SInt16* vref);

@@ -15,22 +15,22 @@
 // With url given, a new URL of the item on success.
 SInt16 decomposepath(Handle path, StringPtr name, SInt16* vref, SInt32* dirid, CFURLRef* url = nullptr);
 
-OSErr FSMakeLongFSSpec(SInt16 vref, SInt32 dirid, Handle path, FSSpec* spec, void* unused, Boolean* flag1,
+[[nodiscard]] OSErr FSMakeLongFSSpec(SInt16 vref, SInt32 dirid, Handle path, FSSpec* spec, void* unused, Boolean* flag1,
                        Boolean* flag2);
 // A reference of the name in the folder; with volume and folder 0 the name
 // must be a full path (or a path relative to the current directory).
-OSErr FSMakeFSRef(SInt16 vref, SInt32 dirid, ConstStr255Param name, FSRef* ref);
-OSErr FSMakePath(SInt16 vref, SInt32 dirid, ConstStr255Param name, UInt8* path, UInt32 maxsize);
-OSErr FSRefMakeFSSpec(const FSRef* ref, FSSpec* spec);
+[[nodiscard]] OSErr FSMakeFSRef(SInt16 vref, SInt32 dirid, ConstStr255Param name, FSRef* ref);
+[[nodiscard]] OSErr FSMakePath(SInt16 vref, SInt32 dirid, ConstStr255Param name, UInt8* path, UInt32 maxsize);
+[[nodiscard]] OSErr FSRefMakeFSSpec(const FSRef* ref, FSSpec* spec);
 // The item's name (0; 37 no URL or empty; 237 no Mac Roman form, name empty).
-OSErr FSRefGetFileName(const FSRef* ref, StringPtr name);
+[[nodiscard]] OSErr FSRefGetFileName(const FSRef* ref, StringPtr name);
 // New handles holding the item's HFS path (a folder's ends in ":") or POSIX
 // path (a folder's ends in "/"); 37 when none can be made.
-OSErr FSRefMakeHFSPath(const FSRef* ref, Handle* path);
-OSErr FSRefMakePOSIXPath(const FSRef* ref, Handle* path);
+[[nodiscard]] OSErr FSRefMakeHFSPath(const FSRef* ref, Handle* path);
+[[nodiscard]] OSErr FSRefMakePOSIXPath(const FSRef* ref, Handle* path);
 SInt16 furltonewpath(CFURLRef url, Handle* path);
-OSErr FSPosixPathMakeFSSpec(const char* path, FSSpec* spec, Boolean* isfolder);
-OSErr FSHFSPathMakeFSSpec(const char* path, FSSpec* spec, Boolean* isfolder);
+[[nodiscard]] OSErr FSPosixPathMakeFSSpec(const char* path, FSSpec* spec, Boolean* isfolder);
+[[nodiscard]] OSErr FSHFSPathMakeFSSpec(const char* path, FSSpec* spec, Boolean* isfolder);
 
 // Path styles and encodings of the converters.
 enum : SInt16 { pathstyleposix = 0, pathstylehfs = 1 };

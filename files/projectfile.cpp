@@ -255,7 +255,7 @@ SInt16 doresources(starfile* sf, bool opening) {
             FSPathMakeRef(reinterpret_cast<const UInt8*>(sf->path.c_str()), &ref, nullptr) != noErr)
             return 0;
         HFSUniStr255 fork;
-        FSGetResourceForkName(&fork);
+        (void)FSGetResourceForkName(&fork);  // the name is a constant
         SInt16 refnum = -1;
         if (FSOpenResourceFile(&ref, fork.length, fork.unicode, fsRdWrPerm, &refnum) || refnum == -1)
             if (FSOpenResourceFile(&ref, fork.length, fork.unicode, fsRdPerm, &refnum) || refnum == -1) return 0;

@@ -147,13 +147,13 @@ SInt16 readdocument(const std::string& path, EngineTextTarget& target) {
     if (FSOpenFork(&ref, 0, nullptr, fsRdPerm, &fork) != noErr) return errrichtext;
     SInt64 length = 0;
     if (FSGetForkSize(fork, &length) != noErr) {
-        FSCloseFork(fork);
+        (void)FSCloseFork(fork);  // the fork was only read
         return errrichtext;
     }
     const SInt32 end = target.TextLength();
     target.SetSelection(end, end);
     const long err = RTFReadFileCrutch(end, end, target, fork, folder);
-    FSCloseFork(fork);
+    (void)FSCloseFork(fork);  // the fork was only read
     if (err == -108 || err == -117) return errnomemory;
     return err ? errrichtext : 0;
 }

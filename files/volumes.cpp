@@ -2,6 +2,7 @@
 
 #include "files/filelayer.h"
 #include "files/paths.h"
+#include "foundation/errors.h"
 #include "foundation/fred.h"
 #include "foundation/misc.h"
 #include "foundation/texthand.h"
@@ -57,11 +58,11 @@ volumeentry entryat(SInt32 i) {
 OSErr buildvolumelist() {
     if (mainglobals.volumelist) DisposeHandle(mainglobals.volumelist);
     mainglobals.volumelist = NewHandle(0);
-    if (!mainglobals.volumelist) return 37;
+    if (!mainglobals.volumelist) return errnomemory;
     for (ItemCount index = 1;; ++index) {
         volumeentry e{};
         if (readvolume(0, index, &e)) break;
-        if (PtrAndHand(&e, mainglobals.volumelist, sizeof e)) return 37;
+        if (PtrAndHand(&e, mainglobals.volumelist, sizeof e)) return errnomemory;
     }
     return noErr;
 }
@@ -75,7 +76,7 @@ OSErr addVolumeToList(SInt16 volume, StringPtr name) {
     if (e.name[0] == 0) std::memcpy(e.name, unknown, sizeof unknown);
     if (name) std::memcpy(name, e.name, std::size_t(e.name[0]) + 1);
     if (!mainglobals.volumelist) mainglobals.volumelist = NewHandle(0);
-    if (mainglobals.volumelist) PtrAndHand(&e, mainglobals.volumelist, sizeof e);
+    if (mainglobals.volumelist) (void)PtrAndHand(&e, mainglobals.volumelist, sizeof e);  // short of memory the list lacks the volume
     return 1;
 }
 
@@ -276,7 +277,7 @@ SInt16 CFStringtofred(CFStringRef string, fred* value) {
         return 0;
     }
     Handle h;
-    if (PtrToHand(mac.data(), &h, Size(mac.size()))) return 37;
+    if (PtrToHand(mac.data(), &h, Size(mac.size()))) return errnomemory;
     if (value->text) DisposeHandle(value->text);
     value->text = h;
     value->format = fredhand;

@@ -20,10 +20,10 @@ struct volumeentry {
 static_assert(sizeof(volumeentry) == 260);
 
 // Rebuilds the list from every mounted volume; 37 when memory is short.
-OSErr buildvolumelist();
+[[nodiscard]] OSErr buildvolumelist();
 // A volume was mounted: appended with its name ("Unknown" when it has none
 // or cannot be read); 1 when it was read, else 0.
-OSErr addVolumeToList(SInt16 volume, StringPtr name);
+[[nodiscard]] OSErr addVolumeToList(SInt16 volume, StringPtr name);
 // A volume was unmounted: 1 and its name when it was listed, else 0 and "Unknown".
 SInt16 removeVolumeFromList(SInt16 volume, StringPtr name);
 // Appends the names of the listed volumes, separated by returns; 0, or
@@ -32,22 +32,22 @@ SInt16 buildvolumes(Handle text);
 // Whether the volume is locked; a volume that cannot be read counts as locked.
 Boolean isvolocked(SInt16 volume);
 // Ejects the volume; when a process holds it, the result names it and 0 is answered.
-OSErr UnmountAndEject(SInt16 volume);
+[[nodiscard]] OSErr UnmountAndEject(SInt16 volume);
 
-OSErr decomposefsref(const FSRef* ref, StringPtr name, SInt16* volume, UInt32* parent);
+[[nodiscard]] OSErr decomposefsref(const FSRef* ref, StringPtr name, SInt16* volume, UInt32* parent);
 // Replaces the path text by its target's when it ends in an alias (a
 // symbolic link, or a file marked as an alias whose target is readable).
 void resolvepath(Handle path);
 SInt16 countresfiles();
-OSErr hideFileExtension(const FSSpec* spec, Boolean hide);
-OSErr MakeCanonFSSpec(FSSpec* spec);
+[[nodiscard]] OSErr hideFileExtension(const FSSpec* spec, Boolean hide);
+[[nodiscard]] OSErr MakeCanonFSSpec(FSSpec* spec);
 // Whether a component of the path is longer than 31 characters.
 Boolean pathHasLongComponent(const char* path);
-OSErr FSPathMakeFSSpec(const UInt8* path, FSSpec* spec, Boolean* isfolder);
-OSErr HFSNameGetUnicodeName(ConstStr255Param name, TextEncoding encoding, HFSUniStr255* unicode);
-OSErr stringtounistr255(ConstStr255Param name, HFSUniStr255* unicode);
+[[nodiscard]] OSErr FSPathMakeFSSpec(const UInt8* path, FSSpec* spec, Boolean* isfolder);
+[[nodiscard]] OSErr HFSNameGetUnicodeName(ConstStr255Param name, TextEncoding encoding, HFSUniStr255* unicode);
+[[nodiscard]] OSErr stringtounistr255(ConstStr255Param name, HFSUniStr255* unicode);
 // A name of eight hexadecimal digits of the counter that is free in the folder.
-OSErr GenerateUniqueHFSUniStr(UInt32* counter, const FSRef* folder, HFSUniStr255* name);
+[[nodiscard]] OSErr GenerateUniqueHFSUniStr(UInt32* counter, const FSRef* folder, HFSUniStr255* name);
 Boolean FSRefValid(const FSRef* ref);
 void appendchar(unsigned char c, unsigned char* string);
 // The string's Mac Roman text into the value: 0; 237 when it does not

@@ -1,5 +1,6 @@
 #include "foundation/eventqueue.h"
 
+#include "foundation/errors.h"
 #include "platform/clock.h"
 #include "platform/termination.h"
 #include "state/mainglobals.h"
@@ -11,7 +12,6 @@ namespace {
 
 constexpr UInt32 pollinterval = 30;  // ticks between two polls
 constexpr SInt16 userabort = 48;
-constexpr SInt16 memoryshort = 37;
 constexpr std::int64_t tracingmemory = 14000;
 
 InternalQueueEntry* head() { return reinterpret_cast<InternalQueueEntry*>(mainglobals.queuehead); }
@@ -79,7 +79,7 @@ SInt16 isabort(UInt32 now) {
     }
 
     // Option held: the cancel turns script tracing on instead of aborting.
-    if (!mainglobals.tracing && nomemory(tracingmemory)) return memoryshort;
+    if (!mainglobals.tracing && nomemory(tracingmemory)) return errnomemory;
     starttracing();
     return 0;
 }

@@ -16,7 +16,7 @@ struct InternalQueueEntry {
 // 'burp' to the system queue so that a loop waiting for events returns at
 // once. Returns the system's post result. When no node can be allocated the
 // event is dropped without a report.
-OSErr PostEventToInternalQueue(const EventRecord* event);
+[[nodiscard]] OSErr PostEventToInternalQueue(const EventRecord* event);
 
 // Copies the oldest event out and frees its node: 1; or 0 when the queue is
 // empty (the record is left alone).

@@ -93,4 +93,4 @@ SInt16 securescript(Handle script);
 // and then lone LF become CR; characters the target lacks become "?"; no
 // byte-order mark is written. 0; -41 when the text cannot be read in the
 // source encoding; the allocator's error when the handle cannot grow.
-OSStatus cfconvertextencoding(Handle text, CFStringEncoding from, CFStringEncoding to);
+[[nodiscard]] OSStatus cfconvertextencoding(Handle text, CFStringEncoding from, CFStringEncoding to);

@@ -16,17 +16,17 @@ class textout {
 public:
     explicit textout(Handle h) : h_(h) {}
     textout& operator<<(const char* s) {
-        PtrAndHand(s, h_, Size(std::strlen(s)));
+        (void)PtrAndHand(s, h_, Size(std::strlen(s)));
         return *this;
     }
     textout& operator<<(SInt32 n) {
         Str255 s;
         longtostring(n, s);
-        PtrAndHand(s + 1, h_, s[0]);
+        (void)PtrAndHand(s + 1, h_, s[0]);
         return *this;
     }
     textout& operator<<(const UInt8* pstring) {
-        PtrAndHand(pstring + 1, h_, pstring[0]);
+        (void)PtrAndHand(pstring + 1, h_, pstring[0]);
         return *this;
     }
     // A name between double quotes, after its words.
@@ -120,7 +120,7 @@ void buildfilename(starfile* project, SInt16 form, Handle out) {
     o << "project \"";
     // The long name is the file's full path, copied whole.
     Handle text = form == namelong ? project->pathhandle : project->namehandle;
-    if (deref(text)) HandAndHand(text, out);
+    if (deref(text)) (void)HandAndHand(text, out);  // short of memory the text is cut, as above
     o << "\"";
 }
 

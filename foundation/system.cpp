@@ -1,5 +1,6 @@
 #include "foundation/system.h"
 
+#include "foundation/errors.h"
 #include "platform/cfprefs.h"
 #include "platform/clock.h"
 #include "platform/events.h"
@@ -25,8 +26,6 @@
 const char* stacktop = nullptr;
 
 namespace {
-
-constexpr OSErr memoryshort = 37;
 
 bool systemversionatleast(SInt32 version) {
     SInt32 response = 0;
@@ -251,7 +250,7 @@ OSErr WriteToConsole(const char* text) {
         std::fwrite(line.data(), 1, line.size(), stderr);
         std::fflush(stderr);
     } catch (const std::bad_alloc&) {
-        return memoryshort;
+        return errnomemory;
     }
     return noErr;
 }

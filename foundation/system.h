@@ -86,8 +86,8 @@ UInt64 largestgap(std::span<const MappedRegion> regions);
 // --- logging and sounds -----------------------------------------------------
 // Writes the local time ("%b %e %H:%M:%S "), the text and a line feed to the
 // standard error stream. 0, or 37 when the line cannot be built.
-OSErr WriteToConsole(const char* text);
-OSErr WriteToLogFile(const char* text);
+[[nodiscard]] OSErr WriteToConsole(const char* text);
+[[nodiscard]] OSErr WriteToLogFile(const char* text);
 // The line WriteToConsole writes, for a given time.
 std::string consoleline(const char* text, std::int64_t seconds);
 // The text escaped for a log line in a static buffer that the next call

@@ -71,7 +71,7 @@ SInt16 quotetonewh(const atom* a, const UInt8* script, Handle* out);
 // --- stop handles --------------------------------------------------------
 SInt16 stringtonewstoph(ConstStr255Param s, Handle* out);
 SInt16 handtonewstoph(Handle h, Handle* out);
-OSErr appendstop(Handle h);
+[[nodiscard]] OSErr appendstop(Handle h);
 // Makes the text a stop handle in place and tokenizes it into a new atom
 // handle; the tokenizer's result, or 37.
 SInt16 tokenize(Handle text, Handle* atoms);

@@ -42,7 +42,7 @@ GWorldPtr world() {
         fonts::settestmode(true);
         GWorldPtr g;
         const Rect bounds{0, 0, 200, 200};
-        NewGWorld(&g, 32, &bounds, CTabHandle(), GDHandle(), 0);
+        (void)NewGWorld(&g, 32, &bounds, CTabHandle(), GDHandle(), 0);
         return g;
     }();
     return w;
@@ -81,7 +81,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         e.scrpColor = RGBColor{UInt16(in.byte() << 8), 0, 0};
         std::memcpy(s + 2 + 20 * i, &e, sizeof e);
     }
-    WEUseStyleScrap(scrap, we);
+    (void)WEUseStyleScrap(scrap, we);
     DisposeHandle(scrap);
     WECalText(we);
     check(we);
@@ -114,7 +114,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         case 3: {
             const char* inserts[] = {"x", "\r", "hello world ", "a\rb\r", "   "};
             const char* p = inserts[in.byte() % 5];
-            _WEInsertText(a, p, SInt32(std::strlen(p)), we);
+            (void)_WEInsertText(a, p, SInt32(std::strlen(p)), we);
             _WERedraw(a, a + SInt32(std::strlen(p)), we);
             break;
         }

@@ -25,7 +25,7 @@ GWorldPtr world() {
         fonts::settestmode(true);
         GWorldPtr g;
         const Rect bounds{0, 0, 200, 200};
-        NewGWorld(&g, 32, &bounds, CTabHandle(), GDHandle(), 0);
+        (void)NewGWorld(&g, 32, &bounds, CTabHandle(), GDHandle(), 0);
         return g;
     }();
     return w;
@@ -97,7 +97,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             std::memcpy(record + 4 + 4 * k, &id, 4);
         }
         DisposeHandle(bytes);
-        PtrToHand(record, &bytes, sizeof record);
+        (void)PtrToHand(record, &bytes, sizeof record);
     }
     if (pick == 6) {
         (void)_WEApplySoup(0, bytes, we);  // refused entries make nothing
@@ -127,8 +127,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             if (WENew(&dest, &view, 0, &copy) == noErr) {
                 install(copy);
                 Handle plain = NewHandle(0);
-                WEStreamRange(0, WEGetTextLength(we), FOUR_CHAR_CODE("TEXT"), 0, plain, we);
-                WEInsert(derefread(plain), GetHandleSize(plain), Handle(), soup, copy);
+                (void)WEStreamRange(0, WEGetTextLength(we), FOUR_CHAR_CODE("TEXT"), 0, plain, we);
+                (void)WEInsert(derefread(plain), GetHandleSize(plain), Handle(), soup, copy);
                 check(copy);
                 DisposeHandle(plain);
                 WEDispose(copy);

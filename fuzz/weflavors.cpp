@@ -21,7 +21,7 @@ GWorldPtr world() {
         fonts::settestmode(true);
         GWorldPtr g;
         const Rect bounds{0, 0, 200, 200};
-        NewGWorld(&g, 32, &bounds, CTabHandle(), GDHandle(), 0);
+        (void)NewGWorld(&g, 32, &bounds, CTabHandle(), GDHandle(), 0);
         return g;
     }();
     return w;
@@ -58,13 +58,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     ++data;
     --size;
     Handle bytes = nullptr;
-    PtrToHand(data, &bytes, Size(size));
+    (void)PtrToHand(data, &bytes, Size(size));
     LongRect dest{0, 0, 0, 120}, view{0, 0, 150, 180};
     WEReference we;
     if (WENew(&dest, &view, 0, &we) != noErr) return 0;
     WESetReference(1 << 18, we);
     const std::string base = "one two\rthree";
-    WEPut(0, 0, base.data(), SInt32(base.size()), 0xFFF, 0, 0, nullptr, nullptr, we);
+    (void)WEPut(0, 0, base.data(), SInt32(base.size()), 0xFFF, 0, 0, nullptr, nullptr, we);
     static const FourCharCode flavors[] = {FOUR_CHAR_CODE("styl"), FOUR_CHAR_CODE("WEst"), FOUR_CHAR_CODE("WEru"),
                                            FOUR_CHAR_CODE("WEcf"), FOUR_CHAR_CODE("WEpf"), FOUR_CHAR_CODE("FISH"),
                                            FOUR_CHAR_CODE("SOUP")};
@@ -73,32 +73,32 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     case 1: {
         // One flavor, or a run scrap beside well-formed companions.
         Handle companions[2] = {NewHandle(0), NewHandle(0)};
-        WEStreamRange(0, 13, FOUR_CHAR_CODE("WEst"), 0, companions[0], we);
-        WEStreamRange(0, 13, FOUR_CHAR_CODE("WEru"), 0, companions[1], we);
+        (void)WEStreamRange(0, 13, FOUR_CHAR_CODE("WEst"), 0, companions[0], we);
+        (void)WEStreamRange(0, 13, FOUR_CHAR_CODE("WEru"), 0, companions[1], we);
         const FourCharCode types[3] = {flavors[(mode / 6) % 7], FOUR_CHAR_CODE("WEst"), FOUR_CHAR_CODE("WEru")};
         const Handle handles[3] = {bytes, companions[0], companions[1]};
         if (mode & 0x80) {
             // The same beside UTF-16 text: the run scraps count its bytes.
             static const UInt16 units[] = {0xFEFF, 'a', 0x03B1, 0x2029, 0xD83D, 0xDE00, 'b', 0xFFFC};
-            WEPut(2, 5, units, SInt32(2 * (1 + mode % 8)), 0x100, 0x200 | (mode & 1), mode % 6 == 0 ? 1 : 3, types,
+            (void)WEPut(2, 5, units, SInt32(2 * (1 + mode % 8)), 0x100, 0x200 | (mode & 1), mode % 6 == 0 ? 1 : 3, types,
                   handles, we);
         } else {
-            WEPut(2, 5, "abcdefgh", 1 + mode % 8, 0xFFF, mode & 1, mode % 6 == 0 ? 1 : 3, types, handles, we);
+            (void)WEPut(2, 5, "abcdefgh", 1 + mode % 8, 0xFFF, mode & 1, mode % 6 == 0 ? 1 : 3, types, handles, we);
         }
         DisposeHandle(companions[0]);
         DisposeHandle(companions[1]);
         break;
     }
     case 2:
-        WEPut(3, 4, data, SInt32(size), 0x100, (mode & 8) ? 0x200 : 0, 0, nullptr, nullptr, we);
+        (void)WEPut(3, 4, data, SInt32(size), 0x100, (mode & 8) ? 0x200 : 0, 0, nullptr, nullptr, we);
         break;
     case 3: walk(bytes); break;
     case 4: {
         Boolean changed;
         if (WEUpdateFontTable(bytes, 0, &changed) == noErr) {
             Handle styl = NewHandle(0);
-            WEStreamRange(0, 13, FOUR_CHAR_CODE("styl"), 0, styl, we);
-            WEUpdateStyleScrap(styl, bytes);
+            (void)WEStreamRange(0, 13, FOUR_CHAR_CODE("styl"), 0, styl, we);
+            (void)WEUpdateStyleScrap(styl, bytes);
             DisposeHandle(styl);
         }
         break;
@@ -107,7 +107,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         Handle array;
         if (_WEParseStyleScrap(bytes, &array, 0, 0) == noErr) _WEForgetStyleArray(&array);
         if (_WEParseRulerScrap(bytes, &array) == noErr) DisposeHandle(array);
-        WEUseStyleScrap(bytes, we);
+        (void)WEUseStyleScrap(bytes, we);
         break;
     }
     }

@@ -322,7 +322,7 @@ SInt16 openpics(hier* path, atom* atoms, const UInt8* text, Handle vars) {
     if (fsoverwritefile(vref, dirid, leaf, FOUR_CHAR_CODE("PICS"), FOUR_CHAR_CODE("????"), nullptr, &ref) != noErr)
         return putresulttext(10);
     HFSUniStr255 fork;
-    FSGetResourceForkName(&fork);
+    (void)FSGetResourceForkName(&fork);  // the name is a constant
     if (FSCreateResourceFork(&ref, fork.length, fork.unicode, 0) != noErr) return putresulttext(10);
     const SInt16 current = CurResFile();
     SInt16 refnum = -1;

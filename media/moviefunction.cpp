@@ -492,9 +492,9 @@ SInt16 copypicture(moviestate* m, const std::string* file) {
         KillPicture(pic);
         return err;
     }
-    ClearCurrentScrap();
+    (void)ClearCurrentScrap();  // the scrap is cleared as far as it can be
     ScrapRef scrap{};
-    GetCurrentScrap(&scrap);
+    (void)GetCurrentScrap(&scrap);  // the current scrap always answers
     const OSStatus err = PutScrapFlavor(scrap, FOUR_CHAR_CODE("PICT"), 0, GetHandleSize(pic), derefread(pic));
     KillPicture(pic);
     return err == noErr ? 0 : errnomemory;

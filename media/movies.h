@@ -27,7 +27,7 @@ void PmovieRTmoovcallback(UInt32 movie);
 // The panorama procedures: each sends its message (media/qtvrmessages.h)
 // and never cancels the action.
 struct QTVRInterceptRecord;
-OSErr interceptqtvr(UInt32 instance, QTVRInterceptRecord* intercept, UInt32 controller, Boolean* cancel);
-OSErr enteringnode(UInt32 instance, UInt32 nodeid, UInt32 controller);
-OSErr leavingnode(UInt32 instance, UInt32 fromnode, UInt32 tonode, Boolean* cancel, UInt32 controller);
-OSErr mouseoverhotspot(UInt32 instance, UInt32 hotspot, UInt32 flags, UInt32 controller);
+[[nodiscard]] OSErr interceptqtvr(UInt32 instance, QTVRInterceptRecord* intercept, UInt32 controller, Boolean* cancel);
+[[nodiscard]] OSErr enteringnode(UInt32 instance, UInt32 nodeid, UInt32 controller);
+[[nodiscard]] OSErr leavingnode(UInt32 instance, UInt32 fromnode, UInt32 tonode, Boolean* cancel, UInt32 controller);
+[[nodiscard]] OSErr mouseoverhotspot(UInt32 instance, UInt32 hotspot, UInt32 flags, UInt32 controller);

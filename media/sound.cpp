@@ -381,7 +381,7 @@ SInt16 playsound(hier* path, atom* atoms, const UInt8* text, Handle vars) {
         ++a;
     }
     UInt32 volume = 0;
-    GetDefaultOutputVolume(&volume);
+    (void)GetDefaultOutputVolume(&volume);  // the default volume stays without a device
     if (std::max(volume >> 16, volume & 0xFFFF) == 0) return putresulttext(23);
     if (a->token == tkinstrument) {
         tunesasked = true;

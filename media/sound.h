@@ -32,7 +32,7 @@ Handle findsound(ConstStr255Param name);
 // The sampled-sound header of a format-2 'snd ' resource in native byte
 // order: noErr and its offset, or badFormat when the resource is not format
 // 2 or its commands, header or samples pass the end of its size bytes.
-OSErr soundheaderoffset(const UInt8* data, Size size, Size* offset);
+[[nodiscard]] OSErr soundheaderoffset(const UInt8* data, Size size, Size* offset);
 
 // How many queued sounds, sound files and tunes are in use (for tests).
 struct soundstate {

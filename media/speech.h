@@ -29,6 +29,6 @@ void stopspeech(SInt16 all);
 // card as "speechHeard", its quotes intact, and the result is released;
 // another status sends nothing. The error of reading a parameter, or the
 // result's text, is answered and nothing is sent.
-OSErr speechdone(const AppleEvent* event, AppleEvent* reply, SRefCon refcon);
+[[nodiscard]] OSErr speechdone(const AppleEvent* event, AppleEvent* reply, SRefCon refcon);
 // The idle step of recognition: what was heard arrives as speech-done events.
 void checkrecognition();

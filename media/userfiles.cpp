@@ -140,7 +140,7 @@ SInt16 openfilex(hier* path, atom* atoms, const UInt8* text, Handle vars) {
             return 0;  // nothing was made: nothing opened, no result
         }
         if (FSOpenFork(&ref, 0, nullptr, fsCurPerm, &fork)) return putresulttext(13);
-        FNNotifyByFolderID(vref, dirid);
+        (void)FNNotifyByFolderID(vref, dirid);  // a notice nobody hears needs nothing more
     } else if (err == noErr) {
         err = FSOpenFork(&ref, 0, nullptr, fsCurPerm, &fork);
         if (err == fBsyErr || err == opWrErr || err == permErr || err == wrPermErr) return putresulttext(resultfilebusy);
@@ -266,7 +266,7 @@ SInt16 comwrite(hier* path, atom* atoms, const UInt8* text, Handle vars) {
     if (a->token == tkconsole) {
         if (!atend(a[1].token)) return errextrawords;
         std::string line = textof(value);
-        WriteToConsole(line.c_str());
+        (void)WriteToConsole(line.c_str());  // a line the console cannot take is lost
         return 0;
     }
     if (a->token != tkfile) return errnodataorfile;

@@ -46,12 +46,12 @@ public:
     // userCanceledErr (-128) when idle answered true. While it waits the
     // calls that reach this player are served, and idle is called between
     // them.
-    OSErr send(const std::string& busname, const std::vector<UInt8>& event, int timeoutms, std::vector<UInt8>* reply,
+    [[nodiscard]] OSErr send(const std::string& busname, const std::vector<UInt8>& event, int timeoutms, std::vector<UInt8>* reply,
                const std::function<bool()>& idle = {});
     // Sends the event without waiting: 0, or procNotFound. With onreply the
     // reply is handed to it when it arrives (while the calls are served);
     // without, none is asked for.
-    OSErr post(const std::string& busname, const std::vector<UInt8>& event,
+    [[nodiscard]] OSErr post(const std::string& busname, const std::vector<UInt8>& event,
                std::function<void(const std::vector<UInt8>& reply)> onreply = {});
     // The bus names of the players on the bus, this one included.
     std::vector<std::string> players();

@@ -18,13 +18,13 @@ struct FSAliasTarget {
     std::string volumename;  // Mac Roman
     std::string filename;    // Mac Roman
 };
-OSErr FSReadAliasRecord(const UInt8* bytes, std::size_t size, FSAliasTarget* out);
+[[nodiscard]] OSErr FSReadAliasRecord(const UInt8* bytes, std::size_t size, FSAliasTarget* out);
 // A minimal record (version 2) of a full HFS path, with its POSIX path.
 std::vector<UInt8> FSWriteMinimalAlias(const std::string& hfspath, const std::string& posixpath);
 // The POSIX path an alias target names on this machine: its POSIX path when
 // that exists, else its HFS path on the volume of its name, else on each
 // mounted volume in turn. fnfErr when nothing is there.
-OSErr FSAliasTargetPath(const FSAliasTarget& target, std::string* path);
+[[nodiscard]] OSErr FSAliasTargetPath(const FSAliasTarget& target, std::string* path);
 // Follows a chain of alias files from a POSIX path (at most 16 links):
 // isalias tells whether the item was an alias; path receives the target.
-OSErr FSResolveAliasPath(const std::string& item, std::string* path, bool* isalias);
+[[nodiscard]] OSErr FSResolveAliasPath(const std::string& item, std::string* path, bool* isalias);

@@ -185,7 +185,7 @@ OSStatus NormalizeThemeDrawingState();
 // Saves the state of the current port and puts it back at the end of a scope.
 class ThemeDrawingStateGuard {
 public:
-    ThemeDrawingStateGuard() { GetThemeDrawingState(&state_); }
+    ThemeDrawingStateGuard() { (void)GetThemeDrawingState(&state_); }  // a port without a state saves the default one
     ~ThemeDrawingStateGuard() { SetThemeDrawingState(state_, true); }
     ThemeDrawingStateGuard(const ThemeDrawingStateGuard&) = delete;
     ThemeDrawingStateGuard& operator=(const ThemeDrawingStateGuard&) = delete;

@@ -91,44 +91,44 @@ enum : OSErr {
 // --- descriptors -------------------------------------------------------------------
 // A new descriptor holding a copy of the bytes (a list, record or event with
 // no bytes is an empty one).
-OSErr AECreateDesc(DescType type, const void* data, Size size, AEDesc* result);
+[[nodiscard]] OSErr AECreateDesc(DescType type, const void* data, Size size, AEDesc* result);
 // Disposes of the descriptor's data and makes it a null descriptor.
 OSErr AEDisposeDesc(AEDesc* desc);
-OSErr AEDuplicateDesc(const AEDesc* desc, AEDesc* result);
+[[nodiscard]] OSErr AEDuplicateDesc(const AEDesc* desc, AEDesc* result);
 // A new empty list, or record when isRecord.
-OSErr AECreateList(const void* factoring, Size factoredSize, Boolean isRecord, AEDescList* result);
+[[nodiscard]] OSErr AECreateList(const void* factoring, Size factoredSize, Boolean isRecord, AEDescList* result);
 // A new event with its class, id, target address and ids as attributes.
-OSErr AECreateAppleEvent(AEEventClass eventClass, AEEventID eventID, const AEAddressDesc* target, SInt16 returnID,
+[[nodiscard]] OSErr AECreateAppleEvent(AEEventClass eventClass, AEEventID eventID, const AEAddressDesc* target, SInt16 returnID,
                          SInt32 transactionID, AppleEvent* result);
 
 // --- lists and records ---------------------------------------------------------------
-OSErr AECountItems(const AEDescList* list, SInt32* count);
+[[nodiscard]] OSErr AECountItems(const AEDescList* list, SInt32* count);
 // Puts a copy at 1-based index (0 or count + 1 appends) of a list.
-OSErr AEPutDesc(AEDescList* list, SInt32 index, const AEDesc* desc);
-OSErr AEPutPtr(AEDescList* list, SInt32 index, DescType type, const void* data, Size size);
+[[nodiscard]] OSErr AEPutDesc(AEDescList* list, SInt32 index, const AEDesc* desc);
+[[nodiscard]] OSErr AEPutPtr(AEDescList* list, SInt32 index, DescType type, const void* data, Size size);
 // A copy of item index (1-based) converted to desiredType (typeAnyType: as it is).
-OSErr AEGetNthDesc(const AEDescList* list, SInt32 index, DescType desiredType, AEKeyword* keyword, AEDesc* result);
-OSErr AEGetNthPtr(const AEDescList* list, SInt32 index, DescType desiredType, AEKeyword* keyword, DescType* type,
+[[nodiscard]] OSErr AEGetNthDesc(const AEDescList* list, SInt32 index, DescType desiredType, AEKeyword* keyword, AEDesc* result);
+[[nodiscard]] OSErr AEGetNthPtr(const AEDescList* list, SInt32 index, DescType desiredType, AEKeyword* keyword, DescType* type,
                   void* data, Size maxSize, Size* actualSize);
 // A record's item (and an event's parameter) by keyword; a new one replaces one there.
-OSErr AEPutKeyDesc(AERecord* record, AEKeyword keyword, const AEDesc* desc);
-OSErr AEGetKeyDesc(const AERecord* record, AEKeyword keyword, DescType desiredType, AEDesc* result);
+[[nodiscard]] OSErr AEPutKeyDesc(AERecord* record, AEKeyword keyword, const AEDesc* desc);
+[[nodiscard]] OSErr AEGetKeyDesc(const AERecord* record, AEKeyword keyword, DescType desiredType, AEDesc* result);
 
 // --- events ----------------------------------------------------------------------------
-OSErr AEPutParamDesc(AppleEvent* event, AEKeyword keyword, const AEDesc* desc);
-OSErr AEPutParamPtr(AppleEvent* event, AEKeyword keyword, DescType type, const void* data, Size size);
+[[nodiscard]] OSErr AEPutParamDesc(AppleEvent* event, AEKeyword keyword, const AEDesc* desc);
+[[nodiscard]] OSErr AEPutParamPtr(AppleEvent* event, AEKeyword keyword, DescType type, const void* data, Size size);
 // A copy of the event's parameter of that keyword, converted to the type asked
 // for (typeWildCard: as it is); errAEDescNotFound without one,
 // errAECoercionFail when it cannot be converted.
-OSErr AEGetParamDesc(const AppleEvent* event, AEKeyword keyword, DescType desiredType, AEDesc* result);
-OSErr AEGetParamPtr(const AppleEvent* event, AEKeyword keyword, DescType desiredType, DescType* type, void* data,
+[[nodiscard]] OSErr AEGetParamDesc(const AppleEvent* event, AEKeyword keyword, DescType desiredType, AEDesc* result);
+[[nodiscard]] OSErr AEGetParamPtr(const AppleEvent* event, AEKeyword keyword, DescType desiredType, DescType* type, void* data,
                     Size maxSize, Size* actualSize);
-OSErr AEDeleteParam(AppleEvent* event, AEKeyword keyword);
-OSErr AEPutAttributePtr(AppleEvent* event, AEKeyword keyword, DescType type, const void* data, Size size);
-OSErr AEPutAttributeDesc(AppleEvent* event, AEKeyword keyword, const AEDesc* desc);
-OSErr AEGetAttributePtr(const AppleEvent* event, AEKeyword keyword, DescType desiredType, DescType* type, void* data,
+[[nodiscard]] OSErr AEDeleteParam(AppleEvent* event, AEKeyword keyword);
+[[nodiscard]] OSErr AEPutAttributePtr(AppleEvent* event, AEKeyword keyword, DescType type, const void* data, Size size);
+[[nodiscard]] OSErr AEPutAttributeDesc(AppleEvent* event, AEKeyword keyword, const AEDesc* desc);
+[[nodiscard]] OSErr AEGetAttributePtr(const AppleEvent* event, AEKeyword keyword, DescType desiredType, DescType* type, void* data,
                         Size maxSize, Size* actualSize);
-OSErr AEGetAttributeDesc(const AppleEvent* event, AEKeyword keyword, DescType desiredType, AEDesc* result);
+[[nodiscard]] OSErr AEGetAttributeDesc(const AppleEvent* event, AEKeyword keyword, DescType desiredType, AEDesc* result);
 
 // --- handlers -----------------------------------------------------------------------------
 // An event handler answers noErr when it handled the event, else an error
@@ -138,21 +138,21 @@ using AEEventHandlerProcPtr = OSErr (*)(const AppleEvent* event, AppleEvent* rep
 using AECoercionHandlerProcPtr = OSErr (*)(const AEDesc* from, DescType toType, SRefCon refcon, AEDesc* result);
 // One handler per class and id (either may be typeWildCard); installing
 // again replaces it. System handlers are the same table here.
-OSErr AEInstallEventHandler(AEEventClass eventClass, AEEventID eventID, AEEventHandlerProcPtr handler, SRefCon refcon,
+[[nodiscard]] OSErr AEInstallEventHandler(AEEventClass eventClass, AEEventID eventID, AEEventHandlerProcPtr handler, SRefCon refcon,
                             Boolean isSysHandler);
-OSErr AERemoveEventHandler(AEEventClass eventClass, AEEventID eventID, AEEventHandlerProcPtr handler,
+[[nodiscard]] OSErr AERemoveEventHandler(AEEventClass eventClass, AEEventID eventID, AEEventHandlerProcPtr handler,
                            Boolean isSysHandler);
 // One coercion per pair of types, consulted by AECoerceDesc before the
 // built-in ones (which still apply when it answers errAECoercionFail).
-OSErr AEInstallCoercionHandler(DescType fromType, DescType toType, AECoercionHandlerProcPtr handler, SRefCon refcon,
+[[nodiscard]] OSErr AEInstallCoercionHandler(DescType fromType, DescType toType, AECoercionHandlerProcPtr handler, SRefCon refcon,
                                Boolean fromTypeIsDesc, Boolean isSysHandler);
 // Hands the event to the handler of its class and id: an exact match, else
 // the class with any id, any class with the id, then any class and id.
 // errAEEventNotHandled when no handler is installed for it.
-OSErr AEDispatchEvent(const AppleEvent* event, AppleEvent* reply);
+[[nodiscard]] OSErr AEDispatchEvent(const AppleEvent* event, AppleEvent* reply);
 // Brings the player to the front so that it may interact with the user:
 // noErr, or procNotFound when it cannot come forward.
-OSErr AEInteractWithUser(SInt32 timeOutInTicks, void* notification, void* idleProc);
+[[nodiscard]] OSErr AEInteractWithUser(SInt32 timeOutInTicks, void* notification, void* idleProc);
 
 // --- coercion and the flattened form -----------------------------------------------------
 // Converts between text and the number, boolean and type codes (text the
@@ -160,11 +160,11 @@ OSErr AEInteractWithUser(SInt32 timeOutInTicks, void* notification, void* idlePr
 // path ('TEXT' or 'utf8') or a file URL ('furl') to the 'fsrf' of that
 // existing file, and a list of one item to that item's type.
 // errAECoercionFail otherwise.
-OSErr AECoerceDesc(const AEDesc* desc, DescType toType, AEDesc* result);
+[[nodiscard]] OSErr AECoerceDesc(const AEDesc* desc, DescType toType, AEDesc* result);
 // The bytes that carry a descriptor between programs, and back: errAECorruptData
 // for damaged bytes, with nothing made.
 std::vector<UInt8> AEFlatten(const AEDesc& desc);
-OSErr AEUnflatten(const UInt8* data, std::size_t size, AEDesc* result);
+[[nodiscard]] OSErr AEUnflatten(const UInt8* data, std::size_t size, AEDesc* result);
 // True when the bytes are a well-formed descriptor of the given type's data
 // (lists, records and events checked to every nested item).
 bool aevalid(DescType type, const UInt8* data, std::size_t size);

@@ -14,11 +14,11 @@
 // A file that exists keeps its permissions; a new one gets newFileMode. A
 // path into the player's configuration folder is refused with permErr
 // (FSIsPrivatePath): the files the scripts ask for never go there.
-OSErr WriteFileAtomically(const std::filesystem::path& path, std::span<const UInt8> bytes,
+[[nodiscard]] OSErr WriteFileAtomically(const std::filesystem::path& path, std::span<const UInt8> bytes,
                           unsigned newFileMode = 0644);
 // The same for the player's own stores in its configuration folder (the
 // preferences, the learned words), which only the player writes.
-OSErr WritePrivateFileAtomically(const std::filesystem::path& path, std::span<const UInt8> bytes,
+[[nodiscard]] OSErr WritePrivateFileAtomically(const std::filesystem::path& path, std::span<const UInt8> bytes,
                                  unsigned newFileMode = 0600);
 // Reads one of those stores whole, as FSReadPlainFile reads a file (no
 // waiting, a plain file only, no more than its size at the open):

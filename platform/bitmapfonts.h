@@ -20,7 +20,7 @@ struct BitmapStrike {
 };
 
 // mapReadErr for damaged data.
-OSErr ParseBitmapStrike(std::span<const UInt8> bytes, BitmapStrike* out);
+[[nodiscard]] OSErr ParseBitmapStrike(std::span<const UInt8> bytes, BitmapStrike* out);
 
 // A character's glyph: width (advance), the left offset of its image from the
 // pen (kernmax included) and its rows of pixels (rectheight rows, each of the
@@ -48,4 +48,4 @@ struct FontFamilyRecord {
     std::vector<FontAssociation> associations;
 };
 // mapReadErr when the header or the association table runs past the bytes.
-OSErr ParseFontFamily(std::span<const UInt8> bytes, FontFamilyRecord* out);
+[[nodiscard]] OSErr ParseFontFamily(std::span<const UInt8> bytes, FontFamilyRecord* out);

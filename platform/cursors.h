@@ -54,7 +54,7 @@ UInt32 framecount(ThemeCursor kind);
 
 // The 68-byte big-endian resource form and back; paramErr when the bytes are
 // fewer than 68 or the hot spot lies outside the cursor.
-OSErr fromresource(std::span<const UInt8> bytes, Cursor& out);
+[[nodiscard]] OSErr fromresource(std::span<const UInt8> bytes, Cursor& out);
 std::array<UInt8, 68> toresource(const Cursor& cursor);
 
 enum class Ink { none, white, black, invert };

@@ -1080,7 +1080,7 @@ void ModalDialog(ModalFilterProcPtr filter, DialogItemIndex* item) {
 void DialogCut(DialogRef dialog) {
     if (TEHandle te = GetDialogTextEditHandle(dialog)) {
         TECut(te);
-        TEToScrap();
+        (void)TEToScrap();  // a scrap that cannot take the text keeps what it had
         Dialog* d = find(dialog);
         itemof(d, d->focus)->text = tetext(te);
     }
@@ -1089,13 +1089,13 @@ void DialogCut(DialogRef dialog) {
 void DialogCopy(DialogRef dialog) {
     if (TEHandle te = GetDialogTextEditHandle(dialog)) {
         TECopy(te);
-        TEToScrap();
+        (void)TEToScrap();  // a scrap that cannot take the text keeps what it had
     }
 }
 
 void DialogPaste(DialogRef dialog) {
     if (TEHandle te = GetDialogTextEditHandle(dialog)) {
-        TEFromScrap();
+        (void)TEFromScrap();  // no text on the scrap pastes the private scrap
         TEPaste(te);
         Dialog* d = find(dialog);
         itemof(d, d->focus)->text = tetext(te);

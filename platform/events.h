@@ -78,7 +78,7 @@ using KeyMap = UInt8[16];
 // Appends an event of the kind with the message; its time, mouse position and
 // modifiers are taken from the current state. When the queue is full the
 // oldest event is dropped. Every kind is enabled: answers noErr.
-OSErr PostEvent(EventKind eventNum, UInt32 eventMsg);
+[[nodiscard]] OSErr PostEvent(EventKind eventNum, UInt32 eventMsg);
 // Removes and returns the oldest event whose kind is in the mask. Without one
 // it fills a null event (time, mouse, modifiers) and answers false.
 Boolean GetNextEvent(EventMask eventMask, EventRecord* theEvent);

@@ -1067,7 +1067,7 @@ OSErr FSGetCatalogInfo(const FSRef* ref, UInt32 which, FSCatalogInfo* info, HFSU
         }
         UInt8 fi[32];
         UInt64 rsrc = 0;
-        if (which & (kFSCatInfoFinderInfo | kFSCatInfoRsrcSizes)) fsfinderinfo(path, st, fi, &rsrc);
+        if (which & (kFSCatInfoFinderInfo | kFSCatInfoRsrcSizes)) (void)fsfinderinfo(path, st, fi, &rsrc);  // finder info that cannot be read is zero
         if (which & kFSCatInfoFinderInfo) std::memcpy(c.finderInfo, fi, 16);
         if (S_ISREG(st.st_mode)) c.dataLogicalSize = UInt64(st.st_size);
         c.rsrcLogicalSize = rsrc;
@@ -1099,7 +1099,7 @@ OSErr FSSetCatalogInfo(const FSRef* ref, UInt32 which, const FSCatalogInfo* info
     if (::lstat(path.c_str(), &st) != 0) return FSErrorFromErrno(errno);
     if (which & kFSCatInfoFinderInfo) {
         UInt8 fi[32];
-        fsfinderinfo(path, st, fi, nullptr);
+        (void)fsfinderinfo(path, st, fi, nullptr);  // finder info that cannot be read is zero
         std::memcpy(fi, info->finderInfo, 16);
         // What the name and place give is not stored.
         UInt16 flags = get16(fi + 8);
@@ -1193,9 +1193,14 @@ OSErr FSCreateFileUnicode(const FSRef* parent, UniCharCount nameLength, const Un
     ::unlink(FSSidecarPath(path).c_str());
     FSRef ref;
     if (OSErr err = fsmakeref(path, &ref, nullptr)) return err;
-    if (info && (whichInfo & kFSCatInfoFinderInfo)) FSSetCatalogInfo(&ref, kFSCatInfoFinderInfo, info);
+    // A file whose type and creator cannot be kept is not made.
+    if (info && (whichInfo & kFSCatInfoFinderInfo))
+        if (OSErr err = FSSetCatalogInfo(&ref, kFSCatInfoFinderInfo, info)) {
+            ::unlink(path.c_str());
+            return err;
+        }
     if (newRef) *newRef = ref;
-    if (newSpec) fsspecofpath(path, newSpec);
+    if (newSpec) (void)fsspecofpath(path, newSpec);  // the file was just made, so it is found
     return noErr;
 }
 
@@ -1210,10 +1215,15 @@ OSErr FSCreateDirectoryUnicode(const FSRef* parent, UniCharCount nameLength, con
     if (::mkdir(path.c_str(), 0777) != 0) return FSErrorFromErrno(errno, dirNFErr, afpAccessDenied);
     FSRef ref;
     if (OSErr err = fsmakeref(path, &ref, nullptr)) return err;
-    if (info && (whichInfo & kFSCatInfoFinderInfo)) FSSetCatalogInfo(&ref, kFSCatInfoFinderInfo, info);
+    // A folder whose finder information cannot be kept is not made.
+    if (info && (whichInfo & kFSCatInfoFinderInfo))
+        if (OSErr err = FSSetCatalogInfo(&ref, kFSCatInfoFinderInfo, info)) {
+            ::rmdir(path.c_str());
+            return err;
+        }
     if (newRef) *newRef = ref;
-    if (newSpec) fsspecofpath(path, newSpec);
-    if (newDirID) FSPosixPathIdentity(path, nullptr, newDirID);
+    if (newSpec) (void)fsspecofpath(path, newSpec);  // the folder was just made, so it is found
+    if (newDirID) (void)FSPosixPathIdentity(path, nullptr, newDirID);  // the folder was just made, so it has an identity
     return noErr;
 }
 

@@ -136,7 +136,7 @@ enum : UInt16 { fsAtMark = 0, fsFromStart = 1, fsFromLEOF = 2, fsFromMark = 3 };
 // The status code of a host failure. ENOENT gives notfound (fnfErr, or
 // dirNFErr where a folder was looked for); EACCES/EPERM give denied (permErr
 // when a fork was opened, afpAccessDenied for catalog changes).
-OSErr FSErrorFromErrno(int error, OSErr notfound = fnfErr, OSErr denied = permErr);
+[[nodiscard]] OSErr FSErrorFromErrno(int error, OSErr notfound = fnfErr, OSErr denied = permErr);
 
 // A Mac Roman name as its UTF-8 name on disk ("/" becomes ":"); false for an
 // empty name, "." or "..", or a name holding a NUL.
@@ -151,7 +151,7 @@ std::string FSSidecarPath(const std::string& path);
 // The entry of the folder named like name (UTF-8): the exact name when it is
 // there, else the one entry that equals it without regard to case. fnfErr
 // when there is none, dirNFErr when the folder cannot be read.
-OSErr FSLookupName(const std::string& folder, const std::string& name, std::string* actual);
+[[nodiscard]] OSErr FSLookupName(const std::string& folder, const std::string& name, std::string* actual);
 
 // Whether a POSIX path (absolute, or from the current directory) leads to the
 // player's own configuration folder or into it (links followed), where the
@@ -167,44 +167,44 @@ bool FSIsPrivatePath(const std::string& path);
 // The reference of the item at an absolute POSIX path (UTF-8), looked up
 // component by component (exact, then case-folded); symbolic links inside
 // the path are followed, a link at its end is the item itself.
-OSErr FSPathMakeRef(const UInt8* path, FSRef* ref, Boolean* isDirectory);
+[[nodiscard]] OSErr FSPathMakeRef(const UInt8* path, FSRef* ref, Boolean* isDirectory);
 // The POSIX path (UTF-8) of a reference into a buffer of maxPathSize bytes.
-OSErr FSRefMakePath(const FSRef* ref, UInt8* path, UInt32 maxPathSize);
+[[nodiscard]] OSErr FSRefMakePath(const FSRef* ref, UInt8* path, UInt32 maxPathSize);
 // The same into a string; fnfErr for a reference that no longer names its node.
-OSErr FSRefPosixPath(const FSRef* ref, std::string* path);
+[[nodiscard]] OSErr FSRefPosixPath(const FSRef* ref, std::string* path);
 // The folder path of a volume and folder ID (2 the volume's root).
-OSErr FSFolderPosixPath(SInt16 vRefNum, UInt32 dirID, std::string* path);
+[[nodiscard]] OSErr FSFolderPosixPath(SInt16 vRefNum, UInt32 dirID, std::string* path);
 // Volume and node ID of a POSIX path's item (registering it in the node table).
-OSErr FSPosixPathIdentity(const std::string& path, SInt16* vRefNum, UInt32* nodeID);
-OSErr FSCompareFSRefs(const FSRef* a, const FSRef* b);
+[[nodiscard]] OSErr FSPosixPathIdentity(const std::string& path, SInt16* vRefNum, UInt32* nodeID);
+[[nodiscard]] OSErr FSCompareFSRefs(const FSRef* a, const FSRef* b);
 // A reference of the name (Mac Roman; an empty name is the folder itself) in
 // the folder; the name may be a relative HFS path (":a:b"). fnfErr when missing.
-OSErr FSMakeFSRefPlain(SInt16 vRefNum, SInt32 dirID, ConstStr255Param name, FSRef* ref);
+[[nodiscard]] OSErr FSMakeFSRefPlain(SInt16 vRefNum, SInt32 dirID, ConstStr255Param name, FSRef* ref);
 // The FSSpec of a name in a folder (the name may be a partial HFS path, or a
 // full one with volume and folder 0): 0 when the item exists, fnfErr with the
 // FSSpec filled when only the last component is missing, dirNFErr/nsvErr when
 // the folder is missing.
-OSErr FSMakeFSSpec(SInt16 vRefNum, SInt32 dirID, ConstStr255Param name, FSSpec* spec);
-OSErr FSpMakeFSRef(const FSSpec* spec, FSRef* ref);
-OSErr FSMakeFSRefUnicode(const FSRef* parent, UniCharCount nameLength, const UniChar* name,
+[[nodiscard]] OSErr FSMakeFSSpec(SInt16 vRefNum, SInt32 dirID, ConstStr255Param name, FSSpec* spec);
+[[nodiscard]] OSErr FSpMakeFSRef(const FSSpec* spec, FSRef* ref);
+[[nodiscard]] OSErr FSMakeFSRefUnicode(const FSRef* parent, UniCharCount nameLength, const UniChar* name,
                          TextEncoding hint, FSRef* ref);
-OSErr FSGetCatalogInfo(const FSRef* ref, UInt32 whichInfo, FSCatalogInfo* info, HFSUniStr255* outName,
+[[nodiscard]] OSErr FSGetCatalogInfo(const FSRef* ref, UInt32 whichInfo, FSCatalogInfo* info, HFSUniStr255* outName,
                        FSSpec* spec, FSRef* parentRef);
 // Sets the locked flag (the write bits: lock clears them all, unlock gives the
 // owner's back) and the Finder information (kept in the sidecar).
-OSErr FSSetCatalogInfo(const FSRef* ref, UInt32 whichInfo, const FSCatalogInfo* info);
-OSErr FSCreateFileUnicode(const FSRef* parent, UniCharCount nameLength, const UniChar* name, UInt32 whichInfo,
+[[nodiscard]] OSErr FSSetCatalogInfo(const FSRef* ref, UInt32 whichInfo, const FSCatalogInfo* info);
+[[nodiscard]] OSErr FSCreateFileUnicode(const FSRef* parent, UniCharCount nameLength, const UniChar* name, UInt32 whichInfo,
                           const FSCatalogInfo* info, FSRef* newRef, FSSpec* newSpec);
-OSErr FSCreateDirectoryUnicode(const FSRef* parent, UniCharCount nameLength, const UniChar* name,
+[[nodiscard]] OSErr FSCreateDirectoryUnicode(const FSRef* parent, UniCharCount nameLength, const UniChar* name,
                                UInt32 whichInfo, const FSCatalogInfo* info, FSRef* newRef, FSSpec* newSpec,
                                UInt32* newDirID);
 // Deletes a file (with its sidecar) or an empty folder; a symbolic link is
 // deleted itself. fBsyErr for a folder that is not empty, fLckdErr for a
 // locked file.
-OSErr FSDeleteObject(const FSRef* ref);
+[[nodiscard]] OSErr FSDeleteObject(const FSRef* ref);
 // Renames in place. A name that differs only in letter case is a case change
 // of the same item; dupFNErr when another item holds the name.
-OSErr FSRenameUnicode(const FSRef* ref, UniCharCount nameLength, const UniChar* name, TextEncoding hint,
+[[nodiscard]] OSErr FSRenameUnicode(const FSRef* ref, UniCharCount nameLength, const UniChar* name, TextEncoding hint,
                       FSRef* newRef);
 // Whether the reference still names an item.
 bool FSRefIsValidNode(const FSRef* ref);
@@ -212,27 +212,27 @@ bool FSRefIsValidNode(const FSRef* ref);
 // --- forks -----------------------------------------------------------------------
 
 // The data fork has the empty name, the resource fork "RESOURCE_FORK".
-OSErr FSGetDataForkName(HFSUniStr255* name);
-OSErr FSGetResourceForkName(HFSUniStr255* name);
+[[nodiscard]] OSErr FSGetDataForkName(HFSUniStr255* name);
+[[nodiscard]] OSErr FSGetResourceForkName(HFSUniStr255* name);
 // Opens a fork: 1 read, 3 read and write (0 read and write when allowed, else
 // read). opWrErr when this process has the fork open for writing already.
-OSErr FSOpenFork(const FSRef* ref, UniCharCount forkNameLength, const UniChar* forkName, SInt8 permissions,
+[[nodiscard]] OSErr FSOpenFork(const FSRef* ref, UniCharCount forkNameLength, const UniChar* forkName, SInt8 permissions,
                  SInt16* forkRefNum);
-OSErr FSReadFork(SInt16 forkRefNum, UInt16 positionMode, SInt64 positionOffset, ByteCount requestCount,
+[[nodiscard]] OSErr FSReadFork(SInt16 forkRefNum, UInt16 positionMode, SInt64 positionOffset, ByteCount requestCount,
                  void* buffer, ByteCount* actualCount);
-OSErr FSWriteFork(SInt16 forkRefNum, UInt16 positionMode, SInt64 positionOffset, ByteCount requestCount,
+[[nodiscard]] OSErr FSWriteFork(SInt16 forkRefNum, UInt16 positionMode, SInt64 positionOffset, ByteCount requestCount,
                   const void* buffer, ByteCount* actualCount);
-OSErr FSGetForkSize(SInt16 forkRefNum, SInt64* forkSize);
+[[nodiscard]] OSErr FSGetForkSize(SInt16 forkRefNum, SInt64* forkSize);
 // Copies count bytes from the start of one data fork to the start of another
 // inside the system (copy_file_range); unimpErr where that cannot be done (a
 // resource fork), eofErr when the source ends early.
-OSErr FSCopyDataForks(SInt16 source, SInt16 destination, SInt64 count);
-OSErr FSSetForkSize(SInt16 forkRefNum, UInt16 positionMode, SInt64 positionOffset);
+[[nodiscard]] OSErr FSCopyDataForks(SInt16 source, SInt16 destination, SInt64 count);
+[[nodiscard]] OSErr FSSetForkSize(SInt16 forkRefNum, UInt16 positionMode, SInt64 positionOffset);
 // Flushes to disk (fsync); a resource fork's sidecar is rewritten.
-OSErr FSFlushFork(SInt16 forkRefNum);
-OSErr FSCloseFork(SInt16 forkRefNum);
+[[nodiscard]] OSErr FSFlushFork(SInt16 forkRefNum);
+[[nodiscard]] OSErr FSCloseFork(SInt16 forkRefNum);
 // The reference of the file whose fork is open.
-OSErr FSGetForkRef(SInt16 forkRefNum, FSRef* ref);
+[[nodiscard]] OSErr FSGetForkRef(SInt16 forkRefNum, FSRef* ref);
 
 // Opens the item at a POSIX path as a plain file without waiting on it:
 // open(2)'s flags (O_RDONLY, O_RDWR, O_NOFOLLOW ...), close-on-exec. A named
@@ -243,7 +243,7 @@ int FSOpenPlainFile(const std::string& path, int flags, OSErr* err);
 // Reads a whole plain file (as FSOpenPlainFile opens it, with the extra open
 // flags): no more than its size at the open, fsDataTooBigErr past limit
 // bytes, memFullErr without memory.
-OSErr FSReadPlainFile(const std::string& path, std::size_t limit, std::vector<UInt8>* out, int flags = 0);
+[[nodiscard]] OSErr FSReadPlainFile(const std::string& path, std::size_t limit, std::vector<UInt8>* out, int flags = 0);
 
 // For tests: data-fork writes fail with dskFulErr once this many more bytes
 // have been written (negative: never).
@@ -259,7 +259,7 @@ struct FSSidecar {
     bool hasresourcefork = false;
     std::vector<UInt8> resourcefork;
 };
-OSErr FSReadSidecarBytes(const UInt8* bytes, std::size_t size, FSSidecar* out);
+[[nodiscard]] OSErr FSReadSidecarBytes(const UInt8* bytes, std::size_t size, FSSidecar* out);
 std::vector<UInt8> FSWriteSidecarBytes(const FSSidecar& sidecar);
 // The type a name gives ('MDOx' for projects, from the extension otherwise,
 // '????' when unknown).
@@ -271,10 +271,10 @@ OSType imagetype(std::string_view name);
 } // namespace velfiles
 // Gives a file an empty resource fork in its sidecar: errFSForkExists when it
 // has one.
-OSErr FSCreateResourceFork(const FSRef* ref, UniCharCount forkNameLength, const UniChar* forkName, UInt32 flags);
+[[nodiscard]] OSErr FSCreateResourceFork(const FSRef* ref, UniCharCount forkNameLength, const UniChar* forkName, UInt32 flags);
 // Opens a file's resource fork (from its sidecar) as a resource file; with
 // write permission, changes are written back to the sidecar atomically.
-OSErr FSOpenResourceFile(const FSRef* ref, UniCharCount forkNameLength, const UniChar* forkName,
+[[nodiscard]] OSErr FSOpenResourceFile(const FSRef* ref, UniCharCount forkNameLength, const UniChar* forkName,
                          SInt8 permissions, SInt16* refNum);
 
 // --- volumes -------------------------------------------------------------------------
@@ -290,7 +290,7 @@ struct FSMountedVolume {
 // Volume information by reference (volume != 0) or by index from 1 (volume 0):
 // nsvErr past the last. The name is the root's setting for the root volume,
 // the mount point's last component otherwise.
-OSErr FSGetVolumeInfo(SInt16 volume, ItemCount volumeIndex, SInt16* actualVolume, UInt32 whichInfo,
+[[nodiscard]] OSErr FSGetVolumeInfo(SInt16 volume, ItemCount volumeIndex, SInt16* actualVolume, UInt32 whichInfo,
                       FSVolumeInfo* info, HFSUniStr255* volumeName, FSRef* rootDirectory);
 // The volumes now mounted, in reference order.
 std::vector<FSMountedVolume> FSMountedVolumes();
@@ -315,7 +315,7 @@ void SetRootVolumeName(const std::string& utf8name);
 std::vector<FSMountedVolume> FSParseMountTable(std::string_view mountinfo);
 // Ejects a volume: UDisks2 (udisksctl) when present, else umount. A busy
 // volume gives fBsyErr and the process using it in *holder (its pid, else 0).
-OSErr FSEjectVolume(SInt16 vRefNum, SInt32* holder);
+[[nodiscard]] OSErr FSEjectVolume(SInt16 vRefNum, SInt32* holder);
 
 // --- the private temporary folder ----------------------------------------------------
 

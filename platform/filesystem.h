@@ -45,25 +45,25 @@ struct fsplace {
 // name) against a folder (volume and folder 0: the current directory).
 // dirNFErr/nsvErr when a folder on the way is missing; a missing last
 // component is not an error (exists false).
-OSErr fsresolvehfs(SInt16 vref, SInt32 dirid, std::string_view macpath, fsplace* place);
+[[nodiscard]] OSErr fsresolvehfs(SInt16 vref, SInt32 dirid, std::string_view macpath, fsplace* place);
 // Resolves a POSIX path (relative to the current directory) the same way,
 // each component exact then case-folded; dirNFErr when a folder is missing.
-OSErr fsresolveposix(const std::string& path, std::string* resolved, bool* exists);
+[[nodiscard]] OSErr fsresolveposix(const std::string& path, std::string* resolved, bool* exists);
 
-OSErr fsmakeref(const std::string& path, FSRef* ref, struct stat* st);
+[[nodiscard]] OSErr fsmakeref(const std::string& path, FSRef* ref, struct stat* st);
 UInt32 fsregisternode(const std::string& path, const struct stat& st, SInt16* vref);
-OSErr fsspecofpath(const std::string& path, FSSpec* spec);
+[[nodiscard]] OSErr fsspecofpath(const std::string& path, FSSpec* spec);
 std::string fsjoin(const std::string& folder, const std::string& name);
 std::string fsparentpath(const std::string& path);
 std::string fsleafname(const std::string& path);
 
 // The item's 32 bytes of Finder information (from its sidecar, else what its
 // name gives) and its resource fork's size.
-OSErr fsfinderinfo(const std::string& path, const struct stat& st, UInt8 info[32], UInt64* rsrcsize);
-OSErr fsreadsidecar(const std::string& path, FSSidecar* out, bool* present);
+[[nodiscard]] OSErr fsfinderinfo(const std::string& path, const struct stat& st, UInt8 info[32], UInt64* rsrcsize);
+[[nodiscard]] OSErr fsreadsidecar(const std::string& path, FSSidecar* out, bool* present);
 // Rewrites the sidecar atomically with new Finder information and/or fork
 // (null keeps it); removes it when nothing differs from what the name gives.
-OSErr fswritesidecar(const std::string& path, const struct stat& st, const UInt8* finderinfo,
+[[nodiscard]] OSErr fswritesidecar(const std::string& path, const struct stat& st, const UInt8* finderinfo,
                      const std::vector<UInt8>* fork);
 
 std::string fsutf16toutf8(const UniChar* units, std::size_t n, bool swapseparators);

@@ -57,7 +57,7 @@ SInt16 GetDefFontSize();
 // Every family is of the Roman script here.
 ScriptCode FontToScript(SInt16 fontNumber);
 // Metrics of a family at a size and face without a port (size 0 means 12).
-OSErr FetchFontInfo(SInt16 fontID, SInt16 fontSize, SInt16 fontStyle, FontInfo* info);
+[[nodiscard]] OSErr FetchFontInfo(SInt16 fontID, SInt16 fontSize, SInt16 fontStyle, FontInfo* info);
 
 // --- text in the current port -------------------------------------------------
 // Every call below measures with the strike of the current port's text font,
@@ -149,10 +149,10 @@ enum : OptionBits { kFMDefaultOptions = 0, kFMLocalActivationContext = 0, kFMGlo
 enum : OSStatus { kFMInvalidFontErr = -985 };
 // The file's errors when its fork cannot be read; kFMInvalidFontErr when it
 // holds fonts of which none can be used; noErr for a fork without fonts.
-OSStatus FMActivateFonts(const FSSpec* container, const FMFilter* filter, void* refCon, OptionBits options);
+[[nodiscard]] OSStatus FMActivateFonts(const FSSpec* container, const FMFilter* filter, void* refCon, OptionBits options);
 // kFMInvalidFontErr when the file's fonts are not active. The last
 // deactivation of a file removes its families.
-OSStatus FMDeactivateFonts(const FSSpec* container, const FMFilter* filter, void* refCon, OptionBits options);
+[[nodiscard]] OSStatus FMDeactivateFonts(const FSSpec* container, const FMFilter* filter, void* refCon, OptionBits options);
 
 namespace fonts {
 

@@ -11,7 +11,7 @@ constexpr SInt32 emulatedsystemversion = 0x1060;
 
 // Fills *response and answers noErr, or gestaltUndefSelectorErr for a
 // selector this system does not know (the response is then left alone).
-OSErr Gestalt(OSType selector, SInt32* response);
+[[nodiscard]] OSErr Gestalt(OSType selector, SInt32* response);
 // One bit of a selector's answer (false for a selector not known), finding
 // out only what that bit needs: of 'snd ', bits 3 and 5 look for the sound
 // input devices (platform/sound), the others do not, so asking whether

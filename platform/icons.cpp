@@ -577,7 +577,10 @@ OSErr GetIconSuite(IconSuiteRef* suite, SInt16 id, IconSelectorValue selector) {
         if (!r) continue;
         Handle copy = r;
         if (HandToHand(&copy) == noErr && copy) {
-            AddIconToSuite(copy, made, t.type);
+            if (AddIconToSuite(copy, made, t.type) != noErr) {
+                DisposeHandle(copy);
+                continue;
+            }
             ++found;
         }
     }

@@ -64,12 +64,12 @@ constexpr OSType kGenericDocumentIcon = FOUR_CHAR_CODE("docu");
 // The system icon of (creator, type): creator 'macs' (or 0) and any type; a
 // type without an icon of its own answers the generic document. vRefNum is
 // not used. The same type answers the same reference, counted once more.
-OSErr GetIconRef(SInt16 vRefNum, OSType creator, OSType type, IconRef* icon);
+[[nodiscard]] OSErr GetIconRef(SInt16 vRefNum, OSType creator, OSType type, IconRef* icon);
 // A new reference to a family from 'icns' data (copied). A family with no
 // member that gives an image answers noIconDataAvailableErr.
-OSErr GetIconRefFromIconFamilyPtr(const void* family, Size size, IconRef* icon);
+[[nodiscard]] OSErr GetIconRefFromIconFamilyPtr(const void* family, Size size, IconRef* icon);
 // Counts one more holder; invalidIconRefErr for a stale reference.
-OSErr AcquireIconRef(IconRef icon);
+[[nodiscard]] OSErr AcquireIconRef(IconRef icon);
 // Releases a reference to an icon family: the last release makes it stale.
 OSErr ReleaseIconRef(IconRef icon);
 // The holders of a reference (0 for a stale one).
@@ -81,7 +81,7 @@ Boolean IsValidIconRef(IconRef icon);
 Boolean IsDataAvailableInIconRef(OSType type, IconRef icon);
 // The family as 'icns' data holding the members the selector names (PNG and
 // JPEG 2000 members are in every selection).
-OSErr IconRefToIconFamily(IconRef icon, IconSelectorValue selector, IconFamilyHandle* family);
+[[nodiscard]] OSErr IconRefToIconFamily(IconRef icon, IconSelectorValue selector, IconFamilyHandle* family);
 // Plots the family in the rectangle: the member best for the size, scaled to
 // fit, placed by the alignment, through the transform, into the current port.
 OSErr PlotIconRef(const Rect* rect, IconAlignmentType align, IconTransformType transform,
@@ -97,24 +97,24 @@ std::span<const OSType> systemicontypes();
 // --- icon family data ---------------------------------------------------------------------
 // The data of the member of that type, into h (resized); noIconDataAvailableErr
 // when the family has none, paramErr for damaged family data.
-OSErr GetIconFamilyData(IconFamilyHandle family, OSType type, Handle h);
+[[nodiscard]] OSErr GetIconFamilyData(IconFamilyHandle family, OSType type, Handle h);
 // Sets (replacing or adding) the member of that type from h's bytes.
-OSErr SetIconFamilyData(IconFamilyHandle family, OSType type, Handle h);
+[[nodiscard]] OSErr SetIconFamilyData(IconFamilyHandle family, OSType type, Handle h);
 
 // --- icon suites --------------------------------------------------------------------------
 using IconActionProcPtr = OSErr (*)(ResType type, Handle* icon, void* data);
-OSErr NewIconSuite(IconSuiteRef* suite);
+[[nodiscard]] OSErr NewIconSuite(IconSuiteRef* suite);
 // Adds (or replaces) the member of that type; the suite now owns data.
-OSErr AddIconToSuite(Handle data, IconSuiteRef suite, ResType type);
+[[nodiscard]] OSErr AddIconToSuite(Handle data, IconSuiteRef suite, ResType type);
 // The member of that type (still the suite's); resNotFound without one.
-OSErr GetIconFromSuite(Handle* data, IconSuiteRef suite, ResType type);
+[[nodiscard]] OSErr GetIconFromSuite(Handle* data, IconSuiteRef suite, ResType type);
 // A suite of the members of that resource ID the selector names, copied
 // from the resource chain; resNotFound when there is none.
-OSErr GetIconSuite(IconSuiteRef* suite, SInt16 id, IconSelectorValue selector);
+[[nodiscard]] OSErr GetIconSuite(IconSuiteRef* suite, SInt16 id, IconSelectorValue selector);
 // Calls action for each member type the selector names that the suite holds,
 // in the family order; the action may replace the member's handle. Stops at
 // the first error, which it answers.
-OSErr ForEachIconDo(IconSuiteRef suite, IconSelectorValue selector, IconActionProcPtr action, void* data);
+[[nodiscard]] OSErr ForEachIconDo(IconSuiteRef suite, IconSelectorValue selector, IconActionProcPtr action, void* data);
 OSErr PlotIconSuite(const Rect* rect, IconAlignmentType align, IconTransformType transform, IconSuiteRef suite);
 // Disposes of the suite, and of its members' data when asked.
 OSErr DisposeIconSuite(IconSuiteRef suite, Boolean disposeData);

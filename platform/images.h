@@ -54,12 +54,12 @@ OSType filetype(Format format);
 Format formatoftype(OSType type);
 
 // Reads an image of any known format (format, when given, receives it).
-OSErr read(std::span<const UInt8> data, PixelBuffer& out, Format* format = nullptr);
-OSErr readpng(std::span<const UInt8> data, PixelBuffer& out);
-OSErr readjpeg(std::span<const UInt8> data, PixelBuffer& out);
-OSErr readgif(std::span<const UInt8> data, PixelBuffer& out);
-OSErr readtiff(std::span<const UInt8> data, PixelBuffer& out);
-OSErr readbmp(std::span<const UInt8> data, PixelBuffer& out);
+[[nodiscard]] OSErr read(std::span<const UInt8> data, PixelBuffer& out, Format* format = nullptr);
+[[nodiscard]] OSErr readpng(std::span<const UInt8> data, PixelBuffer& out);
+[[nodiscard]] OSErr readjpeg(std::span<const UInt8> data, PixelBuffer& out);
+[[nodiscard]] OSErr readgif(std::span<const UInt8> data, PixelBuffer& out);
+[[nodiscard]] OSErr readtiff(std::span<const UInt8> data, PixelBuffer& out);
+[[nodiscard]] OSErr readbmp(std::span<const UInt8> data, PixelBuffer& out);
 
 enum class TiffCompression { lzw, packbits, none };
 
@@ -72,13 +72,13 @@ struct WriteOptions {
 // Writes an image; paramErr for an empty view or an unknown format. Opaque
 // images are written without alpha; GIF keeps pixels of alpha below 128 as
 // transparent and reduces more than 256 colours to a fixed palette.
-OSErr write(const PixelView& image, Format format, std::vector<UInt8>& out, const WriteOptions& options = {});
-OSErr writepng(const PixelView& image, std::vector<UInt8>& out, bool interlace = false);
-OSErr writejpeg(const PixelView& image, std::vector<UInt8>& out, int quality = 90);
-OSErr writegif(const PixelView& image, std::vector<UInt8>& out);
-OSErr writetiff(const PixelView& image, std::vector<UInt8>& out,
+[[nodiscard]] OSErr write(const PixelView& image, Format format, std::vector<UInt8>& out, const WriteOptions& options = {});
+[[nodiscard]] OSErr writepng(const PixelView& image, std::vector<UInt8>& out, bool interlace = false);
+[[nodiscard]] OSErr writejpeg(const PixelView& image, std::vector<UInt8>& out, int quality = 90);
+[[nodiscard]] OSErr writegif(const PixelView& image, std::vector<UInt8>& out);
+[[nodiscard]] OSErr writetiff(const PixelView& image, std::vector<UInt8>& out,
                 TiffCompression compression = TiffCompression::lzw);
-OSErr writebmp(const PixelView& image, std::vector<UInt8>& out);
+[[nodiscard]] OSErr writebmp(const PixelView& image, std::vector<UInt8>& out);
 
 // The most pixels a reader allocates (width x height); larger images give
 // memFullErr. Lowered by the fuzz targets.

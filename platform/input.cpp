@@ -137,7 +137,7 @@ void wheel(UInt16 axis, SInt32 delta) {
     EventTargetRef target = mousetarget(where, &window);
     if (window && velwindows::blocked(window, inContent)) return;
     UInt32 modifiers = GetCurrentKeyModifiers();
-    velhandlers::send(target, kEventClassMouse, kEventMouseWheelMoved, [&](EventRef e) {
+    (void)velhandlers::send(target, kEventClassMouse, kEventMouseWheelMoved, [&](EventRef e) {  // a wheel nobody handles is dropped
         SetEventParameter(e, kEventParamMouseLocation, typeQDPoint, sizeof where, &where);
         SetEventParameter(e, kEventParamMouseWheelAxis, typeMouseWheelAxis, 2, &axis);
         SetEventParameter(e, kEventParamMouseWheelDelta, typeSInt32, 4, &delta);
@@ -150,7 +150,7 @@ void focus(bool front) {
     if (front == velprocess::front()) return;
     velprocess::setfront(front);
     velwindows::setfront(front);
-    velhandlers::send(GetApplicationEventTarget(), kEventClassApplication,
+    (void)velhandlers::send(GetApplicationEventTarget(), kEventClassApplication,  // an event nobody handles is dropped
                       front ? kEventAppActivated : kEventAppDeactivated, [](EventRef) {});
     UInt32 message = (UInt32(suspendResumeMessage) << 24) | (front ? UInt32(resumeFlag) : 0);
     velevents::postrecord(record(osEvt, message));

@@ -19,8 +19,8 @@ enum : OSStatus { kLocalesBufferTooSmallErr = -30001 };
 // The reference of a locale text (its bytes up to the first NUL, at most
 // 31). paramErr for a text that is not a locale's form or whose language
 // ICU does not know.
-OSStatus LocaleRefFromLocaleString(const char* text, LocaleRef* locale);
+[[nodiscard]] OSStatus LocaleRefFromLocaleString(const char* text, LocaleRef* locale);
 // The locale's text, all of it whatever the parts asked, NUL-terminated in
 // maxLength bytes: kLocalesBufferTooSmallErr when it does not fit, paramErr
 // for a reference that names no locale.
-OSStatus LocaleRefGetPartString(LocaleRef locale, LocalePartMask parts, std::size_t maxLength, char* text);
+[[nodiscard]] OSStatus LocaleRefGetPartString(LocaleRef locale, LocalePartMask parts, std::size_t maxLength, char* text);

@@ -3,6 +3,7 @@
 #include "platform/memory.h"
 #include "platform/largeblocks.h"
 #include "platform/slottable.h"
+#include "platform/sourceplace.h"
 
 #include <algorithm>
 #include <atomic>
@@ -21,6 +22,16 @@ namespace memory_detail {
 constinit Entry noentries[2] = {{nullptr, 0, 0, 0, slots::SlotTable<Entry>::reservedmark, 0}, {nullptr, 0, 0, 0, 0, 0}};
 Entry* entries = noentries;
 std::uint32_t entrymask = 1;
+
+#if VELMORA_CHECKED_READS
+void badread(Handle h, std::uint64_t want, std::uint64_t have, const std::source_location& where) {
+    std::fprintf(stderr, "velmoraplayer: %s: a read of %llu bytes from handle %#x, whose block holds %llu\n",
+                 sourceplace(where).c_str(), static_cast<unsigned long long>(want), static_cast<unsigned>(h.id),
+                 static_cast<unsigned long long>(have));
+    std::fflush(stderr);
+    std::abort();
+}
+#endif
 } // namespace memory_detail
 
 using memory_detail::Entry;

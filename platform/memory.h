@@ -14,6 +14,9 @@
 
 #include <cstdint>
 #include <utility>
+#if VELMORA_CHECKED_READS
+#include <source_location>
+#endif
 
 // --- handles -------------------------------------------------------------
 Handle NewHandle(Size byteCount);
@@ -21,7 +24,7 @@ Handle NewHandleClear(Size byteCount);
 void DisposeHandle(Handle h);
 Size GetHandleSize(Handle h);
 void SetHandleSize(Handle h, Size newSize);
-OSErr MemError();
+[[nodiscard]] OSErr MemError();
 bool IsValidHandle(Handle h);
 
 void HLock(Handle h);
@@ -34,11 +37,11 @@ void HSetRBit(Handle h);
 void HClrRBit(Handle h);
 
 // Copying and appending (results are noErr or memFullErr / nilHandleErr).
-OSErr PtrToHand(const void* src, Handle* dst, Size count);  // new handle holding a copy
-OSErr PtrToXHand(const void* src, Handle dst, Size count);  // resize dst and copy in
-OSErr HandToHand(Handle* h);                                // replace *h by a new copy
-OSErr PtrAndHand(const void* src, Handle dst, Size count);  // append bytes
-OSErr HandAndHand(Handle src, Handle dst);                  // append a handle's bytes
+[[nodiscard]] OSErr PtrToHand(const void* src, Handle* dst, Size count);  // new handle holding a copy
+[[nodiscard]] OSErr PtrToXHand(const void* src, Handle dst, Size count);  // resize dst and copy in
+[[nodiscard]] OSErr HandToHand(Handle* h);                                // replace *h by a new copy
+[[nodiscard]] OSErr PtrAndHand(const void* src, Handle dst, Size count);  // append bytes
+[[nodiscard]] OSErr HandAndHand(Handle src, Handle dst);                  // append a handle's bytes
 
 // Removes the first count bytes of the block (all of them when count is
 // larger). An unlocked block keeps its storage and moves its start, and moves
@@ -114,7 +117,29 @@ inline std::uint8_t* deref(Handle h) {
     ++e->changes;
     return e->data;
 }
+// A block's address as a T. With checked reads (VELMORA_CHECKED_READS: the
+// sanitizer and Debug builds) a live block that is not empty must hold a whole
+// T, else the read is reported with the caller's place and the process
+// aborts; an empty block is an empty array, whose address is never read.
+#if VELMORA_CHECKED_READS
+namespace memory_detail {
+// Reports a read of want bytes that a block of have bytes cannot hold, naming
+// the caller's place, and aborts.
+[[noreturn]] void badread(Handle h, std::uint64_t want, std::uint64_t have, const std::source_location& where);
+inline void checkread(Handle h, std::int64_t offset, std::uint64_t length, const std::source_location& where) {
+    const Entry* e = lookup(h);
+    if (!e) return;
+    if (offset < 0 || std::uint64_t(offset) + length > e->size) badread(h, std::uint64_t(offset) + length, e->size, where);
+}
+} // namespace memory_detail
+template <class T> inline T* derefas(Handle h, std::source_location where = std::source_location::current()) {
+    if (const memory_detail::Entry* e = memory_detail::lookup(h); e && e->size != 0 && e->size < sizeof(T))
+        memory_detail::badread(h, sizeof(T), e->size, where);
+    return reinterpret_cast<T*>(deref(h));
+}
+#else
 template <class T> inline T* derefas(Handle h) { return reinterpret_cast<T*>(deref(h)); }
+#endif
 // The block's address and size from one lookup, leaving MemError() alone: for
 // hot paths that read many blocks. Null and 0 for a null or stale handle.
 // Counts as a change.

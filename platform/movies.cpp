@@ -87,7 +87,7 @@ OSErr readfile(const FSSpec* spec, std::vector<UInt8>& out) {
     ByteCount got = 0;
     if (!err && size > 0) err = FSReadFork(fork, fsFromStart, 0, ByteCount(size), out.data(), &got);
     if (!err && got != ByteCount(size)) err = eofErr;
-    FSCloseFork(fork);
+    (void)FSCloseFork(fork);  // the fork was only read
     return err;
 }
 

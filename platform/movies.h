@@ -76,30 +76,30 @@ Boolean ComponentFunctionImplemented(ComponentInstance ci, SInt16 selector);
 // The importer for a file: by its Finder type, else its extension, else the
 // signature of its first bytes; the file is set as its data. -2003
 // (imageUnknownFormatErr) when nothing knows it.
-OSErr GetGraphicsImporterForFile(const FSSpec* file, GraphicsImportComponent* ci);
+[[nodiscard]] OSErr GetGraphicsImporterForFile(const FSSpec* file, GraphicsImportComponent* ci);
 // The importer reads the handle's bytes when asked (the handle stays the caller's).
-OSErr GraphicsImportSetDataHandle(GraphicsImportComponent ci, Handle data);
-OSErr GraphicsImportSetDataFile(GraphicsImportComponent ci, const FSSpec* file);
+[[nodiscard]] OSErr GraphicsImportSetDataHandle(GraphicsImportComponent ci, Handle data);
+[[nodiscard]] OSErr GraphicsImportSetDataFile(GraphicsImportComponent ci, const FSSpec* file);
 // Whether the data is an image of the importer's format.
-OSErr GraphicsImportValidate(GraphicsImportComponent ci, Boolean* valid);
-OSErr GraphicsImportGetImageDescription(GraphicsImportComponent ci, ImageDescription* description);
-OSErr GraphicsImportGetNaturalBounds(GraphicsImportComponent ci, Rect* bounds);
+[[nodiscard]] OSErr GraphicsImportValidate(GraphicsImportComponent ci, Boolean* valid);
+[[nodiscard]] OSErr GraphicsImportGetImageDescription(GraphicsImportComponent ci, ImageDescription* description);
+[[nodiscard]] OSErr GraphicsImportGetNaturalBounds(GraphicsImportComponent ci, Rect* bounds);
 // A new picture of the image's pixels at its own resolution (frame 0, 0,
 // height, width); the caller owns it.
-OSErr GraphicsImportGetAsPicture(GraphicsImportComponent ci, PicHandle* picture);
+[[nodiscard]] OSErr GraphicsImportGetAsPicture(GraphicsImportComponent ci, PicHandle* picture);
 
 // --- exporters ------------------------------------------------------------------------
 // The picture stays the caller's; it is drawn at its frame's size when exported.
-OSErr GraphicsExportSetInputPicture(GraphicsExportComponent ci, PicHandle picture);
+[[nodiscard]] OSErr GraphicsExportSetInputPicture(GraphicsExportComponent ci, PicHandle picture);
 // The file's data fork is replaced by the image (the file must exist).
-OSErr GraphicsExportSetOutputFile(GraphicsExportComponent ci, const FSSpec* file);
+[[nodiscard]] OSErr GraphicsExportSetOutputFile(GraphicsExportComponent ci, const FSSpec* file);
 // The handle's bytes are replaced by the image.
-OSErr GraphicsExportSetOutputHandle(GraphicsExportComponent ci, Handle h);
-OSErr GraphicsExportSetCompressionQuality(GraphicsExportComponent ci, CodecQ quality);
-OSErr GraphicsExportSetInterlaceStyle(GraphicsExportComponent ci, UInt32 style);
-OSErr GraphicsExportSetCompressionMethod(GraphicsExportComponent ci, OSType method);
-OSErr GraphicsExportDoExport(GraphicsExportComponent ci, UInt32* actualSizeWritten);
+[[nodiscard]] OSErr GraphicsExportSetOutputHandle(GraphicsExportComponent ci, Handle h);
+[[nodiscard]] OSErr GraphicsExportSetCompressionQuality(GraphicsExportComponent ci, CodecQ quality);
+[[nodiscard]] OSErr GraphicsExportSetInterlaceStyle(GraphicsExportComponent ci, UInt32 style);
+[[nodiscard]] OSErr GraphicsExportSetCompressionMethod(GraphicsExportComponent ci, OSType method);
+[[nodiscard]] OSErr GraphicsExportDoExport(GraphicsExportComponent ci, UInt32* actualSizeWritten);
 
 // --- image destinations --------------------------------------------------------------
 // Writes the picture as a GIF file (the file must exist; its data fork is replaced).
-OSErr ImageDestinationWriteGIF(PicHandle picture, const FSSpec* file);
+[[nodiscard]] OSErr ImageDestinationWriteGIF(PicHandle picture, const FSSpec* file);

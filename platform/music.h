@@ -40,6 +40,6 @@ bool available();
 // The events played with the General MIDI instrument (1-128) as 16-bit
 // stereo frames at 44,100 a second. noErr, or -2000 when the synthesizer is
 // missing.
-OSErr render(const std::vector<std::uint32_t>& events, int instrument, std::vector<std::int16_t>* stereo);
+[[nodiscard]] OSErr render(const std::vector<std::uint32_t>& events, int instrument, std::vector<std::int16_t>* stereo);
 
 } // namespace velmusic

@@ -44,76 +44,76 @@ struct PMRect {
 };
 
 // --- sessions --------------------------------------------------------------
-OSStatus PMCreateSession(PMPrintSession* session);
+[[nodiscard]] OSStatus PMCreateSession(PMPrintSession* session);
 // Releases one object of any kind (session, page format, settings); noErr for 0.
 OSStatus PMRelease(UInt32 object);
-OSStatus PMSessionError(PMPrintSession session);
-OSStatus PMSessionSetError(PMPrintSession session, OSStatus error);
+[[nodiscard]] OSStatus PMSessionError(PMPrintSession session);
+[[nodiscard]] OSStatus PMSessionSetError(PMPrintSession session, OSStatus error);
 // Where the next document goes: a printer, a file (path: a POSIX path of a
 // PDF file) or a preview.
-OSStatus PMSessionSetDestination(PMPrintSession session, PMPrintSettings settings, UInt16 kind,
+[[nodiscard]] OSStatus PMSessionSetDestination(PMPrintSession session, PMPrintSettings settings, UInt16 kind,
                                  const std::string& path);
 
 // --- page formats ------------------------------------------------------------
-OSStatus PMCreatePageFormat(PMPageFormat* format);
-OSStatus PMSessionDefaultPageFormat(PMPrintSession session, PMPageFormat format);
-OSStatus PMCopyPageFormat(PMPageFormat from, PMPageFormat to);
-OSStatus PMSessionValidatePageFormat(PMPrintSession session, PMPageFormat format, Boolean* changed);
+[[nodiscard]] OSStatus PMCreatePageFormat(PMPageFormat* format);
+[[nodiscard]] OSStatus PMSessionDefaultPageFormat(PMPrintSession session, PMPageFormat format);
+[[nodiscard]] OSStatus PMCopyPageFormat(PMPageFormat from, PMPageFormat to);
+[[nodiscard]] OSStatus PMSessionValidatePageFormat(PMPrintSession session, PMPageFormat format, Boolean* changed);
 // The page rectangle: the printable area, top-left at (0, 0), turned with the orientation.
-OSStatus PMGetAdjustedPageRect(PMPageFormat format, PMRect* rect);
+[[nodiscard]] OSStatus PMGetAdjustedPageRect(PMPageFormat format, PMRect* rect);
 // The paper in the page rectangle's coordinates, turned with the orientation.
-OSStatus PMGetAdjustedPaperRect(PMPageFormat format, PMRect* rect);
+[[nodiscard]] OSStatus PMGetAdjustedPaperRect(PMPageFormat format, PMRect* rect);
 // The paper, its top-left corner at (-left margin, -top margin), not turned.
-OSStatus PMGetUnadjustedPaperRect(PMPageFormat format, PMRect* rect);
+[[nodiscard]] OSStatus PMGetUnadjustedPaperRect(PMPageFormat format, PMRect* rect);
 // Another size than the paper's forgets its name.
-OSStatus PMSetUnadjustedPaperRect(PMPageFormat format, const PMRect* rect);
+[[nodiscard]] OSStatus PMSetUnadjustedPaperRect(PMPageFormat format, const PMRect* rect);
 // The paper's name as the print system gives it (UTF-8); empty for a size
 // set by hand.
-OSStatus PMGetPaperName(PMPageFormat format, std::string* name);
-OSStatus PMGetOrientation(PMPageFormat format, UInt16* orientation);
-OSStatus PMSetOrientation(PMPageFormat format, UInt16 orientation, Boolean lock);
+[[nodiscard]] OSStatus PMGetPaperName(PMPageFormat format, std::string* name);
+[[nodiscard]] OSStatus PMGetOrientation(PMPageFormat format, UInt16* orientation);
+[[nodiscard]] OSStatus PMSetOrientation(PMPageFormat format, UInt16 orientation, Boolean lock);
 
 // --- print settings ---------------------------------------------------------------
-OSStatus PMCreatePrintSettings(PMPrintSettings* settings);
-OSStatus PMSessionDefaultPrintSettings(PMPrintSession session, PMPrintSettings settings);
-OSStatus PMSessionValidatePrintSettings(PMPrintSession session, PMPrintSettings settings, Boolean* changed);
-OSStatus PMSetPageRange(PMPrintSettings settings, UInt32 first, UInt32 last);
-OSStatus PMGetFirstPage(PMPrintSettings settings, UInt32* first);
-OSStatus PMGetLastPage(PMPrintSettings settings, UInt32* last);
-OSStatus PMSetFirstPage(PMPrintSettings settings, UInt32 first, Boolean lock);
-OSStatus PMSetLastPage(PMPrintSettings settings, UInt32 last, Boolean lock);
-OSStatus PMGetCopies(PMPrintSettings settings, UInt32* copies);
-OSStatus PMSetCopies(PMPrintSettings settings, UInt32 copies, Boolean lock);
-OSStatus PMSetJobName(PMPrintSettings settings, const std::string& name);
+[[nodiscard]] OSStatus PMCreatePrintSettings(PMPrintSettings* settings);
+[[nodiscard]] OSStatus PMSessionDefaultPrintSettings(PMPrintSession session, PMPrintSettings settings);
+[[nodiscard]] OSStatus PMSessionValidatePrintSettings(PMPrintSession session, PMPrintSettings settings, Boolean* changed);
+[[nodiscard]] OSStatus PMSetPageRange(PMPrintSettings settings, UInt32 first, UInt32 last);
+[[nodiscard]] OSStatus PMGetFirstPage(PMPrintSettings settings, UInt32* first);
+[[nodiscard]] OSStatus PMGetLastPage(PMPrintSettings settings, UInt32* last);
+[[nodiscard]] OSStatus PMSetFirstPage(PMPrintSettings settings, UInt32 first, Boolean lock);
+[[nodiscard]] OSStatus PMSetLastPage(PMPrintSettings settings, UInt32 last, Boolean lock);
+[[nodiscard]] OSStatus PMGetCopies(PMPrintSettings settings, UInt32* copies);
+[[nodiscard]] OSStatus PMSetCopies(PMPrintSettings settings, UInt32 copies, Boolean lock);
+[[nodiscard]] OSStatus PMSetJobName(PMPrintSettings settings, const std::string& name);
 
 // --- dialogs -------------------------------------------------------------------
 // The page-setup and print dialogs (platform/printdialogs.h): the page
 // setup's orientation, the print dialog's copies and page range, written
 // back only when accepted.
-OSStatus PMSessionPageSetupDialog(PMPrintSession session, PMPageFormat format, Boolean* accepted);
-OSStatus PMSessionPrintDialog(PMPrintSession session, PMPrintSettings settings, PMPageFormat format,
+[[nodiscard]] OSStatus PMSessionPageSetupDialog(PMPrintSession session, PMPageFormat format, Boolean* accepted);
+[[nodiscard]] OSStatus PMSessionPrintDialog(PMPrintSession session, PMPrintSettings settings, PMPageFormat format,
                               Boolean* accepted);
 
 // --- printers ----------------------------------------------------------------------
 // The names of the print system's printers and the index of the session's
 // current one (the default printer at first); kPMNoDefaultPrinter when there is none.
-OSStatus PMSessionCreatePrinterList(PMPrintSession session, std::vector<std::string>* names, UInt32* current);
-OSStatus PMSessionSetCurrentPrinter(PMPrintSession session, const std::string& name);
-OSStatus PMSessionGetCurrentPrinter(PMPrintSession session, PMPrinter* printer);
-OSStatus PMPrinterGetMakeAndModelName(PMPrinter printer, std::string* name);
+[[nodiscard]] OSStatus PMSessionCreatePrinterList(PMPrintSession session, std::vector<std::string>* names, UInt32* current);
+[[nodiscard]] OSStatus PMSessionSetCurrentPrinter(PMPrintSession session, const std::string& name);
+[[nodiscard]] OSStatus PMSessionGetCurrentPrinter(PMPrintSession session, PMPrinter* printer);
+[[nodiscard]] OSStatus PMPrinterGetMakeAndModelName(PMPrinter printer, std::string* name);
 // The driver's release texts; kPMKeyNotFound when the driver gives none.
-OSStatus PMPrinterGetDriverReleaseInfo(PMPrinter printer, std::string* version);
+[[nodiscard]] OSStatus PMPrinterGetDriverReleaseInfo(PMPrinter printer, std::string* version);
 // The paper sizes the printer offers, as page formats the caller releases.
-OSStatus PMSessionCreatePageFormatList(PMPrintSession session, PMPrinter printer, std::vector<PMPageFormat>* list);
+[[nodiscard]] OSStatus PMSessionCreatePageFormatList(PMPrintSession session, PMPrinter printer, std::vector<PMPageFormat>* list);
 
 // --- documents -----------------------------------------------------------------------
 // The NoDialog forms do the same: no progress window is shown here.
-OSStatus PMSessionBeginDocument(PMPrintSession session, PMPrintSettings settings, PMPageFormat format);
-OSStatus PMSessionEndDocument(PMPrintSession session);
-OSStatus PMSessionBeginPage(PMPrintSession session, PMPageFormat format, const PMRect* frame);
-OSStatus PMSessionEndPage(PMPrintSession session);
+[[nodiscard]] OSStatus PMSessionBeginDocument(PMPrintSession session, PMPrintSettings settings, PMPageFormat format);
+[[nodiscard]] OSStatus PMSessionEndDocument(PMPrintSession session);
+[[nodiscard]] OSStatus PMSessionBeginPage(PMPrintSession session, PMPageFormat format, const PMRect* frame);
+[[nodiscard]] OSStatus PMSessionEndPage(PMPrintSession session);
 // The port of the page begun (0 outside a page).
-OSStatus PMSessionGetGraphicsContext(PMPrintSession session, GrafPtr* port);
+[[nodiscard]] OSStatus PMSessionGetGraphicsContext(PMPrintSession session, GrafPtr* port);
 
 namespace velprinting {
 // The print system's server: CUPS_SERVER style ("/path/to/socket" or

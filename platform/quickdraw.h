@@ -151,7 +151,7 @@ void QDSetPortScreenPosition(GrafPtr port, SInt16 h, SInt16 v);
 // width x height of them from the port's top-left corner (its origin is kept);
 // the port rectangle and the visible region become that area. paramErr for a
 // world that owns its pixels or rows too short.
-OSErr QDSetPortPixels(GrafPtr port, Ptr baseAddr, SInt32 rowBytes, SInt16 width, SInt16 height);
+[[nodiscard]] OSErr QDSetPortPixels(GrafPtr port, Ptr baseAddr, SInt32 rowBytes, SInt16 width, SInt16 height);
 Rect* GetPortBounds(GrafPtr port, Rect* rect);
 void SetPortBounds(GrafPtr port, const Rect* rect);
 PixMapHandle GetPortPixMap(GrafPtr port);
@@ -186,10 +186,10 @@ enum : OSErr { cDepthErr = -157, pixmapTooDeepErr = -148, rgnOverflowErr = -147,
 // given with noNewDevice when it is of that depth, else the standard table.
 // Fails with cDepthErr for other depths or a row too long for
 // the 14 bits of rowBytes, memFullErr when memory runs out.
-OSErr NewGWorld(GWorldPtr* world, SInt16 depth, const Rect* boundsRect, CTabHandle cTable, GDHandle device,
+[[nodiscard]] OSErr NewGWorld(GWorldPtr* world, SInt16 depth, const Rect* boundsRect, CTabHandle cTable, GDHandle device,
                 GWorldFlags flags);
 // The same over pixels the caller owns (rowBytes without flag bits).
-OSErr NewGWorldFromPtr(GWorldPtr* world, UInt32 depth, const Rect* boundsRect, CTabHandle cTable, GDHandle device,
+[[nodiscard]] OSErr NewGWorldFromPtr(GWorldPtr* world, UInt32 depth, const Rect* boundsRect, CTabHandle cTable, GDHandle device,
                        GWorldFlags flags, Ptr baseAddr, SInt32 rowBytes);
 // Re-makes the world at a new size, depth or colour table; with clipPix or
 // stretchPix the old pixels are copied over (clipped or scaled).
@@ -343,7 +343,7 @@ Rect* GetRegionBounds(RgnHandle rgn, Rect* bounds);
 Boolean IsRegionRectangular(RgnHandle rgn);
 void MapRgn(RgnHandle rgn, const Rect* src, const Rect* dst);
 // The set pixels of a 1-bit map (pixmapTooDeepErr for a deeper pixel map).
-OSErr BitMapToRegion(RgnHandle rgn, const BitMap* bits);
+[[nodiscard]] OSErr BitMapToRegion(RgnHandle rgn, const BitMap* bits);
 
 // --- clipping and pen visibility --------------------------------------------------
 void SetClip(RgnHandle rgn);
@@ -658,7 +658,7 @@ void StdComment(SInt16 kind, SInt16 dataSize, Handle dataHandle);
 // the pen with the port's text settings when a picture is open.
 void QDRecordPictureText(const void* text, SInt16 count);
 // The result of the last picture call: noErr, or paramErr for damaged data.
-OSErr QDError();
+[[nodiscard]] OSErr QDError();
 
 // --- image matrices -------------------------------------------------------------------------
 // Points are row vectors [x y 1] times the matrix: entries [i][0] and [i][1]
@@ -684,15 +684,15 @@ void RotateMatrix(MatrixRecord* m, Fixed degrees, Fixed aboutX, Fixed aboutY);  
 void SkewMatrix(MatrixRecord* m, Fixed skewX, Fixed skewY, Fixed aboutX, Fixed aboutY);
 void ConcatMatrix(const MatrixRecord* a, MatrixRecord* b);  // b becomes a followed by b
 Boolean InverseMatrix(const MatrixRecord* m, MatrixRecord* inverse);  // false when singular
-OSErr TransformPoints(const MatrixRecord* m, Point* points, SInt32 count);
-OSErr TransformFixedPoints(const MatrixRecord* m, FixedPoint* points, SInt32 count);
+[[nodiscard]] OSErr TransformPoints(const MatrixRecord* m, Point* points, SInt32 count);
+[[nodiscard]] OSErr TransformFixedPoints(const MatrixRecord* m, FixedPoint* points, SInt32 count);
 // The bounding box of a transformed rectangle; points (4, optional) get its corners.
 Boolean TransformRect(const MatrixRecord* m, Rect* r, FixedPoint* points);
 // The matrix mapping the quadrilateral src (four Fixed x, y pairs) onto dst.
-OSErr QuadToQuadMatrix(const Fixed* src, const Fixed* dst, MatrixRecord* m);
+[[nodiscard]] OSErr QuadToQuadMatrix(const Fixed* src, const Fixed* dst, MatrixRecord* m);
 // Draws srcRect of a pixel map through a matrix into the current port with a
 // transfer mode or one of the alpha graphics modes (opColor weighs
 // graphicsModeStraightAlphaBlend and blend), within the clip, visible and
 // mask regions. paramErr for a singular matrix.
-OSErr QDDrawImageWithMatrix(const BitMap* srcBits, const Rect* srcRect, const MatrixRecord* matrix, SInt16 mode,
+[[nodiscard]] OSErr QDDrawImageWithMatrix(const BitMap* srcBits, const Rect* srcRect, const MatrixRecord* matrix, SInt16 mode,
                             const RGBColor* opColor, RgnHandle maskRgn);

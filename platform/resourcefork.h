@@ -56,11 +56,11 @@ struct ResourceForkContents {
 // Reads a whole fork. An empty byte range is a fork without resources.
 // Every offset, count and length is checked against the bytes: a damaged
 // fork gives mapReadErr and leaves out untouched.
-OSErr ParseResourceFork(std::span<const UInt8> bytes, ResourceForkContents& out);
+[[nodiscard]] OSErr ParseResourceFork(std::span<const UInt8> bytes, ResourceForkContents& out);
 
 // Writes a fork that ParseResourceFork reads back to the same contents. Items
 // of one type are written together, types in the order they first appear.
 // The changed bit of the attributes is not stored. Fails with paramErr when
 // the fork cannot be laid out (more than 32767 types or resources of a type,
 // a name list past 32767 bytes, or a data area past 16 MB).
-OSErr WriteResourceFork(const ResourceForkContents& contents, std::vector<UInt8>& out);
+[[nodiscard]] OSErr WriteResourceFork(const ResourceForkContents& contents, std::vector<UInt8>& out);

@@ -430,7 +430,7 @@ OSErr CreateResFileAtPath(const std::filesystem::path& path) {
     if (std::filesystem::exists(path, ec) && std::filesystem::file_size(path, ec) > 0)
         return seterr(dupFNErr);
     std::vector<UInt8> bytes;
-    WriteResourceFork(ResourceForkContents{}, bytes);
+    (void)WriteResourceFork(ResourceForkContents{}, bytes);  // an empty map always fits
     return seterr(WriteFileAtomically(path, bytes));
 }
 

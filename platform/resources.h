@@ -38,9 +38,9 @@ SInt16 OpenResFileFromBytes(std::span<const UInt8> bytes, SInt8 permission,
 // gives its reference number again and makes it current.
 SInt16 OpenResFileFromPath(const std::filesystem::path& path, SInt8 permission);
 // Creates an empty fork file (dupFNErr when the file exists and holds a fork).
-OSErr CreateResFileAtPath(const std::filesystem::path& path);
+[[nodiscard]] OSErr CreateResFileAtPath(const std::filesystem::path& path);
 // The current fork's bytes as they would be written now, changes included.
-OSErr GetResFileBytes(SInt16 refNum, std::vector<UInt8>& out);
+[[nodiscard]] OSErr GetResFileBytes(SInt16 refNum, std::vector<UInt8>& out);
 
 void CloseResFile(SInt16 refNum);
 void UpdateResFile(SInt16 refNum);
@@ -49,8 +49,8 @@ SInt16 CurResFile();
 // an unknown number gives resFNotFound and changes nothing.
 void UseResFile(SInt16 refNum);
 // The top file of the chain and the one below a file (resFNotFound past the bottom).
-OSErr GetTopResourceFile(SInt16* refNum);
-OSErr GetNextResourceFile(SInt16 refNum, SInt16* nextRefNum);
+[[nodiscard]] OSErr GetTopResourceFile(SInt16* refNum);
+[[nodiscard]] OSErr GetNextResourceFile(SInt16 refNum, SInt16* nextRefNum);
 // Number of open resource files.
 SInt16 CountResFiles();
 // The reference number of the application's own resources.
@@ -60,7 +60,7 @@ void SetResFileAttrs(SInt16 refNum, SInt16 attrs);
 
 // --- finding resources -------------------------------------------------------
 
-OSErr ResError();
+[[nodiscard]] OSErr ResError();
 void SetResLoad(bool load);
 // Search the current file and those below it.
 Handle GetResource(ResType type, SInt16 id);

@@ -46,15 +46,15 @@ void RegisterScrapFlavorConverter(ScrapFlavorType type, ScrapFlavorConverter con
 // converters on the flavors they carry.
 ScrapFlavorConverter GetScrapFlavorConverter(ScrapFlavorType type);
 
-OSStatus GetCurrentScrap(ScrapRef* scrap);
-OSStatus ClearCurrentScrap();
+[[nodiscard]] OSStatus GetCurrentScrap(ScrapRef* scrap);
+[[nodiscard]] OSStatus ClearCurrentScrap();
 // -4989 when the flavor is there already; -4990 for a reference that is no
 // longer the current scrap.
-OSStatus PutScrapFlavor(ScrapRef scrap, ScrapFlavorType type, ScrapFlavorFlags flags, Size size, const void* data);
+[[nodiscard]] OSStatus PutScrapFlavor(ScrapRef scrap, ScrapFlavorType type, ScrapFlavorFlags flags, Size size, const void* data);
 // -102 when the scrap has no such flavor.
-OSStatus GetScrapFlavorSize(ScrapRef scrap, ScrapFlavorType type, Size* size);
+[[nodiscard]] OSStatus GetScrapFlavorSize(ScrapRef scrap, ScrapFlavorType type, Size* size);
 // Copies at most *size bytes; *size becomes the number copied.
-OSStatus GetScrapFlavorData(ScrapRef scrap, ScrapFlavorType type, Size* size, void* data);
-OSStatus GetScrapFlavorCount(ScrapRef scrap, UInt32* count);
+[[nodiscard]] OSStatus GetScrapFlavorData(ScrapRef scrap, ScrapFlavorType type, Size* size, void* data);
+[[nodiscard]] OSStatus GetScrapFlavorCount(ScrapRef scrap, UInt32* count);
 // Fills at most *count entries; *count becomes the number filled.
-OSStatus GetScrapFlavorInfoList(ScrapRef scrap, UInt32* count, ScrapFlavorInfo* info);
+[[nodiscard]] OSStatus GetScrapFlavorInfoList(ScrapRef scrap, UInt32* count, ScrapFlavorInfo* info);

@@ -69,7 +69,7 @@ void teardown(ScreenState& s) {
 ScreenState& rawstate() {
     // The handle table comes first, so that it is still there when the
     // screen gives its handles back at exit.
-    MemError();
+    (void)MemError();
     static struct Owner {
         ScreenState s;
         ~Owner() { teardown(s); }
@@ -93,7 +93,7 @@ bool build(ScreenState& s, SInt16 width, SInt16 height) {
     s.width = w;
     s.height = h;
     Rect r{0, 0, s.height, s.width};
-    NewGWorldFromPtr(&s.world, 32, &r, 0, 0, 0, reinterpret_cast<Ptr>(s.pixels.data()), SInt32(s.width) * 4);
+    (void)NewGWorldFromPtr(&s.world, 32, &r, 0, 0, 0, reinterpret_cast<Ptr>(s.pixels.data()), SInt32(s.width) * 4);  // the pixels exist: only memory for the port fails, and then the screen has no world
     // The screen's world and device go before the port and handle tables
     // that hold them are destroyed at exit.
     static const bool released = std::atexit([] { teardown(rawstate()); }) == 0;

@@ -45,7 +45,7 @@ void ShowCursor();
 void ObscureCursor();
 OSStatus SetThemeCursor(ThemeCursor inCursor);
 // One frame of an animated theme cursor (steps wrap around).
-OSStatus SetAnimatedThemeCursor(ThemeCursor inCursor, UInt32 inAnimationStep);
+[[nodiscard]] OSStatus SetAnimatedThemeCursor(ThemeCursor inCursor, UInt32 inAnimationStep);
 Cursor* GetQDGlobalsArrow(Cursor* arrow);
 
 namespace velscreen {

@@ -12,7 +12,7 @@ enum : SInt16 {
 // The variable's value; 0 for one this system does not keep.
 SInt32 GetScriptManagerVariable(SInt16 selector);
 // Sets a kept variable: 0, or -5 (smBadVerb) for one this system does not keep.
-OSErr SetScriptManagerVariable(SInt16 selector, SInt32 value);
+[[nodiscard]] OSErr SetScriptManagerVariable(SInt16 selector, SInt32 value);
 
 // The international resources of the Roman script. Kind 4 is the tokenizer
 // resource: a header whose 32-bit big-endian word at kIntlPartsOffsetAt gives

@@ -245,7 +245,7 @@ namespace velsound {
 void mix(std::int16_t* out, Size frames) {
     std::vector<int> sum(size_t(frames) * 2, 0);
     UInt32 volume = 0x01000100;
-    GetDefaultOutputVolume(&volume);
+    (void)GetDefaultOutputVolume(&volume);  // the default volume stays without a device
     const int left = int(volume >> 16), right = int(volume & 0xFFFF);
     // A completion may dispose of nothing (it only sets flags), so walking
     // the list while it runs is safe.

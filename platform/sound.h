@@ -14,8 +14,8 @@ void SysBeep(SInt16 duration);
 // The player's own output volume, scaling what it plays: the high 16 bits
 // for one channel, the low 16 bits for the other, 0-256 each (256 full; both
 // full at start). The system's mixer is not touched.
-OSErr GetDefaultOutputVolume(UInt32* level);
-OSErr SetDefaultOutputVolume(UInt32 level);
+[[nodiscard]] OSErr GetDefaultOutputVolume(UInt32* level);
+[[nodiscard]] OSErr SetDefaultOutputVolume(UInt32 level);
 
 enum : OSErr {
     badChannel = -205,
@@ -53,12 +53,12 @@ using SndCallBackProcPtr = void (*)(SndChannelPtr channel, SndCommand* command);
 
 // A new channel (synth sampledSynth) with the completion procedure; memFullErr
 // or badChannel.
-OSErr SndNewChannel(SndChannelPtr* channel, SInt16 synth, SInt32 init, SndCallBackProcPtr proc);
+[[nodiscard]] OSErr SndNewChannel(SndChannelPtr* channel, SInt16 synth, SInt32 init, SndCallBackProcPtr proc);
 // Queues the command (quietCmd and flushCmd act at once). badFormat for a
 // sound header that is damaged or of a kind not played here.
-OSErr SndDoCommand(SndChannelPtr channel, const SndCommand* command, Boolean noWait);
+[[nodiscard]] OSErr SndDoCommand(SndChannelPtr channel, const SndCommand* command, Boolean noWait);
 // Queues 16-bit stereo frames at the mixer's rate (a synthesizer's output).
-OSErr SndPlayFrames(SndChannelPtr channel, std::vector<std::int16_t> stereo);
+[[nodiscard]] OSErr SndPlayFrames(SndChannelPtr channel, std::vector<std::int16_t> stereo);
 // Stops the channel and frees it; what was queued is dropped unheard.
 OSErr SndDisposeChannel(SndChannelPtr channel, Boolean quietNow);
 // Frames still queued on the channel (0 once it has played everything).
@@ -75,7 +75,7 @@ struct sndheaderinfo {
 };
 // Reads the header at offset within size bytes: noErr, or badFormat when it
 // or its samples do not fit or its kind is not played here.
-OSErr readsoundheader(const UInt8* block, Size size, Size offset, sndheaderinfo* out);
+[[nodiscard]] OSErr readsoundheader(const UInt8* block, Size size, Size offset, sndheaderinfo* out);
 
 // Records a sound from the capture device (16-bit mono at 22,050 frames a
 // second) in the recording dialog (DLOG 1300), placed with its top-left
@@ -88,7 +88,7 @@ OSErr readsoundheader(const UInt8* block, Size size, Size offset, sndheaderinfo*
 // and the samples. The quality is taken for the caller and not used. -200
 // when there is no capture device, memFullErr when the dialog cannot be made.
 using ModalFilterProcPtrForSound = void*;
-OSErr SndRecord(ModalFilterProcPtrForSound filter, Point corner, OSType quality, Handle* sound);
+[[nodiscard]] OSErr SndRecord(ModalFilterProcPtrForSound filter, Point corner, OSType quality, Handle* sound);
 // Builds that 'snd ' from 16-bit mono samples at the rate (for recording and tests).
 Handle makerecordedsound(const std::vector<std::int16_t>& samples, int rate);
 

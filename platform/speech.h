@@ -54,31 +54,31 @@ constexpr OSType modePhonemes = FOUR_CHAR_CODE("PHON");
 constexpr OSType soInputMode = FOUR_CHAR_CODE("inpt");
 
 // The number of voices; synthOpenFailed when the synthesizer cannot start.
-OSErr CountVoices(SInt16* count);
+[[nodiscard]] OSErr CountVoices(SInt16* count);
 // Voice index (1 to the count); voiceNotFound outside.
-OSErr GetIndVoice(SInt16 index, VoiceSpec* voice);
-OSErr GetVoiceDescription(const VoiceSpec* voice, VoiceDescription* info);
+[[nodiscard]] OSErr GetIndVoice(SInt16 index, VoiceSpec* voice);
+[[nodiscard]] OSErr GetVoiceDescription(const VoiceSpec* voice, VoiceDescription* info);
 // A channel speaking with the voice (null: the first voice).
-OSErr NewSpeechChannel(const VoiceSpec* voice, SpeechChannel* channel);
+[[nodiscard]] OSErr NewSpeechChannel(const VoiceSpec* voice, SpeechChannel* channel);
 // Silences the channel at once and frees it.
 OSErr DisposeSpeechChannel(SpeechChannel channel);
 // Words per minute (16.16; 0 keeps the voice's own).
-OSErr SetSpeechRate(SpeechChannel channel, Fixed rate);
+[[nodiscard]] OSErr SetSpeechRate(SpeechChannel channel, Fixed rate);
 // The base pitch, 0-100 (16.16; 0 keeps the voice's own).
-OSErr SetSpeechPitch(SpeechChannel channel, Fixed pitch);
+[[nodiscard]] OSErr SetSpeechPitch(SpeechChannel channel, Fixed pitch);
 // soInputMode with a pointer to modeText or modePhonemes.
-OSErr SetSpeechInfo(SpeechChannel channel, OSType selector, const void* info);
+[[nodiscard]] OSErr SetSpeechInfo(SpeechChannel channel, OSType selector, const void* info);
 // Speaks the Mac Roman text (copied): its samples go to the mixer now.
-OSErr SpeakBuffer(SpeechChannel channel, const void* text, Size length, SInt32 flags);
+[[nodiscard]] OSErr SpeakBuffer(SpeechChannel channel, const void* text, Size length, SInt32 flags);
 // The number of channels of this process still speaking.
 SInt16 SpeechBusySystemWide();
 // The phonemes of the Mac Roman text, as the phoneme input mode reads them.
-OSErr TextToPhonemes(SpeechChannel channel, const void* text, Size length, std::string* phonemes);
+[[nodiscard]] OSErr TextToPhonemes(SpeechChannel channel, const void* text, Size length, std::string* phonemes);
 
 namespace velspeech {
 // The samples the synthesizer makes of the text (UTF-8) with the voice, rate
 // and pitch (0: the voice's own), mono at samplerate().
-OSErr synthesize(const std::string& identifier, const std::string& utf8, int rate, int pitch, bool phonemes,
+[[nodiscard]] OSErr synthesize(const std::string& identifier, const std::string& utf8, int rate, int pitch, bool phonemes,
                  std::vector<short>* samples);
 int samplerate();
 } // namespace velspeech
@@ -86,25 +86,25 @@ int samplerate();
 // --- recognition ---------------------------------------------------------------------
 // Opens the recogniser (its acoustic model and dictionary); kSRNotAvailable
 // when they are missing.
-OSErr SROpenRecognitionSystem(SRRecognitionSystem* system);
-OSErr SRCloseRecognitionSystem(SRRecognitionSystem system);
-OSErr SRNewRecognizer(SRRecognitionSystem system, SRRecognizer* recognizer);
+[[nodiscard]] OSErr SROpenRecognitionSystem(SRRecognitionSystem* system);
+[[nodiscard]] OSErr SRCloseRecognitionSystem(SRRecognitionSystem system);
+[[nodiscard]] OSErr SRNewRecognizer(SRRecognitionSystem system, SRRecognizer* recognizer);
 // A new empty language model under the name.
-OSErr SRNewLanguageModel(SRRecognitionSystem system, SRLanguageModel* model, const std::string& name);
+[[nodiscard]] OSErr SRNewLanguageModel(SRRecognitionSystem system, SRLanguageModel* model, const std::string& name);
 // Adds a phrase (at most 255 characters, Mac Roman).
-OSErr SRAddText(SRLanguageModel model, const std::string& phrase);
+[[nodiscard]] OSErr SRAddText(SRLanguageModel model, const std::string& phrase);
 // The model's phrases become the recognizer's grammar (the model stays the caller's).
-OSErr SRSetLanguageModel(SRRecognizer recognizer, SRLanguageModel model);
+[[nodiscard]] OSErr SRSetLanguageModel(SRRecognizer recognizer, SRLanguageModel model);
 // The phrases of the recognizer's model, in order.
-OSErr SRGetLanguageModelPhrases(SRRecognizer recognizer, std::vector<std::string>* phrases);
+[[nodiscard]] OSErr SRGetLanguageModelPhrases(SRRecognizer recognizer, std::vector<std::string>* phrases);
 // Releases a recognizer or a language model.
-OSErr SRReleaseObject(UInt32 object);
+[[nodiscard]] OSErr SRReleaseObject(UInt32 object);
 // Opens the capture device at 16 kHz and listens; kSRAlreadyListening.
-OSErr SRStartListening(SRRecognizer recognizer);
+[[nodiscard]] OSErr SRStartListening(SRRecognizer recognizer);
 // kSRNotListening when it was not listening.
-OSErr SRStopListening(SRRecognizer recognizer);
+[[nodiscard]] OSErr SRStopListening(SRRecognizer recognizer);
 // Status bits: 1 idle, 2 searching (speech under way), 4 waiting for speech.
-OSErr SRGetRecognizerStatus(SRRecognizer recognizer, UInt32* status);
+[[nodiscard]] OSErr SRGetRecognizerStatus(SRRecognizer recognizer, UInt32* status);
 // A phrase heard whole: the result object that the speech-done event carries.
 using SRRecognitionResult = UInt32;
 
@@ -137,10 +137,10 @@ enum : SInt16 { kNoFeedbackNoListenModes = 0, kNoFeedbackHasListenModes = 1, kHa
 // the bytes copied on return (a longer value is cut to the room): a result's
 // text (kSRTEXTFormat), a system's modes (kSRFeedbackAndListeningModes).
 // kSRBadParameter for an unknown object or property.
-OSErr SRGetProperty(UInt32 object, OSType property, void* data, Size* size);
+[[nodiscard]] OSErr SRGetProperty(UInt32 object, OSType property, void* data, Size* size);
 // Sets a property: a system's modes (a short of 0, 1 or 2; they apply from
 // the next SRStartListening). kSRBadParameter for anything else.
-OSErr SRSetProperty(UInt32 object, OSType property, const void* data, Size size);
+[[nodiscard]] OSErr SRSetProperty(UInt32 object, OSType property, const void* data, Size size);
 // Reads what was captured since the last call; each phrase heard whole
 // becomes a result object sent as the speech-done event through
 // AEDispatchEvent. The handler releases the result (SRReleaseObject); one

@@ -148,8 +148,8 @@ Handle TEScrapHandle();
 inline Handle TEGetScrapHandle() { return TEScrapHandle(); }
 SInt32 TEGetScrapLength();
 void TESetScrapLength(SInt32 length);
-OSErr TEFromScrap();
-OSErr TEToScrap();
+[[nodiscard]] OSErr TEFromScrap();
+[[nodiscard]] OSErr TEToScrap();
 
 // Drawing into the record's port, clipped to the view rectangle: the lines
 // meeting the rectangle (local coordinates), each erased first.

@@ -12,7 +12,7 @@
 
 // A new document that takes the interfaces given (the text engine asks for
 // 'tsvc'); refcon comes back with the document's events.
-OSErr NewTSMDocument(SInt16 interfaceCount, const OSType* interfaceTypes, TSMDocumentID* document,
+[[nodiscard]] OSErr NewTSMDocument(SInt16 interfaceCount, const OSType* interfaceTypes, TSMDocumentID* document,
                      SInt32 refcon);
 OSErr DeleteTSMDocument(TSMDocumentID document);
 // The active document receives the input methods' events.

@@ -13,9 +13,9 @@ enum : ThemeDragSoundKind {
 };
 
 // Starts the drag sound; paramErr while another one is in progress.
-OSStatus BeginThemeDragSound(ThemeDragSoundKind kind);
+[[nodiscard]] OSStatus BeginThemeDragSound(ThemeDragSoundKind kind);
 // Ends the drag sound in progress (noErr when there is none).
-OSStatus EndThemeDragSound();
+[[nodiscard]] OSStatus EndThemeDragSound();
 
 namespace velthemesounds {
 // The drag sound in progress (kThemeDragSoundNone for none), and how many

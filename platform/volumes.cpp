@@ -245,7 +245,7 @@ void FSDeliverVolumeEvents() {
     std::vector<SInt16> mounted, unmounted;
     FSCheckVolumeChanges(&mounted, &unmounted);
     auto post = [](UInt32 kind, SInt16 volume) {
-        velhandlers::send(GetApplicationEventTarget(), kEventClassVolume, kind, [volume](EventRef e) {
+        (void)velhandlers::send(GetApplicationEventTarget(), kEventClassVolume, kind, [volume](EventRef e) {  // a volume change nobody handles is dropped
             SetEventParameter(e, kEventParamDirectObject, typeFSVolumeRefNum, sizeof volume, &volume);
         });
     };

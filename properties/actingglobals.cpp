@@ -149,7 +149,7 @@ void setcursor(fred* value) {
         busytask.tmAddr = spincursor;
         InsTime(&busytask);
         busyinstalled = true;
-        SetAnimatedThemeCursor(kThemeCountingUpAndDownHandCursor, 0);
+        (void)SetAnimatedThemeCursor(kThemeCountingUpAndDownHandCursor, 0);  // an unknown cursor leaves the current one
         PrimeTime(&busytask, 500);
         return;
     }

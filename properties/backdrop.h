@@ -10,12 +10,12 @@ struct hier;
 // The backdrop's click-activation handler: answers 0, so that a click on
 // the backdrop never brings it forward. External code reaches it through
 // callback slot 286.
-OSStatus dontActivateProc(EventHandlerCallRef call, EventRef event, void* data);
+[[nodiscard]] OSStatus dontActivateProc(EventHandlerCallRef call, EventRef event, void* data);
 // The backdrop's content drawing: its colour, pattern or theme brush. 0.
-OSStatus drawbackdrop(EventHandlerCallRef call, EventRef event, void* data);
+[[nodiscard]] OSStatus drawbackdrop(EventHandlerCallRef call, EventRef event, void* data);
 // The backdrop's clean-up: removes its record; answers that the event was
 // not handled, so that the platform's own handling goes on.
-OSStatus disposebackdrop(EventHandlerCallRef call, EventRef event, void* data);
+[[nodiscard]] OSStatus disposebackdrop(EventHandlerCallRef call, EventRef event, void* data);
 
 namespace props {
 // set the backDrop to ...: the atoms start at the value's first word.

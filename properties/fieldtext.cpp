@@ -243,7 +243,7 @@ SInt16 readrtffile(target& t, const located& file) {
     mainglobals.newobjkind = decltype(mainglobals.newobjkind)(owner.partindex);
     mainglobals.newobjextra = owner.location.window.id;
     const SInt16 err = importrtf(&t.part, Handle(), fork, folder ? &package : nullptr);
-    FSCloseFork(fork);
+    (void)FSCloseFork(fork);  // the fork was only read
     return err;
 }
 
@@ -361,7 +361,7 @@ SInt16 download(Handle name, urlrecord* record, Handle* bytes) {
             err = errnomemory;
         if (read == eofErr) break;
     }
-    FSCloseFork(fork);
+    (void)FSCloseFork(fork);  // the fork was only read
     if (err) return err;
     if (record->type == kindrtf) {
         // The decoded text is the caller's; done releases what the decoder kept.

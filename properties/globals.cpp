@@ -121,7 +121,7 @@ SInt16 setdefaultfolder(atom* tokens, fred* value) {
 
 SInt16 soundvolumeval(fred* value) {
     UInt32 level = 0;
-    GetDefaultOutputVolume(&level);
+    (void)GetDefaultOutputVolume(&level);  // the default volume stays without a device
     const UInt16 low = UInt16(level & 0xFFFF), high = UInt16(level >> 16);
     if (low == high) return longtonewfred(low, value);
     const std::string s = std::to_string(low) + "," + std::to_string(high);
@@ -134,7 +134,7 @@ SInt16 setsoundvolume(hier* h, atom* tokens, const UInt8* text, Handle vars) {
     if (getloc(h, tokens, text, vars, &used, &a, &b) == 0 && tokens[used].token == tkendofline) {
         a = std::clamp<SInt32>(a, 0, 256);
         b = std::clamp<SInt32>(b, 0, 256);
-        SetDefaultOutputVolume(UInt32(a) << 16 | UInt32(b));
+        (void)SetDefaultOutputVolume(UInt32(a) << 16 | UInt32(b));  // the level is always kept
         return 0;
     }
     fred value{};
@@ -145,7 +145,7 @@ SInt16 setsoundvolume(hier* h, atom* tokens, const UInt8* text, Handle vars) {
     if (err) return err;
     if (tokens[used].token != tkendofline) return errextrawords;
     n = std::clamp<SInt32>(n, 0, 256);
-    SetDefaultOutputVolume(UInt32(n) << 16 | UInt32(n));
+    (void)SetDefaultOutputVolume(UInt32(n) << 16 | UInt32(n));  // the level is always kept
     return 0;
 }
 

@@ -258,9 +258,9 @@ SInt16 rectoresult(UInt16 word, const Rect* r, fred* value) {
         Handle out = NewHandle(0);
         if (!out) return errnomemory;
         for (SInt32 n : {l, t, rt, b}) {
-            if (GetHandleSize(out)) PtrAndHand(",", out, 1);
+            if (GetHandleSize(out)) (void)PtrAndHand(",", out, 1);  // short of memory the value is cut
             longtostring(n, s);
-            PtrAndHand(s + 1, out, s[0]);
+            (void)PtrAndHand(s + 1, out, s[0]);  // short of memory the value is cut
         }
         return givehandtofred(out, value) ? errnomemory : 0;
     }

@@ -161,8 +161,8 @@ SInt16 propuserutil(Handle list, fred* value) {
         if (!n) continue;
         const UInt8* p = derefread(name);
         if (n >= 2 && p[0] == '_' && p[1] == '_') continue;
-        if (GetHandleSize(out)) PtrAndHand(",", out, 1);
-        HandAndHand(name, out);
+        if (GetHandleSize(out)) (void)PtrAndHand(",", out, 1);  // short of memory the list is cut
+        (void)HandAndHand(name, out);  // short of memory the list is cut
     }
     return givehandtofred(out, value) ? errnomemory : 0;
 }

@@ -169,7 +169,7 @@ void lowdrawspots(SInt16 mode, Handle list, SInt16 index, RgnHandle clip, SInt16
         case stylepolygon: LowDrawPolygonGrc(&s, mode, depth); break;
         case styletextgraphic: LowDrawTextGrc(&s, mode, depth); break;
         case stylearc: LowDrawArcGrc(&s, mode, depth); break;
-        case stylebitmap: LowDrawPaintGrc(&s); break;
+        case stylebitmap: (void)LowDrawPaintGrc(&s); break;  // a paint graphic that cannot be drawn leaves its place blank
         case stylegroup: {
             if (mainglobals.capturing) PicComment(130, 0, Handle{}), PicComment(140, 0, Handle{});
             SInt16 wasgroup = mainglobals.drawinggroup;

@@ -15,10 +15,10 @@ SInt16 controlWantsIdle(const spot* part);
 // The control-draw handler of chasing arrows (callback slot 436): the owner
 // window's theme background behind the control; -9874 when the control or
 // its window is not one of the player's.
-OSStatus PdrawRTsetidlerBGproc(EventHandlerCallRef call, EventRef event, void* data);
+[[nodiscard]] OSStatus PdrawRTsetidlerBGproc(EventHandlerCallRef call, EventRef event, void* data);
 // The control-draw handler of controls in metal windows (callback slot 439):
 // metal erasing unless the control's 'ZIZI' 'Metl' property is 0.
-OSStatus PdrawRTDrawMetalWindowControl(EventHandlerCallRef call, EventRef event, void* data);
+[[nodiscard]] OSStatus PdrawRTDrawMetalWindowControl(EventHandlerCallRef call, EventRef event, void* data);
 // The property-driven animation pass: each browse window marked as having
 // animating controls draws those whose 'ZIZI' 'Anim' property is on at their
 // 'Rect' and parks them again; a window with none loses its mark.

@@ -35,7 +35,7 @@ IconRef controliconref(SInt32 number);
 bool controlcontent(SInt16 type, SInt32 number, bool framefix, ControlButtonContentInfo* out);
 // The icon action of control content (callback slot 291): each member of an
 // icon suite becomes a private copy. Answers 0.
-OSErr DetachSuiteMembers(ResType type, Handle* icon, void* data);
+[[nodiscard]] OSErr DetachSuiteMembers(ResType type, Handle* icon, void* data);
 // Exported for external code, not called by the player: a rectangle as
 // x, y, width, height floats; the part's rectangle, inset by its pen when it
 // is no native control and shows its frame.

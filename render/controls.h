@@ -55,7 +55,7 @@ bool touchesScrollbar(const windloc* location, const Rect* r);
 SInt16 spotparent(Handle* list, SInt16* index);
 // The colour procedure of controls with autoBackground: the container's
 // background behind the control, else the window's theme.
-OSStatus Pfindbehindcolor(ControlRef control, SInt16 message, SInt16 depth, Boolean color);
+[[nodiscard]] OSStatus Pfindbehindcolor(ControlRef control, SInt16 message, SInt16 depth, Boolean color);
 // Draws a version-4 button through its control, clipped to the part's area,
 // with its focus ring; the image well's routine.
 void DrawNewControlSpot(spot* part, Handle list, SInt16 index);

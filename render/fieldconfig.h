@@ -29,7 +29,7 @@ void teconfigure(SInt16 dontwrap, TEHandle te);
 void SetFieldMargins(const spot* part, WEReference we);
 // Reads 'marg' into margins: the engine's error (0 for a null record, which
 // leaves margins alone).
-OSErr GetFieldMargins(WEReference we, Rect* margins);
+[[nodiscard]] OSErr GetFieldMargins(WEReference we, Rect* margins);
 // The four text margins {top, left, bottom, right}.
 void fldmargins(const spot* part, Rect* margins);
 // The flags alone (the don't-wrap one also sets 'dont'; the line-break hook

@@ -172,7 +172,7 @@ WEReference weoldstupidertext(const LongRect* dest, const LongRect* view, spot* 
 
 void weopentextcom(WEReference we) {
     FourCharCode pjst = 0;
-    WEGetOneAttribute(0, FOUR_CHAR_CODE("pjst"), &pjst, sizeof pjst, we);
+    (void)WEGetOneAttribute(0, FOUR_CHAR_CODE("pjst"), &pjst, sizeof pjst, we);  // no justification reads as left
     const UInt8 justification = pjst == FOUR_CHAR_CODE("cent") ? 2 : pjst == FOUR_CHAR_CODE("rght") ? 3 : 1;
     const UInt8 data[6] = {justification, 0, 0, 0, 1, 0};
     Handle comment;

@@ -25,7 +25,7 @@ void wefakerulercontrol(spot* part, WEReference we);
 // with the settings when given: the window's port is current meanwhile.
 // noErr, or the status of the control's creation or of its settings (then no
 // control is left).
-OSStatus CreateRulerControl(WindowRef window, const Rect* bounds, const rulercontroldata* data,
+[[nodiscard]] OSStatus CreateRulerControl(WindowRef window, const Rect* bounds, const rulercontroldata* data,
                             ControlRef* out);
 // Brings a ruler control's indents and tabs in line with its text record's
 // selection and highlights it active or inactive as the window is.

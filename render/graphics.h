@@ -16,7 +16,7 @@ void LowDrawPolygonGrc(spot* part, SInt16 mode, SInt16 depth);
 void LowDrawArcGrc(spot* part, SInt16 mode, SInt16 depth);
 void LowDrawTextGrc(spot* part, SInt16 mode, SInt16 depth);
 // A bitmap graphic; 0 or the status of the world that could not be made.
-OSErr LowDrawPaintGrc(spot* part);
+[[nodiscard]] OSErr LowDrawPaintGrc(spot* part);
 
 // Pen set-up for an object's fill and frame.
 void fillsetup(const spot& part, SInt16 depth);

@@ -182,7 +182,7 @@ int testicnsbtn(Point pt, const spot* part, IconRef icon) {
     spotname(*part, name);
     if ((part->flags & spotshowname) && name[0]) {
         FontInfo info{};
-        FetchFontInfo(spottextfont(*part), spottextsize(*part), spottextstyle(*part), &info);
+        (void)FetchFontInfo(spottextfont(*part), spottextsize(*part), spottextstyle(*part), &info);  // unknown fonts measure as zero
         calcicnsrect(part, &info, &iconrect, nullptr, icon);
     } else {
         calcicnsrect(part, nullptr, &iconrect, nullptr, icon);

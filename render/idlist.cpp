@@ -103,7 +103,8 @@ void addlist(ListHandle list, ConstStr255Param text, SInt32 id) {
     if (!list || !IsValidList(list)) return;
     const SInt32 row = LAddRow(1, rowcount(list), list);
     LSetCell(text + 1, text[0], Cell{row, 0}, list);
-    if (Handle h = ids(list)) PtrAndHand(&id, h, 4);
+    // A row whose id cannot be kept goes again, so that ids and rows stay in step.
+    if (Handle h = ids(list); h && PtrAndHand(&id, h, 4) != noErr) LDelRow(1, row, list);
 }
 
 void orderlist(ListHandle list) {

@@ -177,6 +177,6 @@ void DrawPictureInfo(spot* part);
 // graphic whose test rectangle holds the point (the rest of passclickthruspot).
 bool pictureclickthrough(const spot* part, Point pt);
 // Plays a picture into a rectangle of the current port; 0.
-OSStatus quartzdrawpict(PicHandle picture, const Rect* dest);
+[[nodiscard]] OSStatus quartzdrawpict(PicHandle picture, const Rect* dest);
 // Fills a one-bit bit map record for the rectangle with new zeroed pixels; 0 or 37.
 SInt16 NewBitMap(BitMap* bits, const Rect* r);

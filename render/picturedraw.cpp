@@ -408,9 +408,9 @@ void DrawPictureInfo(spot* part) {
         procs.bitsProc = PpdataRTstdbitsproc;
         SetPortGrafProcs(port, &procs);
         if (info.aspect == aspectrepeat && hasrecord)
-            tiles(D, w, h, e.frame, [&](const Rect& r) { quartzdrawpict(e.picture, &r); });
+            tiles(D, w, h, e.frame, [&](const Rect& r) { (void)quartzdrawpict(e.picture, &r); });  // a picture that cannot be drawn leaves the frame blank
         else
-            quartzdrawpict(e.picture, &D);
+            (void)quartzdrawpict(e.picture, &D);  // a picture that cannot be drawn leaves the frame blank
         SetPortGrafProcs(port, saved);
     }
     if (bgShouldBeGrayed(part)) GrayOutBox(&D);

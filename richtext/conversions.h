@@ -20,47 +20,47 @@ Boolean convertwordtortf(Handle data);
 Boolean convertpdftortf(Handle data);
 
 // Data results.
-OSErr convertwordxmltortf(Handle data);
-OSErr convertrtftoword(Handle rtf); // no writer of Word 97-2003 documents: always nothing
-OSErr convertrtftowordxml(Handle rtf);
-OSErr convertrtftohtml(Handle rtf);
-OSErr convertrtftowebarchive(Handle rtf);
+[[nodiscard]] OSErr convertwordxmltortf(Handle data);
+[[nodiscard]] OSErr convertrtftoword(Handle rtf); // no writer of Word 97-2003 documents: always nothing
+[[nodiscard]] OSErr convertrtftowordxml(Handle rtf);
+[[nodiscard]] OSErr convertrtftohtml(Handle rtf);
+[[nodiscard]] OSErr convertrtftowebarchive(Handle rtf);
 // The handle holds an RTFD package's POSIX path (UTF-8, no terminator needed).
-OSErr convertrtfdtoword(Handle path);
-OSErr convertrtfdtowordxml(Handle path);
-OSErr convertrtfdtohtml(Handle path);
-OSErr convertrtfdtowebarchive(Handle path);
+[[nodiscard]] OSErr convertrtfdtoword(Handle path);
+[[nodiscard]] OSErr convertrtfdtowordxml(Handle path);
+[[nodiscard]] OSErr convertrtfdtohtml(Handle path);
+[[nodiscard]] OSErr convertrtfdtowebarchive(Handle path);
 // The HTML's RTF (its pictures as picture groups) in a new handle, which
 // replaces *data (the old one is disposed of).
-OSErr converthtmltortf(Handle* data);
+[[nodiscard]] OSErr converthtmltortf(Handle* data);
 
 // Package results.
-OSErr converthtmltortfd(Handle data);
-OSErr convertwordtortfd(Handle data);
-OSErr convertwordxmltortfd(Handle data);
-OSErr convertwebarchivedatatortfd(Handle data);
+[[nodiscard]] OSErr converthtmltortfd(Handle data);
+[[nodiscard]] OSErr convertwordtortfd(Handle data);
+[[nodiscard]] OSErr convertwordxmltortfd(Handle data);
+[[nodiscard]] OSErr convertwebarchivedatatortfd(Handle data);
 // The handle holds the HFS path of a web archive or PDF file (Mac Roman).
-OSErr convertwebarchivetortfd(Handle path);
-OSErr convertpdftortfd(Handle path);
+[[nodiscard]] OSErr convertwebarchivetortfd(Handle path);
+[[nodiscard]] OSErr convertpdftortfd(Handle path);
 // Relative references of the HTML resolve against base, a POSIX path (UTF-8).
-OSErr converthtmlandbasetortfd(Handle html, Handle base);
+[[nodiscard]] OSErr converthtmlandbasetortfd(Handle html, Handle base);
 
 // Plain-text results.
-OSErr convertwordtotext(Handle data);
-OSErr convertwordxmltotext(Handle data);
-OSErr converthtmltotext(Handle data);
-OSErr convertrtftotext(Handle data);
-OSErr convertwebarchivetotext(Handle data);
-OSErr convertpdftotext(Handle data);
+[[nodiscard]] OSErr convertwordtotext(Handle data);
+[[nodiscard]] OSErr convertwordxmltotext(Handle data);
+[[nodiscard]] OSErr converthtmltotext(Handle data);
+[[nodiscard]] OSErr convertrtftotext(Handle data);
+[[nodiscard]] OSErr convertwebarchivetotext(Handle data);
+[[nodiscard]] OSErr convertpdftotext(Handle data);
 
 // A new handle at *path with a free package path of the temporary folder (a
 // name ending ".rtfd"; nothing is made there) in the text encoding, no
 // terminator; for encoding 0 (Mac Roman) as an HFS path. *path stays null
 // when no name can be had.
-OSErr TempRTFDPathNameHFS(Handle* path, UInt32 encoding);
+[[nodiscard]] OSErr TempRTFDPathNameHFS(Handle* path, UInt32 encoding);
 
 // Shows the system's animation effect (10: the poof) centred at a point of
 // the screen whose vertical axis runs up from the main screen's bottom
 // (horizontal in the high 16 bits, vertical in the low) at a size (width
 // high, height low): 0.
-OSErr showanimationeffect(SInt32 effect, SInt32 point, SInt32 size);
+[[nodiscard]] OSErr showanimationeffect(SInt32 effect, SInt32 point, SInt32 size);

@@ -85,7 +85,7 @@ OSErr readfile(const std::string& path, Handle* data) {
     ByteCount got = 0;
     if (!err && size > 0) err = FSReadFork(fork, fsFromStart, 0, ByteCount(size), deref(h), &got);
     if (!err && got != ByteCount(size)) err = eofErr;
-    FSCloseFork(fork);
+    (void)FSCloseFork(fork);  // the fork was only read
     if (err) {
         if (h) DisposeHandle(h);
         return err;

@@ -23,18 +23,18 @@ bool validname(std::string_view name);
 // parent folder). 0 when the file exists inside the package; fnfErr when
 // there is none (path is where it would be made); another error when the
 // name is not valid, the folder is missing, or the file leads out of it.
-OSErr locate(const FSSpec& base, std::string_view name, std::string* path);
+[[nodiscard]] OSErr locate(const FSSpec& base, std::string_view name, std::string* path);
 
 // The FSSpec of an existing file at path.
-OSErr specof(const std::string& path, FSSpec* spec);
+[[nodiscard]] OSErr specof(const std::string& path, FSSpec* spec);
 // The Finder type of the file at path (0 when it has none).
 OSType filetype(const std::string& path);
 // The whole file into a new handle.
-OSErr readfile(const std::string& path, Handle* data);
+[[nodiscard]] OSErr readfile(const std::string& path, Handle* data);
 // A new file at path (which must not exist), with a Finder type (0 for none).
-OSErr createfile(const std::string& path, OSType type);
+[[nodiscard]] OSErr createfile(const std::string& path, OSType type);
 // The file's contents become bytes.
-OSErr writefile(const std::string& path, const void* bytes, Size count);
+[[nodiscard]] OSErr writefile(const std::string& path, const void* bytes, Size count);
 
 } // namespace rtfattach
 

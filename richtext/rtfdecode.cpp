@@ -71,7 +71,7 @@ SInt16 familyofname(const std::string& name, SInt16 fallback, bool* found) {
 
 void RTFfixStyle(RTFDecodeStyle& s) {
     FontInfo info{};
-    FetchFontInfo(s.font, s.size, s.face, &info);
+    (void)FetchFontInfo(s.font, s.size, s.face, &info);  // unknown fonts measure as zero
     s.ascent = info.ascent;
     s.height = SInt16(info.ascent + info.descent + info.leading);
 }

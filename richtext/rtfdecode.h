@@ -45,9 +45,9 @@ constexpr SInt32 rtfDecodeTextLimit = 1000000;
 
 // A new output handle (no styles, no text, the default tail) and a fresh
 // state; -108 when memory is short.
-OSErr RTFInitialize(Handle* output, RTFDecodeState& state);
+[[nodiscard]] OSErr RTFInitialize(Handle* output, RTFDecodeState& state);
 // Decodes one block; the state carries over to the next block. Returns 0;
 // a text cut at 1,000,000 bytes leaves result text 57.
-OSErr RTFDecode(Handle* output, const char* text, unsigned long length, RTFDecodeState& state);
+[[nodiscard]] OSErr RTFDecode(Handle* output, const char* text, unsigned long length, RTFDecodeState& state);
 // Releases the output handle and the state's tables.
-OSErr RTFDone(Handle output, RTFDecodeState& state);
+[[nodiscard]] OSErr RTFDone(Handle output, RTFDecodeState& state);

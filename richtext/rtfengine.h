@@ -12,25 +12,25 @@ class EngineTextTarget : public RTFTextTarget {
   public:
     explicit EngineTextTarget(WEReference we) : we(we) {}
 
-    OSErr Put(const void* text, SInt32 length) override;
-    OSErr SetAttributes(SInt32 start, SInt32 end, SInt32 count, const FourCharCode* tags,
+    [[nodiscard]] OSErr Put(const void* text, SInt32 length) override;
+    [[nodiscard]] OSErr SetAttributes(SInt32 start, SInt32 end, SInt32 count, const FourCharCode* tags,
                         const void* const* values, const SInt32* sizes) override;
-    OSErr SetProperty(OSType creator, OSType tag, Size size, const void* value) override;
+    [[nodiscard]] OSErr SetProperty(OSType creator, OSType tag, Size size, const void* value) override;
     SInt16 FeatureFlag(SInt16 feature, SInt16 action) override;
     void SetSelection(SInt32 start, SInt32 end) override;
-    OSErr CalText() override;
-    OSErr SetTabSize(SInt16 points) override;
+    [[nodiscard]] OSErr CalText() override;
+    [[nodiscard]] OSErr SetTabSize(SInt16 points) override;
     Boolean AllowObjects() override;
-    OSErr InsertObject(FourCharCode kind, Handle data, Point size) override;
-    OSErr SetObjectProperty(SInt32 offset, OSType creator, OSType tag, Size size,
+    [[nodiscard]] OSErr InsertObject(FourCharCode kind, Handle data, Point size) override;
+    [[nodiscard]] OSErr SetObjectProperty(SInt32 offset, OSType creator, OSType tag, Size size,
                             const void* value) override;
 
     void GetSelection(SInt32* start, SInt32* end) override;
     SInt32 TextLength() override;
-    OSErr StreamText(SInt32 start, SInt32 end, Handle out) override;
-    OSErr GetAttributes(SInt32 offset, SInt32 count, const FourCharCode* tags, void* const* values,
+    [[nodiscard]] OSErr StreamText(SInt32 start, SInt32 end, Handle out) override;
+    [[nodiscard]] OSErr GetAttributes(SInt32 offset, SInt32 count, const FourCharCode* tags, void* const* values,
                         const SInt32* sizes) override;
-    OSErr GetProperty(OSType creator, OSType tag, Size* size, void* value) override;
+    [[nodiscard]] OSErr GetProperty(OSType creator, OSType tag, Size* size, void* value) override;
     SInt32 CountRuns() override;
     void GetRunRange(SInt32 index, SInt32* start, SInt32* end) override;
     SInt32 CountParaRuns() override;
@@ -38,7 +38,7 @@ class EngineTextTarget : public RTFTextTarget {
     SInt32 OffsetToRun(SInt32 offset) override;
     SInt32 OffsetToParaRun(SInt32 offset) override;
     Boolean GetObjectAt(SInt32 offset, RTFObject* object) override;
-    OSErr GetObjectProperty(SInt32 offset, OSType creator, OSType tag, Size* size,
+    [[nodiscard]] OSErr GetObjectProperty(SInt32 offset, OSType creator, OSType tag, Size* size,
                             void* value) override;
 
   private:

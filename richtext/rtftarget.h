@@ -43,29 +43,29 @@ class RTFTextTarget {
     // --- reading --------------------------------------------------------------
     // Inserts the bytes (Mac Roman) at the selection, replacing it, as one
     // typing step; the selection goes to the end of the inserted text.
-    virtual OSErr Put(const void* text, SInt32 length) = 0;
+    [[nodiscard]] virtual OSErr Put(const void* text, SInt32 length) = 0;
     // Sets the attributes named by tags (sizes in bytes) on [start, end);
     // -1, -1 means the insertion point: the style of the text inserted next
     // and the settings of the paragraph holding it.
-    virtual OSErr SetAttributes(SInt32 start, SInt32 end, SInt32 count, const FourCharCode* tags,
+    [[nodiscard]] virtual OSErr SetAttributes(SInt32 start, SInt32 end, SInt32 count, const FourCharCode* tags,
                                 const void* const* values, const SInt32* sizes) = 0;
-    virtual OSErr SetProperty(OSType creator, OSType tag, Size size, const void* value) = 0;
+    [[nodiscard]] virtual OSErr SetProperty(OSType creator, OSType tag, Size size, const void* value) = 0;
     // action -1 tests, 0 clears, 1 sets; answers the previous state.
     virtual SInt16 FeatureFlag(SInt16 feature, SInt16 action) = 0;
     virtual void SetSelection(SInt32 start, SInt32 end) = 0;
-    virtual OSErr CalText() = 0;
-    virtual OSErr SetTabSize(SInt16 points) = 0;
+    [[nodiscard]] virtual OSErr CalText() = 0;
+    [[nodiscard]] virtual OSErr SetTabSize(SInt16 points) = 0;
     virtual Boolean AllowObjects() = 0;
     // Inserts an object at the selection as InsertObject of the engine:
     // 'PICT' with a picture, 'TLnk' and 'ILnk' with a 20-byte link record.
     // On success the object owns data. A target that holds no objects
     // refuses (and answers false to AllowObjects).
-    virtual OSErr InsertObject(FourCharCode kind, Handle data, Point size) {
+    [[nodiscard]] virtual OSErr InsertObject(FourCharCode kind, Handle data, Point size) {
         (void)kind, (void)data, (void)size;
         return paramErr;
     }
     // A property of the object at offset.
-    virtual OSErr SetObjectProperty(SInt32 offset, OSType creator, OSType tag, Size size,
+    [[nodiscard]] virtual OSErr SetObjectProperty(SInt32 offset, OSType creator, OSType tag, Size size,
                                     const void* value) {
         (void)offset, (void)creator, (void)tag, (void)size, (void)value;
         return paramErr;
@@ -75,14 +75,14 @@ class RTFTextTarget {
     virtual void GetSelection(SInt32* start, SInt32* end) = 0;
     virtual SInt32 TextLength() = 0;
     // The text of [start, end) ('TEXT') appended to out.
-    virtual OSErr StreamText(SInt32 start, SInt32 end, Handle out) = 0;
+    [[nodiscard]] virtual OSErr StreamText(SInt32 start, SInt32 end, Handle out) = 0;
     // Reads the attributes named by tags at offset (of the run there, and of
     // the paragraph holding it); a tag the target does not know leaves its
     // value as it was and answers no error.
-    virtual OSErr GetAttributes(SInt32 offset, SInt32 count, const FourCharCode* tags,
+    [[nodiscard]] virtual OSErr GetAttributes(SInt32 offset, SInt32 count, const FourCharCode* tags,
                                 void* const* values, const SInt32* sizes) = 0;
     // -5751 when there is no such property; *size is the property's size.
-    virtual OSErr GetProperty(OSType creator, OSType tag, Size* size, void* value) = 0;
+    [[nodiscard]] virtual OSErr GetProperty(OSType creator, OSType tag, Size* size, void* value) = 0;
     // Style runs and paragraph runs: counts and the range of one.
     virtual SInt32 CountRuns() = 0;
     virtual void GetRunRange(SInt32 index, SInt32* start, SInt32* end) = 0;
@@ -96,7 +96,7 @@ class RTFTextTarget {
         return false;
     }
     // -5751 when the object has no such property; *size is its size.
-    virtual OSErr GetObjectProperty(SInt32 offset, OSType creator, OSType tag, Size* size,
+    [[nodiscard]] virtual OSErr GetObjectProperty(SInt32 offset, OSType creator, OSType tag, Size* size,
                                     void* value) {
         (void)offset, (void)creator, (void)tag, (void)size, (void)value;
         return -5751;

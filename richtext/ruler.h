@@ -84,7 +84,7 @@ SInt16 GetPartPointedTo(ControlRef control, Point where);
 Fixed MakeIndicatorDragDiscrete(UInt16 units, Fixed value);
 // Sets one of the ruler's values by its data tag; rulerdatanotsupported for no
 // data record or an unknown tag, rulerdatasizemismatch for a wrong size.
-OSErr SetRulerData(OSType tag, const void* data, Size size, ControlRef control);
+[[nodiscard]] OSErr SetRulerData(OSType tag, const void* data, Size size, ControlRef control);
 // Draws the ruler into the current port over the control's bounds.
 void DrawRuler(ControlRef control);
 
@@ -109,7 +109,7 @@ void ActivateRuler(ControlRef control, Boolean active);
 // The value in the units (rulerinches ...) as the values window shows it:
 // "0.500 in", "1.250 cm", "36 pt", "3.00 pi", with the locale's decimal
 // separator; 13 (and no text) when the locale has no number table.
-OSErr GetPascalStringFromFixedValue(Fixed value, UInt16 units, Str255 text);
+[[nodiscard]] OSErr GetPascalStringFromFixedValue(Fixed value, UInt16 units, Str255 text);
 // The texts the values window showed during the last drag, one for each
 // position it was drawn at (empty ones where the value could not be
 // formatted).
@@ -123,5 +123,5 @@ enum : SInt16 { rulerhelpstrings = 200 };
 // *provided is kHMContentNotProvided anywhere else. A request other than
 // kHMSupplyContent is answered at once; a control without its data record
 // answers errHMIllegalContentForMinimumState.
-OSStatus RulerIndicatorHelpContentProc(ControlRef control, Point globalMouse, SInt16 request, SInt16* provided,
+[[nodiscard]] OSStatus RulerIndicatorHelpContentProc(ControlRef control, Point globalMouse, SInt16 request, SInt16* provided,
                                        HMHelpContentRec* content);

@@ -36,12 +36,12 @@ constexpr SInt64 exprstackneeded = 32768;
 
 // An expression past the checks at its start (below): its first operand, then
 // any operators and operands that follow.
-OSErr expressionbody(hier* h, atom* tokens, const UInt8* text, Handle vars, SInt32* count, fred* value);
+[[nodiscard]] OSErr expressionbody(hier* h, atom* tokens, const UInt8* text, Handle vars, SInt32* count, fred* value);
 
 // A whole expression: operands and operators up to the first token that is
 // not an operator. The checks at its start and the commonest expression, one
 // number literal whose atom holds its value, are read here.
-inline OSErr expression(hier* h, atom* tokens, const UInt8* text, Handle vars, SInt32* count, fred* value) {
+[[nodiscard]] inline OSErr expression(hier* h, atom* tokens, const UInt8* text, Handle vars, SInt32* count, fred* value) {
     *count = 0;
     if (nostack(exprstackneeded)) return errstack;
     if (mainglobals.exprdepth > exprstackentries - 2) return errexprnesting;
@@ -58,19 +58,19 @@ inline OSErr expression(hier* h, atom* tokens, const UInt8* text, Handle vars, S
     return expressionbody(h, tokens, text, vars, count, value);
 }
 // One operand. A plain word that is no variable gives 16.
-OSErr factor(hier* h, atom* tokens, const UInt8* text, Handle vars, SInt32* count, fred* value);
+[[nodiscard]] OSErr factor(hier* h, atom* tokens, const UInt8* text, Handle vars, SInt32* count, fred* value);
 // One operand, an unknown word giving its own text.
-OSErr anyfact(hier* h, atom* tokens, const UInt8* text, Handle vars, SInt32* count, fred* value);
+[[nodiscard]] OSErr anyfact(hier* h, atom* tokens, const UInt8* text, Handle vars, SInt32* count, fred* value);
 // Applies a two-operand operator: the result replaces left; right stays for
 // the caller to release.
-OSErr operate(fred* left, UInt16 op, fred* right);
+[[nodiscard]] OSErr operate(fred* left, UInt16 op, fred* right);
 // Equality of two values: numbers within 1e-13, else text ignoring case.
 // A number or boolean compared as text becomes its text in place.
 bool fredisfred(fred* a, fred* b);
 // The fast path for "a op b" (a and b number literals or variables, op one
 // of + - * /): 0 when done (count raised by 3, value a new double); any
 // other answer means the caller evaluates the tokens with expression.
-OSErr miniexpression(hier* h, atom* tokens, const UInt8* text, Handle vars, SInt32* count, fred* value);
+[[nodiscard]] OSErr miniexpression(hier* h, atom* tokens, const UInt8* text, Handle vars, SInt32* count, fred* value);
 // The text of a one-token operand as the operator chain would read it,
 // read where it lies without making a value: a quoted literal's characters,
 // a constant's text, or the text of a number literal already converted or
@@ -87,6 +87,6 @@ struct operandchars {
 };
 bool operandtext(const atom* a, const UInt8* text, Handle vars, UInt8* room, operandchars* out);
 // Sends the function call at the tokens to the referenced object's path.
-OSErr loweval(atom* tokens, const UInt8* text, Handle vars, fred* value, objread* ref);
+[[nodiscard]] OSErr loweval(atom* tokens, const UInt8* text, Handle vars, fred* value, objread* ref);
 // True when the tokens begin a field reference used as a container.
 bool isfieldcont(const atom* tokens);

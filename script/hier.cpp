@@ -134,7 +134,7 @@ OSErr makehier(Handle script, SInt32 kind, Handle name, hier* destination) {
     HandleGuard atoms(NewHandle(script == mainglobals.emptyscript || result ? 0 : Size(tokenroom * sizeof(atom))));
     if (!copy || !atoms) {
         emptylevel(kind, destination);
-        return 37;
+        return errnomemory;
     }
 
     UInt8 mark[securedmark] = {};
@@ -160,7 +160,7 @@ OSErr makehier(Handle script, SInt32 kind, Handle name, hier* destination) {
     hier record{};
     if (!tokenizeinto(copy.get(), atoms.get(), &record)) {
         emptylevel(kind, destination);
-        return 37;
+        return errnomemory;
     }
     if (marked) std::memcpy(deref(copy.get()), mark, securedmark);
 
@@ -177,7 +177,7 @@ OSErr makehier(Handle script, SInt32 kind, Handle name, hier* destination) {
     if (!appendentry(record)) {
         releasehandles(record);
         emptylevel(kind, destination);
-        return 37;
+        return errnomemory;
     }
     *destination = record;
     if (mainglobals.hiercount > mainglobals.scriptcache) cleanhier();
@@ -269,14 +269,14 @@ OSErr buildback(hier* destination) {
     Handle name = NewHandle(0);
     if (!name) {
         emptylevel(hierback, destination);
-        return 37;
+        return errnomemory;
     }
     Str255 number;
     stringtohand(reinterpret_cast<const unsigned char*>("\011bkgnd ID "), name);
     longtostring(w.backid, number);
     appendstringtohand(number, name);
     appendstringtohand(reinterpret_cast<const unsigned char*>("\004 of "), name);
-    HandAndHand(targhand, name);
+    (void)HandAndHand(targhand, name);  // short of memory the level's name is cut
     Handle script = recordscript(w.back);
     OSErr err = makehier(script ? script : mainglobals.emptyscript, hierback, name, destination);
     DisposeHandle(name);
@@ -286,13 +286,13 @@ OSErr buildback(hier* destination) {
 OSErr buildhome(hier* destination) {
     starfile* share = mainglobals.shareproj;
     if (!share || share == mainglobals.curwind.proj) {
-        makehier(mainglobals.emptyscript, hiershare, Handle(), destination);
+        (void)makehier(mainglobals.emptyscript, hiershare, Handle(), destination);  // an empty script always makes a level
         return 0;
     }
     Handle name = NewHandle(0);
     if (!name) {
         emptylevel(hiershare, destination);
-        return 37;
+        return errnomemory;
     }
     buildfilename(share, 9002, name);
     Handle script = recordscript(mainglobals.sharehead);

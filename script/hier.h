@@ -69,7 +69,7 @@ extern hier emptyhier;
 // Finds or makes the cache entry for (kind, name), takes one use of it and
 // copies it into the destination, which is always filled. 0, or 37 when
 // memory is short (the level then has no handlers).
-OSErr makehier(Handle script, SInt32 kind, Handle name, hier* destination);
+[[nodiscard]] OSErr makehier(Handle script, SInt32 kind, Handle name, hier* destination);
 // Evicts the least recently used idle entry: 1 when one went, else 0.
 int cleanhier();
 // The script of the object (kind, name; case ignored) changed: an idle entry
@@ -86,8 +86,8 @@ void killhier(SInt16 n);
 // Builds emptyhier and fills the using slots (start-up).
 void inithiers();
 // The background level of the current window; the shared-project level.
-OSErr buildback(hier* destination);
-OSErr buildhome(hier* destination);
+[[nodiscard]] OSErr buildback(hier* destination);
+[[nodiscard]] OSErr buildhome(hier* destination);
 // Unscrambles the body of a secured script in place (form 0 or 1).
 void codescript(Handle script, SInt16 form);
 

@@ -3,6 +3,7 @@
 
 #include "files/debugdump.h"
 #include "files/volumes.h"
+#include "foundation/errors.h"
 #include "foundation/namekey.h"
 #include "foundation/texthand.h"
 #include "platform/memory.h"
@@ -207,7 +208,7 @@ std::uint32_t ElfHash(const unsigned char* bytes, long length) {
 
 OSErr hashtokens() {
     HandleGuard hash(NewHandleClear(static_cast<Size>(keywordslots * sizeof(const keyrow*))));
-    if (!hash) return 37;
+    if (!hash) return errnomemory;
     auto* slots = derefas<const keyrow*>(hash.get());
     OSErr status = 0;
     for (const keyrow& row : rows) {

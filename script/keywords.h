@@ -33,7 +33,7 @@ constexpr int longestkeyword = 29;
 // Builds the keyword hash into mainglobals.tokenhash; start-up calls it once
 // before any script is tokenized. 0, or 37 when there is no memory for it (an
 // existing hash is then kept), or 1 after reporting an overflow.
-OSErr hashtokens();
+[[nodiscard]] OSErr hashtokens();
 
 // The token of the word of length characters, or 4 when it is no keyword.
 // Only A-Z are folded: accented letters must match exactly.

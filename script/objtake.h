@@ -9,7 +9,7 @@ struct starfile;
 struct windloc;
 
 // getvir, counted on success.
-OSErr objtake(starfile* project, SInt32 id, Handle* record);
+[[nodiscard]] OSErr objtake(starfile* project, SInt32 id, Handle* record);
 // putvir, counted; a failure (a changed record that cannot be written) is
 // noted (noteerr): the reference is done with.
 void objgive(starfile* project, SInt32 id);

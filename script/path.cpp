@@ -630,7 +630,7 @@ OSErr runhandler(Handle body) {
         memory = errnomemory;
     } else {
         stringtohand(reinterpret_cast<const unsigned char*>("\022On XcomRunHandler\r"), script.get());
-        if (size) HandAndHand(body, script.get());
+        if (size) (void)HandAndHand(body, script.get());  // the room was checked above
         appendstringtohand(reinterpret_cast<const unsigned char*>("\025\rEnd XcomRunHandler\r\r\r"), script.get());
     }
     Handle vars = NewHandle(0);

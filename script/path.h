@@ -30,85 +30,85 @@ struct objread;
 constexpr int pathlength = 27;
 
 // --- eval forms ----------------------------------------------------------
-OSErr cardeval(atom* atoms, const UInt8* text, Handle vars, fred* result, WindowRef window, SInt16 mode,
+[[nodiscard]] OSErr cardeval(atom* atoms, const UInt8* text, Handle vars, fred* result, WindowRef window, SInt16 mode,
                SInt16 evaluate);
-OSErr spoteval(Handle partlist, SInt16 index, atom* atoms, const UInt8* text, Handle vars, fred* result,
+[[nodiscard]] OSErr spoteval(Handle partlist, SInt16 index, atom* atoms, const UInt8* text, Handle vars, fred* result,
                WindowRef window, SInt16 mode);
-OSErr backeval(atom* atoms, const UInt8* text, Handle vars, fred* result, WindowRef window, SInt16 mode);
-OSErr windeval(atom* atoms, const UInt8* text, Handle vars, fred* result, WindowRef window, SInt16 mode);
-OSErr fileval(atom* atoms, const UInt8* text, Handle vars, fred* result, WindowRef window, SInt16 mode);
-OSErr shareval(atom* atoms, const UInt8* text, Handle vars, fred* result, SInt16 mode);
-OSErr menueval(Handle menu, atom* atoms, const UInt8* text, Handle vars, fred* result, WindowRef window,
+[[nodiscard]] OSErr backeval(atom* atoms, const UInt8* text, Handle vars, fred* result, WindowRef window, SInt16 mode);
+[[nodiscard]] OSErr windeval(atom* atoms, const UInt8* text, Handle vars, fred* result, WindowRef window, SInt16 mode);
+[[nodiscard]] OSErr fileval(atom* atoms, const UInt8* text, Handle vars, fred* result, WindowRef window, SInt16 mode);
+[[nodiscard]] OSErr shareval(atom* atoms, const UInt8* text, Handle vars, fred* result, SInt16 mode);
+[[nodiscard]] OSErr menueval(Handle menu, atom* atoms, const UInt8* text, Handle vars, fred* result, WindowRef window,
                SInt16 mode);
-OSErr dockmenueval(Handle menu, atom* atoms, const UInt8* text, Handle vars, fred* result, WindowRef window,
+[[nodiscard]] OSErr dockmenueval(Handle menu, atom* atoms, const UInt8* text, Handle vars, fred* result, WindowRef window,
                    SInt16 mode);
-OSErr itemeval(Handle menu, SInt16 item, atom* atoms, const UInt8* text, Handle vars, fred* result,
+[[nodiscard]] OSErr itemeval(Handle menu, SInt16 item, atom* atoms, const UInt8* text, Handle vars, fred* result,
                WindowRef window, SInt16 mode);
-OSErr dockitemeval(Handle menu, SInt16 item, atom* atoms, const UInt8* text, Handle vars, fred* result,
+[[nodiscard]] OSErr dockitemeval(Handle menu, SInt16 item, atom* atoms, const UInt8* text, Handle vars, fred* result,
                    WindowRef window, SInt16 mode);
 
 // --- send and long forms (mode 1, a new empty variable table) -------------
 // cardsend and spotsend answer 0 at once while messages are locked, unless
 // their mode is 2.
-OSErr cardsend(ConstStr255Param message, SInt16 mode, WindowRef window);
-OSErr cardsendlong(Handle message, SInt16 mode, WindowRef window);
-OSErr spotsend(SInt16 mode, Handle partlist, SInt16 index, ConstStr255Param message, WindowRef window);
-OSErr spotsendlong(SInt16 mode, Handle partlist, SInt16 index, Handle message, WindowRef window);
-OSErr backsend(ConstStr255Param message, WindowRef window);
-OSErr backsendlong(Handle message, WindowRef window);
-OSErr windsend(ConstStr255Param message, WindowRef window);
-OSErr windsendlong(Handle message, WindowRef window);
-OSErr filesend(ConstStr255Param message, WindowRef window);
-OSErr filesendlong(Handle message, WindowRef window);
-OSErr sharesend(ConstStr255Param message);
-OSErr sharesendlong(Handle message);
-OSErr menusend(Handle menu, ConstStr255Param message, WindowRef window);
-OSErr menusendlong(Handle menu, Handle message, WindowRef window);
-OSErr dockmenusend(Handle menu, ConstStr255Param message, WindowRef window);
-OSErr dockmenusendlong(Handle menu, Handle message, WindowRef window);
-OSErr itemsend(Handle menu, SInt16 item, ConstStr255Param message, WindowRef window);
-OSErr itemsendlong(Handle menu, SInt16 item, Handle message, WindowRef window);
-OSErr dockmenuitemsend(Handle menu, SInt16 item, ConstStr255Param message, WindowRef window);
-OSErr dockmenuitemsendlong(Handle menu, SInt16 item, Handle message, WindowRef window);
+[[nodiscard]] OSErr cardsend(ConstStr255Param message, SInt16 mode, WindowRef window);
+[[nodiscard]] OSErr cardsendlong(Handle message, SInt16 mode, WindowRef window);
+[[nodiscard]] OSErr spotsend(SInt16 mode, Handle partlist, SInt16 index, ConstStr255Param message, WindowRef window);
+[[nodiscard]] OSErr spotsendlong(SInt16 mode, Handle partlist, SInt16 index, Handle message, WindowRef window);
+[[nodiscard]] OSErr backsend(ConstStr255Param message, WindowRef window);
+[[nodiscard]] OSErr backsendlong(Handle message, WindowRef window);
+[[nodiscard]] OSErr windsend(ConstStr255Param message, WindowRef window);
+[[nodiscard]] OSErr windsendlong(Handle message, WindowRef window);
+[[nodiscard]] OSErr filesend(ConstStr255Param message, WindowRef window);
+[[nodiscard]] OSErr filesendlong(Handle message, WindowRef window);
+[[nodiscard]] OSErr sharesend(ConstStr255Param message);
+[[nodiscard]] OSErr sharesendlong(Handle message);
+[[nodiscard]] OSErr menusend(Handle menu, ConstStr255Param message, WindowRef window);
+[[nodiscard]] OSErr menusendlong(Handle menu, Handle message, WindowRef window);
+[[nodiscard]] OSErr dockmenusend(Handle menu, ConstStr255Param message, WindowRef window);
+[[nodiscard]] OSErr dockmenusendlong(Handle menu, Handle message, WindowRef window);
+[[nodiscard]] OSErr itemsend(Handle menu, SInt16 item, ConstStr255Param message, WindowRef window);
+[[nodiscard]] OSErr itemsendlong(Handle menu, SInt16 item, Handle message, WindowRef window);
+[[nodiscard]] OSErr dockmenuitemsend(Handle menu, SInt16 item, ConstStr255Param message, WindowRef window);
+[[nodiscard]] OSErr dockmenuitemsendlong(Handle menu, SInt16 item, Handle message, WindowRef window);
 
 // --- generic senders -----------------------------------------------------
 // The current card of the current window, for externals, inter-application
 // events, do-as-message and subroutine calls; no error report.
-OSErr xcomsend(ConstStr255Param message, Handle vars, SInt16 mode);
-OSErr xcomsendlong(Handle message, Handle vars, SInt16 mode);
+[[nodiscard]] OSErr xcomsend(ConstStr255Param message, Handle vars, SInt16 mode);
+[[nodiscard]] OSErr xcomsendlong(Handle message, Handle vars, SInt16 mode);
 // Runs a piece of script as a handler in the current card's path.
-OSErr handlesend(ConstStr255Param body);
-OSErr handlesendlong(Handle body);
+[[nodiscard]] OSErr handlesend(ConstStr255Param body);
+[[nodiscard]] OSErr handlesendlong(Handle body);
 // Evaluates an expression in the current card's context: 0, 19 (words left
 // over), 2 (a single word that consulted a user property) or the
 // evaluator's error.
-OSErr evalsend(ConstStr255Param expressiontext, fred* result);
-OSErr evalsendlong(Handle expressiontext, fred* result);
+[[nodiscard]] OSErr evalsend(ConstStr255Param expressiontext, fred* result);
+[[nodiscard]] OSErr evalsendlong(Handle expressiontext, fred* result);
 // A line typed into the message box, run against the current card of the
 // window the message-box way: an expression shows its value; anything else
 // runs as a statement whose variables are the global variables, so that what
 // one line puts into a variable (or "it") the next can read. The text line
 // keeps what the statement left in it.
-OSErr messageboxline(Handle line, WindowRef window);
+[[nodiscard]] OSErr messageboxline(Handle line, WindowRef window);
 // The do command: sends from the given running level onwards.
-OSErr meesend(ConstStr255Param message, Handle vars, level* from);
-OSErr meesendlong(Handle message, Handle vars, level* from);
+[[nodiscard]] OSErr meesend(ConstStr255Param message, Handle vars, level* from);
+[[nodiscard]] OSErr meesendlong(Handle message, Handle vars, level* from);
 // The same for messages that buildlongmess has tokenized, in order until one
 // answers a status; they stay the caller's and may be sent again.
 struct tokenizedmessage {
     HandleGuard stop, atoms;
 };
-OSErr meesendtokens(std::span<tokenizedmessage> messages, Handle vars, level* from);
+[[nodiscard]] OSErr meesendtokens(std::span<tokenizedmessage> messages, Handle vars, level* from);
 
 // --- small operations ----------------------------------------------------
 // Tokenizes a message for a later eval-form call; both handles go to the caller.
-OSErr buildmess(ConstStr255Param message, Handle* text, Handle* atoms);
-OSErr buildlongmess(Handle message, Handle* text, Handle* atoms);
+[[nodiscard]] OSErr buildmess(ConstStr255Param message, Handle* text, Handle* atoms);
+[[nodiscard]] OSErr buildlongmess(Handle message, Handle* text, Handle* atoms);
 // Types every ordinary entry (-1) of the global table as a global (-2).
 void localtoglobal();
 // Sets the transition point (transitionLoc) for a target, or (0, 0).
 void setranloctoread(const objread* reference);
 // Makes the target-name buffer; 37 without memory.
-OSErr initface();
+[[nodiscard]] OSErr initface();
 // The target-name buffer: the long name of the target, shortened level by level while a path is built.
 extern Handle targhand;

@@ -22,10 +22,10 @@ enum : OSErr {
 // Runs the statements from first up to (not including) end. name is the
 // handler's name atom (for "pass" and "exit"); value receives a function's
 // value ("return" in a function handler), null for a command or message.
-OSErr runblock(hier* h, atom* name, atom* first, atom* end, Handle vars, fred* value);
+[[nodiscard]] OSErr runblock(hier* h, atom* name, atom* first, atom* end, Handle vars, fred* value);
 // Declares one global variable, named by the atom, in the handler's table.
 // 0, 40 (a local of that name exists) or an error of creating it.
-OSErr globalutil(atom* name, const UInt8* text, Handle vars);
+[[nodiscard]] OSErr globalutil(atom* name, const UInt8* text, Handle vars);
 
 // One running loop on the repeat stack (mainglobals.repeatstack).
 struct repeatrec {
@@ -45,7 +45,7 @@ constexpr int switchstep = 256;
 
 // Raises mainglobals.repeattop and makes sure the stack holds the new top;
 // 0 or 20.
-OSErr addrepeat();
+[[nodiscard]] OSErr addrepeat();
 // Shrink the stacks to the whole steps holding their tops (at least one).
 void trimrepeatque();
 void trimswitchque();

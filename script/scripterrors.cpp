@@ -87,7 +87,7 @@ OSErr sendreport(SInt16 err, receiver to) {
         HandleGuard message;
         std::string head = std::string("send \"scriptError ") + number + "\" to ";
         if (ptrtonewh(head.data(), SInt32(head.size()), message.out())) return errnomemory;
-        HandAndHand(mainglobals.errscript, message.get());
+        if (HandAndHand(mainglobals.errscript, message.get())) return errnomemory;
         return cardsendlong(message.get(), 2, window);
     }
     Str255 message;

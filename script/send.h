@@ -24,7 +24,7 @@ enum : SInt16 {
 // from its first element. value is null for a command or message and
 // receives the value of a function call. Answers 0 when a handler or a
 // built-in took it, a positive error, or a negative status passed through.
-OSErr sendmes(hier* path, atom* message, const UInt8* text, Handle vars, fred* value, SInt16 mode);
+[[nodiscard]] OSErr sendmes(hier* path, atom* message, const UInt8* text, Handle vars, fred* value, SInt16 mode);
 
 // The event poll and speech check that sendmes makes around a command: the
 // statement executor calls it around a command it runs without the send

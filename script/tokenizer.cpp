@@ -3,6 +3,7 @@
 // chains, try/catch and switch/case chains) are made during the same pass.
 #include "script/tokenizer.h"
 
+#include "foundation/errors.h"
 #include "platform/memory.h"
 #include "script/atom.h"
 #include "script/chartables.h"
@@ -303,7 +304,7 @@ OSErr atomizer::finish(OSErr status, std::size_t at) {
         atoms_[count_++] = atom{tkendoftext, 1, -1, static_cast<std::int32_t>(at), nullptr, 0.0};
     if (pendingswitch_ != -1) atoms_[pendingswitch_].link = -1;
     SetHandleSize(handle_, static_cast<Size>(static_cast<std::size_t>(count_) * sizeof(atom)));
-    if (MemError() != noErr) return 37;
+    if (MemError() != noErr) return errnomemory;
     return status;
 }
 
@@ -317,9 +318,9 @@ OSErr atomize(Handle text, Handle atoms, hier* level) {
     const std::size_t size = static_cast<std::size_t>(GetHandleSize(text));
     HandleGuard copy;
     if (size == 0 || (bytes[size - 1] != 0 && !std::memchr(bytes, 0, size))) {
-        if (nomemory(static_cast<std::int64_t>(size) + 1)) return 37;
+        if (nomemory(static_cast<std::int64_t>(size) + 1)) return errnomemory;
         copy.reset(NewHandleClear(static_cast<Size>(size + 1)));
-        if (!copy) return 37;
+        if (!copy) return errnomemory;
         if (size > 0) std::memcpy(deref(copy.get()), bytes, size);
         bytes = deref(copy.get());
     }

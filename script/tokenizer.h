@@ -14,7 +14,7 @@ struct hier;
 // the array cannot grow or be given its final size (the atoms written so
 // far then end with an end-of-text atom where there was room for one); 1
 // for a null handle. The text is only read.
-OSErr atomize(Handle text, Handle atoms, hier* level);
+[[nodiscard]] OSErr atomize(Handle text, Handle atoms, hier* level);
 
 // True once a script tokenized with its hier had a handler of a message that
 // the event loop sends on null events, "idle" or "mouseWithin": the loop then

@@ -91,7 +91,7 @@ bool fillslot(usingslot* slot, const objread* ref) {
         // The background level names itself after the window's long name.
         SetHandleSize(targhand, 0);
         buildwindid(ref, namelong, targhand);
-        buildback(&slot->h);
+        (void)buildback(&slot->h);  // short of memory the level runs without its script
         slot->h.slot = slot;
         return true;
     case objwind:
@@ -104,7 +104,7 @@ bool fillslot(usingslot* slot, const objread* ref) {
         break;
     default: return false;
     }
-    makehier(script ? script : mainglobals.emptyscript, kind, targhand, &slot->h);
+    (void)makehier(script ? script : mainglobals.emptyscript, kind, targhand, &slot->h);  // short of memory the level runs without its script
     slot->h.slot = slot;
     return true;
 }

@@ -52,7 +52,7 @@ OSStatus PappRTHighFKeyEventProc(EventHandlerCallRef call, EventRef event, void*
     EventRecord key{};
     key.what = keyDown;
     key.message = (code << 8) + functionkeycharacter;
-    PostEventToInternalQueue(&key);
+    (void)PostEventToInternalQueue(&key);  // a full queue drops the key
     return noErr;
 }
 
@@ -71,7 +71,7 @@ OSStatus PappRTDockMenuHandlerProc(EventHandlerCallRef call, EventRef event, voi
     int n = (tens - '0') * 10 + (units - '0');
     if (n < 1) return eventNotHandledErr;
     static const UInt8 itemselect[] = "\x0AitemSelect";
-    dockmenuitemsend(mainglobals.dockline.menu, SInt16(n - 1), itemselect, topwindow());
+    (void)dockmenuitemsend(mainglobals.dockline.menu, SInt16(n - 1), itemselect, topwindow());  // a notification: its handler's errors were shown
     return noErr;
 }
 
@@ -80,7 +80,7 @@ OSStatus PeditRTHandleMouseDownEvent(EventHandlerCallRef call, EventRef event, v
     EventRecord click{};
     if (!ConvertEventRefToEventRecord(event, &click) || !IsShowContextualMenuEvent(event)) return eventNotHandledErr;
     click.message = contextclickmessage;
-    PostEventToInternalQueue(&click);
+    (void)PostEventToInternalQueue(&click);  // a full queue drops the click
     return noErr;
 }
 
@@ -100,7 +100,7 @@ OSStatus PeditRTHandleDiskEvent(EventHandlerCallRef call, EventRef event, void* 
     disk.message = GetEventKind(event) == kEventVolumeMounted ? volumemounted : volumeunmounted;
     disk.when = TickCount();
     disk.modifiers = UInt16(volume);
-    PostEventToInternalQueue(&disk);
+    (void)PostEventToInternalQueue(&disk);  // a full queue drops the event
     return noErr;
 }
 
@@ -112,7 +112,7 @@ void HandleFakeDiskEvent() {
     Str255 name{};
     Str255 message{};
     if (event.message == volumemounted) {
-        addVolumeToList(volume, name);
+        (void)addVolumeToList(volume, name);  // short of memory the list lacks the volume
         stringtostring(reinterpret_cast<ConstStr255Param>("\x0DvolumeMount \""), message);
     } else if (event.message == volumeunmounted) {
         removeVolumeFromList(volume, name);

@@ -16,15 +16,15 @@ void exitCarbonEvent();
 
 // Raw key down: the user-cancel key sets mainglobals.interrupted; F17, F18 and
 // F19 become key-down events with character 16.
-OSStatus PappRTHighFKeyEventProc(EventHandlerCallRef call, EventRef event, void* userdata);
+[[nodiscard]] OSStatus PappRTHighFKeyEventProc(EventHandlerCallRef call, EventRef event, void* userdata);
 // Command of the dock menu ('DM01' to 'DM99'): "itemSelect" to that item.
-OSStatus PappRTDockMenuHandlerProc(EventHandlerCallRef call, EventRef event, void* userdata);
+[[nodiscard]] OSStatus PappRTDockMenuHandlerProc(EventHandlerCallRef call, EventRef event, void* userdata);
 // Mouse down on a card window: a contextual click is posted with message 'ctxt'.
-OSStatus PeditRTHandleMouseDownEvent(EventHandlerCallRef call, EventRef event, void* userdata);
+[[nodiscard]] OSStatus PeditRTHandleMouseDownEvent(EventHandlerCallRef call, EventRef event, void* userdata);
 // Installs the mouse-down handler of callback slot 472 on a card window.
 void installcontextclick(WindowRef window);
 // Volume mounted or unmounted: a disk event 'moun' or 'umou' is posted.
-OSStatus PeditRTHandleDiskEvent(EventHandlerCallRef call, EventRef event, void* userdata);
+[[nodiscard]] OSStatus PeditRTHandleDiskEvent(EventHandlerCallRef call, EventRef event, void* userdata);
 // A disk event taken from the queue: "volumeMount" or "volumeUnmount" to the
 // current window.
 void HandleFakeDiskEvent();

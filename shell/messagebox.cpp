@@ -113,7 +113,7 @@ void runline() {
     mainglobals.msgselect = 1;
     // Statements run against the current card: none without a window.
     if (GetHandleSize(copy) == 0 || mainglobals.windcount <= 0) return;
-    messageboxline(copy, mainglobals.curwind.window);
+    (void)messageboxline(copy, mainglobals.curwind.window);  // the line's errors were shown where they happened
 }
 
 // A key in the text line: return and enter run it, anything else goes to

@@ -10,12 +10,14 @@
 #include "files/dialogs.h"
 #include "files/forms.h"
 #include "files/volumes.h"
+#include "foundation/errors.h"
 #include "foundation/flush.h"
 #include "foundation/geometry.h"
 #include "foundation/partpredicates.h"
 #include "media/mediaservices.h"
 #include "media/sound.h"
 #include "platform/controls.h"
+#include "platform/sourceplace.h"
 #include "platform/windows.h"
 #include "platform/screen.h"
 #include "platform/clock.h"
@@ -38,6 +40,7 @@
 #include "shell/offscreen.h"
 #include "platform/cfprefs.h"
 #include "script/destination.h"
+#include "storage/records.h"
 #include "storage/star.h"
 #include "storage/vir.h"
 
@@ -117,12 +120,17 @@ SInt16 fatalitem(OSErr status) {
     }
 }
 
-OSErr noteerr(OSErr status) {
+OSErr noteerr(OSErr status, std::source_location where) {
     if (status == 0) return 0;
     Str255 number;
     const int n = std::snprintf(reinterpret_cast<char*>(number + 1), 255, "%d", int(status));
     number[0] = UInt8(n);
-    std::fprintf(stderr, "velmoraplayer: %s\n", itemtext(1001, fatalitem(status), number).c_str());
+    std::string place = "noted at " + sourceplace(where);
+    if (const damagecheck& check = lastdamage(); check.err == status) {
+        place += "; found by the check at " + sourceplace(check.where);
+        forgetdamage();
+    }
+    std::fprintf(stderr, "velmoraplayer: %s [%s]\n", itemtext(1001, fatalitem(status), number).c_str(), place.c_str());
     return status;
 }
 
@@ -197,7 +205,7 @@ SInt32 availmem() {
 
 SInt16 lowopen(ConstStr255Param name, SInt16 volume, SInt32 folder, SInt16 flag) {
     ownedform first(selnumber, 1, selnumber, 1);
-    if (!first.file(volume, folder, name).f.proj.name) return 37;
+    if (!first.file(volume, folder, name).f.proj.name) return errnomemory;
     const SInt16 err = openwindow(&first.f, flag, 0);
     if (err == statmoved && mainglobals.windcount > 0) return 0;
     return err;

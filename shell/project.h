@@ -12,11 +12,16 @@
 
 #include "platform/mactypes.h"
 
+#include <source_location>
+
 // A storage failure where no caller waits for a status (records given back,
 // a project flushed after its changes were made): written to the terminal
 // with the fatal error's text, and the player goes on; the next save or
-// close of the project meets the failure again. Answers the status.
-OSErr noteerr(OSErr status);
+// close of the project meets the failure again. The line names where the
+// failure was noted and, when a check of the record store found damage of
+// that error, the check's place (storage/records.h: damaged). Answers the
+// status.
+OSErr noteerr(OSErr status, std::source_location where = std::source_location::current());
 // The fatal error of string list 1001 item n (with text as its parameter),
 // shown as the platform can, then the open projects are flushed and closed
 // and the process ends. Only for what cannot go on.

@@ -63,7 +63,7 @@ void textoscrap() {
     // the host clipboard).
     Size length = 0;
     const UInt8* text = derefreadsize(TEScrapHandle(), &length);
-    ClearCurrentScrap();
+    (void)ClearCurrentScrap();  // the scrap is cleared as far as it can be
     ScrapRef scrap{};
     if (GetCurrentScrap(&scrap) == noErr)
         (void)PutScrapFlavor(scrap, FOUR_CHAR_CODE("TEXT"), 0, length, text ? text : reinterpret_cast<const UInt8*>(""));

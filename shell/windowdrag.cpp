@@ -43,7 +43,7 @@ void HandleDragClick(WindowRef window) {
     const SInt16 refuse = getwind(window, &w) && (windowrecord(w).flags & winddraggable) ? 0 : 1;
     const SInt16 moved = mydragwindow(window, refuse);
     runedit(actionmoved, 0, window);
-    if (moved) cardsend(reinterpret_cast<ConstStr255Param>("\012dragWindow"), 0, window);
+    if (moved) (void)cardsend(reinterpret_cast<ConstStr255Param>("\012dragWindow"), 0, window);  // a notification: its handler's errors were shown
 }
 
 SInt16 mydragwindow(WindowRef window, SInt16 refuse) {

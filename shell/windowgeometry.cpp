@@ -228,7 +228,7 @@ void HandleGrowClick(WindowRef window) {
         clipup();
         SetPort(port);
     }
-    cardsend(reinterpret_cast<ConstStr255Param>("\014resizeWindow"), 0, window);
+    (void)cardsend(reinterpret_cast<ConstStr255Param>("\014resizeWindow"), 0, window);  // a notification: its handler's errors were shown
     if (!getwind(window, &mainglobals.curwind)) return;
     const SInt16 locked = mainglobals.lockmessages;
     mainglobals.lockmessages = 1;

@@ -20,14 +20,14 @@ SInt16 mydragwindow(WindowRef window, SInt16 refuse);
 SInt16 lowdrag(WindowRef window, Point start, SInt16 refuse);
 // While a card window is dragged (bounds changing): its movies go on playing.
 // Callback slot 478; never takes the event.
-OSStatus PeditRTRedrawForDrag(EventHandlerCallRef call, EventRef event, void* userdata);
+[[nodiscard]] OSStatus PeditRTRedrawForDrag(EventHandlerCallRef call, EventRef event, void* userdata);
 
 // A click in a window's grow region: grows a resizable card window within
 // its limits, corrects its scroll, sends "resizeWindow".
 void HandleGrowClick(WindowRef window);
 // While the grow box is tracked (bounds changed): redraws a live-resizing
 // window or one whose background follows it. Callback slot 388.
-OSStatus PeditRTRedrawForLiveResize(EventHandlerCallRef call, EventRef event, void* userdata);
+[[nodiscard]] OSStatus PeditRTRedrawForLiveResize(EventHandlerCallRef call, EventRef event, void* userdata);
 // Whether windows are limited to their background for this window
 // (dontLimitWindows clear, or the window has doLimitWindow).
 bool windowslimited(const windloc& location);
@@ -60,12 +60,12 @@ void CalculateZoomOutRect(WindowRef window, Rect* rect);
 void movebars(WindowRef window, ControlRef hbar, ControlRef vbar, SInt16 showh, SInt16 showv);
 // The zoom request of the window menu ('wind' 75) on a card window: zoomed
 // by doCustomZoom, never by the desktop. Callback slot 335.
-OSStatus PeditRTHandleWindowMenuZooms(EventHandlerCallRef call, EventRef event, void* userdata);
+[[nodiscard]] OSStatus PeditRTHandleWindowMenuZooms(EventHandlerCallRef call, EventRef event, void* userdata);
 // Window collapsed and expanded: "collapseWindow" and "expandWindow" to the
 // card of a card window. Callback slot 395.
-OSStatus PappRTExpandCollapseWindowProc(EventHandlerCallRef call, EventRef event, void* userdata);
+[[nodiscard]] OSStatus PappRTExpandCollapseWindowProc(EventHandlerCallRef call, EventRef event, void* userdata);
 // Redraws the card scroll bars of a window after it was expanded. Callback slot 336.
-OSStatus PeditRTRedrawScrollbarsAfterExpand(EventHandlerCallRef call, EventRef event, void* userdata);
+[[nodiscard]] OSStatus PeditRTRedrawScrollbarsAfterExpand(EventHandlerCallRef call, EventRef event, void* userdata);
 // The erase procedures of metal windows for the current port.
 void setmetaleraseprocs(GrafPtr port);
 // Draws a metal window's grow box.

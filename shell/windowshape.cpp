@@ -78,7 +78,7 @@ void bitmapshape(const spot& s, RgnHandle rgn) {
     } else {
         CalcMask(derefread(s.contents), mask.data(), row, maskrow, SInt16(height), SInt16(maskrow / 2));
     }
-    BitMapToRegion(rgn, &maskmap);
+    (void)BitMapToRegion(rgn, &maskmap);  // a mask that makes no region leaves the shape empty
 }
 
 // One graphic's shape (a group's is built by the caller), in local coordinates.

@@ -185,7 +185,7 @@ void movebars(WindowRef window, ControlRef hbar, ControlRef vbar, SInt16 showh, 
     if (showv && vbar) ShowControl(vbar);
     if (showh && hbar) ShowControl(hbar);
     if (windowkind(window, classcardormessage))
-        cardsend(reinterpret_cast<ConstStr255Param>("\014resizeWindow"), 0, window);
+        (void)cardsend(reinterpret_cast<ConstStr255Param>("\014resizeWindow"), 0, window);  // a notification: its handler's errors were shown
     if (!IsValidWindowPtr(window)) return;
     // A handler may have hidden a bar that was asked for.
     viewsizes();
@@ -214,7 +214,7 @@ OSStatus PappRTExpandCollapseWindowProc(EventHandlerCallRef call, EventRef event
     windloc w{};
     if (getwind(window, &w)) {
         const bool collapsed = GetEventKind(event) == kEventWindowCollapsed;
-        cardsend(reinterpret_cast<ConstStr255Param>(collapsed ? "\016collapseWindow" : "\014expandWindow"), 0, window);
+        (void)cardsend(reinterpret_cast<ConstStr255Param>(collapsed ? "\016collapseWindow" : "\014expandWindow"), 0, window);  // a notification: its handler's errors were shown
         answer = noErr;
     }
     exitCarbonEvent();

@@ -223,16 +223,16 @@ struct Walker {
     }
 
     OSErr uprops(UInt8* d, Size n) const {
-        if (n < 2) return errrecord;
+        if (n < 2) return damaged(errrecord);
         Size count = cv16(d + n - 2, dir);
         Size end = n - 2;
-        if (12 * count > end) return errrecord;
+        if (12 * count > end) return damaged(errrecord);
         swap32s(d, 3 * count);
         Size o = 12 * count;
         for (Size i = 0; i < 2 * count; ++i) {
             UInt8* text;
             Size length;
-            if (!nested(d, end, o, text, length)) return errrecord;
+            if (!nested(d, end, o, text, length)) return damaged(errrecord);
         }
         return noErr;
     }
@@ -242,9 +242,9 @@ struct Walker {
         Size count = cv16(d + n - 2, dir);
         if (n <= 9) return noErr;
         Nest nest(depth);
-        if (nest.toodeep()) return errrecord;
+        if (nest.toodeep()) return damaged(errrecord);
         Size end = n - 2;
-        if (8 * count > end) return errrecord;
+        if (8 * count > end) return damaged(errrecord);
         Size o = 8 * count;
         for (Size i = 0; i < count; ++i) {
             UInt8* e = d + 8 * i;
@@ -256,7 +256,7 @@ struct Walker {
             if (slot == 0) continue;
             UInt8* data;
             Size length;
-            if (!nested(d, end, o, data, length)) return errrecord;
+            if (!nested(d, end, o, data, length)) return damaged(errrecord);
             if (OSErr err = altdata(type, data, length)) return err;
         }
         return noErr;
@@ -291,10 +291,10 @@ struct Walker {
     OSErr backtextextras(UInt8* d, Size n) {
         Size o = 0;
         while (o < n) {
-            if (n - o < 8) return errrecord;
+            if (n - o < 8) return damaged(errrecord);
             sw32(d + o);
             UInt32 length = cv32(d + o + 4, dir);
-            if (length > UInt32(n - o - 8)) return errrecord;
+            if (length > UInt32(n - o - 8)) return damaged(errrecord);
             if (OSErr err = alts(d + o + 8, Size(length))) return err;
             o += 8 + Size(length) + Size(length & 1);
         }
@@ -360,9 +360,9 @@ struct Walker {
     }
 
     OSErr iota(UInt8* d, Size n, bool legacy) {
-        if (n < 32) return errrecord;
+        if (n < 32) return damaged(errrecord);
         Nest nest(depth);
-        if (nest.toodeep()) return errrecord;
+        if (nest.toodeep()) return damaged(errrecord);
         UInt32 slots[8];
         if (dir == tonative) swap32s(d, 8);
         for (int i = 0; i < 8; ++i) slots[i] = rd32(d + 4 * i);
@@ -370,30 +370,30 @@ struct Walker {
         Size o = 32;
         UInt8* data;
         Size length;
-        if ((legacy || slots[3]) && !nested(d, n, o, data, length)) return errrecord;
-        if ((legacy || slots[4]) && !nested(d, n, o, data, length)) return errrecord;
+        if ((legacy || slots[3]) && !nested(d, n, o, data, length)) return damaged(errrecord);
+        if ((legacy || slots[4]) && !nested(d, n, o, data, length)) return damaged(errrecord);
         if (slots[5]) {
-            if (!nested(d, n, o, data, length)) return errrecord;
+            if (!nested(d, n, o, data, length)) return damaged(errrecord);
             script(data, length);
         }
         if (slots[6]) {
-            if (!nested(d, n, o, data, length)) return errrecord;
+            if (!nested(d, n, o, data, length)) return damaged(errrecord);
             if (OSErr err = alts(data, length)) return err;
         }
         if (slots[7]) {
-            if (!nested(d, n, o, data, length)) return errrecord;
+            if (!nested(d, n, o, data, length)) return damaged(errrecord);
             if (OSErr err = uprops(data, length)) return err;
         }
         return noErr;
     }
 
     OSErr spots(UInt8* d, Size n, bool fieldtext) {
-        if (n < 2) return errrecord;
+        if (n < 2) return damaged(errrecord);
         Nest nest(depth);
-        if (nest.toodeep()) return errrecord;
+        if (nest.toodeep()) return damaged(errrecord);
         Size count = cv16(d + n - 2, dir);
         Size end = n - 2;
-        if (spotsize * count > end) return errrecord;
+        if (spotsize * count > end) return damaged(errrecord);
         Size o = spotsize * count;
         for (Size i = 0; i < count; ++i) {
             UInt8* e = d + spotsize * i;
@@ -404,7 +404,7 @@ struct Walker {
             UInt8* data;
             Size length;
             if (s.contents) {
-                if (!nested(d, end, o, data, length)) return errrecord;
+                if (!nested(d, end, o, data, length)) return damaged(errrecord);
                 if (s.style == stylegroup) {
                     if (OSErr err = spots(data, length, fieldtext)) return err;
                 } else if (s.style == stylebitmap) {
@@ -415,19 +415,19 @@ struct Walker {
                     polygon(data, length);
                 }
             }
-            if (s.name && !nested(d, end, o, data, length)) return errrecord;
+            if (s.name && !nested(d, end, o, data, length)) return damaged(errrecord);
             if (s.script) {
-                if (!nested(d, end, o, data, length)) return errrecord;
+                if (!nested(d, end, o, data, length)) return damaged(errrecord);
                 script(data, length);
             }
-            if (s.blob82 && !nested(d, end, o, data, length)) return errrecord;
-            if (s.blob90 && !nested(d, end, o, data, length)) return errrecord;
+            if (s.blob82 && !nested(d, end, o, data, length)) return damaged(errrecord);
+            if (s.blob90 && !nested(d, end, o, data, length)) return damaged(errrecord);
             if (s.alts) {
-                if (!nested(d, end, o, data, length)) return errrecord;
+                if (!nested(d, end, o, data, length)) return damaged(errrecord);
                 if (OSErr err = alts(data, length)) return err;
             }
             if (s.uprops) {
-                if (!nested(d, end, o, data, length)) return errrecord;
+                if (!nested(d, end, o, data, length)) return damaged(errrecord);
                 if (OSErr err = uprops(data, length)) return err;
             }
         }
@@ -435,10 +435,10 @@ struct Walker {
     }
 
     OSErr items(UInt8* d, Size n) {
-        if (n < 2) return errrecord;
+        if (n < 2) return damaged(errrecord);
         Size count = cv16(d + n - 2, dir);
         Size end = n - 2;
-        if (Size(sizeof(itemrec)) * count > end) return errrecord;
+        if (Size(sizeof(itemrec)) * count > end) return damaged(errrecord);
         Size o = Size(sizeof(itemrec)) * count;
         for (Size i = 0; i < count; ++i) {
             UInt8* e = d + Size(sizeof(itemrec)) * i;
@@ -450,7 +450,7 @@ struct Walker {
                 if (!st.always && rd32(aside + st.slot) == 0) continue;
                 UInt8* data;
                 Size length;
-                if (!nested(d, end, o, data, length)) return errrecord;
+                if (!nested(d, end, o, data, length)) return damaged(errrecord);
                 if (OSErr err = content(st.what, data, length)) return err;
             }
         }
@@ -461,10 +461,10 @@ struct Walker {
         Size even = n + (n & 1);
         Size o = 0;
         while (even - o >= 2) {
-            if (n - o < 8) return errrecord;
+            if (n - o < 8) return damaged(errrecord);
             sw32(d + o);
             UInt32 length = cv32(d + o + 4, dir);
-            if (length > UInt32(n - o - 8)) return errrecord;
+            if (length > UInt32(n - o - 8)) return damaged(errrecord);
             if (length > 0) packedtext(d + o + 8, Size(length));
             o += 8 + Size(length);
         }
@@ -496,15 +496,15 @@ struct Walker {
         const auto& layout = storagelayout::layoutof(kind);
         switch (kind) {
         case kindlib: {
-            if (size < Size(sizeof(librec))) return errrecord;
+            if (size < Size(sizeof(librec))) return damaged(errrecord);
             Size count = peek16(p + offsetof(librec, rackcount), dir);
-            if (Size(sizeof(librec)) + Size(sizeof(dirref)) * count > size) return errrecord;
+            if (Size(sizeof(librec)) + Size(sizeof(dirref)) * count > size) return damaged(errrecord);
             endianswaplib(p, size, dir);
             return noErr;
         }
         case kindpage:
         case kindrack: {
-            if (size < 2) return errrecord;
+            if (size < 2) return damaged(errrecord);
             sw16(p);
             Size entry = kind == kindpage ? Size(sizeof(word)) : Size(sizeof(book));
             swap32s(p + 2, ((size - 2) / entry) * (entry / 4));
@@ -513,12 +513,12 @@ struct Walker {
         default: break;
         }
         Size fixed = layout.fixedsize;
-        if (size < fixed) return errrecord;
+        if (size < fixed) return damaged(errrecord);
         Size o = fixed;
         if (kind == kindwind) {
             Size count = peek16(p + offsetof(windrec, pagecount), dir);
             o += Size(sizeof(dirref)) * count;
-            if (o > size) return errrecord;
+            if (o > size) return damaged(errrecord);
         }
         UInt8 aside[sizeof(windrec)];
         if (dir == tobig) std::memcpy(aside, p, size_t(fixed));
@@ -537,7 +537,7 @@ struct Walker {
             if (size - o < 4) return noErr;
             UInt32 length = cv32(p + o, dir);
             if (length > UInt32(size - o - 4)) return noErr;
-            if (content(st.what, p + o + 4, Size(length), kind == kindcard)) return errrecord;
+            if (content(st.what, p + o + 4, Size(length), kind == kindcard)) return damaged(errrecord);
             o += 4 + Size(length) + Size(length & 1);
         }
         return noErr;
@@ -549,9 +549,9 @@ bool knownkind(UInt16 kind) { return kind <= kindback; }
 OSErr convertas(Handle h, int direction, int wantkind) {
     UInt8* p = deref(h);
     Size size = GetHandleSize(h);
-    if (!p || size < 2) return errrecord;
+    if (!p || size < 2) return damaged(errrecord);
     UInt16 kind = peek16(p, direction);
-    if (!knownkind(kind) || (wantkind >= 0 && kind != wantkind)) return errrecord;
+    if (!knownkind(kind) || (wantkind >= 0 && kind != wantkind)) return damaged(errrecord);
     Walker w{direction};
     return w.record(p, size, kind);
 }
@@ -560,9 +560,9 @@ OSErr convertas(Handle h, int direction, int wantkind) {
 template <class F>
 OSErr convertblob(UInt8* blob, Size available, Size* consumed, int direction, F&& convert) {
     if (consumed) *consumed = 0;
-    if (!blob || available < 4) return errrecord;
+    if (!blob || available < 4) return damaged(errrecord);
     UInt32 length = cv32(blob, direction);
-    if (length > UInt32(available - 4)) return errrecord;
+    if (length > UInt32(available - 4)) return damaged(errrecord);
     if (OSErr err = convert(blob + 4, Size(length))) return err;
     if (consumed) *consumed = 4 + Size(length) + Size(length & 1);
     return noErr;
@@ -637,13 +637,13 @@ OSErr endianswapackedspots(UInt8* blob, Size available, Size* consumed, int dire
 }
 
 OSErr endianswapackediota(UInt8* data, Size length, int direction) {
-    if (!data) return errrecord;
+    if (!data) return damaged(errrecord);
     Walker w{direction};
     return w.iota(data, length, false);
 }
 
 OSErr endianswapackedlegacyiota(UInt8* data, Size length, int direction) {
-    if (!data) return errrecord;
+    if (!data) return damaged(errrecord);
     Walker w{direction};
     return w.iota(data, length, true);
 }

@@ -27,41 +27,41 @@ enum : int {
 
 // --- whole records ---------------------------------------------------------
 // 0, or 105 for a kind outside 0..8 (nothing converted) or a malformed record.
-OSErr endianswapackedstar(Handle h, int direction);
-OSErr endianswapackedstarLtoB(Handle h);
-OSErr endianswapackedstarBtoL(Handle h);
+[[nodiscard]] OSErr endianswapackedstar(Handle h, int direction);
+[[nodiscard]] OSErr endianswapackedstarLtoB(Handle h);
+[[nodiscard]] OSErr endianswapackedstarBtoL(Handle h);
 // Like endianswapackedstar, but 0 for an unknown kind or data too short to
 // have one: a malformed record still gives 105. The container uses it, since an unknown kind is reported
 // by the unpacker, not by reading.
-OSErr endianswapreadable(Handle h, int direction);
+[[nodiscard]] OSErr endianswapreadable(Handle h, int direction);
 
-OSErr endianswapackedhead(Handle h, int direction);
-OSErr endianswapackedlib(Handle h, int direction);
-OSErr endianswapackedpage(Handle h, int direction);
-OSErr endianswapackedrack(Handle h, int direction);
-OSErr endianswapackedwind(Handle h, int direction);
-OSErr endianswapackedmenu(Handle h, int direction);
-OSErr endianswapackedxres(Handle h, int direction);
-OSErr endianswapackedcard(Handle h, int direction);
-OSErr endianswapackedback(Handle h, int direction);
+[[nodiscard]] OSErr endianswapackedhead(Handle h, int direction);
+[[nodiscard]] OSErr endianswapackedlib(Handle h, int direction);
+[[nodiscard]] OSErr endianswapackedpage(Handle h, int direction);
+[[nodiscard]] OSErr endianswapackedrack(Handle h, int direction);
+[[nodiscard]] OSErr endianswapackedwind(Handle h, int direction);
+[[nodiscard]] OSErr endianswapackedmenu(Handle h, int direction);
+[[nodiscard]] OSErr endianswapackedxres(Handle h, int direction);
+[[nodiscard]] OSErr endianswapackedcard(Handle h, int direction);
+[[nodiscard]] OSErr endianswapackedback(Handle h, int direction);
 
 // --- nested forms --------------------------------------------------------
 // Each takes the blob (its u32 length first), the bytes available from it,
 // and answers the bytes the blob takes (length, data and pad byte).
-OSErr endianswapackedobj(UInt8* blob, Size available, Size* consumed, int direction);
-OSErr endianswapackedscript(UInt8* blob, Size available, Size* consumed, int direction);
-OSErr endianswapackeduprops(UInt8* blob, Size available, Size* consumed, int direction);
-OSErr endianswapackedalts(UInt8* blob, Size available, Size* consumed, int direction);
-OSErr endianswapackedpatterns(UInt8* blob, Size available, Size* consumed, int direction);
-OSErr endianswapackedbrushes(UInt8* blob, Size available, Size* consumed, int direction);
+[[nodiscard]] OSErr endianswapackedobj(UInt8* blob, Size available, Size* consumed, int direction);
+[[nodiscard]] OSErr endianswapackedscript(UInt8* blob, Size available, Size* consumed, int direction);
+[[nodiscard]] OSErr endianswapackeduprops(UInt8* blob, Size available, Size* consumed, int direction);
+[[nodiscard]] OSErr endianswapackedalts(UInt8* blob, Size available, Size* consumed, int direction);
+[[nodiscard]] OSErr endianswapackedpatterns(UInt8* blob, Size available, Size* consumed, int direction);
+[[nodiscard]] OSErr endianswapackedbrushes(UInt8* blob, Size available, Size* consumed, int direction);
 // A part list blob; fieldtext set converts the packed texts of fields.
-OSErr endianswapackedspots(UInt8* blob, Size available, Size* consumed, int direction, bool fieldtext);
+[[nodiscard]] OSErr endianswapackedspots(UInt8* blob, Size available, Size* consumed, int direction, bool fieldtext);
 // A field object of length bytes (the 32-byte record and its blobs).
-OSErr endianswapackediota(UInt8* data, Size length, int direction);
-OSErr endianswapackedlegacyiota(UInt8* data, Size length, int direction);
+[[nodiscard]] OSErr endianswapackediota(UInt8* data, Size length, int direction);
+[[nodiscard]] OSErr endianswapackedlegacyiota(UInt8* data, Size length, int direction);
 // A styled-text stream: 0, or 1 for a stream it does not recognise (what was
 // converted before stays converted).
-OSErr endianswapwestreamscrap(UInt8* data, Size length, int direction);
+[[nodiscard]] OSErr endianswapwestreamscrap(UInt8* data, Size length, int direction);
 
 // --- fixed shapes --------------------------------------------------------
 void endianswapshorts(void* p, Size count);
@@ -116,13 +116,13 @@ bool endianspotisversion4(UInt16 cls, UInt32 flags);
 // A polygon of length bytes; a picture filter list; one packed text; a backtext.
 void endianswapolygon(void* polygon, Size length, int direction);
 void endianswapictrans(void* filters, Size length, int direction);
-OSErr endianswapfieldata(void* text, Size length, int direction);
-OSErr endianswapwebacktext(void* backtext, Size length, int direction);
+[[nodiscard]] OSErr endianswapfieldata(void* text, Size length, int direction);
+[[nodiscard]] OSErr endianswapwebacktext(void* backtext, Size length, int direction);
 // Alternate-data types 201 and 200.
 void endianswapunsharedhilites(void* data, Size length, int direction);
-OSErr endianswapwebacktextextras(void* data, Size length, int direction);
+[[nodiscard]] OSErr endianswapwebacktextextras(void* data, Size length, int direction);
 // A page record in place.
-OSErr endianswapage(Handle page);
+[[nodiscard]] OSErr endianswapage(Handle page);
 // The length word of the name blob that ends a stored record of size bytes,
 // found by scanning 16-bit words backwards from word index n.
 void endianswapvirname(void* data, Size n);

@@ -1,5 +1,6 @@
 #include "storage/directory.h"
 
+#include "storage/records.h"
 #include "storage/vir.h"
 
 #include <algorithm>
@@ -140,7 +141,7 @@ OSErr bump(starfile* sf, Handle dir, SInt32 dirid, const shape& d) {
         RecordRef leaf;
         if (OSErr err = leaf.take(sf, SInt32(e.record))) return err;
         Size size = GetHandleSize(leaf.get());
-        if (size < 2 + d.entrysize) return errrecord;
+        if (size < 2 + d.entrysize) return damaged(errrecord);
         std::vector<UInt8> moved(size_t(d.entrysize));
         Size last = 2 + (std::min<Size>(e.count, (size - 2) / d.entrysize) - 1) * d.entrysize;
         std::memcpy(moved.data(), derefread(leaf.get()) + last, moved.size());

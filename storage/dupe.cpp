@@ -164,7 +164,7 @@ OSErr dupespotat(Handle* list, int depth) {
 
 OSErr dupeiotaas(Handle* object, bool legacy) {
     if (!object || !*object) return noErr;
-    if (GetHandleSize(*object) < Size(sizeof(iotarec))) return errrecord;
+    if (GetHandleSize(*object) < Size(sizeof(iotarec))) return damaged(errrecord);
     iotarec source = loadrec<iotarec>(deref(*object));
     iotarec copy = source;
     copy.data = copy.text = copy.extra = copy.alts = copy.uprops = Handle{};
@@ -232,12 +232,12 @@ OSErr dump(Handle record) {
     if (!record || record.id == 0xFFFFFFFFu) return noErr;
     UInt8* p = deref(record);
     Size size = GetHandleSize(record);
-    if (!p || size < 2) return errrecord;
+    if (!p || size < 2) return damaged(errrecord);
     UInt16 kind = loadrec<UInt16>(p);
-    if (kind > kindback) return errrecord;
+    if (kind > kindback) return damaged(errrecord);
     if (kind == kindlib || kind == kindpage || kind == kindrack) return release(record);
     if (kind == kindxres) return dumpxres(record);
-    if (size < storagelayout::layoutof(kind).fixedsize) return errrecord;
+    if (size < storagelayout::layoutof(kind).fixedsize) return damaged(errrecord);
     OSErr result = freeslots(p, kind);
     keepfirst(result, release(record));
     return result;
@@ -252,7 +252,7 @@ OSErr dumpspot(Handle list) {
 
 OSErr dumpxres(Handle record) {
     if (!record) return noErr;
-    if (GetHandleSize(record) < Size(sizeof(xresrec))) return errrecord;
+    if (GetHandleSize(record) < Size(sizeof(xresrec))) return damaged(errrecord);
     OSErr result = freeslots(deref(record), kindxres);
     keepfirst(result, release(record));
     return result;

@@ -10,25 +10,25 @@
 
 // Frees a record of any kind with everything it owns. A null handle, or one
 // whose id is all ones (given up already), answers 0; an unknown kind 105.
-OSErr dump(Handle record);
-OSErr dumpspot(Handle list);
+[[nodiscard]] OSErr dump(Handle record);
+[[nodiscard]] OSErr dumpspot(Handle list);
 // Deletes the selected parts of the list (mode 1) or all of them (mode 2)
 // with everything they own; the others keep their order.
-OSErr dumpspot(Handle list, SInt16 mode);
-OSErr dumpxres(Handle record);
+[[nodiscard]] OSErr dumpspot(Handle list, SInt16 mode);
+[[nodiscard]] OSErr dumpxres(Handle record);
 void dumprop(Handle list);
 void dumpalt(Handle list);
 // Frees the alternate data of the part entry at entry and clears its slot.
 void clearalt(void* entry);
 
 // Replace the caller's handle by a deep copy; the source stays its owner's.
-OSErr dupespot(Handle* list);
-OSErr dupealt(Handle* list);
-OSErr dupeiota(Handle* object);
-OSErr dupelegacyiota(Handle* object);
+[[nodiscard]] OSErr dupespot(Handle* list);
+[[nodiscard]] OSErr dupealt(Handle* list);
+[[nodiscard]] OSErr dupeiota(Handle* object);
+[[nodiscard]] OSErr dupelegacyiota(Handle* object);
 // Appends a deep copy of part index of source to destination; nothing is
 // appended on an error.
-OSErr clonespot(Handle source, Size index, Handle destination);
+[[nodiscard]] OSErr clonespot(Handle source, Size index, Handle destination);
 // Appends deep copies of the selected parts of from (mode 1), or of all of
 // them (mode 2), to to; the first memory error, after the copies made so far.
-OSErr copyspot(Handle from, Handle to, SInt16 mode);
+[[nodiscard]] OSErr copyspot(Handle from, Handle to, SInt16 mode);

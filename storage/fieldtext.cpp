@@ -75,7 +75,7 @@ ScrpSTElement tailelement(const fieldtail& t) {
     ScrpSTElement e{};
     const TextStyle s = tailstyle(t);
     FontInfo info{};
-    FetchFontInfo(s.tsFont, s.tsSize, s.tsFace, &info);
+    (void)FetchFontInfo(s.tsFont, s.tsSize, s.tsFace, &info);  // unknown fonts measure as zero
     e.scrpHeight = SInt16(info.ascent + info.descent + info.leading);
     e.scrpAscent = info.ascent;
     e.scrpFont = s.tsFont;
@@ -120,7 +120,7 @@ Handle propvalue(Handle uprops, ConstStr255Param name) {
 // Defines the property and sets its value to the bytes.
 void setprop(Handle* uprops, ConstStr255Param name, const void* bytes, Size count) {
     lowdefineprop(uprops, name);
-    if (Handle value = propvalue(*uprops, name)) PtrToXHand(bytes, value, count);
+    if (Handle value = propvalue(*uprops, name)) (void)PtrToXHand(bytes, value, count);  // short of memory the property keeps its value
 }
 
 // Defines "__textFont" with the font's name for fonts numbered 2 or more,
@@ -357,13 +357,13 @@ void unpackupto(const spot* part, WEReference we, SInt32 upto) {
     HandleGuard built;
     if (!(hascf && hasst) && valid) {
         if (stored.runs >= 1) {
-            PtrToHand(derefread(part->contents), built.out(), 2 + fieldrunsize * stored.runs);
+            (void)PtrToHand(derefread(part->contents), built.out(), 2 + fieldrunsize * stored.runs);  // without the copy the text goes in without its runs
         } else {
             const ScrpSTElement e = tailelement(stored.tail);
             UInt8 scrap[2 + sizeof e];
             storerec(scrap, UInt16(1));
             storerec(scrap + 2, e);
-            PtrToHand(scrap, built.out(), sizeof scrap);
+            (void)PtrToHand(scrap, built.out(), sizeof scrap);  // without the copy the text goes in without its runs
         }
         if (built.get()) {
             types.push_back(FOUR_CHAR_CODE("styl"));
@@ -383,7 +383,7 @@ void unpackupto(const spot* part, WEReference we, SInt32 upto) {
         const Size length = upto >= 0 ? std::min<Size>(stored.length, upto) : stored.length;
         const UInt8* p = derefread(part->contents);
         std::vector<UInt8> text(p + offset, p + offset + length);
-        WEPut(0, WEGetTextLength(we), text.data(), SInt32(text.size()), perrunencoding, wePutParagraphs,
+        (void)WEPut(0, WEGetTextLength(we), text.data(), SInt32(text.size()), perrunencoding, wePutParagraphs,
               SInt32(types.size()), types.data(), handles.data(), we);
     }
 
@@ -432,7 +432,7 @@ void weunpacktext(Handle contents, Handle* uprops, WEReference we) {
             WESetStyle(weDoAll, &style, we);
             if (stored.length > 0) {
                 std::vector<UInt8> text(stored.text, stored.text + stored.length);
-                WEPut(0, 0, text.data(), SInt32(text.size()), perrunencoding, 0, 0, nullptr, nullptr, we);
+                (void)WEPut(0, 0, text.data(), SInt32(text.size()), perrunencoding, 0, 0, nullptr, nullptr, we);  // short of memory the field shows what fitted
             }
         } else {
             Handle table = propvalue(uprops ? *uprops : Handle(), fonttableprop);
@@ -441,7 +441,7 @@ void weunpacktext(Handle contents, Handle* uprops, WEReference we) {
                 HandleGuard copy;
                 if (handtonewh(table, copy.out()) == 0 && WEUpdateFontTable(copy.get(), 0, &changed) == noErr &&
                     changed) {
-                    WEUpdateStyleScrap(contents, copy.get());
+                    (void)WEUpdateStyleScrap(contents, copy.get());  // the runs keep their old font numbers
                     // The runs carry this machine's numbers now, and so does
                     // the stored table: the next load renumbers nothing (a
                     // table taking 3 to 20 and 20 to 3 would swap the fonts
@@ -462,7 +462,7 @@ void weunpacktext(Handle contents, Handle* uprops, WEReference we) {
                 if (PtrToHand(deref(contents), &scrap, 2 + fieldrunsize * stored.runs) == noErr) {
                     // The scrap styles the selection: all of the new text.
                     WESetSelection(0, WEGetTextLength(we), we);
-                    WEUseStyleScrap(scrap, we);
+                    (void)WEUseStyleScrap(scrap, we);  // short of memory the text keeps the typing style
                     WESetSelection(0, 0, we);
                     DisposeHandle(scrap);
                 }
@@ -491,7 +491,7 @@ void packnew(spot* part, WEReference we, bool textkept) {
     if (!part->contents) return;
     HandleGuard scrap(NewHandle(0));
     if (!scrap.get()) return;
-    WECopyRange(0, 1, Handle(), scrap.get(), Handle(), we);
+    (void)WECopyRange(0, 1, Handle(), scrap.get(), Handle(), we);  // short of memory the scrap stays empty
     if (part->uprops) {
         Handle uprops = part->uprops;
         lowundefineprop(&uprops, fonttableprop);
@@ -530,7 +530,7 @@ void packnew(spot* part, WEReference we, bool textkept) {
     for (const auto& s : streams) {
         Handle data = NewHandle(0);
         if (!data) return;
-        WEStreamRange(0, length, s.code, s.options, data, we);
+        (void)WEStreamRange(0, length, s.code, s.options, data, we);  // short of memory the stream stays empty
         if (!part->alts) part->alts = NewHandle(0);
         if (!part->alts) {
             DisposeHandle(data);
@@ -551,7 +551,7 @@ void wepacktext(Handle contents, Handle* uprops, WEReference we, bool fontnames)
     HandleGuard scrap(NewHandle(0));
     if (!scrap.get()) return;
     const SInt32 length = WEGetTextLength(we);
-    WECopyRange(0, length, Handle(), scrap.get(), Handle(), we);
+    (void)WECopyRange(0, length, Handle(), scrap.get(), Handle(), we);  // short of memory the scrap stays empty
     SetWERecDirtyFlag(we, 0);
     const UInt16 runs = GetHandleSize(scrap.get()) >= 2 ? loadrec<UInt16>(deref(scrap.get())) : 0;
     Handle text = WEGetText(we);
@@ -650,7 +650,7 @@ void putbacktext(Handle backspots, Handle backtext) {
             Size length;
             if (!readentry(deref(backtext), size, o, &id, &length)) break;
             if (id == s.id) {
-                PtrToXHand(deref(backtext) + o + 8, s.contents, length);
+                (void)PtrToXHand(deref(backtext) + o + 8, s.contents, length);  // short of memory the contents keep their text
                 found = true;
                 break;
             }

@@ -93,12 +93,12 @@ namespace standinworld {
 void clear() {
     if (mainglobals.windlist && mainglobals.windcount > 0) {
         windloc w = derefas<windloc>(mainglobals.windlist)[0];
-        for (Handle r : {w.head, w.wind, w.card, w.back}) dump(r);
+        for (Handle r : {w.head, w.wind, w.card, w.back}) (void)dump(r);  // the test world's records go as far as they can
     }
     if (mainglobals.windlist) DisposeHandle(mainglobals.windlist);
     mainglobals.windlist = Handle();
     mainglobals.windcount = 0;
-    dump(mainglobals.sharehead);
+    (void)dump(mainglobals.sharehead);  // the test world's records go as far as they can
     mainglobals.sharehead = Handle();
     mainglobals.shareproj = nullptr;
     disposeproject(project);
@@ -126,7 +126,7 @@ void reset() {
     w.windstamp = w.cardstamp;
     w.tool = 100;
     if (mainglobals.windlist) DisposeHandle(mainglobals.windlist);
-    PtrToHand(&w, &mainglobals.windlist, sizeof w);
+    (void)PtrToHand(&w, &mainglobals.windlist, sizeof w);  // the test world's list
     mainglobals.windcount = 1;
     mainglobals.curwind = w;
     mainglobals.shareproj = nullptr;
@@ -167,7 +167,7 @@ SInt16 addpart(bool background, SInt16 cls, const char* script) {
     s.cls = UInt16(cls);
     s.id = UInt32(index + 1);
     s.script = textcopy(script);
-    PtrAndHand(&s, list, sizeof s);
+    (void)PtrAndHand(&s, list, sizeof s);  // the test world's list
     return index;
 }
 

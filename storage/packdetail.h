@@ -36,11 +36,11 @@ struct output {
     Handle h;
     Size o;
     Size c;
-    OSErr room(Size need);
-    OSErr bytes(const void* p, Size n);
-    OSErr blob(const void* p, Size n);  // {u32 n, bytes, pad}
-    OSErr blob(Handle data);             // a null handle gives an empty blob
-    OSErr u16(UInt16 v);
+    [[nodiscard]] OSErr room(Size need);
+    [[nodiscard]] OSErr bytes(const void* p, Size n);
+    [[nodiscard]] OSErr blob(const void* p, Size n);  // {u32 n, bytes, pad}
+    [[nodiscard]] OSErr blob(Handle data);             // a null handle gives an empty blob
+    [[nodiscard]] OSErr u16(UInt16 v);
     // A blob whose data a list writer produces: the length word is reserved
     // first and filled in after.
     template <class F> OSErr wrapped(F&& write) {
@@ -56,8 +56,8 @@ struct output {
 
 // Reads the blob at o, bounded by end, into a new handle (null and no
 // advance when it is not all there, as a trailing blob that was cut off).
-OSErr readblob(const UInt8* base, Size end, Size& o, Handle* out);
-inline OSErr readblob(const UInt8* base, Size end, Size& o, hslot* out) {
+[[nodiscard]] OSErr readblob(const UInt8* base, Size end, Size& o, Handle* out);
+[[nodiscard]] inline OSErr readblob(const UInt8* base, Size end, Size& o, hslot* out) {
     Handle h;
     OSErr err = readblob(base, end, o, &h);
     *out = h;
@@ -69,22 +69,22 @@ bool skipblob(const UInt8* base, Size end, Size& o);
 // List writers (the list stays in use, except as noted).
 // packing drops alternate-data entries without data or of type 0 and takes
 // list displays down; it is the mode of a list that is being given up.
-OSErr writespots(output& out, Handle list, bool packing, int depth);
-OSErr writeprops(output& out, Handle list);  // removes malformed entries from the list
-OSErr writealts(output& out, Handle list, bool packing);
-OSErr writeitems(output& out, Handle items, bool packing);
+[[nodiscard]] OSErr writespots(output& out, Handle list, bool packing, int depth);
+[[nodiscard]] OSErr writeprops(output& out, Handle list);  // removes malformed entries from the list
+[[nodiscard]] OSErr writealts(output& out, Handle list, bool packing);
+[[nodiscard]] OSErr writeitems(output& out, Handle items, bool packing);
 
 // List readers: turn a handle holding a stored list into the memory form.
 // On an error the handle is left as it was and nothing is kept.
-OSErr readspots(Handle list, int depth);
-OSErr readprops(Handle list);
-OSErr readalts(Handle list);
-OSErr readitems(Handle items);
+[[nodiscard]] OSErr readspots(Handle list, int depth);
+[[nodiscard]] OSErr readprops(Handle list);
+[[nodiscard]] OSErr readalts(Handle list);
+[[nodiscard]] OSErr readitems(Handle items);
 
 // Frees every handle one part owns (its live text record and native control
 // included) and clears its slots.
-OSErr freepart(spot& part);
+[[nodiscard]] OSErr freepart(spot& part);
 // Frees everything the fixed part of a record of the given kind owns.
-OSErr freeslots(UInt8* fixed, UInt16 kind);
+[[nodiscard]] OSErr freeslots(UInt8* fixed, UInt16 kind);
 
 } // namespace packdetail

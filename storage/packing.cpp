@@ -46,9 +46,9 @@ OSErr writerecord(output& out, Handle record, UInt16 kind, bool packing) {
     const auto& layout = storagelayout::layoutof(kind);
     Size fixed = layout.fixedsize;
     Size size = GetHandleSize(record);
-    if (size < fixed) return errrecord;
+    if (size < fixed) return damaged(errrecord);
     Size directory = directorybytes(deref(record), kind);
-    if (fixed + directory > size) return errrecord;
+    if (fixed + directory > size) return damaged(errrecord);
     UInt8 stored[sizeof(windrec)];
     std::memcpy(stored, deref(record), size_t(fixed));
     for (const auto& st : layout.steps) {
@@ -120,7 +120,7 @@ OSErr readslot(const UInt8* base, Size size, Size& o, const storagelayout::step&
 OSErr pack(Handle record) {
     if (!record) return noErr;
     UInt16 kind = kindof(record);
-    if (!knownkind(kind)) return errrecord;
+    if (!knownkind(kind)) return damaged(errrecord);
     if (kind == kindlib || kind == kindpage || kind == kindrack) return noErr;
     if (kind == kindback && GetHandleSize(record) >= Size(sizeof(backrec))) emptybackgroundfields(record);
     output out{NewHandle(GetHandleSize(record) + slack), 0, 0};
@@ -133,7 +133,7 @@ OSErr pack(Handle record) {
     std::memcpy(fixed, deref(record), storagelayout::layoutof(kind).fixedsize);
     SetHandleSize(record, out.o);
     if (OSErr err = MemError()) return err;
-    freeslots(fixed, kind);
+    (void)freeslots(fixed, kind);  // the slots are freed as far as they can be
     std::memcpy(deref(record), deref(out.h), size_t(out.o));
     return noErr;
 }
@@ -141,7 +141,7 @@ OSErr pack(Handle record) {
 OSErr fast(Handle record, Handle destination) {
     if (!record || !destination) return noErr;
     UInt16 kind = kindof(record);
-    if (!knownkind(kind)) return errrecord;
+    if (!knownkind(kind)) return damaged(errrecord);
     output out{destination, 0, GetHandleSize(destination)};
     OSErr err;
     if (kind == kindlib || kind == kindpage || kind == kindrack)
@@ -156,15 +156,15 @@ OSErr fast(Handle record, Handle destination) {
 OSErr unpack(Handle record) {
     if (!record) return noErr;
     UInt16 kind = kindof(record);
-    if (!knownkind(kind)) return errrecord;
+    if (!knownkind(kind)) return damaged(errrecord);
     if (kind == kindlib || kind == kindpage || kind == kindrack) return noErr;
     const auto& layout = storagelayout::layoutof(kind);
     Size fixed = layout.fixedsize;
     Size size = GetHandleSize(record);
-    if (size < fixed) return errrecord;
+    if (size < fixed) return damaged(errrecord);
     const UInt8* base = deref(record);
     Size directory = directorybytes(base, kind);
-    if (fixed + directory > size) return errrecord;
+    if (fixed + directory > size) return damaged(errrecord);
 
     // Slots are filled in a copy of the fixed part; a slot whose blob is not
     // read stays 0, so the copy never holds a stored slot value.
@@ -179,7 +179,7 @@ OSErr unpack(Handle record) {
         if (OSErr err = readslot(base, size, o, st, kind, &h, done)) {
             // A list that failed to turn is still bytes: it owns nothing.
             DisposeHandle(h);
-            freeslots(built, kind);
+            (void)freeslots(built, kind);  // the slots are freed as far as they can be
             return err;
         }
         storerec(built + st.slot, h);
@@ -254,7 +254,7 @@ OSErr fastobj(Handle destination, Size* offset, Size* capacity, Handle data) {
     return err;
 }
 
-void putail(Handle h, const void* bytes, Size count) { PtrAndHand(bytes, h, count); }
+void putail(Handle h, const void* bytes, Size count) { (void)PtrAndHand(bytes, h, count); }  // short of memory the tail is missing: callers do not check yet
 
 void getail(Handle h, void* buffer, Size count) {
     Size size = GetHandleSize(h);

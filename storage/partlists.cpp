@@ -7,6 +7,7 @@
 #include "storage/packdetail.h"
 #include "storage/packing.h"
 #include "storage/paint.h"
+#include "storage/records.h"
 
 #include <algorithm>
 #include <vector>
@@ -143,7 +144,7 @@ OSErr writealts(output& out, Handle list, bool packing) {
 }
 
 OSErr writespots(output& out, Handle list, bool packing, int depth) {
-    if (depth > maxdepth) return errrecord;
+    if (depth > maxdepth) return damaged(errrecord);
     Size n = entrycount<spot>(list);
     for (Size i = 0; i < n; ++i) {
         spot s = storedentry(loadentry<spot>(list, i));
@@ -210,7 +211,7 @@ OSErr writeitems(output& out, Handle items, bool) {
 OSErr readprops(Handle list) {
     if (!list) return noErr;
     Size count, end;
-    if (!listcount(list, sizeof(upropentry), count, end)) return errrecord;
+    if (!listcount(list, sizeof(upropentry), count, end)) return damaged(errrecord);
     stacklist<upropentry, 16> collected;
     auto& entries = collected.items();
     Size o = count * Size(sizeof(upropentry));
@@ -244,7 +245,7 @@ OSErr readalts(Handle list) {
         return noErr;
     }
     Size count, end;
-    if (!listcount(list, sizeof(altentry), count, end)) return errrecord;
+    if (!listcount(list, sizeof(altentry), count, end)) return damaged(errrecord);
     stacklist<altentry, 16> collected;
     auto& entries = collected.items();
     Size o = count * Size(sizeof(altentry));
@@ -271,7 +272,7 @@ OSErr readalts(Handle list) {
 OSErr readitems(Handle items) {
     if (!items) return noErr;
     Size count, end;
-    if (!listcount(items, sizeof(itemrec), count, end)) return errrecord;
+    if (!listcount(items, sizeof(itemrec), count, end)) return damaged(errrecord);
     stacklist<itemrec, 16> collected;
     auto& made = collected.items();
     auto fail = [&](itemrec& partial, OSErr err) {
@@ -315,9 +316,9 @@ OSErr readitems(Handle items) {
 
 OSErr readspots(Handle list, int depth) {
     if (!list) return noErr;
-    if (depth > maxdepth) return errrecord;
+    if (depth > maxdepth) return damaged(errrecord);
     Size count, end;
-    if (!listcount(list, spotsize, count, end)) return errrecord;
+    if (!listcount(list, spotsize, count, end)) return damaged(errrecord);
     stacklist<spot, 16> collected;
     auto& made = collected.items();
     made.reserve(size_t(count));
@@ -364,11 +365,11 @@ OSErr readspots(Handle list, int depth) {
         if (!err) propsread = !(err = readprops(s.uprops));
         if (err) {
             // Lists not yet read are still bytes; those read own their entries.
-            if (groupread) dumpspot(s.contents); else DisposeHandle(s.contents);
+            if (groupread) (void)dumpspot(s.contents); else DisposeHandle(s.contents);  // the part is freed as far as it can be
             if (altsread) dumpalt(s.alts); else DisposeHandle(s.alts);
             if (propsread) dumprop(s.uprops); else DisposeHandle(s.uprops);
             for (Handle h : {s.name, s.script, s.blob82, s.blob90}) DisposeHandle(h);
-            for (auto& part : made) freepart(part);
+            for (auto& part : made) (void)freepart(part);  // the part is freed as far as it can be
             return err;
         }
         // A picture of the older form becomes picture info with the old contents as its picture.
@@ -435,7 +436,7 @@ auto ownedalts(Handle list) {
 
 auto ownedspots(Handle list) {
     return [entries = entriesof<spot>(list)]() mutable {
-        for (auto& e : entries) freepart(e);
+        for (auto& e : entries) (void)freepart(e);  // the part is freed as far as it can be
     };
 }
 
@@ -450,7 +451,7 @@ template <class Write> OSErr fastlist(Handle destination, Size* offset, Size* ca
 
 OSErr packiotainplace(Handle object, bool legacy) {
     if (!object) return noErr;
-    if (GetHandleSize(object) < Size(sizeof(iotarec))) return errrecord;
+    if (GetHandleSize(object) < Size(sizeof(iotarec))) return damaged(errrecord);
     iotarec r = loadrec<iotarec>(deref(object));
     auto write = [&](output& out) -> OSErr {
         iotarec stored = r;
@@ -486,7 +487,7 @@ OSErr packiotainplace(Handle object, bool legacy) {
 OSErr unpackiotainplace(Handle object, bool legacy) {
     if (!object) return noErr;
     Size size = GetHandleSize(object);
-    if (size < Size(sizeof(iotarec))) return errrecord;
+    if (size < Size(sizeof(iotarec))) return damaged(errrecord);
     iotarec stored = loadrec<iotarec>(deref(object));
     iotarec r = stored;
     r.data = r.text = r.extra = r.alts = r.uprops = Handle{};
@@ -580,8 +581,9 @@ void setaltdata(Handle list, Handle data, UInt32 type) {
         storeentry(list, i, e);
         return;
     }
+    // The list owns data: a list that cannot take the entry frees it.
     altentry e{type, data};
-    PtrAndHand(&e, list, sizeof e);
+    if (PtrAndHand(&e, list, sizeof e) != noErr) DisposeHandle(data);
 }
 
 void deletealt(Handle list, UInt32 type) {

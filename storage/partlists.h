@@ -12,21 +12,21 @@
 #include "storage/records.h"
 
 // --- in place ------------------------------------------------------------
-OSErr packspot(Handle list);
-OSErr unpackspot(Handle list);
-OSErr packprop(Handle list);
-OSErr unpackprop(Handle list);
-OSErr packalt(Handle list);
-OSErr unpackalt(Handle list);
-OSErr packiota(Handle object);
-OSErr unpackiota(Handle object);
-OSErr packlegacyiota(Handle object);
-OSErr unpacklegacyiota(Handle object);
+[[nodiscard]] OSErr packspot(Handle list);
+[[nodiscard]] OSErr unpackspot(Handle list);
+[[nodiscard]] OSErr packprop(Handle list);
+[[nodiscard]] OSErr unpackprop(Handle list);
+[[nodiscard]] OSErr packalt(Handle list);
+[[nodiscard]] OSErr unpackalt(Handle list);
+[[nodiscard]] OSErr packiota(Handle object);
+[[nodiscard]] OSErr unpackiota(Handle object);
+[[nodiscard]] OSErr packlegacyiota(Handle object);
+[[nodiscard]] OSErr unpacklegacyiota(Handle object);
 
 // --- appended as one blob, the list left in use -------------------------
-OSErr fastspot(Handle destination, Size* offset, Size* capacity, Handle list);
-OSErr fastprop(Handle destination, Size* offset, Size* capacity, Handle list);
-OSErr fastalt(Handle destination, Size* offset, Size* capacity, Handle list);
+[[nodiscard]] OSErr fastspot(Handle destination, Size* offset, Size* capacity, Handle list);
+[[nodiscard]] OSErr fastprop(Handle destination, Size* offset, Size* capacity, Handle list);
+[[nodiscard]] OSErr fastalt(Handle destination, Size* offset, Size* capacity, Handle list);
 
 // --- alternate data ------------------------------------------------------
 Handle getaltdata(Handle list, UInt32 type);
@@ -36,10 +36,10 @@ Size countalttype(Handle list, UInt32 type);
 Size numberalthandles(Handle list);
 // destination becomes a copy whose entries own copies of the data (an entry
 // whose data could not be copied gets none); the first memory error.
-OSErr copyalt(Handle list, Handle destination);
+[[nodiscard]] OSErr copyalt(Handle list, Handle destination);
 // destination becomes a copy of the well-formed entries, with own texts; on
 // a memory error it holds the entries copied so far (its caller frees them).
-OSErr copyprop(Handle list, Handle destination);
+[[nodiscard]] OSErr copyprop(Handle list, Handle destination);
 
 // --- memory measures ------------------------------------------------------
 UInt32 sizealt(Handle list);
@@ -55,5 +55,5 @@ void defaultspot(spot* part);
 
 // Paint images: compressed or expanded by the 8-bit codec when colour is
 // non-zero, else by the 1-bit codec; -108 when the codec gives nothing.
-OSErr packbits(Handle bitmap, const Rect& rect, UInt16 colour, Handle* out);
-OSErr unpackbits(Handle packed, const Rect& rect, UInt16 colour, Handle* out);
+[[nodiscard]] OSErr packbits(Handle bitmap, const Rect& rect, UInt16 colour, Handle* out);
+[[nodiscard]] OSErr unpackbits(Handle packed, const Rect& rect, UInt16 colour, Handle* out);

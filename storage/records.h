@@ -16,6 +16,7 @@
 #include "platform/memory.h"
 
 #include <cstring>
+#include <source_location>
 #include <type_traits>
 
 // Record kinds, the u16 that begins every stored record.
@@ -35,6 +36,22 @@ enum : UInt16 {
 // leads to no block of that id), errfilelength (the file is shorter than its
 // header says), errnotcached, errnoproject and errrecord (packing, unpacking
 // or disposing failed; a malformed record).
+//
+// A check that finds the file or a record damaged answers through damaged(),
+// which keeps the check's place (the last one that failed) for the log: the
+// error noted or shown later names the line that found the damage.
+struct damagecheck {
+    OSErr err = noErr;              // the error the check answered; noErr when none failed
+    std::source_location where;     // the check's place
+};
+void notedamage(OSErr err, const std::source_location& where);
+inline OSErr damaged(OSErr err, std::source_location where = std::source_location::current()) {
+    notedamage(err, where);
+    return err;
+}
+// The last check that found damage since forgetdamage().
+const damagecheck& lastdamage();
+void forgetdamage();
 
 #pragma pack(push, 1)
 
@@ -317,10 +334,24 @@ template <class T> inline T loadrec(const void* p) {
 template <class T> inline void storerec(void* p, const T& value) { std::memcpy(p, &value, sizeof(T)); }
 
 // Entry i of a handle holding an array of T; the caller checks the bounds.
+// With checked reads (platform/memory.h) an entry outside the block is
+// reported with the caller's place and the process aborts.
+#if VELMORA_CHECKED_READS
+template <class T> inline T loadentry(Handle h, Size i, std::source_location where = std::source_location::current()) {
+    memory_detail::checkread(h, std::int64_t(i) * std::int64_t(sizeof(T)), sizeof(T), where);
+    return loadrec<T>(deref(h) + i * Size(sizeof(T)));
+}
+template <class T>
+inline void storeentry(Handle h, Size i, const T& value, std::source_location where = std::source_location::current()) {
+    memory_detail::checkread(h, std::int64_t(i) * std::int64_t(sizeof(T)), sizeof(T), where);
+    storerec(deref(h) + i * Size(sizeof(T)), value);
+}
+#else
 template <class T> inline T loadentry(Handle h, Size i) { return loadrec<T>(deref(h) + i * Size(sizeof(T))); }
 template <class T> inline void storeentry(Handle h, Size i, const T& value) {
     storerec(deref(h) + i * Size(sizeof(T)), value);
 }
+#endif
 template <class T> inline Size entrycount(Handle h) { return h ? GetHandleSize(h) / Size(sizeof(T)) : 0; }
 
 // The native control of a version-4 button, kept in the pen pattern bytes.

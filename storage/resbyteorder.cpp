@@ -153,7 +153,7 @@ OSStatus flipourscrapformats(OSType, OSType type, SInt16, void* data, Size size,
     case FOUR_CHAR_CODE("WEcf"): endianswapwecharacterformat(p, size); break;
     case FOUR_CHAR_CODE("WEpf"): endianswapweparagraphformat(p, size); break;
     case FOUR_CHAR_CODE("WEst"):
-    case FOUR_CHAR_CODE("WEru"): endianswapwestreamscrap(p, size, direction); break;
+    case FOUR_CHAR_CODE("WEru"): (void)endianswapwestreamscrap(p, size, direction); break;  // a damaged scrap is left as it is
     case FOUR_CHAR_CODE("FISH"): endianswapwefontable(p, size, direction); break;
     case FOUR_CHAR_CODE("SOUP"): endianswapsoupscrap(p, size, direction); break;
     default: break;

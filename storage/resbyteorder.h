@@ -26,7 +26,7 @@ void endianswapTHPrint(void* record);
 
 // The converter of the styled-text flavors 'WEcf', 'WEpf', 'WEst', 'WEru',
 // 'FISH' and 'SOUP'; currentlynative gives the direction. Always 0.
-OSStatus flipourscrapformats(OSType domain, OSType type, SInt16 id, void* data, Size size, bool currentlynative);
+[[nodiscard]] OSStatus flipourscrapformats(OSType domain, OSType type, SInt16 id, void* data, Size size, bool currentlynative);
 
 // Single structures.
 void endianswapsndcommand(void* command);

@@ -350,10 +350,10 @@ OSErr parseblock(const starhead& h, UInt32 position, const UInt8* raw, SInt32 id
     dir->id = be32(raw);
     dir->length = be32(raw + 4);
     dir->size = be32(raw + 8);
-    if (id >= 0 && dir->id != UInt32(id)) return errbadid;
+    if (id >= 0 && dir->id != UInt32(id)) return damaged(errbadid);
     if (dir->size < 64 || dir->size % 64 != 0 || std::uint64_t(dir->length) + 12 > dir->size ||
         std::uint64_t(position) + dir->size > h.filelength)
-        return errbadid;
+        return damaged(errbadid);
     return noErr;
 }
 
@@ -363,7 +363,7 @@ bool headerinside(const starhead& h, UInt32 position) {
 
 // The block header at position, read and checked as parseblock says.
 OSErr blockat(starfile* sf, UInt32 position, SInt32 id, stardir* dir) {
-    if (!headerinside(sf->head, position)) return errbadid;
+    if (!headerinside(sf->head, position)) return damaged(errbadid);
     UInt8 raw[12];
     if (OSErr err = readat(sf, at(sf, position), raw, 12)) return err;
     return parseblock(sf->head, position, raw, id, dir);
@@ -377,8 +377,8 @@ OSErr blockof(starfile* sf, SInt32 id, UInt32* position, stardir* dir) {
 
 // A block found while walking the file: its header must lead back to it.
 OSErr liveblockat(starfile* sf, UInt32 position, stardir* dir) {
-    if (blockat(sf, position, -1, dir)) return errrecord;
-    if (dir->id >= sf->head.nextid || sf->idtable[dir->id] != position) return errrecord;
+    if (blockat(sf, position, -1, dir)) return damaged(errrecord);
+    if (dir->id >= sf->head.nextid || sf->idtable[dir->id] != position) return damaged(errrecord);
     return noErr;
 }
 
@@ -511,7 +511,7 @@ bool tablehashole(const starfile* sf) {
 // chunk at a time into slots that grow with it; memory running out gives 37.
 OSErr readtable(starfile* sf, const redolog* log) {
     const UInt32 slots = sf->head.idcapacity;
-    if (tablehashole(sf)) return errrecord;
+    if (tablehashole(sf)) return damaged(errrecord);
     try {
         sf->idtable.clear();
         sf->idtable.reserve(std::min<UInt32>(slots, 1u << 20));
@@ -549,7 +549,7 @@ OSErr crosscheck(starfile* sf) {
     std::vector<bool> recycled(h.nextid, false);
     UInt32 id = h.recycledhead;
     for (UInt32 n = 0; n < h.recycledcount; ++n) {
-        if (id >= h.nextid || recycled[id]) return errrecord;
+        if (id >= h.nextid || recycled[id]) return damaged(errrecord);
         recycled[id] = true;
         id = sf->idtable[id];
     }
@@ -581,7 +581,7 @@ OSErr crosscheck(starfile* sf) {
             stardir dir;
             const UInt32 p = live[k].position;
             if (parseblock(h, p, buffer.data() + (p - start), SInt32(live[k].id), &dir)) continue;
-            if (dir.size != blocksize(dir.length)) return errrecord;
+            if (dir.size != blocksize(dir.length)) return damaged(errrecord);
             sf->blocksizes[live[k].id] = dir.size;
             taken.push_back({p, dir.size});
         }
@@ -593,7 +593,7 @@ OSErr crosscheck(starfile* sf) {
     const auto byoffset = [](const starrange& a, const starrange& b) { return a.offset < b.offset; };
     std::inplace_merge(taken.begin(), taken.begin() + middle, taken.end(), byoffset);
     for (std::size_t i = 0; i + 1 < taken.size(); ++i)
-        if (std::uint64_t(taken[i].offset) + taken[i].size > taken[i + 1].offset) return errrecord;
+        if (std::uint64_t(taken[i].offset) + taken[i].size > taken[i + 1].offset) return damaged(errrecord);
     return noErr;
 }
 
@@ -601,7 +601,7 @@ OSErr crosscheck(starfile* sf) {
 // free space in the way joins the table.
 OSErr growtable(starfile* sf) {
     auto& h = sf->head;
-    if (h.idcapacity > UINT32_MAX / 4 - headersize - pageslots) return errbadid;
+    if (h.idcapacity > UINT32_MAX / 4 - headersize - pageslots) return damaged(errbadid);
     UInt32 start = tableend(h);
     UInt32 p = start, taken = 0;
     while (taken < pagebytes) {
@@ -652,13 +652,13 @@ OSErr growtable(starfile* sf) {
 OSErr popchain(starfile* sf, SInt32* id) {
     auto& h = sf->head;
     UInt32 head = h.recycledhead;
-    if (head >= h.nextid) return errrecord;
+    if (head >= h.nextid) return damaged(errrecord);
     UInt32 next = sf->idtable[head];
     // A slot that still leads to a block carrying the id is a live record:
     // the chain is damaged, and reusing the id would lose the record.
     stardir dir;
-    if (next >= tableend(h) && blockat(sf, next, SInt32(head), &dir) == noErr) return errrecord;
-    if (h.recycledcount > 1 && next >= h.nextid) return errrecord;
+    if (next >= tableend(h) && blockat(sf, next, SInt32(head), &dir) == noErr) return damaged(errrecord);
+    if (h.recycledcount > 1 && next >= h.nextid) return damaged(errrecord);
     h.recycledhead = next;
     --h.recycledcount;
     *id = SInt32(head);
@@ -800,8 +800,8 @@ OSErr openstar(SInt16 vrefnum, SInt32 dirid, ConstStr255Param name, starfile* sf
         const starhead& h = sf->head;
         // A file shorter than its header says has lost records.
         if (off_t(h.baseoffset) > size || std::uint64_t(size) - h.baseoffset < h.filelength)
-            return fail(errfilelength);
-        if (!soundheader(h, std::uint64_t(size) - h.baseoffset)) return fail(errrecord);
+            return fail(damaged(errfilelength));
+        if (!soundheader(h, std::uint64_t(size) - h.baseoffset)) return fail(damaged(errrecord));
         if (OSErr err = readtable(sf, haslog ? &log : nullptr)) return fail(err);
         if (OSErr err = crosscheck(sf)) return fail(err);
     } catch (const std::bad_alloc&) {
@@ -944,13 +944,13 @@ OSErr flushstar(starfile* sf) {
 // --- id slots --------------------------------------------------------------
 
 OSErr idtoffset(starfile* sf, SInt32 id, UInt32* slot) {
-    if (id < 0 || UInt32(id) >= sf->head.nextid) return errbadid;
+    if (id < 0 || UInt32(id) >= sf->head.nextid) return damaged(errbadid);
     *slot = sf->idtable[std::size_t(id)];
     return noErr;
 }
 
 OSErr newoffset(starfile* sf, SInt32 id, UInt32 value) {
-    if (id < 0 || UInt32(id) >= sf->head.nextid) return errbadid;
+    if (id < 0 || UInt32(id) >= sf->head.nextid) return damaged(errbadid);
     sf->idtable[std::size_t(id)] = value;
     sf->pagedirty[std::size_t(id) / pageslots] = 1;
     return noErr;
@@ -962,13 +962,13 @@ OSErr getstar(starfile* sf, SInt32 id, Handle h) {
     UInt32 position;
     if (OSErr err = idtoffset(sf, id, &position)) return err;
     const auto& head = sf->head;
-    if (position < tableend(head) || std::uint64_t(position) + 12 > head.filelength) return errbadid;
+    if (position < tableend(head) || std::uint64_t(position) + 12 > head.filelength) return damaged(errbadid);
     const std::uint64_t room = head.filelength - position;
     auto header = [&](const UInt8* raw, stardir* dir) {
         *dir = stardir{be32(raw), be32(raw + 4), be32(raw + 8)};
         if (dir->id != UInt32(id) || dir->size < 64 || dir->size % 64 != 0 ||
             std::uint64_t(dir->length) + 12 > dir->size || dir->size > room)
-            return OSErr(errbadid);
+            return damaged(errbadid);
         remembersize(sf, id, dir->size);
         return OSErr(noErr);
     };
@@ -983,7 +983,7 @@ OSErr getstar(starfile* sf, SInt32 id, Handle h) {
     // then moves over the block header.
     const UInt32 known = blocksizeof(sf, id);
     const std::size_t want = std::size_t(std::min<std::uint64_t>(known ? known : 1024, room));
-    if (want < 12) return errbadid;
+    if (want < 12) return damaged(errbadid);
     SetHandleSize(h, Size(want));
     if (OSErr err = MemError()) return err;
     if (OSErr err = readat(sf, at(sf, position), deref(h), want)) return err;
@@ -1095,7 +1095,7 @@ OSErr addstar(starfile* sf, SInt32* id, Handle h) {
         if (head.nextid >= head.idcapacity) {
             if (OSErr err = growtable(sf)) return err;
         }
-        if (head.nextid >= 0x7FFFFFFF) return errbadid;
+        if (head.nextid >= 0x7FFFFFFF) return damaged(errbadid);
         newid = SInt32(head.nextid++);
     }
     UInt32 length = UInt32(GetHandleSize(h));
@@ -1175,7 +1175,7 @@ OSErr growfree(starfile* sf) {
     while (from < second.offset) {
         stardir dir;
         if (OSErr err = liveblockat(sf, from, &dir)) return err;
-        if (from + dir.size > second.offset) return errrecord;
+        if (from + dir.size > second.offset) return damaged(errrecord);
         if (!down) {
             if (std::uint64_t(h.filelength) + dir.size > UINT32_MAX) return dskFulErr;
             h.filelength += dir.size;
@@ -1354,14 +1354,14 @@ OSErr starcheck(starfile* sf) {
     const auto& h = sf->head;
     off_t size = 0;
     if (OSErr err = filesize(sf, &size)) return err;
-    if (!soundheader(h, std::uint64_t(size) - h.baseoffset)) return errrecord;
+    if (!soundheader(h, std::uint64_t(size) - h.baseoffset)) return damaged(errrecord);
     for (UInt32 i = 0; i + 1 < h.freecount; ++i)
-        if (entry(sf, i).end() >= h.freelist[i + 1].offset) return errrecord;  // touching
+        if (entry(sf, i).end() >= h.freelist[i + 1].offset) return damaged(errrecord);  // touching
     // The recycled chain: count ids, none live, none twice.
     std::vector<UInt8> state(h.nextid, 0);  // 1 recycled, 2 live
     UInt32 id = h.recycledhead;
     for (UInt32 n = 0; n < h.recycledcount; ++n) {
-        if (id >= h.nextid || state[id]) return errrecord;
+        if (id >= h.nextid || state[id]) return damaged(errrecord);
         state[id] = 1;
         id = sf->idtable[id];
     }
@@ -1373,12 +1373,12 @@ OSErr starcheck(starfile* sf) {
             continue;
         }
         stardir dir;
-        if (liveblockat(sf, p, &dir) || state[dir.id]) return errrecord;
+        if (liveblockat(sf, p, &dir) || state[dir.id]) return damaged(errrecord);
         state[dir.id] = 2;
         ++live;
         p += dir.size;
     }
-    if (p != h.filelength || free != h.freecount) return errrecord;
-    if (live + h.recycledcount != h.nextid) return errrecord;
+    if (p != h.filelength || free != h.freecount) return damaged(errrecord);
+    if (live + h.recycledcount != h.nextid) return damaged(errrecord);
     return noErr;
 }

@@ -146,7 +146,7 @@ OSErr getvir(starfile* sf, SInt32 id, Handle* record) {
     try {
         sf->vir.add(virentry{UInt32(id), 1, 0, h, stamp()});
     } catch (const std::bad_alloc&) {
-        dump(h);
+        (void)dump(h);  // the record is freed as far as it can be
         return memFullErr;
     }
     *record = h;
@@ -198,7 +198,7 @@ OSErr revertvir(starfile* sf, SInt32 id, Handle* record) {
     Handle stored;
     if (OSErr err = load(sf, id, &stored)) return err;
     if (dump(e->record) && IsValidHandle(e->record)) {
-        dump(stored);
+        (void)dump(stored);  // the record is freed as far as it can be
         return errrecord;
     }
     *e = virentry{UInt32(id), 1, 0, stored, stamp()};
@@ -210,7 +210,7 @@ OSErr revertvir(starfile* sf, SInt32 id, Handle* record) {
 OSErr addvir(starfile* sf, SInt32* id, Handle record) {
     if (!sf) return errnoproject;
     if (pack(record)) {
-        dump(record);
+        (void)dump(record);  // the record is freed as far as it can be
         return errrecord;
     }
     HandleGuard packed(record);

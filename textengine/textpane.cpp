@@ -165,7 +165,7 @@ void replacetext(const TPPaneVars& vars, const void* text, Size length) {
     WEReference we = vars.record;
     WESetSelection(0, WEGetTextLength(we), we);
     WEDelete(we);
-    WEInsert(text, SInt32(std::min<Size>(length, 0x7FFFFFFF)), Handle(), Handle(), we);
+    (void)WEInsert(text, SInt32(std::min<Size>(length, 0x7FFFFFFF)), Handle(), Handle(), we);  // short of memory the pane shows what fitted
 }
 
 // Runs fn with the record's automatic scrolling on.
@@ -385,8 +385,8 @@ OSStatus STUPDoEditCommand(ControlRef control, SInt16 command) {
     WEReference we = vars.record;
     OSStatus err = noErr;
     switch (command) {
-        case kTPCut: ClearCurrentScrap(); err = WECut(we); break;
-        case kTPCopy: ClearCurrentScrap(); err = WECopy(we); break;
+        case kTPCut: (void)ClearCurrentScrap(); err = WECut(we); break;  // the scrap is cleared as far as it can be
+        case kTPCopy: (void)ClearCurrentScrap(); err = WECopy(we); break;  // the scrap is cleared as far as it can be
         case kTPPaste: err = WEPaste(we); break;
         case kTPClear: err = WEDelete(we); break;
         default: break;

@@ -40,7 +40,7 @@ enum : SInt16 { weBitToggle = -2, weBitTest = -1, weBitClear = 0, weBitSet = 1 }
 // --- records (werecord.cpp) ----------------------------------------------------
 // A new empty record whose default style is the current port's text style
 // and fore colour.
-OSErr WENew(const LongRect* destRect, const LongRect* viewRect, UInt32 features, WEReference* we);
+[[nodiscard]] OSErr WENew(const LongRect* destRect, const LongRect* viewRect, UInt32 features, WEReference* we);
 void WEDispose(WEReference we);
 // The record adopts the handle as its whole text: one style run and one
 // paragraph run; lay it out with WECalText afterwards.
@@ -49,17 +49,17 @@ SInt32 WEVersion();
 // The file name of the numbered image written with rich text ("picture7.tiff");
 // the buffer holds at least 32 bytes.
 void maketiffname(char* buffer, unsigned long number);
-OSErr WEGetInfo(OSType selector, void* info, WEReference we);
+[[nodiscard]] OSErr WEGetInfo(OSType selector, void* info, WEReference we);
 OSErr WESetInfo(OSType selector, const void* info, WEReference we);
 // action -1 tests, 0 clears, 1 sets, -2 toggles; answers the previous state.
 SInt16 WEFeatureFlag(SInt16 feature, SInt16 action, WEReference we);
-OSErr WEGetUserInfo(FourCharCode tag, SInt32* value, WEReference we);
+[[nodiscard]] OSErr WEGetUserInfo(FourCharCode tag, SInt32* value, WEReference we);
 OSErr WESetUserInfo(FourCharCode tag, SInt32 value, WEReference we);
 OSErr WERemoveUserInfo(FourCharCode tag, WEReference we);
 OSErr WESetProperty(OSType creator, OSType tag, Size size, const void* value, WEReference we);
 // Copies the property into value (which must hold it); *size becomes its
 // size. -5751 when the record has no property of that name.
-OSErr WEGetProperty(OSType creator, OSType tag, Size* size, void* value, WEReference we);
+[[nodiscard]] OSErr WEGetProperty(OSType creator, OSType tag, Size* size, void* value, WEReference we);
 OSErr WERemoveProperty(OSType creator, OSType tag, WEReference we);
 SInt32 WEGetModCount(WEReference we);
 void WEResetModCount(WEReference we);
@@ -267,7 +267,7 @@ OSErr WEBuildFontTable(Handle table, UInt32 familyToNameHook, WEReference we);
 // changed (may be null) tells whether any number differs.
 OSErr WEUpdateFontTable(Handle table, UInt32 nameToFamilyHook, Boolean* changed);
 // Renumbers the fonts of a 'styl' scrap by an updated table; always 0.
-OSErr WEUpdateStyleScrap(Handle scrap, Handle table);
+[[nodiscard]] OSErr WEUpdateStyleScrap(Handle scrap, Handle table);
 
 // --- putting and flavors (weput.cpp, weflavors.cpp) -----------------------------------
 // Replaces [start, end) by the text (encoding 0xFFF: the record's bytes;
@@ -278,34 +278,34 @@ OSErr WEUpdateStyleScrap(Handle scrap, Handle table);
 // objects (a field's own stored paragraph formats; a paste leaves it off,
 // so that text pasted into such a record takes no paragraph formats).
 constexpr UInt32 wePutParagraphs = 0x400;
-OSErr WEPut(SInt32 start, SInt32 end, const void* text, SInt32 length, UInt32 encoding, UInt32 options,
+[[nodiscard]] OSErr WEPut(SInt32 start, SInt32 end, const void* text, SInt32 length, UInt32 encoding, UInt32 options,
             SInt32 flavorCount, const FourCharCode* flavorTypes, const Handle* flavorHandles, WEReference we);
 // WEPut over the selection with 'styl' and 'SOUP' (either may be null), and
 // 'WEpf' and 'WEru'; smart space by the feature; -9476 when read-only.
-OSErr WEInsert(const void* text, SInt32 length, Handle styl, Handle soup, WEReference we);
-OSErr WEInsertFormattedText(const void* text, SInt32 length, Handle styl, Handle soup, Handle paraFormat,
+[[nodiscard]] OSErr WEInsert(const void* text, SInt32 length, Handle styl, Handle soup, WEReference we);
+[[nodiscard]] OSErr WEInsertFormattedText(const void* text, SInt32 length, Handle styl, Handle soup, Handle paraFormat,
                             Handle rulers, WEReference we);
 // Replaces the selection by one embedded object of the kind, as one undoable
 // insertion, and puts the caret after it; size {height, width} 0, 0 keeps
 // the size the kind's new handler gives. On success the object owns data;
 // -9476 when read-only.
-OSErr WEInsertObject(FlavorType kind, Handle data, Point size, WEReference we);
+[[nodiscard]] OSErr WEInsertObject(FlavorType kind, Handle data, Point size, WEReference we);
 // Deletes the selection.
 OSErr WEDelete(WEReference we);
 // One flavor of the range into the handle ('TEXT', 'styl', 'STXT', 'SOUP',
 // 'FISH', 'WEst', 'WEcf', 'WEru', 'WEpf', 'utxt', 'UTF8', 'RTF '); -1852 for another.
 // flags: the low byte the objects' purpose, 0x100 objects in 'WEst'.
-OSErr WEStreamRange(SInt32 start, SInt32 end, FourCharCode flavor, UInt32 options, Handle out, WEReference we);
+[[nodiscard]] OSErr WEStreamRange(SInt32 start, SInt32 end, FourCharCode flavor, UInt32 options, Handle out, WEReference we);
 // Fills the handles that are not null with the range's 'TEXT', 'styl', 'SOUP'.
-OSErr WECopyRange(SInt32 start, SInt32 end, Handle text, Handle styles, Handle soup, WEReference we);
+[[nodiscard]] OSErr WECopyRange(SInt32 start, SInt32 end, Handle text, Handle styles, Handle soup, WEReference we);
 // Applies a 'styl' scrap over the selection (no undo).
-OSErr WEUseStyleScrap(Handle scrap, WEReference we);
+[[nodiscard]] OSErr WEUseStyleScrap(Handle scrap, WEReference we);
 // The range as UTF-16 in host order (format 0: a return is U+2029, the object
 // byte U+FFFC) or UTF-8 (format 2), each byte read in its run's encoding.
 // With both charRuns and paraRuns ('WEcf' and 'WEpf' of the range) their
 // offsets become byte offsets of the output. Options: 0x200 a byte-order
 // mark first, 0x400 every UTF-16 unit swapped.
-OSErr WEGetTextRangeAsUnicode(SInt32 start, SInt32 end, Handle unicode, Handle charRuns, Handle paraRuns,
+[[nodiscard]] OSErr WEGetTextRangeAsUnicode(SInt32 start, SInt32 end, Handle unicode, Handle charRuns, Handle paraRuns,
                               UInt32 variant, SInt16 format, UInt32 options, WEReference we);
 // WEPut of the string's UTF-16 text.
 OSErr WEPutCFString(SInt32 start, SInt32 end, CFStringRef string, UInt32 options, WEReference we);
@@ -314,9 +314,9 @@ enum : UInt32 { weSymbolEncoding = 33, weDingbatsEncoding = 34, weVT100Encoding 
 // --- attributes (weattributes.cpp) ---------------------------------------------------------
 // Values by four-character tag at an offset (-1 the selection start, -2 the
 // typing style); -50 unknown tag, -9471 wrong size.
-OSErr WEGetAttributes(SInt32 offset, SInt32 count, const FourCharCode* tags, void* const* values, const Size* sizes,
+[[nodiscard]] OSErr WEGetAttributes(SInt32 offset, SInt32 count, const FourCharCode* tags, void* const* values, const Size* sizes,
                       WEReference we);
-OSErr WEGetOneAttribute(SInt32 offset, FourCharCode tag, void* value, Size size, WEReference we);
+[[nodiscard]] OSErr WEGetOneAttribute(SInt32 offset, FourCharCode tag, void* value, Size size, WEReference we);
 // Sets values over a range with undo and redraw; -9470 read-only tag, -9472
 // a field named twice, -9466 a value not in its list.
 OSErr WESetAttributes(SInt32 start, SInt32 end, SInt32 count, const FourCharCode* tags, const void* const* values,

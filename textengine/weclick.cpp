@@ -11,7 +11,7 @@ SInt32 _WEHitWithIndentation(Point p, SInt8* edge, WEReference we) {
     // Script text: a point in a line's indentation hits just after it.
     SInt32 tsiz = 0, emsp = 0;
     if ((r->refCon & (1 << 20)) && WEGetUserInfo(FOUR_CHAR_CODE("TSIZ"), &tsiz, we) == noErr && tsiz) {
-        WEGetUserInfo(FOUR_CHAR_CODE("EMSP"), &emsp, we);
+        (void)WEGetUserInfo(FOUR_CHAR_CODE("EMSP"), &emsp, we);  // a record without the setting reads 0
         const SInt32 line = _WEPixelToLine(lp.v - r->destRect.top, we);
         r = werec(we);
         const SInt32 indent = r->destRect.left + emsp * welines(r)[line].lineIndent * tsiz;

@@ -164,7 +164,7 @@ bool sendindented(DragRef drag, DragItemRef item, WEReference we, OSErr* err) {
     Handle copy = r->hText;
     if ((*err = HandToHand(&copy))) return true;
     SInt32 tabsize = 0;
-    WEGetUserInfo(FOUR_CHAR_CODE("TSIZ"), &tabsize, we);
+    (void)WEGetUserInfo(FOUR_CHAR_CODE("TSIZ"), &tabsize, we);  // a record without the setting keeps the default
     indent(copy, &start, &end, SInt16(tabsize));
     if (back) ++start;
     const Size length = GetHandleSize(copy);

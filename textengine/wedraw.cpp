@@ -23,7 +23,7 @@ GrafPtr privateport() {
     static GWorldPtr world;
     if (!world || !IsValidPort(world)) {
         const Rect bounds{0, 0, 1, 1};
-        NewGWorld(&world, 32, &bounds, CTabHandle(), GDHandle(), 0);
+        (void)NewGWorld(&world, 32, &bounds, CTabHandle(), GDHandle(), 0);  // without memory the world is null and nothing is drawn
     }
     return world;
 }
@@ -388,7 +388,7 @@ SInt32 wepenindent(const WELine& line, const WERuler& ruler, WEReference we) {
     WERec* r = werec(we);
     SInt32 tsiz = 0, emsp = 0;
     if ((r->refCon & (1 << 20)) && WEGetUserInfo(FOUR_CHAR_CODE("TSIZ"), &tsiz, we) == noErr && tsiz) {
-        WEGetUserInfo(FOUR_CHAR_CODE("EMSP"), &emsp, we);
+        (void)WEGetUserInfo(FOUR_CHAR_CODE("EMSP"), &emsp, we);  // a record without the setting reads 0
         return roundfix(x) + line.lineIndent * tsiz * emsp;
     }
     return roundfix(x);

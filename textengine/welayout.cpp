@@ -305,7 +305,7 @@ bool slcalcslop(const WESegment& seg, WEReference we, void* statep) {
         SInt32 width = TextWidth(seg.text, 0, SInt16(std::min<SInt32>(seg.length, 32767)));
         SInt32 tsiz = 0, emsp = 0;
         if ((r->refCon & (1 << 20)) && WEGetUserInfo(FOUR_CHAR_CODE("TSIZ"), &tsiz, we) == noErr && tsiz) {
-            WEGetUserInfo(FOUR_CHAR_CODE("EMSP"), &emsp, we);
+            (void)WEGetUserInfo(FOUR_CHAR_CODE("EMSP"), &emsp, we);  // a record without the setting reads 0
             width += line->lineIndent * tsiz * emsp;
         }
         *state = slopstate{};

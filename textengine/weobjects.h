@@ -12,7 +12,7 @@
 SInt32 WECountObjects(WEReference we);
 // The kind tag and data of embedded object index (0-based, text order);
 // an error when there is none.
-OSErr WEGetObjectAt(SInt32 index, UInt32* kind, Handle* data, WEReference we);
+[[nodiscard]] OSErr WEGetObjectAt(SInt32 index, UInt32* kind, Handle* data, WEReference we);
 // The link kind of a field object's iota record ('TLnk', 'ILnk', 'ALnk',
 // from its alternate data 301), 0 for an object that is no link.
 UInt32 GetLinkType(Handle iota);
@@ -88,17 +88,17 @@ OSErr WESetObjectBaseline(Handle object, SInt16 baseline);
 OSErr WESetObjectPlacement(Handle object, const WEObjectPlacement* placement);
 // The object's frame in port coordinates; -9477 when its character's run
 // does not hold it.
-OSErr WEGetObjectFrame(Handle object, LongRect* frame);
+[[nodiscard]] OSErr WEGetObjectFrame(Handle object, LongRect* frame);
 // The object's own properties; -5751 without them.
 OSErr WESetObjectProperty(Handle object, OSType creator, OSType tag, Size size, const void* data);
-OSErr WEGetObjectProperty(Handle object, OSType creator, OSType tag, Size size, Size* actualSize, void* data);
-OSErr WEGetObjectPropertySize(Handle object, OSType creator, OSType tag, Size* size);
+[[nodiscard]] OSErr WEGetObjectProperty(Handle object, OSType creator, OSType tag, Size size, Size* actualSize, void* data);
+[[nodiscard]] OSErr WEGetObjectPropertySize(Handle object, OSType creator, OSType tag, Size* size);
 OSErr WERemoveObjectProperty(Handle object, OSType creator, OSType tag);
 
 // Lookups (record last).
-OSErr WEGetObjectAtOffset(SInt32 offset, Handle* object, WEReference we);
+[[nodiscard]] OSErr WEGetObjectAtOffset(SInt32 offset, Handle* object, WEReference we);
 // The selection must be exactly one object.
-OSErr WEGetSelectedObject(Handle* object, WEReference we);
+[[nodiscard]] OSErr WEGetSelectedObject(Handle* object, WEReference we);
 // The offset of the first object after offset (-1 none); object may be null.
 SInt32 WEFindNextObject(SInt32 offset, Handle* object, WEReference we);
 // The offset of the last object before offset (-1: the text's end), -1 none.
@@ -124,11 +124,11 @@ struct WEObjectHandlers {
 // Installs each handler that is not null, stopping at the first failure.
 OSErr weinstallobjecthandlers(FlavorType kind, const WEObjectHandlers& handlers, WEReference we);
 OSErr WERemoveObjectHandler(FlavorType kind, OSType selector, UInt32 procedure, WEReference we);
-OSErr WEGetObjectHandler(FlavorType kind, OSType selector, UInt32* procedure, WEReference we);
+[[nodiscard]] OSErr WEGetObjectHandler(FlavorType kind, OSType selector, UInt32* procedure, WEReference we);
 // The first row of the kind in the table, -1 none.
 SInt32 _WELookupObjectType(FlavorType kind, Handle table);
 // Kinds by index: the record's rows, then the global ones; -9478 past both.
-OSErr _WEGetIndObjectType(SInt32 index, FlavorType* kind, WEReference we);
+[[nodiscard]] OSErr _WEGetIndObjectType(SInt32 index, FlavorType* kind, WEReference we);
 // Forgets every row of the program-wide table (for tests).
 void weforgetglobalobjecthandlers();
 
@@ -136,7 +136,7 @@ void weforgetglobalobjecthandlers();
 OSErr _WENewObject(FlavorType kind, Handle data, SInt32 offset, WEReference we, Handle* object);
 // Inserts the object character at offset and attaches a new object to it;
 // size (not 0) overrides what the new handler chose.
-OSErr _WEInsertObjectAtOffset(SInt32 offset, FlavorType kind, Handle data, Point size, WEReference we);
+[[nodiscard]] OSErr _WEInsertObjectAtOffset(SInt32 offset, FlavorType kind, Handle data, Point size, WEReference we);
 Boolean _WEClickObject(Point hitPoint, UInt16 modifiers, UInt32 clickTime, Handle object);
 Boolean _WEHoverObject(SInt16 code, Point mouse, RgnHandle region, Handle object);
 // *data: a handle of the caller's; on return *disposeData tells whether the

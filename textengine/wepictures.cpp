@@ -54,7 +54,7 @@ OSErr memerror() { return MemError(); }
 
 void put32(Handle h, UInt32 v) {
     const UInt8 b[4] = {UInt8(v >> 24), UInt8(v >> 16), UInt8(v >> 8), UInt8(v)};
-    PtrAndHand(b, h, 4);
+    (void)PtrAndHand(b, h, 4);  // short of memory the picture data is cut
 }
 
 } // namespace

@@ -49,7 +49,7 @@ const WESelectorRow* _WEMainSelectorTable();
 const WESelectorRow* _WELookupSelector(const WESelectorRow* table, OSType tag, SInt32* field);
 // Copy the 4-byte field of the tag out of or into base; -50 when the tag
 // names no field.
-OSErr _WEGetField(const WESelectorRow* table, OSType tag, void* value, const void* base);
+[[nodiscard]] OSErr _WEGetField(const WESelectorRow* table, OSType tag, void* value, const void* base);
 OSErr _WESetField(const WESelectorRow* table, OSType tag, const void* value, void* base);
 // Resizes the handle to the descriptor's data and copies it in; -109 for a
 // null handle.
@@ -236,15 +236,15 @@ void _WEExtendToParaBoundaries(SInt32* start, SInt32* end, WEReference we);
 void _WEExtendToLineBoundaries(SInt32* start, SInt32* end, WEReference we);
 void _WEBumpStyleRunStart(SInt32 index, SInt32 delta, WEReference we);
 void _WEBumpParaRunStart(SInt32 index, SInt32 delta, WEReference we);
-OSErr _WEInsertStyleRun(SInt32 index, SInt32 start, SInt32 styleIndex, WEReference we);
-OSErr _WEInsertParaRun(SInt32 index, SInt32 start, SInt32 rulerIndex, WEReference we);
+[[nodiscard]] OSErr _WEInsertStyleRun(SInt32 index, SInt32 start, SInt32 styleIndex, WEReference we);
+[[nodiscard]] OSErr _WEInsertParaRun(SInt32 index, SInt32 start, SInt32 rulerIndex, WEReference we);
 void _WERemoveStyleRun(SInt32 index, WEReference we);
 void _WERemoveParaRun(SInt32 index, WEReference we);
 void _WEChangeStyleRun(SInt32 index, SInt32 styleIndex, Boolean keepObject, WEReference we);
 void _WEChangeParaRun(SInt32 index, SInt32 rulerIndex, WEReference we);
 
 // --- splicing (wesplice.cpp) -------------------------------------------------------------
-OSErr _WEInsertText(SInt32 offset, const void* bytes, SInt32 count, WEReference we);
+[[nodiscard]] OSErr _WEInsertText(SInt32 offset, const void* bytes, SInt32 count, WEReference we);
 OSErr _WEDeleteRange(SInt32 start, SInt32 end, WEReference we);
 OSErr _WERedraw(SInt32 start, SInt32 end, WEReference we);
 void _WERemoveLineRange(SInt32 start, SInt32 end, WEReference we);
@@ -253,7 +253,7 @@ void _WEBumpObjectOffsets(SInt32 offset, SInt32 delta, WEReference we);
 Boolean _WEIsPunct(SInt32 offset, WEReference we);
 // -1: a space is wanted before the pasted text, 1: after it, 0: none.
 SInt16 _WEIntelligentPaste(SInt32 start, SInt32 end, WEReference we);
-OSErr _WEInsertLine(SInt32 index, const WELine* line, WEReference we);
+[[nodiscard]] OSErr _WEInsertLine(SInt32 index, const WELine* line, WEReference we);
 void _WEBumpOrigin(SInt32 index, SInt32 delta, WEReference we);
 void _WEColorizedErase(const Rect* r, WEReference we);
 
@@ -385,8 +385,8 @@ struct WEUniqueRuler {
 };
 static_assert(sizeof(WEUniqueRuler) == 164);
 #pragma pack(pop)
-OSErr _WEGetUniqueStyles(SInt32 start, SInt32 end, Handle h, SInt32* count, WEReference we);
-OSErr _WEGetUniqueRulers(SInt32 start, SInt32 end, Handle h, SInt32* count, WEReference we);
+[[nodiscard]] OSErr _WEGetUniqueStyles(SInt32 start, SInt32 end, Handle h, SInt32* count, WEReference we);
+[[nodiscard]] OSErr _WEGetUniqueRulers(SInt32 start, SInt32 end, Handle h, SInt32* count, WEReference we);
 OSErr _WEBuildCharFormatScrap(SInt32 start, SInt32 end, Handle h, WEReference we);
 OSErr _WEBuildParaFormatScrap(SInt32 start, SInt32 end, Handle h, WEReference we);
 // flags: the low byte the objects' stream purpose, 0x100 objects wanted.
@@ -455,7 +455,7 @@ OSErr _WESendFlavor(FlavorType flavor, void* refcon, DragItemRef item, DragRef d
 OSErr _WEReceiveDragItem(DragRef drag, DragItemRef item, SInt32 offset, WEReference we);
 // Tests for a flavor (h null) or fetches it into h; the translation hook
 // answers for a flavor the item lacks.
-OSErr _WEGetFlavor(DragRef drag, DragItemRef item, FlavorType flavor, Handle h, SInt32 offset, WEReference we);
+[[nodiscard]] OSErr _WEGetFlavor(DragRef drag, DragItemRef item, FlavorType flavor, Handle h, SInt32 offset, WEReference we);
 OSErr _WEExtractFlavor(DragRef drag, DragItemRef item, FlavorType flavor, SInt16 options, Handle* h, SInt32 offset,
                        WEReference we);
 // Whether the key was down at the drag's mouse-down or mouse-up.
@@ -483,7 +483,7 @@ struct WEPasteLookup {
     int found, missing;
 };
 extern const WEPasteLookup _wePasteLookupTable[];
-OSErr _WEGetScrapHandle(FourCharCode flavor, SInt16 options, Handle* out);
+[[nodiscard]] OSErr _WEGetScrapHandle(FourCharCode flavor, SInt16 options, Handle* out);
 Boolean _WEHasScrapFlavor(FourCharCode flavor);
 OSErr _WEPutScrapHandle(FourCharCode flavor, Handle h);
 
@@ -496,7 +496,7 @@ Size _WEGetAttributeSize(FourCharCode tag);
 OSErr _WESetLanguage(const char* text, Size length, UInt32* locale);
 // The text of a locale, NUL-terminated, into a buffer of bufferSize bytes:
 // empty for none; -9471 for a zero-size buffer or one not larger than the text.
-OSErr _WEGetLanguage(UInt32 locale, char* buffer, Size bufferSize);
+[[nodiscard]] OSErr _WEGetLanguage(UInt32 locale, char* buffer, Size bufferSize);
 
 // --- checks ------------------------------------------------------------------------------
 // True when the record keeps every invariant of its tables; otherwise why

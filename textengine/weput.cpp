@@ -145,7 +145,7 @@ OSErr WEPut(SInt32 start, SInt32 end, const void* text, SInt32 count, UInt32 enc
         } else if (f.styl) {
             Boolean changed = false;
             if (f.fish && WEUpdateFontTable(f.fish, werec(we)->fn2fHook, &changed) == noErr && changed)
-                WEUpdateStyleScrap(f.styl, f.fish);
+                (void)WEUpdateStyleScrap(f.styl, f.fish);  // the runs keep their old font numbers
             err = _WEApplyTextEditStyleScrap(start, start + n, f.styl, we);
         }
     }

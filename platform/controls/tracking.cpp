@@ -226,7 +226,7 @@ ControlPartCode track(ControlRef control, Point where, UInt16 modifiers, Control
         result = velcontrols::trackpress(control, part, where, action);
     }
     if (result != kControlNoPart && IsValidControlHandle(control)) {
-        velhandlers::send(GetControlEventTarget(control), kEventClassControl, kEventControlHit, [&](EventRef e) {
+        (void)velhandlers::send(GetControlEventTarget(control), kEventClassControl, kEventControlHit, [&](EventRef e) {  // a hit nobody handles needs nothing more
             SetEventParameter(e, kEventParamDirectObject, typeControlRef, sizeof control, &control);
             SetEventParameter(e, kEventParamControlPart, typeControlPartCode, sizeof result, &result);
         });

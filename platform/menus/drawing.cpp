@@ -116,13 +116,13 @@ struct Bar final : velscreen::Layer {
 };
 
 Bar& bar() {
-    MemError();  // the handle table outlives the bar's world
+    (void)MemError();  // the handle table outlives the bar's world
     static Bar b;
     if (b.width != velscreen::width()) {
         if (b.world) DisposeGWorld(b.world);
         b.width = velscreen::width();
         Rect r{0, 0, barheight, b.width};
-        NewGWorld(&b.world, 32, &r, 0, 0, 0);
+        (void)NewGWorld(&b.world, 32, &r, 0, 0, 0);  // without memory the bar has no world and draws nothing
     }
     return b;
 }
@@ -191,7 +191,7 @@ Open::Open(Menu& menu, int left, int top) : menu_(menu) {
     {
         GWorldPtr scratch;
         Rect one{0, 0, 1, 1};
-        NewGWorld(&scratch, 32, &one, 0, 0, 0);
+        (void)NewGWorld(&scratch, 32, &one, 0, 0, 0);  // without memory the scratch port measures nothing
         PortGuard guard(scratch);
         for (const Item& it : menu.items) {
             icons_.push_back(itemicon(it));
@@ -213,7 +213,7 @@ Open::Open(Menu& menu, int left, int top) : menu_(menu) {
     bounds_ = qd::makerect(top, left, top + h, left + w);
     shadowed_ = qd::makerect(top, left, top + h + 2, left + w + 2);
     layout();
-    NewGWorld(&world_, 32, &bounds_, 0, 0, 0);
+    (void)NewGWorld(&world_, 32, &bounds_, 0, 0, 0);  // without memory the menu has no world and draws nothing
     draw();
 }
 

@@ -81,13 +81,13 @@ struct Transition {
 };
 // Reads a transition's parameters; paramErr for a type that is no transition
 // (the caller shows a cut).
-OSErr preparetransition(OSType type, std::span<const UInt8> params, Transition* out);
+[[nodiscard]] OSErr preparetransition(OSType type, std::span<const UInt8> params, Transition* out);
 // One frame into out (of the sources' size) at time of scale.
 void transitionframe(const Transition& t, const ImageRef& a, const ImageRef& b, const ImageRef& out, SInt32 time,
                      SInt32 scale);
 
 // --- filters ------------------------------------------------------------------------
 // Applies a filter in place; paramErr for a type that is no filter (skipped).
-OSErr applyfilter(OSType type, std::span<const UInt8> params, const ImageRef& image);
+[[nodiscard]] OSErr applyfilter(OSType type, std::span<const UInt8> params, const ImageRef& image);
 
 } // namespace velfx

@@ -367,7 +367,9 @@ PolyHandle OpenPoly() {
     if (!p) return PolyHandle();
     PolyHandle h = NewHandleClear(polygonHeaderSize);
     if (!h) return h;
-    derefas<Polygon>(h)->polySize = polygonHeaderSize;
+    // The block holds the header alone (no point yet), less than a Polygon.
+    const SInt16 size = polygonHeaderSize;
+    std::memcpy(deref(h), &size, sizeof size);
     if (!p->poly) HidePen();
     p->poly = std::make_unique<PolyRecorder>();
     p->poly->poly = h;

@@ -109,7 +109,7 @@ Boolean TransformRect(const MatrixRecord* m, Rect* r, FixedPoint* points) {
     if (!m || !r) return false;
     FixedPoint c[4] = {{Fixed(r->left) << 16, Fixed(r->top) << 16}, {Fixed(r->right) << 16, Fixed(r->top) << 16},
                        {Fixed(r->right) << 16, Fixed(r->bottom) << 16}, {Fixed(r->left) << 16, Fixed(r->bottom) << 16}};
-    TransformFixedPoints(m, c, 4);
+    (void)TransformFixedPoints(m, c, 4);  // m is not null
     double l = 1e9, t = 1e9, rr = -1e9, b = -1e9;
     for (const FixedPoint& p : c) {
         l = std::min(l, fixed(p.x));

@@ -118,9 +118,14 @@ PixMapHandle newpixmap(int depth, const Rect& bounds, CTabHandle ctab, long rowb
         pm->pixelFormat = OSType(depth);
     }
     CTabHandle table;
+    // The pixel map owns a copy of the caller's table: without memory for the
+    // copy there is no pixel map (it must never own the caller's table).
     if (depth <= 8 && ctab && GetHandleSize(ctab) >= colorTableHeaderSize) {
         table = ctab;
-        HandToHand(&table);
+        if (HandToHand(&table) != noErr) {
+            DisposeHandle(h);
+            return PixMapHandle();
+        }
     } else {
         table = newtable(standardcolors(depth <= 8 ? depth : 8), depth <= 8 ? depth : 8);
     }

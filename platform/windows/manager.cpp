@@ -213,12 +213,12 @@ bool rebuffer(Window& w, const Rect& content) {
     Ptr contentbase = reinterpret_cast<Ptr>(&w.pixels[std::size_t(wid.top) * bw + wid.left]);
     if (!w.port) {
         Rect r{0, 0, SInt16(newh), SInt16(neww)};
-        NewGWorldFromPtr(&w.port, 32, &r, 0, 0, 0, contentbase, bw * 4);
+        (void)NewGWorldFromPtr(&w.port, 32, &r, 0, 0, 0, contentbase, bw * 4);  // without memory the window has no port and draws nothing
         Rect fr{0, 0, SInt16(bh), SInt16(bw)};
-        NewGWorldFromPtr(&w.frameport, 32, &fr, 0, 0, 0, base, bw * 4);
+        (void)NewGWorldFromPtr(&w.frameport, 32, &fr, 0, 0, 0, base, bw * 4);  // without memory the window has no frame port
     } else {
-        QDSetPortPixels(w.port, contentbase, bw * 4, SInt16(neww), SInt16(newh));
-        QDSetPortPixels(w.frameport, base, bw * 4, SInt16(bw), SInt16(bh));
+        (void)QDSetPortPixels(w.port, contentbase, bw * 4, SInt16(neww), SInt16(newh));  // a live port takes any pixels
+        (void)QDSetPortPixels(w.frameport, base, bw * 4, SInt16(bw), SInt16(bh));
     }
     return true;
 }
@@ -387,7 +387,7 @@ Rect boundschanging(Window& w, const Rect& original, const Rect& previous, const
 
 void boundschanged(Window& w, const Rect& original, const Rect& previous, UInt32 attributes) {
     Rect current = w.content;
-    velhandlers::send(GetWindowEventTarget(w.ref), kEventClassWindow, kEventWindowBoundsChanged, [&](EventRef e) {
+    (void)velhandlers::send(GetWindowEventTarget(w.ref), kEventClassWindow, kEventWindowBoundsChanged, [&](EventRef e) {  // a change nobody handles needs nothing more
         SetEventParameter(e, kEventParamDirectObject, typeWindowRef, 4, &w.ref);
         SetEventParameter(e, kEventParamOriginalBounds, typeQDRectangle, sizeof(Rect), &original);
         SetEventParameter(e, kEventParamPreviousBounds, typeQDRectangle, sizeof(Rect), &previous);

@@ -68,7 +68,7 @@ Rect standardstate(const Window& w) {
 }
 
 void sendwindowevent(Window& w, UInt32 kind) {
-    velhandlers::send(GetWindowEventTarget(w.ref), kEventClassWindow, kind,
+    (void)velhandlers::send(GetWindowEventTarget(w.ref), kEventClassWindow, kind,  // an event nobody handles needs nothing more
                       [&](EventRef e) { SetEventParameter(e, kEventParamDirectObject, typeWindowRef, 4, &w.ref); });
 }
 

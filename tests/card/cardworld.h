@@ -56,15 +56,15 @@ struct ended {
 // A user-property list of one property.
 inline Handle oneproperty(const std::string& name, const std::string& value) {
     Handle n, v, list;
-    PtrToHand(name.data(), &n, Size(name.size()));
-    PtrToHand(value.data(), &v, Size(value.size()));
+    EXPECT_EQ(PtrToHand(name.data(), &n, Size(name.size())), noErr);
+    EXPECT_EQ(PtrToHand(value.data(), &v, Size(value.size())), noErr);
     Str255 s;
     s[0] = UInt8(name.size());
     std::memcpy(s + 1, name.data(), name.size());
     std::uint32_t key = 0;
     getkey(s, &key);
     const upropentry e{key, n, v};
-    PtrToHand(&e, &list, sizeof e);
+    EXPECT_EQ(PtrToHand(&e, &list, sizeof e), noErr);
     return list;
 }
 

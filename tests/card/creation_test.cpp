@@ -151,7 +151,7 @@ TEST(ObjectIds, NewIdsStartAt100AndPassTheHighest) {
         for (SInt32 id : ids) {
             spot s{};
             s.id = UInt32(id);
-            PtrAndHand(&s, h, sizeof s);
+            EXPECT_EQ(PtrAndHand(&s, h, sizeof s), noErr);
         }
         return h;
     };
@@ -174,7 +174,7 @@ TEST(ObjectIds, ALastCreateThatCannotGrowTheListLeavesIt) {
     spot s{};
     defaultspot(&s);
     s.rect = Rect{0, 0, 10, 10};
-    PtrAndHand(&s, parts, sizeof s);
+    EXPECT_EQ(PtrAndHand(&s, parts, sizeof s), noErr);
     s.contents = NewHandle(100);
     SetMemoryLimitForTesting(MemoryInUse());
     EXPECT_EQ(lastcreate(parts, &s), 37);

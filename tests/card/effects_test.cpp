@@ -143,12 +143,12 @@ TEST_F(Effects, TheProjectsOwnTransitionsComeFirst) {
             xresrec x{};
             x.kind = kindxres;
             Handle bytes, text;
-            PtrToHand(data.data(), &bytes, Size(data.size()));
-            PtrToHand(name.data(), &text, Size(name.size()));
+            EXPECT_EQ(PtrToHand(data.data(), &bytes, Size(data.size())), noErr);
+            EXPECT_EQ(PtrToHand(name.data(), &text, Size(name.size())), noErr);
             x.data = bytes;
             x.name = text;
             Handle record;
-            PtrToHand(&x, &record, sizeof x);
+            EXPECT_EQ(PtrToHand(&x, &record, sizeof x), noErr);
             SInt32 id = 0;
             ASSERT_EQ(addvir(sf, &id, record), noErr);
             Handle index;

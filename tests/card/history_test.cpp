@@ -12,7 +12,7 @@ using namespace cardtest;
 
 Handle text(const std::string& s) {
     Handle h;
-    PtrToHand(s.data(), &h, Size(s.size()));
+    EXPECT_EQ(PtrToHand(s.data(), &h, Size(s.size())), noErr);
     return h;
 }
 

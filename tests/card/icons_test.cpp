@@ -57,7 +57,7 @@ std::vector<UInt8> storedcicn(int w, int h) {
 // The same in native byte order, in a handle.
 Handle nativecicn(const std::vector<UInt8>& stored) {
     Handle h;
-    PtrToHand(stored.data(), &h, Size(stored.size()));
+    EXPECT_EQ(PtrToHand(stored.data(), &h, Size(stored.size())), noErr);
     endianswapcicon(h, tonative);
     return h;
 }
@@ -107,11 +107,11 @@ protected:
             xresrec x{};
             x.kind = kindxres;
             Handle data;
-            PtrToHand(bytes.data(), &data, Size(bytes.size()));
+            EXPECT_EQ(PtrToHand(bytes.data(), &data, Size(bytes.size())), noErr);
             x.data = data;
             x.name = NewHandle(0);
             Handle record;
-            PtrToHand(&x, &record, sizeof x);
+            EXPECT_EQ(PtrToHand(&x, &record, sizeof x), noErr);
             SInt32 id = 0;
             ASSERT_EQ(addvir(sf, &id, record), noErr);
             EXPECT_EQ(addutil(sf, index, 0, book{UInt32(id), number, 0, type}), noErr);

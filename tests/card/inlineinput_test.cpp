@@ -74,8 +74,8 @@ protected:
         EXPECT_EQ(AECreateAppleEvent(FOUR_CHAR_CODE("tsvc"), id, &self, -1, 0, &e), noErr);
         EXPECT_EQ(AECreateAppleEvent(FOUR_CHAR_CODE("aevt"), FOUR_CHAR_CODE("ansr"), &self, -1, 0, reply), noErr);
         const SInt32 ref = SInt32(we.id);
-        AEPutParamPtr(&e, FOUR_CHAR_CODE("refc"), typeSInt32, &ref, sizeof ref);
-        AEPutParamPtr(&e, key, type, data, size);
+        EXPECT_EQ(AEPutParamPtr(&e, FOUR_CHAR_CODE("refc"), typeSInt32, &ref, sizeof ref), noErr);
+        EXPECT_EQ(AEPutParamPtr(&e, key, type, data, size), noErr);
         const OSErr err = AEDispatchEvent(&e, reply);
         AEDisposeDesc(&e);
         return err;

@@ -87,7 +87,7 @@ protected:
         s.contents = pixels;
         const UInt16 flag = colour ? 1 : 0;
         std::memcpy(s.classwords, &flag, 2);
-        PtrAndHand(&s, parts(), sizeof s);
+        EXPECT_EQ(PtrAndHand(&s, parts(), sizeof s), noErr);
         return SInt16(spotcount(parts()) - 1);
     }
 
@@ -461,7 +461,7 @@ TEST_F(Paint, CutAndPasteCentredAndTheLassoCommentRoundTrip) {
     ASSERT_EQ(run("cut"), 0);  // the edit commands act on the paint selection
     EXPECT_EQ(picture(n)[0], "........");
     ScrapRef scrap;
-    GetCurrentScrap(&scrap);
+    EXPECT_EQ(GetCurrentScrap(&scrap), noErr);
     Size size = 0;
     EXPECT_EQ(GetScrapFlavorSize(scrap, FOUR_CHAR_CODE("PICT"), &size), noErr);
     ASSERT_EQ(run("paste paint"), 0);
@@ -489,7 +489,7 @@ TEST_F(Paint, DamagedPicturesPasteWithoutHarm) {
     ASSERT_EQ(use(312, pt(0, 0), pt(2, 2)), 0);
     copybits();
     ScrapRef scrap;
-    GetCurrentScrap(&scrap);
+    EXPECT_EQ(GetCurrentScrap(&scrap), noErr);
     Size size = 0;
     ASSERT_EQ(GetScrapFlavorSize(scrap, FOUR_CHAR_CODE("PICT"), &size), noErr);
     std::vector<UInt8> good(static_cast<size_t>(size));
@@ -503,9 +503,9 @@ TEST_F(Paint, DamagedPicturesPasteWithoutHarm) {
         std::vector<UInt8>(64, 0xFF),
     };
     for (const auto& bytes : cases) {
-        ClearCurrentScrap();
-        GetCurrentScrap(&scrap);
-        PutScrapFlavor(scrap, FOUR_CHAR_CODE("PICT"), 0, Size(bytes.size()), bytes.data());
+        EXPECT_EQ(ClearCurrentScrap(), noErr);
+        EXPECT_EQ(GetCurrentScrap(&scrap), noErr);
+        EXPECT_EQ(PutScrapFlavor(scrap, FOUR_CHAR_CODE("PICT"), 0, Size(bytes.size()), bytes.data()), noErr);
         pastebits();
         killselect();
         killasso();
@@ -536,7 +536,7 @@ TEST_F(Paint, ACopiedSelectionDecodesElsewhereToTheSamePixels) {
     ASSERT_EQ(use(312, pt(0, 0), pt(6, 4)), 0);
     copybits();
     ScrapRef scrap;
-    GetCurrentScrap(&scrap);
+    EXPECT_EQ(GetCurrentScrap(&scrap), noErr);
     Size size = 0;
     ASSERT_EQ(GetScrapFlavorSize(scrap, FOUR_CHAR_CODE("PICT"), &size), noErr);
     std::vector<char> bytes(static_cast<size_t>(size));

@@ -3,6 +3,7 @@
 #include "tests/card/cardworld.h"
 
 #include "card/cardstyle.h"
+#include "storage/byteorder.h"
 #include "platform/controls.h"
 
 #include <gtest/gtest.h>
@@ -30,6 +31,35 @@ TEST_F(Projects, ANotedFailureIsReportedAndThePlayerGoesOn) {
     EXPECT_EQ(noteerr(117), 117);
     const std::string said = ::testing::internal::GetCapturedStderr();
     EXPECT_NE(said.find("(117)"), std::string::npos) << said;
+}
+
+// The line of a noted failure says where it was noted and, when a check of
+// the record store found damage of that error, the check's place; the place
+// is told once, so a later failure of another kind does not borrow it.
+TEST_F(Projects, ANotedDamageNamesTheCheckThatFoundIt) {
+    Handle record = NewHandleClear(6);
+    deref(record)[1] = 9;  // no record kind is 9
+    const OSErr err = endianswapackedstarBtoL(record);
+    DisposeHandle(record);
+    ASSERT_EQ(err, errrecord);
+
+    // The first note names the check; the same error noted again, or another
+    // error, names no check.
+    const struct {
+        OSErr status;
+        const char* check;
+    } cases[] = {{errrecord, "; found by the check at storage/byteorder.cpp:"}, {errrecord, nullptr}, {117, nullptr}};
+    for (const auto& c : cases) {
+        ::testing::internal::CaptureStderr();
+        EXPECT_EQ(noteerr(c.status), c.status);
+        const std::string said = ::testing::internal::GetCapturedStderr();
+        EXPECT_NE(said.find("[noted at tests/card/project_test.cpp:"), std::string::npos) << said;
+        if (c.check) {
+            EXPECT_NE(said.find(c.check), std::string::npos) << said;
+        } else {
+            EXPECT_EQ(said.find("found by"), std::string::npos) << said;
+        }
+    }
 }
 
 TEST_F(Projects, AFatalErrorIsReportedAndEndsThePlayer) {

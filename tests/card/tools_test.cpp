@@ -259,7 +259,7 @@ Handle oneprop(const char* name, const std::string& value) {
     std::memcpy(deref(n), name, std::strlen(name));
     if (!value.empty()) std::memcpy(deref(v), value.data(), value.size());
     e.name = n, e.value = v;
-    PtrAndHand(&e, list, sizeof e);
+    EXPECT_EQ(PtrAndHand(&e, list, sizeof e), noErr);
     return list;
 }
 

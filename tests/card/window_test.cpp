@@ -305,11 +305,11 @@ TEST_F(Windows, AProjectsOwnColourTable) {
         xresrec x{};
         x.kind = kindxres;
         Handle bytes;
-        PtrToHand(data, &bytes, sizeof data);
+        EXPECT_EQ(PtrToHand(data, &bytes, sizeof data), noErr);
         x.data = bytes;
         x.name = NewHandle(0);
         Handle record;
-        PtrToHand(&x, &record, sizeof x);
+        EXPECT_EQ(PtrToHand(&x, &record, sizeof x), noErr);
         SInt32 id = 0;
         ASSERT_EQ(addvir(sf, &id, record), noErr);
         Handle index;

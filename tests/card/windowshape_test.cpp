@@ -56,7 +56,7 @@ protected:
             s.pen[0] = s.pen[1] = 1;
             if (g.name) {
                 Handle h;
-                PtrToHand(g.name, &h, Size(std::strlen(g.name)));
+                EXPECT_EQ(PtrToHand(g.name, &h, Size(std::strlen(g.name))), noErr);
                 s.name = h;
             }
             if (g.style == stylegroup) s.contents = build(g.members);
@@ -68,10 +68,10 @@ protected:
                     for (int h = 0; g.rows[v][h]; ++h)
                         if (g.rows[v][h] == '#') bits[v * std::size_t(row) + std::size_t(h / 8)] |= UInt8(0x80 >> (h % 8));
                 Handle h;
-                PtrToHand(bits.data(), &h, Size(bits.size()));
+                EXPECT_EQ(PtrToHand(bits.data(), &h, Size(bits.size())), noErr);
                 s.contents = h;
             }
-            PtrAndHand(&s, list, sizeof s);
+            EXPECT_EQ(PtrAndHand(&s, list, sizeof s), noErr);
         }
         return list;
     }

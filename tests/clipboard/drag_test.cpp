@@ -120,7 +120,7 @@ TEST_F(DragData, FilePathOfADroppedFile) {
 TEST(DropVerdicts, StatusAndResultDecide) {
     auto text = [](const char* s) {
         Handle h{};
-        PtrToHand(s, &h, Size(std::strlen(s)));
+        EXPECT_EQ(PtrToHand(s, &h, Size(std::strlen(s))), noErr);
         return h;
     };
     struct row {

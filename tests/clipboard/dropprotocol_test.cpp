@@ -37,8 +37,8 @@ protected:
     OSErr drop(const std::string& script) {
         standinworld::setscript(hiercard, script.c_str());
         const WindowRef window = standinworld::window();
-        MyDefaultTrackingHandler(kDragTrackingEnterHandler, window, nullptr, drag);
-        MyDefaultTrackingHandler(kDragTrackingEnterWindow, window, nullptr, drag);
+        (void)MyDefaultTrackingHandler(kDragTrackingEnterHandler, window, nullptr, drag);
+        (void)MyDefaultTrackingHandler(kDragTrackingEnterWindow, window, nullptr, drag);
         return MyDefaultReceiveHandler(window, nullptr, drag);
     }
 };

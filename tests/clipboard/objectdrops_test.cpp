@@ -53,8 +53,8 @@ protected:
     OSErr dropat(Point at) {
         const WindowRef window = mainglobals.curwind.window;
         veldrag::setmouse(drag, toglobal(at));
-        MyDefaultTrackingHandler(kDragTrackingEnterHandler, window, nullptr, drag);
-        MyDefaultTrackingHandler(kDragTrackingEnterWindow, window, nullptr, drag);
+        (void)MyDefaultTrackingHandler(kDragTrackingEnterHandler, window, nullptr, drag);
+        (void)MyDefaultTrackingHandler(kDragTrackingEnterWindow, window, nullptr, drag);
         return MyDefaultReceiveHandler(window, nullptr, drag);
     }
     // Tracks the drag over the local point as the drag layer does (the
@@ -62,9 +62,9 @@ protected:
     OSErr trackanddropat(Point at) {
         const WindowRef window = mainglobals.curwind.window;
         veldrag::setmouse(drag, toglobal(at));
-        MyDefaultTrackingHandler(kDragTrackingEnterHandler, window, nullptr, drag);
-        MyDefaultTrackingHandler(kDragTrackingEnterWindow, window, nullptr, drag);
-        MyDefaultTrackingHandler(kDragTrackingInWindow, window, nullptr, drag);
+        (void)MyDefaultTrackingHandler(kDragTrackingEnterHandler, window, nullptr, drag);
+        (void)MyDefaultTrackingHandler(kDragTrackingEnterWindow, window, nullptr, drag);
+        (void)MyDefaultTrackingHandler(kDragTrackingInWindow, window, nullptr, drag);
         return MyDefaultReceiveHandler(window, nullptr, drag);
     }
     // A picture of a filled rectangle of the size.

@@ -48,7 +48,7 @@ struct converted {
 
 converted convert(const bytes& in) {
     Handle h{};
-    PtrToHand(in.data(), &h, Size(in.size()));
+    EXPECT_EQ(PtrToHand(in.data(), &h, Size(in.size())), noErr);
     Size length = -1;
     converted out{convertbinaryplist(h, &length), {}, length};
     out.text.assign(reinterpret_cast<const char*>(derefread(h)), std::size_t(GetHandleSize(h)));

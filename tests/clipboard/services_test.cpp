@@ -56,7 +56,7 @@ protected:
                                           {2, 3, "Note", "", "hello world", 0}};
         addhandler("One", "on readnote\r  global noted\r  put card field \"Note\" into noted\rend readnote\r");
         ASSERT_EQ(opentour(), 0);
-        ClearCurrentScrap();
+        EXPECT_EQ(ClearCurrentScrap(), noErr);
     }
     static Handle parts() { return mainglobals.curwind.cardspots; }
 
@@ -67,7 +67,7 @@ protected:
         EventRef event{};
         EXPECT_EQ(CreateEvent(nullptr, FOUR_CHAR_CODE("serv"), 1, 0, 0, &event), noErr);
         ScrapRef scrap{};
-        GetCurrentScrap(&scrap);
+        EXPECT_EQ(GetCurrentScrap(&scrap), noErr);
         SetEventParameter(event, kEventParamScrapRef, typeScrapRef, sizeof scrap, &scrap);
         CFMutableArrayRef copy = CFArrayCreateMutable(nullptr, 0, nullptr);
         CFMutableArrayRef paste = CFArrayCreateMutable(nullptr, 0, nullptr);
@@ -96,14 +96,14 @@ protected:
         Size size = 0;
         if (GetCurrentScrap(&scrap) != noErr || GetScrapFlavorSize(scrap, type, &size) != noErr) return "<none>";
         std::string out(std::size_t(size), '\0');
-        GetScrapFlavorData(scrap, type, &size, out.data());
+        EXPECT_EQ(GetScrapFlavorData(scrap, type, &size, out.data()), noErr);
         return out;
     }
     static void puttext(const std::string& text) {
-        ClearCurrentScrap();
+        EXPECT_EQ(ClearCurrentScrap(), noErr);
         ScrapRef scrap{};
-        GetCurrentScrap(&scrap);
-        PutScrapFlavor(scrap, FOUR_CHAR_CODE("TEXT"), 0, Size(text.size()), text.data());
+        EXPECT_EQ(GetCurrentScrap(&scrap), noErr);
+        EXPECT_EQ(PutScrapFlavor(scrap, FOUR_CHAR_CODE("TEXT"), 0, Size(text.size()), text.data()), noErr);
     }
     std::string notetext() {
         EXPECT_EQ(run("readnote"), 0);

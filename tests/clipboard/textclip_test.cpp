@@ -33,7 +33,7 @@ struct TextClipboard : ::testing::Test {
         velhost::install(&host);
         mainglobals.clipspots = NewHandle(0);
         mainglobals.clipclut = NewHandle(0);
-        ClearCurrentScrap();
+        EXPECT_EQ(ClearCurrentScrap(), noErr);
         mainglobals.scrapseed = currentscrap();
     }
     void TearDown() override {
@@ -47,7 +47,7 @@ struct TextClipboard : ::testing::Test {
         spot s{};
         s.style = 100;
         s.id = 7;
-        PtrAndHand(&s, mainglobals.clipspots, sizeof s);
+        EXPECT_EQ(PtrAndHand(&s, mainglobals.clipspots, sizeof s), noErr);
     }
     void settescrap(const std::string& roman) {
         Handle scrap = TEScrapHandle();
@@ -93,7 +93,7 @@ TEST_F(TextClipboard, HostTextReplacesTheObjectClipboard) {
 
 TEST_F(TextClipboard, EmptiedClipboardIsEmpty) {
     host.setclipboardtext("");
-    ClearCurrentScrap();
+    EXPECT_EQ(ClearCurrentScrap(), noErr);
     EXPECT_STREQ(clipname(), "empty");
     EXPECT_EQ(taken(clipflavors()), "");
 }

@@ -11,7 +11,7 @@ namespace {
 
 Handle handof(const std::string& s) {
     Handle h{};
-    PtrToHand(s.data(), &h, Size(s.size()));
+    EXPECT_EQ(PtrToHand(s.data(), &h, Size(s.size())), noErr);
     return h;
 }
 

@@ -55,7 +55,7 @@ TEST_F(XClipboard, TextGoesOutAndComesInThroughXclip) {
         // In: another program's text replaces the object clipboard.
         spot part{};
         part.style = 100;
-        PtrAndHand(&part, mainglobals.clipspots, sizeof part);
+        EXPECT_EQ(PtrAndHand(&part, mainglobals.clipspots, sizeof part), noErr);
         mainglobals.scrapseed = currentscrap();
         EXPECT_STREQ(clipname(), "objects");
         testsupport::runcommand("printf 'from X \\342\\202\\254' | xclip -i -selection clipboard >/dev/null 2>&1");

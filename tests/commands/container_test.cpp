@@ -181,7 +181,7 @@ TEST_F(Container, DeletesFilesPackagesAndFolders) {
     testsupport::writefile(dir / "file.txt", {'x'});
     Handle path = nullptr;
     const std::string text = dir.path().string();
-    PtrToHand(text.data(), &path, Size(text.size()));
+    EXPECT_EQ(PtrToHand(text.data(), &path, Size(text.size())), noErr);
     posixutf2hfs(path);
     const std::string base(reinterpret_cast<const char*>(derefread(path)), std::size_t(GetHandleSize(path)));
     DisposeHandle(path);

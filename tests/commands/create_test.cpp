@@ -236,7 +236,7 @@ TEST_F(Creation, StyledFieldTextSurvivesClosingAndReopening) {
     LongRect r{0, 0, 100, 200};
     WEReference we = createwerec(&part, &r, &r);
     ASSERT_TRUE(we);
-    WEPut(0, WEGetTextLength(we), "plain bold red\rcentred", 22, 0xFFF, 0, 0, nullptr, nullptr, we);
+    EXPECT_EQ(WEPut(0, WEGetTextLength(we), "plain bold red\rcentred", 22, 0xFFF, 0, 0, nullptr, nullptr, we), noErr);
     TextStyle style{};
     style.tsFont = 20;  // Times, stored by its name
     style.tsSize = 18;
@@ -322,7 +322,7 @@ TEST_F(Creation, ANewCardsBackgroundFieldsAreEmptyButKeepTheirStyles) {
     UInt8 packed[2 + 5 + 14] = {};
     std::memcpy(packed + 2, "hello", 5);
     storerec(packed + 7, tail);
-    PtrToXHand(packed, f.contents, sizeof packed);
+    EXPECT_EQ(PtrToXHand(packed, f.contents, sizeof packed), noErr);
     storeentry(back, 0, f);
 
     ASSERT_EQ(runnew("new card"), 0);
@@ -402,12 +402,12 @@ TEST_F(Creation, CompactKeepsEveryRecord) {
     ASSERT_EQ(runnew("new project \"Small.vl45\""), 0);
     for (int i = 0; i < 5; ++i) ASSERT_EQ(runnew("new card"), 0);
     Handle text, atoms;
-    PtrToHand("compact now", &text, 11);
+    EXPECT_EQ(PtrToHand("compact now", &text, 11), noErr);
     tokenize(text, &atoms);
     EXPECT_EQ(compact(nullptr, derefas<atom>(atoms), deref(text), Handle()), 19);
     DisposeHandle(atoms);
     DisposeHandle(text);
-    PtrToHand("compact", &text, 7);
+    EXPECT_EQ(PtrToHand("compact", &text, 7), noErr);
     tokenize(text, &atoms);
     EXPECT_EQ(compact(nullptr, derefas<atom>(atoms), deref(text), Handle()), 0);
     DisposeHandle(atoms);

@@ -33,14 +33,14 @@ TEST_F(ShowCards, CountsAllAndNone) {
 
 TEST_F(ShowCards, UntilAClickOrCommandPeriod) {
     ASSERT_EQ(opentour(), 0);
-    PostEvent(mouseDown, 0);
+    EXPECT_EQ(PostEvent(mouseDown, 0), noErr);
     EXPECT_EQ(run("show cards"), 0);
     EXPECT_FALSE(EventAvail(mDownMask | mUpMask, nullptr));  // the click was taken
 
     const SInt16 allowed = mainglobals.allowinterrupts;
     mainglobals.allowinterrupts = 1;
     velevents::setkey(kKeyCommand, true);
-    PostEvent(keyDown, (0x2F << 8) | '.');
+    EXPECT_EQ(PostEvent(keyDown, (0x2F << 8) | '.'), noErr);
     velevents::setkey(kKeyCommand, false);
     EXPECT_EQ(run("show cards"), 0);  // the cancel ends it quietly
     EXPECT_FALSE(EventAvail(keyDownMask, nullptr));
@@ -56,7 +56,7 @@ TEST_F(ShowCards, FindStopsAtCommandPeriod) {
     velclock::setmode(velclock::Mode::manual);
     velclock::set(0x40000000);  // past any earlier check of the cancel
     velevents::setkey(kKeyCommand, true);
-    PostEvent(keyDown, (0x2F << 8) | '.');
+    EXPECT_EQ(PostEvent(keyDown, (0x2F << 8) | '.'), noErr);
     velevents::setkey(kKeyCommand, false);
     EXPECT_EQ(run("find \"nowhere\""), 48);
     EXPECT_FALSE(mainglobals.findwind);

@@ -23,7 +23,7 @@ TEST_F(Waiting, ActivateBeforeQueueBeforeUpdate) {
     Rect r = rect(50, 50, 150, 150);
     ASSERT_EQ(CreateNewWindow(kDocumentWindowClass, 0, &r, &w), noErr);
     ShowWindow(w);
-    PostEvent(keyDown, 'a');
+    EXPECT_EQ(PostEvent(keyDown, 'a'), noErr);
     std::vector<UInt16> kinds;
     EventRecord e;
     for (int i = 0; i < 3 && WaitNextEvent(everyEvent, &e, 0, 0); ++i) kinds.push_back(e.what);
@@ -90,7 +90,7 @@ TEST_F(Waiting, LoopTimersFireOnTimeWhileWaiting) {
     EXPECT_EQ(RemoveEventLoopTimer(timer), paramErr);
 }
 
-void poster(EventLoopTimerRef, void*) { PostEvent(keyDown, 'z'); }
+void poster(EventLoopTimerRef, void*) { EXPECT_EQ(PostEvent(keyDown, 'z'), noErr); }
 
 TEST_F(Waiting, AnEventPostedMeanwhileEndsTheWait) {
     EventLoopTimerRef timer = 0;

@@ -3,6 +3,7 @@
 #include "tests/desktop/desktoptest.h"
 
 #include "platform/lists.h"
+#include "platform/memory.h"
 #include "platform/quickdraw.h"
 #include "render/idlist.h"
 
@@ -110,6 +111,22 @@ TEST_F(IdList, OrderKeepsIdsWithTheirRowsAndEmptyLast) {
             EXPECT_EQ(row, c.row);
         }
     }
+}
+
+// Short of memory anywhere in an append, the new row and its id come or go
+// together: every row keeps the id it was given.
+TEST_F(IdList, ARowComesOnlyWithItsId) {
+    bool added = false;
+    for (std::uint64_t extra = 0; !added && extra < 20000; extra += 4) {
+        SetMemoryLimitForTesting(MemoryInUse() + extra);
+        addlist(list, pstr("kiwi").data(), 50);
+        SetMemoryLimitForTesting(0);
+        ListBounds data{};
+        GetListDataBounds(list, &data);
+        added = data.bottom == 5;
+        EXPECT_EQ(selectmem(list, 50), added ? 1 : 0) << "with " << extra << " bytes to spare";
+    }
+    EXPECT_TRUE(added);
 }
 
 TEST_F(IdList, TextsOfTheSelectedRowAndById) {

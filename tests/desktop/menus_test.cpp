@@ -276,7 +276,7 @@ std::vector<UInt8> iconfork() {
     for (int i = 0; i < 8; ++i) w(0x0055);
     fork.items = {big, small, colour};
     std::vector<UInt8> bytes;
-    WriteResourceFork(fork, bytes);
+    EXPECT_EQ(WriteResourceFork(fork, bytes), noErr);
     return bytes;
 }
 

@@ -51,17 +51,17 @@ protected:
     }
     UInt32 first() const {
         UInt32 v = 0;
-        PMGetFirstPage(settings, &v);
+        EXPECT_EQ(PMGetFirstPage(settings, &v), noErr);
         return v;
     }
     UInt32 last() const {
         UInt32 v = 0;
-        PMGetLastPage(settings, &v);
+        EXPECT_EQ(PMGetLastPage(settings, &v), noErr);
         return v;
     }
     UInt32 copies() const {
         UInt32 v = 0;
-        PMGetCopies(settings, &v);
+        EXPECT_EQ(PMGetCopies(settings, &v), noErr);
         return v;
     }
     PMPrintSession session{};
@@ -101,7 +101,7 @@ TEST_F(PrintDialogs, PageSetupTurnsThePaperOnlyWhenAccepted) {
         ASSERT_EQ(PMSessionPageSetupDialog(session, format, &accepted), noErr);
         EXPECT_EQ(bool(accepted), r.accepted);
         UInt16 orientation = 0;
-        PMGetOrientation(format, &orientation);
+        EXPECT_EQ(PMGetOrientation(format, &orientation), noErr);
         EXPECT_EQ(orientation, r.orientation);
     }
     EXPECT_EQ(PMSessionPageSetupDialog(session, 0, nullptr), kPMInvalidParameter);

@@ -82,11 +82,11 @@ template <class Fn> bool pumpuntil(velhost::Host& host, Fn&& done) {
 
 std::string flavor(FourCharCode type) {
     ScrapRef s;
-    GetCurrentScrap(&s);
+    EXPECT_EQ(GetCurrentScrap(&s), noErr);
     Size size = 0;
     if (GetScrapFlavorSize(s, type, &size) != noErr) return {};
     std::string out(std::size_t(size), '\0');
-    GetScrapFlavorData(s, type, &size, out.data());
+    EXPECT_EQ(GetScrapFlavorData(s, type, &size, out.data()), noErr);
     return out;
 }
 
@@ -124,7 +124,7 @@ TEST_F(XClipboardRun, PicturesAndTextCrossToOtherXProgramsBothWays) {
         DisposeGWorld(world);
         ASSERT_EQ(ClearCurrentScrap(), noErr);
         ScrapRef scrap;
-        GetCurrentScrap(&scrap);
+        EXPECT_EQ(GetCurrentScrap(&scrap), noErr);
         ASSERT_EQ(PutScrapFlavor(scrap, FOUR_CHAR_CODE("PICT"), 0, GetHandleSize(pic), derefread(pic)), noErr);
         KillPicture(pic);
         {
@@ -153,12 +153,12 @@ TEST_F(XClipboardRun, PicturesAndTextCrossToOtherXProgramsBothWays) {
         testsupport::writefile(dir / "in.png", png);
         {
             ScrapRef ours;
-            GetCurrentScrap(&ours);
+            EXPECT_EQ(GetCurrentScrap(&ours), noErr);
             Xclip copy({"-quiet", "-selection", "clipboard", "-t", "image/png", "-i"}, (dir / "in.png").string(), "");
             std::string picture;
             ASSERT_TRUE(pumpuntil(sdl, [&] {
                 ScrapRef now;
-                GetCurrentScrap(&now);
+                EXPECT_EQ(GetCurrentScrap(&now), noErr);
                 return now != ours && (picture = flavor(FOUR_CHAR_CODE("PICT"))).size() > 10;
             }));
             PicHandle back = NewHandle(Size(picture.size()));
@@ -199,9 +199,9 @@ TEST_F(XClipboardRun, PicturesAndTextCrossToOtherXProgramsBothWays) {
         }
 
         // Text both ways.
-        GetCurrentScrap(&scrap);
+        EXPECT_EQ(GetCurrentScrap(&scrap), noErr);
         ASSERT_EQ(ClearCurrentScrap(), noErr);
-        GetCurrentScrap(&scrap);
+        EXPECT_EQ(GetCurrentScrap(&scrap), noErr);
         ASSERT_EQ(PutScrapFlavor(scrap, FOUR_CHAR_CODE("TEXT"), 0, 6, "caf\x8E\rx"), noErr);
         Xclip text({"-selection", "clipboard", "-o"}, "", (dir / "text").string());
         ASSERT_TRUE(pumpuntil(sdl, [&] { return text.ended(); }));

@@ -154,7 +154,7 @@ TEST_F(XvfbRun, SdlHostShowsWhatTheHeadlessHostDraws) {
         EXPECT_EQ(differing, 0u);
         if (differing) {
             std::vector<UInt8> png;
-            images::writepng(want, png);
+            EXPECT_EQ(images::writepng(want, png), noErr);
             testsupport::writefile(testsupport::binarydir() / ("xvfb-" + name + "-headless.png"), png);
             std::filesystem::copy_file(shots[name], testsupport::binarydir() / ("xvfb-" + name + "-x.png"),
                                        std::filesystem::copy_options::overwrite_existing);

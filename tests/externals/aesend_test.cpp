@@ -54,11 +54,11 @@ public:
 private:
     std::vector<UInt8> answer(const std::vector<UInt8>& flat) {
         AppleEvent e{}, r{};
-        AEUnflatten(flat.data(), flat.size(), &e);
-        AECreateAppleEvent(FOUR_CHAR_CODE("aevt"), FOUR_CHAR_CODE("ansr"), nullptr, 0, 0, &r);
+        EXPECT_EQ(AEUnflatten(flat.data(), flat.size(), &e), noErr);
+        EXPECT_EQ(AECreateAppleEvent(FOUR_CHAR_CODE("aevt"), FOUR_CHAR_CODE("ansr"), nullptr, 0, 0, &r), noErr);
         UInt32 c = 0, id = 0;
-        AEGetAttributePtr(&e, keyEventClassAttr, typeType, nullptr, &c, 4, nullptr);
-        AEGetAttributePtr(&e, keyEventIDAttr, typeType, nullptr, &id, 4, nullptr);
+        EXPECT_EQ(AEGetAttributePtr(&e, keyEventClassAttr, typeType, nullptr, &c, 4, nullptr), noErr);
+        EXPECT_EQ(AEGetAttributePtr(&e, keyEventIDAttr, typeType, nullptr, &id, 4, nullptr), noErr);
         std::string data = "<none>";
         AEDesc d{};
         if (AEGetParamDesc(&e, keyDirectObject, typeChar, &d) == noErr)
@@ -68,10 +68,10 @@ private:
             std::lock_guard<std::mutex> lock(m_);
             seen_.push_back(fourcc(c) + "/" + fourcc(id) + "/" + data);
         }
-        if (data == "1+1") AEPutParamPtr(&r, keyDirectObject, typeChar, "2", 1);
+        if (data == "1+1") { EXPECT_EQ(AEPutParamPtr(&r, keyDirectObject, typeChar, "2", 1), noErr); }
         if (data == "fail") {
             const SInt16 n = 5;
-            AEPutParamPtr(&r, keyErrorNumber, typeSInt16, &n, 2);
+            EXPECT_EQ(AEPutParamPtr(&r, keyErrorNumber, typeSInt16, &n, 2), noErr);
         }
         if (data == "slow") {
             std::unique_lock<std::mutex> lock(m_);

@@ -50,8 +50,8 @@ protected:
     answer ask(velaebus::connection& player, velaebus::connection& other, const char* klass, const char* id,
                const std::string& text) {
         AppleEvent e{};
-        AECreateAppleEvent(code(klass), code(id), nullptr, 0, 0, &e);
-        AEPutParamPtr(&e, keyDirectObject, typeChar, text.data(), Size(text.size()));
+        EXPECT_EQ(AECreateAppleEvent(code(klass), code(id), nullptr, 0, 0, &e), noErr);
+        EXPECT_EQ(AEPutParamPtr(&e, keyDirectObject, typeChar, text.data(), Size(text.size())), noErr);
         const std::vector<UInt8> flat = AEFlatten(e);
         AEDisposeDesc(&e);
         std::vector<UInt8> reply;
@@ -123,8 +123,8 @@ TEST_F(EventsReceived, AQueuedReplyComesBackAsAnEvent) {
 // dialog is done.
 TEST_F(EventsReceived, HeldBackWhileADialogIsUp) {
     AppleEvent e{}, r{};
-    AECreateAppleEvent(code("test"), code("ping"), nullptr, 0, 0, &e);
-    AECreateAppleEvent(code("aevt"), code("ansr"), nullptr, 0, 0, &r);
+    EXPECT_EQ(AECreateAppleEvent(code("test"), code("ping"), nullptr, 0, 0, &e), noErr);
+    EXPECT_EQ(AECreateAppleEvent(code("aevt"), code("ansr"), nullptr, 0, 0, &r), noErr);
     mainglobals.gotopen = 1;
     EXPECT_EQ(wildwild(&e, &r, "someone"), noErr);
     EXPECT_EQ(global("seen"), "<none>");
@@ -162,12 +162,12 @@ protected:
     }
     std::vector<UInt8> odoc(const std::vector<std::string>& paths, const std::string& search = "") {
         AppleEvent e{};
-        AECreateAppleEvent(code("aevt"), code("odoc"), nullptr, 0, 0, &e);
+        EXPECT_EQ(AECreateAppleEvent(code("aevt"), code("odoc"), nullptr, 0, 0, &e), noErr);
         AEDescList list{};
-        AECreateList(nullptr, 0, false, &list);
-        for (const std::string& p : paths) AEPutPtr(&list, 0, typeUTF8Text, p.data(), Size(p.size()));
-        AEPutParamDesc(&e, keyDirectObject, &list);
-        if (!search.empty()) AEPutParamPtr(&e, code("stxt"), typeChar, search.data(), Size(search.size()));
+        EXPECT_EQ(AECreateList(nullptr, 0, false, &list), noErr);
+        for (const std::string& p : paths) EXPECT_EQ(AEPutPtr(&list, 0, typeUTF8Text, p.data(), Size(p.size())), noErr);
+        EXPECT_EQ(AEPutParamDesc(&e, keyDirectObject, &list), noErr);
+        if (!search.empty()) { EXPECT_EQ(AEPutParamPtr(&e, code("stxt"), typeChar, search.data(), Size(search.size())), noErr); }
         std::vector<UInt8> flat = AEFlatten(e);
         AEDisposeDesc(&list);
         AEDisposeDesc(&e);
@@ -232,7 +232,7 @@ TEST_F(DocumentsReceived, FromDbusSendInAShell) {
 TEST_F(DocumentsReceived, PrintingWithNoPrinter) {
     velprinting::setserver((dir / "no-cupsd.sock").string());
     AppleEvent e{};
-    AECreateAppleEvent(code("aevt"), code("pdoc"), nullptr, 0, 0, &e);
+    EXPECT_EQ(AECreateAppleEvent(code("aevt"), code("pdoc"), nullptr, 0, 0, &e), noErr);
     const std::vector<UInt8> flat = AEFlatten(e);
     AEDisposeDesc(&e);
     const std::vector<UInt8> reply = serveevent(flat, ":1.9", long(getpid()));

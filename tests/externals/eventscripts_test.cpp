@@ -34,13 +34,13 @@ protected:
         if (args) {
             AEDescList list{};
             EXPECT_EQ(AECreateList(nullptr, 0, false, &list), noErr);
-            for (const std::string& a : *args) AEPutPtr(&list, 0, typeChar, a.data(), Size(a.size()));
-            AEPutParamDesc(&e, keyDirectObject, &list);
+            for (const std::string& a : *args) EXPECT_EQ(AEPutPtr(&list, 0, typeChar, a.data(), Size(a.size())), noErr);
+            EXPECT_EQ(AEPutParamDesc(&e, keyDirectObject, &list), noErr);
             AEDisposeDesc(&list);
         } else {
-            AEPutParamPtr(&e, keyDirectObject, typeChar, text.data(), Size(text.size()));
+            EXPECT_EQ(AEPutParamPtr(&e, keyDirectObject, typeChar, text.data(), Size(text.size())), noErr);
         }
-        if (name) AEPutParamPtr(&e, FOUR_CHAR_CODE("snam"), typeChar, name, Size(std::strlen(name)));
+        if (name) { EXPECT_EQ(AEPutParamPtr(&e, FOUR_CHAR_CODE("snam"), typeChar, name, Size(std::strlen(name))), noErr); }
         outcome o{scriptrequest(code(klass), code(id), &e, &reply), "<none>"};
         AEDesc v{};
         if (AEGetParamDesc(&reply, keyDirectObject, typeChar, &v) == noErr) {

@@ -109,7 +109,7 @@ TEST_F(PictureFiles, LookedForInEachFolderInTurn) {
     elsewhere.write("e.pict", pictfile(picturedata(0, 0, 20, 30)));
     Handle path{};
     const std::string posix = (elsewhere.dir.path() / "e.pict").string();
-    PtrToHand(posix.data(), &path, Size(posix.size()));
+    EXPECT_EQ(PtrToHand(posix.data(), &path, Size(posix.size())), noErr);
     posixutf2hfs(path);
     EXPECT_EQ(get(std::string(reinterpret_cast<const char*>(derefread(path)), std::size_t(GetHandleSize(path))), nullptr),
               0);
@@ -160,7 +160,7 @@ TEST_F(PictureFiles, ImageFilesThroughTheImporters) {
     given.write("hollow.pict", bytes(512, 0));
     auto import = [&](const std::string& text, Rect* frame) {
         Handle h{};
-        PtrToHand(text.data(), &h, Size(text.size()));
+        EXPECT_EQ(PtrToHand(text.data(), &h, Size(text.size())), noErr);
         PicHandle pic{};
         const SInt16 err = importimage(h, &pic);
         DisposeHandle(h);
@@ -195,7 +195,7 @@ TEST(ImportNames, ExtensionsOfNames) {
     };
     for (const row& r : rows) {
         Handle h{};
-        PtrToHand(r.text, &h, Size(std::strlen(r.text)));
+        EXPECT_EQ(PtrToHand(r.text, &h, Size(std::strlen(r.text))), noErr);
         Str255 e;
         typefromurlh(h, e);
         EXPECT_EQ(pascal(e), r.handled) << r.text;

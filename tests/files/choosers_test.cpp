@@ -36,7 +36,7 @@ protected:
         FSRef ref;
         EXPECT_EQ(FSPathMakeRef(reinterpret_cast<const UInt8*>(path.c_str()), &ref, nullptr), noErr) << path;
         AEDesc item{typeFSRef, Handle()};
-        PtrToHand(&ref, &item.dataHandle, sizeof ref);
+        EXPECT_EQ(PtrToHand(&ref, &item.dataHandle, sizeof ref), noErr);
         NavFileOrFolderInfo info;
         const bool shown = filter(&item, &info, nullptr, mode);
         DisposeHandle(item.dataHandle);
@@ -141,7 +141,7 @@ TEST_F(Choosers, TheProjectChooser) {
     ASSERT_EQ(myNavGetProjectDialogReply(pstring("Open which project?"), &reply), noErr);
     ASSERT_TRUE(reply.validRecord);
     std::string path;
-    FSRefPosixPath(&reply.selection, &path);
+    EXPECT_EQ(FSRefPosixPath(&reply.selection, &path), noErr);
     EXPECT_EQ(path, (dir / "Tour.VL45").string());
     NavDisposeReply(&reply);
     ASSERT_EQ(velnav::asked().size(), 1u);
@@ -193,7 +193,7 @@ TEST_F(Choosers, ExtensionFilterTable) {
 }
 
 TEST_F(Choosers, ImageFilterTable) {
-    BuildFileTypeList();
+    EXPECT_EQ(BuildFileTypeList(), noErr);
     const std::pair<const char*, bool> cases[] = {
         {"photo.JPG", true}, {"shot.png", true}, {"pic.tiff", true}, {"notes.txt", false}, {"image", false},
     };

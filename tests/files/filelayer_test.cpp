@@ -33,7 +33,7 @@ protected:
         FSRef ref;
         EXPECT_EQ(hfspath2fsref(at(name).c_str(), &ref), 0) << name;
         FSCatalogInfo info;
-        FSGetCatalogInfo(&ref, kFSCatInfoFinderInfo, &info, nullptr, nullptr, nullptr);
+        EXPECT_EQ(FSGetCatalogInfo(&ref, kFSCatInfoFinderInfo, &info, nullptr, nullptr, nullptr), noErr);
         auto get = [&](int o) {
             return OSType(info.finderInfo[o]) << 24 | OSType(info.finderInfo[o + 1]) << 16 |
                    OSType(info.finderInfo[o + 2]) << 8 | info.finderInfo[o + 3];
@@ -215,6 +215,11 @@ TEST_F(FileLayer, FoldersAndNewFiles) {
     EXPECT_EQ(str(spec.name), "made");
     EXPECT_EQ(spec.parID, d);
     EXPECT_EQ(fsoverwritefile(v, d, pstring("made"), FOUR_CHAR_CODE("TEXT"), 0, nullptr, nullptr), noErr);
+    // A file whose type cannot be kept (its sidecar's place is taken by a
+    // folder) is not made, and the failure is told.
+    fs::create_directory(dir / "._typeless");
+    EXPECT_NE(fscreatefile(v, d, pstring("typeless"), FOUR_CHAR_CODE("TEXT"), 0, nullptr, nullptr), noErr);
+    EXPECT_FALSE(fs::exists(dir / "typeless"));
     UInt32 node = 0;
     EXPECT_EQ(fspcreatedir(v, d, pstring("sub:deeper:"), &node, nullptr), errfilesystem);  // sub is missing
     EXPECT_EQ(fspcreatedir(v, d, pstring("sub"), &node, nullptr), 0);
@@ -265,7 +270,7 @@ TEST_F(FileLayer, NamedPipesAreNoFilesAndNothingWaitsOnThem) {
         EXPECT_TRUE(testsupport::returnswithoutwaiting(dir / "pipe.txt", [&] { err = FSOpenFork(&ref, 0, nullptr, permission, &fork); }))
             << int(permission);
         EXPECT_EQ(err, notAFileErr) << int(permission);
-        if (err == noErr) FSCloseFork(fork);
+        if (err == noErr) (void)FSCloseFork(fork);
     }
     OSErr err = noErr;
     std::vector<UInt8> bytes;

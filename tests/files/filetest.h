@@ -6,6 +6,8 @@
 #include "platform/memory.h"
 #include "tests/support/testsupport.h"
 
+#include <gtest/gtest.h>
+
 #include <cstring>
 #include <filesystem>
 #include <string>
@@ -14,7 +16,7 @@ namespace filetest {
 
 inline Handle texthandle(const std::string& text) {
     Handle h;
-    PtrToHand(text.data(), &h, Size(text.size()));
+    EXPECT_EQ(PtrToHand(text.data(), &h, Size(text.size())), noErr);
     return h;
 }
 

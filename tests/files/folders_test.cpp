@@ -58,7 +58,7 @@ TEST(Folders, ResourceForksLiveInSidecars) {
     FSRef ref;
     ASSERT_EQ(posixpath2fsref((dir / "doc").c_str(), &ref), 0);
     HFSUniStr255 rsrc;
-    FSGetResourceForkName(&rsrc);
+    EXPECT_EQ(FSGetResourceForkName(&rsrc), noErr);
     ResourceForkContents contents;
     ResourceItem item;
     item.type = FOUR_CHAR_CODE("STR ");
@@ -144,7 +144,7 @@ TEST(Folders, FileUrlsAndDescriptors) {
     const std::string path = (dir / "with space" / "file").string();
     std::u16string u16(path.begin(), path.end());
     AEDesc text{FOUR_CHAR_CODE("utxt"), Handle()};
-    PtrToHand(u16.data(), &text.dataHandle, Size(u16.size() * 2));
+    EXPECT_EQ(PtrToHand(u16.data(), &text.dataHandle, Size(u16.size() * 2)), noErr);
     CFURLRef url = nullptr;
     ASSERT_EQ(FURLCreateFromAEDesc(nullptr, &text, &url), noErr);
     EXPECT_EQ(CFURLPosixPath(url), path);

@@ -67,7 +67,7 @@ bool memorymount(const fs::path& at) { return ::mount("velmora", at.c_str(), "tm
 
 FSRef refof(const fs::path& path) {
     FSRef ref{};
-    FSPathMakeRef(reinterpret_cast<const UInt8*>(path.c_str()), &ref, nullptr);
+    EXPECT_EQ(FSPathMakeRef(reinterpret_cast<const UInt8*>(path.c_str()), &ref, nullptr), noErr);
     return ref;
 }
 

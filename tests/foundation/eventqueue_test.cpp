@@ -32,7 +32,7 @@ protected:
 
     static void postcancel() {
         velevents::setkey(kKeyCommand, true);
-        PostEvent(keyDown, (0x2F << 8) | '.');
+        EXPECT_EQ(PostEvent(keyDown, (0x2F << 8) | '.'), noErr);
         velevents::setkey(kKeyCommand, false);
     }
 
@@ -75,7 +75,7 @@ TEST_F(InternalQueue, EventsComeOutInPostingOrderAndEachPostWakesTheLoop) {
 
     // A queue emptied and filled again works from its head.
     const EventRecord third = event(keyDown, 3);
-    PostEventToInternalQueue(&third);
+    EXPECT_EQ(PostEventToInternalQueue(&third), noErr);
     ASSERT_EQ(FetchEventFromInternalQueue(&out), 1);
     EXPECT_EQ(UInt32(out.message), 3u);
 }
@@ -98,16 +98,16 @@ TEST_F(InternalQueue, AbortPollIsThrottledToOnceIn30Ticks) {
 }
 
 TEST_F(InternalQueue, AbortFlushesPendingEvents) {
-    PostEvent(mouseDown, 0);
+    EXPECT_EQ(PostEvent(mouseDown, 0), noErr);
     postcancel();
-    PostEvent(keyDown, 'a');
+    EXPECT_EQ(PostEvent(keyDown, 'a'), noErr);
     EXPECT_EQ(isabort(now), 48);
     EXPECT_FALSE(EventAvail(everyEvent, nullptr));
 }
 
 TEST_F(InternalQueue, WithInterruptsNotAllowedTheCancelIsOnlyRecorded) {
     mainglobals.allowinterrupts = 0;
-    PostEvent(mouseDown, 7);
+    EXPECT_EQ(PostEvent(mouseDown, 7), noErr);
     postcancel();
     EXPECT_EQ(isabort(now), 0);
     EXPECT_EQ(mainglobals.interrupted, 1);
@@ -150,7 +150,7 @@ TEST_F(InternalQueue, OptionCancelTurnsTracingOnInstead) {
 }
 
 TEST_F(InternalQueue, ClickPoll) {
-    PostEvent(mouseDown, 5);
+    EXPECT_EQ(PostEvent(mouseDown, 5), noErr);
     EXPECT_EQ(isclick(), 48);
     EXPECT_EQ(isclick(), 0);  // within 30 ticks
     velclock::advance(31);

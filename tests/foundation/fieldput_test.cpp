@@ -110,7 +110,7 @@ TEST_F(FieldPut, StyledTextKeepsItsRunsAndFlavors) {
     spot s = part(false, 0);
     WEReference we;
     ASSERT_EQ(WENew(nullptr, nullptr, 0, &we), noErr);
-    WEPut(0, 0, "plain bold", 10, 0xFFF, 0, 0, nullptr, nullptr, we);
+    EXPECT_EQ(WEPut(0, 0, "plain bold", 10, 0xFFF, 0, 0, nullptr, nullptr, we), noErr);
     TextStyle bolder{};
     bolder.tsFont = 20;
     bolder.tsSize = 14;

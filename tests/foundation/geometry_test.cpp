@@ -106,12 +106,12 @@ TEST(Geometry, ColourRemapping) {
     std::memcpy(deref(bitmap.contents), pixels, 3);
     spot child = coloured(100, 2);
     Handle children = NewHandle(0);
-    PtrAndHand(&child, children, sizeof child);
+    EXPECT_EQ(PtrAndHand(&child, children, sizeof child), noErr);
     spot group = coloured(stylegroup, 1);
     group.contents = children;
     std::vector<spot> parts = {coloured(100, 1), bitmap, group, coloured(100, 2)};
     HandleGuard list(NewHandle(0));
-    PtrAndHand(parts.data(), list.get(), Size(parts.size() * sizeof(spot)));
+    EXPECT_EQ(PtrAndHand(parts.data(), list.get(), Size(parts.size() * sizeof(spot))), noErr);
 
     mainglobals.remapcolor = 0;
     changecolor(list.get(), 0, 3, source.get());

@@ -135,17 +135,17 @@ TEST_F(Predicates, CleaningRecordsPacksChangedTextUnlessAskedToKeepIt) {
     WEReference edited, clean;
     ASSERT_EQ(WENew(nullptr, nullptr, 0, &edited), noErr);
     ASSERT_EQ(WENew(nullptr, nullptr, 0, &clean), noErr);
-    WEPut(0, 0, "new", 3, 0xFFF, 0, 0, nullptr, nullptr, edited);
+    EXPECT_EQ(WEPut(0, 0, "new", 3, 0xFFF, 0, 0, nullptr, nullptr, edited), noErr);
     SetWERecDirtyFlag(edited, 1);
     spot a = part(300, 2), b = part(301, 2);
     a.textrec = edited.id;
     b.textrec = clean.id;
     Handle list = NewHandle(0);
-    PtrAndHand(&a, list, sizeof a);
-    PtrAndHand(&b, list, sizeof b);
+    EXPECT_EQ(PtrAndHand(&a, list, sizeof a), noErr);
+    EXPECT_EQ(PtrAndHand(&b, list, sizeof b), noErr);
     windloc w{};
     w.cardspots = list;
-    PtrToHand(&w, &mainglobals.windlist, sizeof w);
+    EXPECT_EQ(PtrToHand(&w, &mainglobals.windlist, sizeof w), noErr);
     mainglobals.windcount = 1;
 
     // Keeping changed records: only the unchanged one goes.
@@ -161,7 +161,7 @@ TEST_F(Predicates, CleaningRecordsPacksChangedTextUnlessAskedToKeepIt) {
     ASSERT_EQ(fieldtextcopy(&packed, &text), noErr);
     EXPECT_EQ(std::string(reinterpret_cast<const char*>(deref(text)), 3), "new");
     DisposeHandle(text);
-    dumpspot(list);
+    EXPECT_EQ(dumpspot(list), noErr);
 }
 
 TEST_F(Predicates, AutoIndentSettings) {

@@ -171,7 +171,7 @@ TEST_F(MissingLibraries, NoBusNoPrintersNoDocuments) {
     ASSERT_EQ(PMCreateSession(&session), noErr);
     std::vector<std::string> printers{"stale"};
     UInt32 current = 0;
-    PMSessionCreatePrinterList(session, &printers, &current);
+    EXPECT_EQ(PMSessionCreatePrinterList(session, &printers, &current), kPMNoDefaultPrinter);
     EXPECT_TRUE(printers.empty());
     PMPageFormat format = 0;
     PMPrintSettings settings = 0;

@@ -200,7 +200,7 @@ TEST_F(MovieFunction, StartStopAndPictures) {
     // The picture at the time goes to the clipboard at the box's size.
     EXPECT_EQ(ask("movie(" + id + ", copy)"), "");
     ScrapRef scrap{};
-    GetCurrentScrap(&scrap);
+    EXPECT_EQ(GetCurrentScrap(&scrap), noErr);
     Size size = 0;
     ASSERT_EQ(GetScrapFlavorSize(scrap, FOUR_CHAR_CODE("PICT"), &size), noErr);
     EXPECT_GT(size, 10);

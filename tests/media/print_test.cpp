@@ -233,7 +233,7 @@ TEST_F(FieldPrinting, CommandPeriodCancelsTheJob) {
         SCOPED_TRACE(what);
         const std::string path = pdf("cancelled.pdf");
         velevents::setkey(kKeyCommand, true);
-        PostEvent(keyDown, (0x2F << 8) | '.');
+        EXPECT_EQ(PostEvent(keyDown, (0x2F << 8) | '.'), noErr);
         velevents::setkey(kKeyCommand, false);
         EXPECT_EQ(run(std::string("print ") + what + " to file \"" + path + "\""), 0);
         EXPECT_EQ(result(), resulttext(resultcancelled));

@@ -80,7 +80,7 @@ std::string zero(int word) {
 fred textfred(const std::string& s) {
     fred v{};
     Handle h{};
-    PtrToHand(s.data(), &h, Size(s.size()));
+    EXPECT_EQ(PtrToHand(s.data(), &h, Size(s.size())), noErr);
     EXPECT_EQ(handtonewfred(h, &v), 0);
     DisposeHandle(h);
     return v;

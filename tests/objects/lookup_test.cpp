@@ -22,7 +22,7 @@ Handle partlist(const std::vector<std::pair<UInt16, const char*>>& parts) {
         Handle h;
         if (*name) ptrtonewh(name, SInt32(std::strlen(name)), &h);
         s.name = h;
-        PtrAndHand(&s, list, sizeof s);
+        EXPECT_EQ(PtrAndHand(&s, list, sizeof s), noErr);
     }
     return list;
 }

@@ -396,7 +396,7 @@ TEST_F(References, PackedFieldTexts) {
     };
     for (const auto& c : cases) {
         Handle h;
-        PtrToHand(c.bytes.data(), &h, Size(c.bytes.size()));
+        EXPECT_EQ(PtrToHand(c.bytes.data(), &h, Size(c.bytes.size())), noErr);
         fred v{};
         ASSERT_EQ(datatotext(h, &v), 0);
         EXPECT_EQ(std::string(reinterpret_cast<const char*>(fredaddr(&v)), std::size_t(getfredsize(&v))), c.text);

@@ -141,7 +141,7 @@ TEST_F(ScriptErrors, ErrorsAreReportedOnStandardError) {
 
     mainglobals.erroroffset = -1;  // the main loop's next pass
     testing::internal::CaptureStderr();
-    cardsend(reinterpret_cast<const unsigned char*>("\004bang"), 2, mainglobals.curwind.window);
+    (void)cardsend(reinterpret_cast<const unsigned char*>("\004bang"), 2, mainglobals.curwind.window);
     printed = testing::internal::GetCapturedStderr();
     EXPECT_NE(printed.find("Velscript Error Number 9: "), std::string::npos) << printed;
     EXPECT_NE(printed.find(", line 6)\n"), std::string::npos) << printed;

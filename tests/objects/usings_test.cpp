@@ -136,7 +136,7 @@ TEST_F(Usings, ChangedScriptsAreResolvedAgain) {
     checkusings();
     EXPECT_EQ(slotname(prehiers[5]), longid("card 2")) << "the gone button's slot dropped, the others moved up";
     EXPECT_EQ(prehiers[4].h.kind, hiernone);
-    PtrAndHand(&first, parts, sizeof first);  // back, so the world closes as it was made
+    EXPECT_EQ(PtrAndHand(&first, parts, sizeof first), noErr);  // back, so the world closes as it was made
     DisposeHandle(name);
 }
 

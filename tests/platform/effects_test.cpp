@@ -113,7 +113,7 @@ TEST(Effects, Filters) {
     // A blur spreads one bright pixel over its neighbours.
     Image dot(3, 3, 0xFF000000);
     dot.pixels[4] = 0xFF909090;
-    velfx::applyfilter(velfx::blur, {}, dot.ref());
+    (void)velfx::applyfilter(velfx::blur, {}, dot.ref());
     EXPECT_EQ(dot.at(0, 0), 0x101010u);
     Image any(2, 2);
     EXPECT_EQ(velfx::applyfilter(velfx::dissolve, {}, any.ref()), paramErr);

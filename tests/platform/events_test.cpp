@@ -32,11 +32,11 @@ TEST_F(Events, PostedEventsCarryTheStateAtPostingAndComeOutInOrder) {
     velevents::setmouse({20, 30});
     velevents::setbutton(true);
     velevents::setkey(kKeyShift, true);
-    PostEvent(mouseDown, 1);
+    EXPECT_EQ(PostEvent(mouseDown, 1), noErr);
     velclock::advance(5);
     velevents::setbutton(false);
     velevents::setkey(kKeyShift, false);
-    PostEvent(keyDown, 2);
+    EXPECT_EQ(PostEvent(keyDown, 2), noErr);
 
     EventRecord e;
     ASSERT_TRUE(GetNextEvent(everyEvent, &e));
@@ -55,12 +55,12 @@ TEST_F(Events, PostedEventsCarryTheStateAtPostingAndComeOutInOrder) {
 }
 
 TEST_F(Events, MasksSelectWithoutDisturbingTheRest) {
-    PostEvent(keyDown, 1);
-    PostEvent(mouseDown, 2);
-    PostEvent(keyUp, 3);
-    PostEvent(mouseDown, 4);
-    PostEvent(wheelEvt, 5);
-    PostEvent(kHighLevelEvent, 6);
+    EXPECT_EQ(PostEvent(keyDown, 1), noErr);
+    EXPECT_EQ(PostEvent(mouseDown, 2), noErr);
+    EXPECT_EQ(PostEvent(keyUp, 3), noErr);
+    EXPECT_EQ(PostEvent(mouseDown, 4), noErr);
+    EXPECT_EQ(PostEvent(wheelEvt, 5), noErr);
+    EXPECT_EQ(PostEvent(kHighLevelEvent, 6), noErr);
 
     EventRecord e;
     ASSERT_TRUE(EventAvail(mDownMask, &e));
@@ -73,12 +73,12 @@ TEST_F(Events, MasksSelectWithoutDisturbingTheRest) {
 }
 
 TEST_F(Events, FlushStopsAtTheFirstEventOfTheStopMask) {
-    for (UInt32 i = 1; i <= 5; ++i) PostEvent(i == 3 ? mouseUp : keyDown, i);
+    for (UInt32 i = 1; i <= 5; ++i) EXPECT_EQ(PostEvent(i == 3 ? mouseUp : keyDown, i), noErr);
     FlushEvents(keyDownMask, mUpMask);
     EXPECT_EQ(drain(everyEvent), (std::vector<UInt32>{3, 4, 5}));
 
-    PostEvent(keyDown, 1);
-    PostEvent(wheelEvt, 2);
+    EXPECT_EQ(PostEvent(keyDown, 1), noErr);
+    EXPECT_EQ(PostEvent(wheelEvt, 2), noErr);
     FlushEvents(everyEvent, 0);
     EXPECT_FALSE(EventAvail(everyEvent, nullptr));
 }
@@ -96,10 +96,10 @@ TEST_F(Events, FlushLeavesHighLevelEventsWaiting) {
         {highLevelEventMask, 0, {1, 2, 3, 4}},
     };
     for (const auto& c : cases) {
-        PostEvent(keyDown, 1);
-        PostEvent(kHighLevelEvent, 2);
-        PostEvent(mouseDown, 3);
-        PostEvent(kHighLevelEvent, 4);
+        EXPECT_EQ(PostEvent(keyDown, 1), noErr);
+        EXPECT_EQ(PostEvent(kHighLevelEvent, 2), noErr);
+        EXPECT_EQ(PostEvent(mouseDown, 3), noErr);
+        EXPECT_EQ(PostEvent(kHighLevelEvent, 4), noErr);
         FlushEvents(c.which, c.stop);
         EXPECT_EQ(drain(everyEvent), c.left) << c.which;
     }
@@ -107,7 +107,7 @@ TEST_F(Events, FlushLeavesHighLevelEventsWaiting) {
 
 TEST_F(Events, AFullQueueDropsTheOldestEvent) {
     const UInt32 n = UInt32(velevents::queuecapacity());
-    for (UInt32 i = 0; i <= n; ++i) PostEvent(keyDown, i);
+    for (UInt32 i = 0; i <= n; ++i) (void)PostEvent(keyDown, i);
     std::vector<UInt32> got = drain(everyEvent);
     ASSERT_EQ(got.size(), n);
     EXPECT_EQ(got.front(), 1u);
@@ -115,11 +115,11 @@ TEST_F(Events, AFullQueueDropsTheOldestEvent) {
 }
 
 TEST_F(Events, UserCancelIsCommandPeriodAndIsConsumed) {
-    PostEvent(keyDown, '.');  // no command key
+    EXPECT_EQ(PostEvent(keyDown, '.'), noErr);  // no command key
     velevents::setkey(kKeyCommand, true);
-    PostEvent(keyDown, 'x');
-    PostEvent(mouseDown, 0);
-    PostEvent(keyDown, (0x2F << 8) | '.');
+    EXPECT_EQ(PostEvent(keyDown, 'x'), noErr);
+    EXPECT_EQ(PostEvent(mouseDown, 0), noErr);
+    EXPECT_EQ(PostEvent(keyDown, (0x2F << 8) | '.'), noErr);
     velevents::setkey(kKeyCommand, false);
 
     EXPECT_TRUE(CheckEventQueueForUserCancel());

@@ -168,7 +168,7 @@ TEST(IconFamilies, EveryMemberTypeOfTheIconPickerDecodes) {
         img.width = img.height = side;
         img.pixels.assign(std::size_t(side * side), 0xFF336699u);
         Bytes out;
-        images::writepng(img, out);
+        EXPECT_EQ(images::writepng(img, out), noErr);
         return out;
     };
     struct Case {
@@ -447,7 +447,7 @@ OSErr countmembers(ResType type, Handle* icon, void* data) {
     if (type == FOUR_CHAR_CODE("ics8")) {
         // Replace the member's handle: the suite keeps the new one.
         DisposeHandle(*icon);
-        PtrToHand("x", icon, 1);
+        EXPECT_EQ(PtrToHand("x", icon, 1), noErr);
     }
     return type == FOUR_CHAR_CODE("is32") ? -1 : noErr;
 }
@@ -457,9 +457,9 @@ TEST(IconSuites, MembersActionsAndPlotting) {
     ASSERT_EQ(NewIconSuite(&suite), noErr);
     Handle mono, small8, large;
     Bytes m = smallmono();
-    PtrToHand(m.data(), &mono, Size(m.size()));
-    PtrToHand(Bytes(256, 5).data(), &small8, 256);
-    PtrToHand(Bytes(256, 0).data(), &large, 256);
+    EXPECT_EQ(PtrToHand(m.data(), &mono, Size(m.size())), noErr);
+    EXPECT_EQ(PtrToHand(Bytes(256, 5).data(), &small8, 256), noErr);
+    EXPECT_EQ(PtrToHand(Bytes(256, 0).data(), &large, 256), noErr);
     ASSERT_EQ(AddIconToSuite(small8, suite, FOUR_CHAR_CODE("ics8")), noErr);
     ASSERT_EQ(AddIconToSuite(mono, suite, FOUR_CHAR_CODE("ics#")), noErr);
     ASSERT_EQ(AddIconToSuite(large, suite, FOUR_CHAR_CODE("is32")), noErr);

@@ -282,7 +282,7 @@ TEST(Images, SeedVariantsReadAsImageMagickReadsThem) {
         if (format == Format::unknown) continue;
         PixelBuffer ours;
         if (entry.path().filename().string().starts_with("damaged")) {
-            images::read(bytes, ours);
+            (void)images::read(bytes, ours);
             continue;
         }
         ASSERT_EQ(images::read(bytes, ours), noErr) << entry.path();

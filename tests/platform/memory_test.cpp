@@ -209,10 +209,10 @@ TEST(Memory, EveryWayOfChangingABlockRaisesItsChangeCount) {
         {"touchhandle", [](Handle h, Handle) { touchhandle(h); }},
         {"SetHandleSize within its room", [](Handle h, Handle) { SetHandleSize(h, GetHandleSize(h)); }},
         {"SetHandleSize growing", [](Handle h, Handle) { SetHandleSize(h, 4000); }},
-        {"PtrToXHand", [](Handle h, Handle) { PtrToXHand("abc", h, 3); }},
-        {"PtrAndHand", [](Handle h, Handle) { PtrAndHand("\r", h, 1); }},
-        {"HandAndHand", [](Handle h, Handle o) { HandAndHand(o, h); }},
-        {"HandAndHand onto itself", [](Handle h, Handle) { HandAndHand(h, h); }},
+        {"PtrToXHand", [](Handle h, Handle) { (void)PtrToXHand("abc", h, 3); }},
+        {"PtrAndHand", [](Handle h, Handle) { (void)PtrAndHand("\r", h, 1); }},
+        {"HandAndHand", [](Handle h, Handle o) { (void)HandAndHand(o, h); }},
+        {"HandAndHand onto itself", [](Handle h, Handle) { (void)HandAndHand(h, h); }},
         {"Munger replacing", [](Handle h, Handle) { Munger(h, 0, "a", 1, "bb", 2); }},
         {"Munger deleting", [](Handle h, Handle) { Munger(h, 0, nullptr, 1, "", 0); }},
         {"dropfront", [](Handle h, Handle) { dropfront(h, 2); }},
@@ -270,7 +270,7 @@ TEST(Memory, DroppingTheFrontKeepsTheRest) {
         void (*between)(Handle h, std::string& model);
     } cases[] = {
         {"nothing", [](Handle, std::string&) {}},
-        {"appends", [](Handle h, std::string& m) { PtrAndHand("xy", h, 2); m += "xy"; }},
+        {"appends", [](Handle h, std::string& m) { (void)PtrAndHand("xy", h, 2); m += "xy"; }},
         {"growing past the room", [](Handle h, std::string& m) {
              const Size old = GetHandleSize(h);
              SetHandleSize(h, old + 300);
@@ -300,7 +300,7 @@ TEST(Memory, DroppingTheFrontKeepsTheRest) {
         HUnlock(h);
         dropfront(h, 1 << 20);  // more than there is: all of it
         EXPECT_EQ(GetHandleSize(h), 0);
-        PtrAndHand("abc", h, 3);
+        (void)PtrAndHand("abc", h, 3);
         EXPECT_EQ(std::string(reinterpret_cast<const char*>(derefread(h)), 3), "abc");
         DisposeHandle(h);
         EXPECT_EQ(MemoryInUse(), inuse) << c.what;

@@ -87,7 +87,7 @@ PicHandle pictureof(const PixelBuffer& image) {
     std::vector<UInt8> png;
     EXPECT_EQ(images::writepng(image, png), noErr);
     Handle data;
-    PtrToHand(png.data(), &data, Size(png.size()));
+    (void)PtrToHand(png.data(), &data, Size(png.size()));
     const ComponentInstance ci = OpenDefaultComponent(GraphicsImporterComponentType, T("PNGf"));
     EXPECT_NE(ci, 0u);
     EXPECT_EQ(GraphicsImportSetDataHandle(ci, data), noErr);
@@ -161,7 +161,7 @@ TEST(StillImages, ComponentsByKind) {
     PicHandle picture;
     EXPECT_EQ(GraphicsImportGetAsPicture(ci, &picture), noDataSetErr);
     Handle junk = NewHandle(10);
-    GraphicsImportSetDataHandle(ci, junk);
+    (void)GraphicsImportSetDataHandle(ci, junk);
     Boolean valid = true;
     EXPECT_EQ(GraphicsImportValidate(ci, &valid), noErr);
     EXPECT_FALSE(valid);
@@ -238,12 +238,12 @@ TEST(StillImages, TiffCompressionPngInterlacingAndGif) {
         testsupport::writefile(path, {});
         const FSSpec spec = specof(path);
         const ComponentInstance ci = OpenDefaultComponent(GraphicsExporterComponentType, c.type);
-        GraphicsExportSetInputPicture(ci, picture);
-        GraphicsExportSetOutputFile(ci, &spec);
+        (void)GraphicsExportSetInputPicture(ci, picture);
+        (void)GraphicsExportSetOutputFile(ci, &spec);
         if (c.compression) {
             ASSERT_EQ(GraphicsExportSetCompressionMethod(ci, c.compression), noErr);
         }
-        GraphicsExportSetInterlaceStyle(ci, c.interlace);
+        (void)GraphicsExportSetInterlaceStyle(ci, c.interlace);
         ASSERT_EQ(GraphicsExportDoExport(ci, nullptr), noErr);
         CloseComponent(ci);
         PixelBuffer back;

@@ -208,7 +208,7 @@ TEST_F(Resources, ChangesAreWrittenBackWhenTheFileIsUpdated) {
     EXPECT_TRUE(IsValidHandle(one));
 
     Handle added;
-    PtrToHand("new", &added, 3);
+    EXPECT_EQ(PtrToHand("new", &added, 3), noErr);
     AddResource(added, TEXT, 3, P("Added").s);
     EXPECT_EQ(ResError(), noErr);
     AddResource(added, TEXT, 4, nullptr); // already a resource
@@ -241,7 +241,7 @@ TEST_F(Resources, ChangesAreWrittenBackWhenTheFileIsUpdated) {
 TEST_F(Resources, ReadOnlyFilesRefuseChanges) {
     SInt16 ref = OpenResFileFromBytes(forkof({item(TEXT, 1, "one")}), fsRdPerm);
     Handle h;
-    PtrToHand("x", &h, 1);
+    EXPECT_EQ(PtrToHand("x", &h, 1), noErr);
     AddResource(h, TEXT, 9, nullptr);
     EXPECT_EQ(ResError(), addResFailed);
     DisposeHandle(h);
@@ -271,7 +271,7 @@ TEST_F(Resources, ForksInFilesAreCreatedOpenedAndRewritten) {
     ASSERT_GT(ref, 0);
     EXPECT_EQ(OpenResFileFromPath(dir.path() / "." / "fork.rsrc", fsRdWrPerm), ref);
     Handle h;
-    PtrToHand("kept", &h, 4);
+    EXPECT_EQ(PtrToHand("kept", &h, 4), noErr);
     AddResource(h, TEXT, 128, P("Kept").s);
     CloseResFile(ref);
 

@@ -64,7 +64,7 @@ protected:
     void TearDown() override { velhost::install(saved); }
     std::string get(FourCharCode type, OSStatus expected = noErr) {
         ScrapRef s;
-        GetCurrentScrap(&s);
+        EXPECT_EQ(GetCurrentScrap(&s), noErr);
         Size size = 0;
         EXPECT_EQ(GetScrapFlavorSize(s, type, &size), expected);
         std::string out(std::size_t(size), '\0');
@@ -92,17 +92,17 @@ TEST_F(Scrap, FlavorsInOrderAndStaleReferences) {
     ASSERT_EQ(ClearCurrentScrap(), noErr);
     EXPECT_EQ(PutScrapFlavor(s, FOUR_CHAR_CODE("TEXT"), 0, 1, "x"), badScrapRefErr);
     ScrapRef now;
-    GetCurrentScrap(&now);
+    EXPECT_EQ(GetCurrentScrap(&now), noErr);
     EXPECT_NE(now, s);
-    GetScrapFlavorCount(now, &count);
+    EXPECT_EQ(GetScrapFlavorCount(now, &count), noErr);
     EXPECT_EQ(count, 0u);
 }
 
 TEST_F(Scrap, HostTextBecomesANewScrap) {
     ScrapRef before, after;
-    GetCurrentScrap(&before);
+    EXPECT_EQ(GetCurrentScrap(&before), noErr);
     host.text = "caf\xC3\xA9\nline";
-    GetCurrentScrap(&after);
+    EXPECT_EQ(GetCurrentScrap(&after), noErr);
     EXPECT_NE(before, after);
     EXPECT_EQ(get(FOUR_CHAR_CODE("TEXT")), "caf\x8E\rline");
     const std::string u = get(FOUR_CHAR_CODE("utxt"));
@@ -115,20 +115,20 @@ TEST_F(Scrap, HostTextBecomesANewScrap) {
 
 TEST_F(Scrap, UnicodeTextGoesToTheHostWhenNoTextIsThere) {
     ScrapRef s;
-    GetCurrentScrap(&s);
+    EXPECT_EQ(GetCurrentScrap(&s), noErr);
     const char16_t u[] = {u'h', u'\u00E9', 0xD83D, 0xDE00};
     ASSERT_EQ(PutScrapFlavor(s, FOUR_CHAR_CODE("utxt"), 0, sizeof u, u), noErr);
     EXPECT_EQ(host.text, "h\xC3\xA9\xF0\x9F\x98\x80");
-    GetCurrentScrap(&s);
+    EXPECT_EQ(GetCurrentScrap(&s), noErr);
     UInt32 count = 0;
-    GetScrapFlavorCount(s, &count);
+    EXPECT_EQ(GetScrapFlavorCount(s, &count), noErr);
     EXPECT_EQ(count, 1u);  // our own text does not come back as a new scrap
 }
 
 TEST_F(Scrap, ConvertersRunOnPutAndGet) {
     RegisterScrapFlavorConverter(FOUR_CHAR_CODE("TeSt"), swappairs);
     ScrapRef s;
-    GetCurrentScrap(&s);
+    EXPECT_EQ(GetCurrentScrap(&s), noErr);
     ASSERT_EQ(PutScrapFlavor(s, FOUR_CHAR_CODE("TeSt"), 0, 4, "abcd"), noErr);
     EXPECT_EQ(get(FOUR_CHAR_CODE("TeSt")), "abcd");
     // Short reads take what fits.
@@ -167,7 +167,7 @@ UInt32 pixelof(const std::string& picture, int h, int v, Rect* frame) {
 
 TEST_F(Scrap, PicturesGoToOtherProgramsAsPng) {
     ScrapRef s;
-    GetCurrentScrap(&s);
+    EXPECT_EQ(GetCurrentScrap(&s), noErr);
     const std::string picture = redpicture();
     ASSERT_EQ(PutScrapFlavor(s, FOUR_CHAR_CODE("PICT"), 0, Size(picture.size()), picture.data()), noErr);
     const std::string png = host.form("image/png");
@@ -183,7 +183,7 @@ TEST_F(Scrap, PicturesGoToOtherProgramsAsPng) {
     EXPECT_EQ(host.form("image/png"), png);
     // Our own clipboard does not come back as a new scrap.
     ScrapRef now;
-    GetCurrentScrap(&now);
+    EXPECT_EQ(GetCurrentScrap(&now), noErr);
     EXPECT_EQ(now, s);
 }
 
@@ -207,11 +207,11 @@ TEST_F(Scrap, OtherProgramsImagesAndFilesBecomeAScrap) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         ScrapRef before, after;
-        GetCurrentScrap(&before);
+        EXPECT_EQ(GetCurrentScrap(&before), noErr);
         host.text.clear();
         host.offered.clear();
         host.foreign = c.forms;
-        GetCurrentScrap(&after);
+        EXPECT_EQ(GetCurrentScrap(&after), noErr);
         EXPECT_NE(after, before);
         const std::string picture = get(FOUR_CHAR_CODE("PICT"));
         ASSERT_GT(picture.size(), 10u);

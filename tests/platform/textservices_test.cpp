@@ -58,7 +58,7 @@ protected:
         ASSERT_EQ(AEInstallEventHandler(FOUR_CHAR_CODE("tsvc"), FOUR_CHAR_CODE("updt"), &recordupdate, 0, false), noErr);
     }
     void TearDown() override {
-        AERemoveEventHandler(FOUR_CHAR_CODE("tsvc"), FOUR_CHAR_CODE("updt"), &recordupdate, false);
+        (void)AERemoveEventHandler(FOUR_CHAR_CODE("tsvc"), FOUR_CHAR_CODE("updt"), &recordupdate, false);
         veltextservices::reset();
     }
     static TSMDocumentID newdocument(SInt32 refcon) {

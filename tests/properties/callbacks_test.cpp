@@ -35,11 +35,11 @@ protected:
             getkey(n, &key);
             e.key = key;
             Handle nh{}, vh{};
-            PtrToHand(name, &nh, n[0]);
-            PtrToHand(value, &vh, Size(std::strlen(value)));
+            EXPECT_EQ(PtrToHand(name, &nh, n[0]), noErr);
+            EXPECT_EQ(PtrToHand(value, &vh, Size(std::strlen(value))), noErr);
             e.name = nh;
             e.value = vh;
-            PtrAndHand(&e, list, sizeof e);
+            EXPECT_EQ(PtrAndHand(&e, list, sizeof e), noErr);
         }
         spot s = loadentry<spot>(mainglobals.curwind.cardspots, i);
         s.uprops = list;

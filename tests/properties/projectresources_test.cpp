@@ -39,7 +39,7 @@ TEST_F(ProjectResources, NoResourceFound) {
     EXPECT_EQ(findrez(mainglobals.curwind.proj, FOUR_CHAR_CODE("clut"), reinterpret_cast<const UInt8*>("\x02" "12"), &id), 1);
     Handle path = NewHandle(0);
     const char missing[] = "Nowhere:At:All";
-    PtrAndHand(missing, path, Size(sizeof missing - 1));
+    EXPECT_EQ(PtrAndHand(missing, path, Size(sizeof missing - 1)), noErr);
     EXPECT_EQ(resolvenamethrualias(path), 227);
     DisposeHandle(path);
 }

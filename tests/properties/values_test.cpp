@@ -122,11 +122,11 @@ struct proplist {
         getkey(n, &key);
         e.key = key;
         Handle nh{}, vh{};
-        PtrToHand(name, &nh, Size(std::strlen(name)));
-        PtrToHand(value, &vh, Size(std::strlen(value)));
+        EXPECT_EQ(PtrToHand(name, &nh, Size(std::strlen(name))), noErr);
+        EXPECT_EQ(PtrToHand(value, &vh, Size(std::strlen(value))), noErr);
         e.name = nh;
         e.value = vh;
-        PtrAndHand(&e, list, sizeof e);
+        EXPECT_EQ(PtrAndHand(&e, list, sizeof e), noErr);
     }
     ~proplist() {
         for (Size i = 0; i < entrycount<upropentry>(list); ++i) {

@@ -100,7 +100,7 @@ TEST(ValueWords, ListStyles) {
     } rows[] = {{"onlyOne, extendDrag", 0, 0xC0}, {"selOne bogus", 83, 0x80}, {"selReset", 0, 0}, {"", 0, 0}, {"draw,selflip", 0, 0x104}};
     for (const row& r : rows) {
         Handle h{};
-        PtrToHand(r.text, &h, Size(std::strlen(r.text)));
+        EXPECT_EQ(PtrToHand(r.text, &h, Size(std::strlen(r.text))), noErr);
         UInt16 bits = 0xFFFF;
         EXPECT_EQ(getliststyles(h, &bits), r.err) << r.text;
         EXPECT_EQ(bits, r.bits) << r.text;

@@ -146,7 +146,7 @@ TEST(ControlAttributes, MenuBehaviourKeepsPopupDataInStep) {
 struct PartRef {
     explicit PartRef(const spot& s) {
         list = NewHandle(0);
-        PtrAndHand(&s, list, spotsize);
+        EXPECT_EQ(PtrAndHand(&s, list, spotsize), noErr);
         ref.kind = objpart;
         ref.partlist = list;
         ref.partindex = 0;
@@ -162,7 +162,7 @@ Handle uproplist(std::initializer_list<const char*> names) {
         upropentry e{};
         e.name = textfrom(n);
         e.value = NewHandle(0);
-        PtrAndHand(&e, list, sizeof e);
+        EXPECT_EQ(PtrAndHand(&e, list, sizeof e), noErr);
     }
     return list;
 }

@@ -158,12 +158,12 @@ protected:
         ASSERT_EQ(WENew(&dest, &view, 0, &we), noErr);
         std::string text;
         for (int i = 0; i < lines; ++i) text += "line " + std::to_string(i + 1) + "\r";
-        WEInsert(text.data(), SInt32(text.size()), Handle(), Handle(), we);
+        EXPECT_EQ(WEInsert(text.data(), SInt32(text.size()), Handle(), Handle(), we), noErr);
         WECalText(we);
         weconfigure(false, true, false, false, false, we);
         s.textrec = we.id;
         SetHandleSize(parts, 0);
-        PtrAndHand(&s, parts, sizeof s);
+        EXPECT_EQ(PtrAndHand(&s, parts, sizeof s), noErr);
     }
     SInt32 height() {
         LongRect d;
@@ -200,7 +200,7 @@ TEST_F(FieldRecord, ScrollRangeValueAndPage) {
     (void)WEGetTextLength(we);
     WESetSelection(0, WEGetTextLength(we), we);
     WEDelete(we);
-    WEInsert("short\r", 6, Handle(), Handle(), we);
+    EXPECT_EQ(WEInsert("short\r", 6, Handle(), Handle(), we), noErr);
     WECalText(we);
     EXPECT_EQ(recalcfldscroll(parts, 0, we, false, true, &value, &minimum, &maximum, &page), 1);
     EXPECT_EQ(value, 0);

@@ -71,7 +71,7 @@ TEST(HitTest, IconOnlyButtonsAndClickThrough) {
     spot picture = filled(part(100, rect(10, 10, 50, 50)), true, false);
     altentry entry{1, Handle{}};
     picture.alts = NewHandle(0);
-    PtrAndHand(&entry, picture.alts, sizeof entry);
+    EXPECT_EQ(PtrAndHand(&entry, picture.alts, sizeof entry), noErr);
     EXPECT_FALSE(lowinspot(&picture, pt(9, 30)));
     window.settool(601);
     EXPECT_TRUE(lowinspot(&picture, pt(9, 30)));
@@ -101,7 +101,7 @@ spot familybutton() {
     e.name = NewHandle(8);
     std::memcpy(deref(e.name), name, 8);
     e.value = lefthalffamily();
-    PtrAndHand(&e, icon.uprops, sizeof e);
+    EXPECT_EQ(PtrAndHand(&e, icon.uprops, sizeof e), noErr);
     return icon;
 }
 

@@ -24,13 +24,13 @@ struct onepart {
             for (const char* n : names) {
                 upropentry e{};
                 Handle h{};
-                PtrToHand(n, &h, Size(std::strlen(n)));
+                EXPECT_EQ(PtrToHand(n, &h, Size(std::strlen(n))), noErr);
                 e.name = h;
-                PtrAndHand(&e, list, sizeof e);
+                EXPECT_EQ(PtrAndHand(&e, list, sizeof e), noErr);
             }
             s.uprops = list;
         }
-        PtrToHand(&s, &ref.partlist, sizeof s);
+        EXPECT_EQ(PtrToHand(&s, &ref.partlist, sizeof s), noErr);
         ref.kind = objpart;
     }
     ~onepart() {

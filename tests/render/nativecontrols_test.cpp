@@ -26,7 +26,7 @@ Handle uprops(const char* name, const std::string& value) {
     e.key = namekey(reinterpret_cast<const UInt8*>(name), int(std::strlen(name)));
     e.name = textfrom(name);
     e.value = textfrom(value);
-    PtrAndHand(&e, list, sizeof e);
+    EXPECT_EQ(PtrAndHand(&e, list, sizeof e), noErr);
     return list;
 }
 

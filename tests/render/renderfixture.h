@@ -90,7 +90,7 @@ inline Handle polygon(std::initializer_list<Point> points) {
 
 inline Handle partlist(std::initializer_list<spot> parts) {
     Handle h = NewHandle(0);
-    for (const spot& s : parts) PtrAndHand(&s, h, spotsize);
+    for (const spot& s : parts) EXPECT_EQ(PtrAndHand(&s, h, spotsize), noErr);
     return h;
 }
 
@@ -142,7 +142,7 @@ public:
     Handle card() const { return card_; }
     Handle back() const { return back_; }
     SInt16 add(Handle list, const spot& s) {
-        PtrAndHand(&s, list, spotsize);
+        EXPECT_EQ(PtrAndHand(&s, list, spotsize), noErr);
         return SInt16(entrycount<spot>(list) - 1);
     }
     void settool(SInt16 tool) { mainglobals.curwind.tool = tool; }

@@ -68,7 +68,7 @@ class RTFDecoder : public ::testing::Test {
             std::memcpy(&v, p + size - 14 + 2 * i, 2);
             d.tail.push_back(v);
         }
-        RTFDone(out, st);
+        (void)RTFDone(out, st);
         return d;
     }
     decoded decode(const std::string& rtf) { return decode(std::vector<std::string>{rtf}); }

@@ -70,7 +70,7 @@ std::vector<UInt8> pictbytes(SInt16 width, SInt16 height) {
 Handle picture(SInt16 width, SInt16 height) {
     const std::vector<UInt8> b = pictbytes(width, height);
     Handle h;
-    PtrToHand(b.data(), &h, Size(b.size()));
+    EXPECT_EQ(PtrToHand(b.data(), &h, Size(b.size())), noErr);
     return h;
 }
 
@@ -542,7 +542,7 @@ TEST(RTFWriterObjects, PackageFileReadByOtherTools) {
     SInt16 fork = 0;
     ASSERT_EQ(FSOpenFork(&ref, 0, nullptr, fsRdWrPerm, &fork), noErr);
     EXPECT_EQ(RTFWriteFileCrutch(0, t.TextLength(), t, F("RTFD"), fork, &package.spec, nullptr), 0);
-    FSCloseFork(fork);
+    (void)FSCloseFork(fork);
     EXPECT_TRUE(package.has("picture1.tiff"));
     const std::string out = run("unrtf --text '" + path + "' 2>/dev/null");
     const auto body = out.find("-----------------\n");
@@ -555,7 +555,7 @@ TEST(RTFWriterObjects, PackageFileReadByOtherTools) {
     back.allowobjects = true;
     ASSERT_EQ(FSOpenFork(&ref, 0, nullptr, fsRdPerm, &fork), noErr);
     EXPECT_EQ(RTFReadFileCrutch(0, 0, back, fork, &package.spec), 0);
-    FSCloseFork(fork);
+    (void)FSCloseFork(fork);
     EXPECT_EQ(back.text, t.text + "\r"); // a file ends with its last paragraph
     ASSERT_EQ(back.objects.size(), 1u);
     EXPECT_EQ(back.objects[0].size.v, 6);

@@ -239,7 +239,7 @@ TEST_P(RTFFileStreams, FillsOfTheFile) {
             EXPECT_THROW(s.UnGetChar(), RTFException);
         }
     }
-    FSCloseFork(fork);
+    (void)FSCloseFork(fork);
     std::remove(path.c_str());
     rmdir(dir);
 }

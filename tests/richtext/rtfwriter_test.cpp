@@ -68,7 +68,7 @@ TEST(RTFOutput, FileStreamBuffersAndEndsTheFork) {
             out.Close();
             EXPECT_EQ(out.writes, c.writes) << c.bytes;
         }
-        FSCloseFork(fork);
+        (void)FSCloseFork(fork);
         std::ifstream in(path, std::ios::binary);
         std::stringstream ss;
         ss << in.rdbuf();
@@ -273,7 +273,7 @@ TEST_F(RTFWrite, FileEntryPoints) {
     EXPECT_EQ(RTFWriteFileCrutch(0, WEGetTextLength(we), target, FOUR_CHAR_CODE("RTF "), fork,
                                  nullptr, nullptr),
               0);
-    FSCloseFork(fork);
+    (void)FSCloseFork(fork);
     std::ifstream in(path, std::ios::binary);
     const std::string rtf((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     EXPECT_EQ(rtf, write(0, WEGetTextLength(we), 1));
@@ -282,7 +282,7 @@ TEST_F(RTFWrite, FileEntryPoints) {
     ASSERT_EQ(FSOpenFork(&ref, 0, nullptr, fsRdPerm, &fork), noErr);
     EngineTextTarget second(we);
     EXPECT_EQ(RTFReadFileCrutch(0, 0, second, fork, nullptr), 0);
-    FSCloseFork(fork);
+    (void)FSCloseFork(fork);
     EXPECT_EQ(text(), "one {two}\rthree\r");
     std::remove(path.c_str());
     rmdir(dir);

@@ -10,7 +10,7 @@ class ScriptCache : public EngineTest {
 protected:
     static Handle text(const std::string& s) {
         Handle h;
-        PtrToHand(s.data(), &h, Size(s.size()));
+        EXPECT_EQ(PtrToHand(s.data(), &h, Size(s.size())), noErr);
         return h;
     }
     // A use of the entry for (kind, name), its script given as text.

@@ -269,7 +269,7 @@ TEST_F(Senders, AbortStopsTheRunningScripts) {
         isabort(TickCount() + 1);
         velclock::advance(r.ticks);
         velevents::setkey(kKeyCommand, true);
-        PostEvent(keyDown, (0x2F << 8) | '.');
+        EXPECT_EQ(PostEvent(keyDown, (0x2F << 8) | '.'), noErr);
         velevents::setkey(kKeyCommand, false);
         EXPECT_EQ(r.status, send("spin")) << r.script;
         velevents::reset();

@@ -137,7 +137,7 @@ TEST_F(DoubleByte, LengthsAndCharactersCountPairsOnce) {
     disposfred(&x);
 
     Handle hand = NewHandle(0);
-    PtrToXHand(text.data(), hand, 6);
+    EXPECT_EQ(PtrToXHand(text.data(), hand, 6), noErr);
     EXPECT_EQ(getglyphcount(hand), 4);
     SInt32 start = 3, end = 6;
     adjustclickchunk(&start, &end, hand);

@@ -621,10 +621,12 @@ void suite::runfile(const fs::path& path) {
     auto install = [&](const char* name, usingslot& slot) {
         if (!scripts_.count(name)) return;
         Handle text, label;
-        PtrToHand(scripts_[name].text.data(), &text, Size(scripts_[name].text.size()));
         std::string n = std::string(name) + " script";
-        PtrToHand(n.data(), &label, Size(n.size()));
-        makehier(text, hierpart, label, &slot.h);
+        if (PtrToHand(scripts_[name].text.data(), &text, Size(scripts_[name].text.size())) != noErr ||
+            PtrToHand(n.data(), &label, Size(n.size())) != noErr || makehier(text, hierpart, label, &slot.h) != noErr) {
+            std::fprintf(stderr, "velscripttest: no memory for the %s script\n", name);
+            std::exit(2);
+        }
         slot.h.slot = &slot;
         DisposeHandle(text);
         DisposeHandle(label);

@@ -25,7 +25,7 @@ protected:
         e.what = mouseDown;
         e.message = message;
         e.where = where;
-        PostEventToInternalQueue(&e);
+        EXPECT_EQ(PostEventToInternalQueue(&e), noErr);
         looppass pass;
         eventpass(pass);
     }

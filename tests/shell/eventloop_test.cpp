@@ -94,11 +94,11 @@ TEST_F(Loop, EventsGoByKind) {
 
 TEST_F(Loop, TheInternalQueueIsServedFirst) {
     prepare();
-    PostEvent(mouseDown, 0);
+    EXPECT_EQ(PostEvent(mouseDown, 0), noErr);
     EventRecord disk{};
     disk.what = diskEvt;
     disk.message = volumemounted;
-    PostEventToInternalQueue(&disk);
+    EXPECT_EQ(PostEventToInternalQueue(&disk), noErr);
     looppass pass;
     eventpass(pass);
     eventpass(pass);

@@ -160,7 +160,7 @@ TEST_F(MessageBox, LinesKeepTheirVariables) {
     EXPECT_EQ(contents(), "Ada");
     Handle statement = NewHandle(0);
     const std::string text = "global x\rput x + 100";
-    PtrAndHand(text.data(), statement, Size(text.size()));
+    EXPECT_EQ(PtrAndHand(text.data(), statement, Size(text.size())), noErr);
     Handle body = statement;
     EXPECT_EQ(handlesendlong(body), 0);
     DisposeHandle(statement);
@@ -171,7 +171,7 @@ TEST_F(MessageBox, PutWithoutAContainerShowsTheValue) {
     openwindow();
     Handle statement = NewHandle(0);
     const std::string text = "put 6 * 7";
-    PtrAndHand(text.data(), statement, Size(text.size()));
+    EXPECT_EQ(PtrAndHand(text.data(), statement, Size(text.size())), noErr);
     EXPECT_EQ(cardsendlong(statement, 2, mainglobals.curwind.window), 0);
     DisposeHandle(statement);
     EXPECT_EQ(contents(), "42");

@@ -312,7 +312,7 @@ TEST_F(Player, KilledWhileItWritesItsProjectStaysWhole) {
             ASSERT_EQ(err, noErr) << "record " << id;
             const OSErr unpacked = unpack(h.get());
             EXPECT_EQ(unpacked, noErr) << "record " << id;
-            if (unpacked == noErr) dump(h.release());
+            if (unpacked == noErr) (void)dump(h.release());
             ++now;
         }
         grew += now > records;

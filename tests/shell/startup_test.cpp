@@ -183,7 +183,7 @@ protected:
         argv_.push_back(nullptr);
         prepareglobals(int(args_.size()), argv_.data());
         openwindow();
-        runlaunchargs();
+        (void)runlaunchargs();
     }
     std::vector<std::string> args_;
     std::vector<char*> argv_;
@@ -208,7 +208,7 @@ TEST_F(Launch, NothingRunsWhenLaunchArgumentsAreNotAllowed) {
     prepareglobals(2, argv_.data());
     openwindow();
     mainglobals.allowlaunchargs = 0;
-    runlaunchargs();
+    (void)runlaunchargs();
     EXPECT_EQ(shelltest::text(mainglobals.msgtext), "");
 }
 

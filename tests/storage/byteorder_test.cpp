@@ -147,8 +147,8 @@ TEST(ByteOrder, PayloadsTooShortForTheirShapeAreLeft) {
              return b;
          }()}) {
         bytes copy = text;
-        endianswapfieldata(copy.data(), Size(copy.size()), tobig);
-        endianswapfieldata(copy.data(), Size(copy.size()), tonative);
+        (void)endianswapfieldata(copy.data(), Size(copy.size()), tobig);
+        (void)endianswapfieldata(copy.data(), Size(copy.size()), tonative);
         EXPECT_EQ(copy, text);
     }
     // A polygon whose size says more than it holds.
@@ -270,14 +270,14 @@ TEST(ResourceByteOrder, Flavors) {
     // 'WEcf' of 20 bytes: four 32-bit words, the last 4 bytes left.
     bytes runs = counting(20);
     bytes copy = runs;
-    flipourscrapformats(FOUR_CHAR_CODE("rsrc"), FOUR_CHAR_CODE("WEcf"), 0, copy.data(), 20, true);
+    (void)flipourscrapformats(FOUR_CHAR_CODE("rsrc"), FOUR_CHAR_CODE("WEcf"), 0, copy.data(), 20, true);
     EXPECT_EQ(copy, swapped32(runs, {0, 4, 8, 12}));
 
     // 'FISH' without entries: its header alone.
     bytes fonts = longs({1, 2, 0, 4});
     fonts.resize(40, 0x33);
     copy = fonts;
-    flipourscrapformats(FOUR_CHAR_CODE("rsrc"), FOUR_CHAR_CODE("FISH"), 0, copy.data(), 40, true);
+    (void)flipourscrapformats(FOUR_CHAR_CODE("rsrc"), FOUR_CHAR_CODE("FISH"), 0, copy.data(), 40, true);
     EXPECT_EQ(copy, swapped32(fonts, {0, 4, 8, 12}));
 
     // 'SOUP' elements and a print record convert and convert back.
@@ -286,9 +286,9 @@ TEST(ResourceByteOrder, Flavors) {
     soup.insert(soup.end(), tail.begin(), tail.end());
     soup.insert(soup.end(), {9, 9, 9, 9});
     copy = soup;
-    flipourscrapformats(FOUR_CHAR_CODE("rsrc"), FOUR_CHAR_CODE("SOUP"), 0, copy.data(), Size(copy.size()), true);
+    (void)flipourscrapformats(FOUR_CHAR_CODE("rsrc"), FOUR_CHAR_CODE("SOUP"), 0, copy.data(), Size(copy.size()), true);
     EXPECT_EQ(copy, swapped16(swapped32(soup, {0, 4, 8, 12}), {16, 18, 20, 22}));
-    flipourscrapformats(FOUR_CHAR_CODE("rsrc"), FOUR_CHAR_CODE("SOUP"), 0, copy.data(), Size(copy.size()), false);
+    (void)flipourscrapformats(FOUR_CHAR_CODE("rsrc"), FOUR_CHAR_CODE("SOUP"), 0, copy.data(), Size(copy.size()), false);
     EXPECT_EQ(copy, soup);
 
     bytes print = counting(120);

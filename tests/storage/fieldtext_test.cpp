@@ -40,7 +40,7 @@ WEReference record(const std::string& text, std::initializer_list<std::pair<SInt
     WEReference we;
     LongRect r{0, 0, 100, 150};
     EXPECT_EQ(WENew(&r, &r, 0x1000, &we), noErr);
-    WEPut(0, 0, text.data(), SInt32(text.size()), 0xFFF, 0, 0, nullptr, nullptr, we);
+    EXPECT_EQ(WEPut(0, 0, text.data(), SInt32(text.size()), 0xFFF, 0, 0, nullptr, nullptr, we), noErr);
     std::vector<std::pair<SInt32, TextStyle>> list(runs);
     for (std::size_t i = 0; i < list.size(); ++i) {
         const SInt32 end = i + 1 < list.size() ? list[i + 1].first : SInt32(text.size());
@@ -90,8 +90,8 @@ std::string propvalue(Handle uprops, const char* name) {
 // Frees what a test part owns.
 void release(spot& s) {
     Handle list = NewHandle(0);
-    PtrAndHand(&s, list, sizeof s);
-    dumpspot(list);
+    EXPECT_EQ(PtrAndHand(&s, list, sizeof s), noErr);
+    (void)dumpspot(list);
 }
 
 class FieldText : public ::testing::Test {
@@ -449,13 +449,13 @@ TEST_F(FieldText, BacktextEntriesFollowEachOtherWithoutPadding) {
 
     HandleGuard other(background());
     spot s = loadentry<spot>(other.get(), 0);
-    PtrToXHand("", s.contents, 0);
+    EXPECT_EQ(PtrToXHand("", s.contents, 0), noErr);
     storeentry(other.get(), 0, s);
     putbacktext(other.get(), text.get());
     EXPECT_EQ(stored(loadentry<spot>(other.get(), 0).contents), "odd");
     EXPECT_EQ(stored(loadentry<spot>(other.get(), 1).contents), "four");
-    dumpspot(parts.release());
-    dumpspot(other.release());
+    (void)dumpspot(parts.release());
+    (void)dumpspot(other.release());
 }
 
 TEST_F(FieldText, AFieldWithoutAnEntryShowsEmptyDefaultText) {
@@ -471,7 +471,7 @@ TEST_F(FieldText, AFieldWithoutAnEntryShowsEmptyDefaultText) {
         EXPECT_EQ(copy(t.font), geneva);
         EXPECT_EQ(copy(t.colour), 0u);
     }
-    dumpspot(parts.release());
+    (void)dumpspot(parts.release());
 }
 
 TEST_F(FieldText, CleanBacktextKeepsStylesWithoutText) {
@@ -492,7 +492,7 @@ TEST_F(FieldText, CleanBacktextKeepsStylesWithoutText) {
     EXPECT_EQ(tailof(c).font, times);
     EXPECT_EQ(tailof(c).size, 14);
     EXPECT_EQ(tailof(c).style, bold);
-    dumpspot(parts.release());
+    (void)dumpspot(parts.release());
 }
 
 TEST_F(FieldText, ExtrasCarryButtonHilitesAndFieldFlavorsPerCard) {
@@ -527,7 +527,7 @@ TEST_F(FieldText, ExtrasCarryButtonHilitesAndFieldFlavorsPerCard) {
     EXPECT_EQ(countalttype(card, 200), 1);
     EXPECT_EQ(countalttype(card, 201), 1);
     dumpalt(card);
-    dumpspot(parts.release());
+    (void)dumpspot(parts.release());
 }
 
 TEST_F(FieldText, MarksOfARecord) {

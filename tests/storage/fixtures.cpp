@@ -5,6 +5,8 @@
 #include "storage/packing.h"
 #include "storage/partlists.h"
 
+#include <gtest/gtest.h>
+
 #include <cstdio>
 #include <cstring>
 #include <sstream>
@@ -50,7 +52,7 @@ Handle props(std::initializer_list<std::pair<std::string, std::string>> entries)
     UInt32 key = 0x1000;
     for (const auto& [name, value] : entries) {
         upropentry e{key++, text(name), text(value)};
-        PtrAndHand(&e, list, sizeof e);
+        EXPECT_EQ(PtrAndHand(&e, list, sizeof e), noErr);
     }
     return list;
 }
@@ -59,7 +61,7 @@ Handle alts(std::initializer_list<std::pair<UInt32, bytes>> entries) {
     Handle list = NewHandle(0);
     for (const auto& [type, data] : entries) {
         altentry e{type, handleof(data)};
-        PtrAndHand(&e, list, sizeof e);
+        EXPECT_EQ(PtrAndHand(&e, list, sizeof e), noErr);
     }
     return list;
 }
@@ -227,7 +229,7 @@ bytes fieldobject() {
     iotarec r{FOUR_CHAR_CODE("Iota"), 100, FOUR_CHAR_CODE("HLnk"), text("abc"), text("link"), {},
               alts({{300, bytes{'h', 'e', 'l', 'l', 'o'}}, {301, longs({7})}}), props({{"n", "vv"}})};
     Handle h = record(r);
-    packiota(h);
+    EXPECT_EQ(packiota(h), noErr);
     bytes b = bytesof(h);
     DisposeHandle(h);
     return b;
@@ -331,7 +333,7 @@ Handle cardalts() {
     Handle fieldalts = alts({{104, longs({1, 2})}, {105, stream()}});
     Size offset = 0, capacity = 0;
     Handle stored = NewHandle(0);
-    fastalt(stored, &offset, &capacity, fieldalts);
+    EXPECT_EQ(fastalt(stored, &offset, &capacity, fieldalts), noErr);
     SetHandleSize(stored, offset);
     bytes extras = longs({1});
     append(extras, bytesof(stored));  // the blob: length word and data
@@ -440,7 +442,7 @@ Handle richrecord(UInt16 kind) {
         copy.blob38 = text("38!");
         copy.uprops = props({{"tip", "Copies the selection"}});
         Handle items = NewHandle(0);
-        for (const auto& e : {undo, line, copy}) PtrAndHand(&e, items, sizeof e);
+        for (const auto& e : {undo, line, copy}) EXPECT_EQ(PtrAndHand(&e, items, sizeof e), noErr);
         r.items = items;
         r.blob30 = text("30");
         r.uprops = props({{"menuprop", "v"}});

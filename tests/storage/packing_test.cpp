@@ -50,7 +50,7 @@ const Fixture fixturetable[] = {
          r.blob26 = text("A");
          r.uprops = NewHandle(0);
          upropentry e{0x11223344, text("k"), text("v")};
-         PtrAndHand(&e, r.uprops, sizeof e);
+         EXPECT_EQ(PtrAndHand(&e, r.uprops, sizeof e), noErr);
          return record(r);
      },
      "0000 003C 0028 0100 0122 0A0B0C0D 01010101 01010101 01010101 01010101 01010101 00000000 00000000"
@@ -111,7 +111,7 @@ const Fixture fixturetable[] = {
          quit.name = text("Quit");
          quit.script = NewHandle(0);
          r.items = NewHandle(0);
-         PtrAndHand(&quit, r.items, sizeof quit);
+         EXPECT_EQ(PtrAndHand(&quit, r.items, sizeof quit), noErr);
          return record(r);
      },
      "0005 00000000 003C 0028 0100 0122 00000000 01010101 01010101 01010101 00000000 00000000 00000000 00000000"
@@ -276,8 +276,8 @@ TEST(StoredForm, DocumentedShapes) {
     headrec back = loadrec<headrec>(deref(out.get()));
     EXPECT_FALSE(back.blob26 || back.uprops || back.blob34 || back.blob38);
     EXPECT_EQ(bytesof(back.patterns), bytes({'p', 'p'}));
-    dump(out.release());
-    dump(head.release());
+    (void)dump(out.release());
+    (void)dump(head.release());
 
     // Three page entries lie at 66-83 and the script blob starts at 84.
     HandleGuard wind(richrecord(kindwind));
@@ -285,7 +285,7 @@ TEST(StoredForm, DocumentedShapes) {
     ASSERT_EQ(fast(wind.get(), windout.get()), noErr);
     Handle windscript = loadrec<windrec>(deref(wind.get())).script;
     EXPECT_EQ(loadrec<UInt32>(deref(windout.get()) + 84), UInt32(GetHandleSize(windscript)));
-    dump(wind.release());
+    (void)dump(wind.release());
 
     // A menu without items stores the count alone; it reads back empty.
     menurec m{kindmenu};
@@ -300,8 +300,8 @@ TEST(StoredForm, DocumentedShapes) {
     Handle items = loadrec<menurec>(deref(windout.get())).items;
     ASSERT_TRUE(items);
     EXPECT_EQ(GetHandleSize(items), 0);
-    dump(windout.release());
-    dump(menu.release());
+    (void)dump(windout.release());
+    (void)dump(menu.release());
 
     // A name of 255 characters ends the record as a blob of 260 bytes.
     cardrec c{kindcard};
@@ -314,7 +314,7 @@ TEST(StoredForm, DocumentedShapes) {
     ASSERT_EQ(fast(card.get(), cardout.get()), noErr);
     Size size = GetHandleSize(cardout.get());
     EXPECT_EQ(loadrec<UInt32>(deref(cardout.get()) + size - 260), 255u);
-    dump(card.release());
+    (void)dump(card.release());
 }
 
 TEST(StoredForm, NullAlwaysSlotsStoreEmptyBlobsSoLaterBlobsStayInPlace) {
@@ -329,8 +329,8 @@ TEST(StoredForm, NullAlwaysSlotsStoreEmptyBlobsSoLaterBlobsStayInPlace) {
     EXPECT_EQ(bytesof(r.blob40), bytes({'f', 'o', 'r', 't', 'y'}));
     ASSERT_TRUE(r.spots);
     EXPECT_EQ(GetHandleSize(r.spots), 0);
-    dump(back);
-    dump(card.release());
+    (void)dump(back);
+    (void)dump(card.release());
 
     // Menu items whose name or script is null, too.
     menurec m{kindmenu};
@@ -339,20 +339,20 @@ TEST(StoredForm, NullAlwaysSlotsStoreEmptyBlobsSoLaterBlobsStayInPlace) {
     itemrec item{'X', 1};
     item.blob34 = text("34");
     m.items = NewHandle(0);
-    PtrAndHand(&item, m.items, sizeof item);
+    EXPECT_EQ(PtrAndHand(&item, m.items, sizeof item), noErr);
     HandleGuard menu(record(m));
     Handle menuback = readback(stored(menu.get()));
     itemrec readitem = loadentry<itemrec>(loadrec<menurec>(deref(menuback)).items, 0);
     EXPECT_EQ(bytesof(readitem.blob34), bytes({'3', '4'}));
     EXPECT_EQ(bytesof(loadrec<menurec>(deref(menuback)).name), bytes({'m', 'e', 'n', 'u'}));
-    dump(menuback);
-    dump(menu.release());
+    (void)dump(menuback);
+    (void)dump(menu.release());
 }
 
 TEST(StoredForm, RecordsCutShortReadTheBlobsThatAreThere) {
     Handle card = richrecord(kindcard);
     bytes big = stored(card);
-    dump(card);
+    (void)dump(card);
     std::size_t before = HandleCount();
     // Cut after the script blob: everything behind it reads as absent.
     Size scriptlength = Size((big[56] << 24) | (big[57] << 16) | (big[58] << 8) | big[59]);
@@ -361,13 +361,13 @@ TEST(StoredForm, RecordsCutShortReadTheBlobsThatAreThere) {
     cardrec r = loadrec<cardrec>(deref(back));
     EXPECT_TRUE(r.script);
     EXPECT_FALSE(r.spots || r.backtext || r.blob40 || r.uprops || r.alts || r.blob52 || r.name);
-    dump(back);
+    (void)dump(back);
     EXPECT_EQ(HandleCount(), before);
 
     // Any cut: an error or a record, never a read outside the bytes.
     for (size_t length = 0; length <= big.size(); length += 1 + length / 16) {
         HandleGuard h(handleof(bytes(big.begin(), big.begin() + Size(length))));
-        if (endianswapackedstarBtoL(h.get()) == noErr && unpack(h.get()) == noErr) dump(h.release());
+        if (endianswapackedstarBtoL(h.get()) == noErr && unpack(h.get()) == noErr) (void)dump(h.release());
     }
     EXPECT_EQ(HandleCount(), before);
 }
@@ -376,7 +376,7 @@ TEST(StoredForm, MalformedListsAreRefused) {
     // Each case damages the stored card (big-endian) at one place.
     Handle card = richrecord(kindcard);
     bytes big = stored(card);
-    dump(card);
+    (void)dump(card);
     auto be32 = [&](Size at) {
         return Size((big[size_t(at)] << 24) | (big[size_t(at) + 1] << 16) | (big[size_t(at) + 2] << 8) |
                     big[size_t(at) + 3]);

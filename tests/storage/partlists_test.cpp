@@ -59,8 +59,8 @@ TEST(PartLists, ReadingClearsRunTimeWordsAndDropsTailOnlyScripts) {
     EXPECT_EQ(spotcontrol(s), 0u);
     EXPECT_EQ(GetHandleSize(s.script), 25);
     EXPECT_EQ(spotcontrol(p), 0x99u);
-    dumpspot(read);
-    dumpspot(source);
+    (void)dumpspot(read);
+    (void)dumpspot(source);
     EXPECT_EQ(HandleCount(), before);
 }
 
@@ -79,9 +79,9 @@ TEST(PartLists, OlderPicturesGainPictureInfo) {
     EXPECT_EQ(bytesof(getaltdata(o.alts, 2)), bytes({9, 8, 7}));
     EXPECT_EQ(bytesof(c.contents), bytes({1}));
     EXPECT_FALSE(c.alts);
-    dumpspot(read);
+    (void)dumpspot(read);
     Handle s = source.release();
-    dumpspot(s);
+    (void)dumpspot(s);
 }
 
 TEST(AlternateData, WritingDropsEmptyEntriesAndReadingDropsUnknownTypes) {
@@ -89,7 +89,7 @@ TEST(AlternateData, WritingDropsEmptyEntriesAndReadingDropsUnknownTypes) {
     // Packing drops entries of type 0 or without data.
     Handle list = alts({{0, {1}}, {102, longs({1, 2})}, {103, {}}});
     altentry noData{105, {}};
-    PtrAndHand(&noData, list, sizeof noData);
+    EXPECT_EQ(PtrAndHand(&noData, list, sizeof noData), noErr);
     DisposeHandle(loadentry<altentry>(list, 2).data);
     altentry cleared{103, {}};
     storeentry(list, 2, cleared);
@@ -117,7 +117,7 @@ TEST(AlternateData, ALongListReadsBackWithItsWholeCount) {
     Handle list = NewHandle(0);
     for (UInt32 i = 0; i < 256; ++i) {
         altentry e{300 + (i % 3), handleof(longs({i}))};
-        PtrAndHand(&e, list, sizeof e);
+        EXPECT_EQ(PtrAndHand(&e, list, sizeof e), noErr);
     }
     cardrec c{kindcard};
     c.alts = list;
@@ -130,8 +130,8 @@ TEST(AlternateData, ALongListReadsBackWithItsWholeCount) {
     Handle back = loadrec<cardrec>(deref(stored.get())).alts;
     ASSERT_EQ(numberalthandles(back), 256);
     EXPECT_EQ(bytesof(loadentry<altentry>(back, 255).data), longs({255}));
-    dump(stored.release());
-    dump(card.release());
+    (void)dump(stored.release());
+    (void)dump(card.release());
 
     // A stored count of 0x0200 is 512 entries, more than the list holds.
     bytes small = longs({1, storedslot, 2, storedslot});
@@ -195,8 +195,8 @@ TEST(UserProperties, StoredFormAndMalformedEntries) {
     upropentry stale{1, text("gone"), text("v")};
     DisposeHandle(stale.value);
     upropentry nullname{2, {}, text("v")};
-    PtrAndHand(&stale, list, sizeof stale);
-    PtrAndHand(&nullname, list, sizeof nullname);
+    EXPECT_EQ(PtrAndHand(&stale, list, sizeof stale), noErr);
+    EXPECT_EQ(PtrAndHand(&nullname, list, sizeof nullname), noErr);
     offset = 0;
     ASSERT_EQ(fastprop(out.get(), &offset, &capacity, list), noErr);
     EXPECT_EQ(entrycount<upropentry>(list), 3);
@@ -215,7 +215,7 @@ TEST(UserProperties, StoredFormAndMalformedEntries) {
 TEST(UserProperties, SizeRemovesEntriesWithoutNameOrValue) {
     Handle list = props({{"keep", "v"}});
     upropentry novalue{5, text("name"), {}};
-    PtrAndHand(&novalue, list, sizeof novalue);
+    EXPECT_EQ(PtrAndHand(&novalue, list, sizeof novalue), noErr);
     EXPECT_EQ(sizeprop(list), UInt32(12 + 4 + 1));
     EXPECT_EQ(entrycount<upropentry>(list), 1);
     dumprop(list);
@@ -289,7 +289,7 @@ TEST(PartLists, MemoryMeasures) {
     storeentry(none.get(), 0, unselected);
     EXPECT_EQ(sizespot(none.get(), sizeselected), 98u);
     Handle parts = l.release();
-    dumpspot(parts);
+    (void)dumpspot(parts);
     DisposeHandle(b.script);
 }
 
@@ -348,9 +348,9 @@ TEST(Copying, ClonesShareNothingWithTheirSource) {
     ASSERT_EQ(dupespot(&dupe), noErr);
     EXPECT_NE(dupe, spots);
     EXPECT_EQ(describespots(dupe), describespots(spots));
-    dumpspot(dupe);
-    dumpspot(destination.release());
-    dump(card);
+    (void)dumpspot(dupe);
+    (void)dumpspot(destination.release());
+    (void)dump(card);
     EXPECT_EQ(HandleCount(), before);
 }
 
@@ -405,14 +405,14 @@ TEST(Copying, MemoryShortageLeavesTheSourceAndLeaksNothing) {
             ++failures;
             EXPECT_EQ(copy, spots);
         } else {
-            dumpspot(copy);
+            (void)dumpspot(copy);
         }
         if (!alterr) dumpalt(altcopy);
         EXPECT_EQ(HandleCount(), before);
     }
     EXPECT_GT(failures, 0);
     EXPECT_EQ(describespots(spots), original);
-    dump(card);
+    (void)dump(card);
 }
 
 } // namespace

@@ -54,7 +54,7 @@ struct cachedproject {
         EXPECT_EQ(getstar(sf, id, h.get()), noErr);
         EXPECT_EQ(unpack(h.get()), noErr);
         std::string text = describe(h.get());
-        dump(h.release());
+        (void)dump(h.release());
         return text;
     }
     const virentry* entry(SInt32 id) {
@@ -192,7 +192,7 @@ TEST(RecordCache, AddingCachesNothing) {
     ASSERT_EQ(menu.take(p.sf, id), noErr);
     Handle fresh = richrecord(kindmenu);
     EXPECT_EQ(describe(menu.get()), describe(fresh));
-    dump(fresh);
+    (void)dump(fresh);
 }
 
 TEST(RecordCache, Names) {

@@ -15,15 +15,15 @@ protected:
     void SetUp() override {
         Record::SetUp();
         registerflavorconverters();
-        ClearCurrentScrap();
+        EXPECT_EQ(ClearCurrentScrap(), noErr);
         WEFeatureFlag(weFUndo, weBitSet, we);
     }
     std::vector<FourCharCode> flavors() {
         ScrapRef s;
-        GetCurrentScrap(&s);
+        EXPECT_EQ(GetCurrentScrap(&s), noErr);
         UInt32 n = 16;
         ScrapFlavorInfo info[16];
-        GetScrapFlavorInfoList(s, &n, info);
+        EXPECT_EQ(GetScrapFlavorInfoList(s, &n, info), noErr);
         std::vector<FourCharCode> out;
         for (UInt32 i = 0; i < n; ++i) out.push_back(info[i].flavorType);
         return out;
@@ -70,7 +70,7 @@ TEST_F(Clipboard, CutAndEmptyCases) {
     ASSERT_EQ(WECut(we), noErr);
     EXPECT_EQ(text(), "two");
     EXPECT_EQ(WEGetUndoInfo(nullptr, we), weAKCut);
-    ClearCurrentScrap();
+    EXPECT_EQ(ClearCurrentScrap(), noErr);
     EXPECT_FALSE(WECanPaste(we));
     EXPECT_EQ(WEPaste(we), -102);
     ASSERT_EQ(WEUndo(we), noErr);  // undoes the cut
@@ -93,10 +93,10 @@ TEST_F(Clipboard, MonoStyledCopiesTextOnly) {
 TEST_F(Clipboard, UnicodePasteWhenPreferred) {
     settext("ab");
     ScrapRef s;
-    GetCurrentScrap(&s);
-    PutScrapFlavor(s, tag("TEXT"), 0, 1, "T");
+    EXPECT_EQ(GetCurrentScrap(&s), noErr);
+    EXPECT_EQ(PutScrapFlavor(s, tag("TEXT"), 0, 1, "T"), noErr);
     const char16_t u[] = {0xFEFF, u'U'};
-    PutScrapFlavor(s, tag("utxt"), 0, sizeof u, u);
+    EXPECT_EQ(PutScrapFlavor(s, tag("utxt"), 0, sizeof u, u), noErr);
     WESetSelection(1, 1, we);
     WESetPreferUTXTFlag(1);
     ASSERT_EQ(WEPaste(we), noErr);
@@ -119,9 +119,9 @@ TEST_F(Clipboard, PasteMinusIndenting) {
     for (const row& r : rows) {
         settext(r.before);
         ScrapRef s;
-        ClearCurrentScrap();
-        GetCurrentScrap(&s);
-        PutScrapFlavor(s, tag("TEXT"), 0, Size(std::strlen(r.clip)), r.clip);
+        EXPECT_EQ(ClearCurrentScrap(), noErr);
+        EXPECT_EQ(GetCurrentScrap(&s), noErr);
+        EXPECT_EQ(PutScrapFlavor(s, tag("TEXT"), 0, Size(std::strlen(r.clip)), r.clip), noErr);
         WESetSelection(r.caret, r.caret, we);
         ASSERT_EQ(WEPasteTextMinusIndenting(we), noErr);
         EXPECT_EQ(text(), r.after);
@@ -147,8 +147,8 @@ TEST_F(Clipboard, RichTextStreamsAndPastesFirst) {
 
     // 'RTF ' on the scrap wins over 'TEXT'.
     ScrapRef scrap;
-    ClearCurrentScrap();
-    GetCurrentScrap(&scrap);
+    EXPECT_EQ(ClearCurrentScrap(), noErr);
+    EXPECT_EQ(GetCurrentScrap(&scrap), noErr);
     ASSERT_EQ(PutScrapFlavor(scrap, tag("TEXT"), 0, 5, "other"), noErr);
     ASSERT_EQ(PutScrapFlavor(scrap, tag("RTF "), 0, n, derefread(rtf)), noErr);
     DisposeHandle(rtf);

@@ -16,7 +16,7 @@ protected:
     void SetUp() override {
         Record::SetUp();
         registerflavorconverters();
-        ClearCurrentScrap();
+        EXPECT_EQ(ClearCurrentScrap(), noErr);
         WEDispose(we);
         const Rect white{0, 0, 240, 320};
         EraseRect(&white);

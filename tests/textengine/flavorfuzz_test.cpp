@@ -18,7 +18,7 @@ TEST(FlavorFuzzInputs, RandomAndDamagedFlavors) {
     WEReference we;
     ASSERT_EQ(WENew(&dest, &view, 0, &we), noErr);
     const std::string text = "plain bold\rcentred";
-    WEPut(0, 0, text.data(), SInt32(text.size()), 0xFFF, 0, 0, nullptr, nullptr, we);
+    EXPECT_EQ(WEPut(0, 0, text.data(), SInt32(text.size()), 0xFFF, 0, 0, nullptr, nullptr, we), noErr);
     WEStyle s{};
     s.tsFace = 1;
     s.tsFont = 20;

@@ -26,7 +26,7 @@ std::vector<UInt32> words(Handle h) {
 }
 Handle handleof(const std::vector<UInt32>& w) {
     Handle h = nullptr;
-    PtrToHand(w.data(), &h, Size(w.size() * 4));
+    EXPECT_EQ(PtrToHand(w.data(), &h, Size(w.size() * 4)), noErr);
     return h;
 }
 
@@ -334,7 +334,7 @@ TEST(FontTable, UpdateChecksTheTable) {
         storerec(b.data() + 8, count);
         b.insert(b.end(), rest.begin(), rest.end());
         Handle h = nullptr;
-        PtrToHand(b.data(), &h, Size(b.size()));
+        EXPECT_EQ(PtrToHand(b.data(), &h, Size(b.size())), noErr);
         return h;
     };
     // An entry for "Times" stored as 3 and one for an unknown name as 5.
@@ -389,8 +389,8 @@ TEST(FontTable, StyleScrapRenumberedOnceByOriginalFont) {
     storerec(styl.data() + 2 + 8, SInt16(3));
     storerec(styl.data() + 22 + 8, SInt16(5));
     Handle t = nullptr, sc = nullptr;
-    PtrToHand(fish.data(), &t, Size(fish.size()));
-    PtrToHand(styl.data(), &sc, Size(styl.size()));
+    EXPECT_EQ(PtrToHand(fish.data(), &t, Size(fish.size())), noErr);
+    EXPECT_EQ(PtrToHand(styl.data(), &sc, Size(styl.size())), noErr);
     EXPECT_EQ(WEUpdateStyleScrap(sc, t), noErr);
     EXPECT_EQ(loadrec<SInt16>(derefread(sc) + 10), 5);
     EXPECT_EQ(loadrec<SInt16>(derefread(sc) + 30), 7);

@@ -46,11 +46,11 @@ protected:
     }
     OSErr update(const std::string& text, SInt32 fixed, const std::vector<range>& ranges = {}) {
         AppleEvent e = event(FOUR_CHAR_CODE("updt"));
-        AEPutParamPtr(&e, FOUR_CHAR_CODE("kdat"), typeChar, text.data(), Size(text.size()));
-        AEPutParamPtr(&e, FOUR_CHAR_CODE("fixl"), typeSInt32, &fixed, sizeof fixed);
+        EXPECT_EQ(AEPutParamPtr(&e, FOUR_CHAR_CODE("kdat"), typeChar, text.data(), Size(text.size())), noErr);
+        EXPECT_EQ(AEPutParamPtr(&e, FOUR_CHAR_CODE("fixl"), typeSInt32, &fixed, sizeof fixed), noErr);
         if (!ranges.empty()) {
             const std::vector<UInt8> bytes = rangebytes(ranges);
-            AEPutParamPtr(&e, FOUR_CHAR_CODE("hrng"), FOUR_CHAR_CODE("tray"), bytes.data(), Size(bytes.size()));
+            EXPECT_EQ(AEPutParamPtr(&e, FOUR_CHAR_CODE("hrng"), FOUR_CHAR_CODE("tray"), bytes.data(), Size(bytes.size())), noErr);
         }
         AEDisposeDesc(&reply);
         newreply();
@@ -60,7 +60,7 @@ protected:
     }
     void newreply() {
         const AEAddressDesc target{typeNull, Handle()};
-        AECreateAppleEvent(FOUR_CHAR_CODE("aevt"), FOUR_CHAR_CODE("ansr"), &target, -1, 0, &reply);
+        EXPECT_EQ(AECreateAppleEvent(FOUR_CHAR_CODE("aevt"), FOUR_CHAR_CODE("ansr"), &target, -1, 0, &reply), noErr);
     }
     SInt16 hilite(SInt32 offset) {
         WERunAttributes run;
@@ -135,7 +135,7 @@ TEST_F(Inline, PositionsAndOffsets) {
     {
         AppleEvent e = event(FOUR_CHAR_CODE("st2p"));
         const SInt32 offset = 0;
-        AEPutParamPtr(&e, FOUR_CHAR_CODE("ofst"), typeSInt32, &offset, sizeof offset);
+        EXPECT_EQ(AEPutParamPtr(&e, FOUR_CHAR_CODE("ofst"), typeSInt32, &offset, sizeof offset), noErr);
         EXPECT_EQ(WEHandleTSMEvent(&e, &reply), -1800);
         AEDisposeDesc(&e);
     }
@@ -155,7 +155,7 @@ TEST_F(Inline, PositionsAndOffsets) {
     for (const p2stcase& c : cases) {
         SCOPED_TRACE(c.name);
         AppleEvent e = event(FOUR_CHAR_CODE("p2st"));
-        AEPutParamPtr(&e, FOUR_CHAR_CODE("cpos"), typeQDPoint, &c.where, sizeof c.where);
+        EXPECT_EQ(AEPutParamPtr(&e, FOUR_CHAR_CODE("cpos"), typeQDPoint, &c.where, sizeof c.where), noErr);
         AEDisposeDesc(&reply);
         newreply();
         ASSERT_EQ(WEHandleTSMEvent(&e, &reply), noErr);
@@ -180,7 +180,7 @@ TEST_F(Inline, PositionsAndOffsets) {
     for (const st2pcase& c : positions) {
         SCOPED_TRACE(c.offset);
         AppleEvent e = event(FOUR_CHAR_CODE("st2p"));
-        AEPutParamPtr(&e, FOUR_CHAR_CODE("ofst"), typeSInt32, &c.offset, sizeof c.offset);
+        EXPECT_EQ(AEPutParamPtr(&e, FOUR_CHAR_CODE("ofst"), typeSInt32, &c.offset, sizeof c.offset), noErr);
         AEDisposeDesc(&reply);
         newreply();
         EXPECT_EQ(WEHandleTSMEvent(&e, &reply), c.result);
@@ -201,7 +201,7 @@ TEST_F(Inline, PositionsAndOffsets) {
     WESetViewRect(&view, we);
     AppleEvent e = event(FOUR_CHAR_CODE("st2p"));
     const SInt32 offset = 1;
-    AEPutParamPtr(&e, FOUR_CHAR_CODE("ofst"), typeSInt32, &offset, sizeof offset);
+    EXPECT_EQ(AEPutParamPtr(&e, FOUR_CHAR_CODE("ofst"), typeSInt32, &offset, sizeof offset), noErr);
     EXPECT_EQ(WEHandleTSMEvent(&e, &reply), -1801);
     AEDisposeDesc(&e);
 }

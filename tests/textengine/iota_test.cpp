@@ -141,7 +141,7 @@ TEST_F(Iotas, LinkRecordsBecomeIotaRecords) {
     EXPECT_EQ(bytes(getaltdata(t.alts, 301)), "TLnk");
     EXPECT_EQ(GetLinkType(WEGetObjectDataHandle([&] {
                   Handle o;
-                  WEGetObjectAtOffset(2, &o, we);
+                  (void)WEGetObjectAtOffset(2, &o, we);
                   return o;
               }())),
               FOUR_CHAR_CODE("TLnk"));

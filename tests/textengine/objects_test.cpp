@@ -417,9 +417,9 @@ TEST_F(Objects, InsertingAnObjectIsRefusedWhereItCannotBe) {
 
 TEST_F(Objects, AClipboardWithoutTextPastesAnObjectOfARegisteredKind) {
     settext("abc");
-    ClearCurrentScrap();
+    EXPECT_EQ(ClearCurrentScrap(), noErr);
     ScrapRef scrap;
-    GetCurrentScrap(&scrap);
+    EXPECT_EQ(GetCurrentScrap(&scrap), noErr);
     ASSERT_EQ(PutScrapFlavor(scrap, kindtest, 0, 4, "data"), noErr);
     WESetSelection(1, 2, we);
     // Only a record that allows objects takes one.
@@ -439,7 +439,7 @@ TEST_F(Objects, AClipboardWithoutTextPastesAnObjectOfARegisteredKind) {
     // A kind whose handler refuses ends the paste with its error.
     newresult = -108;
     EXPECT_EQ(WEPaste(we), -108);
-    ClearCurrentScrap();
+    EXPECT_EQ(ClearCurrentScrap(), noErr);
 }
 
 TEST_F(Objects, TheSoupCarriesObjectsToAnotherRecord) {

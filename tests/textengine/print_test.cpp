@@ -238,17 +238,17 @@ TEST_F(Pages, DoPrintPrintsTheRangeUntilCancelled) {
         ASSERT_EQ(PMSetLastPage(settings, c.last, false), noErr);
         ASSERT_EQ(PMSessionSetDestination(session, settings, kPMDestinationFile, path), noErr);
         ASSERT_EQ(PMSessionBeginDocument(session, settings, format), noErr);
-        if (c.cancelled) PMSessionSetError(session, kPMCancel);
+        if (c.cancelled) (void)PMSessionSetError(session, kPMCancel);
         if (c.commandperiod) {
             velevents::setkey(kKeyCommand, true);
-            PostEvent(keyDown, (0x2F << 8) | '.');
+            EXPECT_EQ(PostEvent(keyDown, (0x2F << 8) | '.'), noErr);
             velevents::setkey(kKeyCommand, false);
         }
         const WEPrintJob job{we, FOUR_CHAR_CODE("TEXT"), session, format, settings};
         EXPECT_EQ(DoPrint(&job), noErr);
         // The cancel stays on the session, so the document is not delivered.
         EXPECT_EQ(PMSessionEndDocument(session), c.cancelled || c.commandperiod ? OSStatus(kPMCancel) : noErr);
-        PMSessionSetError(session, noErr);
+        (void)PMSessionSetError(session, noErr);
         EXPECT_EQ(velprinting::lastdocumentpages(), c.pages);
     }
     std::remove(path.c_str());

@@ -64,7 +64,7 @@ TEST_F(Record, SelectorsKeepStandardHooksAndHaveNoPort) {
     const UInt32 zero = 0;
     EXPECT_EQ(WESetInfo(FOUR_CHAR_CODE("draw"), &zero, we), noErr);
     UInt32 after = 0;
-    WEGetInfo(FOUR_CHAR_CODE("draw"), &after, we);
+    EXPECT_EQ(WEGetInfo(FOUR_CHAR_CODE("draw"), &after, we), noErr);
     EXPECT_EQ(after, draw);
     UInt32 port = 0;
     EXPECT_EQ(WEGetInfo(FOUR_CHAR_CODE("port"), &port, we), paramErr);

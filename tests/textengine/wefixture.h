@@ -75,7 +75,7 @@ protected:
     }
     static FontInfo metrics(SInt16 font = courier, SInt16 size = 10, SInt16 face = 0) {
         FontInfo info{};
-        FetchFontInfo(font, size, face, &info);
+        EXPECT_EQ(FetchFontInfo(font, size, face, &info), noErr);
         return info;
     }
     static SInt16 height(SInt16 font = courier, SInt16 size = 10, SInt16 face = 0) {

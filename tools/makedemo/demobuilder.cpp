@@ -244,7 +244,10 @@ bool partlist(const std::vector<part>& parts, Handle* out, std::string* error) {
     for (const part& p : parts) {
         spot s;
         if (!maker.make(p, ++id, &s)) return false;
-        PtrAndHand(&s, *out, Size(sizeof s));
+        if (PtrAndHand(&s, *out, Size(sizeof s)) != noErr) {
+            *error = "out of memory";
+            return false;
+        }
     }
     return true;
 }

@@ -58,7 +58,7 @@ TEST(Matrices, QuadToQuadMapsTheCorners) {
     EXPECT_EQ(GetMatrixType(&m), perspectiveMatrixType);
     for (int i = 0; i < 4; ++i) {
         FixedPoint p{box[2 * i], box[2 * i + 1]};
-        TransformFixedPoints(&m, &p, 1);
+        EXPECT_EQ(TransformFixedPoints(&m, &p, 1), noErr);
         EXPECT_NEAR(p.x / 65536.0, quad[2 * i] / 65536.0, 0.01) << i;
         EXPECT_NEAR(p.y / 65536.0, quad[2 * i + 1] / 65536.0, 0.01) << i;
     }
@@ -88,7 +88,7 @@ TEST(Matrices, DrawingAnImageThroughAMatrix) {
     MatrixRecord id;
     SetIdentityMatrix(&id);
     Rect one{0, 0, 1, 1};
-    QDDrawImageWithMatrix(GetPortBitMapForCopyBits(alpha.get()), &one, &id, graphicsModeStraightAlpha, nullptr,
+    (void)QDDrawImageWithMatrix(GetPortBitMapForCopyBits(alpha.get()), &one, &id, graphicsModeStraightAlpha, nullptr,
                           RgnHandle());
     EXPECT_EQ(out.pixel(0, 0), 0x7F7F7Fu);
     ScaleMatrix(&id, 0, 0, 0, 0);

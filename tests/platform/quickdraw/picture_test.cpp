@@ -147,7 +147,7 @@ TEST(Pictures, CommentsPassThroughUntouched) {
     for (SInt16 kind : {100, 130, 131, 140, 150, 151, 164, 498, 12345}) {
         Handle data;
         std::uint8_t bytes[3] = {std::uint8_t(kind), 0, 7};
-        PtrToHand(bytes, &data, 3);
+        EXPECT_EQ(PtrToHand(bytes, &data, 3), noErr);
         PicComment(kind, kind == 130 ? 0 : 3, kind == 130 ? Handle() : data);
         DisposeHandle(data);
     }

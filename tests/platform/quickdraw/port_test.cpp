@@ -54,6 +54,31 @@ TEST(GWorld, RejectsBadDepthsAndReportsMemory) {
     EXPECT_FALSE(IsValidPort(world));
 }
 
+// Short of memory at any point while a world is made over a caller's colour
+// table, the world either fails or holds a copy of its own: disposing it
+// leaves the caller's table alive.
+TEST(GWorld, ACallersTableSurvivesEveryShortage) {
+    Rect r{0, 0, 4, 4};
+    GWorldPtr source;
+    ASSERT_EQ(NewGWorld(&source, 8, &r, nullptr, nullptr, 0), noErr);
+    const CTabHandle ctab = derefas<PixMap>(GetGWorldPixMap(source))->pmTable;
+    ASSERT_TRUE(ctab);
+    OSErr err = memFullErr;
+    for (Size extra = 0; err != noErr && extra < 40000; extra += 8) {
+        SetMemoryLimitForTesting(MemoryInUse() + std::uint64_t(extra));
+        GWorldPtr world;
+        err = NewGWorld(&world, 8, &r, ctab, nullptr, 0);
+        SetMemoryLimitForTesting(0);
+        if (err == noErr) {
+            EXPECT_NE(derefas<PixMap>(GetGWorldPixMap(world))->pmTable, ctab);
+            DisposeGWorld(world);
+        }
+        ASSERT_TRUE(IsValidHandle(ctab)) << "with " << extra << " bytes to spare";
+    }
+    EXPECT_EQ(err, noErr);
+    DisposeGWorld(source);
+}
+
 TEST(GWorld, OverCallerPixels) {
     std::vector<std::uint32_t> pixels(6, 0xFF000000u);
     Rect r{0, 0, 2, 3};

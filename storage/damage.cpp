@@ -1,0 +1,11 @@
+#include "storage/records.h"
+
+namespace {
+damagecheck last;
+} // namespace
+
+void notedamage(OSErr err, const std::source_location& where) { last = {err, where}; }
+
+const damagecheck& lastdamage() { return last; }
+
+void forgetdamage() { last = {}; }
