@@ -10,7 +10,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     FSAliasTarget target;
     if (FSReadAliasRecord(data, size, &target) != noErr) return 0;
     std::string path;
-    FSAliasTargetPath(target, &path);
+    (void)FSAliasTargetPath(target, &path);
     const auto written = FSWriteMinimalAlias(target.hfspath, target.posixpath);
     FSAliasTarget again;
     if (FSReadAliasRecord(written.data(), written.size(), &again) != noErr) std::abort();

@@ -19,7 +19,7 @@ struct World {
         Rect content{40, 40, 240, 340};
         CreateNewWindow(kDocumentWindowClass, kWindowStandardDocumentAttributes, &content, &window);
         Rect bounds{0, 0, 200, 300};
-        NewGWorld(&offscreen, 32, &bounds, 0, 0, 0);
+        (void)NewGWorld(&offscreen, 32, &bounds, 0, 0, 0);
     }
 };
 

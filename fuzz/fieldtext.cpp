@@ -39,7 +39,7 @@ Handle background() {
     parts[2].cls = 1;
     parts[2].flags |= spotownhilite | spotversion4;
     Handle list = NewHandle(0);
-    PtrAndHand(parts, list, sizeof parts);
+    (void)PtrAndHand(parts, list, sizeof parts);
     return list;
 }
 
@@ -56,8 +56,8 @@ void contents(const uint8_t* data, size_t size) {
             WEDispose(we);
         }
         Handle one = NewHandle(0);
-        PtrAndHand(&s, one, sizeof s);
-        dumpspot(one);
+        (void)PtrAndHand(&s, one, sizeof s);
+        (void)dumpspot(one);
     }
 }
 
@@ -74,7 +74,7 @@ void backtext(const uint8_t* data, size_t size) {
     (void)getbacktext(list, texts);
     DisposeHandle(cleaned);
     DisposeHandle(texts);
-    dumpspot(list);
+    (void)dumpspot(list);
 }
 
 // A card's alternate data holding the extras, as stored.
@@ -88,7 +88,7 @@ void extras(const uint8_t* data, size_t size) {
     } else {
         DisposeHandle(alts);  // still the stored form
     }
-    dumpspot(list);
+    (void)dumpspot(list);
 }
 
 } // namespace

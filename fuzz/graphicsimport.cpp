@@ -24,9 +24,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     Handle bytes = NewHandle(Size(size - 1));
     if (size > 1) std::memcpy(deref(bytes), data + 1, size - 1);
     const ComponentInstance ci = OpenDefaultComponent(GraphicsImporterComponentType, type);
-    GraphicsImportSetDataHandle(ci, bytes);
+    (void)GraphicsImportSetDataHandle(ci, bytes);
     Rect bounds;
-    GraphicsImportGetNaturalBounds(ci, &bounds);
+    (void)GraphicsImportGetNaturalBounds(ci, &bounds);
     PicHandle picture;
     if (GraphicsImportGetAsPicture(ci, &picture) == noErr) {
         Rect frame;
@@ -36,9 +36,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             const ComponentInstance out =
                 OpenDefaultComponent(GraphicsExporterComponentType, FOUR_CHAR_CODE("BMPf"));
             Handle file = NewHandle(0);
-            GraphicsExportSetInputPicture(out, picture);
-            GraphicsExportSetOutputHandle(out, file);
-            GraphicsExportDoExport(out, nullptr);
+            (void)GraphicsExportSetInputPicture(out, picture);
+            (void)GraphicsExportSetOutputHandle(out, file);
+            (void)GraphicsExportDoExport(out, nullptr);
             CloseComponent(out);
             DisposeHandle(file);
         }

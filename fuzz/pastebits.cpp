@@ -42,7 +42,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     s.contents = NewHandleClear(stored);
     const UInt16 flag = colour ? 1 : 0;
     std::memcpy(s.classwords, &flag, 2);
-    PtrAndHand(&s, parts, sizeof s);
+    (void)PtrAndHand(&s, parts, sizeof s);
     const SInt16 index = SInt16(spotcount(parts) - 1);
 
     mainglobals.colorworld = 1;
@@ -55,10 +55,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         } else if (data[3] % 3 == 2) {
             selallbits();
         }
-        ClearCurrentScrap();
+        (void)ClearCurrentScrap();
         ScrapRef scrap = 0;
-        GetCurrentScrap(&scrap);
-        PutScrapFlavor(scrap, FOUR_CHAR_CODE("PICT"), 0, Size(size - 4), data + 4);
+        (void)GetCurrentScrap(&scrap);
+        (void)PutScrapFlavor(scrap, FOUR_CHAR_CODE("PICT"), 0, Size(size - 4), data + 4);
         pastebits();
         copybits();
         killselect();

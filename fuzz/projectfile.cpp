@@ -27,7 +27,7 @@ struct place {
     place() {
         char pattern[] = "/tmp/velmora-fuzz-XXXXXX";
         folder = mkdtemp(pattern);
-        fsfolderid(folder, &vref, &dirid);
+        (void)fsfolderid(folder, &vref, &dirid);
         std::memcpy(name, "\x09project.p", 10);
         path = folder + "/project.p";
     }
@@ -59,7 +59,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         (void)sizestar(&sf, SInt32(id), &length);
         if (getstar(&sf, SInt32(id), h) == noErr && unpack(h) == noErr) {
             getsize(h);
-            dump(h);
+            (void)dump(h);
             h = NewHandle(0);
         }
     }

@@ -41,7 +41,7 @@ void record(const uint8_t* data, size_t size) {
         Handle second = NewHandle(0);
         if (fast(first, second) || bytesof(second) != written) std::abort();
         DisposeHandle(second);
-        dump(first);
+        (void)dump(first);
     } else {
         DisposeHandle(first);
     }
@@ -50,10 +50,10 @@ void record(const uint8_t* data, size_t size) {
     if ((kind == kindcard || kind == kindback) && GetHandleSize(h) >= 36) {
         Handle spots = loadrec<Handle>(deref(h) + 32);
         Handle copy = spots;
-        if (dupespot(&copy) == noErr && copy != spots) dumpspot(copy);
+        if (dupespot(&copy) == noErr && copy != spots) (void)dumpspot(copy);
         Handle clones = NewHandle(0);
-        for (Size i = 0; i < entrycount<spot>(spots); ++i) clonespot(spots, i, clones);
-        dumpspot(clones);
+        for (Size i = 0; i < entrycount<spot>(spots); ++i) (void)clonespot(spots, i, clones);
+        (void)dumpspot(clones);
     }
     if (dump(h)) std::abort();
 }
@@ -71,7 +71,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     case 1:
         if (unpackspot(h) == noErr) {
             sizespot(h, sizeall);
-            dumpspot(h);
+            (void)dumpspot(h);
             h = Handle{};
         }
         break;
@@ -98,7 +98,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             dumprop(r.uprops);
         }
         break;
-    case 5: endianswapwestreamscrap(deref(h), GetHandleSize(h), tonative); break;
+    case 5: (void)endianswapwestreamscrap(deref(h), GetHandleSize(h), tonative); break;
     case 6: {
         static const ResType types[] = {FOUR_CHAR_CODE("CURS"), FOUR_CHAR_CODE("cicn"), FOUR_CHAR_CODE("clut"),
                                         FOUR_CHAR_CODE("snd ")};
@@ -108,7 +108,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     default: {
         static const OSType flavors[] = {FOUR_CHAR_CODE("WEcf"), FOUR_CHAR_CODE("WEpf"), FOUR_CHAR_CODE("WEst"),
                                          FOUR_CHAR_CODE("WEru"), FOUR_CHAR_CODE("FISH"), FOUR_CHAR_CODE("SOUP")};
-        flipourscrapformats(0, flavors[size % 6], 0, deref(h), GetHandleSize(h), size % 2);
+        (void)flipourscrapformats(0, flavors[size % 6], 0, deref(h), GetHandleSize(h), size % 2);
         break;
     }
     }

@@ -45,7 +45,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             }
         }
         std::vector<UInt8> out;
-        GetResFileBytes(ref, out);
+        (void)GetResFileBytes(ref, out);
         CloseResFile(ref);
     }
     // Strings found in the application's own resources stay loaded; let

@@ -21,7 +21,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (RTFInitialize(&out, st) != 0) return 0;
     for (size_t at = 0; at < size; at += block) {
         const size_t n = size - at < block ? size - at : block;
-        RTFDecode(&out, reinterpret_cast<const char*>(data + at), n, st);
+        (void)RTFDecode(&out, reinterpret_cast<const char*>(data + at), n, st);
     }
     Size total = 0;
     const UInt8* p = derefreadsize(out, &total);
@@ -35,6 +35,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         if (start < last || start > total) std::abort();
         last = start;
     }
-    RTFDone(out, st);
+    (void)RTFDone(out, st);
     return 0;
 }

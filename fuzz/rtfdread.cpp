@@ -68,7 +68,7 @@ struct World {
         fonts::settestmode(true);
         images::setmaxpixels(std::int64_t(1) << 18);
         const Rect bounds{0, 0, 200, 200};
-        NewGWorld(&port, 32, &bounds, CTabHandle(), GDHandle(), 0);
+        (void)NewGWorld(&port, 32, &bounds, CTabHandle(), GDHandle(), 0);
         char outside[] = "/tmp/rtfdfuzzXXXXXX";
         top = mkdtemp(outside);
         const std::string folder = top + "/doc.rtfd";
@@ -81,7 +81,7 @@ struct World {
              {std::pair{"a.tiff", images::Format::tiff}, std::pair{"b.png", images::Format::png},
               std::pair{"c.jpg", images::Format::jpeg}, std::pair{"d.gif", images::Format::gif}}) {
             std::vector<UInt8> bytes;
-            images::write(image, format, bytes);
+            (void)images::write(image, format, bytes);
             std::ofstream(folder + "/" + name, std::ios::binary)
                 .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
         }
@@ -89,7 +89,7 @@ struct World {
         symlink((top + "/secret.tiff").c_str(), (folder + "/out.tiff").c_str());
         SInt16 volume = 0;
         UInt32 node = 0;
-        FSPosixPathIdentity(folder, &volume, &node);
+        (void)FSPosixPathIdentity(folder, &volume, &node);
         package.vRefNum = volume;
         package.parID = SInt32(node);
     }

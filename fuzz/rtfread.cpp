@@ -22,7 +22,7 @@ GWorldPtr world() {
         fonts::settestmode(true);
         GWorldPtr g;
         const Rect bounds{0, 0, 200, 200};
-        NewGWorld(&g, 32, &bounds, CTabHandle(), GDHandle(), 0);
+        (void)NewGWorld(&g, 32, &bounds, CTabHandle(), GDHandle(), 0);
         return g;
     }();
     return w;

@@ -40,7 +40,7 @@ struct World {
                           &mainglobals.levels})
             *h = NewHandle(0);
         mainglobals.tokenhash = Handle();
-        hashtokens();
+        (void)hashtokens();
         SetHandleSize(mainglobals.levels, Size(mainglobals.levelcap) * Size(sizeof(level)));
         mainglobals.exprstack = NewPtrClear(Size(exprstackentries * sizeof(exprentry)));
         // Held here too, where the leak check looks for pointers.

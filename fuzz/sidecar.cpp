@@ -19,6 +19,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         again.resourcefork != sidecar.resourcefork)
         std::abort();
     ResourceForkContents contents;
-    ParseResourceFork(sidecar.resourcefork, contents);
+    (void)ParseResourceFork(sidecar.resourcefork, contents);
     return 0;
 }

@@ -29,7 +29,7 @@ void addproperty(Handle list, const char* name, const UInt8* value, std::size_t 
     UInt32 key = 0;
     getkey(s, &key);
     const upropentry e{key, handof(name, s[0]), handof(value, size)};
-    PtrAndHand(&e, list, sizeof e);
+    (void)PtrAndHand(&e, list, sizeof e);
 }
 
 void disposeproperties(Handle list) {

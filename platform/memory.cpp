@@ -24,7 +24,7 @@ Entry* entries = noentries;
 std::uint32_t entrymask = 1;
 
 #if VELMORA_CHECKED_READS
-void badread(Handle h, std::uint64_t want, std::uint64_t have, const std::source_location& where) {
+void badread(Handle h, std::uint64_t want, std::uint64_t have, const codeplace& where) {
     std::fprintf(stderr, "velmoraplayer: %s: a read of %llu bytes from handle %#x, whose block holds %llu\n",
                  sourceplace(where).c_str(), static_cast<unsigned long long>(want), static_cast<unsigned>(h.id),
                  static_cast<unsigned long long>(have));

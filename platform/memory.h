@@ -15,7 +15,7 @@
 #include <cstdint>
 #include <utility>
 #if VELMORA_CHECKED_READS
-#include <source_location>
+#include "platform/sourceplace.h"
 #endif
 
 // --- handles -------------------------------------------------------------
@@ -125,14 +125,14 @@ inline std::uint8_t* deref(Handle h) {
 namespace memory_detail {
 // Reports a read of want bytes that a block of have bytes cannot hold, naming
 // the caller's place, and aborts.
-[[noreturn]] void badread(Handle h, std::uint64_t want, std::uint64_t have, const std::source_location& where);
-inline void checkread(Handle h, std::int64_t offset, std::uint64_t length, const std::source_location& where) {
+[[noreturn]] void badread(Handle h, std::uint64_t want, std::uint64_t have, const codeplace& where);
+inline void checkread(Handle h, std::int64_t offset, std::uint64_t length, const codeplace& where) {
     const Entry* e = lookup(h);
     if (!e) return;
     if (offset < 0 || std::uint64_t(offset) + length > e->size) badread(h, std::uint64_t(offset) + length, e->size, where);
 }
 } // namespace memory_detail
-template <class T> inline T* derefas(Handle h, std::source_location where = std::source_location::current()) {
+template <class T> inline T* derefas(Handle h, codeplace where = codeplace::current()) {
     if (const memory_detail::Entry* e = memory_detail::lookup(h); e && e->size != 0 && e->size < sizeof(T))
         memory_detail::badread(h, sizeof(T), e->size, where);
     return reinterpret_cast<T*>(deref(h));

@@ -7,10 +7,10 @@ namespace {
 // The tree's top folders: a place is written from the first of them in its
 // path, whether the compiler was given the file by an absolute path or by one
 // relative to the build folder ("../storage/star.cpp").
-constexpr std::array<std::string_view, 22> tops = {
-    "app/",     "bench/",      "card/",  "clipboard/", "commands/", "demo/",       "externals/", "files/",
+constexpr std::array<std::string_view, 24> tops = {
+    "app/",     "appshell/", "bench/",      "card/",  "clipboard/", "commands/", "demo/",       "externals/", "files/",
     "foundation/", "fuzz/",    "host/",  "media/",     "platform/", "properties/", "render/",    "richtext/",
-    "script/",  "shell/",      "storage/", "tests/",   "textengine/", "textservices/"};
+    "script/",  "shell/",      "state/", "storage/", "tests/",   "textengine/", "textservices/"};
 
 bool istop(std::string_view rest) {
     for (std::string_view top : tops)
@@ -35,7 +35,7 @@ std::string_view below(std::string_view file) {
 }
 } // namespace
 
-std::string sourceplace(const std::source_location& where) {
+std::string sourceplace(const codeplace& where) {
     std::string place(below(where.file_name()));
     place += ':';
     place += std::to_string(where.line());

@@ -449,7 +449,7 @@ void RTFParser::Parse(RTFInputStream& in) {
         const SInt32 fields[8] = {p.paperwidth, p.paperheight, p.left,   p.top,
                                   p.right,      p.bottom,      p.gutter, p.firstpage};
         for (int i = 0; i < 8; ++i) putbig(bytes + 4 * i, UInt32(fields[i]));
-        record.SetProperty(FOUR_CHAR_CODE("Info"), FOUR_CHAR_CODE("Page"), 32, bytes);
+        RTFException::ThrowIfError(record.SetProperty(FOUR_CHAR_CODE("Info"), FOUR_CHAR_CODE("Page"), 32, bytes));
     } catch (...) {
         failing = true;
         throw;

@@ -33,7 +33,9 @@ public:
     atomizer(const std::uint8_t* text, Handle atoms, hier* level)
         : text_(text), handle_(atoms), level_(level) {
         capacity_ = static_cast<std::int32_t>(static_cast<std::size_t>(GetHandleSize(atoms)) / sizeof(atom));
-        atoms_ = derefas<atom>(atoms);
+        // The handle may hold less than one atom: capacity_ counts the whole
+        // ones, and append grows it before the first is written.
+        atoms_ = reinterpret_cast<atom*>(deref(atoms));
     }
 
     OSErr run();

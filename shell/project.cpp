@@ -120,7 +120,7 @@ SInt16 fatalitem(OSErr status) {
     }
 }
 
-OSErr noteerr(OSErr status, std::source_location where) {
+OSErr noteerr(OSErr status, codeplace where) {
     if (status == 0) return 0;
     Str255 number;
     const int n = std::snprintf(reinterpret_cast<char*>(number + 1), 255, "%d", int(status));

@@ -12,7 +12,7 @@
 
 #include "platform/mactypes.h"
 
-#include <source_location>
+#include "platform/sourceplace.h"
 
 // A storage failure where no caller waits for a status (records given back,
 // a project flushed after its changes were made): written to the terminal
@@ -21,7 +21,7 @@
 // failure was noted and, when a check of the record store found damage of
 // that error, the check's place (storage/records.h: damaged). Answers the
 // status.
-OSErr noteerr(OSErr status, std::source_location where = std::source_location::current());
+OSErr noteerr(OSErr status, codeplace where = codeplace::current());
 // The fatal error of string list 1001 item n (with text as its parameter),
 // shown as the platform can, then the open projects are flushed and closed
 // and the process ends. Only for what cannot go on.

@@ -4,7 +4,7 @@ namespace {
 damagecheck last;
 } // namespace
 
-void notedamage(OSErr err, const std::source_location& where) { last = {err, where}; }
+void notedamage(OSErr err, const codeplace& where) { last = {err, where}; }
 
 const damagecheck& lastdamage() { return last; }
 

@@ -16,7 +16,7 @@
 #include "platform/memory.h"
 
 #include <cstring>
-#include <source_location>
+#include "platform/sourceplace.h"
 #include <type_traits>
 
 // Record kinds, the u16 that begins every stored record.
@@ -42,10 +42,10 @@ enum : UInt16 {
 // error noted or shown later names the line that found the damage.
 struct damagecheck {
     OSErr err = noErr;              // the error the check answered; noErr when none failed
-    std::source_location where;     // the check's place
+    codeplace where;     // the check's place
 };
-void notedamage(OSErr err, const std::source_location& where);
-inline OSErr damaged(OSErr err, std::source_location where = std::source_location::current()) {
+void notedamage(OSErr err, const codeplace& where);
+inline OSErr damaged(OSErr err, codeplace where = codeplace::current()) {
     notedamage(err, where);
     return err;
 }
@@ -337,12 +337,12 @@ template <class T> inline void storerec(void* p, const T& value) { std::memcpy(p
 // With checked reads (platform/memory.h) an entry outside the block is
 // reported with the caller's place and the process aborts.
 #if VELMORA_CHECKED_READS
-template <class T> inline T loadentry(Handle h, Size i, std::source_location where = std::source_location::current()) {
+template <class T> inline T loadentry(Handle h, Size i, codeplace where = codeplace::current()) {
     memory_detail::checkread(h, std::int64_t(i) * std::int64_t(sizeof(T)), sizeof(T), where);
     return loadrec<T>(deref(h) + i * Size(sizeof(T)));
 }
 template <class T>
-inline void storeentry(Handle h, Size i, const T& value, std::source_location where = std::source_location::current()) {
+inline void storeentry(Handle h, Size i, const T& value, codeplace where = codeplace::current()) {
     memory_detail::checkread(h, std::int64_t(i) * std::int64_t(sizeof(T)), sizeof(T), where);
     storerec(deref(h) + i * Size(sizeof(T)), value);
 }
