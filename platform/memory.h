@@ -132,9 +132,18 @@ inline void checkread(Handle h, std::int64_t offset, std::uint64_t length, const
     if (offset < 0 || std::uint64_t(offset) + length > e->size) badread(h, std::uint64_t(offset) + length, e->size, where);
 }
 } // namespace memory_detail
+// A record that ends in an array of as many entries as its block holds
+// (a polygon's points, a colour table's colours) names the bytes before the
+// array as its static headerbytes: a block of only those is whole.
+template <class T> constexpr std::size_t wholebytes() {
+    if constexpr (requires { T::headerbytes; })
+        return T::headerbytes;
+    else
+        return sizeof(T);
+}
 template <class T> inline T* derefas(Handle h, codeplace where = codeplace::current()) {
-    if (const memory_detail::Entry* e = memory_detail::lookup(h); e && e->size != 0 && e->size < sizeof(T))
-        memory_detail::badread(h, sizeof(T), e->size, where);
+    if (const memory_detail::Entry* e = memory_detail::lookup(h); e && e->size != 0 && e->size < wholebytes<T>())
+        memory_detail::badread(h, wholebytes<T>(), e->size, where);
     return reinterpret_cast<T*>(deref(h));
 }
 #else

@@ -12,6 +12,8 @@
 #include "platform/refs.h"
 #include "platform/windows.h"
 
+#include <cstddef>
+
 // Usages of palette entries.
 enum : SInt16 {
     pmCourteous = 0x0000,
@@ -33,8 +35,10 @@ struct Palette {
     SInt16 pmEntries;
     SInt16 pmDataFields[7];
     ColorInfo pmInfo[1];
+    static constexpr std::size_t headerbytes = 16;
 };
-constexpr int paletteHeaderSize = 16;
+constexpr int paletteHeaderSize = Palette::headerbytes;
+static_assert(offsetof(Palette, pmInfo) == Palette::headerbytes);
 
 // A palette of entries colours: the first colours of the table (black past
 // its end; a null table gives all black), each with the usage and tolerance.

@@ -25,6 +25,7 @@
 #include "platform/quickdraw/modes.h"
 #include "platform/refs.h"
 
+#include <cstddef>
 #include <cstdint>
 
 // The handle kinds and the port (GrafPtr) are declared in platform/refs.h.
@@ -68,8 +69,10 @@ struct ColorTable {
     UInt16 ctFlags;
     SInt16 ctSize;  // number of entries less one
     ColorSpec ctTable[1];
+    static constexpr std::size_t headerbytes = 8;
 };
-constexpr int colorTableHeaderSize = 8;
+constexpr int colorTableHeaderSize = ColorTable::headerbytes;
+static_assert(offsetof(ColorTable, ctTable) == ColorTable::headerbytes);
 
 using Style = UInt8;
 enum : Style { normal = 0, bold = 1, italic = 2, underline = 4, outline = 8, shadow = 16, condense = 32, extend = 64 };
@@ -447,7 +450,9 @@ struct Polygon {
     SInt16 polySize;
     Rect polyBBox;
     Point polyPoints[1];
+    static constexpr std::size_t headerbytes = 10;
 };
+static_assert(offsetof(Polygon, polyPoints) == Polygon::headerbytes);
 constexpr int polygonHeaderSize = 10;
 // Starts recording the lines drawn in the current port (the pen is hidden
 // meanwhile); ClosePoly ends it. The first line adds the pen position too.
