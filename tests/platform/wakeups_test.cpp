@@ -56,6 +56,8 @@ TEST(Wakeups, AReadyDescriptorIsNotedAndWakesTheHost) {
         EXPECT_TRUE(velwakeups::watching(first.fds[0]));
         first.poke();
         EXPECT_TRUE(first.noted(1));
+        // The thread wakes the host after the note has run.
+        for (int i = 0; i < 10000 && host.wakes < 1; ++i) ::usleep(1000);
         EXPECT_GE(host.wakes, 1);
         first.poke();  // drained by its note: noted again, not again and again
         EXPECT_TRUE(first.noted(2));
