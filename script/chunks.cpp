@@ -642,13 +642,8 @@ bool variablechunk(const atom* tokens, const UInt8* text, Handle vars, SInt32* c
     SInt32 size;
     const UInt8* p = textbytes(&container, &size);
     SInt32 start = 0, end = size;
-    if (used == 4) {
-        const SInt32 n = numbers[tokens[0].token - tkfirstchunk];
-        domestchunkchar(&container, n, n, &start, &end, SInt16(tokens[0].token));
-    } else {
-        for (int k = 0; k < 4; ++k)
-            if (numbers[k]) domestchunkchar(&container, numbers[k], numbers[k], &start, &end, SInt16(tkfirstchunk + k));
-    }
+    for (int k = 0; k < 4; ++k)
+        if (numbers[k]) domestchunkchar(&container, numbers[k], numbers[k], &start, &end, SInt16(tkfirstchunk + k));
     *count = used;
     *err = cutvalue(p, start, end, value);
     return true;
