@@ -355,8 +355,13 @@ void RowFill::band(int top, int bottom, std::span<const int> xs) const {
 void fillregion(Port& p, const Region& shape, const Pattern& pat, int mode, const DrawColors& colors,
                 const ColorTile* tile) {
     if (shape.empty()) return;
-    Region r = sect(shape, drawarea(p));
-    const RowFill fill(p, pat, mode, colors, tile, r.bounds());
+    // A rectangular area cuts each band as it is filled; another is
+    // intersected first.
+    const Region& area = drawarea(p);
+    Region cut;
+    if (!area.isrect()) cut = sect(shape, area);
+    const Region& r = area.isrect() ? shape : cut;
+    const RowFill fill(p, pat, mode, colors, tile, area.isrect() ? area.bounds() : cut.bounds());
     std::vector<int> row;
     r.forbands([&](int top, int bottom, std::span<const SInt16> xs) {
         row.assign(xs.begin(), xs.end());

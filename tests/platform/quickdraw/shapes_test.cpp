@@ -204,11 +204,12 @@ TEST(Shapes, ReplacedBottleneckSeesEveryRectangle) {
     SetPortGrafProcs(w.get(), nullptr);
 }
 
-
-// Rectangles, ovals, rounded rectangles and arcs are filled row by row when the drawing
-// area is a rectangle and through their regions otherwise: both must give
-// the same pixels. A clip that adds one pixel far from the shape makes the
-// area a region without changing where the shape may land.
+// Rectangles, ovals, rounded rectangles and arcs are filled row by row
+// when the drawing area is a rectangle and through their regions
+// otherwise; other shapes' regions are cut band by band by a rectangular
+// area and intersected with another. Both ways must give the same pixels.
+// A clip that adds one pixel far from the shape makes the area a region
+// without changing where the shape may land.
 struct RowsCase {
     const char* name;
     Rect box;
@@ -232,7 +233,7 @@ const RowsCase rowscases[] = {
 };
 
 enum class Verb { frame, paint, erase, invert, fill };
-enum class Kind { rect, oval, rrect, arc };
+enum class Kind { rect, oval, rrect, arc, line, polygon };
 
 void drawshape(Kind kind, Verb verb, const RowsCase& c) {
     static const Pattern gray{{0xAA, 0x55, 0xAA, 0x55, 0xAA, 0x55, 0xAA, 0x55}};
@@ -266,6 +267,27 @@ void drawshape(Kind kind, Verb verb, const RowsCase& c) {
         case Verb::invert: InvertRoundRect(&r, ow, oh); break;
         case Verb::fill: FillRoundRect(&r, ow, oh, &stripes); break;
         }
+        break;
+    }
+    case Kind::line:
+        MoveTo(r.left, r.top);
+        LineTo(r.right, r.bottom);
+        break;
+    case Kind::polygon: {
+        PolyHandle poly = OpenPoly();
+        MoveTo(r.left, r.top);
+        LineTo(r.right, SInt16((r.top + r.bottom) / 2));
+        LineTo(SInt16((r.left + r.right) / 2), r.bottom);
+        LineTo(r.left, r.top);
+        ClosePoly();
+        switch (verb) {
+        case Verb::frame: FramePoly(poly); break;
+        case Verb::paint: PaintPoly(poly); break;
+        case Verb::erase: ErasePoly(poly); break;
+        case Verb::invert: InvertPoly(poly); break;
+        case Verb::fill: FillPoly(poly, &stripes); break;
+        }
+        KillPoly(poly);
         break;
     }
     case Kind::arc: {
@@ -314,7 +336,7 @@ std::string drawnthrough(bool regionclip, Kind kind, Verb verb, SInt16 penmode, 
 TEST(Shapes, RowByRowMatchesTheRegions) {
     const Verb verbs[] = {Verb::frame, Verb::paint, Verb::erase, Verb::invert, Verb::fill};
     const SInt16 penmodes[] = {patCopy, patOr, patXor, notPatBic};
-    for (Kind kind : {Kind::rect, Kind::oval, Kind::rrect, Kind::arc})
+    for (Kind kind : {Kind::rect, Kind::oval, Kind::rrect, Kind::arc, Kind::line, Kind::polygon})
         for (const RowsCase& c : rowscases)
             for (Verb verb : verbs)
                 for (SInt16 mode : penmodes) {
