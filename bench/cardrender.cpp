@@ -1,5 +1,6 @@
 // Redrawing a 1024 x 768 card of 200 parts of mixed styles (frames per
-// second). Aim: a full card redraw in under 5 ms.
+// second). Aim: a full card redraw in under 2 ms; callgrind with
+// --toggle-collect=backspot(short) counts the instructions of a frame.
 #include "platform/fonts.h"
 #include "platform/memory.h"
 #include "platform/quickdraw.h"

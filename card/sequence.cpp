@@ -14,6 +14,7 @@
 #include "platform/controls.h"
 #include "platform/memory.h"
 #include "properties/windowprops.h"
+#include "render/fields.h"
 #include "render/renderservices.h"
 #include "script/path.h"
 #include "state/mainglobals.h"
@@ -86,6 +87,7 @@ bool movedsince(UInt32 stamp) { return mainglobals.curwind.windstamp != stamp; }
 OSErr loadcard(windloc& w, const word& entry) {
     Handle card;
     if (OSErr err = getvir(w.proj, SInt32(entry.card), &card)) return err;
+    forgetpartlayouts();  // the card left keeps no laid-out text
     w.cardrec = SInt32(entry.card);
     w.cardid = SInt32(entry.cardid);
     w.card = card;

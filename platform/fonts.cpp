@@ -1,4 +1,5 @@
 #include "platform/fonts.h"
+#include "platform/fontchanges.h"
 
 #include "platform/fontanswers.h"
 #include "platform/lazylibs.h"
@@ -848,7 +849,14 @@ std::vector<UInt8> dilate(const std::vector<UInt8>& src, int w, int h) {
 
 } // namespace
 
+namespace {
+std::uint64_t facechanges = 1;
+} // namespace
+
+std::uint64_t generation() { return facechanges; }
+
 void settestmode(bool on) {
+    ++facechanges;
     testmodeoverride = on;
     library().settest(on);
 }
@@ -868,10 +876,14 @@ SInt16 effectivesize(SInt16 size) {
 
 std::vector<std::string> activate(const std::string& container, std::vector<std::vector<UInt8>> faces,
                                   std::vector<BitmapFamily> bitmaps) {
+    ++facechanges;
     return library().activate(container, std::move(faces), std::move(bitmaps));
 }
 
-bool deactivate(const std::string& container) { return library().deactivate(container); }
+bool deactivate(const std::string& container) {
+    ++facechanges;
+    return library().deactivate(container);
+}
 
 std::shared_ptr<Strike> strike(SInt16 font, SInt16 size, SInt16 face) {
     return library().getstrike(font, size, face);

@@ -6,6 +6,8 @@
 #include "platform/appearance.h"
 #include "platform/quickdraw/modes.h"
 #include "platform/controls.h"
+#include "platform/fontchanges.h"
+#include "platform/memory.h"
 #include "platform/windows.h"
 #include "render/compose.h"
 #include "render/controls.h"
@@ -112,9 +114,10 @@ WEReference drawfieldtext(spot& s) {
     Rect dest, view;
     ldestview(&s, &dest, &view);
     parttextlayout layout;
-    layout.keep = true;
     // The ruler shows the paragraph of the record's selection, which lies
-    // at the end of the whole text.
+    // at the end of the whole text; it is drawn from the record after the
+    // rest of the field.
+    layout.keep = fieldhasruler(&s);
     layout.visibleonly = !fieldhasruler(&s);
     if (s.flags & spotshowlines) {
         layout.whiledrawn = [&](WEReference we) {
@@ -124,7 +127,7 @@ WEReference drawfieldtext(spot& s) {
     }
     if (!layoutparttext(s, dest, view, !(s.flags & spotdontwrap), true, &layout))
         return WEReference();
-    return layout.record;
+    return layout.keep ? layout.record : WEReference();
 }
 
 // The ruler after the rest of the field, then the record goes.
@@ -221,8 +224,162 @@ void keepvisible(WEReference we, const Rect& dest, const Rect& view) {
 
 } // namespace
 
+namespace {
+
+// What a part's laid-out text was made from: the part's bytes, what its
+// handles hold (by their change counts, which never go back, also across
+// the reuse of a table slot), the rectangles and wrapping, the port the
+// record draws into with its text state and colours, and the faces.
+struct layoutkey {
+    spot part{};
+    Rect dest{}, view{};
+    bool wrap = false, visibleonly = false;
+    GrafPtr port{};
+    SInt16 font = 0, size = 0, mode = 0;
+    Style face = 0;
+    RGBColor fore{}, back{};
+    std::uint64_t faces = 0;
+    std::uint64_t contents = 0, uprops = 0, alts = 0;
+    std::vector<std::pair<std::uint32_t, std::uint64_t>> altdata;  // each alternate datum's handle and count
+
+    bool operator==(const layoutkey& o) const {
+        return std::memcmp(&part, &o.part, sizeof part) == 0 && std::memcmp(&dest, &o.dest, sizeof dest) == 0 &&
+               std::memcmp(&view, &o.view, sizeof view) == 0 && wrap == o.wrap && visibleonly == o.visibleonly &&
+               port == o.port && font == o.font && size == o.size && mode == o.mode && face == o.face &&
+               std::memcmp(&fore, &o.fore, sizeof fore) == 0 && std::memcmp(&back, &o.back, sizeof back) == 0 &&
+               faces == o.faces && contents == o.contents && uprops == o.uprops && alts == o.alts &&
+               altdata == o.altdata;
+    }
+};
+
+layoutkey keyof(const spot& s, const Rect& dest, const Rect& view, bool wrap, bool visibleonly) {
+    layoutkey k;
+    k.part = s;
+    k.dest = dest;
+    k.view = view;
+    k.wrap = wrap;
+    k.visibleonly = visibleonly;
+    k.port = GetQDPort();
+    k.font = GetPortTextFont(k.port);
+    k.size = GetPortTextSize(k.port);
+    k.mode = GetPortTextMode(k.port);
+    k.face = GetPortTextFace(k.port);
+    GetForeColor(&k.fore);
+    GetBackColor(&k.back);
+    k.faces = fonts::generation();
+    k.contents = handlechanges(s.contents);
+    k.uprops = handlechanges(s.uprops);
+    k.alts = handlechanges(s.alts);
+    Size size = 0;
+    const UInt8* alts = s.alts ? derefreadsize(s.alts, &size) : nullptr;
+    for (Size at = 0; alts && at + Size(sizeof(altentry)) <= size; at += Size(sizeof(altentry))) {
+        const Handle data(loadrec<altentry>(alts + at).data);
+        k.altdata.emplace_back(data.id, handlechanges(data));
+    }
+    return k;
+}
+
+// The laid-out texts of the parts drawn last.
+// A record is drawn again as it is; it is never handed to a caller.
+struct keptlayout {
+    layoutkey key;
+    WEReference record;
+    SInt32 height = 0, lines = 0;
+    SInt16 lineheight = 0;
+    Size bytes = 0;
+    std::uint64_t used = 0;
+};
+
+class layoutcache {
+public:
+    static constexpr std::size_t maxlayouts = 512;
+    static constexpr Size maxbytes = Size(16) << 20;  // of kept text
+
+    // The kept layout made from key, noted as used; null when none.
+    keptlayout* find(const layoutkey& key) {
+        for (keptlayout& k : kept_) {
+            if (k.key.part.contents.id != key.part.contents.id || !(k.key == key)) continue;
+            k.used = ++clock_;
+            return &k;
+        }
+        return nullptr;
+    }
+    // Keeps a layout, letting the least recently used go past the limits.
+    void keep(keptlayout layout) {
+        bytes_ += layout.bytes;
+        layout.used = ++clock_;
+        kept_.push_back(std::move(layout));
+        while (!kept_.empty() && (kept_.size() > maxlayouts || bytes_ > maxbytes)) {
+            auto oldest = std::min_element(kept_.begin(), kept_.end(),
+                                           [](const keptlayout& a, const keptlayout& b) { return a.used < b.used; });
+            bytes_ -= oldest->bytes;
+            WEDispose(oldest->record);
+            *oldest = std::move(kept_.back());
+            kept_.pop_back();
+        }
+    }
+    void clear() {
+        for (keptlayout& k : kept_) WEDispose(k.record);
+        kept_.clear();
+        bytes_ = 0;
+    }
+
+private:
+    std::vector<keptlayout> kept_;
+    Size bytes_ = 0;
+    std::uint64_t clock_ = 0;
+};
+
+// Never destroyed: the records belong to the memory manager, which may be
+// gone when static objects are.
+layoutcache& keptlayouts() {
+    static layoutcache* cache = new layoutcache;
+    return *cache;
+}
+
+// Whether a layout may be kept: not while a picture is recorded (the
+// record writes comments around its text), not for a field of objects
+// (placed by offsets of their own), not when the caller takes the record.
+bool keepable(const spot& s, const parttextlayout* out) {
+    return !(out && out->keep) && !mainglobals.capturing && !QDIsPortPictureBeingDefined(GetQDPort()) &&
+           !(s.flags & spotobjects);
+}
+
+void drawlaidout(WEReference we, const Rect& view) {
+    if (RgnHandle area = NewRgn()) {
+        weopentextcom(we);
+        // The text draws over the fill without erasing it.
+        const UInt32 noerase = weprocref(&_WEDontErase);
+        WESetInfo(FOUR_CHAR_CODE("eras"), &noerase, we);
+        WEFeatureFlag(weFInhibitRedraw, weBitClear, we);
+        RectRgn(area, &view);
+        WEUpdate(area, we);
+        DisposeRgn(area);
+        if (mainglobals.capturing) PicComment(151, 0, Handle{}), PicComment(131, 0, Handle{});
+    }
+}
+
+} // namespace
+
+void forgetpartlayouts() { keptlayouts().clear(); }
+
 bool layoutparttext(const spot& s, const Rect& dest, const Rect& view, bool wrap, bool draw, parttextlayout* out) {
     if (!s.contents || GetHandleSize(s.contents) < emptyfieldtext) return false;
+    const bool cached = keepable(s, out);
+    std::optional<layoutkey> key;
+    if (cached) {
+        key.emplace(keyof(s, dest, view, wrap, out && out->visibleonly));
+        if (keptlayout* kept = keptlayouts().find(*key)) {
+            if (out) {
+                out->height = kept->height;
+                out->lines = kept->lines;
+                out->lineheight = kept->lineheight;
+            }
+            if (draw) drawlaidout(kept->record, view);
+            if (out && out->whiledrawn) out->whiledrawn(kept->record);
+            return true;
+        }
+    }
     LongRect ldest, lview;
     WERectToLongRect(&dest, &ldest);
     WERectToLongRect(&view, &lview);
@@ -255,24 +412,25 @@ bool layoutparttext(const spot& s, const Rect& dest, const Rect& view, bool wrap
         out->lines = WECountLines(we);
         out->lineheight = SInt16(WEGetHeight(0, 1, we));
     }
-    if (draw) {
-        if (RgnHandle area = NewRgn()) {
-            weopentextcom(we);
-            // The text draws over the fill without erasing it.
-            const UInt32 noerase = weprocref(&_WEDontErase);
-            WESetInfo(FOUR_CHAR_CODE("eras"), &noerase, we);
-            WEFeatureFlag(weFInhibitRedraw, weBitClear, we);
-            RectRgn(area, &view);
-            WEUpdate(area, we);
-            DisposeRgn(area);
-            if (mainglobals.capturing) PicComment(151, 0, Handle{}), PicComment(131, 0, Handle{});
-        }
-    }
+    if (draw) drawlaidout(we, view);
     if (out && out->whiledrawn) out->whiledrawn(we);
-    if (out && out->keep)
+    if (out && out->keep) {
         out->record = we;
-    else
+    } else if (cached) {
+        // Noted after the layout: making it may have counted as a change.
+        keptlayout kept;
+        kept.key = keyof(s, dest, view, wrap, out && out->visibleonly);
+        kept.record = we;
+        LongRect laid;
+        WEGetDestRect(&laid, we);
+        kept.height = laid.bottom - laid.top;
+        kept.lines = WECountLines(we);
+        kept.lineheight = SInt16(WEGetHeight(0, 1, we));
+        kept.bytes = WEGetTextLength(we) + 64 * kept.lines;
+        keptlayouts().keep(std::move(kept));
+    } else {
         WEDispose(we);
+    }
     return true;
 }
 

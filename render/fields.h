@@ -56,8 +56,16 @@ struct parttextlayout {
 // when draw is set, draws it in the current port with
 // WEUpdate over what is there (nothing is erased). False when the text
 // cannot be read.
+//
+// A layout that is not handed over is kept for the next call with the same
+// part (its bytes, and the contents of its text, style, property and
+// alternate-data handles), rectangles, wrapping, port and port text state
+// and faces: a redraw of an unchanged part draws from it.
 bool layoutparttext(const spot& s, const Rect& dest, const Rect& view, bool wrap, bool draw,
                     parttextlayout* out = nullptr);
+// Lets the kept layouts go (a card is left; nothing else needs it: any
+// change to what a layout was made from keeps it from being used again).
+void forgetpartlayouts();
 // False when a change of the field's stored text or runs from offset on
 // cannot change how it is drawn: the field does not scroll and has no
 // ruler, and offset lies past the paragraphs that drawing reads (those that

@@ -9,6 +9,7 @@
 #include "platform/quickdraw/regionhandle.h"
 
 #include <memory>
+#include <span>
 #include <vector>
 
 namespace qd {
@@ -83,5 +84,24 @@ PixelPattern patternof(const Paint& paint, const Pattern& bits);
 // the one-bit pattern.
 void fillregion(Port& p, const Region& shape, const Pattern& pat, int mode, const DrawColors& colors,
                 const ColorTile* tile = nullptr);
+
+// Fills rows of intervals given in local coordinates as fillregion does,
+// each interval cut to a rectangle that lies within the drawing area: for
+// shapes drawn row by row when that area is a rectangle.
+class RowFill {
+public:
+    RowFill(Port& p, const Pattern& pat, int mode, const DrawColors& colors, const ColorTile* tile, const Rect& clip);
+    // Rows [top, bottom) with the same sorted, disjoint intervals (2n
+    // coordinates).
+    void band(int top, int bottom, std::span<const int> xs) const;
+
+private:
+    PixelTarget target_;
+    Rect bounds_, clip_;
+    const Pattern& pat_;
+    int mode_;
+    const DrawColors& colors_;
+    const ColorTile* tile_;
+};
 
 } // namespace qd

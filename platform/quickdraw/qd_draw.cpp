@@ -16,23 +16,62 @@ QDTextProcPtr standardtext = nullptr;
 
 const QDProcs* procsof(Port* p) { return p ? p->rec.grafProcs : nullptr; }
 
-// The pattern, mode and colours a verb draws with.
-void drawverb(Port& p, GrafVerb verb, const Region& shape) {
+// The pattern, mode and colour tile a verb draws with.
+struct VerbPaint {
+    const Pattern& pat;
+    int mode;
+    const ColorTile* tile;
+};
+
+VerbPaint verbpaint(const Port& p, GrafVerb verb) {
     static const Pattern black{{0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF}};
-    if (p.rec.pnVis < 0 || shape.empty()) return;
-    DrawColors colors = colorsof(p);
     switch (verb) {
-    case kQDGrafVerbFrame:
-    case kQDGrafVerbPaint: {
+    case kQDGrafVerbErase: return {p.rec.bkPat, patCopy, p.backpaint.colours()};
+    case kQDGrafVerbInvert: return {black, patXor, nullptr};
+    case kQDGrafVerbFill: return {p.rec.fillPat, patCopy, p.fillpaint.colours()};
+    default: {
         int mode = p.rec.pnMode;
         if (mode >= 0 && mode < 8) mode += 8;
-        fillregion(p, shape, p.rec.pnPat, mode, colors, p.penpaint.colours());
-        break;
+        return {p.rec.pnPat, mode, p.penpaint.colours()};
     }
-    case kQDGrafVerbErase: fillregion(p, shape, p.rec.bkPat, patCopy, colors, p.backpaint.colours()); break;
-    case kQDGrafVerbInvert: fillregion(p, shape, black, patXor, colors); break;
-    case kQDGrafVerbFill: fillregion(p, shape, p.rec.fillPat, patCopy, colors, p.fillpaint.colours()); break;
     }
+}
+
+void drawverb(Port& p, GrafVerb verb, const Region& shape) {
+    if (p.rec.pnVis < 0 || shape.empty()) return;
+    const VerbPaint paint = verbpaint(p, verb);
+    fillregion(p, shape, paint.pat, paint.mode, colorsof(p), paint.tile);
+}
+
+// Draws a shape row by row straight into the port when its drawing area is
+// a rectangle (the usual case), the same pixels as the shape's region
+// through the same area; answers false, having drawn nothing, when the area
+// is another shape. rows(y, out) appends row y's intervals to out and
+// answers the first row after y that may hold others.
+template <class Rows> bool drawrows(Port& p, GrafVerb verb, int top, int bottom, Rows&& rows) {
+    if (p.rec.pnVis < 0) return true;
+    const Region& area = drawarea(p);
+    if (area.empty()) return true;
+    if (!area.isrect()) return false;
+    const Rect clip = area.bounds();
+    const VerbPaint paint = verbpaint(p, verb);
+    const DrawColors colors = colorsof(p);
+    const RowFill fill(p, paint.pat, paint.mode, colors, paint.tile, clip);
+    std::vector<int> xs;
+    for (int y = std::max<int>(top, clip.top), end = std::min<int>(bottom, clip.bottom), next; y < end; y = next) {
+        xs.clear();
+        next = std::clamp(rows(y, xs), y + 1, end);
+        fill.band(y, next, xs);
+    }
+    return true;
+}
+
+bool drawshaperows(Port& p, GrafVerb verb, const ShapeRows& shape) {
+    return drawrows(p, verb, shape.top(), shape.bottom(), [&](int y, std::vector<int>& xs) {
+        int row[4], until;
+        xs.assign(row, row + shape.row(y, row, &until));
+        return until;
+    });
 }
 
 // Adds a framed outline to an open region.
@@ -166,9 +205,10 @@ void StdRect(GrafVerb verb, const Rect* r) {
     if (!p || !r) return;
     picrect(*p, verb, *r);
     if (verb == kQDGrafVerbFrame) {
-        recordoutline(*p, Region(*r));
-        drawverb(*p, verb, rectframe(*r, p->rec.pnSize.h, p->rec.pnSize.v));
-    } else {
+        if (p->region) recordoutline(*p, Region(*r));
+        const int pw = p->rec.pnSize.h, ph = p->rec.pnSize.v;
+        if (!drawshaperows(*p, verb, ShapeRows::rectframe(*r, pw, ph))) drawverb(*p, verb, rectframe(*r, pw, ph));
+    } else if (!drawshaperows(*p, verb, ShapeRows::rect(*r))) {
         drawverb(*p, verb, Region(*r));
     }
 }
@@ -178,9 +218,11 @@ void StdRRect(GrafVerb verb, const Rect* r, SInt16 ovalWidth, SInt16 ovalHeight)
     if (!p || !r) return;
     picrrect(*p, verb, *r, ovalWidth, ovalHeight);
     if (verb == kQDGrafVerbFrame) {
-        recordoutline(*p, rrectregion(*r, ovalWidth, ovalHeight));
-        drawverb(*p, verb, rrectframe(*r, ovalWidth, ovalHeight, p->rec.pnSize.h, p->rec.pnSize.v));
-    } else {
+        if (p->region) recordoutline(*p, rrectregion(*r, ovalWidth, ovalHeight));
+        const int pw = p->rec.pnSize.h, ph = p->rec.pnSize.v;
+        if (!drawshaperows(*p, verb, ShapeRows::rrectframe(*r, ovalWidth, ovalHeight, pw, ph)))
+            drawverb(*p, verb, rrectframe(*r, ovalWidth, ovalHeight, pw, ph));
+    } else if (!drawshaperows(*p, verb, ShapeRows::rrect(*r, ovalWidth, ovalHeight))) {
         drawverb(*p, verb, rrectregion(*r, ovalWidth, ovalHeight));
     }
 }
@@ -190,9 +232,10 @@ void StdOval(GrafVerb verb, const Rect* r) {
     if (!p || !r) return;
     picoval(*p, verb, *r);
     if (verb == kQDGrafVerbFrame) {
-        recordoutline(*p, ovalregion(*r));
-        drawverb(*p, verb, ovalframe(*r, p->rec.pnSize.h, p->rec.pnSize.v));
-    } else {
+        if (p->region) recordoutline(*p, ovalregion(*r));
+        const int pw = p->rec.pnSize.h, ph = p->rec.pnSize.v;
+        if (!drawshaperows(*p, verb, ShapeRows::ovalframe(*r, pw, ph))) drawverb(*p, verb, ovalframe(*r, pw, ph));
+    } else if (!drawshaperows(*p, verb, ShapeRows::oval(*r))) {
         drawverb(*p, verb, ovalregion(*r));
     }
 }
@@ -202,9 +245,23 @@ void StdArc(GrafVerb verb, const Rect* r, SInt16 startAngle, SInt16 arcAngle) {
     if (!p || !r) return;
     picarc(*p, verb, *r, startAngle, arcAngle);
     if (p->rec.pnVis < 0) return;
+    const int pw = p->rec.pnSize.h, ph = p->rec.pnSize.v;
+    const bool frame = verb == kQDGrafVerbFrame;
+    const ShapeRows shape = frame ? ShapeRows::ovalframe(*r, pw, ph) : ShapeRows::oval(*r);
+    const Wedge wedge(*r, startAngle, arcAngle);
+    // Each row of the shape within the area (cut to its rectangle), then
+    // the pixels of that in the wedge: as the region path clips first.
+    const Rect clip = drawarea(*p).bounds();
+    const bool drawn = drawrows(*p, verb, shape.top(), shape.bottom(), [&](int y, std::vector<int>& xs) {
+        int row[4];
+        const int n = shape.row(y, row);
+        for (int k = 0; k + 1 < n; k += 2)
+            wedge.row(y, std::max<int>(row[k], clip.left), std::min<int>(row[k + 1], clip.right), xs);
+        return y + 1;
+    });
+    if (drawn) return;
     const Region& area = drawarea(*p);
-    if (verb == kQDGrafVerbFrame)
-        drawverb(*p, verb, arcframe(*r, startAngle, arcAngle, p->rec.pnSize.h, p->rec.pnSize.v, area));
+    if (frame) drawverb(*p, verb, arcframe(*r, startAngle, arcAngle, pw, ph, area));
     else drawverb(*p, verb, arcregion(*r, startAngle, arcAngle, area));
 }
 

@@ -328,23 +328,44 @@ DrawColors colorsof(const Port& p) {
     return c;
 }
 
+RowFill::RowFill(Port& p, const Pattern& pat, int mode, const DrawColors& colors, const ColorTile* tile,
+                 const Rect& clip)
+    : target_(targetof(p)), bounds_(pixelbounds(p)), clip_(clip), pat_(pat), mode_(mode), colors_(colors),
+      tile_(tile) {
+    if (!target_.base) clip_ = Rect{0, 0, 0, 0};
+}
+
+void RowFill::band(int top, int bottom, std::span<const int> xs) const {
+    top = std::max<int>(top, clip_.top);
+    bottom = std::min<int>(bottom, clip_.bottom);
+    for (std::size_t i = 0; i + 1 < xs.size(); i += 2) {
+        const int x1 = std::max<int>(xs[i], clip_.left), x2 = std::min<int>(xs[i + 1], clip_.right);
+        if (x2 <= x1) continue;
+        for (int y = top; y < bottom; ++y) {
+            if (tile_)
+                tilespan(target_, y - bounds_.top, x1 - bounds_.left, x2 - bounds_.left, *tile_, -bounds_.left,
+                         -bounds_.top, mode_, colors_);
+            else
+                fillspan(target_, y - bounds_.top, x1 - bounds_.left, x2 - bounds_.left, pat_.pat, -bounds_.left,
+                         -bounds_.top, mode_, colors_);
+        }
+    }
+}
+
 void fillregion(Port& p, const Region& shape, const Pattern& pat, int mode, const DrawColors& colors,
                 const ColorTile* tile) {
     if (shape.empty()) return;
-    PixelTarget t = targetof(p);
-    if (!t.base) return;
-    Region r = sect(shape, drawarea(p));
-    Rect pb = pixelbounds(p);
+    // A rectangular area cuts each band as it is filled; another is
+    // intersected first.
+    const Region& area = drawarea(p);
+    Region cut;
+    if (!area.isrect()) cut = sect(shape, area);
+    const Region& r = area.isrect() ? shape : cut;
+    const RowFill fill(p, pat, mode, colors, tile, area.isrect() ? area.bounds() : cut.bounds());
+    std::vector<int> row;
     r.forbands([&](int top, int bottom, std::span<const SInt16> xs) {
-        for (int y = top; y < bottom; ++y)
-            for (std::size_t i = 0; i + 1 < xs.size(); i += 2) {
-                if (tile)
-                    tilespan(t, y - pb.top, xs[i] - pb.left, xs[i + 1] - pb.left, *tile, -pb.left, -pb.top, mode,
-                             colors);
-                else
-                    fillspan(t, y - pb.top, xs[i] - pb.left, xs[i + 1] - pb.left, pat.pat, -pb.left, -pb.top, mode,
-                             colors);
-            }
+        row.assign(xs.begin(), xs.end());
+        fill.band(top, bottom, row);
     });
 }
 

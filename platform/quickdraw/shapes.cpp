@@ -70,55 +70,26 @@ private:
     std::map<int, std::vector<std::pair<int, int>>> rows_;
 };
 
-struct Dir {
-    i64 x, y;
-};
-
 // The direction of an angle in the doubled pixel space of a w x h box.
-Dir direction(int degrees, int w, int h) {
+std::pair<i64, i64> direction(int degrees, int w, int h) {
     degrees %= 360;
     if (degrees < 0) degrees += 360;
     double rad = degrees * M_PI / 180.0;
     i64 s = std::llround(std::sin(rad) * 16384), c = std::llround(std::cos(rad) * 16384);
-    return Dir{s * w, -c * h};
+    return {s * w, -c * h};
 }
-
-i64 cross(Dir a, Dir b) { return a.x * b.y - a.y * b.x; }
 
 // Keeps only the pixels of r inside the wedge.
 Region wedge(const Region& r, const Rect& box, int start, int arc) {
-    if (arc == 0) return Region();
-    if (arc < 0) {
-        start += arc;
-        arc = -arc;
-    }
-    if (arc >= 360) return r;
-    int w = box.right - box.left, h = box.bottom - box.top;
-    Dir ds = direction(start, w, h), de = direction(start + arc, w, h);
-    auto inside = [&](Dir v) {
-        if (arc <= 180) return cross(ds, v) >= 0 && cross(v, de) > 0;
-        return !(cross(de, v) >= 0 && cross(v, ds) > 0);
-    };
+    const Wedge keep(box, start, arc);
+    if (keep.keepsnone()) return Region();
+    if (keep.keepsall()) return r;
     RegionBuilder b;
     std::vector<int> xs;
     r.forbands([&](int top, int bottom, std::span<const SInt16> spans) {
         for (int y = top; y < bottom; ++y) {
             xs.clear();
-            bool in = false;
-            for (std::size_t k = 0; k + 1 < spans.size(); k += 2) {
-                for (int x = spans[k]; x < spans[k + 1]; ++x) {
-                    Dir v{2 * (x - box.left) + 1 - w, 2 * (y - box.top) + 1 - h};
-                    bool now = inside(v);
-                    if (now != in) {
-                        xs.push_back(x);
-                        in = now;
-                    }
-                }
-                if (in) {
-                    xs.push_back(spans[k + 1]);
-                    in = false;
-                }
-            }
+            for (std::size_t k = 0; k + 1 < spans.size(); k += 2) keep.row(y, spans[k], spans[k + 1], xs);
             b.addrow(y, xs);
         }
     });
@@ -130,6 +101,178 @@ Rect insetrect(const Rect& r, int dh, int dv) {
 }
 
 } // namespace
+
+Wedge::Wedge(const Rect& box, int start, int arc) : box_(box) {
+    if (arc < 0) {
+        start += arc;
+        arc = -arc;
+    }
+    arc_ = std::min(arc, 360);
+    if (arc_ == 0 || arc_ >= 360) return;
+    const int w = box.right - box.left, h = box.bottom - box.top;
+    auto [sx, sy] = direction(start, w, h);
+    auto [ex, ey] = direction(start + arc, w, h);
+    start_ = Dir{sx, sy};
+    end_ = Dir{ex, ey};
+}
+
+bool Wedge::inside(Dir v) const {
+    auto cross = [](Dir a, Dir b) { return a.x * b.y - a.y * b.x; };
+    if (arc_ <= 180) return cross(start_, v) >= 0 && cross(v, end_) > 0;
+    return !(cross(end_, v) >= 0 && cross(v, start_) > 0);
+}
+
+void Wedge::row(int y, int x1, int x2, std::vector<int>& out) const {
+    if (x2 <= x1 || arc_ == 0) return;
+    if (arc_ >= 360) {
+        out.push_back(x1);
+        out.push_back(x2);
+        return;
+    }
+    const int w = box_.right - box_.left, h = box_.bottom - box_.top;
+    const i64 vy = 2 * (y - box_.top) + 1 - h;
+    bool in = false;
+    for (int x = x1; x < x2; ++x) {
+        const bool now = inside(Dir{2 * (x - box_.left) + 1 - w, vy});
+        if (now != in) {
+            out.push_back(x);
+            in = now;
+        }
+    }
+    if (in) out.push_back(x2);
+}
+
+ShapeRows::Piece ShapeRows::rectpiece(const Rect& r) {
+    Piece p;
+    p.box = r;
+    if (r.right - r.left > 0 && r.bottom - r.top > 0) p.kind = Kind::rect;
+    return p;
+}
+
+ShapeRows::Piece ShapeRows::ovalpiece(const Rect& r) {
+    Piece p;
+    p.box = r;
+    if (r.right - r.left > 0 && r.bottom - r.top > 0) p.kind = Kind::oval;
+    return p;
+}
+
+ShapeRows::Piece ShapeRows::rrectpiece(const Rect& r, int ovalwidth, int ovalheight) {
+    Piece p;
+    p.box = r;
+    const int w = r.right - r.left, h = r.bottom - r.top;
+    if (w <= 0 || h <= 0) return p;
+    p.ow = std::min(ovalwidth, w);
+    p.oh = std::min(ovalheight, h);
+    p.kind = (p.ow <= 1 || p.oh <= 1) ? Kind::rect : Kind::rrect;
+    return p;
+}
+
+void ShapeRows::Piece::span(int y, int& a, int& b) const {
+    a = b = 0;
+    if (kind == Kind::none || y < box.top || y >= box.bottom) return;
+    const int j = y - box.top;
+    switch (kind) {
+    case Kind::none: return;
+    case Kind::rect: a = box.left, b = box.right; return;
+    case Kind::oval: {
+        int s, e;
+        ovalrow(box.right - box.left, box.bottom - box.top, j, s, e);
+        if (e > s) a = box.left + s, b = box.left + e;
+        return;
+    }
+    case Kind::rrect: {
+        const int h = box.bottom - box.top, half = oh / 2;
+        int s = 0, e = ow;
+        if (j < half) ovalrow(ow, oh, j, s, e);
+        else if (j >= h - half) ovalrow(ow, oh, oh - (h - j), s, e);
+        const int x1 = box.left + s, x2 = box.right - (ow - e);
+        if (x2 > x1) a = x1, b = x2;
+        return;
+    }
+    }
+}
+
+ShapeRows ShapeRows::rect(const Rect& r) {
+    ShapeRows rows;
+    rows.outer_ = rectpiece(r);
+    return rows;
+}
+
+ShapeRows ShapeRows::rectframe(const Rect& r, int penwidth, int penheight) {
+    ShapeRows rows;
+    if (penwidth <= 0 || penheight <= 0) return rows;
+    rows.outer_ = rectpiece(r);
+    rows.inner_ = rectpiece(insetrect(r, penwidth, penheight));
+    return rows;
+}
+
+ShapeRows ShapeRows::oval(const Rect& r) {
+    ShapeRows rows;
+    rows.outer_ = ovalpiece(r);
+    return rows;
+}
+
+ShapeRows ShapeRows::rrect(const Rect& r, int ovalwidth, int ovalheight) {
+    ShapeRows rows;
+    rows.outer_ = rrectpiece(r, ovalwidth, ovalheight);
+    return rows;
+}
+
+ShapeRows ShapeRows::ovalframe(const Rect& r, int penwidth, int penheight) {
+    ShapeRows rows;
+    if (penwidth <= 0 || penheight <= 0) return rows;
+    rows.outer_ = ovalpiece(r);
+    rows.inner_ = ovalpiece(insetrect(r, penwidth, penheight));
+    return rows;
+}
+
+ShapeRows ShapeRows::rrectframe(const Rect& r, int ovalwidth, int ovalheight, int penwidth, int penheight) {
+    ShapeRows rows;
+    if (penwidth <= 0 || penheight <= 0) return rows;
+    rows.outer_ = rrectpiece(r, ovalwidth, ovalheight);
+    rows.inner_ = rrectpiece(insetrect(r, penwidth, penheight), ovalwidth - 2 * penwidth, ovalheight - 2 * penheight);
+    return rows;
+}
+
+int ShapeRows::Piece::next(int y) const {
+    if (kind == Kind::none || y >= box.bottom) return INT_MAX;
+    if (y < box.top) return box.top;
+    switch (kind) {
+    case Kind::rect: return box.bottom;
+    case Kind::rrect: {
+        // The rows between the corners are the whole width.
+        const int half = oh / 2, j = y - box.top, h = box.bottom - box.top;
+        return j >= half && j < h - half ? box.bottom - half : y + 1;
+    }
+    default: return y + 1;
+    }
+}
+
+int ShapeRows::row(int y, int xs[4], int* until) const {
+    if (until) *until = std::min(outer_.next(y), inner_.next(y));
+    int a, b, c, d;
+    outer_.span(y, a, b);
+    if (a >= b) return 0;
+    inner_.span(y, c, d);
+    if (c >= d || d <= a || c >= b) {
+        xs[0] = a, xs[1] = b;
+        return 2;
+    }
+    int n = 0;
+    if (a < c) xs[n++] = a, xs[n++] = c;
+    if (d < b) xs[n++] = d, xs[n++] = b;
+    return n;
+}
+
+Region ShapeRows::region() const {
+    RegionBuilder b;
+    int xs[4];
+    for (int y = top(); y < bottom(); ++y) {
+        const int n = row(y, xs);
+        b.addrow(y, std::span<const int>(xs, std::size_t(n)));
+    }
+    return b.finish();
+}
 
 Region ovalregion(const Rect& r) {
     int w = r.right - r.left, h = r.bottom - r.top;
@@ -239,7 +382,8 @@ Region polyregion(std::span<const Point> points) {
 }
 
 namespace {
-void linerows(Rows& rows, Point a, Point b, int pw, int ph) {
+// Calls row(y, x1, x2) for each row the line covers, in increasing y.
+template <class Row> void linerows(Point a, Point b, int pw, int ph, Row&& row) {
     int dx = b.h - a.h, dy = b.v - a.v;
     int n = std::max(std::abs(dx), std::abs(dy));
     // The leftmost and rightmost point of the line on each of its rows.
@@ -259,23 +403,28 @@ void linerows(Rows& rows, Point a, Point b, int pw, int ph) {
         int first = std::max(ytop, y - ph + 1), last = std::min(ybottom, y);
         const auto& p = span[std::size_t(first - ytop)];
         const auto& q = span[std::size_t(last - ytop)];
-        rows.add(y, std::min(p.first, q.first), std::max(p.second, q.second) + pw);
+        row(y, std::min(p.first, q.first), std::max(p.second, q.second) + pw);
     }
 }
 } // namespace
 
 Region lineregion(Point a, Point b, int penwidth, int penheight) {
     if (penwidth <= 0 || penheight <= 0) return Region();
-    Rows rows;
-    linerows(rows, a, b, penwidth, penheight);
-    return rows.finish();
+    // One line has one interval a row and gives its rows in order.
+    RegionBuilder out;
+    linerows(a, b, penwidth, penheight, [&](int y, int x1, int x2) {
+        const int xs[2] = {x1, x2};
+        out.addrow(y, xs);
+    });
+    return out.finish();
 }
 
 Region polyline(std::span<const Point> points, int penwidth, int penheight) {
     if (penwidth <= 0 || penheight <= 0 || points.empty()) return Region();
     Rows rows;
-    for (std::size_t i = 0; i + 1 < points.size(); ++i) linerows(rows, points[i], points[i + 1], penwidth, penheight);
-    if (points.size() == 1) linerows(rows, points[0], points[0], penwidth, penheight);
+    auto add = [&](int y, int x1, int x2) { rows.add(y, x1, x2); };
+    for (std::size_t i = 0; i + 1 < points.size(); ++i) linerows(points[i], points[i + 1], penwidth, penheight, add);
+    if (points.size() == 1) linerows(points[0], points[0], penwidth, penheight, add);
     return rows.finish();
 }
 

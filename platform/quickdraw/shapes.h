@@ -6,6 +6,7 @@
 
 #include "platform/quickdraw/region.h"
 
+#include <cstdint>
 #include <span>
 #include <vector>
 
@@ -25,6 +26,67 @@ Region ovalframe(const Rect& r, int penwidth, int penheight);
 Region rrectframe(const Rect& r, int ovalwidth, int ovalheight, int penwidth, int penheight);
 Region arcframe(const Rect& r, int startangle, int arcangle, int penwidth, int penheight, const Region& within);
 Region regionframe(const Region& r, int penwidth, int penheight);
+
+// A rectangle, an oval, a rounded rectangle or the frame of one, row by row: each row's
+// intervals are those the region of the same shape holds on that row, so a
+// caller that clips to a rectangle can fill them without building regions.
+class ShapeRows {
+public:
+    static ShapeRows rect(const Rect& r);
+    static ShapeRows oval(const Rect& r);
+    static ShapeRows rrect(const Rect& r, int ovalwidth, int ovalheight);
+    // The shape less the same shape inset by the pen size (empty for an
+    // empty pen).
+    static ShapeRows rectframe(const Rect& r, int penwidth, int penheight);
+    static ShapeRows ovalframe(const Rect& r, int penwidth, int penheight);
+    static ShapeRows rrectframe(const Rect& r, int ovalwidth, int ovalheight, int penwidth, int penheight);
+
+    // The rows that may hold pixels: [top, bottom).
+    int top() const { return outer_.box.top; }
+    int bottom() const { return outer_.kind == Kind::none ? outer_.box.top : outer_.box.bottom; }
+    // Row y's sorted, disjoint, non-empty intervals (at most two) into xs;
+    // answers the number of coordinates written. When until is given it
+    // receives the first row after y that may hold other intervals.
+    int row(int y, int xs[4], int* until = nullptr) const;
+    Region region() const;
+
+private:
+    enum class Kind : std::uint8_t { none, rect, oval, rrect };
+    struct Piece {
+        Rect box{0, 0, 0, 0};
+        int ow = 0, oh = 0;
+        Kind kind = Kind::none;
+        // The piece's interval on row y; a == b when it has none.
+        void span(int y, int& a, int& b) const;
+        // The first row after y whose interval may differ from row y's.
+        int next(int y) const;
+    };
+    static Piece rectpiece(const Rect& r);
+    static Piece ovalpiece(const Rect& r);
+    static Piece rrectpiece(const Rect& r, int ovalwidth, int ovalheight);
+    Piece outer_, inner_;
+};
+
+// The wedge of the oval in box from startangle, arcangle degrees, as
+// arcregion measures them: an arc of 0 keeps no pixel, of 360 or more every one.
+class Wedge {
+public:
+    Wedge(const Rect& box, int startangle, int arcangle);
+    bool keepsnone() const { return arc_ == 0; }
+    bool keepsall() const { return arc_ >= 360; }
+    // Appends to out the intervals of the pixels of row y within [x1, x2)
+    // that lie in the wedge.
+    void row(int y, int x1, int x2, std::vector<int>& out) const;
+
+private:
+    struct Dir {
+        std::int64_t x, y;
+    };
+    bool inside(Dir v) const;
+    Rect box_;
+    int arc_ = 0;
+    Dir start_{0, 0}, end_{0, 0};
+};
 
 struct Edge {
     int x0, y0, x1, y1;

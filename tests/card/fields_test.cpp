@@ -7,6 +7,7 @@
 #include "render/fieldconfig.h"
 #include "card/fieldclicks.h"
 #include "render/fieldgeometry.h"
+#include "render/fields.h"
 #include "card/fieldscrollbar.h"
 #include "card/textediting.h"
 #include "card/mousechunk.h"
@@ -156,6 +157,55 @@ TEST_F(Fields, StyleChangesShowAsAWholeRedrawShowsThem) {
     EXPECT_EQ(global("gotten").substr(0, 5), "bold\r") << global("gotten");
 }
 
+// A redraw draws a field's text from the layout kept since the last one
+// while nothing it was made from has changed: after each change, what the
+// player drew and a redraw that may use kept layouts both equal a redraw
+// with nothing kept.
+TEST_F(Fields, KeptLayoutsGoWhenWhatTheyWereMadeFromChanges) {
+    std::string lines;
+    for (int i = 1; i <= 40; ++i) lines += (i > 1 ? "\r" : "") + ("Line " + std::to_string(i) + " of the text");
+    fields({{Rect{20, 20, 120, 220}, stylescrollfield, lines},
+            {Rect{130, 20, 200, 220}, stylerectfield, "Short words that wrap over the width\rand more"}});
+    const auto shown = [] { return testsupport::capture(GetWindowPort(mainglobals.curwind.window)).pixels; };
+    const auto redrawn = [&] {
+        drawedit(&mainglobals.curwind, nullptr);
+        return shown();
+    };
+    const auto fromnothing = [&] {
+        forgetpartlayouts();
+        return redrawn();
+    };
+    const auto start = redrawn();
+    struct row {
+        const char* statement;
+        bool drawsnow;  // the statement draws what changed (going to a card draws at the next update)
+    } rows[] = {
+        {"put \"Other words\" into line 2 of card field 1", true},
+        {"put \"x\" after card field 2", true},
+        {"set the textStyle of line 1 of card field 2 to bold", true},
+        {"set the textStyle of word 2 of line 3 of card field 1 to italic", true},
+        {"set the textFont of card field 2 to \"Courier\"", true},
+        {"set the textSize of card field 1 to 18", true},
+        {"set the textAlign of card field 2 to center", true},
+        {"set the rect of card field 2 to 20,130,140,200", true},
+        {"set the scroll of card field 1 to 45", true},
+        {"set the dontWrap of card field 2 to true", true},
+        {"set the showLines of card field 2 to true", true},
+        {"go next card", false},
+        {"go previous card", false},
+        {"put empty into card field 1", true},
+    };
+    for (const row& r : rows) {
+        ASSERT_EQ(run(r.statement), noErr) << r.statement;
+        const auto drawn = shown(), again = redrawn(), fresh = fromnothing();
+        if (r.drawsnow) {
+            EXPECT_TRUE(drawn == fresh) << r.statement;
+        }
+        EXPECT_TRUE(again == fresh) << r.statement;
+    }
+    EXPECT_FALSE(start == shown());
+}
+
 TEST_F(Fields, OpenTypeAndCloseSendTheirMessages) {
     fields({{{10, 10, 60, 200}, 300, "Hello there"}, {{100, 10, 150, 200}, 300, "Second"}});
     // Clicked into, typed into and left for the card: "closeField".
@@ -178,6 +228,9 @@ TEST_F(Fields, OpenTypeAndCloseSendTheirMessages) {
     EXPECT_EQ(mainglobals.fieldidx, 1);
     EXPECT_EQ(press(pt(300, 200)), 0);
     EXPECT_EQ(takelog(), "openField;leaveField;openField;leaveField;");
+    // Counted without the layouts the drawing keeps, which the card change
+    // lets go as well.
+    forgetpartlayouts();
     const SInt32 records = wecount();
     EXPECT_EQ(go("next card"), 0);
     EXPECT_EQ(wecount(), records - 2);

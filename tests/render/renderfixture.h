@@ -5,6 +5,7 @@
 #include "platform/memory.h"
 #include "platform/quickdraw.h"
 #include "platform/windows.h"
+#include "render/fields.h"
 #include "render/spot.h"
 #include "state/mainglobals.h"
 #include "storage/partlists.h"
@@ -128,6 +129,7 @@ public:
         w.wind = wind_ = NewHandleClear(sizeof(windrec));
     }
     ~CardWindow() {
+        forgetpartlayouts();  // the text laid out for this world's parts goes with it
         freelist(card_);
         freelist(back_);
         DisposeHandle(wind_);

@@ -1,4 +1,6 @@
 #include "platform/quickdraw.h"
+#include "platform/quickdraw/modes.h"
+#include "platform/quickdraw/shapes.h"
 #include "qdtest.h"
 
 #include <gtest/gtest.h>
@@ -200,6 +202,182 @@ TEST(Shapes, ReplacedBottleneckSeesEveryRectangle) {
     EXPECT_EQ(lastverb, kQDGrafVerbInvert);
     EXPECT_EQ(w.text(), rows({"##..", "##..", "....", "...."}));
     SetPortGrafProcs(w.get(), nullptr);
+}
+
+// Rectangles, ovals, rounded rectangles and arcs are filled row by row
+// when the drawing area is a rectangle and through their regions
+// otherwise; other shapes' regions are cut band by band by a rectangular
+// area and intersected with another. Both ways must give the same pixels.
+// A clip that adds one pixel far from the shape makes the area a region
+// without changing where the shape may land.
+struct RowsCase {
+    const char* name;
+    Rect box;
+    int penw, penh;
+    int ovalw, ovalh;        // rounded rectangles
+    int start, arc;          // arcs
+};
+
+const RowsCase rowscases[] = {
+    {"small", R(3, 3, 9, 8), 1, 1, 4, 4, 0, 90},
+    {"one pixel wide", R(10, 2, 11, 30), 1, 1, 6, 6, 45, 180},
+    {"one pixel high", R(2, 20, 40, 21), 2, 1, 8, 2, -30, 60},
+    {"wide pen", R(4, 4, 44, 30), 5, 3, 20, 12, 90, 270},
+    {"pen wider than the shape", R(6, 6, 14, 16), 6, 7, 9, 9, 10, -100},
+    {"odd sizes", R(1, 2, 38, 35), 2, 2, 37, 33, 200, 300},
+    {"corners larger than the box", R(5, 5, 25, 15), 1, 2, 60, 60, 0, 360},
+    {"cut by the port's edge", R(-10, -6, 30, 20), 3, 2, 16, 10, 300, -200},
+    {"empty", R(10, 10, 10, 20), 1, 1, 4, 4, 0, 90},
+    {"inverted", R(20, 20, 10, 10), 1, 1, 4, 4, 0, 90},
+    {"zero arc", R(3, 3, 30, 30), 1, 1, 4, 4, 45, 0},
+};
+
+enum class Verb { frame, paint, erase, invert, fill };
+enum class Kind { rect, oval, rrect, arc, line, polygon };
+
+void drawshape(Kind kind, Verb verb, const RowsCase& c) {
+    static const Pattern gray{{0xAA, 0x55, 0xAA, 0x55, 0xAA, 0x55, 0xAA, 0x55}};
+    static const Pattern stripes{{0xF0, 0xE1, 0xC3, 0x87, 0x0F, 0x1E, 0x3C, 0x78}};
+    const Rect& r = c.box;
+    switch (kind) {
+    case Kind::rect:
+        switch (verb) {
+        case Verb::frame: FrameRect(&r); break;
+        case Verb::paint: PaintRect(&r); break;
+        case Verb::erase: EraseRect(&r); break;
+        case Verb::invert: InvertRect(&r); break;
+        case Verb::fill: FillRect(&r, &stripes); break;
+        }
+        break;
+    case Kind::oval:
+        switch (verb) {
+        case Verb::frame: FrameOval(&r); break;
+        case Verb::paint: PaintOval(&r); break;
+        case Verb::erase: EraseOval(&r); break;
+        case Verb::invert: InvertOval(&r); break;
+        case Verb::fill: FillOval(&r, &stripes); break;
+        }
+        break;
+    case Kind::rrect: {
+        const SInt16 ow = SInt16(c.ovalw), oh = SInt16(c.ovalh);
+        switch (verb) {
+        case Verb::frame: FrameRoundRect(&r, ow, oh); break;
+        case Verb::paint: PaintRoundRect(&r, ow, oh); break;
+        case Verb::erase: EraseRoundRect(&r, ow, oh); break;
+        case Verb::invert: InvertRoundRect(&r, ow, oh); break;
+        case Verb::fill: FillRoundRect(&r, ow, oh, &stripes); break;
+        }
+        break;
+    }
+    case Kind::line:
+        MoveTo(r.left, r.top);
+        LineTo(r.right, r.bottom);
+        break;
+    case Kind::polygon: {
+        PolyHandle poly = OpenPoly();
+        MoveTo(r.left, r.top);
+        LineTo(r.right, SInt16((r.top + r.bottom) / 2));
+        LineTo(SInt16((r.left + r.right) / 2), r.bottom);
+        LineTo(r.left, r.top);
+        ClosePoly();
+        switch (verb) {
+        case Verb::frame: FramePoly(poly); break;
+        case Verb::paint: PaintPoly(poly); break;
+        case Verb::erase: ErasePoly(poly); break;
+        case Verb::invert: InvertPoly(poly); break;
+        case Verb::fill: FillPoly(poly, &stripes); break;
+        }
+        KillPoly(poly);
+        break;
+    }
+    case Kind::arc: {
+        const SInt16 s = SInt16(c.start), a = SInt16(c.arc);
+        switch (verb) {
+        case Verb::frame: FrameArc(&r, s, a); break;
+        case Verb::paint: PaintArc(&r, s, a); break;
+        case Verb::erase: EraseArc(&r, s, a); break;
+        case Verb::invert: InvertArc(&r, s, a); break;
+        case Verb::fill: FillArc(&r, s, a, &gray); break;
+        }
+        break;
+    }
+    }
+}
+
+// Draws over a background of diagonal stripes (so that erase, invert and
+// the pen modes show) with a gray pen in the given mode, the clip a
+// rectangle or that rectangle and one far pixel.
+std::string drawnthrough(bool regionclip, Kind kind, Verb verb, SInt16 penmode, const RowsCase& c) {
+    static const Pattern gray{{0xAA, 0x55, 0xAA, 0x55, 0xAA, 0x55, 0xAA, 0x55}};
+    static const Pattern diagonal{{0x80, 0x40, 0x20, 0x10, 0x08, 0x04, 0x02, 0x01}};
+    World w(48, 48);
+    Rect all = R(0, 0, 48, 48);
+    FillRect(&all, &diagonal);
+    BackPat(&gray);
+    PenPat(&gray);
+    PenMode(penmode);
+    PenSize(SInt16(c.penw), SInt16(c.penh));
+    const Rect cut = R(2, 1, 45, 40);
+    RgnHandle clip = NewRgn();
+    RectRgn(clip, &cut);
+    if (regionclip) {
+        RgnHandle far = NewRgn();
+        const Rect dot = R(47, 47, 48, 48);
+        RectRgn(far, &dot);
+        UnionRgn(clip, far, clip);
+        DisposeRgn(far);
+    }
+    SetClip(clip);
+    DisposeRgn(clip);
+    drawshape(kind, verb, c);
+    return w.text();
+}
+
+TEST(Shapes, RowByRowMatchesTheRegions) {
+    const Verb verbs[] = {Verb::frame, Verb::paint, Verb::erase, Verb::invert, Verb::fill};
+    const SInt16 penmodes[] = {patCopy, patOr, patXor, notPatBic};
+    for (Kind kind : {Kind::rect, Kind::oval, Kind::rrect, Kind::arc, Kind::line, Kind::polygon})
+        for (const RowsCase& c : rowscases)
+            for (Verb verb : verbs)
+                for (SInt16 mode : penmodes) {
+                    if (mode != patCopy && verb != Verb::frame && verb != Verb::paint) continue;
+                    EXPECT_EQ(drawnthrough(false, kind, verb, mode, c), drawnthrough(true, kind, verb, mode, c))
+                        << c.name << ", shape " << int(kind) << ", verb " << int(verb) << ", mode " << mode;
+                }
+}
+
+// A shape's rows are those of the region built by combining its pieces.
+TEST(Shapes, RowsAreTheRegionsRows) {
+    for (const RowsCase& c : rowscases) {
+        EXPECT_EQ(qd::ShapeRows::rect(c.box).region(), qd::Region(c.box)) << c.name;
+        EXPECT_EQ(qd::ShapeRows::rectframe(c.box, c.penw, c.penh).region(), qd::rectframe(c.box, c.penw, c.penh))
+            << c.name;
+        EXPECT_EQ(qd::ShapeRows::oval(c.box).region(), qd::ovalregion(c.box)) << c.name;
+        EXPECT_EQ(qd::ShapeRows::rrect(c.box, c.ovalw, c.ovalh).region(), qd::rrectregion(c.box, c.ovalw, c.ovalh))
+            << c.name;
+        EXPECT_EQ(qd::ShapeRows::ovalframe(c.box, c.penw, c.penh).region(), qd::ovalframe(c.box, c.penw, c.penh))
+            << c.name;
+        EXPECT_EQ(qd::ShapeRows::rrectframe(c.box, c.ovalw, c.ovalh, c.penw, c.penh).region(),
+                  qd::rrectframe(c.box, c.ovalw, c.ovalh, c.penw, c.penh))
+            << c.name;
+    }
+}
+
+// One line is built row by row; a polyline collects the rows of its
+// segments and joins them: for one segment both give the same region.
+TEST(Shapes, OneLineIsTheOneSegmentPolyline) {
+    struct {
+        Point a, b;
+        int penw, penh;
+    } lines[] = {
+        {{2, 3}, {2, 3}, 1, 1},  {{0, 0}, {10, 30}, 1, 1}, {{30, 5}, {0, 9}, 3, 2},  {{4, 40}, {4, 2}, 2, 5},
+        {{9, 9}, {1, 1}, 4, 4},  {{0, 0}, {17, 3}, 1, 6},  {{5, 0}, {5, 20}, 2, 1}, {{-6, -3}, {12, 8}, 1, 1},
+    };
+    for (const auto& l : lines) {
+        const Point both[] = {l.a, l.b};
+        EXPECT_EQ(qd::lineregion(l.a, l.b, l.penw, l.penh), qd::polyline(both, l.penw, l.penh))
+            << l.a.h << "," << l.a.v << " to " << l.b.h << "," << l.b.v;
+    }
 }
 
 } // namespace
