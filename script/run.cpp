@@ -166,6 +166,10 @@ public:
         : h_(h), copy_(*h), text_(copy_.text), name_(name), end_(end), vars_(vars), value_(value) {}
 
     OSErr run(atom* first);
+    // A block that begins with "return": the statement alone, with the checks
+    // run makes before each statement (a return ends the block whatever it
+    // answers).
+    OSErr runreturn(atom* first);
 
 private:
     OSErr fail(SInt16 err, const atom* at) {
@@ -270,6 +274,22 @@ OSErr blockrun::run(atom* first) {
         if (mainglobals.repeattop == repeattop) return pending_;
         return fail(errloopopen, next);
     }
+}
+
+OSErr blockrun::runreturn(atom* first) {
+    if (mainglobals.busycursor) {
+        ++busystep;
+        mainglobals.busycursor = 0;
+    }
+    if (soundisplaying()) {
+        tick_ = TickCount();
+        checksound(tick_);
+    }
+    if (mainglobals.flushpending) {
+        if (tick_ == 0) tick_ = TickCount();
+        checkflush(tick_);
+    }
+    return doreturn(first);
 }
 
 OSErr blockrun::statement(atom* a, atom** next) {
@@ -1191,7 +1211,7 @@ OSErr runblock(hier* h, atom* name, atom* first, atom* end, Handle vars, fred* v
     if (nostack(stackneeded)) return 50;
     forgettick();
     blockrun run(h, name, end, vars, value);
-    const OSErr err = run.run(first);
+    const OSErr err = first->token == tkreturn ? run.runreturn(first) : run.run(first);
     forgettick();
     return err;
 }
