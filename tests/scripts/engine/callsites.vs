@@ -144,3 +144,34 @@ function checked n
   if n is 1 then return "a" + 1
   return "ok" & n
 end checked
+
+--@ test argumentsarecopies
+-- An argument that is one variable gives the handler a copy of its value:
+-- a change to the parameter never reaches the caller's variable, local or
+-- global, short or held in a handle, and the call site serves each run.
+global shared
+put "a text longer than thirty-one characters, held in a handle" into t
+put 5 into n
+put "short" into shared
+put empty into got
+repeat 2
+  put changed(t) & "|" & changed(n) & "|" & changed(shared) & "/" after got
+end repeat
+put got into x -- expect x: 59|2|6/59|2|6/
+put t & "|" & n & "|" & shared into y -- expect y: a text longer than thirty-one characters, held in a handle|5|short
+function changed p
+  put "!" after p
+  return length(p)
+end changed
+
+--@ test nestedparentheses
+-- A call whose arguments hold parentheses and calls of their own, run again:
+-- each run reads the whole call.
+put empty into got
+repeat with i = 1 to 3
+  put summed((i + 1) * 2, summed(i, (3)), i) & comma after got
+end repeat
+put got into x -- expect x: 9,13,17,
+function summed a, b, c
+  return a + b + c
+end summed
