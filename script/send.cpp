@@ -64,7 +64,7 @@ inline level* currentlevel() {
 
 // Pushes a level holding the record: the new top, or null (nothing pushed)
 // when the stack could not grow.
-level* pushlevel(const level& record) {
+[[gnu::always_inline]] inline level* pushlevel(const level& record) {
     const SInt16 top = SInt16(mainglobals.leveltop + 1);
     if (top >= mainglobals.levelcap && !growlevels(top)) return nullptr;
     level* all = levels();
@@ -320,10 +320,17 @@ SInt16 bindarguments(hier* path, atom* message, const UInt8* text, Handle vars, 
         if (at->token == tkrightparen) return 0;
         for (;;) {
             if (const fred* held = variableargument(at, text, vars, true)) {
-                // Copied into the parameter (never moved: the text stays
-                // the variable's), as the evaluator's value would be.
+                // The evaluator's value of it: a value without a text of
+                // its own moves into the parameter; a text is copied (it
+                // stays the variable's).
                 fred value = *held;
-                value.kind = fredcopy;
+                if (value.format == fredhand) {
+                    value.kind = fredcopy;
+                } else {
+                    value.kind = fredowned;
+                    value.text = Handle();
+                    value.link = Handle();
+                }
                 if (SInt16 err = add(&value)) return err;
                 ++at;
             } else {
