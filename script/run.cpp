@@ -176,6 +176,7 @@ private:
         if (err > 0) posterror(&copy_, at, text_);
         return err;
     }
+    void beforestatement();
     OSErr statement(atom* a, atom** next);
     OSErr send(atom* a, atom** next);
     [[gnu::noinline]] OSErr builtin(atom* a);
@@ -241,23 +242,29 @@ private:
 
 // --- the block run --------------------------------------------------------
 
+// The busy cursor, the sound and the pending flush, looked at before each
+// statement.
+inline void blockrun::beforestatement() {
+    if (mainglobals.busycursor) {
+        // The busy cursor turns one step per setting of the cursor.
+        ++busystep;
+        mainglobals.busycursor = 0;
+    }
+    if (soundisplaying()) {
+        tick_ = TickCount();
+        checksound(tick_);
+    }
+    if (mainglobals.flushpending) {
+        if (tick_ == 0) tick_ = TickCount();
+        checkflush(tick_);
+    }
+}
+
 OSErr blockrun::run(atom* first) {
     const SInt16 repeattop = mainglobals.repeattop;
     atom* current = first;
     for (;;) {
-        if (mainglobals.busycursor) {
-            // The busy cursor turns one step per setting of the cursor.
-            ++busystep;
-            mainglobals.busycursor = 0;
-        }
-        if (soundisplaying()) {
-            tick_ = TickCount();
-            checksound(tick_);
-        }
-        if (mainglobals.flushpending) {
-            if (tick_ == 0) tick_ = TickCount();
-            checkflush(tick_);
-        }
+        beforestatement();
         atom* next = nullptr;
         if (OSErr err = statement(current, &next)) return err;
         if (tick_ == 0) tick_ = TickCount();
@@ -277,18 +284,7 @@ OSErr blockrun::run(atom* first) {
 }
 
 OSErr blockrun::runreturn(atom* first) {
-    if (mainglobals.busycursor) {
-        ++busystep;
-        mainglobals.busycursor = 0;
-    }
-    if (soundisplaying()) {
-        tick_ = TickCount();
-        checksound(tick_);
-    }
-    if (mainglobals.flushpending) {
-        if (tick_ == 0) tick_ = TickCount();
-        checkflush(tick_);
-    }
+    beforestatement();
     return doreturn(first);
 }
 
