@@ -346,17 +346,30 @@ SInt16 sharedscript(fred* value) {
     return err;
 }
 
+// The number of atoms of a call's name and its parenthesised arguments, or
+// 0 when the parenthesis is not closed on the line. The opening parenthesis
+// keeps the count in its link once found: the tokenizer leaves it -1, nothing
+// else sets it, and the atoms of a script never change.
+SInt32 callextent(atom* tokens) {
+    atom& open = tokens[1];
+    if (open.link > 0) return open.link;
+    int nesting = 0;
+    for (SInt32 i = 1;; ++i) {
+        UInt16 t = tokens[i].token;
+        if (atend(t)) return 0;
+        if (t == tkleftparen) ++nesting;
+        if (t == tkrightparen && --nesting == 0) {
+            open.link = i + 1;
+            return i + 1;
+        }
+    }
+}
+
 // A function call written with parentheses, optionally sent "via" an object.
 SInt16 functioncall(hier* h, atom* tokens, const UInt8* text, Handle vars, SInt32* count, fred* value) {
-    int nesting = 0;
-    SInt32 i = 1;
-    for (;; ++i) {
-        UInt16 t = tokens[i].token;
-        if (atend(t)) return errbadparen;
-        if (t == tkleftparen) ++nesting;
-        if (t == tkrightparen && --nesting == 0) break;
-    }
-    *count = i + 1;
+    const SInt32 extent = callextent(tokens);
+    if (extent == 0) return errbadparen;
+    *count = extent;
     if (tokens[*count].token != tkvia) return sendmes(h, tokens, text, vars, value, sendvia);
     return callvia(h, tokens, text, vars, count, value);
 }

@@ -166,12 +166,17 @@ public:
         : h_(h), copy_(*h), text_(copy_.text), name_(name), end_(end), vars_(vars), value_(value) {}
 
     OSErr run(atom* first);
+    // A block that begins with "return": the statement alone, with the checks
+    // run makes before each statement (a return ends the block whatever it
+    // answers).
+    OSErr runreturn(atom* first);
 
 private:
     OSErr fail(SInt16 err, const atom* at) {
         if (err > 0) posterror(&copy_, at, text_);
         return err;
     }
+    void beforestatement();
     OSErr statement(atom* a, atom** next);
     OSErr send(atom* a, atom** next);
     [[gnu::noinline]] OSErr builtin(atom* a);
@@ -237,23 +242,29 @@ private:
 
 // --- the block run --------------------------------------------------------
 
+// The busy cursor, the sound and the pending flush, looked at before each
+// statement.
+inline void blockrun::beforestatement() {
+    if (mainglobals.busycursor) {
+        // The busy cursor turns one step per setting of the cursor.
+        ++busystep;
+        mainglobals.busycursor = 0;
+    }
+    if (soundisplaying()) {
+        tick_ = TickCount();
+        checksound(tick_);
+    }
+    if (mainglobals.flushpending) {
+        if (tick_ == 0) tick_ = TickCount();
+        checkflush(tick_);
+    }
+}
+
 OSErr blockrun::run(atom* first) {
     const SInt16 repeattop = mainglobals.repeattop;
     atom* current = first;
     for (;;) {
-        if (mainglobals.busycursor) {
-            // The busy cursor turns one step per setting of the cursor.
-            ++busystep;
-            mainglobals.busycursor = 0;
-        }
-        if (soundisplaying()) {
-            tick_ = TickCount();
-            checksound(tick_);
-        }
-        if (mainglobals.flushpending) {
-            if (tick_ == 0) tick_ = TickCount();
-            checkflush(tick_);
-        }
+        beforestatement();
         atom* next = nullptr;
         if (OSErr err = statement(current, &next)) return err;
         if (tick_ == 0) tick_ = TickCount();
@@ -270,6 +281,11 @@ OSErr blockrun::run(atom* first) {
         if (mainglobals.repeattop == repeattop) return pending_;
         return fail(errloopopen, next);
     }
+}
+
+OSErr blockrun::runreturn(atom* first) {
+    beforestatement();
+    return doreturn(first);
 }
 
 OSErr blockrun::statement(atom* a, atom** next) {
@@ -1191,7 +1207,7 @@ OSErr runblock(hier* h, atom* name, atom* first, atom* end, Handle vars, fred* v
     if (nostack(stackneeded)) return 50;
     forgettick();
     blockrun run(h, name, end, vars, value);
-    const OSErr err = run.run(first);
+    const OSErr err = first->token == tkreturn ? run.runreturn(first) : run.run(first);
     forgettick();
     return err;
 }

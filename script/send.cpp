@@ -47,6 +47,33 @@ inline level* currentlevel() {
     return mainglobals.leveltop < 0 || !all ? nullptr : all + mainglobals.leveltop;
 }
 
+// Grows the level stack to hold level top; false when memory is short.
+[[gnu::noinline]] bool growlevels(SInt16 top) {
+    Size size = Size(top + 1) * Size(sizeof(level));
+    if (nomemory(Size(sizeof(level)))) return false;
+    if (!mainglobals.levels) {
+        mainglobals.levels = NewHandle(size);
+        if (!mainglobals.levels) return false;
+    } else {
+        SetHandleSize(mainglobals.levels, size);
+        if (MemError() != noErr) return false;
+    }
+    mainglobals.levelcap = SInt16(top + 1);
+    return true;
+}
+
+// Pushes a level holding the record: the new top, or null (nothing pushed)
+// when the stack could not grow.
+[[gnu::always_inline]] inline level* pushlevel(const level& record) {
+    const SInt16 top = SInt16(mainglobals.leveltop + 1);
+    if (top >= mainglobals.levelcap && !growlevels(top)) return nullptr;
+    level* all = levels();
+    if (!all) return nullptr;
+    mainglobals.leveltop = top;
+    all[top] = record;
+    return all + top;
+}
+
 // Services update events at most once per poll interval while scripts run.
 void pollevents() {
     UInt32 now = notedtick.noted ? notedtick.ticks : TickCount();
@@ -266,6 +293,17 @@ SInt16 addargument(Handle table, fred* value, SInt16 position, const atom* name,
     return err;
 }
 
+// The value of an argument that is one variable of the caller's table and
+// nothing more (the argument ends after it): the variable's own value, which
+// the argument copies as the evaluator's copy of it would be copied. Null
+// for any other argument, which the evaluator reads.
+const fred* variableargument(const atom* at, const UInt8* text, Handle vars, bool function) {
+    if (at->token != tkvariable) return nullptr;
+    const UInt16 next = at[1].token;
+    if (next != tkcomma && !(function ? next == tkrightparen : atend(next))) return nullptr;
+    return heldfred(findvalue(at, text, vars));
+}
+
 // Evaluates the arguments that follow the message atom into the table.
 SInt16 bindarguments(hier* path, atom* message, const UInt8* text, Handle vars, bool function, Handle table,
                      const headernames& header, const UInt8* headertext, SInt16* count) {
@@ -281,13 +319,29 @@ SInt16 bindarguments(hier* path, atom* message, const UInt8* text, Handle vars, 
         ++at;
         if (at->token == tkrightparen) return 0;
         for (;;) {
-            fred value{};
-            SInt32 used = 0;
-            if (SInt16 err = expression(path, at, text, vars, &used, &value)) return err;
-            SInt16 err = add(&value);
-            disposfred(&value);
-            if (err) return err;
-            at += used;
+            if (const fred* held = variableargument(at, text, vars, true)) {
+                // The evaluator's value of it: a value without a text of
+                // its own moves into the parameter; a text is copied (it
+                // stays the variable's).
+                fred value = *held;
+                if (value.format == fredhand) {
+                    value.kind = fredcopy;
+                } else {
+                    value.kind = fredowned;
+                    value.text = Handle();
+                    value.link = Handle();
+                }
+                if (SInt16 err = add(&value)) return err;
+                ++at;
+            } else {
+                fred value{};
+                SInt32 used = 0;
+                if (SInt16 err = expression(path, at, text, vars, &used, &value)) return err;
+                SInt16 err = add(&value);
+                disposfred(&value);
+                if (err) return err;
+                at += used;
+            }
             if (at->token == tkrightparen) return 0;
             if (at->token != tkcomma) return errsyntax;
             ++at;
@@ -366,15 +420,16 @@ SInt16 bindnames(hier* element, SInt32 nameindex, Handle table) {
 // Shapes a table kept from an earlier call for a call with count
 // arguments: a named parameter without an argument is an empty variable of
 // the handler, and entries of arguments past the names and past this call's
-// arguments go.
-void shapekept(Handle table, SInt16 count, int named) {
+// arguments go. Answers the entries the table then holds.
+SInt32 shapekept(Handle table, SInt16 count, int named) {
     const SInt32 entries = entriesof(table);
     // The commonest call passes what the last one passed: nothing to shape.
-    if (count >= named && entries == 1 + count) return;
+    if (count >= named && entries == 1 + count) return entries;
     const SInt16 type = varlocal;
     for (SInt32 p = count + 1; p <= named && p < entries; ++p)
         std::memcpy(deref(table) + p * Size(sizeof(varentry)) + offsetof(varentry, type), &type, sizeof type);
     trimparameters(table, 1 + std::max<Size>(count, named));
+    return entriesof(table);
 }
 
 // Shrinks the repeat and switch stacks back to their tops after a handler
@@ -424,7 +479,10 @@ void restoretops(SInt16 repeattop, SInt16 switchtop, UInt32 growths) {
         if (err > 0) posterror(path, message, text);
         return err;
     }
-    if (kept) shapekept(table, count, header.count);
+    // The message, the arguments and the named parameters; the handler's
+    // own variables follow.
+    SInt32 parameters = 0;
+    if (kept) parameters = shapekept(table, count, header.count);
     else err = bindnames(element, nameindex, table);
     if (!err && !known) {
         err = findend(element, nameindex, &bodystart, &bodyend);
@@ -435,9 +493,7 @@ void restoretops(SInt16 repeattop, SInt16 switchtop, UInt32 growths) {
         posterror(element, name, element->text);
         return err;
     }
-    // The message, the arguments and the named parameters; the handler's
-    // own variables follow.
-    const SInt32 parameters = entriesof(table);
+    if (!kept) parameters = entriesof(table);
 
     const SInt16 repeattop = mainglobals.repeattop;
     const SInt16 switchtop = mainglobals.switchtop;
@@ -450,16 +506,12 @@ void restoretops(SInt16 repeattop, SInt16 switchtop, UInt32 growths) {
         value->format = fredstring;
         *valueset = true;
     }
-    level* l = addlevel(1);
+    level* l = pushlevel({table, element->text, element, &element->tokens[bodystart], sendstatement,
+                          dummylevl.linedel, dummylevl.itemdel, dummylevl.worddel});
     if (!l) {
         dumpparameters(table);
         return errnomemory;
     }
-    l->variables = table;
-    l->text = element->text;
-    l->hierarchy = element;
-    l->atoms = &element->tokens[bodystart];
-    l->mode = sendstatement;
     const bool local = mainglobals.localdelims != 0;
     const UInt16 linedel = mainglobals.linedel, itemdel = mainglobals.itemdel, worddel = mainglobals.worddel;
     if (local) {
@@ -558,30 +610,7 @@ SInt32 findhandler(const hier* element, const atom* message, const UInt8* text, 
 
 notedclock notedtick{};
 
-level* addlevel(SInt16 flag) {
-    if (flag) {
-        SInt16 top = SInt16(mainglobals.leveltop + 1);
-        if (top >= mainglobals.levelcap) {
-            Size size = Size(top + 1) * Size(sizeof(level));
-            if (nomemory(Size(sizeof(level)))) return nullptr;
-            if (!mainglobals.levels) {
-                mainglobals.levels = NewHandle(size);
-                if (!mainglobals.levels) return nullptr;
-            } else {
-                SetHandleSize(mainglobals.levels, size);
-                if (MemError() != noErr) return nullptr;
-            }
-            mainglobals.levelcap = SInt16(top + 1);
-        }
-        // The block does not move between here and the return: one lookup.
-        level* all = levels();
-        if (!all) return nullptr;
-        mainglobals.leveltop = top;
-        all[top] = dummylevl;
-        return all + top;
-    }
-    return toplevel();
-}
+level* addlevel(SInt16 flag) { return flag ? pushlevel(dummylevl) : toplevel(); }
 
 void deletelevel(SInt16 flag) {
     if (flag && mainglobals.leveltop >= 0) --mainglobals.leveltop;
@@ -608,13 +637,18 @@ OSErr sendmes(hier* path, atom* message, const UInt8* text, Handle vars, fred* v
     pollevents();
     if (nostack(stackneeded)) return errstack;
     const bool pushed = mode != sendstatement;
-    level* top = pushed ? addlevel(1) : currentlevel();
+    level* top;
+    if (pushed) {
+        top = pushlevel({vars, text, path, message, UInt8(mode), dummylevl.linedel, dummylevl.itemdel,
+                         dummylevl.worddel});
+    } else if ((top = currentlevel())) {
+        top->variables = vars;
+        top->text = text;
+        top->hierarchy = path;
+        top->atoms = message;
+        top->mode = UInt8(mode);
+    }
     if (!top) return errnomemory;
-    top->variables = vars;
-    top->text = text;
-    top->hierarchy = path;
-    top->atoms = message;
-    top->mode = UInt8(mode);
 
     const UInt16 t = message->token;
     bool search = true;
