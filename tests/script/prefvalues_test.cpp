@@ -6,8 +6,8 @@
 #include "platform/memory.h"
 #include "script/keywords.h"
 #include "state/mainglobals.h"
+#include "tests/foundation/testtext.h"
 #include "tests/support/configfolder.h"
-#include "testtext.h"
 
 #include <gtest/gtest.h>
 
