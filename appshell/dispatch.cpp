@@ -8,7 +8,6 @@
 #include "card/wheel.h"
 #include "commands/findservices.h"
 #include "externals/externalservices.h"
-#include "files/dialogs.h"
 #include "foundation/flush.h"
 #include "foundation/system.h"
 #include "media/mediaservices.h"

@@ -1,5 +1,6 @@
 #include "appshell/eventloop.h"
 
+#include "appshell/dispatch.h"
 #include "card/cardwindow.h"
 #include "card/mouse.h"
 #include "externals/aeserve.h"
@@ -7,8 +8,9 @@
 #include "externals/xlookup.h"
 #include "files/fileservices.h"
 #include "foundation/eventqueue.h"
-#include "foundation/numformat.h"
 #include "foundation/flush.h"
+#include "foundation/numformat.h"
+#include "foundation/tokens.h"
 #include "media/mediaservices.h"
 #include "platform/clock.h"
 #include "platform/largeblocks.h"
@@ -19,20 +21,18 @@
 #include "render/renderservices.h"
 #include "script/path.h"
 #include "script/run.h"
-#include "script/tokens.h"
 #include "script/tokenizer.h"
 #include "script/usings.h"
-#include "state/defaults.h"
-#include "appshell/dispatch.h"
 #include "shell/layering.h"
-#include "state/mainglobals.h"
 #include "shell/menubar.h"
 #include "shell/messagebox.h"
 #include "shell/offscreen.h"
 #include "shell/project.h"
+#include "shell/utilities.h"
 #include "shell/windowlist.h"
 #include "shell/windowmotion.h"
-#include "shell/utilities.h"
+#include "state/defaults.h"
+#include "state/mainglobals.h"
 #include "textengine/we.h"
 
 #include <algorithm>
@@ -45,8 +45,6 @@
 
 namespace {
 
-constexpr PropertyCreator flushcreator = FOUR_CHAR_CODE("ZIZI");
-constexpr PropertyTag flushtag = FOUR_CHAR_CODE("FTIM");
 constexpr SInt32 busycursorstep = 100;  // milliseconds between two frames
 constexpr SInt32 resumeprime = 500;     // milliseconds before the first frame after a resume
 
@@ -272,23 +270,6 @@ void servicemedia(UInt32 now) {
     idle.what = nullEvent;
     idle.when = now;
     checkmovies(&idle);
-}
-
-void checkflush(UInt32 now) {
-    static UInt32 lastflush = 0;
-    if (!mainglobals.flushpending || now < lastflush + 1) return;
-    for (int i = 0; i < mainglobals.windcount; ++i) {
-        if (!mainglobals.windlist || Size(i + 1) * Size(sizeof(windloc)) > GetHandleSize(mainglobals.windlist)) break;
-        WindowRef window = derefas<windloc>(mainglobals.windlist)[i].window;
-        if (!window) continue;
-        CGrafPtr port = GetWindowPort(window);
-        if (!QDIsPortBuffered(port) || !QDIsPortBufferDirty(port)) continue;
-        AbsoluteTime flushed = UpTime();
-        QDFlushPortBuffer(port, Handle());
-        SetWindowProperty(window, flushcreator, flushtag, sizeof flushed, &flushed);
-    }
-    mainglobals.flushpending = 0;
-    lastflush = now;
 }
 
 void runmain(SInt16 action, UInt32 parameter, WindowRef window) {

@@ -1,25 +1,13 @@
 // The main event loop and the small routines it shares with waiting commands:
 // taking events, the front-process tests, suspend and resume, the cursor,
-// idle time, flushing window ports and handing actions to windows.
+// idle time and handing actions to windows (the actions themselves are in
+// shell/windowactions.h, the flush of window ports in foundation/flush.h).
 #pragma once
 
 #include "platform/events.h"
 #include "platform/mactypes.h"
 #include "platform/windows.h"
-
-// The actions of card windows and the message box (runmain, runedit, runmess).
-enum : SInt16 {
-    actionredraw = 0,
-    actionclick = 1,  // parameter: the local point
-    actionmoved = 2,  // moved or resized; parameter 0 after a drag
-    actionidle = 3,   // parameter: the event message
-    actionkey = 4,    // parameter: the event message
-    actionmouse = 5,  // mouse moved; parameter: the local point
-};
-
-// Actions that carry a point hold it as one parameter: v high, h low.
-inline UInt32 pointparam(Point p) { return (UInt32(UInt16(p.v)) << 16) | UInt16(p.h); }
-inline Point parampoint(UInt32 parameter) { return Point{SInt16(parameter >> 16), SInt16(parameter & 0xFFFF)}; }
+#include "shell/windowactions.h"
 
 // Takes the next event of the mask without waiting, after the events that
 // resident externals posted: 1 for an event; 0 for none or for an
@@ -43,9 +31,6 @@ void mfswitch(SInt16 resume);
 void checkcursor();
 // Idle time for the message box and the top window.
 void checkidle();
-// Flushes the dirty buffered ports of the open windows when a flush is
-// pending and a tick has passed since the last one.
-void checkflush(UInt32 now);
 // What commands that keep control (wait, grab, move) give sound and movies
 // every few ticks: the sound's idle step while something sounds and a null
 // event to the movie controllers.

@@ -9,8 +9,8 @@
 #include "commands/dates.h"
 #include "commands/sort.h"
 #include "foundation/fred.h"
+#include "foundation/tokens.h"
 #include "platform/textutils.h"
-#include "script/tokens.h"
 
 #include <benchmark/benchmark.h>
 

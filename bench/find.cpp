@@ -4,19 +4,19 @@
 // command over the 10,000-card window in each of its modes (cards sorted
 // per second), by a field's text (read from the stored records) and by a
 // word of it (each card visited).
+#include "appshell/startup.h"
 #include "bench/benchproject.h"
 #include "card/navigation.h"
 #include "commands/findservices.h"
 #include "commands/syscom.h"
 #include "files/forms.h"
 #include "foundation/texthand.h"
+#include "foundation/tokens.h"
 #include "platform/fonts.h"
 #include "platform/memory.h"
-#include "script/tokens.h"
-#include "state/mainglobals.h"
-#include "shell/project.h"
-#include "appshell/startup.h"
 #include "script/destination.h"
+#include "shell/project.h"
+#include "state/mainglobals.h"
 #include "tests/support/cardnavigation.h"
 #include "tests/support/projectbuilder.h"
 

@@ -1,7 +1,7 @@
 // Tokenizing a 1 MB script of handlers, control structures, strings and
 // comments; reports the throughput in bytes per second.
+#include "foundation/atom.h"
 #include "platform/memory.h"
-#include "script/atom.h"
 #include "script/hier.h"
 #include "script/keywords.h"
 #include "script/tokenizer.h"

@@ -1,16 +1,16 @@
 // The value routines on the interpreter's hot path: numbers to text under the
 // number format and back, text comparison and search, name keys. Each
 // benchmark reports items (conversions, comparisons, keys) per second.
+#include "foundation/atom.h"
 #include "foundation/convert.h"
 #include "foundation/fred.h"
 #include "foundation/namekey.h"
 #include "foundation/numformat.h"
 #include "foundation/texthand.h"
+#include "foundation/tokens.h"
 #include "foundation/variables.h"
 #include "platform/memory.h"
-#include "script/atom.h"
 #include "script/keywords.h"
-#include "script/tokens.h"
 #include "state/mainglobals.h"
 
 #include <benchmark/benchmark.h>

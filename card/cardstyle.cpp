@@ -2,10 +2,10 @@
 
 #include "card/cardwindow.h"
 #include "card/scrollbars.h"
+#include "card/windowshape.h"
 #include "foundation/callbacks.h"
 #include "foundation/flush.h"
 #include "foundation/geometry.h"
-#include "foundation/partpredicates.h"
 #include "foundation/texthand.h"
 #include "platform/appearance.h"
 #include "platform/controls.h"
@@ -15,14 +15,13 @@
 #include "platform/screen.h"
 #include "properties/windowprops.h"
 #include "render/controls.h"
-#include "state/mainglobals.h"
-#include "shell/utilities.h"
-#include "appshell/eventloop.h"
 #include "shell/handlers.h"
 #include "shell/layering.h"
 #include "shell/offscreen.h"
+#include "shell/utilities.h"
 #include "shell/windowmotion.h"
-#include "shell/windowshape.h"
+#include "state/mainglobals.h"
+#include "storage/partpredicates.h"
 
 #include <algorithm>
 

@@ -9,7 +9,6 @@
 #include "foundation/callbacks.h"
 #include "foundation/flush.h"
 #include "foundation/geometry.h"
-#include "foundation/partpredicates.h"
 #include "media/mediaservices.h"
 #include "platform/appearance.h"
 #include "platform/clock.h"
@@ -22,18 +21,19 @@
 #include "render/hittest.h"
 #include "render/pens.h"
 #include "render/selection.h"
+#include "script/objread.h"
 #include "script/path.h"
 #include "script/scripterrors.h"
-#include "state/mainglobals.h"
 #include "shell/layering.h"
 #include "shell/offscreen.h"
-#include "shell/windowlist.h"
-#include "shell/utilities.h"
-#include "shell/windowmotion.h"
-#include "textengine/we.h"
-#include "script/objread.h"
 #include "shell/project.h"
+#include "shell/utilities.h"
+#include "shell/windowlist.h"
+#include "shell/windowmotion.h"
+#include "state/mainglobals.h"
+#include "storage/partpredicates.h"
 #include "storage/vir.h"
+#include "textengine/we.h"
 
 #include <utility>
 
@@ -519,4 +519,38 @@ void clipdown() {
 void getinterior(Rect* interior) {
     if (auto p = procof<callbacks::cardinterior>()) p(interior);
     else lowgetinterior(interior);
+}
+
+void myEraseRect(const Rect* rect, const windloc* location) {
+    const WindowRef window = location->window;
+    if (mainglobals.drawingfield || !IsMetalWindow(window) || !portvalid(window)) {
+        EraseRect(rect);
+        return;
+    }
+    Rect r = *rect, area;
+    getinterior(&area);
+    if (EqualRect(&r, &area)) InsetRect(&r, -1, -1);
+    if (location->back && GetHandleSize(location->back) >= Size(sizeof(backrec))) {
+        const backrec b = loadrec<backrec>(deref(location->back));
+        r.right = SInt16(std::min<SInt32>(r.right, SInt32(b.width) + 1));
+        r.bottom = SInt16(std::min<SInt32>(r.bottom, SInt32(b.height) + 1));
+    }
+    const CGrafPtr windowport = GetWindowPort(window);
+    GrafPtr current;
+    GetPort(&current);
+    {
+        PortGuard guard(windowport);
+        drawmetal(&r, RgnHandle(), IsWindowHilited(window));
+    }
+    if (current != windowport) {
+        RGBColor fore, back;
+        GetForeColor(&fore);
+        GetBackColor(&back);
+        const RGBColor black{0, 0, 0}, white{0xFFFF, 0xFFFF, 0xFFFF};
+        RGBForeColor(&black);
+        RGBBackColor(&white);
+        CopyBits(GetPortBitMapForCopyBits(windowport), GetPortBitMapForCopyBits(current), &r, &r, srcCopy, RgnHandle());
+        RGBForeColor(&fore);
+        RGBBackColor(&back);
+    }
 }

@@ -12,7 +12,7 @@
 #include "platform/mactypes.h"
 #include "platform/quickdraw.h"
 #include "platform/windows.h"
-#include "appshell/eventloop.h"
+#include "shell/windowactions.h"
 #include "state/windloc.h"
 #include "storage/records.h"
 
@@ -65,7 +65,7 @@ Point backgroundsize(const windloc& location);
 
 // The handler of every card window: copies the window's record into
 // mainglobals.curwind (a window not in the window list is ignored) and acts
-// by the code (the actions of appshell/eventloop.h; a click's or mouse move's
+// by the code (the actions of shell/windowactions.h; a click's or mouse move's
 // point packed by pointparam; a resize's argument 1 sends "presizeWindow"
 // and anchors the parts, another non-zero one only anchors); codes above 5
 // do nothing.
@@ -110,3 +110,7 @@ void lowgetinterior(Rect* interior);
 void clipup();
 void clipdown();
 void getinterior(Rect* interior);
+
+// Erases a rectangle of a card window: with the textured theme in a metal
+// window (not while a field draws), the standard way otherwise.
+void myEraseRect(const Rect* rect, const windloc* location);

@@ -1,12 +1,12 @@
 #include "card/fieldforms.h"
 
-#include "render/fieldconfig.h"
-#include "render/fieldgeometry.h"
-#include "foundation/partpredicates.h"
 #include "foundation/texthand.h"
 #include "platform/quickdraw.h"
+#include "render/fieldconfig.h"
+#include "render/fieldgeometry.h"
 #include "render/spot.h"
 #include "storage/fieldtext.h"
+#include "storage/partpredicates.h"
 #include "textengine/we.h"
 
 #include <algorithm>

@@ -1,16 +1,16 @@
 // The open field's selection, caret and undo state.
 #include "card/fieldselection.h"
 
-#include "render/fieldconfig.h"
+#include "foundation/tokens.h"
 #include "platform/memory.h"
 #include "platform/quickdraw.h"
 #include "platform/windows.h"
+#include "render/fieldconfig.h"
 #include "render/fields.h"
 #include "render/spot.h"
-#include "script/tokens.h"
 #include "state/mainglobals.h"
-#include "textengine/we.h"
 #include "state/werec.h"
+#include "textengine/we.h"
 
 #include <algorithm>
 

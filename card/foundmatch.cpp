@@ -2,13 +2,13 @@
 
 #include "card/cardwindow.h"
 #include "card/fieldactivation.h"
+#include "platform/quickdraw.h"
 #include "render/fieldconfig.h"
 #include "render/fieldgeometry.h"
-#include "foundation/partpredicates.h"
-#include "platform/quickdraw.h"
 #include "render/fields.h"
 #include "state/mainglobals.h"
 #include "storage/fieldtext.h"
+#include "storage/partpredicates.h"
 #include "storage/recfields.h"
 #include "textengine/we.h"
 

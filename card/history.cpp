@@ -2,21 +2,21 @@
 
 #include "card/cardwindow.h"
 #include "card/navigation.h"
-#include "commands/operands.h"
+#include "commands/putting.h"
 #include "files/forms.h"
 #include "foundation/errors.h"
 #include "foundation/fred.h"
 #include "foundation/namekey.h"
-#include "foundation/objtext.h"
-#include "commands/putting.h"
 #include "foundation/texthand.h"
+#include "foundation/tokens.h"
 #include "platform/memory.h"
 #include "script/chunks.h"
-#include "script/run.h"
-#include "script/tokens.h"
-#include "state/mainglobals.h"
 #include "script/destination.h"
 #include "script/objread.h"
+#include "script/objtext.h"
+#include "script/operands.h"
+#include "script/run.h"
+#include "state/mainglobals.h"
 
 #include <cstring>
 

@@ -10,8 +10,8 @@
 // pushed) and are never saved.
 #pragma once
 
+#include "foundation/atom.h"
 #include "platform/mactypes.h"
-#include "script/atom.h"
 
 struct hier;
 struct form;

@@ -1,5 +1,6 @@
 #include "card/keys.h"
 
+#include "appshell/eventloop.h"
 #include "card/fieldactivation.h"
 #include "card/fieldclicks.h"
 #include "card/fieldscrollbar.h"
@@ -7,7 +8,8 @@
 #include "card/textediting.h"
 #include "card/textgraphics.h"
 #include "commands/syscom.h"
-#include "foundation/partpredicates.h"
+#include "foundation/atom.h"
+#include "foundation/tokens.h"
 #include "platform/events.h"
 #include "platform/memory.h"
 #include "platform/screen.h"
@@ -15,12 +17,10 @@
 #include "platform/windows.h"
 #include "render/fields.h"
 #include "render/spot.h"
-#include "script/atom.h"
 #include "script/path.h"
 #include "script/textsearch.h"
-#include "script/tokens.h"
-#include "appshell/eventloop.h"
 #include "state/mainglobals.h"
+#include "storage/partpredicates.h"
 #include "textengine/we.h"
 
 #include <cstdio>

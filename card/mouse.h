@@ -3,9 +3,9 @@
 // the part or point, and the tooltips.
 #pragma once
 
+#include "foundation/tokens.h"
 #include "platform/mactypes.h"
 #include "platform/refs.h"
-#include "script/tokens.h"
 
 // Mouse-message tokens of sendmous and objectcursor; objectcursor also takes
 // the set command's token (a user property was set).

@@ -3,11 +3,11 @@
 
 #include "commands/clipservices.h"
 #include "files/locate.h"
-#include "foundation/objtext.h"
 #include "platform/memory.h"
+#include "script/objread.h"
+#include "script/objtext.h"
 #include "script/scripterrors.h"
 #include "state/mainglobals.h"
-#include "script/objread.h"
 #include "storage/recfields.h"
 #include "storage/records.h"
 

@@ -7,6 +7,7 @@
 #include "clipboard/textdrag.h"
 #include "files/filetypes.h"
 #include "foundation/texthand.h"
+#include "foundation/tokens.h"
 #include "platform/clock.h"
 #include "platform/cursors.h"
 #include "platform/events.h"
@@ -18,9 +19,8 @@
 #include "platform/windows.h"
 #include "script/path.h"
 #include "script/scripterrors.h"
-#include "script/tokens.h"
-#include "state/mainglobals.h"
 #include "shell/windowlist.h"
+#include "state/mainglobals.h"
 #include "storage/recfields.h"
 
 #include <cctype>

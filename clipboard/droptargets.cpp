@@ -1,19 +1,19 @@
 // The targets a drag can drop into: the open field, another field, a
 // graphic that takes picture data; only the topmost part under the mouse is
 // judged.
-#include "render/fieldconfig.h"
-#include "render/fieldgeometry.h"
-#include "platform/controls.h"
-#include "shell/windowlist.h"
 #include "clipboard/dragfavorites.h"
 #include "clipboard/draghilite.h"
 #include "clipboard/dragstate.h"
-#include "foundation/partpredicates.h"
+#include "platform/controls.h"
 #include "platform/quickdraw.h"
 #include "platform/windows.h"
+#include "render/fieldconfig.h"
+#include "render/fieldgeometry.h"
 #include "render/fields.h"
 #include "render/spot.h"
+#include "shell/windowlist.h"
 #include "state/mainglobals.h"
+#include "storage/partpredicates.h"
 #include "textengine/we.h"
 
 namespace {

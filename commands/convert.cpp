@@ -1,21 +1,21 @@
 // convert: a date or time in a container rewritten in one or two of the
 // date and time forms; getlongdatetime, the reader of every date text.
 #include "commands/dates.h"
-#include "commands/operands.h"
+#include "commands/putting.h"
 #include "commands/syscom.h"
 #include "foundation/convert.h"
 #include "foundation/errors.h"
 #include "foundation/numformat.h"
-#include "commands/putting.h"
 #include "foundation/texthand.h"
+#include "foundation/tokens.h"
 #include "platform/datetexts.h"
 #include "platform/memory.h"
 #include "platform/textutils.h"
 #include "script/chunks.h"
 #include "script/eval.h"
-#include "script/tokens.h"
-#include "state/mainglobals.h"
 #include "script/objread.h"
+#include "script/operands.h"
+#include "state/mainglobals.h"
 
 #include <cerrno>
 #include <cstdio>

@@ -1,9 +1,9 @@
 #include "commands/findtext.h"
 
+#include "foundation/chartables.h"
+#include "foundation/tokens.h"
 #include "platform/quickdraw.h"
-#include "script/chartables.h"
 #include "script/textsearch.h"
-#include "script/tokens.h"
 #include "state/mainglobals.h"
 
 #include <algorithm>

@@ -1,10 +1,10 @@
 // The date and time functions and their modifiers short, long and
 // abbreviated, answered in the platform's date and time texts.
 #include "commands/sysfun.h"
+#include "foundation/atom.h"
 #include "foundation/errors.h"
+#include "foundation/tokens.h"
 #include "platform/textutils.h"
-#include "script/atom.h"
-#include "script/tokens.h"
 
 namespace {
 

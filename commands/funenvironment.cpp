@@ -9,9 +9,10 @@
 #include "files/volumes.h"
 #include "foundation/errors.h"
 #include "foundation/system.h"
+#include "foundation/tokens.h"
 #include "platform/memory.h"
-#include "script/tokens.h"
 #include "shell/project.h"
+#include "storage/nomemory.h"
 
 #include <unistd.h>
 

@@ -1,11 +1,11 @@
 // The argument forms shared by the function families.
 #include "commands/funforms.h"
 
+#include "foundation/atom.h"
 #include "foundation/errors.h"
 #include "foundation/numformat.h"
-#include "script/atom.h"
+#include "foundation/tokens.h"
 #include "script/eval.h"
-#include "script/tokens.h"
 
 const UInt8* fredbytes(fred* v, SInt32* size) {
     if (v->format < fredhand) formatfred(v, fredstring);

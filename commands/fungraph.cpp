@@ -1,13 +1,13 @@
 // The graph functions: whether the outlines of two parts overlap
 // ("intersect") and whether a point lies in the shape of a part ("within").
 #include "commands/funforms.h"
-#include "render/outline.h"
 #include "commands/sysfun.h"
+#include "foundation/atom.h"
 #include "foundation/errors.h"
+#include "foundation/tokens.h"
 #include "properties/locations.h"
 #include "render/hittest.h"
-#include "script/atom.h"
-#include "script/tokens.h"
+#include "render/outline.h"
 
 namespace {
 

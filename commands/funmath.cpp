@@ -4,12 +4,12 @@
 
 #include "commands/funforms.h"
 #include "commands/sysfun.h"
+#include "foundation/atom.h"
 #include "foundation/convert.h"
 #include "foundation/errors.h"
+#include "foundation/tokens.h"
 #include "platform/memory.h"
-#include "script/atom.h"
 #include "script/eval.h"
-#include "script/tokens.h"
 
 #include <cerrno>
 #include <cmath>

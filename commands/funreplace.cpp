@@ -2,13 +2,13 @@
 #include "commands/funforms.h"
 #include "commands/merge.h"
 #include "commands/sysfun.h"
+#include "foundation/atom.h"
 #include "foundation/convert.h"
 #include "foundation/errors.h"
 #include "foundation/texthand.h"
+#include "foundation/tokens.h"
 #include "platform/memory.h"
-#include "script/atom.h"
 #include "script/eval.h"
-#include "script/tokens.h"
 
 #include <algorithm>
 #include <cstring>

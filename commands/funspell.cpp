@@ -2,21 +2,21 @@
 // ignored and learned words and the checker's languages, through the bound
 // text-services plug-ins.
 #include "commands/funforms.h"
-#include "commands/operands.h"
 #include "commands/sysfun.h"
 #include "commands/textbinding.h"
+#include "foundation/atom.h"
 #include "foundation/convert.h"
 #include "foundation/errors.h"
 #include "foundation/fred.h"
+#include "foundation/tokens.h"
 #include "platform/atomicfile.h"
 #include "platform/cfarray.h"
 #include "platform/cfdictionary.h"
 #include "platform/cfstring.h"
 #include "platform/resources.h"
 #include "properties/locations.h"
-#include "script/atom.h"
 #include "script/eval.h"
-#include "script/tokens.h"
+#include "script/operands.h"
 #include "storage/nomemory.h"
 
 #include <algorithm>

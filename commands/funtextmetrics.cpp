@@ -3,9 +3,9 @@
 #include "card/textmetrics.h"
 #include "commands/funforms.h"
 #include "commands/sysfun.h"
+#include "foundation/atom.h"
 #include "foundation/errors.h"
-#include "script/atom.h"
-#include "script/tokens.h"
+#include "foundation/tokens.h"
 
 #include <cstdio>
 

@@ -3,22 +3,22 @@
 // the last click and the interrupt.
 #include "commands/funzero.h"
 
+#include "appshell/eventloop.h"
 #include "card/mousechunk.h"
 #include "commands/funforms.h"
 #include "commands/sysfun.h"
+#include "foundation/atom.h"
 #include "foundation/convert.h"
 #include "foundation/errors.h"
 #include "foundation/misc.h"
+#include "foundation/tokens.h"
 #include "platform/clock.h"
 #include "platform/events.h"
 #include "platform/quickdraw.h"
 #include "platform/textutils.h"
 #include "platform/timemanager.h"
 #include "platform/windows.h"
-#include "script/atom.h"
 #include "script/eval.h"
-#include "script/tokens.h"
-#include "appshell/eventloop.h"
 #include "state/mainglobals.h"
 
 namespace {

@@ -1,7 +1,7 @@
 // The navigation commands: go, open, help and the window commands.
 #pragma once
+#include "foundation/atom.h"
 #include "platform/mactypes.h"
-#include "script/atom.h"
 
 
 struct hier;

@@ -1,11 +1,14 @@
 // The grab command: the card view or a part dragged with the mouse while the
 // button is held. Every pass asks the host once, so an idle drag sleeps.
+#include "appshell/eventloop.h"
 #include "card/cardwindow.h"
 #include "commands/move.h"
-#include "commands/operands.h"
 #include "commands/syscom.h"
+#include "foundation/atom.h"
 #include "foundation/errors.h"
 #include "foundation/eventqueue.h"
+#include "foundation/flush.h"
+#include "foundation/tokens.h"
 #include "platform/clock.h"
 #include "platform/controls.h"
 #include "platform/events.h"
@@ -14,13 +17,11 @@
 #include "platform/windows.h"
 #include "render/geometry.h"
 #include "render/spot.h"
-#include "script/atom.h"
+#include "script/objread.h"
+#include "script/operands.h"
 #include "script/path.h"
 #include "script/run.h"
-#include "script/tokens.h"
-#include "appshell/eventloop.h"
 #include "state/mainglobals.h"
-#include "script/objread.h"
 #include "storage/vir.h"
 
 #include <algorithm>

@@ -3,13 +3,13 @@
 // 90 ticks); in scrolling list fields home, end, page up and down and the
 // arrow keys move, the arrows repeating while their key is held.
 #include "card/cardwindow.h"
-#include "render/fieldconfig.h"
 #include "commands/syscom.h"
 #include "files/dialogs.h"
 #include "foundation/convert.h"
 #include "foundation/errors.h"
 #include "foundation/flush.h"
 #include "foundation/system.h"
+#include "foundation/tokens.h"
 #include "platform/appearance.h"
 #include "platform/clock.h"
 #include "platform/events.h"
@@ -17,13 +17,13 @@
 #include "platform/lists.h"
 #include "platform/quickdraw.h"
 #include "platform/windows.h"
+#include "render/fieldconfig.h"
 #include "render/lists.h"
 #include "render/spot.h"
 #include "script/eval.h"
-#include "script/path.h"
-#include "script/tokens.h"
-#include "state/mainglobals.h"
 #include "script/objread.h"
+#include "script/path.h"
+#include "state/mainglobals.h"
 
 #include <cctype>
 

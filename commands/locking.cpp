@@ -1,21 +1,21 @@
 // Screen locking and visual effects: lock, unlock and visual.
 #include "card/cardwindow.h"
 #include "commands/move.h"
-#include "commands/operands.h"
-#include "render/outline.h"
 #include "commands/syscom.h"
+#include "foundation/atom.h"
 #include "foundation/convert.h"
 #include "foundation/errors.h"
+#include "foundation/tokens.h"
 #include "platform/memory.h"
 #include "platform/quickdraw.h"
 #include "platform/windows.h"
 #include "render/controls.h"
+#include "render/outline.h"
 #include "render/renderservices.h"
-#include "script/atom.h"
 #include "script/eval.h"
-#include "script/tokens.h"
-#include "state/mainglobals.h"
 #include "script/objread.h"
+#include "script/operands.h"
+#include "state/mainglobals.h"
 
 namespace {
 

@@ -3,7 +3,6 @@
 #include "card/anchoring.h"
 #include "card/cardwindow.h"
 #include "commands/mediacommands.h"
-#include "commands/operands.h"
 #include "commands/syscom.h"
 #include "externals/launching.h"
 #include "files/filelayer.h"
@@ -13,16 +12,17 @@
 #include "foundation/eventqueue.h"
 #include "foundation/system.h"
 #include "foundation/texthand.h"
+#include "foundation/tokens.h"
 #include "platform/files.h"
 #include "platform/memory.h"
 #include "platform/quickdraw.h"
 #include "platform/textutils.h"
 #include "platform/windows.h"
 #include "script/eval.h"
-#include "script/tokens.h"
-#include "state/mainglobals.h"
-#include "shell/windowlist.h"
 #include "script/objread.h"
+#include "script/operands.h"
+#include "shell/windowlist.h"
+#include "state/mainglobals.h"
 
 #include <algorithm>
 #include <cstring>

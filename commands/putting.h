@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "foundation/fred.h"
+#include "foundation/tokens.h"
 #include "platform/mactypes.h"
-#include "script/tokens.h"
 
 struct atom;
 struct hier;

@@ -1,13 +1,13 @@
 // The reshape command: selected arcs and polygons of the part list being
 // edited go into reshape mode, or a custom window takes its shape again.
 #include "card/cardwindow.h"
-#include "commands/operands.h"
 #include "commands/syscom.h"
+#include "foundation/atom.h"
 #include "foundation/errors.h"
+#include "foundation/tokens.h"
 #include "platform/windows.h"
 #include "render/spot.h"
-#include "script/atom.h"
-#include "script/tokens.h"
+#include "script/operands.h"
 #include "state/mainglobals.h"
 
 namespace {

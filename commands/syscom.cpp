@@ -3,10 +3,10 @@
 #include "commands/syscom.h"
 
 #include "commands/wordslots.h"
+#include "foundation/atom.h"
+#include "foundation/tokens.h"
 #include "platform/memory.h"
-#include "script/atom.h"
 #include "script/scripterrors.h"
-#include "script/tokens.h"
 #include "state/mainglobals.h"
 
 #include <array>
@@ -32,7 +32,7 @@ struct command {
 // The command columns of the table of words.
 constexpr command words[] = {
 #define WORD(name, number, kind, spellings, proc, flags, ...) {number, proc, flags, !WORDS_ISZERO(proc)},
-#include "script/words.def"
+#include "state/words.def"
 #undef WORD
 };
 

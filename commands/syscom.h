@@ -31,11 +31,11 @@ SInt16 syscom(hier* path, atom* atoms, const UInt8* text, Handle vars);
 SInt16 comothers(hier* path, atom* atoms, const UInt8* text, Handle vars);
 
 // --- command handlers -------------------------------------------------------------
-// One declaration for each handler of the table of words (script/words.def), so
+// One declaration for each handler of the table of words (state/words.def), so
 // that a new command is its row and its handler's body.
 #define VELMORA_COMMAND(name) SInt16 name(hier* path, atom* atoms, const UInt8* text, Handle vars);
 #define WORD(name, number, kind, spellings, command, ...) WORDS_IFSET(command, VELMORA_COMMAND)
-#include "script/words.def"
+#include "state/words.def"
 #undef WORD
 // Handlers without a row of their own: "enable" and "disable" pick the picture
 // filters' handler; comdelete hands the clipboard's clear to comclear.

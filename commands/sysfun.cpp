@@ -4,10 +4,10 @@
 
 #include "commands/syscom.h"
 #include "commands/wordslots.h"
-#include "script/atom.h"
+#include "foundation/atom.h"
+#include "foundation/tokens.h"
 #include "script/scripterrors.h"
 #include "script/textsearch.h"
-#include "script/tokens.h"
 #include "state/mainglobals.h"
 
 #include <array>
@@ -30,7 +30,7 @@ struct function {
 constexpr function words[] = {
 #define WORD(name, number, kind, spellings, command, commandflags, proc, flags, ...) \
     {number, proc, flags, !WORDS_ISZERO(proc)},
-#include "script/words.def"
+#include "state/words.def"
 #undef WORD
 };
 

@@ -25,12 +25,12 @@ SInt16 sysfun(hier* path, atom* atoms, const UInt8* text, Handle vars, SInt32* c
 SInt16 neverfunproc(hier* path, atom* atoms, const UInt8* text, Handle vars, SInt32* count, fred* value);
 
 // --- function handlers -------------------------------------------------------------
-// One declaration for each handler of the table of words (script/words.def), so
+// One declaration for each handler of the table of words (state/words.def), so
 // that a new function is its row and its handler's body.
 #define VELMORA_FUNCTION(name) \
     SInt16 name(hier* path, atom* atoms, const UInt8* text, Handle vars, SInt32* count, fred* value);
 #define WORD(name, number, kind, spellings, command, commandflags, function, ...) WORDS_IFSET(function, VELMORA_FUNCTION)
-#include "script/words.def"
+#include "state/words.def"
 #undef WORD
 #undef VELMORA_FUNCTION
 

@@ -4,17 +4,18 @@
 // spinning.
 #include "commands/syscom.h"
 
-#include "commands/operands.h"
+#include "appshell/eventloop.h"
+#include "foundation/atom.h"
 #include "foundation/convert.h"
 #include "foundation/errors.h"
 #include "foundation/eventqueue.h"
+#include "foundation/flush.h"
+#include "foundation/tokens.h"
 #include "platform/clock.h"
 #include "platform/events.h"
 #include "platform/timemanager.h"
-#include "script/atom.h"
 #include "script/eval.h"
-#include "script/tokens.h"
-#include "appshell/eventloop.h"
+#include "script/operands.h"
 #include "state/mainglobals.h"
 
 #include <algorithm>

@@ -1,5 +1,5 @@
 // The slots of a dispatch table made at compile time from the rows of the
-// table of words (script/words.def), for the command and function
+// table of words (state/words.def), for the command and function
 // dispatchers: one slot per token number of the class, then one for each row
 // outside it that fills a slot. A token is found by its number; no text is
 // looked up while a script runs.

@@ -4,8 +4,8 @@
 // sends to itself by a direct call; another machine's programs cannot be
 // reached from this system (a send error).
 #include "externals/aesend.h"
-#include "commands/operands.h"
 #include "externals/appleevents.h"
+#include "script/operands.h"
 
 #include "commands/syscom.h"
 #include "externals/aeserve.h"
@@ -14,12 +14,12 @@
 #include "foundation/fred.h"
 #include "foundation/numformat.h"
 #include "foundation/texthand.h"
+#include "foundation/tokens.h"
 #include "foundation/variables.h"
 #include "platform/aebus.h"
 #include "platform/memory.h"
 #include "platform/process.h"
 #include "script/eval.h"
-#include "script/tokens.h"
 #include "state/mainglobals.h"
 
 #include <algorithm>

@@ -1,12 +1,13 @@
 // What the other subsystems ask of the externals and inter-application layer:
 // the project's external modules, resident externals' hooks (sendxrtnevent),
-// the window classes (windowkind), inter-application events and the set-up at
-// start.
+// inter-application events and the set-up at start. The window classes
+// (windowkind) are the shell's (shell/windowclasses.h).
 #pragma once
 
 #include "platform/events.h"
 #include "platform/mactypes.h"
 #include "platform/windows.h"
+#include "shell/windowclasses.h"
 
 struct starfile;
 
@@ -19,9 +20,6 @@ void xdump(starfile* project);
 SInt32 sendxrtnevent(WindowRef window, SInt16 code, void* data);
 // Asks the system to bring the player to the front before a modal alert.
 void notify(SInt32 ticks);
-// Non-zero when the window is valid and its kind fits the class code (the
-// classes below).
-int windowkind(WindowRef window, SInt16 classcode);
 
 // Delivers the events that resident externals posted.
 void sendxrtnposted();
@@ -63,20 +61,4 @@ enum : SInt16 {
     hookafterupdate = 2035,
     hookfirstwindow = 2036,  // the first window of a project opened
     hooklastwindow = 2037,   // the last window of a project is closing
-};
-
-// Window classes of windowkind.
-enum : SInt16 {
-    classcardormessage = 100,
-    classdocumentcard = 101,
-    classpalettecard = 102,
-    classexternal = 103,
-    classdocumentlayer = 106,
-    classfloating = 107,
-    classforeign = 108,
-    classplayer = 109,
-    classmessagebox = 110,
-    classbackdrop = 111,
-    classtooltip = 112,
-    classdisplay = 131,
 };

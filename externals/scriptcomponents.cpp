@@ -3,14 +3,14 @@
 // list is empty, no component can be opened and every verb that needs one
 // answers the error text of that failure.
 #include "commands/funforms.h"
-#include "commands/operands.h"
 #include "commands/sysfun.h"
 #include "externals/xmodules.h"
 #include "foundation/errors.h"
 #include "foundation/fred.h"
 #include "foundation/numformat.h"
+#include "foundation/tokens.h"
 #include "script/eval.h"
-#include "script/tokens.h"
+#include "script/operands.h"
 #include "state/mainglobals.h"
 #include "storage/records.h"
 #include "storage/vir.h"

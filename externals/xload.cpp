@@ -2,22 +2,22 @@
 // bundle folder. Contents/Info.plist names its kind (VLExternalType) and its
 // executable (CFBundleExecutable), which lies in Contents/Linux/.
 #include "commands/syscom.h"
-#include "commands/operands.h"
 #include "externals/xmodules.h"
 #include "files/paths.h"
 #include "foundation/errors.h"
 #include "foundation/fred.h"
 #include "foundation/numformat.h"
 #include "foundation/texthand.h"
+#include "foundation/tokens.h"
 #include "platform/files.h"
 #include "platform/memory.h"
 #include "platform/textutils.h"
 #include "script/eval.h"
 #include "script/hier.h"
 #include "script/level.h"
-#include "script/tokens.h"
-#include "state/mainglobals.h"
 #include "script/objread.h"
+#include "script/operands.h"
+#include "state/mainglobals.h"
 #include "storage/star.h"
 
 #include <cstring>

@@ -1,9 +1,9 @@
 // The lookup of external commands and functions by the message sender.
 #pragma once
 
+#include "foundation/atom.h"
 #include "foundation/fred.h"
 #include "platform/mactypes.h"
-#include "script/atom.h"
 
 struct hier;
 

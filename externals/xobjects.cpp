@@ -7,18 +7,18 @@
 #include "foundation/namekey.h"
 #include "foundation/numformat.h"
 #include "foundation/texthand.h"
+#include "foundation/tokens.h"
 #include "platform/memory.h"
 #include "platform/quickdraw.h"
 #include "properties/pictures.h"
 #include "properties/userprops.h"
-#include "script/tokens.h"
-#include "state/mainglobals.h"
 #include "script/objread.h"
-#include "storage/records.h"
-#include "storage/partlookup.h"
-#include "storage/vir.h"
+#include "script/partlookup.h"
 #include "shell/project.h"
+#include "state/mainglobals.h"
 #include "state/windloc.h"
+#include "storage/records.h"
+#include "storage/vir.h"
 
 #include <algorithm>
 #include <cstring>

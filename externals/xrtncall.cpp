@@ -2,15 +2,15 @@
 // asks to go.
 #include "externals/xrtn.h"
 
-#include "commands/operands.h"
 #include "externals/xlookup.h"
 #include "externals/xmodules.h"
 #include "foundation/errors.h"
 #include "foundation/fred.h"
+#include "foundation/tokens.h"
 #include "platform/memory.h"
 #include "platform/windows.h"
 #include "script/eval.h"
-#include "script/tokens.h"
+#include "script/operands.h"
 #include "state/mainglobals.h"
 
 #include <cstring>

@@ -4,6 +4,7 @@
 // statuses and never raise a script error.
 #include "externals/xrtn.h"
 
+#include "commands/putting.h"
 #include "commands/syscom.h"
 #include "externals/externalservices.h"
 #include "externals/xcall.h"
@@ -13,21 +14,20 @@
 #include "foundation/fred.h"
 #include "foundation/namekey.h"
 #include "foundation/numformat.h"
-#include "foundation/objtext.h"
-#include "commands/putting.h"
 #include "foundation/texthand.h"
 #include "platform/memory.h"
 #include "platform/windows.h"
 #include "script/chunks.h"
 #include "script/eval.h"
 #include "script/hier.h"
+#include "script/objread.h"
+#include "script/objtext.h"
 #include "script/path.h"
 #include "shell/layering.h"
-#include "state/mainglobals.h"
 #include "shell/windowlist.h"
-#include "state/windloc.h"
 #include "shell/windowmotion.h"
-#include "script/objread.h"
+#include "state/mainglobals.h"
+#include "state/windloc.h"
 
 #include <algorithm>
 #include <cstdio>

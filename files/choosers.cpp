@@ -5,11 +5,11 @@
 #include "files/dialogframe.h"
 #include "files/dialogs.h"
 
+#include "appshell/dispatch.h"
 #include "files/locate.h"
 #include "files/volumes.h"
 #include "foundation/errors.h"
 #include "foundation/namekey.h"
-#include "foundation/prefvalues.h"
 #include "foundation/texthand.h"
 #include "platform/aliases.h"
 #include "platform/cursors.h"
@@ -19,7 +19,7 @@
 #include "platform/screen.h"
 #include "platform/textutils.h"
 #include "platform/windows.h"
-#include "appshell/dispatch.h"
+#include "script/prefvalues.h"
 #include "shell/layering.h"
 #include "state/mainglobals.h"
 

@@ -2,14 +2,14 @@
 // texts of at most 255 characters.
 #pragma once
 
-#include "commands/operands.h"
+#include "foundation/atom.h"
 #include "foundation/convert.h"
 #include "foundation/fred.h"
+#include "foundation/tokens.h"
 #include "platform/mactypes.h"
-#include "script/atom.h"
-#include "script/eval.h"
 #include "properties/locations.h"
-#include "script/tokens.h"
+#include "script/eval.h"
+#include "script/operands.h"
 #include "state/mainglobals.h"
 
 namespace dialogparse {

@@ -21,7 +21,6 @@
 #include "platform/screen.h"
 #include "platform/textedit.h"
 #include "platform/windows.h"
-#include "appshell/dispatch.h"
 #include "appshell/eventloop.h"
 #include "shell/layering.h"
 #include "state/mainglobals.h"

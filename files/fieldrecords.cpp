@@ -1,14 +1,14 @@
 // Making a field part's styled-text record the current one.
 #include "files/fieldrecords.h"
 
-#include "render/fieldconfig.h"
-#include "render/fieldgeometry.h"
-#include "foundation/partpredicates.h"
 #include "platform/memory.h"
 #include "platform/quickdraw.h"
+#include "render/fieldconfig.h"
+#include "render/fieldgeometry.h"
 #include "render/spot.h"
 #include "state/mainglobals.h"
 #include "storage/fieldtext.h"
+#include "storage/partpredicates.h"
 #include "storage/records.h"
 
 #include <cstring>

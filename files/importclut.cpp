@@ -2,7 +2,6 @@
 // adds the colour table of a picture's first 8-bit image to a project as a
 // 'clut' resource and puts its new ID into "it".
 #include "clipboard/gather.h"
-#include "commands/operands.h"
 #include "commands/syscom.h"
 #include "externals/pictures.h"
 #include "externals/xmodules.h"
@@ -11,6 +10,7 @@
 #include "foundation/errors.h"
 #include "foundation/fred.h"
 #include "foundation/texthand.h"
+#include "foundation/tokens.h"
 #include "foundation/variables.h"
 #include "platform/memory.h"
 #include "platform/quickdraw.h"
@@ -19,10 +19,10 @@
 #include "render/pictinfo.h"
 #include "render/spot.h"
 #include "script/eval.h"
-#include "script/tokens.h"
-#include "state/mainglobals.h"
-#include "shell/windowlist.h"
 #include "script/objread.h"
+#include "script/operands.h"
+#include "shell/windowlist.h"
+#include "state/mainglobals.h"
 #include "storage/records.h"
 
 #include <charconv>

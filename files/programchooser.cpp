@@ -3,7 +3,6 @@
 #include "files/dialogframe.h"
 #include "files/dialogs.h"
 
-#include "externals/externalservices.h"
 #include "externals/processes.h"
 #include "externals/programs.h"
 #include "foundation/errors.h"
@@ -18,7 +17,6 @@
 #include "platform/screen.h"
 #include "platform/textutils.h"
 #include "platform/windows.h"
-#include "appshell/dispatch.h"
 #include "state/mainglobals.h"
 
 #include <algorithm>

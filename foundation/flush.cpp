@@ -1,7 +1,6 @@
 // Screen flushing, the screen lock and themed erasing.
 #include "foundation/flush.h"
 
-#include "card/cardwindow.h"
 #include "foundation/system.h"
 #include "platform/appearance.h"
 #include "platform/events.h"
@@ -9,8 +8,6 @@
 #include "platform/screen.h"
 #include "platform/timemanager.h"
 #include "state/mainglobals.h"
-#include "shell/windowmotion.h"
-#include "storage/records.h"
 
 #include <algorithm>
 
@@ -33,8 +30,18 @@ void flushnow(CGrafPtr port, RgnHandle region, WindowRef window) {
     SetWindowProperty(window, creator, flushtag, sizeof now, &now);
 }
 
-// Draws the theme over the rectangle of the current port, clipped to the
-// region when one is given (and always to the port's clip).
+// The state of the theme in the bottlenecks: inactive for a window that is
+// not highlighted, on systems that draw an inactive metal theme.
+bool bottleneckactive(WindowRef window) { return !RunningOnCarbonXdotfive() || IsWindowHilited(window); }
+
+} // namespace
+
+bool IsMetalWindow(WindowRef window) {
+    WindowAttributes attributes = 0;
+    return window && IsValidWindowPtr(window) && GetWindowAttributes(window, &attributes) == noErr &&
+           (attributes & kWindowMetalAttribute);
+}
+
 void drawmetal(const Rect* rect, RgnHandle region, bool active) {
     RgnHandle saved = NewRgn();
     if (!saved) return;
@@ -53,12 +60,6 @@ void drawmetal(const Rect* rect, RgnHandle region, bool active) {
 }
 
 bool portvalid(WindowRef window) { return window && IsValidWindowPtr(window) && IsValidPort(GetWindowPort(window)); }
-
-// The state of the theme in the bottlenecks: inactive for a window that is
-// not highlighted, on systems that draw an inactive metal theme.
-bool bottleneckactive(WindowRef window) { return !RunningOnCarbonXdotfive() || IsWindowHilited(window); }
-
-} // namespace
 
 void EconomyFlush(CGrafPtr port, RgnHandle region) {
     const WindowRef window = port ? GetWindowFromPort(port) : WindowRef();
@@ -84,6 +85,23 @@ void EconomyFlush(CGrafPtr port, RgnHandle region) {
     else mainglobals.flushpending = 1;
 }
 
+void checkflush(UInt32 now) {
+    static UInt32 lastflush = 0;
+    if (!mainglobals.flushpending || now < lastflush + 1) return;
+    for (int i = 0; i < mainglobals.windcount; ++i) {
+        if (!mainglobals.windlist || Size(i + 1) * Size(sizeof(windloc)) > GetHandleSize(mainglobals.windlist)) break;
+        WindowRef window = derefas<windloc>(mainglobals.windlist)[i].window;
+        if (!window) continue;
+        CGrafPtr port = GetWindowPort(window);
+        if (!QDIsPortBuffered(port) || !QDIsPortBufferDirty(port)) continue;
+        AbsoluteTime flushed = UpTime();
+        QDFlushPortBuffer(port, Handle());
+        SetWindowProperty(window, creator, flushtag, sizeof flushed, &flushed);
+    }
+    mainglobals.flushpending = 0;
+    lastflush = now;
+}
+
 SInt32 lockscreen() {
     const SInt32 depth = mainglobals.lockdepth;
     if (depth == 0) DisableScreenUpdates();
@@ -98,40 +116,6 @@ SInt16 unlockscreen() {
         if (depth == 1) EnableScreenUpdates();
     }
     return mainglobals.lockdepth == 0 ? 1 : 0;
-}
-
-void myEraseRect(const Rect* rect, const windloc* location) {
-    const WindowRef window = location->window;
-    if (mainglobals.drawingfield || !IsMetalWindow(window) || !portvalid(window)) {
-        EraseRect(rect);
-        return;
-    }
-    Rect r = *rect, area;
-    getinterior(&area);
-    if (EqualRect(&r, &area)) InsetRect(&r, -1, -1);
-    if (location->back && GetHandleSize(location->back) >= Size(sizeof(backrec))) {
-        const backrec b = loadrec<backrec>(deref(location->back));
-        r.right = SInt16(std::min<SInt32>(r.right, SInt32(b.width) + 1));
-        r.bottom = SInt16(std::min<SInt32>(r.bottom, SInt32(b.height) + 1));
-    }
-    const CGrafPtr windowport = GetWindowPort(window);
-    GrafPtr current;
-    GetPort(&current);
-    {
-        PortGuard guard(windowport);
-        drawmetal(&r, RgnHandle(), IsWindowHilited(window));
-    }
-    if (current != windowport) {
-        RGBColor fore, back;
-        GetForeColor(&fore);
-        GetBackColor(&back);
-        const RGBColor black{0, 0, 0}, white{0xFFFF, 0xFFFF, 0xFFFF};
-        RGBForeColor(&black);
-        RGBBackColor(&white);
-        CopyBits(GetPortBitMapForCopyBits(windowport), GetPortBitMapForCopyBits(current), &r, &r, srcCopy, RgnHandle());
-        RGBForeColor(&fore);
-        RGBBackColor(&back);
-    }
 }
 
 void myMetalEraseRgn(RgnHandle region, WindowRef window) {

@@ -17,15 +17,23 @@
 // Ports of other windows than card windows (kinds 100 to 133), and of
 // invisible ones, are left alone.
 void EconomyFlush(CGrafPtr port, RgnHandle region);
+// Flushes the dirty buffered ports of the open windows when a flush is
+// pending and a tick has passed since the last one.
+void checkflush(UInt32 now);
 // The screen lock: a nesting count (mainglobals.lockdepth). lockscreen
 // answers the new depth; unlockscreen answers 1 when the screen is unlocked
 // afterwards.
 SInt32 lockscreen();
 SInt16 unlockscreen();
 
-// Erases a rectangle of a card window: with the textured theme in a metal
-// window (not while a field draws), the standard way otherwise.
-void myEraseRect(const Rect* rect, const windloc* location);
+// True when the window has the textured (metal) look; false for no window.
+bool IsMetalWindow(WindowRef window);
+// Draws the textured theme over the rectangle of the current port, clipped
+// to the region when one is given (and always to the port's clip), active or
+// inactive.
+void drawmetal(const Rect* rect, RgnHandle region, bool active);
+// True for a valid window whose port is valid.
+bool portvalid(WindowRef window);
 // Draws the textured theme over the region of the window, in the current port.
 void myMetalEraseRgn(RgnHandle region, WindowRef window);
 // The erase bottlenecks of metal card windows: the theme for the erase verb,

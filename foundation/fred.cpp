@@ -1,11 +1,10 @@
 #include "foundation/fred.h"
 
+#include "foundation/atom.h"
 #include "foundation/errors.h"
 #include "foundation/numformat.h"
 #include "foundation/texthand.h"
-#include "media/mediaservices.h"
 #include "platform/memory.h"
-#include "script/atom.h"
 #include "storage/nomemory.h"
 
 #include <algorithm>
@@ -25,13 +24,15 @@ void newowned(fred* f) {
     f->kind = fredowned;
 }
 
-// An owned temporary holding the text handle h; with no handle it reads as
-// the empty text.
+} // namespace
+
 void ownhandle(fred* f, Handle h) {
     newowned(f);
     f->format = fredhand;
     f->text = h;
 }
+
+namespace {
 
 void setinline(fred* f, const void* chars, int length) {
     f->format = fredstring;
@@ -400,14 +401,6 @@ SInt16 buildints(Handle h, fred* f) {
     NumberList list;
     for (Size i = 0; i < size; ++i) list.add(p[i]);
     return newtext(f, list.data(), list.size(), true);
-}
-
-SInt16 phrasestonewfred(fred* f) {
-    Handle h;
-    buildphrases(&h);
-    if (!h) return errnomemory;
-    ownhandle(f, h);
-    return 0;
 }
 
 // --- releasing ----------------------------------------------------------------

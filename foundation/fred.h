@@ -63,6 +63,9 @@ SInt16 stringtofred(ConstStr255Param s, fred* f);
 SInt16 handtofred(Handle h, fred* f);
 // Takes over the handle (only for freds owning their text or cleared ones).
 SInt16 givehandtofred(Handle h, fred* f);
+// Makes the fred an owned temporary holding the text handle h as it is (a
+// handle even for a short text); with no handle it reads as the empty text.
+void ownhandle(fred* f, Handle h);
 // The token's text (at most 255 characters) through stringtofred.
 SInt16 atomtofred(const atom* a, const UInt8* script, fred* f);
 // Makes the fred an owned temporary with its own copy of its text.
@@ -91,7 +94,6 @@ SInt16 quadtonewfred(const Point quad[4], fred* f);
 // The vertices of a polygon (its size word, bounds and v,h points) as h,v,...
 SInt16 buildpts(Handle polygon, fred* f);
 SInt16 buildints(Handle h, fred* f);
-SInt16 phrasestonewfred(fred* f);
 
 // --- releasing ----------------------------------------------------------------
 void releasefred(fred* f);

@@ -1,6 +1,5 @@
 // Rectangle, point and polygon arithmetic shared by drawing, tools,
-// properties and printing, and the remapping of a part list's colour indexes
-// into the current colour table when parts come from another one.
+// properties and printing.
 #pragma once
 
 #include "platform/mactypes.h"
@@ -24,7 +23,3 @@ RgnHandle polytorgn(PolyHandle poly);
 void MyProportionallyScale(SInt32* width, SInt32* height, SInt32 boxwidth, SInt32 boxheight, Boolean fit);
 // Centres inner in outer on each axis where outer is larger.
 void MyCenterRectInRect(Rect* inner, const Rect* outer);
-// Remaps the colour indexes of parts first to end - 1 of the list from the
-// source table to the current one (mainglobals.curclut, else the current
-// port's), while remapColor is on.
-void changecolor(Handle partlist, SInt32 first, SInt32 end, CTabHandle source);

@@ -1,7 +1,7 @@
 #include "foundation/namekey.h"
 
+#include "foundation/chartables.h"
 #include "platform/memory.h"
-#include "script/chartables.h"
 
 #include <cstring>
 

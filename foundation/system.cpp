@@ -1,5 +1,6 @@
 #include "foundation/system.h"
 
+#include "foundation/chartables.h"
 #include "foundation/errors.h"
 #include "platform/cfprefs.h"
 #include "platform/clock.h"
@@ -7,7 +8,6 @@
 #include "platform/gestalt.h"
 #include "platform/memory.h"
 #include "platform/sound.h"
-#include "script/chartables.h"
 #include "state/mainglobals.h"
 
 #include <fcntl.h>

@@ -1,11 +1,11 @@
 #include "foundation/texthand.h"
 
+#include "foundation/atom.h"
+#include "foundation/chartables.h"
 #include "foundation/errors.h"
 #include "platform/memory.h"
 #include "platform/quickdraw.h"
 #include "platform/resources.h"
-#include "script/atom.h"
-#include "script/chartables.h"
 #include "script/tokenizer.h"
 #include "storage/nomemory.h"
 

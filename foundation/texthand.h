@@ -8,9 +8,9 @@
 // first and leave it null on every failure.
 #pragma once
 
+#include "foundation/atom.h"
 #include "platform/cfstring.h"
 #include "platform/mactypes.h"
-#include "script/atom.h"
 
 #include <cstdint>
 

@@ -1,13 +1,13 @@
 #include "foundation/variables.h"
 
+#include "foundation/atom.h"
+#include "foundation/chartables.h"
 #include "foundation/errors.h"
 #include "foundation/namekey.h"
 #include "foundation/texthand.h"
+#include "foundation/tokens.h"
 #include "platform/memory.h"
-#include "script/atom.h"
-#include "script/chartables.h"
 #include "script/keywords.h"
-#include "script/tokens.h"
 #include "storage/nomemory.h"
 
 #include <algorithm>

@@ -4,8 +4,8 @@
 #include "commands/dates.h"
 #include "commands/findtext.h"
 #include "foundation/fred.h"
+#include "foundation/tokens.h"
 #include "platform/textutils.h"
-#include "script/tokens.h"
 
 #include <cstdio>
 #include <cstdlib>

@@ -1,7 +1,7 @@
 // The literal reader of point and rectangle texts on hostile text: it stays
 // inside the text, counts one item more than its commas, and an item it
 // reads back from the digits it wrote reads the same.
-#include "properties/globals.h"
+#include "script/operands.h"
 
 #include <cstdlib>
 #include <string>

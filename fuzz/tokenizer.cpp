@@ -1,11 +1,11 @@
 // Random bytes as a script text through the tokenizer, with and without a
 // hier: no crash, no sanitizer report, and the atom array is well formed.
+#include "foundation/atom.h"
+#include "foundation/tokens.h"
 #include "platform/memory.h"
-#include "script/atom.h"
 #include "script/hier.h"
 #include "script/keywords.h"
 #include "script/tokenizer.h"
-#include "script/tokens.h"
 
 #include "state/mainglobals.h"
 

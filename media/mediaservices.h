@@ -44,6 +44,8 @@ void checkspeech();
 // The speech recogniser's current phrases, one per line, in a new handle
 // (empty when recognition is not open); null when memory is short.
 void buildphrases(Handle* out);
+// The same phrases as a new value (a handle it owns); 37 when memory is short.
+SInt16 phrasestonewfred(fred* f);
 
 // Opens recognition with the phrase "close all windows": 1, else 0 with
 // result text 60 or 61.

@@ -3,13 +3,13 @@
 // words without argument of sound, speech and printing.
 #include "commands/funzero.h"
 #include "commands/syscom.h"
+#include "foundation/atom.h"
 #include "foundation/errors.h"
+#include "foundation/tokens.h"
 #include "media/movies.h"
 #include "media/printing.h"
 #include "media/sound.h"
 #include "media/speech.h"
-#include "script/atom.h"
-#include "script/tokens.h"
 #include "state/mainglobals.h"
 
 SInt16 complay(hier* path, atom* atoms, const UInt8* text, Handle vars) {

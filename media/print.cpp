@@ -10,6 +10,7 @@
 #include "foundation/errors.h"
 #include "foundation/fred.h"
 #include "foundation/texthand.h"
+#include "foundation/tokens.h"
 #include "media/mediaservices.h"
 #include "platform/fonts.h"
 #include "platform/memory.h"
@@ -20,7 +21,6 @@
 #include "platform/textutils.h"
 #include "platform/windows.h"
 #include "script/run.h"
-#include "script/tokens.h"
 #include "state/mainglobals.h"
 
 #include <algorithm>

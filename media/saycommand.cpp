@@ -1,22 +1,22 @@
 // The say command: speech requests with their voice, rate, pitch and input
 // mode, and the stopping of speech.
 #include "commands/mediacommands.h"
-#include "commands/operands.h"
+#include "commands/putting.h"
 #include "commands/syscom.h"
 #include "foundation/convert.h"
 #include "foundation/errors.h"
 #include "foundation/texthand.h"
+#include "foundation/tokens.h"
 #include "media/speech.h"
 #include "platform/dialogs.h"
 #include "platform/memory.h"
 #include "platform/speech.h"
-#include "commands/putting.h"
 #include "script/chunks.h"
-#include "storage/nomemory.h"
-#include "script/objread.h"
 #include "script/eval.h"
-#include "script/tokens.h"
+#include "script/objread.h"
+#include "script/operands.h"
 #include "state/mainglobals.h"
+#include "storage/nomemory.h"
 
 #include <algorithm>
 #include <cstring>

@@ -7,12 +7,13 @@
 #include "media/sound.h"
 
 #include "commands/mediacommands.h"
-#include "commands/operands.h"
 #include "commands/syscom.h"
+#include "foundation/atom.h"
 #include "foundation/convert.h"
 #include "foundation/errors.h"
 #include "foundation/fred.h"
 #include "foundation/texthand.h"
+#include "foundation/tokens.h"
 #include "media/mediaservices.h"
 #include "media/moviewindows.h"
 #include "media/speech.h"
@@ -22,13 +23,12 @@
 #include "platform/movies/media.h"
 #include "platform/sound.h"
 #include "render/effects.h"
+#include "script/eval.h"
+#include "script/operands.h"
+#include "state/mainglobals.h"
 #include "storage/byteorder.h"
 #include "storage/resbyteorder.h"
 #include "storage/star.h"
-#include "script/eval.h"
-#include "script/atom.h"
-#include "script/tokens.h"
-#include "state/mainglobals.h"
 
 #include <algorithm>
 #include <array>

@@ -8,22 +8,22 @@
 #include "media/speech.h"
 
 #include "commands/mediacommands.h"
-#include "commands/operands.h"
 #include "commands/sysinfo.h"
+#include "foundation/atom.h"
+#include "foundation/callbacks.h"
+#include "foundation/convert.h"
 #include "foundation/errors.h"
 #include "foundation/fred.h"
 #include "foundation/texthand.h"
+#include "foundation/tokens.h"
 #include "media/mediaservices.h"
 #include "media/sound.h"
-#include "foundation/callbacks.h"
-#include "foundation/convert.h"
 #include "platform/appleevents.h"
 #include "platform/memory.h"
 #include "platform/resources.h"
 #include "platform/speech.h"
-#include "script/atom.h"
+#include "script/operands.h"
 #include "script/path.h"
-#include "script/tokens.h"
 #include "state/mainglobals.h"
 
 #include <algorithm>
@@ -340,6 +340,14 @@ void buildphrases(Handle* out) {
         DisposeHandle(*out);
         *out = Handle();
     }
+}
+
+SInt16 phrasestonewfred(fred* f) {
+    Handle h;
+    buildphrases(&h);
+    if (!h) return errnomemory;
+    ownhandle(f, h);
+    return 0;
 }
 
 SInt16 comlisten(hier*, atom* atoms, const UInt8*, Handle) {

@@ -4,18 +4,18 @@
 // frees it and starts the next.
 #include "media/tunes.h"
 
-#include "commands/operands.h"
+#include "foundation/atom.h"
 #include "foundation/convert.h"
 #include "foundation/errors.h"
 #include "foundation/fred.h"
 #include "foundation/texthand.h"
+#include "foundation/tokens.h"
 #include "platform/clock.h"
 #include "platform/memory.h"
 #include "platform/music.h"
 #include "platform/sound.h"
-#include "script/atom.h"
 #include "script/eval.h"
-#include "script/tokens.h"
+#include "script/operands.h"
 #include "state/mainglobals.h"
 
 #include <algorithm>

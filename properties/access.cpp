@@ -7,12 +7,12 @@
 
 #include "foundation/errors.h"
 #include "foundation/fred.h"
+#include "foundation/tokens.h"
 #include "script/chunks.h"
 #include "script/eval.h"
-#include "script/scripterrors.h"
-#include "script/tokens.h"
-#include "state/mainglobals.h"
 #include "script/objread.h"
+#include "script/scripterrors.h"
+#include "state/mainglobals.h"
 
 #include <array>
 
@@ -22,7 +22,7 @@ namespace {
 constexpr UInt16 tablesize = [] {
     UInt16 last = 0;
 #define WORD(name, number, ...) last = number > last ? UInt16(number) : last;
-#include "script/words.def"
+#include "state/words.def"
 #undef WORD
     return UInt16(last + 1);
 }();
@@ -32,7 +32,7 @@ constexpr std::array<getproc, tablesize> getters = [] {
     std::array<getproc, tablesize> t{};
 #define WORD(name, number, kind, spellings, command, commandflags, function, functionflags, getter, setter, ...) \
     t[number] = getter;
-#include "script/words.def"
+#include "state/words.def"
 #undef WORD
     return t;
 }();
@@ -41,7 +41,7 @@ constexpr std::array<setproc, tablesize> setters = [] {
     std::array<setproc, tablesize> t{};
 #define WORD(name, number, kind, spellings, command, commandflags, function, functionflags, getter, setter, ...) \
     t[number] = setter;
-#include "script/words.def"
+#include "state/words.def"
 #undef WORD
     return t;
 }();

@@ -3,9 +3,9 @@
 // palettes.
 #pragma once
 
+#include "foundation/atom.h"
 #include "foundation/fred.h"
 #include "platform/mactypes.h"
-#include "script/atom.h"
 
 struct hier;
 

@@ -1,9 +1,9 @@
 // The backdrop window behind all others.
 #pragma once
 
+#include "foundation/atom.h"
 #include "foundation/fred.h"
 #include "platform/eventhandlers.h"
-#include "script/atom.h"
 
 struct hier;
 

@@ -3,7 +3,6 @@
 // copy of the table kept in step.
 #include "card/cardwindow.h"
 #include "card/scrollbars.h"
-#include "commands/operands.h"
 #include "foundation/convert.h"
 #include "foundation/errors.h"
 #include "foundation/geometry.h"
@@ -13,13 +12,15 @@
 #include "properties/heldref.h"
 #include "properties/projectresources.h"
 #include "properties/properties.h"
-#include "state/mainglobals.h"
+#include "script/operands.h"
+#include "shell/project.h"
 #include "shell/utilities.h"
 #include "shell/windowlist.h"
 #include "shell/windowmotion.h"
+#include "state/mainglobals.h"
 #include "storage/nomemory.h"
+#include "storage/partcolours.h"
 #include "storage/recfields.h"
-#include "shell/project.h"
 #include "storage/vir.h"
 
 #include <cstring>

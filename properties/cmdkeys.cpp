@@ -2,10 +2,10 @@
 // with it.
 #include "foundation/convert.h"
 #include "foundation/errors.h"
+#include "foundation/tokens.h"
 #include "platform/memory.h"
 #include "properties/heldref.h"
 #include "properties/properties.h"
-#include "script/tokens.h"
 #include "shell/menubar.h"
 #include "shell/project.h"
 #include "storage/records.h"

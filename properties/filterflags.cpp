@@ -4,6 +4,7 @@
 #include "files/dialogs.h"
 #include "foundation/convert.h"
 #include "foundation/errors.h"
+#include "foundation/tokens.h"
 #include "platform/memory.h"
 #include "properties/heldref.h"
 #include "properties/properties.h"
@@ -12,9 +13,8 @@
 #include "render/picturecache.h"
 #include "render/spot.h"
 #include "script/eval.h"
-#include "script/tokens.h"
-#include "shell/project.h"
 #include "script/objread.h"
+#include "shell/project.h"
 #include "storage/records.h"
 #include "storage/vir.h"
 

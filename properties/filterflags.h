@@ -2,9 +2,9 @@
 // [the] disabled of filter N of graphic [to value].
 #pragma once
 
+#include "foundation/atom.h"
 #include "foundation/fred.h"
 #include "platform/mactypes.h"
-#include "script/atom.h"
 
 struct hier;
 

@@ -4,25 +4,25 @@
 // and the structured values (delimiters, serial settings, ignored keys, dock
 // menu).
 #include "properties/globals.h"
-#include "commands/operands.h"
 #include "properties/actingglobals.h"
 #include "properties/backdrop.h"
+#include "script/operands.h"
 
 #include "clipboard/dragflavors.h"
 #include "commands/mediacommands.h"
+#include "commands/putting.h"
 #include "externals/processes.h"
 #include "files/locate.h"
 #include "files/paths.h"
 #include "foundation/convert.h"
 #include "foundation/errors.h"
-#include "foundation/objtext.h"
 #include "foundation/numformat.h"
-#include "commands/putting.h"
 #include "foundation/texthand.h"
-#include "platform/clock.h"
-#include "platform/fonts.h"
+#include "foundation/tokens.h"
 #include "platform/cfprefs.h"
+#include "platform/clock.h"
 #include "platform/files.h"
+#include "platform/fonts.h"
 #include "platform/memory.h"
 #include "platform/resources.h"
 #include "platform/sound.h"
@@ -33,9 +33,9 @@
 #include "properties/valuewords.h"
 #include "script/eval.h"
 #include "script/level.h"
-#include "script/tokens.h"
-#include "state/mainglobals.h"
+#include "script/objtext.h"
 #include "shell/menubar.h"
+#include "state/mainglobals.h"
 #include "state/statrec.h"
 #include "storage/records.h"
 
@@ -392,32 +392,6 @@ SInt16 setignoredkeys(hier* h, atom* tokens, const UInt8* text, Handle vars) {
 }
 
 } // namespace
-
-SInt16 literalints(const UInt8* text, SInt32 length, SInt32* out, SInt32 max, SInt32* count) {
-    *count = 0;
-    SInt32 at = 0;
-    for (;;) {
-        SInt32 end = at;
-        while (end < length && text[end] != ',') ++end;
-        SInt32 a = at, b = end;
-        while (a < b && (text[a] == ' ' || text[a] == '\t')) ++a;
-        while (b > a && (text[b - 1] == ' ' || text[b - 1] == '\t')) --b;
-        SInt32 n = 0;
-        if (b > a) {
-            if (b - a > 255) return errnotinteger;
-            Str255 s;
-            s[0] = UInt8(b - a);
-            std::memcpy(s + 1, text + a, std::size_t(b - a));
-            double d = 0;
-            if (stringtodouble(s, &d) || !(d > -2147483649.0 && d < 2147483648.0)) return errnotinteger;
-            n = SInt32(d);
-        }
-        if (*count < max) out[*count] = n;
-        ++*count;
-        if (end >= length) return 0;
-        at = end + 1;
-    }
-}
 
 SInt16 lowglobal(SInt16 token, fred* value) {
     const UInt16 t = UInt16(token);

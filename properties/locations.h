@@ -2,9 +2,9 @@
 // every command, and the twelve location words of a rectangle.
 #pragma once
 
+#include "foundation/atom.h"
 #include "foundation/fred.h"
 #include "platform/mactypes.h"
-#include "script/atom.h"
 
 struct hier;
 

@@ -1,9 +1,9 @@
 // Picture data and picture info of graphics and image wells.
 #pragma once
 
+#include "foundation/atom.h"
 #include "platform/mactypes.h"
 #include "render/pictinfo.h"
-#include "script/atom.h"
 
 struct hier;
 struct objread;

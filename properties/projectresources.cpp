@@ -1,6 +1,5 @@
 #include "properties/projectresources.h"
 
-#include "commands/operands.h"
 #include "files/filelayer.h"
 #include "files/paths.h"
 #include "foundation/convert.h"
@@ -12,6 +11,7 @@
 #include "platform/files.h"
 #include "platform/memory.h"
 #include "platform/screen.h"
+#include "script/operands.h"
 #include "state/mainglobals.h"
 #include "storage/directory.h"
 #include "storage/recfields.h"

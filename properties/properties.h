@@ -1,7 +1,7 @@
 // Property access: every property a script reads goes through `property`,
 // every "set" statement through `comset`. Both pick the family's handler by
 // the property token, from the getter and setter columns of the table of
-// words (script/words.def): no text is looked up while a script runs.
+// words (state/words.def): no text is looked up while a script runs.
 //
 // A getter takes the running level, the atoms at "the" or at the property
 // word, the script text, the variable table, the count of atoms it used and
@@ -10,9 +10,9 @@
 // number, or a negative interpreter status passed through.
 #pragma once
 
+#include "foundation/atom.h"
 #include "foundation/fred.h"
 #include "platform/mactypes.h"
-#include "script/atom.h"
 #include "script/words.h"
 
 struct hier;
@@ -41,7 +41,7 @@ using setproc = SInt16 (*)(hier* h, atom* tokens, const UInt8* text, Handle vars
 #define VELMORA_SETTER(name) SInt16 name(hier* h, atom* tokens, const UInt8* text, Handle vars, UInt16 word);
 #define WORD(name, number, kind, spellings, command, commandflags, function, functionflags, getter, setter, ...) \
     WORDS_IFSET(getter, VELMORA_GETTER) WORDS_IFSET(setter, VELMORA_SETTER)
-#include "script/words.def"
+#include "state/words.def"
 #undef WORD
 #undef VELMORA_GETTER
 #undef VELMORA_SETTER

@@ -1,11 +1,11 @@
 // The rows of properties/properties.def made into a table by token, each
-// global row joined with its field from the word's row in script/words.def.
+// global row joined with its field from the word's row in state/words.def.
 #include "properties/propertyrows.h"
 
 #include "foundation/convert.h"
 #include "foundation/errors.h"
+#include "foundation/tokens.h"
 #include "render/spot.h"
-#include "script/tokens.h"
 #include "state/mainglobals.h"
 
 #include <algorithm>
@@ -34,7 +34,7 @@ constexpr fieldslot globalslot(int token) {
     GLOBALSLOT(name, field)
 #define GLOBALSLOT(name, ...) \
     __VA_OPT__(case tk##name: return slotof<decltype(mainglobalsrec::__VA_ARGS__)>(offsetof(mainglobalsrec, __VA_ARGS__));)
-#include "script/words.def"
+#include "state/words.def"
 #undef GLOBALSLOT
 #undef WORD
     default: return {};

@@ -3,8 +3,8 @@
 #pragma once
 
 #include "card/rulerinfo.h"
+#include "foundation/atom.h"
 #include "platform/mactypes.h"
-#include "script/atom.h"
 
 struct hier;
 

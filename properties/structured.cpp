@@ -3,10 +3,10 @@
 #include "foundation/convert.h"
 #include "foundation/errors.h"
 #include "foundation/texthand.h"
+#include "foundation/tokens.h"
 #include "properties/properties.h"
 #include "script/eval.h"
-#include "script/tokens.h"
-#include "foundation/prefvalues.h"
+#include "script/prefvalues.h"
 #include "state/mainglobals.h"
 
 

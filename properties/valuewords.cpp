@@ -1,12 +1,12 @@
 // The value words of properties.
 #include "properties/valuewords.h"
 
-#include "commands/operands.h"
 #include "foundation/convert.h"
 #include "foundation/errors.h"
 #include "foundation/namekey.h"
+#include "foundation/tokens.h"
 #include "platform/memory.h"
-#include "script/tokens.h"
+#include "script/operands.h"
 
 #include <cstring>
 #include <string>

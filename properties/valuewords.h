@@ -4,9 +4,9 @@
 // exactly as the tables give them.
 #pragma once
 
+#include "foundation/atom.h"
 #include "foundation/fred.h"
 #include "platform/mactypes.h"
-#include "script/atom.h"
 
 // The style words of the bits joined by commas, bold first; "plain" for 0.
 void stylelist(UInt16 bits, StringPtr out);

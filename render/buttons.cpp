@@ -1,6 +1,7 @@
 #include "render/buttons.h"
 
 #include "foundation/texthand.h"
+#include "foundation/flush.h"
 #include "foundation/variables.h"
 #include "platform/controls.h"
 #include "platform/icons.h"

@@ -5,6 +5,7 @@
 #include "render/controls.h"
 
 #include "platform/appearance.h"
+#include "foundation/flush.h"
 #include "platform/controls.h"
 #include "platform/menus.h"
 #include "platform/memory.h"

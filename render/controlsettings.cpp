@@ -3,11 +3,11 @@
 #include "render/controlsettings.h"
 
 #include "foundation/namekey.h"
-#include "foundation/partpredicates.h"
 #include "foundation/variables.h"
 #include "platform/memory.h"
 #include "render/spot.h"
 #include "script/objread.h"
+#include "storage/partpredicates.h"
 
 #include <algorithm>
 #include <cstring>

@@ -1,11 +1,11 @@
 // Field geometry and scroll range.
 #include "render/fieldgeometry.h"
 
-#include "render/fieldconfig.h"
-#include "foundation/partpredicates.h"
 #include "render/controlsettings.h"
+#include "render/fieldconfig.h"
 #include "render/spot.h"
 #include "state/mainglobals.h"
+#include "storage/partpredicates.h"
 #include "textengine/we.h"
 
 #include <algorithm>

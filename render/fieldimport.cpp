@@ -1,16 +1,16 @@
 #include "render/fieldimport.h"
 
+#include "foundation/errors.h"
+#include "platform/memory.h"
 #include "render/fieldconfig.h"
 #include "render/fieldgeometry.h"
-#include "foundation/errors.h"
-#include "foundation/partpredicates.h"
-#include "platform/memory.h"
 #include "render/rtftext.h"
 #include "richtext/conversions.h"
 #include "richtext/rtf.h"
 #include "richtext/rtfengine.h"
 #include "state/mainglobals.h"
 #include "storage/fieldtext.h"
+#include "storage/partpredicates.h"
 #include "textengine/we.h"
 
 #include <cstring>

@@ -1,15 +1,15 @@
 #include "render/geometry.h"
 
+#include "platform/controls.h"
+#include "platform/quickdraw.h"
+#include "platform/windows.h"
 #include "render/fieldconfig.h"
 #include "render/fieldgeometry.h"
-#include "foundation/partpredicates.h"
-#include "platform/quickdraw.h"
-#include "platform/controls.h"
-#include "platform/windows.h"
+#include "render/fields.h"
 #include "render/pictinfo.h"
 #include "render/spot.h"
 #include "state/mainglobals.h"
-#include "render/fields.h"
+#include "storage/partpredicates.h"
 
 #include <algorithm>
 #include <cmath>

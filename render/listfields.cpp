@@ -5,10 +5,7 @@
 // row too and an empty text has none.
 #include "render/lists.h"
 
-#include "render/fieldconfig.h"
-#include "render/fieldgeometry.h"
 #include "externals/externalservices.h"
-#include "foundation/partpredicates.h"
 #include "platform/appearance.h"
 #include "platform/clock.h"
 #include "platform/controls.h"
@@ -20,12 +17,16 @@
 #include "platform/windows.h"
 #include "render/controls.h"
 #include "render/controlsettings.h"
+#include "render/fieldconfig.h"
+#include "render/fieldgeometry.h"
 #include "render/pens.h"
 #include "render/spot.h"
-#include "state/mainglobals.h"
 #include "shell/utilities.h"
+#include "shell/windowclasses.h"
+#include "state/mainglobals.h"
 #include "storage/fieldtext.h"
 #include "storage/nomemory.h"
+#include "storage/partpredicates.h"
 
 #include <algorithm>
 #include <cstring>

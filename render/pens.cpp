@@ -1,11 +1,11 @@
 #include "render/pens.h"
 
-#include "externals/externalservices.h"
 #include "render/spot.h"
 
 #include "platform/quickdraw/modes.h"
 #include "platform/controls.h"
 #include "platform/windows.h"
+#include "shell/windowclasses.h"
 #include "state/mainglobals.h"
 
 #include <algorithm>

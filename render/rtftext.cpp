@@ -1,14 +1,14 @@
 #include "render/rtftext.h"
 
-#include "render/fieldconfig.h"
-#include "render/fieldgeometry.h"
-#include "foundation/partpredicates.h"
 #include "foundation/texthand.h"
 #include "platform/memory.h"
+#include "render/fieldconfig.h"
+#include "render/fieldgeometry.h"
 #include "render/spot.h"
 #include "richtext/rtf.h"
 #include "richtext/rtfengine.h"
 #include "storage/fieldtext.h"
+#include "storage/partpredicates.h"
 #include "textengine/we.h"
 
 OSErr makeWE(spot* part, WEReference* record) {

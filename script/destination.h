@@ -14,8 +14,8 @@
 // not found, 63 no such menu; the file checks give their message numbers.
 #pragma once
 
+#include "foundation/atom.h"
 #include "platform/mactypes.h"
-#include "script/atom.h"
 #include "script/objread.h"
 
 struct hier;

@@ -12,12 +12,12 @@
 // Results are 0 or a script error number.
 #pragma once
 
+#include "foundation/atom.h"
 #include "foundation/errors.h"
 #include "foundation/fred.h"
 #include "foundation/system.h"
+#include "foundation/tokens.h"
 #include "platform/mactypes.h"
-#include "script/atom.h"
-#include "script/tokens.h"
 #include "state/mainglobals.h"
 
 struct hier;

@@ -3,17 +3,17 @@
 #include "script/hier.h"
 
 #include "foundation/errors.h"
-#include "foundation/namekey.h"
-#include "foundation/objtext.h"
 #include "foundation/misc.h"
+#include "foundation/namekey.h"
 #include "foundation/texthand.h"
 #include "platform/memory.h"
+#include "script/objread.h"
+#include "script/objtext.h"
 #include "script/path.h"
 #include "script/tokenizer.h"
 #include "state/mainglobals.h"
 #include "storage/nomemory.h"
 #include "storage/recfields.h"
-#include "script/objread.h"
 
 #include <climits>
 #include <cstring>

@@ -9,8 +9,8 @@
 // and never own its handles: the handles belong to the cache entry.
 #pragma once
 
+#include "foundation/atom.h"
 #include "platform/mactypes.h"
-#include "script/atom.h"
 
 #include <cstdint>
 

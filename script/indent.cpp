@@ -5,12 +5,12 @@
 // line with level x tab size spaces in place of each line's leading spaces.
 #include "script/indent.h"
 
-#include "commands/operands.h"
-#include "foundation/partpredicates.h"
+#include "foundation/chartables.h"
 #include "foundation/system.h"
 #include "platform/memory.h"
-#include "script/chartables.h"
+#include "script/operands.h"
 #include "storage/nomemory.h"
+#include "storage/partpredicates.h"
 #include "textengine/we.h"
 
 #include <algorithm>

@@ -3,12 +3,12 @@
 
 #include "files/debugdump.h"
 #include "files/volumes.h"
+#include "foundation/chartables.h"
 #include "foundation/errors.h"
 #include "foundation/namekey.h"
 #include "foundation/texthand.h"
+#include "foundation/tokens.h"
 #include "platform/memory.h"
-#include "script/chartables.h"
-#include "script/tokens.h"
 #include "state/mainglobals.h"
 
 #include <array>
@@ -26,7 +26,7 @@ struct wordrow {
 };
 constexpr wordrow words[] = {
 #define WORD(name, number, kind, spellings, ...) {number, wordclass::kind, spellings},
-#include "script/words.def"
+#include "state/words.def"
 #undef WORD
 };
 

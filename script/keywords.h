@@ -1,7 +1,7 @@
 // The keyword table of the script language: every word the engine knows and
 // its token number, the hash through which words are looked up, and the
 // conversions between words and token numbers. Token numbers that code names
-// are in script/tokens.h.
+// are in foundation/tokens.h.
 #pragma once
 
 #include "platform/mactypes.h"

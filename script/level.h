@@ -5,8 +5,8 @@
 // is -1 when none does).
 #pragma once
 
+#include "foundation/atom.h"
 #include "platform/mactypes.h"
-#include "script/atom.h"
 
 struct hier;
 

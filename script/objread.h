@@ -15,9 +15,9 @@
 // "the" included) and the result. Results are 0 or a script error number.
 #pragma once
 
+#include "foundation/atom.h"
 #include "foundation/fred.h"
 #include "platform/mactypes.h"
-#include "script/atom.h"
 #include "state/menuline.h"
 #include "state/windloc.h"
 

@@ -12,11 +12,11 @@
 // a status of sendmes (-1000 passed, -998 exit to top, -991 moved).
 #pragma once
 
+#include "foundation/atom.h"
 #include "foundation/fred.h"
 #include "platform/mactypes.h"
 #include "platform/memory.h"
 #include "platform/windows.h"
-#include "script/atom.h"
 
 #include <span>
 

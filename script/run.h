@@ -1,9 +1,9 @@
 // The statement executor, with the repeat loops and switch statements.
 #pragma once
 
+#include "foundation/atom.h"
 #include "foundation/fred.h"
 #include "platform/mactypes.h"
-#include "script/atom.h"
 
 struct hier;
 

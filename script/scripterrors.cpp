@@ -12,11 +12,9 @@
 #include "script/hier.h"
 #include "script/path.h"
 #include "state/mainglobals.h"
-#include "shell/layering.h"
 #include "shell/menubar.h"
 #include "shell/project.h"
 #include "shell/utilities.h"
-#include "shell/windowlist.h"
 #include "state/statrec.h"
 #include "script/objread.h"
 

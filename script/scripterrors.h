@@ -4,8 +4,8 @@
 // when no script takes it, the error alert offers Cancel and Quit.
 #pragma once
 
+#include "foundation/atom.h"
 #include "platform/mactypes.h"
-#include "script/atom.h"
 
 struct hier;
 

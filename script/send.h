@@ -3,9 +3,9 @@
 // built-in commands and functions.
 #pragma once
 
+#include "foundation/atom.h"
 #include "foundation/fred.h"
 #include "platform/mactypes.h"
-#include "script/atom.h"
 
 struct hier;
 

@@ -1,16 +1,16 @@
 // Double-byte text and text search.
 #include "script/textsearch.h"
 
+#include "foundation/atom.h"
+#include "foundation/chartables.h"
 #include "foundation/convert.h"
 #include "foundation/errors.h"
 #include "foundation/namekey.h"
 #include "foundation/numformat.h"
+#include "foundation/tokens.h"
 #include "platform/memory.h"
-#include "script/atom.h"
-#include "script/chartables.h"
 #include "script/chunks.h"
 #include "script/eval.h"
-#include "script/tokens.h"
 #include "state/mainglobals.h"
 #include "textengine/we.h"
 

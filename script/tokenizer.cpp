@@ -3,13 +3,13 @@
 // chains, try/catch and switch/case chains) are made during the same pass.
 #include "script/tokenizer.h"
 
+#include "foundation/atom.h"
+#include "foundation/chartables.h"
 #include "foundation/errors.h"
+#include "foundation/tokens.h"
 #include "platform/memory.h"
-#include "script/atom.h"
-#include "script/chartables.h"
 #include "script/hier.h"
 #include "script/keywords.h"
-#include "script/tokens.h"
 #include "state/mainglobals.h"
 #include "storage/nomemory.h"
 

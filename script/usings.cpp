@@ -2,13 +2,13 @@
 
 #include "foundation/errors.h"
 #include "foundation/namekey.h"
-#include "foundation/objtext.h"
 #include "foundation/texthand.h"
 #include "platform/memory.h"
 #include "script/hier.h"
+#include "script/objread.h"
+#include "script/objtext.h"
 #include "script/path.h"
 #include "state/mainglobals.h"
-#include "script/objread.h"
 #include "storage/recfields.h"
 
 namespace {

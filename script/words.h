@@ -1,4 +1,4 @@
-// Helpers for the users of the table of words (script/words.def).
+// Helpers for the users of the table of words (state/words.def).
 #pragma once
 
 // WORDS_IFSET(column, M) expands to M(column) when the column names something,

@@ -1,6 +1,5 @@
 #include "shell/messagebox.h"
 
-#include "card/cardwindow.h"
 #include "card/fieldactivation.h"
 #include "render/fieldconfig.h"
 #include "card/textediting.h"
@@ -18,8 +17,8 @@
 #include "platform/textedit.h"
 #include "platform/windows.h"
 #include "script/path.h"
-#include "appshell/eventloop.h"
 #include "shell/layering.h"
+#include "shell/windowactions.h"
 #include "state/mainglobals.h"
 #include "shell/utilities.h"
 

@@ -1,6 +1,5 @@
 #include "shell/project.h"
 
-#include "card/cardwindow.h"
 #include "card/fieldactivation.h"
 #include "card/mouse.h"
 #include "card/navigation.h"
@@ -13,33 +12,32 @@
 #include "foundation/errors.h"
 #include "foundation/flush.h"
 #include "foundation/geometry.h"
-#include "foundation/partpredicates.h"
 #include "media/mediaservices.h"
 #include "media/sound.h"
-#include "platform/controls.h"
-#include "platform/sourceplace.h"
-#include "platform/windows.h"
-#include "platform/screen.h"
+#include "platform/cfprefs.h"
 #include "platform/clock.h"
+#include "platform/controls.h"
 #include "platform/memory.h"
 #include "platform/resources.h"
+#include "platform/screen.h"
 #include "platform/scriptmanager.h"
+#include "platform/sourceplace.h"
 #include "platform/textservices.h"
+#include "platform/windows.h"
 #include "render/controls.h"
 #include "render/lists.h"
 #include "render/renderservices.h"
+#include "script/destination.h"
 #include "script/hier.h"
 #include "script/run.h"
-#include "state/mainglobals.h"
+#include "shell/layering.h"
 #include "shell/menubar.h"
 #include "shell/messagebox.h"
-#include "shell/windowlist.h"
-#include "state/statrec.h"
-#include "appshell/eventloop.h"
-#include "shell/layering.h"
 #include "shell/offscreen.h"
-#include "platform/cfprefs.h"
-#include "script/destination.h"
+#include "shell/windowlist.h"
+#include "state/mainglobals.h"
+#include "state/statrec.h"
+#include "storage/partpredicates.h"
 #include "storage/records.h"
 #include "storage/star.h"
 #include "storage/vir.h"
@@ -65,18 +63,6 @@ int quitstatus = 0;
     std::quick_exit(status);
 }
 
-// A string-list item with ^0 replaced by the parameter.
-std::string itemtext(SInt16 list, SInt16 item, ConstStr255Param parameter) {
-    Str255 s;
-    GetIndString(s, list, item);
-    std::string text(reinterpret_cast<const char*>(s + 1), s[0]);
-    if (parameter) {
-        const std::string value(reinterpret_cast<const char*>(parameter + 1), parameter[0]);
-        for (std::size_t at = text.find("^0"); at != std::string::npos; at = text.find("^0", at + value.size()))
-            text.replace(at, 2, value);
-    }
-    return text;
-}
 
 
 // The editor application's preferences domain.
@@ -97,42 +83,6 @@ bool standalone() {
 
 void setprocessend(processend hook) { ending = hook; }
 void setquitstatus(int status) { quitstatus = status; }
-
-SInt16 fatalitem(OSErr status) {
-    switch (status) {
-        case 100: return 1;
-        case 101: return 2;
-        case 102: return 3;
-        case 103: return 4;
-        case 104: return 5;
-        case 105: return 6;
-        case 116: return 116;
-        case 1006: return 24;
-        case 1007: return 30;
-        case -41:
-        case -108: return 7;
-        case -192: return 8;
-        case -33: return 9;
-        case -36: return 10;
-        case -39: return 11;
-        case -43: return 12;
-        default: return 13;
-    }
-}
-
-OSErr noteerr(OSErr status, codeplace where) {
-    if (status == 0) return 0;
-    Str255 number;
-    const int n = std::snprintf(reinterpret_cast<char*>(number + 1), 255, "%d", int(status));
-    number[0] = UInt8(n);
-    std::string place = "noted at " + sourceplace(where);
-    if (const damagecheck& check = lastdamage(); check.err == status) {
-        place += "; found by the check at " + sourceplace(check.where);
-        forgetdamage();
-    }
-    std::fprintf(stderr, "velmoraplayer: %s [%s]\n", itemtext(1001, fatalitem(status), number).c_str(), place.c_str());
-    return status;
-}
 
 namespace {
 // Shows the text in the dialog (50 fatal, 100 message) until its button is pressed.
@@ -193,14 +143,6 @@ SInt16 openfile() {
     SInt16 opened = lowopen(name, volume, SInt32(folder), 0);
     if (opened == -991 && mainglobals.windcount > 0) opened = 0;
     return opened;
-}
-
-SInt32 availmem() {
-    const std::uint64_t reserve = mainglobals.colorworld ? 120000 : 60000;
-    std::uint64_t free = AvailableMemory();
-    if (free <= reserve) return 0;
-    free -= reserve;
-    return free > 0x7fffffff ? 0x7fffffff : SInt32(free);
 }
 
 SInt16 lowopen(ConstStr255Param name, SInt16 volume, SInt32 folder, SInt16 flag) {

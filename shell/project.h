@@ -7,32 +7,18 @@
 // failure has, else 105); the project stays open where it was. Only what
 // cannot go on ends the process: start-up without its resources or memory
 // (startuperror, dofatal). A failure nobody can be told of any more (writing
-// back records after the change they belong to was made) is noted (noteerr).
+// back records after the change they belong to was made) is noted (noteerr, storage/noted.h).
 #pragma once
 
 #include "platform/mactypes.h"
+#include "storage/noted.h"
 
-#include "platform/sourceplace.h"
-
-// A storage failure where no caller waits for a status (records given back,
-// a project flushed after its changes were made): written to the terminal
-// with the fatal error's text, and the player goes on; the next save or
-// close of the project meets the failure again. The line names where the
-// failure was noted and, when a check of the record store found damage of
-// that error, the check's place (storage/records.h: damaged). Answers the
-// status.
-OSErr noteerr(OSErr status, codeplace where = codeplace::current());
 // The fatal error of string list 1001 item n (with text as its parameter),
 // shown as the platform can, then the open projects are flushed and closed
 // and the process ends. Only for what cannot go on.
 [[noreturn]] void dofatal(SInt16 item, ConstStr255Param parameter);
 // A start-up error (string list 1002 item n) and the end of the process.
 [[noreturn]] void startuperror(SInt16 n);
-// The item of string list 1001 for a fatal status.
-SInt16 fatalitem(OSErr status);
-// The largest free block less a reserve: 120000 bytes with colour drawing,
-// 60000 without; at most 0x7fffffff.
-SInt32 availmem();
 
 // Opens the project file name in the folder and shows window 1 at card 1;
 // flag makes it the shared project. 0 also when a handler of the open

@@ -2,7 +2,6 @@
 // when no object is named, or an inter-application event to a program.
 #include "shell/send.h"
 
-#include "commands/operands.h"
 #include "commands/syscom.h"
 #include "externals/aesend.h"
 #include "externals/xlookup.h"
@@ -10,16 +9,17 @@
 #include "foundation/errors.h"
 #include "foundation/namekey.h"
 #include "foundation/texthand.h"
+#include "foundation/tokens.h"
 #include "foundation/variables.h"
 #include "platform/memory.h"
 #include "script/eval.h"
+#include "script/objread.h"
+#include "script/operands.h"
 #include "script/path.h"
-#include "script/tokens.h"
 #include "shell/layering.h"
-#include "state/mainglobals.h"
 #include "shell/menubar.h"
 #include "shell/windowlist.h"
-#include "script/objread.h"
+#include "state/mainglobals.h"
 
 #include <cstring>
 #include <string>

@@ -46,12 +46,6 @@ void initpat(UInt32 first, UInt32 second, Pattern* destination) {
 
 int compat(const Pattern* a, const Pattern* b) { return std::memcmp(a->pat, b->pat, 8) == 0 ? 1 : 0; }
 
-void setdefaultail(fieldtail* tail) {
-    tail->font = mainglobals.textfont;
-    tail->size = mainglobals.textsize;
-    tail->style = UInt16(mainglobals.textstyle);
-}
-
 void setRTFSizeScaleFactor(float factor) { mainglobals.rtfscale = factor; }
 float rtfSizeScaleFactor() { return mainglobals.rtfscale; }
 

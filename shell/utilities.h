@@ -23,10 +23,6 @@ void copypat(const Pattern* source, Pattern* destination);
 void initpat(UInt32 first, UInt32 second, Pattern* destination);
 int compat(const Pattern* a, const Pattern* b);
 
-struct fieldtail;  // the tail of packed field text (storage/fieldtext.h)
-// Writes the current text properties into the tail's font, size and style;
-// its other words stay.
-void setdefaultail(fieldtail* tail);
 
 // --- rich-text size scale ------------------------------------------------------------
 void setRTFSizeScaleFactor(float factor);

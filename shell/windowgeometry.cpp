@@ -11,6 +11,7 @@
 #include "platform/quickdraw/regionhandle.h"
 #include "script/path.h"
 #include "shell/handlers.h"
+#include "shell/windowclasses.h"
 #include "state/mainglobals.h"
 #include "shell/offscreen.h"
 #include "shell/utilities.h"
@@ -235,12 +236,6 @@ void HandleGrowClick(WindowRef window) {
     minidrawedit(&mainglobals.curwind, nullptr);
     mainglobals.lockmessages = locked;
     EconomyFlush(GetWindowPort(window), RgnHandle());
-}
-
-bool IsMetalWindow(WindowRef window) {
-    WindowAttributes attributes = 0;
-    return window && IsValidWindowPtr(window) && GetWindowAttributes(window, &attributes) == noErr &&
-           (attributes & kWindowMetalAttribute);
 }
 
 void myDrawMetalGrow(WindowRef window) {

@@ -72,8 +72,6 @@ void setmetaleraseprocs(GrafPtr port);
 void myDrawMetalGrow(WindowRef window);
 // Follows paletteOpacity for the palette windows.
 void checkpalettealpha();
-// True when the window has the textured (metal) look; false for no window.
-bool IsMetalWindow(WindowRef window);
 // True when the window is metal and the global point is in the 15 by 15
 // square at the bottom right of its port (the window's port is current).
 bool IsGrowClickInMetalWindow(WindowRef window, Point where);

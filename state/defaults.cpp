@@ -15,7 +15,7 @@ void setinitialdefaults() {
 #define RESET_startup(field, value) g.field = value;
 #define RESET_pass(field, value) g.field = value;
 #define RESET_paint(field, value)
-#include "script/words.def"
+#include "state/words.def"
 #undef RESET_initial
 #undef RESET_startup
 #undef RESET_pass
@@ -28,7 +28,7 @@ void setstartdefaults() {
 #define RESET_startup(field, value) g.field = value;
 #define RESET_pass(field, value) g.field = value;
 #define RESET_paint(field, value)
-#include "script/words.def"
+#include "state/words.def"
 #undef RESET_initial
 #undef RESET_startup
 #undef RESET_pass
@@ -41,7 +41,7 @@ void setpassdefaults() {
 #define RESET_startup(field, value)
 #define RESET_pass(field, value) g.field = value;
 #define RESET_paint(field, value)
-#include "script/words.def"
+#include "state/words.def"
 #undef RESET_initial
 #undef RESET_startup
 #undef RESET_pass
@@ -54,7 +54,7 @@ void setpaintdefaults() {
 #define RESET_startup(field, value)
 #define RESET_pass(field, value)
 #define RESET_paint(field, value) g.field = value;
-#include "script/words.def"
+#include "state/words.def"
 #undef RESET_initial
 #undef RESET_startup
 #undef RESET_pass

@@ -1,5 +1,5 @@
 // The defaults of the global properties, from the columns global, default and
-// resets of the table of words (script/words.def).
+// resets of the table of words (state/words.def).
 #pragma once
 
 // The start values of mainglobals (initmainglobaldefaults): every property

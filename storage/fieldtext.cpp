@@ -1,21 +1,20 @@
 // Field text storage: packed texts, flavors, background texts and extras.
 #include "storage/fieldtext.h"
 
-#include "render/fieldconfig.h"
 #include "commands/userprops.h"
 #include "foundation/misc.h"
-#include "foundation/partpredicates.h"
+#include "foundation/texthand.h"
 #include "foundation/variables.h"
 #include "platform/fonts.h"
 #include "platform/memory.h"
 #include "platform/quickdraw.h"
 #include "render/controls.h"
+#include "render/fieldconfig.h"
 #include "render/lists.h"
 #include "state/mainglobals.h"
-#include "shell/utilities.h"
-#include "foundation/texthand.h"
 #include "storage/dupe.h"
 #include "storage/partlists.h"
+#include "storage/partpredicates.h"
 #include "textengine/we.h"
 #include "textengine/weobjects.h"
 
@@ -25,6 +24,15 @@
 #include <vector>
 
 namespace {
+
+// Writes the current text properties into the tail's font, size and style;
+// its other words stay.
+void setdefaultail(fieldtail* tail) {
+    tail->font = mainglobals.textfont;
+    tail->size = mainglobals.textsize;
+    tail->style = UInt16(mainglobals.textstyle);
+}
+
 int deferredlayout = 0;
 } // namespace
 

@@ -11,7 +11,6 @@
 #include "render/renderservices.h"
 #include "script/hier.h"
 #include "state/mainglobals.h"
-#include "shell/project.h"
 #include "storage/vir.h"
 
 #include <algorithm>
@@ -46,6 +45,14 @@ bool freesomething() {
 }
 
 } // namespace
+
+SInt32 availmem() {
+    const std::uint64_t reserve = mainglobals.colorworld ? 120000 : 60000;
+    std::uint64_t free = AvailableMemory();
+    if (free <= reserve) return 0;
+    free -= reserve;
+    return free > 0x7fffffff ? 0x7fffffff : SInt32(free);
+}
 
 void nomemoryreset() { delta = checkevery; }
 

@@ -16,3 +16,7 @@ void nomemoryreset();
 // memory available then; exported for external code.
 extern SInt32 lastmemreq;
 extern SInt32 lastmemavail;
+
+// The largest free block less a reserve: 120000 bytes with colour drawing,
+// 60000 without; at most 0x7fffffff.
+SInt32 availmem();

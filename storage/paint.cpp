@@ -1,7 +1,6 @@
 #include "storage/paint.h"
 
 #include "files/debugdump.h"
-#include "files/filelayer.h"
 #include "platform/memory.h"
 
 #include <algorithm>

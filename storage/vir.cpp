@@ -2,13 +2,12 @@
 
 #include "externals/externalservices.h"
 #include "files/dialogs.h"
-#include "files/filelayer.h"
 #include "files/projectfile.h"
 #include "platform/volumemarks.h"
 #include "state/mainglobals.h"
-#include "shell/project.h"
 #include "storage/byteorder.h"
 #include "storage/dupe.h"
+#include "storage/noted.h"
 #include "storage/packing.h"
 #include "storage/volumefacts.h"
 

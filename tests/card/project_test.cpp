@@ -5,6 +5,7 @@
 #include "card/cardstyle.h"
 #include "storage/byteorder.h"
 #include "platform/controls.h"
+#include "storage/nomemory.h"
 
 #include <gtest/gtest.h>
 

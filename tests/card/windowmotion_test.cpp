@@ -4,6 +4,7 @@
 
 #include "card/cardstyle.h"
 #include "foundation/callbacks.h"
+#include "foundation/flush.h"
 #include "platform/clock.h"
 #include "platform/controls.h"
 #include "platform/events.h"

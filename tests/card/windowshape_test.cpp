@@ -4,9 +4,9 @@
 #include "tests/card/cardworld.h"
 
 #include "card/cardwindow.h"
+#include "card/windowshape.h"
 #include "platform/windows.h"
 #include "render/spot.h"
-#include "shell/windowshape.h"
 #include "tests/support/golden.h"
 
 #include <vector>

@@ -2,28 +2,28 @@
 // "new" command, and the records they start with.
 #include "commands/create.h"
 
+#include "appshell/startup.h"
 #include "commands/syscom.h"
 #include "files/filelayer.h"
+#include "foundation/atom.h"
 #include "foundation/namekey.h"
 #include "foundation/texthand.h"
 #include "platform/memory.h"
 #include "platform/navigation.h"
 #include "platform/screen.h"
-#include "script/atom.h"
-#include "state/mainglobals.h"
 #include "shell/project.h"
-#include "appshell/startup.h"
+#include "state/mainglobals.h"
 #include "storage/directory.h"
 #include "storage/fieldtext.h"
 #include "storage/objects_standin.h"
 #include "storage/records.h"
 #include "storage/star.h"
 #include "storage/vir.h"
-#include "textengine/we.h"
 #include "tests/support/cardnavigation.h"
 #include "tests/support/projectbuilder.h"
 #include "tests/support/projectfolder.h"
 #include "tests/support/testsupport.h"
+#include "textengine/we.h"
 
 #include <gtest/gtest.h>
 

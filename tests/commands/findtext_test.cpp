@@ -1,6 +1,6 @@
 // The find command's matching rules on single field texts.
 #include "commands/findtext.h"
-#include "script/tokens.h"
+#include "foundation/tokens.h"
 #include "state/mainglobals.h"
 
 #include <gtest/gtest.h>

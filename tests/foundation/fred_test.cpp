@@ -1,9 +1,10 @@
 #include "foundation/fred.h"
 
+#include "foundation/atom.h"
 #include "foundation/errors.h"
 #include "foundation/numformat.h"
-#include "script/atom.h"
-#include "script/tokens.h"
+#include "foundation/tokens.h"
+#include "media/mediaservices.h"
 #include "testtext.h"
 
 #include <gtest/gtest.h>

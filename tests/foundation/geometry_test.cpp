@@ -3,6 +3,7 @@
 
 #include "platform/memory.h"
 #include "state/mainglobals.h"
+#include "storage/partcolours.h"
 #include "storage/records.h"
 
 #include <gtest/gtest.h>

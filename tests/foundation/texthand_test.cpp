@@ -1,9 +1,9 @@
 #include "foundation/texthand.h"
 
+#include "foundation/atom.h"
 #include "foundation/errors.h"
+#include "foundation/tokens.h"
 #include "platform/quickdraw.h"
-#include "script/atom.h"
-#include "script/tokens.h"
 #include "testtext.h"
 
 #include <gtest/gtest.h>

@@ -1,12 +1,12 @@
 #include "foundation/variables.h"
 
+#include "foundation/atom.h"
 #include "foundation/convert.h"
 #include "foundation/errors.h"
 #include "foundation/namekey.h"
-#include "script/atom.h"
-#include "script/keywords.h"
-#include "script/tokens.h"
+#include "foundation/tokens.h"
 #include "platform/memory.h"
+#include "script/keywords.h"
 #include "state/mainglobals.h"
 #include "testtext.h"
 

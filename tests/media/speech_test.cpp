@@ -6,16 +6,16 @@
 
 #include "foundation/fred.h"
 #include "foundation/texthand.h"
+#include "foundation/tokens.h"
 #include "media/mediaservices.h"
 #include "media/sound.h"
 #include "media/speech.h"
 #include "platform/appleevents.h"
 #include "platform/cfprefs.h"
-#include "platform/events.h"
 #include "platform/clock.h"
+#include "platform/events.h"
 #include "platform/sound.h"
 #include "platform/speech.h"
-#include "script/tokens.h"
 #include "tests/support/testsupport.h"
 
 #include <chrono>

@@ -2,10 +2,10 @@
 // project lookups that references rely on.
 #include "tests/objects/world.h"
 
-#include "storage/directory.h"
-#include "storage/partlookup.h"
 #include "platform/menus.h"
 #include "platform/process.h"
+#include "script/partlookup.h"
+#include "storage/directory.h"
 #include "storage/vir.h"
 
 #include <vector>

@@ -2,7 +2,7 @@
 // world: every form, names falling back to IDs, containers in the same form.
 #include "tests/objects/world.h"
 
-#include "foundation/objtext.h"
+#include "script/objtext.h"
 
 namespace {
 

@@ -2,8 +2,8 @@
 // reaches, the errors, and what it holds until it is given back.
 #include "tests/objects/world.h"
 
-#include "foundation/objtext.h"
 #include "foundation/variables.h"
+#include "script/objtext.h"
 #include "storage/recfields.h"
 
 #include <fstream>

@@ -3,15 +3,15 @@
 // card's context.
 #include "tests/objects/world.h"
 
-#include "tests/support/cardnavigation.h"
 #include "files/dialogs.h"
 #include "foundation/errors.h"
-#include "foundation/objtext.h"
 #include "foundation/variables.h"
 #include "platform/resources.h"
+#include "script/objtext.h"
 #include "script/path.h"
 #include "script/scripterrors.h"
 #include "storage/recfields.h"
+#include "tests/support/cardnavigation.h"
 
 #include <algorithm>
 #include <cstring>

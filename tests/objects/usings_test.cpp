@@ -2,8 +2,8 @@
 // removal closes the gaps, and how changed scripts are resolved again.
 #include "tests/objects/world.h"
 
-#include "foundation/objtext.h"
 #include "script/hier.h"
+#include "script/objtext.h"
 #include "script/path.h"
 #include "script/usings.h"
 #include "storage/recfields.h"

@@ -1,14 +1,14 @@
 // Global settings that act: menu sets, locked menus, palette and drag
 // opacity, the event time-out.
 #include "foundation/convert.h"
-#include "properties/globals.h"
+#include "foundation/tokens.h"
 #include "platform/events.h"
 #include "platform/scrap.h"
-#include "platform/windows.h"
-#include "storage/records.h"
 #include "platform/screen.h"
+#include "platform/windows.h"
+#include "properties/globals.h"
 #include "shell/windowmotion.h"
-#include "script/tokens.h"
+#include "storage/records.h"
 #include "tests/objects/world.h"
 
 namespace {

@@ -4,12 +4,12 @@
 // no picture.
 #include "foundation/convert.h"
 #include "foundation/errors.h"
-#include "properties/globals.h"
-#include "script/tokens.h"
+#include "foundation/tokens.h"
 #include "platform/images.h"
 #include "platform/quickdraw.h"
 #include "platform/screen.h"
 #include "platform/windows.h"
+#include "properties/globals.h"
 #include "tests/objects/world.h"
 #include "tests/support/golden.h"
 

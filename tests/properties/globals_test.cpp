@@ -2,9 +2,9 @@
 // in the preferences, and the interface address behind "the address".
 #include "externals/processes.h"
 #include "foundation/convert.h"
+#include "foundation/tokens.h"
 #include "platform/events.h"
 #include "properties/globals.h"
-#include "script/tokens.h"
 #include "tests/objects/world.h"
 #include "tests/support/configfolder.h"
 

@@ -2,13 +2,13 @@
 // object world: a picture from the clipboard, settings in line and statement
 // form and single keys, and the forms that only leave a result.
 #include "foundation/convert.h"
+#include "foundation/tokens.h"
 #include "platform/quickdraw.h"
-#include "properties/properties.h"
 #include "platform/scrap.h"
 #include "properties/pictures.h"
+#include "properties/properties.h"
 #include "render/filterlist.h"
 #include "render/pictinfo.h"
-#include "script/tokens.h"
 #include "tests/objects/world.h"
 
 namespace {

@@ -3,9 +3,9 @@
 // settings parser.
 #include "card/rulerinfo.h"
 #include "foundation/convert.h"
+#include "foundation/tokens.h"
 #include "properties/properties.h"
 #include "properties/rulerinfo.h"
-#include "script/tokens.h"
 #include "tests/objects/world.h"
 
 namespace {

@@ -2,11 +2,11 @@
 // 300, text "card text"), card button 1 ("OK"), graphic 1 and the items of
 // menu "File"; and the defaults of new text.
 #include "foundation/convert.h"
+#include "foundation/tokens.h"
 #include "platform/fonts.h"
 #include "properties/globals.h"
 #include "properties/properties.h"
 #include "render/spot.h"
-#include "script/tokens.h"
 #include "tests/objects/world.h"
 
 namespace {

@@ -2,13 +2,14 @@
 // rectangle, and the list-level user-property operations.
 #include "foundation/convert.h"
 #include "foundation/namekey.h"
+#include "foundation/tokens.h"
 #include "foundation/variables.h"
 #include "platform/memory.h"
 #include "properties/globals.h"
 #include "properties/locations.h"
 #include "properties/userprops.h"
 #include "properties/windowprops.h"
-#include "script/tokens.h"
+#include "script/operands.h"
 #include "storage/records.h"
 
 #include <gtest/gtest.h>

@@ -1,8 +1,8 @@
 // Window properties over the object world: window 1 ("Tools") open on card
 // 1, window 2 closed.
 #include "foundation/convert.h"
+#include "foundation/tokens.h"
 #include "properties/properties.h"
-#include "script/tokens.h"
 #include "tests/objects/world.h"
 
 namespace {

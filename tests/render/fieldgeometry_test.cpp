@@ -1,14 +1,14 @@
 // Field configuration and geometry: the margins, destination, view, scroll
 // bar and ruler rectangles of every field style, the settings kept in a
 // field's text record, and the clamps of the stored scroll.
-#include "render/fieldconfig.h"
-#include "render/fieldgeometry.h"
-#include "foundation/partpredicates.h"
 #include "platform/fonts.h"
 #include "platform/memory.h"
 #include "render/controlsettings.h"
+#include "render/fieldconfig.h"
+#include "render/fieldgeometry.h"
 #include "render/spot.h"
 #include "state/mainglobals.h"
+#include "storage/partpredicates.h"
 #include "textengine/we.h"
 
 #include <gtest/gtest.h>

@@ -1,7 +1,7 @@
 #include "script/keywords.h"
 
+#include "foundation/tokens.h"
 #include "platform/memory.h"
-#include "script/tokens.h"
 #include "state/mainglobals.h"
 
 #include <gtest/gtest.h>

@@ -1,7 +1,7 @@
 #include "script/textsearch.h"
 
 #include "commands/putting.h"
-#include "script/tokens.h"
+#include "foundation/tokens.h"
 #include "state/statrec.h"
 #include "tests/support/scriptharness.h"
 

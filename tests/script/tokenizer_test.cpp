@@ -1,10 +1,10 @@
 #include "script/tokenizer.h"
 
+#include "foundation/atom.h"
+#include "foundation/tokens.h"
 #include "platform/memory.h"
-#include "script/atom.h"
 #include "script/hier.h"
 #include "script/keywords.h"
-#include "script/tokens.h"
 #include "state/mainglobals.h"
 
 #include <gtest/gtest.h>

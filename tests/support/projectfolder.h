@@ -4,12 +4,12 @@
 // window is released at the end, and no project may be left open.
 #pragma once
 
+#include "appshell/startup.h"
 #include "commands/syscom.h"
+#include "foundation/atom.h"
 #include "foundation/texthand.h"
 #include "platform/memory.h"
-#include "script/atom.h"
 #include "state/mainglobals.h"
-#include "appshell/startup.h"
 #include "storage/objects_standin.h"
 #include "tests/support/cardnavigation.h"
 #include "tests/support/projectbuilder.h"

@@ -4,19 +4,19 @@
 #pragma once
 
 #include "commands/syscom.h"
+#include "foundation/atom.h"
 #include "foundation/convert.h"
 #include "foundation/numformat.h"
 #include "foundation/texthand.h"
+#include "foundation/tokens.h"
 #include "foundation/variables.h"
 #include "platform/memory.h"
-#include "script/atom.h"
 #include "script/chunks.h"
 #include "script/eval.h"
 #include "script/keywords.h"
-#include "script/tokenizer.h"
-#include "script/tokens.h"
-#include "state/mainglobals.h"
 #include "script/level.h"
+#include "script/tokenizer.h"
+#include "state/mainglobals.h"
 
 #include <gtest/gtest.h>
 

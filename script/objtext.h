@@ -12,8 +12,8 @@
 // cut short; nothing is reported.
 #pragma once
 
+#include "foundation/tokens.h"
 #include "platform/mactypes.h"
-#include "script/tokens.h"
 
 struct objread;
 struct starfile;

@@ -5,7 +5,7 @@
 #include <cstdint>
 
 struct atom {
-    std::uint16_t token;   // token number (script/tokens.h)
+    std::uint16_t token;   // token number (foundation/tokens.h)
     std::uint16_t length;  // characters covered: a string's quotes included, 1 for a line end
     std::int32_t link;     // an atom index or -1; its meaning depends on the token (below)
     std::int32_t offset;   // position of the first character, from 0 at the start of the text

@@ -1,4 +1,4 @@
-// Token numbers by name, from the table of words (script/words.def): tkadd is
+// Token numbers by name, from the table of words (state/words.def): tkadd is
 // the number of "add". The number alone tells the class of a word: 0-7 made by
 // the tokenizer, 1001-1028 operators, 2001-2223 commands and messages,
 // 3001-3203 functions, 4001-4316 properties, 5001-5037 constants, 7001-7013
@@ -29,7 +29,7 @@ struct tokenclass {
 };
 inline constexpr tokenclass rows[] = {
 #define WORD(name, number, kind, ...) {number, wordclass::kind},
-#include "script/words.def"
+#include "state/words.def"
 #undef WORD
 };
 constexpr std::int16_t first(wordclass kind) {
@@ -47,7 +47,7 @@ constexpr std::int16_t last(wordclass kind) {
 
 enum TokenNumber : std::int16_t {
 #define WORD(name, number, ...) tk##name = number,
-#include "script/words.def"
+#include "state/words.def"
 #undef WORD
 
     // Bounds of the classes: the first and last number of each.

@@ -9,8 +9,8 @@
 // such field object.
 #pragma once
 
+#include "foundation/atom.h"
 #include "platform/mactypes.h"
-#include "script/atom.h"
 #include "script/objread.h"
 
 struct hier;

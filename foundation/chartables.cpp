@@ -1,4 +1,4 @@
-#include "script/chartables.h"
+#include "foundation/chartables.h"
 
 const std::uint8_t lowertable[256] = {
     0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15,

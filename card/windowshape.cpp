@@ -1,7 +1,7 @@
 // The shapes of custom windows, drawn by the author with named graphics on
 // the window's background: the window definition procedure answers hit
 // tests and region requests from them.
-#include "shell/windowshape.h"
+#include "card/windowshape.h"
 
 #include "card/cardwindow.h"
 #include "platform/quickdraw.h"

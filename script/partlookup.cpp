@@ -1,4 +1,4 @@
-#include "storage/partlookup.h"
+#include "script/partlookup.h"
 
 #include "card/fieldactivation.h"
 #include "foundation/convert.h"
@@ -6,14 +6,14 @@
 #include "foundation/misc.h"
 #include "foundation/namekey.h"
 #include "foundation/texthand.h"
+#include "foundation/tokens.h"
 #include "platform/memory.h"
 #include "script/eval.h"
-#include "script/tokens.h"
 #include "state/mainglobals.h"
 #include "storage/fieldtext.h"
 #include "storage/recfields.h"
-#include "textengine/weobjects.h"
 #include "textengine/we.h"
+#include "textengine/weobjects.h"
 
 #include <cstring>
 #include <vector>

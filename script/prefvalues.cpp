@@ -1,16 +1,16 @@
-#include "foundation/prefvalues.h"
+#include "script/prefvalues.h"
 
 #include "foundation/convert.h"
 #include "foundation/errors.h"
 #include "foundation/numformat.h"
 #include "foundation/texthand.h"
+#include "foundation/tokens.h"
 #include "platform/cfnumber.h"
 #include "platform/cfprefs.h"
 #include "platform/memory.h"
 #include "script/keywords.h"
-#include "script/tokens.h"
-#include "state/mainglobals.h"
 #include "shell/messagebox.h"
+#include "state/mainglobals.h"
 
 #include <algorithm>
 #include <cstdio>

@@ -1,5 +1,5 @@
 // Part predicates and the upkeep of fields' text records.
-#include "foundation/partpredicates.h"
+#include "storage/partpredicates.h"
 
 #include "render/fieldconfig.h"
 #include "render/fieldgeometry.h"

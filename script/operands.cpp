@@ -1,14 +1,15 @@
 // Reading operands: see operands.h.
-#include "commands/operands.h"
+#include "script/operands.h"
 
 #include "foundation/convert.h"
 #include "foundation/errors.h"
 #include "foundation/fred.h"
 #include "foundation/texthand.h"
 #include "platform/memory.h"
-#include "properties/globals.h"
 #include "script/eval.h"
 #include "state/mainglobals.h"
+
+#include <cstring>
 
 SInt16 exprhandle(hier* path, atom* atoms, const UInt8* text, Handle vars, SInt32* used, Handle* out) {
     fred value{};
@@ -70,4 +71,30 @@ SInt16 exprints(hier* path, atom* atoms, const UInt8* text, Handle vars, SInt32*
 SInt16 putresulttext(SInt16 item) {
     if (!mainglobals.result) return 0;
     return stringtohand(resultstr(item), mainglobals.result) ? errnomemory : 0;
+}
+
+SInt16 literalints(const UInt8* text, SInt32 length, SInt32* out, SInt32 max, SInt32* count) {
+    *count = 0;
+    SInt32 at = 0;
+    for (;;) {
+        SInt32 end = at;
+        while (end < length && text[end] != ',') ++end;
+        SInt32 a = at, b = end;
+        while (a < b && (text[a] == ' ' || text[a] == '\t')) ++a;
+        while (b > a && (text[b - 1] == ' ' || text[b - 1] == '\t')) --b;
+        SInt32 n = 0;
+        if (b > a) {
+            if (b - a > 255) return errnotinteger;
+            Str255 s;
+            s[0] = UInt8(b - a);
+            std::memcpy(s + 1, text + a, std::size_t(b - a));
+            double d = 0;
+            if (stringtodouble(s, &d) || !(d > -2147483649.0 && d < 2147483648.0)) return errnotinteger;
+            n = SInt32(d);
+        }
+        if (*count < max) out[*count] = n;
+        ++*count;
+        if (end >= length) return 0;
+        at = end + 1;
+    }
 }

@@ -1,9 +1,9 @@
-#include "foundation/objtext.h"
+#include "script/objtext.h"
 
 #include "foundation/texthand.h"
 #include "platform/memory.h"
 #include "script/objread.h"
-#include "storage/partlookup.h"
+#include "script/partlookup.h"
 #include "storage/recfields.h"
 #include "storage/star.h"
 

@@ -5,9 +5,9 @@
 // (properties/locations.h); a list of points by getloclist (commands/move.h).
 #pragma once
 
+#include "foundation/chartables.h"
+#include "foundation/tokens.h"
 #include "platform/mactypes.h"
-#include "script/chartables.h"
-#include "script/tokens.h"
 
 #include <cstdint>
 #include <string>
@@ -56,3 +56,10 @@ SInt16 exprints(hier* path, atom* atoms, const UInt8* text, Handle vars, SInt32*
 // Puts result text number item into the result: 0, or 37 when it cannot be
 // stored. Without a result container there is nothing to put and nothing fails.
 SInt16 putresulttext(SInt16 item);
+
+// The integer items of a value's text, read as data: the text is split at
+// commas, each item trimmed of blanks and converted as a number (empty is 0,
+// a fraction is truncated toward zero, anything else 13). Nothing in the
+// text is evaluated. Reads at most max items into out and answers how many
+// the text holds in count. 0 or 13.
+SInt16 literalints(const UInt8* text, SInt32 length, SInt32* out, SInt32 max, SInt32* count);

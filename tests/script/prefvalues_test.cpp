@@ -1,12 +1,12 @@
-#include "foundation/prefvalues.h"
+#include "script/prefvalues.h"
 
+#include "foundation/atom.h"
 #include "foundation/texthand.h"
 #include "platform/cfprefs.h"
 #include "platform/memory.h"
-#include "script/atom.h"
 #include "script/keywords.h"
 #include "state/mainglobals.h"
-#include "testtext.h"
+#include "tests/foundation/testtext.h"
 #include "tests/support/configfolder.h"
 
 #include <gtest/gtest.h>

@@ -1,8 +1,8 @@
 // The shared readers of a statement's words: where a statement ends, how a
 // word compares with a keyword, and an operand read as text, a name, a
 // number, a list of items or a result text.
-#include "commands/operands.h"
 #include "foundation/errors.h"
+#include "script/operands.h"
 #include "tests/objects/world.h"
 
 #include <gtest/gtest.h>

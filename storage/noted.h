@@ -1,0 +1,22 @@
+// The notes of failures nobody waits for, and the texts of the fatal errors
+// they share with the end of the process (string list 1001).
+#pragma once
+
+#include "platform/mactypes.h"
+#include "platform/sourceplace.h"
+
+#include <string>
+
+// A storage failure where no caller waits for a status (records given back,
+// a project flushed after its changes were made): written to the terminal
+// with the fatal error's text, and the player goes on; the next save or
+// close of the project meets the failure again. The line names where the
+// failure was noted and, when a check of the record store found damage of
+// that error, the check's place (storage/records.h: damaged). Answers the
+// status.
+OSErr noteerr(OSErr status, codeplace where = codeplace::current());
+
+// The item of string list 1001 for a fatal status.
+SInt16 fatalitem(OSErr status);
+// A string-list item with ^0 replaced by the parameter (none when null).
+std::string itemtext(SInt16 list, SInt16 item, ConstStr255Param parameter);
