@@ -34,6 +34,7 @@
 #include "platform/textutils.h"
 #include "platform/windows.h"
 #include "render/renderservices.h"
+#include "script/context.h"
 #include "script/eval.h"
 #include "script/hier.h"
 #include "script/keywords.h"
@@ -380,7 +381,7 @@ void initglobs() {
     g.hasqt = 0;
     g.serialcontrol = 0x14C01;
     g.menubarshown = IsMenuBarVisible() ? 1 : 0;
-    g.foundrect = Rect{32767, 32767, -32768, -32768};
+    interp().find.rect = Rect{32767, 32767, -32768, -32768};
     // 11: handles.
     g.emptyscript = newscript(0);
     for (Handle* h : {&g.errscript, &g.films, &g.sounds, &g.clickline, &g.clicktext, &g.clickchunk, &g.windlist,
@@ -390,8 +391,8 @@ void initglobs() {
     g.pageformat = 0;
     g.printsettings = 0;
     for (Handle* h : {&g.clipspots, &g.clipclut, &g.mehand, &g.result, &g.msgtext, &g.numberformat, &g.filetype,
-                      &g.pushed, &g.recent, &g.forthcards, &g.foundchunk, &g.foundline, &g.foundtext, &g.foundfield,
-                      &g.foundwindow, &g.globals})
+                      &g.pushed, &g.recent, &g.forthcards, &interp().find.chunk, &interp().find.line,
+                      &interp().find.text, &interp().find.field, &interp().find.window, &g.globals})
         *h = emptyhandle();
     g.levelcap = 30;
     g.levels = NewHandleClear(Size(g.levelcap) * Size(sizeof(level)));
@@ -509,6 +510,7 @@ void initglobs() {
 
 void prepareglobals(int argc, char** argv) {
     std::memset(static_cast<void*>(&mainglobals), 0, sizeof mainglobals);
+    resetinterp();
     logstep("clear");
 
     // The stack budget: the soft limit raised to a quarter of the hard one.
@@ -752,7 +754,8 @@ void releaseglobals() {
          {&g.globals, &g.result, &g.msgtext, &g.emptyscript, &g.numberformat, &g.levels, &g.repeatstack,
           &g.switchstack, &g.tokenhash, &g.errscript, &g.hierlist, &g.stat, &g.films, &g.sounds, &g.clickline,
           &g.clicktext, &g.clickchunk, &g.clipspots, &g.clipclut, &g.mehand, &g.filetype, &g.pushed, &g.recent,
-          &g.forthcards, &g.foundchunk, &g.foundline, &g.foundtext, &g.foundfield, &g.foundwindow, &g.dragobject,
+          &g.forthcards, &interp().find.chunk, &interp().find.line, &interp().find.text, &interp().find.field,
+          &interp().find.window, &g.dragobject,
           &g.pictbuffers, &g.osacomponents, &g.movies, &g.windlist, &g.cocoaglue, &g.volumelist, &g.palette,
           &g.smallpalette, &g.dirqueue, &targhand, &emptyhier.script, &emptyhier.atoms, &emptyhier.name})
         releasehandle(*h);
@@ -762,4 +765,5 @@ void releaseglobals() {
     velnetwork::closecontext(static_cast<velnetwork::Context*>(g.otcontext));
     if (g.exprstack) DisposePtr(g.exprstack);
     std::memset(static_cast<void*>(&mainglobals), 0, sizeof mainglobals);
+    resetinterp();
 }

@@ -22,6 +22,7 @@
 #include "render/hittest.h"
 #include "render/pens.h"
 #include "render/selection.h"
+#include "script/context.h"
 #include "script/path.h"
 #include "script/scripterrors.h"
 #include "state/mainglobals.h"
@@ -255,11 +256,11 @@ void runedit(SInt16 code, UInt32 arg, WindowRef window) {
             drawcase(1);
             drawgrow(&mainglobals.curwind);
             if (mainglobals.moviecount) drawmovies(window);
-            if (mainglobals.findwind && mainglobals.findwind == window) {
+            if (interp().find.wind && interp().find.wind == window) {
                 PenStateGuard pen;
                 PenNormal();
                 ForeColor(blackColor);
-                Rect found = mainglobals.foundrect;
+                Rect found = interp().find.rect;
                 FrameRect(&found);
             }
             break;

@@ -2,6 +2,7 @@
 
 #include "platform/quickdraw.h"
 #include "script/chartables.h"
+#include "script/context.h"
 #include "script/textsearch.h"
 #include "script/tokens.h"
 #include "state/mainglobals.h"
@@ -94,7 +95,7 @@ bool mayholdall(const UInt8* bytes, std::size_t length, const std::vector<std::s
 
 void PfindRTmyhook(const Rect* rect) {
     if (!rect) return;
-    Rect& found = mainglobals.foundrect;
+    Rect& found = interp().find.rect;
     // The empty rectangle find starts from (32767, 32767, -32768, -32768) takes the first rectangle whole.
     found = Rect{std::min(found.top, rect->top), std::min(found.left, rect->left), std::max(found.bottom, rect->bottom),
                  std::max(found.right, rect->right)};

@@ -16,6 +16,7 @@
 #include "foundation/variables.h"
 #include "platform/memory.h"
 #include "script/atom.h"
+#include "script/context.h"
 #include "script/hier.h"
 #include "script/textsearch.h"
 #include "script/tokens.h"
@@ -245,11 +246,11 @@ SInt16 zeroscript(hier* path, Handle vars, const zerocall& call, fred* value) {
     case tkselectedfield:
     case tkselectedloc: return selection(call.word, value);
     case tkselectedgraphic: return selectedgraphic(value);
-    case tkfoundtext: return kept(mainglobals.foundtext, value);
-    case tkfoundchunk: return kept(mainglobals.foundchunk, value);
-    case tkfoundline: return kept(mainglobals.foundline, value);
-    case tkfoundfield: return kept(mainglobals.foundfield, value);
-    case tkfoundwindow: return kept(mainglobals.foundwindow, value);
+    case tkfoundtext: return kept(interp().find.text, value);
+    case tkfoundchunk: return kept(interp().find.chunk, value);
+    case tkfoundline: return kept(interp().find.line, value);
+    case tkfoundfield: return kept(interp().find.field, value);
+    case tkfoundwindow: return kept(interp().find.window, value);
     case tkcanundo: return undoable(false, value);
     case tkcanredo: return undoable(true, value);
     case tktarget: return kept(mainglobals.mehand, value);

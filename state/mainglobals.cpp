@@ -63,9 +63,9 @@ CHECK(usestamp, 572); CHECK(newserial, 576); CHECK(layerserial, 578); CHECK(upro
 CHECK(linkflag582, 582); CHECK(sending, 584); CHECK(itemdel, 586); CHECK(worddel, 588);
 CHECK(linedel, 590); CHECK(leveltop, 592); CHECK(curwind, 594); CHECK(word700, 700);
 CHECK(clickloc, 702); CHECK(errscript, 706); CHECK(globals, 710); CHECK(numberformat, 714);
-CHECK(filetype, 718); CHECK(foundline, 722); CHECK(foundtext, 726); CHECK(foundchunk, 730);
-CHECK(foundfield, 734); CHECK(mehand, 738); CHECK(result, 742); CHECK(pushed, 746);
-CHECK(recent, 750); CHECK(forthcards, 754); CHECK(foundrect, 758); CHECK(findwind, 766);
+CHECK(filetype, 718); CHECK(reserved722, 722); CHECK(reserved726, 726); CHECK(reserved730, 730);
+CHECK(reserved734, 734); CHECK(mehand, 738); CHECK(result, 742); CHECK(pushed, 746);
+CHECK(recent, 750); CHECK(forthcards, 754); CHECK(reserved758, 758); CHECK(reserved766, 766);
 CHECK(mousespot, 770); CHECK(mouselist, 772); CHECK(mousewind, 776); CHECK(paintword780, 780);
 CHECK(pastekind, 782); CHECK(paintsize, 784); CHECK(textpoint, 788); CHECK(antspat, 792);
 CHECK(selinplace, 800); CHECK(paintcolor, 802); CHECK(selrect, 804); CHECK(paintbounds, 812);
@@ -82,7 +82,7 @@ CHECK(fieldwind, 1292); CHECK(fieldclut, 1296); CHECK(lassosel, 1300); CHECK(pai
 CHECK(paintchanged, 1304); CHECK(paintidx, 1306); CHECK(paintrec, 1308); CHECK(rectsel, 1312);
 CHECK(paintproj, 1314); CHECK(paintspots, 1318); CHECK(paintwind, 1322); CHECK(paintclut, 1326);
 CHECK(clipkind, 1330); CHECK(clipspots, 1332); CHECK(clipclut, 1336); CHECK(marker1340, 1340);
-CHECK(graypat, 1342); CHECK(reserved1350, 1350); CHECK(lockerrordialogs, 1354); CHECK(foundwindow, 1356);
+CHECK(graypat, 1342); CHECK(reserved1350, 1350); CHECK(lockerrordialogs, 1354); CHECK(reserved1356, 1356);
 CHECK(word1360, 1360); CHECK(marker1362, 1362); CHECK(hasqt, 1364); CHECK(movies, 1366);
 CHECK(moviecount, 1370); CHECK(switchtop, 1372); CHECK(movieidle, 1374); CHECK(long1376, 1376);
 CHECK(hasspeech, 1380); CHECK(speechchan, 1382); CHECK(speechqueue, 1386); CHECK(films, 1388);
@@ -232,7 +232,6 @@ void initmainglobaldefaults() {
     g.paintidx = -1;
     g.graphidx = -1;
     g.mousespot = -1;
-    g.foundrect = Rect{32767, 32767, -32768, -32768}; // empty: nothing found yet
 
     // Properties: their start values are in the table of words.
     setinitialdefaults();

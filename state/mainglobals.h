@@ -27,6 +27,11 @@
 // (windloc, menuline, Rect, Point, EventRecord, Str255 ...) have an alignment
 // of 2 and may be passed by address or reference.
 //
+// What only the interpreter keeps between statements (the find state ...) is
+// its context (script/context.h), not this record; the places those fields had
+// here are reserved stretches of the same widths, so that every field after
+// them keeps its offset for external code.
+//
 // Defaults: the record starts cleared; initmainglobaldefaults() sets every
 // documented start value that does not depend on the running system; start-up
 // (initglobs) sets the rest and allocates the handles; lowreset sets the paint
@@ -335,15 +340,14 @@ struct mainglobalsrec {
     // 718: fileType property text (type of files written by the open file / write commands)
     // ["ttxtTEXT"]
     Handle filetype;
-    // 722: line description of the last successful find (find command sets; foundLine function
-    // reads) [empty handle]
-    Handle foundline;
-    // 726: text found by the last successful find (foundText) [empty handle]
-    Handle foundtext;
-    // 730: chunk description of the last find (foundChunk) [empty handle]
-    Handle foundchunk;
-    // 734: field description of the last find (foundField) [empty handle]
-    Handle foundfield;
+    // 722: foundline, now the interpreter context's find.line
+    UInt8 reserved722[4];
+    // 726: foundtext, now the interpreter context's find.text
+    UInt8 reserved726[4];
+    // 730: foundchunk, now the interpreter context's find.chunk
+    UInt8 reserved730[4];
+    // 734: foundfield, now the interpreter context's find.field
+    UInt8 reserved734[4];
     // 738: reference of the object whose script is running ("me") [empty handle]
     Handle mehand;
     // 742: the result: text handle set by commands (stringtohand(resultstr(n), result)) and emptied
@@ -357,11 +361,10 @@ struct mainglobalsrec {
     // 754: cards to return to with go forth, filled as go back walks the recent list (forthList
     // function) [empty handle]
     Handle forthcards;
-    // 758: rectangle around the text found by the last find (the event loop frames it while the
-    // find is shown) [top 32767, left 32767, bottom -32768, right -32768]
-    Rect foundrect;
-    // 766: window in which the found text is framed (cleared when the find ends)
-    WindowRef findwind;
+    // 758: foundrect, now the interpreter context's find.rect
+    UInt8 reserved758[8];
+    // 766: findwind, now the interpreter context's find.wind
+    UInt8 reserved766[4];
     // 770: index of the part the mouse is in for mouseEnter/mouseWithin/mouseLeave, -1 none (776 is
     // its window) [-1]
     SInt16 mousespot;
@@ -514,8 +517,8 @@ struct mainglobalsrec {
     UInt8 reserved1350[4];
     // 1354: lockErrorDialogs property: script errors send "scriptError" only and show no alert
     SInt16 lockerrordialogs;
-    // 1356: window description of the last successful find (foundWindow) [empty handle]
-    Handle foundwindow;
+    // 1356: foundwindow, now the interpreter context's find.window
+    UInt8 reserved1356[4];
     // 1360: never written; the user-cancel test reads it (reads 0)
     SInt16 word1360;
     // 1362: version marker word: 16 [16]

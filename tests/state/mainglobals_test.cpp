@@ -141,8 +141,6 @@ TEST_F(MainGlobalsDefaults, StartValuesOfPropertiesAndState) {
         {"levelcap", mainglobals.levelcap, 30},
         {"growlimit.top", mainglobals.growlimit.top, 20},
         {"growlimit.left", mainglobals.growlimit.left, 20},
-        {"foundrect.top", mainglobals.foundrect.top, 32767},
-        {"foundrect.right", mainglobals.foundrect.right, -32768},
         {"userlevel", mainglobals.userlevel, 5},
         {"lockmenus", mainglobals.lockmenus, 1},
         {"lockmessages", mainglobals.lockmessages, 0},

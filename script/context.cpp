@@ -1,0 +1,5 @@
+#include "script/context.h"
+
+interpcontext interpstate;
+
+void resetinterp() { interpstate = interpcontext{}; }
