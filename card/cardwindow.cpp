@@ -166,10 +166,10 @@ void click(Point where) {
         }
     }
     lowclipup();
-    mainglobals.sending = 1;
+    interp().messages.sending = 1;
     mainglobals.clickloc = where;
     doerror(handletools(where, where, 0));
-    mainglobals.sending = 0;
+    interp().messages.sending = 0;
 }
 
 void resize(UInt32 arg) {

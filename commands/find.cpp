@@ -144,7 +144,9 @@ void findcurrent(const UInt8* search, SInt32 searchlength, SInt16 mode) {
                 return;
             }
             if (incard) {
-                if (findque(w.cardspots, interp().find.off + 1, kindcardfield, mode, search, searchlength)) interp().find.incard = 1;
+                if (findque(w.cardspots, interp().find.off + 1, kindcardfield, mode, search,
+                            searchlength))
+                    interp().find.incard = 1;
                 else if (findque(w.backspots, 0, kindbackfield, mode, search, searchlength)) interp().find.incard = 2;
             } else if (findque(w.backspots, interp().find.off + 1, kindbackfield, mode, search, searchlength)) {
                 interp().find.incard = 2;
@@ -225,14 +227,16 @@ void showmatch() {
     spot s;
     if (!getspot(interp().find.hand, interp().find.off, &s)) return;
 
-    const bool framed = showfound(interp().find.hand, interp().find.off, interp().find.beg, interp().find.end, &interp().find.rect);
+    const bool framed = showfound(interp().find.hand, interp().find.off, interp().find.beg,
+                                  interp().find.end, &interp().find.rect);
     interp().find.wind = framed ? w.window : WindowRef();
     (void)getspot(interp().find.hand, interp().find.off, &s);
 
     const UInt8* text = nullptr;
     SInt32 length = 0;
     if (!fieldbytes(s, &text, &length)) length = 0;
-    const SInt32 b = std::clamp<SInt32>(interp().find.beg, 0, length), e = std::clamp<SInt32>(interp().find.end, b, length);
+    const SInt32 b = std::clamp<SInt32>(interp().find.beg, 0, length),
+                 e = std::clamp<SInt32>(interp().find.end, b, length);
     settext(interp().find.text, text ? std::string(reinterpret_cast<const char*>(text + b),
                                                       std::size_t(std::min(e - b, 255)))
                                         : std::string());
@@ -322,8 +326,10 @@ SInt16 comfind(hier* path, atom* atoms, const UInt8* text, Handle vars) {
         a += used;
         if (interp().find.hand) {
             SInt16 index = -1;
-            const bool same = interp().find.look == (interp().find.incard == 1 ? kindcardfield : kindbackfield) &&
-                              getspotoff(interp().find.hand, partfield, &interp().find.give, &index) == 0 && index == interp().find.off;
+            const bool same =
+                interp().find.look == (interp().find.incard == 1 ? kindcardfield : kindbackfield) &&
+                getspotoff(interp().find.hand, partfield, &interp().find.give, &index) == 0 &&
+                index == interp().find.off;
             if (!same) interp().find.hand = Handle();
         }
     }

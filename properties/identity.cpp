@@ -7,6 +7,7 @@
 #include "platform/memory.h"
 #include "properties/heldref.h"
 #include "properties/properties.h"
+#include "script/context.h"
 #include "script/tokens.h"
 #include "state/mainglobals.h"
 #include "storage/records.h"
@@ -550,7 +551,7 @@ SInt16 propnumber(hier* h, atom* tokens, const UInt8* text, Handle vars, SInt32*
     // The counting forms ("the number of cards") belong to the function.
     const SInt16 counted = sysfun(h, tokens, text, vars, count, value);
     if (counted == 0 || counted == errnomemory || counted < 0) return counted;
-    mainglobals.erroroffset = -1;
+    interp().errors.offset = -1;
     heldref held;
     if (SInt16 err = getfront(h, tokens, text, vars, count, &held.ref, 0, nullptr)) return err;
     held.held = true;

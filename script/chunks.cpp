@@ -14,6 +14,7 @@
 #include "foundation/variables.h"
 #include "platform/memory.h"
 #include "script/atom.h"
+#include "script/context.h"
 #include "script/hier.h"
 #include "script/eval.h"
 #include "script/textsearch.h"
@@ -823,7 +824,7 @@ SInt16 destination(hier* path, atom* tokens, const UInt8* text, Handle vars, SIn
         *count = 1;
         return err;
     } else if (word == tktarget) {
-        SInt16 err = referencedfield(path, mainglobals.mehand, r);
+        SInt16 err = referencedfield(path, interp().messages.mehand, r);
         *count = the ? 2 : 1;
         return err;
     } else if (t0 == tkstring) {

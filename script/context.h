@@ -1,9 +1,12 @@
 // The interpreter's context: the state that only the script engine and the
 // commands keep between statements, in one record grouped by job. It holds
-// what a script's run leaves for the next statement or handler to read (what
-// the last find found), not the player's state: windows, projects, the open
-// field, the global properties and the event being handled stay in
-// mainglobals, which external code is handed and whose layout is fixed.
+// what a script's run leaves for the next statement or handler to read: the
+// evaluator's and the loops' stacks, the message levels and the path of the
+// send in progress, the first error of the run, the scripts' global variables
+// and what the last find found. It is not the player's state: windows,
+// projects, the open field, the global properties and the event being handled
+// stay in mainglobals, which external code is handed and whose layout is
+// fixed.
 //
 // There is one context, reached through interp(), on the main thread only.
 // It starts as its members' initial values say and is set to them again at
@@ -13,6 +16,8 @@
 #include "platform/mactypes.h"
 #include "platform/refs.h"
 #include "script/objread.h" // formpart
+
+struct hier;
 
 struct interpcontext {
     // The find command: what it found (the found functions' texts), where it
@@ -42,6 +47,64 @@ struct interpcontext {
         Handle hand{};
     };
 
+    // The statement stacks. A top or depth of -1 is an empty stack; the event
+    // loop empties them at every pass (a handler that failed leaves them as
+    // they were).
+    struct stackstate {
+        // Nesting depth of the expression evaluator, also the index of its
+        // 60-byte entry in exprstack: a depth above 99 fails (error 111).
+        SInt16 exprdepth = -1;
+        Ptr exprstack = nullptr; // 60-byte entries, made at start-up
+        // The repeat loops being run: the top record's index and the stack of
+        // 32-byte records, grown in 8 KB steps.
+        SInt16 repeattop = -1;
+        Handle repeatstack{};
+        // The switch statements being run, as the repeat loops.
+        SInt16 switchtop = -1;
+        Handle switchstack{};
+        // Depth of try blocks being run: while not 0, script errors are not
+        // recorded.
+        SInt16 trydepth = 0;
+    };
+
+    // The messages being handled.
+    struct messagestate {
+        // The message path of the send in progress: that send's array of 27
+        // hier records (saved and restored around each send).
+        hier* curhiers = nullptr;
+        // The message levels: a handle of 22-byte level records, its capacity
+        // in records (grown by the send) and the top record's index, -1 while
+        // no handler runs.
+        Handle levels{};
+        SInt16 levelcap = 30;
+        SInt16 leveltop = -1;
+        // Depth of the sends in progress from the event loop.
+        SInt16 sending = 0;
+        Handle mehand{}; // reference of the object whose script runs ("me")
+        // One byte per command token 2001..2223 and per function token
+        // 3001..3203: 1 once a tokenized script has an "on" (a "function")
+        // handler of that name; the sender skips the search otherwise.
+        UInt8 comdefined[223]{};
+        UInt8 fundefined[203]{};
+    };
+
+    // The first script error of the current run: the script text it was
+    // posted in and its character offset, -1 for none ("the errorOffset").
+    struct errorstate {
+        Handle script{};
+        SInt32 offset = -1;
+    };
+
+    // The scripts' global variables (also reached by external code's global
+    // callbacks).
+    struct variablestate {
+        Handle globals{};
+    };
+
+    stackstate stacks;
+    messagestate messages;
+    errorstate errors;
+    variablestate variables;
     findstate find;
 };
 

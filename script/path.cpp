@@ -10,6 +10,7 @@
 #include "foundation/variables.h"
 #include "platform/memory.h"
 #include "platform/quickdraw.h"
+#include "script/context.h"
 #include "script/eval.h"
 #include "script/hier.h"
 #include "script/level.h"
@@ -110,27 +111,27 @@ private:
 class sendscope {
 public:
     explicit sendscope(bool counting) : counting_(counting) {
-        curhiers_ = mainglobals.curhiers;
+        curhiers_ = interp().messages.curhiers;
         stamp_ = mainglobals.curwind.cardstamp;
-        mehand_ = mainglobals.mehand;
-        if (counting_) ++mainglobals.sending;
+        mehand_ = interp().messages.mehand;
+        if (counting_) ++interp().messages.sending;
     }
     void settarget() {
         Handle copy;
         if (handtonewh(targhand, &copy) == 0) {
-            mainglobals.mehand = copy;
+            interp().messages.mehand = copy;
             owntarget_ = true;
         }
     }
-    void setpath(hier* path) { mainglobals.curhiers = path; }
+    void setpath(hier* path) { interp().messages.curhiers = path; }
     // Restores everything; answers true when this was the outermost send.
     bool restore() {
-        mainglobals.curhiers = curhiers_;
-        if (owntarget_) DisposeHandle(mainglobals.mehand);
-        mainglobals.mehand = mehand_;
+        interp().messages.curhiers = curhiers_;
+        if (owntarget_) DisposeHandle(interp().messages.mehand);
+        interp().messages.mehand = mehand_;
         getflip(stamp_, &mainglobals.curwind);
         if (!counting_) return false;
-        return --mainglobals.sending == 0;
+        return --interp().messages.sending == 0;
     }
 
 private:
@@ -166,7 +167,7 @@ OSErr evaluatemessage(hier* path, atom* atoms, const UInt8* text, fred* result, 
     const UInt16 serial = mainglobals.upropserial;
     fred value{};
     SInt32 used = 0;
-    OSErr err = expression(path, atoms, text, mainglobals.globals, &used, &value);
+    OSErr err = expression(path, atoms, text, interp().variables.globals, &used, &value);
     if (!err && !atend(atoms[used].token)) err = errextrawords;
     if (!err && used == 1 && mainglobals.upropserial != serial) err = errsyntax;
     if (err) disposfred(&value);
@@ -180,7 +181,7 @@ OSErr evaluatemessage(hier* path, atom* atoms, const UInt8* text, fred* result, 
         disposfred(&value);
         return 0;
     }
-    OSErr sent = sendmes(path, atoms, text, mainglobals.globals, nullptr, sendmessagebox);
+    OSErr sent = sendmes(path, atoms, text, interp().variables.globals, nullptr, sendmessagebox);
     localtoglobal();
     OSErr answer = sent == 1 ? err : sent;
     if (mainglobals.msgwind && !keeptext) SetHandleSize(mainglobals.msgtext, 0);
@@ -303,8 +304,8 @@ OSErr menupath(Handle menu, SInt16 item, bool withitem, bool dock, atom* atoms, 
     windloc target;
     if (!getwind(window, &target)) return errcantdo;
     mainglobals.curwind = target;
-    Handle mehand = mainglobals.mehand;
-    ++mainglobals.sending;
+    Handle mehand = interp().messages.mehand;
+    ++interp().messages.sending;
     cleartarget();
     objread ref{};
     ref.kind = withitem ? objitem : objmenu;
@@ -319,9 +320,9 @@ OSErr menupath(Handle menu, SInt16 item, bool withitem, bool dock, atom* atoms, 
     }
     setranloctoread(&ref);
     OSErr err = lowpath(menu, item, withitem, atoms, text, vars, result, mode);
-    mainglobals.mehand = mehand;
+    interp().messages.mehand = mehand;
     getflip(stamp, &mainglobals.curwind);
-    if (--mainglobals.sending == 0) doerror(err);
+    if (--interp().messages.sending == 0) doerror(err);
     return err;
 }
 
@@ -381,7 +382,7 @@ OSErr messageboxline(Handle line, WindowRef window) {
     HandleGuard atoms(NewHandle(Size(messageatoms * sizeof(atom))));
     if (!atoms) return errnomemory;
     if (OSErr err = atomize(stop.get(), atoms.get(), nullptr)) return err;
-    return cardpath(derefas<atom>(atoms.get()), deref(stop.get()), mainglobals.globals, nullptr, window,
+    return cardpath(derefas<atom>(atoms.get()), deref(stop.get()), interp().variables.globals, nullptr, window,
                     sendmessagebox, evaluation::typedline);
 }
 
@@ -702,15 +703,15 @@ OSErr fromlevel(Handle stop, Handle vars, level* from) {
 } // namespace
 
 OSErr meesendtokens(std::span<tokenizedmessage> messages, Handle vars, level* from) {
-    Handle saved = mainglobals.mehand;
+    Handle saved = interp().messages.mehand;
     HandleGuard target;
     hier* h = from ? from->hierarchy : nullptr;
-    if (h && handtonewh(h->name, target.out()) == 0) mainglobals.mehand = target.get();
+    if (h && handtonewh(h->name, target.out()) == 0) interp().messages.mehand = target.get();
     OSErr err = 0;
     for (tokenizedmessage& message : messages)
         if ((err = sendmes(h, derefas<atom>(message.atoms.get()), deref(message.stop.get()), vars, nullptr, senddo)))
             break;
-    mainglobals.mehand = saved;
+    interp().messages.mehand = saved;
     return err;
 }
 
@@ -755,8 +756,8 @@ OSErr buildlongmess(Handle message, Handle* text, Handle* atoms) {
 }
 
 void localtoglobal() {
-    varentry* e = derefas<varentry>(mainglobals.globals);
-    int n = e ? int(GetHandleSize(mainglobals.globals) / Size(sizeof(varentry))) : 0;
+    varentry* e = derefas<varentry>(interp().variables.globals);
+    int n = e ? int(GetHandleSize(interp().variables.globals) / Size(sizeof(varentry))) : 0;
     for (int i = 0; i < n; ++i)
         if (e[i].type == -1) e[i].type = -2;
 }

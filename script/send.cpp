@@ -16,6 +16,7 @@
 #include "platform/clock.h"
 #include "platform/events.h"
 #include "platform/memory.h"
+#include "script/context.h"
 #include "script/eval.h"
 #include "script/hier.h"
 #include "script/level.h"
@@ -40,11 +41,11 @@ namespace {
 
 constexpr std::int64_t stackneeded = 32768;
 
-level* levels() { return derefas<level>(mainglobals.levels); }
+level* levels() { return derefas<level>(interp().messages.levels); }
 
 inline level* currentlevel() {
     level* all = levels();
-    return mainglobals.leveltop < 0 || !all ? nullptr : all + mainglobals.leveltop;
+    return interp().messages.leveltop < 0 || !all ? nullptr : all + interp().messages.leveltop;
 }
 
 // Services update events at most once per poll interval while scripts run.
@@ -380,8 +381,8 @@ void shapekept(Handle table, SInt16 count, int named) {
 // Shrinks the repeat and switch stacks back to their tops after a handler
 // during which they grew (growths is the count noted when it began).
 void restoretops(SInt16 repeattop, SInt16 switchtop, UInt32 growths) {
-    mainglobals.repeattop = repeattop;
-    mainglobals.switchtop = switchtop;
+    interp().stacks.repeattop = repeattop;
+    interp().stacks.switchtop = switchtop;
     if (growths == loopstackgrowths) return;
     trimrepeatque();
     trimswitchque();
@@ -439,8 +440,8 @@ void restoretops(SInt16 repeattop, SInt16 switchtop, UInt32 growths) {
     // own variables follow.
     const SInt32 parameters = entriesof(table);
 
-    const SInt16 repeattop = mainglobals.repeattop;
-    const SInt16 switchtop = mainglobals.switchtop;
+    const SInt16 repeattop = interp().stacks.repeattop;
+    const SInt16 switchtop = interp().stacks.switchtop;
     const UInt32 growths = loopstackgrowths;
     if (value) {
         if (*valueset) disposfred(value);
@@ -560,23 +561,23 @@ notedclock notedtick{};
 
 level* addlevel(SInt16 flag) {
     if (flag) {
-        SInt16 top = SInt16(mainglobals.leveltop + 1);
-        if (top >= mainglobals.levelcap) {
+        SInt16 top = SInt16(interp().messages.leveltop + 1);
+        if (top >= interp().messages.levelcap) {
             Size size = Size(top + 1) * Size(sizeof(level));
             if (nomemory(Size(sizeof(level)))) return nullptr;
-            if (!mainglobals.levels) {
-                mainglobals.levels = NewHandle(size);
-                if (!mainglobals.levels) return nullptr;
+            if (!interp().messages.levels) {
+                interp().messages.levels = NewHandle(size);
+                if (!interp().messages.levels) return nullptr;
             } else {
-                SetHandleSize(mainglobals.levels, size);
+                SetHandleSize(interp().messages.levels, size);
                 if (MemError() != noErr) return nullptr;
             }
-            mainglobals.levelcap = SInt16(top + 1);
+            interp().messages.levelcap = SInt16(top + 1);
         }
         // The block does not move between here and the return: one lookup.
         level* all = levels();
         if (!all) return nullptr;
-        mainglobals.leveltop = top;
+        interp().messages.leveltop = top;
         all[top] = dummylevl;
         return all + top;
     }
@@ -584,7 +585,7 @@ level* addlevel(SInt16 flag) {
 }
 
 void deletelevel(SInt16 flag) {
-    if (flag && mainglobals.leveltop >= 0) --mainglobals.leveltop;
+    if (flag && interp().messages.leveltop >= 0) --interp().messages.leveltop;
 }
 
 level* toplevel() { return currentlevel(); }
@@ -594,7 +595,7 @@ hier* runninghandler() {
     if (!all) return nullptr;
     // A running handler's level is the one of statement mode; the levels
     // above it are the sends its statements made (do, send, messages).
-    for (SInt32 i = mainglobals.leveltop; i >= 0; --i)
+    for (SInt32 i = interp().messages.leveltop; i >= 0; --i)
         if (all[i].mode == sendstatement) return all[i].hierarchy;
     return nullptr;
 }
@@ -619,9 +620,9 @@ OSErr sendmes(hier* path, atom* message, const UInt8* text, Handle vars, fred* v
     const UInt16 t = message->token;
     bool search = true;
     if (value == nullptr && t >= tkfirstcommand && t <= tklastcommand)
-        search = mainglobals.comdefined[t - tkfirstcommand] != 0;
+        search = interp().messages.comdefined[t - tkfirstcommand] != 0;
     else if (value != nullptr && t >= tkfirstfunction && t <= tklastfunction)
-        search = mainglobals.fundefined[t - tkfirstfunction] != 0;
+        search = interp().messages.fundefined[t - tkfirstfunction] != 0;
 
     SInt16 err = statpass;
     if (search && path) err = searchpath(path, message, text, vars, value);

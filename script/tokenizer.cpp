@@ -7,6 +7,7 @@
 #include "platform/memory.h"
 #include "script/atom.h"
 #include "script/chartables.h"
+#include "script/context.h"
 #include "script/hier.h"
 #include "script/keywords.h"
 #include "script/tokens.h"
@@ -136,9 +137,9 @@ bool atomizer::placeword(std::int16_t token, std::size_t length, std::size_t off
         if (previous != -1) atoms_[previous].link = w;
         previous = w;
         if (first == -1) first = w;
-        if (on && t >= tkfirstcommand && t <= tklastcommand) mainglobals.comdefined[t - tkfirstcommand] = 1;
+        if (on && t >= tkfirstcommand && t <= tklastcommand) interp().messages.comdefined[t - tkfirstcommand] = 1;
         if (on && (namedas(offset, length, "idle") || namedas(offset, length, "mousewithin"))) nullhandlerseen = true;
-        if (!on && t >= tkfirstfunction && t <= tklastfunction) mainglobals.fundefined[t - tkfirstfunction] = 1;
+        if (!on && t >= tkfirstfunction && t <= tklastfunction) interp().messages.fundefined[t - tkfirstfunction] = 1;
         return true;
     }
 

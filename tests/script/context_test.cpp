@@ -27,15 +27,51 @@ void leaveafind() {
     f.incard = 1;
 }
 
+// What a failed run leaves behind: stacks and levels in use, an error noted,
+// handlers defined.
+void leavearun() {
+    interpcontext& c = interp();
+    c.stacks.exprdepth = 4;
+    c.stacks.repeattop = c.stacks.switchtop = 2;
+    c.stacks.trydepth = 1;
+    c.messages.levelcap = 60;
+    c.messages.leveltop = 3;
+    c.messages.sending = 2;
+    c.messages.comdefined[0] = c.messages.comdefined[sizeof c.messages.comdefined - 1] = 1;
+    c.messages.fundefined[0] = c.messages.fundefined[sizeof c.messages.fundefined - 1] = 1;
+    c.errors.offset = 7;
+}
+
+bool cleared(const UInt8* bytes, std::size_t n) {
+    for (std::size_t i = 0; i < n; ++i)
+        if (bytes[i] != 0) return false;
+    return true;
+}
+
+// A handler-defined flag for every command and every function token.
+static_assert(sizeof interpcontext::messagestate::comdefined == tklastcommand - tkfirstcommand + 1);
+static_assert(sizeof interpcontext::messagestate::fundefined == tklastfunction - tkfirstfunction + 1);
+
 TEST_F(InterpContext, ResetGivesTheStartValues) {
     leaveafind();
+    leavearun();
     resetinterp();
-    const interpcontext::findstate& f = interp().find;
+    const interpcontext& c = interp();
+    const interpcontext::findstate& f = c.find;
     const struct {
         const char* name;
         long long value;
         long long expected;
     } cases[] = {
+        // Empty stacks, no handler running, no error noted.
+        {"stacks.exprdepth", c.stacks.exprdepth, -1},
+        {"stacks.repeattop", c.stacks.repeattop, -1},
+        {"stacks.switchtop", c.stacks.switchtop, -1},
+        {"stacks.trydepth", c.stacks.trydepth, 0},
+        {"messages.levelcap", c.messages.levelcap, 30},
+        {"messages.leveltop", c.messages.leveltop, -1},
+        {"messages.sending", c.messages.sending, 0},
+        {"errors.offset", c.errors.offset, -1},
         {"find.line", f.line.id, 0},
         {"find.text", f.text.id, 0},
         {"find.chunk", f.chunk.id, 0},
@@ -56,7 +92,9 @@ TEST_F(InterpContext, ResetGivesTheStartValues) {
         {"find.bail", f.bail, 0},
         {"find.incard", f.incard, 0},
     };
-    for (const auto& c : cases) EXPECT_EQ(c.value, c.expected) << c.name;
+    for (const auto& one : cases) EXPECT_EQ(one.value, one.expected) << one.name;
+    EXPECT_TRUE(cleared(c.messages.comdefined, sizeof c.messages.comdefined));
+    EXPECT_TRUE(cleared(c.messages.fundefined, sizeof c.messages.fundefined));
 }
 
 } // namespace
