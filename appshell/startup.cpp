@@ -784,7 +784,7 @@ void releaseglobals() {
                       &g.palette,
                       &g.smallpalette,
                       &g.dirqueue,
-                      &targhand,
+                      &interp().paths.targhand,
                       &emptyhier.script,
                       &emptyhier.atoms,
                       &emptyhier.name})

@@ -14,8 +14,8 @@ bool fieldmatches(const UInt8* text, SInt32 length, const UInt8* search, SInt32 
                   SInt32* begin, SInt32* end) {
     if (mode == tkstringword || mode == tkwhole) {
         if (!stringinstring(text, length, search, searchlength, mode)) return false;
-        *begin = tempbeg;
-        *end = tempend;
+        *begin = interp().chunk.tempbeg;
+        *end = interp().chunk.tempend;
         return true;
     }
     bool any = false;
@@ -27,7 +27,7 @@ bool fieldmatches(const UInt8* text, SInt32 length, const UInt8* search, SInt32 
         while (j < searchlength && search[j] != ' ') ++j;
         const SInt32 n = std::min<SInt32>(j - i, 255);
         if (!stringinstring(text, length, search + i, n, mode)) return false;
-        if (!any) *begin = tempbeg, *end = tempend;
+        if (!any) *begin = interp().chunk.tempbeg, *end = interp().chunk.tempend;
         any = true;
         i = j;
     }

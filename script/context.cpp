@@ -2,4 +2,8 @@
 
 interpcontext interpstate;
 
-void resetinterp() { interpstate = interpcontext{}; }
+void resetinterp() {
+    const interpcontext::pathstate paths = interpstate.paths;
+    interpstate = interpcontext{};
+    interpstate.paths = paths;
+}

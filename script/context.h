@@ -10,14 +10,14 @@
 //
 // There is one context, reached through interp(), on the main thread only.
 // It starts as its members' initial values say and is set to them again at
-// start-up (resetinterp), before the handles it holds are made.
+// start-up (resetinterp), before the handles it holds are made; the message
+// paths' buffers are kept (see pathstate).
 #pragma once
 
 #include "platform/mactypes.h"
 #include "platform/refs.h"
+#include "script/hier.h"    // hier, usingslot
 #include "script/objread.h" // formpart
-
-struct hier;
 
 struct interpcontext {
     // The find command: what it found (the found functions' texts), where it
@@ -101,11 +101,44 @@ struct interpcontext {
         Handle globals{};
     };
 
+    // What the last chunk cut and text match found, for the code that asked
+    // for them (set before each is read).
+    struct chunkstate {
+        // Set by a line or item cut whose first chunk lies beyond the last
+        // one: the number of chunks missing.
+        SInt32 addcount = 0;
+        // Set by a cut: for words, the word delimiters right after the range;
+        // for lines and items, 1 when the range ends at a delimiter, -1 when it
+        // runs to the end of the text.
+        SInt32 delcount = 0;
+        // Set while destchunk resolves the container of a chunk.
+        SInt16 chunkflag = 0;
+        // Start and end (from 0) of the last match of stringinstring.
+        SInt32 tempbeg = 0;
+        SInt32 tempend = 0;
+    };
+
+    // What the message paths are built from: the four lists of inserted
+    // scripts (front and back, and the script editor's), filled with copies
+    // of emptyhier when the engine starts (a path copies them from slot 0
+    // upwards), and the target-name buffer, the long name of the target,
+    // shortened level by level while a path is built (made by initface).
+    // These are the engine's own from its start: resetinterp leaves them.
+    struct pathstate {
+        usingslot prehiers[prehiercount]{};
+        usingslot posthiers[posthiercount]{};
+        usingslot editprehiers[editprehiercount]{};
+        usingslot editposthiers[editposthiercount]{};
+        Handle targhand{};
+    };
+
     stackstate stacks;
     messagestate messages;
     errorstate errors;
     variablestate variables;
     findstate find;
+    chunkstate chunk;
+    pathstate paths;
 };
 
 extern interpcontext interpstate;
@@ -113,5 +146,6 @@ extern interpcontext interpstate;
 // The one interpreter context.
 inline interpcontext& interp() { return interpstate; }
 
-// Sets the context to its initial values; releases nothing.
+// Sets the context but its message paths' buffers to its initial values;
+// releases nothing.
 void resetinterp();

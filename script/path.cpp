@@ -28,8 +28,6 @@
 
 #include <cstring>
 
-Handle targhand;
-
 namespace {
 
 constexpr SInt16 formlong = 9002;
@@ -51,7 +49,7 @@ void dropwords(Handle h, int n) {
     SetHandleSize(h, size - i);
 }
 
-void cleartarget() { SetHandleSize(targhand, 0); }
+void cleartarget() { SetHandleSize(interp().paths.targhand, 0); }
 
 objread locationref(UInt16 kind) {
     objread ref{};
@@ -66,12 +64,12 @@ public:
     explicit pathbuilder(hier* path) : path_(path) { std::memset(static_cast<void*>(path), 0, sizeof(hier) * pathlength); }
 
     void front() {
-        for (int i = 0; i < editprehiercount; ++i) path_[at_++] = editprehiers[i].h;
-        for (int i = 0; i < prehiercount; ++i) path_[at_++] = prehiers[i].h;
+        for (int i = 0; i < editprehiercount; ++i) path_[at_++] = interp().paths.editprehiers[i].h;
+        for (int i = 0; i < prehiercount; ++i) path_[at_++] = interp().paths.prehiers[i].h;
     }
     void back() {
-        for (int i = 0; i < editposthiercount; ++i) path_[at_++] = editposthiers[i].h;
-        for (int i = 0; i < posthiercount; ++i) path_[at_++] = posthiers[i].h;
+        for (int i = 0; i < editposthiercount; ++i) path_[at_++] = interp().paths.editposthiers[i].h;
+        for (int i = 0; i < posthiercount; ++i) path_[at_++] = interp().paths.posthiers[i].h;
     }
     void level(Handle script, SInt32 kind, Handle name) {
         note(makehier(script ? script : mainglobals.emptyscript, kind, name, &path_[at_++]));
@@ -81,8 +79,8 @@ public:
     // The card, background, window and project levels of the current window,
     // with the card's long name in targhand.
     void cardlevels() {
-        level(recordscript(mainglobals.curwind.card), hiercard, targhand);
-        dropwords(targhand, 4);
+        level(recordscript(mainglobals.curwind.card), hiercard, interp().paths.targhand);
+        dropwords(interp().paths.targhand, 4);
         background();
         windowlevels();
     }
@@ -90,9 +88,9 @@ public:
     // window's long name in targhand.
     void windowlevels() {
         const windloc& w = mainglobals.curwind;
-        level(recordscript(w.wind), hierwind, targhand);
-        dropwords(targhand, 4);
-        level(recordscript(w.head), hierproj, targhand);
+        level(recordscript(w.wind), hierwind, interp().paths.targhand);
+        dropwords(interp().paths.targhand, 4);
+        level(recordscript(w.head), hierproj, interp().paths.targhand);
     }
     // Skips the element used for the run-handler level.
     hier* next() { return &path_[at_++]; }
@@ -118,7 +116,7 @@ public:
     }
     void settarget() {
         Handle copy;
-        if (handtonewh(targhand, &copy) == 0) {
+        if (handtonewh(interp().paths.targhand, &copy) == 0) {
             interp().messages.mehand = copy;
             owntarget_ = true;
         }
@@ -226,7 +224,7 @@ OSErr cardpath(atom* atoms, const UInt8* text, Handle vars, fred* result, Window
         window, atoms, text, vars, result, mode, evaluate,
         [] {
             objread ref = locationref(objcard);
-            buildcardid(&ref, formlong, targhand);
+            buildcardid(&ref, formlong, interp().paths.targhand);
             return ref;
         },
         [](pathbuilder& b) { b.cardlevels(); });
@@ -284,13 +282,13 @@ OSErr lowpath(Handle menu, SInt16 item, bool withitem, atom* atoms, const UInt8*
     scope.setpath(path);
     b.front();
     if (withitem) {
-        b.level(itemscript(menu, item), hieritem, targhand);
-        dropwords(targhand, 4);
+        b.level(itemscript(menu, item), hieritem, interp().paths.targhand);
+        dropwords(interp().paths.targhand, 4);
     }
-    b.level(recordscript(menu), hierpart, targhand);
+    b.level(recordscript(menu), hierpart, interp().paths.targhand);
     cleartarget();
     objread card = locationref(objcard);
-    buildcardid(&card, formlong, targhand);
+    buildcardid(&card, formlong, interp().paths.targhand);
     setranloctoread(&card);
     b.cardlevels();
     b.back();
@@ -314,9 +312,9 @@ OSErr menupath(Handle menu, SInt16 item, bool withitem, bool dock, atom* atoms, 
     if (dock || entry >= 0) {
         ref.menu = dock ? mainglobals.dockline : derefas<menuline>(currentline())[entry];
         if (withitem)
-            builditemid(&ref, formlong, targhand);
+            builditemid(&ref, formlong, interp().paths.targhand);
         else
-            buildmenuid(&ref, formlong, targhand);
+            buildmenuid(&ref, formlong, interp().paths.targhand);
     }
     setranloctoread(&ref);
     OSErr err = lowpath(menu, item, withitem, atoms, text, vars, result, mode);
@@ -329,9 +327,9 @@ OSErr menupath(Handle menu, SInt16 item, bool withitem, bool dock, atom* atoms, 
 } // namespace
 
 OSErr initface() {
-    targhand = NewHandle(targetroom);
-    if (!targhand) return errnomemory;
-    SetHandleSize(targhand, 0);
+    interp().paths.targhand = NewHandle(targetroom);
+    if (!interp().paths.targhand) return errnomemory;
+    SetHandleSize(interp().paths.targhand, 0);
     return 0;
 }
 
@@ -394,18 +392,19 @@ OSErr spoteval(Handle partlist, SInt16 index, atom* atoms, const UInt8* text, Ha
             objread ref = locationref(objpart);
             ref.partlist = partlist;
             ref.partindex = index;
-            buildspotid(&ref, formlong, targhand);
+            buildspotid(&ref, formlong, interp().paths.targhand);
             return ref;
         },
         [&](pathbuilder& b) {
             spot part{};
-            b.level(getspot(partlist, index, &part) ? Handle(part.script) : Handle(), hierpart, targhand);
-            if (GetHandleSize(targhand) > 0 && deref(targhand)[0] == 'c') {
-                dropwords(targhand, 5);
+            b.level(getspot(partlist, index, &part) ? Handle(part.script) : Handle(), hierpart,
+                    interp().paths.targhand);
+            if (GetHandleSize(interp().paths.targhand) > 0 && deref(interp().paths.targhand)[0] == 'c') {
+                dropwords(interp().paths.targhand, 5);
             } else {
                 cleartarget();
                 objread card = locationref(objcard);
-                buildcardid(&card, formlong, targhand);
+                buildcardid(&card, formlong, interp().paths.targhand);
                 setranloctoread(&card);
             }
             b.cardlevels();
@@ -418,13 +417,13 @@ OSErr backeval(atom* atoms, const UInt8* text, Handle vars, fred* result, Window
         window, atoms, text, vars, result, mode, evaluation::none,
         [&] {
             ref = locationref(objback);
-            buildbackid(&ref, formlong, targhand);
+            buildbackid(&ref, formlong, interp().paths.targhand);
             return ref;
         },
         [&](pathbuilder& b) {
             // The levels after the background are named from the window.
             cleartarget();
-            buildwindid(&ref, formlong, targhand);
+            buildwindid(&ref, formlong, interp().paths.targhand);
             b.background();
             b.windowlevels();
         });
@@ -435,7 +434,7 @@ OSErr windeval(atom* atoms, const UInt8* text, Handle vars, fred* result, Window
         window, atoms, text, vars, result, mode, evaluation::none,
         [] {
             objread ref = locationref(objwind);
-            buildwindid(&ref, formlong, targhand);
+            buildwindid(&ref, formlong, interp().paths.targhand);
             return ref;
         },
         [](pathbuilder& b) { b.windowlevels(); });
@@ -445,10 +444,12 @@ OSErr fileval(atom* atoms, const UInt8* text, Handle vars, fred* result, WindowR
     return windowsend(
         window, atoms, text, vars, result, mode, evaluation::none,
         [] {
-            buildfilename(mainglobals.curwind.proj, formlong, targhand);
+            buildfilename(mainglobals.curwind.proj, formlong, interp().paths.targhand);
             return locationref(objproj);
         },
-        [](pathbuilder& b) { b.level(recordscript(mainglobals.curwind.head), hierproj, targhand); });
+        [](pathbuilder& b) {
+            b.level(recordscript(mainglobals.curwind.head), hierproj, interp().paths.targhand);
+        });
 }
 
 OSErr shareval(atom* atoms, const UInt8* text, Handle vars, fred* result, SInt16 mode) {
@@ -458,10 +459,10 @@ OSErr shareval(atom* atoms, const UInt8* text, Handle vars, fred* result, SInt16
     pathbuilder b(path);
     scope.setpath(path);
     cleartarget();
-    buildfilename(mainglobals.shareproj, formlong, targhand);
+    buildfilename(mainglobals.shareproj, formlong, interp().paths.targhand);
     setranloctoread(nullptr);
     scope.settarget();
-    b.level(recordscript(mainglobals.sharehead), hiershare, targhand);
+    b.level(recordscript(mainglobals.sharehead), hiershare, interp().paths.targhand);
     return finish(b, path, scope, atoms, text, vars, result, mode, true);
 }
 
@@ -591,7 +592,7 @@ OSErr xcompath(Handle runhandler, atom* given, const UInt8* text, Handle vars, S
     scope.setpath(path);
     cleartarget();
     objread ref = locationref(objcard);
-    buildcardid(&ref, formlong, targhand);
+    buildcardid(&ref, formlong, interp().paths.targhand);
     setranloctoread(&ref);
     b.front();
     atom* atoms = given;
@@ -676,7 +677,7 @@ OSErr evaluate(Handle stop, fred* result) {
     scope.setpath(path);
     cleartarget();
     objread ref = locationref(objcard);
-    buildcardid(&ref, formlong, targhand);
+    buildcardid(&ref, formlong, interp().paths.targhand);
     setranloctoread(&ref);
     scope.settarget();
     b.front();

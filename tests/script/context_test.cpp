@@ -40,6 +40,9 @@ void leavearun() {
     c.messages.comdefined[0] = c.messages.comdefined[sizeof c.messages.comdefined - 1] = 1;
     c.messages.fundefined[0] = c.messages.fundefined[sizeof c.messages.fundefined - 1] = 1;
     c.errors.offset = 7;
+    c.chunk.addcount = c.chunk.delcount = 2;
+    c.chunk.chunkflag = 1;
+    c.chunk.tempbeg = c.chunk.tempend = 6;
 }
 
 bool cleared(const UInt8* bytes, std::size_t n) {
@@ -72,6 +75,11 @@ TEST_F(InterpContext, ResetGivesTheStartValues) {
         {"messages.leveltop", c.messages.leveltop, -1},
         {"messages.sending", c.messages.sending, 0},
         {"errors.offset", c.errors.offset, -1},
+        {"chunk.addcount", c.chunk.addcount, 0},
+        {"chunk.delcount", c.chunk.delcount, 0},
+        {"chunk.chunkflag", c.chunk.chunkflag, 0},
+        {"chunk.tempbeg", c.chunk.tempbeg, 0},
+        {"chunk.tempend", c.chunk.tempend, 0},
         {"find.line", f.line.id, 0},
         {"find.text", f.text.id, 0},
         {"find.chunk", f.chunk.id, 0},
@@ -95,6 +103,25 @@ TEST_F(InterpContext, ResetGivesTheStartValues) {
     for (const auto& one : cases) EXPECT_EQ(one.value, one.expected) << one.name;
     EXPECT_TRUE(cleared(c.messages.comdefined, sizeof c.messages.comdefined));
     EXPECT_TRUE(cleared(c.messages.fundefined, sizeof c.messages.fundefined));
+}
+
+// The inserted scripts and the target-name buffer are the engine's from its
+// start (filled when it starts, made by initface): a reset must not drop them,
+// or every later path would lose its front and back scripts.
+TEST_F(InterpContext, ResetKeepsWhatThePathsAreBuiltFrom) {
+    interpcontext::pathstate& p = interp().paths;
+    p.targhand = Handle(0x10002);
+    p.prehiers[0].stale = 1;
+    p.posthiers[posthiercount - 1].stale = 1;
+    p.editprehiers[0].h.kind = hierback;
+    p.editposthiers[0].h.kind = hierwind;
+    resetinterp();
+    EXPECT_EQ(p.targhand.id, 0x10002u);
+    EXPECT_EQ(p.prehiers[0].stale, 1);
+    EXPECT_EQ(p.posthiers[posthiercount - 1].stale, 1);
+    EXPECT_EQ(p.editprehiers[0].h.kind, hierback);
+    EXPECT_EQ(p.editposthiers[0].h.kind, hierwind);
+    p = interpcontext::pathstate{};
 }
 
 } // namespace

@@ -634,8 +634,8 @@ void suite::runfile(const fs::path& path) {
     };
     auto installall = [&]() {
         for (SInt16 list : {usefront, useeditfront, useback, useeditback}) killusings(list, nullptr);
-        install("front", prehiers[prehiercount - 1]);
-        install("back", posthiers[posthiercount - 1]);
+        install("front", interp().paths.prehiers[prehiercount - 1]);
+        install("back", interp().paths.posthiers[posthiercount - 1]);
     };
     installall();
 
