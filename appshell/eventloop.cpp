@@ -19,6 +19,7 @@
 #include "platform/textedit.h"
 #include "platform/timemanager.h"
 #include "render/renderservices.h"
+#include "script/context.h"
 #include "script/path.h"
 #include "script/run.h"
 #include "script/tokenizer.h"
@@ -137,7 +138,7 @@ int getnextevent(EventMask mask, EventRecord* event) {
     return 0;
 }
 
-bool handlersbusy() { return mainglobals.sending > 0 && !velevents::waitingforuser(); }
+bool handlersbusy() { return interp().messages.sending > 0 && !velevents::waitingforuser(); }
 
 int weAreFrontApp() { return isfront() ? 1 : 0; }
 int weAreFrontProcess() { return isfront() ? 1 : 0; }
@@ -351,16 +352,16 @@ void eventpass(looppass& state) {
 
     // Per-pass resets of what scripts may leave behind.
     g.dblclicked = 0;
-    g.sending = 0;
-    g.leveltop = -1;
-    g.erroroffset = -1;
-    g.repeattop = -1;
-    g.switchtop = -1;
+    interp().messages.sending = 0;
+    interp().messages.leveltop = -1;
+    interp().errors.offset = -1;
+    interp().stacks.repeattop = -1;
+    interp().stacks.switchtop = -1;
     trimrepeatque();
     trimswitchque();
-    g.trydepth = 0;
+    interp().stacks.trydepth = 0;
     clearuserabort();
-    g.exprdepth = -1;
+    interp().stacks.exprdepth = -1;
     setpassdefaults();  // lockMessages, lockRecent, dragSpeed, remapColor
     initformat();
     cleareffect(1);

@@ -34,6 +34,7 @@
 #include "platform/textutils.h"
 #include "platform/windows.h"
 #include "render/renderservices.h"
+#include "script/context.h"
 #include "script/eval.h"
 #include "script/hier.h"
 #include "script/keywords.h"
@@ -368,10 +369,10 @@ void initglobs() {
     g.ourpsn = psn;
     findfolders();
     // 10: reset state.
-    g.erroroffset = -1;
+    interp().errors.offset = -1;
     g.fieldidx = g.mousespot = g.paintidx = g.graphidx = -1;
     g.windcount = g.hiercount = g.moviecount = g.speechqueue = 0;
-    g.leveltop = -1;
+    interp().messages.leveltop = -1;
     g.startup = 1;
     g.restoring = 0;
     g.localdelims = 1;
@@ -380,21 +381,22 @@ void initglobs() {
     g.hasqt = 0;
     g.serialcontrol = 0x14C01;
     g.menubarshown = IsMenuBarVisible() ? 1 : 0;
-    g.foundrect = Rect{32767, 32767, -32768, -32768};
+    interp().find.rect = Rect{32767, 32767, -32768, -32768};
     // 11: handles.
     g.emptyscript = newscript(0);
-    for (Handle* h : {&g.errscript, &g.films, &g.sounds, &g.clickline, &g.clicktext, &g.clickchunk, &g.windlist,
-                      &g.hierlist})
+    for (Handle* h : {&interp().errors.script, &g.films, &g.sounds, &g.clickline, &g.clicktext,
+                      &g.clickchunk, &g.windlist, &g.hierlist})
         *h = emptyhandle();
     initpat(0xAA55AA55, 0xAA55AA55, &g.graypat);
     g.pageformat = 0;
     g.printsettings = 0;
-    for (Handle* h : {&g.clipspots, &g.clipclut, &g.mehand, &g.result, &g.msgtext, &g.numberformat, &g.filetype,
-                      &g.pushed, &g.recent, &g.forthcards, &g.foundchunk, &g.foundline, &g.foundtext, &g.foundfield,
-                      &g.foundwindow, &g.globals})
+    for (Handle* h : {&g.clipspots, &g.clipclut, &interp().messages.mehand, &g.result, &g.msgtext,
+                      &g.numberformat, &g.filetype, &g.pushed, &g.recent, &g.forthcards,
+                      &interp().find.chunk, &interp().find.line, &interp().find.text,
+                      &interp().find.field, &interp().find.window, &interp().variables.globals})
         *h = emptyhandle();
-    g.levelcap = 30;
-    g.levels = NewHandleClear(Size(g.levelcap) * Size(sizeof(level)));
+    interp().messages.levelcap = 30;
+    interp().messages.levels = NewHandleClear(Size(interp().messages.levelcap) * Size(sizeof(level)));
     // 12: the number-parts table of the international tokenizer resource.
     readintltables();
     // 13: property defaults.
@@ -494,8 +496,8 @@ void initglobs() {
     g.hasaltivec = IsAltiVecAvailable() ? 1 : 0;
     // 26.
     if (OSErr err = buildvolumelist()) startuperror(err);
-    g.repeatstack = NewHandle(Size(repeatstep) * Size(sizeof(repeatrec)));
-    g.switchstack = NewHandle(Size(switchstep) * Size(sizeof(atom*)));
+    interp().stacks.repeatstack = NewHandle(Size(repeatstep) * Size(sizeof(repeatrec)));
+    interp().stacks.switchstack = NewHandle(Size(switchstep) * Size(sizeof(atom*)));
     initxcmdinfo();
     g.cocoaglue = NewHandleClear(Size(sizeof(cocoagluerecord)));
     initcolorprochack();
@@ -509,6 +511,7 @@ void initglobs() {
 
 void prepareglobals(int argc, char** argv) {
     std::memset(static_cast<void*>(&mainglobals), 0, sizeof mainglobals);
+    resetinterp();
     logstep("clear");
 
     // The stack budget: the soft limit raised to a quarter of the hard one.
@@ -527,13 +530,7 @@ void prepareglobals(int argc, char** argv) {
     logstep("stack");
 
     mainglobals.mainbundle = nullptr;
-    mainglobals.exprstack = NewPtrClear(Size(exprstackentries) * Size(sizeof(exprentry)));
-#ifdef VELMORA_LEAKCHECK
-    // The packed globals hold this block's address at a 4-byte boundary,
-    // where the leak check does not look for pointers: it is held all the
-    // same, until releaseglobals gives it back.
-    __lsan_ignore_object(mainglobals.exprstack);
-#endif
+    interp().stacks.exprstack = NewPtrClear(Size(exprstackentries) * Size(sizeof(exprentry)));
     logstep("exprstack");
     mainglobals.hastsmte = mainglobals.hastsm = 0;
     mainglobals.tsmdocument = 0;
@@ -696,7 +693,7 @@ OSErr runlaunchargs() {
         // The statement's send is the outermost one: it has reported its
         // error already (scriptError, the alert), so it is not reported twice.
         if (OSErr err = cardsendlong(statement, 2, g.curwind.window)) {
-            if (mainglobals.sending != 0) doerror(err);
+            if (interp().messages.sending != 0) doerror(err);
             return err;
         }
     }
@@ -731,10 +728,10 @@ void releaseglobals() {
     DisposeOffScreen();
     if (g.msgwind && IsValidWindowPtr(g.msgwind)) DisposeWindow(g.msgwind);
     g.msgwind = 0;
-    if (g.globals) {
-        int n = int(GetHandleSize(g.globals) / Size(sizeof(varentry)));
+    if (interp().variables.globals) {
+        int n = int(GetHandleSize(interp().variables.globals) / Size(sizeof(varentry)));
         for (int i = 0; i < n; ++i) {
-            varentry e = derefas<varentry>(g.globals)[i];
+            varentry e = derefas<varentry>(interp().variables.globals)[i];
             if (e.name) DisposeHandle(e.name);
             killfred(e.value);
         }
@@ -748,18 +745,55 @@ void releaseglobals() {
     }
     TEDispose(g.msgte);
     g.msgte = TEHandle();
-    for (Handle* h :
-         {&g.globals, &g.result, &g.msgtext, &g.emptyscript, &g.numberformat, &g.levels, &g.repeatstack,
-          &g.switchstack, &g.tokenhash, &g.errscript, &g.hierlist, &g.stat, &g.films, &g.sounds, &g.clickline,
-          &g.clicktext, &g.clickchunk, &g.clipspots, &g.clipclut, &g.mehand, &g.filetype, &g.pushed, &g.recent,
-          &g.forthcards, &g.foundchunk, &g.foundline, &g.foundtext, &g.foundfield, &g.foundwindow, &g.dragobject,
-          &g.pictbuffers, &g.osacomponents, &g.movies, &g.windlist, &g.cocoaglue, &g.volumelist, &g.palette,
-          &g.smallpalette, &g.dirqueue, &targhand, &emptyhier.script, &emptyhier.atoms, &emptyhier.name})
+    for (Handle* h : {&interp().variables.globals,
+                      &g.result,
+                      &g.msgtext,
+                      &g.emptyscript,
+                      &g.numberformat,
+                      &interp().messages.levels,
+                      &interp().stacks.repeatstack,
+                      &interp().stacks.switchstack,
+                      &g.tokenhash,
+                      &interp().errors.script,
+                      &g.hierlist,
+                      &g.stat,
+                      &g.films,
+                      &g.sounds,
+                      &g.clickline,
+                      &g.clicktext,
+                      &g.clickchunk,
+                      &g.clipspots,
+                      &g.clipclut,
+                      &interp().messages.mehand,
+                      &g.filetype,
+                      &g.pushed,
+                      &g.recent,
+                      &g.forthcards,
+                      &interp().find.chunk,
+                      &interp().find.line,
+                      &interp().find.text,
+                      &interp().find.field,
+                      &interp().find.window,
+                      &g.dragobject,
+                      &g.pictbuffers,
+                      &g.osacomponents,
+                      &g.movies,
+                      &g.windlist,
+                      &g.cocoaglue,
+                      &g.volumelist,
+                      &g.palette,
+                      &g.smallpalette,
+                      &g.dirqueue,
+                      &interp().paths.targhand,
+                      &emptyhier.script,
+                      &emptyhier.atoms,
+                      &emptyhier.name})
         releasehandle(*h);
     emptyhier = hier{};
     if (g.glblres) ReleaseResource(g.glblres);
     if (g.docicon) ReleaseIconRef(g.docicon);
     velnetwork::closecontext(static_cast<velnetwork::Context*>(g.otcontext));
-    if (g.exprstack) DisposePtr(g.exprstack);
+    if (interp().stacks.exprstack) DisposePtr(interp().stacks.exprstack);
     std::memset(static_cast<void*>(&mainglobals), 0, sizeof mainglobals);
+    resetinterp();
 }

@@ -23,6 +23,7 @@
 //                                   runs one scale workload once (profilers)
 #include "platform/clock.h"
 #include "platform/memory.h"
+#include "script/context.h"
 #include "script/hier.h"
 #include "script/path.h"
 #include "state/mainglobals.h"
@@ -316,7 +317,7 @@ void run(benchmark::State& state, const std::string& body, double bytes, double 
         if (c == '\n') c = '\r';
     load({{"button", script}});
     static const unsigned char prep[] = "\004prep";
-    if (OSErr err = sendbutton(prep); err || mainglobals.globals == Handle{}) {
+    if (OSErr err = sendbutton(prep); err || interp().variables.globals == Handle{}) {
         state.SkipWithError(("prep failed with " + std::to_string(err)).c_str());
         return;
     }

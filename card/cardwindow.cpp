@@ -22,6 +22,7 @@
 #include "render/pens.h"
 #include "render/selection.h"
 #include "script/objread.h"
+#include "script/context.h"
 #include "script/path.h"
 #include "script/scripterrors.h"
 #include "shell/layering.h"
@@ -165,10 +166,10 @@ void click(Point where) {
         }
     }
     lowclipup();
-    mainglobals.sending = 1;
+    interp().messages.sending = 1;
     mainglobals.clickloc = where;
     doerror(handletools(where, where, 0));
-    mainglobals.sending = 0;
+    interp().messages.sending = 0;
 }
 
 void resize(UInt32 arg) {
@@ -255,11 +256,11 @@ void runedit(SInt16 code, UInt32 arg, WindowRef window) {
             drawcase(1);
             drawgrow(&mainglobals.curwind);
             if (mainglobals.moviecount) drawmovies(window);
-            if (mainglobals.findwind && mainglobals.findwind == window) {
+            if (interp().find.wind && interp().find.wind == window) {
                 PenStateGuard pen;
                 PenNormal();
                 ForeColor(blackColor);
-                Rect found = mainglobals.foundrect;
+                Rect found = interp().find.rect;
                 FrameRect(&found);
             }
             break;

@@ -15,6 +15,7 @@
 #include "platform/memory.h"
 #include "properties/globals.h"
 #include "script/chunks.h"
+#include "script/context.h"
 #include "script/eval.h"
 #include "script/objread.h"
 #include "script/operands.h"
@@ -195,7 +196,7 @@ bool quickadd(atom* atoms, const UInt8* text, Handle vars) {
     // The handler-present flag of add and the externals: when neither could
     // take the message, sending it would reach the command itself.
     if (atoms->token != tkadd || n.token != tknumber || atoms[2].token != tkto || atoms[3].token != tkvariable ||
-        !atend(atoms[4].token) || mainglobals.comdefined[tkadd - tkfirstcommand] || loadedexternals > 0)
+        !atend(atoms[4].token) || interp().messages.comdefined[tkadd - tkfirstcommand] || loadedexternals > 0)
         return false;
     if (n.link != 0) {
         // The literal's value, read once and kept in the atom as the
@@ -241,7 +242,7 @@ namespace {
         length += operand.length;
     }
     // The checks the send and the evaluator make first.
-    if (nostack(exprstackneeded) || mainglobals.exprdepth > exprstackentries - 2) return 0;
+    if (nostack(exprstackneeded) || interp().stacks.exprdepth > exprstackentries - 2) return 0;
     if (length > 0 && (nomemory(length) || PtrAndHand(joined, variable->text, length) != noErr)) return 0;
     return last + 3;
 }
@@ -249,7 +250,7 @@ namespace {
 } // namespace
 
 SInt32 quickput(atom* atoms, const UInt8* text, Handle vars) {
-    if (atoms->token != tkput || mainglobals.comdefined[tkput - tkfirstcommand] || loadedexternals > 0) return 0;
+    if (atoms->token != tkput || interp().messages.comdefined[tkput - tkfirstcommand] || loadedexternals > 0) return 0;
     // The shape: operands joined by & or &&, "after", a variable, the end.
     SInt32 last = 1;
     while (atoms[last + 1].token == tkconcat || atoms[last + 1].token == tkcatspace) last += 2;

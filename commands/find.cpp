@@ -24,6 +24,7 @@
 #include "platform/windows.h"
 #include "script/chunks.h"
 #include "script/destination.h"
+#include "script/context.h"
 #include "script/eval.h"
 #include "script/level.h"
 #include "script/objtake.h"
@@ -56,19 +57,9 @@ constexpr UInt32 spotdontsearch = 0x4000;
 constexpr SInt16 kindcardfield = 4;
 constexpr SInt16 kindbackfield = 5;
 
-// What the last find left: the match shown and the field it lies in.
-SInt32 findbeg = 0;
-SInt32 findend = 0;
-SInt16 findoff = 0;
-SInt16 findlook = 0;
-formpart findgive{};
-SInt16 findbail = 0;
-SInt16 findincard = 0;
-Handle findhand{};
-
 void dropgive() {
-    disposeformpart(&findgive);
-    findgive = formpart{};
+    disposeformpart(&interp().find.give);
+    interp().find.give = formpart{};
 }
 
 // A field that find looks into.
@@ -90,8 +81,8 @@ bool matchfield(const spot& s, SInt32 from, const UInt8* search, SInt32 searchle
         if (b == 0 && from > 0 && bounded && first < searchlength &&
             wordchar[text[from - 1]] == wordchar[search[first]])
             continue;
-        findbeg = b + from;
-        findend = e + from;
+        interp().find.beg = b + from;
+        interp().find.end = e + from;
         return true;
     }
     return false;
@@ -100,69 +91,71 @@ bool matchfield(const spot& s, SInt32 from, const UInt8* search, SInt32 searchle
 // The fields of one part list from index start on.
 int findque(Handle list, SInt32 start, SInt16 kind, SInt16 mode, const UInt8* search, SInt32 searchlength) {
     if (!list) return 0;
-    if (!findlook) {
+    if (!interp().find.look) {
         const SInt32 n = spotcount(list);
         for (SInt32 i = start; i < n; ++i) {
             spot s;
             if (!getspot(list, i, &s) || !searchable(s)) continue;
             if (matchfield(s, 0, search, searchlength, mode)) {
-                findoff = SInt16(i);
+                interp().find.off = SInt16(i);
                 return 1;
             }
         }
         return 0;
     }
-    if (findlook != kind) return 0;
+    if (interp().find.look != kind) return 0;
     SInt16 index = -1;
-    if (getspotoff(list, partfield, &findgive, &index) || index < start) return 0;
+    if (getspotoff(list, partfield, &interp().find.give, &index) || index < start) return 0;
     spot s;
     if (!getspot(list, index, &s) || !searchable(s)) return 0;
     if (!matchfield(s, 0, search, searchlength, mode)) return 0;
-    findoff = index;
+    interp().find.off = index;
     return 1;
 }
 
 // Redraws the card under the frame of the shown match.
 void removeframe() {
-    if (mainglobals.findwind) {
+    if (interp().find.wind) {
         windloc w{};
-        if (getwind(mainglobals.findwind, &w)) {
-            Rect r = mainglobals.foundrect;
+        if (getwind(interp().find.wind, &w)) {
+            Rect r = interp().find.rect;
             r.left -= 1, r.top -= 1, r.right += 1, r.bottom += 1;
             drawedit(&w, &r);
         }
     }
-    mainglobals.findwind = WindowRef();
-    mainglobals.foundrect = Rect{32767, 32767, -32768, -32768};
+    interp().find.wind = WindowRef();
+    interp().find.rect = Rect{32767, 32767, -32768, -32768};
 }
 
 // The current card, after the shown match when there is one.
 void findcurrent(const UInt8* search, SInt32 searchlength, SInt16 mode) {
     const windloc& w = mainglobals.curwind;
-    const SInt16 was = findincard;
+    const SInt16 was = interp().find.incard;
     if (was) {
         removeframe();
-        findincard = 0;
-        const bool incard = was == 1 && findhand && findhand == w.cardspots;
-        const bool inback = was == 2 && findhand && findhand == w.backspots;
+        interp().find.incard = 0;
+        const bool incard = was == 1 && interp().find.hand && interp().find.hand == w.cardspots;
+        const bool inback = was == 2 && interp().find.hand && interp().find.hand == w.backspots;
         if (incard || inback) {
             spot s;
-            if (!getspot(findhand, findoff, &s) || !searchable(s)) return;
-            if (matchfield(s, findbeg + 1, search, searchlength, mode)) {
-                findincard = was;
+            if (!getspot(interp().find.hand, interp().find.off, &s) || !searchable(s)) return;
+            if (matchfield(s, interp().find.beg + 1, search, searchlength, mode)) {
+                interp().find.incard = was;
                 return;
             }
             if (incard) {
-                if (findque(w.cardspots, findoff + 1, kindcardfield, mode, search, searchlength)) findincard = 1;
-                else if (findque(w.backspots, 0, kindbackfield, mode, search, searchlength)) findincard = 2;
-            } else if (findque(w.backspots, findoff + 1, kindbackfield, mode, search, searchlength)) {
-                findincard = 2;
+                if (findque(w.cardspots, interp().find.off + 1, kindcardfield, mode, search,
+                            searchlength))
+                    interp().find.incard = 1;
+                else if (findque(w.backspots, 0, kindbackfield, mode, search, searchlength)) interp().find.incard = 2;
+            } else if (findque(w.backspots, interp().find.off + 1, kindbackfield, mode, search, searchlength)) {
+                interp().find.incard = 2;
             }
             return;
         }
     }
-    if (findque(w.cardspots, 0, kindcardfield, mode, search, searchlength)) findincard = 1;
-    else if (findque(w.backspots, 0, kindbackfield, mode, search, searchlength)) findincard = 2;
+    if (findque(w.cardspots, 0, kindcardfield, mode, search, searchlength)) interp().find.incard = 1;
+    else if (findque(w.backspots, 0, kindbackfield, mode, search, searchlength)) interp().find.incard = 2;
 }
 
 // Card n of the current window, searched from its stored records without
@@ -177,8 +170,8 @@ int findcard(SInt32 n, const UInt8* mask, SInt16 mode, const UInt8* search, SInt
     storedcard card;
     if (!card.take(n, wd)) return 0;
     const windloc& l = card.location();
-    if (findque(l.cardspots, 0, kindcardfield, mode, search, searchlength)) return findincard = 1;
-    if (findque(l.backspots, 0, kindbackfield, mode, search, searchlength)) return findincard = 2;
+    if (findque(l.cardspots, 0, kindcardfield, mode, search, searchlength)) return interp().find.incard = 1;
+    if (findque(l.backspots, 0, kindbackfield, mode, search, searchlength)) return interp().find.incard = 2;
     return 0;
 }
 
@@ -230,31 +223,33 @@ SInt32 fieldnumber(Handle list, SInt32 index) {
 void showmatch() {
     windloc& w = mainglobals.curwind;
     if (w.window) SetPort(GrafPtr(GetWindowPort(w.window)));
-    findhand = findincard == 1 ? w.cardspots : w.backspots;
+    interp().find.hand = interp().find.incard == 1 ? w.cardspots : w.backspots;
     spot s;
-    if (!getspot(findhand, findoff, &s)) return;
+    if (!getspot(interp().find.hand, interp().find.off, &s)) return;
 
-    const bool framed = showfound(findhand, findoff, findbeg, findend, &mainglobals.foundrect);
-    mainglobals.findwind = framed ? w.window : WindowRef();
-    (void)getspot(findhand, findoff, &s);
+    const bool framed = showfound(interp().find.hand, interp().find.off, interp().find.beg,
+                                  interp().find.end, &interp().find.rect);
+    interp().find.wind = framed ? w.window : WindowRef();
+    (void)getspot(interp().find.hand, interp().find.off, &s);
 
     const UInt8* text = nullptr;
     SInt32 length = 0;
     if (!fieldbytes(s, &text, &length)) length = 0;
-    const SInt32 b = std::clamp<SInt32>(findbeg, 0, length), e = std::clamp<SInt32>(findend, b, length);
-    settext(mainglobals.foundtext, text ? std::string(reinterpret_cast<const char*>(text + b),
+    const SInt32 b = std::clamp<SInt32>(interp().find.beg, 0, length),
+                 e = std::clamp<SInt32>(interp().find.end, b, length);
+    settext(interp().find.text, text ? std::string(reinterpret_cast<const char*>(text + b),
                                                       std::size_t(std::min(e - b, 255)))
                                         : std::string());
     char field[64];
-    std::snprintf(field, sizeof field, "%s field %d", findincard == 1 ? "card" : "bkgnd",
-                  int(fieldnumber(findhand, findoff)));
-    settext(mainglobals.foundfield, field);
+    std::snprintf(field, sizeof field, "%s field %d", interp().find.incard == 1 ? "card" : "bkgnd",
+                  int(fieldnumber(interp().find.hand, interp().find.off)));
+    settext(interp().find.field, field);
     SInt32 line = 1;
     for (SInt32 i = 0; i <= b && i < length; ++i)
         if (text[i] == mainglobals.linedel) ++line;
     char buffer[128];
     std::snprintf(buffer, sizeof buffer, "line %d of %s", int(line), field);
-    settext(mainglobals.foundline, buffer);
+    settext(interp().find.line, buffer);
     SInt32 first = b + 1, last = e;
     if (twobytemode()) {
         SInt32 pairs = 0, inside = 0;
@@ -267,14 +262,14 @@ void showmatch() {
         last = first - 1 + (e - b) - inside;
     }
     std::snprintf(buffer, sizeof buffer, "char %d to %d of %s", int(first), int(last), field);
-    settext(mainglobals.foundchunk, buffer);
-    settext(mainglobals.foundwindow, "");
+    settext(interp().find.chunk, buffer);
+    settext(interp().find.window, "");
     windloc listed{};
-    if (mainglobals.foundwindow && w.window && getwind(w.window, &listed)) {
+    if (interp().find.window && w.window && getwind(w.window, &listed)) {
         objread ref{};
         ref.kind = objwind;
         ref.location = w;
-        buildwindname(&ref, namelong, mainglobals.foundwindow);
+        buildwindname(&ref, namelong, interp().find.window);
     }
 
 }
@@ -282,23 +277,23 @@ void showmatch() {
 } // namespace
 
 void clearfind() {
-    if (!findincard) return;
-    if (mainglobals.findwind) removeframe();
-    else mainglobals.foundrect = Rect{32767, 32767, -32768, -32768};
-    findincard = 0;
+    if (!interp().find.incard) return;
+    if (interp().find.wind) removeframe();
+    else interp().find.rect = Rect{32767, 32767, -32768, -32768};
+    interp().find.incard = 0;
 }
 
 SInt16 comfind(hier* path, atom* atoms, const UInt8* text, Handle vars) {
-    if (mainglobals.newserial != findbail) clearfind();
-    findbail = mainglobals.newserial;
+    if (mainglobals.newserial != interp().find.bail) clearfind();
+    interp().find.bail = mainglobals.newserial;
     if (SInt16 err = putdownmodes()) return err;
     if (SInt16 err = putdownfield()) return err;
     windloc& w = mainglobals.curwind;
     if (!w.proj || !w.wind) return 0;
     putdownwerecs(w.cardspots, 0);
     putdownwerecs(w.backspots, 0);
-    for (Handle h : {mainglobals.foundtext, mainglobals.foundline, mainglobals.foundchunk, mainglobals.foundfield,
-                     mainglobals.foundwindow})
+    for (Handle h : {interp().find.text, interp().find.line, interp().find.chunk, interp().find.field,
+                     interp().find.window})
         settext(h, "");
 
     atom* a = atoms + 1;
@@ -315,25 +310,27 @@ SInt16 comfind(hier* path, atom* atoms, const UInt8* text, Handle vars) {
     HandleGuard searchguard(searchhand);
     a += used;
 
-    findlook = 0;
+    interp().find.look = 0;
     if (a->token == tkof) {
         ++a;
         UInt16 owner = 0, cls = 0;
         formpart selector{};
         if (SInt16 err = viewspot(path, a, text, vars, &used, &owner, &cls, &selector)) return err;
         dropgive();
-        findgive = selector;
+        interp().find.give = selector;
         if (cls != partfield) {
             dropgive();
             return errsyntax;
         }
-        findlook = owner == objcard ? kindcardfield : kindbackfield;
+        interp().find.look = owner == objcard ? kindcardfield : kindbackfield;
         a += used;
-        if (findhand) {
+        if (interp().find.hand) {
             SInt16 index = -1;
-            const bool same = findlook == (findincard == 1 ? kindcardfield : kindbackfield) &&
-                              getspotoff(findhand, partfield, &findgive, &index) == 0 && index == findoff;
-            if (!same) findhand = Handle();
+            const bool same =
+                interp().find.look == (interp().find.incard == 1 ? kindcardfield : kindbackfield) &&
+                getspotoff(interp().find.hand, partfield, &interp().find.give, &index) == 0 &&
+                index == interp().find.off;
+            if (!same) interp().find.hand = Handle();
         }
     }
     if (!atend(a->token)) return errextrawords;
@@ -344,7 +341,7 @@ SInt16 comfind(hier* path, atom* atoms, const UInt8* text, Handle vars) {
     const SInt32 n = SInt32(search.size());
 
     findcurrent(s, n, mode);
-    if (!findincard) {
+    if (!interp().find.incard) {
         savebacktexts(w);
         UInt8 mask[hintmaskbytes];
         hash(mask, s, n);
@@ -381,31 +378,31 @@ SInt16 comfind(hier* path, atom* atoms, const UInt8* text, Handle vars) {
         }
         restorebacktexts(w);
         if (status) {
-            findincard = 0;
+            interp().find.incard = 0;
             return status;
         }
         if (!found) {
-            findhand = Handle();
+            interp().find.hand = Handle();
             findcurrent(s, n, mode);
-            if (!findincard) {
+            if (!interp().find.incard) {
                 const level* top = toplevel();
                 if (!top || top->mode != 2) VLBeep();
                 return stringtohand(resultstr(resultnotfound), mainglobals.result) ? errnomemory : 0;
             }
         } else {
-            const SInt16 kept = findincard;
-            const SInt32 beg = findbeg, end = findend;
-            const SInt16 off = findoff;
+            const SInt16 kept = interp().find.incard;
+            const SInt32 beg = interp().find.beg, end = interp().find.end;
+            const SInt16 off = interp().find.off;
             form destination{};
             destination.card.kind = selnumber;
             destination.card.value = found;
             const SInt16 err = gotowindow(&destination);
             disposeform(&destination);
             if (err) {
-                findincard = 0;
+                interp().find.incard = 0;
                 return err == statmoved ? 0 : err;
             }
-            findincard = kept, findbeg = beg, findend = end, findoff = off;
+            interp().find.incard = kept, interp().find.beg = beg, interp().find.end = end, interp().find.off = off;
         }
     }
     showmatch();

@@ -3,6 +3,7 @@
 #include "foundation/chartables.h"
 #include "foundation/tokens.h"
 #include "platform/quickdraw.h"
+#include "script/context.h"
 #include "script/textsearch.h"
 #include "state/mainglobals.h"
 
@@ -13,8 +14,8 @@ bool fieldmatches(const UInt8* text, SInt32 length, const UInt8* search, SInt32 
                   SInt32* begin, SInt32* end) {
     if (mode == tkstringword || mode == tkwhole) {
         if (!stringinstring(text, length, search, searchlength, mode)) return false;
-        *begin = tempbeg;
-        *end = tempend;
+        *begin = interp().chunk.tempbeg;
+        *end = interp().chunk.tempend;
         return true;
     }
     bool any = false;
@@ -26,7 +27,7 @@ bool fieldmatches(const UInt8* text, SInt32 length, const UInt8* search, SInt32 
         while (j < searchlength && search[j] != ' ') ++j;
         const SInt32 n = std::min<SInt32>(j - i, 255);
         if (!stringinstring(text, length, search + i, n, mode)) return false;
-        if (!any) *begin = tempbeg, *end = tempend;
+        if (!any) *begin = interp().chunk.tempbeg, *end = interp().chunk.tempend;
         any = true;
         i = j;
     }
@@ -94,7 +95,7 @@ bool mayholdall(const UInt8* bytes, std::size_t length, const std::vector<std::s
 
 void PfindRTmyhook(const Rect* rect) {
     if (!rect) return;
-    Rect& found = mainglobals.foundrect;
+    Rect& found = interp().find.rect;
     // The empty rectangle find starts from (32767, 32767, -32768, -32768) takes the first rectangle whole.
     found = Rect{std::min(found.top, rect->top), std::min(found.left, rect->left), std::max(found.bottom, rect->bottom),
                  std::max(found.right, rect->right)};

@@ -28,5 +28,5 @@ std::vector<std::string> neededtexts(const UInt8* search, SInt32 searchlength, S
 bool mayholdall(const UInt8* bytes, std::size_t length, const std::vector<std::string>& needed);
 
 // The highlight hook of the callback table (slot 34): the rectangle of a
-// found match being highlighted is added to mainglobals.foundrect.
+// found match being highlighted is added to the find state's frame (interp().find.rect).
 void PfindRTmyhook(const Rect* rect);

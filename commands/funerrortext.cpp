@@ -12,6 +12,7 @@
 #include "platform/dialogs.h"
 #include "platform/memory.h"
 #include "platform/resources.h"
+#include "script/context.h"
 #include "script/eval.h"
 #include "script/hier.h"
 #include "state/mainglobals.h"
@@ -125,7 +126,7 @@ SInt16 listlevels(hier* path, atom* atoms, const UInt8* text, Handle vars, SInt3
     std::string out;
     bool first = true;
     // The path ends with the shared project's level.
-    hier* h = mainglobals.curhiers;
+    hier* h = interp().messages.curhiers;
     for (int k = 0; h && k < 256; ++k, ++h) {
         const bool shared = h->kind == hiershare;
         if (shared && !withshared) break;
@@ -153,10 +154,10 @@ SInt16 listlevels(hier* path, atom* atoms, const UInt8* text, Handle vars, SInt3
 
 SInt16 globaltofred(fred* value) {
     std::string out;
-    const Size n = mainglobals.globals ? GetHandleSize(mainglobals.globals) / Size(sizeof(varentry)) : 0;
+    const Size n = interp().variables.globals ? GetHandleSize(interp().variables.globals) / Size(sizeof(varentry)) : 0;
     for (Size i = 0; i < n; ++i) {
         if (i > 0) out.push_back(',');
-        const varentry e = loadrec<varentry>(deref(mainglobals.globals) + i * Size(sizeof(varentry)));
+        const varentry e = loadrec<varentry>(deref(interp().variables.globals) + i * Size(sizeof(varentry)));
         if (deref(e.name)) out.append(reinterpret_cast<const char*>(deref(e.name)), GetHandleSize(e.name));
     }
     return charstonewfred(out.data(), UInt32(out.size()), value);

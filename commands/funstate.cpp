@@ -16,6 +16,7 @@
 #include "foundation/tokens.h"
 #include "foundation/variables.h"
 #include "platform/memory.h"
+#include "script/context.h"
 #include "script/hier.h"
 #include "script/objread.h"
 #include "script/objtext.h"
@@ -136,9 +137,9 @@ SInt16 scriptof(const objread& r, Handle* script) {
 }
 
 SInt16 erroroffset(hier* path, Handle vars, fred* value) {
-    if (mainglobals.erroroffset < 0) return textonewfred("", value);
+    if (interp().errors.offset < 0) return textonewfred("", value);
     Handle copy{};
-    if (handtonewh(mainglobals.errscript, &copy)) return errnomemory;
+    if (handtonewh(interp().errors.script, &copy)) return errnomemory;
     HandleGuard copyguard(copy);
     Handle atoms{};
     if (SInt16 err = tokenize(copy, &atoms)) return err;
@@ -150,7 +151,7 @@ SInt16 erroroffset(hier* path, Handle vars, fred* value) {
     Handle script{};
     if (SInt16 err = scriptof(ref.r, &script)) return err;
     if (!deref(script)) return textonewfred("", value);
-    SInt32 offset = mainglobals.erroroffset;
+    SInt32 offset = interp().errors.offset;
     std::string body = handletext(script);
     const SInt16 form = securescript(script);
     if (form != plainscript) {
@@ -245,21 +246,21 @@ SInt16 zeroscript(hier* path, Handle vars, const zerocall& call, fred* value) {
     case tkselectedfield:
     case tkselectedloc: return selection(call.word, value);
     case tkselectedgraphic: return selectedgraphic(value);
-    case tkfoundtext: return kept(mainglobals.foundtext, value);
-    case tkfoundchunk: return kept(mainglobals.foundchunk, value);
-    case tkfoundline: return kept(mainglobals.foundline, value);
-    case tkfoundfield: return kept(mainglobals.foundfield, value);
-    case tkfoundwindow: return kept(mainglobals.foundwindow, value);
+    case tkfoundtext: return kept(interp().find.text, value);
+    case tkfoundchunk: return kept(interp().find.chunk, value);
+    case tkfoundline: return kept(interp().find.line, value);
+    case tkfoundfield: return kept(interp().find.field, value);
+    case tkfoundwindow: return kept(interp().find.window, value);
     case tkcanundo: return undoable(false, value);
     case tkcanredo: return undoable(true, value);
-    case tktarget: return kept(mainglobals.mehand, value);
+    case tktarget: return kept(interp().messages.mehand, value);
     case tkresult: return kept(mainglobals.result, value);
     case tkmsgtext: return kept(mainglobals.msgtext, value);
     case tkparams: return params(vars, false, value);
     case tkparamcount: return params(vars, true, value);
     case tkerrorobject:
-        if (mainglobals.erroroffset < 0) return textonewfred("", value);
-        return kept(mainglobals.errscript, value);
+        if (interp().errors.offset < 0) return textonewfred("", value);
+        return kept(interp().errors.script, value);
     case tkerroroffset: return erroroffset(path, vars, value);
     case tkfrontscripts: return hiertofred(1, value);
     case tkbackscripts: return hiertofred(0, value);

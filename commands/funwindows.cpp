@@ -20,6 +20,7 @@
 #include "platform/screen.h"
 #include "platform/windows.h"
 #include "properties/valuewords.h"
+#include "script/context.h"
 #include "script/eval.h"
 #include "script/objread.h"
 #include "script/objtext.h"
@@ -377,7 +378,7 @@ SInt16 fundoasmsg(hier* path, atom* atoms, const UInt8* text, Handle vars, SInt3
         }
     }
     if (SInt16 err = textonewfred("", value)) return err;
-    const OSErr sent = xcomsend(message, mainglobals.globals, 5);
+    const OSErr sent = xcomsend(message, interp().variables.globals, 5);
     localtoglobal();
     if (sent == 0) return 0;
     const SInt32 number = sent == 1 ? attempt : sent;

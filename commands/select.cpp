@@ -16,6 +16,7 @@
 #include "render/selection.h"
 #include "render/spot.h"
 #include "script/chunks.h"
+#include "script/context.h"
 #include "script/eval.h"
 #include "script/objread.h"
 #include "script/operands.h"
@@ -184,7 +185,7 @@ SInt16 comselect(hier* path, atom* atoms, const UInt8* text, Handle vars) {
     atom* a = atoms + 1;
     const SInt16 first = lowselect(path, a, text, vars);
     if (first <= 0) return first;
-    mainglobals.erroroffset = -1;
+    interp().errors.offset = -1;
     fred value{};
     SInt32 used = 0;
     if (SInt16 err = factor(path, a, text, vars, &used, &value)) return err;

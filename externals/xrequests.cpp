@@ -7,6 +7,7 @@
 #include "externals/xresources.h"
 #include "files/dialogs.h"
 #include "platform/dialogs.h"
+#include "script/context.h"
 #include "script/level.h"
 #include "shell/project.h"
 #include "storage/star.h"
@@ -135,14 +136,14 @@ void sendprogram(VLXCmdBlock* b, const std::string& line) {
 
 // The global variable of that name: its entry, or false.
 bool findglobal(const std::string& name, varentry* out) {
-    if (!mainglobals.globals) return false;
+    if (!interp().variables.globals) return false;
     Str255 pname;
     pascal(name, pname);
     UInt32 key = 0;
     getkey(pname, &key);
-    const int n = int(GetHandleSize(mainglobals.globals) / Size(sizeof(varentry)));
+    const int n = int(GetHandleSize(interp().variables.globals) / Size(sizeof(varentry)));
     for (int i = 0; i < n; ++i) {
-        const varentry e = derefas<varentry>(mainglobals.globals)[i];
+        const varentry e = derefas<varentry>(interp().variables.globals)[i];
         if (e.key != key) continue;
         const Size size = e.name ? GetHandleSize(e.name) : 0;
         if (size == pname[0] && equalchars(derefread(e.name), pname + 1, SInt32(size))) {
@@ -173,7 +174,7 @@ SInt16 setglobalvalue(const std::string& name, const fred* value) {
         pascal(name, pname);
         if (SInt16 err = lowcreate(pname, &e)) return err;
         e.type = varglobal;
-        if (SInt16 err = addvars(mainglobals.globals, &e)) return err;
+        if (SInt16 err = addvars(interp().variables.globals, &e)) return err;
     }
     fred* own = heldfred(e.value);
     if (!own) return errnomemory;
@@ -318,8 +319,8 @@ void xforcetrace(VLXCmdBlock* b) {
 
 void xtracealert(const char* prefix) {
     std::string message = prefix;
-    if (mainglobals.leveltop >= 0 && mainglobals.levels) {
-        const level* top = derefas<level>(mainglobals.levels) + mainglobals.leveltop;
+    if (interp().messages.leveltop >= 0 && interp().messages.levels) {
+        const level* top = derefas<level>(interp().messages.levels) + interp().messages.leveltop;
         if (top->atoms && top->text)
             message.append(reinterpret_cast<const char*>(top->text + top->atoms->offset), top->atoms->length);
     }

@@ -9,6 +9,7 @@
 #include "foundation/texthand.h"
 #include "foundation/variables.h"
 #include "platform/memory.h"
+#include "script/context.h"
 #include "state/mainglobals.h"
 #include "appshell/startup.h"
 #include "script/objread.h"
@@ -44,7 +45,7 @@ inline void open() {
     prepareglobals(0, nullptr);
     // The global record is packed, so the leak checker that runs after an
     // input does not find this pointer inside it; it lives until the end.
-    __lsan_ignore_object(mainglobals.exprstack);
+    __lsan_ignore_object(interp().stacks.exprstack);
     std::string base = (std::filesystem::temp_directory_path() / "velmora-fuzz-XXXXXX").string();
     if (!mkdtemp(base.data())) std::abort();
     folder() = base;

@@ -15,6 +15,7 @@
 #include "platform/resourcefork.h"
 #include "platform/resources.h"
 #include "script/chunks.h"
+#include "script/context.h"
 #include "script/eval.h"
 #include "script/keywords.h"
 #include "script/level.h"
@@ -36,15 +37,15 @@ struct World {
     World() {
         initmainglobaldefaults();
         mainglobals.stacklimit = 256u << 10;
-        for (Handle* h : {&mainglobals.result, &mainglobals.msgtext, &mainglobals.numberformat, &mainglobals.globals,
-                          &mainglobals.levels})
+        for (Handle* h : {&mainglobals.result, &mainglobals.msgtext, &mainglobals.numberformat,
+                          &interp().variables.globals, &interp().messages.levels})
             *h = NewHandle(0);
         mainglobals.tokenhash = Handle();
         (void)hashtokens();
-        SetHandleSize(mainglobals.levels, Size(mainglobals.levelcap) * Size(sizeof(level)));
-        mainglobals.exprstack = NewPtrClear(Size(exprstackentries * sizeof(exprentry)));
+        SetHandleSize(interp().messages.levels, Size(interp().messages.levelcap) * Size(sizeof(level)));
+        interp().stacks.exprstack = NewPtrClear(Size(exprstackentries * sizeof(exprentry)));
         // Held here too, where the leak check looks for pointers.
-        exprstack = mainglobals.exprstack;
+        exprstack = interp().stacks.exprstack;
         initformat();
         choosechunkmode();
     }

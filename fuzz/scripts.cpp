@@ -26,6 +26,7 @@
 #include "platform/clock.h"
 #include "platform/events.h"
 #include "platform/memory.h"
+#include "script/context.h"
 #include "script/hier.h"
 #include "script/keywords.h"
 #include "script/path.h"
@@ -192,11 +193,11 @@ void notepointers() {
 
 // Traps when a run left the interpreter's stacks away from rest.
 void checkatrest() {
-    if (mainglobals.leveltop != -1) __builtin_trap();
-    if (mainglobals.repeattop != -1) __builtin_trap();
-    if (mainglobals.switchtop != -1) __builtin_trap();
-    if (mainglobals.exprdepth != -1) __builtin_trap();
-    if (mainglobals.trydepth != 0) __builtin_trap();
+    if (interp().messages.leveltop != -1) __builtin_trap();
+    if (interp().stacks.repeattop != -1) __builtin_trap();
+    if (interp().stacks.switchtop != -1) __builtin_trap();
+    if (interp().stacks.exprdepth != -1) __builtin_trap();
+    if (interp().stacks.trydepth != 0) __builtin_trap();
 }
 
 } // namespace
@@ -285,7 +286,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // FUZZ_SCRIPTS_VERBOSE=1 shows how each run ended (for seeds that should run through).
     static const bool verbose = std::getenv("FUZZ_SCRIPTS_VERBOSE") != nullptr;
     if (verbose)
-        std::fprintf(stderr, "run: error %d at %d%s handles %zu\n", int(err), int(mainglobals.erroroffset),
+        std::fprintf(stderr, "run: error %d at %d%s handles %zu\n", int(err), int(interp().errors.offset),
                      world->host.cancelled() ? " (cancelled)" : "", HandleCount());
     checkatrest();
     scriptrun::closeopened();

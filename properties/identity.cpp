@@ -5,31 +5,32 @@
 #include "externals/externalservices.h"
 #include "foundation/convert.h"
 #include "foundation/errors.h"
-#include "foundation/misc.h"
-#include "foundation/namekey.h"
+#include "script/objtext.h"
 #include "foundation/texthand.h"
-#include "foundation/tokens.h"
-#include "foundation/variables.h"
-#include "platform/fonts.h"
 #include "platform/memory.h"
-#include "platform/quickdraw.h"
-#include "platform/windows.h"
 #include "properties/heldref.h"
 #include "properties/properties.h"
-#include "render/controls.h"
+#include "script/context.h"
+#include "foundation/tokens.h"
+#include "state/mainglobals.h"
+#include "storage/records.h"
+#include "foundation/namekey.h"
+#include "platform/windows.h"
 #include "render/geometry.h"
-#include "render/spot.h"
-#include "script/hier.h"
-#include "script/objtext.h"
 #include "shell/menubar.h"
 #include "shell/project.h"
-#include "shell/utilities.h"
 #include "shell/windowlist.h"
-#include "state/mainglobals.h"
 #include "storage/directory.h"
-#include "storage/nomemory.h"
 #include "storage/packing.h"
-#include "storage/records.h"
+#include "foundation/misc.h"
+#include "foundation/variables.h"
+#include "platform/fonts.h"
+#include "platform/quickdraw.h"
+#include "render/controls.h"
+#include "render/spot.h"
+#include "script/hier.h"
+#include "shell/utilities.h"
+#include "storage/nomemory.h"
 #include "storage/vir.h"
 
 #include <cstddef>
@@ -550,7 +551,7 @@ SInt16 propnumber(hier* h, atom* tokens, const UInt8* text, Handle vars, SInt32*
     // The counting forms ("the number of cards") belong to the function.
     const SInt16 counted = sysfun(h, tokens, text, vars, count, value);
     if (counted == 0 || counted == errnomemory || counted < 0) return counted;
-    mainglobals.erroroffset = -1;
+    interp().errors.offset = -1;
     heldref held;
     if (SInt16 err = getfront(h, tokens, text, vars, count, &held.ref, 0, nullptr)) return err;
     held.held = true;

@@ -15,8 +15,9 @@
 #include "foundation/tokens.h"
 #include "foundation/variables.h"
 #include "platform/memory.h"
-#include "script/eval.h"
+#include "script/context.h"
 #include "script/hier.h"
+#include "script/eval.h"
 #include "script/objread.h"
 #include "script/textsearch.h"
 #include "script/tokenizer.h"
@@ -36,10 +37,6 @@
 #if defined(__x86_64__)
 #include <immintrin.h>
 #endif
-
-SInt32 addcount = 0;
-SInt32 delcount = 0;
-SInt16 chunkflag = 0;
 
 namespace {
 
@@ -314,7 +311,7 @@ void cutdelimited(const UInt8* p, UInt8 d, SInt32 from, SInt32 to, SInt32* start
     SInt32 s = *start, e = *end;
     if (s >= e) {
         *start = e;
-        addcount = from - 1;
+        interp().chunk.addcount = from - 1;
         if (text) lastcut = {text, d, e, e, 0, handlechanges(text)};
         return;
     }
@@ -347,7 +344,7 @@ void cutdelimited(const UInt8* p, UInt8 d, SInt32 from, SInt32 to, SInt32* start
         const UInt8* q = nthbyte(at, limit, d, &left);
         if (!q) {
             *start = e;
-            addcount = left;
+            interp().chunk.addcount = left;
             if (text) lastcut = {text, d, s, e, need - left, changes};
             return;
         }
@@ -355,12 +352,12 @@ void cutdelimited(const UInt8* p, UInt8 d, SInt32 from, SInt32 to, SInt32* start
     }
     *start = static_cast<SInt32>(at - p);
     if (text) lastcut = {text, d, s, *start, need, changes};
-    delcount = -1;
+    interp().chunk.delcount = -1;
     const SInt32 count = std::max<SInt32>(to - from, 0) + 1;
     SInt32 n = count;
     if (const UInt8* q = nthbyte(at, limit, d, &n)) {
         *end = static_cast<SInt32>(q - p);
-        delcount = 1;
+        interp().chunk.delcount = 1;
         if (text) notemark(mark, text, rewrites, s, d, need + count, *end + 1);
     } else if (text && need > 0) {
         notemark(mark, text, rewrites, s, d, need, *start);
@@ -410,7 +407,7 @@ void cutwords(const UInt8* p, SInt32 from, SInt32 to, SInt32* start, SInt32* end
     const UInt8 w = lowbyte(mainglobals.worddel);
     SInt32 n = 0;
     while (pos + n < e && p[pos + n] == w) ++n;
-    delcount = n;
+    interp().chunk.delcount = n;
 }
 
 void cutchars(SInt32 from, SInt32 to, SInt32* start, SInt32* end) {
@@ -500,7 +497,7 @@ SInt16 readchunks(hier* path, atom* tokens, const UInt8* text, Handle vars, SInt
 void usevariable(objread* r, const varentry& e) {
     r->contkind = contvariable;
     r->contvalue = *derefas<fred>(e.value);
-    if (chunkflag && r->contvalue.format < fredhand) formatfred(&r->contvalue, fredstring);
+    if (interp().chunk.chunkflag && r->contvalue.format < fredhand) formatfred(&r->contvalue, fredstring);
     SInt32 size = 0;
     if (r->contvalue.format >= fredhand) textbytes(&r->contvalue, &size);
     r->start = 0;
@@ -823,7 +820,7 @@ SInt16 destination(hier* path, atom* tokens, const UInt8* text, Handle vars, SIn
         *count = 1;
         return err;
     } else if (word == tktarget) {
-        SInt16 err = referencedfield(path, mainglobals.mehand, r);
+        SInt16 err = referencedfield(path, interp().messages.mehand, r);
         *count = the ? 2 : 1;
         return err;
     } else if (t0 == tkstring) {
@@ -850,26 +847,26 @@ SInt16 destchunk(hier* path, atom* tokens, const UInt8* text, Handle vars, SInt3
     chunkdesc set[4] = {};
     SInt32 c = 0, used = 0;
     if (SInt16 err = readchunks(path, tokens, text, vars, &c, set)) return err;
-    chunkflag = 1;
+    interp().chunk.chunkflag = 1;
     SInt16 err = destination(path, tokens + c, text, vars, &used, r, create, literal);
-    chunkflag = 0;
+    interp().chunk.chunkflag = 0;
     if (err) return err;
     *count = c + used;
     r->chunkflag = 1;
-    delcount = addcount = 0;
+    interp().chunk.delcount = interp().chunk.addcount = 0;
     SInt32 start = static_cast<SInt32>(r->start), end = static_cast<SInt32>(r->end);
     const SInt32 first = start;
     // Only the kinds given cut (most targets give one).
     if (set[0].mode != chunknone) chunkset(&r->contvalue, &set[0], tkline, &start, &end);
-    r->addlines = addcount;
-    addcount = 0;
+    r->addlines = interp().chunk.addcount;
+    interp().chunk.addcount = 0;
     if (set[1].mode != chunknone) chunkset(&r->contvalue, &set[1], tkitem, &start, &end);
-    r->additems = addcount;
+    r->additems = interp().chunk.addcount;
     if (set[2].mode != chunknone) chunkset(&r->contvalue, &set[2], tkword, &start, &end);
     if (set[3].mode != chunknone) chunkset(&r->contvalue, &set[3], tkchar, &start, &end);
     r->start = static_cast<UInt32>(start);
     r->end = static_cast<UInt32>(end);
-    r->delcount = (start == first && delcount < 1) ? 0 : delcount;
+    r->delcount = (start == first && interp().chunk.delcount < 1) ? 0 : interp().chunk.delcount;
     return 0;
 }
 

@@ -40,16 +40,6 @@ struct chunkdesc {
     SInt32 to;
 };
 
-// Set by a line or item cut whose first chunk lies beyond the last one: the
-// number of chunks missing.
-extern SInt32 addcount;
-// Set by a cut: for words, the word delimiters right after the range; for
-// lines and items, 1 when the range ends at a delimiter, -1 when it runs to
-// the end of the text.
-extern SInt32 delcount;
-// Set while destchunk resolves the container of a chunk.
-extern SInt16 chunkflag;
-
 // Parses one chunk selector (*line 3 of*, *char 2 to 5 of*, *the last
 // word of* without "the"); count = tokens used.
 SInt16 buildchunk(hier* path, atom* tokens, const UInt8* text, Handle vars, SInt32* count, chunkdesc* d);

@@ -16,6 +16,7 @@
 #include "platform/textutils.h"
 #include "properties/properties.h"
 #include "script/chunks.h"
+#include "script/context.h"
 #include "script/hier.h"
 #include "script/objread.h"
 #include "script/operands.h"
@@ -52,7 +53,7 @@ inline bool isfieldword(const atom* a) {
     return a[0].token == tkfield || ((a[0].token == tkcard || a[0].token == tkbackground) && a[1].token == tkfield);
 }
 
-exprentry* stackentry(int index) { return reinterpret_cast<exprentry*>(mainglobals.exprstack) + index; }
+exprentry* stackentry(int index) { return reinterpret_cast<exprentry*>(interp().stacks.exprstack) + index; }
 
 // Binding level of an operator: higher binds tighter.
 int bindinglevel(UInt16 op) {
@@ -428,7 +429,7 @@ bool thefactor(hier* h, atom* tokens, const UInt8* text, Handle vars, SInt32* co
 // Releases the values of entries [from, to] and restores the depth.
 void unwind(int from, int to, int depth) {
     for (int i = from; i <= to; ++i) disposfred(&stackentry(i)->value);
-    mainglobals.exprdepth = SInt16(depth);
+    interp().stacks.exprdepth = SInt16(depth);
 }
 
 } // namespace
@@ -533,8 +534,8 @@ namespace {
     if (t1 == tkleftparen) return functioncall(h, tokens, text, vars, count, value);
     if (t0 == tkme && h && h->kind == hierpart) return referencetext(h, h->name, vars, value);
     if (t0 == tktarget) {
-        if (referencetext(h, mainglobals.mehand, vars, value) == 0) return 0;
-        return handtonewfred(mainglobals.mehand, value);
+        if (referencetext(h, interp().messages.mehand, vars, value) == 0) return 0;
+        return handtonewfred(interp().messages.mehand, value);
     }
     if (!vars) return 0;
     varentry e;
@@ -581,7 +582,7 @@ bool twonumbers(const atom* tokens, const UInt8* text, Handle vars, fred* left) 
     const UInt16 op = tokens[1].token;
     if (op != tkplus && op != tkminus && op != tkmult && op != tkdivide) return false;
     if (!atend(tokens[3].token)) return false;
-    if (mainglobals.exprdepth + 4 > maxdepth) return false;
+    if (interp().stacks.exprdepth + 4 > maxdepth) return false;
     double a, b;
     if (!heldnumber(left, &a) || !heldoperand(&tokens[2], text, vars, &b)) return false;
     double r;
@@ -610,7 +611,7 @@ bool joinsonly(const atom* tokens, SInt32 at) {
         if (t != tkvariable && t != tkstring && t != tknumber && !(t >= tkfirstconstant && t <= tklastconstant))
             return false;
     }
-    return pairs > 0 && !isoperator(tokens[at].token) && mainglobals.exprdepth + 2 * pairs + 4 <= maxdepth;
+    return pairs > 0 && !isoperator(tokens[at].token) && interp().stacks.exprdepth + 2 * pairs + 4 <= maxdepth;
 }
 
 // Applies the joins that joinsonly found to left, the first operand, as the
@@ -794,14 +795,14 @@ bool comparestext(hier* h, atom* tokens, const UInt8* text, Handle vars, SInt32 
     if (t != tkvariable && t != tknumber && t != tkstring && !(t >= tkfirstconstant && t <= tklastconstant))
         return false;
     if (isoperator(other[1].token)) return false;
-    const int depth = mainglobals.exprdepth;
+    const int depth = interp().stacks.exprdepth;
     if (depth + 3 > maxdepth) return false;
     // The depth rises as if both operands stood on the expression stack.
-    mainglobals.exprdepth = SInt16(depth + 2);
+    interp().stacks.exprdepth = SInt16(depth + 2);
     fred right{};
     SInt32 rightused = 0;
     *err = factor(h, tokens + used + width, text, vars, &rightused, &right);
-    mainglobals.exprdepth = SInt16(depth);
+    interp().stacks.exprdepth = SInt16(depth);
     if (*err) {
         // The general way reads the token again and answers as it does.
         disposfred(&right);
@@ -834,10 +835,10 @@ bool comparestext(hier* h, atom* tokens, const UInt8* text, Handle vars, SInt32 
                                        fred* value, const fred& first, SInt32 at) {
     SInt16 err = 0;
     SInt32 used = 0;
-    const int depth = mainglobals.exprdepth;
+    const int depth = interp().stacks.exprdepth;
     const int base = depth + 1;
     int top = base;
-    mainglobals.exprdepth = SInt16(top);
+    interp().stacks.exprdepth = SInt16(top);
 
     // The first operator and its operand. An expression of one operator, the
     // commonest, is applied here with its two operands kept in this frame;
@@ -859,7 +860,7 @@ bool comparestext(hier* h, atom* tokens, const UInt8* text, Handle vars, SInt32 
         at += width;
         err = top + 1 > maxdepth ? errexprnesting : 0;
         if (!err) {
-            mainglobals.exprdepth = SInt16(++top);
+            interp().stacks.exprdepth = SInt16(++top);
             err = readoperand(h, tokens + at, text, vars, &used, &right);
             if (!err && top + 1 > maxdepth) {
                 disposfred(&right);
@@ -868,11 +869,11 @@ bool comparestext(hier* h, atom* tokens, const UInt8* text, Handle vars, SInt32 
         }
         if (err) {
             disposfred(&left);
-            mainglobals.exprdepth = SInt16(depth);
+            interp().stacks.exprdepth = SInt16(depth);
             return err;
         }
         at += used;
-        mainglobals.exprdepth = SInt16(++top);
+        interp().stacks.exprdepth = SInt16(++top);
         if (!isoperator(tokens[at].token)) break;
         const UInt16 op = readoperator(tokens + at, &width);
         const int level = bindinglevel(op), before = bindinglevel(pending);
@@ -884,7 +885,7 @@ bool comparestext(hier* h, atom* tokens, const UInt8* text, Handle vars, SInt32 
     if (failed || !isoperator(tokens[at].token)) {
         err = failed ? failed : operate(&left, pending, &right);
         disposfred(&right);
-        mainglobals.exprdepth = SInt16(depth);
+        interp().stacks.exprdepth = SInt16(depth);
         if (err) {
             disposfred(&left);
             return err;
@@ -911,7 +912,7 @@ bool comparestext(hier* h, atom* tokens, const UInt8* text, Handle vars, SInt32 
             return errexprnesting;
         }
         ++top;
-        mainglobals.exprdepth = SInt16(top);
+        interp().stacks.exprdepth = SInt16(top);
         stack[top].op = op;
         stack[top].value.kind = fredreleased;
         fred operand;
@@ -926,7 +927,7 @@ bool comparestext(hier* h, atom* tokens, const UInt8* text, Handle vars, SInt32 
             return errexprnesting;
         }
         ++top;
-        mainglobals.exprdepth = SInt16(top);
+        interp().stacks.exprdepth = SInt16(top);
         stack[top] = exprentry{op, operand};
         ++operators;
     } while (isoperator(tokens[at].token));

@@ -18,12 +18,13 @@
 #include "foundation/system.h"
 #include "foundation/tokens.h"
 #include "platform/mactypes.h"
+#include "script/context.h"
 #include "state/mainglobals.h"
 
 struct hier;
 struct objread;
 
-// One entry of the expression stack (mainglobals.exprstack): the operator
+// One entry of the expression stack (interp().stacks.exprstack): the operator
 // standing before the operand (0 for the first) and the operand.
 struct exprentry {
     UInt16 op;
@@ -44,7 +45,7 @@ constexpr SInt64 exprstackneeded = 32768;
 [[nodiscard]] inline OSErr expression(hier* h, atom* tokens, const UInt8* text, Handle vars, SInt32* count, fred* value) {
     *count = 0;
     if (nostack(exprstackneeded)) return errstack;
-    if (mainglobals.exprdepth > exprstackentries - 2) return errexprnesting;
+    if (interp().stacks.exprdepth > exprstackentries - 2) return errexprnesting;
     if (tokens[0].token == tkendofline) return errnotpoint;
     if (tokens[0].token == tknumber && tokens[0].link == 0 &&
         !(tokens[1].token >= tkminus && tokens[1].token <= tkends)) {

@@ -9,6 +9,7 @@
 #include "platform/memory.h"
 #include "script/objread.h"
 #include "script/objtext.h"
+#include "script/context.h"
 #include "script/path.h"
 #include "script/tokenizer.h"
 #include "state/mainglobals.h"
@@ -18,10 +19,6 @@
 #include <climits>
 #include <cstring>
 
-usingslot prehiers[prehiercount];
-usingslot posthiers[posthiercount];
-usingslot editprehiers[editprehiercount];
-usingslot editposthiers[editposthiercount];
 hier emptyhier;
 
 namespace {
@@ -218,10 +215,10 @@ void markhier(SInt32 kind, Handle name) {
             if (wild || equalhands(h.name, name)) slots[i].stale = 1;
         }
     };
-    mark(prehiers, prehiercount);
-    mark(posthiers, posthiercount);
-    mark(editprehiers, editprehiercount);
-    mark(editposthiers, editposthiercount);
+    mark(interp().paths.prehiers, prehiercount);
+    mark(interp().paths.posthiers, posthiercount);
+    mark(interp().paths.editprehiers, editprehiercount);
+    mark(interp().paths.editposthiers, editposthiercount);
 }
 
 void releasehierserial(UInt32 serial) {
@@ -258,10 +255,10 @@ void inithiers() {
             slots[i].stale = 0;
         }
     };
-    fill(prehiers, prehiercount);
-    fill(posthiers, posthiercount);
-    fill(editprehiers, editprehiercount);
-    fill(editposthiers, editposthiercount);
+    fill(interp().paths.prehiers, prehiercount);
+    fill(interp().paths.posthiers, posthiercount);
+    fill(interp().paths.editprehiers, editprehiercount);
+    fill(interp().paths.editposthiers, editposthiercount);
 }
 
 OSErr buildback(hier* destination) {
@@ -276,7 +273,7 @@ OSErr buildback(hier* destination) {
     longtostring(w.backid, number);
     appendstringtohand(number, name);
     appendstringtohand(reinterpret_cast<const unsigned char*>("\004 of "), name);
-    (void)HandAndHand(targhand, name);  // short of memory the level's name is cut
+    (void)HandAndHand(interp().paths.targhand, name);  // short of memory the level's name is cut
     Handle script = recordscript(w.back);
     OSErr err = makehier(script ? script : mainglobals.emptyscript, hierback, name, destination);
     DisposeHandle(name);

@@ -51,16 +51,13 @@ struct usingslot {
     UInt16 stale;
 };
 
-// The four lists of inserted scripts, filled with copies of emptyhier at
-// start. A path copies them from slot 0 upwards.
+// The sizes of the four lists of inserted scripts (the interpreter context's
+// paths), filled with copies of emptyhier at start. A path copies them from
+// slot 0 upwards.
 constexpr int prehiercount = 6;
 constexpr int posthiercount = 6;
 constexpr int editprehiercount = 4;
 constexpr int editposthiercount = 4;
-extern usingslot prehiers[prehiercount];
-extern usingslot posthiers[posthiercount];
-extern usingslot editprehiers[editprehiercount];
-extern usingslot editposthiers[editposthiercount];
 
 // The empty level: kind 0, the empty script, no handlers, named "indirect".
 // Not in the cache; fills every empty using slot.

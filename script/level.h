@@ -1,12 +1,13 @@
 // The message-level stack: one level record per send that is not a
 // statement of the running handler, and one per running handler. Other code
 // reads the top level to learn the running handler, its variables, the
-// running statement and whether a script runs at all (mainglobals.leveltop
+// running statement and whether a script runs at all (interp().messages.leveltop
 // is -1 when none does).
 #pragma once
 
 #include "foundation/atom.h"
 #include "platform/mactypes.h"
+#include "script/context.h"
 
 struct hier;
 

@@ -8,6 +8,7 @@
 #include "foundation/variables.h"
 #include "platform/memory.h"
 #include "platform/quickdraw.h"
+#include "script/context.h"
 #include "script/eval.h"
 #include "script/hier.h"
 #include "script/level.h"
@@ -26,8 +27,6 @@
 #include "storage/recfields.h"
 
 #include <cstring>
-
-Handle targhand;
 
 namespace {
 
@@ -50,7 +49,7 @@ void dropwords(Handle h, int n) {
     SetHandleSize(h, size - i);
 }
 
-void cleartarget() { SetHandleSize(targhand, 0); }
+void cleartarget() { SetHandleSize(interp().paths.targhand, 0); }
 
 objread locationref(UInt16 kind) {
     objread ref{};
@@ -65,12 +64,12 @@ public:
     explicit pathbuilder(hier* path) : path_(path) { std::memset(static_cast<void*>(path), 0, sizeof(hier) * pathlength); }
 
     void front() {
-        for (int i = 0; i < editprehiercount; ++i) path_[at_++] = editprehiers[i].h;
-        for (int i = 0; i < prehiercount; ++i) path_[at_++] = prehiers[i].h;
+        for (int i = 0; i < editprehiercount; ++i) path_[at_++] = interp().paths.editprehiers[i].h;
+        for (int i = 0; i < prehiercount; ++i) path_[at_++] = interp().paths.prehiers[i].h;
     }
     void back() {
-        for (int i = 0; i < editposthiercount; ++i) path_[at_++] = editposthiers[i].h;
-        for (int i = 0; i < posthiercount; ++i) path_[at_++] = posthiers[i].h;
+        for (int i = 0; i < editposthiercount; ++i) path_[at_++] = interp().paths.editposthiers[i].h;
+        for (int i = 0; i < posthiercount; ++i) path_[at_++] = interp().paths.posthiers[i].h;
     }
     void level(Handle script, SInt32 kind, Handle name) {
         note(makehier(script ? script : mainglobals.emptyscript, kind, name, &path_[at_++]));
@@ -80,8 +79,8 @@ public:
     // The card, background, window and project levels of the current window,
     // with the card's long name in targhand.
     void cardlevels() {
-        level(recordscript(mainglobals.curwind.card), hiercard, targhand);
-        dropwords(targhand, 4);
+        level(recordscript(mainglobals.curwind.card), hiercard, interp().paths.targhand);
+        dropwords(interp().paths.targhand, 4);
         background();
         windowlevels();
     }
@@ -89,9 +88,9 @@ public:
     // window's long name in targhand.
     void windowlevels() {
         const windloc& w = mainglobals.curwind;
-        level(recordscript(w.wind), hierwind, targhand);
-        dropwords(targhand, 4);
-        level(recordscript(w.head), hierproj, targhand);
+        level(recordscript(w.wind), hierwind, interp().paths.targhand);
+        dropwords(interp().paths.targhand, 4);
+        level(recordscript(w.head), hierproj, interp().paths.targhand);
     }
     // Skips the element used for the run-handler level.
     hier* next() { return &path_[at_++]; }
@@ -110,27 +109,27 @@ private:
 class sendscope {
 public:
     explicit sendscope(bool counting) : counting_(counting) {
-        curhiers_ = mainglobals.curhiers;
+        curhiers_ = interp().messages.curhiers;
         stamp_ = mainglobals.curwind.cardstamp;
-        mehand_ = mainglobals.mehand;
-        if (counting_) ++mainglobals.sending;
+        mehand_ = interp().messages.mehand;
+        if (counting_) ++interp().messages.sending;
     }
     void settarget() {
         Handle copy;
-        if (handtonewh(targhand, &copy) == 0) {
-            mainglobals.mehand = copy;
+        if (handtonewh(interp().paths.targhand, &copy) == 0) {
+            interp().messages.mehand = copy;
             owntarget_ = true;
         }
     }
-    void setpath(hier* path) { mainglobals.curhiers = path; }
+    void setpath(hier* path) { interp().messages.curhiers = path; }
     // Restores everything; answers true when this was the outermost send.
     bool restore() {
-        mainglobals.curhiers = curhiers_;
-        if (owntarget_) DisposeHandle(mainglobals.mehand);
-        mainglobals.mehand = mehand_;
+        interp().messages.curhiers = curhiers_;
+        if (owntarget_) DisposeHandle(interp().messages.mehand);
+        interp().messages.mehand = mehand_;
         getflip(stamp_, &mainglobals.curwind);
         if (!counting_) return false;
-        return --mainglobals.sending == 0;
+        return --interp().messages.sending == 0;
     }
 
 private:
@@ -166,7 +165,7 @@ OSErr evaluatemessage(hier* path, atom* atoms, const UInt8* text, fred* result, 
     const UInt16 serial = mainglobals.upropserial;
     fred value{};
     SInt32 used = 0;
-    OSErr err = expression(path, atoms, text, mainglobals.globals, &used, &value);
+    OSErr err = expression(path, atoms, text, interp().variables.globals, &used, &value);
     if (!err && !atend(atoms[used].token)) err = errextrawords;
     if (!err && used == 1 && mainglobals.upropserial != serial) err = errsyntax;
     if (err) disposfred(&value);
@@ -180,7 +179,7 @@ OSErr evaluatemessage(hier* path, atom* atoms, const UInt8* text, fred* result, 
         disposfred(&value);
         return 0;
     }
-    OSErr sent = sendmes(path, atoms, text, mainglobals.globals, nullptr, sendmessagebox);
+    OSErr sent = sendmes(path, atoms, text, interp().variables.globals, nullptr, sendmessagebox);
     localtoglobal();
     OSErr answer = sent == 1 ? err : sent;
     if (mainglobals.msgwind && !keeptext) SetHandleSize(mainglobals.msgtext, 0);
@@ -225,7 +224,7 @@ OSErr cardpath(atom* atoms, const UInt8* text, Handle vars, fred* result, Window
         window, atoms, text, vars, result, mode, evaluate,
         [] {
             objread ref = locationref(objcard);
-            buildcardid(&ref, formlong, targhand);
+            buildcardid(&ref, formlong, interp().paths.targhand);
             return ref;
         },
         [](pathbuilder& b) { b.cardlevels(); });
@@ -283,13 +282,13 @@ OSErr lowpath(Handle menu, SInt16 item, bool withitem, atom* atoms, const UInt8*
     scope.setpath(path);
     b.front();
     if (withitem) {
-        b.level(itemscript(menu, item), hieritem, targhand);
-        dropwords(targhand, 4);
+        b.level(itemscript(menu, item), hieritem, interp().paths.targhand);
+        dropwords(interp().paths.targhand, 4);
     }
-    b.level(recordscript(menu), hierpart, targhand);
+    b.level(recordscript(menu), hierpart, interp().paths.targhand);
     cleartarget();
     objread card = locationref(objcard);
-    buildcardid(&card, formlong, targhand);
+    buildcardid(&card, formlong, interp().paths.targhand);
     setranloctoread(&card);
     b.cardlevels();
     b.back();
@@ -303,8 +302,8 @@ OSErr menupath(Handle menu, SInt16 item, bool withitem, bool dock, atom* atoms, 
     windloc target;
     if (!getwind(window, &target)) return errcantdo;
     mainglobals.curwind = target;
-    Handle mehand = mainglobals.mehand;
-    ++mainglobals.sending;
+    Handle mehand = interp().messages.mehand;
+    ++interp().messages.sending;
     cleartarget();
     objread ref{};
     ref.kind = withitem ? objitem : objmenu;
@@ -313,24 +312,24 @@ OSErr menupath(Handle menu, SInt16 item, bool withitem, bool dock, atom* atoms, 
     if (dock || entry >= 0) {
         ref.menu = dock ? mainglobals.dockline : derefas<menuline>(currentline())[entry];
         if (withitem)
-            builditemid(&ref, formlong, targhand);
+            builditemid(&ref, formlong, interp().paths.targhand);
         else
-            buildmenuid(&ref, formlong, targhand);
+            buildmenuid(&ref, formlong, interp().paths.targhand);
     }
     setranloctoread(&ref);
     OSErr err = lowpath(menu, item, withitem, atoms, text, vars, result, mode);
-    mainglobals.mehand = mehand;
+    interp().messages.mehand = mehand;
     getflip(stamp, &mainglobals.curwind);
-    if (--mainglobals.sending == 0) doerror(err);
+    if (--interp().messages.sending == 0) doerror(err);
     return err;
 }
 
 } // namespace
 
 OSErr initface() {
-    targhand = NewHandle(targetroom);
-    if (!targhand) return errnomemory;
-    SetHandleSize(targhand, 0);
+    interp().paths.targhand = NewHandle(targetroom);
+    if (!interp().paths.targhand) return errnomemory;
+    SetHandleSize(interp().paths.targhand, 0);
     return 0;
 }
 
@@ -381,7 +380,7 @@ OSErr messageboxline(Handle line, WindowRef window) {
     HandleGuard atoms(NewHandle(Size(messageatoms * sizeof(atom))));
     if (!atoms) return errnomemory;
     if (OSErr err = atomize(stop.get(), atoms.get(), nullptr)) return err;
-    return cardpath(derefas<atom>(atoms.get()), deref(stop.get()), mainglobals.globals, nullptr, window,
+    return cardpath(derefas<atom>(atoms.get()), deref(stop.get()), interp().variables.globals, nullptr, window,
                     sendmessagebox, evaluation::typedline);
 }
 
@@ -393,18 +392,19 @@ OSErr spoteval(Handle partlist, SInt16 index, atom* atoms, const UInt8* text, Ha
             objread ref = locationref(objpart);
             ref.partlist = partlist;
             ref.partindex = index;
-            buildspotid(&ref, formlong, targhand);
+            buildspotid(&ref, formlong, interp().paths.targhand);
             return ref;
         },
         [&](pathbuilder& b) {
             spot part{};
-            b.level(getspot(partlist, index, &part) ? Handle(part.script) : Handle(), hierpart, targhand);
-            if (GetHandleSize(targhand) > 0 && deref(targhand)[0] == 'c') {
-                dropwords(targhand, 5);
+            b.level(getspot(partlist, index, &part) ? Handle(part.script) : Handle(), hierpart,
+                    interp().paths.targhand);
+            if (GetHandleSize(interp().paths.targhand) > 0 && deref(interp().paths.targhand)[0] == 'c') {
+                dropwords(interp().paths.targhand, 5);
             } else {
                 cleartarget();
                 objread card = locationref(objcard);
-                buildcardid(&card, formlong, targhand);
+                buildcardid(&card, formlong, interp().paths.targhand);
                 setranloctoread(&card);
             }
             b.cardlevels();
@@ -417,13 +417,13 @@ OSErr backeval(atom* atoms, const UInt8* text, Handle vars, fred* result, Window
         window, atoms, text, vars, result, mode, evaluation::none,
         [&] {
             ref = locationref(objback);
-            buildbackid(&ref, formlong, targhand);
+            buildbackid(&ref, formlong, interp().paths.targhand);
             return ref;
         },
         [&](pathbuilder& b) {
             // The levels after the background are named from the window.
             cleartarget();
-            buildwindid(&ref, formlong, targhand);
+            buildwindid(&ref, formlong, interp().paths.targhand);
             b.background();
             b.windowlevels();
         });
@@ -434,7 +434,7 @@ OSErr windeval(atom* atoms, const UInt8* text, Handle vars, fred* result, Window
         window, atoms, text, vars, result, mode, evaluation::none,
         [] {
             objread ref = locationref(objwind);
-            buildwindid(&ref, formlong, targhand);
+            buildwindid(&ref, formlong, interp().paths.targhand);
             return ref;
         },
         [](pathbuilder& b) { b.windowlevels(); });
@@ -444,10 +444,12 @@ OSErr fileval(atom* atoms, const UInt8* text, Handle vars, fred* result, WindowR
     return windowsend(
         window, atoms, text, vars, result, mode, evaluation::none,
         [] {
-            buildfilename(mainglobals.curwind.proj, formlong, targhand);
+            buildfilename(mainglobals.curwind.proj, formlong, interp().paths.targhand);
             return locationref(objproj);
         },
-        [](pathbuilder& b) { b.level(recordscript(mainglobals.curwind.head), hierproj, targhand); });
+        [](pathbuilder& b) {
+            b.level(recordscript(mainglobals.curwind.head), hierproj, interp().paths.targhand);
+        });
 }
 
 OSErr shareval(atom* atoms, const UInt8* text, Handle vars, fred* result, SInt16 mode) {
@@ -457,10 +459,10 @@ OSErr shareval(atom* atoms, const UInt8* text, Handle vars, fred* result, SInt16
     pathbuilder b(path);
     scope.setpath(path);
     cleartarget();
-    buildfilename(mainglobals.shareproj, formlong, targhand);
+    buildfilename(mainglobals.shareproj, formlong, interp().paths.targhand);
     setranloctoread(nullptr);
     scope.settarget();
-    b.level(recordscript(mainglobals.sharehead), hiershare, targhand);
+    b.level(recordscript(mainglobals.sharehead), hiershare, interp().paths.targhand);
     return finish(b, path, scope, atoms, text, vars, result, mode, true);
 }
 
@@ -590,7 +592,7 @@ OSErr xcompath(Handle runhandler, atom* given, const UInt8* text, Handle vars, S
     scope.setpath(path);
     cleartarget();
     objread ref = locationref(objcard);
-    buildcardid(&ref, formlong, targhand);
+    buildcardid(&ref, formlong, interp().paths.targhand);
     setranloctoread(&ref);
     b.front();
     atom* atoms = given;
@@ -675,7 +677,7 @@ OSErr evaluate(Handle stop, fred* result) {
     scope.setpath(path);
     cleartarget();
     objread ref = locationref(objcard);
-    buildcardid(&ref, formlong, targhand);
+    buildcardid(&ref, formlong, interp().paths.targhand);
     setranloctoread(&ref);
     scope.settarget();
     b.front();
@@ -702,15 +704,15 @@ OSErr fromlevel(Handle stop, Handle vars, level* from) {
 } // namespace
 
 OSErr meesendtokens(std::span<tokenizedmessage> messages, Handle vars, level* from) {
-    Handle saved = mainglobals.mehand;
+    Handle saved = interp().messages.mehand;
     HandleGuard target;
     hier* h = from ? from->hierarchy : nullptr;
-    if (h && handtonewh(h->name, target.out()) == 0) mainglobals.mehand = target.get();
+    if (h && handtonewh(h->name, target.out()) == 0) interp().messages.mehand = target.get();
     OSErr err = 0;
     for (tokenizedmessage& message : messages)
         if ((err = sendmes(h, derefas<atom>(message.atoms.get()), deref(message.stop.get()), vars, nullptr, senddo)))
             break;
-    mainglobals.mehand = saved;
+    interp().messages.mehand = saved;
     return err;
 }
 
@@ -755,8 +757,8 @@ OSErr buildlongmess(Handle message, Handle* text, Handle* atoms) {
 }
 
 void localtoglobal() {
-    varentry* e = derefas<varentry>(mainglobals.globals);
-    int n = e ? int(GetHandleSize(mainglobals.globals) / Size(sizeof(varentry))) : 0;
+    varentry* e = derefas<varentry>(interp().variables.globals);
+    int n = e ? int(GetHandleSize(interp().variables.globals) / Size(sizeof(varentry))) : 0;
     for (int i = 0; i < n; ++i)
         if (e[i].type == -1) e[i].type = -2;
 }

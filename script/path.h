@@ -110,5 +110,3 @@ void localtoglobal();
 void setranloctoread(const objread* reference);
 // Makes the target-name buffer; 37 without memory.
 [[nodiscard]] OSErr initface();
-// The target-name buffer: the long name of the target, shortened level by level while a path is built.
-extern Handle targhand;

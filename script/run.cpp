@@ -25,6 +25,7 @@
 #include "platform/memory.h"
 #include "platform/termination.h"
 #include "script/chunks.h"
+#include "script/context.h"
 #include "script/eval.h"
 #include "script/hier.h"
 #include "script/level.h"
@@ -71,8 +72,8 @@ atom* statementend(atom* a) {
 // The step of the animated busy cursor.
 UInt32 busystep = 0;
 
-repeatrec* repeats() { return derefas<repeatrec>(mainglobals.repeatstack); }
-atom** switches() { return derefas<atom*>(mainglobals.switchstack); }
+repeatrec* repeats() { return derefas<repeatrec>(interp().stacks.repeatstack); }
+atom** switches() { return derefas<atom*>(interp().stacks.switchstack); }
 
 // Makes room for entry top of a stack grown in steps.
 bool stackroom(Handle* stack, int top, std::size_t record, int step) {
@@ -261,7 +262,7 @@ inline void blockrun::beforestatement() {
 }
 
 OSErr blockrun::run(atom* first) {
-    const SInt16 repeattop = mainglobals.repeattop;
+    const SInt16 repeattop = interp().stacks.repeattop;
     atom* current = first;
     for (;;) {
         beforestatement();
@@ -278,7 +279,7 @@ OSErr blockrun::run(atom* first) {
             current = next;
             continue;
         }
-        if (mainglobals.repeattop == repeattop) return pending_;
+        if (interp().stacks.repeattop == repeattop) return pending_;
         return fail(errloopopen, next);
     }
 }
@@ -334,7 +335,7 @@ OSErr blockrun::statement(atom* a, atom** next) {
     const UInt16 t = a->token;
     if ((t == tkadd || t == tkput) && quick(a, next)) return 0;
     SInt16 err;
-    if (t >= tkfirstcommand && t <= tklastcommand && !mainglobals.comdefined[t - tkfirstcommand] &&
+    if (t >= tkfirstcommand && t <= tklastcommand && !interp().messages.comdefined[t - tkfirstcommand] &&
         loadedexternals <= 0)
         err = builtin(a);
     else
@@ -502,9 +503,9 @@ OSErr blockrun::dotry(atom* a, atom** next) {
     atom* linked = &copy_.tokens[a->link];
     // The depth counts running try blocks: raised for the block's run and
     // lowered once when it ends, whatever follows it.
-    ++mainglobals.trydepth;
+    ++interp().stacks.trydepth;
     trystatus_ = runblock(h_, name_, a + 2, linked, vars_, value_);
-    if (mainglobals.trydepth > 0) --mainglobals.trydepth;
+    if (interp().stacks.trydepth > 0) --interp().stacks.trydepth;
     // A user's stop is not held: it ends the scripts (recorded where it arose).
     if (trystatus_ == errabort && userabortpending()) return trystatus_;
     *next = linked;
@@ -614,7 +615,7 @@ OSErr blockrun::dodeclare(atom* a, atom** next, bool isenum) {
         varentry local{}, global{};
         const bool inlocal = findvars(name, text_, vars_, &local) == 0;
         if (globals && inlocal && local.type == -1) return fail(errlocalexists, name);
-        const bool inglobal = findvars(name, text_, mainglobals.globals, &global) == 0;
+        const bool inglobal = findvars(name, text_, interp().variables.globals, &global) == 0;
         if (inglobal && inlocal && !globals) return fail(errsyntax, name);
         varentry e;
         if ((!globals && !inlocal) || (globals && !inglobal)) {
@@ -627,7 +628,7 @@ OSErr blockrun::dodeclare(atom* a, atom** next, bool isenum) {
         if (declassigns_) longtofred(itemvalue, derefas<fred>(e.value));
         if (globals && !inglobal) {
             e.type = -2;
-            if (SInt16 err = addvars(mainglobals.globals, &e)) return fail(err, name);
+            if (SInt16 err = addvars(interp().variables.globals, &e)) return fail(err, name);
         }
         if (!inlocal)
             if (SInt16 err = addvars(vars_, &e)) return fail(err, name);
@@ -746,7 +747,7 @@ OSErr blockrun::runpart(atom* from, atom* to, atom** next, bool* handled) {
         return leaveloop(to, err == statexitrepeat, next);
     case statexitswitch:
         *handled = true;
-        return leaveswitch(switches()[mainglobals.switchtop], next);
+        return leaveswitch(switches()[interp().stacks.switchtop], next);
     default: return fail(err, from);
     }
 }
@@ -834,16 +835,16 @@ OSErr blockrun::skiploop(atom* body, atom** next) {
 }
 
 OSErr blockrun::pushrepeat(const repeatrec& record, const atom* at) {
-    int top = mainglobals.repeattop + 1;
-    if (!stackroom(&mainglobals.repeatstack, top, sizeof(repeatrec), repeatstep)) return fail(errrepeatpush, at);
-    mainglobals.repeattop = SInt16(top);
+    int top = interp().stacks.repeattop + 1;
+    if (!stackroom(&interp().stacks.repeatstack, top, sizeof(repeatrec), repeatstep)) return fail(errrepeatpush, at);
+    interp().stacks.repeattop = SInt16(top);
     repeats()[top] = record;
     return 0;
 }
 
 void blockrun::popswitches(int count) {
-    int top = mainglobals.switchtop - count;
-    mainglobals.switchtop = SInt16(top < -1 ? -1 : top);
+    int top = interp().stacks.switchtop - count;
+    interp().stacks.switchtop = SInt16(top < -1 ? -1 : top);
 }
 
 OSErr blockrun::dorepeat(atom* a, atom** next) {
@@ -1021,9 +1022,9 @@ OSErr blockrun::doforeach(atom* a, atom* each, atom** next) {
     r.current = 0;
     r.resume = body;
     if (OSErr err = pushrepeat(r, a)) return err;
-    repeatrec& top = repeats()[mainglobals.repeattop];
+    repeatrec& top = repeats()[interp().stacks.repeattop];
     if (!nextchunk(top, limit, true)) {
-        --mainglobals.repeattop;
+        --interp().stacks.repeattop;
         return skiploop(body, next);
     }
     *next = body;
@@ -1032,7 +1033,7 @@ OSErr blockrun::doforeach(atom* a, atom* each, atom** next) {
 
 OSErr blockrun::doendrepeat(atom* a, atom** next) {
     if (a[2].token != tkendofline) return fail(errextrawords, a);
-    if (mainglobals.repeattop < 0) return fail(errbadend, a);
+    if (interp().stacks.repeattop < 0) return fail(errbadend, a);
     // Loop passes read the clock, so that the abort poll after this statement
     // can see a cancel even in a loop of built-in commands. Passes shorter
     // than a tick read it only every few passes: the stride doubles while
@@ -1045,9 +1046,9 @@ OSErr blockrun::doendrepeat(atom* a, atom** next) {
         tick_ = now;
     }
     notetick(tick_);
-    repeatrec& r = repeats()[mainglobals.repeattop];
+    repeatrec& r = repeats()[interp().stacks.repeattop];
     if (r.step == 0) {
-        --mainglobals.repeattop;
+        --interp().stacks.repeattop;
         *next = r.resume;
         return 0;
     }
@@ -1067,7 +1068,7 @@ OSErr blockrun::doendrepeat(atom* a, atom** next) {
             return 0;
         }
     }
-    --mainglobals.repeattop;
+    --interp().stacks.repeattop;
     *next = afterline(a);
     return 0;
 }
@@ -1080,7 +1081,7 @@ OSErr blockrun::leaveloop(atom* from, bool exiting, atom** next) {
     if (!findloopend(from, &endatom, &switchespassed)) return exiting ? statexitrepeat : statnextrepeat;
     popswitches(switchespassed);
     if (exiting) {
-        --mainglobals.repeattop;
+        --interp().stacks.repeattop;
         *next = afterline(endatom);
     } else {
         *next = endatom;
@@ -1090,14 +1091,14 @@ OSErr blockrun::leaveloop(atom* from, bool exiting, atom** next) {
 
 OSErr blockrun::doexitrepeat(atom* a, atom** next) {
     if (a[2].token != tkendofline) return fail(errextrawords, a);
-    if (mainglobals.repeattop < 0) return fail(errnoloopexit, a);
+    if (interp().stacks.repeattop < 0) return fail(errnoloopexit, a);
     return leaveloop(a + 3, true, next);
 }
 
 OSErr blockrun::donextrepeat(atom* a, atom** next) {
     if (a[1].token != tkrepeat) return fail(errnorepeatword, a);
     if (a[2].token != tkendofline) return fail(errextrawords, a);
-    if (mainglobals.repeattop < 0) return fail(errnoloopnext, a);
+    if (interp().stacks.repeattop < 0) return fail(errnoloopnext, a);
     return leaveloop(a + 3, false, next);
 }
 
@@ -1107,9 +1108,9 @@ OSErr blockrun::doswitch(atom* a, atom** next) {
     if (a->link == -1) return fail(errnoswitchend, a);
     atom* endatom = a;
     while (endatom->link != -1) endatom = &copy_.tokens[endatom->link];
-    int top = mainglobals.switchtop + 1;
-    if (!stackroom(&mainglobals.switchstack, top, sizeof(atom*), switchstep)) return fail(errswitchpush, a);
-    mainglobals.switchtop = SInt16(top);
+    int top = interp().stacks.switchtop + 1;
+    if (!stackroom(&interp().stacks.switchstack, top, sizeof(atom*), switchstep)) return fail(errswitchpush, a);
+    interp().stacks.switchtop = SInt16(top);
     switches()[top] = endatom;
     dispatching_ = true;
     if (a[1].token == tkendofline) {
@@ -1171,8 +1172,8 @@ OSErr blockrun::docase(atom* a, atom** next) {
 
 OSErr blockrun::doendswitch(atom* a, atom** next) {
     if (a[2].token != tkendofline) return fail(errextrawords, a);
-    if (mainglobals.switchtop < 0) return fail(errbadend, a);
-    --mainglobals.switchtop;
+    if (interp().stacks.switchtop < 0) return fail(errbadend, a);
+    --interp().stacks.switchtop;
     dispatching_ = false;
     *next = afterline(a);
     return 0;
@@ -1189,8 +1190,8 @@ OSErr blockrun::leaveswitch(atom* target, atom** next) {
 }
 
 OSErr blockrun::doexitswitch(atom* a, atom** next) {
-    if (mainglobals.switchtop < 0) return fail(errnoswitch, a);
-    atom* target = switches()[mainglobals.switchtop];
+    if (interp().stacks.switchtop < 0) return fail(errnoswitch, a);
+    atom* target = switches()[interp().stacks.switchtop];
     if (target > a && target < end_) {
         *next = target;
         return 0;
@@ -1215,26 +1216,29 @@ OSErr runblock(hier* h, atom* name, atom* first, atom* end, Handle vars, fred* v
 OSErr globalutil(atom* name, const UInt8* text, Handle vars) {
     varentry e;
     if (findvars(name, text, vars, &e) == 0) return e.type == -2 ? 0 : errlocalexists;
-    if (findvars(name, text, mainglobals.globals, &e) != 0) {
+    if (findvars(name, text, interp().variables.globals, &e) != 0) {
         Str255 s;
         atomtostring(name, text, s);
         if (SInt16 err = lowcreate(s, &e)) return err;
         e.type = -2;
-        if (SInt16 err = addvars(mainglobals.globals, &e)) return err;
+        if (SInt16 err = addvars(interp().variables.globals, &e)) return err;
     }
     e.type = -2;
     return addvars(vars, &e);
 }
 
 OSErr addrepeat() {
-    int top = mainglobals.repeattop + 1;
-    if (!stackroom(&mainglobals.repeatstack, top, sizeof(repeatrec), repeatstep)) {
-        mainglobals.repeattop = SInt16(top);
+    int top = interp().stacks.repeattop + 1;
+    if (!stackroom(&interp().stacks.repeatstack, top, sizeof(repeatrec), repeatstep)) {
+        interp().stacks.repeattop = SInt16(top);
         return errrepeatpush;
     }
-    mainglobals.repeattop = SInt16(top);
+    interp().stacks.repeattop = SInt16(top);
     return 0;
 }
 
-void trimrepeatque() { trimstack(mainglobals.repeatstack, mainglobals.repeattop, sizeof(repeatrec), repeatstep); }
-void trimswitchque() { trimstack(mainglobals.switchstack, mainglobals.switchtop, sizeof(atom*), switchstep); }
+void trimrepeatque() {
+    trimstack(interp().stacks.repeatstack, interp().stacks.repeattop, sizeof(repeatrec),
+              repeatstep);
+}
+void trimswitchque() { trimstack(interp().stacks.switchstack, interp().stacks.switchtop, sizeof(atom*), switchstep); }

@@ -4,6 +4,7 @@
 #include "foundation/atom.h"
 #include "foundation/fred.h"
 #include "platform/mactypes.h"
+#include "script/context.h"
 
 struct hier;
 
@@ -27,7 +28,7 @@ enum : OSErr {
 // 0, 40 (a local of that name exists) or an error of creating it.
 [[nodiscard]] OSErr globalutil(atom* name, const UInt8* text, Handle vars);
 
-// One running loop on the repeat stack (mainglobals.repeatstack).
+// One running loop on the repeat stack (interp().stacks.repeatstack).
 struct repeatrec {
     SInt32 step;       // 0 re-decided by its "repeat" line; +1 or -1 counting
     SInt32 low;
@@ -43,7 +44,7 @@ struct repeatrec {
 constexpr int repeatstep = 256;
 constexpr int switchstep = 256;
 
-// Raises mainglobals.repeattop and makes sure the stack holds the new top;
+// Raises interp().stacks.repeattop and makes sure the stack holds the new top;
 // 0 or 20.
 [[nodiscard]] OSErr addrepeat();
 // Shrink the stacks to the whole steps holding their tops (at least one).

@@ -9,6 +9,7 @@
 #include "platform/memory.h"
 #include "platform/resources.h"
 #include "platform/textutils.h"
+#include "script/context.h"
 #include "script/hier.h"
 #include "script/path.h"
 #include "state/mainglobals.h"
@@ -38,7 +39,7 @@ bool onterminal = false;  // doerror has put the error on standard error
 
 const unsigned char* pstr(const char* s) { return reinterpret_cast<const unsigned char*>(s); }
 
-SInt16 editable(SInt16 err) { return err != errcantsetvalue && mainglobals.erroroffset >= 0 && isecure == 0; }
+SInt16 editable(SInt16 err) { return err != errcantsetvalue && interp().errors.offset >= 0 && isecure == 0; }
 
 // Where "scriptError" goes for the object whose script raised the first
 // error: the object itself while it can receive messages, else the shared
@@ -46,12 +47,12 @@ SInt16 editable(SInt16 err) { return err != errcantsetvalue && mainglobals.error
 enum class receiver { card, object, shared };
 
 receiver chooserecipient() {
-    if (mainglobals.erroroffset < 0 || !mainglobals.errscript) return receiver::card;
+    if (interp().errors.offset < 0 || !interp().errors.script) return receiver::card;
     objread ref{};
     SInt32 count = 0;
     HandleGuard text;
     HandleGuard atoms;
-    if (handtonewh(mainglobals.errscript, text.out()) || tokenize(text.get(), atoms.out())) return receiver::card;
+    if (handtonewh(interp().errors.script, text.out()) || tokenize(text.get(), atoms.out())) return receiver::card;
     if (scanobj(nullptr, derefas<atom>(atoms.get()), deref(text.get()), Handle(), &count, &ref)) return receiver::card;
     receiver r = receiver::card;
     switch (ref.kind) {
@@ -85,7 +86,7 @@ OSErr sendreport(SInt16 err, receiver to) {
         HandleGuard message;
         std::string head = std::string("send \"scriptError ") + number + "\" to ";
         if (ptrtonewh(head.data(), SInt32(head.size()), message.out())) return errnomemory;
-        if (HandAndHand(mainglobals.errscript, message.get())) return errnomemory;
+        if (HandAndHand(interp().errors.script, message.get())) return errnomemory;
         return cardsendlong(message.get(), 2, window);
     }
     Str255 message;
@@ -102,10 +103,10 @@ void reportonterminal(SInt16 err) {
     GetIndString(message, errortexts, err >= 1 && err <= lasttext ? err : generaltext);
     std::string line = "velmoraplayer: Velscript Error Number " + std::to_string(err) + ": " +
                        MacRomanToUtf8(std::string_view(reinterpret_cast<const char*>(message + 1), message[0]));
-    const UInt8* object = mainglobals.errscript ? derefread(mainglobals.errscript) : nullptr;
-    if (mainglobals.erroroffset >= 0 && object) {
+    const UInt8* object = interp().errors.script ? derefread(interp().errors.script) : nullptr;
+    if (interp().errors.offset >= 0 && object) {
         const std::string_view name(reinterpret_cast<const char*>(object),
-                                    std::size_t(GetHandleSize(mainglobals.errscript)));
+                                    std::size_t(GetHandleSize(interp().errors.script)));
         line += " (in " + MacRomanToUtf8(name) + ", line " + std::to_string(errorline) + ")";
     }
     std::fprintf(stderr, "%s\n", line.c_str());
@@ -116,16 +117,16 @@ void reportonterminal(SInt16 err) {
 
 void posterror(const hier* h, const atom* token, const UInt8* text) {
     if (!h || !token || h->text != text) return;
-    if (mainglobals.erroroffset >= 0 || mainglobals.trydepth != 0) return;
-    mainglobals.erroroffset = token->offset;
+    if (interp().errors.offset >= 0 || interp().stacks.trydepth != 0) return;
+    interp().errors.offset = token->offset;
     const Size size = h->script ? GetHandleSize(h->script) : 0;
     errorline = 1;
     for (Size i = 0; i < size && i < Size(token->offset); ++i)
         if (text[i] == '\r') ++errorline;
-    if (mainglobals.errscript)
-        handtohand(h->name, mainglobals.errscript);
+    if (interp().errors.script)
+        handtohand(h->name, interp().errors.script);
     else
-        handtonewh(h->name, &mainglobals.errscript);
+        handtonewh(h->name, &interp().errors.script);
     isecure = securescript(h->script);
 }
 

@@ -17,6 +17,7 @@
 #include "platform/clock.h"
 #include "platform/events.h"
 #include "platform/memory.h"
+#include "script/context.h"
 #include "script/eval.h"
 #include "script/hier.h"
 #include "script/level.h"
@@ -40,36 +41,36 @@ namespace {
 
 constexpr std::int64_t stackneeded = 32768;
 
-level* levels() { return derefas<level>(mainglobals.levels); }
+level* levels() { return derefas<level>(interp().messages.levels); }
 
 inline level* currentlevel() {
     level* all = levels();
-    return mainglobals.leveltop < 0 || !all ? nullptr : all + mainglobals.leveltop;
+    return interp().messages.leveltop < 0 || !all ? nullptr : all + interp().messages.leveltop;
 }
 
 // Grows the level stack to hold level top; false when memory is short.
 [[gnu::noinline]] bool growlevels(SInt16 top) {
     Size size = Size(top + 1) * Size(sizeof(level));
     if (nomemory(Size(sizeof(level)))) return false;
-    if (!mainglobals.levels) {
-        mainglobals.levels = NewHandle(size);
-        if (!mainglobals.levels) return false;
+    if (!interp().messages.levels) {
+        interp().messages.levels = NewHandle(size);
+        if (!interp().messages.levels) return false;
     } else {
-        SetHandleSize(mainglobals.levels, size);
+        SetHandleSize(interp().messages.levels, size);
         if (MemError() != noErr) return false;
     }
-    mainglobals.levelcap = SInt16(top + 1);
+    interp().messages.levelcap = SInt16(top + 1);
     return true;
 }
 
 // Pushes a level holding the record: the new top, or null (nothing pushed)
 // when the stack could not grow.
 [[gnu::always_inline]] inline level* pushlevel(const level& record) {
-    const SInt16 top = SInt16(mainglobals.leveltop + 1);
-    if (top >= mainglobals.levelcap && !growlevels(top)) return nullptr;
+    const SInt16 top = SInt16(interp().messages.leveltop + 1);
+    if (top >= interp().messages.levelcap && !growlevels(top)) return nullptr;
     level* all = levels();
     if (!all) return nullptr;
-    mainglobals.leveltop = top;
+    interp().messages.leveltop = top;
     all[top] = record;
     return all + top;
 }
@@ -435,8 +436,8 @@ SInt32 shapekept(Handle table, SInt16 count, int named) {
 // Shrinks the repeat and switch stacks back to their tops after a handler
 // during which they grew (growths is the count noted when it began).
 void restoretops(SInt16 repeattop, SInt16 switchtop, UInt32 growths) {
-    mainglobals.repeattop = repeattop;
-    mainglobals.switchtop = switchtop;
+    interp().stacks.repeattop = repeattop;
+    interp().stacks.switchtop = switchtop;
     if (growths == loopstackgrowths) return;
     trimrepeatque();
     trimswitchque();
@@ -495,8 +496,8 @@ void restoretops(SInt16 repeattop, SInt16 switchtop, UInt32 growths) {
     }
     if (!kept) parameters = entriesof(table);
 
-    const SInt16 repeattop = mainglobals.repeattop;
-    const SInt16 switchtop = mainglobals.switchtop;
+    const SInt16 repeattop = interp().stacks.repeattop;
+    const SInt16 switchtop = interp().stacks.switchtop;
     const UInt32 growths = loopstackgrowths;
     if (value) {
         if (*valueset) disposfred(value);
@@ -613,7 +614,7 @@ notedclock notedtick{};
 level* addlevel(SInt16 flag) { return flag ? pushlevel(dummylevl) : toplevel(); }
 
 void deletelevel(SInt16 flag) {
-    if (flag && mainglobals.leveltop >= 0) --mainglobals.leveltop;
+    if (flag && interp().messages.leveltop >= 0) --interp().messages.leveltop;
 }
 
 level* toplevel() { return currentlevel(); }
@@ -623,7 +624,7 @@ hier* runninghandler() {
     if (!all) return nullptr;
     // A running handler's level is the one of statement mode; the levels
     // above it are the sends its statements made (do, send, messages).
-    for (SInt32 i = mainglobals.leveltop; i >= 0; --i)
+    for (SInt32 i = interp().messages.leveltop; i >= 0; --i)
         if (all[i].mode == sendstatement) return all[i].hierarchy;
     return nullptr;
 }
@@ -653,9 +654,9 @@ OSErr sendmes(hier* path, atom* message, const UInt8* text, Handle vars, fred* v
     const UInt16 t = message->token;
     bool search = true;
     if (value == nullptr && t >= tkfirstcommand && t <= tklastcommand)
-        search = mainglobals.comdefined[t - tkfirstcommand] != 0;
+        search = interp().messages.comdefined[t - tkfirstcommand] != 0;
     else if (value != nullptr && t >= tkfirstfunction && t <= tklastfunction)
-        search = mainglobals.fundefined[t - tkfirstfunction] != 0;
+        search = interp().messages.fundefined[t - tkfirstfunction] != 0;
 
     SInt16 err = statpass;
     if (search && path) err = searchpath(path, message, text, vars, value);

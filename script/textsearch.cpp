@@ -10,6 +10,7 @@
 #include "foundation/tokens.h"
 #include "platform/memory.h"
 #include "script/chunks.h"
+#include "script/context.h"
 #include "script/eval.h"
 #include "state/mainglobals.h"
 #include "textengine/we.h"
@@ -18,9 +19,6 @@
 #include <array>
 #include <cstdio>
 #include <cstring>
-
-SInt32 tempbeg = 0;
-SInt32 tempend = 0;
 
 namespace {
 
@@ -61,7 +59,7 @@ void cutpairs(const UInt8* p, UInt16 d, SInt32 from, SInt32 to, SInt32* start, S
     SInt32 s = *start, e = *end;
     if (s >= e) {
         *start = e;
-        addcount = from - 1;
+        interp().chunk.addcount = from - 1;
         return;
     }
     SInt32 i = s, need = from - 1;
@@ -75,16 +73,16 @@ void cutpairs(const UInt8* p, UInt16 d, SInt32 from, SInt32 to, SInt32* start, S
     }
     if (need > 0) {
         *start = e;
-        addcount = need;
+        interp().chunk.addcount = need;
         return;
     }
     *start = i;
-    delcount = -1;
+    interp().chunk.delcount = -1;
     for (SInt32 n = std::max<SInt32>(to - from, 0) + 1; i < e;) {
         if (pairat(p, i, e, d)) {
             if (--n == 0) {
                 *end = i;
-                delcount = 1;
+                interp().chunk.delcount = 1;
                 return;
             }
             i += 2;
@@ -185,11 +183,11 @@ void intlchunkchar(fred* value, SInt32 from, SInt32 to, SInt32* start, SInt32* e
     if (from == 0 || (kind == tkchar && fieldtext) || kind == tkword ||
         ((kind == tkline || kind == tkitem) && delimiter < 256)) {
         domestchunkchar(value, from, to, start, end, kind);
-        if (kind == tkword && from != 0 && mainglobals.worddel > 255 && delcount > 0) {
+        if (kind == tkword && from != 0 && mainglobals.worddel > 255 && interp().chunk.delcount > 0) {
             SInt32 size, n = 0;
             const UInt8* p = bytesof(value, &size);
             for (SInt32 i = *end; pairat(p, i, size, mainglobals.worddel); i += 2) ++n;
-            delcount = n;
+            interp().chunk.delcount = n;
         }
         return;
     }
@@ -243,13 +241,13 @@ SInt16 stringinstring(const UInt8* text, SInt32 textlength, const UInt8* pattern
         if (!matchat(text + i, pattern, patternlength)) continue;
         SInt32 after = i + patternlength;
         if (whole && after < textlength && wordchar[text[after]] == cls) continue;
-        tempbeg = i;
+        interp().chunk.tempbeg = i;
         if (mode == 0) {
             SInt32 j = i;
             while (j < textlength && wordchar[text[j]] == cls) ++j;
-            tempend = std::max(j, after);
+            interp().chunk.tempend = std::max(j, after);
         } else {
-            tempend = after;
+            interp().chunk.tempend = after;
         }
         return 1;
     }

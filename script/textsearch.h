@@ -13,10 +13,6 @@
 struct atom;
 struct hier;
 
-// Start and end (from 0) of the last match of stringinstring.
-extern SInt32 tempbeg;
-extern SInt32 tempend;
-
 // The find matcher's character classes: 1 for the 105 characters of words
 // (digits, letters, and the Mac Roman accented letters, ordinals and
 // ligatures 0x80-0x9F, 0xAE-0xAF, 0xBB-0xBC, 0xBE-0xBF and 0xCB-0xCF), 0 for

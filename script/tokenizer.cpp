@@ -8,6 +8,7 @@
 #include "foundation/errors.h"
 #include "foundation/tokens.h"
 #include "platform/memory.h"
+#include "script/context.h"
 #include "script/hier.h"
 #include "script/keywords.h"
 #include "state/mainglobals.h"
@@ -136,9 +137,9 @@ bool atomizer::placeword(std::int16_t token, std::size_t length, std::size_t off
         if (previous != -1) atoms_[previous].link = w;
         previous = w;
         if (first == -1) first = w;
-        if (on && t >= tkfirstcommand && t <= tklastcommand) mainglobals.comdefined[t - tkfirstcommand] = 1;
+        if (on && t >= tkfirstcommand && t <= tklastcommand) interp().messages.comdefined[t - tkfirstcommand] = 1;
         if (on && (namedas(offset, length, "idle") || namedas(offset, length, "mousewithin"))) nullhandlerseen = true;
-        if (!on && t >= tkfirstfunction && t <= tklastfunction) mainglobals.fundefined[t - tkfirstfunction] = 1;
+        if (!on && t >= tkfirstfunction && t <= tklastfunction) interp().messages.fundefined[t - tkfirstfunction] = 1;
         return true;
     }
 

@@ -4,6 +4,7 @@
 #include "foundation/namekey.h"
 #include "foundation/texthand.h"
 #include "platform/memory.h"
+#include "script/context.h"
 #include "script/hier.h"
 #include "script/objread.h"
 #include "script/objtext.h"
@@ -20,10 +21,10 @@ struct slotlist {
 
 slotlist listof(SInt16 list) {
     switch (list) {
-    case usefront: return {prehiers, prehiercount};
-    case useeditfront: return {editprehiers, editprehiercount};
-    case useback: return {posthiers, posthiercount};
-    case useeditback: return {editposthiers, editposthiercount};
+    case usefront: return {interp().paths.prehiers, prehiercount};
+    case useeditfront: return {interp().paths.editprehiers, editprehiercount};
+    case useback: return {interp().paths.posthiers, posthiercount};
+    case useeditback: return {interp().paths.editposthiers, editposthiercount};
     default: return {nullptr, 0};
     }
 }
@@ -46,15 +47,15 @@ void closeup(usingslot* slots, SInt16 index) {
 // Writes the object's long name into targhand; false for kinds that have
 // no script of their own to insert.
 bool writename(const objread* ref) {
-    SetHandleSize(targhand, 0);
+    SetHandleSize(interp().paths.targhand, 0);
     switch (ref->kind) {
-    case objitem: builditemid(ref, namelong, targhand); return true;
-    case objmenu: buildmenuid(ref, namelong, targhand); return true;
-    case objpart: buildspotid(ref, namelong, targhand); break;
-    case objcard: buildcardid(ref, namelong, targhand); break;
-    case objback: buildbackid(ref, namelong, targhand); break;
-    case objwind: buildwindid(ref, namelong, targhand); break;
-    case objproj: buildfilename(ref->location.proj, namelong, targhand); break;
+    case objitem: builditemid(ref, namelong, interp().paths.targhand); return true;
+    case objmenu: buildmenuid(ref, namelong, interp().paths.targhand); return true;
+    case objpart: buildspotid(ref, namelong, interp().paths.targhand); break;
+    case objcard: buildcardid(ref, namelong, interp().paths.targhand); break;
+    case objback: buildbackid(ref, namelong, interp().paths.targhand); break;
+    case objwind: buildwindid(ref, namelong, interp().paths.targhand); break;
+    case objproj: buildfilename(ref->location.proj, namelong, interp().paths.targhand); break;
     default: return false;
     }
     setranloctoread(ref);
@@ -89,8 +90,8 @@ bool fillslot(usingslot* slot, const objread* ref) {
         break;
     case objback:
         // The background level names itself after the window's long name.
-        SetHandleSize(targhand, 0);
-        buildwindid(ref, namelong, targhand);
+        SetHandleSize(interp().paths.targhand, 0);
+        buildwindid(ref, namelong, interp().paths.targhand);
         (void)buildback(&slot->h);  // short of memory the level runs without its script
         slot->h.slot = slot;
         return true;
@@ -104,7 +105,7 @@ bool fillslot(usingslot* slot, const objread* ref) {
         break;
     default: return false;
     }
-    (void)makehier(script ? script : mainglobals.emptyscript, kind, targhand, &slot->h);  // short of memory the level runs without its script
+    (void)makehier(script ? script : mainglobals.emptyscript, kind, interp().paths.targhand, &slot->h);  // short of memory the level runs without its script
     slot->h.slot = slot;
     return true;
 }
@@ -146,7 +147,7 @@ void usingscript(SInt16 list, usingslot* keep, const objread* ref, SInt16 mode) 
     const windloc saved = mainglobals.curwind;
     mainglobals.curwind = ref->location;
     if (writename(ref)) {
-        const SInt16 slot = modifyusing(list, l.count, keep, mode, targhand);
+        const SInt16 slot = modifyusing(list, l.count, keep, mode, interp().paths.targhand);
         if (slot >= 0) fillslot(&l.slots[slot], ref);
     }
     mainglobals.curwind = saved;

@@ -27,6 +27,11 @@
 // (windloc, menuline, Rect, Point, EventRecord, Str255 ...) have an alignment
 // of 2 and may be passed by address or reference.
 //
+// What only the interpreter keeps between statements (the find state ...) is
+// its context (script/context.h), not this record; the places those fields had
+// here are reserved stretches of the same widths, so that every field after
+// them keeps its offset for external code.
+//
 // Defaults: the record starts cleared; initmainglobaldefaults() sets every
 // documented start value that does not depend on the running system; start-up
 // (initglobs) sets the rest and allocates the handles; lowreset sets the paint
@@ -115,13 +120,10 @@ struct mainglobalsrec {
     // 32: menu bar height taken at start (initglobs; resetproc offsets the card area by it) [menu
     // bar height]
     SInt16 mbarheight;
-    // 34: index of the top record of the repeat-loop stack (repeatstack), -1 when empty (reset to
-    // -1 by main every loop pass) [-1, every pass]
-    SInt16 repeattop;
-    // 36: nesting depth of the expression evaluator, also the index of its 60-byte entry in
-    // exprstack: raised on entry, a depth above 99 fails (error 111); reset to -1 by main at every
-    // pass of the event loop [-1, every pass]
-    SInt16 exprdepth;
+    // 34: repeattop, now the interpreter context's stacks.repeattop
+    UInt8 reserved34[2];
+    // 36: exprdepth, now the interpreter context's stacks.exprdepth
+    UInt8 reserved36[2];
     // 38: screen bounds below the menu bar inset by 4 (initglobs) [screen less menu bar, inset 4]
     Rect screenrect;
     // 46: size limits for growing windows: top,left = minimum height,width (20,20 from initglobs),
@@ -145,9 +147,8 @@ struct mainglobalsrec {
     // 72: window list: handle of windloc records, one per open window
     // (getwind/putwind/addwind/dumpwind) [empty handle]
     Handle windlist;
-    // 76: the message path of the send in progress: pointer to that send's array of 27 hier records
-    // (saved and restored around each send; the handler-level functions read it)
-    hier* curhiers;
+    // 76: curhiers, now the interpreter context's messages.curhiers
+    UInt8 reserved76[8];
     // 80: printing state kept by the page-format and print routines
     void* printvar80;
     // 84: head record (record 0) of the shared project, fetched with getvir when shareproj is
@@ -271,10 +272,10 @@ struct mainglobalsrec {
     SInt16 allowkeyinfield;
     // 554: allowFieldRedraw property
     SInt16 allowfieldredraw;
-    // 556: message-level stack: handle of 22-byte level records [cleared 660-byte handle]
-    Handle levels;
-    // 560: capacity of levels in records (30 at start; grown by sendmes) [30]
-    SInt16 levelcap;
+    // 556: levels, now the interpreter context's messages.levels
+    UInt8 reserved556[4];
+    // 560: levelcap, now the interpreter context's messages.levelcap
+    UInt8 reserved560[2];
     // 562: textSize property: size of the default text style for new fields, text graphics and
     // paint text (12) [12 (lowreset)]
     SInt16 textsize;
@@ -306,9 +307,8 @@ struct mainglobalsrec {
     // 582: set by the styled-text line drawing; text-link tracking and embedded-object drawing read
     // it
     SInt16 linkflag582;
-    // 584: depth of message sends in progress from the event loop (0 at each loop pass; raised and
-    // lowered around each send) [0, every pass]
-    SInt16 sending;
+    // 584: sending, now the interpreter context's messages.sending
+    UInt8 reserved584[2];
     // 586: itemDelimiter character (',' by default); when localdelims is set each message level
     // keeps its own delimiters (sendmes saves and restores the three) [44]
     UInt16 itemdel;
@@ -316,36 +316,33 @@ struct mainglobalsrec {
     UInt16 worddel;
     // 590: lineDelimiter character (return by default) [13]
     UInt16 linedel;
-    // 592: index of the top record of levels, -1 when no handler runs (reset to -1 by main every
-    // loop pass) [-1, every pass]
-    SInt16 leveltop;
+    // 592: leveltop, now the interpreter context's messages.leveltop
+    UInt8 reserved592[2];
     // 594: working copy of the current window's windloc
     windloc curwind;
     // 700: never written; a global property reports it (reads 0)
     SInt16 word700;
     // 702: where the last click was (v at 702, h at 704)
     Point clickloc;
-    // 706: script text in which the first error of the current run was posted (posterror; doerror
-    // and the script-error functions read it) [empty handle]
-    Handle errscript;
-    // 710: global variables of the scripts (globalutil, externals' global callbacks) [empty handle]
-    Handle globals;
+    // 706: errscript, now the interpreter context's errors.script
+    UInt8 reserved706[4];
+    // 710: globals, now the interpreter context's variables.globals
+    UInt8 reserved710[4];
     // 714: numberFormat property text [empty handle]
     Handle numberformat;
     // 718: fileType property text (type of files written by the open file / write commands)
     // ["ttxtTEXT"]
     Handle filetype;
-    // 722: line description of the last successful find (find command sets; foundLine function
-    // reads) [empty handle]
-    Handle foundline;
-    // 726: text found by the last successful find (foundText) [empty handle]
-    Handle foundtext;
-    // 730: chunk description of the last find (foundChunk) [empty handle]
-    Handle foundchunk;
-    // 734: field description of the last find (foundField) [empty handle]
-    Handle foundfield;
-    // 738: reference of the object whose script is running ("me") [empty handle]
-    Handle mehand;
+    // 722: foundline, now the interpreter context's find.line
+    UInt8 reserved722[4];
+    // 726: foundtext, now the interpreter context's find.text
+    UInt8 reserved726[4];
+    // 730: foundchunk, now the interpreter context's find.chunk
+    UInt8 reserved730[4];
+    // 734: foundfield, now the interpreter context's find.field
+    UInt8 reserved734[4];
+    // 738: mehand, now the interpreter context's messages.mehand
+    UInt8 reserved738[4];
     // 742: the result: text handle set by commands (stringtohand(resultstr(n), result)) and emptied
     // before about 35 commands [empty handle]
     Handle result;
@@ -357,11 +354,10 @@ struct mainglobalsrec {
     // 754: cards to return to with go forth, filled as go back walks the recent list (forthList
     // function) [empty handle]
     Handle forthcards;
-    // 758: rectangle around the text found by the last find (the event loop frames it while the
-    // find is shown) [top 32767, left 32767, bottom -32768, right -32768]
-    Rect foundrect;
-    // 766: window in which the found text is framed (cleared when the find ends)
-    WindowRef findwind;
+    // 758: foundrect, now the interpreter context's find.rect
+    UInt8 reserved758[8];
+    // 766: findwind, now the interpreter context's find.wind
+    UInt8 reserved766[4];
     // 770: index of the part the mouse is in for mouseEnter/mouseWithin/mouseLeave, -1 none (776 is
     // its window) [-1]
     SInt16 mousespot;
@@ -411,9 +407,8 @@ struct mainglobalsrec {
     UInt16 printstate;
     // 950: version marker word: 10 [10]
     SInt16 marker950;
-    // 952: operand/operator stack of the expression evaluator (60-byte entries; allocated by main)
-    // [6000-byte block]
-    Ptr exprstack;
+    // 952: exprstack, now the interpreter context's stacks.exprstack
+    UInt8 reserved952[8];
     // 956: the last click was a double click (dclick); cleared each loop pass [0, every pass]
     SInt16 dblclicked;
     // 958: drawing goes to an off-screen capture (printing, picture export, movie recording): each
@@ -514,8 +509,8 @@ struct mainglobalsrec {
     UInt8 reserved1350[4];
     // 1354: lockErrorDialogs property: script errors send "scriptError" only and show no alert
     SInt16 lockerrordialogs;
-    // 1356: window description of the last successful find (foundWindow) [empty handle]
-    Handle foundwindow;
+    // 1356: foundwindow, now the interpreter context's find.window
+    UInt8 reserved1356[4];
     // 1360: never written; the user-cancel test reads it (reads 0)
     SInt16 word1360;
     // 1362: version marker word: 16 [16]
@@ -526,9 +521,8 @@ struct mainglobalsrec {
     Handle movies;
     // 1370: number of open movies (drawmovies and the idle loop walk movies when > 0)
     SInt16 moviecount;
-    // 1372: index of the top record of the switch stack (switchstack), -1 when empty (reset by main
-    // every loop pass) [-1, every pass]
-    SInt16 switchtop;
+    // 1372: switchtop, now the interpreter context's stacks.switchtop
+    UInt8 reserved1372[2];
     // 1374: movieIdle property
     SInt16 movieidle;
     // 1376: never written by the player; handed to external code on request
@@ -652,9 +646,8 @@ struct mainglobalsrec {
     // 1550: speech recognition is available [recognition present]
     SInt16 hasrecog;
     UInt8 reserved1552[2];
-    // 1554: depth of try blocks being run: while non-zero, script errors are not recorded
-    // (posterror); reset by main every loop pass [0, every pass]
-    SInt16 trydepth;
+    // 1554: trydepth, now the interpreter context's stacks.trydepth
+    UInt8 reserved1554[2];
     // 1556: allowDragExport property [1]
     SInt16 allowdragexport;
     // 1558: the program's 'glbl' resource 128, read at start (list drawing uses it) ['glbl' 128 or
@@ -1034,9 +1027,8 @@ struct mainglobalsrec {
     // 2888: the current mouse-down is a contextual click (set by the event loop and the
     // contextual-click command)
     SInt16 contextclick;
-    // 2890: character offset of the first script error of the current run, -1 none (posterror;
-    // errorOffset function; reset by main every loop pass) [-1, every pass]
-    SInt32 erroroffset;
+    // 2890: erroroffset, now the interpreter context's errors.offset
+    UInt8 reserved2890[4];
     // 2894: tabSize property: default tab width of text fields in pixels (36) [36]
     SInt16 tabsize;
     // 2896: an answer, ask, alert or list dialog is up (set when it opens, cleared when it closes)
@@ -1199,11 +1191,10 @@ struct mainglobalsrec {
     // 3310: refreshInsertedScripts property
     SInt16 refreshinsertedscripts;
     UInt8 reserved3312[2];
-    // 3314: switch-statement stack (see switchtop) [1024-byte handle]
-    Handle switchstack;
-    // 3318: repeat-loop stack: 32-byte records, grown in 8 KB steps (see repeattop) [8192-byte
-    // handle]
-    Handle repeatstack;
+    // 3314: switchstack, now the interpreter context's stacks.switchstack
+    UInt8 reserved3314[4];
+    // 3318: repeatstack, now the interpreter context's stacks.repeatstack
+    UInt8 reserved3318[4];
     // 3322: stack budget of the script interpreter in bytes: the stack size limit with its top bit
     // cleared, less 65536, at least 262144; myStackSpace measures the stack used so far against it
     // [stack budget]
@@ -1239,12 +1230,10 @@ struct mainglobalsrec {
     UInt8 reserved3368[2];
     // 3370: version marker word: 48 [48]
     SInt16 marker3370;
-    // 3372: one byte per command token 2001..2223: 1 once a tokenized script has
-    // an "on" handler of that name (the sender skips the search otherwise)
-    UInt8 comdefined[223];
-    // 3595: one byte per function token 3001..3203: 1 once a tokenized script
-    // has a "function" handler of that name
-    UInt8 fundefined[203];
+    // 3372: comdefined, now the interpreter context's messages.comdefined
+    UInt8 reserved3372[223];
+    // 3595: fundefined, now the interpreter context's messages.fundefined
+    UInt8 reserved3595[203];
     UInt8 reserved3798[2];
 };
 #pragma pack(pop)
@@ -1265,7 +1254,7 @@ static_assert(offsetof(mainglobalsrec, menubarshown) == 14);
 static_assert(offsetof(mainglobalsrec, windcount) == 20);
 static_assert(offsetof(mainglobalsrec, creator) == 26);
 static_assert(offsetof(mainglobalsrec, mbarheight) == 32);
-static_assert(offsetof(mainglobalsrec, exprdepth) == 36);
+static_assert(offsetof(mainglobalsrec, reserved36) == 36);
 static_assert(offsetof(mainglobalsrec, screenrect) == 38);
 static_assert(offsetof(mainglobalsrec, growlimit) == 46);
 static_assert(offsetof(mainglobalsrec, suspended) == 58);

@@ -15,6 +15,8 @@
 #include "files/forms.h"
 #include "foundation/convert.h"
 #include "foundation/fred.h"
+#include "script/context.h"
+#include "shell/menubar.h"
 #include "foundation/namekey.h"
 #include "foundation/numformat.h"
 #include "foundation/texthand.h"
@@ -26,7 +28,6 @@
 #include "script/objtext.h"
 #include "script/path.h"
 #include "script/run.h"
-#include "shell/menubar.h"
 #include "shell/offscreen.h"
 #include "shell/project.h"
 #include "shell/windowlist.h"
@@ -213,9 +214,9 @@ protected:
 
     // The text of a global variable; "<none>" when there is none.
     static std::string global(const char* name) {
-        const int n = int(GetHandleSize(mainglobals.globals) / Size(sizeof(varentry)));
+        const int n = int(GetHandleSize(interp().variables.globals) / Size(sizeof(varentry)));
         for (int i = 0; i < n; ++i) {
-            varentry e = derefas<varentry>(mainglobals.globals)[i];
+            varentry e = derefas<varentry>(interp().variables.globals)[i];
             const Size size = GetHandleSize(e.name);
             if (size != Size(std::strlen(name)) || std::memcmp(deref(e.name), name, std::size_t(size)) != 0) continue;
             fred f = *derefas<fred>(e.value);

@@ -2,6 +2,7 @@
 // card), a click in a card scroll bar scrolls the card, idle time sends
 // "idle" by idleTicks, and mouse movement sends "mouseEnter",
 // "mouseWithin" (at most every 30 ticks) and "mouseLeave".
+#include "script/context.h"
 #include "tests/card/cardworld.h"
 
 #include "platform/clock.h"
@@ -46,7 +47,7 @@ TEST_F(Events, AClickOnAButtonRunsItsMouseUp) {
     event(actionclick, at(40, 10));
     EXPECT_EQ(takelog(), "closeCard One;openCard Two;");
     EXPECT_EQ(mainglobals.curwind.cardpos, 2);
-    EXPECT_EQ(mainglobals.sending, 0);
+    EXPECT_EQ(interp().messages.sending, 0);
 
     // Outside every part the card gets the click.
     ASSERT_EQ(go("card 1"), 0);

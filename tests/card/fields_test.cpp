@@ -1,6 +1,7 @@
 // Browse clicks in fields with the headless host's mouse: opening and
 // closing fields and their messages, the click texts of locked fields, the
 // mouse functions, and the scroll bar of a scrolling field.
+#include "script/context.h"
 #include "tests/card/headlessworld.h"
 
 #include "card/fieldactivation.h"
@@ -243,7 +244,7 @@ TEST_F(Fields, FindFramesItsMatchUntilTheNextClick) {
     drawedit(&mainglobals.curwind, nullptr);
     const images::PixelBuffer before = testsupport::capture(GetWindowPort(mainglobals.curwind.window));
     ASSERT_EQ(run("find \"wor\""), 0);
-    ASSERT_TRUE(mainglobals.findwind);
+    ASSERT_TRUE(interp().find.wind);
     EXPECT_TRUE(testsupport::matchesgolden("card/find-frame",
                                            testsupport::capture(GetWindowPort(mainglobals.curwind.window)),
                                            {.channel = 8, .differingfraction = 0.002}));

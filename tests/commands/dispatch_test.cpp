@@ -1,6 +1,7 @@
 #include "commands/syscom.h"
 #include "commands/sysfun.h"
 
+#include "script/context.h"
 #include "tests/support/scriptharness.h"
 
 #include <gtest/gtest.h>
@@ -54,7 +55,7 @@ TEST_F(Dispatch, RestrictedModeRefusesWithoutTouchingTheResult) {
         setresult("kept");
         EXPECT_EQ(h.run(statement), 175) << statement;
         EXPECT_EQ(result(), "kept") << statement;
-        EXPECT_EQ(SInt32(mainglobals.erroroffset), -1) << statement;
+        EXPECT_EQ(SInt32(interp().errors.offset), -1) << statement;
     }
     EXPECT_EQ(h.run("put 1 into x"), 0);
     mainglobals.curwind.plugin = 0;
@@ -100,7 +101,7 @@ TEST_F(Dispatch, RestrictedModeRefusesThreeFunctions) {
     EXPECT_EQ(function("the currentWindow"), 176);
     EXPECT_EQ(function("the currentMenu"), 176);
     EXPECT_EQ(function("dialog(1)"), 176);
-    EXPECT_EQ(SInt32(mainglobals.erroroffset), -1);
+    EXPECT_EQ(SInt32(interp().errors.offset), -1);
     EXPECT_EQ(function("the date"), 0);
     mainglobals.curwind.plugin = 0;
     // Outside restricted mode the handler runs, and wants "of" and a number.

@@ -1,5 +1,6 @@
 // errorOffset and traceIsOpen: what the function words read of the recorded
 // error and of the trace state.
+#include "script/context.h"
 #include "tests/card/cardworld.h"
 
 #include <gtest/gtest.h>
@@ -27,7 +28,7 @@ TEST_F(ErrorState, ErrorOffsetGivesLineLineStartAndOffset) {
     // expression "the name of card 99" at 12.
     EXPECT_EQ(global("got"), "2,8,12");
     // No error recorded: empty.
-    mainglobals.erroroffset = -1;
+    interp().errors.offset = -1;
     EXPECT_EQ(message("the errorOffset"), "");
 }
 

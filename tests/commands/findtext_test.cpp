@@ -1,6 +1,7 @@
 // The find command's matching rules on single field texts.
 #include "commands/findtext.h"
 #include "foundation/tokens.h"
+#include "script/context.h"
 #include "state/mainglobals.h"
 
 #include <gtest/gtest.h>
@@ -136,15 +137,15 @@ TEST(FindText, LongWordsAreCut) {
 // The highlight hook gathers the rectangles of the match into foundRect,
 // starting from the empty rectangle find leaves there.
 TEST(FindText, TheHighlightHookGathersTheMatchRectangles) {
-    mainglobals.foundrect = Rect{32767, 32767, -32768, -32768};
+    interp().find.rect = Rect{32767, 32767, -32768, -32768};
     const Rect first{10, 20, 24, 60}, second{24, 4, 38, 30};
     PfindRTmyhook(&first);
-    EXPECT_TRUE(std::memcmp(&mainglobals.foundrect, &first, sizeof first) == 0);
+    EXPECT_TRUE(std::memcmp(&interp().find.rect, &first, sizeof first) == 0);
     PfindRTmyhook(&second);
     const Rect both{10, 4, 38, 60};
-    EXPECT_TRUE(std::memcmp(&mainglobals.foundrect, &both, sizeof both) == 0);
+    EXPECT_TRUE(std::memcmp(&interp().find.rect, &both, sizeof both) == 0);
     PfindRTmyhook(nullptr);
-    EXPECT_TRUE(std::memcmp(&mainglobals.foundrect, &both, sizeof both) == 0);
+    EXPECT_TRUE(std::memcmp(&interp().find.rect, &both, sizeof both) == 0);
 }
 
 } // namespace

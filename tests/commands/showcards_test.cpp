@@ -5,6 +5,7 @@
 #include "platform/clock.h"
 #include "platform/events.h"
 #include "platform/keyboard.h"
+#include "script/context.h"
 #include "tests/card/cardworld.h"
 
 #include <gtest/gtest.h>
@@ -59,7 +60,7 @@ TEST_F(ShowCards, FindStopsAtCommandPeriod) {
     EXPECT_EQ(PostEvent(keyDown, (0x2F << 8) | '.'), noErr);
     velevents::setkey(kKeyCommand, false);
     EXPECT_EQ(run("find \"nowhere\""), 48);
-    EXPECT_FALSE(mainglobals.findwind);
+    EXPECT_FALSE(interp().find.wind);
     EXPECT_EQ(mainglobals.curwind.cardpos, 1);
     velclock::setmode(velclock::Mode::real);
     mainglobals.allowinterrupts = allowed;

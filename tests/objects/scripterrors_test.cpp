@@ -1,6 +1,7 @@
 // The script error report: where "scriptError" goes, when the alert shows
 // and what it says; and the release after running a function in another
 // card's context.
+#include "script/context.h"
 #include "tests/objects/world.h"
 
 #include "files/dialogs.h"
@@ -45,19 +46,19 @@ protected:
     void erroredin(const std::string& words) {
         objread ref{};
         ASSERT_EQ(read(words, &ref), 0);
-        if (!mainglobals.errscript) mainglobals.errscript = NewHandle(0);
-        SetHandleSize(mainglobals.errscript, 0);
+        if (!interp().errors.script) interp().errors.script = NewHandle(0);
+        SetHandleSize(interp().errors.script, 0);
         if (ref.kind == objpart)
-            buildspotid(&ref, namelong, mainglobals.errscript);
+            buildspotid(&ref, namelong, interp().errors.script);
         else
-            buildcardid(&ref, namelong, mainglobals.errscript);
+            buildcardid(&ref, namelong, interp().errors.script);
         writeobj(&ref);
-        mainglobals.erroroffset = 0;
+        interp().errors.offset = 0;
     }
     static std::string global(const char* name) {
-        const int n = int(GetHandleSize(mainglobals.globals) / Size(sizeof(varentry)));
+        const int n = int(GetHandleSize(interp().variables.globals) / Size(sizeof(varentry)));
         for (int i = 0; i < n; ++i) {
-            varentry e = derefas<varentry>(mainglobals.globals)[i];
+            varentry e = derefas<varentry>(interp().variables.globals)[i];
             if (textof(e.name) != name) continue;
             fred f = *derefas<fred>(e.value);
             return std::string(reinterpret_cast<const char*>(fredaddr(&f)), std::size_t(getfredsize(&f)));
@@ -109,7 +110,7 @@ TEST_F(ScriptErrors, TheErringObjectGetsTheMessage) {
     doerror(61);
     EXPECT_EQ(global("got"), "card 61");
     // No recorded position: the current card.
-    mainglobals.erroroffset = -1;
+    interp().errors.offset = -1;
     doerror(11);
     EXPECT_EQ(global("got"), "card 11");
 }
@@ -139,7 +140,7 @@ TEST_F(ScriptErrors, ErrorsAreReportedOnStandardError) {
     EXPECT_NE(printed.find(", line 3)\n"), std::string::npos) << printed;
     EXPECT_EQ(std::count(printed.begin(), printed.end(), '\n'), 1) << printed;
 
-    mainglobals.erroroffset = -1;  // the main loop's next pass
+    interp().errors.offset = -1;  // the main loop's next pass
     testing::internal::CaptureStderr();
     (void)cardsend(reinterpret_cast<const unsigned char*>("\004bang"), 2, mainglobals.curwind.window);
     printed = testing::internal::GetCapturedStderr();

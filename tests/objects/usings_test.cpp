@@ -2,8 +2,9 @@
 // removal closes the gaps, and how changed scripts are resolved again.
 #include "tests/objects/world.h"
 
-#include "script/hier.h"
 #include "script/objtext.h"
+#include "script/context.h"
+#include "script/hier.h"
 #include "script/path.h"
 #include "script/usings.h"
 #include "storage/recfields.h"
@@ -38,7 +39,7 @@ protected:
     static std::string slotname(const usingslot& s) { return s.h.kind == hiernone ? "" : textof(s.h.name); }
     std::vector<std::string> front() {
         std::vector<std::string> names;
-        for (const usingslot& s : prehiers) names.push_back(slotname(s));
+        for (const usingslot& s : interp().paths.prehiers) names.push_back(slotname(s));
         return names;
     }
 };
@@ -53,9 +54,9 @@ TEST_F(Usings, ScriptsFillAListFromItsHighEnd) {
     use("card 2 of window 2", usefront, 1);  // a seventh: no room
     use("card 2", usefront, 1);              // already there
     EXPECT_EQ(front(), expected);
-    for (const usingslot& s : prehiers) EXPECT_EQ(s.h.slot, &s);
-    EXPECT_EQ(prehiers[0].h.kind, hierback);
-    EXPECT_EQ(prehiers[5].h.kind, hiercard);
+    for (const usingslot& s : interp().paths.prehiers) EXPECT_EQ(s.h.slot, &s);
+    EXPECT_EQ(interp().paths.prehiers[0].h.kind, hierback);
+    EXPECT_EQ(interp().paths.prehiers[5].h.kind, hiercard);
 }
 
 TEST_F(Usings, RemovingClosesTheGapFromBelow) {
@@ -65,7 +66,7 @@ TEST_F(Usings, RemovingClosesTheGapFromBelow) {
     use("card 3", usefront, 0);
     const std::vector<std::string> expected = {"", "", "", "", longid("card 4"), longid("card 2")};
     EXPECT_EQ(front(), expected);
-    EXPECT_EQ(prehiers[4].h.slot, &prehiers[4]);
+    EXPECT_EQ(interp().paths.prehiers[4].h.slot, &interp().paths.prehiers[4]);
     use("card 3", usefront, 0);  // not in the list: nothing happens
     EXPECT_EQ(front(), expected);
 }
@@ -74,23 +75,23 @@ TEST_F(Usings, EmptyingAListKeepsTheRunningScript) {
     use("card 2", usefront, 1);
     use("card 3", usefront, 1);
     use("card 4", usefront, 1);
-    const std::string running = slotname(prehiers[4]);  // card 3's
-    killusings(usefront, &prehiers[4]);
+    const std::string running = slotname(interp().paths.prehiers[4]);  // card 3's
+    killusings(usefront, &interp().paths.prehiers[4]);
     int inuse = 0;
-    for (const usingslot& s : prehiers) inuse += s.h.kind != hiernone;
+    for (const usingslot& s : interp().paths.prehiers) inuse += s.h.kind != hiernone;
     EXPECT_EQ(inuse, 1);
-    EXPECT_EQ(slotname(prehiers[5]), running);
+    EXPECT_EQ(slotname(interp().paths.prehiers[5]), running);
     // Removing the kept slot by name is refused too.
-    use("card 3", usefront, 0, &prehiers[5]);
-    EXPECT_EQ(slotname(prehiers[5]), running);
+    use("card 3", usefront, 0, &interp().paths.prehiers[5]);
+    EXPECT_EQ(slotname(interp().paths.prehiers[5]), running);
 }
 
 TEST_F(Usings, ABackgroundIsNamedByItsLongName) {
     use("background 2", useback, 1);
-    EXPECT_EQ(slotname(posthiers[5]), longid("background 2"));
-    EXPECT_EQ(posthiers[5].h.kind, hierback);
+    EXPECT_EQ(slotname(interp().paths.posthiers[5]), longid("background 2"));
+    EXPECT_EQ(interp().paths.posthiers[5].h.kind, hierback);
     use("background 2", useback, 0);
-    EXPECT_EQ(posthiers[5].h.kind, hiernone);
+    EXPECT_EQ(interp().paths.posthiers[5].h.kind, hiernone);
 }
 
 TEST_F(Usings, ListingNamesTheLaterInsertedFirst) {
@@ -112,20 +113,20 @@ TEST_F(Usings, ListingNamesTheLaterInsertedFirst) {
 TEST_F(Usings, ChangedScriptsAreResolvedAgain) {
     use("card button \"ok\"", usefront, 1);
     use("card 2", usefront, 1);
-    const std::string button = slotname(prehiers[5]);
+    const std::string button = slotname(interp().paths.prehiers[5]);
     Handle name;
     ASSERT_EQ(ptrtonewh(button.data(), SInt32(button.size()), &name), 0);
 
     mainglobals.refreshinsertedscripts = 0;
     markhier(hierpart, name);
-    EXPECT_EQ(prehiers[5].stale, 0) << "without the property the old script stays";
+    EXPECT_EQ(interp().paths.prehiers[5].stale, 0) << "without the property the old script stays";
 
     mainglobals.refreshinsertedscripts = 1;
     markhier(hierpart, name);
-    EXPECT_EQ(prehiers[5].stale, 1);
+    EXPECT_EQ(interp().paths.prehiers[5].stale, 1);
     checkusings();
-    EXPECT_EQ(prehiers[5].stale, 0);
-    EXPECT_EQ(slotname(prehiers[5]), button) << "the button still exists";
+    EXPECT_EQ(interp().paths.prehiers[5].stale, 0);
+    EXPECT_EQ(slotname(interp().paths.prehiers[5]), button) << "the button still exists";
 
     // The button goes: the card's part list loses its first entry.
     Handle parts = mainglobals.curwind.cardspots;
@@ -134,8 +135,9 @@ TEST_F(Usings, ChangedScriptsAreResolvedAgain) {
     markhier(hierpart, name);
     // Another button now stands first; the slot's name still names ID 5.
     checkusings();
-    EXPECT_EQ(slotname(prehiers[5]), longid("card 2")) << "the gone button's slot dropped, the others moved up";
-    EXPECT_EQ(prehiers[4].h.kind, hiernone);
+    EXPECT_EQ(slotname(interp().paths.prehiers[5]), longid("card 2"))
+        << "the gone button's slot dropped, the others moved up";
+    EXPECT_EQ(interp().paths.prehiers[4].h.kind, hiernone);
     EXPECT_EQ(PtrAndHand(&first, parts, sizeof first), noErr);  // back, so the world closes as it was made
     DisposeHandle(name);
 }
@@ -143,10 +145,10 @@ TEST_F(Usings, ChangedScriptsAreResolvedAgain) {
 TEST_F(Usings, InsertAndRemoveCommands) {
     run("insert script of card 2 into front");
     run("insert the script in card 3 into editor back");
-    EXPECT_EQ(slotname(prehiers[5]), longid("card 2"));
-    EXPECT_EQ(slotname(editposthiers[3]), longid("card 3"));
+    EXPECT_EQ(slotname(interp().paths.prehiers[5]), longid("card 2"));
+    EXPECT_EQ(slotname(interp().paths.editposthiers[3]), longid("card 3"));
     run("remove all scripts from editor back");
-    EXPECT_EQ(editposthiers[3].h.kind, hiernone);
+    EXPECT_EQ(interp().paths.editposthiers[3].h.kind, hiernone);
     const struct {
         const char* statement;
         SInt16 err;

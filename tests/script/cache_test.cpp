@@ -1,5 +1,6 @@
 // The script cache: one tokenized entry per object level, shared by every
 // message, evicted by last use, condemned while in use.
+#include "script/context.h"
 #include "tests/script/enginefixture.h"
 
 #include <string>
@@ -157,8 +158,8 @@ TEST_F(ScriptCache, MemoryShortAtAMissGivesAnEmptyLevelAnd37) {
     SetMemoryLimitForTesting(MemoryInUse() + 2000);
     EXPECT_EQ(37, send("hello"));
     SetMemoryLimitForTesting(0);
-    EXPECT_EQ(0, mainglobals.sending);
-    EXPECT_TRUE(mainglobals.curhiers == nullptr);
+    EXPECT_EQ(0, interp().messages.sending);
+    EXPECT_TRUE(interp().messages.curhiers == nullptr);
 }
 
 } // namespace

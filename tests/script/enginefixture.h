@@ -7,6 +7,7 @@
 #include "foundation/numformat.h"
 #include "foundation/variables.h"
 #include "platform/memory.h"
+#include "script/context.h"
 #include "script/hier.h"
 #include "script/path.h"
 #include "state/mainglobals.h"
@@ -48,9 +49,9 @@ protected:
 
     // The text of a global variable under the number format; "<none>" when absent.
     static std::string global(const char* name) {
-        int n = int(GetHandleSize(mainglobals.globals) / Size(sizeof(varentry)));
+        int n = int(GetHandleSize(interp().variables.globals) / Size(sizeof(varentry)));
         for (int i = 0; i < n; ++i) {
-            varentry e = derefas<varentry>(mainglobals.globals)[i];
+            varentry e = derefas<varentry>(interp().variables.globals)[i];
             Size size = GetHandleSize(e.name);
             if (size != Size(std::strlen(name)) || std::memcmp(deref(e.name), name, std::size_t(size)) != 0) continue;
             fred f = *derefas<fred>(e.value);

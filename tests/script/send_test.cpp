@@ -1,4 +1,5 @@
 // Message senders: what they restore, what they refuse, and the level stack.
+#include "script/context.h"
 #include "tests/script/enginefixture.h"
 
 #include "foundation/eventqueue.h"
@@ -27,13 +28,13 @@ const unsigned char* p(const char* s) {
 
 TEST_F(Senders, EverySendRestoresThePathTargetAndDepth) {
     standinworld::setscript(hiercard, "on outer\rinner\rend outer\ron inner\rglobal t\rput 1 into t\rend inner\r");
-    Handle before = mainglobals.mehand;
+    Handle before = interp().messages.mehand;
     ASSERT_EQ(0, send("outer"));
     EXPECT_EQ("1", global("t"));
-    EXPECT_TRUE(mainglobals.curhiers == nullptr);
-    EXPECT_EQ(before, mainglobals.mehand);
-    EXPECT_EQ(0, mainglobals.sending);
-    EXPECT_EQ(-1, mainglobals.leveltop);
+    EXPECT_TRUE(interp().messages.curhiers == nullptr);
+    EXPECT_EQ(before, interp().messages.mehand);
+    EXPECT_EQ(0, interp().messages.sending);
+    EXPECT_EQ(-1, interp().messages.leveltop);
     SInt32 card = mainglobals.curwind.cardid;
     EXPECT_EQ(2051, card);
 }
@@ -50,7 +51,7 @@ TEST_F(Senders, LockedMessagesAreRefusedUnlessMode2) {
 TEST_F(Senders, RefusedTargets) {
     const SInt16 reported = lastreportederror();
     EXPECT_EQ(118, cardsend(p("hit"), 0, WindowRef(99)));  // no such window
-    EXPECT_EQ(0, mainglobals.sending);
+    EXPECT_EQ(0, interp().messages.sending);
     EXPECT_EQ(79, sharesend(p("hit")));  // no shared project
     EXPECT_EQ(reported, lastreportederror());
 }
@@ -59,9 +60,9 @@ TEST_F(Senders, ErrorsAreReportedOnceByTheOutermostSend) {
     standinworld::setscript(hiercard, "on outer\rinner\rend outer\ron inner\rthrow 321\rend inner\r");
     EXPECT_EQ(321, send("outer"));
     EXPECT_EQ(321, lastreportederror());
-    SInt32 offset = mainglobals.erroroffset;
+    SInt32 offset = interp().errors.offset;
     EXPECT_GE(offset, 0);
-    EXPECT_EQ("card ID 2051 of window ID 1 of project \"/test/Test.vl45\"", handletext(mainglobals.errscript));
+    EXPECT_EQ("card ID 2051 of window ID 1 of project \"/test/Test.vl45\"", handletext(interp().errors.script));
 }
 
 TEST_F(Senders, TransitionPointIsTheCentreOfTheTargetWindow) {
@@ -106,7 +107,7 @@ TEST_F(Senders, MessageBoxLinesAreEvaluatedOrSent) {
         HandleGuard stop, atoms;
         stringtonewstoph(p(line), stop.out());
         atomizenew(stop.get(), atoms.out());
-        return cardeval(derefas<atom>(atoms.get()), deref(stop.get()), mainglobals.globals, nullptr,
+        return cardeval(derefas<atom>(atoms.get()), deref(stop.get()), interp().variables.globals, nullptr,
                         standinworld::window(), sendwrapper, 1);
     };
     EXPECT_EQ(0, typed("1 + 2"));
@@ -131,15 +132,15 @@ TEST_F(Senders, RunHandlerBodies) {
 TEST_F(Senders, LevelStackGrowsAndFailsCleanlyWithoutMemory) {
     standinworld::setscript(hiercard, "on nest n\rif n > 0 then nest n - 1\rend nest\r");
     ASSERT_EQ(0, send("nest 100"));
-    EXPECT_GE(mainglobals.levelcap, 100);
-    mainglobals.levelcap = 30;
-    SetHandleSize(mainglobals.levels, 30 * Size(sizeof(level)));
+    EXPECT_GE(interp().messages.levelcap, 100);
+    interp().messages.levelcap = 30;
+    SetHandleSize(interp().messages.levels, 30 * Size(sizeof(level)));
     SetMemoryLimitForTesting(MemoryInUse() + 3000);
     OSErr err = send("nest 100");
     SetMemoryLimitForTesting(0);
     EXPECT_EQ(37, err);
-    EXPECT_LE(GetHandleSize(mainglobals.levels), Size(mainglobals.levelcap) * Size(sizeof(level)));
-    EXPECT_EQ(-1, mainglobals.leveltop);
+    EXPECT_LE(GetHandleSize(interp().messages.levels), Size(interp().messages.levelcap) * Size(sizeof(level)));
+    EXPECT_EQ(-1, interp().messages.leveltop);
 }
 
 // Nested function calls give back every level they took however they end:
@@ -151,15 +152,15 @@ TEST_F(Senders, NestedFunctionCallsGiveBackTheirLevels) {
                             "function stop n\rif n > 0 then return stop(n - 1)\rexit to velmora\rend stop\r";
     ASSERT_EQ(0, run("global r\rput f(50) into r", functions));
     EXPECT_EQ("50", global("r"));
-    EXPECT_EQ(-1, mainglobals.leveltop);
+    EXPECT_EQ(-1, interp().messages.leveltop);
     EXPECT_EQ(321, run("global r\rput g(20) into r", functions));
-    EXPECT_EQ(-1, mainglobals.leveltop);
+    EXPECT_EQ(-1, interp().messages.leveltop);
     ASSERT_EQ(statexittop, run("global r\rput 1 into r\rget stop(20)\rput 2 into r", functions));
     EXPECT_EQ("1", global("r"));
-    EXPECT_EQ(-1, mainglobals.leveltop);
+    EXPECT_EQ(-1, interp().messages.leveltop);
     ASSERT_EQ(0, run("global r\rput f(3) into r", functions));
     EXPECT_EQ("3", global("r"));
-    EXPECT_EQ(-1, mainglobals.leveltop);
+    EXPECT_EQ(-1, interp().messages.leveltop);
 }
 
 // Evaluates the text as one expression with no variables.
@@ -180,9 +181,9 @@ TEST_F(Senders, ExpressionStackHoldsFortyNineOperators) {
     double x = 0;
     fredtodouble(&value, &x);
     EXPECT_EQ(50.0, x);
-    EXPECT_EQ(-1, mainglobals.exprdepth);
+    EXPECT_EQ(-1, interp().stacks.exprdepth);
     EXPECT_EQ(111, evaluatetext(text + "+1", &value));
-    EXPECT_EQ(-1, mainglobals.exprdepth);
+    EXPECT_EQ(-1, interp().stacks.exprdepth);
 }
 
 // An expression of one operator counts on the expression stack as one of
@@ -200,11 +201,11 @@ TEST_F(Senders, NestedRightOperandsCountOnTheExpressionStack) {
     fredtodouble(&value, &x);
     EXPECT_EQ(50.0, x);
     EXPECT_EQ(111, evaluatetext(nested(50), &value));
-    EXPECT_EQ(-1, mainglobals.exprdepth);
+    EXPECT_EQ(-1, interp().stacks.exprdepth);
     const std::size_t handles = HandleCount();
     EXPECT_EQ(9, evaluatetext("\"" + std::string(40, 'a') + "\" & (1 + \"b\")", &value));
     EXPECT_EQ(handles, HandleCount());
-    EXPECT_EQ(-1, mainglobals.exprdepth);
+    EXPECT_EQ(-1, interp().stacks.exprdepth);
 }
 
 TEST_F(Senders, DeepNestingInOneLineMeetsTheStackGuard) {

@@ -2,6 +2,7 @@
 
 #include "commands/putting.h"
 #include "foundation/tokens.h"
+#include "script/context.h"
 #include "state/statrec.h"
 #include "tests/support/scriptharness.h"
 
@@ -88,13 +89,13 @@ TEST_F(TextSearch, FindMatcherModes) {
         {"abc", "b", 11001, 0, 0, 0},              // no such mode
     };
     for (const auto& c : cases) {
-        tempbeg = tempend = 0;
+        interp().chunk.tempbeg = interp().chunk.tempend = 0;
         std::string text = c.text, pattern = c.pattern;
         EXPECT_EQ(stringinstring(bytes(text), size(text), bytes(pattern), size(pattern), c.mode), c.found)
             << c.text << " / " << c.pattern << " / " << c.mode;
         if (c.found) {
-            EXPECT_EQ(tempbeg, c.begin) << c.text << " / " << c.pattern;
-            EXPECT_EQ(tempend, c.end) << c.text << " / " << c.pattern;
+            EXPECT_EQ(interp().chunk.tempbeg, c.begin) << c.text << " / " << c.pattern;
+            EXPECT_EQ(interp().chunk.tempend, c.end) << c.text << " / " << c.pattern;
         }
     }
 }

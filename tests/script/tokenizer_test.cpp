@@ -3,6 +3,7 @@
 #include "foundation/atom.h"
 #include "foundation/tokens.h"
 #include "platform/memory.h"
+#include "script/context.h"
 #include "script/hier.h"
 #include "script/keywords.h"
 #include "state/mainglobals.h"
@@ -26,8 +27,8 @@ protected:
         mainglobals.tokenhash = Handle{};
     }
     void SetUp() override {
-        std::memset(mainglobals.comdefined, 0, sizeof mainglobals.comdefined);
-        std::memset(mainglobals.fundefined, 0, sizeof mainglobals.fundefined);
+        std::memset(interp().messages.comdefined, 0, sizeof interp().messages.comdefined);
+        std::memset(interp().messages.fundefined, 0, sizeof interp().messages.fundefined);
         nullhandlerseen = false;
     }
 
@@ -171,18 +172,18 @@ TEST_F(Tokenizer, HandlersAreChainedOnlyWithAHier) {
                            "on myMessage ; end myMessage ; function f ; on 3 ; $");
     EXPECT_EQ(level.firston, 2);
     EXPECT_EQ(level.firstfunc, 12);
-    EXPECT_EQ(mainglobals.comdefined[2110 - 2001], 1);
-    EXPECT_EQ(mainglobals.fundefined[tkabs - 3001], 1);
+    EXPECT_EQ(interp().messages.comdefined[2110 - 2001], 1);
+    EXPECT_EQ(interp().messages.fundefined[tkabs - 3001], 1);
     int flagged = 0;
-    for (std::uint8_t f : mainglobals.comdefined) flagged += f;
-    for (std::uint8_t f : mainglobals.fundefined) flagged += f;
+    for (std::uint8_t f : interp().messages.comdefined) flagged += f;
+    for (std::uint8_t f : interp().messages.fundefined) flagged += f;
     EXPECT_EQ(flagged, 2);
 
     // Without a hier nothing is chained and no flag is set.
     SetUp();
     EXPECT_EQ(show(run(script)), "; on mouseUp ; put on x ; end mouseUp ; function abs n ; end abs ; "
                                  "on myMessage ; end myMessage ; function f ; on 3 ; $");
-    EXPECT_EQ(mainglobals.comdefined[2110 - 2001], 0);
+    EXPECT_EQ(interp().messages.comdefined[2110 - 2001], 0);
 }
 
 // Handlers of the messages the event loop sends on null events (idle,

@@ -66,6 +66,7 @@
 #include "foundation/numformat.h"
 #include "foundation/variables.h"
 #include "platform/clock.h"
+#include "script/context.h"
 #include "script/send.h"
 #include "platform/memory.h"
 #include "platform/standins.h"
@@ -312,9 +313,9 @@ std::string valuetext(fred f) {
 
 // The text of a global, or null when there is none.
 bool globaltext(const std::string& name, std::string* out) {
-    int n = int(GetHandleSize(mainglobals.globals) / Size(sizeof(varentry)));
+    int n = int(GetHandleSize(interp().variables.globals) / Size(sizeof(varentry)));
     for (int i = 0; i < n; ++i) {
-        varentry e = derefas<varentry>(mainglobals.globals)[i];
+        varentry e = derefas<varentry>(interp().variables.globals)[i];
         if (lower(textof(e.name)) != lower(name)) continue;
         *out = valuetext(*derefas<fred>(e.value));
         return true;
@@ -350,8 +351,8 @@ void suite::runtest(const std::string& file, const testcase& test, const std::ve
     OSErr err = spotsend(0, mainglobals.curwind.cardspots, 0, reinterpret_cast<const unsigned char*>(message.data()),
                          mainglobals.curwind.window);
     int errorline = 0;
-    if (err > 0 && mainglobals.erroroffset >= 0 && mainglobals.errscript)
-        errorline = sourceline(textof(mainglobals.errscript), mainglobals.erroroffset);
+    if (err > 0 && interp().errors.offset >= 0 && interp().errors.script)
+        errorline = sourceline(textof(interp().errors.script), interp().errors.offset);
     scriptrun::closeopened();
 
     bool errorexpected = false;
@@ -633,8 +634,8 @@ void suite::runfile(const fs::path& path) {
     };
     auto installall = [&]() {
         for (SInt16 list : {usefront, useeditfront, useback, useeditback}) killusings(list, nullptr);
-        install("front", prehiers[prehiercount - 1]);
-        install("back", posthiers[posthiercount - 1]);
+        install("front", interp().paths.prehiers[prehiercount - 1]);
+        install("back", interp().paths.posthiers[posthiercount - 1]);
     };
     installall();
 

@@ -9,6 +9,7 @@
 #include "platform/input.h"
 #include "platform/process.h"
 #include "platform/quickdraw.h"
+#include "script/context.h"
 #include "script/hier.h"
 #include "script/tokenizer.h"
 #include "appshell/dispatch.h"
@@ -112,12 +113,12 @@ TEST_F(Loop, EachPassResetsWhatScriptsLeaveBehind) {
     g.dragspeed = 5;
     g.remapcolor = 0;
     g.dblclicked = 1;
-    g.sending = 2;
-    g.leveltop = 3;
-    g.erroroffset = 7;
-    g.repeattop = g.switchtop = 2;
-    g.trydepth = 1;
-    g.exprdepth = 4;
+    interp().messages.sending = 2;
+    interp().messages.leveltop = 3;
+    interp().errors.offset = 7;
+    interp().stacks.repeattop = interp().stacks.switchtop = 2;
+    interp().stacks.trydepth = 1;
+    interp().stacks.exprdepth = 4;
     looppass pass;
     eventpass(pass);
     EXPECT_EQ(g.lockmessages, 0);
@@ -125,13 +126,13 @@ TEST_F(Loop, EachPassResetsWhatScriptsLeaveBehind) {
     EXPECT_EQ(g.dragspeed, 0);
     EXPECT_EQ(g.remapcolor, 1);
     EXPECT_EQ(g.dblclicked, 0);
-    EXPECT_EQ(g.sending, 0);
-    EXPECT_EQ(g.leveltop, -1);
-    EXPECT_EQ(SInt32(g.erroroffset), -1);
-    EXPECT_EQ(g.repeattop, -1);
-    EXPECT_EQ(g.switchtop, -1);
-    EXPECT_EQ(g.trydepth, 0);
-    EXPECT_EQ(g.exprdepth, -1);
+    EXPECT_EQ(interp().messages.sending, 0);
+    EXPECT_EQ(interp().messages.leveltop, -1);
+    EXPECT_EQ(SInt32(interp().errors.offset), -1);
+    EXPECT_EQ(interp().stacks.repeattop, -1);
+    EXPECT_EQ(interp().stacks.switchtop, -1);
+    EXPECT_EQ(interp().stacks.trydepth, 0);
+    EXPECT_EQ(interp().stacks.exprdepth, -1);
     EXPECT_EQ(g.inloop, 1);
 }
 
@@ -288,9 +289,9 @@ protected:
         }
     }
     static std::string global(const char* name) {
-        const Size n = GetHandleSize(mainglobals.globals) / Size(sizeof(varentry));
+        const Size n = GetHandleSize(interp().variables.globals) / Size(sizeof(varentry));
         for (Size i = 0; i < n; ++i) {
-            varentry e = derefas<varentry>(mainglobals.globals)[i];
+            varentry e = derefas<varentry>(interp().variables.globals)[i];
             if (GetHandleSize(e.name) == Size(std::strlen(name)) &&
                 std::memcmp(derefread(e.name), name, std::strlen(name)) == 0)
                 return shelltest::text(derefas<fred>(e.value)->text);

@@ -26,7 +26,7 @@ TEST(MainGlobals, FieldsBeforeTheFirstPointerKeepTheirClassicOffsets) {
         {"pluginhost", offsetof(mainglobalsrec, pluginhost), 22},
         {"word24", offsetof(mainglobalsrec, word24), 24},
         {"creator", offsetof(mainglobalsrec, creator), 26},
-        {"repeattop", offsetof(mainglobalsrec, repeattop), 34},
+        {"reserved34", offsetof(mainglobalsrec, reserved34), 34},
         {"growlimit", offsetof(mainglobalsrec, growlimit), 46},
         {"suspended", offsetof(mainglobalsrec, suspended), 58},
         {"projlist", offsetof(mainglobalsrec, projlist), 60},
@@ -57,8 +57,8 @@ TEST(MainGlobals, LaterFieldsMoveByFourBytesPerPointerBetween) {
         {"hierlist..sharehead",
          offsetof(mainglobalsrec, sharehead) - offsetof(mainglobalsrec, hierlist), 16 + 8},
         // the project of curwind
-        {"leveltop..word700",
-         offsetof(mainglobalsrec, word700) - offsetof(mainglobalsrec, leveltop), 108 + 4},
+        {"reserved592..word700",
+         offsetof(mainglobalsrec, word700) - offsetof(mainglobalsrec, reserved592), 108 + 4},
         // the two projects of dockline
         {"dockmenu..intlword2618",
          offsetof(mainglobalsrec, intlword2618) - offsetof(mainglobalsrec, dockmenu), 50 + 8},
@@ -82,8 +82,8 @@ TEST(MainGlobals, LaterFieldsMoveByFourBytesPerPointerBetween) {
     EXPECT_EQ(sizeof(mainglobalsrec::event), 16u);
     EXPECT_EQ(sizeof(mainglobalsrec::appspec), 70u);
     EXPECT_EQ(sizeof(mainglobalsrec::defaultfolder), 8u);
-    EXPECT_EQ(sizeof(mainglobalsrec::comdefined), 2223u - 2001 + 1);
-    EXPECT_EQ(sizeof(mainglobalsrec::fundefined), 3203u - 3001 + 1);
+    EXPECT_EQ(sizeof(mainglobalsrec::reserved3372), 2223u - 2001 + 1);
+    EXPECT_EQ(sizeof(mainglobalsrec::reserved3595), 3203u - 3001 + 1);
 }
 
 class MainGlobalsDefaults : public ::testing::Test {
@@ -131,18 +131,10 @@ TEST_F(MainGlobalsDefaults, StartValuesOfPropertiesAndState) {
         {"menubar", mainglobals.menubar, 1},
         {"startup", mainglobals.startup, 1},
         {"creator", mainglobals.creator, FOUR_CHAR_CODE("ZIZi")},
-        {"repeattop", mainglobals.repeattop, -1},
-        {"exprdepth", mainglobals.exprdepth, -1},
-        {"leveltop", mainglobals.leveltop, -1},
-        {"switchtop", mainglobals.switchtop, -1},
-        {"erroroffset", mainglobals.erroroffset, -1},
         {"fieldidx", mainglobals.fieldidx, -1},
         {"mousespot", mainglobals.mousespot, -1},
-        {"levelcap", mainglobals.levelcap, 30},
         {"growlimit.top", mainglobals.growlimit.top, 20},
         {"growlimit.left", mainglobals.growlimit.left, 20},
-        {"foundrect.top", mainglobals.foundrect.top, 32767},
-        {"foundrect.right", mainglobals.foundrect.right, -32768},
         {"userlevel", mainglobals.userlevel, 5},
         {"lockmenus", mainglobals.lockmenus, 1},
         {"lockmessages", mainglobals.lockmessages, 0},
@@ -181,8 +173,8 @@ TEST_F(MainGlobalsDefaults, LeavesReservedStretchesAndHandlerFlagsClear) {
     EXPECT_TRUE(zero(mainglobals.reserved146, sizeof mainglobals.reserved146));
     EXPECT_TRUE(zero(mainglobals.reserved820, sizeof mainglobals.reserved820));
     EXPECT_TRUE(zero(mainglobals.reserved2792, sizeof mainglobals.reserved2792));
-    EXPECT_TRUE(zero(mainglobals.comdefined, sizeof mainglobals.comdefined));
-    EXPECT_TRUE(zero(mainglobals.fundefined, sizeof mainglobals.fundefined));
+    EXPECT_TRUE(zero(mainglobals.reserved3372, sizeof mainglobals.reserved3372));
+    EXPECT_TRUE(zero(mainglobals.reserved3595, sizeof mainglobals.reserved3595));
     EXPECT_TRUE(zero(mainglobals.reserved3798, sizeof mainglobals.reserved3798));
     // Handles are start-up's to allocate.
     EXPECT_FALSE(mainglobals.windlist);

@@ -12,6 +12,7 @@
 #include "foundation/variables.h"
 #include "platform/memory.h"
 #include "script/chunks.h"
+#include "script/context.h"
 #include "script/eval.h"
 #include "script/keywords.h"
 #include "script/level.h"
@@ -28,21 +29,26 @@ class ScriptHarness {
 public:
     ScriptHarness() {
         initmainglobaldefaults();
+        // Empty statement stacks and no handler running, as start-up leaves them.
+        interp().stacks.exprdepth = interp().stacks.repeattop = interp().stacks.switchtop = -1;
+        interp().messages.leveltop = -1;
+        interp().messages.levelcap = 30;
+        interp().errors.offset = -1;
         mainglobals.stacklimit = 256u << 10;
         for (Handle* h : owned()) *h = NewHandle(0);
         DisposeHandle(mainglobals.tokenhash);
         mainglobals.tokenhash = Handle();
         EXPECT_EQ(hashtokens(), 0);
-        SetHandleSize(mainglobals.levels, Size(mainglobals.levelcap) * Size(sizeof(level)));
-        mainglobals.exprstack = NewPtrClear(Size(exprstackentries * sizeof(exprentry)));
+        SetHandleSize(interp().messages.levels, Size(interp().messages.levelcap) * Size(sizeof(level)));
+        interp().stacks.exprstack = NewPtrClear(Size(exprstackentries * sizeof(exprentry)));
         initformat();
         choosechunkmode();
         vars_ = NewHandle(0);
     }
     ~ScriptHarness() {
         dumpvars(vars_);
-        DisposePtr(mainglobals.exprstack);
-        mainglobals.exprstack = nullptr;
+        DisposePtr(interp().stacks.exprstack);
+        interp().stacks.exprstack = nullptr;
         for (Handle* h : owned()) {
             DisposeHandle(*h);
             *h = Handle();
@@ -131,7 +137,7 @@ private:
     // What the statements here use of start-up's allocations.
     static std::array<Handle*, 6> owned() {
         return {&mainglobals.tokenhash, &mainglobals.result, &mainglobals.msgtext, &mainglobals.numberformat,
-                &mainglobals.globals, &mainglobals.levels};
+                &interp().variables.globals, &interp().messages.levels};
     }
 
     bool find(const std::string& name, fred* out) {

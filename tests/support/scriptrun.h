@@ -9,6 +9,7 @@
 #include "foundation/variables.h"
 #include "platform/memory.h"
 #include "platform/random.h"
+#include "script/context.h"
 #include "state/mainglobals.h"
 #include "shell/project.h"
 
@@ -24,20 +25,20 @@ namespace scriptrun {
 // expression stacks, the message box, the number format and the delimiters,
 // so that the next run starts as the first one did.
 inline void resetrun() {
-    int n = int(GetHandleSize(mainglobals.globals) / Size(sizeof(varentry)));
+    int n = int(GetHandleSize(interp().variables.globals) / Size(sizeof(varentry)));
     for (int i = 0; i < n; ++i) {
-        varentry e = derefas<varentry>(mainglobals.globals)[i];
+        varentry e = derefas<varentry>(interp().variables.globals)[i];
         if (e.name) DisposeHandle(e.name);
         killfred(e.value);
     }
-    SetHandleSize(mainglobals.globals, 0);
-    mainglobals.erroroffset = -1;
-    mainglobals.trydepth = 0;
+    SetHandleSize(interp().variables.globals, 0);
+    interp().errors.offset = -1;
+    interp().stacks.trydepth = 0;
     clearuserabort();
-    mainglobals.leveltop = -1;
-    mainglobals.repeattop = -1;
-    mainglobals.switchtop = -1;
-    mainglobals.exprdepth = -1;
+    interp().messages.leveltop = -1;
+    interp().stacks.repeattop = -1;
+    interp().stacks.switchtop = -1;
+    interp().stacks.exprdepth = -1;
     SetHandleSize(mainglobals.msgtext, 0);
     initformat();
     mainglobals.itemdel = ',';
