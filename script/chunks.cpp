@@ -627,25 +627,50 @@ bool wholechunknumber(const atom& index, const UInt8* text, Handle vars, SInt32*
 
 } // namespace
 
-bool variablechunk(const atom* tokens, const UInt8* text, Handle vars, SInt32* count, fred* value, SInt16* err) {
+bool variablechunkplace(const atom* tokens, const UInt8* text, Handle vars, SInt32* count, chunkplace* place) {
     const SInt32 used = variablechunkshape(tokens);
     if (used == 0 || twobytemode()) return false;
     SInt32 numbers[4] = {};
     for (SInt32 c = 0; c + 1 < used; c += 3)
         if (!wholechunknumber(tokens[c + 1], text, vars, &numbers[tokens[c].token - tkfirstchunk])) return false;
-    const fred* held = heldfred(findvalue(&tokens[used - 1], text, vars));
+    const Handle holder = findvalue(&tokens[used - 1], text, vars);
+    const fred* held = heldfred(holder);
     if (!held || (held->format != fredhand && held->format != fredstring)) return false;
     // A view of the variable's own value: the cuts read its text and the
-    // marks of its handle, and write nothing. As in sourcechunk, the kinds
-    // cut in the order line, item, word, char, whatever the written order.
+    // marks of its handle, and write nothing. As in sourcechunk and
+    // destchunk, the kinds cut in the order line, item, word, char, whatever
+    // the written order; the delimiters missing in front of a line or item
+    // are counted as destchunk counts them.
     fred container = *held;
-    SInt32 size;
-    const UInt8* p = textbytes(&container, &size);
+    SInt32 size = 0;
+    if (held->format == fredhand) {
+        Size bytes = 0;
+        place->chars = derefreadsize(held->text, &bytes);
+        size = SInt32(bytes);
+    } else {
+        place->chars = held->str + 1;
+        size = held->str[0];
+    }
     SInt32 start = 0, end = size;
-    for (int k = 0; k < 4; ++k)
-        if (numbers[k]) domestchunkchar(&container, numbers[k], numbers[k], &start, &end, SInt16(tkfirstchunk + k));
+    place->addlines = place->additems = 0;
+    for (int k = 0; k < 4; ++k) {
+        if (!numbers[k]) continue;
+        addcount = 0;
+        domestchunkchar(&container, numbers[k], numbers[k], &start, &end, SInt16(tkfirstchunk + k));
+        if (k == 0) place->addlines = addcount;
+        else if (k == 1) place->additems = addcount;
+    }
+    place->holder = holder;
+    place->start = start;
+    place->end = end;
     *count = used;
-    *err = cutvalue(p, start, end, value);
+    return true;
+}
+
+bool variablechunk(const atom* tokens, const UInt8* text, Handle vars, SInt32* count, fred* value, SInt16* err) {
+    chunkplace place;
+    if (!variablechunkplace(tokens, text, vars, count, &place)) return false;
+    *err = cutvalue(place.chars, place.start, place.end, value);
     return true;
 }
 

@@ -137,6 +137,26 @@ SInt16 storetext(Handle variable, const UInt8* chars, SInt32 length) {
     return 0;
 }
 
+// Copies a piece of text into a variable's own fred, leaving it as putting
+// the same text into the variable does: inline up to 31 characters (giving
+// back a text handle the variable held), else in its text handle.
+SInt16 puttext(Handle variable, const UInt8* chars, SInt32 length) {
+    if (length > fredinlinemax) return storetext(variable, chars, length);
+    fred* f = derefas<fred>(variable);
+    if (!f) return errnomemory;
+    // The characters may lie in the handle given back.
+    UInt8 s[fredinlinemax + 1];
+    s[0] = UInt8(length);
+    if (length) std::memcpy(s + 1, chars, std::size_t(length));
+    if (f->format == fredhand && f->kind == fredcopy && f->text) {
+        DisposeHandle(f->text);
+        f->text = Handle();
+    }
+    std::memcpy(f->str, s, std::size_t(length) + 1);
+    f->format = fredstring;
+    return 0;
+}
+
 // The text of a for-each loop's container, as a text in a handle.
 struct containertext {
     const UInt8* chars;
@@ -175,7 +195,7 @@ private:
     OSErr statement(atom* a, atom** next);
     OSErr send(atom* a, atom** next);
     [[gnu::noinline]] OSErr builtin(atom* a);
-    bool getchunk(atom* a, SInt16* err);
+    SInt32 getchunk(atom* a);
     [[gnu::noinline]] bool quick(atom* a, atom** next);
 
     // Statements
@@ -316,7 +336,7 @@ OSErr blockrun::statement(atom* a, atom** next) {
 // A statement that is not a structure word goes as a message.
 [[gnu::always_inline]] inline OSErr blockrun::send(atom* a, atom** next) {
     const UInt16 t = a->token;
-    if ((t == tkadd || t == tkput) && quick(a, next)) return 0;
+    if ((t == tkadd || t == tkput || t == tkget) && quick(a, next)) return 0;
     SInt16 err;
     if (t >= tkfirstcommand && t <= tklastcommand && !mainglobals.comdefined[t - tkfirstcommand] &&
         loadedexternals <= 0)
@@ -343,43 +363,42 @@ OSErr blockrun::builtin(atom* a) {
     top->hierarchy = h_;
     top->atoms = a;
     top->mode = sendstatement;
-    SInt16 err = 0;
-    if (a->token != tkget || !getchunk(a, &err)) err = syscom(h_, a, text_, vars_);
+    const SInt16 err = syscom(h_, a, text_, vars_);
     if (mainglobals.speechqueue) checkspeech();
     return err;
 }
 
 // "get line n of v" (or item, word, char, or a chain of them) as the whole
-// statement, of the shape variablechunk cuts: the chunk goes into "it" as
-// the get command puts its value there, without the command's reading of an
-// expression. False, having done nothing, for any other statement.
-bool blockrun::getchunk(atom* a, SInt16* err) {
-    if (a[1].token < tkfirstchunk || a[1].token > tklastchunk) return false;
-    fred value{};
+// statement, of the shape variablechunk cuts, when no script or external
+// could take the get message: the chunk is copied into "it" as the get
+// command leaves it there, without the command's reading of an expression
+// or a value made on the way. False, having done nothing, for any other
+// statement, or when memory or the stack is short (the command then reports
+// it); else the index of the atom that ends the statement.
+SInt32 blockrun::getchunk(atom* a) {
+    if (a[1].token < tkfirstchunk || a[1].token > tklastchunk || mainglobals.comdefined[tkget - tkfirstcommand] ||
+        loadedexternals > 0 || nostack(stackneeded))
+        return 0;
+    chunkplace place;
     SInt32 used = 0;
-    if (!variablechunk(a + 1, text_, vars_, &used, &value, err)) return false;
-    if (!atend(a[1 + used].token)) {
-        // The chunk begins a longer expression: the command reads it all
-        // again (the cut has no effect but what the same cut there has).
-        disposfred(&value);
-        *err = 0;
-        return false;
-    }
-    if (!*err) {
-        varentry it;
-        getitvars(vars_, &it);
-        *err = putvariable(heldfred(it.value), &value, putinto);
-    }
-    // As the command dispatcher reports the command's error.
-    if (*err > 0) posterror(h_, a, text_);
-    return true;
+    if (!variablechunkplace(a + 1, text_, vars_, &used, &place) || !atend(a[1 + used].token)) return 0;
+    varentry it;
+    const std::uint64_t table = handlechanges(vars_);
+    getitvars(vars_, &it);
+    // Finding "it" may have made it: the text is then read again where it lies.
+    if (handlechanges(vars_) != table && !variablechunkplace(a + 1, text_, vars_, &used, &place)) return 0;
+    if (puttext(it.value, place.chars + place.start, place.end - place.start)) return 0;
+    return 1 + used;
 }
 
 // "add 1 to x", when no script or external could take the add message,
 // runs here without the send; "put ... after v" likewise, for a few shapes
 // of the value. Any other shape goes the general way (false).
 bool blockrun::quick(atom* a, atom** next) {
-    const SInt32 end = a->token == tkadd ? (quickadd(a, text_, vars_) ? 4 : 0) : quickput(a, text_, vars_);
+    SInt32 end;
+    if (a->token == tkadd) end = quickadd(a, text_, vars_) ? 4 : 0;
+    else if (a->token == tkput) end = quickput(a, text_, vars_);
+    else end = getchunk(a);
     if (!end) return false;
     if (!notedtick.noted || notedtick.ticks > polltime || mainglobals.speechqueue) sendpoll();
     // The statement is its atoms and the end of its line.
