@@ -194,10 +194,14 @@ std::uint64_t wordkey() {
     return (std::uint64_t(1) << 40) | (std::uint64_t(mainglobals.worddel) << 16) | mainglobals.linedel;
 }
 
+// The mark found or written last: the next cut is most often of the same text.
+delimitermark* lastmark = &marks[0];
+
 // The mark of the text, base and key, valid or not; null when there is none.
 delimitermark* findmark(Handle text, SInt32 base, std::uint64_t key) {
+    if (lastmark->text == text && lastmark->base == base && lastmark->key == key) return lastmark;
     for (delimitermark& m : marks)
-        if (m.text == text && m.base == base && m.key == key) return &m;
+        if (m.text == text && m.base == base && m.key == key) return lastmark = &m;
     return nullptr;
 }
 
@@ -217,6 +221,7 @@ void notemark(delimitermark* m, Handle text, std::uint64_t rewrites, SInt32 base
     m->passed = passed;
     m->offset = offset;
     m->used = ++markclock;
+    lastmark = m;
 }
 
 // Where every 16th delimiter of a text lies, for cuts far from any mark (the
@@ -653,13 +658,21 @@ bool variablechunkplace(const atom* tokens, const UInt8* text, Handle vars, SInt
     }
     SInt32 start = 0, end = size;
     place->addlines = place->additems = 0;
-    for (int k = 0; k < 4; ++k) {
-        if (!numbers[k]) continue;
+    // Lines and items are cut at their delimiter straight away (the range
+    // always lies within the text, so domestchunkchar's bounds hold).
+    const Handle marked = texthandle(&container);
+    if (numbers[0]) {
         addcount = 0;
-        domestchunkchar(&container, numbers[k], numbers[k], &start, &end, SInt16(tkfirstchunk + k));
-        if (k == 0) place->addlines = addcount;
-        else if (k == 1) place->additems = addcount;
+        cutdelimited(place->chars, lowbyte(mainglobals.linedel), numbers[0], numbers[0], &start, &end, marked);
+        place->addlines = addcount;
     }
+    if (numbers[1]) {
+        addcount = 0;
+        cutdelimited(place->chars, lowbyte(mainglobals.itemdel), numbers[1], numbers[1], &start, &end, marked);
+        place->additems = addcount;
+    }
+    for (int k = 2; k < 4; ++k)
+        if (numbers[k]) domestchunkchar(&container, numbers[k], numbers[k], &start, &end, SInt16(tkfirstchunk + k));
     place->holder = holder;
     place->start = start;
     place->end = end;

@@ -195,7 +195,7 @@ private:
     OSErr statement(atom* a, atom** next);
     OSErr send(atom* a, atom** next);
     [[gnu::noinline]] OSErr builtin(atom* a);
-    SInt32 getchunk(atom* a);
+    [[gnu::noinline]] SInt32 getchunk(atom* a);
     [[gnu::noinline]] bool quick(atom* a, atom** next);
 
     // Statements

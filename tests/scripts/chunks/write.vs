@@ -157,6 +157,19 @@ put s into z -- expect z: a text of more than thirty-one characters,a text of mo
 put 12345 into n
 put "x" into char k of n
 put n into w -- expect w: 1x345
+-- Numbers joined into the chunk are written under the number format.
+set the numberFormat to "0.00"
+put "a text of more than thirty-one characters" into a
+put a into b
+put 1 / 3 into share
+put share && k into line k of a
+put share && k into line (k) of b
+put a & "/" & b into v -- expect v: a text of more than thirty-one characters\r0.33 2.00/a text of more than thirty-one characters\r0.33 2.00
+
+--@ test putintoachunknumberthatisnotanumber
+put "a text of more than thirty-one characters" into a
+put "two" into k
+put "x" into line k of a -- expect error: 13
 
 function putmismatches t
   put empty into bad
