@@ -195,8 +195,10 @@ private:
     OSErr statement(atom* a, atom** next);
     OSErr send(atom* a, atom** next);
     [[gnu::noinline]] OSErr builtin(atom* a);
-    [[gnu::noinline]] SInt32 getchunk(atom* a);
+    SInt32 getchunk(atom* a);
     [[gnu::noinline]] bool quick(atom* a, atom** next);
+    [[gnu::noinline]] bool quickget(atom* a, atom** next);
+    [[gnu::always_inline]] void quickdone(atom* a, SInt32 end, atom** next);
 
     // Statements
     OSErr dothrow(atom* a, atom** next);
@@ -336,7 +338,8 @@ OSErr blockrun::statement(atom* a, atom** next) {
 // A statement that is not a structure word goes as a message.
 [[gnu::always_inline]] inline OSErr blockrun::send(atom* a, atom** next) {
     const UInt16 t = a->token;
-    if ((t == tkadd || t == tkput || t == tkget) && quick(a, next)) return 0;
+    if ((t == tkadd || t == tkput) && quick(a, next)) return 0;
+    if (t == tkget && quickget(a, next)) return 0;
     SInt16 err;
     if (t >= tkfirstcommand && t <= tklastcommand && !mainglobals.comdefined[t - tkfirstcommand] &&
         loadedexternals <= 0)
@@ -391,18 +394,30 @@ SInt32 blockrun::getchunk(atom* a) {
     return 1 + used;
 }
 
-// "add 1 to x", when no script or external could take the add message,
-// runs here without the send; "put ... after v" likewise, for a few shapes
-// of the value. Any other shape goes the general way (false).
-bool blockrun::quick(atom* a, atom** next) {
-    SInt32 end;
-    if (a->token == tkadd) end = quickadd(a, text_, vars_) ? 4 : 0;
-    else if (a->token == tkput) end = quickput(a, text_, vars_);
-    else end = getchunk(a);
-    if (!end) return false;
+// What the send does after a command run by a quick path, whose atoms end
+// at a[end]: the event poll when it is due.
+inline void blockrun::quickdone(atom* a, SInt32 end, atom** next) {
     if (!notedtick.noted || notedtick.ticks > polltime || mainglobals.speechqueue) sendpoll();
     // The statement is its atoms and the end of its line.
     *next = a[end].token == tkendofline ? a + end + 1 : a + end;
+}
+
+// "add 1 to x", when no script or external could take the add message,
+// runs here without the send; "put ... after v" and "put ... into line n of
+// v" likewise, for a few shapes of the value. Any other shape goes the
+// general way (false).
+bool blockrun::quick(atom* a, atom** next) {
+    const SInt32 end = a->token == tkadd ? (quickadd(a, text_, vars_) ? 4 : 0) : quickput(a, text_, vars_);
+    if (!end) return false;
+    quickdone(a, end, next);
+    return true;
+}
+
+// "get line n of v" likewise (getchunk).
+bool blockrun::quickget(atom* a, atom** next) {
+    const SInt32 end = getchunk(a);
+    if (!end) return false;
+    quickdone(a, end, next);
     return true;
 }
 
