@@ -163,11 +163,19 @@ struct containertext {
     SInt32 length;
 };
 containertext containerof(Handle container) {
-    fred* f = derefas<fred>(container);
-    if (!f) return {nullptr, 0};
-    if (f->format != fredhand) formatfred(f, fredhand);
-    const UInt8* t = deref(f->text);
-    return {t, t ? SInt32(GetHandleSize(f->text)) : 0};
+    // Read without counting a change, so that the marks of the text's
+    // lines stay valid from one step of the loop to the next.
+    Size held = 0;
+    const fred* f = reinterpret_cast<const fred*>(derefreadsize(container, &held));
+    if (!f || held < Size(sizeof(fred))) return {nullptr, 0};
+    if (f->format != fredhand) {
+        fred* w = derefas<fred>(container);
+        formatfred(w, fredhand);
+        f = w;
+    }
+    Size size = 0;
+    const UInt8* t = derefreadsize(f->text, &size);
+    return {t, t ? SInt32(size) : 0};
 }
 
 UInt8 delimiterfor(SInt32 chunk) {
@@ -1070,7 +1078,8 @@ OSErr blockrun::doendrepeat(atom* a, atom** next) {
         return 0;
     }
     if (r.chunk != 0) {
-        if (nextchunk(r, containerof(r.container).length, false)) {
+        // The text's end: nextchunk reads the container as it is now.
+        if (nextchunk(r, INT32_MAX, false)) {
             *next = r.resume;
             return 0;
         }
