@@ -632,6 +632,9 @@ bool wholechunknumber(const atom& index, const UInt8* text, Handle vars, SInt32*
 
 } // namespace
 
+static_assert(tkitem == tkline + 1 && tkword == tkline + 2 && tkchar == tkline + 3 && tkfirstchunk == tkline &&
+              tklastchunk == tkchar);
+
 bool variablechunkplace(const atom* tokens, const UInt8* text, Handle vars, SInt32* count, chunkplace* place) {
     const SInt32 used = variablechunkshape(tokens);
     if (used == 0 || twobytemode()) return false;
@@ -646,7 +649,6 @@ bool variablechunkplace(const atom* tokens, const UInt8* text, Handle vars, SInt
     // destchunk, the kinds cut in the order line, item, word, char, whatever
     // the written order; the delimiters missing in front of a line or item
     // are counted as destchunk counts them.
-    fred container = *held;
     SInt32 size = 0;
     if (held->format == fredhand) {
         Size bytes = 0;
@@ -658,9 +660,9 @@ bool variablechunkplace(const atom* tokens, const UInt8* text, Handle vars, SInt
     }
     SInt32 start = 0, end = size;
     place->addlines = place->additems = 0;
-    // Lines and items are cut at their delimiter straight away (the range
-    // always lies within the text, so domestchunkchar's bounds hold).
-    const Handle marked = texthandle(&container);
+    // Each kind is cut straight away (the range always lies within the
+    // text, so domestchunkchar's bounds hold).
+    const Handle marked = texthandle(held);
     if (numbers[0]) {
         addcount = 0;
         cutdelimited(place->chars, lowbyte(mainglobals.linedel), numbers[0], numbers[0], &start, &end, marked);
@@ -671,8 +673,8 @@ bool variablechunkplace(const atom* tokens, const UInt8* text, Handle vars, SInt
         cutdelimited(place->chars, lowbyte(mainglobals.itemdel), numbers[1], numbers[1], &start, &end, marked);
         place->additems = addcount;
     }
-    for (int k = 2; k < 4; ++k)
-        if (numbers[k]) domestchunkchar(&container, numbers[k], numbers[k], &start, &end, SInt16(tkfirstchunk + k));
+    if (numbers[2]) cutwords(place->chars, numbers[2], numbers[2], &start, &end, marked);
+    if (numbers[3]) cutchars(numbers[3], numbers[3], &start, &end);
     place->holder = holder;
     place->start = start;
     place->end = end;
