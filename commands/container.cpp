@@ -220,6 +220,34 @@ bool quickadd(atom* atoms, const UInt8* text, Handle vars) {
 
 namespace {
 
+// Room for the joined text of quickput, with the delimiters a chunk adds in
+// front of it.
+constexpr SInt32 joinroom = 512;
+
+// The operands atoms[1], atoms[3] ... atoms[last], joined by & and && as the
+// evaluator joins them, written at joined + *length. False when an operand is
+// not one token that reads alone, reads the variable whose value handle is
+// holder (it would read it as it changes), or the text does not fit.
+[[gnu::always_inline]] inline bool joinoperands(atom* atoms, const UInt8* text, Handle vars, SInt32 last, Handle holder, UInt8* joined,
+                  SInt32* length) {
+    UInt8 room[operandroom];
+    SInt32 at = *length;
+    for (SInt32 k = 1; k <= last; k += 2) {
+        operandchars operand;
+        if (!operandtext(&atoms[k], text, vars, room, &operand) || operand.holder == holder) return false;
+        const bool space = k > 1 && atoms[k - 1].token == tkcatspace;
+        if (at + SInt32(space) + operand.length > joinroom) return false;
+        if (space) joined[at++] = ' ';
+        std::memcpy(joined + at, operand.chars, std::size_t(operand.length));
+        at += operand.length;
+    }
+    *length = at;
+    return true;
+}
+
+// The checks the send and the evaluator make first.
+[[gnu::always_inline]] inline bool shortofstack() { return nostack(exprstackneeded) || interp().stacks.exprdepth > exprstackentries - 2; }
+
 // The joining and the append of quickput, for a statement of its shape
 // whose operands end at last.
 [[gnu::noinline]] SInt32 putjoined(atom* atoms, const UInt8* text, Handle vars, SInt32 last) {
@@ -227,35 +255,55 @@ namespace {
     const Handle holder = findvalue(target, text, vars);
     const fred* variable = heldfred(holder);
     if (!variable || variable->format != fredhand || !variable->text) return 0;
-    // The joined text, in one piece; a text too long for it goes the general way.
-    UInt8 joined[512];
-    UInt8 room[operandroom];
+    UInt8 joined[joinroom];
     SInt32 length = 0;
-    for (SInt32 k = 1; k <= last; k += 2) {
-        operandchars operand;
-        // An operand that reads the variable itself would read it as it grows.
-        if (!operandtext(&atoms[k], text, vars, room, &operand) || operand.holder == holder) return 0;
-        const bool space = k > 1 && atoms[k - 1].token == tkcatspace;
-        if (length + SInt32(space) + operand.length > SInt32(sizeof joined)) return 0;
-        if (space) joined[length++] = ' ';
-        std::memcpy(joined + length, operand.chars, std::size_t(operand.length));
-        length += operand.length;
-    }
-    // The checks the send and the evaluator make first.
-    if (nostack(exprstackneeded) || interp().stacks.exprdepth > exprstackentries - 2) return 0;
+    if (!joinoperands(atoms, text, vars, last, holder, joined, &length) || shortofstack()) return 0;
     if (length > 0 && (nomemory(length) || PtrAndHand(joined, variable->text, length) != noErr)) return 0;
     return last + 3;
+}
+
+// "put ... into line n of v" (before, after; item, word, char, or a chain
+// of them as variablechunk cuts them), v holding a text in a handle: the
+// joined text replaces the chunk where it lies, after the delimiters the
+// chunk lacks, as putting into the chunk that destchunk resolves does.
+[[gnu::noinline]] SInt32 putchunk(atom* atoms, const UInt8* text, Handle vars, SInt32 last) {
+    const UInt16 preposition = atoms[last + 1].token;
+    chunkplace place;
+    SInt32 used = 0;
+    if (!variablechunkplace(&atoms[last + 2], text, vars, &used, &place) || !atend(atoms[last + 2 + used].token))
+        return 0;
+    const fred* variable = heldfred(place.holder);
+    if (!variable || variable->format != fredhand || !variable->text) return 0;
+    // The delimiters first, then the text.
+    const SInt32 lines = std::max<SInt32>(place.addlines, 0), add = lines + std::max<SInt32>(place.additems, 0);
+    if (add > joinroom) return 0;
+    UInt8 joined[joinroom];
+    std::memset(joined, static_cast<UInt8>(mainglobals.linedel & 0xFF), std::size_t(lines));
+    std::memset(joined + lines, static_cast<UInt8>(mainglobals.itemdel & 0xFF), std::size_t(add - lines));
+    SInt32 length = add;
+    if (!joinoperands(atoms, text, vars, last, place.holder, joined, &length) || shortofstack()) return 0;
+    if (add > 0 && nomemory(length)) return 0;
+    SInt32 start = place.start, end = place.end;
+    if (preposition == putbefore) end = start;
+    else if (preposition == putafter) start = end;
+    // The text is cut again only by a failed write, which changes nothing.
+    if (replacechunk(variable->text, start, end, joined, length)) return 0;
+    return last + 2 + used;
 }
 
 } // namespace
 
 SInt32 quickput(atom* atoms, const UInt8* text, Handle vars) {
     if (atoms->token != tkput || interp().messages.comdefined[tkput - tkfirstcommand] || loadedexternals > 0) return 0;
-    // The shape: operands joined by & or &&, "after", a variable, the end.
+    // The shape: operands joined by & or &&, a preposition, then a variable
+    // and the end, or a chunk of a variable.
     SInt32 last = 1;
     while (atoms[last + 1].token == tkconcat || atoms[last + 1].token == tkcatspace) last += 2;
+    const int preposition = atoms[last + 1].token;
     const atom* target = &atoms[last + 2];
-    if (atoms[last + 1].token != tkafter || target->token != tkvariable || !atend(target[1].token)) return 0;
+    if (target->token >= tkfirstchunk && target->token <= tklastchunk && isprep(preposition))
+        return putchunk(atoms, text, vars, last);
+    if (preposition != tkafter || target->token != tkvariable || !atend(target[1].token)) return 0;
     return putjoined(atoms, text, vars, last);
 }
 

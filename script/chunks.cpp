@@ -191,10 +191,14 @@ std::uint64_t wordkey() {
     return (std::uint64_t(1) << 40) | (std::uint64_t(mainglobals.worddel) << 16) | mainglobals.linedel;
 }
 
+// The mark found or written last: the next cut is most often of the same text.
+delimitermark* lastmark = &marks[0];
+
 // The mark of the text, base and key, valid or not; null when there is none.
 delimitermark* findmark(Handle text, SInt32 base, std::uint64_t key) {
+    if (lastmark->text == text && lastmark->base == base && lastmark->key == key) return lastmark;
     for (delimitermark& m : marks)
-        if (m.text == text && m.base == base && m.key == key) return &m;
+        if (m.text == text && m.base == base && m.key == key) return lastmark = &m;
     return nullptr;
 }
 
@@ -214,6 +218,7 @@ void notemark(delimitermark* m, Handle text, std::uint64_t rewrites, SInt32 base
     m->passed = passed;
     m->offset = offset;
     m->used = ++markclock;
+    lastmark = m;
 }
 
 // Where every 16th delimiter of a text lies, for cuts far from any mark (the
@@ -624,25 +629,60 @@ bool wholechunknumber(const atom& index, const UInt8* text, Handle vars, SInt32*
 
 } // namespace
 
-bool variablechunk(const atom* tokens, const UInt8* text, Handle vars, SInt32* count, fred* value, SInt16* err) {
+static_assert(tkitem == tkline + 1 && tkword == tkline + 2 && tkchar == tkline + 3 && tkfirstchunk == tkline &&
+              tklastchunk == tkchar);
+
+bool variablechunkplace(const atom* tokens, const UInt8* text, Handle vars, SInt32* count, chunkplace* place) {
     const SInt32 used = variablechunkshape(tokens);
     if (used == 0 || twobytemode()) return false;
     SInt32 numbers[4] = {};
     for (SInt32 c = 0; c + 1 < used; c += 3)
         if (!wholechunknumber(tokens[c + 1], text, vars, &numbers[tokens[c].token - tkfirstchunk])) return false;
-    const fred* held = heldfred(findvalue(&tokens[used - 1], text, vars));
+    const Handle holder = findvalue(&tokens[used - 1], text, vars);
+    const fred* held = heldfred(holder);
     if (!held || (held->format != fredhand && held->format != fredstring)) return false;
     // A view of the variable's own value: the cuts read its text and the
-    // marks of its handle, and write nothing. As in sourcechunk, the kinds
-    // cut in the order line, item, word, char, whatever the written order.
-    fred container = *held;
-    SInt32 size;
-    const UInt8* p = textbytes(&container, &size);
+    // marks of its handle, and write nothing. As in sourcechunk and
+    // destchunk, the kinds cut in the order line, item, word, char, whatever
+    // the written order; the delimiters missing in front of a line or item
+    // are counted as destchunk counts them.
+    SInt32 size = 0;
+    if (held->format == fredhand) {
+        Size bytes = 0;
+        place->chars = derefreadsize(held->text, &bytes);
+        size = SInt32(bytes);
+    } else {
+        place->chars = held->str + 1;
+        size = held->str[0];
+    }
     SInt32 start = 0, end = size;
-    for (int k = 0; k < 4; ++k)
-        if (numbers[k]) domestchunkchar(&container, numbers[k], numbers[k], &start, &end, SInt16(tkfirstchunk + k));
+    place->addlines = place->additems = 0;
+    // Each kind is cut straight away (the range always lies within the
+    // text, so domestchunkchar's bounds hold).
+    const Handle marked = texthandle(held);
+    if (numbers[0]) {
+        addcount = 0;
+        cutdelimited(place->chars, lowbyte(mainglobals.linedel), numbers[0], numbers[0], &start, &end, marked);
+        place->addlines = addcount;
+    }
+    if (numbers[1]) {
+        addcount = 0;
+        cutdelimited(place->chars, lowbyte(mainglobals.itemdel), numbers[1], numbers[1], &start, &end, marked);
+        place->additems = addcount;
+    }
+    if (numbers[2]) cutwords(place->chars, numbers[2], numbers[2], &start, &end, marked);
+    if (numbers[3]) cutchars(numbers[3], numbers[3], &start, &end);
+    place->holder = holder;
+    place->start = start;
+    place->end = end;
     *count = used;
-    *err = cutvalue(p, start, end, value);
+    return true;
+}
+
+bool variablechunk(const atom* tokens, const UInt8* text, Handle vars, SInt32* count, fred* value, SInt16* err) {
+    chunkplace place;
+    if (!variablechunkplace(tokens, text, vars, count, &place)) return false;
+    *err = cutvalue(place.chars, place.start, place.end, value);
     return true;
 }
 

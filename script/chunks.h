@@ -54,6 +54,18 @@ SInt16 sourcechunk(hier* path, atom* tokens, const UInt8* text, Handle vars, SIn
 // the status of making the value). False, having done nothing, for any
 // other shape.
 bool variablechunk(const atom* tokens, const UInt8* text, Handle vars, SInt32* count, fred* value, SInt16* err);
+// Where the chunk variablechunk would cut lies in the variable's text: the
+// variable's value handle, the text's bytes (valid until memory next
+// changes), the range [start, end), and the line and item delimiters a write
+// there adds first (as destchunk counts them). False, having done nothing,
+// for any other shape.
+struct chunkplace {
+    Handle holder;
+    const UInt8* chars;
+    SInt32 start, end;
+    SInt32 addlines, additems;
+};
+bool variablechunkplace(const atom* tokens, const UInt8* text, Handle vars, SInt32* count, chunkplace* place);
 
 // Narrows [start, end) of the value's text by one descriptor of a kind
 // (8001 line, 8002 item, 8003 word, 8004 char). The value must hold text.

@@ -138,17 +138,45 @@ SInt16 storetext(Handle variable, const UInt8* chars, SInt32 length) {
     return 0;
 }
 
+// Copies a piece of text into a variable's own fred, leaving it as putting
+// the same text into the variable does: inline up to 31 characters (giving
+// back a text handle the variable held), else in its text handle.
+SInt16 puttext(Handle variable, const UInt8* chars, SInt32 length) {
+    if (length > fredinlinemax) return storetext(variable, chars, length);
+    fred* f = derefas<fred>(variable);
+    if (!f) return errnomemory;
+    // The characters may lie in the handle given back.
+    UInt8 s[fredinlinemax + 1];
+    s[0] = UInt8(length);
+    if (length) std::memcpy(s + 1, chars, std::size_t(length));
+    if (f->format == fredhand && f->kind == fredcopy && f->text) {
+        DisposeHandle(f->text);
+        f->text = Handle();
+    }
+    std::memcpy(f->str, s, std::size_t(length) + 1);
+    f->format = fredstring;
+    return 0;
+}
+
 // The text of a for-each loop's container, as a text in a handle.
 struct containertext {
     const UInt8* chars;
     SInt32 length;
 };
 containertext containerof(Handle container) {
-    fred* f = derefas<fred>(container);
-    if (!f) return {nullptr, 0};
-    if (f->format != fredhand) formatfred(f, fredhand);
-    const UInt8* t = deref(f->text);
-    return {t, t ? SInt32(GetHandleSize(f->text)) : 0};
+    // Read without counting a change, so that the marks of the text's
+    // lines stay valid from one step of the loop to the next.
+    Size held = 0;
+    const fred* f = reinterpret_cast<const fred*>(derefreadsize(container, &held));
+    if (!f || held < Size(sizeof(fred))) return {nullptr, 0};
+    if (f->format != fredhand) {
+        fred* w = derefas<fred>(container);
+        formatfred(w, fredhand);
+        f = w;
+    }
+    Size size = 0;
+    const UInt8* t = derefreadsize(f->text, &size);
+    return {t, t ? SInt32(size) : 0};
 }
 
 UInt8 delimiterfor(SInt32 chunk) {
@@ -181,8 +209,10 @@ private:
     OSErr statement(atom* a, atom** next);
     OSErr send(atom* a, atom** next);
     [[gnu::noinline]] OSErr builtin(atom* a);
-    bool getchunk(atom* a, SInt16* err);
+    SInt32 getchunk(atom* a);
     [[gnu::noinline]] bool quick(atom* a, atom** next);
+    [[gnu::noinline]] bool quickget(atom* a, atom** next);
+    [[gnu::always_inline]] void quickdone(atom* a, SInt32 end, atom** next);
 
     // Statements
     OSErr dothrow(atom* a, atom** next);
@@ -334,6 +364,7 @@ OSErr blockrun::statement(atom* a, atom** next) {
 [[gnu::always_inline]] inline OSErr blockrun::send(atom* a, atom** next) {
     const UInt16 t = a->token;
     if ((t == tkadd || t == tkput) && quick(a, next)) return 0;
+    if (t == tkget && quickget(a, next)) return 0;
     SInt16 err;
     if (t >= tkfirstcommand && t <= tklastcommand && !interp().messages.comdefined[t - tkfirstcommand] &&
         loadedexternals <= 0)
@@ -360,47 +391,58 @@ OSErr blockrun::builtin(atom* a) {
     top->hierarchy = h_;
     top->atoms = a;
     top->mode = sendstatement;
-    SInt16 err = 0;
-    if (a->token != tkget || !getchunk(a, &err)) err = syscom(h_, a, text_, vars_);
+    const SInt16 err = syscom(h_, a, text_, vars_);
     if (mainglobals.speechqueue) checkspeech();
     return err;
 }
 
 // "get line n of v" (or item, word, char, or a chain of them) as the whole
-// statement, of the shape variablechunk cuts: the chunk goes into "it" as
-// the get command puts its value there, without the command's reading of an
-// expression. False, having done nothing, for any other statement.
-bool blockrun::getchunk(atom* a, SInt16* err) {
-    if (a[1].token < tkfirstchunk || a[1].token > tklastchunk) return false;
-    fred value{};
+// statement, of the shape variablechunk cuts, when no script or external
+// could take the get message: the chunk is copied into "it" as the get
+// command leaves it there, without the command's reading of an expression
+// or a value made on the way. False, having done nothing, for any other
+// statement, or when memory or the stack is short (the command then reports
+// it); else the index of the atom that ends the statement.
+SInt32 blockrun::getchunk(atom* a) {
+    if (a[1].token < tkfirstchunk || a[1].token > tklastchunk || mainglobals.comdefined[tkget - tkfirstcommand] ||
+        loadedexternals > 0 || nostack(stackneeded))
+        return 0;
+    chunkplace place;
     SInt32 used = 0;
-    if (!variablechunk(a + 1, text_, vars_, &used, &value, err)) return false;
-    if (!atend(a[1 + used].token)) {
-        // The chunk begins a longer expression: the command reads it all
-        // again (the cut has no effect but what the same cut there has).
-        disposfred(&value);
-        *err = 0;
-        return false;
-    }
-    if (!*err) {
-        varentry it;
-        getitvars(vars_, &it);
-        *err = putvariable(heldfred(it.value), &value, putinto);
-    }
-    // As the command dispatcher reports the command's error.
-    if (*err > 0) posterror(h_, a, text_);
-    return true;
+    if (!variablechunkplace(a + 1, text_, vars_, &used, &place) || !atend(a[1 + used].token)) return 0;
+    varentry it;
+    const std::uint64_t table = handlechanges(vars_);
+    getitvars(vars_, &it);
+    // Finding "it" may have made it: the text is then read again where it lies.
+    if (handlechanges(vars_) != table && !variablechunkplace(a + 1, text_, vars_, &used, &place)) return 0;
+    if (puttext(it.value, place.chars + place.start, place.end - place.start)) return 0;
+    return 1 + used;
 }
 
-// "add 1 to x", when no script or external could take the add message,
-// runs here without the send; "put ... after v" likewise, for a few shapes
-// of the value. Any other shape goes the general way (false).
-bool blockrun::quick(atom* a, atom** next) {
-    const SInt32 end = a->token == tkadd ? (quickadd(a, text_, vars_) ? 4 : 0) : quickput(a, text_, vars_);
-    if (!end) return false;
+// What the send does after a command run by a quick path, whose atoms end
+// at a[end]: the event poll when it is due.
+inline void blockrun::quickdone(atom* a, SInt32 end, atom** next) {
     if (!notedtick.noted || notedtick.ticks > polltime || mainglobals.speechqueue) sendpoll();
     // The statement is its atoms and the end of its line.
     *next = a[end].token == tkendofline ? a + end + 1 : a + end;
+}
+
+// "add 1 to x", when no script or external could take the add message,
+// runs here without the send; "put ... after v" and "put ... into line n of
+// v" likewise, for a few shapes of the value. Any other shape goes the
+// general way (false).
+bool blockrun::quick(atom* a, atom** next) {
+    const SInt32 end = a->token == tkadd ? (quickadd(a, text_, vars_) ? 4 : 0) : quickput(a, text_, vars_);
+    if (!end) return false;
+    quickdone(a, end, next);
+    return true;
+}
+
+// "get line n of v" likewise (getchunk).
+bool blockrun::quickget(atom* a, atom** next) {
+    const SInt32 end = getchunk(a);
+    if (!end) return false;
+    quickdone(a, end, next);
     return true;
 }
 
@@ -1053,7 +1095,8 @@ OSErr blockrun::doendrepeat(atom* a, atom** next) {
         return 0;
     }
     if (r.chunk != 0) {
-        if (nextchunk(r, containerof(r.container).length, false)) {
+        // The text's end: nextchunk reads the container as it is now.
+        if (nextchunk(r, INT32_MAX, false)) {
             *next = r.resume;
             return 0;
         }

@@ -133,3 +133,109 @@ put line 33 of card field 1 into x  -- expect x: row 33
 delete line 2 of card field 1
 put "end" into line 34 of card field 1
 put line 2 of card field 1 & "/" & line 32 of card field 1 & "/" & line 33 of card field 1 & "/" & line 34 of card field 1 into x  -- expect x: row 3/row 33//end
+
+--@ test putintoachunkofavariable
+-- "put a & b into line k of v" (item, word, char, a chain of them; into,
+-- before, after), k a literal or a variable holding a whole number, writes
+-- where v's text lies; "line (k) of v" resolves the chunk the general way.
+-- The two agree over texts of every shape, chunks past the end (whose
+-- missing delimiters come first), empty chunks, a value that reads v, a
+-- number in v, and the item delimiter changed between statements.
+put "first line, with items" & return & "c,,d" & return & return & "e f  g, more words here" & return into t1
+put "x y z and a text longer than an inline one" into t2
+put quote & "q r" & quote && "s,t" & return & "  leading,  spaces  " & return & ",,,,,,,,,,,,,,,,,,,,,,,,,,,,,,,,,," into t3
+put empty into t4
+put "one" & return & "two" & return & "three" & return & "four, the last line of five" into t5
+put putmismatches(t1) & putmismatches(t2) & putmismatches(t3) & putmismatches(t4) & putmismatches(t5) into x -- expect x:
+set the itemDelimiter to "e"
+put putmismatches(t1) & putmismatches(t5) into y -- expect y:
+set the itemDelimiter to ","
+put "a text of more than thirty-one characters" into s
+put 2 into k
+put s & "!" into item k of s
+put s into z -- expect z: a text of more than thirty-one characters,a text of more than thirty-one characters!
+put 12345 into n
+put "x" into char k of n
+put n into w -- expect w: 1x345
+-- Numbers joined into the chunk are written under the number format.
+set the numberFormat to "0.00"
+put "a text of more than thirty-one characters" into a
+put a into b
+put 1 / 3 into share
+put share && k into line k of a
+put share && k into line (k) of b
+put a & "/" & b into v -- expect v: a text of more than thirty-one characters\r0.33 2.00/a text of more than thirty-one characters\r0.33 2.00
+
+--@ test putintoachunknumberthatisnotanumber
+put "a text of more than thirty-one characters" into a
+put "two" into k
+put "x" into line k of a -- expect error: 13
+
+function putmismatches t
+  put empty into bad
+  repeat with k = 1 to 7
+    put t & "" into a
+    put t & "" into b
+    put "<" & k & ">" into line k of a
+    put "<" & k & ">" into line (k) of b
+    put "[" && k into item k of a
+    put "[" && k into item (k) of b
+    put k after word k of a
+    put k after word (k) of b
+    put "c" & k before char k of a
+    put "c" & k before char (k) of b
+    put "i" & k into item 2 of line k of a
+    put "i" & k into item (2) of line (k) of b
+    put empty into word k of line 2 of a
+    put empty into word (k) of line (2) of b
+    put comma into the last item of a
+    put comma into the last item of b
+    if a & "|" is not b & "|" or length(a) <> length(b) then put k & ":" & a & "/" & b & "," after bad
+  end repeat
+  -- Line after line, up and then down, as a loop builds a text.
+  put t & "" into a
+  put t & "" into b
+  repeat with k = 1 to 12
+    put "line" && k into line k of a
+    put "line" && k into line (k) of b
+    put k & comma after item k of line 3 of a
+    put k & comma after item (k) of line (3) of b
+  end repeat
+  repeat with k = 12 down to 1
+    put "L" & k into line k of a
+    put "L" & k into line (k) of b
+    if line k of a & "|" is not line (k) of b & "|" then put "read" && k & "," after bad
+  end repeat
+  if a & "|" is not b & "|" or length(a) <> length(b) then put "loop:" & a & "/" & b & "," after bad
+  return bad
+end putmismatches
+
+--@ test getachunkintoit
+-- "get line k of v" copies the chunk into "it" where v's text lies; "get
+-- line (k) of v" reads it the general way. Short and long chunks follow
+-- one another in "it" (a text given back, a text reused), "it" may be the
+-- variable cut, and "it" is whole afterwards for a put after it.
+put "a short line" & return & "a line that is longer than thirty-one characters" & return & "c,d" into t
+put empty into seen
+repeat with k = 1 to 4
+  get line k of t
+  put it & "|" after seen
+  get line (k) of t
+  put it & "|" after seen
+end repeat
+put seen into x -- expect x: a short line|a short line|a line that is longer than thirty-one characters|a line that is longer than thirty-one characters|c,d|c,d|||
+get line 2 of t
+get word 3 of it
+put it into y -- expect y: that
+get line 2 of t
+get char 3 to 40 of it
+put "!" after it
+put it into z -- expect z: line that is longer than thirty-one ch!
+get line 2 of t
+get item 1 of line 1 of t
+put "?" after it
+put it into w -- expect w: a short line?
+get line 2 of t
+put it into v
+get line 1 of t
+put v & "/" & it into u -- expect u: a line that is longer than thirty-one characters/a short line

@@ -202,3 +202,37 @@ put s into x -- expect x: 13
 --@ test foreachbadchunk
 repeat for each thing c in t -- expect error: 4
 end repeat
+
+--@ test foreachcontainerchangedinside
+-- The loop reads its container afresh at every step: lines appended in the
+-- loop are walked too, a shortened text ends the walk, a number is walked on
+-- as its text from where the walk stands, and chunks of the container read
+-- in the loop see it as it is.
+put "a" & return & "b" & return & "c" into t
+put empty into s
+repeat for each line L in t
+  if L is "b" then put return & "d" after t
+  put L & line 2 of t & "," after s
+end repeat
+put s into x -- expect x: ab,bb,cb,db,
+put "first" & return & "second" & return & "third" into t
+put empty into s
+repeat for each line L in t
+  put L & "," after s
+  put "fi" into t
+end repeat
+put s into x -- expect x: first,
+put "1,2,3" into t
+put empty into s
+repeat for each item n in t
+  put n & ":" & item n of t & "/" after s
+  if n = 1 then put 12345 into t
+end repeat
+put s into x -- expect x: 1:1/345:/
+put "x1" & return & "x2" & return & "x3" & return & "x4" into t
+put empty into s
+repeat for each line L in t
+  put "y" into char 1 of line 4 of t
+  put L & "," after s
+end repeat
+put s into x -- expect x: x1,x2,x3,y4,
