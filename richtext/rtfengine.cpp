@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <iterator>
 #include <vector>
 
 
@@ -148,8 +149,16 @@ OSErr EngineTextTarget::StreamText(SInt32 start, SInt32 end, Handle out) {
 OSErr EngineTextTarget::GetAttributes(SInt32 offset, SInt32 count, const FourCharCode* tags,
                                       void* const* values, const SInt32* sizes) {
     if (count < 0) return paramErr;
-    std::vector<Size> widths(sizes, sizes + count);
-    return WEGetAttributes(offset, count, tags, values, widths.data(), we);
+    // The writer asks for a few dozen at most: those need no allocation.
+    Size local[48];
+    std::vector<Size> more;
+    Size* widths = local;
+    if (count > SInt32(std::size(local))) {
+        more.resize(std::size_t(count));
+        widths = more.data();
+    }
+    std::copy(sizes, sizes + count, widths);
+    return WEGetAttributes(offset, count, tags, values, widths, we);
 }
 
 OSErr EngineTextTarget::GetProperty(OSType creator, OSType tag, Size* size, void* value) {

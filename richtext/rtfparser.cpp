@@ -10,6 +10,7 @@
 #include "richtext/rtftarget.h"
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 
 float rtfSizeScaleFactor = 1.0f;
@@ -38,6 +39,19 @@ constexpr UInt8 hexbit = 0x80, digitbit = 0x40, letterbits = 0x30;
 
 // The engine's feature bits the reader touches.
 constexpr SInt16 featureundo = 6, featurenotabind = 28;
+
+// How many of the first count bytes are plain text: none of them starts a
+// control word or a group, ends a group, or is a line end (which is dropped).
+std::size_t plainbytes(const UInt8* p, std::size_t count) {
+    static const auto special = [] {
+        std::array<bool, 256> t{};
+        for (UInt8 b : {UInt8('\\'), UInt8('{'), UInt8('}'), UInt8(10), UInt8(13)}) t[b] = true;
+        return t;
+    }();
+    std::size_t n = 0;
+    while (n < count && !special[p[n]]) ++n;
+    return n;
+}
 
 void putbig(UInt8* p, UInt32 v) {
     p[0] = UInt8(v >> 24);
@@ -171,15 +185,32 @@ const RTFParser::KeywordRow RTFParser::KeywordDictionary::cBootstrapTable[] = {
 #undef K
 // clang-format on
 
+namespace {
+
+// FNV-1a over the word's bytes.
+std::size_t wordhash(const char* word) {
+    UInt32 h = 2166136261u;
+    for (; *word; ++word) h = (h ^ UInt8(*word)) * 16777619u;
+    return h;
+}
+
+} // namespace
+
+// A word given twice keeps its last row.
 RTFParser::KeywordDictionary::KeywordDictionary() {
-    for (const KeywordRow* row = cBootstrapTable; row->keyword; ++row)
-        rows[row->keyword] = row->description;
+    static_assert(std::size(cBootstrapTable) * 2 <= slotcount);
+    for (const KeywordRow* row = cBootstrapTable; row->keyword; ++row) {
+        std::size_t i = wordhash(row->keyword) % slotcount;
+        while (slots[i] && std::strcmp(slots[i]->keyword, row->keyword) != 0) i = (i + 1) % slotcount;
+        slots[i] = row;
+    }
 }
 
 const RTFParser::KeywordDescription*
 RTFParser::KeywordDictionary::Lookup(const char* keyword) const {
-    const auto it = rows.find(std::string_view(keyword));
-    return it == rows.end() ? nullptr : &it->second;
+    for (std::size_t i = wordhash(keyword) % slotcount; slots[i]; i = (i + 1) % slotcount)
+        if (std::strcmp(slots[i]->keyword, keyword) == 0) return &slots[i]->description;
+    return nullptr;
 }
 
 // --- languages -----------------------------------------------------------------
@@ -410,6 +441,19 @@ void RTFParser::Parse(RTFInputStream& in) {
         UInt32 accumulator = 0;
         int counter = 2;
         while (!in.AtEOF()) {
+            // A stretch of plain bytes in the body or in a skipped group is
+            // taken at once: each would only be put into the text (or
+            // dropped) one by one.
+            if (inputmode == modenormal && (destination == destbody || destination == destskip)) {
+                std::size_t available = 0;
+                const UInt8* p = in.Peek(&available);
+                const std::size_t n = plainbytes(p, available);
+                if (n > 0) {
+                    if (destination == destbody) PutText(p, n);
+                    in.Skip(n);
+                    continue;
+                }
+            }
             const int c = in.GetChar();
             if (inputmode == modebinary) {
                 ParseChar(c);
@@ -826,6 +870,38 @@ void RTFParser::PutChar(int byte) {
     }
     textbuffer[textcount++] = b;
     if (textcount == sizeof textbuffer) FlushTextBuffer();
+}
+
+void RTFParser::PutText(const UInt8* bytes, std::size_t count) {
+    if (propertieschanged) {
+        FlushTextBuffer();
+        ResetProperties();
+        propertieschanged = false;
+    }
+    // What Convert does to each byte, chosen once for the stretch.
+    const UInt8* table = nullptr;
+    bool bytewise = false;
+    if (chars.family != 23 && (encoding == 1280 || encoding == 2817)) {
+        if (chars.charset == 0)
+            table = encoding == 2817 ? cNextStepLatinToMacRoman : cWindows1252ToMacRoman;
+        else
+            bytewise = chars.charset == 186 || chars.charset == 204 || chars.charset == 238;
+    }
+    while (count > 0) {
+        const std::size_t n = std::min<std::size_t>(sizeof textbuffer - textcount, count);
+        UInt8* out = textbuffer + textcount;
+        if (table) {
+            for (std::size_t i = 0; i < n; ++i) out[i] = table[bytes[i]];
+        } else if (bytewise) {
+            for (std::size_t i = 0; i < n; ++i) out[i] = Convert(bytes[i]);
+        } else {
+            std::memcpy(out, bytes, n);
+        }
+        textcount += UInt32(n);
+        bytes += n;
+        count -= n;
+        if (textcount == sizeof textbuffer) FlushTextBuffer();
+    }
 }
 
 void RTFParser::FlushTextBuffer() {
