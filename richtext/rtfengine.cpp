@@ -8,6 +8,7 @@
 #include "textengine/we.h"
 #include "textengine/weobjects.h"
 #include "textengine/werichtext.h"
+#include "textengine/westyleorder.h"
 
 #include <algorithm>
 #include <cstring>
@@ -182,6 +183,11 @@ SInt32 EngineTextTarget::OffsetToRun(SInt32 offset) {
 }
 SInt32 EngineTextTarget::OffsetToParaRun(SInt32 offset) {
     return WEOffsetToParaRun(offset, we);
+}
+
+// The engine's runs of one style-table entry have the same attributes.
+SInt32 EngineTextTarget::StyleKey(SInt32 offset) {
+    return WEGetStyleIndex(offset, we);
 }
 
 // A field object as the writer sees it: the iota record's link kind (its

@@ -37,6 +37,7 @@ class EngineTextTarget : public RTFTextTarget {
     void GetParaRunRange(SInt32 index, SInt32* start, SInt32* end) override;
     SInt32 OffsetToRun(SInt32 offset) override;
     SInt32 OffsetToParaRun(SInt32 offset) override;
+    SInt32 StyleKey(SInt32 offset) override;
     Boolean GetObjectAt(SInt32 offset, RTFObject* object) override;
     [[nodiscard]] OSErr GetObjectProperty(SInt32 offset, OSType creator, OSType tag, Size* size,
                             void* value) override;

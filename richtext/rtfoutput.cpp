@@ -128,7 +128,8 @@ void RTFHandleOutputStream::Finish() {
 // bytes need when memory is short.
 void RTFHandleOutputStream::Overflow(const void* bytes, unsigned long count) {
     if (count == 0) return;
-    const SInt64 have = base ? SInt64(used()) : SInt64(0);
+    // Without a window the handle holds exactly the bytes put.
+    const SInt64 have = base ? SInt64(used()) : SInt64(GetHandleSize(handle));
     const SInt64 need = have + SInt64(count);
     if (need > SInt64(0x7FFFFFFF)) throw RTFException(memFullErr);
     const SInt64 room = base ? SInt64(limit - base) : 0;

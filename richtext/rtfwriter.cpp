@@ -13,6 +13,7 @@
 #include <cstdio>
 #include <cstring>
 #include <type_traits>
+#include <unordered_map>
 #include <vector>
 
 namespace {
@@ -425,10 +426,12 @@ void RTFWriter::ReadRunStyles() {
     // Distinct sets found by a hash of their bytes (open addressing).
     std::vector<UInt32> slots(64, UInt32(-1));
     const auto hashof = [](const RunStyle& s) {
-        UInt32 h = 2166136261u;
-        const auto* p = reinterpret_cast<const UInt8*>(&s);
-        for (std::size_t i = 0; i < sizeof s; ++i) h = (h ^ p[i]) * 16777619u;
-        return h;
+        static_assert(sizeof s % 4 == 0);
+        UInt32 words[sizeof s / 4];
+        std::memcpy(words, &s, sizeof s);
+        UInt32 h = 0;
+        for (const UInt32 w : words) h = (h ^ w) * 0x9E3779B1u;
+        return h ^ (h >> 15);
     };
     const auto place = [&](const RunStyle& s) -> UInt32& {
         std::size_t at = hashof(s) & (slots.size() - 1);
@@ -436,22 +439,36 @@ void RTFWriter::ReadRunStyles() {
             at = (at + 1) & (slots.size() - 1);
         return slots[at];
     };
+    std::unordered_map<SInt32, UInt32> bykey; // the target's style keys met
     SInt32 offset = start;
     firstrun = record.OffsetToRun(start);
     for (SInt32 run = firstrun;; ++run) {
         SInt32 rs = 0, re = 0;
         record.GetRunRange(run, &rs, &re);
+        // A run of a style met before has its set without reading it.
+        const SInt32 key = record.StyleKey(offset);
+        if (key >= 0) {
+            const auto known = bykey.find(key);
+            if (known != bykey.end()) {
+                styleofrun.push_back(known->second);
+                offset = re;
+                if (re >= end || re <= rs) break;
+                continue;
+            }
+        }
         const RunStyle s = ReadRunStyle(offset);
         UInt32& slot = place(s);
-        if (slot == UInt32(-1)) {
-            slot = UInt32(styles.size());
+        const UInt32 k = slot != UInt32(-1) ? slot : UInt32(styles.size());
+        if (k == styles.size()) {
+            slot = k;
             styles.push_back(s);
             if (styles.size() * 2 > slots.size()) {
                 std::vector<UInt32>(slots.size() * 2, UInt32(-1)).swap(slots);
-                for (UInt32 k = 0; k < styles.size(); ++k) place(styles[k]) = k;
+                for (UInt32 j = 0; j < styles.size(); ++j) place(styles[j]) = j;
             }
         }
-        styleofrun.push_back(UInt32(place(s)));
+        styleofrun.push_back(k);
+        if (key >= 0) bykey.emplace(key, k);
         offset = re;
         if (re >= end || re <= rs) break;
     }
