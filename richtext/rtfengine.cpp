@@ -45,6 +45,17 @@ bool samebytes(const UInt8* a, const UInt8* b, std::size_t n) {
     }
 }
 
+// Whether the values lie one after another in one block, each as long as
+// its size.
+bool inoneblock(SInt32 count, const void* const* values, const SInt32* sizes) {
+    const auto* next = static_cast<const UInt8*>(values[0]);
+    for (SInt32 i = 0; i < count; ++i) {
+        if (values[i] != next) return false;
+        next += std::max<SInt32>(sizes[i], 0);
+    }
+    return true;
+}
+
 } // namespace
 
 OSErr EngineTextTarget::SetAttributes(SInt32 start, SInt32 end, SInt32 count,
@@ -60,17 +71,40 @@ OSErr EngineTextTarget::SetAttributes(SInt32 start, SInt32 end, SInt32 count,
     changedtags.clear();
     changedvalues.clear();
     changedsizes.clear();
-    for (SInt32 i = 0; i < count; ++i) {
-        if (same) {
-            const auto* v = static_cast<const UInt8*>(values[i]);
-            UInt8* last = lastbytes.data() + lastgiven[std::size_t(i)].offset;
-            const std::size_t n = std::size_t(std::max<SInt32>(sizes[i], 0));
-            if (samebytes(v, last, n)) continue;
-            std::memcpy(last, v, n);
+    if (same && count > 0 && inoneblock(count, values, sizes)) {
+        // The values lie as the last ones are kept: the bytes are compared
+        // in one sweep, and only a tag whose bytes differ is looked at.
+        const auto* now = static_cast<const UInt8*>(values[0]);
+        UInt8* last = lastbytes.data();
+        const std::size_t total = lastbytes.size();
+        std::size_t at = 0;
+        SInt32 i = 0;
+        for (;;) {
+            while (at + 8 <= total && load<UInt64>(now + at) == load<UInt64>(last + at)) at += 8;
+            while (at < total && now[at] == last[at]) ++at;
+            if (at >= total) break;
+            while (lastgiven[std::size_t(i)].offset + std::size_t(std::max<SInt32>(sizes[i], 0)) <= at) ++i;
+            const std::size_t place = lastgiven[std::size_t(i)].offset, n = std::size_t(sizes[i]);
+            std::memcpy(last + place, now + place, n);
+            changedtags.push_back(tags[i]);
+            changedvalues.push_back(values[i]);
+            changedsizes.push_back(sizes[i]);
+            at = place + n;
+            ++i;
         }
-        changedtags.push_back(tags[i]);
-        changedvalues.push_back(values[i]);
-        changedsizes.push_back(sizes[i]);
+    } else {
+        for (SInt32 i = 0; i < count; ++i) {
+            if (same) {
+                const auto* v = static_cast<const UInt8*>(values[i]);
+                UInt8* last = lastbytes.data() + lastgiven[std::size_t(i)].offset;
+                const std::size_t n = std::size_t(std::max<SInt32>(sizes[i], 0));
+                if (samebytes(v, last, n)) continue;
+                std::memcpy(last, v, n);
+            }
+            changedtags.push_back(tags[i]);
+            changedvalues.push_back(values[i]);
+            changedsizes.push_back(sizes[i]);
+        }
     }
     const OSErr err = changedtags.empty()
                           ? OSErr(noErr)

@@ -40,6 +40,29 @@ constexpr UInt8 hexbit = 0x80, digitbit = 0x40, letterbits = 0x30;
 // The engine's feature bits the reader touches.
 constexpr SInt16 featureundo = 6, featurenotabind = 28;
 
+// The attributes every run is given: tags, sizes and the place of each
+// value in the block that holds them one after another.
+constexpr int attributecount = 40;
+constexpr FourCharCode attributetags[attributecount] = {
+    FOUR_CHAR_CODE("font"), FOUR_CHAR_CODE("ptsz"), FOUR_CHAR_CODE("bold"), FOUR_CHAR_CODE("ital"),
+    FOUR_CHAR_CODE("undl"), FOUR_CHAR_CODE("unds"), FOUR_CHAR_CODE("strk"), FOUR_CHAR_CODE("outl"),
+    FOUR_CHAR_CODE("shad"), FOUR_CHAR_CODE("dstr"), FOUR_CHAR_CODE("smcp"), FOUR_CHAR_CODE("alcp"),
+    FOUR_CHAR_CODE("hidn"), FOUR_CHAR_CODE("embo"), FOUR_CHAR_CODE("engr"), FOUR_CHAR_CODE("colr"),
+    FOUR_CHAR_CODE("pbcl"), FOUR_CHAR_CODE("pptm"), FOUR_CHAR_CODE("xshf"), FOUR_CHAR_CODE("pexp"),
+    FOUR_CHAR_CODE("cond"), FOUR_CHAR_CODE("lang"), FOUR_CHAR_CODE("pjst"), FOUR_CHAR_CODE("LDIR"),
+    FOUR_CHAR_CODE("spbe"), FOUR_CHAR_CODE("spaf"), FOUR_CHAR_CODE("ledg"), FOUR_CHAR_CODE("lein"),
+    FOUR_CHAR_CODE("riin"), FOUR_CHAR_CODE("fidt"), FOUR_CHAR_CODE("keep"), FOUR_CHAR_CODE("kepn"),
+    FOUR_CHAR_CODE("pbrb"), FOUR_CHAR_CODE("wido"), FOUR_CHAR_CODE("wdov"), FOUR_CHAR_CODE("!ln#"),
+    FOUR_CHAR_CODE("!hyp"), FOUR_CHAR_CODE("tabs"), FOUR_CHAR_CODE("BBRD"), FOUR_CHAR_CODE("grup")};
+constexpr SInt32 attributesizes[attributecount] = {2, 4,  1, 1, 1, 4, 1, 1, 1, 1, 1, 1, 1, 1, 1, 6, 6, 2,   4, 1,
+                                                   1, 31, 4, 4, 4, 4, 4, 4, 4, 4, 1, 1, 1, 1, 1, 1, 1, 164, 4, 1};
+constexpr std::size_t attributeoffset(int index) {
+    std::size_t at = 0;
+    for (int i = 0; i < index; ++i) at += std::size_t(attributesizes[i]);
+    return at;
+}
+constexpr std::size_t attributebytes = attributeoffset(attributecount);
+
 // How many of the first count bytes are plain text: none of them starts a
 // control word or a group, ends a group, or is a line end (which is dropped).
 std::size_t plainbytes(const UInt8* p, std::size_t count) {
@@ -1151,64 +1174,58 @@ void RTFParser::ResetProperties() {
         shift =
             chars.supersub == 1 ? whole(full * 2 / 5) : Fixed(SInt32(0u - UInt32(whole(full / 5))));
     }
-    static const FourCharCode tags[40] = {
-        FOUR_CHAR_CODE("font"), FOUR_CHAR_CODE("ptsz"), FOUR_CHAR_CODE("bold"),
-        FOUR_CHAR_CODE("ital"), FOUR_CHAR_CODE("undl"), FOUR_CHAR_CODE("unds"),
-        FOUR_CHAR_CODE("strk"), FOUR_CHAR_CODE("outl"), FOUR_CHAR_CODE("shad"),
-        FOUR_CHAR_CODE("dstr"), FOUR_CHAR_CODE("smcp"), FOUR_CHAR_CODE("alcp"),
-        FOUR_CHAR_CODE("hidn"), FOUR_CHAR_CODE("embo"), FOUR_CHAR_CODE("engr"),
-        FOUR_CHAR_CODE("colr"), FOUR_CHAR_CODE("pbcl"), FOUR_CHAR_CODE("pptm"),
-        FOUR_CHAR_CODE("xshf"), FOUR_CHAR_CODE("pexp"), FOUR_CHAR_CODE("cond"),
-        FOUR_CHAR_CODE("lang"), FOUR_CHAR_CODE("pjst"), FOUR_CHAR_CODE("LDIR"),
-        FOUR_CHAR_CODE("spbe"), FOUR_CHAR_CODE("spaf"), FOUR_CHAR_CODE("ledg"),
-        FOUR_CHAR_CODE("lein"), FOUR_CHAR_CODE("riin"), FOUR_CHAR_CODE("fidt"),
-        FOUR_CHAR_CODE("keep"), FOUR_CHAR_CODE("kepn"), FOUR_CHAR_CODE("pbrb"),
-        FOUR_CHAR_CODE("wido"), FOUR_CHAR_CODE("wdov"), FOUR_CHAR_CODE("!ln#"),
-        FOUR_CHAR_CODE("!hyp"), FOUR_CHAR_CODE("tabs"), FOUR_CHAR_CODE("BBRD"),
-        FOUR_CHAR_CODE("grup")};
-    static const SInt32 sizes[40] = {2, 4,  1, 1, 1, 4, 1, 1, 1, 1, 1, 1, 1, 1, 1, 6, 6, 2,   4, 1,
-                                     1, 31, 4, 4, 4, 4, 4, 4, 4, 4, 1, 1, 1, 1, 1, 1, 1, 164, 4, 1};
-    const void* values[40] = {&chars.family,
-                              &size,
-                              &chars.bold,
-                              &chars.italic,
-                              &chars.underline,
-                              &chars.underlinestyle,
-                              &chars.strike,
-                              &chars.outline,
-                              &chars.shadow,
-                              &chars.doublestrike,
-                              &chars.smallcaps,
-                              &chars.allcaps,
-                              &chars.hidden,
-                              &chars.emboss,
-                              &chars.engrave,
-                              &chars.color,
-                              &chars.backcolor,
-                              &chars.transfermode,
-                              &shift,
-                              &chars.expanded,
-                              &chars.condensed,
-                              chars.language,
-                              &paras.alignment,
-                              &paras.direction,
-                              &paras.spacebefore,
-                              &paras.spaceafter,
-                              &paras.linespacing,
-                              &paras.leftindent,
-                              &paras.rightindent,
-                              &paras.firstindent,
-                              &paras.keep,
-                              &paras.keepnext,
-                              &paras.pagebreak,
-                              &paras.widow,
-                              &paras.widowgiven,
-                              &paras.noline,
-                              &paras.nohyphen,
-                              paras.tabs,
-                              &paras.border,
-                              &chars.group};
-    const OSErr err = record.SetAttributes(-1, -1, 40, tags, values, sizes);
+    // The values lie one after another in one block, in the order of the
+    // tags, so that a target can compare them with what it was given last
+    // in one sweep.
+    UInt8 block[attributebytes];
+    const void* values[attributecount];
+    const auto put = [&]<int I>(const void* from) {
+        static_assert(I >= 0 && I < attributecount);
+        constexpr std::size_t at = attributeoffset(I);
+        std::memcpy(block + at, from, std::size_t(attributesizes[I]));
+        values[I] = block + at;
+    };
+    put.operator()<0>(&chars.family);
+    put.operator()<1>(&size);
+    put.operator()<2>(&chars.bold);
+    put.operator()<3>(&chars.italic);
+    put.operator()<4>(&chars.underline);
+    put.operator()<5>(&chars.underlinestyle);
+    put.operator()<6>(&chars.strike);
+    put.operator()<7>(&chars.outline);
+    put.operator()<8>(&chars.shadow);
+    put.operator()<9>(&chars.doublestrike);
+    put.operator()<10>(&chars.smallcaps);
+    put.operator()<11>(&chars.allcaps);
+    put.operator()<12>(&chars.hidden);
+    put.operator()<13>(&chars.emboss);
+    put.operator()<14>(&chars.engrave);
+    put.operator()<15>(&chars.color);
+    put.operator()<16>(&chars.backcolor);
+    put.operator()<17>(&chars.transfermode);
+    put.operator()<18>(&shift);
+    put.operator()<19>(&chars.expanded);
+    put.operator()<20>(&chars.condensed);
+    put.operator()<21>(chars.language);
+    put.operator()<22>(&paras.alignment);
+    put.operator()<23>(&paras.direction);
+    put.operator()<24>(&paras.spacebefore);
+    put.operator()<25>(&paras.spaceafter);
+    put.operator()<26>(&paras.linespacing);
+    put.operator()<27>(&paras.leftindent);
+    put.operator()<28>(&paras.rightindent);
+    put.operator()<29>(&paras.firstindent);
+    put.operator()<30>(&paras.keep);
+    put.operator()<31>(&paras.keepnext);
+    put.operator()<32>(&paras.pagebreak);
+    put.operator()<33>(&paras.widow);
+    put.operator()<34>(&paras.widowgiven);
+    put.operator()<35>(&paras.noline);
+    put.operator()<36>(&paras.nohyphen);
+    put.operator()<37>(paras.tabs);
+    put.operator()<38>(&paras.border);
+    put.operator()<39>(&chars.group);
+    const OSErr err = record.SetAttributes(-1, -1, attributecount, attributetags, values, attributesizes);
     record.FeatureFlag(featureundo, savedundo ? 1 : 0);
     RTFException::ThrowIfError(err);
 }
