@@ -11,6 +11,7 @@
 #include "textengine/westyleorder.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <iterator>
 #include <vector>
@@ -45,15 +46,25 @@ bool samebytes(const UInt8* a, const UInt8* b, std::size_t n) {
     }
 }
 
-// Whether the values lie one after another in one block, each as long as
-// its size.
-bool inoneblock(SInt32 count, const void* const* values, const SInt32* sizes) {
-    const auto* next = static_cast<const UInt8*>(values[0]);
-    for (SInt32 i = 0; i < count; ++i) {
-        if (values[i] != next) return false;
-        next += std::max<SInt32>(sizes[i], 0);
+// Whether the values lie one after another in one block, each at its
+// offset from the first (no early exit: the loop is a few vector steps).
+bool inoneblock(SInt32 count, const void* const* values, const std::size_t* offsets) {
+    const auto base = reinterpret_cast<std::uintptr_t>(values[0]);
+    bool all = true;
+    for (SInt32 i = 0; i < count; ++i) all &= reinterpret_cast<std::uintptr_t>(values[i]) == base + offsets[i];
+    return all;
+}
+
+// Where two blocks of n bytes first differ (n when they do not), from at
+// on: 32 bytes a step.
+std::size_t firstdifference(const UInt8* a, const UInt8* b, std::size_t at, std::size_t n) {
+    for (; at + 32 <= n; at += 32) {
+        UInt64 x = 0;
+        for (std::size_t k = 0; k < 32; k += 8) x |= load<UInt64>(a + at + k) ^ load<UInt64>(b + at + k);
+        if (x) break;
     }
-    return true;
+    while (at < n && a[at] == b[at]) ++at;
+    return at;
 }
 
 } // namespace
@@ -71,7 +82,7 @@ OSErr EngineTextTarget::SetAttributes(SInt32 start, SInt32 end, SInt32 count,
     changedtags.clear();
     changedvalues.clear();
     changedsizes.clear();
-    if (same && count > 0 && inoneblock(count, values, sizes)) {
+    if (same && count > 0 && inoneblock(count, values, lastoffsets.data())) {
         // The values lie as the last ones are kept: the bytes are compared
         // in one sweep, and only a tag whose bytes differ is looked at.
         const auto* now = static_cast<const UInt8*>(values[0]);
@@ -80,8 +91,7 @@ OSErr EngineTextTarget::SetAttributes(SInt32 start, SInt32 end, SInt32 count,
         std::size_t at = 0;
         SInt32 i = 0;
         for (;;) {
-            while (at + 8 <= total && load<UInt64>(now + at) == load<UInt64>(last + at)) at += 8;
-            while (at < total && now[at] == last[at]) ++at;
+            at = firstdifference(now, last, at, total);
             if (at >= total) break;
             while (lastgiven[std::size_t(i)].offset + std::size_t(std::max<SInt32>(sizes[i], 0)) <= at) ++i;
             const std::size_t place = lastgiven[std::size_t(i)].offset, n = std::size_t(sizes[i]);
@@ -116,9 +126,11 @@ OSErr EngineTextTarget::SetAttributes(SInt32 start, SInt32 end, SInt32 count,
         lasttags.assign(tags, tags + count);
         lastsizes.assign(sizes, sizes + count);
         lastbytes.clear();
+        lastoffsets.resize(std::size_t(count));
         for (SInt32 i = 0; i < count; ++i) {
             const auto* v = static_cast<const UInt8*>(values[i]);
             const SInt32 n = std::max<SInt32>(sizes[i], 0);
+            lastoffsets[std::size_t(i)] = lastbytes.size();
             lastgiven[std::size_t(i)] = {tags[i], sizes[i], lastbytes.size()};
             lastbytes.insert(lastbytes.end(), v, v + n);
         }

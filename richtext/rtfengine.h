@@ -56,6 +56,7 @@ class EngineTextTarget : public RTFTextTarget {
     std::vector<FourCharCode> lasttags;
     std::vector<SInt32> lastsizes;
     std::vector<UInt8> lastbytes;
+    std::vector<std::size_t> lastoffsets; // of each value in lastbytes
     bool haslast = false;
     // The changed attributes of a call (kept to spare allocations).
     std::vector<FourCharCode> changedtags;
