@@ -11,6 +11,7 @@
 #include "textengine/westyleorder.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstdint>
 #include <cstring>
 #include <iterator>
@@ -63,6 +64,14 @@ std::size_t firstdifference(const UInt8* a, const UInt8* b, std::size_t at, std:
         for (std::size_t k = 0; k < 32; k += 8) x |= load<UInt64>(a + at + k) ^ load<UInt64>(b + at + k);
         if (x) break;
     }
+    for (; at + 8 <= n; at += 8) {
+        const UInt64 x = load<UInt64>(a + at) ^ load<UInt64>(b + at);
+        if (x) {
+            // The byte at the lowest address is the low byte on a little-endian processor.
+            const int bit = std::endian::native == std::endian::little ? std::countr_zero(x) : std::countl_zero(x);
+            return at + std::size_t(bit / 8);
+        }
+    }
     while (at < n && a[at] == b[at]) ++at;
     return at;
 }
@@ -82,7 +91,17 @@ OSErr EngineTextTarget::SetAttributes(SInt32 start, SInt32 end, SInt32 count,
     changedtags.clear();
     changedvalues.clear();
     changedsizes.clear();
-    if (same && count > 0 && inoneblock(count, values, lastoffsets.data())) {
+    // The values lie in one block when they are where they were in the last
+    // call and lay in one block then, or when they are checked to.
+    const bool samevalues = same && lastvalues.size() == std::size_t(count) &&
+                            std::memcmp(lastvalues.data(), values, sizeof *values * std::size_t(count)) == 0;
+    const bool block = same && count > 0 &&
+                       (samevalues ? lastinoneblock : inoneblock(count, values, lastoffsets.data()));
+    if (same) {
+        lastvalues.assign(values, values + count);
+        lastinoneblock = block;
+    }
+    if (block) {
         // The values lie as the last ones are kept: the bytes are compared
         // in one sweep, and only a tag whose bytes differ is looked at.
         const auto* now = static_cast<const UInt8*>(values[0]);
@@ -126,6 +145,7 @@ OSErr EngineTextTarget::SetAttributes(SInt32 start, SInt32 end, SInt32 count,
         lasttags.assign(tags, tags + count);
         lastsizes.assign(sizes, sizes + count);
         lastbytes.clear();
+        lastvalues.clear();
         lastoffsets.resize(std::size_t(count));
         for (SInt32 i = 0; i < count; ++i) {
             const auto* v = static_cast<const UInt8*>(values[i]);

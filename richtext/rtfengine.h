@@ -57,6 +57,10 @@ class EngineTextTarget : public RTFTextTarget {
     std::vector<SInt32> lastsizes;
     std::vector<UInt8> lastbytes;
     std::vector<std::size_t> lastoffsets; // of each value in lastbytes
+    // Where the last call's values were, and whether they lay in one block
+    // as lastbytes does.
+    std::vector<const void*> lastvalues;
+    bool lastinoneblock = false;
     bool haslast = false;
     // The changed attributes of a call (kept to spare allocations).
     std::vector<FourCharCode> changedtags;
