@@ -8,9 +8,13 @@
 #include "textengine/we.h"
 #include "textengine/weobjects.h"
 #include "textengine/werichtext.h"
+#include "textengine/westyleorder.h"
 
 #include <algorithm>
+#include <bit>
+#include <cstdint>
 #include <cstring>
+#include <iterator>
 #include <vector>
 
 
@@ -43,6 +47,35 @@ bool samebytes(const UInt8* a, const UInt8* b, std::size_t n) {
     }
 }
 
+// Whether the values lie one after another in one block, each at its
+// offset from the first (no early exit: the loop is a few vector steps).
+bool inoneblock(SInt32 count, const void* const* values, const std::size_t* offsets) {
+    const auto base = reinterpret_cast<std::uintptr_t>(values[0]);
+    bool all = true;
+    for (SInt32 i = 0; i < count; ++i) all &= reinterpret_cast<std::uintptr_t>(values[i]) == base + offsets[i];
+    return all;
+}
+
+// Where two blocks of n bytes first differ (n when they do not), from at
+// on: 32 bytes a step.
+std::size_t firstdifference(const UInt8* a, const UInt8* b, std::size_t at, std::size_t n) {
+    for (; at + 32 <= n; at += 32) {
+        UInt64 x = 0;
+        for (std::size_t k = 0; k < 32; k += 8) x |= load<UInt64>(a + at + k) ^ load<UInt64>(b + at + k);
+        if (x) break;
+    }
+    for (; at + 8 <= n; at += 8) {
+        const UInt64 x = load<UInt64>(a + at) ^ load<UInt64>(b + at);
+        if (x) {
+            // The byte at the lowest address is the low byte on a little-endian processor.
+            const int bit = std::endian::native == std::endian::little ? std::countr_zero(x) : std::countl_zero(x);
+            return at + std::size_t(bit / 8);
+        }
+    }
+    while (at < n && a[at] == b[at]) ++at;
+    return at;
+}
+
 } // namespace
 
 OSErr EngineTextTarget::SetAttributes(SInt32 start, SInt32 end, SInt32 count,
@@ -58,17 +91,49 @@ OSErr EngineTextTarget::SetAttributes(SInt32 start, SInt32 end, SInt32 count,
     changedtags.clear();
     changedvalues.clear();
     changedsizes.clear();
-    for (SInt32 i = 0; i < count; ++i) {
-        if (same) {
-            const auto* v = static_cast<const UInt8*>(values[i]);
-            UInt8* last = lastbytes.data() + lastgiven[std::size_t(i)].offset;
-            const std::size_t n = std::size_t(std::max<SInt32>(sizes[i], 0));
-            if (samebytes(v, last, n)) continue;
-            std::memcpy(last, v, n);
+    // The values lie in one block when they are where they were in the last
+    // call and lay in one block then, or when they are checked to.
+    const bool samevalues = same && lastvalues.size() == std::size_t(count) &&
+                            std::memcmp(lastvalues.data(), values, sizeof *values * std::size_t(count)) == 0;
+    const bool block = same && count > 0 &&
+                       (samevalues ? lastinoneblock : inoneblock(count, values, lastoffsets.data()));
+    if (same) {
+        lastvalues.assign(values, values + count);
+        lastinoneblock = block;
+    }
+    if (block) {
+        // The values lie as the last ones are kept: the bytes are compared
+        // in one sweep, and only a tag whose bytes differ is looked at.
+        const auto* now = static_cast<const UInt8*>(values[0]);
+        UInt8* last = lastbytes.data();
+        const std::size_t total = lastbytes.size();
+        std::size_t at = 0;
+        SInt32 i = 0;
+        for (;;) {
+            at = firstdifference(now, last, at, total);
+            if (at >= total) break;
+            while (lastgiven[std::size_t(i)].offset + std::size_t(std::max<SInt32>(sizes[i], 0)) <= at) ++i;
+            const std::size_t place = lastgiven[std::size_t(i)].offset, n = std::size_t(sizes[i]);
+            std::memcpy(last + place, now + place, n);
+            changedtags.push_back(tags[i]);
+            changedvalues.push_back(values[i]);
+            changedsizes.push_back(sizes[i]);
+            at = place + n;
+            ++i;
         }
-        changedtags.push_back(tags[i]);
-        changedvalues.push_back(values[i]);
-        changedsizes.push_back(sizes[i]);
+    } else {
+        for (SInt32 i = 0; i < count; ++i) {
+            if (same) {
+                const auto* v = static_cast<const UInt8*>(values[i]);
+                UInt8* last = lastbytes.data() + lastgiven[std::size_t(i)].offset;
+                const std::size_t n = std::size_t(std::max<SInt32>(sizes[i], 0));
+                if (samebytes(v, last, n)) continue;
+                std::memcpy(last, v, n);
+            }
+            changedtags.push_back(tags[i]);
+            changedvalues.push_back(values[i]);
+            changedsizes.push_back(sizes[i]);
+        }
     }
     const OSErr err = changedtags.empty()
                           ? OSErr(noErr)
@@ -80,9 +145,12 @@ OSErr EngineTextTarget::SetAttributes(SInt32 start, SInt32 end, SInt32 count,
         lasttags.assign(tags, tags + count);
         lastsizes.assign(sizes, sizes + count);
         lastbytes.clear();
+        lastvalues.clear();
+        lastoffsets.resize(std::size_t(count));
         for (SInt32 i = 0; i < count; ++i) {
             const auto* v = static_cast<const UInt8*>(values[i]);
             const SInt32 n = std::max<SInt32>(sizes[i], 0);
+            lastoffsets[std::size_t(i)] = lastbytes.size();
             lastgiven[std::size_t(i)] = {tags[i], sizes[i], lastbytes.size()};
             lastbytes.insert(lastbytes.end(), v, v + n);
         }
@@ -148,8 +216,16 @@ OSErr EngineTextTarget::StreamText(SInt32 start, SInt32 end, Handle out) {
 OSErr EngineTextTarget::GetAttributes(SInt32 offset, SInt32 count, const FourCharCode* tags,
                                       void* const* values, const SInt32* sizes) {
     if (count < 0) return paramErr;
-    std::vector<Size> widths(sizes, sizes + count);
-    return WEGetAttributes(offset, count, tags, values, widths.data(), we);
+    // The writer asks for a few dozen at most: those need no allocation.
+    Size local[48];
+    std::vector<Size> more;
+    Size* widths = local;
+    if (count > SInt32(std::size(local))) {
+        more.resize(std::size_t(count));
+        widths = more.data();
+    }
+    std::copy(sizes, sizes + count, widths);
+    return WEGetAttributes(offset, count, tags, values, widths, we);
 }
 
 OSErr EngineTextTarget::GetProperty(OSType creator, OSType tag, Size* size, void* value) {
@@ -173,6 +249,11 @@ SInt32 EngineTextTarget::OffsetToRun(SInt32 offset) {
 }
 SInt32 EngineTextTarget::OffsetToParaRun(SInt32 offset) {
     return WEOffsetToParaRun(offset, we);
+}
+
+// The engine's runs of one style-table entry have the same attributes.
+SInt32 EngineTextTarget::StyleKey(SInt32 offset) {
+    return WEGetStyleIndex(offset, we);
 }
 
 // A field object as the writer sees it: the iota record's link kind (its

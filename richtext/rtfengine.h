@@ -37,6 +37,7 @@ class EngineTextTarget : public RTFTextTarget {
     void GetParaRunRange(SInt32 index, SInt32* start, SInt32* end) override;
     SInt32 OffsetToRun(SInt32 offset) override;
     SInt32 OffsetToParaRun(SInt32 offset) override;
+    SInt32 StyleKey(SInt32 offset) override;
     Boolean GetObjectAt(SInt32 offset, RTFObject* object) override;
     [[nodiscard]] OSErr GetObjectProperty(SInt32 offset, OSType creator, OSType tag, Size* size,
                             void* value) override;
@@ -55,6 +56,11 @@ class EngineTextTarget : public RTFTextTarget {
     std::vector<FourCharCode> lasttags;
     std::vector<SInt32> lastsizes;
     std::vector<UInt8> lastbytes;
+    std::vector<std::size_t> lastoffsets; // of each value in lastbytes
+    // Where the last call's values were, and whether they lay in one block
+    // as lastbytes does.
+    std::vector<const void*> lastvalues;
+    bool lastinoneblock = false;
     bool haslast = false;
     // The changed attributes of a call (kept to spare allocations).
     std::vector<FourCharCode> changedtags;

@@ -7,9 +7,9 @@
 #include <algorithm>
 #include <cstring>
 
-void RTFBufferedInputStream::Init(unsigned long totalbytes, unsigned long capacity) {
+void RTFInputStream::Init(unsigned long totalbytes, unsigned long capacity) {
     total = UInt32(totalbytes);
-    const UInt32 n = UInt32(std::min<unsigned long>(totalbytes, capacity));
+    const UInt32 n = UInt32(std::min<unsigned long>(totalbytes, std::max<unsigned long>(capacity, 1)));
     buffer = std::make_unique<UInt8[]>(std::max<UInt32>(n, 1));
     GetMoreBytes(0, n, buffer.get());
     ++fills;
@@ -18,7 +18,7 @@ void RTFBufferedInputStream::Init(unsigned long totalbytes, unsigned long capaci
     position = 0;
 }
 
-void RTFBufferedInputStream::RefillBuffer() {
+void RTFInputStream::RefillBuffer() {
     const UInt32 n = std::min<UInt32>(fill, total - sourceposition);
     GetMoreBytes(sourceposition, n, buffer.get());
     ++fills;
@@ -27,7 +27,7 @@ void RTFBufferedInputStream::RefillBuffer() {
     position = 0;
 }
 
-void RTFBufferedInputStream::UnGetChar() {
+void RTFInputStream::UnGetChar() {
     if (position == 0) throw RTFException(rtfPushBackAtStart);
     --position;
 }
@@ -49,8 +49,9 @@ void RTFFileInputStream::GetMoreBytes(unsigned long sourcePosition, unsigned lon
     if (got != count) throw RTFException(eofErr);
 }
 
-MyHandleStream::MyHandleStream(Handle h) : handle(h), size(h ? UInt32(GetHandleSize(h)) : 0) {
-    Init(size, 1024);
+MyHandleStream::MyHandleStream(Handle h, unsigned long capacity)
+    : handle(h), size(h ? UInt32(GetHandleSize(h)) : 0) {
+    Init(size, capacity);
 }
 
 void MyHandleStream::GetMoreBytes(unsigned long sourcePosition, unsigned long count, void* into) {

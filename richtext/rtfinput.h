@@ -1,30 +1,34 @@
 // Input streams of the RTF reader: bytes one at a time from a buffer that is
-// refilled from an open fork or a handle, with one byte of push-back.
+// refilled from an open fork or a handle, with one byte of push-back, or a
+// stretch of the buffered bytes at once.
 #pragma once
 
 #include "platform/mactypes.h"
 
+#include <cstddef>
 #include <memory>
 
 class RTFInputStream {
   public:
     virtual ~RTFInputStream() = default;
-    virtual bool AtEOF() const = 0;
+    bool AtEOF() const { return position == fill && sourceposition == total; }
     // The next byte, or 0 (nothing consumed) at the end of the data.
-    virtual int GetChar() = 0;
-    // Reads the byte just read again; -93708 at the start of the buffer.
-    virtual void UnGetChar() = 0;
-};
-
-class RTFBufferedInputStream : public RTFInputStream {
-  public:
-    bool AtEOF() const override { return position == fill && sourceposition == total; }
-    int GetChar() override {
+    int GetChar() {
         if (position == fill && sourceposition < total) RefillBuffer();
         if (position == fill) return 0;
         return buffer[position++];
     }
-    void UnGetChar() override;
+    // Reads the byte just read again; -93708 at the start of the buffer.
+    void UnGetChar();
+    // The bytes still to be read that the buffer holds, refilling it when it
+    // is spent (none only at the end of the data). They stay unread until
+    // Skip takes the first count of them.
+    const UInt8* Peek(std::size_t* count) {
+        if (position == fill && sourceposition < total) RefillBuffer();
+        *count = fill - position;
+        return buffer.get() + position;
+    }
+    void Skip(std::size_t count) { position += UInt32(count); }
 
     // For tests: how many times the source was read.
     unsigned long fills = 0;
@@ -42,7 +46,7 @@ class RTFBufferedInputStream : public RTFInputStream {
     UInt32 sourceposition = 0;
 };
 
-class RTFFileInputStream : public RTFBufferedInputStream {
+class RTFFileInputStream : public RTFInputStream {
   public:
     // Reads the whole open fork from its start; the fork is not closed.
     RTFFileInputStream(short forkRefNum, unsigned long capacity);
@@ -54,10 +58,11 @@ class RTFFileInputStream : public RTFBufferedInputStream {
     short fork;
 };
 
-class MyHandleStream : public RTFBufferedInputStream {
+class MyHandleStream : public RTFInputStream {
   public:
-    // The handle must keep its size while the stream exists.
-    explicit MyHandleStream(Handle handle);
+    // The handle must keep its size while the stream exists. A small
+    // buffer is the default: tests give one to read documents in pieces.
+    explicit MyHandleStream(Handle handle, unsigned long capacity = 1024);
 
   protected:
     void GetMoreBytes(unsigned long sourcePosition, unsigned long count, void* into) override;

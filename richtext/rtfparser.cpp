@@ -10,6 +10,7 @@
 #include "richtext/rtftarget.h"
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 
 float rtfSizeScaleFactor = 1.0f;
@@ -38,6 +39,42 @@ constexpr UInt8 hexbit = 0x80, digitbit = 0x40, letterbits = 0x30;
 
 // The engine's feature bits the reader touches.
 constexpr SInt16 featureundo = 6, featurenotabind = 28;
+
+// The attributes every run is given: tags, sizes and the place of each
+// value in the block that holds them one after another.
+constexpr int attributecount = 40;
+constexpr FourCharCode attributetags[attributecount] = {
+    FOUR_CHAR_CODE("font"), FOUR_CHAR_CODE("ptsz"), FOUR_CHAR_CODE("bold"), FOUR_CHAR_CODE("ital"),
+    FOUR_CHAR_CODE("undl"), FOUR_CHAR_CODE("unds"), FOUR_CHAR_CODE("strk"), FOUR_CHAR_CODE("outl"),
+    FOUR_CHAR_CODE("shad"), FOUR_CHAR_CODE("dstr"), FOUR_CHAR_CODE("smcp"), FOUR_CHAR_CODE("alcp"),
+    FOUR_CHAR_CODE("hidn"), FOUR_CHAR_CODE("embo"), FOUR_CHAR_CODE("engr"), FOUR_CHAR_CODE("colr"),
+    FOUR_CHAR_CODE("pbcl"), FOUR_CHAR_CODE("pptm"), FOUR_CHAR_CODE("xshf"), FOUR_CHAR_CODE("pexp"),
+    FOUR_CHAR_CODE("cond"), FOUR_CHAR_CODE("lang"), FOUR_CHAR_CODE("pjst"), FOUR_CHAR_CODE("LDIR"),
+    FOUR_CHAR_CODE("spbe"), FOUR_CHAR_CODE("spaf"), FOUR_CHAR_CODE("ledg"), FOUR_CHAR_CODE("lein"),
+    FOUR_CHAR_CODE("riin"), FOUR_CHAR_CODE("fidt"), FOUR_CHAR_CODE("keep"), FOUR_CHAR_CODE("kepn"),
+    FOUR_CHAR_CODE("pbrb"), FOUR_CHAR_CODE("wido"), FOUR_CHAR_CODE("wdov"), FOUR_CHAR_CODE("!ln#"),
+    FOUR_CHAR_CODE("!hyp"), FOUR_CHAR_CODE("tabs"), FOUR_CHAR_CODE("BBRD"), FOUR_CHAR_CODE("grup")};
+constexpr SInt32 attributesizes[attributecount] = {2, 4,  1, 1, 1, 4, 1, 1, 1, 1, 1, 1, 1, 1, 1, 6, 6, 2,   4, 1,
+                                                   1, 31, 4, 4, 4, 4, 4, 4, 4, 4, 1, 1, 1, 1, 1, 1, 1, 164, 4, 1};
+constexpr std::size_t attributeoffset(int index) {
+    std::size_t at = 0;
+    for (int i = 0; i < index; ++i) at += std::size_t(attributesizes[i]);
+    return at;
+}
+constexpr std::size_t attributebytes = attributeoffset(attributecount);
+
+// How many of the first count bytes are plain text: none of them starts a
+// control word or a group, ends a group, or is a line end (which is dropped).
+std::size_t plainbytes(const UInt8* p, std::size_t count) {
+    static const auto special = [] {
+        std::array<bool, 256> t{};
+        for (UInt8 b : {UInt8('\\'), UInt8('{'), UInt8('}'), UInt8(10), UInt8(13)}) t[b] = true;
+        return t;
+    }();
+    std::size_t n = 0;
+    while (n < count && !special[p[n]]) ++n;
+    return n;
+}
 
 void putbig(UInt8* p, UInt32 v) {
     p[0] = UInt8(v >> 24);
@@ -171,15 +208,32 @@ const RTFParser::KeywordRow RTFParser::KeywordDictionary::cBootstrapTable[] = {
 #undef K
 // clang-format on
 
+namespace {
+
+// FNV-1a over the word's bytes.
+std::size_t wordhash(const char* word) {
+    UInt32 h = 2166136261u;
+    for (; *word; ++word) h = (h ^ UInt8(*word)) * 16777619u;
+    return h;
+}
+
+} // namespace
+
+// A word given twice keeps its last row.
 RTFParser::KeywordDictionary::KeywordDictionary() {
-    for (const KeywordRow* row = cBootstrapTable; row->keyword; ++row)
-        rows[row->keyword] = row->description;
+    static_assert(std::size(cBootstrapTable) * 2 <= slotcount);
+    for (const KeywordRow* row = cBootstrapTable; row->keyword; ++row) {
+        std::size_t i = wordhash(row->keyword) % slotcount;
+        while (slots[i] && std::strcmp(slots[i]->keyword, row->keyword) != 0) i = (i + 1) % slotcount;
+        slots[i] = row;
+    }
 }
 
 const RTFParser::KeywordDescription*
 RTFParser::KeywordDictionary::Lookup(const char* keyword) const {
-    const auto it = rows.find(std::string_view(keyword));
-    return it == rows.end() ? nullptr : &it->second;
+    for (std::size_t i = wordhash(keyword) % slotcount; slots[i]; i = (i + 1) % slotcount)
+        if (std::strcmp(slots[i]->keyword, keyword) == 0) return &slots[i]->description;
+    return nullptr;
 }
 
 // --- languages -----------------------------------------------------------------
@@ -410,6 +464,19 @@ void RTFParser::Parse(RTFInputStream& in) {
         UInt32 accumulator = 0;
         int counter = 2;
         while (!in.AtEOF()) {
+            // A stretch of plain bytes in the body or in a skipped group is
+            // taken at once: each would only be put into the text (or
+            // dropped) one by one.
+            if (inputmode == modenormal && (destination == destbody || destination == destskip)) {
+                std::size_t available = 0;
+                const UInt8* p = in.Peek(&available);
+                const std::size_t n = plainbytes(p, available);
+                if (n > 0) {
+                    if (destination == destbody) PutText(p, n);
+                    in.Skip(n);
+                    continue;
+                }
+            }
             const int c = in.GetChar();
             if (inputmode == modebinary) {
                 ParseChar(c);
@@ -828,6 +895,38 @@ void RTFParser::PutChar(int byte) {
     if (textcount == sizeof textbuffer) FlushTextBuffer();
 }
 
+void RTFParser::PutText(const UInt8* bytes, std::size_t count) {
+    if (propertieschanged) {
+        FlushTextBuffer();
+        ResetProperties();
+        propertieschanged = false;
+    }
+    // What Convert does to each byte, chosen once for the stretch.
+    const UInt8* table = nullptr;
+    bool bytewise = false;
+    if (chars.family != 23 && (encoding == 1280 || encoding == 2817)) {
+        if (chars.charset == 0)
+            table = encoding == 2817 ? cNextStepLatinToMacRoman : cWindows1252ToMacRoman;
+        else
+            bytewise = chars.charset == 186 || chars.charset == 204 || chars.charset == 238;
+    }
+    while (count > 0) {
+        const std::size_t n = std::min<std::size_t>(sizeof textbuffer - textcount, count);
+        UInt8* out = textbuffer + textcount;
+        if (table) {
+            for (std::size_t i = 0; i < n; ++i) out[i] = table[bytes[i]];
+        } else if (bytewise) {
+            for (std::size_t i = 0; i < n; ++i) out[i] = Convert(bytes[i]);
+        } else {
+            std::memcpy(out, bytes, n);
+        }
+        textcount += UInt32(n);
+        bytes += n;
+        count -= n;
+        if (textcount == sizeof textbuffer) FlushTextBuffer();
+    }
+}
+
 void RTFParser::FlushTextBuffer() {
     if (textcount == 0 || destination == destfonts || destination == destattachment ||
         destination == destfieldinst)
@@ -1075,64 +1174,58 @@ void RTFParser::ResetProperties() {
         shift =
             chars.supersub == 1 ? whole(full * 2 / 5) : Fixed(SInt32(0u - UInt32(whole(full / 5))));
     }
-    static const FourCharCode tags[40] = {
-        FOUR_CHAR_CODE("font"), FOUR_CHAR_CODE("ptsz"), FOUR_CHAR_CODE("bold"),
-        FOUR_CHAR_CODE("ital"), FOUR_CHAR_CODE("undl"), FOUR_CHAR_CODE("unds"),
-        FOUR_CHAR_CODE("strk"), FOUR_CHAR_CODE("outl"), FOUR_CHAR_CODE("shad"),
-        FOUR_CHAR_CODE("dstr"), FOUR_CHAR_CODE("smcp"), FOUR_CHAR_CODE("alcp"),
-        FOUR_CHAR_CODE("hidn"), FOUR_CHAR_CODE("embo"), FOUR_CHAR_CODE("engr"),
-        FOUR_CHAR_CODE("colr"), FOUR_CHAR_CODE("pbcl"), FOUR_CHAR_CODE("pptm"),
-        FOUR_CHAR_CODE("xshf"), FOUR_CHAR_CODE("pexp"), FOUR_CHAR_CODE("cond"),
-        FOUR_CHAR_CODE("lang"), FOUR_CHAR_CODE("pjst"), FOUR_CHAR_CODE("LDIR"),
-        FOUR_CHAR_CODE("spbe"), FOUR_CHAR_CODE("spaf"), FOUR_CHAR_CODE("ledg"),
-        FOUR_CHAR_CODE("lein"), FOUR_CHAR_CODE("riin"), FOUR_CHAR_CODE("fidt"),
-        FOUR_CHAR_CODE("keep"), FOUR_CHAR_CODE("kepn"), FOUR_CHAR_CODE("pbrb"),
-        FOUR_CHAR_CODE("wido"), FOUR_CHAR_CODE("wdov"), FOUR_CHAR_CODE("!ln#"),
-        FOUR_CHAR_CODE("!hyp"), FOUR_CHAR_CODE("tabs"), FOUR_CHAR_CODE("BBRD"),
-        FOUR_CHAR_CODE("grup")};
-    static const SInt32 sizes[40] = {2, 4,  1, 1, 1, 4, 1, 1, 1, 1, 1, 1, 1, 1, 1, 6, 6, 2,   4, 1,
-                                     1, 31, 4, 4, 4, 4, 4, 4, 4, 4, 1, 1, 1, 1, 1, 1, 1, 164, 4, 1};
-    const void* values[40] = {&chars.family,
-                              &size,
-                              &chars.bold,
-                              &chars.italic,
-                              &chars.underline,
-                              &chars.underlinestyle,
-                              &chars.strike,
-                              &chars.outline,
-                              &chars.shadow,
-                              &chars.doublestrike,
-                              &chars.smallcaps,
-                              &chars.allcaps,
-                              &chars.hidden,
-                              &chars.emboss,
-                              &chars.engrave,
-                              &chars.color,
-                              &chars.backcolor,
-                              &chars.transfermode,
-                              &shift,
-                              &chars.expanded,
-                              &chars.condensed,
-                              chars.language,
-                              &paras.alignment,
-                              &paras.direction,
-                              &paras.spacebefore,
-                              &paras.spaceafter,
-                              &paras.linespacing,
-                              &paras.leftindent,
-                              &paras.rightindent,
-                              &paras.firstindent,
-                              &paras.keep,
-                              &paras.keepnext,
-                              &paras.pagebreak,
-                              &paras.widow,
-                              &paras.widowgiven,
-                              &paras.noline,
-                              &paras.nohyphen,
-                              paras.tabs,
-                              &paras.border,
-                              &chars.group};
-    const OSErr err = record.SetAttributes(-1, -1, 40, tags, values, sizes);
+    // The values lie one after another in one block, in the order of the
+    // tags, so that a target can compare them with what it was given last
+    // in one sweep.
+    UInt8 block[attributebytes];
+    const void* values[attributecount];
+    const auto put = [&]<int I>(const void* from) {
+        static_assert(I >= 0 && I < attributecount);
+        constexpr std::size_t at = attributeoffset(I);
+        std::memcpy(block + at, from, std::size_t(attributesizes[I]));
+        values[I] = block + at;
+    };
+    put.operator()<0>(&chars.family);
+    put.operator()<1>(&size);
+    put.operator()<2>(&chars.bold);
+    put.operator()<3>(&chars.italic);
+    put.operator()<4>(&chars.underline);
+    put.operator()<5>(&chars.underlinestyle);
+    put.operator()<6>(&chars.strike);
+    put.operator()<7>(&chars.outline);
+    put.operator()<8>(&chars.shadow);
+    put.operator()<9>(&chars.doublestrike);
+    put.operator()<10>(&chars.smallcaps);
+    put.operator()<11>(&chars.allcaps);
+    put.operator()<12>(&chars.hidden);
+    put.operator()<13>(&chars.emboss);
+    put.operator()<14>(&chars.engrave);
+    put.operator()<15>(&chars.color);
+    put.operator()<16>(&chars.backcolor);
+    put.operator()<17>(&chars.transfermode);
+    put.operator()<18>(&shift);
+    put.operator()<19>(&chars.expanded);
+    put.operator()<20>(&chars.condensed);
+    put.operator()<21>(chars.language);
+    put.operator()<22>(&paras.alignment);
+    put.operator()<23>(&paras.direction);
+    put.operator()<24>(&paras.spacebefore);
+    put.operator()<25>(&paras.spaceafter);
+    put.operator()<26>(&paras.linespacing);
+    put.operator()<27>(&paras.leftindent);
+    put.operator()<28>(&paras.rightindent);
+    put.operator()<29>(&paras.firstindent);
+    put.operator()<30>(&paras.keep);
+    put.operator()<31>(&paras.keepnext);
+    put.operator()<32>(&paras.pagebreak);
+    put.operator()<33>(&paras.widow);
+    put.operator()<34>(&paras.widowgiven);
+    put.operator()<35>(&paras.noline);
+    put.operator()<36>(&paras.nohyphen);
+    put.operator()<37>(paras.tabs);
+    put.operator()<38>(&paras.border);
+    put.operator()<39>(&chars.group);
+    const OSErr err = record.SetAttributes(-1, -1, attributecount, attributetags, values, attributesizes);
     record.FeatureFlag(featureundo, savedundo ? 1 : 0);
     RTFException::ThrowIfError(err);
 }

@@ -6,6 +6,8 @@
 #include "platform/mactypes.h"
 #include "richtext/rtf.h"
 
+#include <array>
+#include <cstddef>
 #include <map>
 #include <memory>
 #include <string>
@@ -36,7 +38,10 @@ class RTFParser {
         static const KeywordRow cBootstrapTable[];
 
       private:
-        std::map<std::string, KeywordDescription, std::less<>> rows;
+        // Open addressing by a hash of the word: each slot names a row of
+        // the table or is null; twice as many slots as rows or more.
+        static constexpr std::size_t slotcount = 512;
+        std::array<const KeywordRow*, slotcount> slots{};
     };
 
     struct CharacterProperties {
@@ -122,6 +127,8 @@ class RTFParser {
     void EndGroupAction(SInt32 ending);
     void ChangeDestination(int code, long value);
     void PutChar(int byte);
+    // Body text bytes as PutChar puts them one by one.
+    void PutText(const UInt8* bytes, std::size_t count);
     void FlushTextBuffer();
     void ResetProperties();
     void RegisterFont();
@@ -161,7 +168,7 @@ class RTFParser {
     SInt16 fallbackfamily = 1;
     std::vector<RGBColor> colortable;
     RGBColor colordefined{0, 0, 0};
-    UInt8 textbuffer[256];
+    UInt8 textbuffer[4096];
     UInt32 textcount = 0;
     std::vector<UInt8> data;
     bool hasdata = false;

@@ -90,6 +90,13 @@ class RTFTextTarget {
     virtual void GetParaRunRange(SInt32 index, SInt32* start, SInt32* end) = 0;
     virtual SInt32 OffsetToRun(SInt32 offset) = 0;
     virtual SInt32 OffsetToParaRun(SInt32 offset) = 0;
+    // A number naming the character attributes of the run holding offset:
+    // runs with the same number answer the same to GetAttributes for them.
+    // -1 when the target cannot tell (each run is then read on its own).
+    virtual SInt32 StyleKey(SInt32 offset) {
+        (void)offset;
+        return -1;
+    }
     // The object at offset, if one is there.
     virtual Boolean GetObjectAt(SInt32 offset, RTFObject* object) {
         (void)offset, (void)object;

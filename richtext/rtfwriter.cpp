@@ -9,8 +9,11 @@
 #include "richtext/rtftarget.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdio>
 #include <cstring>
+#include <type_traits>
+#include <unordered_map>
 #include <vector>
 
 namespace {
@@ -29,8 +32,7 @@ long twips(Fixed value) {
 }
 
 void keyword(RTFOutputStream& out, const char* word, long value) {
-    out.PutKeyword(word);
-    out.PutInt(value);
+    out.PutKeywordInt(word, value);
 }
 
 UInt32 big32(const UInt8* p) {
@@ -102,10 +104,16 @@ int RTFWriter::ClassifyFont(const char* name) {
 
 void RTFWriter::WriteText(RTFOutputStream& out, const UInt8* bytes, unsigned long count) {
     // Runs of plain bytes go out in one piece.
+    static const auto escaped = [] {
+        std::array<bool, 256> t{};
+        for (int b = 0x80; b < 256; ++b) t[std::size_t(b)] = true;
+        for (UInt8 b : {UInt8(9), UInt8(13), UInt8('{'), UInt8('}'), UInt8('\\')}) t[b] = true;
+        return t;
+    }();
     unsigned long from = 0;
     for (unsigned long i = 0; i < count; ++i) {
         const UInt8 b = bytes[i];
-        if (b != 9 && b != 13 && b != '{' && b != '}' && b != '\\' && b < 0x80) continue;
+        if (!escaped[b]) continue;
         if (i > from) out.Put(bytes + from, i - from);
         from = i + 1;
         if (b == 9)
@@ -129,6 +137,7 @@ void RTFWriter::Write(RTFOutputStream& out, short endWithPar) {
     out.PutKeyword("rtf1");
     out.PutKeyword("mac");
     out.PutChar(cEOL);
+    ReadRunStyles();
     WriteFontTable(out);
     WriteColorTable(out);
     WriteDocumentInfo(out);
@@ -139,25 +148,17 @@ void RTFWriter::Write(RTFOutputStream& out, short endWithPar) {
 }
 
 void RTFWriter::WriteFontTable(RTFOutputStream& out) {
-    bool first = true;
-    SInt16 previous = 0;
-    SInt32 offset = start;
-    for (SInt32 run = record.OffsetToRun(start);; ++run) {
-        SInt32 rs = 0, re = 0;
-        record.GetRunRange(run, &rs, &re);
-        SInt16 font = 0;
-        const FourCharCode tag = F("font");
-        void* value = &font;
-        const SInt32 size = 2;
-        RTFException::ThrowIfError(record.GetAttributes(offset, 1, &tag, &value, &size));
-        if ((first || font != previous) && !fontmap.count(font)) {
+    // Fonts in the order the runs first use them: a set of attributes seen
+    // before adds nothing new.
+    std::vector<bool> seen(styles.size());
+    for (const UInt32 k : styleofrun) {
+        if (seen[k]) continue;
+        seen[k] = true;
+        const SInt16 font = styles[k].font;
+        if (!fontmap.count(font)) {
             fontmap[font] = SInt32(fontlist.size());
             fontlist.push_back(font);
         }
-        first = false;
-        previous = font;
-        offset = re;
-        if (re >= end || re <= rs) break;
     }
     out.PutChar('{');
     out.PutKeyword("fonttbl");
@@ -187,31 +188,19 @@ SInt32 RTFWriter::colorindex(const RGBColor& c) {
 }
 
 void RTFWriter::WriteColorTable(RTFOutputStream& out) {
-    bool first = true;
-    UInt32 previous = 0;
-    SInt32 offset = start;
     const auto add = [&](UInt32 key) {
         if (!colormap.count(key)) {
             colormap[key] = SInt32(colorlist.size());
             colorlist.push_back(key);
         }
     };
-    for (SInt32 run = record.OffsetToRun(start);; ++run) {
-        SInt32 rs = 0, re = 0;
-        record.GetRunRange(run, &rs, &re);
-        RGBColor color{0, 0, 0}, back{65535, 65535, 65535};
-        SInt16 mode = 1;
-        const FourCharCode tags[3] = {F("colr"), F("pbcl"), F("pptm")};
-        void* values[3] = {&color, &back, &mode};
-        const SInt32 sizes[3] = {6, 6, 2};
-        RTFException::ThrowIfError(record.GetAttributes(offset, 3, tags, values, sizes));
-        const UInt32 key = RGB48To24(color);
-        if (first || key != previous) add(key);
-        if (mode == 0) add(RGB48To24(back));
-        first = false;
-        previous = key;
-        offset = re;
-        if (re >= end || re <= rs) break;
+    std::vector<bool> seen(styles.size());
+    for (const UInt32 k : styleofrun) {
+        if (seen[k]) continue;
+        seen[k] = true;
+        const RunStyle& style = styles[k];
+        add(RGB48To24(style.color));
+        if (style.mode == 0) add(RGB48To24(style.back));
     }
     out.PutChar('{');
     out.PutKeyword("colortbl");
@@ -305,8 +294,15 @@ void RTFWriter::WriteDocumentFormat(RTFOutputStream& out) {
     out.PutChar(cEOL);
 }
 
+// Every paragraph names the same twenty stops: written once, then copied.
 void RTFWriter::WriteTabs(RTFOutputStream& out) {
-    for (long k = 1; k <= 20; ++k) keyword(out, "tx", twips(Fixed(UInt32(k * tabwidth()) << 16)));
+    if (tabstops.empty()) {
+        for (long k = 1; k <= 20; ++k) {
+            tabstops += "\\tx";
+            tabstops += std::to_string(twips(Fixed(UInt32(k * tabwidth()) << 16)));
+        }
+    }
+    out.Put(tabstops.data(), tabstops.size());
 }
 
 void RTFWriter::WriteBody(RTFOutputStream& out, short endWithPar) {
@@ -407,6 +403,85 @@ void RTFWriter::WriteBody(RTFOutputStream& out, short endWithPar) {
     }
 }
 
+RTFWriter::RunStyle RTFWriter::ReadRunStyle(SInt32 offset) {
+    RunStyle s;
+    UInt8* f = s.flags;
+    const FourCharCode tags[23] = {
+        F("font"), F("ptsz"), F("colr"), F("pbcl"), F("pptm"), F("bold"), F("ital"), F("undl"),
+        F("unds"), F("strk"), F("outl"), F("shad"), F("grup"), F("dstr"), F("smcp"), F("alcp"),
+        F("hidn"), F("embo"), F("engr"), F("xshf"), F("cond"), F("pexp"), F("lang")};
+    void* values[23] = {&s.font, &s.size,  &s.color, &s.back,  &s.mode,  &f[0],   &f[1],      &f[2],
+                        &s.underlinestyle,  &f[3],    &f[4],    &f[5],    &f[6],    &f[7],      &f[8],
+                        &f[9],   &f[10],   &f[11],   &f[12],   &s.shift, &f[13],  &f[14],     s.language};
+    const SInt32 sizes[23] = {2, 4, 6, 6, 2, 1, 1, 1, 4, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 4, 1, 1, 32};
+    RTFException::ThrowIfError(record.GetAttributes(offset, 23, tags, values, sizes));
+    s.language[31] = 0;
+    return s;
+}
+
+// Reads the attributes of every run of the range, once each, in the order
+// the tables and the body visit them.
+void RTFWriter::ReadRunStyles() {
+    static_assert(std::has_unique_object_representations_v<RunStyle>);
+    // Distinct sets found by a hash of their bytes (open addressing).
+    std::vector<UInt32> slots(64, UInt32(-1));
+    const auto hashof = [](const RunStyle& s) {
+        static_assert(sizeof s % 4 == 0);
+        UInt32 words[sizeof s / 4];
+        std::memcpy(words, &s, sizeof s);
+        UInt32 h = 0;
+        for (const UInt32 w : words) h = (h ^ w) * 0x9E3779B1u;
+        return h ^ (h >> 15);
+    };
+    const auto place = [&](const RunStyle& s) -> UInt32& {
+        std::size_t at = hashof(s) & (slots.size() - 1);
+        while (slots[at] != UInt32(-1) && std::memcmp(&styles[slots[at]], &s, sizeof s) != 0)
+            at = (at + 1) & (slots.size() - 1);
+        return slots[at];
+    };
+    std::unordered_map<SInt32, UInt32> bykey; // the target's style keys met
+    SInt32 offset = start;
+    firstrun = record.OffsetToRun(start);
+    for (SInt32 run = firstrun;; ++run) {
+        SInt32 rs = 0, re = 0;
+        record.GetRunRange(run, &rs, &re);
+        // A run of a style met before has its set without reading it.
+        const SInt32 key = record.StyleKey(offset);
+        if (key >= 0) {
+            const auto known = bykey.find(key);
+            if (known != bykey.end()) {
+                styleofrun.push_back(known->second);
+                offset = re;
+                if (re >= end || re <= rs) break;
+                continue;
+            }
+        }
+        const RunStyle s = ReadRunStyle(offset);
+        UInt32& slot = place(s);
+        const UInt32 k = slot != UInt32(-1) ? slot : UInt32(styles.size());
+        if (k == styles.size()) {
+            slot = k;
+            styles.push_back(s);
+            if (styles.size() * 2 > slots.size()) {
+                std::vector<UInt32>(slots.size() * 2, UInt32(-1)).swap(slots);
+                for (UInt32 j = 0; j < styles.size(); ++j) place(styles[j]) = j;
+            }
+        }
+        styleofrun.push_back(k);
+        if (key >= 0) bykey.emplace(key, k);
+        offset = re;
+        if (re >= end || re <= rs) break;
+    }
+}
+
+// The run's set as read before, or read now for a run outside the range.
+const RTFWriter::RunStyle& RTFWriter::StyleOfRun(SInt32 run, SInt32 offset, RunStyle* scratchstyle) {
+    const SInt64 k = SInt64(run) - firstrun;
+    if (k >= 0 && k < SInt64(styleofrun.size())) return styles[styleofrun[std::size_t(k)]];
+    *scratchstyle = ReadRunStyle(offset);
+    return *scratchstyle;
+}
+
 void RTFWriter::WriteParagraphRun(RTFOutputStream& out, long from, long to) {
     SInt32 offset = SInt32(from);
     for (SInt32 run = record.OffsetToRun(offset);; ++run) {
@@ -414,24 +489,17 @@ void RTFWriter::WriteParagraphRun(RTFOutputStream& out, long from, long to) {
         record.GetRunRange(run, &rs, &re);
         const SInt32 runend = std::min<SInt32>(re, SInt32(to));
 
-        SInt16 font = 0, mode = 1;
-        Fixed size = 12 << 16, shift = 0;
-        RGBColor color{0, 0, 0}, back{65535, 65535, 65535};
-        UInt8 b = 0, i = 0, u = 0, strike = 0, outl = 0, shad = 0, group = 0, dstr = 0, smcp = 0,
-              alcp = 0, hidden = 0, embo = 0, engr = 0, cond = 0, pexp = 0;
-        FourCharCode unds = F("deft");
-        char language[32] = {};
-        const FourCharCode tags[23] = {
-            F("font"), F("ptsz"), F("colr"), F("pbcl"), F("pptm"), F("bold"), F("ital"), F("undl"),
-            F("unds"), F("strk"), F("outl"), F("shad"), F("grup"), F("dstr"), F("smcp"), F("alcp"),
-            F("hidn"), F("embo"), F("engr"), F("xshf"), F("cond"), F("pexp"), F("lang")};
-        void* values[23] = {&font,   &size,   &color, &back,  &mode,  &b,    &i,      &u,
-                            &unds,   &strike, &outl,  &shad,  &group, &dstr, &smcp,   &alcp,
-                            &hidden, &embo,   &engr,  &shift, &cond,  &pexp, language};
-        const SInt32 sizes[23] = {2, 4, 6, 6, 2, 1, 1, 1, 4, 1, 1, 1,
-                                  1, 1, 1, 1, 1, 1, 1, 4, 1, 1, 32};
-        RTFException::ThrowIfError(record.GetAttributes(offset, 23, tags, values, sizes));
-        language[31] = 0;
+        RunStyle scratchstyle;
+        const RunStyle& style = StyleOfRun(run, offset, &scratchstyle);
+        const SInt16 font = style.font, mode = style.mode;
+        const Fixed size = style.size, shift = style.shift;
+        const RGBColor color = style.color, back = style.back;
+        const UInt8* f = style.flags;
+        const UInt8 b = f[0], i = f[1], u = f[2], strike = f[3], outl = f[4], shad = f[5], group = f[6],
+                    dstr = f[7], smcp = f[8], alcp = f[9], hidden = f[10], embo = f[11], engr = f[12],
+                    cond = f[13], pexp = f[14];
+        const FourCharCode unds = style.underlinestyle;
+        const char* language = style.language;
 
         // A link's field group encloses the run's own group.
         RTFObject object;
@@ -445,7 +513,7 @@ void RTFWriter::WriteParagraphRun(RTFOutputStream& out, long from, long to) {
             if (!open) out.PutChar('{');
             open = true;
         };
-        if (language[0] && std::memcmp(language, paralanguage, sizeof language) != 0) {
+        if (language[0] && std::memcmp(language, paralanguage, sizeof paralanguage) != 0) {
             const UInt16 id = MapMacLocaleStringToWindowsLangID(language);
             if (id) {
                 opengroup();
@@ -517,10 +585,11 @@ void RTFWriter::WriteParagraphRun(RTFOutputStream& out, long from, long to) {
         } else if (runend > offset) {
             SetHandleSize(scratch, 0);
             RTFException::ThrowIfError(record.StreamText(offset, runend, scratch));
+            // The streams write to their own handle or file and never
+            // resize the scratch handle, so its bytes stay where they are.
             Size n = 0;
             const UInt8* p = derefreadsize(scratch, &n);
-            const std::vector<UInt8> text(p, p + n); // the stream may allocate while writing
-            WriteText(out, text.data(), static_cast<unsigned long>(text.size()));
+            WriteText(out, p, static_cast<unsigned long>(n));
         }
         if (open) out.PutChar('}');
         offset = runend;

@@ -56,6 +56,26 @@ class RTFWriter {
     std::string NextAttachmentName();
     SInt32 colorindex(const RGBColor& c);
 
+    // The character attributes the body writes for a run, read once per run
+    // of the range: distinct sets are kept once, and each run names its set.
+    struct RunStyle {
+        SInt16 font = 0, mode = 1;
+        Fixed size = 12 << 16, shift = 0;
+        RGBColor color{0, 0, 0}, back{65535, 65535, 65535};
+        // bold, italic, underline, strike, outline, shadow, group, double
+        // strike, small caps, all caps, hidden, emboss, engrave, condensed,
+        // expanded; the last byte is kept 0 so that the record has no padding
+        UInt8 flags[16] = {};
+        FourCharCode underlinestyle = FOUR_CHAR_CODE("deft");
+        char language[32] = {};
+    };
+    RunStyle ReadRunStyle(SInt32 offset);
+    void ReadRunStyles();
+    const RunStyle& StyleOfRun(SInt32 run, SInt32 offset, RunStyle* scratchstyle);
+    SInt32 firstrun = 0;
+    std::vector<RunStyle> styles;       // distinct, in order of first use
+    std::vector<UInt32> styleofrun;     // from firstrun on
+
     SInt32 start;
     SInt32 end;
     RTFTextTarget& record;
@@ -64,6 +84,7 @@ class RTFWriter {
     std::map<UInt32, SInt32> colormap;
     std::vector<UInt32> colorlist;
     Handle scratch;
+    std::string tabstops; // the tab stops every paragraph names
     SInt16 parafont = 0;
     Fixed parasize = 0;
     RGBColor paracolor{0, 0, 0};

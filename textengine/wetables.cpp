@@ -119,6 +119,14 @@ void _WEGetIndStyle(SInt32 index, WERunAttributes* info, WEReference we) {
     info->runAttrs = e.style;
 }
 
+SInt32 WEGetStyleIndex(SInt32 offset, WEReference we) {
+    WERec* r = werec(we);
+    if (!r) return -1;
+    const SInt32 run = WEOffsetToRun(offset, we);
+    if (run < 0 || run >= r->nRuns) return -1;
+    return westyleruns(r)[run].runIndex;
+}
+
 void _WEGetExtRunInfo(SInt32 offset, WERunAttributes* info, WEReference we) {
     _WEGetIndStyle(WEOffsetToRun(offset, we), info, we);
 }

@@ -2,6 +2,7 @@
 #include "richtext/rtf.h"
 #include "richtext/rtfengine.h"
 #include "textengine/werichtext.h"
+#include "textengine/westyleorder.h"
 #include "tests/textengine/wefixture.h"
 
 #include <tuple>
@@ -181,6 +182,70 @@ TEST_F(RTFIntoRecord, ChangedAttributesAloneMakeTheSameRecord) {
             EXPECT_EQ(state(), expected) << rtf << " into " << before << " at " << start << "-" << end;
             DisposeHandle(h);
         }
+    }
+}
+
+// A target whose values arrive scattered, each in a place of its own, so
+// that the engine's target compares them one by one.
+class ScatteredTarget : public EngineTextTarget {
+  public:
+    using EngineTextTarget::EngineTextTarget;
+    OSErr SetAttributes(SInt32 start, SInt32 end, SInt32 count, const FourCharCode* tags,
+                        const void* const* values, const SInt32* sizes) override {
+        std::vector<std::vector<UInt8>> copies;
+        std::vector<const void*> scattered;
+        for (SInt32 i = 0; i < count; ++i) {
+            const auto* v = static_cast<const UInt8*>(values[i]);
+            copies.emplace_back(v, v + sizes[i]);
+            copies.back().reserve(copies.back().size() + 16); // never next to the one before
+        }
+        for (const auto& c : copies) scattered.push_back(c.data());
+        return EngineTextTarget::SetAttributes(start, end, count, tags, scattered.data(), sizes);
+    }
+};
+
+// The reader hands the attributes of each run over in one block, and the
+// engine's target finds the changed ones in one sweep of it: the record is
+// the one made when they are compared one by one, down to the place of each
+// run's style in the style table.
+TEST_F(RTFIntoRecord, AttributesInOneBlockOrScattered) {
+    const char* documents[] = {
+        "{\\rtf1\\ansi{\\fonttbl{\\f0\\fswiss Helvetica;}{\\f1\\fmodern Courier;}}"
+        "{\\colortbl;\\red255\\green0\\blue0;\\red0\\green0\\blue255;}\\f0\\fs24 a{\\b b}c{\\i\\cf1 d}e"
+        "{\\f1\\cf2\\fs30 f}g\\par\\qc\\li720 h{\\ul i}{\\uldb j}{\\ulwave k}\\par\\pard l{\\super m}{\\sub n}"
+        "{\\up6 o}{\\dn4 p}{\\expnd2 q}{\\expnd-2 r}{\\highlight1 s}{\\lang1036 t}{\\strike u}{\\scaps v}"
+        "{\\caps w}{\\v x}{\\outl y}{\\shad z}{\\embo A}{\\impr B}{\\hcgroup C}{\\striked1 D}\\par"
+        "\\sb120\\sa240\\sl480\\slmult1\\keep\\keepn\\pagebb\\widctlpar\\noline\\hyphpar0 E\\brdrb\\brdrs F}",
+        "{\\rtf1 one\\par\\qr two {\\b\\qc three} four\\par\\pard five{\\b}{\\i}{\\b\\i}six}",
+    };
+    const auto state = [&] {
+        std::vector<std::string> out{text()};
+        for (SInt32 i = 0, n = WECountRuns(we); i < n; ++i) {
+            SInt32 start = 0, end = 0;
+            WEGetRunRange(i, &start, &end, we);
+            out.push_back(std::to_string(start) + "-" + std::to_string(end) + " style " +
+                          std::to_string(WEGetStyleIndex(start, we)));
+        }
+        Handle rtf = NewHandle(0);
+        EXPECT_EQ(wewritertf(0, WEGetTextLength(we), rtf, we), 0);
+        out.emplace_back(reinterpret_cast<const char*>(derefread(rtf)), std::size_t(GetHandleSize(rtf)));
+        DisposeHandle(rtf);
+        return out;
+    };
+    for (const char* rtf : documents) {
+        Handle h = NewHandle(SInt32(std::strlen(rtf)));
+        std::memcpy(deref(h), rtf, std::strlen(rtf));
+        make(200); // a record of its own each time: a style table keeps places it gave before
+        settext("[x]");
+        ScatteredTarget scattered(we);
+        ASSERT_EQ(RTFReadHandleCrutch(1, 2, scattered, h), 0) << rtf;
+        const auto expected = state();
+        make(200);
+        settext("[x]");
+        EngineTextTarget block(we);
+        ASSERT_EQ(RTFReadHandleCrutch(1, 2, block, h), 0) << rtf;
+        EXPECT_EQ(state(), expected) << rtf;
+        DisposeHandle(h);
     }
 }
 

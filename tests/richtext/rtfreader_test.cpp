@@ -15,7 +15,9 @@
 #include <cstdio>
 #include <cstring>
 #include <fstream>
+#include <map>
 #include <string>
+#include <vector>
 
 using rtftest::FakeTarget;
 using rtftest::handleof;
@@ -312,6 +314,95 @@ TEST(RTFParse, TextAndErrors) {
         EXPECT_EQ(readrtf(c.rtf, t), c.code) << c.rtf;
         EXPECT_EQ(t.text, c.text) << c.rtf;
     }
+}
+
+// Plain text is taken from the stream a stretch at a time, as much as its
+// buffer holds. A document read through buffers of a few bytes (every
+// stretch cut short, every control word and escape split across refills)
+// gives the target the same text, attributes and properties, and ends with
+// the same code, as one read in a single buffer.
+TEST(RTFParse, ReadInPiecesOrAtOnce) {
+    struct Read {
+        std::string text;
+        std::vector<std::pair<SInt32, std::map<FourCharCode, std::vector<UInt8>>>> sets;
+        std::map<std::pair<OSType, OSType>, std::vector<UInt8>> properties;
+        long code = 0;
+    };
+    const auto read = [](const std::string& rtf, unsigned long capacity) {
+        FakeTarget t;
+        Read r;
+        Handle h = handleof(rtf);
+        try {
+            RTFParser parser(t); // puts what it still holds when it ends
+            MyHandleStream in(h, capacity);
+            parser.Parse(in);
+        } catch (const RTFException& e) {
+            r.code = e.code;
+        }
+        DisposeHandle(h);
+        r.text = t.text;
+        for (const auto& s : t.sets) r.sets.emplace_back(s.position, s.values);
+        r.properties = t.properties;
+        return r;
+    };
+    const std::string fonts = "{\\fonttbl{\\f0\\froman\\fcharset0 Times;}{\\f1\\fcharset238 CE;}"
+                              "{\\f2\\fcharset204 Cyr;}{\\f3\\fcharset186 Baltic;}{\\f4\\ftech Symbol;}}";
+    const std::string documents[] = {
+        // escapes and symbols among plain bytes
+        "{\\rtf1 a\\{b\\}c\\\\d\\'e9\\'41 e\\~f\\-g\\_h\\tab i\\emdash j}",
+        // unknown unicode words and their fallbacks
+        "{\\rtf1 x\\u233 e\\u8364?y\\uc2\\u1234 ab z\\u-3913 q}",
+        // groups that change and restore the characters
+        "{\\rtf1" + fonts + "\\f0 a{\\b b{\\i c}}d{\\f1\\fs40 e}f{}g{\\plain h}i}",
+        // destinations skipped whole, nested groups and escapes in them
+        "{\\rtf1 a{\\*\\foo skipped {inner} \\'e9 text}b{\\fldinst x}c{\\pict\\macpict 0011}d"
+        "{\\info{\\title T \\'41}{\\author Me}}e{\\*\\unknown {\\b x} y}f}",
+        // line ends inside text and after control words
+        "{\\rtf1 one\r\ntwo\nthree\\par\r\nfour\\b\nfive\\b0 six\r}",
+        "{\\rtf1 a\\bin3 {}\\b}",
+        // bytes that each character set converts, raw and escaped
+        "{\\rtf1\\ansi" + fonts + "\\f0 \xE9\xC0 \\'e9{\\f1 \xB9\xE6 \\'b9}{\\f2 \xC0\xE1}{\\f3 \xE0}{\\f4 \xE9}\x80}",
+        "{\\rtf1\\next caf\\'e9 \xC1\xD0 text}",
+        "{\\rtf1\\mac caf\\'8e \x8E}",
+        // stretches longer than the text the reader holds before it puts
+        "{\\rtf1 " + std::string(5000, 'x') + "{\\b " + std::string(4096, 'y') + "}" + std::string(300, 'z') + "}",
+        // documents that end in errors keep what was read
+        "{\\rtf1 abc{\\b def",
+        "{\\rtf1 abc\\" + std::string(40, 'k') + " def}",
+        "{\\rtf1 ab\\'4",
+        "{\\rtf1 ab}}cd",
+    };
+    for (const std::string& rtf : documents) {
+        const Read whole = read(rtf, 1 << 20);
+        for (unsigned long capacity : {1ul, 2ul, 3ul, 5ul, 16ul, 1024ul}) {
+            const Read pieces = read(rtf, capacity);
+            EXPECT_EQ(pieces.text, whole.text) << capacity << ": " << rtf;
+            EXPECT_EQ(pieces.sets, whole.sets) << capacity << ": " << rtf;
+            EXPECT_EQ(pieces.properties, whole.properties) << capacity << ": " << rtf;
+            EXPECT_EQ(pieces.code, whole.code) << capacity << ": " << rtf;
+        }
+    }
+    // A byte of plain text converts as the same byte written as an escape,
+    // in each character set and encoding.
+    for (const char* encoding : {"\\ansi", "\\next", "\\mac", "\\pc"}) {
+        for (int font = 0; font <= 4; ++font) {
+            std::string raw, escaped;
+            for (int b = 0x80; b <= 0xFF; ++b) {
+                static const char hex[] = "0123456789abcdef";
+                raw += char(b);
+                escaped += std::string("\\'") + hex[b >> 4] + hex[b & 15];
+            }
+            const std::string head = std::string("{\\rtf1") + encoding + fonts + "\\f" + std::to_string(font) + " ";
+            const Read a = read(head + raw + "}", 1 << 20), b = read(head + escaped + "}", 1 << 20);
+            EXPECT_EQ(a.text, b.text) << encoding << " f" << font;
+            EXPECT_EQ(a.text.size(), 128u) << encoding << " f" << font;
+        }
+    }
+    // The table reaches what it is meant to: text in each kind of place.
+    EXPECT_EQ(read(documents[0], 1 << 20).text, "a{b}c\\d\x8E" "A e\xCA" "fgh\ti\xD0j");
+    EXPECT_EQ(read(documents[3], 1 << 20).text, "abcdef");
+    EXPECT_EQ(read(documents[9], 1 << 20).text.size(), 5000u + 4096u + 300u);
+    EXPECT_EQ(read(documents[10], 1 << 20).code, -93700);
 }
 
 TEST(RTFParse, EntryPointHoldsRecalculationAndReplacesTheRange) {

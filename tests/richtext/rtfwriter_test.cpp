@@ -12,6 +12,8 @@
 #include <cstdio>
 #include <fstream>
 #include <sstream>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -76,6 +78,68 @@ TEST(RTFOutput, FileStreamBuffersAndEndsTheFork) {
     }
     std::remove(path.c_str());
     rmdir(dir);
+}
+
+// A handle stream writes into the handle ahead of its bytes and trims it to
+// them at its end: what it holds is every byte put, in order, however the
+// puts fall against the room it has made.
+TEST(RTFOutput, HandleStreamHoldsEveryBytePut) {
+    const std::vector<std::vector<std::size_t>> sequences = {
+        {},       {0},          {1, 1, 1},          {4095, 1, 1},    {4096},
+        {4097, 3}, {10000, 0, 5}, {3, 4096, 8192, 1}, {8191, 8193, 2},
+    };
+    for (const auto& sizes : sequences) {
+        Handle h = NewHandle(7);
+        std::string expected;
+        {
+            RTFHandleOutputStream out(h);
+            char next = 'a';
+            for (const std::size_t n : sizes) {
+                const std::string bytes(n, next);
+                next = next == 'z' ? 'a' : char(next + 1);
+                if (n == 1)
+                    out.PutChar(bytes[0]);
+                else
+                    out.Put(bytes.data(), static_cast<unsigned long>(n));
+                expected += bytes;
+            }
+        }
+        EXPECT_EQ(contents(h), expected) << sizes.size();
+        DisposeHandle(h);
+    }
+    // Finishing early gives the handle its bytes; later puts still add on.
+    Handle h = NewHandle(0);
+    {
+        RTFHandleOutputStream out(h);
+        out.PutCString("one");
+        out.Finish();
+        EXPECT_EQ(contents(h), "one");
+        out.PutCString(" two");
+    }
+    EXPECT_EQ(contents(h), "one two");
+    DisposeHandle(h);
+}
+
+// When the handle cannot grow ahead, it grows by what the bytes need; when
+// it cannot grow at all, the put fails with no memory and the handle keeps
+// the bytes put before.
+TEST(RTFOutput, HandleStreamWithoutMemory) {
+    Handle h = NewHandle(0);
+    {
+        RTFHandleOutputStream out(h);
+        out.Put(std::string(5000, 'a').data(), 5000);
+        SetMemoryLimitForTesting(MemoryInUse() + 3000);
+        out.Put(std::string(2000, 'b').data(), 2000);  // more than the room left, less than double
+        try {
+            out.Put(std::string(100000, 'c').data(), 100000);
+            ADD_FAILURE() << "the put went through";
+        } catch (const RTFException& e) {
+            EXPECT_EQ(e.code, memFullErr);
+        }
+        SetMemoryLimitForTesting(0);
+    }
+    EXPECT_EQ(contents(h), std::string(5000, 'a') + std::string(2000, 'b'));
+    DisposeHandle(h);
 }
 
 TEST(RTFWriterText, Escaping) {
@@ -259,6 +323,50 @@ namespace {
 
 // The file entry points: a document written over a longer file ends the file
 // after it, and reads back through the file reader.
+// The writer reads each run's attributes once and names them for every
+// paragraph the run crosses: a range that starts or ends inside a run, runs
+// that cross paragraph ends and styles met again later come back with the
+// style each character had.
+TEST_F(RTFWrite, RangesKeepTheStylesOfTheirCharacters) {
+    settext("alpha beta\rgamma delta\repsilon zeta\r");
+    TextStyle s{};
+    s.tsFace = bold;
+    stylerange(3, 14, weDoFace, s); // across the first paragraph's end
+    stylerange(25, 30, weDoFace, s); // the same style again
+    s.tsColor = RGBColor{0xFFFF, 0, 0};
+    stylerange(16, 20, weDoColor, s);
+    stylerange(31, 33, weDoColor, s);
+    s.tsSize = 14;
+    stylerange(6, 8, weDoSize, s);
+    WEReference original = we;
+    const SInt32 length = WEGetTextLength(original);
+    const std::string all = text();
+    const std::pair<SInt32, SInt32> ranges[] = {{0, length}, {4, 27}, {12, 13}, {7, 7}, {20, length}, {9, 12}};
+    for (const auto& [from, to] : ranges) {
+        we = original;
+        const std::string rtf = write(from, to, 0);
+        we = nullptr;
+        make(200);
+        Handle h = NewHandle(Size(rtf.size()));
+        std::memcpy(deref(h), rtf.data(), rtf.size());
+        EngineTextTarget target(we);
+        ASSERT_EQ(RTFReadHandleCrutch(0, 0, target, h), 0) << rtf;
+        DisposeHandle(h);
+        EXPECT_EQ(text(), all.substr(std::size_t(from), std::size_t(to - from))) << from << "-" << to;
+        for (SInt32 i = 0; i < to - from; ++i) {
+            WERunInfo a, b;
+            WEGetRunInfo(from + i, &a, original);
+            WEGetRunInfo(i, &b, we);
+            EXPECT_EQ(a.runStyle.tsFace, b.runStyle.tsFace) << from << "-" << to << " at " << i;
+            EXPECT_EQ(a.runStyle.tsSize, b.runStyle.tsSize) << from << "-" << to << " at " << i;
+            EXPECT_EQ(a.runStyle.tsColor.red >> 8, b.runStyle.tsColor.red >> 8) << from << "-" << to << " at " << i;
+            EXPECT_EQ(a.runStyle.tsFont, b.runStyle.tsFont) << from << "-" << to << " at " << i;
+        }
+        WEDispose(we);
+    }
+    we = original;
+}
+
 TEST_F(RTFWrite, FileEntryPoints) {
     settext("one {two}\rthree");
     char dir[] = "/tmp/rtffileXXXXXX";
