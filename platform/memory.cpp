@@ -127,7 +127,7 @@ struct KeptBlocks {
 };
 constinit KeptBlocks kept{};
 
-std::uint8_t* takeblock(std::uint32_t capacity, bool clear) {
+inline std::uint8_t* takeblock(std::uint32_t capacity, bool clear) {
     if (VELMORA_KEEP_SMALL_BLOCKS) {
         const std::uint32_t c = classof(capacity);
         if (c < keptclasses && kept.counts[c] > 0) {
@@ -139,7 +139,7 @@ std::uint8_t* takeblock(std::uint32_t capacity, bool clear) {
     return static_cast<std::uint8_t*>(clear ? std::calloc(capacity, 1) : std::malloc(capacity));
 }
 
-void giveblock(std::uint8_t* block, std::uint32_t capacity) {
+inline void giveblock(std::uint8_t* block, std::uint32_t capacity) {
     if (VELMORA_KEEP_SMALL_BLOCKS && block) {
         const std::uint32_t c = classof(capacity);
         if (c < keptclasses && kept.counts[c] < keptperclass) {
@@ -174,7 +174,8 @@ Handle allocate(Size byteCount, bool clear) {
         t.lasterror = memFullErr;
         return {};
     }
-    publish(t);  // the table may have doubled
+    if (t.entries.data() != memory_detail::entries) [[unlikely]]
+        publish(t);  // the table doubled
     Entry& e = *claimed;
     e.data = data;
     e.size = size;
