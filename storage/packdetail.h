@@ -86,7 +86,19 @@ struct output {
 
 // Reads the blob at o, bounded by end, into a new handle (null and no
 // advance when it is not all there, as a trailing blob that was cut off).
-[[nodiscard]] OSErr readblob(const UInt8* base, Size end, Size& o, Handle* out);
+// Inline: a record's reader calls it for every blob.
+[[nodiscard]] inline OSErr readblob(const UInt8* base, Size end, Size& o, Handle* out) {
+    *out = {};
+    if (!base || end - o < 4) return noErr;
+    UInt32 length = loadrec<UInt32>(base + o);
+    if (length > UInt32(end - o - 4)) return noErr;
+    Handle h = NewHandle(Size(length));
+    if (!h) return MemError();
+    if (length) std::memcpy(deref(h), base + o + 4, length);
+    o += 4 + Size(length) + Size(length & 1);
+    *out = h;
+    return noErr;
+}
 [[nodiscard]] inline OSErr readblob(const UInt8* base, Size end, Size& o, hslot* out) {
     Handle h;
     OSErr err = readblob(base, end, o, &h);

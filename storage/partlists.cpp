@@ -46,19 +46,6 @@ OSErr output::blob(Handle data) { return blob(deref(data), deref(data) ? GetHand
 
 OSErr output::u16(UInt16 v) { return bytes(&v, 2); }
 
-OSErr readblob(const UInt8* base, Size end, Size& o, Handle* out) {
-    *out = {};
-    if (!base || end - o < 4) return noErr;
-    UInt32 length = loadrec<UInt32>(base + o);
-    if (length > UInt32(end - o - 4)) return noErr;
-    Handle h = NewHandle(Size(length));
-    if (!h) return MemError();
-    if (length) std::memcpy(deref(h), base + o + 4, length);
-    o += 4 + Size(length) + Size(length & 1);
-    *out = h;
-    return noErr;
-}
-
 bool skipblob(const UInt8* base, Size end, Size& o) {
     if (!base || end - o < 4) return false;
     UInt32 length = loadrec<UInt32>(base + o);
