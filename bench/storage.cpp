@@ -1,11 +1,20 @@
 // Project storage: a project of 10,000 cards written, read through the record
 // cache in order and at random, saved and compacted; reading every record
-// through the cache (a miss: read, unpack, insert) against a pread of the
-// same bytes of every record in the same order, and a cache hit against one
-// pread; compacting a 100 MB file of which half is live against cp of the
-// same bytes (the live records compaction moves: a file of the compacted
-// size) and against that cp followed by a sync of the copy (compaction
-// leaves its file durable, cp alone does not).
+// through the cache (a miss: read, unpack, insert, and the least recently
+// used record dropped) against a pread of the same bytes of every record in
+// the same order, and a cache hit against one pread; compacting a 100 MB
+// file of which half is live against cp of the same bytes (the live records
+// compaction moves: a file of the compacted size) and against that cp
+// followed by a sync of the copy (compaction leaves its file durable, cp
+// alone does not).
+//
+// The miss figure is the median of interleaved rounds (a pass of misses and
+// a pass of preads, the first of the two alternating), each round giving
+// one ratio, so that load on a shared machine falls on both sides alike.
+// Time it pinned to one core (taskset -c N bench_storage
+// --benchmark_filter=MissAgainstPread). bench/storagemisses.sh counts its
+// instructions: it runs MissesForCounting under callgrind, collecting only
+// inside everymiss (one pass of misses over every card).
 #include "files/filelayer.h"
 #include "platform/memory.h"
 #include "state/mainglobals.h"
@@ -24,6 +33,7 @@
 #include <cstring>
 #include <filesystem>
 #include <random>
+#include <time.h>
 #include <string>
 #include <unistd.h>
 #include <vector>
@@ -127,31 +137,101 @@ project& shared() {
 double seconds(std::chrono::steady_clock::duration d) { return std::chrono::duration<double>(d).count(); }
 
 
+void fill(project& p) {
+    for (int n = 0; n < cards; ++n) {
+        SInt32 id;
+        must(addvir(p.sf, &id, makecard(n)));
+        p.ids.push_back(id);
+    }
+    must(flushstar(p.sf));
+}
+
+// The shared project with its cards, made here when CreateProject did not
+// run (a filter left it out).
+project& filled() {
+    project& p = shared();
+    if (p.ids.empty()) fill(p);
+    return p;
+}
+
 void CreateProject(benchmark::State& state) {
     project& p = shared();
-    for (auto _ : state) {
-        for (int n = 0; n < cards; ++n) {
-            SInt32 id;
-            must(addvir(p.sf, &id, makecard(n)));
-            p.ids.push_back(id);
-        }
-        must(flushstar(p.sf));
-    }
+    for (auto _ : state) fill(p);
     state.counters["records/s"] = benchmark::Counter(double(cards), benchmark::Counter::kIsRate);
     state.counters["file MB"] = double(p.sf->head.filelength) / 1e6;
 }
 BENCHMARK(CreateProject)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-void ReadAllThroughTheCache(benchmark::State& state) {
-    project& p = shared();
-    for (auto _ : state) {
-        for (SInt32 id : p.ids) {
-            Handle h;
-            must(getvir(p.sf, id, &h));
-            benchmark::DoNotOptimize(h);
-            must(putvir(p.sf, id));
-        }
+// One pass of misses: every card taken through the cache and given back, in
+// the order of their ids. The cache keeps 40 records, so each take reads,
+// byte-swaps and unpacks the record and drops the least recently used one.
+// bench/storagemisses.sh counts the instructions of this function alone.
+[[gnu::noinline]] void everymiss(project& p) {
+    for (SInt32 id : p.ids) {
+        Handle h;
+        must(getvir(p.sf, id, &h));
+        benchmark::DoNotOptimize(h);
+        must(putvir(p.sf, id));
     }
+}
+
+// The place of every record's block (its 12-byte header and data) in the
+// order of everymiss, and a buffer for the largest.
+struct blockplaces {
+    std::vector<std::pair<off_t, std::size_t>> at;
+    std::vector<UInt8> buffer;
+};
+
+bool placeall(project& p, blockplaces* places) {
+    std::size_t largest = 0;
+    for (SInt32 id : p.ids) {
+        UInt32 position = 0, length = 0;
+        if (idtoffset(p.sf, id, &position) != noErr || sizestar(p.sf, id, &length) != noErr) return false;
+        places->at.push_back({off_t(p.sf->head.baseoffset) + position, std::size_t(length) + 12});
+        largest = std::max(largest, std::size_t(length) + 12);
+    }
+    places->buffer.resize(largest);
+    return true;
+}
+
+// One pread of the same bytes for every record of everymiss, in its order.
+[[gnu::noinline]] void everypread(const project& p, blockplaces& places) {
+    for (const auto& [offset, length] : places.at) {
+        ssize_t got = pread(p.sf->fd, places.buffer.data(), length, offset);
+        benchmark::DoNotOptimize(got);
+        benchmark::DoNotOptimize(places.buffer.data());
+    }
+}
+
+// Wall time and this thread's processor time, in nanoseconds.
+struct clocks {
+    double wall = 0, cpu = 0;
+    static clocks now() {
+        timespec t;
+        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+        return {double(std::chrono::duration_cast<std::chrono::nanoseconds>(
+                           std::chrono::steady_clock::now().time_since_epoch())
+                           .count()),
+                double(t.tv_sec) * 1e9 + double(t.tv_nsec)};
+    }
+    clocks operator-(const clocks& o) const { return {wall - o.wall, cpu - o.cpu}; }
+};
+
+double median(std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    const std::size_t n = v.size();
+    return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
+}
+
+struct {
+    double cpuratio = 0, wallratio = 0, missns = 0, preadns = 0;
+    int rounds = 0;
+} misstimes;
+int counted = 0;  // the misses of MissesForCounting's counted pass
+
+void ReadAllThroughTheCache(benchmark::State& state) {
+    project& p = filled();
+    for (auto _ : state) everymiss(p);
     state.counters["records/s"] =
         benchmark::Counter(double(cards) * double(state.iterations()), benchmark::Counter::kIsRate);
 }
@@ -160,33 +240,81 @@ BENCHMARK(ReadAllThroughTheCache)->Iterations(3)->Unit(benchmark::kMillisecond)-
 // The bytes of every record as the cache reads them, in the same order, with
 // one pread each: what a read through the cache costs beyond the system call.
 void PreadAllInTheSameOrder(benchmark::State& state) {
-    project& p = shared();
-    std::vector<std::pair<off_t, std::size_t>> places;
-    std::size_t largest = 0;
-    for (SInt32 id : p.ids) {
-        UInt32 position = 0, length = 0;
-        if (idtoffset(p.sf, id, &position) != noErr || sizestar(p.sf, id, &length) != noErr) {
-            state.SkipWithError("a record of the bench project cannot be placed");
-            return;
-        }
-        places.push_back({off_t(p.sf->head.baseoffset) + position, std::size_t(length) + 12});
-        largest = std::max(largest, std::size_t(length) + 12);
+    project& p = filled();
+    blockplaces places;
+    if (!placeall(p, &places)) {
+        state.SkipWithError("a record of the bench project cannot be placed");
+        return;
     }
-    std::vector<UInt8> buffer(largest);
-    for (auto _ : state) {
-        for (const auto& [offset, length] : places) {
-            ssize_t got = pread(p.sf->fd, buffer.data(), length, offset);
-            benchmark::DoNotOptimize(got);
-            benchmark::DoNotOptimize(buffer.data());
-        }
-    }
+    for (auto _ : state) everypread(p, places);
     state.counters["records/s"] =
         benchmark::Counter(double(cards) * double(state.iterations()), benchmark::Counter::kIsRate);
 }
 BENCHMARK(PreadAllInTheSameOrder)->Iterations(3)->Unit(benchmark::kMillisecond)->UseRealTime();
 
+// Misses against preads of the same bytes in interleaved rounds: each round
+// runs a pass of each (which goes first alternates) and gives a ratio of
+// their times; the medians of the rounds are reported. Processor time (user
+// and system, of this thread) is the main figure: on a loaded machine the
+// wall time also holds the time the thread waited for a core.
+void MissAgainstPread(benchmark::State& state) {
+    project& p = filled();
+    blockplaces places;
+    if (!placeall(p, &places)) {
+        state.SkipWithError("a record of the bench project cannot be placed");
+        return;
+    }
+    constexpr int rounds = 15;
+    std::vector<double> cpuratios, wallratios, missns, preadns;
+    for (auto _ : state) {
+        everymiss(p);  // warms the page cache, the cache's table and the allocator
+        everypread(p, places);
+        for (int round = 0; round < rounds; ++round) {
+            clocks miss, read;
+            const bool missfirst = round % 2 == 0;
+            for (int side = 0; side < 2; ++side) {
+                const clocks start = clocks::now();
+                if ((side == 0) == missfirst) {
+                    everymiss(p);
+                    miss = clocks::now() - start;
+                } else {
+                    everypread(p, places);
+                    read = clocks::now() - start;
+                }
+            }
+            cpuratios.push_back(miss.cpu / read.cpu);
+            wallratios.push_back(miss.wall / read.wall);
+            missns.push_back(miss.cpu / double(p.ids.size()));
+            preadns.push_back(read.cpu / double(p.ids.size()));
+        }
+    }
+    misstimes = {median(cpuratios), median(wallratios), median(missns), median(preadns), rounds};
+    state.counters["cpu ratio"] = misstimes.cpuratio;
+    state.counters["wall ratio"] = misstimes.wallratio;
+    state.counters["miss ns"] = misstimes.missns;
+    state.counters["pread ns"] = misstimes.preadns;
+}
+BENCHMARK(MissAgainstPread)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// One pass of misses after a pass that fills the cache and warms the page
+// cache (not named everymiss, so that callgrind leaves it out): what
+// bench/storagemisses.sh counts.
+void MissesForCounting(benchmark::State& state) {
+    project& p = filled();
+    for (auto _ : state) {
+        for (SInt32 id : p.ids) {
+            Handle h;
+            must(getvir(p.sf, id, &h));
+            must(putvir(p.sf, id));
+        }
+        everymiss(p);
+        counted += int(p.ids.size());
+    }
+}
+BENCHMARK(MissesForCounting)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+
 void ReadRandomIds(benchmark::State& state) {
-    project& p = shared();
+    project& p = filled();
     std::mt19937 rng(7);
     for (auto _ : state) {
         for (int i = 0; i < cards; ++i) {
@@ -202,7 +330,7 @@ void ReadRandomIds(benchmark::State& state) {
 BENCHMARK(ReadRandomIds)->Iterations(3)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void CachedRead(benchmark::State& state) {
-    project& p = shared();
+    project& p = filled();
     SInt32 id = p.ids[1234];
     Handle h;
     must(getvir(p.sf, id, &h));  // keeps it cached
@@ -218,7 +346,7 @@ void CachedRead(benchmark::State& state) {
 BENCHMARK(CachedRead);
 
 void RawPreadOfTheSameBytes(benchmark::State& state) {
-    project& p = shared();
+    project& p = filled();
     SInt32 id = p.ids[1234];
     UInt32 position, length;
     must(idtoffset(p.sf, id, &position));
@@ -234,7 +362,7 @@ void RawPreadOfTheSameBytes(benchmark::State& state) {
 BENCHMARK(RawPreadOfTheSameBytes);
 
 void SaveAll(benchmark::State& state) {
-    project& p = shared();
+    project& p = filled();
     for (auto _ : state) {
         for (SInt32 id : p.ids) {
             Handle h;
@@ -253,7 +381,7 @@ void SaveAll(benchmark::State& state) {
 BENCHMARK(SaveAll)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void CompactProject(benchmark::State& state) {
-    project& p = shared();
+    project& p = filled();
     for (auto _ : state) {
         must(compactstar(p.sf));
         p.sf->changed = 1;
@@ -346,6 +474,12 @@ public:
     }
     void Finalize() override {
         ConsoleReporter::Finalize();
+        if (misstimes.rounds > 0)
+            std::printf("miss vs pread, median of %d interleaved rounds: %.2f in processor time, %.2f in wall time"
+                        " (a miss %.0f ns, a pread of the same bytes %.0f ns, processor time)\n",
+                        misstimes.rounds, misstimes.cpuratio, misstimes.wallratio, misstimes.missns,
+                        misstimes.preadns);
+        if (counted > 0) std::printf("misses counted: %d\n", counted);
         if (miss_ > 0 && preadall_ > 0)
             std::printf("cache vs pread: %.2f (a record read through the cache: read, unpacked and inserted, %.0f ns;"
                         " a pread of the same bytes, every record in the same order, %.0f ns)\n",

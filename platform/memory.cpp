@@ -77,15 +77,15 @@ bool budgetallows(const Table& t, std::uint64_t extra) {
     return t.limit == 0 || t.inuse + extra <= t.limit;
 }
 
-std::uint32_t roundcapacity(std::uint32_t size) {
-    return std::max(size, minimumCapacity);
-}
-
-// Blocks of small handles are kept when the handle is disposed and given to
-// the next handle of the same capacity: the interpreter makes and disposes
-// several small handles for every handler it runs (its variables and their
-// values). The handle ids still change, so stale handles are caught as ever.
-// Sanitizer builds free every block, so that a use after disposal is found.
+// Blocks are kept when their handle is disposed and given to the next handle
+// of the same size class: the interpreter makes and disposes several small
+// handles for every handler it runs (its variables and their values), and
+// the record cache a dozen for every record it reads and as many for the
+// record it drops. Every capacity from 16 to 64 bytes is a class; above,
+// up to 2 KB, capacities are rounded up to a multiple of 64 bytes, each a
+// class. The handle ids still change, so stale handles are caught as ever.
+// Sanitizer builds free every block and keep capacities exact, so that a
+// use after disposal or past the end is found.
 #if defined(__SANITIZE_ADDRESS__)
 #define VELMORA_KEEP_SMALL_BLOCKS 0
 #elif defined(__has_feature)
@@ -97,18 +97,40 @@ std::uint32_t roundcapacity(std::uint32_t size) {
 #define VELMORA_KEEP_SMALL_BLOCKS 1
 #endif
 
-constexpr std::uint32_t largestkept = 64;
+constexpr std::uint32_t exactkept = 64;     // every capacity up to this is a class
+constexpr std::uint32_t keptstep = 64;      // above, classes are this far apart
+constexpr std::uint32_t largestkept = 2048;
+constexpr std::uint32_t keptclasses = (exactkept - minimumCapacity + 1) + (largestkept - exactkept) / keptstep;
 constexpr int keptperclass = 32;
+
+std::uint32_t roundcapacity(std::uint32_t size) {
+    if (size <= minimumCapacity) return minimumCapacity;
+    if (VELMORA_KEEP_SMALL_BLOCKS && size > exactkept && size <= largestkept)
+        return (size + keptstep - 1) / keptstep * keptstep;
+    return size;
+}
+
+// The class of a block of capacity bytes; keptclasses when such blocks are
+// not kept (a block grown by resize may have any capacity).
+constexpr std::uint32_t classof(std::uint32_t capacity) {
+    if (capacity < minimumCapacity) return keptclasses;
+    if (capacity <= exactkept) return capacity - minimumCapacity;
+    if (capacity > largestkept || capacity % keptstep != 0) return keptclasses;
+    return (exactkept - minimumCapacity) + (capacity - exactkept) / keptstep;
+}
+static_assert(classof(minimumCapacity) == 0 && classof(exactkept + keptstep) == exactkept - minimumCapacity + 1 &&
+              classof(largestkept) == keptclasses - 1);
+
 struct KeptBlocks {
-    std::uint8_t* blocks[largestkept - minimumCapacity + 1][keptperclass];
-    std::uint8_t counts[largestkept - minimumCapacity + 1];
+    std::uint8_t* blocks[keptclasses][keptperclass];
+    std::uint8_t counts[keptclasses];
 };
 constinit KeptBlocks kept{};
 
-std::uint8_t* takeblock(std::uint32_t capacity, bool clear) {
-    if (VELMORA_KEEP_SMALL_BLOCKS && capacity <= largestkept) {
-        const std::uint32_t c = capacity - minimumCapacity;
-        if (kept.counts[c] > 0) {
+inline std::uint8_t* takeblock(std::uint32_t capacity, bool clear) {
+    if (VELMORA_KEEP_SMALL_BLOCKS) {
+        const std::uint32_t c = classof(capacity);
+        if (c < keptclasses && kept.counts[c] > 0) {
             std::uint8_t* block = kept.blocks[c][--kept.counts[c]];
             if (clear) std::memset(block, 0, capacity);
             return block;
@@ -117,10 +139,10 @@ std::uint8_t* takeblock(std::uint32_t capacity, bool clear) {
     return static_cast<std::uint8_t*>(clear ? std::calloc(capacity, 1) : std::malloc(capacity));
 }
 
-void giveblock(std::uint8_t* block, std::uint32_t capacity) {
-    if (VELMORA_KEEP_SMALL_BLOCKS && block && capacity >= minimumCapacity && capacity <= largestkept) {
-        const std::uint32_t c = capacity - minimumCapacity;
-        if (kept.counts[c] < keptperclass) {
+inline void giveblock(std::uint8_t* block, std::uint32_t capacity) {
+    if (VELMORA_KEEP_SMALL_BLOCKS && block) {
+        const std::uint32_t c = classof(capacity);
+        if (c < keptclasses && kept.counts[c] < keptperclass) {
             kept.blocks[c][kept.counts[c]++] = block;
             return;
         }
@@ -152,7 +174,8 @@ Handle allocate(Size byteCount, bool clear) {
         t.lasterror = memFullErr;
         return {};
     }
-    publish(t);  // the table may have doubled
+    if (t.entries.data() != memory_detail::entries) [[unlikely]]
+        publish(t);  // the table doubled
     Entry& e = *claimed;
     e.data = data;
     e.size = size;

@@ -30,6 +30,7 @@ constexpr char cardshape[] = "h l hhhh h llllllllll";
 constexpr char backshape[] = "h l hhhhh lllllllll";
 constexpr char runshape[] = "l hhh bb h hhh";
 constexpr char tailshape[] = "hhhhh l";
+constexpr char buttonshape[] = "hhhh l";  // a button's class words
 constexpr char pictinfoshape[] =
     "l hhhhhhhhhhhh lll h hhh l h l h hh hhh hhhhhhhh hhhhhhhh";
 
@@ -547,8 +548,8 @@ struct Walker {
 bool knownkind(UInt16 kind) { return kind <= kindback; }
 
 OSErr convertas(Handle h, int direction, int wantkind) {
-    UInt8* p = deref(h);
-    Size size = GetHandleSize(h);
+    Size size;
+    UInt8* p = derefsize(h, &size);
     if (!p || size < 2) return damaged(errrecord);
     UInt16 kind = peek16(p, direction);
     if (!knownkind(kind) || (wantkind >= 0 && kind != wantkind)) return damaged(errrecord);
@@ -577,8 +578,8 @@ OSErr endianswapackedstarLtoB(Handle h) { return endianswapackedstar(h, tobig); 
 OSErr endianswapackedstarBtoL(Handle h) { return endianswapackedstar(h, tonative); }
 
 OSErr endianswapreadable(Handle h, int direction) {
-    UInt8* p = deref(h);
-    Size size = GetHandleSize(h);
+    Size size;
+    const UInt8* p = derefreadsize(h, &size);
     if (!p || size < 2 || !knownkind(peek16(p, direction))) return noErr;
     return convertas(h, direction, -1);
 }
@@ -741,7 +742,7 @@ bool endianspotisversion4(UInt16 cls, UInt32 flags) { return cls == 1 && (flags 
 void endianswapbranch(void* entry, UInt16 cls, UInt32 flags) {
     auto* e = static_cast<UInt8*>(entry);
     switch (cls) {
-    case 1: swapshape(e + 70, "hhhh l"); break;
+    case 1: swapfixed<buttonshape>(e + 70); break;
     case 2:
         sw16(e + 70);
         if (flags & spotobjects) {

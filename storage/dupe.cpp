@@ -31,10 +31,13 @@ void keepfirst(OSErr& result, OSErr err) {
 
 bool usesnewtext(UInt16 style) { return style == 300 || style == 301; }
 
+// The part lists of groups waiting to be freed.
+using partlist = stacklist<Handle, 16>;
+
 // Frees one part's handles and clears its slots. A group's child list is
 // handed to pending instead of being freed here, so that lists nested to
 // any depth are freed without recursion.
-OSErr freepartinto(spot& s, std::pmr::vector<Handle>& pending) {
+OSErr freepartinto(spot& s, partlist& pending) {
     OSErr result = noErr;
     if (usesnewtext(s.style) && s.textrec) {
         WEDispose(WEReference(s.textrec));
@@ -55,7 +58,7 @@ OSErr freepartinto(spot& s, std::pmr::vector<Handle>& pending) {
 }
 
 // Frees the part lists in pending, and every list they lead to.
-OSErr drainlists(std::pmr::vector<Handle>& pending) {
+OSErr drainlists(partlist& pending) {
     OSErr result = noErr;
     while (!pending.empty()) {
         Handle list = pending.back();
@@ -75,8 +78,7 @@ OSErr drainlists(std::pmr::vector<Handle>& pending) {
 }
 
 OSErr freepartat(spot& s) {
-    stacklist<Handle, 16> lists;
-    auto& pending = lists.items();
+    partlist pending;
     OSErr result = freepartinto(s, pending);
     keepfirst(result, drainlists(pending));
     return result;
@@ -245,9 +247,9 @@ OSErr dump(Handle record) {
 
 OSErr dumpspot(Handle list) {
     if (!list) return noErr;
-    stacklist<Handle, 16> lists;
-    lists.items().push_back(list);
-    return drainlists(lists.items());
+    partlist pending;
+    pending.push_back(list);
+    return drainlists(pending);
 }
 
 OSErr dumpxres(Handle record) {

@@ -8,22 +8,52 @@
 #include "storage/records.h"
 
 #include <cstddef>
-#include <memory_resource>
-#include <vector>
+#include <cstring>
+#include <memory>
+#include <type_traits>
 
 namespace packdetail {
 
 // A list of what a reader or freer collects: the first count entries live
 // in the caller's frame, so that the few entries a record usually has need
-// no allocation; more go to the heap.
+// no allocation; more go to the heap (std::bad_alloc when there is none,
+// the list unchanged). Entries are plain records, copied as bytes.
 template <class T, std::size_t count> class stacklist {
+    static_assert(std::is_trivially_copyable_v<T> && count > 0);
+
 public:
-    std::pmr::vector<T>& items() { return items_; }
+    stacklist() = default;
+    stacklist(const stacklist&) = delete;
+    stacklist& operator=(const stacklist&) = delete;
+
+    void push_back(const T& item) {
+        if (size_ == capacity_) grow(2 * capacity_);
+        data_[size_++] = item;
+    }
+    void reserve(std::size_t n) {
+        if (n > capacity_) grow(n);
+    }
+    void pop_back() { --size_; }
+    T& back() { return data_[size_ - 1]; }
+    T& operator[](std::size_t i) { return data_[i]; }
+    std::size_t size() const { return size_; }
+    bool empty() const { return size_ == 0; }
+    T* begin() { return data_; }
+    T* end() { return data_ + size_; }
 
 private:
-    alignas(T) std::byte room_[count * sizeof(T)];
-    std::pmr::monotonic_buffer_resource arena_{room_, sizeof room_};
-    std::pmr::vector<T> items_{&arena_};
+    void grow(std::size_t n) {
+        auto bigger = std::make_unique<T[]>(n);
+        std::memcpy(static_cast<void*>(bigger.get()), data_, size_ * sizeof(T));
+        heap_ = std::move(bigger);
+        data_ = heap_.get();
+        capacity_ = n;
+    }
+
+    T room_[count];
+    T* data_ = room_;
+    std::size_t size_ = 0, capacity_ = count;
+    std::unique_ptr<T[]> heap_;
 };
 
 // Deepest nesting of group parts accepted in memory or in a stored list.
@@ -56,7 +86,19 @@ struct output {
 
 // Reads the blob at o, bounded by end, into a new handle (null and no
 // advance when it is not all there, as a trailing blob that was cut off).
-[[nodiscard]] OSErr readblob(const UInt8* base, Size end, Size& o, Handle* out);
+// Inline: a record's reader calls it for every blob.
+[[nodiscard]] inline OSErr readblob(const UInt8* base, Size end, Size& o, Handle* out) {
+    *out = {};
+    if (!base || end - o < 4) return noErr;
+    UInt32 length = loadrec<UInt32>(base + o);
+    if (length > UInt32(end - o - 4)) return noErr;
+    Handle h = NewHandle(Size(length));
+    if (!h) return MemError();
+    if (length) std::memcpy(deref(h), base + o + 4, length);
+    o += 4 + Size(length) + Size(length & 1);
+    *out = h;
+    return noErr;
+}
 [[nodiscard]] inline OSErr readblob(const UInt8* base, Size end, Size& o, hslot* out) {
     Handle h;
     OSErr err = readblob(base, end, o, &h);

@@ -46,19 +46,6 @@ OSErr output::blob(Handle data) { return blob(deref(data), deref(data) ? GetHand
 
 OSErr output::u16(UInt16 v) { return bytes(&v, 2); }
 
-OSErr readblob(const UInt8* base, Size end, Size& o, Handle* out) {
-    *out = {};
-    if (!base || end - o < 4) return noErr;
-    UInt32 length = loadrec<UInt32>(base + o);
-    if (length > UInt32(end - o - 4)) return noErr;
-    Handle h = NewHandle(Size(length));
-    if (!h) return MemError();
-    if (length) std::memcpy(deref(h), base + o + 4, length);
-    o += 4 + Size(length) + Size(length & 1);
-    *out = h;
-    return noErr;
-}
-
 bool skipblob(const UInt8* base, Size end, Size& o) {
     if (!base || end - o < 4) return false;
     UInt32 length = loadrec<UInt32>(base + o);
@@ -212,8 +199,7 @@ OSErr readprops(Handle list) {
     if (!list) return noErr;
     Size count, end;
     if (!listcount(list, sizeof(upropentry), count, end)) return damaged(errrecord);
-    stacklist<upropentry, 16> collected;
-    auto& entries = collected.items();
+    stacklist<upropentry, 16> entries;
     Size o = count * Size(sizeof(upropentry));
     for (Size i = 0; i < count; ++i) {
         upropentry e = loadentry<upropentry>(list, i);
@@ -246,8 +232,7 @@ OSErr readalts(Handle list) {
     }
     Size count, end;
     if (!listcount(list, sizeof(altentry), count, end)) return damaged(errrecord);
-    stacklist<altentry, 16> collected;
-    auto& entries = collected.items();
+    stacklist<altentry, 16> entries;
     Size o = count * Size(sizeof(altentry));
     for (Size i = 0; i < count; ++i) {
         altentry e = loadentry<altentry>(list, i);
@@ -273,8 +258,7 @@ OSErr readitems(Handle items) {
     if (!items) return noErr;
     Size count, end;
     if (!listcount(items, sizeof(itemrec), count, end)) return damaged(errrecord);
-    stacklist<itemrec, 16> collected;
-    auto& made = collected.items();
+    stacklist<itemrec, 16> made;
     auto fail = [&](itemrec& partial, OSErr err) {
         made.push_back(partial);
         for (auto& e : made) {
@@ -319,8 +303,7 @@ OSErr readspots(Handle list, int depth) {
     if (depth > maxdepth) return damaged(errrecord);
     Size count, end;
     if (!listcount(list, spotsize, count, end)) return damaged(errrecord);
-    stacklist<spot, 16> collected;
-    auto& made = collected.items();
+    stacklist<spot, 16> made;
     made.reserve(size_t(count));
     Size o = count * spotsize;
     for (Size i = 0; i < count; ++i) {

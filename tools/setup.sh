@@ -17,7 +17,7 @@ packages=(
   libavformat-dev libavcodec-dev libswscale-dev libswresample-dev
   libpocketsphinx-dev pocketsphinx-en-us
   xvfb x11-apps xdotool xclip imagemagick sox poppler-utils socat netpbm
-  tcl shared-mime-info fondu hfsutils
+  tcl shared-mime-info fondu hfsutils valgrind
   unrtf enscript highlight libtiff-tools pngcheck wv
   liblink-grammar5 link-grammar-dictionaries-en libreoffice-writer-nogui
 )

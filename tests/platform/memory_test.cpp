@@ -103,36 +103,46 @@ TEST(Memory, MungerReplacesSearchesAndDeletes) {
     }
 }
 
-// Small blocks are handed on from disposed handles to new ones of the same
-// size: a cleared handle still reads as zeros, the old handle stays stale,
-// and resizing and appending within and beyond a block's room keep the bytes.
+// Blocks are handed on from disposed handles to new ones of the same size
+// class (exact sizes up to 64 bytes, then classes 64 bytes apart up to 2 KB;
+// larger blocks are not kept): a cleared handle still reads as zeros, also
+// when it is smaller than the block it was given, the old handle stays
+// stale, and resizing and appending within and beyond a block's room keep
+// the bytes.
 TEST(Memory, ReusedBlocksAreClearedAndStaleHandlesStayCaught) {
-    Handle dirty = make(std::string(56, 'x'));
-    DisposeHandle(dirty);
-    Handle cleared = NewHandleClear(56);
-    ASSERT_TRUE(cleared);
-    EXPECT_EQ(std::string(reinterpret_cast<const char*>(deref(cleared)), 56), std::string(56, '\0'));
-    EXPECT_FALSE(IsValidHandle(dirty));
-    EXPECT_EQ(deref(dirty), nullptr);
+    struct reuse {
+        Size disposed, made;
+    };
+    const reuse cases[] = {{56, 56}, {16, 5}, {100, 100}, {128, 70}, {1000, 961}, {2048, 2000}, {2049, 2049}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE("disposed " + std::to_string(c.disposed) + ", made " + std::to_string(c.made));
+        Handle dirty = make(std::string(std::size_t(c.disposed), 'x'));
+        DisposeHandle(dirty);
+        Handle cleared = NewHandleClear(c.made);
+        ASSERT_TRUE(cleared);
+        EXPECT_EQ(text(cleared), std::string(std::size_t(c.made), '\0'));
+        EXPECT_FALSE(IsValidHandle(dirty));
+        EXPECT_EQ(deref(dirty), nullptr);
 
-    SetHandleSize(cleared, 4);
-    EXPECT_EQ(MemError(), noErr);
-    EXPECT_EQ(GetHandleSize(cleared), 4);
-    std::memcpy(deref(cleared), "abcd", 4);
-    SetHandleSize(cleared, 50);  // within the block's room
-    EXPECT_EQ(std::memcmp(deref(cleared), "abcd", 4), 0);
-    SetHandleSize(cleared, 4);
-    EXPECT_EQ(PtrAndHand("efgh", cleared, 4), noErr);
-    EXPECT_EQ(text(cleared), "abcdefgh");
-    const std::string tail(300, 'z');  // beyond it
-    EXPECT_EQ(PtrAndHand(tail.data(), cleared, Size(tail.size())), noErr);
-    EXPECT_EQ(text(cleared), "abcdefgh" + tail);
-    DisposeHandle(cleared);
+        SetHandleSize(cleared, 4);
+        EXPECT_EQ(MemError(), noErr);
+        EXPECT_EQ(GetHandleSize(cleared), 4);
+        std::memcpy(deref(cleared), "abcd", 4);
+        SetHandleSize(cleared, c.made);  // within the block's room
+        EXPECT_EQ(std::memcmp(deref(cleared), "abcd", 4), 0);
+        SetHandleSize(cleared, 4);
+        EXPECT_EQ(PtrAndHand("efgh", cleared, 4), noErr);
+        EXPECT_EQ(text(cleared), "abcdefgh");
+        const std::string tail(std::size_t(c.disposed) + 300, 'z');  // beyond it
+        EXPECT_EQ(PtrAndHand(tail.data(), cleared, Size(tail.size())), noErr);
+        EXPECT_EQ(text(cleared), "abcdefgh" + tail);
+        DisposeHandle(cleared);
 
-    EXPECT_EQ(PtrAndHand("a", cleared, 1), nilHandleErr);
-    EXPECT_EQ(MemError(), nilHandleErr);
-    SetHandleSize(cleared, 10);
-    EXPECT_EQ(MemError(), nilHandleErr);
+        EXPECT_EQ(PtrAndHand("a", cleared, 1), nilHandleErr);
+        EXPECT_EQ(MemError(), nilHandleErr);
+        SetHandleSize(cleared, 10);
+        EXPECT_EQ(MemError(), nilHandleErr);
+    }
 }
 
 TEST(Memory, TheTestingLimitMakesAllocationsFail) {
