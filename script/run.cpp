@@ -404,7 +404,7 @@ OSErr blockrun::builtin(atom* a) {
 // statement, or when memory or the stack is short (the command then reports
 // it); else the index of the atom that ends the statement.
 SInt32 blockrun::getchunk(atom* a) {
-    if (a[1].token < tkfirstchunk || a[1].token > tklastchunk || mainglobals.comdefined[tkget - tkfirstcommand] ||
+    if (a[1].token < tkfirstchunk || a[1].token > tklastchunk || interp().messages.comdefined[tkget - tkfirstcommand] ||
         loadedexternals > 0 || nostack(stackneeded))
         return 0;
     chunkplace place;
