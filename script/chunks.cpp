@@ -661,14 +661,14 @@ bool variablechunkplace(const atom* tokens, const UInt8* text, Handle vars, SInt
     // text, so domestchunkchar's bounds hold).
     const Handle marked = texthandle(held);
     if (numbers[0]) {
-        addcount = 0;
+        interp().chunk.addcount = 0;
         cutdelimited(place->chars, lowbyte(mainglobals.linedel), numbers[0], numbers[0], &start, &end, marked);
-        place->addlines = addcount;
+        place->addlines = interp().chunk.addcount;
     }
     if (numbers[1]) {
-        addcount = 0;
+        interp().chunk.addcount = 0;
         cutdelimited(place->chars, lowbyte(mainglobals.itemdel), numbers[1], numbers[1], &start, &end, marked);
-        place->additems = addcount;
+        place->additems = interp().chunk.addcount;
     }
     if (numbers[2]) cutwords(place->chars, numbers[2], numbers[2], &start, &end, marked);
     if (numbers[3]) cutchars(numbers[3], numbers[3], &start, &end);
