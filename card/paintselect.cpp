@@ -200,7 +200,7 @@ void paste(ScrapRef scrap) {
     mainglobals.pastekind = 312;
     Size size = 0;
     if (GetScrapFlavorSize(scrap, FOUR_CHAR_CODE("PICT"), &size) != noErr || size < 10) return;
-    PicHandle pic = NewHandle(size);
+    const PicHandle pic(NewHandle(size));
     if (!pic) return;
     HandleGuard owned(pic);
     if (GetScrapFlavorData(scrap, FOUR_CHAR_CODE("PICT"), &size, deref(pic)) != noErr) return;

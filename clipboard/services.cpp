@@ -242,7 +242,7 @@ SInt16 servicespictpaste(ScrapRef scrap, SInt16* done) {
     if (!scrap && GetCurrentScrap(&scrap) != noErr) return 1;
     OSStatus status = noErr;
     OSType type = typepict;
-    PicHandle picture = flavorof(scrap, typepict, &status);
+    PicHandle picture(flavorof(scrap, typepict, &status));
     Handle data = picture;
     if (!picture && status == noErr) {
         type = typetiff;

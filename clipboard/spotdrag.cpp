@@ -48,6 +48,8 @@ bool partat(Handle list, SInt32 index, spot* out) {
 }
 
 constexpr UInt32 allowdragflag = 0x10000;
+// The one item of an object drag.
+constexpr DragItemRef objectitem{1};
 constexpr FlavorType objectflavor = FOUR_CHAR_CODE("MDOX");
 constexpr FlavorType pictflavor = FOUR_CHAR_CODE("PICT");
 constexpr FlavorType textflavor = FOUR_CHAR_CODE("TEXT");
@@ -242,7 +244,7 @@ int run(dragcleanup& d, const objread& ref, const EventRecord* event) {
 bool newobjectdrag(dragcleanup& d, const objread& ref) {
     if (NewDrag(&d.drag) != noErr) return false;
     gDrag.dragread = ref;
-    if (AddDragItemFlavor(d.drag, 1, objectflavor, &gDrag.dragread, Size(sizeof(objread)), flavorSenderOnly)) return false;
+    if (AddDragItemFlavor(d.drag, objectitem, objectflavor, &gDrag.dragread, Size(sizeof(objread)), flavorSenderOnly)) return false;
     return SetDragSendProc(d.drag, MySendSpotDataProc, &gDrag.dragread) == noErr;
 }
 
@@ -327,16 +329,16 @@ int PickSpot(const EventRecord* event, const objread* source) {
     if (part.cls == classgraphic && part.alts &&
         (part.style == 100 || part.style == 101 || part.style == 102 || part.style == 104 || part.style == 106 ||
          part.style == 107))
-        (void)AddDragItemFlavor(d.drag, 1, pictflavor, nullptr, 0, flags);
+        (void)AddDragItemFlavor(d.drag, objectitem, pictflavor, nullptr, 0, flags);
     if (part.cls == classfield || (part.cls == classgraphic && part.style == 106)) {
-        (void)AddDragItemFlavor(d.drag, 1, textflavor, nullptr, 0, flags);
-        (void)AddDragItemFlavor(d.drag, 1, stylflavor, nullptr, 0, flags);
+        (void)AddDragItemFlavor(d.drag, objectitem, textflavor, nullptr, 0, flags);
+        (void)AddDragItemFlavor(d.drag, objectitem, stylflavor, nullptr, 0, flags);
     } else if (part.cls == classbutton && part.style >= 200 && part.style <= 202 && spoticonid(part)) {
-        (void)AddDragItemFlavor(d.drag, 1, pictflavor, nullptr, 0, flags);
+        (void)AddDragItemFlavor(d.drag, objectitem, pictflavor, nullptr, 0, flags);
     }
     Rect bounds;
     GetRegionBounds(d.outline, &bounds);
-    (void)SetDragItemBounds(d.drag, 1, &bounds);
+    (void)SetDragItemBounds(d.drag, objectitem, &bounds);
     (void)MakeSpotDragImage(&d.image, &d.imageregion, ref.partlist, ref.partindex);
     if (d.image && d.imageregion) {
         (void)SetDragImage(d.drag, d.image, d.imageregion, Point{0, 0},
@@ -372,10 +374,10 @@ int PickSelectedSpots(const EventRecord* event, const objread* source) {
     if (!WaitMouseMoved(event->where)) return 0;
     ref.kind = objwind;
     if (!newobjectdrag(d, ref)) return 0;
-    (void)AddDragItemFlavor(d.drag, 1, pictflavor, nullptr, 0, promiseflags());
+    (void)AddDragItemFlavor(d.drag, objectitem, pictflavor, nullptr, 0, promiseflags());
     Rect bounds;
     GetRegionBounds(d.outline, &bounds);
-    (void)SetDragItemBounds(d.drag, 1, &bounds);
+    (void)SetDragItemBounds(d.drag, objectitem, &bounds);
     return run(d, ref, event);
 }
 

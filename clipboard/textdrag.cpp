@@ -123,7 +123,7 @@ SInt16 DragText(Point where, bool* moved) {
     if (moved) *moved = true;
 
     if (NewDrag(&held.drag) != noErr) return 0;
-    const DragItemRef item = 1;
+    const DragItemRef item(1);
     std::vector<FlavorType> flavors;
     if (const Handle object = selectedobject(we)) {
         flavors.push_back(WEGetObjectType(object));

@@ -18,7 +18,7 @@ SInt16 lowpict(ConstStr255Param nameornumber, PicHandle* picture) {
     LoadResource(h);
     Handle copy = h;
     if (HandToHand(&copy) != noErr || !copy) return 0;
-    PicHandle pic = copy;
+    const PicHandle pic(copy);
     if (GetHandleSize(copy) >= 10) {
         Rect frame{};
         QDGetPictureBounds(pic, &frame);

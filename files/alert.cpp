@@ -229,7 +229,7 @@ SInt16 showalert(ConstStr255Param message, ConstStr255Param explanation, SInt16 
                 InstallEventLoopTimer(GetMainEventLoop(), EventTimerInterval(timeout), 0, sheetTimer,
                                       reinterpret_cast<void*>(std::uintptr_t(d.id)), &s.timer);
             if (s.timer) {
-                const UInt32 timer = UInt32(s.timer);
+                const UInt32 timer = s.timer.id;
                 SetWindowProperty(GetDialogWindow(d), FOUR_CHAR_CODE("MDOx"), FOUR_CHAR_CODE("timr"), 4, &timer);
             }
             sheets.push_back(s);

@@ -166,7 +166,7 @@ bool buttonlive(DialogRef d, SInt16 item) {
 
 } // namespace
 
-bool listkeys::navigate(unsigned int list, char c) { return navigatelist(ListHandle(list), c); }
+bool listkeys::navigate(ListHandle list, char c) { return navigatelist(list, c); }
 
 void GetMaxRect(WindowRef window, Rect* rect) {
     GetAvailableWindowPositioningBounds(GetMainDevice(), rect);
@@ -443,7 +443,7 @@ SInt16 runlist(asklistrec* request, Handle result) {
     SetListSelectionFlags(list, request->selflags);
     LSetDrawingMode(true, list);
     LActivate(true, list);
-    SetWRefCon(window, SRefCon(list));
+    SetWRefCon(window, SRefCon(list.id));
     ParamText(request->prompt, nullptr, nullptr, nullptr);
     dialogframe::show(d);
     EventTypeSpec wheel{kEventClassMouse, kEventMouseWheelMoved};

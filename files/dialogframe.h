@@ -5,6 +5,7 @@
 #pragma once
 
 #include "platform/dialogs.h"
+#include "platform/lists.h"
 #include "platform/mactypes.h"
 #include "platform/quickdraw.h"
 
@@ -54,7 +55,7 @@ extern SInt16 extensioncount;
 // The keys of the list dialogs: home, end and the page keys scroll, the up
 // and down arrows move the one selection; true when the key was one of them.
 namespace listkeys {
-bool navigate(unsigned int list, char c);
+bool navigate(ListHandle list, char c);
 }
 
 // The part of the list dialogs' filters that is the same: updates (the list
@@ -62,7 +63,7 @@ bool navigate(unsigned int list, char c);
 // local point in *press), the cancel and default keys. 1 when it set the
 // item, 0 when it took the event, -1 for a key it leaves to the caller.
 namespace listdialog {
-int common(DialogRef dialog, EventRecord* event, SInt16* item, Point* press, void (*draw)(DialogRef, unsigned int));
+int common(DialogRef dialog, EventRecord* event, SInt16* item, Point* press, void (*draw)(DialogRef, ListHandle));
 }
 
 // Erases the dialog's port, marks the default button and draws the dialog.

@@ -117,7 +117,7 @@ SInt16 picturefrom(hier* path, atom* atoms, const UInt8* text, Handle vars, SInt
             return putresulttext(resultnosuchpicture);
         }
         DetachResource(found);
-        out->picture = found;
+        out->picture = PicHandle(found);
         return 0;
     }
     if (word == tkclipboard) {
@@ -136,7 +136,7 @@ SInt16 picturefrom(hier* path, atom* atoms, const UInt8* text, Handle vars, SInt
             out->done = true;
             return putresulttext(resultnosuchpicture);
         }
-        out->picture = pic;
+        out->picture = PicHandle(pic);
         return 0;
     }
     // An object: a part whose picture is kept in the project.
@@ -159,7 +159,7 @@ SInt16 picturefrom(hier* path, atom* atoms, const UInt8* text, Handle vars, SInt
         return putresulttext(resultnosuchpicture);
     }
     if (err != noErr) return errnomemory;
-    out->picture = copy;
+    out->picture = PicHandle(copy);
     return 0;
 }
 
@@ -190,7 +190,7 @@ SInt16 comimport(hier* path, atom* atoms, const UInt8* text, Handle vars) {
         GetPort(&saved);
         GrafPtr port{};
         openport(&port);
-        extractclut(picture.get(), clut);
+        extractclut(PicHandle(picture.get()), clut);
         closeport(port);
         SetPort(saved);
     }

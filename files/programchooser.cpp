@@ -194,7 +194,7 @@ SInt16 runanswerprogramX(ConstStr255Param prompt, StringPtr host) {
     ListHandle list = LNew(&view, &bounds, Point{16, SInt16(view.right - view.left)}, nullptr, window, false, false,
                            false, true);
     if (list) {
-        SetWRefCon(window, SRefCon(list));
+        SetWRefCon(window, SRefCon(list.id));
         SetListSelectionFlags(list, lOnlyOne);
         LSetDrawingMode(true, list);
         LActivate(true, list);

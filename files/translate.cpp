@@ -37,7 +37,7 @@ document documentkind(OSType type, const std::string& extension) {
 OSErr readfile(DragRef drag, UInt32 item, std::string* out, document* kind) {
     HFSFlavor file{};
     Size size = sizeof file;
-    if (OSErr err = GetFlavorData(drag, item, flavorTypeHFS, &file, &size, 0)) return err;
+    if (OSErr err = GetFlavorData(drag, DragItemRef(item), flavorTypeHFS, &file, &size, 0)) return err;
     if (size < 17 || size < 17 + file.name[0]) return cantGetFlavorErr;
     FSSpec spec{};
     spec.vRefNum = file.vRefNum;

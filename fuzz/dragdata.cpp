@@ -30,12 +30,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     DragRef drag;
     if (NewDrag(&drag) != noErr) return 0;
     const std::size_t a = size / 3, b = 2 * size / 3;
-    (void)AddDragItemFlavor(drag, 1, FOUR_CHAR_CODE("hfs "), data, Size(a), 0);
-    (void)AddDragItemFlavor(drag, 1, FOUR_CHAR_CODE("TEXT"), data + a, Size(b - a), 0);
+    (void)AddDragItemFlavor(drag, DragItemRef(1), FOUR_CHAR_CODE("hfs "), data, Size(a), 0);
+    (void)AddDragItemFlavor(drag, DragItemRef(1), FOUR_CHAR_CODE("TEXT"), data + a, Size(b - a), 0);
     // An object reference only ever comes from this process: never one of
     // its own size here, which would be taken for a live reference.
     const std::size_t objectbytes = std::min(size - b, sizeof(objread) - 1);
-    (void)AddDragItemFlavor(drag, 2, FOUR_CHAR_CODE("MDOX"), data + b, Size(objectbytes), 0);
+    (void)AddDragItemFlavor(drag, DragItemRef(2), FOUR_CHAR_CODE("MDOX"), data + b, Size(objectbytes), 0);
     DisposeHandle(ListDragFlavors(drag));
     for (SInt16 item = 0; item <= 3; ++item)
         for (FlavorType type : {FOUR_CHAR_CODE("hfs "), FOUR_CHAR_CODE("TEXT"), FOUR_CHAR_CODE("PICT")})

@@ -12,7 +12,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     Rect r{0, 0, 64, 64};
     if (NewGWorld(&world, 32, &r, nullptr, nullptr, 0) == noErr) {
         SetPort(world);
-        DrawPicture(pic, &r);
+        DrawPicture(PicHandle(pic), &r);
         DisposeGWorld(world);
     }
     DisposeHandle(pic);

@@ -609,7 +609,9 @@ SInt16 openfilm(hier* path, atom* atoms, const UInt8* text, Handle vars) {
         Handle room = NewHandle(Size(source.size()));
         if (!room) return errnomemory;
         DisposeHandle(room);
-        if (PtrToHand(source.data(), &pic, Size(source.size())) != noErr) return errnomemory;
+        Handle copy{};
+        if (PtrToHand(source.data(), &copy, Size(source.size())) != noErr) return errnomemory;
+        pic = PicHandle(copy);
         break;
     }
     default: {

@@ -868,7 +868,7 @@ void DrawDialog(DialogRef dialog) {
             drawicon(it);
             break;
         case kPictureDialogItem:
-            if (Handle pic = GetResource(FOUR_CHAR_CODE("PICT"), it.resourceID)) DrawPicture(pic, &it.bounds);
+            if (const PicHandle pic{GetResource(FOUR_CHAR_CODE("PICT"), it.resourceID)}) DrawPicture(pic, &it.bounds);
             break;
         default:
             break;

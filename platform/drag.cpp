@@ -612,11 +612,12 @@ int runhostdrops() {
         if (!over) continue;
         DragRef ref;
         if (NewDrag(&ref)) continue;
-        DragItemRef item = 1;
+        // Items 1, 2 ...: each file, then the text.
+        UInt32 item = 1;
         for (const std::string& path : drop.paths) {
             HFSFlavor file;
             if (!hfsflavor(path, &file)) continue;
-            (void)AddDragItemFlavor(ref, item++, flavorTypeHFS, &file, Size(sizeof file), 0);
+            (void)AddDragItemFlavor(ref, DragItemRef(item++), flavorTypeHFS, &file, Size(sizeof file), 0);
         }
         if (!drop.text.empty()) {
             std::string roman;
@@ -627,8 +628,8 @@ int runhostdrops() {
                 lines.push_back(roman[i] == '\n' ? '\r' : roman[i]);
             }
             const std::u16string wide = utf16of(drop.text);
-            (void)AddDragItemFlavor(ref, item, FOUR_CHAR_CODE("TEXT"), lines.data(), Size(lines.size()), 0);
-            (void)AddDragItemFlavor(ref, item, FOUR_CHAR_CODE("utxt"), wide.data(), Size(wide.size() * 2), 0);
+            (void)AddDragItemFlavor(ref, DragItemRef(item), FOUR_CHAR_CODE("TEXT"), lines.data(), Size(lines.size()), 0);
+            (void)AddDragItemFlavor(ref, DragItemRef(item), FOUR_CHAR_CODE("utxt"), wide.data(), Size(wide.size() * 2), 0);
             ++item;
         }
         drag* d = find(ref);

@@ -26,7 +26,9 @@ struct EventRecord;
 // kind of platform/slottable.h id, issued from 0x6E001).
 struct DragKind;
 using DragRef = SlotId<DragKind>;
-using DragItemRef = UInt32;
+// An item of a drag, named by the sender (a 32-bit id of its own kind).
+struct DragItemKind;
+using DragItemRef = SlotId<DragItemKind>;
 using FlavorType = FourCharCode;
 using FlavorFlags = UInt32;
 using DragAttributes = UInt32;

@@ -12,8 +12,8 @@
 
 namespace {
 
-constexpr EventTargetRef applicationtarget = 1;
-constexpr EventLoopRef mainloop = 1;
+constexpr EventTargetRef applicationtarget{1};
+constexpr EventLoopRef mainloop{1};
 
 struct Parameter {
     EventParamType type;
@@ -52,33 +52,27 @@ struct Timer {
 
 struct State {
     std::unordered_map<EventRef, EventObject> events;
-    EventRef nextevent = 1;
+    EventRef nextevent{1};
     std::unordered_map<EventHandlerRef, Handler> handlers;
     // The handlers of each target, in install order, so that a dispatch and a
     // dropped target look only at their own.
     std::unordered_map<EventTargetRef, std::vector<EventHandlerRef>> bytarget;
-    EventHandlerRef nexthandler = 1;
+    EventHandlerRef nexthandler{1};
     UInt64 nextorder = 0;
     // Targets of windows, controls and menus by (kind, id), and their parents.
     std::map<std::pair<int, UInt32>, EventTargetRef> targets;
     std::unordered_map<EventTargetRef, std::pair<int, UInt32>> keys;  // the other way round
     std::unordered_map<EventTargetRef, EventTargetRef> parents;
-    EventTargetRef nexttarget = applicationtarget + 1;
+    EventTargetRef nexttarget{applicationtarget.id + 1};
     std::unordered_map<EventHandlerCallRef, Dispatch*> calls;
-    EventHandlerCallRef nextcall = 1;
+    EventHandlerCallRef nextcall{1};
     std::unordered_map<EventLoopTimerRef, Timer> timers;
-    EventLoopTimerRef nexttimer = 1;
+    EventLoopTimerRef nexttimer{1};
 };
 
 State& state() {
     static State s;
     return s;
-}
-
-template <class Id> Id issue(Id& next) {
-    Id id = next++;
-    if (next == 0) next = 1;
-    return id;
 }
 
 EventObject* eventof(EventRef e) {
@@ -89,9 +83,9 @@ EventObject* eventof(EventRef e) {
 EventTargetRef targetfor(int kind, UInt32 id) {
     if (!id) return 0;
     State& s = state();
-    auto [it, fresh] = s.targets.try_emplace({kind, id}, 0);
+    auto [it, fresh] = s.targets.try_emplace({kind, id}, EventTargetRef());
     if (fresh) {
-        it->second = issue(s.nexttarget);
+        it->second = issueid(s.nexttarget);
         s.parents[it->second] = applicationtarget;
         s.keys[it->second] = {kind, id};
     }
@@ -124,7 +118,7 @@ OSStatus run(Dispatch& d, EventRef event) {
         auto it = s.handlers.find(d.chain[d.position]);
         if (it == s.handlers.end()) continue;  // removed meanwhile
         Handler h = it->second;
-        EventHandlerCallRef call = issue(s.nextcall);
+        EventHandlerCallRef call = issueid(s.nextcall);
         s.calls[call] = &d;
         d.passedon = false;
         OSStatus result = h.proc ? h.proc(call, event, h.userdata) : eventNotHandledErr;
@@ -163,7 +157,7 @@ OSStatus CreateEvent(const void*, UInt32 inClassID, UInt32 inKind, EventTime inW
                      EventRef* outEvent) {
     if (!outEvent) return paramErr;
     State& s = state();
-    EventRef ref = issue(s.nextevent);
+    EventRef ref = issueid(s.nextevent);
     s.events[ref] = EventObject{inClassID, inKind, inWhen != 0 ? inWhen : GetCurrentEventTime(), 1, {}};
     *outEvent = ref;
     return noErr;
@@ -237,7 +231,7 @@ OSStatus InstallEventHandler(EventTargetRef inTarget, EventHandlerUPP inHandler,
     State& s = state();
     bool known = inTarget == applicationtarget || s.parents.count(inTarget);
     if (!known || !inHandler || (inNumTypes && !inList)) return paramErr;
-    EventHandlerRef ref = issue(s.nexthandler);
+    EventHandlerRef ref = issueid(s.nexthandler);
     s.handlers[ref] = Handler{inTarget, inHandler, inUserData, std::vector<EventTypeSpec>(inList, inList + inNumTypes),
                               s.nextorder++};
     s.bytarget[inTarget].push_back(ref);
@@ -363,7 +357,7 @@ OSStatus InstallEventLoopTimer(EventLoopRef inEventLoop, EventTimerInterval inFi
                                EventLoopTimerRef* outTimer) {
     if (inEventLoop != mainloop || !inTimerProc || !outTimer) return paramErr;
     State& s = state();
-    EventLoopTimerRef ref = issue(s.nexttimer);
+    EventLoopTimerRef ref = issueid(s.nexttimer);
     s.timers[ref] = Timer{inTimerProc, inTimerData, inInterval > 0 ? inInterval : 0, 0};
     schedule(ref, inFireDelay < 0 ? -1 : inFireDelay);
     *outTimer = ref;

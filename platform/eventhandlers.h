@@ -13,16 +13,26 @@
 #include "platform/controls.h"
 #include "platform/events.h"
 #include "platform/menus.h"
+#include "platform/slottable.h"
 #include "platform/windows.h"
 
 // References are 32-bit ids (0 = none), so that records of fixed layout can
-// hold them.
-using EventRef = UInt32;
-using EventHandlerRef = UInt32;
-using EventHandlerCallRef = UInt32;
-using EventTargetRef = UInt32;
-using EventLoopRef = UInt32;
-using EventLoopTimerRef = UInt32;
+// hold them; each kind its own type (platform/slottable.h), so an event does
+// not pass where a handler or a target is wanted. Each kind's ids are issued
+// one after another and come back only after the whole 32-bit range, so a
+// removed handler, a released event or a removed timer stays refused.
+struct EventRefKind;
+struct EventHandlerRefKind;
+struct EventHandlerCallRefKind;
+struct EventTargetRefKind;
+struct EventLoopRefKind;
+struct EventLoopTimerRefKind;
+using EventRef = SlotId<EventRefKind>;
+using EventHandlerRef = SlotId<EventHandlerRefKind>;
+using EventHandlerCallRef = SlotId<EventHandlerCallRefKind>;
+using EventTargetRef = SlotId<EventTargetRefKind>;
+using EventLoopRef = SlotId<EventLoopRefKind>;
+using EventLoopTimerRef = SlotId<EventLoopTimerRefKind>;
 using EventTime = double;          // seconds of up-time
 using EventTimerInterval = double; // seconds
 using EventAttributes = UInt32;

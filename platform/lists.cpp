@@ -142,52 +142,24 @@ struct listrec {
     }
 };
 
-// The table of lists: an id is the slot's index + 1 in the low 20 bits and
-// the slot's generation in the high 12. A slot whose generation would wrap
-// is retired, so an id once disposed of never names a list again.
-constexpr UInt32 indexbits = 20;
-constexpr UInt32 indexmask = (1u << indexbits) - 1;
-constexpr UInt32 maxgeneration = (1u << (32 - indexbits)) - 1;
-
-struct slot {
-    std::unique_ptr<listrec> list;
-    UInt32 generation = 1;
-};
-std::vector<slot> slots;
-std::vector<UInt32> freeslots;
+// The table of lists: ids from 0x100001 upward, stale once the list is
+// disposed (platform/slottable.h). A list keeps its address while the table
+// grows.
+slots::IdTable<ListHandle, std::unique_ptr<listrec>>& lists() {
+    static slots::IdTable<ListHandle, std::unique_ptr<listrec>> table(0x100001);
+    return table;
+}
 std::unordered_map<ControlRef, ListHandle> barowners;
 
 listrec* find(ListHandle id) {
-    UInt32 index = id & indexmask;
-    if (index == 0 || index > slots.size()) return nullptr;
-    slot& s = slots[index - 1];
-    return s.list && s.generation == (id >> indexbits) ? s.list.get() : nullptr;
+    std::unique_ptr<listrec>* l = lists().find(id);
+    return l ? l->get() : nullptr;
 }
 
-ListHandle issue(std::unique_ptr<listrec> list) {
-    UInt32 index;
-    if (!freeslots.empty()) {
-        index = freeslots.back();
-        freeslots.pop_back();
-    } else {
-        if (slots.size() >= indexmask) return 0;
-        slots.emplace_back();
-        index = UInt32(slots.size());
-    }
-    slot& s = slots[index - 1];
-    s.list = std::move(list);
-    return (s.generation << indexbits) | index;
-}
+// The null id when the table is full.
+ListHandle issue(std::unique_ptr<listrec> list) { return lists().add(std::move(list)); }
 
-void release(ListHandle id) {
-    UInt32 index = id & indexmask;
-    slot& s = slots[index - 1];
-    s.list.reset();
-    if (s.generation < maxgeneration) {
-        ++s.generation;
-        freeslots.push_back(index);
-    }
-}
+void release(ListHandle id) { lists().remove(id); }
 
 SInt32 celllength(const listrec& l, std::size_t i) { return l.starts[i + 1] - l.starts[i]; }
 

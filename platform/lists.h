@@ -4,8 +4,9 @@
 // detection, type-ahead search and optional scroll bars of the Control
 // Manager at its right and bottom edges.
 //
-// A list is a 32-bit id with a generation (ListHandle): a disposed list's id
-// never names another list, and every call given a stale or unknown id does
+// A list is a 32-bit id of its own kind (ListHandle, platform/slottable.h;
+// ids from 0x100001 upward): a disposed list's id is refused until the whole
+// range has been issued, and every call given a stale or unknown id does
 // nothing (or answers false, 0, an empty cell).
 //
 // A cell is a column h and a row v, counting from 0, both 32-bit so that a
@@ -20,7 +21,8 @@
 #include <span>
 #include <vector>
 
-using ListHandle = UInt32;
+struct ListKind;
+using ListHandle = SlotId<ListKind>;
 using ListRef = ListHandle;
 struct Cell {
     SInt32 v = 0;

@@ -61,6 +61,23 @@ struct __attribute__((packed, aligned(2))) Handle {
 };
 static_assert(sizeof(Handle) == 4 && alignof(Handle) == 2);
 
+// A handle whose block holds one kind of thing (a picture ...), so that one
+// kind does not pass where another is wanted. It passes where any handle is
+// wanted (the memory manager's calls take a Handle); a Handle becomes one only
+// explicitly (PicHandle(h)), where the caller knows what the block holds. The
+// same four bytes and alignment as a Handle, so records of fixed layout hold
+// one in its place.
+template <class Kind> struct __attribute__((packed, aligned(2))) TypedHandle {
+    std::uint32_t id = 0;
+    constexpr TypedHandle() = default;
+    constexpr TypedHandle(std::nullptr_t) {}
+    constexpr explicit TypedHandle(std::uint32_t value) : id(value) {}
+    constexpr explicit TypedHandle(Handle h) : id(h.id) {}
+    constexpr operator Handle() const { return Handle(id); }
+    constexpr explicit operator bool() const { return id != 0; }
+    friend constexpr bool operator==(TypedHandle, TypedHandle) = default;
+};
+
 struct Point {
     SInt16 v;
     SInt16 h;

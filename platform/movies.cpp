@@ -44,7 +44,7 @@ std::map<ComponentInstance, Component>& components() {
     static std::map<ComponentInstance, Component> table;
     return table;
 }
-ComponentInstance lastinstance = 0x70000;
+ComponentInstance lastinstance{0x70000};
 
 constexpr OSType T(const char (&s)[5]) {
     return FOUR_CHAR_CODE(s);
@@ -194,7 +194,10 @@ OSErr picturefrom(const images::PixelBuffer& image, PicHandle* picture) {
     bits.mode = srcCopy;
     qd::PictWriter writer(frame);
     writer.bits(bits);
-    return newhandle(writer.finish(), picture);
+    Handle made{};
+    const OSErr err = newhandle(writer.finish(), &made);
+    *picture = PicHandle(made);
+    return err;
 }
 
 // The picture drawn at its frame's size, opaque.
@@ -266,11 +269,11 @@ ComponentInstance OpenDefaultComponent(OSType componentType, OSType componentSub
     else
         return 0;
     do {
-        ++lastinstance;
-    } while (lastinstance == 0 || components().count(lastinstance));
+        lastinstance = ComponentInstance(lastinstance.id + 1);
+    } while (!lastinstance || components().count(lastinstance));
     components().emplace(
         lastinstance,
-        Component{kind, componentSubType, Handle{}, false, {}, Handle{}, false, {}, Handle{}});
+        Component{kind, componentSubType, Handle{}, false, {}, PicHandle{}, false, {}, Handle{}});
     return lastinstance;
 }
 
@@ -346,7 +349,11 @@ OSErr importpicture(GraphicsImportComponent ci, PicHandle* picture, ImageDescrip
         if (description)
             *description = ImageDescription{c->subtype, SInt16(frame.right - frame.left),
                                             SInt16(frame.bottom - frame.top), 32};
-        return picture ? PtrToHand(data.data(), picture, Size(data.size())) : OSErr(noErr);
+        if (!picture) return noErr;
+        Handle copy{};
+        const OSErr err = PtrToHand(data.data(), &copy, Size(data.size()));
+        *picture = PicHandle(copy);
+        return err;
     }
     images::PixelBuffer image;
     if (OSErr err = decode(*c, bytes, image)) return err;

@@ -9,12 +9,14 @@
 
 #include "platform/mactypes.h"
 #include "platform/refs.h"
+#include "platform/slottable.h"
 
 struct FSSpec;
 
 // An open component (importer, exporter, note allocator, tune player ...),
-// named by a 32-bit id (0 = none).
-using ComponentInstance = UInt32;
+// named by a 32-bit id of its own kind (0 = none; platform/slottable.h).
+struct ComponentInstanceKind;
+using ComponentInstance = SlotId<ComponentInstanceKind>;
 using GraphicsImportComponent = ComponentInstance;
 using GraphicsExportComponent = ComponentInstance;
 

@@ -101,19 +101,42 @@ state& st() {
     return s;
 }
 
+// The id kind of each kind of object, so that one kind's id finds only that
+// kind.
+template <class T> struct refof;
+template <> struct refof<session> { using type = PMPrintSession; };
+template <> struct refof<pageformat> { using type = PMPageFormat; };
+template <> struct refof<printsettings> { using type = PMPrintSettings; };
+template <class T> using ref = typename refof<T>::type;
+
 template <class T>
-T* find(UInt32 id) {
-    auto it = st().objects.find(id);
+T* find(ref<T> id) {
+    auto it = st().objects.find(id.id);
     return it == st().objects.end() ? nullptr : std::get_if<T>(&it->second);
 }
 
 template <class T>
-UInt32 make(T value) {
+ref<T> make(T value) {
     state& s = st();
     while (s.objects.count(++s.next) || s.next == 0) {
     }
     s.objects.emplace(s.next, object(std::move(value)));
-    return s.next;
+    return ref<T>(s.next);
+}
+
+// Releases an object of the kind T; noErr for 0.
+template <class T>
+OSStatus release(ref<T> object) {
+    if (!object) return noErr;
+    auto it = st().objects.find(object.id);
+    if (it == st().objects.end() || !std::holds_alternative<T>(it->second)) return kPMInvalidParameter;
+    if (session* s = std::get_if<session>(&it->second); s && s->doc) {
+        if (s->doc->port) DisposeGWorld(s->doc->port);
+        if (s->doc->cr) cairo_destroy(s->doc->cr);
+        if (s->doc->surface) cairo_surface_destroy(s->doc->surface);
+    }
+    st().objects.erase(it);
+    return noErr;
 }
 
 // --- the print system ------------------------------------------------------
@@ -341,18 +364,9 @@ OSStatus PMCreateSession(PMPrintSession* out) {
     return noErr;
 }
 
-OSStatus PMRelease(UInt32 object) {
-    if (!object) return noErr;
-    auto it = st().objects.find(object);
-    if (it == st().objects.end()) return kPMInvalidParameter;
-    if (session* s = std::get_if<session>(&it->second); s && s->doc) {
-        if (s->doc->port) DisposeGWorld(s->doc->port);
-        if (s->doc->cr) cairo_destroy(s->doc->cr);
-        if (s->doc->surface) cairo_surface_destroy(s->doc->surface);
-    }
-    st().objects.erase(it);
-    return noErr;
-}
+OSStatus PMRelease(PMPrintSession object) { return release<session>(object); }
+OSStatus PMRelease(PMPageFormat object) { return release<pageformat>(object); }
+OSStatus PMRelease(PMPrintSettings object) { return release<printsettings>(object); }
 
 OSStatus PMSessionError(PMPrintSession id) {
     session* s = find<session>(id);
@@ -785,7 +799,7 @@ OSStatus PMSessionGetCurrentPrinter(PMPrintSession id, PMPrinter* printer) {
             *printer = key;
             return noErr;
         }
-    const PMPrinter key = PMPrinter(0x9000 + ids.size());
+    const PMPrinter key = PMPrinter(UInt32(0x9000 + ids.size()));
     ids.emplace(key, cur->name);
     *printer = key;
     return noErr;

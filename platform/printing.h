@@ -15,16 +15,22 @@
 
 #include "platform/mactypes.h"
 #include "platform/refs.h"
+#include "platform/slottable.h"
 
 #include <string>
 #include <vector>
 
-// A printing session, its page format and its print settings, each named by
-// a 32-bit id (0 = none).
-using PMPrintSession = UInt32;
-using PMPageFormat = UInt32;
-using PMPrintSettings = UInt32;
-using PMPrinter = UInt32;
+// A printing session, its page format, its print settings and a printer,
+// each named by a 32-bit id of its own kind (0 = none): a page format does not
+// pass where print settings are wanted, and a released object stays refused.
+struct PMPrintSessionKind;
+struct PMPageFormatKind;
+struct PMPrintSettingsKind;
+struct PMPrinterKind;
+using PMPrintSession = SlotId<PMPrintSessionKind>;
+using PMPageFormat = SlotId<PMPageFormatKind>;
+using PMPrintSettings = SlotId<PMPrintSettingsKind>;
+using PMPrinter = SlotId<PMPrinterKind>;
 
 enum : OSStatus {
     kPMCancel = 128,
@@ -45,8 +51,10 @@ struct PMRect {
 
 // --- sessions --------------------------------------------------------------
 [[nodiscard]] OSStatus PMCreateSession(PMPrintSession* session);
-// Releases one object of any kind (session, page format, settings); noErr for 0.
-OSStatus PMRelease(UInt32 object);
+// Releases a session, a page format or print settings; noErr for 0.
+OSStatus PMRelease(PMPrintSession object);
+OSStatus PMRelease(PMPageFormat object);
+OSStatus PMRelease(PMPrintSettings object);
 [[nodiscard]] OSStatus PMSessionError(PMPrintSession session);
 [[nodiscard]] OSStatus PMSessionSetError(PMPrintSession session, OSStatus error);
 // Where the next document goes: a printer, a file (path: a POSIX path of a

@@ -11,7 +11,10 @@
 
 // Handles by what their blocks hold.
 using RgnHandle = Handle;
-using PicHandle = Handle;
+// A picture (its block the picture data as stored in files).
+struct PictureKind;
+using PicHandle = TypedHandle<PictureKind>;
+static_assert(sizeof(PicHandle) == 4 && alignof(PicHandle) == 2);
 using PolyHandle = Handle;
 using CTabHandle = Handle;
 using PixMapHandle = Handle;
@@ -43,8 +46,9 @@ struct MenuKind;
 using MenuRef = SlotId<MenuKind>;
 using MenuHandle = MenuRef;
 
-// An inline-input document, named by a 32-bit id (0 = none).
-using TSMDocumentID = UInt32;
+// An inline-input document, named by a 32-bit id of its own kind (0 = none).
+struct TSMDocumentKind;
+using TSMDocumentID = SlotId<TSMDocumentKind>;
 
 // A control (scroll bar, button ...) of a window, named by a 32-bit id (0 = none;
 // ids from 0x5C001 upward, stale once the control is disposed).

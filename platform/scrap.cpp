@@ -124,7 +124,7 @@ std::string foreignfiles(velhost::Host& host, const std::vector<std::string>& ty
 
 // A picture as PNG, drawn at its frame's size; empty when it cannot be.
 std::string pngofpicture(const std::vector<UInt8>& picture) {
-    Handle pic = NewHandle(Size(picture.size()));
+    const PicHandle pic(NewHandle(Size(picture.size())));
     if (!pic) return {};
     std::memcpy(deref(pic), picture.data(), picture.size());
     Handle out = NewHandle(0);

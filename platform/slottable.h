@@ -44,6 +44,15 @@ template <class Kind> struct std::hash<SlotId<Kind>> {
     std::size_t operator()(SlotId<Kind> r) const noexcept { return std::hash<std::uint32_t>()(r.id); }
 };
 
+// Issues the id at cursor and moves the cursor on, past 2^32 - 1 back to 1:
+// for kinds kept in a map of their own, whose ids follow the rule above
+// without a slot table.
+template <class Kind> constexpr SlotId<Kind> issueid(SlotId<Kind>& cursor) {
+    const SlotId<Kind> id = cursor.id ? cursor : SlotId<Kind>(1);
+    cursor = SlotId<Kind>(id.id == UINT32_MAX ? 1 : id.id + 1);
+    return id;
+}
+
 namespace slots {
 
 // The slots and the cursor. Slot is any struct with a `std::uint32_t liveid`

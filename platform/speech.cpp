@@ -76,7 +76,7 @@ struct channel {
     SndChannelPtr sound = nullptr;
 };
 std::map<SpeechChannel, channel> channels;
-SpeechChannel nextchannel = 1;
+SpeechChannel nextchannel{1};
 
 channel* findchannel(SpeechChannel id) {
     auto it = channels.find(id);
@@ -144,8 +144,7 @@ OSErr NewSpeechChannel(const VoiceSpec* voice, SpeechChannel* id) {
     if (OSErr err = GetVoiceDescription(voice ? voice : &first, &info)) return err;
     channel c;
     c.identifier = info.identifier;
-    if (nextchannel == 0) nextchannel = 1;
-    *id = nextchannel++;
+    *id = issueid(nextchannel);
     channels[*id] = c;
     return noErr;
 }
@@ -281,16 +280,18 @@ struct languagemodel {
     std::vector<std::string> phrases;
 };
 
-std::map<UInt32, recogsystem> systems;
-std::map<UInt32, recognizer> recognizers;
-std::map<UInt32, languagemodel> models;
+std::map<SRRecognitionSystem, recogsystem> systems;
+std::map<SRRecognizer, recognizer> recognizers;
+std::map<SRLanguageModel, languagemodel> models;
 UInt32 nextobject = 1;
 std::vector<std::string> pending;  // heard while feeding, sent by SRIdle
-std::map<UInt32, std::string> results;  // result objects: the text heard
+std::map<SRRecognitionResult, std::string> results;  // result objects: the text heard
 
-UInt32 newobject() {
+// Systems, recognizers, language models and results take their ids from one
+// count, each as an id of its own kind.
+template <class Id> Id newobject() {
     if (nextobject == 0) nextobject = 1;
-    return nextobject++;
+    return Id(nextobject++);
 }
 
 std::string modeldir() {
@@ -531,7 +532,7 @@ OSErr SROpenRecognitionSystem(SRRecognitionSystem* system) {
         cmd_ln_free_r(config);
         return kSRNotAvailable;
     }
-    *system = newobject();
+    *system = newobject<SRRecognitionSystem>();
     systems[*system] = {decoder, config};
     return noErr;
 }
@@ -552,7 +553,7 @@ OSErr SRCloseRecognitionSystem(SRRecognitionSystem system) {
 OSErr SRNewRecognizer(SRRecognitionSystem system, SRRecognizer* id) {
     *id = 0;
     if (!systems.count(system)) return kSRBadParameter;
-    *id = newobject();
+    *id = newobject<SRRecognizer>();
     recognizers[*id].system = system;
     return noErr;
 }
@@ -560,7 +561,7 @@ OSErr SRNewRecognizer(SRRecognitionSystem system, SRRecognizer* id) {
 OSErr SRNewLanguageModel(SRRecognitionSystem system, SRLanguageModel* model, const std::string& name) {
     *model = 0;
     if (!systems.count(system)) return kSRBadParameter;
-    *model = newobject();
+    *model = newobject<SRLanguageModel>();
     models[*model].name = name;
     return noErr;
 }
@@ -601,8 +602,11 @@ OSErr SRGetLanguageModelPhrases(SRRecognizer id, std::vector<std::string>* phras
     return noErr;
 }
 
-OSErr SRReleaseObject(UInt32 object) {
-    if (models.erase(object) || results.erase(object)) return noErr;
+OSErr SRReleaseObject(SRLanguageModel object) { return models.erase(object) ? OSErr(noErr) : OSErr(kSRBadParameter); }
+
+OSErr SRReleaseObject(SRRecognitionResult object) { return results.erase(object) ? OSErr(noErr) : OSErr(kSRBadParameter); }
+
+OSErr SRReleaseObject(SRRecognizer object) {
     auto r = recognizers.find(object);
     if (r == recognizers.end()) return kSRBadParameter;
     if (r->second.listening) (void)SRStopListening(object);  // it stops before it goes
@@ -659,7 +663,7 @@ void SRFeedSamples(const short* samples, Size count) {
     if (recognizer* r = listener()) feed(*r, samples, count);
 }
 
-OSErr SRSetProperty(UInt32 object, OSType property, const void* data, Size size) {
+OSErr SRSetProperty(SRRecognitionSystem object, OSType property, const void* data, Size size) {
     auto it = systems.find(object);
     if (it == systems.end() || property != kSRFeedbackAndListeningModes || !data || size != Size(sizeof(SInt16)))
         return kSRBadParameter;
@@ -670,13 +674,16 @@ OSErr SRSetProperty(UInt32 object, OSType property, const void* data, Size size)
     return noErr;
 }
 
-OSErr SRGetProperty(UInt32 object, OSType property, void* data, Size* size) {
-    if (auto it = systems.find(object); it != systems.end() && property == kSRFeedbackAndListeningModes && size) {
-        if (*size < Size(sizeof(SInt16))) return kSRBadParameter;
-        std::memcpy(data, &it->second.modes, sizeof(SInt16));
-        *size = sizeof(SInt16);
-        return noErr;
-    }
+OSErr SRGetProperty(SRRecognitionSystem object, OSType property, void* data, Size* size) {
+    auto it = systems.find(object);
+    if (it == systems.end() || property != kSRFeedbackAndListeningModes || !size || *size < Size(sizeof(SInt16)))
+        return kSRBadParameter;
+    std::memcpy(data, &it->second.modes, sizeof(SInt16));
+    *size = sizeof(SInt16);
+    return noErr;
+}
+
+OSErr SRGetProperty(SRRecognitionResult object, OSType property, void* data, Size* size) {
     auto r = results.find(object);
     if (r == results.end() || property != kSRTEXTFormat || !size || *size < 0) return kSRBadParameter;
     const Size n = std::min<Size>(*size, Size(r->second.size()));
@@ -699,7 +706,7 @@ void SRIdle() {
     std::vector<std::string> heard;
     heard.swap(pending);
     for (const std::string& phrase : heard) {
-        const SRRecognitionResult result = newobject();
+        const auto result = newobject<SRRecognitionResult>();
         results[result] = phrase;
         AppleEvent event{}, reply{};
         const SInt16 status = 0;

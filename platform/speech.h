@@ -19,7 +19,8 @@
 #include <string>
 #include <vector>
 
-using SRLanguageModel = UInt32;
+struct SRLanguageModelKind;
+using SRLanguageModel = SlotId<SRLanguageModelKind>;
 
 struct VoiceSpec {
     OSType creator = 0;
@@ -97,8 +98,9 @@ int samplerate();
 [[nodiscard]] OSErr SRSetLanguageModel(SRRecognizer recognizer, SRLanguageModel model);
 // The phrases of the recognizer's model, in order.
 [[nodiscard]] OSErr SRGetLanguageModelPhrases(SRRecognizer recognizer, std::vector<std::string>* phrases);
-// Releases a recognizer or a language model.
-[[nodiscard]] OSErr SRReleaseObject(UInt32 object);
+// Releases a recognizer, a language model or a result (declared below).
+[[nodiscard]] OSErr SRReleaseObject(SRRecognizer object);
+[[nodiscard]] OSErr SRReleaseObject(SRLanguageModel object);
 // Opens the capture device at 16 kHz and listens; kSRAlreadyListening.
 [[nodiscard]] OSErr SRStartListening(SRRecognizer recognizer);
 // kSRNotListening when it was not listening.
@@ -106,7 +108,9 @@ int samplerate();
 // Status bits: 1 idle, 2 searching (speech under way), 4 waiting for speech.
 [[nodiscard]] OSErr SRGetRecognizerStatus(SRRecognizer recognizer, UInt32* status);
 // A phrase heard whole: the result object that the speech-done event carries.
-using SRRecognitionResult = UInt32;
+struct SRRecognitionResultKind;
+using SRRecognitionResult = SlotId<SRRecognitionResultKind>;
+[[nodiscard]] OSErr SRReleaseObject(SRRecognitionResult object);
 
 // The speech-done event: its status ('ksst', a short, 0 when a phrase was
 // heard) and its result ('kspr', of type 'tspr': the result object's id).
@@ -137,10 +141,11 @@ enum : SInt16 { kNoFeedbackNoListenModes = 0, kNoFeedbackHasListenModes = 1, kHa
 // the bytes copied on return (a longer value is cut to the room): a result's
 // text (kSRTEXTFormat), a system's modes (kSRFeedbackAndListeningModes).
 // kSRBadParameter for an unknown object or property.
-[[nodiscard]] OSErr SRGetProperty(UInt32 object, OSType property, void* data, Size* size);
+[[nodiscard]] OSErr SRGetProperty(SRRecognitionSystem object, OSType property, void* data, Size* size);
+[[nodiscard]] OSErr SRGetProperty(SRRecognitionResult object, OSType property, void* data, Size* size);
 // Sets a property: a system's modes (a short of 0, 1 or 2; they apply from
 // the next SRStartListening). kSRBadParameter for anything else.
-[[nodiscard]] OSErr SRSetProperty(UInt32 object, OSType property, const void* data, Size size);
+[[nodiscard]] OSErr SRSetProperty(SRRecognitionSystem object, OSType property, const void* data, Size size);
 // Reads what was captured since the last call; each phrase heard whole
 // becomes a result object sent as the speech-done event through
 // AEDispatchEvent. The handler releases the result (SRReleaseObject); one

@@ -3,7 +3,13 @@
 #pragma once
 
 #include "platform/mactypes.h"
+#include "platform/slottable.h"
 
-using SpeechChannel = UInt32;
-using SRRecognitionSystem = UInt32;
-using SRRecognizer = UInt32;
+// Each its own kind of id (platform/slottable.h): a recognizer does not pass
+// where a recognition system is wanted.
+struct SpeechChannelKind;
+struct SRRecognitionSystemKind;
+struct SRRecognizerKind;
+using SpeechChannel = SlotId<SpeechChannelKind>;
+using SRRecognitionSystem = SlotId<SRRecognitionSystemKind>;
+using SRRecognizer = SlotId<SRRecognizerKind>;

@@ -26,8 +26,8 @@ struct document {
 
 struct services {
     std::map<TSMDocumentID, document> live;
-    TSMDocumentID next = 0;
-    TSMDocumentID active = 0;
+    TSMDocumentID next{1};
+    TSMDocumentID active{};
 };
 
 services& state() {
@@ -82,11 +82,12 @@ OSErr NewTSMDocument(SInt16 interfaceCount, const OSType* interfaceTypes, TSMDoc
                      SInt32 refcon) {
     if (!document || interfaceCount < 1 || !interfaceTypes) return paramErr;
     services& s = state();
+    TSMDocumentID id;
     do {
-        if (++s.next == 0) ++s.next;
-    } while (s.live.count(s.next));
-    s.live[s.next].refcon = refcon;
-    *document = s.next;
+        id = issueid(s.next);
+    } while (s.live.count(id));
+    s.live[id].refcon = refcon;
+    *document = id;
     return noErr;
 }
 

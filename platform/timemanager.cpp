@@ -18,7 +18,7 @@ struct Timer {
 
 struct Scheduler {
     std::unordered_map<veltimers::Id, Timer> timers;
-    veltimers::Id nextid = 1;
+    veltimers::Id nextid{1};
     UInt64 nextorder = 0;
     // Tasks of InsTime with the scheduler entry of their current priming.
     std::unordered_map<TMTask*, veltimers::Id> tasks;
@@ -90,8 +90,7 @@ namespace veltimers {
 
 Id schedule(AbsoluteTime due, std::function<void()> fire) {
     Scheduler& s = scheduler();
-    Id id = s.nextid++;
-    if (s.nextid == 0) s.nextid = 1;
+    const Id id = issueid(s.nextid);
     s.timers.emplace(id, Timer{due, s.nextorder++, std::move(fire)});
     return id;
 }

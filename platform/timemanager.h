@@ -9,6 +9,7 @@
 #include "platform/clock.h"  // TickCount, Delay
 
 #include "platform/mactypes.h"
+#include "platform/slottable.h"
 
 #include <functional>
 #include <optional>
@@ -47,8 +48,10 @@ void RmvTime(TMTask* task);
 
 namespace veltimers {
 
-// The scheduler under timer tasks and event loop timers.
-using Id = UInt32;
+// The scheduler under timer tasks and event loop timers; a timer is named by
+// an id of its own kind (never 0).
+struct TimerKind;
+using Id = SlotId<TimerKind>;
 // Calls fire once at the up-time due (nanoseconds); ids are never 0.
 Id schedule(AbsoluteTime due, std::function<void()> fire);
 void cancel(Id id);

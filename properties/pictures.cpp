@@ -519,7 +519,7 @@ constexpr imagetype imagetypes[] = {
     {"targa", FOUR_CHAR_CODE("TPIC")}, {"tga", FOUR_CHAR_CODE("TPIC")},     {"qtif", FOUR_CHAR_CODE("qtif")},
     {"MacPaint", FOUR_CHAR_CODE("PNTG")}};
 
-void normaliseframe(Handle pic) {
+void normaliseframe(PicHandle pic) {
     if (GetHandleSize(pic) < 10) return;
     Rect frame{};
     QDGetPictureBounds(pic, &frame);
@@ -579,7 +579,7 @@ SInt16 setpicturedata(hier* h, atom* tokens, const UInt8* text, Handle vars, UIn
             setresulttext(resultnosuchpicture);
             return 0;
         }
-        Handle pic = NewHandle(size);
+        const PicHandle pic(NewHandle(size));
         if (!pic) return errnomemory;
         if (GetScrapFlavorData(scrap, FOUR_CHAR_CODE("PICT"), &size, deref(pic)) != noErr) {
             DisposeHandle(pic);
@@ -677,7 +677,7 @@ SInt16 setpicturedata(hier* h, atom* tokens, const UInt8* text, Handle vars, UIn
             LoadResource(res);
             if (GetHandleSize(res) <= 9) return install(h, tokens, text, vars, Handle(), 1);
             DetachResource(res);
-            pic = res;
+            pic = PicHandle(res);
             normaliseframe(pic);
         }
         return install(h, tokens, text, vars, pic, 1);
@@ -702,7 +702,7 @@ SInt16 setpicturedata(hier* h, atom* tokens, const UInt8* text, Handle vars, UIn
             if (!data && !path) return errnodialogresource;
             Handle copy = data ? data : path;
             if (HandToHand(&copy) != noErr || !copy) return errnomemory;
-            if (data) normaliseframe(copy);
+            if (data) normaliseframe(PicHandle(copy));
             from.release();
             return install(h, tokens, text, vars, copy, data ? 1 : 0);
         }

@@ -467,7 +467,7 @@ bool controlcontent(SInt16 type, SInt32 number, bool framefix, ControlButtonCont
             }
             return false;
         case 3:
-            if (Handle h = GetResource(FOUR_CHAR_CODE("PICT"), SInt16(number))) {
+            if (const PicHandle h{GetResource(FOUR_CHAR_CODE("PICT"), SInt16(number))}) {
                 DetachResource(h);
                 Rect frame{};
                 QDGetPictureBounds(h, &frame);

@@ -103,7 +103,7 @@ void publishwords(UInt32 part, UInt32 list) {
 
 class PublishedList {
 public:
-    PublishedList(const spot& s, ListHandle list) { publishwords(s.id, list); }
+    PublishedList(const spot& s, ListHandle list) { publishwords(s.id, list.id); }
     ~PublishedList() { publishwords(0, 0); }
     PublishedList(const PublishedList&) = delete;
     PublishedList& operator=(const PublishedList&) = delete;
@@ -256,7 +256,7 @@ void forcelistload(spot* part, SInt16 reuse) {
         disposelist(s);
         list = newfieldlist(s, window, MyListDefinition, s.style == stylescrolllist);
         if (!list) return;
-        s.textrec = list;
+        s.textrec = list.id;
         made = true;
         if (const ControlRef bar = GetListVerticalScrollBar(list)) (void)SetControlVisibility(bar, false, false);
     }

@@ -229,7 +229,7 @@ void adoptoldpicture(spot* part, Handle data) {
     Rect frame{};
     Size size = 0;
     // The frame sits after the picture's 16-bit size word.
-    if (data && derefreadsize(data, &size) && size >= 10) QDGetPictureBounds(data, &frame);
+    if (data && derefreadsize(data, &size) && size >= 10) QDGetPictureBounds(PicHandle(data), &frame);
     const Rect image = sized(frame, Rect{});
     change(part->alts, [&](PictInfo& i) {
         i.storageMode = 0;

@@ -195,7 +195,7 @@ int getcachepicture(spot* part, pictbuffer* out) {
     auto release = [&] {
         if (e.kind == pictkindfile) DisposeHandle(e.picture);
     };
-    QDGetPictureBounds(e.picture, &e.frame);
+    QDGetPictureBounds(PicHandle(e.picture), &e.frame);
     Str255 key;
     if (!get_id_from_spot(part, key, part->id) || !(e.key = NewHandle(key[0]))) {
         release();
@@ -204,7 +204,7 @@ int getcachepicture(spot* part, pictbuffer* out) {
     if (key[0]) std::memcpy(deref(e.key), key + 1, key[0]);
 
     SInt16 depth = mainglobals.buffermode > 0 ? mainglobals.buffermode : 32;
-    if (spotink(*part) > 255) depth = std::max(depth, deepestdepth(e.picture));
+    if (spotink(*part) > 255) depth = std::max(depth, deepestdepth(PicHandle(e.picture)));
     const SInt32 width = e.frame.right - e.frame.left, height = e.frame.bottom - e.frame.top;
     depth = picturedepth(depth, width);
     if (!depth) {
@@ -236,7 +236,7 @@ int getcachepicture(spot* part, pictbuffer* out) {
             BackColor(whiteColor);
             ClipRect(&bounds);
             EraseRect(&bounds);
-            DrawPicture(e.picture, &bounds);
+            DrawPicture(PicHandle(e.picture), &bounds);
             applyfilters(part, e.image);
             UnlockPixels(e.image.pixmap);
             release();
@@ -408,9 +408,9 @@ void DrawPictureInfo(spot* part) {
         procs.bitsProc = PpdataRTstdbitsproc;
         SetPortGrafProcs(port, &procs);
         if (info.aspect == aspectrepeat && hasrecord)
-            tiles(D, w, h, e.frame, [&](const Rect& r) { (void)quartzdrawpict(e.picture, &r); });  // a picture that cannot be drawn leaves the frame blank
+            tiles(D, w, h, e.frame, [&](const Rect& r) { (void)quartzdrawpict(PicHandle(e.picture), &r); });  // a picture that cannot be drawn leaves the frame blank
         else
-            (void)quartzdrawpict(e.picture, &D);  // a picture that cannot be drawn leaves the frame blank
+            (void)quartzdrawpict(PicHandle(e.picture), &D);  // a picture that cannot be drawn leaves the frame blank
         SetPortGrafProcs(port, saved);
     }
     if (bgShouldBeGrayed(part)) GrayOutBox(&D);

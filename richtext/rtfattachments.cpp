@@ -179,7 +179,7 @@ void ConvertPICTToGraphics(Handle picture, FSSpec file, unsigned long format) {
     if (!ComponentFunctionImplemented(ci, kGraphicsExportDoExportSelect) ||
         !ComponentFunctionImplemented(ci, kGraphicsExportSetInputPictureSelect))
         throw RTFException(rtfNoExporter);
-    RTFException::ThrowIfError(GraphicsExportSetInputPicture(ci, picture));
+    RTFException::ThrowIfError(GraphicsExportSetInputPicture(ci, PicHandle(picture)));
     RTFException::ThrowIfError(GraphicsExportSetOutputFile(ci, &file));
     UInt32 written = 0;
     RTFException::ThrowIfError(GraphicsExportDoExport(ci, &written));

@@ -1474,7 +1474,7 @@ void RTFParser::PutAttachmentPicture(const std::string& name) {
         return; // a missing file inserts nothing
     Handle picture = ConvertGraphicsToPICT(spec, type);
     Rect bounds;
-    QDGetPictureBounds(picture, &bounds);
+    QDGetPictureBounds(PicHandle(picture), &bounds);
     const Point size{scaled(SInt16(bounds.bottom - bounds.top), picturescalev),
                      scaled(SInt16(bounds.right - bounds.left), picturescaleh)};
     const OSErr err = record.InsertObject(kindPICT, picture, size);

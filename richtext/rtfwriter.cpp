@@ -604,7 +604,7 @@ namespace {
 // The frame of a picture: width and height.
 void framesize(Handle picture, long* width, long* height) {
     Rect frame;
-    QDGetPictureBounds(picture, &frame);
+    QDGetPictureBounds(PicHandle(picture), &frame);
     *width = long(frame.right) - frame.left;
     *height = long(frame.bottom) - frame.top;
 }

@@ -64,8 +64,8 @@ struct InternalQueueEntry; // a node of the internal event queue (foundation/)
 // (an address: a pointer slot, classic offset 2906).
 #pragma pack(push, 2)
 struct carboneventrec {
-    UInt32 callref;
-    UInt32 event;
+    EventHandlerCallRef callref;
+    EventRef event;
     void* userdata;
 };
 #pragma pack(pop)

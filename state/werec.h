@@ -169,7 +169,7 @@ struct WERec {
     SInt32 refCon;
     Handle hUserInfo;
     Handle properties;
-    UInt32 tsmDocument;
+    TSMDocumentID tsmDocument;
     SInt32 inputAreaStart;
     SInt32 inputAreaEnd;
     UInt32 currentDrag;

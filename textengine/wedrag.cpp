@@ -179,7 +179,7 @@ bool sendindented(DragRef drag, DragItemRef item, WEReference we, OSErr* err) {
 } // namespace
 
 OSErr _WESendFlavor(FlavorType flavor, void*, DragItemRef item, DragRef drag) {
-    const WEReference we(item);
+    const WEReference we(item.id);
     WERec* r = werec(we);
     if (!r) return badDragItemErr;
     OSErr indented = noErr;
@@ -210,7 +210,7 @@ OSErr _WEDrag(Point hitPoint, UInt16 modifiers, UInt32 clickTime, WEReference we
     GWorldPtr image;
     RgnHandle region, outline;
     OSErr err = noErr;
-    const DragItemRef item = we.id;
+    const DragItemRef item(we.id);
     r = werec(we);
     if (wefeature(r, weFMonoStyled)) {
         err = AddDragItemFlavor(drag, item, tag("TEXT"), nullptr, 0, 0);
@@ -347,7 +347,7 @@ OSErr _WEGetFlavor(DragRef drag, DragItemRef item, FlavorType flavor, Handle h, 
     }
     WERec* r = werec(we);
     if (err == badDragFlavorErr && r && r->xdrgHook)
-        err = weprocas<WETranslateDragProcPtr>(r->xdrgHook)(drag.id, item, flavor, h, offset, we);
+        err = weprocas<WETranslateDragProcPtr>(r->xdrgHook)(drag.id, item.id, flavor, h, offset, we);
     return err;
 }
 

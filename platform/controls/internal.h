@@ -4,6 +4,7 @@
 
 #include "platform/controls.h"
 #include "platform/controls/geometry.h"
+#include "platform/eventhandlers.h"
 
 #include <map>
 #include <string>
@@ -84,7 +85,7 @@ struct Control {
     ControlUserPaneDrawProcPtr paneDraw = nullptr;
     ControlUserPaneHitTestProcPtr paneHit = nullptr;
     ControlUserPaneTrackingProcPtr paneTrack = nullptr;
-    UInt32 handler = 0;  // the standard draw handler on the control's event target
+    EventHandlerRef handler{};  // the standard draw handler on the control's event target
     ControlUserPaneKeyDownProcPtr paneKey = nullptr;
     ControlUserPaneIdleProcPtr paneIdle = nullptr;
     ControlUserPaneActivateProcPtr paneActivate = nullptr;

@@ -239,7 +239,7 @@ using namespace qd;
 PicHandle OpenPicture(const Rect* picFrame) {
     Port* p = current();
     if (!p || !picFrame) return PicHandle();
-    PicHandle pic = NewHandleClear(10);
+    const PicHandle pic(NewHandleClear(10));
     if (!pic) return pic;
     if (p->picture) disposepicture(*p);
     else HidePen();

@@ -39,7 +39,7 @@ protected:
         run();
         ASSERT_TRUE(mainglobals.fieldwe);
         we = mainglobals.fieldwe;
-        ASSERT_NE(werec(we)->tsmDocument, 0u);
+        ASSERT_TRUE(werec(we)->tsmDocument);
         ASSERT_EQ(veltextservices::activedocument(), werec(we)->tsmDocument);
         WESetSelection(2, 2, we);
     }

@@ -306,7 +306,7 @@ TEST_F(Motion, TheLiveResizeHandlerDrawsOnlyForLiveWindows) {
         if (c.answer == noErr) {
             EXPECT_EQ(windowrecord(mainglobals.curwind).rect, now);
         }
-        EXPECT_EQ(mainglobals.carbonevent.event, 0u);
+        EXPECT_EQ(mainglobals.carbonevent.event, EventRef());
         releaseall();
     }
 }

@@ -48,9 +48,9 @@ PicHandle pictureof(SInt16 depth) {
         for (int i = 0; i < 64; ++i) b.v.push_back(UInt8(i));
     }
     b.w(0x00FF);
-    PicHandle pic{};
+    Handle pic{};
     EXPECT_EQ(PtrToHand(b.v.data(), &pic, Size(b.v.size())), noErr);
-    return pic;
+    return PicHandle(pic);
 }
 
 TEST(ExtractClut, TakesTheTableOfAnEightBitImage) {

@@ -47,10 +47,10 @@ struct dragfixture : ::testing::Test {
         clearDragVars();
         veldrag::reset();
     }
-    void add(DragItemRef item, const char* type, const std::string& data) {
-        ASSERT_EQ(AddDragItemFlavor(drag, item, code(type), data.data(), Size(data.size()), 0), noErr);
+    void add(UInt32 item, const char* type, const std::string& data) {
+        ASSERT_EQ(AddDragItemFlavor(drag, DragItemRef(item), code(type), data.data(), Size(data.size()), 0), noErr);
     }
-    void addfile(DragItemRef item, OSType type, OSType creator, const std::string& name, SInt16 vref = 0,
+    void addfile(UInt32 item, OSType type, OSType creator, const std::string& name, SInt16 vref = 0,
                  SInt32 dirid = 0, Size size = Size(sizeof(HFSFlavor))) {
         HFSFlavor file{};
         file.fileType = type;
@@ -59,7 +59,7 @@ struct dragfixture : ::testing::Test {
         file.parID = dirid;
         file.name[0] = UInt8(name.size());
         std::memcpy(file.name + 1, name.data(), name.size());
-        ASSERT_EQ(AddDragItemFlavor(drag, item, flavorTypeHFS, &file, size, 0), noErr);
+        ASSERT_EQ(AddDragItemFlavor(drag, DragItemRef(item), flavorTypeHFS, &file, size, 0), noErr);
     }
 };
 
@@ -168,7 +168,7 @@ TEST_F(DragKinds, ItemsByTheirFlavors) {
     add(10, "MooV", "m");
     const FlavorType text = FOUR_CHAR_CODE("TEXT"), rich = FOUR_CHAR_CODE("RTF "), pict = FOUR_CHAR_CODE("PICT");
     struct row {
-        DragItemRef item;
+        UInt32 item;
         bool inside, control, tool605;
         FlavorType kind;
     } rows[] = {
@@ -189,7 +189,7 @@ TEST_F(DragKinds, ItemsByTheirFlavors) {
         {10, false, false, false, 0},
     };
     for (const row& r : rows)
-        EXPECT_EQ(classifydragitem(drag, r.item, r.inside, r.control, r.tool605), r.kind)
+        EXPECT_EQ(classifydragitem(drag, DragItemRef(r.item), r.inside, r.control, r.tool605), r.kind)
             << r.item << " inside " << r.inside << " control " << r.control << " 605 " << r.tool605;
 }
 

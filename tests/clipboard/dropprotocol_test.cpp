@@ -25,7 +25,7 @@ protected:
         mainglobals.allowautoflavors = 1;
         mainglobals.lockmessages = 0;
         ASSERT_EQ(NewDrag(&drag), noErr);
-        ASSERT_EQ(AddDragItemFlavor(drag, 1, FOUR_CHAR_CODE("TEXT"), "hi", 2, 0), noErr);
+        ASSERT_EQ(AddDragItemFlavor(drag, DragItemRef(1), FOUR_CHAR_CODE("TEXT"), "hi", 2, 0), noErr);
     }
     void TearDown() override {
         DisposeDrag(drag);

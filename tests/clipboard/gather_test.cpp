@@ -353,9 +353,9 @@ PicHandle eightbitpicture() {
     r4(0, 0, 4, 4), r4(0, 0, 4, 4), w(0);
     for (int i = 0; i < 16; ++i) v.push_back(UInt8(i));
     w(0x00FF);
-    PicHandle pic{};
+    Handle pic{};
     EXPECT_EQ(PtrToHand(v.data(), &pic, Size(v.size())), noErr);
-    return pic;
+    return PicHandle(pic);
 }
 
 TEST(Gather, EightBitImageKeepsItsIndexesAndTable) {

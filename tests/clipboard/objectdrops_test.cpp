@@ -111,7 +111,7 @@ protected:
 };
 
 TEST_F(ObjectDrops, TextBecomesAScrollingFieldCentredOnTheDrop) {
-    ASSERT_EQ(AddDragItemFlavor(drag, 1, FOUR_CHAR_CODE("TEXT"), "one\rtwo", 7, 0), noErr);
+    ASSERT_EQ(AddDragItemFlavor(drag, DragItemRef(1), FOUR_CHAR_CODE("TEXT"), "one\rtwo", 7, 0), noErr);
     const SInt16 before = count();
     EXPECT_EQ(dropat(pt(200, 150)), noErr);
     ASSERT_EQ(count(), before + 1);
@@ -128,7 +128,7 @@ TEST_F(ObjectDrops, TextBecomesAScrollingFieldCentredOnTheDrop) {
 }
 
 TEST_F(ObjectDrops, ThreePicturesMakeThreeGraphicsTenPixelsApart) {
-    for (DragItemRef item = 1; item <= 3; ++item) addpicture(item, 40, 20);
+    for (UInt32 item = 1; item <= 3; ++item) addpicture(DragItemRef(item), 40, 20);
     const SInt16 before = count();
     EXPECT_EQ(dropat(pt(200, 150)), noErr);
     ASSERT_EQ(count(), before + 3);
@@ -147,7 +147,7 @@ TEST_F(ObjectDrops, ThreePicturesMakeThreeGraphicsTenPixelsApart) {
 
 TEST_F(ObjectDrops, DraggedPartsAreClonedWithNewIdsAndSelected) {
     const objread ref = refto(0);
-    ASSERT_EQ(AddDragItemFlavor(drag, 1, FOUR_CHAR_CODE("MDOX"), &ref, Size(sizeof ref), flavorSenderOnly), noErr);
+    ASSERT_EQ(AddDragItemFlavor(drag, DragItemRef(1), FOUR_CHAR_CODE("MDOX"), &ref, Size(sizeof ref), flavorSenderOnly), noErr);
     const spot source = part(0);
     mainglobals.event.where = toglobal(pt(10, 10));  // the click that began the drag
     const SInt16 before = count();
@@ -174,7 +174,7 @@ TEST_F(ObjectDrops, TheCardsVerdictDecidesBeforeAnythingIsMade) {
         {"on mouseDrop\rreturn false\rend mouseDrop\r", noErr, 1},
         {"on mouseDrop\rrefuse drop\rend mouseDrop\r", dragNotAcceptedErr, 0},
     };
-    ASSERT_EQ(AddDragItemFlavor(drag, 1, FOUR_CHAR_CODE("TEXT"), "x", 1, 0), noErr);
+    ASSERT_EQ(AddDragItemFlavor(drag, DragItemRef(1), FOUR_CHAR_CODE("TEXT"), "x", 1, 0), noErr);
     for (const row& r : rows) {
         ASSERT_EQ(setcardscript(r.handler), 0);
         const SInt16 before = count();
@@ -184,7 +184,7 @@ TEST_F(ObjectDrops, TheCardsVerdictDecidesBeforeAnythingIsMade) {
 }
 
 TEST_F(ObjectDrops, FavouritesOfTheCardTakeFlavoursNothingElseKnows) {
-    ASSERT_EQ(AddDragItemFlavor(drag, 1, FOUR_CHAR_CODE("ABCD"), "x", 1, 0), noErr);
+    ASSERT_EQ(AddDragItemFlavor(drag, DragItemRef(1), FOUR_CHAR_CODE("ABCD"), "x", 1, 0), noErr);
     mainglobals.allowfavorites = 1;
     EXPECT_EQ(dropat(pt(200, 150)), dragNotAcceptedErr);
     ASSERT_EQ(run("define \"favoriteFlavors\" of this card"), 0);
@@ -200,7 +200,7 @@ TEST_F(ObjectDrops, FavouritesOfTheCardTakeFlavoursNothingElseKnows) {
 // lists it: the card, background or window as a whole ("mouseDrop" to the
 // card), else the part under the pointer that allows drops.
 TEST_F(ObjectDrops, FavouritesInTheBrowseTool) {
-    ASSERT_EQ(AddDragItemFlavor(drag, 1, FOUR_CHAR_CODE("ABCD"), "x", 1, 0), noErr);
+    ASSERT_EQ(AddDragItemFlavor(drag, DragItemRef(1), FOUR_CHAR_CODE("ABCD"), "x", 1, 0), noErr);
     edit(0, [](spot& s) {
         s.style = 100;
         s.rect = rc(100, 100, 160, 160);
@@ -270,7 +270,7 @@ TEST_F(ObjectDrops, FavouriteFileTypesOfAPartInTheBrowseTool) {
     { std::ofstream(path) << "x"; }
     HFSFlavor file;
     ASSERT_TRUE(veldrag::hfsflavor(path, &file));
-    ASSERT_EQ(AddDragItemFlavor(drag, 1, flavorTypeHFS, &file, Size(sizeof file), 0), noErr);
+    ASSERT_EQ(AddDragItemFlavor(drag, DragItemRef(1), flavorTypeHFS, &file, Size(sizeof file), 0), noErr);
     edit(0, [](spot& s) {
         s.style = 100;
         s.rect = rc(100, 100, 160, 160);
@@ -324,7 +324,7 @@ TEST_F(ObjectDrops, PictureFilesAreReadFromByte512) {
     }
     HFSFlavor file;
     ASSERT_TRUE(veldrag::hfsflavor(small, &file));
-    ASSERT_EQ(AddDragItemFlavor(drag, 1, flavorTypeHFS, &file, Size(sizeof file), 0), noErr);
+    ASSERT_EQ(AddDragItemFlavor(drag, DragItemRef(1), flavorTypeHFS, &file, Size(sizeof file), 0), noErr);
     const SInt16 before = count();
     // Nothing after the header: refused, nothing made.
     EXPECT_EQ(dropat(pt(200, 150)), dragNotAcceptedErr);
@@ -332,7 +332,7 @@ TEST_F(ObjectDrops, PictureFilesAreReadFromByte512) {
     DisposeDrag(drag);
     ASSERT_EQ(NewDrag(&drag), noErr);
     ASSERT_TRUE(veldrag::hfsflavor(good, &file));
-    ASSERT_EQ(AddDragItemFlavor(drag, 1, flavorTypeHFS, &file, Size(sizeof file), 0), noErr);
+    ASSERT_EQ(AddDragItemFlavor(drag, DragItemRef(1), flavorTypeHFS, &file, Size(sizeof file), 0), noErr);
     EXPECT_EQ(dropat(pt(200, 150)), noErr);
     ASSERT_EQ(count(), before + 1);
     EXPECT_EQ(part(before).rect.right - part(before).rect.left, 30);
@@ -344,7 +344,7 @@ TEST_F(ObjectDrops, TextFilesBecomeFieldsWithReturns) {
     { std::ofstream(path, std::ios::binary) << "one\r\ntwo\nthree"; }
     HFSFlavor file;
     ASSERT_TRUE(veldrag::hfsflavor(path, &file));
-    ASSERT_EQ(AddDragItemFlavor(drag, 1, flavorTypeHFS, &file, Size(sizeof file), 0), noErr);
+    ASSERT_EQ(AddDragItemFlavor(drag, DragItemRef(1), flavorTypeHFS, &file, Size(sizeof file), 0), noErr);
     const SInt16 before = count();
     EXPECT_EQ(dropat(pt(200, 150)), noErr);
     ASSERT_EQ(count(), before + 1);
@@ -383,7 +383,7 @@ TEST_F(ObjectDrops, RichTextFilesBecomeFields) {
         ASSERT_EQ(NewDrag(&drag), noErr);
         HFSFlavor file;
         ASSERT_TRUE(veldrag::hfsflavor((dir / r.name).string(), &file)) << r.name;
-        ASSERT_EQ(AddDragItemFlavor(drag, 1, flavorTypeHFS, &file, Size(sizeof file), 0), noErr);
+        ASSERT_EQ(AddDragItemFlavor(drag, DragItemRef(1), flavorTypeHFS, &file, Size(sizeof file), 0), noErr);
         takelog();
         const SInt16 before = count();
         EXPECT_EQ(dropat(pt(200, 150)), r.answer) << r.name;
@@ -411,7 +411,7 @@ TEST_F(ObjectDrops, HtmlPicturesResolveAgainstTheFilesFolder) {
     std::ofstream(dir / "page.html") << "<html><body><p>Dot <img src=\"dot.png\"></p></body></html>";
     HFSFlavor file;
     ASSERT_TRUE(veldrag::hfsflavor((dir / "page.html").string(), &file));
-    ASSERT_EQ(AddDragItemFlavor(drag, 1, flavorTypeHFS, &file, Size(sizeof file), 0), noErr);
+    ASSERT_EQ(AddDragItemFlavor(drag, DragItemRef(1), flavorTypeHFS, &file, Size(sizeof file), 0), noErr);
     const SInt16 before = count();
     EXPECT_EQ(dropat(pt(200, 150)), noErr);
     ASSERT_EQ(count(), before + 1);
@@ -464,9 +464,9 @@ TEST_F(ObjectDrops, PicturesDroppedIntoAFieldAreEmbedded) {
         if (r.file) {
             HFSFlavor file;
             ASSERT_TRUE(veldrag::hfsflavor((dir / r.file).string(), &file));
-            ASSERT_EQ(AddDragItemFlavor(drag, 1, flavorTypeHFS, &file, Size(sizeof file), 0), noErr);
+            ASSERT_EQ(AddDragItemFlavor(drag, DragItemRef(1), flavorTypeHFS, &file, Size(sizeof file), 0), noErr);
         } else {
-            addpicture(1, 20, 10);
+            addpicture(DragItemRef(1), 20, 10);
         }
         EXPECT_EQ(dropat(pt(200, 150)), r.answer) << r.name;
         const bool open = mainglobals.fieldwe && mainglobals.fieldidx == 1;
@@ -504,7 +504,7 @@ TEST_F(ObjectDrops, TextFilesInAnyEncodingBecomeFields) {
         ASSERT_EQ(NewDrag(&drag), noErr);
         HFSFlavor file;
         ASSERT_TRUE(veldrag::hfsflavor((dir / r.name).string(), &file));
-        ASSERT_EQ(AddDragItemFlavor(drag, 1, flavorTypeHFS, &file, Size(sizeof file), 0), noErr);
+        ASSERT_EQ(AddDragItemFlavor(drag, DragItemRef(1), flavorTypeHFS, &file, Size(sizeof file), 0), noErr);
         const SInt16 before = count();
         EXPECT_EQ(dropat(pt(200, 150)), noErr) << r.name;
         ASSERT_EQ(count(), before + 1) << r.name;
@@ -514,24 +514,24 @@ TEST_F(ObjectDrops, TextFilesInAnyEncodingBecomeFields) {
 
 TEST_F(ObjectDrops, AnObjectDragPromisesTextStyleRunsAndItsReference) {
     objread ref = refto(1);
-    ASSERT_EQ(AddDragItemFlavor(drag, 1, FOUR_CHAR_CODE("TEXT"), nullptr, 0, 0), noErr);
-    ASSERT_EQ(AddDragItemFlavor(drag, 1, FOUR_CHAR_CODE("styl"), nullptr, 0, 0), noErr);
-    ASSERT_EQ(AddDragItemFlavor(drag, 1, FOUR_CHAR_CODE("MDOX"), nullptr, 0, flavorSenderOnly), noErr);
+    ASSERT_EQ(AddDragItemFlavor(drag, DragItemRef(1), FOUR_CHAR_CODE("TEXT"), nullptr, 0, 0), noErr);
+    ASSERT_EQ(AddDragItemFlavor(drag, DragItemRef(1), FOUR_CHAR_CODE("styl"), nullptr, 0, 0), noErr);
+    ASSERT_EQ(AddDragItemFlavor(drag, DragItemRef(1), FOUR_CHAR_CODE("MDOX"), nullptr, 0, flavorSenderOnly), noErr);
     ASSERT_EQ(SetDragSendProc(drag, MySendSpotDataProc, &ref), noErr);
     char text[16] = {};
     Size size = sizeof text;
-    ASSERT_EQ(GetFlavorData(drag, 1, FOUR_CHAR_CODE("TEXT"), text, &size, 0), noErr);
+    ASSERT_EQ(GetFlavorData(drag, DragItemRef(1), FOUR_CHAR_CODE("TEXT"), text, &size, 0), noErr);
     EXPECT_EQ(std::string(text, std::size_t(size)), "abc");
     // The stored runs, or one run made of the text's tail: a count and 20 bytes a run.
-    ASSERT_EQ(GetFlavorDataSize(drag, 1, FOUR_CHAR_CODE("styl"), &size), noErr);
+    ASSERT_EQ(GetFlavorDataSize(drag, DragItemRef(1), FOUR_CHAR_CODE("styl"), &size), noErr);
     EXPECT_EQ((size - 2) % 20, 0);
     EXPECT_GE(size, 22);
-    ASSERT_EQ(GetFlavorDataSize(drag, 1, FOUR_CHAR_CODE("MDOX"), &size), noErr);
+    ASSERT_EQ(GetFlavorDataSize(drag, DragItemRef(1), FOUR_CHAR_CODE("MDOX"), &size), noErr);
     EXPECT_EQ(size, Size(sizeof(objread)));
-    EXPECT_EQ(MySendSpotDataProc(FOUR_CHAR_CODE("RTF "), &ref, 1, drag), badDragFlavorErr);
+    EXPECT_EQ(MySendSpotDataProc(FOUR_CHAR_CODE("RTF "), &ref, DragItemRef(1), drag), badDragFlavorErr);
     // A graphic without picture data promises nothing it can keep.
     ref = refto(0);
-    EXPECT_EQ(MySendSpotDataProc(FOUR_CHAR_CODE("TEXT"), &ref, 1, drag), noErr);
+    EXPECT_EQ(MySendSpotDataProc(FOUR_CHAR_CODE("TEXT"), &ref, DragItemRef(1), drag), noErr);
 }
 
 // A graphic picked up in the browse tool and dropped on another graphic
@@ -577,7 +577,7 @@ TEST_F(ObjectDrops, APictureDroppedOnAGraphicFollowsItsVerdict) {
         s.flags |= 0x20000;  // allowDrop
     });
     settool(100);
-    addpicture(1, 20, 10);
+    addpicture(DragItemRef(1), 20, 10);
     struct row {
         const char* handler;
         OSErr answer;
@@ -605,10 +605,10 @@ TEST_F(ObjectDrops, DragDataOfFilesAndObjects) {
     { std::ofstream(path) << "x"; }
     HFSFlavor file;
     ASSERT_TRUE(veldrag::hfsflavor(path, &file));
-    ASSERT_EQ(AddDragItemFlavor(drag, 1, flavorTypeHFS, &file, Size(sizeof file), 0), noErr);
+    ASSERT_EQ(AddDragItemFlavor(drag, DragItemRef(1), flavorTypeHFS, &file, Size(sizeof file), 0), noErr);
     objread one = refto(0), selected = refto(0, objwind);
-    ASSERT_EQ(AddDragItemFlavor(drag, 2, FOUR_CHAR_CODE("MDOX"), &one, Size(sizeof one), flavorSenderOnly), noErr);
-    ASSERT_EQ(AddDragItemFlavor(drag, 3, FOUR_CHAR_CODE("MDOX"), &selected, Size(sizeof selected), 0), noErr);
+    ASSERT_EQ(AddDragItemFlavor(drag, DragItemRef(2), FOUR_CHAR_CODE("MDOX"), &one, Size(sizeof one), flavorSenderOnly), noErr);
+    ASSERT_EQ(AddDragItemFlavor(drag, DragItemRef(3), FOUR_CHAR_CODE("MDOX"), &selected, Size(sizeof selected), 0), noErr);
     for (SInt16 n : {0, 1}) edit(n, [](spot& s) { s.select = 1, s.flags |= 0x10000; });
     auto data = [&](SInt16 item, const char (&flavor)[5], bool typeform = false) {
         Handle h = GetDragData(drag, item, FOUR_CHAR_CODE(flavor), typeform);

@@ -186,7 +186,7 @@ TEST_F(DropCaret, ControlKeyTakesRichTextAsItsSource) {
         WEDelete(we);
         DragRef drag;
         ASSERT_EQ(NewDrag(&drag), noErr);
-        ASSERT_EQ(AddDragItemFlavor(drag, 1, FOUR_CHAR_CODE("RTF "), rtf.data(), Size(rtf.size()), 0), noErr);
+        ASSERT_EQ(AddDragItemFlavor(drag, DragItemRef(1), FOUR_CHAR_CODE("RTF "), rtf.data(), Size(rtf.size()), 0), noErr);
         ASSERT_EQ(InstallReceiveHandler(&gatherrich, window, nullptr), noErr);
         gathering = we;
         gathered = 1;
@@ -239,7 +239,7 @@ TEST_F(DropCaret, ControlKeyTakesAFilesOwnStyles) {
     file.vRefNum = vref;
     file.parID = dirid;
     std::memcpy(file.name, "\x0astyled.txt", 11);
-    ASSERT_EQ(AddDragItemFlavor(drag, 1, flavorTypeHFS, &file, sizeof file, 0), noErr);
+    ASSERT_EQ(AddDragItemFlavor(drag, DragItemRef(1), flavorTypeHFS, &file, sizeof file, 0), noErr);
     ASSERT_EQ(InstallReceiveHandler(&gatherplain, window, nullptr), noErr);
     gathering = we;
     gathered = 1;
@@ -283,7 +283,7 @@ protected:
         file.parID = dirid;
         file.name[0] = UInt8(name.size());
         std::memcpy(file.name + 1, name.data(), name.size());
-        ASSERT_EQ(AddDragItemFlavor(drag, 1, flavorTypeHFS, &file, sizeof file, 0), noErr);
+        ASSERT_EQ(AddDragItemFlavor(drag, DragItemRef(1), flavorTypeHFS, &file, sizeof file, 0), noErr);
     }
 
     testsupport::TempDir dir;
@@ -355,7 +355,7 @@ TEST_F(DroppedFiles, NamedPipesAreRefusedWithoutWaiting) {
         file.parID = dirid;
         file.name[0] = UInt8(std::strlen(r.name));
         std::memcpy(file.name + 1, r.name, file.name[0]);
-        ASSERT_EQ(AddDragItemFlavor(drag, 1, flavorTypeHFS, &file, sizeof file, 0), noErr);
+        ASSERT_EQ(AddDragItemFlavor(drag, DragItemRef(1), flavorTypeHFS, &file, sizeof file, 0), noErr);
         OSErr err = noErr;
         EXPECT_TRUE(testsupport::returnswithoutwaiting(dir / r.name, [&] { err = r.collect(drag, 1, we); })) << r.name;
         EXPECT_NE(err, noErr) << r.name;
@@ -364,13 +364,13 @@ TEST_F(DroppedFiles, NamedPipesAreRefusedWithoutWaiting) {
 }
 
 TEST_F(DroppedFiles, ItemsAppendInOrder) {
-    ASSERT_EQ(AddDragItemFlavor(drag, 1, FOUR_CHAR_CODE("TEXT"), "first ", 6, 0), noErr);
-    ASSERT_EQ(AddDragItemFlavor(drag, 2, FOUR_CHAR_CODE("TEXT"), "second", 6, 0), noErr);
+    ASSERT_EQ(AddDragItemFlavor(drag, DragItemRef(1), FOUR_CHAR_CODE("TEXT"), "first ", 6, 0), noErr);
+    ASSERT_EQ(AddDragItemFlavor(drag, DragItemRef(2), FOUR_CHAR_CODE("TEXT"), "second", 6, 0), noErr);
     EXPECT_EQ(CollectOneDraggedTextItem(drag, 1, we), noErr);
     EXPECT_EQ(CollectOneDraggedTextItem(drag, 2, we), noErr);
     EXPECT_EQ(textof(we), "first second");
     // An item that is neither text nor a file fails.
-    ASSERT_EQ(AddDragItemFlavor(drag, 3, FOUR_CHAR_CODE("PICT"), "x", 1, 0), noErr);
+    ASSERT_EQ(AddDragItemFlavor(drag, DragItemRef(3), FOUR_CHAR_CODE("PICT"), "x", 1, 0), noErr);
     EXPECT_NE(CollectOneDraggedTextItem(drag, 3, we), noErr);
 }
 
@@ -390,7 +390,7 @@ TEST_F(DroppedFiles, RichText) {
         WESetSelection(0, WEGetTextLength(we), we);
         WEDelete(we);
         if (r.asfile) dropfile(r.name, rtf, FOUR_CHAR_CODE("RTF "));
-        else ASSERT_EQ(AddDragItemFlavor(drag, 1, FOUR_CHAR_CODE("RTF "), rtf.data(), Size(rtf.size()), 0), noErr);
+        else ASSERT_EQ(AddDragItemFlavor(drag, DragItemRef(1), FOUR_CHAR_CODE("RTF "), rtf.data(), Size(rtf.size()), 0), noErr);
         EXPECT_EQ(CollectOneRTFItemIntoWERec(drag, 1, we), noErr) << r.name;
         EXPECT_EQ(textof(we), r.text) << r.name;
     }

@@ -52,7 +52,7 @@ class Describe : public ObjectWorld {
                     false, true);
         ASSERT_TRUE(list);
         if (kept) SetListUserHandle(list, text(kept));
-        setfield(stylelistfield, UInt32(Handle(list).id));
+        setfield(stylelistfield, list.id);
     }
 
     std::string eval(const std::string& source) {

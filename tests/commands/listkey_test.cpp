@@ -28,7 +28,7 @@ protected:
         const Rect view{0, 0, 48, 100};  // three rows of 16 fully shown
         const ListBounds bounds{0, 0, 0, 1};
         list = LNew(&view, &bounds, Point{16, 100}, nullptr, mainglobals.curwind.window, false, false, false, true);
-        ASSERT_NE(list, 0u);
+        ASSERT_TRUE(list);
         const char* rows[] = {"", "apple", "abacus", "abbey", "banana", "cherry", "citrus", "date"};
         for (const char* r : rows) {
             const SInt32 row = LAddRow(1, 32767, list);
@@ -36,7 +36,7 @@ protected:
         }
         for (Size i : {0, 1}) {
             spot s = getspot(mainglobals.curwind.cardspots, i);
-            s.textrec = list;
+            s.textrec = list.id;
             putspot(mainglobals.curwind.cardspots, i, s);
         }
     }

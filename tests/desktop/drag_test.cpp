@@ -36,9 +36,9 @@ TEST_F(DragManager, FlavorsPromisedAndConverted) {
     DragRef drag;
     ASSERT_EQ(NewDrag(&drag), noErr);
     const UInt16 words[2] = {0x0102, 0x0304};
-    ASSERT_EQ(AddDragItemFlavor(drag, 7, textflavor, nullptr, 0, 0), noErr);
-    ASSERT_EQ(AddDragItemFlavor(drag, 7, wordflavor, words, sizeof words, flavorSenderOnly), noErr);
-    EXPECT_EQ(AddDragItemFlavor(drag, 7, wordflavor, words, sizeof words, 0), duplicateFlavorErr);
+    ASSERT_EQ(AddDragItemFlavor(drag, DragItemRef(7), textflavor, nullptr, 0, 0), noErr);
+    ASSERT_EQ(AddDragItemFlavor(drag, DragItemRef(7), wordflavor, words, sizeof words, flavorSenderOnly), noErr);
+    EXPECT_EQ(AddDragItemFlavor(drag, DragItemRef(7), wordflavor, words, sizeof words, 0), duplicateFlavorErr);
     ASSERT_EQ(SetDragSendProc(drag, &sendtext, nullptr), noErr);
 
     UInt16 count = 0;
@@ -46,28 +46,28 @@ TEST_F(DragManager, FlavorsPromisedAndConverted) {
     EXPECT_EQ(CountDragItems(drag, &count), noErr);
     EXPECT_EQ(count, 1);
     EXPECT_EQ(GetDragItemReferenceNumber(drag, 1, &item), noErr);
-    EXPECT_EQ(item, 7u);
+    EXPECT_EQ(item, DragItemRef(7));
     EXPECT_EQ(GetDragItemReferenceNumber(drag, 2, &item), badDragItemErr);
     FlavorFlags flags = 0;
-    EXPECT_EQ(GetFlavorFlags(drag, 7, wordflavor, &flags), noErr);
+    EXPECT_EQ(GetFlavorFlags(drag, DragItemRef(7), wordflavor, &flags), noErr);
     EXPECT_EQ(flags, flavorSenderOnly);
-    EXPECT_EQ(GetFlavorFlags(drag, 7, FOUR_CHAR_CODE("PICT"), &flags), badDragFlavorErr);
+    EXPECT_EQ(GetFlavorFlags(drag, DragItemRef(7), FOUR_CHAR_CODE("PICT"), &flags), badDragFlavorErr);
 
     // The promise is kept once, when first asked.
     sends = 0;
     char buffer[16] = {};
     Size size = sizeof buffer;
-    EXPECT_EQ(GetFlavorData(drag, 7, textflavor, buffer, &size, 0), noErr);
+    EXPECT_EQ(GetFlavorData(drag, DragItemRef(7), textflavor, buffer, &size, 0), noErr);
     EXPECT_EQ(std::string(buffer, std::size_t(size)), "promised");
     size = 4;
-    EXPECT_EQ(GetFlavorData(drag, 7, textflavor, buffer, &size, 4), noErr);
+    EXPECT_EQ(GetFlavorData(drag, DragItemRef(7), textflavor, buffer, &size, 4), noErr);
     EXPECT_EQ(std::string(buffer, std::size_t(size)), "ised");
     EXPECT_EQ(sends, 1);
 
     // Words come back in host order, whatever order they travel in.
     UInt16 back[2] = {};
     size = sizeof back;
-    EXPECT_EQ(GetFlavorData(drag, 7, wordflavor, back, &size, 0), noErr);
+    EXPECT_EQ(GetFlavorData(drag, DragItemRef(7), wordflavor, back, &size, 0), noErr);
     EXPECT_EQ(back[0], 0x0102);
     EXPECT_EQ(back[1], 0x0304);
     EXPECT_EQ(DisposeDrag(drag), noErr);
@@ -108,7 +108,7 @@ TEST_F(DragManager, TrackingAcrossWindows) {
     ASSERT_EQ(InstallReceiveHandler(&take, WindowRef(), &h), noErr);
     DragRef drag;
     ASSERT_EQ(NewDrag(&drag), noErr);
-    AddDragItemFlavor(drag, 1, textflavor, "x", 1, 0);
+    AddDragItemFlavor(drag, DragItemRef(1), textflavor, "x", 1, 0);
 
     host->drag(pt(50, 60), pt(250, 60), 4);
     EventRecord down{mouseDown, 0, 0, pt(50, 60), cmdKey};
@@ -171,7 +171,7 @@ TEST_F(DragManager, TheImageFollowsThePointer) {
     RectRgn(mask, &at);
     DragRef drag;
     ASSERT_EQ(NewDrag(&drag), noErr);
-    AddDragItemFlavor(drag, 1, textflavor, "x", 1, 0);
+    AddDragItemFlavor(drag, DragItemRef(1), textflavor, "x", 1, 0);
     ASSERT_EQ(SetDragImage(drag, world, mask, Point{0, 0}, kDragStandardTranslucency), noErr);
     EXPECT_EQ(veldrag::image(drag), world);
 

@@ -184,7 +184,7 @@ TEST_F(Handlers, NewestFirstThenParentsAndCallNext) {
     EXPECT_EQ(velhandlers::send(GetWindowEventTarget(w), kEventClassWindow, kEventWindowZoom, [](EventRef) {}), noErr);
     EXPECT_EQ(order, (std::vector<std::string>{"app"}));
     EXPECT_EQ(RemoveEventHandler(old), paramErr);
-    EXPECT_EQ(InstallEventHandler(12345, named, 1, &zoom, nullptr, nullptr), paramErr);
+    EXPECT_EQ(InstallEventHandler(EventTargetRef(12345), named, 1, &zoom, nullptr, nullptr), paramErr);
 }
 
 TEST_F(Handlers, ParametersKeepTheirType) {

@@ -258,7 +258,7 @@ TEST_F(Lists, ADisposedListIsGoneForGood) {
     EXPECT_FALSE(IsValidList(other));
     LDispose(again);
     ListBounds bad{0, 0, -1, 1};
-    EXPECT_EQ(LNew(&view, &bad, Point{0, 0}, nullptr, 0, false, false, false, false), 0u);
+    EXPECT_FALSE(LNew(&view, &bad, Point{0, 0}, nullptr, 0, false, false, false, false));
 }
 
 // The definition procedure gets init, the draws of the visible cells, a

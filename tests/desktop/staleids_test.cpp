@@ -3,12 +3,17 @@
 #include "platform/controls.h"
 #include "platform/dialogs.h"
 #include "platform/drag.h"
+#include "platform/eventhandlers.h"
 #include "platform/icons.h"
 #include "platform/lists.h"
 #include "platform/memory.h"
 #include "platform/menus.h"
+#include "platform/movies.h"
 #include "platform/navigation.h"
+#include "platform/printing.h"
 #include "platform/quickdraw.h"
+#include "platform/textservices.h"
+#include "platform/timemanager.h"
 #include "platform/windows.h"
 #include "tests/desktop/desktoptest.h"
 
@@ -38,6 +43,27 @@ struct Kind {
 class StaleIds : public Desktop {};
 
 constexpr int cycles = 100000;
+
+// Makes and disposes an object of each kind, then a hundred thousand more,
+// and asks every call of the kind about the first one's id.
+template <std::size_t N> void check(const Kind (&kinds)[N]) {
+    for (const Kind& kind : kinds) {
+        const std::uint32_t first = kind.make();
+        ASSERT_NE(first, 0u) << kind.name;
+        kind.dispose(first);
+        for (int i = 0; i < cycles; ++i) {
+            const std::uint32_t id = kind.make();
+            ASSERT_NE(id, 0u) << kind.name;
+            ASSERT_NE(id, first) << kind.name << " came back after " << i << " cycles";
+            kind.dispose(id);
+        }
+        const std::uint32_t live = kind.make();
+        ASSERT_NE(live, first) << kind.name;
+        for (const Probe& p : kind.probes(first, live)) EXPECT_TRUE(p.refused()) << kind.name << ": " << p.call;
+        kind.dispose(live);
+    }
+}
+
 
 TEST_F(StaleIds, AnIdOnceDisposedIsRefusedByEveryCallOfItsKind) {
     WindowRef owner = window(kDocumentWindowClass, kWindowNoAttributes, rect(10, 40, 110, 140));
@@ -291,11 +317,11 @@ TEST_F(StaleIds, AnIdOnceDisposedIsRefusedByEveryCallOfItsKind) {
              return std::vector<Probe>{
                  {"AddDragItemFlavor", [=] {
                       UInt16 n = 9;
-                      return AddDragItemFlavor(d, 1, text, "a", 1, 0) == badDragRefErr &&
+                      return AddDragItemFlavor(d, DragItemRef(1), text, "a", 1, 0) == badDragRefErr &&
                              CountDragItems(live, &n) == noErr && n == 0;
                   }},
                  {"CountDragItems", [=] { UInt16 n; return CountDragItems(d, &n) == badDragRefErr; }},
-                 {"GetFlavorData", [=] { Size n = 1; char c; return GetFlavorData(d, 1, text, &c, &n, 0) == badDragRefErr; }},
+                 {"GetFlavorData", [=] { Size n = 1; char c; return GetFlavorData(d, DragItemRef(1), text, &c, &n, 0) == badDragRefErr; }},
                  {"GetDragModifiers", [=] { return GetDragModifiers(d, nullptr, nullptr, nullptr) == badDragRefErr; }},
                  {"DisposeDrag", [=] {
                       DisposeDrag(d);
@@ -307,7 +333,7 @@ TEST_F(StaleIds, AnIdOnceDisposedIsRefusedByEveryCallOfItsKind) {
         {"list",
          [&] {
              const ListBounds rows{0, 0, 3, 1};
-             return LNew(&small, &rows, Point{0, 0}, nullptr, owner, false, false, false, false);
+             return LNew(&small, &rows, Point{0, 0}, nullptr, owner, false, false, false, false).id;
          },
          [](std::uint32_t id) { LDispose(ListHandle(id)); },
          [](std::uint32_t id, std::uint32_t liveid) {
@@ -435,22 +461,204 @@ TEST_F(StaleIds, AnIdOnceDisposedIsRefusedByEveryCallOfItsKind) {
              };
          }},
     };
-    for (const Kind& kind : kinds) {
-        const std::uint32_t first = kind.make();
-        ASSERT_NE(first, 0u) << kind.name;
-        kind.dispose(first);
-        for (int i = 0; i < cycles; ++i) {
-            const std::uint32_t id = kind.make();
-            ASSERT_NE(id, 0u) << kind.name;
-            ASSERT_NE(id, first) << kind.name << " came back after " << i << " cycles";
-            kind.dispose(id);
-        }
-        const std::uint32_t live = kind.make();
-        ASSERT_NE(live, first) << kind.name;
-        for (const Probe& p : kind.probes(first, live)) EXPECT_TRUE(p.refused()) << kind.name << ": " << p.call;
-        kind.dispose(live);
-    }
+    check(kinds);
     DisposeWindow(owner);
+}
+
+OSStatus nohandler(EventHandlerCallRef, EventRef, void*) { return eventNotHandledErr; }
+void notimer(EventLoopTimerRef, void*) {}
+
+// The kinds kept in a map of their own, whose ids are issued from a count
+// over the whole 32-bit range (events and their handlers and timers,
+// printing objects, inline-input documents, components, scheduled timers).
+TEST_F(StaleIds, AnIdOnceDisposedIsRefusedForTheKindsKeptInMaps) {
+    const EventTypeSpec command{kEventClassCommand, kEventCommandProcess};
+    constexpr double later = 3600;  // a timer that does not fire during the test
+    const OSType interfaces[1] = {FOUR_CHAR_CODE("tsvc")};
+    const Kind kinds[] = {
+        {"event",
+         [] {
+             EventRef e;
+             return CreateEvent(nullptr, kEventClassCommand, kEventCommandProcess, 0, 0, &e) == noErr ? e.id : 0;
+         },
+         [](std::uint32_t id) { ReleaseEvent(EventRef(id)); },
+         [](std::uint32_t id, std::uint32_t liveid) {
+             const EventRef e(id), live(liveid);
+             const UInt32 value = 7;
+             return std::vector<Probe>{
+                 {"GetEventClass", [=] { return GetEventClass(e) == 0; }},
+                 {"GetEventRetainCount", [=] { return GetEventRetainCount(e) == 0; }},
+                 {"RetainEvent", [=] {
+                      RetainEvent(e);
+                      return GetEventRetainCount(e) == 0 && GetEventRetainCount(live) == 1;
+                  }},
+                 {"SetEventParameter", [=] {
+                      return SetEventParameter(e, kEventParamDirectObject, typeUInt32, sizeof value, &value) ==
+                             paramErr;
+                  }},
+                 {"GetEventParameter", [=] {
+                      UInt32 out = 0;
+                      return GetEventParameter(e, kEventParamDirectObject, typeUInt32, nullptr, sizeof out,
+                                               nullptr, &out) == paramErr;
+                  }},
+                 {"SendEventToEventTarget",
+                  [=] { return SendEventToEventTarget(e, GetApplicationEventTarget()) == paramErr; }},
+                 {"ReleaseEvent", [=] {
+                      ReleaseEvent(e);
+                      return GetEventRetainCount(live) == 1;
+                  }},
+             };
+         }},
+        {"event handler",
+         [&] {
+             EventHandlerRef h;
+             return InstallEventHandler(GetApplicationEventTarget(), nohandler, 1, &command, nullptr, &h) == noErr
+                        ? h.id
+                        : 0;
+         },
+         [](std::uint32_t id) { (void)RemoveEventHandler(EventHandlerRef(id)); },  // made just before
+         [&](std::uint32_t id, std::uint32_t liveid) {
+             const EventHandlerRef h(id), live(liveid);
+             return std::vector<Probe>{
+                 {"AddEventTypesToHandler", [=] { return AddEventTypesToHandler(h, 1, &command) == paramErr; }},
+                 {"RemoveEventTypesFromHandler",
+                  [=] { return RemoveEventTypesFromHandler(h, 1, &command) == paramErr; }},
+                 {"RemoveEventHandler", [=] {
+                      return RemoveEventHandler(h) == paramErr && AddEventTypesToHandler(live, 1, &command) == noErr;
+                  }},
+             };
+         }},
+        {"event loop timer",
+         [&] {
+             EventLoopTimerRef t;
+             return InstallEventLoopTimer(GetMainEventLoop(), later, 0, notimer, nullptr, &t) == noErr ? t.id : 0;
+         },
+         [](std::uint32_t id) { (void)RemoveEventLoopTimer(EventLoopTimerRef(id)); },  // made just before
+         [&](std::uint32_t id, std::uint32_t liveid) {
+             const EventLoopTimerRef t(id), live(liveid);
+             return std::vector<Probe>{
+                 {"SetEventLoopTimerNextFireTime", [=] { return SetEventLoopTimerNextFireTime(t, later) == paramErr; }},
+                 {"RemoveEventLoopTimer", [=] {
+                      return RemoveEventLoopTimer(t) == paramErr && SetEventLoopTimerNextFireTime(live, later) == noErr;
+                  }},
+             };
+         }},
+        {"print session",
+         [] {
+             PMPrintSession s;
+             return PMCreateSession(&s) == noErr ? s.id : 0;
+         },
+         [](std::uint32_t id) { PMRelease(PMPrintSession(id)); },
+         [](std::uint32_t id, std::uint32_t liveid) {
+             const PMPrintSession s(id), live(liveid);
+             return std::vector<Probe>{
+                 {"PMSessionError", [=] { return PMSessionError(s) == kPMInvalidParameter; }},
+                 {"PMSessionSetError", [=] {
+                      return PMSessionSetError(s, kPMCancel) == kPMInvalidParameter && PMSessionError(live) == noErr;
+                  }},
+                 {"PMRelease", [=] { return PMRelease(s) == kPMInvalidParameter && PMSessionError(live) == noErr; }},
+             };
+         }},
+        {"page format",
+         [] {
+             PMPageFormat f;
+             return PMCreatePageFormat(&f) == noErr ? f.id : 0;
+         },
+         [](std::uint32_t id) { PMRelease(PMPageFormat(id)); },
+         [](std::uint32_t id, std::uint32_t liveid) {
+             const PMPageFormat f(id), live(liveid);
+             auto orientation = [](PMPageFormat format) {
+                 UInt16 o = 0;
+                 return PMGetOrientation(format, &o) == noErr ? o : 0;
+             };
+             return std::vector<Probe>{
+                 {"PMGetOrientation", [=] { UInt16 o; return PMGetOrientation(f, &o) == kPMInvalidParameter; }},
+                 {"PMSetOrientation", [=] {
+                      return PMSetOrientation(f, kPMLandscape, false) == kPMInvalidParameter &&
+                             orientation(live) == kPMPortrait;
+                  }},
+                 {"PMCopyPageFormat (source)", [=] {
+                      return PMCopyPageFormat(f, live) == kPMInvalidParameter && orientation(live) == kPMPortrait;
+                  }},
+                 {"PMRelease", [=] { return PMRelease(f) == kPMInvalidParameter && orientation(live) == kPMPortrait; }},
+             };
+         }},
+        {"print settings",
+         [] {
+             PMPrintSettings p;
+             return PMCreatePrintSettings(&p) == noErr ? p.id : 0;
+         },
+         [](std::uint32_t id) { PMRelease(PMPrintSettings(id)); },
+         [](std::uint32_t id, std::uint32_t liveid) {
+             const PMPrintSettings p(id), live(liveid);
+             auto copies = [](PMPrintSettings settings) {
+                 UInt32 n = 0;
+                 return PMGetCopies(settings, &n) == noErr ? n : 0;
+             };
+             return std::vector<Probe>{
+                 {"PMGetCopies", [=] { UInt32 n; return PMGetCopies(p, &n) == kPMInvalidParameter; }},
+                 {"PMSetCopies", [=] { return PMSetCopies(p, 5, false) == kPMInvalidParameter && copies(live) == 1; }},
+                 {"PMSetPageRange", [=] { return PMSetPageRange(p, 2, 3) == kPMInvalidParameter; }},
+                 {"PMRelease", [=] { return PMRelease(p) == kPMInvalidParameter && copies(live) == 1; }},
+             };
+         }},
+        {"inline-input document",
+         [&] {
+             TSMDocumentID d;
+             return NewTSMDocument(1, interfaces, &d, 0) == noErr ? d.id : 0;
+         },
+         [](std::uint32_t id) { (void)DeleteTSMDocument(TSMDocumentID(id)); },  // made just before
+         [](std::uint32_t id, std::uint32_t liveid) {
+             const TSMDocumentID d(id), live(liveid);
+             return std::vector<Probe>{
+                 {"ActivateTSMDocument", [=] {
+                      return ActivateTSMDocument(d) == paramErr && veltextservices::activedocument() != d;
+                  }},
+                 {"DeactivateTSMDocument", [=] {
+                      const bool refused = ActivateTSMDocument(live) == noErr && DeactivateTSMDocument(d) == paramErr &&
+                                           veltextservices::activedocument() == live;
+                      return DeactivateTSMDocument(live) == noErr && refused;
+                  }},
+                 {"FixTSMDocument", [=] { return FixTSMDocument(d) == paramErr; }},
+                 {"DeleteTSMDocument", [=] { return DeleteTSMDocument(d) == paramErr && FixTSMDocument(live) == noErr; }},
+             };
+         }},
+        {"component",
+         [] { return OpenDefaultComponent(GraphicsImporterComponentType, FOUR_CHAR_CODE("PNGf")).id; },
+         [](std::uint32_t id) { (void)CloseComponent(ComponentInstance(id)); },  // made just before
+         [](std::uint32_t id, std::uint32_t liveid) {
+             const ComponentInstance c(id), live(liveid);
+             return std::vector<Probe>{
+                 {"ComponentFunctionImplemented", [=] {
+                      return !ComponentFunctionImplemented(c, kGraphicsImportSetDataHandleSelect) &&
+                             ComponentFunctionImplemented(live, kGraphicsImportSetDataHandleSelect);
+                  }},
+                 {"GraphicsImportSetDataHandle", [=] {
+                      const Handle h = NewHandle(4);
+                      const bool refused = GraphicsImportSetDataHandle(c, h) == badComponentInstance;
+                      DisposeHandle(h);
+                      return refused;
+                  }},
+                 {"CloseComponent", [=] {
+                      return CloseComponent(c) == badComponentInstance &&
+                             ComponentFunctionImplemented(live, kGraphicsImportSetDataHandleSelect);
+                  }},
+             };
+         }},
+        {"scheduled timer",
+         [] { return veltimers::schedule(UpTime() + AbsoluteTime(3600e9), [] {}).id; },
+         [](std::uint32_t id) { veltimers::cancel(veltimers::Id(id)); },
+         [](std::uint32_t id, std::uint32_t) {
+             const veltimers::Id t(id);
+             return std::vector<Probe>{
+                 {"cancel", [=] {
+                      veltimers::cancel(t);
+                      return veltimers::nextdue().has_value();  // the live one is still due
+                  }},
+             };
+         }},
+    };
+    check(kinds);
 }
 
 } // namespace

@@ -161,7 +161,7 @@ TEST_F(XClipboardRun, PicturesAndTextCrossToOtherXProgramsBothWays) {
                 EXPECT_EQ(GetCurrentScrap(&now), noErr);
                 return now != ours && (picture = flavor(FOUR_CHAR_CODE("PICT"))).size() > 10;
             }));
-            PicHandle back = NewHandle(Size(picture.size()));
+            const PicHandle back(NewHandle(Size(picture.size())));
             std::memcpy(deref(back), picture.data(), picture.size());
             Rect bounds{};
             QDGetPictureBounds(back, &bounds);
@@ -247,7 +247,7 @@ TEST_F(XClipboardRun, TextDraggedOutArrivesInAnotherXProgram) {
         ASSERT_TRUE(pumpuntil(sdl, [] { return Button(); }));
         DragRef drag;
         ASSERT_EQ(NewDrag(&drag), noErr);
-        ASSERT_EQ(AddDragItemFlavor(drag, 1, FOUR_CHAR_CODE("TEXT"), "dragged\rout \x8E", 13, 0), noErr);
+        ASSERT_EQ(AddDragItemFlavor(drag, DragItemRef(1), FOUR_CHAR_CODE("TEXT"), "dragged\rout \x8E", 13, 0), noErr);
         EventRecord event{};
         event.what = mouseDown;
         GetGlobalMouse(&event.where);

@@ -185,7 +185,7 @@ TEST(FileTypes, DroppedFilesAsText) {
         ASSERT_TRUE(veldrag::hfsflavor(path, &file));
         DragRef drag;
         ASSERT_EQ(NewDrag(&drag), noErr);
-        ASSERT_EQ(AddDragItemFlavor(drag, 1, flavorTypeHFS, &file, Size(sizeof file), 0), noErr);
+        ASSERT_EQ(AddDragItemFlavor(drag, DragItemRef(1), flavorTypeHFS, &file, Size(sizeof file), 0), noErr);
         Handle text = NewHandle(0);
         ASSERT_EQ(translatehfsproc(drag, 1, FOUR_CHAR_CODE("TEXT"), text), noErr) << n;
         EXPECT_EQ(std::string(reinterpret_cast<const char*>(derefread(text)), std::size_t(GetHandleSize(text))), c.text)
@@ -197,7 +197,7 @@ TEST(FileTypes, DroppedFilesAsText) {
     // An item that names no file.
     DragRef drag;
     ASSERT_EQ(NewDrag(&drag), noErr);
-    ASSERT_EQ(AddDragItemFlavor(drag, 1, FOUR_CHAR_CODE("TEXT"), "x", 1, 0), noErr);
+    ASSERT_EQ(AddDragItemFlavor(drag, DragItemRef(1), FOUR_CHAR_CODE("TEXT"), "x", 1, 0), noErr);
     Handle text = NewHandle(0);
     EXPECT_EQ(translatehfsproc(drag, 1, FOUR_CHAR_CODE("TEXT"), text), badDragFlavorErr);
     DisposeHandle(text);
@@ -238,7 +238,7 @@ TEST(FileTypes, DroppedDocumentsAsPlainText) {
         ASSERT_TRUE(veldrag::hfsflavor((dir / c.name).string(), &file)) << c.name;
         DragRef drag;
         ASSERT_EQ(NewDrag(&drag), noErr);
-        ASSERT_EQ(AddDragItemFlavor(drag, 1, flavorTypeHFS, &file, Size(sizeof file), 0), noErr);
+        ASSERT_EQ(AddDragItemFlavor(drag, DragItemRef(1), flavorTypeHFS, &file, Size(sizeof file), 0), noErr);
         Handle text = NewHandle(0);
         EXPECT_EQ(translatehfsproc(drag, 1, FOUR_CHAR_CODE("TEXT"), text), c.err) << c.name;
         std::string got(reinterpret_cast<const char*>(derefread(text)), std::size_t(GetHandleSize(text)));

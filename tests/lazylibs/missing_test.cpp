@@ -158,9 +158,9 @@ TEST_F(MissingLibraries, SpeechAndRecognitionAreNotAvailable) {
     EXPECT_EQ(velspeech::synthesize("en", "hello", 0, 0, false, &samples), synthOpenFailed);
     EXPECT_TRUE(samples.empty());
     EXPECT_EQ(velspeech::samplerate(), 0);
-    SRRecognitionSystem system = 1;
+    SRRecognitionSystem system(1);
     EXPECT_EQ(SROpenRecognitionSystem(&system), kSRNotAvailable);
-    EXPECT_EQ(system, 0u);
+    EXPECT_FALSE(system);
 }
 
 TEST_F(MissingLibraries, NoBusNoPrintersNoDocuments) {

@@ -466,7 +466,7 @@ TEST_F(Speech, TheSpeechDoneHandlerReadsStatusThenResult) {
         DescType resulttype;  // 0: no result parameter
         OSErr answer;
     };
-    const SRRecognitionResult none = 0x7fff0000;
+    const SRRecognitionResult none(0x7fff0000);
     const Case cases[] = {
         {"a non-zero status sends nothing", true, -1, typeSRSpeechResult, noErr},
         {"a non-zero status needs no result", true, 1, 0, noErr},

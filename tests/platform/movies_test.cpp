@@ -89,7 +89,7 @@ PicHandle pictureof(const PixelBuffer& image) {
     Handle data;
     (void)PtrToHand(png.data(), &data, Size(png.size()));
     const ComponentInstance ci = OpenDefaultComponent(GraphicsImporterComponentType, T("PNGf"));
-    EXPECT_NE(ci, 0u);
+    EXPECT_TRUE(ci);
     EXPECT_EQ(GraphicsImportSetDataHandle(ci, data), noErr);
     PicHandle picture;
     EXPECT_EQ(GraphicsImportGetAsPicture(ci, &picture), noErr);
@@ -146,16 +146,16 @@ TEST(StillImages, ComponentsByKind) {
     for (OSType t : {T("PICT"), T("JPEG"), T("PNGf"), T("GIFf"), T("TIFF"), T("BMPf"), T("8BPS"),
                      T("8BIM"), T("TPIC"), T("tga "), T("PNTG"), T("qtif")}) {
         const ComponentInstance ci = OpenDefaultComponent(GraphicsImporterComponentType, t);
-        EXPECT_NE(ci, 0u);
+        EXPECT_TRUE(ci);
         EXPECT_TRUE(ComponentFunctionImplemented(ci, kGraphicsImportGetAsPictureSelect));
         EXPECT_FALSE(ComponentFunctionImplemented(ci, kGraphicsExportDoExportSelect));
         EXPECT_EQ(CloseComponent(ci), noErr);
         EXPECT_EQ(CloseComponent(ci), badComponentInstance);
     }
     // GIF files come from the image destination; there is no GIF exporter.
-    EXPECT_EQ(OpenDefaultComponent(GraphicsExporterComponentType, T("GIFf")), 0u);
-    EXPECT_EQ(OpenDefaultComponent(GraphicsImporterComponentType, T("WAVE")), 0u);
-    EXPECT_EQ(OpenDefaultComponent(T("abcd"), T("PNGf")), 0u);
+    EXPECT_FALSE(OpenDefaultComponent(GraphicsExporterComponentType, T("GIFf")));
+    EXPECT_FALSE(OpenDefaultComponent(GraphicsImporterComponentType, T("WAVE")));
+    EXPECT_FALSE(OpenDefaultComponent(T("abcd"), T("PNGf")));
     // An importer without data, and one with damaged data.
     const ComponentInstance ci = OpenDefaultComponent(GraphicsImporterComponentType, T("PNGf"));
     PicHandle picture;
@@ -191,7 +191,7 @@ TEST(StillImages, ExportersReadBackByImageMagick) {
         testsupport::writefile(path, {});
         const FSSpec spec = specof(path);
         const ComponentInstance ci = OpenDefaultComponent(GraphicsExporterComponentType, c.type);
-        ASSERT_NE(ci, 0u);
+        ASSERT_TRUE(ci);
         ASSERT_EQ(GraphicsExportSetInputPicture(ci, picture), noErr);
         ASSERT_EQ(GraphicsExportSetOutputFile(ci, &spec), noErr);
         if (c.jpeg) {

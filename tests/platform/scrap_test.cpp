@@ -156,7 +156,7 @@ std::string redpicture() {
 
 // The colour of a picture's pixel, drawn at its frame.
 UInt32 pixelof(const std::string& picture, int h, int v, Rect* frame) {
-    PicHandle pic = NewHandle(Size(picture.size()));
+    const PicHandle pic(NewHandle(Size(picture.size())));
     std::memcpy(deref(pic), picture.data(), picture.size());
     QDGetPictureBounds(pic, frame);
     qdtest::World world(frame->right - frame->left, frame->bottom - frame->top);

@@ -76,14 +76,14 @@ TEST_F(TextServices, DocumentsAreMadeActivatedAndDeleted) {
     EXPECT_EQ(NewTSMDocument(1, nullptr, &d, 0), paramErr);
     const TSMDocumentID a = newdocument(7), b = newdocument(8);
     EXPECT_NE(a, b);
-    EXPECT_EQ(veltextservices::activedocument(), 0u);
+    EXPECT_FALSE(veltextservices::activedocument());
     EXPECT_EQ(ActivateTSMDocument(a), noErr);
     EXPECT_EQ(veltextservices::activedocument(), a);
     // Deactivating another document leaves the active one.
     EXPECT_EQ(DeactivateTSMDocument(b), noErr);
     EXPECT_EQ(veltextservices::activedocument(), a);
     EXPECT_EQ(DeleteTSMDocument(a), noErr);
-    EXPECT_EQ(veltextservices::activedocument(), 0u);
+    EXPECT_FALSE(veltextservices::activedocument());
     for (OSErr err : {DeleteTSMDocument(a), ActivateTSMDocument(a), DeactivateTSMDocument(a), FixTSMDocument(a)})
         EXPECT_EQ(err, paramErr);
     EXPECT_EQ(FixTSMDocument(b), noErr);  // nothing composed: nothing sent

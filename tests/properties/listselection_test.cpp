@@ -24,7 +24,7 @@ protected:
         spot s = field();
         saved = s;
         s.style = stylelistfield;
-        s.textrec = list;
+        s.textrec = list.id;
         storeentry(mainglobals.curwind.cardspots, 1, s);
     }
     void TearDown() override {

@@ -264,7 +264,7 @@ TEST(ListFields, ATemporaryListOfTheStoredLines) {
     s.contents = packedtext("one\rtwo");
     forcelistload(&s, 0);
     ASSERT_TRUE(IsValidList(listof(s)));
-    EXPECT_EQ(fudgealistrec(&s), 0u);
+    EXPECT_FALSE(fudgealistrec(&s));
     EXPECT_EQ(rowsoflist(listof(s)), (std::vector<std::string>{"one", "two"}));
     setlistmode(&s, false);
     DisposeHandle(s.contents);
@@ -325,7 +325,7 @@ TEST(ListFields, ADrawingListIsPublishedInTheGlobalsRecord) {
     drawthelist(&s, Handle(), 0);
     SetPortGrafProcs(window.world(), nullptr);
     EXPECT_EQ(seenpart, 17u);
-    EXPECT_EQ(seenlist, UInt32(listof(s)));
+    EXPECT_EQ(seenlist, listof(s).id);
     UInt32 words[3]{};
     std::memcpy(words, deref(mainglobals.glblres), 12);
     EXPECT_EQ(words[0], first);

@@ -143,7 +143,7 @@ TEST(RTFPictures, ImportedImagesKeepTheirPixelsAndMacPicturesTheirBytes) {
               0);
     ASSERT_EQ(t.objects.size(), 2u);
     Rect frame;
-    QDGetPictureBounds(t.objects[0].data, &frame);
+    QDGetPictureBounds(PicHandle(t.objects[0].data), &frame);
     EXPECT_EQ(frame, (Rect{0, 0, 4, 6}));
     EXPECT_EQ(contents(t.objects[1].data), std::string(pict.begin(), pict.end()));
 }

@@ -39,7 +39,7 @@ TEST_F(Shell, HighFunctionKeysBecomeKeyDownEvents) {
         EXPECT_EQ(UInt32(e.message), (UInt32(c.code) << 8) + 16);
         EXPECT_EQ(FetchEventFromInternalQueue(&e), 0);
     }
-    EXPECT_EQ(UInt32(mainglobals.carbonevent.event), 0u);  // recorded only while the handler runs
+    EXPECT_EQ(mainglobals.carbonevent.event, EventRef());  // recorded only while the handler runs
 }
 
 TEST_F(Shell, TheUserCancelKeySetsInterruptedAndIsLeftToThePlatform) {
@@ -73,7 +73,7 @@ TEST_F(Shell, DockCommands) {
         HICommand command{};
         command.commandID = FOUR_CHAR_CODE(c.id);
         EventRef e = makeevent(kEventClassCommand, kEventCommandProcess, kEventParamDirectObject, typeHICommand, command);
-        EXPECT_EQ(PappRTDockMenuHandlerProc(1, e, nullptr), c.result) << c.id;
+        EXPECT_EQ(PappRTDockMenuHandlerProc(EventHandlerCallRef(1), e, nullptr), c.result) << c.id;
         ReleaseEvent(e);
     }
     mainglobals.dockmenu = 0;

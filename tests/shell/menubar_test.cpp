@@ -320,7 +320,7 @@ TEST_F(MenuBar, DockMenuCommandsSendItemSelect) {
         EventRef e = 0;
         CreateEvent(nullptr, kEventClassCommand, kEventCommandProcess, 0, 0, &e);
         SetEventParameter(e, kEventParamDirectObject, typeHICommand, sizeof cmd, &cmd);
-        OSStatus taken = PappRTDockMenuHandlerProc(1, e, nullptr);
+        OSStatus taken = PappRTDockMenuHandlerProc(EventHandlerCallRef(1), e, nullptr);
         ReleaseEvent(e);
         return taken;
     };

@@ -112,10 +112,10 @@ TEST_F(Record, RecordsRegisterWithTheTextServicesWhenAllowed) {
         mainglobals.allowtsm = allow;
         make(60);
         const TSMDocumentID document = werec(we)->tsmDocument;
-        EXPECT_EQ(document != 0, allow != 0);
+        EXPECT_EQ(bool(document), allow != 0);
         UInt32 viaselector = 0;
         EXPECT_EQ(WEGetInfo(FOUR_CHAR_CODE("tsmd"), &viaselector, we), noErr);
-        EXPECT_EQ(viaselector, document);
+        EXPECT_EQ(viaselector, document.id);
         WEActivate(we);
         WEDeactivate(we);
         WEDispose(we);

@@ -132,7 +132,7 @@ TEST(Pictures, PlaneCountsBeyondFourAreRefused) {
         std::vector<std::uint8_t> data = pw.finish();
         Handle h;
         ASSERT_EQ(PtrToHand(data.data(), &h, Size(data.size())), noErr);
-        DrawPicture(h, &r);
+        DrawPicture(PicHandle(h), &r);
         EXPECT_EQ(QDError(), paramErr);  // three planes want 24 bytes: the row's data is wrong too
         DisposeHandle(h);
     }
@@ -233,7 +233,7 @@ TEST(Pictures, FontsTravelByName) {
         Handle h;
         ASSERT_EQ(PtrToHand(data.data(), &h, Size(data.size())), noErr);
         drawnin = -1;
-        DrawPicture(h, &r);
+        DrawPicture(PicHandle(h), &r);
         EXPECT_EQ(QDError(), noErr);
         EXPECT_EQ(drawnin, c.expected);
         DisposeHandle(h);
@@ -275,7 +275,7 @@ TEST(Pictures, DamagedDataStopsWithAnError) {
         c.damage(bytes);
         Handle h;
         ASSERT_EQ(PtrToHand(bytes.data(), &h, Size(bytes.size())), noErr);
-        DrawPicture(h, &r);
+        DrawPicture(PicHandle(h), &r);
         EXPECT_EQ(QDError(), paramErr) << c.what;
         DisposeHandle(h);
     }
@@ -348,11 +348,11 @@ TEST(PicturesOutside, FilesFromPpmtopictDecode) {
     Handle pic;
     ASSERT_EQ(PtrToHand(file.data() + 512, &pic, Size(file.size() - 512)), noErr);
     Rect frame;
-    QDGetPictureBounds(pic, &frame);
+    QDGetPictureBounds(PicHandle(pic), &frame);
     EXPECT_EQ(frame.right - frame.left, w);
     World out(w, h);
     Rect dst = R(0, 0, w, h);
-    DrawPicture(pic, &dst);
+    DrawPicture(PicHandle(pic), &dst);
     EXPECT_EQ(QDError(), noErr);
     for (int y = 0; y < h; ++y)
         for (int x = 0; x < w; ++x) ASSERT_EQ(out.pixel(x, y), testcolour(x, y)) << x << "," << y;
