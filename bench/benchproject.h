@@ -7,6 +7,7 @@
 #include "foundation/texthand.h"
 #include "platform/fonts.h"
 #include "platform/memory.h"
+#include "script/tokenizer.h"
 #include "state/mainglobals.h"
 #include "shell/project.h"
 #include "appshell/startup.h"

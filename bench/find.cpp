@@ -15,6 +15,7 @@
 #include "platform/fonts.h"
 #include "platform/memory.h"
 #include "script/destination.h"
+#include "script/tokenizer.h"
 #include "shell/project.h"
 #include "state/mainglobals.h"
 #include "tests/support/cardnavigation.h"

@@ -9,6 +9,7 @@
 #include "card/objectids.h"
 #include "card/tools.h"
 #include "foundation/errors.h"
+#include "foundation/nomemory.h"
 #include "platform/appearance.h"
 #include "platform/clock.h"
 #include "platform/events.h"
@@ -21,11 +22,10 @@
 #include "render/geometry.h"
 #include "render/lists.h"
 #include "render/spot.h"
-#include "state/mainglobals.h"
 #include "shell/utilities.h"
+#include "state/mainglobals.h"
 #include "storage/dupe.h"
 #include "storage/fieldtext.h"
-#include "storage/nomemory.h"
 #include "storage/partlists.h"
 
 #include <algorithm>

@@ -16,6 +16,7 @@
 #include "script/objtext.h"
 #include "script/operands.h"
 #include "script/run.h"
+#include "script/tokenizer.h"
 #include "state/mainglobals.h"
 
 #include <cstring>

@@ -1,10 +1,10 @@
 #include "clipboard/dragfavorites.h"
 
 #include "clipboard/draghandlers.h"
+#include "foundation/nomemory.h"
 #include "platform/memory.h"
 #include "properties/userprops.h"
 #include "state/windloc.h"
-#include "storage/nomemory.h"
 #include "storage/records.h"
 
 namespace {

@@ -6,6 +6,7 @@
 
 #include "card/objectids.h"
 #include "card/scrollbars.h"
+#include "foundation/nomemory.h"
 #include "foundation/system.h"
 #include "platform/fonts.h"
 #include "platform/memory.h"
@@ -13,13 +14,12 @@
 #include "render/geometry.h"
 #include "render/pictinfo.h"
 #include "render/spot.h"
-#include "state/mainglobals.h"
 #include "shell/offscreen.h"
-#include "state/statrec.h"
 #include "shell/utilities.h"
 #include "shell/windowlist.h"
+#include "state/mainglobals.h"
+#include "state/statrec.h"
 #include "storage/dupe.h"
-#include "storage/nomemory.h"
 #include "storage/packing.h"
 #include "storage/partlists.h"
 

@@ -9,6 +9,7 @@
 #include "foundation/atom.h"
 #include "foundation/convert.h"
 #include "foundation/errors.h"
+#include "foundation/nomemory.h"
 #include "foundation/numformat.h"
 #include "foundation/tokens.h"
 #include "foundation/variables.h"
@@ -23,7 +24,6 @@
 #include "script/prefvalues.h"
 #include "shell/messagebox.h"
 #include "state/mainglobals.h"
-#include "storage/nomemory.h"
 
 #include <algorithm>
 #include <cmath>

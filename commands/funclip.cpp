@@ -10,6 +10,7 @@
 #include "foundation/tokens.h"
 #include "platform/memory.h"
 #include "script/eval.h"
+#include "script/tokenizer.h"
 #include "state/mainglobals.h"
 #include "storage/records.h"
 

@@ -11,6 +11,7 @@
 #include "render/spot.h"
 #include "script/eval.h"
 #include "script/operands.h"
+#include "script/tokenizer.h"
 #include "storage/directory.h"
 #include "storage/records.h"
 #include "storage/vir.h"

@@ -8,11 +8,11 @@
 #include "files/paths.h"
 #include "files/volumes.h"
 #include "foundation/errors.h"
+#include "foundation/nomemory.h"
 #include "foundation/system.h"
 #include "foundation/tokens.h"
 #include "platform/memory.h"
 #include "shell/project.h"
-#include "storage/nomemory.h"
 
 #include <unistd.h>
 

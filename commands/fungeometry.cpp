@@ -19,6 +19,7 @@
 #include "script/objread.h"
 #include "script/operands.h"
 #include "script/prefvalues.h"
+#include "script/tokenizer.h"
 #include "state/mainglobals.h"
 #include "storage/records.h"
 

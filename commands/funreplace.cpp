@@ -9,6 +9,7 @@
 #include "foundation/tokens.h"
 #include "platform/memory.h"
 #include "script/eval.h"
+#include "script/tokenizer.h"
 
 #include <algorithm>
 #include <cstring>

@@ -23,6 +23,7 @@
 #include "script/eval.h"
 #include "script/objread.h"
 #include "script/textsearch.h"
+#include "script/tokenizer.h"
 #include "state/mainglobals.h"
 #include "state/windloc.h"
 #include "storage/records.h"

@@ -8,6 +8,7 @@
 #include "foundation/convert.h"
 #include "foundation/errors.h"
 #include "foundation/fred.h"
+#include "foundation/nomemory.h"
 #include "foundation/tokens.h"
 #include "platform/atomicfile.h"
 #include "platform/cfarray.h"
@@ -17,7 +18,6 @@
 #include "properties/locations.h"
 #include "script/eval.h"
 #include "script/operands.h"
-#include "storage/nomemory.h"
 
 #include <algorithm>
 #include <cctype>

@@ -22,6 +22,7 @@
 #include "script/objtext.h"
 #include "script/partlookup.h"
 #include "script/textsearch.h"
+#include "script/tokenizer.h"
 #include "script/usings.h"
 #include "shell/windowlist.h"
 #include "state/mainglobals.h"

@@ -7,6 +7,7 @@
 #include "foundation/convert.h"
 #include "foundation/errors.h"
 #include "foundation/eventqueue.h"
+#include "foundation/nomemory.h"
 #include "foundation/tokens.h"
 #include "foundation/variables.h"
 #include "foundation/version.h"
@@ -21,7 +22,6 @@
 #include "script/objread.h"
 #include "script/operands.h"
 #include "state/mainglobals.h"
-#include "storage/nomemory.h"
 #include "storage/star.h"
 
 #include <algorithm>

@@ -25,6 +25,7 @@
 #include "script/objread.h"
 #include "script/objtext.h"
 #include "script/path.h"
+#include "script/tokenizer.h"
 #include "shell/layering.h"
 #include "shell/menubar.h"
 #include "shell/windowclasses.h"

@@ -23,6 +23,7 @@
 #include "script/objread.h"
 #include "script/operands.h"
 #include "script/run.h"
+#include "script/tokenizer.h"
 #include "shell/windowlist.h"
 #include "state/mainglobals.h"
 

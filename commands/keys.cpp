@@ -25,6 +25,7 @@
 #include "script/operands.h"
 #include "script/path.h"
 #include "script/run.h"
+#include "script/tokenizer.h"
 #include "shell/windowlist.h"
 #include "state/mainglobals.h"
 #include "storage/partpredicates.h"

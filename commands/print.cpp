@@ -16,6 +16,7 @@
 #include "foundation/errors.h"
 #include "foundation/eventqueue.h"
 #include "foundation/fred.h"
+#include "foundation/nomemory.h"
 #include "foundation/texthand.h"
 #include "foundation/tokens.h"
 #include "platform/events.h"
@@ -31,7 +32,6 @@
 #include "script/operands.h"
 #include "script/run.h"
 #include "state/mainglobals.h"
-#include "storage/nomemory.h"
 #include "storage/recfields.h"
 
 #include <algorithm>

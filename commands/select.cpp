@@ -21,6 +21,7 @@
 #include "script/objread.h"
 #include "script/operands.h"
 #include "script/textsearch.h"
+#include "script/tokenizer.h"
 #include "shell/windowlist.h"
 #include "state/mainglobals.h"
 #include "storage/fieldtext.h"

@@ -3,10 +3,10 @@
 #include "files/filelayer.h"
 #include "files/filetypes.h"
 #include "foundation/errors.h"
+#include "foundation/nomemory.h"
 #include "platform/files.h"
 #include "platform/memory.h"
 #include "richtext/rtfdecode.h"
-#include "storage/nomemory.h"
 
 #include <algorithm>
 #include <cctype>

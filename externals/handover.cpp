@@ -9,6 +9,7 @@
 #include "platform/memory.h"
 #include "platform/process.h"
 #include "platform/textutils.h"
+#include "script/tokenizer.h"
 #include "state/mainglobals.h"
 #include "shell/project.h"
 

@@ -3,14 +3,14 @@
 #include "files/filelayer.h"
 #include "files/paths.h"
 #include "foundation/errors.h"
+#include "foundation/nomemory.h"
 #include "platform/files.h"
 #include "platform/memory.h"
 #include "platform/movies.h"
 #include "platform/quickdraw.h"
 #include "platform/resources.h"
-#include "state/mainglobals.h"
 #include "shell/project.h"
-#include "storage/nomemory.h"
+#include "state/mainglobals.h"
 #include "storage/star.h"
 
 #include <cstdio>

@@ -10,6 +10,7 @@
 #include "foundation/errors.h"
 #include "foundation/fred.h"
 #include "foundation/namekey.h"
+#include "foundation/nomemory.h"
 #include "foundation/numformat.h"
 #include "foundation/texthand.h"
 #include "foundation/tokens.h"
@@ -22,7 +23,6 @@
 #include "script/path.h"
 #include "script/run.h"
 #include "state/mainglobals.h"
-#include "storage/nomemory.h"
 #include "storage/star.h"
 
 #include <algorithm>

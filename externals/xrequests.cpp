@@ -9,6 +9,7 @@
 #include "platform/dialogs.h"
 #include "script/context.h"
 #include "script/level.h"
+#include "script/tokenizer.h"
 #include "shell/project.h"
 #include "storage/star.h"
 #include "foundation/errors.h"

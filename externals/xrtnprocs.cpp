@@ -23,6 +23,7 @@
 #include "script/objread.h"
 #include "script/objtext.h"
 #include "script/path.h"
+#include "script/tokenizer.h"
 #include "shell/layering.h"
 #include "shell/windowlist.h"
 #include "shell/windowmotion.h"

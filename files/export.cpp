@@ -13,6 +13,7 @@
 #include "files/paths.h"
 #include "foundation/errors.h"
 #include "foundation/fred.h"
+#include "foundation/nomemory.h"
 #include "foundation/texthand.h"
 #include "foundation/tokens.h"
 #include "platform/atomicfile.h"
@@ -32,7 +33,6 @@
 #include "script/operands.h"
 #include "script/prefvalues.h"
 #include "state/mainglobals.h"
-#include "storage/nomemory.h"
 #include "storage/recfields.h"
 #include "storage/records.h"
 

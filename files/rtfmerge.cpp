@@ -26,6 +26,7 @@
 #include "script/chunks.h"
 #include "script/eval.h"
 #include "script/objread.h"
+#include "script/tokenizer.h"
 #include "shell/project.h"
 #include "state/mainglobals.h"
 #include "storage/records.h"

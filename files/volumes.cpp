@@ -5,6 +5,7 @@
 #include "foundation/errors.h"
 #include "foundation/fred.h"
 #include "foundation/misc.h"
+#include "foundation/nomemory.h"
 #include "foundation/texthand.h"
 #include "platform/aliases.h"
 #include "platform/filesystem.h"
@@ -12,7 +13,6 @@
 #include "platform/resources.h"
 #include "platform/textutils.h"
 #include "state/mainglobals.h"
-#include "storage/nomemory.h"
 
 #include <cstdio>
 #include <cstring>

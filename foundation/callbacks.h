@@ -5,12 +5,12 @@
 // holds to the procedure's own.
 #pragma once
 
+#include "foundation/weobjectprocs.h"
 #include "platform/appleevents.h"
 #include "platform/eventhandlers.h"
 #include "platform/mactypes.h"
 #include "platform/quickdraw.h"
 #include "platform/textedit.h"
-#include "textengine/weobjects.h"
 #include "state/werec.h"
 
 #include <cstdarg>

@@ -1,10 +1,10 @@
 #include "foundation/eventqueue.h"
 
 #include "foundation/errors.h"
+#include "foundation/nomemory.h"
 #include "platform/clock.h"
 #include "platform/termination.h"
 #include "state/mainglobals.h"
-#include "storage/nomemory.h"
 
 #include <new>
 

@@ -2,10 +2,10 @@
 
 #include "foundation/atom.h"
 #include "foundation/errors.h"
+#include "foundation/nomemory.h"
 #include "foundation/numformat.h"
 #include "foundation/texthand.h"
 #include "platform/memory.h"
-#include "storage/nomemory.h"
 
 #include <algorithm>
 #include <cstring>
@@ -501,15 +501,6 @@ SInt32 replacefred(fred* f, const char* from, const char* to) {
         return 0;
     std::memcpy(deref(f->text), result.data(), result.size());
     return count;
-}
-
-SInt16 tokenizefred(fred* f, Handle* atoms) {
-    *atoms = Handle();
-    formatfred(f, fredhand);
-    Handle copy;
-    if (handtonewstoph(f->text, &copy)) return errnomemory;
-    HandleGuard text(copy);
-    return atomizenew(copy, atoms);
 }
 
 SInt16 hfs2posixfred(fred* f) {

@@ -126,7 +126,5 @@ SInt16 fredandfred(fred* a, fred* b);
 SInt16 appendcharfred(fred* f, UInt8 c);
 // Replaces every occurrence of from by to; answers the number of replacements.
 SInt32 replacefred(fred* f, const char* from, const char* to);
-// Tokenizes the fred's text (made format 4) into a new atom handle.
-SInt16 tokenizefred(fred* f, Handle* atoms);
 // A colon path becomes "/Volumes/" and the path with colons as slashes.
 SInt16 hfs2posixfred(fred* f);

@@ -1,14 +1,14 @@
 #include "foundation/misc.h"
 
 #include "foundation/errors.h"
+#include "foundation/nomemory.h"
 #include "foundation/texthand.h"
-#include "platform/screen.h"
 #include "platform/memory.h"
 #include "platform/random.h"
+#include "platform/screen.h"
 #include "state/defaults.h"
 #include "state/mainglobals.h"
 #include "state/statrec.h"
-#include "storage/nomemory.h"
 
 #include <cstdlib>
 #include <cstring>

@@ -3,11 +3,10 @@
 #include "foundation/atom.h"
 #include "foundation/chartables.h"
 #include "foundation/errors.h"
+#include "foundation/nomemory.h"
 #include "platform/memory.h"
 #include "platform/quickdraw.h"
 #include "platform/resources.h"
-#include "script/tokenizer.h"
-#include "storage/nomemory.h"
 
 #include <algorithm>
 #include <clocale>
@@ -311,25 +310,6 @@ SInt16 handtonewstoph(Handle h, Handle* out) {
 
 OSErr appendstop(Handle h) {
     return PtrAndHand(stop, h, 2);
-}
-
-SInt16 tokenize(Handle text, Handle* atoms) {
-    *atoms = Handle();
-    if (!text) return errnullhandle;
-    // Without its return and NUL the tokenizer would read past the text.
-    if (appendstop(text) != noErr) return errnomemory;
-    return atomizenew(text, atoms);
-}
-
-SInt16 atomizenew(Handle stoptext, Handle* atoms) {
-    *atoms = newcheckedhandle(32 * SInt32(sizeof(atom)));
-    if (!*atoms) return errnomemory;
-    SInt16 err = atomize(stoptext, *atoms, nullptr);
-    if (err) {
-        DisposeHandle(*atoms);
-        *atoms = Handle();
-    }
-    return err;
 }
 
 // --- platform strings ------------------------------------------------------

@@ -72,11 +72,6 @@ SInt16 quotetonewh(const atom* a, const UInt8* script, Handle* out);
 SInt16 stringtonewstoph(ConstStr255Param s, Handle* out);
 SInt16 handtonewstoph(Handle h, Handle* out);
 [[nodiscard]] OSErr appendstop(Handle h);
-// Makes the text a stop handle in place and tokenizes it into a new atom
-// handle; the tokenizer's result, or 37.
-SInt16 tokenize(Handle text, Handle* atoms);
-// Tokenizes a stop handle into a new atom handle (room for 32 atoms to start).
-SInt16 atomizenew(Handle stoptext, Handle* atoms);
 
 // --- platform strings (Mac Roman) ----------------------------------------
 SInt16 cfstrtohand(CFStringRef str, Handle h);

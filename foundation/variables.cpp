@@ -3,12 +3,12 @@
 #include "foundation/atom.h"
 #include "foundation/chartables.h"
 #include "foundation/errors.h"
+#include "foundation/keywordhash.h"
 #include "foundation/namekey.h"
+#include "foundation/nomemory.h"
 #include "foundation/texthand.h"
 #include "foundation/tokens.h"
 #include "platform/memory.h"
-#include "script/keywords.h"
-#include "storage/nomemory.h"
 
 #include <algorithm>
 #include <cstdint>

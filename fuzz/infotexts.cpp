@@ -9,6 +9,7 @@
 #include "properties/pictures.h"
 #include "properties/rulerinfo.h"
 #include "render/pictinfo.h"
+#include "script/tokenizer.h"
 
 #include <cstring>
 

@@ -10,6 +10,7 @@
 #include "foundation/variables.h"
 #include "platform/memory.h"
 #include "script/context.h"
+#include "script/tokenizer.h"
 #include "state/mainglobals.h"
 #include "appshell/startup.h"
 #include "script/objread.h"

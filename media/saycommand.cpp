@@ -5,6 +5,7 @@
 #include "commands/syscom.h"
 #include "foundation/convert.h"
 #include "foundation/errors.h"
+#include "foundation/nomemory.h"
 #include "foundation/texthand.h"
 #include "foundation/tokens.h"
 #include "media/speech.h"
@@ -16,7 +17,6 @@
 #include "script/objread.h"
 #include "script/operands.h"
 #include "state/mainglobals.h"
-#include "storage/nomemory.h"
 
 #include <algorithm>
 #include <cstring>

@@ -28,6 +28,7 @@
 #include "script/eval.h"
 #include "script/objread.h"
 #include "script/operands.h"
+#include "script/tokenizer.h"
 #include "shell/project.h"
 #include "state/mainglobals.h"
 #include "storage/dupe.h"

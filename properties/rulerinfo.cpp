@@ -17,6 +17,7 @@
 #include "script/eval.h"
 #include "script/objread.h"
 #include "script/operands.h"
+#include "script/tokenizer.h"
 #include "shell/project.h"
 #include "storage/partpredicates.h"
 #include "storage/records.h"

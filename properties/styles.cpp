@@ -30,6 +30,7 @@
 #include "script/objtext.h"
 #include "script/operands.h"
 #include "script/run.h"
+#include "script/tokenizer.h"
 #include "shell/layering.h"
 #include "shell/project.h"
 #include "shell/windowlist.h"

@@ -5,6 +5,7 @@
 // its own and copied in through a mask of what is not background.
 #include "render/compose.h"
 
+#include "foundation/nomemory.h"
 #include "platform/appearance.h"
 #include "platform/quickdraw.h"
 #include "render/fields.h"
@@ -12,7 +13,6 @@
 #include "render/outline.h"
 #include "render/spot.h"
 #include "state/mainglobals.h"
-#include "storage/nomemory.h"
 
 #include <vector>
 

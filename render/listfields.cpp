@@ -6,6 +6,7 @@
 #include "render/lists.h"
 
 #include "externals/externalservices.h"
+#include "foundation/nomemory.h"
 #include "platform/appearance.h"
 #include "platform/clock.h"
 #include "platform/controls.h"
@@ -25,7 +26,6 @@
 #include "shell/windowclasses.h"
 #include "state/mainglobals.h"
 #include "storage/fieldtext.h"
-#include "storage/nomemory.h"
 #include "storage/partpredicates.h"
 
 #include <algorithm>

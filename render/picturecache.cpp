@@ -1,6 +1,7 @@
 #include "render/picturecache.h"
 
 #include "foundation/namekey.h"
+#include "foundation/nomemory.h"
 #include "platform/memory.h"
 #include "render/pictinfo.h"
 #include "render/renderservices.h"
@@ -107,6 +108,11 @@ int cleanpicts() {
     killonepict(SInt16(oldest));
     return 1;
 }
+
+namespace {
+// While memory is short the memory check frees the oldest picture.
+[[maybe_unused]] const bool picturespurged = addmemorypurge([] { return cleanpicts() != 0; });
+} // namespace
 
 void purgepictbuffer() {
     while (cleanpicts()) {}

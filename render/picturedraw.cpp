@@ -7,6 +7,7 @@
 #include "card/cardwindow.h"
 #include "externals/pictures.h"
 #include "foundation/errors.h"
+#include "foundation/nomemory.h"
 #include "foundation/system.h"
 #include "foundation/texthand.h"
 #include "platform/memory.h"
@@ -19,9 +20,8 @@
 #include "render/pictinfo.h"
 #include "render/picturecache.h"
 #include "render/spot.h"
-#include "state/mainglobals.h"
 #include "shell/windowlist.h"
-#include "storage/nomemory.h"
+#include "state/mainglobals.h"
 #include "storage/partlists.h"
 
 #include <cmath>

@@ -24,6 +24,7 @@
 #include "script/prefvalues.h"
 #include "script/send.h"
 #include "script/textsearch.h"
+#include "script/tokenizer.h"
 #include "shell/layering.h"
 #include "shell/menubar.h"
 #include "state/mainglobals.h"

@@ -5,15 +5,15 @@
 #include "foundation/errors.h"
 #include "foundation/misc.h"
 #include "foundation/namekey.h"
+#include "foundation/nomemory.h"
 #include "foundation/texthand.h"
 #include "platform/memory.h"
+#include "script/context.h"
 #include "script/objread.h"
 #include "script/objtext.h"
-#include "script/context.h"
 #include "script/path.h"
 #include "script/tokenizer.h"
 #include "state/mainglobals.h"
-#include "storage/nomemory.h"
 #include "storage/recfields.h"
 
 #include <climits>
@@ -194,6 +194,12 @@ int cleanhier() {
     removeentry(victim, true);
     return 1;
 }
+
+namespace {
+// While memory is short the memory check frees the least recently used
+// script that no handler is running.
+[[maybe_unused]] const bool scriptspurged = addmemorypurge([] { return cleanhier() != 0; });
+} // namespace
 
 void markhier(SInt32 kind, Handle name) {
     hier* e = entries();

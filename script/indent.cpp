@@ -6,10 +6,10 @@
 #include "script/indent.h"
 
 #include "foundation/chartables.h"
+#include "foundation/nomemory.h"
 #include "foundation/system.h"
 #include "platform/memory.h"
 #include "script/operands.h"
-#include "storage/nomemory.h"
 #include "storage/partpredicates.h"
 #include "textengine/we.h"
 

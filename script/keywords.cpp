@@ -192,19 +192,9 @@ static_assert([] {
     return true;
 }(), "an internal name is one name of at most 12 characters");
 
-const keyrow* const* hashslots() {
-    return derefas<const keyrow* const>(mainglobals.tokenhash);
-}
-
 } // namespace
 
 std::span<const keyrow> keywordrows() { return rows; }
-
-std::uint32_t ElfHash(const unsigned char* bytes, long length) {
-    std::uint32_t h = 0;
-    for (long i = 0; i < length; ++i) h = elfstep(h, bytes[i]);
-    return h;
-}
 
 OSErr hashtokens() {
     HandleGuard hash(NewHandleClear(static_cast<Size>(keywordslots * sizeof(const keyrow*))));
@@ -227,32 +217,6 @@ OSErr hashtokens() {
     if (mainglobals.tokenhash) DisposeHandle(mainglobals.tokenhash);
     mainglobals.tokenhash = hash.release();
     return status;
-}
-
-std::int16_t findkeyword(const unsigned char* lower, int length, std::uint32_t hash) {
-    if (length <= 0 || length > longestkeyword || lower[0] < 'a' || lower[0] > 'z') return 4;
-    const keyrow* const* slots = hashslots();
-    if (!slots) return 4;
-    for (int slot = static_cast<int>(hash % keywordbuckets) * keywordbucketslots;
-         slot < keywordslotsused && slots[slot]; ++slot) {
-        const unsigned char* word = slots[slot]->word;
-        if (word[0] != length) continue;
-        int i = 0;
-        while (i < length && word[i + 1] == lower[i]) ++i;
-        if (i == length) return slots[slot]->token;
-    }
-    return 4;
-}
-
-std::int16_t stringtotoken(const unsigned char* text, int length) {
-    if (length <= 0 || length > longestkeyword) return 4;
-    unsigned char lower[longestkeyword];
-    std::uint32_t hash = 0;
-    for (int i = 0; i < length; ++i) {
-        lower[i] = lowertable[text[i]];
-        hash = elfstep(hash, lower[i]);
-    }
-    return findkeyword(lower, length, hash);
 }
 
 const unsigned char* tokentostring(std::int16_t token) {

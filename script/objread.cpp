@@ -15,6 +15,7 @@
 #include "script/objtake.h"
 #include "script/operands.h"
 #include "script/partlookup.h"
+#include "script/tokenizer.h"
 #include "shell/menubar.h"
 #include "state/mainglobals.h"
 #include "storage/fieldtext.h"

@@ -3,6 +3,7 @@
 
 #include "files/dialogs.h"
 #include "foundation/errors.h"
+#include "foundation/nomemory.h"
 #include "foundation/texthand.h"
 #include "foundation/tokens.h"
 #include "foundation/variables.h"
@@ -23,7 +24,6 @@
 #include "shell/messagebox.h"
 #include "shell/windowlist.h"
 #include "state/mainglobals.h"
-#include "storage/nomemory.h"
 #include "storage/recfields.h"
 
 #include <cstring>

@@ -15,6 +15,7 @@
 #include "foundation/eventqueue.h"
 #include "foundation/flush.h"
 #include "foundation/namekey.h"
+#include "foundation/nomemory.h"
 #include "foundation/numformat.h"
 #include "foundation/system.h"
 #include "foundation/texthand.h"
@@ -35,8 +36,8 @@
 #include "script/scripterrors.h"
 #include "script/send.h"
 #include "script/textsearch.h"
+#include "script/tokenizer.h"
 #include "state/mainglobals.h"
-#include "storage/nomemory.h"
 
 #include <algorithm>
 #include <cstring>

@@ -12,6 +12,7 @@
 #include "script/context.h"
 #include "script/hier.h"
 #include "script/path.h"
+#include "script/tokenizer.h"
 #include "state/mainglobals.h"
 #include "shell/menubar.h"
 #include "shell/project.h"

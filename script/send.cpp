@@ -9,6 +9,7 @@
 #include "files/dialogs.h"
 #include "foundation/errors.h"
 #include "foundation/namekey.h"
+#include "foundation/nomemory.h"
 #include "foundation/system.h"
 #include "foundation/texthand.h"
 #include "foundation/tokens.h"
@@ -27,7 +28,6 @@
 #include "script/run.h"
 #include "script/scripterrors.h"
 #include "state/mainglobals.h"
-#include "storage/nomemory.h"
 
 #include <algorithm>
 #include <cstdint>

@@ -6,13 +6,16 @@
 #include "foundation/atom.h"
 #include "foundation/chartables.h"
 #include "foundation/errors.h"
+#include "foundation/fred.h"
+#include "foundation/nomemory.h"
+#include "foundation/numformat.h"
+#include "foundation/texthand.h"
 #include "foundation/tokens.h"
 #include "platform/memory.h"
 #include "script/context.h"
 #include "script/hier.h"
 #include "script/keywords.h"
 #include "state/mainglobals.h"
-#include "storage/nomemory.h"
 
 #include <algorithm>
 #include <cctype>
@@ -328,4 +331,32 @@ OSErr atomize(Handle text, Handle atoms, hier* level) {
         bytes = deref(copy.get());
     }
     return atomizer(bytes, atoms, level).run();
+}
+
+SInt16 tokenize(Handle text, Handle* atoms) {
+    *atoms = Handle();
+    if (!text) return errnullhandle;
+    // Without its return and NUL the tokenizer would read past the text.
+    if (appendstop(text) != noErr) return errnomemory;
+    return atomizenew(text, atoms);
+}
+
+SInt16 atomizenew(Handle stoptext, Handle* atoms) {
+    *atoms = newcheckedhandle(32 * SInt32(sizeof(atom)));
+    if (!*atoms) return errnomemory;
+    SInt16 err = atomize(stoptext, *atoms, nullptr);
+    if (err) {
+        DisposeHandle(*atoms);
+        *atoms = Handle();
+    }
+    return err;
+}
+
+SInt16 tokenizefred(fred* f, Handle* atoms) {
+    *atoms = Handle();
+    formatfred(f, fredhand);
+    Handle copy;
+    if (handtonewstoph(f->text, &copy)) return errnomemory;
+    HandleGuard text(copy);
+    return atomizenew(copy, atoms);
 }

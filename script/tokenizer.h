@@ -3,6 +3,7 @@
 
 #include "platform/mactypes.h"
 
+struct fred;
 struct hier;
 
 // Tokenizes the text of a stop handle (the text, a return and a NUL; a NUL
@@ -21,3 +22,11 @@ struct hier;
 // wakes at its own rate to send them (it sleeps longer while no script could
 // take them). Like the handler-present flags, it is never cleared.
 extern bool nullhandlerseen;
+
+// Makes the text a stop handle in place and tokenizes it into a new atom
+// handle; the tokenizer's result, or 37.
+SInt16 tokenize(Handle text, Handle* atoms);
+// Tokenizes a stop handle into a new atom handle (room for 32 atoms to start).
+SInt16 atomizenew(Handle stoptext, Handle* atoms);
+// Tokenizes the fred's text (made format 4) into a new atom handle.
+SInt16 tokenizefred(fred* f, Handle* atoms);

@@ -9,6 +9,7 @@
 #include "script/objread.h"
 #include "script/objtext.h"
 #include "script/path.h"
+#include "script/tokenizer.h"
 #include "state/mainglobals.h"
 #include "storage/recfields.h"
 

@@ -2,13 +2,13 @@
 
 #include "externals/externalservices.h"
 #include "foundation/errors.h"
+#include "foundation/nomemory.h"
 #include "platform/memory.h"
 #include "platform/process.h"
 #include "platform/windows.h"
-#include "state/mainglobals.h"
 #include "shell/project.h"
+#include "state/mainglobals.h"
 #include "storage/directory.h"
-#include "storage/nomemory.h"
 #include "storage/star.h"
 #include "storage/vir.h"
 

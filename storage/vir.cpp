@@ -3,6 +3,7 @@
 #include "externals/externalservices.h"
 #include "files/dialogs.h"
 #include "files/projectfile.h"
+#include "foundation/nomemory.h"
 #include "platform/volumemarks.h"
 #include "state/mainglobals.h"
 #include "storage/byteorder.h"
@@ -291,6 +292,16 @@ int cleanold(starfile* sf) {
     // A record that cannot be freed stays; the caller stops asking.
     return drop(sf, oldest) ? 0 : 1;
 }
+
+namespace {
+// While memory is short the memory check frees the oldest unused record of
+// each open project.
+[[maybe_unused]] const bool recordspurged = addmemorypurge([] {
+    bool freed = false;
+    for (starfile* sf = mainglobals.projlist; sf; sf = sf->next) freed |= cleanold(sf) != 0;
+    return freed;
+});
+} // namespace
 
 int killold(starfile* sf) {
     for (auto& e : sf->vir) {

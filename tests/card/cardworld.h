@@ -16,6 +16,7 @@
 #include "foundation/convert.h"
 #include "foundation/fred.h"
 #include "script/context.h"
+#include "script/tokenizer.h"
 #include "shell/menubar.h"
 #include "foundation/namekey.h"
 #include "foundation/numformat.h"

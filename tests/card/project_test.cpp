@@ -3,9 +3,9 @@
 #include "tests/card/cardworld.h"
 
 #include "card/cardstyle.h"
-#include "storage/byteorder.h"
+#include "foundation/nomemory.h"
 #include "platform/controls.h"
-#include "storage/nomemory.h"
+#include "storage/byteorder.h"
 
 #include <gtest/gtest.h>
 

@@ -3,15 +3,15 @@
 // blocks, polygons) and pictures a hostile program could put on the clipboard.
 #include "clipboard/clipboardservices.h"
 #include "clipboard/gather.h"
-#include "platform/scrap.h"
+#include "foundation/nomemory.h"
 #include "platform/fonts.h"
 #include "platform/memory.h"
 #include "platform/movies.h"
 #include "platform/quickdraw.h"
+#include "platform/scrap.h"
 #include "render/spot.h"
 #include "state/mainglobals.h"
 #include "storage/dupe.h"
-#include "storage/nomemory.h"
 #include "tests/render/renderfixture.h"
 #include "tests/support/testsupport.h"
 

@@ -11,6 +11,7 @@
 #include "platform/memory.h"
 #include "platform/navigation.h"
 #include "platform/screen.h"
+#include "script/tokenizer.h"
 #include "shell/project.h"
 #include "state/mainglobals.h"
 #include "storage/directory.h"

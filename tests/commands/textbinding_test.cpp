@@ -6,9 +6,9 @@
 #include "commands/sysfun.h"
 #include "commands/textbinding.h"
 #include "foundation/errors.h"
+#include "foundation/nomemory.h"
 #include "platform/cfbundle.h"
 #include "state/mainglobals.h"
-#include "storage/nomemory.h"
 #include "tests/support/scriptharness.h"
 #include "tests/support/testsupport.h"
 

@@ -4,7 +4,7 @@
 #include "platform/memory.h"
 #include "state/mainglobals.h"
 
-#include "storage/nomemory.h"
+#include "foundation/nomemory.h"
 
 #include <gtest/gtest.h>
 

@@ -5,6 +5,7 @@
 #include "foundation/numformat.h"
 #include "foundation/tokens.h"
 #include "media/mediaservices.h"
+#include "script/tokenizer.h"
 #include "testtext.h"
 
 #include <gtest/gtest.h>

@@ -2,7 +2,7 @@
 // handles from std::string and back.
 #pragma once
 
-#include "storage/nomemory.h"
+#include "foundation/nomemory.h"
 
 #include "platform/memory.h"
 

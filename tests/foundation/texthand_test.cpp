@@ -4,6 +4,7 @@
 #include "foundation/errors.h"
 #include "foundation/tokens.h"
 #include "platform/quickdraw.h"
+#include "script/tokenizer.h"
 #include "testtext.h"
 
 #include <gtest/gtest.h>

@@ -6,6 +6,7 @@
 
 #include "commands/syscom.h"
 #include "foundation/convert.h"
+#include "script/tokenizer.h"
 #include "shell/menubar.h"
 #include "foundation/texthand.h"
 #include "foundation/variables.h"

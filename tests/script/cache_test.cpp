@@ -1,5 +1,6 @@
 // The script cache: one tokenized entry per object level, shared by every
 // message, evicted by last use, condemned while in use.
+#include "foundation/nomemory.h"
 #include "script/context.h"
 #include "tests/script/enginefixture.h"
 
@@ -140,6 +141,22 @@ TEST_F(ScriptCache, SharedProjectLevel) {
     EXPECT_EQ(-1, home.firston);
     release(home);
     mainglobals.shareproj = shared;
+}
+
+TEST_F(ScriptCache, MemoryCheckFreesIdleEntriesButNotOnesInUse) {
+    for (int i = 0; i < 3; ++i) release(use(hiercard, "idle " + std::to_string(i), "on a\rend a\r"));
+    hier running = use(hiercard, "running", "on a\rend a\r");
+    ASSERT_EQ(4, mainglobals.hiercount);
+
+    // Memory that stays short however much is freed: the check empties the
+    // cache of everything it may free, and the entry in use stays.
+    nomemoryreset();
+    SetMemoryLimitForTesting(MemoryInUse() + 1000);
+    EXPECT_EQ(1, nomemory(5000000));
+    SetMemoryLimitForTesting(0);
+    ASSERT_EQ(1, mainglobals.hiercount);
+    EXPECT_EQ("running", handletext(hierentry(0)->name));
+    release(running);
 }
 
 TEST_F(ScriptCache, MemoryShortAtAMissGivesAnEmptyLevelAnd37) {

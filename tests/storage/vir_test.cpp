@@ -4,10 +4,10 @@
 #include "projectfile.h"
 
 #include "files/projectfile.h"
+#include "foundation/nomemory.h"
 #include "platform/volumemarks.h"
 #include "state/mainglobals.h"
 #include "storage/dupe.h"
-#include "storage/nomemory.h"
 #include "storage/packing.h"
 #include "storage/vir.h"
 #include "storage/volumefacts.h"

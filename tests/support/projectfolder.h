@@ -9,6 +9,7 @@
 #include "foundation/atom.h"
 #include "foundation/texthand.h"
 #include "platform/memory.h"
+#include "script/tokenizer.h"
 #include "state/mainglobals.h"
 #include "storage/objects_standin.h"
 #include "tests/support/cardnavigation.h"

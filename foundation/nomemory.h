@@ -17,6 +17,15 @@ void nomemoryreset();
 extern SInt32 lastmemreq;
 extern SInt32 lastmemavail;
 
+// A cache the check shrinks while memory is short: frees one of its entries
+// and answers true, or false when it holds nothing it can free.
+using memorypurge = bool (*)();
+// Adds a cache to those the check shrinks, one entry of each per round. The
+// module that keeps a cache adds it when the program is loaded, so that the
+// check reaches every cache linked in, whether start-up ran or not; answers
+// true, for a namespace-scope initialiser.
+bool addmemorypurge(memorypurge purge);
+
 // The largest free block less a reserve: 120000 bytes with colour drawing,
 // 60000 without; at most 0x7fffffff.
 SInt32 availmem();

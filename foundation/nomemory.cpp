@@ -1,19 +1,18 @@
 // The check costs nothing until requests add up to 5000000 bytes; then it
 // asks for the free memory, and while that is short it frees one entry of
-// each cache per round (scripts, pictures, unused records of every open
-// project) until enough is free or nothing more can be freed.
-#include "storage/nomemory.h"
+// each cache per round (the caches add themselves: scripts, pictures, unused
+// records of every open project) until enough is free or nothing more can be
+// freed.
+#include "foundation/nomemory.h"
 
 #include "foundation/system.h"
 #include "platform/largeblocks.h"
 #include "platform/memory.h"
 #include "platform/resources.h"
-#include "render/renderservices.h"
-#include "script/hier.h"
 #include "state/mainglobals.h"
-#include "storage/vir.h"
 
 #include <algorithm>
+#include <vector>
 
 SInt32 lastmemreq = 0;
 SInt32 lastmemavail = 0;
@@ -37,10 +36,16 @@ void releaseerrortexts() {
     if (texts) ReleaseResource(texts);
 }
 
+// Filled while the program is loaded, from the initialisers of the modules
+// that keep caches: a function's own, so that it stands before the first.
+std::vector<memorypurge>& purges() {
+    static std::vector<memorypurge> list;
+    return list;
+}
+
 bool freesomething() {
-    bool freed = cleanhier() != 0;
-    freed |= cleanpicts() != 0;
-    for (starfile* sf = mainglobals.projlist; sf; sf = sf->next) freed |= cleanold(sf) != 0;
+    bool freed = false;
+    for (memorypurge purge : purges()) freed |= purge();
     return freed;
 }
 
@@ -52,6 +57,11 @@ SInt32 availmem() {
     if (free <= reserve) return 0;
     free -= reserve;
     return free > 0x7fffffff ? 0x7fffffff : SInt32(free);
+}
+
+bool addmemorypurge(memorypurge purge) {
+    purges().push_back(purge);
+    return true;
 }
 
 void nomemoryreset() { delta = checkevery; }
