@@ -202,9 +202,8 @@ namespace {
     return value;
 }
 
-} // namespace
-
-Handle findvalue(const atom* a, const UInt8* script, Handle table) {
+// The lookup by name: the table's noted answers, else a walk of the table.
+Handle findbyname(const atom* a, const UInt8* script, Handle table) {
     const std::uint32_t key = static_cast<std::uint32_t>(a->link);
     const Name name = tokenname(a, script);
     foundvalue& f = foundplace(table, key);
@@ -218,6 +217,33 @@ Handle findvalue(const atom* a, const UInt8* script, Handle table) {
     }
     return findandnote(f, name, key, table, changes);
 }
+
+} // namespace
+
+namespace variables_detail {
+
+siteplace sites[1 << sitebits];
+
+namespace {
+std::uint64_t lastsite = 0;
+} // namespace
+
+Handle findandnotesite(const atom* a, const UInt8* script, Handle table) {
+    const Handle value = findbyname(a, script, table);
+    const std::uint64_t changes = handlechanges(table);
+    if (!value || changes == 0) return value;
+    std::uint64_t site = siteof(a);
+    if ((site & ~sitecount) != sitemark) {
+        site = sitemark | (++lastsite & sitecount);
+        // Atoms live in atom arrays (or are working copies of them): the
+        // note is a cache of the token, as a message name's handler note is.
+        std::memcpy(&const_cast<atom*>(a)->number, &site, sizeof site);
+    }
+    placeof(site) = {site, changes, table, static_cast<std::uint32_t>(a->link), value};
+    return value;
+}
+
+} // namespace variables_detail
 
 SInt16 fastfindvars(const atom* a, const UInt8* script, Handle table, fred* out) {
     const fred* own = heldfred(findvalue(a, script, table));

@@ -6,13 +6,13 @@
 // key but are different variables.
 #pragma once
 
+#include "foundation/atom.h"
 #include "foundation/fred.h"
 #include "platform/mactypes.h"
 
 #include <cstddef>
 #include <cstdint>
-
-struct atom;
+#include <cstring>
 
 enum : SInt16 {
     varlocal = -1,  // a variable of this table alone: owns its name and value
@@ -39,7 +39,7 @@ SInt16 findvars(atom* a, const UInt8* script, Handle table, varentry* out);
 SInt16 fastfindvars(const atom* a, const UInt8* script, Handle table, fred* out);
 // For a marked token: the value handle of its variable (heldfred gives the
 // variable's own fred), or a null handle when the table has no such variable.
-Handle findvalue(const atom* a, const UInt8* script, Handle table);
+inline Handle findvalue(const atom* a, const UInt8* script, Handle table);
 // findvars, else creates the variable from the token's text and appends it.
 SInt16 createvars(atom* a, const UInt8* script, Handle table, varentry* out);
 // The entry of "it", created and appended when missing.
@@ -80,3 +80,50 @@ SInt16 badname(ConstStr255Param name);
 // value handle}. 1 and the 0-based index of the first entry with the name,
 // else 0.
 int findprop(Handle list, SInt16* index, ConstStr255Param name);
+
+// --- the token's own note of its variable ----------------------------------
+// Each variable token that found its variable notes the answer for itself:
+// its number (which only number literals and message names use otherwise)
+// holds a site id of its own, marked by its top bits, and the site's place
+// holds the table, the table's change count and the value handle found. A
+// later lookup by the same token in the same unchanged table so needs no
+// name at all: a table that grew, was cut or was emptied and refilled for
+// another call has another count, and another handler's table (a recursive
+// call's own) another id. A copy of the token carries its site and names
+// the same characters; the place also holds the token's key, so a token
+// whose number was set otherwise is not taken for it. Sites are issued one
+// after another and a place is shared by sites 2^sitebits apart, the later
+// one taking it. The answer from the note is inline: every read of a
+// variable by the interpreter starts here.
+namespace variables_detail {
+struct siteplace {
+    std::uint64_t site = 0;    // 0: nothing noted
+    std::uint64_t changes = 0; // 0 never matches a live table
+    Handle table;
+    std::uint32_t key = 0;
+    Handle value;
+};
+constexpr int sitebits = 10;
+constexpr std::uint64_t sitemark = 0xFFF5ull << 48; // a NaN no number literal holds
+constexpr std::uint64_t sitecount = (1ull << 48) - 1;
+extern siteplace sites[1 << sitebits];
+
+inline std::uint64_t siteof(const atom* a) {
+    std::uint64_t bits;
+    std::memcpy(&bits, &a->number, sizeof bits);
+    return bits;
+}
+inline siteplace& placeof(std::uint64_t site) { return sites[site & ((1u << sitebits) - 1)]; }
+// The lookup by name, noted in the token and its site's place.
+[[gnu::noinline]] Handle findandnotesite(const atom* a, const UInt8* script, Handle table);
+} // namespace variables_detail
+
+inline Handle findvalue(const atom* a, const UInt8* script, Handle table) {
+    using namespace variables_detail;
+    const std::uint64_t site = siteof(a);
+    const siteplace& s = placeof(site);
+    if (s.site == site && s.table == table && s.key == static_cast<std::uint32_t>(a->link) &&
+        s.changes == handlechanges(table))
+        return s.value;
+    return findandnotesite(a, script, table);
+}

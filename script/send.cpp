@@ -547,7 +547,9 @@ void restoretops(SInt16 repeattop, SInt16 switchtop, UInt32 growths) {
 // a handle's id never names another array, so the note holds for as long as
 // that script is the one an element holds; an edited script is a new array
 // and is searched. The elements before the noted one are searched as
-// always, so a handler added nearer the sender is found first.
+// always, so a handler added nearer the sender is found first. A token that
+// names a variable keeps its variable's site in its number instead
+// (foundation/variables.cpp), so its number is no note.
 constexpr UInt32 notedfunction = 0x80000000u;
 struct handlernote {
     UInt32 atoms = 0;  // 0: nothing noted
@@ -555,7 +557,7 @@ struct handlernote {
 };
 handlernote readnote(const atom* message) {
     handlernote note;
-    if (message->token == tknumber) return note;
+    if (message->token == tknumber || message->token == tkvariable) return note;
     std::uint64_t bits;
     std::memcpy(&bits, &message->number, sizeof bits);
     note.atoms = UInt32(bits >> 32);
@@ -563,7 +565,7 @@ handlernote readnote(const atom* message) {
     return note;
 }
 void writenote(atom* message, Handle atoms, SInt32 index, bool function) {
-    if (message->token == tknumber || !atoms) return;
+    if (message->token == tknumber || message->token == tkvariable || !atoms) return;
     const std::uint64_t bits = (std::uint64_t(atoms.id) << 32) | UInt32(index) | (function ? notedfunction : 0);
     std::memcpy(&message->number, &bits, sizeof bits);
 }

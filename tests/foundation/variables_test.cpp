@@ -12,7 +12,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cstring>
+#include <initializer_list>
 #include <string>
 
 namespace {
@@ -165,6 +167,139 @@ TEST_F(Variables, LookupsFollowTheTable) {
         dumpvars(table_);
         table_ = NewHandle(0);
     }
+}
+
+// Frees the entries of a table from entry count on and shortens it, as a
+// handler's table is cut for the next call.
+void cutto(Handle table, Size count) {
+    const Size had = GetHandleSize(table) / Size(sizeof(varentry));
+    for (Size i = count; i < had; ++i) {
+        varentry e;
+        std::memcpy(&e, derefread(table) + i * Size(sizeof e), sizeof e);
+        DisposeHandle(e.name);
+        killfred(e.value);
+    }
+    SetHandleSize(table, count * Size(sizeof(varentry)));
+}
+
+// A token that found its variable answers again from its own note; the
+// note must give way whenever another table, or the same table changed, is
+// the one asked.
+TEST_F(Variables, TokenNotesFollowTheTableAsked) {
+    Words w("x a5 aq");
+    auto fill = [&](Handle table, std::initializer_list<const char*> names) {
+        for (const char* name : names) {
+            atom a = w.word(name);
+            varentry e;
+            ASSERT_EQ(createvars(&a, w.text(), table, &e), 0);
+        }
+    };
+    auto valueof = [&](Handle table, const char* name) {
+        atom a = w.word(name);
+        varentry e;
+        return findvars(&a, w.text(), table, &e) == 0 ? e.value : Handle();
+    };
+    struct Case {
+        const char* asked;
+        // Answers the table the noted token is asked in next; it may be table_.
+        Handle (*next)(Handle& table, const Words& w, Handle* made);
+    };
+    const Case cases[] = {
+        {"another table with the same names (a recursive call's own)",
+         [](Handle&, const Words& w, Handle* made) {
+             *made = NewHandle(0);
+             for (const char* name : {"x", "a5"}) {
+                 atom a = w.word(name);
+                 varentry e;
+                 createvars(&a, w.text(), *made, &e);
+             }
+             return *made;
+         }},
+        {"the same handle emptied and refilled in another order (a table kept for the next call)",
+         [](Handle& table, const Words& w, Handle*) {
+             cutto(table, 0);
+             for (const char* name : {"a5", "x"}) {
+                 atom a = w.word(name);
+                 varentry e;
+                 createvars(&a, w.text(), table, &e);
+             }
+             return table;
+         }},
+        {"the table cut back to its first entry",
+         [](Handle& table, const Words&, Handle*) {
+             cutto(table, 1);
+             return table;
+         }},
+        {"the place of the note taken by many other tokens",
+         [](Handle& table, const Words& w, Handle*) {
+             for (int i = 0; i < 3000; ++i) {
+                 atom a = w.word(i % 2 ? "x" : "a5");
+                 varentry e;
+                 findvars(&a, w.text(), table, &e);
+                 findvalue(&a, w.text(), table);
+             }
+             return table;
+         }},
+        {"a variable of the same key made after the note",
+         [](Handle& table, const Words& w, Handle*) {
+             atom a = w.word("aq");
+             varentry e;
+             createvars(&a, w.text(), table, &e);
+             return table;
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.asked);
+        fill(table_, {"x", "a5"});
+        atom x = w.word("x"), a5 = w.word("a5");
+        varentry e;
+        ASSERT_EQ(findvars(&x, w.text(), table_, &e), 0);
+        ASSERT_EQ(findvars(&a5, w.text(), table_, &e), 0);
+        // Noted twice: the second lookup is answered from the note.
+        for (int run = 0; run < 2; ++run) {
+            EXPECT_EQ(findvalue(&x, w.text(), table_), valueof(table_, "x"));
+            EXPECT_EQ(findvalue(&a5, w.text(), table_), valueof(table_, "a5"));
+        }
+        Handle made;
+        const Handle asked = c.next(table_, w, &made);
+        for (int run = 0; run < 2; ++run) {
+            EXPECT_EQ(findvalue(&x, w.text(), asked), valueof(asked, "x"));
+            EXPECT_EQ(findvalue(&a5, w.text(), asked), valueof(asked, "a5"));
+        }
+        // And back in the first table, as a caller continues after a call.
+        EXPECT_EQ(findvalue(&x, w.text(), table_), valueof(table_, "x"));
+        EXPECT_EQ(findvalue(&a5, w.text(), table_), valueof(table_, "a5"));
+        if (made) dumpvars(made);
+        dumpvars(table_);
+        table_ = NewHandle(0);
+    }
+}
+
+// A token whose number holds another note (a message name's handler) or a
+// copy of another token's note answers by its own name.
+TEST_F(Variables, ForeignNotesAreNotTaken) {
+    Words w("x a5");
+    atom made = w.word("x");
+    varentry ex, ea;
+    ASSERT_EQ(createvars(&made, w.text(), table_, &ex), 0);
+    made = w.word("a5");
+    ASSERT_EQ(createvars(&made, w.text(), table_, &ea), 0);
+    atom x = w.word("x");
+    ASSERT_EQ(findvars(&x, w.text(), table_, &ex), 0);
+    ASSERT_EQ(findvalue(&x, w.text(), table_), ex.value);
+    const std::uint64_t bitsof[] = {0, 0x0001'0000'0000'0003ull, 0x3FF0'0000'0000'0000ull};
+    for (std::uint64_t bits : bitsof) {
+        atom a = w.word("a5");
+        ASSERT_EQ(findvars(&a, w.text(), table_, &ea), 0);
+        std::memcpy(&a.number, &bits, sizeof bits);
+        EXPECT_EQ(findvalue(&a, w.text(), table_), ea.value) << bits;
+    }
+    // x's note copied onto a5's token: the key tells them apart.
+    atom a = w.word("a5");
+    ASSERT_EQ(findvars(&a, w.text(), table_, &ea), 0);
+    a.number = x.number;
+    EXPECT_EQ(findvalue(&a, w.text(), table_), ea.value);
+    EXPECT_EQ(findvalue(&x, w.text(), table_), ex.value);
 }
 
 TEST_F(Variables, EmptyTablesHaveNoVariables) {

@@ -51,3 +51,58 @@ function inner n
   get n * 10
   return it
 end inner
+
+-- The same statement run again reads the variable of the table it runs in
+-- now, whatever it read the time before.
+
+--@ test variablemadebetweenruns
+put 0 into total
+repeat with i = 1 to 3
+  add i to total
+  do "put" && i && "into made" & i
+end repeat
+put total & "," & made1 & made3 into y -- expect y: 6,13
+
+--@ test recursionreadsitsowntable
+put levels(4) into x -- expect x: 4(3(2(1)))
+function levels n
+  put n into mine
+  if n > 1 then put "(" & levels(n - 1) & ")" after mine
+  return mine
+end levels
+
+--@ test globaldeclaredlater
+global g
+put 0 into g
+repeat with i = 1 to 3
+  put g & "," after x
+  if i = 1 then global h
+  storeg i
+end repeat
+put x into y -- expect y: 0,10,20,
+on storeg n
+  global g
+  put n * 10 into g
+end storeg
+
+--@ test kepttableofthenextcall
+put tally(1) & tally(2, 5) & tally(3) into x -- expect x: [1:1][2:5:7][3:3]
+function tally a, b
+  if b is empty then put a into total
+  else put a + b into total
+  if b is empty then return "[" & a & ":" & total & "]"
+  return "[" & a & ":" & b & ":" & total & "]"
+end tally
+
+--@ test dotextinothertables
+put 10 into n
+repeat 2
+  do "add 1 to n"
+end repeat
+put n & "," & bumpby(100) & "," & n into x -- expect x: 12,102,12
+function bumpby n
+  repeat 2
+    do "add 1 to n"
+  end repeat
+  return n
+end bumpby
