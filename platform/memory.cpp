@@ -150,7 +150,8 @@ inline void giveblock(std::uint8_t* block, std::uint32_t capacity) {
     std::free(block);
 }
 
-Handle allocate(Size byteCount, bool clear) {
+// Any handle: the sizes, limits and failures the kept blocks do not cover.
+[[gnu::noinline]] Handle allocate(Size byteCount, bool clear) {
     Table& t = table();
     if (byteCount < 0 || static_cast<std::uint32_t>(byteCount) > maximumBlock) {
         t.lasterror = memFullErr;
@@ -186,6 +187,35 @@ Handle allocate(Size byteCount, bool clear) {
     e.changes = std::max(e.changes, t.changesfloor) + 1;
     t.inuse += capacity;
     t.lasterror = noErr;
+    return Handle(e.liveid);
+}
+
+// The common handle: a small block whose class has one kept, no testing
+// limit, and a free slot without doubling the table. Inline and without
+// calls, so that it saves no registers; everything else goes to allocate.
+[[gnu::always_inline]] inline Handle allocatekept(Size byteCount, bool clear) {
+    Table* t = tableinstance;
+    const auto size = static_cast<std::uint32_t>(byteCount);  // a negative count is very large here
+    if (!VELMORA_KEEP_SMALL_BLOCKS || !t || t->limit != 0 || size > largestkept ||
+        2 * (t->entries.live() + 1) > std::size_t(t->entries.mask()) + 1) [[unlikely]]
+        return allocate(byteCount, clear);
+    const std::uint32_t capacity = roundcapacity(size);
+    const std::uint32_t c = classof(capacity);
+    if (kept.counts[c] == 0) [[unlikely]]
+        return allocate(byteCount, clear);
+    Entry* claimed = t->entries.claim();  // finds a slot: fewer than half are in use
+    std::uint8_t* data = kept.blocks[c][--kept.counts[c]];
+    if (clear) std::memset(data, 0, capacity);
+    Entry& e = *claimed;
+    e.data = data;
+    e.size = size;
+    e.capacity = capacity;
+    e.front = 0;
+    e.appends = 0;
+    e.flags = 0;
+    e.changes = std::max(e.changes, t->changesfloor) + 1;
+    t->inuse += capacity;
+    t->lasterror = noErr;
     return Handle(e.liveid);
 }
 
@@ -235,8 +265,8 @@ Entry* entryfor(Handle h) {
 
 } // namespace
 
-Handle NewHandle(Size byteCount) { return allocate(byteCount, false); }
-Handle NewHandleClear(Size byteCount) { return allocate(byteCount, true); }
+Handle NewHandle(Size byteCount) { return allocatekept(byteCount, false); }
+Handle NewHandleClear(Size byteCount) { return allocatekept(byteCount, true); }
 
 void DisposeHandle(Handle h) {
     Table& t = table();
@@ -247,10 +277,8 @@ void DisposeHandle(Handle h) {
     }
     giveblock(e->data - e->front, e->capacity + e->front);
     t.inuse -= e->capacity + e->front;
-    e->front = 0;
-    e->data = nullptr;
-    e->size = e->capacity = 0;
-    e->flags = 0;
+    // The other fields stay as they are: a free entry answers no id, and the
+    // next handle to claim it sets them all.
     ++e->changes;
     if (e->changes > t.changesfloor) t.changesfloor = e->changes;
     t.entries.release(*e);

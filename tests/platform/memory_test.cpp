@@ -103,6 +103,49 @@ TEST(Memory, MungerReplacesSearchesAndDeletes) {
     }
 }
 
+// A disposed handle's table entry keeps what its last holder left (locked,
+// purgeable and resource bits, bytes dropped from the front) until a new
+// handle claims it: the new handle must start unlocked, of its own size, and
+// grow from the start of its own block.
+TEST(Memory, AHandleOnAReusedEntryStartsAfresh) {
+    struct start {
+        Size made;
+        bool clear;
+    };
+    const start cases[] = {{0, false}, {24, false}, {24, true}, {300, true}, {4000, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE("made " + std::to_string(c.made) + (c.clear ? ", cleared" : ""));
+        Handle old = make(std::string(64, 'x'));
+        dropfront(old, 10);
+        HSetState(old, SInt8(0xE0));  // locked, purgeable, resource
+        const std::uint32_t slot = old.id & memory_detail::entrymask;
+        DisposeHandle(old);
+        // Each handle that lands elsewhere goes at once, so that its block
+        // is the one the next handle is given.
+        Handle fresh;
+        for (;;) {
+            Handle h = c.clear ? NewHandleClear(c.made) : NewHandle(c.made);
+            ASSERT_TRUE(h);
+            if ((h.id & memory_detail::entrymask) == slot) {
+                fresh = h;
+                break;
+            }
+            DisposeHandle(h);
+        }
+        EXPECT_FALSE(IsValidHandle(old));
+        EXPECT_EQ(HGetState(fresh), 0);
+        EXPECT_EQ(GetHandleSize(fresh), c.made);
+        if (c.clear) {
+            EXPECT_EQ(text(fresh), std::string(std::size_t(c.made), '\0'));
+        }
+        EXPECT_EQ(PtrAndHand("abc", fresh, 3), noErr);
+        SetHandleSize(fresh, c.made + 5000);  // moves the block: it must begin at its storage
+        EXPECT_EQ(MemError(), noErr);
+        EXPECT_EQ(std::memcmp(deref(fresh) + c.made, "abc", 3), 0);
+        DisposeHandle(fresh);
+    }
+}
+
 // Blocks are handed on from disposed handles to new ones of the same size
 // class (exact sizes up to 64 bytes, then classes 64 bytes apart up to 2 KB;
 // larger blocks are not kept): a cleared handle still reads as zeros, also
