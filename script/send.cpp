@@ -315,6 +315,17 @@ SInt16 bindarguments(hier* path, atom* message, const UInt8* text, Handle vars, 
         const atom* name = position <= header.count ? header.name(position - 1) : nullptr;
         return addargument(table, value, position++, name, headertext);
     };
+    // An argument read by the evaluator: its value goes into the table and
+    // the reading moves past it.
+    auto addevaluated = [&]() -> SInt16 {
+        fred value{};
+        SInt32 used = 0;
+        if (SInt16 err = expression(path, at, text, vars, &used, &value)) return err;
+        SInt16 err = add(&value);
+        disposfred(&value);
+        if (!err) at += used;
+        return err;
+    };
     if (function) {
         if (at->token != tkleftparen) return errnoparen;
         ++at;
@@ -334,14 +345,8 @@ SInt16 bindarguments(hier* path, atom* message, const UInt8* text, Handle vars, 
                 }
                 if (SInt16 err = add(&value)) return err;
                 ++at;
-            } else {
-                fred value{};
-                SInt32 used = 0;
-                if (SInt16 err = expression(path, at, text, vars, &used, &value)) return err;
-                SInt16 err = add(&value);
-                disposfred(&value);
-                if (err) return err;
-                at += used;
+            } else if (SInt16 err = addevaluated()) {
+                return err;
             }
             if (at->token == tkrightparen) return 0;
             if (at->token != tkcomma) return errsyntax;
@@ -353,13 +358,7 @@ SInt16 bindarguments(hier* path, atom* message, const UInt8* text, Handle vars, 
             ++at;
             continue;
         }
-        fred value{};
-        SInt32 used = 0;
-        if (SInt16 err = expression(path, at, text, vars, &used, &value)) return err;
-        SInt16 err = add(&value);
-        disposfred(&value);
-        if (err) return err;
-        at += used;
+        if (SInt16 err = addevaluated()) return err;
     }
     return 0;
 }
