@@ -292,6 +292,10 @@ namespace {
 struct slopstate {
     Fixed portion;
     SInt16 slop;
+    // The record's widest-line property, read once for the whole pass (only
+    // this pass writes it): a record that has it keeps no slop.
+    bool haswidest;
+    UInt32 widest;
 };
 
 bool slcalcslop(const WESegment& seg, WEReference we, void* statep) {
@@ -299,21 +303,20 @@ bool slcalcslop(const WESegment& seg, WEReference we, void* statep) {
     WERec* r = werec(we);
     WELine* line = welines(r) + seg.line;
     const WERuler& ruler = *seg.ruler;
-    UInt32 widest = 0;
-    Size size = sizeof widest;
-    if (WEGetProperty(FOUR_CHAR_CODE("ZIZI"), FOUR_CHAR_CODE("scri"), &size, &widest, we) == noErr) {
+    if (state->haswidest) {
         SInt32 width = TextWidth(seg.text, 0, SInt16(std::min<SInt32>(seg.length, 32767)));
         SInt32 tsiz = 0, emsp = 0;
         if ((r->refCon & (1 << 20)) && WEGetUserInfo(FOUR_CHAR_CODE("TSIZ"), &tsiz, we) == noErr && tsiz) {
             (void)WEGetUserInfo(FOUR_CHAR_CODE("EMSP"), &emsp, we);  // a record without the setting reads 0
             width += line->lineIndent * tsiz * emsp;
         }
-        *state = slopstate{};
+        state->portion = 0;
+        state->slop = 0;
         r = werec(we);
         welines(r)[seg.line].lineJustAmount = 0;
-        if (UInt32(width) > widest && width > 0) {
-            widest = UInt32(width);
-            WESetProperty(FOUR_CHAR_CODE("ZIZI"), FOUR_CHAR_CODE("scri"), sizeof widest, &widest, we);
+        if (UInt32(width) > state->widest && width > 0) {
+            state->widest = UInt32(width);
+            WESetProperty(FOUR_CHAR_CODE("ZIZI"), FOUR_CHAR_CODE("scri"), sizeof state->widest, &state->widest, we);
         }
         return false;
     }
@@ -361,6 +364,9 @@ bool slcalcslop(const WESegment& seg, WEReference we, void* statep) {
 
 void _WERecalSlops(SInt32 startLine, SInt32 endLine, WEReference we) {
     slopstate state{};
+    Size size = sizeof state.widest;
+    state.haswidest =
+        WEGetProperty(FOUR_CHAR_CODE("ZIZI"), FOUR_CHAR_CODE("scri"), &size, &state.widest, we) == noErr;
     _WESegmentLoop(startLine, endLine, &slcalcslop, &state, we);
 }
 
