@@ -898,17 +898,18 @@ struct RecentStrike {
     SInt16 face = 0;
     std::shared_ptr<Strike> strike;
 };
-std::array<RecentStrike, 16> recentstrikes;
 std::uint64_t recentgeneration = 0;
 
 const std::shared_ptr<Strike>& recentstrike(SInt16 font, SInt16 size, SInt16 face) {
+    // Never torn down, as the library is not: no strike is released at exit.
+    static auto& recent = *new std::array<RecentStrike, 16>;
     if (recentgeneration != facechanges) {
-        recentstrikes.fill(RecentStrike{});
+        recent.fill(RecentStrike{});
         recentgeneration = facechanges;
     }
     const unsigned slot = (unsigned(UInt16(font)) * 31u + unsigned(UInt16(size)) * 7u + unsigned(UInt16(face))) %
-                          unsigned(recentstrikes.size());
-    RecentStrike& r = recentstrikes[slot];
+                          unsigned(recent.size());
+    RecentStrike& r = recent[slot];
     if (!r.strike || r.font != font || r.size != size || r.face != face) {
         r.strike = library().getstrike(font, size, face);
         r.font = font;
