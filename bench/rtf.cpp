@@ -1,7 +1,8 @@
 // A 5 MB RTF document read into a text record (and laid out, as a record
 // that lays out its text is after a read), the same document set as a
 // field's text (read into a record that is packed into the field without a
-// layout, as setting the rtfText does), and the record written back as RTF.
+// layout, as setting the rtfText does, with or without a live record of the
+// field), and the record written back as RTF.
 // Aim: at least 50 MB/s each (reported as bytes per second of CPU time).
 // A document of many tiny pictures read into a field's record, which makes
 // each a field object with an id of its own. Aim: linear in the number of
@@ -99,6 +100,33 @@ void BM_ReadRTFIntoField(benchmark::State& state) {
     DisposeHandle(h);
 }
 BENCHMARK(BM_ReadRTFIntoField)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// The same into a field that has a live record (a field shown and laid out):
+// the read record is packed into the part all the same.
+void BM_ReadRTFIntoLiveField(benchmark::State& state) {
+    const std::string rtf = document(5 << 20);
+    Handle h = NewHandle(Size(rtf.size()));
+    std::memcpy(deref(h), rtf.data(), rtf.size());
+    SetPort(world());
+    for (auto _ : state) {
+        state.PauseTiming();
+        spot part;
+        defaultspot(&part);
+        part.cls = 2;
+        part.style = 300;
+        part.rect = Rect{0, 0, 400, 380};
+        part.textrec = newrecord().id;
+        state.ResumeTiming();
+        if (importrtf(&part, h, 0, nullptr) != 0) state.SkipWithError("read failed");
+        state.PauseTiming();
+        Handle list;
+        if (PtrToHand(&part, &list, sizeof part) == noErr) (void)dumpspot(list);
+        state.ResumeTiming();
+    }
+    state.SetBytesProcessed(SInt64(state.iterations()) * SInt64(rtf.size()));
+    DisposeHandle(h);
+}
+BENCHMARK(BM_ReadRTFIntoLiveField)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 void BM_WriteRTF(benchmark::State& state) {
     const std::string rtf = document(5 << 20);

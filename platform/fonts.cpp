@@ -1,5 +1,6 @@
 #include "platform/fonts.h"
 #include "platform/fontchanges.h"
+#include "platform/fontmeasure.h"
 
 #include "platform/fontanswers.h"
 #include "platform/lazylibs.h"
@@ -885,8 +886,47 @@ bool deactivate(const std::string& container) {
     return library().deactivate(container);
 }
 
+namespace {
+
+// The strikes asked for last, in a few slots picked by family, size and
+// face: text measured run by run in a handful of styles finds each strike
+// with one compare, without the library's map and list. Emptied when the
+// fonts generation moves (faces activated or deactivated, test mode set).
+struct RecentStrike {
+    SInt16 font = 0;
+    SInt16 size = 0;
+    SInt16 face = 0;
+    std::shared_ptr<Strike> strike;
+};
+std::uint64_t recentgeneration = 0;
+
+const std::shared_ptr<Strike>& recentstrike(SInt16 font, SInt16 size, SInt16 face) {
+    // Never torn down, as the library is not: no strike is released at exit.
+    static auto& recent = *new std::array<RecentStrike, 16>;
+    if (recentgeneration != facechanges) {
+        recent.fill(RecentStrike{});
+        recentgeneration = facechanges;
+    }
+    const unsigned slot = (unsigned(UInt16(font)) * 31u + unsigned(UInt16(size)) * 7u + unsigned(UInt16(face))) %
+                          unsigned(recent.size());
+    RecentStrike& r = recent[slot];
+    if (!r.strike || r.font != font || r.size != size || r.face != face) {
+        r.strike = library().getstrike(font, size, face);
+        r.font = font;
+        r.size = size;
+        r.face = face;
+    }
+    return r.strike;
+}
+
+} // namespace
+
 std::shared_ptr<Strike> strike(SInt16 font, SInt16 size, SInt16 face) {
-    return library().getstrike(font, size, face);
+    return recentstrike(font, size, face);
+}
+
+const Strike& measuringstrike(SInt16 font, SInt16 size, SInt16 face) {
+    return *recentstrike(font, size, face);
 }
 
 std::string facepath(SInt16 font, SInt16 face, bool* synthbold, bool* synthitalic) {
@@ -1064,6 +1104,6 @@ ScriptCode FontToScript(SInt16) { return smRoman; }
 
 OSErr FetchFontInfo(SInt16 fontID, SInt16 fontSize, SInt16 fontStyle, FontInfo* info) {
     if (!info) return paramErr;
-    *info = fonts::strike(fontID, fontSize, fontStyle)->info();
+    *info = fonts::measuringstrike(fontID, fontSize, fontStyle).info();
     return noErr;
 }

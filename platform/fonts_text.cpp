@@ -1,6 +1,7 @@
 // The text calls over the current port: measuring with the port's strike and
 // drawing through the coverage primitive of platform/quickdraw.
 #include "platform/fonts.h"
+#include "platform/fontmeasure.h"
 
 #include <algorithm>
 #include <cstring>
@@ -12,6 +13,12 @@ std::shared_ptr<Strike> portstrike() {
     GrafPtr port = GetQDPort();
     if (!IsValidPort(port)) return strike(systemFont, 12, 0);
     return strike(GetPortTextFont(port), GetPortTextSize(port), GetPortTextFace(port));
+}
+
+const Strike& portmeasuringstrike() {
+    GrafPtr port = GetQDPort();
+    if (!IsValidPort(port)) return measuringstrike(systemFont, 12, 0);
+    return measuringstrike(GetPortTextFont(port), GetPortTextSize(port), GetPortTextFace(port));
 }
 
 } // namespace fonts
@@ -105,23 +112,23 @@ void DrawChar(SInt16 ch) {
 
 SInt16 TextWidth(const void* textBuf, SInt16 firstByte, SInt16 byteCount) {
     if (!textBuf || byteCount <= 0) return 0;
-    auto s = fonts::portstrike();
+    const auto& s = fonts::portmeasuringstrike();
     auto text = textspan(static_cast<const UInt8*>(textBuf) + firstByte, byteCount);
-    return pinned(textlayout::roundfixed(textlayout::textwidth(s->advances(), text)));
+    return pinned(textlayout::roundfixed(textlayout::textwidth(s.advances(), text)));
 }
 
 SInt16 StringWidth(ConstStr255Param s) { return s ? TextWidth(s + 1, 0, s[0]) : 0; }
 
-SInt16 CharWidth(SInt16 ch) { return fonts::portstrike()->advance(UInt8(ch)); }
+SInt16 CharWidth(SInt16 ch) { return fonts::portmeasuringstrike().advance(UInt8(ch)); }
 
 void GetFontInfo(FontInfo* info) {
-    if (info) *info = fonts::portstrike()->info();
+    if (info) *info = fonts::portmeasuringstrike().info();
 }
 
 SInt16 PixelToChar(const void* textBuf, SInt32 textLength, Fixed slop, Fixed pixelWidth, Boolean* leadingEdge,
                    Fixed* widthRemaining, JustStyleCode, Point numer, Point denom) {
-    auto s = fonts::portstrike();
-    auto hit = textlayout::pixeltochar(s->advances(), textspan(textBuf, textLength), slop, pixelWidth,
+    const auto& s = fonts::portmeasuringstrike();
+    auto hit = textlayout::pixeltochar(s.advances(), textspan(textBuf, textLength), slop, pixelWidth,
                                        scaleof(numer, denom));
     if (leadingEdge) *leadingEdge = hit.leadingEdge;
     if (widthRemaining) *widthRemaining = hit.widthRemaining;
@@ -130,8 +137,8 @@ SInt16 PixelToChar(const void* textBuf, SInt32 textLength, Fixed slop, Fixed pix
 
 SInt16 CharToPixel(const void* textBuf, SInt32 textLength, Fixed slop, SInt32 offset, SInt16, JustStyleCode,
                    Point numer, Point denom) {
-    auto s = fonts::portstrike();
-    return textlayout::chartopixel(s->advances(), textspan(textBuf, textLength), slop, offset, scaleof(numer, denom));
+    const auto& s = fonts::portmeasuringstrike();
+    return textlayout::chartopixel(s.advances(), textspan(textBuf, textLength), slop, offset, scaleof(numer, denom));
 }
 
 SInt32 VisibleLength(const void* textPtr, SInt32 textLength) {
@@ -157,7 +164,7 @@ void DrawJustified(const void* textPtr, SInt32 textLength, Fixed slop, JustStyle
     // justified layout puts it.
     if (procs && procs->textProc && procs->textProc != StdText && textPtr && textLength > 0) {
         const auto text = textspan(textPtr, textLength);
-        const auto& advances = fonts::portstrike()->advances();
+        const auto& advances = fonts::portmeasuringstrike().advances();
         std::vector<Fixed> spread(text.size() + 1), plain(text.size() + 1);
         textlayout::charlocations(advances, text, slop, {}, spread);
         textlayout::charlocations(advances, text, 0, {}, plain);
@@ -182,7 +189,7 @@ void MeasureJustified(const void* textPtr, SInt32 textLength, Fixed slop, void* 
     if (!charLocs || textLength < 0) return;
     auto text = textspan(textPtr, textLength);
     std::vector<Fixed> locs(text.size() + 1);
-    textlayout::charlocations(fonts::portstrike()->advances(), text, slop, scaleof(numer, denom), locs);
+    textlayout::charlocations(fonts::portmeasuringstrike().advances(), text, slop, scaleof(numer, denom), locs);
     auto* out = static_cast<UInt8*>(charLocs);
     for (size_t i = 0; i < locs.size(); ++i) {
         SInt16 v = pinned(textlayout::roundfixed(locs[i]));
@@ -193,9 +200,9 @@ void MeasureJustified(const void* textPtr, SInt32 textLength, Fixed slop, void* 
 StyledLineBreakCode StyledLineBreak(const void* textPtr, SInt32 textLen, SInt32 textStart, SInt32 textEnd, SInt32,
                                     Fixed* textWidth, SInt32* textOffset) {
     if (!textWidth || !textOffset) return smBreakOverflow;
-    auto s = fonts::portstrike();
+    const auto& s = fonts::portmeasuringstrike();
     return StyledLineBreakCode(
-        textlayout::styledlinebreak(s->advances(), textspan(textPtr, textLen), textStart, textEnd, *textWidth, *textOffset));
+        textlayout::styledlinebreak(s.advances(), textspan(textPtr, textLen), textStart, textEnd, *textWidth, *textOffset));
 }
 
 void FindWordBreaks(const void* textPtr, SInt16 textLength, SInt16 offset, Boolean leadingEdge, const void*,

@@ -1,6 +1,7 @@
 #include "platform/textlayout.h"
 
 #include <algorithm>
+#include <array>
 #include <limits>
 #include <memory>
 
@@ -12,9 +13,13 @@ constexpr bool isjustblank(UInt8 c) { return c == ' ' || c == '\t' || c == 0xCA;
 
 constexpr bool isreturn(UInt8 c) { return c == 0x0D || c == 0x0A; }
 
+constexpr bool scales(Scale scale) {
+    return scale.numer > 0 && scale.denom > 0 && scale.numer != scale.denom;
+}
+
 SInt64 scaledadvance(const Advances& adv, UInt8 c, Scale scale) {
     SInt64 w = SInt64(adv[c]) << 16;
-    if (scale.numer > 0 && scale.denom > 0 && scale.numer != scale.denom) w = w * scale.numer / scale.denom;
+    if (scales(scale)) w = w * scale.numer / scale.denom;
     return w;
 }
 
@@ -87,13 +92,35 @@ void charlocations(const Advances& adv, std::span<const UInt8> text, Fixed slop,
 
 Fixed textwidth(const Advances& adv, std::span<const UInt8> text, Scale scale) {
     SInt64 x = 0;
-    for (UInt8 c : text) x += scaledadvance(adv, c, scale);
+    if (scales(scale)) {
+        for (UInt8 c : text) x += scaledadvance(adv, c, scale);
+        return clampfixed(x);
+    }
+    // Unscaled, every advance is whole: the pixels are summed in four lanes
+    // and made 16.16 once.
+    const UInt8* p = text.data();
+    const size_t n = text.size();
+    SInt64 a = 0, b = 0, c = 0, d = 0;
+    size_t i = 0;
+    for (; i + 4 <= n; i += 4) {
+        a += adv[p[i]];
+        b += adv[p[i + 1]];
+        c += adv[p[i + 2]];
+        d += adv[p[i + 3]];
+    }
+    for (; i < n; ++i) a += adv[p[i]];
+    x = (a + b + c + d) * 65536;
     return clampfixed(x);
 }
 
 Fixed portion(std::span<const UInt8> text) {
+    static constexpr auto blanks = [] {
+        std::array<UInt8, 256> t{};
+        for (int c = 0; c < 256; ++c) t[size_t(c)] = isjustblank(UInt8(c)) ? 1 : 0;
+        return t;
+    }();
     SInt64 n = 0;
-    for (UInt8 c : text) n += isjustblank(c);
+    for (UInt8 c : text) n += blanks[c];
     return clampfixed(n << 16);
 }
 
@@ -134,8 +161,23 @@ HitResult pixeltochar(const Advances& adv, std::span<const UInt8> text, Fixed sl
                       Scale scale) {
     const Fixed minusone = -0x10000;
     if (pixelWidth < 0) return {0, true, minusone};
-    Locations loc(adv, text, slop, scale);
     const size_t n = text.size();
+    if (slop == 0 && !scales(scale)) {
+        // Unjustified and unscaled, as a line is broken: the boundaries are
+        // the running sums of the advances, walked only as far as the hit.
+        SInt64 x = 0, left = 0;
+        for (size_t i = 0; i < n; ++i) {
+            x += SInt64(adv[text[i]]) << 16;
+            const SInt64 right = SInt64(roundfixed(clampfixed(x))) << 16;
+            if (right > pixelWidth) {
+                if ((SInt64(pixelWidth) - left) * 2 < right - left) return {SInt32(i), true, minusone};
+                return {SInt32(i + 1), false, minusone};
+            }
+            left = right;
+        }
+        return {SInt32(n), false, clampfixed(SInt64(pixelWidth) - left)};
+    }
+    Locations loc(adv, text, slop, scale);
     // Characters are hit where they are drawn: between whole-pixel boundaries.
     auto bound = [&](size_t i) { return SInt64(roundfixed(loc[i])) << 16; };
     for (size_t i = 0; i < n; ++i) {

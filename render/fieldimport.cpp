@@ -175,8 +175,10 @@ SInt16 importrtf(spot* part, Handle data, SInt16 refnum, const FSSpec* package) 
     } cleared{fromfile};
     LongRect dest, view;
     longdestview(part, &dest, &view);
-    UInt32 features = UInt32(1) << weFInhibitRedraw;
-    if (fromfile || !part->textrec) features |= UInt32(1) << weFInhibitRecal;
+    // The record is packed into the part and disposed, whether or not the
+    // field has a live record: the field lays the text out when it shows it,
+    // so the read lays none out.
+    UInt32 features = (UInt32(1) << weFInhibitRedraw) | (UInt32(1) << weFInhibitRecal);
     if (!part->textrec) features |= UInt32(1) << weFUseTempMem;
     WEReference we;
     if (WENew(&dest, &view, features, &we) || !we) return errnomemory;

@@ -19,6 +19,25 @@ bool paraend(WERec* r, SInt32 end) { return end >= r->textLength || (end > 0 && 
 // Program-wide running width of measureWidest.
 SInt32 linewidth = 0;
 
+// The style run of an offset, as WEOffsetToRun finds it. Layout asks for
+// the runs of its lines in order, so the search walks on a few runs from the
+// run it found last (any record's: the walk checks the runs it reads) before
+// it bisects.
+SInt32 runat(SInt32 offset, WEReference we) {
+    static SInt32 last = 0;
+    WERec* r = werec(we);
+    if (r && r->nRuns > 0 && last >= 0 && last < r->nRuns) {
+        const WERunEntry* runs = westyleruns(r);
+        SInt32 i = last;
+        if (runs[i].runStart <= offset) {
+            for (int step = 0; step < 8; ++step, ++i) {
+                if (i == r->nRuns - 1 || runs[i + 1].runStart > offset) return last = i;
+            }
+        }
+    }
+    return last = WEOffsetToRun(offset, we);
+}
+
 } // namespace
 
 // --- line breaks -------------------------------------------------------------------------
@@ -138,7 +157,7 @@ SInt32 _WEFindLineBreak(SInt32 lineStart, WEReference we) {
     SInt32 length = std::clamp<SInt32>(r->textLength - base, 0, 32767);
     SInt32 offset = 0;
     ScriptCode previous = -1;
-    for (SInt32 i = WEOffsetToRun(lineStart, we); i < r->nRuns; ++i) {
+    for (SInt32 i = runat(lineStart, we); i < r->nRuns; ++i) {
         const WERunEntry run = westyleruns(r)[i];
         const SInt32 runEnd = westyleruns(r)[i + 1].runStart;
         const WEStyle style = westyles(r)[run.runIndex].style;
@@ -176,7 +195,7 @@ SInt32 _WEFindLineBreak(SInt32 lineStart, WEReference we) {
 void _WECalcHeights(SInt32 start, SInt32 end, SInt16* ascentOut, SInt16* descentOut, WEReference we) {
     WERec* r = werec(we);
     SInt16 ascent = 1, descent = 0;
-    for (SInt32 i = WEOffsetToRun(start, we); i < r->nRuns; ++i) {
+    for (SInt32 i = runat(start, we); i < r->nRuns; ++i) {
         const WEStyleEntry& e = westyles(r)[westyleruns(r)[i].runIndex];
         const SInt16 shift = e.style.tsShift;
         SInt16 a, d;
@@ -292,6 +311,10 @@ namespace {
 struct slopstate {
     Fixed portion;
     SInt16 slop;
+    // The record's widest-line property, read once for the whole pass (only
+    // this pass writes it): a record that has it keeps no slop.
+    bool haswidest;
+    UInt32 widest;
 };
 
 bool slcalcslop(const WESegment& seg, WEReference we, void* statep) {
@@ -299,21 +322,20 @@ bool slcalcslop(const WESegment& seg, WEReference we, void* statep) {
     WERec* r = werec(we);
     WELine* line = welines(r) + seg.line;
     const WERuler& ruler = *seg.ruler;
-    UInt32 widest = 0;
-    Size size = sizeof widest;
-    if (WEGetProperty(FOUR_CHAR_CODE("ZIZI"), FOUR_CHAR_CODE("scri"), &size, &widest, we) == noErr) {
+    if (state->haswidest) {
         SInt32 width = TextWidth(seg.text, 0, SInt16(std::min<SInt32>(seg.length, 32767)));
         SInt32 tsiz = 0, emsp = 0;
         if ((r->refCon & (1 << 20)) && WEGetUserInfo(FOUR_CHAR_CODE("TSIZ"), &tsiz, we) == noErr && tsiz) {
             (void)WEGetUserInfo(FOUR_CHAR_CODE("EMSP"), &emsp, we);  // a record without the setting reads 0
             width += line->lineIndent * tsiz * emsp;
         }
-        *state = slopstate{};
+        state->portion = 0;
+        state->slop = 0;
         r = werec(we);
         welines(r)[seg.line].lineJustAmount = 0;
-        if (UInt32(width) > widest && width > 0) {
-            widest = UInt32(width);
-            WESetProperty(FOUR_CHAR_CODE("ZIZI"), FOUR_CHAR_CODE("scri"), sizeof widest, &widest, we);
+        if (UInt32(width) > state->widest && width > 0) {
+            state->widest = UInt32(width);
+            WESetProperty(FOUR_CHAR_CODE("ZIZI"), FOUR_CHAR_CODE("scri"), sizeof state->widest, &state->widest, we);
         }
         return false;
     }
@@ -361,6 +383,9 @@ bool slcalcslop(const WESegment& seg, WEReference we, void* statep) {
 
 void _WERecalSlops(SInt32 startLine, SInt32 endLine, WEReference we) {
     slopstate state{};
+    Size size = sizeof state.widest;
+    state.haswidest =
+        WEGetProperty(FOUR_CHAR_CODE("ZIZI"), FOUR_CHAR_CODE("scri"), &size, &state.widest, we) == noErr;
     _WESegmentLoop(startLine, endLine, &slcalcslop, &state, we);
 }
 
@@ -405,8 +430,8 @@ void _WESegmentLoop(SInt32 startLine, SInt32 endLine, WESegmentProc proc, void* 
         const SInt32 lineStart = welines(r)[line].lineStart, lineEnd = welines(r)[line + 1].lineStart;
         WEParaInfo para;
         _WEGetExtParaInfo(lineStart, &para, we);
-        const SInt32 first = WEOffsetToRun(lineStart, we);
-        const SInt32 last = lineEnd > lineStart ? WEOffsetToRun(lineEnd - 1, we) : first;
+        const SInt32 first = runat(lineStart, we);
+        const SInt32 last = lineEnd > lineStart ? runat(lineEnd - 1, we) : first;
         const SInt32 n = last - first + 1;
         SInt32* order = local;
         if (n > 32) {

@@ -1,4 +1,5 @@
 #include "platform/fonts.h"
+#include "platform/fontmeasure.h"
 #include "tests/support/testsupport.h"
 
 #include <gtest/gtest.h>
@@ -40,7 +41,7 @@ SInt16 fontnumber(const char* name) {
     return id;
 }
 
-int width(fonts::Strike& s, const std::string& text) {
+int width(const fonts::Strike& s, const std::string& text) {
     return textlayout::roundfixed(textlayout::textwidth(s.advances(), bytes(text)));
 }
 
@@ -246,6 +247,44 @@ TEST_F(Fonts, FacesActivatedFromBytesAreFamiliesUntilTheLastDeactivation) {
     EXPECT_FALSE(fonts::deactivate("/projects/a"));
     // A strike kept across the deactivation still draws.
     EXPECT_FALSE(held->glyph('M').coverage.empty());
+}
+
+// The last strikes asked for are kept by family, size and face: styles that
+// share a place among them (12 and 28 points here) and styles asked for in
+// turn each find their own, and a change of the activated faces finds them
+// again.
+TEST_F(Fonts, KeptStrikesFollowTheStyleAndTheActivatedFaces) {
+    struct Style {
+        SInt16 font, size, face;
+    } styles[] = {{21, 12, 0}, {21, 28, 0}, {22, 12, 0}, {21, 12, bold}, {3, 12, condense}, {20, 28, 0}, {21, 12, extend}};
+    const std::string text = "Hello, wide world";
+    std::vector<int> alone;
+    for (const Style& st : styles) {
+        fonts::settestmode(true);  // nothing kept
+        alone.push_back(width(fonts::measuringstrike(st.font, st.size, st.face), text));
+    }
+    for (size_t i = 0; i < std::size(styles); ++i)
+        for (size_t j = 0; j < std::size(styles); ++j)
+            for (size_t k : {i, j, i}) {
+                const Style& st = styles[k];
+                const auto& s = fonts::measuringstrike(st.font, st.size, st.face);
+                ASSERT_EQ(width(s, text), alone[k]) << st.font << "/" << st.size << "/" << st.face;
+                FontInfo info;
+                ASSERT_EQ(FetchFontInfo(st.font, st.size, st.face, &info), noErr);
+                EXPECT_EQ(info.ascent, s.info().ascent);
+            }
+
+    const std::vector<UInt8> font = testsupport::renamedmonofont();
+    ASSERT_EQ(fonts::activate("/projects/kept", {font}), std::vector<std::string>{"DejaVu Sans Moxo"});
+    Str255 name;
+    pstring("DejaVu Sans Moxo", name);
+    SInt16 id = 0;
+    GetFNum(name, &id);
+    ASSERT_NE(id, 0);
+    EXPECT_EQ(fonts::measuringstrike(id, 12, 0).advance('i'), fonts::measuringstrike(id, 12, 0).advance('M'));
+    EXPECT_TRUE(fonts::deactivate("/projects/kept"));
+    // The number names no family now: the application font, not monospaced.
+    EXPECT_NE(fonts::measuringstrike(id, 12, 0).advance('i'), fonts::measuringstrike(id, 12, 0).advance('M'));
 }
 
 TEST_F(Fonts, BitmapFamiliesDrawTheirStrikesAndScaleThem) {

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -66,6 +67,65 @@ TEST(TextLayout, PixelToCharAndCharToPixelAgree) {
                 EXPECT_EQ(last.offset, SInt32(o + 1)) << text << " at " << o;
                 EXPECT_FALSE(last.leadingEdge);
             }
+        }
+    }
+}
+
+// Unjustified hits are walked without the table of boundaries: each must be
+// what the boundaries say, for short, long and very wide texts, at every
+// whole and part pixel across them.
+TEST(TextLayout, UnjustifiedHitsFollowTheBoundaries) {
+    const Advances plain = sampleadvances();
+    Advances wide = plain;
+    wide['W'] = 32000;  // two of these pass what a 16.16 value holds
+    std::string longtext;
+    for (int i = 0; i < 120; ++i) longtext += "ab a\t";
+    struct Case {
+        std::string text;
+        bool wide;
+    } cases[] = {
+        {"", false},     {"abWba", false}, {"a b\tb", false}, {"W\rab", false},
+        {longtext, false}, {"aWWa", true}, {"WWWb", true},     {"abWba", true},
+    };
+    for (const Case& c : cases) {
+        const Advances& adv = c.wide ? wide : plain;
+        const auto t = bytes(c.text);
+        std::vector<Fixed> locs(c.text.size() + 1);
+        charlocations(adv, t, 0, {}, locs);
+        std::vector<SInt64> bound;
+        for (Fixed f : locs) bound.push_back(SInt64(roundfixed(f)) << 16);
+        const SInt64 end = std::min<SInt64>(bound.back() + px(3), 0x7FFFFFFF);
+        for (SInt64 at = 0; at <= end; at += at < px(4000) ? 0x4000 : 0x1230000) {
+            const Fixed w = Fixed(at);
+            const HitResult hit = pixeltochar(adv, t, 0, w);
+            size_t i = 0;
+            while (i < c.text.size() && bound[i + 1] <= w) ++i;
+            if (i == c.text.size()) {
+                EXPECT_EQ(hit.offset, SInt32(i)) << c.text << " at " << at;
+                EXPECT_FALSE(hit.leadingEdge);
+                EXPECT_EQ(hit.widthRemaining, Fixed(SInt64(w) - bound[i]));
+                continue;
+            }
+            const bool leading = (SInt64(w) - bound[i]) * 2 < bound[i + 1] - bound[i];
+            EXPECT_EQ(hit.offset, SInt32(leading ? i : i + 1)) << c.text << " at " << at;
+            EXPECT_EQ(hit.leadingEdge, leading) << c.text << " at " << at;
+            EXPECT_EQ(hit.widthRemaining, -0x10000);
+        }
+    }
+}
+
+// Widths are summed a few characters at a time: every length of text, scaled
+// or not, ends where its last boundary is.
+TEST(TextLayout, WidthIsTheLastBoundary) {
+    const Advances adv = sampleadvances();
+    const std::string pattern = "abW \tba\rWWa b";
+    for (Scale scale : {Scale{}, Scale{3, 2}, Scale{1, 3}}) {
+        for (size_t n = 0; n <= pattern.size() * 3; ++n) {
+            std::string text;
+            for (size_t i = 0; i < n; ++i) text += pattern[i % pattern.size()];
+            std::vector<Fixed> locs(n + 1);
+            charlocations(adv, bytes(text), 0, scale, locs);
+            EXPECT_EQ(textwidth(adv, bytes(text), scale), locs.back()) << n << " at " << scale.numer << "/" << scale.denom;
         }
     }
 }

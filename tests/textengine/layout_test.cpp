@@ -136,6 +136,47 @@ TEST_F(Record, MeasureWidestRecordsTheWidestParagraph) {
 }
 
 // After random edits the incremental re-layout equals a full one.
+// Layout looks for each line's style run near the run it found last, which
+// may be another record's: a record of many runs and one of a few, laid out
+// in turn, each keep the line heights of their own paragraphs' sizes.
+TEST_F(Record, RecordsLaidOutInTurnKeepTheirOwnRuns) {
+    struct Styled {
+        WEReference we;
+        std::vector<SInt16> sizes;  // one paragraph of "abc" each
+    };
+    auto makestyled = [](std::vector<SInt16> sizes) {
+        LongRect dest{0, 0, 0, 60}, view{0, 0, 240, 320};
+        WEReference r = nullptr;
+        EXPECT_EQ(WENew(&dest, &view, 0, &r), noErr);
+        std::string text;
+        for (std::size_t i = 0; i < sizes.size(); ++i) text += "abc\r";
+        Handle h = NewHandle(Size(text.size()));
+        std::memcpy(deref(h), text.data(), text.size());
+        EXPECT_EQ(WEUseText(h, r), noErr);
+        for (std::size_t i = 0; i < sizes.size(); ++i) {
+            WEStyle st{};
+            st.tsSize = sizes[i];
+            EXPECT_EQ(_WESetStyleRange(SInt32(i * 4), SInt32(i * 4 + 4), weDoSize, &st, r), noErr);
+        }
+        return Styled{r, sizes};
+    };
+    std::vector<SInt16> many;
+    for (int i = 0; i < 300; ++i) many.push_back(SInt16(9 + i % 7 * 3));
+    Styled records[] = {makestyled(many), makestyled({24, 10, 18, 9, 14, 12}), makestyled({12, 30})};
+    for (int round = 0; round < 3; ++round)
+        for (const Styled& s : records) {
+            ASSERT_EQ(WECalText(s.we), noErr);
+            WERec* r = werec(s.we);
+            ASSERT_EQ(r->nLines, SInt32(s.sizes.size()));
+            for (std::size_t i = 0; i < s.sizes.size(); ++i) {
+                const FontInfo m = metrics(wetest::courier, s.sizes[i]);
+                EXPECT_EQ(welines(r)[i + 1].lineOrigin - welines(r)[i].lineOrigin, m.ascent + m.descent + m.leading)
+                    << "round " << round << ", paragraph " << i << " of " << s.sizes.size();
+            }
+        }
+    for (const Styled& s : records) WEDispose(s.we);
+}
+
 TEST_F(Record, IncrementalLayoutEqualsFullLayout) {
     std::mt19937 random(12345);
     const std::string alphabet = "abc de\rfghij klm\r  nopq";
