@@ -11,6 +11,8 @@
 #include "foundation/errors.h"
 #include "foundation/nomemory.h"
 #include "foundation/numformat.h"
+#include "foundation/moveshort.h"
+#include "foundation/texthand.h"
 #include "foundation/tokens.h"
 #include "foundation/variables.h"
 #include "platform/memory.h"
@@ -211,27 +213,6 @@ constexpr SInt32 joinroom = 512;
 // evaluator joins them, written at joined + *length. False when an operand is
 // not one token that reads alone, reads the variable whose value handle is
 // holder (it would read it as it changes), or the text does not fit.
-// Copies n bytes that are most often a short word or number: up to 32 in two
-// overlapping moves of a fixed width, without a call.
-[[gnu::always_inline]] inline void copyshort(UInt8* to, const UInt8* from, SInt32 n) {
-    auto twice = [&]<std::size_t width>() {
-        UInt8 head[width], tail[width];
-        std::memcpy(head, from, width);
-        std::memcpy(tail, from + n - SInt32(width), width);
-        std::memcpy(to, head, width);
-        std::memcpy(to + n - SInt32(width), tail, width);
-    };
-    if (n > 32) std::memcpy(to, from, std::size_t(n));
-    else if (n >= 16) twice.template operator()<16>();
-    else if (n >= 8) twice.template operator()<8>();
-    else if (n >= 4) twice.template operator()<4>();
-    else if (n > 0) {
-        to[0] = from[0];
-        to[n - 1] = from[n - 1];
-        to[n / 2] = from[n / 2];
-    }
-}
-
 [[gnu::always_inline]] inline bool joinoperands(atom* atoms, const UInt8* text, Handle vars, SInt32 last, Handle holder, UInt8* joined,
                   SInt32* length) {
     UInt8 room[operandroom];
@@ -246,7 +227,7 @@ constexpr SInt32 joinroom = 512;
         if (!operandtext(&atoms[k], text, vars, place, &operand) || operand.holder == holder) return false;
         if (from + operand.length > joinroom) return false;
         if (space) joined[at] = ' ';
-        if (operand.chars != joined + from) copyshort(joined + from, operand.chars, operand.length);
+        if (operand.chars != joined + from) moveshort(joined + from, operand.chars, operand.length);
         at = from + operand.length;
     }
     *length = at;

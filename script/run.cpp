@@ -18,6 +18,7 @@
 #include "foundation/nomemory.h"
 #include "foundation/numformat.h"
 #include "foundation/system.h"
+#include "foundation/moveshort.h"
 #include "foundation/texthand.h"
 #include "foundation/tokens.h"
 #include "foundation/variables.h"
@@ -146,15 +147,18 @@ SInt16 puttext(Handle variable, const UInt8* chars, SInt32 length) {
     if (length > fredinlinemax) return storetext(variable, chars, length);
     fred* f = derefas<fred>(variable);
     if (!f) return errnomemory;
-    // The characters may lie in the handle given back.
-    UInt8 s[fredinlinemax + 1];
-    s[0] = UInt8(length);
-    if (length) std::memcpy(s + 1, chars, std::size_t(length));
     if (f->format == fredhand && f->kind == fredcopy && f->text) {
+        // The characters may lie in the handle given back.
+        UInt8 s[fredinlinemax];
+        moveshort(s, chars, length);
         DisposeHandle(f->text);
         f->text = Handle();
+        moveshort(f->str + 1, s, length);
+    } else {
+        // They may also lie in the variable's own inline text.
+        moveshort(f->str + 1, chars, length);
     }
-    std::memcpy(f->str, s, std::size_t(length) + 1);
+    f->str[0] = UInt8(length);
     f->format = fredstring;
     return 0;
 }
@@ -214,6 +218,7 @@ private:
     [[gnu::noinline]] OSErr builtin(atom* a);
     SInt32 getchunk(atom* a);
     [[gnu::noinline]] bool quick(atom* a, atom** next);
+    [[gnu::noinline]] bool quickget(atom* a, atom** next);
     [[gnu::always_inline]] void quickdone(atom* a, SInt32 end, atom** next);
 
     // Statements
@@ -394,7 +399,7 @@ OSErr blockrun::statement(atom* a, atom** next) {
                 quickdone(a, 4, next);
                 return 0;
             }
-        } else if ((t == tkput || t == tkget) && quick(a, next)) {
+        } else if (t == tkput ? quick(a, next) : t == tkget && quickget(a, next)) {
             return 0;
         }
         err = builtin(a);
@@ -452,11 +457,19 @@ inline void blockrun::quickdone(atom* a, SInt32 end, atom** next) {
     *next = a[end].token == tkendofline ? a + end + 1 : a + end;
 }
 
-// "put ... after v" and "put ... into line n of v" (quickput), and "get
-// line n of v" (getchunk), for a few shapes of the value, without the send
-// (see send). Any other shape goes the general way (false).
+// "put ... after v" and "put ... into line n of v" (quickput) for a few
+// shapes of the value, without the send (see send). Any other shape goes
+// the general way (false).
 bool blockrun::quick(atom* a, atom** next) {
-    const SInt32 end = a->token == tkput ? quickput(a, text_, vars_) : getchunk(a);
+    const SInt32 end = quickput(a, text_, vars_);
+    if (!end) return false;
+    quickdone(a, end, next);
+    return true;
+}
+
+// "get line n of v" likewise (getchunk).
+bool blockrun::quickget(atom* a, atom** next) {
+    const SInt32 end = getchunk(a);
     if (!end) return false;
     quickdone(a, end, next);
     return true;
