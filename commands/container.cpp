@@ -11,6 +11,8 @@
 #include "foundation/errors.h"
 #include "foundation/nomemory.h"
 #include "foundation/numformat.h"
+#include "foundation/moveshort.h"
+#include "foundation/texthand.h"
 #include "foundation/tokens.h"
 #include "foundation/variables.h"
 #include "platform/memory.h"
@@ -191,30 +193,13 @@ SInt16 computmsg(hier*, atom*, const UInt8*, Handle) {
     return 0;
 }
 
-bool quickadd(atom* atoms, const UInt8* text, Handle vars) {
-    atom& n = atoms[1];
-    // The handler-present flag of add and the externals: when neither could
-    // take the message, sending it would reach the command itself.
-    if (atoms->token != tkadd || n.token != tknumber || atoms[2].token != tkto || atoms[3].token != tkvariable ||
-        !atend(atoms[4].token) || interp().messages.comdefined[tkadd - tkfirstcommand] || loadedexternals > 0)
-        return false;
-    if (n.link != 0) {
-        // The literal's value, read once and kept in the atom as the
-        // evaluator keeps it.
-        Str255 s;
-        atomtostring(&n, text, s);
-        double x;
-        if (stringtodouble(s, &x)) return false;
-        n.number = x;
-        n.link = 0;
-    }
-    fred* variable = heldfred(findvalue(&atoms[3], text, vars));
-    if (!variable) return false;
-    double y;
-    if (variable->format == freddouble) y = variable->dbl;
-    else if (variable->format == fredlong) y = variable->integer;
-    else return false;
-    doubletofred(arithmetic(tkadd, y, n.number), variable);
+bool container_detail::readliteral(atom* n, const UInt8* text) {
+    Str255 s;
+    atomtostring(n, text, s);
+    double x;
+    if (stringtodouble(s, &x)) return false;
+    n->number = x;
+    n->link = 0;
     return true;
 }
 
@@ -233,13 +218,17 @@ constexpr SInt32 joinroom = 512;
     UInt8 room[operandroom];
     SInt32 at = *length;
     for (SInt32 k = 1; k <= last; k += 2) {
-        operandchars operand;
-        if (!operandtext(&atoms[k], text, vars, room, &operand) || operand.holder == holder) return false;
         const bool space = k > 1 && atoms[k - 1].token == tkcatspace;
-        if (at + SInt32(space) + operand.length > joinroom) return false;
-        if (space) joined[at++] = ' ';
-        std::memcpy(joined + at, operand.chars, std::size_t(operand.length));
-        at += operand.length;
+        const SInt32 from = at + SInt32(space);
+        // A number's digits go straight to their place while the most that
+        // an operand writes fits there.
+        UInt8* place = from + operandroom <= joinroom ? joined + from : room;
+        operandchars operand;
+        if (!operandtext(&atoms[k], text, vars, place, &operand) || operand.holder == holder) return false;
+        if (from + operand.length > joinroom) return false;
+        if (space) joined[at] = ' ';
+        if (operand.chars != joined + from) moveshort(joined + from, operand.chars, operand.length);
+        at = from + operand.length;
     }
     *length = at;
     return true;
@@ -294,7 +283,7 @@ constexpr SInt32 joinroom = 512;
 } // namespace
 
 SInt32 quickput(atom* atoms, const UInt8* text, Handle vars) {
-    if (atoms->token != tkput || interp().messages.comdefined[tkput - tkfirstcommand] || loadedexternals > 0) return 0;
+    if (atoms->token != tkput) return 0;
     // The shape: operands joined by & or &&, a preposition, then a variable
     // and the end, or a chunk of a variable.
     SInt32 last = 1;

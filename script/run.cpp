@@ -18,6 +18,7 @@
 #include "foundation/nomemory.h"
 #include "foundation/numformat.h"
 #include "foundation/system.h"
+#include "foundation/moveshort.h"
 #include "foundation/texthand.h"
 #include "foundation/tokens.h"
 #include "foundation/variables.h"
@@ -146,15 +147,18 @@ SInt16 puttext(Handle variable, const UInt8* chars, SInt32 length) {
     if (length > fredinlinemax) return storetext(variable, chars, length);
     fred* f = derefas<fred>(variable);
     if (!f) return errnomemory;
-    // The characters may lie in the handle given back.
-    UInt8 s[fredinlinemax + 1];
-    s[0] = UInt8(length);
-    if (length) std::memcpy(s + 1, chars, std::size_t(length));
     if (f->format == fredhand && f->kind == fredcopy && f->text) {
+        // The characters may lie in the handle given back.
+        UInt8 s[fredinlinemax];
+        moveshort(s, chars, length);
         DisposeHandle(f->text);
         f->text = Handle();
+        moveshort(f->str + 1, s, length);
+    } else {
+        // They may also lie in the variable's own inline text.
+        moveshort(f->str + 1, chars, length);
     }
-    std::memcpy(f->str, s, std::size_t(length) + 1);
+    f->str[0] = UInt8(length);
     f->format = fredstring;
     return 0;
 }
@@ -207,6 +211,8 @@ private:
         return err;
     }
     void beforestatement();
+    [[gnu::noinline]] void attend();
+    [[gnu::noinline]] SInt16 pollafter();
     OSErr statement(atom* a, atom** next);
     OSErr send(atom* a, atom** next);
     [[gnu::noinline]] OSErr builtin(atom* a);
@@ -263,7 +269,8 @@ private:
     Handle vars_;
     fred* value_;
     UInt32 tick_ = 0;
-    UInt32 polled_ = UInt32(-1);
+    UInt32 polled_ = UInt32(-1);  // apart from tick_ while a poll is due
+    UInt32 lastpoll_ = UInt32(-1);  // the tick of the last poll
     int clockstride_ = 1;  // loop passes between readings of the clock
     int untilclock_ = 0;   // passes left until the next reading
     SInt16 trystatus_ = 0;
@@ -275,8 +282,13 @@ private:
 // --- the block run --------------------------------------------------------
 
 // The busy cursor, the sound and the pending flush, looked at before each
-// statement.
+// statement: one test while none of them asks for anything.
 inline void blockrun::beforestatement() {
+    if ((mainglobals.busycursor | soundisplaying() | mainglobals.flushpending) != 0) [[unlikely]]
+        attend();
+}
+
+void blockrun::attend() {
     if (mainglobals.busycursor) {
         // The busy cursor turns one step per setting of the cursor.
         ++busystep;
@@ -292,6 +304,23 @@ inline void blockrun::beforestatement() {
     }
 }
 
+// The abort poll after a statement, due when the tick has moved since the
+// last poll or a terminating signal was caught; the first statement reads the
+// clock. While the clock reads 0, polled_ stays apart from tick_ so that each
+// statement comes here to read it again.
+SInt16 blockrun::pollafter() {
+    if (tick_ == 0) tick_ = TickCount();
+    SInt16 err = 0;
+    // A poll with the tick of the last poll would find the poll throttled
+    // (a terminating signal is looked at whatever the tick).
+    if (tick_ != lastpoll_ || veltermination::caught()) {
+        lastpoll_ = tick_;
+        err = isabort(tick_);
+    }
+    polled_ = tick_ == 0 ? UInt32(-1) : tick_;
+    return err;
+}
+
 OSErr blockrun::run(atom* first) {
     const SInt16 repeattop = interp().stacks.repeattop;
     atom* current = first;
@@ -299,13 +328,8 @@ OSErr blockrun::run(atom* first) {
         beforestatement();
         atom* next = nullptr;
         if (OSErr err = statement(current, &next)) return err;
-        if (tick_ == 0) tick_ = TickCount();
-        // A poll with the tick of the last poll would find the poll throttled
-        // (a terminating signal is looked at whatever the tick).
-        if (tick_ != polled_ || veltermination::caught()) {
-            polled_ = tick_;
-            if (SInt16 err = isabort(tick_)) return fail(err, next);
-        }
+        if (tick_ != polled_ || veltermination::caught()) [[unlikely]]
+            if (SInt16 err = pollafter()) return fail(err, next);
         if (next < end_) {
             current = next;
             continue;
@@ -361,27 +385,35 @@ OSErr blockrun::statement(atom* a, atom** next) {
     }
 }
 
-// A statement that is not a structure word goes as a message.
+// A statement that is not a structure word goes as a message. A command that
+// no handler of any script could take (its handler-present flag is clear)
+// while no external is loaded would reach the built-in command: a few shapes
+// of add, put and get then run on a quick path, the rest in builtin.
 [[gnu::always_inline]] inline OSErr blockrun::send(atom* a, atom** next) {
     const UInt16 t = a->token;
-    if ((t == tkadd || t == tkput) && quick(a, next)) return 0;
-    if (t == tkget && quickget(a, next)) return 0;
     SInt16 err;
     if (t >= tkfirstcommand && t <= tklastcommand && !interp().messages.comdefined[t - tkfirstcommand] &&
-        loadedexternals <= 0)
+        loadedexternals <= 0) {
+        if (t == tkadd) {
+            if (quickadd(a, text_, vars_)) {
+                quickdone(a, 4, next);
+                return 0;
+            }
+        } else if (t == tkput ? quick(a, next) : t == tkget && quickget(a, next)) {
+            return 0;
+        }
         err = builtin(a);
-    else
+    } else {
         err = sendmes(h_, a, text_, vars_, nullptr, sendstatement);
+    }
     if (err) return fail(err, a);
     *next = statementend(a);
     return 0;
 }
 
-// A command that no handler of any script could take (its handler-present
-// flag is clear) while no external is loaded: the send would search
-// nothing and hand it to the built-in command, so it goes there directly,
-// with what the send does around it (the event poll, the stack check, the
-// statement noted in the running level, the speech check after it).
+// The command run directly, with what the send does around it (the event
+// poll, the stack check, the statement noted in the running level, the
+// speech check after it).
 OSErr blockrun::builtin(atom* a) {
     if (!notedtick.noted || notedtick.ticks > polltime) sendpoll();
     if (nostack(stackneeded)) return errstack;
@@ -398,16 +430,13 @@ OSErr blockrun::builtin(atom* a) {
 }
 
 // "get line n of v" (or item, word, char, or a chain of them) as the whole
-// statement, of the shape variablechunk cuts, when no script or external
-// could take the get message: the chunk is copied into "it" as the get
-// command leaves it there, without the command's reading of an expression
-// or a value made on the way. False, having done nothing, for any other
+// statement, of the shape variablechunk cuts: the chunk is copied into "it"
+// as the get command leaves it there, without the command's reading of an
+// expression or a value made on the way. False, having done nothing, for any other
 // statement, or when memory or the stack is short (the command then reports
 // it); else the index of the atom that ends the statement.
 SInt32 blockrun::getchunk(atom* a) {
-    if (a[1].token < tkfirstchunk || a[1].token > tklastchunk || interp().messages.comdefined[tkget - tkfirstcommand] ||
-        loadedexternals > 0 || nostack(stackneeded))
-        return 0;
+    if (a[1].token < tkfirstchunk || a[1].token > tklastchunk || nostack(stackneeded)) return 0;
     chunkplace place;
     SInt32 used = 0;
     if (!variablechunkplace(a + 1, text_, vars_, &used, &place) || !atend(a[1 + used].token)) return 0;
@@ -428,12 +457,11 @@ inline void blockrun::quickdone(atom* a, SInt32 end, atom** next) {
     *next = a[end].token == tkendofline ? a + end + 1 : a + end;
 }
 
-// "add 1 to x", when no script or external could take the add message,
-// runs here without the send; "put ... after v" and "put ... into line n of
-// v" likewise, for a few shapes of the value. Any other shape goes the
-// general way (false).
+// "put ... after v" and "put ... into line n of v" (quickput) for a few
+// shapes of the value, without the send (see send). Any other shape goes
+// the general way (false).
 bool blockrun::quick(atom* a, atom** next) {
-    const SInt32 end = a->token == tkadd ? (quickadd(a, text_, vars_) ? 4 : 0) : quickput(a, text_, vars_);
+    const SInt32 end = quickput(a, text_, vars_);
     if (!end) return false;
     quickdone(a, end, next);
     return true;
@@ -579,13 +607,15 @@ OSErr blockrun::docatch(atom* a, atom** next) {
 }
 
 OSErr blockrun::doend(atom* a, atom** next) {
+    // Loops pass here most.
+    if (a[1].token == tkrepeat) [[likely]]
+        return doendrepeat(a, next);
     switch (a[1].token) {
     case tktry:
         if (!atend(a[2].token)) return fail(errextrawords, a);
         *next = afterline(a);
         return 0;
     case tkswitch: return doendswitch(a, next);
-    case tkrepeat: return doendrepeat(a, next);
     default: return fail(errbadend, a);
     }
 }

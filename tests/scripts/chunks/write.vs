@@ -239,3 +239,36 @@ get line 2 of t
 put it into v
 get line 1 of t
 put v & "/" & it into u -- expect u: a line that is longer than thirty-one characters/a short line
+
+--@ test joinedoperandsafteravariable
+-- Operands of every length up to 40 (and longer ones whose numbers land
+-- where a value's widest text would no longer fit in the joined text)
+-- appended to a variable as they lie, and through a value in parentheses,
+-- which the evaluator joins: both must give the same text.
+put "a text of more than thirty-one characters" into base
+put empty into w
+put empty into bad
+repeat with n = 0 to 40
+  put base into a
+  put base into b
+  put w & "|" && n & w & 2.5 & return after a
+  put (w & "|" && n & w & 2.5 & return) after b
+  if a & "|" is not b & "|" then put n & "," after bad
+  put "x" after w
+end repeat
+repeat 6 times
+  put w after w
+end repeat
+put char 1 to 250 of w into w
+repeat with n = 1 to 3
+  put base into a
+  put base into b
+  put w & n & w & n after a
+  put (w & n & w & n) after b
+  if a & "|" is not b & "|" then put "long" && n & "," after bad
+  put "y" after w
+end repeat
+put bad into x -- expect x:
+put base into a
+put "ab" && 12 & "" & "c" after a
+put a into y -- expect y: a text of more than thirty-one charactersab 12c
